@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the game and runs it on the bundled sample data. Extra words are program settings,
+# for example: scripts/run.sh --region=noa --frames=600 --time=virtual
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+region=noe
+args=()
+for a in "$@"; do
+  case "$a" in
+    --region=*) region="${a#--region=}" ;;
+    *) args+=("$a") ;;
+  esac
+done
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target "velbin_${region}"
+exec "build/app/velbin_${region}" "${args[@]}"

@@ -1,0 +1,16 @@
+// Captures the console report output (OSReport and everything the debug log sends there)
+// for the lifetime of the object.
+#pragma once
+
+#include <string>
+
+class CReportCapture {
+public:
+    CReportCapture();
+    ~CReportCapture();
+    CReportCapture(const CReportCapture&) = delete;
+    CReportCapture& operator=(const CReportCapture&) = delete;
+
+    const std::string& text() const;
+    void clear();
+};

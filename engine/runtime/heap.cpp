@@ -20,7 +20,6 @@
 
 #ifdef VELBIN_ASAN
 #include <sanitizer/asan_interface.h>
-#include <sanitizer/lsan_interface.h>
 #define HEAP_CORE __attribute__((no_sanitize_address))
 #define HEAP_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define HEAP_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
@@ -537,11 +536,6 @@ void initPlatformHeap() {
     initted = true;
     buildMem1Heap();
     buildMem2Heap();
-#ifdef VELBIN_ASAN
-    // Host allocations referenced only from engine memory are not leaks.
-    __lsan_register_root_region(gOurHeap.firstBlock, size_t(gOurHeap.freeBytes + gOurHeap.overheadBytes));
-    __lsan_register_root_region(gOurMem2Heap.firstBlock, size_t(gOurMem2Heap.freeBytes + gOurMem2Heap.overheadBytes));
-#endif
 }
 
 void* ourMalloc(int size) { return lockedAlloc(&gOurHeap, size, 8); }

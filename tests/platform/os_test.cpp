@@ -17,7 +17,9 @@
 
 namespace {
 
-uintptr_t addressOf(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t addressOf(const void* p) {
+    return reinterpret_cast<uintptr_t>(p);
+}
 
 OSHeapHandle currentOSHeap() {
     OSHeapHandle h = OSSetCurrentHeap(-1);
@@ -165,7 +167,7 @@ TEST(OSProcessorTest, QuantisationRegistersRememberTheirSetUp) {
 // ---- Program settings --------------------------------------------------------------------
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         const char* argv[] = {"test"};
         char error[8];

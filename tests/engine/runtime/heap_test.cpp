@@ -23,7 +23,9 @@
 
 namespace {
 
-uintptr_t addressOf(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+uintptr_t addressOf(const void* p) {
+    return reinterpret_cast<uintptr_t>(p);
+}
 
 OSHeapHandle currentOSHeap() {
     OSHeapHandle h = OSSetCurrentHeap(-1);
@@ -34,7 +36,7 @@ OSHeapHandle currentOSHeap() {
 // A heap of its own over engine memory, so tests see exact block sizes. The buffer starts on
 // a 256-byte boundary plus `offset`.
 class HeapTest : public ::testing::Test {
-protected:
+  protected:
     void build(int bytes, int offset = 0) {
         mBuffer = static_cast<char*>(ourMemAlign(256, bytes + offset));
         ASSERT_NE(mBuffer, nullptr);
@@ -221,8 +223,8 @@ TEST_F(HeapTest, StatisticsDumpLinesAndPeaks) {
     heapFree(&mHeap, a);
     heapFree(&mHeap, b);
     char walk[128];
-    std::snprintf(walk, sizeof(walk), "SLOW HEAP WALK FOLLOWS\n%p: FREE%9d bytes\n", static_cast<void*>(mHeap.firstBlock + 1),
-                  3960);
+    std::snprintf(walk, sizeof(walk), "SLOW HEAP WALK FOLLOWS\n%p: FREE%9d bytes\n",
+                  static_cast<void*>(mHeap.firstBlock + 1), 3960);
     EXPECT_EQ(dump(5), std::string(walk) + "USED: 0 blocks, 0 bytes\n"
                                            "FREE: 1 blocks, 3960 bytes, largest block is 3960 bytes\n"
                                            "OVER: 16 bytes overhead\n"

@@ -4,6 +4,7 @@
 #include "engine/files/async_load_manager.h"
 #include "engine/runtime/controller_reading.h"
 #include "engine/runtime/debug_print.h"
+#include "engine/runtime/heap.h"
 #include "engine/runtime/profile.h"
 #include "engine/sound/sound_engine.h"
 #include "platform/ax/ai.h"
@@ -167,8 +168,7 @@ void idleCheck() {
     OSCheckActiveThreads();
     for (SThreadData& record : threadList) {
         if (record.mStack && OSIsThreadTerminated(&record.mThread)) {
-            // Stacks come from the engine heap, which also serves global new.
-            ::operator delete(record.mStack);
+            ourFree(record.mStack);
             record.mStack = nullptr;
         }
     }

@@ -36,6 +36,7 @@ float videoVolume = 1.0f;
 namespace {
 
 ProfileTag profileTag_pollControls("pollControls");
+DVDCommandBlock ourDiscCheckBlock;
 
 void blankVideo() {
     VISetBlack(true);
@@ -132,7 +133,7 @@ void wiiPowerOff() {
     OSShutdownSystem();
 }
 
-void DVDCheckDiskAsyncCallback(int32_t result, DVDCommandBlock*) {
+void DVDCheckDiskAsyncCallback(long result, DVDCommandBlock*) {
     dvdCheckDisk.store(result == 1);
     dvdCheckDiskFlag.store(true);
 }
@@ -144,7 +145,7 @@ void gameCubeReset() {
     debugPrintf("I'm resetting now.\n");
     dvdCheckDisk.store(false);
     dvdCheckDiskFlag.store(false);
-    DVDCheckDiskAsync(nullptr, DVDCheckDiskAsyncCallback);
+    DVDCheckDiskAsync(&ourDiscCheckBlock, DVDCheckDiskAsyncCallback);
     blankVideo();
     PADRecalibrate(PAD_CHAN0_BIT | PAD_CHAN1_BIT | PAD_CHAN2_BIT | PAD_CHAN3_BIT);
     while (!dvdCheckDiskFlag.load()) {

@@ -5,11 +5,12 @@
 
 #include "engine/files/codec_file_pipe.h"
 #include "engine/files/file_info.h"
-#include "engine/files/stream_alloc.h"
 #include "engine/files/stream_memory.h"
 #include "engine/runtime/async_disc.h"
 #include "engine/runtime/debug_print.h"
 #include "engine/runtime/fatal.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/profile.h"
 #include "platform/dvd/dvd.h"
 
 #include <cstdint>
@@ -19,6 +20,9 @@
 
 bool gShouldNotHitTheDisk = false;
 COutStreamDebug gOutStreamDebug;
+
+static ProfileTag profileTag_CInStreamRawFile_Read("CInStreamRawFile_Read");
+static ProfileTag profileTag_CInStreamRawFile_fillBuf("CInStreamRawFile_fillBuf");
 
 namespace {
 
@@ -123,8 +127,8 @@ bool CInStreamRawFile::open(const SFileInfo& info) {
         return false;
     }
     std::snprintf(mName, sizeof(mName), "%s", info.physicalName);
-    streamFree(mBufferBlock);
-    mBufferBlock = streamAlloc(kRawBufferBlock);
+    ourFree(mBufferBlock);
+    mBufferBlock = ourMalloc(kRawBufferBlock);
     if (!mBufferBlock) {
         GTFO("Out of memory for file buffer");
     }
@@ -143,7 +147,7 @@ int CInStreamRawFile::close() {
     mBaseOffset = 0;
     mPosition = 0;
     mName[0] = 0;
-    streamFree(mBufferBlock);
+    ourFree(mBufferBlock);
     mBufferBlock = nullptr;
     mBuffer = nullptr;
     mBufferStart = 0;
@@ -159,6 +163,7 @@ bool CInStreamRawFile::reopenHandle() {
 }
 
 bool CInStreamRawFile::fillBuf(int pos) {
+    profileBegin(profileTag_CInStreamRawFile_fillBuf);
     int aligned = int((int64_t(pos) + mBaseOffset) & ~int64_t(31));
     mBufferStart = aligned - mBaseOffset;
     int length = mSize - mBufferStart;
@@ -174,6 +179,7 @@ bool CInStreamRawFile::fillBuf(int pos) {
         got = errorCheckDVDRead(mHandle, mBuffer, length, aligned);
     }
     mBufferLength = got > 0 ? got : 0;
+    profileEnd(profileTag_CInStreamRawFile_fillBuf);
     return mBufferLength > 0;
 }
 
@@ -222,11 +228,13 @@ int CInStreamRawFile::read(void* dst, int n) {
     if (n > mSize - mPosition) {
         n = mSize - mPosition;
     }
+    profileBegin(profileTag_CInStreamRawFile_Read);
     auto* out = static_cast<unsigned char*>(dst);
     int copied = 0;
     while (copied < n) {
         if (mPosition < mBufferStart || mPosition >= mBufferStart + mBufferLength) {
             if (!fillBuf(mPosition)) {
+                profileEnd(profileTag_CInStreamRawFile_Read);
                 return -2;
             }
         }
@@ -240,6 +248,7 @@ int CInStreamRawFile::read(void* dst, int n) {
         copied += run;
         mPosition += run;
     }
+    profileEnd(profileTag_CInStreamRawFile_Read);
     return copied;
 }
 

@@ -1,6 +1,7 @@
 // The line-by-line text reader (see stream_text.h).
 #include "engine/files/stream_text.h"
 
+#include "engine/files/string_utils.h"
 #include "engine/runtime/fatal.h"
 
 #include <cstring>
@@ -10,14 +11,6 @@ namespace {
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Cuts the line at its first "//" (quotes are not recognised).
-void cutComment(char* s) {
-    char* at = std::strstr(s, "//");
-    if (at) {
-        *at = 0;
-    }
 }
 
 } // namespace
@@ -72,7 +65,7 @@ int CInStreamText::nextLine() {
             return r == -1 ? -1 : -2;
         }
         if (mFlags & eTextStripComments) {
-            cutComment(mLine);
+            removeCPlusPlusComments(mLine);
         }
         int length = int(std::strlen(mLine));
         if (mFlags & eTextTrimTrailing) {

@@ -2,9 +2,10 @@
 #include "engine/runtime/async_disc.h"
 
 #include "engine/files/file_info.h"
-#include "engine/files/stream_alloc.h"
+#include "engine/runtime/console_services.h"
 #include "engine/runtime/debug_print.h"
 #include "engine/runtime/fatal.h"
+#include "engine/runtime/heap.h"
 #include "platform/os/os.h"
 
 #include <cstdint>
@@ -21,14 +22,6 @@ namespace {
 
 SDiscErrorDialogHooks ourDialog;
 
-// ---- Console services this file leans on --------------------------------------------------
-unsigned dialogClock() {
-    return unsigned(OSGetTime() / kTimeBasePerEngineTick);
-}
-void resetHook() {}
-void pollResetAndPower() {}
-bool ourReturnToMenuOnReset = false;
-
 constexpr int kDriveReadPriority = 2;
 
 bool isTemporary(const SAsyncLoad& slot) {
@@ -37,7 +30,7 @@ bool isTemporary(const SAsyncLoad& slot) {
 
 void freeTemporary(SAsyncLoad& slot) {
     if (isTemporary(slot)) {
-        streamFree(slot.readBuffer);
+        ourFree(slot.readBuffer);
     }
     slot.readBuffer = nullptr;
 }
@@ -124,7 +117,8 @@ int asyncLoadBegin(const SFileInfo& info, int offset, int size, void* dest) {
 
     int discOffset = info.offset + offset;
     // The disc offset counts too: an archive member at an odd offset can't be read in place.
-    if (reinterpret_cast<uintptr_t>(dest) % 32 == 0 && offset % 32 == 0 && size % 32 == 0 && discOffset % 32 == 0) {
+    if (size == 0 ||
+        (reinterpret_cast<uintptr_t>(dest) % 32 == 0 && offset % 32 == 0 && size % 32 == 0 && discOffset % 32 == 0)) {
         slot.misalignment = 0;
         slot.readSize = size;
         slot.readBuffer = dest;
@@ -132,7 +126,7 @@ int asyncLoadBegin(const SFileInfo& info, int offset, int size, void* dest) {
         debugPrintf("DVD: Warning - unaligned async DVD read requested! (%d bytes)\n", size);
         slot.misalignment = discOffset % 32;
         slot.readSize = (size + slot.misalignment + 31) & ~31;
-        slot.readBuffer = streamAlloc(slot.readSize);
+        slot.readBuffer = ourMalloc(slot.readSize);
         if (!slot.readBuffer) {
             GTFO("Unable to allocate async I/O buffer");
         }
@@ -172,7 +166,7 @@ void asyncCallback(long result, DVDFileInfo* file) {
 }
 
 int asyncLoadGetStatus(int index) {
-    resetHook();
+    checkTheDamnResetButton();
     if (!validSlot(index)) {
         return eAsyncLoadFree;
     }
@@ -211,7 +205,7 @@ int asyncLoadGetStatus(int index) {
             }
             break;
         }
-        resetHook();
+        checkTheDamnResetButton();
         if (settled) {
             // A callback that ran meanwhile has the last word.
             int now = slot.status;
@@ -245,7 +239,7 @@ int errorCheckDVDRead(DVDFileInfo* file, void* buf, int length, int offset) {
     bool bounce = rounded != length || reinterpret_cast<uintptr_t>(buf) % 32 != 0;
     void* target = buf;
     if (bounce) {
-        target = streamAlloc(rounded);
+        target = ourMalloc(rounded);
         if (!target) {
             GTFO("Unable to allocate async I/O buffer");
         }
@@ -292,7 +286,7 @@ int errorCheckDVDRead(DVDFileInfo* file, void* buf, int length, int offset) {
         result = length;
     }
     if (bounce) {
-        streamFree(target);
+        ourFree(target);
     }
     bytesRead = result;
     return result;
@@ -303,21 +297,21 @@ bool checkDVDStatusCode(int state) {
         state != DVD_STATE_FATAL_ERROR) {
         return false;
     }
-    gLastWiiDVDDialogEntryTime = dialogClock();
+    gLastWiiDVDDialogEntryTime = getTime();
     bool wrongDisc = false;
     char text[1024];
     for (;;) {
-        pollResetAndPower();
+        checkTheDamnResetButton2();
         if (state == DVD_STATE_NO_DISK || state == DVD_STATE_WRONG_DISK) {
-            ourReturnToMenuOnReset = true;
+            gResetButtonShouldTriggerReturnToMenu = true;
             wrongDisc = wrongDisc || state == DVD_STATE_WRONG_DISK;
             formatInsertDisc(text, sizeof(text));
             state = wiiDVDRetry(text, state);
         } else if (state == DVD_STATE_RETRY) {
-            ourReturnToMenuOnReset = true;
+            gResetButtonShouldTriggerReturnToMenu = true;
             state = wiiDVDRetry(dialogText(0), state);
         } else if (state == DVD_STATE_FATAL_ERROR) {
-            ourReturnToMenuOnReset = false;
+            gResetButtonShouldTriggerReturnToMenu = false;
             debugPrintf("yes, we're hitting the fatal error!\n\n");
             const char* message = dialogText(2);
             if (ourDialog.fatal) {
@@ -328,8 +322,8 @@ bool checkDVDStatusCode(int state) {
             break;
         }
     }
-    ourReturnToMenuOnReset = false;
-    gLastWiiDVDDialogExitTime = dialogClock();
+    gResetButtonShouldTriggerReturnToMenu = false;
+    gLastWiiDVDDialogExitTime = getTime();
     return wrongDisc;
 }
 
@@ -340,7 +334,7 @@ int wiiDVDRetry(const char* message, int state) {
     wiiEndThreadedLoadIndicator();
     int now;
     for (;;) {
-        pollResetAndPower();
+        checkTheDamnResetButton2();
         if (ourDialog.frame) {
             ourDialog.frame(message);
         } else {

@@ -2,6 +2,4 @@
 // key stands for itself.
 #include "engine/files/message_table.h"
 
-const char* messageLookup(const char* key) {
-    return key;
-}
+const char* messageLookup(const char* key) { return key; }

@@ -1,0 +1,14 @@
+// Puts the file system's global state back as it is at start-up (empty hook chain, archives
+// unmounted, staging off and uncached, not in play) when constructed and again when destroyed,
+// so that tests of lookups, archives and packages do not see each other's state.
+#pragma once
+
+class CFileSystemReset {
+  public:
+    CFileSystemReset();
+    ~CFileSystemReset();
+    CFileSystemReset(const CFileSystemReset&) = delete;
+    CFileSystemReset& operator=(const CFileSystemReset&) = delete;
+
+    static void reset();
+};

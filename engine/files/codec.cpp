@@ -17,9 +17,24 @@
 #include <cstring>
 #include <new>
 
-CCodec::~CCodec() = default;
+CCodec::~CCodec()
+{
+    codecHeapFree(mCarry);
+}
 
-void CCodec::start() {}
+void CCodec::start()
+{
+    // Whatever a stream conversion still carried belongs to the data being abandoned.
+    mCarryIn = 0;
+    mCarryOutPos = 0;
+    mCarryOutLength = 0;
+    mCoreFull = false;
+}
+
+int CCodec::inputChunk() const
+{
+    return 2048;
+}
 
 int CCodec::convertSpan(SCodecSpan& io)
 {

@@ -79,13 +79,35 @@ public:
     // Back to the initial state (dictionaries, trees, buffers). Callers call it before the
     // first conversion.
     virtual void start();
+    // Converts into a counting output that takes at most count bytes (and, with end set and the
+    // conversion complete, ends); the bytes produced, or -1 on failure.
+    virtual int skipData(CInStream& in, int count, bool end);
+    // Converts what the input has now. 1 all input consumed; 2 the output refused a byte (call
+    // again once drained); 0 failure.
+    virtual int convertData(CInStream& in, COutStream& out);
+    // Flushes what the codec still holds: 1 done, 2 output refused, 0 failure.
+    virtual int end(COutStream& out);
+    // convertData into the destination (room reduced by the bytes written), then end when end
+    // is non-zero; true only when every step returned 1.
+    virtual bool convertToBuffer(CInStream& in, void* dst, int& room, int end);
+    // convertData from the source bytes (length reduced by the bytes consumed); true on 1.
+    virtual bool convertFromBuffer(const void* src, int& length, COutStream& out);
     // Source bytes and their length, destination and its room, end flag. Both lengths are
     // reduced by what was consumed and written; true only when every step returned 1.
     virtual bool convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end);
+    // end into the destination; the room is reduced by the bytes written.
+    virtual bool endToBuffer(void* dst, int& room);
 
     // The memory core (the base copies).
     virtual int convertSpan(SCodecSpan& io);
     virtual int endSpan(SCodecSpan& io);
+    // How much one read of the input takes (block codecs read a block at a time).
+    virtual int inputChunk() const;
+
+    // The stream drivers with their three-way results, for readers that decode into memory
+    // (the decompressing input stream): output goes straight to [dst, dstEnd).
+    int convertDataToMemory(CInStream& in, unsigned char*& dst, unsigned char* dstEnd);
+    int endToMemory(unsigned char*& dst, unsigned char* dstEnd);
 
 protected:
     // True when the byte the output refused was decoded from nothing but the zero bits that
@@ -96,6 +118,21 @@ protected:
     // bytes that did not fit).
     bool convertBufferToBufferBounded(const void* src, int& srcLength, void* dst, int& dstRoom, int end,
                                       const char* overrunFormat);
+
+private:
+    static constexpr int kCarrySize = 8192;
+    struct SSink;
+    int drive(CInStream* in, SSink& sink, bool ending);
+    bool carryReady();
+    void keepInput(CInStream* in, const unsigned char* from, int count);
+
+    // Stream conversions hold here what the input gave but the codec could not use yet, and
+    // what the codec produced but the output refused (code heap, on first need).
+    unsigned char* mCarry = nullptr;
+    int mCarryIn = 0;
+    int mCarryOutPos = 0;
+    int mCarryOutLength = 0;
+    bool mCoreFull = false; // the core has output to give without further input
 };
 
 // Creates the codec for the identifier (compress or decompress direction) in the code heap.

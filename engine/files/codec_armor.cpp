@@ -31,6 +31,7 @@ int armorValue(unsigned char c)
 
 void CAsciiArmor::start()
 {
+    CCodec::start();
     mBits.reset();
 }
 
@@ -65,6 +66,7 @@ int CAsciiArmor::endSpan(SCodecSpan& io)
 
 void CAsciiUnarmor::start()
 {
+    CCodec::start();
     mBits.reset();
 }
 

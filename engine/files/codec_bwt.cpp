@@ -24,6 +24,7 @@ inline int32_t getWord(const unsigned char* p)
 
 void CBurrowsWheeler::start()
 {
+    CCodec::start();
     mBytes = 0;
     mOutPos = -1;
 }
@@ -114,6 +115,7 @@ int CBurrowsWheeler::endSpan(SCodecSpan& io)
 
 void CUnBurrowsWheeler::start()
 {
+    CCodec::start();
     mGathered = 0;
     mLength = 0;
     mLeft = -1;

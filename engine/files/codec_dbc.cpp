@@ -42,6 +42,7 @@ CDBCCompress::~CDBCCompress()
 
 void CDBCCompress::start()
 {
+    CCodec::start();
     mPending = nullptr;
     mPendingLength = 0;
 }
@@ -98,6 +99,11 @@ int CDBCCompress::convertSpan(SCodecSpan& io)
     }
 }
 
+int CDBCCompress::inputChunk() const
+{
+    return mBlockSize;
+}
+
 int CDBCCompress::endSpan(SCodecSpan& io)
 {
     return convertSpan(io);
@@ -107,6 +113,7 @@ int CDBCCompress::endSpan(SCodecSpan& io)
 
 void CDBCDecompress::start()
 {
+    CCodec::start();
     mState = eHeader;
     mGot = 0;
     mOutPos = 0;

@@ -19,6 +19,7 @@ public:
     void start() override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
+    int inputChunk() const override; // a block is what one read of up to the block size returns
 
 private:
     void compressBlock(const unsigned char* block, int size);

@@ -44,6 +44,7 @@ const SFiboTable& fiboTable()
 
 void CFiboCompress::start()
 {
+    CCodec::start();
     mBits.reset();
 }
 
@@ -72,6 +73,7 @@ int CFiboCompress::endSpan(SCodecSpan& io)
 
 void CFiboDecompress::start()
 {
+    CCodec::start();
     mBits.reset();
     mCode = 0;
     mCodeBits = 0;

@@ -1,59 +1,72 @@
-// The code heap. Until the engine's remote heap is available the pool is served by the C
-// library allocator, with the pool's byte and block limits enforced here so that a full code
-// heap behaves as it will over the real 512 KB range.
+// The code heap: a remote heap over one 512 KB block taken from the main engine heap on the
+// first request, and given back at program exit.
 #include "engine/files/codec_heap.h"
 
-#include <cstddef>
-#include <cstdlib>
+#include "engine/runtime/address_word.h"
+#include "engine/runtime/fatal.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/remote_heap.h"
 
 namespace
 {
-// Each block carries its rounded size in front so that the limits can be given back on free.
-constexpr int kHeaderBytes = 16;
+// Blocks must hold host pointers and 64-bit fields, so the pool's alignment is 8 here where
+// the console used 4.
+constexpr int kCodecHeapAlignment = 8;
 
-struct SCodecHeap
+CRemoteHeap codecHeap;
+void* codecHeapBlock = nullptr;
+
+struct SCodeHeapKiller
 {
-    int bytesUsed = 0;
-    int blocksUsed = 0;
+    ~SCodeHeapKiller()
+    {
+        if (codecHeapBlock) {
+            codecHeap.kill();
+            ourFree(codecHeapBlock);
+            codecHeapBlock = nullptr;
+        }
+    }
 };
+SCodeHeapKiller theCodeHeapKiller;
 
-SCodecHeap codecHeap;
+bool ensureCodecHeap()
+{
+    if (codecHeapBlock)
+        return true;
+    codecHeapBlock = ourMemAlign(kCodecHeapAlignment, kCodecHeapSize);
+    if (!codecHeapBlock)
+        return false;
+    codecHeap.init(addressToWord(codecHeapBlock), kCodecHeapSize, kCodecHeapAlignment, kCodecHeapMaxBlocks);
+    return true;
+}
 } // namespace
 
 void* codecHeapAlloc(int size)
 {
-    if (size <= 0)
+    if (size <= 0 || !ensureCodecHeap())
         return nullptr;
-    int rounded = (size + 3) & ~3; // the pool's alignment is 4
-    if (rounded > kCodecHeapSize - codecHeap.bytesUsed || codecHeap.blocksUsed >= kCodecHeapMaxBlocks)
-        return nullptr;
-    unsigned char* raw = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(rounded) + kHeaderBytes));
-    if (!raw)
-        return nullptr;
-    *reinterpret_cast<int*>(raw) = rounded;
-    codecHeap.bytesUsed += rounded;
-    codecHeap.blocksUsed++;
-    return raw + kHeaderBytes;
+    return wordToAddress(codecHeap.allocMemory(size));
 }
 
 void codecHeapFree(void* block)
 {
-    if (!block)
-        return;
-    unsigned char* raw = static_cast<unsigned char*>(block) - kHeaderBytes;
-    codecHeap.bytesUsed -= *reinterpret_cast<int*>(raw);
-    codecHeap.blocksUsed--;
-    std::free(raw);
+    if (block)
+        codecHeap.freeMemory(addressToWord(block));
 }
 
 int codecHeapBytesUsed()
 {
-    return codecHeap.bytesUsed;
+    return codecHeapBlock ? codecHeap.mUsedBytes : 0;
 }
 
 int codecHeapBlocksUsed()
 {
-    return codecHeap.blocksUsed;
+    return codecHeapBlock ? codecHeap.mUsedBlocks : 0;
+}
+
+bool codecHeapValidate()
+{
+    return !codecHeapBlock || codecHeap.validate();
 }
 
 CStreamBufferDynamic::~CStreamBufferDynamic()

@@ -12,6 +12,8 @@ void codecHeapFree(void* block);
 // Bytes and blocks in use (tests and memory reports).
 int codecHeapBytesUsed();
 int codecHeapBlocksUsed();
+// Checks the pool's bookkeeping (tests).
+bool codecHeapValidate();
 
 // A growable byte buffer of the codecs; its memory lives in the code heap.
 class CStreamBufferDynamic

@@ -182,6 +182,7 @@ void CHuffmanCompress::setValNode(unsigned char value, unsigned short node)
 
 void CHuffmanCompress::start()
 {
+    CCodec::start();
     reset();
     std::memset(mLeafOf, 0, sizeof(mLeafOf));
     mBits.reset();
@@ -227,6 +228,7 @@ CHuffmanDecompress::CHuffmanDecompress() = default;
 
 void CHuffmanDecompress::start()
 {
+    CCodec::start();
     reset();
     mBits.reset();
     mNode = kRoot;

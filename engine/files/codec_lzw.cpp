@@ -98,6 +98,7 @@ CLZWCompress::CLZWCompress()
 
 void CLZWCompress::start()
 {
+    CCodec::start();
     mDict.init();
     mBits.reset();
     mPrefix = -1;
@@ -211,6 +212,7 @@ CLZWDecompress::CLZWDecompress()
 
 void CLZWDecompress::start()
 {
+    CCodec::start();
     mDict.init();
     initDecoderEntries(mDict.entries());
     mBits.reset();

@@ -10,6 +10,7 @@ CMoveToFront::CMoveToFront()
 
 void CMoveToFront::start()
 {
+    CCodec::start();
     for (int i = 0; i < 256; i++)
         mTable[i] = static_cast<unsigned char>(i);
 }
@@ -38,6 +39,7 @@ CUnMoveToFront::CUnMoveToFront()
 
 void CUnMoveToFront::start()
 {
+    CCodec::start();
     for (int i = 0; i < 256; i++)
         mTable[i] = static_cast<unsigned char>(i);
 }

@@ -55,6 +55,7 @@ void CPipeCodec::setCodecs(int count, ...)
 
 void CPipeCodec::start()
 {
+    CCodec::start();
     for (int i = 0; i < mCount; i++)
         mStages[i]->start();
     for (int i = 0; i + 1 < mCount; i++)

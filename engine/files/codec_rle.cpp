@@ -16,6 +16,7 @@ void CRLECompress::setElementSize(int elementSize)
 
 void CRLECompress::start()
 {
+    CCodec::start();
     mFill = 0;
     mRun = false;
     mPartialBytes = 0;
@@ -168,6 +169,7 @@ void CRLEDecompress::setElementSize(int elementSize)
 
 void CRLEDecompress::start()
 {
+    CCodec::start();
     mElementBytes = 0;
     mRemaining = 0;
     mRun = false;

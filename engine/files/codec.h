@@ -63,7 +63,8 @@ struct SCodecSpan
     unsigned char* outEnd;
     // While skipping, the number of output bytes the caller will throw away from here on (at
     // least the room in [out, outEnd)); block codecs may pass whole blocks over without
-    // decoding them and add their size to skipped. 0 when not skipping.
+    // decoding them and add their size to skipped (and then keep the room in [out, outEnd)
+    // within what is left of the budget). 0 when not skipping.
     int skipBudget;
     int skipped;
 };

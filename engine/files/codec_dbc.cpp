@@ -175,6 +175,8 @@ int CDBCDecompress::convertSpan(SCodecSpan& io)
                 // The caller throws this block away: pass its data over without decoding it.
                 io.skipBudget -= uncompressed;
                 io.skipped += uncompressed;
+                if (io.outEnd - io.out > io.skipBudget)
+                    io.outEnd = io.out + io.skipBudget;
                 mState = eSkipData;
                 break;
             }

@@ -107,6 +107,7 @@ int CPipeCodec::pump(SCodecSpan& io, bool ending)
             }
             if (last) {
                 io.out = s.out;
+                io.outEnd = s.outEnd;
                 io.skipped += s.skipped;
                 io.skipBudget -= s.skipped;
                 lastResult = r;

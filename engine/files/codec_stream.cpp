@@ -129,6 +129,7 @@ int CCodec::drive(CInStream* in, SSink& sink, bool ending)
             }
         } else {
             sink.dst = s.out;
+            sink.dstEnd = s.outEnd; // a skipping core may have narrowed the room
         }
 
         // What the core left of the input: bytes read in this call can go back to the stream,

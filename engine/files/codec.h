@@ -96,6 +96,8 @@ public:
     // Source bytes and their length, destination and its room, end flag. Both lengths are
     // reduced by what was consumed and written; true only when every step returned 1.
     virtual bool convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end);
+    // start, convertData and end from one file into another (binary); true when both gave 1.
+    virtual bool convertFileToFile(const char* inName, const char* outName);
     // end into the destination; the room is reduced by the bytes written.
     virtual bool endToBuffer(void* dst, int& room);
 

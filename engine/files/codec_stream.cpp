@@ -4,9 +4,11 @@
 
 #include "engine/files/codec_heap.h"
 #include "engine/files/stream.h"
+#include "engine/files/stream_file.h"
 #include "engine/files/stream_memory.h"
 
 #include <cstring>
+#include <typeinfo>
 
 struct CCodec::SSink
 {
@@ -67,6 +69,7 @@ int CCodec::drive(CInStream* in, SSink& sink, bool ending)
 {
     unsigned char inBuf[kCarrySize];
     unsigned char outBuf[kCarrySize];
+    const bool isCopy = typeid(*this) == typeid(CCodec);
     for (;;) {
         // Output produced earlier that the output refused goes first.
         if (mCarryOutPos < mCarryOutLength) {
@@ -114,14 +117,18 @@ int CCodec::drive(CInStream* in, SSink& sink, bool ending)
         mCoreFull = r == kCodecOutputFull;
         sink.skipBudget = s.skipBudget;
         sink.skipped += s.skipped;
-        const int left = static_cast<int>(inBuf + have - s.in);
+        int left = static_cast<int>(inBuf + have - s.in);
         const int produced = static_cast<int>(s.out - outStart);
 
         int refusal = kCodecDone;
         if (sink.out) {
             int written;
             refusal = emit(sink.out, sink.dst, sink.dstEnd, outBuf, produced, written);
-            if (written < produced) {
+            if (written < produced && isCopy) {
+                // A copy's refused bytes are its last input bytes: they go back to the input.
+                s.in -= produced - written;
+                left += produced - written;
+            } else if (written < produced) {
                 carryReady();
                 std::memcpy(mCarry + kCarrySize, outBuf + written, static_cast<size_t>(produced - written));
                 mCarryOutPos = 0;
@@ -244,4 +251,14 @@ bool CCodec::convertFromBuffer(const void* src, int& length, COutStream& out)
     if (consumed > 0)
         length -= consumed;
     return r == kCodecDone;
+}
+
+bool CCodec::convertFileToFile(const char* inName, const char* outName)
+{
+    CInStreamFile in(inName, eFileModeBinary);
+    COutStreamFile out(outName, "wb");
+    start();
+    if (convertData(in, out) != kCodecDone)
+        return false;
+    return end(out) == kCodecDone;
 }

@@ -65,6 +65,21 @@ bool decompressWithType(ECompressionType type, const ByteVector& packed, ByteVec
     return ok;
 }
 
+ByteVector makeKWZFile(ECompressionType type, const ByteVector& data, int version)
+{
+    ByteVector file = {'k', 'w', 'z', 0};
+    file.push_back(static_cast<uint8_t>(version));
+    file.push_back(static_cast<uint8_t>(version >> 8));
+    file.push_back(static_cast<uint8_t>(type));
+    file.push_back(static_cast<uint8_t>(type >> 8));
+    uint32_t size = static_cast<uint32_t>(data.size());
+    for (int i = 0; i < 4; i++)
+        file.push_back(static_cast<uint8_t>(size >> (8 * i)));
+    ByteVector packed = compressWithType(type, data);
+    file.insert(file.end(), packed.begin(), packed.end());
+    return file;
+}
+
 ByteVector makeTextCorpus(int size, uint32_t seed)
 {
     static const char* const words[] = {

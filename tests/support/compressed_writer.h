@@ -15,6 +15,10 @@ ByteVector compressWithType(ECompressionType type, const ByteVector& data);
 // everything the stream decodes to (no size limit).
 bool decompressWithType(ECompressionType type, const ByteVector& packed, ByteVector& out);
 
+// A ".kwz" file: the 12-byte little-endian header (magic "kwz" and a NUL, version, compression
+// type, unpacked size) followed by the data compressed with that type.
+ByteVector makeKWZFile(ECompressionType type, const ByteVector& data, int version = 0);
+
 // Generated inputs: English-like text, an asset-like binary buffer (headers, float tables,
 // index runs, zero padding) and random bytes, all from a fixed seed.
 ByteVector makeTextCorpus(int size, uint32_t seed = 1);

@@ -61,8 +61,8 @@ struct SCodecSpan
     const unsigned char* inEnd;
     unsigned char* out;
     unsigned char* outEnd;
-    // While skipping, the number of output bytes the caller will throw away from here on (at
-    // least the room in [out, outEnd)); block codecs may pass whole blocks over without
+    // While skipping, the number of output bytes the caller will throw away, counted from out
+    // as passed in (at least the room in [out, outEnd)); block codecs may pass whole blocks over without
     // decoding them and add their size to skipped (and then keep the room in [out, outEnd)
     // within what is left of the budget). 0 when not skipping.
     int skipBudget;

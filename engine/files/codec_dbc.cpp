@@ -146,6 +146,7 @@ bool CDBCDecompress::decodeBlock()
 
 int CDBCDecompress::convertSpan(SCodecSpan& io)
 {
+    unsigned char* const out0 = io.out;
     for (;;) {
         switch (mState) {
         case eHeader: {
@@ -171,12 +172,13 @@ int CDBCDecompress::convertSpan(SCodecSpan& io)
             mUncompressed = uncompressed;
             mGot = 0;
             mOutPos = 0;
-            if (io.skipBudget > uncompressed) {
+            const int budget = io.skipBudget - static_cast<int>(io.out - out0);
+            if (budget > uncompressed) {
                 // The caller throws this block away: pass its data over without decoding it.
                 io.skipBudget -= uncompressed;
                 io.skipped += uncompressed;
-                if (io.outEnd - io.out > io.skipBudget)
-                    io.outEnd = io.out + io.skipBudget;
+                if (io.outEnd - io.out > budget - uncompressed)
+                    io.outEnd = io.out + (budget - uncompressed);
                 mState = eSkipData;
                 break;
             }

@@ -66,6 +66,7 @@ void CPipeCodec::start()
 int CPipeCodec::pump(SCodecSpan& io, bool ending)
 {
     const int n = mCount;
+    unsigned char* const out0 = io.out;
     int lastResult = kCodecDone;
     bool progress = true;
     while (progress) {
@@ -79,7 +80,7 @@ int CPipeCodec::pump(SCodecSpan& io, bool ending)
             s.inEnd = k == 0 ? io.inEnd : inBuf + mFill[k - 1];
             s.out = last ? io.out : outBuf + mFill[k];
             s.outEnd = last ? io.outEnd : outBuf + kBufferSize;
-            s.skipBudget = last ? io.skipBudget : 0;
+            s.skipBudget = last && io.skipBudget > 0 ? io.skipBudget - static_cast<int>(io.out - out0) : 0;
             s.skipped = 0;
             const unsigned char* in0 = s.in;
             unsigned char* out0 = s.out;

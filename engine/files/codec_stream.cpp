@@ -115,10 +115,11 @@ int CCodec::drive(CInStream* in, SSink& sink, bool ending)
         SCodecSpan s{inBuf, inBuf + have, outStart, outEnd, sink.skipBudget, 0};
         int r = ending ? endSpan(s) : convertSpan(s);
         mCoreFull = r == kCodecOutputFull;
-        sink.skipBudget = s.skipBudget;
         sink.skipped += s.skipped;
         int left = static_cast<int>(inBuf + have - s.in);
         const int produced = static_cast<int>(s.out - outStart);
+        if (sink.skipBudget > 0)
+            sink.skipBudget = s.skipBudget - produced; // the budget counts from the new position
 
         int refusal = kCodecDone;
         if (sink.out) {

@@ -131,6 +131,7 @@ int CInStreamPipe::read(void* dst, int n)
     if (!mBuffer)
         return -2;
     profileBegin(profileTag_CInStreamPipe_read);
+    const int asked = n;
     if (mLogicalSize >= 0 && n > mLogicalSize - mLogicalPos)
         n = mLogicalSize - mLogicalPos;
     unsigned char* out = static_cast<unsigned char*>(dst);
@@ -157,7 +158,7 @@ int CInStreamPipe::read(void* dst, int n)
     profileEnd(profileTag_CInStreamPipe_read);
     if (result < -1 && copied == 0)
         return result;
-    if (copied == 0 && n != 0)
+    if (copied == 0 && asked > 0)
         return -1;
     return copied;
 }

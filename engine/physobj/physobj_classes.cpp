@@ -68,3 +68,7 @@ void CCar::initClass(CEntityClassTypeRegistry* registry) { registry->registerEnt
 CEntityClassType CPhysBallActor::registryEntry("CPhysBallActor");
 
 void CPhysBallActor::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+
+void CPhysicsObjectBase::reset() {}
+
+void packageHandler_phy2(int, const char*, CInStream&) {}

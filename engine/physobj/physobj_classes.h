@@ -53,6 +53,8 @@ public:
 
 class CPhysicsObjectBase {
 public:
+    // Resets the physics objects' shared state at the start of a game loop.
+    static void reset();
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
@@ -110,3 +112,7 @@ public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
+
+// The "phy2" chunk handler.
+class CInStream;
+void packageHandler_phy2(int size, const char* name, CInStream& stream);

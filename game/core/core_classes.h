@@ -28,6 +28,10 @@ public:
 
 class VelbinGameType {
 public:
+    int getLocalPlayerIndex() const { return mLocalPlayerIndex; }
+    void setLocalPlayerIndex(int index) { mLocalPlayerIndex = index; }
+
+    int mLocalPlayerIndex = -1;
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };

@@ -2,10 +2,10 @@
 #include "platform/vi/vi.h"
 
 #include "platform/os/os.h"
+#include "platform/os/os_reset.h"
 #include "platform/settings/settings.h"
 
 #include <atomic>
-#include <csignal>
 
 namespace {
 
@@ -61,7 +61,7 @@ void VIWaitForRetrace() {
     if (ourFrameLimit >= 0 && !ourPowerRaised && count >= uint64_t(ourFrameLimit)) {
         ourPowerRaised = true;
         // The same road as the host's power signal, so the game shuts down as the console would.
-        std::raise(SIGTERM);
+        PlatformPressPowerButton();
     }
 }
 

@@ -3,7 +3,7 @@
 // by the factor of type 5; objects with a local time factor scale their own step by their type's.
 #pragma once
 
-enum ETimeFactorObjectType {
+enum ETimeFactorObjectType : int { // 32-bit: -1 marks a reset local factor
     eTimeFactorObjectType0 = 0,
     eTimeFactorObjectType1 = 1,
     eTimeFactorObjectType2 = 2,

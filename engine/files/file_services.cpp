@@ -44,4 +44,3 @@ void CSubtitleCache::kill() {}
 void CSubtitleCache::packageHandler__sub(int, const char*, CInStream&) {}
 void CTextDepot::init() {}
 void CTextDepot::kill() {}
-void killSockets() {}

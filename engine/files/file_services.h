@@ -40,4 +40,3 @@ public:
     static void kill();
 };
 
-void killSockets();

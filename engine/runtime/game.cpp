@@ -16,6 +16,7 @@
 #include "engine/envactors/envactor_classes.h"
 #include "engine/files/async_load_manager.h"
 #include "engine/files/file_services.h"
+#include "engine/files/stream.h"
 #include "engine/files/package.h"
 #include "engine/files/tagged_text_globals.h"
 #include "engine/physics/physics.h"

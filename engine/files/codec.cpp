@@ -42,9 +42,11 @@ int CCodec::convertSpan(SCodecSpan& io)
     int room = static_cast<int>(io.outEnd - io.out);
     if (n > room)
         n = room;
-    std::memcpy(io.out, io.in, static_cast<size_t>(n));
-    io.in += n;
-    io.out += n;
+    if (n > 0) { // empty spans may hold null pointers
+        std::memcpy(io.out, io.in, static_cast<size_t>(n));
+        io.in += n;
+        io.out += n;
+    }
     return io.in == io.inEnd ? kCodecDone : kCodecOutputFull;
 }
 

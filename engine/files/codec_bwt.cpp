@@ -191,7 +191,8 @@ int CUnBurrowsWheeler::convertSpan(SCodecSpan& io)
             int n = static_cast<int>(io.inEnd - io.in);
             if (n > columnEnd - mGathered)
                 n = columnEnd - mGathered;
-            std::memcpy(mColumn + (mGathered - 4), io.in, static_cast<size_t>(n));
+            if (n > 0)
+                std::memcpy(mColumn + (mGathered - 4), io.in, static_cast<size_t>(n));
             io.in += n;
             mGathered += n;
             if (mGathered < columnEnd)

@@ -81,7 +81,8 @@ int CDBCCompress::convertSpan(SCodecSpan& io)
         if (mPendingLength) {
             int room = static_cast<int>(io.outEnd - io.out);
             int n = mPendingLength < room ? mPendingLength : room;
-            std::memcpy(io.out, mPending, static_cast<size_t>(n));
+            if (n > 0)
+                std::memcpy(io.out, mPending, static_cast<size_t>(n));
             io.out += n;
             mPending += n;
             mPendingLength -= n;
@@ -192,7 +193,7 @@ int CDBCDecompress::convertSpan(SCodecSpan& io)
             int n = static_cast<int>(io.inEnd - io.in);
             if (n > mBlockBytes - mGot)
                 n = mBlockBytes - mGot;
-            if (mState == eData)
+            if (mState == eData && n > 0)
                 std::memcpy(mData.data() + mGot, io.in, static_cast<size_t>(n));
             io.in += n;
             mGot += n;
@@ -212,7 +213,8 @@ int CDBCDecompress::convertSpan(SCodecSpan& io)
             int n = mUncompressed - mOutPos;
             if (n > room)
                 n = room;
-            std::memcpy(io.out, mOutData + mOutPos, static_cast<size_t>(n));
+            if (n > 0)
+                std::memcpy(io.out, mOutData + mOutPos, static_cast<size_t>(n));
             io.out += n;
             mOutPos += n;
             if (mOutPos < mUncompressed)

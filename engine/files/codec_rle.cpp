@@ -39,7 +39,8 @@ bool CRLECompress::drainPacket(SCodecSpan& io)
     int room = static_cast<int>(io.outEnd - io.out);
     if (n > room)
         n = room;
-    std::memcpy(io.out, mOut + mOutPos, static_cast<size_t>(n));
+    if (n > 0)
+        std::memcpy(io.out, mOut + mOutPos, static_cast<size_t>(n));
     io.out += n;
     mOutPos += n;
     if (mOutPos < mOutLength)
@@ -200,7 +201,8 @@ int CRLEDecompress::convertSpan(SCodecSpan& io)
             int room = static_cast<int>(io.outEnd - io.out);
             int n = mRemaining < room ? mRemaining : room;
             if (es == 1) {
-                std::memset(io.out, mElement[0], static_cast<size_t>(n));
+                if (n > 0)
+                    std::memset(io.out, mElement[0], static_cast<size_t>(n));
                 io.out += n;
             } else {
                 for (int i = 0; i < n; i++) {
@@ -219,9 +221,11 @@ int CRLEDecompress::convertSpan(SCodecSpan& io)
                 n = room;
             if (n > avail)
                 n = avail;
-            std::memcpy(io.out, io.in, static_cast<size_t>(n));
-            io.out += n;
-            io.in += n;
+            if (n > 0) {
+                std::memcpy(io.out, io.in, static_cast<size_t>(n));
+                io.out += n;
+                io.in += n;
+            }
             mRemaining -= n;
             if (mRemaining) {
                 if (io.in == io.inEnd)

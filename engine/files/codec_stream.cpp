@@ -29,7 +29,8 @@ int emit(COutStream* out, unsigned char*& dst, unsigned char* dstEnd, const unsi
     if (!out) {
         int room = static_cast<int>(dstEnd - dst);
         written = n < room ? n : room;
-        std::memcpy(dst, data, static_cast<size_t>(written));
+        if (written > 0)
+            std::memcpy(dst, data, static_cast<size_t>(written));
         dst += written;
         return written == n ? kCodecDone : kCodecOutputFull;
     }

@@ -73,6 +73,19 @@ bool CCodec::convertBufferToBuffer(const void* src, int& srcLength, void* dst, i
     return r == kCodecDone;
 }
 
+bool CCodec::convertBufferExactly(const void* src, int srcLength, void* dst, int dstLength)
+{
+    const unsigned char* in = static_cast<const unsigned char*>(src);
+    unsigned char* out = static_cast<unsigned char*>(dst);
+    SCodecSpan io{in, in + srcLength, out, out + dstLength, 0, 0};
+    int r = convertSpan(io);
+    if (r == kCodecDone)
+        r = endSpan(io);
+    if (r == kCodecOutputFull && io.in == io.inEnd && pendingIsPadding())
+        r = kCodecDone;
+    return r == kCodecDone && io.out == out + dstLength;
+}
+
 bool CCodec::convertBufferToBufferBounded(const void* src, int& srcLength, void* dst, int& dstRoom, int end,
                                           const char* overrunFormat)
 {

@@ -107,6 +107,10 @@ public:
     // How much one read of the input takes (block codecs read a block at a time).
     virtual int inputChunk() const;
 
+    // Decodes all of src into exactly dstLength bytes (zero padding that completes one more
+    // code at the very end is allowed); false on failure or any other length. Never stops.
+    bool convertBufferExactly(const void* src, int srcLength, void* dst, int dstLength);
+
     // The stream drivers with their three-way results, for readers that decode into memory
     // (the decompressing input stream): output goes straight to [dst, dstEnd).
     int convertDataToMemory(CInStream& in, unsigned char*& dst, unsigned char* dstEnd);

@@ -130,14 +130,11 @@ bool CDBCDecompress::decodeBlock()
         GTFO("Out of memory");
     CCodec* codec = getCompressor(static_cast<ECompressionType>(mType), false);
     codec->start();
-    // Decoded here over the memory core, so that a damaged block fails the conversion rather
-    // than writing past the block or leaving part of it undefined.
-    SCodecSpan s{mData.data(), mData.data() + mBlockBytes, mDecoded.data(), mDecoded.data() + mUncompressed, 0, 0};
-    int r = codec->convertSpan(s);
-    if (r == kCodecDone)
-        r = codec->endSpan(s);
+    // Decoded without the fatal overrun check of the buffer path, so that a damaged block fails
+    // the conversion rather than writing past the block or leaving part of it undefined.
+    bool ok = codec->convertBufferExactly(mData.data(), mBlockBytes, mDecoded.data(), mUncompressed);
     releaseCodec(codec);
-    if (r != kCodecDone || s.out != mDecoded.data() + mUncompressed) {
+    if (!ok) {
         debugPrintf("DBC block of type %d did not decode to %d bytes\n", mType, mUncompressed);
         return false;
     }

@@ -299,3 +299,30 @@ TEST(Scrambler, ContinuesItsSequenceAndInvalidModesStop)
     releaseCodec(unscramble);
     EXPECT_EXIT(CCheesyCipher(2), ::testing::ExitedWithCode(1), "Invalid mode.");
 }
+
+TEST(BlockBest, HuffmanBlockWhosePaddingCompletesACodeDecodes)
+{
+    // The zero bits that pad a Huffman stream's last byte can form one more code once every
+    // byte value has a leaf; a block's known size must cut it off, not fail the block.
+    const ByteVector block = makeAssetBuffer(8192, 4); // such a block
+    const ByteVector packed = compressWithType(eCompressionHuffman, block);
+    ByteVector out;
+    ASSERT_TRUE(decompressWithType(eCompressionHuffman, packed, out));
+    ASSERT_EQ(out.size(), block.size() + 1);
+    ByteVector stream;
+    for (uint32_t v : {uint32_t(eCompressionHuffman), uint32_t(packed.size()), uint32_t(block.size())})
+        for (int i = 0; i < 4; i++)
+            stream.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    stream.insert(stream.end(), packed.begin(), packed.end());
+    ASSERT_TRUE(decompressWithType(eCompressionDBC, stream, out));
+    EXPECT_EQ(out, block);
+
+    CCodec* huffman = getCompressor(eCompressionHuffman, false);
+    huffman->start();
+    ByteVector dst(block.size());
+    int srcLength = static_cast<int>(packed.size());
+    int room = static_cast<int>(dst.size());
+    EXPECT_TRUE(huffman->convertBufferToBuffer(packed.data(), srcLength, dst.data(), room, 1));
+    EXPECT_EQ(dst, block);
+    releaseCodec(huffman);
+}

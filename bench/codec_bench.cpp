@@ -90,7 +90,7 @@ Bytes makeRandom()
     SRng rng{3};
     Bytes out(kInputSize);
     for (auto& b : out)
-        b = static_cast<unsigned char>(rng.next());
+        b = static_cast<unsigned char>(rng.next() >> 16); // the top bits: the low ones repeat soon
     return out;
 }
 

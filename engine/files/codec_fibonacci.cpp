@@ -40,6 +40,35 @@ const SFiboTable& fiboTable()
     static const SFiboTable table;
     return table;
 }
+
+// Sums of the numbers marked by 8 bits starting at number 0 and at number 8, for decoding a
+// whole code at once.
+struct SFiboSums
+{
+    uint16_t low[256];
+    uint16_t high[16];
+    SFiboSums()
+    {
+        for (int b = 0; b < 256; b++) {
+            int sum = 0;
+            for (int i = 0; i < 8; i++)
+                sum += (b >> i) & 1 ? fibonacciNums[i] : 0;
+            low[b] = static_cast<uint16_t>(sum);
+        }
+        for (int b = 0; b < 16; b++) {
+            int sum = 0;
+            for (int i = 0; i < 4; i++)
+                sum += (b >> i) & 1 ? fibonacciNums[8 + i] : 0;
+            high[b] = static_cast<uint16_t>(sum);
+        }
+    }
+};
+
+const SFiboSums& fiboSums()
+{
+    static const SFiboSums sums;
+    return sums;
+}
 } // namespace
 
 void CFiboCompress::start()
@@ -88,6 +117,30 @@ int CFiboDecompress::convertSpan(SCodecSpan& io)
                 return kCodecOutputFull;
             *io.out++ = static_cast<unsigned char>(mPending);
             mPending = -1;
+        }
+        // Fast path: with a whole longest code held, find the terminator at once.
+        if (mCodeBits == 0) {
+            mBits.fill(32, io.in, io.inEnd);
+            if (mBits.bitCount() >= 13) {
+                const SFiboSums& sums = fiboSums();
+                while (mBits.bitCount() >= 13 && io.out != io.outEnd) {
+                    uint32_t window = mBits.peekBits(13);
+                    uint32_t pairs = window & (window >> 1);
+                    if (!pairs)
+                        return kCodecFailed; // thirteen bits without "11": past the twelve numbers
+                    int last = __builtin_ctz(pairs); // the last number's bit; the terminator follows
+                    uint32_t numbers = window & ((2u << last) - 1);
+                    int sum = sums.low[numbers & 255] + sums.high[numbers >> 8];
+                    if (sum - 1 > 255)
+                        return kCodecFailed;
+                    mBits.dropBits(last + 2);
+                    *io.out++ = static_cast<unsigned char>(sum - 1);
+                    if (mBits.bitCount() < 13)
+                        mBits.fill(32, io.in, io.inEnd);
+                }
+                // With the output full the bit-wise path below decodes one code into the
+                // pending byte and reports it.
+            }
         }
         // Gather bits until the last two are both 1.
         for (;;) {

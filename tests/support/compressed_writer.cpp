@@ -148,6 +148,6 @@ ByteVector makeRandomBytes(int size, uint32_t seed)
     SRng rng{seed};
     ByteVector out(static_cast<size_t>(size));
     for (auto& b : out)
-        b = static_cast<uint8_t>(rng.next());
+        b = static_cast<uint8_t>(rng.next() >> 16); // the top bits: the low ones repeat soon
     return out;
 }

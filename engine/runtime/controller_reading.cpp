@@ -1,0 +1,4 @@
+// Controller reading placeholder (see controller_reading.h).
+#include "engine/runtime/controller_reading.h"
+
+void pollControls() {}

@@ -1,0 +1,35 @@
+// Event-trace profiling: code that wants to be measured owns a static named tag and logs a
+// begin event (tag id | kProfileBeginEvent) on entry and an end event (id | kProfileEndEvent)
+// on exit while gProfileStatus is 1. Only the tags and the status exist so far; the event
+// buffer and the trace file come with the profiler itself, so nothing is recorded yet.
+#pragma once
+
+class ProfileTag {
+public:
+    // Appends the tag to the list; its id is its position there. Static initialisers only.
+    explicit ProfileTag(const char* name);
+
+    const char* mName;
+    int mId;
+    ProfileTag* mNext;
+};
+
+constexpr int kProfileBeginEvent = 0x8000;
+constexpr int kProfileEndEvent = 0x4000;
+
+extern ProfileTag* profileTagListFirst;
+extern int gProfileStatus; // 0 reset, 1 recording, 2 stopped
+
+void profileLogEvent(int code);
+
+// The instrumented code's side: the status test, then the event.
+inline void profileBegin(const ProfileTag& tag) {
+    if (gProfileStatus == 1) {
+        profileLogEvent(tag.mId | kProfileBeginEvent);
+    }
+}
+inline void profileEnd(const ProfileTag& tag) {
+    if (gProfileStatus == 1) {
+        profileLogEvent(tag.mId | kProfileEndEvent);
+    }
+}

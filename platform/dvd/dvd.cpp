@@ -1,0 +1,449 @@
+// The disc drive over a host directory (see dvd.h): the entry table, the command queue and
+// the worker thread that plays the drive.
+#include "platform/dvd/dvd.h"
+
+#include "platform/settings/settings.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+struct SDiscFile {
+    std::string hostPath;
+    uint32_t length;
+};
+
+constexpr int kPriorities = 4;
+
+class CDrive {
+  public:
+    void init();
+    void ensureInit() {
+        if (!mInitialised) {
+            init();
+        }
+    }
+    int32_t entryOf(const char* path);
+    bool fastOpen(int32_t entry, DVDFileInfo* fi);
+    bool close(DVDFileInfo* fi);
+    bool readAsync(DVDFileInfo* fi, void* addr, int32_t length, int32_t offset, DVDCallback cb, int32_t prio);
+    int32_t commandStatus(const DVDCommandBlock* block);
+    int32_t driveStatus();
+    void dumpWaiting();
+
+    void setDriveStatus(int32_t state);
+    void failNextReads(int count);
+    void endNextReadIn(int32_t state);
+    void holdReads(bool hold);
+    void waitIdle();
+    int completedReads() {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mCompleted;
+    }
+
+  private:
+    static bool isTrouble(int32_t state) {
+        return state != DVD_STATE_END && state != DVD_STATE_BUSY && state != DVD_STATE_WAITING;
+    }
+    bool queuedLocked(const DVDFileInfo* fi) const;
+    DVDFileInfo* headLocked() const;
+    bool idleLocked() const;
+    void workerLoop();
+    long transfer(const DVDCommandBlock& cb);
+
+    std::mutex mMutex;
+    std::condition_variable mWake; // the worker waits here
+    std::condition_variable mDone; // callers wait here for commands to leave
+    std::thread mWorker;
+    bool mInitialised = false;
+
+    std::vector<SDiscFile> mFiles;                     // entry n is mFiles[n - 1]
+    std::unordered_map<std::string, int32_t> mEntries; // lower-cased disc path -> entry
+
+    std::deque<DVDFileInfo*> mQueue[kPriorities];
+    DVDFileInfo* mCurrent = nullptr; // taken by the worker
+    bool mTransferring = false;      // the worker is reading or calling back: no lock held
+    bool mCurrentCancelled = false;
+    int32_t mDriveTrouble = DVD_STATE_END;
+    int mFailReads = 0;
+    int32_t mEndNextIn = DVD_STATE_END;
+    bool mHold = false;
+    int mCompleted = 0;
+};
+
+// Never destroyed: streams closed by other static destructors may still call the drive.
+CDrive& drive() {
+    static CDrive* theDrive = new CDrive;
+    return *theDrive;
+}
+
+std::string discKey(const char* path) {
+    std::string key;
+    for (const char* p = path; *p; ++p) {
+        char c = *p == '\\' ? '/' : *p;
+        if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+        }
+        key += c;
+    }
+    size_t start = key.find_first_not_of('/');
+    return start == std::string::npos ? std::string() : key.substr(start);
+}
+
+void CDrive::init() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    // Leftovers of an earlier run are dropped; a transfer under way is let finish.
+    mDriveTrouble = DVD_STATE_END;
+    mHold = false;
+    for (auto& q : mQueue) {
+        for (DVDFileInfo* fi : q) {
+            fi->cb.state = DVD_STATE_CANCELED;
+        }
+        q.clear();
+    }
+    mWake.notify_all();
+    mDone.wait(lock, [this] { return !mCurrent; });
+    mFiles.clear();
+    mEntries.clear();
+    mFailReads = 0;
+    mEndNextIn = DVD_STATE_END;
+    mCompleted = 0;
+
+    const char* root = PlatformGetSetting("disc");
+    std::error_code ec;
+    std::vector<std::pair<std::string, SDiscFile>> found;
+    if (root && std::filesystem::is_directory(root, ec)) {
+        std::filesystem::path rootPath(root);
+        for (auto it = std::filesystem::recursive_directory_iterator(rootPath, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            if (!it->is_regular_file(ec)) {
+                continue;
+            }
+            uintmax_t size = it->file_size(ec);
+            if (ec || size > 0x7fffffe0u) {
+                ec.clear();
+                continue; // a disc file's length must fit a signed 32-bit read range
+            }
+            std::string rel = std::filesystem::relative(it->path(), rootPath, ec).generic_string();
+            found.push_back({rel, SDiscFile{it->path().string(), uint32_t(size)}});
+        }
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& f : found) {
+        std::string key = discKey(f.first.c_str());
+        if (mEntries.count(key)) {
+            continue; // names differing only in case: the first one is the disc's
+        }
+        mFiles.push_back(f.second);
+        mEntries[key] = int32_t(mFiles.size());
+    }
+    mInitialised = true;
+    if (!mWorker.joinable()) {
+        mWorker = std::thread([this] { workerLoop(); });
+    }
+}
+
+int32_t CDrive::entryOf(const char* path) {
+    if (!path) {
+        return -1;
+    }
+    ensureInit();
+    std::lock_guard<std::mutex> lock(mMutex);
+    auto it = mEntries.find(discKey(path));
+    return it == mEntries.end() ? -1 : it->second;
+}
+
+bool CDrive::fastOpen(int32_t entry, DVDFileInfo* fi) {
+    ensureInit();
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!fi || entry < 1 || entry > int32_t(mFiles.size())) {
+        return false;
+    }
+    fi->cb.entrynum = entry;
+    fi->cb.state = DVD_STATE_END;
+    fi->length = mFiles[size_t(entry - 1)].length;
+    fi->callback = nullptr;
+    return true;
+}
+
+bool CDrive::queuedLocked(const DVDFileInfo* fi) const {
+    for (const auto& q : mQueue) {
+        if (std::find(q.begin(), q.end(), fi) != q.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+DVDFileInfo* CDrive::headLocked() const {
+    if (mCurrent) {
+        return mCurrent;
+    }
+    for (const auto& q : mQueue) {
+        if (!q.empty()) {
+            return q.front();
+        }
+    }
+    return nullptr;
+}
+
+bool CDrive::idleLocked() const {
+    return !mCurrent && mQueue[0].empty() && mQueue[1].empty() && mQueue[2].empty() && mQueue[3].empty();
+}
+
+bool CDrive::close(DVDFileInfo* fi) {
+    if (!fi) {
+        return false;
+    }
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (auto& q : mQueue) {
+        auto it = std::find(q.begin(), q.end(), fi);
+        if (it != q.end()) {
+            q.erase(it);
+            fi->cb.state = DVD_STATE_CANCELED;
+        }
+    }
+    if (mCurrent == fi) {
+        if (!mTransferring) {
+            mCurrentCancelled = true; // waiting out an injected trouble: drop it
+            mWake.notify_all();
+        }
+        mDone.wait(lock, [this, fi] { return mCurrent != fi; });
+    }
+    mDone.notify_all();
+    bool wasOpen = fi->cb.entrynum > 0;
+    fi->cb.entrynum = -1;
+    fi->length = 0;
+    return wasOpen;
+}
+
+bool CDrive::readAsync(DVDFileInfo* fi, void* addr, int32_t length, int32_t offset, DVDCallback cb, int32_t prio) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!fi || fi->cb.entrynum < 1 || fi->cb.entrynum > int32_t(mFiles.size()) || length < 0 || offset < 0 ||
+        (length > 0 && !addr)) {
+        return false;
+    }
+    if (mCurrent == fi || queuedLocked(fi)) {
+        return false;
+    }
+    int64_t rounded = (int64_t(fi->length) + 31) & ~int64_t(31);
+    if (int64_t(offset) + length > rounded) {
+        return false;
+    }
+    prio = prio < 0 ? 0 : prio >= kPriorities ? kPriorities - 1 : prio;
+    fi->cb.addr = addr;
+    fi->cb.length = length;
+    fi->cb.offset = offset;
+    fi->cb.priority = prio;
+    fi->callback = cb;
+    fi->cb.state = DVD_STATE_WAITING;
+    mQueue[prio].push_back(fi);
+    mWake.notify_all();
+    return true;
+}
+
+int32_t CDrive::commandStatus(const DVDCommandBlock* block) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    DVDFileInfo* head = headLocked();
+    // A held-up drive shows its trouble on the command it is stuck on.
+    if (isTrouble(mDriveTrouble) && head && &head->cb == block && !(mCurrent == head && mTransferring)) {
+        return mDriveTrouble;
+    }
+    return block->state.load();
+}
+
+int32_t CDrive::driveStatus() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (isTrouble(mDriveTrouble)) {
+        return mDriveTrouble;
+    }
+    return idleLocked() ? DVD_STATE_END : DVD_STATE_BUSY;
+}
+
+void CDrive::dumpWaiting() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    for (auto& q : mQueue) {
+        for (DVDFileInfo* fi : q) {
+            fi->cb.state = DVD_STATE_CANCELED;
+        }
+        q.clear();
+    }
+    mDone.notify_all();
+}
+
+void CDrive::setDriveStatus(int32_t state) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mDriveTrouble = state;
+    mWake.notify_all();
+}
+
+void CDrive::failNextReads(int count) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mFailReads = count;
+}
+
+void CDrive::endNextReadIn(int32_t state) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mEndNextIn = state;
+}
+
+void CDrive::holdReads(bool hold) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mHold = hold;
+    mWake.notify_all();
+}
+
+void CDrive::waitIdle() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mDone.wait(lock, [this] { return idleLocked(); });
+}
+
+// Reads the command's range; bytes past the end of the file are zeros.
+long CDrive::transfer(const DVDCommandBlock& cb) {
+    const SDiscFile& file = mFiles[size_t(cb.entrynum - 1)];
+    auto* dst = static_cast<unsigned char*>(cb.addr);
+    int64_t inFile = std::min<int64_t>(cb.length, std::max<int64_t>(0, int64_t(file.length) - cb.offset));
+    if (inFile > 0) {
+        int fd = ::open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return DVD_RESULT_FATAL_ERROR;
+        }
+        int64_t done = 0;
+        while (done < inFile) {
+            ssize_t n = ::pread(fd, dst + done, size_t(inFile - done), off_t(cb.offset + done));
+            if (n <= 0) {
+                break;
+            }
+            done += n;
+        }
+        ::close(fd);
+        if (done < inFile) {
+            return DVD_RESULT_FATAL_ERROR; // the host file shrank or failed under us
+        }
+    }
+    if (cb.length > inFile) {
+        std::memset(dst + inFile, 0, size_t(cb.length - inFile));
+    }
+    return cb.length;
+}
+
+// The drive lives for the whole run, so the worker never ends.
+void CDrive::workerLoop() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    for (;;) {
+        mWake.wait(lock, [this] { return !mHold && !idleLocked(); });
+        DVDFileInfo* fi = nullptr;
+        for (auto& q : mQueue) {
+            if (!q.empty()) {
+                fi = q.front();
+                q.pop_front();
+                break;
+            }
+        }
+        mCurrent = fi;
+        mCurrentCancelled = false;
+        fi->cb.state = DVD_STATE_BUSY;
+        mWake.wait(lock, [this] { return mCurrentCancelled || !isTrouble(mDriveTrouble); });
+        if (mCurrentCancelled) {
+            fi->cb.state = DVD_STATE_CANCELED;
+            mCurrent = nullptr;
+            mDone.notify_all();
+            continue;
+        }
+        if (mEndNextIn != DVD_STATE_END) {
+            fi->cb.state = mEndNextIn;
+            mEndNextIn = DVD_STATE_END;
+            mCurrent = nullptr;
+            mDone.notify_all();
+            continue;
+        }
+        bool fail = mFailReads > 0;
+        if (fail) {
+            --mFailReads;
+        }
+        DVDCommandBlock snapshot;
+        snapshot.entrynum = fi->cb.entrynum;
+        snapshot.addr = fi->cb.addr;
+        snapshot.length = fi->cb.length;
+        snapshot.offset = fi->cb.offset;
+        DVDCallback callback = fi->callback;
+        mTransferring = true;
+        lock.unlock();
+        long result = fail ? long(DVD_RESULT_FATAL_ERROR) : transfer(snapshot);
+        if (callback) {
+            callback(result, fi);
+        }
+        lock.lock();
+        mTransferring = false;
+        if (result >= 0) {
+            ++mCompleted;
+        }
+        fi->cb.state = DVD_STATE_END; // only now: the callback's writes are visible first
+        mCurrent = nullptr;
+        mDone.notify_all();
+    }
+}
+
+} // namespace
+
+void DVDInit() {
+    drive().init();
+}
+int32_t DVDConvertPathToEntrynum(const char* path) {
+    return drive().entryOf(path);
+}
+bool DVDFastOpen(int32_t entrynum, DVDFileInfo* fileInfo) {
+    return drive().fastOpen(entrynum, fileInfo);
+}
+bool DVDOpen(const char* path, DVDFileInfo* fileInfo) {
+    int32_t entry = DVDConvertPathToEntrynum(path);
+    return entry > 0 && DVDFastOpen(entry, fileInfo);
+}
+bool DVDClose(DVDFileInfo* fileInfo) {
+    return drive().close(fileInfo);
+}
+bool DVDReadAsyncPrio(DVDFileInfo* fileInfo, void* addr, int32_t length, int32_t offset, DVDCallback callback,
+                      int32_t priority) {
+    drive().ensureInit();
+    return drive().readAsync(fileInfo, addr, length, offset, callback, priority);
+}
+int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block) {
+    return block ? drive().commandStatus(block) : int32_t(DVD_STATE_FATAL_ERROR);
+}
+int32_t DVDGetDriveStatus() {
+    return drive().driveStatus();
+}
+void DVDDumpWaitingQueue() {
+    drive().dumpWaiting();
+}
+
+void DVDHostSetDriveStatus(int32_t state) {
+    drive().setDriveStatus(state);
+}
+void DVDHostFailNextReads(int count) {
+    drive().failNextReads(count);
+}
+void DVDHostEndNextReadIn(int32_t state) {
+    drive().endNextReadIn(state);
+}
+void DVDHostHoldReads(bool hold) {
+    drive().holdReads(hold);
+}
+void DVDHostWaitIdle() {
+    drive().waitIdle();
+}
+int DVDHostCompletedReads() {
+    return drive().completedReads();
+}

@@ -1,0 +1,27 @@
+// Disc-presence check over the disc directory.
+#include "platform/dvd/dvd_check.h"
+
+#include "platform/settings/settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int32_t ourResult = -1;
+void record(int32_t result, DVDCommandBlock*) { ourResult = result; }
+
+TEST(DiscCheckTest, DiscIsPresentWhenTheDirectoryExists) {
+    const struct {
+        const char* dir;
+        int32_t result;
+    } cases[] = {{VELBIN_SOURCE_DIR, 1}, {"/nonexistent/velbin-disc", 0}, {VELBIN_SOURCE_DIR "/CMakeLists.txt", 0}};
+    for (const auto& c : cases) {
+        PlatformOverrideSetting("disc", c.dir);
+        ourResult = -1;
+        EXPECT_TRUE(DVDCheckDiskAsync(nullptr, record));
+        EXPECT_EQ(ourResult, c.result) << c.dir;
+    }
+    PlatformOverrideSetting("disc", nullptr);
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+// Reset and power buttons: callbacks per press, held state, signals, and the ways out.
+#include "platform/os/os_reset.h"
+
+#include "platform/os/os.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+int ourResetCalls = 0;
+int ourPowerCalls = 0;
+void countReset() { ++ourResetCalls; }
+void countPower() { ++ourPowerCalls; }
+void reportToStandardError(const char* text) { std::fputs(text, stderr); }
+
+TEST(ResetButtonTest, CallbackRunsOncePerPressAndStateFollowsTheButton) {
+    ourResetCalls = 0;
+    OSResetCallback previous = OSSetResetCallback(countReset);
+    PlatformSetResetButton(true);
+    PlatformSetResetButton(true); // still held: no second press
+    EXPECT_TRUE(OSGetResetButtonState());
+    EXPECT_EQ(ourResetCalls, 1);
+    PlatformSetResetButton(false);
+    EXPECT_FALSE(OSGetResetButtonState());
+    PlatformSetResetButton(true);
+    EXPECT_EQ(ourResetCalls, 2);
+    PlatformSetResetButton(false);
+    EXPECT_EQ(OSSetResetCallback(previous), countReset);
+}
+
+TEST(PowerButtonTest, EachPressRunsTheCallback) {
+    ourPowerCalls = 0;
+    OSSetPowerCallback(countPower);
+    PlatformPressPowerButton();
+    PlatformPressPowerButton();
+    EXPECT_EQ(ourPowerCalls, 2);
+    OSSetPowerCallback(nullptr);
+    PlatformPressPowerButton();
+    EXPECT_EQ(ourPowerCalls, 2);
+}
+
+TEST(ButtonSignalDeathTest, SignalsPressTheButtonsAndASecondSignalEndsTheProcess) {
+    EXPECT_EXIT(
+        {
+            ourResetCalls = ourPowerCalls = 0;
+            OSSetResetCallback(countReset);
+            OSSetPowerCallback(countPower);
+            std::raise(SIGINT);
+            std::raise(SIGTERM);
+            if (ourResetCalls != 1 || ourPowerCalls != 1 || !OSGetResetButtonState()) {
+                std::_Exit(3);
+            }
+            std::raise(SIGTERM);
+            std::_Exit(4);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+}
+
+TEST(ProgramExitDeathTest, EachWayOutLogsAndExitsWithZero) {
+    OSSetReportHook(reportToStandardError);
+    EXPECT_EXIT(OSRestart(3), ::testing::ExitedWithCode(0), "OSRestart: restart with reset code 3\n");
+    EXPECT_EXIT(OSReturnToMenu(), ::testing::ExitedWithCode(0), "OSReturnToMenu: returning to the console menu\n");
+    EXPECT_EXIT(OSShutdownSystem(), ::testing::ExitedWithCode(0), "OSShutdownSystem: power off\n");
+    OSSetReportHook(nullptr);
+}
+
+} // namespace

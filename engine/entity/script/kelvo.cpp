@@ -4,6 +4,7 @@
 #include "engine/entity/script/kelvo_builtins.h"
 #include "engine/entity/script/kelvo_internal.h"
 #include "engine/entity/script/kelvo_string.h"
+#include "engine/files/string_utils.h"
 #include "engine/runtime/address_word.h"
 #include "engine/runtime/debug_print.h"
 #include "engine/runtime/fatal.h"
@@ -32,8 +33,8 @@ KelvoVirtualMachine::FrameTimeHook KelvoVirtualMachine::frameTimeHook = nullptr;
 KelvoVirtualMachine::ExceptionReportHook KelvoVirtualMachine::exceptionReportHook = nullptr;
 KelvoVirtualMachine::TypeTestHook KelvoVirtualMachine::typeTestHook = nullptr;
 
-KelvoRangeHeap gKelvoCodeHeap;
-KelvoRangeHeap gKelvoDataHeap;
+CRemoteHeap gKelvoCodeHeap;
+CRemoteHeap gKelvoDataHeap;
 float gKelvoZeroTimeSlice = 0.0f;
 
 namespace {
@@ -48,6 +49,10 @@ alignas(16) uint8_t ourDataStorage[KELVO_DATA_BYTES];
 alignas(16) KelvoThread ourThreadStorage[KELVO_MAX_THREADS];
 
 float ourHugeFloat = 1e32f;
+
+ProfileTag ourFindExportTag("KelvoVirtualMachine_findExport");
+ProfileTag ourAddExportTag("KelvoVirtualMachine_addExport");
+ProfileTag ourExportGlobalTag("KelvoVirtualMachine_exportGlobalVariable");
 
 // Skips spaces and tabs.
 const char* skipSpace(const char* p) {
@@ -88,18 +93,6 @@ bool containsIgnoreCase(const char* text, const char* word) {
 }
 
 } // namespace
-
-int kelvoSymbolHash(const char* text, int seed) {
-    uint64_t h = uint32_t(seed);
-    if (!text) {
-        return seed;
-    }
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        int8_t c = int8_t(std::toupper(*p));
-        h = ((h + uint64_t(int64_t(c))) * 314159821ull) % 4294967291ull;
-    }
-    return int32_t(uint32_t(h));
-}
 
 KelvoExport* KelvoSpecialVariable::getExport() const {
     for (int i = 0; i < KelvoVirtualMachine::exportCount; ++i) {
@@ -163,6 +156,7 @@ void KelvoVirtualMachine::kill() {
 // Export table
 
 KelvoExport* KelvoVirtualMachine::addExport(int programIndex, int kind, const char* symbol, int value, char* err) {
+    KelvoProfileScope profile(ourAddExportTag);
     switch (kind) {
     case KelvoExport::eCode:
         if (value < 1 || value > 0xFFFF) {
@@ -188,7 +182,7 @@ KelvoExport* KelvoVirtualMachine::addExport(int programIndex, int kind, const ch
         break;
     }
 
-    int hash = kelvoSymbolHash(symbol, 0);
+    int hash = int(computeStringHashIgnoreCase(symbol, 0));
     int low = 0;
     int high = exportCount;
     while (low < high) {
@@ -220,10 +214,11 @@ KelvoExport* KelvoVirtualMachine::addExport(int programIndex, int kind, const ch
 }
 
 KelvoExport* KelvoVirtualMachine::findExport(const char* symbol) {
+    KelvoProfileScope profile(ourFindExportTag);
     if (!exportList) {
         return nullptr;
     }
-    int hash = kelvoSymbolHash(symbol, 0);
+    int hash = int(computeStringHashIgnoreCase(symbol, 0));
     int low = 0;
     int high = exportCount - 1;
     while (low <= high) {
@@ -379,6 +374,7 @@ void KelvoVirtualMachine::exportMemberVariable(const char* className, const char
 
 KelvoExport* KelvoVirtualMachine::exportGlobalVariable(const char* declaration, void* address, KelvoProgram* program,
                                                        char* err) {
+    KelvoProfileScope profile(ourExportGlobalTag);
     char message[600];
     int index = program ? program->mIndex : 0;
     KelvoExport* exp = addExport(index, KelvoExport::eData, declaration, int(addressToWord(address)), message);
@@ -547,4 +543,10 @@ void KelvoVirtualMachine::unloadAllUserPrograms() {
     while (programCount > 1) {
         unloadProgramByIndex(programCount - 1);
     }
+}
+
+const CDialogDatabaseEntry* KelvoVirtualMachine::findDialogEntryByTag(const char*) {
+    // No program carries a dialog database yet (see KelvoProgram::mDialogDatabase), so no tag
+    // names an entry.
+    return nullptr;
 }

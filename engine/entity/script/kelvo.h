@@ -75,7 +75,6 @@ public:
     KelvoText getDataSegmentLinkageFixupName() const;
     bool runInitializationFunction(KelvoText& err);
     bool applyOneFixup(const KelvoLinkageFixup& fixup, KelvoText& err, const KelvoExport* exp);
-    bool loadDialogDatabase(KelvoText& err);
     void freeMemory();
 
     char mName[32];
@@ -86,6 +85,8 @@ public:
     int mDataBase; // byte offset in data memory, -1 when none
     int mDataSize;
     int mStringCount;
+    // The program's dialog database. Null until the dialog database reader exists; its
+    // loadDialogDatabase and the lookups of findDialogEntryByTag attach here.
     CDialogDatabase* mDialogDatabase;
     KelvoDestructorStackEntry mDestructorStack[KELVO_PROGRAM_DESTRUCTORS];
     int mDestructorCount;

@@ -1,17 +1,16 @@
 // Shared internals of the script machine's source files.
 #pragma once
 
-#include "engine/entity/script/kelvo_range_heap.h"
+#include "engine/runtime/profile.h"
+#include "engine/runtime/remote_heap.h"
 
 #include <cstdint>
 #include <cstring>
 
-extern KelvoRangeHeap gKelvoCodeHeap;
-extern KelvoRangeHeap gKelvoDataHeap;
+extern CRemoteHeap gKelvoCodeHeap; // word offsets 1..0xFFFF in code memory
+extern CRemoteHeap gKelvoDataHeap; // byte offsets 4..16383 in data memory
 extern float gKelvoZeroTimeSlice; // the time slice gTimeSlice shows when no thread is current
 
-// The engine's case-insensitive symbol hash: h = ((h + c) * 314159821) mod 4294967291.
-int kelvoSymbolHash(const char* text, int seed);
 // The name without directory and extension, cut to fit `size`.
 void kelvoBaseName(const char* path, char* out, int size);
 
@@ -28,3 +27,17 @@ inline float kelvoLoadFloat(const void* p) {
     return v;
 }
 inline void kelvoStoreFloat(void* p, float v) { std::memcpy(p, &v, 4); }
+
+// Begin and end profiling events around a scope.
+class KelvoProfileScope {
+public:
+    explicit KelvoProfileScope(const ProfileTag& tag) : mTag(tag) { profileBegin(mTag); }
+    ~KelvoProfileScope() { profileEnd(mTag); }
+    KelvoProfileScope(const KelvoProfileScope&) = delete;
+    KelvoProfileScope& operator=(const KelvoProfileScope&) = delete;
+
+private:
+    const ProfileTag& mTag;
+};
+
+extern ProfileTag gKelvoCallNativeTag;

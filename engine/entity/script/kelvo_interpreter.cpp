@@ -14,7 +14,11 @@
 #include <cstring>
 #include <strings.h>
 
+ProfileTag gKelvoCallNativeTag("KelvoVirtualMachine_callNativeFunction");
+
 namespace {
+
+ProfileTag ourProcessCurrentThreadTag("KelvoVirtualMachine_processCurrentThread");
 
 // The three work cells (one per operand position) hold immediates and the constants of modes
 // 0 and 1, so a write through those operands never changes a constant. Shared by all threads.
@@ -198,6 +202,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(KelvoText& err) {
     if (currentThreadIndex < 0) {
         return eKelvoIdle;
     }
+    KelvoProfileScope profile(ourProcessCurrentThreadTag);
     const int slot = currentThreadIndex;
     KelvoThread* const t = &threadList[slot];
     const int handle = t->handle;
@@ -505,7 +510,9 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(KelvoText& err) {
                 t->frame = frame;
                 KelvoNativeFunction fn = reinterpret_cast<KelvoNativeFunction>(wordToAddress(function));
                 ++nativeFunctionCallDepth;
+                profileBegin(gKelvoCallNativeTag);
                 fn(block);
+                profileEnd(gKelvoCallNativeTag);
                 --nativeFunctionCallDepth;
                 if (nativeFunctionExceptionCode != 0) {
                     const int code = nativeFunctionExceptionCode;

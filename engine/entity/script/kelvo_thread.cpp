@@ -12,6 +12,8 @@
 
 namespace {
 
+ProfileTag ourProcessTickTag("KelvoVirtualMachine_processTick");
+
 struct KelvoCallStackEntry {
     char text[256];
 };
@@ -171,6 +173,7 @@ void KelvoVirtualMachine::beginTick(float frameTime) {
 }
 
 EProcessTickResult KelvoVirtualMachine::processTick(KelvoText& err) {
+    KelvoProfileScope profile(ourProcessTickTag);
     int scan = currentThreadIndex >= 0 ? currentThreadIndex : 0;
     for (;;) {
         selectThread(-1);

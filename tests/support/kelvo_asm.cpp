@@ -486,6 +486,9 @@ bool CAssembler::run(const std::string& source, std::string& out, std::string& e
         for (auto& f : mFunctions) {
             haveInit = haveInit || f.second == initSymbol();
         }
+        for (const std::string& e : mExports) {
+            haveInit = haveInit || e.find("\"" + initSymbol() + "\"") != std::string::npos;
+        }
         if (!haveInit) {
             mLabels["__init"] = mAddress;
             mFunctions["__init"] = initSymbol();

@@ -2,4 +2,6 @@
 // key stands for itself.
 #include "engine/files/message_table.h"
 
-const char* messageLookup(const char* key) { return key; }
+const char* messageLookup(const char* key) {
+    return key;
+}

@@ -1,7 +1,7 @@
 // Memory and counting streams (see stream_memory.h).
 #include "engine/files/stream_memory.h"
 
-#include "engine/files/stream_alloc.h"
+#include "engine/runtime/heap.h"
 
 #include <cstring>
 
@@ -39,7 +39,7 @@ CInStreamMemory::~CInStreamMemory() {
 
 int CInStreamMemory::close() {
     if (mOwned && mData) {
-        streamFree(const_cast<unsigned char*>(mData));
+        ourFree(const_cast<unsigned char*>(mData));
     }
     mData = nullptr;
     mSize = 0;
@@ -143,7 +143,7 @@ COutStreamMemory::~COutStreamMemory() {
 
 int COutStreamMemory::close() {
     if (mGrowable && mBuffer) {
-        streamFree(mBuffer);
+        ourFree(mBuffer);
     }
     mBuffer = nullptr;
     mCapacity = 0;
@@ -162,7 +162,7 @@ void COutStreamMemory::open(void* buffer, int size) {
 
 // New room is zeroed: a seek past the written length leaves no undefined bytes behind.
 bool COutStreamMemory::grow(int newCapacity) {
-    void* grown = streamRealloc(mBuffer, newCapacity);
+    void* grown = ourRealloc(mBuffer, newCapacity);
     if (!grown) {
         return false;
     }

@@ -68,9 +68,15 @@ ProfileTag profileTag___kav_sprintf("__kav_sprintf");
 ProfileTag profileTag___kav_vsprintf("__kav_vsprintf");
 ProfileTag profileTag___kav_stricmp("__kav_stricmp");
 
-inline unsigned char byteAt(const char* s) { return (unsigned char)*s; }
-inline signed char lowered(unsigned char c) { return (signed char)gCharToLowerTable[c]; }
-inline bool isSpace(unsigned char c) { return (gCharTypeTable[c] & kCharSpace) != 0; }
+inline unsigned char byteAt(const char* s) {
+    return (unsigned char)*s;
+}
+inline signed char lowered(unsigned char c) {
+    return (signed char)gCharToLowerTable[c];
+}
+inline bool isSpace(unsigned char c) {
+    return (gCharTypeTable[c] & kCharSpace) != 0;
+}
 
 inline bool charsMatch(unsigned char p, unsigned char t, bool caseSensitive) {
     return caseSensitive ? p == t : gCharToLowerTable[p] == gCharToLowerTable[t];
@@ -109,7 +115,6 @@ bool patternMatch(const char* pattern, const char* text, bool caseSensitive) {
 }
 
 } // namespace
-
 
 void trimSpace(char* s) {
     if (!s) {
@@ -260,12 +265,23 @@ void decodeEscapeSequences(char* s) {
         if (*s == '\\') {
             char decoded = 0;
             switch (s[1]) {
-            case '"': decoded = '"'; break;
-            case '\'': decoded = '\''; break;
-            case '\\': decoded = '\\'; break;
-            case 'n': decoded = '\n'; break;
-            case 't': decoded = '\t'; break;
-            default: break;
+            case '"':
+                decoded = '"';
+                break;
+            case '\'':
+                decoded = '\'';
+                break;
+            case '\\':
+                decoded = '\\';
+                break;
+            case 'n':
+                decoded = '\n';
+                break;
+            case 't':
+                decoded = '\t';
+                break;
+            default:
+                break;
             }
             if (decoded) {
                 *out++ = decoded;

@@ -63,6 +63,7 @@ CVector randomPointInUnitSphere() {
 CVector randomDirectionVector() {
     float x = signedDraw();
     float y = signedDraw() * sqrtOrZero(1.0f - x * x);
+    signedDraw(); // a third signed draw is made and not used: the sequence depends on it
     float z = sqrtOrZero(1.0f - x * x - y * y);
     if (unitDraw() < 0.5f)
         z = -z;

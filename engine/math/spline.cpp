@@ -6,8 +6,8 @@
 
 // A tolerance of 0 or less, or non-finite control points, would halve until the stack runs out;
 // past this depth a part counts as flat. Sensible tolerances stop far earlier (a smooth 1000-foot
-// curve at 0.001 needs about 10 levels), and the cap bounds the worst case to 2^20 parts.
-static const int kMaxBezierDepth = 20;
+// curve at 0.001 needs about 10 levels), and the cap bounds the worst case to 2^16 parts.
+static const int kMaxBezierDepth = 16;
 
 static float nearAngle(float a, float reference) {
     if (a < reference - kPi)

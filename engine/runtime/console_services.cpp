@@ -4,6 +4,7 @@
 #include "engine/files/async_load_manager.h"
 #include "engine/runtime/controller_reading.h"
 #include "engine/runtime/debug_print.h"
+#include "engine/runtime/heap.h"
 #include "engine/runtime/profile.h"
 #include "engine/sound/sound_engine.h"
 #include "platform/ax/ai.h"
@@ -35,6 +36,7 @@ float videoVolume = 1.0f;
 namespace {
 
 ProfileTag profileTag_pollControls("pollControls");
+DVDCommandBlock ourDiscCheckBlock;
 
 void blankVideo() {
     VISetBlack(true);
@@ -131,7 +133,7 @@ void wiiPowerOff() {
     OSShutdownSystem();
 }
 
-void DVDCheckDiskAsyncCallback(int32_t result, DVDCommandBlock*) {
+void DVDCheckDiskAsyncCallback(long result, DVDCommandBlock*) {
     dvdCheckDisk.store(result == 1);
     dvdCheckDiskFlag.store(true);
 }
@@ -143,7 +145,7 @@ void gameCubeReset() {
     debugPrintf("I'm resetting now.\n");
     dvdCheckDisk.store(false);
     dvdCheckDiskFlag.store(false);
-    DVDCheckDiskAsync(nullptr, DVDCheckDiskAsyncCallback);
+    DVDCheckDiskAsync(&ourDiscCheckBlock, DVDCheckDiskAsyncCallback);
     blankVideo();
     PADRecalibrate(PAD_CHAN0_BIT | PAD_CHAN1_BIT | PAD_CHAN2_BIT | PAD_CHAN3_BIT);
     while (!dvdCheckDiskFlag.load()) {
@@ -167,8 +169,7 @@ void idleCheck() {
     OSCheckActiveThreads();
     for (SThreadData& record : threadList) {
         if (record.mStack && OSIsThreadTerminated(&record.mThread)) {
-            // Stacks come from the engine heap, which also serves global new.
-            ::operator delete(record.mStack);
+            ourFree(record.mStack);
             record.mStack = nullptr;
         }
     }

@@ -73,7 +73,7 @@ void checkTheDamnResetButton();      // empty hook of the disc-read and storage-
 void checkTheDamnResetButton2();     // the polled reset and power check, once per frame
 [[noreturn]] void gameCubeReset();   // restart, or return to the menu during disc errors
 [[noreturn]] void wiiPowerOff();     // shut down
-void DVDCheckDiskAsyncCallback(int32_t result, DVDCommandBlock* block);
+void DVDCheckDiskAsyncCallback(long result, DVDCommandBlock* block);
 
 // ---- Idle step, calendar, movie sound ----------------------------------------------------
 void idleCheck(); // controllers, one asynchronous-load step, thread sweep

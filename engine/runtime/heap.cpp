@@ -20,7 +20,6 @@
 
 #ifdef VELBIN_ASAN
 #include <sanitizer/asan_interface.h>
-#include <sanitizer/lsan_interface.h>
 #define HEAP_CORE __attribute__((no_sanitize_address))
 #define HEAP_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define HEAP_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
@@ -49,14 +48,30 @@ struct SFreeLinks {
     SHeapBlock* next;
 };
 
-HEAP_CORE inline uint32_t sizeOf(const SHeapBlock* b) { return b->sizeWord & ~kInUse; }
-HEAP_CORE inline bool inUse(const SHeapBlock* b) { return (b->sizeWord & kInUse) != 0; }
-HEAP_CORE inline char* dataOf(const SHeapBlock* b) { return (char*)b + kHeader; }
-HEAP_CORE inline SHeapBlock* headerOf(const void* p) { return (SHeapBlock*)((char*)p - kHeader); }
-HEAP_CORE inline SHeapBlock* following(const SHeapBlock* b) { return (SHeapBlock*)(dataOf(b) + sizeOf(b)); }
-HEAP_CORE inline SHeapBlock* preceding(const SHeapBlock* b) { return (SHeapBlock*)((char*)b - b->prevSize - kHeader); }
-HEAP_CORE inline SFreeLinks* linksOf(const SHeapBlock* b) { return (SFreeLinks*)dataOf(b); }
-HEAP_CORE inline uintptr_t roundUp(uintptr_t v, uintptr_t a) { return (v + a - 1) & ~(a - 1); }
+HEAP_CORE inline uint32_t sizeOf(const SHeapBlock* b) {
+    return b->sizeWord & ~kInUse;
+}
+HEAP_CORE inline bool inUse(const SHeapBlock* b) {
+    return (b->sizeWord & kInUse) != 0;
+}
+HEAP_CORE inline char* dataOf(const SHeapBlock* b) {
+    return (char*)b + kHeader;
+}
+HEAP_CORE inline SHeapBlock* headerOf(const void* p) {
+    return (SHeapBlock*)((char*)p - kHeader);
+}
+HEAP_CORE inline SHeapBlock* following(const SHeapBlock* b) {
+    return (SHeapBlock*)(dataOf(b) + sizeOf(b));
+}
+HEAP_CORE inline SHeapBlock* preceding(const SHeapBlock* b) {
+    return (SHeapBlock*)((char*)b - b->prevSize - kHeader);
+}
+HEAP_CORE inline SFreeLinks* linksOf(const SHeapBlock* b) {
+    return (SFreeLinks*)dataOf(b);
+}
+HEAP_CORE inline uintptr_t roundUp(uintptr_t v, uintptr_t a) {
+    return (v + a - 1) & ~(a - 1);
+}
 
 HEAP_CORE void unlinkFree(SHeap* heap, SHeapBlock* b) {
     SFreeLinks* l = linksOf(b);
@@ -203,7 +218,9 @@ HEAP_CORE uint32_t freeCore(SHeap* heap, void* p) {
     return size;
 }
 
-HEAP_CORE uint32_t blockDataSize(const void* p) { return sizeOf(headerOf(p)); }
+HEAP_CORE uint32_t blockDataSize(const void* p) {
+    return sizeOf(headerOf(p));
+}
 
 } // namespace
 
@@ -485,7 +502,9 @@ void ensureHeaps() {
     ourHeapInitted = 1;
 }
 
-SHeap* heapOfAddress(const void* p) { return (uintptr_t(p) & kMem2Bit) ? &gOurMem2Heap : &gOurHeap; }
+SHeap* heapOfAddress(const void* p) {
+    return (uintptr_t(p) & kMem2Bit) ? &gOurMem2Heap : &gOurHeap;
+}
 
 // One locked core call.
 void* lockedAlloc(SHeap* heap, int size, int alignment) {
@@ -537,17 +556,20 @@ void initPlatformHeap() {
     initted = true;
     buildMem1Heap();
     buildMem2Heap();
-#ifdef VELBIN_ASAN
-    // Host allocations referenced only from engine memory are not leaks.
-    __lsan_register_root_region(gOurHeap.firstBlock, size_t(gOurHeap.freeBytes + gOurHeap.overheadBytes));
-    __lsan_register_root_region(gOurMem2Heap.firstBlock, size_t(gOurMem2Heap.freeBytes + gOurMem2Heap.overheadBytes));
-#endif
 }
 
-void* ourMalloc(int size) { return lockedAlloc(&gOurHeap, size, 8); }
-void* ourMemAlign(int alignment, int size) { return lockedAlloc(&gOurHeap, size, alignment); }
-void* ourMalloc2(int size) { return lockedAlloc(&gOurMem2Heap, size, 8); }
-void* ourMemAlign2(int alignment, int size) { return lockedAlloc(&gOurMem2Heap, size, alignment); }
+void* ourMalloc(int size) {
+    return lockedAlloc(&gOurHeap, size, 8);
+}
+void* ourMemAlign(int alignment, int size) {
+    return lockedAlloc(&gOurHeap, size, alignment);
+}
+void* ourMalloc2(int size) {
+    return lockedAlloc(&gOurMem2Heap, size, 8);
+}
+void* ourMemAlign2(int alignment, int size) {
+    return lockedAlloc(&gOurMem2Heap, size, alignment);
+}
 
 void* ourRealloc(void* p, int size) {
     ensureHeaps();
@@ -557,7 +579,9 @@ void* ourRealloc(void* p, int size) {
     return q;
 }
 
-void ourFree(void* p) { lockedFree(p); }
+void ourFree(void* p) {
+    lockedFree(p);
+}
 
 int getLargestAvailableMemoryBlockOnMem2(int minimum) {
     ensureHeaps();
@@ -579,12 +603,24 @@ int getLargestAvailableMemoryBlockOnMem2(int minimum) {
 
 // ---- Global new and delete: every form, in every build ------------------------------------
 
-void* operator new(std::size_t size) { return newOrStop(size, 8); }
-void* operator new[](std::size_t size) { return newOrStop(size, 8); }
-void* operator new(std::size_t size, std::align_val_t al) { return newOrStop(size, std::size_t(al)); }
-void* operator new[](std::size_t size, std::align_val_t al) { return newOrStop(size, std::size_t(al)); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return newBlock(size, 8); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return newBlock(size, 8); }
+void* operator new(std::size_t size) {
+    return newOrStop(size, 8);
+}
+void* operator new[](std::size_t size) {
+    return newOrStop(size, 8);
+}
+void* operator new(std::size_t size, std::align_val_t al) {
+    return newOrStop(size, std::size_t(al));
+}
+void* operator new[](std::size_t size, std::align_val_t al) {
+    return newOrStop(size, std::size_t(al));
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return newBlock(size, 8);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return newBlock(size, 8);
+}
 void* operator new(std::size_t size, std::align_val_t al, const std::nothrow_t&) noexcept {
     return newBlock(size, std::size_t(al));
 }
@@ -592,15 +628,39 @@ void* operator new[](std::size_t size, std::align_val_t al, const std::nothrow_t
     return newBlock(size, std::size_t(al));
 }
 
-void operator delete(void* p) noexcept { deleteBlock(p); }
-void operator delete[](void* p) noexcept { deleteBlock(p); }
-void operator delete(void* p, std::size_t) noexcept { deleteBlock(p); }
-void operator delete[](void* p, std::size_t) noexcept { deleteBlock(p); }
-void operator delete(void* p, std::align_val_t) noexcept { deleteBlock(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { deleteBlock(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { deleteBlock(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { deleteBlock(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { deleteBlock(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { deleteBlock(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { deleteBlock(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { deleteBlock(p); }
+void operator delete(void* p) noexcept {
+    deleteBlock(p);
+}
+void operator delete[](void* p) noexcept {
+    deleteBlock(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    deleteBlock(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    deleteBlock(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    deleteBlock(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    deleteBlock(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    deleteBlock(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    deleteBlock(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    deleteBlock(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    deleteBlock(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    deleteBlock(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    deleteBlock(p);
+}

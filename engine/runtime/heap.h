@@ -57,12 +57,12 @@ bool heapValidate(const SHeap* heap, const char** problem = nullptr);
 
 // ---- Global entry points (lock, build the heaps on first use) -----------------------------
 
-void* ourMalloc(int size);                     // MEM1
-void* ourMemAlign(int alignment, int size);    // MEM1
-void* ourRealloc(void* p, int size);           // MEM1 blocks only (never those of ourMalloc2)
-void* ourMalloc2(int size);                    // MEM2
-void* ourMemAlign2(int alignment, int size);   // MEM2
-void ourFree(void* p);                         // either bank, told apart by address bit 28
+void* ourMalloc(int size);                   // MEM1
+void* ourMemAlign(int alignment, int size);  // MEM1
+void* ourRealloc(void* p, int size);         // MEM1 blocks only (never those of ourMalloc2)
+void* ourMalloc2(int size);                  // MEM2
+void* ourMemAlign2(int alignment, int size); // MEM2
+void ourFree(void* p);                       // either bank, told apart by address bit 28
 
 // Builds both heaps once (MEM1 first; failure there is a fatal stop). Later calls do nothing.
 void initPlatformHeap();

@@ -15,14 +15,22 @@ constexpr int16_t kRed = 1;
 constexpr int32_t kFreeBit = int32_t(0x80000000u);
 constexpr int kMaxDescriptors = 32767; // 16-bit links
 
-int32_t blockSize(const SRemoteHeapBlock& b) { return b.size & 0x7FFFFFFF; }
-bool isFree(const SRemoteHeapBlock& b) { return (b.size & kFreeBit) != 0; }
+int32_t blockSize(const SRemoteHeapBlock& b) {
+    return b.size & 0x7FFFFFFF;
+}
+bool isFree(const SRemoteHeapBlock& b) {
+    return (b.size & kFreeBit) != 0;
+}
 
 } // namespace
 
-CRemoteHeap::CRemoteHeap() { clearFields(); }
+CRemoteHeap::CRemoteHeap() {
+    clearFields();
+}
 
-CRemoteHeap::~CRemoteHeap() { kill(); }
+CRemoteHeap::~CRemoteHeap() {
+    kill();
+}
 
 void CRemoteHeap::clearFields() {
     mAlignment = 1;
@@ -461,7 +469,7 @@ namespace {
 
 struct STreeCheck {
     const SRemoteHeapBlock* d;
-    int limit;     // descriptors in the table, bounds every walk
+    int limit; // descriptors in the table, bounds every walk
     bool byAddress;
     int count = 0;
     bool haveLast = false;

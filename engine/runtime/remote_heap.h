@@ -25,7 +25,7 @@ struct SRemoteHeapBlock {
 static_assert(sizeof(SRemoteHeapBlock) == 20, "descriptors are 20 bytes");
 
 class CRemoteHeap {
-public:
+  public:
     CRemoteHeap();
     ~CRemoteHeap();
     CRemoteHeap(const CRemoteHeap&) = delete;
@@ -58,8 +58,8 @@ public:
     unsigned int mBase;   // start of the managed range
     int mSize;            // bytes in the managed range
     SRemoteHeapBlock* mDescriptors;
-    int mFirstBlock;   // lowest block in address order, -1 when none
-    int mFirstSpare;   // first descriptor not in use, -1 when none
+    int mFirstBlock; // lowest block in address order, -1 when none
+    int mFirstSpare; // first descriptor not in use, -1 when none
     int mUsedBytes;
     int mUsedBlocks;
     int mFreeBytes;
@@ -68,7 +68,7 @@ public:
     int mUsedTreeRoot; // address tree of used blocks, 0 when empty
     int mFreeTreeRoot; // size tree of free blocks, 0 when empty
 
-private:
+  private:
     void findSmallestFreeBlock(int node, int size, int& best, int& bestSize);
     void insertBlockIntoBinaryTree(int block, bool byAddress);
     void deleteBlockFromBinaryTree(int block, int& root);

@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-bool DVDCheckDiskAsync(DVDCommandBlock* block, DVDCheckDiskCallback callback) {
+bool DVDCheckDiskAsync(DVDCommandBlock* block, DVDCBCallback callback) {
     const char* disc = PlatformGetSetting("disc");
     struct stat info;
     bool present = disc && stat(disc, &info) == 0 && S_ISDIR(info.st_mode);

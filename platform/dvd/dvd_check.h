@@ -2,12 +2,8 @@
 // directory of the setting "disc": a disc is in the drive when that directory exists.
 #pragma once
 
-#include <cstdint>
-
-struct DVDCommandBlock;
-
-typedef void (*DVDCheckDiskCallback)(int32_t result, DVDCommandBlock* block);
+#include "platform/dvd/dvd.h"
 
 // Starts the check; `callback` receives 1 when a disc is present and 0 when not. The host
 // answers at once, before returning. Returns true when the check was started.
-bool DVDCheckDiskAsync(DVDCommandBlock* block, DVDCheckDiskCallback callback);
+bool DVDCheckDiskAsync(DVDCommandBlock* block, DVDCBCallback callback);

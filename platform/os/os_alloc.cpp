@@ -28,8 +28,12 @@ SOSHeapDesc* ourHeaps = nullptr;
 int ourMaxHeaps = 0;
 OSHeapHandle ourCurrentHeap = -1;
 
-uintptr_t roundUp(uintptr_t v) { return (v + kAlign - 1) & ~(kAlign - 1); }
-uintptr_t roundDown(uintptr_t v) { return v & ~(kAlign - 1); }
+uintptr_t roundUp(uintptr_t v) {
+    return (v + kAlign - 1) & ~(kAlign - 1);
+}
+uintptr_t roundDown(uintptr_t v) {
+    return v & ~(kAlign - 1);
+}
 
 SOSHeapDesc* heapOf(OSHeapHandle heap) {
     if (!ourHeaps || heap < 0 || heap >= ourMaxHeaps || !ourHeaps[heap].used) {
@@ -205,5 +209,9 @@ void OSFreeToHeap(OSHeapHandle heap, void* ptr) {
     insertFree(*h, cell);
 }
 
-void* OSAlloc(uint32_t size) { return OSAllocFromHeap(ourCurrentHeap, size); }
-void OSFree(void* ptr) { OSFreeToHeap(ourCurrentHeap, ptr); }
+void* OSAlloc(uint32_t size) {
+    return OSAllocFromHeap(ourCurrentHeap, size);
+}
+void OSFree(void* ptr) {
+    OSFreeToHeap(ourCurrentHeap, ptr);
+}

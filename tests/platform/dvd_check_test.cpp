@@ -7,13 +7,13 @@
 
 namespace {
 
-int32_t ourResult = -1;
-void record(int32_t result, DVDCommandBlock*) { ourResult = result; }
+long ourResult = -1;
+void record(long result, DVDCommandBlock*) { ourResult = result; }
 
 TEST(DiscCheckTest, DiscIsPresentWhenTheDirectoryExists) {
     const struct {
         const char* dir;
-        int32_t result;
+        long result;
     } cases[] = {{VELBIN_SOURCE_DIR, 1}, {"/nonexistent/velbin-disc", 0}, {VELBIN_SOURCE_DIR "/CMakeLists.txt", 0}};
     for (const auto& c : cases) {
         PlatformOverrideSetting("disc", c.dir);

@@ -1,7 +1,7 @@
 // Memory and counting streams: result codes, growth, fixed limits and ownership.
 #include "engine/files/stream_memory.h"
 
-#include "engine/files/stream_alloc.h"
+#include "engine/runtime/heap.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +61,7 @@ TEST(InStreamMemory, OpenLeavesCallerDataAttachTakesIt) {
         EXPECT_EQ(in.close(), 1);
     }
     EXPECT_EQ(caller[0], 'a'); // still ours; a free of it would crash under the sanitizer
-    void* owned = streamAlloc(16);
+    void* owned = ourMalloc(16);
     std::memset(owned, 'q', 16);
     CInStreamMemory in;
     in.attach(owned, 16);

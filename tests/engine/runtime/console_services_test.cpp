@@ -2,6 +2,7 @@
 // paths, the idle step's thread sweep, calendar time and the movie-sound callback.
 #include "engine/runtime/console_services.h"
 
+#include "engine/runtime/heap.h"
 #include "platform/os/os.h"
 #include "platform/os/os_calendar.h"
 #include "platform/os/os_reset.h"
@@ -197,16 +198,16 @@ TEST(DiscCheckTest, CallbackRecordsPresenceThenCompletion) {
 TEST(IdleCheckTest, FreesOnlyTheStacksOfTerminatedThreads) {
     SThreadData& ended = threadList[2];
     SThreadData& running = threadList[5];
-    ended.mStack = ::operator new(256);
+    ended.mStack = ourMalloc(256);
     ended.mThread.state = OS_THREAD_STATE_MORIBUND;
-    void* runningStack = ::operator new(256);
+    void* runningStack = ourMalloc(256);
     running.mStack = runningStack;
     running.mThread.state = OS_THREAD_STATE_RUNNING;
     idleCheck();
     EXPECT_EQ(ended.mStack, nullptr);
     EXPECT_EQ(running.mStack, runningStack);
     running.mStack = nullptr;
-    ::operator delete(runningStack);
+    ourFree(runningStack);
 }
 
 TEST(DateTimeTest, CopiesTheCalendarFields) {

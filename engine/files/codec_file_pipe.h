@@ -1,0 +1,14 @@
+// Where a file stream meets decompression: CInStreamFile calls these for a file whose
+// compression type is not 0 (stored), so that its readers see the unpacked bytes.
+#pragma once
+
+class CCodec;
+class CInStream;
+struct SFileInfo;
+
+// The decompressing pipe over `source` (not owned by the pipe) for info's compression type,
+// with a 2,048-byte buffer and info's unpacked size as its logical size; *codec receives the
+// codec it reads with. Null (and *codec null) when this build has no decompressor for it.
+CInStream* openFileDecompression(const SFileInfo& info, CInStream* source, CCodec** codec);
+// Closes and deletes the pipe and releases its codec.
+void closeFileDecompression(CInStream* pipe, CCodec* codec);

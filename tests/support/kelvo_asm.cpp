@@ -631,13 +631,16 @@ KelvoProgram* kelvoLoadSource(const char* name, const char* parent, const std::s
     if (!kelvoAssemble(name, source, text, err)) {
         return nullptr;
     }
-    KelvoProgram* program = KelvoVirtualMachine::createProgram(name, parent, err);
-    if (!program) {
-        return nullptr;
+    String message;
+    KelvoProgram* program = KelvoVirtualMachine::createProgram(name, parent, message);
+    if (program) {
+        std::string fileName = std::string(name) + ".kelvo";
+        if (!program->loadFromMemory(fileName.c_str(), text.data(), int(text.size()), message)) {
+            program = nullptr;
+        }
     }
-    std::string fileName = std::string(name) + ".kelvo";
-    if (!program->loadFromMemory(fileName.c_str(), text.data(), int(text.size()), err)) {
-        return nullptr;
+    if (!program) {
+        err = static_cast<const char*>(message);
     }
     return program;
 }

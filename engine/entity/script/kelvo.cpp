@@ -26,7 +26,7 @@ KelvoSpecialVariable KelvoVirtualMachine::specialVariableList[KELVO_MAX_SPECIAL_
 int KelvoVirtualMachine::specialVariableCount = 0;
 int KelvoVirtualMachine::nativeFunctionCallDepth = 0;
 int KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
-KelvoText KelvoVirtualMachine::nativeFunctionExceptionMessage;
+String KelvoVirtualMachine::nativeFunctionExceptionMessage;
 uint32_t KelvoVirtualMachine::timeSlicePointer = 0;
 int KelvoVirtualMachine::nextHandle = 0;
 KelvoVirtualMachine::FrameTimeHook KelvoVirtualMachine::frameTimeHook = nullptr;
@@ -127,7 +127,7 @@ void KelvoVirtualMachine::init() {
     specialVariableCount = 0;
     nativeFunctionCallDepth = 0;
     nativeFunctionExceptionCode = 0;
-    nativeFunctionExceptionMessage.clear();
+    nativeFunctionExceptionMessage.empty();
     nextHandle = 0;
     programCount = 0;
     gKelvoCodeHeap.init(1, 0xFFFF, 1, 10);
@@ -451,7 +451,7 @@ void KelvoVirtualMachine::initNativeProgram() {
 // ---------------------------------------------------------------------------------------------
 // Programs
 
-KelvoProgram* KelvoVirtualMachine::createProgram(const char* name, const char* parentName, KelvoText& err) {
+KelvoProgram* KelvoVirtualMachine::createProgram(const char* name, const char* parentName, String& err) {
     if (!name || !name[0]) {
         err = "Program must have a name";
         return nullptr;
@@ -464,11 +464,11 @@ KelvoProgram* KelvoVirtualMachine::createProgram(const char* name, const char* p
     }
     const char* parent = (parentName && parentName[0]) ? parentName : "_native";
     if (findProgramByName(parent) < 0) {
-        kelvoSetText(err, "Parent program '%s' not loaded", parent);
+        err.printf("Parent program '%s' not loaded", parent);
         return nullptr;
     }
     if (programCount >= KELVO_MAX_PROGRAMS) {
-        kelvoSetText(err, "Max number of programs (%d) reached", KELVO_MAX_PROGRAMS);
+        err.printf("Max number of programs (%d) reached", KELVO_MAX_PROGRAMS);
         return nullptr;
     }
     KelvoProgram* program = new (std::nothrow) KelvoProgram;

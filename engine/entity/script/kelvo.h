@@ -3,7 +3,7 @@
 // threads and the interpreter. One machine per run: every member is static.
 #pragma once
 
-#include "engine/entity/script/kelvo_text.h"
+#include "engine/files/kstring.h"
 
 #include <cstdint>
 
@@ -66,15 +66,15 @@ public:
     ~KelvoProgram();
 
     // Reads "world/<name>.kelvo", links it and runs its initialisation function.
-    bool load(KelvoText& err);
+    bool load(String& err);
     // The same from a program file already in memory; `fileName` names it in messages.
-    bool loadFromMemory(const char* fileName, const char* text, int size, KelvoText& err);
+    bool loadFromMemory(const char* fileName, const char* text, int size, String& err);
 
-    bool allocVmMemory(KelvoText& err);
-    KelvoText getInitFunctionName(bool withSignature) const;
-    KelvoText getDataSegmentLinkageFixupName() const;
-    bool runInitializationFunction(KelvoText& err);
-    bool applyOneFixup(const KelvoLinkageFixup& fixup, KelvoText& err, const KelvoExport* exp);
+    bool allocVmMemory(String& err);
+    String getInitFunctionName(bool withSignature) const;
+    String getDataSegmentLinkageFixupName() const;
+    bool runInitializationFunction(String& err);
+    bool applyOneFixup(const KelvoLinkageFixup& fixup, String& err, const KelvoExport* exp);
     void freeMemory();
 
     char mName[32];
@@ -141,7 +141,7 @@ public:
     static void removeExportsOfProgram(int programIndex);
 
     // Programs.
-    static KelvoProgram* createProgram(const char* name, const char* parentName, KelvoText& err);
+    static KelvoProgram* createProgram(const char* name, const char* parentName, String& err);
     static int findProgramByName(const char* name);
     static bool unloadProgramByName(const char* name);
     static void unloadProgramByIndex(int index);
@@ -149,20 +149,20 @@ public:
     static const CDialogDatabaseEntry* findDialogEntryByTag(const char* tag);
 
     // Threads and scheduling.
-    static int createThread(int address, int argumentBytes, KelvoProgram* program, KelvoText& err);
-    static int createThread(const char* symbol, int argumentBytes, KelvoProgram* program, KelvoText& err);
+    static int createThread(int address, int argumentBytes, KelvoProgram* program, String& err);
+    static int createThread(const char* symbol, int argumentBytes, KelvoProgram* program, String& err);
     static int killThread(int slot);
     static void killAllThreads();
     static int findThreadByHandle(int handle);
     static void selectThread(int slot);
     static void beginTick(float frameTime);
-    static EProcessTickResult processTick(KelvoText& err);
-    static EProcessTickResult processThreadSynchronously(int slot, KelvoText& err);
-    static EProcessTickResult handleExceptionOnCurrentThread(KelvoText& err);
+    static EProcessTickResult processTick(String& err);
+    static EProcessTickResult processThreadSynchronously(int slot, String& err);
+    static EProcessTickResult handleExceptionOnCurrentThread(String& err);
     static void dumpCallStack(int slot); // one "%04X: %s" line per frame to the debug log
 
     // The interpreter.
-    static EProcessTickResult processCurrentThread(KelvoText& err);
+    static EProcessTickResult processCurrentThread(String& err);
     static void destructVariable(const KelvoDestructorStackEntry& entry);
     static void runThreadDestructors(int slot);
     static void stringDestructor(void* block);
@@ -177,7 +177,7 @@ public:
     // report of script exceptions. Both are optional; without them the time slice is 1/30 s
     // and exceptions are only logged.
     typedef float (*FrameTimeHook)();
-    typedef void (*ExceptionReportHook)(KelvoText& message);
+    typedef void (*ExceptionReportHook)(String& message);
     typedef bool (*TypeTestHook)(void* entity, int classNameHash); // CEntity::isOfTypeHash
     static FrameTimeHook frameTimeHook;
     static ExceptionReportHook exceptionReportHook;
@@ -196,7 +196,7 @@ public:
     static int specialVariableCount;
     static int nativeFunctionCallDepth;
     static int nativeFunctionExceptionCode;
-    static KelvoText nativeFunctionExceptionMessage;
+    static String nativeFunctionExceptionMessage;
     static uint32_t timeSlicePointer; // the script global gTimeSlice: address of a time slice
     static int nextHandle;
 

@@ -176,10 +176,10 @@ void KelvoVirtualMachine::destructVariable(const KelvoDestructorStackEntry& entr
         --ourDestructorNesting;
         return;
     }
-    KelvoText err;
+    String err;
     int slot = createThread(entry.destructor, 4, nullptr, err);
     if (slot < 0) {
-        GTFO("KelvoProgram::destructVariable - can't create thread.  %s", kelvoChars(err));
+        GTFO("KelvoProgram::destructVariable - can't create thread.  %s", static_cast<const char*>(err));
     }
     kelvoStore32(threadList[slot].stack, entry.address);
     int previous = currentThreadIndex;
@@ -194,11 +194,11 @@ void KelvoVirtualMachine::destructVariable(const KelvoDestructorStackEntry& entr
         GTFO("KelvoProgram::destructVariable - thread didn't finish immediately, and entered idle state??");
     }
     if (result < 0) {
-        GTFO("KelvoProgram::destructVariable - thread didn't complete successfully.  %s", kelvoChars(err));
+        GTFO("KelvoProgram::destructVariable - thread didn't complete successfully.  %s", static_cast<const char*>(err));
     }
 }
 
-EProcessTickResult KelvoVirtualMachine::processCurrentThread(KelvoText& err) {
+EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
     if (currentThreadIndex < 0) {
         return eKelvoIdle;
     }
@@ -216,7 +216,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(KelvoText& err) {
 
 #define KELVO_FAIL(result, ...)                                                                                        \
     do {                                                                                                               \
-        kelvoSetText(err, __VA_ARGS__);                                                                                \
+        err.printf(__VA_ARGS__);                                                                                \
         t->pc = pc;                                                                                                    \
         t->frame = frame;                                                                                              \
         return result;                                                                                                 \
@@ -518,7 +518,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(KelvoText& err) {
                     const int code = nativeFunctionExceptionCode;
                     err = nativeFunctionExceptionMessage;
                     nativeFunctionExceptionCode = 0;
-                    nativeFunctionExceptionMessage.clear();
+                    nativeFunctionExceptionMessage.empty();
                     if (t->isLive() && t->handle == handle) {
                         t->pc = pc;
                     }
@@ -586,10 +586,10 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(KelvoText& err) {
             break;
         }
         case 65: { // start a thread
-            KelvoText message;
+            String message;
             const int newSlot = createThread(kelvoLoad32(a), kelvoLoad32(b), t->program, message);
             if (newSlot < 0) {
-                KELVO_FAIL(eKelvoThreadError, "ALLOCTHREAD failed.  %s", kelvoChars(message));
+                KELVO_FAIL(eKelvoThreadError, "ALLOCTHREAD failed.  %s", static_cast<const char*>(message));
             }
             kelvoStore32(d, threadList[newSlot].handle);
             kelvoStore32(d + 4, int32_t(addressToWord(threadList[newSlot].stack)));

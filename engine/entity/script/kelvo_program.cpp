@@ -43,27 +43,27 @@ KelvoProgram::KelvoProgram()
 
 KelvoProgram::~KelvoProgram() {}
 
-KelvoText KelvoProgram::getInitFunctionName(bool withSignature) const {
-    KelvoText name;
+String KelvoProgram::getInitFunctionName(bool withSignature) const {
+    String name;
     if (withSignature) {
-        kelvoSetText(name, "void __%s_init()", mName);
+        name.printf("void __%s_init()", mName);
     } else {
-        kelvoSetText(name, "__%s_init", mName);
+        name.printf("__%s_init", mName);
     }
     return name;
 }
 
-KelvoText KelvoProgram::getDataSegmentLinkageFixupName() const {
-    KelvoText name;
-    kelvoSetText(name, "__%s_data", mName);
+String KelvoProgram::getDataSegmentLinkageFixupName() const {
+    String name;
+    name.printf("__%s_data", mName);
     return name;
 }
 
-bool KelvoProgram::allocVmMemory(KelvoText& err) {
+bool KelvoProgram::allocVmMemory(String& err) {
     if (mCodeSize >= 1) {
         unsigned int base = gKelvoCodeHeap.allocMemory(mCodeSize);
         if (!base) {
-            kelvoSetText(err, "Can't allocate %d instructions from VM code heap\n", mCodeSize);
+            err.printf("Can't allocate %d instructions from VM code heap\n", mCodeSize);
             return false;
         }
         mCodeBase = int(base);
@@ -71,15 +71,15 @@ bool KelvoProgram::allocVmMemory(KelvoText& err) {
     if (mDataSize >= 1) {
         unsigned int base = gKelvoDataHeap.allocMemory(mDataSize);
         if (!base) {
-            kelvoSetText(err, "Can't allocate %d bytes from VM data heap\n", mDataSize);
+            err.printf("Can't allocate %d bytes from VM data heap\n", mDataSize);
             return false;
         }
         mDataBase = int(base);
         int rounded = (mDataSize + 3) & ~3;
         std::memset(KelvoVirtualMachine::data + mDataBase, 0, size_t(rounded));
         char message[600];
-        KelvoText name = getDataSegmentLinkageFixupName();
-        if (!KelvoVirtualMachine::addExport(mIndex, KelvoExport::eData, kelvoChars(name),
+        String name = getDataSegmentLinkageFixupName();
+        if (!KelvoVirtualMachine::addExport(mIndex, KelvoExport::eData, static_cast<const char*>(name),
                                             int(addressToWord(KelvoVirtualMachine::data + mDataBase)), message)) {
             err = message;
             return false;
@@ -270,17 +270,17 @@ public:
     Loader(KelvoProgram& program, const char* text, int size) : mProgram(program), mReader(text, size) {}
 
     // Reads everything up to "END PROGRAM"; false with the inner message otherwise.
-    bool read(KelvoText& err);
+    bool read(String& err);
 
 private:
-    bool readHeader(KelvoText& err);
-    bool readString(const char* line, KelvoText& err);
-    bool readAssumption(const char* line, KelvoText& err);
-    bool readExport(const char* line, KelvoText& err);
-    bool readCode(const char* line, KelvoText& err);
-    bool endCode(KelvoText& err);
-    bool readFixup(const char* line, KelvoText& err);
-    void sectionCorrupt(KelvoText& err);
+    bool readHeader(String& err);
+    bool readString(const char* line, String& err);
+    bool readAssumption(const char* line, String& err);
+    bool readExport(const char* line, String& err);
+    bool readCode(const char* line, String& err);
+    bool endCode(String& err);
+    bool readFixup(const char* line, String& err);
+    void sectionCorrupt(String& err);
     int line() const { return mReader.lineNumber(); }
 
     KelvoProgram& mProgram;
@@ -292,21 +292,21 @@ private:
     char mFixupSymbol[512];
 };
 
-bool KelvoProgram::Loader::readHeader(KelvoText& err) {
+bool KelvoProgram::Loader::readHeader(String& err) {
     char text[512];
     int values[3];
     for (int& v : values) {
         if (!mReader.getLine(text) || !parseDecimal(text, &v)) {
-            kelvoSetText(err, "Corrupt near line %d\n", line());
+            err.printf("Corrupt near line %d\n", line());
             return false;
         }
     }
     if (values[0] != KELVO_FILE_VERSION) {
-        kelvoSetText(err, "Incorrect version %d, current version is %d\n", values[0], KELVO_FILE_VERSION);
+        err.printf("Incorrect version %d, current version is %d\n", values[0], KELVO_FILE_VERSION);
         return false;
     }
     if (values[1] < 0 || values[2] < 0) {
-        kelvoSetText(err, "Corrupt near line %d\n", line());
+        err.printf("Corrupt near line %d\n", line());
         return false;
     }
     mProgram.mDataSize = values[1];
@@ -314,7 +314,7 @@ bool KelvoProgram::Loader::readHeader(KelvoText& err) {
     return true;
 }
 
-bool KelvoProgram::Loader::read(KelvoText& err) {
+bool KelvoProgram::Loader::read(String& err) {
     if (!readHeader(err) || !mProgram.allocVmMemory(err)) {
         return false;
     }
@@ -341,7 +341,7 @@ bool KelvoProgram::Loader::read(KelvoText& err) {
                 }
             }
             if (!opened) {
-                kelvoSetText(err, "Corrupt near line %d\n", line());
+                err.printf("Corrupt near line %d\n", line());
                 return false;
             }
             continue;
@@ -367,25 +367,25 @@ bool KelvoProgram::Loader::read(KelvoText& err) {
         }
     }
     if (mSection == eNone) {
-        kelvoSetText(err, "Corrupt near line %d\n", line());
+        err.printf("Corrupt near line %d\n", line());
     } else {
         sectionCorrupt(err);
     }
     return false;
 }
 
-void KelvoProgram::Loader::sectionCorrupt(KelvoText& err) {
+void KelvoProgram::Loader::sectionCorrupt(String& err) {
     switch (mSection) {
-    case eStrings: kelvoSetText(err, "Corrupt reading STRING near line %d\n", line()); break;
-    case eAssumptions: kelvoSetText(err, "Corrupt reading ASSUMPTION near line %d\n", line()); break;
-    case eExports: kelvoSetText(err, "Corrupt reading EXPORT near line %d\n", line()); break;
-    case eCode: kelvoSetText(err, "Corrupt reading CODE address %08X near line %d\n", unsigned(mCodeRead), line()); break;
-    case eFixups: kelvoSetText(err, "Corrupt reading FIXUP near line %d\n", line()); break;
-    case eNone: kelvoSetText(err, "Corrupt near line %d\n", line()); break;
+    case eStrings: err.printf("Corrupt reading STRING near line %d\n", line()); break;
+    case eAssumptions: err.printf("Corrupt reading ASSUMPTION near line %d\n", line()); break;
+    case eExports: err.printf("Corrupt reading EXPORT near line %d\n", line()); break;
+    case eCode: err.printf("Corrupt reading CODE address %08X near line %d\n", unsigned(mCodeRead), line()); break;
+    case eFixups: err.printf("Corrupt reading FIXUP near line %d\n", line()); break;
+    case eNone: err.printf("Corrupt near line %d\n", line()); break;
     }
 }
 
-bool KelvoProgram::Loader::readString(const char* text, KelvoText& err) {
+bool KelvoProgram::Loader::readString(const char* text, String& err) {
     const char* p = text;
     unsigned int address = 0;
     if (!parseHex(p, &address)) {
@@ -394,7 +394,7 @@ bool KelvoProgram::Loader::readString(const char* text, KelvoText& err) {
     }
     unsigned int expected = unsigned(mProgram.mStringCount) * 4;
     if (address != expected) {
-        kelvoSetText(err, "Corrupt reading STRING near line %d.  Address was %x, expected %x\n", line(), address, expected);
+        err.printf("Corrupt reading STRING near line %d.  Address was %x, expected %x\n", line(), address, expected);
         return false;
     }
     // The slot must lie inside the declared data block.
@@ -431,7 +431,7 @@ bool KelvoProgram::Loader::readString(const char* text, KelvoText& err) {
                 sectionCorrupt(err);
                 return false;
             default:
-                kelvoSetText(err, "Corrupt reading STRING near line %d.  Invalid escape sequence \\%c\n", line(), e);
+                err.printf("Corrupt reading STRING near line %d.  Invalid escape sequence \\%c\n", line(), e);
                 return false;
             }
         }
@@ -443,7 +443,7 @@ bool KelvoProgram::Loader::readString(const char* text, KelvoText& err) {
     return true;
 }
 
-bool KelvoProgram::Loader::readAssumption(const char* text, KelvoText& err) {
+bool KelvoProgram::Loader::readAssumption(const char* text, String& err) {
     const char* p = text;
     char kind = 0;
     char symbol[512];
@@ -454,19 +454,19 @@ bool KelvoProgram::Loader::readAssumption(const char* text, KelvoText& err) {
     }
     KelvoExport* exp = KelvoVirtualMachine::findExport(symbol);
     if (!exp) {
-        kelvoSetText(err, "Assumption %s=%d at line %d cannot be verified, symbol '%s' not found\n", symbol, value, line(),
+        err.printf("Assumption %s=%d at line %d cannot be verified, symbol '%s' not found\n", symbol, value, line(),
                      symbol);
         return false;
     }
     if (exp->kind != kind || exp->value != value) {
-        kelvoSetText(err, "Script is out of date and must be recompiled.  Assumption %s=%d at line %d failed\n", symbol,
+        err.printf("Script is out of date and must be recompiled.  Assumption %s=%d at line %d failed\n", symbol,
                      value, line());
         return false;
     }
     return true;
 }
 
-bool KelvoProgram::Loader::readExport(const char* text, KelvoText& err) {
+bool KelvoProgram::Loader::readExport(const char* text, String& err) {
     const char* p = skipBlanks(text);
     char kind = char(std::toupper(static_cast<unsigned char>(*p)));
     if (!*p) {
@@ -491,11 +491,11 @@ bool KelvoProgram::Loader::readExport(const char* text, KelvoText& err) {
     case KelvoExport::eSize:
     case KelvoExport::eInteger: break;
     default:
-        kelvoSetText(err, "Invalid EXPORT code '%c' near line %d\n", kind, line());
+        err.printf("Invalid EXPORT code '%c' near line %d\n", kind, line());
         return false;
     }
     if (KelvoVirtualMachine::findExport(symbol)) {
-        kelvoSetText(err, "EXPORT '%s' on line %d was multiply defined\n", symbol, line());
+        err.printf("EXPORT '%s' on line %d was multiply defined\n", symbol, line());
         return false;
     }
     char message[600];
@@ -506,19 +506,19 @@ bool KelvoProgram::Loader::readExport(const char* text, KelvoText& err) {
     return true;
 }
 
-bool KelvoProgram::Loader::readCode(const char* text, KelvoText& err) {
+bool KelvoProgram::Loader::readCode(const char* text, String& err) {
     const char* p = text;
     unsigned int address = 0;
     if (mCodeRead >= mProgram.mCodeSize) {
-        kelvoSetText(err, "Expected END CODE near line %d\n", line());
+        err.printf("Expected END CODE near line %d\n", line());
         return false;
     }
     if (!parseHex(p, &address) || *skipBlanks(p) != ':') {
-        kelvoSetText(err, "Corrupt reading CODE address %08X near line %d\n", unsigned(mCodeRead), line());
+        err.printf("Corrupt reading CODE address %08X near line %d\n", unsigned(mCodeRead), line());
         return false;
     }
     if (address != unsigned(mCodeRead)) {
-        kelvoSetText(err, "Expected CODE address %08X but read %08X near line %d\n", unsigned(mCodeRead), address, line());
+        err.printf("Expected CODE address %08X but read %08X near line %d\n", unsigned(mCodeRead), address, line());
         return false;
     }
     p = skipBlanks(p) + 1;
@@ -529,7 +529,7 @@ bool KelvoProgram::Loader::readCode(const char* text, KelvoText& err) {
         p = skipBlanks(p);
         unsigned int word = 0;
         if (!parseHex(p, &word) || word > 0xFFFF || (*p && !std::isspace(static_cast<unsigned char>(*p)))) {
-            kelvoSetText(err, "Corrupt reading CODE address %08X near line %d\n", address, line());
+            err.printf("Corrupt reading CODE address %08X near line %d\n", address, line());
             return false;
         }
         words[count++] = uint16_t(word);
@@ -540,7 +540,7 @@ bool KelvoProgram::Loader::readCode(const char* text, KelvoText& err) {
     }
     // Nothing may follow, and the instruction must end inside the declared code size.
     if (*skipBlanks(p) || mCodeRead + count > mProgram.mCodeSize) {
-        kelvoSetText(err, "Corrupt reading CODE address %08X near line %d\n", address, line());
+        err.printf("Corrupt reading CODE address %08X near line %d\n", address, line());
         return false;
     }
     for (int i = 0; i < count; ++i) {
@@ -550,15 +550,15 @@ bool KelvoProgram::Loader::readCode(const char* text, KelvoText& err) {
     return true;
 }
 
-bool KelvoProgram::Loader::endCode(KelvoText& err) {
+bool KelvoProgram::Loader::endCode(String& err) {
     if (mCodeRead < mProgram.mCodeSize) {
-        kelvoSetText(err, "Premature END CODE near line %d\n", line());
+        err.printf("Premature END CODE near line %d\n", line());
         return false;
     }
     return true;
 }
 
-bool KelvoProgram::Loader::readFixup(const char* text, KelvoText& err) {
+bool KelvoProgram::Loader::readFixup(const char* text, String& err) {
     const char* p = skipBlanks(text);
     if (*p != '@') {
         char kind = 0;
@@ -568,12 +568,12 @@ bool KelvoProgram::Loader::readFixup(const char* text, KelvoText& err) {
         }
         mFixupExport = KelvoVirtualMachine::findExport(mFixupSymbol);
         if (!mFixupExport) {
-            kelvoSetText(err, "'%s' referenced but not defined at line %d\n", mFixupSymbol, line());
+            err.printf("'%s' referenced but not defined at line %d\n", mFixupSymbol, line());
             return false;
         }
         if (mFixupExport->kind != kind) {
             char exported[2] = {char(mFixupExport->kind), 0};
-            kelvoSetText(err, "'%s' referenced as type '%c', but not exported as '%s' line %d\n", mFixupSymbol, kind,
+            err.printf("'%s' referenced as type '%c', but not exported as '%s' line %d\n", mFixupSymbol, kind,
                          exported, line());
             return false;
         }
@@ -606,32 +606,32 @@ bool KelvoProgram::Loader::readFixup(const char* text, KelvoText& err) {
     fixup.codeAddress = int(address);
     fixup.is16Bit = width == 16;
     std::snprintf(fixup.symbol, sizeof(fixup.symbol), "%s", mFixupSymbol);
-    KelvoText message;
+    String message;
     if (!mProgram.applyOneFixup(fixup, message, mFixupExport)) {
-        kelvoSetText(err, "%s  (FIXUP error near line %d.)", kelvoChars(message), line());
+        err.printf("%s  (FIXUP error near line %d.)", static_cast<const char*>(message), line());
         return false;
     }
     return true;
 }
 
-bool KelvoProgram::applyOneFixup(const KelvoLinkageFixup& fixup, KelvoText& err, const KelvoExport* exp) {
+bool KelvoProgram::applyOneFixup(const KelvoLinkageFixup& fixup, String& err, const KelvoExport* exp) {
     if (!exp) {
         exp = KelvoVirtualMachine::findExport(fixup.symbol);
         if (!exp) {
-            kelvoSetText(err, "Symbol '%s' not found", fixup.symbol);
+            err.printf("Symbol '%s' not found", fixup.symbol);
             return false;
         }
     }
     int words = fixup.is16Bit ? 1 : 2;
     if (fixup.codeAddress < 0 || fixup.codeAddress + words > mCodeSize) {
-        kelvoSetText(err, "Fixup address %X lies outside the program's code", unsigned(fixup.codeAddress));
+        err.printf("Fixup address %X lies outside the program's code", unsigned(fixup.codeAddress));
         return false;
     }
     uint16_t* at = KelvoVirtualMachine::code + mCodeBase + fixup.codeAddress;
     if (fixup.is16Bit) {
         int sum = int(int16_t(at[0])) + exp->value;
         if (sum >= 0x7FFF || sum <= -0x7FFF || exp->value >= 0x7FFF || exp->value <= -0x7FFF) {
-            kelvoSetText(err, "16-bit fixup of '%s' overflows (%d)", fixup.symbol, sum);
+            err.printf("16-bit fixup of '%s' overflows (%d)", fixup.symbol, sum);
             return false;
         }
         at[0] = uint16_t(sum);
@@ -643,14 +643,14 @@ bool KelvoProgram::applyOneFixup(const KelvoLinkageFixup& fixup, KelvoText& err,
     return true;
 }
 
-bool KelvoProgram::loadFromMemory(const char* fileName, const char* text, int size, KelvoText& err) {
+bool KelvoProgram::loadFromMemory(const char* fileName, const char* text, int size, String& err) {
     debugPrintf("Kelvo: Loading program %s\n", fileName);
     debugPrintIndent(1);
-    KelvoText inner;
+    String inner;
     Loader loader(*this, text, size);
     bool ok = loader.read(inner);
     if (!ok) {
-        kelvoSetText(err, "Can't load %s.  %s\n", fileName, kelvoChars(inner));
+        err.printf("Can't load %s.  %s\n", fileName, static_cast<const char*>(inner));
     } else {
         ok = runInitializationFunction(err);
     }
@@ -661,22 +661,22 @@ bool KelvoProgram::loadFromMemory(const char* fileName, const char* text, int si
 // ---------------------------------------------------------------------------------------------
 // Initialisation and unloading
 
-bool KelvoProgram::runInitializationFunction(KelvoText& err) {
-    KelvoText inner;
-    KelvoText symbol = getInitFunctionName(true);
-    KelvoExport* exp = KelvoVirtualMachine::findExport(kelvoChars(symbol));
+bool KelvoProgram::runInitializationFunction(String& err) {
+    String inner;
+    String symbol = getInitFunctionName(true);
+    KelvoExport* exp = KelvoVirtualMachine::findExport(static_cast<const char*>(symbol));
     bool ok = false;
     if (!exp) {
-        kelvoSetText(inner, "'%s' not found", kelvoChars(symbol));
+        inner.printf("'%s' not found", static_cast<const char*>(symbol));
     } else if (exp->kind != KelvoExport::eCode) {
-        kelvoSetText(inner, "'%s' is not a VM function", kelvoChars(symbol));
+        inner.printf("'%s' is not a VM function", static_cast<const char*>(symbol));
     } else {
         int slot = KelvoVirtualMachine::createThread(exp->value, 0, this, inner);
         if (slot >= 0) {
             int previous = KelvoVirtualMachine::currentThreadIndex;
             KelvoVirtualMachine::selectThread(slot);
             KelvoVirtualMachine::thread(slot)->timeSlice = KelvoVirtualMachine::gameFrameTime();
-            KelvoText threadMessage;
+            String threadMessage;
             EProcessTickResult result = KelvoVirtualMachine::processCurrentThread(threadMessage);
             KelvoVirtualMachine::selectThread(previous);
             KelvoVirtualMachine::killThread(slot);
@@ -685,12 +685,12 @@ bool KelvoProgram::runInitializationFunction(KelvoText& err) {
             } else if (result == eKelvoIdle) {
                 inner = "Initialization function thread didn't finish immediately, and entered idle state??";
             } else {
-                kelvoSetText(inner, "Thread didn't complete successfully.  %s", kelvoChars(threadMessage));
+                inner.printf("Thread didn't complete successfully.  %s", static_cast<const char*>(threadMessage));
             }
         }
     }
     if (!ok) {
-        kelvoSetText(err, "Error calling initialization function.  %s", kelvoChars(inner));
+        err.printf("Error calling initialization function.  %s", static_cast<const char*>(inner));
     }
     return ok;
 }

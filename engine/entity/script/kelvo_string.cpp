@@ -1,81 +1,28 @@
-// Script String values (see kelvo_string.h). Characters live in a fixed pool inside the
-// program image, so their addresses fit a script word; blocks are recycled by size class.
+// Script String values (see kelvo_string.h). The characters are the engine's strings: blocks
+// of the fast string heap, shared by reference count, whose pool lies in the program image.
 #include "engine/entity/script/kelvo_string.h"
 
+#include "engine/files/kstring.h"
+#include "engine/files/string_heap.h"
 #include "engine/runtime/address_word.h"
-#include "engine/runtime/fatal.h"
+#include "engine/runtime/remote_heap.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr int kGranule = 16;
-constexpr int kMaxBlock = 65536; // the largest script string block, count and NUL included
-constexpr int kClassCount = kMaxBlock / kGranule + 1;
-constexpr int kPoolSize = 1 << 20;
+char* emptyChars() { return String::fastEmptyString; }
 
-alignas(16) uint8_t ourPool[kPoolSize];
-int ourPoolUsed = 0;
-uint8_t* ourFreeList[kClassCount];
-int ourBlockCount = 0;
-
-// The permanent empty string: a count that is never changed and a NUL.
-alignas(8) char ourEmpty[8];
-
-int32_t* countOf(char* chars) { return reinterpret_cast<int32_t*>(chars - 4); }
-bool isEmptyChars(const char* chars) { return chars == ourEmpty + 4; }
-
-// A block for `length` characters, count 1; returns the characters. The block starts with
-// its size class, then the count, then the characters.
+// A new fast block for `length` characters, count 1, terminated.
 char* allocChars(int length) {
-    int bytes = length + 9;
-    if (bytes > kMaxBlock) {
-        GTFO("Unable to allocate %d bytes.  String heap full", bytes);
-    }
-    int32_t sizeClass = (bytes + kGranule - 1) / kGranule;
-    uint8_t* block = ourFreeList[sizeClass];
-    if (block) {
-        std::memcpy(&ourFreeList[sizeClass], block + 8, sizeof(uint8_t*));
-    } else {
-        int size = sizeClass * kGranule;
-        if (ourPoolUsed + size > kPoolSize) {
-            GTFO("Unable to allocate %d bytes.  String heap full", bytes);
-        }
-        block = ourPool + ourPoolUsed;
-        ourPoolUsed += size;
-    }
-    int32_t one = 1;
-    std::memcpy(block, &sizeClass, 4);
-    std::memcpy(block + 4, &one, 4);
-    ++ourBlockCount;
-    char* chars = reinterpret_cast<char*>(block + 8);
+    char* chars = String::allocFast(length);
     chars[length] = 0;
     return chars;
 }
 
 void releaseChars(char* chars) {
-    if (!chars || isEmptyChars(chars)) {
-        return;
-    }
-    int32_t* count = countOf(chars);
-    if (*count >= 2) {
-        --*count;
-        return;
-    }
-    uint8_t* block = reinterpret_cast<uint8_t*>(chars - 8);
-    int32_t sizeClass;
-    std::memcpy(&sizeClass, block, 4);
-    if (sizeClass <= 0 || sizeClass >= kClassCount) {
-        GTFO("Corrupt script string block");
-    }
-    std::memcpy(block + 8, &ourFreeList[sizeClass], sizeof(uint8_t*));
-    ourFreeList[sizeClass] = block;
-    --ourBlockCount;
-}
-
-void addRef(char* chars) {
-    if (chars && !isEmptyChars(chars)) {
-        ++*countOf(chars);
+    if (chars) {
+        String::decRef(chars);
     }
 }
 
@@ -88,7 +35,7 @@ void store(void* slot, char* chars) {
 
 } // namespace
 
-uint32_t kelvoEmptyStringWord() { return addressToWord(ourEmpty + 4); }
+uint32_t kelvoEmptyStringWord() { return addressToWord(emptyChars()); }
 
 const char* kelvoStringChars(uint32_t word) {
     const char* chars = charsOf(word);
@@ -103,11 +50,11 @@ uint32_t kelvoStringWord(const void* slot) {
     return word;
 }
 
-void kelvoStringConstruct(void* slot) { store(slot, ourEmpty + 4); }
+void kelvoStringConstruct(void* slot) { store(slot, emptyChars()); }
 
 void kelvoStringRelease(void* slot) {
     releaseChars(charsOf(kelvoStringWord(slot)));
-    store(slot, ourEmpty + 4);
+    store(slot, emptyChars());
 }
 
 void kelvoStringAssign(void* dstSlot, const void* srcSlot) {
@@ -117,10 +64,17 @@ void kelvoStringAssign(void* dstSlot, const void* srcSlot) {
         return;
     }
     char* chars = charsOf(src);
-    if (!chars) {
-        chars = ourEmpty + 4;
+    if (!chars || !*chars) {
+        chars = emptyChars();
+    } else if (String::isFastPointer(chars)) {
+        String::addFastRef(chars);
+    } else {
+        // Characters owned by one engine string are copied, as a fast string assignment does.
+        int length = int(std::strlen(chars));
+        char* copy = allocChars(length);
+        std::memcpy(copy, chars, size_t(length));
+        chars = copy;
     }
-    addRef(chars);
     releaseChars(charsOf(dst));
     store(dstSlot, chars);
 }
@@ -132,7 +86,7 @@ void kelvoStringSetTextLength(void* slot, const char* text, int count) {
             ++length;
         }
     }
-    char* chars = ourEmpty + 4;
+    char* chars = emptyChars();
     if (length > 0) {
         chars = allocChars(length);
         std::memcpy(chars, text, size_t(length));
@@ -148,7 +102,7 @@ void kelvoStringSetText(void* slot, const char* text) {
 void kelvoStringConcat(void* slot, const char* a, const char* b) {
     int la = a ? int(std::strlen(a)) : 0;
     int lb = b ? int(std::strlen(b)) : 0;
-    char* chars = ourEmpty + 4;
+    char* chars = emptyChars();
     if (la + lb > 0) {
         chars = allocChars(la + lb);
         if (la) {
@@ -162,4 +116,4 @@ void kelvoStringConcat(void* slot, const char* a, const char* b) {
     store(slot, chars);
 }
 
-int kelvoStringBlockCount() { return ourBlockCount; }
+int kelvoStringBlockCount() { return getFastStringHeap().mUsedBlocks; }

@@ -1,6 +1,6 @@
-// Script String values. A script String is one 4-byte slot holding the address of
-// reference-counted characters (a 32-bit count just before them); 0 is the null string.
-// Copies share characters; every operation here keeps the counts right.
+// Script String values. A script String is one 4-byte slot holding an engine string's
+// character pointer (String keeps exactly that pointer); 0 is the null string. Copies share
+// fast-heap characters by reference count; every operation here keeps the counts right.
 #pragma once
 
 #include <cstdint>
@@ -28,5 +28,5 @@ void kelvoStringConcat(void* slot, const char* a, const char* b);
 
 // Characters of the shared empty string (never released).
 uint32_t kelvoEmptyStringWord();
-// Live character blocks (for tests of reference counting).
+// Blocks in use in the fast string heap (for tests of reference counting).
 int kelvoStringBlockCount();

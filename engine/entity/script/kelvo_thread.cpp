@@ -72,10 +72,10 @@ void KelvoVirtualMachine::dumpCallStack(int slot) {
     }
 }
 
-int KelvoVirtualMachine::createThread(int address, int argumentBytes, KelvoProgram* program, KelvoText& err) {
+int KelvoVirtualMachine::createThread(int address, int argumentBytes, KelvoProgram* program, String& err) {
     // The arguments and the bottom marker after them must fit in the stack.
     if (argumentBytes < 0 || (argumentBytes & 3) || argumentBytes > KELVO_STACK_SIZE - 8) {
-        kelvoSetText(err, "Invalid thread argument size %d", argumentBytes);
+        err.printf("Invalid thread argument size %d", argumentBytes);
         return -1;
     }
     int slot = findFreeThreadSlot();
@@ -104,14 +104,14 @@ int KelvoVirtualMachine::createThread(int address, int argumentBytes, KelvoProgr
     return slot;
 }
 
-int KelvoVirtualMachine::createThread(const char* symbol, int argumentBytes, KelvoProgram* program, KelvoText& err) {
+int KelvoVirtualMachine::createThread(const char* symbol, int argumentBytes, KelvoProgram* program, String& err) {
     KelvoExport* exp = findExport(symbol);
     if (!exp) {
-        kelvoSetText(err, "'%s' not found", symbol);
+        err.printf("'%s' not found", symbol);
         return -1;
     }
     if (exp->kind != KelvoExport::eCode) {
-        kelvoSetText(err, "'%s' is not a VM function", symbol);
+        err.printf("'%s' is not a VM function", symbol);
         return -1;
     }
     return createThread(exp->value, argumentBytes, program, err);
@@ -172,7 +172,7 @@ void KelvoVirtualMachine::beginTick(float frameTime) {
     }
 }
 
-EProcessTickResult KelvoVirtualMachine::processTick(KelvoText& err) {
+EProcessTickResult KelvoVirtualMachine::processTick(String& err) {
     KelvoProfileScope profile(ourProcessTickTag);
     int scan = currentThreadIndex >= 0 ? currentThreadIndex : 0;
     for (;;) {
@@ -195,7 +195,7 @@ EProcessTickResult KelvoVirtualMachine::processTick(KelvoText& err) {
             continue;
         }
         debugPrintf("** KELVO EXCEPTION **\n");
-        debugPrintf("%s\n", kelvoChars(err));
+        debugPrintf("%s\n", static_cast<const char*>(err));
         std::vector<KelvoCallStackEntry> lines = buildCallStack(threadList[found]);
         for (const KelvoCallStackEntry& line : lines) {
             debugPrintf("%s\n", line.text);
@@ -211,7 +211,7 @@ EProcessTickResult KelvoVirtualMachine::processTick(KelvoText& err) {
     }
 }
 
-EProcessTickResult KelvoVirtualMachine::processThreadSynchronously(int slot, KelvoText& err) {
+EProcessTickResult KelvoVirtualMachine::processThreadSynchronously(int slot, String& err) {
     int previous = currentThreadIndex;
     selectThread(slot);
     threadList[slot].timeSlice = gameFrameTime();
@@ -223,7 +223,7 @@ EProcessTickResult KelvoVirtualMachine::processThreadSynchronously(int slot, Kel
     return result;
 }
 
-EProcessTickResult KelvoVirtualMachine::handleExceptionOnCurrentThread(KelvoText& err) {
+EProcessTickResult KelvoVirtualMachine::handleExceptionOnCurrentThread(String& err) {
     // Nothing ran and no slot was freed: not the "finished" result.
     if (currentThreadIndex < 0) {
         err = "No thread selected";
@@ -285,10 +285,10 @@ int beginThread(int address, bool allowDuplicateFunction) {
     if (!program && KelvoVirtualMachine::programCount > 1) {
         program = KelvoVirtualMachine::program(1);
     }
-    KelvoText err;
+    String err;
     int slot = KelvoVirtualMachine::createThread(address, 0, program, err);
     if (slot < 0) {
-        debugPrintf("WARNING: beginThread() failed: %s\n", kelvoChars(err));
+        debugPrintf("WARNING: beginThread() failed: %s\n", static_cast<const char*>(err));
         return 0;
     }
     KelvoVirtualMachine::processThreadSynchronously(slot, err);

@@ -4,6 +4,7 @@
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
+#include "engine/files/kstring.h"
 #include "tests/support/kelvo_asm.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ protected:
     }
 
     // Loads a program file given as text; the message on failure.
-    bool loadText(const char* name, const std::string& text, std::string& err) {
+    bool loadText(const char* name, const std::string& text, String& err) {
         KelvoProgram* program = KelvoVirtualMachine::createProgram(name, nullptr, err);
         if (!program) {
             return false;
@@ -34,7 +35,7 @@ protected:
     }
 
     // Starts `symbol` as a thread of program 1 and runs one step of it.
-    EProcessTickResult run(const char* symbol, std::string& err, int* slotOut = nullptr) {
+    EProcessTickResult run(const char* symbol, String& err, int* slotOut = nullptr) {
         int slot = KelvoVirtualMachine::createThread(symbol, 0, KelvoVirtualMachine::program(1), err);
         EXPECT_GE(slot, 0) << err;
         if (slotOut) {

@@ -123,7 +123,7 @@ TEST_F(KelvoTest, OpcodesAndOperandModes) {
         KelvoVirtualMachine::init();
         KelvoProgram* p = load("t", std::string(kOpcodeProgram) + c.body + "\n ret\n");
         ASSERT_NE(p, nullptr);
-        std::string err;
+        String err;
         EXPECT_EQ(run("void main()", err), c.result) << err;
         const int r = 4 * p->mStringCount;
         switch (c.expect) {
@@ -131,7 +131,7 @@ TEST_F(KelvoTest, OpcodesAndOperandModes) {
         case eFloat: EXPECT_FLOAT_EQ(dataFloat(p, r), c.floatValue); break;
         case eString: EXPECT_STREQ(dataString(p, r + 12), c.text); break;
         case eNothing:
-            EXPECT_EQ(err, c.text);
+            EXPECT_STREQ(err, c.text);
             if (c.intValue) {
                 EXPECT_EQ(dataInt(p, r), c.intValue);
             }
@@ -148,7 +148,7 @@ TEST_F(KelvoTest, FailingInstructionKeepsThePcAndTheThread) {
             ret
     )K");
     ASSERT_NE(p, nullptr);
-    std::string err;
+    String err;
     int slot = -1;
     EXPECT_EQ(run("void main()", err, &slot), eKelvoDivideByZero);
     KelvoThread* t = KelvoVirtualMachine::thread(slot);
@@ -203,7 +203,7 @@ TEST_F(KelvoTest, CallsScriptFunctionsAndNatives) {
             ret
     )K");
     ASSERT_NE(p, nullptr);
-    std::string err;
+    String err;
     int slot = -1;
     EXPECT_EQ(run("void main()", err, &slot), eKelvoFinished) << err;
     EXPECT_EQ(dataInt(p, 0), 10);
@@ -237,10 +237,10 @@ TEST_F(KelvoTest, CallStackLimits) {
             )K") + c.body + "\n ret\n .func leaf \"void leaf()\"\n ret\n"),
                   nullptr);
         theNativeBlock = 1;
-        std::string err;
+        String err;
         EXPECT_EQ(run("void main()", err), c.result);
         if (c.result < 0) {
-            EXPECT_EQ(err, c.message);
+            EXPECT_STREQ(err, c.message);
         }
         if (std::strstr(c.body, "#-1")) {
             EXPECT_EQ(theNativeBlock, 0u);
@@ -264,10 +264,10 @@ TEST_F(KelvoTest, NativeExceptionEndsTheStepAndIsConsumed) {
             ret
     )K");
     ASSERT_NE(p, nullptr);
-    std::string err;
+    String err;
     int slot = -1;
     EXPECT_EQ(run("void raise()", err, &slot), eKelvoNativeException);
-    EXPECT_EQ(err, "CTest::raise - called on NULL object");
+    EXPECT_STREQ(err, "CTest::raise - called on NULL object");
     EXPECT_EQ(dataInt(p, 0), 0);
     EXPECT_TRUE(KelvoVirtualMachine::thread(slot)->isLive());
     EXPECT_EQ(KelvoVirtualMachine::nativeFunctionExceptionCode, 0);
@@ -287,7 +287,7 @@ TEST_F(KelvoTest, TypeTestUsesTheEntityHook) {
             ret
     )K");
     ASSERT_NE(p, nullptr);
-    std::string err;
+    String err;
     EXPECT_EQ(run("void main()", err), eKelvoFinished) << err;
     EXPECT_EQ(uint32_t(dataInt(p, 4)), addressToWord(KelvoVirtualMachine::dataMemory() + p->mDataBase));
     EXPECT_EQ(dataInt(p, 8), 0);
@@ -310,7 +310,7 @@ TEST_F(KelvoTest, ReturningFromTheFirstFunctionReleasesStringVariables) {
     )K");
     ASSERT_NE(p, nullptr);
     const int before = kelvoStringBlockCount();
-    std::string err;
+    String err;
     int slot = -1;
     EXPECT_EQ(run("void main()", err, &slot), eKelvoFinished) << err;
     EXPECT_EQ(kelvoStringBlockCount(), before); // the concatenation was released, "first" shared
@@ -338,7 +338,7 @@ TEST_F(KelvoTest, DestroyInstructionsPopAndRunTheirEntries) {
     )K");
     ASSERT_NE(p, nullptr);
     const int before = kelvoStringBlockCount();
-    std::string err;
+    String err;
     int slot = -1;
     EXPECT_EQ(run("void main()", err, &slot), eKelvoFinished) << err;
     EXPECT_EQ(kelvoStringBlockCount(), before);
@@ -361,7 +361,7 @@ TEST_F(KelvoTest, DestructorStackMismatchesAreFatal) {
         EXPECT_EXIT(
             {
                 load("t", std::string(".func main \"void main()\"\n") + c.body + "\n ret\n");
-                std::string err;
+                String err;
                 run("void main()", err);
             },
             ::testing::ExitedWithCode(1), c.message);
@@ -372,7 +372,7 @@ TEST_F(KelvoTest, ProgramDestructorStackMismatchIsFatal) {
     EXPECT_EXIT(
         {
             load("t", ".global g 4\n.func main \"void main()\"\n destroy @g\n ret\n");
-            std::string err;
+            String err;
             run("void main()", err);
         },
         ::testing::ExitedWithCode(1), "Program t destructor stack mismatch");
@@ -391,7 +391,7 @@ TEST_F(KelvoTest, TryBlockPushesAndEndTryPopsItsMarkers) {
             ret
     )K");
     ASSERT_NE(p, nullptr);
-    std::string err;
+    String err;
     EXPECT_EQ(run("void main()", err), eKelvoFinished) << err;
     EXPECT_EQ(dataInt(p, 4), 1);
 }
@@ -421,7 +421,7 @@ TEST_F(KelvoTest, ExceptionUnwindsToTheTryHandlerInTheSameCall) {
     )K");
     ASSERT_NE(p, nullptr);
     const int before = kelvoStringBlockCount();
-    std::string err;
+    String err;
     int slot = -1;
     EXPECT_EQ(run("void main()", err, &slot), eKelvoIdle);
     EXPECT_EQ(kelvoStringBlockCount(), before + 2);
@@ -444,14 +444,14 @@ TEST_F(KelvoTest, ExceptionWithoutTryBlock) {
             ret
     )K");
     ASSERT_NE(p, nullptr);
-    std::string err;
+    String err;
     int slot = KelvoVirtualMachine::createThread("void main()", 0, p, err);
     KelvoVirtualMachine::selectThread(slot);
 
     // An unhandled exception frees the thread.
     KelvoVirtualMachine::thread(slot)->destructorCount = 0;
     EXPECT_EQ(KelvoVirtualMachine::handleExceptionOnCurrentThread(err), eKelvoFinished);
-    EXPECT_EQ(err, "Unhandled exception");
+    EXPECT_STREQ(err, "Unhandled exception");
     EXPECT_FALSE(KelvoVirtualMachine::thread(slot)->isLive());
 
     // A handler marker on its own is a corrupt unwind stack: the rest is destroyed.
@@ -463,14 +463,14 @@ TEST_F(KelvoTest, ExceptionWithoutTryBlock) {
     t->destructorStack[1] = {-1, 5};
     t->destructorCount = 2;
     EXPECT_EQ(KelvoVirtualMachine::handleExceptionOnCurrentThread(err), eKelvoFinished);
-    EXPECT_EQ(err, "Corrupt exception unwind stack");
+    EXPECT_STREQ(err, "Corrupt exception unwind stack");
     EXPECT_FALSE(t->isLive());
     EXPECT_EQ(t->destructorCount, 0);
 
     // No current thread: nothing ran and nothing was freed.
     KelvoVirtualMachine::selectThread(-1);
     EXPECT_EQ(KelvoVirtualMachine::handleExceptionOnCurrentThread(err), eKelvoIdle);
-    EXPECT_EQ(err, "No thread selected");
+    EXPECT_STREQ(err, "No thread selected");
 }
 
 TEST_F(KelvoTest, StartThreadInstruction) {
@@ -491,7 +491,7 @@ TEST_F(KelvoTest, StartThreadInstruction) {
                 ret
         )K");
         ASSERT_NE(p, nullptr);
-        std::string err;
+        String err;
         EXPECT_EQ(run("void main()", err), c.ok ? eKelvoFinished : eKelvoThreadError);
         if (c.ok) {
             int slot = KelvoVirtualMachine::findThreadByHandle(dataInt(p, 0));
@@ -502,7 +502,7 @@ TEST_F(KelvoTest, StartThreadInstruction) {
             EXPECT_EQ(t->program, p);
             EXPECT_EQ(t->timeSlice, 0.0f);
         } else {
-            EXPECT_EQ(err.rfind("ALLOCTHREAD failed.  ", 0), 0u) << err;
+            EXPECT_EQ(std::string(err).rfind("ALLOCTHREAD failed.  ", 0), 0u) << err;
         }
     }
 }
@@ -521,7 +521,7 @@ TEST_F(KelvoTest, RegisteringOnAnotherThreadByHandle) {
             ret
     )K");
     ASSERT_NE(p, nullptr);
-    std::string err;
+    String err;
     int slot = -1;
     EXPECT_EQ(run("void main()", err, &slot), eKelvoFinished) << err;
     int worker = KelvoVirtualMachine::findThreadByHandle(dataInt(p, 0));
@@ -530,5 +530,5 @@ TEST_F(KelvoTest, RegisteringOnAnotherThreadByHandle) {
     EXPECT_EQ(uint32_t(KelvoVirtualMachine::thread(worker)->destructorStack[0].address),
               addressToWord(KelvoVirtualMachine::thread(slot)->stack + 8));
     EXPECT_EQ(run("void other()", err), eKelvoThreadError);
-    EXPECT_EQ(err, "Invalid thread handle 999 for CTR");
+    EXPECT_STREQ(err, "Invalid thread handle 999 for CTR");
 }

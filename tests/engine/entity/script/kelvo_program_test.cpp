@@ -70,9 +70,9 @@ TEST_F(KelvoTest, ProgramFileErrors) {
         SCOPED_TRACE(c.name);
         KelvoVirtualMachine::kill();
         KelvoVirtualMachine::init();
-        std::string err;
+        String err;
         EXPECT_FALSE(loadText("bad", c.text, err));
-        EXPECT_EQ(err, std::string("Can't load bad.kelvo.  ") + c.inner + "\n");
+        EXPECT_EQ(std::string(err), std::string("Can't load bad.kelvo.  ") + c.inner + "\n");
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(KelvoTest, ProgramFileSections) {
         "@5.16\n"
         "END FIXUPS\n"
         "END PROGRAM\n";
-    std::string err;
+    String err;
     ASSERT_TRUE(loadText("ok", text, err)) << err;
     KelvoProgram* p = KelvoVirtualMachine::program(1);
     EXPECT_STREQ(dataString(p, 0), "a\tb\n\"c'\\");
@@ -148,10 +148,10 @@ TEST_F(KelvoTest, SixteenBitFixupLimits) {
         std::string text = std::string("1\n0\n3\nBEGIN EXPORTS\nC 0 \"void __f_init()\"\nEND EXPORTS\n"
                                        "BEGIN CODE\n0000: 0000\n0001: 0106 ") +
                            c.addend + "\nEND CODE\nBEGIN FIXUPS\nI \"ETest eValue\"\n@2.16\nEND FIXUPS\nEND PROGRAM\n";
-        std::string err;
+        String err;
         EXPECT_EQ(loadText("f", text, err), c.ok) << err;
         if (!c.ok) {
-            EXPECT_NE(err.find("(FIXUP error near line 13.)"), std::string::npos) << err;
+            EXPECT_NE(std::string(err).find("(FIXUP error near line 13.)"), std::string::npos) << err;
         }
     }
 }
@@ -195,17 +195,17 @@ TEST_F(KelvoTest, InitializationFunction) {
         EXPECT_TRUE(KelvoVirtualMachine::unloadProgramByName("u")); // a failed load stays listed
     }
 
-    std::string err;
+    String err;
     EXPECT_FALSE(loadText("v", "1\n0\n0\nEND PROGRAM\n", err));
-    EXPECT_EQ(err, "Error calling initialization function.  'void __v_init()' not found");
+    EXPECT_STREQ(err, "Error calling initialization function.  'void __v_init()' not found");
 }
 
 TEST_F(KelvoTest, ProgramList) {
-    std::string err;
+    String err;
     EXPECT_EQ(KelvoVirtualMachine::createProgram("", nullptr, err), nullptr);
-    EXPECT_EQ(err, "Program must have a name");
+    EXPECT_STREQ(err, "Program must have a name");
     EXPECT_EQ(KelvoVirtualMachine::createProgram("level", "global", err), nullptr);
-    EXPECT_EQ(err, "Parent program 'global' not loaded");
+    EXPECT_STREQ(err, "Parent program 'global' not loaded");
 
     KelvoProgram* global = KelvoVirtualMachine::createProgram("world\\global.kelvo", nullptr, err);
     ASSERT_NE(global, nullptr);
@@ -213,12 +213,12 @@ TEST_F(KelvoTest, ProgramList) {
     EXPECT_STREQ(global->mParentName, "_native");
     EXPECT_EQ(global->mIndex, 1);
     EXPECT_EQ(KelvoVirtualMachine::createProgram("GLOBAL", nullptr, err), nullptr);
-    EXPECT_EQ(err, "Program already loaded");
+    EXPECT_STREQ(err, "Program already loaded");
     ASSERT_NE(KelvoVirtualMachine::createProgram("level", "global", err), nullptr);
     ASSERT_NE(KelvoVirtualMachine::createProgram("other", nullptr, err), nullptr);
     ASSERT_NE(KelvoVirtualMachine::createProgram("sub", "level", err), nullptr);
     EXPECT_EQ(KelvoVirtualMachine::createProgram("sixth", nullptr, err), nullptr);
-    EXPECT_EQ(err, "Max number of programs (5) reached");
+    EXPECT_STREQ(err, "Max number of programs (5) reached");
     EXPECT_EQ(KelvoVirtualMachine::findProgramByName("Level"), 2);
 
     // Unloading "global" takes its child "level" and that one's child "sub" with it.
@@ -263,7 +263,7 @@ TEST_F(KelvoTest, UnloadingFreesEverythingTheProgramHeld) {
     EXPECT_EQ(kelvoStringBlockCount(), stringsBefore + 3);
     EXPECT_EQ(KelvoVirtualMachine::specialVariableCount, 1);
     EXPECT_EQ(p->mDestructorCount, 1);
-    std::string err;
+    String err;
     int slot = KelvoVirtualMachine::createThread("void main()", 0, p, err);
     ASSERT_GE(slot, 0);
 
@@ -288,10 +288,10 @@ TEST_F(KelvoTest, LoadingLogsAndIndents) {
 }
 
 TEST_F(KelvoTest, ProgramMemoryLimits) {
-    std::string err;
+    String err;
     EXPECT_FALSE(loadText("big", "1\n0\n65536\n", err));
-    EXPECT_EQ(err, "Can't load big.kelvo.  Can't allocate 65536 instructions from VM code heap\n\n");
+    EXPECT_STREQ(err, "Can't load big.kelvo.  Can't allocate 65536 instructions from VM code heap\n\n");
     KelvoVirtualMachine::unloadAllUserPrograms();
     EXPECT_FALSE(loadText("big", "1\n16384\n0\n", err));
-    EXPECT_EQ(err, "Can't load big.kelvo.  Can't allocate 16384 bytes from VM data heap\n\n");
+    EXPECT_STREQ(err, "Can't load big.kelvo.  Can't allocate 16384 bytes from VM data heap\n\n");
 }

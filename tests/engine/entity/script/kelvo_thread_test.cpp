@@ -57,13 +57,13 @@ protected:
     }
 
     int start(const char* symbol) {
-        std::string err;
+        String err;
         int slot = KelvoVirtualMachine::createThread(symbol, 0, mProgram, err);
         EXPECT_GE(slot, 0) << err;
         return slot;
     }
 
-    EProcessTickResult tick(std::string& err) {
+    EProcessTickResult tick(String& err) {
         KelvoVirtualMachine::beginTick(1.0f / 30);
         return KelvoVirtualMachine::processTick(err);
     }
@@ -79,7 +79,7 @@ TEST_F(KelvoThreadTest, IdlingThreadsRunOncePerTickInSlotOrder) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(start("void worker()"), i);
     }
-    std::string err;
+    String err;
     for (int t = 0; t < 3; ++t) {
         EXPECT_EQ(tick(err), eKelvoIdle);
     }
@@ -93,15 +93,15 @@ TEST_F(KelvoThreadTest, ExceptionEndsTheTickAndTheGameKillsTheThread) {
     for (int i = 0; i < 6; ++i) {
         start(i == 3 ? "void faulty()" : "void worker()");
     }
-    KelvoVirtualMachine::exceptionReportHook = [](KelvoText& message) { theRuns.push_back(-100); (void)message; };
-    std::string err;
+    KelvoVirtualMachine::exceptionReportHook = [](String& message) { theRuns.push_back(-100); (void)message; };
+    String err;
     EXPECT_EQ(tick(err), eKelvoIdle);
     theRuns.clear();
     CReportCapture capture;
     EXPECT_EQ(tick(err), eKelvoDivideByZero);
     EXPECT_EQ(theRuns, (std::vector<int>{0, 1, 2, -100})); // slots 4 and 5 did not run
-    EXPECT_EQ(err.rfind("Divide by zero\n", 0), 0u) << err;
-    EXPECT_NE(err.find(": w"), std::string::npos) << err; // the innermost call-stack line
+    EXPECT_EQ(std::string(err).rfind("Divide by zero\n", 0), 0u) << err;
+    EXPECT_NE(std::string(err).find(": w"), std::string::npos) << err; // the innermost call-stack line
     EXPECT_NE(capture.text().find("** KELVO EXCEPTION **\n"), std::string::npos);
     EXPECT_EQ(KelvoVirtualMachine::currentThreadIndex, 3);
     KelvoVirtualMachine::killThread(KelvoVirtualMachine::currentThreadIndex);
@@ -114,7 +114,7 @@ TEST_F(KelvoThreadTest, ExceptionEndsTheTickAndTheGameKillsTheThread) {
 
 TEST_F(KelvoThreadTest, ThreadStartedByTheInstructionFirstRunsNextTick) {
     start("void starter()");
-    std::string err;
+    String err;
     EXPECT_EQ(tick(err), eKelvoIdle);
     EXPECT_EQ(theRuns, (std::vector<int>{0}));
     EXPECT_TRUE(KelvoVirtualMachine::thread(1)->isLive());
@@ -128,20 +128,20 @@ TEST_F(KelvoThreadTest, TooManyThreads) {
         ASSERT_EQ(start("void worker()"), i);
     }
     CReportCapture capture;
-    std::string err;
+    String err;
     EXPECT_EQ(KelvoVirtualMachine::createThread("void worker()", 0, mProgram, err), -1);
-    EXPECT_EQ(err, "Too many threads already active.  (See debug output for list of active threads)");
+    EXPECT_STREQ(err, "Too many threads already active.  (See debug output for list of active threads)");
     EXPECT_NE(capture.text().find("KELVO: Too many theads active.  List of active threads:\n"), std::string::npos);
     EXPECT_NE(capture.text().find("Thread 31 call stack:\n"), std::string::npos);
     EXPECT_NE(capture.text().find(": w\n"), std::string::npos) << capture.text(); // a frame of program "w"
 }
 
 TEST_F(KelvoThreadTest, CreateThreadChecksItsArguments) {
-    std::string err;
+    String err;
     EXPECT_EQ(KelvoVirtualMachine::createThread("void nothing()", 0, mProgram, err), -1);
-    EXPECT_EQ(err, "'void nothing()' not found");
+    EXPECT_STREQ(err, "'void nothing()' not found");
     EXPECT_EQ(KelvoVirtualMachine::createThread("sizeof(Vector)", 0, mProgram, err), -1);
-    EXPECT_EQ(err, "'sizeof(Vector)' is not a VM function");
+    EXPECT_STREQ(err, "'sizeof(Vector)' is not a VM function");
     for (int bytes : {-4, 2, 4090, 4092, 4096}) {
         SCOPED_TRACE(bytes);
         EXPECT_EQ(KelvoVirtualMachine::createThread(address("void worker()"), bytes, mProgram, err), -1);
@@ -180,15 +180,15 @@ TEST_F(KelvoThreadTest, HandlesAndSelection) {
 
 TEST_F(KelvoThreadTest, SynchronousRunThatIdles) {
     int slot = start("void worker()");
-    std::string err;
+    String err;
     EXPECT_EQ(KelvoVirtualMachine::processThreadSynchronously(slot, err), eKelvoIdle);
-    EXPECT_EQ(err, "Thread did not complete immediately, idle() was called.");
+    EXPECT_STREQ(err, "Thread did not complete immediately, idle() was called.");
     EXPECT_TRUE(KelvoVirtualMachine::thread(slot)->isLive());
 }
 
 TEST_F(KelvoThreadTest, BeginThread) {
     // A function that returns at once gives 0 and leaves nothing behind.
-    std::string err;
+    String err;
     EXPECT_EQ(run("void begin()", err), eKelvoFinished) << err;
     EXPECT_EQ(dataInt(mProgram, 0), 1);
     EXPECT_EQ(dataInt(mProgram, 4), 0);
@@ -260,7 +260,7 @@ TEST_F(KelvoThreadTest, NativeThatKillsItsOwnThread) {
     )K");
     ASSERT_NE(p, nullptr);
     KelvoVirtualMachine::killAllThreads();
-    std::string err;
+    String err;
     int slot = KelvoVirtualMachine::createThread("void main()", 0, p, err);
     kelvoSetInt(KelvoVirtualMachine::dataMemory() + p->mDataBase, 0, KelvoVirtualMachine::thread(slot)->handle);
     EXPECT_EQ(tick(err), eKelvoIdle);

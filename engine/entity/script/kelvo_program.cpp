@@ -4,6 +4,7 @@
 
 #include "engine/entity/script/kelvo_internal.h"
 #include "engine/entity/script/kelvo_string.h"
+#include "engine/files/stream_file.h"
 #include "engine/runtime/address_word.h"
 #include "engine/runtime/debug_print.h"
 
@@ -655,6 +656,39 @@ bool KelvoProgram::loadFromMemory(const char* fileName, const char* text, int si
         ok = runInitializationFunction(err);
     }
     debugPrintIndent(-1);
+    return ok;
+}
+
+bool KelvoProgram::load(String& err) {
+    char fileName[64];
+    std::snprintf(fileName, sizeof(fileName), "%s.kelvo", mName);
+    CInStreamFile file;
+    if (!file.open("world", fileName, eFileModeText)) {
+        debugPrintf("Kelvo: Loading program %s\n", fileName);
+        err.printf("Can't open '%s'", fileName);
+        return false;
+    }
+    // The whole file, then the same reader as for programs in memory.
+    int capacity = 16384;
+    int size = 0;
+    char* text = new char[size_t(capacity)];
+    for (;;) {
+        if (size == capacity) {
+            char* bigger = new char[size_t(capacity) * 2];
+            std::memcpy(bigger, text, size_t(size));
+            delete[] text;
+            text = bigger;
+            capacity *= 2;
+        }
+        int got = file.read(text + size, capacity - size);
+        if (got <= 0) {
+            break;
+        }
+        size += got;
+    }
+    file.close();
+    bool ok = loadFromMemory(fileName, text, size, err);
+    delete[] text;
     return ok;
 }
 

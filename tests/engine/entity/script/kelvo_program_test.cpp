@@ -4,6 +4,7 @@
 
 #include "engine/entity/script/kelvo_string.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/temp_disc.h"
 
 namespace {
 
@@ -294,4 +295,37 @@ TEST_F(KelvoTest, ProgramMemoryLimits) {
     KelvoVirtualMachine::unloadAllUserPrograms();
     EXPECT_FALSE(loadText("big", "1\n16384\n0\n", err));
     EXPECT_STREQ(err, "Can't load big.kelvo.  Can't allocate 16384 bytes from VM data heap\n\n");
+}
+
+TEST_F(KelvoTest, LoadsProgramFilesFromTheWorldDirectory) {
+    std::string text;
+    std::string asmErr;
+    ASSERT_TRUE(kelvoAssemble("level1", R"K(
+        .global r 4
+        .func init "void __level1_init()"
+            mov @r, #11
+            ret
+    )K", text, asmErr)) << asmErr;
+    CTempDisc disc;
+    // Carriage returns read as line ends in the text file.
+    std::string crlf;
+    for (char c : text) {
+        if (c == '\n') {
+            crlf += '\r';
+        }
+        crlf += c;
+    }
+    disc.add("world/level1.kelvo", crlf);
+    disc.mount();
+
+    String err;
+    KelvoProgram* p = KelvoVirtualMachine::createProgram("level1", nullptr, err);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->load(err)) << err;
+    EXPECT_EQ(dataInt(p, 0), 11);
+
+    KelvoProgram* missing = KelvoVirtualMachine::createProgram("level2", nullptr, err);
+    ASSERT_NE(missing, nullptr);
+    EXPECT_FALSE(missing->load(err));
+    EXPECT_STREQ(err, "Can't open 'level2.kelvo'");
 }

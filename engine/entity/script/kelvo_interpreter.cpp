@@ -29,7 +29,91 @@ constexpr int kMaxDestructorNesting = 64;
 alignas(16) uint32_t ourDestructorBlocks[kMaxDestructorNesting];
 int ourDestructorNesting = 0;
 
-const char* const kOperandNames[3] = {"dest", "src1", "src2"};
+// Decoding failures and the start of their messages.
+constexpr int kStackUnderflow = 1;
+constexpr int kStackOverflow = 2;
+constexpr int kInvalidPointer = 3;
+const char* const kOperandFailures[4] = {"", "Stack underflow", "Stack overflow", "Invalid pointer"};
+
+// The address of one operand's storage, consuming its extension words. `size` is what the
+// opcode reads or writes there (0: only the address is used). On failure `failure` is set.
+template <int kPos>
+inline __attribute__((always_inline)) uint8_t* decodeOperand(int mode, int size, const uint16_t* code, int& next,
+                                                             int frame, uint8_t* stack, int& failure) {
+    uint8_t* const cell = ourWorkCells[kPos];
+    int64_t offset;
+    // The stack and small immediates are by far the most common: test them before the switch.
+    if (mode == 3) {
+        offset = int64_t(frame) + int16_t(code[next++]);
+        if (offset >= 0 && offset + (size ? size : 1) <= KELVO_STACK_SIZE) {
+            return stack + offset;
+        }
+        failure = offset < 0 ? kStackUnderflow : kStackOverflow;
+        return nullptr;
+    }
+    if (mode == 2) {
+        kelvoStore32(cell, int16_t(code[next++]));
+        return cell;
+    }
+    switch (mode) {
+    case 0:
+        if (size) {
+            std::memset(cell, 0, 12);
+        }
+        return cell;
+    case 1:
+        std::memset(cell, 0, 12);
+        kelvoStore32(cell, 1);
+        return cell;
+    case 4:
+        kelvoStore32(cell, int32_t((uint32_t(code[next]) << 16) | code[next + 1]));
+        next += 2;
+        return cell;
+    case 5: {
+        const uint32_t address = (uint32_t(code[next]) << 16) | code[next + 1];
+        next += 2;
+        if (size && address < 0x10000u) {
+            failure = kInvalidPointer;
+        }
+        return static_cast<uint8_t*>(wordToAddress(address));
+    }
+    case 6:
+        offset = int64_t(frame) + int32_t((uint32_t(code[next]) << 16) | code[next + 1]);
+        next += 2;
+        break;
+    default: { // 7: a pointer in a stack slot plus a displacement
+        offset = int64_t(frame) + int16_t(code[next]);
+        const int displacement = int16_t(code[next + 1]);
+        next += 2;
+        if (offset < 0) {
+            failure = kStackUnderflow;
+            return nullptr;
+        }
+        if (offset + 4 > KELVO_STACK_SIZE) {
+            failure = kStackOverflow;
+            return nullptr;
+        }
+        uint32_t pointer = uint32_t(kelvoLoad32(stack + offset));
+        if (pointer) {
+            pointer += uint32_t(displacement); // a null pointer stays null
+        }
+        if (size && pointer < 0x10000u) {
+            failure = kInvalidPointer;
+        }
+        return static_cast<uint8_t*>(wordToAddress(pointer));
+    }
+    }
+    // Modes 3 and 6: the whole operand must lie inside the stack.
+    if (offset < 0) {
+        failure = kStackUnderflow;
+        return nullptr;
+    }
+    if (offset + (size ? size : 1) > KELVO_STACK_SIZE) {
+        failure = kStackOverflow;
+        return nullptr;
+    }
+    return stack + offset;
+}
 
 // Bytes each opcode reads or writes through its destination, first and second source. 0: the
 // operand's storage is not accessed (only its address is used), so it is not checked as a
@@ -103,26 +187,6 @@ bool vectorsEqual(const uint8_t* a, const uint8_t* b) {
     loadVector(a, va);
     loadVector(b, vb);
     return va[0] == vb[0] && va[1] == vb[1] && va[2] == vb[2];
-}
-
-// The comparisons of the conditional jumps (33..46) and the compare opcodes (47..60).
-bool compare(int which, const uint8_t* a, const uint8_t* b) {
-    switch (which) {
-    case 0: return kelvoLoad32(a) < kelvoLoad32(b);
-    case 1: return kelvoLoadFloat(a) < kelvoLoadFloat(b);
-    case 2: return kelvoLoad32(a) <= kelvoLoad32(b);
-    case 3: return kelvoLoadFloat(a) <= kelvoLoadFloat(b);
-    case 4: return kelvoLoad32(a) == kelvoLoad32(b);
-    case 5: return kelvoLoadFloat(a) == kelvoLoadFloat(b);
-    case 6: return vectorsEqual(a, b);
-    case 7: return stringsEqual(a, b);
-    case 8: return boolOf(a) == boolOf(b);
-    case 9: return kelvoLoad32(a) != kelvoLoad32(b);
-    case 10: return kelvoLoadFloat(a) != kelvoLoadFloat(b);
-    case 11: return !vectorsEqual(a, b);
-    case 12: return !stringsEqual(a, b);
-    default: return boolOf(a) != boolOf(b);
-    }
 }
 
 // floor() as an integer, saturated: the conversion of an out-of-range float is undefined in C++.
@@ -211,8 +275,6 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
     int pc = t->pc;
     int frame = t->frame;
     int count = 0;
-    uint8_t* operand[3];
-    int modes[3];
 
 #define KELVO_FAIL(result, ...)                                                                                        \
     do {                                                                                                               \
@@ -222,13 +284,16 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
         return result;                                                                                                 \
     } while (0)
 
+    // Only natives and script run from destructors change the time slice; the loop tests it
+    // before the first instruction and after each of those.
+    bool mayRun = t->timeSlice > 0.0f;
     for (;;) {
-        if (!(t->timeSlice > 0.0f) || pc < 0) {
-            t->pc = pc;
-            t->frame = frame;
-            return eKelvoIdle;
-        }
-        if (pc >= KELVO_CODE_WORDS) {
+        if (unsigned(pc) >= unsigned(KELVO_CODE_WORDS) || !mayRun) {
+            if (pc < 0 || !mayRun) {
+                t->pc = pc;
+                t->frame = frame;
+                return eKelvoIdle;
+            }
             KELVO_FAIL(eKelvoInvalidOpcode, "Invalid code address %X", unsigned(pc));
         }
         const uint32_t instruction = codeWords[pc];
@@ -237,81 +302,25 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
         const SOperandSizes& sizes = kOpcodeTable.sizes[opcode];
 
         // Decode the destination, then the first and the second source.
-        for (int pos = 0; pos < 3; ++pos) {
-            const int mode = int(instruction >> (7 + 3 * pos)) & 7;
-            const int size = sizes.size[pos];
-            modes[pos] = mode;
-            uint8_t* cell = ourWorkCells[pos];
-            int64_t offset;
-            switch (mode) {
-            case 0:
-                std::memset(cell, 0, 12);
-                operand[pos] = cell;
-                continue;
-            case 1:
-                std::memset(cell, 0, 12);
-                kelvoStore32(cell, 1);
-                operand[pos] = cell;
-                continue;
-            case 2:
-                kelvoStore32(cell, int16_t(codeWords[next++]));
-                operand[pos] = cell;
-                continue;
-            case 4:
-                kelvoStore32(cell, int32_t((uint32_t(codeWords[next]) << 16) | codeWords[next + 1]));
-                next += 2;
-                operand[pos] = cell;
-                continue;
-            case 5: {
-                uint32_t address = (uint32_t(codeWords[next]) << 16) | codeWords[next + 1];
-                next += 2;
-                if (size && address < 0x10000u) {
-                    KELVO_FAIL(eKelvoInvalidPointer, "Invalid pointer in %s operand", kOperandNames[pos]);
-                }
-                operand[pos] = static_cast<uint8_t*>(wordToAddress(address));
-                continue;
-            }
-            case 3:
-                offset = int64_t(frame) + int16_t(codeWords[next++]);
-                break;
-            case 6:
-                offset = int64_t(frame) + int32_t((uint32_t(codeWords[next]) << 16) | codeWords[next + 1]);
-                next += 2;
-                break;
-            default: { // 7: a pointer in a stack slot plus a displacement
-                offset = int64_t(frame) + int16_t(codeWords[next]);
-                const int displacement = int16_t(codeWords[next + 1]);
-                next += 2;
-                if (offset < 0) {
-                    KELVO_FAIL(eKelvoStackError, "Stack underflow in %s operand", kOperandNames[pos]);
-                }
-                if (offset + 4 > KELVO_STACK_SIZE) {
-                    KELVO_FAIL(eKelvoStackError, "Stack overflow in %s operand", kOperandNames[pos]);
-                }
-                uint32_t pointer = uint32_t(kelvoLoad32(stack + offset));
-                if (pointer) {
-                    pointer += uint32_t(displacement);
-                }
-                if (size && pointer < 0x10000u) {
-                    KELVO_FAIL(eKelvoInvalidPointer, "Invalid pointer in %s operand", kOperandNames[pos]);
-                }
-                operand[pos] = static_cast<uint8_t*>(wordToAddress(pointer));
-                continue;
-            }
-            }
-            // Modes 3 and 6: the whole operand must lie inside the stack.
-            if (offset < 0) {
-                KELVO_FAIL(eKelvoStackError, "Stack underflow in %s operand", kOperandNames[pos]);
-            }
-            if (offset + (size ? size : 1) > KELVO_STACK_SIZE) {
-                KELVO_FAIL(eKelvoStackError, "Stack overflow in %s operand", kOperandNames[pos]);
-            }
-            operand[pos] = stack + offset;
+        const int modeD = int(instruction >> 7) & 7;
+        int failure = 0;
+        uint8_t* const d = decodeOperand<0>(modeD, sizes.size[0], codeWords, next, frame, stack, failure);
+        if (failure) {
+            KELVO_FAIL(failure == kInvalidPointer ? eKelvoInvalidPointer : eKelvoStackError, "%s in dest operand",
+                       kOperandFailures[failure]);
         }
-
-        uint8_t* const d = operand[0];
-        uint8_t* const a = operand[1];
-        uint8_t* const b = operand[2];
+        uint8_t* const a =
+            decodeOperand<1>(int(instruction >> 10) & 7, sizes.size[1], codeWords, next, frame, stack, failure);
+        if (failure) {
+            KELVO_FAIL(failure == kInvalidPointer ? eKelvoInvalidPointer : eKelvoStackError, "%s in src1 operand",
+                       kOperandFailures[failure]);
+        }
+        uint8_t* const b =
+            decodeOperand<2>(int(instruction >> 13) & 7, sizes.size[2], codeWords, next, frame, stack, failure);
+        if (failure) {
+            KELVO_FAIL(failure == kInvalidPointer ? eKelvoInvalidPointer : eKelvoStackError, "%s in src2 operand",
+                       kOperandFailures[failure]);
+        }
 
         switch (opcode) {
         case 0: { // return
@@ -343,7 +352,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             }
             const int address = int(addressToWord(d));
             KelvoDestructorStackEntry entry;
-            if (modes[0] == 5) {
+            if (modeD == 5) {
                 KelvoProgram* program = t->program;
                 if (!program) {
                     break;
@@ -368,6 +377,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
                 }
                 next = t->pc;
                 frame = t->frame;
+                mayRun = t->timeSlice > 0.0f;
             }
             break;
         }
@@ -482,16 +492,30 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             kelvoStoreFloat(d, x - y * std::floor(x / y));
             break;
         }
-        case 33: case 34: case 35: case 36: case 37: case 38: case 39:
-        case 40: case 41: case 42: case 43: case 44: case 45: case 46:
-            if (compare(opcode - 33, a, b)) {
-                next = pc + kelvoLoad32(d);
-            }
-            break;
-        case 47: case 48: case 49: case 50: case 51: case 52: case 53:
-        case 54: case 55: case 56: case 57: case 58: case 59: case 60:
-            kelvoStore32(d, compare(opcode - 47, a, b) ? 1 : 0);
-            break;
+#define KELVO_JUMP(op, test)                                                                                           \
+    case op:                                                                                                           \
+        if (test) {                                                                                                    \
+            next = pc + kelvoLoad32(d);                                                                                \
+        }                                                                                                              \
+        break;                                                                                                         \
+    case op + 14:                                                                                                      \
+        kelvoStore32(d, (test) ? 1 : 0);                                                                               \
+        break;
+        KELVO_JUMP(33, kelvoLoad32(a) < kelvoLoad32(b))
+        KELVO_JUMP(34, kelvoLoadFloat(a) < kelvoLoadFloat(b))
+        KELVO_JUMP(35, kelvoLoad32(a) <= kelvoLoad32(b))
+        KELVO_JUMP(36, kelvoLoadFloat(a) <= kelvoLoadFloat(b))
+        KELVO_JUMP(37, kelvoLoad32(a) == kelvoLoad32(b))
+        KELVO_JUMP(38, kelvoLoadFloat(a) == kelvoLoadFloat(b))
+        KELVO_JUMP(39, vectorsEqual(a, b))
+        KELVO_JUMP(40, stringsEqual(a, b))
+        KELVO_JUMP(41, boolOf(a) == boolOf(b))
+        KELVO_JUMP(42, kelvoLoad32(a) != kelvoLoad32(b))
+        KELVO_JUMP(43, kelvoLoadFloat(a) != kelvoLoadFloat(b))
+        KELVO_JUMP(44, !vectorsEqual(a, b))
+        KELVO_JUMP(45, !stringsEqual(a, b))
+        KELVO_JUMP(46, boolOf(a) != boolOf(b))
+#undef KELVO_JUMP
         case 61: { // call
             const uint32_t function = uint32_t(kelvoLoad32(d));
             if (function == 0) {
@@ -531,6 +555,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
                 }
                 next = t->pc;
                 frame = t->frame;
+                mayRun = t->timeSlice > 0.0f;
             } else {
                 const int64_t newFrame = int64_t(frame) + kelvoLoad32(a);
                 if (newFrame < 0 || newFrame >= KELVO_CALL_LIMIT) {
@@ -553,7 +578,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             } else {
                 entry.destructor = kelvoLoad32(b);
             }
-            if (modes[0] == 5) {
+            if (modeD == 5) {
                 KelvoProgram* program = t->program;
                 if (program) {
                     if (program->mDestructorCount >= KELVO_PROGRAM_DESTRUCTORS) {

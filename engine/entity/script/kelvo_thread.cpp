@@ -126,7 +126,7 @@ void KelvoVirtualMachine::runThreadDestructors(int slot) {
 }
 
 int KelvoVirtualMachine::killThread(int slot) {
-    if (slot < 0 || slot >= KELVO_MAX_THREADS) {
+    if (!threadList || slot < 0 || slot >= KELVO_MAX_THREADS) {
         return 0;
     }
     runThreadDestructors(slot);
@@ -135,13 +135,16 @@ int KelvoVirtualMachine::killThread(int slot) {
 }
 
 void KelvoVirtualMachine::killAllThreads() {
+    if (!threadList) {
+        return;
+    }
     for (int i = 0; i < KELVO_MAX_THREADS; ++i) {
         killThread(i);
     }
 }
 
 int KelvoVirtualMachine::findThreadByHandle(int handle) {
-    if (handle == 0) {
+    if (handle == 0 || !threadList) {
         return -1;
     }
     for (int i = 0; i < KELVO_MAX_THREADS; ++i) {
@@ -153,7 +156,7 @@ int KelvoVirtualMachine::findThreadByHandle(int handle) {
 }
 
 void KelvoVirtualMachine::selectThread(int slot) {
-    if (slot < 0 || slot >= KELVO_MAX_THREADS) {
+    if (!threadList || slot < 0 || slot >= KELVO_MAX_THREADS) {
         currentThreadIndex = -1;
         gKelvoZeroTimeSlice = 0.0f;
         timeSlicePointer = addressToWord(&gKelvoZeroTimeSlice);
@@ -164,6 +167,9 @@ void KelvoVirtualMachine::selectThread(int slot) {
 }
 
 void KelvoVirtualMachine::beginTick(float frameTime) {
+    if (!threadList) {
+        return; // the machine is not running: no threads
+    }
     selectThread(-1);
     for (int i = 0; i < KELVO_MAX_THREADS; ++i) {
         if (threadList[i].isLive()) {
@@ -174,6 +180,9 @@ void KelvoVirtualMachine::beginTick(float frameTime) {
 
 EProcessTickResult KelvoVirtualMachine::processTick(String& err) {
     KelvoProfileScope profile(ourProcessTickTag);
+    if (!threadList) {
+        return eKelvoIdle;
+    }
     int scan = currentThreadIndex >= 0 ? currentThreadIndex : 0;
     for (;;) {
         selectThread(-1);

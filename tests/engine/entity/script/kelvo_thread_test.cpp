@@ -267,3 +267,13 @@ TEST_F(KelvoThreadTest, NativeThatKillsItsOwnThread) {
     EXPECT_TRUE(theRuns.empty()); // execution ended with the native call
     EXPECT_FALSE(KelvoVirtualMachine::thread(slot)->isLive());
 }
+
+TEST_F(KelvoTest, TickWithoutARunningMachineDoesNothing) {
+    KelvoVirtualMachine::kill();
+    String err;
+    KelvoVirtualMachine::beginTick(1.0f / 30);
+    EXPECT_EQ(KelvoVirtualMachine::processTick(err), eKelvoIdle);
+    EXPECT_EQ(KelvoVirtualMachine::findThreadByHandle(1), -1);
+    KelvoVirtualMachine::killAllThreads();
+    KelvoVirtualMachine::init(); // for the fixture's tear-down
+}

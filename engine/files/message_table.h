@@ -3,13 +3,13 @@
 #pragma once
 
 // The engine's languages; the values index the language-code table.
-enum ELanguage {
+enum ELanguage : int {
     eLanguageUnknown = 0,
     eLanguageEnglish = 1,
 };
 
 // The platforms the engine's data names; this console is ePlatformWii.
-enum EPlatform {
+enum EPlatform : int {
     ePlatformWii = 10,
 };
 

@@ -26,6 +26,8 @@ ProfileTag profileTag_PACKAGE_loadPackage("PACKAGE_loadPackage");
 ProfileTag profileTag_PACKAGE_oneItem("PACKAGE_oneItem");
 ProfileTag profileTag_PACKAGE_1tex("PACKAGE_1tex");
 
+char ourHandlerTagText[kMaxPackageLoadHandlers][5];
+
 const char* const kShortRead = "I/O error or file is corrupt";
 
 void tagText(uint32_t tag, char* out) {
@@ -160,8 +162,17 @@ void addPackageLoadHandler(const char* tag, PackageLoadHandler handler) {
     packageLoadHandlerTagList[packageLoadHandlerCount] = int((uint32_t(c[0]) << 24) | (uint32_t(c[1]) << 16) |
                                                              (uint32_t(c[2]) << 8) | uint32_t(c[3]));
     packageLoadHandlerFuncList[packageLoadHandlerCount] = handler;
+    std::memcpy(ourHandlerTagText[packageLoadHandlerCount], tag, 5);
     ++packageLoadHandlerCount;
 }
+
+int getPackageLoadHandlerCount() { return packageLoadHandlerCount; }
+
+const char* getPackageLoadHandlerTag(int index) {
+    return index >= 0 && index < packageLoadHandlerCount ? ourHandlerTagText[index] : nullptr;
+}
+
+void clearPackageLoadHandlers() { packageLoadHandlerCount = 0; }
 
 void packageHandler_1tex(int, const char* name, CInStream& stream) {
     profileBegin(profileTag_PACKAGE_1tex);

@@ -39,6 +39,10 @@ bool loadPackage(CInStream& stream, char* error);
 // Registers the handler of a four-character tag (anything else, or a 26th handler, is a fatal
 // stop). For a tag registered twice the first handler is used.
 void addPackageLoadHandler(const char* tag, PackageLoadHandler handler);
+// The registered tags in registration order, and emptying the table (test support).
+int getPackageLoadHandlerCount();
+const char* getPackageLoadHandlerTag(int index); // null outside the table
+void clearPackageLoadHandlers();
 
 // The texture chunk: loaded into the texture cache without being referenced (the entry's
 // reference count is what it was before).

@@ -8,8 +8,12 @@
 
 #include <algorithm>
 
-static float axisOf(const CVector& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
-static float& axisOf(CVector& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); }
+static float axisOf(const CVector& v, int i) {
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
+static float& axisOf(CVector& v, int i) {
+    return i == 0 ? v.x : (i == 1 ? v.y : v.z);
+}
 
 void CBoundingBox3D::add(const CVector& p) {
     min = CVector(std::min(min.x, p.x), std::min(min.y, p.y), std::min(min.z, p.z));
@@ -191,11 +195,11 @@ bool boxesIntersect(const CBoundingBox3D& boxA, const CVector& posA, const CMatr
             absR[i][j] = std::fabs(R[i][j]) + 1e-6f; // guards near-parallel edge axes
         }
     CVector cB = boxB.center();
-    CVector tv = rotA.xformI2B(posB - posA) +
-                 CVector(R[0][0] * cB.x + R[0][1] * cB.y + R[0][2] * cB.z,
-                         R[1][0] * cB.x + R[1][1] * cB.y + R[1][2] * cB.z,
-                         R[2][0] * cB.x + R[2][1] * cB.y + R[2][2] * cB.z) -
-                 boxA.center();
+    CVector tv =
+        rotA.xformI2B(posB - posA) +
+        CVector(R[0][0] * cB.x + R[0][1] * cB.y + R[0][2] * cB.z, R[1][0] * cB.x + R[1][1] * cB.y + R[1][2] * cB.z,
+                R[2][0] * cB.x + R[2][1] * cB.y + R[2][2] * cB.z) -
+        boxA.center();
     const float T[3] = {tv.x, tv.y, tv.z};
 
     for (int i = 0; i < 3; ++i) { // A's axes

@@ -10,7 +10,7 @@
 class CXForm;
 
 class CBoundingBox3D {
-public:
+  public:
     CVector min;
     CVector max;
 
@@ -61,8 +61,12 @@ bool boxesIntersect(const CBoundingBox3D& boxA, const CVector& posA, const CMatr
 // read through it in the console's order, so it converts BIG-endian data, like FixBytesBE.
 void SwapBytes(CBoundingBox3D& b);
 void SwapBytesBE(CBoundingBox3D& b);
-template <> inline void FixBytes<CBoundingBox3D>(CBoundingBox3D& b) { SwapBytesBE(b); }
-template <> inline void FixBytesBE<CBoundingBox3D>(CBoundingBox3D& b) { SwapBytesBE(b); }
+template <> inline void FixBytes<CBoundingBox3D>(CBoundingBox3D& b) {
+    SwapBytesBE(b);
+}
+template <> inline void FixBytesBE<CBoundingBox3D>(CBoundingBox3D& b) {
+    SwapBytesBE(b);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Inline bodies.
@@ -71,11 +75,21 @@ inline void CBoundingBox3D::empty() {
     min = CVector(1e37f, 1e37f, 1e37f);
     max = CVector(-1e37f, -1e37f, -1e37f);
 }
-inline void CBoundingBox3D::setToPoint(const CVector& p) { min = max = p; }
-inline CVector CBoundingBox3D::center() const { return (min + max) * 0.5f; }
-inline CVector CBoundingBox3D::size() const { return max - min; }
-inline float CBoundingBox3D::ySize() const { return max.y - min.y; }
-inline float CBoundingBox3D::computeBoundingSphereRadiusFromCenter() const { return 0.5f * (max - min).length(); }
+inline void CBoundingBox3D::setToPoint(const CVector& p) {
+    min = max = p;
+}
+inline CVector CBoundingBox3D::center() const {
+    return (min + max) * 0.5f;
+}
+inline CVector CBoundingBox3D::size() const {
+    return max - min;
+}
+inline float CBoundingBox3D::ySize() const {
+    return max.y - min.y;
+}
+inline float CBoundingBox3D::computeBoundingSphereRadiusFromCenter() const {
+    return 0.5f * (max - min).length();
+}
 inline bool CBoundingBox3D::intersectsSphere(const CVector& c, float r) const {
     float gap = c.x < min.x ? min.x - c.x : (c.x > max.x ? c.x - max.x : 0.0f);
     if (gap > r)

@@ -18,8 +18,12 @@
 #include <cstring>
 
 // Unconditional reversal of one 16- or 32-bit field.
-inline uint16_t byteReverse16(uint16_t v) { return uint16_t((v >> 8) | (v << 8)); }
-inline uint32_t byteReverse32(uint32_t v) { return __builtin_bswap32(v); }
+inline uint16_t byteReverse16(uint16_t v) {
+    return uint16_t((v >> 8) | (v << 8));
+}
+inline uint32_t byteReverse32(uint32_t v) {
+    return __builtin_bswap32(v);
+}
 
 namespace byte_order_detail {
 constexpr bool kHostIsLittleEndian = std::endian::native == std::endian::little;
@@ -50,18 +54,38 @@ template <typename> inline constexpr bool kAlwaysFalse = false;
 } // namespace byte_order_detail
 
 // Little-endian file field -> host order.
-inline void SwapBytes(int16_t& v) { byte_order_detail::fromLittle(v); }
-inline void SwapBytes(uint16_t& v) { byte_order_detail::fromLittle(v); }
-inline void SwapBytes(int32_t& v) { byte_order_detail::fromLittle(v); }
-inline void SwapBytes(uint32_t& v) { byte_order_detail::fromLittle(v); }
-inline void SwapBytes(float& v) { byte_order_detail::fromLittle(v); }
+inline void SwapBytes(int16_t& v) {
+    byte_order_detail::fromLittle(v);
+}
+inline void SwapBytes(uint16_t& v) {
+    byte_order_detail::fromLittle(v);
+}
+inline void SwapBytes(int32_t& v) {
+    byte_order_detail::fromLittle(v);
+}
+inline void SwapBytes(uint32_t& v) {
+    byte_order_detail::fromLittle(v);
+}
+inline void SwapBytes(float& v) {
+    byte_order_detail::fromLittle(v);
+}
 
 // Big-endian file field -> host order.
-inline void SwapBytesBE(int16_t& v) { byte_order_detail::fromBig(v); }
-inline void SwapBytesBE(uint16_t& v) { byte_order_detail::fromBig(v); }
-inline void SwapBytesBE(int32_t& v) { byte_order_detail::fromBig(v); }
-inline void SwapBytesBE(uint32_t& v) { byte_order_detail::fromBig(v); }
-inline void SwapBytesBE(float& v) { byte_order_detail::fromBig(v); }
+inline void SwapBytesBE(int16_t& v) {
+    byte_order_detail::fromBig(v);
+}
+inline void SwapBytesBE(uint16_t& v) {
+    byte_order_detail::fromBig(v);
+}
+inline void SwapBytesBE(int32_t& v) {
+    byte_order_detail::fromBig(v);
+}
+inline void SwapBytesBE(uint32_t& v) {
+    byte_order_detail::fromBig(v);
+}
+inline void SwapBytesBE(float& v) {
+    byte_order_detail::fromBig(v);
+}
 
 // Readers call these with the field type spelled out (`FixBytes<int>(count)`) or deduced. A
 // type without a specialisation fails to compile rather than silently staying unconverted.
@@ -72,14 +96,34 @@ template <typename T> inline void FixBytesBE(T&) {
     static_assert(byte_order_detail::kAlwaysFalse<T>, "FixBytesBE: no conversion for this type");
 }
 
-template <> inline void FixBytes<int16_t>(int16_t& v) { SwapBytes(v); }
-template <> inline void FixBytes<uint16_t>(uint16_t& v) { SwapBytes(v); }
-template <> inline void FixBytes<int32_t>(int32_t& v) { SwapBytes(v); }
-template <> inline void FixBytes<uint32_t>(uint32_t& v) { SwapBytes(v); }
-template <> inline void FixBytes<float>(float& v) { SwapBytes(v); }
+template <> inline void FixBytes<int16_t>(int16_t& v) {
+    SwapBytes(v);
+}
+template <> inline void FixBytes<uint16_t>(uint16_t& v) {
+    SwapBytes(v);
+}
+template <> inline void FixBytes<int32_t>(int32_t& v) {
+    SwapBytes(v);
+}
+template <> inline void FixBytes<uint32_t>(uint32_t& v) {
+    SwapBytes(v);
+}
+template <> inline void FixBytes<float>(float& v) {
+    SwapBytes(v);
+}
 
-template <> inline void FixBytesBE<int16_t>(int16_t& v) { SwapBytesBE(v); }
-template <> inline void FixBytesBE<uint16_t>(uint16_t& v) { SwapBytesBE(v); }
-template <> inline void FixBytesBE<int32_t>(int32_t& v) { SwapBytesBE(v); }
-template <> inline void FixBytesBE<uint32_t>(uint32_t& v) { SwapBytesBE(v); }
-template <> inline void FixBytesBE<float>(float& v) { SwapBytesBE(v); }
+template <> inline void FixBytesBE<int16_t>(int16_t& v) {
+    SwapBytesBE(v);
+}
+template <> inline void FixBytesBE<uint16_t>(uint16_t& v) {
+    SwapBytesBE(v);
+}
+template <> inline void FixBytesBE<int32_t>(int32_t& v) {
+    SwapBytesBE(v);
+}
+template <> inline void FixBytesBE<uint32_t>(uint32_t& v) {
+    SwapBytesBE(v);
+}
+template <> inline void FixBytesBE<float>(float& v) {
+    SwapBytesBE(v);
+}

@@ -65,7 +65,9 @@ CVector vectorPerpendicularTo(const CVector& v) {
     return CVector(-v.y, v.x, 0.0f);
 }
 
-CVector tangentComponent(const CVector& n, const CVector& v) { return v - n * (n * v); }
+CVector tangentComponent(const CVector& n, const CVector& v) {
+    return v - n * (n * v);
+}
 
 bool isWithinTolerance(const CVector& a, const CVector& b, float tol) {
     return b.x - tol <= a.x && a.x <= b.x + tol && b.y - tol <= a.y && a.y <= b.y + tol && b.z - tol <= a.z &&
@@ -180,7 +182,8 @@ void matrixMult(float* out, const float* a, const float* b) {
     float r[16];
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            r[4 * i + j] = a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j] + a[4 * i + 3] * b[12 + j];
+            r[4 * i + j] =
+                a[4 * i] * b[j] + a[4 * i + 1] * b[4 + j] + a[4 * i + 2] * b[8 + j] + a[4 * i + 3] * b[12 + j];
     std::memcpy(out, r, sizeof(r));
 }
 
@@ -216,8 +219,8 @@ void invertMatrix(float* dst, const float* m) {
              m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
     inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] -
               m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] +
-              m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
+    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] -
+              m[8] * m[2] * m[5];
     float det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
     for (int i = 0; i < 16; ++i)
         dst[i] = inv[i] / det;

@@ -10,7 +10,9 @@
 
 constinit const CMatrix kMatrixIdentity(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
 
-void CMatrix::identity() { *this = kMatrixIdentity; }
+void CMatrix::identity() {
+    *this = kMatrixIdentity;
+}
 
 void CMatrix::transpose() {
     float t = m1;
@@ -101,7 +103,9 @@ bool CMatrix::isBadRotMatrix() const {
     return false;
 }
 
-bool CMatrix::isMirrored() const { return determinant3(m0, m1, m2, m3, m4, m5, m6, m7, m8) < 0.0f; }
+bool CMatrix::isMirrored() const {
+    return determinant3(m0, m1, m2, m3, m4, m5, m6, m7, m8) < 0.0f;
+}
 
 bool CMatrix::operator==(const CMatrix& o) const {
     return m0 == o.m0 && m1 == o.m1 && m2 == o.m2 && m3 == o.m3 && m4 == o.m4 && m5 == o.m5 && m6 == o.m6 &&

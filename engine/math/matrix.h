@@ -10,7 +10,7 @@
 #include "engine/math/vector.h"
 
 class CMatrix {
-public:
+  public:
     float m0, m1, m2, m3, m4, m5, m6, m7, m8;
 
     CMatrix() = default; // elements undefined
@@ -29,8 +29,8 @@ public:
 
     // First failing test of: unit rows, unit columns, orthogonal rows (tolerance 0.01).
     bool isBadRotMatrix() const;
-    bool isMirrored() const;                   // determinant below 0
-    bool operator==(const CMatrix& o) const;   // exact, element by element; NaN is unequal
+    bool isMirrored() const;                 // determinant below 0
+    bool operator==(const CMatrix& o) const; // exact, element by element; NaN is unequal
     // Each row's dot product with the other's same row is at least 1 - tolerance (a closeness
     // test for rotations: it compares nothing else).
     bool isEqualToWithinTolerance(const CMatrix& o, float tolerance) const;
@@ -59,8 +59,12 @@ void matrixConcatonate(CMatrix* result, const CMatrix& a, const CMatrix& b);
 // File order -> host order, all nine elements (see byte_order.h).
 void SwapBytes(CMatrix& m);
 void SwapBytesBE(CMatrix& m);
-template <> inline void FixBytes<CMatrix>(CMatrix& m) { SwapBytes(m); }
-template <> inline void FixBytesBE<CMatrix>(CMatrix& m) { SwapBytesBE(m); }
+template <> inline void FixBytes<CMatrix>(CMatrix& m) {
+    SwapBytes(m);
+}
+template <> inline void FixBytesBE<CMatrix>(CMatrix& m) {
+    SwapBytesBE(m);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Inline bodies.

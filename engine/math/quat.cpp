@@ -7,7 +7,9 @@
 constinit const CQuat quatIdentity(1.0f, 0.0f, 0.0f, 0.0f);
 
 // The plain Hamilton product p ⊗ q (the engine's q * p).
-static CQuat hamilton(const CQuat& p, const CQuat& q) { return q * p; }
+static CQuat hamilton(const CQuat& p, const CQuat& q) {
+    return q * p;
+}
 
 void CQuat::normalize() {
     float lenSq = w * w + x * x + y * y + z * z;
@@ -142,7 +144,9 @@ CQuat euler2quat_L2P(const CEulerAngles& e) {
                  ch * cp * sb - sh * sp * cb);
 }
 
-CQuat euler2quat_P2L(const CEulerAngles& e) { return conjugate(euler2quat_L2P(e)); }
+CQuat euler2quat_P2L(const CEulerAngles& e) {
+    return conjugate(euler2quat_L2P(e));
+}
 
 CEulerAngles quat2euler_L2P(const CQuat& q) {
     float s = 2.0f * (q.w * q.x - q.y * q.z);
@@ -154,7 +158,9 @@ CEulerAngles quat2euler_L2P(const CQuat& q) {
                         mathf::atan2(q.x * q.y + q.w * q.z, 0.5f - q.x * q.x - q.z * q.z));
 }
 
-CEulerAngles quat2euler_P2L(const CQuat& q) { return quat2euler_L2P(conjugate(q)); }
+CEulerAngles quat2euler_P2L(const CQuat& q) {
+    return quat2euler_L2P(conjugate(q));
+}
 
 void SwapBytes(CQuat& q) {
     SwapBytes(q.w);

@@ -11,7 +11,7 @@
 #include "engine/math/vector.h"
 
 class CQuat {
-public:
+  public:
     float w, x, y, z;
 
     CQuat() = default; // components undefined
@@ -45,7 +45,7 @@ CQuat squad_computeIntermediatePoint(const CQuat& prev, const CQuat& cur, const 
 
 CQuat quatRotZ(float angle);
 CQuat quatRotAxis(float angle, const CVector& axis); // the axis is not normalised
-CQuat quatPow(const CQuat& q, float p);             // the rotation angle scaled by p
+CQuat quatPow(const CQuat& q, float p);              // the rotation angle scaled by p
 // The shortest-arc rotation taking the unit vector from onto the unit vector to.
 CQuat quatRotVectorIntoVector(const CVector& from, const CVector& to);
 
@@ -57,8 +57,12 @@ CQuat euler2quat_P2L(const CEulerAngles& e);
 // File order -> host order, every component (see byte_order.h).
 void SwapBytes(CQuat& q);
 void SwapBytesBE(CQuat& q);
-template <> inline void FixBytes<CQuat>(CQuat& q) { SwapBytes(q); }
-template <> inline void FixBytesBE<CQuat>(CQuat& q) { SwapBytesBE(q); }
+template <> inline void FixBytes<CQuat>(CQuat& q) {
+    SwapBytes(q);
+}
+template <> inline void FixBytesBE<CQuat>(CQuat& q) {
+    SwapBytesBE(q);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Inline bodies.
@@ -71,8 +75,12 @@ inline CQuat CQuat::operator*(const CQuat& b) const {
     return CQuat(w * b.w - (x * b.x + y * b.y + z * b.z), w * b.x + x * b.w + z * b.y - y * b.z,
                  w * b.y + y * b.w + x * b.z - z * b.x, w * b.z + z * b.w + y * b.x - x * b.y);
 }
-inline CQuat& CQuat::operator*=(const CQuat& b) { return *this = *this * b; }
-inline CQuat CQuat::operator*(float f) const { return CQuat(w * f, x * f, y * f, z * f); }
+inline CQuat& CQuat::operator*=(const CQuat& b) {
+    return *this = *this * b;
+}
+inline CQuat CQuat::operator*(float f) const {
+    return CQuat(w * f, x * f, y * f, z * f);
+}
 inline CQuat& CQuat::operator+=(const CQuat& q) {
     w += q.w;
     x += q.x;
@@ -80,4 +88,6 @@ inline CQuat& CQuat::operator+=(const CQuat& q) {
     z += q.z;
     return *this;
 }
-inline CQuat conjugate(const CQuat& q) { return CQuat(q.w, -q.x, -q.y, -q.z); }
+inline CQuat conjugate(const CQuat& q) {
+    return CQuat(q.w, -q.x, -q.y, -q.z);
+}

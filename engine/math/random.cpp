@@ -13,13 +13,21 @@ static unsigned int advance() {
 }
 
 // u in [0, 1]: the largest seeds round up to exactly 1.
-static float unitDraw() { return float(advance()) * (1.0f / 2147483648.0f); }
+static float unitDraw() {
+    return float(advance()) * (1.0f / 2147483648.0f);
+}
 // s in [-1, 1].
-static float signedDraw() { return float(advance()) * (1.0f / 1073741824.0f) - 1.0f; }
+static float signedDraw() {
+    return float(advance()) * (1.0f / 1073741824.0f) - 1.0f;
+}
 
-static float sqrtOrZero(float a) { return a > 0.0f ? mathf::sqrt(a) : 0.0f; }
+static float sqrtOrZero(float a) {
+    return a > 0.0f ? mathf::sqrt(a) : 0.0f;
+}
 
-int inlineRand() { return int(advance()); }
+int inlineRand() {
+    return int(advance());
+}
 
 int iRand(int lo, int hi) {
     float u = unitDraw();
@@ -33,7 +41,9 @@ int iRand(int lo, int hi) {
     return n;
 }
 
-float fRand(float lo, float hi) { return lo + (hi - lo) * unitDraw(); }
+float fRand(float lo, float hi) {
+    return lo + (hi - lo) * unitDraw();
+}
 
 int randChoice(int n, const float* weights) {
     if (n <= 1)

@@ -22,7 +22,9 @@ float wrapPi(float a) {
     return a;
 }
 
-CEulerAngles wrapPi(const CEulerAngles& e) { return CEulerAngles(wrapPi(e.pitch), wrapPi(e.heading), wrapPi(e.bank)); }
+CEulerAngles wrapPi(const CEulerAngles& e) {
+    return CEulerAngles(wrapPi(e.pitch), wrapPi(e.heading), wrapPi(e.bank));
+}
 
 float wrap2Pi(float a) {
     float r = a - kTwoPi * float(mathf::truncToInt32(a / kTwoPi));

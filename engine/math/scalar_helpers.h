@@ -14,13 +14,27 @@ constexpr float kHalfPi = 1.57079632679490f; // float(π/2)
 
 // The C library's double-precision functions with their results rounded to float.
 namespace mathf {
-inline float sin(float a) { return float(std::sin(double(a))); }
-inline float cos(float a) { return float(std::cos(double(a))); }
-inline float asin(float a) { return float(std::asin(double(a))); }
-inline float acos(float a) { return float(std::acos(double(a))); }
-inline float atan2(float y, float x) { return float(std::atan2(double(y), double(x))); }
-inline float floor(float a) { return float(std::floor(double(a))); }
-inline float sqrt(float a) { return std::sqrt(a); } // correctly rounded either way
+inline float sin(float a) {
+    return float(std::sin(double(a)));
+}
+inline float cos(float a) {
+    return float(std::cos(double(a)));
+}
+inline float asin(float a) {
+    return float(std::asin(double(a)));
+}
+inline float acos(float a) {
+    return float(std::acos(double(a)));
+}
+inline float atan2(float y, float x) {
+    return float(std::atan2(double(y), double(x)));
+}
+inline float floor(float a) {
+    return float(std::floor(double(a)));
+}
+inline float sqrt(float a) {
+    return std::sqrt(a);
+} // correctly rounded either way
 // Truncation toward zero through a 32-bit integer, saturating like the console's conversion
 // (NaN gives INT32_MIN) instead of the host's undefined behaviour out of range.
 int32_t truncToInt32(float a);
@@ -53,8 +67,12 @@ float frac(float x);
 // ---------------------------------------------------------------------------------------------
 // Inline bodies.
 
-inline bool isBetween(float lo, float x, float hi) { return !(x < lo) && !(x > hi); }
-inline bool isBetween(float x, float range) { return !(x < -range) && !(x > range); }
+inline bool isBetween(float lo, float x, float hi) {
+    return !(x < lo) && !(x > hi);
+}
+inline bool isBetween(float x, float range) {
+    return !(x < -range) && !(x > range);
+}
 inline float limit(float lo, float x, float hi) {
     if (x < lo)
         x = lo;
@@ -62,4 +80,6 @@ inline float limit(float lo, float x, float hi) {
         x = hi;
     return x;
 }
-inline float frac(float x) { return x - mathf::floor(x); }
+inline float frac(float x) {
+    return x - mathf::floor(x);
+}

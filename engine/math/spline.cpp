@@ -93,8 +93,7 @@ void chordAndPolygon(const CVector& p0, const CVector& p1, const CVector& p2, co
     poly = (p0 - p1).length() + (p1 - p2).length() + (p2 - p3).length();
 }
 
-float bezierLength(const CVector& p0, const CVector& p1, const CVector& p2, const CVector& p3, float tol,
-                   int depth) {
+float bezierLength(const CVector& p0, const CVector& p1, const CVector& p2, const CVector& p3, float tol, int depth) {
     float chord, poly;
     chordAndPolygon(p0, p1, p2, p3, chord, poly);
     if (chord + tol > poly || depth >= kMaxBezierDepth)

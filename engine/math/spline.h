@@ -8,7 +8,7 @@
 
 // A basis evaluation at one parameter: its owner fills the four weights before blending.
 class CSpline {
-public:
+  public:
     float mWeight[4]; // c0..c3: the weights of the four control values
 
     // c0·a0 + c1·a1 + c2·a2 + c3·a3 after bringing a0 and a2 within π of a1 and a3 within π of
@@ -19,7 +19,7 @@ public:
 // One cubic segment in power form: per axis (x, then y, then z) the coefficients a, b, c, d of
 // P(t) = a·t³ + b·t² + c·t + d.
 class C3DCubicSpline {
-public:
+  public:
     float mCoef[12];
 
     void setupHermite(const CVector& p0, const CVector& m0, const CVector& m1, const CVector& p1);

@@ -12,7 +12,7 @@
 #include <cmath>
 
 class CVector {
-public:
+  public:
     float x, y, z;
 
     CVector() = default; // components undefined
@@ -27,7 +27,7 @@ public:
     CVector& operator-=(const CVector& v);
     CVector operator*(float f) const;
     CVector& operator*=(float f);
-    CVector operator/(float f) const; // multiplies by the reciprocal 1/f
+    CVector operator/(float f) const;        // multiplies by the reciprocal 1/f
     bool operator==(const CVector& v) const; // exact compare, no epsilon (!= follows)
 
     float operator*(const CVector& v) const; // dot product
@@ -36,13 +36,13 @@ public:
 
     float length() const;
     float lengthSq() const;
-    void normalize();           // a zero vector stays zero
-    void setLength(float len);  // a zero vector stays zero
-    bool isNormalized() const;  // |lengthSq - 1| < 0.001
+    void normalize();          // a zero vector stays zero
+    void setLength(float len); // a zero vector stays zero
+    bool isNormalized() const; // |lengthSq - 1| < 0.001
 };
 
 class CVector2D {
-public:
+  public:
     float x, y;
 
     CVector2D() = default; // components undefined
@@ -55,7 +55,7 @@ public:
 
 // Stored pitch, heading, bank (the "PBH" order of operation names).
 class CEulerAngles {
-public:
+  public:
     float pitch, heading, bank;
 
     CEulerAngles() = default; // angles undefined
@@ -84,20 +84,40 @@ void SwapBytes(CEulerAngles& e);
 void SwapBytesBE(CVector& v);
 void SwapBytesBE(CVector2D& v);
 void SwapBytesBE(CEulerAngles& e);
-template <> inline void FixBytes<CVector>(CVector& v) { SwapBytes(v); }
-template <> inline void FixBytes<CVector2D>(CVector2D& v) { SwapBytes(v); }
-template <> inline void FixBytes<CEulerAngles>(CEulerAngles& e) { SwapBytes(e); }
-template <> inline void FixBytesBE<CVector>(CVector& v) { SwapBytesBE(v); }
-template <> inline void FixBytesBE<CVector2D>(CVector2D& v) { SwapBytesBE(v); }
-template <> inline void FixBytesBE<CEulerAngles>(CEulerAngles& e) { SwapBytesBE(e); }
+template <> inline void FixBytes<CVector>(CVector& v) {
+    SwapBytes(v);
+}
+template <> inline void FixBytes<CVector2D>(CVector2D& v) {
+    SwapBytes(v);
+}
+template <> inline void FixBytes<CEulerAngles>(CEulerAngles& e) {
+    SwapBytes(e);
+}
+template <> inline void FixBytesBE<CVector>(CVector& v) {
+    SwapBytesBE(v);
+}
+template <> inline void FixBytesBE<CVector2D>(CVector2D& v) {
+    SwapBytesBE(v);
+}
+template <> inline void FixBytesBE<CEulerAngles>(CEulerAngles& e) {
+    SwapBytesBE(e);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Inline bodies.
 
-inline void CVector::zero() { x = y = z = 0.0f; }
-inline CVector CVector::operator+(const CVector& v) const { return CVector(x + v.x, y + v.y, z + v.z); }
-inline CVector CVector::operator-(const CVector& v) const { return CVector(x - v.x, y - v.y, z - v.z); }
-inline CVector CVector::operator-() const { return CVector(-x, -y, -z); }
+inline void CVector::zero() {
+    x = y = z = 0.0f;
+}
+inline CVector CVector::operator+(const CVector& v) const {
+    return CVector(x + v.x, y + v.y, z + v.z);
+}
+inline CVector CVector::operator-(const CVector& v) const {
+    return CVector(x - v.x, y - v.y, z - v.z);
+}
+inline CVector CVector::operator-() const {
+    return CVector(-x, -y, -z);
+}
 inline CVector& CVector::operator+=(const CVector& v) {
     x += v.x;
     y += v.y;
@@ -110,7 +130,9 @@ inline CVector& CVector::operator-=(const CVector& v) {
     z -= v.z;
     return *this;
 }
-inline CVector CVector::operator*(float f) const { return CVector(x * f, y * f, z * f); }
+inline CVector CVector::operator*(float f) const {
+    return CVector(x * f, y * f, z * f);
+}
 inline CVector& CVector::operator*=(float f) {
     x *= f;
     y *= f;
@@ -121,15 +143,25 @@ inline CVector CVector::operator/(float f) const {
     float k = 1.0f / f;
     return CVector(x * k, y * k, z * k);
 }
-inline bool CVector::operator==(const CVector& v) const { return x == v.x && y == v.y && z == v.z; }
-inline float CVector::operator*(const CVector& v) const { return x * v.x + y * v.y + z * v.z; }
-inline float CVector::dotProduct(const CVector& v) const { return x * v.x + y * v.y + z * v.z; }
+inline bool CVector::operator==(const CVector& v) const {
+    return x == v.x && y == v.y && z == v.z;
+}
+inline float CVector::operator*(const CVector& v) const {
+    return x * v.x + y * v.y + z * v.z;
+}
+inline float CVector::dotProduct(const CVector& v) const {
+    return x * v.x + y * v.y + z * v.z;
+}
 inline CVector CVector::crossProduct(const CVector& v) const {
     return CVector(y * v.z - z * v.y, z * v.x - x * v.z, x * v.y - y * v.x);
 }
-inline float CVector::lengthSq() const { return x * x + y * y + z * z; }
+inline float CVector::lengthSq() const {
+    return x * x + y * y + z * z;
+}
 // sqrtf is correctly rounded, so it equals the double square root rounded to float.
-inline float CVector::length() const { return std::sqrt(lengthSq()); }
+inline float CVector::length() const {
+    return std::sqrt(lengthSq());
+}
 inline void CVector::normalize() {
     float len = length();
     if (len > 0.0f) {
@@ -152,5 +184,9 @@ inline void CVector::setLength(float newLength) {
         zero();
     }
 }
-inline bool CVector::isNormalized() const { return std::fabs(lengthSq() - 1.0f) < 0.001f; }
-inline float distance(const CVector& a, const CVector& b) { return (a - b).length(); }
+inline bool CVector::isNormalized() const {
+    return std::fabs(lengthSq() - 1.0f) < 0.001f;
+}
+inline float distance(const CVector& a, const CVector& b) {
+    return (a - b).length();
+}

@@ -21,7 +21,9 @@ static void setRows(CXForm& x, const CVector& r0, const CVector& r1, const CVect
     X[8] = r2.x, X[9] = r2.y, X[10] = r2.z, X[11] = 0.0f;
     X[12] = t.x, X[13] = t.y, X[14] = t.z, X[15] = 0.0f;
 }
-static CVector row(const CXForm& x, int i) { return CVector(x.X[4 * i], x.X[4 * i + 1], x.X[4 * i + 2]); }
+static CVector row(const CXForm& x, int i) {
+    return CVector(x.X[4 * i], x.X[4 * i + 1], x.X[4 * i + 2]);
+}
 
 // Block = m as it stands (not transposed): the parent-to-local rotation of m's frame.
 static void setBlockFromMatrix(CXForm& x, const CMatrix& m, const CVector& t) {
@@ -66,14 +68,18 @@ bool CXForm::operator==(const CXForm& o) const {
     return true;
 }
 
-void CXForm::identity() { *this = kXFormIdentity; }
+void CXForm::identity() {
+    *this = kXFormIdentity;
+}
 
 void CXForm::setupTranslate(const CVector& t) {
     *this = kXFormIdentity;
     setTrans(t);
 }
 
-void CXForm::setupScale(float s) { setRows(*this, CVector(s, 0, 0), CVector(0, s, 0), CVector(0, 0, s), vzero); }
+void CXForm::setupScale(float s) {
+    setRows(*this, CVector(s, 0, 0), CVector(0, s, 0), CVector(0, 0, s), vzero);
+}
 
 void CXForm::setupRotX(float a) {
     float c = mathf::cos(a), s = mathf::sin(a);
@@ -94,7 +100,9 @@ void CXForm::setupLocalToParent(const CVector& pos, const CEulerAngles& e) {
     setBlockFromMatrixColumns(*this, GenMatrix(e), pos);
 }
 
-void CXForm::setupLocalToParent(const CVector& pos, const CMatrix& m) { setBlockFromMatrixColumns(*this, m, pos); }
+void CXForm::setupLocalToParent(const CVector& pos, const CMatrix& m) {
+    setBlockFromMatrixColumns(*this, m, pos);
+}
 
 void CXForm::setupLocalToParent(const CVector& pos, const CVector& dir) {
     CMatrix m;
@@ -111,9 +119,13 @@ static void setParentToLocal(CXForm& x, const CVector& pos, const CMatrix& m) {
     x.X[14] = -(pos.x * X[2] + pos.y * X[6] + pos.z * X[10]);
 }
 
-void CXForm::setupParentToLocal(const CVector& pos, const CEulerAngles& e) { setParentToLocal(*this, pos, GenMatrix(e)); }
+void CXForm::setupParentToLocal(const CVector& pos, const CEulerAngles& e) {
+    setParentToLocal(*this, pos, GenMatrix(e));
+}
 
-void CXForm::setupParentToLocal(const CVector& pos, const CMatrix& m) { setParentToLocal(*this, pos, m); }
+void CXForm::setupParentToLocal(const CVector& pos, const CMatrix& m) {
+    setParentToLocal(*this, pos, m);
+}
 
 void CXForm::setupParentToLocal(const CVector& pos, const CVector& dir) {
     CMatrix m;
@@ -121,9 +133,13 @@ void CXForm::setupParentToLocal(const CVector& pos, const CVector& dir) {
     setParentToLocal(*this, pos, m);
 }
 
-void CXForm::noTrans() { X[12] = X[13] = X[14] = 0.0f; }
+void CXForm::noTrans() {
+    X[12] = X[13] = X[14] = 0.0f;
+}
 
-void CXForm::noRotScale() { setRows(*this, kUnitVectorX, kUnitVectorY, kUnitVectorZ, extractTrans()); }
+void CXForm::noRotScale() {
+    setRows(*this, kUnitVectorX, kUnitVectorY, kUnitVectorZ, extractTrans());
+}
 
 void CXForm::noScale() {
     CVector z = row(*this, 2);
@@ -172,8 +188,8 @@ CEulerAngles CXForm::extractPBH_L2P() const {
 
 CXForm inverse(const CXForm& x) {
     const float* X = x.X;
-    float det = X[0] * (X[5] * X[10] - X[6] * X[9]) - X[1] * (X[4] * X[10] - X[6] * X[8]) +
-                X[2] * (X[4] * X[9] - X[5] * X[8]);
+    float det =
+        X[0] * (X[5] * X[10] - X[6] * X[9]) - X[1] * (X[4] * X[10] - X[6] * X[8]) + X[2] * (X[4] * X[9] - X[5] * X[8]);
     if (det == 0.0f) {
         debugPrintf("Singular matrix\n");
         debugPrintf("m1=%f,m2=%f,m3=%f\n", X[0], X[4], X[8]);
@@ -185,12 +201,11 @@ CXForm inverse(const CXForm& x) {
     // The block's inverse is its adjugate over det (the CMatrix::invert formulas on the rows).
     CMatrix block(X[0], X[1], X[2], X[4], X[5], X[6], X[8], X[9], X[10]);
     float k = 1.0f / det;
-    CMatrix inv(
-        (block.m4 * block.m8 - block.m5 * block.m7) * k, -(block.m1 * block.m8 - block.m2 * block.m7) * k,
-        (block.m1 * block.m5 - block.m2 * block.m4) * k, -(block.m3 * block.m8 - block.m5 * block.m6) * k,
-        (block.m0 * block.m8 - block.m2 * block.m6) * k, -(block.m0 * block.m5 - block.m2 * block.m3) * k,
-        (block.m3 * block.m7 - block.m4 * block.m6) * k, -(block.m0 * block.m7 - block.m1 * block.m6) * k,
-        (block.m0 * block.m4 - block.m1 * block.m3) * k);
+    CMatrix inv((block.m4 * block.m8 - block.m5 * block.m7) * k, -(block.m1 * block.m8 - block.m2 * block.m7) * k,
+                (block.m1 * block.m5 - block.m2 * block.m4) * k, -(block.m3 * block.m8 - block.m5 * block.m6) * k,
+                (block.m0 * block.m8 - block.m2 * block.m6) * k, -(block.m0 * block.m5 - block.m2 * block.m3) * k,
+                (block.m3 * block.m7 - block.m4 * block.m6) * k, -(block.m0 * block.m7 - block.m1 * block.m6) * k,
+                (block.m0 * block.m4 - block.m1 * block.m3) * k);
     CXForm r;
     setBlockFromMatrix(r, inv, vzero);
     CVector t = -(x.extractTrans() * r);

@@ -15,7 +15,7 @@
 #include "engine/math/vector.h"
 
 class CXForm {
-public:
+  public:
     float X[16];
 
     CXForm() = default; // elements undefined
@@ -50,7 +50,7 @@ public:
     CVector extractTrans() const;
     CVector extractPos_L2P() const;
     void extractDirMatrix_L2P(CMatrix* out) const; // out's columns are rows 0-2
-    CEulerAngles extractPBH_L2P() const;            // tolerates uniform scale
+    CEulerAngles extractPBH_L2P() const;           // tolerates uniform scale
 };
 
 extern const CXForm kXFormIdentity;
@@ -72,8 +72,12 @@ CQuat xform2quat(const CXForm& x);
 // File order -> host order, the twelve used floats; the fourth column is left alone.
 void SwapBytes(CXForm& x);
 void SwapBytesBE(CXForm& x);
-template <> inline void FixBytes<CXForm>(CXForm& x) { SwapBytes(x); }
-template <> inline void FixBytesBE<CXForm>(CXForm& x) { SwapBytesBE(x); }
+template <> inline void FixBytes<CXForm>(CXForm& x) {
+    SwapBytes(x);
+}
+template <> inline void FixBytesBE<CXForm>(CXForm& x) {
+    SwapBytesBE(x);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Inline bodies.
@@ -83,13 +87,19 @@ inline CVector operator*(const CVector& p, const CXForm& x) {
     return CVector(p.x * X[0] + p.y * X[4] + p.z * X[8] + X[12], p.x * X[1] + p.y * X[5] + p.z * X[9] + X[13],
                    p.x * X[2] + p.y * X[6] + p.z * X[10] + X[14]);
 }
-inline CVector& operator*=(CVector& p, const CXForm& x) { return p = p * x; }
+inline CVector& operator*=(CVector& p, const CXForm& x) {
+    return p = p * x;
+}
 inline CVector CXForm::rotate(const CVector& p) const {
     return CVector(p.x * X[0] + p.y * X[4] + p.z * X[8], p.x * X[1] + p.y * X[5] + p.z * X[9],
                    p.x * X[2] + p.y * X[6] + p.z * X[10]);
 }
-inline CVector CXForm::extractTrans() const { return CVector(X[12], X[13], X[14]); }
-inline CVector CXForm::extractPos_L2P() const { return CVector(X[12], X[13], X[14]); }
+inline CVector CXForm::extractTrans() const {
+    return CVector(X[12], X[13], X[14]);
+}
+inline CVector CXForm::extractPos_L2P() const {
+    return CVector(X[12], X[13], X[14]);
+}
 inline void CXForm::setTrans(const CVector& t) {
     X[12] = t.x;
     X[13] = t.y;

@@ -2,6 +2,9 @@
 // lifetimes, the fixed array and the pooled heap's lists.
 #include "engine/files/kvarray.h"
 
+#include "engine/files/kstring.h"
+#include "engine/files/string_heap.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -149,6 +152,22 @@ TEST_F(ArrayTest, AddingACopyOfOwnElementSurvivesTheMove) {
     a.add(a[0]);
     EXPECT_GT(a.mAllocated, before);
     EXPECT_EQ(a[a.mCount - 1].value, 41);
+}
+
+TEST_F(ArrayTest, StringsSurviveBitwiseMovesWithTheirCounts) {
+    FastString name;
+    name = "shared";
+    {
+        Array<FastString> a;
+        for (int i = 0; i < 100; ++i) {
+            a.add(name); // grows several times, moving the strings by reallocation
+        }
+        EXPECT_EQ(getFastRefCount(name), 101);
+        a.remove(10, 50);
+        EXPECT_EQ(getFastRefCount(name), 51);
+        EXPECT_STREQ(a[49], "shared");
+    }
+    EXPECT_EQ(getFastRefCount(name), 1);
 }
 
 TEST_F(ArrayTest, StaticArrayCountsUpToItsSize) {

@@ -63,7 +63,7 @@ TEST(BoxTest, OutcodesAndDistance) {
         int code;
         float distSq;
     } cases[] = {
-        {CVector(0, 0, 0), 0, 0},     {CVector(1, 1, 1), 0, 0},     {CVector(-2, 3, 0), 1 | 8, 1 + 4},
+        {CVector(0, 0, 0), 0, 0},      {CVector(1, 1, 1), 0, 0},   {CVector(-2, 3, 0), 1 | 8, 1 + 4},
         {CVector(2, -2, 0), 2 | 4, 2}, {CVector(0, 0, -3), 16, 4}, {CVector(0, 0, 1.5f), 32, 0.25f},
     };
     for (const Case& c : cases) {
@@ -106,9 +106,9 @@ TEST(BoxTest, SphereIntersection) {
         float r;
         bool hit;
     } cases[] = {
-        {CVector(0, 0, 0), 0.1f, true},    {CVector(3, 0, 0), 2, true},   {CVector(3.5f, 0, 0), 2, false},
-        {CVector(2, 2, 0), 1.4f, false},   {CVector(2, 2, 0), 1.5f, true}, {CVector(0, 0, -4), 3, true},
-        {CVector(2, 2, 2), 1.7f, false},   {CVector(2, 2, 2), 1.75f, true},
+        {CVector(0, 0, 0), 0.1f, true},  {CVector(3, 0, 0), 2, true},     {CVector(3.5f, 0, 0), 2, false},
+        {CVector(2, 2, 0), 1.4f, false}, {CVector(2, 2, 0), 1.5f, true},  {CVector(0, 0, -4), 3, true},
+        {CVector(2, 2, 2), 1.7f, false}, {CVector(2, 2, 2), 1.75f, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(kUnitBox.intersectsSphere(c.c, c.r), c.hit) << c.c.x << "," << c.c.y << "," << c.c.z << " r" << c.r;

@@ -17,9 +17,9 @@ TEST(GeometryTest, ClosestPointOnLineSegment) {
         CVector a, b, p, expected;
         float t;
     } cases[] = {
-        {CVector(1, 1, 1), CVector(1, 1, 1), CVector(5, 5, 5), CVector(1, 1, 1), 0},      // a = b
-        {CVector(0, 0, 0), CVector(10, 0, 0), CVector(15, 3, 0), CVector(10, 0, 0), 1},   // beyond b
-        {CVector(0, 0, 0), CVector(10, 0, 0), CVector(-2, 3, 0), CVector(0, 0, 0), 0},    // before a
+        {CVector(1, 1, 1), CVector(1, 1, 1), CVector(5, 5, 5), CVector(1, 1, 1), 0},    // a = b
+        {CVector(0, 0, 0), CVector(10, 0, 0), CVector(15, 3, 0), CVector(10, 0, 0), 1}, // beyond b
+        {CVector(0, 0, 0), CVector(10, 0, 0), CVector(-2, 3, 0), CVector(0, 0, 0), 0},  // before a
         {CVector(0, 0, 0), CVector(10, 0, 0), CVector(2.5f, 3, 1), CVector(2.5f, 0, 0), 0.25f},
     };
     for (const Case& c : cases) {
@@ -137,7 +137,9 @@ TEST(GeometryTest, LaunchVelocity) {
     }
 }
 
-float elevation(const CVector& v) { return mathf::atan2(v.y, mathf::sqrt(v.x * v.x + v.z * v.z)); }
+float elevation(const CVector& v) {
+    return mathf::atan2(v.y, mathf::sqrt(v.x * v.x + v.z * v.z));
+}
 
 TEST(GeometryTest, LaunchVelocityElevationLimit) {
     CVector from(0, 0, 0), to(40, 0, 0);

@@ -62,10 +62,12 @@ inline ::testing::AssertionResult xformNear(const CXForm& a, const CXForm& b, fl
 
 // Fixed-seed source of random test inputs.
 class CTestInputs {
-public:
+  public:
     explicit CTestInputs(unsigned seed = 20240601u) : mEngine(seed) {}
     float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(mEngine); }
-    CVector vector(float range) { return CVector(uniform(-range, range), uniform(-range, range), uniform(-range, range)); }
+    CVector vector(float range) {
+        return CVector(uniform(-range, range), uniform(-range, range), uniform(-range, range));
+    }
     CVector unitVector() {
         CVector v;
         do {
@@ -84,7 +86,7 @@ public:
         return q;
     }
 
-private:
+  private:
     std::mt19937 mEngine;
 };
 

@@ -13,9 +13,15 @@
 
 namespace {
 
-CMatrix rotX(float a) { return CMatrix(1, 0, 0, 0, mathf::cos(a), -mathf::sin(a), 0, mathf::sin(a), mathf::cos(a)); }
-CMatrix rotY(float a) { return CMatrix(mathf::cos(a), 0, mathf::sin(a), 0, 1, 0, -mathf::sin(a), 0, mathf::cos(a)); }
-CMatrix rotZ(float a) { return CMatrix(mathf::cos(a), -mathf::sin(a), 0, mathf::sin(a), mathf::cos(a), 0, 0, 0, 1); }
+CMatrix rotX(float a) {
+    return CMatrix(1, 0, 0, 0, mathf::cos(a), -mathf::sin(a), 0, mathf::sin(a), mathf::cos(a));
+}
+CMatrix rotY(float a) {
+    return CMatrix(mathf::cos(a), 0, mathf::sin(a), 0, 1, 0, -mathf::sin(a), 0, mathf::cos(a));
+}
+CMatrix rotZ(float a) {
+    return CMatrix(mathf::cos(a), -mathf::sin(a), 0, mathf::sin(a), mathf::cos(a), 0, 0, 0, 1);
+}
 
 CMatrix product(const CMatrix& a, const CMatrix& b) {
     CMatrix r;
@@ -112,7 +118,9 @@ TEST(MatrixTest, InvertIdentitiesOverRandomMatrices) {
 }
 
 CReportCapture* theCapture = nullptr;
-void printCapturedLog(const char*, bool) { std::fprintf(stderr, "LOG[%s]", theCapture->text().c_str()); }
+void printCapturedLog(const char*, bool) {
+    std::fprintf(stderr, "LOG[%s]", theCapture->text().c_str());
+}
 
 TEST(MatrixDeathTest, InvertOfSingularMatrixStopsAfterPrintingTheRows) {
     EXPECT_EXIT(

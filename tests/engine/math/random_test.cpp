@@ -12,7 +12,7 @@ namespace {
 
 // Each test starts the one generator from a known seed.
 class RandomTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gRandomNumber = 1; }
     static unsigned next(unsigned seed) { return (seed * 1103515245u + 12345u) & 0x7FFFFFFFu; }
 };
@@ -46,8 +46,8 @@ TEST_F(RandomTest, IRandRangesAndClamps) {
         unsigned seedBefore; // chosen so that the draw lands on a known u
         int lo, hi, expected;
     } cases[] = {
-        {0, 0, 9, 0},               // u tiny
-        {0, -5, 5, -4},             // -5 + 10.99999·u(12345) truncates toward zero: -4
+        {0, 0, 9, 0},   // u tiny
+        {0, -5, 5, -4}, // -5 + 10.99999·u(12345) truncates toward zero: -4
     };
     for (const Case& c : cases) {
         gRandomNumber = c.seedBefore;
@@ -87,7 +87,10 @@ TEST_F(RandomTest, RandChoiceDrawsOncePerPositiveLaterWeight) {
         int expected; // -1: any
         unsigned draws;
     } cases[] = {
-        {{0, 0, 5}, 2, 1}, {{1, 0, 0}, 0, 0}, {{7}, 0, 0}, {{1, -2, 0}, 0, 0},
+        {{0, 0, 5}, 2, 1},
+        {{1, 0, 0}, 0, 0},
+        {{7}, 0, 0},
+        {{1, -2, 0}, 0, 0},
     };
     for (const Case& c : cases) {
         gRandomNumber = 77;
@@ -153,9 +156,8 @@ TEST(ScalarTest, Wrapping) {
     struct Case {
         float in, pi, twoPi;
     } cases[] = {
-        {3 * kPi / 2, -kPi / 2, 3 * kPi / 2}, {kPi, kPi, kPi},     {-kPi, -kPi, kPi},
-        {-3 * kPi, -kPi, kPi},                {-kPi / 2, -kPi / 2, 3 * kPi / 2},
-        {4 * kPi, 0, 0},                      {0.5f, 0.5f, 0.5f},  {7, 7 - kTwoPi, 7 - kTwoPi},
+        {3 * kPi / 2, -kPi / 2, 3 * kPi / 2}, {kPi, kPi, kPi}, {-kPi, -kPi, kPi},  {-3 * kPi, -kPi, kPi},
+        {-kPi / 2, -kPi / 2, 3 * kPi / 2},    {4 * kPi, 0, 0}, {0.5f, 0.5f, 0.5f}, {7, 7 - kTwoPi, 7 - kTwoPi},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(wrapPi(c.in), c.pi, 2e-6f) << c.in;

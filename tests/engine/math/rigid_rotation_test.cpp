@@ -18,7 +18,7 @@ TEST(RigidRotationTest, Normalize3) {
         {{0, -3, 0}, {0, -1, 0}},
         {{2, 2, 1}, {2.0f / 3, 2.0f / 3, 1.0f / 3}}, // ties keep x
         {{1, -2, 2}, {1.0f / 3, -2.0f / 3, 2.0f / 3}},
-        {{0, 0, -1e-30f}, {0, 0, -1}}, // tiny but exact
+        {{0, 0, -1e-30f}, {0, 0, -1}},        // tiny but exact
         {{3e30f, 4e30f, 0}, {0.6f, 0.8f, 0}}, // huge without overflow
     };
     for (const Case& c : cases) {

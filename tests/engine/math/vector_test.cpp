@@ -92,12 +92,12 @@ TEST(VectorTest, Delta2OrientOfAxesAndVerticals) {
         CEulerAngles expected;
     } cases[] = {
         {CVector(0, 0, 1), CEulerAngles(0, 0, 0)},
-        {CVector(1, 0, 0), CEulerAngles(0, kHalfPi, 0)},       // heading turns +z toward +x
+        {CVector(1, 0, 0), CEulerAngles(0, kHalfPi, 0)}, // heading turns +z toward +x
         {CVector(0, 0, -2), CEulerAngles(0, kPi, 0)},
-        {CVector(0, -1, 1), CEulerAngles(kPi / 4, 0, 0)},      // positive pitch looks down
-        {CVector(0, 5, 0), CEulerAngles(-kHalfPi, 0, 0)},      // straight up
-        {CVector(0, -5, 0), CEulerAngles(kHalfPi, 0, 0)},      // straight down
-        {CVector(0, 0, 0), CEulerAngles(kHalfPi, 0, 0)},       // zero falls to the downward case
+        {CVector(0, -1, 1), CEulerAngles(kPi / 4, 0, 0)}, // positive pitch looks down
+        {CVector(0, 5, 0), CEulerAngles(-kHalfPi, 0, 0)}, // straight up
+        {CVector(0, -5, 0), CEulerAngles(kHalfPi, 0, 0)}, // straight down
+        {CVector(0, 0, 0), CEulerAngles(kHalfPi, 0, 0)},  // zero falls to the downward case
     };
     for (const Case& c : cases) {
         CEulerAngles e = delta2Orient(c.dir);

@@ -25,12 +25,41 @@ TEST(XFormTest, PointsAndSimpleSetups) {
         CXForm x;
         CVector in, out;
     } cases[] = {
-        {"translate", [] { CXForm x; x.setupTranslate(CVector(10, 0, 0)); return x; }(), CVector(1, 2, 3),
-         CVector(11, 2, 3)},
-        {"scale", [] { CXForm x; x.setupScale(2); return x; }(), CVector(1, 2, 3), CVector(2, 4, 6)},
-        {"rotY heading", [] { CXForm x; x.setupRotY(kHalfPi); return x; }(), CVector(0, 0, 1), CVector(1, 0, 0)},
-        {"rotX pitch", [] { CXForm x; x.setupRotX(kHalfPi); return x; }(), CVector(0, 0, 1), CVector(0, -1, 0)},
-        {"rotZ bank", [] { CXForm x; x.setupRotZ(kHalfPi); return x; }(), CVector(1, 0, 0), CVector(0, 1, 0)},
+        {"translate",
+         [] {
+             CXForm x;
+             x.setupTranslate(CVector(10, 0, 0));
+             return x;
+         }(),
+         CVector(1, 2, 3), CVector(11, 2, 3)},
+        {"scale",
+         [] {
+             CXForm x;
+             x.setupScale(2);
+             return x;
+         }(),
+         CVector(1, 2, 3), CVector(2, 4, 6)},
+        {"rotY heading",
+         [] {
+             CXForm x;
+             x.setupRotY(kHalfPi);
+             return x;
+         }(),
+         CVector(0, 0, 1), CVector(1, 0, 0)},
+        {"rotX pitch",
+         [] {
+             CXForm x;
+             x.setupRotX(kHalfPi);
+             return x;
+         }(),
+         CVector(0, 0, 1), CVector(0, -1, 0)},
+        {"rotZ bank",
+         [] {
+             CXForm x;
+             x.setupRotZ(kHalfPi);
+             return x;
+         }(),
+         CVector(1, 0, 0), CVector(0, 1, 0)},
         {"identity", kXFormIdentity, CVector(4, 5, 6), CVector(4, 5, 6)},
     };
     for (const Case& c : cases) {
@@ -138,7 +167,11 @@ TEST(XFormTest, PartialModifiers) {
     EXPECT_EQ(y.rotate(CVector(1, 2, 3)), x.rotate(CVector(1, 2, 3)));
     y = x;
     y.noRotScale();
-    EXPECT_TRUE(y == [] { CXForm t; t.setupTranslate(CVector(1, 2, 3)); return t; }());
+    EXPECT_TRUE(y == [] {
+        CXForm t;
+        t.setupTranslate(CVector(1, 2, 3));
+        return t;
+    }());
     y = x;
     y.setTrans(CVector(7, 8, 9));
     EXPECT_EQ(y.extractTrans(), CVector(7, 8, 9));
@@ -183,7 +216,9 @@ TEST(XFormTest, InverseIdentities) {
 }
 
 CReportCapture* theCapture = nullptr;
-void printCapturedLog(const char*, bool) { std::fprintf(stderr, "LOG[%s]", theCapture->text().c_str()); }
+void printCapturedLog(const char*, bool) {
+    std::fprintf(stderr, "LOG[%s]", theCapture->text().c_str());
+}
 
 TEST(XFormDeathTest, InverseOfSingularBlockStopsAfterPrintingIt) {
     EXPECT_EXIT(

@@ -25,16 +25,19 @@ int ourHookCount = 0;
 ProfileTag profileTag_getFileInfo("getFileInfo");
 ProfileTag profileTag_getLocalFileInfo("getLocalFileInfo");
 
-// The default joining of a directory and a name.
+// The default joining of a directory and a name. A join that does not fit leaves the name
+// empty: a cut name could name another file.
 void defaultNameConcatenationFcn(char* out, int size, const char* dir, const char* name) {
-    if (dir && *dir) {
-        std::snprintf(out, size_t(size), "%s\\%s", dir, name ? name : "");
-    } else {
-        std::snprintf(out, size_t(size), "%s", name ? name : "");
+    int length = (dir && *dir) ? std::snprintf(out, size_t(size), "%s\\%s", dir, name ? name : "")
+                               : std::snprintf(out, size_t(size), "%s", name ? name : "");
+    if (length < 0 || length >= size) {
+        out[0] = 0;
     }
 }
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 } // namespace
 
@@ -105,7 +108,9 @@ void removeGetFileInfoHook(FileInfoHook hook) {
     }
 }
 
-int getFileInfoHookCount() { return ourHookCount; }
+int getFileInfoHookCount() {
+    return ourHookCount;
+}
 
 bool getLocalFileInfo(SFileInfo* info) {
     if (!info || !info->name[0]) {

@@ -31,7 +31,8 @@ struct SFileInfo {
     int reserved[2] = {0, 0};
     SPhysicalFileInfo physicalFile;
 
-    // name = "dir\\name", or name alone when dir is null or empty (cut to fit).
+    // name = "dir\\name", or name alone when dir is null or empty; empty (found nowhere) when
+    // the result does not fit.
     void setName(const char* dir, const char* name);
 };
 

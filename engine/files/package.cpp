@@ -159,20 +159,24 @@ void addPackageLoadHandler(const char* tag, PackageLoadHandler handler) {
         GTFO("addPackageLoadHandler - Invalid tag name '%s'", tag ? tag : "");
     }
     const unsigned char* c = reinterpret_cast<const unsigned char*>(tag);
-    packageLoadHandlerTagList[packageLoadHandlerCount] = int((uint32_t(c[0]) << 24) | (uint32_t(c[1]) << 16) |
-                                                             (uint32_t(c[2]) << 8) | uint32_t(c[3]));
+    packageLoadHandlerTagList[packageLoadHandlerCount] =
+        int((uint32_t(c[0]) << 24) | (uint32_t(c[1]) << 16) | (uint32_t(c[2]) << 8) | uint32_t(c[3]));
     packageLoadHandlerFuncList[packageLoadHandlerCount] = handler;
     std::memcpy(ourHandlerTagText[packageLoadHandlerCount], tag, 5);
     ++packageLoadHandlerCount;
 }
 
-int getPackageLoadHandlerCount() { return packageLoadHandlerCount; }
+int getPackageLoadHandlerCount() {
+    return packageLoadHandlerCount;
+}
 
 const char* getPackageLoadHandlerTag(int index) {
     return index >= 0 && index < packageLoadHandlerCount ? ourHandlerTagText[index] : nullptr;
 }
 
-void clearPackageLoadHandlers() { packageLoadHandlerCount = 0; }
+void clearPackageLoadHandlers() {
+    packageLoadHandlerCount = 0;
+}
 
 void packageHandler_1tex(int, const char* name, CInStream& stream) {
     profileBegin(profileTag_PACKAGE_1tex);
@@ -183,7 +187,9 @@ void packageHandler_1tex(int, const char* name, CInStream& stream) {
     profileEnd(profileTag_PACKAGE_1tex);
 }
 
-void getPackageName(const char* name, char* out) { std::snprintf(out, 256, "%s.pkg", name); }
+void getPackageName(const char* name, char* out) {
+    std::snprintf(out, 256, "%s.pkg", name);
+}
 
 void getLocalizedPackageName(const char* name, char* out) {
     std::snprintf(out, 256, "%s_%s.pkg", getLanguageCode(getCurrentLanguage()), name);

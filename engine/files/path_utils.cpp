@@ -7,7 +7,9 @@
 
 namespace {
 
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
 
 // Copies n characters of src into a kPathBufferSize buffer; false when they had to be cut.
 bool copyPart(char* dst, const char* src, int n) {

@@ -75,7 +75,9 @@ int fileEntryCmpFuncByNameHash(const void* a, const void* b) {
 
 CPodFile::CPodFile() = default;
 
-CPodFile::~CPodFile() { dismount(); }
+CPodFile::~CPodFile() {
+    dismount();
+}
 
 void CPodFile::dismount() {
     ourFree(mEntries);
@@ -280,7 +282,9 @@ int CPodFile::find(const char* name) const {
 
 CPod::CPod() = default;
 
-CPod::~CPod() { kill(); }
+CPod::~CPod() {
+    kill();
+}
 
 void CPod::unmountAll() {
     for (int i = 0; i < mCount; ++i) {
@@ -420,8 +424,8 @@ void CPod::mountDefaultPodFiles() {
         debugPrintf("WARNING: Can't mount %s.  You might have audio problems.\n", name);
     }
 
-    const char* required[] = {"%sSET.POD", artPackage ? nullptr : "%sART.POD", "%sMODEL.POD", "%sSOUND.POD",
-                              "LANGUAGE.POD", "COMMON.POD"};
+    const char* required[] = {
+        "%sSET.POD", artPackage ? nullptr : "%sART.POD", "%sMODEL.POD", "%sSOUND.POD", "LANGUAGE.POD", "COMMON.POD"};
     for (const char* format : required) {
         if (!format) {
             continue;

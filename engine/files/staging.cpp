@@ -181,5 +181,9 @@ void killFileInfoCache() {
     ourNextFreeEntry = 0;
 }
 
-const SStagingFileEntry* stagingFileEntries() { return ourEntries; }
-int nextFreeStagingFileEntry() { return ourNextFreeEntry; }
+const SStagingFileEntry* stagingFileEntries() {
+    return ourEntries;
+}
+int nextFreeStagingFileEntry() {
+    return ourNextFreeEntry;
+}

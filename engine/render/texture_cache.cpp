@@ -4,6 +4,8 @@
 
 void cacheOptimizedTexture(const char*, bool, CInStream&) {}
 
-int textureCacheReferenceCount(const char*) { return 0; }
+int textureCacheReferenceCount(const char*) {
+    return 0;
+}
 
 void setTextureCacheReferenceCount(const char*, int) {}

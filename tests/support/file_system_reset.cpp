@@ -10,8 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-CFileSystemReset::CFileSystemReset() { reset(); }
-CFileSystemReset::~CFileSystemReset() { reset(); }
+CFileSystemReset::CFileSystemReset() {
+    reset();
+}
+CFileSystemReset::~CFileSystemReset() {
+    reset();
+}
 
 void CFileSystemReset::reset() {
     for (int guard = 0; guard < kMaxFileInfoHooks && getFileInfoHookCount() > 0; ++guard) {

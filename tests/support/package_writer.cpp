@@ -32,4 +32,6 @@ void CPackageWriter::addChunkClaiming(const char* tag, const std::string& name, 
     mBytes.resize((mBytes.size() + 31) & ~size_t(31), '\0');
 }
 
-void CPackageWriter::addEnd() { addChunk("NoMo", "", ""); }
+void CPackageWriter::addEnd() {
+    addChunk("NoMo", "", "");
+}

@@ -41,10 +41,8 @@ TEST(ArchiveFuzzTest, DamagedArchivesMountOrFailCleanly) {
         SPodWriterOptions options;
         options.version = version;
         options.nextPod = "NEXT.POD";
-        std::string good = writePod({{"World\\Level.txt", "level", 0, -1},
-                                     {"b.bin", std::string(40, 'b'), 2, 90},
-                                     {"c", "", 0, -1}},
-                                    options);
+        std::string good = writePod(
+            {{"World\\Level.txt", "level", 0, -1}, {"b.bin", std::string(40, 'b'), 2, 90}, {"c", "", 0, -1}}, options);
         int mounted = 0;
         for (const auto& bytes : damagedCopies(good)) {
             for (bool hashed : {false, true}) {

@@ -98,6 +98,10 @@ TEST_F(FileInfoTest, LocalLookupTurnsBackslashesIntoSlashesAndIgnoresCase) {
     EXPECT_EQ(dosFileLength("world\\levels", "L1.txt"), 77);
     EXPECT_EQ(dosFileLength(nullptr, "world\\levels\\missing.txt"), -1);
 
+    // A name cut to fit the record would name another file: it is left empty instead.
+    info.setName("world\\levels", (std::string(244, 'l') + "1.txt.extra").c_str());
+    EXPECT_STREQ(info.name, "");
+    EXPECT_FALSE(getFileInfo(&info));
     info.setName(nullptr, "");
     EXPECT_FALSE(getLocalFileInfo(&info));
     EXPECT_FALSE(getLocalFileInfo(nullptr));

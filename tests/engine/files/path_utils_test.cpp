@@ -53,10 +53,8 @@ TEST(MergeFilenameTest, AddsMissingSeparatorsOnly) {
         const char* ext;
         const char* result;
     } const cases[] = {
-        {nullptr, "a/", "b", nullptr, "a/b"},
-        {"C", "a", "b", "txt", "C:a\\b.txt"},
-        {"C:", "\\a\\", "b", ".txt", "C:\\a\\b.txt"},
-        {"", "", "name", "", "name"},
+        {nullptr, "a/", "b", nullptr, "a/b"},         {"C", "a", "b", "txt", "C:a\\b.txt"},
+        {"C:", "\\a\\", "b", ".txt", "C:\\a\\b.txt"}, {"", "", "name", "", "name"},
         {nullptr, nullptr, nullptr, "ext", ".ext"},
     };
     for (const auto& c : cases) {

@@ -385,11 +385,11 @@ TEST_F(PodTest, DefaultSetAtStartUp) {
 TEST_F(PodTest, TestArchiveSkipsPackagesAndNeedsTheArtArchive) {
     const std::string e = upper(getLanguageCode(eLanguageEnglish));
     CTempDisc disc;
-    addDefaultSet(disc, {"TEST.POD", "WIIPKG.POD", "WIIPKGART.POD", "WII" + e + "SND.POD", "WIISET.POD",
-                         "WIIART.POD", "WIIMODEL.POD", "WIISOUND.POD", "LANGUAGE.POD", "COMMON.POD"});
+    addDefaultSet(disc, {"TEST.POD", "WIIPKG.POD", "WIIPKGART.POD", "WII" + e + "SND.POD", "WIISET.POD", "WIIART.POD",
+                         "WIIMODEL.POD", "WIISOUND.POD", "LANGUAGE.POD", "COMMON.POD"});
     CReportCapture capture;
     gPod->mountDefaultPodFiles();
-    std::vector<std::string> expected = {"TEST.POD", "WIISET.POD", "WIIART.POD", "WIIMODEL.POD",
+    std::vector<std::string> expected = {"TEST.POD",     "WIISET.POD",   "WIIART.POD", "WIIMODEL.POD",
                                          "WIISOUND.POD", "LANGUAGE.POD", "COMMON.POD"};
     if (upper(getLanguageCode(getCurrentLanguage())) != e) {
         EXPECT_NE(capture.text().find("Trying English version.\n"), std::string::npos);

@@ -29,7 +29,9 @@ bool stagedLookup(const char* name, SFileInfo& info) {
 }
 
 // Two different file names with one hash (found once by a birthday search).
-std::pair<std::string, std::string> collidingNames() { return {"r6zra0f0.txt", "2leiysky.txt"}; }
+std::pair<std::string, std::string> collidingNames() {
+    return {"r6zra0f0.txt", "2leiysky.txt"};
+}
 
 TEST_F(StagingTest, PlatformDirectoryFirstThenCommonDirectory) {
     CTempDisc disc;

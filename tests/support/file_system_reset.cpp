@@ -6,9 +6,21 @@
 #include "engine/files/pod_archive.h"
 #include "engine/files/staging.h"
 #include "engine/runtime/debug_print.h"
+#include "engine/runtime/fatal.h"
+#include "tests/support/temp_disc.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+std::string ourDiscToRemove;
+void removeDisc(const char*, bool) {
+    std::error_code ec;
+    std::filesystem::remove_all(ourDiscToRemove, ec);
+}
+} // namespace
 
 CFileSystemReset::CFileSystemReset() {
     reset();
@@ -39,4 +51,9 @@ void CFileSystemReset::reset() {
     gLoadCallback = nullptr;
     packageLoadHandlerCount = 0;
     resetDebugChannels();
+}
+
+void removeDiscOnFatalStop(const CTempDisc& disc) {
+    ourDiscToRemove = disc.hostPath("");
+    setGTFOReportErrorHook(removeDisc);
 }

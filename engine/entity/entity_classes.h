@@ -1,16 +1,12 @@
 // The script groups and entity classes of the entity folder as the start-up registers them,
-// besides the entities and actors themselves (entity.h, actor_base.h, actor.h). A script group
-// here exports nothing yet; the trigger class registers its record under CActor with the rows
-// it inherits.
+// besides the entities and actors themselves (entity.h, actor_base.h, actor.h) and the script
+// machine's globals. A script group here exports nothing yet; the trigger class registers its
+// record under CActor with the rows it inherits.
 #pragma once
 
 #include "engine/entity/actor.h"
 #include "engine/entity/entity.h"
-
-class KelvoGlobals {
-public:
-    static void initClass();
-};
+#include "engine/entity/script/kelvo_globals.h"
 
 class CActorGroup {
 public:

@@ -3,6 +3,7 @@
 #include "engine/entity/actor_base.h"
 
 #include "engine/entity/actor.h"
+#include "engine/entity/script/kelvo.h"
 #include "engine/files/stream.h"
 #include "engine/files/string_utils.h"
 #include "engine/files/strlist.h"
@@ -94,6 +95,9 @@ CEntityClassType* CActorBase::getClassType() const { return &registryEntry; }
 void CActorBase::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     initProperties();
+    KelvoVirtualMachine::forwardDeclareClass("CActor");
+    KelvoVirtualMachine::forwardDeclareClass("CRoom");
+    KelvoVirtualMachine::forwardDeclareClass("SDamageInfo");
 }
 
 // Members are found by offset; the actor has no virtual bases, so offsetof is well defined in

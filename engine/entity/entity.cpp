@@ -2,6 +2,8 @@
 // entity_text.cpp.
 #include "engine/entity/entity.h"
 
+#include "engine/entity/script/kelvo.h"
+
 #include <cstring>
 
 CEntityClassType CEntity::registryEntry("CEntity", nullptr, &CEntity::fileVersion, 1, nullptr, int(sizeof(CEntity)));
@@ -48,7 +50,14 @@ void CEntity::clearDirtyBit(int index) { dirtyBits[(index >> 5) & 3] &= ~(1u << 
 
 bool CEntity::isDirty(int index) const { return (dirtyBits[(index >> 5) & 3] & (1u << (31 - (index & 31)))) != 0; }
 
-void CEntity::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CEntity::initClass(CEntityClassTypeRegistry* registry) {
+    registry->registerEntityClassType(&registryEntry);
+    KelvoVirtualMachine::exportClass("CEntity", nullptr, -1);
+    // The interpreter's class tests of entity arguments.
+    KelvoVirtualMachine::typeTestHook = [](void* entity, int hash) {
+        return static_cast<CEntity*>(entity)->isOfTypeHash(hash);
+    };
+}
 
 CEntityClassType* CGlobalEntity::getClassType() const { return &registryEntry; }
 

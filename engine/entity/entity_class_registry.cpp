@@ -3,6 +3,7 @@
 #include "engine/entity/entity_class_registry.h"
 
 #include "engine/entity/entity.h"
+#include "engine/entity/script/kelvo.h"
 #include "engine/files/kstring.h"
 #include "engine/files/string_utils.h"
 #include "engine/runtime/debug_print.h"
@@ -155,6 +156,7 @@ void CEntityClassType::inheritFromBase() {
 void registerDerivedEntityClass(CEntityClassTypeRegistry* registry, CEntityClassType* type) {
     registry->registerEntityClassType(type);
     type->inheritFromBase();
+    KelvoVirtualMachine::exportClass(type->className, type->baseType ? type->baseType->className : nullptr, -1);
 }
 
 // ---- The registry -------------------------------------------------------------------------

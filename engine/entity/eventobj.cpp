@@ -2,6 +2,7 @@
 #include "engine/entity/eventobj.h"
 
 #include "engine/entity/entity.h"
+#include "engine/entity/script/kelvo.h"
 #include "engine/files/stream.h"
 #include "engine/files/string_utils.h"
 #include "engine/runtime/debug_print.h"
@@ -40,36 +41,43 @@ EventFunction functionOf(int kind, unsigned function) {
 }
 
 // ---- The script machine as events meet it ----------------------------------------------
-// Events need four things of the script machine: the export lookup, synchronous threads, the
-// native-call depth with its exception, and the game's report of script exceptions.
 
 struct SExportMeaning {
     int kind;  // export letter code
     int value; // code address or native entry
 };
 
-bool findScriptExport(const char*, SExportMeaning*) { return false; }
-
-int createScriptThread(unsigned, int, String& error) {
-    error = "no script machine";
-    return -1;
-}
-
-void* scriptThreadArguments(int) { return nullptr; }
-
-// 1 finished, 0 idle, negative for an exception (error set).
-int runScriptThread(int, String&) { return -1; }
-
-void killScriptThread(int) {}
-
-// Runs a native with the machine's native-call depth raised; false with the native's exception
-// message (the exception then cleared).
-bool runNative(EventFunction f, void* args, String&) {
-    f(args);
+bool findScriptExport(const char* name, SExportMeaning* meaning) {
+    const KelvoExport* exp = KelvoVirtualMachine::findExport(name);
+    if (!exp) {
+        return false;
+    }
+    meaning->kind = exp->kind;
+    meaning->value = exp->value;
     return true;
 }
 
-void reportScriptException(String&) {}
+// Runs a native with the machine's native-call depth raised; false with the native's exception
+// message (the exception then cleared).
+bool runNative(EventFunction f, void* args, String& error) {
+    ++KelvoVirtualMachine::nativeFunctionCallDepth;
+    f(args);
+    --KelvoVirtualMachine::nativeFunctionCallDepth;
+    if (KelvoVirtualMachine::nativeFunctionExceptionCode != 0) {
+        error = KelvoVirtualMachine::nativeFunctionExceptionMessage;
+        KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
+        KelvoVirtualMachine::nativeFunctionExceptionMessage = "";
+        return false;
+    }
+    return true;
+}
+
+// The game's report of script exceptions, when the game installed one.
+void reportScriptException(String& message) {
+    if (KelvoVirtualMachine::exceptionReportHook) {
+        KelvoVirtualMachine::exceptionReportHook(message);
+    }
+}
 
 bool isConstantName(const char* name, const char* constant) { return __kav_stricmp(name, constant) == 0; }
 } // namespace
@@ -236,13 +244,13 @@ void* CEventBase::beginCall(String& error) const {
         entry.threadSlot = -1;
         if (bindKind == eScript) {
             String threadError;
-            const int slot = createScriptThread(function, argSize, threadError);
+            const int slot = KelvoVirtualMachine::createThread(int(function), argSize, nullptr, threadError);
             if (slot < 0) {
                 popCall();
                 error.printf("Can't create thread.  %s", static_cast<const char*>(threadError));
             } else {
                 entry.threadSlot = slot;
-                area = scriptThreadArguments(slot);
+                area = KelvoVirtualMachine::thread(slot)->stack; // the arguments start the stack
             }
         } else if (argSize > kCallBufferSize) {
             // The caller copies argSize bytes into the buffer: refuse rather than overrun it.
@@ -266,14 +274,14 @@ bool CEventBase::processCall(String& error) const {
     SEventCallStackEntry& entry = eventCallStackList[eventCallStackPtr - 1];
     bool ok;
     if (bindKind == eScript) {
-        const int result = runScriptThread(entry.threadSlot, error);
-        if (result != 1) {
-            killScriptThread(entry.threadSlot);
+        const int result = KelvoVirtualMachine::processThreadSynchronously(entry.threadSlot, error);
+        if (result != eKelvoFinished) {
+            KelvoVirtualMachine::killThread(entry.threadSlot);
         }
-        if (result == 0) {
+        if (result == eKelvoIdle) {
             error = "Event call became idle - the function did not complete in one frame.";
         }
-        ok = result == 1;
+        ok = result == eKelvoFinished;
     } else {
         EventFunction f = functionOf(bindKind, function);
         ok = f ? runNative(f, entry.buffer, error) : false;

@@ -7,7 +7,7 @@ int CActor::fileVersion = 1;
 
 CEntityClassType* CActor::getClassType() const { return &registryEntry; }
 
-CActor::~CActor() = default;
+CActor::~CActor() { releaseLinks(); }
 
 int CActor::getDeadState() { return 1; }
 

@@ -75,7 +75,9 @@ CActorBase::CActorBase()
     wBoundsCenter = pos + bodyMatrix.xformB2I(boundingBox.center());
 }
 
-CActorBase::~CActorBase() {
+CActorBase::~CActorBase() { releaseLinks(); }
+
+void CActorBase::releaseLinks() {
     removeFromBsp();
     detachMe();
     while (firstAttachedChild) {
@@ -251,7 +253,9 @@ void CActorBase::enable(bool on) {
 }
 
 void CActorBase::removeFromBsp() {
-    gPortalSet->removeActorFromBsp(asActor(this));
+    if (bspNode >= 0) {
+        gPortalSet->removeActorFromBsp(asActor(this));
+    }
     bspNode = -1;
     bspRoom = -1;
     bspRoomCount = 0;

@@ -218,6 +218,11 @@ public:
     int enabledFrame;
 
 protected:
+    // Destruction's unlinking: out of the BSP, detached from parent and children, released from
+    // support and riders, off the list; createStatus deleted. Run by the CActor destructor while
+    // the object is still a CActor (so it may be handed on as one), and again, finding nothing
+    // left to do, by the actor base's own destructor.
+    void releaseLinks();
     // The actor leaves the level set's BSP and its bookkeeping is reset.
     void removeFromBsp();
     // Wraps orient into -pi..pi, marking it dirty when an angle changed.

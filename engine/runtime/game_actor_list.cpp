@@ -72,7 +72,7 @@ void CGameBase::makeUniqueActorName(char* out, const char* base) {
         }
         ++n;
     }
-    std::snprintf(out, CActorBase::kNameLength, "%s", candidate);
+    std::memcpy(out, candidate, std::strlen(candidate) + 1); // shorter than 32 by construction
 }
 
 CActor* CGameBase::findActorByName(const char* name) {

@@ -86,13 +86,13 @@ extern CGlobalVarTable* gGVars;
 extern bool gTweakFileInUse; // the tweak file was found by the last loadIni()
 
 // The script side of the table: natives that register and remove variables in the group
-// "Kelvo". Each row is a prototype and the engine function behind it; the script machine binds
-// them when the game base registers its native groups.
-struct STweakVarNative {
-    const char* prototype;
-    const char* wrapperName;
-};
-extern const STweakVarNative kTweakVarNatives[4];
+// "Kelvo". The game base's native group calls exportTweakVarNatives() once the script machine is
+// up; the wrappers read their argument blocks and call the functions below.
+void exportTweakVarNatives();
+void GameBaseGlobals_insertTweakVarInt_proxy(void* block);
+void GameBaseGlobals_insertTweakVarFloat_proxy(void* block);
+void GameBaseGlobals_insertTweakVarBool_proxy(void* block);
+void GameBaseGlobals_removeTweakVar_proxy(void* block);
 void tweakVarInsertInt(const char* label, int* variable, int minVal, int maxVal, int increment);
 void tweakVarInsertFloat(const char* label, float* variable, float minVal, float maxVal, float increment);
 void tweakVarInsertBool(const char* label, bool* variable);

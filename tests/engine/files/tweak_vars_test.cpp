@@ -2,6 +2,9 @@
 // format and value conversions, the file read from a scratch disc, and the script natives.
 #include "engine/files/tweak_vars.h"
 
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_native.h"
+#include "engine/entity/script/kelvo_string.h"
 #include "engine/files/stream_memory.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
@@ -9,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -234,20 +238,59 @@ TEST_F(TweakVarsTest, TweakFileFromTheDisc) {
     EXPECT_EQ(fov, 55.0f);
 }
 
+// Script words hold 32-bit addresses: the block and the variables live in static storage.
+alignas(4) uint8_t theBlock[64];
+int theScriptInt = 4;
+float theScriptFloat = 2.0f;
+bool theScriptBool = true;
+
 TEST_F(TweakVarsTest, ScriptNativesUseTheKelvoGroup) {
-    static int lives = 4;
-    static float speed = 2.0f;
-    static bool god = true;
-    tweakVarInsertInt("Lives", &lives, 0, 9, 1);
-    tweakVarInsertFloat("Speed", &speed, 0, 5, 0.5f);
-    tweakVarInsertBool("God", &god);
-    ASSERT_NE(gGVars->findMember("kelvo", "lives"), nullptr);
-    EXPECT_EQ(gGVars->findMember("Kelvo", "Lives")->mMax, 9.0f);
-    EXPECT_EQ(gGVars->findMember("Kelvo", "Speed")->mType, eGlobalVarFloat);
+    KelvoVirtualMachine::init();
+    exportTweakVarNatives();
+    for (const char* symbol : {"void insertTweakVarInt(string,@int,int,int,int)",
+                               "void insertTweakVarFloat(string,@float,float,float,float)",
+                               "void insertTweakVarBool(string,@bool)", "void removeTweakVar(string)"}) {
+        KelvoExport* exp = KelvoVirtualMachine::findExport(symbol);
+        ASSERT_NE(exp, nullptr) << symbol;
+        EXPECT_EQ(exp->kind, 'N');
+    }
+
+    kelvoStringConstruct(theBlock);
+    kelvoStringSetText(theBlock, "Lives");
+    kelvoSetPointer(theBlock, 4, &theScriptInt);
+    kelvoSetInt(theBlock, 8, 0);
+    kelvoSetInt(theBlock, 12, 9);
+    kelvoSetInt(theBlock, 16, 1);
+    GameBaseGlobals_insertTweakVarInt_proxy(theBlock);
+    CGlobalVariable* lives = gGVars->findMember("kelvo", "LIVES");
+    ASSERT_NE(lives, nullptr);
+    EXPECT_EQ(lives->mValue, &theScriptInt);
+    EXPECT_EQ(lives->mMax, 9.0f);
+    EXPECT_EQ(lives->mCurrent, 4.0f);
+
+    kelvoStringSetText(theBlock, "Speed");
+    kelvoSetPointer(theBlock, 4, &theScriptFloat);
+    kelvoSetFloat(theBlock, 8, 0.5f);
+    kelvoSetFloat(theBlock, 12, 5.0f);
+    kelvoSetFloat(theBlock, 16, 0.25f);
+    GameBaseGlobals_insertTweakVarFloat_proxy(theBlock);
+    CGlobalVariable* speed = gGVars->findMember("Kelvo", "Speed");
+    ASSERT_NE(speed, nullptr);
+    EXPECT_EQ(speed->mType, eGlobalVarFloat);
+    EXPECT_EQ(speed->mMin, 0.5f);
+    EXPECT_EQ(speed->mStep, 0.25f);
+
+    kelvoStringSetText(theBlock, "God");
+    kelvoSetPointer(theBlock, 4, &theScriptBool);
+    GameBaseGlobals_insertTweakVarBool_proxy(theBlock);
     EXPECT_EQ(gGVars->findMember("Kelvo", "God")->mType, eGlobalVarBool);
-    tweakVarRemove("lives");
+
+    kelvoStringSetText(theBlock, "lives");
+    GameBaseGlobals_removeTweakVar_proxy(theBlock);
     EXPECT_EQ(gGVars->findMember("Kelvo", "Lives"), nullptr);
-    EXPECT_STREQ(kTweakVarNatives[3].prototype, "void removeTweakVar(string label)");
+    EXPECT_NE(gGVars->findMember("Kelvo", "Speed"), nullptr);
+    kelvoStringRelease(theBlock);
+    KelvoVirtualMachine::kill();
 }
 
 } // namespace

@@ -277,3 +277,23 @@ TEST_F(KelvoTest, TickWithoutARunningMachineDoesNothing) {
     KelvoVirtualMachine::killAllThreads();
     KelvoVirtualMachine::init(); // for the fixture's tear-down
 }
+
+TEST_F(KelvoTest, ScriptsReadTheFrameTimeThroughGTimeSlice) {
+    KelvoProgram* p = load("t", R"K(
+        .extern D timeSlice "@float gTimeSlice"
+        .extern D huge "float kHugeFloat"
+        .global r 8
+        .func main "void main()"
+            mov [8], @timeSlice
+            mov @r, [[8]+0]
+            mov @r+4, @huge
+            ret
+    )K");
+    ASSERT_NE(p, nullptr);
+    String err;
+    ASSERT_EQ(KelvoVirtualMachine::createThread("void main()", 0, p, err), 0);
+    KelvoVirtualMachine::beginTick(0.25f);
+    EXPECT_EQ(KelvoVirtualMachine::processTick(err), eKelvoIdle) << err;
+    EXPECT_EQ(dataFloat(p, 0), 0.25f);
+    EXPECT_EQ(dataFloat(p, 4), 1e32f);
+}

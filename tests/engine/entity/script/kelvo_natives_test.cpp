@@ -6,6 +6,7 @@
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/entity/script/kelvo_string.h"
 #include "engine/math/random.h"
+#include "engine/runtime/time_factors.h"
 #include "tests/support/report_capture.h"
 
 #include <cmath>
@@ -321,4 +322,13 @@ TEST_F(KelvoNativeTest, ScriptGTFOEndsOnlyTheCallingThread) {
     KelvoVirtualMachine::beginTick(1.0f / 30);
     EXPECT_EQ(KelvoVirtualMachine::processTick(err), eKelvoIdle);
     EXPECT_EQ(dataInt(p, 4), 2);
+}
+
+TEST_F(KelvoNativeTest, EngineNativeGroupsBindTheirNatives) {
+    TimefactGlobals::initClass();
+    for (const char* symbol : {"void setTimeFactor(float,float)", "void rampTimeFactor(float,float)"}) {
+        KelvoExport* exp = KelvoVirtualMachine::findExport(symbol);
+        ASSERT_NE(exp, nullptr) << symbol;
+        EXPECT_EQ(exp->kind, 'N');
+    }
 }

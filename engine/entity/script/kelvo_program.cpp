@@ -201,35 +201,6 @@ bool parseHex(const char*& p, unsigned int* value) {
     return digits > 0;
 }
 
-// A kind letter (upper-cased) and a quoted symbol with no escapes; p is left after the quote.
-bool parseKindAndSymbol(const char*& p, char* kind, char* symbol, int symbolSize) {
-    p = skipBlanks(p);
-    if (!*p) {
-        return false;
-    }
-    *kind = char(std::toupper(static_cast<unsigned char>(*p++)));
-    return true && symbolSize > 0 && [&] {
-        p = skipBlanks(p);
-        if (*p != '"') {
-            return false;
-        }
-        ++p;
-        int n = 0;
-        while (*p && *p != '"') {
-            if (n < symbolSize - 1) {
-                symbol[n++] = *p;
-            }
-            ++p;
-        }
-        symbol[n] = 0;
-        if (*p != '"') {
-            return false;
-        }
-        ++p;
-        return true;
-    }();
-}
-
 bool parseQuotedSymbol(const char*& p, char* symbol, int symbolSize) {
     p = skipBlanks(p);
     if (*p != '"') {
@@ -249,6 +220,16 @@ bool parseQuotedSymbol(const char*& p, char* symbol, int symbolSize) {
     }
     ++p;
     return true;
+}
+
+// A kind letter (upper-cased) and a quoted symbol with no escapes; p is left after the quote.
+bool parseKindAndSymbol(const char*& p, char* kind, char* symbol, int symbolSize) {
+    p = skipBlanks(p);
+    if (!*p) {
+        return false;
+    }
+    *kind = char(std::toupper(static_cast<unsigned char>(*p++)));
+    return parseQuotedSymbol(p, symbol, symbolSize);
 }
 
 bool startsWithWord(const char* line, const char* word, const char** rest) {
@@ -482,11 +463,12 @@ bool KelvoProgram::Loader::readExport(const char* text, String& err) {
         sectionCorrupt(err);
         return false;
     }
+    // Unsigned sums: any hex value may stand in the file; the export's own checks judge it.
     int value = int(raw);
     switch (kind) {
-    case KelvoExport::eCode: value += mProgram.mCodeBase; break;
+    case KelvoExport::eCode: value = int(raw + unsigned(mProgram.mCodeBase)); break;
     case KelvoExport::eData:
-        value = int(addressToWord(KelvoVirtualMachine::data)) + mProgram.mDataBase + value;
+        value = int(addressToWord(KelvoVirtualMachine::data) + unsigned(mProgram.mDataBase) + raw);
         break;
     case KelvoExport::eMember:
     case KelvoExport::eSize:

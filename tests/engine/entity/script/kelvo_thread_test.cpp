@@ -11,7 +11,9 @@ namespace {
 
 std::vector<int> theRuns; // slots in the order they ran the logging native
 
-void logSlot_proxy(void*) { theRuns.push_back(KelvoVirtualMachine::currentThreadIndex); }
+void logSlot_proxy(void*) {
+    theRuns.push_back(KelvoVirtualMachine::currentThreadIndex);
+}
 
 // A program whose "void worker()" logs and idles forever, and whose "void faulty()" logs,
 // idles once and then fails.
@@ -46,7 +48,7 @@ const char* const kWorkers = R"K(
 )K";
 
 class KelvoThreadTest : public KelvoTest {
-protected:
+  protected:
     void SetUp() override {
         KelvoTest::SetUp();
         KelvoGlobals::initClass();
@@ -93,7 +95,10 @@ TEST_F(KelvoThreadTest, ExceptionEndsTheTickAndTheGameKillsTheThread) {
     for (int i = 0; i < 6; ++i) {
         start(i == 3 ? "void faulty()" : "void worker()");
     }
-    KelvoVirtualMachine::exceptionReportHook = [](String& message) { theRuns.push_back(-100); (void)message; };
+    KelvoVirtualMachine::exceptionReportHook = [](String& message) {
+        theRuns.push_back(-100);
+        (void)message;
+    };
     String err;
     EXPECT_EQ(tick(err), eKelvoIdle);
     theRuns.clear();

@@ -131,7 +131,7 @@ private:
     struct SSink;
     int drive(CInStream* in, SSink& sink, bool ending);
     bool carryReady();
-    void keepInput(CInStream* in, const unsigned char* from, int count);
+    void keepInput(const unsigned char* from, int count);
 
     // Stream conversions hold here what the input gave but the codec could not use yet, and
     // what the codec produced but the output refused (code heap, on first need).

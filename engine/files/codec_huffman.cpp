@@ -238,55 +238,79 @@ void CHuffmanDecompress::start()
 
 int CHuffmanDecompress::convertSpan(SCodecSpan& io)
 {
+    // The bit buffer and the span pointers live in locals for the loop: stores through the
+    // output's byte pointer could otherwise alias them and force reloads on every bit.
+    CBitStream bits = mBits;
+    const unsigned char* in = io.in;
+    const unsigned char* const inEnd = io.inEnd;
+    unsigned char* out = io.out;
+    unsigned char* const outEnd = io.outEnd;
     int node = mNode;
+    int result;
     for (;;) {
         if (mPending >= 0) {
-            if (io.out == io.outEnd)
-                return kCodecOutputFull;
-            *io.out++ = static_cast<unsigned char>(mPending);
+            if (out == outEnd) {
+                result = kCodecOutputFull;
+                break;
+            }
+            *out++ = static_cast<unsigned char>(mPending);
             mPending = -1;
         }
         if (node == kRoot)
-            mFromTail = io.in == io.inEnd && mBits.bitCount() < 8;
+            mFromTail = in == inEnd && bits.bitCount() < 8;
+        bool starved = false;
         while (isInternal(node)) {
-            if (mBits.bitCount() == 0 && !mBits.fill(1, io.in, io.inEnd)) {
-                mNode = node;
-                return kCodecDone;
+            if (bits.bitCount() == 0 && !bits.fill(1, in, inEnd)) {
+                starved = true;
+                break;
             }
-            int bit = static_cast<int>(mBits.peekBits(1));
-            mBits.dropBits(1);
-            node = bit ? higherChild(node) : higherChild(node) - 1;
-            if (node <= 0) {
-                mNode = kRoot;
-                return kCodecFailed;
-            }
+            int bit = static_cast<int>(bits.peekBits(1));
+            bits.dropBits(1);
+            node = higherChild(node) - 1 + bit;
+            if (node <= 0)
+                break;
+        }
+        if (starved) {
+            result = kCodecDone; // the partial code waits for more input
+            break;
+        }
+        if (node <= 0) {
+            node = kRoot;
+            result = kCodecFailed;
+            break;
         }
         int leaf = node;
         unsigned char c;
         if (weightWord(node) == 0) {
-            if (!mBits.fill(8, io.in, io.inEnd)) {
-                mNode = node;
-                return kCodecDone;
+            if (!bits.fill(8, in, inEnd)) {
+                result = kCodecDone;
+                break;
             }
-            c = static_cast<unsigned char>(mBits.peekBits(8));
-            mBits.dropBits(8);
+            c = static_cast<unsigned char>(bits.peekBits(8));
+            bits.dropBits(8);
             leaf = add(c);
             if (!leaf) {
-                mNode = kRoot;
-                return kCodecFailed;
+                node = kRoot;
+                result = kCodecFailed;
+                break;
             }
         } else {
             c = value(node);
         }
         increment(leaf);
         node = kRoot;
-        mNode = kRoot;
-        if (io.out == io.outEnd) {
+        if (out == outEnd) {
             mPending = c;
-            return kCodecOutputFull;
+            result = kCodecOutputFull;
+            break;
         }
-        *io.out++ = c;
+        *out++ = c;
     }
+    mNode = node;
+    mBits = bits;
+    io.in = in;
+    io.out = out;
+    return result;
 }
 
 int CHuffmanDecompress::endSpan(SCodecSpan& io)

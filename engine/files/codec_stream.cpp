@@ -53,13 +53,10 @@ bool CCodec::carryReady()
     return true;
 }
 
-// Input the core did not use: given back to the stream when it can step back over the bytes
-// read in this call, otherwise carried to the next call.
-void CCodec::keepInput(CInStream* in, const unsigned char* from, int count)
+// Input the core did not use, carried to the next call.
+void CCodec::keepInput(const unsigned char* from, int count)
 {
     if (count <= 0)
-        return;
-    if (in && in->seek(-count, 1) == 1)
         return;
     carryReady();
     std::memmove(mCarry, from, static_cast<size_t>(count));
@@ -98,7 +95,7 @@ int CCodec::drive(CInStream* in, SSink& sink, bool ending)
             if (want > 0) {
                 int n = in->read(inBuf + have, want);
                 if (n < -1) {
-                    keepInput(nullptr, inBuf, have);
+                    keepInput(inBuf, have);
                     return kCodecFailed;
                 }
                 if (n <= 0)
@@ -146,9 +143,9 @@ int CCodec::drive(CInStream* in, SSink& sink, bool ending)
         auto keep = [&] {
             int back = left < fromStream ? left : fromStream;
             if (back > 0 && in && in->seek(-back, 1) == 1) {
-                keepInput(nullptr, s.in, left - back);
+                keepInput(s.in, left - back);
             } else {
-                keepInput(nullptr, s.in, left);
+                keepInput(s.in, left);
             }
         };
         if (r == kCodecFailed || refusal != kCodecDone) {
@@ -160,7 +157,7 @@ int CCodec::drive(CInStream* in, SSink& sink, bool ending)
                 keep();
                 return kCodecOutputFull;
             }
-            keepInput(nullptr, s.in, left);
+            keepInput(s.in, left);
             continue;
         }
         // The core wants more input.
@@ -170,7 +167,7 @@ int CCodec::drive(CInStream* in, SSink& sink, bool ending)
             keep();
             return kCodecDone;
         }
-        keepInput(nullptr, s.in, left);
+        keepInput(s.in, left);
     }
 }
 

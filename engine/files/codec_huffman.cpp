@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-CHuffmanTree::CHuffmanTree()
-{
+CHuffmanTree::CHuffmanTree() {
     reset();
 }
 
@@ -13,16 +12,14 @@ CHuffmanTree::~CHuffmanTree() = default;
 
 void CHuffmanTree::setValNode(unsigned char, unsigned short) {}
 
-void CHuffmanTree::reset()
-{
+void CHuffmanTree::reset() {
     std::memset(mParent, 0, sizeof(mParent));
     std::memset(mWeight, 0, sizeof(mWeight));
     std::memset(mChild, 0, sizeof(mChild));
     mEscape = kRoot;
 }
 
-int CHuffmanTree::add(unsigned char value)
-{
+int CHuffmanTree::add(unsigned char value) {
     int e = mEscape;
     if (e == 0)
         return 0;
@@ -46,8 +43,7 @@ int CHuffmanTree::add(unsigned char value)
     return e - 1;
 }
 
-void CHuffmanTree::nodeMoved(int node)
-{
+void CHuffmanTree::nodeMoved(int node) {
     if (isInternal(node)) {
         int hi = mChild[node];
         mParent[hi] = static_cast<uint16_t>(node);
@@ -57,8 +53,7 @@ void CHuffmanTree::nodeMoved(int node)
     }
 }
 
-int CHuffmanTree::makeLeader(int leaf)
-{
+int CHuffmanTree::makeLeader(int leaf) {
     int leader = leaf;
     while (leader < kRoot && mWeight[leader + 1] == mWeight[leaf])
         leader++;
@@ -73,8 +68,7 @@ int CHuffmanTree::makeLeader(int leaf)
     return leader;
 }
 
-int CHuffmanTree::slideNode(int node)
-{
+int CHuffmanTree::slideNode(int node) {
     int i;
     if (!isInternal(node)) {
         i = node + 1;
@@ -95,8 +89,7 @@ int CHuffmanTree::slideNode(int node)
     return i;
 }
 
-void CHuffmanTree::increment(int leaf)
-{
+void CHuffmanTree::increment(int leaf) {
     int cur;
     if (mParent[leaf] == leaf + 1) {
         mWeight[leaf] += 2;
@@ -115,8 +108,7 @@ void CHuffmanTree::increment(int leaf)
     }
 }
 
-bool CHuffmanTree::code(int node, uint32_t& bits, int& length) const
-{
+bool CHuffmanTree::code(int node, uint32_t& bits, int& length) const {
     uint32_t up = 0; // leaf-first
     int n = 0;
     while (node != kRoot) {
@@ -135,8 +127,7 @@ bool CHuffmanTree::code(int node, uint32_t& bits, int& length) const
     return true;
 }
 
-bool CHuffmanTree::validate() const
-{
+bool CHuffmanTree::validate() const {
     // Walk from the root; every reached node must have a consistent parent and weight, and
     // weight words must not decrease with the node number over the nodes in use.
     int lowest = kRoot;
@@ -170,26 +161,22 @@ bool CHuffmanTree::validate() const
 
 // ---------------------------------------------------------------------------------------------
 
-CHuffmanCompress::CHuffmanCompress()
-{
+CHuffmanCompress::CHuffmanCompress() {
     std::memset(mLeafOf, 0, sizeof(mLeafOf));
 }
 
-void CHuffmanCompress::setValNode(unsigned char value, unsigned short node)
-{
+void CHuffmanCompress::setValNode(unsigned char value, unsigned short node) {
     mLeafOf[value] = node;
 }
 
-void CHuffmanCompress::start()
-{
+void CHuffmanCompress::start() {
     CCodec::start();
     reset();
     std::memset(mLeafOf, 0, sizeof(mLeafOf));
     mBits.reset();
 }
 
-int CHuffmanCompress::convertSpan(SCodecSpan& io)
-{
+int CHuffmanCompress::convertSpan(SCodecSpan& io) {
     for (;;) {
         if (!mBits.flushBytes(io.out, io.outEnd))
             return kCodecOutputFull;
@@ -217,8 +204,7 @@ int CHuffmanCompress::convertSpan(SCodecSpan& io)
     }
 }
 
-int CHuffmanCompress::endSpan(SCodecSpan& io)
-{
+int CHuffmanCompress::endSpan(SCodecSpan& io) {
     return mBits.flushAll(io.out, io.outEnd) ? kCodecDone : kCodecOutputFull;
 }
 
@@ -226,8 +212,7 @@ int CHuffmanCompress::endSpan(SCodecSpan& io)
 
 CHuffmanDecompress::CHuffmanDecompress() = default;
 
-void CHuffmanDecompress::start()
-{
+void CHuffmanDecompress::start() {
     CCodec::start();
     reset();
     mBits.reset();
@@ -236,8 +221,7 @@ void CHuffmanDecompress::start()
     mFromTail = false;
 }
 
-int CHuffmanDecompress::convertSpan(SCodecSpan& io)
-{
+int CHuffmanDecompress::convertSpan(SCodecSpan& io) {
     // The bit buffer and the span pointers live in locals for the loop: stores through the
     // output's byte pointer could otherwise alias them and force reloads on every bit.
     CBitStream bits = mBits;
@@ -313,8 +297,7 @@ int CHuffmanDecompress::convertSpan(SCodecSpan& io)
     return result;
 }
 
-int CHuffmanDecompress::endSpan(SCodecSpan& io)
-{
+int CHuffmanDecompress::endSpan(SCodecSpan& io) {
     int r = convertSpan(io);
     if (r != kCodecDone)
         return r;
@@ -323,13 +306,11 @@ int CHuffmanDecompress::endSpan(SCodecSpan& io)
     return kCodecDone;
 }
 
-bool CHuffmanDecompress::pendingIsPadding() const
-{
+bool CHuffmanDecompress::pendingIsPadding() const {
     return mPending >= 0 && mFromTail;
 }
 
-bool CHuffmanDecompress::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end)
-{
+bool CHuffmanDecompress::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) {
     return convertBufferToBufferBounded(src, srcLength, dst, dstRoom, end,
                                         "CHuffmanDecompress::convertBufferToBuffer decompressed %d too many bytes");
 }

@@ -1,7 +1,5 @@
-// The program's entry point: reads the platform settings, then starts the application.
-#include "engine/runtime/debug_print.h"
-#include "engine/runtime/region.h"
-#include "platform/os/os.h"
+// The program's entry point: reads the platform settings, then runs the engine's entry.
+#include "engine/runtime/program_entry.h"
 #include "platform/settings/settings.h"
 
 #include <cstdio>
@@ -16,12 +14,5 @@ int main(int argc, char** argv) {
         PlatformPrintSettingsHelp();
         return 0;
     }
-    OSInit();
-    OSReport("Starting up the application...\n");
-    if (gBuildRegion == ERegion::NOE) {
-        debugPrintf("NOE_BUILD is defined. \n");
-    } else {
-        debugPrintf("NOA_BUILD is defined.\n");
-    }
-    return 0;
+    return programMain(argc, argv);
 }

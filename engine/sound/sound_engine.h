@@ -1,6 +1,29 @@
-// The sound engine. Only the immediate stop used before a reset or power-off exists so far;
-// it does nothing until the sound engine is built.
+// The sound engine as the game object drives it: start-up, the per-frame step, stop, pause and
+// the listener, with the package chunk handlers of samples, and the immediate stop used before
+// a reset or power-off. Nothing plays until the sound engine is built.
 #pragma once
+
+class CInStream;
+class CVector;
+class CEulerAngles;
 
 // Stops the sound device at once, without a fade.
 void killSoundImmediately();
+
+class CSoundEngine {
+public:
+    void init(const char* name, bool flag);
+    void kill();
+    void process(float dt);
+    void stop();
+    // Pauses or resumes every playing cue; with update, runs one engine update at once.
+    void pause(bool pause, bool update);
+    void setListener(const CVector* position, const CVector* velocity, const CEulerAngles* angles, int listener);
+    void setMasterReverb(int reverbType);
+
+    static void packageHandler__smp(int size, const char* name, CInStream& stream);
+    static void packageHandler_ssmp(int size, const char* name, CInStream& stream);
+    static void packageHandler_dsmp(int size, const char* name, CInStream& stream);
+};
+
+extern CSoundEngine* gSound;

@@ -1,0 +1,22 @@
+// Rigid-body world manager entry points (see physics.h).
+#include "engine/physics/physics.h"
+
+namespace {
+CPhysics ourPhysics;
+CSweepObjects ourSweepObjects;
+} // namespace
+
+CPhysics* gPhysics = &ourPhysics;
+CSweepObjects* gSweepObjects = &ourSweepObjects;
+
+void CPhysics::init() {}
+void CPhysics::kill() {}
+
+void CPhysics::process(float dt, int subSteps) {
+    mSimulatedTime += double(dt);
+    mLastSubSteps = subSteps;
+    ++mStepCount;
+}
+
+void CPhysics::stop() {}
+void CSweepObjects::init() {}

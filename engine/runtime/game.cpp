@@ -1,0 +1,906 @@
+// The title-independent game object (see game.h): the start-up and shut-down orders, the frame
+// loop with its clock, the simulation step and the light pool. The static objects of the game
+// object's source file are constructed here: the colour constants, the profile tags, the game
+// object itself and the display list.
+#include "engine/runtime/game.h"
+
+#include "engine/ai/ai_classes.h"
+#include "engine/anim/anim_classes.h"
+#include "engine/characters/character_classes.h"
+#include "engine/characters/cinematics.h"
+#include "engine/effects/effects.h"
+#include "engine/effects/effects_classes.h"
+#include "engine/entity/entity_class_registry.h"
+#include "engine/entity/entity_classes.h"
+#include "engine/entity/network.h"
+#include "engine/envactors/envactor_classes.h"
+#include "engine/files/async_load_manager.h"
+#include "engine/files/file_services.h"
+#include "engine/files/stream.h"
+#include "engine/files/package.h"
+#include "engine/files/tagged_text_globals.h"
+#include "engine/physics/physics.h"
+#include "engine/physobj/physobj_classes.h"
+#include "engine/render/asset_caches.h"
+#include "engine/render/hud_poly.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/render_classes.h"
+#include "engine/render/texture.h"
+#include "engine/runtime/console_services.h"
+#include "engine/runtime/debug_print.h"
+#include "engine/runtime/fatal.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/profile.h"
+#include "engine/runtime/revision.h"
+#include "engine/runtime/runtime_services.h"
+#include "engine/runtime/time_factors.h"
+#include "engine/scene/dynamic_light.h"
+#include "engine/scene/game_view.h"
+#include "engine/scene/overlay.h"
+#include "engine/scene/scene_classes.h"
+#include "engine/scene/scene_services.h"
+#include "engine/sound/sound_classes.h"
+#include "engine/sound/sound_engine.h"
+#include "engine/world/portal_set.h"
+#include "engine/world/world_classes.h"
+#include "game/core/core_classes.h"
+#include "game/core/game_services.h"
+#include "game/core/velbin_game.h"
+#include "game/levelactors/levelactor_classes.h"
+#include "game/levelactors/light_pool.h"
+#include "game/screens/screen_mgr.h"
+#include "game/screens/velbin_overlay.h"
+#include "game/skydiving/skydiving_classes.h"
+#include "game/tower/tower_classes.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+// ---- Static construction ---------------------------------------------------------------------
+
+struct SColorConstant {
+    float r, g, b, a;
+};
+const SColorConstant kSuperClear = {0, 0, 0, 0};
+const SColorConstant kSuperBlack = {0, 0, 0, 1};
+const SColorConstant kSuperWhite = {1, 1, 1, 1};
+const SColorConstant kSuperRed = {1, 0, 0, 1};
+const SColorConstant kSuperGreen = {0, 1, 0, 1};
+const SColorConstant kSuperBlue = {0, 0, 1, 1};
+const CVector2D kVector2DOrigin(0.0f, 0.0f);
+
+namespace {
+ProfileTag profileTag_CGame_simulate("CGame_simulate");
+ProfileTag profileTag_CGame_simStepPrePhysics("CGame_simStepPrePhysics");
+ProfileTag profileTag_CGame_simStepPostPhysics("CGame_simStepPostPhysics");
+ProfileTag profileTag_CGame_simEndFrame("CGame_simEndFrame");
+ProfileTag profileTag_CGame_loop("CGame_loop");
+ProfileTag profileTag_CGame_processKeys("CGame_processKeys");
+ProfileTag profileTag_CGame_processFudge("CGame_processFudge");
+ProfileTag profileTag_CGame_processPlayerControls("CGame_processPlayerControls");
+ProfileTag profileTag_CGame_findActorToSpawn("CGame_findActorToSpawn");
+ProfileTag profileTag_CGame_waitForSimulationToComplete("CGame_waitForSimulationToComplete");
+
+VelbinGame ourGame;
+CDisplayList theDisplayList;
+CJobListener animCapBusy;
+
+constexpr int kMB = 1024 * 1024;
+constexpr unsigned kLoadingTickInterval = 117964; // 0.1 s of engine ticks
+constexpr float kMaxCinemaBarPosition = 1.5f;
+
+// Installed in gLoadCallback: the package reader keeps the loading screen alive through it.
+void PackageLoadCallback(float, const char*) { gGame->loadingTickCallback(); }
+
+// The texture-failure hook: reports only whether memory ran out; there is no substitute texture.
+int textureFailVelbinWii(textureStruct*, String&, CStrList&) {
+    void* probe = ::operator new(16384, std::nothrow);
+    if (probe) {
+        ::operator delete(probe);
+    }
+    return 0;
+}
+} // namespace
+
+CGame* gGame = &ourGame;
+int gSaveGameId = -1;
+int gCheckpointId = -1;
+bool mainProgramStarted = false;
+float gStartTime = 0.0f;
+
+// ---- Construction --------------------------------------------------------------------------------
+
+CGame::CGame() {
+    gStartTime = float(getTime()) / float(kFrameTicksPerSecond);
+    mControllerType = 1;
+    mGameMode = 0;
+    mFirstPlayerController = 0;
+    mCurrentLevelIndex = -1;
+    mLevelSelectionIndex = -1;
+    mFadeFrom = mFadeTo = mFadeCurrent = 0;
+    mFadeElapsed = mFadeDuration = 0.0f;
+    mCinemaBarsRequested = false;
+    mCinemaBarPosition = 0.0f;
+    for (float& t : mMessageTimers) {
+        t = 0.0f;
+    }
+    for (SLight& light : mLights) {
+        light = SLight();
+        light.mRemaining = 0.0f;
+    }
+    for (int i = 0; i < kDebugFlagCount; ++i) {
+        mDebugFlags[i] = 0;
+        mDebugFlagTimers[i] = 0.0f;
+    }
+    mDebugMenuOpen = false;
+    mDebugMenuSelection = 0;
+    for (float& f : mGameViewFloats) {
+        f = 0.0f;
+    }
+    mInputWord = 0;
+    mFrontEndFlags[0] = mFrontEndFlags[1] = false;
+    mSaveDisabled = false;
+    mFrameRateCapped = false;
+    mFrameRateCap = 60.0f;
+    mExitRequested = false;
+    mLoadingTickStarted = false;
+    mLastLoadingScreenUpdate = 0;
+    defaultControls();
+    for (int i = 0; i < kPlayerCount; ++i) {
+        setPlayerPhysicalControllerPort(i, i);
+    }
+    buildGameViewList();
+    gSaveGameId = -1;
+    gCheckpointId = -1;
+}
+
+CGame::~CGame() = default;
+
+// ---- Start-up ----------------------------------------------------------------------------------------
+
+namespace {
+
+void registerScriptGroups() {
+    CEntity::initClass(&gActorClassRegistry);
+    CGlobalEntity::initClass(&gActorClassRegistry);
+    ActorBaseGlobals::initClass();
+    AnimatedModelGlobals::initClass();
+    CinematGlobals::initClass();
+    KelvoGlobals::initClass();
+    ParticleFxGlobals::initClass();
+    PhysicsJointGlobals::initClass();
+    TaggedTextGlobals::initClass();
+    VolFogGlobals::initClass();
+    WaveformControlGlobals::initClass();
+    AIGlobals::initClass();
+    CharacterGlobals::initClass();
+    CharacterTypesGlobals::initClass();
+    GameGlobals::initClass();
+    GamesysGlobals::initClass();
+    OverlayGlobals::initClass();
+    TimefactGlobals::initClass();
+    SoundGlobals::initClass();
+    VelbinGameTypeGlobals::initClass();
+    CActorGroup::initClass();
+    CBreaker::initClass();
+    CEditorTools::initClass();
+    CPortalLight::initClass();
+    CRoom::initClass();
+    CSkyBox::initClass();
+    HSound::initClass();
+    HSoundInstance::initClass();
+    SDamageInfo::initClass();
+    SDOFPlanes::initClass();
+    SJointData::initClass();
+    SScriptWalkInfo::initClass();
+    STerrainTypeInfo::initClass();
+    SWaveformControl::initClass();
+    SSfxInfo::initClass();
+    VelbinInputGlobals::initClass();
+    VelbinStatGlobals::initClass();
+}
+
+// Base classes always come before the classes derived from them.
+void registerActorClasses() {
+    CEntityClassTypeRegistry* r = &gActorClassRegistry;
+    CActorBase::initClass(r);
+    CActor::initClass(r);
+    CAINode::initClass(r);
+    CBarrier::initClass(r);
+    CBoneSimActorBase::initClass(r);
+    CBoneSimActor::initClass(r);
+    CBoxActor::initClass(r);
+    CBoxTest::initClass(r);
+    CCharacterBase::initClass(r);
+    CCharacter::initClass(r);
+    CHuman::initClass(r);
+    CMainCharacter::initClass(r);
+    CCinematicSkeletonModel::initClass(r);
+    VelbinActor::initClass(r);
+    VelbinGameType::initClass(r);
+    VelbinCineCam::initClass(r);
+    VelbinTower::initClass(r);
+    VelbinPlatform::initClass(r);
+    VelbinLight::initClass(r);
+    VelbinSkydivingGameType::initClass(r);
+    VelbinSkyFlyingEnemy::initClass(r);
+    VelbinSkyRing::initClass(r);
+    VelbinSpline::initClass(r);
+    VelbinSwitch::initClass(r);
+    VelbinInputModels::initClass(r);
+    VelbinShape::initClass(r);
+    VelbinBlockingVolume::initClass(r);
+    VelbinBlockingVolumeShooter::initClass(r);
+    VelbinPivot::initClass(r);
+    VelbinLinearActuator::initClass(r);
+    VelbinPibbetSpawn::initClass(r);
+    VelbinFlock::initClass(r);
+    VelbinFlockManipulator::initClass(r);
+    VelbinSquidBoss::initClass(r);
+    VelbinVampireMonster::initClass(r);
+    VelbinYeti::initClass(r);
+    VelbinUnderwaterBubbles::initClass(r);
+    VelbinUnderwaterBubbleEmitter::initClass(r);
+    VelbinUnderwaterBubbleBV::initClass(r);
+    VelbinSkyBossBase::initClass(r);
+    VelbinSkyBossZeppelin::initClass(r);
+    VelbinSkyBossAirplane::initClass(r);
+    VelbinSkyBossPrince::initClass(r);
+    VelbinAnimatedTagAttachments::initClass(r);
+    VelbinPirateJoustingGameType::initClass(r);
+    VelbinPirateShip::initClass(r);
+    VelbinClouds::initClass(r);
+    VelbinLightSwitch::initClass(r);
+    VelbinHammerBlocker::initClass(r);
+    VelbinModelEmitter::initClass(r);
+    VelbinRavoDevi::initClass(r);
+    VelbinRobotBoss::initClass(r);
+    CConbelt::initClass(r);
+    CCurtain::initClass(r);
+    CEmitter::initClass(r);
+    CFixedJointActor::initClass(r);
+    CGlass::initClass(r);
+    CGrass::initClass(r);
+    CHingeActor::initClass(r);
+    CLiteBulb::initClass(r);
+    CMediumPeople::initClass(r);
+    CMirror::initClass(r);
+    CMirrorGizmo::initClass(r);
+    CPathPoint::initClass(r);
+    CPhysicsObjectBase::initClass(r);
+    CPhysicsObject::initClass(r);
+    VelbinPhysicsModel::initClass(r);
+    VelbinShapePhys::initClass(r);
+    VelbinPibbet::initClass(r);
+    CSplinePath::initClass(r);
+    CAiSplinePath::initClass(r);
+    CCameraPathActor::initClass(r);
+    CPlatform::initClass(r);
+    CProp::initClass(r);
+    VelbinProp::initClass(r);
+    VelbinEnvironmentProp::initClass(r);
+    CAnimatedModel::initClass(r);
+    CRTTGizmo::initClass(r);
+    CSign::initClass(r);
+    CSpinner::initClass(r);
+    CTrigger::initClass(r);
+    CUniversalJointActor::initClass(r);
+    CVehicle::initClass(r);
+    CBoat::initClass(r);
+    CCar::initClass(r);
+    CPhysBallActor::initClass(r);
+    CVolFog::initClass(r);
+    CVolLite::initClass(r);
+    CWaterActorBase::initClass(r);
+    CWaterActor::initClass(r);
+    CWayPoint::initClass(r);
+    CWindActor::initClass(r);
+}
+
+void registerRemainingScriptClasses() {
+    CGameView::initClass();
+    CMaterialSystem::initClass();
+    CNavMesh::initClass();
+    CPostProcessFx::initClass();
+    GameBaseGlobals::initClass();
+    PortalGlobals::initClass();
+}
+
+} // namespace
+
+bool CGame::init() {
+    char revision[256];
+    formatRevisionLine(revision, sizeof(revision));
+    debugPrint(revision);
+    debugPrintf("CGame::init {\n");
+    debugPrintIndent(1);
+
+    gLoadCallback = PackageLoadCallback;
+    gTextureFailHook = textureFailVelbinWii;
+
+    initLowLevelSystems();
+    // Hardware acceleration is always on for this back end; a refusal would be logged here.
+    initFileSystem();
+
+    char messageFile[64];
+    std::snprintf(messageFile, sizeof(messageFile), "world\\%s\\msglist.txt", getLanguageCode(getCurrentLanguage()));
+    initMessage(messageFile);
+
+    initTexture(768);
+    CMini3D::setShaderGPRAllocation(32);
+    initFonts();
+    gTimeFactor->init();
+    gSound->init("VelbinWii", false);
+    CGameBase::init();
+    initDebugInfo();
+    installController(getPlayerPhysicalControllerPort(0));
+    CVideoPlayer::setDefaultVideoFileExtension(".thp");
+
+    gPortalSet->init();
+    gOverlay->init();
+    gVelbinOverlay->init();
+    gFlarion->init();
+    gNetwork->init();
+
+    registerScriptGroups();
+    registerActorClasses();
+    registerRemainingScriptClasses();
+
+    gGVars->loadIni();
+    createSpecialTextures();
+    CMaterialCache::init();
+
+    int total = 0;
+    int staticPart = 0;
+    getFixedMemoryOverhead(10, &total, &staticPart);
+    debugPrintf("TOTAL static overhead (static): %.1fK\n", double(staticPart) / 1024.0);
+    debugPrintf("TOTAL fixed overhead (static+dynamic): %.1fK\n", double(total) / 1024.0);
+    int mem2 = getLargestAvailableMemoryBlockOnMem2(32768);
+    if (mem2 > kMB * 64) {
+        mem2 -= kMB * 64;
+    }
+    debugPrintf("TOTAL fixed overhead (MEM2): %.1fK\n", double(kMB * 64 - mem2) / 1024.0);
+
+    gVelbinScreenMgr->init();
+    gVelbinScreenMgr->gotoNewScreen(eScrSplash, 0);
+
+    mCurrentLevelIndex = -1;
+    mLevelSelectionIndex = -1;
+    for (int i = 0; i < kDebugFlagCount; ++i) {
+        mDebugFlags[i] = 0;
+        mDebugFlagTimers[i] = 0.0f;
+    }
+    mDebugMenuOpen = false;
+    mDebugMenuSelection = 0;
+    for (float& f : mGameViewFloats) {
+        f = 0.0f;
+    }
+    mInputWord = 0;
+    mFrontEndFlags[0] = mFrontEndFlags[1] = false;
+    mSaveDisabled = false;
+    mFirstPlayerController = -1;
+
+    debugPrintIndent(-1);
+    debugPrintf("} CGame::init\n");
+    return true;
+}
+
+void CGame::createSpecialTextures() {
+    CMini3D::freeSpecialTextures();
+    gSpecialTextures.clear();
+    gSpecialTextures.request(256, 256, 0);
+    gSpecialTextures.request(256, 256, 0);
+    CPostProcessFx::setupSpecialTextures();
+    if (mLevelName[0] != 0) {
+        gMirrorGizmoManager->setupSpecialTextures();
+        gRTTGizmoManager->setupSpecialTextures();
+    }
+    CGameView::setupSpecialTextures();
+    CGameBase::createSpecialTextures();
+}
+
+void CGame::loadingTickCallback() {
+    unsigned now = getTime();
+    if (!mLoadingTickStarted) {
+        mLoadingTickStarted = true;
+        mLastLoadingScreenUpdate = now;
+        return;
+    }
+    unsigned sinceLast = now - mLastLoadingScreenUpdate;
+    if (sinceLast < kLoadingTickInterval) {
+        return;
+    }
+    mLastLoadingScreenUpdate = now;
+    debugPrintf("LOADING TICK - currentTime:%d timeSinceLastScreenUpdate:%d\n", int(now), int(sinceLast));
+    if (gVelbinScreenMgr->curScreenIsLoadingScreen() && gVelbinScreenMgr->getCurrentScreen()) {
+        gVelbinScreenMgr->getCurrentScreen()->loadingTick();
+    }
+    gVelbinScreenMgr->handleHomeButton();
+    // The brightness overlay is drawn here once frame rendering exists.
+    CMini3D::toggle();
+}
+
+// ---- Shut-down ---------------------------------------------------------------------------------------
+
+void CGame::kill() {
+    debugPrintf("CGame::kill() {\n");
+    debugPrintIndent(1);
+    unloadEverything();
+    killMessage();
+    gVelbinScreenMgr->kill();
+    gFlarion->kill();
+    gPortalSet->kill();
+    gOverlay->kill();
+
+    CVelbinOverlay* overlay = gVelbinOverlay;
+    for (int i = overlay->mPolyCount - 1; i >= 0; --i) {
+        overlay->mPolys[i].~CHUDPoly();
+    }
+    overlay->mPolyCount = 0;
+    ::operator delete(overlay->mPolys);
+    overlay->mPolys = nullptr;
+    overlay->mPolyCapacity = 0;
+
+    VelbinMainMenuAssets::releaseAssets();
+    VelbinGlobalAssets::releaseAssets();
+    VelbinGameTypeAssets::releaseAssets();
+    VelbinEnvironmentAssets::releaseAssets();
+    resetCaches();
+
+    CGameBase::kill();
+    gSound->kill();
+    killTexture();
+    killFonts();
+    if (gUsePods) {
+        gPod->kill();
+    }
+    killSockets();
+    CMini3D::restoreVideoMode();
+    killLowLevelSystems();
+    gNetwork->kill();
+    debugPrintIndent(-1);
+    debugPrintf("} CGame::kill complete.\n");
+}
+
+// ---- Main loop ---------------------------------------------------------------------------------------
+
+void CGame::run() {
+    clearInput();
+    gGame->createSpecialTextures();
+    CMini3D::cache2DTextures();
+    initFrameTime();
+    resetIdleControlTimers();
+    gKey->allowExtendedKeys(0);
+    mExitRequested = false;
+
+    while (!mExitRequested) {
+        computeFrameTime(1024.0f);
+        float dt = mGameFrameTime;
+        gAsyncLoadManager->process();
+        gSound->process(dt);
+        gVelbinInput->pollInput(dt);
+        gVelbinScreenMgr->processInput(dt);
+        gVelbinScreenMgr->update(dt);
+        updateDebugMenu(dt);
+
+        mCinemaBarPosition += mCinemaBarsRequested ? dt : -dt;
+        if (mCinemaBarPosition < 0.0f) {
+            mCinemaBarPosition = 0.0f;
+        } else if (mCinemaBarPosition > kMaxCinemaBarPosition) {
+            mCinemaBarPosition = kMaxCinemaBarPosition;
+        }
+
+        if (mFadeDuration != 0.0f) {
+            mFadeElapsed += dt;
+            if (mFadeElapsed >= mFadeDuration) {
+                mFadeElapsed = 0.0f;
+                mFadeDuration = 0.0f;
+                mFadeCurrent = mFadeTo;
+            } else {
+                mFadeCurrent = LerpARGB(mFadeFrom, mFadeTo, mFadeElapsed / mFadeDuration);
+            }
+        }
+
+        if (CMini3D::isOkToRender()) {
+            render();
+        }
+        gVelbinScreenMgr->handleHomeButton();
+        gVelbinScreenMgr->checkControllersAndShowDialogIfNecessary();
+        CMini3D::toggle();
+    }
+
+    gSound->stop();
+    for (int i = 0; i < 2; ++i) {
+        CMini3D::beginScene();
+        CMini3D::clear(3);
+        CMini3D::setWindow(0.0f, 0.0f, float(PIXX), float(PIXY));
+        CMini3D::endScene();
+        CMini3D::toggle();
+    }
+    CMini3D::finishDMA();
+    debugPrintf("MENU: Freeing EVERYTHING...\n");
+    unloadEverything();
+}
+
+void CGame::computeFrameTime(float maxFps) {
+    if (mFrameRateCapped) {
+        maxFps = mFrameRateCap;
+    }
+    CGameBase::computeFrameTime(maxFps);
+    CMaterial::currentTime -= mGameFrameTime;
+    gTimeFactor->process(mUnscaledFrameTime);
+    float factor = gTimeFactor->getRealTimeFactor(eTimeFactorObjectTypeGame);
+    // A factor that is not a number, or below 0, stops time rather than reaching the int.
+    if (!(factor > 0.0f)) {
+        factor = 0.0f;
+    }
+    float scaled = float(deltaT) * factor;
+    deltaT = scaled < 2147483520.0f ? int(scaled) : 2147483520;
+    mGameFrameTime = float(deltaT) / 65536.0f;
+    CMaterial::currentTime += mGameFrameTime;
+}
+
+// ---- Game loop bracket ---------------------------------------------------------------------------------
+
+bool CGame::gameLoopStart(bool unused, String& error) {
+    VelbinGameType* gameType = getCurrentGameTypeActor();
+    if (!gameType) {
+        // "No towers in level." goes into the error text once the engine's strings exist.
+        return false;
+    }
+    if (mGameMode == 3) {
+        gGameViewList[0]->reset(gHeroList[0]);
+        gGameViewList[1]->reset(gHeroList[1]);
+        gGameViewCount = 2;
+    } else {
+        gGameViewList[0]->reset(reinterpret_cast<CActor*>(gameType));
+        gGameViewCount = 1;
+    }
+    resetMessages();
+    mFadeTo = 0;
+    mFadeCurrent = 0;
+    mFadeElapsed = 0.0f;
+    mFadeDuration = 0.0f;
+    gOverlay->onGameLoopStart();
+    // The actors' replication change masks are cleared here once actors exist.
+    if (!CGameBase::gameLoopStart(unused, error)) {
+        return false;
+    }
+    CPhysicsObjectBase::reset();
+    gVelbinInput->finalizeInit();
+    gameType->setLocalPlayerIndex(mFirstPlayerController);
+    mBlankFrameCounter = 5;
+    doneCachingTextures(1);
+    resetControls();
+    putOutAllLights();
+    setMenuControlMode(0);
+    return true;
+}
+
+void CGame::gameLoopGo(bool unused1, bool unused2) {
+    CGameBase::gameLoopGo(unused1, unused2);
+    gPortalSet->mRestartStreaming = true;
+    gSound->pause(false, true);
+    gOverlay->mEnabled = true;
+}
+
+void CGame::gameLoopPause(bool unused1, bool unused2) {
+    gSound->pause(true, true);
+    CGameBase::gameLoopPause(unused1, unused2);
+}
+
+void CGame::gameLoopStop(bool clearLevelChoice) {
+    gOverlay->onGameLoopStop();
+    gSound->stop();
+    gGameViewList[0]->reset(nullptr);
+    gGameViewList[1]->reset(nullptr);
+    gMirrorGizmoManager->reset();
+    gRTTGizmoManager->reset();
+    putOutAllLights();
+    gTimeFactor->setCheatTimeFactor(1.0f);
+    gNetwork->killConnections();
+    if (clearLevelChoice) {
+        gLevelToLoad[0] = 0;
+        gSaveGameId = -1;
+        gCheckpointId = -1;
+    }
+    CGameBase::gameLoopStop(clearLevelChoice);
+}
+
+void CGame::gameLoop() {
+    debugPrintf("CGame::gameLoop() {\n");
+    resetCheats();
+    // The level's game loop is started here ("Can't start game loop.  %s" on failure) once the
+    // engine's strings exist to carry its message.
+    initFrameTime();
+    debugPrintf("Entering game loop...\n");
+    gameLoopGo(false, true);
+    for (;;) {
+        processProfiling();
+        profileBegin(profileTag_CGame_loop);
+        processKeys();
+        if (!gMenuController->isMenuActive()) {
+            simulate();
+        }
+        gVelbinScreenMgr->processInput(mGameFrameTime);
+        gVelbinScreenMgr->update(mGameFrameTime);
+        render();
+        CMini3D::toggle();
+        simStuffThatCannotRunParallelWithRendering();
+        playQueuedVideos();
+        if (!processGameMenu()) {
+            profileEnd(profileTag_CGame_loop);
+            break;
+        }
+        computeFrameTime(1024.0f);
+        profileEnd(profileTag_CGame_loop);
+    }
+    CMini3D::finishDMA();
+    gameLoopPause(false, true);
+    gameLoopStop(false);
+    debugPrintf("} CGame::gameLoop()\n");
+}
+
+bool CGame::processGameMenu() { return true; }
+
+// ---- Simulation step ---------------------------------------------------------------------------------
+
+void CGame::simulate() {
+    profileBegin(profileTag_CGame_simulate);
+    processNetworkSynchronization();
+    gAsyncLoadManager->process();
+    simBeginFrame();
+    simStepPrePhysics();
+    // The rigid-body world always steps a fixed 1/30 s, whatever the frame time.
+    gPhysics->process(1.0f / 30.0f, 2);
+    simStepPostPhysics();
+    simEndFrame();
+    CParticleFx::setViewForProcess(gGameViewList[0]->mPosition, gGameViewList[0]->mAngles);
+    CParticleFx::process(mGameFrameTime, 0);
+    profileEnd(profileTag_CGame_simulate);
+}
+
+void CGame::simBeginFrame() { CGameBase::simBeginFrame(); }
+
+void CGame::simStepPrePhysics() {
+    profileBegin(profileTag_CGame_simStepPrePhysics);
+    if (mFatalMessagePending) {
+        // Stopped here, outside the script machine that reported it.
+        mFatalMessagePending = false;
+        gtfoSourceFile = "game";
+        gtfoSourceLine = __LINE__;
+        reallyGTFO("%s", mPendingFatalMessage);
+    }
+    float dt = mGameFrameTime;
+    gDynamicLightQueue->mCount = 0;
+    VelbinLightPool::clear();
+    gEd->processQueuedRenderCalls();
+    gNetwork->poll();
+    processPlayerControls();
+    processScript();
+    processStreamingCinemats(dt);
+    gPortalSet->process();
+    gChunks->process(dt);
+    processAI();
+    buildActorProcessList();
+    processActors(dt);
+    animCapBusy.waitUntilAllJobsFinished();
+    // Characters present themselves after posing once the character list holds characters.
+    applyStreamingCinemats();
+    processCollisionNotify();
+    profileEnd(profileTag_CGame_simStepPrePhysics);
+}
+
+void CGame::processActors(float dt) {
+    if (dt <= 0.0f) {
+        return; // a paused time factor stops every actor
+    }
+    mActorFrameTime = dt;
+    // The actor process list is walked here once actors exist.
+}
+
+void CGame::processCharacterPresentation(float) {}
+
+void CGame::processKeys() {
+    profileBegin(profileTag_CGame_processKeys);
+    profileEnd(profileTag_CGame_processKeys);
+}
+
+void CGame::processPlayerControls() {
+    profileBegin(profileTag_CGame_processPlayerControls);
+    if (gMenuController->isMenuActive()) {
+        debounceControls(true); // no menu press leaks into play
+    } else {
+        VelbinGameType* gameType = getCurrentGameTypeActor();
+        if (gameType && gameType->getLocalPlayerIndex() >= 0 && !mAllowHeroControls) {
+            resetControls();
+        }
+    }
+    profileEnd(profileTag_CGame_processPlayerControls);
+}
+
+void CGame::processSlewControls() {}
+
+void CGame::simStepPostPhysics() {
+    profileBegin(profileTag_CGame_simStepPostPhysics);
+    for (SLight& light : mLights) {
+        if (light.mRemaining > 0.0f) {
+            light.process(mGameFrameTime);
+        }
+    }
+    CGameBase::simStepPostPhysics();
+    gPostProcessFx->process(mGameFrameTime);
+    buildActiveSetActorList();
+    profileEnd(profileTag_CGame_simStepPostPhysics);
+}
+
+void CGame::simEndFrame() {
+    profileBegin(profileTag_CGame_simEndFrame);
+    mLevelClock0 += mUnscaledFrameTime;
+    mLevelClock1 += mUnscaledFrameTime;
+    processSound();
+    for (int i = 0; i < gGameViewCount; ++i) {
+        gGameViewList[i]->process(mGameFrameTime);
+    }
+    for (float& t : mMessageTimers) {
+        t -= mGameFrameTime;
+        if (t < 0.0f) {
+            t = 0.0f;
+        }
+    }
+    CGameBase::simEndFrame();
+    profileEnd(profileTag_CGame_simEndFrame);
+}
+
+void CGame::processSound() {
+    gSound->setListener(&gMainView->mPosition, nullptr, &gMainView->mAngles, 0);
+    if (gPortalSet->isLoaded()) {
+        int room = gPortalSet->findRoomForPoint(CVector(0.0f, 0.0f, 0.0f));
+        (void)room; // the room's reverb becomes the master reverb once rooms exist
+    }
+    gSound->process(mGameFrameTime);
+}
+
+void CGame::simStuffThatCannotRunParallelWithRendering() {
+    if (gMenuController->isMenuActive()) {
+        gPortalSet->mRestartStreaming = true;
+        return;
+    }
+    gOverlay->process(mGameFrameTime);
+    if (mBlankFrameCounter > 0) {
+        gPortalSet->mRestartStreaming = true;
+    }
+    gPortalSet->processStreamingGeometry();
+}
+
+// ---- Light pool -----------------------------------------------------------------------------------------
+
+void CGame::putOutAllLights() {
+    for (SLight& light : mLights) {
+        light.mRemaining = 0.0f;
+    }
+}
+
+namespace {
+unsigned colorComponent(float c) {
+    // Converted as an unsigned 0..255; out-of-range script values are clamped, not wrapped.
+    if (!(c > 0.0f)) {
+        return 0;
+    }
+    return c >= 255.0f ? 255u : unsigned(c);
+}
+} // namespace
+
+void addLight(CVector position, float radius, CVector rgb, float intensity, float duration, float rampUp,
+              float rampDown) {
+    CGame::SLight entry = CGame::SLight();
+    entry.mType = 1;
+    entry.mPosition = position;
+    entry.mSize = CVector(2.0f * radius, 2.0f * radius, 2.0f * radius);
+    entry.mOrientation.identity();
+    entry.mColor = (colorComponent(rgb.x) << 16) | (colorComponent(rgb.y) << 8) | colorComponent(rgb.z);
+    entry.mIntensity = intensity;
+    entry.mDuration = duration;
+    entry.mRampUp = rampUp;
+    entry.mRampDown = rampDown;
+    entry.mRemaining = duration;
+    entry.mSwitch1 = 1;
+    entry.mSwitch2 = 1;
+    if (rampUp + rampDown > duration) {
+        debugPrintf("**ERROR**: CGame::addLight - total of ramp times exceeds specified duration. Light discarded");
+        return;
+    }
+    for (CGame::SLight& slot : gGame->mLights) {
+        if (slot.mRemaining <= 0.0f) {
+            slot = entry;
+            return;
+        }
+    }
+    debugPrintf("Light flash list full\n");
+}
+
+void CGame::SLight::process(float dt) {
+    mRemaining -= dt;
+    if (mRemaining <= 0.0f) {
+        mRemaining = 0.0f;
+        return;
+    }
+    float elapsed = mDuration - mRemaining;
+    float f = 1.0f;
+    if (mRampUp != 0.0f && elapsed < mRampUp) {
+        f = elapsed / mRampUp;
+    } else if (mRampDown != 0.0f && mRemaining < mRampDown) {
+        f = mRemaining / mRampDown;
+    }
+    CDynamicLightInfo info;
+    info.setDefaults();
+    info.mType = mType;
+    info.mPosition = mPosition;
+    info.mSize = mSize;
+    info.mMatrix = mOrientation;
+    info.mAngles = mOrientation.extractPBH();
+    info.mColor = mColor;
+    info.mIntensity = mIntensity * f;
+    info.mSwitch1 = mSwitch1;
+    info.mSwitch2 = mSwitch2;
+    info.mWord = mLastWord;
+    info.precomputeStuff();
+    info.setDefaultFalloffTexture();
+    info.setDefaultGoboTexture();
+    gDynamicLightQueue->addDynamicLightNextFrame(info);
+    info.freeMemory();
+}
+
+// ---- Drawing and operations of other parts ---------------------------------------------------------------
+
+void CGame::render() {}
+bool CGame::handleNotifications() { return true; }
+void CGame::resetMessages() {
+    for (float& t : mMessageTimers) {
+        t = 0.0f;
+    }
+}
+void CGame::unloadEverything() { CGameBase::unloadEverything(); }
+void CGame::resetCaches() { CGameBase::resetCaches(); }
+void CGame::cache(CStrList& errors, CStrList& warnings) { CGameBase::cache(errors, warnings); }
+void CGame::releaseAssets() { CGameBase::releaseAssets(); }
+void CGame::unloadLevel() { CGameBase::unloadLevel(); }
+bool CGame::getReady(CStrList& errors, CStrList& warnings) { return CGameBase::getReady(errors, warnings); }
+void CGame::updateLevelIndicator(const char*) {}
+void CGame::readIni() {}
+void CGame::writeIni() {}
+void CGame::getStoredMainWindowPosSizeSettings(int&, int&, int&, int&) {}
+void CGame::buildDefaultMenuPage(CDevMenuNode*) {}
+void CGame::addDebugVars(CDevMenuNode*) {}
+void CGame::resetCheats() { CGameBase::resetCheats(); }
+void CGame::installController(int) {}
+void CGame::defaultControls() {}
+void CGame::debounceControls(bool) {}
+void CGame::resetControls() {}
+int CGame::getPlayerPhysicalControllerPort(int) { return -1; }
+void CGame::setPlayerPhysicalControllerPort(int, int) {}
+int CGame::getPlayerControllerType(int) { return mControllerType; }
+int CGame::getLogicalControlCount() { return 0; }
+const char* CGame::getLogicalControlDisplayName(int) { return nullptr; }
+const char* CGame::getLogicalControlParserTag(int) { return nullptr; }
+int CGame::getAxisMappingForLogicalControl(const char*, int) { return -1; }
+int CGame::getButtonMappingForLogicalControl(const char*, int) { return -1; }
+int CGame::getKeyMappingForLogicalControl(const char*, int) { return -1; }
+void* CGame::getControlInstance(int) { return nullptr; }
+int CGame::getMemoryUsageReport(COutStream& out, bool detailed) { return CGameBase::getMemoryUsageReport(out, detailed); }
+void CGame::getFixedMemoryOverhead(int count, int* total, int* staticPart) {
+    CGameBase::getFixedMemoryOverhead(count, total, staticPart);
+}
+void CGame::setOverlayEnable(bool enable) { gOverlay->mEnabled = enable; }
+void CGame::renderLetterbox() {}
+void CGame::renderPerformanceMeters() {}
+void CGame::renderMessages() {}
+void CGame::renderScreenFade() {}
+void CGame::initFonts() {}
+void CGame::killFonts() {}
+void CGame::cacheFonts() {}
+void CGame::loadFont(const char*) {}
+void CGame::scaleFontsToScreenResolution() {}
+int CGame::findLogicalControlByTag(const char*) { return -1; }

@@ -1,0 +1,174 @@
+// The title-independent game object: the main loop, the simulation step, the light pool, the
+// players' controls, fonts, overlays and debug aids over CGameBase. The game layer's game object
+// derives from it; the one instance is reached through gGame.
+#pragma once
+
+#include "engine/math/matrix.h"
+#include "engine/math/vector.h"
+#include "engine/runtime/game_base.h"
+
+class CGame : public CGameBase {
+public:
+    static constexpr int kLightPoolSize = 8;
+    static constexpr int kPlayerCount = 4;
+    static constexpr int kMessageCount = 6;
+    static constexpr int kDebugFlagCount = 19;
+    static constexpr int kDebugValueCount = 20;
+
+    // One flash light of the pool; remaining 0 marks a free entry.
+    struct SLight {
+        int mType;
+        CVector mPosition;
+        CVector mSize;
+        CMatrix mOrientation;     // identity from addLight
+        unsigned mColor;          // 0x00RRGGBB
+        float mIntensity;
+        float mDuration;          // seconds
+        float mRampUp;            // seconds of fade-in, 0 for none
+        float mRampDown;          // seconds of fade-out, 0 for none
+        float mRemaining;         // seconds left
+        int mSwitch1;
+        int mSwitch2;
+        int mLastWord;
+
+        void process(float dt);
+    };
+
+    CGame();
+    ~CGame() override;
+
+    // ---- Overrides of CGameBase -----------------------------------------------------------
+    bool init() override;
+    void kill() override;
+    void run() override;
+    void unloadEverything() override;
+    void resetCaches() override;
+    void cache(CStrList& errors, CStrList& warnings) override;
+    void releaseAssets() override;
+    void createSpecialTextures() override;
+    void unloadLevel() override;
+    void loadingTickCallback() override;
+    bool getReady(CStrList& errors, CStrList& warnings) override;
+    void updateLevelIndicator(const char* text) override;
+    void readIni() override;
+    void writeIni() override;
+    void getStoredMainWindowPosSizeSettings(int& x, int& y, int& w, int& h) override;
+    void simulate() override;
+    void simBeginFrame() override;
+    void simStepPrePhysics() override;
+    void simStepPostPhysics() override;
+    void simEndFrame() override;
+    bool gameLoopStart(bool unused, String& error) override;
+    void gameLoopGo(bool unused1, bool unused2) override;
+    void gameLoopPause(bool unused1, bool unused2) override;
+    void gameLoopStop(bool clearLevelChoice) override;
+    void gameLoop() override;
+    void computeFrameTime(float maxFps) override;
+    void buildDefaultMenuPage(CDevMenuNode* node) override;
+    void addDebugVars(CDevMenuNode* node) override;
+    void resetCheats() override;
+    void installController(int port) override;
+    void defaultControls() override;
+    void debounceControls(bool all) override;
+    void resetControls() override;
+    int getPlayerPhysicalControllerPort(int player) override;
+    void setPlayerPhysicalControllerPort(int player, int port) override;
+    int getPlayerControllerType(int player) override;
+    int getLogicalControlCount() override;
+    const char* getLogicalControlDisplayName(int control) override;
+    const char* getLogicalControlParserTag(int control) override;
+    int getAxisMappingForLogicalControl(const char* tag, int player) override;
+    int getButtonMappingForLogicalControl(const char* tag, int player) override;
+    int getKeyMappingForLogicalControl(const char* tag, int player) override;
+    void* getControlInstance(int player) override;
+    int getMemoryUsageReport(COutStream& out, bool detailed) override;
+    void getFixedMemoryOverhead(int count, int* total, int* staticPart) override;
+    void setOverlayEnable(bool enable) override;
+    void renderLetterbox() override;
+    void renderPerformanceMeters() override;
+    void renderMessages() override;
+    void renderScreenFade() override;
+
+    // ---- Virtual operations of CGame, in slot order ---------------------------------------
+    virtual void simStuffThatCannotRunParallelWithRendering(); // 112
+    virtual void processActors(float dt);                      // 113
+    virtual void processCharacterPresentation(float dt);       // 114 (empty)
+    virtual void processKeys();                                // 115
+    virtual void processPlayerControls();                      // 116
+    virtual void processSlewControls();                        // 117 (empty)
+    virtual void processSound();                               // 118
+    virtual bool processGameMenu();                            // 119
+    virtual void initFonts();                                  // 120
+    virtual void killFonts();                                  // 121
+    virtual void cacheFonts();                                 // 122
+    virtual void loadFont(const char* name);                   // 123
+    virtual void scaleFontsToScreenResolution();               // 124
+    virtual int findLogicalControlByTag(const char* tag);      // 125
+
+    // ---- Non-virtual operations -------------------------------------------------------------
+    void render();
+    bool handleNotifications();
+    void buildGameViewList();
+    void resetMessages();
+    void putOutAllLights();
+
+    // Read by tests and the debug tools.
+    const SLight& getLight(int index) const { return mLights[index]; }
+    int getCurrentLevelIndex() const { return mCurrentLevelIndex; }
+    void setFrameRateCap(bool on) { mFrameRateCapped = on; }
+    bool isExitRequested() const { return mExitRequested; }
+    void requestExit() { mExitRequested = true; }
+
+    friend void addLight(CVector position, float radius, CVector rgb, float intensity, float duration, float rampUp,
+                         float rampDown);
+
+protected:
+    int mControllerType;
+    int mGameMode;
+    int mFirstPlayerController;
+    int mCurrentLevelIndex;
+    int mLevelSelectionIndex;
+
+    // Screen fade.
+    unsigned mFadeFrom;
+    unsigned mFadeTo;
+    unsigned mFadeCurrent;
+    float mFadeElapsed;
+    float mFadeDuration;
+
+    // Cinema bars.
+    bool mCinemaBarsRequested;
+    float mCinemaBarPosition; // seconds, 0 .. 1.5
+
+    float mMessageTimers[kMessageCount];
+
+    SLight mLights[kLightPoolSize];
+
+    // Debug flags and menu.
+    unsigned char mDebugFlags[kDebugFlagCount];
+    float mDebugFlagTimers[kDebugFlagCount];
+    bool mDebugMenuOpen;
+    int mDebugMenuSelection;
+    float mGameViewFloats[6];
+    int mInputWord;
+    bool mFrontEndFlags[2];
+    bool mSaveDisabled;
+
+    bool mFrameRateCapped; // the "Limit FPS" tweak
+    float mFrameRateCap;   // frames per second
+    bool mExitRequested;
+
+    // The loading tick's clock: 0 until its first call.
+    bool mLoadingTickStarted;
+    unsigned mLastLoadingScreenUpdate;
+};
+
+extern CGame* gGame;
+extern int gSaveGameId;
+extern int gCheckpointId;
+extern bool mainProgramStarted;
+extern float gStartTime;
+
+// Starts a flash light in the pool: the script native "addLight" forwards here.
+void addLight(CVector position, float radius, CVector rgb, float intensity, float duration, float rampUp,
+              float rampDown);

@@ -1,0 +1,423 @@
+// The engine half of the game object (see game_base.h): construction, the engine start-up and
+// shut-down orders, the low-level systems, the package handlers, the frame clock and the
+// game-loop bracket. Operations that other parts of the engine own are empty until then.
+#include "engine/runtime/game_base.h"
+
+#include "engine/anim/skeletal_system.h"
+#include "engine/characters/cinematics.h"
+#include "engine/effects/effects.h"
+#include "engine/entity/entity_classes.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/files/async_load_manager.h"
+#include "engine/files/file_services.h"
+#include "engine/files/package.h"
+#include "engine/physics/physics.h"
+#include "engine/physobj/physobj_classes.h"
+#include "engine/render/asset_caches.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/texture.h"
+#include "engine/runtime/console_services.h"
+#include "engine/runtime/debug_print.h"
+#include "engine/runtime/profile.h"
+#include "engine/runtime/region.h"
+#include "engine/runtime/runtime_services.h"
+#include "engine/sound/sound_engine.h"
+#include "game/screens/uilib/cobrisk_2d.h"
+#include "platform/os/os.h"
+
+#include <cstdio>
+#include <cstring>
+
+int deltaT = 2184;
+int clipDeltaT = 4096;
+int prevDeltaT = 4096;
+float videoDeltaT = 1.0f / 30.0f;
+
+CGameBase* gGameBase = nullptr;
+char gLevelToLoad[64];
+
+namespace {
+ProfileTag profileTag_CGameBase_computeFrameTime("CGameBase_computeFrameTime");
+ProfileTag profileTag_CGameBase_gameLoopStart("CGameBase_gameLoopStart");
+ProfileTag profileTag_CGameBase_gameLoopGo("CGameBase_gameLoopGo");
+ProfileTag profileTag_CGameBase_simBeginFrame("CGameBase_simBeginFrame");
+ProfileTag profileTag_CGameBase_processScript("CGameBase_processScript");
+
+constexpr int kInitialDeltaT = 2184; // 1/30 s in 16.16
+constexpr float kInitialFrameTime = 1.0f / 30.0f;
+constexpr float kInitialActorFrameTime = 0.0666667f;
+} // namespace
+
+CGameBase::CGameBase() {
+    gGameBase = this;
+    mLevelName[0] = 0;
+    mLevelDescription[0] = 0;
+    mSetName[0] = 0;
+    mWantsOutdoorShadowMaps = false;
+    for (auto& section : mLevelSections) {
+        section[0] = 0;
+    }
+    gLevelToLoad[0] = 0;
+    mActorListHead = nullptr;
+    mActorProcessList = nullptr;
+    mActorProcessCount = 0;
+    mCharacterList = nullptr;
+    mCharacterCount = 0;
+
+    mLastTimeStamp = 0;
+    mGameFrameTime = kInitialFrameTime;
+    mRealElapsedTime = kInitialFrameTime;
+    mUnscaledFrameTime = kInitialFrameTime;
+    mActorFrameTime = kInitialActorFrameTime;
+    deltaT = kInitialDeltaT;
+    prevDeltaT = clipDeltaT;
+    videoDeltaT = kInitialFrameTime;
+
+    mLevelClock0 = 0.0f;
+    mLevelClock1 = 0.0f;
+    mFallOutHeight = -999.9f;
+    mCharacterFloat = 32.0f;
+    mShadowSetupValue = 3;
+    mLowestFloat = -2147483648.0f;
+
+    mProfileRequested = false;
+    mProfileRunning = false;
+    mCaptureNextSpike = false;
+    mLastFrameRate = 0.0f;
+    mSpikeSettleCounter = 5;
+
+    mBlankFrameCounter = 0;
+    mInGameLoop = false;
+    mLetterboxMode = 0;
+    mLetterboxPosition = 0.0f;
+    subtitleMode = 0;
+    mAllowHeroDamage = true;
+    mAllowEnemyAttack = true;
+    mAllowHeroControls = true;
+    mMovieCapture = false;
+
+    mFatalMessagePending = false;
+    mPendingFatalMessage[0] = 0;
+    mActiveCinematCount = 0;
+    CGameBase::resetCheats();
+}
+
+CGameBase::~CGameBase() {
+    if (gGameBase == this) {
+        gGameBase = nullptr;
+    }
+}
+
+// ---- Start-up and shut-down ------------------------------------------------------------------
+
+bool CGameBase::init() {
+    if (gBuildRegion == ERegion::NOE) {
+        debugPrintf("NOE_BUILD is defined. \n");
+    } else {
+        debugPrintf("NOA_BUILD is defined.\n");
+    }
+    KelvoVirtualMachine::init();
+    KelvoVirtualMachine::frameTimeHook = [] { return gGameBase ? gGameBase->getGameFrameTime() : 1.0f / 30.0f; };
+    initSkeletalSystem();
+    CModelCache::init();
+    CFontCache::init();
+    gChunks->init();
+    gGVars->init();
+    gPhysics->init();
+    resetAI();
+    registerPackageLoadHandlers();
+    gSweepObjects->init();
+    CJobQueue::init();
+    CSubtitleCache::init();
+    CTextDepot::init();
+    return true;
+}
+
+void CGameBase::kill() {
+    unloadEverything();
+    KelvoVirtualMachine::kill();
+    CSubtitleCache::kill();
+    CCharacterInfoManager::kill();
+    CJobQueue::kill();
+    gPhysics->kill();
+    gGVars->kill();
+    gChunks->kill();
+    CFontCache::kill();
+    CModelCache::kill();
+    killSkeletalSystem();
+    CMaterialCache::kill();
+    CTextDepot::kill();
+}
+
+void CGameBase::initLowLevelSystems() {
+    gTextureFailHook = nullptr;
+    initFloat();
+    initScratchMemory();
+    initInt();
+    init2d();
+    CMini3D::init();
+    initControls();
+}
+
+void CGameBase::killLowLevelSystems() {
+    killControls();
+    CMini3D::kill();
+    kill2d();
+    killInt();
+    killScratchMemory();
+    killFloat();
+    killFileInfoCache();
+}
+
+void CGameBase::registerPackageLoadHandlers() {
+    addPackageLoadHandler("1tex", packageHandler_1tex);
+    addPackageLoadHandler("_smf", CModelCache::packageHandler__smf);
+    addPackageLoadHandler("ssmf", CModelCache::packageHandler__ssmf);
+    addPackageLoadHandler("_skl", CSkeletonCache::packageHandler__skl);
+    addPackageLoadHandler("_dfm", CDeformableModelCache::packageHandler__dfm);
+    addPackageLoadHandler("sdfm", CDeformableModelCache::packageHandler__sdfm);
+    addPackageLoadHandler("_ani", CSkeletalAnimationFileCache::packageHandler__ani);
+    addPackageLoadHandler("_smp", CSoundEngine::packageHandler__smp);
+    addPackageLoadHandler("ssmp", CSoundEngine::packageHandler_ssmp);
+    addPackageLoadHandler("dsmp", CSoundEngine::packageHandler_dsmp);
+    addPackageLoadHandler("_mat", CMaterialCache::packageHandler__mat);
+    addPackageLoadHandler("_cin", CStreamingCinemat::packageHandler__cin);
+    addPackageLoadHandler("_cib", CCharacterInfoManager::packageHandler__cib);
+    addPackageLoadHandler("phy2", packageHandler_phy2);
+    addPackageLoadHandler("_sub", CSubtitleCache::packageHandler__sub);
+    CParticleFx::addPackageLoadHandlers();
+    CSkeletalSimFileCache::addPackageLoadHandlers();
+}
+
+void CGameBase::createSpecialTextures() { CMini3D::createSpecialTextures(); }
+
+// ---- Frame clock -------------------------------------------------------------------------------
+
+void CGameBase::initFrameTime() {
+    mLastTimeStamp = getTime();
+    deltaT = kInitialDeltaT;
+    prevDeltaT = clipDeltaT;
+    videoDeltaT = kInitialFrameTime;
+    mRealElapsedTime = kInitialFrameTime;
+    mUnscaledFrameTime = kInitialFrameTime;
+    mGameFrameTime = kInitialFrameTime;
+    mActorFrameTime = kInitialActorFrameTime;
+}
+
+void CGameBase::computeFrameTime(float maxFps) {
+    profileBegin(profileTag_CGameBase_computeFrameTime);
+    prevDeltaT = deltaT;
+    int minimumTicks = int(float(kFrameTicksPerSecond) / maxFps);
+    unsigned now;
+    int elapsed;
+    for (;;) {
+        now = getTime();
+        elapsed = int(now - mLastTimeStamp);
+        if (elapsed < 0) {
+            // The tick counter wrapped: restart the interval from now.
+            elapsed = 0;
+            mLastTimeStamp = now;
+        }
+        if (elapsed >= minimumTicks) {
+            break;
+        }
+        if (OSIsVirtualTime()) {
+            // Nothing else advances the virtual clock while we spin: let the wait pass at once.
+            OSSleepTicks(OSTime(minimumTicks - elapsed) * kTimeBasePerEngineTick);
+        }
+    }
+    mLastTimeStamp = now;
+    mRealElapsedTime = float(elapsed) / float(kFrameTicksPerSecond);
+    deltaT = elapsed / 18;
+    if (deltaT > clipDeltaT) {
+        deltaT = clipDeltaT;
+    }
+    if (mMovieCapture) {
+        deltaT = 2186; // about 1/29.98 s, whatever the real time
+    }
+    float dt = float(deltaT) / 65536.0f;
+    mUnscaledFrameTime = dt;
+    videoDeltaT = dt;
+    mGameFrameTime = dt;
+    CMaterial::currentTime += dt;
+    profileEnd(profileTag_CGameBase_computeFrameTime);
+}
+
+// ---- Game loop bracket -------------------------------------------------------------------------
+
+bool CGameBase::gameLoopStart(bool, String& error) {
+    profileBegin(profileTag_CGameBase_gameLoopStart);
+    if (!scriptInitializeLevel(error)) {
+        profileEnd(profileTag_CGameBase_gameLoopStart);
+        return false;
+    }
+    buildActiveSetActorList();
+    mFatalMessagePending = false;
+    resetCollisionNotifyQueue();
+    mInGameLoop = true;
+    profileEnd(profileTag_CGameBase_gameLoopStart);
+    return true;
+}
+
+void CGameBase::gameLoopGo(bool, bool) {
+    profileBegin(profileTag_CGameBase_gameLoopGo);
+    resetIdleControlTimers();
+    setMenuControlMode(0);
+    mProfileRequested = false;
+    mProfileRunning = false;
+    mCaptureNextSpike = false;
+    mLastFrameRate = 0.0f;
+    mSpikeSettleCounter = 5;
+    profileEnd(profileTag_CGameBase_gameLoopGo);
+}
+
+void CGameBase::gameLoopPause(bool, bool) {}
+
+void CGameBase::gameLoopStop(bool) {
+    gPhysics->stop();
+    mInGameLoop = false;
+    gKey->allowExtendedKeys(0);
+    setMenuControlMode(1);
+    gKey->clear();
+    doneCachingTextures(0);
+    stopStreamingCinemats();
+    for (int i = 0; i < mCharacterCount; ++i) {
+        mCharacterList[i] = nullptr;
+    }
+    mCharacterCount = 0;
+    // Active cinematics are ended here once cinematics can be active.
+    mActiveCinematCount = 0;
+}
+
+// ---- Simulation steps of the base ----------------------------------------------------------------
+
+void CGameBase::simBeginFrame() {
+    profileBegin(profileTag_CGameBase_simBeginFrame);
+    profileEnd(profileTag_CGameBase_simBeginFrame);
+}
+
+void CGameBase::simStepPrePhysics() {}
+void CGameBase::simStepPostPhysics() {}
+void CGameBase::simEndFrame() {}
+
+void CGameBase::processScript() {
+    profileBegin(profileTag_CGameBase_processScript);
+    KelvoVirtualMachine::beginTick(getGameFrameTime());
+    String error;
+    if (KelvoVirtualMachine::processTick(error) < 0) {
+        KelvoVirtualMachine::killThread(KelvoVirtualMachine::currentThreadIndex);
+    }
+    profileEnd(profileTag_CGameBase_processScript);
+}
+
+void CGameBase::setPendingFatalMessage(const char* text) {
+    std::snprintf(mPendingFatalMessage, sizeof(mPendingFatalMessage), "%s", text);
+    mFatalMessagePending = true;
+}
+
+void CGameBase::buildActiveSetActorList() {}
+VelbinGameType* CGameBase::getCurrentGameTypeActor() { return nullptr; }
+
+// ---- Operations of other parts, empty until those parts are built -------------------------------
+
+void CGameBase::run() {}
+void CGameBase::unloadEverything() {}
+void CGameBase::resetCaches() {}
+void CGameBase::cache(CStrList&, CStrList&) {}
+void CGameBase::releaseAssets() {}
+void CGameBase::setWantsOutdoorShadowMaps(bool wants) { mWantsOutdoorShadowMaps = wants; }
+void CGameBase::unloadLevel() {}
+void CGameBase::unloadAllMissions() {}
+bool CGameBase::loadLevel(const char*, String&) { return false; }
+void CGameBase::loadingTickCallback() {}
+bool CGameBase::loadLevelFromStream(CInStream&, String&) { return false; }
+bool CGameBase::loadMission(const char*, String&) { return false; }
+bool CGameBase::loadSet(const char*, String&) { return false; }
+bool CGameBase::loadLevelPackages(String&) { return false; }
+bool CGameBase::loadLevelScript(String&) { return false; }
+bool CGameBase::loadScript(const char*, String&) { return false; }
+bool CGameBase::scriptInitializeLevel(String&) { return true; }
+KelvoProgram* CGameBase::createProgram(const char*, String&) { return nullptr; }
+bool CGameBase::exportGlobalsForScript(KelvoProgram*, String&, bool) { return false; }
+void CGameBase::activateWarpRoom() {}
+void CGameBase::unloadLevelScript() {}
+bool CGameBase::getReady(CStrList&, CStrList&) { return false; }
+bool CGameBase::setupActors(CStrList&, CStrList&) { return false; }
+bool CGameBase::setupCinemats(CStrList&, CStrList&) { return false; }
+void CGameBase::updateLevelIndicator(const char*) {}
+void CGameBase::readIni() {}
+void CGameBase::writeIni() {}
+void CGameBase::getStoredMainWindowPosSizeSettings(int&, int&, int&, int&) {}
+void CGameBase::saveUserProfile() {}
+void CGameBase::loadUserProfile() {}
+void CGameBase::processProfiling() {}
+void CGameBase::processRequestProfile() {}
+void CGameBase::profilerMenu() {}
+void CGameBase::setupAI() {}
+void CGameBase::processAI() {}
+void CGameBase::resetAI() {}
+void CGameBase::debugAI() {}
+void CGameBase::buildDefaultMenuPage(CDevMenuNode*) {}
+void CGameBase::addDebugVars(CDevMenuNode*) {}
+void CGameBase::resetCheats() {
+    for (int& word : mCheats) {
+        word = 0;
+    }
+}
+void CGameBase::aboutToRemoveActor(CActor*) {}
+void CGameBase::buildSetActorList() {}
+void CGameBase::setHero(CActor*, int) {}
+void CGameBase::buildActorProcessList() {}
+void CGameBase::processActorProcessList() {}
+void CGameBase::processNetworkSynchronization() {}
+void CGameBase::installController(int) {}
+void CGameBase::defaultControls() {}
+void CGameBase::debounceControls(bool) {}
+void CGameBase::resetControls() {}
+int CGameBase::getPlayerPhysicalControllerPort(int) { return -1; }
+void CGameBase::setPlayerPhysicalControllerPort(int, int) {}
+int CGameBase::getPlayerControllerType(int) { return 0; }
+int CGameBase::getLogicalControlCount() { return 0; }
+const char* CGameBase::getLogicalControlDisplayName(int) { return nullptr; }
+const char* CGameBase::getLogicalControlParserTag(int) { return nullptr; }
+int CGameBase::getAxisMappingForLogicalControl(const char*, int) { return -1; }
+int CGameBase::getButtonMappingForLogicalControl(const char*, int) { return -1; }
+int CGameBase::getKeyMappingForLogicalControl(const char*, int) { return -1; }
+void* CGameBase::getControlInstance(int) { return nullptr; }
+void CGameBase::queueVideo(const char*) {}
+void CGameBase::playQueuedVideos() {}
+void CGameBase::playVideo(const char*) {}
+void CGameBase::setMovieCaptureEnable(bool enable) { mMovieCapture = enable; }
+void CGameBase::queueCredits() {}
+int CGameBase::getMemoryUsageReport(COutStream&, bool) { return 0; }
+void CGameBase::createMemoryUsageHeader() {}
+void CGameBase::dumpMemoryReports(const char*) {}
+int CGameBase::getActorMemoryUsageReport() { return 0; }
+int CGameBase::getCinematMemoryUsageReport() { return 0; }
+void CGameBase::getFixedMemoryOverhead(int, int* total, int* staticPart) {
+    *total = 0;
+    *staticPart = 0;
+}
+void CGameBase::setTrashEnable(bool) {}
+void CGameBase::setOverlayEnable(bool) {}
+void CGameBase::setLetterboxMode(int mode) { mLetterboxMode = mode; }
+void CGameBase::renderLetterbox() {}
+void CGameBase::setSubtitle(const char*, float) {}
+void CGameBase::renderPerformanceMeters() {}
+void CGameBase::renderMessages() {}
+void CGameBase::renderScreenFade() {}
+void CGameBase::renderSafeArea() {}
+bool CGameBase::canSkipCinematic() { return false; }
+void CGameBase::skipCinematic() {}
+bool CGameBase::supportsLanguage(ELanguage, EPlatform) { return false; }
+void CGameBase::setAllowHeroDamageEnable(bool enable) { mAllowHeroDamage = enable; }
+void CGameBase::setAllowEnemyAttackEnable(bool enable) { mAllowEnemyAttack = enable; }
+void CGameBase::setAllowHeroControlsEnable(bool enable) { mAllowHeroControls = enable; }
+bool CGameBase::consoleHasInputFocus() { return true; }
+void CGameBase::notifySetGeometryPartStatusChanged(CRoom*, bool, bool) {}
+void CGameBase::queueCollisionNotify(const SCollisionNotify&) {}
+void CGameBase::processCollisionNotify() {}
+void CGameBase::resetCollisionNotifyQueue() {}
+void CGameBase::awardAchievement(int) {}
+bool CGameBase::isAchievementUnlocked(int) { return false; }
+void CGameBase::setAchievement(int, bool) {}

@@ -1,0 +1,73 @@
+// The program's entry (see program_entry.h).
+#include "engine/runtime/program_entry.h"
+
+#include "engine/math/random.h"
+#include "engine/render/mini3d.h"
+#include "engine/runtime/console_services.h"
+#include "engine/runtime/game.h"
+#include "engine/runtime/heap.h"
+#include "engine/runtime/runtime_services.h"
+#include "platform/dvd/dvd.h"
+#include "platform/mp/mp.h"
+#include "platform/os/os.h"
+#include "platform/os/os_reset.h"
+#include "platform/vi/vi.h"
+
+int gLargestAvailableMemoryBlockAtProgramStartup = 0;
+int gLargestAvailableMemoryBlockAtProgramStartupMem2 = 0;
+
+namespace {
+constexpr int k24MB = 0x1800000;
+constexpr int k64MB = 0x4000000;
+char* ourEmptyArgs[1] = {nullptr};
+} // namespace
+
+void initWiiDsComm() { MPStartup(); }
+
+void killWiiDsComm() {
+    MPDisconnectAll();
+    MPCleanup();
+}
+
+void logStartupMemory(int largestMem1, int largestMem2) {
+    OSReport("WIIRUN: Largest available memory block: %.1fK\n", double(largestMem1) / 1024.0);
+    OSReport("WIIRUN: Largest available memory block (MEM2): %.1fK\n", double(largestMem2) / 1024.0);
+    // A bank larger than the console's 24 MB MEM1 is measured against the 64 MB development one.
+    int total = largestMem1 > k24MB ? k64MB : k24MB;
+    OSReport("WIIRUN: Static memory usage: %.1fK\n", double(total - largestMem1) / 1024.0);
+}
+
+void mainProgram(int, char**) {
+    if (gGame->init()) {
+        gGame->run();
+        gGame->kill();
+    }
+}
+
+int programMain(int, char**) {
+    OSReport("Starting up the application...\n");
+    gLargestAvailableMemoryBlockAtProgramStartup = getLargestAvailableMemoryBlock(32768);
+    gLargestAvailableMemoryBlockAtProgramStartupMem2 = getLargestAvailableMemoryBlockOnMem2(32768);
+    logStartupMemory(gLargestAvailableMemoryBlockAtProgramStartup, gLargestAvailableMemoryBlockAtProgramStartupMem2);
+
+    OSInit();
+    DVDInit();
+    VIInit();
+    OSSetGQR(2, OS_GQR_U8, 0);
+    OSSetGQR(3, OS_GQR_U16, 0);
+    OSSetGQR(4, OS_GQR_S8, 0);
+    OSSetGQR(5, OS_GQR_S16, 0);
+
+    OSReport("Host I/O must be rewritten for HIO2\n");
+    setupScreen();
+    gRandomNumber = getTime();
+
+    OSSetResetCallback(resetButtonPressedCallback);
+    OSSetPowerCallback(powerButtonPressedCallback);
+    initWiiDsComm();
+
+    mainProgramStarted = true;
+    mainProgram(0, ourEmptyArgs);
+    killWiiDsComm();
+    return 0;
+}

@@ -1,0 +1,59 @@
+// Runtime services of the game object (see runtime_services.h).
+#include "engine/runtime/runtime_services.h"
+
+#include "engine/runtime/heap.h"
+
+namespace {
+CChunks ourChunks;
+CEditorTools ourEditorTools;
+CMenuController ourMenuController;
+CKeyTable ourKeyTable;
+} // namespace
+
+CChunks* gChunks = &ourChunks;
+CEditorTools* gEd = &ourEditorTools;
+CMenuController* gMenuController = &ourMenuController;
+CKeyTable* gKey = &ourKeyTable;
+
+void CChunks::init() {}
+void CChunks::kill() {}
+void CChunks::process(float) {}
+void CJobQueue::init() {}
+void CJobQueue::kill() {}
+void CJobListener::waitUntilAllJobsFinished() {}
+void initFloat() {}
+void killFloat() {}
+void CEditorTools::processQueuedRenderCalls() {}
+void CEditorTools::initClass() {}
+void initDebugInfo() {}
+void updateDebugMenu(float) {}
+void initControls() {}
+void killControls() {}
+void clearInput() {}
+void resetIdleControlTimers() {}
+void setMenuControlMode(int) {}
+void CKeyTable::allowExtendedKeys(int) {}
+void CKeyTable::clear() {}
+void initScratchMemory() {}
+void killScratchMemory() {}
+void GameGlobals::initClass() {}
+void GamesysGlobals::initClass() {}
+void GameBaseGlobals::initClass() {}
+
+int getLargestAvailableMemoryBlock(int minimum) {
+    // Binary search on real allocations, to 1 KB: the heap's own answer, fragmentation included.
+    int lo = 0;
+    int hi = 256 * 1024 * 1024 / 1024;
+    while (lo < hi) {
+        int mid = lo + (hi - lo + 1) / 2;
+        void* p = ourMalloc(mid * 1024);
+        if (p) {
+            ourFree(p);
+            lo = mid;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    int largest = lo * 1024;
+    return largest >= minimum ? largest : 0;
+}

@@ -1,0 +1,24 @@
+// The script groups and entity classes of the sound engine as the start-up registers them. Each
+// name stands for its class until the class itself is built: a script group exports nothing
+// yet (the script machine binds natives), an entity class only enters its name in the registry.
+#pragma once
+
+class SoundGlobals {
+public:
+    static void initClass();
+};
+
+class HSound {
+public:
+    static void initClass();
+};
+
+class HSoundInstance {
+public:
+    static void initClass();
+};
+
+class SSfxInfo {
+public:
+    static void initClass();
+};

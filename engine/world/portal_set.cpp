@@ -1,0 +1,15 @@
+// Level set entry points (see portal_set.h).
+#include "engine/world/portal_set.h"
+
+namespace {
+CPortalSet ourPortalSet;
+}
+
+CPortalSet* gPortalSet = &ourPortalSet;
+
+void CPortalSet::init() {}
+void CPortalSet::kill() {}
+void CPortalSet::process() {}
+// Geometry streaming consumes the restart request.
+void CPortalSet::processStreamingGeometry() { mRestartStreaming = false; }
+int CPortalSet::findRoomForPoint(const CVector&) { return -1; }

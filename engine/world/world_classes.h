@@ -1,0 +1,24 @@
+// The script groups and entity classes of the level sets and portal world as the start-up registers them. Each
+// name stands for its class until the class itself is built: a script group exports nothing
+// yet (the script machine binds natives), an entity class only enters its name in the registry.
+#pragma once
+
+class CBreaker {
+public:
+    static void initClass();
+};
+
+class CPortalLight {
+public:
+    static void initClass();
+};
+
+class CRoom {
+public:
+    static void initClass();
+};
+
+class PortalGlobals {
+public:
+    static void initClass();
+};

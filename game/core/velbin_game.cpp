@@ -1,0 +1,25 @@
+// The game object (see velbin_game.h).
+#include "game/core/velbin_game.h"
+
+#include "engine/runtime/debug_print.h"
+#include "game/core/level_table.h"
+
+VelbinGame::VelbinGame() { mCurrentLevelIndex = -1; }
+
+VelbinGame::~VelbinGame() = default;
+
+bool VelbinGame::init() {
+    if (!CGame::init()) {
+        debugPrintf("CGame::Init Failure!");
+        return false;
+    }
+    if (!Velbin::LoadLevelProperties()) {
+        return false;
+    }
+    return true;
+}
+
+void VelbinGame::unloadLevel() { CGame::unloadLevel(); }
+
+// Only levels of the level table may load; the table is not read yet, so none does.
+bool VelbinGame::loadLevel(const char*, String&) { return false; }

@@ -1,0 +1,4 @@
+// Level light pool (see light_pool.h).
+#include "game/levelactors/light_pool.h"
+
+void VelbinLightPool::clear() {}

@@ -1,0 +1,18 @@
+// Screen manager entry points (see screen_mgr.h).
+#include "game/screens/screen_mgr.h"
+
+namespace {
+VelbinScreenMgr ourScreenMgr;
+}
+
+VelbinScreenMgr* gVelbinScreenMgr = &ourScreenMgr;
+
+void VelbinScreenMgr::init() {}
+void VelbinScreenMgr::kill() {}
+void VelbinScreenMgr::gotoNewScreen(EVelbinScreenType type, unsigned) { mRequestedScreen = type; }
+void VelbinScreenMgr::processInput(float) {}
+void VelbinScreenMgr::update(float) {}
+void VelbinScreenMgr::render() {}
+void VelbinScreenMgr::handleHomeButton() {}
+void VelbinScreenMgr::checkControllersAndShowDialogIfNecessary() {}
+bool VelbinScreenMgr::curScreenIsLoadingScreen() const { return false; }

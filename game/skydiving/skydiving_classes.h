@@ -1,0 +1,54 @@
+// The script groups and entity classes of the sky-diving mode as the start-up registers them. Each
+// name stands for its class until the class itself is built: a script group exports nothing
+// yet (the script machine binds natives), an entity class only enters its name in the registry.
+#pragma once
+
+#include "engine/entity/entity_class_registry.h"
+
+class VelbinSkydivingGameType {
+public:
+    static CEntityClassType registryEntry;
+    static void initClass(CEntityClassTypeRegistry* registry);
+};
+
+class VelbinSkyFlyingEnemy {
+public:
+    static CEntityClassType registryEntry;
+    static void initClass(CEntityClassTypeRegistry* registry);
+};
+
+class VelbinSkyRing {
+public:
+    static CEntityClassType registryEntry;
+    static void initClass(CEntityClassTypeRegistry* registry);
+};
+
+class VelbinSpline {
+public:
+    static CEntityClassType registryEntry;
+    static void initClass(CEntityClassTypeRegistry* registry);
+};
+
+class VelbinSkyBossBase {
+public:
+    static CEntityClassType registryEntry;
+    static void initClass(CEntityClassTypeRegistry* registry);
+};
+
+class VelbinSkyBossZeppelin {
+public:
+    static CEntityClassType registryEntry;
+    static void initClass(CEntityClassTypeRegistry* registry);
+};
+
+class VelbinSkyBossAirplane {
+public:
+    static CEntityClassType registryEntry;
+    static void initClass(CEntityClassTypeRegistry* registry);
+};
+
+class VelbinSkyBossPrince {
+public:
+    static CEntityClassType registryEntry;
+    static void initClass(CEntityClassTypeRegistry* registry);
+};

@@ -1,0 +1,89 @@
+// Time factors: geometric ramps, the ramp to and from 0, the global ramp's end and the cheat.
+#include "engine/runtime/time_factors.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+float rampValue(float start, float end, float duration, float elapsed) {
+    STimeFactorRamp ramp;
+    ramp.set(start, end, duration);
+    ramp.mElapsed = elapsed;
+    return ramp.value();
+}
+
+TEST(TimeFactorRamp, InterpolatesGeometricallyAndHitsItsEnds) {
+    EXPECT_NEAR(rampValue(0.5f, 0.01f, 1.0f, 0.5f), 0.0707f, 0.0001f);
+    EXPECT_EQ(rampValue(0.5f, 0.01f, 1.0f, 0.0f), 0.5f);
+    EXPECT_EQ(rampValue(0.5f, 0.01f, 1.0f, 1.0f), 0.01f);
+    EXPECT_EQ(rampValue(0.5f, 0.01f, 1.0f, 7.0f), 0.01f);
+    EXPECT_EQ(rampValue(0.2f, 3.0f, 0.0f, 0.0f), 3.0f); // duration 0: the end at once
+}
+
+// A ramp to or from 0 has no logarithm: it runs linearly and never yields NaN.
+TEST(TimeFactorRamp, RampToOrFromZeroIsLinearAndFinite) {
+    struct Case {
+        float start, end, elapsed, expected;
+    } cases[] = {
+        {1.0f, 0.0f, 0.5f, 0.5f},  {0.0f, 1.0f, 0.25f, 0.25f}, {1.0f, 0.0f, 0.0f, 1.0f},
+        {1.0f, 0.0f, 1.0f, 0.0f},  {0.0f, 0.0f, 0.5f, 0.0f},   {0.0f, 2.0f, 1.0f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        float v = rampValue(c.start, c.end, 1.0f, c.elapsed);
+        EXPECT_FALSE(std::isnan(v));
+        EXPECT_FLOAT_EQ(v, c.expected) << c.start << " -> " << c.end << " at " << c.elapsed;
+    }
+}
+
+TEST(TimeFactor, GlobalRampToZeroNeverGivesNaN) {
+    CTimeFactor tf;
+    tf.startGlobalRamp(0.0f, 1.0f);
+    for (int i = 0; i < 40; ++i) {
+        float f = tf.getRealTimeFactor(eTimeFactorObjectTypeGame);
+        EXPECT_FALSE(std::isnan(f));
+        EXPECT_GE(f, 0.0f);
+        tf.process(1.0f / 30.0f);
+    }
+    EXPECT_EQ(tf.getRealTimeFactor(eTimeFactorObjectTypeGame), 0.0f);
+    tf.startGlobalRamp(1.0f, 0.5f); // and back out of a pause
+    tf.process(0.25f);
+    EXPECT_NEAR(tf.getRealTimeFactor(eTimeFactorObjectTypeGame), 0.5f, 1e-5f);
+}
+
+// A ramp back to 1.0 hands over to the per-type factors; a ramp elsewhere stays in force.
+TEST(TimeFactor, GlobalRampEndsOnlyAtOne) {
+    CTimeFactor tf;
+    tf.startGlobalRamp(0.2f, 1.0f);
+    tf.process(0.5f);
+    EXPECT_NEAR(tf.getRealTimeFactor(eTimeFactorObjectTypeGame), std::sqrt(0.2f), 1e-5f);
+    tf.process(0.6f);
+    tf.process(0.1f);
+    EXPECT_TRUE(tf.isGlobalRampActive());
+    tf.startGlobalRamp(1.0f, 0.5f);
+    tf.process(0.5f);
+    EXPECT_TRUE(tf.isGlobalRampActive()); // the time is only now up
+    tf.process(0.1f);
+    EXPECT_FALSE(tf.isGlobalRampActive());
+    EXPECT_EQ(tf.getRealTimeFactor(eTimeFactorObjectTypeGame), 1.0f);
+}
+
+TEST(TimeFactor, CheatFactorScalesEveryType) {
+    CTimeFactor tf;
+    tf.setCheatTimeFactor(2.0f);
+    for (int type = 0; type < eTimeFactorObjectTypeCount; ++type) {
+        EXPECT_EQ(tf.getRealTimeFactor(ETimeFactorObjectType(type)), 2.0f);
+    }
+    tf.reset();
+    EXPECT_EQ(tf.getRealTimeFactor(eTimeFactorObjectTypeGame), 1.0f);
+}
+
+TEST(LocalTimeFactor, ResetReadsAsTheGameType) {
+    CLocalTimeFactor local;
+    EXPECT_EQ(local.getObjType(), ETimeFactorObjectType(-1));
+    EXPECT_EQ(local.getTimeFactor(), 1.0f);
+    EXPECT_EQ(local.getObjType(), eTimeFactorObjectTypeGame);
+}
+
+} // namespace

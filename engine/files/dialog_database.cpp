@@ -3,6 +3,7 @@
 
 #include "engine/files/language.h"
 #include "engine/files/stream_file.h"
+#include "engine/files/stream_memory.h"
 #include "engine/files/string_utils.h"
 #include "engine/runtime/debug_print.h"
 
@@ -178,6 +179,18 @@ int CDialogDatabase::loadFile(const char* path, int pass, int& record, String& e
     if (pass == 0) {
         debugPrintf("Loading localized database file '%s'\n", base);
     }
+    // The file is read whole and closed before its lines are parsed: includes nest, and only
+    // a few file streams may be open at once.
+    CInStreamMemory source;
+    {
+        COutStreamMemory bytes;
+        char chunk[4096];
+        for (int n = file.read(chunk, sizeof(chunk)); n > 0; n = file.read(chunk, sizeof(chunk))) {
+            bytes.write(chunk, n);
+        }
+        file.close();
+        bytes.detachToInStreamMemory(source);
+    }
     std::snprintf(state.names[state.depth], kNameSize, "%s", base);
     state.depth++;
 
@@ -197,7 +210,7 @@ int CDialogDatabase::loadFile(const char* path, int pass, int& record, String& e
     };
 
     while (result == 1) {
-        int n = file.getLine(line, kLineSize);
+        int n = source.getLine(line, kLineSize);
         if (n < 0) {
             break;
         }
@@ -263,7 +276,7 @@ int CDialogDatabase::loadFile(const char* path, int pass, int& record, String& e
         }
         while (continues) {
             int continuedLine = lineNumber;
-            if (file.getLine(next, kLineSize) <= 0) {
+            if (source.getLine(next, kLineSize) <= 0) {
                 err.printf("Error parsing dialog database %s. Line %d ends in line-continuation escape "
                            "character, but nothing follows",
                            path, continuedLine);
@@ -290,7 +303,7 @@ int CDialogDatabase::loadFile(const char* path, int pass, int& record, String& e
         }
     }
     delete[] line;
-    file.close();
+    source.close();
     state.depth--;
     return result;
 }

@@ -1,6 +1,11 @@
 // File-side services the start-up and shut-down orders call: the file system and archives, the
-// message table, tweak variables, subtitles and the text depot. Each does nothing yet.
+// message table, tweak variables, subtitles and the text depot. The file system, archives and
+// tweak variables do nothing yet.
 #pragma once
+
+#include "engine/files/message_table.h"
+#include "engine/files/subtitles.h"
+#include "engine/files/text_depot.h"
 
 class CInStream;
 
@@ -14,11 +19,6 @@ public:
 extern CPod* gPod;
 extern bool gUsePods;
 
-void initMessage(const char* fileName);
-void killMessage();
-int getCurrentLanguage();
-const char* getLanguageCode(int language);
-
 class CGlobalVarTable {
 public:
     void init();
@@ -26,17 +26,4 @@ public:
     void loadIni();
 };
 extern CGlobalVarTable* gGVars;
-
-class CSubtitleCache {
-public:
-    static void init();
-    static void kill();
-    static void packageHandler__sub(int size, const char* name, CInStream& stream);
-};
-
-class CTextDepot {
-public:
-    static void init();
-    static void kill();
-};
 

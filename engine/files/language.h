@@ -3,7 +3,7 @@
 #pragma once
 
 // Values index the language-code table; 2, 3 and 21 on have no code ("??").
-enum ELanguage {
+enum ELanguage : int {
     eLanguageUnknown = 0,
     eLanguageEnglish = 1, // "en-US": the fallback of localized data
     eLanguageItalian = 4,
@@ -25,7 +25,7 @@ enum ELanguage {
     eLanguageSpanishSpain = 20,
 };
 
-enum EPlatform {
+enum EPlatform : int {
     ePlatformWindows = 1,
     ePlatformMac = 2,
     ePlatformPS2 = 3,

@@ -8,8 +8,9 @@ class CDialogDatabase;
 
 class CTextDepot {
 public:
-    bool init(); // nothing to prepare; true
-    void kill(); // deletes every listed database
+    // The list is file-static, so start-up and shut-down need no instance.
+    static bool init(); // nothing to prepare; true
+    static void kill(); // deletes every listed database
     // Adds a loaded database at the end of the list; the depot owns it from now on.
     void addDatabase(CDialogDatabase* database);
     // The text of the first listed database's entry for tag, or "[[Unknown tag '<tag>']]".

@@ -1,6 +1,8 @@
 // Dialog databases (see dialog_database.h).
 #include "engine/files/dialog_database.h"
 
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_native.h"
 #include "engine/files/language.h"
 #include "engine/files/stream_file.h"
 #include "engine/files/stream_memory.h"
@@ -8,6 +10,7 @@
 #include "engine/runtime/debug_print.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -96,6 +99,17 @@ bool nativeEstimateDurationBasedOnText(const CDialogDatabaseEntry* self, float* 
     return true;
 }
 
+// The script's call: the float result first, then the object.
+void CDialogDatabaseEntry_estimateDurationBasedOnText_proxy(void* block) {
+    float result = 0.0f;
+    String exception;
+    if (!nativeEstimateDurationBasedOnText(kelvoArgPointer<CDialogDatabaseEntry>(block, 4), &result, exception)) {
+        KelvoVirtualMachine::nativeFunctionException(exception, eKelvoNativeException);
+        return;
+    }
+    kelvoSetFloat(block, 0, result);
+}
+
 } // namespace
 
 const SDialogEntryNative kDialogDatabaseEntryNatives[] = {
@@ -104,8 +118,12 @@ const SDialogEntryNative kDialogDatabaseEntryNatives[] = {
 const int kDialogDatabaseEntryNativeCount = int(sizeof(kDialogDatabaseEntryNatives) / sizeof(kDialogDatabaseEntryNatives[0]));
 
 void CDialogDatabaseEntry::initClass() {
-    // The script machine binds kDialogDatabaseEntryNatives and the members "string tag" and
-    // "string text" here once it exists.
+    KelvoVirtualMachine::exportClass("CDialogDatabaseEntry", nullptr, int(sizeof(CDialogDatabaseEntry)));
+    KelvoVirtualMachine::exportMemberVariable("CDialogDatabaseEntry", "string tag", int(offsetof(CDialogDatabaseEntry, tag)));
+    KelvoVirtualMachine::exportMemberVariable("CDialogDatabaseEntry", "string text",
+                                              int(offsetof(CDialogDatabaseEntry, text)));
+    KelvoVirtualMachine::exportNativeFunction("CDialogDatabaseEntry", kDialogDatabaseEntryNatives[0].prototype,
+                                              CDialogDatabaseEntry_estimateDurationBasedOnText_proxy);
 }
 
 // ---- Database ----------------------------------------------------------------------------

@@ -25,9 +25,9 @@ struct CDialogDatabaseEntry {
     static void initClass();
 };
 
-// The script natives of "CDialogDatabaseEntry", in export order. Each takes the object the
-// script called it on; on a null object it answers false with the message the script machine
-// raises as its native exception (result code -10).
+// The script natives of "CDialogDatabaseEntry", in export order, as initClass binds them. Each
+// takes the object the script called it on; on a null object it answers false with the message
+// the script machine raises as its native exception (result code -10).
 struct SDialogEntryNative {
     const char* prototype;
     bool (*function)(const CDialogDatabaseEntry* self, float* result, String& exception);

@@ -3,6 +3,7 @@
 // format error; the text depot and its tags.
 #include "engine/files/dialog_database.h"
 
+#include "engine/entity/script/kelvo.h"
 #include "engine/files/language.h"
 #include "engine/files/text_depot.h"
 #include "tests/support/report_capture.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -168,6 +170,22 @@ TEST(DialogEntryNativesTest, TableAnswersAndRefusesNull) {
     EXPECT_FLOAT_EQ(result, 1.2f);
     EXPECT_FALSE(kDialogDatabaseEntryNatives[0].function(nullptr, &result, exception));
     EXPECT_STREQ(exception, "CDialogDatabaseEntry::estimateDurationBasedOnText - called on NULL object");
+}
+
+} // namespace
+
+namespace {
+
+TEST(DialogEntryNativesTest, InitClassExportsTheClassItsMembersAndNative) {
+    KelvoVirtualMachine::init();
+    CDialogDatabaseEntry::initClass();
+    const KelvoExport* size = KelvoVirtualMachine::findExport("sizeof(CDialogDatabaseEntry)");
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(size->value, int(sizeof(CDialogDatabaseEntry)));
+    const KelvoExport* text = KelvoVirtualMachine::findExport("string CDialogDatabaseEntry::text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->value, int(offsetof(CDialogDatabaseEntry, text)));
+    KelvoVirtualMachine::kill();
 }
 
 } // namespace

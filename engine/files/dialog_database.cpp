@@ -17,9 +17,9 @@
 
 namespace {
 
-constexpr int kLineSize = 2048;       // 2,047 characters and the terminator
+constexpr int kLineSize = 2048; // 2,047 characters and the terminator
 constexpr int kMaxTagLength = 255;
-constexpr int kMaxIncludeText = 127;  // from the opening quote to the end of the line
+constexpr int kMaxIncludeText = 127; // from the opening quote to the end of the line
 constexpr int kNameSize = 256;
 
 // The file's base name: directory and extension removed.
@@ -115,11 +115,13 @@ void CDialogDatabaseEntry_estimateDurationBasedOnText_proxy(void* block) {
 const SDialogEntryNative kDialogDatabaseEntryNatives[] = {
     {"float estimateDurationBasedOnText()", nativeEstimateDurationBasedOnText},
 };
-const int kDialogDatabaseEntryNativeCount = int(sizeof(kDialogDatabaseEntryNatives) / sizeof(kDialogDatabaseEntryNatives[0]));
+const int kDialogDatabaseEntryNativeCount =
+    int(sizeof(kDialogDatabaseEntryNatives) / sizeof(kDialogDatabaseEntryNatives[0]));
 
 void CDialogDatabaseEntry::initClass() {
     KelvoVirtualMachine::exportClass("CDialogDatabaseEntry", nullptr, int(sizeof(CDialogDatabaseEntry)));
-    KelvoVirtualMachine::exportMemberVariable("CDialogDatabaseEntry", "string tag", int(offsetof(CDialogDatabaseEntry, tag)));
+    KelvoVirtualMachine::exportMemberVariable("CDialogDatabaseEntry", "string tag",
+                                              int(offsetof(CDialogDatabaseEntry, tag)));
     KelvoVirtualMachine::exportMemberVariable("CDialogDatabaseEntry", "string text",
                                               int(offsetof(CDialogDatabaseEntry, text)));
     KelvoVirtualMachine::exportNativeFunction("CDialogDatabaseEntry", kDialogDatabaseEntryNatives[0].prototype,
@@ -130,7 +132,9 @@ void CDialogDatabaseEntry::initClass() {
 
 CDialogDatabase::CDialogDatabase() {}
 
-CDialogDatabase::~CDialogDatabase() { freeMemory(); }
+CDialogDatabase::~CDialogDatabase() {
+    freeMemory();
+}
 
 void CDialogDatabase::freeMemory() {
     delete[] entries;
@@ -173,9 +177,8 @@ bool CDialogDatabase::load(const char* path, String& err) {
         return false;
     }
     // std::sort rather than qsort: entries hold strings, which are not moved bytewise.
-    std::sort(entries, entries + count, [](const CDialogDatabaseEntry& a, const CDialogDatabaseEntry& b) {
-        return dbEntryCmp(&a, &b) < 0;
-    });
+    std::sort(entries, entries + count,
+              [](const CDialogDatabaseEntry& a, const CDialogDatabaseEntry& b) { return dbEntryCmp(&a, &b) < 0; });
     return true;
 }
 

@@ -36,7 +36,7 @@ extern const SDialogEntryNative kDialogDatabaseEntryNatives[];
 extern const int kDialogDatabaseEntryNativeCount;
 
 class CDialogDatabase {
-public:
+  public:
     CDialogDatabase();
     ~CDialogDatabase();
     CDialogDatabase(const CDialogDatabase&) = delete;
@@ -59,7 +59,7 @@ public:
 
     static constexpr int kMaxIncludeDepth = 8; // nested #include files below the program's own
 
-private:
+  private:
     struct SLoadState;
     int loadFile(const char* path, int pass, int& record, String& err, SLoadState& state);
 

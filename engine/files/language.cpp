@@ -7,8 +7,8 @@
 namespace {
 
 const char* const kLanguageCodes[] = {
-    "??", "en-US", "??", "??", "it", "de", "ja", "pt", "nl", "ko", "cs",
-    "hu", "pl", "ru", "ch", "en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES",
+    "??", "en-US", "??", "??", "it",    "de",    "ja",    "pt",    "nl",    "ko",    "cs",
+    "hu", "pl",    "ru", "ch", "en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES",
 };
 constexpr int kLanguageCodeCount = int(sizeof(kLanguageCodes) / sizeof(kLanguageCodes[0]));
 
@@ -17,16 +17,11 @@ struct SPlatformRow {
     const char* name;
 };
 const SPlatformRow kPlatforms[] = {
-    {"W32", "Microsoft Windows PC"},
-    {"MAC", "Apple Mac OS"},
-    {"PS2", "Sony PlayStation 2"},
-    {"XBX", "Microsoft Xbox"},
-    {"GCB", "Nintendo GameCube"},
-    {"XB2", "Microsoft Xbox 360"},
-    {"PSP", "Sony PlayStation Portable"},
-    {"EDT", "Vantorel Engine Editor"},
-    {"PS3", "Sony PlayStation 3"},
-    {"WII", "Nintendo Wii"},
+    {"W32", "Microsoft Windows PC"},      {"MAC", "Apple Mac OS"},
+    {"PS2", "Sony PlayStation 2"},        {"XBX", "Microsoft Xbox"},
+    {"GCB", "Nintendo GameCube"},         {"XB2", "Microsoft Xbox 360"},
+    {"PSP", "Sony PlayStation Portable"}, {"EDT", "Vantorel Engine Editor"},
+    {"PS3", "Sony PlayStation 3"},        {"WII", "Nintendo Wii"},
 };
 constexpr int kPlatformCount = int(sizeof(kPlatforms) / sizeof(kPlatforms[0]));
 
@@ -52,5 +47,9 @@ ELanguage getCurrentLanguage() {
     return currentLanguage;
 }
 
-const char* getPlatformCode(EPlatform platform) { return platformRow(platform).code; }
-const char* getPlatformName(EPlatform platform) { return platformRow(platform).name; }
+const char* getPlatformCode(EPlatform platform) {
+    return platformRow(platform).code;
+}
+const char* getPlatformName(EPlatform platform) {
+    return platformRow(platform).name;
+}

@@ -21,7 +21,9 @@ char doubleByteFont[256] = {};
 
 constexpr int kFirstEntryLine = 7;
 
-bool isSpace(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 void skipWhitespace(CInStream& in) {
     while (isSpace(in.peek())) {
@@ -47,11 +49,17 @@ int readString(CInStreamFile& file, char* buffer, int size, int line) {
         if (c == '\\') {
             int e = file.getChar();
             switch (e) {
-            case 't': c = '\t'; break;
-            case 'n': c = '\n'; break;
+            case 't':
+                c = '\t';
+                break;
+            case 'n':
+                c = '\n';
+                break;
             case '\'':
             case '\\':
-            case '"': c = e; break;
+            case '"':
+                c = e;
+                break;
             default:
                 GTFO("Unknown character escape sequence \\%c in message file on line %d", e < 0 ? '?' : e, line);
             }
@@ -244,5 +252,9 @@ const char* messageLookup(const char* key) {
     return key;
 }
 
-int getMessageDoubleByteFlag() { return doubleByteFlag; }
-const char* getMessageDoubleByteFont() { return doubleByteFont; }
+int getMessageDoubleByteFlag() {
+    return doubleByteFlag;
+}
+const char* getMessageDoubleByteFont() {
+    return doubleByteFont;
+}

@@ -8,7 +8,9 @@
 
 namespace {
 
-bool isSpace(int c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' '; }
+bool isSpace(int c) {
+    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
 
 bool isNameChar(int c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
@@ -65,7 +67,9 @@ bool isValidReaderTagName(const char* name) {
 
 CReader::CReader(CInStream& source) : mBlockNames(), mDepth(0), mPropertyOpen(false), mSource(source) {}
 
-CReader::~CReader() { mValue.close(); }
+CReader::~CReader() {
+    mValue.close();
+}
 
 void CReader::skipWhitespace() {
     while (isSpace(mSource.peek())) {

@@ -39,7 +39,7 @@ constexpr int kReaderLineSize = 2048; // tag and value lines
 bool isValidReaderTagName(const char* name);
 
 class CReader : public CRWBase {
-public:
+  public:
     explicit CReader(CInStream& source);
     ~CReader() override;
     CReader(const CReader&) = delete;
@@ -71,11 +71,10 @@ public:
     int getDepth() const { return mDepth; }
     const char* getBlockName(int level) const { return mBlockNames[level]; }
 
-private:
+  private:
     int readTag(String& tag, String& err);
     bool readValue(String& err);
-    bool decodeValueLine(char* line, bool multiLine, bool& closing, bool& taken, COutStreamMemory& out,
-                         String& err);
+    bool decodeValueLine(char* line, bool multiLine, bool& closing, bool& taken, COutStreamMemory& out, String& err);
     void skipWhitespace();
     void popBlock();
 

@@ -221,7 +221,9 @@ void CSubtitleCache::packageHandler__sub(int, const char* name, CInStream& in) {
 
 CSubtitleSetInstance::CSubtitleSetInstance() : current(-1), set(nullptr) {}
 
-CSubtitleSetInstance::~CSubtitleSetInstance() { freeMemory(); }
+CSubtitleSetInstance::~CSubtitleSetInstance() {
+    freeMemory();
+}
 
 void CSubtitleSetInstance::freeMemory() {
     CSubtitleCache::release(set);

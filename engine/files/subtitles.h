@@ -19,7 +19,7 @@ constexpr int kSubtitleCacheSize = 32;
 constexpr float kSubtitleFramesPerSecond = 30.0f;
 
 class CSubtitleSet {
-public:
+  public:
     struct SSubtitle {
         DynamicString dbTag;
         int start; // first frame
@@ -45,7 +45,7 @@ public:
 };
 
 class CSubtitleCache {
-public:
+  public:
     static void init();
     static void kill();
     // Deletes every set no instance uses and packs the others to the front; with list, names
@@ -63,14 +63,14 @@ public:
     static int getUsedCount() { return cacheUsedCount; }
     static CSubtitleSet* getSet(int slot) { return cacheList[slot]; }
 
-private:
+  private:
     static CSubtitleSet* cacheList[kSubtitleCacheSize];
     static int cacheUsedCount;
     static bool initted;
 };
 
 class CSubtitleSetInstance {
-public:
+  public:
     CSubtitleSetInstance();
     ~CSubtitleSetInstance();
     CSubtitleSetInstance(const CSubtitleSetInstance&) = delete;
@@ -89,7 +89,7 @@ public:
     CSubtitleSet* getSet() const { return set; }
     int getCurrent() const { return current; }
 
-private:
+  private:
     int current;
     CSubtitleSet* set;
 };

@@ -16,7 +16,9 @@ Array<textDatabaseInfo> theDatabases;
 
 CTextDepot theTextDepot;
 
-bool CTextDepot::init() { return true; }
+bool CTextDepot::init() {
+    return true;
+}
 
 void CTextDepot::kill() {
     for (int i = 0; i < theDatabases.mCount; i++) {

@@ -7,7 +7,7 @@
 class CDialogDatabase;
 
 class CTextDepot {
-public:
+  public:
     // The list is file-static, so start-up and shut-down need no instance.
     static bool init(); // nothing to prepare; true
     static void kill(); // deletes every listed database
@@ -20,13 +20,13 @@ public:
 extern CTextDepot theTextDepot;
 
 class CTextDepotTag {
-public:
+  public:
     String getTag() const { return tag; }
     const String& getText() const { return text; }
     // Takes tag (shared) and looks up its text; an empty tag gives an empty text.
     void importTextForTag(FastString newTag);
 
-private:
+  private:
     String tag;
     DynamicString text;
 };

@@ -19,8 +19,12 @@ constexpr float kRadiansToDegrees = 57.2957764f;
 constexpr float kAngleLimit = 3.40282347e+38f;
 
 // A float that may be stored and written: finite (a NaN fails every comparison).
-bool isValidAngle(float a) { return a >= -kAngleLimit && a <= kAngleLimit; }
-bool isValidComponent(float a) { return std::isfinite(a); }
+bool isValidAngle(float a) {
+    return a >= -kAngleLimit && a <= kAngleLimit;
+}
+bool isValidComponent(float a) {
+    return std::isfinite(a);
+}
 
 // Strings are written whole: the formatted output cuts a single conversion at 2,047 bytes.
 bool writeWhole(COutStream& out, const char* text) {

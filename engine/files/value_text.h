@@ -19,7 +19,7 @@ constexpr int kValueLineSize = 2048; // value lines hold at most 2,047 character
 constexpr int kFormatFloatBufferSize = 64;
 
 class CRWBase {
-public:
+  public:
     virtual ~CRWBase();
 
     // Prints value with `decimals` decimals into buffer (kFormatFloatBufferSize bytes), drops

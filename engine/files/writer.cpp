@@ -11,7 +11,9 @@ namespace {
 
 constexpr int kWriterMaxDepth = 16;
 
-bool isSpace(int c) { return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' '; }
+bool isSpace(int c) {
+    return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
+}
 
 } // namespace
 

@@ -14,7 +14,7 @@ class CEulerAngles;
 struct textureStruct;
 
 class CWriter : public CRWBase {
-public:
+  public:
     explicit CWriter(COutStream& destination);
     ~CWriter() override;
     CWriter(const CWriter&) = delete;
@@ -37,7 +37,7 @@ public:
 
     int getDepth() const { return mDepth; }
 
-private:
+  private:
     bool failWith(String& err, const char* message);
     void writeIndent(COutStream& out, int depth);
     void writeEncodedLine(const char* line, int length, bool multiLine);

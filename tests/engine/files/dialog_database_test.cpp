@@ -17,7 +17,7 @@
 namespace {
 
 class DialogDatabaseTest : public ::testing::Test {
-protected:
+  protected:
     void file(const std::string& base, const std::string& text, const char* language = nullptr) {
         disc.add(std::string("world/") + (language ? language : getLanguageCode(getCurrentLanguage())) + "/" + base +
                      ".txt",

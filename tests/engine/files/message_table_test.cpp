@@ -16,7 +16,7 @@ const char* const kPath = "world\\en-GB\\msglist.txt";
 const std::string kHeader = "Message list\n0\nDouble byte\n1\nFont\n\"kanji.fnt\"\n";
 
 class MessageTableTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { killMessage(); }
     void write(const std::string& text) {
         disc.add("world/en-GB/msglist.txt", text);
@@ -110,9 +110,8 @@ TEST(LanguageTest, CodesAndNames) {
     struct {
         int language;
         const char* code;
-    } languages[] = {{0, "??"},     {1, "en-US"},  {2, "??"},     {3, "??"},     {4, "it"},
-                     {14, "ch"},    {15, "en-US"}, {16, "en-GB"}, {17, "fr-FR"}, {20, "es-ES"},
-                     {21, "??"},    {25, "??"},    {-1, "??"}};
+    } languages[] = {{0, "??"},     {1, "en-US"},  {2, "??"},     {3, "??"},  {4, "it"},  {14, "ch"}, {15, "en-US"},
+                     {16, "en-GB"}, {17, "fr-FR"}, {20, "es-ES"}, {21, "??"}, {25, "??"}, {-1, "??"}};
     for (auto& l : languages) {
         EXPECT_STREQ(getLanguageCode(ELanguage(l.language)), l.code) << l.language;
     }

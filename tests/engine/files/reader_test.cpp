@@ -83,7 +83,8 @@ TEST(ReaderTest, ValueSyntax) {
 TEST(ReaderTest, MultiLineValueWithoutClosingLineFailsAtTheEnd) {
     EXPECT_EQ(valueOf("<\n\ta\n\tb\n"),
               "error: Failed to read value for tag \"p\". End of file before the end of the multi-line value.");
-    EXPECT_EQ(valueOf("<"), "error: Failed to read value for tag \"p\". End of file before the end of the multi-line value.");
+    EXPECT_EQ(valueOf("<"),
+              "error: Failed to read value for tag \"p\". End of file before the end of the multi-line value.");
 }
 
 TEST(ReaderTest, ValueLinesHoldAtMost2047Characters) {
@@ -155,7 +156,8 @@ TEST(ReaderTest, PeekConsumesNothing) {
 }
 
 TEST(ReaderTest, EndBlockSkipsTheRestAndTakesAnyEndName) {
-    SSource s("<outer>\n a = 1\n <inner>\n  b = <\n  x\n  y\n  >\n  <deep>\n  </deep>\n </inner>\n c = 2\n</other>\nnext = 3\n");
+    SSource s("<outer>\n a = 1\n <inner>\n  b = <\n  x\n  y\n  >\n  <deep>\n  </deep>\n </inner>\n c = "
+              "2\n</other>\nnext = 3\n");
     String err;
     ASSERT_TRUE(s.reader.beginBlock(nullptr, err));
     ASSERT_TRUE(s.reader.endBlock(err)) << static_cast<const char*>(err);

@@ -15,7 +15,7 @@
 namespace {
 
 class SubtitlesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { CSubtitleCache::init(); }
     void TearDown() override { CSubtitleCache::kill(); }
 

@@ -30,9 +30,9 @@ TEST(ValueTextTest, FormatFloat) {
     struct {
         float value;
         const char* text;
-    } cases[] = {{1.5f, "1.5"},   {2.0f, "2"},       {100.0f, "100"},  {-0.5f, "-0.5"},   {1.0f / 3.0f, "0.33"},
-                 {-0.004f, "0"},  {0.0f, "0"},       {-0.0f, "0"},     {10.1f, "10.1"},   {-250.0f, "-250"},
-                 {0.125f, "0.12"}, {1e10f, "10000000000"}};
+    } cases[] = {{1.5f, "1.5"},         {2.0f, "2"},       {100.0f, "100"},  {-0.5f, "-0.5"},
+                 {1.0f / 3.0f, "0.33"}, {-0.004f, "0"},    {0.0f, "0"},      {-0.0f, "0"},
+                 {10.1f, "10.1"},       {-250.0f, "-250"}, {0.125f, "0.12"}, {1e10f, "10000000000"}};
     for (auto& c : cases) {
         char buffer[kFormatFloatBufferSize];
         EXPECT_STREQ(CRWBase::formatFloat(buffer, c.value, 2), c.text) << c.value;

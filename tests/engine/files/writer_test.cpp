@@ -89,10 +89,10 @@ TEST(WriterTest, ValueEncoding) {
 }
 
 TEST(WriterTest, RoundTripOfAwkwardStrings) {
-    const char* values[] = {"",          " lead",       "trail ",     "a\nb",          "a\n",       "\nb",
-                            "a>\nb",     "x>",          "<=>\"\\",    "tab\there",     "a\n\nb",    "  \n  ",
-                            "line>\n>",  "\\",          "end\\",      "\"quoted\"",    "\"\"",      "a\n>\nb>",
-                            "/slash/",   "\t",          "a\n\n",      "uni \xC3\xA9"};
+    const char* values[] = {"",         " lead", "trail ",  "a\nb",        "a\n",    "\nb",
+                            "a>\nb",    "x>",    "<=>\"\\", "tab\there",   "a\n\nb", "  \n  ",
+                            "line>\n>", "\\",    "end\\",   "\"quoted\"",  "\"\"",   "a\n>\nb>",
+                            "/slash/",  "\t",    "a\n\n",   "uni \xC3\xA9"};
     for (const char* v : values) {
         std::string text = writeValue(v);
         CInStreamMemory in(text.data(), int(text.size()));
@@ -122,16 +122,21 @@ TEST(WriterTest, EveryValueFormRoundTrips) {
     {
         CWriter w(out);
         ASSERT_TRUE(w.beginBlock("values", err));
-        for (int& i : ints) ASSERT_TRUE(w.write_int("i", &i, err));
-        for (float& f : floats) ASSERT_TRUE(w.write_float("f", &f, err));
-        for (bool& b : bools) ASSERT_TRUE(w.write_bool("b", &b, err));
+        for (int& i : ints)
+            ASSERT_TRUE(w.write_int("i", &i, err));
+        for (float& f : floats)
+            ASSERT_TRUE(w.write_float("f", &f, err));
+        for (bool& b : bools)
+            ASSERT_TRUE(w.write_bool("b", &b, err));
         for (const char* s : strings) {
             String str;
             str = s;
             ASSERT_TRUE(w.write_String("s", &str, err));
         }
-        for (CVector& v : vectors) ASSERT_TRUE(w.write_CVector("v", &v, err));
-        for (CEulerAngles& e : angles) ASSERT_TRUE(w.write_CEulerAngles("e", &e, err));
+        for (CVector& v : vectors)
+            ASSERT_TRUE(w.write_CVector("v", &v, err));
+        for (CEulerAngles& e : angles)
+            ASSERT_TRUE(w.write_CEulerAngles("e", &e, err));
         ASSERT_TRUE(w.write_textureStruct("t", &texture, err));
         ASSERT_TRUE(w.endBlock(err));
     }
@@ -212,8 +217,7 @@ TEST(WriterTest, LimitsAndMisuse) {
         {"No property to end", [](CWriter& w, String& e) { return w.endProperty(e); }},
         {"Invalid tag ().", [](CWriter& w, String& e) { return w.beginProperty("", e) != nullptr; }},
         {"Invalid tag (a b).", [](CWriter& w, String& e) { return w.beginBlock("a b", e); }},
-        {"Property was never started",
-         [](CWriter& w, String& e) { return w.beginBlock("b", e) && w.endProperty(e); }},
+        {"Property was never started", [](CWriter& w, String& e) { return w.beginBlock("b", e) && w.endProperty(e); }},
         {"Please property was never closed",
          [](CWriter& w, String& e) { return w.beginProperty("p", e) && w.beginProperty("q", e); }},
         {"Previous property wasn't closed",
@@ -223,14 +227,16 @@ TEST(WriterTest, LimitsAndMisuse) {
         {"Hierarchy is too deep. Please reconsider organization.",
          [](CWriter& w, String& e) {
              for (int i = 0; i < 16; i++) {
-                 if (!w.beginBlock("b", e)) return false;
+                 if (!w.beginBlock("b", e))
+                     return false;
              }
              return w.beginBlock("b", e);
          }},
         {"Hierarchy too deep. Please reconsider organization",
          [](CWriter& w, String& e) {
              for (int i = 0; i < 16; i++) {
-                 if (!w.beginBlock("b", e)) return false;
+                 if (!w.beginBlock("b", e))
+                     return false;
              }
              return w.beginProperty("p", e) != nullptr;
          }},

@@ -5,16 +5,11 @@
 
 namespace {
 CPod ourPod;
-CGlobalVarTable ourGVars;
 } // namespace
 
 CPod* gPod = &ourPod;
 bool gUsePods = false;
-CGlobalVarTable* gGVars = &ourGVars;
 
 void initFileSystem() {}
 void killFileInfoCache() {}
 void CPod::kill() {}
-void CGlobalVarTable::init() {}
-void CGlobalVarTable::kill() {}
-void CGlobalVarTable::loadIni() {}

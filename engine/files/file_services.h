@@ -1,11 +1,12 @@
 // File-side services the start-up and shut-down orders call: the file system and archives, the
-// message table, tweak variables, subtitles and the text depot. The file system, archives and
-// tweak variables do nothing yet.
+// message table, subtitles and the text depot (tweak variables: tweak_vars.h). The file system
+// and archives do nothing yet.
 #pragma once
 
 #include "engine/files/message_table.h"
 #include "engine/files/subtitles.h"
 #include "engine/files/text_depot.h"
+#include "engine/files/tweak_vars.h"
 
 class CInStream;
 
@@ -18,12 +19,3 @@ public:
 };
 extern CPod* gPod;
 extern bool gUsePods;
-
-class CGlobalVarTable {
-public:
-    void init();
-    void kill();
-    void loadIni();
-};
-extern CGlobalVarTable* gGVars;
-

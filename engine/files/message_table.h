@@ -1,25 +1,26 @@
-// The translated message table: fixed English texts looked up in the current language, and
-// the language and platform codes used in file names.
+// The translated message table: the engine's and the game's fixed English texts looked up in
+// the current language. Loaded once from "world\<language code>\msglist.txt"; a key the table
+// lacks (or a missing table) stands for itself, so the English text shows.
+//
+// The file: six header lines (free text, version 0, free text, double-byte flag, free text,
+// the double-byte font name in double quotes), then one entry a line: "key", "translation"
+// with the escapes \t \n \' \\ \". At most 1,024 entries of at most 2,047 characters each.
 #pragma once
 
-// The engine's languages; the values index the language-code table.
-enum ELanguage : int {
-    eLanguageUnknown = 0,
-    eLanguageEnglish = 1,
-};
+#include "engine/files/language.h"
 
-// The platforms the engine's data names; this console is ePlatformWii.
-enum EPlatform : int {
-    ePlatformWii = 10,
-};
+constexpr int kMaxMessages = 1024;
+constexpr int kMaxMessageLength = 2048; // buffer size: 2,047 characters and the terminator
 
-// The translation of `key`, or the key itself when the table lacks it.
+// Loads the table from `path` (below the disc root). False, with the table empty, when the file
+// is missing, empty or cannot be opened; every format error is a fatal stop.
+bool initMessage(const char* path);
+// Frees the table; lookups return their keys again.
+void killMessage();
+// The translation of `key` (compared case-sensitively), or the key itself. The result lives
+// until killMessage.
 const char* messageLookup(const char* key);
 
-// "en-US", "de", ...; "??" for values without a code.
-const char* getLanguageCode(ELanguage language);
-// The language of this run, from the console's language setting.
-ELanguage getCurrentLanguage();
-// "WII", "W32", ...; any other value is a fatal stop "Unknown platform".
-const char* getPlatformCode(EPlatform platform);
-const char* getPlatformName(EPlatform platform);
+// The header's double-byte fields, kept for the whole run.
+int getMessageDoubleByteFlag();
+const char* getMessageDoubleByteFont();

@@ -1,7 +1,7 @@
 // Packages (see package.h).
 #include "engine/files/package.h"
 
-#include "engine/files/message_table.h"
+#include "engine/files/language.h"
 #include "engine/files/stream.h"
 #include "engine/files/stream_file.h"
 #include "engine/math/byte_order.h"

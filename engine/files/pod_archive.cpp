@@ -2,6 +2,7 @@
 #include "engine/files/pod_archive.h"
 
 #include "engine/files/kwz_header.h"
+#include "engine/files/language.h"
 #include "engine/files/message_table.h"
 #include "engine/files/path_utils.h"
 #include "engine/files/stream.h"

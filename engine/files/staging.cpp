@@ -3,7 +3,7 @@
 
 #include "engine/files/file_info.h"
 #include "engine/files/kwz_header.h"
-#include "engine/files/message_table.h"
+#include "engine/files/language.h"
 #include "engine/files/path_utils.h"
 #include "engine/files/string_utils.h"
 #include "engine/runtime/debug_print.h"

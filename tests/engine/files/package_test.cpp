@@ -2,7 +2,7 @@
 // damaged packages, loading by file name and the package names.
 #include "engine/files/package.h"
 
-#include "engine/files/message_table.h"
+#include "engine/files/language.h"
 #include "engine/files/stream.h"
 #include "engine/files/stream_memory.h"
 #include "tests/support/file_system_reset.h"

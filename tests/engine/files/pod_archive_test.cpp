@@ -2,7 +2,7 @@
 // archive set (limits, replacement, chains, priorities), the default set and the lookup hook.
 #include "engine/files/pod_archive.h"
 
-#include "engine/files/message_table.h"
+#include "engine/files/language.h"
 #include "engine/files/stream_file.h"
 #include "engine/files/stream_memory.h"
 #include "tests/support/file_system_reset.h"

@@ -1,6 +1,5 @@
-// The language and platform codes that the message table's users put into file names (see
-// message_table.h).
-#include "engine/files/message_table.h"
+// Language and platform codes (see language.h).
+#include "engine/files/language.h"
 
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/fatal.h"
@@ -42,7 +41,8 @@ const char* getLanguageCode(ELanguage language) {
 }
 
 ELanguage getCurrentLanguage() {
-    // Chosen once from the console setting and fixed for the run.
+    // Read on first use rather than during static start-up: the console setting comes from
+    // the program's settings, which are parsed after static initialisation.
     static ELanguage currentLanguage = ELanguage(getInitialLanguage());
     return currentLanguage;
 }

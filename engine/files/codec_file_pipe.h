@@ -8,7 +8,8 @@ struct SFileInfo;
 
 // The decompressing pipe over `source` (not owned by the pipe) for info's compression type,
 // with a 2,048-byte buffer and info's unpacked size as its logical size; *codec receives the
-// codec it reads with. Null (and *codec null) when this build has no decompressor for it.
+// codec it reads with. A type without a decompressor (archives and ".kwz" headers refuse them
+// when read) and exhausted codec memory are fatal stops.
 CInStream* openFileDecompression(const SFileInfo& info, CInStream* source, CCodec** codec);
 // Closes and deletes the pipe and releases its codec.
 void closeFileDecompression(CInStream* pipe, CCodec* codec);

@@ -4,6 +4,7 @@
 #include "engine/files/codec.h"
 #include "engine/files/file_info.h"
 #include "engine/files/stream_file.h"
+#include "engine/files/stream_memory.h"
 #include "engine/runtime/async_disc.h"
 #include "engine/runtime/debug_print.h"
 #include "engine/runtime/fatal.h"
@@ -251,6 +252,7 @@ void CAsyncLoadManager::releaseSlot(int slot) {
     active.mInputPosition = 0;
     active.mOutputPosition = 0;
     active.mStoredSize = 0;
+    active.mCodecEnding = false;
 }
 
 void CAsyncLoadManager::complete(int slot) {
@@ -282,17 +284,12 @@ bool CAsyncLoadManager::beginActiveRequest(int slot) {
     active.mInputCount = 0;
     active.mOutputPosition = 0;
 
-    unsigned char* dest = nullptr;
-    int readLength = 0;
-    bool ready =
-        info.compression == 0 ? beginStored(slot, dest, readLength) : beginCompressed(slot, info, dest, readLength);
+    SInputRead read;
+    bool ready = info.compression == 0 ? beginStored(slot, read) : beginCompressed(slot, info, read);
     if (ready) {
-        active.mInput = dest;
-        active.mInputCount = readLength;
-        active.mReadHandle = asyncLoadBegin(info, alignDown(active.mInputPosition), readLength, dest);
-        if (!active.mReadHandle) {
+        ready = startRead(slot, info, read);
+        if (!ready) {
             debugPrintf("Failed to start asynchronous load!\n");
-            ready = false;
         }
     }
     if (!ready) {
@@ -305,16 +302,32 @@ bool CAsyncLoadManager::beginActiveRequest(int slot) {
     return ready;
 }
 
-bool CAsyncLoadManager::beginStored(int slot, unsigned char*& dest, int& readLength) {
+bool CAsyncLoadManager::startRead(int slot, const SFileInfo& info, const SInputRead& read) {
+    SActiveLoadRequest& active = mActive[slot];
+    active.mReadHandle = asyncLoadBegin(info, read.start, read.length, read.dest);
+    if (!active.mReadHandle) {
+        active.mInput = nullptr;
+        active.mInputCount = 0;
+        return false;
+    }
+    // The bytes before the input position only made the read start on a disc block.
+    active.mInput = read.dest + read.lead;
+    active.mInputCount = read.length - read.lead;
+    return true;
+}
+
+bool CAsyncLoadManager::beginStored(int slot, SInputRead& read) {
     SActiveLoadRequest& active = mActive[slot];
     active.mInputPosition = alignDown(active.mOffset);
-    readLength = alignDown(active.mLength);
-    dest = static_cast<unsigned char*>(active.mBuffer);
-    if (readLength <= kAsyncLoadTmpBufSize) {
-        dest = tmpBuf(slot);
+    read.start = active.mInputPosition;
+    read.lead = 0;
+    read.length = alignDown(active.mLength);
+    read.dest = static_cast<unsigned char*>(active.mBuffer);
+    if (read.length <= kAsyncLoadTmpBufSize) {
+        read.dest = tmpBuf(slot);
         int span = alignUp(active.mOffset + active.mLength) - active.mInputPosition;
         if (span <= kAsyncLoadTmpBufSize) {
-            readLength = span;
+            read.length = span;
         }
     }
     return true;
@@ -336,9 +349,10 @@ bool CAsyncLoadManager::processActiveRequest(int slot) {
             if (!active.mCallback) {
                 releaseSlot(slot);
                 free = true;
-            } else {
+            } else if (!active.mCodec) {
                 free = finishStoredRead(slot);
             }
+            // Compressed input is decoded on the slot's next turn.
             break;
         case eAsyncLoadFailed:
             debugPrintf("!!WARNING!! Asynchronous load error on %s (%d bytes from %d)\n",
@@ -362,6 +376,8 @@ bool CAsyncLoadManager::processActiveRequest(int slot) {
     } else if (!active.mCallback) {
         releaseSlot(slot);
         free = true;
+    } else if (active.mCodec) {
+        free = decodeStep(slot);
     } else {
         // A stored request whose last read could not start: ask again.
         free = readStoredRest(slot);
@@ -403,22 +419,231 @@ bool CAsyncLoadManager::readStoredRest(int slot) {
     if (!lookUp(active.mFileName, info)) {
         GTFO("Couldn't get file info for %s", static_cast<const char*>(active.mFileName));
     }
-    active.mInput = tmpBuf(slot);
-    active.mInputCount = readLength;
-    active.mReadHandle = asyncLoadBegin(info, active.mInputPosition, readLength, active.mInput);
-    if (!active.mReadHandle) {
+    if (!startRead(slot, info, SInputRead{tmpBuf(slot), active.mInputPosition, readLength, 0})) {
         debugPrintf("Failed to start asynchronous load!\n");
     }
     return false;
 }
 
 // ---- Compressed files ------------------------------------------------------------------------
+//
+// A compressed file is decoded in place: its stored bytes are read into the back of the
+// caller's buffer (or into the slot's small buffer) and decoded into the front, so no second
+// full-size buffer exists. Output never reaches the input still unconsumed, and no read goes past
+// the file's stored bytes (an archive member's neighbours are not input).
 
-bool CAsyncLoadManager::beginCompressed(int slot, const SFileInfo& info, unsigned char*&, int&) {
-    // Decoding in the caller's buffer comes with compressed file lookups; until then no lookup
-    // yields a compressed file, and one that did must not be delivered as raw bytes.
-    GTFO("Async load of %s: compressed files (type %d) are not served yet",
-         static_cast<const char*>(mActive[slot].mFileName), info.compression);
+bool CAsyncLoadManager::beginCompressed(int slot, const SFileInfo& info, SInputRead& read) {
+    SActiveLoadRequest& active = mActive[slot];
+    active.mCodec = getCompressor(static_cast<ECompressionType>(info.compression), false);
+    if (!active.mCodec) {
+        debugPrintf("[CAsyncLoadManager::beginActiveRequest] Out of memory allocating decompressor type %d for "
+                    "request %d",
+                    info.compression, slot);
+        return false;
+    }
+    active.mCodec->start();
+    active.mCodecEnding = false;
+    active.mInputPosition = 0;
+    active.mOutputPosition = 0;
+    planCompressedRead(slot, read);
+    return true;
+}
+
+int CAsyncLoadManager::producedBytes(int slot) const {
+    const SActiveLoadRequest& active = mActive[slot];
+    return active.mOutputPosition > active.mOffset ? active.mOutputPosition - active.mOffset : 0;
+}
+
+bool CAsyncLoadManager::inputInCallerBuffer(int slot) const {
+    const SActiveLoadRequest& active = mActive[slot];
+    auto* buffer = static_cast<unsigned char*>(active.mBuffer);
+    return active.mInput && active.mInput >= buffer && active.mInput <= buffer + active.mLength;
+}
+
+void CAsyncLoadManager::planCompressedRead(int slot, SInputRead& read) {
+    SActiveLoadRequest& active = mActive[slot];
+    const int wantedOutput = active.mOffset + active.mLength - active.mOutputPosition;
+    read.start = alignDown(active.mInputPosition);
+    read.lead = active.mInputPosition - read.start;
+    int length = alignUp(wantedOutput) + read.lead;
+    if (length > active.mStoredSize - read.start) {
+        length = active.mStoredSize - read.start;
+    }
+    // The back of the caller's buffer from the first block boundary after the output so far.
+    const int tail = active.mLength - alignUp(producedBytes(slot));
+    if (length > tail) {
+        length = tail;
+    }
+    if (length < kAsyncLoadTmpBufSize + 32) {
+        read.dest = tmpBuf(slot);
+        length = active.mStoredSize - read.start;
+        if (length > kAsyncLoadTmpBufSize) {
+            length = kAsyncLoadTmpBufSize;
+        }
+    } else {
+        read.dest = static_cast<unsigned char*>(active.mBuffer) + alignDown(active.mLength - length);
+    }
+    read.length = length;
+}
+
+void CAsyncLoadManager::consumeInput(int slot, int consumed) {
+    SActiveLoadRequest& active = mActive[slot];
+    active.mInput += consumed;
+    active.mInputCount -= consumed;
+    active.mInputPosition += consumed;
+}
+
+// Where the output may go: from the end of the output so far up to the unconsumed input (or the
+// end of the buffer). Frees room by moving the input when there is none.
+unsigned char* CAsyncLoadManager::outputLimit(int slot) {
+    SActiveLoadRequest& active = mActive[slot];
+    auto* buffer = static_cast<unsigned char*>(active.mBuffer);
+    unsigned char* out = buffer + producedBytes(slot);
+    if (inputInCallerBuffer(slot) && active.mInputCount <= kAsyncLoadTmpBufSize) {
+        std::memmove(tmpBuf(slot), active.mInput, size_t(active.mInputCount));
+        active.mInput = tmpBuf(slot);
+    }
+    if (!inputInCallerBuffer(slot)) {
+        return buffer + active.mLength;
+    }
+    if (active.mInput > out) {
+        return active.mInput;
+    }
+    // No room: keep the first three quarters of the input (the input position counts consumed
+    // bytes only, so the rest is read again later), as far back as the buffer goes.
+    int keep = active.mInputCount * 3 / 4;
+    if (keep > kAsyncLoadTmpBufSize) {
+        unsigned char* to = buffer + active.mLength - keep;
+        std::memmove(to, active.mInput, size_t(keep));
+        active.mInput = to;
+        active.mInputCount = keep;
+        return to;
+    }
+    std::memmove(tmpBuf(slot), active.mInput, size_t(kAsyncLoadTmpBufSize));
+    active.mInput = tmpBuf(slot);
+    active.mInputCount = kAsyncLoadTmpBufSize;
+    return buffer + active.mLength;
+}
+
+// Feeds the input to the codec: output before the wanted range is decoded and thrown away, the
+// rest lands in the caller's buffer. Answers the output produced; needsInput is set when the codec
+// has used what it can of the input (it may leave a few bytes it cannot use yet: they are read
+// again with the next input, since the input position counts consumed bytes only).
+int CAsyncLoadManager::feedCodec(int slot, int budget, bool& needsInput) {
+    SActiveLoadRequest& active = mActive[slot];
+    int produced;
+    if (active.mOutputPosition < active.mOffset) {
+        int count = active.mOffset - active.mOutputPosition;
+        if (count > budget) {
+            count = budget;
+        }
+        CInStreamMemory in(active.mInput ? active.mInput : tmpBuf(slot), active.mInputCount);
+        produced = active.mCodec->skipData(in, count, false);
+        if (produced < 0) {
+            GTFO("Decompression error in asynchronous load manager");
+        }
+        needsInput = produced < count;
+        consumeInput(slot, in.tell());
+    } else {
+        auto* buffer = static_cast<unsigned char*>(active.mBuffer);
+        unsigned char* out = buffer + producedBytes(slot);
+        unsigned char* limit = outputLimit(slot);
+        if (limit <= out) {
+            GTFO("No output space, even when using the temp buffer!");
+        }
+        if (limit - out > budget) {
+            limit = out + budget;
+        }
+        CInStreamMemory in(active.mInput ? active.mInput : tmpBuf(slot), active.mInputCount);
+        unsigned char* end = out;
+        int result = active.mCodec->convertDataToMemory(in, end, limit);
+        if (result == kCodecFailed) {
+            GTFO("Decompression error in asynchronous load manager");
+        }
+        produced = int(end - out);
+        needsInput = result == kCodecDone;
+        consumeInput(slot, in.tell());
+    }
+    active.mOutputPosition += produced;
+    return produced;
+}
+
+// With every stored byte consumed, flushes what the codec still holds. The input is gone, so
+// the caller's buffer beyond the output is free (before the wanted range it serves as scratch).
+int CAsyncLoadManager::endCodec(int slot, int budget) {
+    SActiveLoadRequest& active = mActive[slot];
+    auto* buffer = static_cast<unsigned char*>(active.mBuffer);
+    unsigned char* out = buffer + producedBytes(slot);
+    unsigned char* limit = buffer + active.mLength;
+    if (active.mOutputPosition < active.mOffset && active.mOffset - active.mOutputPosition < limit - out) {
+        limit = out + (active.mOffset - active.mOutputPosition);
+    }
+    if (limit - out > budget) {
+        limit = out + budget;
+    }
+    if (limit <= out) {
+        GTFO("Don't have enough output space, even with all input gone!");
+    }
+    unsigned char* end = out;
+    int result = active.mCodec->endToMemory(end, limit);
+    if (result == kCodecFailed) {
+        GTFO("Decompression error in asynchronous load manager");
+    }
+    active.mOutputPosition += int(end - out);
+    if (result == kCodecDone && active.mOutputPosition < active.mOffset + active.mLength) {
+        GTFO("Out of physical file input without reaching desired output length.");
+    }
+    return int(end - out);
+}
+
+// One turn of decoding, at most kAsyncDecodeStep bytes of output (skipped output included), so
+// that no frame stalls. True when the request is complete and the slot free.
+bool CAsyncLoadManager::decodeStep(int slot) {
+    SActiveLoadRequest& active = mActive[slot];
+    const int wantedEnd = active.mOffset + active.mLength;
+    int budget = kAsyncDecodeStep;
+    while (active.mOutputPosition < wantedEnd && budget > 0) {
+        if (active.mCodecEnding) {
+            budget -= endCodec(slot, budget);
+            continue;
+        }
+        const bool lastInput = active.mInputPosition + active.mInputCount >= active.mStoredSize;
+        if (active.mInputCount == 0 && !lastInput) {
+            break;
+        }
+        bool needsInput = false;
+        budget -= feedCodec(slot, budget, needsInput);
+        if (needsInput) {
+            if (lastInput) {
+                // The codec has had every stored byte (what it left is padding): flush it.
+                active.mCodecEnding = true;
+            } else {
+                active.mInput = nullptr;
+                active.mInputCount = 0;
+            }
+        }
+    }
+    if (active.mOutputPosition >= wantedEnd) {
+        complete(slot);
+        return true;
+    }
+    if (active.mInputCount == 0 && active.mInputPosition < active.mStoredSize && !active.mCodecEnding) {
+        requestCompressedInput(slot);
+    }
+    return false;
+}
+
+void CAsyncLoadManager::requestCompressedInput(int slot) {
+    SActiveLoadRequest& active = mActive[slot];
+    SFileInfo info;
+    if (!lookUp(active.mFileName, info)) {
+        GTFO("Couldn't get file info for %s", static_cast<const char*>(active.mFileName));
+    }
+    SInputRead read;
+    planCompressedRead(slot, read);
+    if (!startRead(slot, info, read)) {
+        debugPrintf("Async load manager failed call to asyncLoadBegin");
+    }
 }
 
 void CAsyncLoadManager::releaseCodec(int slot) {
@@ -436,6 +661,20 @@ void CAsyncLoadManager::kill() {
 }
 
 // ---- Checks ---------------------------------------------------------------------------------
+
+namespace {
+// In place decoding keeps the unconsumed input behind the output in the caller's buffer, or in
+// the slot's own small buffer.
+bool compressedInputInBounds(const SActiveLoadRequest& active) {
+    auto* buffer = static_cast<unsigned char*>(active.mBuffer);
+    const unsigned char* end = active.mInput + active.mInputCount;
+    int produced = active.mOutputPosition > active.mOffset ? active.mOutputPosition - active.mOffset : 0;
+    if (active.mInput >= buffer && active.mInput <= buffer + active.mLength) {
+        return active.mInput >= buffer + produced && end <= buffer + active.mLength;
+    }
+    return active.mInput >= bigTmpBuf && end <= bigTmpBuf + sizeof(bigTmpBuf);
+}
+} // namespace
 
 bool CAsyncLoadManager::validate(const char** problem) const {
     const char* broken = nullptr;
@@ -468,6 +707,8 @@ bool CAsyncLoadManager::validate(const char** problem) const {
         } else if (active.mOutputPosition < 0 ||
                    (!active.mFileName.isEmpty() && !active.mCodec && active.mOutputPosition > active.mLength)) {
             broken = "a slot produced more than was wanted";
+        } else if (active.mCodec && active.mInputCount > 0 && !compressedInputInBounds(active)) {
+            broken = "compressed input outside its buffers or under the output";
         }
     }
     if (mNextSlot < 0 || mNextSlot >= kAsyncLoadActiveSlots) {

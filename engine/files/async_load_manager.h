@@ -1,7 +1,7 @@
 // The asynchronous load manager: loads byte ranges of files into caller memory in the background
 // while the game runs. Requests wait in a priority queue; up to four run at once, each reading
 // the disc in 32-byte aligned pieces (a small per-slot buffer takes the ragged ends). Compressed
-// files, decoded in place in the caller's buffer, are not served yet: such a request stops.
+// files are decoded on the fly in place in the caller's buffer, a bounded step per turn.
 // The main loop calls process() every frame; each call advances one of the four slots. A
 // request's callback runs on the main thread, inside process(), once its bytes are in place.
 #pragma once
@@ -18,6 +18,7 @@ constexpr int kAsyncLoadPriorityMax = 2147483646;
 constexpr int kAsyncLoadMaxPending = 196; // a request finding this many pending is refused
 constexpr int kAsyncLoadActiveSlots = 4;
 constexpr int kAsyncLoadTmpBufSize = 128; // per slot, for reads too small for the caller's buffer
+constexpr int kAsyncDecodeStep = 16384;   // bytes a compressed request decodes per turn at most
 
 // Called with the active record when the bytes are in place (buffer, length, user data).
 typedef void (*AsyncLoadCallback)(SActiveLoadRequest* request);
@@ -46,6 +47,7 @@ struct SActiveLoadRequest : SAsyncLoadRequest {
     int mOutputPosition = 0;         // bytes of the wanted range in place (decoded: from the content start)
     int mStoredSize = 0;             // the file's stored size
     unsigned char* mInput = nullptr; // where the input lies: the caller's buffer or the slot's temp
+    bool mCodecEnding = false;       // every stored byte consumed: the codec is being flushed
 };
 
 class CAsyncLoadManager {
@@ -86,12 +88,31 @@ class CAsyncLoadManager {
     int findPending(int handle) const;
     void removePending(int index);
 
+    // A disc read of the file's stored bytes: length bytes from start land at dest; the first
+    // lead bytes lie before the input position (the read starts on a disc block).
+    struct SInputRead {
+        unsigned char* dest = nullptr;
+        int start = 0;
+        int length = 0;
+        int lead = 0;
+    };
+
     bool beginActiveRequest(int slot);
-    bool beginStored(int slot, unsigned char*& dest, int& readLength);
-    bool beginCompressed(int slot, const SFileInfo& info, unsigned char*& dest, int& readLength);
+    bool startRead(int slot, const SFileInfo& info, const SInputRead& read);
+    bool beginStored(int slot, SInputRead& read);
+    bool beginCompressed(int slot, const SFileInfo& info, SInputRead& read);
     bool processActiveRequest(int slot);
     bool finishStoredRead(int slot);
     bool readStoredRest(int slot);
+    void planCompressedRead(int slot, SInputRead& read);
+    void requestCompressedInput(int slot);
+    bool decodeStep(int slot);
+    int feedCodec(int slot, int budget, bool& needsInput);
+    int endCodec(int slot, int budget);
+    unsigned char* outputLimit(int slot);
+    void consumeInput(int slot, int consumed);
+    int producedBytes(int slot) const;
+    bool inputInCallerBuffer(int slot) const;
     void releaseCodec(int slot);
     void complete(int slot);
     void releaseSlot(int slot);

@@ -1,19 +1,26 @@
 // The asynchronous load manager over a scratch disc: the queue's order and limits, cancelling
-// and re-prioritising, the aligned reads and the per-slot buffer, disc errors, and a level-sized
-// load. Completion is seen only through the manager's own process(); after each call the test
-// waits for the drive to go idle, so every run takes the same steps.
+// and re-prioritising, the aligned reads and the per-slot buffer, disc errors, a level-sized
+// load, and compressed archive members decoded in place. Completion is seen only through the manager's own process();
+// after each call the test waits for the drive to go idle, so every run takes the same steps.
 #include "engine/files/async_load_manager.h"
 
+#include "engine/files/codec_heap.h"
+#include "engine/files/file_info.h"
+#include "engine/files/pod_archive.h"
 #include "engine/files/stream_file.h"
 #include "engine/runtime/async_disc.h"
 #include "engine/runtime/heap.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
+#include "tests/support/compressed_writer.h"
+#include "tests/support/file_system_reset.h"
+#include "tests/support/pod_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <random>
@@ -443,6 +450,173 @@ TEST_F(AsyncLoadManagerTest, LevelSizedLoad) {
     }
 }
 
+// ---- Compressed files -----------------------------------------------------------------------
+
+std::string asString(const ByteVector& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// An archive with one member per compression type holding the same content (whole 4-byte
+// elements for the 16- and 32-bit run-length types), mounted ahead of the loose files.
+class AsyncLoadCompressedTest : public AsyncLoadManagerTest {
+  protected:
+    void SetUp() override {
+        AsyncLoadManagerTest::SetUp();
+        content = asString(makeAssetBuffer(40000, 7));
+        std::vector<SPodWriterEntry> entries;
+        for (int type = 0; type < eCompressionTypeCount; ++type) {
+            addMember(entries, memberName(type), type, content);
+        }
+        // Little content, much padding: the run-length pipe shrinks this a long way.
+        addMember(entries, "packed\\zeros.bin", eCompressionRleBwtMtfRleHuffman, std::string(30000, '\0'));
+        disc.add("TEST.POD", writePod(entries));
+        disc.mount();
+        char error[kPodErrorSize] = "";
+        ASSERT_TRUE(gPod->mountPodSet("TEST.POD", error, false)) << error;
+        addGetFileInfoHook(getFileInfoPod);
+        addGetFileInfoHook(getLocalFileInfo);
+        heapInUse = codecHeapBytesUsed();
+    }
+    void TearDown() override {
+        AsyncLoadManagerTest::TearDown();
+        EXPECT_EQ(codecHeapBytesUsed(), heapInUse) << "every codec goes back to the code heap";
+    }
+
+    static void addMember(std::vector<SPodWriterEntry>& entries, const std::string& name, int type,
+                          const std::string& data) {
+        ByteVector bytes(data.begin(), data.end());
+        std::string stored = type == 0 ? data : asString(compressWithType(ECompressionType(type), bytes));
+        entries.push_back({name, stored, type, int(data.size())});
+    }
+    static std::string memberName(int type) { return "packed\\type" + std::to_string(type) + ".bin"; }
+
+    CFileSystemReset reset;
+    std::string content;
+    int heapInUse = 0;
+};
+
+TEST_F(AsyncLoadCompressedTest, EveryTypeAndRangeLandsExactlyInPlace) {
+    struct SRange {
+        int offset;
+        int length;
+    };
+    // Whole, small (the slot buffer only), ragged and late ranges, ranges that end exactly at
+    // the end, and one that makes the input crowd the output.
+    const SRange ranges[] = {{0, 40000}, {0, 1},     {5, 10},        {39999, 1}, {8191, 3},
+                             {100, 161}, {777, 159}, {12345, 20000}, {1, 39999}, {30000, 10000}};
+    for (int type = 1; type < eCompressionTypeCount; ++type) {
+        for (const SRange& r : ranges) {
+            SCOPED_TRACE(testing::Message() << "type " << type << " " << r.offset << "+" << r.length);
+            SDest dest(r.length);
+            theCompleted.clear();
+            ASSERT_GE(manager.request(make(memberName(type).c_str(), dest.data, r.offset, r.length, 1, type)), 1);
+            runToIdle();
+            EXPECT_TRUE(dest.bytes() == content.substr(size_t(r.offset), size_t(r.length)));
+            EXPECT_TRUE(dest.guardIntact());
+            EXPECT_EQ(theCompleted, std::vector<int>{type});
+        }
+    }
+    SDest zeros(30000);
+    manager.request(make("packed\\zeros.bin", zeros.data, 0, 30000, 1, 0));
+    runToIdle();
+    EXPECT_TRUE(zeros.bytes() == std::string(30000, '\0'));
+    EXPECT_TRUE(zeros.guardIntact());
+}
+
+// Decoding is spread over the slot's turns: no turn produces more than one step's worth.
+TEST_F(AsyncLoadCompressedTest, DecodingIsBoundedPerTurn) {
+    SDest dest(40000);
+    manager.request(make(memberName(eCompressionLZW).c_str(), dest.data, 0, 40000, 1, 0));
+    int last = 0;
+    int decodingTurns = 0;
+    while (!idle()) {
+        step();
+        const SActiveLoadRequest& active = manager.getActive(0);
+        if (active.mFileName.isEmpty()) {
+            break;
+        }
+        EXPECT_LE(active.mOutputPosition - last, kAsyncDecodeStep);
+        decodingTurns += active.mOutputPosition > last ? 1 : 0;
+        last = active.mOutputPosition;
+    }
+    EXPECT_GE(decodingTurns, 2);
+    EXPECT_TRUE(dest.bytes() == content);
+}
+
+TEST_F(AsyncLoadCompressedTest, PrioritiesAndCancelling) {
+    SDest d[6] = {SDest(40000), SDest(40000), SDest(40000), SDest(40000), SDest(40000), SDest(40000)};
+    int h[6];
+    const int types[6] = {eCompressionDBC,
+                          eCompressionHuffman,
+                          eCompressionRleBwtMtfRleHuffman,
+                          eCompressionBwtMtfLzw,
+                          eCompressionRleBwtMtfRleFibonacci,
+                          eCompressionLZW};
+    for (int i = 0; i < 6; ++i) {
+        h[i] = manager.request(make(memberName(types[i]).c_str(), d[i].data, 0, 40000, 10 + i, i));
+    }
+    // Pending: the lowest is cancelled, another jumps the queue.
+    EXPECT_EQ(manager.cancel(h[0]), 1);
+    manager.increasePriority(h[1], 100, false);
+    for (int i = 0; i < 4; ++i) {
+        step(); // four pipelines and block codecs decoding at once
+    }
+    EXPECT_EQ(manager.getActive(0).mHandle, h[1]);
+    EXPECT_EQ(manager.getActive(1).mHandle, h[5]);
+    EXPECT_EQ(manager.getActive(2).mHandle, h[4]);
+    EXPECT_EQ(manager.getActive(3).mHandle, h[3]);
+    // Active and mid-way through decoding: its callback never runs and its codec goes back.
+    for (int i = 0; i < 8; ++i) {
+        step();
+    }
+    ASSERT_EQ(manager.getActive(2).mHandle, h[4]);
+    EXPECT_GT(manager.getActive(2).mOutputPosition, 0);
+    EXPECT_LT(manager.getActive(2).mOutputPosition, 40000);
+    EXPECT_EQ(manager.cancel(h[4]), -1);
+    runToIdle();
+    // Started in priority order; they finish as their decoding allows.
+    std::sort(theCompleted.begin(), theCompleted.end());
+    EXPECT_EQ(theCompleted, (std::vector<int>{1, 2, 3, 5}));
+    for (int i : {1, 2, 3, 5}) {
+        EXPECT_TRUE(d[i].bytes() == content) << i;
+        EXPECT_TRUE(d[i].guardIntact()) << i;
+    }
+}
+
+TEST_F(AsyncLoadCompressedTest, DiscErrorRestartsTheDecodeAndKillReleasesCodecs) {
+    CReportCapture capture;
+    SDest dest(39900);
+    manager.request(make(memberName(eCompressionHuffman).c_str(), dest.data, 100, 39900, 1, 1));
+    step();
+    for (int i = 0; i < 12; ++i) {
+        step();
+    }
+    ASSERT_GT(manager.getActive(0).mOutputPosition, 0) << "decoding has begun";
+    DVDHostFailNextReads(1);
+    runToIdle();
+    EXPECT_NE(capture.text().find("!!WARNING!! Asynchronous load error on packed\\type4.bin"), std::string::npos);
+    EXPECT_EQ(theCompleted, std::vector<int>{1});
+    EXPECT_TRUE(dest.bytes() == content.substr(100));
+
+    // Killed while decoding: nothing reports and the codecs go back (checked on tear-down).
+    SDest more[3] = {SDest(40000), SDest(40000), SDest(40000)};
+    for (int i = 0; i < 3; ++i) {
+        manager.request(make(memberName(8 + i).c_str(), more[i].data, 0, 40000, 1, 10 + i));
+    }
+    for (int i = 0; i < 12; ++i) { // each slot: start, read done, one decoding turn
+        step();
+    }
+    int decoding = 0;
+    for (int slot = 0; slot < kAsyncLoadActiveSlots; ++slot) {
+        decoding += manager.getActive(slot).mCodec && manager.getActive(slot).mOutputPosition > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(decoding, 3);
+    EXPECT_GT(codecHeapBytesUsed(), heapInUse);
+    manager.kill();
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(theCompleted, std::vector<int>{1});
+}
+
 using AsyncLoadManagerDeathTest = AsyncLoadManagerTest;
 
 TEST_F(AsyncLoadManagerDeathTest, FatalStops) {
@@ -466,6 +640,38 @@ TEST_F(AsyncLoadManagerDeathTest, FatalStops) {
             manager.process();
         },
         ::testing::ExitedWithCode(1), "wants 10 bytes from -1 of 3001");
+}
+
+TEST_F(AsyncLoadManagerDeathTest, DamagedCompressedDataStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ByteVector text = makeTextCorpus(5000);
+    std::string packed = asString(compressWithType(eCompressionLZW, text));
+    std::vector<SPodWriterEntry> entries = {
+        // Claims more than its data holds.
+        {"short.bin", packed, eCompressionLZW, 6000},
+        // A block header no block codec wrote.
+        {"broken.bin", std::string(64, '\xff'), eCompressionDBC, 5000},
+    };
+    disc.add("TEST.POD", writePod(entries));
+    disc.mount();
+    CFileSystemReset reset;
+    char error[kPodErrorSize] = "";
+    ASSERT_TRUE(gPod->mountPodSet("TEST.POD", error, false)) << error;
+    addGetFileInfoHook(getFileInfoPod);
+    removeDiscOnFatalStop(disc);
+    SDest dest(6000);
+    EXPECT_EXIT(
+        {
+            manager.request(make("short.bin", dest.data, 0, 6000, 1, 0));
+            runToIdle();
+        },
+        ::testing::ExitedWithCode(1), "Out of physical file input without reaching desired output length.");
+    EXPECT_EXIT(
+        {
+            manager.request(make("broken.bin", dest.data, 0, 5000, 1, 0));
+            runToIdle();
+        },
+        ::testing::ExitedWithCode(1), "Decompression error in asynchronous load manager");
 }
 
 } // namespace

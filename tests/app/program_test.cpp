@@ -1,5 +1,7 @@
 // End to end: the built game starts up, loops frames on the virtual clock, and ends through
 // the console's power path with exit status 0; without a level table it stops after start-up.
+#include "tests/support/temp_disc.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -46,11 +48,9 @@ void expectInOrder(const std::string& log, std::initializer_list<const char*> li
 }
 
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        mDisc = std::filesystem::temp_directory_path() /
-                ("velbin_program_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        mDisc = makeScratchDirectory("program_");
         std::filesystem::create_directories(mDisc / "data");
         // A development disc: loose files, no archives to mount.
         std::ofstream(mDisc / "staging.yes").flush();

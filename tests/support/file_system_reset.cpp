@@ -6,21 +6,9 @@
 #include "engine/files/pod_archive.h"
 #include "engine/files/staging.h"
 #include "engine/runtime/debug_print.h"
-#include "engine/runtime/fatal.h"
-#include "tests/support/temp_disc.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
-
-namespace {
-std::string ourDiscToRemove;
-void removeDisc(const char*, bool) {
-    std::error_code ec;
-    std::filesystem::remove_all(ourDiscToRemove, ec);
-}
-} // namespace
 
 CFileSystemReset::CFileSystemReset() {
     reset();
@@ -51,9 +39,4 @@ void CFileSystemReset::reset() {
     gLoadCallback = nullptr;
     packageLoadHandlerCount = 0;
     resetDebugChannels();
-}
-
-void removeDiscOnFatalStop(const CTempDisc& disc) {
-    ourDiscToRemove = disc.hostPath("");
-    setGTFOReportErrorHook(removeDisc);
 }

@@ -12,9 +12,3 @@ class CFileSystemReset {
 
     static void reset();
 };
-
-class CTempDisc;
-// For death tests whose child re-runs the test and so makes its own scratch disc: the fatal
-// stop ends the child without destructors, so this removes that disc from the stop's report
-// hook.
-void removeDiscOnFatalStop(const CTempDisc& disc);

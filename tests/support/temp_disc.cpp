@@ -4,18 +4,68 @@
 #include "platform/dvd/dvd.h"
 #include "platform/settings/settings.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-CTempDisc::CTempDisc() {
-    std::string base = (std::filesystem::temp_directory_path() / "velbin_disc_XXXXXX").string();
-    if (!mkdtemp(base.data())) {
+namespace {
+
+constexpr const char* kParentVariable = "VELBIN_SCRATCH_PARENT";
+
+// Removed by the process that made it, and only by that one: a forked child shares the record
+// but not the process id.
+struct SScratchParent {
+    std::string path;
+    pid_t owner = 0;
+    ~SScratchParent() {
+        if (owner != 0 && owner == ::getpid()) {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    }
+};
+
+std::string makeUniqueDirectory(const std::string& pattern) {
+    std::string path = pattern;
+    if (!mkdtemp(path.data())) {
         std::perror("mkdtemp");
         std::abort();
     }
-    mRoot = base;
+    return path;
+}
+
+} // namespace
+
+const std::string& scratchParent() {
+    static SScratchParent parent;
+    if (parent.path.empty()) {
+        const char* inherited = std::getenv(kParentVariable);
+        std::error_code ec;
+        if (inherited && *inherited && std::filesystem::is_directory(inherited, ec)) {
+            parent.path = inherited;
+        } else {
+            parent.path =
+                makeUniqueDirectory((std::filesystem::temp_directory_path() / "velbin_scratch_XXXXXX").string());
+            parent.owner = ::getpid();
+            ::setenv(kParentVariable, parent.path.c_str(), 1);
+        }
+    }
+    return parent.path;
+}
+
+// Made as the program starts, before any test runs: a death-test child then always finds its
+// parent's scratch parent, even when its test makes its first disc inside the death statement.
+static const bool theScratchParentMadeEarly = !scratchParent().empty();
+
+std::string makeScratchDirectory(const char* prefix) {
+    return makeUniqueDirectory((std::filesystem::path(scratchParent()) / (std::string(prefix) + "XXXXXX")).string());
+}
+
+CTempDisc::CTempDisc() {
+    mRoot = makeScratchDirectory("disc_");
     mount();
 }
 

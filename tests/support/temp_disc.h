@@ -1,5 +1,10 @@
 // A scratch disc for tests: a fresh host directory that plays the game disc while the object
 // lives. Files are written with add(); the drive is rescanned by mount().
+//
+// Every scratch directory of a test run lies under one parent (scratchParent()). The process
+// that makes the parent removes it, with everything left inside, when it exits; death-test
+// children inherit the parent through the environment, so the discs they leave behind when a
+// fatal stop ends them without destructors are removed with it.
 #pragma once
 
 #include <string>
@@ -24,3 +29,9 @@ class CTempDisc {
   private:
     std::string mRoot;
 };
+
+// The run's scratch parent (made on first use), for tests that need host directories of
+// their own; anything made inside is removed at the latest when the run ends.
+const std::string& scratchParent();
+// A new empty directory inside the scratch parent, named prefix plus a unique suffix.
+std::string makeScratchDirectory(const char* prefix);

@@ -658,7 +658,6 @@ TEST_F(AsyncLoadManagerDeathTest, DamagedCompressedDataStops) {
     char error[kPodErrorSize] = "";
     ASSERT_TRUE(gPod->mountPodSet("TEST.POD", error, false)) << error;
     addGetFileInfoHook(getFileInfoPod);
-    removeDiscOnFatalStop(disc);
     SDest dest(6000);
     EXPECT_EXIT(
         {

@@ -203,12 +203,8 @@ TEST_F(PackageTest, LoadingByFileName) {
     EXPECT_FALSE(loadPackage("..\\outside.pkg")) << "package names stay inside the disc's package directory";
 
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child reads the disc through its worker thread
-    EXPECT_EXIT(
-        {
-            removeDiscOnFatalStop(disc);
-            loadPackage("broken.pkg");
-        },
-        ::testing::ExitedWithCode(1), "Error loading broken.pkg: Unknown tag 'what', name 'w'");
+    EXPECT_EXIT(loadPackage("broken.pkg"), ::testing::ExitedWithCode(1),
+                "Error loading broken.pkg: Unknown tag 'what', name 'w'");
 }
 
 TEST_F(PackageTest, PackageNames) {

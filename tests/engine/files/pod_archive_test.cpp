@@ -405,12 +405,7 @@ TEST_F(PodTest, AMissingRequiredArchiveIsAFatalStop) {
     CTempDisc disc;
     addDefaultSet(disc, {"WIISET.POD", "WIIART.POD", "WIISOUND.POD", "LANGUAGE.POD", "COMMON.POD"});
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child reads the disc through its worker thread
-    EXPECT_EXIT(
-        {
-            removeDiscOnFatalStop(disc);
-            gPod->mountDefaultPodFiles();
-        },
-        ::testing::ExitedWithCode(1), "Can't mount WIIMODEL.POD: File not found");
+    EXPECT_EXIT(gPod->mountDefaultPodFiles(), ::testing::ExitedWithCode(1), "Can't mount WIIMODEL.POD: File not found");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/language.h"
+#include "engine/files/path_utils.h"
 #include "engine/files/stream_file.h"
 #include "engine/files/stream_memory.h"
 #include "engine/files/string_utils.h"
@@ -21,29 +22,6 @@ constexpr int kLineSize = 2048; // 2,047 characters and the terminator
 constexpr int kMaxTagLength = 255;
 constexpr int kMaxIncludeText = 127; // from the opening quote to the end of the line
 constexpr int kNameSize = 256;
-
-// The file's base name: directory and extension removed.
-void baseName(const char* path, char* out) {
-    const char* start = path;
-    for (const char* p = path; *p; p++) {
-        if (*p == '\\' || *p == '/' || *p == ':') {
-            start = p + 1;
-        }
-    }
-    std::snprintf(out, kNameSize, "%s", start);
-    char* dot = std::strrchr(out, '.');
-    if (dot) {
-        *dot = 0;
-    }
-}
-
-void removeExtension(char* s) {
-    char* dot = std::strrchr(s, '.');
-    char* slash = std::strrchr(s, '\\');
-    if (dot && (!slash || dot > slash)) {
-        *dot = 0;
-    }
-}
 
 // Opens "world\<code>\<base>.txt" in the current language, else in "en-US".
 bool openDatabaseFile(CInStreamFile& file, const char* base) {
@@ -189,7 +167,7 @@ int CDialogDatabase::recursiveLoad(const char* path, int pass, int& record, Stri
 
 int CDialogDatabase::loadFile(const char* path, int pass, int& record, String& err, SLoadState& state) {
     char base[kNameSize];
-    baseName(path, base);
+    splitFilename(path, nullptr, nullptr, base, nullptr);
     CInStreamFile file;
     if (!openDatabaseFile(file, base)) {
         debugPrintf("\n*************************************************\n");
@@ -256,7 +234,7 @@ int CDialogDatabase::loadFile(const char* path, int pass, int& record, String& e
             }
             *close = 0;
             char includedBase[kNameSize];
-            baseName(name + 1, includedBase);
+            splitFilename(name + 1, nullptr, nullptr, includedBase, nullptr);
             bool cycle = false;
             for (int i = 0; i < state.depth; i++) {
                 cycle = cycle || __kav_stricmp(state.names[i], includedBase) == 0;

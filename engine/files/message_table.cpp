@@ -167,17 +167,11 @@ void sortEntries() {
     }
 }
 
-int fileLength(const char* path) {
-    SFileInfo info;
-    info.setName(nullptr, path);
-    return getFileInfo(&info) ? info.unpackedSize : -1;
-}
-
 } // namespace
 
 bool initMessage(const char* path) {
     killMessage();
-    int length = fileLength(path);
+    int length = dosFileLength(nullptr, path);
     if (length < 1) {
         return false;
     }

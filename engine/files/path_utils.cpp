@@ -113,10 +113,10 @@ void removeExtension(char* path) {
     mergeFilename(path, drive, dir, name, nullptr);
 }
 
-void changeExtension(char* path, const char* ext) {
+bool changeExtension(char* path, const char* ext) {
     char drive[kPathBufferSize], dir[kPathBufferSize], name[kPathBufferSize];
     splitFilename(path, drive, dir, name, nullptr);
-    mergeFilename(path, drive, dir, name, ext);
+    return mergeFilename(path, drive, dir, name, ext);
 }
 
 bool removeLeadingDirectory(char* path, const char* dir) {

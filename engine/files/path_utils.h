@@ -16,8 +16,8 @@ void splitFilename(const char* path, char* drive, char* dir, char* name, char* e
 bool mergeFilename(char* dst, const char* drive, const char* dir, const char* name, const char* ext);
 // In place: drops the last extension ("a.b.c" becomes "a.b").
 void removeExtension(char* path);
-// In place: replaces (or adds) the extension.
-void changeExtension(char* path, const char* ext);
+// In place: replaces (or adds) the extension. False when the result had to be cut.
+bool changeExtension(char* path, const char* ext);
 // In place: when path starts with the directory dir (slashes and backslashes equal, case
 // ignored, one trailing separator of dir optional), removes it and the separator after it.
 bool removeLeadingDirectory(char* path, const char* dir);

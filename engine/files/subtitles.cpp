@@ -1,6 +1,7 @@
 // Subtitles (see subtitles.h).
 #include "engine/files/subtitles.h"
 
+#include "engine/files/path_utils.h"
 #include "engine/files/stream_file.h"
 #include "engine/files/string_utils.h"
 #include "engine/runtime/asset_dependency_list.h"
@@ -33,22 +34,9 @@ bool readWord(CInStream& in, uint32_t* out) {
 }
 
 // The path with its extension replaced by ".subb"; false when it does not fit.
-bool subtitleFileName(const char* path, char* out, int size) {
-    int n = std::snprintf(out, size_t(size), "%s", path);
-    if (n < 0 || n >= size - 5) {
-        return false;
-    }
-    char* dot = std::strrchr(out, '.');
-    char* separator = std::strrchr(out, '\\');
-    char* slash = std::strrchr(out, '/');
-    if (slash > separator) {
-        separator = slash;
-    }
-    if (dot && (!separator || dot > separator)) {
-        *dot = 0;
-    }
-    std::strcat(out, ".subb");
-    return true;
+bool subtitleFileName(const char* path, char (&out)[kPathBufferSize]) {
+    int n = std::snprintf(out, sizeof(out), "%s", path);
+    return n >= 0 && n < int(sizeof(out)) && changeExtension(out, ".subb");
 }
 
 } // namespace
@@ -94,10 +82,9 @@ bool CSubtitleSet::loadBinary(CInStream& in, const char* setName, String& err) {
 }
 
 bool CSubtitleSet::load(const char* path, String& err) {
-    char fileName[256];
+    char fileName[kPathBufferSize];
     CInStreamFile file;
-    if (!subtitleFileName(path, fileName, sizeof(fileName)) ||
-        !file.open(kSubtitleDirectory, fileName, eFileModeBinary)) {
+    if (!subtitleFileName(path, fileName) || !file.open(kSubtitleDirectory, fileName, eFileModeBinary)) {
         err.printf("CSubtitleSet - unable to open file %s", path);
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -73,8 +74,15 @@ TEST(ExtensionTest, RemoveAndChange) {
     removeExtension(a);
     EXPECT_STREQ(a, "a.b");
     char b[kPathBufferSize] = "a\\b.txt";
-    changeExtension(b, "dat");
+    EXPECT_TRUE(changeExtension(b, "dat"));
     EXPECT_STREQ(b, "a\\b.dat");
+    // A result that does not fit is cut and says so.
+    std::string longName(kMaxPathLength - 2, 'n');
+    char e[kPathBufferSize];
+    std::snprintf(e, sizeof(e), "%s.x", longName.c_str());
+    EXPECT_TRUE(changeExtension(e, ".y"));
+    EXPECT_FALSE(changeExtension(e, ".subb"));
+    EXPECT_EQ(std::string(e).size(), size_t(kMaxPathLength));
     char c[kPathBufferSize] = "dir.x\\noext";
     removeExtension(c);
     EXPECT_STREQ(c, "dir.x\\noext") << "a dot in the directory is not an extension";

@@ -160,6 +160,10 @@ TEST_F(SubtitlesTest, FilesOnTheDisc) {
     EXPECT_FALSE(missing.cache("cine\\nothing", err, errors));
     EXPECT_STREQ(err, "CSubtitleSet - unable to open file cine\\nothing");
     EXPECT_EQ(missing.getSet(), nullptr);
+    // A name whose ".subb" form would not fit is not opened under a cut name.
+    std::string longName = "cine\\" + std::string(246, 'l') + ".cin";
+    EXPECT_FALSE(missing.cache(longName.c_str(), err, errors));
+    EXPECT_EQ(missing.getSet(), nullptr);
     EXPECT_EQ(CSubtitleCache::getUsedCount(), 1);
 }
 

@@ -17,6 +17,7 @@
 #include "engine/files/async_load_manager.h"
 #include "engine/files/file_services.h"
 #include "engine/files/stream.h"
+#include "engine/files/stream_file.h"
 #include "engine/files/package.h"
 #include "engine/files/tagged_text_globals.h"
 #include "engine/physics/physics.h"
@@ -56,7 +57,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 // ---- Static construction ---------------------------------------------------------------------
 
@@ -95,10 +95,12 @@ constexpr float kMaxCinemaBarPosition = 1.5f;
 void PackageLoadCallback(float, const char*) { gGame->loadingTickCallback(); }
 
 // The texture-failure hook: reports only whether memory ran out; there is no substitute texture.
-int textureFailVelbinWii(textureStruct*, String&, CStrList&) {
-    void* probe = ::operator new(16384, std::nothrow);
+int textureFailVelbinWii(textureStruct*, String& error, CStrList&) {
+    void* probe = ourMalloc(16384);
     if (probe) {
-        ::operator delete(probe);
+        ourFree(probe);
+    } else {
+        error = "Out of memory";
     }
     return 0;
 }
@@ -318,10 +320,13 @@ bool CGame::init() {
     debugPrintIndent(1);
 
     gLoadCallback = PackageLoadCallback;
-    gTextureFailHook = textureFailVelbinWii;
-
     initLowLevelSystems();
-    // Hardware acceleration is always on for this back end; a refusal would be logged here.
+    // The low-level start clears the texture hook, so it is installed after it, or it is lost.
+    gTextureFailHook = textureFailVelbinWii;
+    String accelerationError;
+    if (!CMini3D::setAcceleration(accelerationError)) {
+        debugPrintf("%s\n", static_cast<const char*>(accelerationError)); // start-up goes on without it
+    }
     initFileSystem();
 
     char messageFile[64];
@@ -336,6 +341,7 @@ bool CGame::init() {
     CGameBase::init();
     initDebugInfo();
     installController(getPlayerPhysicalControllerPort(0));
+    initSockets();
     CVideoPlayer::setDefaultVideoFileExtension(".thp");
 
     gPortalSet->init();
@@ -547,7 +553,7 @@ void CGame::computeFrameTime(float maxFps) {
 bool CGame::gameLoopStart(bool unused, String& error) {
     VelbinGameType* gameType = getCurrentGameTypeActor();
     if (!gameType) {
-        // "No towers in level." goes into the error text once the engine's strings exist.
+        error = "No towers in level.";
         return false;
     }
     if (mGameMode == 3) {
@@ -611,9 +617,16 @@ void CGame::gameLoopStop(bool clearLevelChoice) {
 
 void CGame::gameLoop() {
     debugPrintf("CGame::gameLoop() {\n");
+    char memoryInfo[256];
+    gEd->getMemUsageInfo(memoryInfo);
+    debugPrintf("%s\n", memoryInfo);
     resetCheats();
-    // The level's game loop is started here ("Can't start game loop.  %s" on failure) once the
-    // engine's strings exist to carry its message.
+    String error;
+    if (!gameLoopStart(false, error)) {
+        gtfoSourceFile = "game";
+        gtfoSourceLine = __LINE__;
+        reallyGTFO("Can't start game loop.  %s", static_cast<const char*>(error));
+    }
     initFrameTime();
     debugPrintf("Entering game loop...\n");
     gameLoopGo(false, true);
@@ -631,6 +644,13 @@ void CGame::gameLoop() {
         simStuffThatCannotRunParallelWithRendering();
         playQueuedVideos();
         if (!processGameMenu()) {
+            profileEnd(profileTag_CGame_loop);
+            break;
+        }
+        // Batch runs may load from the disc between levels; play never does.
+        gShouldNotHitTheDisk = !isInAutorunMode();
+        int autorun = processAutorunFile();
+        if (autorun == 2 || autorun == 3 || autorun == 8) {
             profileEnd(profileTag_CGame_loop);
             break;
         }
@@ -671,7 +691,7 @@ void CGame::simStepPrePhysics() {
         mFatalMessagePending = false;
         gtfoSourceFile = "game";
         gtfoSourceLine = __LINE__;
-        reallyGTFO("%s", mPendingFatalMessage);
+        reallyGTFO("%s", static_cast<const char*>(mPendingFatalMessage));
     }
     float dt = mGameFrameTime;
     gDynamicLightQueue->mCount = 0;

@@ -10,11 +10,14 @@
 #include "engine/files/async_load_manager.h"
 #include "engine/files/file_services.h"
 #include "engine/files/package.h"
+#include "engine/files/stream.h"
+#include "engine/files/stream_file.h"
 #include "engine/physics/physics.h"
 #include "engine/physobj/physobj_classes.h"
 #include "engine/render/asset_caches.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
+#include "engine/runtime/async_disc.h"
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/debug_print.h"
 #include "engine/runtime/profile.h"
@@ -24,8 +27,6 @@
 #include "game/screens/uilib/cobrisk_2d.h"
 #include "platform/os/os.h"
 
-#include <cstdio>
-#include <cstring>
 
 int deltaT = 2184;
 int clipDeltaT = 4096;
@@ -96,7 +97,8 @@ CGameBase::CGameBase() {
     mMovieCapture = false;
 
     mFatalMessagePending = false;
-    mPendingFatalMessage[0] = 0;
+    mAutorunLineCounter = -1;
+    mAutorunState = 0;
     mActiveCinematCount = 0;
     CGameBase::resetCheats();
 }
@@ -121,6 +123,7 @@ bool CGameBase::init() {
     gChunks->init();
     gGVars->init();
     gPhysics->init();
+    PROFILE_INIT();
     resetAI();
     registerPackageLoadHandlers();
     gSweepObjects->init();
@@ -135,6 +138,7 @@ void CGameBase::kill() {
     CSubtitleCache::kill();
     CCharacterInfoManager::kill();
     CJobQueue::kill();
+    PROFILE_KILL();
     gPhysics->kill();
     gGVars->kill();
     gChunks->kill();
@@ -149,7 +153,10 @@ void CGameBase::initLowLevelSystems() {
     gTextureFailHook = nullptr;
     initFloat();
     initScratchMemory();
+    String::initFastHeap();
     initInt();
+    initStreams();
+    initAsyncIO();
     init2d();
     CMini3D::init();
     initControls();
@@ -159,6 +166,8 @@ void CGameBase::killLowLevelSystems() {
     killControls();
     CMini3D::kill();
     kill2d();
+    killAsyncIO();
+    killStreams();
     killInt();
     killScratchMemory();
     killFloat();
@@ -272,6 +281,7 @@ void CGameBase::gameLoopPause(bool, bool) {}
 void CGameBase::gameLoopStop(bool) {
     gPhysics->stop();
     mInGameLoop = false;
+    gShouldNotHitTheDisk = false;
     gKey->allowExtendedKeys(0);
     setMenuControlMode(1);
     gKey->clear();
@@ -303,9 +313,13 @@ void CGameBase::processScript() {
 }
 
 void CGameBase::setPendingFatalMessage(const char* text) {
-    std::snprintf(mPendingFatalMessage, sizeof(mPendingFatalMessage), "%s", text);
+    mPendingFatalMessage = text;
     mFatalMessagePending = true;
 }
+
+// Nothing turns autorun mode on until the autorun commands are read, so a step only reports
+// the state it is in.
+int CGameBase::processAutorunFile() { return mAutorunState; }
 
 void CGameBase::buildActiveSetActorList() {}
 VelbinGameType* CGameBase::getCurrentGameTypeActor() { return nullptr; }

@@ -4,7 +4,7 @@
 // slot order: that order is the contract the game layer overrides against.
 #pragma once
 
-class String;
+#include "engine/files/kstring.h"
 
 class CActor;
 class CActorGroup;
@@ -151,6 +151,10 @@ public:
     void initFrameTime();
     void processScript();
     void buildActiveSetActorList(); // the level set's active actors
+    // Batch automation: on while an autorun file is being worked through.
+    bool isInAutorunMode() const { return mAutorunLineCounter >= 0; }
+    // One step of the autorun state machine; the state code (0 done, 2 load, 3 unload, 8 exit...).
+    int processAutorunFile();
     // The level's game-type actor, or null when the level has none.
     VelbinGameType* getCurrentGameTypeActor();
 
@@ -220,7 +224,11 @@ protected:
     bool mMovieCapture;
 
     bool mFatalMessagePending;
-    char mPendingFatalMessage[1024];
+    String mPendingFatalMessage;
+
+    // Autorun: lines consumed (-1 while autorun mode is off) and the last command's result.
+    int mAutorunLineCounter;
+    int mAutorunState;
 
     int mActiveCinematCount;
     int mCheats[kCheatWordCount];

@@ -22,6 +22,11 @@ extern int gProfileStatus; // 0 reset, 1 recording, 2 stopped
 
 void profileLogEvent(int code);
 
+// Start-up and shut-down of profiling: the trace buffer is made when a capture starts, so
+// there is nothing to set up or tear down here.
+#define PROFILE_INIT() ((void)0)
+#define PROFILE_KILL() ((void)0)
+
 // The instrumented code's side: the status test, then the event.
 inline void profileBegin(const ProfileTag& tag) {
     if (gProfileStatus == 1) {

@@ -3,6 +3,8 @@
 
 #include "engine/runtime/heap.h"
 
+#include <cstring>
+
 namespace {
 CChunks ourChunks;
 CEditorTools ourEditorTools;
@@ -24,6 +26,10 @@ void CJobListener::waitUntilAllJobsFinished() {}
 void initFloat() {}
 void killFloat() {}
 void CEditorTools::processQueuedRenderCalls() {}
+void CEditorTools::getMemUsageInfo(char* out) {
+    // The heaps keep no per-allocation debug records in this build.
+    std::strcpy(out, "No memory debug info available for this compiler.");
+}
 void CEditorTools::initClass() {}
 void initDebugInfo() {}
 void updateDebugMenu(float) {}

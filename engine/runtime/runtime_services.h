@@ -29,6 +29,8 @@ void killFloat();
 class CEditorTools {
 public:
     void processQueuedRenderCalls();
+    // The memory summary line; `out` holds at least 64 characters.
+    void getMemUsageInfo(char* out);
     static void initClass();
 };
 extern CEditorTools* gEd;

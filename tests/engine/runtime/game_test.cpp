@@ -3,8 +3,12 @@
 #include "engine/runtime/game.h"
 
 #include "engine/entity/entity_class_registry.h"
+#include "engine/files/kstring.h"
 #include "engine/files/package.h"
+#include "engine/files/strlist.h"
 #include "engine/physics/physics.h"
+#include "engine/render/texture.h"
+#include "engine/runtime/heap.h"
 #include "engine/runtime/program_entry.h"
 #include "engine/runtime/time_factors.h"
 #include "engine/scene/dynamic_light.h"
@@ -13,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -198,6 +204,59 @@ TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
     ASSERT_NE(open, std::string::npos);
     EXPECT_LT(open, region);
     EXPECT_LT(region, close);
+}
+
+TEST_F(GameTest, GameLoopStartNeedsAGameTypeActor) {
+    String error;
+    EXPECT_FALSE(gGame->gameLoopStart(false, error));
+    EXPECT_STREQ(error, "No towers in level.");
+    EXPECT_FALSE(gGame->isInGameLoop());
+}
+
+TEST_F(GameTest, GameLoopWithoutTowersIsAFatalStop) {
+    EXPECT_EXIT(gGame->gameLoop(), ::testing::ExitedWithCode(1), "Can't start game loop\\.  No towers in level\\.");
+}
+
+// The hook reports only whether 16 KB can still be had: fill MEM1 to below that and ask again.
+TEST_F(GameTest, TextureFailHookReportsOutOfMemory) {
+    ASSERT_TRUE(gGame->CGame::init());
+    ASSERT_NE(gTextureFailHook, nullptr);
+    String error;
+    CStrList warnings;
+    EXPECT_EQ(gTextureFailHook(nullptr, error, warnings), 0);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EXIT(
+        {
+            for (int size = 256 * 1024 * 1024; size >= 1024; size /= 2) {
+                while (ourMalloc(size)) {
+                }
+            }
+            String childError;
+            int result = gTextureFailHook(nullptr, childError, warnings);
+            std::exit(result == 0 && childError == "Out of memory" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The shut-down order runs its steps in order, the low-level systems near its end.
+TEST_F(GameTest, KillRunsTheShutDownOrder) {
+    ASSERT_TRUE(gGame->CGame::init());
+    EXPECT_EXIT(
+        {
+            CReportCapture capture;
+            gGame->kill();
+            const std::string& log = capture.text();
+            size_t open = log.find("CGame::kill() {\n");
+            size_t streams = log.find("STREAM: Shutting down stream file I/O system...\n");
+            size_t close = log.find("} CGame::kill complete.\n");
+            bool ordered = open != std::string::npos && streams != std::string::npos &&
+                           close != std::string::npos && open < streams && streams < close;
+            if (!ordered) {
+                std::fprintf(stderr, "%s", log.c_str());
+            }
+            std::exit(ordered ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A game object whose start-up fails, to watch the entry's handling of it.

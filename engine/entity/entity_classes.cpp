@@ -3,8 +3,6 @@
 
 void ActorBaseGlobals::initClass() {}
 
-void KelvoGlobals::initClass() {}
-
 void CActorGroup::initClass() {}
 
 CEntityClassType CEntity::registryEntry("CEntity");

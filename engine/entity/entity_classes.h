@@ -4,13 +4,9 @@
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
+#include "engine/entity/script/kelvo_globals.h"
 
 class ActorBaseGlobals {
-public:
-    static void initClass();
-};
-
-class KelvoGlobals {
 public:
     static void initClass();
 };

@@ -1,9 +1,32 @@
-// Decompression of compressed files: not built yet, so only stored files can be opened.
+// Decompression of compressed files: a file stream reads a compressed file's content through a
+// decompressing pipe over its raw bytes, so its readers see the unpacked data.
 #include "engine/files/codec_file_pipe.h"
 
-CInStream* openFileDecompression(const SFileInfo&, CInStream*, CCodec** codec) {
-    *codec = nullptr;
-    return nullptr;
+#include "engine/files/codec.h"
+#include "engine/files/file_info.h"
+#include "engine/files/instream_pipe.h"
+#include "engine/runtime/fatal.h"
+
+#include <new>
+
+CInStream* openFileDecompression(const SFileInfo& info, CInStream* source, CCodec** codec)
+{
+    *codec = getCompressor(static_cast<ECompressionType>(info.compression), false);
+    if (!*codec)
+        GTFO("Out of memory allocating decompression codec");
+    auto* pipe = new (std::nothrow) CInStreamPipe;
+    if (!pipe)
+        GTFO("Out of memory allocation decompression pipe");
+    pipe->open(*codec, source, 0, 2048);
+    pipe->setLogicalSize(info.unpackedSize);
+    return pipe;
 }
 
-void closeFileDecompression(CInStream*, CCodec*) {}
+void closeFileDecompression(CInStream* pipe, CCodec* codec)
+{
+    if (pipe) {
+        pipe->close();
+        delete pipe;
+    }
+    releaseCodec(codec);
+}

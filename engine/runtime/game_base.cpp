@@ -7,6 +7,7 @@
 #include "engine/characters/cinematics.h"
 #include "engine/effects/effects.h"
 #include "engine/entity/entity_classes.h"
+#include "engine/entity/script/kelvo.h"
 #include "engine/files/async_load_manager.h"
 #include "engine/files/file_services.h"
 #include "engine/files/package.h"
@@ -117,6 +118,8 @@ bool CGameBase::init() {
     } else {
         debugPrintf("NOA_BUILD is defined.\n");
     }
+    KelvoVirtualMachine::init();
+    KelvoVirtualMachine::frameTimeHook = [] { return gGameBase ? gGameBase->getGameFrameTime() : 1.0f / 30.0f; };
     initSkeletalSystem();
     CModelCache::init();
     CFontCache::init();
@@ -135,6 +138,7 @@ bool CGameBase::init() {
 
 void CGameBase::kill() {
     unloadEverything();
+    KelvoVirtualMachine::kill();
     CSubtitleCache::kill();
     CCharacterInfoManager::kill();
     CJobQueue::kill();
@@ -308,7 +312,11 @@ void CGameBase::simEndFrame() {}
 
 void CGameBase::processScript() {
     profileBegin(profileTag_CGameBase_processScript);
-    // The script tick runs here once the script machine exists.
+    KelvoVirtualMachine::beginTick(getGameFrameTime());
+    String error;
+    if (KelvoVirtualMachine::processTick(error) < 0) {
+        KelvoVirtualMachine::killThread(KelvoVirtualMachine::currentThreadIndex);
+    }
     profileEnd(profileTag_CGameBase_processScript);
 }
 

@@ -180,11 +180,6 @@ TEST_F(StreamFileTest, FileStreamOpenFailures) {
     CInStreamFile in;
     EXPECT_FALSE(in.open("nothing.txt", eFileModeBinary));
     EXPECT_FALSE(in.ok());
-    // Compressed data needs the decompressing pipe; without one the open fails cleanly.
-    SFileInfo fi = info("data/range.bin");
-    fi.compression = 3;
-    EXPECT_FALSE(in.open(fi, eFileModeBinary));
-    EXPECT_FALSE(in.ok());
     CInStreamRawFile a, b, c;
     EXPECT_TRUE(a.open("data/range.bin")); // every handle came back
     EXPECT_TRUE(b.open("data/range.bin"));

@@ -1,0 +1,32 @@
+// Script String values. A script String is one 4-byte slot holding an engine string's
+// character pointer (String keeps exactly that pointer); 0 is the null string. Copies share
+// fast-heap characters by reference count; every operation here keeps the counts right.
+#pragma once
+
+#include <cstdint>
+
+// The characters a slot word holds; "" for the null string.
+const char* kelvoStringChars(uint32_t word);
+// Length of the characters (0 for null).
+int kelvoStringLength(uint32_t word);
+
+// Reads and writes the word of a slot anywhere in script memory.
+uint32_t kelvoStringWord(const void* slot);
+
+// slot = the empty string (the constructor of a String variable).
+void kelvoStringConstruct(void* slot);
+// Releases the slot's characters and leaves it holding the empty string.
+void kelvoStringRelease(void* slot);
+// dst = src with reference counting; nothing when both hold the same characters.
+void kelvoStringAssign(void* dstSlot, const void* srcSlot);
+// slot = a copy of `text` (null or "" gives the empty string).
+void kelvoStringSetText(void* slot, const char* text);
+// slot = at most `count` characters of `text`.
+void kelvoStringSetTextLength(void* slot, const char* text, int count);
+// slot = a + b.
+void kelvoStringConcat(void* slot, const char* a, const char* b);
+
+// Characters of the shared empty string (never released).
+uint32_t kelvoEmptyStringWord();
+// Blocks in use in the fast string heap (for tests of reference counting).
+int kelvoStringBlockCount();

@@ -119,6 +119,7 @@ bool CGameBase::init() {
         debugPrintf("NOA_BUILD is defined.\n");
     }
     KelvoVirtualMachine::init();
+    // Synchronous script runs take the game's frame time as their time slice.
     KelvoVirtualMachine::frameTimeHook = [] { return gGameBase ? gGameBase->getGameFrameTime() : 1.0f / 30.0f; };
     initSkeletalSystem();
     CModelCache::init();
@@ -128,17 +129,20 @@ bool CGameBase::init() {
     gPhysics->init();
     PROFILE_INIT();
     resetAI();
+    // Natives that take or return actor groups are exported before the class itself.
+    KelvoVirtualMachine::forwardDeclareClass("CActorGroup");
     registerPackageLoadHandlers();
     gSweepObjects->init();
     CJobQueue::init();
     CSubtitleCache::init();
     CTextDepot::init();
+    // No error buffer: a refused export of the engine's own variable is a fatal stop.
+    KelvoVirtualMachine::exportGlobalVariable("int subtitleMode", &subtitleMode, nullptr, nullptr);
     return true;
 }
 
 void CGameBase::kill() {
     unloadEverything();
-    KelvoVirtualMachine::kill();
     CSubtitleCache::kill();
     CCharacterInfoManager::kill();
     CJobQueue::kill();
@@ -149,7 +153,9 @@ void CGameBase::kill() {
     CFontCache::kill();
     CModelCache::kill();
     killSkeletalSystem();
+    KelvoVirtualMachine::kill();
     CMaterialCache::kill();
+    gAsyncLoadManager->kill();
     CTextDepot::kill();
 }
 

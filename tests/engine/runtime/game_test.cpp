@@ -3,16 +3,19 @@
 #include "engine/runtime/game.h"
 
 #include "engine/entity/entity_class_registry.h"
+#include "engine/entity/script/kelvo.h"
 #include "engine/files/kstring.h"
 #include "engine/files/package.h"
 #include "engine/files/strlist.h"
 #include "engine/physics/physics.h"
 #include "engine/render/texture.h"
+#include "engine/runtime/address_word.h"
 #include "engine/runtime/heap.h"
 #include "engine/runtime/program_entry.h"
 #include "engine/runtime/time_factors.h"
 #include "engine/scene/dynamic_light.h"
 #include "platform/os/os.h"
+#include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -257,6 +260,46 @@ TEST_F(GameTest, KillRunsTheShutDownOrder) {
             std::exit(ordered ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// A script that counts its ticks in the exported "int subtitleMode", next to one that fails.
+const char* const kScriptTick = R"K(
+    .extern N idle "void idle()"
+    .extern D mode "int subtitleMode"
+    .func worker "void worker()"
+    loop:
+        addi @mode, @mode, one
+        call #idle
+        jeqi loop, zero, zero
+    .func faulty "void faulty()"
+        divi [8], one, zero
+        ret
+)K";
+
+TEST_F(GameTest, ScriptTickRunsThreadsAndKillsTheOneThatFails) {
+    ASSERT_TRUE(gGame->CGame::init());
+    const KelvoExport* exported = KelvoVirtualMachine::findExport("int subtitleMode");
+    ASSERT_NE(exported, nullptr);
+    EXPECT_EQ(exported->kind, KelvoExport::eData);
+    EXPECT_EQ(uint32_t(exported->value), addressToWord(&gGame->subtitleMode));
+
+    std::string asmError;
+    KelvoProgram* program = kelvoLoadSource("tick", nullptr, kScriptTick, asmError);
+    ASSERT_NE(program, nullptr) << asmError;
+    String error;
+    int worker = KelvoVirtualMachine::createThread("void worker()", 0, program, error);
+    int faulty = KelvoVirtualMachine::createThread("void faulty()", 0, program, error);
+    ASSERT_GE(worker, 0);
+    ASSERT_GE(faulty, 0);
+    gGame->subtitleMode = 0;
+    gGame->initFrameTime();
+    gGame->processScript();
+    EXPECT_FALSE(KelvoVirtualMachine::thread(faulty)->isLive());
+    EXPECT_TRUE(KelvoVirtualMachine::thread(worker)->isLive());
+    gGame->processScript();
+    EXPECT_EQ(gGame->subtitleMode, 2);
+    EXPECT_TRUE(KelvoVirtualMachine::thread(worker)->isLive());
+    gGame->subtitleMode = 0;
 }
 
 // A game object whose start-up fails, to watch the entry's handling of it.

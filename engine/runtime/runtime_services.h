@@ -75,6 +75,6 @@ public:
     static void initClass();
 };
 
-// The largest block ourMalloc could serve now (MEM1), searching upwards from `minimum`;
-// 0 when not even that fits.
+// The largest block ourMalloc could serve now (MEM1), to 1 KB, searching upwards from
+// `minimum`; 0 when not even that fits.
 int getLargestAvailableMemoryBlock(int minimum);

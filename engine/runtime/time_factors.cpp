@@ -1,6 +1,8 @@
 // Time factors (see time_factors.h).
 #include "engine/runtime/time_factors.h"
 
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_native.h"
 #include "engine/runtime/game_base.h"
 
 #include <cmath>
@@ -134,8 +136,22 @@ float CLocalTimeFactor::getDt() { return gGameBase->getGameFrameTime() * getTime
 
 // ---- Script natives ---------------------------------------------------------------------------
 
+namespace {
+// void setTimeFactor(float timeFactor, float rampTime = 0.0f)
+void TimefactGlobals_setTimeFactor_proxy(void* block) {
+    TimefactGlobals::setTimeFactor(kelvoArgFloat(block, 0), kelvoArgFloat(block, 4));
+}
+// void rampTimeFactor(float timeFactor, float rampTime)
+void TimefactGlobals_rampTimeFactor_proxy(void* block) {
+    TimefactGlobals::rampTimeFactor(kelvoArgFloat(block, 0), kelvoArgFloat(block, 4));
+}
+} // namespace
+
 void TimefactGlobals::initClass() {
-    // The natives are bound when the script machine exists; their bodies are below.
+    KelvoVirtualMachine::exportNativeFunction(nullptr, "void setTimeFactor(float timeFactor, float rampTime = 0.0f)",
+                                              TimefactGlobals_setTimeFactor_proxy);
+    KelvoVirtualMachine::exportNativeFunction(nullptr, "void rampTimeFactor(float timeFactor, float rampTime)",
+                                              TimefactGlobals_rampTimeFactor_proxy);
 }
 
 void TimefactGlobals::setTimeFactor(float timeFactor, float rampTime) {

@@ -19,9 +19,9 @@
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -236,7 +236,7 @@ TEST_F(GameTest, TextureFailHookReportsOutOfMemory) {
             }
             String childError;
             int result = gTextureFailHook(nullptr, childError, warnings);
-            std::exit(result == 0 && childError == "Out of memory" ? 0 : 1);
+            _exit(result == 0 && childError == "Out of memory" ? 0 : 1); // no exit-time leak check in the child
         },
         ::testing::ExitedWithCode(0), "");
 }
@@ -257,7 +257,7 @@ TEST_F(GameTest, KillRunsTheShutDownOrder) {
             if (!ordered) {
                 std::fprintf(stderr, "%s", log.c_str());
             }
-            std::exit(ordered ? 0 : 1);
+            _exit(ordered ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -14,27 +14,23 @@
 #include <string>
 #include <vector>
 
-namespace
-{
+namespace {
 using Bytes = std::vector<unsigned char>;
 constexpr int kInputSize = 1536 * 1024;
 
-struct SRng
-{
+struct SRng {
     uint32_t s;
-    uint32_t next()
-    {
+    uint32_t next() {
         s = s * 1664525u + 1013904223u;
         return s >> 8;
     }
 };
 
-Bytes makeText()
-{
-    static const char* const words[] = {"the",  "tower", "platform", "turns",  "a",     "stack",  "of",    "shapes",
-                                        "falls", "into", "slot",     "star",   "heart", "circle", "level", "when",
-                                        "player", "chute", "and",    "meter",  "fills", "boss",   "is",    "with",
-                                        "for",   "to",    "in",       "creature", "notch", "blocker", "race", "bonus"};
+Bytes makeText() {
+    static const char* const words[] = {
+        "the",  "tower", "platform", "turns", "a",    "stack",    "of",    "shapes",  "falls", "into",  "slot",
+        "star", "heart", "circle",   "level", "when", "player",   "chute", "and",     "meter", "fills", "boss",
+        "is",   "with",  "for",      "to",    "in",   "creature", "notch", "blocker", "race",  "bonus"};
     SRng rng{1};
     std::string text;
     int sentence = 0;
@@ -53,8 +49,7 @@ Bytes makeText()
     return Bytes(text.begin(), text.begin() + kInputSize);
 }
 
-Bytes makeAsset()
-{
+Bytes makeAsset() {
     SRng rng{2};
     Bytes out;
     auto put32 = [&](uint32_t v) {
@@ -85,8 +80,7 @@ Bytes makeAsset()
     return out;
 }
 
-Bytes makeRandom()
-{
+Bytes makeRandom() {
     SRng rng{3};
     Bytes out(kInputSize);
     for (auto& b : out)
@@ -94,8 +88,7 @@ Bytes makeRandom()
     return out;
 }
 
-const Bytes& input(int which)
-{
+const Bytes& input(int which) {
     static const Bytes inputs[3] = {makeText(), makeAsset(), makeRandom()};
     return inputs[which];
 }
@@ -103,8 +96,7 @@ const Bytes& input(int which)
 const char* const kInputNames[3] = {"text", "asset", "random"};
 
 // Engine compressors run over the memory core into a growing buffer.
-Bytes engineCompress(ECompressionType type, const Bytes& data)
-{
+Bytes engineCompress(ECompressionType type, const Bytes& data) {
     CCodec* codec = getCompressor(type, true);
     codec->start();
     Bytes out(data.size() + data.size() / 2 + 4096);
@@ -128,20 +120,18 @@ Bytes engineCompress(ECompressionType type, const Bytes& data)
     return out;
 }
 
-void reportCounters(benchmark::State& state, size_t original, size_t packed)
-{
+void reportCounters(benchmark::State& state, size_t original, size_t packed) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(original));
     state.counters["ratio"] = static_cast<double>(original) / static_cast<double>(packed ? packed : 1);
-    state.counters["MB/s"] = benchmark::Counter(static_cast<double>(original) / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["MB/s"] =
+        benchmark::Counter(static_cast<double>(original) / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Codec index: 0..10 the compression types, 11 zlib, 12 bzip2.
 constexpr int kZlib = 11;
 constexpr int kBzip2 = 12;
 
-Bytes compressAny(int codec, const Bytes& data)
-{
+Bytes compressAny(int codec, const Bytes& data) {
     if (codec == kZlib) {
         uLongf size = compressBound(data.size());
         Bytes out(size);
@@ -161,8 +151,7 @@ Bytes compressAny(int codec, const Bytes& data)
     return engineCompress(static_cast<ECompressionType>(codec), data);
 }
 
-void BM_Compress(benchmark::State& state)
-{
+void BM_Compress(benchmark::State& state) {
     const int codec = static_cast<int>(state.range(0));
     const Bytes& data = input(static_cast<int>(state.range(1)));
     size_t packed = 0;
@@ -174,8 +163,7 @@ void BM_Compress(benchmark::State& state)
     reportCounters(state, data.size(), packed);
 }
 
-void BM_Decompress(benchmark::State& state)
-{
+void BM_Decompress(benchmark::State& state) {
     const int codec = static_cast<int>(state.range(0));
     const Bytes& data = input(static_cast<int>(state.range(1)));
     const Bytes packed = compressAny(codec, data);
@@ -213,16 +201,24 @@ void BM_Decompress(benchmark::State& state)
     reportCounters(state, data.size(), packed.size());
 }
 
-const char* codecName(int codec)
-{
-    static const char* const names[] = {"copy",  "lzw",          "rle",         "dbc",    "huffman", "fibonacci",
-                                        "rle16", "rle32",        "rle_bwt_mtf_rle_huffman", "bwt_mtf_lzw",
-                                        "rle_bwt_mtf_rle_fibonacci", "zlib", "bzip2"};
+const char* codecName(int codec) {
+    static const char* const names[] = {"copy",
+                                        "lzw",
+                                        "rle",
+                                        "dbc",
+                                        "huffman",
+                                        "fibonacci",
+                                        "rle16",
+                                        "rle32",
+                                        "rle_bwt_mtf_rle_huffman",
+                                        "bwt_mtf_lzw",
+                                        "rle_bwt_mtf_rle_fibonacci",
+                                        "zlib",
+                                        "bzip2"};
     return names[codec];
 }
 
-void registerAll()
-{
+void registerAll() {
     for (int which = 0; which < 3; which++) {
         for (int codec = 0; codec <= kBzip2; codec++) {
             std::string suffix = std::string("/") + kInputNames[which] + "/" + codecName(codec);
@@ -241,8 +237,7 @@ void registerAll()
 }
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     registerAll();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

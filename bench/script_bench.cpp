@@ -118,18 +118,26 @@ void runKelvo(benchmark::State& state, const SKelvoLoop& loop) {
             break;
         }
     }
-    state.counters["rounds/s"] = benchmark::Counter(double(state.iterations()) * loop.rounds,
-                                                    benchmark::Counter::kIsRate);
-    state.counters["instr/s"] = benchmark::Counter(double(state.iterations()) * loop.instructionsPerStep,
-                                                   benchmark::Counter::kIsRate);
+    state.counters["rounds/s"] =
+        benchmark::Counter(double(state.iterations()) * loop.rounds, benchmark::Counter::kIsRate);
+    state.counters["instr/s"] =
+        benchmark::Counter(double(state.iterations()) * loop.instructionsPerStep, benchmark::Counter::kIsRate);
     KelvoVirtualMachine::selectThread(-1);
     KelvoVirtualMachine::kill();
 }
 
-void BM_Kelvo_IntArithmetic(benchmark::State& state) { runKelvo(state, kIntLoop); }
-void BM_Kelvo_FloatArithmetic(benchmark::State& state) { runKelvo(state, kFloatLoop); }
-void BM_Kelvo_Calls(benchmark::State& state) { runKelvo(state, kCallLoop); }
-void BM_Kelvo_StringBuilding(benchmark::State& state) { runKelvo(state, kStringLoop); }
+void BM_Kelvo_IntArithmetic(benchmark::State& state) {
+    runKelvo(state, kIntLoop);
+}
+void BM_Kelvo_FloatArithmetic(benchmark::State& state) {
+    runKelvo(state, kFloatLoop);
+}
+void BM_Kelvo_Calls(benchmark::State& state) {
+    runKelvo(state, kCallLoop);
+}
+void BM_Kelvo_StringBuilding(benchmark::State& state) {
+    runKelvo(state, kStringLoop);
+}
 
 BENCHMARK(BM_Kelvo_IntArithmetic);
 BENCHMARK(BM_Kelvo_FloatArithmetic);
@@ -194,10 +202,18 @@ void runLua(benchmark::State& state, const char* function, int rounds) {
     lua_close(L);
 }
 
-void BM_Lua_IntArithmetic(benchmark::State& state) { runLua(state, "intLoop", 1000); }
-void BM_Lua_FloatArithmetic(benchmark::State& state) { runLua(state, "floatLoop", 1000); }
-void BM_Lua_Calls(benchmark::State& state) { runLua(state, "callLoop", 1000); }
-void BM_Lua_StringBuilding(benchmark::State& state) { runLua(state, "stringLoop", 100); }
+void BM_Lua_IntArithmetic(benchmark::State& state) {
+    runLua(state, "intLoop", 1000);
+}
+void BM_Lua_FloatArithmetic(benchmark::State& state) {
+    runLua(state, "floatLoop", 1000);
+}
+void BM_Lua_Calls(benchmark::State& state) {
+    runLua(state, "callLoop", 1000);
+}
+void BM_Lua_StringBuilding(benchmark::State& state) {
+    runLua(state, "stringLoop", 100);
+}
 
 BENCHMARK(BM_Lua_IntArithmetic);
 BENCHMARK(BM_Lua_FloatArithmetic);

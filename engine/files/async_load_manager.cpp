@@ -1,6 +1,7 @@
 // The asynchronous load manager (see async_load_manager.h).
 #include "engine/files/async_load_manager.h"
 
+#include "engine/files/codec.h"
 #include "engine/files/file_info.h"
 #include "engine/files/stream_file.h"
 #include "engine/runtime/async_disc.h"
@@ -283,7 +284,8 @@ bool CAsyncLoadManager::beginActiveRequest(int slot) {
 
     unsigned char* dest = nullptr;
     int readLength = 0;
-    bool ready = info.compression == 0 ? beginStored(slot, dest, readLength) : beginCompressed(slot, dest, readLength);
+    bool ready =
+        info.compression == 0 ? beginStored(slot, dest, readLength) : beginCompressed(slot, info, dest, readLength);
     if (ready) {
         active.mInput = dest;
         active.mInputCount = readLength;
@@ -334,10 +336,8 @@ bool CAsyncLoadManager::processActiveRequest(int slot) {
             if (!active.mCallback) {
                 releaseSlot(slot);
                 free = true;
-            } else if (!active.mCodec) {
-                free = finishStoredRead(slot);
             } else {
-                readCompressedDone(slot);
+                free = finishStoredRead(slot);
             }
             break;
         case eAsyncLoadFailed:
@@ -362,11 +362,9 @@ bool CAsyncLoadManager::processActiveRequest(int slot) {
     } else if (!active.mCallback) {
         releaseSlot(slot);
         free = true;
-    } else if (!active.mCodec) {
+    } else {
         // A stored request whose last read could not start: ask again.
         free = readStoredRest(slot);
-    } else {
-        free = decodeStep(slot);
     }
     profileEnd(profileTag_CAsyncLoadManager_processActiveRequest);
     return free;
@@ -416,21 +414,18 @@ bool CAsyncLoadManager::readStoredRest(int slot) {
 
 // ---- Compressed files ------------------------------------------------------------------------
 
-bool CAsyncLoadManager::beginCompressed(int slot, unsigned char*&, int&) {
-    // This build has no decompressors yet.
-    debugPrintf("[CAsyncLoadManager::beginActiveRequest] Out of memory allocating decompressor type %d for request %d",
-                0, slot);
-    return false;
-}
-
-void CAsyncLoadManager::readCompressedDone(int) {}
-
-bool CAsyncLoadManager::decodeStep(int) {
-    return false;
+bool CAsyncLoadManager::beginCompressed(int slot, const SFileInfo& info, unsigned char*&, int&) {
+    // Decoding in the caller's buffer comes with compressed file lookups; until then no lookup
+    // yields a compressed file, and one that did must not be delivered as raw bytes.
+    GTFO("Async load of %s: compressed files (type %d) are not served yet",
+         static_cast<const char*>(mActive[slot].mFileName), info.compression);
 }
 
 void CAsyncLoadManager::releaseCodec(int slot) {
-    mActive[slot].mCodec = nullptr;
+    if (mActive[slot].mCodec) {
+        ::releaseCodec(mActive[slot].mCodec);
+        mActive[slot].mCodec = nullptr;
+    }
 }
 
 void CAsyncLoadManager::kill() {

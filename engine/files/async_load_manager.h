@@ -1,15 +1,16 @@
 // The asynchronous load manager: loads byte ranges of files into caller memory in the background
 // while the game runs. Requests wait in a priority queue; up to four run at once, each reading
-// the disc in 32-byte aligned pieces (a small per-slot buffer takes the ragged ends) and, for a
-// compressed file, decoding in place in the caller's buffer. The main loop calls process() every
-// frame; each call advances one of the four slots. A request's callback runs on the main
-// thread, inside process(), once its bytes are in place.
+// the disc in 32-byte aligned pieces (a small per-slot buffer takes the ragged ends). Compressed
+// files, decoded in place in the caller's buffer, are not served yet: such a request stops.
+// The main loop calls process() every frame; each call advances one of the four slots. A
+// request's callback runs on the main thread, inside process(), once its bytes are in place.
 #pragma once
 
 #include "engine/files/kstring.h"
 #include "engine/files/kvarray.h"
 
 class CCodec;
+struct SFileInfo;
 struct SActiveLoadRequest;
 
 // Higher runs first. The value above this one is kept for removing a request from the queue.
@@ -87,12 +88,10 @@ class CAsyncLoadManager {
 
     bool beginActiveRequest(int slot);
     bool beginStored(int slot, unsigned char*& dest, int& readLength);
-    bool beginCompressed(int slot, unsigned char*& dest, int& readLength);
+    bool beginCompressed(int slot, const SFileInfo& info, unsigned char*& dest, int& readLength);
     bool processActiveRequest(int slot);
     bool finishStoredRead(int slot);
     bool readStoredRest(int slot);
-    void readCompressedDone(int slot);
-    bool decodeStep(int slot);
     void releaseCodec(int slot);
     void complete(int slot);
     void releaseSlot(int slot);

@@ -3,8 +3,7 @@
 
 #include "engine/files/stream.h"
 
-int64_t CBitStream::get(int n, CInStream& in)
-{
+int64_t CBitStream::get(int n, CInStream& in) {
     while (mBitCount < n) {
         int c = in.getChar();
         if (c < 0)
@@ -17,8 +16,7 @@ int64_t CBitStream::get(int n, CInStream& in)
     return value;
 }
 
-int CBitStream::put(int n, unsigned int value, COutStream& out)
-{
+int CBitStream::put(int n, unsigned int value, COutStream& out) {
     // Whole bytes still held from a refused call go first.
     while (mBitCount >= 8) {
         int r = out.putChar(static_cast<unsigned char>(mBitBuf));

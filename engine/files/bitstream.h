@@ -7,11 +7,9 @@
 class CInStream;
 class COutStream;
 
-class CBitStream
-{
-public:
-    void reset()
-    {
+class CBitStream {
+  public:
+    void reset() {
         mBitCount = 0;
         mBitBuf = 0;
     }
@@ -30,8 +28,7 @@ public:
     bool fill(int n, const unsigned char*& in, const unsigned char* inEnd);
     // The next n bits held (n at most the bit count), bit 0 first.
     uint32_t peekBits(int n) const { return static_cast<uint32_t>(mBitBuf & ((uint64_t(1) << n) - 1)); }
-    void dropBits(int n)
-    {
+    void dropBits(int n) {
         mBitBuf >>= n;
         mBitCount -= n;
     }
@@ -43,22 +40,20 @@ public:
     int64_t get(int n, CInStream& in);
     int put(int n, unsigned int value, COutStream& out);
 
-private:
+  private:
     // Wider than the bits ever pending between calls, so a codec can always finish the code it
     // has started before it drains the bytes.
     uint64_t mBitBuf = 0;
     int mBitCount = 0;
 };
 
-inline void CBitStream::add(int n, uint32_t value)
-{
+inline void CBitStream::add(int n, uint32_t value) {
     uint64_t bits = n >= 32 ? value : (value & ((uint32_t(1) << n) - 1));
     mBitBuf |= bits << mBitCount;
     mBitCount += n;
 }
 
-inline bool CBitStream::flushBytes(unsigned char*& out, unsigned char* outEnd)
-{
+inline bool CBitStream::flushBytes(unsigned char*& out, unsigned char* outEnd) {
     while (mBitCount >= 8) {
         if (out == outEnd)
             return false;
@@ -69,8 +64,7 @@ inline bool CBitStream::flushBytes(unsigned char*& out, unsigned char* outEnd)
     return true;
 }
 
-inline bool CBitStream::flushAll(unsigned char*& out, unsigned char* outEnd)
-{
+inline bool CBitStream::flushAll(unsigned char*& out, unsigned char* outEnd) {
     if (!flushBytes(out, outEnd))
         return false;
     if (mBitCount > 0) {
@@ -83,8 +77,7 @@ inline bool CBitStream::flushAll(unsigned char*& out, unsigned char* outEnd)
     return true;
 }
 
-inline bool CBitStream::fill(int n, const unsigned char*& in, const unsigned char* inEnd)
-{
+inline bool CBitStream::fill(int n, const unsigned char*& in, const unsigned char* inEnd) {
     while (mBitCount < n) {
         if (in == inEnd)
             return false;

@@ -17,13 +17,11 @@
 #include <cstring>
 #include <new>
 
-CCodec::~CCodec()
-{
+CCodec::~CCodec() {
     codecHeapFree(mCarry);
 }
 
-void CCodec::start()
-{
+void CCodec::start() {
     // Whatever a stream conversion still carried belongs to the data being abandoned.
     mCarryIn = 0;
     mCarryOutPos = 0;
@@ -31,13 +29,11 @@ void CCodec::start()
     mCoreFull = false;
 }
 
-int CCodec::inputChunk() const
-{
+int CCodec::inputChunk() const {
     return 2048;
 }
 
-int CCodec::convertSpan(SCodecSpan& io)
-{
+int CCodec::convertSpan(SCodecSpan& io) {
     int n = static_cast<int>(io.inEnd - io.in);
     int room = static_cast<int>(io.outEnd - io.out);
     if (n > room)
@@ -50,18 +46,15 @@ int CCodec::convertSpan(SCodecSpan& io)
     return io.in == io.inEnd ? kCodecDone : kCodecOutputFull;
 }
 
-int CCodec::endSpan(SCodecSpan&)
-{
+int CCodec::endSpan(SCodecSpan&) {
     return kCodecDone;
 }
 
-bool CCodec::pendingIsPadding() const
-{
+bool CCodec::pendingIsPadding() const {
     return false;
 }
 
-bool CCodec::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end)
-{
+bool CCodec::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) {
     const unsigned char* in = static_cast<const unsigned char*>(src);
     unsigned char* out = static_cast<unsigned char*>(dst);
     SCodecSpan io{in, in + srcLength, out, out + dstRoom, 0, 0};
@@ -73,8 +66,7 @@ bool CCodec::convertBufferToBuffer(const void* src, int& srcLength, void* dst, i
     return r == kCodecDone;
 }
 
-bool CCodec::convertBufferExactly(const void* src, int srcLength, void* dst, int dstLength)
-{
+bool CCodec::convertBufferExactly(const void* src, int srcLength, void* dst, int dstLength) {
     const unsigned char* in = static_cast<const unsigned char*>(src);
     unsigned char* out = static_cast<unsigned char*>(dst);
     SCodecSpan io{in, in + srcLength, out, out + dstLength, 0, 0};
@@ -87,8 +79,7 @@ bool CCodec::convertBufferExactly(const void* src, int srcLength, void* dst, int
 }
 
 bool CCodec::convertBufferToBufferBounded(const void* src, int& srcLength, void* dst, int& dstRoom, int end,
-                                          const char* overrunFormat)
-{
+                                          const char* overrunFormat) {
     const unsigned char* in = static_cast<const unsigned char*>(src);
     unsigned char* out = static_cast<unsigned char*>(dst);
     SCodecSpan io{in, in + srcLength, out, out + dstRoom, 0, 0};
@@ -123,19 +114,15 @@ bool CCodec::convertBufferToBufferBounded(const void* src, int& srcLength, void*
 
 // ---------------------------------------------------------------------------------------------
 
-void* codecWorkAlloc(int size, const char* message)
-{
+void* codecWorkAlloc(int size, const char* message) {
     void* block = codecHeapAlloc(size);
     if (!block)
         GTFO("%s", message);
     return block;
 }
 
-namespace
-{
-template <class T, class... Args>
-CCodec* makeCodec(Args... args)
-{
+namespace {
+template <class T, class... Args> CCodec* makeCodec(Args... args) {
     void* block = codecHeapAlloc(static_cast<int>(sizeof(T)));
     if (!block)
         return nullptr;
@@ -144,8 +131,7 @@ CCodec* makeCodec(Args... args)
 } // namespace
 
 // Creates a codec, or null when the code heap cannot hold the object.
-CCodec* createCodec(ECodec codec, bool compress)
-{
+CCodec* createCodec(ECodec codec, bool compress) {
     switch (codec) {
     case eCodecCopy:
         return makeCodec<CCodec>();
@@ -174,8 +160,7 @@ CCodec* createCodec(ECodec codec, bool compress)
     }
 }
 
-CCodec* getCodec(ECodec codec, bool compress)
-{
+CCodec* getCodec(ECodec codec, bool compress) {
     if (static_cast<uint32_t>(codec) >= eCodecCount)
         GTFO("Invalid codec type specified for getCodec");
     CCodec* c = createCodec(codec, compress);
@@ -187,18 +172,15 @@ CCodec* getCodec(ECodec codec, bool compress)
     return c;
 }
 
-namespace
-{
-CCodec* makeRLE(int elementSize, bool compress)
-{
+namespace {
+CCodec* makeRLE(int elementSize, bool compress) {
     CCodec* c = compress ? makeCodec<CRLECompress>(elementSize) : makeCodec<CRLEDecompress>(elementSize);
     if (!c)
         GTFO("Out of codec memory");
     return c;
 }
 
-CPipeCodec* makePipe()
-{
+CPipeCodec* makePipe() {
     CCodec* c = makeCodec<CPipeCodec>();
     if (!c)
         GTFO("Out of codec memory");
@@ -206,8 +188,7 @@ CPipeCodec* makePipe()
 }
 } // namespace
 
-CCodec* getCompressor(ECompressionType type, bool compress)
-{
+CCodec* getCompressor(ECompressionType type, bool compress) {
     const int c = compress ? 1 : 0;
     switch (type) {
     case eCompressionNone:
@@ -229,9 +210,11 @@ CCodec* getCompressor(ECompressionType type, bool compress)
     case eCompressionRleBwtMtfRleHuffman: {
         CPipeCodec* pipe = makePipe();
         if (compress)
-            pipe->setCodecs(5, eCodecRLE, c, eCodecBurrowsWheeler, c, eCodecMoveToFront, c, eCodecRLE, c, eCodecHuffman, c);
+            pipe->setCodecs(5, eCodecRLE, c, eCodecBurrowsWheeler, c, eCodecMoveToFront, c, eCodecRLE, c, eCodecHuffman,
+                            c);
         else
-            pipe->setCodecs(5, eCodecHuffman, c, eCodecRLE, c, eCodecMoveToFront, c, eCodecBurrowsWheeler, c, eCodecRLE, c);
+            pipe->setCodecs(5, eCodecHuffman, c, eCodecRLE, c, eCodecMoveToFront, c, eCodecBurrowsWheeler, c, eCodecRLE,
+                            c);
         return pipe;
     }
     case eCompressionBwtMtfLzw: {
@@ -245,9 +228,11 @@ CCodec* getCompressor(ECompressionType type, bool compress)
     case eCompressionRleBwtMtfRleFibonacci: {
         CPipeCodec* pipe = makePipe();
         if (compress)
-            pipe->setCodecs(5, eCodecRLE, c, eCodecBurrowsWheeler, c, eCodecMoveToFront, c, eCodecRLE, c, eCodecFibonacci, c);
+            pipe->setCodecs(5, eCodecRLE, c, eCodecBurrowsWheeler, c, eCodecMoveToFront, c, eCodecRLE, c,
+                            eCodecFibonacci, c);
         else
-            pipe->setCodecs(5, eCodecFibonacci, c, eCodecRLE, c, eCodecMoveToFront, c, eCodecBurrowsWheeler, c, eCodecRLE, c);
+            pipe->setCodecs(5, eCodecFibonacci, c, eCodecRLE, c, eCodecMoveToFront, c, eCodecBurrowsWheeler, c,
+                            eCodecRLE, c);
         return pipe;
     }
     default:
@@ -255,8 +240,7 @@ CCodec* getCompressor(ECompressionType type, bool compress)
     }
 }
 
-void releaseCodec(CCodec* codec)
-{
+void releaseCodec(CCodec* codec) {
     if (!codec)
         return;
     codec->~CCodec();

@@ -10,8 +10,7 @@ class CInStream;
 class COutStream;
 
 // Codec identifiers.
-enum ECodec : int32_t
-{
+enum ECodec : int32_t {
     eCodecCopy = 0,
     eCodecLZW = 1,
     eCodecRLE = 2,
@@ -27,8 +26,7 @@ enum ECodec : int32_t
 };
 
 // The compression type stored in compressed-file headers and archive entries.
-enum ECompressionType : int32_t
-{
+enum ECompressionType : int32_t {
     eCompressionNone = 0,
     eCompressionLZW = 1,
     eCompressionRLE = 2,
@@ -44,8 +42,7 @@ enum ECompressionType : int32_t
 };
 
 // Results of convertData / end and of the span core.
-enum
-{
+enum {
     kCodecFailed = 0,     // hard failure
     kCodecDone = 1,       // all available input consumed (end: everything flushed)
     kCodecOutputFull = 2, // the output refused a byte: call again once it has been drained
@@ -55,8 +52,7 @@ enum
 // [out, outEnd), advancing both pointers. A core answers kCodecDone only when it needs more
 // input (it may leave a few bytes unconsumed when it cannot use them yet), kCodecOutputFull
 // only when it has a byte to write and no room, and keeps enough state to resume exactly.
-struct SCodecSpan
-{
+struct SCodecSpan {
     const unsigned char* in;
     const unsigned char* inEnd;
     unsigned char* out;
@@ -69,9 +65,8 @@ struct SCodecSpan
     int skipped;
 };
 
-class CCodec
-{
-public:
+class CCodec {
+  public:
     CCodec() = default;
     virtual ~CCodec();
     CCodec(const CCodec&) = delete;
@@ -116,7 +111,7 @@ public:
     int convertDataToMemory(CInStream& in, unsigned char*& dst, unsigned char* dstEnd);
     int endToMemory(unsigned char*& dst, unsigned char* dstEnd);
 
-protected:
+  protected:
     // True when the byte the output refused was decoded from nothing but the zero bits that
     // pad the last input byte: with the destination already full it is padding, not data.
     virtual bool pendingIsPadding() const;
@@ -126,12 +121,12 @@ protected:
     bool convertBufferToBufferBounded(const void* src, int& srcLength, void* dst, int& dstRoom, int end,
                                       const char* overrunFormat);
 
-private:
+  private:
     static constexpr int kCarrySize = 8192;
     struct SSink;
     int drive(CInStream* in, SSink& sink, bool ending);
     bool carryReady();
-    void keepInput(CInStream* in, const unsigned char* from, int count);
+    void keepInput(const unsigned char* from, int count);
 
     // Stream conversions hold here what the input gave but the codec could not use yet, and
     // what the codec produced but the output refused (code heap, on first need).

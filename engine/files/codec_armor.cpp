@@ -3,12 +3,10 @@
 
 const char armorTable[65] = "!()*+0123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz";
 
-namespace
-{
+namespace {
 // The value of an armour character, or -1 for characters that are skipped. The look-alikes
 // I, l and O read as 1, 1 and 0.
-int armorValue(unsigned char c)
-{
+int armorValue(unsigned char c) {
     if (c == 'I' || c == 'l')
         c = '1';
     else if (c == 'O')
@@ -29,14 +27,12 @@ int armorValue(unsigned char c)
 }
 } // namespace
 
-void CAsciiArmor::start()
-{
+void CAsciiArmor::start() {
     CCodec::start();
     mBits.reset();
 }
 
-int CAsciiArmor::convertSpan(SCodecSpan& io)
-{
+int CAsciiArmor::convertSpan(SCodecSpan& io) {
     for (;;) {
         while (mBits.bitCount() >= 6) {
             if (io.out == io.outEnd)
@@ -50,8 +46,7 @@ int CAsciiArmor::convertSpan(SCodecSpan& io)
     }
 }
 
-int CAsciiArmor::endSpan(SCodecSpan& io)
-{
+int CAsciiArmor::endSpan(SCodecSpan& io) {
     int r = convertSpan(io);
     if (r != kCodecDone)
         return r;
@@ -64,14 +59,12 @@ int CAsciiArmor::endSpan(SCodecSpan& io)
     return kCodecDone;
 }
 
-void CAsciiUnarmor::start()
-{
+void CAsciiUnarmor::start() {
     CCodec::start();
     mBits.reset();
 }
 
-int CAsciiUnarmor::convertSpan(SCodecSpan& io)
-{
+int CAsciiUnarmor::convertSpan(SCodecSpan& io) {
     for (;;) {
         if (!mBits.flushBytes(io.out, io.outEnd))
             return kCodecOutputFull;
@@ -83,8 +76,7 @@ int CAsciiUnarmor::convertSpan(SCodecSpan& io)
     }
 }
 
-int CAsciiUnarmor::endSpan(SCodecSpan& io)
-{
+int CAsciiUnarmor::endSpan(SCodecSpan& io) {
     int r = convertSpan(io);
     if (r != kCodecDone)
         return r;

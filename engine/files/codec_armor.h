@@ -7,24 +7,22 @@
 
 extern const char armorTable[65];
 
-class CAsciiArmor : public CCodec
-{
-public:
+class CAsciiArmor : public CCodec {
+  public:
     void start() override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
 
-private:
+  private:
     CBitStream mBits;
 };
 
-class CAsciiUnarmor : public CCodec
-{
-public:
+class CAsciiUnarmor : public CCodec {
+  public:
     void start() override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
 
-private:
+  private:
     CBitStream mBits;
 };

@@ -6,31 +6,26 @@
 #include <algorithm>
 #include <cstring>
 
-namespace
-{
-inline void putWord(unsigned char* p, uint32_t v)
-{
+namespace {
+inline void putWord(unsigned char* p, uint32_t v) {
     p[0] = static_cast<unsigned char>(v >> 24);
     p[1] = static_cast<unsigned char>(v >> 16);
     p[2] = static_cast<unsigned char>(v >> 8);
     p[3] = static_cast<unsigned char>(v);
 }
 
-inline int32_t getWord(const unsigned char* p)
-{
+inline int32_t getWord(const unsigned char* p) {
     return static_cast<int32_t>((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]);
 }
 } // namespace
 
-void CBurrowsWheeler::start()
-{
+void CBurrowsWheeler::start() {
     CCodec::start();
     mBytes = 0;
     mOutPos = -1;
 }
 
-void CBurrowsWheeler::sortBlock()
-{
+void CBurrowsWheeler::sortBlock() {
     const int n = mBytes;
     const unsigned char* s = mBlock;
     for (int i = 0; i <= n; i++)
@@ -54,8 +49,7 @@ void CBurrowsWheeler::sortBlock()
     }
 }
 
-void CBurrowsWheeler::writeRecord(SCodecSpan& io)
-{
+void CBurrowsWheeler::writeRecord(SCodecSpan& io) {
     const int m = mBytes + 1;
     const int total = recordLength();
     unsigned char words[4];
@@ -82,8 +76,7 @@ void CBurrowsWheeler::writeRecord(SCodecSpan& io)
     }
 }
 
-int CBurrowsWheeler::convertSpan(SCodecSpan& io)
-{
+int CBurrowsWheeler::convertSpan(SCodecSpan& io) {
     for (;;) {
         if (mOutPos >= 0) {
             writeRecord(io);
@@ -106,15 +99,13 @@ int CBurrowsWheeler::convertSpan(SCodecSpan& io)
     }
 }
 
-int CBurrowsWheeler::endSpan(SCodecSpan& io)
-{
+int CBurrowsWheeler::endSpan(SCodecSpan& io) {
     return convertSpan(io);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-void CUnBurrowsWheeler::start()
-{
+void CUnBurrowsWheeler::start() {
     CCodec::start();
     mGathered = 0;
     mLength = 0;
@@ -122,8 +113,7 @@ void CUnBurrowsWheeler::start()
     mRow = 0;
 }
 
-bool CUnBurrowsWheeler::buildVector()
-{
+bool CUnBurrowsWheeler::buildVector() {
     const int m = mLength;
     int32_t rowOfOne = getWord(mRows);
     int32_t rowOfZero = getWord(mRows + 4);
@@ -148,8 +138,7 @@ bool CUnBurrowsWheeler::buildVector()
     return true;
 }
 
-int CUnBurrowsWheeler::convertSpan(SCodecSpan& io)
-{
+int CUnBurrowsWheeler::convertSpan(SCodecSpan& io) {
     for (;;) {
         if (mLeft >= 0) {
             int room = static_cast<int>(io.outEnd - io.out);
@@ -208,8 +197,7 @@ int CUnBurrowsWheeler::convertSpan(SCodecSpan& io)
     }
 }
 
-int CUnBurrowsWheeler::endSpan(SCodecSpan& io)
-{
+int CUnBurrowsWheeler::endSpan(SCodecSpan& io) {
     int r = convertSpan(io);
     if (r != kCodecDone)
         return r;

@@ -5,9 +5,8 @@
 
 #include "engine/files/codec.h"
 
-class CBurrowsWheeler : public CCodec
-{
-public:
+class CBurrowsWheeler : public CCodec {
+  public:
     static constexpr int kBlockSize = 2048;
     static constexpr unsigned char kPlaceholder = 63;
 
@@ -15,38 +14,37 @@ public:
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
 
-private:
+  private:
     void sortBlock();
     int recordLength() const { return 4 + (mBytes + 1) + 8; }
     void writeRecord(SCodecSpan& io);
 
     int mBlockSize = kBlockSize;
-    int mBytes = 0;              // bytes in the block
+    int mBytes = 0; // bytes in the block
     unsigned char mBlock[kBlockSize];
     int32_t mIndex[kBlockSize + 1]; // suffix start positions in sorted order
-    int mOutPos = -1;            // position in the record being written, -1 when none
+    int mOutPos = -1;               // position in the record being written, -1 when none
     int32_t mRowOfOne = 0;
     int32_t mRowOfZero = 0;
 };
 
-class CUnBurrowsWheeler : public CCodec
-{
-public:
+class CUnBurrowsWheeler : public CCodec {
+  public:
     void start() override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
 
-private:
+  private:
     bool buildVector();
 
     int mBlockSize = CBurrowsWheeler::kBlockSize;
-    int mGathered = 0;           // bytes of the current record gathered
+    int mGathered = 0; // bytes of the current record gathered
     unsigned char mHeader[4];
-    int32_t mLength = 0;         // n + 1
+    int32_t mLength = 0; // n + 1
     unsigned char mColumn[CBurrowsWheeler::kBlockSize + 1];
     unsigned char mRows[8];
     int32_t mCounts[257];
     int32_t mVector[CBurrowsWheeler::kBlockSize + 1];
-    int mRow = 0;                // output: current row
-    int mLeft = -1;              // output: bytes still to write, -1 while gathering
+    int mRow = 0;   // output: current row
+    int mLeft = -1; // output: bytes still to write, -1 while gathering
 };

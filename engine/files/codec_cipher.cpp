@@ -3,15 +3,12 @@
 
 #include "engine/runtime/fatal.h"
 
-namespace
-{
+namespace {
 // A fixed permutation of the byte values and its inverse, shuffled once by a fixed sequence.
-struct SCipherTables
-{
+struct SCipherTables {
     unsigned char forward[256];
     unsigned char inverse[256];
-    SCipherTables()
-    {
+    SCipherTables() {
         for (int i = 0; i < 256; i++)
             forward[i] = static_cast<unsigned char>(i);
         uint32_t s = 0x13579B;
@@ -27,21 +24,18 @@ struct SCipherTables
     }
 };
 
-const SCipherTables& cipherTables()
-{
+const SCipherTables& cipherTables() {
     static const SCipherTables tables;
     return tables;
 }
 } // namespace
 
-CCheesyCipher::CCheesyCipher(int mode) : mMode(mode)
-{
+CCheesyCipher::CCheesyCipher(int mode) : mMode(mode) {
     if (mode != 0 && mode != 1)
         GTFO("Invalid mode.");
 }
 
-int CCheesyCipher::convertSpan(SCodecSpan& io)
-{
+int CCheesyCipher::convertSpan(SCodecSpan& io) {
     const SCipherTables& t = cipherTables();
     uint32_t state = mState;
     while (io.in != io.inEnd) {

@@ -5,9 +5,8 @@
 
 #include "engine/files/codec.h"
 
-class CCheesyCipher : public CCodec
-{
-public:
+class CCheesyCipher : public CCodec {
+  public:
     static constexpr uint32_t kMultiplier = 0x5DEECDu;
     static constexpr uint32_t kSeed = 0x2F6B1Du;
 
@@ -15,7 +14,7 @@ public:
     explicit CCheesyCipher(int mode);
     int convertSpan(SCodecSpan& io) override;
 
-private:
+  private:
     int mMode;
     uint32_t mState = kSeed;
 };

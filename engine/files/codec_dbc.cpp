@@ -6,49 +6,43 @@
 
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr int kCandidateTypes[] = {0, 1, 2, 4, 5, 6, 7};
 
-inline void putLE(unsigned char* p, uint32_t v)
-{
+inline void putLE(unsigned char* p, uint32_t v) {
     p[0] = static_cast<unsigned char>(v);
     p[1] = static_cast<unsigned char>(v >> 8);
     p[2] = static_cast<unsigned char>(v >> 16);
     p[3] = static_cast<unsigned char>(v >> 24);
 }
 
-inline int32_t getLE(const unsigned char* p)
-{
-    return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24));
+inline int32_t getLE(const unsigned char* p) {
+    return static_cast<int32_t>(uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) |
+                                (uint32_t(p[3]) << 24));
 }
 } // namespace
 
-CDBCCompress::CDBCCompress()
-{
+CDBCCompress::CDBCCompress() {
     for (int type : kCandidateTypes) {
         mCandidates[type] = getCompressor(static_cast<ECompressionType>(type), true);
         mOutputs[type] = static_cast<unsigned char*>(codecWorkAlloc(mBlockSize + kDBCHeaderSize, "Out of memory"));
     }
 }
 
-CDBCCompress::~CDBCCompress()
-{
+CDBCCompress::~CDBCCompress() {
     for (int i = 0; i < kCandidates; i++) {
         releaseCodec(mCandidates[i]);
         codecHeapFree(mOutputs[i]);
     }
 }
 
-void CDBCCompress::start()
-{
+void CDBCCompress::start() {
     CCodec::start();
     mPending = nullptr;
     mPendingLength = 0;
 }
 
-void CDBCCompress::compressBlock(const unsigned char* block, int size)
-{
+void CDBCCompress::compressBlock(const unsigned char* block, int size) {
     int winner = -1;
     int best = 0;
     for (int type : kCandidateTypes) {
@@ -75,8 +69,7 @@ void CDBCCompress::compressBlock(const unsigned char* block, int size)
     mPendingLength = best + kDBCHeaderSize;
 }
 
-int CDBCCompress::convertSpan(SCodecSpan& io)
-{
+int CDBCCompress::convertSpan(SCodecSpan& io) {
     for (;;) {
         if (mPendingLength) {
             int room = static_cast<int>(io.outEnd - io.out);
@@ -100,28 +93,24 @@ int CDBCCompress::convertSpan(SCodecSpan& io)
     }
 }
 
-int CDBCCompress::inputChunk() const
-{
+int CDBCCompress::inputChunk() const {
     return mBlockSize;
 }
 
-int CDBCCompress::endSpan(SCodecSpan& io)
-{
+int CDBCCompress::endSpan(SCodecSpan& io) {
     return convertSpan(io);
 }
 
 // ---------------------------------------------------------------------------------------------
 
-void CDBCDecompress::start()
-{
+void CDBCDecompress::start() {
     CCodec::start();
     mState = eHeader;
     mGot = 0;
     mOutPos = 0;
 }
 
-bool CDBCDecompress::decodeBlock()
-{
+bool CDBCDecompress::decodeBlock() {
     if (mType == 0) {
         mOutData = mData.data();
         return true;
@@ -142,8 +131,7 @@ bool CDBCDecompress::decodeBlock()
     return true;
 }
 
-int CDBCDecompress::convertSpan(SCodecSpan& io)
-{
+int CDBCDecompress::convertSpan(SCodecSpan& io) {
     unsigned char* const out0 = io.out;
     for (;;) {
         switch (mState) {
@@ -223,8 +211,7 @@ int CDBCDecompress::convertSpan(SCodecSpan& io)
     }
 }
 
-int CDBCDecompress::endSpan(SCodecSpan& io)
-{
+int CDBCDecompress::endSpan(SCodecSpan& io) {
     int r = convertSpan(io);
     if (r != kCodecDone)
         return r;
@@ -234,8 +221,7 @@ int CDBCDecompress::endSpan(SCodecSpan& io)
     return kCodecDone;
 }
 
-bool CDBCDecompress::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end)
-{
+bool CDBCDecompress::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) {
     return convertBufferToBufferBounded(src, srcLength, dst, dstRoom, end,
                                         "CDBCDecompress::convertBufferToBuffer decompressed %d too many bytes");
 }

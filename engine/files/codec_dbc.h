@@ -9,9 +9,8 @@
 constexpr int kDBCBlockSize = 8192;
 constexpr int kDBCHeaderSize = 12;
 
-class CDBCCompress : public CCodec
-{
-public:
+class CDBCCompress : public CCodec {
+  public:
     static constexpr int kCandidates = 8; // slot = compression type; types 3 and above 7 unused
 
     CDBCCompress();
@@ -21,7 +20,7 @@ public:
     int endSpan(SCodecSpan& io) override;
     int inputChunk() const override; // a block is what one read of up to the block size returns
 
-private:
+  private:
     void compressBlock(const unsigned char* block, int size);
 
     int mBlockSize = kDBCBlockSize;
@@ -31,30 +30,23 @@ private:
     int mPendingLength = 0;
 };
 
-class CDBCDecompress : public CCodec
-{
-public:
+class CDBCDecompress : public CCodec {
+  public:
     void start() override;
     bool convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
 
-private:
-    enum EState
-    {
-        eHeader,
-        eData,
-        eSkipData,
-        eOutput
-    };
+  private:
+    enum EState { eHeader, eData, eSkipData, eOutput };
     bool decodeBlock();
 
     EState mState = eHeader;
     int mType = 0;
-    int mBlockBytes = 0;        // compressed bytes of the current block
-    int mUncompressed = 0;      // its uncompressed size
-    int mGot = 0;               // data bytes gathered or skipped
-    int mOutPos = 0;            // decoded bytes written
+    int mBlockBytes = 0;   // compressed bytes of the current block
+    int mUncompressed = 0; // its uncompressed size
+    int mGot = 0;          // data bytes gathered or skipped
+    int mOutPos = 0;       // decoded bytes written
     const unsigned char* mOutData = nullptr;
     CStreamBufferDynamic mData;    // the block's compressed bytes (grows to the largest block)
     CStreamBufferDynamic mDecoded; // the block decoded

@@ -3,20 +3,16 @@
 
 const int fibonacciNums[12] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233};
 
-namespace
-{
-struct SFiboCode
-{
+namespace {
+struct SFiboCode {
     uint16_t bits;
     uint8_t length;
 };
 
 // Codes of all 256 byte values, built once.
-struct SFiboTable
-{
+struct SFiboTable {
     SFiboCode codes[256];
-    SFiboTable()
-    {
+    SFiboTable() {
         for (int v = 0; v < 256; v++) {
             int n = v + 1;
             uint32_t bits = 0;
@@ -35,20 +31,17 @@ struct SFiboTable
     }
 };
 
-const SFiboTable& fiboTable()
-{
+const SFiboTable& fiboTable() {
     static const SFiboTable table;
     return table;
 }
 
 // Sums of the numbers marked by 8 bits starting at number 0 and at number 8, for decoding a
 // whole code at once.
-struct SFiboSums
-{
+struct SFiboSums {
     uint16_t low[256];
     uint16_t high[16];
-    SFiboSums()
-    {
+    SFiboSums() {
         for (int b = 0; b < 256; b++) {
             int sum = 0;
             for (int i = 0; i < 8; i++)
@@ -64,21 +57,18 @@ struct SFiboSums
     }
 };
 
-const SFiboSums& fiboSums()
-{
+const SFiboSums& fiboSums() {
     static const SFiboSums sums;
     return sums;
 }
 } // namespace
 
-void CFiboCompress::start()
-{
+void CFiboCompress::start() {
     CCodec::start();
     mBits.reset();
 }
 
-int CFiboCompress::convertSpan(SCodecSpan& io)
-{
+int CFiboCompress::convertSpan(SCodecSpan& io) {
     const SFiboCode* codes = fiboTable().codes;
     for (;;) {
         if (!mBits.flushBytes(io.out, io.outEnd))
@@ -93,15 +83,13 @@ int CFiboCompress::convertSpan(SCodecSpan& io)
     }
 }
 
-int CFiboCompress::endSpan(SCodecSpan& io)
-{
+int CFiboCompress::endSpan(SCodecSpan& io) {
     return mBits.flushAll(io.out, io.outEnd) ? kCodecDone : kCodecOutputFull;
 }
 
 // ---------------------------------------------------------------------------------------------
 
-void CFiboDecompress::start()
-{
+void CFiboDecompress::start() {
     CCodec::start();
     mBits.reset();
     mCode = 0;
@@ -109,8 +97,7 @@ void CFiboDecompress::start()
     mPending = -1;
 }
 
-int CFiboDecompress::convertSpan(SCodecSpan& io)
-{
+int CFiboDecompress::convertSpan(SCodecSpan& io) {
     for (;;) {
         if (mPending >= 0) {
             if (io.out == io.outEnd)
@@ -127,7 +114,7 @@ int CFiboDecompress::convertSpan(SCodecSpan& io)
                     uint32_t window = mBits.peekBits(13);
                     uint32_t pairs = window & (window >> 1);
                     if (!pairs)
-                        return kCodecFailed; // thirteen bits without "11": past the twelve numbers
+                        return kCodecFailed;         // thirteen bits without "11": past the twelve numbers
                     int last = __builtin_ctz(pairs); // the last number's bit; the terminator follows
                     uint32_t numbers = window & ((2u << last) - 1);
                     int sum = sums.low[numbers & 255] + sums.high[numbers >> 8];
@@ -174,8 +161,7 @@ int CFiboDecompress::convertSpan(SCodecSpan& io)
     }
 }
 
-int CFiboDecompress::endSpan(SCodecSpan& io)
-{
+int CFiboDecompress::endSpan(SCodecSpan& io) {
     int r = convertSpan(io);
     if (r != kCodecDone)
         return r;
@@ -186,8 +172,7 @@ int CFiboDecompress::endSpan(SCodecSpan& io)
     return kCodecDone;
 }
 
-bool CFiboDecompress::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end)
-{
+bool CFiboDecompress::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) {
     return convertBufferToBufferBounded(src, srcLength, dst, dstRoom, end,
                                         "CFiboDecompress::convertBufferToBuffer decompressed %d too many bytes");
 }

@@ -8,28 +8,26 @@
 
 extern const int fibonacciNums[12];
 
-class CFiboCompress : public CCodec
-{
-public:
+class CFiboCompress : public CCodec {
+  public:
     void start() override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
 
-private:
+  private:
     CBitStream mBits;
 };
 
-class CFiboDecompress : public CCodec
-{
-public:
+class CFiboDecompress : public CCodec {
+  public:
     void start() override;
     bool convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
 
-private:
+  private:
     CBitStream mBits;
-    uint32_t mCode = 0;  // bits gathered for the current code, first at bit 0
-    int mCodeBits = 0;   // their count
-    int mPending = -1;   // decoded byte the output refused
+    uint32_t mCode = 0; // bits gathered for the current code, first at bit 0
+    int mCodeBits = 0;  // their count
+    int mPending = -1;  // decoded byte the output refused
 };

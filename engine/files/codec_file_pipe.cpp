@@ -9,8 +9,7 @@
 
 #include <new>
 
-CInStream* openFileDecompression(const SFileInfo& info, CInStream* source, CCodec** codec)
-{
+CInStream* openFileDecompression(const SFileInfo& info, CInStream* source, CCodec** codec) {
     *codec = getCompressor(static_cast<ECompressionType>(info.compression), false);
     if (!*codec)
         GTFO("Out of memory allocating decompression codec");
@@ -22,8 +21,7 @@ CInStream* openFileDecompression(const SFileInfo& info, CInStream* source, CCode
     return pipe;
 }
 
-void closeFileDecompression(CInStream* pipe, CCodec* codec)
-{
+void closeFileDecompression(CInStream* pipe, CCodec* codec) {
     if (pipe) {
         pipe->close();
         delete pipe;

@@ -7,8 +7,7 @@
 #include "engine/runtime/heap.h"
 #include "engine/runtime/remote_heap.h"
 
-namespace
-{
+namespace {
 // Blocks must hold host pointers and 64-bit fields, so the pool's alignment is 8 here where
 // the console used 4.
 constexpr int kCodecHeapAlignment = 8;
@@ -16,10 +15,8 @@ constexpr int kCodecHeapAlignment = 8;
 CRemoteHeap codecHeap;
 void* codecHeapBlock = nullptr;
 
-struct SCodeHeapKiller
-{
-    ~SCodeHeapKiller()
-    {
+struct SCodeHeapKiller {
+    ~SCodeHeapKiller() {
         if (codecHeapBlock) {
             codecHeap.kill();
             ourFree(codecHeapBlock);
@@ -29,8 +26,7 @@ struct SCodeHeapKiller
 };
 SCodeHeapKiller theCodeHeapKiller;
 
-bool ensureCodecHeap()
-{
+bool ensureCodecHeap() {
     if (codecHeapBlock)
         return true;
     codecHeapBlock = ourMemAlign(kCodecHeapAlignment, kCodecHeapSize);
@@ -41,41 +37,34 @@ bool ensureCodecHeap()
 }
 } // namespace
 
-void* codecHeapAlloc(int size)
-{
+void* codecHeapAlloc(int size) {
     if (size <= 0 || !ensureCodecHeap())
         return nullptr;
     return wordToAddress(codecHeap.allocMemory(size));
 }
 
-void codecHeapFree(void* block)
-{
+void codecHeapFree(void* block) {
     if (block)
         codecHeap.freeMemory(addressToWord(block));
 }
 
-int codecHeapBytesUsed()
-{
+int codecHeapBytesUsed() {
     return codecHeapBlock ? codecHeap.mUsedBytes : 0;
 }
 
-int codecHeapBlocksUsed()
-{
+int codecHeapBlocksUsed() {
     return codecHeapBlock ? codecHeap.mUsedBlocks : 0;
 }
 
-bool codecHeapValidate()
-{
+bool codecHeapValidate() {
     return !codecHeapBlock || codecHeap.validate();
 }
 
-CStreamBufferDynamic::~CStreamBufferDynamic()
-{
+CStreamBufferDynamic::~CStreamBufferDynamic() {
     release();
 }
 
-bool CStreamBufferDynamic::reserve(int size)
-{
+bool CStreamBufferDynamic::reserve(int size) {
     if (size <= mCapacity)
         return true;
     release();
@@ -86,8 +75,7 @@ bool CStreamBufferDynamic::reserve(int size)
     return true;
 }
 
-void CStreamBufferDynamic::release()
-{
+void CStreamBufferDynamic::release() {
     codecHeapFree(mData);
     mData = nullptr;
     mCapacity = 0;

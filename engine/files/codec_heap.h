@@ -16,9 +16,8 @@ int codecHeapBlocksUsed();
 bool codecHeapValidate();
 
 // A growable byte buffer of the codecs; its memory lives in the code heap.
-class CStreamBufferDynamic
-{
-public:
+class CStreamBufferDynamic {
+  public:
     CStreamBufferDynamic() = default;
     ~CStreamBufferDynamic();
     CStreamBufferDynamic(const CStreamBufferDynamic&) = delete;
@@ -30,7 +29,7 @@ public:
     unsigned char* data() const { return mData; }
     int capacity() const { return mCapacity; }
 
-private:
+  private:
     unsigned char* mData = nullptr;
     int mCapacity = 0;
 };

@@ -4,8 +4,7 @@
 
 #include <cstring>
 
-CHuffmanTree::CHuffmanTree()
-{
+CHuffmanTree::CHuffmanTree() {
     reset();
 }
 
@@ -13,16 +12,14 @@ CHuffmanTree::~CHuffmanTree() = default;
 
 void CHuffmanTree::setValNode(unsigned char, unsigned short) {}
 
-void CHuffmanTree::reset()
-{
+void CHuffmanTree::reset() {
     std::memset(mParent, 0, sizeof(mParent));
     std::memset(mWeight, 0, sizeof(mWeight));
     std::memset(mChild, 0, sizeof(mChild));
     mEscape = kRoot;
 }
 
-int CHuffmanTree::add(unsigned char value)
-{
+int CHuffmanTree::add(unsigned char value) {
     int e = mEscape;
     if (e == 0)
         return 0;
@@ -46,8 +43,7 @@ int CHuffmanTree::add(unsigned char value)
     return e - 1;
 }
 
-void CHuffmanTree::nodeMoved(int node)
-{
+void CHuffmanTree::nodeMoved(int node) {
     if (isInternal(node)) {
         int hi = mChild[node];
         mParent[hi] = static_cast<uint16_t>(node);
@@ -57,8 +53,7 @@ void CHuffmanTree::nodeMoved(int node)
     }
 }
 
-int CHuffmanTree::makeLeader(int leaf)
-{
+int CHuffmanTree::makeLeader(int leaf) {
     int leader = leaf;
     while (leader < kRoot && mWeight[leader + 1] == mWeight[leaf])
         leader++;
@@ -73,8 +68,7 @@ int CHuffmanTree::makeLeader(int leaf)
     return leader;
 }
 
-int CHuffmanTree::slideNode(int node)
-{
+int CHuffmanTree::slideNode(int node) {
     int i;
     if (!isInternal(node)) {
         i = node + 1;
@@ -95,8 +89,7 @@ int CHuffmanTree::slideNode(int node)
     return i;
 }
 
-void CHuffmanTree::increment(int leaf)
-{
+void CHuffmanTree::increment(int leaf) {
     int cur;
     if (mParent[leaf] == leaf + 1) {
         mWeight[leaf] += 2;
@@ -115,8 +108,7 @@ void CHuffmanTree::increment(int leaf)
     }
 }
 
-bool CHuffmanTree::code(int node, uint32_t& bits, int& length) const
-{
+bool CHuffmanTree::code(int node, uint32_t& bits, int& length) const {
     uint32_t up = 0; // leaf-first
     int n = 0;
     while (node != kRoot) {
@@ -135,8 +127,7 @@ bool CHuffmanTree::code(int node, uint32_t& bits, int& length) const
     return true;
 }
 
-bool CHuffmanTree::validate() const
-{
+bool CHuffmanTree::validate() const {
     // Walk from the root; every reached node must have a consistent parent and weight, and
     // weight words must not decrease with the node number over the nodes in use.
     int lowest = kRoot;
@@ -170,26 +161,22 @@ bool CHuffmanTree::validate() const
 
 // ---------------------------------------------------------------------------------------------
 
-CHuffmanCompress::CHuffmanCompress()
-{
+CHuffmanCompress::CHuffmanCompress() {
     std::memset(mLeafOf, 0, sizeof(mLeafOf));
 }
 
-void CHuffmanCompress::setValNode(unsigned char value, unsigned short node)
-{
+void CHuffmanCompress::setValNode(unsigned char value, unsigned short node) {
     mLeafOf[value] = node;
 }
 
-void CHuffmanCompress::start()
-{
+void CHuffmanCompress::start() {
     CCodec::start();
     reset();
     std::memset(mLeafOf, 0, sizeof(mLeafOf));
     mBits.reset();
 }
 
-int CHuffmanCompress::convertSpan(SCodecSpan& io)
-{
+int CHuffmanCompress::convertSpan(SCodecSpan& io) {
     for (;;) {
         if (!mBits.flushBytes(io.out, io.outEnd))
             return kCodecOutputFull;
@@ -217,8 +204,7 @@ int CHuffmanCompress::convertSpan(SCodecSpan& io)
     }
 }
 
-int CHuffmanCompress::endSpan(SCodecSpan& io)
-{
+int CHuffmanCompress::endSpan(SCodecSpan& io) {
     return mBits.flushAll(io.out, io.outEnd) ? kCodecDone : kCodecOutputFull;
 }
 
@@ -226,8 +212,7 @@ int CHuffmanCompress::endSpan(SCodecSpan& io)
 
 CHuffmanDecompress::CHuffmanDecompress() = default;
 
-void CHuffmanDecompress::start()
-{
+void CHuffmanDecompress::start() {
     CCodec::start();
     reset();
     mBits.reset();
@@ -236,61 +221,83 @@ void CHuffmanDecompress::start()
     mFromTail = false;
 }
 
-int CHuffmanDecompress::convertSpan(SCodecSpan& io)
-{
+int CHuffmanDecompress::convertSpan(SCodecSpan& io) {
+    // The bit buffer and the span pointers live in locals for the loop: stores through the
+    // output's byte pointer could otherwise alias them and force reloads on every bit.
+    CBitStream bits = mBits;
+    const unsigned char* in = io.in;
+    const unsigned char* const inEnd = io.inEnd;
+    unsigned char* out = io.out;
+    unsigned char* const outEnd = io.outEnd;
     int node = mNode;
+    int result;
     for (;;) {
         if (mPending >= 0) {
-            if (io.out == io.outEnd)
-                return kCodecOutputFull;
-            *io.out++ = static_cast<unsigned char>(mPending);
+            if (out == outEnd) {
+                result = kCodecOutputFull;
+                break;
+            }
+            *out++ = static_cast<unsigned char>(mPending);
             mPending = -1;
         }
         if (node == kRoot)
-            mFromTail = io.in == io.inEnd && mBits.bitCount() < 8;
+            mFromTail = in == inEnd && bits.bitCount() < 8;
+        bool starved = false;
         while (isInternal(node)) {
-            if (mBits.bitCount() == 0 && !mBits.fill(1, io.in, io.inEnd)) {
-                mNode = node;
-                return kCodecDone;
+            if (bits.bitCount() == 0 && !bits.fill(1, in, inEnd)) {
+                starved = true;
+                break;
             }
-            int bit = static_cast<int>(mBits.peekBits(1));
-            mBits.dropBits(1);
-            node = bit ? higherChild(node) : higherChild(node) - 1;
-            if (node <= 0) {
-                mNode = kRoot;
-                return kCodecFailed;
-            }
+            int bit = static_cast<int>(bits.peekBits(1));
+            bits.dropBits(1);
+            node = higherChild(node) - 1 + bit;
+            if (node <= 0)
+                break;
+        }
+        if (starved) {
+            result = kCodecDone; // the partial code waits for more input
+            break;
+        }
+        if (node <= 0) {
+            node = kRoot;
+            result = kCodecFailed;
+            break;
         }
         int leaf = node;
         unsigned char c;
         if (weightWord(node) == 0) {
-            if (!mBits.fill(8, io.in, io.inEnd)) {
-                mNode = node;
-                return kCodecDone;
+            if (!bits.fill(8, in, inEnd)) {
+                result = kCodecDone;
+                break;
             }
-            c = static_cast<unsigned char>(mBits.peekBits(8));
-            mBits.dropBits(8);
+            c = static_cast<unsigned char>(bits.peekBits(8));
+            bits.dropBits(8);
             leaf = add(c);
             if (!leaf) {
-                mNode = kRoot;
-                return kCodecFailed;
+                node = kRoot;
+                result = kCodecFailed;
+                break;
             }
         } else {
             c = value(node);
         }
         increment(leaf);
         node = kRoot;
-        mNode = kRoot;
-        if (io.out == io.outEnd) {
+        if (out == outEnd) {
             mPending = c;
-            return kCodecOutputFull;
+            result = kCodecOutputFull;
+            break;
         }
-        *io.out++ = c;
+        *out++ = c;
     }
+    mNode = node;
+    mBits = bits;
+    io.in = in;
+    io.out = out;
+    return result;
 }
 
-int CHuffmanDecompress::endSpan(SCodecSpan& io)
-{
+int CHuffmanDecompress::endSpan(SCodecSpan& io) {
     int r = convertSpan(io);
     if (r != kCodecDone)
         return r;
@@ -299,13 +306,11 @@ int CHuffmanDecompress::endSpan(SCodecSpan& io)
     return kCodecDone;
 }
 
-bool CHuffmanDecompress::pendingIsPadding() const
-{
+bool CHuffmanDecompress::pendingIsPadding() const {
     return mPending >= 0 && mFromTail;
 }
 
-bool CHuffmanDecompress::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end)
-{
+bool CHuffmanDecompress::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) {
     return convertBufferToBufferBounded(src, srcLength, dst, dstRoom, end,
                                         "CHuffmanDecompress::convertBufferToBuffer decompressed %d too many bytes");
 }

@@ -6,9 +6,8 @@
 #include "engine/files/bitstream.h"
 #include "engine/files/codec.h"
 
-class CHuffmanTree
-{
-public:
+class CHuffmanTree {
+  public:
     static constexpr int kNodes = 512;
     static constexpr int kRoot = 511;
 
@@ -35,44 +34,42 @@ public:
     unsigned char value(int node) const { return static_cast<unsigned char>(mChild[node]); }
     uint32_t weightWord(int node) const { return mWeight[node]; }
 
-private:
+  private:
     int makeLeader(int leaf);
     int slideNode(int node);
     void nodeMoved(int node);
 
     uint16_t mParent[kNodes];
-    uint32_t mWeight[kNodes];  // twice the weight, plus 1 for an internal node
-    uint16_t mChild[kNodes];   // internal: higher child (lower = higher - 1); leaf: byte value
-    uint16_t mEscape = kRoot;  // 0 once all 256 values have leaves
+    uint32_t mWeight[kNodes]; // twice the weight, plus 1 for an internal node
+    uint16_t mChild[kNodes];  // internal: higher child (lower = higher - 1); leaf: byte value
+    uint16_t mEscape = kRoot; // 0 once all 256 values have leaves
 };
 
-class CHuffmanCompress : public CCodec, public CHuffmanTree
-{
-public:
+class CHuffmanCompress : public CCodec, public CHuffmanTree {
+  public:
     CHuffmanCompress();
     void setValNode(unsigned char value, unsigned short node) override;
     void start() override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
 
-private:
+  private:
     uint16_t mLeafOf[256]; // 0: value not seen yet
     CBitStream mBits;
 };
 
-class CHuffmanDecompress : public CCodec, public CHuffmanTree
-{
-public:
+class CHuffmanDecompress : public CCodec, public CHuffmanTree {
+  public:
     CHuffmanDecompress();
     void start() override;
     bool convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
 
-protected:
+  protected:
     bool pendingIsPadding() const override;
 
-private:
+  private:
     CBitStream mBits;
     int mNode = kRoot;      // where the walk for the next symbol stands
     int mPending = -1;      // decoded byte the output refused

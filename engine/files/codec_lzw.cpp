@@ -5,13 +5,11 @@
 
 CLZWDictionary::CLZWDictionary() = default;
 
-CLZWDictionary::~CLZWDictionary()
-{
+CLZWDictionary::~CLZWDictionary() {
     codecHeapFree(mEntries);
 }
 
-void CLZWDictionary::init()
-{
+void CLZWDictionary::init() {
     if (!mEntries) {
         mEntries = static_cast<SLZWEntry*>(codecHeapAlloc(mMaxEntries * static_cast<int>(sizeof(SLZWEntry))));
         if (!mEntries)
@@ -22,8 +20,7 @@ void CLZWDictionary::init()
     reset();
 }
 
-void CLZWDictionary::reset()
-{
+void CLZWDictionary::reset() {
     // Only the single bytes survive; their child lists start empty again.
     for (int i = 0; i < 256; i++)
         mEntries[i].child = -1;
@@ -31,8 +28,7 @@ void CLZWDictionary::reset()
     mBits = mInitialBits;
 }
 
-bool CLZWDictionary::add(int prefix, int value)
-{
+bool CLZWDictionary::add(int prefix, int value) {
     if (mCount >= mMaxEntries) {
         reset();
         return false;
@@ -44,8 +40,7 @@ bool CLZWDictionary::add(int prefix, int value)
     return true;
 }
 
-void CLZWDictionary::writeCode(int code, CBitStream& bits) const
-{
+void CLZWDictionary::writeCode(int code, CBitStream& bits) const {
     // Most significant bit first. While the code still agrees with the limit on the higher
     // bits, a 0 bit of the limit is implied and not written.
     const int limit = mCount - 1;
@@ -65,8 +60,7 @@ void CLZWDictionary::writeCode(int code, CBitStream& bits) const
     bits.add(n, out);
 }
 
-bool CLZWDictionary::readCode(int& code, const CBitStream& bits, int& bitsUsed) const
-{
+bool CLZWDictionary::readCode(int& code, const CBitStream& bits, int& bitsUsed) const {
     const int limit = mCount - 1;
     const int avail = bits.bitCount();
     const uint32_t held = bits.peekBits(avail < 32 ? avail : 32);
@@ -91,13 +85,11 @@ bool CLZWDictionary::readCode(int& code, const CBitStream& bits, int& bitsUsed) 
 
 // ---------------------------------------------------------------------------------------------
 
-CLZWCompress::CLZWCompress()
-{
+CLZWCompress::CLZWCompress() {
     mDict.init();
 }
 
-void CLZWCompress::start()
-{
+void CLZWCompress::start() {
     CCodec::start();
     mDict.init();
     mBits.reset();
@@ -107,8 +99,7 @@ void CLZWCompress::start()
     mEnded = false;
 }
 
-int CLZWCompress::findChild(int prefix, int value) const
-{
+int CLZWCompress::findChild(int prefix, int value) const {
     const SLZWEntry* e = mDict.entries();
     for (int c = e[prefix].child; c >= 0; c = e[c].sibling) {
         if (e[c].value == value)
@@ -117,8 +108,7 @@ int CLZWCompress::findChild(int prefix, int value) const
     return -1;
 }
 
-void CLZWCompress::emit(int code)
-{
+void CLZWCompress::emit(int code) {
     mDict.writeCode(code, mBits);
     if (mPrevious >= 0) {
         int added = mDict.count();
@@ -133,8 +123,7 @@ void CLZWCompress::emit(int code)
     mPrevious = code;
 }
 
-int CLZWCompress::convertSpan(SCodecSpan& io)
-{
+int CLZWCompress::convertSpan(SCodecSpan& io) {
     for (;;) {
         if (!mBits.flushBytes(io.out, io.outEnd))
             return kCodecOutputFull;
@@ -160,8 +149,7 @@ int CLZWCompress::convertSpan(SCodecSpan& io)
     }
 }
 
-int CLZWCompress::endSpan(SCodecSpan& io)
-{
+int CLZWCompress::endSpan(SCodecSpan& io) {
     if (!mEnded) {
         if (!mBits.flushBytes(io.out, io.outEnd))
             return kCodecOutputFull;
@@ -175,12 +163,10 @@ int CLZWCompress::endSpan(SCodecSpan& io)
 
 // ---------------------------------------------------------------------------------------------
 
-namespace
-{
+namespace {
 // The decompressor keeps each entry's string length and first byte in the fields the
 // compressor uses for its child lists.
-void initDecoderEntries(SLZWEntry* e)
-{
+void initDecoderEntries(SLZWEntry* e) {
     for (int i = 0; i < 256; i++) {
         e[i].child = 1;
         e[i].sibling = i;
@@ -188,8 +174,7 @@ void initDecoderEntries(SLZWEntry* e)
 }
 
 // Writes bytes [from, to) of the string of code (its length is len) to out.
-inline void writeString(const SLZWEntry* e, int code, int len, int from, int to, unsigned char* out)
-{
+inline void writeString(const SLZWEntry* e, int code, int len, int from, int to, unsigned char* out) {
     int k = len - 1;
     int i = code;
     while (k >= to) {
@@ -204,14 +189,12 @@ inline void writeString(const SLZWEntry* e, int code, int len, int from, int to,
 }
 } // namespace
 
-CLZWDecompress::CLZWDecompress()
-{
+CLZWDecompress::CLZWDecompress() {
     mDict.init();
     initDecoderEntries(mDict.entries());
 }
 
-void CLZWDecompress::start()
-{
+void CLZWDecompress::start() {
     CCodec::start();
     mDict.init();
     initDecoderEntries(mDict.entries());
@@ -221,8 +204,7 @@ void CLZWDecompress::start()
     mWritten = 0;
 }
 
-int CLZWDecompress::convertSpan(SCodecSpan& io)
-{
+int CLZWDecompress::convertSpan(SCodecSpan& io) {
     SLZWEntry* e = mDict.entries();
     for (;;) {
         if (mCode >= 0) {
@@ -263,8 +245,7 @@ int CLZWDecompress::convertSpan(SCodecSpan& io)
     }
 }
 
-int CLZWDecompress::endSpan(SCodecSpan& io)
-{
+int CLZWDecompress::endSpan(SCodecSpan& io) {
     // Bits of an incomplete last code are padding.
     int r = convertSpan(io);
     if (r != kCodecDone)
@@ -273,8 +254,7 @@ int CLZWDecompress::endSpan(SCodecSpan& io)
     return kCodecDone;
 }
 
-bool CLZWDecompress::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end)
-{
+bool CLZWDecompress::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) {
     return convertBufferToBufferBounded(src, srcLength, dst, dstRoom, end,
                                         "CLZWDecompress::convertBufferToBuffer decompressed %d too many bytes");
 }

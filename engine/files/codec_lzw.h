@@ -7,17 +7,15 @@
 #include "engine/files/codec.h"
 #include "engine/files/codec_heap.h"
 
-struct SLZWEntry
-{
+struct SLZWEntry {
     int32_t value;   // last byte of the entry's string
     int32_t prefix;  // entry of the string without its last byte, -1 for a single byte
     int32_t child;   // compressor: first child; decompressor: string length
     int32_t sibling; // compressor: next sibling; decompressor: first byte of the string
 };
 
-class CLZWDictionary
-{
-public:
+class CLZWDictionary {
+  public:
     static constexpr int kMaxEntries = 8192;
     static constexpr int kInitialBits = 8;
 
@@ -40,7 +38,7 @@ public:
     int bits() const { return mBits; }
     SLZWEntry* entries() const { return mEntries; }
 
-private:
+  private:
     int mMaxEntries = kMaxEntries;
     int mInitialBits = kInitialBits;
     int mBits = kInitialBits;
@@ -48,15 +46,14 @@ private:
     SLZWEntry* mEntries = nullptr;
 };
 
-class CLZWCompress : public CCodec
-{
-public:
+class CLZWCompress : public CCodec {
+  public:
     CLZWCompress();
     void start() override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
 
-private:
+  private:
     int findChild(int prefix, int value) const;
     void emit(int code);
 
@@ -69,16 +66,15 @@ private:
     bool mEnded = false;
 };
 
-class CLZWDecompress : public CCodec
-{
-public:
+class CLZWDecompress : public CCodec {
+  public:
     CLZWDecompress();
     void start() override;
     bool convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
 
-private:
+  private:
     CLZWDictionary mDict;
     CBitStream mBits;
     int mPrevious = -1; // previous code

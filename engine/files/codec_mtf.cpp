@@ -3,20 +3,17 @@
 
 #include <cstring>
 
-CMoveToFront::CMoveToFront()
-{
+CMoveToFront::CMoveToFront() {
     start();
 }
 
-void CMoveToFront::start()
-{
+void CMoveToFront::start() {
     CCodec::start();
     for (int i = 0; i < 256; i++)
         mTable[i] = static_cast<unsigned char>(i);
 }
 
-int CMoveToFront::convertSpan(SCodecSpan& io)
-{
+int CMoveToFront::convertSpan(SCodecSpan& io) {
     unsigned char* table = mTable;
     while (io.in != io.inEnd) {
         if (io.out == io.outEnd)
@@ -32,20 +29,17 @@ int CMoveToFront::convertSpan(SCodecSpan& io)
     return kCodecDone;
 }
 
-CUnMoveToFront::CUnMoveToFront()
-{
+CUnMoveToFront::CUnMoveToFront() {
     start();
 }
 
-void CUnMoveToFront::start()
-{
+void CUnMoveToFront::start() {
     CCodec::start();
     for (int i = 0; i < 256; i++)
         mTable[i] = static_cast<unsigned char>(i);
 }
 
-int CUnMoveToFront::convertSpan(SCodecSpan& io)
-{
+int CUnMoveToFront::convertSpan(SCodecSpan& io) {
     unsigned char* table = mTable;
     while (io.in != io.inEnd) {
         if (io.out == io.outEnd)

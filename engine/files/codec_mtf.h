@@ -3,24 +3,22 @@
 
 #include "engine/files/codec.h"
 
-class CMoveToFront : public CCodec
-{
-public:
+class CMoveToFront : public CCodec {
+  public:
     CMoveToFront();
     void start() override;
     int convertSpan(SCodecSpan& io) override;
 
-private:
+  private:
     unsigned char mTable[256];
 };
 
-class CUnMoveToFront : public CCodec
-{
-public:
+class CUnMoveToFront : public CCodec {
+  public:
     CUnMoveToFront();
     void start() override;
     int convertSpan(SCodecSpan& io) override;
 
-private:
+  private:
     unsigned char mTable[256];
 };

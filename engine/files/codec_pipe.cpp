@@ -9,13 +9,11 @@
 
 CCodec* createCodec(ECodec codec, bool compress);
 
-CPipeCodec::~CPipeCodec()
-{
+CPipeCodec::~CPipeCodec() {
     releaseStages();
 }
 
-void CPipeCodec::releaseStages()
-{
+void CPipeCodec::releaseStages() {
     for (int i = 0; i < mCount; i++)
         releaseCodec(mStages[i]);
     codecHeapFree(mStages);
@@ -28,8 +26,7 @@ void CPipeCodec::releaseStages()
     mEnded = 0;
 }
 
-void CPipeCodec::setCodecs(int count, ...)
-{
+void CPipeCodec::setCodecs(int count, ...) {
     releaseStages();
     if (count <= 0)
         return;
@@ -53,8 +50,7 @@ void CPipeCodec::setCodecs(int count, ...)
     va_end(args);
 }
 
-void CPipeCodec::start()
-{
+void CPipeCodec::start() {
     CCodec::start();
     for (int i = 0; i < mCount; i++)
         mStages[i]->start();
@@ -63,8 +59,7 @@ void CPipeCodec::start()
     mEnded = 0;
 }
 
-int CPipeCodec::pump(SCodecSpan& io, bool ending)
-{
+int CPipeCodec::pump(SCodecSpan& io, bool ending) {
     const int n = mCount;
     unsigned char* const out0 = io.out;
     int lastResult = kCodecDone;
@@ -129,8 +124,7 @@ int CPipeCodec::pump(SCodecSpan& io, bool ending)
     return lastResult == kCodecOutputFull ? kCodecOutputFull : kCodecDone;
 }
 
-int CPipeCodec::convertSpan(SCodecSpan& io)
-{
+int CPipeCodec::convertSpan(SCodecSpan& io) {
     if (mCount == 0)
         return CCodec::convertSpan(io);
     if (mCount == 1)
@@ -138,8 +132,7 @@ int CPipeCodec::convertSpan(SCodecSpan& io)
     return pump(io, false);
 }
 
-int CPipeCodec::endSpan(SCodecSpan& io)
-{
+int CPipeCodec::endSpan(SCodecSpan& io) {
     if (mCount == 0)
         return kCodecDone;
     if (mCount == 1)

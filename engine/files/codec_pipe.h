@@ -4,9 +4,8 @@
 
 #include "engine/files/codec.h"
 
-class CPipeCodec : public CCodec
-{
-public:
+class CPipeCodec : public CCodec {
+  public:
     static constexpr int kBufferSize = 2048;
 
     CPipeCodec() = default;
@@ -22,7 +21,7 @@ public:
     int stageCount() const { return mCount; }
     CCodec* stage(int index) const { return mStages[index]; }
 
-private:
+  private:
     void releaseStages();
     int pump(SCodecSpan& io, bool ending);
 

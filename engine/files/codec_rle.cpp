@@ -3,19 +3,16 @@
 
 #include <cstring>
 
-CRLECompress::CRLECompress(int elementSize)
-{
+CRLECompress::CRLECompress(int elementSize) {
     setElementSize(elementSize);
 }
 
-void CRLECompress::setElementSize(int elementSize)
-{
+void CRLECompress::setElementSize(int elementSize) {
     mElementSize = elementSize;
     start();
 }
 
-void CRLECompress::start()
-{
+void CRLECompress::start() {
     CCodec::start();
     mFill = 0;
     mRun = false;
@@ -24,8 +21,7 @@ void CRLECompress::start()
     mOutLength = 0;
 }
 
-void CRLECompress::queuePacket(bool run, const unsigned char* elements, int count)
-{
+void CRLECompress::queuePacket(bool run, const unsigned char* elements, int count) {
     mOut[0] = static_cast<unsigned char>((run ? 0x80 : 0) | (count - 1));
     int bytes = run ? mElementSize : count * mElementSize;
     std::memcpy(mOut + 1, elements, static_cast<size_t>(bytes));
@@ -33,8 +29,7 @@ void CRLECompress::queuePacket(bool run, const unsigned char* elements, int coun
     mOutLength = bytes + 1;
 }
 
-bool CRLECompress::drainPacket(SCodecSpan& io)
-{
+bool CRLECompress::drainPacket(SCodecSpan& io) {
     int n = mOutLength - mOutPos;
     int room = static_cast<int>(io.outEnd - io.out);
     if (n > room)
@@ -49,15 +44,13 @@ bool CRLECompress::drainPacket(SCodecSpan& io)
     return true;
 }
 
-bool CRLECompress::sameAsPrevious(int index) const
-{
+bool CRLECompress::sameAsPrevious(int index) const {
     const unsigned char* e = mBuffer + index * mElementSize;
     return std::memcmp(e, e - mElementSize, static_cast<size_t>(mElementSize)) == 0;
 }
 
 // Moves the next whole element into the packet buffer; false when the input ran out first.
-bool CRLECompress::takeElement(SCodecSpan& io)
-{
+bool CRLECompress::takeElement(SCodecSpan& io) {
     unsigned char* dst = mBuffer + mFill;
     while (mPartialBytes < mElementSize) {
         if (io.in == io.inEnd)
@@ -69,8 +62,7 @@ bool CRLECompress::takeElement(SCodecSpan& io)
     return true;
 }
 
-int CRLECompress::convertSpan(SCodecSpan& io)
-{
+int CRLECompress::convertSpan(SCodecSpan& io) {
     const int es = mElementSize;
     for (;;) {
         if (mOutLength && !drainPacket(io))
@@ -139,8 +131,7 @@ int CRLECompress::convertSpan(SCodecSpan& io)
     }
 }
 
-int CRLECompress::endSpan(SCodecSpan& io)
-{
+int CRLECompress::endSpan(SCodecSpan& io) {
     if (mOutLength && !drainPacket(io))
         return kCodecOutputFull;
     if (mPartialBytes)
@@ -157,19 +148,16 @@ int CRLECompress::endSpan(SCodecSpan& io)
 
 // ---------------------------------------------------------------------------------------------
 
-CRLEDecompress::CRLEDecompress(int elementSize)
-{
+CRLEDecompress::CRLEDecompress(int elementSize) {
     setElementSize(elementSize);
 }
 
-void CRLEDecompress::setElementSize(int elementSize)
-{
+void CRLEDecompress::setElementSize(int elementSize) {
     mElementSize = elementSize;
     start();
 }
 
-void CRLEDecompress::start()
-{
+void CRLEDecompress::start() {
     CCodec::start();
     mElementBytes = 0;
     mRemaining = 0;
@@ -178,8 +166,7 @@ void CRLEDecompress::start()
     mRunPos = 0;
 }
 
-int CRLEDecompress::convertSpan(SCodecSpan& io)
-{
+int CRLEDecompress::convertSpan(SCodecSpan& io) {
     const int es = mElementSize;
     for (;;) {
         if (!mHeld) {
@@ -237,8 +224,7 @@ int CRLEDecompress::convertSpan(SCodecSpan& io)
     }
 }
 
-int CRLEDecompress::endSpan(SCodecSpan& io)
-{
+int CRLEDecompress::endSpan(SCodecSpan& io) {
     int r = convertSpan(io);
     if (r != kCodecDone)
         return r;
@@ -248,12 +234,15 @@ int CRLEDecompress::endSpan(SCodecSpan& io)
     return kCodecDone;
 }
 
-bool CRLEDecompress::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end)
-{
+bool CRLEDecompress::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) {
     // A packet that does not fit the destination ends the conversion (result 2) instead of
     // passing its end, so this path never overruns.
-    SCodecSpan io{static_cast<const unsigned char*>(src), static_cast<const unsigned char*>(src) + srcLength,
-                  static_cast<unsigned char*>(dst), static_cast<unsigned char*>(dst) + dstRoom, 0, 0};
+    SCodecSpan io{static_cast<const unsigned char*>(src),
+                  static_cast<const unsigned char*>(src) + srcLength,
+                  static_cast<unsigned char*>(dst),
+                  static_cast<unsigned char*>(dst) + dstRoom,
+                  0,
+                  0};
     int r = convertSpan(io);
     if (r == kCodecDone && end)
         r = endSpan(io);

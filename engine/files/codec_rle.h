@@ -5,9 +5,8 @@
 
 #include "engine/files/codec.h"
 
-class CRLECompress : public CCodec
-{
-public:
+class CRLECompress : public CCodec {
+  public:
     static constexpr int kMaxPacket = 128;
 
     explicit CRLECompress(int elementSize = 1);
@@ -16,7 +15,7 @@ public:
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
 
-private:
+  private:
     bool takeElement(SCodecSpan& io);
     void queuePacket(bool run, const unsigned char* elements, int count);
     bool drainPacket(SCodecSpan& io);
@@ -26,16 +25,15 @@ private:
     unsigned char mBuffer[kMaxPacket * 4]; // the elements of the packet being gathered
     int mFill = 0;                         // its fill in bytes
     bool mRun = false;
-    unsigned char mPartial[4];             // an element split across two inputs
+    unsigned char mPartial[4]; // an element split across two inputs
     int mPartialBytes = 0;
     unsigned char mOut[1 + kMaxPacket * 4]; // a finished packet the output has not taken yet
     int mOutPos = 0;
     int mOutLength = 0;
 };
 
-class CRLEDecompress : public CCodec
-{
-public:
+class CRLEDecompress : public CCodec {
+  public:
     explicit CRLEDecompress(int elementSize = 1);
     void setElementSize(int elementSize);
     void start() override;
@@ -43,12 +41,12 @@ public:
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
 
-private:
+  private:
     int mElementSize = 1;
     unsigned char mElement[4]; // the run's element
     int mElementBytes = 0;     // bytes of it gathered
     int mRemaining = 0;        // bytes still to produce for the current packet
     bool mRun = false;
-    bool mHeld = false;        // a packet header has been read
-    int mRunPos = 0;           // byte of the element to write next in a run
+    bool mHeld = false; // a packet header has been read
+    int mRunPos = 0;    // byte of the element to write next in a run
 };

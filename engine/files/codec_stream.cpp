@@ -10,21 +10,17 @@
 #include <cstring>
 #include <typeinfo>
 
-struct CCodec::SSink
-{
-    COutStream* out;       // stream output, or null for memory output
-    unsigned char* dst;    // memory output
+struct CCodec::SSink {
+    COutStream* out;    // stream output, or null for memory output
+    unsigned char* dst; // memory output
     unsigned char* dstEnd;
-    int skipBudget;        // bytes the caller discards from here on (skipping), else 0
-    int skipped;           // bytes passed over without being written
+    int skipBudget; // bytes the caller discards from here on (skipping), else 0
+    int skipped;    // bytes passed over without being written
 };
 
-namespace
-{
+namespace {
 // Hands bytes to the sink; 1 all taken, 2 the output refused (full), 0 an output error.
-int emit(COutStream* out, unsigned char*& dst, unsigned char* dstEnd, const unsigned char* data, int n,
-         int& written)
-{
+int emit(COutStream* out, unsigned char*& dst, unsigned char* dstEnd, const unsigned char* data, int n, int& written) {
     written = 0;
     if (!out) {
         int room = static_cast<int>(dstEnd - dst);
@@ -46,28 +42,22 @@ int emit(COutStream* out, unsigned char*& dst, unsigned char* dstEnd, const unsi
 }
 } // namespace
 
-bool CCodec::carryReady()
-{
+bool CCodec::carryReady() {
     if (!mCarry)
         mCarry = static_cast<unsigned char*>(codecWorkAlloc(2 * kCarrySize, "Out of memory"));
     return true;
 }
 
-// Input the core did not use: given back to the stream when it can step back over the bytes
-// read in this call, otherwise carried to the next call.
-void CCodec::keepInput(CInStream* in, const unsigned char* from, int count)
-{
+// Input the core did not use, carried to the next call.
+void CCodec::keepInput(const unsigned char* from, int count) {
     if (count <= 0)
-        return;
-    if (in && in->seek(-count, 1) == 1)
         return;
     carryReady();
     std::memmove(mCarry, from, static_cast<size_t>(count));
     mCarryIn = count;
 }
 
-int CCodec::drive(CInStream* in, SSink& sink, bool ending)
-{
+int CCodec::drive(CInStream* in, SSink& sink, bool ending) {
     unsigned char inBuf[kCarrySize];
     unsigned char outBuf[kCarrySize];
     const bool isCopy = typeid(*this) == typeid(CCodec);
@@ -98,7 +88,7 @@ int CCodec::drive(CInStream* in, SSink& sink, bool ending)
             if (want > 0) {
                 int n = in->read(inBuf + have, want);
                 if (n < -1) {
-                    keepInput(nullptr, inBuf, have);
+                    keepInput(inBuf, have);
                     return kCodecFailed;
                 }
                 if (n <= 0)
@@ -146,9 +136,9 @@ int CCodec::drive(CInStream* in, SSink& sink, bool ending)
         auto keep = [&] {
             int back = left < fromStream ? left : fromStream;
             if (back > 0 && in && in->seek(-back, 1) == 1) {
-                keepInput(nullptr, s.in, left - back);
+                keepInput(s.in, left - back);
             } else {
-                keepInput(nullptr, s.in, left);
+                keepInput(s.in, left);
             }
         };
         if (r == kCodecFailed || refusal != kCodecDone) {
@@ -160,7 +150,7 @@ int CCodec::drive(CInStream* in, SSink& sink, bool ending)
                 keep();
                 return kCodecOutputFull;
             }
-            keepInput(nullptr, s.in, left);
+            keepInput(s.in, left);
             continue;
         }
         // The core wants more input.
@@ -170,40 +160,35 @@ int CCodec::drive(CInStream* in, SSink& sink, bool ending)
             keep();
             return kCodecDone;
         }
-        keepInput(nullptr, s.in, left);
+        keepInput(s.in, left);
     }
 }
 
-int CCodec::convertData(CInStream& in, COutStream& out)
-{
+int CCodec::convertData(CInStream& in, COutStream& out) {
     SSink sink{&out, nullptr, nullptr, 0, 0};
     return drive(&in, sink, false);
 }
 
-int CCodec::end(COutStream& out)
-{
+int CCodec::end(COutStream& out) {
     SSink sink{&out, nullptr, nullptr, 0, 0};
     return drive(nullptr, sink, true);
 }
 
-int CCodec::convertDataToMemory(CInStream& in, unsigned char*& dst, unsigned char* dstEnd)
-{
+int CCodec::convertDataToMemory(CInStream& in, unsigned char*& dst, unsigned char* dstEnd) {
     SSink sink{nullptr, dst, dstEnd, 0, 0};
     int r = drive(&in, sink, false);
     dst = sink.dst;
     return r;
 }
 
-int CCodec::endToMemory(unsigned char*& dst, unsigned char* dstEnd)
-{
+int CCodec::endToMemory(unsigned char*& dst, unsigned char* dstEnd) {
     SSink sink{nullptr, dst, dstEnd, 0, 0};
     int r = drive(nullptr, sink, true);
     dst = sink.dst;
     return r;
 }
 
-int CCodec::skipData(CInStream& in, int count, bool end)
-{
+int CCodec::skipData(CInStream& in, int count, bool end) {
     unsigned char scratch[kCarrySize];
     int produced = 0;
     int r = kCodecOutputFull;
@@ -225,8 +210,7 @@ int CCodec::skipData(CInStream& in, int count, bool end)
     return produced;
 }
 
-bool CCodec::convertToBuffer(CInStream& in, void* dst, int& room, int end)
-{
+bool CCodec::convertToBuffer(CInStream& in, void* dst, int& room, int end) {
     unsigned char* start = static_cast<unsigned char*>(dst);
     unsigned char* p = start;
     int r = convertDataToMemory(in, p, start + room);
@@ -236,8 +220,7 @@ bool CCodec::convertToBuffer(CInStream& in, void* dst, int& room, int end)
     return r == kCodecDone;
 }
 
-bool CCodec::endToBuffer(void* dst, int& room)
-{
+bool CCodec::endToBuffer(void* dst, int& room) {
     unsigned char* start = static_cast<unsigned char*>(dst);
     unsigned char* p = start;
     int r = endToMemory(p, start + room);
@@ -245,8 +228,7 @@ bool CCodec::endToBuffer(void* dst, int& room)
     return r == kCodecDone;
 }
 
-bool CCodec::convertFromBuffer(const void* src, int& length, COutStream& out)
-{
+bool CCodec::convertFromBuffer(const void* src, int& length, COutStream& out) {
     CInStreamMemory in(src, length);
     int r = convertData(in, out);
     int consumed = in.tell();
@@ -255,8 +237,7 @@ bool CCodec::convertFromBuffer(const void* src, int& length, COutStream& out)
     return r == kCodecDone;
 }
 
-bool CCodec::convertFileToFile(const char* inName, const char* outName)
-{
+bool CCodec::convertFileToFile(const char* inName, const char* outName) {
     CInStreamFile in(inName, eFileModeBinary);
     COutStreamFile out(outName, "wb");
     start();

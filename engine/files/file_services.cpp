@@ -5,12 +5,10 @@
 
 namespace {
 CPod ourPod;
-CGlobalVarTable ourGVars;
 } // namespace
 
 CPod* gPod = &ourPod;
 bool gUsePods = false;
-CGlobalVarTable* gGVars = &ourGVars;
 
 void initFileSystem() {}
 void killFileInfoCache() {}
@@ -36,9 +34,6 @@ const char* getLanguageCode(int language) {
     }
 }
 
-void CGlobalVarTable::init() {}
-void CGlobalVarTable::kill() {}
-void CGlobalVarTable::loadIni() {}
 void CSubtitleCache::init() {}
 void CSubtitleCache::kill() {}
 void CSubtitleCache::packageHandler__sub(int, const char*, CInStream&) {}

@@ -1,6 +1,8 @@
 // File-side services the start-up and shut-down orders call: the file system and archives, the
-// message table, tweak variables, subtitles and the text depot. Each does nothing yet.
+// message table, subtitles and the text depot (tweak variables: tweak_vars.h). Each does nothing yet.
 #pragma once
+
+#include "engine/files/tweak_vars.h"
 
 class CInStream;
 
@@ -18,14 +20,6 @@ void initMessage(const char* fileName);
 void killMessage();
 int getCurrentLanguage();
 const char* getLanguageCode(int language);
-
-class CGlobalVarTable {
-public:
-    void init();
-    void kill();
-    void loadIni();
-};
-extern CGlobalVarTable* gGVars;
 
 class CSubtitleCache {
 public:

@@ -11,13 +11,11 @@
 ProfileTag profileTag_CInStreamPipe_read("CInStreamPipe_read");
 ProfileTag profileTag_CInStreamPipe_seek("CInStreamPipe_seek");
 
-CInStreamPipe::~CInStreamPipe()
-{
+CInStreamPipe::~CInStreamPipe() {
     close();
 }
 
-void CInStreamPipe::open(CCodec* codec, CInStream* source, int owns, int bufferSize)
-{
+void CInStreamPipe::open(CCodec* codec, CInStream* source, int owns, int bufferSize) {
     close();
     mCodec = codec;
     mSource = source;
@@ -34,8 +32,7 @@ void CInStreamPipe::open(CCodec* codec, CInStream* source, int owns, int bufferS
     mCodec->start();
 }
 
-int CInStreamPipe::close()
-{
+int CInStreamPipe::close() {
     if (mOwns) {
         releaseCodec(mCodec);
         delete mSource;
@@ -54,8 +51,7 @@ int CInStreamPipe::close()
     return 1;
 }
 
-int CInStreamPipe::refill()
-{
+int CInStreamPipe::refill() {
     mDecoded = 0;
     mReadPos = 0;
     if (mFinished)
@@ -77,8 +73,7 @@ int CInStreamPipe::refill()
     return mDecoded == 0 ? -1 : mDecoded;
 }
 
-int CInStreamPipe::getChar()
-{
+int CInStreamPipe::getChar() {
     if (!mBuffer)
         return -2;
     if (atLogicalEnd())
@@ -92,8 +87,7 @@ int CInStreamPipe::getChar()
     return mBuffer[mReadPos++];
 }
 
-int CInStreamPipe::peek()
-{
+int CInStreamPipe::peek() {
     if (!mBuffer)
         return -2;
     if (atLogicalEnd())
@@ -106,8 +100,7 @@ int CInStreamPipe::peek()
     return mBuffer[mReadPos];
 }
 
-int CInStreamPipe::ungetChar(int c)
-{
+int CInStreamPipe::ungetChar(int c) {
     // The bytes before the current buffer are gone: only steps inside it are possible.
     if (!mBuffer || c < 0 || c > 255 || mReadPos <= 0)
         return 0;
@@ -116,8 +109,7 @@ int CInStreamPipe::ungetChar(int c)
     return 1;
 }
 
-int CInStreamPipe::getCharAt(int pos)
-{
+int CInStreamPipe::getCharAt(int pos) {
     int here = tell();
     if (!seek(pos, 0))
         return -1;
@@ -126,8 +118,7 @@ int CInStreamPipe::getCharAt(int pos)
     return c;
 }
 
-int CInStreamPipe::read(void* dst, int n)
-{
+int CInStreamPipe::read(void* dst, int n) {
     if (!mBuffer)
         return -2;
     profileBegin(profileTag_CInStreamPipe_read);
@@ -163,8 +154,7 @@ int CInStreamPipe::read(void* dst, int n)
     return copied;
 }
 
-int CInStreamPipe::seek(int offset, int whence)
-{
+int CInStreamPipe::seek(int offset, int whence) {
     if (!mBuffer)
         return 0;
     int target;
@@ -220,18 +210,15 @@ int CInStreamPipe::seek(int offset, int whence)
     return result;
 }
 
-int CInStreamPipe::tell()
-{
+int CInStreamPipe::tell() {
     return mBuffer ? mLogicalPos : -1;
 }
 
-bool CInStreamPipe::ok()
-{
+bool CInStreamPipe::ok() {
     return mBuffer && mCodec && mSource && mSource->ok();
 }
 
-int CInStreamPipe::eof()
-{
+int CInStreamPipe::eof() {
     if (!mBuffer)
         return -1;
     if (atLogicalEnd())

@@ -8,9 +8,8 @@
 
 class CCodec;
 
-class CInStreamPipe : public CInStream
-{
-public:
+class CInStreamPipe : public CInStream {
+  public:
     CInStreamPipe() = default;
     ~CInStreamPipe() override;
 
@@ -34,7 +33,7 @@ public:
     void setLogicalSize(int size) { mLogicalSize = size; }
     int logicalSize() const { return mLogicalSize; }
 
-private:
+  private:
     int refill();
     bool atLogicalEnd() const { return mLogicalSize >= 0 && mLogicalPos >= mLogicalSize; }
 

@@ -137,14 +137,17 @@ float CLocalTimeFactor::getDt() { return gGameBase->getGameFrameTime() * getTime
 // ---- Script natives ---------------------------------------------------------------------------
 
 namespace {
-// void setTimeFactor(float timeFactor, float rampTime = 0.0f)
+
+// void setTimeFactor(float timeFactor, float rampTime)
 void TimefactGlobals_setTimeFactor_proxy(void* block) {
     TimefactGlobals::setTimeFactor(kelvoArgFloat(block, 0), kelvoArgFloat(block, 4));
 }
+
 // void rampTimeFactor(float timeFactor, float rampTime)
 void TimefactGlobals_rampTimeFactor_proxy(void* block) {
     TimefactGlobals::rampTimeFactor(kelvoArgFloat(block, 0), kelvoArgFloat(block, 4));
 }
+
 } // namespace
 
 void TimefactGlobals::initClass() {

@@ -4,11 +4,9 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
+namespace {
 // Runs a codec's memory core over all of data, growing the output as it fills.
-bool runCodec(CCodec* codec, const ByteVector& data, ByteVector& out)
-{
+bool runCodec(CCodec* codec, const ByteVector& data, ByteVector& out) {
     out.assign(4096, 0);
     size_t used = 0;
     SCodecSpan io{data.data(), data.data() + data.size(), nullptr, nullptr, 0, 0};
@@ -35,19 +33,16 @@ bool runCodec(CCodec* codec, const ByteVector& data, ByteVector& out)
     return true;
 }
 
-struct SRng
-{
+struct SRng {
     uint32_t s;
-    uint32_t next()
-    {
+    uint32_t next() {
         s = s * 1664525u + 1013904223u;
         return s >> 8;
     }
 };
 } // namespace
 
-ByteVector compressWithType(ECompressionType type, const ByteVector& data)
-{
+ByteVector compressWithType(ECompressionType type, const ByteVector& data) {
     CCodec* codec = getCompressor(type, true);
     codec->start();
     ByteVector out;
@@ -56,8 +51,7 @@ ByteVector compressWithType(ECompressionType type, const ByteVector& data)
     return out;
 }
 
-bool decompressWithType(ECompressionType type, const ByteVector& packed, ByteVector& out)
-{
+bool decompressWithType(ECompressionType type, const ByteVector& packed, ByteVector& out) {
     CCodec* codec = getCompressor(type, false);
     codec->start();
     bool ok = runCodec(codec, packed, out);
@@ -65,8 +59,7 @@ bool decompressWithType(ECompressionType type, const ByteVector& packed, ByteVec
     return ok;
 }
 
-ByteVector makeKWZFile(ECompressionType type, const ByteVector& data, int version)
-{
+ByteVector makeKWZFile(ECompressionType type, const ByteVector& data, int version) {
     ByteVector file = {'k', 'w', 'z', 0};
     file.push_back(static_cast<uint8_t>(version));
     file.push_back(static_cast<uint8_t>(version >> 8));
@@ -80,13 +73,12 @@ ByteVector makeKWZFile(ECompressionType type, const ByteVector& data, int versio
     return file;
 }
 
-ByteVector makeTextCorpus(int size, uint32_t seed)
-{
+ByteVector makeTextCorpus(int size, uint32_t seed) {
     static const char* const words[] = {
-        "the",    "tower",  "platform", "turns",  "a",      "stack",   "of",     "shapes", "falls",  "into",
-        "slot",   "star",   "heart",    "circle", "square", "level",   "when",   "player", "chute",  "and",
-        "meter",  "fills",  "boss",     "engine", "frame",  "render",  "sound",  "world",  "script", "actor",
-        "is",     "with",   "for",      "to",     "in",     "creature", "notch", "blocker", "race",  "bonus"};
+        "the",   "tower", "platform", "turns",  "a",      "stack",    "of",    "shapes",  "falls",  "into",
+        "slot",  "star",  "heart",    "circle", "square", "level",    "when",  "player",  "chute",  "and",
+        "meter", "fills", "boss",     "engine", "frame",  "render",   "sound", "world",   "script", "actor",
+        "is",    "with",  "for",      "to",     "in",     "creature", "notch", "blocker", "race",   "bonus"};
     SRng rng{seed};
     std::string text;
     text.reserve(static_cast<size_t>(size) + 16);
@@ -109,8 +101,7 @@ ByteVector makeTextCorpus(int size, uint32_t seed)
     return ByteVector(text.begin(), text.begin() + size);
 }
 
-ByteVector makeAssetBuffer(int size, uint32_t seed)
-{
+ByteVector makeAssetBuffer(int size, uint32_t seed) {
     SRng rng{seed};
     ByteVector out;
     out.reserve(static_cast<size_t>(size));
@@ -143,8 +134,7 @@ ByteVector makeAssetBuffer(int size, uint32_t seed)
     return out;
 }
 
-ByteVector makeRandomBytes(int size, uint32_t seed)
-{
+ByteVector makeRandomBytes(int size, uint32_t seed) {
     SRng rng{seed};
     ByteVector out(static_cast<size_t>(size));
     for (auto& b : out)

@@ -20,20 +20,22 @@ struct SMnemonic {
 };
 
 const SMnemonic kMnemonics[] = {
-    {"ret", 0},    {"enter", 1},  {"destroy", 3}, {"destroys", 4}, {"try", 5},    {"mov", 6},    {"movv", 7},
-    {"movs", 8},   {"ftoi", 9},   {"itof", 10},   {"itos", 11},    {"ftos", 12},  {"btos", 13},  {"vtos", 14},
-    {"lea", 15},   {"endtry", 16}, {"addi", 17},  {"addf", 18},    {"addv", 19},  {"cat", 20},   {"subi", 21},
-    {"subf", 22},  {"subv", 23},  {"muli", 24},   {"mulf", 25},    {"mulvf", 26}, {"dot", 27},   {"divi", 28},
-    {"divf", 29},  {"divvf", 30}, {"modi", 31},   {"modf", 32},    {"jlti", 33},  {"jltf", 34},  {"jlei", 35},
-    {"jlef", 36},  {"jeqi", 37},  {"jeqf", 38},   {"jeqv", 39},    {"jeqs", 40},  {"jeqb", 41},  {"jnei", 42},
-    {"jnef", 43},  {"jnev", 44},  {"jnes", 45},   {"jneb", 46},    {"clti", 47},  {"cltf", 48},  {"clei", 49},
-    {"clef", 50},  {"ceqi", 51},  {"ceqf", 52},   {"ceqv", 53},    {"ceqs", 54},  {"ceqb", 55},  {"cnei", 56},
-    {"cnef", 57},  {"cnev", 58},  {"cnes", 59},   {"cneb", 60},    {"call", 61},  {"dtor", 62},  {"cstr", 63},
-    {"cast", 64},  {"spawn", 65},
+    {"ret", 0},   {"enter", 1},   {"destroy", 3}, {"destroys", 4}, {"try", 5},    {"mov", 6},   {"movv", 7},
+    {"movs", 8},  {"ftoi", 9},    {"itof", 10},   {"itos", 11},    {"ftos", 12},  {"btos", 13}, {"vtos", 14},
+    {"lea", 15},  {"endtry", 16}, {"addi", 17},   {"addf", 18},    {"addv", 19},  {"cat", 20},  {"subi", 21},
+    {"subf", 22}, {"subv", 23},   {"muli", 24},   {"mulf", 25},    {"mulvf", 26}, {"dot", 27},  {"divi", 28},
+    {"divf", 29}, {"divvf", 30},  {"modi", 31},   {"modf", 32},    {"jlti", 33},  {"jltf", 34}, {"jlei", 35},
+    {"jlef", 36}, {"jeqi", 37},   {"jeqf", 38},   {"jeqv", 39},    {"jeqs", 40},  {"jeqb", 41}, {"jnei", 42},
+    {"jnef", 43}, {"jnev", 44},   {"jnes", 45},   {"jneb", 46},    {"clti", 47},  {"cltf", 48}, {"clei", 49},
+    {"clef", 50}, {"ceqi", 51},   {"ceqf", 52},   {"ceqv", 53},    {"ceqs", 54},  {"ceqb", 55}, {"cnei", 56},
+    {"cnef", 57}, {"cnev", 58},   {"cnes", 59},   {"cneb", 60},    {"call", 61},  {"dtor", 62}, {"cstr", 63},
+    {"cast", 64}, {"spawn", 65},
 };
 
 // Opcodes whose destination is a code offset relative to the instruction.
-bool takesLabel(int opcode) { return opcode == 5 || opcode == 16 || (opcode >= 33 && opcode <= 46); }
+bool takesLabel(int opcode) {
+    return opcode == 5 || opcode == 16 || (opcode >= 33 && opcode <= 46);
+}
 
 struct SSymbol {
     char kind;
@@ -169,12 +171,12 @@ void push32(SOperand& o, uint32_t v) {
 }
 
 class CAssembler {
-public:
+  public:
     explicit CAssembler(const char* name) : mName(name) {}
 
     bool run(const std::string& source, std::string& out, std::string& err);
 
-private:
+  private:
     bool fail(int line, const std::string& message) {
         mError = "line " + std::to_string(line) + ": " + message;
         return false;
@@ -298,7 +300,8 @@ bool CAssembler::operand(int line, int opcode, int position, const std::string& 
         o.mode = 1;
         return true;
     }
-    if (position == 0 && takesLabel(opcode) && !text.empty() && (std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) {
+    if (position == 0 && takesLabel(opcode) && !text.empty() &&
+        (std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) {
         o.mode = 2;
         o.label = text;
         o.words.push_back(0);

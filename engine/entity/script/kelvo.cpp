@@ -107,7 +107,9 @@ uint32_t kelvoNativeAddress(KelvoNativeFunction proxy) {
     return addressToWord(reinterpret_cast<const void*>(proxy));
 }
 
-float KelvoVirtualMachine::gameFrameTime() { return frameTimeHook ? frameTimeHook() : 1.0f / 30.0f; }
+float KelvoVirtualMachine::gameFrameTime() {
+    return frameTimeHook ? frameTimeHook() : 1.0f / 30.0f;
+}
 
 void KelvoVirtualMachine::init() {
     exportList = ourExportStorage;
@@ -267,7 +269,8 @@ void KelvoVirtualMachine::removeExportsOfProgram(int programIndex) {
 // ---------------------------------------------------------------------------------------------
 // Binding by declaration strings
 
-void KelvoVirtualMachine::exportNativeFunction(const char* className, const char* declaration, KelvoNativeFunction proxy) {
+void KelvoVirtualMachine::exportNativeFunction(const char* className, const char* declaration,
+                                               KelvoNativeFunction proxy) {
     char returnType[128];
     char name[128];
     char symbol[1024];
@@ -392,7 +395,8 @@ KelvoExport* KelvoVirtualMachine::exportGlobalVariable(const char* declaration, 
         if (std::sscanf(at + 10, " %63s %63s", type, name) != 2) {
             std::snprintf(report, sizeof(report), "Error parsing persistent value declaration: '%s'", declaration);
         } else if (specialVariableCount >= KELVO_MAX_SPECIAL_VARIABLES) {
-            std::snprintf(report, sizeof(report), "Too many Kelvo special variables.  Increase KELVO_MAX_SPECIAL_VARIABLES");
+            std::snprintf(report, sizeof(report),
+                          "Too many Kelvo special variables.  Increase KELVO_MAX_SPECIAL_VARIABLES");
         } else {
             int typeCode = -1;
             if (strcasecmp(type, "bool") == 0) {
@@ -403,8 +407,8 @@ KelvoExport* KelvoVirtualMachine::exportGlobalVariable(const char* declaration, 
                 typeCode = 2;
             }
             if (typeCode < 0) {
-                std::snprintf(report, sizeof(report), "Invalid data type '%s' in Kelvo special variable declaration '%s'", type,
-                              declaration);
+                std::snprintf(report, sizeof(report),
+                              "Invalid data type '%s' in Kelvo special variable declaration '%s'", type, declaration);
             } else {
                 KelvoSpecialVariable& v = specialVariableList[specialVariableCount++];
                 std::snprintf(v.name, sizeof(v.name), "%s", name);

@@ -25,12 +25,12 @@ constexpr int KELVO_CALL_LIMIT = 0xFF0; // frames and native blocks must start b
 
 // Result of running a thread.
 enum EProcessTickResult {
-    eKelvoFinished = 1,          // returned from its first function; the slot is free
-    eKelvoIdle = 0,              // idled, or nothing to run
-    eKelvoInvalidPointer = -2,   // bad operand pointer, call of a null function
-    eKelvoInfiniteLoop = -3,     // more than KELVO_INSTRUCTION_LIMIT instructions in one call
+    eKelvoFinished = 1,        // returned from its first function; the slot is free
+    eKelvoIdle = 0,            // idled, or nothing to run
+    eKelvoInvalidPointer = -2, // bad operand pointer, call of a null function
+    eKelvoInfiniteLoop = -3,   // more than KELVO_INSTRUCTION_LIMIT instructions in one call
     eKelvoDivideByZero = -4,
-    eKelvoStackError = -5,       // stack operand, frame or argument block out of range
+    eKelvoStackError = -5, // stack operand, frame or argument block out of range
     eKelvoInvalidOpcode = -7,
     eKelvoThreadError = -8,      // bad thread handle, no thread slot
     eKelvoNativeException = -10, // raised by a native through nativeFunctionException
@@ -61,7 +61,7 @@ struct KelvoLinkageFixup {
 };
 
 class KelvoProgram {
-public:
+  public:
     KelvoProgram();
     ~KelvoProgram();
 
@@ -91,7 +91,7 @@ public:
     KelvoDestructorStackEntry mDestructorStack[KELVO_PROGRAM_DESTRUCTORS];
     int mDestructorCount;
 
-private:
+  private:
     class Loader;
 };
 
@@ -122,7 +122,7 @@ struct KelvoSpecialVariable {
 };
 
 class KelvoVirtualMachine {
-public:
+  public:
     // Memories, exports and native binding.
     static void init();
     static void kill();
@@ -200,7 +200,7 @@ public:
     static uint32_t timeSlicePointer; // the script global gTimeSlice: address of a time slice
     static int nextHandle;
 
-private:
+  private:
     static void initNativeProgram();
     static int findFreeThreadSlot();
     static void freeThreadSlot(int slot);

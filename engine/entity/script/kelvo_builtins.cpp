@@ -33,7 +33,9 @@ void setSubstring(void* block, const char* text, int start, int run) {
     kelvoStringSetTextLength(kelvoSlot(block, 0), text + start, run);
 }
 
-float* objectVector(void* block, int offset) { return kelvoArgPointer<float>(block, offset); }
+float* objectVector(void* block, int offset) {
+    return kelvoArgPointer<float>(block, offset);
+}
 
 } // namespace
 

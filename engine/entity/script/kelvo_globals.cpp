@@ -16,7 +16,9 @@
 namespace {
 
 // The generator's new 31-bit seed as a fraction of 2^31.
-float nextRandomFraction() { return float(inlineRand()) * 4.656612873e-10f; }
+float nextRandomFraction() {
+    return float(inlineRand()) * 4.656612873e-10f;
+}
 
 CVector vectorArg(void* block, int offset) {
     float v[3];
@@ -85,10 +87,14 @@ void KelvoGlobals_isThreadActive_proxy(void* block) {
 }
 
 // void debugPrint(String msg)
-void KelvoGlobals_debugPrint_proxy(void* block) { debugText(DEBUG_CHANNEL_SCRIPT, "%s\n", kelvoArgString(block, 0)); }
+void KelvoGlobals_debugPrint_proxy(void* block) {
+    debugText(DEBUG_CHANNEL_SCRIPT, "%s\n", kelvoArgString(block, 0));
+}
 
 // int iRand(int min, int max)
-void KelvoGlobals_iRand_proxy(void* block) { kelvoSetInt(block, 0, iRand(kelvoArgInt(block, 4), kelvoArgInt(block, 8))); }
+void KelvoGlobals_iRand_proxy(void* block) {
+    kelvoSetInt(block, 0, iRand(kelvoArgInt(block, 4), kelvoArgInt(block, 8)));
+}
 
 // float fRand(float min, float max)
 void KelvoGlobals_fRand_proxy(void* block) {
@@ -97,7 +103,9 @@ void KelvoGlobals_fRand_proxy(void* block) {
     kelvoSetFloat(block, 0, low + (high - low) * nextRandomFraction());
 }
 
-void KelvoGlobals_fAbs_proxy(void* block) { kelvoSetFloat(block, 0, std::fabs(kelvoArgFloat(block, 4))); }
+void KelvoGlobals_fAbs_proxy(void* block) {
+    kelvoSetFloat(block, 0, std::fabs(kelvoArgFloat(block, 4)));
+}
 
 // float limit(float min, float value, float max): raised to min first, then lowered to max.
 void KelvoGlobals_limit_proxy(void* block) {
@@ -113,17 +121,27 @@ void KelvoGlobals_limit_proxy(void* block) {
     kelvoSetFloat(block, 0, value);
 }
 
-void KelvoGlobals_floor_proxy(void* block) { kelvoSetFloat(block, 0, std::floor(kelvoArgFloat(block, 4))); }
-void KelvoGlobals_ceil_proxy(void* block) { kelvoSetFloat(block, 0, std::ceil(kelvoArgFloat(block, 4))); }
+void KelvoGlobals_floor_proxy(void* block) {
+    kelvoSetFloat(block, 0, std::floor(kelvoArgFloat(block, 4)));
+}
+void KelvoGlobals_ceil_proxy(void* block) {
+    kelvoSetFloat(block, 0, std::ceil(kelvoArgFloat(block, 4)));
+}
 
 void KelvoGlobals_sqrt_proxy(void* block) {
     const float in = kelvoArgFloat(block, 4);
     kelvoSetFloat(block, 0, in < 0.0f ? 0.0f : std::sqrt(in));
 }
 
-void KelvoGlobals_wrapPi_proxy(void* block) { kelvoSetFloat(block, 0, wrapPi(kelvoArgFloat(block, 4))); }
-void KelvoGlobals_cos_proxy(void* block) { kelvoSetFloat(block, 0, std::cos(kelvoArgFloat(block, 4))); }
-void KelvoGlobals_sin_proxy(void* block) { kelvoSetFloat(block, 0, std::sin(kelvoArgFloat(block, 4))); }
+void KelvoGlobals_wrapPi_proxy(void* block) {
+    kelvoSetFloat(block, 0, wrapPi(kelvoArgFloat(block, 4)));
+}
+void KelvoGlobals_cos_proxy(void* block) {
+    kelvoSetFloat(block, 0, std::cos(kelvoArgFloat(block, 4)));
+}
+void KelvoGlobals_sin_proxy(void* block) {
+    kelvoSetFloat(block, 0, std::sin(kelvoArgFloat(block, 4)));
+}
 
 // bool randBool(float odds)
 void KelvoGlobals_randBool_proxy(void* block) {
@@ -209,7 +227,8 @@ void KelvoGlobals::initClass() {
         {"int beginThread((void()) threadProc, bool allowDuplicateFunction=false)", KelvoGlobals_beginThread_proxy},
         {"bool killThreadByHandle(int threadHandle)", KelvoGlobals_killThreadByHandle_proxy},
         {"int killThreadByFunction((void()) threadProc)", KelvoGlobals_killThreadByFunction_proxy},
-        {"int findThreadByFunction((void()) threadProc, int searchStartHandle=0)", KelvoGlobals_findThreadByFunction_proxy},
+        {"int findThreadByFunction((void()) threadProc, int searchStartHandle=0)",
+         KelvoGlobals_findThreadByFunction_proxy},
         {"bool isThreadActive(int threadHandle)", KelvoGlobals_isThreadActive_proxy},
         {"void debugPrint(String msg)", KelvoGlobals_debugPrint_proxy},
         {"int iRand(int min, int max)", KelvoGlobals_iRand_proxy},

@@ -3,7 +3,7 @@
 #pragma once
 
 class KelvoGlobals {
-public:
+  public:
     // Exports the natives below, in order. Called once at start-up after the machine's init.
     static void initClass();
 };

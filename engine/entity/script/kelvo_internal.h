@@ -9,7 +9,7 @@
 
 extern CRemoteHeap gKelvoCodeHeap; // word offsets 1..0xFFFF in code memory
 extern CRemoteHeap gKelvoDataHeap; // byte offsets 4..16383 in data memory
-extern float gKelvoZeroTimeSlice; // the time slice gTimeSlice shows when no thread is current
+extern float gKelvoZeroTimeSlice;  // the time slice gTimeSlice shows when no thread is current
 
 // The name without directory and extension, cut to fit `size`.
 void kelvoBaseName(const char* path, char* out, int size);
@@ -20,23 +20,27 @@ inline int32_t kelvoLoad32(const void* p) {
     std::memcpy(&v, p, 4);
     return v;
 }
-inline void kelvoStore32(void* p, int32_t v) { std::memcpy(p, &v, 4); }
+inline void kelvoStore32(void* p, int32_t v) {
+    std::memcpy(p, &v, 4);
+}
 inline float kelvoLoadFloat(const void* p) {
     float v;
     std::memcpy(&v, p, 4);
     return v;
 }
-inline void kelvoStoreFloat(void* p, float v) { std::memcpy(p, &v, 4); }
+inline void kelvoStoreFloat(void* p, float v) {
+    std::memcpy(p, &v, 4);
+}
 
 // Begin and end profiling events around a scope.
 class KelvoProfileScope {
-public:
+  public:
     explicit KelvoProfileScope(const ProfileTag& tag) : mTag(tag) { profileBegin(mTag); }
     ~KelvoProfileScope() { profileEnd(mTag); }
     KelvoProfileScope(const KelvoProfileScope&) = delete;
     KelvoProfileScope& operator=(const KelvoProfileScope&) = delete;
 
-private:
+  private:
     const ProfileTag& mTag;
 };
 

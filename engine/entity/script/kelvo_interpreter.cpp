@@ -8,8 +8,8 @@
 #include "engine/runtime/fatal.h"
 
 #include <climits>
-#include <cstdarg>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -122,7 +122,9 @@ struct SOperandSizes {
     uint8_t size[3];
 };
 
-constexpr SOperandSizes makeSizes(int d, int a, int b) { return {{uint8_t(d), uint8_t(a), uint8_t(b)}}; }
+constexpr SOperandSizes makeSizes(int d, int a, int b) {
+    return {{uint8_t(d), uint8_t(a), uint8_t(b)}};
+}
 
 struct SOpcodeTable {
     SOperandSizes sizes[128];
@@ -164,10 +166,16 @@ struct SOpcodeTable {
 };
 constexpr SOpcodeTable kOpcodeTable;
 
-inline void loadVector(const uint8_t* p, float v[3]) { std::memcpy(v, p, 12); }
-inline void storeVector(uint8_t* p, const float v[3]) { std::memcpy(p, v, 12); }
+inline void loadVector(const uint8_t* p, float v[3]) {
+    std::memcpy(v, p, 12);
+}
+inline void storeVector(uint8_t* p, const float v[3]) {
+    std::memcpy(p, v, 12);
+}
 
-inline bool boolOf(const uint8_t* p) { return (kelvoLoad32(p) & 0xFF) != 0; }
+inline bool boolOf(const uint8_t* p) {
+    return (kelvoLoad32(p) & 0xFF) != 0;
+}
 
 bool stringsEqual(const uint8_t* a, const uint8_t* b) {
     uint32_t wa = kelvoStringWord(a);
@@ -258,7 +266,8 @@ void KelvoVirtualMachine::destructVariable(const KelvoDestructorStackEntry& entr
         GTFO("KelvoProgram::destructVariable - thread didn't finish immediately, and entered idle state??");
     }
     if (result < 0) {
-        GTFO("KelvoProgram::destructVariable - thread didn't complete successfully.  %s", static_cast<const char*>(err));
+        GTFO("KelvoProgram::destructVariable - thread didn't complete successfully.  %s",
+             static_cast<const char*>(err));
     }
 }
 
@@ -278,7 +287,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
 
 #define KELVO_FAIL(result, ...)                                                                                        \
     do {                                                                                                               \
-        err.printf(__VA_ARGS__);                                                                                \
+        err.printf(__VA_ARGS__);                                                                                       \
         t->pc = pc;                                                                                                    \
         t->frame = frame;                                                                                              \
         return result;                                                                                                 \
@@ -388,32 +397,55 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             t->destructorStack[t->destructorCount++] = {-1, pc + kelvoLoad32(d)};
             t->destructorStack[t->destructorCount++] = {-2, frame};
             break;
-        case 6: std::memcpy(d, a, 4); break;
-        case 7: std::memmove(d, a, 12); break;
-        case 8: kelvoStringAssign(d, a); break;
-        case 9: kelvoStore32(d, floatToInt(kelvoLoadFloat(a))); break;
-        case 10: kelvoStoreFloat(d, float(kelvoLoad32(a))); break;
-        case 11: setStringFormatted(d, "%d", kelvoLoad32(a)); break;
-        case 12: setStringFormatted(d, "%g", double(kelvoLoadFloat(a))); break;
-        case 13: kelvoStringSetText(d, boolOf(a) ? "true" : "false"); break;
+        case 6:
+            std::memcpy(d, a, 4);
+            break;
+        case 7:
+            std::memmove(d, a, 12);
+            break;
+        case 8:
+            kelvoStringAssign(d, a);
+            break;
+        case 9:
+            kelvoStore32(d, floatToInt(kelvoLoadFloat(a)));
+            break;
+        case 10:
+            kelvoStoreFloat(d, float(kelvoLoad32(a)));
+            break;
+        case 11:
+            setStringFormatted(d, "%d", kelvoLoad32(a));
+            break;
+        case 12:
+            setStringFormatted(d, "%g", double(kelvoLoadFloat(a)));
+            break;
+        case 13:
+            kelvoStringSetText(d, boolOf(a) ? "true" : "false");
+            break;
         case 14: {
             float v[3];
             loadVector(a, v);
             setStringFormatted(d, "{%g, %g, %g}", double(v[0]), double(v[1]), double(v[2]));
             break;
         }
-        case 15: kelvoStore32(d, int32_t(addressToWord(a))); break;
+        case 15:
+            kelvoStore32(d, int32_t(addressToWord(a)));
+            break;
         case 16: { // end try
             const int n = t->destructorCount;
             if (n < 2 || t->destructorStack[n - 1].address != -2 || t->destructorStack[n - 1].destructor != frame ||
-                t->destructorStack[n - 2].address != -1 || t->destructorStack[n - 2].destructor != pc + kelvoLoad32(d)) {
+                t->destructorStack[n - 2].address != -1 ||
+                t->destructorStack[n - 2].destructor != pc + kelvoLoad32(d)) {
                 GTFO("Thread destructor stack mismatch on ENDTRY");
             }
             t->destructorCount -= 2;
             break;
         }
-        case 17: kelvoStore32(d, int32_t(uint32_t(kelvoLoad32(a)) + uint32_t(kelvoLoad32(b)))); break;
-        case 18: kelvoStoreFloat(d, kelvoLoadFloat(a) + kelvoLoadFloat(b)); break;
+        case 17:
+            kelvoStore32(d, int32_t(uint32_t(kelvoLoad32(a)) + uint32_t(kelvoLoad32(b))));
+            break;
+        case 18:
+            kelvoStoreFloat(d, kelvoLoadFloat(a) + kelvoLoadFloat(b));
+            break;
         case 19:
         case 23: {
             float va[3];
@@ -427,11 +459,21 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             storeVector(d, r);
             break;
         }
-        case 20: kelvoStringConcat(d, kelvoStringChars(kelvoStringWord(a)), kelvoStringChars(kelvoStringWord(b))); break;
-        case 21: kelvoStore32(d, int32_t(uint32_t(kelvoLoad32(a)) - uint32_t(kelvoLoad32(b)))); break;
-        case 22: kelvoStoreFloat(d, kelvoLoadFloat(a) - kelvoLoadFloat(b)); break;
-        case 24: kelvoStore32(d, int32_t(uint32_t(kelvoLoad32(a)) * uint32_t(kelvoLoad32(b)))); break;
-        case 25: kelvoStoreFloat(d, kelvoLoadFloat(a) * kelvoLoadFloat(b)); break;
+        case 20:
+            kelvoStringConcat(d, kelvoStringChars(kelvoStringWord(a)), kelvoStringChars(kelvoStringWord(b)));
+            break;
+        case 21:
+            kelvoStore32(d, int32_t(uint32_t(kelvoLoad32(a)) - uint32_t(kelvoLoad32(b))));
+            break;
+        case 22:
+            kelvoStoreFloat(d, kelvoLoadFloat(a) - kelvoLoadFloat(b));
+            break;
+        case 24:
+            kelvoStore32(d, int32_t(uint32_t(kelvoLoad32(a)) * uint32_t(kelvoLoad32(b))));
+            break;
+        case 25:
+            kelvoStoreFloat(d, kelvoLoadFloat(a) * kelvoLoadFloat(b));
+            break;
         case 26:
         case 30: {
             float v[3];
@@ -501,20 +543,20 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
     case op + 14:                                                                                                      \
         kelvoStore32(d, (test) ? 1 : 0);                                                                               \
         break;
-        KELVO_JUMP(33, kelvoLoad32(a) < kelvoLoad32(b))
-        KELVO_JUMP(34, kelvoLoadFloat(a) < kelvoLoadFloat(b))
-        KELVO_JUMP(35, kelvoLoad32(a) <= kelvoLoad32(b))
-        KELVO_JUMP(36, kelvoLoadFloat(a) <= kelvoLoadFloat(b))
-        KELVO_JUMP(37, kelvoLoad32(a) == kelvoLoad32(b))
-        KELVO_JUMP(38, kelvoLoadFloat(a) == kelvoLoadFloat(b))
-        KELVO_JUMP(39, vectorsEqual(a, b))
-        KELVO_JUMP(40, stringsEqual(a, b))
-        KELVO_JUMP(41, boolOf(a) == boolOf(b))
-        KELVO_JUMP(42, kelvoLoad32(a) != kelvoLoad32(b))
-        KELVO_JUMP(43, kelvoLoadFloat(a) != kelvoLoadFloat(b))
-        KELVO_JUMP(44, !vectorsEqual(a, b))
-        KELVO_JUMP(45, !stringsEqual(a, b))
-        KELVO_JUMP(46, boolOf(a) != boolOf(b))
+            KELVO_JUMP(33, kelvoLoad32(a) < kelvoLoad32(b))
+            KELVO_JUMP(34, kelvoLoadFloat(a) < kelvoLoadFloat(b))
+            KELVO_JUMP(35, kelvoLoad32(a) <= kelvoLoad32(b))
+            KELVO_JUMP(36, kelvoLoadFloat(a) <= kelvoLoadFloat(b))
+            KELVO_JUMP(37, kelvoLoad32(a) == kelvoLoad32(b))
+            KELVO_JUMP(38, kelvoLoadFloat(a) == kelvoLoadFloat(b))
+            KELVO_JUMP(39, vectorsEqual(a, b))
+            KELVO_JUMP(40, stringsEqual(a, b))
+            KELVO_JUMP(41, boolOf(a) == boolOf(b))
+            KELVO_JUMP(42, kelvoLoad32(a) != kelvoLoad32(b))
+            KELVO_JUMP(43, kelvoLoadFloat(a) != kelvoLoadFloat(b))
+            KELVO_JUMP(44, !vectorsEqual(a, b))
+            KELVO_JUMP(45, !stringsEqual(a, b))
+            KELVO_JUMP(46, boolOf(a) != boolOf(b))
 #undef KELVO_JUMP
         case 61: { // call
             const uint32_t function = uint32_t(kelvoLoad32(d));

@@ -98,7 +98,7 @@ namespace {
 // over: cut to 511 characters, everything from a "//" outside a string constant removed,
 // white space trimmed at both ends, empty lines skipped but counted.
 class CKelvoLineReader {
-public:
+  public:
     CKelvoLineReader(const char* text, int size) : mText(text), mSize(size) {}
 
     // The next non-empty line, or false at the end.
@@ -127,7 +127,7 @@ public:
 
     int lineNumber() const { return mLineNumber; }
 
-private:
+  private:
     static void removeComment(char* line) {
         bool inString = false;
         for (char* p = line; *p; ++p) {
@@ -201,35 +201,6 @@ bool parseHex(const char*& p, unsigned int* value) {
     return digits > 0;
 }
 
-// A kind letter (upper-cased) and a quoted symbol with no escapes; p is left after the quote.
-bool parseKindAndSymbol(const char*& p, char* kind, char* symbol, int symbolSize) {
-    p = skipBlanks(p);
-    if (!*p) {
-        return false;
-    }
-    *kind = char(std::toupper(static_cast<unsigned char>(*p++)));
-    return true && symbolSize > 0 && [&] {
-        p = skipBlanks(p);
-        if (*p != '"') {
-            return false;
-        }
-        ++p;
-        int n = 0;
-        while (*p && *p != '"') {
-            if (n < symbolSize - 1) {
-                symbol[n++] = *p;
-            }
-            ++p;
-        }
-        symbol[n] = 0;
-        if (*p != '"') {
-            return false;
-        }
-        ++p;
-        return true;
-    }();
-}
-
 bool parseQuotedSymbol(const char*& p, char* symbol, int symbolSize) {
     p = skipBlanks(p);
     if (*p != '"') {
@@ -251,6 +222,16 @@ bool parseQuotedSymbol(const char*& p, char* symbol, int symbolSize) {
     return true;
 }
 
+// A kind letter (upper-cased) and a quoted symbol with no escapes; p is left after the quote.
+bool parseKindAndSymbol(const char*& p, char* kind, char* symbol, int symbolSize) {
+    p = skipBlanks(p);
+    if (!*p) {
+        return false;
+    }
+    *kind = char(std::toupper(static_cast<unsigned char>(*p++)));
+    return parseQuotedSymbol(p, symbol, symbolSize);
+}
+
 bool startsWithWord(const char* line, const char* word, const char** rest) {
     size_t n = std::strlen(word);
     if (strncasecmp(line, word, n) != 0 || !std::isspace(static_cast<unsigned char>(line[n]))) {
@@ -260,12 +241,14 @@ bool startsWithWord(const char* line, const char* word, const char** rest) {
     return true;
 }
 
-int extensionWordsOf(int mode) { return mode <= 1 ? 0 : (mode <= 3 ? 1 : 2); }
+int extensionWordsOf(int mode) {
+    return mode <= 1 ? 0 : (mode <= 3 ? 1 : 2);
+}
 
 } // namespace
 
 class KelvoProgram::Loader {
-public:
+  public:
     enum ESection { eNone, eStrings, eAssumptions, eExports, eCode, eFixups };
 
     Loader(KelvoProgram& program, const char* text, int size) : mProgram(program), mReader(text, size) {}
@@ -273,7 +256,7 @@ public:
     // Reads everything up to "END PROGRAM"; false with the inner message otherwise.
     bool read(String& err);
 
-private:
+  private:
     bool readHeader(String& err);
     bool readString(const char* line, String& err);
     bool readAssumption(const char* line, String& err);
@@ -322,7 +305,10 @@ bool KelvoProgram::Loader::read(String& err) {
     static const struct {
         const char* name;
         ESection section;
-    } kSections[] = {{"STRINGS", eStrings}, {"ASSUMPTIONS", eAssumptions}, {"EXPORTS", eExports}, {"CODE", eCode},
+    } kSections[] = {{"STRINGS", eStrings},
+                     {"ASSUMPTIONS", eAssumptions},
+                     {"EXPORTS", eExports},
+                     {"CODE", eCode},
                      {"FIXUPS", eFixups}};
     char text[512];
     while (mReader.getLine(text)) {
@@ -356,12 +342,23 @@ bool KelvoProgram::Loader::read(String& err) {
         }
         bool ok = false;
         switch (mSection) {
-        case eStrings: ok = readString(text, err); break;
-        case eAssumptions: ok = readAssumption(text, err); break;
-        case eExports: ok = readExport(text, err); break;
-        case eCode: ok = readCode(text, err); break;
-        case eFixups: ok = readFixup(text, err); break;
-        case eNone: break;
+        case eStrings:
+            ok = readString(text, err);
+            break;
+        case eAssumptions:
+            ok = readAssumption(text, err);
+            break;
+        case eExports:
+            ok = readExport(text, err);
+            break;
+        case eCode:
+            ok = readCode(text, err);
+            break;
+        case eFixups:
+            ok = readFixup(text, err);
+            break;
+        case eNone:
+            break;
         }
         if (!ok) {
             return false;
@@ -377,12 +374,24 @@ bool KelvoProgram::Loader::read(String& err) {
 
 void KelvoProgram::Loader::sectionCorrupt(String& err) {
     switch (mSection) {
-    case eStrings: err.printf("Corrupt reading STRING near line %d\n", line()); break;
-    case eAssumptions: err.printf("Corrupt reading ASSUMPTION near line %d\n", line()); break;
-    case eExports: err.printf("Corrupt reading EXPORT near line %d\n", line()); break;
-    case eCode: err.printf("Corrupt reading CODE address %08X near line %d\n", unsigned(mCodeRead), line()); break;
-    case eFixups: err.printf("Corrupt reading FIXUP near line %d\n", line()); break;
-    case eNone: err.printf("Corrupt near line %d\n", line()); break;
+    case eStrings:
+        err.printf("Corrupt reading STRING near line %d\n", line());
+        break;
+    case eAssumptions:
+        err.printf("Corrupt reading ASSUMPTION near line %d\n", line());
+        break;
+    case eExports:
+        err.printf("Corrupt reading EXPORT near line %d\n", line());
+        break;
+    case eCode:
+        err.printf("Corrupt reading CODE address %08X near line %d\n", unsigned(mCodeRead), line());
+        break;
+    case eFixups:
+        err.printf("Corrupt reading FIXUP near line %d\n", line());
+        break;
+    case eNone:
+        err.printf("Corrupt near line %d\n", line());
+        break;
     }
 }
 
@@ -423,11 +432,21 @@ bool KelvoProgram::Loader::readString(const char* text, String& err) {
         if (c == '\\') {
             char e = *p++;
             switch (e) {
-            case 't': c = '\t'; break;
-            case 'n': c = '\n'; break;
-            case '"': c = '"'; break;
-            case '\'': c = '\''; break;
-            case '\\': c = '\\'; break;
+            case 't':
+                c = '\t';
+                break;
+            case 'n':
+                c = '\n';
+                break;
+            case '"':
+                c = '"';
+                break;
+            case '\'':
+                c = '\'';
+                break;
+            case '\\':
+                c = '\\';
+                break;
             case 0:
                 sectionCorrupt(err);
                 return false;
@@ -456,12 +475,12 @@ bool KelvoProgram::Loader::readAssumption(const char* text, String& err) {
     KelvoExport* exp = KelvoVirtualMachine::findExport(symbol);
     if (!exp) {
         err.printf("Assumption %s=%d at line %d cannot be verified, symbol '%s' not found\n", symbol, value, line(),
-                     symbol);
+                   symbol);
         return false;
     }
     if (exp->kind != kind || exp->value != value) {
-        err.printf("Script is out of date and must be recompiled.  Assumption %s=%d at line %d failed\n", symbol,
-                     value, line());
+        err.printf("Script is out of date and must be recompiled.  Assumption %s=%d at line %d failed\n", symbol, value,
+                   line());
         return false;
     }
     return true;
@@ -482,15 +501,19 @@ bool KelvoProgram::Loader::readExport(const char* text, String& err) {
         sectionCorrupt(err);
         return false;
     }
+    // Unsigned sums: any hex value may stand in the file; the export's own checks judge it.
     int value = int(raw);
     switch (kind) {
-    case KelvoExport::eCode: value += mProgram.mCodeBase; break;
+    case KelvoExport::eCode:
+        value = int(raw + unsigned(mProgram.mCodeBase));
+        break;
     case KelvoExport::eData:
-        value = int(addressToWord(KelvoVirtualMachine::data)) + mProgram.mDataBase + value;
+        value = int(addressToWord(KelvoVirtualMachine::data) + unsigned(mProgram.mDataBase) + raw);
         break;
     case KelvoExport::eMember:
     case KelvoExport::eSize:
-    case KelvoExport::eInteger: break;
+    case KelvoExport::eInteger:
+        break;
     default:
         err.printf("Invalid EXPORT code '%c' near line %d\n", kind, line());
         return false;
@@ -574,8 +597,8 @@ bool KelvoProgram::Loader::readFixup(const char* text, String& err) {
         }
         if (mFixupExport->kind != kind) {
             char exported[2] = {char(mFixupExport->kind), 0};
-            err.printf("'%s' referenced as type '%c', but not exported as '%s' line %d\n", mFixupSymbol, kind,
-                         exported, line());
+            err.printf("'%s' referenced as type '%c', but not exported as '%s' line %d\n", mFixupSymbol, kind, exported,
+                       line());
             return false;
         }
         mHaveFixupSymbol = true;

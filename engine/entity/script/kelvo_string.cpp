@@ -11,7 +11,9 @@
 
 namespace {
 
-char* emptyChars() { return String::fastEmptyString; }
+char* emptyChars() {
+    return String::fastEmptyString;
+}
 
 // A new fast block for `length` characters, count 1, terminated.
 char* allocChars(int length) {
@@ -26,7 +28,9 @@ void releaseChars(char* chars) {
     }
 }
 
-char* charsOf(uint32_t word) { return wordToPointer<char>(word); }
+char* charsOf(uint32_t word) {
+    return wordToPointer<char>(word);
+}
 
 void store(void* slot, char* chars) {
     uint32_t word = addressToWord(chars);
@@ -35,14 +39,18 @@ void store(void* slot, char* chars) {
 
 } // namespace
 
-uint32_t kelvoEmptyStringWord() { return addressToWord(emptyChars()); }
+uint32_t kelvoEmptyStringWord() {
+    return addressToWord(emptyChars());
+}
 
 const char* kelvoStringChars(uint32_t word) {
     const char* chars = charsOf(word);
     return chars ? chars : "";
 }
 
-int kelvoStringLength(uint32_t word) { return int(std::strlen(kelvoStringChars(word))); }
+int kelvoStringLength(uint32_t word) {
+    return int(std::strlen(kelvoStringChars(word)));
+}
 
 uint32_t kelvoStringWord(const void* slot) {
     uint32_t word;
@@ -50,7 +58,9 @@ uint32_t kelvoStringWord(const void* slot) {
     return word;
 }
 
-void kelvoStringConstruct(void* slot) { store(slot, emptyChars()); }
+void kelvoStringConstruct(void* slot) {
+    store(slot, emptyChars());
+}
 
 void kelvoStringRelease(void* slot) {
     releaseChars(charsOf(kelvoStringWord(slot)));
@@ -116,4 +126,6 @@ void kelvoStringConcat(void* slot, const char* a, const char* b) {
     store(slot, chars);
 }
 
-int kelvoStringBlockCount() { return getFastStringHeap().mUsedBlocks; }
+int kelvoStringBlockCount() {
+    return getFastStringHeap().mUsedBlocks;
+}

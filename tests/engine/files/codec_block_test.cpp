@@ -11,10 +11,8 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-ByteVector bytes(std::initializer_list<int> list)
-{
+namespace {
+ByteVector bytes(std::initializer_list<int> list) {
     ByteVector v;
     for (int b : list)
         v.push_back(static_cast<uint8_t>(b));
@@ -22,8 +20,7 @@ ByteVector bytes(std::initializer_list<int> list)
 }
 
 // Runs a codec of a given identifier whole over data.
-ByteVector runCodecWhole(ECodec id, bool compress, const ByteVector& data, bool* ok = nullptr)
-{
+ByteVector runCodecWhole(ECodec id, bool compress, const ByteVector& data, bool* ok = nullptr) {
     CCodec* codec = getCodec(id, compress);
     codec->start();
     ByteVector out(data.size() * 4 + 64);
@@ -37,16 +34,13 @@ ByteVector runCodecWhole(ECodec id, bool compress, const ByteVector& data, bool*
     return out;
 }
 
-uint32_t le32(const ByteVector& v, size_t at)
-{
+uint32_t le32(const ByteVector& v, size_t at) {
     return uint32_t(v[at]) | uint32_t(v[at + 1]) << 8 | uint32_t(v[at + 2]) << 16 | uint32_t(v[at + 3]) << 24;
 }
 } // namespace
 
-TEST(RunLength, PacketsForOneTwoAndFourByteElements)
-{
-    struct
-    {
+TEST(RunLength, PacketsForOneTwoAndFourByteElements) {
+    struct {
         ECompressionType type;
         ByteVector input;
         ByteVector packed;
@@ -66,8 +60,7 @@ TEST(RunLength, PacketsForOneTwoAndFourByteElements)
     }
 }
 
-TEST(RunLength, PacketsHoldAtMost128Elements)
-{
+TEST(RunLength, PacketsHoldAtMost128Elements) {
     // 256 equal 2-byte elements: two full run packets.
     ByteVector input;
     for (int i = 0; i < 256; i++) {
@@ -86,8 +79,7 @@ TEST(RunLength, PacketsHoldAtMost128Elements)
     EXPECT_EQ(packed[258], 43);
 }
 
-TEST(RunLength, PartialTrailingElementFails)
-{
+TEST(RunLength, PartialTrailingElementFails) {
     CCodec* codec = getCompressor(eCompressionRLE32, true);
     codec->start();
     ByteVector input = bytes({1, 2, 3, 4, 5, 6});
@@ -98,8 +90,7 @@ TEST(RunLength, PartialTrailingElementFails)
     releaseCodec(codec);
 }
 
-TEST(RunLength, BufferPathStopsAtAPacketThatDoesNotFit)
-{
+TEST(RunLength, BufferPathStopsAtAPacketThatDoesNotFit) {
     ByteVector packed = compressWithType(eCompressionRLE, ByteVector(100, 5));
     CCodec* codec = getCompressor(eCompressionRLE, false);
     codec->start();
@@ -112,8 +103,7 @@ TEST(RunLength, BufferPathStopsAtAPacketThatDoesNotFit)
     releaseCodec(codec);
 }
 
-TEST(BlockBest, SplitsIntoBlocksOfTheBlockSize)
-{
+TEST(BlockBest, SplitsIntoBlocksOfTheBlockSize) {
     ByteVector input = makeTextCorpus(20000);
     CInStreamMemory in(input.data(), static_cast<int>(input.size()));
     COutStreamMemory out;
@@ -133,8 +123,7 @@ TEST(BlockBest, SplitsIntoBlocksOfTheBlockSize)
     EXPECT_EQ(sizes, (std::vector<uint32_t>{8192, 8192, 3616}));
 }
 
-TEST(BlockBest, PicksTheSmallestCandidateAndTheLowerTypeOnTies)
-{
+TEST(BlockBest, PicksTheSmallestCandidateAndTheLowerTypeOnTies) {
     ByteVector zeros = compressWithType(eCompressionDBC, ByteVector(1000, 0));
     // Run-length of 4-byte elements wins on zeros: 2 packets of 5 bytes.
     EXPECT_EQ(le32(zeros, 0), 7u);
@@ -145,10 +134,8 @@ TEST(BlockBest, PicksTheSmallestCandidateAndTheLowerTypeOnTies)
     EXPECT_EQ(noise.size(), 512u);
 }
 
-TEST(BlockBest, RejectsBadHeadersAndLeavesTheInputAtThem)
-{
-    struct
-    {
+TEST(BlockBest, RejectsBadHeadersAndLeavesTheInputAtThem) {
+    struct {
         const char* name;
         int type, size, unpacked;
     } cases[] = {{"type 8", 8, 4, 4},
@@ -175,8 +162,7 @@ TEST(BlockBest, RejectsBadHeadersAndLeavesTheInputAtThem)
     }
 }
 
-TEST(BlockBest, SkippingPassesWholeBlocksOver)
-{
+TEST(BlockBest, SkippingPassesWholeBlocksOver) {
     ByteVector input = makeTextCorpus(30000);
     ByteVector packed = compressWithType(eCompressionDBC, input);
     CInStreamMemory in(packed.data(), static_cast<int>(packed.size()));
@@ -191,22 +177,19 @@ TEST(BlockBest, SkippingPassesWholeBlocksOver)
     releaseCodec(codec);
 }
 
-TEST(BurrowsWheeler, RecordOfATwoByteBlock)
-{
+TEST(BurrowsWheeler, RecordOfATwoByteBlock) {
     ByteVector record = runCodecWhole(eCodecBurrowsWheeler, true, bytes({0x61, 0x62}));
     EXPECT_EQ(record, bytes({0, 0, 0, 3, 0x3F, 0x61, 0x62, 0, 0, 0, 1, 0, 0, 0, 0}));
     EXPECT_EQ(runCodecWhole(eCodecBurrowsWheeler, false, record), bytes({0x61, 0x62}));
 }
 
-TEST(BurrowsWheeler, InverseRestoresBlocksAndRejectsBadRecords)
-{
+TEST(BurrowsWheeler, InverseRestoresBlocksAndRejectsBadRecords) {
     ByteVector text = makeTextCorpus(5000);
     ByteVector packed = runCodecWhole(eCodecBurrowsWheeler, true, text);
     EXPECT_EQ(packed.size(), 5000u + 3 * 13); // three records: 2,048, 2,048, 904
     EXPECT_EQ(runCodecWhole(eCodecBurrowsWheeler, false, packed), text);
 
-    struct
-    {
+    struct {
         const char* name;
         ByteVector record;
         const char* log;
@@ -224,16 +207,14 @@ TEST(BurrowsWheeler, InverseRestoresBlocksAndRejectsBadRecords)
     }
 }
 
-TEST(MoveToFront, PositionsInTheRecentTable)
-{
+TEST(MoveToFront, PositionsInTheRecentTable) {
     EXPECT_EQ(runCodecWhole(eCodecMoveToFront, true, bytes({2, 2, 2})), bytes({2, 0, 0}));
     EXPECT_EQ(runCodecWhole(eCodecMoveToFront, true, bytes({1, 0, 1})), bytes({1, 1, 1}));
     ByteVector data = makeAssetBuffer(5000);
     EXPECT_EQ(runCodecWhole(eCodecMoveToFront, false, runCodecWhole(eCodecMoveToFront, true, data)), data);
 }
 
-TEST(AsciiArmor, SixBitsPerCharacterAndWrappedTextUnarmours)
-{
+TEST(AsciiArmor, SixBitsPerCharacterAndWrappedTextUnarmours) {
     EXPECT_EQ(std::string(armorTable).size(), 64u);
     for (int i = 1; i < 64; i++)
         EXPECT_LT(armorTable[i - 1], armorTable[i]);
@@ -257,8 +238,7 @@ TEST(AsciiArmor, SixBitsPerCharacterAndWrappedTextUnarmours)
               runCodecWhole(eCodecAsciiArmor, false, ByteVector{'1', '0', '1', '0'}));
 }
 
-TEST(Pipe, ChainsStagesAndCopiesWithoutStages)
-{
+TEST(Pipe, ChainsStagesAndCopiesWithoutStages) {
     CCodec* codec = getCodec(eCodecPipe, true);
     auto* pipe = static_cast<CPipeCodec*>(codec);
     ByteVector data = makeTextCorpus(7000);
@@ -279,8 +259,7 @@ TEST(Pipe, ChainsStagesAndCopiesWithoutStages)
     releaseCodec(codec);
 }
 
-TEST(Scrambler, ContinuesItsSequenceAndInvalidModesStop)
-{
+TEST(Scrambler, ContinuesItsSequenceAndInvalidModesStop) {
     ByteVector data = makeTextCorpus(1000);
     CCodec* scramble = getCodec(eCodecCheesyCipher, true);
     CCodec* unscramble = getCodec(eCodecCheesyCipher, false);
@@ -300,8 +279,7 @@ TEST(Scrambler, ContinuesItsSequenceAndInvalidModesStop)
     EXPECT_EXIT(CCheesyCipher(2), ::testing::ExitedWithCode(1), "Invalid mode.");
 }
 
-TEST(BlockBest, HuffmanBlockWhosePaddingCompletesACodeDecodes)
-{
+TEST(BlockBest, HuffmanBlockWhosePaddingCompletesACodeDecodes) {
     // The zero bits that pad a Huffman stream's last byte can form one more code once every
     // byte value has a leaf; a block's known size must cut it off, not fail the block.
     const ByteVector block = makeAssetBuffer(8192, 4); // such a block

@@ -10,10 +10,8 @@
 #include <cstring>
 #include <string>
 
-namespace
-{
-ByteVector bytes(std::initializer_list<int> list)
-{
+namespace {
+ByteVector bytes(std::initializer_list<int> list) {
     ByteVector v;
     for (int b : list)
         v.push_back(static_cast<uint8_t>(b));
@@ -21,8 +19,7 @@ ByteVector bytes(std::initializer_list<int> list)
 }
 
 // Bits of a packed stream, first bit first, as a string of 0 and 1.
-std::string bitString(const ByteVector& data, int count)
-{
+std::string bitString(const ByteVector& data, int count) {
     std::string s;
     for (int i = 0; i < count; i++)
         s += ((data[static_cast<size_t>(i / 8)] >> (i % 8)) & 1) ? '1' : '0';
@@ -30,12 +27,13 @@ std::string bitString(const ByteVector& data, int count)
 }
 } // namespace
 
-TEST(LZW, WritesPhasedInCodesMostSignificantBitFirst)
-{
+TEST(LZW, WritesPhasedInCodesMostSignificantBitFirst) {
     // A and B take 8 bits each; 256 ("AB") at count 257 is the single bit 1.
     ByteVector packed = compressWithType(eCompressionLZW, bytes({'A', 'B', 'A', 'B'}));
     EXPECT_EQ(packed, bytes({0x82, 0x42, 0x01}));
-    EXPECT_EQ(bitString(packed, 17), "01000001" "01000010" "1");
+    EXPECT_EQ(bitString(packed, 17), "01000001"
+                                     "01000010"
+                                     "1");
 
     EXPECT_EQ(compressWithType(eCompressionLZW, bytes({'A'})), bytes({0x82}));
 
@@ -44,8 +42,7 @@ TEST(LZW, WritesPhasedInCodesMostSignificantBitFirst)
     EXPECT_EQ(out, bytes({'A', 'B', 'A', 'B'}));
 }
 
-TEST(LZW, DictionaryCodesGrowAndRestartOnBothSides)
-{
+TEST(LZW, DictionaryCodesGrowAndRestartOnBothSides) {
     CLZWDictionary dict;
     dict.init();
     EXPECT_EQ(dict.bits(), 8);
@@ -69,13 +66,11 @@ TEST(LZW, DictionaryCodesGrowAndRestartOnBothSides)
     EXPECT_EQ(out, data);
 }
 
-TEST(LZW, CodeLengthsFollowTheLimit)
-{
+TEST(LZW, CodeLengthsFollowTheLimit) {
     CLZWDictionary dict;
     dict.init();
     dict.add(65, 66); // count 257, width 9, limit 256
-    struct
-    {
+    struct {
         int code;
         int bits;
     } cases[] = {{256, 1}, {0, 9}, {255, 9}, {128, 9}};
@@ -91,8 +86,7 @@ TEST(LZW, CodeLengthsFollowTheLimit)
     }
 }
 
-TEST(Huffman, RepeatedByteCostsEightBitsThenOneBitEach)
-{
+TEST(Huffman, RepeatedByteCostsEightBitsThenOneBitEach) {
     ByteVector one = compressWithType(eCompressionHuffman, ByteVector(1, 'x'));
     EXPECT_EQ(one, bytes({'x'})); // the escape is the root: no code bits, 8 raw bits
     ByteVector many = compressWithType(eCompressionHuffman, ByteVector(801, 'x'));
@@ -103,8 +97,7 @@ TEST(Huffman, RepeatedByteCostsEightBitsThenOneBitEach)
     EXPECT_EQ(out, ByteVector(801, 'x'));
 }
 
-TEST(Huffman, TreeKeepsItsInvariantsThroughLongRandomSequences)
-{
+TEST(Huffman, TreeKeepsItsInvariantsThroughLongRandomSequences) {
     CHuffmanTree tree;
     uint32_t seed = 7;
     for (int step = 0; step < 20000; step++) {
@@ -127,8 +120,7 @@ TEST(Huffman, TreeKeepsItsInvariantsThroughLongRandomSequences)
     }
 }
 
-TEST(Huffman, AllByteValuesUseTheLastEscape)
-{
+TEST(Huffman, AllByteValuesUseTheLastEscape) {
     ByteVector data;
     for (int round = 0; round < 3; round++)
         for (int v = 0; v < 256; v++)
@@ -138,10 +130,8 @@ TEST(Huffman, AllByteValuesUseTheLastEscape)
     EXPECT_EQ(out, data);
 }
 
-TEST(Fibonacci, CodesAreZeckendorfSmallestFirstWithATerminator)
-{
-    struct
-    {
+TEST(Fibonacci, CodesAreZeckendorfSmallestFirstWithATerminator) {
+    struct {
         int value;
         const char* code;
     } cases[] = {{0, "11"}, {1, "011"}, {2, "0011"}, {3, "1011"}, {255, "0100001000011"}};
@@ -161,10 +151,8 @@ TEST(Fibonacci, CodesAreZeckendorfSmallestFirstWithATerminator)
     EXPECT_EQ(out, all);
 }
 
-TEST(Fibonacci, OverlongOrOversizedCodesFailCleanly)
-{
-    struct
-    {
+TEST(Fibonacci, OverlongOrOversizedCodesFailCleanly) {
+    struct {
         const char* name;
         ByteVector packed;
     } cases[] = {

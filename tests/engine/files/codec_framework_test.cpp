@@ -11,8 +11,7 @@
 
 #include <string>
 
-TEST(BitStream, PacksLeastSignificantBitFirst)
-{
+TEST(BitStream, PacksLeastSignificantBitFirst) {
     CBitStream bits;
     unsigned char out[4] = {};
     unsigned char* p = out;
@@ -32,8 +31,7 @@ TEST(BitStream, PacksLeastSignificantBitFirst)
     EXPECT_EQ(reader.peekBits(4), 0xCu);
 }
 
-TEST(BitStream, PartialFlushHoldsBitsUntilThereIsRoom)
-{
+TEST(BitStream, PartialFlushHoldsBitsUntilThereIsRoom) {
     CBitStream bits;
     bits.add(12, 0xABC);
     unsigned char out[2] = {};
@@ -45,8 +43,7 @@ TEST(BitStream, PartialFlushHoldsBitsUntilThereIsRoom)
     EXPECT_EQ(out[1], 0x0A); // last partial byte, zero high bits
 }
 
-TEST(CodecFactory, InvalidIdentifiersStop)
-{
+TEST(CodecFactory, InvalidIdentifiersStop) {
     EXPECT_EXIT(getCodec(static_cast<ECodec>(11), true), ::testing::ExitedWithCode(1),
                 "Invalid codec type specified for getCodec");
     EXPECT_EXIT(getCompressor(static_cast<ECompressionType>(11), false), ::testing::ExitedWithCode(1),
@@ -55,8 +52,7 @@ TEST(CodecFactory, InvalidIdentifiersStop)
                 "Invalid codec type specified for getCodec");
 }
 
-TEST(CodecFactory, PipesRunTheInverseStagesInReverse)
-{
+TEST(CodecFactory, PipesRunTheInverseStagesInReverse) {
     CCodec* codec = getCompressor(eCompressionRleBwtMtfRleHuffman, false);
     auto* pipe = dynamic_cast<CPipeCodec*>(codec);
     ASSERT_NE(pipe, nullptr);
@@ -65,8 +61,7 @@ TEST(CodecFactory, PipesRunTheInverseStagesInReverse)
     releaseCodec(codec);
 }
 
-TEST(CodecFactory, ReleaseGivesEveryByteBackToTheCodeHeap)
-{
+TEST(CodecFactory, ReleaseGivesEveryByteBackToTheCodeHeap) {
     int before = codecHeapBytesUsed();
     for (int type = 0; type < eCompressionTypeCount; type++) {
         for (bool compress : {true, false}) {
@@ -79,8 +74,7 @@ TEST(CodecFactory, ReleaseGivesEveryByteBackToTheCodeHeap)
     EXPECT_EQ(codecHeapBlocksUsed(), 0);
 }
 
-TEST(CodecFactory, FullCodeHeapStops)
-{
+TEST(CodecFactory, FullCodeHeapStops) {
     EXPECT_EXIT(
         {
             // Hold codecs until the 512 KB pool is exhausted.
@@ -90,16 +84,13 @@ TEST(CodecFactory, FullCodeHeapStops)
         ::testing::ExitedWithCode(1), "CLZWDictionary::init - out of memory|Out of memory allocating codec");
 }
 
-namespace
-{
-struct SDataCase
-{
+namespace {
+struct SDataCase {
     const char* name;
     ByteVector data;
 };
 
-std::vector<SDataCase> roundTripInputs()
-{
+std::vector<SDataCase> roundTripInputs() {
     std::vector<SDataCase> cases;
     for (int size : {0, 1, kDBCBlockSize - 1, kDBCBlockSize, kDBCBlockSize + 1, 2047, 2048, 2049}) {
         cases.push_back({"text", makeTextCorpus(size)});
@@ -116,8 +107,7 @@ std::vector<SDataCase> roundTripInputs()
 }
 
 // Element sizes of the run-length types need whole elements.
-bool typeAccepts(int type, size_t size)
-{
+bool typeAccepts(int type, size_t size) {
     if (type == eCompressionRLE16)
         return size % 2 == 0;
     if (type == eCompressionRLE32)
@@ -126,8 +116,7 @@ bool typeAccepts(int type, size_t size)
 }
 } // namespace
 
-TEST(CodecRoundTrip, EveryCompressionTypeRestoresItsInput)
-{
+TEST(CodecRoundTrip, EveryCompressionTypeRestoresItsInput) {
     const auto inputs = roundTripInputs();
     for (int type = 0; type < eCompressionTypeCount; type++) {
         for (const auto& input : inputs) {
@@ -151,8 +140,7 @@ TEST(CodecRoundTrip, EveryCompressionTypeRestoresItsInput)
     }
 }
 
-TEST(CodecRoundTrip, DecodingResumesAcrossTinyInputAndOutputSpans)
-{
+TEST(CodecRoundTrip, DecodingResumesAcrossTinyInputAndOutputSpans) {
     const ByteVector data = makeTextCorpus(12000);
     for (int type = 0; type < eCompressionTypeCount; type++) {
         SCOPED_TRACE(type);

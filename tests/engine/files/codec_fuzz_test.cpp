@@ -9,13 +9,10 @@
 
 #include <string>
 
-namespace
-{
-struct SRandom
-{
+namespace {
+struct SRandom {
     uint32_t s;
-    uint32_t next()
-    {
+    uint32_t next() {
         s ^= s << 13;
         s ^= s >> 17;
         s ^= s << 5;
@@ -24,8 +21,7 @@ struct SRandom
     int below(int n) { return n > 0 ? static_cast<int>(next() % static_cast<uint32_t>(n)) : 0; }
 };
 
-std::vector<ByteVector> mutationsOf(const ByteVector& packed, SRandom& rng)
-{
+std::vector<ByteVector> mutationsOf(const ByteVector& packed, SRandom& rng) {
     std::vector<ByteVector> out;
     const int n = static_cast<int>(packed.size());
     for (int cut : {0, 1, 2, 5, 11, 12, 13, n / 3, n / 2, n - 1})
@@ -51,8 +47,7 @@ std::vector<ByteVector> mutationsOf(const ByteVector& packed, SRandom& rng)
 }
 } // namespace
 
-TEST(CodecFuzz, DamagedStreamsEndWithAResult)
-{
+TEST(CodecFuzz, DamagedStreamsEndWithAResult) {
     SRandom rng{0x9E3779B9u};
     const std::vector<ByteVector> inputs = {makeTextCorpus(3000), makeAssetBuffer(2500), ByteVector(900, 0)};
     CReportCapture quiet; // damaged block headers are logged
@@ -91,10 +86,8 @@ TEST(CodecFuzz, DamagedStreamsEndWithAResult)
     EXPECT_GT(failures, 0); // the table does reach the decoders' error paths
 }
 
-TEST(CodecFuzz, BoundedBufferPathsStopOnOverrun)
-{
-    struct
-    {
+TEST(CodecFuzz, BoundedBufferPathsStopOnOverrun) {
+    struct {
         ECompressionType type;
         const char* message;
     } cases[] = {

@@ -12,8 +12,7 @@
 #include <sstream>
 #include <string>
 
-TEST(BitStreamStreams, PutAndGetThroughStreams)
-{
+TEST(BitStreamStreams, PutAndGetThroughStreams) {
     unsigned char one[1];
     COutStreamMemory out(one, 1);
     CBitStream bits;
@@ -35,8 +34,7 @@ TEST(BitStreamStreams, PutAndGetThroughStreams)
     EXPECT_EQ(reader.get(4, in), 0xC);
 }
 
-TEST(CodecStreams, BackPressureResumesExactlyForEveryType)
-{
+TEST(CodecStreams, BackPressureResumesExactlyForEveryType) {
     const ByteVector data = makeAssetBuffer(9000);
     for (int type = 0; type < eCompressionTypeCount; type++) {
         SCOPED_TRACE(type);
@@ -64,8 +62,7 @@ TEST(CodecStreams, BackPressureResumesExactlyForEveryType)
     }
 }
 
-TEST(CodecStreams, CopyPushesTheRefusedByteBack)
-{
+TEST(CodecStreams, CopyPushesTheRefusedByteBack) {
     const unsigned char src[] = {1, 2, 3, 4, 5};
     CInStreamMemory in(src, 5);
     unsigned char dst[3];
@@ -77,8 +74,7 @@ TEST(CodecStreams, CopyPushesTheRefusedByteBack)
     releaseCodec(copy);
 }
 
-TEST(CodecStreams, BufferOperationsReduceTheirLengths)
-{
+TEST(CodecStreams, BufferOperationsReduceTheirLengths) {
     ByteVector data = makeTextCorpus(3000);
     ByteVector packed = compressWithType(eCompressionLZW, data);
     CCodec* codec = getCompressor(eCompressionLZW, false);
@@ -104,8 +100,7 @@ TEST(CodecStreams, BufferOperationsReduceTheirLengths)
     releaseCodec(codec);
 }
 
-TEST(CodecStreams, SkipDataCountsWhatWasThrownAway)
-{
+TEST(CodecStreams, SkipDataCountsWhatWasThrownAway) {
     ByteVector data = makeTextCorpus(50000);
     for (ECompressionType type : {eCompressionLZW, eCompressionRleBwtMtfRleHuffman, eCompressionDBC}) {
         SCOPED_TRACE(type);
@@ -124,8 +119,7 @@ TEST(CodecStreams, SkipDataCountsWhatWasThrownAway)
     }
 }
 
-TEST(CodecStreams, ConvertsFileToFile)
-{
+TEST(CodecStreams, ConvertsFileToFile) {
     CTempDisc disc;
     ByteVector data = makeTextCorpus(20000);
     disc.add("plain.txt", std::string(data.begin(), data.end()));

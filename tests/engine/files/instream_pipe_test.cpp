@@ -13,17 +13,14 @@
 
 #include <string>
 
-namespace
-{
+namespace {
 // A pipe over data compressed with a type; owns its codec and source.
-struct SPipeFixture
-{
+struct SPipeFixture {
     ByteVector packed;
     CInStreamPipe pipe;
 
     SPipeFixture(ECompressionType type, const ByteVector& data, bool knownSize = true, int bufferSize = 2048)
-        : packed(compressWithType(type, data))
-    {
+        : packed(compressWithType(type, data)) {
         auto* source = new CInStreamMemory(packed.data(), static_cast<int>(packed.size()));
         pipe.open(getCompressor(type, false), source, 1, bufferSize);
         if (knownSize)
@@ -32,8 +29,7 @@ struct SPipeFixture
 };
 } // namespace
 
-TEST(InStreamPipe, EveryTypeRoundTripsThroughThePipe)
-{
+TEST(InStreamPipe, EveryTypeRoundTripsThroughThePipe) {
     for (int size : {0, 1, 8191, 8192, 8193}) {
         for (const ByteVector& data : {makeTextCorpus(size), makeRandomBytes(size), ByteVector(size, 0)}) {
             for (int type = 0; type < eCompressionTypeCount; type++) {
@@ -57,8 +53,7 @@ TEST(InStreamPipe, EveryTypeRoundTripsThroughThePipe)
     }
 }
 
-TEST(InStreamPipe, ByteByByteYieldsTheUnpackedSizeThenEnd)
-{
+TEST(InStreamPipe, ByteByByteYieldsTheUnpackedSizeThenEnd) {
     const ByteVector data = makeAssetBuffer(5000);
     for (ECompressionType type : {eCompressionHuffman, eCompressionDBC, eCompressionBwtMtfLzw}) {
         SPipeFixture f(type, data, false, 300);
@@ -74,8 +69,7 @@ TEST(InStreamPipe, ByteByByteYieldsTheUnpackedSizeThenEnd)
     }
 }
 
-TEST(InStreamPipe, PeekUngetAndTheBufferBoundary)
-{
+TEST(InStreamPipe, PeekUngetAndTheBufferBoundary) {
     const ByteVector data = makeTextCorpus(1000);
     SPipeFixture f(eCompressionLZW, data, true, 100);
     EXPECT_EQ(f.pipe.ungetChar('x'), 0); // nothing read yet
@@ -84,7 +78,7 @@ TEST(InStreamPipe, PeekUngetAndTheBufferBoundary)
     EXPECT_EQ(f.pipe.ungetChar(data[0]), 1);
     EXPECT_EQ(f.pipe.tell(), 0);
     unsigned char buf[100];
-    EXPECT_EQ(f.pipe.read(buf, 100), 100); // the first buffer used up
+    EXPECT_EQ(f.pipe.read(buf, 100), 100);  // the first buffer used up
     EXPECT_EQ(f.pipe.getChar(), data[100]); // refill
     EXPECT_EQ(f.pipe.ungetChar(data[100]), 1);
     EXPECT_EQ(f.pipe.ungetChar(data[99]), 0); // the previous buffer is gone
@@ -95,8 +89,7 @@ TEST(InStreamPipe, PeekUngetAndTheBufferBoundary)
     EXPECT_EQ(f.pipe.getChar(), data[150]);
 }
 
-TEST(InStreamPipe, SeeksInsideForwardBackwardAndFromTheEnd)
-{
+TEST(InStreamPipe, SeeksInsideForwardBackwardAndFromTheEnd) {
     const ByteVector data = makeTextCorpus(30000);
     for (ECompressionType type : {eCompressionRLE, eCompressionDBC, eCompressionRleBwtMtfRleFibonacci}) {
         SCOPED_TRACE(type);
@@ -119,8 +112,7 @@ TEST(InStreamPipe, SeeksInsideForwardBackwardAndFromTheEnd)
     }
 }
 
-TEST(InStreamPipe, SeekFromTheEndNeedsTheLogicalSize)
-{
+TEST(InStreamPipe, SeekFromTheEndNeedsTheLogicalSize) {
     EXPECT_EXIT(
         {
             SPipeFixture f(eCompressionLZW, makeTextCorpus(100), false);
@@ -132,8 +124,7 @@ TEST(InStreamPipe, SeekFromTheEndNeedsTheLogicalSize)
     EXPECT_EQ(f.pipe.seek(5000, 0), 0);
 }
 
-TEST(InStreamPipe, ClosedAndCorruptStreams)
-{
+TEST(InStreamPipe, ClosedAndCorruptStreams) {
     CInStreamPipe closed;
     EXPECT_EQ(closed.getChar(), -2);
     EXPECT_EQ(closed.read(nullptr, 1), -2);
@@ -151,8 +142,7 @@ TEST(InStreamPipe, ClosedAndCorruptStreams)
         ::testing::ExitedWithCode(1), "Codec failure in CInStreamPipe");
 }
 
-TEST(InStreamPipe, CompressedFilesReadLikeStoredOnes)
-{
+TEST(InStreamPipe, CompressedFilesReadLikeStoredOnes) {
     const ByteVector data = makeTextCorpus(70000);
     CTempDisc disc;
     disc.add("plain.txt", std::string(data.begin(), data.end()));

@@ -9,7 +9,7 @@
 namespace {
 
 class CDoor {
-public:
+  public:
     int mOpenCount = 0;
     float mAngle = 0.0f;
 };

@@ -48,12 +48,12 @@ TEST_F(KelvoTest, NativeDeclarationsBecomeSymbols) {
 
 TEST_F(KelvoTest, BadDeclarationsAreFatal) {
     const char* cases[] = {
-        "int f(int a) extra",     // text after the ")"
-        "int f(int a);;",         // a second ";"
-        "int f(int)",             // a parameter without a name
-        "int f(int a",            // no ")"
-        "f()",                    // no return type
-        "int f(int a; int b)",    // neither "," nor ")"
+        "int f(int a) extra",  // text after the ")"
+        "int f(int a);;",      // a second ";"
+        "int f(int)",          // a parameter without a name
+        "int f(int a",         // no ")"
+        "f()",                 // no return type
+        "int f(int a; int b)", // neither "," nor ")"
     };
     for (const char* declaration : cases) {
         SCOPED_TRACE(declaration);
@@ -67,7 +67,8 @@ TEST_F(KelvoTest, BadDeclarationsAreFatal) {
 TEST_F(KelvoTest, DuplicateNativeIsFatalEvenWithOtherNamesOrCase) {
     KelvoVirtualMachine::exportNativeFunction(nullptr, "int iRand(int min, int max)", nothing_proxy);
     EXPECT_EXIT(KelvoVirtualMachine::exportNativeFunction(nullptr, "INT irand(int lo, int hi)", nothing_proxy),
-                ::testing::ExitedWithCode(1), "KelvoVirtualMachine::addExport - Symbol INT irand\\(int,int\\) already exported");
+                ::testing::ExitedWithCode(1),
+                "KelvoVirtualMachine::addExport - Symbol INT irand\\(int,int\\) already exported");
 }
 
 TEST_F(KelvoTest, ExportValueChecksAreFatal) {

@@ -12,7 +12,7 @@
 #include <string>
 
 class KelvoTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { KelvoVirtualMachine::init(); }
     void TearDown() override { KelvoVirtualMachine::kill(); }
 

@@ -17,10 +17,10 @@ struct SOpcodeCase {
     const char* name;
     const char* body; // runs in "void main()"; r is an int/float global at offset 0, s a String
     EExpect expect;
-    int result;          // the thread's result
-    int intValue;        // r as int
-    float floatValue;    // r as float
-    const char* text;    // s, or the error message when result < 0
+    int result;       // the thread's result
+    int intValue;     // r as int
+    float floatValue; // r as float
+    const char* text; // s, or the error message when result < 0
 };
 
 const SOpcodeCase kOpcodeCases[] = {
@@ -49,8 +49,8 @@ const SOpcodeCase kOpcodeCases[] = {
     {"float to String", "ftos @s, #f:1.5", eString, 1, 0, 0, "1.5"},
     {"bool to String reads the low byte", "btos @s, #0x100", eString, 1, 0, 0, "false"},
     {"bool to String true", "btos @s, one", eString, 1, 0, 0, "true"},
-    {"vector to String",
-     "mov [8], #f:1\n mov [12], #f:2\n mov [16], #f:-3\n vtos @s, [8]", eString, 1, 0, 0, "{1, 2, -3}"},
+    {"vector to String", "mov [8], #f:1\n mov [12], #f:2\n mov [16], #f:-3\n vtos @s, [8]", eString, 1, 0, 0,
+     "{1, 2, -3}"},
     {"String concatenation", "cat @s, @hello, @world", eString, 1, 0, 0, "Hello, world"},
     {"String move shares", "movs @s, @hello", eString, 1, 0, 0, "Hello, "},
     {"String equality ignores case", "ceqs @r, @abc, @ABC", eInt, 1, 1, 0, nullptr},
@@ -65,9 +65,8 @@ const SOpcodeCase kOpcodeCases[] = {
     {"float equal", "ceqf @r, #f:0.5, #f:0.5", eInt, 1, 1, 0, nullptr},
     {"vector equal", "mov [8], #f:1\n mov [20], #f:1\n ceqv @r, [8], [20]", eInt, 1, 1, 0, nullptr},
     {"vector unequal", "mov [8], #f:1\n cnev @r, [8], [20]", eInt, 1, 1, 0, nullptr},
-    {"vector add and dot",
-     "mov [8], #f:1\n mov [12], #f:2\n mov [16], #f:3\n addv [20], [8], [8]\n dot @r, [20], [8]", eFloat, 1, 0,
-     28.0f, nullptr},
+    {"vector add and dot", "mov [8], #f:1\n mov [12], #f:2\n mov [16], #f:3\n addv [20], [8], [8]\n dot @r, [20], [8]",
+     eFloat, 1, 0, 28.0f, nullptr},
     {"vector subtract", "mov [8], #f:5\n subv [20], [8], [8]\n mov @r, [20]", eFloat, 1, 0, 0.0f, nullptr},
     {"vector times float", "mov [12], #f:2\n mulvf [20], [8], #f:3\n mov @r, [24]", eFloat, 1, 0, 6.0f, nullptr},
     {"vector divided by float", "mov [12], #f:3\n divvf [20], [8], #f:2\n mov @r, [24]", eFloat, 1, 0, 1.5f, nullptr},
@@ -97,11 +96,9 @@ const SOpcodeCase kOpcodeCases[] = {
     {"opcode 127 is undefined", "op 127", eNothing, -7, 0, 0, "Invalid opcode 127"},
     {"call of a null function", "call zero", eNothing, -2, 0, 0, "Call of NULL function"},
     {"conditional jump taken", "jlti skip, #1, #2\n mov @r, #5\nskip:\n addi @r, @r, one", eInt, 1, 1, 0, nullptr},
-    {"conditional jump not taken", "jlti skip, #2, #1\n mov @r, #5\nskip:\n addi @r, @r, one", eInt, 1, 6, 0,
-     nullptr},
-    {"loop without idle stops after 10,001 instructions",
-     "loop:\n addi @r, @r, one\n jeqi loop, zero, zero", eNothing, -3, 5001, 0,
-     "Infinite loop.  (Missing idle() call?)"},
+    {"conditional jump not taken", "jlti skip, #2, #1\n mov @r, #5\nskip:\n addi @r, @r, one", eInt, 1, 6, 0, nullptr},
+    {"loop without idle stops after 10,001 instructions", "loop:\n addi @r, @r, one\n jeqi loop, zero, zero", eNothing,
+     -3, 5001, 0, "Infinite loop.  (Missing idle() call?)"},
 };
 
 const char* const kOpcodeProgram = R"K(
@@ -127,9 +124,15 @@ TEST_F(KelvoTest, OpcodesAndOperandModes) {
         EXPECT_EQ(run("void main()", err), c.result) << err;
         const int r = 4 * p->mStringCount;
         switch (c.expect) {
-        case eInt: EXPECT_EQ(dataInt(p, r), c.intValue); break;
-        case eFloat: EXPECT_FLOAT_EQ(dataFloat(p, r), c.floatValue); break;
-        case eString: EXPECT_STREQ(dataString(p, r + 12), c.text); break;
+        case eInt:
+            EXPECT_EQ(dataInt(p, r), c.intValue);
+            break;
+        case eFloat:
+            EXPECT_FLOAT_EQ(dataFloat(p, r), c.floatValue);
+            break;
+        case eString:
+            EXPECT_STREQ(dataString(p, r + 12), c.text);
+            break;
         case eNothing:
             EXPECT_STREQ(err, c.text);
             if (c.intValue) {
@@ -458,7 +461,8 @@ TEST_F(KelvoTest, ExceptionWithoutTryBlock) {
     KelvoVirtualMachine::selectThread(slot);
     KelvoThread* t = KelvoVirtualMachine::thread(slot);
     kelvoStringConstruct(t->stack);
-    t->destructorStack[0] = {int(addressToWord(t->stack)), int(kelvoNativeAddress(KelvoVirtualMachine::stringDestructor))};
+    t->destructorStack[0] = {int(addressToWord(t->stack)),
+                             int(kelvoNativeAddress(KelvoVirtualMachine::stringDestructor))};
     t->destructorStack[1] = {-1, 5};
     t->destructorCount = 2;
     EXPECT_EQ(KelvoVirtualMachine::handleExceptionOnCurrentThread(err), eKelvoFinished);
@@ -484,7 +488,8 @@ TEST_F(KelvoTest, StartThreadInstruction) {
         KelvoProgram* p = load("t", std::string(R"K(
             .global r 8
             .func main "void main()"
-                spawn @r, #worker, #)K") + std::to_string(c.argumentBytes) + R"K(
+                spawn @r, #worker, #)K") +
+                                        std::to_string(c.argumentBytes) + R"K(
                 ret
             .func worker "void worker(int,int)"
                 ret

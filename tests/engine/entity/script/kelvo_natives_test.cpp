@@ -6,6 +6,7 @@
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/entity/script/kelvo_string.h"
 #include "engine/math/random.h"
+#include "engine/runtime/time_factors.h"
 #include "tests/support/report_capture.h"
 
 #include <cmath>
@@ -15,7 +16,7 @@ namespace {
 // Blocks live in script memory: a free thread's stack. The String variable that a member's
 // object points at sits after the block.
 class KelvoNativeTest : public KelvoTest {
-protected:
+  protected:
     void SetUp() override {
         KelvoTest::SetUp();
         mBlock = KelvoVirtualMachine::thread(KELVO_MAX_THREADS - 1)->stack;
@@ -65,20 +66,13 @@ TEST_F(KelvoNativeTest, StringMembers) {
         int b;
         const char* expected;
     } cases[] = {
-        {String_right_proxy, "abcdef", 2, 0, "ef"},
-        {String_right_proxy, "abcdef", 6, 0, "abcdef"},
-        {String_right_proxy, "abcdef", 10, 0, "abcdef"},
-        {String_right_proxy, "abcdef", 0, 0, ""},
-        {String_right_proxy, "abcdef", -3, 0, ""},
-        {String_left_proxy, "abcdef", 2, 0, "ab"},
-        {String_left_proxy, "abcdef", 10, 0, "abcdef"},
-        {String_left_proxy, "abcdef", 0, 0, ""},
-        {String_left_proxy, "abcdef", -1, 0, ""},
-        {String_substring_proxy, "abcde", -3, 2, "ab"},
-        {String_substring_proxy, "abcde", 4, 10, "e"},
-        {String_substring_proxy, "abcde", 7, 1, ""},
-        {String_substring_proxy, "abcde", 1, -2, ""},
-        {String_getCharacter_proxy, "abcde", 2, 0, "c"},
+        {String_right_proxy, "abcdef", 2, 0, "ef"},      {String_right_proxy, "abcdef", 6, 0, "abcdef"},
+        {String_right_proxy, "abcdef", 10, 0, "abcdef"}, {String_right_proxy, "abcdef", 0, 0, ""},
+        {String_right_proxy, "abcdef", -3, 0, ""},       {String_left_proxy, "abcdef", 2, 0, "ab"},
+        {String_left_proxy, "abcdef", 10, 0, "abcdef"},  {String_left_proxy, "abcdef", 0, 0, ""},
+        {String_left_proxy, "abcdef", -1, 0, ""},        {String_substring_proxy, "abcde", -3, 2, "ab"},
+        {String_substring_proxy, "abcde", 4, 10, "e"},   {String_substring_proxy, "abcde", 7, 1, ""},
+        {String_substring_proxy, "abcde", 1, -2, ""},    {String_getCharacter_proxy, "abcde", 2, 0, "c"},
         {String_getCharacter_proxy, "abcde", 5, 0, ""},
     };
     for (const auto& c : cases) {
@@ -103,8 +97,8 @@ TEST_F(KelvoNativeTest, StringMembersOnANullObject) {
     kelvoStringConstruct(mBlock);
     kelvoSetInt(mBlock, 4, 0);
     kelvoSetInt(mBlock, 8, 3);
-    for (KelvoNativeFunction fn : {String_right_proxy, String_left_proxy, String_substring_proxy,
-                                   String_getCharacter_proxy}) {
+    for (KelvoNativeFunction fn :
+         {String_right_proxy, String_left_proxy, String_substring_proxy, String_getCharacter_proxy}) {
         kelvoStringSetText(mBlock, "old");
         fn(mBlock);
         EXPECT_STREQ(kelvoArgString(mBlock, 0), "");
@@ -279,12 +273,18 @@ TEST_F(KelvoNativeTest, PatternsLoggingAndDialogLookup) {
 
 TEST_F(KelvoNativeTest, ExportedInDeclarationOrder) {
     KelvoGlobals::initClass();
-    const char* symbols[] = {"void idle()", "int beginThread((void()),bool)", "bool killThreadByHandle(int)",
-                             "int findThreadByFunction((void()),int)", "void debugPrint(String)",
-                             "float limit(float,float,float)", "float distance(Vector,Vector)",
-                             "vector crossProduct(vector,vector)", "string formatFloat(float,int)",
+    const char* symbols[] = {"void idle()",
+                             "int beginThread((void()),bool)",
+                             "bool killThreadByHandle(int)",
+                             "int findThreadByFunction((void()),int)",
+                             "void debugPrint(String)",
+                             "float limit(float,float,float)",
+                             "float distance(Vector,Vector)",
+                             "vector crossProduct(vector,vector)",
+                             "string formatFloat(float,int)",
                              "vector calcLaunchVelocityPitch(vector,vector,float,float)",
-                             "@CDialogDatabaseEntry findDBEntry(String)", "void GTFO(String)"};
+                             "@CDialogDatabaseEntry findDBEntry(String)",
+                             "void GTFO(String)"};
     for (const char* symbol : symbols) {
         KelvoExport* exp = KelvoVirtualMachine::findExport(symbol);
         ASSERT_NE(exp, nullptr) << symbol;
@@ -321,4 +321,13 @@ TEST_F(KelvoNativeTest, ScriptGTFOEndsOnlyTheCallingThread) {
     KelvoVirtualMachine::beginTick(1.0f / 30);
     EXPECT_EQ(KelvoVirtualMachine::processTick(err), eKelvoIdle);
     EXPECT_EQ(dataInt(p, 4), 2);
+}
+
+TEST_F(KelvoNativeTest, EngineNativeGroupsBindTheirNatives) {
+    TimefactGlobals::initClass();
+    for (const char* symbol : {"void setTimeFactor(float,float)", "void rampTimeFactor(float,float)"}) {
+        KelvoExport* exp = KelvoVirtualMachine::findExport(symbol);
+        ASSERT_NE(exp, nullptr) << symbol;
+        EXPECT_EQ(exp->kind, 'N');
+    }
 }

@@ -58,13 +58,15 @@ TEST_F(KelvoTest, ProgramFileErrors) {
          "Corrupt reading CODE address 00000000 near line 5\n"},
         {"end of file inside CODE", "1\n0\n1\nBEGIN CODE\n", "Corrupt reading CODE address 00000000 near line 4\n"},
         {"fixup address before a symbol", "1\n0\n0\nBEGIN FIXUPS\n@0\n", "Corrupt reading FIXUP near line 5\n"},
-        {"fixup width 8", "1\n0\n2\nBEGIN CODE\n0000: 0000\n0001: 0000\nEND CODE\nBEGIN FIXUPS\nS \"sizeof(Vector)\"\n@0.8\n",
+        {"fixup width 8",
+         "1\n0\n2\nBEGIN CODE\n0000: 0000\n0001: 0000\nEND CODE\nBEGIN FIXUPS\nS \"sizeof(Vector)\"\n@0.8\n",
          "Corrupt reading FIXUP near line 10\n"},
         {"fixup of an undefined symbol", "1\n0\n0\nBEGIN FIXUPS\nC \"void nothing()\"\n",
          "'void nothing()' referenced but not defined at line 5\n"},
         {"fixup of another kind", "1\n0\n0\nBEGIN FIXUPS\nC \"float kHugeFloat\"\n",
          "'float kHugeFloat' referenced as type 'C', but not exported as 'D' line 5\n"},
-        {"fixup outside the code", "1\n0\n1\nBEGIN CODE\n0000: 0000\nEND CODE\nBEGIN FIXUPS\nS \"sizeof(Vector)\"\n@0\n",
+        {"fixup outside the code",
+         "1\n0\n1\nBEGIN CODE\n0000: 0000\nEND CODE\nBEGIN FIXUPS\nS \"sizeof(Vector)\"\n@0\n",
          "Fixup address 0 lies outside the program's code  (FIXUP error near line 9.)"},
     };
     for (const SBadFile& c : cases) {
@@ -80,36 +82,35 @@ TEST_F(KelvoTest, ProgramFileErrors) {
 TEST_F(KelvoTest, ProgramFileSections) {
     KelvoVirtualMachine::exportEnumValue("ETest", "eBig", 0x10004);
     KelvoVirtualMachine::exportEnumValue("ETest", "eNear", 32760);
-    const std::string text =
-        "1\n"
-        "16\n"
-        "6\n"
-        "  // a comment line, and an empty line\n"
-        "\n"
-        "begin strings\n"
-        "0 \"a\\tb\\n\\\"c\\'\\\\\" and text after the quote is ignored\n"
-        "4 \"http://example\" // the comment starts after the string\n"
-        "END Strings\n"
-        "BEGIN ASSUMPTIONS\n"
-        "s \"sizeof(Vector)\" 12\n"
-        "END ASSUMPTIONS\n"
-        "BEGIN EXPORTS\n"
-        "c 0 \"void __ok_init()\"\n"
-        "D 8 \"int gValue\"\n"
-        "I 2A \"EOk eAnswer\"\n"
-        "END EXPORTS\n"
-        "BEGIN CODE\n"
-        "0000: 0000\n"
-        "0001: 0206 0001 FFFE\n" // a mode-4 immediate: the addend of the 32-bit fixup
-        "0004: 0106 0006\n"      // a mode-2 immediate: the addend of the 16-bit fixup
-        "END CODE\n"
-        "BEGIN FIXUPS\n"
-        "I \"ETest eBig\"\n"
-        "@2.32\n"
-        "I \"ETest eNear\"\n"
-        "@5.16\n"
-        "END FIXUPS\n"
-        "END PROGRAM\n";
+    const std::string text = "1\n"
+                             "16\n"
+                             "6\n"
+                             "  // a comment line, and an empty line\n"
+                             "\n"
+                             "begin strings\n"
+                             "0 \"a\\tb\\n\\\"c\\'\\\\\" and text after the quote is ignored\n"
+                             "4 \"http://example\" // the comment starts after the string\n"
+                             "END Strings\n"
+                             "BEGIN ASSUMPTIONS\n"
+                             "s \"sizeof(Vector)\" 12\n"
+                             "END ASSUMPTIONS\n"
+                             "BEGIN EXPORTS\n"
+                             "c 0 \"void __ok_init()\"\n"
+                             "D 8 \"int gValue\"\n"
+                             "I 2A \"EOk eAnswer\"\n"
+                             "END EXPORTS\n"
+                             "BEGIN CODE\n"
+                             "0000: 0000\n"
+                             "0001: 0206 0001 FFFE\n" // a mode-4 immediate: the addend of the 32-bit fixup
+                             "0004: 0106 0006\n"      // a mode-2 immediate: the addend of the 16-bit fixup
+                             "END CODE\n"
+                             "BEGIN FIXUPS\n"
+                             "I \"ETest eBig\"\n"
+                             "@2.32\n"
+                             "I \"ETest eNear\"\n"
+                             "@5.16\n"
+                             "END FIXUPS\n"
+                             "END PROGRAM\n";
     String err;
     ASSERT_TRUE(loadText("ok", text, err)) << err;
     KelvoProgram* p = KelvoVirtualMachine::program(1);
@@ -138,7 +139,7 @@ TEST_F(KelvoTest, SixteenBitFixupLimits) {
         int value;
         const char* addend;
         bool ok;
-    } cases[] = {{32760, "0006", true}, {32760, "0007", false}, {-32760, "FFFA", true},
+    } cases[] = {{32760, "0006", true},   {32760, "0007", false}, {-32760, "FFFA", true},
                  {-32760, "FFF9", false}, {32767, "0000", false}, {-5, "0003", true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -180,7 +181,8 @@ TEST_F(KelvoTest, InitializationFunction) {
          "entered idle state??"},
         {".func init \"void __u_init()\"\n op 66\n",
          "Error calling initialization function.  Thread didn't complete successfully.  Invalid opcode 66"},
-        {".export I 1 \"void __u_init()\"\n", "Error calling initialization function.  'void __u_init()' is not a VM function"},
+        {".export I 1 \"void __u_init()\"\n",
+         "Error calling initialization function.  'void __u_init()' is not a VM function"},
     };
     KelvoVirtualMachine::exportNativeFunction(nullptr, "void idle()", [](void*) {
         KelvoVirtualMachine::thread(KelvoVirtualMachine::currentThreadIndex)->timeSlice = 0.0f;
@@ -256,8 +258,8 @@ TEST_F(KelvoTest, UnloadingFreesEverythingTheProgramHeld) {
     KelvoProgram* p = load("t", source);
     ASSERT_NE(p, nullptr);
     char message[600];
-    ASSERT_NE(KelvoVirtualMachine::exportGlobalVariable("persistent int gSaved",
-                                                        KelvoVirtualMachine::dataMemory() + p->mDataBase + 8, p, message),
+    ASSERT_NE(KelvoVirtualMachine::exportGlobalVariable(
+                  "persistent int gSaved", KelvoVirtualMachine::dataMemory() + p->mDataBase + 8, p, message),
               nullptr);
     const int codeBase = p->mCodeBase;
     const int dataBase = p->mDataBase;
@@ -305,7 +307,9 @@ TEST_F(KelvoTest, LoadsProgramFilesFromTheWorldDirectory) {
         .func init "void __level1_init()"
             mov @r, #11
             ret
-    )K", text, asmErr)) << asmErr;
+    )K",
+                              text, asmErr))
+        << asmErr;
     CTempDisc disc;
     // Carriage returns read as line ends in the text file.
     std::string crlf;

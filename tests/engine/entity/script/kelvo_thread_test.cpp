@@ -11,7 +11,9 @@ namespace {
 
 std::vector<int> theRuns; // slots in the order they ran the logging native
 
-void logSlot_proxy(void*) { theRuns.push_back(KelvoVirtualMachine::currentThreadIndex); }
+void logSlot_proxy(void*) {
+    theRuns.push_back(KelvoVirtualMachine::currentThreadIndex);
+}
 
 // A program whose "void worker()" logs and idles forever, and whose "void faulty()" logs,
 // idles once and then fails.
@@ -46,7 +48,7 @@ const char* const kWorkers = R"K(
 )K";
 
 class KelvoThreadTest : public KelvoTest {
-protected:
+  protected:
     void SetUp() override {
         KelvoTest::SetUp();
         KelvoGlobals::initClass();
@@ -93,7 +95,10 @@ TEST_F(KelvoThreadTest, ExceptionEndsTheTickAndTheGameKillsTheThread) {
     for (int i = 0; i < 6; ++i) {
         start(i == 3 ? "void faulty()" : "void worker()");
     }
-    KelvoVirtualMachine::exceptionReportHook = [](String& message) { theRuns.push_back(-100); (void)message; };
+    KelvoVirtualMachine::exceptionReportHook = [](String& message) {
+        theRuns.push_back(-100);
+        (void)message;
+    };
     String err;
     EXPECT_EQ(tick(err), eKelvoIdle);
     theRuns.clear();
@@ -276,4 +281,24 @@ TEST_F(KelvoTest, TickWithoutARunningMachineDoesNothing) {
     EXPECT_EQ(KelvoVirtualMachine::findThreadByHandle(1), -1);
     KelvoVirtualMachine::killAllThreads();
     KelvoVirtualMachine::init(); // for the fixture's tear-down
+}
+
+TEST_F(KelvoTest, ScriptsReadTheFrameTimeThroughGTimeSlice) {
+    KelvoProgram* p = load("t", R"K(
+        .extern D timeSlice "@float gTimeSlice"
+        .extern D huge "float kHugeFloat"
+        .global r 8
+        .func main "void main()"
+            mov [8], @timeSlice
+            mov @r, [[8]+0]
+            mov @r+4, @huge
+            ret
+    )K");
+    ASSERT_NE(p, nullptr);
+    String err;
+    ASSERT_EQ(KelvoVirtualMachine::createThread("void main()", 0, p, err), 0);
+    KelvoVirtualMachine::beginTick(0.25f);
+    EXPECT_EQ(KelvoVirtualMachine::processTick(err), eKelvoIdle) << err;
+    EXPECT_EQ(dataFloat(p, 0), 0.25f);
+    EXPECT_EQ(dataFloat(p, 4), 1e32f);
 }

@@ -118,6 +118,9 @@ CGame::CGame() {
     gStartTime = float(getTime()) / float(kFrameTicksPerSecond);
     mControllerType = 1;
     mGameMode = 0;
+    for (CurrentPlayerInfo& info : mCurrentPlayerInfo) {
+        info.clear();
+    }
     mFirstPlayerController = 0;
     mCurrentLevelIndex = -1;
     mLevelSelectionIndex = -1;
@@ -871,6 +874,36 @@ void CGame::SLight::process(float dt) {
     info.setDefaultGoboTexture();
     gDynamicLightQueue->addDynamicLightNextFrame(info);
     info.freeMemory();
+}
+
+// ---- Players ---------------------------------------------------------------------------------------------
+
+void CGame::CurrentPlayerInfo::clear() {
+    mState = 5;
+    mIcon = 0;
+    mController = -1;
+    mProfile = -1;
+}
+
+int CGame::getPlayerIndexWithController(int controller) const {
+    for (int i = 0; i < kPlayerCount; ++i) {
+        if (mCurrentPlayerInfo[i].mController == controller) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int CGame::getSecondHeroController() const {
+    int first = getPlayerIndexWithController(mFirstPlayerController);
+    for (int step = 1; step <= kPlayerCount; ++step) {
+        // From the slot after the first player's (slot 0 when there is none), wrapping 3 to 0.
+        const CurrentPlayerInfo& info = mCurrentPlayerInfo[(first + step + kPlayerCount) % kPlayerCount];
+        if (info.mIcon != 0) {
+            return info.mController;
+        }
+    }
+    return -1;
 }
 
 // ---- Drawing and operations of other parts ---------------------------------------------------------------

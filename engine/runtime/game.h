@@ -34,6 +34,16 @@ public:
         void process(float dt);
     };
 
+    // A signed-in player slot of the front end; active while it shows a picture.
+    struct CurrentPlayerInfo {
+        int mState;      // the front end's sign-in state; 5 after clear
+        int mIcon;       // picture number; 0 when the slot holds no player
+        int mController; // controller port, -1 for none
+        int mProfile;    // profile index 0 to 7, -1 for none
+
+        void clear();
+    };
+
     CGame();
     ~CGame() override;
 
@@ -111,6 +121,8 @@ public:
     void buildGameViewList();
     void resetMessages();
     void putOutAllLights();
+    // The first player slot (0 to 3) on that controller, or -1.
+    int getPlayerIndexWithController(int controller) const;
 
     // Read by tests and the debug tools.
     const SLight& getLight(int index) const { return mLights[index]; }
@@ -124,7 +136,8 @@ public:
 
 protected:
     int mControllerType;
-    int mGameMode;
+    int mGameMode;           // 3: two heroes on two controllers
+    CurrentPlayerInfo mCurrentPlayerInfo[kPlayerCount];
     int mFirstPlayerController;
     int mCurrentLevelIndex;
     int mLevelSelectionIndex;
@@ -161,6 +174,11 @@ protected:
     // The loading tick's clock: 0 until its first call.
     bool mLoadingTickStarted;
     unsigned mLastLoadingScreenUpdate;
+
+    // The controller of the second hero in game mode 3: the next active player slot after the
+    // first player's, wrapping round (the first player's own slot when no other is active);
+    // -1 when no slot is active at all.
+    int getSecondHeroController() const;
 };
 
 extern CGame* gGame;

@@ -433,7 +433,7 @@ bool CGameBase::supportsLanguage(ELanguage, EPlatform) { return false; }
 void CGameBase::setAllowHeroDamageEnable(bool enable) { mAllowHeroDamage = enable; }
 void CGameBase::setAllowEnemyAttackEnable(bool enable) { mAllowEnemyAttack = enable; }
 void CGameBase::setAllowHeroControlsEnable(bool enable) { mAllowHeroControls = enable; }
-bool CGameBase::consoleHasInputFocus() { return true; }
+bool CGameBase::consoleHasInputFocus() { return false; } // no developer console on this machine
 void CGameBase::notifySetGeometryPartStatusChanged(CRoom*, bool, bool) {}
 void CGameBase::queueCollisionNotify(const SCollisionNotify&) {}
 void CGameBase::processCollisionNotify() {}

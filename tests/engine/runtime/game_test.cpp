@@ -22,7 +22,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -300,6 +302,43 @@ TEST_F(GameTest, ScriptTickRunsThreadsAndKillsTheOneThatFails) {
     EXPECT_EQ(gGame->subtitleMode, 2);
     EXPECT_TRUE(KelvoVirtualMachine::thread(worker)->isLive());
     gGame->subtitleMode = 0;
+}
+
+// A game object whose player slots a test can set.
+class CPlayersGame : public CGame {
+public:
+    using CGame::getSecondHeroController;
+    void setPlayers(int firstController, std::initializer_list<std::pair<int, int>> iconAndController) {
+        mFirstPlayerController = firstController;
+        int i = 0;
+        for (auto [icon, controller] : iconAndController) {
+            mCurrentPlayerInfo[i].mIcon = icon;
+            mCurrentPlayerInfo[i].mController = controller;
+            ++i;
+        }
+    }
+};
+
+TEST(GameTwoHeroes, SecondHeroTakesTheNextActivePlayerWrappingRound) {
+    struct Case {
+        const char* what;
+        int firstController;
+        std::initializer_list<std::pair<int, int>> players; // icon, controller per slot 0..3
+        int expected;
+    } cases[] = {
+        {"next slot", 0, {{1, 0}, {2, 1}, {0, -1}, {0, -1}}, 1},
+        {"skips empty slots", 0, {{1, 0}, {0, -1}, {0, -1}, {3, 2}}, 2},
+        {"wraps from 3 to 0", 3, {{4, 1}, {0, -1}, {0, -1}, {1, 3}}, 1},
+        {"only the first player: the same controller", 2, {{1, 2}, {0, -1}, {0, -1}, {0, -1}}, 2},
+        {"first player on no slot: from slot 0", 5, {{0, -1}, {7, 1}, {0, -1}, {0, -1}}, 1},
+        {"nobody active", 0, {{0, 0}, {0, -1}, {0, -1}, {0, -1}}, -1},
+    };
+    for (const Case& c : cases) {
+        CPlayersGame game;
+        game.setPlayers(c.firstController, c.players);
+        EXPECT_EQ(game.getSecondHeroController(), c.expected) << c.what;
+    }
+    gGameBase = gGame;
 }
 
 // A game object whose start-up fails, to watch the entry's handling of it.

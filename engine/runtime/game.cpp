@@ -754,8 +754,6 @@ void CGame::simStepPostPhysics() {
         }
     }
     CGameBase::simStepPostPhysics();
-    gPostProcessFx->process(mGameFrameTime);
-    buildActiveSetActorList();
     profileEnd(profileTag_CGame_simStepPostPhysics);
 }
 

@@ -24,6 +24,7 @@
 #include "engine/runtime/profile.h"
 #include "engine/runtime/region.h"
 #include "engine/runtime/runtime_services.h"
+#include "engine/scene/scene_services.h"
 #include "engine/sound/sound_engine.h"
 #include "game/screens/uilib/cobrisk_2d.h"
 #include "platform/os/os.h"
@@ -313,7 +314,10 @@ void CGameBase::simBeginFrame() {
 }
 
 void CGameBase::simStepPrePhysics() {}
-void CGameBase::simStepPostPhysics() {}
+void CGameBase::simStepPostPhysics() {
+    gPostProcessFx->process(mGameFrameTime);
+    buildActiveSetActorList();
+}
 void CGameBase::simEndFrame() {}
 
 void CGameBase::processScript() {

@@ -1,20 +1,23 @@
 // Start-up registration of AI and navigation (see ai_classes.h).
 #include "engine/ai/ai_classes.h"
 
+#include "engine/characters/character_classes.h"
+#include "engine/entity/actor.h"
+
 void AIGlobals::initClass() {}
 
 void STerrainTypeInfo::initClass() {}
 
 void CNavMesh::initClass() {}
 
-CEntityClassType CAINode::registryEntry("CAINode");
+CEntityClassType CAINode::registryEntry("CAINode", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CAINode::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CAINode::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CMediumPeople::registryEntry("CMediumPeople");
+CEntityClassType CMediumPeople::registryEntry("CMediumPeople", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CMediumPeople::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CMediumPeople::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CAiSplinePath::registryEntry("CAiSplinePath");
+CEntityClassType CAiSplinePath::registryEntry("CAiSplinePath", nullptr, nullptr, 1, &CSplinePath::registryEntry, 0);
 
-void CAiSplinePath::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CAiSplinePath::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }

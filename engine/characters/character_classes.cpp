@@ -1,6 +1,8 @@
 // Start-up registration of the characters and cinematics subsystem (see character_classes.h).
 #include "engine/characters/character_classes.h"
 
+#include "engine/entity/actor.h"
+
 void CinematGlobals::initClass() {}
 
 void CharacterGlobals::initClass() {}
@@ -9,26 +11,26 @@ void CharacterTypesGlobals::initClass() {}
 
 void SScriptWalkInfo::initClass() {}
 
-CEntityClassType CCharacterBase::registryEntry("CCharacterBase");
+CEntityClassType CCharacterBase::registryEntry("CCharacterBase", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CCharacterBase::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CCharacterBase::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CCharacter::registryEntry("CCharacter");
+CEntityClassType CCharacter::registryEntry("CCharacter", nullptr, nullptr, 1, &CCharacterBase::registryEntry, 0);
 
-void CCharacter::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CCharacter::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CHuman::registryEntry("CHuman");
+CEntityClassType CHuman::registryEntry("CHuman", nullptr, nullptr, 1, &CCharacter::registryEntry, 0);
 
-void CHuman::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CHuman::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CMainCharacter::registryEntry("CMainCharacter");
+CEntityClassType CMainCharacter::registryEntry("CMainCharacter", nullptr, nullptr, 1, &CHuman::registryEntry, 0);
 
-void CMainCharacter::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CMainCharacter::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CSplinePath::registryEntry("CSplinePath");
+CEntityClassType CSplinePath::registryEntry("CSplinePath", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CSplinePath::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CSplinePath::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CCameraPathActor::registryEntry("CCameraPathActor");
+CEntityClassType CCameraPathActor::registryEntry("CCameraPathActor", nullptr, nullptr, 1, &CSplinePath::registryEntry, 0);
 
-void CCameraPathActor::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CCameraPathActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }

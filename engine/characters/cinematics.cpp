@@ -7,3 +7,9 @@ void CCharacterInfoManager::kill() {}
 void processStreamingCinemats(float) {}
 void applyStreamingCinemats() {}
 void stopStreamingCinemats() {}
+
+namespace {
+constexpr int kCinematEventCapacity = 64;
+}
+
+CEntityClassTypeRegistry gCinematEventRegistry(kCinematEventCapacity);

@@ -17,3 +17,9 @@ public:
 void processStreamingCinemats(float dt);
 void applyStreamingCinemats();
 void stopStreamingCinemats();
+
+#include "engine/entity/entity_class_registry.h"
+
+// The cinematic event classes; the level reader's "cinemat-version-list" block resets and sets
+// their file versions as it does for actors.
+extern CEntityClassTypeRegistry gCinematEventRegistry;

@@ -1,27 +1,57 @@
-// The entity class registry: every entity class enters one record at start-up, in base-before-
-// derived order, so that level files can create actors by class name. Only the records, their
-// registration and the name lookup exist so far.
+// The entity class registry: every entity class describes itself once in a static record (name,
+// hash, base, factory, property table, file version) and enters it at start-up, base before
+// derived, so that level files, scripts and the network can create entities by class name and
+// test them against class-type expressions such as "CActor & !CTrigger".
 #pragma once
+
+#include "engine/entity/entity_property.h"
+#include "engine/files/kvarray.h"
+
+class CEntity;
+class String;
 
 class CEntityClassType {
 public:
-    // Class records are static objects; a class that cannot be created by name has no factory.
-    explicit CEntityClassType(const char* className, void* (*create)() = nullptr, int* fileVersion = nullptr,
-                              int latestVersion = 1, CEntityClassType* base = nullptr, int instanceSize = 0);
+    typedef CEntity* (*CreateFunc)();
 
-    const char* mClassName;
-    int mNameHash;
-    void* (*mCreate)();
-    int* mFileVersion; // the version of the property block being read; may be null
-    int mLatestVersion;
-    CEntityClassType* mBase;
-    int mInstanceSize;
+    static constexpr int kMaxProperties = 128;
+    static constexpr unsigned kFlagDeprecated = 0x1;
+
+    // A null factory marks an abstract class; a class without stored versions passes no
+    // fileVersion.
+    CEntityClassType(const char* className, CreateFunc create, int* fileVersion, int latestVersion,
+                     CEntityClassType* base, int instanceSize);
+
+    // Appends a row (the editor label is not kept) and returns it for flags and hooks. A 129th
+    // row is fatal.
+    CEntityProperty* add(CEntityProperty::EDataType type, const char* label, const char* key, unsigned offset,
+                         bool isMember, int size);
+    // Fatal outside 0 .. numProperties - 1.
+    CEntityProperty* getPropertyByIndex(int index);
+    // The first row whose key equals `key` ignoring case, or null.
+    CEntityProperty* findProperty(const char* key);
+
+    // Registration step 2: the base's rows copied verbatim and its deprecated bit inherited.
+    void inheritFromBase();
+
+    const char* className;
+    int instanceSize;
+    unsigned flags; // bit 0: deprecated
+    CreateFunc createFunc;
+    int nameHash;
+    CEntityClassType* baseType; // null only for CEntity
+    int numProperties;
+    Array<CEntityProperty> properties;
+    int* fileVersion; // the version in which the level being read stores the class; may be null
+    int latestVersion;
 };
 
 class CEntityClassTypeRegistry {
 public:
     explicit CEntityClassTypeRegistry(int capacity);
     ~CEntityClassTypeRegistry();
+    CEntityClassTypeRegistry(const CEntityClassTypeRegistry&) = delete;
+    CEntityClassTypeRegistry& operator=(const CEntityClassTypeRegistry&) = delete;
 
     // Appends while there is room; a full table drops the class without a message.
     void registerEntityClassType(CEntityClassType* type);
@@ -30,19 +60,32 @@ public:
     CEntityClassType* findByHash(int hash) const;
     // Null for an unknown name or one longer than 32 characters.
     CEntityClassType* findByClassName(const char* name) const;
+    // Only constructs: no properties are read and no set-up runs. Null with `error` set for an
+    // unknown or abstract class or a failed allocation.
+    CEntity* createByClassName(const char* name, String& error) const;
     void goOriginalFileVersions();
 
-    int getCount() const { return mCount; }
+    // Type expressions, evaluated from the cursor (advanced): 1 true, 0 false, -1 malformed.
+    static int isOfTypeExp(const CEntityClassType* type, const char*& cursor);
+    static int isOfTypeUnary(const CEntityClassType* type, const char*& cursor);
+    static bool isValidClassTypeExp(const char* expression);
+    // True when `type` or one of its bases has the name hash.
+    static bool isOfTypeHash(const CEntityClassType* type, int hash);
+
+    int getCount() const { return count; }
     // The record at a registration index, or null outside 0 .. count - 1.
     CEntityClassType* getClassType(int index) const;
     // Test support: forget every registration.
-    void clear() { mCount = 0; }
+    void clear() { count = 0; }
 
-private:
-    int mCapacity;
-    int mCount;
-    CEntityClassType** mTypes;
+    int count;
+    CEntityClassType** table;
+    int capacity;
 };
 
+// Every actor class, engine and game alike (capacity 170).
 extern CEntityClassTypeRegistry gActorClassRegistry;
-extern CEntityClassTypeRegistry gCinematEventRegistry;
+
+// Start-up registration of a class that adds nothing to its base's table yet: the record
+// entered, the base's rows copied, the class declared to the script machine.
+void registerDerivedEntityClass(CEntityClassTypeRegistry* registry, CEntityClassType* type);

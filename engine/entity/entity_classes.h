@@ -1,43 +1,16 @@
-// The script groups and entity classes of the entity and actor base classes and the actor script group as the start-up registers them. Each
-// name stands for its class until the class itself is built: a script group exports nothing
-// yet (the script machine binds natives), an entity class only enters its name in the registry.
+// The script groups and entity classes of the entity folder as the start-up registers them,
+// besides the entities and actors themselves (entity.h, actor_base.h, actor.h) and the script
+// machine's globals. A script group here exports nothing yet; the trigger class registers its
+// record under CActor with the rows it inherits.
 #pragma once
 
-#include "engine/entity/entity_class_registry.h"
+#include "engine/entity/actor.h"
+#include "engine/entity/entity.h"
 #include "engine/entity/script/kelvo_globals.h"
-
-class ActorBaseGlobals {
-public:
-    static void initClass();
-};
 
 class CActorGroup {
 public:
     static void initClass();
-};
-
-class CEntity {
-public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CGlobalEntity {
-public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CActorBase {
-public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CActor {
-public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CTrigger {

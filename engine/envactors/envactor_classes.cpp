@@ -1,46 +1,48 @@
 // Start-up registration of the environment actors (see envactor_classes.h).
 #include "engine/envactors/envactor_classes.h"
 
-CEntityClassType CCurtain::registryEntry("CCurtain");
+#include "engine/entity/actor.h"
 
-void CCurtain::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType CCurtain::registryEntry("CCurtain", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType CEmitter::registryEntry("CEmitter");
+void CCurtain::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void CEmitter::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType CEmitter::registryEntry("CEmitter", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType CGlass::registryEntry("CGlass");
+void CEmitter::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void CGlass::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType CGlass::registryEntry("CGlass", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType CGrass::registryEntry("CGrass");
+void CGlass::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void CGrass::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType CGrass::registryEntry("CGrass", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType CLiteBulb::registryEntry("CLiteBulb");
+void CGrass::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void CLiteBulb::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType CLiteBulb::registryEntry("CLiteBulb", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType CPathPoint::registryEntry("CPathPoint");
+void CLiteBulb::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void CPathPoint::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType CPathPoint::registryEntry("CPathPoint", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType CSign::registryEntry("CSign");
+void CPathPoint::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void CSign::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType CSign::registryEntry("CSign", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType CWaterActorBase::registryEntry("CWaterActorBase");
+void CSign::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void CWaterActorBase::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType CWaterActorBase::registryEntry("CWaterActorBase", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType CWaterActor::registryEntry("CWaterActor");
+void CWaterActorBase::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void CWaterActor::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType CWaterActor::registryEntry("CWaterActor", nullptr, nullptr, 1, &CWaterActorBase::registryEntry, 0);
 
-CEntityClassType CWayPoint::registryEntry("CWayPoint");
+void CWaterActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void CWayPoint::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType CWayPoint::registryEntry("CWayPoint", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType CWindActor::registryEntry("CWindActor");
+void CWayPoint::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void CWindActor::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType CWindActor::registryEntry("CWindActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+
+void CWindActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }

@@ -1,7 +1,11 @@
 // File-side services the start-up and shut-down orders call: the file system and archives, the
-// message table, subtitles and the text depot (tweak variables: tweak_vars.h). Each does nothing yet.
+// message table, subtitles and the text depot (tweak variables: tweak_vars.h). The file system
+// and archives do nothing yet.
 #pragma once
 
+#include "engine/files/message_table.h"
+#include "engine/files/subtitles.h"
+#include "engine/files/text_depot.h"
 #include "engine/files/tweak_vars.h"
 
 class CInStream;
@@ -15,22 +19,3 @@ public:
 };
 extern CPod* gPod;
 extern bool gUsePods;
-
-void initMessage(const char* fileName);
-void killMessage();
-int getCurrentLanguage();
-const char* getLanguageCode(int language);
-
-class CSubtitleCache {
-public:
-    static void init();
-    static void kill();
-    static void packageHandler__sub(int size, const char* name, CInStream& stream);
-};
-
-class CTextDepot {
-public:
-    static void init();
-    static void kill();
-};
-

@@ -1,73 +1,75 @@
 // Start-up registration of the physics objects and physical actors (see physobj_classes.h).
 #include "engine/physobj/physobj_classes.h"
 
+#include "engine/entity/actor.h"
+
 void PhysicsJointGlobals::initClass() {}
 
 void SJointData::initClass() {}
 
-CEntityClassType CBarrier::registryEntry("CBarrier");
+CEntityClassType CBarrier::registryEntry("CBarrier", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CBarrier::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CBarrier::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CBoxActor::registryEntry("CBoxActor");
+CEntityClassType CBoxActor::registryEntry("CBoxActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CBoxActor::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CBoxActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CBoxTest::registryEntry("CBoxTest");
+CEntityClassType CBoxTest::registryEntry("CBoxTest", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CBoxTest::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CBoxTest::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CConbelt::registryEntry("CConbelt");
+CEntityClassType CConbelt::registryEntry("CConbelt", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CConbelt::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CConbelt::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CFixedJointActor::registryEntry("CFixedJointActor");
+CEntityClassType CFixedJointActor::registryEntry("CFixedJointActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CFixedJointActor::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CFixedJointActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CHingeActor::registryEntry("CHingeActor");
+CEntityClassType CHingeActor::registryEntry("CHingeActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CHingeActor::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CHingeActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CPhysicsObjectBase::registryEntry("CPhysicsObjectBase");
+CEntityClassType CPhysicsObjectBase::registryEntry("CPhysicsObjectBase", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CPhysicsObjectBase::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CPhysicsObjectBase::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CPhysicsObject::registryEntry("CPhysicsObject");
+CEntityClassType CPhysicsObject::registryEntry("CPhysicsObject", nullptr, nullptr, 1, &CPhysicsObjectBase::registryEntry, 0);
 
-void CPhysicsObject::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CPhysicsObject::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CPlatform::registryEntry("CPlatform");
+CEntityClassType CPlatform::registryEntry("CPlatform", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CPlatform::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CPlatform::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CProp::registryEntry("CProp");
+CEntityClassType CProp::registryEntry("CProp", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CProp::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CProp::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CSpinner::registryEntry("CSpinner");
+CEntityClassType CSpinner::registryEntry("CSpinner", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CSpinner::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CSpinner::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CUniversalJointActor::registryEntry("CUniversalJointActor");
+CEntityClassType CUniversalJointActor::registryEntry("CUniversalJointActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CUniversalJointActor::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CUniversalJointActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CVehicle::registryEntry("CVehicle");
+CEntityClassType CVehicle::registryEntry("CVehicle", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CVehicle::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CVehicle::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CBoat::registryEntry("CBoat");
+CEntityClassType CBoat::registryEntry("CBoat", nullptr, nullptr, 1, &CVehicle::registryEntry, 0);
 
-void CBoat::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CBoat::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CCar::registryEntry("CCar");
+CEntityClassType CCar::registryEntry("CCar", nullptr, nullptr, 1, &CVehicle::registryEntry, 0);
 
-void CCar::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CCar::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CPhysBallActor::registryEntry("CPhysBallActor");
+CEntityClassType CPhysBallActor::registryEntry("CPhysBallActor", nullptr, nullptr, 1, &CVehicle::registryEntry, 0);
 
-void CPhysBallActor::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CPhysBallActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
 void CPhysicsObjectBase::reset() {}
 

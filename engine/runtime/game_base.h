@@ -171,6 +171,19 @@ public:
     // outside the script machine.
     void setPendingFatalMessage(const char* text);
 
+    // ---- The level's actor list -------------------------------------------------------------
+    // Appends the actor (naming a nameless one first); null is ignored.
+    void addActorToList(CActor* actor);
+    void removeActorFromList(CActor* actor);
+    // Names a nameless actor after its class without the leading "C": Spinner0, Spinner1, ...
+    void giveActorUniqueName(CActor* actor);
+    void makeUniqueActorName(char* out, const char* base);
+    // The listed actor of that name (ignoring case), or null.
+    CActor* findActorByName(const char* name);
+    CActor* getFirstActor() const { return mActorListHead; }
+    // Enabled <-> disabled through CActorBase::onEnabled; nothing for null or a deleted actor.
+    void enableActor(CActor* actor, bool on);
+
 protected:
     static constexpr int kLevelSectionCount = 16;
     static constexpr int kCheatWordCount = 20;

@@ -1,6 +1,8 @@
 // Start-up registration of the scene views and HUD overlay (see scene_classes.h).
 #include "engine/scene/scene_classes.h"
 
+#include "engine/entity/actor.h"
+
 void VolFogGlobals::initClass() {}
 
 void OverlayGlobals::initClass() {}
@@ -11,22 +13,22 @@ void SDamageInfo::initClass() {}
 
 void SDOFPlanes::initClass() {}
 
-CEntityClassType CMirror::registryEntry("CMirror");
+CEntityClassType CMirror::registryEntry("CMirror", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CMirror::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CMirror::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CMirrorGizmo::registryEntry("CMirrorGizmo");
+CEntityClassType CMirrorGizmo::registryEntry("CMirrorGizmo", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CMirrorGizmo::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CMirrorGizmo::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CRTTGizmo::registryEntry("CRTTGizmo");
+CEntityClassType CRTTGizmo::registryEntry("CRTTGizmo", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CRTTGizmo::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CRTTGizmo::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CVolFog::registryEntry("CVolFog");
+CEntityClassType CVolFog::registryEntry("CVolFog", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CVolFog::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CVolFog::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType CVolLite::registryEntry("CVolLite");
+CEntityClassType CVolLite::registryEntry("CVolLite", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CVolLite::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void CVolLite::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }

@@ -1,16 +1,18 @@
 // Start-up registration of the game core (see core_classes.h).
 #include "game/core/core_classes.h"
 
+#include "engine/entity/actor.h"
+
 void VelbinGameTypeGlobals::initClass() {}
 
 void VelbinInputGlobals::initClass() {}
 
 void VelbinStatGlobals::initClass() {}
 
-CEntityClassType VelbinActor::registryEntry("VelbinActor");
+CEntityClassType VelbinActor::registryEntry("VelbinActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void VelbinActor::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void VelbinActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-CEntityClassType VelbinGameType::registryEntry("VelbinGameType");
+CEntityClassType VelbinGameType::registryEntry("VelbinGameType", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinGameType::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+void VelbinGameType::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }

@@ -1,102 +1,105 @@
 // Start-up registration of the tower bosses, flocks and level props (see levelactor_classes.h).
 #include "game/levelactors/levelactor_classes.h"
 
-CEntityClassType VelbinCineCam::registryEntry("VelbinCineCam");
+#include "engine/entity/actor.h"
+#include "game/core/core_classes.h"
 
-void VelbinCineCam::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinCineCam::registryEntry("VelbinCineCam", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType VelbinLight::registryEntry("VelbinLight");
+void VelbinCineCam::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinLight::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinLight::registryEntry("VelbinLight", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinSwitch::registryEntry("VelbinSwitch");
+void VelbinLight::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinSwitch::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinSwitch::registryEntry("VelbinSwitch", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinBlockingVolume::registryEntry("VelbinBlockingVolume");
+void VelbinSwitch::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinBlockingVolume::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinBlockingVolume::registryEntry("VelbinBlockingVolume", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinPivot::registryEntry("VelbinPivot");
+void VelbinBlockingVolume::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinPivot::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinPivot::registryEntry("VelbinPivot", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinLinearActuator::registryEntry("VelbinLinearActuator");
+void VelbinPivot::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinLinearActuator::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinLinearActuator::registryEntry("VelbinLinearActuator", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinFlock::registryEntry("VelbinFlock");
+void VelbinLinearActuator::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinFlock::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinFlock::registryEntry("VelbinFlock", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinFlockManipulator::registryEntry("VelbinFlockManipulator");
+void VelbinFlock::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinFlockManipulator::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinFlockManipulator::registryEntry("VelbinFlockManipulator", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinSquidBoss::registryEntry("VelbinSquidBoss");
+void VelbinFlockManipulator::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinSquidBoss::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinSquidBoss::registryEntry("VelbinSquidBoss", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinVampireMonster::registryEntry("VelbinVampireMonster");
+void VelbinSquidBoss::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinVampireMonster::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinVampireMonster::registryEntry("VelbinVampireMonster", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinYeti::registryEntry("VelbinYeti");
+void VelbinVampireMonster::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinYeti::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinYeti::registryEntry("VelbinYeti", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinUnderwaterBubbles::registryEntry("VelbinUnderwaterBubbles");
+void VelbinYeti::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinUnderwaterBubbles::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinUnderwaterBubbles::registryEntry("VelbinUnderwaterBubbles", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinUnderwaterBubbleEmitter::registryEntry("VelbinUnderwaterBubbleEmitter");
+void VelbinUnderwaterBubbles::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinUnderwaterBubbleEmitter::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinUnderwaterBubbleEmitter::registryEntry("VelbinUnderwaterBubbleEmitter", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType VelbinUnderwaterBubbleBV::registryEntry("VelbinUnderwaterBubbleBV");
+void VelbinUnderwaterBubbleEmitter::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinUnderwaterBubbleBV::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinUnderwaterBubbleBV::registryEntry("VelbinUnderwaterBubbleBV", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType VelbinAnimatedTagAttachments::registryEntry("VelbinAnimatedTagAttachments");
+void VelbinUnderwaterBubbleBV::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinAnimatedTagAttachments::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinAnimatedTagAttachments::registryEntry("VelbinAnimatedTagAttachments", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinPirateJoustingGameType::registryEntry("VelbinPirateJoustingGameType");
+void VelbinAnimatedTagAttachments::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinPirateJoustingGameType::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinPirateJoustingGameType::registryEntry("VelbinPirateJoustingGameType", nullptr, nullptr, 1, &VelbinGameType::registryEntry, 0);
 
-CEntityClassType VelbinPirateShip::registryEntry("VelbinPirateShip");
+void VelbinPirateJoustingGameType::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinPirateShip::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinPirateShip::registryEntry("VelbinPirateShip", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinClouds::registryEntry("VelbinClouds");
+void VelbinPirateShip::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinClouds::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinClouds::registryEntry("VelbinClouds", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinLightSwitch::registryEntry("VelbinLightSwitch");
+void VelbinClouds::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinLightSwitch::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinLightSwitch::registryEntry("VelbinLightSwitch", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinModelEmitter::registryEntry("VelbinModelEmitter");
+void VelbinLightSwitch::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinModelEmitter::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinModelEmitter::registryEntry("VelbinModelEmitter", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinRavoDevi::registryEntry("VelbinRavoDevi");
+void VelbinModelEmitter::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinRavoDevi::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinRavoDevi::registryEntry("VelbinRavoDevi", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinRobotBoss::registryEntry("VelbinRobotBoss");
+void VelbinRavoDevi::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinRobotBoss::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinRobotBoss::registryEntry("VelbinRobotBoss", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinProp::registryEntry("VelbinProp");
+void VelbinRobotBoss::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinProp::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinProp::registryEntry("VelbinProp", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinEnvironmentProp::registryEntry("VelbinEnvironmentProp");
+void VelbinProp::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinEnvironmentProp::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinEnvironmentProp::registryEntry("VelbinEnvironmentProp", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType CCinematicSkeletonModel::registryEntry("CCinematicSkeletonModel");
+void VelbinEnvironmentProp::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void CCinematicSkeletonModel::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType CCinematicSkeletonModel::registryEntry("CCinematicSkeletonModel", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+
+void CCinematicSkeletonModel::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }

@@ -1,34 +1,37 @@
 // Start-up registration of the sky-diving mode (see skydiving_classes.h).
 #include "game/skydiving/skydiving_classes.h"
 
-CEntityClassType VelbinSkydivingGameType::registryEntry("VelbinSkydivingGameType");
+#include "engine/entity/actor.h"
+#include "game/core/core_classes.h"
 
-void VelbinSkydivingGameType::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinSkydivingGameType::registryEntry("VelbinSkydivingGameType", nullptr, nullptr, 1, &VelbinGameType::registryEntry, 0);
 
-CEntityClassType VelbinSkyFlyingEnemy::registryEntry("VelbinSkyFlyingEnemy");
+void VelbinSkydivingGameType::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinSkyFlyingEnemy::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinSkyFlyingEnemy::registryEntry("VelbinSkyFlyingEnemy", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinSkyRing::registryEntry("VelbinSkyRing");
+void VelbinSkyFlyingEnemy::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinSkyRing::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinSkyRing::registryEntry("VelbinSkyRing", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinSpline::registryEntry("VelbinSpline");
+void VelbinSkyRing::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinSpline::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinSpline::registryEntry("VelbinSpline", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType VelbinSkyBossBase::registryEntry("VelbinSkyBossBase");
+void VelbinSpline::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinSkyBossBase::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinSkyBossBase::registryEntry("VelbinSkyBossBase", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinSkyBossZeppelin::registryEntry("VelbinSkyBossZeppelin");
+void VelbinSkyBossBase::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinSkyBossZeppelin::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinSkyBossZeppelin::registryEntry("VelbinSkyBossZeppelin", nullptr, nullptr, 1, &VelbinSkyBossBase::registryEntry, 0);
 
-CEntityClassType VelbinSkyBossAirplane::registryEntry("VelbinSkyBossAirplane");
+void VelbinSkyBossZeppelin::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinSkyBossAirplane::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinSkyBossAirplane::registryEntry("VelbinSkyBossAirplane", nullptr, nullptr, 1, &VelbinSkyBossBase::registryEntry, 0);
 
-CEntityClassType VelbinSkyBossPrince::registryEntry("VelbinSkyBossPrince");
+void VelbinSkyBossAirplane::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinSkyBossPrince::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinSkyBossPrince::registryEntry("VelbinSkyBossPrince", nullptr, nullptr, 1, &VelbinSkyBossBase::registryEntry, 0);
+
+void VelbinSkyBossPrince::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }

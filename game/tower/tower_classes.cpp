@@ -1,42 +1,46 @@
 // Start-up registration of the tower game (see tower_classes.h).
 #include "game/tower/tower_classes.h"
 
-CEntityClassType VelbinTower::registryEntry("VelbinTower");
+#include "engine/entity/actor.h"
+#include "engine/physobj/physobj_classes.h"
+#include "game/core/core_classes.h"
 
-void VelbinTower::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinTower::registryEntry("VelbinTower", nullptr, nullptr, 1, &VelbinGameType::registryEntry, 0);
 
-CEntityClassType VelbinPlatform::registryEntry("VelbinPlatform");
+void VelbinTower::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinPlatform::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinPlatform::registryEntry("VelbinPlatform", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinInputModels::registryEntry("VelbinInputModels");
+void VelbinPlatform::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinInputModels::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinInputModels::registryEntry("VelbinInputModels", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-CEntityClassType VelbinShape::registryEntry("VelbinShape");
+void VelbinInputModels::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinShape::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinShape::registryEntry("VelbinShape", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinBlockingVolumeShooter::registryEntry("VelbinBlockingVolumeShooter");
+void VelbinShape::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinBlockingVolumeShooter::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinBlockingVolumeShooter::registryEntry("VelbinBlockingVolumeShooter", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinPibbetSpawn::registryEntry("VelbinPibbetSpawn");
+void VelbinBlockingVolumeShooter::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinPibbetSpawn::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinPibbetSpawn::registryEntry("VelbinPibbetSpawn", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinHammerBlocker::registryEntry("VelbinHammerBlocker");
+void VelbinPibbetSpawn::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinHammerBlocker::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinHammerBlocker::registryEntry("VelbinHammerBlocker", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-CEntityClassType VelbinPhysicsModel::registryEntry("VelbinPhysicsModel");
+void VelbinHammerBlocker::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinPhysicsModel::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinPhysicsModel::registryEntry("VelbinPhysicsModel", nullptr, nullptr, 1, &CPhysicsObject::registryEntry, 0);
 
-CEntityClassType VelbinShapePhys::registryEntry("VelbinShapePhys");
+void VelbinPhysicsModel::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinShapePhys::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinShapePhys::registryEntry("VelbinShapePhys", nullptr, nullptr, 1, &CPhysicsObject::registryEntry, 0);
 
-CEntityClassType VelbinPibbet::registryEntry("VelbinPibbet");
+void VelbinShapePhys::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
 
-void VelbinPibbet::initClass(CEntityClassTypeRegistry* registry) { registry->registerEntityClassType(&registryEntry); }
+CEntityClassType VelbinPibbet::registryEntry("VelbinPibbet", nullptr, nullptr, 1, &CPhysicsObject::registryEntry, 0);
+
+void VelbinPibbet::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }

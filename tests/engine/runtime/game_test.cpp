@@ -191,7 +191,7 @@ TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
         "CVolLite", "CWaterActorBase", "CWaterActor", "CWayPoint", "CWindActor"};
     ASSERT_EQ(gActorClassRegistry.getCount(), int(expected.size()));
     for (int i = 0; i < int(expected.size()); ++i) {
-        EXPECT_EQ(gActorClassRegistry.getClassType(i)->mClassName, expected[size_t(i)]) << i;
+        EXPECT_EQ(gActorClassRegistry.getClassType(i)->className, expected[size_t(i)]) << i;
     }
     EXPECT_NE(gActorClassRegistry.findByClassName("C-Actor-Base"), nullptr);
 

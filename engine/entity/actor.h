@@ -1,0 +1,21 @@
+// CActor: the actor base plus the four operations of actors that can die, spawn and be
+// carried. Concrete actors and the game's actor base derive from it.
+#pragma once
+
+#include "engine/entity/actor_base.h"
+
+class CActor : public CActorBase {
+public:
+    CEntityClassType* getClassType() const override;
+    ~CActor() override;
+
+    // ---- Virtual operations added to the actor base's, in slot order -------------------------
+    virtual int getDeadState();                                           // 84: non-zero when dead
+    virtual bool canSpawn();                                              // 85
+    virtual void spawn(const CVector& pos, const CEulerAngles& orient);   // 86
+    virtual bool canCarryMe();                                            // 87
+
+    static void initClass(CEntityClassTypeRegistry* registry);
+    static CEntityClassType registryEntry;
+    static int fileVersion;
+};

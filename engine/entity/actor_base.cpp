@@ -1,0 +1,684 @@
+// The actor base: construction, properties, set-up, enabling, processing, the intrusive list,
+// the attachment and resting links, and creation and deletion (see actor_base.h).
+#include "engine/entity/actor_base.h"
+
+#include "engine/entity/actor.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/files/stream.h"
+#include "engine/files/string_utils.h"
+#include "engine/files/strlist.h"
+#include "engine/runtime/address_word.h"
+#include "engine/runtime/debug_print.h"
+#include "engine/runtime/fatal.h"
+#include "engine/runtime/frame_number.h"
+#include "engine/runtime/game_base.h"
+#include "engine/runtime/profile.h"
+#include "engine/world/portal_set.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+CEntityClassType CActorBase::registryEntry("CActorBase", nullptr, &CActorBase::fileVersion, 8,
+                                           &CEntity::registryEntry, int(sizeof(CActorBase)));
+int CActorBase::fileVersion = 1;
+int CActorBase::posPropertyIndex = -1;
+int CActorBase::orientPropertyIndex = -1;
+int CActorBase::warpToPropertyIndex = -1;
+
+namespace {
+ProfileTag ourSetupUngracefullyTag("CActor_setupUngracefully");
+
+constexpr float kPi = 3.14159265358979323846f;
+constexpr float kTwoPi = 6.28318530717958647692f;
+constexpr int kNeverVisibleFrames = 999;
+constexpr int kDefaultProcessPriority = 100;
+constexpr float kDefaultProcessRadius = 250.0f;
+constexpr float kMinBoxExtent = 0.01f;
+constexpr int kSaveStateSize = 128;
+constexpr int kDamageFilterArgSize = 8; // {actor, damage record}
+
+const CBoundingBox3D kConstructedBounds(CVector(-4.0f, 0.0f, -4.0f), CVector(4.0f, 8.0f, 4.0f));
+const CBoundingBox3D kFailedSetupBounds(CVector(-3.0f, -3.0f, -3.0f), CVector(3.0f, 3.0f, 3.0f));
+
+CActor* asActor(CActorBase* a) { return static_cast<CActor*>(a); }
+
+float wrapAngle(float a) {
+    if (std::fabs(a) <= kPi) {
+        return a;
+    }
+    return (a + kPi) - std::floor((a + kPi) / kTwoPi) * kTwoPi - kPi;
+}
+
+void storeWord(unsigned char* block, int offset, uint32_t word) { std::memcpy(block + offset, &word, 4); }
+} // namespace
+
+// ---- Construction and destruction --------------------------------------------------------
+
+CActorBase::CActorBase()
+    : levelSection(0), actorFlags(kActorFlag_Draws | kActorFlag_ProcessCandidate), createStatus(kCreateStatusEnabled),
+      pos(0.0f, 0.0f, 0.0f), orient(0.0f, 0.0f, 0.0f), setupState(0), processPriority(kDefaultProcessPriority),
+      processRadius(kDefaultProcessRadius), renderPrepared(false), boundingSphereRadius(0.0f),
+      wBoundsCenter(0.0f, 0.0f, 0.0f), bspNode(-1), bspRoom(-1), bspRoomCount(0),
+      damageFilterEvent("void <actor>_preGetHurt(@CActor actor, @SDamageInfo damage)", kDamageFilterArgSize),
+      firstAttachedChild(nullptr), nextAttachedSibling(nullptr), attachParent(nullptr), restOnActorValid(true),
+      restingOnActor(nullptr), restPart(-1), firstRestingOnMe(nullptr), nextRestingOnSame(nullptr),
+      nextInList(nullptr), listLink(nullptr), lastVisibleFrame(gFrameNumber - kNeverVisibleFrames), enabledFrame(0) {
+    std::memset(name, 0, sizeof(name));
+    std::memset(bspRooms, 0, sizeof(bspRooms));
+    renderStats.reset();
+    bodyMatrix.identity();
+    attachRelXForm.identity();
+    setBoundingBox(kConstructedBounds);
+    bodyMatrix.genMatrix(orient);
+    wBoundsCenter = pos + bodyMatrix.xformB2I(boundingBox.center());
+}
+
+CActorBase::~CActorBase() { releaseLinks(); }
+
+void CActorBase::releaseLinks() {
+    removeFromBsp();
+    detachMe();
+    while (firstAttachedChild) {
+        firstAttachedChild->detachMe();
+    }
+    stopRestingOnActor();
+    releaseRiders();
+    detachFromList();
+    createStatus = kCreateStatusDeleted;
+    setupState = 0;
+}
+
+CEntityClassType* CActorBase::getClassType() const { return &registryEntry; }
+
+// ---- Class registration ------------------------------------------------------------------
+
+void CActorBase::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+    initProperties();
+    KelvoVirtualMachine::forwardDeclareClass("CActor");
+    KelvoVirtualMachine::forwardDeclareClass("CRoom");
+    KelvoVirtualMachine::forwardDeclareClass("SDamageInfo");
+}
+
+// Members are found by offset; the actor has no virtual bases, so offsetof is well defined in
+// practice for this class even though it is not standard-layout.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+void CActorBase::initProperties() {
+    CEntityClassType& c = registryEntry;
+    c.add(CEntityProperty::eDataCharArray, "Name", "name", offsetof(CActorBase, name), true, kNameLength);
+    c.add(CEntityProperty::eDataInt, "Level Section", "levelSection", offsetof(CActorBase, levelSection), true, 4)
+        ->setFlag(CEntityProperty::eFlagNoSave, true);
+    c.add(CEntityProperty::eDataInt, "Initially created", "createStatus", offsetof(CActorBase, createStatus), true, 4);
+    CEntityProperty* row =
+        c.add(CEntityProperty::eDataVector, "Position (x, y, z)", "pos", offsetof(CActorBase, pos), true, 12);
+    row->addNetworkData(offsetof(CActorBase, posHistory));
+    posPropertyIndex = row->index;
+    row = c.add(CEntityProperty::eDataEulerAngles, "Orientation (h, p, b)", "orient", offsetof(CActorBase, orient),
+                true, 12);
+    row->addNetworkData(offsetof(CActorBase, orientHistory));
+    orientPropertyIndex = row->index;
+    row = c.add(CEntityProperty::eDataRPC, "None", "CActorBase_CRPC_warpTo", offsetof(CActorBase, warpCall), true, 48);
+    row->addNetworkData(0);
+    warpToPropertyIndex = row->index;
+    c.add(CEntityProperty::eDataFloat, "Process radius", "processRadius", offsetof(CActorBase, processRadius), true, 4);
+    c.add(CEntityProperty::eDataEventCommand, "onGetHurt Command", "damageFilterEvent",
+          offsetof(CActorBase, damageFilterEvent), true, 20);
+    c.add(CEntityProperty::eDataBool, "Actors can rest on me ?", "restOnActorValid",
+          offsetof(CActorBase, restOnActorValid), true, 1);
+}
+#pragma GCC diagnostic pop
+
+void ActorBaseGlobals::initClass() {}
+
+// ---- Text overrides ----------------------------------------------------------------------
+
+bool CActorBase::writeText(CWriter& writer, String& error) { return CEntity::writeText(writer, error); }
+
+bool CActorBase::readPropertyText(const char* key, CInStream& in, String& error) {
+    if (__kav_stricmp(key, "createStatus") != 0) {
+        return CEntity::readPropertyText(key, in, error);
+    }
+    int value = 0;
+    if (in.scanf("%d", &value) != 1) {
+        return false;
+    }
+    createStatus = value >= 1 ? kCreateStatusEnabled : kCreateStatusDisabled;
+    return true;
+}
+
+bool CActorBase::writePropertyText(const char* key, COutStream& out, String& error) {
+    if (__kav_stricmp(key, "createStatus") != 0) {
+        return CEntity::writePropertyText(key, out, error);
+    }
+    out.printf("%d", createStatus == kCreateStatusEnabled ? 1 : 0);
+    return true;
+}
+
+// ---- Set-up and enabling -----------------------------------------------------------------
+
+void CActorBase::wrapOrientation() {
+    const CEulerAngles wrapped(wrapAngle(orient.pitch), wrapAngle(orient.heading), wrapAngle(orient.bank));
+    if (wrapped.pitch != orient.pitch || wrapped.heading != orient.heading || wrapped.bank != orient.bank) {
+        setDirtyBit(orientPropertyIndex);
+        orient = wrapped;
+    }
+}
+
+bool CActorBase::setup(String& error, CStrList& warnings) {
+    wrapOrientation();
+    bodyMatrix.genMatrix(orient);
+    wBoundsCenter = pos + bodyMatrix.xformB2I(boundingBox.center());
+    if (bspNode >= 0) {
+        gPortalSet->putActorIntoBsp(asActor(this));
+    }
+    if (CActor* parent = attachParent) {
+        // Attached in a level or a saved state: link up with the parent again. A parent read from
+        // data does not list this actor yet, and detaching from it would find it missing.
+        bool listed = false;
+        for (CActor* c = parent->firstAttachedChild; c; c = c->nextAttachedSibling) {
+            listed = listed || c == this;
+        }
+        if (!listed) {
+            attachParent = nullptr;
+            nextAttachedSibling = nullptr;
+        }
+        const String tag(attachTagName);
+        if (tag.isEmpty()) {
+            parent->attachActor(asActor(this));
+        } else {
+            parent->attachActorToTag(asActor(this), tag, false);
+        }
+    }
+    lastVisibleFrame = gFrameNumber - kNeverVisibleFrames;
+    actorFlags &= ~kActorFlag_Processes;
+    if (getClassType()->flags & CEntityClassType::kFlagDeprecated) {
+        warnings.addf("Actor class '%s' is deprecated.  Please find another solution.", getClassName());
+    }
+    if (!damageFilterEvent.setup(error)) {
+        return false;
+    }
+    initNetworkHistory();
+    return true;
+}
+
+bool CActorBase::setupGracefully(String& error, CStrList& warnings) {
+    setupState = 1;
+    if (setup(error, warnings)) {
+        setupState = 2;
+        onEnabled(createStatus == kCreateStatusEnabled);
+        return true;
+    }
+    setupState = -1;
+    setBoundingBox(kFailedSetupBounds);
+    return false;
+}
+
+void CActorBase::setupUngracefully() {
+    profileBegin(ourSetupUngracefullyTag);
+    String error;
+    CStrList warnings; // dropped: nobody is there to read them
+    if (!setupGracefully(error, warnings)) {
+        GTFO("Cant' setup actor %s.  %s", name, static_cast<const char*>(error));
+    }
+    profileEnd(ourSetupUngracefullyTag);
+}
+
+void CActorBase::onEnabled(bool on) {
+    if (on) {
+        createStatus = kCreateStatusEnabled;
+    } else {
+        if (actorFlags & kActorFlag_Processes) {
+            stopProcessing(eStopProcessingDisabled);
+        }
+        stopRestingOnActor();
+        releaseRiders();
+        createStatus = kCreateStatusDisabled;
+    }
+    if ((on || CEntity::editorMode) && setupState == 2) {
+        if (bspNode == -1) {
+            gPortalSet->putActorIntoBsp(asActor(this));
+        }
+    } else {
+        removeFromBsp();
+    }
+}
+
+void CActorBase::enable(bool on) {
+    if (gGameBase) {
+        gGameBase->enableActor(asActor(this), on);
+    }
+}
+
+void CActorBase::removeFromBsp() {
+    if (bspNode >= 0) {
+        gPortalSet->removeActorFromBsp(asActor(this));
+    }
+    bspNode = -1;
+    bspRoom = -1;
+    bspRoomCount = 0;
+}
+
+// ---- Processing --------------------------------------------------------------------------
+
+void CActorBase::process(float) {
+    debugPrintf("**WARNING** Actor %s is flushing CPU cycles down the toilet and should turn off the "
+                "kActorFlag_Processes flag\n",
+                name);
+}
+
+void CActorBase::processAutonomy(float) {}
+
+void CActorBase::processInterpolation(float) {}
+
+void CActorBase::startProcessing() { actorFlags |= kActorFlag_Processes; }
+
+void CActorBase::stopProcessing(EStopProcessingReason) { actorFlags &= ~kActorFlag_Processes; }
+
+int CActorBase::getDefaultProcessPriority() const { return kDefaultProcessPriority; }
+
+void CActorBase::beginCinematControl() { actorFlags |= kActorFlag_CinematControl; }
+
+void CActorBase::endCinematControl() { actorFlags &= ~kActorFlag_CinematControl; }
+
+void CActorBase::onCinematApplied() {}
+
+int CActorBase::getLocalPlayerIndex() const { return -1; }
+
+void CActorBase::setLocalPlayerIndex(int) {}
+
+void CActorBase::setProcessRadius(float radius) {
+    if (radius >= 0.0f) {
+        processRadius = radius;
+    }
+}
+
+// ---- Pose and bounds ---------------------------------------------------------------------
+
+void CActorBase::setPos(const CVector* newPos, const CMatrix* matrix) {
+    if (newPos && !(*newPos == pos)) {
+        setDirtyBit(posPropertyIndex);
+        pos = *newPos;
+    }
+    if (matrix) {
+        bodyMatrix = *matrix;
+        const CEulerAngles angles = bodyMatrix.extractPBH();
+        if (angles.pitch != orient.pitch || angles.heading != orient.heading || angles.bank != orient.bank) {
+            setDirtyBit(orientPropertyIndex);
+            orient = angles;
+        }
+    }
+    if (newPos || matrix) {
+        wBoundsCenter = pos + bodyMatrix.xformB2I(boundingBox.center());
+        if (bspNode != -1) {
+            gPortalSet->putActorIntoBsp(asActor(this));
+        }
+    }
+}
+
+void CActorBase::warpTo(const CVector& newPos, const CMatrix& matrix) {
+    stopRestingOnActor();
+    const bool posChanged = !(newPos == pos);
+    const bool matrixChanged = !(matrix == bodyMatrix);
+    if (posChanged || matrixChanged) {
+        setPos(posChanged ? &newPos : nullptr, matrixChanged ? &matrix : nullptr);
+    }
+}
+
+void CActorBase::setBoundingBox(const CBoundingBox3D& box) {
+    boundingBox = box;
+    float* mn[3] = {&boundingBox.min.x, &boundingBox.min.y, &boundingBox.min.z};
+    float* mx[3] = {&boundingBox.max.x, &boundingBox.max.y, &boundingBox.max.z};
+    for (int axis = 0; axis < 3; ++axis) {
+        if (*mx[axis] - *mn[axis] < kMinBoxExtent) {
+            const float middle = (*mn[axis] + *mx[axis]) * 0.5f;
+            *mn[axis] = middle - kMinBoxExtent * 0.5f;
+            *mx[axis] = middle + kMinBoxExtent * 0.5f;
+        }
+    }
+    boundingSphereRadius = (boundingBox.max - boundingBox.min).length() * 0.5f;
+    wBoundsCenter = pos + bodyMatrix.xformB2I(boundingBox.center());
+    if (bspNode != -1) {
+        gPortalSet->putActorIntoBsp(asActor(this));
+    }
+}
+
+void CActorBase::freeHardware() {}
+
+bool CActorBase::allocHardware(String&, CStrList&) { return true; }
+
+// ---- Drawing, collision and damage hooks -------------------------------------------------
+
+void CActorBase::prepareRender(bool) {}
+
+void CActorBase::setMipDemand(EMipDemand) {}
+
+void CActorBase::addToDisplayList(CDisplayList&) {
+    debugPrintf("**WARNING** Actor %s is flushing CPU cycles down the toilet and should turn off the "
+                "kActorFlag_Xxxx flags\n",
+                name);
+}
+
+void CActorBase::basicDisplayListCallback(SDisplayListCallbackInfo*, void*) {}
+
+float CActorBase::getFloorHeight() { return pos.y; }
+
+bool CActorBase::collideWithMe(CCollisionInfo&) { return false; }
+
+void CActorBase::collisionNotify(int, SCollisionNotify*) {}
+
+bool CActorBase::getHurt(SDamageInfo&) { return true; }
+
+bool CActorBase::computeCollisionResponse(const SCollisionNotify&, CVector*) { return false; }
+
+bool CActorBase::convertDamageToCollision(SDamageInfo&) { return false; }
+
+bool CActorBase::convertCollisionToDamage(int, SCollisionNotify*) { return false; }
+
+bool CActorBase::isAIObstacle(CActor*) { return false; }
+
+void CActorBase::notifySetGeometryChanged(const CVector&, float) {}
+
+void CActorBase::notifyYouHurtMe(CActor*, const SDamageInfo&) {}
+
+void CActorBase::notifyYouHurtMe(CBreaker*, const SDamageInfo&) {}
+
+void CActorBase::addDebugVars(CDevMenuNode*) {}
+
+// ---- Carrying, attachment and resting ----------------------------------------------------
+
+void CActorBase::startBeingCarried(CActor*) {}
+
+void CActorBase::stopBeingCarried(CVector*) {}
+
+void CActorBase::stopCarryingObject(CActor*, CVector*) {}
+
+const char* CActorBase::getTagNameForCarryHand(int) { return "unknown"; }
+
+void CActorBase::linkChild(CActor* child) {
+    // A child must not end up among its own ancestors.
+    for (CActorBase* a = this; a; a = a->attachParent) {
+        if (a == child) {
+            GTFO("CActorBase::attachActor - circular involving '%s' and '%s'", name, child->name);
+        }
+    }
+    child->attachParent = asActor(this);
+    child->nextAttachedSibling = firstAttachedChild;
+    firstAttachedChild = child;
+}
+
+void CActorBase::attachActor(CActor* child) {
+    if (!child) {
+        return;
+    }
+    child->stopRestingOnActor();
+    child->detachMe();
+    linkChild(child);
+    child->attachTagName.empty();
+    CXForm childToWorld;
+    CXForm worldToParent;
+    childToWorld.setupLocalToParent(child->pos, child->orient);
+    worldToParent.setupParentToLocal(pos, orient);
+    child->attachRelXForm = childToWorld * worldToParent;
+    child->attachNotify();
+}
+
+void CActorBase::attachActorToTag(CActor* child, const char* tag, bool) {
+    if (!child) {
+        return;
+    }
+    child->stopRestingOnActor();
+    child->detachMe();
+    child->attachRelXForm.identity();
+    CXForm tagToBody;
+    if (!getTagToBodyMatrix(tag, &tagToBody)) {
+        debugPrintf("CActorBase::attachActorToTag - FAILED: Tried to attach actor '%s' to tag '%s' in actor '%s', but "
+                    "the tag couldn't be found.\n",
+                    child->name, tag, name);
+    }
+    linkChild(child);
+    child->attachTagName = tag;
+    child->attachNotify();
+}
+
+void CActorBase::attachNotify() {}
+
+void CActorBase::detachNotify(CActor*) {}
+
+void CActorBase::attachParentMovedNotify(const CXForm&) {}
+
+void CActorBase::attachToActor(CActor* parent) {
+    if (parent) {
+        parent->attachActor(asActor(this));
+    } else {
+        detachMe();
+    }
+}
+
+void CActorBase::detachMe() {
+    CActor* parent = attachParent;
+    if (!parent) {
+        attachTagName.empty();
+        return;
+    }
+    parent->detachNotify(asActor(this));
+    attachParent = nullptr;
+    attachTagName.empty();
+    CActor* next = nextAttachedSibling;
+    nextAttachedSibling = nullptr;
+    CActor** link = &parent->firstAttachedChild;
+    while (*link && *link != this) {
+        link = &(*link)->nextAttachedSibling;
+    }
+    if (!*link) {
+        GTFO("Attach list corruption detected detaching '%s'", name);
+    }
+    *link = next;
+}
+
+void CActorBase::positionAttachedActors() {}
+
+void CActorBase::restOnActor(CActor* support, int part) {
+    if (!support || support == this || support == restingOnActor || attachParent) {
+        return;
+    }
+    stopRestingOnActor();
+    restingOnActor = support;
+    restPart = part;
+    nextRestingOnSame = support->firstRestingOnMe;
+    support->firstRestingOnMe = asActor(this);
+}
+
+void CActorBase::stopRestingOnActor() {
+    CActor* support = restingOnActor;
+    if (!support) {
+        return;
+    }
+    CActor** link = &support->firstRestingOnMe;
+    while (*link && *link != this) {
+        link = &(*link)->nextRestingOnSame;
+    }
+    if (*link) {
+        *link = nextRestingOnSame;
+    }
+    restingOnActor = nullptr;
+    nextRestingOnSame = nullptr;
+}
+
+void CActorBase::restingOnActorNotify(SRestingOnActorNotify& notification) {
+    if (notification.kind == 0) {
+        stopRestingOnActor();
+    } else if (notification.kind == 1) {
+        warpTo(notification.newPos, notification.newMatrix);
+    }
+}
+
+void CActorBase::releaseRiders() {
+    while (CActor* rider = firstRestingOnMe) {
+        SRestingOnActorNotify notification;
+        notification.reset();
+        rider->restingOnActorNotify(notification);
+        // The rider may have left already; make sure it has, or this would never end.
+        if (firstRestingOnMe == rider) {
+            rider->CActorBase::stopRestingOnActor();
+        }
+    }
+}
+
+void SRestingOnActorNotify::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+
+// ---- Saved state -------------------------------------------------------------------------
+
+int CActorBase::getSaveStateSize() { return kSaveStateSize; }
+
+void CActorBase::saveState(COutStream&) {}
+
+bool CActorBase::loadState(CInStream&, String&) { return true; }
+
+// ---- Physical queries --------------------------------------------------------------------
+
+dxBody* CActorBase::getODEBody(CVector*) { return nullptr; }
+
+CVector CActorBase::getBodyCog() { return boundingBox.center(); }
+
+CVector CActorBase::getAngularVelocity() { return vzero; }
+
+CVector CActorBase::getPointVelocity(const CVector& wPoint) {
+    return getInertialVelocity() + getAngularVelocity().crossProduct(wPoint - pos);
+}
+
+float CActorBase::getMass() { return 0.0f; }
+
+void CActorBase::setInertialVelocity(const CVector&) {}
+
+void CActorBase::receiveImpulseForce(const CVector&, const CVector*) {}
+
+CVector CActorBase::getLookAtPoint() { return pos; }
+
+int CActorBase::getAimPointList(CVector*) { return 0; }
+
+bool CActorBase::isMoving() { return false; }
+
+CVector CActorBase::getFocusPoint() { return wBoundsCenter; }
+
+void CActorBase::debugAimPoints() {}
+
+CVector CActorBase::getInertialVelocity() { return vzero; }
+
+// ---- Script hooks ------------------------------------------------------------------------
+
+bool CActorBase::callEventCommandPassingThis(const CEventCommand& command) {
+    unsigned char block[4];
+    storeWord(block, 0, addressToWord(this));
+    return command.call(block, int(sizeof(block)), nullptr);
+}
+
+bool CActorBase::callEventConditionPassingThis(const CEventCondition& condition) {
+    unsigned char block[8];
+    storeWord(block, 0, 0);
+    storeWord(block, 4, addressToWord(this));
+    if (!condition.call(block, int(sizeof(block)), nullptr)) {
+        return false;
+    }
+    uint32_t answer;
+    std::memcpy(&answer, block, 4);
+    return answer != 0;
+}
+
+bool CActorBase::getTagToBodyMatrix(const char*, CXForm*) { return false; }
+
+void* CActorBase::getModelInstancePtr() { return nullptr; }
+
+void* CActorBase::getDFMInstancePtr() { return nullptr; }
+
+int CActorBase::startTrackedEffect(const char*) { return 0; }
+
+int CActorBase::startSfxTracked(const char*) { return 0; }
+
+CActor* CActorBase::whoIsCarryingMe() { return nullptr; }
+
+bool CActorBase::isHidden() const { return false; }
+
+// ---- The intrusive list ------------------------------------------------------------------
+
+void CActorBase::addToEndOfList(CActor** head) {
+    detachFromList();
+    CActor** link = head;
+    while (*link) {
+        link = &(*link)->nextInList;
+    }
+    *link = asActor(this);
+    listLink = link;
+    nextInList = nullptr;
+}
+
+void CActorBase::detachFromList() {
+    if (!listLink) {
+        return;
+    }
+    *listLink = nextInList;
+    if (nextInList) {
+        nextInList->listLink = listLink;
+    }
+    nextInList = nullptr;
+    listLink = nullptr;
+}
+
+// ---- Creation and deletion ---------------------------------------------------------------
+
+void CActorBase::deleteThis() { delete this; }
+
+CActor* createActorOfType(const char* className, char* errorText, int errorSize) {
+    String error;
+    CEntity* entity = gActorClassRegistry.createByClassName(className, error);
+    if (!entity && errorText) {
+        copyErrorText(errorText, errorSize, error);
+    }
+    return static_cast<CActor*>(CEntity::cast(entity, CActor::registryEntry.nameHash));
+}
+
+CActor* createActorOfType(const char* className, CVector wPos) {
+    String error;
+    CEntity* entity = gActorClassRegistry.createByClassName(className, error);
+    if (!entity) {
+        debugPrintf("%s\n", static_cast<const char*>(error));
+        return nullptr;
+    }
+    CActor* actor = static_cast<CActor*>(entity);
+    if (gGameBase) {
+        gGameBase->giveActorUniqueName(actor);
+        gGameBase->addActorToList(actor);
+    }
+    CStrList warnings;
+    if (!actor->setupGracefully(error, warnings)) {
+        if (gGameBase) {
+            gGameBase->aboutToRemoveActor(actor);
+        }
+        actor->deleteThis();
+        debugPrintf("Can't setup actor.  %s\n", static_cast<const char*>(error));
+        return nullptr;
+    }
+    CMatrix upright;
+    upright.genMatrix(kZeroEulerAngles);
+    actor->warpTo(wPos, upright);
+    if (actor->bodyMatrix == upright) {
+        if (actor->orient.pitch != 0.0f || actor->orient.heading != 0.0f || actor->orient.bank != 0.0f) {
+            actor->setDirtyBit(CActorBase::orientPropertyIndex);
+            actor->orient = kZeroEulerAngles;
+        }
+    }
+    debugPrintf("Created actor '%s' of class '%s\n", actor->name, actor->getClassName());
+    return actor;
+}
+
+void deleteActor(CActor* actor) {
+    if (!actor) {
+        return;
+    }
+    if (gGameBase) {
+        gGameBase->aboutToRemoveActor(actor);
+    }
+    actor->deleteThis();
+}

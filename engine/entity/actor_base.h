@@ -1,0 +1,261 @@
+// The actor base: everything placed in a level (props, characters, triggers, lights, game
+// types) is a CActorBase. It holds what every such object has (a unique name, a pose, bounds,
+// BSP bookkeeping, attachment and resting links, a damage hook, the process flags) and defines
+// the virtual interface through which the engine sets actors up, enables them, processes them
+// each frame, draws, collides with, damages and saves them. The virtual operations are
+// declared in slot order: derived classes override against that order.
+#pragma once
+
+#include "engine/entity/entity.h"
+#include "engine/entity/eventobj.h"
+#include "engine/files/kstring.h"
+#include "engine/math/bbox.h"
+#include "engine/math/matrix.h"
+#include "engine/math/vector.h"
+#include "engine/math/xform.h"
+#include "engine/render/render_stats.h"
+
+class CActor;
+class CBreaker;
+class CCollisionInfo;
+class CDevMenuNode;
+class CDisplayList;
+class CInStream;
+class COutStream;
+class CStrList;
+class SDamageInfo;
+struct SCollisionNotify;
+struct SDisplayListCallbackInfo;
+struct SRestingOnActorNotify;
+struct dxBody;
+enum EMipDemand : int;
+
+// Actor flag bits (actorFlags).
+constexpr unsigned kActorFlag_Draws = 0x1;
+constexpr unsigned kActorFlag_Collidable = 0x4;
+constexpr unsigned kActorFlag_ProcessCandidate = 0x8;
+constexpr unsigned kActorFlag_Processes = 0x10;
+constexpr unsigned kActorFlag_BodyMoved = 0x20;
+constexpr unsigned kActorFlag_Transient = 0x40;
+constexpr unsigned kActorFlag_CinematControl = 0x80;
+constexpr unsigned kActorFlag_NoCull = 0x100;
+constexpr unsigned kActorFlag_AlwaysVisible = 0x200;
+
+// createStatus words: magic values, so a stray write is not mistaken for a state.
+constexpr int kCreateStatusEnabled = 0x78A123;
+constexpr int kCreateStatusDisabled = 0x6F3874E;
+constexpr int kCreateStatusDeleted = 0x495FD67;
+
+// Why an actor stops processing (the base ignores it): 0 when disabled, 2 when the process list
+// drops it.
+enum EStopProcessingReason : int {
+    eStopProcessingDisabled = 0,
+    eStopProcessingOutOfRange = 2,
+};
+
+class CActorBase : public CEntity {
+public:
+    // Network history of a replicated pose member and the replicated teleport. Their contents
+    // come with replication.
+    class Cpos_NetHistory {};
+    class Corient_NetHistory {};
+    class CRPC_warpTo {};
+
+    static constexpr int kMaxBspRooms = 8;
+    static constexpr int kNameLength = 32;
+
+    CActorBase();
+
+    // ---- Virtual operations, in slot order (0 to 9 are the entity's) -------------------------
+    CEntityClassType* getClassType() const override;                                    // 0
+    bool writeText(CWriter& writer, String& error) override;                            // 5
+    bool readPropertyText(const char* key, CInStream& in, String& error) override;      // 6
+    bool writePropertyText(const char* key, COutStream& out, String& error) override;   // 7
+    ~CActorBase() override = 0;                                                         // 9
+    virtual void onEnabled(bool on);                                                    // 10
+    virtual void setPos(const CVector* pos, const CMatrix* matrix);                     // 11
+    virtual void warpTo(const CVector& pos, const CMatrix& matrix);                     // 12
+    virtual void freeHardware();                                                        // 13
+    virtual bool allocHardware(String& error, CStrList& warnings);                      // 14
+    virtual bool setup(String& error, CStrList& warnings);                              // 15
+    virtual void process(float dt);                                                     // 16
+    virtual void processAutonomy(float dt);                                             // 17
+    virtual void processInterpolation(float dt);                                        // 18
+    virtual void startProcessing();                                                     // 19
+    virtual void stopProcessing(EStopProcessingReason reason);                          // 20
+    virtual int getDefaultProcessPriority() const;                                      // 21
+    virtual void beginCinematControl();                                                 // 22
+    virtual void endCinematControl();                                                   // 23
+    virtual void onCinematApplied();                                                    // 24
+    virtual int getLocalPlayerIndex() const;                                            // 25
+    virtual void setLocalPlayerIndex(int index);                                        // 26
+    virtual void prepareRender(bool prepare);                                           // 27
+    virtual void setMipDemand(EMipDemand demand);                                       // 28
+    virtual void addToDisplayList(CDisplayList& list);                                  // 29
+    virtual void basicDisplayListCallback(SDisplayListCallbackInfo* info, void* data);  // 30
+    virtual float getFloorHeight();                                                     // 31
+    virtual bool collideWithMe(CCollisionInfo& info);                                   // 32
+    virtual void collisionNotify(int count, SCollisionNotify* reports);                 // 33
+    virtual bool getHurt(SDamageInfo& damage);                                          // 34
+    virtual bool computeCollisionResponse(const SCollisionNotify& report, CVector* impulse); // 35
+    virtual bool convertDamageToCollision(SDamageInfo& damage);                         // 36
+    virtual bool convertCollisionToDamage(int count, SCollisionNotify* reports);        // 37
+    virtual bool isAIObstacle(CActor* asker);                                           // 38
+    virtual void notifySetGeometryChanged(const CVector& centre, float radius);         // 39
+    virtual void notifyYouHurtMe(CActor* victim, const SDamageInfo& damage);            // 40
+    virtual void notifyYouHurtMe(CBreaker* victim, const SDamageInfo& damage);          // 41
+    virtual void addDebugVars(CDevMenuNode* node);                                      // 42
+    virtual void startBeingCarried(CActor* carrier);                                    // 43
+    virtual void stopBeingCarried(CVector* velocity);                                   // 44
+    virtual void stopCarryingObject(CActor* object, CVector* velocity);                 // 45
+    virtual const char* getTagNameForCarryHand(int hand);                               // 46
+    virtual void attachActor(CActor* child);                                            // 47
+    virtual void attachNotify();                                                        // 48
+    virtual void detachNotify(CActor* child);                                           // 49
+    virtual void attachParentMovedNotify(const CXForm& parentToWorld);                  // 50
+    virtual void restOnActor(CActor* support, int part);                                // 51
+    virtual void stopRestingOnActor();                                                  // 52
+    virtual void restingOnActorNotify(SRestingOnActorNotify& notification);             // 53
+    virtual int getSaveStateSize();                                                     // 54
+    virtual void saveState(COutStream& out);                                            // 55
+    virtual bool loadState(CInStream& in, String& error);                               // 56
+    virtual dxBody* getODEBody(CVector* point);                                         // 57
+    virtual CVector getBodyCog();                                                       // 58
+    virtual CVector getAngularVelocity();                                               // 59
+    virtual CVector getPointVelocity(const CVector& wPoint);                            // 60
+    virtual float getMass();                                                            // 61
+    virtual void setInertialVelocity(const CVector& velocity);                          // 62
+    virtual void receiveImpulseForce(const CVector& impulse, const CVector* wPoint);    // 63
+    virtual CVector getLookAtPoint();                                                   // 64
+    virtual int getAimPointList(CVector* out);                                          // 65
+    virtual bool isMoving();                                                            // 66
+    virtual CVector getFocusPoint();                                                    // 67
+    virtual void debugAimPoints();                                                      // 68
+    virtual bool callEventCommandPassingThis(const CEventCommand& command);             // 69
+    virtual bool callEventConditionPassingThis(const CEventCondition& condition);       // 70
+    virtual bool getTagToBodyMatrix(const char* tag, CXForm* out);                      // 71
+    virtual void* getModelInstancePtr();                                                // 72
+    virtual void* getDFMInstancePtr();                                                  // 73
+    virtual void deleteThis();                                                          // 74
+    virtual int startTrackedEffect(const char* name);                                   // 75
+    virtual void attachToActor(CActor* parent);                                         // 76
+    virtual void detachMe();                                                            // 77
+    virtual CActor* whoIsCarryingMe();                                                  // 78
+    virtual bool isHidden() const;                                                      // 79
+    virtual CVector getInertialVelocity();                                              // 80
+    virtual void positionAttachedActors();                                              // 81
+    virtual int startSfxTracked(const char* name);                                      // 82
+    virtual void setProcessRadius(float radius);                                        // 83
+
+    // ---- Non-virtual operations --------------------------------------------------------------
+    // setup with the state bookkeeping: failure leaves setupState -1 and the 6-foot cube bounds.
+    bool setupGracefully(String& error, CStrList& warnings);
+    // The same, fatal on failure.
+    void setupUngracefully();
+    // Asks the game to enable or disable the actor.
+    void enable(bool on);
+    bool isEnabled() const { return createStatus == kCreateStatusEnabled; }
+
+    // Stores the local bounds (each axis at least 0.01 wide) and derives the sphere and centre.
+    void setBoundingBox(const CBoundingBox3D& box);
+
+    // Attaches the child to a model tag of this actor (identity relative transform when the tag
+    // cannot be found).
+    void attachActorToTag(CActor* child, const char* tag, bool useCurrentRelativePosition);
+
+    // The intrusive actor list: both keep nextInList and listLink consistent.
+    void addToEndOfList(CActor** head);
+    void detachFromList();
+
+    const char* getName() const { return name; }
+
+    static void initClass(CEntityClassTypeRegistry* registry);
+    static void initProperties();
+    static CEntityClassType registryEntry;
+    static int fileVersion;
+    // Row indexes of the replicated pose, for marking them dirty.
+    static int posPropertyIndex;
+    static int orientPropertyIndex;
+    static int warpToPropertyIndex;
+
+    char name[kNameLength];
+    int levelSection;
+    unsigned actorFlags;
+    int createStatus;
+    CVector pos;
+    Cpos_NetHistory posHistory;
+    CEulerAngles orient; // radians
+    Corient_NetHistory orientHistory;
+    CMatrix bodyMatrix; // genMatrix(orient)
+    CRPC_warpTo warpCall;
+    int setupState; // 0 not set up, 1 running, 2 set up, -1 failed
+    int processPriority;
+    float processRadius;
+    bool renderPrepared;
+    SRenderStats renderStats;
+    float boundingSphereRadius;
+    CVector wBoundsCenter;
+    // Where the level set filed the actor; only the level set writes these (removal resets).
+    int bspNode;
+    int bspRoom;
+    int bspRoomCount;
+    int bspRooms[kMaxBspRooms];
+    CEventCommand damageFilterEvent;
+    CActor* firstAttachedChild;
+    CActor* nextAttachedSibling;
+    CActor* attachParent;
+    String attachTagName;
+    CXForm attachRelXForm;
+    bool restOnActorValid;
+    CActor* restingOnActor;
+    int restPart;
+    CActor* firstRestingOnMe;
+    CActor* nextRestingOnSame;
+    CBoundingBox3D boundingBox; // body space
+    CActor* nextInList;
+    CActor** listLink; // the pointer that points at this actor; null on no list
+    int lastVisibleFrame;
+    int enabledFrame;
+
+protected:
+    // Destruction's unlinking: out of the BSP, detached from parent and children, released from
+    // support and riders, off the list; createStatus deleted. Run by the CActor destructor while
+    // the object is still a CActor (so it may be handed on as one), and again, finding nothing
+    // left to do, by the actor base's own destructor.
+    void releaseLinks();
+    // The actor leaves the level set's BSP and its bookkeeping is reset.
+    void removeFromBsp();
+    // Wraps orient into -pi..pi, marking it dirty when an angle changed.
+    void wrapOrientation();
+    // Every rider receives a zeroed notification and stops resting, until none is left.
+    void releaseRiders();
+
+private:
+    // Makes the child this actor's newest child; fatal when that would close a circle.
+    void linkChild(CActor* child);
+};
+
+// The message a support sends to a rider: kind 0 stop resting (all zeros), 1 the support moved.
+struct SRestingOnActorNotify {
+    int kind;
+    CVector oldSupportPos;
+    CMatrix oldSupportMatrix;
+    CVector newPos;
+    CMatrix newMatrix;
+
+    void reset();
+};
+
+// Creates an actor by class name; only constructs it. On failure the error is copied into
+// `errorText` (a buffer of `errorSize` bytes) when that is not null.
+CActor* createActorOfType(const char* className, char* errorText, int errorSize);
+// Creates, names, lists, sets up and places an actor at run time; null after printing the
+// reason on failure.
+CActor* createActorOfType(const char* className, CVector wPos);
+// Tells the game the actor goes, then deletes it; nothing for null.
+void deleteActor(CActor* actor);
+
+class ActorBaseGlobals {
+public:
+    static void initClass();
+};

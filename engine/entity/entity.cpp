@@ -1,0 +1,80 @@
+// Entities and the global entity (see entity.h). The property text forms live in
+// entity_text.cpp.
+#include "engine/entity/entity.h"
+
+#include "engine/entity/script/kelvo.h"
+
+#include <cstring>
+
+CEntityClassType CEntity::registryEntry("CEntity", nullptr, &CEntity::fileVersion, 1, nullptr, int(sizeof(CEntity)));
+int CEntity::fileVersion = 1;
+bool CEntity::editorMode = false;
+
+CEntityClassType CGlobalEntity::registryEntry("CGlobalEntity", nullptr, nullptr, 1, &CEntity::registryEntry,
+                                              int(sizeof(CGlobalEntity)));
+
+namespace {
+CGlobalEntity ourGlobalEntity;
+}
+CGlobalEntity* gGlobalEntity = &ourGlobalEntity;
+
+CEntity::CEntity() : isRemoteReplica(0), createdByRemote(0), handleSlot(0), handleSerial(0), dirtyBits{0, 0, 0, 0} {
+    CEntityHandleBase::registerEntity(this);
+}
+
+CEntity::~CEntity() { CEntityHandleBase::releaseEntity(this); }
+
+int CEntity::getMemorySizeInBytes() const { return getClassType()->instanceSize; }
+
+void CEntity::sync() {}
+
+void CEntity::initNetworkHistory() {}
+
+bool CEntity::isOfType(const char* expression) const {
+    if (!expression) {
+        return false;
+    }
+    const char* cursor = expression;
+    return CEntityClassTypeRegistry::isOfTypeExp(getClassType(), cursor) > 0;
+}
+
+CEntity* CEntity::cast(CEntity* entity, int hash) { return entity && entity->isOfTypeHash(hash) ? entity : nullptr; }
+
+const CEntity* CEntity::cast(const CEntity* entity, int hash) {
+    return entity && entity->isOfTypeHash(hash) ? entity : nullptr;
+}
+
+void CEntity::setDirtyBit(int index) { dirtyBits[(index >> 5) & 3] |= 1u << (31 - (index & 31)); }
+
+void CEntity::clearDirtyBit(int index) { dirtyBits[(index >> 5) & 3] &= ~(1u << (31 - (index & 31))); }
+
+bool CEntity::isDirty(int index) const { return (dirtyBits[(index >> 5) & 3] & (1u << (31 - (index & 31)))) != 0; }
+
+void CEntity::initClass(CEntityClassTypeRegistry* registry) {
+    registry->registerEntityClassType(&registryEntry);
+    KelvoVirtualMachine::exportClass("CEntity", nullptr, -1);
+    // The interpreter's class tests of entity arguments.
+    KelvoVirtualMachine::typeTestHook = [](void* entity, int hash) {
+        return static_cast<CEntity*>(entity)->isOfTypeHash(hash);
+    };
+}
+
+CEntityClassType* CGlobalEntity::getClassType() const { return &registryEntry; }
+
+CGlobalEntity::~CGlobalEntity() = default;
+
+void CGlobalEntity::initClass(CEntityClassTypeRegistry*) {
+    // Never created by name: the class stays out of every registry.
+}
+
+void copyErrorText(char* buffer, int size, const char* text) {
+    if (!buffer || size <= 0) {
+        return;
+    }
+    const size_t length = text ? std::strlen(text) : 0;
+    const size_t n = length < size_t(size - 1) ? length : size_t(size - 1);
+    if (n) {
+        std::memcpy(buffer, text, n);
+    }
+    buffer[n] = 0;
+}

@@ -1,0 +1,56 @@
+// The text forms of property values. A structured-text property's value travels as text in a
+// memory stream; these static conversions of CRWBase (the base of CReader and CWriter) turn
+// that text into engine values and back. Every form is one line of text.
+//
+// readText_* read from the value stream into *out; false with a message in err (and *out
+// unchanged unless stated). writeText_* write the value's text; the "slammed to zero" forms
+// succeed with a warning in err.
+#pragma once
+
+class CInStream;
+class COutStream;
+class String;
+class CVector;
+class CEulerAngles;
+class CTextDepotTag;
+struct textureStruct;
+
+constexpr int kValueLineSize = 2048; // value lines hold at most 2,047 characters
+constexpr int kFormatFloatBufferSize = 64;
+
+class CRWBase {
+  public:
+    virtual ~CRWBase();
+
+    // Prints value with `decimals` decimals into buffer (kFormatFloatBufferSize bytes), drops
+    // trailing zeros and a trailing point, and turns "-0" into "0". Returns buffer.
+    static char* formatFloat(char* buffer, float value, int decimals);
+
+    static bool readText_int(CInStream& in, int* out, String& err);
+    static bool writeText_int(COutStream& out, const int* value, String& err);
+    static bool readText_unsigned(CInStream& in, unsigned int* out, String& err);
+    static bool writeText_unsigned(COutStream& out, const unsigned int* value, String& err);
+    static bool readText_float(CInStream& in, float* out, String& err);
+    static bool writeText_float(COutStream& out, const float* value, String& err);
+    // Any integer above 0 is true; 0 and negatives are false. Written as 0 or 1.
+    static bool readText_bool(CInStream& in, bool* out, String& err);
+    static bool writeText_bool(COutStream& out, const bool* value, String& err);
+    // The first line of the value into out, which holds capacity bytes with the terminator.
+    // An empty value gives an empty text.
+    static bool readText_cstring(CInStream& in, char* out, int capacity, String& err);
+    static bool writeText_cstring(COutStream& out, const char* value, String& err);
+    static bool readText_String(CInStream& in, String* out, String& err);
+    static bool writeText_String(COutStream& out, const String* value, String& err);
+    static bool readText_CTextDepotTag(CInStream& in, CTextDepotTag* out, String& err);
+    static bool writeText_CTextDepotTag(COutStream& out, const CTextDepotTag* value, String& err);
+    // "x, y, z": each comma directly after its number.
+    static bool readText_CVector(CInStream& in, CVector* out, String& err);
+    static bool writeText_CVector(COutStream& out, const CVector* value, String& err);
+    // "heading, pitch, bank" in degrees; with wrap each angle is brought into [-pi, pi]. Angles
+    // that fail the range test are stored before the test fails.
+    static bool readText_CEulerAngles(CInStream& in, CEulerAngles* out, String& err, bool wrap);
+    static bool writeText_CEulerAngles(COutStream& out, const CEulerAngles* value, String& err);
+    // The texture's name, fewer than 64 characters; nothing is loaded here.
+    static bool readText_textureStruct(CInStream& in, textureStruct* out, String& err);
+    static bool writeText_textureStruct(COutStream& out, const textureStruct* value, String& err);
+};

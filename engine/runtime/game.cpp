@@ -10,6 +10,7 @@
 #include "engine/characters/cinematics.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/effects_classes.h"
+#include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/entity_classes.h"
 #include "engine/entity/network.h"
@@ -564,7 +565,7 @@ bool CGame::gameLoopStart(bool unused, String& error) {
         gGameViewList[1]->reset(gHeroList[1]);
         gGameViewCount = 2;
     } else {
-        gGameViewList[0]->reset(reinterpret_cast<CActor*>(gameType));
+        gGameViewList[0]->reset(gameType);
         gGameViewCount = 1;
     }
     resetMessages();
@@ -573,13 +574,27 @@ bool CGame::gameLoopStart(bool unused, String& error) {
     mFadeElapsed = 0.0f;
     mFadeDuration = 0.0f;
     gOverlay->onGameLoopStart();
-    // The actors' replication change masks are cleared here once actors exist.
+    // Play starts with nothing to replicate: what the loading changed is not news to anyone.
+    for (CActor* actor = mActorListHead; actor; actor = actor->nextInList) {
+        for (uint32_t& word : actor->dirtyBits) {
+            word = 0;
+        }
+    }
     if (!CGameBase::gameLoopStart(unused, error)) {
         return false;
     }
     CPhysicsObjectBase::reset();
     gVelbinInput->finalizeInit();
     gameType->setLocalPlayerIndex(mFirstPlayerController);
+    if (mGameMode == 3) {
+        // A hero missing from the list gets no controller rather than a crash.
+        if (gHeroList[0]) {
+            gHeroList[0]->setLocalPlayerIndex(mFirstPlayerController);
+        }
+        if (gHeroList[1]) {
+            gHeroList[1]->setLocalPlayerIndex(getSecondHeroController());
+        }
+    }
     mBlankFrameCounter = 5;
     doneCachingTextures(1);
     resetControls();
@@ -721,7 +736,25 @@ void CGame::processActors(float dt) {
         return; // a paused time factor stops every actor
     }
     mActorFrameTime = dt;
-    // The actor process list is walked here once actors exist.
+    for (int i = 0; i < mActorProcessCount; ++i) {
+        CActor* actor = mActorProcessList[i];
+        gSimActor = actor;
+        if (actor->actorFlags & kActorFlag_Processes) {
+            if (actor->isRemoteReplica) {
+                actor->processInterpolation(dt); // owned by another console: follow its updates
+            } else {
+                actor->processAutonomy(dt);
+            }
+            // Its autonomy step may have stopped it.
+            if (actor->actorFlags & kActorFlag_Processes) {
+                actor->process(dt);
+            }
+        }
+        if (i == mCharacterCount - 1) {
+            processCharacterPresentation(dt);
+        }
+        gSimActor = nullptr;
+    }
 }
 
 void CGame::processCharacterPresentation(float) {}

@@ -36,6 +36,7 @@ int prevDeltaT = 4096;
 float videoDeltaT = 1.0f / 30.0f;
 
 CGameBase* gGameBase = nullptr;
+CActor* gSimActor = nullptr;
 char gLevelToLoad[64];
 
 namespace {

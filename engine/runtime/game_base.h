@@ -248,4 +248,5 @@ protected:
 };
 
 extern CGameBase* gGameBase;
+extern CActor* gSimActor; // the actor whose process step is running; null between actors
 extern char gLevelToLoad[64];

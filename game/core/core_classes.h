@@ -3,6 +3,7 @@
 // yet (the script machine binds natives), an entity class only enters its name in the registry.
 #pragma once
 
+#include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 
 class VelbinGameTypeGlobals {
@@ -20,18 +21,23 @@ public:
     static void initClass();
 };
 
-class VelbinActor {
+// The game's actor base: an actor and its class record so far.
+class VelbinActor : public CActor {
 public:
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
-class VelbinGameType {
+// A level's game type: the actor that holds the rules of play and the local player's controller.
+class VelbinGameType : public VelbinActor {
 public:
-    int getLocalPlayerIndex() const { return mLocalPlayerIndex; }
-    void setLocalPlayerIndex(int index) { mLocalPlayerIndex = index; }
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    int getLocalPlayerIndex() const override { return mLocalPlayerIndex; }
+    void setLocalPlayerIndex(int index) override { mLocalPlayerIndex = index; }
 
-    int mLocalPlayerIndex = -1;
+    int mLocalPlayerIndex = -1; // controller port of the local player, -1 for none
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };

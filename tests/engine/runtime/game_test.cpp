@@ -2,6 +2,7 @@
 // the entry's handling of a failed start-up.
 #include "engine/runtime/game.h"
 
+#include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/kstring.h"
@@ -42,6 +43,46 @@ protected:
     void TearDown() override { gTimeFactor->reset(); }
 
     void advanceSeconds(double seconds) { OSAdvanceVirtualTime(OSTime(seconds * double(OS_TIMER_CLOCK))); }
+};
+
+// An actor that logs its steps; it may stop processing in its autonomy step.
+std::vector<std::string> theActorSteps;
+
+class CRecordingActor : public CActor {
+public:
+    CRecordingActor(const char* tag, bool processing, bool replica = false, bool stopsInAutonomy = false)
+        : mTag(tag), mStopsInAutonomy(stopsInAutonomy) {
+        if (processing) {
+            actorFlags |= kActorFlag_Processes;
+        }
+        isRemoteReplica = replica ? 1 : 0;
+    }
+    void processAutonomy(float) override {
+        theActorSteps.push_back(mTag + ".autonomy");
+        if (mStopsInAutonomy) {
+            actorFlags &= ~kActorFlag_Processes;
+        }
+    }
+    void processInterpolation(float) override { theActorSteps.push_back(mTag + ".interpolation"); }
+    void process(float dt) override {
+        theActorSteps.push_back(mTag + ".process" + (gSimActor == this ? "" : " without gSimActor"));
+        mLastDt = dt;
+    }
+
+    std::string mTag;
+    bool mStopsInAutonomy;
+    float mLastDt = 0.0f;
+};
+
+// A game object whose process list a test fills; it logs the character presentation step.
+class CActorsGame : public CGame {
+public:
+    void setProcessList(CActor** list, int count, int characterCount) {
+        mActorProcessList = list;
+        mActorProcessCount = count;
+        mCharacterCount = characterCount;
+    }
+    void processCharacterPresentation(float) override { theActorSteps.push_back("presentation"); }
 };
 
 TEST_F(GameTest, HitchIsClippedButRealElapsedTimeIsKept) {
@@ -130,25 +171,57 @@ TEST_F(GameTest, LightFadesOverItsRampDown) {
 }
 
 TEST_F(GameTest, SimulateWithZeroFrameTimeStillStepsPhysics) {
-    TimefactGlobals::setTimeFactor(0.0f, 0.0f);
-    gGame->initFrameTime();
-    advanceSeconds(1.0 / 30.0);
-    gGame->computeFrameTime(1024.0f);
-    float actorTimeBefore = gGame->getActorFrameTime();
-    int steps = gPhysics->getStepCount();
-    double worldTime = gPhysics->getSimulatedTime();
-    gGame->simulate();
-    EXPECT_EQ(gPhysics->getStepCount(), steps + 1);
-    EXPECT_EQ(gPhysics->getLastSubSteps(), 2);
-    EXPECT_NEAR(gPhysics->getSimulatedTime() - worldTime, 1.0 / 30.0, 1e-7);
-    EXPECT_EQ(gGame->getActorFrameTime(), actorTimeBefore); // no actor ran
+    CRecordingActor* actor = new CRecordingActor("actor", true);
+    CActor* list[] = {actor};
+    {
+        CActorsGame game;
+        game.setProcessList(list, 1, 0);
+        TimefactGlobals::setTimeFactor(0.0f, 0.0f);
+        game.initFrameTime();
+        advanceSeconds(1.0 / 30.0);
+        game.computeFrameTime(1024.0f);
+        float actorTimeBefore = game.getActorFrameTime();
+        int steps = gPhysics->getStepCount();
+        double worldTime = gPhysics->getSimulatedTime();
+        theActorSteps.clear();
+        game.simulate();
+        EXPECT_EQ(gPhysics->getStepCount(), steps + 1);
+        EXPECT_EQ(gPhysics->getLastSubSteps(), 2);
+        EXPECT_NEAR(gPhysics->getSimulatedTime() - worldTime, 1.0 / 30.0, 1e-7);
+        EXPECT_TRUE(theActorSteps.empty()); // no actor ran
+        EXPECT_EQ(game.getActorFrameTime(), actorTimeBefore);
+
+        // At normal speed the same step runs the actor.
+        TimefactGlobals::setTimeFactor(1.0f, 0.0f);
+        advanceSeconds(1.0 / 30.0);
+        game.computeFrameTime(1024.0f);
+        game.simulate();
+        EXPECT_EQ(theActorSteps, (std::vector<std::string>{"actor.autonomy", "actor.process"}));
+        game.setProcessList(nullptr, 0, 0);
+    }
+    gGameBase = gGame;
+    delete actor;
 }
 
-TEST_F(GameTest, PendingFatalMessageStopsBeforeTheStep) {
+// Ends the process with status 2 if it ever runs.
+class CExitingActor : public CActor {
+public:
+    CExitingActor() { actorFlags |= kActorFlag_Processes; }
+    void processAutonomy(float) override { _exit(2); }
+    void process(float) override { _exit(2); }
+};
+
+TEST_F(GameTest, PendingFatalMessageStopsBeforeAnyActorRuns) {
     EXPECT_EXIT(
         {
-            gGame->setPendingFatalMessage("script went wrong");
-            gGame->simulate();
+            CActor* list[] = {new CExitingActor};
+            CActorsGame game;
+            game.setProcessList(list, 1, 0);
+            game.initFrameTime();
+            advanceSeconds(1.0 / 30.0);
+            game.computeFrameTime(1024.0f);
+            game.setPendingFatalMessage("script went wrong");
+            game.simulate();
         },
         ::testing::ExitedWithCode(1), "script went wrong");
 }
@@ -339,6 +412,37 @@ TEST(GameTwoHeroes, SecondHeroTakesTheNextActivePlayerWrappingRound) {
         EXPECT_EQ(game.getSecondHeroController(), c.expected) << c.what;
     }
     gGameBase = gGame;
+}
+
+TEST(GameProcessActors, WalksTheProcessListInOrder) {
+    CRecordingActor* owned = new CRecordingActor("owned", true);
+    CRecordingActor* replica = new CRecordingActor("replica", true, true);
+    CRecordingActor* idle = new CRecordingActor("idle", false);
+    CRecordingActor* stopping = new CRecordingActor("stopping", true, false, true);
+    CActor* list[] = {owned, replica, idle, stopping};
+    {
+        CActorsGame game;
+        game.setProcessList(list, 4, 2);
+
+        theActorSteps.clear();
+        game.processActors(0.0f); // a paused time factor stops every actor
+        game.processActors(-0.5f);
+        EXPECT_TRUE(theActorSteps.empty());
+
+        game.processActors(0.05f);
+        const std::vector<std::string> expected = {"owned.autonomy",   "owned.process",      "replica.interpolation",
+                                                   "replica.process",  "presentation",       "stopping.autonomy"};
+        EXPECT_EQ(theActorSteps, expected);
+        EXPECT_EQ(owned->mLastDt, 0.05f);
+        EXPECT_EQ(game.getActorFrameTime(), 0.05f);
+        EXPECT_EQ(gSimActor, nullptr);
+        game.setProcessList(nullptr, 0, 0);
+    }
+    gGameBase = gGame;
+    delete owned;
+    delete replica;
+    delete idle;
+    delete stopping;
 }
 
 // A game object whose start-up fails, to watch the entry's handling of it.

@@ -18,6 +18,7 @@
 #include "platform/os/os.h"
 #include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/temp_disc.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -43,6 +44,12 @@ protected:
     void TearDown() override { gTimeFactor->reset(); }
 
     void advanceSeconds(double seconds) { OSAdvanceVirtualTime(OSTime(seconds * double(OS_TIMER_CLOCK))); }
+
+    // Start-up mounts the disc's archives: a development disc has loose files and none.
+    static void useDevelopmentDisc(CTempDisc& disc) {
+        disc.add("staging.yes", "");
+        disc.mount();
+    }
 };
 
 // An actor that logs its steps; it may stop processing in its autonomy step.
@@ -243,6 +250,8 @@ TEST_F(GameTest, LoadingTickDrawsAtMostEveryTenthOfASecond) {
 TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
     gActorClassRegistry.clear();
     clearPackageLoadHandlers();
+    CTempDisc disc;
+    useDevelopmentDisc(disc);
     CReportCapture capture;
     ASSERT_TRUE(gGame->CGame::init());
     const std::vector<std::string> expected = {
@@ -297,6 +306,8 @@ TEST_F(GameTest, GameLoopWithoutTowersIsAFatalStop) {
 
 // The hook reports only whether 16 KB can still be had: fill MEM1 to below that and ask again.
 TEST_F(GameTest, TextureFailHookReportsOutOfMemory) {
+    CTempDisc disc;
+    useDevelopmentDisc(disc);
     ASSERT_TRUE(gGame->CGame::init());
     ASSERT_NE(gTextureFailHook, nullptr);
     String error;
@@ -318,6 +329,8 @@ TEST_F(GameTest, TextureFailHookReportsOutOfMemory) {
 
 // The shut-down order runs its steps in order, the low-level systems near its end.
 TEST_F(GameTest, KillRunsTheShutDownOrder) {
+    CTempDisc disc;
+    useDevelopmentDisc(disc);
     ASSERT_TRUE(gGame->CGame::init());
     EXPECT_EXIT(
         {
@@ -352,6 +365,8 @@ const char* const kScriptTick = R"K(
 )K";
 
 TEST_F(GameTest, ScriptTickRunsThreadsAndKillsTheOneThatFails) {
+    CTempDisc disc;
+    useDevelopmentDisc(disc);
     ASSERT_TRUE(gGame->CGame::init());
     const KelvoExport* exported = KelvoVirtualMachine::findExport("int subtitleMode");
     ASSERT_NE(exported, nullptr);

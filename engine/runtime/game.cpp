@@ -17,9 +17,9 @@
 #include "engine/envactors/envactor_classes.h"
 #include "engine/files/async_load_manager.h"
 #include "engine/files/file_services.h"
+#include "engine/files/package.h"
 #include "engine/files/stream.h"
 #include "engine/files/stream_file.h"
-#include "engine/files/package.h"
 #include "engine/files/tagged_text_globals.h"
 #include "engine/physics/physics.h"
 #include "engine/physobj/physobj_classes.h"
@@ -93,7 +93,9 @@ constexpr unsigned kLoadingTickInterval = 117964; // 0.1 s of engine ticks
 constexpr float kMaxCinemaBarPosition = 1.5f;
 
 // Installed in gLoadCallback: the package reader keeps the loading screen alive through it.
-void PackageLoadCallback(float, const char*) { gGame->loadingTickCallback(); }
+void PackageLoadCallback(float, const char*) {
+    gGame->loadingTickCallback();
+}
 
 // The texture-failure hook: reports only whether memory ran out; there is no substitute texture.
 int textureFailVelbinWii(textureStruct*, String& error, CStrList&) {
@@ -681,7 +683,9 @@ void CGame::gameLoop() {
     debugPrintf("} CGame::gameLoop()\n");
 }
 
-bool CGame::processGameMenu() { return true; }
+bool CGame::processGameMenu() {
+    return true;
+}
 
 // ---- Simulation step ---------------------------------------------------------------------------------
 
@@ -700,7 +704,9 @@ void CGame::simulate() {
     profileEnd(profileTag_CGame_simulate);
 }
 
-void CGame::simBeginFrame() { CGameBase::simBeginFrame(); }
+void CGame::simBeginFrame() {
+    CGameBase::simBeginFrame();
+}
 
 void CGame::simStepPrePhysics() {
     profileBegin(profileTag_CGame_simStepPrePhysics);
@@ -940,44 +946,82 @@ int CGame::getSecondHeroController() const {
 // ---- Drawing and operations of other parts ---------------------------------------------------------------
 
 void CGame::render() {}
-bool CGame::handleNotifications() { return true; }
+bool CGame::handleNotifications() {
+    return true;
+}
 void CGame::resetMessages() {
     for (float& t : mMessageTimers) {
         t = 0.0f;
     }
 }
-void CGame::unloadEverything() { CGameBase::unloadEverything(); }
-void CGame::resetCaches() { CGameBase::resetCaches(); }
-void CGame::cache(CStrList& errors, CStrList& warnings) { CGameBase::cache(errors, warnings); }
-void CGame::releaseAssets() { CGameBase::releaseAssets(); }
-void CGame::unloadLevel() { CGameBase::unloadLevel(); }
-bool CGame::getReady(CStrList& errors, CStrList& warnings) { return CGameBase::getReady(errors, warnings); }
+void CGame::unloadEverything() {
+    CGameBase::unloadEverything();
+}
+void CGame::resetCaches() {
+    CGameBase::resetCaches();
+}
+void CGame::cache(CStrList& errors, CStrList& warnings) {
+    CGameBase::cache(errors, warnings);
+}
+void CGame::releaseAssets() {
+    CGameBase::releaseAssets();
+}
+void CGame::unloadLevel() {
+    CGameBase::unloadLevel();
+}
+bool CGame::getReady(CStrList& errors, CStrList& warnings) {
+    return CGameBase::getReady(errors, warnings);
+}
 void CGame::updateLevelIndicator(const char*) {}
 void CGame::readIni() {}
 void CGame::writeIni() {}
 void CGame::getStoredMainWindowPosSizeSettings(int&, int&, int&, int&) {}
 void CGame::buildDefaultMenuPage(CDevMenuNode*) {}
 void CGame::addDebugVars(CDevMenuNode*) {}
-void CGame::resetCheats() { CGameBase::resetCheats(); }
+void CGame::resetCheats() {
+    CGameBase::resetCheats();
+}
 void CGame::installController(int) {}
 void CGame::defaultControls() {}
 void CGame::debounceControls(bool) {}
 void CGame::resetControls() {}
-int CGame::getPlayerPhysicalControllerPort(int) { return -1; }
+int CGame::getPlayerPhysicalControllerPort(int) {
+    return -1;
+}
 void CGame::setPlayerPhysicalControllerPort(int, int) {}
-int CGame::getPlayerControllerType(int) { return mControllerType; }
-int CGame::getLogicalControlCount() { return 0; }
-const char* CGame::getLogicalControlDisplayName(int) { return nullptr; }
-const char* CGame::getLogicalControlParserTag(int) { return nullptr; }
-int CGame::getAxisMappingForLogicalControl(const char*, int) { return -1; }
-int CGame::getButtonMappingForLogicalControl(const char*, int) { return -1; }
-int CGame::getKeyMappingForLogicalControl(const char*, int) { return -1; }
-void* CGame::getControlInstance(int) { return nullptr; }
-int CGame::getMemoryUsageReport(COutStream& out, bool detailed) { return CGameBase::getMemoryUsageReport(out, detailed); }
+int CGame::getPlayerControllerType(int) {
+    return mControllerType;
+}
+int CGame::getLogicalControlCount() {
+    return 0;
+}
+const char* CGame::getLogicalControlDisplayName(int) {
+    return nullptr;
+}
+const char* CGame::getLogicalControlParserTag(int) {
+    return nullptr;
+}
+int CGame::getAxisMappingForLogicalControl(const char*, int) {
+    return -1;
+}
+int CGame::getButtonMappingForLogicalControl(const char*, int) {
+    return -1;
+}
+int CGame::getKeyMappingForLogicalControl(const char*, int) {
+    return -1;
+}
+void* CGame::getControlInstance(int) {
+    return nullptr;
+}
+int CGame::getMemoryUsageReport(COutStream& out, bool detailed) {
+    return CGameBase::getMemoryUsageReport(out, detailed);
+}
 void CGame::getFixedMemoryOverhead(int count, int* total, int* staticPart) {
     CGameBase::getFixedMemoryOverhead(count, total, staticPart);
 }
-void CGame::setOverlayEnable(bool enable) { gOverlay->mEnabled = enable; }
+void CGame::setOverlayEnable(bool enable) {
+    gOverlay->mEnabled = enable;
+}
 void CGame::renderLetterbox() {}
 void CGame::renderPerformanceMeters() {}
 void CGame::renderMessages() {}
@@ -987,4 +1031,6 @@ void CGame::killFonts() {}
 void CGame::cacheFonts() {}
 void CGame::loadFont(const char*) {}
 void CGame::scaleFontsToScreenResolution() {}
-int CGame::findLogicalControlByTag(const char*) { return -1; }
+int CGame::findLogicalControlByTag(const char*) {
+    return -1;
+}

@@ -8,7 +8,7 @@
 #include "engine/runtime/game_base.h"
 
 class CGame : public CGameBase {
-public:
+  public:
     static constexpr int kLightPoolSize = 8;
     static constexpr int kPlayerCount = 4;
     static constexpr int kMessageCount = 6;
@@ -20,13 +20,13 @@ public:
         int mType;
         CVector mPosition;
         CVector mSize;
-        CMatrix mOrientation;     // identity from addLight
-        unsigned mColor;          // 0x00RRGGBB
+        CMatrix mOrientation; // identity from addLight
+        unsigned mColor;      // 0x00RRGGBB
         float mIntensity;
-        float mDuration;          // seconds
-        float mRampUp;            // seconds of fade-in, 0 for none
-        float mRampDown;          // seconds of fade-out, 0 for none
-        float mRemaining;         // seconds left
+        float mDuration;  // seconds
+        float mRampUp;    // seconds of fade-in, 0 for none
+        float mRampDown;  // seconds of fade-out, 0 for none
+        float mRemaining; // seconds left
         int mSwitch1;
         int mSwitch2;
         int mLastWord;
@@ -134,9 +134,9 @@ public:
     friend void addLight(CVector position, float radius, CVector rgb, float intensity, float duration, float rampUp,
                          float rampDown);
 
-protected:
+  protected:
     int mControllerType;
-    int mGameMode;           // 3: two heroes on two controllers
+    int mGameMode; // 3: two heroes on two controllers
     CurrentPlayerInfo mCurrentPlayerInfo[kPlayerCount];
     int mFirstPlayerController;
     int mCurrentLevelIndex;

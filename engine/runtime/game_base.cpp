@@ -29,7 +29,6 @@
 #include "game/screens/uilib/cobrisk_2d.h"
 #include "platform/os/os.h"
 
-
 int deltaT = 2184;
 int clipDeltaT = 4096;
 int prevDeltaT = 4096;
@@ -206,7 +205,9 @@ void CGameBase::registerPackageLoadHandlers() {
     CSkeletalSimFileCache::addPackageLoadHandlers();
 }
 
-void CGameBase::createSpecialTextures() { CMini3D::createSpecialTextures(); }
+void CGameBase::createSpecialTextures() {
+    CMini3D::createSpecialTextures();
+}
 
 // ---- Frame clock -------------------------------------------------------------------------------
 
@@ -338,10 +339,14 @@ void CGameBase::setPendingFatalMessage(const char* text) {
 
 // Nothing turns autorun mode on until the autorun commands are read, so a step only reports
 // the state it is in.
-int CGameBase::processAutorunFile() { return mAutorunState; }
+int CGameBase::processAutorunFile() {
+    return mAutorunState;
+}
 
 void CGameBase::buildActiveSetActorList() {}
-VelbinGameType* CGameBase::getCurrentGameTypeActor() { return nullptr; }
+VelbinGameType* CGameBase::getCurrentGameTypeActor() {
+    return nullptr;
+}
 
 // ---- Operations of other parts, empty until those parts are built -------------------------------
 
@@ -350,25 +355,53 @@ void CGameBase::unloadEverything() {}
 void CGameBase::resetCaches() {}
 void CGameBase::cache(CStrList&, CStrList&) {}
 void CGameBase::releaseAssets() {}
-void CGameBase::setWantsOutdoorShadowMaps(bool wants) { mWantsOutdoorShadowMaps = wants; }
+void CGameBase::setWantsOutdoorShadowMaps(bool wants) {
+    mWantsOutdoorShadowMaps = wants;
+}
 void CGameBase::unloadLevel() {}
 void CGameBase::unloadAllMissions() {}
-bool CGameBase::loadLevel(const char*, String&) { return false; }
+bool CGameBase::loadLevel(const char*, String&) {
+    return false;
+}
 void CGameBase::loadingTickCallback() {}
-bool CGameBase::loadLevelFromStream(CInStream&, String&) { return false; }
-bool CGameBase::loadMission(const char*, String&) { return false; }
-bool CGameBase::loadSet(const char*, String&) { return false; }
-bool CGameBase::loadLevelPackages(String&) { return false; }
-bool CGameBase::loadLevelScript(String&) { return false; }
-bool CGameBase::loadScript(const char*, String&) { return false; }
-bool CGameBase::scriptInitializeLevel(String&) { return true; }
-KelvoProgram* CGameBase::createProgram(const char*, String&) { return nullptr; }
-bool CGameBase::exportGlobalsForScript(KelvoProgram*, String&, bool) { return false; }
+bool CGameBase::loadLevelFromStream(CInStream&, String&) {
+    return false;
+}
+bool CGameBase::loadMission(const char*, String&) {
+    return false;
+}
+bool CGameBase::loadSet(const char*, String&) {
+    return false;
+}
+bool CGameBase::loadLevelPackages(String&) {
+    return false;
+}
+bool CGameBase::loadLevelScript(String&) {
+    return false;
+}
+bool CGameBase::loadScript(const char*, String&) {
+    return false;
+}
+bool CGameBase::scriptInitializeLevel(String&) {
+    return true;
+}
+KelvoProgram* CGameBase::createProgram(const char*, String&) {
+    return nullptr;
+}
+bool CGameBase::exportGlobalsForScript(KelvoProgram*, String&, bool) {
+    return false;
+}
 void CGameBase::activateWarpRoom() {}
 void CGameBase::unloadLevelScript() {}
-bool CGameBase::getReady(CStrList&, CStrList&) { return false; }
-bool CGameBase::setupActors(CStrList&, CStrList&) { return false; }
-bool CGameBase::setupCinemats(CStrList&, CStrList&) { return false; }
+bool CGameBase::getReady(CStrList&, CStrList&) {
+    return false;
+}
+bool CGameBase::setupActors(CStrList&, CStrList&) {
+    return false;
+}
+bool CGameBase::setupCinemats(CStrList&, CStrList&) {
+    return false;
+}
 void CGameBase::updateLevelIndicator(const char*) {}
 void CGameBase::readIni() {}
 void CGameBase::writeIni() {}
@@ -399,50 +432,92 @@ void CGameBase::installController(int) {}
 void CGameBase::defaultControls() {}
 void CGameBase::debounceControls(bool) {}
 void CGameBase::resetControls() {}
-int CGameBase::getPlayerPhysicalControllerPort(int) { return -1; }
+int CGameBase::getPlayerPhysicalControllerPort(int) {
+    return -1;
+}
 void CGameBase::setPlayerPhysicalControllerPort(int, int) {}
-int CGameBase::getPlayerControllerType(int) { return 0; }
-int CGameBase::getLogicalControlCount() { return 0; }
-const char* CGameBase::getLogicalControlDisplayName(int) { return nullptr; }
-const char* CGameBase::getLogicalControlParserTag(int) { return nullptr; }
-int CGameBase::getAxisMappingForLogicalControl(const char*, int) { return -1; }
-int CGameBase::getButtonMappingForLogicalControl(const char*, int) { return -1; }
-int CGameBase::getKeyMappingForLogicalControl(const char*, int) { return -1; }
-void* CGameBase::getControlInstance(int) { return nullptr; }
+int CGameBase::getPlayerControllerType(int) {
+    return 0;
+}
+int CGameBase::getLogicalControlCount() {
+    return 0;
+}
+const char* CGameBase::getLogicalControlDisplayName(int) {
+    return nullptr;
+}
+const char* CGameBase::getLogicalControlParserTag(int) {
+    return nullptr;
+}
+int CGameBase::getAxisMappingForLogicalControl(const char*, int) {
+    return -1;
+}
+int CGameBase::getButtonMappingForLogicalControl(const char*, int) {
+    return -1;
+}
+int CGameBase::getKeyMappingForLogicalControl(const char*, int) {
+    return -1;
+}
+void* CGameBase::getControlInstance(int) {
+    return nullptr;
+}
 void CGameBase::queueVideo(const char*) {}
 void CGameBase::playQueuedVideos() {}
 void CGameBase::playVideo(const char*) {}
-void CGameBase::setMovieCaptureEnable(bool enable) { mMovieCapture = enable; }
+void CGameBase::setMovieCaptureEnable(bool enable) {
+    mMovieCapture = enable;
+}
 void CGameBase::queueCredits() {}
-int CGameBase::getMemoryUsageReport(COutStream&, bool) { return 0; }
+int CGameBase::getMemoryUsageReport(COutStream&, bool) {
+    return 0;
+}
 void CGameBase::createMemoryUsageHeader() {}
 void CGameBase::dumpMemoryReports(const char*) {}
-int CGameBase::getActorMemoryUsageReport() { return 0; }
-int CGameBase::getCinematMemoryUsageReport() { return 0; }
+int CGameBase::getActorMemoryUsageReport() {
+    return 0;
+}
+int CGameBase::getCinematMemoryUsageReport() {
+    return 0;
+}
 void CGameBase::getFixedMemoryOverhead(int, int* total, int* staticPart) {
     *total = 0;
     *staticPart = 0;
 }
 void CGameBase::setTrashEnable(bool) {}
 void CGameBase::setOverlayEnable(bool) {}
-void CGameBase::setLetterboxMode(int mode) { mLetterboxMode = mode; }
+void CGameBase::setLetterboxMode(int mode) {
+    mLetterboxMode = mode;
+}
 void CGameBase::renderLetterbox() {}
 void CGameBase::setSubtitle(const char*, float) {}
 void CGameBase::renderPerformanceMeters() {}
 void CGameBase::renderMessages() {}
 void CGameBase::renderScreenFade() {}
 void CGameBase::renderSafeArea() {}
-bool CGameBase::canSkipCinematic() { return false; }
+bool CGameBase::canSkipCinematic() {
+    return false;
+}
 void CGameBase::skipCinematic() {}
-bool CGameBase::supportsLanguage(ELanguage, EPlatform) { return false; }
-void CGameBase::setAllowHeroDamageEnable(bool enable) { mAllowHeroDamage = enable; }
-void CGameBase::setAllowEnemyAttackEnable(bool enable) { mAllowEnemyAttack = enable; }
-void CGameBase::setAllowHeroControlsEnable(bool enable) { mAllowHeroControls = enable; }
-bool CGameBase::consoleHasInputFocus() { return false; } // no developer console on this machine
+bool CGameBase::supportsLanguage(ELanguage, EPlatform) {
+    return false;
+}
+void CGameBase::setAllowHeroDamageEnable(bool enable) {
+    mAllowHeroDamage = enable;
+}
+void CGameBase::setAllowEnemyAttackEnable(bool enable) {
+    mAllowEnemyAttack = enable;
+}
+void CGameBase::setAllowHeroControlsEnable(bool enable) {
+    mAllowHeroControls = enable;
+}
+bool CGameBase::consoleHasInputFocus() {
+    return false;
+} // no developer console on this machine
 void CGameBase::notifySetGeometryPartStatusChanged(CRoom*, bool, bool) {}
 void CGameBase::queueCollisionNotify(const SCollisionNotify&) {}
 void CGameBase::processCollisionNotify() {}
 void CGameBase::resetCollisionNotifyQueue() {}
 void CGameBase::awardAchievement(int) {}
-bool CGameBase::isAchievementUnlocked(int) { return false; }
+bool CGameBase::isAchievementUnlocked(int) {
+    return false;
+}
 void CGameBase::setAchievement(int, bool) {}

@@ -5,7 +5,7 @@
 #pragma once
 
 class ProfileTag {
-public:
+  public:
     // Appends the tag to the list; its id is its position there. Static initialisers only.
     explicit ProfileTag(const char* name);
 

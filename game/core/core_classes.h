@@ -7,23 +7,23 @@
 #include "engine/entity/entity_class_registry.h"
 
 class VelbinGameTypeGlobals {
-public:
+  public:
     static void initClass();
 };
 
 class VelbinInputGlobals {
-public:
+  public:
     static void initClass();
 };
 
 class VelbinStatGlobals {
-public:
+  public:
     static void initClass();
 };
 
 // The game's actor base: an actor and its class record so far.
 class VelbinActor : public CActor {
-public:
+  public:
     CEntityClassType* getClassType() const override { return &registryEntry; }
 
     static CEntityClassType registryEntry;
@@ -32,7 +32,7 @@ public:
 
 // A level's game type: the actor that holds the rules of play and the local player's controller.
 class VelbinGameType : public VelbinActor {
-public:
+  public:
     CEntityClassType* getClassType() const override { return &registryEntry; }
     int getLocalPlayerIndex() const override { return mLocalPlayerIndex; }
     void setLocalPlayerIndex(int index) override { mLocalPlayerIndex = index; }

@@ -33,7 +33,7 @@ namespace {
 
 // Virtual time, the standard time factors and a dark light pool for every test.
 class GameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         OSSetVirtualTime(true);
         gTimeFactor->reset();
@@ -56,7 +56,7 @@ protected:
 std::vector<std::string> theActorSteps;
 
 class CRecordingActor : public CActor {
-public:
+  public:
     CRecordingActor(const char* tag, bool processing, bool replica = false, bool stopsInAutonomy = false)
         : mTag(tag), mStopsInAutonomy(stopsInAutonomy) {
         if (processing) {
@@ -83,7 +83,7 @@ public:
 
 // A game object whose process list a test fills; it logs the character presentation step.
 class CActorsGame : public CGame {
-public:
+  public:
     void setProcessList(CActor** list, int count, int characterCount) {
         mActorProcessList = list;
         mActorProcessCount = count;
@@ -212,7 +212,7 @@ TEST_F(GameTest, SimulateWithZeroFrameTimeStillStepsPhysics) {
 
 // Ends the process with status 2 if it ever runs.
 class CExitingActor : public CActor {
-public:
+  public:
     CExitingActor() { actorFlags |= kActorFlag_Processes; }
     void processAutonomy(float) override { _exit(2); }
     void process(float) override { _exit(2); }
@@ -254,23 +254,99 @@ TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
     useDevelopmentDisc(disc);
     CReportCapture capture;
     ASSERT_TRUE(gGame->CGame::init());
-    const std::vector<std::string> expected = {
-        "CEntity", "CActorBase", "CActor", "CAINode", "CBarrier", "CBoneSimActorBase", "CBoneSimActor", "CBoxActor",
-        "CBoxTest", "CCharacterBase", "CCharacter", "CHuman", "CMainCharacter", "CCinematicSkeletonModel",
-        "VelbinActor", "VelbinGameType", "VelbinCineCam", "VelbinTower", "VelbinPlatform", "VelbinLight",
-        "VelbinSkydivingGameType", "VelbinSkyFlyingEnemy", "VelbinSkyRing", "VelbinSpline", "VelbinSwitch",
-        "VelbinInputModels", "VelbinShape", "VelbinBlockingVolume", "VelbinBlockingVolumeShooter", "VelbinPivot",
-        "VelbinLinearActuator", "VelbinPibbetSpawn", "VelbinFlock", "VelbinFlockManipulator", "VelbinSquidBoss",
-        "VelbinVampireMonster", "VelbinYeti", "VelbinUnderwaterBubbles", "VelbinUnderwaterBubbleEmitter",
-        "VelbinUnderwaterBubbleBV", "VelbinSkyBossBase", "VelbinSkyBossZeppelin", "VelbinSkyBossAirplane",
-        "VelbinSkyBossPrince", "VelbinAnimatedTagAttachments", "VelbinPirateJoustingGameType", "VelbinPirateShip",
-        "VelbinClouds", "VelbinLightSwitch", "VelbinHammerBlocker", "VelbinModelEmitter", "VelbinRavoDevi",
-        "VelbinRobotBoss", "CConbelt", "CCurtain", "CEmitter", "CFixedJointActor", "CGlass", "CGrass", "CHingeActor",
-        "CLiteBulb", "CMediumPeople", "CMirror", "CMirrorGizmo", "CPathPoint", "CPhysicsObjectBase", "CPhysicsObject",
-        "VelbinPhysicsModel", "VelbinShapePhys", "VelbinPibbet", "CSplinePath", "CAiSplinePath", "CCameraPathActor",
-        "CPlatform", "CProp", "VelbinProp", "VelbinEnvironmentProp", "CAnimatedModel", "CRTTGizmo", "CSign",
-        "CSpinner", "CTrigger", "CUniversalJointActor", "CVehicle", "CBoat", "CCar", "CPhysBallActor", "CVolFog",
-        "CVolLite", "CWaterActorBase", "CWaterActor", "CWayPoint", "CWindActor"};
+    const std::vector<std::string> expected = {"CEntity",
+                                               "CActorBase",
+                                               "CActor",
+                                               "CAINode",
+                                               "CBarrier",
+                                               "CBoneSimActorBase",
+                                               "CBoneSimActor",
+                                               "CBoxActor",
+                                               "CBoxTest",
+                                               "CCharacterBase",
+                                               "CCharacter",
+                                               "CHuman",
+                                               "CMainCharacter",
+                                               "CCinematicSkeletonModel",
+                                               "VelbinActor",
+                                               "VelbinGameType",
+                                               "VelbinCineCam",
+                                               "VelbinTower",
+                                               "VelbinPlatform",
+                                               "VelbinLight",
+                                               "VelbinSkydivingGameType",
+                                               "VelbinSkyFlyingEnemy",
+                                               "VelbinSkyRing",
+                                               "VelbinSpline",
+                                               "VelbinSwitch",
+                                               "VelbinInputModels",
+                                               "VelbinShape",
+                                               "VelbinBlockingVolume",
+                                               "VelbinBlockingVolumeShooter",
+                                               "VelbinPivot",
+                                               "VelbinLinearActuator",
+                                               "VelbinPibbetSpawn",
+                                               "VelbinFlock",
+                                               "VelbinFlockManipulator",
+                                               "VelbinSquidBoss",
+                                               "VelbinVampireMonster",
+                                               "VelbinYeti",
+                                               "VelbinUnderwaterBubbles",
+                                               "VelbinUnderwaterBubbleEmitter",
+                                               "VelbinUnderwaterBubbleBV",
+                                               "VelbinSkyBossBase",
+                                               "VelbinSkyBossZeppelin",
+                                               "VelbinSkyBossAirplane",
+                                               "VelbinSkyBossPrince",
+                                               "VelbinAnimatedTagAttachments",
+                                               "VelbinPirateJoustingGameType",
+                                               "VelbinPirateShip",
+                                               "VelbinClouds",
+                                               "VelbinLightSwitch",
+                                               "VelbinHammerBlocker",
+                                               "VelbinModelEmitter",
+                                               "VelbinRavoDevi",
+                                               "VelbinRobotBoss",
+                                               "CConbelt",
+                                               "CCurtain",
+                                               "CEmitter",
+                                               "CFixedJointActor",
+                                               "CGlass",
+                                               "CGrass",
+                                               "CHingeActor",
+                                               "CLiteBulb",
+                                               "CMediumPeople",
+                                               "CMirror",
+                                               "CMirrorGizmo",
+                                               "CPathPoint",
+                                               "CPhysicsObjectBase",
+                                               "CPhysicsObject",
+                                               "VelbinPhysicsModel",
+                                               "VelbinShapePhys",
+                                               "VelbinPibbet",
+                                               "CSplinePath",
+                                               "CAiSplinePath",
+                                               "CCameraPathActor",
+                                               "CPlatform",
+                                               "CProp",
+                                               "VelbinProp",
+                                               "VelbinEnvironmentProp",
+                                               "CAnimatedModel",
+                                               "CRTTGizmo",
+                                               "CSign",
+                                               "CSpinner",
+                                               "CTrigger",
+                                               "CUniversalJointActor",
+                                               "CVehicle",
+                                               "CBoat",
+                                               "CCar",
+                                               "CPhysBallActor",
+                                               "CVolFog",
+                                               "CVolLite",
+                                               "CWaterActorBase",
+                                               "CWaterActor",
+                                               "CWayPoint",
+                                               "CWindActor"};
     ASSERT_EQ(gActorClassRegistry.getCount(), int(expected.size()));
     for (int i = 0; i < int(expected.size()); ++i) {
         EXPECT_EQ(gActorClassRegistry.getClassType(i)->className, expected[size_t(i)]) << i;
@@ -340,8 +416,8 @@ TEST_F(GameTest, KillRunsTheShutDownOrder) {
             size_t open = log.find("CGame::kill() {\n");
             size_t streams = log.find("STREAM: Shutting down stream file I/O system...\n");
             size_t close = log.find("} CGame::kill complete.\n");
-            bool ordered = open != std::string::npos && streams != std::string::npos &&
-                           close != std::string::npos && open < streams && streams < close;
+            bool ordered = open != std::string::npos && streams != std::string::npos && close != std::string::npos &&
+                           open < streams && streams < close;
             if (!ordered) {
                 std::fprintf(stderr, "%s", log.c_str());
             }
@@ -394,7 +470,7 @@ TEST_F(GameTest, ScriptTickRunsThreadsAndKillsTheOneThatFails) {
 
 // A game object whose player slots a test can set.
 class CPlayersGame : public CGame {
-public:
+  public:
     using CGame::getSecondHeroController;
     void setPlayers(int firstController, std::initializer_list<std::pair<int, int>> iconAndController) {
         mFirstPlayerController = firstController;
@@ -445,8 +521,8 @@ TEST(GameProcessActors, WalksTheProcessListInOrder) {
         EXPECT_TRUE(theActorSteps.empty());
 
         game.processActors(0.05f);
-        const std::vector<std::string> expected = {"owned.autonomy",   "owned.process",      "replica.interpolation",
-                                                   "replica.process",  "presentation",       "stopping.autonomy"};
+        const std::vector<std::string> expected = {"owned.autonomy",  "owned.process", "replica.interpolation",
+                                                   "replica.process", "presentation",  "stopping.autonomy"};
         EXPECT_EQ(theActorSteps, expected);
         EXPECT_EQ(owned->mLastDt, 0.05f);
         EXPECT_EQ(game.getActorFrameTime(), 0.05f);
@@ -462,7 +538,7 @@ TEST(GameProcessActors, WalksTheProcessListInOrder) {
 
 // A game object whose start-up fails, to watch the entry's handling of it.
 class CFailingGame : public CGame {
-public:
+  public:
     bool init() override { return false; }
     void run() override { ran = true; }
     void kill() override { killed = true; }

@@ -32,8 +32,8 @@ TEST(TimeFactorRamp, RampToOrFromZeroIsLinearAndFinite) {
     struct Case {
         float start, end, elapsed, expected;
     } cases[] = {
-        {1.0f, 0.0f, 0.5f, 0.5f},  {0.0f, 1.0f, 0.25f, 0.25f}, {1.0f, 0.0f, 0.0f, 1.0f},
-        {1.0f, 0.0f, 1.0f, 0.0f},  {0.0f, 0.0f, 0.5f, 0.0f},   {0.0f, 2.0f, 1.0f, 2.0f},
+        {1.0f, 0.0f, 0.5f, 0.5f}, {0.0f, 1.0f, 0.25f, 0.25f}, {1.0f, 0.0f, 0.0f, 1.0f},
+        {1.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.5f, 0.0f},   {0.0f, 2.0f, 1.0f, 2.0f},
     };
     for (const Case& c : cases) {
         float v = rampValue(c.start, c.end, 1.0f, c.elapsed);
@@ -109,7 +109,8 @@ TEST(TimefactGlobals, ScriptNativesStartTheGlobalRamp) {
             mov [20], #f:2
             call #rampTF, zero, #16
             ret
-    )K", asmError);
+    )K",
+                                            asmError);
     ASSERT_NE(program, nullptr) << asmError;
     gTimeFactor->reset();
     String error;

@@ -92,8 +92,7 @@ bool writeValue(const CEntityProperty& row, const void* p, COutStream& out, Stri
 // Rows writeText leaves out: no text form by design, or read-only in level files.
 bool isSkippedOnWrite(const CEntityProperty& row) {
     return row.type == CEntityProperty::eDataRPC || row.type == CEntityProperty::eDataNetObject ||
-           (row.type >= 20 && row.type <= CEntityProperty::eDataAbsolute) ||
-           row.hasFlag(CEntityProperty::eFlagNoSave);
+           (row.type >= 20 && row.type <= CEntityProperty::eDataAbsolute) || row.hasFlag(CEntityProperty::eFlagNoSave);
 }
 
 } // namespace

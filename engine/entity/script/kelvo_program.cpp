@@ -59,7 +59,8 @@ bool KelvoProgram::loadDialogDatabase(String& err) {
     for (int i = 0; i < mDialogDatabase->getCount(); ++i) {
         const CDialogDatabaseEntry& entry = mDialogDatabase->getEntry(i);
         String declaration;
-        declaration.printf("CDialogDatabaseEntry %s", static_cast<const char*>(entry.tag)); // a tag is part of one line: short
+        // A tag is part of one line of the file, so the declaration stays short.
+        declaration.printf("CDialogDatabaseEntry %s", static_cast<const char*>(entry.tag));
         // The export reports into a buffer of this size at most.
         char message[1200];
         if (!KelvoVirtualMachine::exportGlobalVariable(declaration, const_cast<CDialogDatabaseEntry*>(&entry), this,

@@ -1,12 +1,23 @@
-// A resolved file: where the bytes of a logical name lie on the disc. Every file open goes
-// through one of these.
+// File lookup: how a logical name (a path below the disc root with backslashes, compared
+// without regard to case) becomes an SFileInfo, the record of where its bytes lie. Lookups run
+// through an ordered chain of file-info hooks: the mounted archives (or the staging directory
+// in a development setup), then the loose files of the disc. Also the file system's start-up
+// and the switches that choose between archives and staging.
 //
-// For now only loose disc files resolve (the plain disc lookup); the hook chain, archives and
-// the staging area come with the file-lookup work and extend getFileInfo in place.
+// Names from data never leave the disc directory: a name with a drive or a ".." component is
+// never looked up (it is simply not found).
 #pragma once
+
+class CInStreamMemory;
 
 struct SPhysicalFileInfo {
     int entryNum = -1; // disc entry number of the physical file, -1 when none
+};
+
+enum EFileSourceKind {
+    eFileSourceDisc = 0,     // a loose disc file
+    eFileSourcePod = 1,      // a member of a mounted archive
+    eFileSourceEmbedded = 2, // built into the program (none exist in this system)
 };
 
 struct SFileInfo {
@@ -16,21 +27,48 @@ struct SFileInfo {
     int size = 0;                // stored bytes
     int unpackedSize = 0;        // bytes after decompression; = size when stored
     int compression = 0;         // ECompressionType, 0 = stored
-    int sourceKind = 0;          // 0 loose disc file, 1 archive member, 2 embedded file
+    int sourceKind = 0;          // EFileSourceKind
     int reserved[2] = {0, 0};
     SPhysicalFileInfo physicalFile;
 
-    // name = "dir\\name", or name alone when dir is null or empty.
+    // name = "dir\\name", or name alone when dir is null or empty; empty (found nowhere) when
+    // the result does not fit.
     void setName(const char* dir, const char* name);
 };
 
-extern bool gUseStagingArea; // asynchronous reads then open files by path
+typedef bool (*FileInfoHook)(SFileInfo* info);
 
-// Resolves info->name; false when not found.
+constexpr int kMaxFileInfoHooks = 5;
+
+extern bool gUsePods;               // the archives are in use (true at start)
+extern bool gUseStagingArea;        // the staging directory is in use
+extern bool gCompressedStagingArea; // look for ".kwz" variants in the staging directory
+extern bool gForceSkipFirstMIP;     // "skipmip.yes" was found: textures drop their first mip
+// True while the game is in play: a synchronous lookup then logs warnings (the file streams
+// stop on a synchronous open).
+extern bool gShouldNotHitTheDisk;
+
+// Resolves info->name through the hook chain (or the disc alone when the chain is empty).
+// On success a stored file has unpacked size = size. False when not found; the record's other
+// fields are then undefined.
 bool getFileInfo(SFileInfo* info);
-// The plain disc lookup.
-bool getLocalFileInfo(SFileInfo* info);
+void addGetFileInfoHook(FileInfoHook hook); // a sixth hook is a fatal stop
+void removeGetFileInfoHook(FileInfoHook hook);
+int getFileInfoHookCount();
 
-class CInStreamMemory;
-// Files built into the program: this one has none (logs so and answers false).
+// The disc lookup, also usable as a hook.
+bool getLocalFileInfo(SFileInfo* info);
+// The unpacked size of the resolved file "dir\\name", -1 when not found.
+int dosFileLength(const char* dir, const char* name);
+// There are no embedded files in this system: logs and answers false.
 bool getEmbeddedFile(const char* name, CInStreamMemory* stream);
+
+// The disc path of a logical name: backslashes become slashes. False (and no path) when the
+// name is empty, too long, has a drive or has a ".." component, so that no name from data can
+// reach outside the disc directory.
+bool makeDiscPath(const char* name, char* out);
+
+// Start-up of the file system (the game object's initFileSystem and enableStagingArea forward
+// here): marker files, the hook chain, the archives. enableStagingArea returns gUseStagingArea.
+void initFileSystem();
+bool enableStagingArea(bool on);

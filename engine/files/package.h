@@ -1,22 +1,54 @@
-// Packages: files of four-character-tagged chunks, each handed to the handler registered for its
-// tag. Only the handler table and the progress callback exist so far; reading packages comes
-// with the package reader.
+// Packages: the ready-to-load assets of a level or mode in one sequential file of 32-byte
+// aligned chunks. Each chunk has a 128-byte head naming a four-character tag and the asset; the
+// loader hands the chunk's data to the handler registered for the tag.
+//
+// Chunk head (little-endian words): 0 magic 0x596F6461; 4 tag (characters from the most
+// significant byte down: "1tex" is 0x31746578); 8 data size; 12 asset name, 116 bytes,
+// NUL-terminated. The data follows the head; the next chunk starts at the next multiple of 32.
+// The chunk tagged "NoMo" ends the package.
 #pragma once
+
+#include <cstdint>
 
 class CInStream;
 
-typedef void (*PackageLoadHandler)(int size, const char* name, CInStream& stream);
+constexpr int kPackageChunkHeadSize = 128;
+constexpr int kPackageAlignment = 32;
+constexpr uint32_t kPackageChunkMagic = 0x596F6461;
+constexpr uint32_t kPackageEndTag = 0x4E6F4D6F; // "NoMo"
+constexpr int kMaxPackageLoadHandlers = 25;
+constexpr int kPackageErrorSize = 256; // bytes of the error buffer loadPackage(stream, error) fills
 
-// Registers the handler of a tag (four characters). A full table drops the registration.
+extern const char* const kPackageDir; // "package"
+
+typedef void (*PackageLoadHandler)(int tag, const char* name, CInStream& stream);
+// Called after each chunk (progress 0): the loading screen stays alive through it.
+typedef void (*PackageLoadCallbackFn)(float progress, const char* name);
+
+extern PackageLoadCallbackFn gLoadCallback;
+extern int packageLoadHandlerTagList[kMaxPackageLoadHandlers];
+extern PackageLoadHandler packageLoadHandlerFuncList[kMaxPackageLoadHandlers];
+extern int packageLoadHandlerCount;
+
+// Loads "package\<fileName>"; false when there is no such file; a damaged package is a fatal
+// stop.
+bool loadPackage(const char* fileName);
+// Loads the chunks of a stream positioned at the package's first byte (position 0). On
+// failure fills error (kPackageErrorSize bytes; cleared at the start) and answers false.
+bool loadPackage(CInStream& stream, char* error);
+// Registers the handler of a four-character tag (anything else, or a 26th handler, is a fatal
+// stop). For a tag registered twice the first handler is used.
 void addPackageLoadHandler(const char* tag, PackageLoadHandler handler);
-// The registered tags in registration order.
+// The registered tags in registration order, and emptying the table (test support).
 int getPackageLoadHandlerCount();
 const char* getPackageLoadHandlerTag(int index); // null outside the table
-void clearPackageLoadHandlers();                 // test support
+void clearPackageLoadHandlers();
 
-// One texture chunk ("1tex").
-void packageHandler_1tex(int size, const char* name, CInStream& stream);
+// The texture chunk: loaded into the texture cache without being referenced (the entry's
+// reference count is what it was before).
+void packageHandler_1tex(int tag, const char* name, CInStream& stream);
 
-// Called by the package reader after each chunk with the progress and the chunk's name.
-typedef void (*PackageLoadCallbackFn)(float progress, const char* name);
-extern PackageLoadCallbackFn gLoadCallback;
+// out = "<name>.pkg"; and "<language code>_<name>.pkg" for the current language. out holds
+// 256 bytes.
+void getPackageName(const char* name, char* out);
+void getLocalizedPackageName(const char* name, char* out);

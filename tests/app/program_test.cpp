@@ -52,6 +52,8 @@ protected:
                 ("velbin_program_test_" + std::to_string(::getpid()) + "_" +
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(mDisc / "data");
+        // A development disc: loose files, no archives to mount.
+        std::ofstream(mDisc / "staging.yes").flush();
     }
     void TearDown() override { std::filesystem::remove_all(mDisc); }
 

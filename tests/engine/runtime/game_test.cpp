@@ -10,6 +10,7 @@
 #include "engine/scene/dynamic_light.h"
 #include "platform/os/os.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/temp_disc.h"
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,9 @@ TEST_F(GameTest, LoadingTickDrawsAtMostEveryTenthOfASecond) {
 TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
     gActorClassRegistry.clear();
     clearPackageLoadHandlers();
+    CTempDisc disc; // a development disc: loose files, no archives to mount
+    disc.add("staging.yes", "");
+    disc.mount();
     CReportCapture capture;
     ASSERT_TRUE(gGame->CGame::init());
     const std::vector<std::string> expected = {

@@ -1,0 +1,91 @@
+// See pod_writer.h.
+#include "tests/support/pod_writer.h"
+
+#include <cstring>
+
+namespace {
+
+void putWord(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(char((v >> (8 * i)) & 0xFF));
+    }
+}
+
+void putText(std::string& out, const std::string& text, int size) {
+    std::string field = text.substr(0, size_t(size - 1));
+    field.resize(size_t(size), '\0');
+    out += field;
+}
+
+} // namespace
+
+uint32_t podWordAt(const std::string& bytes, int offset) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) {
+        v = (v << 8) | (unsigned char)bytes[size_t(offset + i)];
+    }
+    return v;
+}
+
+void podPatchWord(std::string& bytes, int offset, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[size_t(offset + i)] = char((value >> (8 * i)) & 0xFF);
+    }
+}
+
+std::string writePod(const std::vector<SPodWriterEntry>& entries, const SPodWriterOptions& options) {
+    int headerSize = options.version == 500 ? 368 : 288;
+    int entrySize = options.version == 300 ? 20 : 28;
+
+    std::string data;
+    std::vector<uint32_t> dataOffsets;
+    for (const auto& e : entries) {
+        dataOffsets.push_back(uint32_t(headerSize + int(data.size())));
+        data += e.data;
+        data.resize((data.size() + 3) & ~size_t(3), '\0');
+    }
+    std::string names;
+    std::vector<uint32_t> nameOffsets;
+    for (const auto& e : entries) {
+        nameOffsets.push_back(uint32_t(names.size()));
+        names += e.name;
+        names.push_back('\0');
+    }
+    uint32_t tableOffset = uint32_t(headerSize + int(data.size()));
+
+    std::string out;
+    out += "POD";
+    out.push_back(char('0' + options.version / 100));
+    putWord(out, 0);
+    putText(out, options.text0, 80);
+    putWord(out, uint32_t(entries.size()));
+    putWord(out, 0x92);
+    putWord(out, 0x96);
+    putWord(out, uint32_t(options.priority));
+    putText(out, "second text", 80);
+    putText(out, "third text", 80);
+    putWord(out, tableOffset);
+    putWord(out, 0);
+    putWord(out, uint32_t(names.size()));
+    putWord(out, 0); // no trailing records
+    putWord(out, 0);
+    putWord(out, 0);
+    if (options.version == 500) {
+        putText(out, options.nextPod, 80);
+    }
+    out += data;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& e = entries[i];
+        putWord(out, nameOffsets[i]);
+        putWord(out, uint32_t(e.data.size()));
+        putWord(out, dataOffsets[i]);
+        if (entrySize == 28) {
+            putWord(out, uint32_t(e.unpackedSize < 0 ? int(e.data.size()) : e.unpackedSize));
+            putWord(out, uint32_t(e.compression));
+        }
+        putWord(out, 0xDEADBEEF); // the 8 unused bytes
+        putWord(out, 0xDEADBEEF);
+    }
+    out += names;
+    return out;
+}

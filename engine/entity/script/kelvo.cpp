@@ -4,6 +4,7 @@
 #include "engine/entity/script/kelvo_builtins.h"
 #include "engine/entity/script/kelvo_internal.h"
 #include "engine/entity/script/kelvo_string.h"
+#include "engine/files/dialog_database.h"
 #include "engine/files/string_utils.h"
 #include "engine/runtime/address_word.h"
 #include "engine/runtime/debug_print.h"
@@ -549,8 +550,14 @@ void KelvoVirtualMachine::unloadAllUserPrograms() {
     }
 }
 
-const CDialogDatabaseEntry* KelvoVirtualMachine::findDialogEntryByTag(const char*) {
-    // No program carries a dialog database yet (see KelvoProgram::mDialogDatabase), so no tag
-    // names an entry.
+const CDialogDatabaseEntry* KelvoVirtualMachine::findDialogEntryByTag(const char* tag) {
+    // The native program (index 0) has no database of its own.
+    for (int i = 1; i < programCount; ++i) {
+        const CDialogDatabase* database = programList[i]->mDialogDatabase;
+        const CDialogDatabaseEntry* entry = database ? database->find(tag) : nullptr;
+        if (entry) {
+            return entry;
+        }
+    }
     return nullptr;
 }

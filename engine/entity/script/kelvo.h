@@ -75,6 +75,9 @@ class KelvoProgram {
     String getDataSegmentLinkageFixupName() const;
     bool runInitializationFunction(String& err);
     bool applyOneFixup(const KelvoLinkageFixup& fixup, String& err, const KelvoExport* exp);
+    // Loads the dialog database named after the program and exports each entry to script as the
+    // global "CDialogDatabaseEntry <tag>"; the first export that fails ends it.
+    bool loadDialogDatabase(String& err);
     void freeMemory();
 
     char mName[32];
@@ -85,8 +88,7 @@ class KelvoProgram {
     int mDataBase; // byte offset in data memory, -1 when none
     int mDataSize;
     int mStringCount;
-    // The program's dialog database. Null until the dialog database reader exists; its
-    // loadDialogDatabase and the lookups of findDialogEntryByTag attach here.
+    // The program's dialog database: created empty with the program, deleted with it.
     CDialogDatabase* mDialogDatabase;
     KelvoDestructorStackEntry mDestructorStack[KELVO_PROGRAM_DESTRUCTORS];
     int mDestructorCount;

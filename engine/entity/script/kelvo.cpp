@@ -158,7 +158,8 @@ void KelvoVirtualMachine::kill() {
 // ---------------------------------------------------------------------------------------------
 // Export table
 
-KelvoExport* KelvoVirtualMachine::addExport(int programIndex, int kind, const char* symbol, int value, char* err) {
+KelvoExport* KelvoVirtualMachine::addExport(int programIndex, int kind, const char* symbol, int value, char* err,
+                                            int errSize) {
     KelvoProfileScope profile(ourAddExportTag);
     switch (kind) {
     case KelvoExport::eCode:
@@ -205,7 +206,7 @@ KelvoExport* KelvoVirtualMachine::addExport(int programIndex, int kind, const ch
     }
     if (message[0]) {
         if (err) {
-            std::strcpy(err, message);
+            std::snprintf(err, size_t(errSize), "%s", message);
             return nullptr;
         }
         GTFO("KelvoVirtualMachine::addExport - %s", message);
@@ -377,11 +378,12 @@ void KelvoVirtualMachine::exportMemberVariable(const char* className, const char
 }
 
 KelvoExport* KelvoVirtualMachine::exportGlobalVariable(const char* declaration, void* address, KelvoProgram* program,
-                                                       char* err) {
+                                                       char* err, int errSize) {
     KelvoProfileScope profile(ourExportGlobalTag);
     char message[600];
     int index = program ? program->mIndex : 0;
-    KelvoExport* exp = addExport(index, KelvoExport::eData, declaration, int(addressToWord(address)), message);
+    KelvoExport* exp =
+        addExport(index, KelvoExport::eData, declaration, int(addressToWord(address)), message, int(sizeof(message)));
     char report[1200];
     report[0] = 0;
     if (!exp) {
@@ -422,7 +424,7 @@ KelvoExport* KelvoVirtualMachine::exportGlobalVariable(const char* declaration, 
     }
     if (report[0]) {
         if (err) {
-            std::strcpy(err, report);
+            std::snprintf(err, size_t(errSize), "%s", report);
         } else {
             GTFO("Error exporting global variable declaration '%s'.  %s", declaration, report);
         }

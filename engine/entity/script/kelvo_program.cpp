@@ -61,10 +61,9 @@ bool KelvoProgram::loadDialogDatabase(String& err) {
         String declaration;
         // A tag is part of one line of the file, so the declaration stays short.
         declaration.printf("CDialogDatabaseEntry %s", static_cast<const char*>(entry.tag));
-        // The export reports into a buffer of this size at most.
-        char message[1200];
+        char message[kKelvoErrorTextSize];
         if (!KelvoVirtualMachine::exportGlobalVariable(declaration, const_cast<CDialogDatabaseEntry*>(&entry), this,
-                                                       message)) {
+                                                       message, int(sizeof(message)))) {
             err = message;
             return false;
         }
@@ -109,7 +108,8 @@ bool KelvoProgram::allocVmMemory(String& err) {
         char message[600];
         String name = getDataSegmentLinkageFixupName();
         if (!KelvoVirtualMachine::addExport(mIndex, KelvoExport::eData, static_cast<const char*>(name),
-                                            int(addressToWord(KelvoVirtualMachine::data + mDataBase)), message)) {
+                                            int(addressToWord(KelvoVirtualMachine::data + mDataBase)), message,
+                                            int(sizeof(message)))) {
             err = message;
             return false;
         }
@@ -551,7 +551,7 @@ bool KelvoProgram::Loader::readExport(const char* text, String& err) {
         return false;
     }
     char message[600];
-    if (!KelvoVirtualMachine::addExport(mProgram.mIndex, kind, symbol, value, message)) {
+    if (!KelvoVirtualMachine::addExport(mProgram.mIndex, kind, symbol, value, message, int(sizeof(message)))) {
         err = message;
         return false;
     }

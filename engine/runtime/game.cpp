@@ -125,8 +125,6 @@ CGame::CGame() {
         info.clear();
     }
     mFirstPlayerController = 0;
-    mCurrentLevelIndex = -1;
-    mLevelSelectionIndex = -1;
     mFadeFrom = mFadeTo = mFadeCurrent = 0;
     mFadeElapsed = mFadeDuration = 0.0f;
     mCinemaBarsRequested = false;
@@ -138,18 +136,7 @@ CGame::CGame() {
         light = SLight();
         light.mRemaining = 0.0f;
     }
-    for (int i = 0; i < kDebugFlagCount; ++i) {
-        mDebugFlags[i] = 0;
-        mDebugFlagTimers[i] = 0.0f;
-    }
-    mDebugMenuOpen = false;
-    mDebugMenuSelection = 0;
-    for (float& f : mGameViewFloats) {
-        f = 0.0f;
-    }
-    mInputWord = 0;
-    mFrontEndFlags[0] = mFrontEndFlags[1] = false;
-    mSaveDisabled = false;
+    resetFrontEndState();
     mFrameRateCapped = false;
     mFrameRateCap = 60.0f;
     mExitRequested = false;
@@ -165,6 +152,23 @@ CGame::CGame() {
 }
 
 CGame::~CGame() = default;
+
+void CGame::resetFrontEndState() {
+    mCurrentLevelIndex = -1;
+    mLevelSelectionIndex = -1;
+    for (int i = 0; i < kDebugFlagCount; ++i) {
+        mDebugFlags[i] = 0;
+        mDebugFlagTimers[i] = 0.0f;
+    }
+    mDebugMenuOpen = false;
+    mDebugMenuSelection = 0;
+    for (float& f : mGameViewFloats) {
+        f = 0.0f;
+    }
+    mInputWord = 0;
+    mFrontEndFlags[0] = mFrontEndFlags[1] = false;
+    mSaveDisabled = false;
+}
 
 // ---- Start-up ----------------------------------------------------------------------------------------
 
@@ -378,20 +382,7 @@ bool CGame::init() {
     gVelbinScreenMgr->init();
     gVelbinScreenMgr->gotoNewScreen(eScrSplash, 0);
 
-    mCurrentLevelIndex = -1;
-    mLevelSelectionIndex = -1;
-    for (int i = 0; i < kDebugFlagCount; ++i) {
-        mDebugFlags[i] = 0;
-        mDebugFlagTimers[i] = 0.0f;
-    }
-    mDebugMenuOpen = false;
-    mDebugMenuSelection = 0;
-    for (float& f : mGameViewFloats) {
-        f = 0.0f;
-    }
-    mInputWord = 0;
-    mFrontEndFlags[0] = mFrontEndFlags[1] = false;
-    mSaveDisabled = false;
+    resetFrontEndState();
     mFirstPlayerController = -1;
 
     debugPrintIndent(-1);

@@ -119,6 +119,8 @@ class CGame : public CGameBase {
     void render();
     bool handleNotifications();
     void buildGameViewList();
+    // Level choice, debug flags and menu, game-view values and front-end switches back to rest.
+    void resetFrontEndState();
     void resetMessages();
     void putOutAllLights();
     // The first player slot (0 to 3) on that controller, or -1.

@@ -5,6 +5,7 @@
 #include "engine/files/codec.h"
 #include "engine/files/instream_pipe.h"
 #include "engine/files/stream_memory.h"
+#include "tests/support/compressed_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
@@ -15,81 +16,13 @@
 #include <vector>
 
 namespace {
-using Bytes = std::vector<unsigned char>;
+using Bytes = ByteVector;
 constexpr int kInputSize = 1536 * 1024;
 
-struct SRng {
-    uint32_t s;
-    uint32_t next() {
-        s = s * 1664525u + 1013904223u;
-        return s >> 8;
-    }
-};
-
-Bytes makeText() {
-    static const char* const words[] = {
-        "the",  "tower", "platform", "turns", "a",    "stack",    "of",    "shapes",  "falls", "into",  "slot",
-        "star", "heart", "circle",   "level", "when", "player",   "chute", "and",     "meter", "fills", "boss",
-        "is",   "with",  "for",      "to",    "in",   "creature", "notch", "blocker", "race",  "bonus"};
-    SRng rng{1};
-    std::string text;
-    int sentence = 0;
-    while (static_cast<int>(text.size()) < kInputSize) {
-        std::string w = words[rng.next() % (sizeof(words) / sizeof(words[0]))];
-        if (sentence == 0)
-            w[0] = static_cast<char>(w[0] - 'a' + 'A');
-        text += w;
-        if (++sentence > 6 + static_cast<int>(rng.next() % 10)) {
-            text += rng.next() % 5 == 0 ? ".\n" : ". ";
-            sentence = 0;
-        } else {
-            text += ' ';
-        }
-    }
-    return Bytes(text.begin(), text.begin() + kInputSize);
-}
-
-Bytes makeAsset() {
-    SRng rng{2};
-    Bytes out;
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; i++)
-            out.push_back(static_cast<unsigned char>(v >> (8 * i)));
-    };
-    while (static_cast<int>(out.size()) < kInputSize) {
-        const char tag[4] = {'M', 'E', 'S', 'H'};
-        out.insert(out.end(), tag, tag + 4);
-        int count = 64 + static_cast<int>(rng.next() % 512);
-        put32(static_cast<uint32_t>(count));
-        float x = static_cast<float>(rng.next() % 1000) * 0.01f;
-        for (int i = 0; i < count; i++) {
-            x += static_cast<float>(static_cast<int>(rng.next() % 200) - 100) * 0.001f;
-            uint32_t bits;
-            std::memcpy(&bits, &x, 4);
-            put32(bits);
-        }
-        uint16_t index = 0;
-        for (int i = 0; i < count; i++) {
-            index = static_cast<uint16_t>(index + rng.next() % 3);
-            out.push_back(static_cast<unsigned char>(index));
-            out.push_back(static_cast<unsigned char>(index >> 8));
-        }
-        out.insert(out.end(), 32 + rng.next() % 200, 0);
-    }
-    out.resize(kInputSize);
-    return out;
-}
-
-Bytes makeRandom() {
-    SRng rng{3};
-    Bytes out(kInputSize);
-    for (auto& b : out)
-        b = static_cast<unsigned char>(rng.next() >> 16); // the top bits: the low ones repeat soon
-    return out;
-}
-
 const Bytes& input(int which) {
-    static const Bytes inputs[3] = {makeText(), makeAsset(), makeRandom()};
+    // The same generated inputs as the codec tests, from the shared fixture writers.
+    static const Bytes inputs[3] = {makeTextCorpus(kInputSize), makeAssetBuffer(kInputSize),
+                                    makeRandomBytes(kInputSize)};
     return inputs[which];
 }
 

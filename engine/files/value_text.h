@@ -14,6 +14,10 @@ class CVector;
 class CEulerAngles;
 class CTextDepotTag;
 struct textureStruct;
+class CActor;
+class CEventCommand;
+class CEventCondition;
+template <class T> class CEntityHandle;
 
 constexpr int kValueLineSize = 2048; // value lines hold at most 2,047 characters
 constexpr int kFormatFloatBufferSize = 64;
@@ -50,6 +54,17 @@ class CRWBase {
     // that fail the range test are stored before the test fails.
     static bool readText_CEulerAngles(CInStream& in, CEulerAngles* out, String& err, bool wrap);
     static bool writeText_CEulerAngles(COutStream& out, const CEulerAngles* value, String& err);
+    // The actor's name, looked up in the game's actor list; an empty text is the null handle.
+    // Written as the name of the actor the handle resolves to, or empty. (Defined with the
+    // entities, in engine/entity/entity_value_text.cpp.)
+    static bool readText_HActor(CInStream& in, CEntityHandle<CActor>* out, String& err);
+    static bool writeText_HActor(COutStream& out, const CEntityHandle<CActor>* value, String& err);
+    // The event's data text, the signature of the function it calls; reading unbinds the event.
+    // (Defined with the entities.)
+    static bool readText_CEventCommand(CInStream& in, CEventCommand* out, String& err);
+    static bool writeText_CEventCommand(COutStream& out, const CEventCommand* value, String& err);
+    static bool readText_CEventCondition(CInStream& in, CEventCondition* out, String& err);
+    static bool writeText_CEventCondition(COutStream& out, const CEventCondition* value, String& err);
     // The texture's name, fewer than 64 characters; nothing is loaded here.
     static bool readText_textureStruct(CInStream& in, textureStruct* out, String& err);
     static bool writeText_textureStruct(COutStream& out, const textureStruct* value, String& err);

@@ -10,14 +10,16 @@
 #include "engine/characters/cinematics.h"
 #include "engine/effects/effects.h"
 #include "engine/effects/effects_classes.h"
+#include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/entity_classes.h"
 #include "engine/entity/network.h"
 #include "engine/envactors/envactor_classes.h"
 #include "engine/files/async_load_manager.h"
 #include "engine/files/file_services.h"
-#include "engine/files/stream.h"
 #include "engine/files/package.h"
+#include "engine/files/stream.h"
+#include "engine/files/stream_file.h"
 #include "engine/files/tagged_text_globals.h"
 #include "engine/physics/physics.h"
 #include "engine/physobj/physobj_classes.h"
@@ -56,7 +58,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 
 // ---- Static construction ---------------------------------------------------------------------
 
@@ -92,13 +93,17 @@ constexpr unsigned kLoadingTickInterval = 117964; // 0.1 s of engine ticks
 constexpr float kMaxCinemaBarPosition = 1.5f;
 
 // Installed in gLoadCallback: the package reader keeps the loading screen alive through it.
-void PackageLoadCallback(float, const char*) { gGame->loadingTickCallback(); }
+void PackageLoadCallback(float, const char*) {
+    gGame->loadingTickCallback();
+}
 
 // The texture-failure hook: reports only whether memory ran out; there is no substitute texture.
-int textureFailVelbinWii(textureStruct*, String&, CStrList&) {
-    void* probe = ::operator new(16384, std::nothrow);
+int textureFailVelbinWii(textureStruct*, String& error, CStrList&) {
+    void* probe = ourMalloc(16384);
     if (probe) {
-        ::operator delete(probe);
+        ourFree(probe);
+    } else {
+        error = "Out of memory";
     }
     return 0;
 }
@@ -116,9 +121,10 @@ CGame::CGame() {
     gStartTime = float(getTime()) / float(kFrameTicksPerSecond);
     mControllerType = 1;
     mGameMode = 0;
+    for (CurrentPlayerInfo& info : mCurrentPlayerInfo) {
+        info.clear();
+    }
     mFirstPlayerController = 0;
-    mCurrentLevelIndex = -1;
-    mLevelSelectionIndex = -1;
     mFadeFrom = mFadeTo = mFadeCurrent = 0;
     mFadeElapsed = mFadeDuration = 0.0f;
     mCinemaBarsRequested = false;
@@ -130,18 +136,7 @@ CGame::CGame() {
         light = SLight();
         light.mRemaining = 0.0f;
     }
-    for (int i = 0; i < kDebugFlagCount; ++i) {
-        mDebugFlags[i] = 0;
-        mDebugFlagTimers[i] = 0.0f;
-    }
-    mDebugMenuOpen = false;
-    mDebugMenuSelection = 0;
-    for (float& f : mGameViewFloats) {
-        f = 0.0f;
-    }
-    mInputWord = 0;
-    mFrontEndFlags[0] = mFrontEndFlags[1] = false;
-    mSaveDisabled = false;
+    resetFrontEndState();
     mFrameRateCapped = false;
     mFrameRateCap = 60.0f;
     mExitRequested = false;
@@ -157,6 +152,23 @@ CGame::CGame() {
 }
 
 CGame::~CGame() = default;
+
+void CGame::resetFrontEndState() {
+    mCurrentLevelIndex = -1;
+    mLevelSelectionIndex = -1;
+    for (int i = 0; i < kDebugFlagCount; ++i) {
+        mDebugFlags[i] = 0;
+        mDebugFlagTimers[i] = 0.0f;
+    }
+    mDebugMenuOpen = false;
+    mDebugMenuSelection = 0;
+    for (float& f : mGameViewFloats) {
+        f = 0.0f;
+    }
+    mInputWord = 0;
+    mFrontEndFlags[0] = mFrontEndFlags[1] = false;
+    mSaveDisabled = false;
+}
 
 // ---- Start-up ----------------------------------------------------------------------------------------
 
@@ -318,10 +330,13 @@ bool CGame::init() {
     debugPrintIndent(1);
 
     gLoadCallback = PackageLoadCallback;
-    gTextureFailHook = textureFailVelbinWii;
-
     initLowLevelSystems();
-    // Hardware acceleration is always on for this back end; a refusal would be logged here.
+    // The low-level start clears the texture hook, so it is installed after it, or it is lost.
+    gTextureFailHook = textureFailVelbinWii;
+    String accelerationError;
+    if (!CMini3D::setAcceleration(accelerationError)) {
+        debugPrintf("%s\n", static_cast<const char*>(accelerationError)); // start-up goes on without it
+    }
     initFileSystem();
 
     char messageFile[64];
@@ -336,6 +351,7 @@ bool CGame::init() {
     CGameBase::init();
     initDebugInfo();
     installController(getPlayerPhysicalControllerPort(0));
+    initSockets();
     CVideoPlayer::setDefaultVideoFileExtension(".thp");
 
     gPortalSet->init();
@@ -366,20 +382,7 @@ bool CGame::init() {
     gVelbinScreenMgr->init();
     gVelbinScreenMgr->gotoNewScreen(eScrSplash, 0);
 
-    mCurrentLevelIndex = -1;
-    mLevelSelectionIndex = -1;
-    for (int i = 0; i < kDebugFlagCount; ++i) {
-        mDebugFlags[i] = 0;
-        mDebugFlagTimers[i] = 0.0f;
-    }
-    mDebugMenuOpen = false;
-    mDebugMenuSelection = 0;
-    for (float& f : mGameViewFloats) {
-        f = 0.0f;
-    }
-    mInputWord = 0;
-    mFrontEndFlags[0] = mFrontEndFlags[1] = false;
-    mSaveDisabled = false;
+    resetFrontEndState();
     mFirstPlayerController = -1;
 
     debugPrintIndent(-1);
@@ -547,7 +550,7 @@ void CGame::computeFrameTime(float maxFps) {
 bool CGame::gameLoopStart(bool unused, String& error) {
     VelbinGameType* gameType = getCurrentGameTypeActor();
     if (!gameType) {
-        // "No towers in level." goes into the error text once the engine's strings exist.
+        error = "No towers in level.";
         return false;
     }
     if (mGameMode == 3) {
@@ -555,7 +558,7 @@ bool CGame::gameLoopStart(bool unused, String& error) {
         gGameViewList[1]->reset(gHeroList[1]);
         gGameViewCount = 2;
     } else {
-        gGameViewList[0]->reset(reinterpret_cast<CActor*>(gameType));
+        gGameViewList[0]->reset(gameType);
         gGameViewCount = 1;
     }
     resetMessages();
@@ -564,13 +567,27 @@ bool CGame::gameLoopStart(bool unused, String& error) {
     mFadeElapsed = 0.0f;
     mFadeDuration = 0.0f;
     gOverlay->onGameLoopStart();
-    // The actors' replication change masks are cleared here once actors exist.
+    // Play starts with nothing to replicate: what the loading changed is not news to anyone.
+    for (CActor* actor = mActorListHead; actor; actor = actor->nextInList) {
+        for (uint32_t& word : actor->dirtyBits) {
+            word = 0;
+        }
+    }
     if (!CGameBase::gameLoopStart(unused, error)) {
         return false;
     }
     CPhysicsObjectBase::reset();
     gVelbinInput->finalizeInit();
     gameType->setLocalPlayerIndex(mFirstPlayerController);
+    if (mGameMode == 3) {
+        // A hero missing from the list gets no controller rather than a crash.
+        if (gHeroList[0]) {
+            gHeroList[0]->setLocalPlayerIndex(mFirstPlayerController);
+        }
+        if (gHeroList[1]) {
+            gHeroList[1]->setLocalPlayerIndex(getSecondHeroController());
+        }
+    }
     mBlankFrameCounter = 5;
     doneCachingTextures(1);
     resetControls();
@@ -611,9 +628,16 @@ void CGame::gameLoopStop(bool clearLevelChoice) {
 
 void CGame::gameLoop() {
     debugPrintf("CGame::gameLoop() {\n");
+    char memoryInfo[256];
+    gEd->getMemUsageInfo(memoryInfo);
+    debugPrintf("%s\n", memoryInfo);
     resetCheats();
-    // The level's game loop is started here ("Can't start game loop.  %s" on failure) once the
-    // engine's strings exist to carry its message.
+    String error;
+    if (!gameLoopStart(false, error)) {
+        gtfoSourceFile = "game";
+        gtfoSourceLine = __LINE__;
+        reallyGTFO("Can't start game loop.  %s", static_cast<const char*>(error));
+    }
     initFrameTime();
     debugPrintf("Entering game loop...\n");
     gameLoopGo(false, true);
@@ -634,6 +658,13 @@ void CGame::gameLoop() {
             profileEnd(profileTag_CGame_loop);
             break;
         }
+        // Batch runs may load from the disc between levels; play never does.
+        gShouldNotHitTheDisk = !isInAutorunMode();
+        int autorun = processAutorunFile();
+        if (autorun == 2 || autorun == 3 || autorun == 8) {
+            profileEnd(profileTag_CGame_loop);
+            break;
+        }
         computeFrameTime(1024.0f);
         profileEnd(profileTag_CGame_loop);
     }
@@ -643,7 +674,9 @@ void CGame::gameLoop() {
     debugPrintf("} CGame::gameLoop()\n");
 }
 
-bool CGame::processGameMenu() { return true; }
+bool CGame::processGameMenu() {
+    return true;
+}
 
 // ---- Simulation step ---------------------------------------------------------------------------------
 
@@ -662,7 +695,9 @@ void CGame::simulate() {
     profileEnd(profileTag_CGame_simulate);
 }
 
-void CGame::simBeginFrame() { CGameBase::simBeginFrame(); }
+void CGame::simBeginFrame() {
+    CGameBase::simBeginFrame();
+}
 
 void CGame::simStepPrePhysics() {
     profileBegin(profileTag_CGame_simStepPrePhysics);
@@ -671,7 +706,7 @@ void CGame::simStepPrePhysics() {
         mFatalMessagePending = false;
         gtfoSourceFile = "game";
         gtfoSourceLine = __LINE__;
-        reallyGTFO("%s", mPendingFatalMessage);
+        reallyGTFO("%s", static_cast<const char*>(mPendingFatalMessage));
     }
     float dt = mGameFrameTime;
     gDynamicLightQueue->mCount = 0;
@@ -698,7 +733,25 @@ void CGame::processActors(float dt) {
         return; // a paused time factor stops every actor
     }
     mActorFrameTime = dt;
-    // The actor process list is walked here once actors exist.
+    for (int i = 0; i < mActorProcessCount; ++i) {
+        CActor* actor = mActorProcessList[i];
+        gSimActor = actor;
+        if (actor->actorFlags & kActorFlag_Processes) {
+            if (actor->isRemoteReplica) {
+                actor->processInterpolation(dt); // owned by another console: follow its updates
+            } else {
+                actor->processAutonomy(dt);
+            }
+            // Its autonomy step may have stopped it.
+            if (actor->actorFlags & kActorFlag_Processes) {
+                actor->process(dt);
+            }
+        }
+        if (i == mCharacterCount - 1) {
+            processCharacterPresentation(dt);
+        }
+        gSimActor = nullptr;
+    }
 }
 
 void CGame::processCharacterPresentation(float) {}
@@ -731,8 +784,6 @@ void CGame::simStepPostPhysics() {
         }
     }
     CGameBase::simStepPostPhysics();
-    gPostProcessFx->process(mGameFrameTime);
-    buildActiveSetActorList();
     profileEnd(profileTag_CGame_simStepPostPhysics);
 }
 
@@ -853,47 +904,115 @@ void CGame::SLight::process(float dt) {
     info.freeMemory();
 }
 
+// ---- Players ---------------------------------------------------------------------------------------------
+
+void CGame::CurrentPlayerInfo::clear() {
+    mState = 5;
+    mIcon = 0;
+    mController = -1;
+    mProfile = -1;
+}
+
+int CGame::getPlayerIndexWithController(int controller) const {
+    for (int i = 0; i < kPlayerCount; ++i) {
+        if (mCurrentPlayerInfo[i].mController == controller) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int CGame::getSecondHeroController() const {
+    int first = getPlayerIndexWithController(mFirstPlayerController);
+    for (int step = 1; step <= kPlayerCount; ++step) {
+        // From the slot after the first player's (slot 0 when there is none), wrapping 3 to 0.
+        const CurrentPlayerInfo& info = mCurrentPlayerInfo[(first + step + kPlayerCount) % kPlayerCount];
+        if (info.mIcon != 0) {
+            return info.mController;
+        }
+    }
+    return -1;
+}
+
 // ---- Drawing and operations of other parts ---------------------------------------------------------------
 
 void CGame::render() {}
-bool CGame::handleNotifications() { return true; }
+bool CGame::handleNotifications() {
+    return true;
+}
 void CGame::resetMessages() {
     for (float& t : mMessageTimers) {
         t = 0.0f;
     }
 }
-void CGame::unloadEverything() { CGameBase::unloadEverything(); }
-void CGame::resetCaches() { CGameBase::resetCaches(); }
-void CGame::cache(CStrList& errors, CStrList& warnings) { CGameBase::cache(errors, warnings); }
-void CGame::releaseAssets() { CGameBase::releaseAssets(); }
-void CGame::unloadLevel() { CGameBase::unloadLevel(); }
-bool CGame::getReady(CStrList& errors, CStrList& warnings) { return CGameBase::getReady(errors, warnings); }
+void CGame::unloadEverything() {
+    CGameBase::unloadEverything();
+}
+void CGame::resetCaches() {
+    CGameBase::resetCaches();
+}
+void CGame::cache(CStrList& errors, CStrList& warnings) {
+    CGameBase::cache(errors, warnings);
+}
+void CGame::releaseAssets() {
+    CGameBase::releaseAssets();
+}
+void CGame::unloadLevel() {
+    CGameBase::unloadLevel();
+}
+bool CGame::getReady(CStrList& errors, CStrList& warnings) {
+    return CGameBase::getReady(errors, warnings);
+}
 void CGame::updateLevelIndicator(const char*) {}
 void CGame::readIni() {}
 void CGame::writeIni() {}
 void CGame::getStoredMainWindowPosSizeSettings(int&, int&, int&, int&) {}
 void CGame::buildDefaultMenuPage(CDevMenuNode*) {}
 void CGame::addDebugVars(CDevMenuNode*) {}
-void CGame::resetCheats() { CGameBase::resetCheats(); }
+void CGame::resetCheats() {
+    CGameBase::resetCheats();
+}
 void CGame::installController(int) {}
 void CGame::defaultControls() {}
 void CGame::debounceControls(bool) {}
 void CGame::resetControls() {}
-int CGame::getPlayerPhysicalControllerPort(int) { return -1; }
+int CGame::getPlayerPhysicalControllerPort(int) {
+    return -1;
+}
 void CGame::setPlayerPhysicalControllerPort(int, int) {}
-int CGame::getPlayerControllerType(int) { return mControllerType; }
-int CGame::getLogicalControlCount() { return 0; }
-const char* CGame::getLogicalControlDisplayName(int) { return nullptr; }
-const char* CGame::getLogicalControlParserTag(int) { return nullptr; }
-int CGame::getAxisMappingForLogicalControl(const char*, int) { return -1; }
-int CGame::getButtonMappingForLogicalControl(const char*, int) { return -1; }
-int CGame::getKeyMappingForLogicalControl(const char*, int) { return -1; }
-void* CGame::getControlInstance(int) { return nullptr; }
-int CGame::getMemoryUsageReport(COutStream& out, bool detailed) { return CGameBase::getMemoryUsageReport(out, detailed); }
+int CGame::getPlayerControllerType(int) {
+    return mControllerType;
+}
+int CGame::getLogicalControlCount() {
+    return 0;
+}
+const char* CGame::getLogicalControlDisplayName(int) {
+    return nullptr;
+}
+const char* CGame::getLogicalControlParserTag(int) {
+    return nullptr;
+}
+int CGame::getAxisMappingForLogicalControl(const char*, int) {
+    return -1;
+}
+int CGame::getButtonMappingForLogicalControl(const char*, int) {
+    return -1;
+}
+int CGame::getKeyMappingForLogicalControl(const char*, int) {
+    return -1;
+}
+void* CGame::getControlInstance(int) {
+    return nullptr;
+}
+int CGame::getMemoryUsageReport(COutStream& out, bool detailed) {
+    return CGameBase::getMemoryUsageReport(out, detailed);
+}
 void CGame::getFixedMemoryOverhead(int count, int* total, int* staticPart) {
     CGameBase::getFixedMemoryOverhead(count, total, staticPart);
 }
-void CGame::setOverlayEnable(bool enable) { gOverlay->mEnabled = enable; }
+void CGame::setOverlayEnable(bool enable) {
+    gOverlay->mEnabled = enable;
+}
 void CGame::renderLetterbox() {}
 void CGame::renderPerformanceMeters() {}
 void CGame::renderMessages() {}
@@ -903,4 +1022,6 @@ void CGame::killFonts() {}
 void CGame::cacheFonts() {}
 void CGame::loadFont(const char*) {}
 void CGame::scaleFontsToScreenResolution() {}
-int CGame::findLogicalControlByTag(const char*) { return -1; }
+int CGame::findLogicalControlByTag(const char*) {
+    return -1;
+}

@@ -8,7 +8,7 @@
 #include "engine/runtime/game_base.h"
 
 class CGame : public CGameBase {
-public:
+  public:
     static constexpr int kLightPoolSize = 8;
     static constexpr int kPlayerCount = 4;
     static constexpr int kMessageCount = 6;
@@ -20,18 +20,28 @@ public:
         int mType;
         CVector mPosition;
         CVector mSize;
-        CMatrix mOrientation;     // identity from addLight
-        unsigned mColor;          // 0x00RRGGBB
+        CMatrix mOrientation; // identity from addLight
+        unsigned mColor;      // 0x00RRGGBB
         float mIntensity;
-        float mDuration;          // seconds
-        float mRampUp;            // seconds of fade-in, 0 for none
-        float mRampDown;          // seconds of fade-out, 0 for none
-        float mRemaining;         // seconds left
+        float mDuration;  // seconds
+        float mRampUp;    // seconds of fade-in, 0 for none
+        float mRampDown;  // seconds of fade-out, 0 for none
+        float mRemaining; // seconds left
         int mSwitch1;
         int mSwitch2;
         int mLastWord;
 
         void process(float dt);
+    };
+
+    // A signed-in player slot of the front end; active while it shows a picture.
+    struct CurrentPlayerInfo {
+        int mState;      // the front end's sign-in state; 5 after clear
+        int mIcon;       // picture number; 0 when the slot holds no player
+        int mController; // controller port, -1 for none
+        int mProfile;    // profile index 0 to 7, -1 for none
+
+        void clear();
     };
 
     CGame();
@@ -109,8 +119,12 @@ public:
     void render();
     bool handleNotifications();
     void buildGameViewList();
+    // Level choice, debug flags and menu, game-view values and front-end switches back to rest.
+    void resetFrontEndState();
     void resetMessages();
     void putOutAllLights();
+    // The first player slot (0 to 3) on that controller, or -1.
+    int getPlayerIndexWithController(int controller) const;
 
     // Read by tests and the debug tools.
     const SLight& getLight(int index) const { return mLights[index]; }
@@ -122,9 +136,10 @@ public:
     friend void addLight(CVector position, float radius, CVector rgb, float intensity, float duration, float rampUp,
                          float rampDown);
 
-protected:
+  protected:
     int mControllerType;
-    int mGameMode;
+    int mGameMode; // 3: two heroes on two controllers
+    CurrentPlayerInfo mCurrentPlayerInfo[kPlayerCount];
     int mFirstPlayerController;
     int mCurrentLevelIndex;
     int mLevelSelectionIndex;
@@ -161,6 +176,11 @@ protected:
     // The loading tick's clock: 0 until its first call.
     bool mLoadingTickStarted;
     unsigned mLastLoadingScreenUpdate;
+
+    // The controller of the second hero in game mode 3: the next active player slot after the
+    // first player's, wrapping round (the first player's own slot when no other is active);
+    // -1 when no slot is active at all.
+    int getSecondHeroController() const;
 };
 
 extern CGame* gGame;

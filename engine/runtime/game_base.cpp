@@ -11,22 +11,23 @@
 #include "engine/files/async_load_manager.h"
 #include "engine/files/file_services.h"
 #include "engine/files/package.h"
+#include "engine/files/stream.h"
+#include "engine/files/stream_file.h"
 #include "engine/physics/physics.h"
 #include "engine/physobj/physobj_classes.h"
 #include "engine/render/asset_caches.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
+#include "engine/runtime/async_disc.h"
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/debug_print.h"
 #include "engine/runtime/profile.h"
 #include "engine/runtime/region.h"
 #include "engine/runtime/runtime_services.h"
+#include "engine/scene/scene_services.h"
 #include "engine/sound/sound_engine.h"
 #include "game/screens/uilib/cobrisk_2d.h"
 #include "platform/os/os.h"
-
-#include <cstdio>
-#include <cstring>
 
 int deltaT = 2184;
 int clipDeltaT = 4096;
@@ -34,6 +35,7 @@ int prevDeltaT = 4096;
 float videoDeltaT = 1.0f / 30.0f;
 
 CGameBase* gGameBase = nullptr;
+CActor* gSimActor = nullptr;
 char gLevelToLoad[64];
 
 namespace {
@@ -97,7 +99,8 @@ CGameBase::CGameBase() {
     mMovieCapture = false;
 
     mFatalMessagePending = false;
-    mPendingFatalMessage[0] = 0;
+    mAutorunLineCounter = -1;
+    mAutorunState = 0;
     mActiveCinematCount = 0;
     CGameBase::resetCheats();
 }
@@ -117,6 +120,7 @@ bool CGameBase::init() {
         debugPrintf("NOA_BUILD is defined.\n");
     }
     KelvoVirtualMachine::init();
+    // Synchronous script runs take the game's frame time as their time slice.
     KelvoVirtualMachine::frameTimeHook = [] { return gGameBase ? gGameBase->getGameFrameTime() : 1.0f / 30.0f; };
     initSkeletalSystem();
     CModelCache::init();
@@ -124,28 +128,35 @@ bool CGameBase::init() {
     gChunks->init();
     gGVars->init();
     gPhysics->init();
+    PROFILE_INIT();
     resetAI();
+    // Natives that take or return actor groups are exported before the class itself.
+    KelvoVirtualMachine::forwardDeclareClass("CActorGroup");
     registerPackageLoadHandlers();
     gSweepObjects->init();
     CJobQueue::init();
     CSubtitleCache::init();
     CTextDepot::init();
+    // No error buffer: a refused export of the engine's own variable is a fatal stop.
+    KelvoVirtualMachine::exportGlobalVariable("int subtitleMode", &subtitleMode, nullptr, nullptr);
     return true;
 }
 
 void CGameBase::kill() {
     unloadEverything();
-    KelvoVirtualMachine::kill();
     CSubtitleCache::kill();
     CCharacterInfoManager::kill();
     CJobQueue::kill();
+    PROFILE_KILL();
     gPhysics->kill();
     gGVars->kill();
     gChunks->kill();
     CFontCache::kill();
     CModelCache::kill();
     killSkeletalSystem();
+    KelvoVirtualMachine::kill();
     CMaterialCache::kill();
+    gAsyncLoadManager->kill();
     CTextDepot::kill();
 }
 
@@ -153,7 +164,10 @@ void CGameBase::initLowLevelSystems() {
     gTextureFailHook = nullptr;
     initFloat();
     initScratchMemory();
+    String::initFastHeap();
     initInt();
+    initStreams();
+    initAsyncIO();
     init2d();
     CMini3D::init();
     initControls();
@@ -163,6 +177,8 @@ void CGameBase::killLowLevelSystems() {
     killControls();
     CMini3D::kill();
     kill2d();
+    killAsyncIO();
+    killStreams();
     killInt();
     killScratchMemory();
     killFloat();
@@ -189,7 +205,9 @@ void CGameBase::registerPackageLoadHandlers() {
     CSkeletalSimFileCache::addPackageLoadHandlers();
 }
 
-void CGameBase::createSpecialTextures() { CMini3D::createSpecialTextures(); }
+void CGameBase::createSpecialTextures() {
+    CMini3D::createSpecialTextures();
+}
 
 // ---- Frame clock -------------------------------------------------------------------------------
 
@@ -276,6 +294,7 @@ void CGameBase::gameLoopPause(bool, bool) {}
 void CGameBase::gameLoopStop(bool) {
     gPhysics->stop();
     mInGameLoop = false;
+    gShouldNotHitTheDisk = false;
     gKey->allowExtendedKeys(0);
     setMenuControlMode(1);
     gKey->clear();
@@ -297,7 +316,10 @@ void CGameBase::simBeginFrame() {
 }
 
 void CGameBase::simStepPrePhysics() {}
-void CGameBase::simStepPostPhysics() {}
+void CGameBase::simStepPostPhysics() {
+    gPostProcessFx->process(mGameFrameTime);
+    buildActiveSetActorList();
+}
 void CGameBase::simEndFrame() {}
 
 void CGameBase::processScript() {
@@ -311,12 +333,20 @@ void CGameBase::processScript() {
 }
 
 void CGameBase::setPendingFatalMessage(const char* text) {
-    std::snprintf(mPendingFatalMessage, sizeof(mPendingFatalMessage), "%s", text);
+    mPendingFatalMessage = text;
     mFatalMessagePending = true;
 }
 
+// Nothing turns autorun mode on until the autorun commands are read, so a step only reports
+// the state it is in.
+int CGameBase::processAutorunFile() {
+    return mAutorunState;
+}
+
 void CGameBase::buildActiveSetActorList() {}
-VelbinGameType* CGameBase::getCurrentGameTypeActor() { return nullptr; }
+VelbinGameType* CGameBase::getCurrentGameTypeActor() {
+    return nullptr;
+}
 
 // ---- Operations of other parts, empty until those parts are built -------------------------------
 
@@ -325,25 +355,53 @@ void CGameBase::unloadEverything() {}
 void CGameBase::resetCaches() {}
 void CGameBase::cache(CStrList&, CStrList&) {}
 void CGameBase::releaseAssets() {}
-void CGameBase::setWantsOutdoorShadowMaps(bool wants) { mWantsOutdoorShadowMaps = wants; }
+void CGameBase::setWantsOutdoorShadowMaps(bool wants) {
+    mWantsOutdoorShadowMaps = wants;
+}
 void CGameBase::unloadLevel() {}
 void CGameBase::unloadAllMissions() {}
-bool CGameBase::loadLevel(const char*, String&) { return false; }
+bool CGameBase::loadLevel(const char*, String&) {
+    return false;
+}
 void CGameBase::loadingTickCallback() {}
-bool CGameBase::loadLevelFromStream(CInStream&, String&) { return false; }
-bool CGameBase::loadMission(const char*, String&) { return false; }
-bool CGameBase::loadSet(const char*, String&) { return false; }
-bool CGameBase::loadLevelPackages(String&) { return false; }
-bool CGameBase::loadLevelScript(String&) { return false; }
-bool CGameBase::loadScript(const char*, String&) { return false; }
-bool CGameBase::scriptInitializeLevel(String&) { return true; }
-KelvoProgram* CGameBase::createProgram(const char*, String&) { return nullptr; }
-bool CGameBase::exportGlobalsForScript(KelvoProgram*, String&, bool) { return false; }
+bool CGameBase::loadLevelFromStream(CInStream&, String&) {
+    return false;
+}
+bool CGameBase::loadMission(const char*, String&) {
+    return false;
+}
+bool CGameBase::loadSet(const char*, String&) {
+    return false;
+}
+bool CGameBase::loadLevelPackages(String&) {
+    return false;
+}
+bool CGameBase::loadLevelScript(String&) {
+    return false;
+}
+bool CGameBase::loadScript(const char*, String&) {
+    return false;
+}
+bool CGameBase::scriptInitializeLevel(String&) {
+    return true;
+}
+KelvoProgram* CGameBase::createProgram(const char*, String&) {
+    return nullptr;
+}
+bool CGameBase::exportGlobalsForScript(KelvoProgram*, String&, bool) {
+    return false;
+}
 void CGameBase::activateWarpRoom() {}
 void CGameBase::unloadLevelScript() {}
-bool CGameBase::getReady(CStrList&, CStrList&) { return false; }
-bool CGameBase::setupActors(CStrList&, CStrList&) { return false; }
-bool CGameBase::setupCinemats(CStrList&, CStrList&) { return false; }
+bool CGameBase::getReady(CStrList&, CStrList&) {
+    return false;
+}
+bool CGameBase::setupActors(CStrList&, CStrList&) {
+    return false;
+}
+bool CGameBase::setupCinemats(CStrList&, CStrList&) {
+    return false;
+}
 void CGameBase::updateLevelIndicator(const char*) {}
 void CGameBase::readIni() {}
 void CGameBase::writeIni() {}
@@ -374,50 +432,92 @@ void CGameBase::installController(int) {}
 void CGameBase::defaultControls() {}
 void CGameBase::debounceControls(bool) {}
 void CGameBase::resetControls() {}
-int CGameBase::getPlayerPhysicalControllerPort(int) { return -1; }
+int CGameBase::getPlayerPhysicalControllerPort(int) {
+    return -1;
+}
 void CGameBase::setPlayerPhysicalControllerPort(int, int) {}
-int CGameBase::getPlayerControllerType(int) { return 0; }
-int CGameBase::getLogicalControlCount() { return 0; }
-const char* CGameBase::getLogicalControlDisplayName(int) { return nullptr; }
-const char* CGameBase::getLogicalControlParserTag(int) { return nullptr; }
-int CGameBase::getAxisMappingForLogicalControl(const char*, int) { return -1; }
-int CGameBase::getButtonMappingForLogicalControl(const char*, int) { return -1; }
-int CGameBase::getKeyMappingForLogicalControl(const char*, int) { return -1; }
-void* CGameBase::getControlInstance(int) { return nullptr; }
+int CGameBase::getPlayerControllerType(int) {
+    return 0;
+}
+int CGameBase::getLogicalControlCount() {
+    return 0;
+}
+const char* CGameBase::getLogicalControlDisplayName(int) {
+    return nullptr;
+}
+const char* CGameBase::getLogicalControlParserTag(int) {
+    return nullptr;
+}
+int CGameBase::getAxisMappingForLogicalControl(const char*, int) {
+    return -1;
+}
+int CGameBase::getButtonMappingForLogicalControl(const char*, int) {
+    return -1;
+}
+int CGameBase::getKeyMappingForLogicalControl(const char*, int) {
+    return -1;
+}
+void* CGameBase::getControlInstance(int) {
+    return nullptr;
+}
 void CGameBase::queueVideo(const char*) {}
 void CGameBase::playQueuedVideos() {}
 void CGameBase::playVideo(const char*) {}
-void CGameBase::setMovieCaptureEnable(bool enable) { mMovieCapture = enable; }
+void CGameBase::setMovieCaptureEnable(bool enable) {
+    mMovieCapture = enable;
+}
 void CGameBase::queueCredits() {}
-int CGameBase::getMemoryUsageReport(COutStream&, bool) { return 0; }
+int CGameBase::getMemoryUsageReport(COutStream&, bool) {
+    return 0;
+}
 void CGameBase::createMemoryUsageHeader() {}
 void CGameBase::dumpMemoryReports(const char*) {}
-int CGameBase::getActorMemoryUsageReport() { return 0; }
-int CGameBase::getCinematMemoryUsageReport() { return 0; }
+int CGameBase::getActorMemoryUsageReport() {
+    return 0;
+}
+int CGameBase::getCinematMemoryUsageReport() {
+    return 0;
+}
 void CGameBase::getFixedMemoryOverhead(int, int* total, int* staticPart) {
     *total = 0;
     *staticPart = 0;
 }
 void CGameBase::setTrashEnable(bool) {}
 void CGameBase::setOverlayEnable(bool) {}
-void CGameBase::setLetterboxMode(int mode) { mLetterboxMode = mode; }
+void CGameBase::setLetterboxMode(int mode) {
+    mLetterboxMode = mode;
+}
 void CGameBase::renderLetterbox() {}
 void CGameBase::setSubtitle(const char*, float) {}
 void CGameBase::renderPerformanceMeters() {}
 void CGameBase::renderMessages() {}
 void CGameBase::renderScreenFade() {}
 void CGameBase::renderSafeArea() {}
-bool CGameBase::canSkipCinematic() { return false; }
+bool CGameBase::canSkipCinematic() {
+    return false;
+}
 void CGameBase::skipCinematic() {}
-bool CGameBase::supportsLanguage(ELanguage, EPlatform) { return false; }
-void CGameBase::setAllowHeroDamageEnable(bool enable) { mAllowHeroDamage = enable; }
-void CGameBase::setAllowEnemyAttackEnable(bool enable) { mAllowEnemyAttack = enable; }
-void CGameBase::setAllowHeroControlsEnable(bool enable) { mAllowHeroControls = enable; }
-bool CGameBase::consoleHasInputFocus() { return true; }
+bool CGameBase::supportsLanguage(ELanguage, EPlatform) {
+    return false;
+}
+void CGameBase::setAllowHeroDamageEnable(bool enable) {
+    mAllowHeroDamage = enable;
+}
+void CGameBase::setAllowEnemyAttackEnable(bool enable) {
+    mAllowEnemyAttack = enable;
+}
+void CGameBase::setAllowHeroControlsEnable(bool enable) {
+    mAllowHeroControls = enable;
+}
+bool CGameBase::consoleHasInputFocus() {
+    return false;
+} // no developer console on this machine
 void CGameBase::notifySetGeometryPartStatusChanged(CRoom*, bool, bool) {}
 void CGameBase::queueCollisionNotify(const SCollisionNotify&) {}
 void CGameBase::processCollisionNotify() {}
 void CGameBase::resetCollisionNotifyQueue() {}
 void CGameBase::awardAchievement(int) {}
-bool CGameBase::isAchievementUnlocked(int) { return false; }
+bool CGameBase::isAchievementUnlocked(int) {
+    return false;
+}
 void CGameBase::setAchievement(int, bool) {}

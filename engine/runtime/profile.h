@@ -5,7 +5,7 @@
 #pragma once
 
 class ProfileTag {
-public:
+  public:
     // Appends the tag to the list; its id is its position there. Static initialisers only.
     explicit ProfileTag(const char* name);
 
@@ -21,6 +21,11 @@ extern ProfileTag* profileTagListFirst;
 extern int gProfileStatus; // 0 reset, 1 recording, 2 stopped
 
 void profileLogEvent(int code);
+
+// Start-up and shut-down of profiling: the trace buffer is made when a capture starts, so
+// there is nothing to set up or tear down here.
+#define PROFILE_INIT() ((void)0)
+#define PROFILE_KILL() ((void)0)
 
 // The instrumented code's side: the status test, then the event.
 inline void profileBegin(const ProfileTag& tag) {

@@ -22,7 +22,9 @@ constexpr int k64MB = 0x4000000;
 char* ourEmptyArgs[1] = {nullptr};
 } // namespace
 
-void initWiiDsComm() { MPStartup(); }
+void initWiiDsComm() {
+    MPStartup();
+}
 
 void killWiiDsComm() {
     MPDisconnectAll();

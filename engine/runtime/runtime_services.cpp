@@ -3,6 +3,8 @@
 
 #include "engine/runtime/heap.h"
 
+#include <cstring>
+
 namespace {
 CChunks ourChunks;
 CEditorTools ourEditorTools;
@@ -24,6 +26,10 @@ void CJobListener::waitUntilAllJobsFinished() {}
 void initFloat() {}
 void killFloat() {}
 void CEditorTools::processQueuedRenderCalls() {}
+void CEditorTools::getMemUsageInfo(char* out) {
+    // The heaps keep no per-allocation debug records in this build.
+    std::strcpy(out, "No memory debug info available for this compiler.");
+}
 void CEditorTools::initClass() {}
 void initDebugInfo() {}
 void updateDebugMenu(float) {}
@@ -41,19 +47,20 @@ void GamesysGlobals::initClass() {}
 void GameBaseGlobals::initClass() {}
 
 int getLargestAvailableMemoryBlock(int minimum) {
-    // Binary search on real allocations, to 1 KB: the heap's own answer, fragmentation included.
-    int lo = 0;
-    int hi = 256 * 1024 * 1024 / 1024;
-    while (lo < hi) {
-        int mid = lo + (hi - lo + 1) / 2;
-        void* p = ourMalloc(mid * 1024);
-        if (p) {
+    // Trial allocations, to 1 KB: the heap's own answer, fragmentation included. The upper
+    // bound (512 MB) lies beyond any real heap.
+    int lo = minimum < 1024 ? 1024 : minimum;
+    int hi = 0x20000000;
+    int best = 0;
+    while (lo + 1024 < hi) {
+        int mid = (int((static_cast<long long>(lo) + hi) / 2) + 512) & ~1023;
+        if (void* p = ourMalloc(mid)) {
             ourFree(p);
+            best = mid;
             lo = mid;
         } else {
-            hi = mid - 1;
+            hi = mid;
         }
     }
-    int largest = lo * 1024;
-    return largest >= minimum ? largest : 0;
+    return best;
 }

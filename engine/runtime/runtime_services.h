@@ -5,7 +5,7 @@
 
 // Debris chunks.
 class CChunks {
-public:
+  public:
     void init();
     void kill();
     void process(float dt);
@@ -14,12 +14,12 @@ extern CChunks* gChunks;
 
 // Job queue: no worker threads, so every wait returns at once.
 class CJobQueue {
-public:
+  public:
     static void init();
     static void kill();
 };
 class CJobListener {
-public:
+  public:
     void waitUntilAllJobsFinished();
 };
 void initFloat();
@@ -27,8 +27,10 @@ void killFloat();
 
 // Editor tools: debug drawing queued with a lifetime.
 class CEditorTools {
-public:
+  public:
     void processQueuedRenderCalls();
+    // The memory summary line; `out` holds at least 64 characters.
+    void getMemUsageInfo(char* out);
     static void initClass();
 };
 extern CEditorTools* gEd;
@@ -37,7 +39,7 @@ extern CEditorTools* gEd;
 void initDebugInfo();
 void updateDebugMenu(float dt);
 class CMenuController {
-public:
+  public:
     bool isMenuActive() const { return false; }
 };
 extern CMenuController* gMenuController;
@@ -49,7 +51,7 @@ void clearInput();
 void resetIdleControlTimers();
 void setMenuControlMode(int mode); // 0 play, 1 menus
 class CKeyTable {
-public:
+  public:
     void allowExtendedKeys(int allow);
     void clear();
 };
@@ -61,18 +63,18 @@ void killScratchMemory();
 
 // Script natives of the game object and of the game base.
 class GameGlobals {
-public:
+  public:
     static void initClass();
 };
 class GamesysGlobals {
-public:
+  public:
     static void initClass();
 };
 class GameBaseGlobals {
-public:
+  public:
     static void initClass();
 };
 
-// The largest block ourMalloc could serve now (MEM1), searching upwards from `minimum`;
-// 0 when not even that fits.
+// The largest block ourMalloc could serve now (MEM1), to 1 KB, searching upwards from
+// `minimum`; 0 when not even that fits.
 int getLargestAvailableMemoryBlock(int minimum);

@@ -31,7 +31,7 @@ struct STimeFactorRamp {
 };
 
 class CTimeFactor {
-public:
+  public:
     CTimeFactor();
 
     void init();
@@ -48,11 +48,11 @@ public:
     // The factor of a type as seen by an object whose type ramps were started at `startTime`.
     float computeFactor(int type, float startTime);
 
-private:
+  private:
     static constexpr int kSetCount = 5;
 
     STimeFactorRamp mDefaults[kSetCount][eTimeFactorObjectTypeCount]; // lookups use set 0
-    STimeFactorRamp* mCurrentGlobalRamp; // always the base global ramp
+    STimeFactorRamp* mCurrentGlobalRamp;                              // always the base global ramp
     float mCheatFactor;
     STimeFactorRamp mBaseGlobalRamp;
     STimeFactorRamp mScriptedRamp;
@@ -63,7 +63,7 @@ private:
 
 // A time factor carried by one object: its type and when its type ramp started.
 class CLocalTimeFactor {
-public:
+  public:
     CLocalTimeFactor();
 
     void reset();
@@ -75,7 +75,7 @@ public:
 
     ETimeFactorObjectType getObjType() const { return mObjType; }
 
-private:
+  private:
     ETimeFactorObjectType mObjType; // -1 after reset: read as type 5
     float mStartTime;
 };
@@ -83,7 +83,7 @@ private:
 // The script natives "void setTimeFactor(float timeFactor, float rampTime = 0.0f)" and
 // "void rampTimeFactor(float timeFactor, float rampTime)".
 class TimefactGlobals {
-public:
+  public:
     static void initClass();
     static void setTimeFactor(float timeFactor, float rampTime);
     static void rampTimeFactor(float timeFactor, float rampTime);

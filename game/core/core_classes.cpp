@@ -1,8 +1,6 @@
 // Start-up registration of the game core (see core_classes.h).
 #include "game/core/core_classes.h"
 
-#include "engine/entity/actor.h"
-
 void VelbinGameTypeGlobals::initClass() {}
 
 void VelbinInputGlobals::initClass() {}

@@ -3,35 +3,41 @@
 // yet (the script machine binds natives), an entity class only enters its name in the registry.
 #pragma once
 
+#include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 
 class VelbinGameTypeGlobals {
-public:
+  public:
     static void initClass();
 };
 
 class VelbinInputGlobals {
-public:
+  public:
     static void initClass();
 };
 
 class VelbinStatGlobals {
-public:
+  public:
     static void initClass();
 };
 
-class VelbinActor {
-public:
+// The game's actor base: an actor and its class record so far.
+class VelbinActor : public CActor {
+  public:
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
-class VelbinGameType {
-public:
-    int getLocalPlayerIndex() const { return mLocalPlayerIndex; }
-    void setLocalPlayerIndex(int index) { mLocalPlayerIndex = index; }
+// A level's game type: the actor that holds the rules of play and the local player's controller.
+class VelbinGameType : public VelbinActor {
+  public:
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    int getLocalPlayerIndex() const override { return mLocalPlayerIndex; }
+    void setLocalPlayerIndex(int index) override { mLocalPlayerIndex = index; }
 
-    int mLocalPlayerIndex = -1;
+    int mLocalPlayerIndex = -1; // controller port of the local player, -1 for none
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };

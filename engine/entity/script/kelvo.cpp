@@ -4,6 +4,7 @@
 #include "engine/entity/script/kelvo_builtins.h"
 #include "engine/entity/script/kelvo_internal.h"
 #include "engine/entity/script/kelvo_string.h"
+#include "engine/files/dialog_database.h"
 #include "engine/files/string_utils.h"
 #include "engine/runtime/address_word.h"
 #include "engine/runtime/debug_print.h"
@@ -157,7 +158,8 @@ void KelvoVirtualMachine::kill() {
 // ---------------------------------------------------------------------------------------------
 // Export table
 
-KelvoExport* KelvoVirtualMachine::addExport(int programIndex, int kind, const char* symbol, int value, char* err) {
+KelvoExport* KelvoVirtualMachine::addExport(int programIndex, int kind, const char* symbol, int value, char* err,
+                                            int errSize) {
     KelvoProfileScope profile(ourAddExportTag);
     switch (kind) {
     case KelvoExport::eCode:
@@ -204,7 +206,7 @@ KelvoExport* KelvoVirtualMachine::addExport(int programIndex, int kind, const ch
     }
     if (message[0]) {
         if (err) {
-            std::strcpy(err, message);
+            std::snprintf(err, size_t(errSize), "%s", message);
             return nullptr;
         }
         GTFO("KelvoVirtualMachine::addExport - %s", message);
@@ -376,11 +378,12 @@ void KelvoVirtualMachine::exportMemberVariable(const char* className, const char
 }
 
 KelvoExport* KelvoVirtualMachine::exportGlobalVariable(const char* declaration, void* address, KelvoProgram* program,
-                                                       char* err) {
+                                                       char* err, int errSize) {
     KelvoProfileScope profile(ourExportGlobalTag);
     char message[600];
     int index = program ? program->mIndex : 0;
-    KelvoExport* exp = addExport(index, KelvoExport::eData, declaration, int(addressToWord(address)), message);
+    KelvoExport* exp =
+        addExport(index, KelvoExport::eData, declaration, int(addressToWord(address)), message, int(sizeof(message)));
     char report[1200];
     report[0] = 0;
     if (!exp) {
@@ -421,7 +424,7 @@ KelvoExport* KelvoVirtualMachine::exportGlobalVariable(const char* declaration, 
     }
     if (report[0]) {
         if (err) {
-            std::strcpy(err, report);
+            std::snprintf(err, size_t(errSize), "%s", report);
         } else {
             GTFO("Error exporting global variable declaration '%s'.  %s", declaration, report);
         }
@@ -549,8 +552,14 @@ void KelvoVirtualMachine::unloadAllUserPrograms() {
     }
 }
 
-const CDialogDatabaseEntry* KelvoVirtualMachine::findDialogEntryByTag(const char*) {
-    // No program carries a dialog database yet (see KelvoProgram::mDialogDatabase), so no tag
-    // names an entry.
+const CDialogDatabaseEntry* KelvoVirtualMachine::findDialogEntryByTag(const char* tag) {
+    // The native program (index 0) has no database of its own.
+    for (int i = 1; i < programCount; ++i) {
+        const CDialogDatabase* database = programList[i]->mDialogDatabase;
+        const CDialogDatabaseEntry* entry = database ? database->find(tag) : nullptr;
+        if (entry) {
+            return entry;
+        }
+    }
     return nullptr;
 }

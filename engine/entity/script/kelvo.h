@@ -75,6 +75,9 @@ class KelvoProgram {
     String getDataSegmentLinkageFixupName() const;
     bool runInitializationFunction(String& err);
     bool applyOneFixup(const KelvoLinkageFixup& fixup, String& err, const KelvoExport* exp);
+    // Loads the dialog database named after the program and exports each entry to script as the
+    // global "CDialogDatabaseEntry <tag>"; the first export that fails ends it.
+    bool loadDialogDatabase(String& err);
     void freeMemory();
 
     char mName[32];
@@ -85,8 +88,7 @@ class KelvoProgram {
     int mDataBase; // byte offset in data memory, -1 when none
     int mDataSize;
     int mStringCount;
-    // The program's dialog database. Null until the dialog database reader exists; its
-    // loadDialogDatabase and the lookups of findDialogEntryByTag attach here.
+    // The program's dialog database: created empty with the program, deleted with it.
     CDialogDatabase* mDialogDatabase;
     KelvoDestructorStackEntry mDestructorStack[KELVO_PROGRAM_DESTRUCTORS];
     int mDestructorCount;
@@ -121,13 +123,19 @@ struct KelvoSpecialVariable {
     KelvoExport* getExport() const;
 };
 
+// The size of the error buffers the export calls write into unless told otherwise.
+constexpr int kKelvoErrorTextSize = 1200;
+
 class KelvoVirtualMachine {
   public:
     // Memories, exports and native binding.
     static void init();
     static void kill();
     static bool isInitialized() { return exportList != nullptr; }
-    static KelvoExport* addExport(int programIndex, int kind, const char* symbol, int value, char* err);
+    // With `err`, a refused export writes its message there (cut to `errSize`) and returns null;
+    // without, it is a fatal stop.
+    static KelvoExport* addExport(int programIndex, int kind, const char* symbol, int value, char* err,
+                                  int errSize = kKelvoErrorTextSize);
     static KelvoExport* findExport(const char* symbol);
     static KelvoExport* getExportForCodeAddress(int address);
     static void exportNativeFunction(const char* className, const char* declaration, KelvoNativeFunction proxy);
@@ -136,7 +144,8 @@ class KelvoVirtualMachine {
     static void exportEnum(const char*) {}
     static void exportEnumValue(const char* enumName, const char* valueName, int value);
     static void exportMemberVariable(const char* className, const char* declaration, int offset);
-    static KelvoExport* exportGlobalVariable(const char* declaration, void* address, KelvoProgram* program, char* err);
+    static KelvoExport* exportGlobalVariable(const char* declaration, void* address, KelvoProgram* program, char* err,
+                                             int errSize = kKelvoErrorTextSize);
     static void nativeFunctionException(const char* message, EProcessTickResult code);
     static void removeExportsOfProgram(int programIndex);
 

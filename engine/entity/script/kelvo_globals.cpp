@@ -3,6 +3,7 @@
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
+#include "engine/files/dialog_database.h"
 #include "engine/files/string_utils.h"
 #include "engine/math/geometry.h"
 #include "engine/math/random.h"
@@ -216,8 +217,8 @@ void KelvoGlobals_GTFO_proxy(void* block) {
 }
 
 void KelvoGlobals::initClass() {
-    // The dialog database entry type exports itself here once the dialog database exists
-    // (CDialogDatabaseEntry::initClass).
+    // The entry type first: findDBEntry below returns it.
+    CDialogDatabaseEntry::initClass();
     struct SNative {
         const char* declaration;
         KelvoNativeFunction proxy;

@@ -4,6 +4,7 @@
 
 #include "engine/entity/script/kelvo_internal.h"
 #include "engine/entity/script/kelvo_string.h"
+#include "engine/files/dialog_database.h"
 #include "engine/files/stream_file.h"
 #include "engine/runtime/address_word.h"
 #include "engine/runtime/debug_print.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 void kelvoBaseName(const char* path, char* out, int size) {
     const char* start = path;
@@ -36,13 +38,38 @@ void kelvoBaseName(const char* path, char* out, int size) {
 }
 
 KelvoProgram::KelvoProgram()
-    : mIndex(-1), mCodeBase(-1), mCodeSize(0), mDataBase(-1), mDataSize(0), mStringCount(0), mDialogDatabase(nullptr),
-      mDestructorCount(0) {
+    : mIndex(-1), mCodeBase(-1), mCodeSize(0), mDataBase(-1), mDataSize(0), mStringCount(0),
+      mDialogDatabase(new (std::nothrow) CDialogDatabase), mDestructorCount(0) {
     mName[0] = 0;
     mParentName[0] = 0;
 }
 
-KelvoProgram::~KelvoProgram() {}
+KelvoProgram::~KelvoProgram() {
+    delete mDialogDatabase;
+}
+
+bool KelvoProgram::loadDialogDatabase(String& err) {
+    if (!mDialogDatabase) {
+        err = "Out of memory";
+        return false;
+    }
+    if (!mDialogDatabase->load(mName, err)) {
+        return false;
+    }
+    for (int i = 0; i < mDialogDatabase->getCount(); ++i) {
+        const CDialogDatabaseEntry& entry = mDialogDatabase->getEntry(i);
+        String declaration;
+        // A tag is part of one line of the file, so the declaration stays short.
+        declaration.printf("CDialogDatabaseEntry %s", static_cast<const char*>(entry.tag));
+        char message[kKelvoErrorTextSize];
+        if (!KelvoVirtualMachine::exportGlobalVariable(declaration, const_cast<CDialogDatabaseEntry*>(&entry), this,
+                                                       message, int(sizeof(message)))) {
+            err = message;
+            return false;
+        }
+    }
+    return true;
+}
 
 String KelvoProgram::getInitFunctionName(bool withSignature) const {
     String name;
@@ -81,7 +108,8 @@ bool KelvoProgram::allocVmMemory(String& err) {
         char message[600];
         String name = getDataSegmentLinkageFixupName();
         if (!KelvoVirtualMachine::addExport(mIndex, KelvoExport::eData, static_cast<const char*>(name),
-                                            int(addressToWord(KelvoVirtualMachine::data + mDataBase)), message)) {
+                                            int(addressToWord(KelvoVirtualMachine::data + mDataBase)), message,
+                                            int(sizeof(message)))) {
             err = message;
             return false;
         }
@@ -523,7 +551,7 @@ bool KelvoProgram::Loader::readExport(const char* text, String& err) {
         return false;
     }
     char message[600];
-    if (!KelvoVirtualMachine::addExport(mProgram.mIndex, kind, symbol, value, message)) {
+    if (!KelvoVirtualMachine::addExport(mProgram.mIndex, kind, symbol, value, message, int(sizeof(message)))) {
         err = message;
         return false;
     }
@@ -787,4 +815,7 @@ void KelvoProgram::freeMemory() {
     mCodeSize = 0;
     mDataSize = 0;
     mStringCount = 0;
+    if (mDialogDatabase) {
+        mDialogDatabase->freeMemory();
+    }
 }

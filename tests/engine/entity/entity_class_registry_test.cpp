@@ -4,10 +4,14 @@
 
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_classes.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_native.h"
 #include "engine/files/kstring.h"
 #include "engine/files/string_utils.h"
 #include "engine/physobj/physobj_classes.h"
+#include "engine/runtime/address_word.h"
 #include "tests/engine/entity/entity_test_classes.h"
+#include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +140,33 @@ TEST_F(RegistryTest, IsOfTypeAndCastFollowTheBaseChain) {
     EXPECT_EQ(CEntity::cast(prop.get(), CTrigger::registryEntry.nameHash), nullptr);
     EXPECT_EQ(CEntity::cast(static_cast<CEntity*>(nullptr), CActor::registryEntry.nameHash), nullptr);
     EXPECT_EQ(CEntity::cast(static_cast<const CEntity*>(nullptr), CActor::registryEntry.nameHash), nullptr);
+}
+
+TEST_F(RegistryTest, ScriptCastsTestTheEntityClassChain) {
+    KelvoVirtualMachine::init();
+    registerTestClasses(); // installs the entity class test as the machine's cast hook
+    std::unique_ptr<CTestProp> prop(new CTestProp);
+    // r holds the entity; r+4, r+8 and r+12 receive its casts to CActor, CTrigger and CEntity.
+    std::string source = ".global r 16\n.func main \"void main()\"\n";
+    int offset = 4;
+    for (const CEntityClassType* type : {&CActor::registryEntry, &CTrigger::registryEntry, &CEntity::registryEntry}) {
+        source += "    cast @r+" + std::to_string(offset) + ", @r, #L:" + std::to_string(type->nameHash) + "\n";
+        offset += 4;
+    }
+    source += "    ret\n";
+    std::string asmError;
+    KelvoProgram* p = kelvoLoadSource("casts", nullptr, source, asmError);
+    ASSERT_NE(p, nullptr) << asmError;
+    void* r = KelvoVirtualMachine::dataMemory() + p->mDataBase;
+    kelvoSetInt(r, 0, int32_t(addressToWord(prop.get())));
+    String err;
+    const int slot = KelvoVirtualMachine::createThread("void main()", 0, p, err);
+    ASSERT_GE(slot, 0) << err;
+    ASSERT_EQ(KelvoVirtualMachine::processThreadSynchronously(slot, err), eKelvoFinished) << err;
+    EXPECT_EQ(uint32_t(kelvoArgInt(r, 4)), addressToWord(prop.get()));
+    EXPECT_EQ(kelvoArgInt(r, 8), 0);
+    EXPECT_EQ(uint32_t(kelvoArgInt(r, 12)), addressToWord(prop.get()));
+    KelvoVirtualMachine::kill();
 }
 
 TEST_F(RegistryTest, DerivedClassesCopyTheBaseRows) {

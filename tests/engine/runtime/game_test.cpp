@@ -2,26 +2,38 @@
 // the entry's handling of a failed start-up.
 #include "engine/runtime/game.h"
 
+#include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/files/kstring.h"
 #include "engine/files/package.h"
+#include "engine/files/strlist.h"
 #include "engine/physics/physics.h"
+#include "engine/render/texture.h"
+#include "engine/runtime/address_word.h"
+#include "engine/runtime/heap.h"
 #include "engine/runtime/program_entry.h"
 #include "engine/runtime/time_factors.h"
 #include "engine/scene/dynamic_light.h"
 #include "platform/os/os.h"
+#include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 // Virtual time, the standard time factors and a dark light pool for every test.
 class GameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         OSSetVirtualTime(true);
         gTimeFactor->reset();
@@ -32,6 +44,52 @@ protected:
     void TearDown() override { gTimeFactor->reset(); }
 
     void advanceSeconds(double seconds) { OSAdvanceVirtualTime(OSTime(seconds * double(OS_TIMER_CLOCK))); }
+
+    // Start-up mounts the disc's archives: a development disc has loose files and none.
+    static void useDevelopmentDisc(CTempDisc& disc) {
+        disc.add("staging.yes", "");
+        disc.mount();
+    }
+};
+
+// An actor that logs its steps; it may stop processing in its autonomy step.
+std::vector<std::string> theActorSteps;
+
+class CRecordingActor : public CActor {
+  public:
+    CRecordingActor(const char* tag, bool processing, bool replica = false, bool stopsInAutonomy = false)
+        : mTag(tag), mStopsInAutonomy(stopsInAutonomy) {
+        if (processing) {
+            actorFlags |= kActorFlag_Processes;
+        }
+        isRemoteReplica = replica ? 1 : 0;
+    }
+    void processAutonomy(float) override {
+        theActorSteps.push_back(mTag + ".autonomy");
+        if (mStopsInAutonomy) {
+            actorFlags &= ~kActorFlag_Processes;
+        }
+    }
+    void processInterpolation(float) override { theActorSteps.push_back(mTag + ".interpolation"); }
+    void process(float dt) override {
+        theActorSteps.push_back(mTag + ".process" + (gSimActor == this ? "" : " without gSimActor"));
+        mLastDt = dt;
+    }
+
+    std::string mTag;
+    bool mStopsInAutonomy;
+    float mLastDt = 0.0f;
+};
+
+// A game object whose process list a test fills; it logs the character presentation step.
+class CActorsGame : public CGame {
+  public:
+    void setProcessList(CActor** list, int count, int characterCount) {
+        mActorProcessList = list;
+        mActorProcessCount = count;
+        mCharacterCount = characterCount;
+    }
+    void processCharacterPresentation(float) override { theActorSteps.push_back("presentation"); }
 };
 
 TEST_F(GameTest, HitchIsClippedButRealElapsedTimeIsKept) {
@@ -120,25 +178,57 @@ TEST_F(GameTest, LightFadesOverItsRampDown) {
 }
 
 TEST_F(GameTest, SimulateWithZeroFrameTimeStillStepsPhysics) {
-    TimefactGlobals::setTimeFactor(0.0f, 0.0f);
-    gGame->initFrameTime();
-    advanceSeconds(1.0 / 30.0);
-    gGame->computeFrameTime(1024.0f);
-    float actorTimeBefore = gGame->getActorFrameTime();
-    int steps = gPhysics->getStepCount();
-    double worldTime = gPhysics->getSimulatedTime();
-    gGame->simulate();
-    EXPECT_EQ(gPhysics->getStepCount(), steps + 1);
-    EXPECT_EQ(gPhysics->getLastSubSteps(), 2);
-    EXPECT_NEAR(gPhysics->getSimulatedTime() - worldTime, 1.0 / 30.0, 1e-7);
-    EXPECT_EQ(gGame->getActorFrameTime(), actorTimeBefore); // no actor ran
+    CRecordingActor* actor = new CRecordingActor("actor", true);
+    CActor* list[] = {actor};
+    {
+        CActorsGame game;
+        game.setProcessList(list, 1, 0);
+        TimefactGlobals::setTimeFactor(0.0f, 0.0f);
+        game.initFrameTime();
+        advanceSeconds(1.0 / 30.0);
+        game.computeFrameTime(1024.0f);
+        float actorTimeBefore = game.getActorFrameTime();
+        int steps = gPhysics->getStepCount();
+        double worldTime = gPhysics->getSimulatedTime();
+        theActorSteps.clear();
+        game.simulate();
+        EXPECT_EQ(gPhysics->getStepCount(), steps + 1);
+        EXPECT_EQ(gPhysics->getLastSubSteps(), 2);
+        EXPECT_NEAR(gPhysics->getSimulatedTime() - worldTime, 1.0 / 30.0, 1e-7);
+        EXPECT_TRUE(theActorSteps.empty()); // no actor ran
+        EXPECT_EQ(game.getActorFrameTime(), actorTimeBefore);
+
+        // At normal speed the same step runs the actor.
+        TimefactGlobals::setTimeFactor(1.0f, 0.0f);
+        advanceSeconds(1.0 / 30.0);
+        game.computeFrameTime(1024.0f);
+        game.simulate();
+        EXPECT_EQ(theActorSteps, (std::vector<std::string>{"actor.autonomy", "actor.process"}));
+        game.setProcessList(nullptr, 0, 0);
+    }
+    gGameBase = gGame;
+    delete actor;
 }
 
-TEST_F(GameTest, PendingFatalMessageStopsBeforeTheStep) {
+// Ends the process with status 2 if it ever runs.
+class CExitingActor : public CActor {
+  public:
+    CExitingActor() { actorFlags |= kActorFlag_Processes; }
+    void processAutonomy(float) override { _exit(2); }
+    void process(float) override { _exit(2); }
+};
+
+TEST_F(GameTest, PendingFatalMessageStopsBeforeAnyActorRuns) {
     EXPECT_EXIT(
         {
-            gGame->setPendingFatalMessage("script went wrong");
-            gGame->simulate();
+            CActor* list[] = {new CExitingActor};
+            CActorsGame game;
+            game.setProcessList(list, 1, 0);
+            game.initFrameTime();
+            advanceSeconds(1.0 / 30.0);
+            game.computeFrameTime(1024.0f);
+            game.setPendingFatalMessage("script went wrong");
+            game.simulate();
         },
         ::testing::ExitedWithCode(1), "script went wrong");
 }
@@ -160,28 +250,103 @@ TEST_F(GameTest, LoadingTickDrawsAtMostEveryTenthOfASecond) {
 TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
     gActorClassRegistry.clear();
     clearPackageLoadHandlers();
-    CTempDisc disc; // a development disc: loose files, no archives to mount
-    disc.add("staging.yes", "");
-    disc.mount();
+    CTempDisc disc;
+    useDevelopmentDisc(disc);
     CReportCapture capture;
     ASSERT_TRUE(gGame->CGame::init());
-    const std::vector<std::string> expected = {
-        "CEntity", "CActorBase", "CActor", "CAINode", "CBarrier", "CBoneSimActorBase", "CBoneSimActor", "CBoxActor",
-        "CBoxTest", "CCharacterBase", "CCharacter", "CHuman", "CMainCharacter", "CCinematicSkeletonModel",
-        "VelbinActor", "VelbinGameType", "VelbinCineCam", "VelbinTower", "VelbinPlatform", "VelbinLight",
-        "VelbinSkydivingGameType", "VelbinSkyFlyingEnemy", "VelbinSkyRing", "VelbinSpline", "VelbinSwitch",
-        "VelbinInputModels", "VelbinShape", "VelbinBlockingVolume", "VelbinBlockingVolumeShooter", "VelbinPivot",
-        "VelbinLinearActuator", "VelbinPibbetSpawn", "VelbinFlock", "VelbinFlockManipulator", "VelbinSquidBoss",
-        "VelbinVampireMonster", "VelbinYeti", "VelbinUnderwaterBubbles", "VelbinUnderwaterBubbleEmitter",
-        "VelbinUnderwaterBubbleBV", "VelbinSkyBossBase", "VelbinSkyBossZeppelin", "VelbinSkyBossAirplane",
-        "VelbinSkyBossPrince", "VelbinAnimatedTagAttachments", "VelbinPirateJoustingGameType", "VelbinPirateShip",
-        "VelbinClouds", "VelbinLightSwitch", "VelbinHammerBlocker", "VelbinModelEmitter", "VelbinRavoDevi",
-        "VelbinRobotBoss", "CConbelt", "CCurtain", "CEmitter", "CFixedJointActor", "CGlass", "CGrass", "CHingeActor",
-        "CLiteBulb", "CMediumPeople", "CMirror", "CMirrorGizmo", "CPathPoint", "CPhysicsObjectBase", "CPhysicsObject",
-        "VelbinPhysicsModel", "VelbinShapePhys", "VelbinPibbet", "CSplinePath", "CAiSplinePath", "CCameraPathActor",
-        "CPlatform", "CProp", "VelbinProp", "VelbinEnvironmentProp", "CAnimatedModel", "CRTTGizmo", "CSign",
-        "CSpinner", "CTrigger", "CUniversalJointActor", "CVehicle", "CBoat", "CCar", "CPhysBallActor", "CVolFog",
-        "CVolLite", "CWaterActorBase", "CWaterActor", "CWayPoint", "CWindActor"};
+    const std::vector<std::string> expected = {"CEntity",
+                                               "CActorBase",
+                                               "CActor",
+                                               "CAINode",
+                                               "CBarrier",
+                                               "CBoneSimActorBase",
+                                               "CBoneSimActor",
+                                               "CBoxActor",
+                                               "CBoxTest",
+                                               "CCharacterBase",
+                                               "CCharacter",
+                                               "CHuman",
+                                               "CMainCharacter",
+                                               "CCinematicSkeletonModel",
+                                               "VelbinActor",
+                                               "VelbinGameType",
+                                               "VelbinCineCam",
+                                               "VelbinTower",
+                                               "VelbinPlatform",
+                                               "VelbinLight",
+                                               "VelbinSkydivingGameType",
+                                               "VelbinSkyFlyingEnemy",
+                                               "VelbinSkyRing",
+                                               "VelbinSpline",
+                                               "VelbinSwitch",
+                                               "VelbinInputModels",
+                                               "VelbinShape",
+                                               "VelbinBlockingVolume",
+                                               "VelbinBlockingVolumeShooter",
+                                               "VelbinPivot",
+                                               "VelbinLinearActuator",
+                                               "VelbinPibbetSpawn",
+                                               "VelbinFlock",
+                                               "VelbinFlockManipulator",
+                                               "VelbinSquidBoss",
+                                               "VelbinVampireMonster",
+                                               "VelbinYeti",
+                                               "VelbinUnderwaterBubbles",
+                                               "VelbinUnderwaterBubbleEmitter",
+                                               "VelbinUnderwaterBubbleBV",
+                                               "VelbinSkyBossBase",
+                                               "VelbinSkyBossZeppelin",
+                                               "VelbinSkyBossAirplane",
+                                               "VelbinSkyBossPrince",
+                                               "VelbinAnimatedTagAttachments",
+                                               "VelbinPirateJoustingGameType",
+                                               "VelbinPirateShip",
+                                               "VelbinClouds",
+                                               "VelbinLightSwitch",
+                                               "VelbinHammerBlocker",
+                                               "VelbinModelEmitter",
+                                               "VelbinRavoDevi",
+                                               "VelbinRobotBoss",
+                                               "CConbelt",
+                                               "CCurtain",
+                                               "CEmitter",
+                                               "CFixedJointActor",
+                                               "CGlass",
+                                               "CGrass",
+                                               "CHingeActor",
+                                               "CLiteBulb",
+                                               "CMediumPeople",
+                                               "CMirror",
+                                               "CMirrorGizmo",
+                                               "CPathPoint",
+                                               "CPhysicsObjectBase",
+                                               "CPhysicsObject",
+                                               "VelbinPhysicsModel",
+                                               "VelbinShapePhys",
+                                               "VelbinPibbet",
+                                               "CSplinePath",
+                                               "CAiSplinePath",
+                                               "CCameraPathActor",
+                                               "CPlatform",
+                                               "CProp",
+                                               "VelbinProp",
+                                               "VelbinEnvironmentProp",
+                                               "CAnimatedModel",
+                                               "CRTTGizmo",
+                                               "CSign",
+                                               "CSpinner",
+                                               "CTrigger",
+                                               "CUniversalJointActor",
+                                               "CVehicle",
+                                               "CBoat",
+                                               "CCar",
+                                               "CPhysBallActor",
+                                               "CVolFog",
+                                               "CVolLite",
+                                               "CWaterActorBase",
+                                               "CWaterActor",
+                                               "CWayPoint",
+                                               "CWindActor"};
     ASSERT_EQ(gActorClassRegistry.getCount(), int(expected.size()));
     for (int i = 0; i < int(expected.size()); ++i) {
         EXPECT_EQ(gActorClassRegistry.getClassType(i)->className, expected[size_t(i)]) << i;
@@ -204,9 +369,176 @@ TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
     EXPECT_LT(region, close);
 }
 
+TEST_F(GameTest, GameLoopStartNeedsAGameTypeActor) {
+    String error;
+    EXPECT_FALSE(gGame->gameLoopStart(false, error));
+    EXPECT_STREQ(error, "No towers in level.");
+    EXPECT_FALSE(gGame->isInGameLoop());
+}
+
+TEST_F(GameTest, GameLoopWithoutTowersIsAFatalStop) {
+    EXPECT_EXIT(gGame->gameLoop(), ::testing::ExitedWithCode(1), "Can't start game loop\\.  No towers in level\\.");
+}
+
+// The hook reports only whether 16 KB can still be had: fill MEM1 to below that and ask again.
+TEST_F(GameTest, TextureFailHookReportsOutOfMemory) {
+    CTempDisc disc;
+    useDevelopmentDisc(disc);
+    ASSERT_TRUE(gGame->CGame::init());
+    ASSERT_NE(gTextureFailHook, nullptr);
+    String error;
+    CStrList warnings;
+    EXPECT_EQ(gTextureFailHook(nullptr, error, warnings), 0);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EXIT(
+        {
+            for (int size = 256 * 1024 * 1024; size >= 1024; size /= 2) {
+                while (ourMalloc(size)) {
+                }
+            }
+            String childError;
+            int result = gTextureFailHook(nullptr, childError, warnings);
+            _exit(result == 0 && childError == "Out of memory" ? 0 : 1); // no exit-time leak check in the child
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// The shut-down order runs its steps in order, the low-level systems near its end.
+TEST_F(GameTest, KillRunsTheShutDownOrder) {
+    CTempDisc disc;
+    useDevelopmentDisc(disc);
+    ASSERT_TRUE(gGame->CGame::init());
+    EXPECT_EXIT(
+        {
+            CReportCapture capture;
+            gGame->kill();
+            const std::string& log = capture.text();
+            size_t open = log.find("CGame::kill() {\n");
+            size_t streams = log.find("STREAM: Shutting down stream file I/O system...\n");
+            size_t close = log.find("} CGame::kill complete.\n");
+            bool ordered = open != std::string::npos && streams != std::string::npos && close != std::string::npos &&
+                           open < streams && streams < close;
+            if (!ordered) {
+                std::fprintf(stderr, "%s", log.c_str());
+            }
+            _exit(ordered ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A script that counts its ticks in the exported "int subtitleMode", next to one that fails.
+const char* const kScriptTick = R"K(
+    .extern N idle "void idle()"
+    .extern D mode "int subtitleMode"
+    .func worker "void worker()"
+    loop:
+        addi @mode, @mode, one
+        call #idle
+        jeqi loop, zero, zero
+    .func faulty "void faulty()"
+        divi [8], one, zero
+        ret
+)K";
+
+TEST_F(GameTest, ScriptTickRunsThreadsAndKillsTheOneThatFails) {
+    CTempDisc disc;
+    useDevelopmentDisc(disc);
+    ASSERT_TRUE(gGame->CGame::init());
+    const KelvoExport* exported = KelvoVirtualMachine::findExport("int subtitleMode");
+    ASSERT_NE(exported, nullptr);
+    EXPECT_EQ(exported->kind, KelvoExport::eData);
+    EXPECT_EQ(uint32_t(exported->value), addressToWord(&gGame->subtitleMode));
+
+    std::string asmError;
+    KelvoProgram* program = kelvoLoadSource("tick", nullptr, kScriptTick, asmError);
+    ASSERT_NE(program, nullptr) << asmError;
+    String error;
+    int worker = KelvoVirtualMachine::createThread("void worker()", 0, program, error);
+    int faulty = KelvoVirtualMachine::createThread("void faulty()", 0, program, error);
+    ASSERT_GE(worker, 0);
+    ASSERT_GE(faulty, 0);
+    gGame->subtitleMode = 0;
+    gGame->initFrameTime();
+    gGame->processScript();
+    EXPECT_FALSE(KelvoVirtualMachine::thread(faulty)->isLive());
+    EXPECT_TRUE(KelvoVirtualMachine::thread(worker)->isLive());
+    gGame->processScript();
+    EXPECT_EQ(gGame->subtitleMode, 2);
+    EXPECT_TRUE(KelvoVirtualMachine::thread(worker)->isLive());
+    gGame->subtitleMode = 0;
+}
+
+// A game object whose player slots a test can set.
+class CPlayersGame : public CGame {
+  public:
+    using CGame::getSecondHeroController;
+    void setPlayers(int firstController, std::initializer_list<std::pair<int, int>> iconAndController) {
+        mFirstPlayerController = firstController;
+        int i = 0;
+        for (auto [icon, controller] : iconAndController) {
+            mCurrentPlayerInfo[i].mIcon = icon;
+            mCurrentPlayerInfo[i].mController = controller;
+            ++i;
+        }
+    }
+};
+
+TEST(GameTwoHeroes, SecondHeroTakesTheNextActivePlayerWrappingRound) {
+    struct Case {
+        const char* what;
+        int firstController;
+        std::initializer_list<std::pair<int, int>> players; // icon, controller per slot 0..3
+        int expected;
+    } cases[] = {
+        {"next slot", 0, {{1, 0}, {2, 1}, {0, -1}, {0, -1}}, 1},
+        {"skips empty slots", 0, {{1, 0}, {0, -1}, {0, -1}, {3, 2}}, 2},
+        {"wraps from 3 to 0", 3, {{4, 1}, {0, -1}, {0, -1}, {1, 3}}, 1},
+        {"only the first player: the same controller", 2, {{1, 2}, {0, -1}, {0, -1}, {0, -1}}, 2},
+        {"first player on no slot: from slot 0", 5, {{0, -1}, {7, 1}, {0, -1}, {0, -1}}, 1},
+        {"nobody active", 0, {{0, 0}, {0, -1}, {0, -1}, {0, -1}}, -1},
+    };
+    for (const Case& c : cases) {
+        CPlayersGame game;
+        game.setPlayers(c.firstController, c.players);
+        EXPECT_EQ(game.getSecondHeroController(), c.expected) << c.what;
+    }
+    gGameBase = gGame;
+}
+
+TEST(GameProcessActors, WalksTheProcessListInOrder) {
+    CRecordingActor* owned = new CRecordingActor("owned", true);
+    CRecordingActor* replica = new CRecordingActor("replica", true, true);
+    CRecordingActor* idle = new CRecordingActor("idle", false);
+    CRecordingActor* stopping = new CRecordingActor("stopping", true, false, true);
+    CActor* list[] = {owned, replica, idle, stopping};
+    {
+        CActorsGame game;
+        game.setProcessList(list, 4, 2);
+
+        theActorSteps.clear();
+        game.processActors(0.0f); // a paused time factor stops every actor
+        game.processActors(-0.5f);
+        EXPECT_TRUE(theActorSteps.empty());
+
+        game.processActors(0.05f);
+        const std::vector<std::string> expected = {"owned.autonomy",  "owned.process", "replica.interpolation",
+                                                   "replica.process", "presentation",  "stopping.autonomy"};
+        EXPECT_EQ(theActorSteps, expected);
+        EXPECT_EQ(owned->mLastDt, 0.05f);
+        EXPECT_EQ(game.getActorFrameTime(), 0.05f);
+        EXPECT_EQ(gSimActor, nullptr);
+        game.setProcessList(nullptr, 0, 0);
+    }
+    gGameBase = gGame;
+    delete owned;
+    delete replica;
+    delete idle;
+    delete stopping;
+}
+
 // A game object whose start-up fails, to watch the entry's handling of it.
 class CFailingGame : public CGame {
-public:
+  public:
     bool init() override { return false; }
     void run() override { ran = true; }
     void kill() override { killed = true; }

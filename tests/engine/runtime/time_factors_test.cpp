@@ -1,9 +1,14 @@
 // Time factors: geometric ramps, the ramp to and from 0, the global ramp's end and the cheat.
 #include "engine/runtime/time_factors.h"
 
+#include "engine/entity/script/kelvo.h"
+#include "engine/files/kstring.h"
+#include "tests/support/kelvo_asm.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
@@ -27,8 +32,8 @@ TEST(TimeFactorRamp, RampToOrFromZeroIsLinearAndFinite) {
     struct Case {
         float start, end, elapsed, expected;
     } cases[] = {
-        {1.0f, 0.0f, 0.5f, 0.5f},  {0.0f, 1.0f, 0.25f, 0.25f}, {1.0f, 0.0f, 0.0f, 1.0f},
-        {1.0f, 0.0f, 1.0f, 0.0f},  {0.0f, 0.0f, 0.5f, 0.0f},   {0.0f, 2.0f, 1.0f, 2.0f},
+        {1.0f, 0.0f, 0.5f, 0.5f}, {0.0f, 1.0f, 0.25f, 0.25f}, {1.0f, 0.0f, 0.0f, 1.0f},
+        {1.0f, 0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.5f, 0.0f},   {0.0f, 2.0f, 1.0f, 2.0f},
     };
     for (const Case& c : cases) {
         float v = rampValue(c.start, c.end, 1.0f, c.elapsed);
@@ -84,6 +89,44 @@ TEST(LocalTimeFactor, ResetReadsAsTheGameType) {
     EXPECT_EQ(local.getObjType(), ETimeFactorObjectType(-1));
     EXPECT_EQ(local.getTimeFactor(), 1.0f);
     EXPECT_EQ(local.getObjType(), eTimeFactorObjectTypeGame);
+}
+
+// Scripts reach the global ramp through the two natives.
+TEST(TimefactGlobals, ScriptNativesStartTheGlobalRamp) {
+    KelvoVirtualMachine::init();
+    TimefactGlobals::initClass();
+    std::string asmError;
+    KelvoProgram* program = kelvoLoadSource("slowmo", nullptr, R"K(
+        .extern N setTF "void setTimeFactor(float,float)"
+        .extern N rampTF "void rampTimeFactor(float,float)"
+        .func slow "void slow()"
+            mov [16], #f:0.25
+            mov [20], zero
+            call #setTF, zero, #16
+            ret
+        .func back "void back()"
+            mov [16], #f:1
+            mov [20], #f:2
+            call #rampTF, zero, #16
+            ret
+    )K",
+                                            asmError);
+    ASSERT_NE(program, nullptr) << asmError;
+    gTimeFactor->reset();
+    String error;
+    int slot = KelvoVirtualMachine::createThread("void slow()", 0, program, error);
+    ASSERT_GE(slot, 0) << error;
+    EXPECT_EQ(KelvoVirtualMachine::processThreadSynchronously(slot, error), eKelvoFinished) << error;
+    EXPECT_TRUE(gTimeFactor->isGlobalRampActive());
+    EXPECT_FLOAT_EQ(gTimeFactor->getRealTimeFactor(eTimeFactorObjectTypeGame), 0.25f);
+
+    slot = KelvoVirtualMachine::createThread("void back()", 0, program, error);
+    ASSERT_GE(slot, 0) << error;
+    EXPECT_EQ(KelvoVirtualMachine::processThreadSynchronously(slot, error), eKelvoFinished) << error;
+    gTimeFactor->process(1.0f); // halfway, geometrically: sqrt(0.25 * 1)
+    EXPECT_NEAR(gTimeFactor->getRealTimeFactor(eTimeFactorObjectTypeGame), 0.5f, 1e-5f);
+    gTimeFactor->reset();
+    KelvoVirtualMachine::kill();
 }
 
 } // namespace

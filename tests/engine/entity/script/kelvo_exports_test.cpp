@@ -91,10 +91,10 @@ TEST_F(KelvoTest, ExportValueChecksAreFatal) {
     }
     // The edges that pass.
     char err[600];
-    EXPECT_NE(KelvoVirtualMachine::addExport(0, 'C', "c1", 1, err), nullptr);
-    EXPECT_NE(KelvoVirtualMachine::addExport(0, 'C', "c2", 0xFFFF, err), nullptr);
-    EXPECT_NE(KelvoVirtualMachine::addExport(0, 'I', "i", -7, err), nullptr);
-    EXPECT_NE(KelvoVirtualMachine::addExport(0, 'N', "n", 3, err), nullptr);
+    EXPECT_NE(KelvoVirtualMachine::addExport(0, 'C', "c1", 1, err, sizeof(err)), nullptr);
+    EXPECT_NE(KelvoVirtualMachine::addExport(0, 'C', "c2", 0xFFFF, err, sizeof(err)), nullptr);
+    EXPECT_NE(KelvoVirtualMachine::addExport(0, 'I', "i", -7, err, sizeof(err)), nullptr);
+    EXPECT_NE(KelvoVirtualMachine::addExport(0, 'N', "n", 3, err, sizeof(err)), nullptr);
 }
 
 TEST_F(KelvoTest, ClassesEnumerationsAndMembers) {
@@ -111,16 +111,37 @@ TEST_F(KelvoTest, ClassesEnumerationsAndMembers) {
     EXPECT_EQ(KelvoVirtualMachine::findExport("int CDoor::mCount")->kind, 'M');
 }
 
+TEST_F(KelvoTest, RefusalsAreCutToTheCallersBuffer) {
+    // A symbol from program data can be long; the message must stay inside the buffer given.
+    std::string longName(300, 'q');
+    char first[8];
+    ASSERT_NE(KelvoVirtualMachine::addExport(0, 'I', longName.c_str(), 1, first, sizeof(first)), nullptr);
+    char small[24];
+    std::memset(small, '#', sizeof(small));
+    char guard[8];
+    std::memset(guard, '#', sizeof(guard));
+    static int32_t theTarget; // script words hold its address, so not on the stack
+    EXPECT_EQ(KelvoVirtualMachine::addExport(0, 'I', longName.c_str(), 2, small, 16), nullptr);
+    EXPECT_STREQ(small, "Symbol qqqqqqqq");
+    EXPECT_EQ(small[16], '#');
+    std::string declaration = "int " + longName;
+    ASSERT_NE(KelvoVirtualMachine::exportGlobalVariable(declaration.c_str(), &theTarget, nullptr, first, sizeof(first)),
+              nullptr);
+    EXPECT_EQ(KelvoVirtualMachine::exportGlobalVariable(declaration.c_str(), &theTarget, nullptr, guard, sizeof(guard)),
+              nullptr);
+    EXPECT_EQ(std::strlen(guard), sizeof(guard) - 1);
+}
+
 TEST_F(KelvoTest, DuplicatesAndAFullTableReportThroughTheBuffer) {
     char err[600];
-    EXPECT_EQ(KelvoVirtualMachine::addExport(0, 'S', "sizeof(Vector)", 12, err), nullptr);
+    EXPECT_EQ(KelvoVirtualMachine::addExport(0, 'S', "sizeof(Vector)", 12, err, sizeof(err)), nullptr);
     EXPECT_STREQ(err, "Symbol sizeof(Vector) already exported");
     for (int i = KelvoVirtualMachine::exportCount; i < KELVO_MAX_EXPORTS; ++i) {
         char symbol[32];
         std::snprintf(symbol, sizeof(symbol), "E e%d", i);
-        ASSERT_NE(KelvoVirtualMachine::addExport(0, 'I', symbol, i, err), nullptr) << err;
+        ASSERT_NE(KelvoVirtualMachine::addExport(0, 'I', symbol, i, err, sizeof(err)), nullptr) << err;
     }
-    EXPECT_EQ(KelvoVirtualMachine::addExport(0, 'I', "E one more", 1, err), nullptr);
+    EXPECT_EQ(KelvoVirtualMachine::addExport(0, 'I', "E one more", 1, err, sizeof(err)), nullptr);
     EXPECT_STREQ(err, "Export table full.  Need to increase KELVO_MAX_EXPORTS.");
     EXPECT_EXIT(KelvoVirtualMachine::addExport(0, 'I', "E one more", 1, nullptr), ::testing::ExitedWithCode(1),
                 "KelvoVirtualMachine::addExport - Export table full.  Need to increase KELVO_MAX_EXPORTS.");
@@ -134,8 +155,9 @@ TEST_F(KelvoTest, DuplicatesAndAFullTableReportThroughTheBuffer) {
 TEST_F(KelvoTest, GlobalVariablesAndPersistentValues) {
     static int32_t theValues[4];
     char err[600];
-    EXPECT_NE(KelvoVirtualMachine::exportGlobalVariable("persistent float gVolume", &theValues[0], nullptr, err),
-              nullptr);
+    EXPECT_NE(
+        KelvoVirtualMachine::exportGlobalVariable("persistent float gVolume", &theValues[0], nullptr, err, sizeof(err)),
+        nullptr);
     ASSERT_EQ(KelvoVirtualMachine::specialVariableCount, 1);
     const KelvoSpecialVariable& v = KelvoVirtualMachine::specialVariableList[0];
     EXPECT_STREQ(v.name, "gVolume");
@@ -143,20 +165,22 @@ TEST_F(KelvoTest, GlobalVariablesAndPersistentValues) {
     EXPECT_TRUE(v.flag);
 
     // A persistent vector is exported but reported, and not listed.
-    EXPECT_EQ(KelvoVirtualMachine::exportGlobalVariable("Persistent vector gWhere", &theValues[1], nullptr, err),
-              nullptr);
+    EXPECT_EQ(
+        KelvoVirtualMachine::exportGlobalVariable("Persistent vector gWhere", &theValues[1], nullptr, err, sizeof(err)),
+        nullptr);
     EXPECT_STREQ(err, "Invalid data type 'vector' in Kelvo special variable declaration 'Persistent vector gWhere'");
     EXPECT_NE(KelvoVirtualMachine::findExport("Persistent vector gWhere"), nullptr);
     EXPECT_EQ(KelvoVirtualMachine::specialVariableCount, 1);
 
-    EXPECT_EQ(KelvoVirtualMachine::exportGlobalVariable("int persistent", &theValues[2], nullptr, err), nullptr);
+    EXPECT_EQ(KelvoVirtualMachine::exportGlobalVariable("int persistent", &theValues[2], nullptr, err, sizeof(err)),
+              nullptr);
     EXPECT_STREQ(err, "Error parsing persistent value declaration: 'int persistent'");
 
     // The special variable still finds its export after later exports moved the table.
     for (int i = 0; i < 50; ++i) {
         char symbol[32];
         std::snprintf(symbol, sizeof(symbol), "E a%d", i);
-        KelvoVirtualMachine::addExport(0, 'I', symbol, i, err);
+        KelvoVirtualMachine::addExport(0, 'I', symbol, i, err, sizeof(err));
     }
     ASSERT_NE(v.getExport(), nullptr);
     EXPECT_EQ(v.getExport()->value, int(addressToWord(&theValues[0])));

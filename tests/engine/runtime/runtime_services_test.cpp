@@ -1,0 +1,34 @@
+// The MEM1 largest-block probe that start-up and the memory reports read.
+#include "engine/runtime/runtime_services.h"
+
+#include "engine/runtime/heap.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LargestMemoryBlock, ExactToOneKilobyteAndFragmentationAware) {
+    int largest = getLargestAvailableMemoryBlock(32768);
+    ASSERT_GT(largest, 32768);
+    EXPECT_EQ(largest % 1024, 0);
+    void* fits = ourMalloc(largest);
+    ASSERT_NE(fits, nullptr);
+    EXPECT_EQ(ourMalloc(largest + 1024), nullptr);
+    ourFree(fits);
+
+    // A block held in the middle of the free space splits it: the probe sees the larger piece.
+    void* low = ourMalloc(largest / 2);
+    ASSERT_NE(low, nullptr);
+    void* pin = ourMalloc(1024);
+    ASSERT_NE(pin, nullptr);
+    ourFree(low);
+    int split = getLargestAvailableMemoryBlock(32768);
+    EXPECT_LT(split, largest);
+    EXPECT_GE(split, largest / 2 - 2048);
+    ourFree(pin);
+
+    // Nothing of at least the minimum would fit.
+    EXPECT_EQ(getLargestAvailableMemoryBlock(0x1FFFF000), 0);
+}
+
+} // namespace

@@ -8,6 +8,19 @@
 #include <cstdio>
 #include <cstring>
 
+long long seekTarget(int offset, int whence, int position, int end) {
+    switch (whence) {
+    case 0:
+        return offset;
+    case 1:
+        return (long long)position + offset;
+    case 2:
+        return (long long)end + offset;
+    default:
+        return -1;
+    }
+}
+
 // ---- CInStream --------------------------------------------------------------------------
 
 CInStream::~CInStream() = default;

@@ -63,6 +63,10 @@ class COutStream {
     static constexpr int kPrintfPieceBuffer = 2048;
 };
 
+// The position a seek asks for (whence 0 start, 1 current, 2 end), or -1 for a bad whence; in
+// 64 bits so that an offset near the int limits cannot wrap.
+long long seekTarget(int offset, int whence, int position, int end);
+
 // Start-up and shut-down of the stream system and of sockets (nothing to do on this console
 // but the shut-down log line).
 void initStreams();

@@ -59,19 +59,6 @@ void releaseHandle(DVDFileInfo* handle) {
     fileStructEntry[i] = -1;
 }
 
-long long seekTarget(int offset, int whence, int position, int end) {
-    switch (whence) {
-    case 0:
-        return offset;
-    case 1:
-        return (long long)position + offset;
-    case 2:
-        return (long long)end + offset;
-    default:
-        return -1;
-    }
-}
-
 } // namespace
 
 // ---- CInStreamRawFile -----------------------------------------------------------------------

@@ -7,20 +7,6 @@
 
 namespace {
 
-// The target of a seek, or -1 for a bad whence.
-long long seekTarget(int offset, int whence, int position, int end) {
-    switch (whence) {
-    case 0:
-        return offset;
-    case 1:
-        return (long long)position + offset;
-    case 2:
-        return (long long)end + offset;
-    default:
-        return -1;
-    }
-}
-
 constexpr int kGrowMin = 16384;
 constexpr int kGrowMax = 1048576;
 constexpr int kWriteGrowSlack = 16384;

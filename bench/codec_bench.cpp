@@ -2,18 +2,17 @@
 // with zlib and bzip2, on the same generated inputs: English-like text, an asset-like binary
 // buffer and random bytes (about 1.5 MB each). Decompression reads through the decompressing
 // input stream, as level loads do.
-#include "engine/files/codec.h"
-#include "engine/files/instream_pipe.h"
-#include "engine/files/stream_memory.h"
+#include "engine/files/codec/codec.h"
+#include "engine/files/codec/instream_pipe.h"
+#include "engine/files/stream/stream_memory.h"
 #include "tests/support/compressed_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <bzlib.h>
-#include <zlib.h>
-
 #include <cstring>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 namespace {
 using Bytes = ByteVector;

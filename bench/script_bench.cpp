@@ -4,11 +4,10 @@
 // "rounds/s" compares the two; "instr/s" is the script machine's instruction rate.
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_globals.h"
-#include "engine/files/kstring.h"
+#include "engine/files/strings/kstring.h"
 #include "tests/support/kelvo_asm.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <string>
 

@@ -12,12 +12,18 @@ void CNavMesh::initClass() {}
 
 CEntityClassType CAINode::registryEntry("CAINode", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CAINode::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CAINode::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CMediumPeople::registryEntry("CMediumPeople", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CMediumPeople::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CMediumPeople::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CAiSplinePath::registryEntry("CAiSplinePath", nullptr, nullptr, 1, &CSplinePath::registryEntry, 0);
 
-void CAiSplinePath::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CAiSplinePath::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}

@@ -6,34 +6,34 @@
 #include "engine/entity/entity_class_registry.h"
 
 class AIGlobals {
-public:
+  public:
     static void initClass();
 };
 
 class STerrainTypeInfo {
-public:
+  public:
     static void initClass();
 };
 
 class CNavMesh {
-public:
+  public:
     static void initClass();
 };
 
 class CAINode {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CMediumPeople {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CAiSplinePath {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };

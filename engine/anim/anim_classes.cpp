@@ -8,12 +8,19 @@ void AnimatedModelGlobals::initClass() {}
 
 CEntityClassType CBoneSimActorBase::registryEntry("CBoneSimActorBase", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CBoneSimActorBase::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CBoneSimActorBase::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType CBoneSimActor::registryEntry("CBoneSimActor", nullptr, nullptr, 1, &CBoneSimActorBase::registryEntry, 0);
+CEntityClassType CBoneSimActor::registryEntry("CBoneSimActor", nullptr, nullptr, 1, &CBoneSimActorBase::registryEntry,
+                                              0);
 
-void CBoneSimActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CBoneSimActor::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CAnimatedModel::registryEntry("CAnimatedModel", nullptr, nullptr, 1, &CProp::registryEntry, 0);
 
-void CAnimatedModel::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CAnimatedModel::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}

@@ -6,24 +6,24 @@
 #include "engine/entity/entity_class_registry.h"
 
 class AnimatedModelGlobals {
-public:
+  public:
     static void initClass();
 };
 
 class CBoneSimActorBase {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CBoneSimActor {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CAnimatedModel {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };

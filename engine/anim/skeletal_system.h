@@ -7,22 +7,22 @@ void initSkeletalSystem();
 void killSkeletalSystem();
 
 class CSkeletonCache {
-public:
+  public:
     static void packageHandler__skl(int size, const char* name, CInStream& stream);
 };
 
 class CDeformableModelCache {
-public:
+  public:
     static void packageHandler__dfm(int size, const char* name, CInStream& stream);
     static void packageHandler__sdfm(int size, const char* name, CInStream& stream);
 };
 
 class CSkeletalAnimationFileCache {
-public:
+  public:
     static void packageHandler__ani(int size, const char* name, CInStream& stream);
 };
 
 class CSkeletalSimFileCache {
-public:
+  public:
     static void addPackageLoadHandlers();
 };

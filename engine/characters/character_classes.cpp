@@ -13,24 +13,37 @@ void SScriptWalkInfo::initClass() {}
 
 CEntityClassType CCharacterBase::registryEntry("CCharacterBase", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CCharacterBase::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CCharacterBase::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CCharacter::registryEntry("CCharacter", nullptr, nullptr, 1, &CCharacterBase::registryEntry, 0);
 
-void CCharacter::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CCharacter::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CHuman::registryEntry("CHuman", nullptr, nullptr, 1, &CCharacter::registryEntry, 0);
 
-void CHuman::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CHuman::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CMainCharacter::registryEntry("CMainCharacter", nullptr, nullptr, 1, &CHuman::registryEntry, 0);
 
-void CMainCharacter::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CMainCharacter::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CSplinePath::registryEntry("CSplinePath", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CSplinePath::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CSplinePath::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType CCameraPathActor::registryEntry("CCameraPathActor", nullptr, nullptr, 1, &CSplinePath::registryEntry, 0);
+CEntityClassType CCameraPathActor::registryEntry("CCameraPathActor", nullptr, nullptr, 1, &CSplinePath::registryEntry,
+                                                 0);
 
-void CCameraPathActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CCameraPathActor::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}

@@ -6,57 +6,57 @@
 #include "engine/entity/entity_class_registry.h"
 
 class CinematGlobals {
-public:
+  public:
     static void initClass();
 };
 
 class CharacterGlobals {
-public:
+  public:
     static void initClass();
 };
 
 class CharacterTypesGlobals {
-public:
+  public:
     static void initClass();
 };
 
 class SScriptWalkInfo {
-public:
+  public:
     static void initClass();
 };
 
 class CCharacterBase {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CCharacter {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CHuman {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CMainCharacter {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CSplinePath {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CCameraPathActor {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };

@@ -4,12 +4,12 @@
 class CInStream;
 
 class CStreamingCinemat {
-public:
+  public:
     static void packageHandler__cin(int size, const char* name, CInStream& stream);
 };
 
 class CCharacterInfoManager {
-public:
+  public:
     static void packageHandler__cib(int size, const char* name, CInStream& stream);
     static void kill();
 };

@@ -6,14 +6,14 @@ class CVector;
 class CEulerAngles;
 
 class CFlarion {
-public:
+  public:
     void init();
     void kill();
 };
 extern CFlarion* gFlarion;
 
 class CParticleFx {
-public:
+  public:
     static void setViewForProcess(const CVector& position, const CEulerAngles& angles);
     static void process(float dt, int group);
     static void addPackageLoadHandlers(); // tag "_qfx"

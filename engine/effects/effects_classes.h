@@ -4,6 +4,6 @@
 #pragma once
 
 class ParticleFxGlobals {
-public:
+  public:
     static void initClass();
 };

@@ -5,16 +5,28 @@ CEntityClassType CActor::registryEntry("CActor", nullptr, &CActor::fileVersion, 
                                        int(sizeof(CActor)));
 int CActor::fileVersion = 1;
 
-CEntityClassType* CActor::getClassType() const { return &registryEntry; }
+CEntityClassType* CActor::getClassType() const {
+    return &registryEntry;
+}
 
-CActor::~CActor() { releaseLinks(); }
+CActor::~CActor() {
+    releaseLinks();
+}
 
-int CActor::getDeadState() { return 1; }
+int CActor::getDeadState() {
+    return 1;
+}
 
-bool CActor::canSpawn() { return false; }
+bool CActor::canSpawn() {
+    return false;
+}
 
 void CActor::spawn(const CVector&, const CEulerAngles&) {}
 
-bool CActor::canCarryMe() { return false; }
+bool CActor::canCarryMe() {
+    return false;
+}
 
-void CActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CActor::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}

@@ -5,15 +5,15 @@
 #include "engine/entity/actor_base.h"
 
 class CActor : public CActorBase {
-public:
+  public:
     CEntityClassType* getClassType() const override;
     ~CActor() override;
 
     // ---- Virtual operations added to the actor base's, in slot order -------------------------
-    virtual int getDeadState();                                           // 84: non-zero when dead
-    virtual bool canSpawn();                                              // 85
-    virtual void spawn(const CVector& pos, const CEulerAngles& orient);   // 86
-    virtual bool canCarryMe();                                            // 87
+    virtual int getDeadState();                                         // 84: non-zero when dead
+    virtual bool canSpawn();                                            // 85
+    virtual void spawn(const CVector& pos, const CEulerAngles& orient); // 86
+    virtual bool canCarryMe();                                          // 87
 
     static void initClass(CEntityClassTypeRegistry* registry);
     static CEntityClassType registryEntry;

@@ -4,15 +4,15 @@
 
 #include "engine/entity/actor.h"
 #include "engine/entity/script/kelvo.h"
-#include "engine/files/stream.h"
-#include "engine/files/string_utils.h"
-#include "engine/files/strlist.h"
-#include "engine/runtime/address_word.h"
-#include "engine/runtime/debug_print.h"
-#include "engine/runtime/fatal.h"
+#include "engine/files/stream/stream.h"
+#include "engine/files/strings/string_utils.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/frame_number.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/profile.h"
+#include "engine/runtime/memory/address_word.h"
 #include "engine/world/portal_set.h"
 
 #include <cmath>
@@ -20,8 +20,8 @@
 #include <cstdint>
 #include <cstring>
 
-CEntityClassType CActorBase::registryEntry("CActorBase", nullptr, &CActorBase::fileVersion, 8,
-                                           &CEntity::registryEntry, int(sizeof(CActorBase)));
+CEntityClassType CActorBase::registryEntry("CActorBase", nullptr, &CActorBase::fileVersion, 8, &CEntity::registryEntry,
+                                           int(sizeof(CActorBase)));
 int CActorBase::fileVersion = 1;
 int CActorBase::posPropertyIndex = -1;
 int CActorBase::orientPropertyIndex = -1;
@@ -42,7 +42,9 @@ constexpr int kDamageFilterArgSize = 8; // {actor, damage record}
 const CBoundingBox3D kConstructedBounds(CVector(-4.0f, 0.0f, -4.0f), CVector(4.0f, 8.0f, 4.0f));
 const CBoundingBox3D kFailedSetupBounds(CVector(-3.0f, -3.0f, -3.0f), CVector(3.0f, 3.0f, 3.0f));
 
-CActor* asActor(CActorBase* a) { return static_cast<CActor*>(a); }
+CActor* asActor(CActorBase* a) {
+    return static_cast<CActor*>(a);
+}
 
 float wrapAngle(float a) {
     if (std::fabs(a) <= kPi) {
@@ -51,7 +53,9 @@ float wrapAngle(float a) {
     return (a + kPi) - std::floor((a + kPi) / kTwoPi) * kTwoPi - kPi;
 }
 
-void storeWord(unsigned char* block, int offset, uint32_t word) { std::memcpy(block + offset, &word, 4); }
+void storeWord(unsigned char* block, int offset, uint32_t word) {
+    std::memcpy(block + offset, &word, 4);
+}
 } // namespace
 
 // ---- Construction and destruction --------------------------------------------------------
@@ -63,8 +67,8 @@ CActorBase::CActorBase()
       wBoundsCenter(0.0f, 0.0f, 0.0f), bspNode(-1), bspRoom(-1), bspRoomCount(0),
       damageFilterEvent("void <actor>_preGetHurt(@CActor actor, @SDamageInfo damage)", kDamageFilterArgSize),
       firstAttachedChild(nullptr), nextAttachedSibling(nullptr), attachParent(nullptr), restOnActorValid(true),
-      restingOnActor(nullptr), restPart(-1), firstRestingOnMe(nullptr), nextRestingOnSame(nullptr),
-      nextInList(nullptr), listLink(nullptr), lastVisibleFrame(gFrameNumber - kNeverVisibleFrames), enabledFrame(0) {
+      restingOnActor(nullptr), restPart(-1), firstRestingOnMe(nullptr), nextRestingOnSame(nullptr), nextInList(nullptr),
+      listLink(nullptr), lastVisibleFrame(gFrameNumber - kNeverVisibleFrames), enabledFrame(0) {
     std::memset(name, 0, sizeof(name));
     std::memset(bspRooms, 0, sizeof(bspRooms));
     renderStats.reset();
@@ -75,7 +79,9 @@ CActorBase::CActorBase()
     wBoundsCenter = pos + bodyMatrix.xformB2I(boundingBox.center());
 }
 
-CActorBase::~CActorBase() { releaseLinks(); }
+CActorBase::~CActorBase() {
+    releaseLinks();
+}
 
 void CActorBase::releaseLinks() {
     removeFromBsp();
@@ -90,7 +96,9 @@ void CActorBase::releaseLinks() {
     setupState = 0;
 }
 
-CEntityClassType* CActorBase::getClassType() const { return &registryEntry; }
+CEntityClassType* CActorBase::getClassType() const {
+    return &registryEntry;
+}
 
 // ---- Class registration ------------------------------------------------------------------
 
@@ -135,7 +143,9 @@ void ActorBaseGlobals::initClass() {}
 
 // ---- Text overrides ----------------------------------------------------------------------
 
-bool CActorBase::writeText(CWriter& writer, String& error) { return CEntity::writeText(writer, error); }
+bool CActorBase::writeText(CWriter& writer, String& error) {
+    return CEntity::writeText(writer, error);
+}
 
 bool CActorBase::readPropertyText(const char* key, CInStream& in, String& error) {
     if (__kav_stricmp(key, "createStatus") != 0) {
@@ -273,19 +283,31 @@ void CActorBase::processAutonomy(float) {}
 
 void CActorBase::processInterpolation(float) {}
 
-void CActorBase::startProcessing() { actorFlags |= kActorFlag_Processes; }
+void CActorBase::startProcessing() {
+    actorFlags |= kActorFlag_Processes;
+}
 
-void CActorBase::stopProcessing(EStopProcessingReason) { actorFlags &= ~kActorFlag_Processes; }
+void CActorBase::stopProcessing(EStopProcessingReason) {
+    actorFlags &= ~kActorFlag_Processes;
+}
 
-int CActorBase::getDefaultProcessPriority() const { return kDefaultProcessPriority; }
+int CActorBase::getDefaultProcessPriority() const {
+    return kDefaultProcessPriority;
+}
 
-void CActorBase::beginCinematControl() { actorFlags |= kActorFlag_CinematControl; }
+void CActorBase::beginCinematControl() {
+    actorFlags |= kActorFlag_CinematControl;
+}
 
-void CActorBase::endCinematControl() { actorFlags &= ~kActorFlag_CinematControl; }
+void CActorBase::endCinematControl() {
+    actorFlags &= ~kActorFlag_CinematControl;
+}
 
 void CActorBase::onCinematApplied() {}
 
-int CActorBase::getLocalPlayerIndex() const { return -1; }
+int CActorBase::getLocalPlayerIndex() const {
+    return -1;
+}
 
 void CActorBase::setLocalPlayerIndex(int) {}
 
@@ -347,7 +369,9 @@ void CActorBase::setBoundingBox(const CBoundingBox3D& box) {
 
 void CActorBase::freeHardware() {}
 
-bool CActorBase::allocHardware(String&, CStrList&) { return true; }
+bool CActorBase::allocHardware(String&, CStrList&) {
+    return true;
+}
 
 // ---- Drawing, collision and damage hooks -------------------------------------------------
 
@@ -363,21 +387,35 @@ void CActorBase::addToDisplayList(CDisplayList&) {
 
 void CActorBase::basicDisplayListCallback(SDisplayListCallbackInfo*, void*) {}
 
-float CActorBase::getFloorHeight() { return pos.y; }
+float CActorBase::getFloorHeight() {
+    return pos.y;
+}
 
-bool CActorBase::collideWithMe(CCollisionInfo&) { return false; }
+bool CActorBase::collideWithMe(CCollisionInfo&) {
+    return false;
+}
 
 void CActorBase::collisionNotify(int, SCollisionNotify*) {}
 
-bool CActorBase::getHurt(SDamageInfo&) { return true; }
+bool CActorBase::getHurt(SDamageInfo&) {
+    return true;
+}
 
-bool CActorBase::computeCollisionResponse(const SCollisionNotify&, CVector*) { return false; }
+bool CActorBase::computeCollisionResponse(const SCollisionNotify&, CVector*) {
+    return false;
+}
 
-bool CActorBase::convertDamageToCollision(SDamageInfo&) { return false; }
+bool CActorBase::convertDamageToCollision(SDamageInfo&) {
+    return false;
+}
 
-bool CActorBase::convertCollisionToDamage(int, SCollisionNotify*) { return false; }
+bool CActorBase::convertCollisionToDamage(int, SCollisionNotify*) {
+    return false;
+}
 
-bool CActorBase::isAIObstacle(CActor*) { return false; }
+bool CActorBase::isAIObstacle(CActor*) {
+    return false;
+}
 
 void CActorBase::notifySetGeometryChanged(const CVector&, float) {}
 
@@ -395,7 +433,9 @@ void CActorBase::stopBeingCarried(CVector*) {}
 
 void CActorBase::stopCarryingObject(CActor*, CVector*) {}
 
-const char* CActorBase::getTagNameForCarryHand(int) { return "unknown"; }
+const char* CActorBase::getTagNameForCarryHand(int) {
+    return "unknown";
+}
 
 void CActorBase::linkChild(CActor* child) {
     // A child must not end up among its own ancestors.
@@ -527,45 +567,69 @@ void CActorBase::releaseRiders() {
     }
 }
 
-void SRestingOnActorNotify::reset() { std::memset(static_cast<void*>(this), 0, sizeof(*this)); }
+void SRestingOnActorNotify::reset() {
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+}
 
 // ---- Saved state -------------------------------------------------------------------------
 
-int CActorBase::getSaveStateSize() { return kSaveStateSize; }
+int CActorBase::getSaveStateSize() {
+    return kSaveStateSize;
+}
 
 void CActorBase::saveState(COutStream&) {}
 
-bool CActorBase::loadState(CInStream&, String&) { return true; }
+bool CActorBase::loadState(CInStream&, String&) {
+    return true;
+}
 
 // ---- Physical queries --------------------------------------------------------------------
 
-dxBody* CActorBase::getODEBody(CVector*) { return nullptr; }
+dxBody* CActorBase::getODEBody(CVector*) {
+    return nullptr;
+}
 
-CVector CActorBase::getBodyCog() { return boundingBox.center(); }
+CVector CActorBase::getBodyCog() {
+    return boundingBox.center();
+}
 
-CVector CActorBase::getAngularVelocity() { return vzero; }
+CVector CActorBase::getAngularVelocity() {
+    return vzero;
+}
 
 CVector CActorBase::getPointVelocity(const CVector& wPoint) {
     return getInertialVelocity() + getAngularVelocity().crossProduct(wPoint - pos);
 }
 
-float CActorBase::getMass() { return 0.0f; }
+float CActorBase::getMass() {
+    return 0.0f;
+}
 
 void CActorBase::setInertialVelocity(const CVector&) {}
 
 void CActorBase::receiveImpulseForce(const CVector&, const CVector*) {}
 
-CVector CActorBase::getLookAtPoint() { return pos; }
+CVector CActorBase::getLookAtPoint() {
+    return pos;
+}
 
-int CActorBase::getAimPointList(CVector*) { return 0; }
+int CActorBase::getAimPointList(CVector*) {
+    return 0;
+}
 
-bool CActorBase::isMoving() { return false; }
+bool CActorBase::isMoving() {
+    return false;
+}
 
-CVector CActorBase::getFocusPoint() { return wBoundsCenter; }
+CVector CActorBase::getFocusPoint() {
+    return wBoundsCenter;
+}
 
 void CActorBase::debugAimPoints() {}
 
-CVector CActorBase::getInertialVelocity() { return vzero; }
+CVector CActorBase::getInertialVelocity() {
+    return vzero;
+}
 
 // ---- Script hooks ------------------------------------------------------------------------
 
@@ -587,19 +651,33 @@ bool CActorBase::callEventConditionPassingThis(const CEventCondition& condition)
     return answer != 0;
 }
 
-bool CActorBase::getTagToBodyMatrix(const char*, CXForm*) { return false; }
+bool CActorBase::getTagToBodyMatrix(const char*, CXForm*) {
+    return false;
+}
 
-void* CActorBase::getModelInstancePtr() { return nullptr; }
+void* CActorBase::getModelInstancePtr() {
+    return nullptr;
+}
 
-void* CActorBase::getDFMInstancePtr() { return nullptr; }
+void* CActorBase::getDFMInstancePtr() {
+    return nullptr;
+}
 
-int CActorBase::startTrackedEffect(const char*) { return 0; }
+int CActorBase::startTrackedEffect(const char*) {
+    return 0;
+}
 
-int CActorBase::startSfxTracked(const char*) { return 0; }
+int CActorBase::startSfxTracked(const char*) {
+    return 0;
+}
 
-CActor* CActorBase::whoIsCarryingMe() { return nullptr; }
+CActor* CActorBase::whoIsCarryingMe() {
+    return nullptr;
+}
 
-bool CActorBase::isHidden() const { return false; }
+bool CActorBase::isHidden() const {
+    return false;
+}
 
 // ---- The intrusive list ------------------------------------------------------------------
 
@@ -628,7 +706,9 @@ void CActorBase::detachFromList() {
 
 // ---- Creation and deletion ---------------------------------------------------------------
 
-void CActorBase::deleteThis() { delete this; }
+void CActorBase::deleteThis() {
+    delete this;
+}
 
 CActor* createActorOfType(const char* className, char* errorText, int errorSize) {
     String error;

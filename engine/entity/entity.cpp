@@ -22,9 +22,13 @@ CEntity::CEntity() : isRemoteReplica(0), createdByRemote(0), handleSlot(0), hand
     CEntityHandleBase::registerEntity(this);
 }
 
-CEntity::~CEntity() { CEntityHandleBase::releaseEntity(this); }
+CEntity::~CEntity() {
+    CEntityHandleBase::releaseEntity(this);
+}
 
-int CEntity::getMemorySizeInBytes() const { return getClassType()->instanceSize; }
+int CEntity::getMemorySizeInBytes() const {
+    return getClassType()->instanceSize;
+}
 
 void CEntity::sync() {}
 
@@ -38,17 +42,25 @@ bool CEntity::isOfType(const char* expression) const {
     return CEntityClassTypeRegistry::isOfTypeExp(getClassType(), cursor) > 0;
 }
 
-CEntity* CEntity::cast(CEntity* entity, int hash) { return entity && entity->isOfTypeHash(hash) ? entity : nullptr; }
+CEntity* CEntity::cast(CEntity* entity, int hash) {
+    return entity && entity->isOfTypeHash(hash) ? entity : nullptr;
+}
 
 const CEntity* CEntity::cast(const CEntity* entity, int hash) {
     return entity && entity->isOfTypeHash(hash) ? entity : nullptr;
 }
 
-void CEntity::setDirtyBit(int index) { dirtyBits[(index >> 5) & 3] |= 1u << (31 - (index & 31)); }
+void CEntity::setDirtyBit(int index) {
+    dirtyBits[(index >> 5) & 3] |= 1u << (31 - (index & 31));
+}
 
-void CEntity::clearDirtyBit(int index) { dirtyBits[(index >> 5) & 3] &= ~(1u << (31 - (index & 31))); }
+void CEntity::clearDirtyBit(int index) {
+    dirtyBits[(index >> 5) & 3] &= ~(1u << (31 - (index & 31)));
+}
 
-bool CEntity::isDirty(int index) const { return (dirtyBits[(index >> 5) & 3] & (1u << (31 - (index & 31)))) != 0; }
+bool CEntity::isDirty(int index) const {
+    return (dirtyBits[(index >> 5) & 3] & (1u << (31 - (index & 31)))) != 0;
+}
 
 void CEntity::initClass(CEntityClassTypeRegistry* registry) {
     registry->registerEntityClassType(&registryEntry);
@@ -59,7 +71,9 @@ void CEntity::initClass(CEntityClassTypeRegistry* registry) {
     };
 }
 
-CEntityClassType* CGlobalEntity::getClassType() const { return &registryEntry; }
+CEntityClassType* CGlobalEntity::getClassType() const {
+    return &registryEntry;
+}
 
 CGlobalEntity::~CGlobalEntity() = default;
 

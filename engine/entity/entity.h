@@ -15,7 +15,7 @@ class CWriter;
 class String;
 
 class CEntity {
-public:
+  public:
     CEntity();
 
     // ---- Virtual operations, in slot order -------------------------------------------------
@@ -66,7 +66,7 @@ public:
 // The one entity that stands for the game as a whole in network synchronisation. It is never
 // created by name and enters no registry.
 class CGlobalEntity : public CEntity {
-public:
+  public:
     CEntityClassType* getClassType() const override;
     ~CGlobalEntity() override;
 

@@ -4,10 +4,10 @@
 
 #include "engine/entity/entity.h"
 #include "engine/entity/script/kelvo.h"
-#include "engine/files/kstring.h"
-#include "engine/files/string_utils.h"
-#include "engine/runtime/debug_print.h"
-#include "engine/runtime/fatal.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/string_utils.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/fatal.h"
 
 #include <cctype>
 #include <cstdint>
@@ -164,7 +164,9 @@ void registerDerivedEntityClass(CEntityClassTypeRegistry* registry, CEntityClass
 CEntityClassTypeRegistry::CEntityClassTypeRegistry(int size)
     : count(0), table(new CEntityClassType*[size_t(size > 0 ? size : 0)]), capacity(size > 0 ? size : 0) {}
 
-CEntityClassTypeRegistry::~CEntityClassTypeRegistry() { delete[] table; }
+CEntityClassTypeRegistry::~CEntityClassTypeRegistry() {
+    delete[] table;
+}
 
 void CEntityClassTypeRegistry::registerEntityClassType(CEntityClassType* type) {
     if (count < capacity) {

@@ -5,13 +5,13 @@
 #pragma once
 
 #include "engine/entity/entity_property.h"
-#include "engine/files/kvarray.h"
+#include "engine/files/strings/kvarray.h"
 
 class CEntity;
 class String;
 
 class CEntityClassType {
-public:
+  public:
     typedef CEntity* (*CreateFunc)();
 
     static constexpr int kMaxProperties = 128;
@@ -47,7 +47,7 @@ public:
 };
 
 class CEntityClassTypeRegistry {
-public:
+  public:
     explicit CEntityClassTypeRegistry(int capacity);
     ~CEntityClassTypeRegistry();
     CEntityClassTypeRegistry(const CEntityClassTypeRegistry&) = delete;

@@ -5,4 +5,6 @@ void CActorGroup::initClass() {}
 
 CEntityClassType CTrigger::registryEntry("CTrigger", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CTrigger::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CTrigger::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}

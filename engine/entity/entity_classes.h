@@ -9,12 +9,12 @@
 #include "engine/entity/script/kelvo_globals.h"
 
 class CActorGroup {
-public:
+  public:
     static void initClass();
 };
 
 class CTrigger {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };

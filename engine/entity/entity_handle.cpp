@@ -2,15 +2,19 @@
 #include "engine/entity/entity_handle.h"
 
 #include "engine/entity/entity.h"
-#include "engine/runtime/address_word.h"
-#include "engine/runtime/fatal.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/memory/address_word.h"
 
 namespace {
 constexpr uint32_t kEndOfFreeList = 0xFFFFFFFFu; // -1: its shift gives 65535, out of range
 
-uint32_t freeWord(int next) { return (uint32_t(next) << 1) | 1u; }
+uint32_t freeWord(int next) {
+    return (uint32_t(next) << 1) | 1u;
+}
 // Arithmetic shift of the signed word, so the end marker stays all ones.
-uint16_t nextFreeSlot(uint32_t word) { return uint16_t(int32_t(word) >> 1); }
+uint16_t nextFreeSlot(uint32_t word) {
+    return uint16_t(int32_t(word) >> 1);
+}
 } // namespace
 
 uint32_t CEntityHandleBase::sCollSlotEntries[kMaxEntitySlotEntries];

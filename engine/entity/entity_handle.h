@@ -10,7 +10,7 @@ class CEntity;
 constexpr int kMaxEntitySlotEntries = 8000;
 
 class CEntityHandleBase {
-public:
+  public:
     CEntityHandleBase() : slot(0), serial(0) {}
     // The entity's slot and serial, or the null handle for a null entity.
     explicit CEntityHandleBase(const CEntity* entity);
@@ -38,14 +38,14 @@ public:
     static uint16_t sNextAvailableSlot;
     static uint16_t sNextAvailableUniqueId;
 
-private:
+  private:
     static void buildTable();
     static bool sTableBuilt;
 };
 
 // The typed handle; T provides its class record as T::registryEntry.
 template <class T> class CEntityHandle : public CEntityHandleBase {
-public:
+  public:
     CEntityHandle() = default;
     explicit CEntityHandle(const T* entity) : CEntityHandleBase(entity) {}
     CEntityHandle(const CEntityHandle&) = default;

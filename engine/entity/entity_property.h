@@ -6,7 +6,7 @@
 class CEntity;
 
 class CEntityProperty {
-public:
+  public:
     enum EDataType : int {
         eDataInt = 0,
         eDataUnsigned = 1,

@@ -1,18 +1,17 @@
 // The entity's property text forms (see entity.h): an entity block of a level file is read row
 // by row through the class's property table, and the savable rows are written back the same
 // way. Each row's data type picks the value form of CRWBase.
-#include "engine/entity/entity.h"
-
 #include "engine/entity/actor.h"
+#include "engine/entity/entity.h"
 #include "engine/entity/eventobj.h"
-#include "engine/files/kstring.h"
-#include "engine/files/reader.h"
-#include "engine/files/text_depot.h"
-#include "engine/files/value_text.h"
-#include "engine/files/writer.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/text/reader.h"
+#include "engine/files/text/text_depot.h"
+#include "engine/files/text/value_text.h"
+#include "engine/files/text/writer.h"
 #include "engine/math/vector.h"
 #include "engine/render/texture_struct.h"
-#include "engine/runtime/debug_print.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 // The text forms of the entity value types that property tables store: actor handles by the
-// actor's name and event references by their data text (see engine/files/value_text.h). They
+// actor's name and event references by their data text (see engine/files/text/value_text.h). They
 // live with the entities because they resolve names through the game's actor list and set the
 // events' data.
-#include "engine/files/value_text.h"
-
 #include "engine/entity/actor.h"
 #include "engine/entity/eventobj.h"
-#include "engine/files/kstring.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/text/value_text.h"
 #include "engine/runtime/game_base.h"
 
 namespace {

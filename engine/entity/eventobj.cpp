@@ -3,11 +3,11 @@
 
 #include "engine/entity/entity.h"
 #include "engine/entity/script/kelvo.h"
-#include "engine/files/stream.h"
-#include "engine/files/string_utils.h"
-#include "engine/runtime/debug_print.h"
-#include "engine/runtime/fatal.h"
-#include "engine/runtime/profile.h"
+#include "engine/files/stream/stream.h"
+#include "engine/files/strings/string_utils.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/diagnostics/profile.h"
 
 #include <cstdint>
 #include <cstring>
@@ -79,7 +79,9 @@ void reportScriptException(String& message) {
     }
 }
 
-bool isConstantName(const char* name, const char* constant) { return __kav_stricmp(name, constant) == 0; }
+bool isConstantName(const char* name, const char* constant) {
+    return __kav_stricmp(name, constant) == 0;
+}
 } // namespace
 
 void nopFunction(void*) {}
@@ -296,8 +298,8 @@ bool CEventBase::processCall(String& error) const {
 void CEventBase::loadBinary(CInStream& in) {
     uint8_t bytes[4] = {0, 0, 0, 0};
     in.read(bytes, 4);
-    const int version = int(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 |
-                            uint32_t(bytes[3]) << 24);
+    const int version =
+        int(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
     if (version != kEventVersion) {
         GTFO("CEventBase::loadBinary - Bad version %d must be %d", version, kEventVersion);
     }

@@ -4,12 +4,12 @@
 // "true" and "false". Every call runs to completion within the current frame.
 #pragma once
 
-#include "engine/files/kstring.h"
+#include "engine/files/strings/kstring.h"
 
 class CInStream;
 
 class CEventBase {
-public:
+  public:
     enum EBindKind {
         eUnbound = 0,
         eNop = 1,           // nopFunction
@@ -55,7 +55,7 @@ public:
 
     static bool allowLateBinding;
 
-protected:
+  protected:
     static void popCall();
 
     int argSize;
@@ -66,7 +66,7 @@ protected:
 };
 
 class CEventCommand : public CEventBase {
-public:
+  public:
     CEventCommand(const char* prototype, int argSize) : CEventBase(prototype, argSize) {}
     // An empty name does nothing; "true" and "false" are refused.
     bool setup(String& error) override;
@@ -75,7 +75,7 @@ public:
 };
 
 class CEventCondition : public CEventBase {
-public:
+  public:
     CEventCondition(const char* prototype, int argSize) : CEventBase(prototype, argSize) {}
     // An empty name and "false" answer false, "true" answers true, without any script.
     bool setup(String& error) override;

@@ -2,7 +2,7 @@
 #pragma once
 
 class CKAVNetwork {
-public:
+  public:
     void init();
     void kill();
     void poll();

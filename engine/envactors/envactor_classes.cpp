@@ -5,44 +5,66 @@
 
 CEntityClassType CCurtain::registryEntry("CCurtain", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CCurtain::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CCurtain::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CEmitter::registryEntry("CEmitter", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CEmitter::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CEmitter::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CGlass::registryEntry("CGlass", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CGlass::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CGlass::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CGrass::registryEntry("CGrass", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CGrass::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CGrass::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CLiteBulb::registryEntry("CLiteBulb", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CLiteBulb::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CLiteBulb::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CPathPoint::registryEntry("CPathPoint", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CPathPoint::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CPathPoint::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CSign::registryEntry("CSign", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CSign::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CSign::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CWaterActorBase::registryEntry("CWaterActorBase", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CWaterActorBase::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CWaterActorBase::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CWaterActor::registryEntry("CWaterActor", nullptr, nullptr, 1, &CWaterActorBase::registryEntry, 0);
 
-void CWaterActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CWaterActor::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CWayPoint::registryEntry("CWayPoint", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CWayPoint::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CWayPoint::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CWindActor::registryEntry("CWindActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CWindActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CWindActor::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}

@@ -3,8 +3,8 @@
 #include "engine/math/matrix.h"
 
 #include "engine/math/scalar_helpers.h"
-#include "engine/runtime/debug_print.h"
-#include "engine/runtime/fatal.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/fatal.h"
 
 #include <initializer_list>
 

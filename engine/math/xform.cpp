@@ -3,8 +3,8 @@
 #include "engine/math/xform.h"
 
 #include "engine/math/scalar_helpers.h"
-#include "engine/runtime/debug_print.h"
-#include "engine/runtime/fatal.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/fatal.h"
 
 static constexpr CXForm makeIdentity() {
     CXForm x{};

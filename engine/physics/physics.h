@@ -3,7 +3,7 @@
 #pragma once
 
 class CPhysics {
-public:
+  public:
     void init();
     void kill();
     // Advances the world by dt seconds in subSteps equal steps.
@@ -15,14 +15,14 @@ public:
     int getLastSubSteps() const { return mLastSubSteps; }
     int getStepCount() const { return mStepCount; }
 
-private:
+  private:
     double mSimulatedTime = 0.0;
     int mLastSubSteps = 0;
     int mStepCount = 0;
 };
 
 class CSweepObjects {
-public:
+  public:
     void init();
 };
 

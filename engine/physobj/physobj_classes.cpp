@@ -9,67 +9,102 @@ void SJointData::initClass() {}
 
 CEntityClassType CBarrier::registryEntry("CBarrier", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CBarrier::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CBarrier::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CBoxActor::registryEntry("CBoxActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CBoxActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CBoxActor::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CBoxTest::registryEntry("CBoxTest", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CBoxTest::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CBoxTest::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CConbelt::registryEntry("CConbelt", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CConbelt::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CConbelt::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CFixedJointActor::registryEntry("CFixedJointActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CFixedJointActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CFixedJointActor::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CHingeActor::registryEntry("CHingeActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CHingeActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CHingeActor::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType CPhysicsObjectBase::registryEntry("CPhysicsObjectBase", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+CEntityClassType CPhysicsObjectBase::registryEntry("CPhysicsObjectBase", nullptr, nullptr, 1, &CActor::registryEntry,
+                                                   0);
 
-void CPhysicsObjectBase::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CPhysicsObjectBase::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType CPhysicsObject::registryEntry("CPhysicsObject", nullptr, nullptr, 1, &CPhysicsObjectBase::registryEntry, 0);
+CEntityClassType CPhysicsObject::registryEntry("CPhysicsObject", nullptr, nullptr, 1,
+                                               &CPhysicsObjectBase::registryEntry, 0);
 
-void CPhysicsObject::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CPhysicsObject::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CPlatform::registryEntry("CPlatform", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CPlatform::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CPlatform::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CProp::registryEntry("CProp", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CProp::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CProp::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CSpinner::registryEntry("CSpinner", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CSpinner::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CSpinner::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType CUniversalJointActor::registryEntry("CUniversalJointActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+CEntityClassType CUniversalJointActor::registryEntry("CUniversalJointActor", nullptr, nullptr, 1,
+                                                     &CActor::registryEntry, 0);
 
-void CUniversalJointActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CUniversalJointActor::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CVehicle::registryEntry("CVehicle", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CVehicle::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CVehicle::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CBoat::registryEntry("CBoat", nullptr, nullptr, 1, &CVehicle::registryEntry, 0);
 
-void CBoat::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CBoat::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CCar::registryEntry("CCar", nullptr, nullptr, 1, &CVehicle::registryEntry, 0);
 
-void CCar::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CCar::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CPhysBallActor::registryEntry("CPhysBallActor", nullptr, nullptr, 1, &CVehicle::registryEntry, 0);
 
-void CPhysBallActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CPhysBallActor::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 void CPhysicsObjectBase::reset() {}
 

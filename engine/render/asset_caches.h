@@ -5,7 +5,7 @@
 class CInStream;
 
 class CModelCache {
-public:
+  public:
     static void init();
     static void kill();
     static void packageHandler__smf(int size, const char* name, CInStream& stream);
@@ -13,19 +13,19 @@ public:
 };
 
 class CMaterialCache {
-public:
+  public:
     static void init();
     static void kill();
     static void packageHandler__mat(int size, const char* name, CInStream& stream);
 };
 
 class CFontCache {
-public:
+  public:
     static void init();
     static void kill();
 };
 
 class CMaterial {
-public:
+  public:
     static float currentTime; // the material animation clock, seconds
 };

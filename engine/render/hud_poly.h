@@ -2,7 +2,7 @@
 #pragma once
 
 class CHUDPoly {
-public:
+  public:
     CHUDPoly() = default;
     ~CHUDPoly() = default;
 };

@@ -10,10 +10,14 @@ void* frameBuffer = nullptr;
 
 void CMini3D::init() {}
 void CMini3D::kill() {}
-bool CMini3D::setAcceleration(String&) { return true; }
+bool CMini3D::setAcceleration(String&) {
+    return true;
+}
 void CMini3D::setShaderGPRAllocation(int) {}
 void CMini3D::restoreVideoMode() {}
-bool CMini3D::isOkToRender() { return true; }
+bool CMini3D::isOkToRender() {
+    return true;
+}
 void CMini3D::beginScene() {}
 void CMini3D::endScene() {}
 void CMini3D::clear(int) {}
@@ -34,5 +38,7 @@ void CMini3D::cache2DTextures() {}
 void CMini3D::freeSpecialTextures() {}
 void CMini3D::createSpecialTextures() {}
 
-void setupScreen() { APIDLLinit(0); }
+void setupScreen() {
+    APIDLLinit(0);
+}
 void APIDLLinit(int) {}

@@ -6,7 +6,7 @@
 class String;
 
 class CMini3D {
-public:
+  public:
     static void init();
     static void kill();
     static bool setAcceleration(String& error); // false with a message when refused
@@ -30,6 +30,6 @@ public:
 void setupScreen();
 void APIDLLinit(int mode);
 
-extern int PIXX; // screen width in pixels
-extern int PIXY; // screen height in pixels
+extern int PIXX;          // screen width in pixels
+extern int PIXY;          // screen height in pixels
 extern void* frameBuffer; // the back end's external frame buffer

@@ -4,16 +4,16 @@
 #pragma once
 
 class WaveformControlGlobals {
-public:
+  public:
     static void initClass();
 };
 
 class SWaveformControl {
-public:
+  public:
     static void initClass();
 };
 
 class CMaterialSystem {
-public:
+  public:
     static void initClass();
 };

@@ -3,7 +3,7 @@
 #pragma once
 
 struct SRenderStats {
-    int polyCount;          // primitives submitted
+    int polyCount; // primitives submitted
     int vertexCount;
     int listCount;          // primitive lists submitted
     int textureSelectCount; // textures put on a stage

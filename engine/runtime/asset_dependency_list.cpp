@@ -1,8 +1,8 @@
 // The asset build's dependency list (see asset_dependency_list.h).
 #include "engine/runtime/asset_dependency_list.h"
 
-#include "engine/files/stream.h"
-#include "engine/runtime/fatal.h"
+#include "engine/files/stream/stream.h"
+#include "engine/runtime/diagnostics/fatal.h"
 
 namespace {
 

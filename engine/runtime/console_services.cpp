@@ -1,11 +1,11 @@
 // The thin runtime layer over the console OS (see console_services.h).
 #include "engine/runtime/console_services.h"
 
-#include "engine/files/async_load_manager.h"
+#include "engine/files/stream/async_load_manager.h"
 #include "engine/runtime/controller_reading.h"
-#include "engine/runtime/debug_print.h"
-#include "engine/runtime/heap.h"
-#include "engine/runtime/profile.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/memory/heap.h"
 #include "engine/sound/sound_engine.h"
 #include "platform/ax/ai.h"
 #include "platform/dvd/dvd_check.h"
@@ -52,14 +52,22 @@ SThreadData::SThreadData() : mThread(), mStack(nullptr), mReserved(0) {}
 int engineLanguageForConsoleLanguage(int consoleLanguage, ERegion region) {
     bool noa = region == ERegion::NOA;
     switch (consoleLanguage) {
-    case SC_LANG_JAPANESE: return 6;          // "ja"
-    case SC_LANG_ENGLISH: return noa ? 15 : 16; // "en-US" : "en-GB"
-    case SC_LANG_GERMAN: return 5;            // "de"
-    case SC_LANG_FRENCH: return noa ? 18 : 17;  // "fr-CA" : "fr-FR"
-    case SC_LANG_SPANISH: return noa ? 19 : 20; // "es-MX" : "es-ES"
-    case SC_LANG_ITALIAN: return 4;           // "it"
-    case SC_LANG_DUTCH: return 8;             // "nl"
-    default: return noa ? 15 : 16;            // the region's English
+    case SC_LANG_JAPANESE:
+        return 6; // "ja"
+    case SC_LANG_ENGLISH:
+        return noa ? 15 : 16; // "en-US" : "en-GB"
+    case SC_LANG_GERMAN:
+        return 5; // "de"
+    case SC_LANG_FRENCH:
+        return noa ? 18 : 17; // "fr-CA" : "fr-FR"
+    case SC_LANG_SPANISH:
+        return noa ? 19 : 20; // "es-MX" : "es-ES"
+    case SC_LANG_ITALIAN:
+        return 4; // "it"
+    case SC_LANG_DUTCH:
+        return 8; // "nl"
+    default:
+        return noa ? 15 : 16; // the region's English
     }
 }
 
@@ -78,12 +86,16 @@ unsigned getTime() {
     return unsigned(uint64_t(ticks));
 }
 
-void initInt() { cpuSpeed = int(OS_CORE_CLOCK / 1000000); }
+void initInt() {
+    cpuSpeed = int(OS_CORE_CLOCK / 1000000);
+}
 
 void killInt() {}
 
 // ---- Output, mutexes, threads ------------------------------------------------------------
-void osDebugPrint(const char* text) { OSReport("%s", text); }
+void osDebugPrint(const char* text) {
+    OSReport("%s", text);
+}
 
 void* createMutex() {
     OSMutex* m = new OSMutex();
@@ -96,9 +108,13 @@ bool lockMutex(void* m) {
     return true;
 }
 
-void unlockMutex(void* m) { OSUnlockMutex(static_cast<OSMutex*>(m)); }
+void unlockMutex(void* m) {
+    OSUnlockMutex(static_cast<OSMutex*>(m));
+}
 
-void* getCurrentThread() { return OSGetCurrentThread(); }
+void* getCurrentThread() {
+    return OSGetCurrentThread();
+}
 
 void sleepThread(double seconds) {
     double ticks = seconds * double(OS_TIMER_CLOCK);
@@ -112,7 +128,9 @@ void sleepThread(double seconds) {
 // ---- Reset and power ---------------------------------------------------------------------
 void resetButtonPressedCallback() {}
 
-void powerButtonPressedCallback() { shouldPowerOff.store(true); }
+void powerButtonPressedCallback() {
+    shouldPowerOff.store(true);
+}
 
 void checkTheDamnResetButton() {}
 

@@ -23,7 +23,7 @@ struct SThreadData {
 };
 
 constexpr int kThreadListSize = 8;
-constexpr int kSoundBufferHalfSize = 960;  // bytes: 240 stereo 16-bit samples
+constexpr int kSoundBufferHalfSize = 960; // bytes: 240 stereo 16-bit samples
 constexpr int kSoundBufferSamples = 240;
 
 extern int cpuSpeed; // processor clock in MHz, set by initInt
@@ -67,12 +67,12 @@ void* getCurrentThread();
 void sleepThread(double seconds);
 
 // ---- Reset and power ---------------------------------------------------------------------
-void resetButtonPressedCallback();   // installed with OSSetResetCallback; reset is polled instead
-void powerButtonPressedCallback();   // installed with OSSetPowerCallback; sets shouldPowerOff
-void checkTheDamnResetButton();      // empty hook of the disc-read and storage-device steps
-void checkTheDamnResetButton2();     // the polled reset and power check, once per frame
-[[noreturn]] void gameCubeReset();   // restart, or return to the menu during disc errors
-[[noreturn]] void wiiPowerOff();     // shut down
+void resetButtonPressedCallback(); // installed with OSSetResetCallback; reset is polled instead
+void powerButtonPressedCallback(); // installed with OSSetPowerCallback; sets shouldPowerOff
+void checkTheDamnResetButton();    // empty hook of the disc-read and storage-device steps
+void checkTheDamnResetButton2();   // the polled reset and power check, once per frame
+[[noreturn]] void gameCubeReset(); // restart, or return to the menu during disc errors
+[[noreturn]] void wiiPowerOff();   // shut down
 void DVDCheckDiskAsyncCallback(long result, DVDCommandBlock* block);
 
 // ---- Idle step, calendar, movie sound ----------------------------------------------------

@@ -1,9 +1,8 @@
 // The game object's list of level actors: adding, naming, finding and enabling actors.
-#include "engine/runtime/game_base.h"
-
 #include "engine/entity/actor.h"
-#include "engine/files/string_utils.h"
+#include "engine/files/strings/string_utils.h"
 #include "engine/runtime/frame_number.h"
+#include "engine/runtime/game_base.h"
 
 #include <cstdio>
 #include <cstdlib>

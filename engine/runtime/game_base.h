@@ -4,7 +4,7 @@
 // slot order: that order is the contract the game layer overrides against.
 #pragma once
 
-#include "engine/files/kstring.h"
+#include "engine/files/strings/kstring.h"
 
 class CActor;
 class CActorGroup;

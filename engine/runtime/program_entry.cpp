@@ -5,7 +5,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/game.h"
-#include "engine/runtime/heap.h"
+#include "engine/runtime/memory/heap.h"
 #include "engine/runtime/runtime_services.h"
 #include "platform/dvd/dvd.h"
 #include "platform/mp/mp.h"

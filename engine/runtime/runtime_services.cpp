@@ -1,7 +1,7 @@
 // Runtime services of the game object (see runtime_services.h).
 #include "engine/runtime/runtime_services.h"
 
-#include "engine/runtime/heap.h"
+#include "engine/runtime/memory/heap.h"
 
 #include <cstring>
 

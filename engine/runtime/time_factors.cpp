@@ -43,9 +43,13 @@ float STimeFactorRamp::value() const {
 
 // ---- Time factor master ---------------------------------------------------------------------
 
-CTimeFactor::CTimeFactor() { reset(); }
+CTimeFactor::CTimeFactor() {
+    reset();
+}
 
-void CTimeFactor::init() { reset(); }
+void CTimeFactor::init() {
+    reset();
+}
 
 void CTimeFactor::reset() {
     struct SDefault {
@@ -83,9 +87,13 @@ void CTimeFactor::process(float dt) {
     mCurrentGlobalRamp->mElapsed += dt;
 }
 
-void CTimeFactor::setCheatTimeFactor(float factor) { mCheatFactor = factor; }
+void CTimeFactor::setCheatTimeFactor(float factor) {
+    mCheatFactor = factor;
+}
 
-float CTimeFactor::getRealTimeFactor(ETimeFactorObjectType type) { return computeFactor(type, mStartTime); }
+float CTimeFactor::getRealTimeFactor(ETimeFactorObjectType type) {
+    return computeFactor(type, mStartTime);
+}
 
 float CTimeFactor::computeFactor(int type, float startTime) {
     if (mGlobalRampActive) {
@@ -109,21 +117,31 @@ void CTimeFactor::startGlobalRamp(float factor, float rampTime) {
     *mCurrentGlobalRamp = mScriptedRamp;
 }
 
-float CTimeFactor::getRunningTime() const { return mRunningTime; }
-bool CTimeFactor::isGlobalRampActive() const { return mGlobalRampActive; }
+float CTimeFactor::getRunningTime() const {
+    return mRunningTime;
+}
+bool CTimeFactor::isGlobalRampActive() const {
+    return mGlobalRampActive;
+}
 
 // ---- Local time factor ------------------------------------------------------------------------
 
-CLocalTimeFactor::CLocalTimeFactor() { reset(); }
+CLocalTimeFactor::CLocalTimeFactor() {
+    reset();
+}
 
 void CLocalTimeFactor::reset() {
     mObjType = ETimeFactorObjectType(-1);
     mStartTime = 0.0f;
 }
 
-void CLocalTimeFactor::setObjType(ETimeFactorObjectType type) { mObjType = type; }
+void CLocalTimeFactor::setObjType(ETimeFactorObjectType type) {
+    mObjType = type;
+}
 
-void CLocalTimeFactor::resetStartTime() { mStartTime = gTimeFactor->getRunningTime(); }
+void CLocalTimeFactor::resetStartTime() {
+    mStartTime = gTimeFactor->getRunningTime();
+}
 
 float CLocalTimeFactor::getTimeFactor() {
     if (mObjType < 0 || mObjType >= eTimeFactorObjectTypeCount) {
@@ -132,7 +150,9 @@ float CLocalTimeFactor::getTimeFactor() {
     return gTimeFactor->computeFactor(mObjType, mStartTime);
 }
 
-float CLocalTimeFactor::getDt() { return gGameBase->getGameFrameTime() * getTimeFactor(); }
+float CLocalTimeFactor::getDt() {
+    return gGameBase->getGameFrameTime() * getTimeFactor();
+}
 
 // ---- Script natives ---------------------------------------------------------------------------
 

@@ -7,7 +7,9 @@ CDynamicLightQueue ourDynamicLightQueue;
 
 CDynamicLightQueue* gDynamicLightQueue = &ourDynamicLightQueue;
 
-CDynamicLightInfo::CDynamicLightInfo() { setDefaults(); }
+CDynamicLightInfo::CDynamicLightInfo() {
+    setDefaults();
+}
 
 void CDynamicLightInfo::setDefaults() {
     mType = 0;

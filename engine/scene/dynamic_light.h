@@ -5,7 +5,7 @@
 #include "engine/math/vector.h"
 
 class CDynamicLightInfo {
-public:
+  public:
     CDynamicLightInfo();
 
     void setDefaults();
@@ -27,7 +27,7 @@ public:
 };
 
 class CDynamicLightQueue {
-public:
+  public:
     static constexpr int kCapacity = 64;
 
     void addDynamicLightNextFrame(const CDynamicLightInfo& light);

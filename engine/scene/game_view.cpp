@@ -13,7 +13,9 @@ CGameView* gMainView = nullptr;
 
 CGameView::CGameView() : mPosition(0.0f, 0.0f, 0.0f), mAngles(0.0f, 0.0f, 0.0f), mFollow(nullptr) {}
 
-void CGameView::reset(CActor* follow) { mFollow = follow; }
+void CGameView::reset(CActor* follow) {
+    mFollow = follow;
+}
 void CGameView::process(float) {}
 void CGameView::setupSpecialTextures() {}
 void CGameView::initClass() {}

@@ -6,7 +6,7 @@
 class CActor;
 
 class CGameView {
-public:
+  public:
     CGameView();
 
     void reset(CActor* follow); // follow an actor, or nothing with null

@@ -2,7 +2,7 @@
 #pragma once
 
 class COverlay {
-public:
+  public:
     bool mEnabled = false; // first member: read and written directly by the game loop
 
     void init();

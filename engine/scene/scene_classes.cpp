@@ -15,20 +15,30 @@ void SDOFPlanes::initClass() {}
 
 CEntityClassType CMirror::registryEntry("CMirror", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CMirror::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CMirror::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CMirrorGizmo::registryEntry("CMirrorGizmo", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CMirrorGizmo::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CMirrorGizmo::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CRTTGizmo::registryEntry("CRTTGizmo", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CRTTGizmo::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CRTTGizmo::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CVolFog::registryEntry("CVolFog", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CVolFog::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CVolFog::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType CVolLite::registryEntry("CVolLite", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void CVolLite::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CVolLite::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}

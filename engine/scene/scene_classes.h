@@ -6,56 +6,56 @@
 #include "engine/entity/entity_class_registry.h"
 
 class VolFogGlobals {
-public:
+  public:
     static void initClass();
 };
 
 class OverlayGlobals {
-public:
+  public:
     static void initClass();
 };
 
 class CSkyBox {
-public:
+  public:
     static void initClass();
 };
 
 class SDamageInfo {
-public:
+  public:
     static void initClass();
 };
 
 class SDOFPlanes {
-public:
+  public:
     static void initClass();
 };
 
 class CMirror {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CMirrorGizmo {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CRTTGizmo {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CVolFog {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CVolLite {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };

@@ -3,12 +3,12 @@
 #pragma once
 
 class CVideoPlayer {
-public:
+  public:
     static void setDefaultVideoFileExtension(const char* extension);
 };
 
 class CPostProcessFx {
-public:
+  public:
     static void setupSpecialTextures();
     static void initClass();
     void process(float dt);
@@ -17,12 +17,12 @@ public:
 extern CPostProcessFx* gPostProcessFx;
 
 class CMirrorGizmoManager {
-public:
+  public:
     void setupSpecialTextures();
     void reset();
 };
 class CRTTGizmoManager {
-public:
+  public:
     void setupSpecialTextures();
     void reset();
 };
@@ -31,6 +31,6 @@ extern CRTTGizmoManager* gRTTGizmoManager;
 
 // The per-frame render queue; built with the game object.
 class CDisplayList {
-public:
+  public:
     CDisplayList();
 };

@@ -4,21 +4,21 @@
 #pragma once
 
 class SoundGlobals {
-public:
+  public:
     static void initClass();
 };
 
 class HSound {
-public:
+  public:
     static void initClass();
 };
 
 class HSoundInstance {
-public:
+  public:
     static void initClass();
 };
 
 class SSfxInfo {
-public:
+  public:
     static void initClass();
 };

@@ -11,7 +11,7 @@ class CEulerAngles;
 void killSoundImmediately();
 
 class CSoundEngine {
-public:
+  public:
     void init(const char* name, bool flag);
     void kill();
     void process(float dt);

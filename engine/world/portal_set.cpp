@@ -11,7 +11,11 @@ void CPortalSet::init() {}
 void CPortalSet::kill() {}
 void CPortalSet::process() {}
 // Geometry streaming consumes the restart request.
-void CPortalSet::processStreamingGeometry() { mRestartStreaming = false; }
-int CPortalSet::findRoomForPoint(const CVector&) { return -1; }
+void CPortalSet::processStreamingGeometry() {
+    mRestartStreaming = false;
+}
+int CPortalSet::findRoomForPoint(const CVector&) {
+    return -1;
+}
 void CPortalSet::putActorIntoBsp(CActor*) {}
 void CPortalSet::removeActorFromBsp(CActor*) {}

@@ -5,7 +5,7 @@ class CActor;
 class CVector;
 
 class CPortalSet {
-public:
+  public:
     void init();
     void kill();
     void process();
@@ -21,7 +21,7 @@ public:
 
     bool mRestartStreaming = false; // the next streaming pass restarts its bookkeeping
 
-private:
+  private:
     bool mLoaded = false;
 };
 

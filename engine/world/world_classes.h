@@ -4,21 +4,21 @@
 #pragma once
 
 class CBreaker {
-public:
+  public:
     static void initClass();
 };
 
 class CPortalLight {
-public:
+  public:
     static void initClass();
 };
 
 class CRoom {
-public:
+  public:
     static void initClass();
 };
 
 class PortalGlobals {
-public:
+  public:
     static void initClass();
 };

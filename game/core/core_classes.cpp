@@ -9,8 +9,12 @@ void VelbinStatGlobals::initClass() {}
 
 CEntityClassType VelbinActor::registryEntry("VelbinActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void VelbinActor::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinActor::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinGameType::registryEntry("VelbinGameType", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinGameType::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinGameType::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}

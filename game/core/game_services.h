@@ -5,7 +5,7 @@
 class CActor;
 
 class VelbinInput {
-public:
+  public:
     void pollInput(float dt);
     void finalizeInit();
     void render(); // the remote cursors
@@ -13,19 +13,19 @@ public:
 extern VelbinInput* gVelbinInput;
 
 class VelbinMainMenuAssets {
-public:
+  public:
     static void releaseAssets();
 };
 class VelbinGlobalAssets {
-public:
+  public:
     static void releaseAssets();
 };
 class VelbinGameTypeAssets {
-public:
+  public:
     static void releaseAssets();
 };
 class VelbinEnvironmentAssets {
-public:
+  public:
     static void releaseAssets();
 };
 

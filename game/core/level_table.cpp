@@ -1,7 +1,7 @@
 // The level table (see level_table.h).
 #include "game/core/level_table.h"
 
-#include "engine/runtime/debug_print.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "platform/settings/settings.h"
 
 #include <cstdio>

@@ -1,10 +1,12 @@
 // The game object (see velbin_game.h).
 #include "game/core/velbin_game.h"
 
-#include "engine/runtime/debug_print.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "game/core/level_table.h"
 
-VelbinGame::VelbinGame() { mCurrentLevelIndex = -1; }
+VelbinGame::VelbinGame() {
+    mCurrentLevelIndex = -1;
+}
 
 VelbinGame::~VelbinGame() = default;
 
@@ -19,7 +21,11 @@ bool VelbinGame::init() {
     return true;
 }
 
-void VelbinGame::unloadLevel() { CGame::unloadLevel(); }
+void VelbinGame::unloadLevel() {
+    CGame::unloadLevel();
+}
 
 // Only levels of the level table may load; the table is not read yet, so none does.
-bool VelbinGame::loadLevel(const char*, String&) { return false; }
+bool VelbinGame::loadLevel(const char*, String&) {
+    return false;
+}

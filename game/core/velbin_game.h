@@ -4,7 +4,7 @@
 #include "engine/runtime/game.h"
 
 class VelbinGame : public CGame {
-public:
+  public:
     VelbinGame();
     ~VelbinGame() override;
 

@@ -6,100 +6,164 @@
 
 CEntityClassType VelbinCineCam::registryEntry("VelbinCineCam", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void VelbinCineCam::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinCineCam::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinLight::registryEntry("VelbinLight", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinLight::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinLight::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinSwitch::registryEntry("VelbinSwitch", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinSwitch::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinSwitch::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinBlockingVolume::registryEntry("VelbinBlockingVolume", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinBlockingVolume::registryEntry("VelbinBlockingVolume", nullptr, nullptr, 1,
+                                                     &VelbinActor::registryEntry, 0);
 
-void VelbinBlockingVolume::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinBlockingVolume::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinPivot::registryEntry("VelbinPivot", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinPivot::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinPivot::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinLinearActuator::registryEntry("VelbinLinearActuator", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinLinearActuator::registryEntry("VelbinLinearActuator", nullptr, nullptr, 1,
+                                                     &VelbinActor::registryEntry, 0);
 
-void VelbinLinearActuator::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinLinearActuator::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinFlock::registryEntry("VelbinFlock", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinFlock::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinFlock::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinFlockManipulator::registryEntry("VelbinFlockManipulator", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinFlockManipulator::registryEntry("VelbinFlockManipulator", nullptr, nullptr, 1,
+                                                       &VelbinActor::registryEntry, 0);
 
-void VelbinFlockManipulator::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinFlockManipulator::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinSquidBoss::registryEntry("VelbinSquidBoss", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinSquidBoss::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinSquidBoss::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinVampireMonster::registryEntry("VelbinVampireMonster", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinVampireMonster::registryEntry("VelbinVampireMonster", nullptr, nullptr, 1,
+                                                     &VelbinActor::registryEntry, 0);
 
-void VelbinVampireMonster::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinVampireMonster::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinYeti::registryEntry("VelbinYeti", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinYeti::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinYeti::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinUnderwaterBubbles::registryEntry("VelbinUnderwaterBubbles", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinUnderwaterBubbles::registryEntry("VelbinUnderwaterBubbles", nullptr, nullptr, 1,
+                                                        &VelbinActor::registryEntry, 0);
 
-void VelbinUnderwaterBubbles::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinUnderwaterBubbles::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinUnderwaterBubbleEmitter::registryEntry("VelbinUnderwaterBubbleEmitter", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+CEntityClassType VelbinUnderwaterBubbleEmitter::registryEntry("VelbinUnderwaterBubbleEmitter", nullptr, nullptr, 1,
+                                                              &CActor::registryEntry, 0);
 
-void VelbinUnderwaterBubbleEmitter::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinUnderwaterBubbleEmitter::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinUnderwaterBubbleBV::registryEntry("VelbinUnderwaterBubbleBV", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+CEntityClassType VelbinUnderwaterBubbleBV::registryEntry("VelbinUnderwaterBubbleBV", nullptr, nullptr, 1,
+                                                         &CActor::registryEntry, 0);
 
-void VelbinUnderwaterBubbleBV::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinUnderwaterBubbleBV::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinAnimatedTagAttachments::registryEntry("VelbinAnimatedTagAttachments", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinAnimatedTagAttachments::registryEntry("VelbinAnimatedTagAttachments", nullptr, nullptr, 1,
+                                                             &VelbinActor::registryEntry, 0);
 
-void VelbinAnimatedTagAttachments::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinAnimatedTagAttachments::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinPirateJoustingGameType::registryEntry("VelbinPirateJoustingGameType", nullptr, nullptr, 1, &VelbinGameType::registryEntry, 0);
+CEntityClassType VelbinPirateJoustingGameType::registryEntry("VelbinPirateJoustingGameType", nullptr, nullptr, 1,
+                                                             &VelbinGameType::registryEntry, 0);
 
-void VelbinPirateJoustingGameType::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinPirateJoustingGameType::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinPirateShip::registryEntry("VelbinPirateShip", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinPirateShip::registryEntry("VelbinPirateShip", nullptr, nullptr, 1, &VelbinActor::registryEntry,
+                                                 0);
 
-void VelbinPirateShip::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinPirateShip::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinClouds::registryEntry("VelbinClouds", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinClouds::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinClouds::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinLightSwitch::registryEntry("VelbinLightSwitch", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinLightSwitch::registryEntry("VelbinLightSwitch", nullptr, nullptr, 1, &VelbinActor::registryEntry,
+                                                  0);
 
-void VelbinLightSwitch::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinLightSwitch::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinModelEmitter::registryEntry("VelbinModelEmitter", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinModelEmitter::registryEntry("VelbinModelEmitter", nullptr, nullptr, 1,
+                                                   &VelbinActor::registryEntry, 0);
 
-void VelbinModelEmitter::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinModelEmitter::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinRavoDevi::registryEntry("VelbinRavoDevi", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinRavoDevi::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinRavoDevi::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinRobotBoss::registryEntry("VelbinRobotBoss", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinRobotBoss::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinRobotBoss::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinProp::registryEntry("VelbinProp", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinProp::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinProp::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinEnvironmentProp::registryEntry("VelbinEnvironmentProp", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinEnvironmentProp::registryEntry("VelbinEnvironmentProp", nullptr, nullptr, 1,
+                                                      &VelbinActor::registryEntry, 0);
 
-void VelbinEnvironmentProp::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinEnvironmentProp::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType CCinematicSkeletonModel::registryEntry("CCinematicSkeletonModel", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+CEntityClassType CCinematicSkeletonModel::registryEntry("CCinematicSkeletonModel", nullptr, nullptr, 1,
+                                                        &CActor::registryEntry, 0);
 
-void CCinematicSkeletonModel::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void CCinematicSkeletonModel::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}

@@ -2,6 +2,6 @@
 #pragma once
 
 class VelbinLightPool {
-public:
+  public:
     static void clear();
 };

@@ -9,10 +9,14 @@ VelbinScreenMgr* gVelbinScreenMgr = &ourScreenMgr;
 
 void VelbinScreenMgr::init() {}
 void VelbinScreenMgr::kill() {}
-void VelbinScreenMgr::gotoNewScreen(EVelbinScreenType type, unsigned) { mRequestedScreen = type; }
+void VelbinScreenMgr::gotoNewScreen(EVelbinScreenType type, unsigned) {
+    mRequestedScreen = type;
+}
 void VelbinScreenMgr::processInput(float) {}
 void VelbinScreenMgr::update(float) {}
 void VelbinScreenMgr::render() {}
 void VelbinScreenMgr::handleHomeButton() {}
 void VelbinScreenMgr::checkControllersAndShowDialogIfNecessary() {}
-bool VelbinScreenMgr::curScreenIsLoadingScreen() const { return false; }
+bool VelbinScreenMgr::curScreenIsLoadingScreen() const {
+    return false;
+}

@@ -10,14 +10,14 @@ enum EVelbinScreenType {
 };
 
 class VelbinScreenBase {
-public:
+  public:
     virtual ~VelbinScreenBase() = default;
     virtual EVelbinScreenType getType() const = 0;
     virtual void loadingTick() = 0; // draws one loading frame
 };
 
 class VelbinScreenMgr {
-public:
+  public:
     void init();
     void kill();
     // The switch happens on the next update.
@@ -33,7 +33,7 @@ public:
 
     VelbinScreenBase* mCurrentScreen = nullptr;
 
-private:
+  private:
     EVelbinScreenType mRequestedScreen = eScrNone;
 };
 

@@ -4,7 +4,7 @@
 class CHUDPoly;
 
 class CVelbinOverlay {
-public:
+  public:
     void init();
     void render();
 

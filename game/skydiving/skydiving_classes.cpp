@@ -4,34 +4,56 @@
 #include "engine/entity/actor.h"
 #include "game/core/core_classes.h"
 
-CEntityClassType VelbinSkydivingGameType::registryEntry("VelbinSkydivingGameType", nullptr, nullptr, 1, &VelbinGameType::registryEntry, 0);
+CEntityClassType VelbinSkydivingGameType::registryEntry("VelbinSkydivingGameType", nullptr, nullptr, 1,
+                                                        &VelbinGameType::registryEntry, 0);
 
-void VelbinSkydivingGameType::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinSkydivingGameType::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinSkyFlyingEnemy::registryEntry("VelbinSkyFlyingEnemy", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinSkyFlyingEnemy::registryEntry("VelbinSkyFlyingEnemy", nullptr, nullptr, 1,
+                                                     &VelbinActor::registryEntry, 0);
 
-void VelbinSkyFlyingEnemy::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinSkyFlyingEnemy::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinSkyRing::registryEntry("VelbinSkyRing", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinSkyRing::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinSkyRing::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinSpline::registryEntry("VelbinSpline", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void VelbinSpline::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinSpline::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinSkyBossBase::registryEntry("VelbinSkyBossBase", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinSkyBossBase::registryEntry("VelbinSkyBossBase", nullptr, nullptr, 1, &VelbinActor::registryEntry,
+                                                  0);
 
-void VelbinSkyBossBase::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinSkyBossBase::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinSkyBossZeppelin::registryEntry("VelbinSkyBossZeppelin", nullptr, nullptr, 1, &VelbinSkyBossBase::registryEntry, 0);
+CEntityClassType VelbinSkyBossZeppelin::registryEntry("VelbinSkyBossZeppelin", nullptr, nullptr, 1,
+                                                      &VelbinSkyBossBase::registryEntry, 0);
 
-void VelbinSkyBossZeppelin::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinSkyBossZeppelin::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinSkyBossAirplane::registryEntry("VelbinSkyBossAirplane", nullptr, nullptr, 1, &VelbinSkyBossBase::registryEntry, 0);
+CEntityClassType VelbinSkyBossAirplane::registryEntry("VelbinSkyBossAirplane", nullptr, nullptr, 1,
+                                                      &VelbinSkyBossBase::registryEntry, 0);
 
-void VelbinSkyBossAirplane::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinSkyBossAirplane::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinSkyBossPrince::registryEntry("VelbinSkyBossPrince", nullptr, nullptr, 1, &VelbinSkyBossBase::registryEntry, 0);
+CEntityClassType VelbinSkyBossPrince::registryEntry("VelbinSkyBossPrince", nullptr, nullptr, 1,
+                                                    &VelbinSkyBossBase::registryEntry, 0);
 
-void VelbinSkyBossPrince::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinSkyBossPrince::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}

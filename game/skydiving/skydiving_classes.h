@@ -6,49 +6,49 @@
 #include "engine/entity/entity_class_registry.h"
 
 class VelbinSkydivingGameType {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class VelbinSkyFlyingEnemy {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class VelbinSkyRing {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class VelbinSpline {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class VelbinSkyBossBase {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class VelbinSkyBossZeppelin {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class VelbinSkyBossAirplane {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class VelbinSkyBossPrince {
-public:
+  public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };

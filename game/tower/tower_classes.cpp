@@ -7,40 +7,65 @@
 
 CEntityClassType VelbinTower::registryEntry("VelbinTower", nullptr, nullptr, 1, &VelbinGameType::registryEntry, 0);
 
-void VelbinTower::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinTower::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinPlatform::registryEntry("VelbinPlatform", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinPlatform::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinPlatform::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinInputModels::registryEntry("VelbinInputModels", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
-void VelbinInputModels::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinInputModels::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinShape::registryEntry("VelbinShape", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
-void VelbinShape::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinShape::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinBlockingVolumeShooter::registryEntry("VelbinBlockingVolumeShooter", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinBlockingVolumeShooter::registryEntry("VelbinBlockingVolumeShooter", nullptr, nullptr, 1,
+                                                            &VelbinActor::registryEntry, 0);
 
-void VelbinBlockingVolumeShooter::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinBlockingVolumeShooter::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinPibbetSpawn::registryEntry("VelbinPibbetSpawn", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinPibbetSpawn::registryEntry("VelbinPibbetSpawn", nullptr, nullptr, 1, &VelbinActor::registryEntry,
+                                                  0);
 
-void VelbinPibbetSpawn::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinPibbetSpawn::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinHammerBlocker::registryEntry("VelbinHammerBlocker", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+CEntityClassType VelbinHammerBlocker::registryEntry("VelbinHammerBlocker", nullptr, nullptr, 1,
+                                                    &VelbinActor::registryEntry, 0);
 
-void VelbinHammerBlocker::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinHammerBlocker::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinPhysicsModel::registryEntry("VelbinPhysicsModel", nullptr, nullptr, 1, &CPhysicsObject::registryEntry, 0);
+CEntityClassType VelbinPhysicsModel::registryEntry("VelbinPhysicsModel", nullptr, nullptr, 1,
+                                                   &CPhysicsObject::registryEntry, 0);
 
-void VelbinPhysicsModel::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinPhysicsModel::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
-CEntityClassType VelbinShapePhys::registryEntry("VelbinShapePhys", nullptr, nullptr, 1, &CPhysicsObject::registryEntry, 0);
+CEntityClassType VelbinShapePhys::registryEntry("VelbinShapePhys", nullptr, nullptr, 1, &CPhysicsObject::registryEntry,
+                                                0);
 
-void VelbinShapePhys::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinShapePhys::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}
 
 CEntityClassType VelbinPibbet::registryEntry("VelbinPibbet", nullptr, nullptr, 1, &CPhysicsObject::registryEntry, 0);
 
-void VelbinPibbet::initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
+void VelbinPibbet::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}

@@ -13,7 +13,9 @@ int MPStartup() {
     return 0;
 }
 
-int MPDisconnectAll() { return 0; }
+int MPDisconnectAll() {
+    return 0;
+}
 
 int MPCleanup() {
     if (ourStarted) {
@@ -23,4 +25,6 @@ int MPCleanup() {
     return 0;
 }
 
-bool MPIsStarted() { return ourStarted; }
+bool MPIsStarted() {
+    return ourStarted;
+}

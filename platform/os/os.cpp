@@ -3,17 +3,16 @@
 
 #include "platform/settings/settings.h"
 
-#include <pthread.h>
-#include <sys/mman.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <unistd.h>
 
 static_assert(sizeof(pthread_mutex_t) <= sizeof(OSMutex::storage), "OSMutex too small for the host mutex");
 
@@ -41,7 +40,8 @@ void mapBank(SBank& bank, const char* setting, const char* name) {
     void* p = mmap(reinterpret_cast<void*>(bank.base), size_t(size), PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE | MAP_NORESERVE, -1, 0);
     if (p != reinterpret_cast<void*>(bank.base)) {
-        std::fprintf(stderr, "cannot map the %s bank at 0x%lx (%s)\n", name, (unsigned long)bank.base, std::strerror(errno));
+        std::fprintf(stderr, "cannot map the %s bank at 0x%lx (%s)\n", name, (unsigned long)bank.base,
+                     std::strerror(errno));
         std::_Exit(2);
     }
     bank.lo = bank.base;
@@ -59,14 +59,38 @@ void mapBanks() {
 
 } // namespace
 
-void* OSGetMEM1ArenaLo() { mapBanks(); return reinterpret_cast<void*>(ourMem1.lo); }
-void* OSGetMEM1ArenaHi() { mapBanks(); return reinterpret_cast<void*>(ourMem1.hi); }
-void OSSetMEM1ArenaLo(void* lo) { mapBanks(); ourMem1.lo = reinterpret_cast<uintptr_t>(lo); }
-void OSSetMEM1ArenaHi(void* hi) { mapBanks(); ourMem1.hi = reinterpret_cast<uintptr_t>(hi); }
-void* OSGetMEM2ArenaLo() { mapBanks(); return reinterpret_cast<void*>(ourMem2.lo); }
-void* OSGetMEM2ArenaHi() { mapBanks(); return reinterpret_cast<void*>(ourMem2.hi); }
-void OSSetMEM2ArenaLo(void* lo) { mapBanks(); ourMem2.lo = reinterpret_cast<uintptr_t>(lo); }
-void OSSetMEM2ArenaHi(void* hi) { mapBanks(); ourMem2.hi = reinterpret_cast<uintptr_t>(hi); }
+void* OSGetMEM1ArenaLo() {
+    mapBanks();
+    return reinterpret_cast<void*>(ourMem1.lo);
+}
+void* OSGetMEM1ArenaHi() {
+    mapBanks();
+    return reinterpret_cast<void*>(ourMem1.hi);
+}
+void OSSetMEM1ArenaLo(void* lo) {
+    mapBanks();
+    ourMem1.lo = reinterpret_cast<uintptr_t>(lo);
+}
+void OSSetMEM1ArenaHi(void* hi) {
+    mapBanks();
+    ourMem1.hi = reinterpret_cast<uintptr_t>(hi);
+}
+void* OSGetMEM2ArenaLo() {
+    mapBanks();
+    return reinterpret_cast<void*>(ourMem2.lo);
+}
+void* OSGetMEM2ArenaHi() {
+    mapBanks();
+    return reinterpret_cast<void*>(ourMem2.hi);
+}
+void OSSetMEM2ArenaLo(void* lo) {
+    mapBanks();
+    ourMem2.lo = reinterpret_cast<uintptr_t>(lo);
+}
+void OSSetMEM2ArenaHi(void* hi) {
+    mapBanks();
+    ourMem2.hi = reinterpret_cast<uintptr_t>(hi);
+}
 
 // ---- Time base --------------------------------------------------------------------------
 namespace {
@@ -99,7 +123,9 @@ OSTime OSGetTime() {
     return OSTime((__int128)ns * OS_TIMER_CLOCK / 1000000000LL);
 }
 
-OSTick OSGetTick() { return OSTick(uint64_t(OSGetTime())); }
+OSTick OSGetTick() {
+    return OSTick(uint64_t(OSGetTime()));
+}
 
 void OSSleepTicks(OSTime ticks) {
     if (ticks <= 0) {
@@ -116,7 +142,9 @@ void OSSleepTicks(OSTime ticks) {
     }
 }
 
-bool OSIsVirtualTime() { return clockKind() == eClockVirtual; }
+bool OSIsVirtualTime() {
+    return clockKind() == eClockVirtual;
+}
 
 void OSSetVirtualTime(bool on) {
     clockKind();
@@ -126,10 +154,14 @@ void OSSetVirtualTime(bool on) {
     ourClockKind.store(on ? eClockVirtual : eClockReal);
 }
 
-void OSAdvanceVirtualTime(OSTime ticks) { ourVirtualTime.fetch_add(ticks); }
+void OSAdvanceVirtualTime(OSTime ticks) {
+    ourVirtualTime.fetch_add(ticks);
+}
 
 // ---- Mutexes ----------------------------------------------------------------------------
-static pthread_mutex_t* hostMutex(OSMutex* m) { return reinterpret_cast<pthread_mutex_t*>(m->storage); }
+static pthread_mutex_t* hostMutex(OSMutex* m) {
+    return reinterpret_cast<pthread_mutex_t*>(m->storage);
+}
 
 void OSInitMutex(OSMutex* m) {
     pthread_mutexattr_t attr;
@@ -139,9 +171,15 @@ void OSInitMutex(OSMutex* m) {
     pthread_mutexattr_destroy(&attr);
 }
 
-void OSLockMutex(OSMutex* m) { pthread_mutex_lock(hostMutex(m)); }
-void OSUnlockMutex(OSMutex* m) { pthread_mutex_unlock(hostMutex(m)); }
-bool OSTryLockMutex(OSMutex* m) { return pthread_mutex_trylock(hostMutex(m)) == 0; }
+void OSLockMutex(OSMutex* m) {
+    pthread_mutex_lock(hostMutex(m));
+}
+void OSUnlockMutex(OSMutex* m) {
+    pthread_mutex_unlock(hostMutex(m));
+}
+bool OSTryLockMutex(OSMutex* m) {
+    return pthread_mutex_trylock(hostMutex(m)) == 0;
+}
 
 // ---- Report output ----------------------------------------------------------------------
 namespace {
@@ -184,7 +222,9 @@ void OSReport(const char* format, ...) {
     va_end(args);
 }
 
-void OSSetReportHook(OSReportHook hook) { ourReportHook = hook; }
+void OSSetReportHook(OSReportHook hook) {
+    ourReportHook = hook;
+}
 
 [[noreturn]] void OSFatal(GXColor, GXColor, const char* msg) {
     std::fflush(stdout);
@@ -216,7 +256,10 @@ namespace {
 uint32_t ourGQR[8];
 }
 
-void OSInit() { clockKind(); mapBanks(); }
+void OSInit() {
+    clockKind();
+    mapBanks();
+}
 void DCFlushRange(void*, uint32_t) {}
 void DCInvalidateRange(void*, uint32_t) {}
 void DCStoreRange(void*, uint32_t) {}
@@ -227,4 +270,6 @@ void OSSetGQR(int index, int type, int scale) {
     }
 }
 
-uint32_t OSGetGQR(int index) { return (index >= 0 && index < 8) ? ourGQR[index] : 0; }
+uint32_t OSGetGQR(int index) {
+    return (index >= 0 && index < 8) ? ourGQR[index] : 0;
+}

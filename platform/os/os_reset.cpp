@@ -32,8 +32,12 @@ void raisePower() {
     }
 }
 
-void onResetSignal(int) { raiseReset(); }
-void onPowerSignal(int) { raisePower(); }
+void onResetSignal(int) {
+    raiseReset();
+}
+void onPowerSignal(int) {
+    raisePower();
+}
 
 void installOnce(std::atomic<bool>& installed, int signalNumber, void (*handler)(int)) {
     if (installed.exchange(true)) {
@@ -65,7 +69,9 @@ OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) {
     return ourPowerCallback.exchange(callback);
 }
 
-bool OSGetResetButtonState() { return ourResetHeld.load(); }
+bool OSGetResetButtonState() {
+    return ourResetHeld.load();
+}
 
 void PlatformSetResetButton(bool held) {
     if (held) {
@@ -75,7 +81,9 @@ void PlatformSetResetButton(bool held) {
     }
 }
 
-void PlatformPressPowerButton() { raisePower(); }
+void PlatformPressPowerButton() {
+    raisePower();
+}
 
 void OSRestart(uint32_t resetCode) {
     char line[64];
@@ -83,6 +91,10 @@ void OSRestart(uint32_t resetCode) {
     leave(line);
 }
 
-void OSReturnToMenu() { leave("OSReturnToMenu: returning to the console menu"); }
+void OSReturnToMenu() {
+    leave("OSReturnToMenu: returning to the console menu");
+}
 
-void OSShutdownSystem() { leave("OSShutdownSystem: power off"); }
+void OSShutdownSystem() {
+    leave("OSShutdownSystem: power off");
+}

@@ -22,13 +22,17 @@ thread_local bool ourInterruptsEnabled = true;
 
 } // namespace
 
-OSThread* OSGetCurrentThread() { return &ourThreadRecord.thread; }
+OSThread* OSGetCurrentThread() {
+    return &ourThreadRecord.thread;
+}
 
 bool OSIsThreadTerminated(OSThread* thread) {
     return thread->state == OS_THREAD_STATE_MORIBUND || thread->state == 0;
 }
 
-int32_t OSCheckActiveThreads() { return ourActiveThreads.load(); }
+int32_t OSCheckActiveThreads() {
+    return ourActiveThreads.load();
+}
 
 bool OSDisableInterrupts() {
     bool previous = ourInterruptsEnabled;

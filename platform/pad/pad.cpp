@@ -1,4 +1,6 @@
 // Pad library placeholder (see pad.h).
 #include "platform/pad/pad.h"
 
-bool PADRecalibrate(uint32_t) { return true; }
+bool PADRecalibrate(uint32_t) {
+    return true;
+}

@@ -13,7 +13,15 @@ uint8_t settingByte(const char* name, long long fallback) {
 
 } // namespace
 
-uint8_t SCGetLanguage() { return settingByte("language", SC_LANG_ENGLISH); }
-uint8_t SCGetSoundMode() { return settingByte("sound-mode", SC_SOUND_MODE_STEREO); }
-uint8_t SCGetProgressiveMode() { return settingByte("progressive", 0); }
-uint8_t SCGetAspectRatio() { return settingByte("aspect", SC_ASPECT_RATIO_4x3); }
+uint8_t SCGetLanguage() {
+    return settingByte("language", SC_LANG_ENGLISH);
+}
+uint8_t SCGetSoundMode() {
+    return settingByte("sound-mode", SC_SOUND_MODE_STEREO);
+}
+uint8_t SCGetProgressiveMode() {
+    return settingByte("progressive", 0);
+}
+uint8_t SCGetAspectRatio() {
+    return settingByte("aspect", SC_ASPECT_RATIO_4x3);
+}

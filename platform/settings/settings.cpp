@@ -98,13 +98,15 @@ bool PlatformParseSettings(int argc, const char* const* argv, char* error, int e
         const char* word = argv[i] + 2;
         const char* eq = std::strchr(word, '=');
         int index = findSetting(word, eq ? size_t(eq - word) : std::strlen(word));
-        const char* numeric[] = {"mem1", "mem2", "frames", "frame-every", "language", "sound-mode", "progressive", "aspect"};
+        const char* numeric[] = {"mem1",     "mem2",       "frames",      "frame-every",
+                                 "language", "sound-mode", "progressive", "aspect"};
         for (const char* name : numeric) {
             if (std::strcmp(kSettings[index].name, name) == 0) {
                 char* end = nullptr;
                 long long v = std::strtoll(ourValues[index], &end, 0);
                 if (*ourValues[index] == 0 || *end != 0 || v < 0) {
-                    std::snprintf(error, errorSize, "setting --%s needs a non-negative number, not '%s'", name, ourValues[index]);
+                    std::snprintf(error, errorSize, "setting --%s needs a non-negative number, not '%s'", name,
+                                  ourValues[index]);
                     return false;
                 }
             }

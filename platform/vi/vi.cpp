@@ -32,14 +32,18 @@ void VIInit() {
     ourPowerRaised = false;
 }
 
-void VISetBlack(bool black) { ourBlackPending = black; }
+void VISetBlack(bool black) {
+    ourBlackPending = black;
+}
 
 void VIFlush() {
     ourBlack = ourBlackPending;
     ourFrameBuffer = ourPendingFrameBuffer;
 }
 
-void VISetNextFrameBuffer(void* frameBuffer) { ourPendingFrameBuffer = frameBuffer; }
+void VISetNextFrameBuffer(void* frameBuffer) {
+    ourPendingFrameBuffer = frameBuffer;
+}
 
 void VIWaitForRetrace() {
     if (OSIsVirtualTime()) {
@@ -65,6 +69,12 @@ void VIWaitForRetrace() {
     }
 }
 
-uint32_t VIGetRetraceCount() { return ourRetraceCount.load(); }
-bool VIIsBlack() { return ourBlack; }
-void* VIGetNextFrameBuffer() { return ourFrameBuffer; }
+uint32_t VIGetRetraceCount() {
+    return ourRetraceCount.load();
+}
+bool VIIsBlack() {
+    return ourBlack;
+}
+void* VIGetNextFrameBuffer() {
+    return ourFrameBuffer;
+}

@@ -1,6 +1,5 @@
 // Disc-presence check over the disc directory.
 #include "platform/dvd/dvd_check.h"
-
 #include "platform/settings/settings.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +7,9 @@
 namespace {
 
 long ourResult = -1;
-void record(long result, DVDCommandBlock*) { ourResult = result; }
+void record(long result, DVDCommandBlock*) {
+    ourResult = result;
+}
 
 TEST(DiscCheckTest, DiscIsPresentWhenTheDirectoryExists) {
     const struct {

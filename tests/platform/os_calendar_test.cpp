@@ -3,7 +3,6 @@
 #include "platform/os/os_thread.h"
 
 #include <gtest/gtest.h>
-
 #include <thread>
 
 namespace {

@@ -1,20 +1,24 @@
 // Reset and power buttons: callbacks per press, held state, signals, and the ways out.
-#include "platform/os/os_reset.h"
-
 #include "platform/os/os.h"
-
-#include <gtest/gtest.h>
+#include "platform/os/os_reset.h"
 
 #include <csignal>
 #include <cstdio>
+#include <gtest/gtest.h>
 
 namespace {
 
 int ourResetCalls = 0;
 int ourPowerCalls = 0;
-void countReset() { ++ourResetCalls; }
-void countPower() { ++ourPowerCalls; }
-void reportToStandardError(const char* text) { std::fputs(text, stderr); }
+void countReset() {
+    ++ourResetCalls;
+}
+void countPower() {
+    ++ourPowerCalls;
+}
+void reportToStandardError(const char* text) {
+    std::fputs(text, stderr);
+}
 
 TEST(ResetButtonTest, CallbackRunsOncePerPressAndStateFollowsTheButton) {
     ourResetCalls = 0;

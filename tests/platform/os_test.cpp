@@ -1,16 +1,14 @@
 // Host OS layer: memory banks and arena heaps, the two clocks, recursive mutexes, report
 // output, fatal stops, and the program settings.
+#include "engine/runtime/memory/heap.h"
 #include "platform/os/os.h"
-
-#include "engine/runtime/heap.h"
 #include "platform/os/os_alloc.h"
 #include "platform/settings/settings.h"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <thread>
 #include <vector>

@@ -1,6 +1,5 @@
 // Console configuration: console defaults and program-setting overrides.
 #include "platform/sc/sc.h"
-
 #include "platform/settings/settings.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // generated sample inputs the codec tests and benchmark share.
 #pragma once
 
-#include "engine/files/codec.h"
+#include "engine/files/codec/codec.h"
 
 #include <cstdint>
 #include <vector>

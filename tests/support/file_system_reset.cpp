@@ -1,11 +1,11 @@
 // See file_system_reset.h.
 #include "tests/support/file_system_reset.h"
 
-#include "engine/files/file_info.h"
-#include "engine/files/package.h"
-#include "engine/files/pod_archive.h"
-#include "engine/files/staging.h"
-#include "engine/runtime/debug_print.h"
+#include "engine/files/archive/file_info.h"
+#include "engine/files/archive/package.h"
+#include "engine/files/archive/pod_archive.h"
+#include "engine/files/archive/staging.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 
 #include <cstdio>
 #include <cstdlib>

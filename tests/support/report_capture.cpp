@@ -23,5 +23,9 @@ CReportCapture::~CReportCapture() {
     ourCaptured = nullptr;
 }
 
-const std::string& CReportCapture::text() const { return *ourCaptured; }
-void CReportCapture::clear() { ourCaptured->clear(); }
+const std::string& CReportCapture::text() const {
+    return *ourCaptured;
+}
+void CReportCapture::clear() {
+    ourCaptured->clear();
+}

@@ -5,7 +5,7 @@
 #include <string>
 
 class CReportCapture {
-public:
+  public:
     CReportCapture();
     ~CReportCapture();
     CReportCapture(const CReportCapture&) = delete;

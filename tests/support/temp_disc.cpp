@@ -4,12 +4,11 @@
 #include "platform/dvd/dvd.h"
 #include "platform/settings/settings.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "engine/entity/script/kelvo_builtins.h"
 #include "engine/entity/script/kelvo_internal.h"
 #include "engine/entity/script/kelvo_string.h"
-#include "engine/files/dialog_database.h"
-#include "engine/files/string_utils.h"
-#include "engine/runtime/address_word.h"
-#include "engine/runtime/debug_print.h"
-#include "engine/runtime/fatal.h"
+#include "engine/files/strings/string_utils.h"
+#include "engine/files/text/dialog_database.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/memory/address_word.h"
 
 #include <cctype>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // threads and the interpreter. One machine per run: every member is static.
 #pragma once
 
-#include "engine/files/kstring.h"
+#include "engine/files/strings/kstring.h"
 
 #include <cstdint>
 

@@ -3,13 +3,13 @@
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
-#include "engine/files/dialog_database.h"
-#include "engine/files/string_utils.h"
+#include "engine/files/strings/string_utils.h"
+#include "engine/files/text/dialog_database.h"
 #include "engine/math/geometry.h"
 #include "engine/math/random.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/math/vector.h"
-#include "engine/runtime/debug_print.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Shared internals of the script machine's source files.
 #pragma once
 
-#include "engine/runtime/profile.h"
-#include "engine/runtime/remote_heap.h"
+#include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/memory/remote_heap.h"
 
 #include <cstdint>
 #include <cstring>

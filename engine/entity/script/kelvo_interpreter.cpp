@@ -1,11 +1,10 @@
 // The script interpreter: decoding operands into plain addresses, the instruction set,
 // destructor stacks and try blocks (see kelvo.h).
 #include "engine/entity/script/kelvo.h"
-
 #include "engine/entity/script/kelvo_internal.h"
 #include "engine/entity/script/kelvo_string.h"
-#include "engine/runtime/address_word.h"
-#include "engine/runtime/fatal.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/memory/address_word.h"
 
 #include <climits>
 #include <cmath>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/entity/script/kelvo_string.h"
-#include "engine/runtime/address_word.h"
+#include "engine/runtime/memory/address_word.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,13 +1,12 @@
 // Script programs: the ".kelvo" program file, linking, the initialisation function and
 // unloading (see kelvo.h).
 #include "engine/entity/script/kelvo.h"
-
 #include "engine/entity/script/kelvo_internal.h"
 #include "engine/entity/script/kelvo_string.h"
-#include "engine/files/dialog_database.h"
-#include "engine/files/stream_file.h"
-#include "engine/runtime/address_word.h"
-#include "engine/runtime/debug_print.h"
+#include "engine/files/stream/stream_file.h"
+#include "engine/files/text/dialog_database.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/memory/address_word.h"
 
 #include <cctype>
 #include <cstdio>

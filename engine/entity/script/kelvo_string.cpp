@@ -2,10 +2,10 @@
 // of the fast string heap, shared by reference count, whose pool lies in the program image.
 #include "engine/entity/script/kelvo_string.h"
 
-#include "engine/files/kstring.h"
-#include "engine/files/string_heap.h"
-#include "engine/runtime/address_word.h"
-#include "engine/runtime/remote_heap.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/string_heap.h"
+#include "engine/runtime/memory/address_word.h"
+#include "engine/runtime/memory/remote_heap.h"
 
 #include <cstring>
 

@@ -1,10 +1,9 @@
 // Script threads: the 32 slots, creation and destruction, the per-frame scheduler,
 // synchronous runs and call-stack dumps (see kelvo.h).
 #include "engine/entity/script/kelvo.h"
-
 #include "engine/entity/script/kelvo_internal.h"
-#include "engine/runtime/address_word.h"
-#include "engine/runtime/debug_print.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/memory/address_word.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,24 +1,22 @@
 // The actor base: construction, set-up (graceful and fatal), enabling, processing flags, the
 // intrusive list, attachment and resting links, creation and deletion.
-#include "engine/entity/actor_base.h"
-
 #include "engine/entity/actor.h"
-#include "engine/files/stream_memory.h"
-#include "engine/files/strlist.h"
+#include "engine/entity/actor_base.h"
+#include "engine/files/stream/stream_memory.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "tests/engine/entity/entity_test_classes.h"
 #include "tests/support/report_capture.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
 class ActorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerTestClasses();
         gGameBase = gGame; // the game object keeps the level's actor list

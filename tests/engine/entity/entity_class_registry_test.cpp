@@ -1,28 +1,26 @@
 // The entity class registry: name lookup, creation by name, class-type expressions, property
 // tables and their inheritance.
-#include "engine/entity/entity_class_registry.h"
-
 #include "engine/entity/actor.h"
+#include "engine/entity/entity_class_registry.h"
 #include "engine/entity/entity_classes.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
-#include "engine/files/kstring.h"
-#include "engine/files/string_utils.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/string_utils.h"
 #include "engine/physobj/physobj_classes.h"
-#include "engine/runtime/address_word.h"
+#include "engine/runtime/memory/address_word.h"
 #include "tests/engine/entity/entity_test_classes.h"
 #include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 
 namespace {
 
 class RegistryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { registerTestClasses(); }
 };
 
@@ -42,8 +40,9 @@ TEST_F(RegistryTest, NamesLongerThan32CharactersAreNotLookedUp) {
     EXPECT_EQ(gActorClassRegistry.findByClassName("CAbcdefghijklmnopqrstuvwxyz01234"), &longName);
     // Same hash (the hyphen is skipped), but 33 characters.
     EXPECT_EQ(gActorClassRegistry.findByClassName("CAbcdefghijklmnopqrstuvwxyz-01234"), nullptr);
-    EXPECT_EQ(gActorClassRegistry.findByHash(CEntityClassTypeRegistry::computeHash("CAbcdefghijklmnopqrstuvwxyz-01234")),
-              &longName);
+    EXPECT_EQ(
+        gActorClassRegistry.findByHash(CEntityClassTypeRegistry::computeHash("CAbcdefghijklmnopqrstuvwxyz-01234")),
+        &longName);
 }
 
 TEST_F(RegistryTest, CreateByClassNameReportsWhyItCannot) {
@@ -54,7 +53,8 @@ TEST_F(RegistryTest, CreateByClassNameReportsWhyItCannot) {
         {"CActor", "Can't create instance of abstract type CActor"},
         {"cactorbase", "Can't create instance of abstract type CActorBase"},
         {"CNoSuchThing", "Can't create entity of unknown class type: CNoSuchThing"},
-        {"CAbcdefghijklmnopqrstuvwxyz-01234", "Can't create entity of unknown class type: CAbcdefghijklmnopqrstuvwxyz-01234"},
+        {"CAbcdefghijklmnopqrstuvwxyz-01234",
+         "Can't create entity of unknown class type: CAbcdefghijklmnopqrstuvwxyz-01234"},
         {"CTestNoMemory", "Not enough memory to create an instance of CTestNoMemory"},
     };
     for (const Case& c : cases) {
@@ -118,7 +118,8 @@ TEST_F(RegistryTest, MalformedExpressionsAreFalseAndReported) {
         CReportCapture capture;
         EXPECT_FALSE(prop->isOfType(expression)) << expression;
         EXPECT_FALSE(CEntityClassTypeRegistry::isValidClassTypeExp(expression)) << expression;
-        EXPECT_NE(capture.text().find("isOfTypeUnary has just encountered an undefined expression '"), std::string::npos)
+        EXPECT_NE(capture.text().find("isOfTypeUnary has just encountered an undefined expression '"),
+                  std::string::npos)
             << expression;
     }
     CReportCapture capture;
@@ -171,8 +172,9 @@ TEST_F(RegistryTest, ScriptCastsTestTheEntityClassChain) {
 
 TEST_F(RegistryTest, DerivedClassesCopyTheBaseRows) {
     const CEntityClassType& base = CActorBase::registryEntry;
-    const char* keys[] = {"name",    "levelSection",  "createStatus",      "pos",             "orient",
-                          "CActorBase_CRPC_warpTo", "processRadius", "damageFilterEvent", "restOnActorValid"};
+    const char* keys[] = {
+        "name",          "levelSection",      "createStatus",    "pos", "orient", "CActorBase_CRPC_warpTo",
+        "processRadius", "damageFilterEvent", "restOnActorValid"};
     ASSERT_EQ(base.numProperties, 9);
     for (const CEntityClassType* c : {&CActorBase::registryEntry, &CActor::registryEntry, &CProp::registryEntry}) {
         ASSERT_EQ(c->numProperties, 9) << c->className;

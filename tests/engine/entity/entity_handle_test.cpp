@@ -1,11 +1,9 @@
 // Entity handles: slot and serial, stale handles, serial wrap-around and the slot limit.
-#include "engine/entity/entity_handle.h"
-
 #include "engine/entity/entity.h"
+#include "engine/entity/entity_handle.h"
 #include "tests/engine/entity/entity_test_classes.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {

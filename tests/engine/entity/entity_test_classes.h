@@ -9,7 +9,7 @@
 #include <cstdio>
 
 class CTestProp : public CActor {
-public:
+  public:
     CEntityClassType* getClassType() const override { return &registryEntry; }
     static CEntity* CreateFunc() { return new CTestProp; }
     static void initClass(CEntityClassTypeRegistry* registry) { registerDerivedEntityClass(registry, &registryEntry); }
@@ -18,7 +18,7 @@ public:
 
 // Its set-up fails with a fixed reason after the base set-up.
 class CTestFailingActor : public CActor {
-public:
+  public:
     CEntityClassType* getClassType() const override { return &registryEntry; }
     bool setup(String& error, CStrList& warnings) override {
         if (!CActor::setup(error, warnings)) {
@@ -34,7 +34,7 @@ public:
 
 // A class whose factory is out of memory.
 class CTestNoMemory {
-public:
+  public:
     static CEntity* CreateFunc() { return nullptr; }
     static CEntityClassType registryEntry;
 };

@@ -1,29 +1,27 @@
 // Entities in the text of level files: reading an entity block through the property table,
 // writing the savable rows back, every property data type's round trip, skipped rows, nested
 // blocks and the errors that stop a read or a write.
-#include "engine/entity/entity.h"
-
 #include "engine/entity/actor.h"
+#include "engine/entity/entity.h"
 #include "engine/entity/eventobj.h"
-#include "engine/files/kstring.h"
-#include "engine/files/reader.h"
-#include "engine/files/stream_memory.h"
-#include "engine/files/text_depot.h"
-#include "engine/files/writer.h"
+#include "engine/files/stream/stream_memory.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/text/reader.h"
+#include "engine/files/text/text_depot.h"
+#include "engine/files/text/writer.h"
 #include "engine/math/vector.h"
 #include "engine/render/texture_struct.h"
-#include "engine/runtime/debug_print.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "tests/engine/entity/entity_test_classes.h"
 #include "tests/support/report_capture.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 

@@ -1,18 +1,16 @@
 // Event commands and conditions: constants, binding, argument blocks, script calls that finish,
 // idle or fail, the call stack and the binary form.
 #include "engine/entity/eventobj.h"
-
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_globals.h"
-#include "engine/files/stream_memory.h"
-#include "engine/runtime/address_word.h"
+#include "engine/files/stream/stream_memory.h"
+#include "engine/runtime/memory/address_word.h"
 #include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -34,14 +32,20 @@ const char* const kHooks = R"K(
 )K";
 
 int32_t theNativeArgument = 0;
-void recordNative(void* block) { std::memcpy(&theNativeArgument, block, 4); }
-void raiseNative(void*) { KelvoVirtualMachine::nativeFunctionException("native went wrong", eKelvoNativeException); }
+void recordNative(void* block) {
+    std::memcpy(&theNativeArgument, block, 4);
+}
+void raiseNative(void*) {
+    KelvoVirtualMachine::nativeFunctionException("native went wrong", eKelvoNativeException);
+}
 
 String theReportedException;
-void recordException(String& message) { theReportedException = message; }
+void recordException(String& message) {
+    theReportedException = message;
+}
 
 class EventTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         KelvoVirtualMachine::init();
         KelvoGlobals::initClass();
@@ -73,10 +77,8 @@ TEST_F(EventTest, ConditionConstantsNeedNoScript) {
         int answer;
         int kind;
     } cases[] = {
-        {"", 0, CEventBase::eConstantFalse},
-        {"false", 0, CEventBase::eConstantFalse},
-        {"FALSE", 0, CEventBase::eConstantFalse},
-        {"True", 1, CEventBase::eConstantTrue},
+        {"", 0, CEventBase::eConstantFalse},      {"false", 0, CEventBase::eConstantFalse},
+        {"FALSE", 0, CEventBase::eConstantFalse}, {"True", 1, CEventBase::eConstantTrue},
         {"true", 1, CEventBase::eConstantTrue},
     };
     KelvoVirtualMachine::kill(); // no script machine at all

@@ -1,7 +1,6 @@
 // CBoundingBox3D: the empty convention, growing, corners, outcodes, ray and plane tests,
 // transformed boxes, shrinking, random points and the oriented-box overlap test.
 #include "engine/math/bbox.h"
-
 #include "engine/math/random.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/math/xform.h"

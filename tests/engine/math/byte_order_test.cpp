@@ -1,17 +1,15 @@
 // Byte-order conversions: little-endian file fields are host order here, big-endian ones are
 // reversed; the math types convert every used component and nothing else.
-#include "engine/math/byte_order.h"
-
 #include "engine/math/bbox.h"
+#include "engine/math/byte_order.h"
 #include "engine/math/matrix.h"
 #include "engine/math/quat.h"
 #include "engine/math/vector.h"
 #include "engine/math/xform.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,13 +1,11 @@
 // Geometry helpers: closest points, ray/sphere, normals, perpendiculars, the oriented-box fit,
 // launch velocities and the 4×4 array helpers.
 #include "engine/math/geometry.h"
-
 #include "engine/math/scalar_helpers.h"
 #include "tests/engine/math/math_test_util.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace {

@@ -7,9 +7,8 @@
 #include "engine/math/vector.h"
 #include "engine/math/xform.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <random>
 
 inline ::testing::AssertionResult vectorNear(const CVector& a, const CVector& b, float tol) {

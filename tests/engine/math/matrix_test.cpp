@@ -1,15 +1,13 @@
 // CMatrix: axis conventions of genMatrix, angle extraction, inversion (and its fatal stop),
 // sanity tests, look-in-direction and the quaternion conversions.
 #include "engine/math/matrix.h"
-
 #include "engine/math/scalar_helpers.h"
-#include "engine/runtime/fatal.h"
+#include "engine/runtime/diagnostics/fatal.h"
 #include "tests/engine/math/math_test_util.h"
 #include "tests/support/report_capture.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,7 @@
 // CQuat: the product order, conversions with angles and matrices, interpolation and the
 // axis-angle helpers.
-#include "engine/math/quat.h"
-
 #include "engine/math/matrix.h"
+#include "engine/math/quat.h"
 #include "engine/math/scalar_helpers.h"
 #include "tests/engine/math/math_test_util.h"
 

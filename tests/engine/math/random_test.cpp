@@ -1,11 +1,9 @@
 // The engine random generator and its draws, and the scalar angle and rate helpers.
 #include "engine/math/random.h"
-
 #include "engine/math/scalar_helpers.h"
 #include "tests/engine/math/math_test_util.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 namespace {

@@ -1,12 +1,10 @@
 // Rigid-body rotation helpers on float arrays.
-#include "engine/math/rigid_rotation.h"
-
 #include "engine/math/matrix.h"
+#include "engine/math/rigid_rotation.h"
 #include "tests/engine/math/math_test_util.h"
 
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,8 +1,7 @@
 // Spline arithmetic: angle blending across ±π, Bezier lengths and the parameter for a length,
 // the cubic segment's forms and the closest-parameter search.
-#include "engine/math/spline.h"
-
 #include "engine/math/scalar_helpers.h"
+#include "engine/math/spline.h"
 #include "tests/engine/math/math_test_util.h"
 
 #include <gtest/gtest.h>

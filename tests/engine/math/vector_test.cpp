@@ -1,8 +1,7 @@
 // Vectors, their constants, and the conversions between angles and directions.
-#include "engine/math/vector.h"
-
 #include "engine/math/matrix.h"
 #include "engine/math/scalar_helpers.h"
+#include "engine/math/vector.h"
 #include "tests/engine/math/math_test_util.h"
 
 #include <gtest/gtest.h>

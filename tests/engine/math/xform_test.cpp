@@ -1,15 +1,13 @@
 // CXForm: row-vector application, product order, set-ups and their inverses, extraction,
 // inversion (and its fatal stop) and tweening.
-#include "engine/math/xform.h"
-
 #include "engine/math/scalar_helpers.h"
-#include "engine/runtime/fatal.h"
+#include "engine/math/xform.h"
+#include "engine/runtime/diagnostics/fatal.h"
 #include "tests/engine/math/math_test_util.h"
 #include "tests/support/report_capture.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 
 namespace {
 

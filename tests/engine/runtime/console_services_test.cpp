@@ -1,23 +1,23 @@
 // Console services: language table and cache, engine clock, sleeping, mutexes, reset and power
 // paths, the idle step's thread sweep, calendar time and the movie-sound callback.
 #include "engine/runtime/console_services.h"
-
-#include "engine/runtime/heap.h"
+#include "engine/runtime/memory/heap.h"
 #include "platform/os/os.h"
 #include "platform/os/os_calendar.h"
 #include "platform/os/os_reset.h"
 #include "platform/settings/settings.h"
 
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace {
 
-void reportToStandardError(const char* text) { std::fputs(text, stderr); }
+void reportToStandardError(const char* text) {
+    std::fputs(text, stderr);
+}
 
 TEST(ConsoleLanguageTest, RegionTableMapsEveryConsoleLanguage) {
     struct {
@@ -25,8 +25,8 @@ TEST(ConsoleLanguageTest, RegionTableMapsEveryConsoleLanguage) {
         int noe;
         int noa;
     } const cases[] = {
-        {0, 6, 6},   {1, 16, 15}, {2, 5, 5},   {3, 17, 18},  {4, 20, 19},
-        {5, 4, 4},   {6, 8, 8},   {7, 16, 15}, {8, 16, 15}, {9, 16, 15}, {255, 16, 15},
+        {0, 6, 6}, {1, 16, 15}, {2, 5, 5},   {3, 17, 18}, {4, 20, 19},   {5, 4, 4},
+        {6, 8, 8}, {7, 16, 15}, {8, 16, 15}, {9, 16, 15}, {255, 16, 15},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(engineLanguageForConsoleLanguage(c.console, ERegion::NOE), c.noe) << "console " << c.console;

@@ -1,17 +1,16 @@
 // The game object: frame clock, light pool, simulation step, loading tick, start-up order and
 // the entry's handling of a failed start-up.
-#include "engine/runtime/game.h"
-
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/script/kelvo.h"
-#include "engine/files/kstring.h"
-#include "engine/files/package.h"
-#include "engine/files/strlist.h"
+#include "engine/files/archive/package.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/physics/physics.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/address_word.h"
-#include "engine/runtime/heap.h"
+#include "engine/runtime/game.h"
+#include "engine/runtime/memory/address_word.h"
+#include "engine/runtime/memory/heap.h"
 #include "engine/runtime/program_entry.h"
 #include "engine/runtime/time_factors.h"
 #include "engine/scene/dynamic_light.h"
@@ -20,12 +19,11 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdio>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 

@@ -1,13 +1,11 @@
 // Time factors: geometric ramps, the ramp to and from 0, the global ramp's end and the cheat.
-#include "engine/runtime/time_factors.h"
-
 #include "engine/entity/script/kelvo.h"
-#include "engine/files/kstring.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/runtime/time_factors.h"
 #include "tests/support/kelvo_asm.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {

@@ -1,13 +1,11 @@
 // The host disc drive: entry table, opens, prioritised asynchronous reads on the worker,
 // zero fill past the end, drive and command states, the waiting queue and injected troubles.
 #include "platform/dvd/dvd.h"
-
 #include "tests/support/temp_disc.h"
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -2,11 +2,10 @@
 // globals, findDBEntry finds entries across the loaded programs, and unloading a program takes
 // its entries away.
 #include "engine/entity/script/kelvo.h"
-
 #include "engine/entity/script/kelvo_globals.h"
-#include "engine/files/dialog_database.h"
-#include "engine/files/language.h"
-#include "engine/runtime/address_word.h"
+#include "engine/files/text/dialog_database.h"
+#include "engine/files/text/language.h"
+#include "engine/runtime/memory/address_word.h"
 #include "tests/engine/entity/script/kelvo_fixture.h"
 #include "tests/support/kelvo_asm.h"
 #include "tests/support/temp_disc.h"

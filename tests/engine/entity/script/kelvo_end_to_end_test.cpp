@@ -1,10 +1,9 @@
 // A level script end to end: assembled, loaded with its initialisation function, a main thread
 // that idles across ticks and drives a C++ object through member natives, a try block aborted
 // by an exception that unwinds destructors, and unloading.
-#include "tests/engine/entity/script/kelvo_fixture.h"
-
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/entity/script/kelvo_string.h"
+#include "tests/engine/entity/script/kelvo_fixture.h"
 
 namespace {
 

@@ -4,11 +4,10 @@
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
-#include "engine/files/kstring.h"
+#include "engine/files/strings/kstring.h"
 #include "tests/support/kelvo_asm.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 class KelvoTest : public ::testing::Test {

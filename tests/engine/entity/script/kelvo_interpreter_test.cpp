@@ -1,8 +1,7 @@
 // The interpreter: opcodes and operand modes as one table of small programs, then calls,
 // natives, destructor stacks, try blocks and exceptions.
-#include "tests/engine/entity/script/kelvo_fixture.h"
-
 #include "engine/entity/script/kelvo_string.h"
+#include "tests/engine/entity/script/kelvo_fixture.h"
 
 #include <climits>
 #include <cmath>

@@ -1,12 +1,11 @@
 // The built-in natives: String and Vector members and the KelvoGlobals library, called with
 // argument blocks laid out as scripts lay them out.
-#include "tests/engine/entity/script/kelvo_fixture.h"
-
 #include "engine/entity/script/kelvo_builtins.h"
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/entity/script/kelvo_string.h"
 #include "engine/math/random.h"
 #include "engine/runtime/time_factors.h"
+#include "tests/engine/entity/script/kelvo_fixture.h"
 #include "tests/support/report_capture.h"
 
 #include <cmath>

@@ -1,8 +1,7 @@
 // Program files: every section and its errors, linking with fixups, the initialisation
 // function, the program list and unloading.
-#include "tests/engine/entity/script/kelvo_fixture.h"
-
 #include "engine/entity/script/kelvo_string.h"
+#include "tests/engine/entity/script/kelvo_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 

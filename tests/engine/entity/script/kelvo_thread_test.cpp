@@ -1,8 +1,7 @@
 // Threads and the scheduler: slots, creation, ticks, exceptions, synchronous runs and
 // beginThread.
-#include "tests/engine/entity/script/kelvo_fixture.h"
-
 #include "engine/entity/script/kelvo_globals.h"
+#include "tests/engine/entity/script/kelvo_fixture.h"
 #include "tests/support/report_capture.h"
 
 #include <vector>

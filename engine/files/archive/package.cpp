@@ -1,0 +1,196 @@
+// Packages (see package.h).
+#include "engine/files/archive/package.h"
+
+#include "engine/files/stream/stream.h"
+#include "engine/files/stream/stream_file.h"
+#include "engine/files/text/language.h"
+#include "engine/math/byte_order.h"
+#include "engine/render/texture_cache.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/diagnostics/profile.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char* const kPackageDir = "package";
+
+PackageLoadCallbackFn gLoadCallback = nullptr;
+int packageLoadHandlerTagList[kMaxPackageLoadHandlers];
+PackageLoadHandler packageLoadHandlerFuncList[kMaxPackageLoadHandlers];
+int packageLoadHandlerCount = 0;
+
+namespace {
+
+ProfileTag profileTag_PACKAGE_loadPackage("PACKAGE_loadPackage");
+ProfileTag profileTag_PACKAGE_oneItem("PACKAGE_oneItem");
+ProfileTag profileTag_PACKAGE_1tex("PACKAGE_1tex");
+
+char ourHandlerTagText[kMaxPackageLoadHandlers][5];
+
+const char* const kShortRead = "I/O error or file is corrupt";
+
+void tagText(uint32_t tag, char* out) {
+    out[0] = char(tag >> 24);
+    out[1] = char(tag >> 16);
+    out[2] = char(tag >> 8);
+    out[3] = char(tag);
+    out[4] = 0;
+}
+
+PackageLoadHandler findHandler(uint32_t tag) {
+    for (int i = 0; i < packageLoadHandlerCount; ++i) {
+        if (uint32_t(packageLoadHandlerTagList[i]) == tag) {
+            return packageLoadHandlerFuncList[i];
+        }
+    }
+    return nullptr;
+}
+
+// Reads on from the stream's position up to `target`; false when the data ends first or the
+// stream is already past it (a handler read beyond its chunk).
+bool skipTo(CInStream& stream, int64_t target) {
+    int64_t at = stream.tell();
+    if (at < 0 || at > target) {
+        return false;
+    }
+    unsigned char scratch[kPackageAlignment];
+    while (target - at > kPackageAlignment) {
+        if (stream.read(scratch, kPackageAlignment) != kPackageAlignment) {
+            return false;
+        }
+        at += kPackageAlignment;
+    }
+    for (; at < target; ++at) {
+        if (stream.getChar() < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool loadPackage(CInStream& stream, char* error) {
+    error[0] = 0;
+    int64_t position = 0;
+    for (;;) {
+        if (position % kPackageAlignment != 0) {
+            GTFO("Unaligned file position while reading from package.");
+        }
+        unsigned char head[kPackageChunkHeadSize];
+        if (stream.read(head, kPackageChunkHeadSize) != kPackageChunkHeadSize) {
+            std::snprintf(error, kPackageErrorSize, "%s", kShortRead);
+            return false;
+        }
+        position += kPackageChunkHeadSize;
+        uint32_t magic, tag, size;
+        std::memcpy(&magic, head, 4);
+        std::memcpy(&tag, head + 4, 4);
+        std::memcpy(&size, head + 8, 4);
+        SwapBytes(magic);
+        SwapBytes(tag);
+        SwapBytes(size);
+        head[kPackageChunkHeadSize - 1] = 0;
+        const char* name = reinterpret_cast<const char*>(head + 12);
+        if (magic != kPackageChunkMagic) {
+            std::snprintf(error, kPackageErrorSize, "File is corrupt - magic value mismatch in chunk head");
+            return false;
+        }
+        char tagName[5];
+        tagText(tag, tagName);
+        debugPrintf("Package tag '%s' name '%s'\n", tagName, name);
+        if (tag == kPackageEndTag) {
+            return true;
+        }
+
+        debugPrintIndent(1);
+        profileBegin(profileTag_PACKAGE_oneItem);
+        PackageLoadHandler handler = findHandler(tag);
+        if (!handler) {
+            std::snprintf(error, kPackageErrorSize, "Unknown tag '%s', name '%s'", tagName, name);
+            profileEnd(profileTag_PACKAGE_oneItem);
+            debugPrintIndent(-1);
+            return false;
+        }
+        handler(int(tag), name, stream);
+        if (gLoadCallback) {
+            gLoadCallback(0.0f, name);
+        }
+        position = (position + int64_t(size) + kPackageAlignment - 1) / kPackageAlignment * kPackageAlignment;
+        // The next head must be where the sizes say, inside the data actually present.
+        bool ok = position <= 0x7FFFFFFF && skipTo(stream, position);
+        profileEnd(profileTag_PACKAGE_oneItem);
+        debugPrintIndent(-1);
+        if (!ok) {
+            std::snprintf(error, kPackageErrorSize, "%s", kShortRead);
+            return false;
+        }
+    }
+}
+
+bool loadPackage(const char* fileName) {
+    profileBegin(profileTag_PACKAGE_loadPackage);
+    debugPrintf("Loading package '%s' {\n", fileName);
+    debugPrintIndent(1);
+    CInStreamFile file;
+    if (!file.open(kPackageDir, fileName, eFileModeBinary)) {
+        debugPrintIndent(-1);
+        debugPrintf("} failed - no such file\n");
+        profileEnd(profileTag_PACKAGE_loadPackage);
+        return false;
+    }
+    char error[kPackageErrorSize];
+    if (!loadPackage(file, error)) {
+        GTFO("Error loading %s: %s", fileName, error);
+    }
+    file.close();
+    debugPrintIndent(-1);
+    debugPrintf("} Loaded package '%s' OK\n", fileName);
+    profileEnd(profileTag_PACKAGE_loadPackage);
+    return true;
+}
+
+void addPackageLoadHandler(const char* tag, PackageLoadHandler handler) {
+    if (packageLoadHandlerCount >= kMaxPackageLoadHandlers) {
+        GTFO("addPackageLoadHandler - too many!");
+    }
+    if (!tag || std::strlen(tag) != 4) {
+        GTFO("addPackageLoadHandler - Invalid tag name '%s'", tag ? tag : "");
+    }
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(tag);
+    packageLoadHandlerTagList[packageLoadHandlerCount] =
+        int((uint32_t(c[0]) << 24) | (uint32_t(c[1]) << 16) | (uint32_t(c[2]) << 8) | uint32_t(c[3]));
+    packageLoadHandlerFuncList[packageLoadHandlerCount] = handler;
+    std::memcpy(ourHandlerTagText[packageLoadHandlerCount], tag, 5);
+    ++packageLoadHandlerCount;
+}
+
+int getPackageLoadHandlerCount() {
+    return packageLoadHandlerCount;
+}
+
+const char* getPackageLoadHandlerTag(int index) {
+    return index >= 0 && index < packageLoadHandlerCount ? ourHandlerTagText[index] : nullptr;
+}
+
+void clearPackageLoadHandlers() {
+    packageLoadHandlerCount = 0;
+}
+
+void packageHandler_1tex(int, const char* name, CInStream& stream) {
+    profileBegin(profileTag_PACKAGE_1tex);
+    // A package only brings the texture in: whoever uses it takes its own reference.
+    int references = textureCacheReferenceCount(name);
+    cacheOptimizedTexture(name, false, stream);
+    setTextureCacheReferenceCount(name, references);
+    profileEnd(profileTag_PACKAGE_1tex);
+}
+
+void getPackageName(const char* name, char* out) {
+    std::snprintf(out, 256, "%s.pkg", name);
+}
+
+void getLocalizedPackageName(const char* name, char* out) {
+    std::snprintf(out, 256, "%s_%s.pkg", getLanguageCode(getCurrentLanguage()), name);
+}

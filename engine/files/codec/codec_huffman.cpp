@@ -1,0 +1,316 @@
+// Adaptive Huffman tree and its compressor and decompressor. The exchange rules decide every
+// code, so both sides must follow them step for step.
+#include "engine/files/codec/codec_huffman.h"
+
+#include <cstring>
+
+CHuffmanTree::CHuffmanTree() {
+    reset();
+}
+
+CHuffmanTree::~CHuffmanTree() = default;
+
+void CHuffmanTree::setValNode(unsigned char, unsigned short) {}
+
+void CHuffmanTree::reset() {
+    std::memset(mParent, 0, sizeof(mParent));
+    std::memset(mWeight, 0, sizeof(mWeight));
+    std::memset(mChild, 0, sizeof(mChild));
+    mEscape = kRoot;
+}
+
+int CHuffmanTree::add(unsigned char value) {
+    int e = mEscape;
+    if (e == 0)
+        return 0;
+    if (e == 1) {
+        // The 256th value takes the escape leaf itself: no escape is needed any more.
+        mChild[1] = value;
+        mEscape = 0;
+        setValNode(value, 1);
+        return 1;
+    }
+    mWeight[e] = 1;
+    mChild[e] = static_cast<uint16_t>(e - 1);
+    mParent[e - 1] = static_cast<uint16_t>(e);
+    mWeight[e - 1] = 0;
+    mChild[e - 1] = value;
+    mParent[e - 2] = static_cast<uint16_t>(e);
+    mWeight[e - 2] = 0;
+    mChild[e - 2] = 0;
+    mEscape = static_cast<uint16_t>(e - 2);
+    setValNode(value, static_cast<unsigned short>(e - 1));
+    return e - 1;
+}
+
+void CHuffmanTree::nodeMoved(int node) {
+    if (isInternal(node)) {
+        int hi = mChild[node];
+        mParent[hi] = static_cast<uint16_t>(node);
+        mParent[hi - 1] = static_cast<uint16_t>(node);
+    } else {
+        setValNode(static_cast<unsigned char>(mChild[node]), static_cast<unsigned short>(node));
+    }
+}
+
+int CHuffmanTree::makeLeader(int leaf) {
+    int leader = leaf;
+    while (leader < kRoot && mWeight[leader + 1] == mWeight[leaf])
+        leader++;
+    if (leader != leaf) {
+        // Equal weight words mean both are leaves: swapping their values is enough.
+        uint16_t v = mChild[leaf];
+        mChild[leaf] = mChild[leader];
+        mChild[leader] = v;
+        nodeMoved(leaf);
+        nodeMoved(leader);
+    }
+    return leader;
+}
+
+int CHuffmanTree::slideNode(int node) {
+    int i;
+    if (!isInternal(node)) {
+        i = node + 1;
+    } else {
+        i = node;
+        while (i < kRoot && mWeight[i + 1] < mWeight[node])
+            i++;
+    }
+    // Contents move, each position keeps its own parent number.
+    uint32_t w = mWeight[node];
+    mWeight[node] = mWeight[i];
+    mWeight[i] = w;
+    uint16_t c = mChild[node];
+    mChild[node] = mChild[i];
+    mChild[i] = c;
+    nodeMoved(node);
+    nodeMoved(i);
+    return i;
+}
+
+void CHuffmanTree::increment(int leaf) {
+    int cur;
+    if (mParent[leaf] == leaf + 1) {
+        mWeight[leaf] += 2;
+        cur = mParent[leaf];
+    } else {
+        cur = makeLeader(leaf);
+    }
+    for (;;) {
+        mWeight[cur] += 2;
+        int parent = mParent[cur];
+        if (parent == 0)
+            break; // the root
+        while (cur < kRoot && mWeight[cur] > mWeight[cur + 1])
+            cur = slideNode(cur);
+        cur = isInternal(cur) ? parent : mParent[cur];
+    }
+}
+
+bool CHuffmanTree::code(int node, uint32_t& bits, int& length) const {
+    uint32_t up = 0; // leaf-first
+    int n = 0;
+    while (node != kRoot) {
+        if (n >= 31)
+            return false;
+        int parent = mParent[node];
+        up |= uint32_t(mChild[parent] == node ? 1 : 0) << n;
+        n++;
+        node = parent;
+    }
+    uint32_t down = 0;
+    for (int i = 0; i < n; i++)
+        down |= ((up >> i) & 1) << (n - 1 - i);
+    bits = down;
+    length = n;
+    return true;
+}
+
+bool CHuffmanTree::validate() const {
+    // Walk from the root; every reached node must have a consistent parent and weight, and
+    // weight words must not decrease with the node number over the nodes in use.
+    int lowest = kRoot;
+    int stack[kNodes];
+    int depth = 0;
+    stack[depth++] = kRoot;
+    int seen = 0;
+    while (depth > 0) {
+        int n = stack[--depth];
+        if (++seen > kNodes)
+            return false;
+        if (n < lowest)
+            lowest = n;
+        if (isInternal(n)) {
+            int hi = mChild[n];
+            if (hi < 2 || hi >= n || mParent[hi] != n || mParent[hi - 1] != n)
+                return false;
+            uint32_t sum = (mWeight[hi] >> 1) + (mWeight[hi - 1] >> 1);
+            if ((mWeight[n] >> 1) != sum)
+                return false;
+            stack[depth++] = hi;
+            stack[depth++] = hi - 1;
+        }
+    }
+    for (int n = lowest; n < kRoot; n++) {
+        if (mWeight[n] > mWeight[n + 1])
+            return false;
+    }
+    return mEscape == 0 || (!isInternal(mEscape) && mWeight[mEscape] == 0 && mEscape == lowest);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CHuffmanCompress::CHuffmanCompress() {
+    std::memset(mLeafOf, 0, sizeof(mLeafOf));
+}
+
+void CHuffmanCompress::setValNode(unsigned char value, unsigned short node) {
+    mLeafOf[value] = node;
+}
+
+void CHuffmanCompress::start() {
+    CCodec::start();
+    reset();
+    std::memset(mLeafOf, 0, sizeof(mLeafOf));
+    mBits.reset();
+}
+
+int CHuffmanCompress::convertSpan(SCodecSpan& io) {
+    for (;;) {
+        if (!mBits.flushBytes(io.out, io.outEnd))
+            return kCodecOutputFull;
+        if (io.in == io.inEnd)
+            return kCodecDone;
+        unsigned char c = *io.in;
+        int leaf = mLeafOf[c];
+        uint32_t bits;
+        int length;
+        if (leaf) {
+            if (!code(leaf, bits, length))
+                return kCodecFailed;
+            mBits.add(length, bits);
+        } else {
+            if (!code(escape(), bits, length))
+                return kCodecFailed;
+            leaf = add(c);
+            if (!leaf)
+                return kCodecFailed;
+            mBits.add(length, bits);
+            mBits.add(8, c);
+        }
+        increment(leaf);
+        io.in++;
+    }
+}
+
+int CHuffmanCompress::endSpan(SCodecSpan& io) {
+    return mBits.flushAll(io.out, io.outEnd) ? kCodecDone : kCodecOutputFull;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CHuffmanDecompress::CHuffmanDecompress() = default;
+
+void CHuffmanDecompress::start() {
+    CCodec::start();
+    reset();
+    mBits.reset();
+    mNode = kRoot;
+    mPending = -1;
+    mFromTail = false;
+}
+
+int CHuffmanDecompress::convertSpan(SCodecSpan& io) {
+    // The bit buffer and the span pointers live in locals for the loop: stores through the
+    // output's byte pointer could otherwise alias them and force reloads on every bit.
+    CBitStream bits = mBits;
+    const unsigned char* in = io.in;
+    const unsigned char* const inEnd = io.inEnd;
+    unsigned char* out = io.out;
+    unsigned char* const outEnd = io.outEnd;
+    int node = mNode;
+    int result;
+    for (;;) {
+        if (mPending >= 0) {
+            if (out == outEnd) {
+                result = kCodecOutputFull;
+                break;
+            }
+            *out++ = static_cast<unsigned char>(mPending);
+            mPending = -1;
+        }
+        if (node == kRoot)
+            mFromTail = in == inEnd && bits.bitCount() < 8;
+        bool starved = false;
+        while (isInternal(node)) {
+            if (bits.bitCount() == 0 && !bits.fill(1, in, inEnd)) {
+                starved = true;
+                break;
+            }
+            int bit = static_cast<int>(bits.peekBits(1));
+            bits.dropBits(1);
+            node = higherChild(node) - 1 + bit;
+            if (node <= 0)
+                break;
+        }
+        if (starved) {
+            result = kCodecDone; // the partial code waits for more input
+            break;
+        }
+        if (node <= 0) {
+            node = kRoot;
+            result = kCodecFailed;
+            break;
+        }
+        int leaf = node;
+        unsigned char c;
+        if (weightWord(node) == 0) {
+            if (!bits.fill(8, in, inEnd)) {
+                result = kCodecDone;
+                break;
+            }
+            c = static_cast<unsigned char>(bits.peekBits(8));
+            bits.dropBits(8);
+            leaf = add(c);
+            if (!leaf) {
+                node = kRoot;
+                result = kCodecFailed;
+                break;
+            }
+        } else {
+            c = value(node);
+        }
+        increment(leaf);
+        node = kRoot;
+        if (out == outEnd) {
+            mPending = c;
+            result = kCodecOutputFull;
+            break;
+        }
+        *out++ = c;
+    }
+    mNode = node;
+    mBits = bits;
+    io.in = in;
+    io.out = out;
+    return result;
+}
+
+int CHuffmanDecompress::endSpan(SCodecSpan& io) {
+    int r = convertSpan(io);
+    if (r != kCodecDone)
+        return r;
+    mBits.reset();
+    mNode = kRoot;
+    return kCodecDone;
+}
+
+bool CHuffmanDecompress::pendingIsPadding() const {
+    return mPending >= 0 && mFromTail;
+}
+
+bool CHuffmanDecompress::convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) {
+    return convertBufferToBufferBounded(src, srcLength, dst, dstRoom, end,
+                                        "CHuffmanDecompress::convertBufferToBuffer decompressed %d too many bytes");
+}

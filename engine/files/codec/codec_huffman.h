@@ -1,0 +1,77 @@
+// One-pass adaptive Huffman coding (codec 10, compression type 4) with implicit node numbering:
+// 512 numbered node records, 511 the root, weights non-decreasing with the number. A byte seen
+// for the first time is sent as the escape leaf's code followed by its 8 raw bits.
+#pragma once
+
+#include "engine/files/codec/bitstream.h"
+#include "engine/files/codec/codec.h"
+
+class CHuffmanTree {
+  public:
+    static constexpr int kNodes = 512;
+    static constexpr int kRoot = 511;
+
+    CHuffmanTree();
+    virtual ~CHuffmanTree();
+    // Records that the leaf for a byte value now lives at a node (the compressor's map).
+    virtual void setValNode(unsigned char value, unsigned short node);
+
+    void reset();
+    // Gives a byte value a leaf split off the escape leaf; the leaf's number, or 0 when no
+    // value can be added any more.
+    int add(unsigned char value);
+    // Raises the weight of a leaf and restores the numbering order up to the root.
+    void increment(int leaf);
+    // The code of a node: its path from the root, root first at bit 0, and its length; false
+    // when the path has 32 or more levels.
+    bool code(int node, uint32_t& bits, int& length) const;
+    // Walks the whole tree and checks every invariant (tests).
+    bool validate() const;
+
+    int escape() const { return mEscape; }
+    bool isInternal(int node) const { return (mWeight[node] & 1) != 0; }
+    int higherChild(int node) const { return mChild[node]; }
+    unsigned char value(int node) const { return static_cast<unsigned char>(mChild[node]); }
+    uint32_t weightWord(int node) const { return mWeight[node]; }
+
+  private:
+    int makeLeader(int leaf);
+    int slideNode(int node);
+    void nodeMoved(int node);
+
+    uint16_t mParent[kNodes];
+    uint32_t mWeight[kNodes]; // twice the weight, plus 1 for an internal node
+    uint16_t mChild[kNodes];  // internal: higher child (lower = higher - 1); leaf: byte value
+    uint16_t mEscape = kRoot; // 0 once all 256 values have leaves
+};
+
+class CHuffmanCompress : public CCodec, public CHuffmanTree {
+  public:
+    CHuffmanCompress();
+    void setValNode(unsigned char value, unsigned short node) override;
+    void start() override;
+    int convertSpan(SCodecSpan& io) override;
+    int endSpan(SCodecSpan& io) override;
+
+  private:
+    uint16_t mLeafOf[256]; // 0: value not seen yet
+    CBitStream mBits;
+};
+
+class CHuffmanDecompress : public CCodec, public CHuffmanTree {
+  public:
+    CHuffmanDecompress();
+    void start() override;
+    bool convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) override;
+    int convertSpan(SCodecSpan& io) override;
+    int endSpan(SCodecSpan& io) override;
+
+  protected:
+    bool pendingIsPadding() const override;
+
+  private:
+    CBitStream mBits;
+    int mNode = kRoot;      // where the walk for the next symbol stands
+    int mPending = -1;      // decoded byte the output refused
+    bool mFromTail = false; // the walk began on the last input byte's remaining bits
+};

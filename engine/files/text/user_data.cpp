@@ -1,0 +1,176 @@
+// User data (see user_data.h).
+#include "engine/files/text/user_data.h"
+
+#include "engine/files/stream/stream.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/string_utils.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/memory/heap.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr unsigned kUserDataVersion = 1;
+// Items beyond this count could not be addressed by the allocator's int size.
+constexpr int kMaxItems = int(0x7fffffff / sizeof(CUserDataItem));
+
+// A little-endian word; bytes past the end of the data read as 0.
+uint32_t readWord(CInStream& stream) {
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    stream.read(bytes, 4);
+    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+}
+
+} // namespace
+
+// ---- CUserDataItem --------------------------------------------------------------------------
+
+void CUserDataItem::reset() {
+    mKey = 0;
+    mType = eUserDataInt;
+    mString = nullptr; // clears the whole value
+    mInt = 0;
+}
+
+void CUserDataItem::freeString() {
+    if (mType == eUserDataString && mString) {
+        ourFree(mString);
+    }
+    mString = nullptr;
+}
+
+void CUserDataItem::setString(const char* text) {
+    freeString();
+    if (!text) {
+        text = "";
+    }
+    int length = int(std::strlen(text));
+    char* copy = static_cast<char*>(ourMalloc(length + 1));
+    if (!copy) {
+        GTFO("CUserDataItem::setString - out of memory");
+    }
+    std::memcpy(copy, text, size_t(length) + 1);
+    mType = eUserDataString;
+    mString = copy;
+}
+
+// ---- CUserDataList --------------------------------------------------------------------------
+
+CUserDataList::CUserDataList() : mCount(0), mItems(nullptr) {}
+
+CUserDataList::~CUserDataList() {
+    empty();
+}
+
+void CUserDataList::empty() {
+    n(0);
+}
+
+void CUserDataList::n(int count) {
+    if (count == mCount) {
+        return;
+    }
+    if (count < 0 || count > kMaxItems) {
+        GTFO("CUserDataList::n - bad count %d", count);
+    }
+    if (count == 0) {
+        for (int i = 0; i < mCount; ++i) {
+            mItems[i].freeString();
+        }
+        ourFree(mItems);
+        mItems = nullptr;
+        mCount = 0;
+        return;
+    }
+    for (int i = mCount - 1; i >= count; --i) {
+        mItems[i].freeString();
+        mItems[i].reset();
+    }
+    void* grown = ourRealloc(mItems, count * int(sizeof(CUserDataItem)));
+    if (!grown) {
+        GTFO("CUserDataList::n - out of memory");
+    }
+    mItems = static_cast<CUserDataItem*>(grown);
+    for (int i = mCount; i < count; ++i) {
+        new (&mItems[i]) CUserDataItem();
+    }
+    mCount = count;
+}
+
+void CUserDataList::loadBinary(CInStream& stream) {
+    empty();
+    if (readWord(stream) != kUserDataVersion) {
+        GTFO("CUserDataList - Bad file version");
+    }
+    uint32_t count = readWord(stream);
+    if (count > uint32_t(kMaxItems)) {
+        GTFO("CUserDataList - Bad item count %u", count);
+    }
+    n(int(count));
+    for (int i = 0; i < mCount; ++i) {
+        CUserDataItem& item = mItems[i];
+        item.mKey = readWord(stream);
+        item.mType = int(readWord(stream));
+        switch (item.mType) {
+        case eUserDataInt:
+        case eUserDataFloat: {
+            uint32_t word = readWord(stream);
+            std::memcpy(&item.mInt, &word, 4);
+            break;
+        }
+        case eUserDataString: {
+            item.mString = nullptr;
+            FastString text;
+            text.readBinary(stream, -4);
+            item.setString(text);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+const CUserDataItem* CUserDataList::find(const char* name) const {
+    unsigned key = computeStringHashIgnoreCase(name, 0);
+    for (int i = 0; i < mCount; ++i) {
+        if (mItems[i].mKey == key) {
+            return &mItems[i];
+        }
+    }
+    return nullptr;
+}
+
+const char* CUserDataList::getString(const char* name) const {
+    const CUserDataItem* item = find(name);
+    return item && item->mType == eUserDataString ? item->mString : nullptr;
+}
+
+bool CUserDataList::getFloat(const char* name, float* out) const {
+    const CUserDataItem* item = find(name);
+    if (!item) {
+        return false;
+    }
+    switch (item->mType) {
+    case eUserDataString: {
+        float value;
+        if (!item->mString || std::sscanf(item->mString, "%f", &value) != 1) {
+            return false;
+        }
+        *out = value;
+        return true;
+    }
+    case eUserDataInt:
+        *out = float(item->mInt);
+        return true;
+    case eUserDataFloat:
+        *out = item->mFloat;
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,157 @@
+// User data: blocks written field by field here, read back, looked up by name; string padding,
+// resizing, damaged blocks and the fatal stops.
+#include "engine/files/stream/stream_memory.h"
+#include "engine/files/strings/string_utils.h"
+#include "engine/files/text/user_data.h"
+
+#include <cstdint>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// A user-data block under construction, little-endian.
+struct SBlock {
+    std::string bytes;
+    SBlock& word(uint32_t w) {
+        for (int i = 0; i < 4; ++i) {
+            bytes.push_back(char((w >> (8 * i)) & 0xff));
+        }
+        return *this;
+    }
+    SBlock& header(uint32_t version, uint32_t count) { return word(version).word(count); }
+    SBlock& item(const char* name, uint32_t type) { return word(computeStringHashIgnoreCase(name, 0)).word(type); }
+    SBlock& intItem(const char* name, int32_t v) { return item(name, eUserDataInt).word(uint32_t(v)); }
+    SBlock& floatItem(const char* name, float v) {
+        uint32_t w;
+        std::memcpy(&w, &v, 4);
+        return item(name, eUserDataFloat).word(w);
+    }
+    // The text, its NUL and padding to a multiple of 4.
+    SBlock& stringItem(const char* name, const std::string& text) {
+        item(name, eUserDataString);
+        bytes += text;
+        bytes.push_back(0);
+        while (bytes.size() % 4) {
+            bytes.push_back(0);
+        }
+        return *this;
+    }
+};
+
+void load(CUserDataList& list, const SBlock& block) {
+    CInStreamMemory stream(block.bytes.data(), int(block.bytes.size()));
+    list.loadBinary(stream);
+}
+
+TEST(UserDataTest, ItemsOfEveryTypeAndTheirLookups) {
+    SBlock block;
+    block.header(1, 7)
+        .stringItem("Name", "abc") // 4 bytes of text and padding
+        .intItem("count", 12)      // read right only if the padding was
+        .stringItem("tag", "abcd") // 8 bytes
+        .floatItem("strength", 2.5f)
+        .stringItem("number", "12.5")
+        .stringItem("word", "hello")
+        .item("odd", 7); // unknown type: no value bytes
+    ASSERT_EQ(block.bytes.size() % 4, 0u);
+    CUserDataList list;
+    load(list, block);
+    ASSERT_EQ(list.getCount(), 7);
+
+    EXPECT_STREQ(list.getString("NAME"), "abc");
+    EXPECT_STREQ(list.getString("tag"), "abcd");
+    EXPECT_EQ(list.getString("count"), nullptr);
+    EXPECT_EQ(list.getString("missing"), nullptr);
+
+    float f = -1.0f;
+    EXPECT_TRUE(list.getFloat("count", &f));
+    EXPECT_EQ(f, 12.0f);
+    EXPECT_TRUE(list.getFloat("Strength", &f));
+    EXPECT_EQ(f, 2.5f);
+    EXPECT_TRUE(list.getFloat("number", &f));
+    EXPECT_EQ(f, 12.5f);
+    f = -1.0f;
+    EXPECT_FALSE(list.getFloat("word", &f));
+    EXPECT_FALSE(list.getFloat("odd", &f));
+    EXPECT_FALSE(list.getFloat("missing", &f));
+    EXPECT_EQ(f, -1.0f); // untouched on failure
+    EXPECT_EQ(list.getItem(6).mType, 7);
+
+    // Loading again replaces the list.
+    SBlock other;
+    other.header(1, 1).intItem("only", 3);
+    load(list, other);
+    EXPECT_EQ(list.getCount(), 1);
+    EXPECT_EQ(list.getString("Name"), nullptr);
+}
+
+TEST(UserDataTest, ResizingResetsAndFreesItems) {
+    SBlock block;
+    block.header(1, 3).stringItem("a", "first").stringItem("b", "second").intItem("c", 5);
+    CUserDataList list;
+    load(list, block);
+    list.n(1);
+    EXPECT_EQ(list.getCount(), 1);
+    EXPECT_STREQ(list.getString("a"), "first");
+    list.n(4);
+    EXPECT_EQ(list.getCount(), 4);
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(list.getItem(i).mKey, 0u);
+        EXPECT_EQ(list.getItem(i).mType, eUserDataInt);
+        EXPECT_EQ(list.getItem(i).mInt, 0);
+    }
+    EXPECT_STREQ(list.getString("a"), "first");
+    list.empty();
+    EXPECT_EQ(list.getCount(), 0);
+    list.n(0);
+    EXPECT_EQ(list.getCount(), 0);
+}
+
+TEST(UserDataTest, ShortBlockReadsAsZerosWithoutOverrun) {
+    SBlock block;
+    block.header(1, 3).stringItem("a", "abc");
+    block.bytes += "xy"; // a cut key
+    CUserDataList list;
+    load(list, block);
+    ASSERT_EQ(list.getCount(), 3);
+    EXPECT_STREQ(list.getString("a"), "abc");
+    EXPECT_EQ(list.getItem(1).mKey, uint32_t('x') | uint32_t('y') << 8);
+    EXPECT_EQ(list.getItem(2).mKey, 0u);
+
+    // A string cut by the end keeps what was read.
+    SBlock cut;
+    cut.header(1, 1).item("s", eUserDataString);
+    cut.bytes += "par";
+    load(list, cut);
+    EXPECT_STREQ(list.getString("s"), "par");
+}
+
+TEST(UserDataDeathTest, BadBlocksStop) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SBlock v2;
+    v2.header(2, 0);
+    EXPECT_EXIT(
+        {
+            CUserDataList list;
+            load(list, v2);
+        },
+        ::testing::ExitedWithCode(1), "CUserDataList - Bad file version");
+    SBlock huge;
+    huge.header(1, 0xffffffffu);
+    EXPECT_EXIT(
+        {
+            CUserDataList list;
+            load(list, huge);
+        },
+        ::testing::ExitedWithCode(1), "CUserDataList - Bad item count 4294967295");
+    EXPECT_EXIT(
+        {
+            CUserDataList list;
+            list.n(-1);
+        },
+        ::testing::ExitedWithCode(1), "CUserDataList::n - bad count -1");
+}
+
+} // namespace

@@ -1,0 +1,523 @@
+// Engine heaps: block sizes and splitting, best fit, alignment padding, merging, statistics
+// and their dump, resizing, long random sequences under the validator, and the global entry
+// points (banks, lock, new and delete, the MEM2 probe).
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/memory/heap.h"
+#include "platform/os/os.h"
+#include "platform/os/os_alloc.h"
+#include "tests/support/report_capture.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+uintptr_t addressOf(const void* p) {
+    return reinterpret_cast<uintptr_t>(p);
+}
+
+OSHeapHandle currentOSHeap() {
+    OSHeapHandle h = OSSetCurrentHeap(-1);
+    OSSetCurrentHeap(h);
+    return h;
+}
+
+// A heap of its own over engine memory, so tests see exact block sizes. The buffer starts on
+// a 256-byte boundary plus `offset`.
+class HeapTest : public ::testing::Test {
+  protected:
+    void build(int bytes, int offset = 0) {
+        mBuffer = static_cast<char*>(ourMemAlign(256, bytes + offset));
+        ASSERT_NE(mBuffer, nullptr);
+        ASSERT_EQ(initHeap(&mHeap, bytes, mBuffer + offset), 1);
+        resetDebugChannels();
+    }
+    void TearDown() override { ourFree(mBuffer); }
+
+    void* alloc(int size, int alignment = 8) { return heapAllocAligned(&mHeap, size, alignment); }
+    void expectValid() {
+        const char* problem = "";
+        EXPECT_TRUE(heapValidate(&mHeap, &problem)) << problem;
+    }
+    int span() const { return mHeap.usedBytes + mHeap.freeBytes + mHeap.overheadBytes; }
+    std::string dump(int flags) {
+        CReportCapture capture;
+        dumpHeapStats(&mHeap, flags, nullptr);
+        return capture.text();
+    }
+    // Leaves one free block of exactly `dataSize` bytes at the start of a fresh heap, the rest
+    // used. Returns its data address.
+    void* onlyFreeBlock(int dataSize) {
+        void* p = alloc(dataSize);
+        EXPECT_NE(alloc(mHeap.freeBytes), nullptr);
+        heapFree(&mHeap, p);
+        return p;
+    }
+
+    SHeap mHeap{};
+    char* mBuffer = nullptr;
+};
+
+TEST_F(HeapTest, SetUpPlacesOneFreeBlockOnA128ByteBoundary) {
+    for (int offset : {0, 8, 40, 120}) {
+        SCOPED_TRACE(offset);
+        build(4096, offset);
+        EXPECT_EQ(addressOf(mHeap.firstBlock) % 128, 120u);
+        EXPECT_EQ(mHeap.freeList, mHeap.firstBlock);
+        EXPECT_EQ(mHeap.overheadBytes, 16);
+        EXPECT_EQ(mHeap.usedBytes, 0);
+        // The span runs from the first header to the last 128-byte boundary inside the memory.
+        uintptr_t end = (addressOf(mBuffer) + offset + 4096) & ~uintptr_t(127);
+        EXPECT_EQ(addressOf(mHeap.firstBlock) + uintptr_t(span()), end);
+        expectValid();
+        ourFree(mBuffer);
+        mBuffer = nullptr;
+    }
+}
+
+TEST_F(HeapTest, MemoryTooSmallForOneBlockIsRefused) {
+    build(4096);
+    SHeap tiny;
+    EXPECT_EQ(initHeap(&tiny, 200, mBuffer + 8), 0); // 136 .. 128: no room for a block
+    EXPECT_EQ(initHeap(&tiny, 0, mBuffer), 0);
+}
+
+TEST_F(HeapTest, OneByteTakesA56ByteBlockAndLeavesTheRestFree) {
+    build(64 * 1024);
+    int freeBefore = mHeap.freeBytes;
+    void* p = alloc(1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(addressOf(p) % 32, 0u);
+    EXPECT_EQ(mHeap.usedBytes, 56);
+    EXPECT_EQ(mHeap.usedBlocks, 1);
+    EXPECT_EQ(mHeap.overheadBytes, 24);
+    EXPECT_EQ(mHeap.freeBytes, freeBefore - 56 - 8);
+    EXPECT_NE(dump(1).find("FREE: 1 blocks"), std::string::npos);
+    expectValid();
+}
+
+TEST_F(HeapTest, RemainderUnder32BytesStaysInTheTakenBlock) {
+    struct SCase {
+        int freeBlock;
+        int taken;
+        int freeLeft;
+    };
+    const SCase cases[] = {{88, 88, 0}, {120, 120, 0}, {152, 88, 56}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.freeBlock);
+        build(8192);
+        void* block = onlyFreeBlock(c.freeBlock);
+        int usedBefore = mHeap.usedBytes;
+        EXPECT_EQ(alloc(64), block);
+        EXPECT_EQ(mHeap.usedBytes - usedBefore, c.taken);
+        EXPECT_EQ(mHeap.freeBytes, c.freeLeft);
+        expectValid();
+        ourFree(mBuffer);
+        mBuffer = nullptr;
+    }
+}
+
+TEST_F(HeapTest, BestFitTakesTheSmallestBlockThatServes) {
+    build(8192);
+    void* a = alloc(152);
+    alloc(32);
+    void* b = alloc(88);
+    alloc(32);
+    void* c = alloc(120);
+    alloc(32);
+    alloc(mHeap.freeBytes);
+    heapFree(&mHeap, a);
+    heapFree(&mHeap, b);
+    heapFree(&mHeap, c);
+    int usedBefore = mHeap.usedBytes;
+    EXPECT_EQ(alloc(64), b);
+    EXPECT_EQ(mHeap.usedBytes - usedBefore, 88);
+    expectValid();
+}
+
+TEST_F(HeapTest, EqualBestSizesTakeTheOneNearestTheListHead) {
+    build(8192);
+    void* a = alloc(88);
+    alloc(32);
+    void* b = alloc(88);
+    alloc(32);
+    alloc(mHeap.freeBytes);
+    heapFree(&mHeap, a);
+    heapFree(&mHeap, b); // freed last: at the head
+    EXPECT_EQ(alloc(80), b);
+    EXPECT_EQ(alloc(80), a);
+}
+
+TEST_F(HeapTest, SmallAlignmentsActAs32AndLargeOnesPadThePrecedingBlock) {
+    build(8192);
+    // The first block's data is 128 past a 256 boundary; after one 56-byte block the free
+    // block's data is 192 past it, so 256-alignment needs 64 bytes of padding.
+    void* first = alloc(32);
+    void* p = alloc(100, 4);
+    EXPECT_EQ(addressOf(p) % 32, 0u);
+    EXPECT_EQ(addressOf(p), addressOf(first) + 64);
+    heapFree(&mHeap, p);
+
+    int overheadBefore = mHeap.overheadBytes;
+    void* q = alloc(100, 256);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(addressOf(q) % 256, 0u);
+    EXPECT_EQ(addressOf(q), addressOf(first) + 128);
+    EXPECT_EQ(mHeap.usedBytes, 56 + 64 + 120); // the padding counts as used
+    EXPECT_EQ(mHeap.overheadBytes, overheadBefore + 8);
+    char line[64];
+    std::snprintf(line, sizeof(line), "%p: USED%9d bytes\n", first, 120);
+    EXPECT_NE(dump(2).find(line), std::string::npos);
+    expectValid();
+    // Freeing both gives the padding back: one free block again.
+    heapFree(&mHeap, q);
+    heapFree(&mHeap, first);
+    EXPECT_EQ(mHeap.usedBytes, 0);
+    EXPECT_EQ(mHeap.overheadBytes, 16);
+    expectValid();
+}
+
+TEST_F(HeapTest, FirstBlockIsNeverPaddedForAnAlignedRequest) {
+    build(8192); // first data is 128 past a 256 boundary
+    EXPECT_EQ(alloc(100, 256), nullptr);
+    void* p = alloc(100, 128);
+    EXPECT_EQ(addressOf(p), addressOf(mHeap.firstBlock) + 8);
+}
+
+TEST_F(HeapTest, FreeMergesWithBothNeighbours) {
+    build(8192);
+    void* a = alloc(100);
+    void* b = alloc(100);
+    void* c = alloc(100);
+    alloc(mHeap.freeBytes);
+    heapFree(&mHeap, a);
+    heapFree(&mHeap, c);
+    EXPECT_NE(dump(1).find("FREE: 2 blocks"), std::string::npos);
+    int overhead = mHeap.overheadBytes;
+    heapFree(&mHeap, b);
+    EXPECT_EQ(mHeap.overheadBytes, overhead - 16);
+    EXPECT_NE(dump(1).find("FREE: 1 blocks, 376 bytes, largest block is 376 bytes"), std::string::npos);
+    EXPECT_EQ(mHeap.freeList, mHeap.firstBlock);
+    expectValid();
+}
+
+TEST_F(HeapTest, StatisticsDumpLinesAndPeaks) {
+    build(4096);
+    EXPECT_EQ(dump(1), "USED: 0 blocks, 0 bytes\n"
+                       "FREE: 1 blocks, 3960 bytes, largest block is 3960 bytes\n"
+                       "OVER: 16 bytes overhead\n"
+                       "MAX: 0 blocks allocated, 0 bytes allocated\n");
+    void* a = alloc(200);
+    void* b = alloc(10);
+    heapFree(&mHeap, a);
+    heapFree(&mHeap, b);
+    char walk[128];
+    std::snprintf(walk, sizeof(walk), "SLOW HEAP WALK FOLLOWS\n%p: FREE%9d bytes\n",
+                  static_cast<void*>(mHeap.firstBlock + 1), 3960);
+    EXPECT_EQ(dump(5), std::string(walk) + "USED: 0 blocks, 0 bytes\n"
+                                           "FREE: 1 blocks, 3960 bytes, largest block is 3960 bytes\n"
+                                           "OVER: 16 bytes overhead\n"
+                                           "MAX: 2 blocks allocated, 272 bytes allocated\n");
+    EXPECT_EQ(dump(0), "");
+}
+
+TEST_F(HeapTest, RequestsOfNoBytesWarnAndRequestsThatDoNotFitFailSilently) {
+    build(4096);
+    {
+        CReportCapture capture;
+        EXPECT_EQ(alloc(0), nullptr);
+        EXPECT_EQ(alloc(-3), nullptr);
+        EXPECT_EQ(capture.text(), "**WARNING** heapAllocAligned - ignoring allocation of 0 bytes\n"
+                                  "**WARNING** heapAllocAligned - ignoring allocation of -3 bytes\n");
+    }
+    CReportCapture capture;
+    SHeap before = mHeap;
+    EXPECT_EQ(alloc(3961), nullptr);
+    EXPECT_EQ(alloc(0x7FFFFFFF), nullptr);
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_EQ(std::memcmp(&before, &mHeap, sizeof(SHeap)), 0);
+    heapFree(&mHeap, nullptr);
+    EXPECT_EQ(std::memcmp(&before, &mHeap, sizeof(SHeap)), 0);
+}
+
+TEST_F(HeapTest, ReallocMovesAndKeepsTheContents) {
+    build(8192);
+    EXPECT_EQ(heapRealloc(&mHeap, nullptr, 0), nullptr);
+    char* p = static_cast<char*>(heapRealloc(&mHeap, nullptr, 40));
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p, "0123456789012345678901234567890123456789", 40);
+    char* bigger = static_cast<char*>(heapRealloc(&mHeap, p, 500));
+    ASSERT_NE(bigger, nullptr);
+    EXPECT_NE(bigger, p);
+    EXPECT_EQ(std::memcmp(bigger, "0123456789012345678901234567890123456789", 40), 0);
+    char* smaller = static_cast<char*>(heapRealloc(&mHeap, bigger, 10));
+    EXPECT_EQ(std::memcmp(smaller, "0123456789", 10), 0);
+    // Failure: null, the old block still valid and unchanged.
+    EXPECT_EQ(heapRealloc(&mHeap, smaller, 100000), nullptr);
+    EXPECT_EQ(std::memcmp(smaller, "0123456789", 10), 0);
+    EXPECT_EQ(mHeap.usedBlocks, 1);
+    EXPECT_EQ(heapRealloc(&mHeap, smaller, 0), nullptr);
+    EXPECT_EQ(mHeap.usedBlocks, 0);
+    expectValid();
+}
+
+TEST_F(HeapTest, SetUpWithoutMemoryTakesItFromTheOperatingSystemHeap) {
+    build(4096);
+    long before = OSCheckHeap(currentOSHeap());
+    SHeap own;
+    ASSERT_EQ(initHeap(&own, 8192, nullptr), 1);
+    EXPECT_GE(addressOf(own.firstBlock), kMem1Base);
+    EXPECT_LT(addressOf(own.firstBlock), kMem2Base);
+    EXPECT_LT(OSCheckHeap(currentOSHeap()), before - 8192);
+    const char* problem = "";
+    EXPECT_TRUE(heapValidate(&own, &problem)) << problem;
+}
+
+// Long random sequences of allocations, aligned allocations, reallocations and frees; the
+// validator runs after every step, and each live block keeps its own fill pattern.
+TEST_F(HeapTest, RandomSequencesKeepEveryInvariant) {
+    for (int offset : {0, 72}) {
+        SCOPED_TRACE(offset);
+        build(256 * 1024, offset);
+        const int spanAtStart = span();
+        std::mt19937 random(777 + offset);
+        struct SLive {
+            int size;
+            unsigned char fill;
+        };
+        std::map<char*, SLive> live;
+        auto check = [&](char* p) {
+            const SLive& l = live[p];
+            for (int i = 0; i < l.size; ++i) {
+                if (static_cast<unsigned char>(p[i]) != l.fill) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        auto fill = [&](char* p, int size) {
+            unsigned char f = static_cast<unsigned char>(random());
+            std::memset(p, f, size_t(size));
+            live[p] = SLive{size, f};
+        };
+        for (int step = 0; step < 4000; ++step) {
+            int op = int(random() % 10);
+            int size = 1 + int(random() % 3000);
+            if (op < 4 || live.empty()) {
+                if (char* p = static_cast<char*>(alloc(size))) {
+                    ASSERT_EQ(addressOf(p) % 32, 0u);
+                    fill(p, size);
+                }
+            } else if (op < 6) {
+                int alignment = 1 << (random() % 11); // 1 .. 1024
+                if (char* p = static_cast<char*>(alloc(size, alignment))) {
+                    ASSERT_EQ(addressOf(p) % uintptr_t(alignment < 32 ? 32 : alignment), 0u);
+                    fill(p, size);
+                }
+            } else {
+                auto it = live.begin();
+                std::advance(it, random() % live.size());
+                char* p = it->first;
+                ASSERT_TRUE(check(p)) << "step " << step;
+                if (op < 8) {
+                    SLive old = it->second;
+                    char* q = static_cast<char*>(heapRealloc(&mHeap, p, size));
+                    if (q) {
+                        live.erase(p);
+                        int kept = old.size < size ? old.size : size;
+                        for (int i = 0; i < kept; ++i) {
+                            ASSERT_EQ(static_cast<unsigned char>(q[i]), old.fill);
+                        }
+                        fill(q, size);
+                    }
+                } else {
+                    heapFree(&mHeap, p);
+                    live.erase(p);
+                }
+            }
+            const char* problem = "";
+            ASSERT_TRUE(heapValidate(&mHeap, &problem)) << "step " << step << ": " << problem;
+            ASSERT_EQ(span(), spanAtStart);
+            ASSERT_EQ(mHeap.usedBlocks, int(live.size()));
+        }
+        for (auto& [p, l] : live) {
+            ASSERT_TRUE(check(p));
+            heapFree(&mHeap, p);
+        }
+        EXPECT_EQ(mHeap.usedBytes, 0);
+        EXPECT_EQ(mHeap.overheadBytes, 16);
+        EXPECT_GT(mHeap.peakUsedBlocks, 20);
+        ourFree(mBuffer);
+        mBuffer = nullptr;
+    }
+}
+
+// ---- The global heaps --------------------------------------------------------------------
+
+void expectGlobalHeapsValid() {
+    const char* problem = "";
+    EXPECT_TRUE(heapValidate(&gOurHeap, &problem)) << "MEM1: " << problem;
+    EXPECT_TRUE(heapValidate(&gOurMem2Heap, &problem)) << "MEM2: " << problem;
+}
+
+TEST(GlobalHeapTest, BanksAreToldApartByAddressBit28) {
+    void* one = ourMalloc(1);
+    void* two = ourMalloc2(1);
+    EXPECT_EQ(addressOf(one) % 32, 0u);
+    EXPECT_EQ(addressOf(one) & 0x10000000u, 0u);
+    EXPECT_NE(addressOf(two) & 0x10000000u, 0u);
+    EXPECT_LT(addressOf(two), uintptr_t(1) << 32);
+    void* aligned = ourMemAlign2(4096, 10);
+    EXPECT_EQ(addressOf(aligned) % 4096, 0u);
+
+    int mem2Used = gOurMem2Heap.usedBlocks;
+    int mem1Used = gOurHeap.usedBlocks;
+    ::operator delete(two); // goes to the MEM2 heap by its address
+    ourFree(aligned);
+    EXPECT_EQ(gOurMem2Heap.usedBlocks, mem2Used - 2);
+    EXPECT_EQ(gOurHeap.usedBlocks, mem1Used);
+    ourFree(one);
+    EXPECT_EQ(gOurHeap.usedBlocks, mem1Used - 1);
+    ourFree(nullptr);
+    expectGlobalHeapsValid();
+}
+
+TEST(GlobalHeapTest, NewAndDeleteAreServedByTheMem1Heap) {
+    int used = gOurHeap.usedBlocks;
+    auto value = std::make_unique<int>(7);
+    std::vector<double> values(100, 1.0);
+    EXPECT_GE(addressOf(value.get()), kMem1Base);
+    EXPECT_LT(addressOf(values.data()), kMem2Base);
+    EXPECT_EQ(gOurHeap.usedBlocks, used + 2);
+
+    struct alignas(256) SWide {
+        char bytes[300];
+    };
+    auto wide = std::make_unique<SWide[]>(3);
+    EXPECT_EQ(addressOf(wide.get()) % 256, 0u);
+
+    // Zero bytes still give distinct blocks, without the warning.
+    CReportCapture capture;
+    char* a = new char[0];
+    void* b = ::operator new(0);
+    EXPECT_NE(a, nullptr);
+    EXPECT_NE(b, nullptr);
+    EXPECT_NE(static_cast<void*>(a), b);
+    delete[] a;
+    ::operator delete(b, std::size_t(0));
+    EXPECT_EQ(capture.text(), "");
+
+    // Nothrow forms may fail with null; sizes beyond the heap's range cannot be served.
+    EXPECT_EQ(::operator new(std::size_t(1) << 40, std::nothrow), nullptr);
+    EXPECT_EQ(::operator new[](std::size_t(0x7FFFFF00), std::align_val_t(64), std::nothrow), nullptr);
+    ::operator delete(nullptr);
+    ::operator delete[](nullptr, std::align_val_t(64));
+    expectGlobalHeapsValid();
+}
+
+TEST(GlobalHeapTest, ZeroByteMallocWarnsAndReallocEdges) {
+    CReportCapture capture;
+    EXPECT_EQ(ourMalloc(0), nullptr);
+    EXPECT_EQ(ourMalloc2(-1), nullptr);
+    EXPECT_EQ(capture.text(), "**WARNING** heapAllocAligned - ignoring allocation of 0 bytes\n"
+                              "**WARNING** heapAllocAligned - ignoring allocation of -1 bytes\n");
+    int used = gOurHeap.usedBlocks;
+    char* p = static_cast<char*>(ourRealloc(nullptr, 20));
+    ASSERT_NE(p, nullptr);
+    std::memcpy(p, "kept", 5);
+    p = static_cast<char*>(ourRealloc(p, 2000));
+    EXPECT_STREQ(p, "kept");
+    EXPECT_EQ(ourRealloc(p, 0), nullptr);
+    EXPECT_EQ(gOurHeap.usedBlocks, used);
+    void* q = ourMemAlign(512, 1);
+    EXPECT_EQ(addressOf(q) % 512, 0u);
+    ourFree(q);
+}
+
+TEST(GlobalHeapTest, LargestMem2BlockProbeIsExactToOneKilobyte) {
+    int largest = getLargestAvailableMemoryBlockOnMem2(32768);
+    EXPECT_GT(largest, 32768);
+    EXPECT_EQ(largest % 1024, 0);
+    void* fits = ourMalloc2(largest);
+    EXPECT_NE(fits, nullptr);
+    ourFree(fits);
+    EXPECT_EQ(ourMalloc2(largest + 1024), nullptr);
+    // Nothing above the minimum would fit: no block at all of the asked precision.
+    EXPECT_EQ(getLargestAvailableMemoryBlockOnMem2(0x7FFF0000), 0);
+    expectGlobalHeapsValid();
+}
+
+TEST(GlobalHeapTest, ThreadsShareTheHeapsUnderTheLock) {
+    int used1 = gOurHeap.usedBlocks;
+    int used2 = gOurMem2Heap.usedBlocks;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            std::mt19937 random(t);
+            std::vector<void*> held;
+            for (int i = 0; i < 3000; ++i) {
+                if (held.size() > 50 || (!held.empty() && random() % 3 == 0)) {
+                    size_t k = random() % held.size();
+                    ourFree(held[k]);
+                    held[k] = held.back();
+                    held.pop_back();
+                } else {
+                    int size = 16 + int(random() % 4000);
+                    void* p = (random() & 1) ? ourMalloc(size) : ourMemAlign2(64, size);
+                    if (p) {
+                        std::memset(p, t, size_t(size));
+                        held.push_back(p);
+                    }
+                }
+            }
+            for (void* p : held) {
+                ourFree(p);
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    threads = std::vector<std::thread>(); // its own buffer is a block too
+    EXPECT_EQ(gOurHeap.usedBlocks, used1);
+    EXPECT_EQ(gOurMem2Heap.usedBlocks, used2);
+    expectGlobalHeapsValid();
+}
+
+TEST(GlobalHeapDeathTest, NewThatCannotBeServedIsAFatalStop) {
+    EXPECT_EXIT({ (void)::operator new[](std::size_t(0x7FFFFFF0)); }, ::testing::ExitedWithCode(1),
+                "Msg: out of memory\nFile: heap.cpp");
+    EXPECT_EXIT({ (void)::operator new(std::size_t(1) << 33); }, ::testing::ExitedWithCode(1), "Msg: out of memory");
+}
+
+#ifdef VELBIN_ASAN
+TEST(GlobalHeapDeathTest, WritingPastAnEngineBlockIsCaughtByTheSanitizer) {
+    EXPECT_DEATH(
+        {
+            volatile char* p = static_cast<char*>(ourMalloc(40));
+            p[40] = 1;
+        },
+        "AddressSanitizer: use-after-poison");
+}
+
+TEST(GlobalHeapDeathTest, ReadingAFreedEngineBlockIsCaughtByTheSanitizer) {
+    EXPECT_DEATH(
+        {
+            volatile char* p = static_cast<char*>(ourMalloc(40));
+            ourFree(const_cast<char*>(p));
+            (void)p[0];
+        },
+        "AddressSanitizer: use-after-poison");
+}
+#endif
+
+} // namespace

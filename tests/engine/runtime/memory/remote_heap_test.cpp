@@ -1,0 +1,222 @@
+// Remote heap: splitting, best fit through the size tree, merging, the descriptor limit and
+// the red-black trees under long random sequences.
+#include "engine/runtime/memory/remote_heap.h"
+#include "tests/support/report_capture.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kBase = 0x1000;
+
+struct SChainEntry {
+    unsigned address;
+    int size;
+    bool free;
+    bool operator==(const SChainEntry&) const = default;
+};
+
+std::vector<SChainEntry> chain(const CRemoteHeap& heap) {
+    std::vector<SChainEntry> out;
+    for (int i = heap.mFirstBlock; i != -1; i = heap.mDescriptors[i].next) {
+        const SRemoteHeapBlock& b = heap.mDescriptors[i];
+        out.push_back({b.address, b.size & 0x7FFFFFFF, (b.size & 0x80000000) != 0});
+    }
+    return out;
+}
+
+void expectValid(const CRemoteHeap& heap) {
+    const char* problem = "";
+    EXPECT_TRUE(heap.validate(&problem)) << problem;
+}
+
+TEST(RemoteHeapTest, SmallAllocationSplitsAtTheAlignedSize) {
+    CRemoteHeap heap;
+    heap.init(kBase, 100, 4, 8);
+    EXPECT_EQ(heap.allocMemory(10), kBase);
+    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kBase, 12, false}, {kBase + 12, 88, true}}));
+    EXPECT_EQ(heap.mUsedBytes, 12);
+    EXPECT_EQ(heap.mFreeBytes, 88);
+    EXPECT_EQ(heap.mSpareCount, 8 - 2);
+    expectValid(heap);
+}
+
+TEST(RemoteHeapTest, RequestsTheHeapCannotServeReturnZeroAndChangeNothing) {
+    CRemoteHeap heap;
+    heap.init(kBase, 100, 4, 8);
+    ASSERT_EQ(heap.allocMemory(60), kBase);
+    const std::vector<SChainEntry> before = chain(heap);
+    for (int size : {0, -5, 101, 41, 0x7FFFFFFF}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(heap.allocMemory(size), 0u);
+        EXPECT_EQ(chain(heap), before);
+    }
+    // 38 rounds to 40, exactly what is left.
+    EXPECT_EQ(heap.allocMemory(38), kBase + 60);
+    EXPECT_EQ(heap.mFreeBlocks, 0);
+    EXPECT_EQ(heap.allocMemory(1), 0u); // empty size tree
+    expectValid(heap);
+}
+
+TEST(RemoteHeapTest, WithoutSpareDescriptorsOnlyTheWholeRangeCanBeTaken) {
+    CReportCapture capture;
+    CRemoteHeap heap;
+    heap.init(kBase, 256, 32, 1);
+    EXPECT_EQ(heap.allocMemory(100), 0u);
+    EXPECT_EQ(capture.text(), "CRemoteHeap::allocMemory - out of blocks\n");
+    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kBase, 256, true}}));
+    expectValid(heap);
+    EXPECT_EQ(heap.allocMemory(256), kBase);
+    expectValid(heap);
+    heap.freeMemory(kBase);
+    EXPECT_EQ(heap.mFreeBytes, 256);
+}
+
+TEST(RemoteHeapTest, FreeingTheMiddleBlockMergesBothNeighbours) {
+    CRemoteHeap heap;
+    heap.init(kBase, 400, 4, 8);
+    unsigned a = heap.allocMemory(100);
+    unsigned b = heap.allocMemory(100);
+    unsigned c = heap.allocMemory(100);
+    unsigned d = heap.allocMemory(100); // the last piece: keeps c from touching the free tail
+    ASSERT_NE(d, 0u);
+    heap.freeMemory(a);
+    heap.freeMemory(c);
+    EXPECT_EQ(heap.mFreeBlocks, 2);
+    int sparesBefore = heap.mSpareCount;
+    heap.freeMemory(b);
+    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kBase, 300, true}, {d, 100, false}}));
+    EXPECT_EQ(heap.mSpareCount, sparesBefore + 2);
+    EXPECT_EQ(heap.mFreeBlocks, 1);
+    expectValid(heap);
+}
+
+int depth(const CRemoteHeap& heap, int node) {
+    int n = 0;
+    for (; heap.mDescriptors[node].parent != 0; node = heap.mDescriptors[node].parent) {
+        ++n;
+    }
+    return n;
+}
+
+int descriptorAt(const CRemoteHeap& heap, unsigned address) {
+    for (int i = heap.mFirstBlock; i != -1; i = heap.mDescriptors[i].next) {
+        if (heap.mDescriptors[i].address == address) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+TEST(RemoteHeapTest, BestFitTakesTheSmallestSufficientBlockNearestTheRoot) {
+    CRemoteHeap heap;
+    heap.init(kBase, 1000, 4, 16);
+    unsigned a = heap.allocMemory(40);
+    heap.allocMemory(8);
+    unsigned c = heap.allocMemory(64);
+    heap.allocMemory(8);
+    unsigned e = heap.allocMemory(64);
+    heap.allocMemory(1000 - 184); // the rest, so only the three freed blocks are free
+    heap.freeMemory(a);
+    heap.freeMemory(c);
+    heap.freeMemory(e);
+    ASSERT_EQ(heap.mFreeBlocks, 3);
+    int dc = depth(heap, descriptorAt(heap, c));
+    int de = depth(heap, descriptorAt(heap, e));
+    ASSERT_NE(dc, de);
+    EXPECT_EQ(heap.allocMemory(48), dc < de ? c : e);
+    expectValid(heap);
+}
+
+TEST(RemoteHeapTest, FreeOfUnknownAddressesChangesNothing) {
+    CRemoteHeap heap;
+    heap.init(kBase, 100, 4, 8);
+    unsigned a = heap.allocMemory(40);
+    const std::vector<SChainEntry> before = chain(heap);
+    for (unsigned address : {0u, a + 4, a + 40, kBase + 1000}) {
+        heap.freeMemory(address);
+        EXPECT_EQ(chain(heap), before) << address;
+    }
+    heap.freeMemory(a);
+    heap.freeMemory(a); // already free
+    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kBase, 100, true}}));
+    expectValid(heap);
+}
+
+TEST(RemoteHeapTest, ResetKillAndReinit) {
+    CRemoteHeap heap;
+    EXPECT_EQ(heap.allocMemory(4), 0u); // no table yet
+    heap.freeMemory(kBase);
+    heap.init(kBase, 100, 4, 4);
+    heap.allocMemory(10);
+    heap.allocMemory(10);
+    heap.reset();
+    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kBase, 100, true}}));
+    EXPECT_EQ(heap.mSpareCount, 3);
+    expectValid(heap);
+    heap.init(1, 50, 1, 2); // a number space starting above 0
+    EXPECT_EQ(heap.allocMemory(50), 1u);
+    heap.kill();
+    EXPECT_EQ(heap.mDescriptors, nullptr);
+    EXPECT_EQ(heap.mSize, 0);
+    EXPECT_EQ(heap.mFirstBlock, -1);
+    EXPECT_EQ(heap.allocMemory(4), 0u);
+}
+
+TEST(RemoteHeapDeathTest, DescriptorLimitBeyondSixteenBitLinksStops) {
+    CRemoteHeap heap;
+    EXPECT_EXIT(heap.init(kBase, 100, 4, 40000), ::testing::ExitedWithCode(1), "CRemoteHeap::init - 40000 blocks");
+}
+
+// Random allocations and frees against a model of the live blocks; every step must leave both
+// trees valid red-black trees and the blocks inside the range, aligned and disjoint.
+TEST(RemoteHeapTest, RandomSequencesKeepBothTreesValid) {
+    struct SCase {
+        int size;
+        int alignment;
+        int maxBlocks;
+        int maxRequest;
+    };
+    const SCase cases[] = {{65532, 4, 2048, 600}, {1 << 20, 32, 64, 90000}, {4096, 1, 200, 100}};
+    std::mt19937 random(1234);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.size);
+        CRemoteHeap heap;
+        heap.init(kBase, c.size, c.alignment, c.maxBlocks);
+        std::map<unsigned, int> live; // address -> size asked
+        for (int step = 0; step < 6000; ++step) {
+            if (live.empty() || random() % 100 < 55) {
+                int size = 1 + int(random() % unsigned(c.maxRequest));
+                unsigned a = heap.allocMemory(size);
+                if (a != 0) {
+                    ASSERT_EQ((a - kBase) % unsigned(c.alignment), 0u);
+                    ASSERT_LE(a + unsigned(size), kBase + unsigned(c.size));
+                    auto next = live.lower_bound(a);
+                    ASSERT_TRUE(next == live.end() || next->first >= a + unsigned(size));
+                    if (next != live.begin()) {
+                        auto before = std::prev(next);
+                        ASSERT_LE(before->first + unsigned(before->second), a);
+                    }
+                    live[a] = size;
+                }
+            } else {
+                auto it = live.begin();
+                std::advance(it, random() % live.size());
+                heap.freeMemory(it->first);
+                live.erase(it);
+            }
+            const char* problem = "";
+            ASSERT_TRUE(heap.validate(&problem)) << "step " << step << ": " << problem;
+            ASSERT_EQ(heap.mUsedBlocks, int(live.size()));
+        }
+        for (auto& [address, size] : live) {
+            heap.freeMemory(address);
+        }
+        EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kBase, c.size, true}}));
+    }
+}
+
+} // namespace

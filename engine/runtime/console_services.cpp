@@ -93,10 +93,6 @@ void initInt() {
 void killInt() {}
 
 // ---- Output, mutexes, threads ------------------------------------------------------------
-void osDebugPrint(const char* text) {
-    OSReport("%s", text);
-}
-
 void* createMutex() {
     OSMutex* m = new OSMutex();
     OSInitMutex(m);

@@ -55,7 +55,7 @@ void initInt(); // sets cpuSpeed
 void killInt(); // nothing to undo
 
 // ---- Output, mutexes, threads ------------------------------------------------------------
-void osDebugPrint(const char* text); // passes text unchanged to the report output; the debug channels end here
+// osDebugPrint, where the debug channels end, lives with them in diagnostics/debug_print.h.
 
 // Opaque handles to recursive console mutexes; created with operator new and never freed.
 void* createMutex();

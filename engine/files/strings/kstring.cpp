@@ -1,7 +1,6 @@
 // The engine's strings (see kstring.h); the fast string heap underneath is string_heap.cpp.
 #include "engine/files/strings/kstring.h"
 
-#include "engine/files/stream/stream.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/runtime/diagnostics/fatal.h"
 
@@ -16,7 +15,6 @@ namespace {
 
 constexpr int kFormatBufferSize = 4100;
 constexpr int kFormatLimit = 4096; // formatted text of this many characters or more is fatal
-constexpr int kBinaryChunk = 512;  // characters gathered before a binary string field is appended
 
 int textLength(const char* s) {
     size_t n = std::strlen(s);
@@ -323,53 +321,6 @@ FastString& FastString::operator+=(const char* s) {
     return *this;
 }
 
-bool FastString::readBinary(CInStream& stream, int size) {
-    empty();
-    int64_t count = 0;
-    char chunk[kBinaryChunk + 1];
-    int used = 0;
-    bool complete = false;
-    for (;;) {
-        int c = stream.getChar();
-        if (c < 0) {
-            // The data ended or failed before the NUL: keep what came, report it.
-            break;
-        }
-        ++count;
-        if (c == 0) {
-            complete = true;
-            break;
-        }
-        chunk[used++] = char(c);
-        if (used == kBinaryChunk) {
-            chunk[used] = 0;
-            appendFast(chunk);
-            used = 0;
-        }
-    }
-    chunk[used] = 0;
-    appendFast(chunk);
-    if (!complete) {
-        return false;
-    }
-    int64_t pad = 0;
-    if (size > 0) {
-        pad = size - count;
-        if (pad < 0) {
-            KVSTRING_GTFO("FastString - Alignment error");
-        }
-    } else if (size < 0) {
-        int64_t alignment = -int64_t(size);
-        pad = (alignment - count % alignment) % alignment;
-    }
-    for (; pad > 0; --pad) {
-        if (stream.getChar() < 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 FastStringf::FastStringf(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
@@ -397,14 +348,6 @@ DynamicString& DynamicString::operator=(const DynamicString& other) {
         dynamicAssign(other.mString);
     }
     return *this;
-}
-
-bool DynamicString::readBinary(CInStream& stream, int size) {
-    FastString field;
-    bool ok = field.readBinary(stream, size);
-    dynamicAssign(field);
-    field.empty();
-    return ok;
 }
 
 void DynamicString::setWithKnownLength(const void* data, int len) {

@@ -1,8 +1,6 @@
 // Dialog databases (see dialog_database.h).
 #include "engine/files/text/dialog_database.h"
 
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/path_utils.h"
@@ -64,46 +62,6 @@ CDialogDatabaseEntry::~CDialogDatabaseEntry() {}
 float CDialogDatabaseEntry::estimateDurationBasedOnText() const {
     int n = int(std::strlen(text));
     return n == 0 ? 0.0f : 1.0f + 0.04f * float(n);
-}
-
-namespace {
-
-bool nativeEstimateDurationBasedOnText(const CDialogDatabaseEntry* self, float* result, String& exception) {
-    if (!self) {
-        exception = "CDialogDatabaseEntry::estimateDurationBasedOnText - called on NULL object";
-        return false;
-    }
-    *result = self->estimateDurationBasedOnText();
-    return true;
-}
-
-// The script's call: the float result first, then the object.
-void CDialogDatabaseEntry_estimateDurationBasedOnText_proxy(void* block) {
-    float result = 0.0f;
-    String exception;
-    if (!nativeEstimateDurationBasedOnText(kelvoArgPointer<CDialogDatabaseEntry>(block, 4), &result, exception)) {
-        KelvoVirtualMachine::nativeFunctionException(exception, eKelvoNativeException);
-        return;
-    }
-    kelvoSetFloat(block, 0, result);
-}
-
-} // namespace
-
-const SDialogEntryNative kDialogDatabaseEntryNatives[] = {
-    {"float estimateDurationBasedOnText()", nativeEstimateDurationBasedOnText},
-};
-const int kDialogDatabaseEntryNativeCount =
-    int(sizeof(kDialogDatabaseEntryNatives) / sizeof(kDialogDatabaseEntryNatives[0]));
-
-void CDialogDatabaseEntry::initClass() {
-    KelvoVirtualMachine::exportClass("CDialogDatabaseEntry", nullptr, int(sizeof(CDialogDatabaseEntry)));
-    KelvoVirtualMachine::exportMemberVariable("CDialogDatabaseEntry", "string tag",
-                                              int(offsetof(CDialogDatabaseEntry, tag)));
-    KelvoVirtualMachine::exportMemberVariable("CDialogDatabaseEntry", "string text",
-                                              int(offsetof(CDialogDatabaseEntry, text)));
-    KelvoVirtualMachine::exportNativeFunction("CDialogDatabaseEntry", kDialogDatabaseEntryNatives[0].prototype,
-                                              CDialogDatabaseEntry_estimateDurationBasedOnText_proxy);
 }
 
 // ---- Database ----------------------------------------------------------------------------

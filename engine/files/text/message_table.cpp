@@ -170,6 +170,8 @@ void sortEntries() {
 } // namespace
 
 bool initMessage(const char* path) {
+    // The fatal stop sits below the text layer: it asks for its one translation through a hook.
+    setGTFOMessageLookupHook(messageLookup);
     killMessage();
     int length = dosFileLength(nullptr, path);
     if (length < 1) {

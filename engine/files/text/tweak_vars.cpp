@@ -1,8 +1,6 @@
 // Tweak variables (see tweak_vars.h).
 #include "engine/files/text/tweak_vars.h"
 
-#include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_native.h"
 #include "engine/files/archive/file_info.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/stream/stream_memory.h"
@@ -366,40 +364,6 @@ bool CGlobalVarTable::validate(const char** problem) const {
         *problem = broken;
     }
     return broken == nullptr;
-}
-
-// ---- Script natives -------------------------------------------------------------------------
-
-void GameBaseGlobals_insertTweakVarInt_proxy(void* block) {
-    tweakVarInsertInt(kelvoArgString(block, 0), kelvoArgPointer<int>(block, 4), kelvoArgInt(block, 8),
-                      kelvoArgInt(block, 12), kelvoArgInt(block, 16));
-}
-
-void GameBaseGlobals_insertTweakVarFloat_proxy(void* block) {
-    tweakVarInsertFloat(kelvoArgString(block, 0), kelvoArgPointer<float>(block, 4), kelvoArgFloat(block, 8),
-                        kelvoArgFloat(block, 12), kelvoArgFloat(block, 16));
-}
-
-void GameBaseGlobals_insertTweakVarBool_proxy(void* block) {
-    tweakVarInsertBool(kelvoArgString(block, 0), kelvoArgPointer<bool>(block, 4));
-}
-
-void GameBaseGlobals_removeTweakVar_proxy(void* block) {
-    tweakVarRemove(kelvoArgString(block, 0));
-}
-
-void exportTweakVarNatives() {
-    KelvoVirtualMachine::exportNativeFunction(
-        nullptr, "void insertTweakVarInt(string label, @int variablePtr, int minVal, int maxVal, int increment)",
-        GameBaseGlobals_insertTweakVarInt_proxy);
-    KelvoVirtualMachine::exportNativeFunction(
-        nullptr,
-        "void insertTweakVarFloat(string label, @float variablePtr, float minVal, float maxVal, float increment)",
-        GameBaseGlobals_insertTweakVarFloat_proxy);
-    KelvoVirtualMachine::exportNativeFunction(nullptr, "void insertTweakVarBool(string label, @bool variablePtr)",
-                                              GameBaseGlobals_insertTweakVarBool_proxy);
-    KelvoVirtualMachine::exportNativeFunction(nullptr, "void removeTweakVar(string label)",
-                                              GameBaseGlobals_removeTweakVar_proxy);
 }
 
 void tweakVarInsertInt(const char* label, int* variable, int minVal, int maxVal, int increment) {

@@ -85,14 +85,7 @@ class CGlobalVarTable {
 extern CGlobalVarTable* gGVars;
 extern bool gTweakFileInUse; // the tweak file was found by the last loadIni()
 
-// The script side of the table: natives that register and remove variables in the group
-// "Kelvo". The game base's native group calls exportTweakVarNatives() once the script machine is
-// up; the wrappers read their argument blocks and call the functions below.
-void exportTweakVarNatives();
-void GameBaseGlobals_insertTweakVarInt_proxy(void* block);
-void GameBaseGlobals_insertTweakVarFloat_proxy(void* block);
-void GameBaseGlobals_insertTweakVarBool_proxy(void* block);
-void GameBaseGlobals_removeTweakVar_proxy(void* block);
+// The script natives over this table are in engine/entity/script/tweak_var_natives.h.
 void tweakVarInsertInt(const char* label, int* variable, int minVal, int maxVal, int increment);
 void tweakVarInsertFloat(const char* label, float* variable, float minVal, float maxVal, float increment);
 void tweakVarInsertBool(const char* label, bool* variable);

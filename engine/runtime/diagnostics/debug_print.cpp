@@ -1,7 +1,7 @@
 // Debug log front ends, channel table and line assembler (see debug_print.h).
 #include "engine/runtime/diagnostics/debug_print.h"
 
-#include "engine/runtime/console_services.h"
+#include "platform/os/os.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -23,6 +23,10 @@ const char* DEBUG_CHANNEL_SCRIPT = "SCRIPT";
 const char* DEBUG_CHANNEL_FONT = "FONT";
 
 int indentLevel = 0;
+
+void osDebugPrint(const char* text) {
+    OSReport("%s", text);
+}
 
 namespace {
 

@@ -23,6 +23,8 @@ constexpr int CHANNEL_STATUS_SEND = 2; // kept per channel; the line assembler d
 
 extern int indentLevel; // 0 or more; five spaces a level
 
+// Passes text unchanged to the report output; every debug channel ends here.
+void osDebugPrint(const char* text);
 void debugPrintIndent(int amount);
 void debugPrint(const char* text);
 void debugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -2,7 +2,6 @@
 // by exhausted memory still has room for it.
 #include "engine/runtime/diagnostics/fatal.h"
 
-#include "engine/files/text/message_table.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/revision.h"
 #include "platform/os/os.h"
@@ -24,6 +23,7 @@ constexpr int kReportSize = 0x3000;
 char ourReport[kReportSize];
 GTFOErrorDisplayHook ourErrorDisplayHook = nullptr;
 GTFOReportErrorHook ourReportErrorHook = nullptr;
+GTFOMessageLookupHook ourMessageLookupHook = nullptr;
 
 const char* const kBadDiscKey = "There's a problem with the disc you're using.\nIt may be dirty or damaged.";
 
@@ -67,6 +67,10 @@ void shortenSourceName() {
     }
 }
 
+const char* lookupMessage(const char* key) {
+    return ourMessageLookupHook ? ourMessageLookupHook(key) : key;
+}
+
 } // namespace
 
 void setGTFOErrorDisplayHook(GTFOErrorDisplayHook hook) {
@@ -74,6 +78,9 @@ void setGTFOErrorDisplayHook(GTFOErrorDisplayHook hook) {
 }
 void setGTFOReportErrorHook(GTFOReportErrorHook hook) {
     ourReportErrorHook = hook;
+}
+void setGTFOMessageLookupHook(GTFOMessageLookupHook hook) {
+    ourMessageLookupHook = hook;
 }
 const char* gtfoReportText() {
     return ourReport;
@@ -107,14 +114,14 @@ void reallyGTFO(const char* format, ...) {
     // The text the player would see, also what goes to standard error on the host.
     char screen[kReportSize + 256];
     if (assumeGtfoIsBadDisk) {
-        std::snprintf(screen, sizeof(screen), "%s", messageLookup(kBadDiscKey));
+        std::snprintf(screen, sizeof(screen), "%s", lookupMessage(kBadDiscKey));
     } else {
         std::snprintf(screen, sizeof(screen), "FATAL ERROR\n%s\nFile: %s line: %d", ourReport, gtfoSourceFile,
                       gtfoSourceLine);
     }
     if (ourErrorDisplayHook) {
         if (assumeGtfoIsBadDisk) {
-            ourErrorDisplayHook("%s", messageLookup(kBadDiscKey), nullptr, 0);
+            ourErrorDisplayHook("%s", lookupMessage(kBadDiscKey), nullptr, 0);
         } else {
             ourErrorDisplayHook("FATAL ERROR\n%s\nFile: %s line: %d", ourReport, gtfoSourceFile, gtfoSourceLine);
         }

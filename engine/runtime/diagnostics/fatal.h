@@ -22,4 +22,9 @@ typedef void (*GTFOReportErrorHook)(const char* report, bool isDiscError);
 void setGTFOErrorDisplayHook(GTFOErrorDisplayHook hook);
 void setGTFOReportErrorHook(GTFOReportErrorHook hook);
 
+// Translates the damaged-disc text. The message table installs its lookup here; until then
+// (and without a table) the English key itself is shown, as a lookup of a missing key does.
+typedef const char* (*GTFOMessageLookupHook)(const char* key);
+void setGTFOMessageLookupHook(GTFOMessageLookupHook hook);
+
 #define GTFO(...) (gtfoSourceFile = __FILE__, gtfoSourceLine = __LINE__, reallyGTFO(__VA_ARGS__))

@@ -3,6 +3,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/entity/script/kelvo_string.h"
+#include "engine/entity/script/tweak_var_natives.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/text/tweak_vars.h"
 #include "tests/support/report_capture.h"

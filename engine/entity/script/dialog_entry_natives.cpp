@@ -1,0 +1,47 @@
+// The script class "CDialogDatabaseEntry": its members and natives (see dialog_database.h). It
+// lives beside the script machine so that the dialog files themselves know nothing of scripts.
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_native.h"
+#include "engine/files/text/dialog_database.h"
+
+#include <cstddef>
+
+namespace {
+
+bool nativeEstimateDurationBasedOnText(const CDialogDatabaseEntry* self, float* result, String& exception) {
+    if (!self) {
+        exception = "CDialogDatabaseEntry::estimateDurationBasedOnText - called on NULL object";
+        return false;
+    }
+    *result = self->estimateDurationBasedOnText();
+    return true;
+}
+
+// The script's call: the float result first, then the object.
+void CDialogDatabaseEntry_estimateDurationBasedOnText_proxy(void* block) {
+    float result = 0.0f;
+    String exception;
+    if (!nativeEstimateDurationBasedOnText(kelvoArgPointer<CDialogDatabaseEntry>(block, 4), &result, exception)) {
+        KelvoVirtualMachine::nativeFunctionException(exception, eKelvoNativeException);
+        return;
+    }
+    kelvoSetFloat(block, 0, result);
+}
+
+} // namespace
+
+const SDialogEntryNative kDialogDatabaseEntryNatives[] = {
+    {"float estimateDurationBasedOnText()", nativeEstimateDurationBasedOnText},
+};
+const int kDialogDatabaseEntryNativeCount =
+    int(sizeof(kDialogDatabaseEntryNatives) / sizeof(kDialogDatabaseEntryNatives[0]));
+
+void CDialogDatabaseEntry::initClass() {
+    KelvoVirtualMachine::exportClass("CDialogDatabaseEntry", nullptr, int(sizeof(CDialogDatabaseEntry)));
+    KelvoVirtualMachine::exportMemberVariable("CDialogDatabaseEntry", "string tag",
+                                              int(offsetof(CDialogDatabaseEntry, tag)));
+    KelvoVirtualMachine::exportMemberVariable("CDialogDatabaseEntry", "string text",
+                                              int(offsetof(CDialogDatabaseEntry, text)));
+    KelvoVirtualMachine::exportNativeFunction("CDialogDatabaseEntry", kDialogDatabaseEntryNatives[0].prototype,
+                                              CDialogDatabaseEntry_estimateDurationBasedOnText_proxy);
+}

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The layer check must name the file and line of each planted wrong-way include, and pass
+# includes that go the right way.
+set -uo pipefail
+check="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail=0
+
+# Each case: the including file, the included path, and whether the check must refuse it.
+cases=(
+  "platform/os/os.cpp|engine/runtime/memory/heap.h|refuse"
+  "platform/gx/gx.h|game/core/velbin_game.h|refuse"
+  "engine/runtime/game.cpp|game/core/velbin_game.h|refuse"
+  "engine/runtime/memory/heap.cpp|engine/files/stream/stream.h|refuse"
+  "engine/math/matrix.cpp|engine/runtime/console_services.h|refuse"
+  "engine/files/strings/kstring.cpp|engine/entity/entity.h|refuse"
+  "engine/files/text/tweak_vars.cpp|engine/entity/script/kelvo.h|refuse"
+  "engine/math/matrix.cpp|engine/runtime/diagnostics/fatal.h|accept"
+  "engine/files/strings/kvarray.h|engine/runtime/memory/heap.h|accept"
+  "engine/runtime/memory/heap.cpp|platform/os/os.h|accept"
+  "engine/entity/entity.cpp|engine/files/text/reader.h|accept"
+  "game/core/velbin_game.cpp|engine/runtime/game.h|accept"
+)
+
+for c in "${cases[@]}"; do
+  IFS='|' read -r file target verdict <<<"$c"
+  tree="$work/tree"
+  rm -rf "$tree"
+  mkdir -p "$tree/$(dirname "$file")" "$tree/platform" "$tree/engine"
+  # The planted include sits on line 3, after a comment and a blank line.
+  printf '// planted\n\n#include "%s"\n' "$target" >"$tree/$file"
+  out="$(bash "$check" "$tree" 2>&1)"
+  status=$?
+  if [ "$verdict" = refuse ]; then
+    if [ $status -eq 0 ] || ! grep -q "^$file:3: includes \"$target\"" <<<"$out"; then
+      echo "FAIL: $file including $target was not refused with its file and line: $out"
+      fail=1
+    fi
+  elif [ $status -ne 0 ]; then
+    echo "FAIL: $file including $target was refused: $out"
+    fail=1
+  fi
+done
+
+[ $fail -eq 0 ] && echo "planted includes: every case as expected"
+exit $fail

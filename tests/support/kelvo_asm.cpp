@@ -2,6 +2,7 @@
 #include "tests/support/kelvo_asm.h"
 
 #include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_opcodes.h"
 
 #include <cctype>
 #include <cstdint>
@@ -16,25 +17,81 @@ namespace {
 
 struct SMnemonic {
     const char* name;
-    int opcode;
+    EKelvoOpcode opcode;
 };
 
 const SMnemonic kMnemonics[] = {
-    {"ret", 0},   {"enter", 1},   {"destroy", 3}, {"destroys", 4}, {"try", 5},    {"mov", 6},   {"movv", 7},
-    {"movs", 8},  {"ftoi", 9},    {"itof", 10},   {"itos", 11},    {"ftos", 12},  {"btos", 13}, {"vtos", 14},
-    {"lea", 15},  {"endtry", 16}, {"addi", 17},   {"addf", 18},    {"addv", 19},  {"cat", 20},  {"subi", 21},
-    {"subf", 22}, {"subv", 23},   {"muli", 24},   {"mulf", 25},    {"mulvf", 26}, {"dot", 27},  {"divi", 28},
-    {"divf", 29}, {"divvf", 30},  {"modi", 31},   {"modf", 32},    {"jlti", 33},  {"jltf", 34}, {"jlei", 35},
-    {"jlef", 36}, {"jeqi", 37},   {"jeqf", 38},   {"jeqv", 39},    {"jeqs", 40},  {"jeqb", 41}, {"jnei", 42},
-    {"jnef", 43}, {"jnev", 44},   {"jnes", 45},   {"jneb", 46},    {"clti", 47},  {"cltf", 48}, {"clei", 49},
-    {"clef", 50}, {"ceqi", 51},   {"ceqf", 52},   {"ceqv", 53},    {"ceqs", 54},  {"ceqb", 55}, {"cnei", 56},
-    {"cnef", 57}, {"cnev", 58},   {"cnes", 59},   {"cneb", 60},    {"call", 61},  {"dtor", 62}, {"cstr", 63},
-    {"cast", 64}, {"spawn", 65},
+    {"ret", eKelvoOpReturn},
+    {"enter", eKelvoOpEnter},
+    {"destroy", eKelvoOpDestroy},
+    {"destroys", eKelvoOpDestroyString},
+    {"try", eKelvoOpTry},
+    {"mov", eKelvoOpMove},
+    {"movv", eKelvoOpMoveVector},
+    {"movs", eKelvoOpMoveString},
+    {"ftoi", eKelvoOpFloatToInt},
+    {"itof", eKelvoOpIntToFloat},
+    {"itos", eKelvoOpIntToString},
+    {"ftos", eKelvoOpFloatToString},
+    {"btos", eKelvoOpBoolToString},
+    {"vtos", eKelvoOpVectorToString},
+    {"lea", eKelvoOpAddressOf},
+    {"endtry", eKelvoOpEndTry},
+    {"addi", eKelvoOpAddInt},
+    {"addf", eKelvoOpAddFloat},
+    {"addv", eKelvoOpAddVector},
+    {"cat", eKelvoOpConcat},
+    {"subi", eKelvoOpSubInt},
+    {"subf", eKelvoOpSubFloat},
+    {"subv", eKelvoOpSubVector},
+    {"muli", eKelvoOpMulInt},
+    {"mulf", eKelvoOpMulFloat},
+    {"mulvf", eKelvoOpMulVectorFloat},
+    {"dot", eKelvoOpDot},
+    {"divi", eKelvoOpDivInt},
+    {"divf", eKelvoOpDivFloat},
+    {"divvf", eKelvoOpDivVectorFloat},
+    {"modi", eKelvoOpModInt},
+    {"modf", eKelvoOpModFloat},
+    {"jlti", eKelvoOpJumpLtInt},
+    {"jltf", eKelvoOpJumpLtFloat},
+    {"jlei", eKelvoOpJumpLeInt},
+    {"jlef", eKelvoOpJumpLeFloat},
+    {"jeqi", eKelvoOpJumpEqInt},
+    {"jeqf", eKelvoOpJumpEqFloat},
+    {"jeqv", eKelvoOpJumpEqVector},
+    {"jeqs", eKelvoOpJumpEqString},
+    {"jeqb", eKelvoOpJumpEqBool},
+    {"jnei", eKelvoOpJumpNeInt},
+    {"jnef", eKelvoOpJumpNeFloat},
+    {"jnev", eKelvoOpJumpNeVector},
+    {"jnes", eKelvoOpJumpNeString},
+    {"jneb", eKelvoOpJumpNeBool},
+    {"clti", eKelvoOpCompareLtInt},
+    {"cltf", eKelvoOpCompareLtFloat},
+    {"clei", eKelvoOpCompareLeInt},
+    {"clef", eKelvoOpCompareLeFloat},
+    {"ceqi", eKelvoOpCompareEqInt},
+    {"ceqf", eKelvoOpCompareEqFloat},
+    {"ceqv", eKelvoOpCompareEqVector},
+    {"ceqs", eKelvoOpCompareEqString},
+    {"ceqb", eKelvoOpCompareEqBool},
+    {"cnei", eKelvoOpCompareNeInt},
+    {"cnef", eKelvoOpCompareNeFloat},
+    {"cnev", eKelvoOpCompareNeVector},
+    {"cnes", eKelvoOpCompareNeString},
+    {"cneb", eKelvoOpCompareNeBool},
+    {"call", eKelvoOpCall},
+    {"dtor", eKelvoOpRegisterDestructor},
+    {"cstr", eKelvoOpConstructString},
+    {"cast", eKelvoOpCast},
+    {"spawn", eKelvoOpStartThread},
 };
 
 // Opcodes whose destination is a code offset relative to the instruction.
-bool takesLabel(int opcode) {
-    return opcode == 5 || opcode == 16 || (opcode >= 33 && opcode <= 46);
+bool takesLabel(EKelvoOpcode opcode) {
+    return opcode == eKelvoOpTry || opcode == eKelvoOpEndTry ||
+           (opcode >= eKelvoOpJumpLtInt && opcode <= eKelvoOpJumpNeBool);
 }
 
 struct SSymbol {
@@ -48,7 +105,7 @@ struct SFixupUse {
 };
 
 struct SOperand {
-    int mode = 0;
+    EKelvoOperandMode mode = eKelvoModeZero;
     std::vector<uint16_t> words;
     // A symbol to add into the words at link time.
     std::string fixupSymbol;
@@ -60,8 +117,8 @@ struct SOperand {
 struct SInstruction {
     int line;
     int address;
-    int opcode;
-    SOperand operands[3];
+    EKelvoOpcode opcode;
+    SOperand operands[eKelvoOperandCount];
     int size() const {
         int n = 1;
         for (const SOperand& o : operands) {
@@ -183,7 +240,7 @@ class CAssembler {
     }
     bool directive(int line, const std::string& text);
     bool instruction(int line, const std::string& text);
-    bool operand(int line, int opcode, int position, const std::string& text, SOperand& o);
+    bool operand(int line, EKelvoOpcode opcode, int position, const std::string& text, SOperand& o);
     bool symbolOf(const std::string& alias, SSymbol* symbol) const;
     std::string dataSymbol() const { return "__" + mName + "_data"; }
     std::string initSymbol() const { return "void __" + mName + "_init()"; }
@@ -291,18 +348,18 @@ bool CAssembler::directive(int line, const std::string& text) {
     return fail(line, "unknown directive " + word);
 }
 
-bool CAssembler::operand(int line, int opcode, int position, const std::string& text, SOperand& o) {
+bool CAssembler::operand(int line, EKelvoOpcode opcode, int position, const std::string& text, SOperand& o) {
     if (text == "zero") {
-        o.mode = 0;
+        o.mode = eKelvoModeZero;
         return true;
     }
     if (text == "one") {
-        o.mode = 1;
+        o.mode = eKelvoModeOne;
         return true;
     }
-    if (position == 0 && takesLabel(opcode) && !text.empty() &&
+    if (position == eKelvoOperandDest && takesLabel(opcode) && !text.empty() &&
         (std::isalpha(static_cast<unsigned char>(text[0])) || text[0] == '_')) {
-        o.mode = 2;
+        o.mode = eKelvoModeImmediate16;
         o.label = text;
         o.words.push_back(0);
         return true;
@@ -314,21 +371,21 @@ bool CAssembler::operand(int line, int opcode, int position, const std::string& 
             float f = std::strtof(v.c_str() + 2, nullptr);
             uint32_t bits;
             std::memcpy(&bits, &f, 4);
-            o.mode = 4;
+            o.mode = eKelvoModeImmediate32;
             push32(o, bits);
             return true;
         }
         if (v.rfind("L:", 0) == 0 && parseInt(v.substr(2), &n)) {
-            o.mode = 4;
+            o.mode = eKelvoModeImmediate32;
             push32(o, uint32_t(n));
             return true;
         }
         if (parseInt(v, &n)) {
             if (n >= -32768 && n <= 32767) {
-                o.mode = 2;
+                o.mode = eKelvoModeImmediate16;
                 o.words.push_back(uint16_t(n));
             } else {
-                o.mode = 4;
+                o.mode = eKelvoModeImmediate32;
                 push32(o, uint32_t(n));
             }
             return true;
@@ -343,10 +400,10 @@ bool CAssembler::operand(int line, int opcode, int position, const std::string& 
         o.fixupKind = symbol.kind;
         o.fixup16 = is16;
         if (is16) {
-            o.mode = 2;
+            o.mode = eKelvoModeImmediate16;
             o.words.push_back(0);
         } else {
-            o.mode = 4;
+            o.mode = eKelvoModeImmediate32;
             push32(o, 0);
         }
         return true;
@@ -367,7 +424,7 @@ bool CAssembler::operand(int line, int opcode, int position, const std::string& 
             if (!rest.empty() && !parseInt(rest[0] == '+' ? rest.substr(1) : rest, &add)) {
                 return fail(line, "bad indirect operand " + text);
             }
-            o.mode = 7;
+            o.mode = eKelvoModeIndirect;
             o.words.push_back(uint16_t(slot));
             o.words.push_back(uint16_t(add));
             return true;
@@ -382,10 +439,10 @@ bool CAssembler::operand(int line, int opcode, int position, const std::string& 
             return fail(line, "bad stack operand " + text);
         }
         if (wide || n < -32768 || n > 32767) {
-            o.mode = 6;
+            o.mode = eKelvoModeStack32;
             push32(o, uint32_t(n));
         } else {
-            o.mode = 3;
+            o.mode = eKelvoModeStack16;
             o.words.push_back(uint16_t(n));
         }
         return true;
@@ -393,7 +450,7 @@ bool CAssembler::operand(int line, int opcode, int position, const std::string& 
     if (text[0] == '@') {
         std::string v = text.substr(1);
         long long n;
-        o.mode = 5;
+        o.mode = eKelvoModeAbsolute;
         if (parseInt(v, &n)) {
             push32(o, uint32_t(n));
             return true;
@@ -424,25 +481,29 @@ bool CAssembler::operand(int line, int opcode, int position, const std::string& 
 bool CAssembler::instruction(int line, const std::string& text) {
     size_t pos = 0;
     std::string word = readWord(text, pos);
-    int opcode = -1;
+    bool known = false;
+    EKelvoOpcode opcode = eKelvoOpReturn;
     if (word == "op") {
+        // Any value of the opcode field, so that tests can run the numbers that are no instruction.
         long long n;
-        if (!parseInt(readWord(text, pos), &n) || n < 0 || n > 127) {
+        if (!parseInt(readWord(text, pos), &n) || n < 0 || n >= kKelvoOpcodeSlots) {
             return fail(line, "bad opcode number");
         }
-        opcode = int(n);
+        opcode = EKelvoOpcode(n);
+        known = true;
     } else {
         for (const SMnemonic& m : kMnemonics) {
             if (word == m.name) {
                 opcode = m.opcode;
+                known = true;
             }
         }
     }
-    if (opcode < 0) {
+    if (!known) {
         return fail(line, "unknown mnemonic " + word);
     }
     std::vector<std::string> parts = splitOperands(text.substr(pos));
-    if (parts.size() > 3) {
+    if (parts.size() > size_t(eKelvoOperandCount)) {
         return fail(line, "too many operands");
     }
     SInstruction insn;
@@ -593,8 +654,9 @@ bool CAssembler::run(const std::string& source, std::string& out, std::string& e
     f << "END EXPORTS\n";
     f << "BEGIN CODE\n";
     for (const SInstruction& insn : mCode) {
-        uint32_t word = uint32_t(insn.opcode) | uint32_t(insn.operands[0].mode) << 7 |
-                        uint32_t(insn.operands[1].mode) << 10 | uint32_t(insn.operands[2].mode) << 13;
+        uint32_t word =
+            kelvoInstructionWord(insn.opcode, insn.operands[eKelvoOperandDest].mode,
+                                 insn.operands[eKelvoOperandSrc1].mode, insn.operands[eKelvoOperandSrc2].mode);
         std::snprintf(buffer, sizeof(buffer), "%04X: %04X", unsigned(insn.address), word);
         f << buffer;
         for (const SOperand& o : insn.operands) {

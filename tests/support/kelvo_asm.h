@@ -10,22 +10,23 @@
 //   .assume K "symbol" value     an ASSUMPTIONS line
 //   .func label "symbol"         a label that is also exported as a script function (kind C)
 //   label:                       a code label
-//   mnemonic [d [, a [, b]]]     an instruction; missing operands use mode 0
-// Operands:
-//   zero | one                   modes 0 and 1
-//   #n  #f:1.5  #L:n             immediate (mode 2 when it fits 16 bits, else 4; f: float bits;
-//                                L: force mode 4)
-//   #alias  #16:alias            a symbol's export value (mode 4 with a 32-bit fixup, or mode 2
-//                                with a 16-bit fixup); aliases are .extern names and .func labels
+//   mnemonic [d [, a [, b]]]     an instruction; missing operands use the zero mode
+// Operands (modes as named in kelvo_opcodes.h):
+//   zero | one                   the zero and one modes
+//   #n  #f:1.5  #L:n             immediate (Immediate16 when it fits 16 bits, else Immediate32;
+//                                f: float bits; L: force Immediate32)
+//   #alias  #16:alias            a symbol's export value (Immediate32 with a 32-bit fixup, or
+//                                Immediate16 with a 16-bit fixup); aliases are .extern names and
+//                                .func labels
 //   label                        (jump, try and end-try destinations) the offset from this instruction
-//   [n]  [L:n]                   stack operand at frame + n (mode 3, or 6 with L:)
-//   [[n]+m]                      indirect through the pointer in stack slot n, plus m (mode 7)
+//   [n]  [L:n]                   stack operand at frame + n (Stack16, or Stack32 with L:)
+//   [[n]+m]                      indirect through the pointer in stack slot n, plus m (Indirect)
 //   @alias[+n]  @0xADDR          absolute address: a .string/.global of this program, an .extern
-//                                symbol (32-bit fixup), or a raw address (mode 5)
+//                                symbol (32-bit fixup), or a raw address (Absolute)
 // Mnemonics: ret enter destroy destroys try mov movv movs ftoi itof itos ftos btos vtos lea
 // endtry addi addf addv cat subi subf subv muli mulf mulvf dot divi divf divvf modi modf,
 // jumps jlti jltf jlei jlef jeqi jeqf jeqv jeqs jeqb jnei jnef jnev jnes jneb, compares clti ...
-// cneb (same order), call dtor cstr cast spawn, and "op N" for any opcode number.
+// cneb (same order), call dtor cstr cast spawn, and "op N" for any value of the opcode field.
 // Without a function exported as "void __<name>_init()", one that just returns is appended.
 #pragma once
 

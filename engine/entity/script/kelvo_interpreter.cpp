@@ -2,6 +2,7 @@
 // destructor stacks and try blocks (see kelvo.h).
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_internal.h"
+#include "engine/entity/script/kelvo_opcodes.h"
 #include "engine/entity/script/kelvo_string.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/address_word.h"
@@ -19,9 +20,9 @@ namespace {
 
 ProfileTag ourProcessCurrentThreadTag("KelvoVirtualMachine_processCurrentThread");
 
-// The three work cells (one per operand position) hold immediates and the constants of modes
-// 0 and 1, so a write through those operands never changes a constant. Shared by all threads.
-alignas(16) uint8_t ourWorkCells[3][16];
+// The work cells (one per operand position) hold immediates and the constants of the zero and
+// one modes, so a write through those operands never changes a constant. Shared by all threads.
+alignas(16) uint8_t ourWorkCells[eKelvoOperandCount][16];
 
 // Argument blocks of native destructors, one per nesting level.
 constexpr int kMaxDestructorNesting = 64;
@@ -36,13 +37,13 @@ const char* const kOperandFailures[4] = {"", "Stack underflow", "Stack overflow"
 
 // The address of one operand's storage, consuming its extension words. `size` is what the
 // opcode reads or writes there (0: only the address is used). On failure `failure` is set.
-template <int kPos>
-inline __attribute__((always_inline)) uint8_t* decodeOperand(int mode, int size, const uint16_t* code, int& next,
-                                                             int frame, uint8_t* stack, int& failure) {
+template <EKelvoOperand kPos>
+inline __attribute__((always_inline)) uint8_t* decodeOperand(EKelvoOperandMode mode, int size, const uint16_t* code,
+                                                             int& next, int frame, uint8_t* stack, int& failure) {
     uint8_t* const cell = ourWorkCells[kPos];
     int64_t offset;
     // The stack and small immediates are by far the most common: test them before the switch.
-    if (mode == 3) {
+    if (mode == eKelvoModeStack16) {
         offset = int64_t(frame) + int16_t(code[next++]);
         if (offset >= 0 && offset + (size ? size : 1) <= KELVO_STACK_SIZE) {
             return stack + offset;
@@ -50,25 +51,25 @@ inline __attribute__((always_inline)) uint8_t* decodeOperand(int mode, int size,
         failure = offset < 0 ? kStackUnderflow : kStackOverflow;
         return nullptr;
     }
-    if (mode == 2) {
+    if (mode == eKelvoModeImmediate16) {
         kelvoStore32(cell, int16_t(code[next++]));
         return cell;
     }
     switch (mode) {
-    case 0:
+    case eKelvoModeZero:
         if (size) {
             std::memset(cell, 0, 12);
         }
         return cell;
-    case 1:
+    case eKelvoModeOne:
         std::memset(cell, 0, 12);
         kelvoStore32(cell, 1);
         return cell;
-    case 4:
+    case eKelvoModeImmediate32:
         kelvoStore32(cell, int32_t((uint32_t(code[next]) << 16) | code[next + 1]));
         next += 2;
         return cell;
-    case 5: {
+    case eKelvoModeAbsolute: {
         const uint32_t address = (uint32_t(code[next]) << 16) | code[next + 1];
         next += 2;
         if (size && address < 0x10000u) {
@@ -76,11 +77,12 @@ inline __attribute__((always_inline)) uint8_t* decodeOperand(int mode, int size,
         }
         return static_cast<uint8_t*>(wordToAddress(address));
     }
-    case 6:
+    case eKelvoModeStack32:
         offset = int64_t(frame) + int32_t((uint32_t(code[next]) << 16) | code[next + 1]);
         next += 2;
         break;
-    default: { // 7: a pointer in a stack slot plus a displacement
+    case eKelvoModeIndirect:
+    default: { // the only mode left: a pointer in a stack slot plus a displacement
         offset = int64_t(frame) + int16_t(code[next]);
         const int displacement = int16_t(code[next + 1]);
         next += 2;
@@ -102,7 +104,7 @@ inline __attribute__((always_inline)) uint8_t* decodeOperand(int mode, int size,
         return static_cast<uint8_t*>(wordToAddress(pointer));
     }
     }
-    // Modes 3 and 6: the whole operand must lie inside the stack.
+    // Stack modes: the whole operand must lie inside the stack.
     if (offset < 0) {
         failure = kStackUnderflow;
         return nullptr;
@@ -118,7 +120,7 @@ inline __attribute__((always_inline)) uint8_t* decodeOperand(int mode, int size,
 // operand's storage is not accessed (only its address is used), so it is not checked as a
 // pointer; stack operands must still start inside the stack.
 struct SOperandSizes {
-    uint8_t size[3];
+    uint8_t size[eKelvoOperandCount];
 };
 
 constexpr SOperandSizes makeSizes(int d, int a, int b) {
@@ -126,41 +128,42 @@ constexpr SOperandSizes makeSizes(int d, int a, int b) {
 }
 
 struct SOpcodeTable {
-    SOperandSizes sizes[128];
+    SOperandSizes sizes[kKelvoOpcodeSlots];
     constexpr SOpcodeTable() : sizes() {
-        for (int i = 0; i < 128; ++i) {
-            sizes[i] = makeSizes(0, 0, 0);
+        // Return, destroy and the undefined opcodes touch no operand's storage.
+        for (SOperandSizes& s : sizes) {
+            s = makeSizes(0, 0, 0);
         }
-        sizes[1] = makeSizes(4, 0, 0);
-        sizes[3] = makeSizes(0, 0, 0);
-        sizes[4] = makeSizes(4, 0, 0);
-        sizes[5] = makeSizes(4, 0, 0);
-        sizes[6] = makeSizes(4, 4, 0);
-        sizes[7] = makeSizes(12, 12, 0);
-        sizes[8] = makeSizes(4, 4, 0);
-        for (int op = 9; op <= 13; ++op) {
+        sizes[eKelvoOpEnter] = makeSizes(4, 0, 0);
+        sizes[eKelvoOpDestroyString] = makeSizes(4, 0, 0);
+        sizes[eKelvoOpTry] = makeSizes(4, 0, 0);
+        sizes[eKelvoOpMove] = makeSizes(4, 4, 0);
+        sizes[eKelvoOpMoveVector] = makeSizes(12, 12, 0);
+        sizes[eKelvoOpMoveString] = makeSizes(4, 4, 0);
+        for (int op = eKelvoOpFloatToInt; op <= eKelvoOpBoolToString; ++op) {
             sizes[op] = makeSizes(4, 4, 0);
         }
-        sizes[14] = makeSizes(4, 12, 0);
-        sizes[15] = makeSizes(4, 0, 0);
-        sizes[16] = makeSizes(4, 0, 0);
-        for (int op = 17; op <= 32; ++op) {
+        sizes[eKelvoOpVectorToString] = makeSizes(4, 12, 0);
+        sizes[eKelvoOpAddressOf] = makeSizes(4, 0, 0);
+        sizes[eKelvoOpEndTry] = makeSizes(4, 0, 0);
+        for (int op = eKelvoOpAddInt; op <= eKelvoOpModFloat; ++op) {
             sizes[op] = makeSizes(4, 4, 4);
         }
-        sizes[19] = makeSizes(12, 12, 12);
-        sizes[23] = makeSizes(12, 12, 12);
-        sizes[26] = makeSizes(12, 12, 4);
-        sizes[27] = makeSizes(4, 12, 12);
-        sizes[30] = makeSizes(12, 12, 4);
-        for (int op = 33; op <= 60; ++op) {
+        sizes[eKelvoOpAddVector] = makeSizes(12, 12, 12);
+        sizes[eKelvoOpSubVector] = makeSizes(12, 12, 12);
+        sizes[eKelvoOpMulVectorFloat] = makeSizes(12, 12, 4);
+        sizes[eKelvoOpDot] = makeSizes(4, 12, 12);
+        sizes[eKelvoOpDivVectorFloat] = makeSizes(12, 12, 4);
+        for (int op = eKelvoOpJumpLtInt; op <= eKelvoOpCompareNeBool; ++op) {
             sizes[op] = makeSizes(4, 4, 4);
         }
-        sizes[39] = sizes[44] = sizes[53] = sizes[58] = makeSizes(4, 12, 12);
-        sizes[61] = makeSizes(4, 4, 4);
-        sizes[62] = makeSizes(0, 4, 4);
-        sizes[63] = makeSizes(4, 4, 0);
-        sizes[64] = makeSizes(4, 4, 4);
-        sizes[65] = makeSizes(8, 4, 4);
+        sizes[eKelvoOpJumpEqVector] = sizes[eKelvoOpJumpNeVector] = makeSizes(4, 12, 12);
+        sizes[eKelvoOpCompareEqVector] = sizes[eKelvoOpCompareNeVector] = makeSizes(4, 12, 12);
+        sizes[eKelvoOpCall] = makeSizes(4, 4, 4);
+        sizes[eKelvoOpRegisterDestructor] = makeSizes(0, 4, 4);
+        sizes[eKelvoOpConstructString] = makeSizes(4, 4, 0);
+        sizes[eKelvoOpCast] = makeSizes(4, 4, 4);
+        sizes[eKelvoOpStartThread] = makeSizes(8, 4, 4);
     }
 };
 constexpr SOpcodeTable kOpcodeTable;
@@ -305,33 +308,36 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             KELVO_FAIL(eKelvoInvalidOpcode, "Invalid code address %X", unsigned(pc));
         }
         const uint32_t instruction = codeWords[pc];
-        const int opcode = int(instruction & 0x7F);
+        const EKelvoOpcode opcode = kelvoOpcodeOf(instruction);
         int next = pc + 1;
         const SOperandSizes& sizes = kOpcodeTable.sizes[opcode];
 
         // Decode the destination, then the first and the second source.
-        const int modeD = int(instruction >> 7) & 7;
+        const EKelvoOperandMode modeD = kelvoModeOf(instruction, eKelvoOperandDest);
         int failure = 0;
-        uint8_t* const d = decodeOperand<0>(modeD, sizes.size[0], codeWords, next, frame, stack, failure);
+        uint8_t* const d = decodeOperand<eKelvoOperandDest>(modeD, sizes.size[eKelvoOperandDest], codeWords, next,
+                                                            frame, stack, failure);
         if (failure) {
             KELVO_FAIL(failure == kInvalidPointer ? eKelvoInvalidPointer : eKelvoStackError, "%s in dest operand",
                        kOperandFailures[failure]);
         }
         uint8_t* const a =
-            decodeOperand<1>(int(instruction >> 10) & 7, sizes.size[1], codeWords, next, frame, stack, failure);
+            decodeOperand<eKelvoOperandSrc1>(kelvoModeOf(instruction, eKelvoOperandSrc1), sizes.size[eKelvoOperandSrc1],
+                                             codeWords, next, frame, stack, failure);
         if (failure) {
             KELVO_FAIL(failure == kInvalidPointer ? eKelvoInvalidPointer : eKelvoStackError, "%s in src1 operand",
                        kOperandFailures[failure]);
         }
         uint8_t* const b =
-            decodeOperand<2>(int(instruction >> 13) & 7, sizes.size[2], codeWords, next, frame, stack, failure);
+            decodeOperand<eKelvoOperandSrc2>(kelvoModeOf(instruction, eKelvoOperandSrc2), sizes.size[eKelvoOperandSrc2],
+                                             codeWords, next, frame, stack, failure);
         if (failure) {
             KELVO_FAIL(failure == kInvalidPointer ? eKelvoInvalidPointer : eKelvoStackError, "%s in src2 operand",
                        kOperandFailures[failure]);
         }
 
         switch (opcode) {
-        case 0: { // return
+        case eKelvoOpReturn: {
             if (frame < 0 || frame > KELVO_STACK_SIZE - 8) {
                 KELVO_FAIL(eKelvoStackError, "Stack overflow");
             }
@@ -348,19 +354,19 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             frame = savedFrame;
             break;
         }
-        case 1:
+        case eKelvoOpEnter:
             if (int64_t(frame) + kelvoLoad32(d) >= KELVO_CALL_LIMIT) {
                 KELVO_FAIL(eKelvoStackError, "Stack overflow");
             }
             break;
-        case 3:
-        case 4: { // destroy variable / destroy String variable
-            if (opcode == 4) {
+        case eKelvoOpDestroy:
+        case eKelvoOpDestroyString: {
+            if (opcode == eKelvoOpDestroyString) {
                 kelvoStringRelease(d);
             }
             const int address = int(addressToWord(d));
             KelvoDestructorStackEntry entry;
-            if (modeD == 5) {
+            if (modeD == eKelvoModeAbsolute) {
                 KelvoProgram* program = t->program;
                 if (!program) {
                     break;
@@ -376,7 +382,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
                 }
                 entry = t->destructorStack[--t->destructorCount];
             }
-            if (opcode == 3) {
+            if (opcode == eKelvoOpDestroy) {
                 t->pc = next;
                 t->frame = frame;
                 destructVariable(entry);
@@ -389,47 +395,47 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             }
             break;
         }
-        case 5: // try
+        case eKelvoOpTry:
             if (t->destructorCount + 2 > KELVO_THREAD_DESTRUCTORS) {
                 GTFO("Thread destructor stack full.");
             }
             t->destructorStack[t->destructorCount++] = {-1, pc + kelvoLoad32(d)};
             t->destructorStack[t->destructorCount++] = {-2, frame};
             break;
-        case 6:
+        case eKelvoOpMove:
             std::memcpy(d, a, 4);
             break;
-        case 7:
+        case eKelvoOpMoveVector:
             std::memmove(d, a, 12);
             break;
-        case 8:
+        case eKelvoOpMoveString:
             kelvoStringAssign(d, a);
             break;
-        case 9:
+        case eKelvoOpFloatToInt:
             kelvoStore32(d, floatToInt(kelvoLoadFloat(a)));
             break;
-        case 10:
+        case eKelvoOpIntToFloat:
             kelvoStoreFloat(d, float(kelvoLoad32(a)));
             break;
-        case 11:
+        case eKelvoOpIntToString:
             setStringFormatted(d, "%d", kelvoLoad32(a));
             break;
-        case 12:
+        case eKelvoOpFloatToString:
             setStringFormatted(d, "%g", double(kelvoLoadFloat(a)));
             break;
-        case 13:
+        case eKelvoOpBoolToString:
             kelvoStringSetText(d, boolOf(a) ? "true" : "false");
             break;
-        case 14: {
+        case eKelvoOpVectorToString: {
             float v[3];
             loadVector(a, v);
             setStringFormatted(d, "{%g, %g, %g}", double(v[0]), double(v[1]), double(v[2]));
             break;
         }
-        case 15:
+        case eKelvoOpAddressOf:
             kelvoStore32(d, int32_t(addressToWord(a)));
             break;
-        case 16: { // end try
+        case eKelvoOpEndTry: {
             const int n = t->destructorCount;
             if (n < 2 || t->destructorStack[n - 1].address != -2 || t->destructorStack[n - 1].destructor != frame ||
                 t->destructorStack[n - 2].address != -1 ||
@@ -439,46 +445,46 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             t->destructorCount -= 2;
             break;
         }
-        case 17:
+        case eKelvoOpAddInt:
             kelvoStore32(d, int32_t(uint32_t(kelvoLoad32(a)) + uint32_t(kelvoLoad32(b))));
             break;
-        case 18:
+        case eKelvoOpAddFloat:
             kelvoStoreFloat(d, kelvoLoadFloat(a) + kelvoLoadFloat(b));
             break;
-        case 19:
-        case 23: {
+        case eKelvoOpAddVector:
+        case eKelvoOpSubVector: {
             float va[3];
             float vb[3];
             loadVector(a, va);
             loadVector(b, vb);
             float r[3];
             for (int i = 0; i < 3; ++i) {
-                r[i] = opcode == 19 ? va[i] + vb[i] : va[i] - vb[i];
+                r[i] = opcode == eKelvoOpAddVector ? va[i] + vb[i] : va[i] - vb[i];
             }
             storeVector(d, r);
             break;
         }
-        case 20:
+        case eKelvoOpConcat:
             kelvoStringConcat(d, kelvoStringChars(kelvoStringWord(a)), kelvoStringChars(kelvoStringWord(b)));
             break;
-        case 21:
+        case eKelvoOpSubInt:
             kelvoStore32(d, int32_t(uint32_t(kelvoLoad32(a)) - uint32_t(kelvoLoad32(b))));
             break;
-        case 22:
+        case eKelvoOpSubFloat:
             kelvoStoreFloat(d, kelvoLoadFloat(a) - kelvoLoadFloat(b));
             break;
-        case 24:
+        case eKelvoOpMulInt:
             kelvoStore32(d, int32_t(uint32_t(kelvoLoad32(a)) * uint32_t(kelvoLoad32(b))));
             break;
-        case 25:
+        case eKelvoOpMulFloat:
             kelvoStoreFloat(d, kelvoLoadFloat(a) * kelvoLoadFloat(b));
             break;
-        case 26:
-        case 30: {
+        case eKelvoOpMulVectorFloat:
+        case eKelvoOpDivVectorFloat: {
             float v[3];
             loadVector(a, v);
             float s = kelvoLoadFloat(b);
-            if (opcode == 30) {
+            if (opcode == eKelvoOpDivVectorFloat) {
                 if (s == 0.0f) {
                     KELVO_FAIL(eKelvoDivideByZero, "Divide by zero");
                 }
@@ -488,7 +494,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             storeVector(d, r);
             break;
         }
-        case 27: {
+        case eKelvoOpDot: {
             float va[3];
             float vb[3];
             loadVector(a, va);
@@ -496,7 +502,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             kelvoStoreFloat(d, va[0] * vb[0] + va[1] * vb[1] + va[2] * vb[2]);
             break;
         }
-        case 28: {
+        case eKelvoOpDivInt: {
             const int32_t x = kelvoLoad32(a);
             const int32_t y = kelvoLoad32(b);
             if (y == 0) {
@@ -506,7 +512,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             kelvoStore32(d, (x == INT32_MIN && y == -1) ? INT32_MIN : x / y);
             break;
         }
-        case 29: {
+        case eKelvoOpDivFloat: {
             const float y = kelvoLoadFloat(b);
             if (y == 0.0f) {
                 KELVO_FAIL(eKelvoDivideByZero, "Divide by zero");
@@ -514,7 +520,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             kelvoStoreFloat(d, kelvoLoadFloat(a) / y);
             break;
         }
-        case 31: {
+        case eKelvoOpModInt: {
             const int64_t x = kelvoLoad32(a);
             const int64_t y = kelvoLoad32(b);
             if (y == 0) {
@@ -524,7 +530,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             kelvoStore32(d, int32_t(r));
             break;
         }
-        case 32: {
+        case eKelvoOpModFloat: {
             const float x = kelvoLoadFloat(a);
             const float y = kelvoLoadFloat(b);
             if (y == 0.0f) {
@@ -533,31 +539,32 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             kelvoStoreFloat(d, x - y * std::floor(x / y));
             break;
         }
-#define KELVO_JUMP(op, test)                                                                                           \
-    case op:                                                                                                           \
+        // Each comparison serves a conditional jump and a compare into D.
+#define KELVO_JUMP(kind, test)                                                                                         \
+    case eKelvoOpJump##kind:                                                                                           \
         if (test) {                                                                                                    \
             next = pc + kelvoLoad32(d);                                                                                \
         }                                                                                                              \
         break;                                                                                                         \
-    case op + 14:                                                                                                      \
+    case eKelvoOpCompare##kind:                                                                                        \
         kelvoStore32(d, (test) ? 1 : 0);                                                                               \
         break;
-            KELVO_JUMP(33, kelvoLoad32(a) < kelvoLoad32(b))
-            KELVO_JUMP(34, kelvoLoadFloat(a) < kelvoLoadFloat(b))
-            KELVO_JUMP(35, kelvoLoad32(a) <= kelvoLoad32(b))
-            KELVO_JUMP(36, kelvoLoadFloat(a) <= kelvoLoadFloat(b))
-            KELVO_JUMP(37, kelvoLoad32(a) == kelvoLoad32(b))
-            KELVO_JUMP(38, kelvoLoadFloat(a) == kelvoLoadFloat(b))
-            KELVO_JUMP(39, vectorsEqual(a, b))
-            KELVO_JUMP(40, stringsEqual(a, b))
-            KELVO_JUMP(41, boolOf(a) == boolOf(b))
-            KELVO_JUMP(42, kelvoLoad32(a) != kelvoLoad32(b))
-            KELVO_JUMP(43, kelvoLoadFloat(a) != kelvoLoadFloat(b))
-            KELVO_JUMP(44, !vectorsEqual(a, b))
-            KELVO_JUMP(45, !stringsEqual(a, b))
-            KELVO_JUMP(46, boolOf(a) != boolOf(b))
+            KELVO_JUMP(LtInt, kelvoLoad32(a) < kelvoLoad32(b))
+            KELVO_JUMP(LtFloat, kelvoLoadFloat(a) < kelvoLoadFloat(b))
+            KELVO_JUMP(LeInt, kelvoLoad32(a) <= kelvoLoad32(b))
+            KELVO_JUMP(LeFloat, kelvoLoadFloat(a) <= kelvoLoadFloat(b))
+            KELVO_JUMP(EqInt, kelvoLoad32(a) == kelvoLoad32(b))
+            KELVO_JUMP(EqFloat, kelvoLoadFloat(a) == kelvoLoadFloat(b))
+            KELVO_JUMP(EqVector, vectorsEqual(a, b))
+            KELVO_JUMP(EqString, stringsEqual(a, b))
+            KELVO_JUMP(EqBool, boolOf(a) == boolOf(b))
+            KELVO_JUMP(NeInt, kelvoLoad32(a) != kelvoLoad32(b))
+            KELVO_JUMP(NeFloat, kelvoLoadFloat(a) != kelvoLoadFloat(b))
+            KELVO_JUMP(NeVector, !vectorsEqual(a, b))
+            KELVO_JUMP(NeString, !stringsEqual(a, b))
+            KELVO_JUMP(NeBool, boolOf(a) != boolOf(b))
 #undef KELVO_JUMP
-        case 61: { // call
+        case eKelvoOpCall: {
             const uint32_t function = uint32_t(kelvoLoad32(d));
             if (function == 0) {
                 KELVO_FAIL(eKelvoInvalidPointer, "Call of NULL function");
@@ -609,17 +616,17 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             }
             break;
         }
-        case 62:
-        case 63: { // register a destructor / construct a String variable
+        case eKelvoOpRegisterDestructor:
+        case eKelvoOpConstructString: {
             KelvoDestructorStackEntry entry;
             entry.address = int(addressToWord(d));
-            if (opcode == 63) {
+            if (opcode == eKelvoOpConstructString) {
                 kelvoStringConstruct(d);
                 entry.destructor = int(kelvoNativeAddress(&KelvoVirtualMachine::stringDestructor));
             } else {
                 entry.destructor = kelvoLoad32(b);
             }
-            if (modeD == 5) {
+            if (modeD == eKelvoModeAbsolute) {
                 KelvoProgram* program = t->program;
                 if (program) {
                     if (program->mDestructorCount >= KELVO_PROGRAM_DESTRUCTORS) {
@@ -645,13 +652,13 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             target->destructorStack[target->destructorCount++] = entry;
             break;
         }
-        case 64: {
+        case eKelvoOpCast: {
             const uint32_t object = uint32_t(kelvoLoad32(a));
             const bool isOfType = object && typeTestHook && typeTestHook(wordToAddress(object), kelvoLoad32(b));
             kelvoStore32(d, isOfType ? int32_t(object) : 0);
             break;
         }
-        case 65: { // start a thread
+        case eKelvoOpStartThread: {
             String message;
             const int newSlot = createThread(kelvoLoad32(a), kelvoLoad32(b), t->program, message);
             if (newSlot < 0) {
@@ -662,7 +669,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             break;
         }
         default:
-            KELVO_FAIL(eKelvoInvalidOpcode, "Invalid opcode %d", opcode);
+            KELVO_FAIL(eKelvoInvalidOpcode, "Invalid opcode %d", int(opcode));
         }
 
         pc = next;

@@ -2,6 +2,7 @@
 // unloading (see kelvo.h).
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_internal.h"
+#include "engine/entity/script/kelvo_opcodes.h"
 #include "engine/entity/script/kelvo_string.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/text/dialog_database.h"
@@ -266,10 +267,6 @@ bool startsWithWord(const char* line, const char* word, const char** rest) {
     }
     *rest = skipBlanks(line + n);
     return true;
-}
-
-int extensionWordsOf(int mode) {
-    return mode <= 1 ? 0 : (mode <= 3 ? 1 : 2);
 }
 
 } // namespace
@@ -573,7 +570,7 @@ bool KelvoProgram::Loader::readCode(const char* text, String& err) {
         return false;
     }
     p = skipBlanks(p) + 1;
-    uint16_t words[7];
+    uint16_t words[kKelvoMaxInstructionWords];
     int count = 0;
     int needed = 1;
     while (count < needed) {
@@ -585,8 +582,9 @@ bool KelvoProgram::Loader::readCode(const char* text, String& err) {
         }
         words[count++] = uint16_t(word);
         if (count == 1) {
-            needed += extensionWordsOf((word >> 7) & 7) + extensionWordsOf((word >> 10) & 7) +
-                      extensionWordsOf((word >> 13) & 7);
+            for (int o = eKelvoOperandDest; o < eKelvoOperandCount; ++o) {
+                needed += kelvoExtensionWords(kelvoModeOf(word, EKelvoOperand(o)));
+            }
         }
     }
     // Nothing may follow, and the instruction must end inside the declared code size.

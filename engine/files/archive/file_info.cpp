@@ -75,7 +75,7 @@ bool makeDiscPath(const char* name, char* out) {
 
 bool getFileInfo(SFileInfo* info) {
     profileBegin(profileTag_getFileInfo);
-    info->compression = 0;
+    info->compression = eCompressionNone;
     bool found = false;
     if (ourHookCount == 0) {
         found = getLocalFileInfo(info);
@@ -84,7 +84,7 @@ bool getFileInfo(SFileInfo* info) {
             found = ourHooks[i](info);
         }
     }
-    if (found && info->compression == 0) {
+    if (found && info->compression == eCompressionNone) {
         info->unpackedSize = info->size;
     }
     profileEnd(profileTag_getFileInfo);
@@ -134,7 +134,7 @@ bool getLocalFileInfo(SFileInfo* info) {
                 info->offset = 0;
                 info->size = length;
                 info->unpackedSize = length;
-                info->compression = 0;
+                info->compression = eCompressionNone;
                 info->sourceKind = eFileSourceDisc;
                 info->reserved[0] = 0;
                 info->reserved[1] = 0;

@@ -8,13 +8,17 @@
 // never looked up (it is simply not found).
 #pragma once
 
+#include "engine/files/codec/compression_type.h"
+
+#include <cstdint>
+
 class CInStreamMemory;
 
 struct SPhysicalFileInfo {
     int entryNum = -1; // disc entry number of the physical file, -1 when none
 };
 
-enum EFileSourceKind {
+enum EFileSourceKind : int32_t {
     eFileSourceDisc = 0,     // a loose disc file
     eFileSourcePod = 1,      // a member of a mounted archive
     eFileSourceEmbedded = 2, // built into the program (none exist in this system)
@@ -26,8 +30,8 @@ struct SFileInfo {
     int offset = 0;              // of the data inside the physical file
     int size = 0;                // stored bytes
     int unpackedSize = 0;        // bytes after decompression; = size when stored
-    int compression = 0;         // ECompressionType, 0 = stored
-    int sourceKind = 0;          // EFileSourceKind
+    ECompressionType compression = eCompressionNone;
+    EFileSourceKind sourceKind = eFileSourceDisc;
     int reserved[2] = {0, 0};
     SPhysicalFileInfo physicalFile;
 

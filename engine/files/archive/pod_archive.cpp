@@ -218,7 +218,7 @@ bool CPodFile::readDirectory(CInStream& stream, int fileSize, const char* path, 
         e.size = int(size);
         e.dataOffset = int(dataOffset);
         e.unpackedSize = int(unpackedSize);
-        e.compression = int(compression);
+        e.compression = ECompressionType(compression);
     }
 
     // One byte more than the table, always NUL: the last name cannot run past it.

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "engine/files/archive/file_info.h"
+#include "engine/files/codec/compression_type.h"
 
 #include <cstdint>
 
@@ -38,7 +39,7 @@ struct fileEntryStruct {
     int size;         // stored bytes
     int dataOffset;   // absolute in the archive file
     int unpackedSize;
-    int compression; // ECompressionType
+    ECompressionType compression;
 };
 
 int fileEntryCmpFuncByNameString(const void* a, const void* b);

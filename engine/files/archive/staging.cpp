@@ -117,7 +117,7 @@ bool getStagingAreaFileInfoCached(SFileInfo* info) {
         info->offset = ourEntryNames[i].compressedVariant ? kKWZHeaderSize : 0;
         info->size = e.size;
         info->unpackedSize = e.unpackedSize;
-        info->compression = e.compression;
+        info->compression = ECompressionType(e.compression);
         info->sourceKind = eFileSourceDisc;
         info->reserved[0] = 0;
         info->reserved[1] = 0;

@@ -4,6 +4,8 @@
 // operations drive that core in chunks, so no inner loop makes a virtual call per byte.
 #pragma once
 
+#include "engine/files/codec/compression_type.h"
+
 #include <cstdint>
 
 class CInStream;
@@ -23,22 +25,6 @@ enum ECodec : int32_t {
     eCodecDBC = 9,
     eCodecHuffman = 10,
     eCodecCount = 11
-};
-
-// The compression type stored in compressed-file headers and archive entries.
-enum ECompressionType : int32_t {
-    eCompressionNone = 0,
-    eCompressionLZW = 1,
-    eCompressionRLE = 2,
-    eCompressionDBC = 3,
-    eCompressionHuffman = 4,
-    eCompressionFibonacci = 5,
-    eCompressionRLE16 = 6,
-    eCompressionRLE32 = 7,
-    eCompressionRleBwtMtfRleHuffman = 8,
-    eCompressionBwtMtfLzw = 9,
-    eCompressionRleBwtMtfRleFibonacci = 10,
-    eCompressionTypeCount = 11
 };
 
 // Results of convertData / end and of the span core.

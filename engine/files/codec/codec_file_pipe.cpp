@@ -10,7 +10,7 @@
 #include <new>
 
 CInStream* openFileDecompression(const SFileInfo& info, CInStream* source, CCodec** codec) {
-    *codec = getCompressor(static_cast<ECompressionType>(info.compression), false);
+    *codec = getCompressor(info.compression, false);
     if (!*codec)
         GTFO("Out of memory allocating decompression codec");
     auto* pipe = new (std::nothrow) CInStreamPipe;

@@ -55,7 +55,7 @@ bool getKWZFileInfo(SFileInfo* info, FileInfoHook lookup) {
         } else if (!readKWZHeader(file, info->name, &header) || info->size < kKWZHeaderSize) {
             found = false;
         } else {
-            info->compression = header.compression;
+            info->compression = ECompressionType(header.compression);
             info->unpackedSize = int(header.unpackedSize);
             info->size -= kKWZHeaderSize;
             info->offset += kKWZHeaderSize;

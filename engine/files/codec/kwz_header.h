@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/files/archive/file_info.h"
+#include "engine/files/codec/compression_type.h"
 
 #include <cstdint>
 
@@ -15,7 +16,7 @@ class CInStream;
 
 constexpr int kKWZHeaderSize = 12;
 constexpr int kKWZVersion = 0;
-constexpr int kMaxCompressionType = 10; // ECompressionType runs 0 (stored) to 10
+constexpr int kMaxCompressionType = eCompressionTypeCount - 1;
 
 struct SKWZHeader {
     char magic[4];

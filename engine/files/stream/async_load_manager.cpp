@@ -285,7 +285,7 @@ bool CAsyncLoadManager::beginActiveRequest(int slot) {
     active.mOutputPosition = 0;
 
     SInputRead read;
-    bool ready = info.compression == 0 ? beginStored(slot, read) : beginCompressed(slot, info, read);
+    bool ready = info.compression == eCompressionNone ? beginStored(slot, read) : beginCompressed(slot, info, read);
     if (ready) {
         ready = startRead(slot, info, read);
         if (!ready) {
@@ -434,11 +434,11 @@ bool CAsyncLoadManager::readStoredRest(int slot) {
 
 bool CAsyncLoadManager::beginCompressed(int slot, const SFileInfo& info, SInputRead& read) {
     SActiveLoadRequest& active = mActive[slot];
-    active.mCodec = getCompressor(static_cast<ECompressionType>(info.compression), false);
+    active.mCodec = getCompressor(info.compression, false);
     if (!active.mCodec) {
         debugPrintf("[CAsyncLoadManager::beginActiveRequest] Out of memory allocating decompressor type %d for "
                     "request %d",
-                    info.compression, slot);
+                    int(info.compression), slot);
         return false;
     }
     active.mCodec->start();

@@ -292,7 +292,7 @@ bool CInStreamFile::open(const char* dir, const char* name, EFileMode mode) {
 bool CInStreamFile::open(const SFileInfo& info, EFileMode mode) {
     close();
     mMode = mode;
-    if (info.sourceKind == 2) {
+    if (info.sourceKind == eFileSourceEmbedded) {
         auto* memory = new (std::nothrow) CInStreamMemory;
         if (!memory) {
             GTFO("Out of memory");
@@ -314,7 +314,7 @@ bool CInStreamFile::open(const SFileInfo& info, EFileMode mode) {
         }
         mSource = raw;
     }
-    if (info.compression != 0) {
+    if (info.compression != eCompressionNone) {
         mPipe = openFileDecompression(info, mSource, &mCodec);
         if (!mPipe) {
             close();

@@ -48,7 +48,7 @@ TEST_F(KelvoTest, ProgramFileErrors) {
         {"code beyond the declared size", "1\n0\n1\nBEGIN CODE\n0000: 0000\n0001: 0000\n",
          "Expected END CODE near line 6\n"},
         {"premature END CODE", "1\n0\n2\nBEGIN CODE\n0000: 0000\nEND CODE\n", "Premature END CODE near line 6\n"},
-        // Mode-5 destination and two mode-2 sources: exactly four extension words.
+        // An absolute destination and two 16-bit immediate sources: exactly four extension words.
         {"a fifth extension word", "1\n0\n6\nBEGIN CODE\n0000: 4A91 0001 0000 0002 0003 0009\n",
          "Corrupt reading CODE address 00000000 near line 5\n"},
         {"too few extension words", "1\n0\n5\nBEGIN CODE\n0000: 4A91 0001 0000 0002\n",
@@ -100,8 +100,8 @@ TEST_F(KelvoTest, ProgramFileSections) {
                              "END EXPORTS\n"
                              "BEGIN CODE\n"
                              "0000: 0000\n"
-                             "0001: 0206 0001 FFFE\n" // a mode-4 immediate: the addend of the 32-bit fixup
-                             "0004: 0106 0006\n"      // a mode-2 immediate: the addend of the 16-bit fixup
+                             "0001: 0206 0001 FFFE\n" // a 32-bit immediate: the addend of the 32-bit fixup
+                             "0004: 0106 0006\n"      // a 16-bit immediate: the addend of the 16-bit fixup
                              "END CODE\n"
                              "BEGIN FIXUPS\n"
                              "I \"ETest eBig\"\n"

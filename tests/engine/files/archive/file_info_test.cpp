@@ -31,7 +31,7 @@ bool hookFindsStored(SFileInfo* info) {
 bool hookFindsPacked(SFileInfo* info) {
     ourCalls.push_back("packed");
     info->size = 5;
-    info->compression = 2;
+    info->compression = eCompressionRLE;
     info->unpackedSize = 500;
     return true;
 }
@@ -49,10 +49,10 @@ TEST_F(FileInfoTest, HooksRunInOrderUntilOneAnswers) {
     SFileInfo info;
     info.setName("dir", "file.txt");
     EXPECT_STREQ(info.name, "dir\\file.txt");
-    info.compression = 7; // whatever the record held
+    info.compression = eCompressionRLE32; // whatever the record held
     ASSERT_TRUE(getFileInfo(&info));
     EXPECT_EQ(ourCalls, (std::vector<std::string>{"misses", "stored"}));
-    EXPECT_EQ(info.compression, 0);
+    EXPECT_EQ(info.compression, eCompressionNone);
     EXPECT_EQ(info.unpackedSize, 5);
 
     // Removing the first occurrence keeps the order of the rest; unknown hooks are ignored.
@@ -62,7 +62,7 @@ TEST_F(FileInfoTest, HooksRunInOrderUntilOneAnswers) {
     ourCalls.clear();
     ASSERT_TRUE(getFileInfo(&info));
     EXPECT_EQ(ourCalls, (std::vector<std::string>{"misses", "packed"}));
-    EXPECT_EQ(info.compression, 2);
+    EXPECT_EQ(info.compression, eCompressionRLE);
     EXPECT_EQ(info.unpackedSize, 500) << "a compressed file keeps its unpacked size";
     removeGetFileInfoHook(hookMisses);
     removeGetFileInfoHook(hookFindsPacked);
@@ -84,13 +84,13 @@ TEST_F(FileInfoTest, LocalLookupTurnsBackslashesIntoSlashesAndIgnoresCase) {
     disc.mount();
     SFileInfo info;
     info.setName("world\\levels", "l1.TXT");
-    info.compression = 4;
+    info.compression = eCompressionHuffman;
     ASSERT_TRUE(getFileInfo(&info)) << "an empty chain asks the disc";
     EXPECT_STREQ(info.physicalName, "world/levels/l1.TXT");
     EXPECT_EQ(info.offset, 0);
     EXPECT_EQ(info.size, 77);
     EXPECT_EQ(info.unpackedSize, 77);
-    EXPECT_EQ(info.compression, 0);
+    EXPECT_EQ(info.compression, eCompressionNone);
     EXPECT_EQ(info.sourceKind, int(eFileSourceDisc));
     EXPECT_GT(info.physicalFile.entryNum, 0);
     EXPECT_EQ(dosFileLength("world\\levels", "L1.txt"), 77);

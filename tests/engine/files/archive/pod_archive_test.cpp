@@ -69,10 +69,10 @@ TEST_F(PodTest, MountsEachVersionSortedAndFindsNamesIgnoringCase) {
         EXPECT_EQ(pod.mEntries[sky].size, 64);
         if (version == 300) {
             EXPECT_EQ(pod.mEntries[sky].unpackedSize, 64) << "POD3 entries are stored";
-            EXPECT_EQ(pod.mEntries[sky].compression, 0);
+            EXPECT_EQ(pod.mEntries[sky].compression, eCompressionNone);
         } else {
             EXPECT_EQ(pod.mEntries[sky].unpackedSize, 1024);
-            EXPECT_EQ(pod.mEntries[sky].compression, 3);
+            EXPECT_EQ(pod.mEntries[sky].compression, eCompressionDBC);
         }
         pod.dismount();
         EXPECT_EQ(pod.mVersion, 0);
@@ -274,11 +274,11 @@ TEST_F(PodTest, PriorityOrdersTheSearchStably) {
     addGetFileInfoHook(getFileInfoPod);
     addGetFileInfoHook(getLocalFileInfo);
     info.setName(nullptr, "same.txt");
-    info.compression = 9;
+    info.compression = eCompressionBwtMtfLzw;
     ASSERT_TRUE(getFileInfo(&info));
     EXPECT_STREQ(info.physicalName, "C.POD") << "the archive wins over the loose file";
-    EXPECT_EQ(info.sourceKind, int(eFileSourcePod));
-    EXPECT_EQ(info.compression, 0);
+    EXPECT_EQ(info.sourceKind, eFileSourcePod);
+    EXPECT_EQ(info.compression, eCompressionNone);
     EXPECT_EQ(info.unpackedSize, 6);
     EXPECT_EQ(info.physicalFile.entryNum, gPod->getPod(0)->mPhysicalFile.entryNum);
 

@@ -72,7 +72,7 @@ TEST_F(StagingTest, CachedCommonFileResolvesToTheLowerCasedCommonPath) {
     EXPECT_STREQ(info.physicalName, "editdata/staging/common/world/b.txt");
     EXPECT_EQ(info.size, 7);
     EXPECT_EQ(info.unpackedSize, 7);
-    EXPECT_EQ(info.compression, 0);
+    EXPECT_EQ(info.compression, eCompressionNone);
     EXPECT_EQ(info.offset, 0);
 }
 
@@ -108,7 +108,7 @@ TEST_F(StagingTest, CompressedVariantFirstAndItsHeaderChecked) {
     EXPECT_NE(capture.text().find("KWZ header version for editdata\\staging\\wii\\t.tex.kwz was 1 (expected 0)!\n"),
               std::string::npos);
     EXPECT_STREQ(info.physicalName, "editdata/staging/wii/t.tex") << "the plain file is used";
-    EXPECT_EQ(info.compression, 0);
+    EXPECT_EQ(info.compression, eCompressionNone);
     EXPECT_EQ(info.size, 11);
 
     ASSERT_TRUE(stagedLookup("u.tex", info));
@@ -117,7 +117,7 @@ TEST_F(StagingTest, CompressedVariantFirstAndItsHeaderChecked) {
     EXPECT_EQ(info.offset, kKWZHeaderSize);
     EXPECT_EQ(info.size, 20);
     EXPECT_EQ(info.unpackedSize, 1000);
-    EXPECT_EQ(info.compression, 3);
+    EXPECT_EQ(info.compression, eCompressionDBC);
 
     // From the cache, a compressed file still names the variant and starts after its header.
     CTempDisc empty;
@@ -127,7 +127,7 @@ TEST_F(StagingTest, CompressedVariantFirstAndItsHeaderChecked) {
     EXPECT_EQ(cached.offset, kKWZHeaderSize);
     EXPECT_EQ(cached.size, 20);
     EXPECT_EQ(cached.unpackedSize, 1000);
-    EXPECT_EQ(cached.compression, 3);
+    EXPECT_EQ(cached.compression, eCompressionDBC);
 }
 
 TEST_F(StagingTest, EmptyFilesAreNotCachedAndUnsafeNamesNotStaged) {

@@ -42,7 +42,7 @@ std::string memberContent(int index) {
 
 struct SMember {
     std::string name;
-    int compression;
+    ECompressionType compression;
     std::string content;
 };
 
@@ -52,7 +52,8 @@ std::vector<SMember> membersFor(int version) {
     std::vector<SMember> members;
     int last = version == 300 ? 0 : eCompressionTypeCount - 1;
     for (int type = 0; type <= last; ++type) {
-        members.push_back({"Data\\Member" + std::to_string(type) + ".bin", type, memberContent(type)});
+        members.push_back(
+            {"Data\\Member" + std::to_string(type) + ".bin", ECompressionType(type), memberContent(type)});
     }
     if (version != 300) {
         members.push_back({"data\\empty.bin", eCompressionLZW, ""});
@@ -65,9 +66,8 @@ std::string podWith(const std::vector<SMember>& members, int version) {
     std::vector<SPodWriterEntry> entries;
     for (const SMember& m : members) {
         std::string stored = m.content;
-        if (m.compression != 0) {
-            stored = toString(
-                compressWithType(ECompressionType(m.compression), ByteVector(m.content.begin(), m.content.end())));
+        if (m.compression != eCompressionNone) {
+            stored = toString(compressWithType(m.compression, ByteVector(m.content.begin(), m.content.end())));
         }
         entries.push_back({m.name, stored, m.compression, int(m.content.size())});
     }

@@ -161,7 +161,7 @@ TEST(InStreamPipe, CompressedFilesReadLikeStoredOnes) {
         ASSERT_TRUE(getFileInfo(&info));
         info.offset += 12;
         info.size -= 12;
-        info.compression = type;
+        info.compression = ECompressionType(type);
         info.unpackedSize = static_cast<int>(data.size());
         CInStreamFile file;
         ASSERT_TRUE(file.open(info, eFileModeBinary));

@@ -54,7 +54,7 @@ TEST(KWZHeaderTest, VariantLookupDescribesTheDataAfterTheHeader) {
     EXPECT_EQ(info.offset, 12);
     EXPECT_EQ(info.size, 40);
     EXPECT_EQ(info.unpackedSize, 300);
-    EXPECT_EQ(info.compression, 2);
+    EXPECT_EQ(info.compression, eCompressionRLE);
 
     info.setName(nullptr, "bad.bin");
     EXPECT_FALSE(getKWZFileInfo(&info, getLocalFileInfo));

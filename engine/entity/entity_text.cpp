@@ -1,6 +1,8 @@
 // The entity's property text forms (see entity.h): an entity block of a level file is read row
 // by row through the class's property table, and the savable rows are written back the same
 // way. Each row's data type picks the value form of CRWBase.
+#include "engine/anim/deformable_model_instance.h"
+#include "engine/effects/keyframed_curves.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity.h"
 #include "engine/entity/eventobj.h"
@@ -10,14 +12,14 @@
 #include "engine/files/text/value_text.h"
 #include "engine/files/text/writer.h"
 #include "engine/math/vector.h"
+#include "engine/render/model_instance.h"
 #include "engine/render/texture_struct.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 
 namespace {
 
-// Model instances, deformable model instances and key-framed colours have no value form in
-// this program; raw bytes, remote calls, network objects, group markers and absolute values
-// never had one.
+// Raw bytes, remote calls, network objects, group markers and absolute values have no value
+// form.
 const char* const kNoTextForm = "Some one forgot to handle one of the new types. Please report!";
 
 bool readValue(const CEntityProperty& row, void* p, CInStream& in, String& error) {
@@ -44,8 +46,14 @@ bool readValue(const CEntityProperty& row, void* p, CInStream& in, String& error
         return CRWBase::readText_CEventCommand(in, static_cast<CEventCommand*>(p), error);
     case CEntityProperty::eDataEventCondition:
         return CRWBase::readText_CEventCondition(in, static_cast<CEventCondition*>(p), error);
+    case CEntityProperty::eDataModelInstance:
+        return CRWBase::readText_CModelInstance(in, static_cast<CModelInstance*>(p), error);
+    case CEntityProperty::eDataDFMInstance:
+        return CRWBase::readText_CDFMInstance(in, static_cast<CDeformableModelInstance*>(p), error);
     case CEntityProperty::eDataTexture:
         return CRWBase::readText_textureStruct(in, static_cast<textureStruct*>(p), error);
+    case CEntityProperty::eDataKeyFramedARGB:
+        return CRWBase::readText_CKeyFramedARGB(in, static_cast<CKeyFramedARGB*>(p), error);
     case CEntityProperty::eDataTextDepotTag:
         return CRWBase::readText_CTextDepotTag(in, static_cast<CTextDepotTag*>(p), error);
     default:
@@ -78,8 +86,14 @@ bool writeValue(const CEntityProperty& row, const void* p, COutStream& out, Stri
         return CRWBase::writeText_CEventCommand(out, static_cast<const CEventCommand*>(p), error);
     case CEntityProperty::eDataEventCondition:
         return CRWBase::writeText_CEventCondition(out, static_cast<const CEventCondition*>(p), error);
+    case CEntityProperty::eDataModelInstance:
+        return CRWBase::writeText_CModelInstance(out, static_cast<const CModelInstance*>(p), error);
+    case CEntityProperty::eDataDFMInstance:
+        return CRWBase::writeText_CDFMInstance(out, static_cast<const CDeformableModelInstance*>(p), error);
     case CEntityProperty::eDataTexture:
         return CRWBase::writeText_textureStruct(out, static_cast<const textureStruct*>(p), error);
+    case CEntityProperty::eDataKeyFramedARGB:
+        return CRWBase::writeText_CKeyFramedARGB(out, static_cast<const CKeyFramedARGB*>(p), error);
     case CEntityProperty::eDataTextDepotTag:
         return CRWBase::writeText_CTextDepotTag(out, static_cast<const CTextDepotTag*>(p), error);
     default:

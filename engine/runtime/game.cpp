@@ -450,7 +450,7 @@ void CGame::kill() {
     VelbinGlobalAssets::releaseAssets();
     VelbinGameTypeAssets::releaseAssets();
     VelbinEnvironmentAssets::releaseAssets();
-    resetCaches();
+    resetUnused();
 
     CGameBase::kill();
     gSound->kill();

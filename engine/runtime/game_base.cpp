@@ -353,6 +353,14 @@ VelbinGameType* CGameBase::getCurrentGameTypeActor() {
 void CGameBase::run() {}
 void CGameBase::unloadEverything() {}
 void CGameBase::resetCaches() {}
+void CGameBase::resetUnused() {
+    debugPrintf("CGameBase: Resetting caches\n");
+    debugPrintIndent(1);
+    // Only the caches that can tell used entries from unused ones so far take part.
+    CMini3D::freeSpecialTextures();
+    CSubtitleCache::removeUnused(false);
+    debugPrintIndent(-1);
+}
 void CGameBase::cache(CStrList&, CStrList&) {}
 void CGameBase::releaseAssets() {}
 void CGameBase::setWantsOutdoorShadowMaps(bool wants) {

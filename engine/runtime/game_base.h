@@ -149,6 +149,9 @@ class CGameBase {
 
     // ---- Non-virtual operations ---------------------------------------------------------
     void initFrameTime();
+    // Frees the cached assets that nothing uses any more; unlike resetCaches it keeps fonts,
+    // effects and the textures still in use. Called between levels and at shut-down.
+    void resetUnused();
     void processScript();
     void buildActiveSetActorList(); // the level set's active actors
     // Batch automation: on while an autorun file is being worked through.

@@ -33,15 +33,6 @@ inline void kelvoStoreFloat(void* p, float v) {
 }
 
 // Begin and end profiling events around a scope.
-class KelvoProfileScope {
-  public:
-    explicit KelvoProfileScope(const ProfileTag& tag) : mTag(tag) { profileBegin(mTag); }
-    ~KelvoProfileScope() { profileEnd(mTag); }
-    KelvoProfileScope(const KelvoProfileScope&) = delete;
-    KelvoProfileScope& operator=(const KelvoProfileScope&) = delete;
-
-  private:
-    const ProfileTag& mTag;
-};
+using KelvoProfileScope = ProfileScope;
 
 extern ProfileTag gKelvoCallNativeTag;

@@ -3,6 +3,7 @@
 #include "engine/files/stream/stream.h"
 
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/memory/heap.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -793,6 +794,11 @@ int COutStream::vprintf(const char* fmt, va_list args) {
     }
     va_end(walk);
     return failed ? result : total;
+}
+
+// The heap statistics' report lines: the heaps cannot see the stream classes from below.
+void writeHeapStatsLine(COutStream& out, const char* line) {
+    out.printf("%s", line);
 }
 
 // ---- Start-up and shut-down ----------------------------------------------------------------

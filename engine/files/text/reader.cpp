@@ -414,6 +414,10 @@ bool CReader::read_cstring(const char* name, char* out, int capacity, String& er
     return expectPropertyTag(name, err) && readText_cstring(mValue, out, capacity, err);
 }
 
+bool CReader::read_HActor(const char* name, CEntityHandle<CActor>* out, String& err) {
+    return expectPropertyTag(name, err) && readText_HActor(mValue, out, err);
+}
+
 bool CReader::read_String(const char* name, String* out, String& err) {
     return expectPropertyTag(name, err) && readText_String(mValue, out, err);
 }

@@ -64,6 +64,8 @@ class CReader : public CRWBase {
     bool read_float(const char* name, float* out, String& err);
     bool read_bool(const char* name, bool* out, String& err);
     bool read_cstring(const char* name, char* out, int capacity, String& err);
+    // The actor of that name in the game's actor list; an empty value is the null handle.
+    bool read_HActor(const char* name, CEntityHandle<CActor>* out, String& err);
     bool read_String(const char* name, String* out, String& err);
     bool read_CVector(const char* name, CVector* out, String& err);
     bool read_CEulerAngles(const char* name, CEulerAngles* out, String& err, bool wrap);

@@ -1,6 +1,7 @@
 // The text forms of property values. A structured-text property's value travels as text in a
 // memory stream; these static conversions of CRWBase (the base of CReader and CWriter) turn
-// that text into engine values and back. Every form is one line of text.
+// that text into engine values and back. Every form is one line of text except the colour
+// curve's, which has lines of its own.
 //
 // readText_* read from the value stream into *out; false with a message in err (and *out
 // unchanged unless stated). writeText_* write the value's text; the "slammed to zero" forms
@@ -17,6 +18,9 @@ struct textureStruct;
 class CActor;
 class CEventCommand;
 class CEventCondition;
+class CModelInstance;
+class CDeformableModelInstance;
+class CKeyFramedARGB;
 template <class T> class CEntityHandle;
 
 constexpr int kValueLineSize = 2048; // value lines hold at most 2,047 characters
@@ -68,4 +72,15 @@ class CRWBase {
     // The texture's name, fewer than 64 characters; nothing is loaded here.
     static bool readText_textureStruct(CInStream& in, textureStruct* out, String& err);
     static bool writeText_textureStruct(COutStream& out, const textureStruct* value, String& err);
+    // The model's name; nothing is loaded here. A name the instance cannot hold is refused.
+    // (Defined with the instances, in engine/render/model_instance.cpp and
+    // engine/anim/deformable_model_instance.cpp.)
+    static bool readText_CModelInstance(CInStream& in, CModelInstance* out, String& err);
+    static bool writeText_CModelInstance(COutStream& out, const CModelInstance* value, String& err);
+    static bool readText_CDFMInstance(CInStream& in, CDeformableModelInstance* out, String& err);
+    static bool writeText_CDFMInstance(COutStream& out, const CDeformableModelInstance* value, String& err);
+    // The whole value is the curve's own text form. (Defined with the curve, in
+    // engine/effects/keyframed_curves.cpp.)
+    static bool readText_CKeyFramedARGB(CInStream& in, CKeyFramedARGB* out, String& err);
+    static bool writeText_CKeyFramedARGB(COutStream& out, const CKeyFramedARGB* value, String& err);
 };

@@ -38,3 +38,15 @@ inline void profileEnd(const ProfileTag& tag) {
         profileLogEvent(tag.mId | kProfileEndEvent);
     }
 }
+
+// The tag's begin event now and its end event on every way out of the enclosing scope.
+class ProfileScope {
+  public:
+    explicit ProfileScope(const ProfileTag& tag) : mTag(tag) { profileBegin(mTag); }
+    ~ProfileScope() { profileEnd(mTag); }
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
+
+  private:
+    const ProfileTag& mTag;
+};

@@ -304,17 +304,18 @@ void* heapRealloc(SHeap* heap, void* p, int size) {
 namespace {
 
 // Statistics lines go to the report stream when one is given, else to the SYSTEM channel.
-// The stream classes come with the stream library; until it is linked in here, stream output
-// takes the debug log as well.
 void statsLine(COutStream* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void statsLine(COutStream* out, const char* format, ...) {
-    (void)out;
     char line[256];
     va_list args;
     va_start(args, format);
     std::vsnprintf(line, sizeof(line), format, args);
     va_end(args);
-    debugText(DEBUG_CHANNEL_SYSTEM, "%s", line);
+    if (out) {
+        writeHeapStatsLine(*out, line);
+    } else {
+        debugText(DEBUG_CHANNEL_SYSTEM, "%s", line);
+    }
 }
 
 struct SWalkResult {

@@ -46,8 +46,12 @@ void heapFree(SHeap* heap, void* p);
 // Always moves: a new block, the smaller of the two sizes copied, the old one freed. On failure
 // null and `p` untouched; a size of 0 frees `p`.
 void* heapRealloc(SHeap* heap, void* p, int size);
-// Flags: 1 summary, 2 list used blocks, 4 list free blocks. `out` may be null (debug log).
+// Flags: 1 summary, 2 list used blocks, 4 list free blocks. The lines go to `out`, or to the
+// debug log when it is null; the walk's banner always goes to the debug log.
 void dumpHeapStats(SHeap* heap, int flags, COutStream* out);
+// Writes one line of the statistics to a report stream with the stream's formatted output.
+// (Defined with the streams, in engine/files/stream/stream.cpp: the heaps sit below them.)
+void writeHeapStatsLine(COutStream& out, const char* line);
 
 // Walks every block and the free list and checks every invariant: sizes and statistics add up
 // to the span, no two free blocks are neighbours, the free list holds exactly the free blocks

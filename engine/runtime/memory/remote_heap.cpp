@@ -4,6 +4,7 @@
 
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/diagnostics/profile.h"
 
 #include <initializer_list>
 #include <new>
@@ -14,6 +15,9 @@ constexpr int16_t kBlack = 0;
 constexpr int16_t kRed = 1;
 constexpr int32_t kFreeBit = int32_t(0x80000000u);
 constexpr int kMaxDescriptors = 32767; // 16-bit links
+
+ProfileTag profileTag_CRemoteHeap_allocMemory("CRemoteHeap_allocMemory");
+ProfileTag profileTag_CRemoteHeap_freeMemory("CRemoteHeap_freeMemory");
 
 int32_t blockSize(const SRemoteHeapBlock& b) {
     return b.size & 0x7FFFFFFF;
@@ -100,6 +104,7 @@ void CRemoteHeap::kill() {
 }
 
 unsigned int CRemoteHeap::allocMemory(int size) {
+    ProfileScope profile(profileTag_CRemoteHeap_allocMemory);
     if (size < 1 || size > mSize || size > mFreeBytes || mFreeTreeRoot == 0) {
         return 0;
     }
@@ -158,6 +163,7 @@ unsigned int CRemoteHeap::allocMemory(int size) {
 }
 
 void CRemoteHeap::freeMemory(unsigned int address) {
+    ProfileScope profile(profileTag_CRemoteHeap_freeMemory);
     if (address == 0 || !mDescriptors) {
         return;
     }

@@ -1,6 +1,8 @@
 // Entities in the text of level files: reading an entity block through the property table,
 // writing the savable rows back, every property data type's round trip, skipped rows, nested
-// blocks and the errors that stop a read or a write.
+// blocks and the errors that stop a read or a write; actor handles read by name.
+#include "engine/anim/deformable_model_instance.h"
+#include "engine/effects/keyframed_curves.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity.h"
 #include "engine/entity/eventobj.h"
@@ -10,6 +12,7 @@
 #include "engine/files/text/text_depot.h"
 #include "engine/files/text/writer.h"
 #include "engine/math/vector.h"
+#include "engine/render/model_instance.h"
 #include "engine/render/texture_struct.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
@@ -48,23 +51,42 @@ class CTestAllTypes : public CEntity {
     CEventCondition condition = CEventCondition("bool <actor>_ok()", 4);
     textureStruct texture;
     CTextDepotTag tag;
+    CModelInstance model;
+    CDeformableModelInstance figure;
+    CKeyFramedARGB glow;
     int noSave = 0;
     int spare[12] = {}; // storage named by the remote-call and network-object rows
 };
 
-// A class with a row whose value form does not exist in this program.
-class CTestModelHolder : public CEntity {
+// A class with a savable row that has no value form.
+class CTestRawHolder : public CEntity {
   public:
     CEntityClassType* getClassType() const override { return &registryEntry; }
     static CEntityClassType registryEntry;
     int before = 0;
-    int model[8] = {};
+    int raw[8] = {};
 };
 
 CEntityClassType CTestAllTypes::registryEntry("CTestAllTypes", nullptr, nullptr, 1, &CEntity::registryEntry,
                                               int(sizeof(CTestAllTypes)));
-CEntityClassType CTestModelHolder::registryEntry("CTestModelHolder", nullptr, nullptr, 1, &CEntity::registryEntry,
-                                                 int(sizeof(CTestModelHolder)));
+CEntityClassType CTestRawHolder::registryEntry("CTestRawHolder", nullptr, nullptr, 1, &CEntity::registryEntry,
+                                               int(sizeof(CTestRawHolder)));
+
+// An actor that shows a model, a skinned figure and a glowing colour curve, as level props do.
+class CTestModelActor : public CActor {
+  public:
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    static CEntity* CreateFunc() { return new CTestModelActor; }
+    static void initClass(CEntityClassTypeRegistry* registry);
+    static CEntityClassType registryEntry;
+
+    CModelInstance model;
+    CDeformableModelInstance figure;
+    CKeyFramedARGB glow;
+};
+
+CEntityClassType CTestModelActor::registryEntry("CTestModelActor", CTestModelActor::CreateFunc, nullptr, 1,
+                                                &CActor::registryEntry, int(sizeof(CTestModelActor)));
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -87,6 +109,10 @@ void CTestAllTypes::addRows() {
     c.add(P::eDataEventCondition, "Condition", "condition", offsetof(CTestAllTypes, condition), true, 20);
     c.add(P::eDataTexture, "Texture", "texture", offsetof(CTestAllTypes, texture), true, int(sizeof(textureStruct)));
     c.add(P::eDataTextDepotTag, "Tag", "tag", offsetof(CTestAllTypes, tag), true, int(sizeof(CTextDepotTag)));
+    c.add(P::eDataModelInstance, "Model", "model", offsetof(CTestAllTypes, model), true, int(sizeof(CModelInstance)));
+    c.add(P::eDataDFMInstance, "Figure", "figure", offsetof(CTestAllTypes, figure), true,
+          int(sizeof(CDeformableModelInstance)));
+    c.add(P::eDataKeyFramedARGB, "Glow", "glow", offsetof(CTestAllTypes, glow), true, int(sizeof(CKeyFramedARGB)));
     c.add(P::eDataInt, "Not saved", "noSave", offsetof(CTestAllTypes, noSave), true, 4)->setFlag(P::eFlagNoSave, true);
     c.add(P::eDataRPC, "None", "rpc", offsetof(CTestAllTypes, spare), true, 16);
     c.add(P::eDataNetObject, "None", "netObject", offsetof(CTestAllTypes, spare), true, 16);
@@ -94,18 +120,21 @@ void CTestAllTypes::addRows() {
     c.add(P::eDataGroupEnd, "Group", "groupEnd", 0, false, 0);
     c.add(P::eDataAbsolute, "Absolute", "absolute", 0, false, 4);
     c.add(P::eDataRawBytes, "Raw", "raw", offsetof(CTestAllTypes, spare), true, 8)->setFlag(P::eFlagNoSave, true);
-    for (P::EDataType type : {P::eDataModelInstance, P::eDataDFMInstance, P::eDataKeyFramedARGB}) {
-        c.add(type, "No text form",
-              type == P::eDataModelInstance ? "model"
-              : type == P::eDataDFMInstance ? "dfm"
-                                            : "colour",
-              offsetof(CTestAllTypes, spare), true, 8)
-            ->setFlag(P::eFlagNoSave, true);
-    }
 
-    CEntityClassType& m = CTestModelHolder::registryEntry;
-    m.add(P::eDataInt, "Before", "before", offsetof(CTestModelHolder, before), true, 4);
-    m.add(P::eDataModelInstance, "Model", "model", offsetof(CTestModelHolder, model), true, 32);
+    CEntityClassType& r = CTestRawHolder::registryEntry;
+    r.add(P::eDataInt, "Before", "before", offsetof(CTestRawHolder, before), true, 4);
+    r.add(P::eDataRawBytes, "Raw", "raw", offsetof(CTestRawHolder, raw), true, 32);
+}
+
+void CTestModelActor::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+    typedef CEntityProperty P;
+    registryEntry.add(P::eDataModelInstance, "Model", "model", offsetof(CTestModelActor, model), true,
+                      int(sizeof(CModelInstance)));
+    registryEntry.add(P::eDataDFMInstance, "Figure", "figure", offsetof(CTestModelActor, figure), true,
+                      int(sizeof(CDeformableModelInstance)));
+    registryEntry.add(P::eDataKeyFramedARGB, "Glow", "glow", offsetof(CTestModelActor, glow), true,
+                      int(sizeof(CKeyFramedARGB)));
 }
 #pragma GCC diagnostic pop
 
@@ -149,6 +178,7 @@ class EntityTextTest : public ::testing::Test {
   protected:
     void SetUp() override {
         registerTestClasses();
+        CTestModelActor::initClass(&gActorClassRegistry);
         CTestAllTypes::addRows();
         gGameBase = gGame; // actor handles are read by actor name from the game's list
     }
@@ -187,6 +217,10 @@ TEST_F(EntityTextTest, EveryDataTypeReadsWritesAndReadsBackTheSame) {
          [](const CTestAllTypes& e) { return std::strcmp(e.condition.getName(), "bool isOpen()") == 0; }},
         {"texture", "door.tga", [](const CTestAllTypes& e) { return std::strcmp(e.texture.name, "door.tga") == 0; }},
         {"tag", "TXT_DOOR", [](const CTestAllTypes& e) { return std::strcmp(e.tag.getTag(), "TXT_DOOR") == 0; }},
+        {"model", "door.smf",
+         [](const CTestAllTypes& e) { return std::strcmp(e.model.getModelName(), "door.smf") == 0; }},
+        {"figure", "guard.dfm",
+         [](const CTestAllTypes& e) { return std::strcmp(e.figure.getModelName(), "guard.dfm") == 0; }},
     };
 
     std::string level;
@@ -208,7 +242,7 @@ TEST_F(EntityTextTest, EveryDataTypeReadsWritesAndReadsBackTheSame) {
                                                                                                << written;
     }
     // Rows without a text form and rows flagged not to be saved are left out.
-    for (const char* skipped : {"noSave", "rpc", "netObject", "group", "absolute", "raw", "model", "dfm", "colour"}) {
+    for (const char* skipped : {"noSave", "rpc", "netObject", "group", "absolute", "raw"}) {
         EXPECT_EQ(written.find(skipped), std::string::npos) << skipped;
     }
 
@@ -319,7 +353,7 @@ TEST_F(EntityTextTest, ReadingStopsAtTheEndOfTheEntityBlock) {
 TEST_F(EntityTextTest, TheFirstFailureStopsTheRead) {
     const std::string forgot = "Some one forgot to handle one of the new types. Please report!";
     struct Case {
-        const char* lines;
+        std::string lines;
         std::string error;
     } cases[] = {
         {"vector = 1, 2\n", "Failed to read from input stream"},
@@ -332,20 +366,22 @@ TEST_F(EntityTextTest, TheFirstFailureStopsTheRead) {
         {"groupStart = 1\n", forgot},
         {"absolute = 1\n", forgot},
         {"raw = 1\n", forgot},
-        {"model = door.smb\n", forgot},
-        {"dfm = guard.dfm\n", forgot},
-        {"colour = 1\n", forgot},
+        // Names the instances cannot hold are refused, not cut.
+        {"model = " + std::string(64, 'm') + "\n", "Input value is too long. 63 characters allowed"},
+        {"figure = " + std::string(80, 'f') + "\n", "Input value is too long. 79 characters allowed"},
+        {"glow = 1\n", "Corrupt CKeyFramedARGB"},
+        {"glow = <\n// CKeyFramedARGB version\n2\n>\n", "Invalid CKeyFramedARGB version number 2"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CTestAllTypes> entity(new CTestAllTypes);
-        EXPECT_EQ(readEntity(*entity, block(std::string(c.lines) + "int = 9\n")), c.error) << c.lines;
+        EXPECT_EQ(readEntity(*entity, block(c.lines + "int = 9\n")), c.error) << c.lines;
         EXPECT_NE(entity->i, 9) << c.lines;
         EXPECT_EQ(entity->spare[0], 0) << c.lines;
     }
 }
 
 TEST_F(EntityTextTest, AFailedWriteLeavesTheWriterClosable) {
-    std::unique_ptr<CTestModelHolder> holder(new CTestModelHolder);
+    std::unique_ptr<CTestRawHolder> holder(new CTestRawHolder);
     holder->before = 4;
     COutStreamMemory out;
     String error;
@@ -370,6 +406,119 @@ TEST_F(EntityTextTest, WritingAKeyNoRowHasFails) {
     EXPECT_EQ(out.getLength(), 0);
     EXPECT_TRUE(entity->writePropertyText("INT", out, error));
     EXPECT_EQ(textOf(out), "0");
+}
+
+// A colour curve travels as its own lines inside a multi-line value.
+const char* const kGlowCurve = "// CKeyFramedARGB version\n1\nType\n2\nCount\n2\nData {\n"
+                               "0, 1, 0.5, 0.25, 0\n2.5, 0, 1, 1, 0.125\n} Data\n";
+
+void expectGlowKeys(const CKeyFramedARGB& glow) {
+    EXPECT_EQ(glow.mType, 2);
+    ASSERT_EQ(glow.mKeys.mCount, 2);
+    const float expected[2][5] = {{0.0f, 1.0f, 0.5f, 0.25f, 0.0f}, {2.5f, 0.0f, 1.0f, 1.0f, 0.125f}};
+    for (int i = 0; i < 2; ++i) {
+        const CKeyFramedARGB::SKeyFrame& k = glow.mKeys[i];
+        const float got[5] = {k.mTime, k.mA, k.mR, k.mG, k.mB};
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_EQ(got[j], expected[i][j]) << "key " << i << " field " << j;
+        }
+    }
+}
+
+// A level's actor block with a model, a skinned figure and a colour curve: the actor is made by
+// its class name as the level reader makes it, reads every one of them, and writes them back
+// in the form it read.
+TEST_F(EntityTextTest, ALevelActorWithModelsAndAColourCurveLoads) {
+    const std::string level = block("name = Lantern\n"
+                                    "model = lantern.smf\n"
+                                    "figure = keeper.dfm\n"
+                                    "glow = <\n"
+                                    "\t// CKeyFramedARGB version\n"
+                                    "\t1\n"
+                                    "\tType\n"
+                                    "\t2\n"
+                                    "\tCount\n"
+                                    "\t2\n"
+                                    "\tData {\n"
+                                    "\t0, 1, 0.5, 0.25, 0\n"
+                                    "\t2.5, 0, 1, 1, 0.125\n"
+                                    "\t} Data\n"
+                                    "\t\"\"\n"
+                                    ">\n");
+    char errorText[256] = {};
+    CActor* made = createActorOfType("CTestModelActor", errorText, int(sizeof(errorText)));
+    ASSERT_NE(made, nullptr) << errorText;
+    CTestModelActor* lantern = static_cast<CTestModelActor*>(made);
+    ASSERT_EQ(readEntity(*lantern, level), "");
+    EXPECT_STREQ(lantern->getName(), "Lantern");
+    EXPECT_STREQ(lantern->model.getModelName(), "lantern.smf");
+    EXPECT_STREQ(lantern->figure.getModelName(), "keeper.dfm");
+    expectGlowKeys(lantern->glow);
+
+    const std::string written = writeEntity(*lantern);
+    EXPECT_NE(written.find("\tmodel = lantern.smf\n\tfigure = keeper.dfm\n\tglow = <\n"
+                           "\t\t// CKeyFramedARGB version\n\t\t1\n\t\tType\n\t\t2\n\t\tCount\n\t\t2\n"
+                           "\t\tData {\n\t\t0, 1, 0.5, 0.25, 0\n\t\t2.5, 0, 1, 1, 0.125\n\t\t} Data\n"
+                           "\t\t\"\"\n\t>\n"),
+              std::string::npos)
+        << written;
+
+    std::unique_ptr<CTestModelActor> again(new CTestModelActor);
+    ASSERT_EQ(readEntity(*again, written), "") << written;
+    EXPECT_STREQ(again->model.getModelName(), "lantern.smf");
+    EXPECT_STREQ(again->figure.getModelName(), "keeper.dfm");
+    expectGlowKeys(again->glow);
+    EXPECT_EQ(writeEntity(*again), written);
+    lantern->deleteThis();
+}
+
+// Reading a curve replaces the keys the property held, and an empty curve reads back empty.
+TEST_F(EntityTextTest, AColourCurveReadReplacesTheOldKeys) {
+    std::unique_ptr<CTestModelActor> actor(new CTestModelActor);
+    for (int i = 0; i < 5; ++i) {
+        actor->glow.mKeys.add(CKeyFramedARGB::SKeyFrame{float(i), 1.0f, 1.0f, 1.0f, 1.0f});
+    }
+    std::string lines = "glow = <\n";
+    for (const char* p = kGlowCurve; *p;) {
+        const char* end = std::strchr(p, '\n');
+        lines += "\t" + std::string(p, end) + "\n";
+        p = end + 1;
+    }
+    lines += ">\n";
+    ASSERT_EQ(readEntity(*actor, block(lines)), "");
+    expectGlowKeys(actor->glow);
+
+    std::unique_ptr<CTestModelActor> empty(new CTestModelActor);
+    const std::string written = writeEntity(*empty);
+    ASSERT_EQ(readEntity(*actor, written), "") << written;
+    EXPECT_EQ(actor->glow.mType, 0);
+    EXPECT_EQ(actor->glow.mKeys.mCount, 0);
+}
+
+// The reader's typed read of an actor handle: by name, empty for none, and its failures.
+TEST_F(EntityTextTest, ReaderReadsActorHandlesByName) {
+    CActor* door = createActorOfType("CTestProp", CVector(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(door, nullptr);
+    const std::string text = std::string("target = ") + door->getName() + "\nnone = \"\"\nghost = Nobody\nother = x\n";
+    CInStreamMemory in(text.data(), int(text.size()));
+    CReader reader(in);
+    String error;
+    CEntityHandle<CActor> handle;
+    ASSERT_TRUE(reader.read_HActor("TARGET", &handle, error)) << static_cast<const char*>(error);
+    EXPECT_EQ(handle.get(), door);
+    ASSERT_TRUE(reader.read_HActor("none", &handle, error)) << static_cast<const char*>(error);
+    EXPECT_EQ(handle.get(), nullptr);
+    EXPECT_EQ(handle.slot, 0);
+
+    handle = CEntityHandle<CActor>(door);
+    EXPECT_FALSE(reader.read_HActor("ghost", &handle, error));
+    EXPECT_STREQ(error, "Failed to find actor (Nobody)");
+    EXPECT_EQ(handle.get(), door);
+    error = "";
+    EXPECT_FALSE(reader.read_HActor("target", &handle, error));
+    EXPECT_STREQ(error, "Tag mis-match, found (\"other\"), expecting (\"target\")");
+    EXPECT_EQ(handle.get(), door);
+    deleteActor(door);
 }
 
 } // namespace

@@ -424,6 +424,38 @@ TEST_F(GameTest, KillRunsTheShutDownOrder) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A game object that counts the wholesale cache resets asked of it; it has no level to unload.
+class CCacheCountingGame : public CGame {
+  public:
+    void unloadEverything() override {}
+    void resetCaches() override { ++resetCachesCalls; }
+    int resetCachesCalls = 0;
+};
+
+// Shut-down frees the assets nothing uses any more, after the asset sets are released and
+// before the engine base stops; it does not empty the caches wholesale.
+TEST_F(GameTest, KillFreesUnusedAssetsInsteadOfEmptyingTheCaches) {
+    EXPECT_EXIT(
+        {
+            CCacheCountingGame game;
+            CReportCapture capture;
+            game.kill();
+            const std::string& log = capture.text();
+            size_t open = log.find("CGame::kill() {\n");
+            size_t unused = log.find("CGameBase: Resetting caches\n");
+            size_t streams = log.find("STREAM: Shutting down stream file I/O system...\n");
+            bool ordered = open != std::string::npos && unused != std::string::npos && streams != std::string::npos &&
+                           open < unused && unused < streams;
+            if (!ordered || game.resetCachesCalls != 0) {
+                std::fprintf(stderr, "resetCaches calls: %d\n%s", game.resetCachesCalls, log.c_str());
+                _exit(1);
+            }
+            std::fprintf(stderr, "unused assets freed at shut-down\n");
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "unused assets freed at shut-down");
+}
+
 // A script that counts its ticks in the exported "int subtitleMode", next to one that fails.
 const char* const kScriptTick = R"K(
     .extern N idle "void idle()"

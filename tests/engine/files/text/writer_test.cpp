@@ -1,10 +1,13 @@
 // The structured text writer: its exact output, its sticky failure, its limits and messages,
 // the fatal stop on open blocks, and round trips of every value form through the reader.
+#include "engine/anim/deformable_model_instance.h"
+#include "engine/effects/keyframed_curves.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/text/reader.h"
 #include "engine/files/text/writer.h"
 #include "engine/math/vector.h"
+#include "engine/render/model_instance.h"
 #include "engine/render/texture_struct.h"
 
 #include <cmath>
@@ -178,6 +181,79 @@ TEST(WriterTest, EveryValueFormRoundTrips) {
         EXPECT_NEAR(v.bank, e.bank, 1e-4f);
     }
     ASSERT_TRUE(r.expectPropertyTag("t", err));
+    ASSERT_TRUE(r.endBlock(err));
+}
+
+// Model instances, skinned-model instances and colour curves through the writer's property
+// stream and back through the reader's; the curve's value spans many lines.
+TEST(WriterTest, ModelAndColourCurveFormsRoundTrip) {
+    CModelInstance models[2];
+    models[1].setModelName("props\\crate_01.smf");
+    CDeformableModelInstance figures[2];
+    figures[1].setModelName(std::string(79, 'k').c_str()); // the longest name it holds
+    CKeyFramedARGB curves[2];
+    curves[1].mType = 1;
+    const CKeyFramedARGB::SKeyFrame keys[] = {
+        {-0.5f, 0.0f, 1.0f, 0.25f, 0.75f}, {1e-05f, 1.0f, 0.5f, 0.125f, 0.0f}, {3.5e+10f, -2.0f, 100.0f, 0.0f, 1.0f}};
+    for (const CKeyFramedARGB::SKeyFrame& k : keys) {
+        curves[1].mKeys.add(k);
+    }
+
+    COutStreamMemory out;
+    String err;
+    {
+        CWriter w(out);
+        ASSERT_TRUE(w.beginBlock("values", err));
+        for (int i = 0; i < 2; ++i) {
+            COutStream* v = w.beginProperty("m", err);
+            ASSERT_TRUE(v && CRWBase::writeText_CModelInstance(*v, &models[i], err) && w.endProperty(err));
+            v = w.beginProperty("d", err);
+            ASSERT_TRUE(v && CRWBase::writeText_CDFMInstance(*v, &figures[i], err) && w.endProperty(err));
+            v = w.beginProperty("c", err);
+            ASSERT_TRUE(v && CRWBase::writeText_CKeyFramedARGB(*v, &curves[i], err) && w.endProperty(err));
+        }
+        ASSERT_TRUE(w.endBlock(err));
+    }
+    const std::string text = textOf(out);
+    CInStreamMemory in(text.data(), int(text.size()));
+    CReader r(in);
+    ASSERT_TRUE(r.beginBlock("values", err));
+    for (int i = 0; i < 2; ++i) {
+        CModelInstance model;
+        model.setModelName("old.smf");
+        CInStream* v = r.beginProperty(err);
+        ASSERT_TRUE(v && CRWBase::readText_CModelInstance(*v, &model, err) && r.endProperty(err))
+            << static_cast<const char*>(err) << "\n"
+            << text;
+        EXPECT_STREQ(model.getModelName(), models[i].getModelName());
+
+        CDeformableModelInstance figure;
+        figure.setModelName("old.dfm");
+        v = r.beginProperty(err);
+        ASSERT_TRUE(v && CRWBase::readText_CDFMInstance(*v, &figure, err) && r.endProperty(err))
+            << static_cast<const char*>(err) << "\n"
+            << text;
+        EXPECT_STREQ(figure.getModelName(), figures[i].getModelName());
+
+        CKeyFramedARGB curve;
+        curve.mType = 7;
+        curve.mKeys.add(CKeyFramedARGB::SKeyFrame{9.0f, 9.0f, 9.0f, 9.0f, 9.0f});
+        v = r.beginProperty(err);
+        ASSERT_TRUE(v && CRWBase::readText_CKeyFramedARGB(*v, &curve, err) && r.endProperty(err))
+            << static_cast<const char*>(err) << "\n"
+            << text;
+        EXPECT_EQ(curve.mType, curves[i].mType);
+        ASSERT_EQ(curve.mKeys.mCount, curves[i].mKeys.mCount) << text;
+        for (int k = 0; k < curve.mKeys.mCount; ++k) {
+            const CKeyFramedARGB::SKeyFrame& got = curve.mKeys[k];
+            const CKeyFramedARGB::SKeyFrame& want = curves[i].mKeys[k];
+            EXPECT_EQ(got.mTime, want.mTime) << k;
+            EXPECT_EQ(got.mA, want.mA) << k;
+            EXPECT_EQ(got.mR, want.mR) << k;
+            EXPECT_EQ(got.mG, want.mG) << k;
+            EXPECT_EQ(got.mB, want.mB) << k;
+        }
+    }
     ASSERT_TRUE(r.endBlock(err));
 }
 

@@ -1,6 +1,7 @@
 // Engine heaps: block sizes and splitting, best fit, alignment padding, merging, statistics
 // and their dump, resizing, long random sequences under the validator, and the global entry
 // points (banks, lock, new and delete, the MEM2 probe).
+#include "engine/files/stream/stream_memory.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/memory/heap.h"
 #include "platform/os/os.h"
@@ -228,6 +229,37 @@ TEST_F(HeapTest, StatisticsDumpLinesAndPeaks) {
                                            "OVER: 16 bytes overhead\n"
                                            "MAX: 2 blocks allocated, 272 bytes allocated\n");
     EXPECT_EQ(dump(0), "");
+}
+
+// Given a report stream, the dump writes its lines there; only the walk's banner still goes to
+// the debug log.
+TEST_F(HeapTest, StatisticsDumpWritesToTheStreamItIsGiven) {
+    build(4096);
+    void* a = alloc(200);
+    char usedLine[64];
+    std::snprintf(usedLine, sizeof(usedLine), "%p: USED%9d bytes\n", a, 216);
+    const std::string summary = "USED: 1 blocks, 216 bytes\n"
+                                "FREE: 1 blocks, 3736 bytes, largest block is 3736 bytes\n"
+                                "OVER: 24 bytes overhead\n"
+                                "MAX: 1 blocks allocated, 216 bytes allocated\n";
+    struct {
+        int flags;
+        std::string report;
+        const char* log;
+    } cases[] = {
+        {1, summary, ""},
+        {3, usedLine + summary, "SLOW HEAP WALK FOLLOWS\n"},
+        {0, "", ""},
+    };
+    for (const auto& c : cases) {
+        COutStreamMemory report;
+        CReportCapture capture;
+        dumpHeapStats(&mHeap, c.flags, &report);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(report.getBuffer()), size_t(report.getLength())), c.report)
+            << c.flags;
+        EXPECT_EQ(capture.text(), c.log) << c.flags;
+    }
+    heapFree(&mHeap, a);
 }
 
 TEST_F(HeapTest, RequestsOfNoBytesWarnAndRequestsThatDoNotFitFailSilently) {

@@ -1,8 +1,10 @@
 // Remote heap: splitting, best fit through the size tree, merging, the descriptor limit and
 // the red-black trees under long random sequences.
+#include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/remote_heap.h"
 #include "tests/support/report_capture.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <map>
 #include <random>
@@ -164,6 +166,21 @@ TEST(RemoteHeapTest, ResetKillAndReinit) {
     EXPECT_EQ(heap.mSize, 0);
     EXPECT_EQ(heap.mFirstBlock, -1);
     EXPECT_EQ(heap.allocMemory(4), 0u);
+}
+
+// Allocation and freeing are timed under tags of their own names, so a trace names them.
+TEST(RemoteHeapTest, AllocAndFreeHaveProfileTags) {
+    for (const char* name : {"CRemoteHeap_allocMemory", "CRemoteHeap_freeMemory"}) {
+        int found = 0;
+        int position = 0;
+        for (const ProfileTag* tag = profileTagListFirst; tag; tag = tag->mNext, ++position) {
+            if (std::strcmp(tag->mName, name) == 0) {
+                ++found;
+                EXPECT_EQ(tag->mId, position) << name;
+            }
+        }
+        EXPECT_EQ(found, 1) << name;
+    }
 }
 
 TEST(RemoteHeapDeathTest, DescriptorLimitBeyondSixteenBitLinksStops) {

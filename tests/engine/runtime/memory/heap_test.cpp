@@ -147,40 +147,51 @@ TEST_F(HeapTest, BestFitTakesTheSmallestBlockThatServes) {
     expectValid();
 }
 
+// Both kinds of bin: one block size each.
 TEST_F(HeapTest, EqualBestSizesTakeTheOneNearestTheListHead) {
-    build(8192);
-    void* a = alloc(88);
-    alloc(32);
-    void* b = alloc(88);
-    alloc(32);
-    alloc(mHeap.freeBytes);
-    heapFree(&mHeap, a);
-    heapFree(&mHeap, b); // freed last: at the head
-    EXPECT_EQ(alloc(80), b);
-    EXPECT_EQ(alloc(80), a);
+    for (int size : {88, 100024}) {
+        SCOPED_TRACE(size);
+        build(512 * 1024);
+        void* a = alloc(size);
+        alloc(32);
+        void* b = alloc(size);
+        alloc(32);
+        alloc(mHeap.freeBytes);
+        heapFree(&mHeap, a);
+        heapFree(&mHeap, b); // freed last: at the head
+        EXPECT_EQ(alloc(size - 8), b);
+        EXPECT_EQ(alloc(size - 8), a);
+        ourFree(mBuffer);
+        mBuffer = nullptr;
+    }
 }
 
 // A free block that grows where it stands in the free list (its following block is freed)
 // keeps its list place among the blocks of its new size: a tie goes to the one nearer the head.
 TEST_F(HeapTest, ABlockThatGrowsInPlaceKeepsItsListPlaceForTies) {
-    build(8192);
-    void* older = alloc(152);
-    alloc(32);
-    void* grower = alloc(88);
-    void* follower = alloc(32); // 56 bytes: grower + follower + header = 152
-    alloc(32);
-    void* newer = alloc(152);
-    alloc(32);
-    alloc(mHeap.freeBytes);
-    heapFree(&mHeap, older);
-    heapFree(&mHeap, grower);
-    heapFree(&mHeap, newer);
-    heapFree(&mHeap, follower); // the list: newer, grower (now 152), older
-    expectValid();
-    EXPECT_EQ(alloc(150), newer);
-    EXPECT_EQ(alloc(150), grower);
-    EXPECT_EQ(alloc(150), older);
-    expectValid();
+    for (int size : {152, 100024}) {
+        SCOPED_TRACE(size);
+        build(512 * 1024);
+        void* older = alloc(size);
+        alloc(32);
+        void* grower = alloc(88);
+        void* follower = alloc(size - 88 - 8); // grower + follower + header = size
+        alloc(32);
+        void* newer = alloc(size);
+        alloc(32);
+        alloc(mHeap.freeBytes);
+        heapFree(&mHeap, older);
+        heapFree(&mHeap, grower);
+        heapFree(&mHeap, newer);
+        heapFree(&mHeap, follower); // the list: newer, grower (now `size` bytes), older
+        expectValid();
+        EXPECT_EQ(alloc(size - 8), newer);
+        EXPECT_EQ(alloc(size - 8), grower);
+        EXPECT_EQ(alloc(size - 8), older);
+        expectValid();
+        ourFree(mBuffer);
+        mBuffer = nullptr;
+    }
 }
 
 TEST_F(HeapTest, SmallAlignmentsActAs32AndLargeOnesPadThePrecedingBlock) {
@@ -442,7 +453,7 @@ TEST(HeapIndexTest, ReplaysFindTheBlocksTheWalkFinds) {
         auto walked = std::make_unique<SOwnHeap>(c.bytes, c.offset, true);
         ASSERT_EQ(addressOf(indexed->heap.firstBlock) % 16384, addressOf(walked->heap.firstBlock) % 16384);
         std::mt19937 random(c.seed);
-        const int recurring[] = {1, 40, 56, 64, 100, 152, 500, 1000, 4000, 65500, 70000};
+        const int recurring[] = {1, 40, 56, 64, 100, 152, 500, 1000, 4000, 65500, 65536, 70000, 100000, 200000};
         std::vector<std::pair<void*, void*>> live; // the same block in each heap
         int failed = 0, aligned = 0, large = 0;
         for (int step = 0; step < 20000; ++step) {

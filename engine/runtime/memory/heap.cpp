@@ -375,6 +375,69 @@ HEAP_CORE uint32_t blockDataSize(const void* p) {
     return sizeOf(headerOf(p));
 }
 
+// What is wrong with the blocks of bin `k` (exact or range), or null. They are counted into
+// `binned`. (No lambdas here: they would not share the exemption from the sanitizer's checks.)
+HEAP_CORE const char* checkBin(const SHeap* heap, bool exact, int k, uintptr_t first, uintptr_t end, int freeBlocks,
+                               int& binned) {
+    SHeapBlock* prev = nullptr;
+    for (SHeapBlock* b = exact ? heap->index.exact[k] : heap->index.range[k]; b; b = linksOf(b)->binNext) {
+        if (++binned > freeBlocks || uintptr_t(b) < first || uintptr_t(b) >= end ||
+            (uintptr_t(b) + kHeader) % kMinAlign != 0) {
+            return "index runs outside the free blocks";
+        }
+        const SFreeLinks* l = linksOf(b);
+        uint32_t s = sizeOf(b);
+        bool belongs = exact ? s <= kLargestExact && exactBinOf(s) == k : s > kLargestExact && rangeBinOf(s) == k;
+        if (inUse(b) || b->sizeWord == 0 || !belongs) {
+            return "index holds a block in the wrong bin or one that is not free";
+        }
+        if (l->binPrev != prev || (prev && l->stamp >= linksOf(prev)->stamp)) {
+            return "index bin out of list order or its back link does not match";
+        }
+        if (l->prev ? linksOf(l->prev)->next != b : heap->freeList != b) {
+            return "index holds a block that is not on the free list";
+        }
+        prev = b;
+    }
+    return nullptr;
+}
+
+// Every bin holds free blocks of its sizes that are on the free list, in list order, and its
+// bitmap bit says whether it has any; together the bins hold every free block.
+HEAP_CORE const char* checkIndex(const SHeap* heap, uintptr_t first, uintptr_t end, int freeBlocks) {
+    const SHeapIndex& x = heap->index;
+    int binned = 0;
+    uint64_t summary = 0;
+    for (int k = 0; k < kHeapExactBins + kHeapRangeBins; k += 64) {
+        bool exact = k < kHeapExactBins;
+        int first64 = exact ? k : k - kHeapExactBins;
+        SHeapBlock* const* heads = exact ? &x.exact[first64] : &x.range[first64];
+        uint64_t filled = 0;
+        for (int i = 0; i < 64; ++i) {
+            filled |= uint64_t(heads[i] != nullptr) << i;
+        }
+        if (filled != (exact ? x.exactMap[first64 >> 6] : x.rangeMap[first64 >> 6])) {
+            return "index bitmap does not match its bins";
+        }
+        if (exact) {
+            summary |= uint64_t(filled != 0) << (first64 >> 6);
+        }
+        for (uint64_t bits = filled; bits; bits &= bits - 1) {
+            int bin = first64 + __builtin_ctzll(bits);
+            if (const char* why = checkBin(heap, exact, bin, first, end, freeBlocks, binned)) {
+                return why;
+            }
+        }
+    }
+    if (summary != x.exactSummary) {
+        return "index summary does not match its bitmap";
+    }
+    if (binned != freeBlocks) {
+        return "index does not hold every free block";
+    }
+    return nullptr;
+}
+
 } // namespace
 
 // ---- Allocator core ---------------------------------------------------------------------
@@ -517,73 +580,6 @@ HEAP_CORE void dumpHeapStats(SHeap* heap, int flags, COutStream* out) {
         statsLine(out, "MAX: %d blocks allocated, %d bytes allocated\n", heap->peakUsedBlocks, heap->peakUsedBytes);
     }
 }
-
-namespace {
-
-// What is wrong with the blocks of bin `k` (exact or range), or null. They are counted into
-// `binned`. (No lambdas here: they would not share the exemption from the sanitizer's checks.)
-HEAP_CORE const char* checkBin(const SHeap* heap, bool exact, int k, uintptr_t first, uintptr_t end, int freeBlocks,
-                               int& binned) {
-    SHeapBlock* prev = nullptr;
-    for (SHeapBlock* b = exact ? heap->index.exact[k] : heap->index.range[k]; b; b = linksOf(b)->binNext) {
-        if (++binned > freeBlocks || uintptr_t(b) < first || uintptr_t(b) >= end ||
-            (uintptr_t(b) + kHeader) % kMinAlign != 0) {
-            return "index runs outside the free blocks";
-        }
-        const SFreeLinks* l = linksOf(b);
-        uint32_t s = sizeOf(b);
-        bool belongs = exact ? s <= kLargestExact && exactBinOf(s) == k : s > kLargestExact && rangeBinOf(s) == k;
-        if (inUse(b) || b->sizeWord == 0 || !belongs) {
-            return "index holds a block in the wrong bin or one that is not free";
-        }
-        if (l->binPrev != prev || (prev && l->stamp >= linksOf(prev)->stamp)) {
-            return "index bin out of list order or its back link does not match";
-        }
-        if (l->prev ? linksOf(l->prev)->next != b : heap->freeList != b) {
-            return "index holds a block that is not on the free list";
-        }
-        prev = b;
-    }
-    return nullptr;
-}
-
-// Every bin holds free blocks of its sizes that are on the free list, in list order, and its
-// bitmap bit says whether it has any; together the bins hold every free block.
-HEAP_CORE const char* checkIndex(const SHeap* heap, uintptr_t first, uintptr_t end, int freeBlocks) {
-    const SHeapIndex& x = heap->index;
-    int binned = 0;
-    uint64_t summary = 0;
-    for (int k = 0; k < kHeapExactBins + kHeapRangeBins; k += 64) {
-        bool exact = k < kHeapExactBins;
-        int first64 = exact ? k : k - kHeapExactBins;
-        SHeapBlock* const* heads = exact ? &x.exact[first64] : &x.range[first64];
-        uint64_t filled = 0;
-        for (int i = 0; i < 64; ++i) {
-            filled |= uint64_t(heads[i] != nullptr) << i;
-        }
-        if (filled != (exact ? x.exactMap[first64 >> 6] : x.rangeMap[first64 >> 6])) {
-            return "index bitmap does not match its bins";
-        }
-        if (exact) {
-            summary |= uint64_t(filled != 0) << (first64 >> 6);
-        }
-        for (uint64_t bits = filled; bits; bits &= bits - 1) {
-            int bin = first64 + __builtin_ctzll(bits);
-            if (const char* why = checkBin(heap, exact, bin, first, end, freeBlocks, binned)) {
-                return why;
-            }
-        }
-    }
-    if (summary != x.exactSummary) {
-        return "index summary does not match its bitmap";
-    }
-    if (binned != freeBlocks) {
-        return "index does not hold every free block";
-    }
-    return nullptr;
-}
-
-} // namespace
 
 HEAP_CORE bool heapValidate(const SHeap* heap, const char** problem) {
     auto fail = [&](const char* why) {

@@ -405,7 +405,8 @@ TEST_F(HeapTest, RandomSequencesKeepEveryInvariant) {
 __attribute__((no_sanitize_address)) std::vector<std::pair<uintptr_t, uint32_t>> freeListOf(const SHeap& heap) {
     std::vector<std::pair<uintptr_t, uint32_t>> list;
     for (const SHeapBlock* b = heap.freeList; b; b = reinterpret_cast<SHeapBlock* const*>(b + 1)[1]) {
-        list.emplace_back(addressOf(b) - addressOf(heap.firstBlock), b->sizeWord);
+        uint32_t sizeWord = b->sizeWord; // read here: the pair's constructor is instrumented
+        list.emplace_back(addressOf(b) - addressOf(heap.firstBlock), sizeWord);
         if (list.size() > 100000) {
             break; // a cycle: the comparison fails on it
         }

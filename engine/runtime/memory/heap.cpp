@@ -42,11 +42,17 @@ constexpr int kMinNeed = 32;
 constexpr uintptr_t kMem2Bit = 0x10000000u; // the bank test: bit 28 set lies in MEM2
 constexpr int kOSReserve = 0x40000;         // left in the OS heap for the platform libraries
 
-// A free block keeps its list links in the first bytes of its data.
+// A free block keeps its list links, then its index entry, in the first bytes of its data.
 struct SFreeLinks {
     SHeapBlock* prev;
     SHeapBlock* next;
+    SHeapBlock* binPrev;
+    SHeapBlock* binNext;
+    uint64_t stamp; // larger nearer the head of the free list
 };
+static_assert(sizeof(SFreeLinks) <= 56, "the smallest block must hold a free block's links");
+
+constexpr uint32_t kLargestExact = (kHeapExactBins - 1) * 32 + 24;
 
 HEAP_CORE inline uint32_t sizeOf(const SHeapBlock* b) {
     return b->sizeWord & ~kInUse;
@@ -73,6 +79,117 @@ HEAP_CORE inline uintptr_t roundUp(uintptr_t v, uintptr_t a) {
     return (v + a - 1) & ~(a - 1);
 }
 
+// ---- The index: bins of free blocks, each in free-list order ---------------------------------
+
+HEAP_CORE inline uint64_t bit(int n) {
+    return uint64_t(1) << n;
+}
+// Exact bins serve data sizes up to kLargestExact, range bins all larger ones.
+HEAP_CORE inline int exactBinOf(uint32_t size) {
+    return int((size - 24) / 32);
+}
+HEAP_CORE inline int rangeBinOf(uint32_t size) {
+    int log = 31 - __builtin_clz(size);
+    return (log - 16) * 8 + int((size >> (log - 3)) & 7);
+}
+HEAP_CORE inline SHeapBlock** binOf(SHeapIndex& x, uint32_t size) {
+    return size <= kLargestExact ? &x.exact[exactBinOf(size)] : &x.range[rangeBinOf(size)];
+}
+
+HEAP_CORE void markBin(SHeapIndex& x, uint32_t size, bool filled) {
+    if (size <= kLargestExact) {
+        int k = exactBinOf(size);
+        if (filled) {
+            x.exactMap[k >> 6] |= bit(k & 63);
+            x.exactSummary |= bit(k >> 6);
+        } else if ((x.exactMap[k >> 6] &= ~bit(k & 63)) == 0) {
+            x.exactSummary &= ~bit(k >> 6);
+        }
+        return;
+    }
+    int k = rangeBinOf(size);
+    if (filled) {
+        x.rangeMap[k >> 6] |= bit(k & 63);
+    } else {
+        x.rangeMap[k >> 6] &= ~bit(k & 63);
+    }
+}
+
+// Links `b` into the bin of its size behind `prev`, or at the head when `prev` is null.
+HEAP_CORE void binLink(SHeapIndex& x, SHeapBlock* b, SHeapBlock* prev) {
+    SHeapBlock** head = binOf(x, sizeOf(b));
+    SHeapBlock* next = prev ? linksOf(prev)->binNext : *head;
+    if (!*head) {
+        markBin(x, sizeOf(b), true);
+    }
+    linksOf(b)->binPrev = prev;
+    linksOf(b)->binNext = next;
+    if (prev) {
+        linksOf(prev)->binNext = b;
+    } else {
+        *head = b;
+    }
+    if (next) {
+        linksOf(next)->binPrev = b;
+    }
+}
+
+HEAP_CORE void binUnlink(SHeapIndex& x, SHeapBlock* b) {
+    SFreeLinks* l = linksOf(b);
+    if (l->binPrev) {
+        linksOf(l->binPrev)->binNext = l->binNext;
+    } else {
+        SHeapBlock** head = binOf(x, sizeOf(b));
+        *head = l->binNext;
+        if (!*head) {
+            markBin(x, sizeOf(b), false);
+        }
+    }
+    if (l->binNext) {
+        linksOf(l->binNext)->binPrev = l->binPrev;
+    }
+}
+
+// A block that grew where it stands in the free list enters its new bin behind every block
+// nearer the list head.
+HEAP_CORE void binRelink(SHeapIndex& x, SHeapBlock* b) {
+    uint64_t stamp = linksOf(b)->stamp;
+    SHeapBlock* prev = nullptr;
+    for (SHeapBlock* n = *binOf(x, sizeOf(b)); n && linksOf(n)->stamp > stamp; n = linksOf(n)->binNext) {
+        prev = n;
+    }
+    binLink(x, b, prev);
+}
+
+// The first set bin at or after `k`, or -1.
+HEAP_CORE int nextExactBin(const SHeapIndex& x, int k) {
+    if (k >= kHeapExactBins) {
+        return -1;
+    }
+    int w = k >> 6;
+    uint64_t bits = x.exactMap[w] & (~uint64_t(0) << (k & 63));
+    if (!bits) {
+        uint64_t words = x.exactSummary & (~uint64_t(0) << w << 1);
+        if (!words) {
+            return -1;
+        }
+        w = __builtin_ctzll(words);
+        bits = x.exactMap[w];
+    }
+    return w * 64 + __builtin_ctzll(bits);
+}
+HEAP_CORE int nextRangeBin(const SHeapIndex& x, int k) {
+    for (int w = k >> 6; w < kHeapRangeBins / 64; ++w) {
+        uint64_t bits = x.rangeMap[w] & (w == k >> 6 ? ~uint64_t(0) << (k & 63) : ~uint64_t(0));
+        if (bits) {
+            return w * 64 + __builtin_ctzll(bits);
+        }
+    }
+    return -1;
+}
+
+// ---- The free list ---------------------------------------------------------------------
+
 HEAP_CORE void unlinkFree(SHeap* heap, SHeapBlock* b) {
     SFreeLinks* l = linksOf(b);
     if (l->prev) {
@@ -83,8 +200,10 @@ HEAP_CORE void unlinkFree(SHeap* heap, SHeapBlock* b) {
     if (l->next) {
         linksOf(l->next)->prev = l->prev;
     }
+    binUnlink(heap->index, b);
 }
 
+// The newest block heads both the list and its bin.
 HEAP_CORE void pushFree(SHeap* heap, SHeapBlock* b) {
     SFreeLinks* l = linksOf(b);
     l->prev = nullptr;
@@ -93,27 +212,58 @@ HEAP_CORE void pushFree(SHeap* heap, SHeapBlock* b) {
         linksOf(heap->freeList)->prev = b;
     }
     heap->freeList = b;
+    l->stamp = heap->index.nextStamp++;
+    binLink(heap->index, b, nullptr);
 }
 
-// Best fit in list order; ties keep the block met first.
-HEAP_CORE SHeapBlock* findBest(SHeap* heap, uint32_t need, uintptr_t alignment, uintptr_t& bestPad) {
+// Whether free block `b` of `s` bytes serves the request, and with what padding. Padding goes
+// to the preceding block, so the first block can only be taken unpadded.
+HEAP_CORE inline bool serves(const SHeapBlock* b, uint32_t s, uint32_t need, uintptr_t alignment, uintptr_t& pad) {
+    uintptr_t data = uintptr_t(dataOf(b));
+    pad = roundUp(data, alignment) - data;
+    return pad == 0 || (b->prevSize != 0 && uintptr_t(s) >= need + pad);
+}
+
+// Best fit in list order; ties keep the block met first. `list` is the free list (followed by
+// `next`) or a bin (by `binNext`).
+HEAP_CORE SHeapBlock* findBest(SHeapBlock* list, SHeapBlock* SFreeLinks::*next, uint32_t need, uintptr_t alignment,
+                               uintptr_t& bestPad) {
     SHeapBlock* best = nullptr;
     uint32_t bestSize = 0x7FFFFFFF;
-    for (SHeapBlock* b = heap->freeList; b; b = linksOf(b)->next) {
+    for (SHeapBlock* b = list; b; b = linksOf(b)->*next) {
         uint32_t s = sizeOf(b);
-        if (need > s || s >= bestSize) {
+        uintptr_t pad;
+        if (need > s || s >= bestSize || !serves(b, s, need, alignment, pad)) {
             continue;
         }
-        uintptr_t data = uintptr_t(dataOf(b));
-        uintptr_t pad = roundUp(data, alignment) - data;
-        // Padding goes to the preceding block, so the first block can only be taken unpadded.
-        if (pad == 0 || (b->prevSize != 0 && uintptr_t(s) >= need + pad)) {
-            best = b;
-            bestSize = s;
-            bestPad = pad;
-        }
+        best = b;
+        bestSize = s;
+        bestPad = pad;
     }
     return best;
+}
+
+// The block findBest would find on the whole list. Bins rise in size and each keeps list
+// order, so the first block that serves in the first exact bin that has one is it; a range bin
+// holds several sizes and is searched like the list.
+HEAP_CORE SHeapBlock* findIndexed(SHeap* heap, uint32_t need, uintptr_t alignment, uintptr_t& bestPad) {
+    const SHeapIndex& x = heap->index;
+    if (need <= kLargestExact) {
+        for (int k = nextExactBin(x, int((need + 7) / 32)); k >= 0; k = nextExactBin(x, k + 1)) {
+            uint32_t s = uint32_t(k) * 32 + 24;
+            for (SHeapBlock* b = x.exact[k]; b; b = linksOf(b)->binNext) {
+                if (serves(b, s, need, alignment, bestPad)) {
+                    return b;
+                }
+            }
+        }
+    }
+    for (int k = nextRangeBin(x, need <= kLargestExact ? 0 : rangeBinOf(need)); k >= 0; k = nextRangeBin(x, k + 1)) {
+        if (SHeapBlock* b = findBest(x.range[k], &SFreeLinks::binNext, need, alignment, bestPad)) {
+            return b;
+        }
+    }
+    return nullptr;
 }
 
 // Moves the block's start up by `pad` bytes, which the (used) preceding block absorbs.
@@ -160,7 +310,8 @@ HEAP_CORE void* allocCore(SHeap* heap, int size, int alignment) {
         need = kMinNeed;
     }
     uintptr_t pad = 0;
-    SHeapBlock* b = findBest(heap, need, align, pad);
+    SHeapBlock* b = heap->searchByWalk ? findBest(heap->freeList, &SFreeLinks::next, need, align, pad)
+                                       : findIndexed(heap, need, align, pad);
     if (!b) {
         return nullptr;
     }
@@ -202,24 +353,89 @@ HEAP_CORE uint32_t freeCore(SHeap* heap, void* p) {
         heap->overheadBytes -= kHeader;
         heap->freeBytes += kHeader;
     }
-    pushFree(heap, b);
 
     // A free preceding block has no in-use bit, so its size word equals our preceding-size word.
-    if (b->prevSize != 0) {
+    // It absorbs this block and keeps its place in the free list; this block, pushed and taken
+    // off again at once, would leave the list as it was, so it is not pushed at all.
+    if (b->prevSize != 0 && preceding(b)->sizeWord == b->prevSize) {
         SHeapBlock* before = preceding(b);
-        if (before->sizeWord == b->prevSize) {
-            unlinkFree(heap, b);
-            before->sizeWord += size + kHeader;
-            following(before)->prevSize = before->sizeWord;
-            heap->overheadBytes -= kHeader;
-            heap->freeBytes += kHeader;
-        }
+        binUnlink(heap->index, before);
+        before->sizeWord += size + kHeader;
+        following(before)->prevSize = before->sizeWord;
+        binRelink(heap->index, before);
+        heap->overheadBytes -= kHeader;
+        heap->freeBytes += kHeader;
+    } else {
+        pushFree(heap, b);
     }
     return size;
 }
 
 HEAP_CORE uint32_t blockDataSize(const void* p) {
     return sizeOf(headerOf(p));
+}
+
+// What is wrong with the blocks of bin `k` (exact or range), or null. They are counted into
+// `binned`. (No lambdas here: they would not share the exemption from the sanitizer's checks.)
+HEAP_CORE const char* checkBin(const SHeap* heap, bool exact, int k, uintptr_t first, uintptr_t end, int freeBlocks,
+                               int& binned) {
+    SHeapBlock* prev = nullptr;
+    for (SHeapBlock* b = exact ? heap->index.exact[k] : heap->index.range[k]; b; b = linksOf(b)->binNext) {
+        if (++binned > freeBlocks || uintptr_t(b) < first || uintptr_t(b) >= end ||
+            (uintptr_t(b) + kHeader) % kMinAlign != 0) {
+            return "index runs outside the free blocks";
+        }
+        const SFreeLinks* l = linksOf(b);
+        uint32_t s = sizeOf(b);
+        bool belongs = exact ? s <= kLargestExact && exactBinOf(s) == k : s > kLargestExact && rangeBinOf(s) == k;
+        if (inUse(b) || b->sizeWord == 0 || !belongs) {
+            return "index holds a block in the wrong bin or one that is not free";
+        }
+        if (l->binPrev != prev || (prev && l->stamp >= linksOf(prev)->stamp)) {
+            return "index bin out of list order or its back link does not match";
+        }
+        if (l->prev ? linksOf(l->prev)->next != b : heap->freeList != b) {
+            return "index holds a block that is not on the free list";
+        }
+        prev = b;
+    }
+    return nullptr;
+}
+
+// Every bin holds free blocks of its sizes that are on the free list, in list order, and its
+// bitmap bit says whether it has any; together the bins hold every free block.
+HEAP_CORE const char* checkIndex(const SHeap* heap, uintptr_t first, uintptr_t end, int freeBlocks) {
+    const SHeapIndex& x = heap->index;
+    int binned = 0;
+    uint64_t summary = 0;
+    for (int k = 0; k < kHeapExactBins + kHeapRangeBins; k += 64) {
+        bool exact = k < kHeapExactBins;
+        int first64 = exact ? k : k - kHeapExactBins;
+        SHeapBlock* const* heads = exact ? &x.exact[first64] : &x.range[first64];
+        uint64_t filled = 0;
+        for (int i = 0; i < 64; ++i) {
+            filled |= uint64_t(heads[i] != nullptr) << i;
+        }
+        if (filled != (exact ? x.exactMap[first64 >> 6] : x.rangeMap[first64 >> 6])) {
+            return "index bitmap does not match its bins";
+        }
+        if (exact) {
+            summary |= uint64_t(filled != 0) << (first64 >> 6);
+        }
+        for (uint64_t bits = filled; bits; bits &= bits - 1) {
+            int bin = first64 + __builtin_ctzll(bits);
+            if (const char* why = checkBin(heap, exact, bin, first, end, freeBlocks, binned)) {
+                return why;
+            }
+        }
+    }
+    if (summary != x.exactSummary) {
+        return "index summary does not match its bitmap";
+    }
+    if (binned != freeBlocks) {
+        return "index does not hold every free block";
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -248,12 +464,10 @@ HEAP_CORE int initHeap(SHeap* heap, int size, void* memory) {
     SHeapBlock* endMarker = (SHeapBlock*)(limit - kHeader);
     first->sizeWord = uint32_t(limit - firstData - kHeader);
     first->prevSize = 0;
-    linksOf(first)->prev = nullptr;
-    linksOf(first)->next = nullptr;
     endMarker->sizeWord = 0;
     endMarker->prevSize = first->sizeWord;
     heap->firstBlock = first;
-    heap->freeList = first;
+    pushFree(heap, first);
     heap->freeBytes = int32_t(first->sizeWord);
     heap->overheadBytes = 2 * kHeader;
     HEAP_POISON(first, limit - uintptr_t(first));
@@ -445,11 +659,20 @@ HEAP_CORE bool heapValidate(const SHeap* heap, const char** problem) {
         if (linksOf(f)->prev != prev) {
             return fail("free list back link does not match");
         }
+        if (prev && linksOf(f)->stamp >= linksOf(prev)->stamp) {
+            return fail("free list stamps do not fall from the head");
+        }
         listedBytes += sizeOf(f);
         prev = f;
     }
     if (listed != freeBlocks || listedBytes != free) {
         return fail("free list does not hold every free block");
+    }
+    if (prev && linksOf(heap->freeList)->stamp >= heap->index.nextStamp) {
+        return fail("free list stamp at or past the next stamp");
+    }
+    if (const char* why = checkIndex(heap, uintptr_t(first), end, freeBlocks)) {
+        return fail(why);
     }
     return true;
 }

@@ -2,7 +2,8 @@
 // by two instances of one boundary-tag allocator: gOurHeap over the MEM1 bank and gOurMem2Heap
 // over MEM2. Blocks are an 8-byte header (size word with bit 31 set while in use, then the
 // preceding block's size) followed by data that starts on a 32-byte boundary; one unordered,
-// doubly linked free list is searched best-fit; free neighbours merge on both sides.
+// doubly linked free list is searched best-fit (through an index kept beside it); free
+// neighbours merge on both sides.
 //
 // The heap layer never stops for lack of memory: allocators return null and callers decide.
 // Global new is the exception C++ demands: it stops with "out of memory" instead of returning
@@ -19,6 +20,24 @@ struct SHeapBlock {
     uint32_t prevSize; // data bytes of the physically preceding block; 0 for the first block
 };
 
+// The search index beside the free list. It finds the very block a best-fit walk of the list
+// would (the smallest that serves; of equal sizes the one nearest the list head) without the
+// walk: free blocks under 64 KB sit in bins of one exact size, each bin in free-list order;
+// larger ones in bins of a size range, searched whole. Bitmaps mark the non-empty bins. The
+// heads live here; each free block carries its bin links and its place in the list (a stamp
+// that grows with every push on the list) in its own data behind the free-list links, so the
+// index takes no memory from the heap and moves no block.
+constexpr int kHeapExactBins = 2048; // data sizes 56 .. 65,528, one bin per 32 bytes
+constexpr int kHeapRangeBins = 128;  // 8 ranges per power of two from 64 KB
+struct SHeapIndex {
+    uint64_t nextStamp;
+    uint64_t exactSummary; // bit w: exactMap[w] is not zero
+    uint64_t exactMap[kHeapExactBins / 64];
+    uint64_t rangeMap[kHeapRangeBins / 64];
+    SHeapBlock* exact[kHeapExactBins];
+    SHeapBlock* range[kHeapRangeBins];
+};
+
 struct SHeap {
     int32_t usedBytes;     // data bytes of used blocks, alignment padding they received included
     int32_t freeBytes;     // data bytes of free blocks
@@ -28,6 +47,10 @@ struct SHeap {
     int32_t peakUsedBlocks;
     SHeapBlock* firstBlock; // start of the walk over all blocks
     SHeapBlock* freeList;   // first free block, or null
+    // Non-zero: allocations find their block by walking the free list instead of asking the
+    // index (the index is kept all the same). The reference the index is checked against.
+    int32_t searchByWalk;
+    SHeapIndex index;
 };
 
 extern SHeap gOurHeap;     // MEM1
@@ -53,10 +76,11 @@ void dumpHeapStats(SHeap* heap, int flags, COutStream* out);
 // (Defined with the streams, in engine/files/stream/stream.cpp: the heaps sit below them.)
 void writeHeapStatsLine(COutStream& out, const char* line);
 
-// Walks every block and the free list and checks every invariant: sizes and statistics add up
-// to the span, no two free blocks are neighbours, the free list holds exactly the free blocks
-// with consistent links, alignment and the preceding-size words. False with a short description
-// of the first fault found.
+// Walks every block, the free list and the index and checks every invariant: sizes and
+// statistics add up to the span, no two free blocks are neighbours, the free list holds exactly
+// the free blocks with consistent links, alignment and the preceding-size words, and the index
+// holds every free block once, in its bin and in list order, with its bitmaps matching. False
+// with a short description of the first fault found.
 bool heapValidate(const SHeap* heap, const char** problem = nullptr);
 
 // ---- Global entry points (lock, build the heaps on first use) -----------------------------

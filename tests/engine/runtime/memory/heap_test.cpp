@@ -8,16 +8,19 @@
 #include "platform/os/os_alloc.h"
 #include "tests/support/report_capture.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <new>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,17 +148,51 @@ TEST_F(HeapTest, BestFitTakesTheSmallestBlockThatServes) {
     expectValid();
 }
 
+// Both kinds of bin: one block size each.
 TEST_F(HeapTest, EqualBestSizesTakeTheOneNearestTheListHead) {
-    build(8192);
-    void* a = alloc(88);
-    alloc(32);
-    void* b = alloc(88);
-    alloc(32);
-    alloc(mHeap.freeBytes);
-    heapFree(&mHeap, a);
-    heapFree(&mHeap, b); // freed last: at the head
-    EXPECT_EQ(alloc(80), b);
-    EXPECT_EQ(alloc(80), a);
+    for (int size : {88, 100024}) {
+        SCOPED_TRACE(size);
+        build(512 * 1024);
+        void* a = alloc(size);
+        alloc(32);
+        void* b = alloc(size);
+        alloc(32);
+        alloc(mHeap.freeBytes);
+        heapFree(&mHeap, a);
+        heapFree(&mHeap, b); // freed last: at the head
+        EXPECT_EQ(alloc(size - 8), b);
+        EXPECT_EQ(alloc(size - 8), a);
+        ourFree(mBuffer);
+        mBuffer = nullptr;
+    }
+}
+
+// A free block that grows where it stands in the free list (its following block is freed)
+// keeps its list place among the blocks of its new size: a tie goes to the one nearer the head.
+TEST_F(HeapTest, ABlockThatGrowsInPlaceKeepsItsListPlaceForTies) {
+    for (int size : {152, 100024}) {
+        SCOPED_TRACE(size);
+        build(512 * 1024);
+        void* older = alloc(size);
+        alloc(32);
+        void* grower = alloc(88);
+        void* follower = alloc(size - 88 - 8); // grower + follower + header = size
+        alloc(32);
+        void* newer = alloc(size);
+        alloc(32);
+        alloc(mHeap.freeBytes);
+        heapFree(&mHeap, older);
+        heapFree(&mHeap, grower);
+        heapFree(&mHeap, newer);
+        heapFree(&mHeap, follower); // the list: newer, grower (now `size` bytes), older
+        expectValid();
+        EXPECT_EQ(alloc(size - 8), newer);
+        EXPECT_EQ(alloc(size - 8), grower);
+        EXPECT_EQ(alloc(size - 8), older);
+        expectValid();
+        ourFree(mBuffer);
+        mBuffer = nullptr;
+    }
 }
 
 TEST_F(HeapTest, SmallAlignmentsActAs32AndLargeOnesPadThePrecedingBlock) {
@@ -390,6 +427,165 @@ TEST_F(HeapTest, RandomSequencesKeepEveryInvariant) {
         EXPECT_GT(mHeap.peakUsedBlocks, 20);
         ourFree(mBuffer);
         mBuffer = nullptr;
+    }
+}
+
+// ---- The search index against the walk of the free list ------------------------------------
+
+// The free list in list order, as offsets from the first block and sizes. The links lie in the
+// free blocks' data, which the sanitizer keeps poisoned, so this reader is not instrumented.
+__attribute__((no_sanitize_address)) std::vector<std::pair<uintptr_t, uint32_t>> freeListOf(const SHeap& heap) {
+    std::vector<std::pair<uintptr_t, uint32_t>> list;
+    for (const SHeapBlock* b = heap.freeList; b; b = reinterpret_cast<SHeapBlock* const*>(b + 1)[1]) {
+        uint32_t sizeWord = b->sizeWord; // read here: the pair's constructor is instrumented
+        list.emplace_back(addressOf(b) - addressOf(heap.firstBlock), sizeWord);
+        if (list.size() > 100000) {
+            break; // a cycle: the comparison fails on it
+        }
+    }
+    return list;
+}
+
+std::string summaryOf(SHeap& heap) {
+    CReportCapture capture;
+    dumpHeapStats(&heap, 1, nullptr);
+    return capture.text();
+}
+
+// A heap over its own buffer at a 16 KB boundary plus `offset`, so that two of them pad alike
+// for every alignment up to 8 KB.
+struct SOwnHeap {
+    SOwnHeap(int bytes, int offset, bool byWalk) {
+        buffer = static_cast<char*>(ourMemAlign(16384, bytes + offset));
+        EXPECT_NE(buffer, nullptr);
+        EXPECT_EQ(initHeap(&heap, bytes, buffer + offset), 1);
+        heap.searchByWalk = byWalk;
+    }
+    ~SOwnHeap() { ourFree(buffer); }
+    uintptr_t offsetOf(const void* p) const { return p ? addressOf(p) - addressOf(heap.firstBlock) : ~uintptr_t(0); }
+
+    char* buffer = nullptr;
+    SHeap heap{};
+};
+
+// Long random workloads replayed on two heaps, one searching through the index and one walking
+// the free list: every address returned, the statistics, the free list's order and the summary
+// are the same at every step, and both heaps stay valid. Sizes run to 300 KB (past the exact
+// bins), alignments to 8 KB, a few sizes recur so that ties are common, and the heap fills up so
+// that requests fail.
+TEST(HeapIndexTest, ReplaysFindTheBlocksTheWalkFinds) {
+    struct SCase {
+        unsigned seed;
+        int offset;
+        int bytes;
+    };
+    const SCase cases[] = {{1, 0, 3 << 20}, {2, 72, 3 << 20}, {3, 8, 1 << 20}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.seed);
+        auto indexed = std::make_unique<SOwnHeap>(c.bytes, c.offset, false);
+        auto walked = std::make_unique<SOwnHeap>(c.bytes, c.offset, true);
+        ASSERT_EQ(addressOf(indexed->heap.firstBlock) % 16384, addressOf(walked->heap.firstBlock) % 16384);
+        std::mt19937 random(c.seed);
+        const int recurring[] = {1, 40, 56, 64, 100, 152, 500, 1000, 4000, 65500, 65536, 70000, 100000, 200000};
+        std::vector<std::pair<void*, void*>> live; // the same block in each heap
+        int failed = 0, aligned = 0, large = 0;
+        for (int step = 0; step < 20000; ++step) {
+            int op = int(random() % 20);
+            int pick = int(random() % 20);
+            int size = pick < 8    ? recurring[random() % std::size(recurring)]
+                       : pick < 14 ? 1 + int(random() % 4096)
+                       : pick < 18 ? 1 + int(random() % 80000)
+                                   : 1 + int(random() % 300000);
+            int alignment = random() % 3 == 0 ? 1 << (random() % 14) : 8; // 1 .. 8 KB
+            void* a = nullptr;
+            void* b = nullptr;
+            if (op < 11 || live.empty()) {
+                a = heapAllocAligned(&indexed->heap, size, alignment);
+                b = heapAllocAligned(&walked->heap, size, alignment);
+                if (a && b) {
+                    live.emplace_back(a, b);
+                }
+                failed += a == nullptr;
+                aligned += alignment > 32;
+                large += size > 65528;
+            } else {
+                size_t k = random() % live.size();
+                if (op < 14) {
+                    a = heapRealloc(&indexed->heap, live[k].first, size);
+                    b = heapRealloc(&walked->heap, live[k].second, size);
+                    if (a && b) {
+                        live[k] = {a, b};
+                    }
+                    failed += a == nullptr;
+                } else {
+                    heapFree(&indexed->heap, live[k].first);
+                    heapFree(&walked->heap, live[k].second);
+                    live[k] = live.back();
+                    live.pop_back();
+                }
+            }
+            ASSERT_EQ(indexed->offsetOf(a), walked->offsetOf(b)) << "step " << step;
+            ASSERT_EQ(std::memcmp(&indexed->heap, &walked->heap, offsetof(SHeap, firstBlock)), 0) << "step " << step;
+            ASSERT_EQ(freeListOf(indexed->heap), freeListOf(walked->heap)) << "step " << step;
+            const char* problem = "";
+            ASSERT_TRUE(heapValidate(&indexed->heap, &problem)) << "step " << step << ": " << problem;
+            ASSERT_TRUE(heapValidate(&walked->heap, &problem)) << "step " << step << ": " << problem;
+            if (step % 500 == 0) {
+                ASSERT_EQ(summaryOf(indexed->heap), summaryOf(walked->heap));
+            }
+        }
+        // The workload reached what it is for.
+        EXPECT_GT(failed, 100);
+        EXPECT_GT(aligned, 1000);
+        EXPECT_GT(large, 500);
+        EXPECT_GT(indexed->heap.peakUsedBlocks, 100);
+    }
+}
+
+// The validator reads the index as closely as the blocks: each damage to it is reported, and
+// undoing it makes the heap valid again.
+TEST_F(HeapTest, ValidatorReportsADamagedIndex) {
+    build(8192);
+    void* a = alloc(88);
+    alloc(32);
+    void* b = alloc(88);
+    alloc(32);
+    heapFree(&mHeap, a);
+    heapFree(&mHeap, b); // bin of 88 bytes: b, a; the rest in a larger bin
+    expectValid();
+    SHeapIndex& x = mHeap.index;
+    constexpr int bin88 = (88 - 24) / 32;
+    constexpr int bin120 = (120 - 24) / 32;
+    struct SDamage {
+        const char* name;
+        void (*apply)(SHeapIndex&);
+        const char* problem;
+    };
+    const SDamage damages[] = {
+        {"bit of a full bin cleared", [](SHeapIndex& i) { i.exactMap[0] &= ~(uint64_t(1) << bin88); },
+         "index bitmap does not match its bins"},
+        {"bit of an empty bin set", [](SHeapIndex& i) { i.exactMap[0] |= uint64_t(1) << bin120; },
+         "index bitmap does not match its bins"},
+        {"summary bit cleared", [](SHeapIndex& i) { i.exactSummary = 0; }, "index summary does not match its bitmap"},
+        {"block moved to the wrong bin",
+         [](SHeapIndex& i) {
+             std::swap(i.exact[bin88], i.exact[bin120]);
+             i.exactMap[0] ^= (uint64_t(1) << bin88) | (uint64_t(1) << bin120);
+         },
+         "index holds a block in the wrong bin or one that is not free"},
+        {"bin emptied", [](SHeapIndex& i) { i.exact[bin88] = nullptr; }, "index bitmap does not match its bins"},
+        {"stamps no longer in list order", [](SHeapIndex& i) { i.nextStamp = 0; },
+         "free list stamp at or past the next stamp"},
+    };
+    for (const SDamage& d : damages) {
+        SCOPED_TRACE(d.name);
+        SHeapIndex kept = x;
+        d.apply(x);
+        const char* problem = "";
+        EXPECT_FALSE(heapValidate(&mHeap, &problem));
+        EXPECT_STREQ(problem, d.problem);
+        x = kept;
+        expectValid();
     }
 }
 

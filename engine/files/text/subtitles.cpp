@@ -71,6 +71,14 @@ bool CSubtitleSet::loadBinary(CInStream& in, const char* setName, String& err) {
         ok = subtitle.dbTag.readBinary(in, -4) && readWord(in, &start) && readWord(in, &end);
         subtitle.start = int32_t(start);
         subtitle.end = int32_t(end);
+        // A line lies on the cinematic's frames, counted from 0, and ends no earlier than it
+        // starts: its duration is then a frame count an int holds.
+        if (ok && (subtitle.start < 0 || subtitle.end < subtitle.start)) {
+            clear();
+            err.printf("CSubtitleSet::loadBinary - %s subtitle %u runs from frame %d to frame %d", setName, unsigned(i),
+                       int(int32_t(start)), int(int32_t(end)));
+            return false;
+        }
     }
     if (!ok) {
         clear();
@@ -266,7 +274,7 @@ const char* CSubtitleSetInstance::getCurrentDbTag(float* duration) const {
     }
     const CSubtitleSet::SSubtitle& s = set->subtitles[current];
     if (duration) {
-        *duration = float(s.end - s.start) / kSubtitleFramesPerSecond;
+        *duration = float(int64_t(s.end) - s.start) / kSubtitleFramesPerSecond; // no wrap, whatever the set holds
     }
     return s.dbTag;
 }

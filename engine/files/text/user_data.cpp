@@ -23,16 +23,6 @@ constexpr int kMaxItems = int(0x7fffffff / sizeof(CUserDataItem));
 // the block holds costs no more memory than the block itself.
 constexpr int kFirstItems = 16;
 
-// A little-endian word; false when the data ends (or fails) before its four bytes.
-bool readWord(CInStream& stream, uint32_t* out) {
-    unsigned char bytes[4];
-    if (stream.read(bytes, 4) != 4) {
-        return false;
-    }
-    *out = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-    return true;
-}
-
 [[noreturn]] void blockEndsEarly(int read, uint32_t count) {
     GTFO("CUserDataList - the block ends in item %d of its %u", read + 1, count);
 }
@@ -116,11 +106,11 @@ void CUserDataList::n(int count) {
 void CUserDataList::loadBinary(CInStream& stream) {
     empty();
     uint32_t version = 0;
-    if (!readWord(stream, &version) || version != kUserDataVersion) {
+    if (!readLittleEndianWord(stream, &version) || version != kUserDataVersion) {
         GTFO("CUserDataList - Bad file version");
     }
     uint32_t count = 0;
-    if (!readWord(stream, &count)) {
+    if (!readLittleEndianWord(stream, &count)) {
         GTFO("CUserDataList - the block ends before its item count");
     }
     if (count > uint32_t(kMaxItems)) {
@@ -132,7 +122,7 @@ void CUserDataList::loadBinary(CInStream& stream) {
         }
         CUserDataItem& item = mItems[i];
         uint32_t type = 0;
-        if (!readWord(stream, &item.mKey) || !readWord(stream, &type)) {
+        if (!readLittleEndianWord(stream, &item.mKey) || !readLittleEndianWord(stream, &type)) {
             blockEndsEarly(i, count);
         }
         item.mType = int(type);
@@ -140,7 +130,7 @@ void CUserDataList::loadBinary(CInStream& stream) {
         case eUserDataInt:
         case eUserDataFloat: {
             uint32_t word = 0;
-            if (!readWord(stream, &word)) {
+            if (!readLittleEndianWord(stream, &word)) {
                 blockEndsEarly(i, count);
             }
             std::memcpy(&item.mInt, &word, 4);

@@ -2,13 +2,10 @@
 #include "engine/runtime/program_entry.h"
 #include "platform/settings/settings.h"
 
-#include <cstdio>
-
 int main(int argc, char** argv) {
     char error[512];
     if (!PlatformParseSettings(argc, argv, error, sizeof(error))) {
-        std::fprintf(stderr, "%s: %s\nRun with --help for the list of settings.\n", argv[0], error);
-        return 2;
+        PlatformExitWithSettingsError(error);
     }
     if (PlatformGetSetting("help")) {
         PlatformPrintSettingsHelp();

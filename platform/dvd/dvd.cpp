@@ -2,6 +2,7 @@
 // the worker thread that plays the drive.
 #include "platform/dvd/dvd.h"
 
+#include "platform/os/os.h"
 #include "platform/settings/settings.h"
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -22,9 +24,13 @@ namespace {
 struct SDiscFile {
     std::string hostPath;
     uint32_t length;
+    dev_t device; // the file the scan found: a read opens nothing else
+    ino_t inode;
 };
 
 constexpr int kPriorities = 4;
+// A disc file's length rounded up to 32 bytes must fit a signed 32-bit read range.
+constexpr uintmax_t kMaxDiscFileLength = 0x7fffffe0u;
 
 class CDrive {
   public:
@@ -101,6 +107,38 @@ std::string discKey(const char* path) {
     return start == std::string::npos ? std::string() : key.substr(start);
 }
 
+// Collects the disc's files: the regular files found below the directory by walking its
+// own entries. A symbolic link, to a file or to a directory, is no part of the disc, wherever
+// it points: a link resolved to a place inside would name one file twice, and one pointing out
+// would let a disc path reach the host. Names are the walk's own, taken apart lexically, so
+// no name can hold a "..". Files whose length does not fit the drive's signed 32-bit read
+// range are left off and named once per scan.
+void scanDisc(const char* root, std::vector<std::pair<std::string, SDiscFile>>& found) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!root || !fs::is_directory(root, ec)) {
+        return;
+    }
+    fs::path rootPath(root);
+    for (auto it = fs::recursive_directory_iterator(rootPath, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        // The entry itself, not what a link names: links, directories (walked into, never
+        // through a link) and devices have no entry.
+        struct stat info;
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            continue;
+        }
+        uintmax_t size = uintmax_t(info.st_size);
+        std::string rel = it->path().lexically_relative(rootPath).generic_string();
+        if (size > kMaxDiscFileLength) {
+            OSReport("DVD: %s is %llu bytes, more than the drive can read; it is left off the disc\n", rel.c_str(),
+                     (unsigned long long)size);
+            continue;
+        }
+        found.push_back({rel, SDiscFile{it->path().string(), uint32_t(size), info.st_dev, info.st_ino}});
+    }
+}
+
 void CDrive::init() {
     std::unique_lock<std::mutex> lock(mMutex);
     // Leftovers of an earlier run are dropped; a transfer under way is let finish.
@@ -121,24 +159,8 @@ void CDrive::init() {
     mCompleted = 0;
 
     const char* root = PlatformGetSetting("disc");
-    std::error_code ec;
     std::vector<std::pair<std::string, SDiscFile>> found;
-    if (root && std::filesystem::is_directory(root, ec)) {
-        std::filesystem::path rootPath(root);
-        for (auto it = std::filesystem::recursive_directory_iterator(rootPath, ec);
-             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (!it->is_regular_file(ec)) {
-                continue;
-            }
-            uintmax_t size = it->file_size(ec);
-            if (ec || size > 0x7fffffe0u) {
-                ec.clear();
-                continue; // a disc file's length must fit a signed 32-bit read range
-            }
-            std::string rel = std::filesystem::relative(it->path(), rootPath, ec).generic_string();
-            found.push_back({rel, SDiscFile{it->path().string(), uint32_t(size)}});
-        }
-    }
+    scanDisc(root, found);
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& f : found) {
         std::string key = discKey(f.first.c_str());
@@ -315,8 +337,14 @@ long CDrive::transfer(const DVDCommandBlock& cb) {
     auto* dst = static_cast<unsigned char*>(cb.addr);
     int64_t inFile = std::min<int64_t>(cb.length, std::max<int64_t>(0, int64_t(file.length) - cb.offset));
     if (inFile > 0) {
-        int fd = ::open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+        // A file swapped for a link or another file since the scan is not the disc's.
+        int fd = ::open(file.hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         if (fd < 0) {
+            return DVD_RESULT_FATAL_ERROR;
+        }
+        struct stat info;
+        if (::fstat(fd, &info) != 0 || info.st_dev != file.device || info.st_ino != file.inode) {
+            ::close(fd);
             return DVD_RESULT_FATAL_ERROR;
         }
         int64_t done = 0;

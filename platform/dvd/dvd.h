@@ -2,10 +2,14 @@
 //
 // The disc: the directory named by the setting "disc" (default "data/sample_disc"). DVDInit
 // scans it once and gives every regular file below it an entry number (1, 2, ... in the
-// order of the files' paths, compared byte by byte); directories have none. Disc paths are
-// relative to that directory, with '/' (a '\\' is read as '/', a leading '/' is ignored) and
-// compared without regard to ASCII case. Only files found by the scan can be opened, so no
-// path can reach outside the directory.
+// order of the files' paths, compared byte by byte); directories have none. Symbolic links
+// are no part of the disc, whether they name a file or a directory, inside or outside: they
+// are never followed and have no entry. A file longer than 0x7fffffe0 bytes (beyond the
+// drive's signed 32-bit read range) is left off, and the scan says so once with its name on
+// the report output. Disc paths are relative to that directory, with '/' (a '\\' is read as
+// '/', a leading '/' is ignored) and compared without regard to ASCII case; "." and ".." are
+// not resolved. Only files found by the scan can be opened, so no path can reach outside the
+// directory; a read opens the very file the scan found (one replaced since then fails).
 //
 // Reads: DVDReadAsyncPrio queues a command on its file record; one worker thread takes the
 // commands in priority order (0 first, 3 last; first come first served within a priority),

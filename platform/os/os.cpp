@@ -29,6 +29,11 @@ SBank ourMem2 = {kMem2Base, 0, 0};
 bool ourBanksMapped = false;
 
 void mapBank(SBank& bank, const char* setting, const char* name) {
+    // Mapped before the entry point checks the command line, so the setting is checked here.
+    char error[512];
+    if (!PlatformCheckSetting(setting, error, sizeof(error))) {
+        PlatformExitWithSettingsError(error);
+    }
     bool ok = true;
     long long size = PlatformGetSettingInt(setting, 0, &ok);
     if (!ok || size <= 0 || (unsigned long long)size > kBankMaxSize) {
@@ -193,6 +198,10 @@ void writeReport(const char* text) {
         ourLogOpened = true;
         if (const char* path = PlatformGetSetting("log")) {
             ourLogFile = std::fopen(path, "w");
+            if (!ourLogFile) {
+                // Said once; the run goes on without its copy.
+                std::fprintf(stderr, "cannot write the log file '%s' (%s)\n", path, std::strerror(errno));
+            }
         }
     }
     if (ourReportHook) {

@@ -5,8 +5,8 @@
 
 namespace {
 
-// The settings table supplies the console default, so the fallback is only reached when the
-// table row is missing.
+// The settings table supplies the console default and the range, so the fallback is only
+// reached when an override is out of range.
 uint8_t settingByte(const char* name, long long fallback) {
     return uint8_t(PlatformGetSettingInt(name, fallback) & 0xFF);
 }

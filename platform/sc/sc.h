@@ -21,7 +21,9 @@ enum {
 enum { SC_SOUND_MODE_MONO = 0, SC_SOUND_MODE_STEREO = 1, SC_SOUND_MODE_SURROUND = 2 };
 enum { SC_ASPECT_RATIO_4x3 = 0, SC_ASPECT_RATIO_16x9 = 1 };
 
-// Each is the setting's low 8 bits, as the console stores one byte per setting.
+// Each is one byte, as the console stores it. The command line only admits values in the
+// setting's range (language 0 to 9, sound mode 0 to 2, progressive and aspect 0 or 1); a value
+// outside it, which only a test's override can set, reads as the console default.
 uint8_t SCGetLanguage();
 uint8_t SCGetSoundMode();
 uint8_t SCGetProgressiveMode(); // 1 when progressive scan is enabled

@@ -1,29 +1,46 @@
 // Command-line settings of the host program, parsed without allocating (see settings.h).
 #include "platform/settings/settings.h"
 
+#include "platform/os/os.h"
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
+const char* const kTimeChoices[] = {"real", "virtual", nullptr};
+
+// The retrace counter is 32 bits wide: a larger frame count would never be reached.
+constexpr unsigned long long kMaxFrames = 0xffffffffull;
+
 const SPlatformSetting kSettings[] = {
-    {"help", nullptr, "print the settings and exit"},
-    {"mem1", "134217728", "bytes of the MEM1 arena (mapped at 0x20000000, at most 256 MB)"},
-    {"mem2", "201326592", "bytes of the MEM2 arena (mapped at 0x30000000, at most 256 MB)"},
-    {"time", "real", "clock: real (monotonic) or virtual (one frame per retrace)"},
-    {"log", nullptr, "file that receives a copy of the report output"},
-    {"disc", "data/sample_disc", "directory that plays the game disc"},
-    {"nand", "build/nand", "directory that plays the save memory"},
-    {"frames", nullptr, "frames to run before the power button is raised (default: until reset or power)"},
-    {"input", nullptr, "scripted input file of frame-stamped buttons, pointer positions and shakes"},
-    {"frame-images", nullptr, "directory for frame images (PNG)"},
-    {"frame-every", "60", "write every Nth frame as an image"},
-    {"language", "1", "console language setting (0 Japanese, 1 English, 2 German, ...)"},
-    {"sound-mode", "1", "console sound mode (0 mono, 1 stereo, 2 surround)"},
-    {"progressive", "0", "console progressive-scan setting (0 or 1)"},
-    {"aspect", "0", "console aspect ratio (0 4:3, 1 16:9)"},
-    {"audio-out", nullptr, "WAV file that receives the mixed audio"},
+    {"help", nullptr, "print the settings and exit", ePlatformSettingFlag, 0, 0, nullptr},
+    {"mem1", "134217728", "bytes of the MEM1 arena (mapped at 0x20000000, at most 256 MB)", ePlatformSettingNumber, 1,
+     kBankMaxSize, nullptr},
+    {"mem2", "201326592", "bytes of the MEM2 arena (mapped at 0x30000000, at most 256 MB)", ePlatformSettingNumber, 1,
+     kBankMaxSize, nullptr},
+    {"time", "real", "clock: real (monotonic) or virtual (one frame per retrace)", ePlatformSettingChoice, 0, 0,
+     kTimeChoices},
+    {"log", nullptr, "file that receives a copy of the report output", ePlatformSettingOutputFile, 0, 0, nullptr},
+    {"disc", "data/sample_disc", "directory that plays the game disc", ePlatformSettingDirectory, 0, 0, nullptr},
+    {"nand", "build/nand", "directory that plays the save memory", ePlatformSettingOutputDir, 0, 0, nullptr},
+    {"frames", nullptr, "frames to run before the power button is raised (default: until reset or power)",
+     ePlatformSettingNumber, 0, kMaxFrames, nullptr},
+    {"input", nullptr, "scripted input file of frame-stamped buttons, pointer positions and shakes",
+     ePlatformSettingInputFile, 0, 0, nullptr},
+    {"frame-images", nullptr, "directory for frame images (PNG)", ePlatformSettingOutputDir, 0, 0, nullptr},
+    {"frame-every", "60", "write every Nth frame as an image", ePlatformSettingNumber, 1, 0x7fffffff, nullptr},
+    {"language", "1", "console language setting (0 Japanese, 1 English, 2 German, ...)", ePlatformSettingNumber, 0, 9,
+     nullptr},
+    {"sound-mode", "1", "console sound mode (0 mono, 1 stereo, 2 surround)", ePlatformSettingNumber, 0, 2, nullptr},
+    {"progressive", "0", "console progressive-scan setting (0 or 1)", ePlatformSettingNumber, 0, 1, nullptr},
+    {"aspect", "0", "console aspect ratio (0 4:3, 1 16:9)", ePlatformSettingNumber, 0, 1, nullptr},
+    {"audio-out", nullptr, "WAV file that receives the mixed audio", ePlatformSettingOutputFile, 0, 0, nullptr},
 };
 constexpr int kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
 
@@ -43,6 +60,113 @@ int findSetting(const char* name, size_t length) {
     return -1;
 }
 
+// A whole number as the table allows it: digits first (no space, no sign), base by prefix as
+// in C, no trailing text, and no value the 64-bit reader had to saturate.
+bool readNumber(const char* text, unsigned long long* out) {
+    if (!(*text >= '0' && *text <= '9')) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    unsigned long long v = std::strtoull(text, &end, 0);
+    if (errno == ERANGE || *end != 0) {
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+// A file that opens for writing without being changed: an existing one (not a directory,
+// opened for appending and closed again), or a new name in a directory that lets files in.
+bool writableFile(const char* path) {
+    struct stat info;
+    if (stat(path, &info) == 0) {
+        if (S_ISDIR(info.st_mode)) {
+            return false;
+        }
+        int fd = open(path, O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        close(fd);
+        return true;
+    }
+    if (errno != ENOENT) {
+        return false;
+    }
+    char parent[4096];
+    int n = std::snprintf(parent, sizeof(parent), "%s", path);
+    if (n < 0 || n >= int(sizeof(parent))) {
+        return false;
+    }
+    char* slash = std::strrchr(parent, '/');
+    if (!slash) {
+        std::strcpy(parent, ".");
+    } else if (slash == parent) {
+        parent[1] = 0; // the root directory
+    } else {
+        *slash = 0;
+    }
+    return stat(parent, &info) == 0 && S_ISDIR(info.st_mode) && access(parent, W_OK | X_OK) == 0;
+}
+
+bool checkValue(const SPlatformSetting& row, const char* value, char* error, int errorSize) {
+    struct stat info;
+    switch (row.form) {
+    case ePlatformSettingFlag:
+        if (value) {
+            std::snprintf(error, errorSize, "setting --%s takes no value, not '%s'", row.name, value);
+            return false;
+        }
+        return true;
+    case ePlatformSettingNumber: {
+        unsigned long long v = 0;
+        if (!readNumber(value, &v) || v < row.min || v > row.max) {
+            std::snprintf(error, errorSize, "setting --%s needs a whole number from %llu to %llu, not '%s'", row.name,
+                          row.min, row.max, value);
+            return false;
+        }
+        return true;
+    }
+    case ePlatformSettingChoice: {
+        for (const char* const* c = row.choices; *c; ++c) {
+            if (std::strcmp(value, *c) == 0) {
+                return true;
+            }
+        }
+        // Two choices read as a sentence; the table has no setting with more.
+        std::snprintf(error, errorSize, "setting --%s is '%s' or '%s', not '%s'", row.name, row.choices[0],
+                      row.choices[1], value);
+        return false;
+    }
+    case ePlatformSettingDirectory:
+        if (*value == 0 || stat(value, &info) != 0 || !S_ISDIR(info.st_mode)) {
+            std::snprintf(error, errorSize, "setting --%s needs an existing directory, not '%s'", row.name, value);
+            return false;
+        }
+        return true;
+    case ePlatformSettingOutputDir:
+        if (*value == 0 || (stat(value, &info) == 0 && !S_ISDIR(info.st_mode))) {
+            std::snprintf(error, errorSize, "setting --%s needs a directory, not '%s'", row.name, value);
+            return false;
+        }
+        return true;
+    case ePlatformSettingInputFile:
+        if (*value == 0 || stat(value, &info) != 0 || !S_ISREG(info.st_mode) || access(value, R_OK) != 0) {
+            std::snprintf(error, errorSize, "setting --%s needs a file that can be read, not '%s'", row.name, value);
+            return false;
+        }
+        return true;
+    case ePlatformSettingOutputFile:
+        if (*value == 0 || !writableFile(value)) {
+            std::snprintf(error, errorSize, "setting --%s needs a file that can be written, not '%s'", row.name, value);
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
 // Reads one word; returns false with a message when it is not a known "--name[=value]".
 bool takeWord(const char* word, char* error, int errorSize) {
     if (std::strncmp(word, "--", 2) != 0) {
@@ -57,12 +181,12 @@ bool takeWord(const char* word, char* error, int errorSize) {
         std::snprintf(error, errorSize, "unknown setting '%s'", word);
         return false;
     }
-    if (!eq && index != 0) {
+    if (!eq && kSettings[index].form != ePlatformSettingFlag) {
         std::snprintf(error, errorSize, "setting '%s' needs a value (--%s=...)", word, kSettings[index].name);
         return false;
     }
     ourValues[index] = eq ? eq + 1 : "1";
-    return true;
+    return checkValue(kSettings[index], eq ? eq + 1 : nullptr, error, errorSize);
 }
 
 // Before main: the kernel's copy of the command line, errors ignored (main reports them).
@@ -94,30 +218,24 @@ bool PlatformParseSettings(int argc, const char* const* argv, char* error, int e
         if (!takeWord(argv[i], error, errorSize)) {
             return false;
         }
-        // Validate numbers now so that a bad value stops the run with status 2, not later.
-        const char* word = argv[i] + 2;
-        const char* eq = std::strchr(word, '=');
-        int index = findSetting(word, eq ? size_t(eq - word) : std::strlen(word));
-        const char* numeric[] = {"mem1",     "mem2",       "frames",      "frame-every",
-                                 "language", "sound-mode", "progressive", "aspect"};
-        for (const char* name : numeric) {
-            if (std::strcmp(kSettings[index].name, name) == 0) {
-                char* end = nullptr;
-                long long v = std::strtoll(ourValues[index], &end, 0);
-                if (*ourValues[index] == 0 || *end != 0 || v < 0) {
-                    std::snprintf(error, errorSize, "setting --%s needs a non-negative number, not '%s'", name,
-                                  ourValues[index]);
-                    return false;
-                }
-            }
-        }
-        if (std::strcmp(kSettings[index].name, "time") == 0 && std::strcmp(ourValues[index], "real") != 0 &&
-            std::strcmp(ourValues[index], "virtual") != 0) {
-            std::snprintf(error, errorSize, "setting --time is 'real' or 'virtual', not '%s'", ourValues[index]);
-            return false;
-        }
     }
     return true;
+}
+
+bool PlatformCheckSetting(const char* name, char* error, int errorSize) {
+    int index = findSetting(name, std::strlen(name));
+    const char* value = PlatformGetSetting(name);
+    if (index < 0 || !value || kSettings[index].form == ePlatformSettingFlag) {
+        return true;
+    }
+    return checkValue(kSettings[index], value, error, errorSize);
+}
+
+void PlatformExitWithSettingsError(const char* error) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\nRun with --help for the list of settings.\n", program_invocation_name, error);
+    std::fflush(stderr);
+    std::_Exit(2);
 }
 
 const char* PlatformGetSetting(const char* name) {
@@ -141,6 +259,19 @@ long long PlatformGetSettingInt(const char* name, long long fallback, bool* ok) 
     }
     if (!text) {
         return fallback;
+    }
+    int index = findSetting(name, std::strlen(name));
+    if (kSettings[index].form == ePlatformSettingNumber) {
+        char scratch[8];
+        if (!checkValue(kSettings[index], text, scratch, sizeof(scratch))) {
+            if (ok) {
+                *ok = false;
+            }
+            return fallback;
+        }
+        unsigned long long v = 0;
+        readNumber(text, &v);
+        return (long long)v; // the table's ranges all fit
     }
     char* end = nullptr;
     long long v = std::strtoll(text, &end, 0);

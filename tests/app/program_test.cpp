@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,8 +62,12 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, TenVirtualFramesEndThroughThePowerPath) {
     // An empty level table: a count of 0 and the trailing byte.
     std::ofstream(mDisc / "data" / "levelprops.dat", std::ios::binary).write("\0\0", 2);
-    SRun run = runGame("--frames=10 --time=virtual --disc=" + mDisc.string());
+    std::filesystem::path log = mDisc / "run.log";
+    SRun run = runGame("--frames=10 --time=virtual --disc=" + mDisc.string() + " --log=" + log.string());
     EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream logFile(log);
+    std::string logged((std::istreambuf_iterator<char>(logFile)), std::istreambuf_iterator<char>());
+    expectInOrder(logged, {"Starting up the application...\n", "} CGame::init\n", "OSShutdownSystem: power off"});
     expectInOrder(run.output, {"Starting up the application...\n", "WIIRUN: Largest available memory block: ",
                                "WIIRUN: Static memory usage: ", "Host I/O must be rewritten for HIO2\n",
                                "MP: handheld link started\n", "CGame::init {\n", "NOE_BUILD is defined. \n",
@@ -76,10 +81,36 @@ TEST_F(ProgramTest, MissingLevelTableStopsAfterStartUp) {
     EXPECT_EQ(run.output.find("OSShutdownSystem"), std::string::npos);
 }
 
-TEST_F(ProgramTest, MalformedSettingExitsWithStatusTwo) {
-    SRun run = runGame("--frames=ten");
-    EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.output.find("--frames needs a non-negative number"), std::string::npos);
+TEST_F(ProgramTest, MalformedSettingsExitWithStatusTwoAndQuoteTheValue) {
+    const std::string unwritable = (mDisc / "missing" / "run.log").string();
+    struct SCase {
+        std::string arguments;
+        std::string message;
+    };
+    const SCase cases[] = {
+        {"--frames=ten", "setting --frames needs a whole number from 0 to 4294967295, not 'ten'"},
+        {"--frames=99999999999999999999",
+         "setting --frames needs a whole number from 0 to 4294967295, not '99999999999999999999'"},
+        {"--language=258", "setting --language needs a whole number from 0 to 9, not '258'"},
+        {"--aspect=7", "setting --aspect needs a whole number from 0 to 1, not '7'"},
+        {"--progressive=9", "setting --progressive needs a whole number from 0 to 1, not '9'"},
+        {"--sound-mode=99", "setting --sound-mode needs a whole number from 0 to 2, not '99'"},
+        // The banks are mapped before the entry point parses the command line.
+        {"--mem1=abc", "setting --mem1 needs a whole number from 1 to 268435456, not 'abc'"},
+        {"--mem2=0", "setting --mem2 needs a whole number from 1 to 268435456, not '0'"},
+        {"--log=" + unwritable, "setting --log needs a file that can be written, not '" + unwritable + "'"},
+        {"--log=" + mDisc.string(), "setting --log needs a file that can be written, not '" + mDisc.string() + "'"},
+        {"--disc=" + unwritable, "setting --disc needs an existing directory, not '" + unwritable + "'"},
+    };
+    for (const SCase& c : cases) {
+        SRun run = runGame("--time=virtual --frames=1 " + c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.message + "\nRun with --help for the list of settings.\n"), std::string::npos)
+            << c.arguments << "\n"
+            << run.output;
+        EXPECT_EQ(run.output.find("Starting up"), std::string::npos) << c.arguments;
+    }
+    EXPECT_FALSE(std::filesystem::exists(mDisc / "missing"));
 }
 
 } // namespace

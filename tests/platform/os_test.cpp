@@ -4,10 +4,13 @@
 #include "platform/os/os.h"
 #include "platform/os/os_alloc.h"
 #include "platform/settings/settings.h"
+#include "tests/support/temp_disc.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -183,31 +186,136 @@ class SettingsTest : public ::testing::Test {
 };
 
 TEST_F(SettingsTest, MalformedOrUnknownWordsAreRefusedWithAMessage) {
+    const std::string directory = makeScratchDirectory("settings_");
+    const std::string file = directory + "/file.txt";
+    std::ofstream(file) << "x";
+    const std::string missingParent = directory + "/missing/run.log";
     struct SCase {
-        const char* word;
-        const char* message;
+        std::string word;
+        std::string message;
     };
     const SCase cases[] = {
         {"plain", "unexpected argument 'plain' (settings are --name=value)"},
         {"--bogus=1", "unknown setting '--bogus=1'"},
         {"--disc", "setting '--disc' needs a value (--disc=...)"},
-        {"--mem1=lots", "setting --mem1 needs a non-negative number, not 'lots'"},
-        {"--frames=-3", "setting --frames needs a non-negative number, not '-3'"},
+        {"--help=yes", "setting --help takes no value, not 'yes'"},
+        // Numbers: form, sign, saturation and each setting's range.
+        {"--mem1=lots", "setting --mem1 needs a whole number from 1 to 268435456, not 'lots'"},
+        {"--mem1=abc", "setting --mem1 needs a whole number from 1 to 268435456, not 'abc'"},
+        {"--mem1=", "setting --mem1 needs a whole number from 1 to 268435456, not ''"},
+        {"--mem2=0", "setting --mem2 needs a whole number from 1 to 268435456, not '0'"},
+        {"--mem2=0x10000001", "setting --mem2 needs a whole number from 1 to 268435456, not '0x10000001'"},
+        {"--frames=-3", "setting --frames needs a whole number from 0 to 4294967295, not '-3'"},
+        {"--frames=+3", "setting --frames needs a whole number from 0 to 4294967295, not '+3'"},
+        {"--frames= 3", "setting --frames needs a whole number from 0 to 4294967295, not ' 3'"},
+        {"--frames=3x", "setting --frames needs a whole number from 0 to 4294967295, not '3x'"},
+        {"--frames=4294967296", "setting --frames needs a whole number from 0 to 4294967295, not '4294967296'"},
+        {"--frames=99999999999999999999",
+         "setting --frames needs a whole number from 0 to 4294967295, not '99999999999999999999'"},
+        {"--frame-every=0", "setting --frame-every needs a whole number from 1 to 2147483647, not '0'"},
+        {"--language=10", "setting --language needs a whole number from 0 to 9, not '10'"},
+        {"--language=258", "setting --language needs a whole number from 0 to 9, not '258'"},
+        {"--sound-mode=99", "setting --sound-mode needs a whole number from 0 to 2, not '99'"},
+        {"--progressive=9", "setting --progressive needs a whole number from 0 to 1, not '9'"},
+        {"--aspect=7", "setting --aspect needs a whole number from 0 to 1, not '7'"},
         {"--time=slow", "setting --time is 'real' or 'virtual', not 'slow'"},
+        // Paths.
+        {"--disc=" + file, "setting --disc needs an existing directory, not '" + file + "'"},
+        {"--disc=" + directory + "/none", "setting --disc needs an existing directory, not '" + directory + "/none'"},
+        {"--disc=", "setting --disc needs an existing directory, not ''"},
+        {"--nand=" + file, "setting --nand needs a directory, not '" + file + "'"},
+        {"--frame-images=", "setting --frame-images needs a directory, not ''"},
+        {"--input=" + directory, "setting --input needs a file that can be read, not '" + directory + "'"},
+        {"--input=" + directory + "/none",
+         "setting --input needs a file that can be read, not '" + directory + "/none'"},
+        {"--log=", "setting --log needs a file that can be written, not ''"},
+        {"--log=" + directory, "setting --log needs a file that can be written, not '" + directory + "'"},
+        {"--log=" + missingParent, "setting --log needs a file that can be written, not '" + missingParent + "'"},
+        {"--audio-out=" + missingParent,
+         "setting --audio-out needs a file that can be written, not '" + missingParent + "'"},
     };
     for (const SCase& c : cases) {
         std::string message;
-        EXPECT_FALSE(parse({"--frames=1", c.word}, &message)) << c.word;
+        EXPECT_FALSE(parse({"--frames=1", c.word.c_str()}, &message)) << c.word;
         EXPECT_EQ(message, c.message);
     }
 }
 
+TEST_F(SettingsTest, ValuesAtTheEdgesOfTheirRangesAreAccepted) {
+    const std::string directory = makeScratchDirectory("settings_");
+    const std::string input = directory + "/input.txt";
+    std::ofstream(input) << "x";
+    const std::string existingLog = directory + "/old.log";
+    std::ofstream(existingLog) << "kept";
+    const std::string words[] = {
+        "--mem1=1",
+        "--mem2=268435456",
+        "--mem2=0x10000000",
+        "--frames=0",
+        "--frames=4294967295",
+        "--frame-every=1",
+        "--frame-every=2147483647",
+        "--language=0",
+        "--language=9",
+        "--language=011",
+        "--sound-mode=2",
+        "--progressive=1",
+        "--aspect=1",
+        "--time=real",
+        "--time=virtual",
+        "--help",
+        "--disc=" + directory,
+        "--nand=" + directory + "/made_later",
+        "--frame-images=" + directory,
+        "--input=" + input,
+        "--log=" + directory + "/new.log",
+        "--log=" + existingLog,
+        "--audio-out=/dev/null",
+    };
+    for (const std::string& word : words) {
+        std::string message;
+        EXPECT_TRUE(parse({word.c_str()}, &message)) << word << ": " << message;
+    }
+    // Checking a file that can be written neither makes nor changes it.
+    EXPECT_FALSE(std::filesystem::exists(directory + "/new.log"));
+    std::ifstream kept(existingLog);
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "kept");
+
+    ASSERT_TRUE(parse({"--frames=4294967295", "--language=011"}));
+    EXPECT_EQ(PlatformGetSettingInt("frames", -1), 4294967295LL);
+    EXPECT_EQ(PlatformGetSettingInt("language", -1), 9); // octal, as C reads it
+}
+
+TEST_F(SettingsTest, AnOverrideOutOfRangeReadsAsTheFallback) {
+    struct SCase {
+        const char* name;
+        const char* value;
+    };
+    const SCase cases[] = {
+        {"frames", "99999999999999999999"}, {"frames", "-1"}, {"language", "258"}, {"mem1", "abc"}, {"aspect", "7"},
+    };
+    for (const SCase& c : cases) {
+        PlatformOverrideSetting(c.name, c.value);
+        bool ok = true;
+        EXPECT_EQ(PlatformGetSettingInt(c.name, 42, &ok), 42) << c.name << "=" << c.value;
+        EXPECT_FALSE(ok);
+        char error[256] = "";
+        EXPECT_FALSE(PlatformCheckSetting(c.name, error, sizeof(error)));
+        EXPECT_NE(std::string(error).find(std::string("not '") + c.value + "'"), std::string::npos) << error;
+        PlatformOverrideSetting(c.name, nullptr);
+    }
+}
+
 TEST_F(SettingsTest, ValuesDefaultsAndOverrides) {
-    ASSERT_TRUE(parse({"--frames=0x10", "--time=virtual", "--help", "--disc=/tmp/disc"}));
+    const std::string disc = makeScratchDirectory("settings_disc_");
+    const std::string discWord = "--disc=" + disc; // the settings keep pointing into the words
+    ASSERT_TRUE(parse({"--frames=0x10", "--time=virtual", "--help", discWord.c_str()}));
     EXPECT_EQ(PlatformGetSettingInt("frames", -1), 16);
     EXPECT_TRUE(PlatformSettingIs("time", "virtual"));
     EXPECT_STREQ(PlatformGetSetting("help"), "1");
-    EXPECT_STREQ(PlatformGetSetting("disc"), "/tmp/disc");
+    EXPECT_STREQ(PlatformGetSetting("disc"), disc.c_str());
     EXPECT_STREQ(PlatformGetSetting("mem2"), "201326592"); // default
     EXPECT_EQ(PlatformGetSetting("log"), nullptr);         // no default
     EXPECT_EQ(PlatformGetSetting("nonsense"), nullptr);
@@ -221,7 +329,7 @@ TEST_F(SettingsTest, ValuesDefaultsAndOverrides) {
     PlatformOverrideSetting("disc", "elsewhere");
     EXPECT_STREQ(PlatformGetSetting("disc"), "elsewhere");
     PlatformOverrideSetting("disc", nullptr);
-    EXPECT_STREQ(PlatformGetSetting("disc"), "/tmp/disc");
+    EXPECT_STREQ(PlatformGetSetting("disc"), disc.c_str());
 
     ASSERT_TRUE(parse({}));
     EXPECT_STREQ(PlatformGetSetting("disc"), "data/sample_disc");

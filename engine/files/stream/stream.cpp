@@ -9,6 +9,15 @@
 #include <cstdio>
 #include <cstring>
 
+bool readLittleEndianWord(CInStream& in, unsigned int* out) {
+    unsigned char b[4];
+    if (in.read(b, 4) != 4) {
+        return false;
+    }
+    *out = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return true;
+}
+
 long long seekTarget(int offset, int whence, int position, int end) {
     switch (whence) {
     case 0:

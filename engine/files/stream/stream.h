@@ -63,6 +63,10 @@ class COutStream {
     static constexpr int kPrintfPieceBuffer = 2048;
 };
 
+// Reads a 32-bit little-endian word (the engine assets' order) into *out; false, *out
+// untouched, when the data ends or fails before its four bytes.
+bool readLittleEndianWord(CInStream& in, unsigned int* out);
+
 // The position a seek asks for (whence 0 start, 1 current, 2 end), or -1 for a bad whence; in
 // 64 bits so that an offset near the int limits cannot wrap.
 long long seekTarget(int offset, int whence, int position, int end);

@@ -1,6 +1,7 @@
 // Subtitles (see subtitles.h).
 #include "engine/files/text/subtitles.h"
 
+#include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/path_utils.h"
 #include "engine/files/strings/string_utils.h"
@@ -22,16 +23,6 @@ bool CSubtitleCache::initted = false;
 namespace {
 
 constexpr uint32_t kSubtitleVersion = 1;
-
-// A little-endian word; false on a short read.
-bool readWord(CInStream& in, uint32_t* out) {
-    unsigned char b[4];
-    if (in.read(b, 4) != 4) {
-        return false;
-    }
-    *out = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    return true;
-}
 
 // The path with its extension replaced by ".subb"; false when it does not fit.
 bool subtitleFileName(const char* path, char (&out)[kPathBufferSize]) {
@@ -55,22 +46,30 @@ void CSubtitleSet::clear() {
 bool CSubtitleSet::loadBinary(CInStream& in, const char* setName, String& err) {
     clear();
     uint32_t version = 0;
-    readWord(in, &version);
+    readLittleEndianWord(in, &version);
     if (version != kSubtitleVersion) {
         GTFO("CSubtitleSet::loadBinary - Bad version %d must be %d", int(version), int(kSubtitleVersion));
     }
     skipAssetBuildDependencyList(in);
     uint32_t count = 0;
-    bool ok = readWord(in, &count);
+    bool ok = readLittleEndianWord(in, &count);
     // Records are added as they are read, so a damaged count cannot ask for more memory than
     // the data holds.
     for (uint32_t i = 0; ok && i < count; i++) {
         SSubtitle& subtitle = subtitles.add();
         uint32_t start = 0;
         uint32_t end = 0;
-        ok = subtitle.dbTag.readBinary(in, -4) && readWord(in, &start) && readWord(in, &end);
+        ok = subtitle.dbTag.readBinary(in, -4) && readLittleEndianWord(in, &start) && readLittleEndianWord(in, &end);
         subtitle.start = int32_t(start);
         subtitle.end = int32_t(end);
+        // A line lies on the cinematic's frames, counted from 0, and ends no earlier than it
+        // starts: its duration is then a frame count an int holds.
+        if (ok && (subtitle.start < 0 || subtitle.end < subtitle.start)) {
+            clear();
+            err.printf("CSubtitleSet::loadBinary - %s subtitle %u runs from frame %d to frame %d", setName, unsigned(i),
+                       int(int32_t(start)), int(int32_t(end)));
+            return false;
+        }
     }
     if (!ok) {
         clear();
@@ -266,7 +265,7 @@ const char* CSubtitleSetInstance::getCurrentDbTag(float* duration) const {
     }
     const CSubtitleSet::SSubtitle& s = set->subtitles[current];
     if (duration) {
-        *duration = float(s.end - s.start) / kSubtitleFramesPerSecond;
+        *duration = float(int64_t(s.end) - s.start) / kSubtitleFramesPerSecond; // no wrap, whatever the set holds
     }
     return s.dbTag;
 }

@@ -5,7 +5,7 @@
 //
 // File (little-endian): u32 version 1; the asset build's dependency list; u32 count; count
 // records of the dialog tag (NUL-terminated, padded to a multiple of 4 bytes), s32 first frame
-// and s32 end frame (exclusive).
+// and s32 end frame (exclusive), with 0 <= first <= end.
 #pragma once
 
 #include "engine/files/strings/kstring.h"
@@ -34,8 +34,9 @@ class CSubtitleSet {
     void clear();
     // Reads "data\subtitle\<path with extension .subb>"; the set is then called path.
     bool load(const char* path, String& err);
-    // Reads a set from the stream and names it; false with err when the data ends early.
-    // A wrong version is a fatal stop.
+    // Reads a set from the stream and names it; false with err when the data ends early or a
+    // line's frames are out of order (a start below 0 or an end before the start). A wrong
+    // version is a fatal stop.
     bool loadBinary(CInStream& in, const char* setName, String& err);
 
     DynamicString name; // compared ignoring case

@@ -7,6 +7,7 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,11 +19,12 @@ constexpr unsigned kUserDataVersion = 1;
 // Items beyond this count could not be addressed by the allocator's int size.
 constexpr int kMaxItems = int(0x7fffffff / sizeof(CUserDataItem));
 
-// A little-endian word; bytes past the end of the data read as 0.
-uint32_t readWord(CInStream& stream) {
-    unsigned char bytes[4] = {0, 0, 0, 0};
-    stream.read(bytes, 4);
-    return uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+// Items are made as their bytes arrive, this many at a time at first, so a count larger than
+// the block holds costs no more memory than the block itself.
+constexpr int kFirstItems = 16;
+
+[[noreturn]] void blockEndsEarly(int read, uint32_t count) {
+    GTFO("CUserDataList - the block ends in item %d of its %u", read + 1, count);
 }
 
 } // namespace
@@ -103,29 +105,43 @@ void CUserDataList::n(int count) {
 
 void CUserDataList::loadBinary(CInStream& stream) {
     empty();
-    if (readWord(stream) != kUserDataVersion) {
+    uint32_t version = 0;
+    if (!readLittleEndianWord(stream, &version) || version != kUserDataVersion) {
         GTFO("CUserDataList - Bad file version");
     }
-    uint32_t count = readWord(stream);
+    uint32_t count = 0;
+    if (!readLittleEndianWord(stream, &count)) {
+        GTFO("CUserDataList - the block ends before its item count");
+    }
     if (count > uint32_t(kMaxItems)) {
         GTFO("CUserDataList - Bad item count %u", count);
     }
-    n(int(count));
-    for (int i = 0; i < mCount; ++i) {
+    for (int i = 0; i < int(count); ++i) {
+        if (i == mCount) {
+            n(int(std::min<int64_t>(count, std::max<int64_t>(kFirstItems, int64_t(mCount) * 2))));
+        }
         CUserDataItem& item = mItems[i];
-        item.mKey = readWord(stream);
-        item.mType = int(readWord(stream));
+        uint32_t type = 0;
+        if (!readLittleEndianWord(stream, &item.mKey) || !readLittleEndianWord(stream, &type)) {
+            blockEndsEarly(i, count);
+        }
+        item.mType = int(type);
         switch (item.mType) {
         case eUserDataInt:
         case eUserDataFloat: {
-            uint32_t word = readWord(stream);
+            uint32_t word = 0;
+            if (!readLittleEndianWord(stream, &word)) {
+                blockEndsEarly(i, count);
+            }
             std::memcpy(&item.mInt, &word, 4);
             break;
         }
         case eUserDataString: {
             item.mString = nullptr;
             FastString text;
-            text.readBinary(stream, -4);
+            if (!text.readBinary(stream, -4)) {
+                blockEndsEarly(i, count);
+            }
             item.setString(text);
             break;
         }

@@ -39,7 +39,8 @@ class CUserDataList {
     // Resizes to count items: removed ones free their strings, new ones are reset.
     void n(int count);
     // Empties the list and reads a user-data block: version 1 (anything else is a fatal stop),
-    // the item count, then per item its key, type and value, little-endian.
+    // the item count, then per item its key, type and value, little-endian. A block that ends
+    // before its count of items (a word, string or padding cut short) is a fatal stop as well.
     void loadBinary(CInStream& stream);
 
     // The text of the first item with this name, or null when there is none or it is no string.

@@ -3,6 +3,7 @@
 
 #include "platform/os/os.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -36,6 +37,9 @@ constexpr int kLineBufSize = 1024;
 constexpr int kMaxLineChars = 1019;
 constexpr int kFormatBufSize = 976;
 constexpr int kSpacesPerIndent = 5;
+// The deepest indentation a line shows: it leaves room for text, so a line that starts never
+// fills with spaces alone. Deeper levels are still counted, so +1/-1 pairs stay balanced.
+constexpr int kMaxShownIndent = (kMaxLineChars - 1) / kSpacesPerIndent;
 
 struct SChannelStatus {
     char name[kChannelNameSize];
@@ -115,8 +119,8 @@ void feedLine(const char* channel, const char* text) {
             continue;
         }
         if (lineLength == 0) {
-            int spaces = indentLevel * kSpacesPerIndent;
-            for (int i = 0; i < spaces && lineLength < kMaxLineChars; ++i) {
+            int spaces = (indentLevel < kMaxShownIndent ? indentLevel : kMaxShownIndent) * kSpacesPerIndent;
+            for (int i = 0; i < spaces; ++i) {
                 lineBuf[lineLength++] = ' ';
             }
         }
@@ -164,10 +168,8 @@ void debugPrintInternal(const char* channel, const char* /*function*/, const cha
 }
 
 void debugPrintIndent(int amount) {
-    indentLevel += amount;
-    if (indentLevel < 0) {
-        indentLevel = 0;
-    }
+    long long level = (long long)indentLevel + amount; // no wrap, however large the amount
+    indentLevel = level < 0 ? 0 : level > INT_MAX ? INT_MAX : int(level);
 }
 
 void debugPrint(const char* text) {

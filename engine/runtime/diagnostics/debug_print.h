@@ -21,7 +21,9 @@ extern const char* DEBUG_CHANNEL_FONT;
 constexpr int CHANNEL_STATUS_PRINT = 1;
 constexpr int CHANNEL_STATUS_SEND = 2; // kept per channel; the line assembler does not read it
 
-extern int indentLevel; // 0 or more; five spaces a level
+// 0 or more; five spaces a level. A line shows at most 203 levels (1,015 spaces), so that it
+// keeps room for text however deep the level goes.
+extern int indentLevel;
 
 // Passes text unchanged to the report output; every debug channel ends here.
 void osDebugPrint(const char* text);

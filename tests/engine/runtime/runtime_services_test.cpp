@@ -16,9 +16,11 @@ TEST(LargestMemoryBlock, ExactToOneKilobyteAndFragmentationAware) {
     ourFree(fits);
 
     // A block held in the middle of the free space splits it: the probe sees the larger piece.
+    // The pin is larger than any small free block earlier tests may have left, so best fit
+    // must take it from the big block beside the first half.
     void* low = ourMalloc(largest / 2);
     ASSERT_NE(low, nullptr);
-    void* pin = ourMalloc(1024);
+    void* pin = ourMalloc(largest / 4);
     ASSERT_NE(pin, nullptr);
     ourFree(low);
     int split = getLargestAvailableMemoryBlock(32768);

@@ -1,12 +1,17 @@
 // The host disc drive: entry table, opens, prioritised asynchronous reads on the worker,
-// zero fill past the end, drive and command states, the waiting queue and injected troubles.
+// zero fill past the end, drive and command states, the waiting queue and injected troubles;
+// links and ".." names that must not reach outside the disc, and files too long for the drive.
 #include "platform/dvd/dvd.h"
+#include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -163,6 +168,152 @@ TEST_F(DvdTest, InjectedFailuresAndEndStates) {
     ASSERT_TRUE(DVDReadAsyncPrio(&fi, buf, 64, 0, recordCallback, 2));
     DVDHostWaitIdle();
     EXPECT_EQ(gLastResult.load(), 64);
+    DVDClose(&fi);
+}
+
+// Reads a whole disc file synchronously; the completion result in *result.
+std::string readEntry(int32_t entry, long* result) {
+    DVDFileInfo fi;
+    *result = DVD_RESULT_FATAL_ERROR;
+    if (!DVDFastOpen(entry, &fi)) {
+        return {};
+    }
+    uint32_t length = DVDGetLength(&fi);
+    std::string bytes(size_t((length + 31) & ~31u), '\0');
+    gLastResult = 0;
+    if (DVDReadAsyncPrio(&fi, bytes.data(), int32_t(bytes.size()), 0, recordCallback, 2)) {
+        DVDHostWaitIdle();
+        *result = gLastResult.load();
+    }
+    DVDClose(&fi);
+    return bytes;
+}
+
+class DvdLinkTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        namespace fs = std::filesystem;
+        mOutside = makeScratchDirectory("outside_");
+        std::string outsideName = fs::path(mOutside).filename().string();
+        writeHostFile(mOutside + "/secret.txt", kSecret);
+        writeHostFile(mOutside + "/inner.bin", kSecret);
+        disc.add("real.bin", CTempDisc::pattern(40));
+        disc.add("sub/inner.bin", CTempDisc::pattern(20, 3));
+        fs::create_symlink(mOutside + "/secret.txt", disc.hostPath("absolute.txt"));
+        fs::create_symlink("../" + outsideName + "/secret.txt", disc.hostPath("relative.txt"));
+        fs::create_directory_symlink(mOutside, disc.hostPath("outdir"));
+        fs::create_symlink("real.bin", disc.hostPath("alias.bin"));     // stays inside
+        fs::create_directory_symlink("sub", disc.hostPath("subalias")); // stays inside
+        mOutsideName = outsideName;
+        disc.mount();
+    }
+    void TearDown() override { std::filesystem::remove_all(mOutside); }
+
+    static void writeHostFile(const std::string& path, const std::string& bytes) {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+
+    static constexpr const char* kSecret = "outside the disc: must never be read";
+    CTempDisc disc;
+    std::string mOutside;
+    std::string mOutsideName;
+};
+
+TEST_F(DvdLinkTest, LinksAndDotDotNamesOpenNothingOutside) {
+    const std::string up = "../" + mOutsideName + "/secret.txt";
+    const std::string names[] = {
+        "absolute.txt",
+        "relative.txt",
+        "outdir/secret.txt",
+        up,
+        "sub/../" + up,
+        "./" + up,
+        "..\\" + mOutsideName + "\\secret.txt",
+        "/" + up,
+        "sub/../real.bin",
+        "./real.bin",
+        // Links that stay inside are refused as well: the disc is the directory's own files.
+        "alias.bin",
+        "subalias/inner.bin",
+    };
+    for (const std::string& name : names) {
+        EXPECT_EQ(DVDConvertPathToEntrynum(name.c_str()), -1) << name;
+        DVDFileInfo fi;
+        EXPECT_FALSE(DVDOpen(name.c_str(), &fi)) << name;
+    }
+    // The disc holds exactly its two regular files, and no entry reads the outside file.
+    EXPECT_GT(DVDConvertPathToEntrynum("real.bin"), 0);
+    EXPECT_GT(DVDConvertPathToEntrynum("sub/inner.bin"), 0);
+    DVDFileInfo fi;
+    EXPECT_TRUE(DVDFastOpen(2, &fi));
+    DVDClose(&fi);
+    EXPECT_FALSE(DVDFastOpen(3, &fi));
+    for (int32_t entry = 1; entry <= 2; ++entry) {
+        long result = 0;
+        std::string bytes = readEntry(entry, &result);
+        EXPECT_GT(result, 0) << entry;
+        EXPECT_EQ(bytes.find("outside"), std::string::npos) << entry;
+    }
+}
+
+TEST_F(DvdLinkTest, AFileSwappedForALinkAfterTheScanIsNotRead) {
+    int32_t entry = DVDConvertPathToEntrynum("real.bin");
+    ASSERT_GT(entry, 0);
+    std::filesystem::remove(disc.hostPath("real.bin"));
+    std::filesystem::create_symlink(mOutside + "/secret.txt", disc.hostPath("real.bin"));
+    long result = 0;
+    std::string bytes = readEntry(entry, &result);
+    EXPECT_EQ(result, DVD_RESULT_FATAL_ERROR);
+    EXPECT_EQ(bytes.find("outside"), std::string::npos);
+
+    // A directory swapped for a link to an outside one holding a file of the same name.
+    entry = DVDConvertPathToEntrynum("sub/inner.bin");
+    ASSERT_GT(entry, 0);
+    std::filesystem::remove_all(disc.hostPath("sub"));
+    std::filesystem::create_directory_symlink(mOutside, disc.hostPath("sub"));
+    bytes = readEntry(entry, &result);
+    EXPECT_EQ(result, DVD_RESULT_FATAL_ERROR);
+    EXPECT_EQ(bytes.find("outside"), std::string::npos);
+}
+
+// Sparse files: their length costs no disc space.
+void makeSparseFile(const std::string& path, off_t length) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(::ftruncate(fd, length), 0) << path;
+    ::close(fd);
+}
+
+TEST(DvdLargeFileTest, AFileBeyondTheReadRangeIsLeftOffAndNamedOnce) {
+    CTempDisc disc;
+    disc.add("small.bin", "abc");
+    std::filesystem::create_directories(disc.hostPath("movies"));
+    makeSparseFile(disc.hostPath("movies/Huge.thp"), off_t(0x80000000LL));
+    makeSparseFile(disc.hostPath("largest.bin"), off_t(0x7fffffe0));
+    CReportCapture capture;
+    disc.mount();
+    const std::string& text = capture.text();
+    size_t first = text.find("movies/Huge.thp");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_EQ(text.find("movies/Huge.thp", first + 1), std::string::npos) << text;
+    EXPECT_EQ(text.find("largest.bin"), std::string::npos) << text;
+    EXPECT_EQ(DVDConvertPathToEntrynum("movies/huge.thp"), -1);
+    EXPECT_GT(DVDConvertPathToEntrynum("small.bin"), 0);
+
+    // The longest file the drive can read is on the disc and reads to its last byte.
+    DVDFileInfo fi;
+    ASSERT_TRUE(DVDOpen("largest.bin", &fi));
+    EXPECT_EQ(DVDGetLength(&fi), 0x7fffffe0u);
+    alignas(32) unsigned char buf[32];
+    std::memset(buf, 0xee, sizeof(buf));
+    gLastResult = 0;
+    ASSERT_TRUE(DVDReadAsyncPrio(&fi, buf, 32, 0x7fffffe0 - 32, recordCallback, 2));
+    DVDHostWaitIdle();
+    EXPECT_EQ(gLastResult.load(), 32);
+    EXPECT_EQ(buf[31], 0);
     DVDClose(&fi);
 }
 

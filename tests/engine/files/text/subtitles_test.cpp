@@ -7,6 +7,7 @@
 #include "tests/support/subtitle_writer.h"
 #include "tests/support/temp_disc.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -180,6 +181,43 @@ TEST_F(SubtitlesTest, DataEndingEarlyIsRefused) {
     }
 }
 
+TEST_F(SubtitlesTest, LinesWithFramesOutOfOrderAreRefused) {
+    struct SCase {
+        int start;
+        int end;
+        const char* message;
+    };
+    const SCase cases[] = {
+        {-1, 10, "CSubtitleSet::loadBinary - bad subtitle 1 runs from frame -1 to frame 10"},
+        {10, 9, "CSubtitleSet::loadBinary - bad subtitle 1 runs from frame 10 to frame 9"},
+        // end - start would overflow an int
+        {INT32_MIN, INT32_MAX,
+         "CSubtitleSet::loadBinary - bad subtitle 1 runs from frame -2147483648 to frame "
+         "2147483647"},
+        {0, INT32_MIN, "CSubtitleSet::loadBinary - bad subtitle 1 runs from frame 0 to frame -2147483648"},
+    };
+    for (const SCase& c : cases) {
+        std::string data = makeSubtitleFile({{"A", 0, 60}, {"B", c.start, c.end}, {"C", 90, 120}});
+        CSubtitleSet set;
+        CInStreamMemory in(data.data(), int(data.size()));
+        String err;
+        EXPECT_FALSE(set.loadBinary(in, "bad", err)) << c.start << " " << c.end;
+        EXPECT_STREQ(static_cast<const char*>(err), c.message);
+        EXPECT_EQ(set.subtitles.mCount, 0);
+    }
+
+    // The widest line an int holds and a line of no frames are sound.
+    chunk("wide", makeSubtitleFile({{"empty", 5, 5}, {"long", 0, INT32_MAX}}));
+    CSubtitleSetInstance instance;
+    String err;
+    CStrList errors;
+    ASSERT_TRUE(instance.cache("wide", err, errors)) << static_cast<const char*>(err);
+    EXPECT_TRUE(instance.update(5)); // the empty line never shows
+    float duration = 0;
+    EXPECT_STREQ(instance.getCurrentDbTag(&duration), "long");
+    EXPECT_FLOAT_EQ(duration, float(INT32_MAX) / 30.0f);
+}
+
 TEST_F(SubtitlesDeathTest, BadVersionAndDamagedChunksStop) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(chunk("v2", makeSubtitleFile({}, 2)), ::testing::ExitedWithCode(1),
@@ -187,6 +225,8 @@ TEST_F(SubtitlesDeathTest, BadVersionAndDamagedChunksStop) {
     std::string cut = twoLines();
     cut.resize(cut.size() - 4);
     EXPECT_EXIT(chunk("cut", cut), ::testing::ExitedWithCode(1), "Can't load cut - CSubtitleSet::loadBinary");
+    EXPECT_EXIT(chunk("order", makeSubtitleFile({{"A", 60, 0}})), ::testing::ExitedWithCode(1),
+                "Can't load order - CSubtitleSet::loadBinary - order subtitle 0 runs from frame 60 to frame 0");
     EXPECT_EXIT(chunk("deps", std::string("\1\0\0\0", 4) + std::string(16, '\0') + "name"),
                 ::testing::ExitedWithCode(1), "Corrupt skipping asset build dependency list");
 }

@@ -87,6 +87,32 @@ TEST(UserDataTest, ItemsOfEveryTypeAndTheirLookups) {
     EXPECT_EQ(list.getString("Name"), nullptr);
 }
 
+TEST(UserDataTest, ManyItemsLoadInBlockOrder) {
+    // More items than the list first makes room for, with strings across each growth.
+    SBlock block;
+    block.header(1, 100);
+    for (int i = 0; i < 100; ++i) {
+        std::string name = "item" + std::to_string(i);
+        if (i % 3 == 0) {
+            block.stringItem(name.c_str(), "s" + std::to_string(i));
+        } else {
+            block.intItem(name.c_str(), i * 7);
+        }
+    }
+    CUserDataList list;
+    load(list, block);
+    ASSERT_EQ(list.getCount(), 100);
+    for (int i = 0; i < 100; ++i) {
+        std::string name = "item" + std::to_string(i);
+        EXPECT_EQ(list.getItem(i).mKey, computeStringHashIgnoreCase(name.c_str(), 0)) << i;
+        if (i % 3 == 0) {
+            EXPECT_STREQ(list.getString(name.c_str()), ("s" + std::to_string(i)).c_str()) << i;
+        } else {
+            EXPECT_EQ(list.getItem(i).mInt, i * 7) << i;
+        }
+    }
+}
+
 TEST(UserDataTest, ResizingResetsAndFreesItems) {
     SBlock block;
     block.header(1, 3).stringItem("a", "first").stringItem("b", "second").intItem("c", 5);
@@ -107,25 +133,6 @@ TEST(UserDataTest, ResizingResetsAndFreesItems) {
     EXPECT_EQ(list.getCount(), 0);
     list.n(0);
     EXPECT_EQ(list.getCount(), 0);
-}
-
-TEST(UserDataTest, ShortBlockReadsAsZerosWithoutOverrun) {
-    SBlock block;
-    block.header(1, 3).stringItem("a", "abc");
-    block.bytes += "xy"; // a cut key
-    CUserDataList list;
-    load(list, block);
-    ASSERT_EQ(list.getCount(), 3);
-    EXPECT_STREQ(list.getString("a"), "abc");
-    EXPECT_EQ(list.getItem(1).mKey, uint32_t('x') | uint32_t('y') << 8);
-    EXPECT_EQ(list.getItem(2).mKey, 0u);
-
-    // A string cut by the end keeps what was read.
-    SBlock cut;
-    cut.header(1, 1).item("s", eUserDataString);
-    cut.bytes += "par";
-    load(list, cut);
-    EXPECT_STREQ(list.getString("s"), "par");
 }
 
 TEST(UserDataDeathTest, BadBlocksStop) {
@@ -152,6 +159,55 @@ TEST(UserDataDeathTest, BadBlocksStop) {
             list.n(-1);
         },
         ::testing::ExitedWithCode(1), "CUserDataList::n - bad count -1");
+}
+
+// A block that holds fewer items than its count stops with a message, whatever field is cut:
+// nothing past the data is read as zeros.
+TEST(UserDataDeathTest, ABlockShorterThanItsCountStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct SCase {
+        const char* what;
+        SBlock block;
+        const char* message;
+    };
+    SBlock whole;
+    whole.header(1, 2).stringItem("a", "abc").intItem("b", 5);
+    SBlock cutKey = whole;
+    cutKey.bytes.resize(cutKey.bytes.size() - 10); // inside the second key
+    SBlock cutValue = whole;
+    cutValue.bytes.resize(cutValue.bytes.size() - 2);
+    SBlock cutString;
+    cutString.header(1, 1).item("s", eUserDataString);
+    cutString.bytes += "par"; // no NUL
+    SBlock cutPadding;
+    cutPadding.header(1, 1).item("s", eUserDataString);
+    cutPadding.bytes += std::string("ab\0", 3); // one padding byte short
+    SBlock millions;
+    millions.header(1, 40000000u).stringItem("s", "x");
+    SBlock noCount;
+    noCount.word(1).word(0).bytes.resize(6);
+    const SCase cases[] = {
+        {"cut key", cutKey, "CUserDataList - the block ends in item 2 of its 2"},
+        {"cut value", cutValue, "CUserDataList - the block ends in item 2 of its 2"},
+        {"cut string", cutString, "CUserDataList - the block ends in item 1 of its 1"},
+        {"cut padding", cutPadding, "CUserDataList - the block ends in item 1 of its 1"},
+        {"count far beyond the data", millions, "CUserDataList - the block ends in item 2 of its 40000000"},
+        {"cut count", noCount, "CUserDataList - the block ends before its item count"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EXIT(
+            {
+                CUserDataList list;
+                load(list, c.block);
+            },
+            ::testing::ExitedWithCode(1), c.message);
+    }
+    // The whole block loads.
+    CUserDataList list;
+    load(list, whole);
+    EXPECT_EQ(list.getCount(), 2);
+    EXPECT_STREQ(list.getString("a"), "abc");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "tests/support/report_capture.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -21,6 +22,38 @@ TEST_F(DebugPrintTest, IndentNeverGoesBelowZeroAndIndentsEachLine) {
     debugPrintIndent(2);
     debugPrintf("a\nb\n");
     EXPECT_EQ(mCapture.text(), "          a\n          b\n");
+}
+
+TEST_F(DebugPrintTest, IndentationBeyondTheLineKeepsRoomForText) {
+    const std::string deepest(1015, ' '); // 203 levels: the most a line shows
+    struct SCase {
+        int level;
+        std::string expected;
+    };
+    const SCase cases[] = {
+        {202, std::string(1010, ' ') + "hello wor\n" + std::string(1010, ' ') + "ld\n"},
+        {203, deepest + "hell\n" + deepest + "o wo\n" + deepest + "rld\n"},
+        {204, deepest + "hell\n" + deepest + "o wo\n" + deepest + "rld\n"},
+        {300, deepest + "hell\n" + deepest + "o wo\n" + deepest + "rld\n"},
+        {INT_MAX, deepest + "hell\n" + deepest + "o wo\n" + deepest + "rld\n"},
+    };
+    for (const SCase& c : cases) {
+        resetDebugChannels();
+        mCapture.clear();
+        debugPrintIndent(c.level);
+        debugPrint("hello world\n");
+        EXPECT_EQ(mCapture.text(), c.expected) << c.level;
+        EXPECT_EQ(indentLevel, c.level);
+        // The level is counted, not cut: going back by as much returns to the margin.
+        debugPrintIndent(-c.level);
+        mCapture.clear();
+        debugPrint("x\n");
+        EXPECT_EQ(mCapture.text(), "x\n") << c.level;
+    }
+    // Adding past the int range saturates instead of wrapping below zero.
+    debugPrintIndent(INT_MAX);
+    debugPrintIndent(INT_MAX);
+    EXPECT_EQ(indentLevel, INT_MAX);
 }
 
 TEST_F(DebugPrintTest, PartialLinesJoinAcrossCalls) {

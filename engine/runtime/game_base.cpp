@@ -22,11 +22,11 @@
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/game_hooks.h"
 #include "engine/runtime/region.h"
 #include "engine/runtime/runtime_services.h"
 #include "engine/scene/scene_services.h"
 #include "engine/sound/sound_engine.h"
-#include "game/screens/uilib/cobrisk_2d.h"
 #include "platform/os/os.h"
 
 int deltaT = 2184;
@@ -168,7 +168,7 @@ void CGameBase::initLowLevelSystems() {
     initInt();
     initStreams();
     initAsyncIO();
-    init2d();
+    gGameHooks->init2d();
     CMini3D::init();
     initControls();
 }
@@ -176,7 +176,7 @@ void CGameBase::initLowLevelSystems() {
 void CGameBase::killLowLevelSystems() {
     killControls();
     CMini3D::kill();
-    kill2d();
+    gGameHooks->kill2d();
     killAsyncIO();
     killStreams();
     killInt();
@@ -344,7 +344,7 @@ int CGameBase::processAutorunFile() {
 }
 
 void CGameBase::buildActiveSetActorList() {}
-VelbinGameType* CGameBase::getCurrentGameTypeActor() {
+CActor* CGameBase::getCurrentGameTypeActor() {
     return nullptr;
 }
 

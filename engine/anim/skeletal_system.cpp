@@ -1,4 +1,4 @@
-// Skeletal animation system entry points (see skeletal_system.h).
+// The skeletal asset caches (see skeletal_system.h).
 #include "engine/anim/skeletal_system.h"
 
 void initSkeletalSystem() {}
@@ -7,5 +7,3 @@ void CSkeletonCache::packageHandler__skl(int, const char*, CInStream&) {}
 void CDeformableModelCache::packageHandler__dfm(int, const char*, CInStream&) {}
 void CDeformableModelCache::packageHandler__sdfm(int, const char*, CInStream&) {}
 void CSkeletalAnimationFileCache::packageHandler__ani(int, const char*, CInStream&) {}
-// The simulation files' own tags come with the bone simulation.
-void CSkeletalSimFileCache::addPackageLoadHandlers() {}

@@ -1,4 +1,6 @@
-// The skeletal animation system's start-up, shut-down and package chunk handlers.
+// The skeletal asset caches: the skeletal system's start-up and shut-down and the package chunk
+// handlers of skeletons, skinned models and animation files. They do nothing until the caches
+// are built.
 #pragma once
 
 class CInStream;
@@ -20,9 +22,4 @@ class CDeformableModelCache {
 class CSkeletalAnimationFileCache {
   public:
     static void packageHandler__ani(int size, const char* name, CInStream& stream);
-};
-
-class CSkeletalSimFileCache {
-  public:
-    static void addPackageLoadHandlers();
 };

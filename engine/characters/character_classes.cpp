@@ -3,6 +3,12 @@
 
 #include "engine/entity/actor.h"
 
+namespace {
+constexpr int kCinematEventCapacity = 64;
+}
+
+CEntityClassTypeRegistry gCinematEventRegistry(kCinematEventCapacity);
+
 void CinematGlobals::initClass() {}
 
 void CharacterGlobals::initClass() {}

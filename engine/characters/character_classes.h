@@ -60,3 +60,8 @@ class CCameraPathActor {
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
+
+// The cinematic event classes are entity classes of a registry of their own; the level
+// reader's "cinemat-version-list" block resets and sets their file versions as it does for
+// actors.
+extern CEntityClassTypeRegistry gCinematEventRegistry;

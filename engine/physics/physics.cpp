@@ -3,11 +3,9 @@
 
 namespace {
 CPhysics ourPhysics;
-CSweepObjects ourSweepObjects;
-} // namespace
+}
 
 CPhysics* gPhysics = &ourPhysics;
-CSweepObjects* gSweepObjects = &ourSweepObjects;
 
 void CPhysics::init() {}
 void CPhysics::kill() {}
@@ -19,4 +17,3 @@ void CPhysics::process(float dt, int subSteps) {
 }
 
 void CPhysics::stop() {}
-void CSweepObjects::init() {}

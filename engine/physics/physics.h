@@ -1,5 +1,5 @@
-// The rigid-body world manager as the game object drives it, and the broad phase's start-up.
-// The world itself is not built yet: a step only counts the fixed time it was asked to advance.
+// The rigid-body world manager as the game object drives it. The world itself is not built
+// yet: a step only counts the fixed time it was asked to advance.
 #pragma once
 
 class CPhysics {
@@ -21,10 +21,4 @@ class CPhysics {
     int mStepCount = 0;
 };
 
-class CSweepObjects {
-  public:
-    void init();
-};
-
 extern CPhysics* gPhysics;
-extern CSweepObjects* gSweepObjects;

@@ -1,59 +1,57 @@
 // The title-independent game object (see game.h): the start-up and shut-down orders, the frame
-// loop with its clock, the simulation step and the light pool. The static objects of the game
-// object's source file are constructed here: the colour constants, the profile tags, the game
-// object itself and the display list.
+// loop with its clock, the simulation step and the light pool. The title takes its turns
+// through its hooks (game_hooks.h). The static objects of the engine's side of the game object
+// are constructed here: the colour constants, the profile tags, the display list and the job
+// listener; the game object itself is the title's.
 #include "engine/runtime/game.h"
 
 #include "engine/ai/ai_classes.h"
-#include "engine/anim/anim_classes.h"
-#include "engine/characters/character_classes.h"
-#include "engine/characters/cinematics.h"
-#include "engine/effects/effects.h"
-#include "engine/effects/effects_classes.h"
+#include "engine/characters/streaming_cinemat.h"
+#include "engine/effects/flarion.h"
+#include "engine/effects/particle_fx.h"
 #include "engine/entity/actor.h"
-#include "engine/entity/entity_class_registry.h"
 #include "engine/entity/entity_classes.h"
 #include "engine/entity/network.h"
-#include "engine/envactors/envactor_classes.h"
+#include "engine/files/archive/file_info.h"
 #include "engine/files/archive/package.h"
-#include "engine/files/file_services.h"
+#include "engine/files/archive/pod_archive.h"
 #include "engine/files/stream/async_load_manager.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
-#include "engine/files/text/tagged_text_globals.h"
+#include "engine/files/text/language.h"
+#include "engine/files/text/message_table.h"
+#include "engine/files/text/tweak_vars.h"
 #include "engine/physics/physics.h"
 #include "engine/physobj/physobj_classes.h"
-#include "engine/render/asset_caches.h"
-#include "engine/render/hud_poly.h"
+#include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_classes.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/console_services.h"
+#include "engine/runtime/debris_chunks.h"
+#include "engine/runtime/dev_menu.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/diagnostics/revision.h"
+#include "engine/runtime/editor_tools.h"
+#include "engine/runtime/game_hooks.h"
+#include "engine/runtime/job_queue.h"
+#include "engine/runtime/logical_controls.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/runtime/runtime_services.h"
+#include "engine/runtime/runtime_classes.h"
 #include "engine/runtime/time_factors.h"
+#include "engine/scene/display_list.h"
 #include "engine/scene/dynamic_light.h"
 #include "engine/scene/game_view.h"
+#include "engine/scene/mirror_gizmo.h"
 #include "engine/scene/overlay.h"
-#include "engine/scene/scene_classes.h"
-#include "engine/scene/scene_services.h"
-#include "engine/sound/sound_classes.h"
+#include "engine/scene/post_process_fx.h"
+#include "engine/scene/rtt_gizmo.h"
+#include "engine/scene/video.h"
 #include "engine/sound/sound_engine.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/world_classes.h"
-#include "game/core/core_classes.h"
-#include "game/core/game_services.h"
-#include "game/core/velbin_game.h"
-#include "game/levelactors/levelactor_classes.h"
-#include "game/levelactors/light_pool.h"
-#include "game/screens/screen_mgr.h"
-#include "game/screens/velbin_overlay.h"
-#include "game/skydiving/skydiving_classes.h"
-#include "game/tower/tower_classes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -84,7 +82,6 @@ ProfileTag profileTag_CGame_processPlayerControls("CGame_processPlayerControls")
 ProfileTag profileTag_CGame_findActorToSpawn("CGame_findActorToSpawn");
 ProfileTag profileTag_CGame_waitForSimulationToComplete("CGame_waitForSimulationToComplete");
 
-VelbinGame ourGame;
 CDisplayList theDisplayList;
 CJobListener animCapBusy;
 
@@ -109,7 +106,6 @@ int textureFailVelbinWii(textureStruct*, String& error, CStrList&) {
 }
 } // namespace
 
-CGame* gGame = &ourGame;
 int gSaveGameId = -1;
 int gCheckpointId = -1;
 bool mainProgramStarted = false;
@@ -174,143 +170,6 @@ void CGame::resetFrontEndState() {
 
 namespace {
 
-void registerScriptGroups() {
-    CEntity::initClass(&gActorClassRegistry);
-    CGlobalEntity::initClass(&gActorClassRegistry);
-    ActorBaseGlobals::initClass();
-    AnimatedModelGlobals::initClass();
-    CinematGlobals::initClass();
-    KelvoGlobals::initClass();
-    ParticleFxGlobals::initClass();
-    PhysicsJointGlobals::initClass();
-    TaggedTextGlobals::initClass();
-    VolFogGlobals::initClass();
-    WaveformControlGlobals::initClass();
-    AIGlobals::initClass();
-    CharacterGlobals::initClass();
-    CharacterTypesGlobals::initClass();
-    GameGlobals::initClass();
-    GamesysGlobals::initClass();
-    OverlayGlobals::initClass();
-    TimefactGlobals::initClass();
-    SoundGlobals::initClass();
-    VelbinGameTypeGlobals::initClass();
-    CActorGroup::initClass();
-    CBreaker::initClass();
-    CEditorTools::initClass();
-    CPortalLight::initClass();
-    CRoom::initClass();
-    CSkyBox::initClass();
-    HSound::initClass();
-    HSoundInstance::initClass();
-    SDamageInfo::initClass();
-    SDOFPlanes::initClass();
-    SJointData::initClass();
-    SScriptWalkInfo::initClass();
-    STerrainTypeInfo::initClass();
-    SWaveformControl::initClass();
-    SSfxInfo::initClass();
-    VelbinInputGlobals::initClass();
-    VelbinStatGlobals::initClass();
-}
-
-// Base classes always come before the classes derived from them.
-void registerActorClasses() {
-    CEntityClassTypeRegistry* r = &gActorClassRegistry;
-    CActorBase::initClass(r);
-    CActor::initClass(r);
-    CAINode::initClass(r);
-    CBarrier::initClass(r);
-    CBoneSimActorBase::initClass(r);
-    CBoneSimActor::initClass(r);
-    CBoxActor::initClass(r);
-    CBoxTest::initClass(r);
-    CCharacterBase::initClass(r);
-    CCharacter::initClass(r);
-    CHuman::initClass(r);
-    CMainCharacter::initClass(r);
-    CCinematicSkeletonModel::initClass(r);
-    VelbinActor::initClass(r);
-    VelbinGameType::initClass(r);
-    VelbinCineCam::initClass(r);
-    VelbinTower::initClass(r);
-    VelbinPlatform::initClass(r);
-    VelbinLight::initClass(r);
-    VelbinSkydivingGameType::initClass(r);
-    VelbinSkyFlyingEnemy::initClass(r);
-    VelbinSkyRing::initClass(r);
-    VelbinSpline::initClass(r);
-    VelbinSwitch::initClass(r);
-    VelbinInputModels::initClass(r);
-    VelbinShape::initClass(r);
-    VelbinBlockingVolume::initClass(r);
-    VelbinBlockingVolumeShooter::initClass(r);
-    VelbinPivot::initClass(r);
-    VelbinLinearActuator::initClass(r);
-    VelbinPibbetSpawn::initClass(r);
-    VelbinFlock::initClass(r);
-    VelbinFlockManipulator::initClass(r);
-    VelbinSquidBoss::initClass(r);
-    VelbinVampireMonster::initClass(r);
-    VelbinYeti::initClass(r);
-    VelbinUnderwaterBubbles::initClass(r);
-    VelbinUnderwaterBubbleEmitter::initClass(r);
-    VelbinUnderwaterBubbleBV::initClass(r);
-    VelbinSkyBossBase::initClass(r);
-    VelbinSkyBossZeppelin::initClass(r);
-    VelbinSkyBossAirplane::initClass(r);
-    VelbinSkyBossPrince::initClass(r);
-    VelbinAnimatedTagAttachments::initClass(r);
-    VelbinPirateJoustingGameType::initClass(r);
-    VelbinPirateShip::initClass(r);
-    VelbinClouds::initClass(r);
-    VelbinLightSwitch::initClass(r);
-    VelbinHammerBlocker::initClass(r);
-    VelbinModelEmitter::initClass(r);
-    VelbinRavoDevi::initClass(r);
-    VelbinRobotBoss::initClass(r);
-    CConbelt::initClass(r);
-    CCurtain::initClass(r);
-    CEmitter::initClass(r);
-    CFixedJointActor::initClass(r);
-    CGlass::initClass(r);
-    CGrass::initClass(r);
-    CHingeActor::initClass(r);
-    CLiteBulb::initClass(r);
-    CMediumPeople::initClass(r);
-    CMirror::initClass(r);
-    CMirrorGizmo::initClass(r);
-    CPathPoint::initClass(r);
-    CPhysicsObjectBase::initClass(r);
-    CPhysicsObject::initClass(r);
-    VelbinPhysicsModel::initClass(r);
-    VelbinShapePhys::initClass(r);
-    VelbinPibbet::initClass(r);
-    CSplinePath::initClass(r);
-    CAiSplinePath::initClass(r);
-    CCameraPathActor::initClass(r);
-    CPlatform::initClass(r);
-    CProp::initClass(r);
-    VelbinProp::initClass(r);
-    VelbinEnvironmentProp::initClass(r);
-    CAnimatedModel::initClass(r);
-    CRTTGizmo::initClass(r);
-    CSign::initClass(r);
-    CSpinner::initClass(r);
-    CTrigger::initClass(r);
-    CUniversalJointActor::initClass(r);
-    CVehicle::initClass(r);
-    CBoat::initClass(r);
-    CCar::initClass(r);
-    CPhysBallActor::initClass(r);
-    CVolFog::initClass(r);
-    CVolLite::initClass(r);
-    CWaterActorBase::initClass(r);
-    CWaterActor::initClass(r);
-    CWayPoint::initClass(r);
-    CWindActor::initClass(r);
-}
-
 void registerRemainingScriptClasses() {
     CGameView::initClass();
     CMaterialSystem::initClass();
@@ -356,12 +215,11 @@ bool CGame::init() {
 
     gPortalSet->init();
     gOverlay->init();
-    gVelbinOverlay->init();
+    gGameHooks->initOverlay();
     gFlarion->init();
     gNetwork->init();
 
-    registerScriptGroups();
-    registerActorClasses();
+    gGameHooks->registerClasses();
     registerRemainingScriptClasses();
 
     gGVars->loadIni();
@@ -379,8 +237,7 @@ bool CGame::init() {
     }
     debugPrintf("TOTAL fixed overhead (MEM2): %.1fK\n", double(kMB * 64 - mem2) / 1024.0);
 
-    gVelbinScreenMgr->init();
-    gVelbinScreenMgr->gotoNewScreen(eScrSplash, 0);
+    gGameHooks->initScreens();
 
     resetFrontEndState();
     mFirstPlayerController = -1;
@@ -417,10 +274,8 @@ void CGame::loadingTickCallback() {
     }
     mLastLoadingScreenUpdate = now;
     debugPrintf("LOADING TICK - currentTime:%d timeSinceLastScreenUpdate:%d\n", int(now), int(sinceLast));
-    if (gVelbinScreenMgr->curScreenIsLoadingScreen() && gVelbinScreenMgr->getCurrentScreen()) {
-        gVelbinScreenMgr->getCurrentScreen()->loadingTick();
-    }
-    gVelbinScreenMgr->handleHomeButton();
+    gGameHooks->drawLoadingFrame();
+    gGameHooks->handleHomeButton();
     // The brightness overlay is drawn here once frame rendering exists.
     CMini3D::toggle();
 }
@@ -432,24 +287,12 @@ void CGame::kill() {
     debugPrintIndent(1);
     unloadEverything();
     killMessage();
-    gVelbinScreenMgr->kill();
+    gGameHooks->killScreens();
     gFlarion->kill();
     gPortalSet->kill();
     gOverlay->kill();
-
-    CVelbinOverlay* overlay = gVelbinOverlay;
-    for (int i = overlay->mPolyCount - 1; i >= 0; --i) {
-        overlay->mPolys[i].~CHUDPoly();
-    }
-    overlay->mPolyCount = 0;
-    ::operator delete(overlay->mPolys);
-    overlay->mPolys = nullptr;
-    overlay->mPolyCapacity = 0;
-
-    VelbinMainMenuAssets::releaseAssets();
-    VelbinGlobalAssets::releaseAssets();
-    VelbinGameTypeAssets::releaseAssets();
-    VelbinEnvironmentAssets::releaseAssets();
+    gGameHooks->killOverlay();
+    gGameHooks->releaseAssetSets();
     resetUnused();
 
     CGameBase::kill();
@@ -483,9 +326,8 @@ void CGame::run() {
         float dt = mGameFrameTime;
         gAsyncLoadManager->process();
         gSound->process(dt);
-        gVelbinInput->pollInput(dt);
-        gVelbinScreenMgr->processInput(dt);
-        gVelbinScreenMgr->update(dt);
+        gGameHooks->pollInput(dt);
+        gGameHooks->updateScreens(dt);
         updateDebugMenu(dt);
 
         mCinemaBarPosition += mCinemaBarsRequested ? dt : -dt;
@@ -502,15 +344,15 @@ void CGame::run() {
                 mFadeDuration = 0.0f;
                 mFadeCurrent = mFadeTo;
             } else {
-                mFadeCurrent = LerpARGB(mFadeFrom, mFadeTo, mFadeElapsed / mFadeDuration);
+                mFadeCurrent = gGameHooks->blendColors(mFadeFrom, mFadeTo, mFadeElapsed / mFadeDuration);
             }
         }
 
         if (CMini3D::isOkToRender()) {
             render();
         }
-        gVelbinScreenMgr->handleHomeButton();
-        gVelbinScreenMgr->checkControllersAndShowDialogIfNecessary();
+        gGameHooks->handleHomeButton();
+        gGameHooks->checkControllers();
         CMini3D::toggle();
     }
 
@@ -548,7 +390,7 @@ void CGame::computeFrameTime(float maxFps) {
 // ---- Game loop bracket ---------------------------------------------------------------------------------
 
 bool CGame::gameLoopStart(bool unused, String& error) {
-    VelbinGameType* gameType = getCurrentGameTypeActor();
+    CActor* gameType = getCurrentGameTypeActor();
     if (!gameType) {
         error = "No towers in level.";
         return false;
@@ -577,7 +419,7 @@ bool CGame::gameLoopStart(bool unused, String& error) {
         return false;
     }
     CPhysicsObjectBase::reset();
-    gVelbinInput->finalizeInit();
+    gGameHooks->finalizeInput();
     gameType->setLocalPlayerIndex(mFirstPlayerController);
     if (mGameMode == 3) {
         // A hero missing from the list gets no controller rather than a crash.
@@ -648,8 +490,7 @@ void CGame::gameLoop() {
         if (!gMenuController->isMenuActive()) {
             simulate();
         }
-        gVelbinScreenMgr->processInput(mGameFrameTime);
-        gVelbinScreenMgr->update(mGameFrameTime);
+        gGameHooks->updateScreens(mGameFrameTime);
         render();
         CMini3D::toggle();
         simStuffThatCannotRunParallelWithRendering();
@@ -710,7 +551,7 @@ void CGame::simStepPrePhysics() {
     }
     float dt = mGameFrameTime;
     gDynamicLightQueue->mCount = 0;
-    VelbinLightPool::clear();
+    gGameHooks->clearLightPool();
     gEd->processQueuedRenderCalls();
     gNetwork->poll();
     processPlayerControls();
@@ -766,7 +607,7 @@ void CGame::processPlayerControls() {
     if (gMenuController->isMenuActive()) {
         debounceControls(true); // no menu press leaks into play
     } else {
-        VelbinGameType* gameType = getCurrentGameTypeActor();
+        CActor* gameType = getCurrentGameTypeActor();
         if (gameType && gameType->getLocalPlayerIndex() >= 0 && !mAllowHeroControls) {
             resetControls();
         }

@@ -117,6 +117,9 @@ class CGame : public CGameBase {
 
     // ---- Non-virtual operations -------------------------------------------------------------
     void render();
+    // The debug values' start-up, and the debug menu's step once per main-loop frame.
+    void initDebugInfo();
+    void updateDebugMenu(float dt);
     bool handleNotifications();
     void buildGameViewList();
     // Level choice, debug flags and menu, game-view values and front-end switches back to rest.

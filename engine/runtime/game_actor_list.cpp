@@ -1,4 +1,5 @@
-// The game object's list of level actors: adding, naming, finding and enabling actors.
+// The game object's list of level actors: adding, naming, finding and enabling actors, and the
+// heroes.
 #include "engine/entity/actor.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/runtime/frame_number.h"
@@ -11,6 +12,8 @@
 namespace {
 constexpr int kMaxUniquePrefix = 30;
 }
+
+CActor* gHeroList[2] = {nullptr, nullptr};
 
 void CGameBase::addActorToList(CActor* actor) {
     if (!actor) {

@@ -3,30 +3,42 @@
 // game-loop bracket. Operations that other parts of the engine own are empty until then.
 #include "engine/runtime/game_base.h"
 
+#include "engine/anim/skeletal_sim_file_cache.h"
 #include "engine/anim/skeletal_system.h"
-#include "engine/characters/cinematics.h"
-#include "engine/effects/effects.h"
-#include "engine/entity/entity_classes.h"
+#include "engine/characters/character_info.h"
+#include "engine/characters/streaming_cinemat.h"
+#include "engine/effects/particle_fx.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/archive/package.h"
-#include "engine/files/file_services.h"
+#include "engine/files/archive/staging.h"
 #include "engine/files/stream/async_load_manager.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
+#include "engine/files/text/subtitles.h"
+#include "engine/files/text/text_depot.h"
+#include "engine/files/text/tweak_vars.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/sweep_objects.h"
 #include "engine/physobj/physobj_classes.h"
-#include "engine/render/asset_caches.h"
+#include "engine/render/font.h"
+#include "engine/render/material.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/model_cache.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/async_disc.h"
 #include "engine/runtime/console_services.h"
+#include "engine/runtime/controller_reading.h"
+#include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/float_constants.h"
+#include "engine/runtime/game_hooks.h"
+#include "engine/runtime/job_queue.h"
+#include "engine/runtime/logical_controls.h"
+#include "engine/runtime/memory/scratch_memory.h"
 #include "engine/runtime/region.h"
-#include "engine/runtime/runtime_services.h"
-#include "engine/scene/scene_services.h"
+#include "engine/scene/post_process_fx.h"
 #include "engine/sound/sound_engine.h"
-#include "game/screens/uilib/cobrisk_2d.h"
 #include "platform/os/os.h"
 
 int deltaT = 2184;
@@ -168,7 +180,7 @@ void CGameBase::initLowLevelSystems() {
     initInt();
     initStreams();
     initAsyncIO();
-    init2d();
+    gGameHooks->init2d();
     CMini3D::init();
     initControls();
 }
@@ -176,7 +188,7 @@ void CGameBase::initLowLevelSystems() {
 void CGameBase::killLowLevelSystems() {
     killControls();
     CMini3D::kill();
-    kill2d();
+    gGameHooks->kill2d();
     killAsyncIO();
     killStreams();
     killInt();
@@ -344,7 +356,7 @@ int CGameBase::processAutorunFile() {
 }
 
 void CGameBase::buildActiveSetActorList() {}
-VelbinGameType* CGameBase::getCurrentGameTypeActor() {
+CActor* CGameBase::getCurrentGameTypeActor() {
     return nullptr;
 }
 

@@ -8,7 +8,6 @@
 
 class CActor;
 class CActorGroup;
-class VelbinGameType;
 class CDevMenuNode;
 class CRoom;
 class CStrList;
@@ -159,7 +158,7 @@ class CGameBase {
     // One step of the autorun state machine; the state code (0 done, 2 load, 3 unload, 8 exit...).
     int processAutorunFile();
     // The level's game-type actor, or null when the level has none.
-    VelbinGameType* getCurrentGameTypeActor();
+    CActor* getCurrentGameTypeActor();
 
     // Frame time as handed to updates (seconds, scaled) and its unscaled forms.
     float getGameFrameTime() const { return mGameFrameTime; }
@@ -252,5 +251,6 @@ class CGameBase {
 };
 
 extern CGameBase* gGameBase;
-extern CActor* gSimActor; // the actor whose process step is running; null between actors
+extern CActor* gSimActor;    // the actor whose process step is running; null between actors
+extern CActor* gHeroList[2]; // the heroes, null when empty; both are used in game mode 3
 extern char gLevelToLoad[64];

@@ -6,7 +6,7 @@
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/runtime/runtime_services.h"
+#include "engine/runtime/memory/scratch_memory.h"
 #include "platform/dvd/dvd.h"
 #include "platform/mp/mp.h"
 #include "platform/os/os.h"

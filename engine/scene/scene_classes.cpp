@@ -9,6 +9,8 @@ void OverlayGlobals::initClass() {}
 
 void CSkyBox::initClass() {}
 
+void GamesysGlobals::initClass() {}
+
 void SDamageInfo::initClass() {}
 
 void SDOFPlanes::initClass() {}

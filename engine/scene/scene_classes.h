@@ -20,6 +20,11 @@ class CSkyBox {
     static void initClass();
 };
 
+class GamesysGlobals {
+  public:
+    static void initClass();
+};
+
 class SDamageInfo {
   public:
     static void initClass();

@@ -1,8 +1,15 @@
-// The game object (see velbin_game.h).
+// The game object (see velbin_game.h) and its one instance, which the engine's gGame points to
+// from load time on.
 #include "game/core/velbin_game.h"
 
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "game/core/level_table.h"
+
+namespace {
+VelbinGame ourGame;
+}
+
+CGame* gGame = &ourGame;
 
 VelbinGame::VelbinGame() {
     mCurrentLevelIndex = -1;

@@ -809,12 +809,16 @@ void ourFree(void* p) {
 
 int getLargestAvailableMemoryBlockOnMem2(int minimum) {
     ensureHeaps();
+    return probeLargestBlock(ourMalloc2, minimum, mem2Size);
+}
+
+int probeLargestBlock(void* (*allocate)(int size), int minimum, int upperBound) {
     int lo = minimum < 1024 ? 1024 : minimum;
-    int hi = mem2Size;
+    int hi = upperBound;
     int best = 0;
     while (lo + 1024 < hi) {
         int mid = (int(((long long)lo + hi) / 2) + 512) & ~1023;
-        if (void* p = ourMalloc2(mid)) {
+        if (void* p = allocate(mid)) {
             ourFree(p);
             best = mid;
             lo = mid;

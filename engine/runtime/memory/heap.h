@@ -96,3 +96,7 @@ void ourFree(void* p);                       // either bank, told apart by addre
 void initPlatformHeap();
 // The largest block ourMalloc2 could serve now, to 1 KB, searching upwards from `minimum`.
 int getLargestAvailableMemoryBlockOnMem2(int minimum);
+// The largest block `allocate` serves now, to 1 KB, between `minimum` and `upperBound`, found
+// by trial allocations (each freed again): the heap's own answer, fragmentation included; 0
+// when not even the minimum fits.
+int probeLargestBlock(void* (*allocate)(int size), int minimum, int upperBound);

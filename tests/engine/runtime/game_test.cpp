@@ -9,6 +9,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/game_hooks.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/program_entry.h"
@@ -365,6 +366,120 @@ TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
     ASSERT_NE(open, std::string::npos);
     EXPECT_LT(open, region);
     EXPECT_LT(region, close);
+}
+
+// Hooks that only mark in the report output where the engine called them.
+class CMarkingHooks : public CGameHooks {
+  public:
+    void init2d() override { mark("init2d"); }
+    void kill2d() override { mark("kill2d"); }
+    void initOverlay() override { mark("initOverlay"); }
+    void registerClasses() override { mark("registerClasses"); }
+    void initScreens() override { mark("initScreens"); }
+    void pollInput(float) override { mark("pollInput"); }
+    void updateScreens(float) override { mark("updateScreens"); }
+    void handleHomeButton() override { mark("handleHomeButton"); }
+    void checkControllers() override { mark("checkControllers"); }
+    void drawLoadingFrame() override { mark("drawLoadingFrame"); }
+    unsigned blendColors(unsigned, unsigned to, float) override {
+        mark("blendColors");
+        return to;
+    }
+    void finalizeInput() override { mark("finalizeInput"); }
+    void clearLightPool() override { mark("clearLightPool"); }
+    void killScreens() override { mark("killScreens"); }
+    void killOverlay() override { mark("killOverlay"); }
+    void releaseAssetSets() override { mark("releaseAssetSets"); }
+
+  private:
+    static void mark(const char* hook) { OSReport("HOOK %s\n", hook); }
+};
+
+// Puts hooks in the title's place for its lifetime.
+class CHooksInPlace {
+  public:
+    explicit CHooksInPlace(CGameHooks* hooks) : mSaved(gGameHooks) { gGameHooks = hooks; }
+    ~CHooksInPlace() { gGameHooks = mSaved; }
+    CHooksInPlace(const CHooksInPlace&) = delete;
+    CHooksInPlace& operator=(const CHooksInPlace&) = delete;
+
+  private:
+    CGameHooks* mSaved;
+};
+
+// The hooks the log marks, in the order they were called.
+std::vector<std::string> markedHooks(const std::string& log) {
+    std::vector<std::string> hooks;
+    for (size_t at = log.find("HOOK "); at != std::string::npos; at = log.find("HOOK ", at + 1)) {
+        size_t end = log.find('\n', at);
+        hooks.push_back(log.substr(at + 5, end - at - 5));
+    }
+    return hooks;
+}
+
+// True when every text stands in the log, each after the one before it.
+bool inOrder(const std::string& log, std::initializer_list<const char*> texts) {
+    size_t at = 0;
+    for (const char* text : texts) {
+        at = log.find(text, at);
+        if (at == std::string::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The title takes its turns at fixed points between the engine's own steps, each once.
+TEST_F(GameTest, TitleHooksRunAtTheirPointsOfStartUpFrameAndShutDown) {
+    CMarkingHooks marking;
+    CHooksInPlace inPlace(&marking);
+    clearPackageLoadHandlers();
+    CTempDisc disc;
+    useDevelopmentDisc(disc);
+    {
+        CReportCapture capture;
+        ASSERT_TRUE(gGame->CGame::init());
+        const std::string& log = capture.text();
+        EXPECT_EQ(markedHooks(log),
+                  (std::vector<std::string>{"init2d", "initOverlay", "registerClasses", "initScreens"}));
+        EXPECT_TRUE(inOrder(log, {"CGame::init {", "HOOK init2d", "CGameBase::initFileSystem {", "NOE_BUILD is defined",
+                                  "HOOK initOverlay", "HOOK registerClasses", "Could not load tweak file",
+                                  "TOTAL fixed overhead (MEM2)", "HOOK initScreens", "} CGame::init"}))
+            << log;
+    }
+    {
+        CReportCapture capture;
+        CGame game; // its loading tick has never run: the first call only starts the clock
+        game.loadingTickCallback();
+        OSAdvanceVirtualTime(OSTime(117964) * kTimeBasePerEngineTick);
+        game.loadingTickCallback();
+        gGameBase = gGame;
+        EXPECT_EQ(markedHooks(capture.text()), (std::vector<std::string>{"drawLoadingFrame", "handleHomeButton"}));
+        EXPECT_TRUE(inOrder(capture.text(), {"LOADING TICK", "HOOK drawLoadingFrame"})) << capture.text();
+    }
+    {
+        CReportCapture capture;
+        gGame->initFrameTime();
+        advanceSeconds(1.0 / 30.0);
+        gGame->computeFrameTime(1024.0f);
+        gGame->simulate();
+        EXPECT_EQ(markedHooks(capture.text()), (std::vector<std::string>{"clearLightPool"}));
+    }
+    // Shut-down tears the engine down: it runs in a child.
+    auto killCallsInOrder = [] {
+        CReportCapture capture;
+        gGame->kill();
+        const std::string& log = capture.text();
+        bool ok =
+            markedHooks(log) == std::vector<std::string>{"killScreens", "killOverlay", "releaseAssetSets", "kill2d"} &&
+            inOrder(log, {"CGame::kill() {", "HOOK killScreens", "HOOK killOverlay", "HOOK releaseAssetSets",
+                          "HOOK kill2d", "STREAM: Shutting down stream file I/O system...", "} CGame::kill complete."});
+        if (!ok) {
+            std::fprintf(stderr, "%s", log.c_str());
+        }
+        return ok;
+    };
+    EXPECT_EXIT(_exit(killCallsInOrder() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(GameTest, GameLoopStartNeedsAGameTypeActor) {

@@ -1,6 +1,6 @@
 // The MEM1 largest-block probe that start-up and the memory reports read.
 #include "engine/runtime/memory/heap.h"
-#include "engine/runtime/runtime_services.h"
+#include "engine/runtime/memory/scratch_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,6 @@
-// Effects entry points (see effects.h).
-#include "engine/effects/effects.h"
+// The particle-effects facade (see particle_fx.h).
+#include "engine/effects/particle_fx.h"
 
-namespace {
-CFlarion ourFlarion;
-}
-
-CFlarion* gFlarion = &ourFlarion;
-
-void CFlarion::init() {}
-void CFlarion::kill() {}
 void CParticleFx::setViewForProcess(const CVector&, const CEulerAngles&) {}
 void CParticleFx::process(float, int) {}
 // The effect files' chunk handler comes with the effect loader.

@@ -1,16 +1,10 @@
-// The effects system as start-up and the simulation step reach it: the manager and the
-// facade through which the game moves and advances effects.
+// The particle-effects facade through which the game starts, moves and advances effects. Only
+// the simulation step's calls and the chunk handler's registration exist yet; they do nothing
+// until effects are built.
 #pragma once
 
 class CVector;
 class CEulerAngles;
-
-class CFlarion {
-  public:
-    void init();
-    void kill();
-};
-extern CFlarion* gFlarion;
 
 class CParticleFx {
   public:

@@ -1,0 +1,8 @@
+// The skeletal-simulation definition cache: cloth and rag-doll definitions by name. Only its
+// package handlers' registration exists yet.
+#pragma once
+
+class CSkeletalSimFileCache {
+  public:
+    static void addPackageLoadHandlers();
+};

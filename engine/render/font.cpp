@@ -1,0 +1,5 @@
+// Bitmap fonts and the font cache (see font.h).
+#include "engine/render/font.h"
+
+void CFontCache::init() {}
+void CFontCache::kill() {}

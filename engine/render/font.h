@@ -1,0 +1,9 @@
+// Bitmap fonts and the font cache. Only the cache's start and stop exist yet; they do nothing
+// until fonts are built.
+#pragma once
+
+class CFontCache {
+  public:
+    static void init();
+    static void kill();
+};

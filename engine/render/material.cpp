@@ -1,0 +1,8 @@
+// Materials and the material cache (see material.h).
+#include "engine/render/material.h"
+
+float CMaterial::currentTime = 0.0f;
+
+void CMaterialCache::init() {}
+void CMaterialCache::kill() {}
+void CMaterialCache::packageHandler__mat(int, const char*, CInStream&) {}

@@ -1,0 +1,6 @@
+// The job queue (see job_queue.h).
+#include "engine/runtime/job_queue.h"
+
+void CJobQueue::init() {}
+void CJobQueue::kill() {}
+void CJobListener::waitUntilAllJobsFinished() {}

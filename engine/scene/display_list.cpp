@@ -1,0 +1,4 @@
+// The display list (see display_list.h).
+#include "engine/scene/display_list.h"
+
+CDisplayList::CDisplayList() {}

@@ -1,0 +1,11 @@
+// Mirror gizmos (see mirror_gizmo.h).
+#include "engine/scene/mirror_gizmo.h"
+
+namespace {
+CMirrorGizmoManager theMirrorGizmoManager;
+}
+
+CMirrorGizmoManager* gMirrorGizmoManager = &theMirrorGizmoManager;
+
+void CMirrorGizmoManager::setupSpecialTextures() {}
+void CMirrorGizmoManager::reset() {}

@@ -1,0 +1,12 @@
+// Render-to-texture gizmos: the manager of the cameras that render the level into a texture.
+// Only its special textures and its reset exist yet; they do nothing until the cameras are
+// built.
+#pragma once
+
+class CRTTGizmoManager {
+  public:
+    void setupSpecialTextures();
+    void reset();
+};
+
+extern CRTTGizmoManager* gRTTGizmoManager;

@@ -1,0 +1,4 @@
+// Movie playback (see video.h).
+#include "engine/scene/video.h"
+
+void CVideoPlayer::setDefaultVideoFileExtension(const char*) {}

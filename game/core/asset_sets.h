@@ -1,0 +1,23 @@
+// The game's asset sets: holders that each load one disc package and cache the assets its name
+// table lists. Only their release at shut-down exists yet, and there is nothing to release.
+#pragma once
+
+class VelbinMainMenuAssets {
+  public:
+    static void releaseAssets();
+};
+
+class VelbinGlobalAssets {
+  public:
+    static void releaseAssets();
+};
+
+class VelbinGameTypeAssets {
+  public:
+    static void releaseAssets();
+};
+
+class VelbinEnvironmentAssets {
+  public:
+    static void releaseAssets();
+};

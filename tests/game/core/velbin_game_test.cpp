@@ -1,0 +1,78 @@
+// The game object and the game's turns in the engine's game object: the one instance behind
+// gGame, the first screen it asks for, the overlay's teardown and the fade's colour blend.
+#include "engine/entity/entity_class_registry.h"
+#include "engine/files/archive/package.h"
+#include "engine/render/hud_poly.h"
+#include "engine/runtime/game_hooks.h"
+#include "engine/runtime/memory/scratch_memory.h"
+#include "game/core/velbin_game.h"
+#include "game/screens/screen_mgr.h"
+#include "game/screens/velbin_overlay.h"
+#include "platform/os/os.h"
+#include "tests/support/temp_disc.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <new>
+
+namespace {
+
+TEST(VelbinGameHooks, StartUpRunsOnTheGamesObjectAndAsksForTheSplashScreen) {
+    ASSERT_NE(dynamic_cast<VelbinGame*>(gGame), nullptr);
+    OSSetVirtualTime(true);
+    gActorClassRegistry.clear();
+    clearPackageLoadHandlers();
+    CTempDisc disc;
+    disc.add("staging.yes", "");
+    disc.mount();
+    gVelbinScreenMgr->gotoNewScreen(eScrNone, 0);
+    ASSERT_TRUE(gGame->CGame::init());
+    EXPECT_EQ(gVelbinScreenMgr->getRequestedScreen(), eScrSplash);
+    // The game's classes are registered among the engine's.
+    EXPECT_NE(gActorClassRegistry.findByClassName("VelbinTower"), nullptr);
+    EXPECT_NE(gActorClassRegistry.findByClassName("CActor"), nullptr);
+}
+
+TEST(VelbinGameHooks, OverlayTeardownDestroysThePolygonsAndGivesBackTheStorage) {
+    constexpr int kCapacity = 4096; // storage in whole kilobytes, so the heap probe sees it
+    int before = getLargestAvailableMemoryBlock(32768);
+    CVelbinOverlay* overlay = gVelbinOverlay;
+    overlay->mPolys = static_cast<CHUDPoly*>(::operator new(sizeof(CHUDPoly) * kCapacity));
+    for (int i = 0; i < 3; ++i) {
+        new (&overlay->mPolys[i]) CHUDPoly();
+    }
+    overlay->mPolyCount = 3;
+    overlay->mPolyCapacity = kCapacity;
+    ASSERT_LT(getLargestAvailableMemoryBlock(32768), before);
+
+    gGameHooks->killOverlay();
+    EXPECT_EQ(overlay->mPolyCount, 0);
+    EXPECT_EQ(overlay->mPolyCapacity, 0);
+    EXPECT_EQ(overlay->mPolys, nullptr);
+    EXPECT_EQ(getLargestAvailableMemoryBlock(32768), before);
+
+    gGameHooks->killOverlay(); // an empty overlay: nothing to give back
+    EXPECT_EQ(overlay->mPolys, nullptr);
+}
+
+TEST(VelbinGameHooks, FadeBlendsEachChannelWithTClampedToZeroToOne) {
+    struct Case {
+        unsigned from, to;
+        float t;
+        unsigned expected;
+    } cases[] = {
+        {0xFF000000u, 0x00000000u, 0.5f, 0x80000000u}, // halfway rounds to nearest
+        {0x00102030u, 0xFF405060u, 0.0f, 0x00102030u},
+        {0x00102030u, 0xFF405060u, 1.0f, 0xFF405060u},
+        {0x00102030u, 0xFF405060u, -2.0f, 0x00102030u},
+        {0x00102030u, 0xFF405060u, 3.0f, 0xFF405060u},
+        {0x00102030u, 0xFF405060u, std::nanf(""), 0xFF405060u},
+        {0xFF00FF00u, 0x00FF00FFu, 0.25f, 0xBF40BF40u}, // channels move apart, each on its own
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(gGameHooks->blendColors(c.from, c.to, c.t), c.expected)
+            << std::hex << c.from << " " << c.to << " " << c.t;
+    }
+}
+
+} // namespace

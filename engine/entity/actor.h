@@ -9,11 +9,11 @@ class CActor : public CActorBase {
     CEntityClassType* getClassType() const override;
     ~CActor() override;
 
-    // ---- Virtual operations added to the actor base's, in slot order -------------------------
-    virtual int getDeadState();                                         // 84: non-zero when dead
-    virtual bool canSpawn();                                            // 85
-    virtual void spawn(const CVector& pos, const CEulerAngles& orient); // 86
-    virtual bool canCarryMe();                                          // 87
+    // ---- Virtual operations------------------------
+    virtual int getDeadState(); // non-zero when dead
+    virtual bool canSpawn();
+    virtual void spawn(const CVector& pos, const CEulerAngles& orient);
+    virtual bool canCarryMe();
 
     static void initClass(CEntityClassTypeRegistry* registry);
     static CEntityClassType registryEntry;

@@ -143,10 +143,6 @@ void ActorBaseGlobals::initClass() {}
 
 // ---- Text overrides ----------------------------------------------------------------------
 
-bool CActorBase::writeText(CWriter& writer, String& error) {
-    return CEntity::writeText(writer, error);
-}
-
 bool CActorBase::readPropertyText(const char* key, CInStream& in, String& error) {
     if (__kav_stricmp(key, "createStatus") != 0) {
         return CEntity::readPropertyText(key, in, error);

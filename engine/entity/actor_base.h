@@ -2,8 +2,7 @@
 // types) is a CActorBase. It holds what every such object has (a unique name, a pose, bounds,
 // BSP bookkeeping, attachment and resting links, a damage hook, the process flags) and defines
 // the virtual interface through which the engine sets actors up, enables them, processes them
-// each frame, draws, collides with, damages and saves them. The virtual operations are
-// declared in slot order: derived classes override against that order.
+// each frame, draws, collides with, damages and saves them.
 #pragma once
 
 #include "engine/entity/entity.h"
@@ -66,86 +65,85 @@ class CActorBase : public CEntity {
 
     CActorBase();
 
-    // ---- Virtual operations, in slot order (0 to 9 are the entity's) -------------------------
-    CEntityClassType* getClassType() const override;                                         // 0
-    bool writeText(CWriter& writer, String& error) override;                                 // 5
-    bool readPropertyText(const char* key, CInStream& in, String& error) override;           // 6
-    bool writePropertyText(const char* key, COutStream& out, String& error) override;        // 7
-    ~CActorBase() override = 0;                                                              // 9
-    virtual void onEnabled(bool on);                                                         // 10
-    virtual void setPos(const CVector* pos, const CMatrix* matrix);                          // 11
-    virtual void warpTo(const CVector& pos, const CMatrix& matrix);                          // 12
-    virtual void freeHardware();                                                             // 13
-    virtual bool allocHardware(String& error, CStrList& warnings);                           // 14
-    virtual bool setup(String& error, CStrList& warnings);                                   // 15
-    virtual void process(float dt);                                                          // 16
-    virtual void processAutonomy(float dt);                                                  // 17
-    virtual void processInterpolation(float dt);                                             // 18
-    virtual void startProcessing();                                                          // 19
-    virtual void stopProcessing(EStopProcessingReason reason);                               // 20
-    virtual int getDefaultProcessPriority() const;                                           // 21
-    virtual void beginCinematControl();                                                      // 22
-    virtual void endCinematControl();                                                        // 23
-    virtual void onCinematApplied();                                                         // 24
-    virtual int getLocalPlayerIndex() const;                                                 // 25
-    virtual void setLocalPlayerIndex(int index);                                             // 26
-    virtual void prepareRender(bool prepare);                                                // 27
-    virtual void setMipDemand(EMipDemand demand);                                            // 28
-    virtual void addToDisplayList(CDisplayList& list);                                       // 29
-    virtual void basicDisplayListCallback(SDisplayListCallbackInfo* info, void* data);       // 30
-    virtual float getFloorHeight();                                                          // 31
-    virtual bool collideWithMe(CCollisionInfo& info);                                        // 32
-    virtual void collisionNotify(int count, SCollisionNotify* reports);                      // 33
-    virtual bool getHurt(SDamageInfo& damage);                                               // 34
-    virtual bool computeCollisionResponse(const SCollisionNotify& report, CVector* impulse); // 35
-    virtual bool convertDamageToCollision(SDamageInfo& damage);                              // 36
-    virtual bool convertCollisionToDamage(int count, SCollisionNotify* reports);             // 37
-    virtual bool isAIObstacle(CActor* asker);                                                // 38
-    virtual void notifySetGeometryChanged(const CVector& centre, float radius);              // 39
-    virtual void notifyYouHurtMe(CActor* victim, const SDamageInfo& damage);                 // 40
-    virtual void notifyYouHurtMe(CBreaker* victim, const SDamageInfo& damage);               // 41
-    virtual void addDebugVars(CDevMenuNode* node);                                           // 42
-    virtual void startBeingCarried(CActor* carrier);                                         // 43
-    virtual void stopBeingCarried(CVector* velocity);                                        // 44
-    virtual void stopCarryingObject(CActor* object, CVector* velocity);                      // 45
-    virtual const char* getTagNameForCarryHand(int hand);                                    // 46
-    virtual void attachActor(CActor* child);                                                 // 47
-    virtual void attachNotify();                                                             // 48
-    virtual void detachNotify(CActor* child);                                                // 49
-    virtual void attachParentMovedNotify(const CXForm& parentToWorld);                       // 50
-    virtual void restOnActor(CActor* support, int part);                                     // 51
-    virtual void stopRestingOnActor();                                                       // 52
-    virtual void restingOnActorNotify(SRestingOnActorNotify& notification);                  // 53
-    virtual int getSaveStateSize();                                                          // 54
-    virtual void saveState(COutStream& out);                                                 // 55
-    virtual bool loadState(CInStream& in, String& error);                                    // 56
-    virtual dxBody* getODEBody(CVector* point);                                              // 57
-    virtual CVector getBodyCog();                                                            // 58
-    virtual CVector getAngularVelocity();                                                    // 59
-    virtual CVector getPointVelocity(const CVector& wPoint);                                 // 60
-    virtual float getMass();                                                                 // 61
-    virtual void setInertialVelocity(const CVector& velocity);                               // 62
-    virtual void receiveImpulseForce(const CVector& impulse, const CVector* wPoint);         // 63
-    virtual CVector getLookAtPoint();                                                        // 64
-    virtual int getAimPointList(CVector* out);                                               // 65
-    virtual bool isMoving();                                                                 // 66
-    virtual CVector getFocusPoint();                                                         // 67
-    virtual void debugAimPoints();                                                           // 68
-    virtual bool callEventCommandPassingThis(const CEventCommand& command);                  // 69
-    virtual bool callEventConditionPassingThis(const CEventCondition& condition);            // 70
-    virtual bool getTagToBodyMatrix(const char* tag, CXForm* out);                           // 71
-    virtual void* getModelInstancePtr();                                                     // 72
-    virtual void* getDFMInstancePtr();                                                       // 73
-    virtual void deleteThis();                                                               // 74
-    virtual int startTrackedEffect(const char* name);                                        // 75
-    virtual void attachToActor(CActor* parent);                                              // 76
-    virtual void detachMe();                                                                 // 77
-    virtual CActor* whoIsCarryingMe();                                                       // 78
-    virtual bool isHidden() const;                                                           // 79
-    virtual CVector getInertialVelocity();                                                   // 80
-    virtual void positionAttachedActors();                                                   // 81
-    virtual int startSfxTracked(const char* name);                                           // 82
-    virtual void setProcessRadius(float radius);                                             // 83
+    // ---- Virtual operations -------------------------
+    CEntityClassType* getClassType() const override;
+    bool readPropertyText(const char* key, CInStream& in, String& error) override;
+    bool writePropertyText(const char* key, COutStream& out, String& error) override;
+    ~CActorBase() override = 0;
+    virtual void onEnabled(bool on);
+    virtual void setPos(const CVector* pos, const CMatrix* matrix);
+    virtual void warpTo(const CVector& pos, const CMatrix& matrix);
+    virtual void freeHardware();
+    virtual bool allocHardware(String& error, CStrList& warnings);
+    virtual bool setup(String& error, CStrList& warnings);
+    virtual void process(float dt);
+    virtual void processAutonomy(float dt);
+    virtual void processInterpolation(float dt);
+    virtual void startProcessing();
+    virtual void stopProcessing(EStopProcessingReason reason);
+    virtual int getDefaultProcessPriority() const;
+    virtual void beginCinematControl();
+    virtual void endCinematControl();
+    virtual void onCinematApplied();
+    virtual int getLocalPlayerIndex() const;
+    virtual void setLocalPlayerIndex(int index);
+    virtual void prepareRender(bool prepare);
+    virtual void setMipDemand(EMipDemand demand);
+    virtual void addToDisplayList(CDisplayList& list);
+    virtual void basicDisplayListCallback(SDisplayListCallbackInfo* info, void* data);
+    virtual float getFloorHeight();
+    virtual bool collideWithMe(CCollisionInfo& info);
+    virtual void collisionNotify(int count, SCollisionNotify* reports);
+    virtual bool getHurt(SDamageInfo& damage);
+    virtual bool computeCollisionResponse(const SCollisionNotify& report, CVector* impulse);
+    virtual bool convertDamageToCollision(SDamageInfo& damage);
+    virtual bool convertCollisionToDamage(int count, SCollisionNotify* reports);
+    virtual bool isAIObstacle(CActor* asker);
+    virtual void notifySetGeometryChanged(const CVector& centre, float radius);
+    virtual void notifyYouHurtMe(CActor* victim, const SDamageInfo& damage);
+    virtual void notifyYouHurtMe(CBreaker* victim, const SDamageInfo& damage);
+    virtual void addDebugVars(CDevMenuNode* node);
+    virtual void startBeingCarried(CActor* carrier);
+    virtual void stopBeingCarried(CVector* velocity);
+    virtual void stopCarryingObject(CActor* object, CVector* velocity);
+    virtual const char* getTagNameForCarryHand(int hand);
+    virtual void attachActor(CActor* child);
+    virtual void attachNotify();
+    virtual void detachNotify(CActor* child);
+    virtual void attachParentMovedNotify(const CXForm& parentToWorld);
+    virtual void restOnActor(CActor* support, int part);
+    virtual void stopRestingOnActor();
+    virtual void restingOnActorNotify(SRestingOnActorNotify& notification);
+    virtual int getSaveStateSize();
+    virtual void saveState(COutStream& out);
+    virtual bool loadState(CInStream& in, String& error);
+    virtual dxBody* getODEBody(CVector* point);
+    virtual CVector getBodyCog();
+    virtual CVector getAngularVelocity();
+    virtual CVector getPointVelocity(const CVector& wPoint);
+    virtual float getMass();
+    virtual void setInertialVelocity(const CVector& velocity);
+    virtual void receiveImpulseForce(const CVector& impulse, const CVector* wPoint);
+    virtual CVector getLookAtPoint();
+    virtual int getAimPointList(CVector* out);
+    virtual bool isMoving();
+    virtual CVector getFocusPoint();
+    virtual void debugAimPoints();
+    virtual bool callEventCommandPassingThis(const CEventCommand& command);
+    virtual bool callEventConditionPassingThis(const CEventCondition& condition);
+    virtual bool getTagToBodyMatrix(const char* tag, CXForm* out);
+    virtual void* getModelInstancePtr();
+    virtual void* getDFMInstancePtr();
+    virtual void deleteThis();
+    virtual int startTrackedEffect(const char* name);
+    virtual void attachToActor(CActor* parent);
+    virtual void detachMe();
+    virtual CActor* whoIsCarryingMe();
+    virtual bool isHidden() const;
+    virtual CVector getInertialVelocity();
+    virtual void positionAttachedActors();
+    virtual int startSfxTracked(const char* name);
+    virtual void setProcessRadius(float radius);
 
     // ---- Non-virtual operations --------------------------------------------------------------
     // setup with the state bookkeeping: failure leaves setupState -1 and the 6-foot cube bounds.

@@ -18,7 +18,7 @@ class CEntity {
   public:
     CEntity();
 
-    // ---- Virtual operations, in slot order -------------------------------------------------
+    // ---- Virtual operations -------------------------------------------------
     virtual CEntityClassType* getClassType() const = 0;
     virtual int getMemorySizeInBytes() const;
     virtual void sync();               // replication: sends the changed networked rows

@@ -536,10 +536,6 @@ void CGame::simulate() {
     profileEnd(profileTag_CGame_simulate);
 }
 
-void CGame::simBeginFrame() {
-    CGameBase::simBeginFrame();
-}
-
 void CGame::simStepPrePhysics() {
     profileBegin(profileTag_CGame_simStepPrePhysics);
     if (mFatalMessagePending) {
@@ -786,33 +782,12 @@ void CGame::resetMessages() {
         t = 0.0f;
     }
 }
-void CGame::unloadEverything() {
-    CGameBase::unloadEverything();
-}
-void CGame::resetCaches() {
-    CGameBase::resetCaches();
-}
-void CGame::cache(CStrList& errors, CStrList& warnings) {
-    CGameBase::cache(errors, warnings);
-}
-void CGame::releaseAssets() {
-    CGameBase::releaseAssets();
-}
-void CGame::unloadLevel() {
-    CGameBase::unloadLevel();
-}
-bool CGame::getReady(CStrList& errors, CStrList& warnings) {
-    return CGameBase::getReady(errors, warnings);
-}
 void CGame::updateLevelIndicator(const char*) {}
 void CGame::readIni() {}
 void CGame::writeIni() {}
 void CGame::getStoredMainWindowPosSizeSettings(int&, int&, int&, int&) {}
 void CGame::buildDefaultMenuPage(CDevMenuNode*) {}
 void CGame::addDebugVars(CDevMenuNode*) {}
-void CGame::resetCheats() {
-    CGameBase::resetCheats();
-}
 void CGame::installController(int) {}
 void CGame::defaultControls() {}
 void CGame::debounceControls(bool) {}
@@ -844,12 +819,6 @@ int CGame::getKeyMappingForLogicalControl(const char*, int) {
 }
 void* CGame::getControlInstance(int) {
     return nullptr;
-}
-int CGame::getMemoryUsageReport(COutStream& out, bool detailed) {
-    return CGameBase::getMemoryUsageReport(out, detailed);
-}
-void CGame::getFixedMemoryOverhead(int count, int* total, int* staticPart) {
-    CGameBase::getFixedMemoryOverhead(count, total, staticPart);
 }
 void CGame::setOverlayEnable(bool enable) {
     gOverlay->mEnabled = enable;

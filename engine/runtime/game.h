@@ -51,20 +51,13 @@ class CGame : public CGameBase {
     bool init() override;
     void kill() override;
     void run() override;
-    void unloadEverything() override;
-    void resetCaches() override;
-    void cache(CStrList& errors, CStrList& warnings) override;
-    void releaseAssets() override;
     void createSpecialTextures() override;
-    void unloadLevel() override;
     void loadingTickCallback() override;
-    bool getReady(CStrList& errors, CStrList& warnings) override;
     void updateLevelIndicator(const char* text) override;
     void readIni() override;
     void writeIni() override;
     void getStoredMainWindowPosSizeSettings(int& x, int& y, int& w, int& h) override;
     void simulate() override;
-    void simBeginFrame() override;
     void simStepPrePhysics() override;
     void simStepPostPhysics() override;
     void simEndFrame() override;
@@ -76,7 +69,6 @@ class CGame : public CGameBase {
     void computeFrameTime(float maxFps) override;
     void buildDefaultMenuPage(CDevMenuNode* node) override;
     void addDebugVars(CDevMenuNode* node) override;
-    void resetCheats() override;
     void installController(int port) override;
     void defaultControls() override;
     void debounceControls(bool all) override;
@@ -91,29 +83,27 @@ class CGame : public CGameBase {
     int getButtonMappingForLogicalControl(const char* tag, int player) override;
     int getKeyMappingForLogicalControl(const char* tag, int player) override;
     void* getControlInstance(int player) override;
-    int getMemoryUsageReport(COutStream& out, bool detailed) override;
-    void getFixedMemoryOverhead(int count, int* total, int* staticPart) override;
     void setOverlayEnable(bool enable) override;
     void renderLetterbox() override;
     void renderPerformanceMeters() override;
     void renderMessages() override;
     void renderScreenFade() override;
 
-    // ---- Virtual operations of CGame, in slot order ---------------------------------------
-    virtual void simStuffThatCannotRunParallelWithRendering(); // 112
-    virtual void processActors(float dt);                      // 113
-    virtual void processCharacterPresentation(float dt);       // 114 (empty)
-    virtual void processKeys();                                // 115
-    virtual void processPlayerControls();                      // 116
-    virtual void processSlewControls();                        // 117 (empty)
-    virtual void processSound();                               // 118
-    virtual bool processGameMenu();                            // 119
-    virtual void initFonts();                                  // 120
-    virtual void killFonts();                                  // 121
-    virtual void cacheFonts();                                 // 122
-    virtual void loadFont(const char* name);                   // 123
-    virtual void scaleFontsToScreenResolution();               // 124
-    virtual int findLogicalControlByTag(const char* tag);      // 125
+    // ---- Virtual operations of CGame ---------------------------------------
+    virtual void simStuffThatCannotRunParallelWithRendering();
+    virtual void processActors(float dt);
+    virtual void processCharacterPresentation(float dt); // empty
+    virtual void processKeys();
+    virtual void processPlayerControls();
+    virtual void processSlewControls(); // empty
+    virtual void processSound();
+    virtual bool processGameMenu();
+    virtual void initFonts();
+    virtual void killFonts();
+    virtual void cacheFonts();
+    virtual void loadFont(const char* name);
+    virtual void scaleFontsToScreenResolution();
+    virtual int findLogicalControlByTag(const char* tag);
 
     // ---- Non-virtual operations -------------------------------------------------------------
     void render();

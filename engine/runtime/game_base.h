@@ -1,7 +1,6 @@
 // The engine half of the game object: level and script state, actor lists, the frame clock and
 // the switches every title shares. CGame adds the title-independent main loop on top, and the
-// game layer derives its own game object from CGame. The virtual operations are declared in
-// slot order: that order is the contract the game layer overrides against.
+// game layer derives its own game object from CGame.
 #pragma once
 
 #include "engine/files/strings/kstring.h"
@@ -32,119 +31,119 @@ class CGameBase {
   public:
     CGameBase();
 
-    // ---- Virtual operations, in slot order ----------------------------------------------
-    virtual ~CGameBase();                                                                // 0
-    virtual bool init();                                                                 // 1
-    virtual void kill();                                                                 // 2
-    virtual void run();                                                                  // 3 (empty here)
-    virtual void unloadEverything();                                                     // 4
-    virtual void resetCaches();                                                          // 5
-    virtual void cache(CStrList& errors, CStrList& warnings);                            // 6
-    virtual void releaseAssets();                                                        // 7
-    virtual void setWantsOutdoorShadowMaps(bool wants);                                  // 8
-    virtual void createSpecialTextures();                                                // 9
-    virtual void unloadLevel();                                                          // 10
-    virtual void unloadAllMissions();                                                    // 11
-    virtual bool loadLevel(const char* name, String& error);                             // 12
-    virtual void loadingTickCallback();                                                  // 13
-    virtual bool loadLevelFromStream(CInStream& stream, String& error);                  // 14
-    virtual bool loadMission(const char* name, String& error);                           // 15
-    virtual bool loadSet(const char* name, String& error);                               // 16
-    virtual bool loadLevelPackages(String& error);                                       // 17
-    virtual bool loadLevelScript(String& error);                                         // 18
-    virtual bool loadScript(const char* name, String& error);                            // 19
-    virtual bool scriptInitializeLevel(String& error);                                   // 20
-    virtual KelvoProgram* createProgram(const char* name, String& error);                // 21
-    virtual bool exportGlobalsForScript(KelvoProgram* program, String& error, bool all); // 22
-    virtual void activateWarpRoom();                                                     // 23
-    virtual void unloadLevelScript();                                                    // 24
-    virtual bool getReady(CStrList& errors, CStrList& warnings);                         // 25
-    virtual bool setupActors(CStrList& errors, CStrList& warnings);                      // 26
-    virtual bool setupCinemats(CStrList& errors, CStrList& warnings);                    // 27
-    virtual void updateLevelIndicator(const char* text);                                 // 28
-    virtual void readIni();                                                              // 29
-    virtual void writeIni();                                                             // 30
-    virtual void getStoredMainWindowPosSizeSettings(int& x, int& y, int& w, int& h);     // 31
-    virtual void saveUserProfile();                                                      // 32
-    virtual void loadUserProfile();                                                      // 33
-    virtual void simulate() = 0;                                                         // 34
-    virtual void simBeginFrame();                                                        // 35
-    virtual void simStepPrePhysics();                                                    // 36
-    virtual void simStepPostPhysics();                                                   // 37
-    virtual void simEndFrame();                                                          // 38
-    virtual bool gameLoopStart(bool unused, String& error);                              // 39
-    virtual void gameLoopGo(bool unused1, bool unused2);                                 // 40
-    virtual void gameLoopPause(bool unused1, bool unused2);                              // 41
-    virtual void gameLoopStop(bool clearLevelChoice);                                    // 42
-    virtual void gameLoop() = 0;                                                         // 43
-    virtual void computeFrameTime(float maxFps);                                         // 44
-    virtual void processProfiling();                                                     // 45
-    virtual void processRequestProfile();                                                // 46
-    virtual void profilerMenu();                                                         // 47
-    virtual void setupAI();                                                              // 48
-    virtual void processAI();                                                            // 49
-    virtual void resetAI();                                                              // 50
-    virtual void debugAI();                                                              // 51
-    virtual void buildDefaultMenuPage(CDevMenuNode* node);                               // 52
-    virtual void addDebugVars(CDevMenuNode* node);                                       // 53
-    virtual void resetCheats();                                                          // 54
-    virtual void aboutToRemoveActor(CActor* actor);                                      // 55
-    virtual void buildSetActorList();                                                    // 56
-    virtual void setHero(CActor* actor, int index);                                      // 57
-    virtual void buildActorProcessList();                                                // 58
-    virtual void processActorProcessList();                                              // 59
-    virtual void processNetworkSynchronization();                                        // 60
-    virtual void installController(int port);                                            // 61
-    virtual void defaultControls();                                                      // 62
-    virtual void debounceControls(bool all);                                             // 63
-    virtual void resetControls();                                                        // 64
-    virtual int getPlayerPhysicalControllerPort(int player);                             // 65
-    virtual void setPlayerPhysicalControllerPort(int player, int port);                  // 66
-    virtual int getPlayerControllerType(int player);                                     // 67
-    virtual int getLogicalControlCount();                                                // 68
-    virtual const char* getLogicalControlDisplayName(int control);                       // 69
-    virtual const char* getLogicalControlParserTag(int control);                         // 70
-    virtual int getAxisMappingForLogicalControl(const char* tag, int player);            // 71
-    virtual int getButtonMappingForLogicalControl(const char* tag, int player);          // 72
-    virtual int getKeyMappingForLogicalControl(const char* tag, int player);             // 73
-    virtual void* getControlInstance(int player);                                        // 74
-    virtual void queueVideo(const char* name);                                           // 75
-    virtual void playQueuedVideos();                                                     // 76
-    virtual void playVideo(const char* name);                                            // 77
-    virtual void setMovieCaptureEnable(bool enable);                                     // 78
-    virtual void queueCredits();                                                         // 79
-    virtual int getMemoryUsageReport(COutStream& out, bool detailed);                    // 80
-    virtual void createMemoryUsageHeader();                                              // 81
-    virtual void dumpMemoryReports(const char* name);                                    // 82
-    virtual int getActorMemoryUsageReport();                                             // 83
-    virtual int getCinematMemoryUsageReport();                                           // 84
-    virtual void getFixedMemoryOverhead(int count, int* total, int* staticPart);         // 85
-    virtual void setTrashEnable(bool enable);                                            // 86
-    virtual void setOverlayEnable(bool enable);                                          // 87
-    virtual void setLetterboxMode(int mode);                                             // 88
-    virtual void renderLetterbox();                                                      // 89
-    virtual void setSubtitle(const char* text, float seconds);                           // 90
-    virtual void renderPerformanceMeters();                                              // 91
-    virtual void renderMessages();                                                       // 92
-    virtual void renderScreenFade();                                                     // 93
-    virtual void renderSafeArea();                                                       // 94
-    virtual bool canSkipCinematic();                                                     // 95
-    virtual void skipCinematic();                                                        // 96
-    virtual bool supportsLanguage(ELanguage language, EPlatform platform);               // 97
-    virtual void setAllowHeroDamageEnable(bool enable);                                  // 98
-    virtual void setAllowEnemyAttackEnable(bool enable);                                 // 99
-    virtual void setAllowHeroControlsEnable(bool enable);                                // 100
-    virtual bool consoleHasInputFocus();                                                 // 101
-    virtual void notifySetGeometryPartStatusChanged(CRoom* room, bool a, bool b);        // 102
-    virtual void registerPackageLoadHandlers();                                          // 103
-    virtual void initLowLevelSystems();                                                  // 104
-    virtual void killLowLevelSystems();                                                  // 105
-    virtual void queueCollisionNotify(const SCollisionNotify& notify);                   // 106
-    virtual void processCollisionNotify();                                               // 107
-    virtual void resetCollisionNotifyQueue();                                            // 108
-    virtual void awardAchievement(int id);                                               // 109
-    virtual bool isAchievementUnlocked(int id);                                          // 110
-    virtual void setAchievement(int id, bool unlocked);                                  // 111
+    // ---- Virtual operations ----------------------------------------------
+    virtual ~CGameBase();
+    virtual bool init();
+    virtual void kill();
+    virtual void run(); // empty here
+    virtual void unloadEverything();
+    virtual void resetCaches();
+    virtual void cache(CStrList& errors, CStrList& warnings);
+    virtual void releaseAssets();
+    virtual void setWantsOutdoorShadowMaps(bool wants);
+    virtual void createSpecialTextures();
+    virtual void unloadLevel();
+    virtual void unloadAllMissions();
+    virtual bool loadLevel(const char* name, String& error);
+    virtual void loadingTickCallback();
+    virtual bool loadLevelFromStream(CInStream& stream, String& error);
+    virtual bool loadMission(const char* name, String& error);
+    virtual bool loadSet(const char* name, String& error);
+    virtual bool loadLevelPackages(String& error);
+    virtual bool loadLevelScript(String& error);
+    virtual bool loadScript(const char* name, String& error);
+    virtual bool scriptInitializeLevel(String& error);
+    virtual KelvoProgram* createProgram(const char* name, String& error);
+    virtual bool exportGlobalsForScript(KelvoProgram* program, String& error, bool all);
+    virtual void activateWarpRoom();
+    virtual void unloadLevelScript();
+    virtual bool getReady(CStrList& errors, CStrList& warnings);
+    virtual bool setupActors(CStrList& errors, CStrList& warnings);
+    virtual bool setupCinemats(CStrList& errors, CStrList& warnings);
+    virtual void updateLevelIndicator(const char* text);
+    virtual void readIni();
+    virtual void writeIni();
+    virtual void getStoredMainWindowPosSizeSettings(int& x, int& y, int& w, int& h);
+    virtual void saveUserProfile();
+    virtual void loadUserProfile();
+    virtual void simulate() = 0;
+    virtual void simBeginFrame();
+    virtual void simStepPrePhysics();
+    virtual void simStepPostPhysics();
+    virtual void simEndFrame();
+    virtual bool gameLoopStart(bool unused, String& error);
+    virtual void gameLoopGo(bool unused1, bool unused2);
+    virtual void gameLoopPause(bool unused1, bool unused2);
+    virtual void gameLoopStop(bool clearLevelChoice);
+    virtual void gameLoop() = 0;
+    virtual void computeFrameTime(float maxFps);
+    virtual void processProfiling();
+    virtual void processRequestProfile();
+    virtual void profilerMenu();
+    virtual void setupAI();
+    virtual void processAI();
+    virtual void resetAI();
+    virtual void debugAI();
+    virtual void buildDefaultMenuPage(CDevMenuNode* node);
+    virtual void addDebugVars(CDevMenuNode* node);
+    virtual void resetCheats();
+    virtual void aboutToRemoveActor(CActor* actor);
+    virtual void buildSetActorList();
+    virtual void setHero(CActor* actor, int index);
+    virtual void buildActorProcessList();
+    virtual void processActorProcessList();
+    virtual void processNetworkSynchronization();
+    virtual void installController(int port);
+    virtual void defaultControls();
+    virtual void debounceControls(bool all);
+    virtual void resetControls();
+    virtual int getPlayerPhysicalControllerPort(int player);
+    virtual void setPlayerPhysicalControllerPort(int player, int port);
+    virtual int getPlayerControllerType(int player);
+    virtual int getLogicalControlCount();
+    virtual const char* getLogicalControlDisplayName(int control);
+    virtual const char* getLogicalControlParserTag(int control);
+    virtual int getAxisMappingForLogicalControl(const char* tag, int player);
+    virtual int getButtonMappingForLogicalControl(const char* tag, int player);
+    virtual int getKeyMappingForLogicalControl(const char* tag, int player);
+    virtual void* getControlInstance(int player);
+    virtual void queueVideo(const char* name);
+    virtual void playQueuedVideos();
+    virtual void playVideo(const char* name);
+    virtual void setMovieCaptureEnable(bool enable);
+    virtual void queueCredits();
+    virtual int getMemoryUsageReport(COutStream& out, bool detailed);
+    virtual void createMemoryUsageHeader();
+    virtual void dumpMemoryReports(const char* name);
+    virtual int getActorMemoryUsageReport();
+    virtual int getCinematMemoryUsageReport();
+    virtual void getFixedMemoryOverhead(int count, int* total, int* staticPart);
+    virtual void setTrashEnable(bool enable);
+    virtual void setOverlayEnable(bool enable);
+    virtual void setLetterboxMode(int mode);
+    virtual void renderLetterbox();
+    virtual void setSubtitle(const char* text, float seconds);
+    virtual void renderPerformanceMeters();
+    virtual void renderMessages();
+    virtual void renderScreenFade();
+    virtual void renderSafeArea();
+    virtual bool canSkipCinematic();
+    virtual void skipCinematic();
+    virtual bool supportsLanguage(ELanguage language, EPlatform platform);
+    virtual void setAllowHeroDamageEnable(bool enable);
+    virtual void setAllowEnemyAttackEnable(bool enable);
+    virtual void setAllowHeroControlsEnable(bool enable);
+    virtual bool consoleHasInputFocus();
+    virtual void notifySetGeometryPartStatusChanged(CRoom* room, bool a, bool b);
+    virtual void registerPackageLoadHandlers();
+    virtual void initLowLevelSystems();
+    virtual void killLowLevelSystems();
+    virtual void queueCollisionNotify(const SCollisionNotify& notify);
+    virtual void processCollisionNotify();
+    virtual void resetCollisionNotifyQueue();
+    virtual void awardAchievement(int id);
+    virtual bool isAchievementUnlocked(int id);
+    virtual void setAchievement(int id, bool unlocked);
 
     // ---- Non-virtual operations ---------------------------------------------------------
     void initFrameTime();

@@ -28,10 +28,6 @@ bool VelbinGame::init() {
     return true;
 }
 
-void VelbinGame::unloadLevel() {
-    CGame::unloadLevel();
-}
-
 // Only levels of the level table may load; the table is not read yet, so none does.
 bool VelbinGame::loadLevel(const char*, String&) {
     return false;

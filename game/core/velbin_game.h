@@ -10,6 +10,5 @@ class VelbinGame : public CGame {
 
     // The engine start-up, then the level table; false when either fails.
     bool init() override;
-    void unloadLevel() override;
     bool loadLevel(const char* name, String& error) override;
 };

@@ -13,7 +13,7 @@ class CInStreamPipe : public CInStream {
     CInStreamPipe() = default;
     ~CInStreamPipe() override;
 
-    int close() override; // 1
+    int close() override;
     int getChar() override;
     int getCharAt(int pos) override;
     int ungetChar(int c) override; // only within the current buffer

@@ -124,8 +124,8 @@ class COutStreamDebug : public COutStream {
   public:
     int putChar(unsigned char c) override;
     int write(const void* src, int n) override;
-    int seek(int offset, int whence) override; // 0
-    int tell() override;                       // -1
+    int seek(int offset, int whence) override;
+    int tell() override; // -1
 };
 
 extern COutStreamDebug gOutStreamDebug;

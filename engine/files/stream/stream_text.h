@@ -17,7 +17,7 @@ class CInStreamText : public CInStream {
     CInStreamText(CInStream& source, int flags, int bufferSize); // opens
     ~CInStreamText() override;
 
-    int close() override; // 1
+    int close() override;
     int getChar() override;
     int getCharAt(int pos) override; // fatal stop: not supported
     int ungetChar(int c) override;   // fatal stop at the start of the line

@@ -52,8 +52,13 @@ TEST(EngineClockTest, RunsAtTheFrameCodesSecondAndKeepsTheLow32Bits) {
     unsigned before = getTime();
     OSAdvanceVirtualTime((int64_t(1) << 32) * kTimeBasePerEngineTick);
     EXPECT_EQ(getTime(), before);
+    // Earlier tests may have left the clock inside an engine tick: start at the next one.
+    OSAdvanceVirtualTime(kTimeBasePerEngineTick - OSGetTime() % kTimeBasePerEngineTick);
+    before = getTime();
     OSAdvanceVirtualTime(kTimeBasePerEngineTick - 1);
     EXPECT_EQ(getTime(), before) << "a partial engine tick does not count";
+    OSAdvanceVirtualTime(1);
+    EXPECT_EQ(getTime(), before + 1);
 }
 
 TEST(EngineClockTest, ProcessorSpeedIsInMegahertz) {

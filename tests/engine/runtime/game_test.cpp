@@ -15,6 +15,7 @@
 #include "engine/runtime/time_factors.h"
 #include "engine/scene/dynamic_light.h"
 #include "platform/os/os.h"
+#include "tests/support/file_system_reset.h"
 #include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
@@ -33,13 +34,25 @@ namespace {
 class GameTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        mSavedFrameTimeHook = KelvoVirtualMachine::frameTimeHook; // start-up installs the game's
         OSSetVirtualTime(true);
         gTimeFactor->reset();
         gGame->putOutAllLights();
         gGame->setMovieCaptureEnable(false);
         gGame->setFrameRateCap(false);
     }
-    void TearDown() override { gTimeFactor->reset(); }
+    void TearDown() override {
+        gTimeFactor->reset();
+        gGame->setMovieCaptureEnable(false);
+        gGame->setFrameRateCap(false);
+        // A test that stops game time leaves a zero frame time behind, which a later script
+        // start would take as a zero time slice: one ordinary frame puts it back.
+        gGame->initFrameTime();
+        advanceSeconds(1.0 / 30.0);
+        gGame->computeFrameTime(1024.0f);
+        KelvoVirtualMachine::frameTimeHook = mSavedFrameTimeHook;
+        CFileSystemReset::reset();
+    }
 
     void advanceSeconds(double seconds) { OSAdvanceVirtualTime(OSTime(seconds * double(OS_TIMER_CLOCK))); }
 
@@ -47,6 +60,16 @@ class GameTest : public ::testing::Test {
     static void useDevelopmentDisc(CTempDisc& disc) {
         disc.add("staging.yes", "");
         disc.mount();
+    }
+
+    KelvoVirtualMachine::FrameTimeHook mSavedFrameTimeHook = nullptr;
+
+    // The console starts the game once; each test that starts it again first forgets what the
+    // last start registered, as a freshly started program would have nothing registered.
+    static bool startGame() {
+        CFileSystemReset::reset(); // file-info hooks, archives and package handlers
+        gActorClassRegistry.clear();
+        return gGame->CGame::init();
     }
 };
 
@@ -246,12 +269,10 @@ TEST_F(GameTest, LoadingTickDrawsAtMostEveryTenthOfASecond) {
 }
 
 TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
-    gActorClassRegistry.clear();
-    clearPackageLoadHandlers();
     CTempDisc disc;
     useDevelopmentDisc(disc);
     CReportCapture capture;
-    ASSERT_TRUE(gGame->CGame::init());
+    ASSERT_TRUE(startGame());
     const std::vector<std::string> expected = {"CEntity",
                                                "CActorBase",
                                                "CActor",
@@ -382,7 +403,7 @@ TEST_F(GameTest, GameLoopWithoutTowersIsAFatalStop) {
 TEST_F(GameTest, TextureFailHookReportsOutOfMemory) {
     CTempDisc disc;
     useDevelopmentDisc(disc);
-    ASSERT_TRUE(gGame->CGame::init());
+    ASSERT_TRUE(startGame());
     ASSERT_NE(gTextureFailHook, nullptr);
     String error;
     CStrList warnings;
@@ -405,7 +426,7 @@ TEST_F(GameTest, TextureFailHookReportsOutOfMemory) {
 TEST_F(GameTest, KillRunsTheShutDownOrder) {
     CTempDisc disc;
     useDevelopmentDisc(disc);
-    ASSERT_TRUE(gGame->CGame::init());
+    ASSERT_TRUE(startGame());
     EXPECT_EXIT(
         {
             CReportCapture capture;
@@ -441,7 +462,7 @@ const char* const kScriptTick = R"K(
 TEST_F(GameTest, ScriptTickRunsThreadsAndKillsTheOneThatFails) {
     CTempDisc disc;
     useDevelopmentDisc(disc);
-    ASSERT_TRUE(gGame->CGame::init());
+    ASSERT_TRUE(startGame());
     const KelvoExport* exported = KelvoVirtualMachine::findExport("int subtitleMode");
     ASSERT_NE(exported, nullptr);
     EXPECT_EQ(exported->kind, KelvoExport::eData);

@@ -16,3 +16,31 @@ find app bench engine game platform tests \( -name '*.cpp' -o -name '*.h' \) -pr
 cmake -S . -B "$build" -G Ninja "${flags[@]}" >/dev/null
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# Each test program once more as a whole, shuffled and twice over: a test that leans on what an
+# earlier one left behind, or leaves something behind, fails here. A run passes only when it
+# exits 0 and GoogleTest reports both rounds passed (an early exit with status 0 reports none).
+whole_run() {
+  local program=$1 log
+  log=$(mktemp)
+  if "$program" --gtest_shuffle --gtest_repeat=2 --gtest_brief=1 >"$log" 2>&1 &&
+    [ "$(grep -cE '^\[  PASSED  \] [0-9]+ tests?\.$' "$log")" = 2 ]; then
+    rm -f "$log"
+    return 0
+  fi
+  echo "whole run of $program failed ($(grep -m1 -o 'seed of [0-9]*' "$log")):"
+  grep -E '^\[  FAILED  \]' "$log" || tail -n 40 "$log"
+  rm -f "$log"
+  return 1
+}
+failed=0
+programs=0
+for program in "$build"/tests/test_*; do
+  [ -f "$program" ] && [ -x "$program" ] || continue
+  whole_run "$program" &
+  programs=$((programs + 1))
+done
+for job in $(jobs -p); do
+  wait "$job" || failed=1
+done
+[ "$failed" = 0 ] || exit 1
+echo "Whole runs, shuffled and repeated: all $programs test programs passed"

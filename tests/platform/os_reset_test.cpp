@@ -57,10 +57,12 @@ TEST(ButtonSignalDeathTest, SignalsPressTheButtonsAndASecondSignalEndsTheProcess
             if (ourResetCalls != 1 || ourPowerCalls != 1 || !OSGetResetButtonState()) {
                 std::_Exit(3);
             }
+            std::fputs("each button pressed once\n", stderr);
             std::raise(SIGTERM);
+            std::fputs("still running after the second signal\n", stderr);
             std::_Exit(4);
         },
-        ::testing::KilledBySignal(SIGTERM), "");
+        ::testing::KilledBySignal(SIGTERM), "^each button pressed once\n$");
 }
 
 TEST(ProgramExitDeathTest, EachWayOutLogsAndExitsWithZero) {

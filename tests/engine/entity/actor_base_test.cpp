@@ -27,9 +27,11 @@ class ActorTest : public ::testing::Test {
     }
 };
 
+// The values a level file's actor starts from before its properties are read.
 TEST_F(ActorTest, ConstructionDefaults) {
     CTestProp* prop = new CTestProp;
-    EXPECT_EQ(prop->actorFlags, 0x9u);
+    // Drawn and a candidate for the process list, but not processing until the list takes it.
+    EXPECT_EQ(prop->actorFlags, kActorFlag_Draws | kActorFlag_ProcessCandidate);
     EXPECT_EQ(prop->createStatus, kCreateStatusEnabled);
     EXPECT_EQ(prop->processPriority, 100);
     EXPECT_EQ(prop->processRadius, 250.0f);
@@ -39,7 +41,7 @@ TEST_F(ActorTest, ConstructionDefaults) {
     EXPECT_EQ(prop->bspNode, -1);
     EXPECT_STREQ(prop->getName(), "");
     EXPECT_TRUE(boxIs(*prop, -4.0f, 0.0f, 4.0f, 8.0f));
-    EXPECT_FLOAT_EQ(prop->boundingSphereRadius, CVector(8.0f, 8.0f, 8.0f).length() * 0.5f);
+    EXPECT_FLOAT_EQ(prop->boundingSphereRadius, 6.9282032f); // half the 8-unit cube's diagonal, 4·√3
     EXPECT_EQ(prop->wBoundsCenter, CVector(0.0f, 4.0f, 0.0f));
     EXPECT_EQ(prop->damageFilterEvent.getArgSize(), 8);
     EXPECT_EQ(prop->getDefaultProcessPriority(), 100);
@@ -75,6 +77,22 @@ TEST_F(ActorTest, SetupWrapsOrientation) {
         EXPECT_EQ(prop->setupState, 2);
         delete prop;
     }
+}
+
+// Set-up follows the position the level gave (written straight into the member, as the level
+// reader does) and leaves the starting of processing to the game's process list, even for an
+// actor that was processing before.
+TEST_F(ActorTest, SetupCentresTheBoundsOnThePositionAndStopsProcessing) {
+    CTestProp* prop = new CTestProp;
+    prop->pos = CVector(10.0f, 2.0f, -5.0f);
+    prop->startProcessing();
+    String error;
+    CStrList warnings;
+    ASSERT_TRUE(prop->setupGracefully(error, warnings)) << error;
+    EXPECT_EQ(prop->wBoundsCenter, CVector(10.0f, 6.0f, -5.0f)); // the box stands 8 high on its origin
+    EXPECT_EQ(prop->actorFlags & kActorFlag_Processes, 0u);
+    EXPECT_EQ(prop->createStatus, kCreateStatusEnabled);
+    delete prop;
 }
 
 TEST_F(ActorTest, GracefulFailureLeavesTheSmallCube) {

@@ -144,7 +144,10 @@ TEST(MatrixTest, IsBadRotMatrixFindsEachKindOfFault) {
         {"within tolerance", CMatrix(1.004f, 0, 0, 0, 1, 0, 0, 0, 1), false},
         {"scaled", CMatrix(2, 0, 0, 0, 2, 0, 0, 0, 2), true},
         {"long row", CMatrix(1, 0, 0, 0, 1, 0.2f, 0, 0, 1), true},
-        {"sheared", CMatrix(0.8f, 0.6f, 0, 0.6f, 0.8f, 0, 0, 0, 1), true},
+        // Unit rows and columns, but one pair of rows 0.96 apart from perpendicular: each pair.
+        {"rows 0 and 1 skewed", CMatrix(0.8f, 0.6f, 0, 0.6f, 0.8f, 0, 0, 0, 1), true},
+        {"rows 0 and 2 skewed", CMatrix(0.8f, 0, 0.6f, 0, 1, 0, 0.6f, 0, 0.8f), true},
+        {"rows 1 and 2 skewed", CMatrix(1, 0, 0, 0, 0.8f, 0.6f, 0, 0.6f, 0.8f), true},
         {"mirror is still orthonormal", CMatrix(-1, 0, 0, 0, 1, 0, 0, 0, 1), false},
     };
     for (const Case& c : cases)

@@ -3,9 +3,9 @@
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/memory/heap.h"
 #include "platform/os/os.h"
-#include "platform/os/os_calendar.h"
 #include "platform/os/os_reset.h"
 #include "platform/settings/settings.h"
+#include "tests/support/report_capture.h"
 
 #include <csignal>
 #include <cstdio>
@@ -52,8 +52,13 @@ TEST(EngineClockTest, RunsAtTheFrameCodesSecondAndKeepsTheLow32Bits) {
     unsigned before = getTime();
     OSAdvanceVirtualTime((int64_t(1) << 32) * kTimeBasePerEngineTick);
     EXPECT_EQ(getTime(), before);
+    // Earlier tests may have left the clock inside an engine tick: start at the next one.
+    OSAdvanceVirtualTime(kTimeBasePerEngineTick - OSGetTime() % kTimeBasePerEngineTick);
+    before = getTime();
     OSAdvanceVirtualTime(kTimeBasePerEngineTick - 1);
     EXPECT_EQ(getTime(), before) << "a partial engine tick does not count";
+    OSAdvanceVirtualTime(1);
+    EXPECT_EQ(getTime(), before + 1);
 }
 
 TEST(EngineClockTest, ProcessorSpeedIsInMegahertz) {
@@ -101,9 +106,18 @@ TEST(CurrentThreadTest, EachThreadHasItsOwnRecord) {
     EXPECT_NE(other, mine);
 }
 
-TEST(ResetCheckTest, NothingPressedReturns) {
-    checkTheDamnResetButton2();
-    SUCCEED();
+// With neither button pressed the check leaves no trace: no reset, no power-off, no log line.
+// (Taking either way out would end the process, which fails the test.)
+TEST(ResetCheckTest, NothingPressedReturnsWithoutATrace) {
+    PlatformSetResetButton(false);
+    ASSERT_FALSE(shouldPowerOff.load());
+    CReportCapture capture;
+    for (int i = 0; i < 3; ++i) {
+        checkTheDamnResetButton2();
+    }
+    EXPECT_EQ(capture.text(), "");
+    EXPECT_FALSE(OSGetResetButtonState());
+    EXPECT_FALSE(shouldPowerOff.load());
 }
 
 TEST(ResetCheckDeathTest, ResetRestartsTheProgram) {
@@ -210,27 +224,28 @@ TEST(IdleCheckTest, FreesOnlyTheStacksOfTerminatedThreads) {
     ourFree(runningStack);
 }
 
-TEST(DateTimeTest, CopiesTheCalendarFields) {
+// 2024-02-29 23:59:58.5, a Thursday, day 59 of its year: 8,825 days and 86,398.5 seconds after
+// the console's origin (2000-01-01 00:00:00), worked out by hand.
+TEST(DateTimeTest, GivesTheCalendarFieldsOfTheConsoleClock) {
     OSSetVirtualTime(true);
-    OSTime now = OSGetTime();
-    // Move to a known day: 2000-02-01 02:01:01 counted from the start of this test's clock.
-    int64_t target = (31LL * 86400 + 2 * 3600 + 61) * OS_TIMER_CLOCK;
-    if (now < target) {
-        OSAdvanceVirtualTime(target - now);
-    }
-    OSCalendarTime expected;
-    OSTicksToCalendarTime(OSGetTime(), &expected);
+    const OSTime saved = OSGetTime();
+    OSSetVirtualTime(false);
+    OSSetVirtualTime(true); // the virtual clock starts again at the origin
+    OSAdvanceVirtualTime((8825LL * 86400 + 86398) * OS_TIMER_CLOCK + OS_TIMER_CLOCK / 2);
     std::tm t;
     std::memset(&t, 0x55, sizeof(t));
     getDateTime(&t);
-    EXPECT_EQ(t.tm_sec, expected.sec);
-    EXPECT_EQ(t.tm_min, expected.min);
-    EXPECT_EQ(t.tm_hour, expected.hour);
-    EXPECT_EQ(t.tm_mday, expected.mday);
-    EXPECT_EQ(t.tm_mon, expected.mon);
-    EXPECT_EQ(t.tm_year, expected.year - 1900);
-    EXPECT_EQ(t.tm_wday, expected.wday);
-    EXPECT_EQ(t.tm_yday, expected.yday);
+    OSSetVirtualTime(false); // and back to where the test found it
+    OSSetVirtualTime(true);
+    OSAdvanceVirtualTime(saved);
+    EXPECT_EQ(t.tm_sec, 58);
+    EXPECT_EQ(t.tm_min, 59);
+    EXPECT_EQ(t.tm_hour, 23);
+    EXPECT_EQ(t.tm_mday, 29);
+    EXPECT_EQ(t.tm_mon, 1);
+    EXPECT_EQ(t.tm_year, 124);
+    EXPECT_EQ(t.tm_wday, 4);
+    EXPECT_EQ(t.tm_yday, 59);
     EXPECT_EQ(t.tm_isdst, 0);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/physics/physics.h"
+#include "engine/render/material.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_hooks.h"
@@ -16,13 +17,16 @@
 #include "engine/runtime/time_factors.h"
 #include "engine/scene/dynamic_light.h"
 #include "platform/os/os.h"
+#include "tests/support/file_system_reset.h"
 #include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -34,13 +38,25 @@ namespace {
 class GameTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        mSavedFrameTimeHook = KelvoVirtualMachine::frameTimeHook; // start-up installs the game's
         OSSetVirtualTime(true);
         gTimeFactor->reset();
         gGame->putOutAllLights();
         gGame->setMovieCaptureEnable(false);
         gGame->setFrameRateCap(false);
     }
-    void TearDown() override { gTimeFactor->reset(); }
+    void TearDown() override {
+        gTimeFactor->reset();
+        gGame->setMovieCaptureEnable(false);
+        gGame->setFrameRateCap(false);
+        // A test that stops game time leaves a zero frame time behind, which a later script
+        // start would take as a zero time slice: one ordinary frame puts it back.
+        gGame->initFrameTime();
+        advanceSeconds(1.0 / 30.0);
+        gGame->computeFrameTime(1024.0f);
+        KelvoVirtualMachine::frameTimeHook = mSavedFrameTimeHook;
+        CFileSystemReset::reset();
+    }
 
     void advanceSeconds(double seconds) { OSAdvanceVirtualTime(OSTime(seconds * double(OS_TIMER_CLOCK))); }
 
@@ -48,6 +64,16 @@ class GameTest : public ::testing::Test {
     static void useDevelopmentDisc(CTempDisc& disc) {
         disc.add("staging.yes", "");
         disc.mount();
+    }
+
+    KelvoVirtualMachine::FrameTimeHook mSavedFrameTimeHook = nullptr;
+
+    // The console starts the game once; each test that starts it again first forgets what the
+    // last start registered, as a freshly started program would have nothing registered.
+    static bool startGame() {
+        CFileSystemReset::reset(); // file-info hooks, archives and package handlers
+        gActorClassRegistry.clear();
+        return gGame->CGame::init();
     }
 };
 
@@ -137,6 +163,38 @@ TEST_F(GameTest, TimeFactorZeroStopsGameTimeNotVideoTime) {
     EXPECT_EQ(deltaT, 0);
     EXPECT_EQ(gGame->getGameFrameTime(), 0.0f);
     EXPECT_NEAR(videoDeltaT, 1.0f / 30.0f, 1e-4f);
+}
+
+// A factor that is not a number, or below 0, stops game time instead of reaching the integer
+// step (where NaN would turn into the largest step).
+TEST_F(GameTest, FactorThatIsNotANumberOrNegativeStopsGameTime) {
+    for (float factor : {NAN, -0.5f}) {
+        TimefactGlobals::setTimeFactor(factor, 0.0f);
+        gGame->initFrameTime();
+        advanceSeconds(1.0 / 30.0);
+        gGame->computeFrameTime(1024.0f);
+        EXPECT_EQ(deltaT, 0) << factor;
+        EXPECT_EQ(gGame->getGameFrameTime(), 0.0f) << factor;
+    }
+}
+
+// Materials animate on game time: a frame of 1/30 s moves their clock by the game's step,
+// 2184/65536 s at normal speed, and by the scaled step when time is slowed or stopped.
+TEST_F(GameTest, MaterialClockAdvancesByTheGameStep) {
+    const float saved = CMaterial::currentTime;
+    struct Case {
+        float factor;
+        int step;
+    } cases[] = {{1.0f, 2184}, {0.5f, 1092}, {0.25f, 546}, {0.0f, 0}};
+    for (const Case& c : cases) {
+        TimefactGlobals::setTimeFactor(c.factor, 0.0f);
+        CMaterial::currentTime = 1.0f;
+        gGame->initFrameTime();
+        advanceSeconds(1.0 / 30.0);
+        gGame->computeFrameTime(1024.0f);
+        EXPECT_FLOAT_EQ(CMaterial::currentTime, 1.0f + float(c.step) / 65536.0f) << c.factor;
+    }
+    CMaterial::currentTime = saved;
 }
 
 TEST_F(GameTest, LightPoolAcceptsRefusesAndFills) {
@@ -247,108 +305,37 @@ TEST_F(GameTest, LoadingTickDrawsAtMostEveryTenthOfASecond) {
 }
 
 TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
-    gActorClassRegistry.clear();
-    clearPackageLoadHandlers();
     CTempDisc disc;
     useDevelopmentDisc(disc);
     CReportCapture capture;
-    ASSERT_TRUE(gGame->CGame::init());
-    const std::vector<std::string> expected = {"CEntity",
-                                               "CActorBase",
-                                               "CActor",
-                                               "CAINode",
-                                               "CBarrier",
-                                               "CBoneSimActorBase",
-                                               "CBoneSimActor",
-                                               "CBoxActor",
-                                               "CBoxTest",
-                                               "CCharacterBase",
-                                               "CCharacter",
-                                               "CHuman",
-                                               "CMainCharacter",
-                                               "CCinematicSkeletonModel",
-                                               "VelbinActor",
-                                               "VelbinGameType",
-                                               "VelbinCineCam",
-                                               "VelbinTower",
-                                               "VelbinPlatform",
-                                               "VelbinLight",
-                                               "VelbinSkydivingGameType",
-                                               "VelbinSkyFlyingEnemy",
-                                               "VelbinSkyRing",
-                                               "VelbinSpline",
-                                               "VelbinSwitch",
-                                               "VelbinInputModels",
-                                               "VelbinShape",
-                                               "VelbinBlockingVolume",
-                                               "VelbinBlockingVolumeShooter",
-                                               "VelbinPivot",
-                                               "VelbinLinearActuator",
-                                               "VelbinPibbetSpawn",
-                                               "VelbinFlock",
-                                               "VelbinFlockManipulator",
-                                               "VelbinSquidBoss",
-                                               "VelbinVampireMonster",
-                                               "VelbinYeti",
-                                               "VelbinUnderwaterBubbles",
-                                               "VelbinUnderwaterBubbleEmitter",
-                                               "VelbinUnderwaterBubbleBV",
-                                               "VelbinSkyBossBase",
-                                               "VelbinSkyBossZeppelin",
-                                               "VelbinSkyBossAirplane",
-                                               "VelbinSkyBossPrince",
-                                               "VelbinAnimatedTagAttachments",
-                                               "VelbinPirateJoustingGameType",
-                                               "VelbinPirateShip",
-                                               "VelbinClouds",
-                                               "VelbinLightSwitch",
-                                               "VelbinHammerBlocker",
-                                               "VelbinModelEmitter",
-                                               "VelbinRavoDevi",
-                                               "VelbinRobotBoss",
-                                               "CConbelt",
-                                               "CCurtain",
-                                               "CEmitter",
-                                               "CFixedJointActor",
-                                               "CGlass",
-                                               "CGrass",
-                                               "CHingeActor",
-                                               "CLiteBulb",
-                                               "CMediumPeople",
-                                               "CMirror",
-                                               "CMirrorGizmo",
-                                               "CPathPoint",
-                                               "CPhysicsObjectBase",
-                                               "CPhysicsObject",
-                                               "VelbinPhysicsModel",
-                                               "VelbinShapePhys",
-                                               "VelbinPibbet",
-                                               "CSplinePath",
-                                               "CAiSplinePath",
-                                               "CCameraPathActor",
-                                               "CPlatform",
-                                               "CProp",
-                                               "VelbinProp",
-                                               "VelbinEnvironmentProp",
-                                               "CAnimatedModel",
-                                               "CRTTGizmo",
-                                               "CSign",
-                                               "CSpinner",
-                                               "CTrigger",
-                                               "CUniversalJointActor",
-                                               "CVehicle",
-                                               "CBoat",
-                                               "CCar",
-                                               "CPhysBallActor",
-                                               "CVolFog",
-                                               "CVolLite",
-                                               "CWaterActorBase",
-                                               "CWaterActor",
-                                               "CWayPoint",
-                                               "CWindActor"};
-    ASSERT_EQ(gActorClassRegistry.getCount(), int(expected.size()));
-    for (int i = 0; i < int(expected.size()); ++i) {
-        EXPECT_EQ(gActorClassRegistry.getClassType(i)->className, expected[size_t(i)]) << i;
+    ASSERT_TRUE(startGame());
+    // Every class a level file may name is there once, after its base, under a name and a hash
+    // that find it, and its factory (if it has one) makes an object of that very class.
+    ASSERT_EQ(gActorClassRegistry.getCount(), 93);
+    EXPECT_STREQ(gActorClassRegistry.getClassType(0)->className, "CEntity");
+    EXPECT_STREQ(gActorClassRegistry.getClassType(1)->className, "CActorBase");
+    EXPECT_STREQ(gActorClassRegistry.getClassType(92)->className, "CWindActor");
+    std::set<std::string> seen;
+    for (int i = 0; i < gActorClassRegistry.getCount(); ++i) {
+        CEntityClassType* type = gActorClassRegistry.getClassType(i);
+        const std::string name = type->className;
+        EXPECT_TRUE(seen.insert(name).second) << name << " registered twice";
+        if (i > 0) {
+            ASSERT_NE(type->baseType, nullptr) << name;
+            EXPECT_EQ(seen.count(type->baseType->className), 1u) << name << " before its base";
+        }
+        EXPECT_EQ(gActorClassRegistry.findByClassName(name.c_str()), type) << name;
+        EXPECT_EQ(gActorClassRegistry.findByHash(CEntityClassTypeRegistry::computeHash(name.c_str())), type) << name;
+        if (type->createFunc) {
+            String error;
+            CEntity* made = gActorClassRegistry.createByClassName(name.c_str(), error);
+            ASSERT_NE(made, nullptr) << name << ": " << static_cast<const char*>(error);
+            EXPECT_EQ(made->getClassType(), type) << name;
+            delete made;
+        }
+    }
+    for (const char* name : {"VelbinTower", "VelbinPlatform", "VelbinSkyRing", "CTrigger", "CWayPoint"}) {
+        EXPECT_NE(gActorClassRegistry.findByClassName(name), nullptr) << name;
     }
     EXPECT_NE(gActorClassRegistry.findByClassName("C-Actor-Base"), nullptr);
 
@@ -497,7 +484,7 @@ TEST_F(GameTest, GameLoopWithoutTowersIsAFatalStop) {
 TEST_F(GameTest, TextureFailHookReportsOutOfMemory) {
     CTempDisc disc;
     useDevelopmentDisc(disc);
-    ASSERT_TRUE(gGame->CGame::init());
+    ASSERT_TRUE(startGame());
     ASSERT_NE(gTextureFailHook, nullptr);
     String error;
     CStrList warnings;
@@ -511,16 +498,17 @@ TEST_F(GameTest, TextureFailHookReportsOutOfMemory) {
             }
             String childError;
             int result = gTextureFailHook(nullptr, childError, warnings);
-            _exit(result == 0 && childError == "Out of memory" ? 0 : 1); // no exit-time leak check in the child
+            std::fprintf(stderr, "hook result %d: %s\n", result, static_cast<const char*>(childError));
+            _exit(0); // no exit-time leak check in the child
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "hook result 0: Out of memory\n");
 }
 
 // The shut-down order runs its steps in order, the low-level systems near its end.
 TEST_F(GameTest, KillRunsTheShutDownOrder) {
     CTempDisc disc;
     useDevelopmentDisc(disc);
-    ASSERT_TRUE(gGame->CGame::init());
+    ASSERT_TRUE(startGame());
     EXPECT_EXIT(
         {
             CReportCapture capture;
@@ -531,12 +519,10 @@ TEST_F(GameTest, KillRunsTheShutDownOrder) {
             size_t close = log.find("} CGame::kill complete.\n");
             bool ordered = open != std::string::npos && streams != std::string::npos && close != std::string::npos &&
                            open < streams && streams < close;
-            if (!ordered) {
-                std::fprintf(stderr, "%s", log.c_str());
-            }
-            _exit(ordered ? 0 : 1);
+            std::fprintf(stderr, "%s\n", ordered ? "shut-down steps in order" : log.c_str());
+            _exit(0);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(0), "shut-down steps in order\n");
 }
 
 // A game object that counts the wholesale cache resets asked of it; it has no level to unload.
@@ -588,7 +574,7 @@ const char* const kScriptTick = R"K(
 TEST_F(GameTest, ScriptTickRunsThreadsAndKillsTheOneThatFails) {
     CTempDisc disc;
     useDevelopmentDisc(disc);
-    ASSERT_TRUE(gGame->CGame::init());
+    ASSERT_TRUE(startGame());
     const KelvoExport* exported = KelvoVirtualMachine::findExport("int subtitleMode");
     ASSERT_NE(exported, nullptr);
     EXPECT_EQ(exported->kind, KelvoExport::eData);
@@ -611,6 +597,44 @@ TEST_F(GameTest, ScriptTickRunsThreadsAndKillsTheOneThatFails) {
     EXPECT_EQ(gGame->subtitleMode, 2);
     EXPECT_TRUE(KelvoVirtualMachine::thread(worker)->isLive());
     gGame->subtitleMode = 0;
+}
+
+std::vector<float> theSlices; // gTimeSlice as a script thread saw it
+
+void sampleSlice_proxy(void*) {
+    theSlices.push_back(*wordToPointer<float>(KelvoVirtualMachine::timeSlicePointer));
+}
+
+// The script tick gives each thread the game's step of the frame: 2184/65536 s for 1/30 s at
+// normal speed, half of that at half speed.
+TEST_F(GameTest, ScriptThreadsRunWithTheGameStep) {
+    CTempDisc disc;
+    useDevelopmentDisc(disc);
+    ASSERT_TRUE(startGame());
+    KelvoVirtualMachine::exportNativeFunction(nullptr, "void sampleSlice()", sampleSlice_proxy);
+    std::string asmError;
+    KelvoProgram* program = kelvoLoadSource("slice", nullptr, R"K(
+        .extern N idle "void idle()"
+        .extern N sample "void sampleSlice()"
+        .func sampler "void sampler()"
+        loop:
+            call #sample
+            call #idle
+            jeqi loop, zero, zero
+    )K",
+                                            asmError);
+    ASSERT_NE(program, nullptr) << asmError;
+    String error;
+    ASSERT_GE(KelvoVirtualMachine::createThread("void sampler()", 0, program, error), 0) << error;
+    theSlices.clear();
+    for (float factor : {1.0f, 0.5f}) {
+        TimefactGlobals::setTimeFactor(factor, 0.0f);
+        gGame->initFrameTime();
+        advanceSeconds(1.0 / 30.0);
+        gGame->computeFrameTime(1024.0f);
+        gGame->processScript();
+    }
+    EXPECT_EQ(theSlices, (std::vector<float>{2184.0f / 65536.0f, 1092.0f / 65536.0f}));
 }
 
 // A game object whose player slots a test can set.

@@ -40,6 +40,13 @@ TEST(TimeFactorRamp, RampToOrFromZeroIsLinearAndFinite) {
     }
 }
 
+// A duration that is not a number gives the end factor from the start, never a NaN.
+TEST(TimeFactorRamp, DurationThatIsNotANumberGivesTheEnd) {
+    for (float elapsed : {0.0f, 0.5f, 3.0f}) {
+        EXPECT_EQ(rampValue(0.5f, 2.0f, NAN, elapsed), 2.0f) << elapsed;
+    }
+}
+
 TEST(TimeFactor, GlobalRampToZeroNeverGivesNaN) {
     CTimeFactor tf;
     tf.startGlobalRamp(0.0f, 1.0f);

@@ -83,7 +83,7 @@ const char* const kLevel = R"K(
 } // namespace
 
 TEST_F(KelvoTest, LevelScriptEndToEnd) {
-    theDoor = CDoor(); // a closed door on every run, repeated ones too
+    theDoor = CDoor(); // a repeated run starts with the door as the level finds it
     KelvoGlobals::initClass();
     KelvoVirtualMachine::exportClass("CDoor", nullptr, int(sizeof(CDoor)));
     KelvoVirtualMachine::exportMemberVariable("CDoor", "int mOpenCount", 0);

@@ -14,6 +14,12 @@ void logSlot_proxy(void*) {
     theRuns.push_back(KelvoVirtualMachine::currentThreadIndex);
 }
 
+std::vector<float> theSlices; // what gTimeSlice showed each time a script sampled it
+
+void sampleSlice_proxy(void*) {
+    theSlices.push_back(*wordToPointer<float>(KelvoVirtualMachine::timeSlicePointer));
+}
+
 // A program whose "void worker()" logs and idles forever, and whose "void faulty()" logs,
 // idles once and then fails.
 const char* const kWorkers = R"K(
@@ -44,6 +50,12 @@ const char* const kWorkers = R"K(
         call #beginThread, zero, #16
         mov @r+4, [16]
         ret
+    .extern N sampleSlice "void sampleSlice()"
+    .func sampler "void sampler()"
+    again:
+        call #sampleSlice
+        call #idle
+        jeqi again, zero, zero
 )K";
 
 class KelvoThreadTest : public KelvoTest {
@@ -52,9 +64,11 @@ class KelvoThreadTest : public KelvoTest {
         KelvoTest::SetUp();
         KelvoGlobals::initClass();
         KelvoVirtualMachine::exportNativeFunction(nullptr, "void logSlot()", logSlot_proxy);
+        KelvoVirtualMachine::exportNativeFunction(nullptr, "void sampleSlice()", sampleSlice_proxy);
         mProgram = load("w", kWorkers);
         ASSERT_NE(mProgram, nullptr);
         theRuns.clear();
+        theSlices.clear();
     }
 
     int start(const char* symbol) {
@@ -125,6 +139,24 @@ TEST_F(KelvoThreadTest, ThreadStartedByTheInstructionFirstRunsNextTick) {
     EXPECT_EQ(tick(err), eKelvoIdle);
     EXPECT_EQ(theRuns, (std::vector<int>{0, 1}));
     EXPECT_FALSE(KelvoVirtualMachine::thread(0)->isLive()); // starter returned
+}
+
+// A thread run at once gets the game's frame time as its slice (1/30 s when no game has said
+// otherwise); a tick gives every thread the frame time it is handed.
+TEST_F(KelvoThreadTest, ThreadsSeeTheFrameTimeTheyRunWith) {
+    const KelvoVirtualMachine::FrameTimeHook saved = KelvoVirtualMachine::frameTimeHook;
+    KelvoVirtualMachine::frameTimeHook = nullptr;
+    String err;
+    EXPECT_EQ(KelvoVirtualMachine::processThreadSynchronously(start("void sampler()"), err), eKelvoIdle);
+    KelvoVirtualMachine::frameTimeHook = [] { return 0.05f; };
+    EXPECT_EQ(KelvoVirtualMachine::processThreadSynchronously(start("void sampler()"), err), eKelvoIdle);
+    KelvoVirtualMachine::frameTimeHook = saved;
+    EXPECT_EQ(theSlices, (std::vector<float>{1.0f / 30.0f, 0.05f}));
+
+    theSlices.clear();
+    KelvoVirtualMachine::beginTick(0.125f);
+    EXPECT_EQ(KelvoVirtualMachine::processTick(err), eKelvoIdle);
+    EXPECT_EQ(theSlices, (std::vector<float>{0.125f, 0.125f}));
 }
 
 TEST_F(KelvoThreadTest, TooManyThreads) {

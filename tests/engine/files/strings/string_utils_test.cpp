@@ -67,19 +67,27 @@ TEST(StristrTest, FindsTheFirstCaseInsensitiveOccurrence) {
     EXPECT_EQ(stristr(abc, nullptr), nullptr);
 }
 
-TEST(StringHashTest, IgnoresCaseAndFollowsTheFormula) {
+// Known answers worked out by hand (64-bit products, then the remainder by 4294967291).
+TEST(StringHashTest, IgnoresCaseAndGivesTheKnownValues) {
     EXPECT_EQ(computeStringHashIgnoreCase("abc", 0), computeStringHashIgnoreCase("ABC", 0));
-    EXPECT_EQ(computeStringHashIgnoreCase("abc", 7), computeStringHashIgnoreCase("aBc", 7));
     EXPECT_NE(computeStringHashIgnoreCase("abc", 0), computeStringHashIgnoreCase("abc", 1));
     EXPECT_EQ(computeStringHashIgnoreCase(nullptr, 1234), 1234u);
     EXPECT_EQ(computeStringHashIgnoreCase("", -5), unsigned(-5)) << "the seed is sign-extended and kept";
-    // Worked by hand: ((0 + 'A') * 314159821) mod 4294967291, then the same with 'B'.
-    uint64_t h = (uint64_t(65) * 314159821u) % 4294967291u;
-    h = ((h + 66) * 314159821u) % 4294967291u;
-    EXPECT_EQ(computeStringHashIgnoreCase("ab", 0), unsigned(h));
-    // A byte above 127 is added as a negative value, modulo 2^64.
-    uint64_t g = (uint64_t(int64_t(-23)) * 314159821u) % 4294967291u;
-    EXPECT_EQ(computeStringHashIgnoreCase("\xE9", 0), unsigned(g));
+    struct Case {
+        const char* text;
+        int seed;
+        unsigned hash;
+    } cases[] = {
+        {"ab", 0, 0x991FDD89u},           // 65 * 314159821 mod p = 3240519201; (that + 66) * ...
+        {"AB", 0, 0x991FDD89u},           // upper-cased before adding
+        {"World\\B.txt", 0, 0x7F08E7D9u}, // a staged file's name, as archives key it
+        {"aBc", 7, 3152169326u},          // the seed starts the sum
+        {"ABC", -5, 2939616379u},         // a negative seed wraps modulo 2^64 first
+        {"\xE9", 0, 0x5150EFA4u},         // a byte above 127 adds as -23, modulo 2^64
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(computeStringHashIgnoreCase(c.text, c.seed), c.hash) << c.text << " seed " << c.seed;
+    }
 }
 
 TEST(PatternMatchTest, StarsQuestionMarksAndCase) {

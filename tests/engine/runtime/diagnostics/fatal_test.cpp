@@ -2,6 +2,7 @@
 #include "engine/runtime/diagnostics/fatal.h"
 
 #include <csignal>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -25,16 +26,19 @@ TEST(FatalDeathTest, MacroRecordsTheBaseNameOfThisFile) {
 }
 
 void stopAgain(const char*, const char*, const char*, int) {
+    fprintf(stderr, "display hook stops again\n");
     reallyGTFO("second");
 }
 
+// The abort comes at once: nothing follows the hook's line, neither a second report nor the
+// first one's screen.
 TEST(FatalDeathTest, SecondStopDuringTheFirstAborts) {
     EXPECT_EXIT(
         {
             setGTFOErrorDisplayHook(stopAgain);
             GTFO("first");
         },
-        ::testing::KilledBySignal(SIGABRT), "");
+        ::testing::KilledBySignal(SIGABRT), "^display hook stops again\n$");
 }
 
 TEST(FatalDeathTest, LongMessageIsCutInsideTheReportBuffer) {

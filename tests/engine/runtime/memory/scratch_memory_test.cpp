@@ -16,17 +16,42 @@ TEST(LargestMemoryBlock, ExactToOneKilobyteAndFragmentationAware) {
     ourFree(fits);
 
     // A block held in the middle of the free space splits it: the probe sees the larger piece.
-    // The pin is larger than any small free block earlier tests may have left, so best fit
-    // must take it from the big block beside the first half.
+    // Earlier tests may have left other free blocks behind; they are filled first, so that the
+    // heap's best fit has to carve both blocks below out of the largest free block.
+    void* whole = ourMalloc(largest);
+    ASSERT_NE(whole, nullptr);
+    // The fillers are chained through their own first word: nothing else may be allocated
+    // while the heap is full.
+    void* fillers = nullptr;
+    auto hold = [&fillers](void* p) {
+        *static_cast<void**>(p) = fillers;
+        fillers = p;
+    };
+    while (int size = getLargestAvailableMemoryBlock(1024)) {
+        void* p = ourMalloc(size);
+        if (!p) {
+            break;
+        }
+        hold(p);
+    }
+    while (void* p = ourMalloc(1024)) { // the probe's steps pass over pieces of 1 to 2 KB
+        hold(p);
+    }
+    ourFree(whole);
     void* low = ourMalloc(largest / 2);
     ASSERT_NE(low, nullptr);
-    void* pin = ourMalloc(largest / 4);
+    void* pin = ourMalloc(1024);
     ASSERT_NE(pin, nullptr);
     ourFree(low);
     int split = getLargestAvailableMemoryBlock(32768);
     EXPECT_LT(split, largest);
     EXPECT_GE(split, largest / 2 - 2048);
     ourFree(pin);
+    while (void* p = fillers) {
+        fillers = *static_cast<void**>(p);
+        ourFree(p);
+    }
+    EXPECT_EQ(getLargestAvailableMemoryBlock(32768), largest);
 
     // Nothing of at least the minimum would fit.
     EXPECT_EQ(getLargestAvailableMemoryBlock(0x1FFFF000), 0);

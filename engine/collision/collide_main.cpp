@@ -107,6 +107,13 @@ void SCollisionNotify::reset() {
 
 // ---- Base: primitive kind and result list ----------------------------------------------------
 
+SCollisionInfoODE::SCollisionInfoODE()
+    : primitiveType(eCollisionPrimitiveNone), motionHint(false), deltaLength(0.0f), invDeltaLength(0.0f),
+      deltaLengthSq(0.0f), delta(0.0f, 0.0f, 0.0f), deltaDir(0.0f, 0.0f, 0.0f), resultList(nullptr), resultCount(0),
+      resultCapacity(0), resultListOwned(false) {
+    context.reset();
+}
+
 void SCollisionInfoODE::setPrimitiveType(ECollisionPrimitiveType kind) {
     bool wasMesh = isMeshKind(primitiveType), isMesh = isMeshKind(kind);
     if (wasMesh && !isMesh) {
@@ -406,37 +413,34 @@ void CCollisionInfo::setupParticle(const CVector& position, const CVector& veloc
     nearestT = time;
 }
 
-void CCollisionInfo::setupCapsule(const CVector& p0, const CVector& p1, float radius) {
-    setPrimitiveType(eCollisionPrimitiveCapsule);
-    capsule.setup(&p0.x, &p1.x, radius);
+void CCollisionInfo::setupTube(SCollisionTube& tube, ECollisionPrimitiveType kind, const CVector& p0, const CVector& p1,
+                               float radius, const CVector* displacement) {
+    setPrimitiveType(kind);
+    tube.setup(&p0.x, &p1.x, radius);
     minTime = 0.0f;
+    if (displacement) {
+        tube.setupDeltaNormal(displacement->x, displacement->y, displacement->z);
+        setDisplacement(*displacement);
+        minTime = oneInchBack(deltaLength);
+    }
     updateIntersectT(kCollisionNoHitTime);
+}
+
+void CCollisionInfo::setupCapsule(const CVector& p0, const CVector& p1, float radius) {
+    setupTube(capsule, eCollisionPrimitiveCapsule, p0, p1, radius, nullptr);
 }
 
 void CCollisionInfo::setupCapsule(const CVector& p0, const CVector& p1, float radius, const CVector& displacement) {
     ProfileScope scope(ourCapsuleTag);
-    setPrimitiveType(eCollisionPrimitiveMovingCapsule);
-    capsule.setup(&p0.x, &p1.x, radius);
-    capsule.setupDeltaNormal(displacement.x, displacement.y, displacement.z);
-    setDisplacement(displacement);
-    minTime = oneInchBack(deltaLength);
-    updateIntersectT(kCollisionNoHitTime);
+    setupTube(capsule, eCollisionPrimitiveMovingCapsule, p0, p1, radius, &displacement);
 }
 
 void CCollisionInfo::setupCylinder(const CVector& p0, const CVector& p1, float radius) {
-    setPrimitiveType(eCollisionPrimitiveCylinder);
-    cylinder.setup(&p0.x, &p1.x, radius);
-    minTime = 0.0f;
-    updateIntersectT(kCollisionNoHitTime);
+    setupTube(cylinder, eCollisionPrimitiveCylinder, p0, p1, radius, nullptr);
 }
 
 void CCollisionInfo::setupCylinder(const CVector& p0, const CVector& p1, float radius, const CVector& displacement) {
-    setPrimitiveType(eCollisionPrimitiveMovingCylinder);
-    cylinder.setup(&p0.x, &p1.x, radius);
-    cylinder.setupDeltaNormal(displacement.x, displacement.y, displacement.z);
-    setDisplacement(displacement);
-    minTime = oneInchBack(deltaLength);
-    updateIntersectT(kCollisionNoHitTime);
+    setupTube(cylinder, eCollisionPrimitiveMovingCylinder, p0, p1, radius, &displacement);
 }
 
 void CCollisionInfo::setupOrientedBox(const CBoundingBox3D& localBox, const CVector& position, const CMatrix& rotation,

@@ -125,7 +125,9 @@ struct SCollisionInfoODE {
     SCollisionContext context;
     bool resultListOwned;
 
-    SCollisionInfoODE() {}
+    // An empty query without a result list; the primitive members are constructed only by
+    // setPrimitiveType.
+    SCollisionInfoODE();
     SCollisionInfoODE(const SCollisionInfoODE&) = delete;
     SCollisionInfoODE& operator=(const SCollisionInfoODE&) = delete;
 
@@ -263,6 +265,13 @@ class CCollisionInfo : public SCollisionInfoODE {
     // its copy, and, when asked, the depth the rest of motion D would add along n and the times.
     SCollisionResult* recordSweep(float t, const CVector& point, const CVector& normal, const char* fatalText);
     void setSweepDepthAndTimes(SCollisionResult* r, const CVector& normal, const CVector& motion);
+    // updateIntersectT(t) and a slot holding a hit on tri itself.
+    void recordTriangleHit(float t, const CVector& point, const SCollisionTri& tri, const char* fatalText);
+    // The swept time from a line's entry and exit parameters: the entry, or the exit when the
+    // entry lies before the minimum time; false when neither comes in time.
+    bool pickSweepTime(float tIn, float tOut, float& t) const;
+    void setupTube(SCollisionTube& tube, ECollisionPrimitiveType kind, const CVector& p0, const CVector& p1,
+                   float radius, const CVector* displacement);
 };
 
 // The entry and exit parameters of the line origin + s·dir through the infinite cylinder of

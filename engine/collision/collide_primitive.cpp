@@ -751,17 +751,8 @@ bool SCollisionConvexHull::faceHasVert(int face, int vertex) const {
 }
 
 float SCollisionConvexHull::computeIntervalMinVert(float dx, float dy, float dz, int& index) const {
-    CVector d(dx, dy, dz);
-    float best = vertices[0] * d;
-    index = 0;
-    for (int i = 1; i < vertexCount; ++i) {
-        float s = vertices[i] * d;
-        if (s < best) {
-            best = s;
-            index = i;
-        }
-    }
-    return best;
+    // Negation is exact, so the smallest along d is the largest along -d, ties alike.
+    return -computeIntervalMaxVert(-dx, -dy, -dz, index);
 }
 
 float SCollisionConvexHull::computeIntervalMaxVert(float dx, float dy, float dz, int& index) const {
@@ -778,8 +769,9 @@ float SCollisionConvexHull::computeIntervalMaxVert(float dx, float dy, float dz,
     return best;
 }
 
-unsigned char SCollisionConvexHull::findEdgeVert(unsigned char vertex, const CVector& dir) const {
-    float dirSq = dir.lengthSq();
+// Calls visit(other end, edge vector) for every face-polygon edge that has vertex at one end,
+// each face walked from its last listed vertex; stops when visit returns true.
+template <class Visit> void SCollisionConvexHull::forEachEdgeAt(unsigned char vertex, Visit visit) const {
     for (int f = 0; f < faceCount; ++f) {
         int n = faceListCount(f);
         if (n == 0) {
@@ -788,18 +780,28 @@ unsigned char SCollisionConvexHull::findEdgeVert(unsigned char vertex, const CVe
         unsigned char prev = faceLists[f][n - 1];
         for (int i = 0; i < n; ++i) {
             unsigned char cur = faceLists[f][i];
-            if (prev == vertex || cur == vertex) {
-                CVector e = vertices[cur] - vertices[prev];
-                float denom = e.lengthSq() * dirSq;
-                float along = e * dir;
-                if (denom > 0.0f && along * along / denom > 0.999992f) {
-                    return prev == vertex ? cur : prev;
-                }
+            if ((prev == vertex || cur == vertex) &&
+                visit(prev == vertex ? cur : prev, vertices[cur] - vertices[prev])) {
+                return;
             }
             prev = cur;
         }
     }
-    return 255;
+}
+
+unsigned char SCollisionConvexHull::findEdgeVert(unsigned char vertex, const CVector& dir) const {
+    float dirSq = dir.lengthSq();
+    unsigned char found = 255;
+    forEachEdgeAt(vertex, [&](unsigned char other, const CVector& e) {
+        float denom = e.lengthSq() * dirSq;
+        float along = e * dir;
+        if (denom > 0.0f && along * along / denom > 0.999992f) {
+            found = other;
+            return true;
+        }
+        return false;
+    });
+    return found;
 }
 
 unsigned char SCollisionConvexHull::findEdgeVert(unsigned char vertex, SEdge edge) const {
@@ -809,28 +811,17 @@ unsigned char SCollisionConvexHull::findEdgeVert(unsigned char vertex, SEdge edg
 unsigned char SCollisionConvexHull::getEdgeVertPerp(unsigned char vertex, const CVector& dir, float& best) const {
     best = 0.0f;
     unsigned char chosen = 255;
-    for (int f = 0; f < faceCount; ++f) {
-        int n = faceListCount(f);
-        if (n == 0) {
-            continue;
-        }
-        unsigned char prev = faceLists[f][n - 1];
-        for (int i = 0; i < n; ++i) {
-            unsigned char cur = faceLists[f][i];
-            if (prev == vertex || cur == vertex) {
-                CVector e = vertices[cur] - vertices[prev];
-                float eSq = e.lengthSq();
-                if (eSq > 0.0f) {
-                    float v = dir.crossProduct(e).lengthSq() / eSq;
-                    if (v > best) {
-                        best = v;
-                        chosen = prev == vertex ? cur : prev;
-                    }
-                }
+    forEachEdgeAt(vertex, [&](unsigned char other, const CVector& e) {
+        float eSq = e.lengthSq();
+        if (eSq > 0.0f) {
+            float v = dir.crossProduct(e).lengthSq() / eSq;
+            if (v > best) {
+                best = v;
+                chosen = other;
             }
-            prev = cur;
         }
-    }
+        return false;
+    });
     return chosen;
 }
 

@@ -278,4 +278,7 @@ struct SCollisionConvexHull {
     int mostParallelFace(const CVector& dir, float& best, CVector* normal) const;
     // Entries of a face list before the first 255, at most 16.
     int faceListCount(int face) const;
+
+  private:
+    template <class Visit> void forEachEdgeAt(unsigned char vertex, Visit visit) const;
 };

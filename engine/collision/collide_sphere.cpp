@@ -102,12 +102,8 @@ bool CCollisionInfo::sphereSweepTriangle_passedTrivialReject(const SCollisionSph
             }
         }
         if (onFace) {
-            updateIntersectT(tp);
-            SCollisionResult* res = takeResultSlot(kNoSlotFace);
-            res->point = P;
-            res->normal = N;
-            res->sourceTri = &tri;
-            res->setTriangle(&tri);
+            recordTriangleHit(tp, P, tri, kNoSlotFace);
+            SCollisionResult* res = getResult();
             if (primitiveType == kPrimitiveType19) {
                 res->depth = std::fabs((d * N) * restOfMotion(nearestT));
                 res->firstTime = nearestT;
@@ -207,15 +203,8 @@ bool CCollisionInfo::sphereSweepTube(const SBaseSphere& sph, const SCollisionTub
     if (tube.radius + sph.radius <= FLT_EPSILON || tube.halfLength <= FLT_EPSILON) {
         return false;
     }
-    float tIn, tOut;
-    if (!contactTubeLn(tube, sph.radius, &sph.centre.x, &delta.x, tIn, tOut)) {
-        return false;
-    }
-    if (tIn < 0.0f && tOut < 0.0f) {
-        return false;
-    }
-    float t = tIn < minTime ? tOut : tIn;
-    if (t > 1.0f || t >= nearestT || t < minTime) {
+    float tIn, tOut, t;
+    if (!contactTubeLn(tube, sph.radius, &sph.centre.x, &delta.x, tIn, tOut) || !pickSweepTime(tIn, tOut, t)) {
         return false;
     }
     CVector P = sph.centre + delta * t;

@@ -458,37 +458,28 @@ void getBoxConfig(SContactConfig& config, const SBaseBox& box, float ax, float a
 
 // ---- Axis tests --------------------------------------------------------------------------
 
-bool axisTest(float& tFirst, float& tLast, float vx, float vy, float vz, float ax, float ay, float az, float minA,
-              float maxA, float minB, float maxB, float tMax) {
-    float v = vx * ax + vy * ay + vz * az;
+namespace {
+
+// One swept axis: narrows [tFirst, tLast] (never widens it); raised(t, side) is told whenever
+// tFirst rises, with side 0 when B lies below A and 1 when A lies below B.
+template <class Raised>
+bool sweptAxis(float& tFirst, float& tLast, float v, float minA, float maxA, float minB, float maxB, float tMax,
+               Raised raised) {
     float t;
-    if (maxB < minA) {
-        if (v <= 0.0f) {
+    if (maxB < minA || maxA < minB) {
+        bool bBelow = maxB < minA;
+        if (bBelow ? v <= 0.0f : v >= 0.0f) {
             return false;
         }
-        t = (minA - maxB) / v;
+        t = (bBelow ? minA - maxB : maxA - minB) / v;
         if (t > tFirst) {
             tFirst = t;
+            raised(bBelow ? 0 : 1);
         }
         if (tFirst > tMax) {
             return false;
         }
-        t = (maxA - minB) / v;
-        if (t < tLast) {
-            tLast = t;
-        }
-    } else if (maxA < minB) {
-        if (v >= 0.0f) {
-            return false;
-        }
-        t = (maxA - minB) / v;
-        if (t > tFirst) {
-            tFirst = t;
-        }
-        if (tFirst > tMax) {
-            return false;
-        }
-        t = (minA - maxB) / v;
+        t = (bBelow ? maxA - minB : minA - maxB) / v;
         if (t < tLast) {
             tLast = t;
         }
@@ -504,57 +495,21 @@ bool axisTest(float& tFirst, float& tLast, float vx, float vy, float vz, float a
     return tFirst <= tLast;
 }
 
+} // namespace
+
+bool axisTest(float& tFirst, float& tLast, float vx, float vy, float vz, float ax, float ay, float az, float minA,
+              float maxA, float minB, float maxB, float tMax) {
+    return sweptAxis(tFirst, tLast, vx * ax + vy * ay + vz * az, minA, maxA, minB, maxB, tMax, [](int) {});
+}
+
 bool axisFind(SPrimPrimAS& as, float vx, float vy, float vz, float ax, float ay, float az, const SContactConfig& a,
               const SContactConfig& b, float tMax) {
-    float v = vx * ax + vy * ay + vz * az;
-    float t;
-    auto record = [&](float tf, int side) {
-        as.tFirst = tf;
+    return sweptAxis(as.tFirst, as.tLast, vx * ax + vy * ay + vz * az, a.min, a.max, b.min, b.max, tMax, [&](int side) {
         as.side = side;
         as.configA = a;
         as.configB = b;
         as.axis = CVector(ax, ay, az);
-    };
-    if (b.max < a.min) {
-        if (v <= 0.0f) {
-            return false;
-        }
-        t = (a.min - b.max) / v;
-        if (t > as.tFirst) {
-            record(t, 0);
-        }
-        if (as.tFirst > tMax) {
-            return false;
-        }
-        t = (a.max - b.min) / v;
-        if (t < as.tLast) {
-            as.tLast = t;
-        }
-    } else if (a.max < b.min) {
-        if (v >= 0.0f) {
-            return false;
-        }
-        t = (a.max - b.min) / v;
-        if (t > as.tFirst) {
-            record(t, 1);
-        }
-        if (as.tFirst > tMax) {
-            return false;
-        }
-        t = (a.min - b.max) / v;
-        if (t < as.tLast) {
-            as.tLast = t;
-        }
-    } else {
-        if (v == 0.0f) {
-            return true;
-        }
-        t = v > 0.0f ? (a.max - b.min) / v : (a.min - b.max) / v;
-        if (t < as.tLast) {
-            as.tLast = t;
-        }
-    }
-    return as.tFirst <= as.tLast;
+    });
 }
 
 // ---- Triangle against triangle -------------------------------------------------------------
@@ -891,40 +846,28 @@ void findBoxTriContactSet(SCollidePointList& list, SBoxTriAS& as, const float* v
         setPoints(list, p, 2, zero);
         clipTri(list, tri);
     };
-    if (as.side == 0) {
-        if (isVertexAtMin(T.type)) {
-            setPoint(list, tri.vertex(T.idx[0]), zero);
-        } else if (B.type == 8) {
-            setPoint(list, corner(B.idx[7]), zero);
-        } else if (T.type == 3 && B.type == 7) {
-            contactSgSg(list, segment(corner(B.idx[6]), corner(B.idx[7])),
-                        segment(tri.vertex(T.idx[0]), tri.vertex(T.idx[1])));
-        } else if (T.type == 3) {
-            triPoints(T.idx[0], T.idx[1]);
-            clipRect(list, faceRect(4));
-        } else if (B.type == 7) {
-            boxEdge(6, 7);
-        } else {
-            allTriPoints();
-            clipRect(list, faceRect(4));
-        }
+    // Side 0 meets the triangle's minimum with the box's maximum, side 1 the other way round;
+    // the two tables mirror each other in which indices they read.
+    const bool low = as.side == 0;
+    const bool triVertex = low ? isVertexAtMin(T.type) : isVertexAtMax(T.type);
+    const int triEdgeType = low ? 3 : 4;
+    const int triVertexIdx = low ? 0 : 2, triEdge0 = low ? 0 : 1, triEdge1 = low ? 1 : 2;
+    const int boxCornerIdx = low ? 7 : 0, boxEdge0 = low ? 6 : 0, boxEdge1 = low ? 7 : 1, boxFace = low ? 4 : 0;
+    if (triVertex) {
+        setPoint(list, tri.vertex(T.idx[triVertexIdx]), zero);
+    } else if (B.type == 8) {
+        setPoint(list, corner(B.idx[boxCornerIdx]), zero);
+    } else if (T.type == triEdgeType && B.type == 7) {
+        contactSgSg(list, segment(corner(B.idx[boxEdge0]), corner(B.idx[boxEdge1])),
+                    segment(tri.vertex(T.idx[triEdge0]), tri.vertex(T.idx[triEdge1])));
+    } else if (T.type == triEdgeType) {
+        triPoints(T.idx[triEdge0], T.idx[triEdge1]);
+        clipRect(list, faceRect(boxFace));
+    } else if (B.type == 7) {
+        boxEdge(boxEdge0, boxEdge1);
     } else {
-        if (isVertexAtMax(T.type)) {
-            setPoint(list, tri.vertex(T.idx[2]), zero);
-        } else if (B.type == 8) {
-            setPoint(list, corner(B.idx[0]), zero);
-        } else if (T.type == 4 && B.type == 7) {
-            contactSgSg(list, segment(corner(B.idx[0]), corner(B.idx[1])),
-                        segment(tri.vertex(T.idx[1]), tri.vertex(T.idx[2])));
-        } else if (T.type == 4) {
-            triPoints(T.idx[1], T.idx[2]);
-            clipRect(list, faceRect(0));
-        } else if (B.type == 7) {
-            boxEdge(0, 1);
-        } else {
-            allTriPoints();
-            clipRect(list, faceRect(0));
-        }
+        allTriPoints();
+        clipRect(list, faceRect(boxFace));
     }
     if (list.count <= 0) {
         return;

@@ -10,16 +10,6 @@ namespace {
 const char* const kNoSlot = "Invalid interesection point.\n";
 const char* const kNoSlotTube = "Invalid intersection point.\n";
 
-// The swept time from a line's entry and exit parameters: the entry, or the exit when the
-// entry lies before the earliest accepted time. False when neither comes in time.
-bool pickSweepTime(float tIn, float tOut, float minTime, float nearestT, float& t) {
-    if (tIn < 0.0f && tOut < 0.0f) {
-        return false;
-    }
-    t = tIn < minTime ? tOut : tIn;
-    return !(t > 1.0f || t >= nearestT || t < minTime);
-}
-
 } // namespace
 
 bool contactTubeLn(const SCollisionTube& tube, float extra, const float* origin, const float* dir, float& tIn,
@@ -59,6 +49,23 @@ bool contactTubeLn(const SCollisionTube& tube, float extra, const float* origin,
     return true;
 }
 
+bool CCollisionInfo::pickSweepTime(float tIn, float tOut, float& t) const {
+    if (tIn < 0.0f && tOut < 0.0f) {
+        return false;
+    }
+    t = tIn < minTime ? tOut : tIn;
+    return !(t > 1.0f || t >= nearestT || t < minTime);
+}
+
+void CCollisionInfo::recordTriangleHit(float t, const CVector& point, const SCollisionTri& tri, const char* fatalText) {
+    updateIntersectT(t);
+    SCollisionResult* res = takeResultSlot(fatalText);
+    res->point = point;
+    res->normal = tri.normal();
+    res->sourceTri = &tri;
+    res->setTriangle(&tri);
+}
+
 SCollisionResult* CCollisionInfo::recordSweep(float t, const CVector& point, const CVector& normal,
                                               const char* fatalText) {
     updateIntersectT(t);
@@ -92,12 +99,7 @@ bool CCollisionInfo::rayIntersectTriangle(const SCollisionRay& r, const SCollisi
     if (!tri.containsPoint(P)) {
         return false;
     }
-    updateIntersectT(t);
-    SCollisionResult* res = takeResultSlot(kNoSlot);
-    res->point = P;
-    res->normal = n;
-    res->sourceTri = &tri;
-    res->setTriangle(&tri);
+    recordTriangleHit(t, P, tri, kNoSlot);
     return true;
 }
 
@@ -139,12 +141,7 @@ bool CCollisionInfo::particleIntersectTriangle(const SCollisionParticle& p, cons
     if (!tri.containsPoint(P)) {
         return false;
     }
-    updateIntersectT(t);
-    SCollisionResult* res = takeResultSlot(kNoSlot);
-    res->point = P;
-    res->normal = n;
-    res->sourceTri = &tri;
-    res->setTriangle(&tri);
+    recordTriangleHit(t, P, tri, kNoSlot);
     return true;
 }
 
@@ -153,8 +150,7 @@ bool CCollisionInfo::rayIntersectTube(const SCollisionRay& r, const SCollisionTu
         return false;
     }
     float tIn, tOut, t;
-    if (!contactTubeLn(tube, 0.0f, &r.start.x, &r.delta.x, tIn, tOut) ||
-        !pickSweepTime(tIn, tOut, minTime, nearestT, t)) {
+    if (!contactTubeLn(tube, 0.0f, &r.start.x, &r.delta.x, tIn, tOut) || !pickSweepTime(tIn, tOut, t)) {
         return false;
     }
     CVector P = r.start + r.delta * t;
@@ -179,8 +175,7 @@ bool CCollisionInfo::tubeSweepSphere(const SCollisionTube& tube, const SBaseSphe
     }
     CVector back = -delta;
     float tIn, tOut, t;
-    if (!contactTubeLn(tube, sph.radius, &sph.centre.x, &back.x, tIn, tOut) ||
-        !pickSweepTime(tIn, tOut, minTime, nearestT, t)) {
+    if (!contactTubeLn(tube, sph.radius, &sph.centre.x, &back.x, tIn, tOut) || !pickSweepTime(tIn, tOut, t)) {
         return false;
     }
     CVector Q = tube.start + delta * t;

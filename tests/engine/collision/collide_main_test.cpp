@@ -5,6 +5,7 @@
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/entity_classes.h"
 #include "engine/physics/geom.h"
+#include "tests/engine/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 #include "tests/support/report_capture.h"
 
@@ -17,14 +18,6 @@
 #include <string>
 
 namespace {
-
-::testing::AssertionResult near3(const CVector& a, const CVector& b, float tol = 1e-5f) {
-    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
-}
 
 class CCollideTestCrate : public CActor {
   public:
@@ -90,8 +83,8 @@ TEST(CollisionInfoTest, SetUpsGiveKindTimesAndBox) {
     EXPECT_EQ(q.getPrimitiveType(), eCollisionPrimitiveSphere);
     EXPECT_FLOAT_EQ(q.nearestT, 4.00004f);
     EXPECT_EQ(q.minTime, -2.0f);
-    EXPECT_TRUE(near3(q.queryBox.min, c - CVector(2.05f, 2.05f, 2.05f)));
-    EXPECT_TRUE(near3(q.queryBox.max, c + CVector(2.05f, 2.05f, 2.05f)));
+    EXPECT_TRUE(vectorNear(q.queryBox.min, c - CVector(2.05f, 2.05f, 2.05f), 1e-5f));
+    EXPECT_TRUE(vectorNear(q.queryBox.max, c + CVector(2.05f, 2.05f, 2.05f), 1e-5f));
 
     q.setupMovingSphere(c, 0.5f, CVector(0, 3, 0));
     EXPECT_EQ(q.getPrimitiveType(), eCollisionPrimitiveMovingSphere);
@@ -99,14 +92,14 @@ TEST(CollisionInfoTest, SetUpsGiveKindTimesAndBox) {
     EXPECT_EQ(q.deltaLength, 3.0f);
     EXPECT_FLOAT_EQ(q.invDeltaLength, 1.0f / 3.0f);
     EXPECT_EQ(q.deltaDir, CVector(0, 1, 0));
-    EXPECT_TRUE(near3(q.queryBox.max, CVector(1.55f, 5.55003f, 3.55f), 1e-4f));
+    EXPECT_TRUE(vectorNear(q.queryBox.max, CVector(1.55f, 5.55003f, 3.55f), 1e-4f));
 
     q.setupMovingSphere(c, 0.5f, CVector(0, 0, 0));
     EXPECT_EQ(q.minTime, 0.0f);
     EXPECT_EQ(q.deltaLength, 0.0f);
     EXPECT_EQ(q.invDeltaLength, 0.0f);
     EXPECT_EQ(q.deltaDir, CVector(0, 0, 0));
-    EXPECT_TRUE(near3(q.queryBox.max, c + CVector(0.55f, 0.55f, 0.55f)));
+    EXPECT_TRUE(vectorNear(q.queryBox.max, c + CVector(0.55f, 0.55f, 0.55f), 1e-5f));
 
     q.setupRay(CVector(0, 0, 0), CVector(0, -5, 1));
     EXPECT_EQ(q.getPrimitiveType(), eCollisionPrimitiveRay);
@@ -121,10 +114,10 @@ TEST(CollisionInfoTest, SetUpsGiveKindTimesAndBox) {
     q.setupCapsule(CVector(0, 0, 0), CVector(0, 2, 0), 0.5f, CVector(6, 0, 0));
     EXPECT_EQ(q.getPrimitiveType(), eCollisionPrimitiveMovingCapsule);
     EXPECT_FLOAT_EQ(q.minTime, -1.0f / 72.0f);
-    EXPECT_TRUE(near3(q.capsule.deltaNormal, CVector(0, 0, -1)));
+    EXPECT_TRUE(vectorNear(q.capsule.deltaNormal, CVector(0, 0, -1), 1e-5f));
     q.setupCylinder(CVector(0, 0, 0), CVector(0, 2, 0), 0.5f);
     EXPECT_EQ(q.getPrimitiveType(), eCollisionPrimitiveCylinder);
-    EXPECT_TRUE(near3(q.queryBox.max, CVector(0.55f, 2.55f, 0.55f)));
+    EXPECT_TRUE(vectorNear(q.queryBox.max, CVector(0.55f, 2.55f, 0.55f), 1e-5f));
 }
 
 TEST(CollisionInfoTest, OrientedBoxKindFollowsTheMotionBound) {
@@ -146,7 +139,7 @@ TEST(CollisionInfoTest, OrientedBoxKindFollowsTheMotionBound) {
         EXPECT_EQ(q.getPrimitiveType(), c.kind) << c.d.x;
         EXPECT_EQ(q.nearestT, c.nearest);
         EXPECT_EQ(q.mesh.faceCount, 12);
-        EXPECT_TRUE(near3(q.mesh.centroid, CVector(10, 0, 0), 1e-5f));
+        EXPECT_TRUE(vectorNear(q.mesh.centroid, CVector(10, 0, 0), 1e-5f));
         EXPECT_NEAR(q.queryBox.min.x, 8.95f, 1e-4f);
     }
     // The box's local +z (forward) corner lands along the turned forward axis (+x).
@@ -458,10 +451,10 @@ TEST(CollisionInfoTest, InstanceThenRestoreKeepsWorldResults) {
         ASSERT_EQ(world.resultCount, 1) << i;
         const SCollisionResult& r = *world.getResult();
         EXPECT_NEAR(world.nearestT, direct.nearestT, 1e-4f);
-        EXPECT_TRUE(near3(r.point, direct.getResult()->point, 2e-4f)) << i;
-        EXPECT_TRUE(near3(r.normal, direct.getResult()->normal, 1e-5f)) << i;
-        EXPECT_TRUE(near3(r.triCopy.V2, worldTri.V2, 2e-4f)) << i;
-        EXPECT_TRUE(near3(r.triCopy.normal(), worldTri.normal(), 1e-5f)) << i;
+        EXPECT_TRUE(vectorNear(r.point, direct.getResult()->point, 2e-4f)) << i;
+        EXPECT_TRUE(vectorNear(r.normal, direct.getResult()->normal, 1e-5f)) << i;
+        EXPECT_TRUE(vectorNear(r.triCopy.V2, worldTri.V2, 2e-4f)) << i;
+        EXPECT_TRUE(vectorNear(r.triCopy.normal(), worldTri.normal(), 1e-5f)) << i;
         local.setDefaults();
     }
 }
@@ -478,10 +471,10 @@ TEST(CollisionInfoTest, InstanceMovesPrimitiveAndMotion) {
     EXPECT_EQ(local.resultCapacity, 5);
     EXPECT_TRUE(local.resultListOwned);
     EXPECT_EQ(local.resultCount, 0);
-    EXPECT_TRUE(near3(local.capsule.start, CVector(0, 0, 2)));
-    EXPECT_TRUE(near3(local.capsule.unitAxis, CVector(0, 1, 0)));
-    EXPECT_TRUE(near3(local.delta, CVector(0, 0, 3)));
-    EXPECT_TRUE(near3(local.deltaDir, CVector(0, 0, 1)));
+    EXPECT_TRUE(vectorNear(local.capsule.start, CVector(0, 0, 2), 1e-5f));
+    EXPECT_TRUE(vectorNear(local.capsule.unitAxis, CVector(0, 1, 0), 1e-5f));
+    EXPECT_TRUE(vectorNear(local.delta, CVector(0, 0, 3), 1e-5f));
+    EXPECT_TRUE(vectorNear(local.deltaDir, CVector(0, 0, 1), 1e-5f));
     EXPECT_EQ(local.deltaLength, 3.0f);
     EXPECT_NEAR(local.queryBox.max.z, 5.55f, 1e-4f);
 }

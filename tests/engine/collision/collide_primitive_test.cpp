@@ -1,6 +1,7 @@
 // Collision primitives: the normaliser, triangle tests, set-ups, query boxes, the moving mesh
 // and the convex hull.
 #include "engine/collision/collide_primitive.h"
+#include "tests/engine/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
 #include <cfloat>
@@ -9,14 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-::testing::AssertionResult near3(const CVector& a, const CVector& b, float tol = 1e-5f) {
-    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
-}
 
 bool isPositiveZero(float v) {
     return v == 0.0f && !std::signbit(v);
@@ -39,7 +32,7 @@ TEST(CollidePrimitiveTest, NormaliseScalesByTheDominantComponent) {
     for (const Case& c : cases) {
         CVector v = c.in;
         float len = collide_Normalize(v);
-        EXPECT_TRUE(near3(v, c.out, 1e-6f)) << c.in.x << "," << c.in.y << "," << c.in.z;
+        EXPECT_TRUE(vectorNear(v, c.out, 1e-6f)) << c.in.x << "," << c.in.y << "," << c.in.z;
         EXPECT_FLOAT_EQ(len, c.length);
     }
 }
@@ -123,15 +116,15 @@ TEST(CollidePrimitiveTest, RayAndTubeSetUp) {
     EXPECT_EQ(cap.radiusSq, 0.25f);
     EXPECT_NEAR(cap.right * cap.unitAxis, 0.0f, 1e-7f);
     EXPECT_NEAR(cap.up * cap.unitAxis, 0.0f, 1e-7f);
-    EXPECT_TRUE(near3(cap.right.crossProduct(cap.up), cap.unitAxis));
+    EXPECT_TRUE(vectorNear(cap.right.crossProduct(cap.up), cap.unitAxis, 1e-5f));
 
     // Motion along the axis leaves the delta fields zero.
     cap.setupDeltaNormal(0, 0, 3);
     EXPECT_EQ(cap.deltaNormal, CVector(0, 0, 0));
     cap.setupDeltaNormal(2, 0, 0);
-    EXPECT_TRUE(near3(cap.deltaNormal, CVector(0, 1, 0)));
-    EXPECT_TRUE(near3(cap.axisPerp, CVector(6, 0, 0)));
-    EXPECT_TRUE(near3(cap.deltaPerp, CVector(0, 0, 2)));
+    EXPECT_TRUE(vectorNear(cap.deltaNormal, CVector(0, 1, 0), 1e-5f));
+    EXPECT_TRUE(vectorNear(cap.axisPerp, CVector(6, 0, 0), 1e-5f));
+    EXPECT_TRUE(vectorNear(cap.deltaPerp, CVector(0, 0, 2), 1e-5f));
 }
 
 TEST(CollidePrimitiveTest, RigidGeomTubesTakeTheirAxisFromTheRightColumn) {
@@ -181,10 +174,10 @@ TEST(CollidePrimitiveTest, QueryBoxesOfSphereTubeAndParticle) {
     s.setup(&c.x, 2);
     CBoundingBox3D box;
     s.calcBoundingBox(box, 0.0f, 10, 0, 0);
-    EXPECT_TRUE(near3(box.max, CVector(3.05f, 3.05f, 3.05f)));
+    EXPECT_TRUE(vectorNear(box.max, CVector(3.05f, 3.05f, 3.05f), 1e-5f));
     s.calcBoundingBox(box, 0.5f, 10, 0, 0);
-    EXPECT_TRUE(near3(box.max, CVector(8.05f, 3.05f, 3.05f)));
-    EXPECT_TRUE(near3(box.min, CVector(-1.05f, -1.05f, -1.05f)));
+    EXPECT_TRUE(vectorNear(box.max, CVector(8.05f, 3.05f, 3.05f), 1e-5f));
+    EXPECT_TRUE(vectorNear(box.min, CVector(-1.05f, -1.05f, -1.05f), 1e-5f));
 
     struct Case {
         float T;
@@ -208,7 +201,7 @@ TEST(CollidePrimitiveTest, BoxMeshFacesPointOutAndCarryEveryFlag) {
     mesh.resize(setup.triCount, false);
     mesh.initStart(setup, kXFormIdentity);
     ASSERT_EQ(mesh.faceCount, 12);
-    EXPECT_TRUE(near3(mesh.centroid, CVector(0.5f, 0.5f, 0.5f)));
+    EXPECT_TRUE(vectorNear(mesh.centroid, CVector(0.5f, 0.5f, 0.5f), 1e-5f));
     for (int i = 0; i < 12; ++i) {
         const SCollisionCollideMesh::SFaceStart& f = mesh.faces[i];
         CVector centre = (f.V0 + f.V1 + f.V2) * (1.0f / 3.0f);
@@ -238,12 +231,12 @@ TEST(CollidePrimitiveTest, MovingMeshBoxesAndInterpolation) {
     mesh.displacement = CVector(4, 0, -2);
     CBoundingBox3D box;
     mesh.calcBoundingBox(box, 0.5f);
-    EXPECT_TRUE(near3(box.min, CVector(-0.05f, -0.05f, -1.05f)));
-    EXPECT_TRUE(near3(box.max, CVector(3.05f, 1.05f, 1.05f)));
+    EXPECT_TRUE(vectorNear(box.min, CVector(-0.05f, -0.05f, -1.05f), 1e-5f));
+    EXPECT_TRUE(vectorNear(box.max, CVector(3.05f, 1.05f, 1.05f), 1e-5f));
     SCollisionTri tri;
     mesh.interpolateTri(tri, 0, 0.5f, false);
     EXPECT_EQ(tri.V0, mesh.faces[0].V0 + CVector(2, 0, -1));
-    EXPECT_TRUE(near3(tri.normal(), mesh.faces[0].normal()));
+    EXPECT_TRUE(vectorNear(tri.normal(), mesh.faces[0].normal(), 1e-5f));
 
     SCollisionCollideMesh copy;
     copy.constructor();
@@ -306,7 +299,7 @@ struct CubeHull {
 TEST(CollidePrimitiveTest, HullPlanesAndPointTest) {
     CubeHull cube;
     ASSERT_TRUE(cube.hull.setupConvexHullFaces());
-    EXPECT_TRUE(near3(cube.hull.planes[0].normal, CVector(-1, 0, 0)));
+    EXPECT_TRUE(vectorNear(cube.hull.planes[0].normal, CVector(-1, 0, 0), 1e-5f));
     EXPECT_FLOAT_EQ(cube.hull.planes[0].d, 1.0f);
     EXPECT_EQ(cube.hull.planes[0].vertexCount, 4);
     CVector onFace(1, 0, 0), outside(1.02f, 0, 0), inside(0, 0, 0);
@@ -319,7 +312,7 @@ TEST(CollidePrimitiveTest, HullPlanesAndPointTest) {
     float best;
     CVector n;
     EXPECT_EQ(cube.hull.mostParallelFace(CVector(0, 0, -1), best, &n), 5);
-    EXPECT_TRUE(near3(n, CVector(0, 0, 1)));
+    EXPECT_TRUE(vectorNear(n, CVector(0, 0, 1), 1e-5f));
     EXPECT_EQ(cube.hull.mostParallelFace(CVector(0, 0, 0), best, &n), -1);
 
     int index;
@@ -367,7 +360,7 @@ TEST(CollidePrimitiveTest, HullFaceListOfSixteenHasNoTerminator) {
     EXPECT_EQ(hull.faceListCount(0), 16);
     hull.setupConvexHullFaces();
     EXPECT_EQ(hull.planes[0].vertexCount, 16);
-    EXPECT_TRUE(near3(hull.planes[0].normal, CVector(0, 0, 1)));
+    EXPECT_TRUE(vectorNear(hull.planes[0].normal, CVector(0, 0, 1), 1e-5f));
     hull.destructorConvexHull();
 }
 
@@ -392,8 +385,8 @@ TEST(CollidePrimitiveTest, InstancedHullOwnsMovedVertices) {
     EXPECT_NE(local.vertices, cube.vertices);
     EXPECT_EQ(local.faceLists, cube.hull.faceLists);
     // World (1, 1, 1) less (10, 0, 0), dotted with the columns: (-1, 1, -9).
-    EXPECT_TRUE(near3(local.vertices[7], CVector(-1, 1, -9)));
-    EXPECT_TRUE(near3(local.centre, CVector(0, 0, -10)));
+    EXPECT_TRUE(vectorNear(local.vertices[7], CVector(-1, 1, -9), 1e-5f));
+    EXPECT_TRUE(vectorNear(local.centre, CVector(0, 0, -10), 1e-5f));
     local.destructorConvexHull();
     EXPECT_EQ(local.vertices, nullptr);
 }

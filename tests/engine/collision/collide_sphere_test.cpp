@@ -1,6 +1,7 @@
 // Sphere kernels: the moving-sphere triangle sweep with its edge ownership, sphere and tube
 // sweeps, and the penetration kernels; random sweeps checked against double references.
 #include "engine/collision/collide_main.h"
+#include "tests/engine/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
 #include <cfloat>
@@ -9,14 +10,6 @@
 #include <random>
 
 namespace {
-
-::testing::AssertionResult near3(const CVector& a, const CVector& b, float tol = 1e-5f) {
-    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
-}
 
 bool sweep(CCollisionInfo& q, const CVector& c, float r, const CVector& d, const SCollisionTri& tri) {
     q.setupMovingSphere(c, r, d);
@@ -30,7 +23,7 @@ TEST(SphereKernelTest, SphereDroppingOntoAFloorTriangle) {
     CCollisionInfo q;
     ASSERT_TRUE(sweep(q, CVector(2, 3, 2), 0.5f, CVector(0, -5, 0), floor));
     EXPECT_FLOAT_EQ(q.nearestT, 0.5f);
-    EXPECT_TRUE(near3(q.getResult()->point, CVector(2, 0, 2)));
+    EXPECT_TRUE(vectorNear(q.getResult()->point, CVector(2, 0, 2), 1e-5f));
     EXPECT_EQ(q.getResult()->normal, CVector(0, 1, 0));
     EXPECT_EQ(q.getResult()->triCopy.V2, floor.V2);
 
@@ -108,7 +101,7 @@ TEST(SphereKernelTest, VertexBitsDecideCornerContacts) {
         bool hit = sweep(q, c, 0.5f, CVector(0, -4, 0), tri);
         EXPECT_EQ(hit, flags != 0) << flags;
         if (hit) {
-            EXPECT_TRUE(near3(q.getResult()->point, CVector(0, 0, 0)));
+            EXPECT_TRUE(vectorNear(q.getResult()->point, CVector(0, 0, 0), 1e-5f));
             EXPECT_EQ(q.getResult()->sourceTri, &tri);
         }
     }
@@ -131,7 +124,7 @@ TEST(SphereKernelTest, SphereSweepSphere) {
     ASSERT_TRUE(q.sphereSweepSphere(q.sphere, CVector(6, 0, 0), 1));
     EXPECT_FLOAT_EQ(q.nearestT, 0.4f);
     EXPECT_EQ(q.getResult()->normal, CVector(-1, 0, 0));
-    EXPECT_TRUE(near3(q.getResult()->point, CVector(5, 0, 0)));
+    EXPECT_TRUE(vectorNear(q.getResult()->point, CVector(5, 0, 0), 1e-5f));
     EXPECT_FLOAT_EQ(q.getResult()->depth, 6.0f);
 
     CCollisionInfo overlap;
@@ -161,8 +154,8 @@ TEST(SphereKernelTest, SphereSweepTubeWall) {
     q.setupMovingSphere(CVector(-4, 0, 3), 1, CVector(8, 0, 0));
     ASSERT_TRUE(q.sphereSweepTube(q.sphere, tube));
     EXPECT_FLOAT_EQ(q.nearestT, 2.5f / 8.0f);
-    EXPECT_TRUE(near3(q.getResult()->normal, CVector(-1, 0, 0)));
-    EXPECT_TRUE(near3(q.getResult()->point, CVector(-0.5f, 0, 3)));
+    EXPECT_TRUE(vectorNear(q.getResult()->normal, CVector(-1, 0, 0), 1e-5f));
+    EXPECT_TRUE(vectorNear(q.getResult()->point, CVector(-0.5f, 0, 3), 1e-5f));
     CCollisionInfo past;
     past.setupMovingSphere(CVector(-4, 0, 7), 1, CVector(8, 0, 0));
     EXPECT_FALSE(past.sphereSweepTube(past.sphere, tube));
@@ -179,7 +172,7 @@ TEST(SphereKernelTest, PenetrationKernels) {
     ASSERT_EQ(q.resultCount, 1);
     EXPECT_FLOAT_EQ(list[0].depth, 0.5f);
     EXPECT_EQ(list[0].normal, CVector(0, 1, 0));
-    EXPECT_TRUE(near3(list[0].point, CVector(-10, 0, -10)));
+    EXPECT_TRUE(vectorNear(list[0].point, CVector(-10, 0, -10), 1e-5f));
     EXPECT_EQ(list[0].firstTime, 0.0f);
     EXPECT_EQ(list[0].secondTime, 1.0f);
 
@@ -188,7 +181,7 @@ TEST(SphereKernelTest, PenetrationKernels) {
     ASSERT_TRUE(s.spherePenetrateSphere(s.sphere, CVector(1.5f, 0, 0), 1));
     EXPECT_EQ(s.getResult()->normal, CVector(-1, 0, 0));
     EXPECT_FLOAT_EQ(s.getResult()->depth, 0.5f);
-    EXPECT_TRUE(near3(s.getResult()->point, CVector(0.5f, 0, 0)));
+    EXPECT_TRUE(vectorNear(s.getResult()->point, CVector(0.5f, 0, 0), 1e-5f));
     CCollisionInfo far;
     far.setupSphere(CVector(0, 0, 0), 1);
     EXPECT_FALSE(far.spherePenetrateSphere(far.sphere, CVector(2.5f, 0, 0), 1));
@@ -198,7 +191,7 @@ TEST(SphereKernelTest, PenetrationKernels) {
     ASSERT_TRUE(c.spherePenetrateCapsule(c.sphere, CVector(1.5f, -3, 0), CVector(1.5f, 3, 0), 1));
     EXPECT_FLOAT_EQ(c.getResult()->depth, 0.5f);
     EXPECT_EQ(c.getResult()->normal, CVector(1, 0, 0)); // toward the axis
-    EXPECT_TRUE(near3(c.getResult()->point, CVector(1, 0, 0)));
+    EXPECT_TRUE(vectorNear(c.getResult()->point, CVector(1, 0, 0), 1e-5f));
 }
 
 TEST(SphereKernelTest, PenetrationNormalFollowsTheFeatureFlags) {
@@ -212,11 +205,11 @@ TEST(SphereKernelTest, PenetrationNormalFollowsTheFeatureFlags) {
         q.setupSphereODE(&centre.x, 1);
         ASSERT_TRUE(q.spherePenetrateTriangleODE(q.sphere, tri));
         if (flags) {
-            EXPECT_TRUE(near3(list[0].point, CVector(0, 0, 2)));
+            EXPECT_TRUE(vectorNear(list[0].point, CVector(0, 0, 2), 1e-5f));
             EXPECT_LT(list[0].normal.x, -0.9f);
         } else {
             EXPECT_EQ(list[0].normal, CVector(0, 1, 0));
-            EXPECT_TRUE(near3(list[0].point, CVector(-0.5f, 0, 2)));
+            EXPECT_TRUE(vectorNear(list[0].point, CVector(-0.5f, 0, 2), 1e-5f));
         }
     }
 }

@@ -1,5 +1,6 @@
 // Separating axes, clipping and contact sets.
 #include "engine/collision/collide_utils.h"
+#include "tests/engine/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
 #include <cfloat>
@@ -7,14 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-::testing::AssertionResult near3(const CVector& a, const CVector& b, float tol = 1e-5f) {
-    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
-}
 
 SCollidePointList square() {
     SCollidePointList l;
@@ -64,10 +57,10 @@ TEST(ClipTest, PlaneClipsOfASquare) {
     SCollidePointList l = square();
     CVector n(-1, -1, 0);
     clipPolyPln(l, &n.x, -1.5f);
-    EXPECT_TRUE(near3(l.points[0], CVector(0, 0, 0)));
-    EXPECT_TRUE(near3(l.points[2], CVector(1, 0.5f, 0)));
+    EXPECT_TRUE(vectorNear(l.points[0], CVector(0, 0, 0), 1e-5f));
+    EXPECT_TRUE(vectorNear(l.points[2], CVector(1, 0.5f, 0), 1e-5f));
     EXPECT_EQ(l.normals[2].x, 2.0f);
-    EXPECT_TRUE(near3(l.points[3], CVector(0.5f, 1, 0)));
+    EXPECT_TRUE(vectorNear(l.points[3], CVector(0.5f, 1, 0), 1e-5f));
     EXPECT_EQ(l.normals[3].x, 3.0f);
 }
 
@@ -82,7 +75,7 @@ TEST(ClipTest, SegmentKeepsItsOrderAndNormals) {
     clipPolyPln(l, &n.x, -1);
     ASSERT_EQ(l.count, 2);
     EXPECT_EQ(l.points[0], CVector(-1, 0, 0));
-    EXPECT_TRUE(near3(l.points[1], CVector(1, 0, 0)));
+    EXPECT_TRUE(vectorNear(l.points[1], CVector(1, 0, 0), 1e-5f));
     EXPECT_EQ(l.normals[1], CVector(0, 0, 1));
 }
 
@@ -125,8 +118,8 @@ TEST(ClipTest, TriangleRectangleAndBoxPrisms) {
     l.points[1] = CVector(6, 5, 1);
     clipTri(l, tri);
     ASSERT_EQ(l.count, 2);
-    EXPECT_TRUE(near3(l.points[0], CVector(0, 5, 1)));
-    EXPECT_TRUE(near3(l.points[1], CVector(3, 5, 1), 1e-5f));
+    EXPECT_TRUE(vectorNear(l.points[0], CVector(0, 5, 1), 1e-5f));
+    EXPECT_TRUE(vectorNear(l.points[1], CVector(3, 5, 1), 1e-5f));
 
     SBaseRect rect{{CVector(0, 0, 0), CVector(2, 0, 0), CVector(2, 0, 2), CVector(0, 0, 2)}};
     l = square();
@@ -139,8 +132,8 @@ TEST(ClipTest, TriangleRectangleAndBoxPrisms) {
     for (int i = 0; i < 4; ++i) {
         b.add(l.points[i]);
     }
-    EXPECT_TRUE(near3(b.min, CVector(0, 0, 0)));
-    EXPECT_TRUE(near3(b.max, CVector(2, 0, 2)));
+    EXPECT_TRUE(vectorNear(b.min, CVector(0, 0, 0), 1e-5f));
+    EXPECT_TRUE(vectorNear(b.max, CVector(2, 0, 2), 1e-5f));
 
     SBaseBox box = unitBox(CVector(0, 0, 0));
     l.count = 2;
@@ -148,8 +141,8 @@ TEST(ClipTest, TriangleRectangleAndBoxPrisms) {
     l.points[1] = CVector(3, 0.5f, 5);
     clipBoxFace2(l, box, 2); // slabs of x and y only
     ASSERT_EQ(l.count, 2);
-    EXPECT_TRUE(near3(l.points[0], CVector(-1, 0.5f, 5)));
-    EXPECT_TRUE(near3(l.points[1], CVector(1, 0.5f, 5)));
+    EXPECT_TRUE(vectorNear(l.points[0], CVector(-1, 0.5f, 5), 1e-5f));
+    EXPECT_TRUE(vectorNear(l.points[1], CVector(1, 0.5f, 5), 1e-5f));
 }
 
 TEST(ConfigTest, TriangleConfigurations) {
@@ -254,7 +247,7 @@ TEST(TriTriTest, FallingTriangleLandsOnAFloor) {
     ASSERT_TRUE(intersectTriTri(falling, floor, d, 1, l, &tFirst, &tLast));
     EXPECT_FLOAT_EQ(tFirst, 0.5f);
     ASSERT_EQ(l.count, 1); // its lowest vertex
-    EXPECT_TRUE(near3(l.points[0], CVector(-1, 0, 0)));
+    EXPECT_TRUE(vectorNear(l.points[0], CVector(-1, 0, 0), 1e-5f));
     const float slow[3] = {0, -0.5f, 0};
     EXPECT_FALSE(testTriTri(falling, floor, slow, 1, nullptr, nullptr));
 }
@@ -270,7 +263,7 @@ TEST(TriBoxTest, BoxLandsOnATriangleFaceDown) {
     ASSERT_EQ(l.count, 4);
     for (int i = 0; i < l.count; ++i) {
         EXPECT_NEAR(l.points[i].y, 0.0f, 1e-5f);
-        EXPECT_TRUE(near3(l.normals[i], CVector(0, 1, 0))) << i; // pushes the box up
+        EXPECT_TRUE(vectorNear(l.normals[i], CVector(0, 1, 0), 1e-5f)) << i; // pushes the box up
     }
     // Resting on the plane from the start: 2, list untouched.
     SBaseBox resting = unitBox(CVector(-1, 0.5f, -1));
@@ -286,13 +279,13 @@ TEST(SegmentContactTest, CrossingParallelAndShortSegments) {
     SCollidePointList l;
     contactSgSg(l, SBaseSeg{CVector(-1, 0, 0), CVector(2, 0, 0)}, SBaseSeg{CVector(0, 1, -1), CVector(0, 0, 2)});
     ASSERT_EQ(l.count, 1);
-    EXPECT_TRUE(near3(l.points[0], CVector(0, 1, 0)));
+    EXPECT_TRUE(vectorNear(l.points[0], CVector(0, 1, 0), 1e-5f));
     EXPECT_NEAR(std::fabs(l.normals[0].y), 1.0f, 1e-6f);
 
     contactSgSg(l, SBaseSeg{CVector(0, 0, 0), CVector(4, 0, 0)}, SBaseSeg{CVector(1, 0, 0), CVector(2, 0, 0)});
     ASSERT_EQ(l.count, 2);
-    EXPECT_TRUE(near3(l.points[0], CVector(1, 0, 0)));
-    EXPECT_TRUE(near3(l.points[1], CVector(3, 0, 0)));
+    EXPECT_TRUE(vectorNear(l.points[0], CVector(1, 0, 0), 1e-5f));
+    EXPECT_TRUE(vectorNear(l.points[1], CVector(3, 0, 0), 1e-5f));
 
     // So short that no crossing can be placed: never a counted point without a position.
     SBaseSeg a{CVector(0, 0, 0), CVector(1e-4f, 0, 0)}, b{CVector(0, 0, 0), CVector(0, 1e-4f, 0)};

@@ -1,6 +1,7 @@
 // Ray, particle and tube kernels, with random rays and moving shapes checked against
 // double-precision references.
 #include "engine/collision/collide_main.h"
+#include "tests/engine/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 
 #include <cfloat>
@@ -9,14 +10,6 @@
 #include <random>
 
 namespace {
-
-::testing::AssertionResult near3(const CVector& a, const CVector& b, float tol = 1e-5f) {
-    if (std::fabs(a.x - b.x) <= tol && std::fabs(a.y - b.y) <= tol && std::fabs(a.z - b.z) <= tol) {
-        return ::testing::AssertionSuccess();
-    }
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
-                                         << ", " << b.z << ")";
-}
 
 // An up-facing triangle over x, z in [0, 4] at height 0.
 SCollisionTri floorTri() {
@@ -54,7 +47,7 @@ TEST(RayKernelTest, RayAgainstOneSidedTriangle) {
         if (c.hit) {
             EXPECT_EQ(q.nearestT, c.t) << c.name;
             EXPECT_EQ(q.getResult()->normal, CVector(0, 1, 0));
-            EXPECT_TRUE(near3(q.getResult()->point, c.start + (c.end - c.start) * c.t));
+            EXPECT_TRUE(vectorNear(q.getResult()->point, c.start + (c.end - c.start) * c.t, 1e-5f));
             EXPECT_EQ(q.getResult()->triCopy.V1, tri.V1);
         }
     }
@@ -116,7 +109,7 @@ TEST(ParticleKernelTest, DroppedParticleMeetsTheFloorUnderItsStart) {
     q.setupParticle(CVector(-1, 16, -1), CVector(0, 0, 0), CVector(0, -32, 0), 2.0f);
     EXPECT_TRUE(q.particleIntersectTriangle(q.particle, floor));
     EXPECT_FLOAT_EQ(q.nearestT, 1.0f);
-    EXPECT_TRUE(near3(q.getResult()->point, CVector(-1, 0, -1)));
+    EXPECT_TRUE(vectorNear(q.getResult()->point, CVector(-1, 0, -1), 1e-5f));
 
     CCollisionInfo shortSpan;
     shortSpan.setupParticle(CVector(-1, 16, -1), CVector(0, 0, 0), CVector(0, -32, 0), 0.5f);
@@ -169,7 +162,7 @@ TEST(TubeKernelTest, RayAgainstTubeWall) {
         EXPECT_EQ(q.rayIntersectTube(q.ray, tube), c.hit) << c.name;
         if (c.hit) {
             EXPECT_FLOAT_EQ(q.nearestT, 1.0f / 3.0f);
-            EXPECT_TRUE(near3(q.getResult()->normal, CVector(-1, 0, 0)));
+            EXPECT_TRUE(vectorNear(q.getResult()->normal, CVector(-1, 0, 0), 1e-5f));
             EXPECT_FLOAT_EQ(q.getResult()->depth, 6.0f * (2.0f / 3.0f));
             EXPECT_EQ(q.getResult()->secondTime, FLT_MAX);
         }
@@ -182,8 +175,8 @@ TEST(TubeKernelTest, CapsuleMovingAtASphereStopsAtTheSumOfRadii) {
     SBaseSphere ball{CVector(6, 2, 0), 1.0f};
     ASSERT_TRUE(q.tubeSweepSphere(q.capsule, ball));
     EXPECT_FLOAT_EQ(q.nearestT, 0.45f);
-    EXPECT_TRUE(near3(q.getResult()->normal, CVector(-1, 0, 0)));
-    EXPECT_TRUE(near3(q.getResult()->point, CVector(5, 2, 0)));
+    EXPECT_TRUE(vectorNear(q.getResult()->normal, CVector(-1, 0, 0), 1e-5f));
+    EXPECT_TRUE(vectorNear(q.getResult()->point, CVector(5, 2, 0), 1e-5f));
     EXPECT_NEAR(q.getResult()->depth, 10 * 0.55f, 1e-5f);
     // Moving away: nothing.
     CCollisionInfo away;
@@ -197,8 +190,8 @@ TEST(TubeKernelTest, MovingTubeAgainstStillSegment) {
     q.setupCapsule(CVector(0, -2, 0), CVector(0, 2, 0), 0.25f, CVector(4, 0, 0));
     ASSERT_TRUE(q.tubeSweepTube(q.capsule, CVector(2, 0, 3), CVector(2, 0, -3), 0.25f));
     EXPECT_FLOAT_EQ(q.nearestT, 0.375f);
-    EXPECT_TRUE(near3(q.getResult()->normal, CVector(-1, 0, 0)));
-    EXPECT_TRUE(near3(q.getResult()->point, CVector(1.75f, 0, 0)));
+    EXPECT_TRUE(vectorNear(q.getResult()->normal, CVector(-1, 0, 0), 1e-5f));
+    EXPECT_TRUE(vectorNear(q.getResult()->point, CVector(1.75f, 0, 0), 1e-5f));
     // They would meet beyond the end of the still segment.
     CCollisionInfo past;
     past.setupCapsule(CVector(0, -2, 0), CVector(0, 2, 0), 0.25f, CVector(4, 0, 0));

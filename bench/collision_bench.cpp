@@ -1,0 +1,152 @@
+// The collision kernels on the hot paths of every query: rays against triangles, moving spheres
+// against triangles and spheres, and the distance kernels.
+#include "engine/collision/collide_dist.h"
+#include "engine/collision/collide_main.h"
+
+#include <benchmark/benchmark.h>
+#include <random>
+#include <vector>
+
+namespace {
+
+CVector randomPoint(std::mt19937& rng, float extent) {
+    std::uniform_real_distribution<float> u(-extent, extent);
+    float x = u(rng), y = u(rng), z = u(rng);
+    return CVector(x, y, z);
+}
+
+std::vector<SCollisionTri> soup(int count) {
+    std::mt19937 rng(42);
+    std::vector<SCollisionTri> tris;
+    while (int(tris.size()) < count) {
+        SCollisionTri t;
+        t.V0 = randomPoint(rng, 4);
+        t.V1 = randomPoint(rng, 4);
+        t.V2 = randomPoint(rng, 4);
+        t.flags = kTriAllFlags;
+        if (t.computeNormal()) {
+            tris.push_back(t);
+        }
+    }
+    return tris;
+}
+
+void BM_RayIntersectTriangle(benchmark::State& state) {
+    std::vector<SCollisionTri> tris = soup(1024);
+    CCollisionInfo q;
+    size_t i = 0;
+    for (auto _ : state) {
+        q.setupRay(CVector(0, 8, 0), CVector(0.5f, -8, 0.25f));
+        benchmark::DoNotOptimize(q.rayIntersectTriangle(q.ray, tris[i++ & 1023]));
+    }
+}
+BENCHMARK(BM_RayIntersectTriangle);
+
+void BM_SphereSweepTriangle(benchmark::State& state) {
+    std::vector<SCollisionTri> tris = soup(1024);
+    CCollisionInfo q;
+    size_t i = 0;
+    for (auto _ : state) {
+        q.setupMovingSphere(CVector(0, 5, 0), 0.5f, CVector(0.5f, -10, 0.25f));
+        benchmark::DoNotOptimize(q.sphereSweepTriangle(q.sphere, tris[i++ & 1023]));
+    }
+}
+BENCHMARK(BM_SphereSweepTriangle);
+
+void BM_SphereSweepSphere(benchmark::State& state) {
+    std::mt19937 rng(7);
+    std::vector<CVector> centres;
+    for (int i = 0; i < 1024; ++i) {
+        centres.push_back(randomPoint(rng, 6));
+    }
+    CCollisionInfo q;
+    size_t i = 0;
+    for (auto _ : state) {
+        q.setupMovingSphere(CVector(-8, 0, 0), 0.5f, CVector(16, 0.5f, 0.25f));
+        benchmark::DoNotOptimize(q.sphereSweepSphere(q.sphere, centres[i++ & 1023], 1.0f));
+    }
+}
+BENCHMARK(BM_SphereSweepSphere);
+
+void BM_SpherePenetrateTriangle(benchmark::State& state) {
+    std::vector<SCollisionTri> tris = soup(1024);
+    CCollisionInfo q;
+    SCollisionResult list[12];
+    size_t i = 0;
+    for (auto _ : state) {
+        q.setResultList(list, 0, 12);
+        const float centre[3] = {0.5f, 0.5f, 0.5f};
+        q.setupSphereODE(centre, 2.0f);
+        benchmark::DoNotOptimize(q.spherePenetrateTriangleODE(q.sphere, tris[i++ & 1023]));
+    }
+}
+BENCHMARK(BM_SpherePenetrateTriangle);
+
+void BM_DistanceSegmentSegment(benchmark::State& state) {
+    std::mt19937 rng(8);
+    std::vector<CVector> pts;
+    for (int i = 0; i < 4096; ++i) {
+        pts.push_back(randomPoint(rng, 5));
+    }
+    size_t i = 0;
+    float s, t;
+    for (auto _ : state) {
+        const CVector* p = &pts[(i += 4) & 4095];
+        benchmark::DoNotOptimize(dt2SGSG(&p[0].x, &p[1].x, &p[2].x, &p[3].x, &s, &t));
+    }
+}
+BENCHMARK(BM_DistanceSegmentSegment);
+
+void BM_DistanceSegmentTriangle(benchmark::State& state) {
+    std::vector<SCollisionTri> tris = soup(1024);
+    std::mt19937 rng(9);
+    std::vector<CVector> pts;
+    for (int i = 0; i < 2048; ++i) {
+        pts.push_back(randomPoint(rng, 6));
+    }
+    size_t i = 0;
+    float s, t, u;
+    for (auto _ : state) {
+        const CVector* p = &pts[(2 * i) & 2047];
+        benchmark::DoNotOptimize(dt2TRSG(tris[i & 1023], &p[0].x, &p[1].x, &s, &t, &u));
+        ++i;
+    }
+}
+BENCHMARK(BM_DistanceSegmentTriangle);
+
+void BM_DistancePointTriangle(benchmark::State& state) {
+    std::vector<SCollisionTri> tris = soup(1024);
+    std::mt19937 rng(10);
+    std::vector<CVector> pts;
+    for (int i = 0; i < 1024; ++i) {
+        pts.push_back(randomPoint(rng, 6));
+    }
+    size_t i = 0;
+    float s, t;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dt2TRPT(tris[i & 1023], &pts[(i * 7) & 1023].x, &s, &t));
+        ++i;
+    }
+}
+BENCHMARK(BM_DistancePointTriangle);
+
+void BM_DistanceSegmentCircle(benchmark::State& state) {
+    const float R[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+    std::mt19937 rng(11);
+    std::vector<CVector> pts;
+    for (int i = 0; i < 2048; ++i) {
+        pts.push_back(randomPoint(rng, 4));
+    }
+    const float c[3] = {0, 0, 0};
+    size_t i = 0;
+    float q[3], u;
+    for (auto _ : state) {
+        const CVector* p = &pts[(2 * i++) & 2047];
+        benchmark::DoNotOptimize(dt2CISG(c, R, 1.5f, &p[0].x, &p[1].x, q, &u));
+    }
+}
+BENCHMARK(BM_DistanceSegmentCircle);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,284 @@
+// The collision query object. A caller puts one query primitive into a CCollisionInfo, adds
+// filters, hands it to a world, tree, mesh or shape, and reads back either the nearest time of
+// impact with its result (sweep queries) or a reduced list of contacts (contact queries).
+//
+// Sweep kernels accept a contact only strictly before the nearest time and not before the
+// minimum time; they record it with updateIntersectT, which empties the results, and
+// nextResult. Contact kernels offer every contact to createResult, which keeps a well-spread
+// set in a list of at most 12 entries. The rigid-body layer sees the object as its base
+// SCollisionInfoODE.
+#pragma once
+
+#include "engine/collision/collide_primitive.h"
+#include "engine/math/bbox.h"
+#include "engine/math/matrix.h"
+#include "engine/math/vector.h"
+
+#include <cstdint>
+
+class CActor;
+struct dxGeom;
+class CBoundingVolumeNode;
+
+enum ECollisionPrimitiveType : int32_t {
+    eCollisionPrimitiveNone = 0,
+    eCollisionPrimitiveRay = 1,
+    eCollisionPrimitiveSphere = 2,
+    eCollisionPrimitiveMovingSphere = 3,
+    eCollisionPrimitiveParticle = 4,
+    eCollisionPrimitiveMovingCylinder = 7,
+    eCollisionPrimitiveMovingCapsule = 8,
+    eCollisionPrimitiveStaticMesh = 10,
+    eCollisionPrimitiveMovingMesh = 11,
+    eCollisionPrimitiveBoxODE = 13,
+    eCollisionPrimitiveSphereODE = 14,
+    eCollisionPrimitiveCapsule = 15,
+    eCollisionPrimitiveCylinder = 16,
+    eCollisionPrimitiveConvexHull = 23,
+    eCollisionPrimitiveCount = 25,
+};
+
+// What a result touched.
+struct SCollisionEntity {
+    CActor* actor;
+    int32_t room;    // -1 when none
+    int32_t breaker; // -1 when none
+
+    // 1 actor, 3 breaker, 2 room, 0 nothing.
+    int getType() const;
+    bool canGetNotified() const { return getType() == 1; }
+};
+
+// What a query is testing at the moment; copied into every result.
+struct SCollisionContext : SCollisionEntity {
+    int32_t part;
+    int32_t groundType;
+    int32_t triIndex;
+    CBoundingVolumeNode* leaf;
+    dxGeom* geom;
+
+    void reset();
+};
+
+struct SCollisionResult {
+    SCollisionContext context;
+    CVector point;
+    CVector normal; // unit; its sense is the kernel's
+    float depth;
+    const SCollisionTri* sourceTri;
+    int32_t faceIndex;
+    int32_t contactCount;
+    bool valid;
+    float firstTime;
+    float secondTime;
+    SCollisionTri triCopy; // not reset
+    uint32_t spare;
+
+    SCollisionResult() = default; // does nothing
+    void reset();
+    // The triangle copy from tri (spare word 0), or twelve zero floats without one.
+    void setTriangle(const SCollisionTri* tri);
+};
+
+// A result with the other side of the collision, passed along with collisions and damage.
+struct SCollisionNotify {
+    SCollisionResult result;
+    SCollisionEntity other;
+    CVector otherVelocity; // at the contact point
+    CVector myVelocity;
+    float invEffectiveMass; // along the normal
+    float extra0;
+    float extra1;
+    bool velocitiesValid;
+    bool flag1;
+
+    SCollisionNotify() { reset(); }
+    void reset();
+    void setResult(const SCollisionResult& r) { result = r; }
+};
+
+struct SCollisionInfoODE {
+    static constexpr float kNormalTol = 0.95f;
+    static constexpr int kMaxContactResults = 12;
+
+    ECollisionPrimitiveType primitiveType;
+    CBoundingBox3D queryBox;
+    union {
+        SCollisionRay ray;
+        SCollisionSphere sphere;
+        SCollisionParticle particle;
+        SCollisionCapsule capsule;
+        SCollisionCylinder cylinder;
+        SCollisionBox box;
+        SCollisionCollideMesh mesh;
+        SCollisionConvexHull hull;
+    };
+    bool motionHint;
+    float deltaLength;
+    float invDeltaLength;
+    float deltaLengthSq;
+    CVector delta;
+    CVector deltaDir;
+    SCollisionResult* resultList;
+    int32_t resultCount;
+    int32_t resultCapacity;
+    SCollisionContext context;
+    bool resultListOwned;
+
+    // An empty query without a result list; the primitive members are constructed only by
+    // setPrimitiveType.
+    SCollisionInfoODE();
+    SCollisionInfoODE(const SCollisionInfoODE&) = delete;
+    SCollisionInfoODE& operator=(const SCollisionInfoODE&) = delete;
+
+    ECollisionPrimitiveType getPrimitiveType() const { return primitiveType; }
+    // Constructs and releases the mesh and hull members on the transitions into and out of
+    // their kinds, then stores the kind.
+    void setPrimitiveType(ECollisionPrimitiveType kind);
+    // Releases an owned array that differs from list; never marks list as owned.
+    void setResultList(SCollisionResult* list, int count, int capacity);
+    // The next slot, reset; on a full list the last one again. Null when the capacity is below
+    // 1, so the kernel stops instead of writing outside the list.
+    SCollisionResult* nextResult();
+    SCollisionResult* getResult() const;
+    // Offers one contact to the list under the contact-reduction rule; false when it was
+    // rejected, true when it was written, merged or judged to add nothing to the spread.
+    bool createResult(float px, float py, float pz, float nx, float ny, float nz, float depth,
+                      const SCollisionTri* triangle, float firstTime, float secondTime, const char* tag);
+    bool createResult(float px, float py, float pz, float nx, float ny, float nz, float depth,
+                      const SCollisionTri& triangle, float firstTime, float secondTime, const char* tag) {
+        return createResult(px, py, pz, nx, ny, nz, depth, &triangle, firstTime, secondTime, tag);
+    }
+    // The primitive of a rigid geom by its class; the query box becomes the geom's box.
+    void setupGeomODE(dxGeom* geom);
+    // A sphere overlapping a one-sided triangle, offered through createResult. True when they
+    // overlap, also when createResult declined the contact: callers read the result count.
+    bool spherePenetrateTriangleODE(const SCollisionSphere& sphere, const SCollisionTri& triangle);
+
+  protected:
+    void setDisplacement(const CVector& d);
+    void setHullFromGeom(dxGeom* geom);
+    // The next result slot with the query's context; a list without a slot is a fatal stop
+    // with the kernel's text.
+    SCollisionResult* takeResultSlot(const char* fatalText);
+};
+
+class CCollisionInfo : public SCollisionInfoODE {
+  public:
+    static constexpr int kMaxIgnoredActors = 12;
+    static constexpr int kTypeFilterSize = 128;
+    static const uint32_t meshType;       // kinds whose primitive is a moving mesh
+    static const uint32_t convexHullType; // the hull kind
+
+    int32_t purpose; // 0 to 15
+    CActor* queryActor;
+    bool oneSided;
+    bool stopAtFirstHit;
+    bool skipLevelGeometry;
+    bool hitWater;
+    bool skipBreakableParts;
+    float slopeLimit;
+    int32_t stats[4];
+    float minTime;
+    float nearestT;
+    float meshSweepT;
+    SCollisionResult embeddedResult;
+    const SCollisionTri* currentTri;
+    int32_t ignoreCount; // negative: every actor is ignored
+    CActor* ignoreList[kMaxIgnoredActors];
+    char typeFilter[kTypeFilterSize];
+
+    CCollisionInfo();
+    CCollisionInfo(const CCollisionInfo& src);
+    ~CCollisionInfo();
+    CCollisionInfo& operator=(const CCollisionInfo& src);
+
+    void constructor();
+    void setDefaults();
+    void copyCommon(const CCollisionInfo& src);
+
+    // ---- Set-ups -------------------------------------------------------------------------
+    void setupRay(const CVector& start, const CVector& end);
+    void setupSphere(const CVector& centre, float radius);
+    void setupSphereODE(const float* centre, float radius);
+    void setupMovingSphere(const CVector& centre, float radius, const CVector& displacement);
+    void setupParticle(const CVector& position, const CVector& velocity, const CVector& acceleration, float time);
+    void setupCapsule(const CVector& p0, const CVector& p1, float radius);
+    void setupCapsule(const CVector& p0, const CVector& p1, float radius, const CVector& displacement);
+    void setupCylinder(const CVector& p0, const CVector& p1, float radius);
+    void setupCylinder(const CVector& p0, const CVector& p1, float radius, const CVector& displacement);
+    void setupCapsuleODE(const float* centre, const float* R, float length, float radius);
+    void setupCylinderODE(const float* centre, const float* R, float length, float radius);
+    void setupOrientedBox(const CBoundingBox3D& box, const CVector& position, const CMatrix& rotation,
+                          const CVector& displacement);
+    void setupBoxODE(const float* centre, const float* R, const float* sides);
+    void setupBoxHintODE(const float* centre, const float* R, const float* sides, float dx, float dy, float dz);
+    bool setupConvexHull(dxGeom* geom);
+
+    // ---- Filters -------------------------------------------------------------------------
+    void ignoreActor(CActor* actor);
+    // Appends "|" and the expression after the first; an expression that would not fit is
+    // refused with a warning and the filter stays as it was.
+    void ignoreActorType(const char* expression);
+    void ignoreAllActors() { ignoreCount = -1; }
+    bool areAllActorsIgnored() const { return ignoreCount < 0; }
+    bool isActorIgnored(CActor* actor) const;
+
+    // ---- Time and results ----------------------------------------------------------------
+    void updateIntersectT(float t);
+    void resetIntersectionResults();
+
+    const SCollisionRay& getRay() const { return ray; }
+    const SCollisionSphere& getSphere() const { return sphere; }
+    const SCollisionCollideMesh& getMesh() const { return mesh; }
+    CVector getDelta() const { return delta; }
+
+    // ---- Frame change --------------------------------------------------------------------
+    void instance(const CVector& position, const CMatrix& rotation, CCollisionInfo* local) const;
+    void instanceRestore(const CVector& position, const CMatrix& rotation, const CCollisionInfo& local);
+
+    // ---- Ray, particle and tube kernels (true when a contact was recorded) -----------------
+    bool rayIntersectTriangle(const SCollisionRay& ray, const SCollisionTri& triangle);
+    bool particleIntersectTriangle(const SCollisionParticle& p, const SCollisionTri& triangle);
+    bool rayIntersectTube(const SCollisionRay& ray, const SCollisionTube& tube);
+    // The tube moves by the query's displacement; the sphere is still.
+    bool tubeSweepSphere(const SCollisionTube& tube, const SBaseSphere& sphere);
+    // The tube moves by the displacement; the target is the still segment b1 to b0.
+    bool tubeSweepTube(const SCollisionTube& tube, const CVector& b0, const CVector& b1, float radius);
+
+    // ---- Sphere kernels ------------------------------------------------------------------
+    bool sphereSweepTriangle(const SCollisionSphere& sphere, const SCollisionTri& triangle);
+    // approach is N·d, negative when the sphere closes on the plane.
+    bool sphereSweepTriangle_passedTrivialReject(const SCollisionSphere& sphere, const SCollisionTri& triangle,
+                                                 float approach);
+    bool sphereSweepSphere(const SBaseSphere& sphere, const CVector& centre, float radius);
+    bool sphereSweepTube(const SBaseSphere& sphere, const SCollisionTube& tube);
+    bool spherePenetrateTriangle(const SCollisionSphere& sphere, const SCollisionTri& triangle) {
+        return spherePenetrateTriangleODE(sphere, triangle);
+    }
+    bool spherePenetrateSphere(const SCollisionSphere& sphere, const CVector& centre, float radius);
+    bool spherePenetrateCapsule(const SCollisionSphere& sphere, const CVector& a, const CVector& b, float radius);
+
+  private:
+    void recomputeQueryBox(float t);
+    // updateIntersectT(t) and a slot holding the context, the current triangle as source and
+    // its copy, and, when asked, the depth the rest of motion D would add along n and the times.
+    SCollisionResult* recordSweep(float t, const CVector& point, const CVector& normal, const char* fatalText);
+    void setSweepDepthAndTimes(SCollisionResult* r, const CVector& normal, const CVector& motion);
+    // updateIntersectT(t) and a slot holding a hit on tri itself.
+    void recordTriangleHit(float t, const CVector& point, const SCollisionTri& tri, const char* fatalText);
+    // The swept time from a line's entry and exit parameters: the entry, or the exit when the
+    // entry lies before the minimum time; false when neither comes in time.
+    bool pickSweepTime(float tIn, float tOut, float& t) const;
+    void setupTube(SCollisionTube& tube, ECollisionPrimitiveType kind, const CVector& p0, const CVector& p1,
+                   float radius, const CVector* displacement);
+};
+
+// The entry and exit parameters of the line origin + s·dir through the infinite cylinder of
+// radius tube radius + extra around the tube's axis; a grazing line gives its one root in tIn
+// and -FLT_MAX in tOut.
+bool contactTubeLn(const SCollisionTube& tube, float extra, const float* origin, const float* dir, float& tIn,
+                   float& tOut);
+
+// The query's nearest time at set-up and after setDefaults.
+constexpr float kCollisionNoHitTime = 1.00001f;

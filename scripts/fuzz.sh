@@ -7,7 +7,8 @@
 # --time: seconds per target (default 60). --smoke: CI's short run, leaving out the targets
 # listed below. Targets are named without "fuzz_" (pod, codec_lzw, ...); none: all of them.
 # Each target keeps its corpus in build-fuzz/corpus/<target>; an input that fails is written to
-# build-fuzz/findings/ and shown with its log, and the run fails.
+# build-fuzz/findings/ and shown with its log, and the run fails. To run one input again:
+# build-fuzz/tests/fuzz/fuzz_<target> <file> (VELBIN_FUZZ_REPORT=1 shows the engine's report).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -52,6 +53,7 @@ for t in "${targets[@]}"; do
   run+=("$t")
 done
 
+[ ${#run[@]} -gt 0 ] || exit 0
 mkdir -p "$build/findings" "$build/logs"
 fuzz_one() {
   local build=$1 seconds=$2 t=$3

@@ -23,44 +23,27 @@ struct SCodecRow {
     CCodec* (*make)(int variant, bool compress);
 };
 
-CCodec* makeLZW(int, bool c) {
-    return getCodec(eCodecLZW, c);
-}
-CCodec* makeRLE(int v, bool c) {
-    const ECompressionType types[] = {eCompressionRLE, eCompressionRLE16, eCompressionRLE32};
-    return getCompressor(types[v], c);
-}
-CCodec* makeBWT(int, bool c) {
-    return getCodec(eCodecBurrowsWheeler, c);
-}
-CCodec* makeMTF(int, bool c) {
-    return getCodec(eCodecMoveToFront, c);
-}
-CCodec* makeArmor(int, bool c) {
-    return getCodec(eCodecAsciiArmor, c);
-}
-CCodec* makeCipher(int, bool c) {
-    return getCodec(eCodecCheesyCipher, c);
-}
-CCodec* makeFibonacci(int, bool c) {
-    return getCodec(eCodecFibonacci, c);
-}
-CCodec* makeDBC(int, bool c) {
-    return getCodec(eCodecDBC, c);
-}
-CCodec* makeHuffman(int, bool c) {
-    return getCodec(eCodecHuffman, c);
-}
-CCodec* makePipe(int v, bool c) {
-    const ECompressionType types[] = {eCompressionRleBwtMtfRleHuffman, eCompressionBwtMtfLzw,
-                                      eCompressionRleBwtMtfRleFibonacci};
-    return getCompressor(types[v], c);
-}
-
 // The rows of the targets registered at the end.
 const SCodecRow kCodecs[] = {
-    {1, makeLZW},    {3, makeRLE},       {1, makeBWT}, {1, makeMTF},     {1, makeArmor},
-    {1, makeCipher}, {1, makeFibonacci}, {1, makeDBC}, {1, makeHuffman}, {3, makePipe},
+    {1, [](int, bool c) { return getCodec(eCodecLZW, c); }},
+    {3,
+     [](int v, bool c) {
+         const ECompressionType widths[] = {eCompressionRLE, eCompressionRLE16, eCompressionRLE32};
+         return getCompressor(widths[v], c);
+     }},
+    {1, [](int, bool c) { return getCodec(eCodecBurrowsWheeler, c); }},
+    {1, [](int, bool c) { return getCodec(eCodecMoveToFront, c); }},
+    {1, [](int, bool c) { return getCodec(eCodecAsciiArmor, c); }},
+    {1, [](int, bool c) { return getCodec(eCodecCheesyCipher, c); }},
+    {1, [](int, bool c) { return getCodec(eCodecFibonacci, c); }},
+    {1, [](int, bool c) { return getCodec(eCodecDBC, c); }},
+    {1, [](int, bool c) { return getCodec(eCodecHuffman, c); }},
+    {3,
+     [](int v, bool c) {
+         const ECompressionType pipes[] = {eCompressionRleBwtMtfRleHuffman, eCompressionBwtMtfLzw,
+                                           eCompressionRleBwtMtfRleFibonacci};
+         return getCompressor(pipes[v], c);
+     }},
 };
 
 // Decoded output beyond these is not looked at: a few bytes may stand for a great many, and

@@ -44,14 +44,14 @@ void run(const uint8_t* data, size_t size) {
 }
 
 void seeds(FuzzSeeds& out) {
-    out.push_back({"records", "\xEF\xBB\xBFhello.wav, Hi there\r\n"
-                              "// a comment line\n"
+    out.push_back({"records", "\xEF\xBB\xBFintro_01.wav, Welcome to the tower\r\n"
+                              "// the narrator\n"
                               "\n"
-                              "   zed , last one // with a comment\n"
-                              "quote,  Say \\\"x\\\"\\tand\\nmore\\\\\n"
-                              "cont, first \\\n"
-                              "  second \\\\\\\n"
-                              "third // kept here\n"});
+                              "  outro , See you  // trailing comment\n"
+                              "escapes, A \\\"quote\\\"\\tthen\\nlines\\\\\n"
+                              "wrapped, one \\\n"
+                              "  two \\\\\\\n"
+                              "three\n"});
     out.push_back({"includes", fuzzJoin({"a, from main\n#include \"a\"\nz, after\n",
                                          "b, from a\n  #include   \"b\"  // comment\n", "c, deepest\n"})});
     out.push_back({"cycle", fuzzJoin({"#include \"a\"\n", "#include \"b\"\n", "#include \"FUZZ\"\n"})});

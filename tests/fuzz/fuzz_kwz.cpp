@@ -13,6 +13,7 @@
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/support/compressed_writer.h"
 #include "tests/support/file_system_reset.h"
+#include "tests/support/xorshift.h"
 
 #include <climits>
 #include <cstring>
@@ -30,17 +31,6 @@ struct SReference {
     int logicalSize;
 };
 
-struct SRandom {
-    uint32_t s;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-    int below(int n) { return n > 0 ? int(next() % uint32_t(n)) : 0; }
-};
-
 // The bytes read at position `at` must be the reference's.
 void checkBytes(const SReference& ref, int at, const char* bytes, int n) {
     FUZZ_CHECK(at >= 0 && n >= 0);
@@ -52,7 +42,15 @@ void checkBytes(const SReference& ref, int at, const char* bytes, int n) {
     }
 }
 
-int wildOffset(SRandom& rng, int size) {
+// A byte read at `at` (or the end, when negative).
+void checkByte(const SReference& ref, int at, int c) {
+    if (c >= 0) {
+        char byte = char(c);
+        checkBytes(ref, at, &byte, 1);
+    }
+}
+
+int wildOffset(SXorShift32& rng, int size) {
     switch (rng.below(6)) {
     case 0:
         return INT_MAX - rng.below(3);
@@ -66,7 +64,7 @@ int wildOffset(SRandom& rng, int size) {
 }
 
 void walk(CInStream& in, const SReference& ref, uint32_t seed) {
-    SRandom rng{seed | 1};
+    SXorShift32 rng{seed | 1};
     static char buffer[3000];
     for (int step = 0; step < kSteps; ++step) {
         const int at = in.tell();
@@ -81,23 +79,15 @@ void walk(CInStream& in, const SReference& ref, uint32_t seed) {
             break;
         }
         case 1: {
-            int c = in.getChar();
-            if (c >= 0) {
-                char byte = char(c);
-                checkBytes(ref, at, &byte, 1);
-                FUZZ_CHECK(in.tell() == at + 1);
-            }
+            const int c = in.getChar();
+            checkByte(ref, at, c);
+            FUZZ_CHECK(in.tell() == at + (c >= 0 ? 1 : 0));
             break;
         }
-        case 2: {
-            int c = in.peek();
-            if (c >= 0) {
-                char byte = char(c);
-                checkBytes(ref, at, &byte, 1);
-            }
+        case 2:
+            checkByte(ref, at, in.peek());
             FUZZ_CHECK(in.tell() == at);
             break;
-        }
         case 3:
         case 4:
         case 5: {
@@ -111,12 +101,8 @@ void walk(CInStream& in, const SReference& ref, uint32_t seed) {
             break;
         }
         case 6: {
-            int pos = rng.below(ref.logicalSize + 1);
-            int c = in.getCharAt(pos);
-            if (c >= 0) {
-                char byte = char(c);
-                checkBytes(ref, pos, &byte, 1);
-            }
+            const int pos = rng.below(ref.logicalSize + 1);
+            checkByte(ref, pos, in.getCharAt(pos));
             FUZZ_CHECK(in.tell() == at);
             break;
         }

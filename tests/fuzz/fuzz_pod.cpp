@@ -1,11 +1,12 @@
 // Archives: the input mounted from memory, by name and by hash; whatever mounts describes only
 // bytes the archive has. An archive that mounts is then put on the disc as a set and its
-// members are read by name through the lookup chain, compressed members decoded on the way.
+// members are read by name through the lookup chain, compressed members decoded on the way
+// (a member that fails to decode is meant to stop the program).
 #include "engine/files/archive/file_info.h"
 #include "engine/files/archive/pod_archive.h"
 #include "engine/files/stream/stream_file.h"
-#include "engine/files/stream/stream_memory.h"
 #include "tests/fuzz/fuzz_target.h"
+#include "tests/support/compressed_writer.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/pod_writer.h"
 
@@ -18,15 +19,10 @@ constexpr int kMembersRead = 8;
 constexpr int kMemberReadLimit = 1 << 18;
 
 void checkMounted(const CPodFile& pod, size_t size) {
-    FUZZ_CHECK(pod.mEntryCount >= 0);
-    for (int i = 0; i < pod.mEntryCount; ++i) {
-        const fileEntryStruct& e = pod.mEntries[i];
-        FUZZ_CHECK(e.dataOffset >= 0 && e.size >= 0);
-        FUZZ_CHECK(int64_t(e.dataOffset) + e.size <= int64_t(size));
-        if (!pod.mHashed) {
-            FUZZ_CHECK(e.name != nullptr);
-            FUZZ_CHECK(pod.find(e.name) >= 0);
-        }
+    FUZZ_CHECK(podEntriesInside(pod, int64_t(size)));
+    for (int i = 0; i < pod.mEntryCount && !pod.mHashed; ++i) {
+        FUZZ_CHECK(pod.mEntries[i].name != nullptr);
+        FUZZ_CHECK(pod.find(pod.mEntries[i].name) >= 0);
     }
 }
 
@@ -59,17 +55,15 @@ void readMembers(const CPodFile& pod, const std::string& bytes) {
 void run(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     for (bool hashed : {false, true}) {
-        CInStreamMemory stream(bytes.data(), int(bytes.size()));
         CPodFile pod;
-        pod.mHashed = hashed;
-        char error[kPodErrorSize] = "";
-        if (pod.mount(stream, int(bytes.size()), error)) {
-            checkMounted(pod, size);
-            if (!hashed) {
-                readMembers(pod, bytes);
-            }
-        } else {
+        char error[kPodErrorSize];
+        if (!mountPodBytes(bytes, hashed, pod, error)) {
             FUZZ_CHECK(error[0] != 0);
+            continue;
+        }
+        checkMounted(pod, size);
+        if (!hashed) {
+            readMembers(pod, bytes);
         }
     }
 }
@@ -90,9 +84,24 @@ void seeds(FuzzSeeds& out) {
         out.push_back({"pod" + std::to_string(version), writePod(entries, options)});
     }
     out.push_back({"pod_one_member", writePod({{"x", "y", 0, -1}})});
+    // Members stored with every compression type, read back through the decoders.
+    const ByteVector text = makeTextCorpus(3000);
+    std::vector<SPodWriterEntry> packed;
+    for (int type = 1; type < eCompressionTypeCount; ++type) {
+        ByteVector data = compressWithType(ECompressionType(type), text);
+        packed.push_back(
+            {"packed" + std::to_string(type), std::string(data.begin(), data.end()), type, int(text.size())});
+    }
+    out.push_back({"pod_compressed", writePod(packed)});
 }
 
-const SFuzzTarget kTarget = {"pod", nullptr, run, seeds, nullptr, nullptr};
+void cleanUp() {
+    CFileSystemReset::reset();
+}
+
+// A damaged compressed member is meant to stop the program when it is read.
+const char* const kStops[] = {"Codec failure in CInStreamPipe", nullptr};
+const SFuzzTarget kTarget = {"pod", nullptr, run, seeds, kStops, cleanUp};
 const CFuzzRegistration theRegistration(kTarget);
 
 } // namespace

@@ -31,56 +31,33 @@ std::string readAll(CInStream& in) {
     return s;
 }
 
-// Every conversion of a value; each reads its own copy.
-void convert(const std::string& value) {
+// One conversion of a value, from its own copy.
+template <class T> void readAs(const std::string& value, bool (*read)(CInStream&, T*, String&)) {
+    CInStreamMemory in(value.data(), int(value.size()));
+    T out;
     String err;
-    auto source = [&value]() { return CInStreamMemory(value.data(), int(value.size())); };
-    {
-        int i;
-        CInStreamMemory in = source();
-        CRWBase::readText_int(in, &i, err);
-    }
-    {
-        unsigned u;
-        CInStreamMemory in = source();
-        CRWBase::readText_unsigned(in, &u, err);
-    }
-    {
-        float f;
-        CInStreamMemory in = source();
-        CRWBase::readText_float(in, &f, err);
-    }
-    {
-        bool b;
-        CInStreamMemory in = source();
-        CRWBase::readText_bool(in, &b, err);
-    }
-    {
-        char text[16];
-        CInStreamMemory in = source();
-        if (CRWBase::readText_cstring(in, text, int(sizeof(text)), err)) {
-            FUZZ_CHECK(std::string(text).size() < sizeof(text));
-        }
-    }
-    {
-        String s;
-        CInStreamMemory in = source();
-        CRWBase::readText_String(in, &s, err);
-    }
-    {
-        CTextDepotTag tag;
-        CInStreamMemory in = source();
-        CRWBase::readText_CTextDepotTag(in, &tag, err);
-    }
-    {
-        CVector v;
-        CInStreamMemory in = source();
-        CRWBase::readText_CVector(in, &v, err);
-    }
+    read(in, &out, err);
+}
+
+void convert(const std::string& value) {
+    readAs<int>(value, CRWBase::readText_int);
+    readAs<unsigned>(value, CRWBase::readText_unsigned);
+    readAs<float>(value, CRWBase::readText_float);
+    readAs<bool>(value, CRWBase::readText_bool);
+    readAs<String>(value, CRWBase::readText_String);
+    readAs<CTextDepotTag>(value, CRWBase::readText_CTextDepotTag);
+    readAs<CVector>(value, CRWBase::readText_CVector);
     for (bool wrap : {false, true}) {
-        CEulerAngles a;
-        CInStreamMemory in = source();
-        CRWBase::readText_CEulerAngles(in, &a, err, wrap);
+        CInStreamMemory in(value.data(), int(value.size()));
+        CEulerAngles angles;
+        String err;
+        CRWBase::readText_CEulerAngles(in, &angles, err, wrap);
+    }
+    CInStreamMemory in(value.data(), int(value.size()));
+    char text[16];
+    String err;
+    if (CRWBase::readText_cstring(in, text, int(sizeof(text)), err)) {
+        FUZZ_CHECK(std::string(text).size() < sizeof(text));
     }
 }
 

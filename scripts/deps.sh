@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, where they are missing.
+# Installs the Debian packages the build needs, where they are missing. With "fuzz": also clang
+# and its libFuzzer and sanitizer runtimes, for scripts/fuzz.sh.
 set -euo pipefail
 needed=(g++ cmake ninja-build clang-format libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev liblua5.4-dev)
+if [ "${1:-}" = "fuzz" ]; then
+  needed+=(clang libclang-rt-dev)
+fi
 missing=()
 for p in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -62,13 +62,13 @@
 struct SColorConstant {
     float r, g, b, a;
 };
-const SColorConstant kSuperClear = {0, 0, 0, 0};
-const SColorConstant kSuperBlack = {0, 0, 0, 1};
-const SColorConstant kSuperWhite = {1, 1, 1, 1};
-const SColorConstant kSuperRed = {1, 0, 0, 1};
-const SColorConstant kSuperGreen = {0, 1, 0, 1};
-const SColorConstant kSuperBlue = {0, 0, 1, 1};
-const CVector2D kVector2DOrigin(0.0f, 0.0f);
+[[maybe_unused]] const SColorConstant kSuperClear = {0, 0, 0, 0};
+[[maybe_unused]] const SColorConstant kSuperBlack = {0, 0, 0, 1};
+[[maybe_unused]] const SColorConstant kSuperWhite = {1, 1, 1, 1};
+[[maybe_unused]] const SColorConstant kSuperRed = {1, 0, 0, 1};
+[[maybe_unused]] const SColorConstant kSuperGreen = {0, 1, 0, 1};
+[[maybe_unused]] const SColorConstant kSuperBlue = {0, 0, 1, 1};
+[[maybe_unused]] const CVector2D kVector2DOrigin(0.0f, 0.0f);
 
 namespace {
 ProfileTag profileTag_CGame_simulate("CGame_simulate");

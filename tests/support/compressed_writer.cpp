@@ -42,11 +42,16 @@ struct SRng {
 };
 } // namespace
 
+ByteVector runCodecWhole(CCodec& codec, const ByteVector& data) {
+    codec.start();
+    ByteVector out;
+    runCodec(&codec, data, out);
+    return out;
+}
+
 ByteVector compressWithType(ECompressionType type, const ByteVector& data) {
     CCodec* codec = getCompressor(type, true);
-    codec->start();
-    ByteVector out;
-    runCodec(codec, data, out);
+    ByteVector out = runCodecWhole(*codec, data);
     releaseCodec(codec);
     return out;
 }

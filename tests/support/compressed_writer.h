@@ -11,6 +11,9 @@ using ByteVector = std::vector<uint8_t>;
 
 // Compresses data whole with the compressor of a compression type (buffer to buffer).
 ByteVector compressWithType(ECompressionType type, const ByteVector& data);
+// Runs a codec (either direction, started here) over all of data; the output, whole or up to
+// the codec's failure.
+ByteVector runCodecWhole(CCodec& codec, const ByteVector& data);
 // Decompresses through the memory core in one go; false when the codec fails. out receives
 // everything the stream decodes to (no size limit).
 bool decompressWithType(ECompressionType type, const ByteVector& packed, ByteVector& out);

@@ -32,6 +32,12 @@ enum {
 
 std::string writePod(const std::vector<SPodWriterEntry>& entries, const SPodWriterOptions& options = {});
 
+class CPodFile;
+// Mounts archive bytes from memory, by name or by hash; error (kPodErrorSize bytes) says why not.
+bool mountPodBytes(const std::string& bytes, bool hashed, CPodFile& pod, char* error);
+// True when every entry of a mounted archive lies inside the archive's size bytes.
+bool podEntriesInside(const CPodFile& pod, int64_t size);
+
 // Little-endian words inside fixture bytes.
 uint32_t podWordAt(const std::string& bytes, int offset);
 void podPatchWord(std::string& bytes, int offset, uint32_t value);

@@ -6,6 +6,7 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 
+#include <climits>
 #include <cstring>
 
 ProfileTag profileTag_CInStreamPipe_read("CInStreamPipe_read");
@@ -111,10 +112,8 @@ int CInStreamPipe::ungetChar(int c) {
 
 int CInStreamPipe::getCharAt(int pos) {
     int here = tell();
-    if (!seek(pos, 0))
-        return -1;
-    int c = peek();
-    seek(here, 0);
+    int c = seek(pos, 0) ? peek() : -1;
+    seek(here, 0); // a seek that fails part way still moves to where the data ended
     return c;
 }
 
@@ -157,24 +156,13 @@ int CInStreamPipe::read(void* dst, int n) {
 int CInStreamPipe::seek(int offset, int whence) {
     if (!mBuffer)
         return 0;
-    int target;
-    switch (whence) {
-    case 0:
-        target = offset;
-        break;
-    case 1:
-        target = mLogicalPos + offset;
-        break;
-    case 2:
-        if (mLogicalSize < 0)
-            GTFO("Tried to SEEK_END on a CInStreamPipe without giving it the logical file size");
-        target = mLogicalSize + offset;
-        break;
-    default:
+    if (whence == 2 && mLogicalSize < 0)
+        GTFO("Tried to SEEK_END on a CInStreamPipe without giving it the logical file size");
+    // In 64 bits: an offset near the int limits must not wrap round to a position in range.
+    const long long wanted = seekTarget(offset, whence, mLogicalPos, mLogicalSize);
+    if (wanted < 0 || wanted > INT_MAX || (mLogicalSize >= 0 && wanted > mLogicalSize))
         return 0;
-    }
-    if (target < 0 || (mLogicalSize >= 0 && target > mLogicalSize))
-        return 0;
+    const int target = static_cast<int>(wanted);
     profileBegin(profileTag_CInStreamPipe_seek);
     int result = 1;
     const int bufferStart = mLogicalPos - mReadPos;
@@ -198,6 +186,9 @@ int CInStreamPipe::seek(int offset, int whence) {
         }
         int skip = target - mLogicalPos - unread;
         int skipped = skip > 0 ? mCodec->skipData(*mSource, skip, false) : 0;
+        // As when reading: a codec that failed must not be driven again (its state is spent).
+        if (skipped < 0)
+            GTFO("Codec failure in CInStreamPipe");
         if (skipped < skip) {
             result = 0;
             // Where the codec now stands is what the reader gets next.

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -197,11 +198,13 @@ bool initMessage(const char* path) {
     readHeaderFont(file);
     int start = file.tell();
 
-    // Key and text buffers are too big for the stack of a console thread.
-    char* key = new (std::nothrow) char[kMaxMessageLength * 2];
-    if (!key) {
+    // Key and text buffers are too big for the stack of a console thread; the holder frees
+    // them on every way out, a fatal stop unwinding through here included.
+    std::unique_ptr<char[]> buffers(new (std::nothrow) char[kMaxMessageLength * 2]);
+    if (!buffers) {
         GTFO("Out of memory");
     }
+    char* key = buffers.get();
     char* text = key + kMaxMessageLength;
 
     int total = readEntries(file, start, end, 0, path, key, text);
@@ -213,7 +216,6 @@ bool initMessage(const char* path) {
         }
         readEntries(file, start, end, 1, path, key, text);
     }
-    delete[] key;
     file.close();
     debugPrintf("    Loaded %d strings from %s OK.\n", messageCount, path);
     sortEntries();

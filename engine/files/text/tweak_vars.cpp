@@ -47,6 +47,17 @@ float valueAsFloat(int type, const void* value) {
     }
 }
 
+// Everything a record says about its variable but the names.
+void describe(CGlobalVariable& v, void* value, int type, float min, float max, float step, bool persistent) {
+    v.mValue = value;
+    v.mType = type;
+    v.mMin = min;
+    v.mMax = max;
+    v.mStep = type == eGlobalVarBool ? 1.0f : step;
+    v.mPersistent = persistent ? 1 : 0;
+    v.mCurrent = valueAsFloat(type, value);
+}
+
 // Truncation toward zero, kept inside int: a huge or non-numeric value in the file must not be
 // undefined behaviour.
 int truncateToInt(float value) {
@@ -164,6 +175,11 @@ CGlobalVariable* CGlobalVarTable::insert(const char* group, const char* name, vo
     for (CGlobalVariable& v : ourVariables) {
         if (matches(v, group, name)) {
             v.mValue = value;
+            // A variable of another type under the name: the record must describe what the
+            // pointer points at, or the tweak file would store the wrong width through it.
+            if (v.mType != type) {
+                describe(v, value, type, min, max, step, persistent);
+            }
             return &v;
         }
     }
@@ -173,13 +189,7 @@ CGlobalVariable* CGlobalVarTable::insert(const char* group, const char* name, vo
         }
         v.mGroup = mGroups[slot];
         v.mName = name;
-        v.mValue = value;
-        v.mType = type;
-        v.mMin = min;
-        v.mMax = max;
-        v.mStep = type == eGlobalVarBool ? 1.0f : step;
-        v.mPersistent = persistent ? 1 : 0;
-        v.mCurrent = valueAsFloat(type, value);
+        describe(v, value, type, min, max, step, persistent);
         return &v;
     }
     return nullptr;

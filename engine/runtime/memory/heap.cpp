@@ -490,8 +490,10 @@ void heapFree(SHeap* heap, void* p) {
     if (!p) {
         return;
     }
-    uint32_t size = freeCore(heap, p);
-    (void)size;
+    // Only the block's own bytes: a free neighbour it merges with is poisoned already, and
+    // poisoning the merged block would clear the shadow of the whole free heap on every free.
+    uint32_t size = blockDataSize(p);
+    freeCore(heap, p);
     HEAP_POISON(p, size);
 }
 

@@ -45,17 +45,14 @@ TEST(ArchiveFuzzTest, DamagedArchivesMountOrFailCleanly) {
         int mounted = 0;
         for (const auto& bytes : damagedCopies(good)) {
             for (bool hashed : {false, true}) {
-                CInStreamMemory stream(bytes.data(), int(bytes.size()));
                 CPodFile pod;
-                pod.mHashed = hashed;
-                char error[kPodErrorSize] = "";
-                if (pod.mount(stream, int(bytes.size()), error)) {
+                char error[kPodErrorSize];
+                if (mountPodBytes(bytes, hashed, pod, error)) {
                     ++mounted;
                     // Whatever mounted describes only bytes that exist.
+                    ASSERT_TRUE(podEntriesInside(pod, int64_t(bytes.size())));
                     for (int i = 0; i < pod.mEntryCount; ++i) {
                         const fileEntryStruct& e = pod.mEntries[i];
-                        ASSERT_GE(e.dataOffset, 0);
-                        ASSERT_LE(int64_t(e.dataOffset) + e.size, int64_t(bytes.size()));
                         ASSERT_GE(pod.find(hashed ? "b.bin" : (e.name ? e.name : "")), -1);
                     }
                     EXPECT_LT(int(pod.mNextPodName[kPodTextSize - 1]), 1);

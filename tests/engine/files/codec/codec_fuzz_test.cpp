@@ -4,21 +4,13 @@
 #include "engine/files/codec/codec.h"
 #include "tests/support/compressed_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/xorshift.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
-struct SRandom {
-    uint32_t s;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-    int below(int n) { return n > 0 ? static_cast<int>(next() % static_cast<uint32_t>(n)) : 0; }
-};
+using SRandom = SXorShift32;
 
 std::vector<ByteVector> mutationsOf(const ByteVector& packed, SRandom& rng) {
     std::vector<ByteVector> out;

@@ -8,6 +8,7 @@
 #include "tests/support/compressed_writer.h"
 #include "tests/support/temp_disc.h"
 
+#include <climits>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -110,6 +111,40 @@ TEST(InStreamPipe, SeeksInsideForwardBackwardAndFromTheEnd) {
     }
 }
 
+// Offsets near the int limits are refused, not wrapped round to a position inside the data.
+TEST(InStreamPipe, SeeksByExtremeOffsetsAreRefused) {
+    const ByteVector data = makeTextCorpus(5000);
+    for (bool knownSize : {true, false}) {
+        SCOPED_TRACE(knownSize ? "known size" : "unknown size");
+        SPipeFixture f(eCompressionLZW, data, knownSize);
+        ASSERT_EQ(f.pipe.seek(100, 0), 1);
+        EXPECT_EQ(f.pipe.seek(INT_MAX, 1), 0);
+        EXPECT_EQ(f.pipe.seek(INT_MIN, 1), 0);
+        if (knownSize) {
+            EXPECT_EQ(f.pipe.seek(INT_MAX, 0), 0);
+            EXPECT_EQ(f.pipe.seek(INT_MAX, 2), 0);
+            EXPECT_EQ(f.pipe.seek(INT_MIN, 2), 0);
+        }
+        EXPECT_EQ(f.pipe.tell(), 100);
+        EXPECT_EQ(f.pipe.getChar(), data[100]);
+    }
+}
+
+// Data that ends before the logical size: a position read past its end answers -1 and leaves
+// the reading position where it was.
+TEST(InStreamPipe, PositionReadPastShortDataKeepsThePosition) {
+    const ByteVector data = makeTextCorpus(3000);
+    SPipeFixture f(eCompressionLZW, data);
+    f.pipe.setLogicalSize(5000);
+    char head[10];
+    ASSERT_EQ(f.pipe.read(head, 10), 10);
+    EXPECT_EQ(f.pipe.getCharAt(4000), -1);
+    EXPECT_EQ(f.pipe.tell(), 10);
+    EXPECT_EQ(f.pipe.getChar(), data[10]);
+    EXPECT_EQ(f.pipe.getCharAt(2500), data[2500]);
+    EXPECT_EQ(f.pipe.tell(), 11);
+}
+
 TEST(InStreamPipe, SeekFromTheEndNeedsTheLogicalSize) {
     EXPECT_EXIT(
         {
@@ -135,6 +170,18 @@ TEST(InStreamPipe, ClosedAndCorruptStreams) {
             CInStreamMemory source(bad, 4);
             CInStreamPipe pipe;
             pipe.open(getCodec(eCodecBurrowsWheeler, false), &source, 0, 64);
+            pipe.getChar();
+        },
+        ::testing::ExitedWithCode(1), "Codec failure in CInStreamPipe");
+    // The same when a seek skips into the damage: later reads would drive the failed codec on.
+    static const unsigned char longRecord[8] = {0x30, 0, 0, 0}; // a record length beyond the block
+    EXPECT_EXIT(
+        {
+            CInStreamMemory source(longRecord, 8);
+            CInStreamPipe pipe;
+            pipe.open(getCodec(eCodecBurrowsWheeler, false), &source, 0, 64);
+            pipe.setLogicalSize(1000);
+            pipe.seek(500, 0);
             pipe.getChar();
         },
         ::testing::ExitedWithCode(1), "Codec failure in CInStreamPipe");

@@ -84,6 +84,34 @@ TEST_F(TweakVarsTest, RegistrationRecordsTheVariable) {
     EXPECT_EQ(gGVars->insertInt(nullptr, "x", &lives, 0, 1, 1), nullptr);
 }
 
+// The same name registered again for a variable of another type: the record takes the new
+// variable whole, so the tweak text stores a value of the right width.
+TEST_F(TweakVarsTest, ReRegistrationWithAnotherTypeDescribesTheNewVariable) {
+    int count = 2;
+    ASSERT_NE(gGVars->insert("Game", "Flag", &count, eGlobalVarInt, 0, 10, 1, true), nullptr);
+    struct {
+        bool flag = false;
+        unsigned char after[3] = {0xA5, 0xA5, 0xA5};
+    } storage;
+    CGlobalVariable* v = gGVars->insert("GAME", "flag", &storage.flag, eGlobalVarBool, 0, 1, 1, true);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->mType, eGlobalVarBool);
+    EXPECT_EQ(v->mValue, &storage.flag);
+    EXPECT_EQ(v->mCurrent, 0.0f);
+    apply("[Game]\nflag = 7\n");
+    EXPECT_TRUE(storage.flag);
+    EXPECT_EQ(storage.after[0], 0xA5);
+    EXPECT_EQ(storage.after[1], 0xA5);
+    EXPECT_EQ(storage.after[2], 0xA5);
+    EXPECT_EQ(count, 2);
+
+    float speed = 0.5f;
+    v = gGVars->insertPersistentFloat("Game", "Flag", &speed, -1, 1, 0.1f);
+    EXPECT_EQ(v->mType, eGlobalVarFloat);
+    apply("[Game]\nflag = 0.25\n");
+    EXPECT_EQ(speed, 0.25f);
+}
+
 TEST_F(TweakVarsTest, RemoveAndGroupSlots) {
     int a = 1, b = 2, c = 3;
     float p = 1.5f;

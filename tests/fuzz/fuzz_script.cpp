@@ -1,0 +1,103 @@
+// Script programs: the input is a program file. It loads or is refused with a message; a
+// program that loads has each of its functions run as a thread for a few ticks, on a fresh
+// machine per input.
+#include "engine/entity/script/kelvo.h"
+#include "engine/files/strings/kstring.h"
+#include "tests/fuzz/fuzz_target.h"
+#include "tests/support/kelvo_asm.h"
+
+#include <string>
+
+namespace {
+
+constexpr int kFunctionsRun = 8;
+constexpr int kTicks = 4;
+
+void runFunctions(KelvoProgram* program) {
+    int started = 0;
+    for (int i = 0; i < KelvoVirtualMachine::exportCount && started < kFunctionsRun; ++i) {
+        const KelvoExport& e = KelvoVirtualMachine::exportList[i];
+        if (e.kind != KelvoExport::eCode || e.programIndex != program->mIndex) {
+            continue;
+        }
+        String err;
+        int slot = KelvoVirtualMachine::createThread(e.value, 0, program, err);
+        if (slot < 0) {
+            FUZZ_CHECK(err[0] != 0);
+            continue;
+        }
+        ++started;
+        KelvoVirtualMachine::processThreadSynchronously(slot, err);
+    }
+    for (int tick = 0; tick < kTicks; ++tick) {
+        String err;
+        KelvoVirtualMachine::beginTick(1.0f / 60.0f);
+        KelvoVirtualMachine::processTick(err);
+    }
+}
+
+void run(const uint8_t* data, size_t size) {
+    KelvoVirtualMachine::init();
+    String err;
+    KelvoProgram* program = KelvoVirtualMachine::createProgram("fuzz", nullptr, err);
+    FUZZ_CHECK(program != nullptr);
+    if (program->loadFromMemory("fuzz.kelvo", reinterpret_cast<const char*>(data), int(size), err)) {
+        runFunctions(program);
+    } else {
+        FUZZ_CHECK(err[0] != 0);
+    }
+    KelvoVirtualMachine::kill();
+}
+
+void seed(FuzzSeeds& out, const char* name, const std::string& source) {
+    std::string text;
+    std::string err;
+    if (!kelvoAssemble("fuzz", source, text, err)) {
+        fuzzCheckFailed(err.c_str(), __FILE__, __LINE__);
+    }
+    out.push_back({name, text});
+}
+
+void seeds(FuzzSeeds& out) {
+    seed(out, "arithmetic", R"K(
+        .global total 4 "int gTotal"
+        .global ratio 4
+        .func main "void main()"
+            mov [8], #10
+        loop:
+            addi @total, @total, [8]
+            subi [8], [8], one
+            jnei loop, [8], zero
+            itof @ratio, @total
+            divf @ratio, @ratio, #f:2.5
+            ret
+    )K");
+    seed(out, "strings", R"K(
+        .string hello "hello"
+        .global text 4
+        .func init "void __fuzz_init()"
+            cstr @text
+            movs @text, @hello
+            cat @text, @text, @hello
+            ret
+        .func numbers "void numbers()"
+            cstr [8]
+            itos [8], #42
+            cat @text, @text, [8]
+            destroy [8]
+            ret
+    )K");
+    seed(out, "try", R"K(
+        .func guarded "void guarded()"
+            try handler
+            divi [8], one, zero
+            endtry
+        handler:
+            ret
+    )K");
+}
+
+const SFuzzTarget kTarget = {"script", nullptr, run, seeds, nullptr, nullptr};
+const CFuzzRegistration theRegistration(kTarget);
+
+} // namespace

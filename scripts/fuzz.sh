@@ -26,9 +26,7 @@ done
 
 # Left out of the smoke run while the faults they find are being mended elsewhere:
 #   script     hostile programs still reach wild addresses (the program verifier is on its way)
-#   subtitles  a line's length in frames overflows for extreme start and end frames
-#   user_data  a block shorter than its count makes items until memory runs out
-smoke_skip=(script subtitles user_data)
+smoke_skip=(script)
 
 scripts/deps.sh fuzz
 build=build-fuzz

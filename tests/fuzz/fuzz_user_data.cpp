@@ -69,8 +69,10 @@ void seeds(FuzzSeeds& out) {
     out.push_back({"long_string", header(1) + stringItem("name", std::string(300, 'x'))});
 }
 
-// Blocks of another version or with an impossible count are meant to stop the program.
-const char* const kStops[] = {"CUserDataList - Bad file version", "CUserDataList - Bad item count", nullptr};
+// Blocks of another version, with an impossible count or shorter than their count are meant to
+// stop the program.
+const char* const kStops[] = {"CUserDataList - Bad file version", "CUserDataList - Bad item count",
+                              "CUserDataList - the block ends", nullptr};
 const SFuzzTarget kTarget = {"user_data", init, run, seeds, kStops, forget};
 const CFuzzRegistration theRegistration(kTarget);
 

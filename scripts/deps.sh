@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, where they are missing.
 set -euo pipefail
-needed=(g++ cmake ninja-build clang-format libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev liblua5.4-dev)
+needed=(g++ cmake ninja-build clang-format libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev liblua5.4-dev
+        libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev)
 missing=()
 for p in "${needed[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -2,6 +2,7 @@
 // the worker thread that plays the drive.
 #include "platform/dvd/dvd.h"
 
+#include "platform/os/os_alloc.h"
 #include "platform/settings/settings.h"
 
 #include <algorithm>
@@ -150,7 +151,10 @@ void CDrive::init() {
     }
     mInitialised = true;
     if (!mWorker.joinable()) {
-        mWorker = std::thread([this] { workerLoop(); });
+        mWorker = std::thread([this] {
+            OSMarkEngineThread();
+            workerLoop();
+        });
     }
 }
 

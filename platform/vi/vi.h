@@ -6,6 +6,32 @@
 
 #include <cstdint>
 
+// A render mode: the TV mode, the frame-buffer width, EFB and XFB heights, the VI window, and
+// the anti-aliasing and field-rendering choices (never used by our modes).
+struct GXRenderModeObj {
+    uint32_t viTVmode;
+    uint16_t fbWidth;
+    uint16_t efbHeight;
+    uint16_t xfbHeight;
+    uint16_t viXOrigin;
+    uint16_t viYOrigin;
+    uint16_t viWidth;
+    uint16_t viHeight;
+    uint32_t xFBmode;
+    uint8_t field_rendering;
+    uint8_t aa;
+    uint8_t sample_pattern[12][2];
+    uint8_t vfilter[7];
+};
+
+enum { VI_NTSC = 0, VI_PAL = 1, VI_MPAL = 2, VI_DEBUG = 3, VI_DEBUG_PAL = 4, VI_EURGB60 = 5 };
+enum { VI_INTERLACE = 0, VI_NON_INTERLACE = 1, VI_PROGRESSIVE = 2 };
+enum { VI_XFBMODE_SF = 0, VI_XFBMODE_DF = 1 };
+// TV modes: format << 2 | scan mode.
+constexpr uint32_t VI_TVMODE(uint32_t format, uint32_t scan) {
+    return format << 2 | scan;
+}
+
 // Time-base ticks between two retraces (60 Hz).
 constexpr int64_t kVIRetraceTicks = 60162048 / 60;
 

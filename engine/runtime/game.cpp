@@ -24,6 +24,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physobj/physobj_classes.h"
 #include "engine/render/asset_caches.h"
+#include "engine/render/backend/wiirend.h"
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_classes.h"

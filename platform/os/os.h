@@ -35,6 +35,9 @@ constexpr int64_t OS_TIMER_CLOCK = kEngineTicksPerSecond * kTimeBasePerEngineTic
 constexpr int64_t OS_BUS_CLOCK = OS_TIMER_CLOCK * 4;
 constexpr int64_t OS_CORE_CLOCK = 729000000;
 
+constexpr OSTime OSMicrosecondsToTicks(int64_t us) {
+    return us * OS_TIMER_CLOCK / 1000000;
+}
 OSTime OSGetTime();
 OSTick OSGetTick();
 void OSSleepTicks(OSTime ticks);

@@ -23,6 +23,7 @@ const SPlatformSetting kSettings[] = {
     {"sound-mode", "1", "console sound mode (0 mono, 1 stereo, 2 surround)"},
     {"progressive", "0", "console progressive-scan setting (0 or 1)"},
     {"aspect", "0", "console aspect ratio (0 4:3, 1 16:9)"},
+    {"tv-format", "ntsc", "console TV format: ntsc, pal, mpal or eurgb60"},
     {"audio-out", nullptr, "WAV file that receives the mixed audio"},
 };
 constexpr int kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
@@ -110,6 +111,13 @@ bool PlatformParseSettings(int argc, const char* const* argv, char* error, int e
                     return false;
                 }
             }
+        }
+        if (std::strcmp(kSettings[index].name, "tv-format") == 0 && std::strcmp(ourValues[index], "ntsc") != 0 &&
+            std::strcmp(ourValues[index], "pal") != 0 && std::strcmp(ourValues[index], "mpal") != 0 &&
+            std::strcmp(ourValues[index], "eurgb60") != 0) {
+            std::snprintf(error, errorSize, "setting --tv-format is ntsc, pal, mpal or eurgb60, not '%s'",
+                          ourValues[index]);
+            return false;
         }
         if (std::strcmp(kSettings[index].name, "time") == 0 && std::strcmp(ourValues[index], "real") != 0 &&
             std::strcmp(ourValues[index], "virtual") != 0) {

@@ -599,5 +599,7 @@ void GXHostSetBreakPtDelay(OSTime ticks);
 void GXHostPoll();
 // Shader programs built so far; the cache lets repeated state reuse them.
 int GXHostProgramCount();
+// Drops every built program, so the next draws build theirs again.
+void GXHostForgetPrograms();
 // Builds the programs of the commonly used states ahead of the first frame.
 void GXHostWarmShaders();

@@ -460,11 +460,22 @@ void useProgramForState() {
 
 void forgetPrograms() {
     ourCurrent = nullptr;
+    if (ourPrograms && gHasContext) {
+        OSHostAllocScope host;
+        for (auto& entry : *ourPrograms) {
+            glDeleteProgram(entry.second.id);
+        }
+        ourPrograms->clear();
+    }
 }
 
 } // namespace gxhost
 
 using namespace gxhost;
+
+void GXHostForgetPrograms() {
+    forgetPrograms();
+}
 
 int GXHostProgramCount() {
     return ourPrograms ? int(ourPrograms->size()) : 0;

@@ -24,9 +24,9 @@ TEST(GXHostAllocTest, FrameOfGLWorkLeavesEngineHeapsUnchanged) {
     std::vector<uint8_t> efb(64 * 64 * 3);
     GXInit(fifo.data(), uint32_t(fifo.size()));
     ASSERT_TRUE(GXHostHasContext());
+    DCFlushRange(texels.data(), uint32_t(texels.size()));
+    GXHostForgetPrograms(); // so the driver compiles inside this frame
     SHeapFigures before = figures();
-    int programsBefore = GXHostProgramCount();
-    // A state no other test uses, so the driver compiles a new program inside this frame.
     GXSetNumChans(1);
     GXSetNumTexGens(1);
     GXSetNumTevStages(3);
@@ -46,8 +46,9 @@ TEST(GXHostAllocTest, FrameOfGLWorkLeavesEngineHeapsUnchanged) {
     GXCopyTex(copy.data(), true);
     GXHostReadEFB(efb.data(), 0, 0, 64, 64);
     GXDrawDone();
-    EXPECT_GT(GXHostProgramCount(), programsBefore);
-    EXPECT_TRUE(figures() == before);
+    SHeapFigures after = figures(); // before any failure message allocates
+    EXPECT_TRUE(after == before);
+    EXPECT_GT(GXHostProgramCount(), 0);
 }
 
 TEST(GXHostAllocTest, ScopesAndHostThreadsAllocateOutsideTheBanks) {

@@ -348,6 +348,9 @@ TEST_F(GXTextureTest, EachFormatSamplesToItsTexels) {
         std::vector<uint8_t> texels = encodeTexture(c.format, {img});
         ASSERT_EQ(texels.size(), GXGetTexBufferSize(8, 8, uint32_t(c.format), false, 0)) << c.format;
         std::vector<uint8_t> lut = encodePalette(c.tlutFormat, palette);
+        // Written by the processor: flushed, as the GPU's cached copies of these bytes go stale.
+        DCFlushRange(texels.data(), uint32_t(texels.size()));
+        DCFlushRange(lut.data(), uint32_t(lut.size()));
         GXTexObj obj;
         if (c.tlutFormat) {
             GXTlutObj tlut;
@@ -395,6 +398,7 @@ TEST_F(GXTextureTest, MinifiedPicksAMip) {
     }
     std::vector<uint8_t> texels = encodeTexture(eTexRGBA8, {level0, level1});
     ASSERT_EQ(texels.size(), GXGetTexBufferSize(16, 16, GX_TF_RGBA8, true, 2));
+    DCFlushRange(texels.data(), uint32_t(texels.size()));
     GXTexObj obj;
     GXInitTexObj(&obj, texels.data(), 16, 16, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, true);
     GXInitTexObjLOD(&obj, GX_NEAR_MIP_NEAR, GX_NEAR, 0, 1, 0, false, false, GX_ANISO_1);
@@ -416,6 +420,7 @@ TEST_F(GXTextureTest, CopyIntoAliasedMemoryRefreshesTheTexture) {
     }
     std::vector<uint8_t> texels = encodeTexture(eTexRGB565, {red});
     std::memcpy(memory.data(), texels.data(), memory.size());
+    DCFlushRange(memory.data(), uint32_t(memory.size()));
     GXTexObj obj;
     GXInitTexObj(&obj, memory.data(), 16, 16, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, false);
     GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
@@ -433,6 +438,11 @@ TEST_F(GXTextureTest, CopyIntoAliasedMemoryRefreshesTheTexture) {
     texturedSetUp();
     texturedQuad(0, 0, 16, 16);
     expectNear(pixel(8, 8), SRGB{0, 0, 255}, 0, "the texture after the copy");
+    // Bytes the processor writes reach the GPU once flushed.
+    std::memcpy(memory.data(), texels.data(), memory.size());
+    DCFlushRange(memory.data(), uint32_t(memory.size()));
+    texturedQuad(0, 0, 16, 16);
+    expectNear(pixel(8, 8), SRGB{255, 0, 0}, 0, "the texture after a flush");
 }
 
 // ---- Display lists --------------------------------------------------------------------------

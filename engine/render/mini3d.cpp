@@ -1,12 +1,9 @@
 // Renderer entry points (see mini3d.h).
 #include "engine/render/mini3d.h"
 
+#include "engine/render/backend/wiirend.h"
 #include "engine/runtime/console_services.h"
 #include "platform/vi/vi.h"
-
-int PIXX = 640;
-int PIXY = 480;
-void* frameBuffer = nullptr;
 
 void CMini3D::init() {}
 void CMini3D::kill() {}
@@ -23,12 +20,12 @@ void CMini3D::endScene() {}
 void CMini3D::clear(int) {}
 
 void CMini3D::toggle() {
-    VISetNextFrameBuffer(frameBuffer);
-    VISetBlack(false);
-    VIFlush();
-    VIWaitForRetrace();
-    // The back end's frame end polls the buttons once per presented frame.
-    checkTheDamnResetButton2();
+    if (backEndIsUp()) {
+        APIDLLtoggle(); // queue, display copy, retrace wait and the polled buttons
+    } else {
+        VIWaitForRetrace();
+        checkTheDamnResetButton2();
+    }
     idleCheck();
 }
 
@@ -37,8 +34,3 @@ void CMini3D::setWindow(float, float, float, float) {}
 void CMini3D::cache2DTextures() {}
 void CMini3D::freeSpecialTextures() {}
 void CMini3D::createSpecialTextures() {}
-
-void setupScreen() {
-    APIDLLinit(0);
-}
-void APIDLLinit(int) {}

@@ -1,6 +1,6 @@
-// The immediate-mode renderer's entry points as the frame loop and start-up call them. The
-// renderer itself is not built yet: the calls are accepted, nothing is drawn, and the buffer
-// swap hands an empty frame to the video interface so that frames stay paced by the retrace.
+// The immediate-mode renderer's entry points as the frame loop and start-up call them. Only the
+// frame end reaches the graphics back end so far: it queues the frame and paces it by the
+// retrace; the other calls are accepted and draw nothing.
 #pragma once
 
 class String;
@@ -25,11 +25,3 @@ class CMini3D {
     static void freeSpecialTextures();
     static void createSpecialTextures();
 };
-
-// The graphics back end's initialisation, called once by the entry point.
-void setupScreen();
-void APIDLLinit(int mode);
-
-extern int PIXX;          // screen width in pixels
-extern int PIXY;          // screen height in pixels
-extern void* frameBuffer; // the back end's external frame buffer

@@ -23,6 +23,8 @@
 #include "engine/files/text/tweak_vars.h"
 #include "engine/physics/physics.h"
 #include "engine/physobj/physobj_classes.h"
+#include "engine/render/backend/wiirend.h"
+#include "engine/render/hud_poly.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_classes.h"

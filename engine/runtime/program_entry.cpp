@@ -2,6 +2,7 @@
 #include "engine/runtime/program_entry.h"
 
 #include "engine/math/random.h"
+#include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/game.h"

@@ -3,6 +3,7 @@
 #include "platform/dvd/dvd.h"
 
 #include "platform/os/os.h"
+#include "platform/os/os_alloc.h"
 #include "platform/settings/settings.h"
 
 #include <algorithm>
@@ -172,7 +173,10 @@ void CDrive::init() {
     }
     mInitialised = true;
     if (!mWorker.joinable()) {
-        mWorker = std::thread([this] { workerLoop(); });
+        mWorker = std::thread([this] {
+            OSMarkEngineThread();
+            workerLoop();
+        });
     }
 }
 

@@ -104,6 +104,8 @@ enum { eClockUnset, eClockReal, eClockVirtual };
 std::atomic<int> ourClockKind{eClockUnset};
 std::atomic<int64_t> ourVirtualTime{0};
 timespec ourRealStart;
+OSTimeHook ourTimeHooks[4] = {};
+OSDataCacheHook ourFlushHook = nullptr;
 
 int clockKind() {
     int kind = ourClockKind.load();
@@ -139,12 +141,37 @@ void OSSleepTicks(OSTime ticks) {
     if (clockKind() == eClockVirtual) {
         // Sleeping on the virtual clock is the passage of that much time, at once.
         ourVirtualTime.fetch_add(ticks);
-        return;
+    } else {
+        int64_t ns = int64_t((__int128)ticks * 1000000000LL / OS_TIMER_CLOCK);
+        timespec req = {time_t(ns / 1000000000LL), long(ns % 1000000000LL)};
+        while (nanosleep(&req, &req) != 0 && errno == EINTR) {
+        }
     }
-    int64_t ns = int64_t((__int128)ticks * 1000000000LL / OS_TIMER_CLOCK);
-    timespec req = {time_t(ns / 1000000000LL), long(ns % 1000000000LL)};
-    while (nanosleep(&req, &req) != 0 && errno == EINTR) {
+    OSHostRunTimeHooks();
+}
+
+void OSHostAddTimeHook(OSTimeHook hook) {
+    for (OSTimeHook& slot : ourTimeHooks) {
+        if (slot == hook) {
+            return;
+        }
+        if (!slot) {
+            slot = hook;
+            return;
+        }
     }
+}
+
+void OSHostRunTimeHooks() {
+    for (OSTimeHook hook : ourTimeHooks) {
+        if (hook) {
+            hook();
+        }
+    }
+}
+
+void OSHostSetFlushHook(OSDataCacheHook hook) {
+    ourFlushHook = hook;
 }
 
 bool OSIsVirtualTime() {
@@ -269,9 +296,15 @@ void OSInit() {
     clockKind();
     mapBanks();
 }
-void DCFlushRange(void*, uint32_t) {}
+void DCFlushRange(void* addr, uint32_t size) {
+    if (ourFlushHook) {
+        ourFlushHook(addr, size);
+    }
+}
 void DCInvalidateRange(void*, uint32_t) {}
-void DCStoreRange(void*, uint32_t) {}
+void DCStoreRange(void* addr, uint32_t size) {
+    DCFlushRange(addr, size);
+}
 
 void OSSetGQR(int index, int type, int scale) {
     if (index >= 0 && index < 8) {

@@ -35,6 +35,9 @@ constexpr int64_t OS_TIMER_CLOCK = kEngineTicksPerSecond * kTimeBasePerEngineTic
 constexpr int64_t OS_BUS_CLOCK = OS_TIMER_CLOCK * 4;
 constexpr int64_t OS_CORE_CLOCK = 729000000;
 
+constexpr OSTime OSMicrosecondsToTicks(int64_t us) {
+    return us * OS_TIMER_CLOCK / 1000000;
+}
 OSTime OSGetTime();
 OSTick OSGetTick();
 void OSSleepTicks(OSTime ticks);
@@ -44,6 +47,13 @@ void OSSleepTicks(OSTime ticks);
 bool OSIsVirtualTime();
 void OSSetVirtualTime(bool on);
 void OSAdvanceVirtualTime(OSTime ticks);
+
+// Devices that run beside the processor (the retrace, the graphics processor's progress) look
+// at the clock after every sleep: their hooks run after OSSleepTicks and whenever a device
+// asks. At most four hooks; adding one twice keeps one.
+typedef void (*OSTimeHook)();
+void OSHostAddTimeHook(OSTimeHook hook);
+void OSHostRunTimeHooks();
 
 // ---- Mutexes ----------------------------------------------------------------------------
 // Recursive, like the console's. Usable in zero-filled engine memory after OSInitMutex.
@@ -77,6 +87,9 @@ void OSInit();
 void DCFlushRange(void* addr, uint32_t size);
 void DCInvalidateRange(void* addr, uint32_t size);
 void DCStoreRange(void* addr, uint32_t size);
+// The graphics layer learns of flushed ranges, so data it keeps on the host GPU goes stale.
+typedef void (*OSDataCacheHook)(const void* addr, uint32_t size);
+void OSHostSetFlushHook(OSDataCacheHook hook);
 enum { OS_GQR_U8 = 4, OS_GQR_U16 = 5, OS_GQR_S8 = 6, OS_GQR_S16 = 7 };
 void OSSetGQR(int index, int type, int scale);
 uint32_t OSGetGQR(int index); // the last value set, for queries

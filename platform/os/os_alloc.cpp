@@ -2,7 +2,11 @@
 // plain first-fit list is enough; nothing here allocates.
 #include "platform/os/os_alloc.h"
 
+#include "platform/os/os.h"
+
 #include <cstddef>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -214,4 +218,43 @@ void* OSAlloc(uint32_t size) {
 }
 void OSFree(void* ptr) {
     OSFreeToHeap(ourCurrentHeap, ptr);
+}
+
+// ---- Host allocations ---------------------------------------------------------------------
+
+namespace {
+
+enum : signed char { eThreadUnknown = 0, eThreadEngine = 1, eThreadHost = 2 };
+// Plain thread-locals: no constructors, so they are usable from the first allocation.
+thread_local signed char ourThreadKind = eThreadUnknown;
+thread_local int ourHostScopeDepth = 0;
+
+} // namespace
+
+OSHostAllocScope::OSHostAllocScope() {
+    ++ourHostScopeDepth;
+}
+OSHostAllocScope::~OSHostAllocScope() {
+    --ourHostScopeDepth;
+}
+
+bool OSHostAllocationActive() {
+    if (ourHostScopeDepth > 0) {
+        return true;
+    }
+    if (ourThreadKind == eThreadUnknown) {
+        // The process's first thread is the program's; any other thread is the host's unless
+        // the program marked it when it started it.
+        ourThreadKind = long(syscall(SYS_gettid)) == long(getpid()) ? eThreadEngine : eThreadHost;
+    }
+    return ourThreadKind == eThreadHost;
+}
+
+void OSMarkEngineThread() {
+    ourThreadKind = eThreadEngine;
+}
+
+bool OSIsBankAddress(const void* p) {
+    uintptr_t at = uintptr_t(p);
+    return at >= kMem1Base && at < kMem2Base + kBankMaxSize;
 }

@@ -32,3 +32,23 @@ void OSFreeToHeap(OSHeapHandle heap, void* ptr);
 // The current heap's forms of the two calls.
 void* OSAlloc(uint32_t size);
 void OSFree(void* ptr);
+
+// ---- Host allocations ---------------------------------------------------------------------
+// Host libraries (the GL driver and its shader compiler, the PNG writer) are not the engine:
+// what they allocate must not bend the engine heaps' figures and budgets. Global new serves
+// them from the host's allocator while a host-allocation scope is open on the calling thread,
+// and always on threads the program did not start itself (the driver's workers). Delete tells
+// the two apart by address: engine blocks lie in the banks.
+class OSHostAllocScope {
+  public:
+    OSHostAllocScope();
+    ~OSHostAllocScope();
+    OSHostAllocScope(const OSHostAllocScope&) = delete;
+    OSHostAllocScope& operator=(const OSHostAllocScope&) = delete;
+};
+// True when global new on this thread should use the host's allocator.
+bool OSHostAllocationActive();
+// Marks the calling thread as one of the program's own (the main thread is one already).
+void OSMarkEngineThread();
+// True for addresses inside the two memory banks.
+bool OSIsBankAddress(const void* p);

@@ -14,6 +14,7 @@
 namespace {
 
 const char* const kTimeChoices[] = {"real", "virtual", nullptr};
+const char* const kTvFormatChoices[] = {"ntsc", "pal", "mpal", "eurgb60", nullptr};
 
 // The retrace counter is 32 bits wide: a larger frame count would never be reached.
 constexpr unsigned long long kMaxFrames = 0xffffffffull;
@@ -41,6 +42,8 @@ const SPlatformSetting kSettings[] = {
     {"progressive", "0", "console progressive-scan setting (0 or 1)", ePlatformSettingNumber, 0, 1, nullptr},
     {"aspect", "0", "console aspect ratio (0 4:3, 1 16:9)", ePlatformSettingNumber, 0, 1, nullptr},
     {"audio-out", nullptr, "WAV file that receives the mixed audio", ePlatformSettingOutputFile, 0, 0, nullptr},
+    {"tv-format", "ntsc", "console TV format: ntsc, pal, mpal or eurgb60", ePlatformSettingChoice, 0, 0,
+     kTvFormatChoices},
 };
 constexpr int kSettingCount = sizeof(kSettings) / sizeof(kSettings[0]);
 

@@ -2,10 +2,17 @@
 #include "platform/vi/vi.h"
 
 #include "platform/os/os.h"
+#include "platform/os/os_alloc.h"
 #include "platform/os/os_reset.h"
+#include "platform/os/os_thread.h"
 #include "platform/settings/settings.h"
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <png.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -14,9 +21,90 @@ bool ourBlack = true;
 void* ourPendingFrameBuffer = nullptr;
 void* ourFrameBuffer = nullptr;
 std::atomic<uint32_t> ourRetraceCount{0};
-OSTime ourLastRetrace = 0;
+OSTime ourBase = 0;
 long long ourFrameLimit = -1; // retraces before the power button is raised; -1: none
 bool ourPowerRaised = false;
+GXRenderModeObj ourMode;
+bool ourConfigured = false;
+VIRetraceCallback ourPreRetrace = nullptr;
+bool ourPolling = false;
+long long ourFrameEvery = 60;
+const char* ourImageDir = nullptr;
+long long ourLastImage = -1; // retrace of the last image written
+
+uint32_t retracesOnClock() {
+    OSTime elapsed = OSGetTime() - ourBase;
+    return elapsed <= 0 ? 0 : uint32_t(elapsed / kVIRetraceTicks);
+}
+
+// One PNG of the XFB (black when null); libpng reports errors by a long jump to here.
+void writePng(FILE* f, int width, int height, const uint8_t* xfb, unsigned char* row) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png && info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, uint32_t(width), uint32_t(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width && xfb; ++x) {
+                uint16_t v;
+                std::memcpy(&v, xfb + (size_t(y) * width + x) * 2, 2);
+                row[3 * x] = uint8_t(((v >> 11) & 31) * 255 / 31);
+                row[3 * x + 1] = uint8_t(((v >> 5) & 63) * 255 / 63);
+                row[3 * x + 2] = uint8_t((v & 31) * 255 / 31);
+            }
+            png_write_row(png, row);
+        }
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+}
+
+// The shown XFB as RGB rows: two bytes a pixel, an RGB565 word in host order.
+void writeImage(uint32_t retrace) {
+    int width = ourConfigured ? (ourMode.fbWidth + 15) / 16 * 16 : 640;
+    int height = ourConfigured ? ourMode.xfbHeight : 480;
+    char path[1024];
+    std::snprintf(path, sizeof(path), "%s/frame_%06u.png", ourImageDir, retrace);
+    OSHostAllocScope host;
+    mkdir(ourImageDir, 0777);
+    FILE* f = std::fopen(path, "wb");
+    if (!f) {
+        OSReport("VI: cannot write frame image %s\n", path);
+        ourImageDir = nullptr; // said once
+        return;
+    }
+    unsigned char* row = static_cast<unsigned char*>(std::calloc(size_t(width) * 3, 1));
+    if (row) {
+        writePng(f, width, height, ourBlack ? nullptr : static_cast<const uint8_t*>(ourFrameBuffer), row);
+    }
+    std::free(row);
+    std::fclose(f);
+    ourLastImage = retrace;
+}
+
+void onRetrace(uint32_t count) {
+    if (ourPreRetrace) {
+        bool enabled = OSDisableInterrupts(); // as the interrupt would
+        ourPreRetrace(count);
+        OSRestoreInterrupts(enabled);
+    }
+    ourRetraceCount.store(count);
+    if (ourImageDir && ourFrameEvery > 0 && count % uint64_t(ourFrameEvery) == 0) {
+        writeImage(count);
+    }
+    if (ourFrameLimit >= 0 && !ourPowerRaised && count >= uint64_t(ourFrameLimit)) {
+        ourPowerRaised = true;
+        VIHostWriteLastFrame();
+        // The same road as the host's power signal, so the game shuts down as the console would.
+        PlatformPressPowerButton();
+    }
+}
+
+void atExit() {
+    VIHostWriteLastFrame();
+}
 
 } // namespace
 
@@ -25,11 +113,23 @@ void VIInit() {
     ourBlack = true;
     ourPendingFrameBuffer = nullptr;
     ourFrameBuffer = nullptr;
-    ourLastRetrace = OSGetTime();
+    ourBase = OSGetTime();
+    ourRetraceCount.store(0);
     bool ok = false;
     long long frames = PlatformGetSettingInt("frames", -1, &ok);
     ourFrameLimit = ok ? frames : -1;
     ourPowerRaised = false;
+    ourConfigured = false;
+    ourPreRetrace = nullptr;
+    ourFrameEvery = PlatformGetSettingInt("frame-every", 60, &ok);
+    ourImageDir = PlatformGetSetting("frame-images");
+    ourLastImage = -1;
+    static bool registered = false;
+    if (ourImageDir && !registered) {
+        registered = true;
+        std::atexit(atExit);
+    }
+    OSHostAddTimeHook(VIHostPoll);
 }
 
 void VISetBlack(bool black) {
@@ -45,36 +145,76 @@ void VISetNextFrameBuffer(void* frameBuffer) {
     ourPendingFrameBuffer = frameBuffer;
 }
 
+void VIHostPoll() {
+    if (ourPolling) {
+        return; // a callback that sleeps must not run the retraces again
+    }
+    ourPolling = true;
+    uint32_t now = retracesOnClock();
+    for (uint32_t count = ourRetraceCount.load() + 1; count <= now && count > ourRetraceCount.load(); ++count) {
+        onRetrace(count);
+    }
+    ourPolling = false;
+}
+
 void VIWaitForRetrace() {
-    if (OSIsVirtualTime()) {
-        OSAdvanceVirtualTime(kVIRetraceTicks);
-        ourLastRetrace = OSGetTime();
-    } else {
-        OSTime now = OSGetTime();
-        OSTime next = ourLastRetrace + kVIRetraceTicks;
-        if (now < next) {
-            OSSleepTicks(next - now);
-            ourLastRetrace = next;
-        } else {
-            // Late: the next retrace is the first boundary after now, as on the console.
-            ourLastRetrace = now - (now - ourLastRetrace) % kVIRetraceTicks + kVIRetraceTicks;
-            OSSleepTicks(ourLastRetrace - now);
-        }
+    VIHostPoll();
+    OSTime next = ourBase + OSTime(ourRetraceCount.load() + 1) * kVIRetraceTicks;
+    OSTime now = OSGetTime();
+    if (now < next) {
+        OSSleepTicks(next - now); // runs the time hooks, this retrace among them
     }
-    uint32_t count = ourRetraceCount.fetch_add(1) + 1;
-    if (ourFrameLimit >= 0 && !ourPowerRaised && count >= uint64_t(ourFrameLimit)) {
-        ourPowerRaised = true;
-        // The same road as the host's power signal, so the game shuts down as the console would.
-        PlatformPressPowerButton();
-    }
+    VIHostPoll();
 }
 
 uint32_t VIGetRetraceCount() {
+    VIHostPoll();
     return ourRetraceCount.load();
 }
+
+void VIConfigure(const GXRenderModeObj* mode) {
+    ourMode = *mode;
+    ourConfigured = true;
+}
+
+uint32_t VIGetTvFormat() {
+    if (PlatformSettingIs("tv-format", "pal")) {
+        return VI_PAL;
+    }
+    if (PlatformSettingIs("tv-format", "mpal")) {
+        return VI_MPAL;
+    }
+    if (PlatformSettingIs("tv-format", "eurgb60")) {
+        return VI_EURGB60;
+    }
+    return VI_NTSC;
+}
+
+uint32_t VIGetScanMode() {
+    return PlatformGetSettingInt("progressive", 0) == 1 ? VI_PROGRESSIVE : VI_INTERLACE;
+}
+
+void VISetGamma(int) {}
+
+VIRetraceCallback VISetPreRetraceCallback(VIRetraceCallback callback) {
+    VIRetraceCallback old = ourPreRetrace;
+    ourPreRetrace = callback;
+    return old;
+}
+
 bool VIIsBlack() {
     return ourBlack;
 }
 void* VIGetNextFrameBuffer() {
     return ourFrameBuffer;
+}
+const GXRenderModeObj* VIGetConfiguredMode() {
+    return ourConfigured ? &ourMode : nullptr;
+}
+
+void VIHostWriteLastFrame() {
+    uint32_t count = ourRetraceCount.load();
+    if (ourImageDir && (long long)count != ourLastImage) {
+        writeImage(count);
+    }
 }

@@ -1,5 +1,6 @@
 // End to end: the built game starts up, loops frames on the virtual clock, and ends through
 // the console's power path with exit status 0; without a level table it stops after start-up.
+#include "tests/support/png_reader.h"
 #include "tests/support/temp_disc.h"
 
 #include <cstdio>
@@ -111,6 +112,23 @@ TEST_F(ProgramTest, MalformedSettingsExitWithStatusTwoAndQuoteTheValue) {
         EXPECT_EQ(run.output.find("Starting up"), std::string::npos) << c.arguments;
     }
     EXPECT_FALSE(std::filesystem::exists(mDisc / "missing"));
+}
+
+TEST_F(ProgramTest, FrameImagesOfAVirtualRunDecode) {
+    std::ofstream(mDisc / "data" / "levelprops.dat", std::ios::binary).write("\0\0", 2);
+    std::filesystem::path frames = mDisc / "frames";
+    SRun run = runGame("--frames=10 --frame-every=5 --time=virtual --frame-images=" + frames.string() +
+                       " --disc=" + mDisc.string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    int images = 0;
+    for (const char* name : {"frame_000005.png", "frame_000010.png"}) {
+        SPngImage image;
+        ASSERT_TRUE(readPng((frames / name).string(), image)) << name << "\n" << run.output;
+        EXPECT_EQ(image.width, 640);
+        EXPECT_EQ(image.height, 448); // the NTSC frame less 16 lines of overscan at top and bottom
+        ++images;
+    }
+    EXPECT_EQ(images, int(std::distance(std::filesystem::directory_iterator(frames), {})));
 }
 
 } // namespace

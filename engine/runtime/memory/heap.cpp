@@ -15,6 +15,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -751,6 +752,12 @@ void lockedFree(void* p) {
 // Global new: a zero-byte request still gets a unique block, and sizes beyond the heap's int
 // range cannot be served.
 void* newBlock(std::size_t size, std::size_t alignment) {
+    if (OSHostAllocationActive()) {
+        void* p = nullptr;
+        return posix_memalign(&p, alignment < sizeof(void*) ? sizeof(void*) : alignment, size == 0 ? 1 : size) == 0
+                   ? p
+                   : nullptr;
+    }
     if (size > 0x7FFFFFFFu || alignment > 0x40000000u) {
         return nullptr;
     }
@@ -768,6 +775,10 @@ void* newOrStop(std::size_t size, std::size_t alignment) {
 void deleteBlock(void* p) {
     if (!p) {
         return; // before the heaps are built and without the lock
+    }
+    if (!OSIsBankAddress(p)) {
+        std::free(p); // a host block, made inside a host library or on one of its threads
+        return;
     }
     lockedFree(p);
 }

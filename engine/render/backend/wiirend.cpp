@@ -1,0 +1,366 @@
+// Graphics back end: bring-up, video mode and frame pacing (see wiirend.h).
+#include "engine/render/backend/wiirend.h"
+
+#include "engine/runtime/console_services.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/memory/heap.h"
+#include "engine/runtime/memory/remote_heap.h"
+#include "platform/mtx/mtx.h"
+#include "platform/os/os_thread.h"
+#include "platform/sc/sc.h"
+
+#include <cstring>
+
+int PIXX = 640;
+int PIXY = 480;
+float screenSizeX, screenSizeY, screenScaleX, screenScaleY, scaleX, scaleY;
+bool enableQuickClear = false;
+bool gLockTo30Hz = false;
+int overScanY = 16;
+int framesInQueue = 0;
+int currentFrameNumber = 0;
+int lastFrameRendered = -1;
+void* frameBuffer[2] = {nullptr, nullptr};
+
+namespace {
+
+constexpr uint32_t kFifoSize = 0x200000;
+constexpr int kSkeletalEntries = 512;
+
+struct SFrameInfo {
+    void* writePtr;
+    int bufferIndex;
+    int frameNumber;
+};
+struct SSkeletalEntry {
+    int frameNumber;
+    unsigned int block; // 0 when free
+    int key;
+    void* owner;
+};
+
+GXRenderModeObj mode;
+bool rendgcInitialized = false;
+void* fifoBuffer = nullptr;
+GXFifoObj* theFifo = nullptr;
+GXFifoObj fifoObj;
+uint32_t frameBufferSize = 0;
+SFrameInfo frameInfoList[2];
+int frameInfoQueueTop = 0, frameInfoQueueBottom = 0;
+int nextFrameBufferToCopyTo = 1, nextFrameBufferToDisplay = 0;
+volatile bool frameReadyForDisplay = false;
+bool shouldSetBreakpoint = true;
+uint32_t lastRetraceCount = 0;
+bool enableVSync = true;
+OSMutex renderMutex;
+void* skeletalHeapMemory = nullptr;
+CRemoteHeap skeletalHeap;
+SSkeletalEntry skeletalRenderCacheEntries[kSkeletalEntries];
+int lastEntryIndex = 0;
+int currentFramesLoad = 0;
+Mtx posMatrix[2], nrmMatrix[2], texMat3x4;
+
+void gxBreakPtCallback() {
+    if (framesInQueue > 0) {
+        const SFrameInfo& done = frameInfoList[frameInfoQueueBottom];
+        nextFrameBufferToDisplay = done.bufferIndex;
+        lastFrameRendered = done.frameNumber;
+        frameReadyForDisplay = true;
+        frameInfoQueueBottom = (frameInfoQueueBottom + 1) % 2;
+        --framesInQueue;
+    }
+    if (framesInQueue > 0) {
+        shouldSetBreakpoint = false;
+        GXEnableBreakPt(frameInfoList[frameInfoQueueBottom].writePtr);
+    } else {
+        shouldSetBreakpoint = true;
+        GXDisableBreakPt();
+    }
+}
+
+void viPreRetraceCallback(uint32_t) {
+    if (frameReadyForDisplay) {
+        VISetNextFrameBuffer(frameBuffer[nextFrameBufferToDisplay]);
+        VIFlush();
+        frameReadyForDisplay = false;
+    }
+}
+
+void clearSkeletalCache() {
+    std::memset(skeletalRenderCacheEntries, 0, sizeof(skeletalRenderCacheEntries));
+    lastEntryIndex = 0;
+    currentFramesLoad = 0;
+}
+
+// Returns every block of frames the GPU has finished.
+void freeRetiredSkeletalBlocks() {
+    for (SSkeletalEntry& e : skeletalRenderCacheEntries) {
+        if (e.block && e.frameNumber <= lastFrameRendered) {
+            skeletalHeap.freeMemory(e.block);
+            e = SSkeletalEntry{};
+        }
+    }
+}
+
+} // namespace
+
+int setupScreen() {
+    return APIDLLinit(nullptr);
+}
+
+int APIDLLinit(char*) {
+    if (rendgcInitialized) {
+        return 1;
+    }
+    VISetBlack(true);
+    VIFlush();
+    VIWaitForRetrace();
+    rendgcInitialized = true;
+    overScanY = 16;
+    bool progressive = SCGetProgressiveMode() == 1 && VIGetScanMode() == VI_PROGRESSIVE;
+    const GXRenderModeObj* chosen;
+    bool eurgb60Interlaced = false;
+    switch (VIGetTvFormat()) {
+    case VI_PAL:
+        if (progressive) {
+            debugPrint("Progressive mode not supported on PAL.\n");
+        }
+        chosen = &GXPal528IntDf;
+        overScanY = 0;
+        break;
+    case VI_EURGB60:
+        chosen = progressive ? &GXEurgb60Hz480ProgSoft : &GXEurgb60Hz480IntDf;
+        eurgb60Interlaced = !progressive;
+        break;
+    case VI_MPAL:
+        chosen = progressive ? &GXMpal480ProgSoft : &GXMpal480IntDf;
+        break;
+    default:
+        chosen = progressive ? &GXNtsc480Prog : &GXNtsc480IntDf;
+        break;
+    }
+    GXAdjustForOverscan(chosen, &mode, 0, uint16_t(overScanY));
+    mode.viWidth = 670;
+    mode.viXOrigin = eurgb60Interlaced ? 33 : 25;
+    VIConfigure(&mode);
+    PIXX = 640;
+    PIXY = 480;
+    screenSizeX = mode.fbWidth;
+    screenSizeY = mode.efbHeight;
+    screenScaleX = scaleX = screenSizeX / 640.0f;
+    screenScaleY = scaleY = screenSizeY / 480.0f;
+    fifoBuffer = ourMalloc(int(kFifoSize));
+    if (!fifoBuffer) {
+        GTFO("Out of memory");
+    }
+    DCInvalidateRange(fifoBuffer, kFifoSize);
+    frameBufferSize = uint32_t((mode.fbWidth + 15) / 16 * 16) * mode.xfbHeight * 2;
+    for (void*& fb : frameBuffer) {
+        fb = ourMemAlign2(64, int(frameBufferSize));
+        if (!fb) {
+            GTFO("Out of memory");
+        }
+        std::memset(fb, 0, frameBufferSize);
+    }
+    skeletalHeapMemory = ourMemAlign2(64, 0x200000);
+    if (!skeletalHeapMemory) {
+        GTFO("Out of memory");
+    }
+    skeletalHeap.init(unsigned(uintptr_t(skeletalHeapMemory)), 0x200000, 32, 512);
+    clearSkeletalCache();
+    OSInitMutex(&renderMutex);
+    setupGX(true);
+    VISetBlack(false);
+    VIFlush();
+    return 1;
+}
+
+void setupGX(bool firstTime) {
+    // Blocks listed in the skinned-vertex cache may belong to frames the GPU has not finished,
+    // and re-initialising GX forgets an armed breakpoint: let the queued frames retire first,
+    // return every block, and only then forget the entries.
+    while (framesInQueue > 0) {
+        OSSleepTicks(OSMicrosecondsToTicks(200));
+    }
+    GXDrawDone();
+    for (SSkeletalEntry& e : skeletalRenderCacheEntries) {
+        if (e.block) {
+            skeletalHeap.freeMemory(e.block);
+        }
+    }
+    clearSkeletalCache();
+    if (firstTime) {
+        theFifo = GXInit(fifoBuffer, kFifoSize);
+        GXInitFifoBase(&fifoObj, fifoBuffer, kFifoSize);
+        GXInitFifoPtrs(&fifoObj, fifoBuffer, fifoBuffer);
+        GXInitFifoLimits(&fifoObj, 0x1FC000, 0x1E0000);
+        GXSetCPUFifo(nullptr);
+        GXSetGPFifo(&fifoObj);
+        GXSetCPUFifo(&fifoObj);
+        GXSetBreakPtCallback(gxBreakPtCallback);
+        VISetPreRetraceCallback(viPreRetraceCallback);
+    }
+    for (int i = 0; i < 2; ++i) {
+        PSMTXIdentity(posMatrix[i]);
+        PSMTXIdentity(nrmMatrix[i]);
+    }
+    PSMTXIdentity(texMat3x4);
+    GXSetDispCopySrc(0, 0, mode.fbWidth, mode.efbHeight);
+    GXSetDispCopyDst(mode.fbWidth, mode.xfbHeight);
+    GXSetDispCopyYScale(float(mode.xfbHeight) / float(mode.efbHeight));
+    GXSetCopyFilter(mode.aa, mode.sample_pattern, true, mode.vfilter);
+    GXSetAlphaUpdate(true);
+    GXSetColorUpdate(true);
+    GXSetPixelFmt(GX_PF_RGB8_Z24, GX_ZC_LINEAR);
+    GXSetDispCopyGamma(GX_GM_1_0);
+    VISetGamma(10);
+    VIFlush();
+    GXSetNumChans(1);
+    GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_RED, GX_CH_GREEN, GX_CH_BLUE, GX_CH_BLUE);
+    GXSetTevSwapModeTable(GX_TEV_SWAP2, GX_CH_RED, GX_CH_GREEN, GX_CH_BLUE, GX_CH_GREEN);
+    GXSetTevSwapModeTable(GX_TEV_SWAP3, GX_CH_RED, GX_CH_GREEN, GX_CH_BLUE, GX_CH_RED);
+    GXSetCopyClear(GXColor{0, 0, 0, 255}, 0);
+    GXSetCullMode(GX_CULL_BACK);
+    GXSetClipMode(GX_CLIP_ENABLE);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    GXSetZCompLoc(true);
+    if (firstTime) {
+        bool saved = enableQuickClear;
+        enableQuickClear = true;
+        APIDLLtoggle();
+        APIDLLtoggle();
+        enableQuickClear = saved;
+    }
+}
+
+GXRenderModeObj* getGXRenderModeObj() {
+    return &mode;
+}
+
+void writeEndOfFrame() {
+    if (enableQuickClear) {
+        GXSetCopyClear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+    }
+    if (framesInQueue == 2) {
+        GTFO("Frame queue is full!\n");
+    }
+    GXFifoObj fifo;
+    if (!GXGetCPUFifo(&fifo)) {
+        GTFO("Failed to get CPU fifo!");
+    }
+    void* readPtr;
+    void* writePtr;
+    GXGetFifoPtrs(&fifo, &readPtr, &writePtr);
+    bool enabled = OSDisableInterrupts();
+    int slot = frameInfoQueueTop;
+    frameInfoQueueTop = (frameInfoQueueTop + 1) % 2;
+    if (++framesInQueue > 2) {
+        GTFO("Frame queue overflow");
+    }
+    frameInfoList[slot] = SFrameInfo{writePtr, nextFrameBufferToCopyTo, currentFrameNumber};
+    nextFrameBufferToCopyTo = 1 - nextFrameBufferToCopyTo;
+    OSRestoreInterrupts(enabled);
+    while (framesInQueue >= 2) {
+        OSSleepTicks(OSMicrosecondsToTicks(200));
+    }
+    if (shouldSetBreakpoint) {
+        shouldSetBreakpoint = false;
+        GXEnableBreakPt(writePtr);
+    }
+    GXCopyDisp(frameBuffer[frameInfoList[slot].bufferIndex], enableQuickClear);
+    GXFlush();
+    ++currentFrameNumber;
+}
+
+int APIDLLtoggle() {
+    OSLockMutex(&renderMutex);
+    checkTheDamnResetButton2();
+    bool antiAliased = mode.aa != 0;
+    writeEndOfFrame();
+    if (enableVSync) {
+        if (antiAliased || VIGetRetraceCount() - lastRetraceCount == 0) {
+            VIWaitForRetrace();
+        }
+        if (!mode.field_rendering && gLockTo30Hz && VIGetRetraceCount() - lastRetraceCount < 2) {
+            VIWaitForRetrace();
+        }
+    }
+    lastRetraceCount = VIGetRetraceCount();
+    freeRetiredSkeletalBlocks();
+    currentFramesLoad = 0;
+    OSUnlockMutex(&renderMutex);
+    return 1;
+}
+
+int APIDLLfinishDMA() {
+    GXDrawDone();
+    return 1;
+}
+int APIDLLbeginScene() {
+    return 1;
+}
+int APIDLLendScene() {
+    return 1;
+}
+
+int APIDLLclear(int flags, uint32_t) {
+    if (enableQuickClear || flags == 0) {
+        return 0;
+    }
+    // The screen quad belongs to primitive submission, which is not built yet.
+    return 1;
+}
+
+int APIDLLkill() {
+    GXDrawDone();
+    VISetBlack(true);
+    VIFlush();
+    VIWaitForRetrace();
+    ourFree(skeletalHeapMemory);
+    skeletalHeapMemory = nullptr;
+    skeletalHeap.kill();
+    clearSkeletalCache();
+    return 1;
+}
+
+void* addSkeletalRenderCacheEntry(int key, void* owner, int bytes) {
+    for (int n = 0; n < kSkeletalEntries; ++n) {
+        int i = (lastEntryIndex + n) % kSkeletalEntries;
+        SSkeletalEntry& e = skeletalRenderCacheEntries[i];
+        if (e.block) {
+            continue;
+        }
+        unsigned int block = skeletalHeap.allocMemory(bytes);
+        if (!block) {
+            return nullptr;
+        }
+        e = SSkeletalEntry{currentFrameNumber, block, key, owner};
+        lastEntryIndex = (i + 1) % kSkeletalEntries;
+        currentFramesLoad += bytes;
+        return reinterpret_cast<void*>(uintptr_t(block));
+    }
+    return nullptr;
+}
+
+int skeletalRenderCacheBlocksInUse() {
+    int n = 0;
+    for (const SSkeletalEntry& e : skeletalRenderCacheEntries) {
+        n += e.block != 0;
+    }
+    return n;
+}
+
+bool backEndIsUp() {
+    return rendgcInitialized;
+}
+
+void resetBackEndForTest() {
+    rendgcInitialized = false;
+    framesInQueue = 0;
+    frameInfoQueueTop = frameInfoQueueBottom = 0;
+    shouldSetBreakpoint = true;
+    nextFrameBufferToCopyTo = 1;
+    currentFrameNumber = 0;
+    lastFrameRendered = -1;
+}

@@ -1,0 +1,614 @@
+// The host GX's context, EFB, FIFO, synchronisation, transforms and pixel-operation state:
+// one EGL context on Mesa's surfaceless platform and a framebuffer object as the EFB.
+#define EGL_EGLEXT_PROTOTYPES
+#define GL_GLEXT_PROTOTYPES
+#include "platform/gx/gx_internal.h"
+#include "platform/os/os_alloc.h"
+#include "platform/os/os_thread.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <cstdlib>
+#include <cstring>
+
+namespace gxhost {
+
+SState gState;
+bool gHasContext = false;
+
+namespace {
+
+bool ourTriedContext = false;
+EGLDisplay ourDisplay = EGL_NO_DISPLAY;
+EGLContext ourContext = EGL_NO_CONTEXT;
+GLuint ourFbo = 0, ourColor = 0, ourDepth = 0;
+
+// The GL state last sent, so that only changes reach the driver.
+struct SGLCache {
+    bool valid;
+    uint32_t enabled; // bits by capability index
+    GLenum blendSrc, blendDst, blendEq, logicOp, depthFunc, cullFace;
+    GLboolean depthMask, colorMask[4];
+    int viewport[4], scissor[4];
+    float depthRange[2];
+};
+SGLCache ourGL;
+
+// FIFO and breakpoint
+GXFifoObj ourDefaultFifo;
+GXFifoObj* ourCPUFifo = nullptr;
+GXFifoObj* ourGPFifo = nullptr;
+GXBreakPtCallback ourBreakPtCallback = nullptr;
+bool ourBreakPtArmed = false;
+OSTime ourBreakPtDue = 0;
+OSTime ourBreakPtDelay = 0;
+uint16_t ourDrawSync = 0;
+
+int capIndex(GLenum cap) {
+    switch (cap) {
+    case GL_BLEND:
+        return 0;
+    case GL_DEPTH_TEST:
+        return 1;
+    case GL_CULL_FACE:
+        return 2;
+    case GL_SCISSOR_TEST:
+        return 3;
+    case GL_COLOR_LOGIC_OP:
+        return 4;
+    default:
+        return 5;
+    }
+}
+
+void identity34(float* m) {
+    std::memset(m, 0, 12 * sizeof(float));
+    m[0] = m[5] = m[10] = 1.0f;
+}
+
+bool makeContext() {
+    OSHostAllocScope host;
+    ourDisplay = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (ourDisplay == EGL_NO_DISPLAY || !eglInitialize(ourDisplay, &major, &minor) || !eglBindAPI(EGL_OPENGL_API)) {
+        return false;
+    }
+    const EGLint attributes[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    ourContext = eglCreateContext(ourDisplay, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (ourContext == EGL_NO_CONTEXT || !eglMakeCurrent(ourDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, ourContext)) {
+        return false;
+    }
+    glGenRenderbuffers(1, &ourColor);
+    glBindRenderbuffer(GL_RENDERBUFFER, ourColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, kEfbWidth, kEfbHeight);
+    glGenRenderbuffers(1, &ourDepth);
+    glBindRenderbuffer(GL_RENDERBUFFER, ourDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kEfbWidth, kEfbHeight);
+    glGenFramebuffers(1, &ourFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, ourFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ourColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ourDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        return false;
+    }
+    // Clip-space y is flipped in the vertex programs, so GL row 0 is the EFB's top line and
+    // the screen's clockwise triangles are GL's counter-clockwise ones.
+    glFrontFace(GL_CCW);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return true;
+}
+
+void fireBreakPt() {
+    ourBreakPtArmed = false;
+    if (ourBreakPtCallback) {
+        bool enabled = OSDisableInterrupts(); // the callback runs as an interrupt would
+        ourBreakPtCallback();
+        OSRestoreInterrupts(enabled);
+    }
+}
+
+void timeHook() {
+    GXHostPoll();
+}
+
+} // namespace
+
+bool ensureContext() {
+    if (!ourTriedContext) {
+        ourTriedContext = true;
+        gHasContext = makeContext();
+        if (!gHasContext) {
+            OSReport("GX: no EGL display or OpenGL 3.3 context; nothing will be drawn\n");
+        }
+    }
+    return gHasContext;
+}
+
+void bindEfb() {
+    glBindFramebuffer(GL_FRAMEBUFFER, ourFbo);
+}
+
+void resetGLState() {
+    ourGL.valid = false;
+}
+
+void setEnabled(unsigned cap, bool on) {
+    uint32_t bit = 1u << capIndex(GLenum(cap));
+    if (ourGL.valid && bool(ourGL.enabled & bit) == on) {
+        return;
+    }
+    on ? glEnable(cap) : glDisable(cap);
+    ourGL.enabled = on ? ourGL.enabled | bit : ourGL.enabled & ~bit;
+}
+
+namespace {
+
+const GLenum kCompare[8] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+// The EFB keeps no alpha: destination alpha reads as one.
+GLenum blendFactor(uint8_t f, bool source) {
+    switch (f) {
+    case GX_BL_ZERO:
+        return GL_ZERO;
+    case GX_BL_ONE:
+        return GL_ONE;
+    case GX_BL_SRCCLR:
+        return source ? GL_DST_COLOR : GL_SRC_COLOR;
+    case GX_BL_INVSRCCLR:
+        return source ? GL_ONE_MINUS_DST_COLOR : GL_ONE_MINUS_SRC_COLOR;
+    case GX_BL_SRCALPHA:
+        return GL_SRC_ALPHA;
+    case GX_BL_INVSRCALPHA:
+        return GL_ONE_MINUS_SRC_ALPHA;
+    case GX_BL_DSTALPHA:
+        return GL_ONE;
+    default:
+        return GL_ZERO;
+    }
+}
+const GLenum kLogic[16] = {GL_CLEAR,         GL_AND,         GL_AND_REVERSE, GL_COPY,  GL_AND_INVERTED, GL_NOOP,
+                           GL_XOR,           GL_OR,          GL_NOR,         GL_EQUIV, GL_INVERT,       GL_OR_REVERSE,
+                           GL_COPY_INVERTED, GL_OR_INVERTED, GL_NAND,        GL_SET};
+
+void setViewportAndScissor() {
+    const SState& s = gState;
+    int vp[4] = {int(s.viewport[0]), int(s.viewport[1]), int(s.viewport[2]), int(s.viewport[3])};
+    if (!ourGL.valid || std::memcmp(vp, ourGL.viewport, sizeof(vp)) != 0) {
+        glViewport(vp[0], vp[1], vp[2], vp[3]);
+        std::memcpy(ourGL.viewport, vp, sizeof(vp));
+    }
+    float range[2] = {s.viewport[4], s.viewport[5]};
+    if (!ourGL.valid || std::memcmp(range, ourGL.depthRange, sizeof(range)) != 0) {
+        glDepthRange(range[0], range[1]);
+        std::memcpy(ourGL.depthRange, range, sizeof(range));
+    }
+    int sc[4] = {s.scissor[0] - s.scissorOffset[0], s.scissor[1] - s.scissorOffset[1], s.scissor[2], s.scissor[3]};
+    if (!ourGL.valid || std::memcmp(sc, ourGL.scissor, sizeof(sc)) != 0) {
+        glScissor(sc[0], sc[1], sc[2], sc[3]);
+        std::memcpy(ourGL.scissor, sc, sizeof(sc));
+    }
+    setEnabled(GL_SCISSOR_TEST, true);
+}
+
+} // namespace
+
+void applyPixelState() {
+    const SState& s = gState;
+    setViewportAndScissor();
+    // Depth
+    setEnabled(GL_DEPTH_TEST, s.zEnable || s.zUpdate);
+    GLenum func = s.zEnable ? kCompare[s.zFunc & 7] : GL_ALWAYS;
+    if (!ourGL.valid || func != ourGL.depthFunc) {
+        glDepthFunc(func);
+        ourGL.depthFunc = func;
+    }
+    GLboolean depthMask = s.zUpdate ? GL_TRUE : GL_FALSE;
+    if (!ourGL.valid || depthMask != ourGL.depthMask) {
+        glDepthMask(depthMask);
+        ourGL.depthMask = depthMask;
+    }
+    // Colour writes
+    GLboolean c = s.colorUpdate ? GL_TRUE : GL_FALSE;
+    GLboolean a = s.alphaUpdate ? GL_TRUE : GL_FALSE;
+    if (!ourGL.valid || ourGL.colorMask[0] != c || ourGL.colorMask[3] != a) {
+        glColorMask(c, c, c, a);
+        ourGL.colorMask[0] = ourGL.colorMask[1] = ourGL.colorMask[2] = c;
+        ourGL.colorMask[3] = a;
+    }
+    // Blending: subtract ignores the factors and takes destination minus source.
+    bool blend = s.blendType == GX_BM_BLEND || s.blendType == GX_BM_SUBTRACT;
+    setEnabled(GL_BLEND, blend);
+    setEnabled(GL_COLOR_LOGIC_OP, s.blendType == GX_BM_LOGIC);
+    if (blend) {
+        GLenum src = s.blendType == GX_BM_SUBTRACT ? GL_ONE : blendFactor(s.blendSrc, true);
+        GLenum dst = s.blendType == GX_BM_SUBTRACT ? GL_ONE : blendFactor(s.blendDst, false);
+        GLenum eq = s.blendType == GX_BM_SUBTRACT ? GL_FUNC_REVERSE_SUBTRACT : GL_FUNC_ADD;
+        if (!ourGL.valid || src != ourGL.blendSrc || dst != ourGL.blendDst) {
+            glBlendFunc(src, dst);
+            ourGL.blendSrc = src;
+            ourGL.blendDst = dst;
+        }
+        if (!ourGL.valid || eq != ourGL.blendEq) {
+            glBlendEquation(eq);
+            ourGL.blendEq = eq;
+        }
+    } else if (s.blendType == GX_BM_LOGIC) {
+        GLenum op = kLogic[s.logicOp & 15];
+        if (!ourGL.valid || op != ourGL.logicOp) {
+            glLogicOp(op);
+            ourGL.logicOp = op;
+        }
+    }
+    // Culling
+    setEnabled(GL_CULL_FACE, s.cull != GX_CULL_NONE);
+    if (s.cull != GX_CULL_NONE) {
+        GLenum face = s.cull == GX_CULL_FRONT ? GL_FRONT : s.cull == GX_CULL_BACK ? GL_BACK : GL_FRONT_AND_BACK;
+        if (!ourGL.valid || face != ourGL.cullFace) {
+            glCullFace(face);
+            ourGL.cullFace = face;
+        }
+    }
+    ourGL.valid = true;
+}
+
+} // namespace gxhost
+
+using namespace gxhost;
+
+// ---- Initialisation -----------------------------------------------------------------------------
+
+GXFifoObj* GXInit(void* base, uint32_t size) {
+    ensureContext();
+    OSHostAddTimeHook(timeHook);
+    OSHostSetFlushHook(markStale);
+    std::memset(&gState, 0, sizeof(gState));
+    SState& s = gState;
+    for (float* m : s.posMtx) {
+        identity34(m);
+    }
+    for (float* m : s.texMtx) {
+        identity34(m);
+    }
+    for (float* m : s.nrmMtx) {
+        std::memset(m, 0, 9 * sizeof(float));
+        m[0] = m[4] = m[8] = 1.0f;
+    }
+    s.proj[0] = s.proj[5] = s.proj[10] = s.proj[15] = 1.0f;
+    s.viewport[2] = 640.0f;
+    s.viewport[3] = 480.0f;
+    s.viewport[5] = 1.0f;
+    s.scissor[2] = 640;
+    s.scissor[3] = 480;
+    s.cull = GX_CULL_BACK;
+    s.zEnable = 1;
+    s.zFunc = GX_LEQUAL;
+    s.zUpdate = 1;
+    s.colorUpdate = s.alphaUpdate = 1;
+    s.blendSrc = GX_BL_SRCALPHA;
+    s.blendDst = GX_BL_INVSRCALPHA;
+    s.logicOp = GX_LO_COPY;
+    s.copyClearZ = 0xFFFFFF;
+    s.yScale = 1.0f;
+    s.key.numChans = 0;
+    s.key.numTexGens = 1;
+    s.key.numTevStages = 1;
+    s.key.alphaComp0 = s.key.alphaComp1 = GX_ALWAYS;
+    for (int i = 0; i < 4; ++i) {
+        s.key.chans[i] = SChanCtrl{0, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE};
+        for (int c = 0; c < 4; ++c) {
+            s.key.swapTable[i][c] = uint8_t(c);
+        }
+    }
+    for (int i = 0; i < 8; ++i) {
+        s.key.texGens[i] = STexGen{GX_TG_MTX2x4, uint8_t(GX_TG_TEX0 + i), 0, GX_IDENTITY, GX_PTIDENTITY};
+    }
+    for (int i = 0; i < 16; ++i) {
+        STevStage& t = s.key.tev[i];
+        t = STevStage{};
+        t.coord = uint8_t(i < 8 ? i : GX_TEXCOORD_NULL);
+        t.map = uint8_t(i < 8 ? i : GX_TEXMAP_NULL);
+        t.chan = GX_COLOR0A0;
+        t.kcsel = GX_TEV_KCSEL_8_8;
+        t.kasel = GX_TEV_KASEL_8_8;
+        t.colorClamp = t.alphaClamp = 1;
+        // Pass the rasterised colour: d = RASC.
+        t.colorIn[0] = t.colorIn[1] = t.colorIn[2] = GX_CC_ZERO;
+        t.colorIn[3] = i == 0 ? GX_CC_RASC : GX_CC_CPREV;
+        t.alphaIn[0] = t.alphaIn[1] = t.alphaIn[2] = GX_CA_ZERO;
+        t.alphaIn[3] = i == 0 ? GX_CA_RASA : GX_CA_APREV;
+    }
+    resetVertexState();
+    resetGLState();
+    GXInitFifoBase(&ourDefaultFifo, base, size);
+    GXInitFifoPtrs(&ourDefaultFifo, base, base);
+    ourCPUFifo = ourGPFifo = &ourDefaultFifo;
+    ourBreakPtArmed = false;
+    return &ourDefaultFifo;
+}
+
+bool GXHostHasContext() {
+    return gHasContext;
+}
+
+int GXHostEFBWidth() {
+    return kEfbWidth;
+}
+int GXHostEFBHeight() {
+    return kEfbHeight;
+}
+
+void GXHostReadEFB(uint8_t* rgb, int x, int y, int width, int height) {
+    std::memset(rgb, 0, size_t(width) * size_t(height) * 3);
+    if (!gHasContext) {
+        return;
+    }
+    OSHostAllocScope host;
+    flushDraw();
+    bindEfb();
+    glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+}
+
+uint32_t GXHostReadDepth(int x, int y) {
+    if (!gHasContext) {
+        return 0;
+    }
+    OSHostAllocScope host;
+    flushDraw();
+    bindEfb();
+    GLuint depth = 0;
+    glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &depth);
+    return depth >> 8;
+}
+
+// ---- FIFO and synchronisation ---------------------------------------------------------------------
+
+void GXInitFifoBase(GXFifoObj* fifo, void* base, uint32_t size) {
+    std::memset(fifo, 0, sizeof(*fifo));
+    fifo->base = static_cast<uint8_t*>(base);
+    fifo->size = size;
+    fifo->readPtr = fifo->writePtr = fifo->base;
+}
+void GXInitFifoPtrs(GXFifoObj* fifo, void* readPtr, void* writePtr) {
+    fifo->readPtr = static_cast<uint8_t*>(readPtr);
+    fifo->writePtr = static_cast<uint8_t*>(writePtr);
+}
+void GXInitFifoLimits(GXFifoObj* fifo, uint32_t hiWater, uint32_t loWater) {
+    fifo->hiWater = hiWater;
+    fifo->loWater = loWater;
+}
+void GXSetCPUFifo(GXFifoObj* fifo) {
+    ourCPUFifo = fifo;
+}
+void GXSetGPFifo(GXFifoObj* fifo) {
+    ourGPFifo = fifo;
+}
+bool GXGetCPUFifo(GXFifoObj* fifo) {
+    if (!ourCPUFifo) {
+        return false;
+    }
+    *fifo = *ourCPUFifo;
+    return true;
+}
+void GXGetFifoPtrs(GXFifoObj* fifo, void** readPtr, void** writePtr) {
+    *readPtr = fifo->readPtr;
+    *writePtr = fifo->writePtr;
+}
+
+void GXFlush() {
+    if (gHasContext) {
+        OSHostAllocScope host;
+        flushDraw();
+    }
+}
+
+void GXDrawDone() {
+    GXFlush();
+    GXHostPoll();
+}
+void GXPixModeSync() {}
+void GXSetDrawSync(uint16_t token) {
+    ourDrawSync = token;
+}
+uint16_t GXReadDrawSync() {
+    return ourDrawSync;
+}
+
+GXBreakPtCallback GXSetBreakPtCallback(GXBreakPtCallback callback) {
+    GXBreakPtCallback old = ourBreakPtCallback;
+    ourBreakPtCallback = callback;
+    return old;
+}
+
+void GXEnableBreakPt(void*) {
+    // Commands run as they are issued, so the breakpoint is reached as soon as it is armed,
+    // unless a test holds the processor back.
+    ourBreakPtArmed = true;
+    ourBreakPtDue = OSGetTime() + ourBreakPtDelay;
+    if (ourBreakPtDelay == 0) {
+        fireBreakPt();
+    }
+}
+
+void GXDisableBreakPt() {
+    ourBreakPtArmed = false;
+}
+
+void GXHostSetBreakPtDelay(OSTime ticks) {
+    ourBreakPtDelay = ticks < 0 ? 0 : ticks;
+}
+
+void GXHostPoll() {
+    if (ourBreakPtArmed && OSGetTime() >= ourBreakPtDue) {
+        fireBreakPt();
+    }
+}
+
+// ---- Transforms, viewport, culling -------------------------------------------------------------
+
+void GXSetProjection(const Mtx44 mtx, GXProjectionType type) {
+    flushDraw();
+    std::memcpy(gState.proj, mtx, sizeof(gState.proj));
+    gState.projType = type;
+}
+void GXLoadPosMtxImm(const Mtx mtx, uint32_t id) {
+    if (id / 3 < 10) {
+        flushDraw();
+        std::memcpy(gState.posMtx[id / 3], mtx, 12 * sizeof(float));
+    }
+}
+void GXLoadNrmMtxImm(const Mtx mtx, uint32_t id) {
+    if (id / 3 < 10) {
+        flushDraw();
+        float* n = gState.nrmMtx[id / 3];
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c) {
+                n[r * 3 + c] = mtx[r][c];
+            }
+        }
+    }
+}
+void GXLoadTexMtxImm(const Mtx mtx, uint32_t id, GXTexMtxType type) {
+    int slot = id >= GX_PTTEXMTX0 ? 10 + int(id - GX_PTTEXMTX0) / 3 : int(id - GX_TEXMTX0) / 3;
+    if (id < GX_TEXMTX0 || slot < 0 || slot >= 20) {
+        return;
+    }
+    flushDraw();
+    float* m = gState.texMtx[slot];
+    std::memcpy(m, mtx, 12 * sizeof(float));
+    if (type == GX_MTX2x4) {
+        m[8] = m[9] = m[10] = 0.0f;
+        m[11] = 1.0f;
+    }
+}
+void GXSetCurrentMtx(uint32_t id) {
+    flushDraw();
+    gState.currentMtx = id / 3 < 10 ? id / 3 : 0;
+}
+void GXSetViewport(float x, float y, float width, float height, float nearZ, float farZ) {
+    flushDraw();
+    float v[6] = {x, y, width, height, nearZ, farZ};
+    std::memcpy(gState.viewport, v, sizeof(v));
+}
+void GXSetViewportJitter(float x, float y, float width, float height, float nearZ, float farZ, uint32_t) {
+    GXSetViewport(x, y, width, height, nearZ, farZ);
+}
+void GXSetScissor(uint32_t left, uint32_t top, uint32_t width, uint32_t height) {
+    flushDraw();
+    gState.scissor[0] = int(left);
+    gState.scissor[1] = int(top);
+    gState.scissor[2] = int(width);
+    gState.scissor[3] = int(height);
+}
+void GXSetScissorBoxOffset(int32_t x, int32_t y) {
+    flushDraw();
+    gState.scissorOffset[0] = x;
+    gState.scissorOffset[1] = y;
+}
+void GXSetCullMode(GXCullMode mode) {
+    flushDraw();
+    gState.cull = uint8_t(mode);
+}
+void GXSetClipMode(GXClipMode) {}
+
+// ---- Pixel operations ------------------------------------------------------------------------------
+
+void GXSetAlphaCompare(GXCompare comp0, uint8_t ref0, GXAlphaOp op, GXCompare comp1, uint8_t ref1) {
+    flushDraw();
+    gState.key.alphaComp0 = uint8_t(comp0);
+    gState.key.alphaComp1 = uint8_t(comp1);
+    gState.key.alphaOp = uint8_t(op);
+    gState.alphaRef0 = ref0;
+    gState.alphaRef1 = ref1;
+}
+void GXSetZMode(bool compare, GXCompare func, bool update) {
+    flushDraw();
+    gState.zEnable = compare;
+    gState.zFunc = uint8_t(func);
+    gState.zUpdate = update;
+}
+void GXSetZCompLoc(bool) {}
+void GXSetBlendMode(GXBlendMode type, GXBlendFactor src, GXBlendFactor dst, GXLogicOp op) {
+    flushDraw();
+    gState.blendType = uint8_t(type);
+    gState.blendSrc = uint8_t(src);
+    gState.blendDst = uint8_t(dst);
+    gState.logicOp = uint8_t(op);
+}
+void GXSetColorUpdate(bool update) {
+    flushDraw();
+    gState.colorUpdate = update;
+}
+void GXSetAlphaUpdate(bool update) {
+    flushDraw();
+    gState.alphaUpdate = update;
+}
+void GXSetDither(bool) {}
+void GXSetPixelFmt(GXPixelFmt, GXZFmt16) {}
+void GXSetFog(GXFogType type, float startZ, float endZ, float nearZ, float farZ, GXColor color) {
+    flushDraw();
+    gState.key.fogType = uint8_t(type);
+    gState.fogStart = startZ;
+    gState.fogEnd = endZ;
+    gState.fogNear = nearZ;
+    gState.fogFar = farZ;
+    gState.fogColor = color;
+}
+
+// ---- Copies ----------------------------------------------------------------------------------------
+
+void GXSetCopyClear(GXColor color, uint32_t z) {
+    gState.copyClear = color;
+    gState.copyClearZ = z & 0xFFFFFF;
+}
+void GXSetDispCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height) {
+    uint16_t v[4] = {left, top, width, height};
+    std::memcpy(gState.dispSrc, v, sizeof(v));
+}
+void GXSetDispCopyDst(uint16_t width, uint16_t height) {
+    gState.dispDst[0] = width;
+    gState.dispDst[1] = height;
+}
+float GXSetDispCopyYScale(float scale) {
+    gState.yScale = scale;
+    return float(gState.dispSrc[3]) * scale;
+}
+void GXSetDispCopyGamma(GXGamma) {}
+void GXSetCopyFilter(bool, const uint8_t[12][2], bool, const uint8_t[7]) {}
+void GXSetTexCopySrc(uint16_t left, uint16_t top, uint16_t width, uint16_t height) {
+    uint16_t v[4] = {left, top, width, height};
+    std::memcpy(gState.texSrc, v, sizeof(v));
+}
+void GXSetTexCopyDst(uint16_t width, uint16_t height, GXTexFmt format, bool mipmap) {
+    gState.texDst[0] = width;
+    gState.texDst[1] = height;
+    gState.texCopyFmt = uint8_t(format);
+    gState.texCopyMip = mipmap;
+}
+void GXCopyDisp(void* dest, bool clear) {
+    copyToMemory(dest, clear, true);
+}
+void GXCopyTex(void* dest, bool clear) {
+    copyToMemory(dest, clear, false);
+}
+
+namespace gxhost {
+
+// Reads the source rectangle, writes it in the destination's encoding, then clears it when
+// asked (to the copy-clear colour and depth, whatever the update masks say).
+void clearEfbRect(int x, int y, int width, int height) {
+    const SState& s = gState;
+    glScissor(x, y, width, height);
+    setEnabled(GL_SCISSOR_TEST, true);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(s.copyClear.r / 255.0f, s.copyClear.g / 255.0f, s.copyClear.b / 255.0f, 1.0f);
+    glClearDepth(double(s.copyClearZ) / double(0xFFFFFF));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    resetGLState(); // the masks and scissor changed behind the cache
+}
+
+} // namespace gxhost

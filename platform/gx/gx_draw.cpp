@@ -1,0 +1,559 @@
+// Vertex descriptors, formats and arrays, the immediate writers, display lists and the draw
+// itself: every vertex is gathered into one float record (README.md) and drawn with GL.
+#define GL_GLEXT_PROTOTYPES
+#include "platform/gx/gx_internal.h"
+#include "platform/os/os_alloc.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <cstring>
+#include <vector>
+
+namespace gxhost {
+namespace {
+
+// Float record of one vertex.
+enum { kPos = 0, kNrm = 3, kBin = 6, kTan = 9, kClr0 = 12, kClr1 = 16, kTex = 20, kMtxIdx = 36, kFloats = 37 };
+static_assert(kFloats <= kMaxVertexFloats, "vertex record");
+
+struct SPrim {
+    bool open;
+    uint8_t type, format;
+    int expected;
+    int attrCursor;
+    int order[GX_VA_MAX_ATTR];
+    int orderCount;
+    float vertex[kFloats];
+};
+SPrim ourPrim;
+std::vector<float>* ourVertices = nullptr;
+GLuint ourVao = 0, ourVbo = 0;
+bool ourReportedOpen = false;
+
+int compSize(int type) {
+    return type == GX_F32 ? 4 : (type == GX_U16 || type == GX_S16) ? 2 : 1;
+}
+int colorSize(int type) {
+    switch (type) {
+    case GX_RGB565:
+    case GX_RGBA4:
+        return 2;
+    case GX_RGB8:
+    case GX_RGBA6:
+        return 3;
+    default:
+        return 4;
+    }
+}
+
+int compCount(int attr, int count) {
+    if (attr == GX_VA_POS) {
+        return count == GX_POS_XY ? 2 : 3;
+    }
+    if (attr == GX_VA_NRM) {
+        return count == GX_NRM_XYZ ? 3 : 9;
+    }
+    if (attr >= GX_VA_TEX0 && attr <= GX_VA_TEX7) {
+        return count == GX_TEX_S ? 1 : 2;
+    }
+    return 1;
+}
+
+uint32_t readUnsigned(const uint8_t* p, int bytes, bool bigEndian) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i) {
+        int at = bigEndian ? i : bytes - 1 - i;
+        v = v << 8 | p[at];
+    }
+    return v;
+}
+
+float readComp(const uint8_t* p, int type, int frac, bool bigEndian) {
+    float scale = 1.0f / float(1u << (frac & 31));
+    switch (type) {
+    case GX_U8:
+        return p[0] * scale;
+    case GX_S8:
+        return int8_t(p[0]) * scale;
+    case GX_U16:
+        return uint16_t(readUnsigned(p, 2, bigEndian)) * scale;
+    case GX_S16:
+        return int16_t(readUnsigned(p, 2, bigEndian)) * scale;
+    default: {
+        uint32_t bits = readUnsigned(p, 4, bigEndian);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    }
+}
+
+void readColor(const uint8_t* p, int type, bool bigEndian, float* out) {
+    uint32_t v;
+    switch (type) {
+    case GX_RGB565:
+        v = readUnsigned(p, 2, bigEndian);
+        out[0] = float((v >> 11) & 31) / 31.0f;
+        out[1] = float((v >> 5) & 63) / 63.0f;
+        out[2] = float(v & 31) / 31.0f;
+        out[3] = 1.0f;
+        return;
+    case GX_RGBA4:
+        v = readUnsigned(p, 2, bigEndian);
+        for (int i = 0; i < 4; ++i) {
+            out[i] = float((v >> (12 - 4 * i)) & 15) / 15.0f;
+        }
+        return;
+    case GX_RGBA6:
+        v = bigEndian ? readUnsigned(p, 3, true) : readUnsigned(p, 3, false);
+        for (int i = 0; i < 4; ++i) {
+            out[i] = float((v >> (18 - 6 * i)) & 63) / 63.0f;
+        }
+        return;
+    default: // RGB8, RGBX8, RGBA8: bytes in order
+        out[0] = p[0] / 255.0f;
+        out[1] = p[1] / 255.0f;
+        out[2] = p[2] / 255.0f;
+        out[3] = type == GX_RGBA8 ? p[3] / 255.0f : 1.0f;
+        return;
+    }
+}
+
+// Bytes one direct attribute takes in the given format.
+int directSize(int attr, const SAttrFmt& f) {
+    if (attr <= GX_VA_TEX7MTXIDX) {
+        return 1;
+    }
+    if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
+        return colorSize(f.type);
+    }
+    return compCount(attr, f.count) * compSize(f.type);
+}
+
+// Decodes one attribute's value into the vertex record.
+void storeAttr(int attr, const uint8_t* p, const SAttrFmt& f, bool bigEndian, float* v) {
+    if (attr <= GX_VA_TEX7MTXIDX) {
+        if (attr == GX_VA_PNMTXIDX) {
+            v[kMtxIdx] = float(p[0] / 3);
+        }
+        return;
+    }
+    if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
+        readColor(p, f.type, bigEndian, v + (attr == GX_VA_CLR0 ? kClr0 : kClr1));
+        return;
+    }
+    int n = compCount(attr, f.count);
+    int size = compSize(f.type);
+    float* out = attr == GX_VA_POS ? v + kPos : attr == GX_VA_NRM ? v + kNrm : v + kTex + 2 * (attr - GX_VA_TEX0);
+    if (attr == GX_VA_POS && n == 2) {
+        out[2] = 0.0f;
+    }
+    for (int i = 0; i < n; ++i) {
+        out[i] = readComp(p + i * size, f.type, f.frac, bigEndian);
+    }
+}
+
+void resetVertex(float* v) {
+    std::memset(v, 0, kFloats * sizeof(float));
+    v[kNrm + 2] = 1.0f;
+    for (int i = 0; i < 4; ++i) {
+        v[kClr0 + i] = v[kClr1 + i] = 1.0f;
+    }
+}
+
+void ensureVertexList() {
+    if (!ourVertices) {
+        OSHostAllocScope host;
+        ourVertices = new std::vector<float>();
+    }
+}
+
+void ensureBuffers() {
+    if (!ourVao) {
+        glGenVertexArrays(1, &ourVao);
+        glGenBuffers(1, &ourVbo);
+        glBindVertexArray(ourVao);
+        glBindBuffer(GL_ARRAY_BUFFER, ourVbo);
+        const GLsizei stride = kFloats * sizeof(float);
+        auto attrib = [&](GLuint location, int count, int offset) {
+            glEnableVertexAttribArray(location);
+            glVertexAttribPointer(location, count, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(uintptr_t(offset * sizeof(float))));
+        };
+        attrib(0, 3, kPos);
+        attrib(1, 3, kNrm);
+        attrib(2, 3, kBin);
+        attrib(3, 3, kTan);
+        attrib(4, 4, kClr0);
+        attrib(5, 4, kClr1);
+        for (int i = 0; i < 8; ++i) {
+            attrib(GLuint(6 + i), 2, kTex + 2 * i);
+        }
+        attrib(14, 1, kMtxIdx);
+    }
+}
+
+// Draws the gathered vertices of one primitive.
+void drawPrimitive(int type, int count) {
+    if (count <= 0 || !ensureContext()) {
+        return;
+    }
+    OSHostAllocScope host;
+    ensureBuffers();
+    std::vector<float>& v = *ourVertices;
+    GLenum mode = GL_TRIANGLES;
+    switch (type) {
+    case GX_QUADS: {
+        // Two triangles a quad, sharing the first vertex so that flat results match GX's fan.
+        std::vector<float> tris;
+        tris.reserve(size_t(count / 4) * 6 * kFloats);
+        for (int q = 0; q + 3 < count; q += 4) {
+            for (int k : {0, 1, 2, 0, 2, 3}) {
+                tris.insert(tris.end(), v.begin() + (q + k) * kFloats, v.begin() + (q + k + 1) * kFloats);
+            }
+        }
+        v.swap(tris);
+        count = int(v.size() / kFloats);
+        break;
+    }
+    case GX_TRIANGLESTRIP:
+        mode = GL_TRIANGLE_STRIP;
+        break;
+    case GX_TRIANGLEFAN:
+        mode = GL_TRIANGLE_FAN;
+        break;
+    case GX_LINES:
+        mode = GL_LINES;
+        break;
+    case GX_LINESTRIP:
+        mode = GL_LINE_STRIP;
+        break;
+    case GX_POINTS:
+        mode = GL_POINTS;
+        break;
+    default:
+        break;
+    }
+    bindEfb();
+    applyPixelState();
+    useProgramForState();
+    bindTextures();
+    glBindVertexArray(ourVao);
+    glBindBuffer(GL_ARRAY_BUFFER, ourVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    glDrawArrays(mode, 0, count);
+}
+
+void buildOrder(SPrim& p) {
+    p.orderCount = 0;
+    const uint8_t* desc = gState.vtxDesc;
+    for (int a = GX_VA_PNMTXIDX; a <= GX_VA_TEX7; ++a) {
+        if (desc[a] != GX_NONE) {
+            p.order[p.orderCount++] = a;
+        }
+    }
+}
+
+void finishVertex() {
+    SPrim& p = ourPrim;
+    OSHostAllocScope host; // the gathered vertices are the platform's, not the engine's
+    ourVertices->insert(ourVertices->end(), p.vertex, p.vertex + kFloats);
+    resetVertex(p.vertex);
+    p.attrCursor = 0;
+    if (int(ourVertices->size() / kFloats) == p.expected) {
+        p.open = false;
+        drawPrimitive(p.type, p.expected);
+        ourVertices->clear();
+    }
+}
+
+// The next attribute of the open immediate vertex, or -1.
+int nextAttr() {
+    SPrim& p = ourPrim;
+    if (!p.open || p.attrCursor >= p.orderCount) {
+        return -1;
+    }
+    return p.order[p.attrCursor];
+}
+
+void advance() {
+    if (++ourPrim.attrCursor >= ourPrim.orderCount) {
+        finishVertex();
+    }
+}
+
+void putIndex(uint32_t index) {
+    int attr = nextAttr();
+    if (attr < 0) {
+        return;
+    }
+    const SAttrFmt& f = gState.fmt[ourPrim.format][attr];
+    if (const uint8_t* base = gState.arrayBase[attr]) {
+        storeAttr(attr, base + size_t(index) * gState.arrayStride[attr], f, false, ourPrim.vertex);
+    }
+    advance();
+}
+
+void putFloats(const float* values, int n) {
+    int attr = nextAttr();
+    if (attr < 0) {
+        return;
+    }
+    float* v = ourPrim.vertex;
+    if (attr == GX_VA_POS) {
+        v[kPos + 2] = 0.0f;
+        std::memcpy(v + kPos, values, size_t(n) * sizeof(float));
+    } else if (attr == GX_VA_NRM) {
+        std::memcpy(v + kNrm, values, size_t(n) * sizeof(float));
+    } else if (attr == GX_VA_CLR0 || attr == GX_VA_CLR1) {
+        std::memcpy(v + (attr == GX_VA_CLR0 ? kClr0 : kClr1), values, size_t(n) * sizeof(float));
+    } else if (attr >= GX_VA_TEX0) {
+        std::memcpy(v + kTex + 2 * (attr - GX_VA_TEX0), values, size_t(n) * sizeof(float));
+    } else if (attr == GX_VA_PNMTXIDX) {
+        v[kMtxIdx] = float(int(values[0]) / 3);
+    }
+    advance();
+}
+
+float fracScale(int attr) {
+    return 1.0f / float(1u << (gState.fmt[ourPrim.format][attr < 0 ? 0 : attr].frac & 31));
+}
+
+// Integer components of a direct writer, divided by the fraction bits of the next attribute.
+void putScaled3(int x, int y, int z) {
+    float s = fracScale(nextAttr());
+    float v[3] = {x * s, y * s, z * s};
+    putFloats(v, 3);
+}
+
+void beginPrim(int type, int format, int count) {
+    if (ourPrim.open && !ourReportedOpen) {
+        ourReportedOpen = true;
+        OSReport("GX: a primitive began before the previous one had all its vertices\n");
+    }
+    ensureVertexList();
+    ourVertices->clear();
+    SPrim& p = ourPrim;
+    p.open = count > 0;
+    p.type = uint8_t(type);
+    p.format = uint8_t(format & 7);
+    p.expected = count;
+    p.attrCursor = 0;
+    buildOrder(p);
+    resetVertex(p.vertex);
+    if (p.orderCount == 0) {
+        p.open = false; // nothing to read per vertex: nothing to draw
+    }
+}
+
+// Runs one display list; `depth` bounds nested calls.
+void runList(const uint8_t* p, uint32_t bytes, int depth) {
+    const uint8_t* end = p + bytes;
+    while (p < end) {
+        uint8_t op = *p++;
+        if (op == 0x00) {
+            continue;
+        }
+        if (op == 0x48) {
+            GXInvalidateVtxCache();
+            continue;
+        }
+        if (op == 0x40) {
+            if (end - p < 8) {
+                return;
+            }
+            uintptr_t address = readUnsigned(p, 4, true);
+            uint32_t size = readUnsigned(p + 4, 4, true);
+            p += 8;
+            if (depth < 4 && address) {
+                runList(reinterpret_cast<const uint8_t*>(address), size, depth + 1);
+            }
+            continue;
+        }
+        if (op < 0x80 || op >= 0xC0 || end - p < 2) {
+            OSReport("GX: display list stops at unknown command 0x%02x\n", op);
+            return;
+        }
+        int count = int(readUnsigned(p, 2, true));
+        p += 2;
+        beginPrim(op & 0xF8, op & 7, count);
+        if (!ourPrim.open) {
+            continue;
+        }
+        const SAttrFmt* fmt = gState.fmt[ourPrim.format];
+        for (int i = 0; i < count; ++i) {
+            for (int k = 0; k < ourPrim.orderCount; ++k) {
+                int attr = ourPrim.order[k];
+                int kind = gState.vtxDesc[attr];
+                int size = kind == GX_DIRECT ? directSize(attr, fmt[attr]) : kind == GX_INDEX8 ? 1 : 2;
+                if (end - p < size) {
+                    ourPrim.open = false;
+                    OSReport("GX: display list ends inside a vertex\n");
+                    return;
+                }
+                if (kind == GX_DIRECT) {
+                    storeAttr(attr, p, fmt[attr], true, ourPrim.vertex);
+                } else if (const uint8_t* base = gState.arrayBase[attr]) {
+                    uint32_t index = readUnsigned(p, size, true);
+                    storeAttr(attr, base + size_t(index) * gState.arrayStride[attr], fmt[attr], false, ourPrim.vertex);
+                }
+                p += size;
+            }
+            ourPrim.attrCursor = ourPrim.orderCount;
+            finishVertex();
+        }
+    }
+}
+
+} // namespace
+
+void resetVertexState() {
+    ourPrim = SPrim{};
+}
+
+void flushDraw() {
+    if (ourPrim.open) {
+        ourPrim.open = false;
+        if (!ourReportedOpen) {
+            ourReportedOpen = true;
+            OSReport("GX: state changed inside a primitive; its vertices were dropped\n");
+        }
+    }
+}
+
+} // namespace gxhost
+
+using namespace gxhost;
+
+void GXClearVtxDesc() {
+    std::memset(gState.vtxDesc, 0, sizeof(gState.vtxDesc));
+}
+void GXSetVtxDesc(GXAttr attr, GXAttrType type) {
+    if (attr == GX_VA_NBT) {
+        attr = GX_VA_NRM;
+    }
+    if (unsigned(attr) < GX_VA_MAX_ATTR) {
+        gState.vtxDesc[attr] = uint8_t(type);
+    }
+}
+void GXSetVtxDescv(const GXVtxDescList* list) {
+    for (; list && list->attr != GX_VA_NULL; ++list) {
+        GXSetVtxDesc(list->attr, list->type);
+    }
+}
+void GXGetVtxDescv(GXVtxDescList* list) {
+    int n = 0;
+    for (int a = 0; a <= GX_VA_TEX7; ++a) {
+        if (gState.vtxDesc[a] != GX_NONE) {
+            list[n++] = GXVtxDescList{GXAttr(a), GXAttrType(gState.vtxDesc[a])};
+        }
+    }
+    list[n] = GXVtxDescList{GX_VA_NULL, GX_NONE};
+}
+void GXSetVtxAttrFmt(GXVtxFmt format, GXAttr attr, GXCompCnt count, GXCompType type, uint8_t fraction) {
+    if (attr == GX_VA_NBT) {
+        attr = GX_VA_NRM;
+        count = GX_NRM_NBT;
+    }
+    if (unsigned(format) < GX_MAX_VTXFMT && unsigned(attr) < GX_VA_MAX_ATTR) {
+        gState.fmt[format][attr] = SAttrFmt{uint8_t(count), uint8_t(type), fraction};
+    }
+}
+void GXSetArray(GXAttr attr, const void* base, uint8_t stride) {
+    if (attr == GX_VA_NBT) {
+        attr = GX_VA_NRM;
+    }
+    if (unsigned(attr) < GX_VA_MAX_ATTR) {
+        gState.arrayBase[attr] = static_cast<const uint8_t*>(base);
+        gState.arrayStride[attr] = stride;
+    }
+}
+void GXInvalidateVtxCache() {}
+
+void GXBegin(GXPrimitive type, GXVtxFmt format, uint16_t vertexCount) {
+    beginPrim(type, format, vertexCount);
+}
+void GXEnd() {}
+
+void GXPosition3f32(float x, float y, float z) {
+    float v[3] = {x, y, z};
+    putFloats(v, 3);
+}
+void GXPosition2f32(float x, float y) {
+    float v[2] = {x, y};
+    putFloats(v, 2);
+}
+void GXPosition3s16(int16_t x, int16_t y, int16_t z) {
+    putScaled3(x, y, z);
+}
+void GXPosition3u8(uint8_t x, uint8_t y, uint8_t z) {
+    putScaled3(x, y, z);
+}
+void GXPosition1x8(uint8_t index) {
+    putIndex(index);
+}
+void GXPosition1x16(uint16_t index) {
+    putIndex(index);
+}
+void GXMatrixIndex1x8(uint8_t index) {
+    float v = float(index);
+    putFloats(&v, 1);
+}
+void GXNormal3f32(float x, float y, float z) {
+    float v[3] = {x, y, z};
+    putFloats(v, 3);
+}
+void GXNormal3s16(int16_t x, int16_t y, int16_t z) {
+    putScaled3(x, y, z);
+}
+void GXNormal3s8(int8_t x, int8_t y, int8_t z) {
+    putScaled3(x, y, z);
+}
+void GXNormal1x8(uint8_t index) {
+    putIndex(index);
+}
+void GXNormal1x16(uint16_t index) {
+    putIndex(index);
+}
+void GXColor4u8(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    float v[4] = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+    putFloats(v, 4);
+}
+void GXColor3u8(uint8_t r, uint8_t g, uint8_t b) {
+    GXColor4u8(r, g, b, 255);
+}
+void GXColor1u32(uint32_t rgba) {
+    GXColor4u8(uint8_t(rgba >> 24), uint8_t(rgba >> 16), uint8_t(rgba >> 8), uint8_t(rgba));
+}
+void GXColor1x8(uint8_t index) {
+    putIndex(index);
+}
+void GXColor1x16(uint16_t index) {
+    putIndex(index);
+}
+void GXTexCoord2f32(float s, float t) {
+    float v[2] = {s, t};
+    putFloats(v, 2);
+}
+void GXTexCoord2s16(int16_t s, int16_t t) {
+    float k = fracScale(nextAttr());
+    float v[2] = {s * k, t * k};
+    putFloats(v, 2);
+}
+void GXTexCoord2u16(uint16_t s, uint16_t t) {
+    float k = fracScale(nextAttr());
+    float v[2] = {s * k, t * k};
+    putFloats(v, 2);
+}
+void GXTexCoord1x8(uint8_t index) {
+    putIndex(index);
+}
+void GXTexCoord1x16(uint16_t index) {
+    putIndex(index);
+}
+
+void GXCallDisplayList(const void* list, uint32_t bytes) {
+    if (list && bytes) {
+        runList(static_cast<const uint8_t*>(list), bytes, 0);
+    }
+}

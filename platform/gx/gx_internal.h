@@ -1,0 +1,122 @@
+// The host GX's shared state and the helpers its source files call each other through. Not
+// part of the interface: only platform/gx includes it.
+#pragma once
+
+#include "platform/gx/gx.h"
+
+#include <cstdint>
+
+namespace gxhost {
+
+constexpr int kEfbWidth = 640;
+constexpr int kEfbHeight = 528; // the tallest mode's EFB
+constexpr int kMaxVertexFloats = 40;
+
+struct SAttrFmt {
+    uint8_t count, type, frac;
+};
+struct SChanCtrl {
+    uint8_t enable, ambSrc, matSrc, lightMask, diffuse, attn;
+};
+struct STexGen {
+    uint8_t type, src, normalize;
+    uint32_t mtx, postMtx;
+};
+struct STevStage {
+    uint8_t colorIn[4], alphaIn[4];
+    uint8_t colorOp, colorBias, colorScale, colorClamp, colorOut;
+    uint8_t alphaOp, alphaBias, alphaScale, alphaClamp, alphaOut;
+    uint8_t coord, map, chan;
+    uint8_t kcsel, kasel, rasSwap, texSwap;
+};
+
+// Everything the generated programs depend on; equal keys share one program.
+struct SShaderKey {
+    uint8_t numChans, numTexGens, numTevStages;
+    uint8_t alphaComp0, alphaComp1, alphaOp;
+    uint8_t fogType, pad;
+    SChanCtrl chans[4]; // colour 0, colour 1, alpha 0, alpha 1
+    STexGen texGens[8];
+    STevStage tev[16];
+    uint8_t swapTable[4][4];
+};
+
+struct SState {
+    // Vertices
+    uint8_t vtxDesc[GX_VA_MAX_ATTR];
+    SAttrFmt fmt[GX_MAX_VTXFMT][GX_VA_MAX_ATTR];
+    const uint8_t* arrayBase[GX_VA_MAX_ATTR];
+    uint8_t arrayStride[GX_VA_MAX_ATTR];
+    // Transforms
+    float posMtx[10][12];
+    float nrmMtx[10][9];
+    float texMtx[20][12]; // 0-9 the texture matrices, 10-19 the post matrices
+    float proj[16];
+    uint32_t projType;
+    uint32_t currentMtx;
+    float viewport[6];
+    int scissor[4];
+    int scissorOffset[2];
+    uint8_t cull;
+    // Channels, lights
+    GXColor ambColor[2], matColor[2];
+    GXLightObj lights[8];
+    // Combiner
+    GXColorS10 tevRegs[4];
+    GXColor kColors[4];
+    uint8_t alphaRef0, alphaRef1;
+    // Pixel operations
+    uint8_t zEnable, zFunc, zUpdate;
+    uint8_t blendType, blendSrc, blendDst, logicOp;
+    uint8_t colorUpdate, alphaUpdate;
+    float fogStart, fogEnd, fogNear, fogFar;
+    GXColor fogColor;
+    // Textures
+    GXTexObj maps[8];
+    uint8_t mapLoaded[8];
+    GXTlutObj tluts[GX_MAX_TLUT];
+    // Copies
+    GXColor copyClear;
+    uint32_t copyClearZ;
+    uint16_t dispSrc[4], dispDst[2], texSrc[4], texDst[2];
+    uint8_t texCopyFmt, texCopyMip;
+    float yScale;
+
+    SShaderKey key;
+};
+
+extern SState gState;
+extern bool gHasContext;
+
+// gx_context.cpp
+bool ensureContext(); // false without EGL (said once)
+void bindEfb();
+void resetGLState(); // after GXInit: forget what was sent
+void clearEfbRect(int x, int y, int width, int height);
+
+// gx_draw.cpp
+void resetVertexState();
+void flushDraw(); // ends any open immediate primitive
+
+// gx_shader.cpp
+// Makes the program for the current state current and loads its uniforms.
+void useProgramForState();
+void forgetPrograms();
+
+// gx_texture.cpp
+// Binds the textures loaded into the maps the current stages read (re-decoding stale ones).
+void bindTextures();
+void markStale(const void* addr, uint32_t size);
+void markAllStale();
+void forgetTextures();
+// Decodes one level of texels into RGBA bytes, width x height.
+void decodeTexels(const uint8_t* src, int width, int height, int format, const GXTlutObj* tlut, uint8_t* rgba);
+// Bytes of one level, padded to the format's block.
+uint32_t levelBytes(int width, int height, int format);
+void copyToMemory(void* dest, bool clear, bool display);
+
+// GL state cache helpers
+void setEnabled(unsigned cap, bool on);
+void applyPixelState();
+
+} // namespace gxhost

@@ -1,0 +1,535 @@
+// Texture and palette objects, the texel encodings of README.md, GL textures cached over the
+// bytes they came from (stale once those bytes are flushed, copied over or invalidated), and
+// copies out of the EFB into memory.
+#define GL_GLEXT_PROTOTYPES
+#include "platform/gx/gx_internal.h"
+#include "platform/os/os_alloc.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <cstring>
+#include <vector>
+
+namespace gxhost {
+namespace {
+
+struct SFormatInfo {
+    int bits;           // per texel
+    int blockW, blockH; // the padding unit
+};
+
+SFormatInfo formatInfo(int format) {
+    switch (format) {
+    case GX_TF_I4:
+    case GX_TF_C4:
+    case GX_TF_CMPR:
+        return {4, 8, 8};
+    case GX_TF_I8:
+    case GX_TF_IA4:
+    case GX_TF_C8:
+        return {8, 8, 4};
+    case GX_TF_RGBA8:
+        return {32, 4, 4};
+    default: // IA8, RGB565, RGB5A3, C14X2
+        return {16, 4, 4};
+    }
+}
+
+int padTo(int v, int unit) {
+    return (v + unit - 1) / unit * unit;
+}
+
+struct STexEntry {
+    const uint8_t* data;
+    uint32_t bytes;
+    uint16_t width, height;
+    uint8_t format, levels;
+    const void* tlutData;
+    std::vector<uint8_t> palette; // the palette bytes the texels were decoded with
+    GLuint id;
+    bool stale;
+    GLint wrapS, wrapT, minFilter, magFilter;
+    float lodBias;
+};
+
+std::vector<STexEntry>* ourTextures = nullptr;
+
+void expand565(uint16_t v, uint8_t* out) {
+    out[0] = uint8_t(((v >> 11) & 31) * 255 / 31);
+    out[1] = uint8_t(((v >> 5) & 63) * 255 / 63);
+    out[2] = uint8_t((v & 31) * 255 / 31);
+    out[3] = 255;
+}
+void expand5A3(uint16_t v, uint8_t* out) {
+    if (v & 0x8000) {
+        out[0] = uint8_t(((v >> 10) & 31) * 255 / 31);
+        out[1] = uint8_t(((v >> 5) & 31) * 255 / 31);
+        out[2] = uint8_t((v & 31) * 255 / 31);
+        out[3] = 255;
+    } else {
+        out[0] = uint8_t(((v >> 8) & 15) * 17);
+        out[1] = uint8_t(((v >> 4) & 15) * 17);
+        out[2] = uint8_t((v & 15) * 17);
+        out[3] = uint8_t(((v >> 12) & 7) * 255 / 7);
+    }
+}
+void expandIA8(uint16_t v, uint8_t* out) {
+    out[0] = out[1] = out[2] = uint8_t(v);
+    out[3] = uint8_t(v >> 8);
+}
+uint16_t load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+void paletteColor(const GXTlutObj* tlut, int index, uint8_t* out) {
+    if (!tlut || !tlut->data || index >= tlut->entries) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        return;
+    }
+    uint16_t v = load16(static_cast<const uint8_t*>(tlut->data) + 2 * index);
+    if (tlut->format == GX_TL_RGB565) {
+        expand565(v, out);
+    } else if (tlut->format == GX_TL_RGB5A3) {
+        expand5A3(v, out);
+    } else {
+        expandIA8(v, out);
+    }
+}
+
+void decodeCmpr(const uint8_t* src, int width, int height, uint8_t* rgba) {
+    int blocksPerRow = padTo(width, 8) / 4;
+    for (int by = 0; by < (height + 3) / 4; ++by) {
+        for (int bx = 0; bx < (width + 3) / 4; ++bx) {
+            const uint8_t* b = src + (size_t(by) * blocksPerRow + bx) * 8;
+            uint16_t c0 = load16(b), c1 = load16(b + 2);
+            uint8_t pal[4][4];
+            expand565(c0, pal[0]);
+            expand565(c1, pal[1]);
+            for (int c = 0; c < 3; ++c) {
+                if (c0 > c1) {
+                    pal[2][c] = uint8_t((2 * pal[0][c] + pal[1][c]) / 3);
+                    pal[3][c] = uint8_t((pal[0][c] + 2 * pal[1][c]) / 3);
+                } else {
+                    pal[2][c] = uint8_t((pal[0][c] + pal[1][c]) / 2);
+                    pal[3][c] = 0;
+                }
+            }
+            pal[2][3] = 255;
+            pal[3][3] = c0 > c1 ? 255 : 0;
+            for (int y = 0; y < 4; ++y) {
+                for (int x = 0; x < 4; ++x) {
+                    int px = bx * 4 + x, py = by * 4 + y;
+                    if (px < width && py < height) {
+                        int index = (b[4 + y] >> (6 - 2 * x)) & 3;
+                        std::memcpy(rgba + (size_t(py) * width + px) * 4, pal[index], 4);
+                    }
+                }
+            }
+        }
+    }
+}
+
+int levelCount(const GXTexObj& obj) {
+    if (!obj.mipmap) {
+        return 1;
+    }
+    SFormatInfo info = formatInfo(obj.format);
+    int levels = 1;
+    int w = obj.width, h = obj.height;
+    int maxLevels = int(obj.maxLod) + 1;
+    // Levels smaller than a block are not used: the LOD stops above them.
+    while (levels < maxLevels) {
+        int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+        if (nw < info.blockW || nh < info.blockH) {
+            break;
+        }
+        w = nw;
+        h = nh;
+        ++levels;
+    }
+    return levels;
+}
+
+uint32_t totalBytes(int width, int height, int format, int levels) {
+    uint32_t total = 0;
+    for (int l = 0; l < levels; ++l) {
+        total += levelBytes(width, height, format);
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+    }
+    return total;
+}
+
+GLint glWrap(int mode) {
+    return mode == GX_REPEAT ? GL_REPEAT : mode == GX_MIRROR ? GL_MIRRORED_REPEAT : GL_CLAMP_TO_EDGE;
+}
+GLint glFilter(int f, bool hasMips) {
+    switch (f) {
+    case GX_NEAR:
+        return GL_NEAREST;
+    case GX_LINEAR:
+        return GL_LINEAR;
+    case GX_NEAR_MIP_NEAR:
+        return hasMips ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST;
+    case GX_LIN_MIP_NEAR:
+        return hasMips ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR;
+    case GX_NEAR_MIP_LIN:
+        return hasMips ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST;
+    default:
+        return hasMips ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR;
+    }
+}
+
+void upload(STexEntry& e, const GXTlutObj* tlut) {
+    if (!e.id) {
+        glGenTextures(1, &e.id);
+    }
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    std::vector<uint8_t> rgba(size_t(e.width) * e.height * 4);
+    const uint8_t* src = e.data;
+    int w = e.width, h = e.height;
+    for (int l = 0; l < e.levels; ++l) {
+        decodeTexels(src, w, h, e.format, tlut, rgba.data());
+        glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        src += levelBytes(w, h, e.format);
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, e.levels - 1);
+    e.palette.clear();
+    if (tlut && tlut->data) {
+        const uint8_t* p = static_cast<const uint8_t*>(tlut->data);
+        e.palette.assign(p, p + 2 * tlut->entries);
+    }
+    e.stale = false;
+    e.wrapS = e.wrapT = e.minFilter = e.magFilter = -1;
+}
+
+bool paletteChanged(const STexEntry& e, const GXTlutObj* tlut) {
+    if (!tlut || !tlut->data) {
+        return !e.palette.empty();
+    }
+    return e.palette.size() != size_t(2 * tlut->entries) ||
+           std::memcmp(e.palette.data(), tlut->data, e.palette.size()) != 0;
+}
+
+STexEntry& entryFor(const GXTexObj& obj, const GXTlutObj* tlut) {
+    if (!ourTextures) {
+        ourTextures = new std::vector<STexEntry>();
+    }
+    int levels = levelCount(obj);
+    const void* tlutData = obj.isCI && tlut ? tlut->data : nullptr;
+    for (STexEntry& e : *ourTextures) {
+        if (e.data == obj.data && e.width == obj.width && e.height == obj.height && e.format == obj.format &&
+            e.levels == levels && e.tlutData == tlutData) {
+            if (e.stale || (obj.isCI && paletteChanged(e, tlut))) {
+                upload(e, tlut);
+            }
+            return e;
+        }
+    }
+    ourTextures->push_back(STexEntry{});
+    STexEntry& e = ourTextures->back();
+    e.data = static_cast<const uint8_t*>(obj.data);
+    e.width = obj.width;
+    e.height = obj.height;
+    e.format = obj.format;
+    e.levels = uint8_t(levels);
+    e.bytes = totalBytes(obj.width, obj.height, obj.format, levels);
+    e.tlutData = tlutData;
+    upload(e, obj.isCI ? tlut : nullptr);
+    return e;
+}
+
+void setParam(GLint& cached, GLenum name, GLint value) {
+    if (cached != value) {
+        glTexParameteri(GL_TEXTURE_2D, name, value);
+        cached = value;
+    }
+}
+
+// Encodes RGB rows (top first) into a texture format's layout.
+void encodeTexels(const uint8_t* rgb, int width, int height, int format, uint8_t* dst) {
+    SFormatInfo info = formatInfo(format);
+    int rowBytes = padTo(width, info.blockW) * info.bits / 8;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = dst + size_t(y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = rgb + (size_t(y) * width + x) * 3;
+            int intensity = (p[0] * 77 + p[1] * 150 + p[2] * 29) >> 8;
+            switch (format) {
+            case GX_TF_RGBA8:
+                row[4 * x] = p[0];
+                row[4 * x + 1] = p[1];
+                row[4 * x + 2] = p[2];
+                row[4 * x + 3] = 255;
+                break;
+            case GX_TF_RGB565: {
+                uint16_t v = uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3);
+                std::memcpy(row + 2 * x, &v, 2);
+                break;
+            }
+            case GX_TF_RGB5A3: {
+                uint16_t v = uint16_t(0x8000 | (p[0] >> 3) << 10 | (p[1] >> 3) << 5 | p[2] >> 3);
+                std::memcpy(row + 2 * x, &v, 2);
+                break;
+            }
+            case GX_TF_IA8: {
+                uint16_t v = uint16_t(0xFF00 | intensity);
+                std::memcpy(row + 2 * x, &v, 2);
+                break;
+            }
+            case GX_TF_I4:
+                row[x / 2] = uint8_t((x & 1) ? (row[x / 2] & 0xF0) | (intensity >> 4) : (intensity >> 4) << 4);
+                break;
+            default: // I8 and the other byte formats
+                row[x] = uint8_t(intensity);
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+uint32_t levelBytes(int width, int height, int format) {
+    SFormatInfo info = formatInfo(format);
+    return uint32_t(padTo(width, info.blockW) * padTo(height, info.blockH) * info.bits / 8);
+}
+
+void decodeTexels(const uint8_t* src, int width, int height, int format, const GXTlutObj* tlut, uint8_t* rgba) {
+    if (format == GX_TF_CMPR) {
+        decodeCmpr(src, width, height, rgba);
+        return;
+    }
+    SFormatInfo info = formatInfo(format);
+    int rowBytes = padTo(width, info.blockW) * info.bits / 8;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = src + size_t(y) * rowBytes;
+        for (int x = 0; x < width; ++x) {
+            uint8_t* out = rgba + (size_t(y) * width + x) * 4;
+            switch (format) {
+            case GX_TF_I4: {
+                int v = (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15;
+                out[0] = out[1] = out[2] = out[3] = uint8_t(v * 17);
+                break;
+            }
+            case GX_TF_I8:
+                out[0] = out[1] = out[2] = out[3] = row[x];
+                break;
+            case GX_TF_IA4:
+                out[0] = out[1] = out[2] = uint8_t((row[x] & 15) * 17);
+                out[3] = uint8_t((row[x] >> 4) * 17);
+                break;
+            case GX_TF_IA8:
+                expandIA8(load16(row + 2 * x), out);
+                break;
+            case GX_TF_RGB565:
+                expand565(load16(row + 2 * x), out);
+                break;
+            case GX_TF_RGB5A3:
+                expand5A3(load16(row + 2 * x), out);
+                break;
+            case GX_TF_RGBA8:
+                std::memcpy(out, row + 4 * x, 4);
+                break;
+            case GX_TF_C4:
+                paletteColor(tlut, (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15, out);
+                break;
+            case GX_TF_C8:
+                paletteColor(tlut, row[x], out);
+                break;
+            case GX_TF_C14X2:
+                paletteColor(tlut, load16(row + 2 * x) & 0x3FFF, out);
+                break;
+            default:
+                out[0] = out[1] = out[2] = out[3] = 0;
+                break;
+            }
+        }
+    }
+}
+
+void bindTextures() {
+    const SShaderKey& k = gState.key;
+    int stages = k.numTevStages < 1 ? 1 : k.numTevStages;
+    for (int i = 0; i < stages && i < 16; ++i) {
+        int map = k.tev[i].map;
+        if (map >= 8 || !gState.mapLoaded[map]) {
+            continue;
+        }
+        const GXTexObj& obj = gState.maps[map];
+        if (!obj.data) {
+            continue;
+        }
+        const GXTlutObj* tlut = obj.isCI ? &gState.tluts[obj.tlut % GX_MAX_TLUT] : nullptr;
+        glActiveTexture(GL_TEXTURE0 + map);
+        STexEntry& e = entryFor(obj, tlut);
+        glBindTexture(GL_TEXTURE_2D, e.id);
+        setParam(e.wrapS, GL_TEXTURE_WRAP_S, glWrap(obj.wrapS));
+        setParam(e.wrapT, GL_TEXTURE_WRAP_T, glWrap(obj.wrapT));
+        setParam(e.minFilter, GL_TEXTURE_MIN_FILTER, glFilter(obj.minFilter, e.levels > 1));
+        setParam(e.magFilter, GL_TEXTURE_MAG_FILTER, obj.magFilter == GX_NEAR ? GL_NEAREST : GL_LINEAR);
+        if (e.lodBias != obj.lodBias) {
+            glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_LOD_BIAS, obj.lodBias);
+            e.lodBias = obj.lodBias;
+        }
+    }
+}
+
+void markStale(const void* addr, uint32_t size) {
+    if (!ourTextures) {
+        return;
+    }
+    uintptr_t lo = uintptr_t(addr), hi = lo + size;
+    for (STexEntry& e : *ourTextures) {
+        uintptr_t elo = uintptr_t(e.data), ehi = elo + e.bytes;
+        if (elo < hi && lo < ehi) {
+            e.stale = true;
+        }
+    }
+}
+
+void markAllStale() {
+    if (ourTextures) {
+        for (STexEntry& e : *ourTextures) {
+            e.stale = true;
+        }
+    }
+}
+
+void copyToMemory(void* dest, bool clear, bool display) {
+    const SState& s = gState;
+    const uint16_t* src = display ? s.dispSrc : s.texSrc;
+    int x = src[0], y = src[1], w = src[2], h = src[3];
+    if (!dest || w <= 0 || h <= 0) {
+        return;
+    }
+    OSHostAllocScope host;
+    std::vector<uint8_t> rgb(size_t(w) * h * 3, 0);
+    if (ensureContext()) {
+        flushDraw();
+        bindEfb();
+        glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    }
+    uint8_t* out = static_cast<uint8_t*>(dest);
+    uint32_t written;
+    if (display) {
+        // Two bytes a pixel (RGB565, host order), rows of the destination width.
+        int dw = s.dispDst[0], dh = s.dispDst[1];
+        int rows = h < dh ? h : dh;
+        int cols = w < dw ? w : dw;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) {
+                const uint8_t* p = rgb.data() + (size_t(r) * w + c) * 3;
+                uint16_t v = uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3);
+                std::memcpy(out + (size_t(r) * dw + c) * 2, &v, 2);
+            }
+        }
+        written = uint32_t(dw) * uint32_t(dh) * 2;
+    } else {
+        int dw = w, dh = h;
+        if (s.texCopyMip) {
+            // A box filter halves the source.
+            dw = w / 2;
+            dh = h / 2;
+            std::vector<uint8_t> half(size_t(dw) * dh * 3);
+            for (int r = 0; r < dh; ++r) {
+                for (int c = 0; c < dw; ++c) {
+                    for (int k = 0; k < 3; ++k) {
+                        int sum = rgb[((2 * r) * w + 2 * c) * 3 + k] + rgb[((2 * r) * w + 2 * c + 1) * 3 + k] +
+                                  rgb[((2 * r + 1) * w + 2 * c) * 3 + k] + rgb[((2 * r + 1) * w + 2 * c + 1) * 3 + k];
+                        half[(size_t(r) * dw + c) * 3 + k] = uint8_t(sum / 4);
+                    }
+                }
+            }
+            rgb.swap(half);
+        }
+        written = levelBytes(dw, dh, s.texCopyFmt);
+        std::memset(out, 0, written);
+        encodeTexels(rgb.data(), dw, dh, s.texCopyFmt, out);
+    }
+    markStale(dest, written);
+    if (clear && gHasContext) {
+        clearEfbRect(x, y, w, h);
+    }
+}
+
+void forgetTextures() {
+    if (ourTextures) {
+        OSHostAllocScope host;
+        for (STexEntry& e : *ourTextures) {
+            glDeleteTextures(1, &e.id);
+        }
+        ourTextures->clear();
+    }
+}
+
+} // namespace gxhost
+
+using namespace gxhost;
+
+uint32_t GXGetTexBufferSize(uint16_t width, uint16_t height, uint32_t format, bool mipmap, uint8_t maxLod) {
+    if (!mipmap) {
+        return levelBytes(width, height, int(format));
+    }
+    return totalBytes(width, height, int(format), maxLod < 1 ? 1 : maxLod);
+}
+
+void GXInitTexObj(GXTexObj* obj, void* data, uint16_t width, uint16_t height, GXTexFmt format, GXTexWrapMode wrapS,
+                  GXTexWrapMode wrapT, bool mipmap) {
+    std::memset(obj, 0, sizeof(*obj));
+    obj->data = data;
+    obj->width = width;
+    obj->height = height;
+    obj->format = uint8_t(format);
+    obj->wrapS = uint8_t(wrapS);
+    obj->wrapT = uint8_t(wrapT);
+    obj->mipmap = mipmap;
+    obj->minFilter = mipmap ? GX_LIN_MIP_LIN : GX_LINEAR;
+    obj->magFilter = GX_LINEAR;
+    obj->maxLod = mipmap ? 10.0f : 0.0f;
+}
+void GXInitTexObjCI(GXTexObj* obj, void* data, uint16_t width, uint16_t height, GXTexFmt format, GXTexWrapMode wrapS,
+                    GXTexWrapMode wrapT, bool mipmap, uint32_t tlut) {
+    GXInitTexObj(obj, data, width, height, format, wrapS, wrapT, mipmap);
+    obj->isCI = 1;
+    obj->tlut = uint8_t(tlut);
+}
+void GXInitTexObjLOD(GXTexObj* obj, GXTexFilter minFilter, GXTexFilter magFilter, float minLod, float maxLod,
+                     float lodBias, bool, bool, GXAnisotropy) {
+    obj->minFilter = uint8_t(minFilter);
+    obj->magFilter = uint8_t(magFilter);
+    obj->minLod = minLod;
+    obj->maxLod = maxLod;
+    obj->lodBias = lodBias;
+}
+void GXInitTexObjWrapMode(GXTexObj* obj, GXTexWrapMode wrapS, GXTexWrapMode wrapT) {
+    obj->wrapS = uint8_t(wrapS);
+    obj->wrapT = uint8_t(wrapT);
+}
+void GXInitTexObjTlut(GXTexObj* obj, uint32_t tlut) {
+    obj->tlut = uint8_t(tlut);
+}
+void GXLoadTexObj(const GXTexObj* obj, GXTexMapID map) {
+    if (unsigned(map) < 8) {
+        flushDraw();
+        gState.maps[map] = *obj;
+        gState.mapLoaded[map] = 1;
+    }
+}
+void GXInitTlutObj(GXTlutObj* obj, void* lut, GXTlutFmt format, uint16_t entries) {
+    obj->data = lut;
+    obj->format = uint8_t(format);
+    obj->entries = entries;
+    obj->pad = 0;
+}
+void GXLoadTlut(const GXTlutObj* obj, uint32_t tlut) {
+    flushDraw();
+    gState.tluts[tlut % GX_MAX_TLUT] = *obj;
+}
+void GXInvalidateTexAll() {
+    markAllStale();
+}

@@ -1,0 +1,11 @@
+// The console's matrix library as the engine calls it: 3x4 matrices, rows of (rotation |
+// translation), that transform column vectors.
+#pragma once
+
+#include "platform/gx/gx.h"
+
+void PSMTXIdentity(Mtx m);
+// Inverts the affine matrix; returns 0 (and leaves `inv` alone) when it is singular, else 1.
+uint32_t PSMTXInverse(const Mtx src, Mtx inv);
+// Transposes the 3x3 part; the translation of the result is zero.
+void PSMTXTranspose(const Mtx src, Mtx xpose);

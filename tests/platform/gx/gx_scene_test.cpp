@@ -1,0 +1,523 @@
+// Small scenes drawn offscreen through the host GX; each asserts pixels or regions that follow
+// from the scene's geometry and colours, never an image made by the same code.
+#include "platform/gx/gx.h"
+#include "tests/support/display_list_writer.h"
+#include "tests/support/texture_encoder.h"
+
+#include <cmath>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 64; // the test viewport, at the EFB's top-left corner
+
+struct SRGB {
+    int r, g, b;
+};
+
+class GXSceneTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        static std::vector<uint8_t>* fifo = new std::vector<uint8_t>(0x10000);
+        GXInit(fifo->data(), uint32_t(fifo->size()));
+        ASSERT_TRUE(GXHostHasContext()) << "no EGL context: Mesa's surfaceless platform is required";
+        GXSetViewport(0, 0, kSize, kSize, 0, 1);
+        GXSetScissor(0, 0, kSize, kSize);
+        // Orthographic over the viewport: x right, y down, eye depth 0 (near) to 1 (far).
+        Mtx44 ortho = {{2.0f / kSize, 0, 0, -1}, {0, -2.0f / kSize, 0, 1}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+        // Eye z = -depth: clip z = depth - 1 runs from -1 (near) to 0 (far).
+        ortho[2][2] = -1.0f;
+        ortho[2][3] = -1.0f;
+        GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+        Mtx identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        GXLoadPosMtxImm(identity, GX_PNMTX0);
+        GXLoadNrmMtxImm(identity, GX_PNMTX0);
+        GXSetCurrentMtx(GX_PNMTX0);
+        GXSetCullMode(GX_CULL_NONE);
+        GXSetNumChans(1);
+        GXSetChanCtrl(GX_COLOR0A0, false, GX_SRC_REG, GX_SRC_VTX, 0, GX_DF_NONE, GX_AF_NONE);
+        GXSetNumTexGens(0);
+        GXSetNumTevStages(1);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+        GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+        GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+        GXSetZMode(true, GX_LEQUAL, true);
+        clear(GXColor{0, 0, 0, 255});
+        colorVertices();
+    }
+
+    static void clear(GXColor color) {
+        static std::vector<uint8_t>* scratch = new std::vector<uint8_t>(kSize * kSize * 4);
+        GXSetCopyClear(color, 0xFFFFFF);
+        GXSetTexCopySrc(0, 0, kSize, kSize);
+        GXSetTexCopyDst(kSize, kSize, GX_TF_RGBA8, false);
+        GXCopyTex(scratch->data(), true);
+    }
+
+    static void colorVertices() {
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_CLR0, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT0, GX_VA_CLR0, GX_CLR_RGBA, GX_RGBA8, 0);
+    }
+
+    // An axis-aligned quad, clockwise on screen.
+    static void quad(float x0, float y0, float x1, float y1, float depth, GXColor c) {
+        GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+        float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1};
+        for (int i = 0; i < 4; ++i) {
+            GXPosition3f32(xs[i], ys[i], -depth);
+            GXColor4u8(c.r, c.g, c.b, c.a);
+        }
+        GXEnd();
+    }
+
+    static SRGB pixel(int x, int y) {
+        uint8_t rgb[3];
+        GXHostReadEFB(rgb, x, y, 1, 1);
+        return SRGB{rgb[0], rgb[1], rgb[2]};
+    }
+
+    static std::vector<uint8_t> region() {
+        std::vector<uint8_t> rgb(kSize * kSize * 3);
+        GXHostReadEFB(rgb.data(), 0, 0, kSize, kSize);
+        return rgb;
+    }
+};
+
+void expectNear(SRGB got, SRGB want, int tolerance, const char* what) {
+    EXPECT_NEAR(got.r, want.r, tolerance) << what;
+    EXPECT_NEAR(got.g, want.g, tolerance) << what;
+    EXPECT_NEAR(got.b, want.b, tolerance) << what;
+}
+
+TEST_F(GXSceneTest, TriangleCoversItsInsideOnly) {
+    GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+    float pts[3][2] = {{8, 8}, {56, 8}, {8, 56}};
+    for (auto& p : pts) {
+        GXPosition3f32(p[0], p[1], -0.5f);
+        GXColor4u8(255, 0, 0, 255);
+    }
+    std::vector<uint8_t> rgb = region();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            bool red = rgb[(y * kSize + x) * 3] == 255;
+            // Pixel centres strictly inside or outside the legs and the hypotenuse x + y = 64.
+            float cx = x + 0.5f, cy = y + 0.5f;
+            bool in = cx > 8 && cy > 8 && cx + cy < 64;
+            bool edge = std::fabs(cx - 8) < 1 || std::fabs(cy - 8) < 1 || std::fabs(cx + cy - 64) < 1;
+            if (edge) {
+                continue;
+            }
+            in ? inside += red : outside += red;
+            EXPECT_EQ(red, in) << "pixel " << x << "," << y;
+            if (::testing::Test::HasFailure()) {
+                return;
+            }
+        }
+    }
+    EXPECT_GT(inside, 1000);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(GXSceneTest, NearerQuadWinsInEitherOrder) {
+    for (bool nearFirst : {false, true}) {
+        clear(GXColor{0, 0, 0, 255});
+        GXColor nearColor{0, 255, 0, 255}, farColor{0, 0, 255, 255};
+        if (nearFirst) {
+            quad(8, 8, 40, 40, 0.25f, nearColor);
+            quad(24, 24, 56, 56, 0.75f, farColor);
+        } else {
+            quad(24, 24, 56, 56, 0.75f, farColor);
+            quad(8, 8, 40, 40, 0.25f, nearColor);
+        }
+        expectNear(pixel(32, 32), SRGB{0, 255, 0}, 0, "overlap shows the nearer quad");
+        expectNear(pixel(50, 50), SRGB{0, 0, 255}, 0, "the far quad outside the overlap");
+        // Smaller depth is nearer; the cleared depth is the farthest.
+        EXPECT_NEAR(double(GXHostReadDepth(32, 32)), 0.25 * 0xFFFFFF, 0x1000);
+        EXPECT_EQ(GXHostReadDepth(2, 2), 0xFFFFFFu);
+    }
+}
+
+TEST_F(GXSceneTest, BlendModes) {
+    struct SCase {
+        GXBlendMode mode;
+        GXBlendFactor src, dst;
+        GXColor source;
+        SRGB expected; // over a destination of (100, 150, 200)
+    };
+    const SCase cases[] = {
+        {GX_BM_NONE, GX_BL_ONE, GX_BL_ONE, {10, 20, 30, 255}, {10, 20, 30}},
+        {GX_BM_BLEND, GX_BL_ONE, GX_BL_ONE, {10, 20, 30, 255}, {110, 170, 230}},
+        {GX_BM_BLEND, GX_BL_SRCALPHA, GX_BL_INVSRCALPHA, {200, 0, 0, 128}, {150, 75, 100}},
+        {GX_BM_BLEND, GX_BL_ZERO, GX_BL_SRCCLR, {128, 255, 0, 255}, {50, 150, 0}},
+        {GX_BM_BLEND, GX_BL_DSTCLR, GX_BL_ZERO, {255, 128, 0, 255}, {100, 75, 0}},
+        // Subtract takes the destination minus the source and ignores the factors.
+        {GX_BM_SUBTRACT, GX_BL_ZERO, GX_BL_ZERO, {50, 200, 20, 255}, {50, 0, 180}},
+    };
+    for (const SCase& c : cases) {
+        clear(GXColor{100, 150, 200, 255});
+        GXSetBlendMode(c.mode, c.src, c.dst, GX_LO_COPY);
+        quad(0, 0, kSize, kSize, 0.5f, c.source);
+        expectNear(pixel(20, 20), c.expected, 2, "blend case");
+    }
+}
+
+TEST_F(GXSceneTest, AlphaCompareDiscards) {
+    GXSetAlphaCompare(GX_GREATER, 128, GX_AOP_AND, GX_ALWAYS, 0);
+    quad(0, 0, 32, kSize, 0.5f, GXColor{255, 255, 255, 100});
+    quad(32, 0, kSize, kSize, 0.5f, GXColor{255, 255, 255, 200});
+    expectNear(pixel(10, 10), SRGB{0, 0, 0}, 0, "alpha 100 fails > 128");
+    expectNear(pixel(50, 10), SRGB{255, 255, 255}, 0, "alpha 200 passes");
+    // OR with a second test that passes lets the first quad through.
+    GXSetAlphaCompare(GX_GREATER, 128, GX_AOP_OR, GX_LESS, 101);
+    quad(0, 0, 32, kSize, 0.5f, GXColor{0, 255, 0, 100});
+    expectNear(pixel(10, 10), SRGB{0, 255, 0}, 0, "alpha 100 < 101");
+}
+
+TEST_F(GXSceneTest, CullModesOnBothWindings) {
+    // Clockwise on screen (y down) is the front face.
+    auto triangle = [](bool clockwise) {
+        GXBegin(GX_TRIANGLES, GX_VTXFMT0, 3);
+        float pts[3][2] = {{8, 8}, {56, 8}, {8, 56}};
+        int order[3] = {0, 1, 2};
+        if (!clockwise) {
+            order[1] = 2;
+            order[2] = 1;
+        }
+        for (int i : order) {
+            GXPosition3f32(pts[i][0], pts[i][1], -0.5f);
+            GXColor4u8(255, 255, 0, 255);
+        }
+    };
+    struct SCase {
+        GXCullMode mode;
+        bool drawsFront, drawsBack;
+    };
+    const SCase cases[] = {{GX_CULL_NONE, true, true},
+                           {GX_CULL_BACK, true, false},
+                           {GX_CULL_FRONT, false, true},
+                           {GX_CULL_ALL, false, false}};
+    for (const SCase& c : cases) {
+        GXSetCullMode(c.mode);
+        for (bool clockwise : {true, false}) {
+            clear(GXColor{0, 0, 0, 255});
+            triangle(clockwise);
+            bool drawn = pixel(16, 16).r == 255;
+            EXPECT_EQ(drawn, clockwise ? c.drawsFront : c.drawsBack) << "cull " << c.mode << " cw " << clockwise;
+        }
+    }
+}
+
+TEST_F(GXSceneTest, LinearFogAtTwoDepths) {
+    // Perspective-style fog over the eye depth from 0.2 (none) to 0.8 (all).
+    GXSetFog(GX_FOG_PERSP_LIN, 0.2f, 0.8f, 0.0f, 1.0f, GXColor{0, 0, 255, 255});
+    quad(0, 0, 32, kSize, 0.1f, GXColor{255, 0, 0, 255});
+    quad(32, 0, kSize, kSize, 0.5f, GXColor{255, 0, 0, 255});
+    expectNear(pixel(10, 10), SRGB{255, 0, 0}, 1, "before the fog starts");
+    expectNear(pixel(50, 10), SRGB{128, 0, 128}, 3, "half way");
+    GXSetFog(GX_FOG_NONE, 0, 0, 0, 0, GXColor{0, 0, 0, 0});
+    quad(32, 0, kSize, kSize, 0.4f, GXColor{255, 0, 0, 255});
+    expectNear(pixel(50, 10), SRGB{255, 0, 0}, 0, "fog off");
+}
+
+TEST_F(GXSceneTest, TwoStagesWithKonstAndSwapTable) {
+    GXSetTevKColor(GX_KCOLOR0, GXColor{200, 100, 50, 255});
+    GXSetNumTevStages(2);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR_NULL);
+    GXSetTevKColorSel(GX_TEVSTAGE0, GX_TEV_KCSEL_K0);
+    GXSetTevColorIn(GX_TEVSTAGE0, GX_CC_ZERO, GX_CC_ZERO, GX_CC_ZERO, GX_CC_KONST);
+    GXSetTevColorOp(GX_TEVSTAGE0, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+    // Stage 1: previous times the vertex colour seen through swap table 1 (blue, green, red).
+    GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_ALPHA);
+    GXSetTevOrder(GX_TEVSTAGE1, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    GXSetTevSwapMode(GX_TEVSTAGE1, GX_TEV_SWAP1, GX_TEV_SWAP0);
+    GXSetTevColorIn(GX_TEVSTAGE1, GX_CC_ZERO, GX_CC_CPREV, GX_CC_RASC, GX_CC_ZERO);
+    GXSetTevColorOp(GX_TEVSTAGE1, GX_TEV_ADD, GX_TB_ZERO, GX_CS_SCALE_1, true, GX_TEVPREV);
+    quad(0, 0, kSize, kSize, 0.5f, GXColor{10, 20, 250, 255});
+    expectNear(pixel(20, 20), SRGB{200 * 250 / 255, 100 * 20 / 255, 50 * 10 / 255}, 2, "swapped raster colour");
+    GXSetTevSwapMode(GX_TEVSTAGE1, GX_TEV_SWAP0, GX_TEV_SWAP0);
+    quad(0, 0, kSize, kSize, 0.5f, GXColor{10, 20, 250, 255});
+    expectNear(pixel(20, 20), SRGB{200 * 10 / 255, 100 * 20 / 255, 50 * 250 / 255}, 2, "plain raster colour");
+}
+
+TEST_F(GXSceneTest, OneLightGivesNDotL) {
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_NRM, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT1, GX_VA_NRM, GX_NRM_XYZ, GX_F32, 0);
+    GXSetChanCtrl(GX_COLOR0A0, true, GX_SRC_REG, GX_SRC_REG, GX_LIGHT0, GX_DF_CLAMP, GX_AF_NONE);
+    GXSetChanAmbColor(GX_COLOR0A0, GXColor{0, 0, 0, 255});
+    GXSetChanMatColor(GX_COLOR0A0, GXColor{255, 255, 255, 255});
+    struct SCase {
+        float angleDegrees; // between the normal and the light
+        int expected;
+    };
+    for (SCase c : {SCase{0, 255}, SCase{60, 128}, SCase{120, 0}}) {
+        GXLightObj light{};
+        GXInitLightColor(&light, GXColor{255, 255, 255, 255});
+        float a = c.angleDegrees * 3.14159265f / 180.0f;
+        // Far away along the direction, so every pixel sees the same angle.
+        GXInitLightPos(&light, 1e6f * std::sin(a), 0, 1e6f * std::cos(a));
+        GXInitLightAttn(&light, 1, 0, 0, 1, 0, 0);
+        GXLoadLightObjImm(&light, GX_LIGHT0);
+        GXBegin(GX_QUADS, GX_VTXFMT1, 4);
+        float xs[4] = {0, kSize, kSize, 0}, ys[4] = {0, 0, kSize, kSize};
+        for (int i = 0; i < 4; ++i) {
+            GXPosition3f32(xs[i], ys[i], -0.5f);
+            GXNormal3f32(0, 0, 1);
+        }
+        int r = pixel(20, 20).r;
+        EXPECT_NEAR(r, c.expected, 2) << "angle " << c.angleDegrees;
+    }
+}
+
+// ---- Textures ---------------------------------------------------------------------------------
+
+class GXTextureTest : public GXSceneTest {
+  protected:
+    void texturedSetUp() {
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+        GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+        GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+        GXSetNumTexGens(1);
+        GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+        GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+        GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+    }
+    static void texturedQuad(float x0, float y0, float x1, float y1) {
+        GXBegin(GX_QUADS, GX_VTXFMT2, 4);
+        float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1}, s[4] = {0, 1, 1, 0}, t[4] = {0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i) {
+            GXPosition3f32(xs[i], ys[i], -0.5f);
+            GXTexCoord2f32(s[i], t[i]);
+        }
+    }
+    static STestImage pattern(int w, int h, bool indices, bool twoPerBlock) {
+        STestImage img;
+        img.width = w;
+        img.height = h;
+        img.rgba.resize(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                uint8_t* p = &img.rgba[(size_t(y) * w + x) * 4];
+                if (indices) {
+                    p[0] = uint8_t((x + 3 * y) % 16);
+                    p[1] = p[2] = 0;
+                    p[3] = 255;
+                } else if (twoPerBlock) {
+                    bool odd = (x + y) & 1;
+                    p[0] = odd ? 255 : uint8_t(16 * (x / 4));
+                    p[1] = odd ? 0 : 128;
+                    p[2] = odd ? 64 : uint8_t(32 * (y / 4));
+                    p[3] = 255;
+                } else {
+                    p[0] = uint8_t(x * 30);
+                    p[1] = uint8_t(y * 30);
+                    p[2] = uint8_t(255 - x * 20);
+                    p[3] = uint8_t(x < 4 ? 255 : 96 + y * 16);
+                }
+            }
+        }
+        return img;
+    }
+};
+
+TEST_F(GXTextureTest, EachFormatSamplesToItsTexels) {
+    texturedSetUp();
+    struct SCase {
+        int format;
+        int tlutFormat; // 0: not a palette format
+    };
+    const SCase cases[] = {{eTexRGBA8, 0},        {eTexRGB565, 0},       {eTexRGB5A3, 0}, {eTexI8, 0},
+                           {eTexC4, eTlutRGB565}, {eTexC8, eTlutRGB5A3}, {eTexCMPR, 0}};
+    std::vector<uint32_t> palette;
+    for (int i = 0; i < 16; ++i) {
+        palette.push_back(uint32_t(i * 16) << 24 | uint32_t(255 - i * 16) << 16 | uint32_t(i * 8) << 8 | 0xFF);
+    }
+    for (const SCase& c : cases) {
+        clear(GXColor{0, 0, 0, 255});
+        STestImage img = pattern(8, 8, c.tlutFormat != 0, c.format == eTexCMPR);
+        std::vector<uint8_t> texels = encodeTexture(c.format, {img});
+        ASSERT_EQ(texels.size(), GXGetTexBufferSize(8, 8, uint32_t(c.format), false, 0)) << c.format;
+        std::vector<uint8_t> lut = encodePalette(c.tlutFormat, palette);
+        // Written by the processor: flushed, as the GPU's cached copies of these bytes go stale.
+        DCFlushRange(texels.data(), uint32_t(texels.size()));
+        DCFlushRange(lut.data(), uint32_t(lut.size()));
+        GXTexObj obj;
+        if (c.tlutFormat) {
+            GXTlutObj tlut;
+            GXInitTlutObj(&tlut, lut.data(), GXTlutFmt(c.tlutFormat), 16);
+            GXLoadTlut(&tlut, GX_TLUT0);
+            GXInitTexObjCI(&obj, texels.data(), 8, 8, GXTexFmt(c.format), GX_CLAMP, GX_CLAMP, false, GX_TLUT0);
+        } else {
+            GXInitTexObj(&obj, texels.data(), 8, 8, GXTexFmt(c.format), GX_CLAMP, GX_CLAMP, false);
+        }
+        GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+        GXLoadTexObj(&obj, GX_TEXMAP0);
+        // One texel per 4x4 pixels; alpha does not reach the EFB, so compare colour only.
+        texturedQuad(0, 0, 32, 32);
+        for (int y = 0; y < 8; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const uint8_t* src = &img.rgba[(size_t(y) * 8 + x) * 4];
+                uint8_t want[4];
+                if (c.tlutFormat) {
+                    quantizePaletteColor(c.tlutFormat, palette[src[0]], want);
+                } else {
+                    quantizeTexel(c.format, src, want);
+                }
+                SRGB got = pixel(x * 4 + 2, y * 4 + 2);
+                expectNear(got, SRGB{want[0], want[1], want[2]}, 1, "texel");
+                if (::testing::Test::HasFailure()) {
+                    FAIL() << "format " << c.format << " texel " << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(GXTextureTest, MinifiedPicksAMip) {
+    texturedSetUp();
+    STestImage level0, level1;
+    level0.width = level0.height = 16;
+    level0.rgba.assign(16 * 16 * 4, 0);
+    level1.width = level1.height = 8;
+    level1.rgba.assign(8 * 8 * 4, 0);
+    for (size_t i = 0; i < level0.rgba.size(); i += 4) {
+        level0.rgba[i] = level0.rgba[i + 3] = 255;
+    }
+    for (size_t i = 0; i < level1.rgba.size(); i += 4) {
+        level1.rgba[i + 1] = level1.rgba[i + 3] = 255;
+    }
+    std::vector<uint8_t> texels = encodeTexture(eTexRGBA8, {level0, level1});
+    ASSERT_EQ(texels.size(), GXGetTexBufferSize(16, 16, GX_TF_RGBA8, true, 2));
+    DCFlushRange(texels.data(), uint32_t(texels.size()));
+    GXTexObj obj;
+    GXInitTexObj(&obj, texels.data(), 16, 16, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, true);
+    GXInitTexObjLOD(&obj, GX_NEAR_MIP_NEAR, GX_NEAR, 0, 1, 0, false, false, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    texturedQuad(0, 0, 8, 8); // 16 texels over 8 pixels: level 1
+    expectNear(pixel(4, 4), SRGB{0, 255, 0}, 0, "minified");
+    texturedQuad(16, 16, 48, 48); // magnified: level 0
+    expectNear(pixel(30, 30), SRGB{255, 0, 0}, 0, "magnified");
+}
+
+TEST_F(GXTextureTest, CopyIntoAliasedMemoryRefreshesTheTexture) {
+    texturedSetUp();
+    std::vector<uint8_t> memory(GXGetTexBufferSize(16, 16, GX_TF_RGB565, false, 0));
+    STestImage red;
+    red.width = red.height = 16;
+    red.rgba.assign(16 * 16 * 4, 0);
+    for (size_t i = 0; i < red.rgba.size(); i += 4) {
+        red.rgba[i] = red.rgba[i + 3] = 255;
+    }
+    std::vector<uint8_t> texels = encodeTexture(eTexRGB565, {red});
+    std::memcpy(memory.data(), texels.data(), memory.size());
+    DCFlushRange(memory.data(), uint32_t(memory.size()));
+    GXTexObj obj;
+    GXInitTexObj(&obj, memory.data(), 16, 16, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, false);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    texturedQuad(0, 0, 16, 16);
+    expectNear(pixel(8, 8), SRGB{255, 0, 0}, 0, "the texture as written");
+    // Draw blue at the copy source and copy it over the texture's bytes.
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    colorVertices();
+    quad(32, 32, 48, 48, 0.5f, GXColor{0, 0, 255, 255});
+    GXSetTexCopySrc(32, 32, 16, 16);
+    GXSetTexCopyDst(16, 16, GX_TF_RGB565, false);
+    GXCopyTex(memory.data(), false);
+    texturedSetUp();
+    texturedQuad(0, 0, 16, 16);
+    expectNear(pixel(8, 8), SRGB{0, 0, 255}, 0, "the texture after the copy");
+    // Bytes the processor writes reach the GPU once flushed.
+    std::memcpy(memory.data(), texels.data(), memory.size());
+    DCFlushRange(memory.data(), uint32_t(memory.size()));
+    texturedQuad(0, 0, 16, 16);
+    expectNear(pixel(8, 8), SRGB{255, 0, 0}, 0, "the texture after a flush");
+}
+
+// ---- Display lists --------------------------------------------------------------------------
+
+TEST_F(GXSceneTest, DisplayListsAndImmediateDrawsGiveOnePicture) {
+    const float xy[4][2] = {{8, 8}, {56, 12}, {50, 56}, {4, 40}};
+    const uint8_t colors[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
+    // Immediate reference.
+    GXBegin(GX_QUADS, GX_VTXFMT0, 4);
+    for (int i = 0; i < 4; ++i) {
+        GXPosition3f32(xy[i][0], xy[i][1], -0.5f);
+        GXColor4u8(colors[i][0], colors[i][1], colors[i][2], colors[i][3]);
+    }
+    std::vector<uint8_t> reference = region();
+    size_t lit = 0;
+    for (size_t i = 0; i < reference.size(); ++i) {
+        lit += reference[i] != 0;
+    }
+    ASSERT_GT(lit, 1000u);
+
+    CVertexArrayWriter positions, colorArray;
+    for (int i = 0; i < 4; ++i) {
+        positions.f32(xy[i][0]);
+        positions.f32(xy[i][1]);
+        positions.f32(-0.5f);
+        for (int c = 0; c < 4; ++c) {
+            colorArray.u8(colors[i][c]);
+        }
+    }
+    GXSetArray(GX_VA_POS, positions.bytes().data(), 12);
+    GXSetArray(GX_VA_CLR0, colorArray.bytes().data(), 4);
+    for (GXAttrType kind : {GX_DIRECT, GX_INDEX8, GX_INDEX16}) {
+        clear(GXColor{0, 0, 0, 255});
+        GXClearVtxDesc();
+        GXSetVtxDesc(GX_VA_POS, kind);
+        GXSetVtxDesc(GX_VA_CLR0, kind);
+        CDisplayListWriter list;
+        list.nop();
+        list.invalidateVertexCache();
+        list.begin(GX_QUADS, GX_VTXFMT0, 4);
+        for (int i = 0; i < 4; ++i) {
+            if (kind == GX_DIRECT) {
+                list.f32(xy[i][0]);
+                list.f32(xy[i][1]);
+                list.f32(-0.5f);
+                for (int c = 0; c < 4; ++c) {
+                    list.u8(colors[i][c]);
+                }
+            } else {
+                for (int a = 0; a < 2; ++a) {
+                    kind == GX_INDEX8 ? list.u8(uint8_t(i)) : list.u16(uint16_t(i));
+                }
+            }
+        }
+        list.pad32();
+        // Through a call command, as the engine's packets reach their lists.
+        CDisplayListWriter outer;
+        outer.call(list.bytes().data(), uint32_t(list.bytes().size()));
+        GXCallDisplayList(outer.bytes().data(), uint32_t(outer.bytes().size()));
+        EXPECT_EQ(region(), reference) << "attribute kind " << kind;
+    }
+}
+
+TEST_F(GXSceneTest, EqualStatesShareOneProgram) {
+    quad(0, 0, 8, 8, 0.5f, GXColor{1, 2, 3, 255});
+    int programs = GXHostProgramCount();
+    GXSetTevKColor(GX_KCOLOR1, GXColor{9, 9, 9, 9}); // a uniform, not a program change
+    quad(0, 0, 8, 8, 0.5f, GXColor{1, 2, 3, 255});
+    EXPECT_EQ(GXHostProgramCount(), programs);
+    GXSetFog(GX_FOG_PERSP_EXP, 0, 1, 0, 1, GXColor{0, 0, 0, 0});
+    quad(0, 0, 8, 8, 0.5f, GXColor{1, 2, 3, 255});
+    int withFog = GXHostProgramCount();
+    GXSetFog(GX_FOG_PERSP_EXP, 0.5f, 2, 0, 1, GXColor{5, 0, 0, 0}); // other values, same program
+    quad(0, 0, 8, 8, 0.5f, GXColor{1, 2, 3, 255});
+    EXPECT_EQ(GXHostProgramCount(), withFog);
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 #include "engine/entity/entity.h"
 
 #include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_access.h"
+#include "engine/runtime/memory/address_word.h"
 
 #include <cstring>
 
@@ -66,8 +68,10 @@ void CEntity::initClass(CEntityClassTypeRegistry* registry) {
     registry->registerEntityClassType(&registryEntry);
     KelvoVirtualMachine::exportClass("CEntity", nullptr, -1);
     // The interpreter's class tests of entity arguments.
+    // A script can make any word look like an entity: only objects handed to scripts are read.
     KelvoVirtualMachine::typeTestHook = [](void* entity, int hash) {
-        return static_cast<CEntity*>(entity)->isOfTypeHash(hash);
+        return kelvoHandedObject(addressToWord(entity), int(sizeof(CEntity))) &&
+               static_cast<CEntity*>(entity)->isOfTypeHash(hash);
     };
 }
 

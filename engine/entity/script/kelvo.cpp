@@ -1,6 +1,7 @@
 // The script machine's memories, export table, native binding and program list (see kelvo.h).
 #include "engine/entity/script/kelvo.h"
 
+#include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_builtins.h"
 #include "engine/entity/script/kelvo_internal.h"
 #include "engine/entity/script/kelvo_string.h"
@@ -83,6 +84,35 @@ void appendText(char* buffer, int size, const char* text) {
     }
 }
 
+// Bytes a value of a script type takes in an argument block: vectors 12, the rest one word.
+int blockBytesOf(const char* type) {
+    return strcasecmp(type, "vector") == 0 ? 12 : 4;
+}
+
+// Bytes of the variable a global declaration names, as far as the machine knows them: 0 for a
+// class that exported no size.
+int declaredSize(const char* declaration) {
+    char words[2][128];
+    int n = std::sscanf(declaration, " %127s %127s", words[0], words[1]);
+    const char* type = words[0];
+    if (n == 2 && strcasecmp(type, "persistent") == 0) {
+        type = words[1];
+    } else if (n < 1) {
+        return 0;
+    }
+    if (type[0] == '@' || strcasecmp(type, "int") == 0 || strcasecmp(type, "float") == 0 ||
+        strcasecmp(type, "bool") == 0 || strcasecmp(type, "string") == 0) {
+        return 4;
+    }
+    if (strcasecmp(type, "vector") == 0) {
+        return 12;
+    }
+    char symbol[160];
+    std::snprintf(symbol, sizeof(symbol), "sizeof(%s)", type);
+    const KelvoExport* size = KelvoVirtualMachine::findExport(symbol);
+    return size && size->kind == KelvoExport::eSize ? size->value : 0;
+}
+
 bool containsIgnoreCase(const char* text, const char* word) {
     size_t n = std::strlen(word);
     for (const char* p = text; *p; ++p) {
@@ -113,6 +143,7 @@ float KelvoVirtualMachine::gameFrameTime() {
 }
 
 void KelvoVirtualMachine::init() {
+    kelvoResetAccess();
     exportList = ourExportStorage;
     exportCount = 0;
     code = ourCodeStorage;
@@ -147,6 +178,7 @@ void KelvoVirtualMachine::kill() {
     }
     gKelvoCodeHeap.kill();
     gKelvoDataHeap.kill();
+    kelvoResetAccess();
     exportList = nullptr;
     exportCount = 0;
     code = nullptr;
@@ -259,6 +291,7 @@ KelvoExport* KelvoVirtualMachine::getExportForCodeAddress(int address) {
 }
 
 void KelvoVirtualMachine::removeExportsOfProgram(int programIndex) {
+    kelvoTakeBackRegions(programIndex);
     int kept = 0;
     for (int i = 0; i < exportCount; ++i) {
         if (exportList[i].programIndex != programIndex) {
@@ -285,6 +318,8 @@ void KelvoVirtualMachine::exportNativeFunction(const char* className, const char
         GTFO("Invalid native function declaration '%s'", declaration);
     }
     ++p;
+    // The block the native reads: result, object, parameters.
+    int blockBytes = (strcasecmp(returnType, "void") == 0 ? 0 : blockBytesOf(returnType)) + (className ? 4 : 0);
     if (className) {
         std::snprintf(symbol, sizeof(symbol), "%s %s::%s{@%s}(", returnType, className, name, className);
     } else {
@@ -324,6 +359,7 @@ void KelvoVirtualMachine::exportNativeFunction(const char* className, const char
                 GTFO("Invalid native function declaration '%s'", declaration);
             }
             appendText(symbol, sizeof(symbol), type);
+            blockBytes += blockBytesOf(type);
             if (*p == '=') {
                 while (*p && *p != ',' && *p != ')') {
                     ++p;
@@ -350,6 +386,7 @@ void KelvoVirtualMachine::exportNativeFunction(const char* className, const char
     }
     appendText(symbol, sizeof(symbol), ")");
     addExport(0, KelvoExport::eNative, symbol, int(kelvoNativeAddress(proxy)), nullptr);
+    kelvoRecordNative(kelvoNativeAddress(proxy), blockBytes);
 }
 
 void KelvoVirtualMachine::exportClass(const char* name, const char*, int size) {
@@ -422,6 +459,9 @@ KelvoExport* KelvoVirtualMachine::exportGlobalVariable(const char* declaration, 
             }
         }
     }
+    if (exp) {
+        kelvoHandRegion(address, declaredSize(declaration), index);
+    }
     if (report[0]) {
         if (err) {
             std::snprintf(err, size_t(errSize), "%s", report);
@@ -434,6 +474,9 @@ KelvoExport* KelvoVirtualMachine::exportGlobalVariable(const char* declaration, 
 }
 
 void KelvoVirtualMachine::nativeFunctionException(const char* message, EProcessTickResult code) {
+    if (nativeFunctionExceptionCode != 0) {
+        return; // the first fault of a call is its cause; what follows from it says less
+    }
     nativeFunctionExceptionCode = code;
     nativeFunctionExceptionMessage = message ? message : "";
 }
@@ -450,6 +493,8 @@ void KelvoVirtualMachine::initNativeProgram() {
     programCount = 1;
 
     kelvoExportBuiltinMembers();
+    // Scripts register it as a destructor by address (the String constructor instruction).
+    kelvoRecordNative(kelvoNativeAddress(&KelvoVirtualMachine::stringDestructor), 4);
 
     exportGlobalVariable("@float gTimeSlice", &timeSlicePointer, native, nullptr);
     exportGlobalVariable("float kHugeFloat", &ourHugeFloat, native, nullptr);

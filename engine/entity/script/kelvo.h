@@ -95,6 +95,9 @@ class KelvoProgram {
 
   private:
     class Loader;
+    // Walks the linked code once and marks its instruction starts; false with the reason when
+    // the code is not safe to run (kelvo_verifier.cpp).
+    bool verifyCode(String& err);
 };
 
 struct KelvoThread {

@@ -13,8 +13,8 @@ namespace {
 
 // The characters of the String variable the object points at; null for a null object.
 const char* objectText(void* block, int offset) {
-    uint8_t* variable = kelvoArgPointer<uint8_t>(block, offset);
-    return variable ? kelvoStringChars(kelvoStringWord(variable)) : nullptr;
+    void* variable = kelvoArgVariable(block, offset, 4);
+    return variable ? kelvoArgString(variable, 0) : nullptr;
 }
 
 // String::substring: a negative start becomes 0, the run is cut at the end of the text.
@@ -34,7 +34,7 @@ void setSubstring(void* block, const char* text, int start, int run) {
 }
 
 float* objectVector(void* block, int offset) {
-    return kelvoArgPointer<float>(block, offset);
+    return static_cast<float*>(kelvoArgVariable(block, offset, 12));
 }
 
 } // namespace

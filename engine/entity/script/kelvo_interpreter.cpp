@@ -1,9 +1,11 @@
 // The script interpreter: decoding operands into plain addresses, the instruction set,
 // destructor stacks and try blocks (see kelvo.h).
 #include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_internal.h"
 #include "engine/entity/script/kelvo_opcodes.h"
 #include "engine/entity/script/kelvo_string.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/address_word.h"
 
@@ -34,6 +36,12 @@ constexpr int kStackUnderflow = 1;
 constexpr int kStackOverflow = 2;
 constexpr int kInvalidPointer = 3;
 const char* const kOperandFailures[4] = {"", "Stack underflow", "Stack overflow", "Invalid pointer"};
+
+// Whether a script may reach `size` bytes at `word`, for the addresses that are not simply in
+// the data storage or the thread's own stack; out of line, off the path of ordinary operands.
+__attribute__((noinline)) bool reachable(uint32_t word, int size) {
+    return word >= 0x10000u && kelvoAccess(word, size) != nullptr;
+}
 
 // The address of one operand's storage, consuming its extension words. `size` is what the
 // opcode reads or writes there (0: only the address is used). On failure `failure` is set.
@@ -72,7 +80,10 @@ inline __attribute__((always_inline)) uint8_t* decodeOperand(EKelvoOperandMode m
     case eKelvoModeAbsolute: {
         const uint32_t address = (uint32_t(code[next]) << 16) | code[next + 1];
         next += 2;
-        if (size && address < 0x10000u) {
+        // The verifier proved these inside the data storage or a handed global; the storage
+        // cannot go away, a global's block can.
+        if (size && address - uint32_t(uintptr_t(KelvoVirtualMachine::data)) > uint32_t(KELVO_DATA_BYTES - size) &&
+            !reachable(address, size)) {
             failure = kInvalidPointer;
         }
         return static_cast<uint8_t*>(wordToAddress(address));
@@ -98,7 +109,9 @@ inline __attribute__((always_inline)) uint8_t* decodeOperand(EKelvoOperandMode m
         if (pointer) {
             pointer += uint32_t(displacement); // a null pointer stays null
         }
-        if (size && pointer < 0x10000u) {
+        // A pointer a script made: only memory the machine owns or was handed.
+        if (size && pointer - uint32_t(uintptr_t(stack)) > uint32_t(KELVO_STACK_SIZE - size) &&
+            !reachable(pointer, size)) {
             failure = kInvalidPointer;
         }
         return static_cast<uint8_t*>(wordToAddress(pointer));
@@ -115,58 +128,6 @@ inline __attribute__((always_inline)) uint8_t* decodeOperand(EKelvoOperandMode m
     }
     return stack + offset;
 }
-
-// Bytes each opcode reads or writes through its destination, first and second source. 0: the
-// operand's storage is not accessed (only its address is used), so it is not checked as a
-// pointer; stack operands must still start inside the stack.
-struct SOperandSizes {
-    uint8_t size[eKelvoOperandCount];
-};
-
-constexpr SOperandSizes makeSizes(int d, int a, int b) {
-    return {{uint8_t(d), uint8_t(a), uint8_t(b)}};
-}
-
-struct SOpcodeTable {
-    SOperandSizes sizes[kKelvoOpcodeSlots];
-    constexpr SOpcodeTable() : sizes() {
-        // Return, destroy and the undefined opcodes touch no operand's storage.
-        for (SOperandSizes& s : sizes) {
-            s = makeSizes(0, 0, 0);
-        }
-        sizes[eKelvoOpEnter] = makeSizes(4, 0, 0);
-        sizes[eKelvoOpDestroyString] = makeSizes(4, 0, 0);
-        sizes[eKelvoOpTry] = makeSizes(4, 0, 0);
-        sizes[eKelvoOpMove] = makeSizes(4, 4, 0);
-        sizes[eKelvoOpMoveVector] = makeSizes(12, 12, 0);
-        sizes[eKelvoOpMoveString] = makeSizes(4, 4, 0);
-        for (int op = eKelvoOpFloatToInt; op <= eKelvoOpBoolToString; ++op) {
-            sizes[op] = makeSizes(4, 4, 0);
-        }
-        sizes[eKelvoOpVectorToString] = makeSizes(4, 12, 0);
-        sizes[eKelvoOpAddressOf] = makeSizes(4, 0, 0);
-        sizes[eKelvoOpEndTry] = makeSizes(4, 0, 0);
-        for (int op = eKelvoOpAddInt; op <= eKelvoOpModFloat; ++op) {
-            sizes[op] = makeSizes(4, 4, 4);
-        }
-        sizes[eKelvoOpAddVector] = makeSizes(12, 12, 12);
-        sizes[eKelvoOpSubVector] = makeSizes(12, 12, 12);
-        sizes[eKelvoOpMulVectorFloat] = makeSizes(12, 12, 4);
-        sizes[eKelvoOpDot] = makeSizes(4, 12, 12);
-        sizes[eKelvoOpDivVectorFloat] = makeSizes(12, 12, 4);
-        for (int op = eKelvoOpJumpLtInt; op <= eKelvoOpCompareNeBool; ++op) {
-            sizes[op] = makeSizes(4, 4, 4);
-        }
-        sizes[eKelvoOpJumpEqVector] = sizes[eKelvoOpJumpNeVector] = makeSizes(4, 12, 12);
-        sizes[eKelvoOpCompareEqVector] = sizes[eKelvoOpCompareNeVector] = makeSizes(4, 12, 12);
-        sizes[eKelvoOpCall] = makeSizes(4, 4, 4);
-        sizes[eKelvoOpRegisterDestructor] = makeSizes(0, 4, 4);
-        sizes[eKelvoOpConstructString] = makeSizes(4, 4, 0);
-        sizes[eKelvoOpCast] = makeSizes(4, 4, 4);
-        sizes[eKelvoOpStartThread] = makeSizes(8, 4, 4);
-    }
-};
-constexpr SOpcodeTable kOpcodeTable;
 
 inline void loadVector(const uint8_t* p, float v[3]) {
     std::memcpy(v, p, 12);
@@ -211,6 +172,17 @@ int32_t floatToInt(float f) {
     return int32_t(r);
 }
 
+// The message of a failed step. Out of line and cold, so that the many failure sites leave the
+// instruction loop lean; no more than four arguments, so that nothing goes on the stack.
+__attribute__((cold, noinline, format(printf, 3, 4))) EProcessTickResult
+failWith(String& err, EProcessTickResult result, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    err.vprintf(format, args);
+    va_end(args);
+    return result;
+}
+
 void setStringFormatted(uint8_t* slot, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void setStringFormatted(uint8_t* slot, const char* format, ...) {
     char buffer[256];
@@ -227,10 +199,17 @@ void KelvoVirtualMachine::stringDestructor(void* block) {
     if (!block) {
         return;
     }
-    uint32_t address = uint32_t(kelvoLoad32(block));
-    if (address) {
-        kelvoStringRelease(wordToAddress(address));
+    const uint32_t address = uint32_t(kelvoLoad32(block));
+    if (!address) {
+        return;
     }
+    // The address was registered by a script: release only a String the script may reach.
+    uint8_t* slot = kelvoAccess(address, 4);
+    if (!slot || !kelvoIsStringWord(kelvoStringWord(slot))) {
+        nativeFunctionException("Invalid String variable in destructor", eKelvoInvalidPointer);
+        return;
+    }
+    kelvoStringRelease(slot);
 }
 
 void KelvoVirtualMachine::destructVariable(const KelvoDestructorStackEntry& entry) {
@@ -244,10 +223,19 @@ void KelvoVirtualMachine::destructVariable(const KelvoDestructorStackEntry& entr
         uint32_t* block = &ourDestructorBlocks[ourDestructorNesting++];
         *block = uint32_t(entry.address);
         KelvoNativeFunction fn = reinterpret_cast<KelvoNativeFunction>(wordToAddress(uint32_t(entry.destructor)));
+        const bool pendingBefore = nativeFunctionExceptionCode != 0;
         ++nativeFunctionCallDepth;
         fn(block);
         --nativeFunctionCallDepth;
         --ourDestructorNesting;
+        // No thread can take it: the variable is being destroyed whatever happens. Logged, and
+        // not left for the next native call to find.
+        if (!pendingBefore && nativeFunctionExceptionCode != 0) {
+            debugPrintf("Kelvo: destructor at %08X failed: %s\n", unsigned(entry.destructor),
+                        static_cast<const char*>(nativeFunctionExceptionMessage));
+            nativeFunctionExceptionCode = 0;
+            nativeFunctionExceptionMessage.empty();
+        }
         return;
     }
     String err;
@@ -289,18 +277,34 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
 
 #define KELVO_FAIL(result, ...)                                                                                        \
     do {                                                                                                               \
-        err.printf(__VA_ARGS__);                                                                                       \
         t->pc = pc;                                                                                                    \
         t->frame = frame;                                                                                              \
-        return result;                                                                                                 \
+        return failWith(err, result, __VA_ARGS__);                                                                     \
+    } while (0)
+    // A String operand whose word is no String ends the thread: there is nothing to read or free.
+#define KELVO_CHECK_STRING(p, operand)                                                                                 \
+    do {                                                                                                               \
+        if (__builtin_expect(!kelvoIsStringWord(uint32_t(kelvoLoad32(p))), 0)) {                                       \
+            KELVO_FAIL(eKelvoInvalidPointer, "Invalid String in " operand " operand");                                 \
+        }                                                                                                              \
     } while (0)
 
     // Only natives and script run from destructors change the time slice; the loop tests it
     // before the first instruction and after each of those.
     bool mayRun = t->timeSlice > 0.0f;
+    if (pc < 0 || !mayRun) {
+        return eKelvoIdle;
+    }
+    // From here the pc only ever holds verified instruction starts: verified branches, the
+    // instruction after a verified one (a program's last is followed by a guard word), and the
+    // call and return targets checked below. A thread may have been started anywhere.
+    if (!kelvoIsInstructionStart(uint32_t(pc))) {
+        KELVO_FAIL(eKelvoInvalidOpcode, "Invalid code address %X", unsigned(pc));
+    }
     for (;;) {
+        // The bound is proved already; kept as the cheapest guard of the code array.
         if (unsigned(pc) >= unsigned(KELVO_CODE_WORDS) || !mayRun) {
-            if (pc < 0 || !mayRun) {
+            if (!mayRun) {
                 t->pc = pc;
                 t->frame = frame;
                 return eKelvoIdle;
@@ -310,7 +314,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
         const uint32_t instruction = codeWords[pc];
         const EKelvoOpcode opcode = kelvoOpcodeOf(instruction);
         int next = pc + 1;
-        const SOperandSizes& sizes = kOpcodeTable.sizes[opcode];
+        const SKelvoOperandSizes& sizes = kKelvoOpcodeTable.sizes[opcode];
 
         // Decode the destination, then the first and the second source.
         const EKelvoOperandMode modeD = kelvoModeOf(instruction, eKelvoOperandDest);
@@ -350,6 +354,9 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
                 freeThreadSlot(slot);
                 return eKelvoFinished;
             }
+            if (!kelvoIsInstructionStart(uint32_t(savedPc))) {
+                KELVO_FAIL(eKelvoInvalidOpcode, "Invalid code address %X", unsigned(savedPc));
+            }
             next = savedPc;
             frame = savedFrame;
             break;
@@ -362,6 +369,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
         case eKelvoOpDestroy:
         case eKelvoOpDestroyString: {
             if (opcode == eKelvoOpDestroyString) {
+                KELVO_CHECK_STRING(d, "dest");
                 kelvoStringRelease(d);
             }
             const int address = int(addressToWord(d));
@@ -392,6 +400,9 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
                 next = t->pc;
                 frame = t->frame;
                 mayRun = t->timeSlice > 0.0f;
+                if (!kelvoIsInstructionStart(uint32_t(next))) {
+                    KELVO_FAIL(eKelvoInvalidOpcode, "Invalid code address %X", unsigned(next));
+                }
             }
             break;
         }
@@ -409,6 +420,8 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             std::memmove(d, a, 12);
             break;
         case eKelvoOpMoveString:
+            KELVO_CHECK_STRING(a, "src1");
+            KELVO_CHECK_STRING(d, "dest");
             kelvoStringAssign(d, a);
             break;
         case eKelvoOpFloatToInt:
@@ -418,15 +431,19 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             kelvoStoreFloat(d, float(kelvoLoad32(a)));
             break;
         case eKelvoOpIntToString:
+            KELVO_CHECK_STRING(d, "dest");
             setStringFormatted(d, "%d", kelvoLoad32(a));
             break;
         case eKelvoOpFloatToString:
+            KELVO_CHECK_STRING(d, "dest");
             setStringFormatted(d, "%g", double(kelvoLoadFloat(a)));
             break;
         case eKelvoOpBoolToString:
+            KELVO_CHECK_STRING(d, "dest");
             kelvoStringSetText(d, boolOf(a) ? "true" : "false");
             break;
         case eKelvoOpVectorToString: {
+            KELVO_CHECK_STRING(d, "dest");
             float v[3];
             loadVector(a, v);
             setStringFormatted(d, "{%g, %g, %g}", double(v[0]), double(v[1]), double(v[2]));
@@ -465,6 +482,9 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             break;
         }
         case eKelvoOpConcat:
+            KELVO_CHECK_STRING(a, "src1");
+            KELVO_CHECK_STRING(b, "src2");
+            KELVO_CHECK_STRING(d, "dest");
             kelvoStringConcat(d, kelvoStringChars(kelvoStringWord(a)), kelvoStringChars(kelvoStringWord(b)));
             break;
         case eKelvoOpSubInt:
@@ -540,6 +560,19 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             break;
         }
         // Each comparison serves a conditional jump and a compare into D.
+#define KELVO_JUMP_STRING(kind, test)                                                                                  \
+    case eKelvoOpJump##kind:                                                                                           \
+    case eKelvoOpCompare##kind:                                                                                        \
+        KELVO_CHECK_STRING(a, "src1");                                                                                 \
+        KELVO_CHECK_STRING(b, "src2");                                                                                 \
+        if (opcode == eKelvoOpJump##kind) {                                                                            \
+            if (test) {                                                                                                \
+                next = pc + kelvoLoad32(d);                                                                            \
+            }                                                                                                          \
+        } else {                                                                                                       \
+            kelvoStore32(d, (test) ? 1 : 0);                                                                           \
+        }                                                                                                              \
+        break;
 #define KELVO_JUMP(kind, test)                                                                                         \
     case eKelvoOpJump##kind:                                                                                           \
         if (test) {                                                                                                    \
@@ -556,27 +589,36 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             KELVO_JUMP(EqInt, kelvoLoad32(a) == kelvoLoad32(b))
             KELVO_JUMP(EqFloat, kelvoLoadFloat(a) == kelvoLoadFloat(b))
             KELVO_JUMP(EqVector, vectorsEqual(a, b))
-            KELVO_JUMP(EqString, stringsEqual(a, b))
+            KELVO_JUMP_STRING(EqString, stringsEqual(a, b))
             KELVO_JUMP(EqBool, boolOf(a) == boolOf(b))
             KELVO_JUMP(NeInt, kelvoLoad32(a) != kelvoLoad32(b))
             KELVO_JUMP(NeFloat, kelvoLoadFloat(a) != kelvoLoadFloat(b))
             KELVO_JUMP(NeVector, !vectorsEqual(a, b))
-            KELVO_JUMP(NeString, !stringsEqual(a, b))
+            KELVO_JUMP_STRING(NeString, !stringsEqual(a, b))
             KELVO_JUMP(NeBool, boolOf(a) != boolOf(b))
 #undef KELVO_JUMP
+#undef KELVO_JUMP_STRING
         case eKelvoOpCall: {
             const uint32_t function = uint32_t(kelvoLoad32(d));
             if (function == 0) {
                 KELVO_FAIL(eKelvoInvalidPointer, "Call of NULL function");
             }
             if (function > 0x10000u) {
+                // Only exported natives, and their whole block inside the stack.
+                const int blockBytes = kelvoNativeBlockBytes(function);
+                if (blockBytes < 0) {
+                    KELVO_FAIL(eKelvoInvalidPointer, "Call of invalid function %08X", unsigned(function));
+                }
                 const int blockOffset = kelvoLoad32(b);
                 void* block = nullptr;
                 if (blockOffset >= 0) {
-                    if (int64_t(frame) + blockOffset >= KELVO_CALL_LIMIT) {
+                    const int64_t start = int64_t(frame) + blockOffset;
+                    if (start >= KELVO_CALL_LIMIT || start + blockBytes > KELVO_STACK_SIZE) {
                         KELVO_FAIL(eKelvoStackError, "Stack overflow calling native function");
                     }
-                    block = stack + frame + blockOffset;
+                    block = stack + start;
+                } else if (blockBytes > 0) {
+                    KELVO_FAIL(eKelvoStackError, "Missing argument block calling native function");
                 }
                 t->pc = next;
                 t->frame = frame;
@@ -604,7 +646,13 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
                 next = t->pc;
                 frame = t->frame;
                 mayRun = t->timeSlice > 0.0f;
+                if (!kelvoIsInstructionStart(uint32_t(next))) {
+                    KELVO_FAIL(eKelvoInvalidOpcode, "Invalid code address %X", unsigned(next));
+                }
             } else {
+                if (!kelvoIsInstructionStart(function)) {
+                    KELVO_FAIL(eKelvoInvalidPointer, "Call of invalid function %08X", unsigned(function));
+                }
                 const int64_t newFrame = int64_t(frame) + kelvoLoad32(a);
                 if (newFrame < 0 || newFrame >= KELVO_CALL_LIMIT) {
                     KELVO_FAIL(eKelvoStackError, "Stack overflow calling VM function");
@@ -624,7 +672,14 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
                 kelvoStringConstruct(d);
                 entry.destructor = int(kelvoNativeAddress(&KelvoVirtualMachine::stringDestructor));
             } else {
+                // It runs later, maybe while the thread is being freed: only a script function
+                // or a native that takes no more than the variable's address.
                 entry.destructor = kelvoLoad32(b);
+                const uint32_t destructor = uint32_t(entry.destructor);
+                const int blockBytes = destructor > 0x10000u ? kelvoNativeBlockBytes(destructor) : 0;
+                if (destructor > 0x10000u ? blockBytes < 0 || blockBytes > 4 : !kelvoIsInstructionStart(destructor)) {
+                    KELVO_FAIL(eKelvoInvalidPointer, "Invalid destructor %08X", unsigned(destructor));
+                }
             }
             if (modeD == eKelvoModeAbsolute) {
                 KelvoProgram* program = t->program;
@@ -654,11 +709,18 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
         }
         case eKelvoOpCast: {
             const uint32_t object = uint32_t(kelvoLoad32(a));
+            // The hook reads the object: it must be one the script may reach at all.
+            if (object && !kelvoAccess(object, 4) && !kelvoHandedObject(object, 0)) {
+                KELVO_FAIL(eKelvoInvalidPointer, "Invalid pointer in src1 operand");
+            }
             const bool isOfType = object && typeTestHook && typeTestHook(wordToAddress(object), kelvoLoad32(b));
             kelvoStore32(d, isOfType ? int32_t(object) : 0);
             break;
         }
         case eKelvoOpStartThread: {
+            if (!kelvoIsInstructionStart(uint32_t(kelvoLoad32(a)))) {
+                KELVO_FAIL(eKelvoThreadError, "ALLOCTHREAD failed.  Invalid code address %X", unsigned(kelvoLoad32(a)));
+            }
             String message;
             const int newSlot = createThread(kelvoLoad32(a), kelvoLoad32(b), t->program, message);
             if (newSlot < 0) {
@@ -669,6 +731,11 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             break;
         }
         default:
+            // The guard word after a program's code is no instruction either: running into it
+            // means the program ran off its end.
+            if (!kelvoIsInstructionStart(uint32_t(pc))) {
+                KELVO_FAIL(eKelvoInvalidOpcode, "Invalid code address %X", unsigned(pc));
+            }
             KELVO_FAIL(eKelvoInvalidOpcode, "Invalid opcode %d", int(opcode));
         }
 
@@ -680,5 +747,6 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
             return eKelvoInfiniteLoop;
         }
     }
+#undef KELVO_CHECK_STRING
 #undef KELVO_FAIL
 }

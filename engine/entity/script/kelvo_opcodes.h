@@ -131,6 +131,64 @@ constexpr uint16_t kelvoInstructionWord(EKelvoOpcode opcode, EKelvoOperandMode d
 
 static_assert(eKelvoOpcodeCount <= kKelvoOpcodeSlots, "every opcode fits its field");
 
+// Try and the conditional jumps: the destination is an offset from the instruction to code.
+constexpr bool kelvoBranchesByOffset(EKelvoOpcode opcode) {
+    return opcode == eKelvoOpTry || (opcode >= eKelvoOpJumpLtInt && opcode <= eKelvoOpJumpNeBool);
+}
+
+// Bytes each opcode reads or writes through its destination, first and second source. 0: the
+// operand's storage is not accessed (only its address is used), so it is not checked as a
+// pointer; stack operands must still start inside the stack. The interpreter checks and the
+// program verifier proves accesses by these sizes.
+struct SKelvoOperandSizes {
+    uint8_t size[eKelvoOperandCount];
+};
+
+constexpr SKelvoOperandSizes kelvoMakeSizes(int d, int a, int b) {
+    return {{uint8_t(d), uint8_t(a), uint8_t(b)}};
+}
+
+struct SKelvoOpcodeTable {
+    SKelvoOperandSizes sizes[kKelvoOpcodeSlots];
+    constexpr SKelvoOpcodeTable() : sizes() {
+        // Return, destroy and the undefined opcodes touch no operand's storage.
+        for (SKelvoOperandSizes& s : sizes) {
+            s = kelvoMakeSizes(0, 0, 0);
+        }
+        sizes[eKelvoOpEnter] = kelvoMakeSizes(4, 0, 0);
+        sizes[eKelvoOpDestroyString] = kelvoMakeSizes(4, 0, 0);
+        sizes[eKelvoOpTry] = kelvoMakeSizes(4, 0, 0);
+        sizes[eKelvoOpMove] = kelvoMakeSizes(4, 4, 0);
+        sizes[eKelvoOpMoveVector] = kelvoMakeSizes(12, 12, 0);
+        sizes[eKelvoOpMoveString] = kelvoMakeSizes(4, 4, 0);
+        for (int op = eKelvoOpFloatToInt; op <= eKelvoOpBoolToString; ++op) {
+            sizes[op] = kelvoMakeSizes(4, 4, 0);
+        }
+        sizes[eKelvoOpVectorToString] = kelvoMakeSizes(4, 12, 0);
+        sizes[eKelvoOpAddressOf] = kelvoMakeSizes(4, 0, 0);
+        sizes[eKelvoOpEndTry] = kelvoMakeSizes(4, 0, 0);
+        for (int op = eKelvoOpAddInt; op <= eKelvoOpModFloat; ++op) {
+            sizes[op] = kelvoMakeSizes(4, 4, 4);
+        }
+        sizes[eKelvoOpAddVector] = kelvoMakeSizes(12, 12, 12);
+        sizes[eKelvoOpSubVector] = kelvoMakeSizes(12, 12, 12);
+        sizes[eKelvoOpMulVectorFloat] = kelvoMakeSizes(12, 12, 4);
+        sizes[eKelvoOpDot] = kelvoMakeSizes(4, 12, 12);
+        sizes[eKelvoOpDivVectorFloat] = kelvoMakeSizes(12, 12, 4);
+        for (int op = eKelvoOpJumpLtInt; op <= eKelvoOpCompareNeBool; ++op) {
+            sizes[op] = kelvoMakeSizes(4, 4, 4);
+        }
+        sizes[eKelvoOpJumpEqVector] = sizes[eKelvoOpJumpNeVector] = kelvoMakeSizes(4, 12, 12);
+        sizes[eKelvoOpCompareEqVector] = sizes[eKelvoOpCompareNeVector] = kelvoMakeSizes(4, 12, 12);
+        sizes[eKelvoOpCall] = kelvoMakeSizes(4, 4, 4);
+        sizes[eKelvoOpRegisterDestructor] = kelvoMakeSizes(0, 4, 4);
+        sizes[eKelvoOpConstructString] = kelvoMakeSizes(4, 4, 0);
+        sizes[eKelvoOpCast] = kelvoMakeSizes(4, 4, 4);
+        sizes[eKelvoOpStartThread] = kelvoMakeSizes(8, 4, 4);
+    }
+};
+inline constexpr SKelvoOpcodeTable kKelvoOpcodeTable;
+
 constexpr EKelvoOpcode kelvoOpcodeOf(uint32_t word) {
     return EKelvoOpcode(word & kKelvoOpcodeMask);
 }

@@ -1,6 +1,7 @@
 // Script programs: the ".kelvo" program file, linking, the initialisation function and
 // unloading (see kelvo.h).
 #include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_internal.h"
 #include "engine/entity/script/kelvo_opcodes.h"
 #include "engine/entity/script/kelvo_string.h"
@@ -89,12 +90,16 @@ String KelvoProgram::getDataSegmentLinkageFixupName() const {
 
 bool KelvoProgram::allocVmMemory(String& err) {
     if (mCodeSize >= 1) {
-        unsigned int base = gKelvoCodeHeap.allocMemory(mCodeSize);
+        // One word more than the code: a guard that is no instruction, so running off the end
+        // of the code stops there instead of going on into whatever follows.
+        unsigned int base = mCodeSize < 0xFFFF ? gKelvoCodeHeap.allocMemory(mCodeSize + 1) : 0;
         if (!base) {
             err.printf("Can't allocate %d instructions from VM code heap\n", mCodeSize);
             return false;
         }
         mCodeBase = int(base);
+        KelvoVirtualMachine::code[mCodeBase + mCodeSize] =
+            kelvoInstructionWord(EKelvoOpcode(kKelvoOpcodeMask), eKelvoModeZero, eKelvoModeZero, eKelvoModeZero);
     }
     if (mDataSize >= 1) {
         unsigned int base = gKelvoDataHeap.allocMemory(mDataSize);
@@ -339,7 +344,7 @@ bool KelvoProgram::Loader::read(String& err) {
         const char* rest = nullptr;
         if (mSection == eNone) {
             if (startsWithWord(text, "END", &rest) && strcasecmp(rest, "PROGRAM") == 0) {
-                return true;
+                return mProgram.verifyCode(err);
             }
             bool opened = false;
             if (startsWithWord(text, "BEGIN", &rest)) {
@@ -802,6 +807,7 @@ void KelvoProgram::freeMemory() {
     KelvoVirtualMachine::removeExportsOfProgram(mIndex);
     mParentName[0] = 0;
     if (mCodeBase >= 0) {
+        kelvoClearInstructionStarts(mCodeBase, mCodeSize);
         gKelvoCodeHeap.freeMemory(unsigned(mCodeBase));
         mCodeBase = -1;
     }

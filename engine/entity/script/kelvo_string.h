@@ -3,6 +3,9 @@
 // fast-heap characters by reference count; every operation here keeps the counts right.
 #pragma once
 
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/string_heap.h"
+
 #include <cstdint>
 
 // The characters a slot word holds; "" for the null string.
@@ -12,6 +15,11 @@ int kelvoStringLength(uint32_t word);
 
 // Reads and writes the word of a slot anywhere in script memory.
 uint32_t kelvoStringWord(const void* slot);
+
+// A script can put any word in a String slot, so the functions below take slots whose words
+// passed this check: null, an empty string or a live block of the string heap. The machine
+// reads and frees no other memory as a String.
+inline bool kelvoIsStringWord(uint32_t word);
 
 // slot = the empty string (the constructor of a String variable).
 void kelvoStringConstruct(void* slot);
@@ -30,3 +38,8 @@ void kelvoStringConcat(void* slot, const char* a, const char* b);
 uint32_t kelvoEmptyStringWord();
 // Blocks in use in the fast string heap (for tests of reference counting).
 int kelvoStringBlockCount();
+
+inline bool kelvoIsStringWord(uint32_t word) {
+    const char* chars = reinterpret_cast<const char*>(uintptr_t(word));
+    return !chars || chars == String::dynamicEmptyString || isLiveFastString(chars);
+}

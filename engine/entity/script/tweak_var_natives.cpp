@@ -6,17 +6,17 @@
 #include "engine/files/text/tweak_vars.h"
 
 void GameBaseGlobals_insertTweakVarInt_proxy(void* block) {
-    tweakVarInsertInt(kelvoArgString(block, 0), kelvoArgPointer<int>(block, 4), kelvoArgInt(block, 8),
+    tweakVarInsertInt(kelvoArgString(block, 0), static_cast<int*>(kelvoArgVariable(block, 4, 4)), kelvoArgInt(block, 8),
                       kelvoArgInt(block, 12), kelvoArgInt(block, 16));
 }
 
 void GameBaseGlobals_insertTweakVarFloat_proxy(void* block) {
-    tweakVarInsertFloat(kelvoArgString(block, 0), kelvoArgPointer<float>(block, 4), kelvoArgFloat(block, 8),
-                        kelvoArgFloat(block, 12), kelvoArgFloat(block, 16));
+    tweakVarInsertFloat(kelvoArgString(block, 0), static_cast<float*>(kelvoArgVariable(block, 4, 4)),
+                        kelvoArgFloat(block, 8), kelvoArgFloat(block, 12), kelvoArgFloat(block, 16));
 }
 
 void GameBaseGlobals_insertTweakVarBool_proxy(void* block) {
-    tweakVarInsertBool(kelvoArgString(block, 0), kelvoArgPointer<bool>(block, 4));
+    tweakVarInsertBool(kelvoArgString(block, 0), static_cast<bool*>(kelvoArgVariable(block, 4, 1)));
 }
 
 void GameBaseGlobals_removeTweakVar_proxy(void* block) {

@@ -21,6 +21,9 @@ char* const String::fastEmptyString = String::fastMemoryPool;
 char String::dynamicEmptyString[1];
 
 bool heapInitialized = false;
+// Kept beside the heap's own bookkeeping so that a pointer can be told from the characters of a
+// live block without walking the heap.
+uint8_t gFastStringLiveBlocks[String::kFastMemoryPoolSize / kFastHeapAlignment / 8];
 
 namespace {
 
@@ -68,6 +71,19 @@ int32_t* countOf(char* p) {
     return reinterpret_cast<int32_t*>(p - 4);
 }
 
+inline void markBlock(const char* block, bool live) {
+    const uintptr_t offset = uintptr_t(block) - uintptr_t(String::fastMemoryPool);
+    if (offset >= uintptr_t(String::kFastMemoryPoolSize)) {
+        return; // not a block of the pool: the heap ignores it too
+    }
+    const uint32_t i = uint32_t(offset) / kFastHeapAlignment;
+    if (live) {
+        gFastStringLiveBlocks[i >> 3] |= uint8_t(1u << (i & 7));
+    } else {
+        gFastStringLiveBlocks[i >> 3] &= uint8_t(~(1u << (i & 7)));
+    }
+}
+
 } // namespace
 
 const CRemoteHeap& getFastStringHeap() {
@@ -110,6 +126,7 @@ char* String::allocFast(int len) {
     }
     char* block = wordToPointer<char>(address);
     *reinterpret_cast<int32_t*>(block) = 1;
+    markBlock(block, true);
     profileEnd(profileTag_String_allocFast);
     return block + 4;
 }
@@ -128,6 +145,7 @@ void String::decFastRef(char* p) {
     }
     profileBegin(profileTag_String_freeFast);
     stringLock.lock();
+    markBlock(reinterpret_cast<char*>(count), false);
     fastHeap().freeMemory(addressToWord(count));
     stringLock.unlock();
     profileEnd(profileTag_String_freeFast);

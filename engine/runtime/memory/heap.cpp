@@ -35,6 +35,8 @@ SHeap gOurMem2Heap;
 
 namespace {
 
+HeapFreeObserver ourFreeObserver = nullptr;
+
 constexpr uint32_t kInUse = 0x80000000u;
 constexpr uint32_t kHeader = 8;
 constexpr uintptr_t kMinAlign = 32;
@@ -491,6 +493,9 @@ void heapFree(SHeap* heap, void* p) {
     if (!p) {
         return;
     }
+    if (ourFreeObserver) {
+        ourFreeObserver(p, int(blockDataSize(p)));
+    }
     // Only the block's own bytes: a free neighbour it merges with is poisoned already, and
     // poisoning the merged block would clear the shadow of the whole free heap on every free.
     uint32_t size = blockDataSize(p);
@@ -680,6 +685,32 @@ HEAP_CORE bool heapValidate(const SHeap* heap, const char** problem) {
     return true;
 }
 
+namespace {
+
+// The used block whose data holds `p`, or null.
+HEAP_CORE const SHeapBlock* usedBlockHolding(const SHeap* heap, const void* p) {
+    const SHeapBlock* b = heap->firstBlock;
+    if (!b || p < (const void*)b) {
+        return nullptr;
+    }
+    for (; b->sizeWord != 0; b = following(b)) {
+        const char* data = dataOf(b);
+        if ((const char*)p < data) {
+            return nullptr; // inside a header
+        }
+        if ((const char*)p < data + sizeOf(b)) {
+            return inUse(b) ? b : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void setHeapFreeObserver(HeapFreeObserver observer) {
+    ourFreeObserver = observer;
+}
+
 // ---- Platform heaps and the global entry points -------------------------------------------
 namespace {
 
@@ -818,6 +849,37 @@ void* ourRealloc(void* p, int size) {
 
 void ourFree(void* p) {
     lockedFree(p);
+}
+
+bool ourHeapHolds(const void* p) {
+    if (!ourHeapInitted) {
+        return false;
+    }
+    // The end marker's header is the last thing a heap spans.
+    const SHeap* heap = heapOfAddress(p);
+    const char* first = (const char*)heap->firstBlock;
+    const char* end = first + heap->usedBytes + heap->freeBytes + heap->overheadBytes;
+    return first && (const char*)p >= first && (const char*)p < end;
+}
+
+bool ourFindUsedBlock(const void* p, const void** start, int* size) {
+    if (!ourHeapInitted) {
+        return false;
+    }
+    OSLockMutex(ourHeapLock);
+    const SHeapBlock* b = usedBlockHolding(heapOfAddress(p), p);
+    if (b) {
+        *start = dataOf(b);
+        *size = int(sizeOf(b));
+#ifdef VELBIN_ASAN
+        // The slack behind the request stays poisoned: the owner may use only what comes before.
+        if (const void* poisoned = __asan_region_is_poisoned(const_cast<char*>(dataOf(b)), sizeOf(b))) {
+            *size = int((const char*)poisoned - dataOf(b));
+        }
+#endif
+    }
+    OSUnlockMutex(ourHeapLock);
+    return b != nullptr;
 }
 
 int getLargestAvailableMemoryBlockOnMem2(int minimum) {

@@ -92,6 +92,18 @@ void* ourMalloc2(int size);                  // MEM2
 void* ourMemAlign2(int alignment, int size); // MEM2
 void ourFree(void* p);                       // either bank, told apart by address bit 28
 
+// Told of every block a heap frees, before the block can be reused: its data and data bytes.
+// Runs under the heap lock on whichever thread frees, so it must not allocate. Null: none.
+typedef void (*HeapFreeObserver)(const void* p, int size);
+void setHeapFreeObserver(HeapFreeObserver observer);
+
+// The used block of the two bank heaps whose data holds `p`: its data start and the bytes its
+// owner may use (under AddressSanitizer, up to the slack behind the request). False when `p`
+// lies in no used block. Walks the heap: for rare checks, not for hot paths.
+bool ourFindUsedBlock(const void* p, const void** start, int* size);
+// Whether `p` lies in the span of one of the two bank heaps, used or free.
+bool ourHeapHolds(const void* p);
+
 // Builds both heaps once (MEM1 first; failure there is a fatal stop). Later calls do nothing.
 void initPlatformHeap();
 // The largest block ourMalloc2 could serve now, to 1 KB, searching upwards from `minimum`.

@@ -160,6 +160,9 @@ TEST_F(RegistryTest, ScriptCastsTestTheEntityClassChain) {
     ASSERT_NE(p, nullptr) << asmError;
     void* r = KelvoVirtualMachine::dataMemory() + p->mDataBase;
     kelvoSetInt(r, 0, int32_t(addressToWord(prop.get())));
+    // Scripts reach only entities handed to them: exported as the game exports level actors.
+    char message[600];
+    ASSERT_NE(KelvoVirtualMachine::exportGlobalVariable("CTestProp prop", prop.get(), p, message), nullptr) << message;
     String err;
     const int slot = KelvoVirtualMachine::createThread("void main()", 0, p, err);
     ASSERT_GE(slot, 0) << err;

@@ -39,6 +39,7 @@
 #include "engine/runtime/job_queue.h"
 #include "engine/runtime/logical_controls.h"
 #include "engine/runtime/memory/heap.h"
+#include "engine/runtime/memory/memory_budget.h"
 #include "engine/runtime/runtime_classes.h"
 #include "engine/runtime/time_factors.h"
 #include "engine/scene/display_list.h"
@@ -85,7 +86,6 @@ ProfileTag profileTag_CGame_waitForSimulationToComplete("CGame_waitForSimulation
 CDisplayList theDisplayList;
 CJobListener animCapBusy;
 
-constexpr int kMB = 1024 * 1024;
 constexpr unsigned kLoadingTickInterval = 117964; // 0.1 s of engine ticks
 constexpr float kMaxCinemaBarPosition = 1.5f;
 
@@ -232,10 +232,7 @@ bool CGame::init() {
     debugPrintf("TOTAL static overhead (static): %.1fK\n", double(staticPart) / 1024.0);
     debugPrintf("TOTAL fixed overhead (static+dynamic): %.1fK\n", double(total) / 1024.0);
     int mem2 = getLargestAvailableMemoryBlockOnMem2(32768);
-    if (mem2 > kMB * 64) {
-        mem2 -= kMB * 64;
-    }
-    debugPrintf("TOTAL fixed overhead (MEM2): %.1fK\n", double(kMB * 64 - mem2) / 1024.0);
+    debugPrintf("TOTAL fixed overhead (MEM2): %.1fK\n", double(budgetUsedBytes(2, mem2)) / 1024.0);
 
     gGameHooks->initScreens();
 

@@ -52,6 +52,9 @@ class CGame : public CGameBase {
     void kill() override;
     void run() override;
     void createSpecialTextures() override;
+    // The banner of the summary or detail form, then the base's report.
+    void getMemoryUsageReport(COutStream& out, bool detail) override;
+    void getFixedMemoryOverhead(int count, int* total, int* staticPart) const override;
     void loadingTickCallback() override;
     void updateLevelIndicator(const char* text) override;
     void readIni() override;

@@ -487,21 +487,6 @@ void CGameBase::setMovieCaptureEnable(bool enable) {
     mMovieCapture = enable;
 }
 void CGameBase::queueCredits() {}
-int CGameBase::getMemoryUsageReport(COutStream&, bool) {
-    return 0;
-}
-void CGameBase::createMemoryUsageHeader() {}
-void CGameBase::dumpMemoryReports(const char*) {}
-int CGameBase::getActorMemoryUsageReport() {
-    return 0;
-}
-int CGameBase::getCinematMemoryUsageReport() {
-    return 0;
-}
-void CGameBase::getFixedMemoryOverhead(int, int* total, int* staticPart) {
-    *total = 0;
-    *staticPart = 0;
-}
 void CGameBase::setTrashEnable(bool) {}
 void CGameBase::setOverlayEnable(bool) {}
 void CGameBase::setLetterboxMode(int mode) {

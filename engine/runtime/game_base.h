@@ -112,12 +112,18 @@ class CGameBase {
     virtual void playVideo(const char* name);
     virtual void setMovieCaptureEnable(bool enable);
     virtual void queueCredits();
-    virtual int getMemoryUsageReport(COutStream& out, bool detailed);
+    // The memory report of the running level: both banks against their budgets, then one
+    // section per asset family; `detail` adds headers and per-item lines.
+    virtual void getMemoryUsageReport(COutStream& out, bool detail);
     virtual void createMemoryUsageHeader();
-    virtual void dumpMemoryReports(const char* name);
-    virtual int getActorMemoryUsageReport();
-    virtual int getCinematMemoryUsageReport();
-    virtual void getFixedMemoryOverhead(int count, int* total, int* staticPart);
+    // The detailed report into "level_mem_<platform>_<level>[_<suffix>].txt"; false when the
+    // file cannot be opened.
+    virtual bool dumpMemoryReports(const char* suffix);
+    virtual void getActorMemoryUsageReport(COutStream& out, bool detail);
+    virtual void getCinematMemoryUsageReport(COutStream& out, bool detail);
+    // MEM1 usage against its budget now (`total`) and at program start (`staticPart`); either
+    // may be null. The int is not used.
+    virtual void getFixedMemoryOverhead(int count, int* total, int* staticPart) const;
     virtual void setTrashEnable(bool enable);
     virtual void setOverlayEnable(bool enable);
     virtual void setLetterboxMode(int mode);

@@ -5,12 +5,12 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/handheld_link.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/memory_budget.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/runtime/memory_reports.h"
 #include "platform/dvd/dvd.h"
-#include "platform/mp/mp.h"
 #include "platform/os/os.h"
 #include "platform/os/os_reset.h"
 #include "platform/vi/vi.h"
@@ -21,15 +21,6 @@ int gLargestAvailableMemoryBlockAtProgramStartupMem2 = 0;
 namespace {
 char* ourEmptyArgs[1] = {nullptr};
 } // namespace
-
-void initWiiDsComm() {
-    MPStartup();
-}
-
-void killWiiDsComm() {
-    MPDisconnectAll();
-    MPCleanup();
-}
 
 void logStartupMemory(int largestMem1, int largestMem2) {
     OSReport("WIIRUN: Largest available memory block: %.1fK\n", double(largestMem1) / 1024.0);

@@ -53,10 +53,12 @@
 #include "engine/sound/sound_engine.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/world_classes.h"
+#include "platform/settings/settings.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 // ---- Static construction ---------------------------------------------------------------------
 
@@ -309,7 +311,54 @@ void CGame::kill() {
 
 // ---- Main loop ---------------------------------------------------------------------------------------
 
+// Autorun mode: instead of the screen manager's frames, work through the command file: load a
+// level and play it until a command leaves the game loop, unload, and end the run through the
+// power path when the file asks to exit or the mode ends.
+void CGame::runAutorunBatch() {
+    ::mkdir("automation", 0777);
+    startAutorun();
+    for (;;) {
+        int step = processAutorunFile();
+        if (step == 2) {
+            String error;
+            if (!loadLevel(gLevelToLoad, error)) {
+                updateAutorunLog("%s\n", static_cast<const char*>(error));
+                continue;
+            }
+            gameLoop(); // steps the commands each frame; leaves on a load, unload or exit
+            step = getLastAutorunStep();
+            while (step == 2 || step == 3) { // what left the loop is acted on here
+                if (step == 3) {
+                    unloadLevel();
+                    break;
+                }
+                String loadError;
+                if (!loadLevel(gLevelToLoad, loadError)) {
+                    updateAutorunLog("%s\n", static_cast<const char*>(loadError));
+                    break;
+                }
+                gameLoop();
+                step = getLastAutorunStep();
+            }
+        } else if (step == 3) {
+            unloadLevel();
+        } else if (step == 1 || step == 4) {
+            processScript(); // a script thread outside a level still needs its ticks
+            continue;
+        }
+        if (step == 8 || !isInAutorunMode()) {
+            powerButtonPressedCallback();
+            checkTheDamnResetButton2();
+            return;
+        }
+    }
+}
+
 void CGame::run() {
+    if (PlatformSettingIs("autorun", "on")) {
+        runAutorunBatch();
+        return;
+    }
     clearInput();
     gGame->createSpecialTextures();
     CMini3D::cache2DTextures();

@@ -113,6 +113,9 @@ CGameBase::CGameBase() {
     mFatalMessagePending = false;
     mAutorunLineCounter = -1;
     mAutorunState = 0;
+    mAutorunWaitSeconds = 0.0f;
+    mAutorunThreadHandle = 0;
+    mAutorunLastStep = 0;
     mActiveCinematCount = 0;
     CGameBase::resetCheats();
 }
@@ -347,12 +350,6 @@ void CGameBase::processScript() {
 void CGameBase::setPendingFatalMessage(const char* text) {
     mPendingFatalMessage = text;
     mFatalMessagePending = true;
-}
-
-// Nothing turns autorun mode on until the autorun commands are read, so a step only reports
-// the state it is in.
-int CGameBase::processAutorunFile() {
-    return mAutorunState;
 }
 
 void CGameBase::buildActiveSetActorList() {}

@@ -1,12 +1,215 @@
-// Debris chunks (see debris_chunks.h).
+// Debris chunks (see debris_chunks.h): the record pool, the lists and their expiry.
 #include "engine/runtime/debris_chunks.h"
 
+#include "engine/runtime/console_services.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/diagnostics/profile.h"
+
+#include <new>
+
 namespace {
+
 CChunkManager theChunkManager;
+SChunk* freeListHead = nullptr;
+CChunkList* chunkListsHead = nullptr;
+// Start of the interval in which pool refusals stay quiet; unset until the first refusal.
+bool ourRefusalTimeSet = false;
+unsigned ourRefusalTime = 0;
+constexpr unsigned kRefusalInterval = 0x120000; // one second of engine ticks
+
+ProfileTag profileTag_CChunkList_processChunks("CChunkList_processChunks");
+ProfileTag profileTag_CChunkList_addToDisplayList("CChunkList_addToDisplayList");
+ProfileTag profileTag_CChunkManager_addToDisplayList("CChunkManager_addToDisplayList");
+
+void unlink(SChunk* chunk) {
+    *chunk->prevLink = chunk->next;
+    if (chunk->next) {
+        chunk->next->prevLink = chunk->prevLink;
+    }
+    chunk->next = nullptr;
+    chunk->prevLink = nullptr;
 }
+
+void pushFront(SChunk*& head, SChunk* chunk) {
+    chunk->next = head;
+    chunk->prevLink = &head;
+    if (head) {
+        head->prevLink = &chunk->next;
+    }
+    head = chunk;
+}
+
+void release(SChunk* chunk) {
+    unlink(chunk);
+    chunk->part = -1;
+    pushFront(freeListHead, chunk);
+}
+
+// The size of a model part's bounding box. Models do not carry part boxes yet, so a piece has
+// no extent until they do.
+CVector partBoxSize(const CModel*, int) {
+    return CVector(0.0f, 0.0f, 0.0f);
+}
+
+// The level set makes the moving, drawn piece; no set is ever loaded yet, so there is none.
+void createChunkFromModel(SChunk*, const CVector&, const CEulerAngles&, const CVector&, const CVector&) {}
+
+} // namespace
 
 CChunkManager* gChunks = &theChunkManager;
 
-void CChunkManager::init() {}
-void CChunkManager::kill() {}
-void CChunkManager::process(float) {}
+SChunk* getFreeChunk() {
+    SChunk* chunk = freeListHead;
+    if (chunk) {
+        unlink(chunk);
+        return chunk;
+    }
+    unsigned now = getTime();
+    if (!ourRefusalTimeSet || now < ourRefusalTime) {
+        // The first refusal only starts the interval; a clock that went back restarts it.
+        ourRefusalTimeSet = true;
+        ourRefusalTime = now;
+    } else if (now - ourRefusalTime >= kRefusalInterval) {
+        debugPrintf("CHUNK LIST FULL!!!\n");
+        ourRefusalTime = now;
+    }
+    return nullptr;
+}
+
+// ---- CChunkList ------------------------------------------------------------------------------
+
+CChunkList::CChunkList()
+    : mModel(nullptr), mFlag(false), mCentre(0.0f, 0.0f, 0.0f), mRadius(1.0f), mActive(nullptr), mNextList(nullptr),
+      mPrevListLink(nullptr) {
+    mNextList = chunkListsHead;
+    mPrevListLink = &chunkListsHead;
+    if (chunkListsHead) {
+        chunkListsHead->mPrevListLink = &mNextList;
+    }
+    chunkListsHead = this;
+}
+
+CChunkList::~CChunkList() {
+    releaseAll();
+    *mPrevListLink = mNextList;
+    if (mNextList) {
+        mNextList->mPrevListLink = mPrevListLink;
+    }
+}
+
+void CChunkList::setup(const CModel* model) {
+    mModel = model;
+}
+
+bool CChunkList::addChunk(int part, const CVector& position, const CEulerAngles& orientation, const CVector& velocity,
+                          float lifetime) {
+    if (!mModel) {
+        return false;
+    }
+    SChunk* chunk = getFreeChunk();
+    if (!chunk) {
+        return false;
+    }
+    chunk->part = part;
+    chunk->position = position;
+    chunk->orientation = orientation;
+    chunk->lifetime = lifetime;
+    CVector size = partBoxSize(mModel, part);
+    createChunkFromModel(chunk, position, orientation, velocity, size);
+    if (!mActive) {
+        mCentre = position;
+        float radius = size.x;
+        if (size.y > radius) {
+            radius = size.y;
+        }
+        if (size.z > radius) {
+            radius = size.z;
+        }
+        mRadius = radius;
+    }
+    pushFront(mActive, chunk);
+    return true;
+}
+
+void CChunkList::processChunks(float dt) {
+    ProfileScope profile(profileTag_CChunkList_processChunks);
+    SChunk* chunk = mActive;
+    while (chunk) {
+        SChunk* next = chunk->next; // careful: release moves the record to the free list
+        chunk->lifetime -= dt;
+        if (chunk->lifetime <= 0.0f) {
+            release(chunk);
+        }
+        chunk = next;
+    }
+}
+
+void CChunkList::releaseAll() {
+    while (mActive) {
+        release(mActive);
+    }
+}
+
+int CChunkList::activeCount() const {
+    int count = 0;
+    for (SChunk* chunk = mActive; chunk; chunk = chunk->next) {
+        ++count;
+    }
+    return count;
+}
+
+// ---- CChunkManager ---------------------------------------------------------------------------
+
+void CChunkManager::init() {
+    // Lists constructed before keep existing but start over unlinked and empty.
+    while (chunkListsHead) {
+        CChunkList* list = chunkListsHead;
+        chunkListsHead = list->mNextList;
+        list->mActive = nullptr;
+        list->mNextList = nullptr;
+        list->mPrevListLink = &list->mNextList;
+    }
+    freeListHead = nullptr;
+    ourRefusalTimeSet = false;
+    for (int i = 0; i < kChunkPoolSize; ++i) {
+        SChunk* chunk = new (std::nothrow) SChunk();
+        if (!chunk) {
+            gtfoSourceFile = "chunk_list";
+            gtfoSourceLine = __LINE__;
+            reallyGTFO("CChunkList::initChunkPool - out of memory");
+        }
+        chunk->part = -1;
+        pushFront(freeListHead, chunk);
+    }
+}
+
+void CChunkManager::process(float dt) {
+    for (CChunkList* list = chunkListsHead; list; list = list->mNextList) {
+        if (list->mActive) {
+            list->processChunks(dt);
+        }
+    }
+}
+
+void CChunkManager::reset() {
+    for (CChunkList* list = chunkListsHead; list; list = list->mNextList) {
+        list->releaseAll();
+    }
+}
+
+void CChunkManager::kill() {
+    reset();
+    while (SChunk* chunk = freeListHead) {
+        unlink(chunk);
+        delete chunk;
+    }
+}
+
+int CChunkManager::freeChunkCount() const {
+    int count = 0;
+    for (SChunk* chunk = freeListHead; chunk; chunk = chunk->next) {
+        ++count;
+    }
+    return count;
+}

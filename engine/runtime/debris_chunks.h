@@ -1,13 +1,68 @@
-// Debris chunks: the pool of flying pieces that breakable objects shed, one list per model,
-// expired once per frame. Only the manager's start, stop and frame step exist yet; they do
-// nothing until the chunks are built.
+// Debris chunks: the bookkeeping of the pieces that breakable objects shed. One fixed pool of
+// 300 records shared by every model, one chunk list per model that can shed parts, and the
+// per-frame expiry of chunks whose lifetime has run out. The moving, drawn piece itself is
+// made by the level set, which keeps its own ring of debris slots.
 #pragma once
+
+#include "engine/math/vector.h"
+
+class CModel;
+
+constexpr int kChunkPoolSize = 300;
+
+// One pooled record; the level set receives it as its model chunk.
+struct SChunk {
+    int part; // model part index, -1 while free
+    CVector position;
+    CEulerAngles orientation;
+    float lifetime; // seconds left
+    SChunk* next;
+    SChunk** prevLink; // the link that points at this record
+};
+
+class CChunkList {
+  public:
+    // Links the list at the head of every list's chain.
+    CChunkList();
+    // Gives its active records back to the pool and unlinks itself.
+    ~CChunkList();
+    CChunkList(const CChunkList&) = delete;
+    CChunkList& operator=(const CChunkList&) = delete;
+
+    void setup(const CModel* model);
+    // A flying piece of part `part`; false when the list has no model or the pool is empty.
+    bool addChunk(int part, const CVector& position, const CEulerAngles& orientation, const CVector& velocity,
+                  float lifetime);
+
+    // Subtracts dt from every active lifetime and gives expired records (0 or less) back.
+    void processChunks(float dt);
+    // Gives every active record back.
+    void releaseAll();
+    int activeCount() const;
+
+    const CModel* mModel;
+    bool mFlag;
+    CVector mCentre; // of the chunks, set by the first one added to an empty list
+    float mRadius;
+    SChunk* mActive;
+    CChunkList* mNextList;
+    CChunkList** mPrevListLink;
+};
 
 class CChunkManager {
   public:
+    // Empties the pool and the lists' chain, then makes the 300 records.
     void init();
+    // Gives every active record back, then deletes all records.
     void kill();
+    // Once a frame: expires chunks on every list that has any.
     void process(float dt);
+    // Gives every active record of every list back.
+    void reset();
+    int freeChunkCount() const;
 };
+
+// The first free record, or null; refusals are reported at most once a second.
+SChunk* getFreeChunk();
 
 extern CChunkManager* gChunks;

@@ -41,6 +41,7 @@
 #include "engine/runtime/job_queue.h"
 #include "engine/runtime/logical_controls.h"
 #include "engine/runtime/memory/heap.h"
+#include "engine/runtime/memory/memory_budget.h"
 #include "engine/runtime/runtime_classes.h"
 #include "engine/runtime/time_factors.h"
 #include "engine/scene/display_list.h"
@@ -54,10 +55,12 @@
 #include "engine/sound/sound_engine.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/world_classes.h"
+#include "platform/settings/settings.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 // ---- Static construction ---------------------------------------------------------------------
 
@@ -87,7 +90,6 @@ ProfileTag profileTag_CGame_waitForSimulationToComplete("CGame_waitForSimulation
 CDisplayList theDisplayList;
 CJobListener animCapBusy;
 
-constexpr int kMB = 1024 * 1024;
 constexpr unsigned kLoadingTickInterval = 117964; // 0.1 s of engine ticks
 constexpr float kMaxCinemaBarPosition = 1.5f;
 
@@ -234,10 +236,7 @@ bool CGame::init() {
     debugPrintf("TOTAL static overhead (static): %.1fK\n", double(staticPart) / 1024.0);
     debugPrintf("TOTAL fixed overhead (static+dynamic): %.1fK\n", double(total) / 1024.0);
     int mem2 = getLargestAvailableMemoryBlockOnMem2(32768);
-    if (mem2 > kMB * 64) {
-        mem2 -= kMB * 64;
-    }
-    debugPrintf("TOTAL fixed overhead (MEM2): %.1fK\n", double(kMB * 64 - mem2) / 1024.0);
+    debugPrintf("TOTAL fixed overhead (MEM2): %.1fK\n", double(budgetUsedBytes(2, mem2)) / 1024.0);
 
     gGameHooks->initScreens();
 
@@ -314,7 +313,54 @@ void CGame::kill() {
 
 // ---- Main loop ---------------------------------------------------------------------------------------
 
+// Autorun mode: instead of the screen manager's frames, work through the command file: load a
+// level and play it until a command leaves the game loop, unload, and end the run through the
+// power path when the file asks to exit or the mode ends.
+void CGame::runAutorunBatch() {
+    ::mkdir("automation", 0777);
+    startAutorun();
+    for (;;) {
+        int step = processAutorunFile();
+        if (step == 2) {
+            String error;
+            if (!loadLevel(gLevelToLoad, error)) {
+                updateAutorunLog("%s\n", static_cast<const char*>(error));
+                continue;
+            }
+            gameLoop(); // steps the commands each frame; leaves on a load, unload or exit
+            step = getLastAutorunStep();
+            while (step == 2 || step == 3) { // what left the loop is acted on here
+                if (step == 3) {
+                    unloadLevel();
+                    break;
+                }
+                String loadError;
+                if (!loadLevel(gLevelToLoad, loadError)) {
+                    updateAutorunLog("%s\n", static_cast<const char*>(loadError));
+                    break;
+                }
+                gameLoop();
+                step = getLastAutorunStep();
+            }
+        } else if (step == 3) {
+            unloadLevel();
+        } else if (step == 1 || step == 4) {
+            processScript(); // a script thread outside a level still needs its ticks
+            continue;
+        }
+        if (step == 8 || !isInAutorunMode()) {
+            powerButtonPressedCallback();
+            checkTheDamnResetButton2();
+            return;
+        }
+    }
+}
+
 void CGame::run() {
+    if (PlatformSettingIs("autorun", "on")) {
+        runAutorunBatch();
+        return;
+    }
     clearInput();
     gGame->createSpecialTextures();
     CMini3D::cache2DTextures();

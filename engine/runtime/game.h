@@ -51,7 +51,12 @@ class CGame : public CGameBase {
     bool init() override;
     void kill() override;
     void run() override;
+    // The batch driver of autorun mode (the setting "autorun"), in place of run's frames.
+    void runAutorunBatch();
     void createSpecialTextures() override;
+    // The banner of the summary or detail form, then the base's report.
+    void getMemoryUsageReport(COutStream& out, bool detail) override;
+    void getFixedMemoryOverhead(int count, int* total, int* staticPart) const override;
     void loadingTickCallback() override;
     void updateLevelIndicator(const char* text) override;
     void readIni() override;

@@ -113,6 +113,9 @@ CGameBase::CGameBase() {
     mFatalMessagePending = false;
     mAutorunLineCounter = -1;
     mAutorunState = 0;
+    mAutorunWaitSeconds = 0.0f;
+    mAutorunThreadHandle = 0;
+    mAutorunLastStep = 0;
     mActiveCinematCount = 0;
     CGameBase::resetCheats();
 }
@@ -349,12 +352,6 @@ void CGameBase::setPendingFatalMessage(const char* text) {
     mFatalMessagePending = true;
 }
 
-// Nothing turns autorun mode on until the autorun commands are read, so a step only reports
-// the state it is in.
-int CGameBase::processAutorunFile() {
-    return mAutorunState;
-}
-
 void CGameBase::buildActiveSetActorList() {}
 CActor* CGameBase::getCurrentGameTypeActor() {
     return nullptr;
@@ -487,21 +484,6 @@ void CGameBase::setMovieCaptureEnable(bool enable) {
     mMovieCapture = enable;
 }
 void CGameBase::queueCredits() {}
-int CGameBase::getMemoryUsageReport(COutStream&, bool) {
-    return 0;
-}
-void CGameBase::createMemoryUsageHeader() {}
-void CGameBase::dumpMemoryReports(const char*) {}
-int CGameBase::getActorMemoryUsageReport() {
-    return 0;
-}
-int CGameBase::getCinematMemoryUsageReport() {
-    return 0;
-}
-void CGameBase::getFixedMemoryOverhead(int, int* total, int* staticPart) {
-    *total = 0;
-    *staticPart = 0;
-}
 void CGameBase::setTrashEnable(bool) {}
 void CGameBase::setOverlayEnable(bool) {}
 void CGameBase::setLetterboxMode(int mode) {

@@ -112,12 +112,18 @@ class CGameBase {
     virtual void playVideo(const char* name);
     virtual void setMovieCaptureEnable(bool enable);
     virtual void queueCredits();
-    virtual int getMemoryUsageReport(COutStream& out, bool detailed);
+    // The memory report of the running level: both banks against their budgets, then one
+    // section per asset family; `detail` adds headers and per-item lines.
+    virtual void getMemoryUsageReport(COutStream& out, bool detail);
     virtual void createMemoryUsageHeader();
-    virtual void dumpMemoryReports(const char* name);
-    virtual int getActorMemoryUsageReport();
-    virtual int getCinematMemoryUsageReport();
-    virtual void getFixedMemoryOverhead(int count, int* total, int* staticPart);
+    // The detailed report into "level_mem_<platform>_<level>[_<suffix>].txt"; false when the
+    // file cannot be opened.
+    virtual bool dumpMemoryReports(const char* suffix);
+    virtual void getActorMemoryUsageReport(COutStream& out, bool detail);
+    virtual void getCinematMemoryUsageReport(COutStream& out, bool detail);
+    // MEM1 usage against its budget now (`total`) and at program start (`staticPart`); either
+    // may be null. The int is not used.
+    virtual void getFixedMemoryOverhead(int count, int* total, int* staticPart) const;
     virtual void setTrashEnable(bool enable);
     virtual void setOverlayEnable(bool enable);
     virtual void setLetterboxMode(int mode);
@@ -156,6 +162,14 @@ class CGameBase {
     bool isInAutorunMode() const { return mAutorunLineCounter >= 0; }
     // One step of the autorun state machine; the state code (0 done, 2 load, 3 unload, 8 exit...).
     int processAutorunFile();
+    // Switches autorun mode on: the next step starts at the first line of the command file.
+    void startAutorun();
+    // The code the last step returned (the game loop leaves on 2, 3 and 8; its caller acts).
+    int getLastAutorunStep() const { return mAutorunLastStep; }
+    // Runs one parsed command; its result code.
+    int executeAutorunCommand(const char* command, CStrList& names, CStrList& values);
+    // Appends the text (at most 4,096 characters) to the autorun log and the debug output.
+    void updateAutorunLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // The level's game-type actor, or null when the level has none.
     CActor* getCurrentGameTypeActor();
 
@@ -244,6 +258,10 @@ class CGameBase {
     // Autorun: lines consumed (-1 while autorun mode is off) and the last command's result.
     int mAutorunLineCounter;
     int mAutorunState;
+    float mAutorunWaitSeconds; // "wait": seconds left
+    int mAutorunThreadHandle;  // "call": the script thread watched
+    int mAutorunLastStep;
+    void endAutorunMode();
 
     int mActiveCinematCount;
     int mCheats[kCheatWordCount];
@@ -253,3 +271,7 @@ extern CGameBase* gGameBase;
 extern CActor* gSimActor;    // the actor whose process step is running; null between actors
 extern CActor* gHeroList[2]; // the heroes, null when empty; both are used in game mode 3
 extern char gLevelToLoad[64];
+
+// Splits a batch command line into the command name (at most 63 characters; `command` holds
+// 64) and its parameters: name(a=1, b="x, y", c). False for a malformed line.
+bool parseBatchCommandLine(const char* line, char* command, CStrList& names, CStrList& values);

@@ -6,10 +6,12 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/handheld_link.h"
 #include "engine/runtime/memory/heap.h"
+#include "engine/runtime/memory/memory_budget.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/runtime/memory_reports.h"
 #include "platform/dvd/dvd.h"
-#include "platform/mp/mp.h"
 #include "platform/os/os.h"
 #include "platform/os/os_reset.h"
 #include "platform/vi/vi.h"
@@ -18,26 +20,13 @@ int gLargestAvailableMemoryBlockAtProgramStartup = 0;
 int gLargestAvailableMemoryBlockAtProgramStartupMem2 = 0;
 
 namespace {
-constexpr int k24MB = 0x1800000;
-constexpr int k64MB = 0x4000000;
 char* ourEmptyArgs[1] = {nullptr};
 } // namespace
-
-void initWiiDsComm() {
-    MPStartup();
-}
-
-void killWiiDsComm() {
-    MPDisconnectAll();
-    MPCleanup();
-}
 
 void logStartupMemory(int largestMem1, int largestMem2) {
     OSReport("WIIRUN: Largest available memory block: %.1fK\n", double(largestMem1) / 1024.0);
     OSReport("WIIRUN: Largest available memory block (MEM2): %.1fK\n", double(largestMem2) / 1024.0);
-    // A bank larger than the console's 24 MB MEM1 is measured against the 64 MB development one.
-    int total = largestMem1 > k24MB ? k64MB : k24MB;
-    OSReport("WIIRUN: Static memory usage: %.1fK\n", double(total - largestMem1) / 1024.0);
+    OSReport("WIIRUN: Static memory usage: %.1fK\n", double(budgetUsedBytes(1, largestMem1)) / 1024.0);
 }
 
 void mainProgram(int, char**) {

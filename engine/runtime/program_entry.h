@@ -7,9 +7,6 @@ int programMain(int argc, char** argv);
 // Runs the game object: init, and only when that succeeds run and kill.
 void mainProgram(int argc, char** argv);
 
-// The three start-up memory lines for the largest free MEM1 and MEM2 blocks (bytes).
+// The three start-up memory lines for the largest free MEM1 and MEM2 blocks (bytes); the usage
+// line takes the free space as the console would see it (memory_budget.h).
 void logStartupMemory(int largestMem1, int largestMem2);
-
-// The handheld-console link, started before the main program and stopped after it.
-void initWiiDsComm();
-void killWiiDsComm();

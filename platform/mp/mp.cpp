@@ -3,11 +3,50 @@
 
 #include "platform/os/os.h"
 
+#include <cstring>
+
 namespace {
+
 bool ourStarted = false;
+MPFreeFunc ourFree = nullptr;
+void* ourWork = nullptr;
+constexpr unsigned long kWorkBytes = 0x4000; // the library's working memory
+
+int ourStepResult = 0;
+uint32_t ourDeliveredAid = 0;
+uint8_t ourDelivered[512];
+uint32_t ourDeliveredLength = 0;
+
+} // namespace
+
+int MPDSInit(MPDSContext* context, const MPDSConfig* config) {
+    if (!context || !config) {
+        return -1;
+    }
+    context->config = *config;
+    context->portConfig = nullptr;
+    return 0;
 }
 
-int MPStartup() {
+int MPDSSetupPortConfig(MPDSContext* context, MPConfig* config) {
+    if (!context || !config) {
+        return -1;
+    }
+    context->portConfig = config;
+    return 0;
+}
+
+int MPStartup(const MPConfig* config) {
+    if (ourStarted) {
+        return -1;
+    }
+    if (config && config->alloc) {
+        ourWork = config->alloc(kWorkBytes);
+        if (!ourWork) {
+            return -2;
+        }
+        ourFree = config->free;
+    }
     ourStarted = true;
     OSReport("MP: handheld link started\n");
     return 0;
@@ -20,6 +59,11 @@ int MPDisconnectAll() {
 int MPCleanup() {
     if (ourStarted) {
         ourStarted = false;
+        if (ourWork && ourFree) {
+            ourFree(ourWork);
+        }
+        ourWork = nullptr;
+        ourFree = nullptr;
         OSReport("MP: handheld link stopped\n");
     }
     return 0;
@@ -27,4 +71,35 @@ int MPCleanup() {
 
 bool MPIsStarted() {
     return ourStarted;
+}
+
+int MPDSTryStep(MPDSContext*, const void*, MPDSDataSet* received) {
+    if (ourStepResult == 0 && received && ourDeliveredLength) {
+        std::memcpy(received->data, ourDelivered, ourDeliveredLength);
+    }
+    return ourStepResult;
+}
+
+const void* MPDSGetData(const MPDSContext*, const MPDSDataSet* received, uint32_t aid, uint32_t* length) {
+    if (!received || aid != ourDeliveredAid || ourDeliveredLength == 0) {
+        return nullptr;
+    }
+    if (length) {
+        *length = ourDeliveredLength;
+    }
+    return received->data;
+}
+
+void MPTestSetStepResult(int result) {
+    ourStepResult = result;
+}
+
+void MPTestSetDelivered(uint32_t aid, const void* data, uint32_t length) {
+    if (!data || length > sizeof(ourDelivered)) {
+        ourDeliveredLength = 0;
+        return;
+    }
+    ourDeliveredAid = aid;
+    std::memcpy(ourDelivered, data, length);
+    ourDeliveredLength = length;
 }

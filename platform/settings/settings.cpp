@@ -15,6 +15,7 @@ namespace {
 
 const char* const kTimeChoices[] = {"real", "virtual", nullptr};
 const char* const kTvFormatChoices[] = {"ntsc", "pal", "mpal", "eurgb60", nullptr};
+const char* const kOnOffChoices[] = {"on", "off", nullptr};
 
 // The retrace counter is 32 bits wide: a larger frame count would never be reached.
 constexpr unsigned long long kMaxFrames = 0xffffffffull;
@@ -25,6 +26,8 @@ const SPlatformSetting kSettings[] = {
      kBankMaxSize, nullptr},
     {"mem2", "201326592", "bytes of the MEM2 arena (mapped at 0x30000000, at most 256 MB)", ePlatformSettingNumber, 1,
      kBankMaxSize, nullptr},
+    {"autorun", "off", "batch mode: work through autorun.txt on the disc, logs and reports in ./automation",
+     ePlatformSettingChoice, 0, 0, kOnOffChoices},
     {"time", "real", "clock: real (monotonic) or virtual (one frame per retrace)", ePlatformSettingChoice, 0, 0,
      kTimeChoices},
     {"log", nullptr, "file that receives a copy of the report output", ePlatformSettingOutputFile, 0, 0, nullptr},

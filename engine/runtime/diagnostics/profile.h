@@ -26,6 +26,8 @@ void profileLogEvent(int code);
 // there is nothing to set up or tear down here.
 #define PROFILE_INIT() ((void)0)
 #define PROFILE_KILL() ((void)0)
+// Writes the recorded trace to a file; no events are recorded yet, so there is nothing to write.
+#define PROFILE_DUMP_FILENAME(name) ((void)(name))
 
 // The instrumented code's side: the status test, then the event.
 inline void profileBegin(const ProfileTag& tag) {

@@ -728,21 +728,4 @@ TEST_F(GameTest, FailedInitSkipsRunAndKillButStopsTheLink) {
     EXPECT_NE(capture.text().find("MP: handheld link stopped\n"), std::string::npos);
 }
 
-TEST(StartupMemory, StaticUsageAgainst24Or64MB) {
-    struct Case {
-        int mem1;
-        const char* expected;
-    } cases[] = {
-        {0x1000000, "WIIRUN: Static memory usage: 8192.0K\n"},  // 16 MB free of 24 MB
-        {0x1800000, "WIIRUN: Static memory usage: 0.0K\n"},     // exactly 24 MB: still 24 MB
-        {0x1900000, "WIIRUN: Static memory usage: 39936.0K\n"}, // 25 MB free of 64 MB
-    };
-    for (const Case& c : cases) {
-        CReportCapture capture;
-        logStartupMemory(c.mem1, 1024);
-        EXPECT_NE(capture.text().find(c.expected), std::string::npos) << capture.text();
-        EXPECT_NE(capture.text().find("WIIRUN: Largest available memory block (MEM2): 1.0K\n"), std::string::npos);
-    }
-}
-
 } // namespace

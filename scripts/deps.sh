@@ -1,16 +1,20 @@
-#!/ usr / bin / env bash
-#Installs the Debian packages the build needs, where they are missing.With "fuzz" : also clang
-#and its libFuzzer and sanitizer runtimes, for scripts / fuzz.sh.
-set - euo pipefail needed = (g++ cmake ninja - build clang - format libgtest - dev libgmock - dev libbenchmark -
-                             dev zlib1g - dev libbz2 - dev liblua5 .4 - dev libegl - dev libgl - dev libopengl -
-                             dev libegl - mesa0 libgl1 - mesa - dri libpng - dev) if["${1:-}" = "fuzz"]; then
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs, where they are missing. With "fuzz": also clang
+# and its libFuzzer and sanitizer runtimes, for scripts/fuzz.sh.
+set -euo pipefail
+needed=(g++ cmake ninja-build clang-format libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libbz2-dev liblua5.4-dev
+        libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri libpng-dev)
+if [ "${1:-}" = "fuzz" ]; then
   needed+=(clang libclang-rt-dev)
 fi
 missing=()
-for p in "${needed[@]}";
-do
-    dpkg - query - W - f = '${Status}' "$p" 2 > / dev / null | grep - q "install ok installed" || missing +=
-        ("$p")done if[$ { #missing[@] } - gt 0];
-then echo "Installing: ${missing[*]}" SUDO = ""["$(id -u)" - eq 0] || SUDO =
-                                                 "sudo" $SUDO apt - get update - qq DEBIAN_FRONTEND =
-                                                     noninteractive $SUDO apt - get install - y - qq "${missing[@]}" fi
+for p in "${needed[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}"
+fi

@@ -24,9 +24,8 @@ for a in "$@"; do
   esac
 done
 
-# Left out of the smoke run while the faults they find are being mended elsewhere:
-#   script     hostile programs still reach wild addresses (the program verifier is on its way)
-smoke_skip=(script)
+# Targets left out of the smoke run while a fault they find is being mended (none today).
+smoke_skip=()
 
 scripts/deps.sh fuzz
 build=build-fuzz

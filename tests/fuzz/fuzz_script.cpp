@@ -97,7 +97,19 @@ void seeds(FuzzSeeds& out) {
     )K");
 }
 
-const SFuzzTarget kTarget = {"script", nullptr, run, seeds, nullptr, nullptr};
+// Exports at impossible addresses, and programs that break the rules the machine keeps for
+// destructors and try blocks, stop the program with the machine's own messages.
+const char* const kStops[] = {
+    "Invalid VM code address", "Invalid data address",           "Invalid member variable offset",
+    "Invalid class size",      "KelvoVirtualMachine::addExport", "Program ",
+    "Thread destructor stack", "KelvoProgram::destructVariable", nullptr};
+
+// After a stop the machine is left mid-step: the next input starts it afresh.
+void restart() {
+    KelvoVirtualMachine::kill();
+}
+
+const SFuzzTarget kTarget = {"script", nullptr, run, seeds, kStops, restart};
 const CFuzzRegistration theRegistration(kTarget);
 
 } // namespace

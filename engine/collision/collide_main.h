@@ -161,6 +161,20 @@ struct SCollisionInfoODE {
     // context's triangle index is left at the last such triangle.
     bool intersectTriListODE(const SCollisionTri* triangles, int count);
 
+    // ---- Capsule contacts (normals from the triangle toward the capsule) -----------------
+    bool capsulePenetrateTriangle(const SCollisionCapsule& capsule, const SCollisionTri& triangle);
+    // 0 a contact was made, 1 none (the end spheres still decide), 2 the triangle is rejected.
+    int tubePenetrateTriangle_NonParallel(const SCollisionTube& tube, const SCollisionTri& triangle);
+    int tubePenetrateTriangle_Parallel(const SCollisionTube& tube, const SCollisionTri& triangle);
+    // The edges of a triangle beside an axis that lies outside its prism; source names the
+    // triangle the contacts come from.
+    int tubePenetrateTriangleEdge_Parallel(const SCollisionTube& tube, const SSpaceTri& triangle,
+                                           const SCollisionTri& source);
+    // A sphere against the triangle given the squared distance and parameters (s, t) of the
+    // closest triangle point.
+    int capsulePenetrateTriangle_SphereInternal(const float* centre, float radius, const SCollisionTri& triangle,
+                                                float dist2, float s, float t);
+
   protected:
     void setDisplacement(const CVector& d);
     void setHullFromGeom(dxGeom* geom);
@@ -251,6 +265,9 @@ class CCollisionInfo : public SCollisionInfoODE {
     bool tubeSweepSphere(const SCollisionTube& tube, const SBaseSphere& sphere);
     // The tube moves by the displacement; the target is the still segment b1 to b0.
     bool tubeSweepTube(const SCollisionTube& tube, const CVector& b0, const CVector& b1, float radius);
+
+    // ---- Capsule sweep ---------------------------------------------------------------------
+    bool capsuleSweepTriangle(const SCollisionCapsule& capsule, const SCollisionTri& triangle);
 
     // ---- Sphere kernels ------------------------------------------------------------------
     bool sphereSweepTriangle(const SCollisionSphere& sphere, const SCollisionTri& triangle);

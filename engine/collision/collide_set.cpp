@@ -141,8 +141,12 @@ bool CCollisionInfo::intersectTriangle(const SCollisionTri& tri) {
         return sphereSweepTriangle(sphere, tri);
     case eCollisionPrimitiveParticle:
         return particleIntersectTriangle(particle, tri);
+    case eCollisionPrimitiveMovingCapsule:
+        return triIntersectBox(queryBox, tri) && capsuleSweepTriangle(capsule, tri);
     case eCollisionPrimitiveSphereODE:
         return triIntersectBox(queryBox, tri) && spherePenetrateTriangle(sphere, tri);
+    case eCollisionPrimitiveCapsule:
+        return triIntersectBox(queryBox, tri) && capsulePenetrateTriangle(capsule, tri);
     default:
         return false;
     }
@@ -182,8 +186,14 @@ bool CCollisionInfo::intersectTriList(const SCollisionTri* tris, int count) {
         run(ourTriListParticleTag, false,
             [this](const SCollisionTri& t) { return particleIntersectTriangle(particle, t); });
         break;
+    case eCollisionPrimitiveMovingCapsule:
+        run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return capsuleSweepTriangle(capsule, t); });
+        break;
     case eCollisionPrimitiveSphereODE:
         run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return spherePenetrateTriangle(sphere, t); });
+        break;
+    case eCollisionPrimitiveCapsule:
+        run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return capsulePenetrateTriangle(capsule, t); });
         break;
     default:
         break;
@@ -214,6 +224,9 @@ bool SCollisionInfoODE::intersectTriListODE(const SCollisionTri* tris, int count
     switch (primitiveType) {
     case eCollisionPrimitiveSphereODE:
         run([this](const SCollisionTri& t) { return spherePenetrateTriangleODE(sphere, t); });
+        break;
+    case eCollisionPrimitiveCapsule:
+        run([this](const SCollisionTri& t) { return capsulePenetrateTriangle(capsule, t); });
         break;
     default:
         return false;

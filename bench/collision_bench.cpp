@@ -1,9 +1,11 @@
 // The collision kernels on the hot paths of every query: rays against triangles, moving spheres
-// against triangles and spheres, and the distance kernels.
+// against triangles and spheres, the distance kernels, and the entry points and capsule kernels
+// against a patch of terrain triangles with a 12-contact budget.
 #include "engine/collision/collide_dist.h"
 #include "engine/collision/collide_main.h"
 
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -146,6 +148,105 @@ void BM_DistanceSegmentCircle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DistanceSegmentCircle);
+
+} // namespace
+
+namespace {
+
+// A 16 x 16 patch of gently rolling terrain triangles over x, z in [-8, 8].
+std::vector<SCollisionTri> terrainPatch() {
+    std::vector<SCollisionTri> tris;
+    auto height = [](float x, float z) { return 0.3f * std::sin(0.7f * x) * std::cos(0.5f * z); };
+    for (int i = 0; i < 16; ++i) {
+        for (int j = 0; j < 16; ++j) {
+            float x0 = -8.0f + i, z0 = -8.0f + j;
+            CVector a(x0, height(x0, z0), z0), b(x0, height(x0, z0 + 1), z0 + 1);
+            CVector c(x0 + 1, height(x0 + 1, z0), z0), d(x0 + 1, height(x0 + 1, z0 + 1), z0 + 1);
+            SCollisionTri t1, t2;
+            t1.V0 = a, t1.V1 = b, t1.V2 = c, t1.flags = kTriAllFlags;
+            t2.V0 = c, t2.V1 = b, t2.V2 = d, t2.flags = kTriAllFlags;
+            t1.computeNormal();
+            t2.computeNormal();
+            tris.push_back(t1);
+            tris.push_back(t2);
+        }
+    }
+    return tris;
+}
+
+void reportContacts(benchmark::State& state, int64_t contacts) {
+    state.counters["contacts/query"] = benchmark::Counter(double(contacts) / double(state.iterations()));
+}
+
+void BM_PatchRigidSphere(benchmark::State& state) {
+    std::vector<SCollisionTri> patch = terrainPatch();
+    CCollisionInfo q;
+    SCollisionResult list[12];
+    int64_t contacts = 0;
+    for (auto _ : state) {
+        q.setResultList(list, 0, 12);
+        CVector c(0.3f, 0.4f, 0.2f);
+        q.setupSphereODE(&c.x, 0.6f);
+        benchmark::DoNotOptimize(q.intersectTriListODE(patch.data(), int(patch.size())));
+        contacts += q.resultCount;
+    }
+    reportContacts(state, contacts);
+}
+BENCHMARK(BM_PatchRigidSphere);
+
+void BM_PatchCapsule(benchmark::State& state) {
+    std::vector<SCollisionTri> patch = terrainPatch();
+    CCollisionInfo q;
+    SCollisionResult list[12];
+    // Lying across several cells, its middle just above the surface.
+    const float R[12] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0};
+    int64_t contacts = 0;
+    for (auto _ : state) {
+        q.setResultList(list, 0, 12);
+        CVector c(0.2f, 0.3f, 0.1f);
+        q.setupCapsuleODE(&c.x, R, 3.0f, 0.5f);
+        benchmark::DoNotOptimize(q.intersectTriListODE(patch.data(), int(patch.size())));
+        contacts += q.resultCount;
+    }
+    reportContacts(state, contacts);
+}
+BENCHMARK(BM_PatchCapsule);
+
+void BM_PatchMovingCapsule(benchmark::State& state) {
+    std::vector<SCollisionTri> patch = terrainPatch();
+    CCollisionInfo q;
+    for (auto _ : state) {
+        q.setupCapsule(CVector(-1, 2, 0.3f), CVector(1, 2.5f, 0.3f), 0.5f, CVector(0.5f, -3, 0.2f));
+        benchmark::DoNotOptimize(q.intersectTriList(patch.data(), int(patch.size())));
+    }
+}
+BENCHMARK(BM_PatchMovingCapsule);
+
+void BM_PatchRays(benchmark::State& state) {
+    std::vector<SCollisionTri> patch = terrainPatch();
+    CCollisionInfo q;
+    std::mt19937 rng(7);
+    int64_t hits = 0;
+    for (auto _ : state) {
+        CVector s = randomPoint(rng, 7);
+        s.y = 4;
+        q.setupRay(s, s + CVector(0.5f, -8, 0.25f));
+        hits += q.intersectTriList(patch.data(), int(patch.size())) ? 1 : 0;
+    }
+    state.counters["hits/query"] = benchmark::Counter(double(hits) / double(state.iterations()));
+}
+BENCHMARK(BM_PatchRays);
+
+void BM_RayIntersectBox(benchmark::State& state) {
+    const CBoundingBox3D box(CVector(-1, -1, -1), CVector(1, 1, 1));
+    CCollisionInfo q;
+    std::mt19937 rng(9);
+    for (auto _ : state) {
+        q.setupRay(randomPoint(rng, 4), randomPoint(rng, 4));
+        benchmark::DoNotOptimize(q.intersectBox(box));
+    }
+}
+BENCHMARK(BM_RayIntersectBox);
 
 } // namespace
 

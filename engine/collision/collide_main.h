@@ -19,6 +19,7 @@
 class CActor;
 struct dxGeom;
 class CBoundingVolumeNode;
+class CCollisionMesh;
 
 enum ECollisionPrimitiveType : int32_t {
     eCollisionPrimitiveNone = 0,
@@ -155,6 +156,25 @@ struct SCollisionInfoODE {
     // overlap, also when createResult declined the contact: callers read the result count.
     bool spherePenetrateTriangleODE(const SCollisionSphere& sphere, const SCollisionTri& triangle);
 
+    // The rigid-geom contact form of the triangle-list query (box, rigid sphere, capsule,
+    // cylinder and hull kinds): every triangle whose bounds overlap the query box is tried; the
+    // context's triangle index is left at the last such triangle.
+    bool intersectTriListODE(const SCollisionTri* triangles, int count);
+
+    // ---- Capsule contacts (normals from the triangle toward the capsule) -----------------
+    bool capsulePenetrateTriangle(const SCollisionCapsule& capsule, const SCollisionTri& triangle);
+    // 0 a contact was made, 1 none (the end spheres still decide), 2 the triangle is rejected.
+    int tubePenetrateTriangle_NonParallel(const SCollisionTube& tube, const SCollisionTri& triangle);
+    int tubePenetrateTriangle_Parallel(const SCollisionTube& tube, const SCollisionTri& triangle);
+    // The edges of a triangle beside an axis that lies outside its prism; source names the
+    // triangle the contacts come from.
+    int tubePenetrateTriangleEdge_Parallel(const SCollisionTube& tube, const SSpaceTri& triangle,
+                                           const SCollisionTri& source);
+    // A sphere against the triangle given the squared distance and parameters (s, t) of the
+    // closest triangle point.
+    int capsulePenetrateTriangle_SphereInternal(const float* centre, float radius, const SCollisionTri& triangle,
+                                                float dist2, float s, float t);
+
   protected:
     void setDisplacement(const CVector& d);
     void setHullFromGeom(dxGeom* geom);
@@ -246,6 +266,9 @@ class CCollisionInfo : public SCollisionInfoODE {
     // The tube moves by the displacement; the target is the still segment b1 to b0.
     bool tubeSweepTube(const SCollisionTube& tube, const CVector& b0, const CVector& b1, float radius);
 
+    // ---- Capsule sweep ---------------------------------------------------------------------
+    bool capsuleSweepTriangle(const SCollisionCapsule& capsule, const SCollisionTri& triangle);
+
     // ---- Sphere kernels ------------------------------------------------------------------
     bool sphereSweepTriangle(const SCollisionSphere& sphere, const SCollisionTri& triangle);
     // approach is N·d, negative when the sphere closes on the plane.
@@ -259,8 +282,36 @@ class CCollisionInfo : public SCollisionInfoODE {
     bool spherePenetrateSphere(const SCollisionSphere& sphere, const CVector& centre, float radius);
     bool spherePenetrateCapsule(const SCollisionSphere& sphere, const CVector& a, const CVector& b, float radius);
 
+    // ---- Entry points: the query against geometry (true when any kernel reported a hit) ----
+    bool intersectTriangle(const SCollisionTri& triangle);
+    // The context's triangle index holds each triangle's position while its kernel runs, and
+    // -1 afterwards.
+    bool intersectTriList(const SCollisionTri* triangles, int count);
+    bool intersectBVT(CBoundingVolumeNode* node);
+    bool intersectCollisionMesh(const CCollisionMesh* mesh);
+    bool intersectBox(const CBoundingBox3D& box);
+    bool intersectSphere(const CVector& centre, float radius);
+    // A flat-ended cylinder around the segment a to b.
+    bool intersectCylinder(const CVector& a, const CVector& b, float radius);
+    bool intersectCapsule(const CVector& a, const CVector& b, float radius);
+    // Contact queries of the rigid-body layer; kinds without a kernel for the shape give false.
+    bool penetrateSphere(const SCollisionSphere& sphere);
+    bool penetrateCapsule(const SCollisionCapsule& capsule);
+    bool penetrateBox(const SCollisionBox& box);
+    // The plane a·x + b·y + c·z + d = 0, its free side positive.
+    bool penetratePlane(float a, float b, float c, float d);
+    bool penetrateConvexHull(const SCollisionConvexHull& hull);
+    // Cheap tests before any kernel: true means the query cannot touch the shape.
+    bool trivialRejectSphere(const CVector& centre, float radius) const;
+    bool trivialRejectBox(const CBoundingBox3D& box) const;
+
   private:
     void recomputeQueryBox(float t);
+    // The box, rigid-sphere and fallback branches of intersectBox.
+    bool rayIntersectBox(const CBoundingBox3D& box);
+    bool staticSphereIntersectBox(const CBoundingBox3D& box);
+    bool rigidSphereIntersectBox(const CBoundingBox3D& box);
+    bool particleRejectBox(const CBoundingBox3D& box) const;
     // updateIntersectT(t) and a slot holding the context, the current triangle as source and
     // its copy, and, when asked, the depth the rest of motion D would add along n and the times.
     SCollisionResult* recordSweep(float t, const CVector& point, const CVector& normal, const char* fatalText);
@@ -279,6 +330,19 @@ class CCollisionInfo : public SCollisionInfoODE {
 // and -FLT_MAX in tOut.
 bool contactTubeLn(const SCollisionTube& tube, float extra, const float* origin, const float* dir, float& tIn,
                    float& tOut);
+
+// A time interval of the particle rejection; lists of them are sorted by start and disjoint.
+struct SInterval {
+    float start;
+    float end;
+};
+
+// Strict overlap of the triangle's own bounds with the box: touching bounds do not overlap.
+bool triIntersectBox(const CBoundingBox3D& box, const SCollisionTri& triangle);
+// Keeps the parts of the intervals inside [lo, hi]; returns the new count.
+int intersectInverval(int count, SInterval* intervals, float lo, float hi);
+// Keeps the parts where c0 + c1·t + c2·t²/2 > 0; returns the new count (at most twice the old).
+int updateIntervalsInsidePlane(int count, SInterval* intervals, float c0, float c1, float c2);
 
 // The query's nearest time at set-up and after setDefaults.
 constexpr float kCollisionNoHitTime = 1.00001f;

@@ -1,0 +1,111 @@
+// Closest-point helpers: a segment clipped to an oriented box, a point against an ellipse.
+#include "engine/physics/closest_point.h"
+
+#include "engine/math/vector.h"
+
+#include <cfloat>
+#include <cmath>
+
+bool clipSegToBox(CVector& p0, CVector& p1, const CVector& c, const float* R, const CVector& h) {
+    // Work on copies relative to the centre, so a refusal leaves the ends as they were.
+    CVector a = p0 - c;
+    CVector b = p1 - c;
+    for (int i = 0; i < 3; ++i) {
+        const CVector axis(R[i], R[4 + i], R[8 + i]);
+        const float half = (&h.x)[i];
+        float da = axis * a;
+        float db = axis * b;
+        if ((da < -half && db < -half) || (da > half && db > half)) {
+            return false;
+        }
+        // Each end outside the slab moves along the segment to the bound it crossed.
+        CVector ab = b - a;
+        float dab = db - da;
+        if (da < -half) {
+            a = a + ab * ((-half - da) / dab);
+        } else if (da > half) {
+            a = a + ab * ((half - da) / dab);
+        }
+        if (db < -half) {
+            b = b - ab * ((db + half) / dab);
+        } else if (db > half) {
+            b = b - ab * ((db - half) / dab);
+        }
+    }
+    p0 = a + c;
+    p1 = b + c;
+    return true;
+}
+
+namespace {
+
+// The larger root of 6t² + 6(a² + b²)t + a⁴ + 4a²b² + b⁴ - a²x² - b²y², where the quartic's
+// second derivative vanishes; -(a² + b²)/2 when there are not two distinct roots.
+float inflectionStart(float a2, float b2, float x2, float y2) {
+    float B = 6.0f * (a2 + b2);
+    float C = a2 * a2 + 4.0f * a2 * b2 + b2 * b2 - a2 * x2 - b2 * y2;
+    float disc = B * B - 24.0f * C;
+    if (disc <= 0.0f) {
+        return -0.5f * (a2 + b2);
+    }
+    return (-B + std::sqrt(disc)) / 12.0f;
+}
+
+} // namespace
+
+float distPtEll(const float* p, const SEllipse& e, float* q, float* nrm, int mode) {
+    const float x = p[0] * e.u[0] + p[1] * e.u[1];
+    const float y = p[0] * e.v[0] + p[1] * e.v[1];
+    const float a2 = e.a * e.a;
+    const float b2 = e.b * e.b;
+    const float x2 = x * x;
+    const float y2 = y * y;
+
+    float t;
+    if (mode == 0) {
+        t = (x2 / a2 + y2 / b2 <= 1.0f) ? 0.0f : std::sqrt((x2 + y2) * std::fmax(a2, b2));
+    } else {
+        t = inflectionStart(a2, b2, x2, y2);
+    }
+
+    float step = FLT_MAX;
+    for (int k = 0; k < 25; ++k) {
+        float ta = t + a2;
+        float tb = t + b2;
+        float f = ta * ta * tb * tb - a2 * x2 * tb * tb - b2 * y2 * ta * ta;
+        float df = 2.0f * ta * tb * (ta + tb) - 2.0f * a2 * x2 * tb - 2.0f * b2 * y2 * ta;
+        if (df == 0.0f) {
+            break; // a flat spot: no step to take, counted as not converged
+        }
+        step = f / df;
+        t -= step;
+        step = std::fabs(step);
+        if (k >= 4 && step <= 4.7683716e-07f * (1.0f + std::fabs(t))) {
+            break;
+        }
+    }
+
+    float qx = x, qy = y, gx = x, gy = y;
+    if (step <= 2.3841858e-06f * (1.0f + std::fabs(t)) && std::fabs(t + a2) >= FLT_EPSILON && t + b2 >= FLT_EPSILON) {
+        qx = a2 * x / (t + a2);
+        qy = b2 * y / (t + b2);
+        gx = qx / a2;
+        gy = qy / b2;
+    }
+    q[0] = qx * e.u[0] + qy * e.v[0];
+    q[1] = qx * e.u[1] + qy * e.v[1];
+    float glen = std::sqrt(gx * gx + gy * gy);
+    if (glen <= 5.877472e-39f) {
+        nrm[0] = 1.0f;
+        nrm[1] = 0.0f;
+    } else {
+        gx /= glen;
+        gy /= glen;
+        nrm[0] = gx * e.u[0] + gy * e.v[0];
+        nrm[1] = gx * e.u[1] + gy * e.v[1];
+    }
+    float dx = x - qx;
+    float dy = y - qy;
+    float d = std::sqrt(dx * dx + dy * dy);
+    return t < 0.0f ? -d : d;
+}

@@ -1,0 +1,23 @@
+// The tree walks of the collision query. The room triangle tree that owns the nodes is not
+// built yet, so no node has leaves and every walk reports nothing.
+#include "engine/world/bounding_volume.h"
+
+bool CBoundingVolumeNode::raytrace(CCollisionInfo*, const CVector&, const CVector&, float) {
+    return false;
+}
+
+bool CBoundingVolumeNode::intersectSphere(CCollisionInfo*, const CVector&, float) {
+    return false;
+}
+
+bool CBoundingVolumeNode::intersectMovingSphere(CCollisionInfo*, const CVector&, float, const CVector&) {
+    return false;
+}
+
+bool CBoundingVolumeNode::intersectParticle(CCollisionInfo*) {
+    return false;
+}
+
+bool CBoundingVolumeNode::intersectAABB(CCollisionInfo*, const CBoundingBox3D&) {
+    return false;
+}

@@ -15,7 +15,7 @@ SColliderEntry colliders[eGeomClassCount][eGeomClassCount];
 
 namespace {
 
-bool theCollidersInitialized = false;
+bool colliders_initialized = false;
 
 constexpr int kPoseFloats = 16; // 12 rotation floats, then 4 position floats
 
@@ -121,10 +121,10 @@ void dxConvex::computeAABB() {
 }
 
 void initColliders() {
-    if (theCollidersInitialized) {
+    if (colliders_initialized) {
         return;
     }
-    theCollidersInitialized = true;
+    colliders_initialized = true;
     std::memset(colliders, 0, sizeof(colliders));
     setCollider(eGeomSphere, eGeomSphere, CollideSphereSphere, 1);
     setCollider(eGeomSphere, eGeomBox, CollideSphereBox, 1);

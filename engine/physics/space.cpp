@@ -128,6 +128,9 @@ void dxSpace::dirty(dxGeom* g) {
         mFirst->mTome = &g->mNext;
     }
     mFirst = g;
+    // The walk cache names a position in the old order; a cached successor would now skip
+    // or repeat geoms.
+    mCurrentGeom = nullptr;
 }
 
 bool dxSpace::validate(const char** why) const {

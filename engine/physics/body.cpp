@@ -3,6 +3,7 @@
 
 #include "engine/math/rigid_rotation.h"
 #include "engine/math/vector.h"
+#include "engine/physics/float3.h"
 #include "engine/physics/geom.h"
 #include "engine/physics/joint.h"
 #include "engine/runtime/diagnostics/debug_print.h"
@@ -22,12 +23,6 @@ void set3(float* v, float x, float y, float z) {
     v[1] = y;
     v[2] = z;
     v[3] = 0.0f;
-}
-
-void cross(const float* a, const float* b, float* out) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
 float clampAbs(float v, float limit) {
@@ -374,7 +369,7 @@ namespace {
 void pointVel(const float* lv, const float* av, const float* origin, float px, float py, float pz, float* out) {
     const float p[3] = {px - origin[0], py - origin[1], pz - origin[2]};
     float w[3];
-    cross(av, p, w);
+    cross3(av, p, w);
     out[0] = lv[0] + w[0];
     out[1] = lv[1] + w[1];
     out[2] = lv[2] + w[2];
@@ -385,7 +380,7 @@ void addAtPos(float* force, float* torque, const float* origin, float fx, float 
     const float f[3] = {fx, fy, fz};
     const float r[3] = {px - origin[0], py - origin[1], pz - origin[2]};
     float t[3];
-    cross(r, f, t);
+    cross3(r, f, t);
     for (int i = 0; i < 3; ++i) {
         force[i] += f[i];
         torque[i] += t[i];

@@ -3,7 +3,9 @@
 
 #include "engine/math/rigid_rotation.h"
 #include "engine/physics/collision_util.h"
+#include "engine/physics/float3.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/diagnostics/profile.h"
 
 #include <cmath>
 #include <new>
@@ -12,10 +14,6 @@ namespace {
 
 ContactGeom* contactAt(ContactGeom* contacts, int i, int stride) {
     return reinterpret_cast<ContactGeom*>(reinterpret_cast<char*>(contacts) + i * stride);
-}
-
-float dot(const float* a, const float* b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
 // Column i of a rotation: the local axis i in world space.
@@ -56,6 +54,17 @@ int budget(int flags) {
 }
 
 } // namespace
+
+// The box-box and capsule-box tags are made here with the others, at start-up.
+ProfileTag profileTag_p_CollideSphereSphere("p_CollideSphereSphere");
+ProfileTag profileTag_p_CollideSphereBox("p_CollideSphereBox");
+ProfileTag profileTag_p_CollideSpherePlane("p_CollideSpherePlane");
+ProfileTag profileTag_p_CollideBoxPlane("p_CollideBoxPlane");
+ProfileTag profileTag_p_CollideCapsuleSphere("p_CollideCapsuleSphere");
+ProfileTag profileTag_p_CollideCapsuleCapsule("p_CollideCapsuleCapsule");
+ProfileTag profileTag_p_CollideCapsulePlane("p_CollideCapsulePlane");
+ProfileTag profileTag_p_CollideBoxBox("p_CollideBoxBox");
+ProfileTag profileTag_p_CollideCapsuleBox("p_CollideCapsuleBox");
 
 dxSphere::dxSphere(dxSpace* space, float radius) : dxGeom(space, 1), mRadius(radius) {
     mClass = eGeomSphere;
@@ -191,11 +200,13 @@ int GeomGetSizeInBytes(dxGeom* g) {
 }
 
 int CollideSphereSphere(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int) {
+    ProfileScope profile(profileTag_p_CollideSphereSphere);
     return CollideSpheres(o1->mPos, static_cast<dxSphere*>(o1)->mRadius, o2->mPos, static_cast<dxSphere*>(o2)->mRadius,
                           contacts);
 }
 
 int CollideSphereBox(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int) {
+    ProfileScope profile(profileTag_p_CollideSphereBox);
     const float radius = static_cast<dxSphere*>(o1)->mRadius;
     const dxBox* box = static_cast<dxBox*>(o2);
     const float* R = o2->mR;
@@ -242,7 +253,7 @@ int CollideSphereBox(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int) {
         r[i] = p[i] - q[i];
     }
     r[3] = 0.0f;
-    const float depth = radius - std::sqrt(dot(r, r));
+    const float depth = radius - std::sqrt(dot3(r, r));
     if (depth < 0.0f) {
         return 0;
     }
@@ -256,9 +267,10 @@ int CollideSphereBox(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int) {
 }
 
 int CollideSpherePlane(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int) {
+    ProfileScope profile(profileTag_p_CollideSpherePlane);
     const float radius = static_cast<dxSphere*>(o1)->mRadius;
     const float* P = static_cast<dxPlane*>(o2)->mP;
-    const float depth = P[3] - dot(P, o1->mPos) + radius;
+    const float depth = P[3] - dot3(P, o1->mPos) + radius;
     if (depth < 0.0f) {
         return 0;
     }
@@ -271,6 +283,7 @@ int CollideSpherePlane(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int) 
 }
 
 int CollideBoxPlane(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride) {
+    ProfileScope profile(profileTag_p_CollideBoxPlane);
     const float* side = static_cast<dxBox*>(o1)->mSide;
     const float* n = static_cast<dxPlane*>(o2)->mP;
     const float* R = o1->mR;
@@ -278,10 +291,10 @@ int CollideBoxPlane(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, in
     float ax[3][3], A[3], B[3];
     for (int i = 0; i < 3; ++i) {
         axis(R, i, ax[i]);
-        A[i] = side[i] * dot(n, ax[i]);
+        A[i] = side[i] * dot3(n, ax[i]);
         B[i] = std::fabs(A[i]);
     }
-    const float depth = n[3] + 0.5f * (B[0] + B[1] + B[2]) - dot(n, p);
+    const float depth = n[3] + 0.5f * (B[0] + B[1] + B[2]) - dot3(n, p);
     if (depth < 0.0f) {
         return 0;
     }
@@ -346,11 +359,12 @@ int CollideBoxPlane(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, in
 }
 
 int CollideCapsuleSphere(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int) {
+    ProfileScope profile(profileTag_p_CollideCapsuleSphere);
     const dxCapsule* cap = static_cast<dxCapsule*>(o1);
     float a[3];
     axis(o1->mR, 2, a);
     const float d[3] = {o2->mPos[0] - o1->mPos[0], o2->mPos[1] - o1->mPos[1], o2->mPos[2] - o1->mPos[2]};
-    float s = dot(a, d);
+    float s = dot3(a, d);
     const float h = 0.5f * cap->mLength;
     if (s > h) {
         s = h;
@@ -363,6 +377,7 @@ int CollideCapsuleSphere(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int
 }
 
 int CollideCapsuleCapsule(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride) {
+    ProfileScope profile(profileTag_p_CollideCapsuleCapsule);
     const dxCapsule* c1 = static_cast<dxCapsule*>(o1);
     const dxCapsule* c2 = static_cast<dxCapsule*>(o2);
     const float* p1 = o1->mPos;
@@ -371,7 +386,7 @@ int CollideCapsuleCapsule(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contac
     axis(o1->mR, 2, a1);
     axis(o2->mR, 2, a2);
     const float h1 = 0.5f * c1->mLength, h2 = 0.5f * c2->mLength;
-    float k = dot(a1, a2);
+    float k = dot3(a1, a2);
     if (1.0f - k * k < 0.00001f) {
         if (k < 0.0f) {
             a2[0] = -a2[0];
@@ -379,7 +394,7 @@ int CollideCapsuleCapsule(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contac
             a2[2] = -a2[2];
         }
         const float d[3] = {p1[0] - p2[0], p1[1] - p2[1], p1[2] - p2[2]};
-        const float q = dot(a1, d);
+        const float q = dot3(a1, d);
         const float lo = std::fmax(-h1, -h2 - q);
         const float hi = std::fmin(h1, h2 - q);
         if (lo <= hi) {
@@ -410,18 +425,19 @@ int CollideCapsuleCapsule(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contac
 }
 
 int CollideCapsulePlane(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride) {
+    ProfileScope profile(profileTag_p_CollideCapsulePlane);
     const dxCapsule* cap = static_cast<dxCapsule*>(o1);
     const float* n = static_cast<dxPlane*>(o2)->mP;
     float a[3];
     axis(o1->mR, 2, a);
-    const float sign = dot(n, a) > 0.0f ? -1.0f : 1.0f;
+    const float sign = dot3(n, a) > 0.0f ? -1.0f : 1.0f;
     const float h = 0.5f * cap->mLength;
     auto end = [&](float s, ContactGeom* c) {
         float p[3];
         for (int i = 0; i < 3; ++i) {
             p[i] = o1->mPos[i] + s * h * a[i];
         }
-        const float depth = n[3] - dot(n, p) + cap->mRadius;
+        const float depth = n[3] - dot3(n, p) + cap->mRadius;
         if (depth < 0.0f) {
             return 0;
         }

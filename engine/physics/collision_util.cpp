@@ -1,6 +1,7 @@
 // Closest-point routines (see collision_util.h).
 #include "engine/physics/collision_util.h"
 
+#include "engine/physics/float3.h"
 #include "engine/physics/geom.h"
 
 #include <cfloat>
@@ -8,16 +9,6 @@
 #include <initializer_list>
 
 namespace {
-
-float dot(const float* a, const float* b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
-void sub(const float* a, const float* b, float* out) {
-    out[0] = a[0] - b[0];
-    out[1] = a[1] - b[1];
-    out[2] = a[2] - b[2];
-}
 
 void madd(const float* a, float k, const float* v, float* out) {
     out[0] = a[0] + k * v[0];
@@ -39,8 +30,8 @@ float clamp01(float v) {
 
 int CollideSpheres(const float* c1, float r1, const float* c2, float r2, ContactGeom* c) {
     float d[3];
-    sub(c1, c2, d);
-    const float dist = std::sqrt(dot(d, d));
+    sub3(c1, c2, d);
+    const float dist = std::sqrt(dot3(d, d));
     if (dist > r1 + r2) {
         return 0;
     }
@@ -65,10 +56,10 @@ int CollideSpheres(const float* c1, float r1, const float* c2, float r2, Contact
 void LineClosestApproach(const float* pa, const float* ua, const float* pb, const float* ub, float* alpha,
                          float* beta) {
     float p[3];
-    sub(pb, pa, p);
-    const float k = dot(ua, ub);
-    const float q1 = dot(ua, p);
-    const float q2 = -dot(ub, p);
+    sub3(pb, pa, p);
+    const float k = dot3(ua, ub);
+    const float q1 = dot3(ua, p);
+    const float q2 = -dot3(ub, p);
     const float den = 1.0f - k * k;
     if (den <= 0.0001f) {
         *alpha = 0.0f;
@@ -82,41 +73,41 @@ void LineClosestApproach(const float* pa, const float* ua, const float* pb, cons
 void ClosestLineSegmentPoints(const float* a1, const float* a2, const float* b1, const float* b2, float* cpa,
                               float* cpb) {
     float A[3], B[3], a1b1[3], a1b2[3], a2b1[3], a2b2[3], n[3];
-    sub(a2, a1, A);
-    sub(b2, b1, B);
-    sub(b1, a1, a1b1);
-    sub(b2, a1, a1b2);
-    sub(b1, a2, a2b1);
-    sub(b2, a2, a2b2);
-    const float da1 = dot(A, a1b1), db1 = dot(B, a1b1);
+    sub3(a2, a1, A);
+    sub3(b2, b1, B);
+    sub3(b1, a1, a1b1);
+    sub3(b2, a1, a1b2);
+    sub3(b1, a2, a2b1);
+    sub3(b2, a2, a2b2);
+    const float da1 = dot3(A, a1b1), db1 = dot3(B, a1b1);
     if (da1 <= 0.0f && db1 >= 0.0f) {
         copy3(a1, cpa);
         copy3(b1, cpb);
         return;
     }
-    const float da2 = dot(A, a1b2), db2 = dot(B, a1b2);
+    const float da2 = dot3(A, a1b2), db2 = dot3(B, a1b2);
     if (da2 <= 0.0f && db2 <= 0.0f) {
         copy3(a1, cpa);
         copy3(b2, cpb);
         return;
     }
-    const float da3 = dot(A, a2b1), db3 = dot(B, a2b1);
+    const float da3 = dot3(A, a2b1), db3 = dot3(B, a2b1);
     if (da3 >= 0.0f && db3 >= 0.0f) {
         copy3(a2, cpa);
         copy3(b1, cpb);
         return;
     }
-    const float da4 = dot(A, a2b2), db4 = dot(B, a2b2);
+    const float da4 = dot3(A, a2b2), db4 = dot3(B, a2b2);
     if (da4 >= 0.0f && db4 <= 0.0f) {
         copy3(a2, cpa);
         copy3(b2, cpb);
         return;
     }
-    const float la = dot(A, A), lb = dot(B, B);
+    const float la = dot3(A, A), lb = dot3(B, B);
     if (da1 >= 0.0f && da3 <= 0.0f) {
         const float k = da1 / la;
         madd(a1b1, -k, A, n);
-        if (dot(B, n) >= 0.0f) {
+        if (dot3(B, n) >= 0.0f) {
             madd(a1, k, A, cpa);
             copy3(b1, cpb);
             return;
@@ -125,7 +116,7 @@ void ClosestLineSegmentPoints(const float* a1, const float* a2, const float* b1,
     if (da2 >= 0.0f && da4 <= 0.0f) {
         const float k = da2 / la;
         madd(a1b2, -k, A, n);
-        if (dot(B, n) <= 0.0f) {
+        if (dot3(B, n) <= 0.0f) {
             madd(a1, k, A, cpa);
             copy3(b2, cpb);
             return;
@@ -135,7 +126,7 @@ void ClosestLineSegmentPoints(const float* a1, const float* a2, const float* b1,
         const float k = -db1 / lb;
         const float m[3] = {-a1b1[0], -a1b1[1], -a1b1[2]};
         madd(m, -k, B, n);
-        if (dot(A, n) >= 0.0f) {
+        if (dot3(A, n) >= 0.0f) {
             copy3(a1, cpa);
             madd(b1, k, B, cpb);
             return;
@@ -145,13 +136,13 @@ void ClosestLineSegmentPoints(const float* a1, const float* a2, const float* b1,
         const float k = -db3 / lb;
         const float m[3] = {-a2b1[0], -a2b1[1], -a2b1[2]};
         madd(m, -k, B, n);
-        if (dot(A, n) <= 0.0f) {
+        if (dot3(A, n) <= 0.0f) {
             copy3(a2, cpa);
             madd(b1, k, B, cpb);
             return;
         }
     }
-    const float k = dot(A, B);
+    const float k = dot3(A, B);
     const float det = la * lb - k * k;
     if (det <= 0.0f) {
         copy3(a1, cpa);
@@ -168,11 +159,11 @@ void ClosestLineBoxPoints(const float* p1, const float* p2, const float* c, cons
                           float* lret, float* bret) {
     float d[3], s[3], v[3], sign[3], h[3], v2[3], tanchor[3];
     int region[3];
-    sub(p1, c, d);
+    sub3(p1, c, d);
     for (int i = 0; i < 3; ++i) {
         s[i] = R[i] * d[0] + R[4 + i] * d[1] + R[8 + i] * d[2];
     }
-    sub(p2, p1, d);
+    sub3(p2, p1, d);
     for (int i = 0; i < 3; ++i) {
         v[i] = R[i] * d[0] + R[4 + i] * d[1] + R[8 + i] * d[2];
     }
@@ -248,7 +239,7 @@ done:
 
 int clipSegToBoxAxis(float* a, float* b, const float* axis, float h) {
     const float u[3] = {axis[0], axis[4], axis[8]};
-    float pa = dot(a, u), pb = dot(b, u);
+    float pa = dot3(a, u), pb = dot3(b, u);
     if (h < pb) {
         if (h < pa) {
             return 0;
@@ -284,8 +275,8 @@ int clipSegToBoxAxis(float* a, float* b, const float* axis, float h) {
 
 int clipSegToBox(float* a, float* b, const float* centre, const float* R, const float* halfSides) {
     float ca[3], cb[3];
-    sub(a, centre, ca);
-    sub(b, centre, cb);
+    sub3(a, centre, ca);
+    sub3(b, centre, cb);
     for (int i = 0; i < 3; ++i) {
         if (!clipSegToBoxAxis(ca, cb, R + i, halfSides[i])) {
             return 0;
@@ -300,10 +291,10 @@ int clipSegToBox(float* a, float* b, const float* centre, const float* R, const 
 
 int ClipLineCircle(const float* p, const float* d, const float* c, float r, float* t) {
     float m[3];
-    sub(p, c, m);
-    const float a = dot(d, d);
-    const float b = dot(m, d);
-    const float k = dot(m, m) - r * r;
+    sub3(p, c, m);
+    const float a = dot3(d, d);
+    const float b = dot3(m, d);
+    const float k = dot3(m, m) - r * r;
     const float disc = b * b - a * k;
     if (disc > 0.0f) {
         const float s = std::sqrt(disc);
@@ -329,14 +320,14 @@ int ClipLineCircle(const float* p, const float* d, const float* c, float r, floa
 
 float ClosestSegSeg(const float* p0, const float* p1, const float* q0, const float* q1, float* sOut, float* tOut) {
     float d0[3], d1[3], r[3];
-    sub(p1, p0, d0);
-    sub(q1, q0, d1);
-    sub(p0, q0, r);
-    const float a = dot(d0, d0);
-    const float b = -dot(d0, d1);
-    const float c = dot(d1, d1);
-    const float e = dot(r, d0);
-    const float f = -dot(r, d1);
+    sub3(p1, p0, d0);
+    sub3(q1, q0, d1);
+    sub3(p0, q0, r);
+    const float a = dot3(d0, d0);
+    const float b = -dot3(d0, d1);
+    const float c = dot3(d1, d1);
+    const float e = dot3(r, d0);
+    const float f = -dot3(r, d1);
     const float det = std::fabs(a * c - b * b);
     float s, t;
     if (det >= FLT_EPSILON) {
@@ -394,6 +385,6 @@ float ClosestSegSeg(const float* p0, const float* p1, const float* q0, const flo
     float pp[3], qq[3], diff[3];
     madd(p0, s, d0, pp);
     madd(q0, t, d1, qq);
-    sub(pp, qq, diff);
-    return std::fabs(dot(diff, diff));
+    sub3(pp, qq, diff);
+    return std::fabs(dot3(diff, diff));
 }

@@ -1,6 +1,8 @@
 // Contact joints (see contact_joint.h).
 #include "engine/physics/contact_joint.h"
 
+#include "engine/physics/float3.h"
+
 #include <cmath>
 #include <limits>
 
@@ -11,27 +13,17 @@ constexpr float kPenetrationAllowance = 0.04f; // left uncorrected, so resting c
 constexpr float kMaxCorrectingVel = 30.0f;
 constexpr float kSqrtHalf = 0.70710677f;
 
-void cross(const float* a, const float* b, float* out) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-float dot(const float* a, const float* b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
-
 // One row along direction d: J1l = d, J1a = r1 × d and, with a second body, the negatives.
 void fillRow(dxJoint::Info2* info, int row, const float* d, const float* r1, const float* r2, bool second) {
     const int s = row * info->rowskip;
     float t[3];
-    cross(r1, d, t);
+    cross3(r1, d, t);
     for (int i = 0; i < 3; ++i) {
         info->J1l[s + i] = d[i];
         info->J1a[s + i] = t[i];
     }
     if (second) {
-        cross(r2, d, t);
+        cross3(r2, d, t);
         for (int i = 0; i < 3; ++i) {
             info->J2l[s + i] = -d[i];
             info->J2a[s + i] = -t[i];
@@ -132,9 +124,9 @@ void contactGetInfo2(dxJointContact* j, dxJoint::Info2* info) {
         info->cfm[0] = s.softCfm;
     }
     if (s.mode & kContactBounce) {
-        float u = dot(info->J1l, b1->lvel) + dot(info->J1a, b1->avel);
+        float u = dot3(info->J1l, b1->lvel) + dot3(info->J1a, b1->avel);
         if (b2) {
-            u += dot(info->J2l, b2->lvel) + dot(info->J2a, b2->avel);
+            u += dot3(info->J2l, b2->lvel) + dot3(info->J2a, b2->avel);
         }
         if (s.bounceVel >= 0.0f && -u > s.bounceVel) {
             info->c[0] = std::fmax(info->c[0], -s.bounce * u);
@@ -148,7 +140,7 @@ void contactGetInfo2(dxJointContact* j, dxJoint::Info2* info) {
         t1[0] = c.fdir1[0];
         t1[1] = c.fdir1[1];
         t1[2] = c.fdir1[2];
-        cross(n, t1, t2);
+        cross3(n, t1, t2);
     } else {
         planeSpace(n, t1, t2);
     }

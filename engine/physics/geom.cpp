@@ -6,12 +6,15 @@
 #include "engine/physics/collision_std.h"
 #include "engine/physics/space.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/world/bounding_volume_node.h"
 
 #include <cstring>
 
 SColliderEntry colliders[eGeomClassCount][eGeomClassCount];
+
+ProfileTag profileTag_p_Collide("p_Collide");
 
 namespace {
 
@@ -45,6 +48,15 @@ void setCollider(int a, int b, GeomCollider fn, int count) {
 void refreshTransform(dxGeom* g) {
     GeomUpdateTransform(g);
     std::memcpy(g->mTransform->lastPos, g->mTransform->finalPos, 4 * sizeof(float));
+}
+
+void unlinkFromBody(dxGeom* g) {
+    for (dxGeom** link = &g->mBody->firstGeom; *link; link = &(*link)->mBodyNext) {
+        if (*link == g) {
+            *link = g->mBodyNext;
+            return;
+        }
+    }
 }
 
 } // namespace
@@ -81,12 +93,7 @@ dxGeom::~dxGeom() {
         ourFree(mTransform);
     }
     if (mBody) {
-        for (dxGeom** link = &mBody->firstGeom; *link; link = &(*link)->mBodyNext) {
-            if (*link == this) {
-                *link = mBodyNext;
-                break;
-            }
-        }
+        unlinkFromBody(this);
     }
     CBoundingVolumeNode::releaseGeom(this);
 }
@@ -157,6 +164,7 @@ int Collide(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride
     if (o1 == o2) {
         return 0;
     }
+    ProfileScope profile(profileTag_p_Collide);
     const int c1 = o1->mClass, c2 = o2->mClass;
     if (c1 < 0 || c1 >= eGeomClassCount || c2 < 0 || c2 >= eGeomClassCount) {
         return 0;
@@ -249,12 +257,7 @@ void GeomSetBody(dxGeom* g, dxBody* b) {
             g->mPos = block + 12;
             g->mLastPos = nullptr;
         }
-        for (dxGeom** link = &g->mBody->firstGeom; *link; link = &(*link)->mBodyNext) {
-            if (*link == g) {
-                *link = g->mBodyNext;
-                break;
-            }
-        }
+        unlinkFromBody(g);
         g->mBody = nullptr;
         g->mBodyNext = nullptr;
         return;
@@ -265,12 +268,7 @@ void GeomSetBody(dxGeom* g, dxBody* b) {
     if (!g->mBody) {
         ourFree(ownPoseBlock(g));
     } else {
-        for (dxGeom** link = &g->mBody->firstGeom; *link; link = &(*link)->mBodyNext) {
-            if (*link == g) {
-                *link = g->mBodyNext;
-                break;
-            }
-        }
+        unlinkFromBody(g);
         g->mBodyNext = nullptr;
     }
     g->mBody = b;

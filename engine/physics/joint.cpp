@@ -3,6 +3,7 @@
 
 #include "engine/math/rigid_rotation.h"
 #include "engine/math/scalar_helpers.h"
+#include "engine/physics/float3.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"
@@ -15,16 +16,6 @@
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-void cross(const float* a, const float* b, float* out) {
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
-float dot(const float* a, const float* b) {
-    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
-}
 
 // Rᵀ·v
 void multiplyT(const float* R, const float* v, float* out) {
@@ -370,7 +361,7 @@ int dxJointLimitMotor::addLimot(dxJoint* j, dxJoint::Info2* info, int row, const
     if (!rotational && b2) {
         const float d[3] = {0.5f * (b2->pos[0] - b1->pos[0]), 0.5f * (b2->pos[1] - b1->pos[1]),
                             0.5f * (b2->pos[2] - b1->pos[2])};
-        cross(d, a, ltd);
+        cross3(d, a, ltd);
         for (int i = 0; i < 3; ++i) {
             info->J1a[s + i] = ltd[i];
             info->J2a[s + i] = ltd[i];
@@ -424,9 +415,9 @@ int dxJointLimitMotor::addLimot(dxJoint* j, dxJoint::Info2* info, int row, const
                 info->hi[row] = 0.0f;
             }
             if (bounce > 0.0f) {
-                float v = dot(a, rotational ? b1->avel : b1->lvel);
+                float v = dot3(a, rotational ? b1->avel : b1->lvel);
                 if (b2) {
-                    v -= dot(a, rotational ? b2->avel : b2->lvel);
+                    v -= dot3(a, rotational ? b2->avel : b2->lvel);
                 }
                 if (limit == 1 && v < 0.0f) {
                     const float bc = -bounce * v;

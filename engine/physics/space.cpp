@@ -3,6 +3,7 @@
 
 #include "engine/physics/body.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/diagnostics/profile.h"
 
 #include <bit>
 #include <cstdint>
@@ -24,6 +25,10 @@ bool overlaps(const float* a, const float* b) {
 bool awake(const dxBody* b) {
     return b && !(b->flags & kBodyDisabled);
 }
+
+ProfileTag profileTag_p_SpaceCollide("p_SpaceCollide");
+ProfileTag profileTag_p_dxSimpleSpace_cleanGeoms("p_dxSimpleSpace_cleanGeoms");
+ProfileTag profileTag_p_dxSimpleSpace_collide("p_dxSimpleSpace_collide");
 
 } // namespace
 
@@ -185,6 +190,7 @@ dxSimpleSpace::dxSimpleSpace(dxSpace* parent) : dxSpace(parent) {
 }
 
 void dxSimpleSpace::cleanGeoms() {
+    ProfileScope profile(profileTag_p_dxSimpleSpace_cleanGeoms);
     mLockCount++;
     for (dxGeom* g = mFirst; g && (g->mFlags & kGeomDirty); g = g->mNext) {
         if (g->isSpace()) {
@@ -203,6 +209,7 @@ int dxSimpleSpace::getSizeInBytes() const {
 }
 
 void dxSimpleSpace::collide(void* data, NearCallback callback) {
+    ProfileScope profile(profileTag_p_dxSimpleSpace_collide);
     mLockCount++;
     cleanGeoms();
     for (dxGeom* g1 = mFirst; g1; g1 = g1->mNext) {
@@ -240,6 +247,7 @@ void SpaceRemove(dxSpace* space, dxGeom* g) {
 }
 
 void SpaceCollide(dxSpace* space, void* data, NearCallback callback) {
+    ProfileScope profile(profileTag_p_SpaceCollide);
     space->collide(data, callback);
 }
 

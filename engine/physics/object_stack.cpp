@@ -49,6 +49,10 @@ void* dxObjectStack::alloc(int n) {
 }
 
 void dxObjectStack::preAlloc(int size) {
+    // The arena's own header must fit, whatever size was asked for.
+    if (size < kArenaHeader) {
+        size = kArenaHeader;
+    }
     first = current = newArena(size, "dxObjectStack::preAlloc - Out of memory");
 }
 

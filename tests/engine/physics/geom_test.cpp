@@ -75,13 +75,14 @@ TEST_F(GeomTest, BodyAttachmentMovesAndDetachKeepsThePose) {
 }
 
 TEST_F(GeomTest, NonPlaceableGeomDetachedFromABodyOwnsItsNewPose) {
-    // A plane has no pose of its own; once detached it holds a block that must go with it
-    // (the sanitizer build reports the leak otherwise).
+    // A plane has no pose of its own; once detached it holds a block, and only the own-pose
+    // flag makes the destructor free it.
     dxBody* b = BodyCreate(w);
     dxGeom* g = CreatePlane(nullptr, 0, 1, 0, 0);
     GeomSetBody(g, b);
     GeomSetBody(g, nullptr);
     EXPECT_TRUE(g->mFlags & kGeomOwnPose);
+    EXPECT_EQ(GeomGetSizeInBytes(g), int(sizeof(dxPlane) + 16 * sizeof(float)));
     GeomSetBody(g, b); // frees the block again
     GeomSetBody(g, nullptr);
     GeomDestroy(g);

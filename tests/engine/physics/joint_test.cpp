@@ -153,6 +153,21 @@ TEST_F(JointTest, OversizeRequestIsRefusedWithoutTouchingTheArena) {
     JointGroupDestroy(g);
 }
 
+TEST_F(JointTest, PresizedArenasOfAnySizeHoldTheirObjects) {
+    for (int size : {1, 8, 16, 100, 40000}) {
+        dxJointGroup* g = JointGroupCreate(size);
+        ASSERT_GE(g->stackA->first->size, kArenaHeader) << size;
+        for (int i = 0; i < 3; ++i) {
+            dxJoint* j = createJoint(w, g, &kHinge);
+            ASSERT_NE(j, nullptr);
+            dxArena* a = g->current->current;
+            EXPECT_LE(reinterpret_cast<char*>(j) + sizeof(dxJoint), reinterpret_cast<char*>(a) + a->size) << size;
+        }
+        JointGroupDestroy(g);
+        EXPECT_EQ(w->jointCount, 0);
+    }
+}
+
 TEST_F(JointTest, EmptyAfterAShorterRefillSeesOnlyLiveJoints) {
     dxBody* b = BodyCreate(w);
     dxJointGroup* g = JointGroupCreate(0);

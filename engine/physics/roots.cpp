@@ -100,7 +100,14 @@ bool CalcRootA(float* roots, int& n, float c0, float c1, float c2, float c3, flo
     CalcRootA(resolvent, n, 4.0f * c * e - b * b * e - d * d, b * d - 4.0f * e, -c, 1.0f, tol);
     float y = resolvent[0];
     n = 0;
-    float R2 = snapToZero(0.25f * b * b - c + y);
+    // Zero within the rounding of its terms: an absolute epsilon alone turns the exact zero of
+    // a biquadratic (b = d = 0, y = c) into a small negative value once |c| exceeds 1, and every
+    // real root is lost.
+    float R2 = 0.25f * b * b - c + y;
+    const float R2scale = std::fmax(1.0f, std::fabs(0.25f * b * b) + std::fabs(c) + std::fabs(y));
+    if (std::fabs(R2) <= FLT_EPSILON * R2scale) {
+        R2 = 0.0f;
+    }
     float quarterB = -b / 4.0f;
     if (R2 > 0.0f) {
         float R = std::sqrt(R2);

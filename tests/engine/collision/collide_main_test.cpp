@@ -4,6 +4,7 @@
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/entity_classes.h"
+#include "engine/physics/collision_std.h"
 #include "engine/physics/geom.h"
 #include "tests/engine/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
@@ -249,7 +250,7 @@ struct ConvexGeom {
     CVector vertices[4] = {CVector(0, 0, 0), CVector(1, 0, 0), CVector(0, 1, 0), CVector(0, 0, 1)};
     unsigned char faces[4][16];
     SCollisionConvexHull::SEdge edges[6] = {{{0, 1}}, {{0, 2}}, {{0, 3}}, {{1, 2}}, {{1, 3}}, {{2, 3}}};
-    dxGeom geom;
+    dxConvex geom{nullptr};
 
     ConvexGeom() {
         const unsigned char lists[4][3] = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
@@ -257,16 +258,15 @@ struct ConvexGeom {
         for (int f = 0; f < 4; ++f) {
             std::memcpy(faces[f], lists[f], 3);
         }
-        geom.geomClass = eGeomConvex;
-        geom.convexVertices = vertices;
-        geom.convexVertexCount = 4;
-        geom.convexFaces = faces;
-        geom.convexFaceCount = 4;
-        geom.convexEdges = edges;
-        geom.convexEdgeCount = 6;
-        geom.convexCentre = CVector(0.25f, 0.25f, 0.25f);
+        geom.mVertices = vertices;
+        geom.mVertexCount = 4;
+        geom.mFaces = faces;
+        geom.mFaceCount = 4;
+        geom.mEdges = edges;
+        geom.mEdgeCount = 6;
+        geom.mCentre = CVector(0.25f, 0.25f, 0.25f);
         const float box[6] = {0, 1, 0, 1, 0, 1};
-        std::memcpy(geom.aabb, box, sizeof(box));
+        std::memcpy(geom.mAABB, box, sizeof(box));
     }
 };
 
@@ -295,40 +295,39 @@ TEST(CollisionInfoTest, AssignedHullQueryHasItsOwnVertices) {
 }
 
 TEST(CollisionInfoTest, GeomSetUpsByClass) {
-    dxGeom geom;
-    geom.pos[0] = 5;
-    const float box[6] = {1, 2, 3, 4, 5, 6};
-    std::memcpy(geom.aabb, box, sizeof(box));
     struct Case {
-        int geomClass;
+        dxGeom* geom;
         ECollisionPrimitiveType kind;
-    } cases[] = {{eGeomSphere, eCollisionPrimitiveSphereODE},
-                 {eGeomBox, eCollisionPrimitiveBoxODE},
-                 {eGeomCapsule, eCollisionPrimitiveCapsule},
-                 {eGeomCylinder, eCollisionPrimitiveCylinder}};
-    geom.radius = 0.5f;
-    geom.length = 2;
-    geom.sides[0] = geom.sides[1] = geom.sides[2] = 2;
+    } cases[] = {{CreateSphere(nullptr, 0.5f), eCollisionPrimitiveSphereODE},
+                 {CreateBox(nullptr, 2, 2, 2), eCollisionPrimitiveBoxODE},
+                 {CreateCapsule(nullptr, 0.5f, 2), eCollisionPrimitiveCapsule},
+                 {new dxCylinder(nullptr, 0.5f, 2), eCollisionPrimitiveCylinder},
+                 {CreatePlane(nullptr, 0, 1, 0, 0), eCollisionPrimitiveRay}};
+    const float box[6] = {1, 2, 3, 4, 5, 6};
     for (const Case& c : cases) {
+        std::memcpy(c.geom->mAABB, box, sizeof(box));
+        if (c.geom->mPos) {
+            GeomSetPosition(c.geom, 5, 0, 0);
+        }
         CCollisionInfo q;
         q.minTime = -3;
-        geom.geomClass = c.geomClass;
-        q.setupGeomODE(&geom);
+        if (c.kind == eCollisionPrimitiveRay) {
+            // A class without a query primitive leaves the kind alone and still takes the box.
+            q.setupRay(CVector(0, 0, 0), CVector(1, 0, 0));
+        }
+        q.setupGeomODE(c.geom);
         EXPECT_EQ(q.getPrimitiveType(), c.kind);
         EXPECT_EQ(q.queryBox.min, CVector(1, 3, 5));
         EXPECT_EQ(q.queryBox.max, CVector(2, 4, 6));
-        EXPECT_EQ(q.minTime, -3.0f); // times untouched
+        if (c.kind != eCollisionPrimitiveRay) {
+            EXPECT_EQ(q.minTime, -3.0f); // times untouched
+        }
+        GeomDestroy(c.geom);
     }
-    CCollisionInfo q;
-    geom.geomClass = eGeomPlane;
-    q.setupRay(CVector(0, 0, 0), CVector(1, 0, 0));
-    q.setupGeomODE(&geom);
-    EXPECT_EQ(q.getPrimitiveType(), eCollisionPrimitiveRay);
-    EXPECT_EQ(q.queryBox.max, CVector(2, 4, 6));
 
     // A convex geom without its arrays gives kind 23 with an empty hull.
     ConvexGeom g;
-    g.geom.convexEdges = nullptr;
+    g.geom.mEdges = nullptr;
     CCollisionInfo h;
     h.setupGeomODE(&g.geom);
     EXPECT_EQ(h.getPrimitiveType(), eCollisionPrimitiveConvexHull);

@@ -94,3 +94,59 @@ TEST(RootsTest, QuarticRootsSolveThePolynomial) {
         }
     }
 }
+
+namespace {
+
+// Real roots of a monic polynomial with the given real roots, as computed in double.
+void expectRootsNear(const float* got, int n, const double* want, int m, double tol) {
+    ASSERT_EQ(n, m);
+    std::vector<double> g(got, got + n), w(want, want + m);
+    std::sort(g.begin(), g.end());
+    std::sort(w.begin(), w.end());
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(g[i], w[i], tol) << i;
+    }
+}
+
+} // namespace
+
+TEST(RootsTest, RandomCubicsAndQuarticsAgainstDoubleRoots) {
+    unsigned seed = 31;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return double((seed >> 8) % 4000) / 1000.0 - 2.0;
+    };
+    int checked = 0;
+    for (int i = 0; i < 400; ++i) {
+        double r[4] = {next(), next(), next(), next()};
+        std::sort(r, r + 4);
+        // Well separated roots only: closer ones are ill-conditioned in single precision.
+        if (r[1] - r[0] < 0.3 || r[2] - r[1] < 0.3 || r[3] - r[2] < 0.3) {
+            continue;
+        }
+        ++checked;
+        const double k = 0.5 + (i % 5); // a leading coefficient other than 1
+        const double e1 = r[0] + r[1] + r[2];
+        const double e2 = r[0] * r[1] + r[0] * r[2] + r[1] * r[2];
+        const double e3 = r[0] * r[1] * r[2];
+        float got[4];
+        int n = 0;
+        ASSERT_TRUE(CalcRootA(got, n, float(-k * e3), float(k * e2), float(-k * e1), float(k), 1e-6f));
+        expectRootsNear(got, n, r, 3, 2e-3);
+
+        // (x - r0)(x - r1)(x - r2)(x - r3)
+        const double f1 = e1 + r[3];
+        const double f2 = e2 + e1 * r[3];
+        const double f3 = e3 + e2 * r[3];
+        const double f4 = e3 * r[3];
+        ASSERT_TRUE(CalcRootA(got, n, float(f4), float(-f3), float(f2), float(-f1), 1.0f, 1e-6f));
+        expectRootsNear(got, n, r, 4, 1e-2);
+
+        // A quartic with two real roots and a complex pair: (x - r0)(x - r3)(x² + 1).
+        const double p = r[0] + r[3], q = r[0] * r[3];
+        ASSERT_TRUE(CalcRootA(got, n, float(q), float(-p), float(q + 1), float(-p), 1.0f, 1e-6f));
+        const double two[2] = {r[0], r[3]};
+        expectRootsNear(got, n, two, 2, 1e-2);
+    }
+    EXPECT_GT(checked, 50);
+}

@@ -1,0 +1,133 @@
+// What every joint shares: the record and its links into the world and the bodies, the type
+// descriptor, creation in a world or a joint group (double-buffered arena stacks), attaching,
+// feedback, the row contract with the solver (Info1, Info2), the limit-and-motor block with
+// its parameter codes, and the shared row builders.
+#pragma once
+
+#include "engine/physics/body.h"
+#include "engine/physics/object_stack.h"
+
+class CActor;
+
+// Joint flags.
+constexpr unsigned kJointInGroup = 0x1;
+constexpr unsigned kJointReversed = 0x2; // attached with a null first body
+
+struct JointFeedback {
+    float f1[4];
+    float t1[4];
+    float f2[4];
+    float t2[4];
+};
+
+struct dxJointVtable;
+
+struct dxJoint {
+    struct Info1 {
+        int m;   // rows
+        int nub; // unbounded rows
+    };
+    struct Info2 {
+        float fps;
+        float erp;
+        float* J1l;
+        float* J1a;
+        float* J2l;
+        float* J2a;
+        int rowskip; // floats between rows
+        float* c;
+        float* cfm;
+        float* lo;
+        float* hi;
+        int* findex;
+    };
+
+    dxWorld* world; // null once cut loose by WorldDestroy
+    dxJoint* next;
+    dxJoint** tome;
+    int tag;
+    const dxJointVtable* vtable;
+    unsigned flags;
+    dxJointNode node[2]; // node[0].body is the first body, linked into the second body's list
+    JointFeedback* feedback;
+    float erpOverride; // < 0: use the world's
+    float cfmOverride;
+    float rowForces[6];
+    CActor* actor;
+};
+
+struct dxJointVtable {
+    int size;
+    void (*init)(dxJoint*);
+    void (*getInfo1)(dxJoint*, dxJoint::Info1*);
+    void (*getInfo2)(dxJoint*, dxJoint::Info2*);
+    int typeId;
+};
+
+struct dxJointGroup {
+    int num;
+    dxObjectStack* current;
+    dxObjectStack* stackA;
+    dxObjectStack* stackB;
+};
+
+// Parameter codes: low byte the parameter, second byte the axis.
+enum EJointParam : int {
+    eParamLoStop = 0,
+    eParamHiStop = 1,
+    eParamVel = 2,
+    eParamFMax = 3,
+    eParamFudgeFactor = 4,
+    eParamBounce = 5,
+    eParamCFM = 6,
+    eParamStopERP = 7,
+    eParamStopCFM = 8,
+    eParamSuspensionERP = 9,
+    eParamSuspensionCFM = 10,
+};
+
+struct dxJointLimitMotor {
+    float vel;
+    float fmax; // 0: no motor
+    float lostop;
+    float histop;
+    float fudgeFactor;
+    float normalCfm;
+    float stopErp;
+    float stopCfm;
+    float bounce;
+    int limit; // 0 free, 1 at the low stop, 2 at the high stop
+    float limitErr;
+
+    void init(dxWorld* w);
+    void set(int code, float value);
+    float get(int code) const;
+    // Sets limit and limit error for the position x; angles wrap into [-π, π].
+    void testLimit(float x, bool rotational);
+    // 1 when it wrote the row, 0 when no row is needed.
+    int addLimot(dxJoint* j, dxJoint::Info2* info, int row, const float* axis, int rotational);
+};
+
+dxJoint* createJoint(dxWorld* w, dxJointGroup* group, const dxJointVtable* vtable);
+void JointInit(dxWorld* w, dxJoint* j);
+void JointDestroy(dxJoint* j);
+// Releases a heap joint without touching its links.
+void freeJoint(dxJoint* j);
+dxJointGroup* JointGroupCreate(int maxSize);
+void JointGroupDestroy(dxJointGroup* group);
+void JointGroupEmpty(dxJointGroup* group);
+void JointGroupClear(dxJointGroup* group);
+// Room for n bytes in the group's current stack; null when the request is too large.
+void* JointGroupAlloc(dxJointGroup* group, int n);
+void JointAttach(dxJoint* j, dxBody* b1, dxBody* b2);
+void removeJointReferencesFromAttachedBodies(dxJoint* j);
+dxBody* JointGetBody(dxJoint* j, int index);
+int JointGetType(dxJoint* j);
+int JointGetSizeInBytes(dxJoint* j);
+void JointSetActor(dxJoint* j, CActor* actor);
+void JointSetFeedback(dxJoint* j, JointFeedback* feedback);
+int AreConnectedExcluding(dxBody* a, dxBody* b, int type);
+
+void setAnchors(dxJoint* j, float x, float y, float z, float* anchor1, float* anchor2);
+void setAxes(dxJoint* j, float x, float y, float z, float* axis1, float* axis2);
+void setFixedOrientation(dxJoint* j, dxJoint::Info2* info, const float* qrel, int startRow);

@@ -1,0 +1,27 @@
+// Generators of shape pairs whose contact code comes with their own shapes (box-box,
+// capsule-box, cylinders, convex hulls, the level set): each makes no contacts until then.
+#include "engine/physics/collision_std.h"
+
+#define VELBIN_LATER_COLLIDER(name)                                                                                    \
+    int name(dxGeom*, dxGeom*, int, ContactGeom*, int) {                                                               \
+        return 0;                                                                                                      \
+    }
+
+VELBIN_LATER_COLLIDER(CollideBoxBox)
+VELBIN_LATER_COLLIDER(CollideCapsuleBox)
+VELBIN_LATER_COLLIDER(CollideCylPlane)
+VELBIN_LATER_COLLIDER(CollideCylBox)
+VELBIN_LATER_COLLIDER(CollideCylS)
+VELBIN_LATER_COLLIDER(CollideCylCyl)
+VELBIN_LATER_COLLIDER(CollideCylCapsule)
+VELBIN_LATER_COLLIDER(CollideConvexPlane)
+VELBIN_LATER_COLLIDER(CollideConvexBox)
+VELBIN_LATER_COLLIDER(CollideConvexSphere)
+VELBIN_LATER_COLLIDER(CollideConvexCylinder)
+VELBIN_LATER_COLLIDER(CollideConvexCapsule)
+VELBIN_LATER_COLLIDER(CollideConvexConvex)
+VELBIN_LATER_COLLIDER(CollideSetBox)
+VELBIN_LATER_COLLIDER(CollideSetSphere)
+VELBIN_LATER_COLLIDER(CollideSetCylinder)
+VELBIN_LATER_COLLIDER(CollideSetCapsule)
+VELBIN_LATER_COLLIDER(CollideConvexSet)

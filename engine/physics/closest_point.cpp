@@ -2,38 +2,22 @@
 #include "engine/physics/closest_point.h"
 
 #include "engine/math/vector.h"
+#include "engine/physics/collision_util.h"
 
 #include <cfloat>
 #include <cmath>
 
 bool clipSegToBox(CVector& p0, CVector& p1, const CVector& c, const float* R, const CVector& h) {
-    // Work on copies relative to the centre, so a refusal leaves the ends as they were.
-    CVector a = p0 - c;
-    CVector b = p1 - c;
-    for (int i = 0; i < 3; ++i) {
-        const CVector axis(R[i], R[4 + i], R[8 + i]);
-        const float half = (&h.x)[i];
-        float da = axis * a;
-        float db = axis * b;
-        if ((da < -half && db < -half) || (da > half && db > half)) {
-            return false;
-        }
-        // Each end outside the slab moves along the segment to the bound it crossed.
-        CVector ab = b - a;
-        float dab = db - da;
-        if (da < -half) {
-            a = a + ab * ((-half - da) / dab);
-        } else if (da > half) {
-            a = a + ab * ((half - da) / dab);
-        }
-        if (db < -half) {
-            b = b - ab * ((db + half) / dab);
-        } else if (db > half) {
-            b = b - ab * ((db - half) / dab);
-        }
+    // One clipper serves both forms: the rigid-body routines keep theirs on plain float triples.
+    float a[3] = {p0.x, p0.y, p0.z};
+    float b[3] = {p1.x, p1.y, p1.z};
+    const float centre[3] = {c.x, c.y, c.z};
+    const float half[3] = {h.x, h.y, h.z};
+    if (!clipSegToBox(a, b, centre, R, half)) {
+        return false;
     }
-    p0 = a + c;
-    p1 = b + c;
+    p0 = CVector(a[0], a[1], a[2]);
+    p1 = CVector(b[0], b[1], b[2]);
     return true;
 }
 

@@ -8,7 +8,7 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/world/bounding_volume_node.h"
+#include "engine/world/bounding_volume.h"
 
 #include <cstring>
 

@@ -2,6 +2,8 @@
 // built yet, so no node has leaves and every walk reports nothing.
 #include "engine/world/bounding_volume.h"
 
+#include "engine/physics/geom.h"
+
 bool CBoundingVolumeNode::raytrace(CCollisionInfo*, const CVector&, const CVector&, float) {
     return false;
 }
@@ -20,4 +22,10 @@ bool CBoundingVolumeNode::intersectParticle(CCollisionInfo*) {
 
 bool CBoundingVolumeNode::intersectAABB(CCollisionInfo*, const CBoundingBox3D&) {
     return false;
+}
+
+void CBoundingVolumeNode::releaseGeom(dxGeom* geom) {
+    // The leaf cache is filled by the level-set pass; until a level has one there is nothing
+    // to free, and a geom that never collided with the level holds no slot.
+    geom->mCacheSlot = -1;
 }

@@ -7,6 +7,7 @@
 class CCollisionInfo;
 class CVector;
 class CBoundingBox3D;
+class dxGeom;
 
 class CBoundingVolumeNode {
   public:
@@ -18,6 +19,9 @@ class CBoundingVolumeNode {
     bool intersectMovingSphere(CCollisionInfo* query, const CVector& centre, float radius, const CVector& displacement);
     bool intersectParticle(CCollisionInfo* query);
     bool intersectAABB(CCollisionInfo* query, const CBoundingBox3D& box);
+
+    // Frees the leaf-cache entry of the geom's cache slot, when it has one; nothing else.
+    static void releaseGeom(dxGeom* geom);
 };
 
 class CBoundingVolumeTree {

@@ -31,7 +31,7 @@ int CHuffmanTree::newBlock() {
 }
 
 // Takes a node with an even weight word out of its block, before the word changes.
-void CHuffmanTree::leaveBlock(int node) {
+inline void CHuffmanTree::leaveBlock(int node) {
     const uint32_t w = mWeight[node];
     const int block = mBlockOf[node];
     const bool below = node > 0 && mWeight[node - 1] == w;
@@ -53,7 +53,7 @@ void CHuffmanTree::leaveBlock(int node) {
 
 // Puts a node with an even weight word into the block of its equal neighbours, after the word
 // changed.
-void CHuffmanTree::joinBlock(int node) {
+inline void CHuffmanTree::joinBlock(int node) {
     const uint32_t w = mWeight[node];
     const bool below = node > 0 && mWeight[node - 1] == w;
     const bool above = node < kRoot && mWeight[node + 1] == w;
@@ -77,7 +77,8 @@ void CHuffmanTree::joinBlock(int node) {
     }
 }
 
-void CHuffmanTree::setWeight(int node, uint32_t word) {
+// The general path, off the hot loops.
+__attribute__((noinline)) void CHuffmanTree::setWeight(int node, uint32_t word) {
     if (mWeight[node] == word)
         return;
     if (!(mWeight[node] & 1))
@@ -170,47 +171,91 @@ inline int CHuffmanTree::makeLeader(int leaf) {
     return leader;
 }
 
+// Exchanges the contents of two positions apart from the weight words; each position keeps its
+// own parent number.
+inline void CHuffmanTree::exchange(int a, int b) {
+    const uint16_t c = mChild[a];
+    mChild[a] = mChild[b];
+    mChild[b] = c;
+    nodeMoved(a);
+    nodeMoved(b);
+}
+
 int CHuffmanTree::slideNode(int node) {
-    int i;
-    if (!isInternal(node)) {
-        i = node + 1;
-    } else {
-        i = node;
-        while (i < kRoot && mWeight[i + 1] < mWeight[node])
-            i++;
-    }
-    // Contents move, each position keeps its own parent number.
     const uint32_t w = mWeight[node];
-    setWeight(node, mWeight[i]);
-    setWeight(i, w);
-    uint16_t c = mChild[node];
-    mChild[node] = mChild[i];
-    mChild[i] = c;
-    nodeMoved(node);
-    nodeMoved(i);
+    int i;
+    if (!(w & 1)) {
+        i = node + 1;
+        setWeight(node, mWeight[i]);
+        setWeight(i, w);
+    } else {
+        // The last of the consecutive nodes above with smaller weight words; a block of leaves
+        // is passed in one step, to its top.
+        i = node;
+        while (i < kRoot && mWeight[i + 1] < w) {
+            i++;
+            if (!(mWeight[i] & 1))
+                i = mBlockTop[mBlockOf[i]];
+        }
+        const uint32_t passed = mWeight[i];
+        if (!(passed & 1) && mWeight[node + 1] == passed && mBlockOf[node + 1] == mBlockOf[i] &&
+            mWeight[node - 1] != passed) {
+            // An internal node passes one block of leaves, whose top it takes: the block moves
+            // down by one.
+            const int block = mBlockOf[i];
+            mWeight[node] = passed;
+            mWeight[i] = w;
+            mBlockOf[node] = static_cast<uint16_t>(block);
+            mBlockTop[block] = static_cast<uint16_t>(i - 1);
+        } else {
+            setWeight(node, passed);
+            setWeight(i, w);
+        }
+    }
+    exchange(node, i);
     return i;
 }
 
 void CHuffmanTree::increment(int leaf) {
-    // The leaf raised first is the top of its block: it sits below its parent, or it is the
-    // leader. Every later node is a parent: internal, in no block, and followed by its own
-    // parent wherever it slides.
     int cur;
     if (mParent[leaf] == leaf + 1) {
+        // Directly below its parent, the leaf is the top of its block.
         raiseLeaf(leaf);
         cur = mParent[leaf];
         mWeight[cur] += 2;
     } else {
         cur = makeLeader(leaf);
-        raiseLeaf(cur);
         const int parent = mParent[cur];
-        if (parent == 0)
-            return;
-        while (cur < kRoot && mWeight[cur] > mWeight[cur + 1])
-            cur = slideNode(cur);
+        if (parent != 0 && cur < kRoot && mWeight[cur] + 2 > mWeight[cur + 1]) {
+            // The leader leaves the block index while it climbs: it passes internal nodes,
+            // which belong to no block, and joins the block of its new weight where it stops.
+            leaveBlock(cur);
+            mWeight[cur] += 2;
+            while (cur < kRoot && mWeight[cur] > mWeight[cur + 1]) {
+                if (mWeight[cur + 1] & 1) {
+                    // Past an internal node: a plain exchange.
+                    const uint32_t passed = mWeight[cur + 1];
+                    mWeight[cur + 1] = mWeight[cur];
+                    mWeight[cur] = passed;
+                    exchange(cur, cur + 1);
+                    cur++;
+                } else {
+                    joinBlock(cur);
+                    cur = slideNode(cur);
+                    leaveBlock(cur);
+                }
+            }
+            joinBlock(cur);
+        } else {
+            raiseLeaf(cur);
+            if (parent == 0)
+                return;
+        }
         cur = isInternal(cur) ? parent : mParent[cur];
         mWeight[cur] += 2;
     }
+    // Every later node is a parent: internal, in no block, and followed by its own parent
+    // wherever it slides.
     for (;;) {
         const int parent = mParent[cur];
         if (parent == 0)

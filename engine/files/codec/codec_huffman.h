@@ -45,6 +45,7 @@ class CHuffmanTree {
     int makeLeader(int leaf);
     int slideNode(int node);
     void nodeMoved(int node);
+    void exchange(int a, int b);
     void raiseLeaf(int node);
     void setWeight(int node, uint32_t word);
     void leaveBlock(int node);

@@ -10,20 +10,16 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
-struct SRandom {
-    uint32_t s;
-    uint32_t next() {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return s;
-    }
-    int below(int n) { return static_cast<int>(next() % static_cast<uint32_t>(n)); }
-};
+using SRandom = std::mt19937;
+
+int below(SRandom& rng, int n) {
+    return static_cast<int>(rng() % static_cast<uint32_t>(n));
+}
 
 // Switches a codec, and every stage of a pipe, to the plain paths.
 void usePlainPaths(CCodec* codec) {
@@ -51,16 +47,16 @@ SRun run(ECompressionType type, bool compress, bool plain, const ByteVector& dat
     if (plain)
         usePlainPaths(codec);
     codec->start();
-    SRandom rng{seed};
+    SRandom rng(seed);
     SRun run;
     std::unique_ptr<unsigned char[]> room(new unsigned char[static_cast<size_t>(maxOut)]);
     size_t pos = 0;
     bool ending = false;
     for (int step = 0; step < 50000000; step++) {
-        size_t take = static_cast<size_t>(1 + rng.below(maxIn));
+        size_t take = static_cast<size_t>(1 + below(rng, maxIn));
         if (take > data.size() - pos)
             take = data.size() - pos;
-        const int give = 1 + rng.below(maxOut);
+        const int give = 1 + below(rng, maxOut);
         SCodecSpan io{data.data() + pos, data.data() + pos + take, room.get(), room.get() + give, 0, 0};
         int r = ending ? codec->endSpan(io) : codec->convertSpan(io);
         run.out.insert(run.out.end(), room.get(), io.out);
@@ -90,17 +86,17 @@ std::vector<SInput> inputTable() {
             table.push_back({"text " + tag, makeTextCorpus(size, seed)});
             table.push_back({"asset " + tag, makeAssetBuffer(size, seed)});
             table.push_back({"random " + tag, makeRandomBytes(size, seed)});
-            SRandom rng{seed * 977u + static_cast<uint32_t>(size)};
+            SRandom rng(seed * 977u + static_cast<uint32_t>(size));
             ByteVector skewed(static_cast<size_t>(size));
             for (auto& b : skewed) {
-                int v = rng.below(24);
+                int v = below(rng, 24);
                 b = static_cast<uint8_t>(v * v / 4);
             }
             table.push_back({"skewed " + tag, skewed});
             ByteVector runs;
             while (runs.size() < static_cast<size_t>(size)) {
-                const int length = 1 + rng.below(200);
-                const int value = rng.below(256);
+                const int length = 1 + below(rng, 200);
+                const int value = below(rng, 256);
                 for (int k = 0; k < length && runs.size() < static_cast<size_t>(size); k++)
                     runs.push_back(static_cast<uint8_t>(value));
             }
@@ -121,8 +117,8 @@ std::vector<SInput> inputTable() {
 // A few bits flipped.
 ByteVector damage(ByteVector packed, SRandom& rng) {
     for (int i = 0; i < 3 && !packed.empty(); i++)
-        packed[static_cast<size_t>(rng.below(static_cast<int>(packed.size())))] ^=
-            static_cast<uint8_t>(1u << rng.below(8));
+        packed[static_cast<size_t>(below(rng, static_cast<int>(packed.size())))] ^=
+            static_cast<uint8_t>(1u << below(rng, 8));
     return packed;
 }
 
@@ -138,14 +134,15 @@ TEST(CodecPlainPaths, LZWCodesReadWholeMatchTheBitByBitReader) {
     // every position, and with every number of bits held up to a whole code and beyond.
     CLZWDictionary dict;
     dict.init();
-    SRandom rng{0x2545F491u};
+    SRandom rng(0x2545F491u);
     int compared = 0;
     for (;;) {
         std::vector<uint32_t> patterns = {0u, 0xFFFFFFFFu, 0x55555555u, 0xAAAAAAAAu};
         for (int k = 0; k < 14; k++)
-            patterns.push_back(((uint32_t(1) << k) - 1) | (rng.next() << (k + 1))); // k ones, then a 0
+            patterns.push_back(((uint32_t(1) << k) - 1) |
+                               (static_cast<uint32_t>(rng()) << (k + 1))); // k ones, then a 0
         for (int i = 0; i < 6; i++)
-            patterns.push_back(rng.next());
+            patterns.push_back(static_cast<uint32_t>(rng()));
         for (uint32_t pattern : patterns) {
             for (int held = 0; held <= 32; held += held < 15 ? 1 : 17) {
                 CBitStream bits;
@@ -177,20 +174,20 @@ TEST(CodecPlainPaths, HuffmanBlockIndexNamesTheLeaderTheWalkFinds) {
         const char* name;
         int (*symbol)(SRandom&, int step);
     } shapes[] = {
-        {"uniform", [](SRandom& r, int) { return r.below(256); }},
+        {"uniform", [](SRandom& r, int) { return below(r, 256); }},
         {"skewed",
          [](SRandom& r, int) {
-             int v = r.below(256);
+             int v = below(r, 256);
              return v * v / 256;
          }},
         {"round robin", [](SRandom&, int step) { return step % 256; }},
         {"reverse sweeps", [](SRandom&, int step) { return 255 - (step * 7) % 256; }},
-        {"few in runs", [](SRandom& r, int step) { return (step / 37) % 5 * 50 + r.below(2); }},
+        {"few in runs", [](SRandom& r, int step) { return (step / 37) % 5 * 50 + below(r, 2); }},
     };
     for (const auto& shape : shapes) {
         SCOPED_TRACE(shape.name);
         CHuffmanTree tree;
-        SRandom rng{77};
+        SRandom rng(77);
         int leafOf[256] = {};
         for (int step = 0; step < 6000; step++) {
             const int v = shape.symbol(rng, step);
@@ -229,7 +226,7 @@ TEST(CodecPlainPaths, FastAndPlainPathsGiveTheSameBytes) {
         int maxIn;
         int maxOut;
     } drives[] = {{1 << 20, 1 << 20}, {700, 900}, {5, 3000}};
-    SRandom rng{0xC0DEC5u};
+    SRandom rng(0xC0DEC5u);
     CReportCapture quiet; // damaged block records are logged
     for (const SInput& input : inputTable()) {
         for (ECompressionType type : types) {
@@ -239,7 +236,7 @@ TEST(CodecPlainPaths, FastAndPlainPathsGiveTheSameBytes) {
                 if (drive.maxIn < 100 && input.data.size() > 3000)
                     continue; // byte-sized spans over the small inputs only
                 const std::string how = what + ", spans up to " + std::to_string(drive.maxIn);
-                const uint32_t seed = rng.next();
+                const uint32_t seed = static_cast<uint32_t>(rng());
                 const bool uneven = &drive == &drives[1];
                 if (uneven) {
                     // The compressors share the tree and the pipes: one drive is enough.

@@ -78,6 +78,18 @@ inline bool CBitStream::flushAll(unsigned char*& out, unsigned char* outEnd) {
 }
 
 inline bool CBitStream::fill(int n, const unsigned char*& in, const unsigned char* inEnd) {
+    if (mBitCount >= n)
+        return true;
+    if (inEnd - in >= 4) {
+        // The same whole bytes the byte loop would take, in one load.
+        const int bytes = (n - mBitCount + 7) >> 3;
+        const uint32_t word =
+            uint32_t(in[0]) | (uint32_t(in[1]) << 8) | (uint32_t(in[2]) << 16) | (uint32_t(in[3]) << 24);
+        mBitBuf |= (uint64_t(word) & ((uint64_t(1) << (8 * bytes)) - 1)) << mBitCount;
+        mBitCount += 8 * bytes;
+        in += bytes;
+        return true;
+    }
     while (mBitCount < n) {
         if (in == inEnd)
             return false;

@@ -17,6 +17,105 @@ void CHuffmanTree::reset() {
     std::memset(mWeight, 0, sizeof(mWeight));
     std::memset(mChild, 0, sizeof(mChild));
     mEscape = kRoot;
+    // All weight words are 0: one block from node 0 to the root.
+    std::memset(mBlockOf, 0, sizeof(mBlockOf));
+    mBlockTop[0] = kRoot;
+    mFreeBlockCount = 0;
+    for (int b = kNodes - 1; b >= 1; b--)
+        mFreeBlocks[mFreeBlockCount++] = static_cast<uint16_t>(b);
+}
+
+int CHuffmanTree::newBlock() {
+    // There are never more blocks than the 512 nodes, so the stack cannot run dry.
+    return mFreeBlocks[--mFreeBlockCount];
+}
+
+// Takes a node with an even weight word out of its block, before the word changes.
+inline void CHuffmanTree::leaveBlock(int node) {
+    const uint32_t w = mWeight[node];
+    const int block = mBlockOf[node];
+    const bool below = node > 0 && mWeight[node - 1] == w;
+    const bool above = node < kRoot && mWeight[node + 1] == w;
+    if (above && below) {
+        // Out of the middle: the nodes above form a block of their own.
+        const int upper = newBlock();
+        const int top = mBlockTop[block];
+        for (int n = node + 1; n <= top; n++)
+            mBlockOf[n] = static_cast<uint16_t>(upper);
+        mBlockTop[upper] = static_cast<uint16_t>(top);
+        mBlockTop[block] = static_cast<uint16_t>(node - 1);
+    } else if (below) {
+        mBlockTop[block] = static_cast<uint16_t>(node - 1);
+    } else if (!above) {
+        mFreeBlocks[mFreeBlockCount++] = static_cast<uint16_t>(block);
+    }
+}
+
+// Puts a node with an even weight word into the block of its equal neighbours, after the word
+// changed.
+inline void CHuffmanTree::joinBlock(int node) {
+    const uint32_t w = mWeight[node];
+    const bool below = node > 0 && mWeight[node - 1] == w;
+    const bool above = node < kRoot && mWeight[node + 1] == w;
+    if (above) {
+        const int block = mBlockOf[node + 1];
+        mBlockOf[node] = static_cast<uint16_t>(block);
+        if (below) {
+            // Two blocks become one: the lower one is renumbered.
+            mFreeBlocks[mFreeBlockCount++] = mBlockOf[node - 1];
+            for (int n = node - 1; n >= 0 && mWeight[n] == w; n--)
+                mBlockOf[n] = static_cast<uint16_t>(block);
+        }
+    } else if (below) {
+        const int block = mBlockOf[node - 1];
+        mBlockOf[node] = static_cast<uint16_t>(block);
+        mBlockTop[block] = static_cast<uint16_t>(node);
+    } else {
+        const int block = newBlock();
+        mBlockOf[node] = static_cast<uint16_t>(block);
+        mBlockTop[block] = static_cast<uint16_t>(node);
+    }
+}
+
+// The general path, off the hot loops.
+__attribute__((noinline)) void CHuffmanTree::setWeight(int node, uint32_t word) {
+    if (mWeight[node] == word)
+        return;
+    if (!(mWeight[node] & 1))
+        leaveBlock(node);
+    mWeight[node] = word;
+    if (!(word & 1))
+        joinBlock(node);
+}
+
+// A leaf at the top of its block gains one in weight. Mostly it keeps or starts a block of
+// its own, or joins the bottom of the block above; other cases take the general path.
+inline void CHuffmanTree::raiseLeaf(int node) {
+    const uint32_t w = mWeight[node];
+    const uint32_t raised = w + 2;
+    const uint32_t lower = mWeight[node - 1];
+    const uint32_t upper = node < kRoot ? mWeight[node + 1] : 1;
+    if (upper == w || lower == raised) {
+        setWeight(node, raised);
+        return;
+    }
+    mWeight[node] = raised;
+    int block = mBlockOf[node];
+    if (lower == w) {
+        // The nodes below keep the block.
+        mBlockTop[block] = static_cast<uint16_t>(node - 1);
+        if (upper == raised) {
+            block = mBlockOf[node + 1];
+        } else {
+            block = newBlock();
+            mBlockTop[block] = static_cast<uint16_t>(node);
+        }
+        mBlockOf[node] = static_cast<uint16_t>(block);
+    } else if (upper == raised) {
+        mFreeBlocks[mFreeBlockCount++] = static_cast<uint16_t>(block);
+        mBlockOf[node] = mBlockOf[node + 1];
+    }
+    // Otherwise the node was a block of its own and stays one.
 }
 
 int CHuffmanTree::add(unsigned char value) {
@@ -30,13 +129,13 @@ int CHuffmanTree::add(unsigned char value) {
         setValNode(value, 1);
         return 1;
     }
-    mWeight[e] = 1;
+    setWeight(e, 1);
     mChild[e] = static_cast<uint16_t>(e - 1);
     mParent[e - 1] = static_cast<uint16_t>(e);
-    mWeight[e - 1] = 0;
+    setWeight(e - 1, 0);
     mChild[e - 1] = value;
     mParent[e - 2] = static_cast<uint16_t>(e);
-    mWeight[e - 2] = 0;
+    setWeight(e - 2, 0);
     mChild[e - 2] = 0;
     mEscape = static_cast<uint16_t>(e - 2);
     setValNode(value, static_cast<unsigned short>(e - 1));
@@ -53,10 +152,14 @@ void CHuffmanTree::nodeMoved(int node) {
     }
 }
 
-int CHuffmanTree::makeLeader(int leaf) {
+inline int CHuffmanTree::makeLeader(int leaf) {
     int leader = leaf;
-    while (leader < kRoot && mWeight[leader + 1] == mWeight[leaf])
-        leader++;
+    if (mPlainLeaderSearch) {
+        while (leader < kRoot && mWeight[leader + 1] == mWeight[leaf])
+            leader++;
+    } else {
+        leader = this->leader(leaf);
+    }
     if (leader != leaf) {
         // Equal weight words mean both are leaves: swapping their values is enough.
         uint16_t v = mChild[leaf];
@@ -68,43 +171,99 @@ int CHuffmanTree::makeLeader(int leaf) {
     return leader;
 }
 
+// Exchanges the contents of two positions apart from the weight words; each position keeps its
+// own parent number.
+inline void CHuffmanTree::exchange(int a, int b) {
+    const uint16_t c = mChild[a];
+    mChild[a] = mChild[b];
+    mChild[b] = c;
+    nodeMoved(a);
+    nodeMoved(b);
+}
+
 int CHuffmanTree::slideNode(int node) {
+    const uint32_t w = mWeight[node];
     int i;
-    if (!isInternal(node)) {
+    if (!(w & 1)) {
         i = node + 1;
+        setWeight(node, mWeight[i]);
+        setWeight(i, w);
     } else {
+        // The last of the consecutive nodes above with smaller weight words; a block of leaves
+        // is passed in one step, to its top.
         i = node;
-        while (i < kRoot && mWeight[i + 1] < mWeight[node])
+        while (i < kRoot && mWeight[i + 1] < w) {
             i++;
+            if (!(mWeight[i] & 1))
+                i = mBlockTop[mBlockOf[i]];
+        }
+        const uint32_t passed = mWeight[i];
+        if (!(passed & 1) && mWeight[node + 1] == passed && mBlockOf[node + 1] == mBlockOf[i] &&
+            mWeight[node - 1] != passed) {
+            // An internal node passes one block of leaves, whose top it takes: the block moves
+            // down by one.
+            const int block = mBlockOf[i];
+            mWeight[node] = passed;
+            mWeight[i] = w;
+            mBlockOf[node] = static_cast<uint16_t>(block);
+            mBlockTop[block] = static_cast<uint16_t>(i - 1);
+        } else {
+            setWeight(node, passed);
+            setWeight(i, w);
+        }
     }
-    // Contents move, each position keeps its own parent number.
-    uint32_t w = mWeight[node];
-    mWeight[node] = mWeight[i];
-    mWeight[i] = w;
-    uint16_t c = mChild[node];
-    mChild[node] = mChild[i];
-    mChild[i] = c;
-    nodeMoved(node);
-    nodeMoved(i);
+    exchange(node, i);
     return i;
 }
 
 void CHuffmanTree::increment(int leaf) {
     int cur;
     if (mParent[leaf] == leaf + 1) {
-        mWeight[leaf] += 2;
+        // Directly below its parent, the leaf is the top of its block.
+        raiseLeaf(leaf);
         cur = mParent[leaf];
+        mWeight[cur] += 2;
     } else {
         cur = makeLeader(leaf);
-    }
-    for (;;) {
+        const int parent = mParent[cur];
+        if (parent != 0 && cur < kRoot && mWeight[cur] + 2 > mWeight[cur + 1]) {
+            // The leader leaves the block index while it climbs: it passes internal nodes,
+            // which belong to no block, and joins the block of its new weight where it stops.
+            leaveBlock(cur);
+            mWeight[cur] += 2;
+            while (cur < kRoot && mWeight[cur] > mWeight[cur + 1]) {
+                if (mWeight[cur + 1] & 1) {
+                    // Past an internal node: a plain exchange.
+                    const uint32_t passed = mWeight[cur + 1];
+                    mWeight[cur + 1] = mWeight[cur];
+                    mWeight[cur] = passed;
+                    exchange(cur, cur + 1);
+                    cur++;
+                } else {
+                    joinBlock(cur);
+                    cur = slideNode(cur);
+                    leaveBlock(cur);
+                }
+            }
+            joinBlock(cur);
+        } else {
+            raiseLeaf(cur);
+            if (parent == 0)
+                return;
+        }
+        cur = isInternal(cur) ? parent : mParent[cur];
         mWeight[cur] += 2;
-        int parent = mParent[cur];
+    }
+    // Every later node is a parent: internal, in no block, and followed by its own parent
+    // wherever it slides.
+    for (;;) {
+        const int parent = mParent[cur];
         if (parent == 0)
-            break; // the root
+            return; // the root
         while (cur < kRoot && mWeight[cur] > mWeight[cur + 1])
             cur = slideNode(cur);
-        cur = isInternal(cur) ? parent : mParent[cur];
+        cur = parent;
+        mWeight[cur] += 2;
     }
 }
 
@@ -156,7 +315,40 @@ bool CHuffmanTree::validate() const {
         if (mWeight[n] > mWeight[n + 1])
             return false;
     }
-    return mEscape == 0 || (!isInternal(mEscape) && mWeight[mEscape] == 0 && mEscape == lowest);
+    if (mEscape != 0 && (isInternal(mEscape) || mWeight[mEscape] != 0 || mEscape != lowest))
+        return false;
+    return validateBlocks();
+}
+
+bool CHuffmanTree::validateBlocks() const {
+    // Each run of equal even weight words has one block of its own whose top is the run's
+    // last node; every other block number is free exactly once.
+    bool used[kNodes] = {};
+    int live = 0;
+    for (int n = 0; n < kNodes;) {
+        int end = n;
+        while (end + 1 < kNodes && mWeight[end + 1] == mWeight[n])
+            end++;
+        if (!(mWeight[n] & 1)) {
+            const int block = mBlockOf[n];
+            if (used[block] || mBlockTop[block] != end)
+                return false;
+            for (int k = n; k <= end; k++)
+                if (mBlockOf[k] != block)
+                    return false;
+            used[block] = true;
+            live++;
+        }
+        n = end + 1;
+    }
+    if (live + mFreeBlockCount != kNodes)
+        return false;
+    for (int i = 0; i < mFreeBlockCount; i++) {
+        if (used[mFreeBlocks[i]])
+            return false;
+        used[mFreeBlocks[i]] = true;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,8 +25,15 @@ class CHuffmanTree {
     // The code of a node: its path from the root, root first at bit 0, and its length; false
     // when the path has 32 or more levels.
     bool code(int node, uint32_t& bits, int& length) const;
-    // Walks the whole tree and checks every invariant (tests).
+    // Walks the whole tree and checks every invariant, the block index's too (tests).
     bool validate() const;
+
+    // The leader of a leaf's block: the highest-numbered node of the run of consecutive leaves
+    // with the leaf's weight. Constant time, from the block index.
+    int leader(int leaf) const { return mBlockTop[mBlockOf[leaf]]; }
+    // Tests: makeLeader walks up the tree for the leader instead of asking the index (the index
+    // is kept all the same), so that both answers can be compared.
+    void setPlainLeaderSearch(bool plain) { mPlainLeaderSearch = plain; }
 
     int escape() const { return mEscape; }
     bool isInternal(int node) const { return (mWeight[node] & 1) != 0; }
@@ -38,11 +45,28 @@ class CHuffmanTree {
     int makeLeader(int leaf);
     int slideNode(int node);
     void nodeMoved(int node);
+    void exchange(int a, int b);
+    void raiseLeaf(int node);
+    void setWeight(int node, uint32_t word);
+    void leaveBlock(int node);
+    void joinBlock(int node);
+    int newBlock();
+    bool validateBlocks() const;
 
     uint16_t mParent[kNodes];
     uint32_t mWeight[kNodes]; // twice the weight, plus 1 for an internal node
     uint16_t mChild[kNodes];  // internal: higher child (lower = higher - 1); leaf: byte value
     uint16_t mEscape = kRoot; // 0 once all 256 values have leaves
+
+    // The block index: every run of consecutive nodes with one even weight word, that is of
+    // leaves of one weight, is a block with its own number and its top node, the leader. Node
+    // 0 (weight word 0, never changed) counts as a member of the block of weight 0 below the
+    // escape. Nodes of internal weight words belong to no block (their entry is stale).
+    uint16_t mBlockOf[kNodes];
+    uint16_t mBlockTop[kNodes];
+    uint16_t mFreeBlocks[kNodes];
+    int mFreeBlockCount = 0;
+    bool mPlainLeaderSearch = false;
 };
 
 class CHuffmanCompress : public CCodec, public CHuffmanTree {

@@ -3,6 +3,10 @@
 
 #include "engine/runtime/diagnostics/fatal.h"
 
+#include <array>
+#include <bit>
+#include <cstddef>
+
 CLZWDictionary::CLZWDictionary() = default;
 
 CLZWDictionary::~CLZWDictionary() {
@@ -60,7 +64,59 @@ void CLZWDictionary::writeCode(int code, CBitStream& bits) const {
     bits.add(n, out);
 }
 
+namespace {
+// Bit reversal of the low n bits (n at most 16): codes arrive most significant bit first.
+constexpr std::array<unsigned char, 256> makeReversedBytes() {
+    std::array<unsigned char, 256> table{};
+    for (int i = 0; i < 256; i++) {
+        int r = 0;
+        for (int b = 0; b < 8; b++)
+            r |= ((i >> b) & 1) << (7 - b);
+        table[static_cast<size_t>(i)] = static_cast<unsigned char>(r);
+    }
+    return table;
+}
+constexpr std::array<unsigned char, 256> kReversedByte = makeReversedBytes();
+
+inline uint32_t reverseBits(uint32_t value, int n) {
+    uint32_t r = (uint32_t(kReversedByte[value & 255]) << 8) | kReversedByte[(value >> 8) & 255];
+    return r >> (16 - n);
+}
+
+// Reads a code against a limit; false (nothing consumed) when not enough bits are held.
+inline bool readPhasedCode(uint32_t limit, const CBitStream& bits, int& code, int& bitsUsed) {
+    // The whole code from one look at the held bits. The leading 1s of the stream follow the 1s
+    // of the limit from the top; the first 0 stands in for the next 1 of the limit, at position
+    // p, and the p lower bits follow in full. All 1s read means the code is the limit itself.
+    const int avail = bits.bitCount();
+    const uint32_t held = bits.peekBits(avail < 32 ? avail : 32);
+    const int lead = std::countr_one(held); // the unheld bits are 0: never more than avail
+    uint32_t rest = limit;
+    int k = 0;
+    for (; k < lead && rest; k++)
+        rest ^= uint32_t(1) << (std::bit_width(rest) - 1);
+    if (!rest) {
+        code = static_cast<int>(limit);
+        bitsUsed = k;
+        return true;
+    }
+    const int p = std::bit_width(rest) - 1;
+    const int used = lead + 1 + p;
+    if (used > avail)
+        return false;
+    // A tight read never exceeds the limit, so every code names an existing entry.
+    const uint32_t high = limit & ~((uint32_t(2) << p) - 1);
+    code = static_cast<int>(high | reverseBits((held >> (lead + 1)) & ((uint32_t(1) << p) - 1), p));
+    bitsUsed = used;
+    return true;
+}
+} // namespace
+
 bool CLZWDictionary::readCode(int& code, const CBitStream& bits, int& bitsUsed) const {
+    return readPhasedCode(static_cast<uint32_t>(mCount - 1), bits, code, bitsUsed);
+}
+
+bool CLZWDictionary::readCodeBitByBit(int& code, const CBitStream& bits, int& bitsUsed) const {
     const int limit = mCount - 1;
     const int avail = bits.bitCount();
     const uint32_t held = bits.peekBits(avail < 32 ? avail : 32);
@@ -77,7 +133,6 @@ bool CLZWDictionary::readCode(int& code, const CBitStream& bits, int& bitsUsed) 
         if (!bit)
             tight = false;
     }
-    // A tight read never exceeds the limit, so every code names an existing entry.
     code = value;
     bitsUsed = pos;
     return true;
@@ -223,7 +278,9 @@ int CLZWDecompress::convertSpan(SCodecSpan& io) {
         }
         mBits.fill(32, io.in, io.inEnd);
         int code, used;
-        if (!mDict.readCode(code, mBits, used))
+        const bool read = mPlainReader ? mDict.readCodeBitByBit(code, mBits, used)
+                                       : readPhasedCode(static_cast<uint32_t>(mDict.count() - 1), mBits, code, used);
+        if (!read)
             return kCodecDone; // the partial code waits for more input
         mBits.dropBits(used);
         if (mPrevious >= 0) {

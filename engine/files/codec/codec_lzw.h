@@ -33,6 +33,8 @@ class CLZWDictionary {
     void writeCode(int code, CBitStream& bits) const;
     // Reads a code; false (nothing consumed from the held bits) when not enough bits are held.
     bool readCode(int& code, const CBitStream& bits, int& bitsUsed) const;
+    // The same, one bit at a time: the plain reader that readCode is held to in the tests.
+    bool readCodeBitByBit(int& code, const CBitStream& bits, int& bitsUsed) const;
 
     int count() const { return mCount; }
     int bits() const { return mBits; }
@@ -73,10 +75,13 @@ class CLZWDecompress : public CCodec {
     bool convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
+    // Tests: codes are read with the plain reader, so that both readers' output can be compared.
+    void setPlainReader(bool plain) { mPlainReader = plain; }
 
   private:
     CLZWDictionary mDict;
     CBitStream mBits;
+    bool mPlainReader = false;
     int mPrevious = -1; // previous code
     int mCode = -1;     // code whose string is being written
     int mWritten = 0;   // bytes of that string already written

@@ -22,6 +22,7 @@ void CPipeCodec::releaseStages() {
     mStages = nullptr;
     mBuffers = nullptr;
     mFill = nullptr;
+    mHead = nullptr;
     mCount = 0;
     mEnded = 0;
 }
@@ -32,9 +33,11 @@ void CPipeCodec::setCodecs(int count, ...) {
         return;
     mStages = static_cast<CCodec**>(codecWorkAlloc(count * static_cast<int>(sizeof(CCodec*)), "Out of memory"));
     if (count >= 2) {
-        mBuffers = static_cast<unsigned char*>(codecWorkAlloc((count - 1) * kBufferSize, "Out of memory"));
-        mFill = static_cast<int*>(codecWorkAlloc((count - 1) * static_cast<int>(sizeof(int)), "Out of memory"));
-        std::memset(mFill, 0, sizeof(int) * static_cast<size_t>(count - 1));
+        mBuffers = static_cast<unsigned char*>(codecWorkAlloc((count - 1) * kRingSpan, "Out of memory"));
+        // Fill counts and head positions in one block.
+        mFill = static_cast<int*>(codecWorkAlloc(2 * (count - 1) * static_cast<int>(sizeof(int)), "Out of memory"));
+        std::memset(mFill, 0, 2 * sizeof(int) * static_cast<size_t>(count - 1));
+        mHead = mFill + (count - 1);
     }
     va_list args;
     va_start(args, count);
@@ -54,9 +57,31 @@ void CPipeCodec::start() {
     CCodec::start();
     for (int i = 0; i < mCount; i++)
         mStages[i]->start();
-    for (int i = 0; i + 1 < mCount; i++)
+    for (int i = 0; i + 1 < mCount; i++) {
         mFill[i] = 0;
+        mHead[i] = 0;
+    }
     mEnded = 0;
+}
+
+void CPipeCodec::consume(int buffer, int count) {
+    int& head = mHead[buffer];
+    int& fill = mFill[buffer];
+    head += count;
+    fill -= count;
+    if (mPlainBuffers) {
+        unsigned char* ring = mBuffers + buffer * kRingSpan;
+        std::memmove(ring, ring + head, static_cast<size_t>(fill));
+        head = 0;
+    } else if (fill == 0) {
+        head = 0;
+    } else if (head >= kBufferSize) {
+        // The ring's read position wraps: what is left lies wholly in the second half, and
+        // goes round to the first.
+        unsigned char* ring = mBuffers + buffer * kRingSpan;
+        std::memcpy(ring + head - kBufferSize, ring + head, static_cast<size_t>(fill));
+        head -= kBufferSize;
+    }
 }
 
 int CPipeCodec::pump(SCodecSpan& io, bool ending) {
@@ -67,14 +92,14 @@ int CPipeCodec::pump(SCodecSpan& io, bool ending) {
     while (progress) {
         progress = false;
         for (int k = mEnded; k < n; k++) {
-            unsigned char* inBuf = k > 0 ? mBuffers + (k - 1) * kBufferSize : nullptr;
+            unsigned char* inBuf = k > 0 ? mBuffers + (k - 1) * kRingSpan : nullptr;
             const bool last = k == n - 1;
-            unsigned char* outBuf = last ? nullptr : mBuffers + k * kBufferSize;
+            unsigned char* outBuf = last ? nullptr : mBuffers + k * kRingSpan;
             SCodecSpan s;
-            s.in = k == 0 ? io.in : inBuf;
-            s.inEnd = k == 0 ? io.inEnd : inBuf + mFill[k - 1];
-            s.out = last ? io.out : outBuf + mFill[k];
-            s.outEnd = last ? io.outEnd : outBuf + kBufferSize;
+            s.in = k == 0 ? io.in : inBuf + mHead[k - 1];
+            s.inEnd = k == 0 ? io.inEnd : inBuf + mHead[k - 1] + mFill[k - 1];
+            s.out = last ? io.out : outBuf + mHead[k] + mFill[k];
+            s.outEnd = last ? io.outEnd : outBuf + mHead[k] + kBufferSize;
             s.skipBudget = last && io.skipBudget > 0 ? io.skipBudget - static_cast<int>(io.out - out0) : 0;
             s.skipped = 0;
             const unsigned char* in0 = s.in;
@@ -97,9 +122,7 @@ int CPipeCodec::pump(SCodecSpan& io, bool ending) {
             if (k == 0) {
                 io.in = s.in;
             } else if (consumed) {
-                int left = mFill[k - 1] - consumed;
-                std::memmove(inBuf, inBuf + consumed, static_cast<size_t>(left));
-                mFill[k - 1] = left;
+                consume(k - 1, consumed);
             }
             if (last) {
                 io.out = s.out;
@@ -112,8 +135,10 @@ int CPipeCodec::pump(SCodecSpan& io, bool ending) {
             }
             if (ended) {
                 mEnded = k + 1;
-                if (k > 0)
+                if (k > 0) {
                     mFill[k - 1] = 0; // anything it could not use is dropped with it
+                    mHead[k - 1] = 0;
+                }
             }
             if (consumed || produced || s.skipped || ended)
                 progress = true;

@@ -794,7 +794,14 @@ void KelvoProgram::freeMemory() {
     }
     while (mStringCount > 0) {
         --mStringCount;
-        kelvoStringRelease(KelvoVirtualMachine::data + mDataBase + mStringCount * 4);
+        uint8_t* slot = KelvoVirtualMachine::data + mDataBase + mStringCount * 4;
+        // The program's own code may have stored anything in a static String's slot: free only
+        // a word that still is a String, never a wild block.
+        if (!kelvoIsStringWord(kelvoStringWord(slot))) {
+            kelvoStringConstruct(slot);
+            continue;
+        }
+        kelvoStringRelease(slot);
     }
     int kept = 0;
     for (int i = 0; i < KelvoVirtualMachine::specialVariableCount; ++i) {

@@ -273,6 +273,26 @@ TEST_F(KelvoHostileTest, RunningOffTheEndOfTheCodeStopsAtItsGuard) {
     EXPECT_STREQ(err, expected);
 }
 
+TEST_F(KelvoHostileTest, UnloadFreesOnlyStaticStringsThatStillAreStrings) {
+    // Each program overwrites its static String's word with something that is no String; the
+    // unload must leave that word alone instead of freeing it.
+    const char* const words[] = {"#305419896", "one", "@gHanded"};
+    for (const char* word : words) {
+        std::string source = ".string hello \"hello\"\n"
+                             ".extern D gHanded \"int gHanded\"\n"
+                             ".func smash \"void smash()\"\n"
+                             " mov @hello, ";
+        source += word;
+        source += "\n ret\n";
+        KelvoProgram* p = load("smash", source.c_str());
+        ASSERT_NE(p, nullptr) << word;
+        String err;
+        EXPECT_EQ(run("void smash()", err), eKelvoFinished) << word << ": " << err;
+        EXPECT_TRUE(KelvoVirtualMachine::unloadProgramByName("smash")) << word;
+    }
+    EXPECT_EQ(theHandedInt, 5);
+}
+
 TEST_F(KelvoHostileTest, CodeOfAnUnloadedProgramCannotBeCalled) {
     ASSERT_NE(load("lib", ".func f \"void f()\"\n ret\n"), nullptr);
     KelvoProgram* user = load("user", ".extern C f \"void f()\"\n.func main \"void main()\"\n call #f, #8\n ret\n");

@@ -321,6 +321,11 @@ class CCollisionInfo : public SCollisionInfoODE {
     // The swept time from a line's entry and exit parameters: the entry, or the exit when the
     // entry lies before the minimum time; false when neither comes in time.
     bool pickSweepTime(float tIn, float tOut, float& t) const;
+    // A point of radius `radius` moving from origin along dir against the side of a tube: the
+    // hit on the side wall (between the end planes, moving inwards) is recorded with the point on
+    // the wall. Shared by the ray (radius 0) and the swept sphere.
+    bool sweepAgainstTubeSide(const SCollisionTube& tube, float radius, const CVector& origin, const CVector& dir,
+                              const char* fatalText);
     void setupTube(SCollisionTube& tube, ECollisionPrimitiveType kind, const CVector& p0, const CVector& p1,
                    float radius, const CVector* displacement);
 };

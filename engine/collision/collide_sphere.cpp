@@ -203,24 +203,7 @@ bool CCollisionInfo::sphereSweepTube(const SBaseSphere& sph, const SCollisionTub
     if (tube.radius + sph.radius <= FLT_EPSILON || tube.halfLength <= FLT_EPSILON) {
         return false;
     }
-    float tIn, tOut, t;
-    if (!contactTubeLn(tube, sph.radius, &sph.centre.x, &delta.x, tIn, tOut) || !pickSweepTime(tIn, tOut, t)) {
-        return false;
-    }
-    CVector P = sph.centre + delta * t;
-    CVector w = P - tube.start;
-    float s = w * tube.unitAxis;
-    if (s < 0.0f || s > 2.0f * tube.halfLength) {
-        return false;
-    }
-    CVector n = w - tube.unitAxis * s;
-    collide_Normalize(n);
-    if (n * delta >= 0.0f) {
-        return false;
-    }
-    SCollisionResult* res = recordSweep(t, P - n * sph.radius, n, kNoSlot);
-    setSweepDepthAndTimes(res, n, delta);
-    return true;
+    return sweepAgainstTubeSide(tube, sph.radius, sph.centre, delta, kNoSlot);
 }
 
 bool SCollisionInfoODE::spherePenetrateTriangleODE(const SCollisionSphere& sph, const SCollisionTri& tri) {

@@ -149,11 +149,16 @@ bool CCollisionInfo::rayIntersectTube(const SCollisionRay& r, const SCollisionTu
     if (tube.radius <= FLT_EPSILON || tube.halfLength <= FLT_EPSILON) {
         return false;
     }
+    return sweepAgainstTubeSide(tube, 0.0f, r.start, r.delta, kNoSlotTube);
+}
+
+bool CCollisionInfo::sweepAgainstTubeSide(const SCollisionTube& tube, float radius, const CVector& origin,
+                                          const CVector& dir, const char* fatalText) {
     float tIn, tOut, t;
-    if (!contactTubeLn(tube, 0.0f, &r.start.x, &r.delta.x, tIn, tOut) || !pickSweepTime(tIn, tOut, t)) {
+    if (!contactTubeLn(tube, radius, &origin.x, &dir.x, tIn, tOut) || !pickSweepTime(tIn, tOut, t)) {
         return false;
     }
-    CVector P = r.start + r.delta * t;
+    CVector P = origin + dir * t;
     CVector w = P - tube.start;
     float s = w * tube.unitAxis;
     if (s < 0.0f || s > 2.0f * tube.halfLength) {
@@ -161,11 +166,11 @@ bool CCollisionInfo::rayIntersectTube(const SCollisionRay& r, const SCollisionTu
     }
     CVector n = w - tube.unitAxis * s;
     collide_Normalize(n);
-    if (n * r.delta >= 0.0f) {
+    if (n * dir >= 0.0f) {
         return false;
     }
-    SCollisionResult* res = recordSweep(t, P, n, kNoSlotTube);
-    setSweepDepthAndTimes(res, n, r.delta);
+    SCollisionResult* res = recordSweep(t, P - n * radius, n, fatalText);
+    setSweepDepthAndTimes(res, n, dir);
     return true;
 }
 

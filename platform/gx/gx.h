@@ -403,20 +403,24 @@ enum GXTexWrapMode { GX_CLAMP = 0, GX_REPEAT, GX_MIRROR };
 enum GXTexFilter { GX_NEAR = 0, GX_LINEAR, GX_NEAR_MIP_NEAR, GX_LIN_MIP_NEAR, GX_NEAR_MIP_LIN, GX_LIN_MIP_LIN };
 enum GXAnisotropy { GX_ANISO_1 = 0, GX_ANISO_2, GX_ANISO_4 };
 
-// Texture and palette objects: the caller's storage, filled by the Init calls.
+// Texture and palette objects: the caller's storage, filled by the Init calls. Callers size
+// that storage as the console does (32 and 12 bytes), so the objects must fit in it.
 struct GXTexObj {
     void* data;
     uint16_t width, height;
     uint8_t format, wrapS, wrapT, mipmap;
     uint8_t minFilter, magFilter, tlut, isCI;
     float minLod, maxLod, lodBias;
-    uint32_t pad[2];
 };
+#pragma pack(push, 4)
 struct GXTlutObj {
     void* data;
     uint16_t entries;
     uint8_t format, pad;
 };
+#pragma pack(pop)
+static_assert(sizeof(GXTexObj) <= 32, "a texture object lives in 32 bytes");
+static_assert(sizeof(GXTlutObj) <= 12, "a palette object lives in 12 bytes");
 
 // ---- FIFO, synchronisation and breakpoints ---------------------------------------------------
 struct GXFifoObj {

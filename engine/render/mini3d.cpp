@@ -34,3 +34,5 @@ void CMini3D::setWindow(float, float, float, float) {}
 void CMini3D::cache2DTextures() {}
 void CMini3D::freeSpecialTextures() {}
 void CMini3D::createSpecialTextures() {}
+// The texture cache keeps no slots or stage records yet: there is nothing to empty.
+void CMini3D::removeTextureFromCache(textureStruct*) {}

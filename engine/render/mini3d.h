@@ -4,6 +4,7 @@
 #pragma once
 
 class String;
+struct textureStruct;
 
 class CMini3D {
   public:
@@ -24,4 +25,7 @@ class CMini3D {
     static void cache2DTextures();
     static void freeSpecialTextures();
     static void createSpecialTextures();
+    // Empties the handle's texture-cache slot; with null only the record of which slot each
+    // texture stage holds is cleared, so the next selection on any stage reaches the back end.
+    static void removeTextureFromCache(textureStruct* handle);
 };

@@ -305,6 +305,11 @@ void DCInvalidateRange(void*, uint32_t) {}
 void DCStoreRange(void* addr, uint32_t size) {
     DCFlushRange(addr, size);
 }
+void DCZeroRange(void* addr, uint32_t size) {
+    if (addr) {
+        std::memset(addr, 0, size);
+    }
+}
 
 void OSSetGQR(int index, int type, int scale) {
     if (index >= 0 && index < 8) {

@@ -87,6 +87,9 @@ void OSInit();
 void DCFlushRange(void* addr, uint32_t size);
 void DCInvalidateRange(void* addr, uint32_t size);
 void DCStoreRange(void* addr, uint32_t size);
+// Zeroes the range without reading it first (whole 32-byte cache lines on the console; the host
+// zeroes exactly the range). Memory the GPU reads still needs DCFlushRange afterwards.
+void DCZeroRange(void* addr, uint32_t size);
 // The graphics layer learns of flushed ranges, so data it keeps on the host GPU goes stale.
 typedef void (*OSDataCacheHook)(const void* addr, uint32_t size);
 void OSHostSetFlushHook(OSDataCacheHook hook);

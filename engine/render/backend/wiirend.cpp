@@ -1,6 +1,7 @@
 // Graphics back end: bring-up, video mode and frame pacing (see wiirend.h).
 #include "engine/render/backend/wiirend.h"
 
+#include "engine/render/backend/texture_table.h"
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
@@ -22,6 +23,7 @@ int framesInQueue = 0;
 int currentFrameNumber = 0;
 int lastFrameRendered = -1;
 void* frameBuffer[2] = {nullptr, nullptr};
+OSMutex renderMutex;
 
 namespace {
 
@@ -53,7 +55,6 @@ volatile bool frameReadyForDisplay = false;
 bool shouldSetBreakpoint = true;
 uint32_t lastRetraceCount = 0;
 bool enableVSync = true;
-OSMutex renderMutex;
 void* skeletalHeapMemory = nullptr;
 CRemoteHeap skeletalHeap;
 SSkeletalEntry skeletalRenderCacheEntries[kSkeletalEntries];
@@ -201,6 +202,7 @@ void setupGX(bool firstTime) {
         GXSetBreakPtCallback(gxBreakPtCallback);
         VISetPreRetraceCallback(viPreRetraceCallback);
     }
+    resetTextureStages();
     for (int i = 0; i < 2; ++i) {
         PSMTXIdentity(posMatrix[i]);
         PSMTXIdentity(nrmMatrix[i]);
@@ -317,6 +319,7 @@ int APIDLLkill() {
     VISetBlack(true);
     VIFlush();
     VIWaitForRetrace();
+    releaseAllTextures();
     ourFree(skeletalHeapMemory);
     skeletalHeapMemory = nullptr;
     skeletalHeap.kill();

@@ -32,6 +32,8 @@ extern int framesInQueue;
 extern int currentFrameNumber;
 extern int lastFrameRendered;
 extern void* frameBuffer[2];
+// Held while commands go into the GPU's FIFO.
+extern OSMutex renderMutex;
 
 // True once the back end has been brought up.
 bool backEndIsUp();

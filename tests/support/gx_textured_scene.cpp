@@ -1,0 +1,69 @@
+// The textured test scene (see gx_textured_scene.h).
+#include "tests/support/gx_textured_scene.h"
+
+#include "engine/render/backend/wiirend.h"
+#include "platform/gx/gx.h"
+#include "platform/vi/vi.h"
+
+#include <vector>
+
+namespace {
+
+constexpr int kSize = 64;
+
+void clearViewport() {
+    static std::vector<uint8_t>* scratch = new std::vector<uint8_t>(kSize * kSize * 4);
+    GXSetCopyClear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+    GXSetTexCopySrc(0, 0, kSize, kSize);
+    GXSetTexCopyDst(kSize, kSize, GX_TF_RGBA8, false);
+    GXCopyTex(scratch->data(), true);
+}
+
+} // namespace
+
+void setUpTexturedScene() {
+    if (!backEndIsUp()) {
+        OSSetVirtualTime(true);
+        VIInit();
+        setupScreen();
+    }
+    GXSetViewport(0, 0, kSize, kSize, 0, 1);
+    GXSetScissor(0, 0, kSize, kSize);
+    Mtx44 ortho = {{2.0f / kSize, 0, 0, -1}, {0, -2.0f / kSize, 0, 1}, {0, 0, -1, -1}, {0, 0, 0, 1}};
+    GXSetProjection(ortho, GX_ORTHOGRAPHIC);
+    Mtx identity = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    GXLoadPosMtxImm(identity, GX_PNMTX0);
+    GXSetCurrentMtx(GX_PNMTX0);
+    GXSetCullMode(GX_CULL_NONE);
+    GXSetZMode(false, GX_ALWAYS, false);
+    GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
+    GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    GXSetNumChans(0);
+    GXClearVtxDesc();
+    GXSetVtxDesc(GX_VA_POS, GX_DIRECT);
+    GXSetVtxDesc(GX_VA_TEX0, GX_DIRECT);
+    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_POS, GX_POS_XYZ, GX_F32, 0);
+    GXSetVtxAttrFmt(GX_VTXFMT2, GX_VA_TEX0, GX_TEX_ST, GX_F32, 0);
+    GXSetNumTexGens(1);
+    GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+    GXSetNumTevStages(1);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR_NULL);
+    GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+    clearViewport();
+}
+
+void drawTexturedQuad(float x0, float y0, float x1, float y1) {
+    GXBegin(GX_QUADS, GX_VTXFMT2, 4);
+    float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1}, s[4] = {0, 1, 1, 0}, t[4] = {0, 0, 1, 1};
+    for (int i = 0; i < 4; ++i) {
+        GXPosition3f32(xs[i], ys[i], -0.5f);
+        GXTexCoord2f32(s[i], t[i]);
+    }
+    GXEnd();
+}
+
+SRGBPixel readEFBPixel(int x, int y) {
+    uint8_t rgb[3];
+    GXHostReadEFB(rgb, x, y, 1, 1);
+    return SRGBPixel{rgb[0], rgb[1], rgb[2]};
+}

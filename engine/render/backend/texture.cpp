@@ -22,19 +22,19 @@ struct SGXFormat {
 
 SGXFormat gxFormatOf(int type) {
     switch (type) {
-    case 1:
-    case 8:
-    case 18:
+    case eTextureTypePaletted24:
+    case eTextureTypePaletted32:
+    case eTextureTypeGCPaletted24:
         return {GX_TF_C8, GX_TL_RGB565, 256};
-    case 19:
+    case eTextureTypeGCPaletted32:
         return {GX_TF_C8, GX_TL_RGB5A3, 256};
-    case 42:
+    case eTextureTypeGCPaletted4:
         return {GX_TF_C4, GX_TL_RGB5A3, 16};
-    case 11:
+    case eTextureTypeGCCompressed:
         return {GX_TF_CMPR, GX_TL_IA8, 0};
-    case 56:
+    case eTextureTypeGCIntensity8:
         return {GX_TF_I8, GX_TL_IA8, 0};
-    case 4:
+    case eTextureType565:
         return {GX_TF_RGB565, GX_TL_IA8, 0};
     default: // 2, 3, 17, 53 and anything else
         return {GX_TF_RGBA8, GX_TL_IA8, 0};
@@ -72,29 +72,29 @@ void CTexture::allocate(const SAPITextureFormat* format, bool noMemory) {
     int texels = width * height;
     int top;
     switch (mType) {
-    case 1:
-    case 8:
-    case 18:
-    case 19:
+    case eTextureTypePaletted24:
+    case eTextureTypePaletted32:
+    case eTextureTypeGCPaletted24:
+    case eTextureTypeGCPaletted32:
         top = texels;
         mPaletteSize = 512;
         break;
-    case 42:
+    case eTextureTypeGCPaletted4:
         top = texels / 2;
         mPaletteSize = 32;
         break;
-    case 2:
-    case 3:
-    case 17:
+    case eTextureTypeOpacityMap8:
+    case eTextureType32Bit:
+    case eTextureTypeGC32Bit:
         top = texels * 4;
         break;
-    case 11:
+    case eTextureTypeGCCompressed:
         top = texels / 2;
         break;
-    case 56:
+    case eTextureTypeGCIntensity8:
         top = texels;
         break;
-    case 53: // six faces of 32-bit texels, never mipmapped
+    case eTextureTypeWiiCubeMap8888: // six faces of 32-bit texels, never mipmapped
         top = texels * 24;
         mMipLevels = 0;
         break;
@@ -139,7 +139,7 @@ void CTexture::load(GXTexMapID map, GXTlut paletteSlot, GXTexWrapMode wrapS, GXT
             }
             GXInitTlutObj(mTlutObj, mPalette, gx.palette, gx.entries);
             GXInitTexObjCI(mTexObj, mTexels, mWidth, mHeight, gx.texels, wrapS, wrapT, mipmapped, paletteSlot);
-        } else if (mType == 42) {
+        } else if (mType == eTextureTypeGCPaletted4) {
             // No palette of its own: the one the back end set last.
             GXInitTexObjCI(mTexObj, mTexels, mWidth, mHeight, GX_TF_C4, wrapS, wrapT, mipmapped, uint32_t(lastTLUT));
         } else {

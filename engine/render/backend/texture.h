@@ -10,10 +10,10 @@ struct SAPITextureFormat;
 
 class CTexture {
   public:
-    void* mTexels;        // 64-byte aligned, MEM2; null when none
-    void* mPalette;       // 64-byte aligned; null when the type has none
-    GXTexObj* mTexObj;    // made on first load
-    GXTlutObj* mTlutObj;  // made on first load when there is a palette
+    void* mTexels;       // 64-byte aligned, MEM2; null when none
+    void* mPalette;      // 64-byte aligned; null when the type has none
+    GXTexObj* mTexObj;   // made on first load
+    GXTlutObj* mTlutObj; // made on first load when there is a palette
     uint16_t mWidth, mHeight;
     int32_t mType;        // texture type number
     bool mOwnsMemory;     // releasing frees the texels and the palette

@@ -66,12 +66,12 @@ int64_t sourceTexelBytes(int slotType, const SAPITextureFormat& format) {
     }
     int bits;
     switch (slotType) {
-    case 3:
-    case 17:
+    case eTextureType32Bit:
+    case eTextureTypeGC32Bit:
         bits = 32;
         break;
-    case 11:
-    case 42:
+    case eTextureTypeGCCompressed:
+    case eTextureTypeGCPaletted4:
         bits = 4;
         break;
     default: // 18, 19, 56
@@ -94,7 +94,7 @@ void copyInto(void* destination, int destinationBytes, const void* source, int64
 }
 
 void flushTexture(CTexture& t) {
-    if (t.mTexels && t.mType != 53) {
+    if (t.mTexels && t.mType != eTextureTypeWiiCubeMap8888) {
         DCFlushRange(t.mTexels, uint32_t(t.mDataSize));
     }
     if (t.mPalette) {
@@ -157,10 +157,10 @@ int APIDLLregisterTexture(int slot, void* data) {
     }
     CTexture& t = textureList[slot];
     uint8_t* bytes = static_cast<uint8_t*>(data);
-    if (t.mType == 18 || t.mType == 19) {
+    if (t.mType == eTextureTypeGCPaletted24 || t.mType == eTextureTypeGCPaletted32) {
         t.mPalette = bytes;
         t.mTexels = bytes + 512;
-    } else if (t.mType == 42) {
+    } else if (t.mType == eTextureTypeGCPaletted4) {
         t.mPalette = bytes;
         t.mTexels = bytes + 32;
     } else {
@@ -198,19 +198,19 @@ int APIDLLuploadTexture(int slot, const SAPITexture* source) {
         GTFO("CTexture::upload - no texture memory allocated!");
     }
     switch (t.mType) {
-    case 3:
-    case 11:
-    case 17:
-    case 56:
+    case eTextureType32Bit:
+    case eTextureTypeGCCompressed:
+    case eTextureTypeGC32Bit:
+    case eTextureTypeGCIntensity8:
         copyInto(t.mTexels, t.mDataSize, source->pixels, sourceTexelBytes(t.mType, source->format));
         break;
-    case 18:
-    case 19:
-    case 42:
+    case eTextureTypeGCPaletted24:
+    case eTextureTypeGCPaletted32:
+    case eTextureTypeGCPaletted4:
         copyInto(t.mTexels, t.mDataSize, source->pixels, sourceTexelBytes(t.mType, source->format));
         copyInto(t.mPalette, t.mPaletteSize, source->palette, t.mPaletteSize);
         break;
-    case 53:
+    case eTextureTypeWiiCubeMap8888:
         return 0;
     default:
         GTFO("Invalid texture type.");
@@ -345,8 +345,8 @@ void APIDLLsetClut(int entryCount, int, const uint32_t* colours) {
 void APIDLLsetMemoryTextureInPlace(int, void* texels, int width, int height) {
     bindOnStageZero(memoryTexture, &memoryTexObj);
     // All of the caller's texels reach memory, however large the texture.
-    DCFlushRange(texels, std::max<uint32_t>(8192, GXGetTexBufferSize(uint16_t(width), uint16_t(height), GX_TF_C4,
-                                                                      false, 0)));
+    DCFlushRange(texels,
+                 std::max<uint32_t>(8192, GXGetTexBufferSize(uint16_t(width), uint16_t(height), GX_TF_C4, false, 0)));
     GXInitTexObjCI(&memoryTexObj, texels, uint16_t(width), uint16_t(height), GX_TF_C4, GX_CLAMP, GX_CLAMP, false,
                    uint32_t(lastTLUT));
     GXInitTexObjLOD(&memoryTexObj, GX_NEAR, GX_NEAR, 0.0f, 0.0f, 0.0f, false, false, GX_ANISO_1);

@@ -2,10 +2,9 @@
 // forgetting, registration in place, copying uploads (a short source leaves the tail zero), the
 // texture matrices, material options, the font sheet, the 16-colour palette and the texture
 // used in place.
-#include "engine/render/backend/texture_table.h"
-
 #include "engine/envactors/water.h"
 #include "engine/render/backend/blend_state.h"
+#include "engine/render/backend/texture_table.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/material.h"
 #include "engine/render/texture_format.h"
@@ -104,7 +103,7 @@ TEST_F(TextureTableTest, SelectionIsRefusedOutsideTheStagesAndSlots) {
     struct SCase {
         int slot, stage, result;
     };
-    const SCase cases[] = {{slot, 2, 0},  {768, 0, 0}, {-1, 0, 0},    {slot, 36, 0}, {slot, -1, 0},
+    const SCase cases[] = {{slot, 2, 0},  {768, 0, 0},  {-1, 0, 0},    {slot, 36, 0}, {slot, -1, 0},
                            {slot, 34, 0}, {slot, 0, 1}, {slot, 35, 1}, {767, 33, 1}};
     for (const SCase& c : cases) {
         CTexture* before[kTextureStages];
@@ -183,8 +182,8 @@ TEST_F(TextureTableTest, UploadCopiesTheSourcesOwnSizeAndLeavesTheTailZero) {
         int slotBytes;
     };
     const SCase cases[] = {
-        {42, 4, 4, 0, 8, 32},           {56, 4, 2, 0, 8, 32},         {11, 8, 8, 1, 40, 64},
-        {3, 4, 4, 1, 64 + 16, 96},      {18, 8, 4, 0, 32, 32},        {17, 16, 16, 4, 1360, 1376},
+        {42, 4, 4, 0, 8, 32},      {56, 4, 2, 0, 8, 32},  {11, 8, 8, 1, 40, 64},
+        {3, 4, 4, 1, 64 + 16, 96}, {18, 8, 4, 0, 32, 32}, {17, 16, 16, 4, 1360, 1376},
     };
     for (const SCase& c : cases) {
         SAPITextureFormat f = formatOf(c.type, c.width, c.height, c.mips);

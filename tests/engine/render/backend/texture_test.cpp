@@ -42,14 +42,13 @@ TEST_F(TextureRecordTest, SizesFollowTheTypeTheMipRuleAndRounding) {
         int dataSize, paletteSize, mipLevels;
     };
     const SCase cases[] = {
-        {3, 64, 64, 6, 21856, 0, 6},       // 16384 + 4096 + ... + 4 = 21844, rounded up
-        {42, 4, 4, 0, 32, 32, 0},          // 8 bytes of 4-bit indices
-        {53, 8, 8, 5, 8 * 8 * 24, 0, 0},   // six faces, the mip count ignored
-        {19, 16, 16, 0, 256, 512, 0},      {18, 8, 8, 1, 96, 512, 1}, // 64 + 16 = 80
-        {1, 8, 8, 0, 64, 512, 0},          {8, 8, 8, 0, 64, 512, 0},
-        {11, 8, 8, 1, 64, 0, 1},           // 32 + 8 = 40
-        {56, 1024, 1024, 0, 1 << 20, 0, 0}, {2, 4, 4, 0, 64, 0, 0},
-        {17, 1, 1, 0, 32, 0, 0},           {3, 2, 2, 20, 32, 0, 20}, // deep mip counts add nothing
+        {3, 64, 64, 6, 21856, 0, 6},                                   // 16384 + 4096 + ... + 4 = 21844, rounded up
+        {42, 4, 4, 0, 32, 32, 0},                                      // 8 bytes of 4-bit indices
+        {53, 8, 8, 5, 8 * 8 * 24, 0, 0},                               // six faces, the mip count ignored
+        {19, 16, 16, 0, 256, 512, 0},       {18, 8, 8, 1, 96, 512, 1}, // 64 + 16 = 80
+        {1, 8, 8, 0, 64, 512, 0},           {8, 8, 8, 0, 64, 512, 0},  {11, 8, 8, 1, 64, 0, 1}, // 32 + 8 = 40
+        {56, 1024, 1024, 0, 1 << 20, 0, 0}, {2, 4, 4, 0, 64, 0, 0},    {17, 1, 1, 0, 32, 0, 0},
+        {3, 2, 2, 20, 32, 0, 20}, // deep mip counts add nothing
     };
     for (const SCase& c : cases) {
         SAPITextureFormat f = formatOf(c.type, c.width, c.height, c.mips);
@@ -257,8 +256,8 @@ std::vector<uint32_t> picturePalette() {
 TEST_F(TextureRecordTest, EachTypeOnAQuadShowsItsTexels) {
     setUpTexturedScene();
     const SPictureCase cases[] = {
-        {3, eTexRGBA8, 0},   {17, eTexRGBA8, 0},          {53, eTexRGBA8, 0},          {11, eTexCMPR, 0},
-        {56, eTexI8, 0},     {18, eTexC8, eTlutRGB565},   {19, eTexC8, eTlutRGB5A3},   {42, eTexC4, eTlutRGB5A3},
+        {3, eTexRGBA8, 0}, {17, eTexRGBA8, 0},        {53, eTexRGBA8, 0},        {11, eTexCMPR, 0},
+        {56, eTexI8, 0},   {18, eTexC8, eTlutRGB565}, {19, eTexC8, eTlutRGB5A3}, {42, eTexC4, eTlutRGB5A3},
     };
     std::vector<uint32_t> palette = picturePalette();
     for (const SPictureCase& c : cases) {
@@ -267,8 +266,9 @@ TEST_F(TextureRecordTest, EachTypeOnAQuadShowsItsTexels) {
         std::vector<uint8_t> texels = encodeTexture(c.texFormat, {img});
         std::vector<uint8_t> lut;
         if (c.tlutFormat) {
-            lut = encodePalette(c.tlutFormat,
-                                std::vector<uint32_t>(palette.begin(), palette.begin() + (c.texFormat == eTexC4 ? 16 : 256)));
+            lut = encodePalette(
+                c.tlutFormat,
+                std::vector<uint32_t>(palette.begin(), palette.begin() + (c.texFormat == eTexC4 ? 16 : 256)));
         }
         SAPITextureFormat f = formatOf(c.type, kTexels, kTexels);
         std::vector<uint8_t> cube;

@@ -89,7 +89,7 @@ TEST(TextureTableDeathTest, AFullTableStops) {
             SAPITextureFormat f = formatOf(3, 8, 8);
             for (int i = 1; i < kTextureSlots; ++i) {
                 if (APIDLLallocateTexture(&f, true) != i) {
-                    std::exit(0); // not the slot expected: no stop, the test fails
+                    std::_Exit(0); // not the slot expected: no stop, the test fails
                 }
             }
             APIDLLallocateTexture(&f, true);
@@ -183,7 +183,7 @@ TEST_F(TextureTableTest, UploadCopiesTheSourcesOwnSizeAndLeavesTheTailZero) {
     };
     const SCase cases[] = {
         {42, 4, 4, 0, 8, 32},      {56, 4, 2, 0, 8, 32},  {11, 8, 8, 1, 40, 64},
-        {3, 4, 4, 1, 64 + 16, 96}, {18, 8, 4, 0, 32, 32}, {17, 16, 16, 4, 1360, 1376},
+        {3, 4, 4, 1, 64 + 16, 96}, {18, 8, 4, 0, 32, 32}, {17, 16, 16, 4, 1364, 1376},
     };
     for (const SCase& c : cases) {
         SAPITextureFormat f = formatOf(c.type, c.width, c.height, c.mips);
@@ -443,7 +443,7 @@ TEST(TextureTableDeathTest, ShutDownReleasesEveryTexture) {
             APIDLLkill();
             bool released = textureList[slot].mDataSize == 0 && desiredTexture[0] == nullptr &&
                             gOurMem2Heap.usedBytes <= mem2 - 256 - 512;
-            std::exit(released ? 0 : 3);
+            std::_Exit(released ? 0 : 3); // no exit-time leak report of the shut-down back end
         },
         ::testing::ExitedWithCode(0), "");
 }

@@ -21,6 +21,15 @@ void clearViewport() {
 
 } // namespace
 
+SAPITextureFormat textureFormatOf(int type, int width, int height, int mipLevels) {
+    SAPITextureFormat f{};
+    f.type = type;
+    f.width = width;
+    f.height = height;
+    f.mipLevels = mipLevels;
+    return f;
+}
+
 void setUpTexturedScene() {
     if (!backEndIsUp()) {
         OSSetVirtualTime(true);

@@ -1,8 +1,14 @@
-// A small offscreen scene for texture tests: the back end brought up, then GX programmed
-// directly to draw screen-aligned quads that show texture map 0 unchanged, and EFB reads.
+// For texture tests: texture headers, and a small offscreen scene: the back end brought up, then
+// GX programmed directly to draw screen-aligned quads that show texture map 0 unchanged, and EFB
+// reads.
 #pragma once
 
+#include "engine/render/texture_format.h"
+
 #include <cstdint>
+
+// A texture header of that type and size (the other words zero).
+SAPITextureFormat textureFormatOf(int type, int width, int height, int mipLevels = 0);
 
 struct SRGBPixel {
     int r, g, b;

@@ -20,15 +20,6 @@
 
 namespace {
 
-SAPITextureFormat formatOf(int type, int width, int height, int mipLevels = 0) {
-    SAPITextureFormat f{};
-    f.type = type;
-    f.width = width;
-    f.height = height;
-    f.mipLevels = mipLevels;
-    return f;
-}
-
 class TextureTableTest : public ::testing::Test {
   protected:
     void SetUp() override { restore(); }
@@ -65,7 +56,7 @@ TEST_F(TextureTableTest, StagesMapAsTheGpuSetUpLeavesThem) {
 }
 
 TEST_F(TextureTableTest, SlotZeroIsNeverHandedOut) {
-    SAPITextureFormat f = formatOf(3, 8, 8);
+    SAPITextureFormat f = textureFormatOf(3, 8, 8);
     EXPECT_EQ(textureList[0].mDataSize, 0);
     EXPECT_EQ(APIDLLallocateTexture(&f, false), 1);
     EXPECT_EQ(APIDLLallocateTexture(&f, true), 2);
@@ -86,7 +77,7 @@ TEST(TextureTableDeathTest, AFullTableStops) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_DEATH(
         {
-            SAPITextureFormat f = formatOf(3, 8, 8);
+            SAPITextureFormat f = textureFormatOf(3, 8, 8);
             for (int i = 1; i < kTextureSlots; ++i) {
                 if (APIDLLallocateTexture(&f, true) != i) {
                     std::_Exit(0); // not the slot expected: no stop, the test fails
@@ -98,7 +89,7 @@ TEST(TextureTableDeathTest, AFullTableStops) {
 }
 
 TEST_F(TextureTableTest, SelectionIsRefusedOutsideTheStagesAndSlots) {
-    SAPITextureFormat f = formatOf(3, 8, 8);
+    SAPITextureFormat f = textureFormatOf(3, 8, 8);
     int slot = APIDLLallocateTexture(&f, false);
     struct SCase {
         int slot, stage, result;
@@ -117,7 +108,7 @@ TEST_F(TextureTableTest, SelectionIsRefusedOutsideTheStagesAndSlots) {
 }
 
 TEST_F(TextureTableTest, FreeingReleasesAndForgets) {
-    SAPITextureFormat f = formatOf(19, 8, 8);
+    SAPITextureFormat f = textureFormatOf(19, 8, 8);
     int slot = APIDLLallocateTexture(&f, false);
     textureList[slot].load(GX_TEXMAP1, GX_TLUT0, GX_CLAMP, GX_CLAMP);
     APIDLLselectTexture(slot, 3);
@@ -146,7 +137,7 @@ TEST_F(TextureTableTest, RegisteringPointsTheSlotAtTheCallersBlock) {
     };
     const SCase cases[] = {{19, 0, 512}, {18, 0, 512}, {42, 0, 32}, {3, -1, 0}, {53, -1, 0}};
     for (const SCase& c : cases) {
-        SAPITextureFormat f = formatOf(c.type, 8, 8);
+        SAPITextureFormat f = textureFormatOf(c.type, 8, 8);
         int slot = APIDLLallocateTexture(&f, true);
         void* paletteBefore = textureList[slot].mPalette;
         std::vector<uint8_t> block(size_t(512 + textureList[slot].mDataSize));
@@ -186,7 +177,7 @@ TEST_F(TextureTableTest, UploadCopiesTheSourcesOwnSizeAndLeavesTheTailZero) {
         {3, 4, 4, 1, 64 + 16, 96}, {18, 8, 4, 0, 32, 32}, {17, 16, 16, 4, 1364, 1376},
     };
     for (const SCase& c : cases) {
-        SAPITextureFormat f = formatOf(c.type, c.width, c.height, c.mips);
+        SAPITextureFormat f = textureFormatOf(c.type, c.width, c.height, c.mips);
         int slot = APIDLLallocateTexture(&f, false);
         CTexture& t = textureList[slot];
         ASSERT_EQ(t.mDataSize, c.slotBytes) << "type " << c.type;
@@ -220,7 +211,7 @@ TEST_F(TextureTableTest, UploadCopiesTheSourcesOwnSizeAndLeavesTheTailZero) {
 }
 
 TEST_F(TextureTableTest, CubeMapUploadCopiesNothing) {
-    SAPITextureFormat f = formatOf(53, 4, 4);
+    SAPITextureFormat f = textureFormatOf(53, 4, 4);
     int slot = APIDLLallocateTexture(&f, false);
     std::memset(textureList[slot].mTexels, 0x5A, size_t(textureList[slot].mDataSize));
     std::vector<uint8_t> texels(size_t(textureList[slot].mDataSize), 1);
@@ -232,7 +223,7 @@ TEST_F(TextureTableTest, CubeMapUploadCopiesNothing) {
 }
 
 void uploadEightByEight(int type, bool noMemory, bool noSource) {
-    SAPITextureFormat f = formatOf(type, 8, 8);
+    SAPITextureFormat f = textureFormatOf(type, 8, 8);
     static uint8_t texels[8 * 8 * 4];
     static uint8_t palette[1024];
     int slot = APIDLLallocateTexture(&f, noMemory);
@@ -259,7 +250,7 @@ TEST(TextureTableDeathTest, BadUploadsStop) {
 }
 
 TEST_F(TextureTableTest, DisablingAndInvalidatingStages) {
-    SAPITextureFormat f = formatOf(3, 8, 8);
+    SAPITextureFormat f = textureFormatOf(3, 8, 8);
     int a = APIDLLallocateTexture(&f, false);
     int b = APIDLLallocateTexture(&f, false);
     // Disabling: stage 33 alone raises the reflection flag; stages without a map are ignored.
@@ -436,7 +427,7 @@ TEST(TextureTableDeathTest, ShutDownReleasesEveryTexture) {
     EXPECT_EXIT(
         {
             setUpTexturedScene();
-            SAPITextureFormat f = formatOf(19, 16, 16);
+            SAPITextureFormat f = textureFormatOf(19, 16, 16);
             int slot = APIDLLallocateTexture(&f, false);
             APIDLLselectTexture(slot, 0);
             int mem2 = gOurMem2Heap.usedBytes;

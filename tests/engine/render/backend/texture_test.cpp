@@ -14,15 +14,6 @@
 
 namespace {
 
-SAPITextureFormat formatOf(int type, int width, int height, int mipLevels = 0) {
-    SAPITextureFormat f{};
-    f.type = type;
-    f.width = width;
-    f.height = height;
-    f.mipLevels = mipLevels;
-    return f;
-}
-
 class TextureRecordTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -51,7 +42,7 @@ TEST_F(TextureRecordTest, SizesFollowTheTypeTheMipRuleAndRounding) {
         {3, 2, 2, 20, 32, 0, 20}, // deep mip counts add nothing
     };
     for (const SCase& c : cases) {
-        SAPITextureFormat f = formatOf(c.type, c.width, c.height, c.mips);
+        SAPITextureFormat f = textureFormatOf(c.type, c.width, c.height, c.mips);
         int mem1Before = gOurHeap.usedBytes, mem2Before = gOurMem2Heap.usedBytes;
         record.allocate(&f, false);
         EXPECT_EQ(record.mDataSize, c.dataSize) << "type " << c.type;
@@ -75,7 +66,7 @@ TEST_F(TextureRecordTest, SizesFollowTheTypeTheMipRuleAndRounding) {
 }
 
 TEST_F(TextureRecordTest, NoMemorySizesButTakesNothing) {
-    SAPITextureFormat f = formatOf(19, 32, 32);
+    SAPITextureFormat f = textureFormatOf(19, 32, 32);
     int mem2Before = gOurMem2Heap.usedBytes;
     record.allocate(&f, true);
     EXPECT_EQ(record.mDataSize, 1024);
@@ -89,7 +80,7 @@ TEST_F(TextureRecordTest, NoMemorySizesButTakesNothing) {
 }
 
 TEST_F(TextureRecordTest, ReallocatingASelectedRecordClearsItsStageAndMap) {
-    SAPITextureFormat f = formatOf(3, 16, 16);
+    SAPITextureFormat f = textureFormatOf(3, 16, 16);
     int slot = APIDLLallocateTexture(&f, false);
     ASSERT_EQ(APIDLLselectTexture(slot, 3), 1);
     ASSERT_EQ(APIDLLselectTexture(slot, 0), 1);
@@ -111,12 +102,12 @@ TEST(TextureRecordDeathTest, BadSizesAndTypesStop) {
         const char* message;
     };
     const SCase cases[] = {
-        {formatOf(3, 2048, 16), false, "CTexture::allocate - invalid texture size 2048x16!"},
-        {formatOf(3, 640, 16), false, "CTexture::allocate - invalid texture size 640x16!"},
-        {formatOf(3, 16, 0), false, "CTexture::allocate - invalid texture size 16x0!"},
-        {formatOf(4, 16, 16), false, "APIDLLallocateTexture : Unsupported texture format 4!"},
-        {formatOf(24, 16, 16), true, "APIDLLallocateTexture : Unsupported texture format 24!"},
-        {formatOf(42, 1, 1), false, "WHY am I allocating a zero-size texture\\?"},
+        {textureFormatOf(3, 2048, 16), false, "CTexture::allocate - invalid texture size 2048x16!"},
+        {textureFormatOf(3, 640, 16), false, "CTexture::allocate - invalid texture size 640x16!"},
+        {textureFormatOf(3, 16, 0), false, "CTexture::allocate - invalid texture size 16x0!"},
+        {textureFormatOf(4, 16, 16), false, "APIDLLallocateTexture : Unsupported texture format 4!"},
+        {textureFormatOf(24, 16, 16), true, "APIDLLallocateTexture : Unsupported texture format 24!"},
+        {textureFormatOf(42, 1, 1), false, "WHY am I allocating a zero-size texture\\?"},
     };
     for (const SCase& c : cases) {
         EXPECT_DEATH(
@@ -126,7 +117,7 @@ TEST(TextureRecordDeathTest, BadSizesAndTypesStop) {
             },
             c.message);
     }
-    SAPITextureFormat largest = formatOf(3, 1024, 1024);
+    SAPITextureFormat largest = textureFormatOf(3, 1024, 1024);
     CTexture t;
     t.allocate(&largest, true);
     EXPECT_EQ(t.mDataSize, 4 << 20);
@@ -155,7 +146,7 @@ TEST_F(TextureRecordTest, LoadMakesTheObjectsOfEachType) {
         {53, 4, GX_TF_RGBA8, false, GX_TL_IA8, 0, GX_LINEAR},
     };
     for (const SCase& c : cases) {
-        SAPITextureFormat f = formatOf(c.type, 16, 16, c.mips);
+        SAPITextureFormat f = textureFormatOf(c.type, 16, 16, c.mips);
         record.allocate(&f, false);
         record.load(GX_TEXMAP2, GX_TLUT3, GX_REPEAT, GX_CLAMP);
         ASSERT_NE(record.mTexObj, nullptr);
@@ -184,7 +175,7 @@ TEST_F(TextureRecordTest, LoadMakesTheObjectsOfEachType) {
         EXPECT_EQ(obj.wrapT, GX_REPEAT);
     }
     // 16-bit 565 is known to the load though the sizing refuses it.
-    SAPITextureFormat f = formatOf(3, 16, 16);
+    SAPITextureFormat f = textureFormatOf(3, 16, 16);
     record.allocate(&f, false);
     record.mType = 4;
     record.load(GX_TEXMAP0, GX_TLUT0, GX_CLAMP, GX_CLAMP);
@@ -192,7 +183,7 @@ TEST_F(TextureRecordTest, LoadMakesTheObjectsOfEachType) {
 }
 
 TEST_F(TextureRecordTest, FourBitTextureWithoutItsOwnPaletteUsesTheLastSetOne) {
-    SAPITextureFormat f = formatOf(42, 16, 16);
+    SAPITextureFormat f = textureFormatOf(42, 16, 16);
     record.allocate(&f, false);
     ourFree(record.mPalette);
     record.mPalette = nullptr;
@@ -270,7 +261,7 @@ TEST_F(TextureRecordTest, EachTypeOnAQuadShowsItsTexels) {
                 c.tlutFormat,
                 std::vector<uint32_t>(palette.begin(), palette.begin() + (c.texFormat == eTexC4 ? 16 : 256)));
         }
-        SAPITextureFormat f = formatOf(c.type, kTexels, kTexels);
+        SAPITextureFormat f = textureFormatOf(c.type, kTexels, kTexels);
         std::vector<uint8_t> cube;
         int slot;
         if (c.type == 53) {
@@ -318,7 +309,7 @@ TEST_F(TextureRecordTest, MipmappedTextureShowsTheLevelItsSizeNeeds) {
         }
     }
     std::vector<uint8_t> texels = encodeTexture(eTexRGBA8, {level0, level1});
-    SAPITextureFormat f = formatOf(3, 16, 16, 1);
+    SAPITextureFormat f = textureFormatOf(3, 16, 16, 1);
     int slot = APIDLLallocateTexture(&f, false);
     ASSERT_EQ(size_t(textureList[slot].mDataSize), texels.size());
     SAPITexture source{f, texels.data(), nullptr, nullptr};

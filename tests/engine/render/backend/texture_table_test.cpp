@@ -13,6 +13,7 @@
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/texture_encoder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -163,7 +164,14 @@ TEST_F(TextureTableTest, RegisteringPointsTheSlotAtTheCallersBlock) {
         APIDLLregisterTexture(slot, block.data());
         EXPECT_EQ(APIDLLfreeTexture(slot), 1);
     }
-    EXPECT_EQ(APIDLLregisterTexture(768, nullptr), 0);
+    // Slots outside the table are refused rather than written past its end.
+    uint8_t block[64] = {};
+    SAPITexture source{textureFormatOf(3, 4, 4), block, nullptr, nullptr};
+    for (int slot : {768, -1, 100000}) {
+        EXPECT_EQ(APIDLLregisterTexture(slot, block), 0);
+        EXPECT_EQ(APIDLLunregisterTexture(slot), 0);
+        EXPECT_EQ(APIDLLuploadTexture(slot, &source), 0);
+    }
 }
 
 TEST_F(TextureTableTest, UploadCopiesTheSourcesOwnSizeAndLeavesTheTailZero) {
@@ -208,6 +216,18 @@ TEST_F(TextureTableTest, UploadCopiesTheSourcesOwnSizeAndLeavesTheTailZero) {
         EXPECT_EQ(desiredTexture[8], nullptr) << "uploading forgets the slot";
         APIDLLfreeTexture(slot);
     }
+}
+
+TEST_F(TextureTableTest, UploadWithoutASourcePaletteLeavesThePaletteZero) {
+    SAPITextureFormat f = textureFormatOf(19, 8, 8);
+    int slot = APIDLLallocateTexture(&f, false);
+    std::memset(textureList[slot].mPalette, 0xAB, 512);
+    std::vector<uint8_t> texels(64, 9);
+    SAPITexture source{f, texels.data(), nullptr, nullptr};
+    EXPECT_EQ(APIDLLuploadTexture(slot, &source), 0);
+    const uint8_t* palette = static_cast<const uint8_t*>(textureList[slot].mPalette);
+    EXPECT_EQ(std::count(palette, palette + 512, 0), 512);
+    EXPECT_EQ(static_cast<const uint8_t*>(textureList[slot].mTexels)[63], 9);
 }
 
 TEST_F(TextureTableTest, CubeMapUploadCopiesNothing) {

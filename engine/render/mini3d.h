@@ -24,4 +24,5 @@ class CMini3D {
     static void cache2DTextures();
     static void freeSpecialTextures();
     static void createSpecialTextures();
+    static void resetTextureCache();
 };

@@ -226,6 +226,9 @@ void setupGX(bool firstTime) {
     GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
     GXSetZCompLoc(true);
     if (firstTime) {
+        // Build the shader programs of the states every frame uses now, not in the first frame;
+        // what the driver's compiler allocates comes from the host, not the engine heap.
+        GXHostWarmShaders();
         bool saved = enableQuickClear;
         enableQuickClear = true;
         APIDLLtoggle();

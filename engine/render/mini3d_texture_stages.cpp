@@ -3,3 +3,11 @@
 #include "engine/render/mini3d.h"
 
 void CMini3D::resetTextureCache() {}
+int CMini3D::setMultiTextureBlend(EMultiTextureBlend) {
+    return 0;
+}
+void CMini3D::setTextureClamp(int, ETextureStage) {}
+void CMini3D::setTextureTransform(float*, int) {}
+void CMini3D::invalidateTextureStage(ETextureStage) {}
+void CMini3D::createSpecialTextures() {}
+void CMini3D::freeSpecialTextures() {}

@@ -1,8 +1,9 @@
 // Placeholders of the back end's blend, fog, depth, culling and sprite entries: they keep the
-// lighting switch and do nothing else yet.
+// lighting switch and the fog colour and do nothing else yet.
 #include "engine/render/backend/backend_state.h"
 
 bool enableLighting = true;
+GXColor fogColor = {0, 0, 0, 0};
 
 int APIDLLsetOpacity(float) {
     return 0;

@@ -2,7 +2,10 @@
 // screen-space sprites.
 #pragma once
 
+#include "platform/gx/gx.h"
+
 extern bool enableLighting; // the lighting switch the next draw's channels follow
+extern GXColor fogColor;    // R, G, B, A
 
 int APIDLLsetOpacity(float opacity);
 int APIDLLenableCulling(int mode);

@@ -6,6 +6,7 @@
 #include "engine/render/backend/wiirend.h"
 #include "platform/gx/gx.h"
 #include "platform/vi/vi.h"
+#include "tests/support/back_end_reset.h"
 #include "tests/support/report_capture.h"
 
 #include <functional>
@@ -26,10 +27,7 @@ const std::set<int> kEmptySlots = {5, 28, 63, 64, 65, 66, 67, 68, 69, 74, 75, 76
 class APITableTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        OSSetVirtualTime(true);
-        VIInit();
-        resetBackEndForTest();
-        GXHostSetBreakPtDelay(0);
+        resetBackEndUnderVirtualTime();
         unloadDLL();
         lastHwnd = nullptr;
     }

@@ -4,6 +4,7 @@
 #include "engine/render/backend/wiirend.h"
 #include "engine/runtime/memory/heap.h"
 #include "platform/settings/settings.h"
+#include "tests/support/back_end_reset.h"
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -13,10 +14,7 @@ namespace {
 class BackEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        OSSetVirtualTime(true);
-        VIInit();
-        resetBackEndForTest();
-        GXHostSetBreakPtDelay(0);
+        resetBackEndUnderVirtualTime();
         gLockTo30Hz = false;
     }
     void TearDown() override {
@@ -155,9 +153,7 @@ TEST(BackEndDeathTest, FullFrameQueueIsAFatalStop) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(
         {
-            OSSetVirtualTime(true);
-            VIInit();
-            resetBackEndForTest();
+            resetBackEndUnderVirtualTime();
             setupScreen();
             framesInQueue = 2;
             writeEndOfFrame();

@@ -23,7 +23,7 @@ extern int rendererVideoCard; // the card number handed to initCard
 extern int bitsPerPixel;
 extern int gWindowedMode;
 
-// The slots, in table order (the comment gives the index of the first of each group).
+// The slots, in table order; every fifth carries its index.
 extern int (*pAPIDLLinit)(char* errorText); // 0
 extern int (*pAPIDLLkill)();
 extern int (*pAPIDLLinitCard)(int card, const int32_t description[5], char* errorText);

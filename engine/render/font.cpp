@@ -3,3 +3,6 @@
 
 void CFontCache::init() {}
 void CFontCache::kill() {}
+
+// No font queues text yet, so there is nothing to draw.
+void flushAllFonts() {}

@@ -7,3 +7,6 @@ class CFontCache {
     static void init();
     static void kill();
 };
+
+// Draws the text queued in every loaded font now, before later drawing covers it.
+void flushAllFonts();

@@ -1,31 +1,155 @@
-// The immediate-mode renderer's entry points as the frame loop and start-up call them. Only the
-// frame end reaches the graphics back end so far: it queues the frame and paces it by the
-// retrace; the other calls are accepted and draw nothing.
+// CMini3D, the engine's one drawing interface. It keeps the whole current render state as
+// statics of the class and hands every change and every primitive list to the graphics back end
+// through the function table's slots: a call is skipped when its slot is null and, for the
+// guarded entries, while APImode is 0; the member keeps the new value either way.
 #pragma once
+
+#include "engine/math/matrix.h"
+#include "engine/math/vector.h"
+#include "engine/render/render_enums.h"
+#include "engine/render/render_stats.h"
+
+#include <cstdint>
 
 class String;
 struct textureStruct;
 
+// One entry of the instance stack: the object-to-camera transform of a frame, with and
+// without the zoom, and the eye in the frame's object coordinates.
+struct SInstanceFrame {
+    float viewMatrix[4][4];
+    CVector eye;
+    float transformMatrix[4][4];
+};
+
 class CMini3D {
   public:
-    static void init();
+    CMini3D(); // sets the defaults; run once, for our3D, at static initialisation
+
+    // ---- Frame and scene --------------------------------------------------------------------
+    static bool init();
     static void kill();
-    static bool setAcceleration(String& error); // false with a message when refused
-    static void setShaderGPRAllocation(int registers);
+    static bool setAcceleration(String& error); // false with the back end's text when refused
     static void restoreVideoMode();
-    static bool isOkToRender();
+    static bool isOkToRender(); // true on the thread that owns the renderer
+    static void toggle();       // ends the frame
+    static void finishDMA();
     static void beginScene();
     static void endScene();
     static void clear(int flags);
-    // Ends the frame: swap, wait for the retrace (with the polled reset and power check), then
-    // one idle step.
-    static void toggle();
-    static void finishDMA();
-    static void setWindow(float x, float y, float w, float h);
+    static void setValidStates();
+    static bool lockMutex();
+    static void unlockMutex();
+    static void* alloc32(int count); // count 32-byte units, 32-byte aligned
+    static void free32(void* p);
+
+    // ---- Render state -----------------------------------------------------------------------
+    static void setSrcBlend(ESourceBlend b);
+    static void setDestBlend(int b);
+    static void setAlphaRef(int r);
+    static void setZCmpFunc(EZCmpFunc f);
+    static void setFillMode(EFillMode m);
+    static void setCullMode(int m);
+    static void setOpacity(float a);
+    static void setFog(int r, int g, int b, float start, float end, float amount);
+    static unsigned getFogColor();
+    static void setMaxSpecularPower(float p);
+    static void setShaderGPRAllocation(int n);
+    static void enableClipping();
+    static void disableClipping();
+    static int getClipEnable();
+    static void setupFlags();
+
+    // ---- View and instance transforms -------------------------------------------------------
+    static void setWindow(float x1, float y1, float x2, float y2);
+    static void setZoom(float zoom, EZoomMethod method);
+    static void setViewOrientation(const CMatrix& m);
+    static void setOrigin(const CVector& o);
+
+    // ---- 2D drawing -------------------------------------------------------------------------
+    static void setARGB(uint32_t argb);
     static void cache2DTextures();
-    static void freeSpecialTextures();
-    static void createSpecialTextures();
+
+    // ---- Texture stages and render textures -------------------------------------------------
+    static void resetTextureCache();
     // Empties the handle's texture-cache slot; with null only the record of which slot each
     // texture stage holds is cleared, so the next selection on any stage reaches the back end.
     static void removeTextureFromCache(textureStruct* handle);
+    static int setMultiTextureBlend(EMultiTextureBlend mode);
+    static void setTextureClamp(int clamp, ETextureStage stage);
+    static void setTextureTransform(float* matrix, int stage);
+    static void invalidateTextureStage(ETextureStage stage);
+    static void createSpecialTextures();
+    static void freeSpecialTextures();
+
+    // ---- State, in declaration order --------------------------------------------------------
+    static int polyFlag;     // per-draw bits: 0x40 depth test, 0x80 depth write
+    static int basePolyFlag; // always ORed into polyFlag when a list is drawn
+    static int destBlendFlag;
+    static ESourceBlend srcBlend;
+    static int blendFlag; // non-zero: the next lists are alpha-blended
+    static int fogFlag;   // non-zero: the next lists are fogged
+    static int alphaRef;
+    static EZCmpFunc zCmpFunc;
+    static EFillMode fillMode;
+    static float winX1, winY1, winX2, winY2; // the window in pixels, times scale2D
+    static float screenSizeX, screenSizeY, screenCenterX, screenCenterY;
+    static float im1, im2, im3, im4, im5, im6, im7, im8, im9; // inverse zoomed view rotation
+    static float vx, vy, vz;                                  // eye in world space
+    static float vp, vb, vh;                                  // view pitch, bank, heading
+    static float vm1, vm2, vm3, vm4, vm5, vm6, vm7, vm8, vm9; // view rotation, row-major
+    static float zoomX, zoomY;
+    static float invAspect1, invAspect2;
+    static float nearClip, farClip;
+    static float scale2D;
+    static int projectionMode; // 0 perspective, else orthographic
+    static CVector iLightDir[8];
+    static float lightRed[8], lightGreen[8], lightBlue[8];
+    static float worldToLightWithProjection4x4[4][4];
+    static float objectToWorld4x4[4][4], worldToObject4x4[4][4], objectToLightWithProjection4x4[4][4];
+    static int matricesValid;
+    static CVector wOmniPos, bOmniPos;
+    static float ambientRed, ambientGreen, ambientBlue;
+    static float fogRed, fogGreen, fogBlue; // 0..1
+    static float fogMin, fogMax, fogMaxValue;
+    static int useLighting;
+    static int cullMode;
+    static SInstanceFrame* vptr; // the current frame
+    static int iptr;             // frames pushed above the base frame
+    static SInstanceFrame viewStack[10];
+    static void* vertexListAlloc;
+    static void* vertexList;
+    static int clipFlag;
+    static float z2d; // depth of the next 2D primitive
+    static float constantColorA, constantColorR, constantColorG, constantColorB;
+    static uint32_t constantColorARGB;
+    static void* tempVertexBuffer; // 512 KiB scratch for built vertices
+    static float invFogMaxMin;
+    static EMultiTextureBlend mtb;
+    static int inCubeMapRender, renderToTextureFlag, inShadowMapRender, inShadowCubeRender;
+    static int wideScreenFlag; // 0 4:3, 1 16:9, 2 6:5
+    static int newMatrixFlag;  // the frame's matrices must reach the back end before the next list
+    static SRenderStats stats;
+    static void* mutex;
+    static uint8_t threadSafeMode; // the mutex calls do nothing while false
+    static uint8_t textureTransformActive;
+    static void (*toggleCallback)();
+    static const void* theBoneList;
+    static int theBoneCount;
+    static int boneCacheID;
+    static uint8_t idleCheckOnToggle;
+    static int allowMaterialRenderStateChanges;
+    static int saveLightEnable, savePolyType, saveCullMode;
+    static void* currentOwnerThread;
+    static void* defaultOwnerThread;
 };
+
+extern CMini3D our3D;
+
+// Beside the class.
+extern int gPolyFlag;                  // draw flags of the list being drawn
+extern int gOpacity;                   // alpha of the current colour, 0..255
+extern uint32_t theFogColor32;         // 0x00RRGGBB
+extern int winX1, winY1, winX2, winY2; // the integer window: left, top, right - 1, bottom - 1
+extern int lockCount;                  // nesting depth of lockMutex
+extern CVector cubeFaceDirectionTable[6];

@@ -9,3 +9,7 @@ int textureCacheReferenceCount(const char*) {
 }
 
 void setTextureCacheReferenceCount(const char*, int) {}
+
+int gTextureFrame = 0;
+
+void initTextureHeap() {}

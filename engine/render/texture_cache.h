@@ -10,3 +10,9 @@ void cacheOptimizedTexture(const char* name, bool managed, CInStream& stream);
 int textureCacheReferenceCount(const char* name);
 // Sets the reference count of the cache entry of that name, when there is one.
 void setTextureCacheReferenceCount(const char* name, int count);
+
+// The cache's frame counter: the renderer adds one every frame; slots remember when they were
+// last selected.
+extern int gTextureFrame;
+// Texture memory is managed elsewhere on other platforms; here there is nothing to set up.
+void initTextureHeap();

@@ -2,7 +2,7 @@
 #include "engine/render/backend/texture_table.h"
 
 #include "engine/envactors/water.h"
-#include "engine/render/backend/blend_state.h"
+#include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"

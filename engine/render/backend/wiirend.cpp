@@ -1,7 +1,12 @@
 // Graphics back end: bring-up, video mode and frame pacing (see wiirend.h).
 #include "engine/render/backend/wiirend.h"
 
+#include "engine/render/backend/backend_render_states.h"
+#include "engine/render/backend/backend_state.h"
+#include "engine/render/backend/backend_submit.h"
+#include "engine/render/backend/backend_view.h"
 #include "engine/render/backend/texture_table.h"
+#include "engine/render/mini3d.h"
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
@@ -208,6 +213,12 @@ void setupGX(bool firstTime) {
         PSMTXIdentity(nrmMatrix[i]);
     }
     PSMTXIdentity(texMat3x4);
+    setupVertexDescs();
+    pixelsX = int(screenSizeX);
+    pixelsY = int(screenSizeY);
+    windowX1 = windowY1 = 0.0f;
+    desiredProjectionMode = 0;
+    APIDLLsetViewport(0, 0, PIXX, PIXY);
     GXSetDispCopySrc(0, 0, mode.fbWidth, mode.efbHeight);
     GXSetDispCopyDst(mode.fbWidth, mode.xfbHeight);
     GXSetDispCopyYScale(float(mode.xfbHeight) / float(mode.efbHeight));
@@ -227,7 +238,13 @@ void setupGX(bool firstTime) {
     GXSetClipMode(GX_CLIP_ENABLE);
     GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
     GXSetZCompLoc(true);
+    CMini3D::invalidateTextureStage(ETextureStage{0});
+    CMini3D::wideScreenFlag = 0; // the console's aspect setting is not followed
+    setRenderStates(0xC1, eWiiVertexColorTex, nullptr);
     if (firstTime) {
+        // Build the shader programs of the states every frame uses now, not in the first frame;
+        // what the driver's compiler allocates comes from the host, not the engine heap.
+        GXHostWarmShaders();
         bool saved = enableQuickClear;
         enableQuickClear = true;
         APIDLLtoggle();
@@ -242,7 +259,9 @@ GXRenderModeObj* getGXRenderModeObj() {
 
 void writeEndOfFrame() {
     if (enableQuickClear) {
-        GXSetCopyClear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+        // The next display copy clears the EFB to the fog colour and the farthest depth.
+        setRenderStates(0x81, eWiiVertexColorTex, nullptr);
+        GXSetCopyClear(fogColor, 0xFFFFFF);
     }
     if (framesInQueue == 2) {
         GTFO("Frame queue is full!\n");
@@ -306,11 +325,26 @@ int APIDLLendScene() {
     return 1;
 }
 
-int APIDLLclear(int flags, uint32_t) {
+int APIDLLclear(int flags, uint32_t argb) {
     if (enableQuickClear || flags == 0) {
         return 0;
     }
-    // The screen quad belongs to primitive submission, which is not built yet.
+    APIDLLsetConstantColor(1.0f, float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f,
+                           float(argb & 0xFF) / 255.0f);
+    enableLighting = false;
+    // Depth is written without a test when it is cleared; colour writes are masked when only
+    // depth is.
+    setRenderStates((flags & 2) ? 0x80 : 0, eWiiVertexColorTex, nullptr);
+    if (!(flags & 1)) {
+        GXSetColorUpdate(false);
+        GXSetAlphaUpdate(false);
+    }
+    renderQuad(0.0f, 0.0f, float(pixelsX) / scaleX, float(pixelsY) / scaleY, 0.99999f * zMax, 0.0f, 0.0f, 1.0f, 1.0f,
+               nullptr);
+    GXSetColorUpdate(true);
+    GXSetAlphaUpdate(true);
+    CMini3D::setARGB(CMini3D::constantColorARGB);
+    enableLighting = CMini3D::useLighting != 0;
     return 1;
 }
 

@@ -2,7 +2,9 @@
 // setting, the frame queue retired by the breakpoint, retrace waits, and the per-frame
 // skinned-vertex blocks.
 #include "engine/render/backend/wiirend.h"
+#include "engine/runtime/memory/heap.h"
 #include "platform/settings/settings.h"
+#include "tests/support/back_end_reset.h"
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +14,7 @@ namespace {
 class BackEndTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        OSSetVirtualTime(true);
-        VIInit();
-        resetBackEndForTest();
-        GXHostSetBreakPtDelay(0);
+        resetBackEndUnderVirtualTime();
         gLockTo30Hz = false;
     }
     void TearDown() override {
@@ -64,6 +63,25 @@ TEST_F(BackEndTest, BringUpPutsTwoClearedFramesThroughTheQueue) {
     EXPECT_EQ(lastFrameRendered, 1);
     EXPECT_EQ(framesInQueue, 0);
     EXPECT_FALSE(VIIsBlack());
+}
+
+TEST_F(BackEndTest, BringUpBuildsTheCommonShadersOnTheHostHeap) {
+    setupScreen();
+    if (!GXHostHasContext()) {
+        GTEST_SKIP() << "no EGL context on this host";
+    }
+    // Re-running the first-time set-up (as after the home menu) over the existing FIFO and frame
+    // buffers builds the common programs again before any frame draws, and the driver's
+    // compiles leave the engine heaps as they were.
+    GXHostForgetPrograms();
+    const int32_t used1 = gOurHeap.usedBytes, blocks1 = gOurHeap.usedBlocks;
+    const int32_t used2 = gOurMem2Heap.usedBytes, blocks2 = gOurMem2Heap.usedBlocks;
+    setupGX(true);
+    EXPECT_EQ(gOurHeap.usedBytes, used1);
+    EXPECT_EQ(gOurHeap.usedBlocks, blocks1);
+    EXPECT_EQ(gOurMem2Heap.usedBytes, used2);
+    EXPECT_EQ(gOurMem2Heap.usedBlocks, blocks2);
+    EXPECT_GE(GXHostProgramCount(), 2);
 }
 
 TEST_F(BackEndTest, HeldGpuMakesTheCpuSleepInSmallSteps) {
@@ -135,9 +153,7 @@ TEST(BackEndDeathTest, FullFrameQueueIsAFatalStop) {
     ::testing::FLAGS_gtest_death_test_style = "threadsafe";
     EXPECT_EXIT(
         {
-            OSSetVirtualTime(true);
-            VIInit();
-            resetBackEndForTest();
+            resetBackEndUnderVirtualTime();
             setupScreen();
             framesInQueue = 2;
             writeEndOfFrame();

@@ -1,0 +1,24 @@
+// The back end's blend, fog, depth, culling, clipping, lighting and alpha-test entries and its
+// screen-space sprites.
+#pragma once
+
+#include "platform/gx/gx.h"
+
+extern bool enableLighting;    // the lighting switch the next draw's channels follow
+extern GXColor fogColor;       // R, G, B, A
+extern GXBlendFactor srcBlend; // the source factor the next draw blends with
+
+int APIDLLsetOpacity(float opacity);
+int APIDLLenableCulling(int mode);
+int APIDLLenableClipping(int clipBits);
+int APIDLLsetTextureClamp(int clampBits, int stage);
+int APIDLLsetFog(float r, float g, float b, float start, float end, float amount);
+int APIDLLenableLighting(int on);
+int APIDLLsetOmniLight(float radius, float r, float g, float b);
+int APIDLLsetMultiTextureBlend(int mode);
+int APIDLLsetAlphaRef(int reference);
+int APIDLLsetSrcBlend(int factor);
+int APIDLLsetDestBlend(int factor);
+int APIDLLsetZCmpFunc(int function);
+void APIDLLdrawSprite(const int source[4], const int screen[4], int flags);
+void APIDLLdrawSpriteFloat(const float source[4], const float screen[4], int flags);

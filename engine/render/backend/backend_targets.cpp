@@ -1,0 +1,23 @@
+// Placeholders of the back end's render-target entries: nothing is drawn or copied yet.
+#include "engine/render/backend/backend_targets.h"
+
+void APIDLLsetColorWriteEnable(int) {}
+void APIDLLcreateSpecialTextures() {}
+int APIDLLfreeSpecialTextures() {
+    return 0;
+}
+int APIDLLsetGlow(float) {
+    return 0;
+}
+int APIDLLbeginRenderToTexture(int, int) {
+    return 0;
+}
+int APIDLLendRenderToTexture() {
+    return 0;
+}
+int APIDLLselectRenderTexture(int, int) {
+    return 0;
+}
+int APIDLLcopyBackBufferToRenderTexture(int, int, float, float, float, float) {
+    return 0;
+}

@@ -1,0 +1,15 @@
+// Placeholders of the renderer's texture-stage and render-texture calls: the texture cache is
+// not reset and no stage is touched yet.
+#include "engine/render/mini3d.h"
+
+void CMini3D::resetTextureCache() {}
+// The texture cache keeps no slots or stage records yet: there is nothing to empty.
+void CMini3D::removeTextureFromCache(textureStruct*) {}
+int CMini3D::setMultiTextureBlend(EMultiTextureBlend) {
+    return 0;
+}
+void CMini3D::setTextureClamp(int, ETextureStage) {}
+void CMini3D::setTextureTransform(float*, int) {}
+void CMini3D::invalidateTextureStage(ETextureStage) {}
+void CMini3D::createSpecialTextures() {}
+void CMini3D::freeSpecialTextures() {}

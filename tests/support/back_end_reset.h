@@ -1,0 +1,5 @@
+// Puts the graphics back end back to "not brought up", on the virtual clock, with a GPU that
+// reaches breakpoints at once, so that a test can bring it up under its own settings.
+#pragma once
+
+void resetBackEndUnderVirtualTime();

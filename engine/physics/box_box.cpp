@@ -412,7 +412,13 @@ int BoxBox(const float* p1, const float* R1, const float* side1, const float* p2
     const int lanr2 = largestAxis(anr2);
     if (anr1[lanr1] > kFaceToFace && anr2[lanr2] > kFaceToFace && Q[lanr1][lanr2] > kFaceToFace) {
         // An edge axis won by a hair while the boxes lie face to face: clip the faces instead.
-        return clipFaces(box1, lanr1, box2, lanr2, nr2[lanr2], normal, maxc, contacts, stride);
+        // Measured along the edge normal the clipped points may all seem to float free of the
+        // reference face while the edges still cut into each other; the edge point below then
+        // stands, so that overlapping boxes never go without a contact.
+        const int n = clipFaces(box1, lanr1, box2, lanr2, nr2[lanr2], normal, maxc, contacts, stride);
+        if (n > 0) {
+            return n;
+        }
     }
 
     // One point between the two edges: the box-1 corner farthest along the normal and the

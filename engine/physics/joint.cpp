@@ -617,3 +617,36 @@ void getAnchor2(dxJoint* j, float* out, const float* anchor1, const float* ancho
         anchorOn(j->node[0].body, anchor1, out);
     }
 }
+
+float positionAlong(dxJoint* j, const float* a, const float* offset) {
+    dxBody* b1 = j->node[0].body;
+    dxBody* b2 = j->node[1].body;
+    float d[3];
+    if (b2) {
+        float o[3];
+        multiply3(b2->R, offset, o);
+        for (int i = 0; i < 3; ++i) {
+            d[i] = b1->pos[i] - o[i] - b2->pos[i];
+        }
+    } else {
+        sub3(b1->pos, offset, d);
+    }
+    return dot3(a, d);
+}
+
+void limitMotorInfo1(dxJoint* j, dxJointLimitMotor& limot, bool rotational, float (*position)(dxJoint*),
+                     dxJoint::Info1* info) {
+    limot.limit = 0;
+    if (!j->node[0].body) {
+        info->m = info->nub = 0;
+        return;
+    }
+    info->nub = 5;
+    info->m = limot.fmax > 0.0f ? 6 : 5;
+    if (limot.stopsUsable(rotational)) {
+        limot.testLimit(position(j), rotational);
+        if (limot.limit) {
+            info->m = 6;
+        }
+    }
+}

@@ -150,3 +150,10 @@ void computeRelativeRotation(dxJoint* j, float* qrel);
 // point itself for the static world; nothing is written when the first body is absent.
 void getAnchor(dxJoint* j, float* out, const float* anchor1, const float* anchor2);
 void getAnchor2(dxJoint* j, float* out, const float* anchor1, const float* anchor2);
+// a·(pos1 − R2·offset − pos2), or a·(pos1 − offset) without a second body: how far the first
+// body has moved along a since the offset was taken. Needs a first body.
+float positionAlong(dxJoint* j, const float* a, const float* offset);
+// Info1 of a joint with five fixed rows and one limit-motor: 6 with a motor or at a stop, else
+// 5, none without a first body. position is read only when the stops can be reached.
+void limitMotorInfo1(dxJoint* j, dxJointLimitMotor& limot, bool rotational, float (*position)(dxJoint*),
+                     dxJoint::Info1* info);

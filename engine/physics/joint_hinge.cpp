@@ -66,19 +66,8 @@ void hingeInit(dxJointHinge* j) {
 }
 
 void hingeGetInfo1(dxJointHinge* j, dxJoint::Info1* info) {
-    j->limot.limit = 0;
-    if (!j->node[0].body) {
-        info->m = info->nub = 0;
-        return;
-    }
-    info->nub = 5;
-    info->m = j->limot.fmax > 0.0f ? 6 : 5;
-    if (j->limot.stopsUsable(true)) {
-        j->limot.testLimit(hingeAngle(j), true);
-        if (j->limot.limit) {
-            info->m = 6;
-        }
-    }
+    limitMotorInfo1(
+        j, j->limot, true, [](dxJoint* h) { return hingeAngle(hinge(h)); }, info);
 }
 
 void hingeGetInfo2(dxJointHinge* j, dxJoint::Info2* info) {

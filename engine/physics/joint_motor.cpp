@@ -276,24 +276,13 @@ void JointSetLMotorParam(dxJoint* j, int code, float value) {
 
 float JointGetLMotorPosition(dxJoint* j, int index) {
     dxJointLMotor* m = lmotor(j);
-    dxBody* b1 = j->node[0].body;
-    dxBody* b2 = j->node[1].body;
-    if (!b1) {
+    if (!j->node[0].body) {
         return 0.0f;
     }
     index = clampIndex(index, 2);
-    float a[3], d[3];
+    float a[3];
     globalAxis(j, m->rel[index], m->axis[index], a);
-    if (b2) {
-        // The offset was taken in the first body's frame but is turned by the second body's
-        // rotation here, as the motor has always measured it.
-        float o[3];
-        multiply3(b2->R, m->offset, o);
-        for (int i = 0; i < 3; ++i) {
-            d[i] = b1->pos[i] - o[i] - b2->pos[i];
-        }
-    } else {
-        sub3(b1->pos, m->offset, d);
-    }
-    return dot3(a, d);
+    // The offset was taken in the first body's frame but is turned by the second body's
+    // rotation here, as the motor has always measured it.
+    return positionAlong(j, a, m->offset);
 }

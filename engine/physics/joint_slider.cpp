@@ -13,20 +13,9 @@ dxJointSlider* slider(dxJoint* j) {
 
 // Needs a first body.
 float sliderPosition(dxJointSlider* j) {
-    dxBody* b1 = j->node[0].body;
-    dxBody* b2 = j->node[1].body;
-    float ax1[3], d[3];
-    multiply3(b1->R, j->axis1, ax1);
-    if (b2) {
-        float o[3];
-        multiply3(b2->R, j->offset, o);
-        for (int i = 0; i < 3; ++i) {
-            d[i] = b1->pos[i] - o[i] - b2->pos[i];
-        }
-    } else {
-        sub3(b1->pos, j->offset, d);
-    }
-    return dot3(ax1, d);
+    float ax1[3];
+    multiply3(j->node[0].body->R, j->axis1, ax1);
+    return positionAlong(j, ax1, j->offset);
 }
 
 } // namespace
@@ -49,19 +38,8 @@ void sliderInit(dxJointSlider* j) {
 }
 
 void sliderGetInfo1(dxJointSlider* j, dxJoint::Info1* info) {
-    j->limot.limit = 0;
-    if (!j->node[0].body) {
-        info->m = info->nub = 0;
-        return;
-    }
-    info->nub = 5;
-    info->m = j->limot.fmax > 0.0f ? 6 : 5;
-    if (j->limot.stopsUsable(false)) {
-        j->limot.testLimit(sliderPosition(j), false);
-        if (j->limot.limit) {
-            info->m = 6;
-        }
-    }
+    limitMotorInfo1(
+        j, j->limot, false, [](dxJoint* sl) { return sliderPosition(slider(sl)); }, info);
 }
 
 void sliderGetInfo2(dxJointSlider* j, dxJoint::Info2* info) {

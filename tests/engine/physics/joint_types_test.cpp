@@ -4,6 +4,7 @@
 #include "engine/math/rigid_rotation.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/joint_types.h"
+#include "tests/support/solver_rows.h"
 
 #include <cmath>
 #include <cstring>
@@ -18,23 +19,9 @@ constexpr float kFps = 60.0f;
 constexpr float kWorldErp = 0.5f;
 constexpr float kWorldCfm = 1e-5f;
 
-// Rows as the solver presets them.
-struct Rows {
-    static constexpr int kSkip = 8;
-    float J1l[6 * kSkip] = {}, J1a[6 * kSkip] = {}, J2l[6 * kSkip] = {}, J2a[6 * kSkip] = {};
-    float c[6] = {}, cfm[6], lo[6], hi[6];
-    int findex[6];
-    dxJoint::Info2 info;
-
-    Rows() {
-        for (int i = 0; i < 6; ++i) {
-            cfm[i] = kWorldCfm;
-            lo[i] = -kInf;
-            hi[i] = kInf;
-            findex[i] = -1;
-        }
-        info = {kFps, kWorldErp, J1l, J1a, J2l, J2a, kSkip, c, cfm, lo, hi, findex};
-    }
+// Rows as the solver presets them for the test world.
+struct Rows : SSolverRows {
+    Rows() : SSolverRows(kFps, kWorldErp, kWorldCfm) {}
 };
 
 struct Motion {

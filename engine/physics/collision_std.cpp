@@ -55,7 +55,6 @@ int budget(int flags) {
 
 } // namespace
 
-// The box-box and capsule-box tags are made here with the others, at start-up.
 ProfileTag profileTag_p_CollideSphereSphere("p_CollideSphereSphere");
 ProfileTag profileTag_p_CollideSphereBox("p_CollideSphereBox");
 ProfileTag profileTag_p_CollideSpherePlane("p_CollideSpherePlane");
@@ -63,8 +62,6 @@ ProfileTag profileTag_p_CollideBoxPlane("p_CollideBoxPlane");
 ProfileTag profileTag_p_CollideCapsuleSphere("p_CollideCapsuleSphere");
 ProfileTag profileTag_p_CollideCapsuleCapsule("p_CollideCapsuleCapsule");
 ProfileTag profileTag_p_CollideCapsulePlane("p_CollideCapsulePlane");
-ProfileTag profileTag_p_CollideBoxBox("p_CollideBoxBox");
-ProfileTag profileTag_p_CollideCapsuleBox("p_CollideCapsuleBox");
 
 dxSphere::dxSphere(dxSpace* space, float radius) : dxGeom(space, 1), mRadius(radius) {
     mClass = eGeomSphere;

@@ -1,5 +1,6 @@
 // The standard primitive geoms (sphere, box, capsule, plane) and the pair generators between
-// them, plus the named generators of pairs whose contact code comes later.
+// them (box-box and capsule-box in files of their own), plus the named generators of pairs
+// whose contact code comes later.
 #pragma once
 
 #include "engine/physics/geom.h"
@@ -55,10 +56,12 @@ int CollideBoxPlane(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, in
 int CollideCapsuleSphere(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);
 int CollideCapsuleCapsule(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);
 int CollideCapsulePlane(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);
+// Up to 8 contacts within the budget (box_box.h).
+int CollideBoxBox(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);
+// Ignores the budget: up to 2 contacts, so the caller has room for two.
+int CollideCapsuleBox(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);
 
 // Pairs whose generators come later: named so the table is complete, no contacts until then.
-int CollideBoxBox(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);
-int CollideCapsuleBox(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);
 int CollideCylPlane(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);
 int CollideCylBox(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);
 int CollideCylS(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);

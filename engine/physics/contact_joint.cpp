@@ -11,7 +11,6 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kPenetrationAllowance = 0.04f; // left uncorrected, so resting contacts do not jitter
 constexpr float kMaxCorrectingVel = 30.0f;
-constexpr float kSqrtHalf = 0.70710677f;
 
 // One row along direction d: J1l = d, J1a = r1 × d and, with a second body, the negatives.
 void fillRow(dxJoint::Info2* info, int row, const float* d, const float* r1, const float* r2, bool second) {
@@ -28,28 +27,6 @@ void fillRow(dxJoint::Info2* info, int row, const float* d, const float* r1, con
             info->J2l[s + i] = -d[i];
             info->J2a[s + i] = -t[i];
         }
-    }
-}
-
-void planeSpace(const float* n, float* t1, float* t2) {
-    if (std::fabs(n[2]) > kSqrtHalf) {
-        const float a = n[1] * n[1] + n[2] * n[2];
-        const float k = 1.0f / std::sqrt(a);
-        t1[0] = 0.0f;
-        t1[1] = -n[2] * k;
-        t1[2] = n[1] * k;
-        t2[0] = a * k;
-        t2[1] = -n[0] * t1[2];
-        t2[2] = n[0] * t1[1];
-    } else {
-        const float a = n[0] * n[0] + n[1] * n[1];
-        const float k = 1.0f / std::sqrt(a);
-        t1[0] = -n[1] * k;
-        t1[1] = n[0] * k;
-        t1[2] = 0.0f;
-        t2[0] = -n[2] * t1[1];
-        t2[1] = n[2] * t1[0];
-        t2[2] = a * k;
     }
 }
 

@@ -16,13 +16,7 @@
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-// Rᵀ·v
-void multiplyT(const float* R, const float* v, float* out) {
-    for (int i = 0; i < 3; ++i) {
-        out[i] = R[i] * v[0] + R[4 + i] * v[1] + R[8 + i] * v[2];
-    }
-}
+constexpr float kSqrtHalf = 0.70710677f;
 
 void unhook(dxBody* b, dxJoint* j) {
     for (dxJointNode** link = &b->firstJoint; *link; link = &(*link)->next) {
@@ -317,13 +311,20 @@ float dxJointLimitMotor::get(int code) const {
     }
 }
 
+bool dxJointLimitMotor::stopsUsable(bool rotational) const {
+    return rotational ? ((lostop >= -kPi || histop <= kPi) && lostop <= histop)
+                      : ((lostop > -kInf || histop < kInf) && lostop <= histop);
+}
+
 void dxJointLimitMotor::testLimit(float x, bool rotational) {
     limit = 0;
-    const bool usable = rotational ? ((lostop >= -kPi || histop <= kPi) && lostop <= histop)
-                                   : ((lostop > -kInf || histop < kInf) && lostop <= histop);
-    if (!usable) {
-        return;
+    if (stopsUsable(rotational)) {
+        checkStops(x, rotational);
     }
+}
+
+void dxJointLimitMotor::checkStops(float x, bool wrapAngle) {
+    limit = 0;
     if (x <= lostop) {
         limit = 1;
         limitErr = x - lostop;
@@ -333,7 +334,7 @@ void dxJointLimitMotor::testLimit(float x, bool rotational) {
     } else {
         return;
     }
-    if (rotational) {
+    if (wrapAngle) {
         limitErr = wrapPi(limitErr);
     }
 }
@@ -441,10 +442,10 @@ void setAnchors(dxJoint* j, float x, float y, float z, float* anchor1, float* an
     dxBody* b2 = j->node[1].body;
     if (b1) {
         const float d1[3] = {x - b1->pos[0], y - b1->pos[1], z - b1->pos[2]};
-        multiplyT(b1->R, d1, anchor1);
+        multiplyT3(b1->R, d1, anchor1);
         if (b2) {
             const float d2[3] = {x - b2->pos[0], y - b2->pos[1], z - b2->pos[2]};
-            multiplyT(b2->R, d2, anchor2);
+            multiplyT3(b2->R, d2, anchor2);
         } else {
             anchor2[0] = x;
             anchor2[1] = y;
@@ -464,12 +465,12 @@ void setAxes(dxJoint* j, float x, float y, float z, float* axis1, float* axis2) 
     float n[4] = {x, y, z, 0.0f};
     Normalize3(n);
     if (axis1) {
-        multiplyT(b1->R, n, axis1);
+        multiplyT3(b1->R, n, axis1);
         axis1[3] = 0.0f;
     }
     if (axis2) {
         if (b2) {
-            multiplyT(b2->R, n, axis2);
+            multiplyT3(b2->R, n, axis2);
         } else {
             axis2[0] = x;
             axis2[1] = y;
@@ -506,5 +507,146 @@ void setFixedOrientation(dxJoint* j, dxJoint::Info2* info, const float* qrel, in
     for (int i = 0; i < 3; ++i) {
         const float v = b1->R[i * 4] * e[1] + b1->R[i * 4 + 1] * e[2] + b1->R[i * 4 + 2] * e[3];
         info->c[start + i] = k * v;
+    }
+}
+
+void planeSpace(const float* n, float* p, float* q) {
+    if (std::fabs(n[2]) > kSqrtHalf) {
+        const float a = n[1] * n[1] + n[2] * n[2];
+        const float k = 1.0f / std::sqrt(a);
+        p[0] = 0.0f;
+        p[1] = -n[2] * k;
+        p[2] = n[1] * k;
+        q[0] = a * k;
+        q[1] = -n[0] * p[2];
+        q[2] = n[0] * p[1];
+    } else {
+        const float a = n[0] * n[0] + n[1] * n[1];
+        const float k = 1.0f / std::sqrt(a);
+        p[0] = -n[1] * k;
+        p[1] = n[0] * k;
+        p[2] = 0.0f;
+        q[0] = -n[2] * p[1];
+        q[1] = n[2] * p[0];
+        q[2] = a * k;
+    }
+}
+
+void setBall(dxJoint* j, dxJoint::Info2* info, const float* anchor1, const float* anchor2, float erp) {
+    dxBody* b1 = j->node[0].body;
+    dxBody* b2 = j->node[1].body;
+    const int s = info->rowskip;
+    float a1[3];
+    multiply3(b1->R, anchor1, a1);
+    // Row i holds the anchors together along world axis i: J1a = a1 × e_i.
+    for (int i = 0; i < 3; ++i) {
+        info->J1l[i * s + i] = 1.0f;
+    }
+    info->J1a[1] = a1[2];
+    info->J1a[2] = -a1[1];
+    info->J1a[s] = -a1[2];
+    info->J1a[s + 2] = a1[0];
+    info->J1a[2 * s] = a1[1];
+    info->J1a[2 * s + 1] = -a1[0];
+    const float k = info->fps * erp;
+    if (b2) {
+        float a2[3];
+        multiply3(b2->R, anchor2, a2);
+        for (int i = 0; i < 3; ++i) {
+            info->J2l[i * s + i] = -1.0f;
+        }
+        info->J2a[1] = -a2[2];
+        info->J2a[2] = a2[1];
+        info->J2a[s] = a2[2];
+        info->J2a[s + 2] = -a2[0];
+        info->J2a[2 * s] = -a2[1];
+        info->J2a[2 * s + 1] = a2[0];
+        for (int i = 0; i < 3; ++i) {
+            info->c[i] = k * (a2[i] + b2->pos[i] - a1[i] - b1->pos[i]);
+        }
+    } else {
+        for (int i = 0; i < 3; ++i) {
+            info->c[i] = k * (anchor2[i] - a1[i] - b1->pos[i]);
+        }
+    }
+}
+
+void computeRelativeRotation(dxJoint* j, float* qrel) {
+    dxBody* b1 = j->node[0].body;
+    dxBody* b2 = j->node[1].body;
+    if (b2) {
+        dQMultiply1(qrel, b1->q, b2->q);
+    } else {
+        qrel[0] = b1->q[0];
+        qrel[1] = -b1->q[1];
+        qrel[2] = -b1->q[2];
+        qrel[3] = -b1->q[3];
+    }
+}
+
+namespace {
+
+// R·anchor + pos on the body, or the stored world point for the static world.
+void anchorOn(const dxBody* b, const float* anchor, float* out) {
+    if (!b) {
+        out[0] = anchor[0];
+        out[1] = anchor[1];
+        out[2] = anchor[2];
+        return;
+    }
+    multiply3(b->R, anchor, out);
+    for (int i = 0; i < 3; ++i) {
+        out[i] += b->pos[i];
+    }
+}
+
+} // namespace
+
+void getAnchor(dxJoint* j, float* out, const float* anchor1, const float* anchor2) {
+    if (j->flags & kJointReversed) {
+        anchorOn(j->node[1].body, anchor2, out);
+    } else if (j->node[0].body) {
+        anchorOn(j->node[0].body, anchor1, out);
+    }
+}
+
+void getAnchor2(dxJoint* j, float* out, const float* anchor1, const float* anchor2) {
+    if (!(j->flags & kJointReversed)) {
+        anchorOn(j->node[1].body, anchor2, out);
+    } else if (j->node[0].body) {
+        anchorOn(j->node[0].body, anchor1, out);
+    }
+}
+
+float positionAlong(dxJoint* j, const float* a, const float* offset) {
+    dxBody* b1 = j->node[0].body;
+    dxBody* b2 = j->node[1].body;
+    float d[3];
+    if (b2) {
+        float o[3];
+        multiply3(b2->R, offset, o);
+        for (int i = 0; i < 3; ++i) {
+            d[i] = b1->pos[i] - o[i] - b2->pos[i];
+        }
+    } else {
+        sub3(b1->pos, offset, d);
+    }
+    return dot3(a, d);
+}
+
+void limitMotorInfo1(dxJoint* j, dxJointLimitMotor& limot, bool rotational, float (*position)(dxJoint*),
+                     dxJoint::Info1* info) {
+    limot.limit = 0;
+    if (!j->node[0].body) {
+        info->m = info->nub = 0;
+        return;
+    }
+    info->nub = 5;
+    info->m = limot.fmax > 0.0f ? 6 : 5;
+    if (limot.stopsUsable(rotational)) {
+        limot.testLimit(position(j), rotational);
+        if (limot.limit) {
+            info->m = 6;
+        }
     }
 }

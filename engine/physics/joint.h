@@ -102,8 +102,14 @@ struct dxJointLimitMotor {
     void init(dxWorld* w);
     void set(int code, float value);
     float get(int code) const;
-    // Sets limit and limit error for the position x; angles wrap into [-π, π].
+    // Whether the stops can be reached: for angles one of them within [-π, π], for distances
+    // one of them finite; and never with the low stop above the high stop.
+    bool stopsUsable(bool rotational) const;
+    // Sets limit and limit error for the position x when the stops are usable (limit 0
+    // otherwise); angles wrap into [-π, π].
     void testLimit(float x, bool rotational);
+    // The same test without the usability check, as the motor joints run it.
+    void checkStops(float x, bool wrapAngle);
     // 1 when it wrote the row, 0 when no row is needed.
     int addLimot(dxJoint* j, dxJoint::Info2* info, int row, const float* axis, int rotational);
 };
@@ -131,3 +137,23 @@ int AreConnectedExcluding(dxBody* a, dxBody* b, int type);
 void setAnchors(dxJoint* j, float x, float y, float z, float* anchor1, float* anchor2);
 void setAxes(dxJoint* j, float x, float y, float z, float* axis1, float* axis2);
 void setFixedOrientation(dxJoint* j, dxJoint::Info2* info, const float* qrel, int startRow);
+// Two unit vectors perpendicular to the unit vector n and to each other (the contact joint's
+// friction basis, the hinges' rotation rows).
+void planeSpace(const float* n, float* p, float* q);
+// Rows 0-2 that hold anchor 1 (first body's frame) on anchor 2 (second body's frame, or a world
+// point without one), corrected at fps × erp.
+void setBall(dxJoint* j, dxJoint::Info2* info, const float* anchor1, const float* anchor2, float erp);
+// The bodies' relative orientation: conj(q1) ⊗ q2, or conj(q1) without a second body. Needs a
+// first body.
+void computeRelativeRotation(dxJoint* j, float* qrel);
+// The anchor on the body passed first (second) to JointAttach, in world coordinates: the world
+// point itself for the static world; nothing is written when the first body is absent.
+void getAnchor(dxJoint* j, float* out, const float* anchor1, const float* anchor2);
+void getAnchor2(dxJoint* j, float* out, const float* anchor1, const float* anchor2);
+// a·(pos1 − R2·offset − pos2), or a·(pos1 − offset) without a second body: how far the first
+// body has moved along a since the offset was taken. Needs a first body.
+float positionAlong(dxJoint* j, const float* a, const float* offset);
+// Info1 of a joint with five fixed rows and one limit-motor: 6 with a motor or at a stop, else
+// 5, none without a first body. position is read only when the stops can be reached.
+void limitMotorInfo1(dxJoint* j, dxJointLimitMotor& limot, bool rotational, float (*position)(dxJoint*),
+                     dxJoint::Info1* info);

@@ -1,5 +1,5 @@
-// Generators of shape pairs whose contact code comes with their own shapes (box-box,
-// capsule-box, cylinders, convex hulls, the level set): each makes no contacts until then.
+// Generators of shape pairs whose contact code comes with their own shapes (cylinders, convex
+// hulls, the level set): each makes no contacts until then.
 #include "engine/physics/collision_std.h"
 
 #define VELBIN_LATER_COLLIDER(name)                                                                                    \
@@ -7,8 +7,6 @@
         return 0;                                                                                                      \
     }
 
-VELBIN_LATER_COLLIDER(CollideBoxBox)
-VELBIN_LATER_COLLIDER(CollideCapsuleBox)
 VELBIN_LATER_COLLIDER(CollideCylPlane)
 VELBIN_LATER_COLLIDER(CollideCylBox)
 VELBIN_LATER_COLLIDER(CollideCylS)

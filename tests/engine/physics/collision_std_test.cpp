@@ -211,11 +211,11 @@ TEST_F(GeneratorTest, CapsulePlane) {
 TEST(LaterCollidersTest, MakeNoContacts) {
     ContactGeom c[4];
     dxGeom* a = CreateBox(nullptr, 1, 1, 1);
-    dxGeom* b = CreateBox(nullptr, 1, 1, 1);
+    dxGeom* cyl = new dxCylinder(nullptr, 1, 1);
     dxGeom* cap = CreateCapsule(nullptr, 1, 1);
-    EXPECT_EQ(Collide(a, b, 5, c, sizeof(ContactGeom)), 0);
-    EXPECT_EQ(Collide(a, cap, 5, c, sizeof(ContactGeom)), 0);
+    EXPECT_EQ(Collide(a, cyl, 5, c, sizeof(ContactGeom)), 0);
+    EXPECT_EQ(Collide(cyl, cap, 5, c, sizeof(ContactGeom)), 0);
     GeomDestroy(a);
-    GeomDestroy(b);
+    GeomDestroy(cyl);
     GeomDestroy(cap);
 }

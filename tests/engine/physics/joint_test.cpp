@@ -3,6 +3,7 @@
 #include "engine/math/rigid_rotation.h"
 #include "engine/physics/joint.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/solver_rows.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,24 +17,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 const dxJointVtable kHinge = {int(sizeof(dxJoint)), nullptr, nullptr, nullptr, 3};
 const dxJointVtable kBall = {int(sizeof(dxJoint)), nullptr, nullptr, nullptr, 1};
 
-// Rows as the solver presets them.
-struct Rows {
-    static constexpr int kSkip = 8;
-    float J1l[6 * kSkip] = {}, J1a[6 * kSkip] = {}, J2l[6 * kSkip] = {}, J2a[6 * kSkip] = {};
-    float c[6] = {}, cfm[6], lo[6], hi[6];
-    int findex[6];
-    dxJoint::Info2 info;
-
-    Rows(float fps, float erp) {
-        for (int i = 0; i < 6; ++i) {
-            cfm[i] = 1e-5f;
-            lo[i] = -kInf;
-            hi[i] = kInf;
-            findex[i] = -1;
-        }
-        info = {fps, erp, J1l, J1a, J2l, J2a, kSkip, c, cfm, lo, hi, findex};
-    }
-};
+using Rows = SSolverRows;
 
 struct JointTest : ::testing::Test {
     dxWorld* w = WorldCreate();

@@ -30,7 +30,12 @@ void CMini3D::toggle() {
 }
 
 void CMini3D::finishDMA() {}
-void CMini3D::setWindow(float, float, float, float) {}
+void CMini3D::setWindow(float x, float y, float w, float h) {
+    winX1 = x;
+    winY1 = y;
+    winX2 = x + w;
+    winY2 = y + h;
+}
 void CMini3D::cache2DTextures() {}
 void CMini3D::freeSpecialTextures() {}
 void CMini3D::createSpecialTextures() {}

@@ -4,6 +4,7 @@
 #pragma once
 
 class String;
+struct textureStruct;
 
 class CMini3D {
   public:
@@ -24,4 +25,28 @@ class CMini3D {
     static void cache2DTextures();
     static void freeSpecialTextures();
     static void createSpecialTextures();
+
+    // Window, constant colour, alpha reference, polygon flags and fog, as the home-button menu
+    // saves and restores them.
+    static void getWindow(float* x1, float* y1, float* x2, float* y2);
+    static void setARGB(unsigned int argb);
+    static unsigned int constantColorARGB;
+    static void setAlphaRef(int ref);
+    static int alphaRef;
+    static int polyFlag;
+    static void setupFlags();
+    static void setFog(int r, int g, int b, float start, float end, float density);
+    // A textured rectangle: source (x, y, width, height in texels) to screen (x, y, width,
+    // height in pixels) with the bound texture and the constant colour.
+    static void drawSprite(const int* source, const int* dest, int flags);
+    // The texture cache by record.
+    static void cacheTextureUngracefully(textureStruct* texture);
+    static bool isTextureInCache(textureStruct* texture);
+    static void removeTextureFromCache(textureStruct* texture);
 };
+
+extern float winX1, winY1, winX2, winY2; // the current window
+
+// The renderer's quick-clear flag: getQuickClear is true when it equals 1.
+void setQuickClear(int on);
+bool getQuickClear();

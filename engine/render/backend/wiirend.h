@@ -33,6 +33,10 @@ extern int currentFrameNumber;
 extern int lastFrameRendered;
 extern void* frameBuffer[2];
 
+// Re-initialises the graphics processor state after someone else drew with their own (the
+// home-button menu); true.
+bool wiiReInit(bool full);
+
 // True once the back end has been brought up.
 bool backEndIsUp();
 // Forgets that the back end was brought up (tests bring it up under other settings).

@@ -109,6 +109,7 @@ void HBMDraw() {
     m[2][3] = -1.0f; // just inside the near plane of the caller's projection
     GXLoadPosMtxImm(m, GX_PNMTX3);
     GXSetCurrentMtx(GX_PNMTX3);
+    GXSetCullMode(GX_CULL_NONE);
     int quads = ourBlackOut ? 1 : 1 + kEntries;
     GXBegin(GX_QUADS, GX_VTXFMT4, uint16_t(4 * quads));
     if (ourBlackOut) {

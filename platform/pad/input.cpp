@@ -607,8 +607,8 @@ void PlatformInputStart() {
 }
 
 void PlatformInputClear() {
-    ourStarted = true;
     install(nullptr, 0);
+    ourStarted = false; // the next library call reads the setting again
 }
 
 void PlatformInputAdvance() {

@@ -39,7 +39,8 @@ bool PlatformInputLoadFile(const char* path, char* error, int errorSize);
 // ends the program with its message on standard error and exit status 2. Every library call
 // of kpad, wpad and pad comes through here first.
 void PlatformInputStart();
-// Forgets the script and every device: no remote, no pad (the state without a file).
+// Forgets the script and every device: no remote, no pad (the state without a file). The next
+// library call reads the setting "input" again.
 void PlatformInputClear();
 
 // Applies the script's lines up to the current retrace and produces the samples of the frames

@@ -517,7 +517,11 @@ bool install(std::vector<SCommand>* commands, uint32_t base) {
 
 } // namespace
 
-bool PlatformInputLoadText(const char* text, const char* name, char* error, int errorSize) {
+namespace {
+
+// Parses and installs a script; frame 0 is the retrace count now when `fromNow`, else retrace 0
+// (the program's script, read before video start-up).
+bool loadText(const char* text, const char* name, char* error, int errorSize, bool fromNow) {
     std::vector<SCommand>* commands = nullptr;
     {
         OSHostAllocScope host;
@@ -550,10 +554,10 @@ bool PlatformInputLoadText(const char* text, const char* name, char* error, int 
         return false;
     }
     ourStarted = true;
-    return install(commands, VIGetRetraceCount());
+    return install(commands, fromNow ? VIGetRetraceCount() : 0);
 }
 
-bool PlatformInputLoadFile(const char* path, char* error, int errorSize) {
+bool loadFile(const char* path, char* error, int errorSize, bool fromNow) {
     FILE* f = std::fopen(path, "rb");
     if (!f) {
         std::snprintf(error, size_t(errorSize), "%s:0: cannot be read", path);
@@ -582,10 +586,20 @@ bool PlatformInputLoadFile(const char* path, char* error, int errorSize) {
         std::vector<char>().swap(bytes);
         return false;
     }
-    bool ok = PlatformInputLoadText(bytes.data(), path, error, errorSize);
+    bool ok = loadText(bytes.data(), path, error, errorSize, fromNow);
     OSHostAllocScope host;
     std::vector<char>().swap(bytes);
     return ok;
+}
+
+} // namespace
+
+bool PlatformInputLoadText(const char* text, const char* name, char* error, int errorSize) {
+    return loadText(text, name, error, errorSize, true);
+}
+
+bool PlatformInputLoadFile(const char* path, char* error, int errorSize) {
+    return loadFile(path, error, errorSize, true);
 }
 
 void PlatformInputStart() {
@@ -598,12 +612,11 @@ void PlatformInputStart() {
         return;
     }
     char error[512];
-    if (!PlatformInputLoadFile(path, error, sizeof(error))) {
-        std::fprintf(stderr, "input file %s\n", error);
+    if (!loadFile(path, error, sizeof(error), false)) {
         std::fflush(stdout);
+        std::fprintf(stderr, "input file %s\n", error);
         std::exit(2);
     }
-    ourBase = 0; // the program's script counts retraces from video start-up
 }
 
 void PlatformInputClear() {

@@ -311,6 +311,9 @@ void wiiHomeButtonInitInfo(HBMDataInfo* info) {
     theMessageBuf = loadHomeFile("/home.csv");
     theConfigBuf = loadHomeFile("/config.txt");
     sIconTpl = loadHomeFile("/homeBtnIcon.tpl");
+    if (sIconTpl) {
+        TPLBind(sIconTpl);
+    }
 
     int configSize = 4096;
     CInStreamFile config;

@@ -153,6 +153,8 @@ void HBMStartBlackOut() {
     ourBlackOut = true;
 }
 
+void TPLBind(void*) {}
+
 bool PlatformHBMIsCreated() {
     return ourCreated;
 }

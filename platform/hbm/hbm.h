@@ -68,6 +68,11 @@ int HBMGetSelectBtnNum();          // the entry last chosen, HBM_SELECT_NULL bef
 bool HBMIsReassignedControllers(); // remotes are never re-paired here: false
 void HBMStartBlackOut();           // the menu draws black from now on
 
+// Binds a texture palette file in place (offsets to addresses). The menu's icon file is ours to
+// define and our menu draws no icons from it, so there is nothing to bind: the file is left as
+// it is. Null is ignored.
+void TPLBind(void* palette);
+
 // Host queries for tests.
 bool PlatformHBMIsCreated();
 bool PlatformHBMHasSound();

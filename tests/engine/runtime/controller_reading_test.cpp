@@ -12,6 +12,7 @@
 #include "platform/pad/pad.h"
 #include "platform/pad/wpad.h"
 #include "platform/vi/vi.h"
+#include "tests/support/controls_fixture.h"
 #include "tests/support/input_script_writer.h"
 #include "tests/support/report_capture.h"
 
@@ -21,44 +22,7 @@
 
 namespace {
 
-class ControllerReadingTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        OSSetVirtualTime(true);
-        VIInit();
-        PlatformInputClear();
-        deltaT = 65536 / 60;
-        videoDeltaT = 1.0f / 60.0f;
-        disableControlPolling = false;
-        wiiUsePointer = true;
-        setMenuControlMode(0);
-    }
-    void TearDown() override {
-        if (mStarted) {
-            killControls();
-        }
-        PlatformInputClear();
-    }
-
-    // Loads the script, then starts the controls: their first poll applies frame 0.
-    void start(const CInputScriptWriter& script) {
-        char error[256] = {};
-        ASSERT_TRUE(PlatformInputLoadText(script.text().c_str(), "script", error, sizeof(error))) << error;
-        initControls();
-        mStarted = true;
-    }
-    static void frame() {
-        VIWaitForRetrace();
-        pollControls();
-    }
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            frame();
-        }
-    }
-
-    bool mStarted = false;
-};
+class ControllerReadingTest : public CControlsTest {};
 
 TEST_F(ControllerReadingTest, InitPrintsTheRingSizeAndSetsUpTheRecordsAndTheLibrary) {
     CReportCapture capture;
@@ -252,10 +216,12 @@ TEST_F(ControllerReadingTest, PointerShakesAndHoldingStylesFillAxesAndButtons) {
     CInputScriptWriter script;
     script.at(0).remote(0, "connect").remote(0, "pointer 0.5 -0.25").remote(0, "distance 1.5");
     script.remote(0, "validity 2").remote(0, "acc 0.2 -1 0");
-    script.at(1).remote(0, "shake y 3").remote(0, "shake x 0.01").remote(0, "press up");
-    script.at(2).remote(0, "pointer off").remote(0, "release up");
+    script.at(2).remote(0, "shake y 3").remote(0, "shake x 0.01").remote(0, "press up");
+    script.at(3).remote(0, "pointer off").remote(0, "release up");
     start(script);
     SController& c = gController[0];
+    EXPECT_EQ(c.mAxisValid[8], 0) << "the first sample came before the pointer was switched on";
+    frame();
     EXPECT_EQ(c.mPointerValidity, 2);
     EXPECT_EQ(c.mAxisValid[8], 1);
     EXPECT_FLOAT_EQ(c.mAxis[8], 0.5f);

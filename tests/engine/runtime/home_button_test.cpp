@@ -17,6 +17,7 @@
 #include "platform/pad/kpad.h"
 #include "platform/settings/settings.h"
 #include "platform/vi/vi.h"
+#include "tests/support/controls_fixture.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/input_script_writer.h"
 #include "tests/support/report_capture.h"
@@ -34,48 +35,25 @@ void reportToStandardError(const char* text) {
     std::fputs(text, stderr);
 }
 
-class HomeButtonTest : public ::testing::Test {
+class HomeButtonTest : public CControlsTest {
   protected:
     void SetUp() override {
-        OSSetVirtualTime(true);
-        VIInit();
-        PlatformInputClear();
-        deltaT = 65536 / 60;
-        videoDeltaT = 1.0f / 60.0f;
+        CControlsTest::SetUp();
         isHomeMenuEnabled = true;
         isDisplayingNoHomeIcon = false;
         noHomeIconDisplayFadeInStartTime = noHomeIconDisplayStartTime = 0;
         gShouldNotHitTheDisk = false;
-        for (SController& c : gController) {
-            c = SController();
-        }
         // Start on an engine tick, so that whole seconds of time base are whole engine ticks.
         OSAdvanceVirtualTime(kTimeBasePerEngineTick - OSGetTime() % kTimeBasePerEngineTick);
     }
     void TearDown() override {
-        if (mStarted) {
-            killControls();
-        }
-        PlatformInputClear();
+        CControlsTest::TearDown();
         VISetPreRetraceCallback(nullptr);
         wiiEnableHomeMenu();
-        wiiUsePointer = true;
         gShouldNotHitTheDisk = false;
     }
 
-    void start(const CInputScriptWriter& script) {
-        char error[256] = {};
-        ASSERT_TRUE(PlatformInputLoadText(script.text().c_str(), "script", error, sizeof(error))) << error;
-        initControls();
-        mStarted = true;
-    }
-    static void frame() {
-        VIWaitForRetrace();
-        pollControls();
-    }
     static void advanceSeconds(double seconds) { OSAdvanceVirtualTime(OSTime(seconds * double(OS_TIMER_CLOCK))); }
-
-    bool mStarted = false;
 };
 
 TEST_F(HomeButtonTest, WhileProhibitedTheIconShowsForItsTwoPhasesAndAPressDoesNotRestartIt) {

@@ -615,7 +615,8 @@ void PlatformInputStart() {
     if (!loadFile(path, error, sizeof(error), false)) {
         std::fflush(stdout);
         std::fprintf(stderr, "input file %s\n", error);
-        std::exit(2);
+        std::fflush(stderr);
+        std::_Exit(2); // as a malformed setting ends the program: nothing has started yet
     }
 }
 
@@ -629,7 +630,11 @@ void PlatformInputAdvance() {
     if (!ourCommands) {
         return;
     }
-    uint32_t now = VIGetRetraceCount() - ourBase;
+    uint32_t count = VIGetRetraceCount();
+    if (count < ourBase) {
+        return; // the video was restarted under the script: its frame 0 has not come again yet
+    }
+    uint32_t now = count - ourBase;
     while (ourFramesDone <= now) {
         while (ourNext < ourCommands->size() && (*ourCommands)[ourNext].frame == ourFramesDone) {
             apply((*ourCommands)[ourNext++]);

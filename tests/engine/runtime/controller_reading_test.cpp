@@ -323,6 +323,8 @@ TEST_F(ControllerReadingTest, KillStopsRumbleAndGivesTheHeapBack) {
 }
 
 TEST(ControllerReadingDeathTest, NoMemoryForTheRemoteLibraryIsFatal) {
+    // A fresh process: a forked copy of one with a GL context can hang in the driver.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(
         {
             while (ourMalloc2(1 << 20)) {

@@ -277,6 +277,8 @@ TEST(HomeButtonDeathTest, ResetConsoleMenuAndTheResetButtonLeaveThroughTheConsol
          "Select Btn:1.Reassigned:0.*OSReturnToMenu: returning to the console menu"},
         {"reset button", "6 reset press\n", "I'm resetting now.*OSRestart: restart with reset code 0"},
     };
+    // A fresh process: a forked copy of one with a GL context can hang in the driver.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const SCase& c : cases) {
         std::string text = "0 remote 0 connect\n1 remote 0 press home\n2 remote 0 release home\n" + c.tail;
         EXPECT_EXIT(

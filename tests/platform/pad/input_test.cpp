@@ -289,8 +289,10 @@ TEST_F(InputTest, ResetAndPowerLinesPressTheConsoleButtons) {
 }
 
 TEST(InputFileDeathTest, AMalformedInputFileStopsWithStatusTwo) {
-    std::filesystem::path dir = makeScratchDirectory("input_");
-    std::string path = (dir / "bad.txt").string();
+    // A fresh process: a forked copy of one with a GL context can hang in the driver.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // One path for the test and its fresh child process, inside the run's scratch parent.
+    std::string path = scratchParent() + "/malformed_input.txt";
     ASSERT_TRUE(CInputScriptWriter().at(0).remote(0, "connect").raw("1 remote 9 connect").writeFile(path));
     EXPECT_EXIT(
         {
@@ -300,7 +302,7 @@ TEST(InputFileDeathTest, AMalformedInputFileStopsWithStatusTwo) {
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(2), "input file " + path + ":2: remote channel must be 0 to 3, not '9'");
-    std::filesystem::remove_all(dir);
+    std::filesystem::remove(path);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The program's entry point: reads the platform settings, then runs the engine's entry.
 #include "engine/runtime/program_entry.h"
+#include "platform/pad/input.h"
 #include "platform/settings/settings.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
         PlatformPrintSettingsHelp();
         return 0;
     }
+    PlatformInputStart(); // a malformed input file stops the program before anything starts
     return programMain(argc, argv);
 }

@@ -62,16 +62,22 @@ class CMini3D {
 
     // ---- View and instance transforms -------------------------------------------------------
     static void setWindow(float x1, float y1, float x2, float y2);
+    static void getWindow(float* x1, float* y1, float* x2, float* y2);
     static void setZoom(float zoom, EZoomMethod method);
     static void setViewOrientation(const CMatrix& m);
     static void setOrigin(const CVector& o);
 
     // ---- 2D drawing -------------------------------------------------------------------------
     static void setARGB(uint32_t argb);
+    // A textured rectangle: source (x, y, width, height in texels) to screen (x, y, width,
+    // height in pixels) with the bound texture and the constant colour.
+    static void drawSprite(const int* source, const int* dest, int flags);
     static void cache2DTextures();
 
     // ---- Texture stages and render textures -------------------------------------------------
     static void resetTextureCache();
+    static void cacheTextureUngracefully(textureStruct* texture);
+    static bool isTextureInCache(textureStruct* texture);
     // Empties the handle's texture-cache slot; with null only the record of which slot each
     // texture stage holds is cleared, so the next selection on any stage reaches the back end.
     static void removeTextureFromCache(textureStruct* handle);

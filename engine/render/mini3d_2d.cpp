@@ -3,3 +3,4 @@
 
 void CMini3D::setARGB(uint32_t) {}
 void CMini3D::cache2DTextures() {}
+void CMini3D::drawSprite(const int*, const int*, int) {}

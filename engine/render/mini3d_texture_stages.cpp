@@ -5,6 +5,10 @@
 void CMini3D::resetTextureCache() {}
 // The texture cache keeps no slots or stage records yet: there is nothing to empty.
 void CMini3D::removeTextureFromCache(textureStruct*) {}
+void CMini3D::cacheTextureUngracefully(textureStruct*) {}
+bool CMini3D::isTextureInCache(textureStruct*) {
+    return false;
+}
 int CMini3D::setMultiTextureBlend(EMultiTextureBlend) {
     return 0;
 }

@@ -836,38 +836,6 @@ void CGame::writeIni() {}
 void CGame::getStoredMainWindowPosSizeSettings(int&, int&, int&, int&) {}
 void CGame::buildDefaultMenuPage(CDevMenuNode*) {}
 void CGame::addDebugVars(CDevMenuNode*) {}
-void CGame::installController(int) {}
-void CGame::defaultControls() {}
-void CGame::debounceControls(bool) {}
-void CGame::resetControls() {}
-int CGame::getPlayerPhysicalControllerPort(int) {
-    return -1;
-}
-void CGame::setPlayerPhysicalControllerPort(int, int) {}
-int CGame::getPlayerControllerType(int) {
-    return mControllerType;
-}
-int CGame::getLogicalControlCount() {
-    return 0;
-}
-const char* CGame::getLogicalControlDisplayName(int) {
-    return nullptr;
-}
-const char* CGame::getLogicalControlParserTag(int) {
-    return nullptr;
-}
-int CGame::getAxisMappingForLogicalControl(const char*, int) {
-    return -1;
-}
-int CGame::getButtonMappingForLogicalControl(const char*, int) {
-    return -1;
-}
-int CGame::getKeyMappingForLogicalControl(const char*, int) {
-    return -1;
-}
-void* CGame::getControlInstance(int) {
-    return nullptr;
-}
 void CGame::setOverlayEnable(bool enable) {
     gOverlay->mEnabled = enable;
 }
@@ -880,6 +848,3 @@ void CGame::killFonts() {}
 void CGame::cacheFonts() {}
 void CGame::loadFont(const char*) {}
 void CGame::scaleFontsToScreenResolution() {}
-int CGame::findLogicalControlByTag(const char*) {
-    return -1;
-}

@@ -6,6 +6,7 @@
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/logical_controls.h"
 
 class CGame : public CGameBase {
   public:
@@ -76,18 +77,18 @@ class CGame : public CGameBase {
     void addDebugVars(CDevMenuNode* node) override;
     void installController(int port) override;
     void defaultControls() override;
-    void debounceControls(bool all) override;
+    void debounceControls(bool playersOnly) override;
     void resetControls() override;
     int getPlayerPhysicalControllerPort(int player) override;
     void setPlayerPhysicalControllerPort(int player, int port) override;
-    int getPlayerControllerType(int player) override;
-    int getLogicalControlCount() override;
+    int getPlayerControllerType(int player) const override;
+    int getLogicalControlCount() const override;
     const char* getLogicalControlDisplayName(int control) override;
     const char* getLogicalControlParserTag(int control) override;
-    int getAxisMappingForLogicalControl(const char* tag, int player) override;
-    int getButtonMappingForLogicalControl(const char* tag, int player) override;
-    int getKeyMappingForLogicalControl(const char* tag, int player) override;
-    void* getControlInstance(int player) override;
+    int getAxisMappingForLogicalControl(const char* tag, int player) const override;
+    int getButtonMappingForLogicalControl(const char* tag, int player) const override;
+    int getKeyMappingForLogicalControl(const char* tag, int player) const override;
+    SControlInstance* getControlInstance(int player) override;
     void setOverlayEnable(bool enable) override;
     void renderLetterbox() override;
     void renderPerformanceMeters() override;
@@ -108,7 +109,9 @@ class CGame : public CGameBase {
     virtual void cacheFonts();
     virtual void loadFont(const char* name);
     virtual void scaleFontsToScreenResolution();
-    virtual int findLogicalControlByTag(const char* tag);
+    // The logical control whose parser tag equals `tag` ignoring case ("@@Tag@@" unwrapped
+    // first); -1 for none.
+    virtual int findLogicalControlByTag(const char* tag) const;
 
     // ---- Non-virtual operations -------------------------------------------------------------
     void render();
@@ -134,7 +137,17 @@ class CGame : public CGameBase {
     friend void addLight(CVector position, float radius, CVector rgb, float intensity, float duration, float rampUp,
                          float rampDown);
 
+    static constexpr int kLogicalControlCount = 44;
+    struct SLogicalControlName {
+        const char* mDisplayName;
+        const char* mParserTag;
+    };
+
   protected:
+    // The players' controls: the logical-control table, one instance per player, and the one
+    // controller type of all players.
+    SLogicalControlName mLogicalControls[kLogicalControlCount];
+    SControlInstance mControls[kPlayerCount];
     int mControllerType;
     int mGameMode; // 3: two heroes on two controllers
     CurrentPlayerInfo mCurrentPlayerInfo[kPlayerCount];

@@ -14,6 +14,7 @@ constexpr int kMaxUniquePrefix = 30;
 }
 
 CActor* gHeroList[2] = {nullptr, nullptr};
+int gHeroCount = 0;
 
 void CGameBase::addActorToList(CActor* actor) {
     if (!actor) {

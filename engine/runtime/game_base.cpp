@@ -450,31 +450,31 @@ void CGameBase::defaultControls() {}
 void CGameBase::debounceControls(bool) {}
 void CGameBase::resetControls() {}
 int CGameBase::getPlayerPhysicalControllerPort(int) {
-    return -1;
-}
-void CGameBase::setPlayerPhysicalControllerPort(int, int) {}
-int CGameBase::getPlayerControllerType(int) {
     return 0;
 }
-int CGameBase::getLogicalControlCount() {
+void CGameBase::setPlayerPhysicalControllerPort(int, int) {}
+int CGameBase::getPlayerControllerType(int) const {
+    return 1;
+}
+int CGameBase::getLogicalControlCount() const {
     return 0;
 }
 const char* CGameBase::getLogicalControlDisplayName(int) {
-    return nullptr;
+    return "Unknown";
 }
 const char* CGameBase::getLogicalControlParserTag(int) {
-    return nullptr;
+    return "Unknown";
 }
-int CGameBase::getAxisMappingForLogicalControl(const char*, int) {
+int CGameBase::getAxisMappingForLogicalControl(const char*, int) const {
     return -1;
 }
-int CGameBase::getButtonMappingForLogicalControl(const char*, int) {
+int CGameBase::getButtonMappingForLogicalControl(const char*, int) const {
     return -1;
 }
-int CGameBase::getKeyMappingForLogicalControl(const char*, int) {
+int CGameBase::getKeyMappingForLogicalControl(const char*, int) const {
     return -1;
 }
-void* CGameBase::getControlInstance(int) {
+SControlInstance* CGameBase::getControlInstance(int) {
     return nullptr;
 }
 void CGameBase::queueVideo(const char*) {}

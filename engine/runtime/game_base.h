@@ -13,6 +13,7 @@ class CStrList;
 class COutStream;
 class CInStream;
 class KelvoProgram;
+class SControlInstance;
 struct SCollisionNotify;
 enum ELanguage : int;
 enum EPlatform : int;
@@ -95,18 +96,18 @@ class CGameBase {
     virtual void processNetworkSynchronization();
     virtual void installController(int port);
     virtual void defaultControls();
-    virtual void debounceControls(bool all);
+    virtual void debounceControls(bool playersOnly);
     virtual void resetControls();
     virtual int getPlayerPhysicalControllerPort(int player);
     virtual void setPlayerPhysicalControllerPort(int player, int port);
-    virtual int getPlayerControllerType(int player);
-    virtual int getLogicalControlCount();
+    virtual int getPlayerControllerType(int player) const;
+    virtual int getLogicalControlCount() const;
     virtual const char* getLogicalControlDisplayName(int control);
     virtual const char* getLogicalControlParserTag(int control);
-    virtual int getAxisMappingForLogicalControl(const char* tag, int player);
-    virtual int getButtonMappingForLogicalControl(const char* tag, int player);
-    virtual int getKeyMappingForLogicalControl(const char* tag, int player);
-    virtual void* getControlInstance(int player);
+    virtual int getAxisMappingForLogicalControl(const char* tag, int player) const;
+    virtual int getButtonMappingForLogicalControl(const char* tag, int player) const;
+    virtual int getKeyMappingForLogicalControl(const char* tag, int player) const;
+    virtual SControlInstance* getControlInstance(int player);
     virtual void queueVideo(const char* name);
     virtual void playQueuedVideos();
     virtual void playVideo(const char* name);
@@ -270,6 +271,7 @@ class CGameBase {
 extern CGameBase* gGameBase;
 extern CActor* gSimActor;    // the actor whose process step is running; null between actors
 extern CActor* gHeroList[2]; // the heroes, null when empty; both are used in game mode 3
+extern int gHeroCount;       // heroes listed, 0 to 2
 extern char gLevelToLoad[64];
 
 // Splits a batch command line into the command name (at most 63 characters; `command` holds

@@ -1,6 +1,8 @@
 // Screen manager entry points (see screen_mgr.h).
 #include "game/screens/screen_mgr.h"
 
+#include "engine/runtime/home_button.h"
+
 namespace {
 VelbinScreenMgr ourScreenMgr;
 }
@@ -15,7 +17,10 @@ void VelbinScreenMgr::gotoNewScreen(EVelbinScreenType type, unsigned) {
 void VelbinScreenMgr::processInput(float) {}
 void VelbinScreenMgr::update(float) {}
 void VelbinScreenMgr::render() {}
-void VelbinScreenMgr::handleHomeButton() {}
+// The screens open the home-button menu unless it is prohibited.
+void VelbinScreenMgr::handleHomeButton() {
+    wiiHandleHomeButton(false, true);
+}
 void VelbinScreenMgr::checkControllersAndShowDialogIfNecessary() {}
 bool VelbinScreenMgr::curScreenIsLoadingScreen() const {
     return false;

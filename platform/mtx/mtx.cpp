@@ -4,6 +4,21 @@
 #include <cmath>
 #include <cstring>
 
+void C_MTXOrtho(Mtx44 m, float t, float b, float l, float r, float n, float f) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            m[i][j] = 0.0f;
+        }
+    }
+    m[0][0] = 2.0f / (r - l);
+    m[0][3] = -(r + l) / (r - l);
+    m[1][1] = 2.0f / (t - b);
+    m[1][3] = -(t + b) / (t - b);
+    m[2][2] = -1.0f / (f - n);
+    m[2][3] = -f / (f - n);
+    m[3][3] = 1.0f;
+}
+
 void PSMTXIdentity(Mtx m) {
     std::memset(m, 0, sizeof(Mtx));
     m[0][0] = m[1][1] = m[2][2] = 1.0f;

@@ -1,9 +1,50 @@
-// The remote controllers' low-level library. Only the rumble motor control exists so far; it
-// does nothing until the remotes are built.
+// The remote controllers' low-level library on the host: probing, device types, the rumble
+// motor, disconnecting, and the allocator through which the library takes its memory. The
+// remotes themselves come from the scripted input source (input.h).
 #pragma once
 
 #include <cstdint>
 
+constexpr int WPAD_MAX_CONTROLLERS = 4;
+
+// Device types as probed: the remote alone or with an extension.
+enum {
+    WPAD_DEV_CORE = 0,
+    WPAD_DEV_FREESTYLE = 1, // the Nunchuk
+    WPAD_DEV_CLASSIC = 2,
+    WPAD_DEV_NOT_FOUND = 253, // an extension is being identified
+    WPAD_DEV_UNKNOWN = 255,
+};
+
+enum {
+    WPAD_ERR_NONE = 0,
+    WPAD_ERR_NO_CONTROLLER = -1,
+    WPAD_ERR_BUSY = -2,
+    WPAD_ERR_TRANSFER = -3,
+    WPAD_ERR_INVALID = -4,
+    WPAD_ERR_CORRUPTED = -7,
+};
+
 enum { WPAD_MOTOR_STOP = 0, WPAD_MOTOR_RUMBLE = 1 };
 
+// The library's memory comes from the caller: WPADInit takes kWPADWorkSize bytes through the
+// registered allocator and gives them back through the registered free (WPADShutdown, or a
+// second WPADInit).
+typedef void* (*WPADAlloc)(unsigned long size);
+typedef int (*WPADFree)(void* block);
+constexpr unsigned long kWPADWorkSize = 0x8000;
+
+void WPADRegisterAllocator(WPADAlloc alloc, WPADFree free);
+void WPADInit();
+void WPADShutdown();
+// WPAD_ERR_NONE with the device type, or WPAD_ERR_NO_CONTROLLER when the channel has no
+// remote (the type is then left alone); -4 for a channel outside 0 to 3.
+int32_t WPADProbe(int32_t channel, uint32_t* type);
 void WPADControlMotor(int32_t channel, uint32_t command);
+// Drops the remote's connection; it stays away until the input connects it again.
+void WPADDisconnect(int32_t channel);
+
+// Host queries for tests: the motor state of a channel, the block WPADInit holds (null when
+// none).
+uint32_t PlatformWPADMotor(int32_t channel);
+void* PlatformWPADWorkMemory();

@@ -1,5 +1,6 @@
 // End to end: the built game starts up, loops frames on the virtual clock, and ends through
 // the console's power path with exit status 0; without a level table it stops after start-up.
+#include "tests/support/input_script_writer.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_disc.h"
 
@@ -12,6 +13,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -129,6 +131,64 @@ TEST_F(ProgramTest, FrameImagesOfAVirtualRunDecode) {
         ++images;
     }
     EXPECT_EQ(images, int(std::distance(std::filesystem::directory_iterator(frames), {})));
+}
+
+// Input files drive the game on the virtual clock: Home opens the menu over the frozen game, the
+// cross pad and A choose, and the program leaves the way the choice says.
+TEST_F(ProgramTest, AnInputFileDrivesTheHomeMenu) {
+    std::ofstream(mDisc / "data" / "levelprops.dat", std::ios::binary).write("\0\0", 2);
+    struct SCase {
+        const char* what;
+        CInputScriptWriter script;
+        std::vector<const char*> lines;
+        const char* absent;
+    };
+    CInputScriptWriter base;
+    base.at(0).remote(0, "connect");
+    base.at(20).remote(0, "press home");
+    base.at(21).remote(0, "release home");
+    SCase cases[] = {
+        {"reset entry",
+         base,
+         {"Select Btn:2\n", "Reassigned:0\n", "OSRestart: restart with reset code 0"},
+         "OSShutdownSystem"},
+        {"back", base, {"Select Btn:0\n", "Shutting power down.", "OSShutdownSystem: power off"}, "OSRestart"},
+        {"reset button",
+         CInputScriptWriter().at(30).reset(true),
+         {"I'm resetting now.", "OSRestart: restart"},
+         "Select Btn"},
+        {"power button",
+         CInputScriptWriter().at(30).power(),
+         {"Shutting power down.", "OSShutdownSystem"},
+         "Select Btn"},
+    };
+    cases[0].script.at(30).remote(0, "press down").at(31).remote(0, "release down");
+    cases[0].script.at(32).remote(0, "press down").at(33).remote(0, "release down").at(40).remote(0, "press a");
+    cases[1].script.at(30).remote(0, "press b");
+    for (SCase& c : cases) {
+        std::filesystem::path input = mDisc / "input.txt";
+        ASSERT_TRUE(c.script.writeFile(input.string()));
+        SRun run = runGame("--frames=200 --time=virtual --disc=" + mDisc.string() + " --input=" + input.string());
+        EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
+        std::vector<const char*> lines = {"sizeof(uniRingBufs) = 14336\n", "} CGame::init\n"};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        for (size_t at = 0, i = 0; i < lines.size(); ++i) {
+            size_t found = run.output.find(lines[i], at);
+            ASSERT_NE(found, std::string::npos) << c.what << ": missing " << lines[i] << "\n" << run.output;
+            at = found + 1;
+        }
+        EXPECT_EQ(run.output.find(c.absent), std::string::npos) << c.what << "\n" << run.output;
+    }
+}
+
+TEST_F(ProgramTest, AMalformedInputFileStopsWithFileLineAndStatusTwo) {
+    std::filesystem::path input = mDisc / "input.txt";
+    ASSERT_TRUE(CInputScriptWriter().at(0).remote(0, "connect").raw("3 remote 0 jump").writeFile(input.string()));
+    SRun run = runGame("--frames=10 --time=virtual --disc=" + mDisc.string() + " --input=" + input.string());
+    EXPECT_EQ(run.status, 2) << run.output;
+    EXPECT_NE(run.output.find("input file " + input.string() + ":2: unknown word 'jump'\n"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Starting up"), std::string::npos) << run.output;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // Placeholders of the back end's render-target entries: nothing is drawn or copied yet.
 #include "engine/render/backend/backend_targets.h"
 
+#include "engine/render/backend/wiirend.h"
+
 void APIDLLsetColorWriteEnable(int) {}
 void APIDLLcreateSpecialTextures() {}
 int APIDLLfreeSpecialTextures() {
@@ -20,4 +22,17 @@ int APIDLLselectRenderTexture(int, int) {
 }
 int APIDLLcopyBackBufferToRenderTexture(int, int, float, float, float, float) {
     return 0;
+}
+
+void setQuickClear(int on) {
+    enableQuickClear = on == 1;
+}
+
+bool getQuickClear() {
+    return enableQuickClear;
+}
+
+// The render-state set-up's resend-everything switch is not built yet: only the set-up runs.
+bool wiiReInit(bool) {
+    return true;
 }

@@ -10,3 +10,10 @@ int APIDLLendRenderToTexture();
 int APIDLLselectRenderTexture(int renderTexture, int stage);
 // The blend mode is passed along by the front end but not read.
 int APIDLLcopyBackBufferToRenderTexture(int renderTexture, int blend, float x0, float y0, float x1, float y1);
+
+// The quick-clear switch: while on, the display copy clears the frame and `APIDLLclear` does
+// nothing (the console's own screens draw that way). `getQuickClear` is true only for 1.
+void setQuickClear(int on);
+bool getQuickClear();
+// Re-programs the graphics processor after the home-button menu or a movie used it; true.
+bool wiiReInit(bool firstTime);

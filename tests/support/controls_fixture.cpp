@@ -1,0 +1,55 @@
+// Controls on the virtual clock (see controls_fixture.h).
+#include "tests/support/controls_fixture.h"
+
+#include "engine/runtime/controller_reading.h"
+#include "engine/runtime/game_base.h"
+#include "engine/runtime/logical_controls.h"
+#include "platform/os/os.h"
+#include "platform/pad/input.h"
+#include "platform/pad/kpad.h"
+#include "platform/vi/vi.h"
+#include "tests/support/input_script_writer.h"
+
+void CControlsTest::SetUp() {
+    OSSetVirtualTime(true);
+    VIInit();
+    PlatformInputClear();
+    deltaT = 65536 / 60;
+    videoDeltaT = 1.0f / 60.0f;
+    disableControlPolling = false;
+    wiiUsePointer = true;
+    setMenuControlMode(0);
+    for (SController& c : gController) {
+        c = SController();
+    }
+    for (int i = 0; i < 4; ++i) {
+        KPADDisableDPD(i); // the sensing starts off, as on a fresh console
+    }
+}
+
+void CControlsTest::TearDown() {
+    if (mStarted) {
+        killControls();
+        mStarted = false;
+    }
+    PlatformInputClear();
+    wiiUsePointer = true;
+}
+
+void CControlsTest::start(const CInputScriptWriter& script) {
+    char error[256] = {};
+    ASSERT_TRUE(PlatformInputLoadText(script.text().c_str(), "script", error, sizeof(error))) << error;
+    initControls();
+    mStarted = true;
+}
+
+void CControlsTest::frame() {
+    VIWaitForRetrace();
+    pollControls();
+}
+
+void CControlsTest::frames(int n) {
+    for (int i = 0; i < n; ++i) {
+        frame();
+    }
+}

@@ -55,18 +55,6 @@ bool ownsEdgePoint(const SCollisionTri& tri, int k, bool atStart, bool atEnd) {
     return lexNotGreater(tri.vertex(a), tri.vertex(b));
 }
 
-void makeSpaceTri(SSpaceTri& st, const SCollisionTri& tri) {
-    static_cast<SCollisionTri&>(st) = tri;
-    st.computeEdges();
-    CVector n = tri.normal();
-    for (int i = 0; i < 3; ++i) {
-        CVector m = n.crossProduct(st.edge(i));
-        collide_Normalize(m);
-        st.planes[i].normal = m;
-        st.planes[i].d = m * tri.vertex(i);
-    }
-}
-
 // The face-or-direction contact both the middle and the sphere tests make: with a trusted
 // direction at Q along -N, else below the centre along n.
 bool offerContact(SCollisionInfoODE& q, const SCollisionTri& tri, const CVector& Q, const CVector& C, CVector N,
@@ -151,7 +139,7 @@ int SCollisionInfoODE::tubePenetrateTriangle_NonParallel(const SCollisionTube& t
 
 int SCollisionInfoODE::tubePenetrateTriangle_Parallel(const SCollisionTube& tube, const SCollisionTri& tri) {
     SSpaceTri st;
-    makeSpaceTri(st, tri);
+    setupSpaceTri(st, tri);
     SCollidePointList list;
     list.count = 2;
     list.points[0] = tube.start;

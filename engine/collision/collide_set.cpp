@@ -143,6 +143,13 @@ bool CCollisionInfo::intersectTriangle(const SCollisionTri& tri) {
         return particleIntersectTriangle(particle, tri);
     case eCollisionPrimitiveMovingCapsule:
         return triIntersectBox(queryBox, tri) && capsuleSweepTriangle(capsule, tri);
+    case eCollisionPrimitiveMovingCylinder:
+        // As the list does: a single triangle or a box's faces sweep the cylinder too.
+        return triIntersectBox(queryBox, tri) && cylinderSweepTriangle(cylinder, tri);
+    case eCollisionPrimitiveBoxODE:
+        return triIntersectBox(queryBox, tri) && boxPenetrateTriangle(box, tri);
+    case eCollisionPrimitiveCylinder:
+        return triIntersectBox(queryBox, tri) && cylinderPenetrateTriangle(cylinder, tri);
     case eCollisionPrimitiveSphereODE:
         return triIntersectBox(queryBox, tri) && spherePenetrateTriangle(sphere, tri);
     case eCollisionPrimitiveCapsule:
@@ -189,6 +196,16 @@ bool CCollisionInfo::intersectTriList(const SCollisionTri* tris, int count) {
     case eCollisionPrimitiveMovingCapsule:
         run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return capsuleSweepTriangle(capsule, t); });
         break;
+    case eCollisionPrimitiveMovingCylinder:
+        run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return cylinderSweepTriangle(cylinder, t); });
+        break;
+    case eCollisionPrimitiveBoxODE:
+        run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return boxPenetrateTriangle(box, t); });
+        break;
+    case eCollisionPrimitiveCylinder:
+        run(ourTriListOtherTag, true,
+            [this](const SCollisionTri& t) { return cylinderPenetrateTriangle(cylinder, t); });
+        break;
     case eCollisionPrimitiveSphereODE:
         run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return spherePenetrateTriangle(sphere, t); });
         break;
@@ -227,6 +244,12 @@ bool SCollisionInfoODE::intersectTriListODE(const SCollisionTri* tris, int count
         break;
     case eCollisionPrimitiveCapsule:
         run([this](const SCollisionTri& t) { return capsulePenetrateTriangle(capsule, t); });
+        break;
+    case eCollisionPrimitiveBoxODE:
+        run([this](const SCollisionTri& t) { return boxPenetrateTriangle(box, t); });
+        break;
+    case eCollisionPrimitiveCylinder:
+        run([this](const SCollisionTri& t) { return cylinderPenetrateTriangle(cylinder, t); });
         break;
     default:
         return false;

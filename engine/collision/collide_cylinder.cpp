@@ -525,7 +525,21 @@ bool CCollisionInfo::cylinderSweepTriangle(const SCollisionCylinder& cyl, const 
 
 bool CCollisionInfo::cylinderLandOnTriangle(const SCollisionCylinder& cyl, const SSpaceTri& st,
                                             const SCollisionTri& tri) {
-    const float tEnd = std::fmin(1.0f, nearestT);
+    const CVector n = tri.normal();
+    const float plane = n * st.V0;
+    const float approach = delta * n; // negative: the sweep only runs toward the face
+    const float centre = n * (cyl.start + cyl.axis * 0.5f) - plane;
+    const float c = std::fmax(-1.0f, std::fmin(1.0f, n * cyl.unitAxis));
+    const float reach = cyl.halfLength * std::fabs(c) + cyl.radius * std::sqrt(1.0f - c * c);
+    // No contact comes before the cylinder's lowest point reaches the plane.
+    float lo = (centre - reach) / -approach;
+    if (!(lo > minTime)) {
+        lo = minTime;
+    }
+    // The end pose; a motion that would carry the cylinder through the face is tested where
+    // it has sunk half its reach, its middle still in front.
+    const float halfSunk = (centre - 0.5f * reach) / -approach;
+    const float tEnd = std::fmax(lo, std::fmin(std::fmin(1.0f, nearestT), halfSunk));
     SCollisionCylinder at = cyl;
     SAxisResult ar;
     auto overlapsAt = [&](float t) {
@@ -536,19 +550,8 @@ bool CCollisionInfo::cylinderLandOnTriangle(const SCollisionCylinder& cyl, const
         return false;
     }
     SAxisResult hitAxis = ar;
-    // No contact can come before the cylinder's lowest point reaches the plane.
-    const CVector n = tri.normal();
-    const float c = std::fmax(-1.0f, std::fmin(1.0f, n * cyl.unitAxis));
-    const float reach = cyl.halfLength * std::fabs(c) + cyl.radius * std::sqrt(1.0f - c * c);
-    const float approach = delta * n; // negative: the sweep only runs toward the face
-    float lo = ((n * st.V0) - (n * (cyl.start + cyl.axis * 0.5f) - reach)) / approach;
-    if (!(lo > minTime)) {
-        lo = minTime;
-    }
     float t;
-    if (lo >= tEnd) {
-        t = tEnd;
-    } else if (overlapsAt(lo)) {
+    if (lo >= tEnd || overlapsAt(lo)) {
         if (lo <= minTime) {
             return false; // already overlapping before the sweep starts: not a landing
         }

@@ -1,6 +1,6 @@
 // The collision kernels on the hot paths of every query: rays against triangles, moving spheres
-// against triangles and spheres, the distance kernels, and the entry points and capsule kernels
-// against a patch of terrain triangles with a 12-contact budget.
+// against triangles and spheres, the distance kernels, and the entry points with the capsule,
+// box and cylinder kernels against a patch of terrain triangles with a 12-contact budget.
 #include "engine/collision/collide_dist.h"
 #include "engine/collision/collide_main.h"
 
@@ -221,6 +221,57 @@ void BM_PatchMovingCapsule(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PatchMovingCapsule);
+
+void BM_PatchBox(benchmark::State& state) {
+    std::vector<SCollisionTri> patch = terrainPatch();
+    CCollisionInfo q;
+    SCollisionResult list[12];
+    // Turned about two axes so that its corners, edges and faces all meet the rolling surface.
+    const float c = 0.8660254f, s = 0.5f;
+    const float R[12] = {c, -s * s, s * c, 0, 0, c, s, 0, -s, -c * s, c * c, 0};
+    const float sides[3] = {1.5f, 1.0f, 2.0f};
+    int64_t contacts = 0;
+    for (auto _ : state) {
+        q.setResultList(list, 0, 12);
+        CVector centre(0.3f, 0.55f, 0.2f);
+        q.setupBoxODE(&centre.x, R, sides);
+        benchmark::DoNotOptimize(q.intersectTriListODE(patch.data(), int(patch.size())));
+        contacts += q.resultCount;
+    }
+    reportContacts(state, contacts);
+}
+BENCHMARK(BM_PatchBox);
+
+void BM_PatchCylinder(benchmark::State& state) {
+    std::vector<SCollisionTri> patch = terrainPatch();
+    CCollisionInfo q;
+    SCollisionResult list[12];
+    // Tilted 30° off upright, its lower cap rim sunk into the surface.
+    const float c = 0.8660254f, s = 0.5f;
+    const float R[12] = {c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0};
+    int64_t contacts = 0;
+    for (auto _ : state) {
+        q.setResultList(list, 0, 12);
+        CVector centre(0.3f, 1.0f, 0.2f);
+        q.setupCylinderODE(&centre.x, R, 2.0f, 0.6f);
+        benchmark::DoNotOptimize(q.intersectTriListODE(patch.data(), int(patch.size())));
+        contacts += q.resultCount;
+    }
+    reportContacts(state, contacts);
+}
+BENCHMARK(BM_PatchCylinder);
+
+void BM_PatchMovingCylinder(benchmark::State& state) {
+    std::vector<SCollisionTri> patch = terrainPatch();
+    CCollisionInfo q;
+    int64_t hits = 0;
+    for (auto _ : state) {
+        q.setupCylinder(CVector(-0.2f, 1.5f, 0.3f), CVector(-0.2f, 3.0f, 0.3f), 0.5f, CVector(0.5f, -3, 0.2f));
+        hits += q.intersectTriList(patch.data(), int(patch.size())) ? 1 : 0;
+    }
+    state.counters["hits/query"] = benchmark::Counter(double(hits) / double(state.iterations()));
+}
+BENCHMARK(BM_PatchMovingCylinder);
 
 void BM_PatchRays(benchmark::State& state) {
     std::vector<SCollisionTri> patch = terrainPatch();

@@ -489,30 +489,11 @@ bool CCollisionInfo::cylinderSweepTriangle(const SCollisionCylinder& cyl, const 
     if (delta * n >= 0.0f) {
         return false;
     }
-    int code[3];
-    for (int i = 0; i < 3; ++i) {
-        code[i] = queryBox.codePoint(tri.vertex(i));
-    }
-    if (code[0] & code[1] & code[2]) {
+    int side = sweepTubeSideOverTriangle(cyl, tri);
+    if (side < 0) {
         return false;
     }
-    currentTri = &tri;
-    bool hit = false;
-    for (int k = 0; k < 3; ++k) {
-        int k1 = (k + 1) % 3;
-        if (((tri.flags >> k) & 1) && !(code[k] & code[k1]) &&
-            tubeSweepTube(cyl, tri.vertex(k), tri.vertex(k1), 0.0f)) {
-            hit = true;
-        }
-    }
-    if (!hit) {
-        for (int i = 0; i < 3; ++i) {
-            if (code[i] == 0 && ((tri.flags >> (3 + i)) & 1) &&
-                tubeSweepSphere(cyl, SBaseSphere{tri.vertex(i), 0.0f})) {
-                hit = true;
-            }
-        }
-    }
+    bool hit = side > 0;
     if (!hit) {
         // The side wall met nothing; the face or a cap may still land on the triangle.
         SSpaceTri st;

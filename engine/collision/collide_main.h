@@ -365,6 +365,10 @@ class CCollisionInfo : public SCollisionInfoODE {
     // the wall. Shared by the ray (radius 0) and the swept sphere.
     bool sweepAgainstTubeSide(const SCollisionTube& tube, float radius, const CVector& origin, const CVector& dir,
                               const char* fatalText);
+    // The tube's side wall swept over the triangle's owned edges and, when no edge was hit, its
+    // owned corners, with the triangle as the current one: -1 when the vertex outcodes reject
+    // the triangle (the current triangle untouched), else 1 for a hit and 0 for none.
+    int sweepTubeSideOverTriangle(const SCollisionTube& tube, const SCollisionTri& triangle);
     // The cylinder moving onto the triangle without its side wall meeting an edge or corner:
     // the first time of overlap, recorded as a sweep hit.
     bool cylinderLandOnTriangle(const SCollisionCylinder& cylinder, const SSpaceTri& triangle,

@@ -32,12 +32,6 @@ SCollisionBox makeBox(const CVector& centre, const float* R, const CVector& side
 
 const float kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
 
-struct ContactQuery {
-    CCollisionInfo q;
-    SCollisionResult list[12];
-    ContactQuery() { q.setResultList(list, 0, 12); }
-};
-
 bool hasPoint(const SCollisionResult* list, int count, const CVector& p) {
     for (int i = 0; i < count; ++i) {
         if (vectorNear(list[i].point, p, 1e-4f)) {

@@ -24,12 +24,6 @@ SCollisionCapsule capsule(const CVector& a, const CVector& b, float r) {
     return c;
 }
 
-struct ContactQuery {
-    CCollisionInfo q;
-    SCollisionResult list[12];
-    ContactQuery() { q.setResultList(list, 0, 12); }
-};
-
 } // namespace
 
 TEST(CapsuleKernelTest, LyingFlatOnAFace) {

@@ -37,12 +37,6 @@ SCollisionCylinder uprightAtOrigin(float h, float r) {
     return c;
 }
 
-struct ContactQuery {
-    CCollisionInfo q;
-    SCollisionResult list[12];
-    ContactQuery() { q.setResultList(list, 0, 12); }
-};
-
 } // namespace
 
 TEST(CylinderKernelTest, UprightCapSunkIntoAFaceGivesCentreAndThreeRimPoints) {

@@ -182,6 +182,21 @@ TEST(BoxKernelTest, ListsRunTheBoxKernel) {
             EXPECT_EQ(k.list[i].sourceTri, &floor[0]) << form;
         }
     }
+    // An axis-aligned box hands its faces to the box kernel too.
+    ContactQuery onTop;
+    onTop.q.setupBoxODE(&centre.x, kIdentity, &sides.x);
+    ASSERT_TRUE(onTop.q.intersectBox(CBoundingBox3D(CVector(-4, -1, -4), CVector(0, 0, 0))));
+    ASSERT_GE(onTop.q.resultCount, 4);
+    for (int i = 0; i < onTop.q.resultCount; ++i) {
+        EXPECT_TRUE(vectorNear(onTop.list[i].normal, kUp, 1e-6f));
+        EXPECT_NEAR(onTop.list[i].depth, 0.05f, 1e-5f);
+    }
+    for (float x : {-2.5f, -1.5f}) {
+        for (float z : {-2.5f, -1.5f}) {
+            EXPECT_TRUE(hasPoint(onTop.list, onTop.q.resultCount, CVector(x, -0.05f, z))) << x << " " << z;
+        }
+    }
+
     // The list form without a box test stops at the first hit when asked and leaves the index
     // at the triangle that hit.
     CVector across(0, 0.45f, 0);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-ContactQuery::ContactQuery() {
+ContactListQuery::ContactListQuery() {
     q.setResultList(list, 0, 12);
 }
 

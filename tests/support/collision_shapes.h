@@ -30,10 +30,10 @@ CVector randomPoint(std::mt19937& rng, float extent);
 CVector randomUnit(std::mt19937& rng);
 
 // A contact query with a 12-entry result list of its own.
-struct ContactQuery {
+struct ContactListQuery {
     CCollisionInfo q;
     SCollisionResult list[12];
-    ContactQuery();
+    ContactListQuery();
 };
 
 // ---- Double-precision references ----------------------------------------------------------

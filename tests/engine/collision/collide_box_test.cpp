@@ -50,7 +50,7 @@ TEST(BoxKernelTest, FaceDownOnALargeTriangleGivesTheBottomCorners) {
         yawRotation(yaw, R);
         const float sunk = 0.1f;
         SCollisionBox box = makeBox(CVector(1, 0.5f - sunk, 2), R, CVector(2, 1, 3));
-        ContactQuery k;
+        ContactListQuery k;
         ASSERT_TRUE(k.q.boxPenetrateTriangle(box, floor)) << yaw;
         ASSERT_EQ(k.q.resultCount, 4) << yaw;
         for (int c = 0; c < 8; ++c) {
@@ -79,7 +79,7 @@ TEST(BoxKernelTest, NothingBehindOrClearOfTheFace) {
     };
     SCollisionTri small = makeTri(CVector(0, 0, 0), CVector(0, 0, 1), CVector(1, 0, 0));
     for (const Case& c : cases) {
-        ContactQuery k;
+        ContactListQuery k;
         SCollisionBox box = makeBox(c.centre, kIdentity, CVector(1, 1, 1));
         EXPECT_FALSE(k.q.boxPenetrateTriangle(box, small)) << c.name;
         EXPECT_EQ(k.q.resultCount, 0) << c.name;
@@ -92,7 +92,7 @@ TEST(BoxKernelTest, ATriangleEdgeInTheBottomFaceAndWhoOwnsItsVertices) {
     SCollisionBox box = makeBox(CVector(0, 0, 0), kIdentity, CVector(2, 2, 2));
 
     // Its vertices owned: the box is pushed up out of the edge, both ends 0.1 deep.
-    ContactQuery owned;
+    ContactListQuery owned;
     SCollisionTri tri = makeTri(V0, V1, V2);
     ASSERT_TRUE(owned.q.boxPenetrateTriangle(box, tri));
     ASSERT_EQ(owned.q.resultCount, 2);
@@ -104,7 +104,7 @@ TEST(BoxKernelTest, ATriangleEdgeInTheBottomFaceAndWhoOwnsItsVertices) {
     }
 
     // Its deepest vertices not owned: the push goes along the triangle's normal instead.
-    ContactQuery unowned;
+    ContactListQuery unowned;
     SCollisionTri bare = makeTri(V0, V1, V2, kTriEdgeFlags);
     ASSERT_TRUE(unowned.q.boxPenetrateTriangle(box, bare));
     ASSERT_GE(unowned.q.resultCount, 1);
@@ -122,7 +122,7 @@ TEST(BoxKernelTest, ABoxEdgeAcrossAnUnownedEdgeTakesTheTriangleNormal) {
     const float R[12] = {c, -c, 0, 0, c, c, 0, 0, 0, 0, 1, 0};
     SCollisionBox box = makeBox(CVector(0, 0, 0), R, CVector(2, 2, 2));
     SCollisionTri tri = makeTri(CVector(-3, -1.3f, 0), CVector(3, -1.3f, 0), CVector(0, -4, -3), kTriAllFlags & ~1u);
-    ContactQuery k;
+    ContactListQuery k;
     ASSERT_TRUE(k.q.boxPenetrateTriangle(box, tri));
     ASSERT_GE(k.q.resultCount, 1);
     for (int i = 0; i < k.q.resultCount; ++i) {
@@ -149,7 +149,7 @@ TEST(BoxKernelTest, FaceClipKeepsOnlyOwnedPointsBelowThePlane) {
     SCollisionTri tri = makeTri(CVector(0, 0, 0), CVector(0, 0, 5), CVector(5, 0, 0));
     for (const Case& c : cases) {
         tri.flags = c.flags;
-        ContactQuery k;
+        ContactListQuery k;
         EXPECT_TRUE(k.q.boxClipFaceReportResults(box, 2, tri, CVector(0, 0, 0), 0.05f)) << c.name;
         ASSERT_EQ(k.q.resultCount, c.count) << c.name;
         for (int i = 0; i < c.count; ++i) {
@@ -158,7 +158,7 @@ TEST(BoxKernelTest, FaceClipKeepsOnlyOwnedPointsBelowThePlane) {
         }
         EXPECT_TRUE(hasPoint(k.list, c.count, CVector(1, -0.1f, 1))) << c.name;
     }
-    ContactQuery away;
+    ContactListQuery away;
     SCollisionTri far = makeTri(CVector(3, 0, 3), CVector(3, 0, 5), CVector(5, 0, 3));
     EXPECT_FALSE(away.q.boxClipFaceReportResults(box, 2, far, kUp, 1.0f));
 }
@@ -170,7 +170,7 @@ TEST(BoxKernelTest, ListsRunTheBoxKernel) {
     const CVector sides(1, 1, 1);
     CVector centre(-2, 0.45f, -2);
     for (int form = 0; form < 3; ++form) {
-        ContactQuery k;
+        ContactListQuery k;
         k.q.setupBoxODE(&centre.x, kIdentity, &sides.x);
         bool hit = form == 0
                        ? k.q.intersectTriListODE(floor, 3)
@@ -183,7 +183,7 @@ TEST(BoxKernelTest, ListsRunTheBoxKernel) {
         }
     }
     // An axis-aligned box hands its faces to the box kernel too.
-    ContactQuery onTop;
+    ContactListQuery onTop;
     onTop.q.setupBoxODE(&centre.x, kIdentity, &sides.x);
     ASSERT_TRUE(onTop.q.intersectBox(CBoundingBox3D(CVector(-4, -1, -4), CVector(0, 0, 0))));
     ASSERT_GE(onTop.q.resultCount, 4);
@@ -200,7 +200,7 @@ TEST(BoxKernelTest, ListsRunTheBoxKernel) {
     // The list form without a box test stops at the first hit when asked and leaves the index
     // at the triangle that hit.
     CVector across(0, 0.45f, 0);
-    ContactQuery s;
+    ContactListQuery s;
     s.q.setupBoxODE(&across.x, kIdentity, &sides.x);
     s.q.stopAtFirstHit = true;
     EXPECT_TRUE(s.q.boxPenetrateTriList(s.q.box, floor, 3));
@@ -216,7 +216,7 @@ TEST(BoxSweepTest, FirstContactWithAFace) {
     SCollisionTri floor = bigFloor();
     const CVector sides(1, 1, 1);
     CVector centre(0.2f, 1.0f, 0.3f);
-    ContactQuery k;
+    ContactListQuery k;
     k.q.setupBoxHintODE(&centre.x, kIdentity, &sides.x, 0, -2, 0);
     ASSERT_TRUE(k.q.boxSweepTriangle(k.q.box, floor));
     ASSERT_GE(k.q.resultCount, 1);
@@ -228,10 +228,10 @@ TEST(BoxSweepTest, FirstContactWithAFace) {
         EXPECT_NEAR(k.list[i].point.y, 0.0f, 1e-5f);
     }
 
-    ContactQuery away;
+    ContactListQuery away;
     away.q.setupBoxHintODE(&centre.x, kIdentity, &sides.x, 0, 2, 0);
     EXPECT_FALSE(away.q.boxSweepTriangle(away.q.box, floor));
-    ContactQuery shortOf;
+    ContactListQuery shortOf;
     shortOf.q.setupBoxHintODE(&centre.x, kIdentity, &sides.x, 0, -0.4f, 0);
     EXPECT_FALSE(shortOf.q.boxSweepTriangle(shortOf.q.box, floor));
     EXPECT_EQ(shortOf.q.resultCount, 0);
@@ -242,7 +242,7 @@ TEST(BoxSweepTest, TouchingFromTheStartTakesThePenetrationContacts) {
     SCollisionTri floor = bigFloor();
     const CVector sides(1, 1, 1);
     CVector centre(0.2f, 0.45f, 0.3f);
-    ContactQuery k;
+    ContactListQuery k;
     k.q.setupBoxHintODE(&centre.x, kIdentity, &sides.x, 1, 0, 0);
     const float nearest = k.q.nearestT;
     ASSERT_TRUE(k.q.boxSweepTriangle(k.q.box, floor));
@@ -252,4 +252,33 @@ TEST(BoxSweepTest, TouchingFromTheStartTakesThePenetrationContacts) {
         EXPECT_TRUE(vectorNear(k.list[i].normal, kUp, 1e-6f));
     }
     EXPECT_EQ(k.q.nearestT, nearest) << "the time limit is given back";
+}
+
+// Needs the hull kernels' edge builders; collide_hull_edge.cpp holds placeholders that make
+// no contact until they arrive, so the test waits for them.
+TEST(BoxKernelTest, DISABLED_EdgesMeetingTheHullEdgeBuilders) {
+    const float c = 0.70710677f;
+    const float R[12] = {c, -c, 0, 0, c, c, 0, 0, 0, 0, 1, 0};
+    SCollisionBox box = makeBox(CVector(0, 0, 0), R, CVector(2, 2, 2));
+    // The bottom edge (along z) across an owned triangle edge (along x), 0.114 deep: one
+    // contact midway between the two edges.
+    SCollisionTri ridge = makeTri(CVector(-3, -1.3f, 0), CVector(3, -1.3f, 0), CVector(0, -4, -3));
+    ContactListQuery k;
+    ASSERT_TRUE(k.q.boxPenetrateTriangle(box, ridge));
+    ASSERT_EQ(k.q.resultCount, 1);
+    EXPECT_TRUE(vectorNear(k.list[0].normal, kUp, 1e-5f));
+    EXPECT_NEAR(k.list[0].depth, 0.11421356f, 1e-5f);
+    EXPECT_TRUE(vectorNear(k.list[0].point, CVector(0, -1.3571068f, 0), 1e-4f));
+
+    // The bottom edge lying on a large face, 0.1 deep: both of its ends.
+    SCollisionBox onEdge = makeBox(CVector(1, 1.31421356f, 2), R, CVector(2, 2, 2));
+    ContactListQuery e;
+    ASSERT_TRUE(e.q.boxPenetrateTriangle(onEdge, bigFloor()));
+    ASSERT_EQ(e.q.resultCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(vectorNear(e.list[i].normal, kUp, 1e-5f));
+        EXPECT_NEAR(e.list[i].depth, 0.1f, 1e-4f);
+    }
+    EXPECT_TRUE(hasPoint(e.list, 2, CVector(1, -0.1f, 1)));
+    EXPECT_TRUE(hasPoint(e.list, 2, CVector(1, -0.1f, 3)));
 }

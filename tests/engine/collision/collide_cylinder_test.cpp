@@ -49,7 +49,7 @@ TEST(CylinderKernelTest, UprightCapSunkIntoAFaceGivesCentreAndThreeRimPoints) {
         const CVector rim[3] = {K + c.right * r, K - c.right * (0.5f * r) + c.up * (0.8660254f * r),
                                 K - c.right * (0.5f * r) - c.up * (0.8660254f * r)};
         // On a large face the result list keeps the rim points, whose spread covers the centre.
-        ContactQuery k;
+        ContactListQuery k;
         ASSERT_TRUE(k.q.cylinderPenetrateTriangle(c, bigFloor())) << sunk;
         ASSERT_EQ(k.q.resultCount, 3) << sunk;
         for (int i = 0; i < 3; ++i) {
@@ -61,7 +61,7 @@ TEST(CylinderKernelTest, UprightCapSunkIntoAFaceGivesCentreAndThreeRimPoints) {
             EXPECT_TRUE(vectorNear(k.list[i].normal, kUp, 1e-6f)) << sunk;
             EXPECT_NEAR(k.list[i].depth, sunk, 1e-5f) << sunk;
         }
-        ContactQuery m;
+        ContactListQuery m;
         ASSERT_TRUE(m.q.cylinderPenetrateTriangle(c, underCentre)) << sunk;
         ASSERT_EQ(m.q.resultCount, 1) << sunk;
         EXPECT_TRUE(vectorNear(m.list[0].point, K, 1e-5f)) << sunk;
@@ -71,7 +71,7 @@ TEST(CylinderKernelTest, UprightCapSunkIntoAFaceGivesCentreAndThreeRimPoints) {
 }
 
 TEST(CylinderKernelTest, LyingSideOnAFaceGivesTheEndsOfItsLowestLine) {
-    ContactQuery k;
+    ContactListQuery k;
     SCollisionCylinder c = cylinder(CVector(-1, 0.4f, 0), CVector(2, 0.4f, 0), 0.5f);
     ASSERT_TRUE(k.q.cylinderPenetrateTriangle(c, bigFloor()));
     ASSERT_EQ(k.q.resultCount, 2);
@@ -86,7 +86,7 @@ TEST(CylinderKernelTest, LyingSideOnAFaceGivesTheEndsOfItsLowestLine) {
 
     // Off the triangle's edge at x = 1 the line's contact moves to where it crosses the edge.
     SCollisionTri half = makeTri(CVector(-5, 0, 5), CVector(1, 0, 5), CVector(1, 0, -5));
-    ContactQuery e;
+    ContactListQuery e;
     ASSERT_TRUE(e.q.cylinderPenetrateTriangle(c, half));
     ASSERT_EQ(e.q.resultCount, 2);
     float ex[2] = {e.list[0].point.x, e.list[1].point.x};
@@ -105,7 +105,7 @@ TEST(CylinderKernelTest, NothingBehindOrAboveTheFace) {
         {"clear above", CVector(-1, 0.6f, 0), CVector(1, 0.6f, 0)},
     };
     for (const Case& c : cases) {
-        ContactQuery k;
+        ContactListQuery k;
         EXPECT_FALSE(k.q.cylinderPenetrateTriangle(cylinder(c.a, c.b, 0.5f), bigFloor())) << c.name;
         EXPECT_EQ(k.q.resultCount, 0) << c.name;
     }
@@ -118,7 +118,7 @@ TEST(CylinderKernelTest, TiltedCapTakesTheRimPointsOnThePlane) {
     const CVector axis(0.5f, 0.8660254f, 0);
     const CVector start(0, 0.15f, 0);
     SCollisionCylinder c = cylinder(start, start + axis * 2.0f, 0.5f);
-    ContactQuery k;
+    ContactListQuery k;
     ASSERT_TRUE(k.q.cylinderPenetrateTriangle(c, bigFloor()));
     ASSERT_EQ(k.q.resultCount, 3);
     int onPlane = 0, deep = 0;
@@ -159,7 +159,7 @@ TEST(CylinderKernelTest, EdgesInsideTheCylinderNeedTheirFlags) {
     };
     for (const Case& k : cases) {
         st.flags = k.flags;
-        ContactQuery q;
+        ContactListQuery q;
         EXPECT_EQ(q.q.resultClipTriToCyl(axis, c, st, tri), k.contacts > 0) << k.name;
         ASSERT_EQ(q.q.resultCount, k.contacts) << k.name;
         for (int i = 0; i < k.contacts; ++i) {
@@ -171,7 +171,7 @@ TEST(CylinderKernelTest, EdgesInsideTheCylinderNeedTheirFlags) {
     SCollisionTri wide = makeTri(CVector(-5, 0.5f, 0), CVector(-5, 0.5f, 3), CVector(5, 0.5f, 0), 1u << 2);
     setupSpaceTri(st, wide);
     axis.depth = 5.0f;
-    ContactQuery q;
+    ContactListQuery q;
     EXPECT_TRUE(q.q.resultClipTriToCyl(axis, c, st, wide));
     ASSERT_EQ(q.q.resultCount, 2);
     EXPECT_NEAR(std::fabs(q.list[0].point.x), 2.0f, 1e-5f);
@@ -321,7 +321,7 @@ TEST(CylinderKernelTest, ContactQueriesReachTheCylinderKernel) {
     CVector centre(0.5f, 0.9f, 0.5f);
     SCollisionTri floor[2] = {makeTri(CVector(-5, 0, -5), CVector(-5, 0, 5), CVector(5, 0, -5)),
                               makeTri(CVector(5, 0, -5), CVector(-5, 0, 5), CVector(5, 0, 5))};
-    ContactQuery k;
+    ContactListQuery k;
     k.q.setupCylinderODE(&centre.x, R, 2.0f, 0.5f);
     EXPECT_TRUE(k.q.intersectTriListODE(floor, 2));
     EXPECT_EQ(k.q.resultCount, 3);
@@ -329,7 +329,7 @@ TEST(CylinderKernelTest, ContactQueriesReachTheCylinderKernel) {
         EXPECT_TRUE(vectorNear(k.list[i].normal, kUp, 1e-6f));
         EXPECT_NEAR(k.list[i].depth, 0.1f, 1e-5f);
     }
-    ContactQuery s;
+    ContactListQuery s;
     CVector a(0.5f, -0.1f, 0.5f), b(0.5f, 1.9f, 0.5f);
     s.q.setupCylinder(a, b, 0.5f);
     EXPECT_TRUE(s.q.intersectTriList(floor, 2));

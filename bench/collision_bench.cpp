@@ -1,6 +1,6 @@
 // The collision kernels on the hot paths of every query: rays against triangles, moving spheres
-// against triangles and spheres, the distance kernels, and the entry points and capsule kernels
-// against a patch of terrain triangles with a 12-contact budget.
+// against triangles and spheres, the distance kernels, and the entry points with the capsule,
+// box and cylinder kernels against a patch of terrain triangles with a 12-contact budget.
 #include "engine/collision/collide_dist.h"
 #include "engine/collision/collide_main.h"
 
@@ -178,49 +178,87 @@ void reportContacts(benchmark::State& state, int64_t contacts) {
     state.counters["contacts/query"] = benchmark::Counter(double(contacts) / double(state.iterations()));
 }
 
-void BM_PatchRigidSphere(benchmark::State& state) {
+// Contact queries against the patch with a 12-entry list; setup puts the primitive in.
+template <class Setup> void patchContacts(benchmark::State& state, Setup setup) {
     std::vector<SCollisionTri> patch = terrainPatch();
     CCollisionInfo q;
     SCollisionResult list[12];
     int64_t contacts = 0;
     for (auto _ : state) {
         q.setResultList(list, 0, 12);
-        CVector c(0.3f, 0.4f, 0.2f);
-        q.setupSphereODE(&c.x, 0.6f);
+        setup(q);
         benchmark::DoNotOptimize(q.intersectTriListODE(patch.data(), int(patch.size())));
         contacts += q.resultCount;
     }
     reportContacts(state, contacts);
+}
+
+void BM_PatchRigidSphere(benchmark::State& state) {
+    patchContacts(state, [](CCollisionInfo& q) {
+        CVector c(0.3f, 0.4f, 0.2f);
+        q.setupSphereODE(&c.x, 0.6f);
+    });
 }
 BENCHMARK(BM_PatchRigidSphere);
 
 void BM_PatchCapsule(benchmark::State& state) {
-    std::vector<SCollisionTri> patch = terrainPatch();
-    CCollisionInfo q;
-    SCollisionResult list[12];
     // Lying across several cells, its middle just above the surface.
     const float R[12] = {0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 0};
-    int64_t contacts = 0;
-    for (auto _ : state) {
-        q.setResultList(list, 0, 12);
+    patchContacts(state, [&](CCollisionInfo& q) {
         CVector c(0.2f, 0.3f, 0.1f);
         q.setupCapsuleODE(&c.x, R, 3.0f, 0.5f);
-        benchmark::DoNotOptimize(q.intersectTriListODE(patch.data(), int(patch.size())));
-        contacts += q.resultCount;
-    }
-    reportContacts(state, contacts);
+    });
 }
 BENCHMARK(BM_PatchCapsule);
 
-void BM_PatchMovingCapsule(benchmark::State& state) {
+void BM_PatchBox(benchmark::State& state) {
+    // Turned about two axes so that its corners, edges and faces all meet the rolling surface.
+    const float c = 0.8660254f, s = 0.5f;
+    const float R[12] = {c, -s * s, s * c, 0, 0, c, s, 0, -s, -c * s, c * c, 0};
+    const float sides[3] = {1.5f, 1.0f, 2.0f};
+    patchContacts(state, [&](CCollisionInfo& q) {
+        CVector centre(0.3f, 0.55f, 0.2f);
+        q.setupBoxODE(&centre.x, R, sides);
+    });
+}
+BENCHMARK(BM_PatchBox);
+
+void BM_PatchCylinder(benchmark::State& state) {
+    // Tilted 30° off upright, its lower cap rim sunk into the surface.
+    const float c = 0.8660254f, s = 0.5f;
+    const float R[12] = {c, -s, 0, 0, s, c, 0, 0, 0, 0, 1, 0};
+    patchContacts(state, [&](CCollisionInfo& q) {
+        CVector centre(0.3f, 1.0f, 0.2f);
+        q.setupCylinderODE(&centre.x, R, 2.0f, 0.6f);
+    });
+}
+BENCHMARK(BM_PatchCylinder);
+
+// Sweeps against the patch; the share of queries that hit.
+template <class Setup> void patchSweeps(benchmark::State& state, Setup setup) {
     std::vector<SCollisionTri> patch = terrainPatch();
     CCollisionInfo q;
+    int64_t hits = 0;
     for (auto _ : state) {
-        q.setupCapsule(CVector(-1, 2, 0.3f), CVector(1, 2.5f, 0.3f), 0.5f, CVector(0.5f, -3, 0.2f));
-        benchmark::DoNotOptimize(q.intersectTriList(patch.data(), int(patch.size())));
+        setup(q);
+        hits += q.intersectTriList(patch.data(), int(patch.size())) ? 1 : 0;
     }
+    state.counters["hits/query"] = benchmark::Counter(double(hits) / double(state.iterations()));
+}
+
+void BM_PatchMovingCapsule(benchmark::State& state) {
+    patchSweeps(state, [](CCollisionInfo& q) {
+        q.setupCapsule(CVector(-1, 2, 0.3f), CVector(1, 2.5f, 0.3f), 0.5f, CVector(0.5f, -3, 0.2f));
+    });
 }
 BENCHMARK(BM_PatchMovingCapsule);
+
+void BM_PatchMovingCylinder(benchmark::State& state) {
+    patchSweeps(state, [](CCollisionInfo& q) {
+        q.setupCylinder(CVector(-0.2f, 1.5f, 0.3f), CVector(-0.2f, 3.0f, 0.3f), 0.5f, CVector(0.5f, -3, 0.2f));
+    });
+}
+BENCHMARK(BM_PatchMovingCylinder);
 
 void BM_PatchRays(benchmark::State& state) {
     std::vector<SCollisionTri> patch = terrainPatch();

@@ -55,18 +55,6 @@ bool ownsEdgePoint(const SCollisionTri& tri, int k, bool atStart, bool atEnd) {
     return lexNotGreater(tri.vertex(a), tri.vertex(b));
 }
 
-void makeSpaceTri(SSpaceTri& st, const SCollisionTri& tri) {
-    static_cast<SCollisionTri&>(st) = tri;
-    st.computeEdges();
-    CVector n = tri.normal();
-    for (int i = 0; i < 3; ++i) {
-        CVector m = n.crossProduct(st.edge(i));
-        collide_Normalize(m);
-        st.planes[i].normal = m;
-        st.planes[i].d = m * tri.vertex(i);
-    }
-}
-
 // The face-or-direction contact both the middle and the sphere tests make: with a trusted
 // direction at Q along -N, else below the centre along n.
 bool offerContact(SCollisionInfoODE& q, const SCollisionTri& tri, const CVector& Q, const CVector& C, CVector N,
@@ -151,7 +139,7 @@ int SCollisionInfoODE::tubePenetrateTriangle_NonParallel(const SCollisionTube& t
 
 int SCollisionInfoODE::tubePenetrateTriangle_Parallel(const SCollisionTube& tube, const SCollisionTri& tri) {
     SSpaceTri st;
-    makeSpaceTri(st, tri);
+    setupSpaceTri(st, tri);
     SCollidePointList list;
     list.count = 2;
     list.points[0] = tube.start;
@@ -267,29 +255,11 @@ bool CCollisionInfo::capsuleSweepTriangle(const SCollisionCapsule& cap, const SC
     if (approach >= 0.0f) {
         return false;
     }
-    int code[3];
-    for (int i = 0; i < 3; ++i) {
-        code[i] = queryBox.codePoint(tri.vertex(i));
-    }
-    if (code[0] & code[1] & code[2]) {
+    int side = sweepTubeSideOverTriangle(cap, tri);
+    if (side < 0) {
         return false;
     }
-    currentTri = &tri;
-    bool edgeHit = false;
-    for (int k = 0; k < 3; ++k) {
-        int k1 = (k + 1) % 3;
-        if (bit(tri, k) && !(code[k] & code[k1]) && tubeSweepTube(cap, tri.vertex(k), tri.vertex(k1), 0.0f)) {
-            edgeHit = true;
-        }
-    }
-    bool hit = edgeHit;
-    if (!edgeHit) {
-        for (int i = 0; i < 3; ++i) {
-            if (code[i] == 0 && bit(tri, 3 + i) && tubeSweepSphere(cap, SBaseSphere{tri.vertex(i), 0.0f})) {
-                hit = true;
-            }
-        }
-    }
+    bool hit = side > 0;
     SCollisionSphere end;
     end.centre = cap.start;
     end.radius = cap.radius;
@@ -303,4 +273,32 @@ bool CCollisionInfo::capsuleSweepTriangle(const SCollisionCapsule& cap, const SC
     }
     currentTri = nullptr;
     return hit;
+}
+
+int CCollisionInfo::sweepTubeSideOverTriangle(const SCollisionTube& tube, const SCollisionTri& tri) {
+    int code[3];
+    for (int i = 0; i < 3; ++i) {
+        code[i] = queryBox.codePoint(tri.vertex(i));
+    }
+    if (code[0] & code[1] & code[2]) {
+        return -1;
+    }
+    currentTri = &tri;
+    bool edgeHit = false;
+    for (int k = 0; k < 3; ++k) {
+        int k1 = (k + 1) % 3;
+        if (bit(tri, k) && !(code[k] & code[k1]) && tubeSweepTube(tube, tri.vertex(k), tri.vertex(k1), 0.0f)) {
+            edgeHit = true;
+        }
+    }
+    if (edgeHit) {
+        return 1;
+    }
+    bool hit = false;
+    for (int i = 0; i < 3; ++i) {
+        if (code[i] == 0 && bit(tri, 3 + i) && tubeSweepSphere(tube, SBaseSphere{tri.vertex(i), 0.0f})) {
+            hit = true;
+        }
+    }
+    return hit ? 1 : 0;
 }

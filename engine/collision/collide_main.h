@@ -20,6 +20,7 @@ class CActor;
 struct dxGeom;
 class CBoundingVolumeNode;
 class CCollisionMesh;
+struct SAxisResult;
 
 enum ECollisionPrimitiveType : int32_t {
     eCollisionPrimitiveNone = 0,
@@ -175,6 +176,31 @@ struct SCollisionInfoODE {
     int capsulePenetrateTriangle_SphereInternal(const float* centre, float radius, const SCollisionTri& triangle,
                                                 float dist2, float s, float t);
 
+    // ---- Box contacts (normals from the triangle toward the box) -------------------------
+    bool boxPenetrateTriangle(const SCollisionBox& box, const SCollisionTri& triangle);
+    // Box face `face` clipped to the triangle; the points below its plane are reported with the
+    // triangle's normal (normal is not read). True when the clipped face was not empty.
+    bool boxClipFaceReportResults(const SCollisionBox& box, int face, const SCollisionTri& triangle,
+                                  const CVector& normal, float depth);
+
+    // ---- Cylinder contacts (normals from the triangle toward the cylinder) ----------------
+    bool cylinderPenetrateTriangle(const SCollisionCylinder& cylinder, const SCollisionTri& triangle);
+    // Contact builders on the triangle with its edge planes; source names the triangle the
+    // contacts come from.
+    bool resultCylCap_Tri(const SCollisionCylinder& cylinder, const SSpaceTri& triangle, const SCollisionTri& source);
+    bool resultCylAxis_Tri(const SCollisionCylinder& cylinder, const SSpaceTri& triangle, const SCollisionTri& source);
+    bool resultClipTriToCyl(SAxisResult& axis, const SCollisionCylinder& cylinder, const SSpaceTri& triangle,
+                            const SCollisionTri& source);
+
+    // ---- Edge contact builders of the hull kernels, shared with the box kernel -----------
+    // An edge p0 p1 clipped to the triangle's prism; its ends below the plane are reported.
+    bool chClipEdgeReportResults(CVector p0, CVector p1, const SCollisionTri& triangle, const CVector& normal,
+                                 float depth);
+    // One contact midway between the closest points of two edges when their distance agrees
+    // with the depth.
+    bool chEdgeEdge(const CVector* p, const CVector* dp, const CVector* q, const CVector* dq, const CVector& normal,
+                    float depth, const SCollisionTri* triangle);
+
   protected:
     void setDisplacement(const CVector& d);
     void setHullFromGeom(dxGeom* geom);
@@ -269,6 +295,19 @@ class CCollisionInfo : public SCollisionInfoODE {
     // ---- Capsule sweep ---------------------------------------------------------------------
     bool capsuleSweepTriangle(const SCollisionCapsule& capsule, const SCollisionTri& triangle);
 
+    // ---- Box kernels -----------------------------------------------------------------------
+    // boxPenetrateTriangle with the query's own box on each triangle in order; the context's
+    // triangle index holds each triangle's position.
+    bool boxPenetrateTriList(const SCollisionBox& box, const SCollisionTri* triangles, int count);
+    // The box moving by the displacement: contacts at the first time of contact, or the
+    // penetration test when the two overlap from the start.
+    bool boxSweepTriangle(const SCollisionBox& box, const SCollisionTri& triangle);
+
+    // ---- Cylinder sweep --------------------------------------------------------------------
+    // The side wall against the triangle's edges and corners; when that finds nothing, the
+    // end pose is tested for overlap so that a cylinder cannot pass through the face.
+    bool cylinderSweepTriangle(const SCollisionCylinder& cylinder, const SCollisionTri& triangle);
+
     // ---- Sphere kernels ------------------------------------------------------------------
     bool sphereSweepTriangle(const SCollisionSphere& sphere, const SCollisionTri& triangle);
     // approach is N·d, negative when the sphere closes on the plane.
@@ -326,6 +365,14 @@ class CCollisionInfo : public SCollisionInfoODE {
     // the wall. Shared by the ray (radius 0) and the swept sphere.
     bool sweepAgainstTubeSide(const SCollisionTube& tube, float radius, const CVector& origin, const CVector& dir,
                               const char* fatalText);
+    // The tube's side wall swept over the triangle's owned edges and, when no edge was hit, its
+    // owned corners, with the triangle as the current one: -1 when the vertex outcodes reject
+    // the triangle (the current triangle untouched), else 1 for a hit and 0 for none.
+    int sweepTubeSideOverTriangle(const SCollisionTube& tube, const SCollisionTri& triangle);
+    // The cylinder moving onto the triangle without its side wall meeting an edge or corner:
+    // the first time of overlap, recorded as a sweep hit.
+    bool cylinderLandOnTriangle(const SCollisionCylinder& cylinder, const SSpaceTri& triangle,
+                                const SCollisionTri& source);
     void setupTube(SCollisionTube& tube, ECollisionPrimitiveType kind, const CVector& p0, const CVector& p1,
                    float radius, const CVector* displacement);
 };

@@ -80,16 +80,21 @@ constexpr uint8_t kBoxFaceTri[12][3] = {{0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 
 // Margin around a box that a particle path may graze and still be kept.
 constexpr float kParticleBoxMargin = 0.01f;
 
-// Strict overlap of a triangle's bounds with (mn, mx) on every axis.
+// Strict overlap of a triangle's bounds with (mn, mx) on every axis: each of the six
+// separations is below 0. Plain comparisons, not fmin/fmax, which are library calls here and
+// made this test most of a list query's time.
 bool triBoundsOverlap(const CVector& mn, const CVector& mx, const SCollisionTri& t) {
-    float sep = -FLT_MAX;
     for (int a = 0; a < 3; ++a) {
         float v0 = (&t.V0.x)[a], v1 = (&t.V1.x)[a], v2 = (&t.V2.x)[a];
-        float lo = std::fmin(v0, std::fmin(v1, v2));
-        float hi = std::fmax(v0, std::fmax(v1, v2));
-        sep = std::fmax(sep, std::fmax((&mn.x)[a] - hi, lo - (&mx.x)[a]));
+        float lo = v0 < v1 ? v0 : v1;
+        lo = v2 < lo ? v2 : lo;
+        float hi = v0 > v1 ? v0 : v1;
+        hi = v2 > hi ? v2 : hi;
+        if (!((&mn.x)[a] - hi < 0.0f && lo - (&mx.x)[a] < 0.0f)) {
+            return false;
+        }
     }
-    return sep < 0.0f;
+    return true;
 }
 
 // Squared distance from p to the box with per-axis early outs: false as soon as it exceeds r².
@@ -143,6 +148,13 @@ bool CCollisionInfo::intersectTriangle(const SCollisionTri& tri) {
         return particleIntersectTriangle(particle, tri);
     case eCollisionPrimitiveMovingCapsule:
         return triIntersectBox(queryBox, tri) && capsuleSweepTriangle(capsule, tri);
+    case eCollisionPrimitiveMovingCylinder:
+        // As the list does: a single triangle or a box's faces sweep the cylinder too.
+        return triIntersectBox(queryBox, tri) && cylinderSweepTriangle(cylinder, tri);
+    case eCollisionPrimitiveBoxODE:
+        return triIntersectBox(queryBox, tri) && boxPenetrateTriangle(box, tri);
+    case eCollisionPrimitiveCylinder:
+        return triIntersectBox(queryBox, tri) && cylinderPenetrateTriangle(cylinder, tri);
     case eCollisionPrimitiveSphereODE:
         return triIntersectBox(queryBox, tri) && spherePenetrateTriangle(sphere, tri);
     case eCollisionPrimitiveCapsule:
@@ -189,6 +201,16 @@ bool CCollisionInfo::intersectTriList(const SCollisionTri* tris, int count) {
     case eCollisionPrimitiveMovingCapsule:
         run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return capsuleSweepTriangle(capsule, t); });
         break;
+    case eCollisionPrimitiveMovingCylinder:
+        run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return cylinderSweepTriangle(cylinder, t); });
+        break;
+    case eCollisionPrimitiveBoxODE:
+        run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return boxPenetrateTriangle(box, t); });
+        break;
+    case eCollisionPrimitiveCylinder:
+        run(ourTriListOtherTag, true,
+            [this](const SCollisionTri& t) { return cylinderPenetrateTriangle(cylinder, t); });
+        break;
     case eCollisionPrimitiveSphereODE:
         run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return spherePenetrateTriangle(sphere, t); });
         break;
@@ -227,6 +249,12 @@ bool SCollisionInfoODE::intersectTriListODE(const SCollisionTri* tris, int count
         break;
     case eCollisionPrimitiveCapsule:
         run([this](const SCollisionTri& t) { return capsulePenetrateTriangle(capsule, t); });
+        break;
+    case eCollisionPrimitiveBoxODE:
+        run([this](const SCollisionTri& t) { return boxPenetrateTriangle(box, t); });
+        break;
+    case eCollisionPrimitiveCylinder:
+        run([this](const SCollisionTri& t) { return cylinderPenetrateTriangle(cylinder, t); });
         break;
     default:
         return false;

@@ -162,6 +162,18 @@ template <class AxisFn> bool sweptTriTriAxes(const STriEdges& a, const STriEdges
 
 } // namespace
 
+void setupSpaceTri(SSpaceTri& st, const SCollisionTri& tri) {
+    static_cast<SCollisionTri&>(st) = tri;
+    st.computeEdges();
+    CVector n = tri.normal();
+    for (int i = 0; i < 3; ++i) {
+        CVector m = n.crossProduct(st.edge(i));
+        collide_Normalize(m);
+        st.planes[i].normal = m;
+        st.planes[i].d = m * tri.vertex(i);
+    }
+}
+
 // ---- Projections -------------------------------------------------------------------------
 
 void projectTri(const SCollisionTri& tri, float ax, float ay, float az, float& min, float& max) {

@@ -68,6 +68,10 @@ struct SBoxTriAS : SPrimPrimAS {
     const SBaseBox* box;  // shape B
 };
 
+// The triangle with its edges and unit inward edge planes, as the capsule and cylinder
+// kernels work on it.
+void setupSpaceTri(SSpaceTri& st, const SCollisionTri& tri);
+
 // ---- Projections -------------------------------------------------------------------------
 
 void projectTri(const SCollisionTri& tri, float ax, float ay, float az, float& min, float& max);

@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+ContactListQuery::ContactListQuery() {
+    q.setResultList(list, 0, 12);
+}
+
 namespace {
 
 DVec operator+(DVec a, DVec b) {

@@ -3,6 +3,7 @@
 // moving-sphere references computed in double to check the single-precision kernels against.
 #pragma once
 
+#include "engine/collision/collide_main.h"
 #include "engine/collision/collide_primitive.h"
 #include "engine/math/bbox.h"
 #include "engine/math/vector.h"
@@ -27,6 +28,13 @@ std::vector<SCollisionTri> triangleSoup(uint32_t seed, int count, float extent);
 
 CVector randomPoint(std::mt19937& rng, float extent);
 CVector randomUnit(std::mt19937& rng);
+
+// A contact query with a 12-entry result list of its own.
+struct ContactListQuery {
+    CCollisionInfo q;
+    SCollisionResult list[12];
+    ContactListQuery();
+};
 
 // ---- Double-precision references ----------------------------------------------------------
 

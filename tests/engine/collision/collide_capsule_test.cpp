@@ -24,17 +24,11 @@ SCollisionCapsule capsule(const CVector& a, const CVector& b, float r) {
     return c;
 }
 
-struct ContactQuery {
-    CCollisionInfo q;
-    SCollisionResult list[12];
-    ContactQuery() { q.setResultList(list, 0, 12); }
-};
-
 } // namespace
 
 TEST(CapsuleKernelTest, LyingFlatOnAFace) {
     SCollisionTri floor = makeTri(CVector(-10, 0, -10), CVector(-10, 0, 20), CVector(20, 0, -10));
-    ContactQuery c;
+    ContactListQuery c;
     EXPECT_TRUE(c.q.capsulePenetrateTriangle(capsule(CVector(0, 0.3f, 0), CVector(2, 0.3f, 0), 0.5f), floor));
     ASSERT_EQ(c.q.resultCount, 2);
     for (int i = 0; i < 2; ++i) {
@@ -53,7 +47,7 @@ TEST(CapsuleKernelTest, LyingFlatOnAFace) {
         {"behind the face", CVector(0, -0.3f, 0), CVector(2, -0.3f, 0)},
     };
     for (const Case& k : none) {
-        ContactQuery n;
+        ContactListQuery n;
         EXPECT_FALSE(n.q.capsulePenetrateTriangle(capsule(k.a, k.b, 0.5f), floor)) << k.name;
         EXPECT_EQ(n.q.resultCount, 0) << k.name;
     }
@@ -61,7 +55,7 @@ TEST(CapsuleKernelTest, LyingFlatOnAFace) {
 
 TEST(CapsuleKernelTest, TiltedCapsuleTouchesWithItsLowerEnd) {
     SCollisionTri floor = makeTri(CVector(-10, 0, -10), CVector(-10, 0, 20), CVector(20, 0, -10));
-    ContactQuery c;
+    ContactListQuery c;
     EXPECT_TRUE(c.q.capsulePenetrateTriangle(capsule(CVector(1, 0.2f, 1), CVector(1.5f, 3, 1), 0.5f), floor));
     ASSERT_GE(c.q.resultCount, 1);
     for (int i = 0; i < c.q.resultCount; ++i) {
@@ -83,7 +77,7 @@ TEST(CapsuleKernelTest, BesideAnEdgeOnlyAClearEdgeGivesEdgeContacts) {
             st.planes[i].normal = m;
             st.planes[i].d = m * tri.vertex(i);
         }
-        ContactQuery c;
+        ContactListQuery c;
         int made = c.q.tubePenetrateTriangleEdge_Parallel(cap, st, tri);
         if (flags == kTriAllFlags) {
             EXPECT_EQ(made, 1);
@@ -107,7 +101,7 @@ TEST(CapsuleKernelTest, BesideAnEdgeOnlyAClearEdgeGivesEdgeContacts) {
 TEST(CapsuleKernelTest, SharedClearEdgeIsOwnedByExactlyOneTriangle) {
     // An upright capsule whose lower end sphere sits over the shared edge.
     SCollisionCapsule cap = capsule(CVector(0, 0.3f, 2), CVector(0, 3, 2), 0.5f);
-    ContactQuery a, b;
+    ContactListQuery a, b;
     bool hitA = a.q.capsulePenetrateTriangle(cap, sideA(kTriVertexFlags));
     bool hitB = b.q.capsulePenetrateTriangle(cap, sideB(kTriVertexFlags));
     EXPECT_NE(hitA, hitB);
@@ -129,7 +123,7 @@ TEST(CapsuleKernelTest, SphereCentreBehindThePlane) {
         {"over an edge", CVector(-0.05f, -0.1f, 1), 0, 0},
     };
     for (const Case& k : cases) {
-        ContactQuery c;
+        ContactListQuery c;
         float s = 0, t = 0;
         float d2 = dt2TRPT(tri, &k.centre.x, &s, &t);
         EXPECT_EQ(c.q.capsulePenetrateTriangle_SphereInternal(&k.centre.x, 0.5f, tri, d2, s, t), k.made) << k.name;

@@ -399,3 +399,55 @@ TEST(MeshKernelTest, SingleTrianglesReachTheMeshKernelsByKind) {
         EXPECT_EQ(m.q.context.triIndex, 5) << c.name;
     }
 }
+
+TEST(MeshKernelTest, SweepRepairsAHeldContactByTheLowestCentroidScore) {
+    // The box lands on the floor at t = 0.5 with its bottom corners among the contacts; a
+    // result already holds the corner (0.5, 0, 0.5) from triangle 0, a wall whose centroid is at
+    // the given height, and from face `held`. Along the downward motion the pairing whose
+    // triangle centroid lies farthest above its face centroid wins; ties keep the held one.
+    // Faces 6 and 7 are the box's bottom, 8 and 9 its top.
+    const SCollisionTri floor = flat(0.0f, -5, -5, -5, 15, 15, -5);
+    const SCollisionTri far = flat(50.0f, 40, 40, 40, 45, 45, 40); // skipped by the box test
+    const CVector corner(0.5f, 0.0f, 0.5f);
+    struct Case {
+        const char* name;
+        float wallHeight;
+        int held;
+        bool faceKept;
+        int triIndex;
+    } cases[] = {
+        {"held pairing is lowest", 10.0f, 6, true, 0},
+        {"a lower face takes it", 10.0f, 8, false, 0},
+        {"the new face and triangle take it", -10.0f, 8, false, 1},
+    };
+    for (const Case& c : cases) {
+        MeshQuery m;
+        m.box(CBoundingBox3D(CVector(-0.5f, 1.5f, -0.5f), CVector(0.5f, 2.5f, 0.5f)), CVector(0, -3, 0));
+        // The contact is not earlier than the time already held, so it merges.
+        m.q.updateIntersectT(0.5f);
+        SCollisionTri wall = makeTri(CVector(3, c.wallHeight - 1, -1), CVector(3, c.wallHeight + 2, -1),
+                                     CVector(3, c.wallHeight - 1, 2));
+        SCollisionResult& R = m.list[0];
+        R.reset();
+        R.point = corner;
+        R.normal = CVector(0, 1, 0);
+        R.faceIndex = c.held;
+        R.context.triIndex = 0;
+        R.setTriangle(&wall);
+        m.q.resultCount = 1;
+        const SCollisionTri tris[2] = {far, floor};
+        EXPECT_TRUE(m.q.intersectTriList(tris, 2)) << c.name;
+        EXPECT_NEAR(m.q.nearestT, 0.5f, 1e-6f) << c.name;
+        EXPECT_TRUE(vectorNear(R.point, corner, 0.0f)) << c.name;
+        EXPECT_TRUE(R.valid) << c.name;
+        EXPECT_EQ(R.faceIndex == c.held, c.faceKept) << c.name;
+        EXPECT_EQ(R.context.triIndex, c.triIndex) << c.name;
+        const SCollisionTri& expectTri = c.triIndex == 1 ? floor : wall;
+        EXPECT_TRUE(vectorNear(R.triCopy.V0, expectTri.V0, 0.0f)) << c.name;
+        int atCorner = 0;
+        for (int i = 0; i < m.q.resultCount; ++i) {
+            atCorner += (m.list[i].point - corner).lengthSq() < CCollisionInfo::kNearTolSq ? 1 : 0;
+        }
+        EXPECT_EQ(atCorner, 1) << c.name;
+    }
+}

@@ -83,16 +83,20 @@ constexpr uint8_t kBoxFaceTri[12][3] = {{0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 
 // Margin around a box that a particle path may graze and still be kept.
 constexpr float kParticleBoxMargin = 0.01f;
 
-// Strict overlap of a triangle's bounds with (mn, mx) on every axis.
+// Strict overlap of a triangle's bounds with (mn, mx) on every axis. Plain comparisons: this
+// runs for every triangle of every list, and the library's fmin and fmax are calls.
 bool triBoundsOverlap(const CVector& mn, const CVector& mx, const SCollisionTri& t) {
-    float sep = -FLT_MAX;
     for (int a = 0; a < 3; ++a) {
         float v0 = (&t.V0.x)[a], v1 = (&t.V1.x)[a], v2 = (&t.V2.x)[a];
-        float lo = std::fmin(v0, std::fmin(v1, v2));
-        float hi = std::fmax(v0, std::fmax(v1, v2));
-        sep = std::fmax(sep, std::fmax((&mn.x)[a] - hi, lo - (&mx.x)[a]));
+        float lo = v0 < v1 ? v0 : v1;
+        float hi = v0 < v1 ? v1 : v0;
+        lo = v2 < lo ? v2 : lo;
+        hi = v2 > hi ? v2 : hi;
+        if (!((&mn.x)[a] - hi < 0.0f && lo - (&mx.x)[a] < 0.0f)) {
+            return false;
+        }
     }
-    return sep < 0.0f;
+    return true;
 }
 
 // Squared distance from p to the box with per-axis early outs: false as soon as it exceeds r².

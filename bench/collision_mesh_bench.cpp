@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -49,30 +50,31 @@ CMatrix turned(float heading) {
     return m;
 }
 
-void BM_MeshPatchRays(benchmark::State& state) {
+// Sweep queries, each set up by `setup` from its own random start, through the list entry point.
+template <class Setup> void sweepQueries(benchmark::State& state, uint32_t seed, Setup setup) {
     const std::vector<SCollisionTri> patch = rollingPatch();
     CCollisionInfo q;
-    std::mt19937 rng(3);
+    std::mt19937 rng(seed);
     int64_t hits = 0;
     for (auto _ : state) {
-        CVector s = over(rng, 4.0f);
-        q.setupRay(s, s + CVector(0.5f, -8.0f, 0.25f));
+        setup(q, rng);
         hits += q.intersectTriList(patch.data(), int(patch.size())) ? 1 : 0;
     }
     perQuery(state, "hits/query", hits);
 }
+
+void BM_MeshPatchRays(benchmark::State& state) {
+    sweepQueries(state, 3, [](CCollisionInfo& q, std::mt19937& rng) {
+        CVector s = over(rng, 4.0f);
+        q.setupRay(s, s + CVector(0.5f, -8.0f, 0.25f));
+    });
+}
 BENCHMARK(BM_MeshPatchRays);
 
 void BM_MeshPatchMovingSpheres(benchmark::State& state) {
-    const std::vector<SCollisionTri> patch = rollingPatch();
-    CCollisionInfo q;
-    std::mt19937 rng(4);
-    int64_t hits = 0;
-    for (auto _ : state) {
+    sweepQueries(state, 4, [](CCollisionInfo& q, std::mt19937& rng) {
         q.setupMovingSphere(over(rng, 1.5f), 0.5f, CVector(0.3f, -3.0f, 0.2f));
-        hits += q.intersectTriList(patch.data(), int(patch.size())) ? 1 : 0;
-    }
-    perQuery(state, "hits/query", hits);
+    });
 }
 BENCHMARK(BM_MeshPatchMovingSpheres);
 

@@ -324,19 +324,28 @@ bool CCollisionInfo::bisectmotion(const SCollisionCollideMesh& m, int face, cons
     A.flags = B.flags = f.flags;
     m.backInterpolateTri(B, face, 1.0f, false);
     B.computeEdges();
-    float t1 = firstContact(f, T, D, tmax);
-    float t2 = firstContact(B, T, D, tmax);
-    bool some = fillTimes(t1, t2);
-    float mid = std::fmin(t1, t2);
+    float t1 = 0.0f, mid = 0.0f;
+    // Both swept tests over tMax; a failed one takes the other's time. False when both failed.
+    auto estimate = [&](const STriEdges& a, const STriEdges& b, float tMax) {
+        t1 = firstContact(a, T, D, tMax);
+        float t2 = firstContact(b, T, D, tMax);
+        bool some = fillTimes(t1, t2);
+        mid = std::fmin(t1, t2);
+        return some;
+    };
+    auto placeBracket = [&](float lo, float hi) {
+        m.interpolateTri(A, face, lo, true);
+        A.computeEdges();
+        m.backInterpolateTri(B, face, 1.0f - hi, true);
+        B.computeEdges();
+    };
+    bool some = estimate(f, B, tmax);
     float lo = 0.5f * mid;
     float hi = tmax - 0.5f * (tmax - mid);
     if (!some || lo > nearestT) {
         return false;
     }
-    m.interpolateTri(A, face, lo, true);
-    A.computeEdges();
-    m.backInterpolateTri(B, face, 1.0f - hi, true);
-    B.computeEdges();
+    placeBracket(lo, hi);
     const float c = A.normal() * B.normal();
     for (int pass = 0; pass < kMaxBisectPasses && t1 - lo > kBisectGap && c < kSameTurnCos; ++pass) {
         float dt = hi - lo;
@@ -345,19 +354,13 @@ bool CCollisionInfo::bisectmotion(const SCollisionCollideMesh& m, int face, cons
         }
         B.computeNormal();
         B.computeEdges();
-        t1 = firstContact(A, T, D, dt);
-        t2 = firstContact(B, T, D, dt);
-        some = fillTimes(t1, t2);
-        mid = std::fmin(t1, t2);
+        some = estimate(A, B, dt);
         hi = hi - 0.5f * ((hi - mid) - lo);
         lo = lo + 0.5f * mid;
         if (!some || lo > nearestT) {
             return false;
         }
-        m.interpolateTri(A, face, lo, true);
-        A.computeEdges();
-        m.backInterpolateTri(B, face, 1.0f - hi, true);
-        B.computeEdges();
+        placeBracket(lo, hi);
     }
     return finish(A, D, hi - lo, lo);
 }
@@ -534,26 +537,28 @@ bool CCollisionInfo::meshPenetratePlane(const SCollisionCollideMesh& m, float a,
     return made;
 }
 
-bool CCollisionInfo::meshPenetrateSphere(const SCollisionCollideMesh& m, const SCollisionSphere& s) {
+namespace {
+
+// A shape's triangle kernel run with every face of the mesh as the triangle; true when any face
+// made contact.
+template <class Kernel> bool anyFaceTouches(const SCollisionCollideMesh& m, Kernel kernel) {
     bool hit = false;
     for (int i = 0; i < m.faceCount && m.faces; ++i) {
-        hit = spherePenetrateTriangle(s, m.faces[i]) || hit;
+        hit = kernel(m.faces[i]) || hit;
     }
     return hit;
+}
+
+} // namespace
+
+bool CCollisionInfo::meshPenetrateSphere(const SCollisionCollideMesh& m, const SCollisionSphere& s) {
+    return anyFaceTouches(m, [&](const SCollisionTri& f) { return spherePenetrateTriangle(s, f); });
 }
 
 bool CCollisionInfo::meshPenetrateCapsule(const SCollisionCollideMesh& m, const SCollisionCapsule& cap) {
-    bool hit = false;
-    for (int i = 0; i < m.faceCount && m.faces; ++i) {
-        hit = capsulePenetrateTriangle(cap, m.faces[i]) || hit;
-    }
-    return hit;
+    return anyFaceTouches(m, [&](const SCollisionTri& f) { return capsulePenetrateTriangle(cap, f); });
 }
 
 bool CCollisionInfo::meshPenetrateBox(const SCollisionCollideMesh& m, const SCollisionBox& box) {
-    bool hit = false;
-    for (int i = 0; i < m.faceCount && m.faces; ++i) {
-        hit = boxPenetrateTriangle(box, m.faces[i]) || hit;
-    }
-    return hit;
+    return anyFaceTouches(m, [&](const SCollisionTri& f) { return boxPenetrateTriangle(box, f); });
 }

@@ -21,6 +21,7 @@ struct dxGeom;
 class CBoundingVolumeNode;
 class CCollisionMesh;
 struct SAxisResult;
+struct SCollidePointList;
 
 enum ECollisionPrimitiveType : int32_t {
     eCollisionPrimitiveNone = 0,
@@ -32,11 +33,15 @@ enum ECollisionPrimitiveType : int32_t {
     eCollisionPrimitiveMovingCapsule = 8,
     eCollisionPrimitiveStaticMesh = 10,
     eCollisionPrimitiveMovingMesh = 11,
+    // Reserved mesh kinds no set-up makes; their kernels are reached through the dispatchers.
+    eCollisionPrimitiveTurningMesh = 12, // every face moves to its own end position
     eCollisionPrimitiveBoxODE = 13,
     eCollisionPrimitiveSphereODE = 14,
     eCollisionPrimitiveCapsule = 15,
     eCollisionPrimitiveCylinder = 16,
+    eCollisionPrimitivePenetratingMesh = 17, // a still mesh pushed out of the triangles it sinks into
     eCollisionPrimitiveConvexHull = 23,
+    eCollisionPrimitiveContactMesh = 24, // swept against triangles, in contact with shapes
     eCollisionPrimitiveCount = 25,
 };
 
@@ -320,6 +325,32 @@ class CCollisionInfo : public SCollisionInfoODE {
     }
     bool spherePenetrateSphere(const SCollisionSphere& sphere, const CVector& centre, float radius);
     bool spherePenetrateCapsule(const SCollisionSphere& sphere, const CVector& a, const CVector& b, float radius);
+
+    // ---- Moving-mesh kernels (the query's primitive is the mesh) ----------------------------
+    static constexpr float kLengthTolSq = 0.0001f;      // band on squared lengths, static intersect
+    static constexpr float kNearTolSq = 1.0000001e-06f; // squared distance of "the same point"
+    static constexpr float kTimeOverlapRange = 1e-05f;  // margin on the nearest time of face tests
+    // Which faces overlap the triangle; one result at its centroid, the nearest time a distance.
+    bool meshIntersectTriangle(const SCollisionCollideMesh& mesh, const SCollisionTri& triangle);
+    // The first time the moving mesh touches the triangle, its contacts merged with those held.
+    bool meshSweepTriangle(const SCollisionCollideMesh& mesh, const SCollisionTri& triangle);
+    // The first contact of one face with the triangle: the mesh sweep time and the contacts.
+    bool bisectmotion(const SCollisionCollideMesh& mesh, int face, const SEdgeTri& triangle, SCollidePointList& list);
+    // Contacts of the mesh sunk into the triangle, normals from the mesh into the triangle.
+    bool meshPenetrateTriangle(const SCollisionCollideMesh& mesh, const SCollisionTri& triangle);
+    // The plane a·x + b·y + c·z + d = 0, its free side positive: one contact per vertex behind it.
+    bool meshPenetratePlane(const SCollisionCollideMesh& mesh, float a, float b, float c, float d);
+    // The shape's triangle kernel on every face; true when any face made contact.
+    bool meshPenetrateSphere(const SCollisionCollideMesh& mesh, const SCollisionSphere& sphere);
+    bool meshPenetrateCapsule(const SCollisionCollideMesh& mesh, const SCollisionCapsule& capsule);
+    bool meshPenetrateBox(const SCollisionCollideMesh& mesh, const SCollisionBox& box);
+
+    // ---- Convex hull kernels that the penetration entry points call ----------------------
+    bool convexHullPenetratePlane(const SCollisionConvexHull& hull, const CVector& normal, float offset);
+    bool convexHullPenetrateConvexHull(const SCollisionConvexHull& hull, const SCollisionConvexHull& other);
+    bool convexHullPenetrateBox(const SCollisionConvexHull& hull, const SCollisionBox& box);
+    bool convexHullPenetrateSphere(const SCollisionConvexHull& hull, const SCollisionSphere& sphere);
+    bool convexHullPenetrateCapsule(const SCollisionConvexHull& hull, const SCollisionCapsule& capsule);
 
     // ---- Entry points: the query against geometry (true when any kernel reported a hit) ----
     bool intersectTriangle(const SCollisionTri& triangle);

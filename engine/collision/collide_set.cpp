@@ -62,6 +62,9 @@ ProfileTag ourTriListSphereTag("CCoInfo_intersectTriList_Sphere");
 ProfileTag ourTriListMovingSphereTag("CCoInfo_intersectTriList_MovingSphere");
 ProfileTag ourTriListParticleTag("CCoInfo_intersectTriList_Particle");
 ProfileTag ourTriListOtherTag("CCoInfo_intersectTriList_Other");
+ProfileTag ourTriListStaticMeshTag("CCoInfo_intersectTriList_StaticMesh");
+ProfileTag ourTriListMovingMeshTag("CCoInfo_intersectTriList_MovingMesh");
+ProfileTag ourTriListPenetrateMeshTag("CCoInfo_intersectTriList_PenetrateMesh");
 ProfileTag ourTriListODETag("CCoInfo_intersectTriListODE");
 ProfileTag ourTriListODEKindTag("CCoInfo_intersectTriListODE_Kind");
 ProfileTag ourBVTTag("CCoInfo_intersectBVT");
@@ -159,6 +162,12 @@ bool CCollisionInfo::intersectTriangle(const SCollisionTri& tri) {
         return triIntersectBox(queryBox, tri) && spherePenetrateTriangle(sphere, tri);
     case eCollisionPrimitiveCapsule:
         return triIntersectBox(queryBox, tri) && capsulePenetrateTriangle(capsule, tri);
+    case eCollisionPrimitiveStaticMesh:
+        return triIntersectBox(queryBox, tri) && meshIntersectTriangle(mesh, tri);
+    case eCollisionPrimitiveMovingMesh:
+    case eCollisionPrimitiveTurningMesh:
+    case eCollisionPrimitiveContactMesh:
+        return meshSweepTriangle(mesh, tri);
     default:
         return false;
     }
@@ -216,6 +225,19 @@ bool CCollisionInfo::intersectTriList(const SCollisionTri* tris, int count) {
         break;
     case eCollisionPrimitiveCapsule:
         run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return capsulePenetrateTriangle(capsule, t); });
+        break;
+    case eCollisionPrimitiveStaticMesh:
+        run(ourTriListStaticMeshTag, true, [this](const SCollisionTri& t) { return meshIntersectTriangle(mesh, t); });
+        break;
+    case eCollisionPrimitiveMovingMesh:
+    case eCollisionPrimitiveTurningMesh:
+    case eCollisionPrimitiveContactMesh:
+        // The sweep makes its own box test.
+        run(ourTriListMovingMeshTag, false, [this](const SCollisionTri& t) { return meshSweepTriangle(mesh, t); });
+        break;
+    case eCollisionPrimitivePenetratingMesh:
+        run(ourTriListPenetrateMeshTag, true,
+            [this](const SCollisionTri& t) { return meshPenetrateTriangle(mesh, t); });
         break;
     default:
         break;
@@ -515,24 +537,47 @@ bool CCollisionInfo::intersectCapsule(const CVector& a, const CVector& b, float 
 
 // ---- Rigid contact shapes ----------------------------------------------------------------
 
-bool CCollisionInfo::penetrateSphere(const SCollisionSphere&) {
-    return false;
+namespace {
+
+// The mesh kinds that take part in contact queries.
+bool isContactMeshKind(ECollisionPrimitiveType kind) {
+    return kind == eCollisionPrimitiveStaticMesh || kind == eCollisionPrimitivePenetratingMesh ||
+           kind == eCollisionPrimitiveContactMesh;
 }
 
-bool CCollisionInfo::penetrateCapsule(const SCollisionCapsule&) {
-    return false;
+} // namespace
+
+bool CCollisionInfo::penetrateSphere(const SCollisionSphere& s) {
+    if (isContactMeshKind(primitiveType)) {
+        return meshPenetrateSphere(mesh, s);
+    }
+    return primitiveType == eCollisionPrimitiveConvexHull && convexHullPenetrateSphere(hull, s);
 }
 
-bool CCollisionInfo::penetrateBox(const SCollisionBox&) {
-    return false;
+bool CCollisionInfo::penetrateCapsule(const SCollisionCapsule& c) {
+    if (isContactMeshKind(primitiveType)) {
+        return meshPenetrateCapsule(mesh, c);
+    }
+    return primitiveType == eCollisionPrimitiveConvexHull && convexHullPenetrateCapsule(hull, c);
 }
 
-bool CCollisionInfo::penetratePlane(float, float, float, float) {
-    return false;
+bool CCollisionInfo::penetrateBox(const SCollisionBox& b) {
+    if (isContactMeshKind(primitiveType)) {
+        return meshPenetrateBox(mesh, b);
+    }
+    return primitiveType == eCollisionPrimitiveConvexHull && convexHullPenetrateBox(hull, b);
 }
 
-bool CCollisionInfo::penetrateConvexHull(const SCollisionConvexHull&) {
-    return false;
+bool CCollisionInfo::penetratePlane(float a, float b, float c, float d) {
+    if (isContactMeshKind(primitiveType)) {
+        return meshPenetratePlane(mesh, a, b, c, d);
+    }
+    // The hull's plane is n·x = o.
+    return primitiveType == eCollisionPrimitiveConvexHull && convexHullPenetratePlane(hull, CVector(a, b, c), -d);
+}
+
+bool CCollisionInfo::penetrateConvexHull(const SCollisionConvexHull& h) {
+    return primitiveType == eCollisionPrimitiveConvexHull && convexHullPenetrateConvexHull(hull, h);
 }
 
 // ---- Rejection tests ---------------------------------------------------------------------

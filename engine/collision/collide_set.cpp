@@ -195,6 +195,9 @@ bool CCollisionInfo::intersectTriList(const SCollisionTri* tris, int count) {
     case eCollisionPrimitiveCapsule:
         run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return capsulePenetrateTriangle(capsule, t); });
         break;
+    case eCollisionPrimitiveConvexHull:
+        run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return convexHullPenetrateTriangle(hull, t); });
+        break;
     default:
         break;
     }
@@ -227,6 +230,9 @@ bool SCollisionInfoODE::intersectTriListODE(const SCollisionTri* tris, int count
         break;
     case eCollisionPrimitiveCapsule:
         run([this](const SCollisionTri& t) { return capsulePenetrateTriangle(capsule, t); });
+        break;
+    case eCollisionPrimitiveConvexHull:
+        run([this](const SCollisionTri& t) { return convexHullPenetrateTriangle(hull, t); });
         break;
     default:
         return false;
@@ -487,24 +493,49 @@ bool CCollisionInfo::intersectCapsule(const CVector& a, const CVector& b, float 
 
 // ---- Rigid contact shapes ----------------------------------------------------------------
 
-bool CCollisionInfo::penetrateSphere(const SCollisionSphere&) {
-    return false;
+bool CCollisionInfo::penetrateSphere(const SCollisionSphere& target) {
+    switch (primitiveType) {
+    case eCollisionPrimitiveConvexHull:
+        return convexHullPenetrateSphere(hull, target);
+    default:
+        return false;
+    }
 }
 
-bool CCollisionInfo::penetrateCapsule(const SCollisionCapsule&) {
-    return false;
+bool CCollisionInfo::penetrateCapsule(const SCollisionCapsule& target) {
+    switch (primitiveType) {
+    case eCollisionPrimitiveConvexHull:
+        return convexHullPenetrateCapsule(hull, target);
+    default:
+        return false;
+    }
 }
 
-bool CCollisionInfo::penetrateBox(const SCollisionBox&) {
-    return false;
+bool CCollisionInfo::penetrateBox(const SCollisionBox& target) {
+    switch (primitiveType) {
+    case eCollisionPrimitiveConvexHull:
+        return convexHullPenetrateBox(hull, target);
+    default:
+        return false;
+    }
 }
 
-bool CCollisionInfo::penetratePlane(float, float, float, float) {
-    return false;
+bool CCollisionInfo::penetratePlane(float a, float b, float c, float d) {
+    switch (primitiveType) {
+    case eCollisionPrimitiveConvexHull:
+        return convexHullPenetratePlane(hull, CVector(a, b, c), -d);
+    default:
+        return false;
+    }
 }
 
-bool CCollisionInfo::penetrateConvexHull(const SCollisionConvexHull&) {
-    return false;
+bool CCollisionInfo::penetrateConvexHull(const SCollisionConvexHull& target) {
+    switch (primitiveType) {
+    case eCollisionPrimitiveConvexHull:
+        return convexHullPenetrateConvexHull(hull, target);
+    default:
+        return false;
+    }
 }
 
 // ---- Rejection tests ---------------------------------------------------------------------

@@ -335,7 +335,7 @@ void CCollide_GJK::SFaceGJK::silhouette(int edge, const float* w, SEdgeBuffer& h
         if (adjacent[e]) {
             adjacent[e]->silhouette(adjacentEdge[e], w, horizon);
         } else {
-            horizon.overflow = true; // a hole in the polytope: the loop cannot close
+            horizon.inconsistent = true;
         }
     }
 }
@@ -392,7 +392,7 @@ bool CCollide_GJK::penetrate(float* v, float* pointA, float* pointB, const SColl
         faceQueue = f->next;
         if (f->valid) {
             if (n >= kMaxVertices) {
-                break;
+                return false; // out of vertices
             }
             const int k = n;
             support(k, f->v, A, B);
@@ -406,6 +406,7 @@ bool CCollide_GJK::penetrate(float* v, float* pointA, float* pointB, const SColl
             f->valid = 0;
             horizon.count = 0;
             horizon.overflow = false;
+            horizon.inconsistent = false;
             for (int e = 0; e < 3; ++e) {
                 if (f->adjacent[e]) {
                     f->adjacent[e]->silhouette(f->adjacentEdge[e], &y[k].x, horizon);
@@ -415,6 +416,9 @@ bool CCollide_GJK::penetrate(float* v, float* pointA, float* pointB, const SColl
                 return false;
             }
             if (horizon.overflow) {
+                return false;
+            }
+            if (horizon.inconsistent) {
                 break;
             }
             SFaceGJK* first = nullptr;
@@ -423,6 +427,9 @@ bool CCollide_GJK::penetrate(float* v, float* pointA, float* pointB, const SColl
             for (int h = 0; h < horizon.count && !broken; ++h) {
                 SFaceGJK* g = horizon.faces[h];
                 const int e = horizon.edges[h];
+                if (!freeFaces) {
+                    return false; // out of faces
+                }
                 SFaceGJK* nf = addFace(g->vertices[(e + 1) % 3], g->vertices[e], k, f->distSq, upper);
                 if (!nf) {
                     broken = true;

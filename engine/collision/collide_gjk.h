@@ -1,7 +1,8 @@
 // Overlap and penetration of two convex shapes reached only through their support points:
 // GJK with Johnson's distance sub-algorithm on cached determinants, then an expanding-polytope
 // search over the Minkowski difference A - B. Built on the caller's stack for one query; every
-// capacity is fixed and running out of room ends the search instead of writing past an array.
+// capacity is fixed, and running out of vertices, faces or horizon room ends the call with no
+// penetration instead of writing past an array.
 #pragma once
 
 #include "engine/collision/collide_primitive.h"
@@ -38,7 +39,8 @@ class CCollide_GJK {
         SFaceGJK* faces[kMaxHorizon];
         int edges[kMaxHorizon];
         int count;
-        bool overflow; // an entry did not fit: the horizon cannot be trusted
+        bool overflow;     // an entry did not fit
+        bool inconsistent; // a face without a neighbour: the loop cannot close
     };
 
     CCollide_GJK();
@@ -47,7 +49,7 @@ class CCollide_GJK {
     // vector.
     bool intersect(float* v, const SCollisionCollideMesh* A, const SCollisionCollideMesh* B);
     // True with v the penetration vector (origin to the nearest boundary point of A - B) and the
-    // witness points on A and B.
+    // witness points on A and B; false when the shapes are apart or a capacity ran out.
     bool penetrate(float* v, float* pointA, float* pointB, const SCollisionCollideMesh* A,
                    const SCollisionCollideMesh* B);
 

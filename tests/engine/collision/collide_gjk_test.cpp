@@ -97,19 +97,25 @@ TEST(GjkTest, RandomBoxAndHullPairsAgreeWithTheReference) {
     EXPECT_GT(apart, 100);
 }
 
-TEST(GjkTest, LongSearchStopsAtTheVertexCapacity) {
+TEST(GjkTest, LongSearchRunsOutOfRoomWithoutAPenetration) {
     // Two round point clouds: their difference has thousands of vertices, far more than the
-    // search may add. It stops with the face it was expanding: a lower bound of the depth.
+    // polytope may hold. The search uses up its face pool and ends with no penetration.
     std::mt19937 rng(4);
     std::vector<CVector> a = spherePoints(rng, 400, CVector(0, 0, 0), 1.0f);
     std::vector<CVector> b = spherePoints(rng, 400, CVector(0.7f, 0.4f, 0.2f), 1.0f);
-    // The true depth of two unit balls 0.83 apart is 1.17; the point clouds are a little less.
-    Outcome o = penetrate(a, b, CVector(0.7f, 0.4f, 0.2f));
-    ASSERT_TRUE(o.hit);
-    ASSERT_TRUE(finite(&o.v.x) && finite(&o.pointA.x) && finite(&o.pointB.x));
-    float depth = o.v.length();
-    EXPECT_GT(depth, 0.9f);
-    EXPECT_LT(depth, 1.18f);
+    PointMesh A(a), B(b);
+    auto gjk = std::make_unique<CCollide_GJK>();
+    CVector v(0.7f, 0.4f, 0.2f), pa, pb;
+    EXPECT_TRUE(gjk->intersect(&v.x, A.get(), B.get()));
+    v = CVector(0.7f, 0.4f, 0.2f);
+    EXPECT_FALSE(gjk->penetrate(&v.x, &pa.x, &pb.x, A.get(), B.get()));
+    EXPECT_EQ(gjk->freeFaces, nullptr) << "every face record was used";
+
+    // The same object runs a small search afterwards.
+    PointMesh C(cube(CVector(0, 0, 0), 0.5f)), D(cube(CVector(0.5f, 0.1f, 0.05f), 0.5f));
+    v = CVector(1, 0, 0);
+    ASSERT_TRUE(gjk->penetrate(&v.x, &pa.x, &pb.x, C.get(), D.get()));
+    EXPECT_TRUE(vectorNear(v, CVector(0.5f, 0, 0), 1e-5f));
 }
 
 TEST(GjkTest, LineAndTriangleSimplicesGrowToATetrahedron) {

@@ -57,6 +57,19 @@ void reportContacts(benchmark::State& state, int64_t contacts) {
     state.counters["contacts/query"] = benchmark::Counter(double(contacts) / double(state.iterations()));
 }
 
+// Runs query(q, i) with an empty 12-contact list each iteration and reports the contacts.
+template <class Query> void runContactQueries(benchmark::State& state, CCollisionInfo& q, Query query) {
+    SCollisionResult list[12];
+    int64_t contacts = 0;
+    size_t i = 0;
+    for (auto _ : state) {
+        q.setResultList(list, 0, 12);
+        benchmark::DoNotOptimize(query(i++ & 7));
+        contacts += q.resultCount;
+    }
+    reportContacts(state, contacts);
+}
+
 void BM_HullOnTerrainPatch(benchmark::State& state) {
     std::vector<SCollisionTri> patch = rollingPatch(16);
     // Rocks resting 0.1 into the ground at a few places of the patch.
@@ -67,16 +80,10 @@ void BM_HullOnTerrainPatch(benchmark::State& state) {
         rocks.push_back(std::make_unique<HullShape>(rockPoints(CVector(x, ground + 0.9f, z), 1.0f, 100 + k)));
     }
     CCollisionInfo q;
-    SCollisionResult list[12];
-    int64_t contacts = 0;
-    size_t i = 0;
-    for (auto _ : state) {
-        loadHull(q, rocks[i++ & 7]->hull());
-        q.setResultList(list, 0, 12);
-        benchmark::DoNotOptimize(q.intersectTriListODE(patch.data(), int(patch.size())));
-        contacts += q.resultCount;
-    }
-    reportContacts(state, contacts);
+    runContactQueries(state, q, [&](size_t k) {
+        loadHull(q, rocks[k]->hull());
+        return q.intersectTriListODE(patch.data(), int(patch.size()));
+    });
 }
 BENCHMARK(BM_HullOnTerrainPatch);
 
@@ -89,16 +96,8 @@ void BM_HullAgainstHull(benchmark::State& state) {
             rockPoints(CVector(1.6f * std::cos(t), 0.3f, 1.6f * std::sin(t)), 1.0f, 50 + k)));
     }
     CCollisionInfo q;
-    SCollisionResult list[12];
     loadHull(q, a.hull());
-    int64_t contacts = 0;
-    size_t i = 0;
-    for (auto _ : state) {
-        q.setResultList(list, 0, 12);
-        benchmark::DoNotOptimize(q.penetrateConvexHull(others[i++ & 7]->hull()));
-        contacts += q.resultCount;
-    }
-    reportContacts(state, contacts);
+    runContactQueries(state, q, [&](size_t k) { return q.penetrateConvexHull(others[k]->hull()); });
 }
 BENCHMARK(BM_HullAgainstHull);
 
@@ -119,16 +118,8 @@ void BM_BoxAgainstHull(benchmark::State& state) {
         boxes.push_back(b);
     }
     CCollisionInfo q;
-    SCollisionResult list[12];
     loadHull(q, a.hull());
-    int64_t contacts = 0;
-    size_t i = 0;
-    for (auto _ : state) {
-        q.setResultList(list, 0, 12);
-        benchmark::DoNotOptimize(q.penetrateBox(boxes[i++ & 7]));
-        contacts += q.resultCount;
-    }
-    reportContacts(state, contacts);
+    runContactQueries(state, q, [&](size_t k) { return q.penetrateBox(boxes[k]); });
 }
 BENCHMARK(BM_BoxAgainstHull);
 

@@ -124,6 +124,42 @@ void faceEdge(const SCollisionConvexHull& hull, int f, int k, CVector& prev, CVe
     cur = hull.vertices[list[k]];
 }
 
+// Face f of the hull, in list order, into a clip list.
+void loadFace(SCollidePointList& list, const SCollisionConvexHull& hull, int f) {
+    ensurePlanes(hull);
+    int n = hull.planes[f].vertexCount;
+    list.count = n < SCollidePointList::kCapacity ? n : SCollidePointList::kCapacity;
+    for (int i = 0; i < list.count; ++i) {
+        list.points[i] = hull.vertices[hull.faceLists[f][i]];
+        list.normals[i] = CVector(0.0f, 0.0f, 0.0f);
+    }
+}
+
+// The contacts of a clipped face: none below three points; when deep, one at their average;
+// otherwise each point with its own depth below the clipping face, where that is positive.
+template <class DepthOf>
+bool reportClippedFace(SCollisionInfoODE& q, const SCollidePointList& list, const CVector& normal, float depth,
+                       DepthOf depthOf) {
+    if (list.count < 3) {
+        return false;
+    }
+    if (depth > kDeepPenetration) {
+        CVector sum(0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < list.count; ++i) {
+            sum += list.points[i];
+        }
+        offerContact(q, sum * (1.0f / float(list.count)), normal, depth);
+        return true;
+    }
+    for (int i = 0; i < list.count; ++i) {
+        float e = depthOf(list.points[i]);
+        if (e > 0.0f) {
+            offerContact(q, list.points[i], normal, e);
+        }
+    }
+    return true;
+}
+
 CVector unit(CVector v) {
     collide_Normalize(v);
     return v;
@@ -138,35 +174,12 @@ bool CCollisionInfo::chClipFaceReportResults(const SCollisionConvexHull& P, cons
     if (a < 0 || a >= P.faceCount || b < 0 || b >= Q.faceCount) {
         return false;
     }
-    ensurePlanes(P);
     ensurePlanes(Q);
     SCollidePointList list;
-    int n = P.planes[a].vertexCount;
-    list.count = n < SCollidePointList::kCapacity ? n : SCollidePointList::kCapacity;
-    for (int i = 0; i < list.count; ++i) {
-        list.points[i] = P.vertices[P.faceLists[a][i]];
-        list.normals[i] = CVector(0.0f, 0.0f, 0.0f);
-    }
+    loadFace(list, P, a);
     const SCollisionConvexHull::SFace& face = Q.planes[b];
     clipChFace(list, face, Q.faceLists[b], Q);
-    if (list.count < 3) {
-        return false;
-    }
-    if (depth > kDeepPenetration) {
-        CVector sum(0.0f, 0.0f, 0.0f);
-        for (int i = 0; i < list.count; ++i) {
-            sum += list.points[i];
-        }
-        offerContact(*this, sum * (1.0f / float(list.count)), normal, depth);
-        return true;
-    }
-    for (int i = 0; i < list.count; ++i) {
-        float e = face.d - face.normal * list.points[i];
-        if (e > 0.0f) {
-            offerContact(*this, list.points[i], normal, e);
-        }
-    }
-    return true;
+    return reportClippedFace(*this, list, normal, depth, [&](const CVector& q) { return face.d - face.normal * q; });
 }
 
 bool CCollisionInfo::chClipFaceReportResults(const SCollisionConvexHull& hull, const SCollisionBox& box, int f, int F,
@@ -174,38 +187,15 @@ bool CCollisionInfo::chClipFaceReportResults(const SCollisionConvexHull& hull, c
     if (f < 0 || f >= hull.faceCount || F < 0 || F > 5) {
         return false;
     }
-    ensurePlanes(hull);
     SCollidePointList list;
-    int n = hull.planes[f].vertexCount;
-    list.count = n < SCollidePointList::kCapacity ? n : SCollidePointList::kCapacity;
-    for (int i = 0; i < list.count; ++i) {
-        list.points[i] = hull.vertices[hull.faceLists[f][i]];
-        list.normals[i] = CVector(0.0f, 0.0f, 0.0f);
-    }
+    loadFace(list, hull, f);
     const int i = F / 2;
     clipBoxFace2(list, box, i);
-    if (list.count < 3) {
-        return false;
-    }
-    if (depth > kDeepPenetration) {
-        CVector sum(0.0f, 0.0f, 0.0f);
-        for (int p = 0; p < list.count; ++p) {
-            sum += list.points[p];
-        }
-        offerContact(*this, sum * (1.0f / float(list.count)), normal, depth);
-        return true;
-    }
     const CVector& A = box.rows[i].axis;
     const float h = box.rows[i].half;
     const float k = A * box.centre;
-    for (int p = 0; p < list.count; ++p) {
-        float along = A * list.points[p];
-        float e = (F & 1) ? k + h - along : h - k + along;
-        if (e > 0.0f) {
-            offerContact(*this, list.points[p], normal, e);
-        }
-    }
-    return true;
+    return reportClippedFace(*this, list, normal, depth,
+                             [&](const CVector& q) { return (F & 1) ? k + h - A * q : h - k + A * q; });
 }
 
 bool CCollisionInfo::chClipEdgeReportResults(CVector p0, CVector p1, int f, const SCollisionConvexHull& hull,

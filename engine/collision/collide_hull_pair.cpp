@@ -160,9 +160,38 @@ bool reportClippedFace(SCollisionInfoODE& q, const SCollidePointList& list, cons
     return true;
 }
 
+// Vertex v of hull P pressed into a face whose normal w points toward P: clip P's face at v
+// that faces it, else clip P's edge at v that lies across it, else the vertex alone.
+template <class FaceClip, class EdgeClip>
+bool vertexIntoFace(SCollisionInfoODE& q, const SCollisionConvexHull& P, int v, const CVector& w, const CVector& n,
+                    float depth, FaceClip faceClip, EdgeClip edgeClip) {
+    const CVector& pv = P.vertices[v];
+    float m = 0.0f;
+    int fp = P.mostParallelFace(w, m, nullptr);
+    if (m < -kParallelCos && P.faceHasVert(fp, v) && faceClip(fp)) {
+        return true;
+    }
+    float r = 0.0f;
+    unsigned char e = P.getEdgeVertPerp((unsigned char)v, w, r);
+    if (r > kEdgeAcross && edgeClip(pv, P.vertices[e])) {
+        return true;
+    }
+    offerContact(q, pv, n, depth);
+    return true;
+}
+
 CVector unit(CVector v) {
     collide_Normalize(v);
     return v;
+}
+
+// Unit vector from p to its foot on the line of the edge of face f that ends at position k.
+CVector towardEdge(const SCollisionConvexHull& hull, int f, int k, const CVector& p) {
+    CVector prev, cur;
+    faceEdge(hull, f, k, prev, cur);
+    CVector u = cur - prev;
+    float t = (u * (p - prev)) / u.lengthSq();
+    return unit(prev + u * t - p);
 }
 
 } // namespace
@@ -262,19 +291,12 @@ bool CCollisionInfo::chVertVsFace(const SCollisionConvexHull& P, const SCollisio
             return true;
         }
     }
-    float m = 0.0f;
-    int fp = P.mostParallelFace(w, m, nullptr);
-    if (m < -kParallelCos && P.faceHasVert(fp, v) &&
-        (chClipFaceReportResults(P, Q, fp, g, n, depth) || chClipFaceReportResults(Q, P, g, fp, n, depth))) {
-        return true;
-    }
-    float r = 0.0f;
-    unsigned char e = P.getEdgeVertPerp((unsigned char)v, w, r);
-    if (r > kEdgeAcross && chClipEdgeReportResults(pv, P.vertices[e], g, Q, n, depth)) {
-        return true;
-    }
-    offerContact(*this, pv, n, depth);
-    return true;
+    return vertexIntoFace(
+        *this, P, v, w, n, depth,
+        [&](int fp) {
+            return chClipFaceReportResults(P, Q, fp, g, n, depth) || chClipFaceReportResults(Q, P, g, fp, n, depth);
+        },
+        [&](const CVector& p0, const CVector& p1) { return chClipEdgeReportResults(p0, p1, g, Q, n, depth); });
 }
 
 bool chVertIntersectSpheres(float& overlap, const CVector& e, const CVector& other, float r, const CVector& /*offset*/,
@@ -312,31 +334,30 @@ bool CCollisionInfo::convexHullPenetrateConvexHull(const SCollisionConvexHull& H
         })) {
         return false;
     }
-    ensurePlanes(H);
-    for (int f = 0; f < H.faceCount; ++f) {
-        const SCollisionConvexHull::SFace& face = H.planes[f];
-        if (!(face.normal * dc > 0.0f)) {
-            continue;
+    // The faces of P that face the other hull (sign·n·dc > 0) against Q's vertices; false when
+    // one separates. Kind 0 keeps (H's face, B's vertex), kind 2 (H's vertex, B's face).
+    auto faceAxes = [&](const SCollisionConvexHull& P, const SCollisionConvexHull& Q, float sign, int kind) {
+        ensurePlanes(P);
+        for (int f = 0; f < P.faceCount; ++f) {
+            const SCollisionConvexHull::SFace& face = P.planes[f];
+            if (!(sign * (face.normal * dc) > 0.0f)) {
+                continue;
+            }
+            int j = 0;
+            float e = face.d - minProjection(Q, face.normal, j);
+            if (e < 0.0f) {
+                return false;
+            }
+            if (kind == eAxisKind0) {
+                best.offer(e, kind, f, j);
+            } else {
+                best.offer(e, kind, j, f);
+            }
         }
-        int j = 0;
-        float e = face.d - minProjection(B, face.normal, j);
-        if (e < 0.0f) {
-            return false;
-        }
-        best.offer(e, eAxisKind0, f, j);
-    }
-    ensurePlanes(B);
-    for (int g = 0; g < B.faceCount; ++g) {
-        const SCollisionConvexHull::SFace& face = B.planes[g];
-        if (!(face.normal * dc < 0.0f)) {
-            continue;
-        }
-        int i = 0;
-        float e = face.d - minProjection(H, face.normal, i);
-        if (e < 0.0f) {
-            return false;
-        }
-        best.offer(e, eAxisKind2, i, g);
+        return true;
+    };
+    if (!faceAxes(H, B, 1.0f, eAxisKind0) || !faceAxes(B, H, -1.0f, eAxisKind2)) {
+        return false;
     }
     // The other hull's edge vectors, once, before the pair loop; the table holds any hull.
     CVector eb[kMaxHullEdges];
@@ -523,18 +544,9 @@ bool CCollisionInfo::convexHullPenetrateBox(const SCollisionConvexHull& H, const
             offerContact(*this, pv, n, D);
             return true;
         }
-        float m = 0.0f;
-        int fh = H.mostParallelFace(n, m, nullptr);
-        if (m < -kParallelCos && H.faceHasVert(fh, v) && chClipFaceReportResults(H, box, fh, F, n, D)) {
-            return true;
-        }
-        float r = 0.0f;
-        unsigned char e = H.getEdgeVertPerp((unsigned char)v, n, r);
-        if (r > kEdgeAcross && chClipEdgeReportResults(pv, H.vertices[e], box, F, n, D)) {
-            return true;
-        }
-        offerContact(*this, pv, n, D);
-        return true;
+        return vertexIntoFace(
+            *this, H, v, n, n, D, [&](int fh) { return chClipFaceReportResults(H, box, fh, F, n, D); },
+            [&](const CVector& p0, const CVector& p1) { return chClipEdgeReportResults(p0, p1, box, F, n, D); });
     }
     if (best.kind == eAxisKind0) {
         const int f = best.idx[0];
@@ -705,14 +717,9 @@ bool CCollisionInfo::convexHullPenetrateSphere(const SCollisionConvexHull& H, co
     case eAxisKind0:
         n = -H.planes[best.idx[0]].normal;
         break;
-    case eAxisKind1: {
-        CVector prev, cur;
-        faceEdge(H, best.idx[0], best.idx[1], prev, cur);
-        CVector u = cur - prev;
-        float t = (u * (S - prev)) / u.lengthSq();
-        n = unit(prev + u * t - S);
+    case eAxisKind1:
+        n = towardEdge(H, best.idx[0], best.idx[1], S);
         break;
-    }
     case eAxisKind2:
         n = unit(H.vertices[best.idx[0]] - S);
         break;
@@ -836,23 +843,19 @@ bool CCollisionInfo::convexHullPenetrateCapsule(const SCollisionConvexHull& H, c
     case eAxisKind0:
         n = -H.planes[best.idx[0]].normal;
         break;
-    case eAxisKind1: {
-        CVector prev, cur;
-        faceEdge(H, best.idx[0], best.idx[1], prev, cur);
-        CVector u = cur - prev;
+    case eAxisKind1:
         extreme = best.idx[2];
         if (best.idx[3] == eSide) {
-            n = unit(u.crossProduct(U));
+            CVector prev, cur;
+            faceEdge(H, best.idx[0], best.idx[1], prev, cur);
+            n = unit((cur - prev).crossProduct(U));
             if (n * dc > 0.0f) {
                 n = -n;
             }
         } else {
-            const CVector& e = best.idx[3] == eEndA ? a : b;
-            float t = (u * (e - prev)) / u.lengthSq();
-            n = unit(prev + u * t - e);
+            n = towardEdge(H, best.idx[0], best.idx[1], best.idx[3] == eEndA ? a : b);
         }
         break;
-    }
     case eAxisKind2: {
         const CVector& v = H.vertices[best.idx[0]];
         extreme = best.idx[1];

@@ -359,7 +359,7 @@ bool CCollisionInfo::convexHullPenetrateConvexHull(const SCollisionConvexHull& H
     if (!faceAxes(H, B, 1.0f, eAxisKind0) || !faceAxes(B, H, -1.0f, eAxisKind2)) {
         return false;
     }
-    // The other hull's edge vectors, once, before the pair loop; the table holds any hull.
+    // B's edge vectors, computed before the pair loop; the table is large enough for any hull.
     CVector eb[kMaxHullEdges];
     for (int k = 0; k < B.edgeCount; ++k) {
         eb[k] = B.vertices[B.edges[k].v[1]] - B.vertices[B.edges[k].v[0]];

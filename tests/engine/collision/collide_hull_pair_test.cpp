@@ -4,10 +4,12 @@
 #include "tests/engine/math/math_test_util.h"
 #include "tests/support/collision_shapes.h"
 #include "tests/support/hull_shapes.h"
+#include "tests/support/report_capture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -142,6 +144,30 @@ TEST(ConvexHullPairTest, RandomHullPairsAgreeWithTheReference) {
     }
     EXPECT_GT(overlaps, 60);
     EXPECT_GT(manyEdges, 50);
+}
+
+TEST(ConvexHullPairTest, HullClaimingMoreEdgesThanAnyHullCanHaveIsRefused) {
+    // One-byte vertex indices allow at most 3·256 - 6 edges; a record claiming more is refused
+    // with a message instead of overrunning the edge table.
+    HullShape H(box(CVector(0, 0, 0), 1, 1, 1));
+    HullShape B(box(CVector(0, 1.5f, 0), 1, 1, 1));
+    std::vector<SCollisionConvexHull::SEdge> edges(800, SCollisionConvexHull::SEdge{{0, 1}});
+    SCollisionConvexHull bogus = B.hull();
+    bogus.edges = edges.data();
+    bogus.edgeCount = int(edges.size());
+    bogus.planes = nullptr; // a shallow copy must not share the plane array
+    bogus.planeCapacity = 0;
+    bogus.planesValid = 0;
+    HullQuery c(H.hull());
+    CReportCapture capture;
+    EXPECT_FALSE(c.q.penetrateConvexHull(bogus));
+    EXPECT_EQ(c.count(), 0);
+    EXPECT_NE(capture.text().find("800 edges refused"), std::string::npos) << capture.text();
+    bogus.destructorConvexHull();
+
+    // The real hull, with its 12 edges, is handled.
+    HullQuery ok(H.hull());
+    EXPECT_TRUE(ok.q.penetrateConvexHull(B.hull()));
 }
 
 TEST(ConvexHullPairTest, EdgePairWithoutAParallelHullEdgeGivesNoContact) {

@@ -1,14 +1,89 @@
-// The GJK distance search with the expanding polytope: whether two convex meshes overlap and,
-// when they do, the shortest vector that separates them with a witness point on each.
+// Overlap and penetration of two convex shapes reached only through their support points:
+// GJK with Johnson's distance sub-algorithm on cached determinants, then an expanding-polytope
+// search over the Minkowski difference A - B. Built on the caller's stack for one query; every
+// capacity is fixed, and running out of vertices, faces or horizon room ends the call with no
+// penetration instead of writing past an array.
 #pragma once
 
 #include "engine/collision/collide_primitive.h"
+#include "engine/math/vector.h"
+
+#include <cstdint>
 
 class CCollide_GJK {
   public:
+    static constexpr int kMaxVertices = 100;
+    static constexpr int kMaxFaces = 100;
+    static constexpr int kMaxHorizon = 200;
+
+    struct SEdgeBuffer;
+
+    struct SFaceGJK {
+        int vertices[3]; // into y; edge i runs from vertex i to vertex (i + 1) mod 3
+        float distSq;
+        float det;
+        float lambda1;
+        float lambda2;
+        CVector v; // the origin's projection on the face's plane
+        int adjacentEdge[3];
+        SFaceGJK* adjacent[3];
+        uint8_t valid;
+        SFaceGJK* next;
+
+        // Entered across this face's edge `edge` from a face that sees w: collects the horizon
+        // as one closed loop of (face, edge) entries.
+        void silhouette(int edge, const float* w, SEdgeBuffer& horizon);
+    };
+
+    struct SEdgeBuffer {
+        SFaceGJK* faces[kMaxHorizon];
+        int edges[kMaxHorizon];
+        int count;
+        bool overflow;     // an entry did not fit
+        bool inconsistent; // a face without a neighbour: the loop cannot close
+    };
+
     CCollide_GJK();
-    // True with v the penetration vector and a witness point on each shape; v on entry is the
-    // start direction of the search.
+
+    // True when the shapes overlap (v is then zero). v is the start direction and the working
+    // vector.
+    bool intersect(float* v, const SCollisionCollideMesh* A, const SCollisionCollideMesh* B);
+    // True with v the penetration vector (origin to the nearest boundary point of A - B) and the
+    // witness points on A and B; false when the shapes are apart or a capacity ran out.
     bool penetrate(float* v, float* pointA, float* pointB, const SCollisionCollideMesh* A,
                    const SCollisionCollideMesh* B);
+
+    bool calcSupportPointsFromAxis(float* v, const SCollisionCollideMesh* A, const SCollisionCollideMesh* B);
+    void calcDeterminants();
+    bool calcAxisAndSimplex(float* v);
+    void getAxis(float* v, int subset);
+    SFaceGJK* addFace(int a, int b, int c, float lower, float upper);
+    bool expandLineToTetrahedron(const SCollisionCollideMesh* A, const SCollisionCollideMesh* B);
+    bool expandTriangleToTetrahedron(const SCollisionCollideMesh* A, const SCollisionCollideMesh* B);
+
+    float det[16][4];
+    float dp[4][4];
+    CVector pA[kMaxVertices];
+    CVector pB[kMaxVertices];
+    CVector y[kMaxVertices];
+    float ySq[4];
+    float maxSq;
+    uint32_t bits;
+    uint32_t last;
+    uint32_t lastBit;
+    uint32_t allBits;
+    float gjkTolerance;
+    float epaTolerance;
+    SFaceGJK* faceQueue;
+    SFaceGJK* freeFaces;
+    SFaceGJK faces[kMaxFaces];
+
+  private:
+    bool isValidSubset(uint32_t s) const;
+    void resetFacePool();
+    void moveSlot(int from, int to);
+    void support(int slot, const CVector& dir, const SCollisionCollideMesh* A, const SCollisionCollideMesh* B);
 };
+
+// The origin lies strictly inside the tetrahedron p0 p1 p2 p3.
+bool isOriginContained(const float* p0, const float* p1, const float* p2, const float* p3);

@@ -197,12 +197,20 @@ struct SCollisionInfoODE {
     bool resultClipTriToCyl(SAxisResult& axis, const SCollisionCylinder& cylinder, const SSpaceTri& triangle,
                             const SCollisionTri& source);
 
-    // ---- Edge contact builders of the hull kernels, shared with the box kernel -----------
-    // An edge p0 p1 clipped to the triangle's prism; its ends below the plane are reported.
+    // ---- Convex hull against triangles (normals from the triangle toward the hull) ---------
+    bool convexHullPenetrateTriangle(const SCollisionConvexHull& hull, const SCollisionTri& triangle);
+    // A hull face (its vertex list and count) clipped to the triangle's prism.
+    bool clipFaceReportResults(const unsigned char (*faceList)[16], int count, const CVector* vertices,
+                               const SCollisionTri& triangle, const CVector& normal, float depth);
+    // A hull edge p0 p1 clipped to the triangle's prism.
     bool chClipEdgeReportResults(CVector p0, CVector p1, const SCollisionTri& triangle, const CVector& normal,
                                  float depth);
+    // Triangle edge k (p0 = Vk, p1 = Vk+1) clipped to the prism over hull face f; depths are
+    // measured below that face.
+    bool chClipEdgeReportResults(CVector p0, CVector p1, const SCollisionTri& triangle, int k, int f,
+                                 const SCollisionConvexHull& hull, const CVector& normal, float depth);
     // One contact midway between the closest points of two edges when their distance agrees
-    // with the depth.
+    // with the depth; triangle may be null.
     bool chEdgeEdge(const CVector* p, const CVector* dp, const CVector* q, const CVector* dq, const CVector& normal,
                     float depth, const SCollisionTri* triangle);
 
@@ -345,12 +353,31 @@ class CCollisionInfo : public SCollisionInfoODE {
     bool meshPenetrateCapsule(const SCollisionCollideMesh& mesh, const SCollisionCapsule& capsule);
     bool meshPenetrateBox(const SCollisionCollideMesh& mesh, const SCollisionBox& box);
 
-    // ---- Convex hull kernels that the penetration entry points call ----------------------
-    bool convexHullPenetratePlane(const SCollisionConvexHull& hull, const CVector& normal, float offset);
+    // ---- Convex hull kernels (contact normals from the other shape toward the hull) --------
+    // A hit records the entry point and face normal; a start inside the hull is no hit.
+    bool rayIntersectConvexHull(const SCollisionRay& ray, const SCollisionConvexHull& hull);
+    // The plane n·x = offset, its free side n·x > offset.
+    bool convexHullPenetratePlane(const SCollisionConvexHull& hull, const CVector& n, float offset);
     bool convexHullPenetrateConvexHull(const SCollisionConvexHull& hull, const SCollisionConvexHull& other);
     bool convexHullPenetrateBox(const SCollisionConvexHull& hull, const SCollisionBox& box);
     bool convexHullPenetrateSphere(const SCollisionConvexHull& hull, const SCollisionSphere& sphere);
     bool convexHullPenetrateCapsule(const SCollisionConvexHull& hull, const SCollisionCapsule& capsule);
+    // Vertex v of hull P inside face g of hull Q (w: Q's face normal, toward P). Always true.
+    bool chVertVsFace(const SCollisionConvexHull& P, const SCollisionConvexHull& Q, int v, int g, const CVector& normal,
+                      const CVector& w, float depth);
+    // Face a of P clipped to the prism over face b of Q; depths below face b.
+    bool chClipFaceReportResults(const SCollisionConvexHull& P, const SCollisionConvexHull& Q, int a, int b,
+                                 const CVector& normal, float depth);
+    // Hull face f clipped to the slabs beside box face F; depths below face F.
+    bool chClipFaceReportResults(const SCollisionConvexHull& hull, const SCollisionBox& box, int f, int F,
+                                 const CVector& normal, float depth);
+    // A segment clipped to the prism over face f of the hull that owns it (0.01 margin).
+    bool chClipEdgeReportResults(CVector p0, CVector p1, int f, const SCollisionConvexHull& hull, const CVector& normal,
+                                 float depth);
+    // A segment clipped to the slabs beside box face F.
+    bool chClipEdgeReportResults(CVector p0, CVector p1, const SCollisionBox& box, int F, const CVector& normal,
+                                 float depth);
+    using SCollisionInfoODE::chClipEdgeReportResults;
 
     // ---- Entry points: the query against geometry (true when any kernel reported a hit) ----
     bool intersectTriangle(const SCollisionTri& triangle);
@@ -426,6 +453,15 @@ bool triIntersectBox(const CBoundingBox3D& box, const SCollisionTri& triangle);
 int intersectInverval(int count, SInterval* intervals, float lo, float hi);
 // Keeps the parts where c0 + c1·t + c2·t²/2 > 0; returns the new count (at most twice the old).
 int updateIntervalsInsidePlane(int count, SInterval* intervals, float c0, float c1, float c2);
+
+// Squared distance between the segments p0 + s·d0 and p1 + t·d1 (s, t in [0, 1]), with the
+// parameters of the closest points through s and t when given.
+float sqDistSegmentSegment(const CVector& p0, const CVector& d0, const CVector& p1, const CVector& d1, float* s,
+                           float* t);
+// The sphere-end axis of the hull-capsule kernel: false when end e is not the capsule end
+// nearer hull vertex v along their line; else the overlap and the hull's extreme vertex on it.
+bool chVertIntersectSpheres(float& overlap, const CVector& e, const CVector& other, float radius, const CVector& offset,
+                            const CVector* v, int& extreme, const SCollisionConvexHull& hull);
 
 // The query's nearest time at set-up and after setDefaults.
 constexpr float kCollisionNoHitTime = 1.00001f;

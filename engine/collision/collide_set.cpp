@@ -239,6 +239,9 @@ bool CCollisionInfo::intersectTriList(const SCollisionTri* tris, int count) {
         run(ourTriListPenetrateMeshTag, true,
             [this](const SCollisionTri& t) { return meshPenetrateTriangle(mesh, t); });
         break;
+    case eCollisionPrimitiveConvexHull:
+        run(ourTriListOtherTag, true, [this](const SCollisionTri& t) { return convexHullPenetrateTriangle(hull, t); });
+        break;
     default:
         break;
     }
@@ -277,6 +280,9 @@ bool SCollisionInfoODE::intersectTriListODE(const SCollisionTri* tris, int count
         break;
     case eCollisionPrimitiveCylinder:
         run([this](const SCollisionTri& t) { return cylinderPenetrateTriangle(cylinder, t); });
+        break;
+    case eCollisionPrimitiveConvexHull:
+        run([this](const SCollisionTri& t) { return convexHullPenetrateTriangle(hull, t); });
         break;
     default:
         return false;

@@ -11,13 +11,17 @@ constexpr int kClipBuffer = 22;
 
 // The polygon or segment clip shared by the plain and the marked lists. Points carry a
 // payload (normal, or mask bit) that kept points keep and crossings take from the later vertex.
+// A clip adds at most one point, so the input is cut to one below the smaller of the list's
+// capacity and the working buffers.
 template <class Payload, class MakeCrossingPayload>
-int clipCore(int count, CVector* points, Payload* payload, const CVector& n, float d, MakeCrossingPayload crossing) {
+int clipCore(int count, int capacity, CVector* points, Payload* payload, const CVector& n, float d,
+             MakeCrossingPayload crossing) {
     if (count <= 0) {
         return 0;
     }
-    if (count > kClipBuffer - 1) {
-        count = kClipBuffer - 1; // the working buffers bound the list
+    const int limit = (capacity < kClipBuffer ? capacity : kClipBuffer) - 1;
+    if (count > limit) {
+        count = limit;
     }
     float dn = d - FLT_EPSILON * std::fabs(d);
     float s[kClipBuffer];
@@ -226,15 +230,19 @@ void projectBoxMax(const SBaseBox& box, const CVector& axis, float& max) {
 // ---- Clipping ----------------------------------------------------------------------------
 
 void clipPolyPln(SCollidePointList& list, const float* normal, float d) {
-    list.count = clipCore(list.count, list.points, list.normals, vec(normal), d, [](const CVector& n) { return n; });
+    list.count = clipCore(list.count, SCollidePointList::kCapacity, list.points, list.normals, vec(normal), d,
+                          [](const CVector& n) { return n; });
 }
 
 void clipPolyPlnValid(SCollidePointListValid& list, const float* normal, float d, bool flag) {
     bool marks[kClipBuffer];
+    if (list.count > kClipBuffer - 1) {
+        list.count = kClipBuffer - 1; // the marks buffer (and the 32-bit mask) bound the list
+    }
     for (int i = 0; i < list.count; ++i) {
         marks[i] = (list.mask >> i) & 1;
     }
-    list.count = clipCore(list.count, list.points, marks, vec(normal), d, [flag](bool) { return !flag; });
+    list.count = clipCore(list.count, kClipBuffer, list.points, marks, vec(normal), d, [flag](bool) { return !flag; });
     list.mask = 0;
     for (int i = 0; i < list.count; ++i) {
         if (marks[i]) {

@@ -254,9 +254,8 @@ TEST(BoxSweepTest, TouchingFromTheStartTakesThePenetrationContacts) {
     EXPECT_EQ(k.q.nearestT, nearest) << "the time limit is given back";
 }
 
-// Needs the hull kernels' edge builders; collide_hull_edge.cpp holds placeholders that make
-// no contact until they arrive, so the test waits for them.
-TEST(BoxKernelTest, DISABLED_EdgesMeetingTheHullEdgeBuilders) {
+// Edges of a turned box meeting the triangle go through the hull kernels' edge builders.
+TEST(BoxKernelTest, EdgesMeetingTheHullEdgeBuilders) {
     const float c = 0.70710677f;
     const float R[12] = {c, -c, 0, 0, c, c, 0, 0, 0, 0, 1, 0};
     SCollisionBox box = makeBox(CVector(0, 0, 0), R, CVector(2, 2, 2));

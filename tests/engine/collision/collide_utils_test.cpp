@@ -320,3 +320,38 @@ TEST(ProjectionTest, TubeAndBoxIntervals) {
     EXPECT_FALSE(isAxisSeperatingTriTri(0, 0, 0, makeTri(CVector(0, 0, 0), CVector(0, 0, 1), CVector(1, 0, 0)),
                                         makeTri(CVector(5, 5, 5), CVector(5, 6, 6), CVector(6, 6, 5))));
 }
+
+TEST(ClipTest, FullListsStayWithinTheirCapacity) {
+    // A clip adds a point: a full list is cut first instead of growing past its array (where
+    // the plain list's normals follow the points).
+    SCollidePointList l;
+    l.count = SCollidePointList::kCapacity;
+    for (int i = 0; i < l.count; ++i) {
+        float a = 6.2831853f * float(i) / float(l.count);
+        l.points[i] = CVector(std::cos(a), std::sin(a), 0);
+        l.normals[i] = CVector(7, 7, 7);
+    }
+    // Cutting off the one corner at x = 1 trades one point for two.
+    const CVector n(-1, 0, 0);
+    clipPolyPln(l, &n.x, -0.99f);
+    EXPECT_GT(l.count, 2);
+    EXPECT_LE(l.count, SCollidePointList::kCapacity);
+    for (int i = 0; i < l.count; ++i) {
+        EXPECT_LE(l.points[i].x, 0.99f + 1e-5f);
+        EXPECT_TRUE(vectorNear(l.normals[i], CVector(7, 7, 7), 0)) << i;
+    }
+
+    SCollidePointListValid v;
+    v.count = SCollidePointListValid::kCapacity;
+    v.mask = 0;
+    for (int i = 0; i < v.count; ++i) {
+        float a = 6.2831853f * float(i) / float(v.count);
+        v.points[i] = CVector(std::cos(a), std::sin(a), 0);
+    }
+    clipPolyPlnValid(v, &n.x, -0.99f, false);
+    EXPECT_GT(v.count, 2);
+    EXPECT_LE(v.count, 32) << "one mark bit per point";
+    for (int i = 0; i < v.count; ++i) {
+        EXPECT_LE(v.points[i].x, 0.99f + 1e-5f);
+    }
+}

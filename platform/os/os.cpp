@@ -306,6 +306,10 @@ void DCStoreRange(void* addr, uint32_t size) {
     DCFlushRange(addr, size);
 }
 
+void DCZeroRange(void* addr, uint32_t size) {
+    std::memset(addr, 0, size);
+}
+
 void OSSetGQR(int index, int type, int scale) {
     if (index >= 0 && index < 8) {
         ourGQR[index] = uint32_t(type) | (uint32_t(scale & 0x3F) << 8);

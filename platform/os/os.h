@@ -87,6 +87,8 @@ void OSInit();
 void DCFlushRange(void* addr, uint32_t size);
 void DCInvalidateRange(void* addr, uint32_t size);
 void DCStoreRange(void* addr, uint32_t size);
+// Clears whole cache lines without reading them first; on the host a plain zero fill.
+void DCZeroRange(void* addr, uint32_t size);
 // The graphics layer learns of flushed ranges, so data it keeps on the host GPU goes stale.
 typedef void (*OSDataCacheHook)(const void* addr, uint32_t size);
 void OSHostSetFlushHook(OSDataCacheHook hook);

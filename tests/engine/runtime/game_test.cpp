@@ -6,6 +6,7 @@
 #include "engine/files/archive/package.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/physics/body.h"
 #include "engine/physics/physics.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
@@ -245,13 +246,26 @@ TEST_F(GameTest, SimulateWithZeroFrameTimeStillStepsPhysics) {
         advanceSeconds(1.0 / 30.0);
         game.computeFrameTime(1024.0f);
         float actorTimeBefore = game.getActorFrameTime();
-        int steps = gPhysics->getStepCount();
-        double worldTime = gPhysics->getSimulatedTime();
+        // A free body shows the world advanced by 1/30 s in two sub-steps.
+        const bool ownWorld = !gPhysics->mWorld;
+        if (ownWorld) {
+            gPhysics->init();
+        }
+        dxBody* body = BodyCreate(gPhysics->mWorld);
+        BodyEnable(body);
         theActorSteps.clear();
         game.simulate();
-        EXPECT_EQ(gPhysics->getStepCount(), steps + 1);
-        EXPECT_EQ(gPhysics->getLastSubSteps(), 2);
-        EXPECT_NEAR(gPhysics->getSimulatedTime() - worldTime, 1.0 / 30.0, 1e-7);
+        const float h = (1.0f / 30.0f) / 2.0f;
+        float v = 0.0f, y = 0.0f;
+        for (int i = 0; i < 2; ++i) {
+            v = v + h * 1.0f * (-32.0f);
+            y += h * v;
+        }
+        EXPECT_EQ(BodyGetPosition(body)[1], y);
+        BodyDestroy(body);
+        if (ownWorld) {
+            gPhysics->kill();
+        }
         EXPECT_TRUE(theActorSteps.empty()); // no actor ran
         EXPECT_EQ(game.getActorFrameTime(), actorTimeBefore);
 

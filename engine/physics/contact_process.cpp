@@ -52,6 +52,18 @@ void toFrame(const float* R, const float* origin, const float* p, float* out) {
     out[3] = 0.0f;
 }
 
+// A geom without a pose of its own (a plane, the level set) keeps the world point.
+void pointInFrame(const dxGeom* g, const float* p, float* out) {
+    if (g->mR && g->mPos) {
+        toFrame(g->mR, g->mPos, p, out);
+    } else {
+        out[0] = p[0];
+        out[1] = p[1];
+        out[2] = p[2];
+        out[3] = 0.0f;
+    }
+}
+
 bool joined(const dxBody* a, const dxBody* b) {
     for (const dxJointNode* n = a->firstJoint; n; n = n->next) {
         if (n->body == b) {
@@ -344,13 +356,8 @@ int CPhysics::processContacts(SPhysicsContext* context, dxGeom* g1, dxGeom* g2, 
     if (m1 != kMaterialTyre && m2 != kMaterialTyre) {
         for (int i = 0; i < n; ++i) {
             Contact& c = joints[i].contact;
-            toFrame(g1->mR, g1->mPos, c.geom.pos, c.point1);
-            if (g2->mPos && g2->mR) {
-                toFrame(g2->mR, g2->mPos, c.geom.pos, c.point2);
-            } else {
-                std::memcpy(c.point2, c.geom.pos, sizeof(c.point2));
-                c.point2[3] = 0.0f;
-            }
+            pointInFrame(g1, c.geom.pos, c.point1);
+            pointInFrame(g2, c.geom.pos, c.point2);
         }
         if (dxBody* owner = b1 ? b1 : b2) {
             warmStart(group, owner);

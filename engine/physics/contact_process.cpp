@@ -35,8 +35,7 @@ constexpr int kMaterial14 = 14;
 constexpr int kMaterial15 = 15;
 constexpr int kMaterial16 = 16;
 
-template <class View>
-const View* viewOf(const SContactViewClass<View>& kind, const CActor* actor) {
+template <class View> const View* viewOf(const SContactViewClass<View>& kind, const CActor* actor) {
     if (!kind.classType || !kind.view || !CEntity::cast(actor, kind.classType->nameHash)) {
         return nullptr;
     }
@@ -313,8 +312,8 @@ int CPhysics::processContacts(SPhysicsContext* context, dxGeom* g1, dxGeom* g2, 
     }
     const bool tunnel = b1 && b1->tunnelState != 0 && g2->mClass == eGeomSet;
 
-    dxJointContactGroup* group = createContactJointLocal(b1, b2, g1, g2, context->world, context->contactGroup,
-                                                         &__contact_vtable, n, mainWorld);
+    dxJointContactGroup* group =
+        createContactJointLocal(b1, b2, g1, g2, context->world, context->contactGroup, &__contact_vtable, n, mainWorld);
     if (!group) {
         return 0;
     }
@@ -366,9 +365,9 @@ int CPhysics::processContacts(SPhysicsContext* context, dxGeom* g1, dxGeom* g2, 
     return n;
 }
 
-dxJointContactGroup* CPhysics::createContactJointLocal(dxBody* b1, dxBody* b2, dxGeom* g1, dxGeom* g2,
-                                                       dxWorld* world, dxJointGroup* group,
-                                                       const dxJointVtable* descriptor, int n, bool) {
+dxJointContactGroup* CPhysics::createContactJointLocal(dxBody* b1, dxBody* b2, dxGeom* g1, dxGeom* g2, dxWorld* world,
+                                                       dxJointGroup* group, const dxJointVtable* descriptor, int n,
+                                                       bool) {
     const int bytes = int(2 * sizeof(dxContactGroupLink) + sizeof(dxJointContactGroup)) + n * descriptor->size;
     void* block = JointGroupAlloc(group, bytes);
     if (!block) {

@@ -253,8 +253,7 @@ void CPhysics::queueWake(dxGeom* g) {
     if (!mWakeWarned || now < mWakeWarnTime || now - mWakeWarnTime >= kTicksPerSecond) {
         mWakeWarned = true;
         mWakeWarnTime = now;
-        debugPrintf("CPhysics - Wake list full (%d entries): a struck body wakes in the step instead\n",
-                    kMaxActivate);
+        debugPrintf("CPhysics - Wake list full (%d entries): a struck body wakes in the step instead\n", kMaxActivate);
     }
 }
 
@@ -374,9 +373,9 @@ void CPhysics::addSetContactsToNonMovingBodies(SPhysicsContext* context) {
             if (old->geom2 != odeSetID) {
                 continue;
             }
-            dxJointContactGroup* copy = createContactJointLocal(b, nullptr, nullptr, odeSetID, w,
-                                                                context->contactGroup, &__contact_vtable, old->count,
-                                                                context->space == mSpace);
+            dxJointContactGroup* copy =
+                createContactJointLocal(b, nullptr, nullptr, odeSetID, w, context->contactGroup, &__contact_vtable,
+                                        old->count, context->space == mSpace);
             if (!copy) {
                 continue;
             }

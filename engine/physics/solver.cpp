@@ -320,8 +320,8 @@ void SSolverInstance::computeJacobianArray(int first, int end) {
             hi[i] = kInf;
             findex[i] = -1;
         }
-        dxJoint::Info2 i2{invH,         erp, rows[r0].J1l, rows[r0].J1a, rows[r0].J2l, rows[r0].J2a, kRowBytes / 4,
-                          c,            cfm + r0,          lo,           hi,           findex};
+        dxJoint::Info2 i2{invH,          erp, rows[r0].J1l, rows[r0].J1a, rows[r0].J2l, rows[r0].J2a,
+                          kRowBytes / 4, c,   cfm + r0,     lo,           hi,           findex};
         j->vtable->getInfo2(j, &i2);
 
         const int b1 = j->node[0].body->tag;

@@ -103,7 +103,7 @@ TEST_F(PhysicsTest, ZeroOrNegativeFrameMovesAndFiresNothing) {
         EXPECT_EQ(geomOf(b)->mFlags & kGeomDirty, 0u); // only the space was cleaned
     }
     ASSERT_TRUE(scene.frame(&why)) << why;
-    EXPECT_EQ(moved.calls, 1); // once per frame
+    EXPECT_EQ(moved.calls, 1);   // once per frame
     EXPECT_EQ(touched.calls, 2); // once per sub-step
     EXPECT_LT(BodyGetPosition(chunk)[1], 0.0f);
 }

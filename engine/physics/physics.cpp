@@ -127,6 +127,7 @@ void CPhysics::init() {
     if (mWorld) {
         GTFO("CPhysics::init - World already created");
     }
+    mWakeWarned = false; // a new world's first full wake list is always reported
     mWorld = WorldCreate();
     WorldSetCFM(mWorld, 0.00001f);
     WorldSetERP(mWorld, 0.5f);

@@ -198,6 +198,8 @@ TEST_F(PhysicsTest, WakeListKeepsSixHundredAndTheDroppedBodyIsStillSolved) {
         BodyDisable(s);
         sleepers.push_back(s);
     }
+    const bool wasVirtual = OSIsVirtualTime();
+    OSSetVirtualTime(true);
     CReportCapture report;
     ASSERT_TRUE(scene.subStep(&why)) << why;
     EXPECT_NE(report.text().find("Wake list full (600 entries)"), std::string::npos) << report.text();
@@ -214,19 +216,21 @@ TEST_F(PhysicsTest, WakeListKeepsSixHundredAndTheDroppedBodyIsStillSolved) {
     }
     EXPECT_EQ(dropped, 1);
 
-    // The warning comes at most once a second.
-    const bool wasVirtual = OSIsVirtualTime();
-    OSSetVirtualTime(true);
+    // The warning comes at most once a second (the clock stood still since the last one).
     report.clear();
     gPhysics->mNumActivate = 600;
     gPhysics->queueWake(geomOf(hub));
     gPhysics->queueWake(geomOf(hub));
     OSAdvanceVirtualTime(OSTime(1179648 - 1) * kTimeBasePerEngineTick);
     gPhysics->queueWake(geomOf(hub));
-    EXPECT_EQ(report.text().find("Wake list full"), report.text().rfind("Wake list full"));
+    EXPECT_EQ(report.text().find("Wake list full"), std::string::npos);
     OSAdvanceVirtualTime(OSTime(1) * kTimeBasePerEngineTick);
     gPhysics->queueWake(geomOf(hub));
-    EXPECT_NE(report.text().find("Wake list full"), report.text().rfind("Wake list full"));
+    gPhysics->queueWake(geomOf(hub));
+    const size_t first = report.text().find("Wake list full");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(first, report.text().rfind("Wake list full"));
+    EXPECT_EQ(gPhysics->mNumActivate, 600);
     OSSetVirtualTime(wasVirtual);
 }
 

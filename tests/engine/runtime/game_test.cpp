@@ -74,6 +74,8 @@ class GameTest : public ::testing::Test {
     static bool startGame() {
         CFileSystemReset::reset(); // file-info hooks, archives and package handlers
         gActorClassRegistry.clear();
+        // Start-up makes the physics worlds afresh; an earlier start-up here never shut down.
+        gPhysics->kill();
         return gGame->CGame::init();
     }
 };
@@ -262,10 +264,6 @@ TEST_F(GameTest, SimulateWithZeroFrameTimeStillStepsPhysics) {
             y += h * v;
         }
         EXPECT_EQ(BodyGetPosition(body)[1], y);
-        BodyDestroy(body);
-        if (ownWorld) {
-            gPhysics->kill();
-        }
         EXPECT_TRUE(theActorSteps.empty()); // no actor ran
         EXPECT_EQ(game.getActorFrameTime(), actorTimeBefore);
 
@@ -276,6 +274,10 @@ TEST_F(GameTest, SimulateWithZeroFrameTimeStillStepsPhysics) {
         game.simulate();
         EXPECT_EQ(theActorSteps, (std::vector<std::string>{"actor.autonomy", "actor.process"}));
         game.setProcessList(nullptr, 0, 0);
+        BodyDestroy(body);
+        if (ownWorld) {
+            gPhysics->kill();
+        }
     }
     gGameBase = gGame;
     delete actor;
@@ -439,6 +441,7 @@ TEST_F(GameTest, TitleHooksRunAtTheirPointsOfStartUpFrameAndShutDown) {
     useDevelopmentDisc(disc);
     {
         CReportCapture capture;
+        gPhysics->kill(); // left by an earlier start-up in this process
         ASSERT_TRUE(gGame->CGame::init());
         const std::string& log = capture.text();
         EXPECT_EQ(markedHooks(log),

@@ -8,6 +8,7 @@
 #include "engine/physics/float3.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics.h"
+#include "tests/support/physics_scene.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -64,15 +65,6 @@ void linkInfo2(dxJoint* j, dxJoint::Info2* info) {
 
 const dxJointVtable kBallLinkVtable = {int(sizeof(SBallLink)), nullptr, linkInfo1, linkInfo2, 1};
 
-dxBody* makeBody(dxGeom* g, float x, float y, float z, const Mass& m) {
-    dxBody* b = BodyCreate(gPhysics->mWorld);
-    BodySetMass(b, &m);
-    GeomSetBody(g, b);
-    BodySetPosition(b, x, y, z);
-    BodyEnable(b);
-    return b;
-}
-
 // Keeps every body awake, as a scene that never rests would.
 void holdAwake(const std::vector<dxBody*>& bodies) {
     for (dxBody* b : bodies) {
@@ -82,8 +74,7 @@ void holdAwake(const std::vector<dxBody*>& bodies) {
 }
 
 void BM_WorldStepStacks(benchmark::State& state) {
-    gPhysics->init();
-    gPhysics->initSet();
+    CPhysicsScene scene;
     dxGeom* ground = CreateBox(gPhysics->mSpace, 40.0f, 1.0f, 40.0f);
     GeomSetPosition(ground, 0, -0.5f, 0);
     std::vector<dxBody*> bodies;
@@ -91,8 +82,8 @@ void BM_WorldStepStacks(benchmark::State& state) {
     MassSetSphereTotal(&m, 1.0f, 0.5f);
     for (int s = 0; s < 8; ++s) {
         for (int i = 0; i < 10; ++i) {
-            bodies.push_back(makeBody(CreateSphere(gPhysics->mSpace, 0.5f), float(s % 4) * 3.0f, 0.5f + float(i),
-                                      float(s / 4) * 3.0f, m));
+            bodies.push_back(scene.body(CreateSphere(gPhysics->mSpace, 0.5f), float(s % 4) * 3.0f, 0.5f + float(i),
+                                        float(s / 4) * 3.0f, m));
         }
     }
     for (int f = 0; f < 30; ++f) { // settle
@@ -107,19 +98,16 @@ void BM_WorldStepStacks(benchmark::State& state) {
         lowestTop = std::min(lowestTop, bodies[s * 10 + 9]->pos[1]);
     }
     state.counters["top_y"] = lowestTop; // 9.5 while every stack stands
-    gPhysics->killSet();
-    gPhysics->kill();
 }
 
 void BM_WorldStepPendulumChain(benchmark::State& state) {
-    gPhysics->init();
-    gPhysics->initSet();
+    CPhysicsScene scene;
     std::vector<dxBody*> bodies;
     Mass m;
     MassSetBoxTotal(&m, 1.0f, 0.2f, 1.0f, 0.2f);
     for (int i = 0; i < 20; ++i) {
         // Links laid out sideways from the pivot, so the chain swings down.
-        dxBody* b = makeBody(CreateBox(gPhysics->mSpace, 1.0f, 0.2f, 0.2f), 0.5f + float(i), 20.0f, 0.0f, m);
+        dxBody* b = scene.body(CreateBox(gPhysics->mSpace, 1.0f, 0.2f, 0.2f), 0.5f + float(i), 20.0f, 0.0f, m);
         SBallLink* j = static_cast<SBallLink*>(createJoint(gPhysics->mWorld, nullptr, &kBallLinkVtable));
         j->anchor1[0] = -0.5f;
         if (i == 0) {
@@ -136,12 +124,7 @@ void BM_WorldStepPendulumChain(benchmark::State& state) {
         gPhysics->process(1.0f / 30.0f, 2);
     }
     state.counters["end_y"] = bodies.back()->pos[1];
-    for (dxBody* b : bodies) {
-        BodyDestroy(b);
-    }
-    // Joints made without a group go with the world.
-    gPhysics->killSet();
-    gPhysics->kill();
+    // The scene's end takes the bodies and the joints (made without a group) with the world.
 }
 
 } // namespace

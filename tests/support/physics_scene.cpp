@@ -17,9 +17,7 @@ CPhysicsScene::~CPhysicsScene() {
     gPhysics->kill();
 }
 
-namespace {
-
-dxBody* placed(dxGeom* g, float x, float y, float z, const Mass& m) {
+dxBody* CPhysicsScene::body(dxGeom* g, float x, float y, float z, const Mass& m) {
     dxBody* b = BodyCreate(gPhysics->mWorld);
     BodySetMass(b, &m);
     GeomSetBody(g, b);
@@ -28,18 +26,16 @@ dxBody* placed(dxGeom* g, float x, float y, float z, const Mass& m) {
     return b;
 }
 
-} // namespace
-
 dxBody* CPhysicsScene::sphere(float radius, float x, float y, float z, float mass) {
     Mass m;
     MassSetSphereTotal(&m, mass, radius);
-    return placed(CreateSphere(gPhysics->mSpace, radius), x, y, z, m);
+    return body(CreateSphere(gPhysics->mSpace, radius), x, y, z, m);
 }
 
 dxBody* CPhysicsScene::box(float side, float x, float y, float z, float mass) {
     Mass m;
     MassSetBoxTotal(&m, mass, side, side, side);
-    return placed(CreateBox(gPhysics->mSpace, side, side, side), x, y, z, m);
+    return body(CreateBox(gPhysics->mSpace, side, side, side), x, y, z, m);
 }
 
 dxGeom* CPhysicsScene::ground(float height) {

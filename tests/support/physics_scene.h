@@ -5,6 +5,7 @@
 
 #include <string>
 
+struct Mass;
 struct dxBody;
 class dxGeom;
 
@@ -18,6 +19,8 @@ class CPhysicsScene {
     // Awake bodies of the given mass, centred at (x, y, z), with one geom in the main space.
     dxBody* sphere(float radius, float x, float y, float z, float mass = 1.0f);
     dxBody* box(float side, float x, float y, float z, float mass = 1.0f);
+    // An awake body of that mass distribution carrying g, placed at (x, y, z).
+    dxBody* body(dxGeom* g, float x, float y, float z, const Mass& m);
     // The static ground: the plane y = height.
     dxGeom* ground(float height = 0.0f);
 

@@ -84,6 +84,23 @@ TEST_F(PhysicsTest, ScalarsAndSimRate) {
     EXPECT_EQ(gPhysics->mChunkWorld->gravity[0], 0.0f);
 }
 
+TEST_F(PhysicsTest, SimRateMessageAtMostOnceASecond) {
+    const bool wasVirtual = OSIsVirtualTime();
+    OSSetVirtualTime(false);
+    OSSetVirtualTime(true); // the clock restarts at 0: below any earlier reading
+    CReportCapture report;
+    gPhysics->setSimRate(45.0f); // restarts the count
+    OSAdvanceVirtualTime(OSTime(1179648 - 1) * kTimeBasePerEngineTick);
+    gPhysics->setSimRate(45.0f);
+    EXPECT_EQ(report.text().find("setSimRate"), std::string::npos);
+    OSAdvanceVirtualTime(OSTime(1) * kTimeBasePerEngineTick);
+    gPhysics->setSimRate(25.0f);
+    gPhysics->setSimRate(25.0f);
+    EXPECT_NE(report.text().find("CPhysics::setSimRate: 25.0 fps, 0.75 erp\n"), std::string::npos);
+    EXPECT_EQ(report.text().find("setSimRate"), report.text().rfind("setSimRate"));
+    OSSetVirtualTime(wasVirtual);
+}
+
 TEST_F(PhysicsTest, ZeroOrNegativeFrameMovesAndFiresNothing) {
     dxBody* b = scene.sphere(0.5f, 0, 0.4f, 0); // already touching the ground
     dxGeom* floor = scene.ground();

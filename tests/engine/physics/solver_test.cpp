@@ -262,3 +262,39 @@ TEST_F(SolverTest, RowsAreAlignedCacheLinesAndJointsWithoutRowsAreDropped) {
     JointDestroy(none);
     JointDestroy(three);
 }
+
+namespace {
+
+struct SLift {
+    int steps = 0;
+    int frameEnds = 0;
+    static void derivative(void* context, float* force, float* torque, float step) {
+        SLift* l = static_cast<SLift*>(context);
+        if (!force) {
+            // The end of the frame: no outputs, no step.
+            EXPECT_EQ(torque, nullptr);
+            EXPECT_EQ(step, 0.0f);
+            l->frameEnds++;
+            return;
+        }
+        EXPECT_FLOAT_EQ(step, kH);
+        force[1] = 32.0f; // holds a unit mass against gravity
+        l->steps++;
+    }
+};
+
+} // namespace
+
+TEST_F(SolverTest, DerivativeCallbackAddsItsForceAtEveryStep) {
+    dxBody* b = body(0, 5, 0);
+    SLift lift;
+    BodySetNotifyContext(b, &lift);
+    BodySetDerivativeCallback(b, SLift::derivative);
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_TRUE(scene.frame(&why)) << why;
+    }
+    EXPECT_EQ(lift.steps, 6);
+    EXPECT_EQ(lift.frameEnds, 3);
+    EXPECT_EQ(BodyGetPosition(b)[1], 5.0f);
+    EXPECT_EQ(b->facc[1], 0.0f); // accumulators are cleared after each step
+}

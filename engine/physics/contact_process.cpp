@@ -261,9 +261,13 @@ SurfaceParameters defaultContactSurface() {
 }
 
 void initContactRecords(Contact* contacts, int n) {
+    const SurfaceParameters surface = defaultContactSurface();
     for (int i = 0; i < n; ++i) {
-        std::memset(static_cast<void*>(&contacts[i]), 0, sizeof(Contact));
-        contacts[i].surface = defaultContactSurface();
+        Contact& c = contacts[i];
+        std::memset(c.point1, 0, sizeof(c.point1));
+        std::memset(c.point2, 0, sizeof(c.point2));
+        std::memset(c.fdir1, 0, sizeof(c.fdir1));
+        c.surface = surface;
     }
 }
 

@@ -36,6 +36,7 @@ struct SPhysicsContext {
 // Surface of a contact before the material rules: mode 0x3014, mu 0.82, bounce 0.1 above
 // 0.1 ft/s, soft ERP 0.5, soft CFM 1e-5.
 SurfaceParameters defaultContactSurface();
-// Contact records as the pair generators receive them: frame points and friction direction
-// zero, surface the default, so a record copied whole carries no stale values.
+// Everything of the records but the contact geometry the pair generator wrote: frame points
+// and friction direction zero, the default surface, so a record copied whole carries no stale
+// values.
 void initContactRecords(Contact* contacts, int n);

@@ -233,12 +233,12 @@ void CPhysics::process(float dt, int n) {
 void nearCallback(void* data, dxGeom* g1, dxGeom* g2) {
     ProfileScope profile(profileTag_CPhysics_nearCallback);
     Contact contacts[kContactRoom];
-    initContactRecords(contacts, kContactRoom);
     int n = Collide(g1, g2, kContactBudget, &contacts[0].geom, int(sizeof(Contact)));
     if (n > kContactRoom) {
         n = kContactRoom;
     }
     if (n > 0) {
+        initContactRecords(contacts, n);
         gPhysics->processContacts(static_cast<SPhysicsContext*>(data), g1, g2, contacts, n);
     }
 }

@@ -72,7 +72,7 @@ struct ContactProcessTest : ::testing::Test {
     // One contact at the point with normal (0, ny, nz-ish), processed for the pair.
     dxJointContactGroup* process(dxGeom* g1, dxGeom* g2, float px, float py, float pz, float ny = 1.0f,
                                  float depth = 0.01f, SPhysicsContext* context = nullptr) {
-        Contact c[1];
+        Contact c[1] = {};
         initContactRecords(c, 1);
         c[0].geom.pos[0] = px;
         c[0].geom.pos[1] = py;
@@ -339,7 +339,7 @@ TEST_F(ContactProcessTest, GroupLayoutAndAttachment) {
     dxBody* a = scene.sphere(0.5f, 0, 0.9f, 0);
     dxGeom* floor = scene.ground();
     const int before = w->stepContactCount;
-    Contact c[3];
+    Contact c[3] = {};
     initContactRecords(c, 3);
     for (Contact& k : c) {
         k.geom.normal[1] = -1.0f; // from the floor (second) toward... the floor is first below

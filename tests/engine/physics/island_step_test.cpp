@@ -41,7 +41,7 @@ struct IslandStepTest : ::testing::Test {
     dxGeom* geomOf(dxBody* b) { return b->firstGeom; }
     // One contact between the pair, filed as contact processing files it.
     void touch(dxBody* a, dxBody* b, float depth) {
-        Contact c[1];
+        Contact c[1] = {};
         initContactRecords(c, 1);
         c[0].geom.normal[1] = 1.0f;
         c[0].geom.depth = depth;

@@ -281,6 +281,7 @@ int CPhysics::processContacts(SPhysicsContext* context, dxGeom* g1, dxGeom* g2, 
         b2 = nullptr;
     }
     const bool mainWorld = context->space == mSpace;
+    bool dropped = false;
     if (b1 && b2) {
         if (joined(b1, b2)) {
             return 0;
@@ -288,7 +289,7 @@ int CPhysics::processContacts(SPhysicsContext* context, dxGeom* g1, dxGeom* g2, 
         dxGeom* sleeper = (b1->flags & kBodyDisabled) ? g1 : ((b2->flags & kBodyDisabled) ? g2 : nullptr);
         if (sleeper) {
             if (mainWorld) {
-                queueWake(sleeper);
+                dropped = !queueWake(sleeper);
             } else {
                 BodyEnable(sleeper->mBody);
             }
@@ -301,6 +302,12 @@ int CPhysics::processContacts(SPhysicsContext* context, dxGeom* g1, dxGeom* g2, 
         b2 = nullptr;
     } else if (m2 == kMaterialBone && (m1 == kMaterialTyre || m1 == kMaterial7)) {
         b1 = nullptr;
+    }
+    // Careful: a group left only to a sleeper whose wake-up was dropped would stay in its
+    // current contacts past the stacks' reuse, and no awake body would lead the step to it.
+    const auto asleep = [](const dxBody* b) { return !b || (b->flags & kBodyDisabled); };
+    if (dropped && asleep(b1) && asleep(b2)) {
+        return 0;
     }
     if (b1 && b2) {
         // A heavy body on a light one needs more solver sweeps to rest.

@@ -243,12 +243,12 @@ void nearCallback(void* data, dxGeom* g1, dxGeom* g2) {
     }
 }
 
-void CPhysics::queueWake(dxGeom* g) {
+bool CPhysics::queueWake(dxGeom* g) {
     if (mNumActivate < kMaxActivate) {
         if (mNumActivate == 0 || mActivate[mNumActivate - 1] != g) {
             mActivate[mNumActivate++] = g;
         }
-        return;
+        return true;
     }
     const unsigned now = getTime();
     if (!mWakeWarned || now < mWakeWarnTime || now - mWakeWarnTime >= kTicksPerSecond) {
@@ -256,6 +256,7 @@ void CPhysics::queueWake(dxGeom* g) {
         mWakeWarnTime = now;
         debugPrintf("CPhysics - Wake list full (%d entries): a struck body wakes in the step instead\n", kMaxActivate);
     }
+    return false;
 }
 
 void enableCollidedBodies(SPhysicsContext* context) {

@@ -73,8 +73,8 @@ class CPhysics {
     float mGravityMagnitude = 0.0f;
 
     // Appends a struck sleeping body's geom to the wake list; a full list drops it, with a
-    // warning at most once a second.
-    void queueWake(dxGeom* g);
+    // warning at most once a second. False when dropped.
+    bool queueWake(dxGeom* g);
 
     // Clocks of the rate-limited messages (engine ticks); unset until the first message.
     bool mRatePrintStarted = false;

@@ -143,6 +143,30 @@ TEST_F(IslandStepTest, BodyWhoseWakeUpWasDroppedIsWokenAndSolved) {
     EXPECT_FLOAT_EQ(BodyGetLinearVel(sleeper)[1], -BodyGetLinearVel(mover)[1]);
 }
 
+TEST_F(IslandStepTest, SleepingBoneWhoseWakeUpWasDroppedKeepsNoGroup) {
+    // Against a tyre the bone alone takes the contact; with its wake-up dropped no awake body
+    // would ever lead the step to that group.
+    dxBody* tyre = scene.sphere(0.5f, 0, 0.8f, 0);
+    dxBody* bone = scene.sphere(0.5f, 0, 0, 0);
+    GeomSetMaterial(geomOf(tyre), eGeomMaterialTyre);
+    GeomSetMaterial(geomOf(bone), eGeomMaterialSoftBodyBone);
+    BodyDisable(bone);
+    Contact c[1] = {};
+    initContactRecords(c, 1);
+    c[0].geom.normal[1] = 1.0f;
+    SPhysicsContext main{w, gPhysics->mSpace, gPhysics->mContactGroup};
+    gPhysics->mNumActivate = CPhysics::kMaxActivate;
+    EXPECT_EQ(gPhysics->processContacts(&main, geomOf(bone), geomOf(tyre), c, 1), 0);
+    EXPECT_EQ(bone->currentContacts, nullptr);
+    gPhysics->mNumActivate = 0; // queued: the bone keeps its group and wakes after the pass
+    EXPECT_EQ(gPhysics->processContacts(&main, geomOf(bone), geomOf(tyre), c, 1), 1);
+    EXPECT_NE(bone->currentContacts, nullptr);
+    EXPECT_EQ(tyre->currentContacts, nullptr);
+    enableCollidedBodies(&main);
+    step();
+    EXPECT_EQ(bone->currentContacts, nullptr);
+}
+
 TEST_F(IslandStepTest, LockedBodyInAContactGroupIsNeverSolved) {
     dxBody* mover = scene.sphere(0.5f, 0, 0.8f, 0);
     dxBody* locked = scene.sphere(0.5f, 0, 0, 0);

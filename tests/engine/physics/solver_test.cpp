@@ -298,3 +298,31 @@ TEST_F(SolverTest, DerivativeCallbackAddsItsForceAtEveryStep) {
     EXPECT_EQ(BodyGetPosition(b)[1], 5.0f);
     EXPECT_EQ(b->facc[1], 0.0f); // accumulators are cleared after each step
 }
+
+TEST_F(SolverTest, PinnedPendulumKeepsThePhysicalPendulumsPeriod) {
+    // A ball of radius 0.25 ft on a pivot 2 ft above its centre, let go at 0.1 rad.
+    const float L = 2.0f, r = 0.25f, theta0 = 0.1f;
+    dxBody* b = body(L * std::sin(theta0), 10.0f - L * std::cos(theta0), 0);
+    Mass m;
+    MassSetSphereTotal(&m, 1.0f, r);
+    BodySetMass(b, &m);
+    const float pivot[3] = {0, 10, 0};
+    STestPin* j = pin(w, b, pivot);
+    const double inertia = 0.4 * r * r + double(L) * L; // about the pivot, per unit mass
+    const double expected = 2.0 * M_PI * std::sqrt(inertia / (32.0 * L)) * (1.0 + theta0 * theta0 / 16.0);
+    std::vector<double> crossings;
+    float last = b->pos[0];
+    for (int s = 0; s < 60 * 12 && crossings.size() < 6; ++s) {
+        b->autoDisableTimer = 1.0f; // slow near the turning points, but never resting
+        ASSERT_TRUE(scene.subStep(&why)) << why;
+        const float x = b->pos[0];
+        if (last < 0.0f && x >= 0.0f) {
+            crossings.push_back((double(s) + double(-last / (x - last))) * kH);
+        }
+        last = x;
+    }
+    ASSERT_EQ(crossings.size(), 6u);
+    const double period = (crossings.back() - crossings.front()) / 5.0;
+    EXPECT_NEAR(period, expected, 0.01 * expected);
+    JointDestroy(j);
+}

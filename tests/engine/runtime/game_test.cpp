@@ -6,6 +6,7 @@
 #include "engine/files/archive/package.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/physics/body.h"
 #include "engine/physics/physics.h"
 #include "engine/render/material.h"
 #include "engine/render/texture.h"
@@ -73,6 +74,8 @@ class GameTest : public ::testing::Test {
     static bool startGame() {
         CFileSystemReset::reset(); // file-info hooks, archives and package handlers
         gActorClassRegistry.clear();
+        // Start-up makes the physics worlds afresh; an earlier start-up here never shut down.
+        gPhysics->kill();
         return gGame->CGame::init();
     }
 };
@@ -245,13 +248,22 @@ TEST_F(GameTest, SimulateWithZeroFrameTimeStillStepsPhysics) {
         advanceSeconds(1.0 / 30.0);
         game.computeFrameTime(1024.0f);
         float actorTimeBefore = game.getActorFrameTime();
-        int steps = gPhysics->getStepCount();
-        double worldTime = gPhysics->getSimulatedTime();
+        // A free body shows the world advanced by 1/30 s in two sub-steps.
+        const bool ownWorld = !gPhysics->mWorld;
+        if (ownWorld) {
+            gPhysics->init();
+        }
+        dxBody* body = BodyCreate(gPhysics->mWorld);
+        BodyEnable(body);
         theActorSteps.clear();
         game.simulate();
-        EXPECT_EQ(gPhysics->getStepCount(), steps + 1);
-        EXPECT_EQ(gPhysics->getLastSubSteps(), 2);
-        EXPECT_NEAR(gPhysics->getSimulatedTime() - worldTime, 1.0 / 30.0, 1e-7);
+        const float h = (1.0f / 30.0f) / 2.0f;
+        float v = 0.0f, y = 0.0f;
+        for (int i = 0; i < 2; ++i) {
+            v = v + h * 1.0f * (-32.0f);
+            y += h * v;
+        }
+        EXPECT_EQ(BodyGetPosition(body)[1], y);
         EXPECT_TRUE(theActorSteps.empty()); // no actor ran
         EXPECT_EQ(game.getActorFrameTime(), actorTimeBefore);
 
@@ -262,6 +274,10 @@ TEST_F(GameTest, SimulateWithZeroFrameTimeStillStepsPhysics) {
         game.simulate();
         EXPECT_EQ(theActorSteps, (std::vector<std::string>{"actor.autonomy", "actor.process"}));
         game.setProcessList(nullptr, 0, 0);
+        BodyDestroy(body);
+        if (ownWorld) {
+            gPhysics->kill();
+        }
     }
     gGameBase = gGame;
     delete actor;
@@ -425,6 +441,7 @@ TEST_F(GameTest, TitleHooksRunAtTheirPointsOfStartUpFrameAndShutDown) {
     useDevelopmentDisc(disc);
     {
         CReportCapture capture;
+        gPhysics->kill(); // left by an earlier start-up in this process
         ASSERT_TRUE(gGame->CGame::init());
         const std::string& log = capture.text();
         EXPECT_EQ(markedHooks(log),

@@ -1,0 +1,79 @@
+// The constraint solver of one world step: unconstrained velocities from gravity, forces and the
+// gyroscopic torque; the rows of every joint and contact joint; a fixed number of projected
+// Gauss-Seidel sweeps at velocity level, warm started from the last step's impulses; then the
+// velocity clamps and the integration of positions and orientations.
+#pragma once
+
+#include "engine/physics/joint.h"
+
+// One constraint row, one 128-byte line. The J blocks are stored already divided by the row's
+// effective mass (plus mixing), the M⁻¹J blocks as they are.
+struct SSolverRow {
+    float J1l[3];
+    int body1; // index in the instance; always the lower of the two
+    float J1a[3];
+    int body2; // -1: the static world
+    float J2l[3];
+    int runLength; // first row of a same-pair run: rows in the run; others 0
+    float J2a[3];
+    int findex; // absolute row bounding this one, -1 none
+    float MJ1l[3];
+    float lo;
+    float MJ1a[3];
+    float hi;
+    float MJ2l[3];
+    float rhs;
+    float MJ2a[3];
+    float scaledCfm;
+};
+
+struct SSolverInstance {
+    struct SJointInfo {
+        int m;
+        int nub;
+        int type;
+        int firstRow;
+    };
+
+    int bodyCount;
+    int jointCount; // after set-up: joints with rows, then the contact joints
+    int contactCount;
+    dxBody** bodies;
+    dxJoint** joints;
+    int m; // rows
+    SJointInfo* info;
+    void* block;
+    int blockSize;
+    float* vUnconstrained; // 8 per body: linear, 0, angular, 0
+    float* vConstraint;
+    float* invMass;
+    float* invI; // world frame, 3 rows of 4 per body
+    SSolverRow* rows;
+    float* lambda;
+    float* cfm;
+    float* scratch; // c, lo, hi and findex of the joint being asked for its rows
+    int maxJointRows;
+    float erp;
+    float worldCfm;
+    float h;
+    float invH;
+    float gravity[3];
+    dxWorld* world;
+    int iterations;
+    int firstContactRow;
+
+    void setup(dxWorld* w, dxBody** bodies, int nb, dxJoint** joints, int nj, dxJoint** contacts, int nc, float h);
+    void runSolver();
+    void freeMemory();
+
+    void computeUnconstrainedVelocities();
+    void computeJacobianArray(int first, int end);
+    void computeConstrainedVelocities(int first, int end);
+    void velocityUpdate();
+    void stepBodies();
+
+  private:
+    void estimateStackHeight();
+};
+
+void dxStepBody(dxBody* b, float h);

@@ -1,6 +1,8 @@
 // Placeholders of the back end's render-target entries: nothing is drawn or copied yet.
 #include "engine/render/backend/backend_targets.h"
 
+int curRenderTextureSlot = -1; // nothing draws into a render texture yet
+
 void APIDLLsetColorWriteEnable(int) {}
 void APIDLLcreateSpecialTextures() {}
 int APIDLLfreeSpecialTextures() {

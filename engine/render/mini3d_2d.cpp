@@ -1,8 +1,7 @@
 // The renderer's current drawing colour; the other 2D calls are placeholders: no 2D texture is
 // cached yet.
-#include "engine/render/mini3d.h"
-
 #include "engine/render/backend/api_table.h"
+#include "engine/render/mini3d.h"
 
 void CMini3D::setARGB(uint32_t argb) {
     constantColorA = float(argb >> 24) / 255.0f;

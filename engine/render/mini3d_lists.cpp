@@ -1,10 +1,9 @@
 // The renderer's primitive lists, the single line, the bone palette and the software pipeline's
 // projection and side clippers (see mini3d.h). Every list counts what it submits, sends the
 // instance frame when it changed, composes the draw flags and hands the caller's arrays on.
-#include "engine/render/mini3d.h"
-
 #include "engine/math/xform.h"
 #include "engine/render/backend/api_table.h"
+#include "engine/render/mini3d.h"
 #include "engine/render/mini3d_profile.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/debug_print.h"
@@ -149,8 +148,8 @@ void softwareLineList(const SD3DLVertex* v, int vertexCount, bool strip) {
 
 // out = a + t(b − a) in every carried word; the caller then places the clipped coordinate.
 void lerpCarried(const STLVertex& a, const STLVertex& b, float t, STLVertex* out) {
-    static float STLVertex::*const kCarried[] = {&STLVertex::x, &STLVertex::y, &STLVertex::z, &STLVertex::u,
-                                                 &STLVertex::v, &STLVertex::b, &STLVertex::g, &STLVertex::r,
+    static float STLVertex::*const kCarried[] = {&STLVertex::x, &STLVertex::y,  &STLVertex::z, &STLVertex::u,
+                                                 &STLVertex::v, &STLVertex::b,  &STLVertex::g, &STLVertex::r,
                                                  &STLVertex::a, &STLVertex::fog};
     for (float STLVertex::*field : kCarried) {
         out->*field = a.*field + t * (b.*field - a.*field);

@@ -1,13 +1,12 @@
 // The renderer's camera, window, zoom, instance stack, conversions and visibility tests (see
 // mini3d.h). A frame's camera point of an object point p is p·R + T with R and T from its
 // viewMatrix; R carries the zoom in its first two columns.
-#include "engine/render/mini3d.h"
-
 #include "engine/math/geometry.h"
 #include "engine/math/xform.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/font.h"
+#include "engine/render/mini3d.h"
 #include "engine/render/mini3d_profile.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/fatal.h"
@@ -463,7 +462,8 @@ bool CMini3D::setClipping(const CVector& min, const CVector& max) {
     int all = 0xff;
     for (int i = 0; i < 8; ++i) {
         CVector corner((i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z);
-        CVector c = rowTimes3x3(corner, f.viewMatrix) + CVector(f.viewMatrix[3][0], f.viewMatrix[3][1], f.viewMatrix[3][2]);
+        CVector c =
+            rowTimes3x3(corner, f.viewMatrix) + CVector(f.viewMatrix[3][0], f.viewMatrix[3][1], f.viewMatrix[3][2]);
         int code = (c.z < nearClip ? 0x10 : 0) | (c.z > farClip ? 0x20 : 0) | (c.x > c.z ? 1 : 0) |
                    (c.x < -c.z ? 2 : 0) | (c.y > c.z ? 4 : 0) | (c.y < -c.z ? 8 : 0);
         clipFlag |= code;
@@ -561,7 +561,8 @@ float* CMini3D::getObjectToLightMatrixWithProjection() {
 void CMini3D::setWorldToLightMatrix(float* worldToLight, float* projection, float nearPlane, float farPlane) {
     // Light-space x and y to texture coordinates 0..1 with w = z, depth to 0..1 between the planes.
     float range = farPlane - nearPlane;
-    const float fallback[16] = {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0.5f, 0.5f, 1.0f / range, 1, 0, 0, -nearPlane / range, 0};
+    const float fallback[16] = {0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0.5f, 0.5f, 1.0f / range, 1, 0, 0, -nearPlane / range,
+                                0};
     matrixMult(&worldToLightWithProjection4x4[0][0], worldToLight, projection ? projection : fallback);
     matricesValid &= ~(4 | 8);
 }

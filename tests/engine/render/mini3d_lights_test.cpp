@@ -112,8 +112,8 @@ TEST_F(Mini3DLightsTest, AmbientAndEnableReachTheBackEnd) {
     CMini3D::setLightEnable(0);
     CMini3D::setLightEnable(0);
     CMini3D::setLightEnable(1);
-    EXPECT_EQ(backEndCalls,
-              (std::vector<std::string>{"setAmbientLightColor(0.2,0.3,0.4)", "enableLighting(0)", "enableLighting(1)"}));
+    EXPECT_EQ(backEndCalls, (std::vector<std::string>{"setAmbientLightColor(0.2,0.3,0.4)", "enableLighting(0)",
+                                                      "enableLighting(1)"}));
     APImode = 0;
     backEndCalls.clear();
     CMini3D::setAmbientLight(0.1f);

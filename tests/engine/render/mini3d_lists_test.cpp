@@ -71,9 +71,9 @@ TEST_F(Mini3DListsTest, ListsCountComposeFlagsAndHandOnTheCallersArrays) {
     CMini3D::quadList(nullptr, v, 6);
     CMini3D::lineList(l, 5, false);
     CMini3D::lineList(l, 1, true); // too short: not even counted
-    EXPECT_EQ(backEndCalls, (std::vector<std::string>{"polyListD3DL(6,2,0x244)", "polyListD3DTL(6,2,0x244)",
-                                                      "polyListBasis(6,2,0x244)", "quadList(6,0,0x244)",
-                                                      "lineListD3DL(5,0,0x244)"}));
+    EXPECT_EQ(backEndCalls,
+              (std::vector<std::string>{"polyListD3DL(6,2,0x244)", "polyListD3DTL(6,2,0x244)",
+                                        "polyListBasis(6,2,0x244)", "quadList(6,0,0x244)", "lineListD3DL(5,0,0x244)"}));
     // Triangles 2 + 2 + 2, quads 6/4 = 1, lines 5/2 = 2.
     EXPECT_EQ(CMini3D::stats.polyCount, 9);
     EXPECT_EQ(CMini3D::stats.vertexCount, 29);
@@ -216,10 +216,10 @@ TEST_F(Mini3DListsTest, BonePaletteThatDoesNotFitFailsTheDraw) {
         int boneCount;
     };
     const SCase cases[] = {
-        {palette(tooMany), 200},   // more entries than the list has
-        {palette({0, 5, 3}), 5},   // an index at the bone count
-        {palette({0, -1}), 5},     // a negative index
-        {{-2}, 5},                 // a negative count
+        {palette(tooMany), 200}, // more entries than the list has
+        {palette({0, 5, 3}), 5}, // an index at the bone count
+        {palette({0, -1}), 5},   // a negative index
+        {{-2}, 5},               // a negative count
     };
     for (const SCase& c : cases) {
         CMini3D::theBoneCount = 150;
@@ -286,6 +286,33 @@ TEST_F(Mini3DListsTest, LinesWithoutTheBackEndAreClippedAndDrawNothing) {
     CMini3D::lineList(l, 3, true);
     EXPECT_TRUE(backEndCalls.empty());
     EXPECT_EQ(CMini3D::stats.polyCount, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mini3DListsTest, StateGuardsPutTheStateBack) {
+    CMini3D::setPolyType(0xc0);
+    CMini3D::setFogEnable(1);
+    CMini3D::setDestBlend(0);
+    CMini3D::setCullMode(1);
+    {
+        CSaveCullMode cull;
+        CSavePolyType poly;
+        CSaveDestBlend dest;
+        CSaveFogEnable fog;
+        CMini3D::setPolyType(0x40);
+        CMini3D::setFogEnable(0);
+        CMini3D::setDestBlend(1);
+        CMini3D::setCullMode(2);
+        EXPECT_EQ(CMini3D::polyFlag, 0x40);
+        EXPECT_EQ(CMini3D::fogFlag, 0);
+    }
+    EXPECT_EQ(CMini3D::polyFlag, 0xc0);
+    EXPECT_EQ(CMini3D::fogFlag, 1);
+    EXPECT_EQ(CMini3D::destBlendFlag, 0);
+    EXPECT_EQ(CMini3D::cullMode, 1);
 }
 
 } // namespace

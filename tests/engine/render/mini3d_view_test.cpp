@@ -28,21 +28,6 @@ class Mini3DViewTest : public ::testing::Test {
     }
 };
 
-// A view with a turned camera away from the origin, so that no axis lines up by accident.
-void setTurnedView(int projectionMode) {
-    CMini3D::setProjectionMode(projectionMode);
-    CMini3D::setNearFarClippingPlane(1.0f, 500.0f);
-    CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
-    if (projectionMode == 1) {
-        CMini3D::setZoomValues(0.02f, 0.02f * 4.0f / 3.0f);
-    } else {
-        CMini3D::setZoom(1.0f, eZoomAuto);
-    }
-    CMini3D::setViewPosition(CVector(10.0f, -4.0f, 3.0f));
-    CMini3D::setViewOrientation(CEulerAngles(0.2f, 0.7f, -0.1f));
-    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
-}
-
 STVertex project(const CVector& p) {
     STVertex out{};
     CMini3D::rotatePoint(&p.x, &out);
@@ -55,7 +40,7 @@ void expectSamePoint(const STVertex& a, const STVertex& b) {
     EXPECT_NEAR(a.z, b.z, 1e-3f);
 }
 
-#define expectSameCameraPoint(a, b)                                                                                     \
+#define expectSameCameraPoint(a, b)                                                                                    \
     do {                                                                                                               \
         SCOPED_TRACE(__LINE__);                                                                                        \
         expectSamePoint(a, b);                                                                                         \
@@ -66,8 +51,8 @@ TEST_F(Mini3DViewTest, ZoomFollowsTheMethodAndTheWindowShape) {
         float w, h;
         int wide;
     };
-    const SCase shapes[] = {{640, 480, 0}, {640, 320, 0}, {640, 360, 0}, {320, 480, 0}, {512, 480, 0}, {640, 480, 1},
-                            {640, 480, 2}};
+    const SCase shapes[] = {{640, 480, 0}, {640, 320, 0}, {640, 360, 0}, {320, 480, 0},
+                            {512, 480, 0}, {640, 480, 1}, {640, 480, 2}};
     for (const SCase& s : shapes) {
         for (EZoomMethod method : {eZoomAuto, eZoomFixWidth, eZoomFixHeight}) {
             SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h) + " wide " + std::to_string(s.wide) +
@@ -163,7 +148,7 @@ TEST_F(Mini3DViewTest, WindowAndOrientationReachTheBackEnd) {
 }
 
 TEST_F(Mini3DViewTest, InstanceFramesPlaceObjectPointsWhereTheWorldPointsAre) {
-    setTurnedView(0);
+    setTurnedTestView(0);
     CMatrix m1 = GenMatrix(CEulerAngles(0.3f, -1.1f, 0.4f));
     CMatrix m2 = GenMatrix(CEulerAngles(-0.5f, 0.2f, 1.3f));
     CVector p1(3.0f, 1.0f, 40.0f), p2(-2.0f, 0.5f, 1.0f), v(0.7f, -1.2f, 2.5f);
@@ -232,7 +217,7 @@ TEST(Mini3DViewDeathTest, TheFifthPushStopsTheProgram) {
 }
 
 TEST_F(Mini3DViewTest, SetOriginAndInstanceAlwaysLeavesOneFrameAboveTheBase) {
-    setTurnedView(0);
+    setTurnedTestView(0);
     CMatrix m = GenMatrix(CEulerAngles(0.4f, 0.3f, 0.2f));
     CVector origin(2.0f, 3.0f, 50.0f), v(1.0f, -2.0f, 0.5f);
     STVertex expected = project(m.xformB2I(v) + origin);
@@ -270,13 +255,13 @@ TEST_F(Mini3DViewTest, NearPlaneAndOutcodes) {
         int rotateCode, returnCode;
     };
     const SCase cases[] = {
-        {0, {0.0f, 0.0f, 2.0f}, 0x10, 0},       // exactly at the near plane
-        {0, {0.0f, 0.0f, 1.0f}, 0x10, 0x10},    // in front of it
-        {0, {0.0f, 0.0f, 3.0f}, 0, 0},          // inside
-        {0, {-5.0f, 0.0f, 3.0f}, 2, 2},         // left
-        {0, {0.0f, 9.0f, -3.0f}, 0x14, 0x14},   // behind, compared with |z|
-        {1, {0.0f, 0.0f, 2.0f}, 0, 0},          // orthographic: at the plane is inside
-        {1, {0.5f, 2.0f, 1.0f}, 0x14, 0x14},    // above and in front of the plane
+        {0, {0.0f, 0.0f, 2.0f}, 0x10, 0},     // exactly at the near plane
+        {0, {0.0f, 0.0f, 1.0f}, 0x10, 0x10},  // in front of it
+        {0, {0.0f, 0.0f, 3.0f}, 0, 0},        // inside
+        {0, {-5.0f, 0.0f, 3.0f}, 2, 2},       // left
+        {0, {0.0f, 9.0f, -3.0f}, 0x14, 0x14}, // behind, compared with |z|
+        {1, {0.0f, 0.0f, 2.0f}, 0, 0},        // orthographic: at the plane is inside
+        {1, {0.5f, 2.0f, 1.0f}, 0x14, 0x14},  // above and in front of the plane
         {1, {-1.5f, -0.5f, 10.0f}, 2, 2},
     };
     for (const SCase& c : cases) {
@@ -308,8 +293,8 @@ TEST_F(Mini3DViewTest, ClippingBoxesTellTheBackEndWhichPlanesTheyTouch) {
     const SCase cases[] = {
         {{-12.0f, -1.0f, 9.0f}, {-8.0f, 1.0f, 11.0f}, true, "enableClipping(2)"}, // straddles the left plane
         {{-1.0f, -1.0f, 9.0f}, {1.0f, 1.0f, 11.0f}, true, "enableClipping(0)"},
-        {{-120.0f, -1.0f, 110.0f}, {-80.0f, 1.0f, 130.0f}, false, nullptr}, // straddles left, beyond far
-        {{-30.0f, -1.0f, 9.0f}, {-20.0f, 1.0f, 11.0f}, false, nullptr},     // all left
+        {{-120.0f, -1.0f, 110.0f}, {-80.0f, 1.0f, 130.0f}, false, nullptr},     // straddles left, beyond far
+        {{-30.0f, -1.0f, 9.0f}, {-20.0f, 1.0f, 11.0f}, false, nullptr},         // all left
         {{-0.5f, -0.3f, 0.5f}, {0.5f, 0.3f, 5.0f}, true, "enableClipping(16)"}, // crosses the near plane
     };
     for (const SCase& c : cases) {
@@ -323,7 +308,7 @@ TEST_F(Mini3DViewTest, ClippingBoxesTellTheBackEndWhichPlanesTheyTouch) {
 
 TEST_F(Mini3DViewTest, SphereVisibility) {
     CMini3D::setNearFarClippingPlane(1.0f, 100.0f);
-    setTurnedView(0);
+    setTurnedTestView(0);
     CMini3D::setNearFarClippingPlane(1.0f, 100.0f);
     CMatrix view;
     CMini3D::getViewOrientation(&view);
@@ -336,8 +321,8 @@ TEST_F(Mini3DViewTest, SphereVisibility) {
     };
     const SCase cases[] = {
         {eye + forward * 20.0f, 1.0f, true},
-        {eye - forward * 2.0f, 4.0f, true},   // centre behind the eye, reaching past the near plane
-        {eye - forward * 2.0f, 2.5f, false},  // does not reach it
+        {eye - forward * 2.0f, 4.0f, true},    // centre behind the eye, reaching past the near plane
+        {eye - forward * 2.0f, 2.5f, false},   // does not reach it
         {eye + forward * 105.0f, 4.0f, false}, // beyond far
         {eye + forward * 103.0f, 4.0f, true},
         {eye + forward * 10.0f + right * 30.0f, 5.0f, false},
@@ -351,7 +336,7 @@ TEST_F(Mini3DViewTest, SphereVisibility) {
 TEST_F(Mini3DViewTest, ScreenPointsAndRaysInvertTheProjection) {
     for (int mode : {0, 1}) {
         SCOPED_TRACE(mode);
-        setTurnedView(mode);
+        setTurnedTestView(mode);
         CMatrix view;
         CMini3D::getViewOrientation(&view);
         CVector eye = CMini3D::getViewPosition();
@@ -374,7 +359,7 @@ TEST_F(Mini3DViewTest, ScreenPointsAndRaysInvertTheProjection) {
 }
 
 TEST_F(Mini3DViewTest, CachedObjectMatrices) {
-    setTurnedView(0);
+    setTurnedTestView(0);
     CMini3D::setOrigin(CVector(5.0f, 6.0f, 7.0f));
     const float* toWorld = CMini3D::getObjectToWorldMatrix();
     const float expected[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
@@ -412,6 +397,25 @@ TEST_F(Mini3DViewTest, CachedObjectMatrices) {
     CMatrix face;
     CMini3D::getOrientationForCubeMapFace(1, &face);
     EXPECT_NEAR(face.getBodyZAxisInInertialSpace().x, -1.0f, 1e-6f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Mini3DViewTest, PixelHeightShrinksWithDepthInPerspectiveOnly) {
+    CMini3D::setNearFarClippingPlane(2.0f, 100.0f);
+    CMini3D::setViewOrientation(kMatrixIdentity);
+    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+    const float p[3] = {3.0f, 1.0f, 10.0f}, behind[3] = {0.0f, 0.0f, -4.0f};
+    float h = 240.0f * 2.0f * CMini3D::zoomY;
+    EXPECT_FLOAT_EQ(CMini3D::rotateZ(p), 10.0f);
+    EXPECT_FLOAT_EQ(CMini3D::getPixelHeight(2.0f, p), h / 10.0f);
+    EXPECT_FLOAT_EQ(CMini3D::getPixelHeight(2.0f, behind), h / 2.0f) << "held at the near plane";
+    CMini3D::setOrigin(CVector(0.0f, 0.0f, 20.0f));
+    EXPECT_FLOAT_EQ(CMini3D::getPixelHeight(2.0f, nullptr), h / 20.0f) << "no point: the frame's origin";
+    CMini3D::setProjectionMode(1);
+    EXPECT_FLOAT_EQ(CMini3D::getPixelHeight(2.0f, p), h);
 }
 
 } // namespace

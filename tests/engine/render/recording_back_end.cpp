@@ -17,6 +17,20 @@ std::string fmt(float v) {
     return text;
 }
 
+void setTurnedTestView(int projectionMode) {
+    CMini3D::setProjectionMode(projectionMode);
+    CMini3D::setNearFarClippingPlane(1.0f, 500.0f);
+    CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    if (projectionMode == 1) {
+        CMini3D::setZoomValues(0.02f, 0.02f * 4.0f / 3.0f);
+    } else {
+        CMini3D::setZoom(1.0f, eZoomAuto);
+    }
+    CMini3D::setViewPosition(CVector(kTurnedEye[0], kTurnedEye[1], kTurnedEye[2]));
+    CMini3D::setViewOrientation(CEulerAngles(0.2f, 0.7f, -0.1f));
+    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+}
+
 namespace {
 
 void record(const std::string& call) {

@@ -19,3 +19,9 @@ extern const void* lastVertices;                 // the array the last list was 
 // and sets APImode.
 void installRecordingBackEnd();
 std::string fmt(float v);
+// A view over the whole window from a turned camera away from the origin, so that no axis lines
+// up by accident: perspective with zoom 1, or (mode 1) orthographic 100 units across; near 1,
+// far 500, origin at the world's.
+void setTurnedTestView(int projectionMode);
+// The eye of that view.
+constexpr float kTurnedEye[3] = {10.0f, -4.0f, 3.0f};

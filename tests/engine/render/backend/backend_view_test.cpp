@@ -8,6 +8,7 @@
 #include "engine/render/vertex_types.h"
 #include "platform/gx/gx.h"
 #include "platform/settings/settings.h"
+#include "tests/engine/render/recording_back_end.h"
 #include "tests/support/back_end_reset.h"
 
 #include <cmath>
@@ -209,23 +210,13 @@ TEST_F(BackEndViewTest, WorldPointsLandWhereTheProjectionSays) {
     CMini3D::setValidStates();
     const CVector points[] = {{12.0f, -6.0f, 40.0f}, {-20.0f, 9.0f, 60.0f}, {0.5f, 0.25f, 15.0f}};
     for (int mode : {0, 1}) {
-        CMini3D::setProjectionMode(mode);
-        CMini3D::setNearFarClippingPlane(1.0f, 500.0f);
-        CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
-        if (mode == 1) {
-            CMini3D::setZoomValues(0.02f, 0.02f * 4.0f / 3.0f);
-        } else {
-            CMini3D::setZoom(1.0f, eZoomAuto);
-        }
-        CMini3D::setViewPosition(CVector(3.0f, 2.0f, -5.0f));
-        CMini3D::setViewOrientation(CEulerAngles(0.1f, -0.2f, 0.05f));
-        CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+        setTurnedTestView(mode);
         CMini3D::loadMatrix();
         CMatrix view;
         CMini3D::getViewOrientation(&view);
         for (const CVector& local : points) {
             SCOPED_TRACE(std::to_string(mode) + " " + std::to_string(local.x));
-            CVector p = CVector(3.0f, 2.0f, -5.0f) + view.xformB2I(local);
+            CVector p = CVector(kTurnedEye[0], kTurnedEye[1], kTurnedEye[2]) + view.xformB2I(local);
             STVertex s{};
             CMini3D::rotatePoint(&p.x, &s);
             ASSERT_EQ(s.code, 0);

@@ -248,44 +248,37 @@ extern int winX1, winY1, winX2, winY2; // the integer window: left, top, right -
 extern int lockCount;                  // nesting depth of lockMutex
 extern CVector cubeFaceDirectionTable[6];
 
-// Scope guards: each captures one piece of render state and puts it back when it goes.
-class CSaveCullMode {
+// Scope guards: each captures one piece of render state and puts it back through its setter
+// when it goes.
+template <class T> class CSaveRenderState {
   public:
-    CSaveCullMode() : saved(CMini3D::cullMode) {}
-    ~CSaveCullMode() { CMini3D::setCullMode(saved); }
+    CSaveRenderState(T current, void (*restore)(T)) : saved(current), restore(restore) {}
+    ~CSaveRenderState() { restore(saved); }
+    CSaveRenderState(const CSaveRenderState&) = delete;
+    CSaveRenderState& operator=(const CSaveRenderState&) = delete;
 
   private:
-    int saved;
+    T saved;
+    void (*restore)(T);
 };
-class CSaveMultiTextureBlend {
+class CSaveCullMode : CSaveRenderState<int> {
   public:
-    CSaveMultiTextureBlend() : saved(CMini3D::mtb) {}
-    ~CSaveMultiTextureBlend() { CMini3D::setMultiTextureBlend(saved); }
-
-  private:
-    EMultiTextureBlend saved;
+    CSaveCullMode() : CSaveRenderState(CMini3D::cullMode, [](int m) { CMini3D::setCullMode(m); }) {}
 };
-class CSavePolyType {
+class CSaveMultiTextureBlend : CSaveRenderState<EMultiTextureBlend> {
   public:
-    CSavePolyType() : saved(CMini3D::polyFlag) {}
-    ~CSavePolyType() { CMini3D::setPolyType(saved); }
-
-  private:
-    int saved;
+    CSaveMultiTextureBlend()
+        : CSaveRenderState(CMini3D::mtb, [](EMultiTextureBlend m) { CMini3D::setMultiTextureBlend(m); }) {}
 };
-class CSaveDestBlend {
+class CSavePolyType : CSaveRenderState<int> {
   public:
-    CSaveDestBlend() : saved(CMini3D::destBlendFlag) {}
-    ~CSaveDestBlend() { CMini3D::setDestBlend(saved); }
-
-  private:
-    int saved;
+    CSavePolyType() : CSaveRenderState(CMini3D::polyFlag, [](int f) { CMini3D::setPolyType(f); }) {}
 };
-class CSaveFogEnable {
+class CSaveDestBlend : CSaveRenderState<int> {
   public:
-    CSaveFogEnable() : saved(CMini3D::fogFlag) {}
-    ~CSaveFogEnable() { CMini3D::setFogEnable(saved); }
-
-  private:
-    int saved;
+    CSaveDestBlend() : CSaveRenderState(CMini3D::destBlendFlag, [](int b) { CMini3D::setDestBlend(b); }) {}
+};
+class CSaveFogEnable : CSaveRenderState<int> {
+  public:
+    CSaveFogEnable() : CSaveRenderState(CMini3D::fogFlag, [](int on) { CMini3D::setFogEnable(on); }) {}
 };

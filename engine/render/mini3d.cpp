@@ -69,7 +69,7 @@ void* CMini3D::mutex = nullptr;
 uint8_t CMini3D::threadSafeMode = 0;
 uint8_t CMini3D::textureTransformActive = 1;
 void (*CMini3D::toggleCallback)() = nullptr;
-const void* CMini3D::theBoneList = nullptr;
+float CMini3D::theBoneList[150][3][4];
 int CMini3D::theBoneCount = 0;
 int CMini3D::boneCacheID = 0;
 uint8_t CMini3D::idleCheckOnToggle = 1;

@@ -12,7 +12,17 @@
 #include <cstdint>
 
 class String;
+class CVertexDesc;
+class CXForm;
 struct textureStruct;
+struct SVertex;
+struct SD3DLVertex;
+struct SD3DTLVertex;
+struct STVertex;
+struct STLVertex;
+struct SVertexBasis;
+struct SBoneVertex;
+struct SBonePalette;
 
 // One entry of the instance stack: the object-to-camera transform of a frame, with and
 // without the zoom, and the eye in the frame's object coordinates.
@@ -61,11 +71,92 @@ class CMini3D {
     static void setupFlags();
 
     // ---- View and instance transforms -------------------------------------------------------
-    static void setWindow(float x1, float y1, float x2, float y2);
-    static void getWindow(float* x1, float* y1, float* x2, float* y2);
-    static void setZoom(float zoom, EZoomMethod method);
+    static void setViewPosition(const CVector& p); // takes effect with the next setOrigin
+    static CVector getViewPosition();
+    static CEulerAngles getViewOrientation();
+    static void getViewOrientation(CMatrix* out);
+    static void setViewOrientation(const CEulerAngles& a);
     static void setViewOrientation(const CMatrix& m);
     static void setOrigin(const CVector& o);
+    static CVector getOrigin();
+    static CVector getViewVector(); // the current frame's eye
+    static void setZoom(float zoom, EZoomMethod method);
+    static void setFocalLength(float f, EZoomMethod method);
+    static void setZoomValues(float zx, float zy);
+    static float getPixelAspectRatio();
+    static void setWindow(float x1, float y1, float x2, float y2); // corners, before scale2D
+    static void getWindow(float* x1, float* y1, float* x2, float* y2);
+    // Both reach the back end with the next setViewOrientation.
+    static void setNearFarClippingPlane(float nearPlane, float farPlane);
+    static float getNearClippingPlane();
+    static float getFarClippingPlane();
+    static void setProjectionMode(int mode);
+    static void setCustomClipPlaneEnable(int plane, bool on);
+    static void setCustomClipPlane(int plane, const CVector& normal, float d);
+
+    // The instance stack: at most four frames above the base frame.
+    static void instance(const CMatrix& m, const CVector& p);
+    static void instance(const CEulerAngles& a, const CVector& p);
+    static void instance(const CXForm& x);
+    static void setOriginAndInstance(const CVector& origin, const CMatrix& m);
+    static void translate(const CVector& v);
+    static void instanceRestore();
+    static void loadMatrix(); // sends the current frame when it changed
+
+    static void rotatePoint(const float* p, STVertex* out);
+    static void rotatePoint(const float* p, STLVertex* out);
+    static unsigned char returnCode(const float* p);
+    static float rotateZ(const float* p);
+    static float getPixelHeight(float size, const float* p);
+    static bool checkSphereVis(const float* centre, float radius);
+    static bool setClipping(const CVector& min, const CVector& max);
+    static bool setClippingWithFog(const CVector& min, const CVector& max);
+    static void screenToWorld(const float* screen, float* world);
+    static void screenToRay(float sx, float sy, CVector* origin, CVector* direction);
+    static float* getObjectToWorldMatrix();
+    static float* getWorldToObjectMatrix();
+    static float* getObjectToLightMatrixWithProjection();
+    static void setWorldToLightMatrix(float* worldToLight, float* projection, float nearPlane, float farPlane);
+    static void getOrientationForCubeMapFace(int face, CMatrix* out);
+
+    // ---- Lights -----------------------------------------------------------------------------
+    static void setAmbientLight(float level);
+    static void setAmbientLight(float r, float g, float b);
+    static void getAmbientLight(float* r, float* g, float* b);
+    static void setLightVector(const CVector& d, int light); // stored normalised, world space
+    static CVector getLightVector(int light);                // in the current object space
+    static void setLightColor(float r, float g, float b, int light);
+    static void getLightColor(float* r, float* g, float* b, int light);
+    static bool isLightActive(int light);
+    static void setLightEnable(int on);
+    static void setOmniLight(const CVector& pos, float radius, float r, float g, float b);
+    static void setOmniLight(const CVector& pos, float radius, unsigned colour);
+    static CVector* getOmniPosObjectSpace();
+    static void lightPoint(const SVertex* v, float* out); // blue, green, red, alpha
+
+    // ---- Primitive lists --------------------------------------------------------------------
+    // Triangle lists take the number of triangles; indices hold three per triangle.
+    static void polyList(const SVertex* v, int vertexCount, const unsigned short* indices, int triangleCount);
+    static void polyList(const SD3DLVertex* v, int vertexCount, const unsigned short* indices, int triangleCount);
+    static void polyList(const SD3DTLVertex* v, int vertexCount, const unsigned short* indices, int triangleCount);
+    static void polyList(const SVertexBasis* v, int vertexCount, const unsigned short* indices, int triangleCount);
+    static void polyList(const SBoneVertex* v, int vertexCount, const unsigned short* indices, int triangleCount);
+    static void quadList(const CVertexDesc* desc, const void* vertices, int vertexCount);
+    static void lineList(const SD3DLVertex* v, int vertexCount, bool strip);
+    static void line(const CVector& a, const CVector& b);
+    // False, with no valid entry left, when the palette does not fit theBoneList or names a
+    // bone at or above boneCount: the skinned draw must then be dropped.
+    static bool setBoneMatrixPalette(const CXForm* bones, int boneCount, const SBonePalette* palette,
+                                     const CVector* pivots);
+    // Where segment a->b meets one side plane; b is the end outside.
+    static void rightClip(STLVertex* a, STLVertex* b, STLVertex* out);
+    static void leftClip(STLVertex* a, STLVertex* b, STLVertex* out);
+    static void topClip(STLVertex* a, STLVertex* b, STLVertex* out);
+    static void botClip(STLVertex* a, STLVertex* b, STLVertex* out);
+
+    // ---- Small state calls used by the drawing code --------------------------------------------
+    static void setPolyType(int flags) { polyFlag = flags; }
+    static void setFogEnable(int on) { fogFlag = on; }
 
     // ---- 2D drawing -------------------------------------------------------------------------
     static void setARGB(uint32_t argb);
@@ -85,6 +176,8 @@ class CMini3D {
     static void setTextureClamp(int clamp, ETextureStage stage);
     static void setTextureTransform(float* matrix, int stage);
     static void invalidateTextureStage(ETextureStage stage);
+    static void selectWhiteTexture(ETextureStage stage);
+    static void setDefaultMaterialStates();
     static void createSpecialTextures();
     static void freeSpecialTextures();
 
@@ -140,7 +233,7 @@ class CMini3D {
     static uint8_t threadSafeMode; // the mutex calls do nothing while false
     static uint8_t textureTransformActive;
     static void (*toggleCallback)();
-    static const void* theBoneList;
+    static float theBoneList[150][3][4]; // 3x4 bone matrices for column vectors
     static int theBoneCount;
     static int boneCacheID;
     static uint8_t idleCheckOnToggle;
@@ -159,3 +252,38 @@ extern uint32_t theFogColor32;         // 0x00RRGGBB
 extern int winX1, winY1, winX2, winY2; // the integer window: left, top, right - 1, bottom - 1
 extern int lockCount;                  // nesting depth of lockMutex
 extern CVector cubeFaceDirectionTable[6];
+
+// Scope guards: each captures one piece of render state and puts it back through its setter
+// when it goes.
+template <class T> class CSaveRenderState {
+  public:
+    CSaveRenderState(T current, void (*restore)(T)) : saved(current), restore(restore) {}
+    ~CSaveRenderState() { restore(saved); }
+    CSaveRenderState(const CSaveRenderState&) = delete;
+    CSaveRenderState& operator=(const CSaveRenderState&) = delete;
+
+  private:
+    T saved;
+    void (*restore)(T);
+};
+class CSaveCullMode : CSaveRenderState<int> {
+  public:
+    CSaveCullMode() : CSaveRenderState(CMini3D::cullMode, [](int m) { CMini3D::setCullMode(m); }) {}
+};
+class CSaveMultiTextureBlend : CSaveRenderState<EMultiTextureBlend> {
+  public:
+    CSaveMultiTextureBlend()
+        : CSaveRenderState(CMini3D::mtb, [](EMultiTextureBlend m) { CMini3D::setMultiTextureBlend(m); }) {}
+};
+class CSavePolyType : CSaveRenderState<int> {
+  public:
+    CSavePolyType() : CSaveRenderState(CMini3D::polyFlag, [](int f) { CMini3D::setPolyType(f); }) {}
+};
+class CSaveDestBlend : CSaveRenderState<int> {
+  public:
+    CSaveDestBlend() : CSaveRenderState(CMini3D::destBlendFlag, [](int b) { CMini3D::setDestBlend(b); }) {}
+};
+class CSaveFogEnable : CSaveRenderState<int> {
+  public:
+    CSaveFogEnable() : CSaveRenderState(CMini3D::fogFlag, [](int on) { CMini3D::setFogEnable(on); }) {}
+};

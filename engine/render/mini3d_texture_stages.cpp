@@ -15,5 +15,9 @@ int CMini3D::setMultiTextureBlend(EMultiTextureBlend) {
 void CMini3D::setTextureClamp(int, ETextureStage) {}
 void CMini3D::setTextureTransform(float*, int) {}
 void CMini3D::invalidateTextureStage(ETextureStage) {}
+// No stage is selected yet, so there is neither a white texture to put on one nor material state
+// to reset.
+void CMini3D::selectWhiteTexture(ETextureStage) {}
+void CMini3D::setDefaultMaterialStates() {}
 void CMini3D::createSpecialTextures() {}
 void CMini3D::freeSpecialTextures() {}

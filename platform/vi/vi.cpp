@@ -172,6 +172,10 @@ uint32_t VIGetRetraceCount() {
     return ourRetraceCount.load();
 }
 
+uint32_t VIGetNextField() {
+    return (VIGetRetraceCount() + 1) & 1;
+}
+
 void VIConfigure(const GXRenderModeObj* mode) {
     ourMode = *mode;
     ourConfigured = true;

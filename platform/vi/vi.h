@@ -45,6 +45,8 @@ void VIWaitForRetrace();
 void VISetNextFrameBuffer(void* frameBuffer);
 // The retraces since VIInit, following the clock: sleeping past a boundary counts it.
 uint32_t VIGetRetraceCount();
+// The field the next retrace shows: fields alternate at each retrace, 0 at even counts.
+uint32_t VIGetNextField();
 void VIConfigure(const GXRenderModeObj* mode);
 // The TV format: the setting "tv-format" (ntsc, pal, mpal, eurgb60; default ntsc).
 uint32_t VIGetTvFormat();

@@ -3,6 +3,8 @@
 
 #include "engine/render/backend/wiirend.h"
 
+int curRenderTextureSlot = -1; // nothing draws into a render texture yet
+
 void APIDLLsetColorWriteEnable(int) {}
 void APIDLLcreateSpecialTextures() {}
 int APIDLLfreeSpecialTextures() {

@@ -1,6 +1,8 @@
 // The back end's render targets, special textures, glow and colour-write entries.
 #pragma once
 
+extern int curRenderTextureSlot; // the render texture being drawn into, -1 when none
+
 void APIDLLsetColorWriteEnable(int mask);
 void APIDLLcreateSpecialTextures();
 int APIDLLfreeSpecialTextures();

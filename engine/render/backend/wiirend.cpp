@@ -65,7 +65,7 @@ CRemoteHeap skeletalHeap;
 SSkeletalEntry skeletalRenderCacheEntries[kSkeletalEntries];
 int lastEntryIndex = 0;
 int currentFramesLoad = 0;
-Mtx posMatrix[2], nrmMatrix[2], texMat3x4;
+Mtx texMat3x4;
 
 void gxBreakPtCallback() {
     if (framesInQueue > 0) {

@@ -29,9 +29,11 @@ TEST(VITest, RetraceCountFollowsTheClock) {
     // The wait ends on the next boundary, not a whole frame later.
     VIWaitForRetrace();
     EXPECT_EQ(VIGetRetraceCount(), 3u);
+    EXPECT_EQ(VIGetNextField(), 0u) << "fields alternate with the retraces";
     EXPECT_EQ(OSGetTime() - start, 3 * kVIRetraceTicks);
     VIWaitForRetrace();
     EXPECT_EQ(OSGetTime() - start, 4 * kVIRetraceTicks);
+    EXPECT_EQ(VIGetNextField(), 1u);
     EXPECT_EQ(ourSeen, (std::vector<uint32_t>{1, 2, 3, 4}));
     VISetPreRetraceCallback(nullptr);
 }

@@ -183,7 +183,9 @@ TEST(PhysicsSceneTest, CapsuleDroppedFlatOnABoxRestsOnTwoContacts) {
     }
     ASSERT_FALSE(sizes.counts.empty());
     EXPECT_EQ(sizes.counts.back(), 2);
-    EXPECT_NEAR(cap->pos[1], 0.25f, 0.01f);
+    // A landing leaves up to the 0.04 ft the contacts do not correct, never more.
+    EXPECT_GE(cap->pos[1], 0.25f - 0.04f - 1e-3f);
+    EXPECT_LE(cap->pos[1], 0.25f);
     EXPECT_NEAR(cap->pos[0], 0.0f, 1e-3f);
     EXPECT_NEAR(cap->pos[2], 0.0f, 1e-3f);
     EXPECT_NEAR(cap->R[10], 1.0f, 1e-4f); // still lying along z

@@ -40,7 +40,9 @@ int iterationsFor(std::vector<dxBody*> bodies) {
 // Sizes of the contact groups a geom was told of.
 struct SContactSizes {
     std::vector<int> counts;
-    static void record(void* c, const dxJointContactGroup* g) { static_cast<SContactSizes*>(c)->counts.push_back(g->count); }
+    static void record(void* c, const dxJointContactGroup* g) {
+        static_cast<SContactSizes*>(c)->counts.push_back(g->count);
+    }
 };
 
 } // namespace
@@ -62,7 +64,7 @@ TEST(PhysicsSceneTest, BoxOnAGroundBoxNeitherSlidesNorSinks) {
         }
         EXPECT_NEAR(b->pos[0], 1.0f, 1e-3f) << yaw;
         EXPECT_NEAR(b->pos[2], -2.0f, 1e-3f) << yaw;
-        EXPECT_NEAR(b->R[5], 1.0f, 1e-4f) << yaw; // still upright
+        EXPECT_NEAR(b->R[5], 1.0f, 1e-4f) << yaw;          // still upright
         EXPECT_NEAR(b->R[0], std::cos(yaw), 1e-3f) << yaw; // and not turned
         EXPECT_NEAR(BodyGetLinearVel(b)[1], 0.0f, 1e-3f) << yaw;
     }
@@ -143,11 +145,11 @@ TEST(PhysicsSceneTest, OnlyModesWithTheBounceBitBounceABox) {
     struct Case {
         EGeomMaterial material;
         bool bounces;
-    } cases[] = {{eGeomMaterialDefault, true},   // 0x3014
-                 {eGeomMaterialSticky, true},    // 0x14
-                 {EGeomMaterial(9), false},      // 0x3018
-                 {EGeomMaterial(10), false},     // 0x18
-                 {EGeomMaterial(14), false}};    // 0x3010
+    } cases[] = {{eGeomMaterialDefault, true}, // 0x3014
+                 {eGeomMaterialSticky, true},  // 0x14
+                 {EGeomMaterial(9), false},    // 0x3018
+                 {EGeomMaterial(10), false},   // 0x18
+                 {EGeomMaterial(14), false}};  // 0x3010
     for (const Case& k : cases) {
         CPhysicsScene scene;
         gPhysics->setGravity(CVector(0, 0, 0));

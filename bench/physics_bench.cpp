@@ -23,12 +23,18 @@ void holdAwake(const std::vector<dxBody*>& bodies) {
     }
 }
 
-// Per-frame time with the bodies held awake (awake = true) or left to sleep as they would.
+// Per-frame time with the bodies held awake or left to sleep as they would, at the normal
+// fidelity (10 iterations: ten boxes make too few hops to raise it) or the high one (100).
 void BM_WorldStepStacks(benchmark::State& state) {
     const bool awake = state.range(0) != 0;
     CPhysicsScene scene;
     scene.groundBox(40.0f);
     const std::vector<dxBody*> bodies = scene.boxStacks(8, 10);
+    if (state.range(1) != 0) {
+        for (dxBody* b : bodies) {
+            BodySetFidelity(b, eSimFidelityHigh);
+        }
+    }
     for (int f = 0; f < 30; ++f) { // settle
         gPhysics->process(1.0f / 30.0f, 2);
     }
@@ -80,7 +86,10 @@ void BM_WorldStepRagdollChain(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_WorldStepStacks)->Arg(1)->Arg(0)->ArgName("held_awake")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldStepStacks)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"held_awake", "high_fidelity"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldStepPendulumChain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldStepRagdollChain)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

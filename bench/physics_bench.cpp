@@ -1,71 +1,21 @@
 // The world step per simulated frame (two 1/60 s sub-steps: collision pass, contact processing,
-// islands, solver, sleep) on two standard scenes: 8 stacks of 10 unit shapes on a static ground
-// box, and a hanging chain of 20 bodies joined point to point. Sleep is held off so every frame
-// does the full work. The stacks are of spheres while the box-box generator is not in this tree.
-#include "engine/math/vector.h"
+// islands, solver, sleep) on the standard scenes: 8 stacks of 10 unit boxes on a static ground
+// box, a pendulum chain of 20 hinged bars, and a chain of 15 capsules joined by limited ball,
+// hinge and universal joints with angular motors, dropped on the ground. The world's own
+// settings hold: gravity 32 ft/s², ERP 0.5, CFM 1e-5, 10 iterations unless the hop or joint
+// rules raise them, the default contact surface (friction 0.82, bounce 0.1) and sleep.
 #include "engine/physics/body.h"
-#include "engine/physics/collision_std.h"
-#include "engine/physics/float3.h"
-#include "engine/physics/joint.h"
 #include "engine/physics/physics.h"
 #include "tests/support/physics_scene.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cmath>
 #include <vector>
 
 namespace {
 
-// A two-body ball joint (the chain's link): three linear rows keeping the anchors together.
-struct SBallLink : dxJoint {
-    float anchor1[4]; // body frames
-    float anchor2[4];
-};
-
-void linkInfo1(dxJoint*, dxJoint::Info1* info) {
-    info->m = 3;
-    info->nub = 3;
-}
-
-void worldArm(const dxBody* b, const float* a, float* out) {
-    for (int i = 0; i < 3; ++i) {
-        out[i] = b->R[4 * i] * a[0] + b->R[4 * i + 1] * a[1] + b->R[4 * i + 2] * a[2];
-    }
-}
-
-void linkInfo2(dxJoint* j, dxJoint::Info2* info) {
-    SBallLink* l = static_cast<SBallLink*>(j);
-    dxBody* b1 = j->node[0].body;
-    dxBody* b2 = j->node[1].body;
-    float r1[3], r2[3] = {0, 0, 0};
-    worldArm(b1, l->anchor1, r1);
-    if (b2) {
-        worldArm(b2, l->anchor2, r2);
-    }
-    const int s = info->rowskip;
-    for (int i = 0; i < 3; ++i) {
-        const float e[3] = {i == 0 ? 1.0f : 0.0f, i == 1 ? 1.0f : 0.0f, i == 2 ? 1.0f : 0.0f};
-        float t[3];
-        info->J1l[i * s + i] = 1.0f;
-        cross3(r1, e, t);
-        for (int k = 0; k < 3; ++k) {
-            info->J1a[i * s + k] = t[k];
-        }
-        const float target = b2 ? b2->pos[i] + r2[i] : l->anchor2[i];
-        if (b2) {
-            info->J2l[i * s + i] = -1.0f;
-            cross3(r2, e, t);
-            for (int k = 0; k < 3; ++k) {
-                info->J2a[i * s + k] = -t[k];
-            }
-        }
-        info->c[i] = info->fps * info->erp * (target - (b1->pos[i] + r1[i]));
-    }
-}
-
-const dxJointVtable kBallLinkVtable = {int(sizeof(SBallLink)), nullptr, linkInfo1, linkInfo2, 1};
-
-// Keeps every body awake, as a scene that never rests would.
+// Keeps every body awake, as a scene that never rests would, so every frame does the full work.
 void holdAwake(const std::vector<dxBody*>& bodies) {
     for (dxBody* b : bodies) {
         BodyEnable(b);
@@ -73,52 +23,44 @@ void holdAwake(const std::vector<dxBody*>& bodies) {
     }
 }
 
+// Per-frame time with the bodies held awake or left to sleep as they would, at the normal
+// fidelity (10 iterations: ten boxes make too few hops to raise it) or the high one (100).
 void BM_WorldStepStacks(benchmark::State& state) {
+    const bool awake = state.range(0) != 0;
     CPhysicsScene scene;
-    dxGeom* ground = CreateBox(gPhysics->mSpace, 40.0f, 1.0f, 40.0f);
-    GeomSetPosition(ground, 0, -0.5f, 0);
-    std::vector<dxBody*> bodies;
-    Mass m;
-    MassSetSphereTotal(&m, 1.0f, 0.5f);
-    for (int s = 0; s < 8; ++s) {
-        for (int i = 0; i < 10; ++i) {
-            bodies.push_back(scene.body(CreateSphere(gPhysics->mSpace, 0.5f), float(s % 4) * 3.0f, 0.5f + float(i),
-                                        float(s / 4) * 3.0f, m));
+    scene.groundBox(40.0f);
+    const std::vector<dxBody*> bodies = scene.boxStacks(8, 10);
+    if (state.range(1) != 0) {
+        for (dxBody* b : bodies) {
+            BodySetFidelity(b, eSimFidelityHigh);
         }
     }
     for (int f = 0; f < 30; ++f) { // settle
         gPhysics->process(1.0f / 30.0f, 2);
     }
     for (auto _ : state) {
-        holdAwake(bodies);
+        if (awake) {
+            holdAwake(bodies);
+        }
         gPhysics->process(1.0f / 30.0f, 2);
     }
+    // A stack stands while its top box is still above its bottom one, at its starting height.
+    int standing = 0;
     float lowestTop = 1e9f;
     for (int s = 0; s < 8; ++s) {
-        lowestTop = std::min(lowestTop, bodies[s * 10 + 9]->pos[1]);
+        const dxBody* top = bodies[s * 10 + 9];
+        const dxBody* bottom = bodies[s * 10];
+        lowestTop = std::min(lowestTop, top->pos[1]);
+        const float dx = top->pos[0] - bottom->pos[0], dz = top->pos[2] - bottom->pos[2];
+        standing += (top->pos[1] > 9.4f && std::sqrt(dx * dx + dz * dz) < 0.25f) ? 1 : 0;
     }
+    state.counters["stacks_standing"] = standing;
     state.counters["top_y"] = lowestTop; // 9.5 while every stack stands
 }
 
 void BM_WorldStepPendulumChain(benchmark::State& state) {
     CPhysicsScene scene;
-    std::vector<dxBody*> bodies;
-    Mass m;
-    MassSetBoxTotal(&m, 1.0f, 0.2f, 1.0f, 0.2f);
-    for (int i = 0; i < 20; ++i) {
-        // Links laid out sideways from the pivot, so the chain swings down.
-        dxBody* b = scene.body(CreateBox(gPhysics->mSpace, 1.0f, 0.2f, 0.2f), 0.5f + float(i), 20.0f, 0.0f, m);
-        SBallLink* j = static_cast<SBallLink*>(createJoint(gPhysics->mWorld, nullptr, &kBallLinkVtable));
-        j->anchor1[0] = -0.5f;
-        if (i == 0) {
-            JointAttach(j, b, nullptr);
-            j->anchor2[1] = 20.0f; // the world pivot
-        } else {
-            JointAttach(j, b, bodies.back());
-            j->anchor2[0] = 0.5f;
-        }
-        bodies.push_back(b);
-    }
+    const std::vector<dxBody*> bodies = scene.hingedChain(20, 0.0f, 25.0f, 0.0f);
     for (auto _ : state) {
         holdAwake(bodies);
         gPhysics->process(1.0f / 30.0f, 2);
@@ -127,8 +69,27 @@ void BM_WorldStepPendulumChain(benchmark::State& state) {
     // The scene's end takes the bodies and the joints (made without a group) with the world.
 }
 
+void BM_WorldStepRagdollChain(benchmark::State& state) {
+    CPhysicsScene scene;
+    scene.groundBox(40.0f);
+    const std::vector<dxBody*> bodies = scene.ragdollChain(15, 0.0f, 2.0f, -7.5f);
+    for (auto _ : state) {
+        holdAwake(bodies);
+        gPhysics->process(1.0f / 30.0f, 2);
+    }
+    float lowest = 1e9f;
+    for (const dxBody* b : bodies) {
+        lowest = std::min(lowest, b->pos[1]);
+    }
+    state.counters["lowest_y"] = lowest; // about the capsule radius, 0.2, once it lies on the ground
+}
+
 } // namespace
 
-BENCHMARK(BM_WorldStepStacks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldStepStacks)
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->ArgNames({"held_awake", "high_fidelity"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldStepPendulumChain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldStepRagdollChain)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

@@ -238,6 +238,45 @@ TEST(MeshKernelTest, PenetrationIntoATriangle) {
     }
 }
 
+TEST(MeshKernelTest, PenetrationAcrossATriangleEdgeTakesTheFloorNormalAndSinkDepth) {
+    // A unit box sunk 0.2 ft into a floor triangle and hanging 0.85 ft over its edge x = 0.5
+    // (edge 2, from the third vertex back to the first). The overlap path runs GJK against the
+    // triangle widened by a 0.1 ft skirt where the edge flag is clear. Pushing the box up by
+    // 0.2 ft frees it, sideways needs 0.25 ft past the skirt, so by hand the floor's normal
+    // wins; with the edge flag set a sideways way out would lie on the edge, which no witness
+    // may name, so the floor's plane holds there too. Each contact is a point of the box
+    // clipped to the triangle (x <= 0.5) below the floor, as deep as it is below it, at most
+    // 0.2 ft.
+    struct Case {
+        uint32_t flags;
+    } cases[] = {{kTriAllFlags & ~4u}, {kTriAllFlags & ~kTriEdgeFlags}, {kTriAllFlags}};
+    for (const Case& k : cases) {
+        const SCollisionTri t = flat(0.0f, 0.5f, -10, -20, 5, 0.5f, 20, k.flags);
+        ASSERT_EQ(t.V0.x, 0.5f);
+        ASSERT_EQ(t.V2.x, 0.5f); // edge 2 is x = 0.5
+        MeshQuery m;
+        m.box(CBoundingBox3D(CVector(0.35f, -0.2f, 0), CVector(1.35f, 0.8f, 1)));
+        m.q.setPrimitiveType(eCollisionPrimitivePenetratingMesh);
+        EXPECT_TRUE(m.q.meshPenetrateTriangle(m.q.mesh, t)) << k.flags;
+        ASSERT_GT(m.q.resultCount, 0) << k.flags;
+        float deepest = 0.0f;
+        bool nearCorner = false, farCorner = false;
+        for (int i = 0; i < m.q.resultCount; ++i) {
+            const SCollisionResult& r = m.list[i];
+            EXPECT_TRUE(vectorNear(r.normal, CVector(0, -1, 0), 1e-6f)) << k.flags << " " << i;
+            EXPECT_NEAR(r.depth, -r.point.y, 1e-6f) << k.flags << " " << i;
+            EXPECT_LE(r.point.x, 0.5f + 1e-5f) << k.flags << " " << i; // nothing past the edge
+            EXPECT_GE(r.point.x, 0.35f - 1e-5f) << k.flags << " " << i;
+            EXPECT_LE(r.depth, 0.2f + 1e-6f) << k.flags << " " << i;
+            deepest = std::fmax(deepest, r.depth);
+            nearCorner = nearCorner || vectorNear(r.point, CVector(0.35f, -0.2f, 0), 1e-5f);
+            farCorner = farCorner || vectorNear(r.point, CVector(0.35f, -0.2f, 1), 1e-5f);
+        }
+        EXPECT_FLOAT_EQ(deepest, 0.2f) << k.flags;
+        EXPECT_TRUE(nearCorner && farCorner) << k.flags; // the bottom corners under the floor
+    }
+}
+
 namespace {
 
 // Two floor triangles sharing the edge x + z = 0.3, which crosses under the box away from its

@@ -1,10 +1,13 @@
 // Debug flags, the debug menu over them, the frame-rate spike detector with its profile
 // capture, and the cheat words every game screen resets.
+#include "engine/files/text/tweak_vars.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/logical_controls.h"
 #include "engine/runtime/time_factors.h"
+#include "engine/scene/post_process_fx.h"
+#include "engine/scene/render_switches.h"
 #include "engine/world/portal_set.h"
 
 #include <cstdio>
@@ -50,7 +53,36 @@ bool isHoldFlag(int flag) {
 
 } // namespace
 
-void CGame::initDebugInfo() {}
+void CGame::initDebugInfo() {
+    gGVars->insertBool("Rendering", "Limit FPS", &mFrameRateCapped);
+    gGVars->insertInt("Rendering", "Render diffuse maps", &gDiffuseMapFlag, 0, 1, 1);
+    gGVars->insertInt("Rendering", "Render spec maps", &gSpecMapFlag, 0, 1, 1);
+    gGVars->insertInt("Rendering", "Render bump maps", &gBumpMapFlag, 0, 1, 1);
+    static const struct {
+        const char* name;
+        bool* value;
+    } kSwitches[] = {
+        {"Render set", &gRenderSet},
+        {"Render actors", &gRenderActors},
+        {"Render opaque set", &gRenderOpaqueSet},
+        {"Render transparent set", &gRenderTransparentSet},
+        {"Render light mapped set", &gRenderLightMappedSetGeometry},
+        {"Render vertex lit set", &gRenderVertexLitSetGeometry},
+        {"Render dynamic lights on set", &gRenderDynamicLightsOnSetGeometry},
+        {"Render set shadows", &gRenderSetShadows},
+        {"Render actor shadows", &gRenderActorShadows},
+        {"Render global water", &gRenderGlobalWater},
+        {"Render post process fx", &gRenderPostProcessFX},
+    };
+    for (const auto& entry : kSwitches) {
+        gGVars->insertBool("Rendering", entry.name, entry.value);
+    }
+    gGVars->insertBool("Profile", "Frame rate spike mode", &mCaptureNextSpike);
+    if (gPostProcessFx) {
+        gPostProcessFx->initDebugInfo();
+    }
+    debugAI();
+}
 
 const char* CGame::getDebugFlagStr(EDebugFlag flag) const {
     if (flag < 0 || flag >= kDebugFlagCount) {

@@ -1,10 +1,12 @@
 // Debug flags and their hold timers, the debug values, the frame-rate spike rule with its
 // profile capture, the profile request and the cheat reset.
+#include "engine/files/text/tweak_vars.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/logical_controls.h"
 #include "engine/runtime/time_factors.h"
+#include "engine/scene/render_switches.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/report_capture.h"
 
@@ -206,6 +208,59 @@ TEST_F(DebugFlagsTest, ResetCheatsPutsTheCheatTimeFactorBack) {
     ASSERT_NE(gTimeFactor->getRealTimeFactor(ETimeFactorObjectType(5)), normal);
     mGame.resetCheats();
     EXPECT_FLOAT_EQ(gTimeFactor->getRealTimeFactor(ETimeFactorObjectType(5)), normal);
+}
+
+// Every switch is registered, in order, under its group and name, pointing at its variable.
+TEST_F(DebugFlagsTest, InitDebugInfoRegistersTheTweaksInOrder) {
+    const struct {
+        const char* group;
+        const char* name;
+        void* value;
+        int type;
+    } expected[] = {
+        {"Rendering", "Limit FPS", nullptr, eGlobalVarBool},
+        {"Rendering", "Render diffuse maps", &gDiffuseMapFlag, eGlobalVarInt},
+        {"Rendering", "Render spec maps", &gSpecMapFlag, eGlobalVarInt},
+        {"Rendering", "Render bump maps", &gBumpMapFlag, eGlobalVarInt},
+        {"Rendering", "Render set", &gRenderSet, eGlobalVarBool},
+        {"Rendering", "Render actors", &gRenderActors, eGlobalVarBool},
+        {"Rendering", "Render opaque set", &gRenderOpaqueSet, eGlobalVarBool},
+        {"Rendering", "Render transparent set", &gRenderTransparentSet, eGlobalVarBool},
+        {"Rendering", "Render light mapped set", &gRenderLightMappedSetGeometry, eGlobalVarBool},
+        {"Rendering", "Render vertex lit set", &gRenderVertexLitSetGeometry, eGlobalVarBool},
+        {"Rendering", "Render dynamic lights on set", &gRenderDynamicLightsOnSetGeometry, eGlobalVarBool},
+        {"Rendering", "Render set shadows", &gRenderSetShadows, eGlobalVarBool},
+        {"Rendering", "Render actor shadows", &gRenderActorShadows, eGlobalVarBool},
+        {"Rendering", "Render global water", &gRenderGlobalWater, eGlobalVarBool},
+        {"Rendering", "Render post process fx", &gRenderPostProcessFX, eGlobalVarBool},
+        {"Profile", "Frame rate spike mode", &mGame.mCaptureNextSpike, eGlobalVarBool},
+    };
+    for (const auto& e : expected) {
+        gGVars->remove(e.group, e.name);
+    }
+    mGame.initDebugInfo();
+    CGlobalVariable* previous = nullptr;
+    for (const auto& e : expected) {
+        CGlobalVariable* v = gGVars->findMember(e.group, e.name);
+        ASSERT_NE(v, nullptr) << e.name;
+        EXPECT_EQ(v->mType, e.type) << e.name;
+        if (e.value) {
+            EXPECT_EQ(v->mValue, e.value) << e.name;
+        }
+        EXPECT_STREQ(v->mGroup, e.group);
+        if (e.type == eGlobalVarInt) {
+            EXPECT_EQ(v->mMin, 0.0f);
+            EXPECT_EQ(v->mMax, 1.0f);
+            EXPECT_EQ(v->mStep, 1.0f);
+        }
+        if (previous) {
+            EXPECT_GT(v, previous) << e.name << " registered out of order";
+        }
+        previous = v;
+    }
+    for (const auto& e : expected) {
+        gGVars->remove(e.group, e.name);
+    }
 }
 
 } // namespace

@@ -153,6 +153,8 @@ void CGame::updateDebugMenu(float dt) {
     }
 }
 
+// The menu draws its rows with the bitmap fonts, which the renderer does not offer yet; until
+// then an open menu draws nothing (nothing in the program opens it).
 void CGame::renderDebugMenu() {}
 
 void CGame::addDebugValue(char* name, float value) {

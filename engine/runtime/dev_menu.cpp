@@ -1,8 +1,278 @@
 // The developer menu (see dev_menu.h).
 #include "engine/runtime/dev_menu.h"
 
+#include "engine/runtime/diagnostics/fatal.h"
+
+#include <algorithm>
+
+StaticHeap<CDevMenuNode, kDevMenuNodeCount> collDevMenuNodes;
+StaticHeap<CDevMenuNode, kDevMenuPageCount> collDevMenuPages;
+
 namespace {
-CMenuController ourMenuController;
+CDevMenu theDevMenu;
+} // namespace
+CDevMenu* gDevMenu = &theDevMenu;
+int gStorageDeviceId = -1;
+
+// ---- Tree -----------------------------------------------------------------------------------
+
+CDevMenuNode::~CDevMenuNode() {
+    while (CDevMenuNode* child = mFirstChild) {
+        detachChild(child);
+        collDevMenuNodes.remove(child); // runs the child's destructor: its subtree goes first
+    }
 }
 
+void CDevMenuNode::detachChild(CDevMenuNode* child) {
+    if (mFirstChild == child) {
+        mFirstChild = child->mNextSibling;
+    }
+    if (mLastChild == child) {
+        mLastChild = child->mPrevSibling;
+    }
+    if (child->mPrevSibling) {
+        child->mPrevSibling->mNextSibling = child->mNextSibling;
+    }
+    if (child->mNextSibling) {
+        child->mNextSibling->mPrevSibling = child->mPrevSibling;
+    }
+    child->mParent = nullptr;
+    child->mPrevSibling = nullptr;
+    child->mNextSibling = nullptr;
+}
+
+CDevMenu::~CDevMenu() = default;
+
+// ---- Items ----------------------------------------------------------------------------------
+
+CMenuItem::CMenuItem() {
+    // Not through the virtual call: a derived part is not built yet.
+    CMenuItem::setDefaults();
+}
+
+CMenuItem::~CMenuItem() = default;
+
+void CMenuItem::setDefaults() {
+    setPos(1.0f, 1.0f);
+    setSize(1.0f, 1.0f);
+    mShown = true;
+    mSecondFlag = false;
+    mForegroundColor = 0xFFFAFAFA;
+    mBackgroundColor = 0xFF004B96;
+    mSelectedForegroundColor = 0xFFFFFFFF;
+    mSelectedBackgroundColor = 0xFF004B96;
+    mDisabledForegroundColor = 0xFF96785A;
+    mDisabledBackgroundColor = 0xFF32281E;
+    mDataModel = nullptr;
+    mDataModelType = eMenuDataInt;
+    mValueChanged = false;
+    mUserData = 0;
+    mOnSetCallback = static_setValueCallback;
+}
+
+void CMenuItem::renderSelected() {
+    if (mShown) {
+        render(true);
+    }
+}
+
+bool CMenuItem::processInput() {
+    mValueChanged = false;
+    return false;
+}
+
+void CMenuItem::setPos(float x, float y) {
+    mX = x;
+    mY = y;
+}
+
+void CMenuItem::setSize(float w, float h) {
+    mWidth = w;
+    mHeight = h;
+}
+
+void CMenuItem::setBounds(float x, float y, float w, float h) {
+    setPos(x, y);
+    setSize(w, h);
+}
+
+void CMenuItem::getPos(float* x, float* y) {
+    if (x) {
+        *x = mX;
+    }
+    if (y) {
+        *y = mY;
+    }
+}
+
+void CMenuItem::getSize(float* w, float* h) {
+    if (w) {
+        *w = mWidth;
+    }
+    if (h) {
+        *h = mHeight;
+    }
+}
+
+void CMenuItem::getBounds(float* x, float* y, float* w, float* h) {
+    getPos(x, y);
+    getSize(w, h);
+}
+
+float CMenuItem::getValue() {
+    if (!mDataModel) {
+        return 0.0f;
+    }
+    switch (mDataModelType) {
+    case eMenuDataInt:
+        return float(*static_cast<int*>(mDataModel));
+    case eMenuDataFloat:
+        return *static_cast<float*>(mDataModel);
+    case eMenuDataBool:
+        return *static_cast<bool*>(mDataModel) ? 1.0f : 0.0f;
+    case eMenuDataUnsigned:
+        return float(*static_cast<unsigned int*>(mDataModel));
+    default:
+        gtfoSourceFile = "uiparts";
+        gtfoSourceLine = __LINE__;
+        reallyGTFO("CMenuItem::getValue - Unknown data type %d", mDataModelType);
+    }
+}
+
+void CMenuItem::setValue(float value) {
+    mValueChanged = mOnSetCallback(this, value);
+}
+
+bool CMenuItem::valueChanged() {
+    return mValueChanged;
+}
+
+void CMenuItem::setDataModel(int type, void* variable) {
+    mDataModelType = type;
+    mDataModel = variable;
+    mValueChanged = false;
+}
+
+void CMenuItem::setForegroundColor(unsigned int color) {
+    mForegroundColor = color;
+}
+void CMenuItem::setBackgroundColor(unsigned int color) {
+    mBackgroundColor = color;
+}
+void CMenuItem::setSelectedForegroundColor(unsigned int color) {
+    mSelectedForegroundColor = color;
+}
+void CMenuItem::setSelectedBackgroundColor(unsigned int color) {
+    mSelectedBackgroundColor = color;
+}
+void CMenuItem::setDisabledForegroundColor(unsigned int color) {
+    mDisabledForegroundColor = color;
+}
+void CMenuItem::setDisabledBackgroundColor(unsigned int color) {
+    mDisabledBackgroundColor = color;
+}
+void CMenuItem::setUserData(unsigned int data) {
+    mUserData = data;
+}
+void CMenuItem::setOnSetCallback(OnSetCallback callback) {
+    mOnSetCallback = callback;
+}
+
+bool CMenuItem::static_setValueCallback(CMenuItem* item, float value) {
+    void* variable = item->mDataModel;
+    if (!variable) {
+        return false;
+    }
+    switch (item->mDataModelType) {
+    case eMenuDataInt:
+        *static_cast<int*>(variable) = int(value);
+        return true;
+    case eMenuDataFloat:
+        *static_cast<float*>(variable) = value;
+        return true;
+    case eMenuDataBool:
+        *static_cast<bool*>(variable) = value != 0.0f;
+        return true;
+    case eMenuDataUnsigned:
+        *static_cast<unsigned int*>(variable) = (unsigned int)(value);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// ---- Frame ----------------------------------------------------------------------------------
+
+namespace {
+
+constexpr float kFrameCorner = 25.6f; // half the corner piece's side of 51.2
+constexpr float kFrameMarginX = 23.2f;
+constexpr float kFrameMarginY = 12.8f;
+constexpr unsigned int kFrameBackground = 0xE0000000;
+
+} // namespace
+
+CMenuFrame::CMenuFrame() {
+    CMenuFrame::setDefaults();
+}
+
+CMenuFrame::~CMenuFrame() = default;
+
+void CMenuFrame::setDefaults() {
+    mDrawBackground = true;
+    mBackgroundColor = kFrameBackground;
+    mFrameTexture = nullptr; // the frame image's texture record comes with the texture cache
+}
+
+int CMenuFrame::getTypeFlags() {
+    return 0x42;
+}
+
+void CMenuFrame::setBackgroundColor(unsigned int color) {
+    mBackgroundColor = color;
+    mDrawBackground = true;
+}
+
+SMenuFrameGrid CMenuFrame::getGrid() const {
+    SMenuFrameGrid grid;
+    const float c = kFrameCorner;
+    grid.hx = std::max(mWidth / 2.0f + kFrameMarginX, c);
+    grid.hy = std::max(mHeight / 2.0f + kFrameMarginY, c);
+    const float xs[4] = {mX - grid.hx - c, mX - grid.hx + c, mX + grid.hx - c, mX + grid.hx + c};
+    const float ys[4] = {mY + grid.hy + c, mY + grid.hy - c, mY - grid.hy + c, mY - grid.hy - c};
+    const float uv[4] = {0.01f, 0.5f, 0.5f, 0.99f};
+    for (int i = 0; i < 4; ++i) {
+        grid.x[i] = xs[i];
+        grid.y[i] = ys[i];
+        grid.u[i] = uv[i];
+        grid.v[i] = uv[3 - i];
+    }
+    return grid;
+}
+
+// The immediate-mode triangle calls the nine slices go through are not in the renderer yet;
+// until they are, the frame computes its grid and draws nothing.
+void CMenuFrame::render(bool) {
+    if (!mShown) {
+        return;
+    }
+}
+
+// ---- Controller -----------------------------------------------------------------------------
+
+namespace {
+CMenuController ourMenuController;
+} // namespace
+
 CMenuController* gMenuController = &ourMenuController;
+
+CMenuController::CMenuController() : mItems{}, mActive(false) {
+    gStorageDeviceId = -1;
+}
+
+CMenuController::~CMenuController() {
+    for (CMenuItem*& item : mItems) {
+        delete item;
+        item = nullptr;
+    }
+}

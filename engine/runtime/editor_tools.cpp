@@ -1,19 +1,252 @@
 // The editor tools (see editor_tools.h).
 #include "engine/runtime/editor_tools.h"
 
+#include "engine/files/strings/string_utils.h"
+#include "engine/files/text/tweak_vars.h"
+#include "engine/math/vector.h"
+#include "engine/scene/display_list.h"
+
 #include <cstring>
 
+StaticArray<SQueuedRenderCall, CEditorTools::kQueueSize> CEditorTools::queuedRenderCalls;
+int gBusyCounter = 0;
+bool renderQueuedRenderCallsFlag = false;
+
+unsigned int CEditorTools::windowBackgroundColor;
+unsigned int CEditorTools::windowBorderLightColor;
+unsigned int CEditorTools::windowBorderDarkColor;
+unsigned int CEditorTools::windowTitleColor;
+unsigned int CEditorTools::windowTitleBarColor;
+unsigned int CEditorTools::messageTextColor;
+unsigned int CEditorTools::warningTextColor;
+unsigned int CEditorTools::errorTextColor;
+unsigned int CEditorTools::inputStringHiliteColor;
+unsigned int CEditorTools::inputStringTextColor;
+unsigned int CEditorTools::inputStringCursorColor;
+unsigned int CEditorTools::fullScreenStatusMessageTextColor;
+unsigned int CEditorTools::statusWindowTextColor;
+unsigned int CEditorTools::inputPromptColor;
+unsigned int CEditorTools::inputConfirmedColor;
+unsigned int CEditorTools::percentageBarBackgroundColor;
+unsigned int CEditorTools::percentageBarColor;
+unsigned int CEditorTools::percentageBarBorderLightColor;
+unsigned int CEditorTools::percentageBarBorderDarkColor;
+unsigned int CEditorTools::axisLabelColor;
+unsigned int CEditorTools::pickListTextColor;
+unsigned int CEditorTools::pickListDisabledTextColor;
+unsigned int CEditorTools::pickListHiliteColor;
+unsigned int CEditorTools::pickListConfirmedColor;
+unsigned int CEditorTools::pickListColumSeparatorColor;
+unsigned int CEditorTools::scrollBarTrackColor;
+unsigned int CEditorTools::scrollBarTrackBorderColor;
+unsigned int CEditorTools::buttonColor;
+unsigned int CEditorTools::buttonTextColor;
+unsigned int CEditorTools::buttonArrowColor;
+unsigned int CEditorTools::buttonBorderLightColor;
+unsigned int CEditorTools::buttonBorderDarkColor;
+
 namespace {
-CEditorTools ourEditorTools;
+
+// The colours are set by the program's static start-up.
+struct CColorStartUp {
+    CColorStartUp() { CEditorTools::defaultColors(); }
+};
+CColorStartUp ourColorStartUp;
+
+CEditorTools mrEditToolsThingy;
+
+// Copies text into a primitive's text field, cut to its room and always terminated.
+void copyCut(char* dst, int room, const char* text) {
+    int n = 0;
+    if (text) {
+        while (n < room - 1 && text[n]) {
+            dst[n] = text[n];
+            ++n;
+        }
+    }
+    dst[n] = '\0';
 }
 
-CEditorTools* gEd = &ourEditorTools;
+} // namespace
 
-void CEditorTools::processQueuedRenderCalls() {}
+CEditorTools* gEd = &mrEditToolsThingy;
+
+void CEditorTools::defaultColors() {
+    windowBackgroundColor = 0xFF000000;
+    windowBorderLightColor = 0xFFC0C0C0;
+    windowBorderDarkColor = 0xFFC0C0C0;
+    windowTitleColor = 0xFFFFFF00;
+    windowTitleBarColor = 0xFF000000;
+    messageTextColor = 0xFFFFFFFF;
+    warningTextColor = 0xFFFFFFFF;
+    errorTextColor = 0xFFFFFFFF;
+    inputStringHiliteColor = 0xFF000080;
+    inputStringTextColor = 0xFFFFFFFF;
+    inputStringCursorColor = 0xFFFFFFFF;
+    fullScreenStatusMessageTextColor = 0xFFFFFFFF;
+    statusWindowTextColor = 0xFFFFFFFF;
+    inputPromptColor = 0xFFFFFFFF;
+    inputConfirmedColor = 0xFF00FF00;
+    percentageBarBackgroundColor = 0xFF000000;
+    percentageBarColor = 0xFF000080;
+    percentageBarBorderLightColor = 0xFFFFFFFF;
+    percentageBarBorderDarkColor = 0xFFFFFFFF;
+    axisLabelColor = 0xFFFFFFFF;
+    pickListTextColor = 0xFFFFFFFF;
+    pickListDisabledTextColor = 0xFF808080;
+    pickListHiliteColor = 0xFF008000;
+    pickListConfirmedColor = 0xFF00FF00;
+    pickListColumSeparatorColor = 0xFFC0C0C0;
+    scrollBarTrackColor = 0xFF000000;
+    scrollBarTrackBorderColor = 0xFFC0C0C0;
+    buttonColor = 0xFFC0C0C0;
+    buttonTextColor = 0xFF000000;
+    buttonArrowColor = 0xFF000000;
+    buttonBorderLightColor = 0xFFFFFFFF;
+    buttonBorderDarkColor = 0xFF808080;
+}
+
+void CEditorTools::initClass() {
+    gGVars->insertBool("Debug", "Render Queued Render Calls", &renderQueuedRenderCallsFlag);
+}
+
+SQueuedRenderCall* CEditorTools::takeSlot(const char* name, int frames) {
+    SQueuedRenderCall* slot = nullptr;
+    if (name && *name) {
+        for (int i = 0; i < queuedRenderCalls.mCount && !slot; ++i) {
+            if (__kav_strnicmp(queuedRenderCalls[i].mName, name, SQueuedRenderCall::kNameSize) == 0) {
+                slot = &queuedRenderCalls[i];
+            }
+        }
+    }
+    if (!slot) {
+        slot = queuedRenderCalls.add();
+        if (!slot) {
+            return nullptr;
+        }
+    }
+    // The name may fill all 32 characters without a terminator.
+    std::memset(slot->mName, 0, sizeof(slot->mName));
+    if (name) {
+        std::strncpy(slot->mName, name, sizeof(slot->mName));
+    }
+    slot->mFramesLeft = frames;
+    return slot;
+}
+
+void CEditorTools::queueSphere(const CVector& position, float radius, int detail, unsigned int colour, int frames,
+                               const char* name) {
+    SQueuedRenderCall* slot = takeSlot(name, frames);
+    if (!slot) {
+        return;
+    }
+    CDisplayListPrim_Sphere& prim = slot->mPrim.mSphere;
+    prim.setDefaults();
+    prim.mPosition = position;
+    prim.mRadius = radius;
+    prim.mDetail = detail;
+    prim.mColor = colour;
+    prim.mUnlit = true;
+}
+
+void CEditorTools::queueLine(const CVector& a, const CVector& b, unsigned int colour, int frames, const char* name) {
+    SQueuedRenderCall* slot = takeSlot(name, frames);
+    if (!slot) {
+        return;
+    }
+    CDisplayListPrim_Line3D& prim = slot->mPrim.mLine3D;
+    prim.setDefaults();
+    prim.mA = a;
+    prim.mB = b;
+    prim.mColor = colour;
+}
+
+void CEditorTools::queueText2D(const char* text, int x, int y, unsigned int colour, int frames, const char* name) {
+    SQueuedRenderCall* slot = takeSlot(name, frames);
+    if (!slot) {
+        return;
+    }
+    CDisplayListPrim_Text2D& prim = slot->mPrim.mText2D;
+    prim.setDefaults();
+    prim.mX = x;
+    prim.mY = y;
+    prim.mColor = colour;
+    copyCut(prim.mText, CDisplayListPrim_Text2D::kTextSize, text);
+}
+
+void CEditorTools::queueText3D(const char* text, const CVector& position, unsigned int colour, int frames,
+                               const char* name) {
+    SQueuedRenderCall* slot = takeSlot(name, frames);
+    if (!slot) {
+        return;
+    }
+    CDisplayListPrim_Text3DPos& prim = slot->mPrim.mText3DPos;
+    prim.setDefaults();
+    prim.mPosition = position;
+    prim.mColor = colour;
+    copyCut(prim.mText, CDisplayListPrim_Text3DPos::kTextSize, text);
+}
+
+void CEditorTools::processQueuedRenderCalls() {
+    int i = 0;
+    while (i < queuedRenderCalls.mCount) {
+        if (--queuedRenderCalls[i].mFramesLeft > 0) {
+            ++i;
+            continue;
+        }
+        // Later slots move up; the one moving into this place is looked at next.
+        for (int j = i + 1; j < queuedRenderCalls.mCount; ++j) {
+            queuedRenderCalls[j - 1] = queuedRenderCalls[j];
+        }
+        --queuedRenderCalls.mCount;
+    }
+}
+
+void CEditorTools::addQueuedRenderCallsToDisplayList(CDisplayList& list) {
+    for (int i = 0; i < queuedRenderCalls.mCount; ++i) {
+        list.addPrim(queuedRenderCalls[i].mPrim);
+    }
+}
+
+void CEditorTools::clearQueuedRenderCalls() {
+    queuedRenderCalls.mCount = 0;
+}
 
 void CEditorTools::getMemUsageInfo(char* out) {
     // The heaps keep no per-allocation debug records in this build.
     std::strcpy(out, "No memory debug info available for this compiler.");
 }
 
-void CEditorTools::initClass() {}
+void CEditorTools::formatMemorySizeStringApprox(double bytes, char* out) {
+    const double kb = 1024.0;
+    const double mb = 1048576.0;
+    const double gb = 1073741824.0;
+    const int size = 16;
+    if (bytes < 1.0) {
+        std::__kav_sprintf(out, size, "0");
+    } else if (bytes < kb) {
+        std::__kav_sprintf(out, size, "%db", int(bytes));
+    } else if (bytes < 10.0 * kb) {
+        std::__kav_sprintf(out, size, "%1.2fKB", bytes / kb);
+    } else if (bytes < 100.0 * kb) {
+        std::__kav_sprintf(out, size, "%2.lfKB", bytes / kb);
+    } else if (bytes < mb) {
+        std::__kav_sprintf(out, size, "%3.0fKB", bytes / kb);
+    } else if (bytes < 10.0 * mb) {
+        std::__kav_sprintf(out, size, "%1.2fMB", bytes / mb);
+    } else if (bytes < 100.0 * mb) {
+        std::__kav_sprintf(out, size, "%2.lfMB", bytes / mb);
+    } else if (bytes < gb) {
+        std::__kav_sprintf(out, size, "%3.0fMB", bytes / mb);
+    } else {
+        std::__kav_sprintf(out, size, "%1.2fGB", bytes / gb);
+    }
+}
+
+void CEditorTools::beginBusy() {
+    ++gBusyCounter;
+}
+
+void CEditorTools::endBusy() {
+    --gBusyCounter;
+}

@@ -1,15 +1,90 @@
-// The editor tools: the engine's debug drawing, its queue of timed debug primitives, the modal
-// message screen and the error box. Only the queue's frame step, the memory summary line and
-// the script class exist yet.
+// The editor tools: the developer interface's colours, the queue of timed debug primitives
+// that code and scripts fill and the views add to their display lists, the memory-size text
+// and the busy counter.
 #pragma once
+
+#include "engine/files/strings/kvarray.h"
+#include "engine/scene/display_list_prims.h"
+
+class CDisplayList;
+class CVector;
+
+// One queued debug primitive, its channel name (not terminated when all 32 characters are
+// used) and the frames it has left.
+struct SQueuedRenderCall {
+    static constexpr int kNameSize = 32;
+    CDisplayListPrim mPrim;
+    char mName[kNameSize];
+    int mFramesLeft;
+};
 
 class CEditorTools {
   public:
-    // Ages the queued debug drawing by one frame; nothing is queued until debug drawing exists.
+    static constexpr int kQueueSize = 250;
+
+    static void defaultColors();
+    static void initClass();
+
+    // A named call replaces the queued call of the same name (compared without regard to case
+    // over 32 characters); any other call takes a new slot, and is dropped when all are used.
+    void queueSphere(const CVector& position, float radius, int detail, unsigned int colour, int frames,
+                     const char* name);
+    void queueLine(const CVector& a, const CVector& b, unsigned int colour, int frames, const char* name);
+    void queueText2D(const char* text, int x, int y, unsigned int colour, int frames, const char* name);
+    void queueText3D(const char* text, const CVector& position, unsigned int colour, int frames, const char* name);
+    // Ages the queue by one frame: a call queued for n frames goes at the n-th processing.
     void processQueuedRenderCalls();
+    void addQueuedRenderCallsToDisplayList(CDisplayList& list);
+    void clearQueuedRenderCalls();
+
     // The memory summary line; `out` holds at least 64 characters.
     void getMemUsageInfo(char* out);
-    static void initClass();
+    // A short text of a byte count ("0", "1023b", "1.50KB", ...); `out` holds 16 characters.
+    static void formatMemorySizeStringApprox(double bytes, char* out);
+    static void beginBusy();
+    static void endBusy();
+
+    static StaticArray<SQueuedRenderCall, kQueueSize> queuedRenderCalls;
+
+    static unsigned int windowBackgroundColor;
+    static unsigned int windowBorderLightColor;
+    static unsigned int windowBorderDarkColor;
+    static unsigned int windowTitleColor;
+    static unsigned int windowTitleBarColor;
+    static unsigned int messageTextColor;
+    static unsigned int warningTextColor;
+    static unsigned int errorTextColor;
+    static unsigned int inputStringHiliteColor;
+    static unsigned int inputStringTextColor;
+    static unsigned int inputStringCursorColor;
+    static unsigned int fullScreenStatusMessageTextColor;
+    static unsigned int statusWindowTextColor;
+    static unsigned int inputPromptColor;
+    static unsigned int inputConfirmedColor;
+    static unsigned int percentageBarBackgroundColor;
+    static unsigned int percentageBarColor;
+    static unsigned int percentageBarBorderLightColor;
+    static unsigned int percentageBarBorderDarkColor;
+    static unsigned int axisLabelColor;
+    static unsigned int pickListTextColor;
+    static unsigned int pickListDisabledTextColor;
+    static unsigned int pickListHiliteColor;
+    static unsigned int pickListConfirmedColor;
+    static unsigned int pickListColumSeparatorColor;
+    static unsigned int scrollBarTrackColor;
+    static unsigned int scrollBarTrackBorderColor;
+    static unsigned int buttonColor;
+    static unsigned int buttonTextColor;
+    static unsigned int buttonArrowColor;
+    static unsigned int buttonBorderLightColor;
+    static unsigned int buttonBorderDarkColor;
+
+  private:
+    // The slot for a call of this name (reused or new, name and lifetime stored); null when
+    // the queue is full.
+    SQueuedRenderCall* takeSlot(const char* name, int frames);
 };
 
 extern CEditorTools* gEd;
+extern int gBusyCounter;
+extern bool renderQueuedRenderCallsFlag;

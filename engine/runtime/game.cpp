@@ -156,12 +156,8 @@ CGame::~CGame() = default;
 void CGame::resetFrontEndState() {
     mCurrentLevelIndex = -1;
     mLevelSelectionIndex = -1;
-    for (int i = 0; i < kDebugFlagCount; ++i) {
-        mDebugFlags[i] = 0;
-        mDebugFlagTimers[i] = 0.0f;
-    }
-    mDebugMenuOpen = false;
-    mDebugMenuSelection = 0;
+    clearAllDebugFlags();
+    mDebugValueCount = 0;
     for (float& f : mGameViewFloats) {
         f = 0.0f;
     }

@@ -8,6 +8,30 @@
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/logical_controls.h"
 
+// The developer switches that stay in the shipped program; hold flags (7, 8, 9, 10, 12) fire
+// for one frame 4 s after they are switched.
+enum EDebugFlag {
+    eDebugFlagShowSafeFrame = 0,
+    eDebugFlagShowPerfMeter = 1,
+    eDebugFlagShowDebugValues = 2,
+    eDebugFlagUseAIPlayer = 3,
+    eDebugFlagUseInfiniplay = 4,
+    eDebugFlagUseShapeCam = 5,
+    eDebugFlagScreenSaverMode = 6,
+    eDebugFlagLoadTestSaveData = 7,
+    eDebugFlagDeleteSaveData = 8,
+    eDebugFlagInstaWin = 9,
+    eDebugFlagInstaLose = 10,
+    eDebugFlagPosiTrack = 11,
+    eDebugFlagDoTheThing = 12,
+    eDebugFlagBigProfileHeads = 13,
+    eDebugFlagUnlockAllLevels = 14,
+    eDebugFlagUnlockWIIDSLevels = 15,
+    eDebugFlagRunLevelLoadingStressTest = 16,
+    eDebugFlagScreenStackDebug = 17,
+    eDebugFlagSetStoryProgressToCurrentLevel = 18,
+};
+
 class CGame : public CGameBase {
   public:
     static constexpr int kLightPoolSize = 8;
@@ -118,6 +142,14 @@ class CGame : public CGameBase {
     // The debug values' start-up, and the debug menu's step once per main-loop frame.
     void initDebugInfo();
     void updateDebugMenu(float dt);
+    void renderDebugMenu();
+    void toggleDebugFlag(EDebugFlag flag);
+    void clearAllDebugFlags();
+    const char* getDebugFlagStr(EDebugFlag flag) const;
+    bool isDebugFlagSet(EDebugFlag flag) const;
+    // Appends a named value while fewer than twenty are held; later ones are dropped.
+    void addDebugValue(char* name, float value);
+    void resetCheats() override;
     bool handleNotifications();
     void buildGameViewList();
     // Level choice, debug flags and menu, game-view values and front-end switches back to rest.
@@ -175,6 +207,12 @@ class CGame : public CGameBase {
     float mDebugFlagTimers[kDebugFlagCount];
     bool mDebugMenuOpen;
     int mDebugMenuSelection;
+    struct SDebugValue {
+        char* mName;
+        float mValue;
+    };
+    SDebugValue mDebugValues[kDebugValueCount];
+    int mDebugValueCount;
     float mGameViewFloats[6];
     int mInputWord;
     bool mFrontEndFlags[2];

@@ -425,8 +425,6 @@ void CGameBase::writeIni() {}
 void CGameBase::getStoredMainWindowPosSizeSettings(int&, int&, int&, int&) {}
 void CGameBase::saveUserProfile() {}
 void CGameBase::loadUserProfile() {}
-void CGameBase::processProfiling() {}
-void CGameBase::processRequestProfile() {}
 void CGameBase::profilerMenu() {}
 void CGameBase::setupAI() {}
 void CGameBase::processAI() {}
@@ -434,11 +432,6 @@ void CGameBase::resetAI() {}
 void CGameBase::debugAI() {}
 void CGameBase::buildDefaultMenuPage(CDevMenuNode*) {}
 void CGameBase::addDebugVars(CDevMenuNode*) {}
-void CGameBase::resetCheats() {
-    for (int& word : mCheats) {
-        word = 0;
-    }
-}
 void CGameBase::aboutToRemoveActor(CActor*) {}
 void CGameBase::buildSetActorList() {}
 void CGameBase::setHero(CActor*, int) {}

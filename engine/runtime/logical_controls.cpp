@@ -83,7 +83,7 @@ SButtonHistory::SButtonHistory() : state{0, 0, 0, 0}, time{0.0f, 0.0f, 0.0f, 0.0
 SController::SController()
     : mType(0), mMode(0), mUpdated(0), mAxisValid{}, mOrientation(0), mAxis{}, mMenuDirX(0), mMenuDirY(0), mLatched{},
       mPointerOn(false), mDigitalX(0), mPrevDigitalX(0), mDigitalY(0), mPrevDigitalY(0), mButton{}, mPrevButton{},
-      mIdleTime(0.0f), mPointerValidity(0) {}
+      mIdleTime(0.0f), mPointerValidity(0), mProfileRequest(false) {}
 
 void SController::resetState() {
     for (float& a : mAxis) {

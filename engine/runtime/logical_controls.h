@@ -55,6 +55,7 @@ struct SController {
     SButtonHistory mHistory[kControllerButtons];
     float mIdleTime; // seconds since the last input
     int mPointerValidity;
+    bool mProfileRequest; // a developer's request to profile the next frame, taken by the game
 };
 
 extern SController gController[kControllerPorts];

@@ -1,8 +1,11 @@
 // Event-trace profiling: code that wants to be measured owns a static named tag and logs a
 // begin event (tag id | kProfileBeginEvent) on entry and an end event (id | kProfileEndEvent)
-// on exit while gProfileStatus is 1. Only the tags and the status exist so far; the event
-// buffer and the trace file come with the profiler itself, so nothing is recorded yet.
+// on exit while gProfileStatus is 1. The events, stamped with a 64-bit clock, go into one
+// fixed buffer; a dump writes the tag names and the events to a little-endian trace file.
+// ProfileTime is a separate scoped timer that measures one block in milliseconds.
 #pragma once
+
+#include <cstdint>
 
 class ProfileTag {
   public:
@@ -16,18 +19,53 @@ class ProfileTag {
 
 constexpr int kProfileBeginEvent = 0x8000;
 constexpr int kProfileEndEvent = 0x4000;
+constexpr int kProfileEventCapacity = 30000;
+
+// One recorded event: the 64-bit time in two words and the event code.
+struct ProfileEvent {
+    uint32_t mTimeLow;
+    uint32_t mTimeHigh;
+    uint32_t mCode;
+};
 
 extern ProfileTag* profileTagListFirst;
-extern int gProfileStatus; // 0 reset, 1 recording, 2 stopped
+extern ProfileTag profileTag_profilerOverhead; // "profilerOverhead": the cost of one event pair
+extern int gProfileStatus;                     // 0 reset, 1 recording, 2 stopped
+extern ProfileEvent eventBuf[kProfileEventCapacity];
+extern int bufferInfo; // events in eventBuf
 
+// The clock: the last raw reading and the high word added for every time the counter wrapped.
+// The host counter is read in 64 bits and never wraps in practice; the bookkeeping stays for a
+// source that does.
+extern uint64_t lastCpuCycles;
+extern uint32_t overflowCount;
+
+// Appends one event; a full buffer ends recording (status 2) and drops the event.
 void profileLogEvent(int code);
 
-// Start-up and shut-down of profiling: the trace buffer is made when a capture starts, so
-// there is nothing to set up or tear down here.
+// The 64-bit time now, in clock counts, and the clock's rate in counts per second.
+uint64_t profileReadClock();
+uint64_t profileClockRate();
+
+// Test support: a different counter and its rate (null: the host's monotonic nanoseconds).
+// The bookkeeping words start again from zero.
+typedef uint64_t (*ProfileClockSource)();
+void setProfileClockSource(ProfileClockSource source, uint64_t rate);
+
+void profileReset();
+void profileStart();
+void profileStop();
+// Writes the trace file; the writer lives above the ground floor beside the file streams.
+void profileDumpFilename(const char* name);
+
+// Start-up and shut-down of profiling: the buffer is static, so there is nothing to do.
 #define PROFILE_INIT() ((void)0)
 #define PROFILE_KILL() ((void)0)
-// Writes the recorded trace to a file; no events are recorded yet, so there is nothing to write.
-#define PROFILE_DUMP_FILENAME(name) ((void)(name))
+#define PROFILE_DUMP() ((void)0)
+#define PROFILE_RESET() profileReset()
+#define PROFILE_START() profileStart()
+#define PROFILE_STOP() profileStop()
+#define PROFILE_DUMP_FILENAME(name) profileDumpFilename(name)
 
 // The instrumented code's side: the status test, then the event.
 inline void profileBegin(const ProfileTag& tag) {
@@ -51,4 +89,19 @@ class ProfileScope {
 
   private:
     const ProfileTag& mTag;
+};
+
+// Measures the enclosing block: on exit the elapsed milliseconds overwrite *destination (a
+// null destination measures nothing).
+class ProfileTime {
+  public:
+    explicit ProfileTime(float* destination);
+    ~ProfileTime();
+    ProfileTime(const ProfileTime&) = delete;
+    ProfileTime& operator=(const ProfileTime&) = delete;
+
+  private:
+    uint32_t mStartLow;
+    uint32_t mStartHigh;
+    float* mDestination;
 };

@@ -1,0 +1,266 @@
+// Debug flags and their hold timers, the debug values, the frame-rate spike rule with its
+// profile capture, the profile request and the cheat reset.
+#include "engine/files/text/tweak_vars.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/game.h"
+#include "engine/runtime/logical_controls.h"
+#include "engine/runtime/time_factors.h"
+#include "engine/scene/render_switches.h"
+#include "engine/world/portal_set.h"
+#include "tests/support/report_capture.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Opens the game object's debug and frame-time state to the tests.
+class CDebugGame : public CGame {
+  public:
+    using CGame::mBlankFrameCounter;
+    using CGame::mCaptureNextSpike;
+    using CGame::mDebugFlags;
+    using CGame::mDebugValueCount;
+    using CGame::mDebugValues;
+    using CGame::mLastFrameRate;
+    using CGame::mProfileRunning;
+    using CGame::mSpikeSettleCounter;
+
+    // One frame of the given rate through the spike detector.
+    void frame(float fps) {
+        mRealElapsedTime = 1.0f / fps;
+        mUnscaledFrameTime = 1.0f / fps;
+        processProfiling();
+    }
+    void settle() {
+        mBlankFrameCounter = 0;
+        mSpikeSettleCounter = 0;
+        mLastFrameRate = 0.0f;
+        mCaptureNextSpike = false;
+        if (gPortalSet) {
+            gPortalSet->mRestartStreaming = false;
+        }
+    }
+};
+
+class DebugFlagsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        PROFILE_RESET();
+        resetDebugChannels();
+        mGame.settle();
+    }
+    void TearDown() override {
+        PROFILE_RESET();
+        gController[0].mProfileRequest = false;
+        gTimeFactor->reset();
+        resetDebugChannels();
+    }
+    CDebugGame mGame;
+};
+
+TEST_F(DebugFlagsTest, NamesAndTheUnknownName) {
+    const struct {
+        int flag;
+        const char* name;
+    } cases[] = {
+        {0, "ShowSafeFrame"},
+        {7, "Load test save data"},
+        {9, "Insta-Win"},
+        {18, "SetStoryProgressToCurrentLevel"},
+        {19, "Unknown Debug Flag Name"},
+        {-1, "Unknown Debug Flag Name"},
+        {-1000, "Unknown Debug Flag Name"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(mGame.getDebugFlagStr(EDebugFlag(c.flag)), c.name) << c.flag;
+    }
+}
+
+TEST_F(DebugFlagsTest, ToggleFlagInvertsAndClearAllClears) {
+    mGame.toggleDebugFlag(eDebugFlagShowPerfMeter);
+    EXPECT_TRUE(mGame.isDebugFlagSet(eDebugFlagShowPerfMeter));
+    EXPECT_FALSE(mGame.isDebugFlagSet(eDebugFlagShowSafeFrame));
+    mGame.toggleDebugFlag(eDebugFlagShowPerfMeter);
+    EXPECT_FALSE(mGame.isDebugFlagSet(eDebugFlagShowPerfMeter));
+    mGame.toggleDebugFlag(eDebugFlagPosiTrack);
+    mGame.toggleDebugFlag(eDebugFlagInstaLose);
+    mGame.clearAllDebugFlags();
+    for (int frame = 0; frame < 600; ++frame) {
+        mGame.updateDebugMenu(1.0f / 60.0f);
+        ASSERT_FALSE(mGame.isDebugFlagSet(eDebugFlagInstaLose)) << frame; // its timer went too
+    }
+    EXPECT_FALSE(mGame.isDebugFlagSet(eDebugFlagPosiTrack));
+}
+
+// The hold flag is set in exactly one frame, when its 4 s run out; a second switch while the
+// timer runs is ignored rather than restarting it.
+TEST_F(DebugFlagsTest, HoldFlagFiresInOneFrameFourSecondsLater) {
+    mGame.toggleDebugFlag(eDebugFlagInstaWin);
+    EXPECT_FALSE(mGame.isDebugFlagSet(eDebugFlagInstaWin));
+    std::vector<int> setFrames;
+    const float dt = 1.0f / 60.0f;
+    for (int frame = 1; frame <= 600; ++frame) {
+        if (frame == 120) {
+            mGame.toggleDebugFlag(eDebugFlagInstaWin);
+        }
+        mGame.updateDebugMenu(dt);
+        if (mGame.isDebugFlagSet(eDebugFlagInstaWin)) {
+            setFrames.push_back(frame);
+        }
+    }
+    ASSERT_EQ(setFrames.size(), 1u);
+    EXPECT_NEAR(setFrames[0] * dt, 4.0f, 1.5f * dt);
+}
+
+TEST_F(DebugFlagsTest, DebugValuesStopAtTwenty) {
+    char name[] = "value";
+    for (int i = 0; i < 25; ++i) {
+        mGame.addDebugValue(name, float(i));
+    }
+    EXPECT_EQ(mGame.mDebugValueCount, 20);
+    EXPECT_EQ(mGame.mDebugValues[19].mValue, 19.0f);
+    EXPECT_EQ(mGame.mDebugValues[0].mName, name);
+}
+
+// A spike: the last rate above 0 and below 200, this one below 200 and less than half of it.
+TEST_F(DebugFlagsTest, SpikeRuleBounds) {
+    const struct {
+        float last;
+        float now;
+        bool spike;
+    } cases[] = {
+        {60, 29, true},  {60, 31, false},  {60, 30.5f, false}, {250, 20, false},
+        {199, 90, true}, {200, 90, false}, {150, 210, false},  {60, 60, false},
+    };
+    for (const auto& c : cases) {
+        mGame.settle();
+        CReportCapture report;
+        mGame.frame(c.last);
+        mGame.frame(c.now);
+        bool reported = report.text().find("** FRAME RATE SPIKE **") != std::string::npos;
+        EXPECT_EQ(reported, c.spike) << c.last << " -> " << c.now;
+        EXPECT_EQ(mGame.mSpikeSettleCounter, c.spike ? 5 : 0);
+        EXPECT_FLOAT_EQ(mGame.mLastFrameRate, c.spike ? c.last : c.now);
+    }
+}
+
+TEST_F(DebugFlagsTest, SpikeLineKeepsItsFormat) {
+    CReportCapture report;
+    mGame.frame(50.0f);
+    mGame.frame(20.0f);
+    EXPECT_EQ(report.text(), "** FRAME RATE SPIKE ** 20.0ms to 50ms (50.0 fps to 20.0 fps).\n");
+}
+
+TEST_F(DebugFlagsTest, FiveFramesAfterALevelStartsNeverReportASpike) {
+    CReportCapture report;
+    mGame.mBlankFrameCounter = 5; // the level's start
+    mGame.frame(60.0f);
+    mGame.mBlankFrameCounter = 0;
+    for (int i = 1; i < 5; ++i) {
+        mGame.frame(i % 2 ? 10.0f : 60.0f);
+    }
+    EXPECT_EQ(report.text(), "");
+    mGame.frame(60.0f);
+    mGame.frame(10.0f);
+    EXPECT_NE(report.text().find("** FRAME RATE SPIKE **"), std::string::npos);
+}
+
+TEST_F(DebugFlagsTest, SpikeCaptureKeepsTheLastFrameAndWarnsWhenEmpty) {
+    // Not recording: the warning, and the capture stays asked for.
+    mGame.mCaptureNextSpike = true;
+    mGame.mLastFrameRate = 60.0f;
+    {
+        CReportCapture report;
+        mGame.frame(20.0f);
+        EXPECT_NE(report.text().find("**WANRING** Profile buffer empty, can't save profile of spike.\n"),
+                  std::string::npos);
+    }
+    EXPECT_TRUE(mGame.mCaptureNextSpike);
+    // Quiet frames restart the profiler each time; the next spike takes the capture.
+    mGame.settle();
+    mGame.mCaptureNextSpike = true;
+    mGame.frame(60.0f);
+    EXPECT_EQ(gProfileStatus, 1);
+    EXPECT_EQ(bufferInfo, 2);
+    mGame.frame(20.0f);
+    EXPECT_FALSE(mGame.mCaptureNextSpike);
+    EXPECT_EQ(gProfileStatus, 0);
+}
+
+TEST_F(DebugFlagsTest, ProfileRequestRecordsTheNextFrame) {
+    gController[0].mProfileRequest = true;
+    mGame.frame(60.0f);
+    EXPECT_FALSE(gController[0].mProfileRequest);
+    EXPECT_EQ(gProfileStatus, 1);
+    EXPECT_TRUE(mGame.mProfileRunning);
+    mGame.frame(60.0f);
+    EXPECT_EQ(gProfileStatus, 0);
+    EXPECT_FALSE(mGame.mProfileRunning);
+    EXPECT_FLOAT_EQ(mGame.mLastFrameRate, 60.0f);
+}
+
+TEST_F(DebugFlagsTest, ResetCheatsPutsTheCheatTimeFactorBack) {
+    const float normal = gTimeFactor->getRealTimeFactor(ETimeFactorObjectType(5));
+    gTimeFactor->setCheatTimeFactor(3.0f);
+    ASSERT_NE(gTimeFactor->getRealTimeFactor(ETimeFactorObjectType(5)), normal);
+    mGame.resetCheats();
+    EXPECT_FLOAT_EQ(gTimeFactor->getRealTimeFactor(ETimeFactorObjectType(5)), normal);
+}
+
+// Every switch is registered, in order, under its group and name, pointing at its variable.
+TEST_F(DebugFlagsTest, InitDebugInfoRegistersTheTweaksInOrder) {
+    const struct {
+        const char* group;
+        const char* name;
+        void* value;
+        int type;
+    } expected[] = {
+        {"Rendering", "Limit FPS", nullptr, eGlobalVarBool},
+        {"Rendering", "Render diffuse maps", &gDiffuseMapFlag, eGlobalVarInt},
+        {"Rendering", "Render spec maps", &gSpecMapFlag, eGlobalVarInt},
+        {"Rendering", "Render bump maps", &gBumpMapFlag, eGlobalVarInt},
+        {"Rendering", "Render set", &gRenderSet, eGlobalVarBool},
+        {"Rendering", "Render actors", &gRenderActors, eGlobalVarBool},
+        {"Rendering", "Render opaque set", &gRenderOpaqueSet, eGlobalVarBool},
+        {"Rendering", "Render transparent set", &gRenderTransparentSet, eGlobalVarBool},
+        {"Rendering", "Render light mapped set", &gRenderLightMappedSetGeometry, eGlobalVarBool},
+        {"Rendering", "Render vertex lit set", &gRenderVertexLitSetGeometry, eGlobalVarBool},
+        {"Rendering", "Render dynamic lights on set", &gRenderDynamicLightsOnSetGeometry, eGlobalVarBool},
+        {"Rendering", "Render set shadows", &gRenderSetShadows, eGlobalVarBool},
+        {"Rendering", "Render actor shadows", &gRenderActorShadows, eGlobalVarBool},
+        {"Rendering", "Render global water", &gRenderGlobalWater, eGlobalVarBool},
+        {"Rendering", "Render post process fx", &gRenderPostProcessFX, eGlobalVarBool},
+        {"Profile", "Frame rate spike mode", &mGame.mCaptureNextSpike, eGlobalVarBool},
+    };
+    for (const auto& e : expected) {
+        gGVars->remove(e.group, e.name);
+    }
+    mGame.initDebugInfo();
+    CGlobalVariable* previous = nullptr;
+    for (const auto& e : expected) {
+        CGlobalVariable* v = gGVars->findMember(e.group, e.name);
+        ASSERT_NE(v, nullptr) << e.name;
+        EXPECT_EQ(v->mType, e.type) << e.name;
+        if (e.value) {
+            EXPECT_EQ(v->mValue, e.value) << e.name;
+        }
+        EXPECT_STREQ(v->mGroup, e.group);
+        if (e.type == eGlobalVarInt) {
+            EXPECT_EQ(v->mMin, 0.0f);
+            EXPECT_EQ(v->mMax, 1.0f);
+            EXPECT_EQ(v->mStep, 1.0f);
+        }
+        if (previous) {
+            EXPECT_GT(v, previous) << e.name << " registered out of order";
+        }
+        previous = v;
+    }
+    for (const auto& e : expected) {
+        gGVars->remove(e.group, e.name);
+    }
+}
+
+} // namespace

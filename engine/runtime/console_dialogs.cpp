@@ -207,8 +207,11 @@ void discFatal(const char* message) {
     reportError(message, false);
 }
 
+// The stop's own screen text, so the fatal screen reads as it does without the hook.
 void fatalStopHook(const char* report, bool isDiscError) {
-    reportError(report, isDiscError);
+    static char screen[4096];
+    std::snprintf(screen, sizeof(screen), "FATAL ERROR\n%s\nFile: %s line: %d", report, gtfoSourceFile, gtfoSourceLine);
+    reportError(screen, isDiscError);
 }
 
 } // namespace

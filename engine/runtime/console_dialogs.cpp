@@ -15,6 +15,7 @@
 #include "platform/os/os.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <new>
 
@@ -30,8 +31,8 @@ constexpr int kButtonDownAlt = 21;
 constexpr int kButtonAccept = 28;
 
 SDialogControls ourControls;
-int ourLastAlpha = 0;
-int ourFrames = 0;
+std::atomic<int> ourLastAlpha{0};
+std::atomic<int> ourFrames{0}; // read by tests from another thread
 
 // ---- Texts -------------------------------------------------------------------------------------
 
@@ -177,6 +178,7 @@ void discDialogBegin(const char* message) {
         GTFO("Empty message passed to wiiDVDRetry");
     }
     ourDiscLineHeight = gROMFont->leading() * gROMFont->mScale;
+    ourFrames = 0;
 }
 
 void discDialogFrame(const char*) {

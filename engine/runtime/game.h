@@ -7,6 +7,8 @@
 #include "engine/math/vector.h"
 #include "engine/runtime/game_base.h"
 
+struct textureStruct;
+
 class CGame : public CGameBase {
   public:
     static constexpr int kLightPoolSize = 8;
@@ -66,6 +68,8 @@ class CGame : public CGameBase {
 
         // Everything but the two flag arrays.
         void clear();
+        // The profile's picture: image 35 + mIcon of the title's global asset set.
+        textureStruct* getPlayerProfilePic() const;
     };
 
     // The saved settings block.
@@ -181,6 +185,8 @@ class CGame : public CGameBase {
     int getFirstPlayerController() const { return mFirstPlayerController; }
     void resetFirstPlayerController(int excluded);
     bool doesAPlayerHaveAProfile() const;
+    // Image 35 + the slot's icon of the title's global asset set; null for a slot out of range.
+    textureStruct* getProfilePicForPlayer(int slot) const;
     int getMaxPlayersForCurrentGameMode() const;
     int getMinPlayersForCurrentGameMode() const;
     bool returnTrueIfLastPlayerForGameMode() const;
@@ -279,6 +285,10 @@ struct SLevelTableHooks {
     bool (*isBossLevel)(int level) = nullptr;
 };
 void setLevelTableHooks(const SLevelTableHooks& hooks);
+
+// The title's global asset images by number (profile and player pictures); null when none.
+typedef textureStruct* (*GlobalAssetImageHook)(int image);
+void setGlobalAssetImageHook(GlobalAssetImageHook hook);
 extern int gSaveGameId;
 extern int gCheckpointId;
 extern bool mainProgramStarted;

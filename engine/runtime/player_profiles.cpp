@@ -26,6 +26,12 @@ constexpr int kEnvironmentCount = 11;
 constexpr int kLastPeriodNameId = 168;
 
 SLevelTableHooks ourLevelTable;
+GlobalAssetImageHook ourImageHook = nullptr;
+constexpr int kFirstProfileImage = 35;
+
+textureStruct* profileImage(int icon) {
+    return ourImageHook ? ourImageHook(kFirstProfileImage + icon) : nullptr;
+}
 
 int levelCount() {
     return ourLevelTable.count && ourLevelTable.row ? ourLevelTable.count() : 0;
@@ -145,6 +151,18 @@ bool validProfile(int profile) {
 
 void setLevelTableHooks(const SLevelTableHooks& hooks) {
     ourLevelTable = hooks;
+}
+
+void setGlobalAssetImageHook(GlobalAssetImageHook hook) {
+    ourImageHook = hook;
+}
+
+textureStruct* CGame::PlayerProfile::getPlayerProfilePic() const {
+    return profileImage(mIcon);
+}
+
+textureStruct* CGame::getProfilePicForPlayer(int slot) const {
+    return slot >= 0 && slot < kPlayerCount ? profileImage(mCurrentPlayerInfo[slot].mIcon) : nullptr;
 }
 
 void CGame::PlayerProfile::clear() {

@@ -4,6 +4,7 @@
 
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/front_end_text.h"
+#include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/screens/language_str_map.h"
 
@@ -17,6 +18,7 @@ VelbinGame::VelbinGame() {
     mCurrentLevelIndex = -1;
     Velbin::installLevelTableHooks();
     setFrontEndTextHook(LanguageStrMap::translateSIDToLocalizedKAVString);
+    setGlobalAssetImageHook(VelbinGlobalAssets::getImage);
 }
 
 VelbinGame::~VelbinGame() = default;

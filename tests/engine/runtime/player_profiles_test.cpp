@@ -1,6 +1,7 @@
 // Player profiles and the save payload: the byte layout, save and load through the save
 // memory (also across a killed writer), the recording of finished levels, the player slots
 // and environment access over a level table.
+#include "engine/render/texture_struct.h"
 #include "engine/runtime/console_dialogs.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/save_memory.h"
@@ -228,6 +229,24 @@ TEST_F(ProfilesTest, ADeclinedFailedSaveTurnsSavingOff) {
     EXPECT_FALSE(doesStorageDeviceFileExist(kSaveFileDataName));
 }
 
+TEST_F(ProfilesTest, ASavedGameSurvivesTheEndOfTheProgramThatSavedIt) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        fillProfiles();
+        _exit(game->saveProfiles() == 0 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(game->getProfile(6).mIcon, 0) << "nothing of the saving program is in this one";
+    ASSERT_EQ(game->loadProfiles(), 0);
+    EXPECT_EQ(game->getProfile(6).mIcon, 7);
+    EXPECT_EQ(game->getProfile(6).mLevelLow[90], -96);
+    EXPECT_EQ(game->getSaveSettings().mSettingB, -3);
+}
+
 TEST_F(ProfilesTest, AWriterKilledBeforeClosingLeavesThePreviousSave) {
     fillProfiles();
     ASSERT_EQ(game->saveProfiles(), 0);
@@ -376,6 +395,23 @@ TEST_F(ProfilesTest, EnvironmentsOpenInTableOrder) {
     EXPECT_TRUE(game->isLastLevelPeriod());
     EXPECT_FALSE(game->isInPartyPlayLevel(5));
     EXPECT_TRUE(game->isInPartyPlayLevel(3));
+}
+
+textureStruct theImages[64];
+textureStruct* image(int index) {
+    return index >= 0 && index < 64 ? &theImages[index] : nullptr;
+}
+
+TEST_F(ProfilesTest, PicturesAreTheGlobalImagesAfterNumber35) {
+    setGlobalAssetImageHook(image);
+    game->getProfile(2).mIcon = 4;
+    EXPECT_EQ(game->getProfile(2).getPlayerProfilePic(), &theImages[39]);
+    game->getCurrentPlayerInfo(1).mIcon = 7;
+    EXPECT_EQ(game->getProfilePicForPlayer(1), &theImages[42]);
+    EXPECT_EQ(game->getProfilePicForPlayer(4), nullptr);
+    EXPECT_EQ(game->getProfilePicForPlayer(-1), nullptr);
+    setGlobalAssetImageHook(nullptr);
+    EXPECT_EQ(game->getProfilePicForPlayer(1), nullptr);
 }
 
 TEST_F(ProfilesTest, DeletingSaveDataKeepsReservedAndExtrasAndSaves) {

@@ -66,6 +66,25 @@ int failureCode(int result) {
     return code != 0 ? code : kStorageErrorUnknown;
 }
 
+// Opens the file for writing, writes `size` bytes in one call and closes: 0, or the first
+// failure's code (a short write included).
+int writeWhole(const char* name, const void* data, int size) {
+    NANDFileInfo file;
+    int result = NANDOpen(name, &file, NAND_ACCESS_RW);
+    if (result != NAND_RESULT_OK) {
+        return failureCode(result);
+    }
+    int written = NANDWrite(&file, data, uint32_t(size));
+    int closed = NANDClose(&file);
+    if (written < 0) {
+        return failureCode(written);
+    }
+    if (written != size) {
+        return kStorageErrorUnknown;
+    }
+    return closed < 0 ? failureCode(closed) : 0;
+}
+
 void checkNameLength(const char* name) {
     int length = int(std::strlen(name));
     if (length >= kMaxSaveFileNameLength) {
@@ -243,21 +262,7 @@ int CNAND::createFile(const SConsoleFileInfo& info, const SConsoleFileIcon& icon
     put32(fileHeader + kFileHeaderDataLength, uint32_t(info.mSize));
     std::memcpy(fileHeader + kFileHeaderIcon, icon.mData, sizeof(icon.mData));
     storeHeaderCrc();
-
-    NANDFileInfo file;
-    result = NANDOpen(info.mName, &file, NAND_ACCESS_RW);
-    if (result != NAND_RESULT_OK) {
-        return failureCode(result);
-    }
-    int written = NANDWrite(&file, fileHeader, kFileHeaderSize);
-    int closed = NANDClose(&file);
-    if (written < 0) {
-        return failureCode(written);
-    }
-    if (written != kFileHeaderSize) {
-        return kStorageErrorUnknown;
-    }
-    return closed < 0 ? failureCode(closed) : 0;
+    return writeWhole(info.mName, fileHeader, kFileHeaderSize);
 }
 
 int CNAND::writeFile(const char* name, const void* data, int length) {
@@ -294,21 +299,9 @@ int CNAND::writeFile(const char* name, const void* data, int length) {
     std::memcpy(buffer, fileHeader, kFileHeaderSize);
     std::memcpy(buffer + kFileHeaderSize, data, size_t(length));
 
-    int result = NANDOpen(name, &file, NAND_ACCESS_RW);
-    if (result != NAND_RESULT_OK) {
-        ourFree(buffer);
-        return failureCode(result);
-    }
-    int written = NANDWrite(&file, buffer, uint32_t(size));
+    int result = writeWhole(name, buffer, size);
     ourFree(buffer);
-    int closed = NANDClose(&file);
-    if (written < 0) {
-        return failureCode(written);
-    }
-    if (written != size) {
-        return kStorageErrorUnknown;
-    }
-    return closed < 0 ? failureCode(closed) : 0;
+    return result;
 }
 
 int CNAND::readFile(const char* name, void* dst, int length) {

@@ -3,6 +3,7 @@
 // asynchronous read completes on the worker, the room check counts blocks and files.
 #include "platform/nand/nand.h"
 #include "platform/settings/settings.h"
+#include "tests/support/save_file_writer.h"
 #include "tests/support/temp_disc.h"
 
 #include <atomic>
@@ -32,12 +33,6 @@ class NANDTest : public ::testing::Test {
         PlatformOverrideSetting("nand", nullptr);
         PlatformOverrideSetting("nand-blocks", nullptr);
         PlatformOverrideSetting("nand-files", nullptr);
-    }
-    static std::string hostBytes(const char* name) {
-        std::ifstream in(NANDHostPath(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
     static void writeWhole(const char* name, const std::string& bytes) {
         NANDFileInfo f;
@@ -96,12 +91,12 @@ TEST_F(NANDTest, AWriteReachesTheFileOnlyAtCloseAndTheTemporaryCopyIsNeverListed
     EXPECT_EQ(std::string(first, 3), "old");
     ASSERT_EQ(NANDSeek(&f, 0, NAND_SEEK_SET), 0);
     ASSERT_EQ(NANDWrite(&f, "NEW", 3), 3);
-    EXPECT_EQ(hostBytes("save"), "old data") << "before close the file is untouched";
+    EXPECT_EQ(readSaveMemoryFile("save"), "old data") << "before close the file is untouched";
     uint32_t count = 0;
     ASSERT_EQ(NANDReadDir("./", nullptr, &count), NAND_RESULT_OK);
     EXPECT_EQ(count, 1u);
     ASSERT_EQ(NANDClose(&f), NAND_RESULT_OK);
-    EXPECT_EQ(hostBytes("save"), "NEW data");
+    EXPECT_EQ(readSaveMemoryFile("save"), "NEW data");
 }
 
 TEST_F(NANDTest, AProgramKilledBetweenWritingAndClosingLeavesTheOldFile) {
@@ -121,10 +116,10 @@ TEST_F(NANDTest, AProgramKilledBetweenWritingAndClosingLeavesTheOldFile) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(hostBytes("save"), std::string(20000, 'A'));
+    EXPECT_EQ(readSaveMemoryFile("save"), std::string(20000, 'A'));
     // The next writer starts from the file, not from the leftover copy.
     writeWhole("save", "fresh");
-    EXPECT_EQ(hostBytes("save"), "fresh" + std::string(20000 - 5, 'A'));
+    EXPECT_EQ(readSaveMemoryFile("save"), "fresh" + std::string(20000 - 5, 'A'));
 }
 
 TEST_F(NANDTest, AnInjectedResultReplacesOneCallOfItsKind) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -64,6 +65,13 @@ void writeSaveFile(const char* name, const SSaveFileSpec& spec, const std::strin
     std::ofstream out(NANDHostPath(name), std::ios::binary | std::ios::trunc);
     std::string bytes = makeSaveFile(spec, data);
     out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string readSaveMemoryFile(const char* name) {
+    std::ifstream in(NANDHostPath(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 std::string makeSavePayload(const SPayloadSpec& spec) {

@@ -23,6 +23,8 @@ struct SSaveFileSpec {
 std::string makeSaveFile(const SSaveFileSpec& spec, const std::string& data);
 // Writes it into the save-memory directory under `name`.
 void writeSaveFile(const char* name, const SSaveFileSpec& spec, const std::string& data);
+// The bytes of a file of the save-memory directory as the host holds them ("" when missing).
+std::string readSaveMemoryFile(const char* name);
 
 // One profile of the payload: fields the tests set; everything else zero.
 struct SProfileSpec {

@@ -48,12 +48,6 @@ class ProfilesTest : public ::testing::Test {
         std::string rejected(16, '\0');
         game->putBufferIntoSaveData(reinterpret_cast<unsigned char*>(&rejected[0]), int(rejected.size()));
     }
-    static std::string hostBytes(const char* name) {
-        std::ifstream in(NANDHostPath(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     void fillProfiles() {
         CGame::SaveSettings& s = game->getSaveSettings();
         s.mHandheldUnlocked = 1;
@@ -117,7 +111,7 @@ TEST_F(ProfilesTest, ThePayloadHoldsBigEndianFieldsAtTheirOffsets) {
 TEST_F(ProfilesTest, SaveThenLoadGivesEqualProfilesAndSettings) {
     fillProfiles();
     ASSERT_EQ(game->saveProfiles(), 0);
-    std::string file = hostBytes(kSaveFileDataName);
+    std::string file = readSaveMemoryFile(kSaveFileDataName);
     ASSERT_EQ(file.size(), size_t(2560 + 10304));
     std::vector<CGame::PlayerProfile> saved(CGame::kProfileCount);
     for (int i = 0; i < CGame::kProfileCount; ++i) {
@@ -250,7 +244,7 @@ TEST_F(ProfilesTest, ASavedGameSurvivesTheEndOfTheProgramThatSavedIt) {
 TEST_F(ProfilesTest, AWriterKilledBeforeClosingLeavesThePreviousSave) {
     fillProfiles();
     ASSERT_EQ(game->saveProfiles(), 0);
-    std::string before = hostBytes(kSaveFileDataName);
+    std::string before = readSaveMemoryFile(kSaveFileDataName);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -267,7 +261,7 @@ TEST_F(ProfilesTest, AWriterKilledBeforeClosingLeavesThePreviousSave) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(hostBytes(kSaveFileDataName), before);
+    EXPECT_EQ(readSaveMemoryFile(kSaveFileDataName), before);
     clearAll();
     ASSERT_EQ(game->loadProfiles(), 0);
     EXPECT_EQ(game->getProfile(7).mLastLevel, 70);

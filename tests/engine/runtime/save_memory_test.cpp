@@ -30,12 +30,6 @@ class SaveMemoryTest : public ::testing::Test {
         PlatformOverrideSetting("nand", nullptr);
         setFrontEndTextHook(nullptr);
     }
-    static std::string hostBytes(const char* name) {
-        std::ifstream in(NANDHostPath(name), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     static uint32_t be32(const std::string& s, size_t at) {
         return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
                uint8_t(s[at + 3]);
@@ -201,15 +195,15 @@ TEST_F(SaveMemoryTest, WriteFileOfTheSameLengthKeepsTheHeaderAndAnotherLengthGet
     spec.title = "Kept title";
     spec.time = 777;
     writeSaveFile("save", spec, std::string(10, 'o'));
-    std::string before = hostBytes("save");
+    std::string before = readSaveMemoryFile("save");
     ASSERT_EQ(nand.writeFile("save", "0123456789", 10), 0);
-    std::string after = hostBytes("save");
+    std::string after = readSaveMemoryFile("save");
     ASSERT_EQ(after.size(), size_t(2560 + 32)) << "data rounded up to 32 bytes";
     EXPECT_EQ(after.substr(0, 2560), before.substr(0, 2560));
     EXPECT_EQ(after.substr(2560, 10), "0123456789");
 
     ASSERT_EQ(nand.writeFile("save", "abc", 3), 0);
-    after = hostBytes("save");
+    after = readSaveMemoryFile("save");
     EXPECT_EQ(be32(after, 2112), 3u);
     EXPECT_EQ(be32(after, 2248), saveHeaderCrc(reinterpret_cast<const unsigned char*>(after.data()), 2248))
         << "a changed length is checksummed again";
@@ -222,7 +216,7 @@ TEST_F(SaveMemoryTest, CreateThenLoadThroughTheFacadeRoundTripsAndChecksTheHeade
     }
     SConsoleFileInfo i = info("Velbin", 10300);
     ASSERT_EQ(createStorageDeviceFileBegin(0, i, blankIcon(), data.data()), 0);
-    EXPECT_EQ(hostBytes("banner.bin").size(), size_t(kBannerFileLength));
+    EXPECT_EQ(readSaveMemoryFile("banner.bin").size(), size_t(kBannerFileLength));
     std::string read(10300, 'x');
     ASSERT_EQ(loadStorageDeviceFileBegin(0, "Velbin", &read[0], 0, 10300), 0);
     EXPECT_EQ(read, data);
@@ -237,7 +231,7 @@ TEST_F(SaveMemoryTest, CreateThenLoadThroughTheFacadeRoundTripsAndChecksTheHeade
     EXPECT_EQ(part, data.substr(1000, 100));
 
     // A damaged header: both loads say damaged data.
-    std::string bytes = hostBytes("Velbin");
+    std::string bytes = readSaveMemoryFile("Velbin");
     bytes[2125] ^= 0x20;
     std::ofstream(NANDHostPath("Velbin"), std::ios::binary | std::ios::trunc) << bytes;
     EXPECT_EQ(loadStorageDeviceFileBegin(0, "Velbin", &read[0], 0, 10300), kStorageErrorDamagedData);
@@ -274,7 +268,7 @@ TEST_F(SaveMemoryTest, TheBannerIsRewrittenWhenWrongAndTakesItsPicturesFromTheDi
     // Wrong length: deleted and written again; no pictures on the disc: all 0xFF.
     std::ofstream(NANDHostPath("banner.bin"), std::ios::binary) << std::string(29000, 'z');
     ASSERT_TRUE(nand.createBanner());
-    std::string banner = hostBytes("banner.bin");
+    std::string banner = readSaveMemoryFile("banner.bin");
     ASSERT_EQ(banner.size(), size_t(kBannerFileLength));
     EXPECT_EQ(banner.substr(0, 4), "WIBN");
     EXPECT_EQ(banner.substr(160, 24576), std::string(24576, '\xff'));
@@ -293,7 +287,7 @@ TEST_F(SaveMemoryTest, TheBannerIsRewrittenWhenWrongAndTakesItsPicturesFromTheDi
     disc.mount();
     NANDDelete("banner.bin");
     ASSERT_TRUE(nand.createBanner());
-    banner = hostBytes("banner.bin");
+    banner = readSaveMemoryFile("banner.bin");
     EXPECT_EQ(banner.substr(160, 24576), picture);
     // RGB5A3 opaque: 0x8000 | (248 / 8) << 10 = 0xFC00, big-endian.
     EXPECT_EQ(uint8_t(banner[24736]), 0xFC);

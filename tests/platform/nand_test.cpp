@@ -20,27 +20,13 @@ namespace {
 
 class NANDTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = makeScratchDirectory("nand");
-        PlatformOverrideSetting("nand", dir.c_str());
-        NANDHostClearInjections();
-        char home[NAND_MAX_PATH];
-        NANDGetHomeDir(home);
-        ASSERT_EQ(NANDChangeDir(home), NAND_RESULT_OK);
-    }
-    void TearDown() override {
-        NANDHostClearInjections();
-        PlatformOverrideSetting("nand", nullptr);
-        PlatformOverrideSetting("nand-blocks", nullptr);
-        PlatformOverrideSetting("nand-files", nullptr);
-    }
     static void writeWhole(const char* name, const std::string& bytes) {
         NANDFileInfo f;
         ASSERT_EQ(NANDOpen(name, &f, NAND_ACCESS_RW), NAND_RESULT_OK);
         ASSERT_EQ(NANDWrite(&f, bytes.data(), uint32_t(bytes.size())), int32_t(bytes.size()));
         ASSERT_EQ(NANDClose(&f), NAND_RESULT_OK);
     }
-    std::string dir;
+    CScratchSaveMemory memory;
 };
 
 TEST_F(NANDTest, NamesAreCheckedByEveryCallThatTakesOne) {

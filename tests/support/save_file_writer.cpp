@@ -2,6 +2,8 @@
 #include "tests/support/save_file_writer.h"
 
 #include "platform/nand/nand.h"
+#include "platform/settings/settings.h"
+#include "tests/support/temp_disc.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +26,21 @@ void putText(std::string& s, size_t at, const std::string& text, size_t field) {
 }
 
 } // namespace
+
+CScratchSaveMemory::CScratchSaveMemory() : mDir(makeScratchDirectory("nand")) {
+    PlatformOverrideSetting("nand", mDir.c_str());
+    NANDHostClearInjections();
+    char home[NAND_MAX_PATH];
+    NANDGetHomeDir(home);
+    NANDChangeDir(home);
+}
+
+CScratchSaveMemory::~CScratchSaveMemory() {
+    NANDHostClearInjections();
+    PlatformOverrideSetting("nand", nullptr);
+    PlatformOverrideSetting("nand-blocks", nullptr);
+    PlatformOverrideSetting("nand-files", nullptr);
+}
 
 uint32_t saveHeaderCrc(const unsigned char* data, size_t length) {
     static uint32_t table[256];

@@ -7,6 +7,17 @@
 #include <string>
 #include <vector>
 
+// A fresh save-memory directory for one test: the setting "nand" points to it, injected
+// results are forgotten and the home directory is entered; all undone on destruction.
+class CScratchSaveMemory {
+  public:
+    CScratchSaveMemory();
+    ~CScratchSaveMemory();
+    CScratchSaveMemory(const CScratchSaveMemory&) = delete;
+    CScratchSaveMemory& operator=(const CScratchSaveMemory&) = delete;
+    std::string mDir;
+};
+
 // CRC-32 as the save header uses it (polynomial 0x04C11DB7, most significant bit first, no
 // reflection, initial 0, no final XOR), computed by a table, independently of the engine.
 uint32_t saveHeaderCrc(const unsigned char* data, size_t length);

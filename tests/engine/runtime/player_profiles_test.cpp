@@ -25,9 +25,6 @@ namespace {
 class ProfilesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        dir = makeScratchDirectory("profiles");
-        PlatformOverrideSetting("nand", dir.c_str());
-        NANDHostClearInjections();
         game = gGame;
         clearAll();
         game->setGameMode(0);
@@ -41,7 +38,6 @@ class ProfilesTest : public ::testing::Test {
         game->setCurrentLevelIndex(-1);
         game->resetFrontEndState();
         setLevelTableHooks(SLevelTableHooks());
-        PlatformOverrideSetting("nand", nullptr);
         setDialogControls(SDialogControls());
     }
     void clearAll() {
@@ -73,7 +69,7 @@ class ProfilesTest : public ::testing::Test {
             p.mExtraD[3] = 0x01020304 + i;
         }
     }
-    std::string dir;
+    CScratchSaveMemory memory;
     CGame* game = nullptr;
 };
 

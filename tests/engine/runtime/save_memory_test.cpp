@@ -20,16 +20,7 @@ namespace {
 
 class SaveMemoryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = makeScratchDirectory("save");
-        PlatformOverrideSetting("nand", dir.c_str());
-        NANDHostClearInjections();
-    }
-    void TearDown() override {
-        NANDHostClearInjections();
-        PlatformOverrideSetting("nand", nullptr);
-        setFrontEndTextHook(nullptr);
-    }
+    void TearDown() override { setFrontEndTextHook(nullptr); }
     static uint32_t be32(const std::string& s, size_t at) {
         return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
                uint8_t(s[at + 3]);
@@ -44,7 +35,7 @@ class SaveMemoryTest : public ::testing::Test {
         i.mSize = size;
         return i;
     }
-    std::string dir;
+    CScratchSaveMemory memory;
     CTempDisc disc;
 };
 

@@ -4,6 +4,7 @@
 // yet, so drawing is checked by what the font hands to it (cells and buttons), not by pixels.
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/async_disc.h"
+#include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/console_dialogs.h"
 #include "engine/runtime/rom_font.h"
 #include "platform/dvd/dvd.h"
@@ -258,6 +259,7 @@ class DiscFlowTest : public ::testing::Test {
     void TearDown() override {
         DVDHostSetDriveStatus(DVD_STATE_END);
         setDiscErrorDialogHooks(SDiscErrorDialogHooks());
+        setGTFOReportErrorHook(nullptr);
     }
     CTempDisc disc;
 };

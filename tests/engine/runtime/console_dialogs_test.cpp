@@ -4,8 +4,8 @@
 // yet, so drawing is checked by what the font hands to it (cells and buttons), not by pixels.
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/async_disc.h"
-#include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/console_dialogs.h"
+#include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/rom_font.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_font.h"

@@ -160,6 +160,7 @@ class CMini3D {
 
     // ---- 2D drawing -------------------------------------------------------------------------
     static void setARGB(uint32_t argb);
+    static float getNext2DZ(); // depth of the next 2D primitive
     // A textured rectangle: source (x, y, width, height in texels) to screen (x, y, width,
     // height in pixels) with the bound texture and the constant colour.
     static void drawSprite(const int* source, const int* dest, int flags);
@@ -177,6 +178,7 @@ class CMini3D {
     static void setTextureTransform(float* matrix, int stage);
     static void invalidateTextureStage(ETextureStage stage);
     static void selectWhiteTexture(ETextureStage stage);
+    static void texture(textureStruct* handle, ETextureStage stage);
     static void setDefaultMaterialStates();
     static void createSpecialTextures();
     static void freeSpecialTextures();

@@ -17,3 +17,6 @@ void CMini3D::setARGB(uint32_t argb) {
 
 void CMini3D::cache2DTextures() {}
 void CMini3D::drawSprite(const int*, const int*, int) {}
+float CMini3D::getNext2DZ() {
+    return 0.0f;
+}

@@ -21,3 +21,4 @@ void CMini3D::selectWhiteTexture(ETextureStage) {}
 void CMini3D::setDefaultMaterialStates() {}
 void CMini3D::createSpecialTextures() {}
 void CMini3D::freeSpecialTextures() {}
+void CMini3D::texture(textureStruct*, ETextureStage) {}

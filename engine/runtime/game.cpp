@@ -125,6 +125,10 @@ CGame::CGame() {
         info.clear();
     }
     mFirstPlayerController = 0;
+    mSaveSettings = SaveSettings{};
+    for (PlayerProfile& profile : mProfiles) {
+        profile = PlayerProfile{};
+    }
     mFadeFrom = mFadeTo = mFadeCurrent = 0;
     mFadeElapsed = mFadeDuration = 0.0f;
     mCinemaBarsRequested = false;

@@ -32,6 +32,8 @@ enum EDebugFlag {
     eDebugFlagSetStoryProgressToCurrentLevel = 18,
 };
 
+struct textureStruct;
+
 class CGame : public CGameBase {
   public:
     static constexpr int kLightPoolSize = 8;
@@ -67,6 +69,39 @@ class CGame : public CGameBase {
         int mProfile;    // profile index 0 to 7, -1 for none
 
         void clear();
+    };
+
+    // ---- Saved progress ---------------------------------------------------------------
+    static constexpr int kProfileCount = 8;
+    static constexpr int kProfileLevels = 91; // levels of the table a profile records
+    static constexpr int kProfileExtras = 30;
+
+    // One saved player profile: an icon and the progress through the level table.
+    struct PlayerProfile {
+        unsigned char mReserved[16];
+        unsigned char mIcon; // picture number; 0 when the slot holds no profile
+        int mLastLevel;
+        unsigned char mLevelDone[kProfileLevels];
+        unsigned char mLevelFlagA[kProfileLevels]; // kept from the first finish that set it
+        unsigned char mLevelFlagB[kProfileLevels];
+        unsigned mLevelHigh[kProfileLevels]; // highest value reported
+        int mLevelLow[kProfileLevels];       // lowest value reported
+        int mExtraA[kProfileExtras];
+        short mExtraB[kProfileExtras];
+        short mExtraC[kProfileExtras];
+        int mExtraD[4];
+
+        // Everything but the two flag arrays.
+        void clear();
+        // The profile's picture: image 35 + mIcon of the title's global asset set.
+        textureStruct* getPlayerProfilePic() const;
+    };
+
+    // The saved settings block.
+    struct SaveSettings {
+        unsigned char mHandheldUnlocked;
+        int mSettingA; // two settings of the settings screen; 10 when no save was loaded
+        int mSettingB;
     };
 
     CGame();
@@ -159,6 +194,54 @@ class CGame : public CGameBase {
     // The first player slot (0 to 3) on that controller, or -1.
     int getPlayerIndexWithController(int controller) const;
 
+    // ---- Profiles and save data --------------------------------------------------------------
+    // 1 when nothing was saved (saving off, or declined after an error), else the storage code.
+    int saveProfiles();
+    // 0 when a save was loaded, 1 when there is none or it was rejected, -2 or 0 on errors.
+    int loadProfiles();
+    // Reads the payload; false (everything zeroed) unless it is whole and of our version.
+    bool putBufferIntoSaveData(unsigned char* data, int size);
+    // Records the finish of the current level into `profile` (not saved here).
+    void setSaveDataForProfile(int profile, bool flagA, int low, bool flagB, int high);
+    void deleteSaveData();
+    // Records the current level as the last level played in every active player's profile.
+    void setLastLevelPlayedForAllActiveProfiles();
+    void debugPrintOutCurrentPlayers() const;
+    void debugPrintOutPlayerProfiles() const;
+    // The payload of the save file (big-endian, kSavePayloadSize bytes); false when it overflows.
+    bool writeSaveData(unsigned char* data, int size) const;
+
+    // ---- Players -----------------------------------------------------------------------------
+    void clearCurrentPlayerInfo();
+    int getNumPlayers() const;
+    int getNextActivePlayerInfoIndex(int slot) const;
+    int getNextActivePlayerController(int controller) const;
+    int getControllerIndexWithPlayer(int slot) const;
+    int getFirstPlayerController() const { return mFirstPlayerController; }
+    void resetFirstPlayerController(int excluded);
+    bool doesAPlayerHaveAProfile() const;
+    // Image 35 + the slot's icon of the title's global asset set; null for a slot out of range.
+    textureStruct* getProfilePicForPlayer(int slot) const;
+    int getMaxPlayersForCurrentGameMode() const;
+    int getMinPlayersForCurrentGameMode() const;
+    bool returnTrueIfLastPlayerForGameMode() const;
+
+    // ---- Levels and environments -------------------------------------------------------------
+    bool isEnvironmentAccessibleToPlayer(int env, int slot) const;
+    bool isEnvironmentAccessibleToAnyPlayers(int env) const;
+    bool isWiiDSLevel(int level) const;
+    bool isLastLevelPeriod() const;
+    bool isInPartyPlayLevel(int level) const;
+
+    // Read and set by the front end and tests.
+    PlayerProfile& getProfile(int index) { return mProfiles[index]; }
+    SaveSettings& getSaveSettings() { return mSaveSettings; }
+    CurrentPlayerInfo& getCurrentPlayerInfo(int slot) { return mCurrentPlayerInfo[slot]; }
+    void setGameMode(int mode) { mGameMode = mode; }
+    int getGameMode() const { return mGameMode; }
+    void setCurrentLevelIndex(int level) { mCurrentLevelIndex = level; }
+    bool isSaveDisabled() const { return mSaveDisabled; }
+
     // Read by tests and the debug tools.
     const SLight& getLight(int index) const { return mLights[index]; }
     int getCurrentLevelIndex() const { return mCurrentLevelIndex; }
@@ -185,6 +268,8 @@ class CGame : public CGameBase {
     CurrentPlayerInfo mCurrentPlayerInfo[kPlayerCount];
     int mFirstPlayerController;
     int mCurrentLevelIndex;
+    SaveSettings mSaveSettings;
+    PlayerProfile mProfiles[kProfileCount];
     int mLevelSelectionIndex;
 
     // Screen fade.
@@ -233,6 +318,28 @@ class CGame : public CGameBase {
 };
 
 extern CGame* gGame;
+
+// The save file's name and payload size.
+extern const char* const kSaveFileDataName;
+constexpr int kSavePayloadSize = 10300;
+
+// The title's level table as the profiles read it, and its boss levels. The title installs
+// them; until then the table is empty.
+struct SLevelTableRow {
+    int mNameStringId;
+    int mEnvironment;    // 0 to 10
+    unsigned char mFlag; // set: skipped by environment access and handheld-level tests
+};
+struct SLevelTableHooks {
+    int (*count)() = nullptr;
+    SLevelTableRow (*row)(int level) = nullptr;
+    bool (*isBossLevel)(int level) = nullptr;
+};
+void setLevelTableHooks(const SLevelTableHooks& hooks);
+
+// The title's global asset images by number (profile and player pictures); null when none.
+typedef textureStruct* (*GlobalAssetImageHook)(int image);
+void setGlobalAssetImageHook(GlobalAssetImageHook hook);
 extern int gSaveGameId;
 extern int gCheckpointId;
 extern bool mainProgramStarted;

@@ -26,6 +26,7 @@
 #include "engine/render/model_cache.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/async_disc.h"
+#include "engine/runtime/console_dialogs.h"
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/controller_reading.h"
 #include "engine/runtime/debris_chunks.h"
@@ -182,6 +183,7 @@ void CGameBase::initLowLevelSystems() {
     String::initFastHeap();
     initInt();
     initStreams();
+    installConsoleDialogHooks(); // the disc-error dialog and the fatal stop's screen
     initAsyncIO();
     gGameHooks->init2d();
     CMini3D::init();

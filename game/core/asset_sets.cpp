@@ -5,3 +5,7 @@ void VelbinMainMenuAssets::releaseAssets() {}
 void VelbinGlobalAssets::releaseAssets() {}
 void VelbinGameTypeAssets::releaseAssets() {}
 void VelbinEnvironmentAssets::releaseAssets() {}
+
+textureStruct* VelbinGlobalAssets::getImage(int) {
+    return nullptr;
+}

@@ -7,9 +7,13 @@ class VelbinMainMenuAssets {
     static void releaseAssets();
 };
 
+struct textureStruct;
+
 class VelbinGlobalAssets {
   public:
     static void releaseAssets();
+    // The set's image table by number; null while the set is not loaded (it is not built yet).
+    static textureStruct* getImage(int image);
 };
 
 class VelbinGameTypeAssets {

@@ -2,11 +2,32 @@
 #include "game/core/level_table.h"
 
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/game.h"
 #include "platform/settings/settings.h"
 
 #include <cstdio>
 
 namespace Velbin {
+
+Array<LevelProperty> LevelProperties;
+
+namespace {
+int tableCount() {
+    return LevelProperties.mCount;
+}
+SLevelTableRow tableRow(int level) {
+    const LevelProperty& p = LevelProperties[level];
+    return SLevelTableRow{p.mNameStringId, p.mEnvironment, p.mFlag};
+}
+} // namespace
+
+void installLevelTableHooks() {
+    SLevelTableHooks hooks;
+    hooks.count = tableCount;
+    hooks.row = tableRow;
+    hooks.isBossLevel = isLevelABossLevel;
+    setLevelTableHooks(hooks);
+}
 
 bool LoadLevelProperties() {
     // The disc is the host directory of the setting "disc"; the name is fixed, so no outside
@@ -24,3 +45,7 @@ bool LoadLevelProperties() {
 }
 
 } // namespace Velbin
+
+bool isLevelABossLevel(int) {
+    return false;
+}

@@ -3,7 +3,10 @@
 #include "game/core/velbin_game.h"
 
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/front_end_text.h"
+#include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
+#include "game/screens/language_str_map.h"
 
 namespace {
 VelbinGame ourGame;
@@ -13,6 +16,9 @@ CGame* gGame = &ourGame;
 
 VelbinGame::VelbinGame() {
     mCurrentLevelIndex = -1;
+    Velbin::installLevelTableHooks();
+    setFrontEndTextHook(LanguageStrMap::translateSIDToLocalizedKAVString);
+    setGlobalAssetImageHook(VelbinGlobalAssets::getImage);
 }
 
 VelbinGame::~VelbinGame() = default;

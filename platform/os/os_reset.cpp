@@ -95,6 +95,10 @@ void OSReturnToMenu() {
     leave("OSReturnToMenu: returning to the console menu");
 }
 
+void OSReturnToDataManager() {
+    leave("OSReturnToDataManager: going to the console's data management");
+}
+
 void OSShutdownSystem() {
     leave("OSShutdownSystem: power off");
 }

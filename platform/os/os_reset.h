@@ -9,9 +9,9 @@
 // SIGTERM while the first is still unanswered ends the process the host's default way, so a
 // program that stopped polling can still be interrupted.
 //
-// OSRestart, OSReturnToMenu and OSShutdownSystem end the host process with exit status 0
+// OSRestart, OSReturnToMenu, OSReturnToDataManager and OSShutdownSystem end the host process with exit status 0
 // after one report line that names the way out ("OSRestart: ...", "OSReturnToMenu: ...",
-// "OSShutdownSystem: ..."). Output is flushed; static destructors do not run, as on the
+// "OSReturnToDataManager: ...", "OSShutdownSystem: ..."). Output is flushed; static destructors do not run, as on the
 // console where nothing of the program outlives the reset.
 #pragma once
 
@@ -30,6 +30,7 @@ bool OSGetResetButtonState();
 
 [[noreturn]] void OSRestart(uint32_t resetCode);
 [[noreturn]] void OSReturnToMenu();
+[[noreturn]] void OSReturnToDataManager(); // the console's save-data management screen
 [[noreturn]] void OSShutdownSystem();
 
 // Host side, for scripted input and tests: press (true) or release (false) the reset button;

@@ -33,6 +33,8 @@ const SPlatformSetting kSettings[] = {
     {"log", nullptr, "file that receives a copy of the report output", ePlatformSettingOutputFile, 0, 0, nullptr},
     {"disc", "data/sample_disc", "directory that plays the game disc", ePlatformSettingDirectory, 0, 0, nullptr},
     {"nand", "build/nand", "directory that plays the save memory", ePlatformSettingOutputDir, 0, 0, nullptr},
+    {"nand-blocks", "2048", "blocks of 16,384 bytes the save memory holds", ePlatformSettingNumber, 1, 131072, nullptr},
+    {"nand-files", "64", "files the save memory holds", ePlatformSettingNumber, 1, 4096, nullptr},
     {"frames", nullptr, "frames to run before the power button is raised (default: until reset or power)",
      ePlatformSettingNumber, 0, kMaxFrames, nullptr},
     {"input", nullptr, "scripted input file of frame-stamped buttons, pointer positions and shakes",

@@ -363,7 +363,10 @@ TEST_F(TextureTableTest, FontSheetIsDrawnFromStageZero) {
     }
     std::vector<uint8_t> image = encodeTexture(eTexI8, {sheet});
     DCFlushRange(image.data(), uint32_t(image.size()));
-    OSFontHeader font{GX_TF_I8, 8, 8};
+    OSFontHeader font{};
+    font.sheetFormat = GX_TF_I8;
+    font.sheetWidth = 8;
+    font.sheetHeight = 8;
     srcBlend = GX_BL_ONE;
     lastTexture[0] = &textureList[1];
     selectSystemFont(image.data(), &font, GX_TEXMAP3);

@@ -57,6 +57,9 @@ TEST(FatalDeathTest, LongMessageIsCutInsideTheReportBuffer) {
 TEST(FatalDeathTest, BadDiskSwitchShowsOnlyTheDiscMessage) {
     EXPECT_EXIT(
         {
+            // The stop's own screen: a started game's console screen would show the disc text
+            // until reset or power.
+            setGTFOReportErrorHook(nullptr);
             assumeGtfoIsBadDisk = true;
             GTFO("hidden detail");
         },

@@ -1,0 +1,137 @@
+// Save-memory fixture writers (see save_file_writer.h).
+#include "tests/support/save_file_writer.h"
+
+#include "platform/nand/nand.h"
+#include "platform/settings/settings.h"
+#include "tests/support/temp_disc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+void put32(std::string& s, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) {
+        s[at + size_t(i)] = char(uint8_t(v >> (24 - 8 * i)));
+    }
+}
+void put16(std::string& s, size_t at, uint16_t v) {
+    s[at] = char(uint8_t(v >> 8));
+    s[at + 1] = char(uint8_t(v));
+}
+void putText(std::string& s, size_t at, const std::string& text, size_t field) {
+    std::memcpy(&s[at], text.data(), std::min(text.size(), field - 1));
+}
+
+} // namespace
+
+CScratchSaveMemory::CScratchSaveMemory() : mDir(makeScratchDirectory("nand")) {
+    PlatformOverrideSetting("nand", mDir.c_str());
+    NANDHostClearInjections();
+    char home[NAND_MAX_PATH];
+    NANDGetHomeDir(home);
+    NANDChangeDir(home);
+}
+
+CScratchSaveMemory::~CScratchSaveMemory() {
+    NANDHostClearInjections();
+    PlatformOverrideSetting("nand", nullptr);
+    PlatformOverrideSetting("nand-blocks", nullptr);
+    PlatformOverrideSetting("nand-files", nullptr);
+}
+
+uint32_t saveHeaderCrc(const unsigned char* data, size_t length) {
+    static uint32_t table[256];
+    static bool made = false;
+    if (!made) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t c = i << 24;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 0x80000000u) ? (c << 1) ^ 0x04C11DB7u : c << 1;
+            }
+            table[i] = c;
+        }
+        made = true;
+    }
+    uint32_t crc = 0;
+    for (size_t i = 0; i < length; ++i) {
+        crc = (crc << 8) ^ table[(crc >> 24) ^ data[i]];
+    }
+    return crc;
+}
+
+std::string makeSaveFile(const SSaveFileSpec& spec, const std::string& data) {
+    std::string file(2560, '\0');
+    putText(file, 0, spec.title, 32);
+    putText(file, 32, spec.secondLine, 32);
+    for (int i = 0; i < 2048; ++i) {
+        file[64 + size_t(i)] = char(i * 7);
+    }
+    put32(file, 2112, spec.dataLength == 0xffffffffu ? uint32_t(data.size()) : spec.dataLength);
+    put32(file, 2116, spec.time);
+    putText(file, 2120, spec.description, 128);
+    uint32_t crc = saveHeaderCrc(reinterpret_cast<const unsigned char*>(file.data()), 2248);
+    put32(file, 2248, spec.badCrc ? crc + 1 : crc);
+    return file + data;
+}
+
+void writeSaveFile(const char* name, const SSaveFileSpec& spec, const std::string& data) {
+    NANDInit();
+    std::ofstream out(NANDHostPath(name), std::ios::binary | std::ios::trunc);
+    std::string bytes = makeSaveFile(spec, data);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string readSaveMemoryFile(const char* name) {
+    std::ifstream in(NANDHostPath(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string makeSavePayload(const SPayloadSpec& spec) {
+    std::string p(10300, '\0');
+    put32(p, 0, spec.magic);
+    put32(p, 4, spec.version);
+    p[8] = char(spec.handheldUnlocked);
+    put32(p, 12, uint32_t(spec.settingA));
+    put32(p, 16, uint32_t(spec.settingB));
+    for (int i = 0; i < 8; ++i) {
+        const SProfileSpec& pr = spec.profiles[i];
+        size_t base = 28 + size_t(i) * 1284;
+        p[base + 16] = char(pr.icon);
+        put32(p, base + 20, uint32_t(pr.lastLevel));
+        for (int level : pr.levelsDone) {
+            p[base + 24 + size_t(level)] = 1;
+        }
+        put32(p, base + 300, pr.highOfLevel0);
+        put32(p, base + 664, uint32_t(pr.lowOfLevel0));
+        put32(p, base + 1028, uint32_t(pr.extraA0));
+        put16(p, base + 1208 + 29 * 2, uint16_t(pr.extraC29));
+    }
+    return p;
+}
+
+std::string makeBlockChainPicture(const std::vector<SPictureBlock>& blocks, int32_t firstOverride) {
+    std::string file(38, '\0');
+    put32(file, 34, firstOverride >= 0 ? uint32_t(firstOverride) : 38u);
+    for (const SPictureBlock& b : blocks) {
+        std::string head(12, '\0');
+        std::memcpy(&head[0], b.tag.data(), std::min<size_t>(8, b.tag.size()));
+        put32(head, 8, b.sizeOverride >= 0 ? uint32_t(b.sizeOverride) : uint32_t(12 + b.body.size()));
+        file += head + b.body;
+    }
+    return file;
+}
+
+std::string makeRawArgbPicture(int width, int height, uint32_t (*pixel)(int x, int y)) {
+    std::string file(size_t(width * height * 4), '\0');
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            put32(file, size_t((y * width + x) * 4), pixel(x, y));
+        }
+    }
+    return file;
+}

@@ -528,3 +528,25 @@ void CMini3D::setupFlags() {
         gPolyFlag |= 0x122;
     }
 }
+
+// The least the back end's render-state set-up needs of the view and light code: the stored
+// values, without the object-space conversions of instance frames.
+float* CMini3D::getObjectToLightMatrixWithProjection() {
+    return &objectToLightWithProjection4x4[0][0];
+}
+
+bool CMini3D::isLightActive(int light) {
+    if (unsigned(light) >= 8u) {
+        GTFO("CMini3D::isLightActive - Bad index");
+    }
+    const CVector& d = iLightDir[light];
+    return d.x != 0.0f || d.y != 0.0f || d.z != 0.0f;
+}
+
+CVector CMini3D::getLightVector(int light) {
+    return iLightDir[light];
+}
+
+CVector* CMini3D::getOmniPosObjectSpace() {
+    return &bOmniPos;
+}

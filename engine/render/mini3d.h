@@ -65,6 +65,12 @@ class CMini3D {
     static void setZoom(float zoom, EZoomMethod method);
     static void setViewOrientation(const CMatrix& m);
     static void setOrigin(const CVector& o);
+    static float* getObjectToLightMatrixWithProjection(); // 4x4, row vectors
+
+    // ---- Lights -----------------------------------------------------------------------------
+    static bool isLightActive(int light);      // any component of the light's direction non-zero
+    static CVector getLightVector(int light);  // the direction in the current object space
+    static CVector* getOmniPosObjectSpace();
 
     // ---- 2D drawing -------------------------------------------------------------------------
     static void setARGB(uint32_t argb);

@@ -1,6 +1,9 @@
 // Placeholders of the back end's render-target entries: nothing is drawn or copied yet.
 #include "engine/render/backend/backend_targets.h"
 
+bool forceZBufferOff = false;
+int glowStrength = 0;
+
 void APIDLLsetColorWriteEnable(int) {}
 void APIDLLcreateSpecialTextures() {}
 int APIDLLfreeSpecialTextures() {

@@ -1,6 +1,9 @@
 // The back end's render targets, special textures, glow and colour-write entries.
 #pragma once
 
+extern bool forceZBufferOff; // depth test and write off while set (drawing into a render texture)
+extern int glowStrength;     // 0..255
+
 void APIDLLsetColorWriteEnable(int mask);
 void APIDLLcreateSpecialTextures();
 int APIDLLfreeSpecialTextures();

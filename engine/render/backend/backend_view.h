@@ -2,7 +2,17 @@
 // and directional light colours.
 #pragma once
 
+#include "platform/gx/gx.h"
+
 struct SInstanceFrame;
+
+// State the render-state set-up sends with each draw (defined beside it).
+extern Mtx posMatrix[2], nrmMatrix[2]; // 0: object to view; 1: screen space
+extern Mtx44 perspectiveProjectionMatrix, orthoProjectionMatrix, screenSpaceOrthoProjectionMatrix;
+extern GXColor ambientLightColor, constantColor;
+extern float lightR[8], lightG[8], lightB[8];
+extern float specularShininess;
+extern int directionalLightsChanged; // lights whose light object must be rebuilt
 
 extern int pixelsX, pixelsY;      // viewport size in frame-buffer pixels
 extern float windowX1, windowY1;  // viewport origin in frame-buffer pixels

@@ -4,6 +4,7 @@
 // used in place.
 #include "engine/envactors/water.h"
 #include "engine/render/backend/backend_state.h"
+#include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/material.h"

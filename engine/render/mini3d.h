@@ -68,8 +68,8 @@ class CMini3D {
     static float* getObjectToLightMatrixWithProjection(); // 4x4, row vectors
 
     // ---- Lights -----------------------------------------------------------------------------
-    static bool isLightActive(int light);      // any component of the light's direction non-zero
-    static CVector getLightVector(int light);  // the direction in the current object space
+    static bool isLightActive(int light);     // any component of the light's direction non-zero
+    static CVector getLightVector(int light); // the direction in the current object space
     static CVector* getOmniPosObjectSpace();
 
     // ---- 2D drawing -------------------------------------------------------------------------

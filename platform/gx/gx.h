@@ -606,6 +606,11 @@ struct SHostBegin {
     int count, primitive, format, vertexCount;
 };
 SHostBegin GXHostLastBegin();
+// For measurements beside GX on the same context: makes GX's GL context current with the EFB
+// bound, so that the caller can draw with OpenGL directly (false without a context). After
+// such drawing GXHostEndDirectGL makes GX forget the GL state it had sent.
+bool GXHostBeginDirectGL();
+void GXHostEndDirectGL();
 // Shader programs built so far; the cache lets repeated state reuse them.
 int GXHostProgramCount();
 // Drops every built program, so the next draws build theirs again.

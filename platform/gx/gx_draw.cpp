@@ -470,6 +470,7 @@ void GXSetArray(GXAttr attr, const void* base, uint8_t stride) {
         gState.arrayStride[attr] = stride;
     }
 }
+// Vertex arrays are read straight from memory here: there is no vertex cache to invalidate.
 void GXInvalidateVtxCache() {}
 
 namespace {

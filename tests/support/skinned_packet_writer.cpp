@@ -66,8 +66,14 @@ std::vector<uint8_t> writeSkinnedPacket(const SSkinnedPacket& packet) {
     out[17] = 6;
     out[21] = uint8_t(indicesPerRecord);
     out[22] = uint8_t(packet.gapUnits);
-    out.insert(out.end(), list.bytes().begin(), list.bytes().end());
-    out.insert(out.end(), arrays.begin(), arrays.end());
+    const std::vector<uint8_t>& listBytes = list.bytes();
+    out.reserve(32 + listBytes.size() + arrays.size());
+    for (uint8_t b : listBytes) {
+        out.push_back(b);
+    }
+    for (uint8_t b : arrays) {
+        out.push_back(b);
+    }
     out.insert(out.end(), size_t(8 * packet.gapUnits), uint8_t(0xEE));
     for (const SSkinnedVertex& v : packet.vertices) {
         const int n = int(v.influences.size());

@@ -38,22 +38,22 @@ template <int N> constexpr CVertexDesc makeDesc(int stride, int flags, const SDe
 
 constexpr SDescPart kV[] = {{0, 0, 3}, {1, 12, 3}, {2, 24, 2}};
 constexpr SDescPart kD3DL[] = {{0, 0, 3}, {2, 24, 2}, {11, 16, 9}};
-constexpr SDescPart kBone[] = {{0, 4, 3},  {1, 32, 3}, {2, 52, 2},  {5, 60, 3}, {8, 72, 3},
+constexpr SDescPart kBone[] = {{0, 4, 3},  {1, 32, 3},  {2, 52, 2},  {5, 60, 3}, {8, 72, 3},
                                {15, 0, 7}, {16, 44, 8}, {17, 16, 4}, {18, 84, 2}};
-constexpr SDescPart kBoneEditor[] = {{0, 4, 3},  {1, 16, 3},  {2, 28, 2},  {3, 36, 2},
-                                     {4, 44, 2}, {5, 52, 3},  {8, 64, 3},  {15, 0, 7},
-                                     {16, 76, 8}, {17, 84, 4}, {18, 100, 2}};
+constexpr SDescPart kBoneEditor[] = {{0, 4, 3},  {1, 16, 3}, {2, 28, 2},  {3, 36, 2},  {4, 44, 2},  {5, 52, 3},
+                                     {8, 64, 3}, {15, 0, 7}, {16, 76, 8}, {17, 84, 4}, {18, 100, 2}};
 constexpr SDescPart kD3DTL[] = {{0, 0, 4}, {2, 24, 2}, {11, 16, 9}};
 constexpr SDescPart kStencil[] = {{0, 0, 3}};
 constexpr SDescPart kBasis[] = {{0, 0, 3}, {1, 12, 3}, {2, 24, 2}, {5, 32, 3}, {8, 44, 3}, {11, 64, 9}, {12, 56, 2}};
-constexpr SDescPart kEditor[] = {{0, 0, 3},   {1, 12, 3},   {2, 24, 2},   {3, 32, 2},   {4, 40, 2},  {5, 48, 3},
-                                 {6, 72, 3},  {7, 96, 3},   {8, 60, 3},   {9, 84, 3},   {10, 108, 3}, {11, 128, 9},
+constexpr SDescPart kEditor[] = {{0, 0, 3},    {1, 12, 3},   {2, 24, 2},   {3, 32, 2},  {4, 40, 2},   {5, 48, 3},
+                                 {6, 72, 3},   {7, 96, 3},   {8, 60, 3},   {9, 84, 3},  {10, 108, 3}, {11, 128, 9},
                                  {12, 120, 2}, {19, 132, 9}, {20, 136, 9}, {21, 140, 9}};
 
 const CVertexDesc kVertexDescTable[8] = {
-    makeDesc(32, 0x19, kV),          makeDesc(32, 0x811, kD3DL),     makeDesc(92, 0x1C09A, kBone),
-    makeDesc(108, 0x1C0FA, kBoneEditor), makeDesc(32, 0x814, kD3DTL), makeDesc(12, 0x1, kStencil),
-    makeDesc(68, 0xC99, kBasis),     makeDesc(148, 0x20FF9, kEditor),
+    makeDesc(32, 0x19, kV),       makeDesc(32, 0x811, kD3DL),
+    makeDesc(92, 0x1C09A, kBone), makeDesc(108, 0x1C0FA, kBoneEditor),
+    makeDesc(32, 0x814, kD3DTL),  makeDesc(12, 0x1, kStencil),
+    makeDesc(68, 0xC99, kBasis),  makeDesc(148, 0x20FF9, kEditor),
 };
 
 // The fixed vertex data flags of types 0 to 2 and their descriptor lists.
@@ -82,13 +82,13 @@ struct SMemory {
     int lightMask = -1;
     int specular = -1, detail = -1;
     int foliage = -1;
-    uint8_t stageTexmap[kTextureStages];
+    uint8_t lastStageTexmap[kTextureStages];
     GXColor ambient0 = {1, 2, 3, 4}, ambient1 = {1, 2, 3, 4}, material = {1, 2, 3, 4};
     // setVertexType's own memory
     int vtType = -1, vtAttrType = -1, vtDirect = -1;
     uint32_t vtFlags = 0xFFFFFFFF;
     bool tevStale = true;
-    SMemory() { std::fill(std::begin(stageTexmap), std::end(stageTexmap), uint8_t(254)); }
+    SMemory() { std::fill(std::begin(lastStageTexmap), std::end(lastStageTexmap), uint8_t(254)); }
 };
 SMemory memory;
 uint32_t sends = 0;
@@ -594,7 +594,8 @@ int setLightConstants(bool projected, bool foliage) {
     const int mode = multiTextureBlendMode;
     if (projected || mode == 4) {
         GXLightObj& l = light[0];
-        GXInitLightColor(&l, GXColor{uint8_t(omniLightColorR), uint8_t(omniLightColorG), uint8_t(omniLightColorB), 255});
+        GXInitLightColor(&l,
+                         GXColor{uint8_t(omniLightColorR), uint8_t(omniLightColorG), uint8_t(omniLightColorB), 255});
         const CVector* o = CMini3D::getOmniPosObjectSpace();
         const Mtx& m = posMatrix[0];
         GXInitLightPos(&l, m[0][0] * o->x + m[0][1] * o->y + m[0][2] * o->z + m[0][3],
@@ -812,9 +813,9 @@ void setupVertexDescs() {
         uint8_t texFrac;
     };
     static const SFormat kFormats[7] = {
-        {GX_F32, 0, GX_F32, 0, GX_RGBA8, GX_RGBA8, GX_F32, 0},    {GX_S16, 7, GX_S8, 6, GX_RGB565, GX_RGBA4, GX_S16, 10},
-        {GX_S16, 7, GX_S8, 6, GX_RGBA8, GX_RGBA4, GX_S16, 10},    {GX_S16, 5, GX_S8, 6, GX_RGB565, GX_RGBA4, GX_S16, 10},
-        {GX_S16, 3, GX_S8, 6, GX_RGB565, GX_RGBA4, GX_S16, 10},   {GX_S16, 3, GX_S8, 6, GX_RGBA8, GX_RGBA4, GX_S16, 10},
+        {GX_F32, 0, GX_F32, 0, GX_RGBA8, GX_RGBA8, GX_F32, 0},  {GX_S16, 7, GX_S8, 6, GX_RGB565, GX_RGBA4, GX_S16, 10},
+        {GX_S16, 7, GX_S8, 6, GX_RGBA8, GX_RGBA4, GX_S16, 10},  {GX_S16, 5, GX_S8, 6, GX_RGB565, GX_RGBA4, GX_S16, 10},
+        {GX_S16, 3, GX_S8, 6, GX_RGB565, GX_RGBA4, GX_S16, 10}, {GX_S16, 3, GX_S8, 6, GX_RGBA8, GX_RGBA4, GX_S16, 10},
         {GX_F32, 0, GX_F32, 0, GX_RGBA4, GX_RGBA4, GX_S16, 10},
     };
     for (int f = 0; f < 7; ++f) {
@@ -879,8 +880,8 @@ void setVertexType(EWiiVertexType type, const SGCPacketHeader* header) {
     const uint32_t V = h.vertexFlags();
     const GXAttrType attrType = h.indexKind() == 1 ? GX_INDEX8 : h.indexKind() == 2 ? GX_INDEX16 : GX_DIRECT;
     const uint8_t kind = h.formatKind();
-    if (type != memory.vtType || attrType != memory.vtAttrType || V != memory.vtFlags || int(direct) != memory.vtDirect ||
-        kind == 6 || kind == 7 || forceStateChanges) {
+    if (type != memory.vtType || attrType != memory.vtAttrType || V != memory.vtFlags ||
+        int(direct) != memory.vtDirect || kind == 6 || kind == 7 || forceStateChanges) {
         GXClearVtxDesc();
         const GXAttrType posNrm = direct ? GX_DIRECT : attrType;
         GXSetVtxDesc(GX_VA_POS, posNrm);
@@ -1072,10 +1073,10 @@ void setRenderStates(int flags, EWiiVertexType type, const SGCPacketHeader* head
                 changed = true;
                 sends |= eSentTextures;
             }
-        } else if (A[s] != memory.stageTexmap[s]) {
+        } else if (A[s] != memory.lastStageTexmap[s]) {
             changed = true;
         }
-        memory.stageTexmap[s] = A[s];
+        memory.lastStageTexmap[s] = A[s];
     }
 
     // 8: the combiner program.

@@ -73,9 +73,9 @@ extern GXColor directionalLightColor[8];
 extern const float kOmniLightMinLightLevel;
 
 // Texture matrices beside the texture table's transforms.
-extern Mtx texMat3x4;        // projected texture
+extern Mtx texMat3x4; // projected texture
 extern float falloffTexMat2x4[2][4];
-extern Mtx planarTexMat3x4;  // planar reflection
+extern Mtx planarTexMat3x4; // planar reflection
 
 // Set after another user had the GPU: the next set-up sends everything.
 extern bool forceStateChanges;

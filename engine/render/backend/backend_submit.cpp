@@ -260,8 +260,8 @@ void sendIndex(uint32_t index, int width) {
 }
 
 // Sends the packet vertex by vertex with the skinned positions and normals direct.
-int drawDirect(const uint8_t* data, const SGCPacketHeader& h, const float* skinned, int vertexCount,
-               int primitiveCount, int renderFlags) {
+int drawDirect(const uint8_t* data, const SGCPacketHeader& h, const float* skinned, int vertexCount, int primitiveCount,
+               int renderFlags) {
     const int width = h.indexKind() == 2 ? 2 : 1;
     const SRecordReader reader{data + 36, width, h.recordIndexStride()};
     const int count = 3 * primitiveCount;

@@ -157,7 +157,15 @@ TEST(VertexDescTest, DescriptorsFollowTheTable) {
         {kSBoneVertexDesc,
          92,
          0x1C09A,
-         {{0, 4, 3}, {1, 32, 3}, {2, 52, 2}, {5, 60, 3}, {8, 72, 3}, {15, 0, 7}, {16, 44, 8}, {17, 16, 4}, {18, 84, 2}}},
+         {{0, 4, 3},
+          {1, 32, 3},
+          {2, 52, 2},
+          {5, 60, 3},
+          {8, 72, 3},
+          {15, 0, 7},
+          {16, 44, 8},
+          {17, 16, 4},
+          {18, 84, 2}}},
         {kSBoneVertexEditorDesc,
          108,
          0x1C0FA,
@@ -178,10 +186,25 @@ TEST(VertexDescTest, DescriptorsFollowTheTable) {
          68,
          0xC99,
          {{0, 0, 3}, {1, 12, 3}, {2, 24, 2}, {5, 32, 3}, {8, 44, 3}, {11, 64, 9}, {12, 56, 2}}},
-        {kSVertexEditorDesc, 148, 0x20FF9, {{0, 0, 3},   {1, 12, 3},   {2, 24, 2},   {3, 32, 2},
-                                            {4, 40, 2},  {5, 48, 3},   {6, 72, 3},   {7, 96, 3},
-                                            {8, 60, 3},  {9, 84, 3},   {10, 108, 3}, {11, 128, 9},
-                                            {12, 120, 2}, {19, 132, 9}, {20, 136, 9}, {21, 140, 9}}},
+        {kSVertexEditorDesc,
+         148,
+         0x20FF9,
+         {{0, 0, 3},
+          {1, 12, 3},
+          {2, 24, 2},
+          {3, 32, 2},
+          {4, 40, 2},
+          {5, 48, 3},
+          {6, 72, 3},
+          {7, 96, 3},
+          {8, 60, 3},
+          {9, 84, 3},
+          {10, 108, 3},
+          {11, 128, 9},
+          {12, 120, 2},
+          {19, 132, 9},
+          {20, 136, 9},
+          {21, 140, 9}}},
     };
     int index = 0;
     for (const SCase& c : cases) {
@@ -204,8 +227,8 @@ TEST(VertexDescTest, DescriptorsFollowTheTable) {
 TEST_F(RenderSubmitTest, ARepeatedDrawSendsOnlyTheMatrices) {
     setRenderStates(0, eWiiVertexColorTex, nullptr);
     const uint32_t first = lastRenderStateSends();
-    for (uint32_t bit : {eSentBlend, eSentFog, eSentDepth, eSentTev, eSentChannels, eSentColours, eSentVertexFormat,
-                         eSentMatrices}) {
+    for (uint32_t bit :
+         {eSentBlend, eSentFog, eSentDepth, eSentTev, eSentChannels, eSentColours, eSentVertexFormat, eSentMatrices}) {
         EXPECT_TRUE(first & bit) << bit;
     }
     setRenderStates(0, eWiiVertexColorTex, nullptr);
@@ -227,8 +250,7 @@ TEST_F(RenderSubmitTest, ARepeatedDrawSendsOnlyTheMatrices) {
         {"fog", [] {}, kRenderDepthTest | kRenderFog, eSentFog},
         {"fog range", [] { fogModeChanged = true; }, kRenderDepthTest | kRenderFog, eSentFog},
         {"constant colour", [] { constantColor.g = 7; }, kRenderDepthTest | kRenderFog, eSentColours},
-        {"texture mode", [] { multiTextureBlendMode = 1; }, kRenderDepthTest | kRenderFog,
-         eSentTev | eSentChannels},
+        {"texture mode", [] { multiTextureBlendMode = 1; }, kRenderDepthTest | kRenderFog, eSentTev | eSentChannels},
         {"force", [] { forceStateChanges = true; }, kRenderDepthTest | kRenderFog,
          eSentBlend | eSentFog | eSentDepth | eSentTev | eSentChannels | eSentColours | eSentVertexFormat},
     };
@@ -250,7 +272,11 @@ TEST_F(RenderSubmitTest, PicturesFollowTheLightingFogAndBlendFormulas) {
     };
     const SCase cases[] = {
         // Unlit: texture x vertex colour x material colour.
-        {"unlit", [] { constantColor = GXColor{255, 255, 128, 255}; }, 0, 0xFFFF80FF, false, 200, 50, 25},
+        {"unlit",
+         [] {
+             constantColor = GXColor{255, 255, 128, 255};
+         },
+         0, 0xFFFF80FF, false, 200, 50, 25},
         // Lit: texture x (ambient + light colour x N.L), N.L = 0.8.
         {"lit",
          [] {
@@ -333,8 +359,7 @@ TEST_F(RenderSubmitTest, ScreenSpaceVerticesDrawInPixelsWithoutDepthAndRestoreTh
     STestLitVertex v[4];
     litQuad(v, 40, 40, 48, 48, 0.5f, 0xFF00FF00);
     const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-    APIDLLpolyListD3DTL(reinterpret_cast<const SD3DTLVertex*>(v), 4, indices, 2,
-                        kRenderDepthTest | kRenderDepthWrite);
+    APIDLLpolyListD3DTL(reinterpret_cast<const SD3DTLVertex*>(v), 4, indices, 2, kRenderDepthTest | kRenderDepthWrite);
     expectPixel(44, 44, 0, 255, 0, "screen-space quad at its pixels");
     expectPixel(50, 44, 0, 0, 0, "nothing past its pixels");
     EXPECT_EQ(GXHostReadDepth(44, 44), 0xFFFFFFu);
@@ -372,7 +397,8 @@ TEST_F(RenderSubmitTest, ALightOnTheViewAxisGetsATiltedSpecularDirection) {
         CVector direction;
         float expectedYOverZ;
     };
-    const SCase cases[] = {{CVector(0, 0, 1), 0.01f / 0.99f}, {CVector(0, 0, 2), 0.01f / 0.99f}, {CVector(0, 0.6f, 0.8f), 0.75f}};
+    const SCase cases[] = {
+        {CVector(0, 0, 1), 0.01f / 0.99f}, {CVector(0, 0, 2), 0.01f / 0.99f}, {CVector(0, 0.6f, 0.8f), 0.75f}};
     for (const SCase& c : cases) {
         CMini3D::iLightDir[0] = c.direction;
         setRenderStates(0, eWiiVertexNormalTex, nullptr);
@@ -405,10 +431,10 @@ TEST_F(RenderSubmitTest, LayerOneOnALightMapFormatTakesItsWeightFromBlueThroughS
             list.u16(uint16_t(0)); // z 0 with no fraction bits
             list.u8(0);
             list.u8(0);
-            list.u8(64); // normal
+            list.u8(64);                       // normal
             list.u16(uint16_t(0xFFE0 | blue)); // white but for blue
-            list.u32(0);                        // coordinates 0
-            list.u32(0);                        // light-map coordinates
+            list.u32(0);                       // coordinates 0
+            list.u32(0);                       // light-map coordinates
         }
         list.pad32();
         std::vector<uint8_t> bytes = list.bytes();
@@ -492,8 +518,8 @@ class SkinnedPacketTest : public RenderSubmitTest {
         std::memcpy(data, bytes.data(), bytes.size());
     }
     int draw(int boneCount = 4) {
-        return APIDLLpolyListGCBoneVertex(data, int(packet.vertices.size()), nullptr,
-                                          int(packet.triangles.size() / 3), bones, boneCount, 0);
+        return APIDLLpolyListGCBoneVertex(data, int(packet.vertices.size()), nullptr, int(packet.triangles.size() / 3),
+                                          bones, boneCount, 0);
     }
     void expectSkinnedLikeTheReference(const float* out) {
         const int f = packet.positionFraction;

@@ -64,8 +64,8 @@ void bringUp() {
     OSSetVirtualTime(true);
     VIInit();
     setupScreen();
-    static std::vector<float> temp(0x80000 / sizeof(float));
-    CMini3D::tempVertexBuffer = temp.data();
+    alignas(32) static float temp[0x80000 / sizeof(float)];
+    CMini3D::tempVertexBuffer = temp;
     Mtx44 ortho = {{2.0f / kTarget, 0, 0, -1}, {0, -2.0f / kTarget, 0, 1}, {0, 0, -1, -1}, {0, 0, 0, 1}};
     std::memcpy(orthoProjectionMatrix, ortho, sizeof(Mtx44));
     std::memcpy(screenSpaceOrthoProjectionMatrix, ortho, sizeof(Mtx44));

@@ -105,23 +105,14 @@ void drawList(const CVertexDesc* desc, const void* vertices, const uint16_t* ind
     const uint8_t* base = static_cast<const uint8_t*>(vertices);
     const int stride = desc->stride;
     GXBegin(primitive, GX_VTXFMT0, uint16_t(count));
+    auto vertex = [&](int i) { return base + size_t(indices ? indices[i] : i) * stride; };
     int i = 0;
-    if (indices) {
-        for (; i + 1 < count; i += 2) {
-            sendVertex(type, base + size_t(indices[i]) * stride);
-            sendVertex(type, base + size_t(indices[i + 1]) * stride);
-        }
-        if (i < count) {
-            sendVertex(type, base + size_t(indices[i]) * stride);
-        }
-    } else {
-        for (; i + 1 < count; i += 2) {
-            sendVertex(type, base + size_t(i) * stride);
-            sendVertex(type, base + size_t(i + 1) * stride);
-        }
-        if (i < count) {
-            sendVertex(type, base + size_t(i) * stride);
-        }
+    for (; i + 1 < count; i += 2) {
+        sendVertex(type, vertex(i));
+        sendVertex(type, vertex(i + 1));
+    }
+    if (i < count) {
+        sendVertex(type, vertex(i));
     }
     GXFlush();
     if (screenSpace) {

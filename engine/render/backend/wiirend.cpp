@@ -358,6 +358,8 @@ int APIDLLkill() {
     skeletalHeapMemory = nullptr;
     skeletalHeap.kill();
     clearSkeletalCache();
+    // Down: the next bring-up makes the skinning memory again instead of using the freed one.
+    rendgcInitialized = false;
     return 1;
 }
 

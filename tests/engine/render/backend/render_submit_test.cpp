@@ -48,14 +48,6 @@ void setPixelOrtho(Mtx44 m) {
     std::memcpy(m, ortho, sizeof(Mtx44));
 }
 
-void clearTarget() {
-    static std::vector<uint8_t>* scratch = new std::vector<uint8_t>(kSize * kSize * 4);
-    GXSetCopyClear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
-    GXSetTexCopySrc(0, 0, kSize, kSize);
-    GXSetTexCopyDst(kSize, kSize, GX_TF_RGBA8, false);
-    GXCopyTex(scratch->data(), true);
-}
-
 // A slot holding a 4 x 4 texture of one colour.
 int solidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
     SAPITextureFormat f = textureFormatOf(eTextureTypeGC32Bit, 4, 4);
@@ -89,14 +81,18 @@ void litQuad(STestLitVertex out[4], float x0, float y0, float x1, float y1, floa
 class RenderSubmitTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Up unless another test has brought it up (a shut-down back end counts as down).
         if (!backEndIsUp()) {
             OSSetVirtualTime(true);
             VIInit();
             setupScreen();
         }
-        if (!CMini3D::tempVertexBuffer) {
-            static std::vector<float>* temp = new std::vector<float>(0x80000 / sizeof(float));
-            CMini3D::tempVertexBuffer = temp->data();
+        // The skinning scratch buffer, outside the engine's heaps so that their use stays as
+        // other tests expect it.
+        alignas(32) static float temp[0x80000 / sizeof(float)];
+        if (CMini3D::tempVertexBuffer != temp) {
+            savedTempVertexBuffer = CMini3D::tempVertexBuffer;
+            CMini3D::tempVertexBuffer = temp;
         }
         GXSetViewport(0, 0, kSize, kSize, 0, 1);
         GXSetScissor(0, 0, kSize, kSize);
@@ -135,14 +131,16 @@ class RenderSubmitTest : public ::testing::Test {
         resetTextureStages();
         APIDLLresetTextureCache();
         resetRenderStateMemory();
-        clearTarget();
+        clearTexturedScene();
     }
     void TearDown() override {
         APIDLLresetTextureCache();
         resetRenderStateMemory();
         CMini3D::boneCacheID = 0;
         forceZBufferOff = false;
+        CMini3D::tempVertexBuffer = savedTempVertexBuffer;
     }
+    void* savedTempVertexBuffer = nullptr;
 };
 
 TEST(VertexDescTest, DescriptorsFollowTheTable) {
@@ -682,7 +680,7 @@ TEST_F(SkinnedPacketTest, SkinnedTrianglesReachTheTarget) {
     bones[0] = CWiiBoneXForm{{{1, 0, 0, 30}, {0, 1, 0, 30}, {0, 0, 1, -0.5f}}};
     build();
     for (int key : {5, 0}) {
-        clearTarget();
+        clearTexturedScene();
         CMini3D::boneCacheID = key;
         ASSERT_EQ(draw(), 1);
         expectPixel(34, 34, 255, 255, 255, key ? "through the display list" : "vertex by vertex");

@@ -5,7 +5,6 @@
 #include "platform/gx/gx.h"
 #include "platform/vi/vi.h"
 
-
 namespace {
 
 constexpr int kSize = 64;

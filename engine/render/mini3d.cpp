@@ -528,3 +528,4 @@ void CMini3D::setupFlags() {
         gPolyFlag |= 0x122;
     }
 }
+

@@ -2,7 +2,7 @@
 #include "engine/runtime/rom_font.h"
 
 #include "engine/files/strings/strlist.h"
-#include "engine/render/backend/backend_submit.h"
+#include "engine/render/backend/api_table.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture_struct.h"
@@ -105,7 +105,12 @@ void drawQuad(float x0, float y0, float x1, float y1, float u0, float v0, float 
         {x1, y1, z, rhw, color, 0, u1, v1},
         {x0, y1, z, rhw, color, 0, u0, v1},
     };
-    APIDLLpolyListD3DTL(v, 4, kIndices, 2, int(sizeof(SD3DTLVertex)));
+    // Through the back end's table, as the renderer draws: nothing is drawn before the back end
+    // is up. The last argument is the draw's render flags, composed as for any list.
+    if (pAPIDLLpolyListD3DTL && APImode) {
+        CMini3D::setupFlags();
+        pAPIDLLpolyListD3DTL(v, 4, kIndices, 2, gPolyFlag);
+    }
 }
 
 // Walks converted text drawing cells and buttons; button pictures are only measured in the

@@ -601,6 +601,16 @@ int GXHostEFBHeight();
 void GXHostSetBreakPtDelay(OSTime ticks);
 // Runs the processor as far as the clock allows now (fires a due breakpoint).
 void GXHostPoll();
+// The GXBegin calls so far and the last one's primitive, vertex format and vertex count.
+struct SHostBegin {
+    int count, primitive, format, vertexCount;
+};
+SHostBegin GXHostLastBegin();
+// For measurements beside GX on the same context: makes GX's GL context current with the EFB
+// bound, so that the caller can draw with OpenGL directly (false without a context). After
+// such drawing GXHostEndDirectGL makes GX forget the GL state it had sent.
+bool GXHostBeginDirectGL();
+void GXHostEndDirectGL();
 // Shader programs built so far; the cache lets repeated state reuse them.
 int GXHostProgramCount();
 // Drops every built program, so the next draws build theirs again.

@@ -28,6 +28,7 @@ GLuint ourFbo = 0, ourColor = 0, ourDepth = 0;
 // The GL state last sent, so that only changes reach the driver.
 struct SGLCache {
     bool valid;
+    bool efbBound;    // GX's framebuffer is the bound one
     uint32_t enabled; // bits by capability index
     GLenum blendSrc, blendDst, blendEq, logicOp, depthFunc, cullFace;
     GLboolean depthMask, colorMask[4];
@@ -130,11 +131,17 @@ bool ensureContext() {
 }
 
 void bindEfb() {
-    glBindFramebuffer(GL_FRAMEBUFFER, ourFbo);
+    // Rebinding, even the same framebuffer, makes the driver revalidate it: bind only after
+    // someone else may have bound another.
+    if (!ourGL.efbBound) {
+        glBindFramebuffer(GL_FRAMEBUFFER, ourFbo);
+        ourGL.efbBound = true;
+    }
 }
 
 void resetGLState() {
     ourGL.valid = false;
+    ourGL.efbBound = false;
 }
 
 void setEnabled(unsigned cap, bool on) {
@@ -612,3 +619,19 @@ void clearEfbRect(int x, int y, int width, int height) {
 }
 
 } // namespace gxhost
+
+bool GXHostBeginDirectGL() {
+    using namespace gxhost;
+    flushDraw();
+    if (!ensureContext() || !eglMakeCurrent(ourDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, ourContext)) {
+        return false;
+    }
+    bindEfb();
+    return true;
+}
+
+void GXHostEndDirectGL() {
+    using namespace gxhost;
+    resetGLState();
+    forgetCurrentProgram();
+}

@@ -159,6 +159,8 @@ void resetVertex(float* v) {
     for (int i = 0; i < 4; ++i) {
         v[kClr0 + i] = v[kClr1 + i] = 1.0f;
     }
+    // Without a matrix index of its own a vertex uses the current matrix.
+    v[kMtxIdx] = float(gState.currentMtx);
 }
 
 void ensureVertexList() {
@@ -468,10 +470,20 @@ void GXSetArray(GXAttr attr, const void* base, uint8_t stride) {
         gState.arrayStride[attr] = stride;
     }
 }
+// Vertex arrays are read straight from memory here: there is no vertex cache to invalidate.
 void GXInvalidateVtxCache() {}
 
+namespace {
+SHostBegin ourLastBegin;
+}
+
 void GXBegin(GXPrimitive type, GXVtxFmt format, uint16_t vertexCount) {
+    ourLastBegin = SHostBegin{ourLastBegin.count + 1, int(type), int(format), int(vertexCount)};
     beginPrim(type, format, vertexCount);
+}
+
+SHostBegin GXHostLastBegin() {
+    return ourLastBegin;
 }
 void GXEnd() {}
 

@@ -102,6 +102,7 @@ void flushDraw(); // ends any open immediate primitive
 // Makes the program for the current state current and loads its uniforms.
 void useProgramForState();
 void forgetPrograms();
+void forgetCurrentProgram(); // the GL program was changed behind GX
 
 // gx_texture.cpp
 // Binds the textures loaded into the maps the current stages read (re-decoding stale ones).

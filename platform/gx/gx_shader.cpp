@@ -17,10 +17,27 @@
 namespace gxhost {
 namespace {
 
+// The state a program's uniforms were last loaded from: only groups that differ are loaded again.
+struct SUniformSource {
+    bool valid;
+    float posMtx[10][12];
+    float nrmMtx[10][9];
+    float texMtx[20][12];
+    float proj[16];
+    GXColor ambColor[2], matColor[2];
+    GXLightObj lights[8];
+    GXColorS10 tevRegs[4];
+    GXColor kColors[4];
+    uint8_t alphaRef0, alphaRef1;
+    float fog[4];
+    GXColor fogColor;
+};
+
 struct SProgram {
     GLuint id;
     GLint posMtx, nrmMtx, texMtx, proj, amb, mat, lightColor, lightPos, lightDir, lightA, lightK, regs, kcolors,
         alphaRefs, fog, fogColor, maps;
+    SUniformSource* last; // owned; what the uniforms hold
 };
 
 std::unordered_map<std::string, SProgram>* ourPrograms = nullptr;
@@ -403,12 +420,63 @@ void color4(float* out, GXColor c) {
     out[3] = c.a / 255.0f;
 }
 
+void loadColourUniforms(const SProgram& p);
+void loadLightUniforms(const SProgram& p);
+void loadCombinerUniforms(const SProgram& p);
+
+// True when the state's bytes differ from the snapshot's; the snapshot takes them.
+template <typename T> bool changed(T& snapshot, const T& value, bool valid) {
+    if (valid && std::memcmp(&snapshot, &value, sizeof(T)) == 0) {
+        return false;
+    }
+    std::memcpy(&snapshot, &value, sizeof(T));
+    return true;
+}
+
 void loadUniforms(const SProgram& p) {
     const SState& s = gState;
-    glUniform4fv(p.posMtx, 30, &s.posMtx[0][0]);
-    glUniform3fv(p.nrmMtx, 30, &s.nrmMtx[0][0]);
-    glUniform4fv(p.texMtx, 60, &s.texMtx[0][0]);
-    glUniformMatrix4fv(p.proj, 1, GL_TRUE, s.proj);
+    if (!p.last) {
+        OSHostAllocScope host;
+        const_cast<SProgram&>(p).last = new SUniformSource{};
+    }
+    SUniformSource& last = *p.last;
+    const bool valid = last.valid;
+    last.valid = true;
+    if (changed(last.posMtx, s.posMtx, valid)) {
+        glUniform4fv(p.posMtx, 30, &s.posMtx[0][0]);
+    }
+    if (changed(last.nrmMtx, s.nrmMtx, valid)) {
+        glUniform3fv(p.nrmMtx, 30, &s.nrmMtx[0][0]);
+    }
+    if (changed(last.texMtx, s.texMtx, valid)) {
+        glUniform4fv(p.texMtx, 60, &s.texMtx[0][0]);
+    }
+    if (changed(last.proj, s.proj, valid)) {
+        glUniformMatrix4fv(p.proj, 1, GL_TRUE, s.proj);
+    }
+    const bool colours = changed(last.ambColor, s.ambColor, valid) | changed(last.matColor, s.matColor, valid);
+    const bool lights = changed(last.lights, s.lights, valid);
+    const bool combiner = changed(last.tevRegs, s.tevRegs, valid) | changed(last.kColors, s.kColors, valid) |
+                          changed(last.alphaRef0, s.alphaRef0, valid) | changed(last.alphaRef1, s.alphaRef1, valid);
+    const float fog[4] = {s.fogStart, s.fogEnd, s.fogNear, s.fogFar};
+    const bool fogChanged = changed(last.fog, fog, valid) | changed(last.fogColor, s.fogColor, valid);
+    if (colours) {
+        loadColourUniforms(p);
+    }
+    if (lights) {
+        loadLightUniforms(p);
+    }
+    if (combiner) {
+        loadCombinerUniforms(p);
+    }
+    if (fogChanged) {
+        glUniform4f(p.fog, s.fogStart, s.fogEnd, s.fogNear, s.fogFar);
+        glUniform3f(p.fogColor, s.fogColor.r / 255.0f, s.fogColor.g / 255.0f, s.fogColor.b / 255.0f);
+    }
+}
+
+void loadColourUniforms(const SProgram& p) {
+    const SState& s = gState;
     float amb[8], mat[8];
     color4(amb, s.ambColor[0]);
     color4(amb + 4, s.ambColor[1]);
@@ -416,6 +484,10 @@ void loadUniforms(const SProgram& p) {
     color4(mat + 4, s.matColor[1]);
     glUniform4fv(p.amb, 2, amb);
     glUniform4fv(p.mat, 2, mat);
+}
+
+void loadLightUniforms(const SProgram& p) {
+    const SState& s = gState;
     float lc[32], lp[24], ld[24], la[24], lk[24];
     for (int i = 0; i < 8; ++i) {
         const GXLightObj& l = s.lights[i];
@@ -432,6 +504,10 @@ void loadUniforms(const SProgram& p) {
     glUniform3fv(p.lightDir, 8, ld);
     glUniform3fv(p.lightA, 8, la);
     glUniform3fv(p.lightK, 8, lk);
+}
+
+void loadCombinerUniforms(const SProgram& p) {
+    const SState& s = gState;
     float regs[16], kc[16];
     for (int i = 0; i < 4; ++i) {
         regs[4 * i] = s.tevRegs[i].r / 255.0f;
@@ -443,8 +519,6 @@ void loadUniforms(const SProgram& p) {
     glUniform4fv(p.regs, 4, regs);
     glUniform4fv(p.kcolors, 4, kc);
     glUniform2i(p.alphaRefs, s.alphaRef0, s.alphaRef1);
-    glUniform4f(p.fog, s.fogStart, s.fogEnd, s.fogNear, s.fogFar);
-    glUniform3f(p.fogColor, s.fogColor.r / 255.0f, s.fogColor.g / 255.0f, s.fogColor.b / 255.0f);
 }
 
 } // namespace
@@ -458,12 +532,17 @@ void useProgramForState() {
     loadUniforms(p);
 }
 
+void forgetCurrentProgram() {
+    ourCurrent = nullptr;
+}
+
 void forgetPrograms() {
     ourCurrent = nullptr;
     if (ourPrograms && gHasContext) {
         OSHostAllocScope host;
         for (auto& entry : *ourPrograms) {
             glDeleteProgram(entry.second.id);
+            delete entry.second.last;
         }
         ourPrograms->clear();
     }

@@ -18,6 +18,8 @@ struct SRGBPixel {
 // viewport at the EFB's corner, pixel coordinates, no depth, no blending, map 0 replacing the
 // colour. Clears the viewport to black.
 void setUpTexturedScene();
+// Clears the scene's 64 x 64 corner to black and its depth to the farthest.
+void clearTexturedScene();
 // A quad over pixels (x0, y0) to (x1, y1) with texture coordinates 0..1 across it.
 void drawTexturedQuad(float x0, float y0, float x1, float y1);
 SRGBPixel readEFBPixel(int x, int y);

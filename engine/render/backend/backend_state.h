@@ -7,6 +7,17 @@
 extern bool enableLighting;    // the lighting switch the next draw's channels follow
 extern GXColor fogColor;       // R, G, B, A
 extern GXBlendFactor srcBlend; // the source factor the next draw blends with
+extern GXBlendFactor destBlend;
+extern GXBlendMode blendMode; // the blend equation while blending is on
+extern GXCompare zCompare;    // depth compare
+extern bool enableFog;        // fog allowed
+extern float fogMin, fogMax;  // linear fog range
+extern bool fogModeChanged;   // fog must be sent again
+extern bool clampModeChanged; // a stage's wrap mode changed
+extern int multiTextureBlendMode;
+extern float omniRadius;
+extern float omniLightColorR, omniLightColorG, omniLightColorB; // 0..255
+extern int omniLightScaleFactor; // 1: the omni colour was halved and the combiner doubles it
 
 int APIDLLsetOpacity(float opacity);
 int APIDLLenableCulling(int mode);

@@ -1,5 +1,6 @@
 // The back end's primitive submission: indexed triangle lists of each vertex record, quads,
-// triangles and lines of described vertices, and the screen-space quad.
+// triangles and lines of described vertices, the screen-space quad, and skinned packets skinned
+// on the processor once per pose and frame.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,11 @@ struct SD3DLVertex;
 struct SD3DTLVertex;
 class CVertexDesc;
 class CTexture;
+
+// A bone's transform for skinning: three rows of four floats (rotation and translation).
+struct CWiiBoneXForm {
+    float m[3][4];
+};
 
 int APIDLLpolyListV(const SVertex* vertices, int vertexCount, const uint16_t* indices, int triangleCount,
                     int renderFlags);
@@ -28,3 +34,8 @@ int APIDLLlineListD3DL(const SD3DLVertex* vertices, int vertexCount, int renderF
 // A null texture draws the constant colour.
 void renderQuad(float x0, float y0, float x1, float y1, float z, float s0, float t0, float s1, float t1,
                 CTexture* texture);
+// Skins and draws one skinned packet (header, display list, attribute arrays, skinning records);
+// the index list is not read. 0 when refused: too many vertices, a bone index at or past the
+// bone count, or vertex records that do not fit the display list.
+int APIDLLpolyListGCBoneVertex(void* packetData, int vertexCount, uint16_t* indices, int primitiveCount,
+                               const CWiiBoneXForm* bones, int boneCount, int renderFlags);

@@ -4,6 +4,8 @@
 #include "engine/render/backend/wiirend.h"
 
 int curRenderTextureSlot = -1; // nothing draws into a render texture yet
+bool forceZBufferOff = false;
+int glowStrength = 0;
 
 void APIDLLsetColorWriteEnable(int) {}
 void APIDLLcreateSpecialTextures() {}

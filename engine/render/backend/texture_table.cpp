@@ -2,6 +2,7 @@
 #include "engine/render/backend/texture_table.h"
 
 #include "engine/envactors/water.h"
+#include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/material.h"
@@ -29,10 +30,6 @@ CTexture systemFontTexture;
 CTexture memoryTexture;
 
 bool materialUseVertexColor = true;
-bool materialUseVertexAlpha = true;
-bool materialUseFoliageLighting = false;
-float materialEmbossTexelOffset = 4.0f;
-int materialUVChannels = 0;
 
 namespace {
 

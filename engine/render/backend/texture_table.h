@@ -32,12 +32,9 @@ extern int lastTLUT;
 extern CTexture systemFontTexture;
 extern CTexture memoryTexture;
 
-// Material options the render-state set-up reads.
+// Whether the material uses its vertex colours (the other material options are the render-state
+// set-up's, beside it).
 extern bool materialUseVertexColor;
-extern bool materialUseVertexAlpha;
-extern bool materialUseFoliageLighting;
-extern float materialEmbossTexelOffset;
-extern int materialUVChannels;
 
 // The stage tables as the GPU set-up leaves them: the stage-to-map assignments, clamped
 // wrapping, nothing selected or loaded.

@@ -34,6 +34,7 @@ namespace {
 
 constexpr uint32_t kFifoSize = 0x200000;
 constexpr int kSkeletalEntries = 512;
+constexpr int kSkeletalFrameBudget = 0x180000; // bytes handed out between two toggles
 
 struct SFrameInfo {
     void* writePtr;
@@ -65,7 +66,6 @@ CRemoteHeap skeletalHeap;
 SSkeletalEntry skeletalRenderCacheEntries[kSkeletalEntries];
 int lastEntryIndex = 0;
 int currentFramesLoad = 0;
-Mtx texMat3x4;
 
 void gxBreakPtCallback() {
     if (framesInQueue > 0) {
@@ -358,10 +358,15 @@ int APIDLLkill() {
     skeletalHeapMemory = nullptr;
     skeletalHeap.kill();
     clearSkeletalCache();
+    // Down: the next bring-up makes the skinning memory again instead of using the freed one.
+    rendgcInitialized = false;
     return 1;
 }
 
 void* addSkeletalRenderCacheEntry(int key, void* owner, int bytes) {
+    if (key == 0 || currentFramesLoad > kSkeletalFrameBudget) {
+        return nullptr;
+    }
     for (int n = 0; n < kSkeletalEntries; ++n) {
         int i = (lastEntryIndex + n) % kSkeletalEntries;
         SSkeletalEntry& e = skeletalRenderCacheEntries[i];
@@ -373,9 +378,18 @@ void* addSkeletalRenderCacheEntry(int key, void* owner, int bytes) {
             return nullptr;
         }
         e = SSkeletalEntry{currentFrameNumber, block, key, owner};
-        lastEntryIndex = (i + 1) % kSkeletalEntries;
+        lastEntryIndex = i;
         currentFramesLoad += bytes;
         return reinterpret_cast<void*>(uintptr_t(block));
+    }
+    return nullptr;
+}
+
+void* findSkeletalRenderCacheEntry(int key, const void* owner) {
+    for (const SSkeletalEntry& e : skeletalRenderCacheEntries) {
+        if (e.block && e.key == key && e.owner == owner && e.frameNumber == currentFrameNumber) {
+            return reinterpret_cast<void*>(uintptr_t(e.block));
+        }
     }
     return nullptr;
 }

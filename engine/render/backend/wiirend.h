@@ -18,8 +18,11 @@ int APIDLLbeginScene();
 int APIDLLendScene();
 int APIDLLclear(int flags, uint32_t argb);
 
-// Per-frame skinned-vertex memory: a block of `bytes` for this frame, or null when full.
+// Per-frame skinned-vertex memory: a block of `bytes` for this frame, or null for key 0 and when
+// full (entries, heap, or this frame's budget).
 void* addSkeletalRenderCacheEntry(int key, void* owner, int bytes);
+// The block skinned this frame for that pose and owner, or null.
+void* findSkeletalRenderCacheEntry(int key, const void* owner);
 int skeletalRenderCacheBlocksInUse();
 
 extern int PIXX; // the virtual screen the engine draws to

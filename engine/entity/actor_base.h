@@ -7,6 +7,7 @@
 
 #include "engine/entity/entity.h"
 #include "engine/entity/eventobj.h"
+#include "engine/entity/replication.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/math/bbox.h"
 #include "engine/math/matrix.h"
@@ -54,11 +55,31 @@ enum EStopProcessingReason : int {
 
 class CActorBase : public CEntity {
   public:
-    // Network history of a replicated pose member and the replicated teleport. Their contents
-    // come with replication.
-    class Cpos_NetHistory {};
-    class Corient_NetHistory {};
-    class CRPC_warpTo {};
+    // The last values of the replicated pose, and the replicated teleport.
+    class Cpos_NetHistory : public CNetworkHistory {
+      public:
+        void* getHistory() override { return &entries[0]; }
+        void* getCurrentHistory() override { return &entries[index]; }
+        CVector entries[kEntries];
+        float timeSinceSent = 0.0f;
+    };
+    class Corient_NetHistory : public CNetworkHistory {
+      public:
+        void* getHistory() override { return &entries[0]; }
+        void* getCurrentHistory() override { return &entries[index]; }
+        CEulerAngles entries[kEntries];
+        float timeSinceSent = 0.0f;
+    };
+    // Payload: the target position, then the nine body-matrix elements row by row.
+    class CRPC_warpTo : public CRPC {
+      public:
+        static constexpr int kPayloadBytes = 48;
+        explicit CRPC_warpTo(CActorBase* actor) : payload{}, owner(actor) {}
+        void unpack_exec_local(void* data) override;
+        void pack(const CVector& pos, const CMatrix& matrix);
+        float payload[12];
+        CActorBase* owner;
+    };
 
     static constexpr int kMaxBspRooms = 8;
     static constexpr int kNameLength = 32;

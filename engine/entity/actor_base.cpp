@@ -440,6 +440,17 @@ void CActorBase::setPos(const CVector* newPos, const CMatrix* matrix) {
     }
 }
 
+void CActorBase::setPosEulerAngles(const CVector* newPos, const CEulerAngles* angles) {
+    if (!angles) {
+        setPos(newPos, nullptr);
+        return;
+    }
+    CMatrix matrix;
+    matrix.genMatrix(*angles);
+    setPos(newPos, &matrix);
+    preserveAngles(this, matrix, *angles);
+}
+
 void CActorBase::warpTo(const CVector& newPos, const CMatrix& matrix) {
     CReplicationLock lock;
     if (gNetwork->hostCount >= 2 && lock.isOutermost()) {
@@ -714,10 +725,7 @@ bool CActorBase::loadState(CInStream& in, String& error) {
         return false;
     }
     const CEulerAngles o(floatFromBE(bytes), floatFromBE(bytes + 4), floatFromBE(bytes + 8));
-    CMatrix matrix;
-    matrix.genMatrix(o);
-    setPos(&p, &matrix);
-    preserveAngles(this, matrix, o);
+    setPosEulerAngles(&p, &o);
 
     char parentName[32];
     char tagName[32];

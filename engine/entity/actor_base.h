@@ -175,6 +175,10 @@ class CActorBase : public CEntity {
     void enable(bool on);
     bool isEnabled() const { return createStatus == kCreateStatusEnabled; }
 
+    // Moves to the angles' matrix; when the body matrix is that matrix, the given angles stand
+    // as the orientation. No angles: the position alone.
+    void setPosEulerAngles(const CVector* pos, const CEulerAngles* angles);
+
     // Stores the local bounds (each axis at least 0.01 wide) and derives the sphere and centre.
     void setBoundingBox(const CBoundingBox3D& box);
 

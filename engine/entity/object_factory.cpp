@@ -6,6 +6,8 @@
 #include "engine/entity/network.h"
 #include "engine/physobj/physobj_classes.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/game_base.h"
 
 #include <cstring>
 
@@ -31,6 +33,13 @@ const char* refusal(const CPacket_ObjectFactorySync& p, CEntityClassType** type)
         !CEntityClassTypeRegistry::isOfTypeHash(*type, CPhysicsObject::registryEntry.nameHash)) {
         return "class is no physics object";
     }
+    // Recreating would stop the game on a definition this host does not have.
+    const CPhysicsFileCacheEntry* file = p.definitionFile >= 0 && p.definitionFile < physicsFileCacheCount
+                                             ? physicsFileCacheList[p.definitionFile]
+                                             : nullptr;
+    if (!file || p.definitionIndex < 0 || p.definitionIndex >= file->definitionCount) {
+        return "definition not found";
+    }
     return nullptr;
 }
 } // namespace
@@ -40,12 +49,64 @@ bool CObjectFactory::networkSpawningAllowed = false;
 
 CPacketTypeInfo CPacket_ObjectFactorySync::typeInfo("CPacket_ObjectFactorySync", 44, 2);
 
-void CObjectFactory::addPhysicsObject(const CPhysicsObject*, const CPhysicsObjectBase*) {
+void CObjectFactory::addPhysicsObject(const CPhysicsObject* object, const CPhysicsObjectBase* parent) {
     if (!gMultiplayer || !networkSpawningAllowed || !gNetwork->isSessionMaster()) {
         return;
     }
-    // Recording the object's handle, definition and pose needs the physics objects themselves,
-    // which are still name-only class records; nothing is recorded or sent until they exist.
+    if (count >= kMaxObjects) {
+        GTFO("Too many objects");
+    }
+    int file = -1;
+    for (int i = 0; i < physicsFileCacheCount && file < 0; ++i) {
+        if (object->definition && physicsFileCacheList[i] == object->definition->file) {
+            file = i;
+        }
+    }
+    if (file < 0) {
+        GTFO("Invalid pointer");
+    }
+    handle = CEntityHandleBase(object);
+    classHash = object->getClassType()->nameHash;
+    definitionFile = short(file);
+    definitionIndex = short(object->definition - physicsFileCacheList[file]->definitions);
+    position = object->pos;
+    orientation = object->orient;
+    parentHandle = CEntityHandleBase(parent);
+    count = 1;
+    pending = true;
+    sync();
+    count = 0;
+    pending = false;
+    receiving = false;
+}
+
+void CObjectFactory::setupPhysicsObject(CPhysicsObject* object, int definitionFile, int definitionIndex,
+                                        const CVector& position, const CEulerAngles& orientation,
+                                        CPhysicsObjectBase* parent) {
+    CPhysicsFileCacheEntry* file =
+        definitionFile >= 0 && definitionFile < physicsFileCacheCount ? physicsFileCacheList[definitionFile] : nullptr;
+    if (!file) {
+        GTFO("NULL pointer");
+    }
+    if (definitionIndex < 0 || definitionIndex >= file->definitionCount) {
+        GTFO("Definition not found");
+    }
+    // The name the receiving side gave ("OFA") stays: an empty one would make the actor list
+    // invent another.
+    object->definition = &file->definitions[definitionIndex];
+    if (gGameBase) {
+        gGameBase->addActorToList(object);
+    }
+    object->setPosEulerAngles(&position, &orientation);
+    setTransferGeomsFromParentDuringSetup(parent);
+    object->setupUngracefully();
+    setTransferGeomsFromParentDuringSetup(nullptr);
+    object->actorFlags |= kActorFlag_Transient;
+    object->wakeUp();
+    if (parent) {
+        object->updatePartStatus();
+        object->computeMassDistribution();
+    }
 }
 
 void CObjectFactory::sync() {
@@ -86,6 +147,14 @@ void CPacket_ObjectFactorySync::receive() {
             actor->isRemoteReplica = 1;
             actor->createdByRemote = 1;
             std::strcpy(actor->name, "OFA");
+            if (CEntity::cast(actor, CPhysicsObject::registryEntry.nameHash)) {
+                CPhysicsObjectBase* parent = static_cast<CPhysicsObjectBase*>(CEntity::cast(
+                    CEntityHandleBase(parentSlot, parentSerial).ptr(), CPhysicsObjectBase::registryEntry.nameHash));
+                CObjectFactory::setupPhysicsObject(static_cast<CPhysicsObject*>(actor), definitionFile, definitionIndex,
+                                                   CVector(position[0], position[1], position[2]),
+                                                   CEulerAngles(orientation[0], orientation[1], orientation[2]),
+                                                   parent);
+            }
         }
     }
     gObjectFactory->receiving = false;

@@ -22,6 +22,11 @@ class CObjectFactory {
     void addPhysicsObject(const CPhysicsObject* object, const CPhysicsObjectBase* parent);
     // Sends the recorded object to every remote host.
     void sync();
+    // Gives a created object its definition, pose and geometry and sets it up as a transient
+    // object. A missing definition file or definition is fatal.
+    static void setupPhysicsObject(CPhysicsObject* object, int definitionFile, int definitionIndex,
+                                   const CVector& position, const CEulerAngles& orientation,
+                                   CPhysicsObjectBase* parent);
 
     bool pending = false;
     bool receiving = false; // set while received objects are created

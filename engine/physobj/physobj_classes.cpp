@@ -44,14 +44,14 @@ void CHingeActor::initClass(CEntityClassTypeRegistry* registry) {
 }
 
 CEntityClassType CPhysicsObjectBase::registryEntry("CPhysicsObjectBase", nullptr, nullptr, 1, &CActor::registryEntry,
-                                                   0);
+                                                   int(sizeof(CPhysicsObjectBase)));
 
 void CPhysicsObjectBase::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }
 
 CEntityClassType CPhysicsObject::registryEntry("CPhysicsObject", nullptr, nullptr, 1,
-                                               &CPhysicsObjectBase::registryEntry, 0);
+                                               &CPhysicsObjectBase::registryEntry, int(sizeof(CPhysicsObject)));
 
 void CPhysicsObject::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
@@ -107,5 +107,19 @@ void CPhysBallActor::initClass(CEntityClassTypeRegistry* registry) {
 }
 
 void CPhysicsObjectBase::reset() {}
+
+CPhysicsFileCacheEntry* physicsFileCacheList[kMaxPhysicsFileCacheEntries];
+int physicsFileCacheCount = 0;
+CPhysicsObjectBase* gTransferGeomsFromParent = nullptr;
+
+void CPhysicsObjectBase::wakeUp() {}
+
+void CPhysicsObjectBase::updatePartStatus() {}
+
+void CPhysicsObjectBase::computeMassDistribution() {}
+
+void setTransferGeomsFromParentDuringSetup(CPhysicsObjectBase* parent) {
+    gTransferGeomsFromParent = parent;
+}
 
 void packageHandler_phy2(int, const char*, CInStream&) {}

@@ -3,6 +3,8 @@
 #include "engine/entity/actor.h"
 #include "engine/entity/network.h"
 #include "engine/entity/object_factory.h"
+#include "engine/runtime/game.h"
+#include "engine/runtime/game_base.h"
 #include "tests/engine/entity/entity_test_classes.h"
 #include "tests/support/report_capture.h"
 
@@ -13,10 +15,16 @@
 
 namespace {
 
-// An actor class whose record descends from the physics-object class.
-class CTestPhysicsObject : public CActor {
+CPhysicsObjectBase* gGeometryParentSeen = nullptr;
+
+// A concrete physics object; its set-up notes whose geometry it would take over.
+class CTestPhysicsObject : public CPhysicsObject {
   public:
     CEntityClassType* getClassType() const override { return &registryEntry; }
+    bool setup(String& error, CStrList& warnings) override {
+        gGeometryParentSeen = gTransferGeomsFromParent;
+        return CPhysicsObject::setup(error, warnings);
+    }
     static CEntity* CreateFunc() { return new CTestPhysicsObject; }
     static CEntityClassType registryEntry;
 };
@@ -41,8 +49,21 @@ class ObjectFactoryTest : public ::testing::Test {
         registerDerivedEntityClass(&gActorClassRegistry, &CTestPhysicsObject::registryEntry);
         gSent = &sent;
         gPacketSendObserver = recordPacket;
+        gGameBase = gGame;
+        for (int i = 0; i < 3; ++i) {
+            definitions[i].file = &file;
+        }
+        file.definitions = definitions;
+        file.definitionCount = 3;
+        physicsFileCacheList[0] = &otherFile;
+        physicsFileCacheList[1] = &file;
+        physicsFileCacheCount = 2;
     }
     void TearDown() override {
+        physicsFileCacheCount = 0;
+        physicsFileCacheList[0] = physicsFileCacheList[1] = nullptr;
+        gMultiplayer = false;
+        CObjectFactory::networkSpawningAllowed = false;
         gPacketSendObserver = nullptr;
         gSent = nullptr;
         *gObjectFactory = CObjectFactory();
@@ -53,9 +74,14 @@ class ObjectFactoryTest : public ::testing::Test {
         p.slot = slot;
         p.serial = serial;
         p.classHash = CTestPhysicsObject::registryEntry.nameHash;
+        p.definitionFile = 1;
+        p.definitionIndex = 2;
         return p;
     }
     std::vector<CPacket_ObjectFactorySync> sent;
+    CPhysicsFileCacheEntry otherFile;
+    CPhysicsFileCacheEntry file;
+    CPhysicsObjectDef definitions[3];
 };
 
 TEST_F(ObjectFactoryTest, WithoutMultiplayerNothingIsRecordedOrSent) {
@@ -96,11 +122,44 @@ TEST_F(ObjectFactoryTest, SyncSendsTheRecord) {
     EXPECT_EQ(p.parentSerial, 78);
 }
 
+TEST_F(ObjectFactoryTest, MasterRecordsAndSendsASpawn) {
+    gMultiplayer = true;
+    CObjectFactory::networkSpawningAllowed = true;
+    CKAVNetwork* net = static_cast<CKAVNetwork*>(gNetwork);
+    const int savedIndex = net->localHostIndex;
+    net->localHostIndex = 0;
+    CTestPhysicsObject* parent = new CTestPhysicsObject;
+    CTestPhysicsObject* piece = new CTestPhysicsObject;
+    piece->definition = &definitions[2];
+    piece->pos = CVector(1.0f, 2.0f, 3.0f);
+    piece->orient = CEulerAngles(0.0f, 0.5f, 0.0f);
+    gObjectFactory->addPhysicsObject(piece, parent);
+    net->localHostIndex = savedIndex;
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].slot, piece->handleSlot);
+    EXPECT_EQ(sent[0].serial, piece->handleSerial);
+    EXPECT_EQ(sent[0].definitionFile, 1);
+    EXPECT_EQ(sent[0].definitionIndex, 2);
+    EXPECT_EQ(sent[0].orientation[1], 0.5f);
+    EXPECT_EQ(sent[0].parentSlot, parent->handleSlot);
+    EXPECT_EQ(gObjectFactory->count, 0); // cleared after the send
+    EXPECT_FALSE(gObjectFactory->pending);
+    delete piece;
+    delete parent;
+}
+
 TEST_F(ObjectFactoryTest, ReceivedRecordRecreatesTheSendersHandle) {
     CTestProp* local = new CTestProp; // the table is in use around the recorded slot
+    CTestPhysicsObject* parent = new CTestPhysicsObject;
     const uint16_t headBefore = CEntityHandleBase::sNextAvailableSlot;
     const uint16_t slot = 7000;
-    record(slot, 4242).receive();
+    CPacket_ObjectFactorySync p = record(slot, 4242);
+    p.position[0] = 5.0f;
+    p.orientation[2] = 0.25f;
+    p.parentSlot = parent->handleSlot;
+    p.parentSerial = parent->handleSerial;
+    gGeometryParentSeen = nullptr;
+    p.receive();
     CEntity* made = CEntityHandleBase(slot, 4242).ptr();
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->getClassType(), &CTestPhysicsObject::registryEntry);
@@ -110,6 +169,16 @@ TEST_F(ObjectFactoryTest, ReceivedRecordRecreatesTheSendersHandle) {
     EXPECT_EQ(actor->createdByRemote, 1);
     EXPECT_FALSE(gObjectFactory->receiving);
     EXPECT_TRUE(CEntityHandleBase::validate());
+    // Set up as a transient object with the recorded definition and pose, geometry from the parent.
+    CTestPhysicsObject* object = static_cast<CTestPhysicsObject*>(actor);
+    EXPECT_EQ(object->definition, &definitions[2]);
+    EXPECT_EQ(object->pos, CVector(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(object->orient.bank, 0.25f);
+    EXPECT_EQ(object->setupState, 2);
+    EXPECT_NE(object->actorFlags & kActorFlag_Transient, 0u);
+    EXPECT_EQ(gGeometryParentSeen, parent);
+    EXPECT_EQ(gTransferGeomsFromParent, nullptr);
+    EXPECT_EQ(gGameBase->findActorByName("OFA"), actor);
     // Local allocation goes on from where it was.
     EXPECT_EQ(CEntityHandleBase::sNextAvailableSlot, headBefore);
     CTestProp* next = new CTestProp;
@@ -117,6 +186,7 @@ TEST_F(ObjectFactoryTest, ReceivedRecordRecreatesTheSendersHandle) {
     EXPECT_TRUE(CEntityHandleBase::validate());
     delete next;
     delete actor;
+    delete parent;
     delete local;
     EXPECT_TRUE(CEntityHandleBase::validate());
 }
@@ -141,6 +211,8 @@ TEST_F(ObjectFactoryTest, RecordsNoSenderCouldMakeAreRefused) {
     add("serial 0", [](CPacket_ObjectFactorySync& p) { p.serial = 0; });
     add("unknown class", [](CPacket_ObjectFactorySync& p) { p.classHash = 12345; });
     add("not a physics object", [](CPacket_ObjectFactorySync& p) { p.classHash = CTestProp::registryEntry.nameHash; });
+    add("definition file missing", [](CPacket_ObjectFactorySync& p) { p.definitionFile = 2; });
+    add("definition missing", [](CPacket_ObjectFactorySync& p) { p.definitionIndex = 3; });
     add("abstract physics class",
         [](CPacket_ObjectFactorySync& p) { p.classHash = CPhysicsObject::registryEntry.nameHash; });
     for (const Case& c : cases) {
@@ -158,6 +230,27 @@ TEST_F(ObjectFactoryTest, RecordsNoSenderCouldMakeAreRefused) {
         EXPECT_EQ(CEntityHandleBase(occupant).ptr(), occupant);
     }
     delete occupant;
+}
+
+using ObjectFactoryDeathTest = ObjectFactoryTest;
+
+TEST_F(ObjectFactoryDeathTest, MissingDefinitionsAreFatalLocally) {
+    CTestPhysicsObject* object = new CTestPhysicsObject;
+    EXPECT_EXIT(CObjectFactory::setupPhysicsObject(object, 5, 0, CVector(), CEulerAngles(), nullptr),
+                ::testing::ExitedWithCode(1), "NULL pointer");
+    EXPECT_EXIT(CObjectFactory::setupPhysicsObject(object, 1, 3, CVector(), CEulerAngles(), nullptr),
+                ::testing::ExitedWithCode(1), "Definition not found");
+    EXPECT_EXIT(
+        {
+            gMultiplayer = true;
+            CObjectFactory::networkSpawningAllowed = true;
+            gNetwork->localHostIndex = 0; // this host is the master
+            CPhysicsObjectDef stray = {nullptr};
+            object->definition = &stray;
+            gObjectFactory->addPhysicsObject(object, nullptr);
+        },
+        ::testing::ExitedWithCode(1), "Invalid pointer");
+    delete object;
 }
 
 } // namespace

@@ -56,18 +56,12 @@ enum EStopProcessingReason : int {
 class CActorBase : public CEntity {
   public:
     // The last values of the replicated pose, and the replicated teleport.
-    class Cpos_NetHistory : public CNetworkHistory {
+    class Cpos_NetHistory : public CNetworkHistoryOf<CVector> {
       public:
-        void* getHistory() override { return &entries[0]; }
-        void* getCurrentHistory() override { return &entries[index]; }
-        CVector entries[kEntries];
-        float timeSinceSent = 0.0f;
+        float timeSinceSent = 0.0f; // seconds since the value was last sent
     };
-    class Corient_NetHistory : public CNetworkHistory {
+    class Corient_NetHistory : public CNetworkHistoryOf<CEulerAngles> {
       public:
-        void* getHistory() override { return &entries[0]; }
-        void* getCurrentHistory() override { return &entries[index]; }
-        CEulerAngles entries[kEntries];
         float timeSinceSent = 0.0f;
     };
     // Payload: the target position, then the nine body-matrix elements row by row.

@@ -16,21 +16,17 @@ CPacketTypeInfo CPacket_KelvoRPC::typeInfo("CPacket_KelvoRPC", 516, 2);
 
 namespace {
 
-void reverseWords16(unsigned char* bytes, int count) {
+// Reverses the bytes of `count` words of type W in place.
+template <class W> void reverseWords(unsigned char* bytes, int count) {
     for (int i = 0; i < count; ++i) {
-        uint16_t v;
-        std::memcpy(&v, bytes + 2 * i, 2);
-        v = byteReverse16(v);
-        std::memcpy(bytes + 2 * i, &v, 2);
-    }
-}
-
-void reverseWords32(unsigned char* bytes, int count) {
-    for (int i = 0; i < count; ++i) {
-        uint32_t v;
-        std::memcpy(&v, bytes + 4 * i, 4);
-        v = byteReverse32(v);
-        std::memcpy(bytes + 4 * i, &v, 4);
+        W v;
+        std::memcpy(&v, bytes + sizeof(W) * size_t(i), sizeof(W));
+        if constexpr (sizeof(W) == 2) {
+            v = byteReverse16(v);
+        } else {
+            v = byteReverse32(v);
+        }
+        std::memcpy(bytes + sizeof(W) * size_t(i), &v, sizeof(W));
     }
 }
 
@@ -207,14 +203,14 @@ void CPacket_CEntityProperty::swapEndian() {
     case CEntityProperty::eDataInt:
     case CEntityProperty::eDataUnsigned:
     case CEntityProperty::eDataFloat:
-        reverseWords32(value, 1);
+        reverseWords<uint32_t>(value, 1);
         break;
     case CEntityProperty::eDataActorHandle:
-        reverseWords16(value, 2);
+        reverseWords<uint16_t>(value, 2);
         break;
     case CEntityProperty::eDataVector:
     case CEntityProperty::eDataEulerAngles:
-        reverseWords32(value, 3);
+        reverseWords<uint32_t>(value, 3);
         break;
     default:
         break;

@@ -25,6 +25,14 @@ class CNetworkHistory {
     int index = 0;
 };
 
+// The ring of a row whose value is a T.
+template <class T> class CNetworkHistoryOf : public CNetworkHistory {
+  public:
+    void* getHistory() override { return &entries[0]; }
+    void* getCurrentHistory() override { return &entries[index]; }
+    T entries[kEntries] = {};
+};
+
 // A remote call: the derived call keeps its packed arguments right behind this base.
 class CRPC {
   public:

@@ -118,6 +118,14 @@ void CPhysicsObjectBase::updatePartStatus() {}
 
 void CPhysicsObjectBase::computeMassDistribution() {}
 
+CPacketTypeInfo CPacket_CPhysicsObjectBase_die::typeInfo("CPacket_CPhysicsObjectBase_die", 4, 2);
+CPacketTypeInfo CPacket_CPhysicsObjectBase_update::typeInfo("CPacket_CPhysicsObjectBase_update", 156, 2);
+CPacketTypeInfo CPacket_CPhysicsObjectBase_gibObject::typeInfo("CPacket_CPhysicsObjectBase_gibObject", 4, 2);
+
+CPacket_CPhysicsObjectBase_die::CPacket_CPhysicsObjectBase_die() : CPacket(typeInfo), payload{} {}
+CPacket_CPhysicsObjectBase_update::CPacket_CPhysicsObjectBase_update() : CPacket(typeInfo), payload{} {}
+CPacket_CPhysicsObjectBase_gibObject::CPacket_CPhysicsObjectBase_gibObject() : CPacket(typeInfo), payload{} {}
+
 void setTransferGeomsFromParentDuringSetup(CPhysicsObjectBase* parent) {
     gTransferGeomsFromParent = parent;
 }

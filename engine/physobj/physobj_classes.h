@@ -5,6 +5,7 @@
 
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
+#include "engine/entity/packet.h"
 
 class PhysicsJointGlobals {
   public:
@@ -92,6 +93,31 @@ class CPhysicsObject : public CPhysicsObjectBase {
 
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
+};
+
+// The physics objects' own packets: known types, never registered and never sent here.
+class CPacket_CPhysicsObjectBase_die : public CPacket {
+  public:
+    CPacket_CPhysicsObjectBase_die();
+    const CPacketTypeInfo* getPacketTypeInfo() const override { return &typeInfo; }
+    static CPacketTypeInfo typeInfo;
+    unsigned char payload[4];
+};
+
+class CPacket_CPhysicsObjectBase_update : public CPacket {
+  public:
+    CPacket_CPhysicsObjectBase_update();
+    const CPacketTypeInfo* getPacketTypeInfo() const override { return &typeInfo; }
+    static CPacketTypeInfo typeInfo;
+    unsigned char payload[156];
+};
+
+class CPacket_CPhysicsObjectBase_gibObject : public CPacket {
+  public:
+    CPacket_CPhysicsObjectBase_gibObject();
+    const CPacketTypeInfo* getPacketTypeInfo() const override { return &typeInfo; }
+    static CPacketTypeInfo typeInfo;
+    unsigned char payload[4];
 };
 
 // The next set-up of an object takes its geometry over from this parent (null: none).

@@ -78,6 +78,15 @@ class ObjectFactoryTest : public ::testing::Test {
         p.definitionIndex = 2;
         return p;
     }
+    // A free slot that is not the head of the free list, counting down from the table's end.
+    static uint16_t freeSlotBelow(int start) {
+        for (int i = start; i > 0; --i) {
+            if ((CEntityHandleBase::sCollSlotEntries[i] & 1u) && i != CEntityHandleBase::sNextAvailableSlot) {
+                return uint16_t(i);
+            }
+        }
+        return 0;
+    }
     std::vector<CPacket_ObjectFactorySync> sent;
     CPhysicsFileCacheEntry otherFile;
     CPhysicsFileCacheEntry file;
@@ -152,7 +161,8 @@ TEST_F(ObjectFactoryTest, ReceivedRecordRecreatesTheSendersHandle) {
     CTestProp* local = new CTestProp; // the table is in use around the recorded slot
     CTestPhysicsObject* parent = new CTestPhysicsObject;
     const uint16_t headBefore = CEntityHandleBase::sNextAvailableSlot;
-    const uint16_t slot = 7000;
+    const uint16_t slot = freeSlotBelow(kMaxEntitySlotEntries - 1);
+    ASSERT_NE(slot, 0);
     CPacket_ObjectFactorySync p = record(slot, 4242);
     p.position[0] = 5.0f;
     p.orientation[2] = 0.25f;
@@ -198,8 +208,10 @@ TEST_F(ObjectFactoryTest, RecordsNoSenderCouldMakeAreRefused) {
         CPacket_ObjectFactorySync packet;
     };
     std::vector<Case> cases;
+    const uint16_t slot = freeSlotBelow(kMaxEntitySlotEntries - 1);
+    ASSERT_NE(slot, 0);
     auto add = [&](const char* what, auto change) {
-        CPacket_ObjectFactorySync p = record(7001, 99);
+        CPacket_ObjectFactorySync p = record(slot, 99);
         change(p);
         cases.push_back({what, p});
     };
@@ -223,7 +235,8 @@ TEST_F(ObjectFactoryTest, RecordsNoSenderCouldMakeAreRefused) {
         CPacket_ObjectFactorySync p = c.packet;
         p.receive();
         EXPECT_NE(report.text().find("record dropped"), std::string::npos);
-        EXPECT_EQ(CEntityHandleBase(7001, 99).ptr(), nullptr);
+        EXPECT_EQ(CEntityHandleBase(slot, 99).ptr(), nullptr);
+        EXPECT_TRUE(CEntityHandleBase::sCollSlotEntries[slot] & 1u);
         EXPECT_EQ(CEntityHandleBase::sNextAvailableSlot, head);
         EXPECT_EQ(CEntityHandleBase::sNextAvailableUniqueId, serial);
         EXPECT_TRUE(CEntityHandleBase::validate());

@@ -15,12 +15,7 @@
 
 namespace {
 
-template <class T> class THistory : public CNetworkHistory {
-  public:
-    void* getHistory() override { return &entries[0]; }
-    void* getCurrentHistory() override { return &entries[index]; }
-    T entries[kEntries] = {};
-};
+template <class T> using THistory = CNetworkHistoryOf<T>;
 
 // One networked row per replicated kind, each with its history.
 class CTestReplicated : public CEntity {

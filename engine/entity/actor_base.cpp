@@ -3,10 +3,12 @@
 #include "engine/entity/actor_base.h"
 
 #include "engine/entity/actor.h"
+#include "engine/entity/network.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/byte_order.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
@@ -56,15 +58,102 @@ float wrapAngle(float a) {
 void storeWord(unsigned char* block, int offset, uint32_t word) {
     std::memcpy(block + offset, &word, 4);
 }
+
+// Angle preservation: when the matrix built from the angles is the actor's body matrix, the
+// given angles stand as the orientation rather than the ones extracted from the matrix.
+void preserveAngles(CActorBase* actor, const CMatrix& matrix, const CEulerAngles& angles) {
+    if (actor->bodyMatrix == matrix && (angles.pitch != actor->orient.pitch ||
+                                        angles.heading != actor->orient.heading || angles.bank != actor->orient.bank)) {
+        actor->setDirtyBit(CActorBase::orientPropertyIndex);
+        actor->orient = angles;
+    }
+}
+
+// Replication hooks of the pose rows: sent every frame, applied from the newest entry.
+void CActorBase_pos_send(CEntity* entity, CEntityProperty*, const void*) {
+    static_cast<CActorBase*>(entity)->posHistory.timeSinceSent = 0.0f;
+}
+bool CActorBase_pos_shouldUpdate(CEntity* entity, CEntityProperty*, float dt) {
+    static_cast<CActorBase*>(entity)->posHistory.timeSinceSent += dt;
+    return true;
+}
+void CActorBase_pos_interp(CEntity* entity, CEntityProperty*, float) {
+    CActorBase* actor = static_cast<CActorBase*>(entity);
+    const CVector newest = *static_cast<CVector*>(actor->posHistory.getCurrentHistory());
+    actor->setPos(&newest, nullptr);
+}
+void CActorBase_orient_send(CEntity* entity, CEntityProperty*, const void*) {
+    static_cast<CActorBase*>(entity)->orientHistory.timeSinceSent = 0.0f;
+}
+bool CActorBase_orient_shouldUpdate(CEntity* entity, CEntityProperty*, float dt) {
+    static_cast<CActorBase*>(entity)->orientHistory.timeSinceSent += dt;
+    return true;
+}
+void CActorBase_orient_interp(CEntity* entity, CEntityProperty*, float) {
+    CActorBase* actor = static_cast<CActorBase*>(entity);
+    const CEulerAngles newest = *static_cast<CEulerAngles*>(actor->orientHistory.getCurrentHistory());
+    CMatrix matrix;
+    matrix.genMatrix(newest);
+    actor->setPos(nullptr, &matrix);
+    preserveAngles(actor, matrix, newest);
+}
+
+// Saved-state fields are big-endian, as the console wrote them.
+void putWordBE(unsigned char* record, int& at, uint32_t word) {
+    const uint32_t be = byte_order_detail::kHostIsLittleEndian ? byteReverse32(word) : word;
+    std::memcpy(record + at, &be, 4);
+    at += 4;
+}
+void putFloatBE(unsigned char* record, int& at, float f) {
+    uint32_t word;
+    std::memcpy(&word, &f, 4);
+    putWordBE(record, at, word);
+}
+void putName(unsigned char* record, int& at, const char* text) {
+    // At most 31 characters and the terminator; the rest of the field stays zero.
+    if (text) {
+        std::memcpy(record + at, text, strnlen(text, 31));
+    }
+    at += 32;
+}
+uint32_t wordFromBE(const unsigned char* bytes) {
+    uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    return byte_order_detail::kHostIsLittleEndian ? byteReverse32(word) : word;
+}
+float floatFromBE(const unsigned char* bytes) {
+    const uint32_t word = wordFromBE(bytes);
+    float f;
+    std::memcpy(&f, &word, 4);
+    return f;
+}
+bool readField(CInStream& in, void* buffer, int size, String& error, const char* message) {
+    if (in.read(buffer, size) != size) {
+        error = message;
+        return false;
+    }
+    return true;
+}
+// A name field read from a stream: terminated within its 32 bytes whatever the data says.
+bool readName(CInStream& in, char (&name)[32], String& error, const char* message) {
+    if (!readField(in, name, 32, error, message)) {
+        return false;
+    }
+    name[31] = 0;
+    return true;
+}
+CActor* findNamedActor(const char* name) {
+    return gGameBase ? gGameBase->findActorByName(name) : nullptr;
+}
 } // namespace
 
 // ---- Construction and destruction --------------------------------------------------------
 
 CActorBase::CActorBase()
     : levelSection(0), actorFlags(kActorFlag_Draws | kActorFlag_ProcessCandidate), createStatus(kCreateStatusEnabled),
-      pos(0.0f, 0.0f, 0.0f), orient(0.0f, 0.0f, 0.0f), setupState(0), processPriority(kDefaultProcessPriority),
-      processRadius(kDefaultProcessRadius), renderPrepared(false), boundingSphereRadius(0.0f),
-      wBoundsCenter(0.0f, 0.0f, 0.0f), bspNode(-1), bspRoom(-1), bspRoomCount(0),
+      pos(0.0f, 0.0f, 0.0f), orient(0.0f, 0.0f, 0.0f), warpCall(this), setupState(0),
+      processPriority(kDefaultProcessPriority), processRadius(kDefaultProcessRadius), renderPrepared(false),
+      boundingSphereRadius(0.0f), wBoundsCenter(0.0f, 0.0f, 0.0f), bspNode(-1), bspRoom(-1), bspRoomCount(0),
       damageFilterEvent("void <actor>_preGetHurt(@CActor actor, @SDamageInfo damage)", kDamageFilterArgSize),
       firstAttachedChild(nullptr), nextAttachedSibling(nullptr), attachParent(nullptr), restOnActorValid(true),
       restingOnActor(nullptr), restPart(-1), firstRestingOnMe(nullptr), nextRestingOnSame(nullptr), nextInList(nullptr),
@@ -123,10 +212,16 @@ void CActorBase::initProperties() {
     CEntityProperty* row =
         c.add(CEntityProperty::eDataVector, "Position (x, y, z)", "pos", offsetof(CActorBase, pos), true, 12);
     row->addNetworkData(offsetof(CActorBase, posHistory));
+    row->setNetSendFunction(CActorBase_pos_send);
+    row->setNetReckoningFunction(CActorBase_pos_shouldUpdate);
+    row->setNetInterpFunction(CActorBase_pos_interp);
     posPropertyIndex = row->index;
     row = c.add(CEntityProperty::eDataEulerAngles, "Orientation (h, p, b)", "orient", offsetof(CActorBase, orient),
                 true, 12);
     row->addNetworkData(offsetof(CActorBase, orientHistory));
+    row->setNetSendFunction(CActorBase_orient_send);
+    row->setNetReckoningFunction(CActorBase_orient_shouldUpdate);
+    row->setNetInterpFunction(CActorBase_orient_interp);
     orientPropertyIndex = row->index;
     row = c.add(CEntityProperty::eDataRPC, "None", "CActorBase_CRPC_warpTo", offsetof(CActorBase, warpCall), true, 48);
     row->addNetworkData(0);
@@ -277,7 +372,16 @@ void CActorBase::process(float) {
 
 void CActorBase::processAutonomy(float) {}
 
-void CActorBase::processInterpolation(float) {}
+void CActorBase::processInterpolation(float dt) {
+    CEntityClassType* type = getClassType();
+    for (int i = 0; i < type->numProperties; ++i) {
+        CEntityProperty& row = type->properties[i];
+        if (row.hasFlag(CEntityProperty::eFlagNetworked) && !row.hasFlag(CEntityProperty::eFlagNoSync) &&
+            row.interpFunction) {
+            row.interpFunction(this, &row, dt);
+        }
+    }
+}
 
 void CActorBase::startProcessing() {
     actorFlags |= kActorFlag_Processes;
@@ -336,7 +440,23 @@ void CActorBase::setPos(const CVector* newPos, const CMatrix* matrix) {
     }
 }
 
+void CActorBase::setPosEulerAngles(const CVector* newPos, const CEulerAngles* angles) {
+    if (!angles) {
+        setPos(newPos, nullptr);
+        return;
+    }
+    CMatrix matrix;
+    matrix.genMatrix(*angles);
+    setPos(newPos, &matrix);
+    preserveAngles(this, matrix, *angles);
+}
+
 void CActorBase::warpTo(const CVector& newPos, const CMatrix& matrix) {
+    CReplicationLock lock;
+    if (gNetwork->hostCount >= 2 && lock.isOutermost()) {
+        setDirtyBit(warpToPropertyIndex);
+        warpCall.pack(newPos, matrix);
+    }
     stopRestingOnActor();
     const bool posChanged = !(newPos == pos);
     const bool matrixChanged = !(matrix == bodyMatrix);
@@ -573,10 +693,89 @@ int CActorBase::getSaveStateSize() {
     return kSaveStateSize;
 }
 
-void CActorBase::saveState(COutStream&) {}
+void CActorBase::saveState(COutStream& out) {
+    unsigned char record[kSaveStateSize] = {};
+    int at = 0;
+    putWordBE(record, at, uint32_t(createStatus));
+    putFloatBE(record, at, pos.x);
+    putFloatBE(record, at, pos.y);
+    putFloatBE(record, at, pos.z);
+    putFloatBE(record, at, orient.pitch);
+    putFloatBE(record, at, orient.heading);
+    putFloatBE(record, at, orient.bank);
+    putName(record, at, attachParent ? attachParent->name : nullptr);
+    putName(record, at, static_cast<const char*>(attachTagName));
+    putName(record, at, restingOnActor ? restingOnActor->name : nullptr);
+    putWordBE(record, at, uint32_t(restPart));
+    out.write(record, at);
+}
 
-bool CActorBase::loadState(CInStream&, String&) {
+bool CActorBase::loadState(CInStream& in, String& error) {
+    unsigned char bytes[12];
+    if (!readField(in, bytes, 4, error, "CActorBase::loadState - error reading ct")) {
+        return false;
+    }
+    onEnabled(int(wordFromBE(bytes)) == kCreateStatusEnabled);
+
+    if (!readField(in, bytes, 12, error, "CActorBase::loadState - error reading p")) {
+        return false;
+    }
+    const CVector p(floatFromBE(bytes), floatFromBE(bytes + 4), floatFromBE(bytes + 8));
+    if (!readField(in, bytes, 12, error, "CActorBase::loadState - error reading o")) {
+        return false;
+    }
+    const CEulerAngles o(floatFromBE(bytes), floatFromBE(bytes + 4), floatFromBE(bytes + 8));
+    setPosEulerAngles(&p, &o);
+
+    char parentName[32];
+    char tagName[32];
+    if (!readName(in, parentName, error, "CActorBase::loadState - error reading attachParentName") ||
+        !readName(in, tagName, error, "CActorBase::loadState - error reading attachedToTagName")) {
+        return false;
+    }
+    if (parentName[0] && !attachParent) {
+        CActor* parent = findNamedActor(parentName);
+        if (!parent) {
+            GTFO("Unable to find actor %s to attach to actor %s\n", parentName, name);
+        }
+        if (tagName[0]) {
+            parent->attachActorToTag(asActor(this), tagName, false);
+        } else {
+            parent->attachActor(asActor(this));
+        }
+    }
+
+    char supportName[32];
+    if (!readName(in, supportName, error, "CActorBase::loadState - error reading restingOnActorName") ||
+        !readField(in, bytes, 4, error, "CActorBase::loadState - error reading restPart")) {
+        return false;
+    }
+    const int part = int(wordFromBE(bytes));
+    if (supportName[0] && !restingOnActor) {
+        CActor* support = findNamedActor(supportName);
+        if (!support) {
+            GTFO("Unable to find actor %s to rest actor %s on\n", supportName, name);
+        }
+        restOnActor(support, part);
+    }
     return true;
+}
+
+// ---- Replicated teleport -----------------------------------------------------------------
+
+void CActorBase::CRPC_warpTo::pack(const CVector& p, const CMatrix& matrix) {
+    const float values[12] = {p.x,       p.y,       p.z,       matrix.m0, matrix.m1, matrix.m2,
+                              matrix.m3, matrix.m4, matrix.m5, matrix.m6, matrix.m7, matrix.m8};
+    std::memcpy(payload, values, sizeof(payload));
+}
+
+void CActorBase::CRPC_warpTo::unpack_exec_local(void* data) {
+    std::memcpy(payload, data, kPayloadBytes);
+    CReplicationLock lock; // the teleport is not sent again
+    const CVector p(payload[0], payload[1], payload[2]);
+    const CMatrix matrix(payload[3], payload[4], payload[5], payload[6], payload[7], payload[8], payload[9],
+                         payload[10], payload[11]);
+    owner->warpTo(p, matrix);
 }
 
 // ---- Physical queries --------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "engine/entity/entity.h"
 #include "engine/entity/eventobj.h"
+#include "engine/entity/replication.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/math/bbox.h"
 #include "engine/math/matrix.h"
@@ -54,11 +55,25 @@ enum EStopProcessingReason : int {
 
 class CActorBase : public CEntity {
   public:
-    // Network history of a replicated pose member and the replicated teleport. Their contents
-    // come with replication.
-    class Cpos_NetHistory {};
-    class Corient_NetHistory {};
-    class CRPC_warpTo {};
+    // The last values of the replicated pose, and the replicated teleport.
+    class Cpos_NetHistory : public CNetworkHistoryOf<CVector> {
+      public:
+        float timeSinceSent = 0.0f; // seconds since the value was last sent
+    };
+    class Corient_NetHistory : public CNetworkHistoryOf<CEulerAngles> {
+      public:
+        float timeSinceSent = 0.0f;
+    };
+    // Payload: the target position, then the nine body-matrix elements row by row.
+    class CRPC_warpTo : public CRPC {
+      public:
+        static constexpr int kPayloadBytes = 48;
+        explicit CRPC_warpTo(CActorBase* actor) : payload{}, owner(actor) {}
+        void unpack_exec_local(void* data) override;
+        void pack(const CVector& pos, const CMatrix& matrix);
+        float payload[12];
+        CActorBase* owner;
+    };
 
     static constexpr int kMaxBspRooms = 8;
     static constexpr int kNameLength = 32;
@@ -153,6 +168,10 @@ class CActorBase : public CEntity {
     // Asks the game to enable or disable the actor.
     void enable(bool on);
     bool isEnabled() const { return createStatus == kCreateStatusEnabled; }
+
+    // Moves to the angles' matrix; when the body matrix is that matrix, the given angles stand
+    // as the orientation. No angles: the position alone.
+    void setPosEulerAngles(const CVector* pos, const CEulerAngles* angles);
 
     // Stores the local bounds (each axis at least 0.01 wide) and derives the sphere and centre.
     void setBoundingBox(const CBoundingBox3D& box);

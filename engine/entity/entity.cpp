@@ -2,6 +2,7 @@
 // entity_text.cpp.
 #include "engine/entity/entity.h"
 
+#include "engine/entity/replication.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_access.h"
 #include "engine/runtime/memory/address_word.h"
@@ -31,10 +32,6 @@ CEntity::~CEntity() {
 int CEntity::getMemorySizeInBytes() const {
     return getClassType()->instanceSize;
 }
-
-void CEntity::sync() {}
-
-void CEntity::initNetworkHistory() {}
 
 bool CEntity::isOfType(const char* expression) const {
     if (!expression) {
@@ -66,6 +63,7 @@ bool CEntity::isDirty(int index) const {
 
 void CEntity::initClass(CEntityClassTypeRegistry* registry) {
     registry->registerEntityClassType(&registryEntry);
+    registerPacketType(&CPacket_CEntityProperty::typeInfo);
     KelvoVirtualMachine::exportClass("CEntity", nullptr, -1);
     // The interpreter's class tests of entity arguments.
     // A script can make any word look like an entity: only objects handed to scripts are read.

@@ -21,7 +21,7 @@ class CEntity {
     // ---- Virtual operations -------------------------------------------------
     virtual CEntityClassType* getClassType() const = 0;
     virtual int getMemorySizeInBytes() const;
-    virtual void sync();               // replication: sends the changed networked rows
+    virtual void sync(float dt);       // replication: sends this frame's changed networked rows
     virtual void initNetworkHistory(); // replication: seeds the histories with current values
     // Reads one entity block of a level file; the reader stands inside the block.
     virtual bool readText(CReader& reader, String& error);

@@ -105,3 +105,27 @@ bool CEntityHandleBase::validate() {
     }
     return walked == freeSlots;
 }
+
+bool CEntityHandleBase::reserveNext(uint16_t slot, uint16_t serial) {
+    if (!sTableBuilt) {
+        buildTable();
+    }
+    if (slot == 0 || slot >= kMaxEntitySlotEntries || serial == 0 || !(sCollSlotEntries[slot] & 1u)) {
+        return false;
+    }
+    // Unlink the slot from the free list and put it at the head, so the list stays whole.
+    if (sNextAvailableSlot != slot) {
+        uint16_t previous = sNextAvailableSlot;
+        while (previous < kMaxEntitySlotEntries && nextFreeSlot(sCollSlotEntries[previous]) != slot) {
+            previous = nextFreeSlot(sCollSlotEntries[previous]);
+        }
+        if (previous >= kMaxEntitySlotEntries) {
+            return false; // free-marked but not on the list: leave the table alone
+        }
+        sCollSlotEntries[previous] = sCollSlotEntries[slot];
+        sCollSlotEntries[slot] = freeWord(sNextAvailableSlot);
+        sNextAvailableSlot = slot;
+    }
+    sNextAvailableUniqueId = serial;
+    return true;
+}

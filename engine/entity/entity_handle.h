@@ -28,6 +28,10 @@ class CEntityHandleBase {
     // Walks the table: every used slot holds an entity that names it, the free list ends and
     // covers every free slot exactly once.
     static bool validate();
+    // Makes the next registration take exactly this slot and serial (the network object factory
+    // recreates a sender's handle this way). False, changing nothing, for slot 0, a slot out of
+    // range or in use, or serial 0.
+    static bool reserveNext(uint16_t slot, uint16_t serial);
 
     uint16_t slot;   // 0: no entity
     uint16_t serial; // 0: no entity

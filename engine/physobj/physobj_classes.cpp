@@ -44,14 +44,14 @@ void CHingeActor::initClass(CEntityClassTypeRegistry* registry) {
 }
 
 CEntityClassType CPhysicsObjectBase::registryEntry("CPhysicsObjectBase", nullptr, nullptr, 1, &CActor::registryEntry,
-                                                   0);
+                                                   int(sizeof(CPhysicsObjectBase)));
 
 void CPhysicsObjectBase::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }
 
 CEntityClassType CPhysicsObject::registryEntry("CPhysicsObject", nullptr, nullptr, 1,
-                                               &CPhysicsObjectBase::registryEntry, 0);
+                                               &CPhysicsObjectBase::registryEntry, int(sizeof(CPhysicsObject)));
 
 void CPhysicsObject::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
@@ -107,5 +107,27 @@ void CPhysBallActor::initClass(CEntityClassTypeRegistry* registry) {
 }
 
 void CPhysicsObjectBase::reset() {}
+
+CPhysicsFileCacheEntry* physicsFileCacheList[kMaxPhysicsFileCacheEntries];
+int physicsFileCacheCount = 0;
+CPhysicsObjectBase* gTransferGeomsFromParent = nullptr;
+
+void CPhysicsObjectBase::wakeUp() {}
+
+void CPhysicsObjectBase::updatePartStatus() {}
+
+void CPhysicsObjectBase::computeMassDistribution() {}
+
+CPacketTypeInfo CPacket_CPhysicsObjectBase_die::typeInfo("CPacket_CPhysicsObjectBase_die", 4, 2);
+CPacketTypeInfo CPacket_CPhysicsObjectBase_update::typeInfo("CPacket_CPhysicsObjectBase_update", 156, 2);
+CPacketTypeInfo CPacket_CPhysicsObjectBase_gibObject::typeInfo("CPacket_CPhysicsObjectBase_gibObject", 4, 2);
+
+CPacket_CPhysicsObjectBase_die::CPacket_CPhysicsObjectBase_die() : CPacket(typeInfo), payload{} {}
+CPacket_CPhysicsObjectBase_update::CPacket_CPhysicsObjectBase_update() : CPacket(typeInfo), payload{} {}
+CPacket_CPhysicsObjectBase_gibObject::CPacket_CPhysicsObjectBase_gibObject() : CPacket(typeInfo), payload{} {}
+
+void setTransferGeomsFromParentDuringSetup(CPhysicsObjectBase* parent) {
+    gTransferGeomsFromParent = parent;
+}
 
 void packageHandler_phy2(int, const char*, CInStream&) {}

@@ -3,7 +3,9 @@
 // yet (the script machine binds natives), an entity class only enters its name in the registry.
 #pragma once
 
+#include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
+#include "engine/entity/packet.h"
 
 class PhysicsJointGlobals {
   public:
@@ -51,19 +53,76 @@ class CHingeActor {
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
-class CPhysicsObjectBase {
+class CPhysicsFileCacheEntry;
+
+// One definition of a physics definition file; its file pointer names the file it came from.
+struct CPhysicsObjectDef {
+    CPhysicsFileCacheEntry* file;
+};
+
+// A physics definition file held in the cache: its definitions in file order.
+class CPhysicsFileCacheEntry {
   public:
+    CPhysicsObjectDef* definitions = nullptr;
+    int definitionCount = 0;
+};
+
+constexpr int kMaxPhysicsFileCacheEntries = 256;
+extern CPhysicsFileCacheEntry* physicsFileCacheList[kMaxPhysicsFileCacheEntries];
+extern int physicsFileCacheCount;
+
+class CPhysicsObjectBase : public CActor {
+  public:
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    // The body is built by the physics objects themselves; until then these change nothing.
+    void wakeUp();
+    void updatePartStatus();
+    void computeMassDistribution();
+
     // Resets the physics objects' shared state at the start of a game loop.
     static void reset();
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
-class CPhysicsObject {
+class CPhysicsObject : public CPhysicsObjectBase {
   public:
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+
+    const CPhysicsObjectDef* definition = nullptr;
+
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
+
+// The physics objects' own packets: known types, never registered and never sent here.
+class CPacket_CPhysicsObjectBase_die : public CPacket {
+  public:
+    CPacket_CPhysicsObjectBase_die();
+    const CPacketTypeInfo* getPacketTypeInfo() const override { return &typeInfo; }
+    static CPacketTypeInfo typeInfo;
+    unsigned char payload[4];
+};
+
+class CPacket_CPhysicsObjectBase_update : public CPacket {
+  public:
+    CPacket_CPhysicsObjectBase_update();
+    const CPacketTypeInfo* getPacketTypeInfo() const override { return &typeInfo; }
+    static CPacketTypeInfo typeInfo;
+    unsigned char payload[156];
+};
+
+class CPacket_CPhysicsObjectBase_gibObject : public CPacket {
+  public:
+    CPacket_CPhysicsObjectBase_gibObject();
+    const CPacketTypeInfo* getPacketTypeInfo() const override { return &typeInfo; }
+    static CPacketTypeInfo typeInfo;
+    unsigned char payload[4];
+};
+
+// The next set-up of an object takes its geometry over from this parent (null: none).
+void setTransferGeomsFromParentDuringSetup(CPhysicsObjectBase* parent);
+extern CPhysicsObjectBase* gTransferGeomsFromParent;
 
 class CPlatform {
   public:

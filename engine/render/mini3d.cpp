@@ -528,4 +528,3 @@ void CMini3D::setupFlags() {
         gPolyFlag |= 0x122;
     }
 }
-

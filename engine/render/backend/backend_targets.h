@@ -2,8 +2,8 @@
 #pragma once
 
 extern int curRenderTextureSlot; // the render texture being drawn into, -1 when none
-extern bool forceZBufferOff; // depth test and write off while set (drawing into a render texture)
-extern int glowStrength;     // 0..255
+extern bool forceZBufferOff;     // depth test and write off while set (drawing into a render texture)
+extern int glowStrength;         // 0..255
 
 void APIDLLsetColorWriteEnable(int mask);
 void APIDLLcreateSpecialTextures();

@@ -13,6 +13,8 @@
 
 class String;
 struct textureStruct;
+struct SAPITextureFormat;
+class CStrList;
 
 // One entry of the instance stack: the object-to-camera transform of a frame, with and
 // without the zoom, and the eye in the frame's object coordinates.
@@ -76,8 +78,21 @@ class CMini3D {
 
     // ---- Texture stages and render textures -------------------------------------------------
     static void resetTextureCache();
+    // Texture cache: handles are bound to slots by name (see texture.h).
+    static bool cacheTexture(textureStruct* handle, String& error, CStrList& messages);
     static void cacheTextureUngracefully(textureStruct* texture);
+    static void releaseTexture(textureStruct* handle);
     static bool isTextureInCache(textureStruct* texture);
+    static bool isTextureLoaded(textureStruct* handle);
+    static bool getTextureFormat(textureStruct* handle, SAPITextureFormat* out);
+    static bool getTextureWH(textureStruct* handle, int& width, int& height);
+    static int getTextureTransparency(textureStruct* handle);
+    static void* getRawTextureMemory(textureStruct* handle);
+    static void cacheTextureHeader(textureStruct* handle);
+    static bool cacheTextureHeader(SAPITextureFormat* format, textureStruct* handle, String& error, CStrList& messages);
+    static void loadStreamingTexture(textureStruct* handle, unsigned char* texels);
+    static void freeStreamingTexture(textureStruct* handle);
+    static void lockManagedTextureCache(bool lock);
     // Empties the handle's texture-cache slot; with null only the record of which slot each
     // texture stage holds is cleared, so the next selection on any stage reaches the back end.
     static void removeTextureFromCache(textureStruct* handle);

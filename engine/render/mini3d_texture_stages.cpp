@@ -1,13 +1,12 @@
-// Placeholders of the renderer's texture-stage and render-texture calls: the texture cache is
-// not reset and no stage is touched yet.
+// The renderer's texture-stage and render-texture calls. Placeholders still: no stage is
+// touched yet.
 #include "engine/render/mini3d.h"
+#include "engine/render/texture.h"
 
-void CMini3D::resetTextureCache() {}
-// The texture cache keeps no slots or stage records yet: there is nothing to empty.
-void CMini3D::removeTextureFromCache(textureStruct*) {}
-void CMini3D::cacheTextureUngracefully(textureStruct*) {}
-bool CMini3D::isTextureInCache(textureStruct*) {
-    return false;
+void CMini3D::resetTextureCache() {
+    if (slotList) {
+        freeAllTextures();
+    }
 }
 int CMini3D::setMultiTextureBlend(EMultiTextureBlend) {
     return 0;

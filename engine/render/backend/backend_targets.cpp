@@ -3,6 +3,16 @@
 
 #include "engine/render/backend/wiirend.h"
 
+int renderTextureCount = 0;
+
+int renderTextureRequestCount() {
+    return renderTextureCount > 2 ? renderTextureCount - 2 : 0;
+}
+
+int renderCubeMapCount() {
+    return 0;
+}
+
 void APIDLLsetColorWriteEnable(int) {}
 void APIDLLcreateSpecialTextures() {}
 int APIDLLfreeSpecialTextures() {

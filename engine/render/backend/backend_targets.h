@@ -1,6 +1,14 @@
 // The back end's render targets, special textures, glow and colour-write entries.
 #pragma once
 
+// Render-target records in use: the requested render textures, then the save and copy
+// textures; 0 without requests.
+extern int renderTextureCount;
+
+// The requested render textures the back end made, and its render cube maps (it makes none).
+int renderTextureRequestCount();
+int renderCubeMapCount();
+
 void APIDLLsetColorWriteEnable(int mask);
 void APIDLLcreateSpecialTextures();
 int APIDLLfreeSpecialTextures();

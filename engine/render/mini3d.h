@@ -96,6 +96,22 @@ class CMini3D {
     // Empties the handle's texture-cache slot; with null only the record of which slot each
     // texture stage holds is cleared, so the next selection on any stage reaches the back end.
     static void removeTextureFromCache(textureStruct* handle);
+    // Selects a cached texture on a stage; the back end is called only when the stage shows
+    // another slot.
+    static void texture(textureStruct* handle, ETextureStage stage);
+    static void disableTextureStage(ETextureStage stage);
+    static void selectWhiteTexture(ETextureStage stage);
+    static void selectBlackTexture(ETextureStage stage);
+    static void getWhiteTexture(textureStruct* out);
+    static void getRenderTexture(int n, textureStruct* out);
+    static void setDefaultMaterialStates();
+    static void beginRenderToTexture(int n, int flags);
+    static void endRenderToTexture();
+    static void selectRenderTexture(int n, ETextureStage stage);
+    static void copyBackBufferToRenderTexture(int n, float x1, float y1, float x2, float y2, EMultiTextureBlend blend);
+    static void endCubeMapRender();
+    static void endShadowMapRender();
+    static void endShadowCubeRender();
     static int setMultiTextureBlend(EMultiTextureBlend mode);
     static void setTextureClamp(int clamp, ETextureStage stage);
     static void setTextureTransform(float* matrix, int stage);

@@ -2,5 +2,4 @@
 #include "engine/render/mini3d.h"
 
 void CMini3D::setARGB(uint32_t) {}
-void CMini3D::cache2DTextures() {}
 void CMini3D::drawSprite(const int*, const int*, int) {}

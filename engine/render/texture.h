@@ -36,11 +36,21 @@ struct STextureEntry {
     // For the names of render textures, render cube maps and direct back-end textures: makes
     // the slot describe that texture and returns true.
     bool checkSpecialType(const char* textureName);
+    // Puts the slot's texture on a stage through the back end (uploading it first if needed).
+    void selectHardware(int stage);
     // Frees what the slot owns and zeroes it.
     void empty();
     // Render textures, cube maps and direct back-end textures belong to someone else.
     bool ownsBackEndTexture() const;
 };
+
+// The built-in textures and the render-target handles, cached again at every cache reset.
+constexpr int kRenderTextureHandles = 32;
+constexpr int kRenderCubeMapHandles = 16;
+extern textureStruct whiteTexture, blackTexture, whiteCubeTexture, blackCubeTexture, flatBumpTexture;
+extern textureStruct renderTextureList[kRenderTextureHandles];
+extern textureStruct cubeMapList[kRenderCubeMapHandles];
+extern int renderToTextureNumber; // the render texture being drawn into
 
 extern STextureEntry* slotList;
 extern int slotCountTotal;

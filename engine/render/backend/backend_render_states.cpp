@@ -9,3 +9,5 @@ void setupVertexDescs() {}
 void initVertexDescs() {
     debugPrint("initVertexDescs() - skipping for non GEN3\n");
 }
+
+bool forceStateChanges = false;

@@ -15,3 +15,6 @@ enum EWiiVertexType {
 void setRenderStates(int flags, EWiiVertexType type, const SGCPacketHeader* header);
 void setupVertexDescs();
 void initVertexDescs();
+
+// Set after another user of the GPU: the next set-up sends every state again.
+extern bool forceStateChanges;

@@ -1,6 +1,7 @@
 // Placeholders of the back end's render-target entries: nothing is drawn or copied yet.
 #include "engine/render/backend/backend_targets.h"
 
+#include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/wiirend.h"
 
 int renderTextureCount = 0;
@@ -42,7 +43,8 @@ bool getQuickClear() {
     return enableQuickClear;
 }
 
-// The render-state set-up's resend-everything switch is not built yet: only the set-up runs.
-bool wiiReInit(bool) {
+bool wiiReInit(bool firstTime) {
+    setupGX(firstTime);
+    forceStateChanges = true;
     return true;
 }

@@ -154,6 +154,11 @@ bool CMini3D::cacheTexture(textureStruct* handle, String& error, CStrList& messa
         messages.add("Tried to use a texture with no name");
         return true;
     }
+    if (!slotList) {
+        // Before the table exists nothing can be cached; callers carry on without the texture.
+        messages.addf("'%s': no texture table to cache it in", handle->name);
+        return true;
+    }
     STextureEntry* slot = findTextureSlot(handle);
     if (slot && slot->cacheControl == 0) {
         return true;
@@ -294,6 +299,9 @@ void CMini3D::cacheTextureHeader(textureStruct* handle) {
         }
         return;
     }
+    if (!slotList) {
+        GTFO("CMini3D::cacheStreamingTexture - Unable to load %s\n", handle->name);
+    }
     const int index = findFreeSlot();
     STextureEntry& slot = slotList[index];
     if (!loadTextureFile(slot, handle->name, true)) {
@@ -305,7 +313,7 @@ void CMini3D::cacheTextureHeader(textureStruct* handle) {
 }
 
 bool CMini3D::cacheTextureHeader(SAPITextureFormat* format, textureStruct* handle, String&, CStrList&) {
-    if (findTextureSlot(handle)) {
+    if (findTextureSlot(handle) || !slotList) {
         return true;
     }
     const int index = findFreeSlot();
@@ -350,6 +358,10 @@ void CMini3D::freeStreamingTexture(textureStruct* handle) {
 }
 
 void cacheOptimizedTexture(const char* name, bool, CInStream& stream) {
+    if (!slotList) {
+        debugText(DEBUG_CHANNEL_TEXTURE, "WARNING: %s not loaded: no texture table\n", name);
+        return;
+    }
     textureStruct handle;
     std::snprintf(handle.name, sizeof(handle.name), "%s", name);
     STextureEntry* slot = findTextureSlot(&handle);

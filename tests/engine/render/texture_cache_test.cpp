@@ -253,3 +253,23 @@ TEST_F(TextureCacheTest, MemoryReport) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextureCacheWithoutTable, CachingBeforeTheTableExistsDoesNothing) {
+    ASSERT_EQ(slotList, nullptr);
+    textureStruct h;
+    h.setName("early");
+    String error;
+    CStrList messages;
+    EXPECT_TRUE(CMini3D::cacheTexture(&h, error, messages));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_STREQ(messages.get(0), "'early': no texture table to cache it in");
+    EXPECT_FALSE(CMini3D::isTextureInCache(&h));
+    std::string bytes = texOf(8, 0xFF);
+    CInStreamMemory in(bytes.data(), int(bytes.size()));
+    cacheOptimizedTexture("early", false, in);
+    EXPECT_EQ(textureCacheReferenceCount("early"), 0);
+}
+
+} // namespace

@@ -6,3 +6,4 @@ float CMaterial::currentTime = 0.0f;
 void CMaterialCache::init() {}
 void CMaterialCache::kill() {}
 void CMaterialCache::packageHandler__mat(int, const char*, CInStream&) {}
+void CMaterialCache::cacheStockMaterials() {}

@@ -10,6 +10,8 @@ class CMaterialCache {
     static void init();
     static void kill();
     static void packageHandler__mat(int size, const char* name, CInStream& stream);
+    // Caches the textures of the stock materials (none exist yet).
+    static void cacheStockMaterials();
 };
 
 class CMaterial {

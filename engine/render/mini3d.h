@@ -23,6 +23,8 @@ struct STLVertex;
 struct SVertexBasis;
 struct SBoneVertex;
 struct SBonePalette;
+struct SAPITextureFormat;
+class CStrList;
 
 // One entry of the instance stack: the object-to-camera transform of a frame, with and
 // without the zoom, and the eye in the frame's object coordinates.
@@ -168,18 +170,44 @@ class CMini3D {
 
     // ---- Texture stages and render textures -------------------------------------------------
     static void resetTextureCache();
+    // Texture cache: handles are bound to slots by name (see texture.h).
+    static bool cacheTexture(textureStruct* handle, String& error, CStrList& messages);
     static void cacheTextureUngracefully(textureStruct* texture);
+    static void releaseTexture(textureStruct* handle);
     static bool isTextureInCache(textureStruct* texture);
+    static bool isTextureLoaded(textureStruct* handle);
+    static bool getTextureFormat(textureStruct* handle, SAPITextureFormat* out);
+    static bool getTextureWH(textureStruct* handle, int& width, int& height);
+    static int getTextureTransparency(textureStruct* handle);
+    static void* getRawTextureMemory(textureStruct* handle);
+    static void cacheTextureHeader(textureStruct* handle);
+    static bool cacheTextureHeader(SAPITextureFormat* format, textureStruct* handle, String& error, CStrList& messages);
+    static void loadStreamingTexture(textureStruct* handle, unsigned char* texels);
+    static void freeStreamingTexture(textureStruct* handle);
+    static void lockManagedTextureCache(bool lock);
     // Empties the handle's texture-cache slot; with null only the record of which slot each
     // texture stage holds is cleared, so the next selection on any stage reaches the back end.
     static void removeTextureFromCache(textureStruct* handle);
+    // Selects a cached texture on a stage; the back end is called only when the stage shows
+    // another slot.
+    static void disableTextureStage(ETextureStage stage);
+    static void selectBlackTexture(ETextureStage stage);
+    static void getWhiteTexture(textureStruct* out);
+    static void getRenderTexture(int n, textureStruct* out);
+    static void setDefaultMaterialStates();
+    static void beginRenderToTexture(int n, int flags);
+    static void endRenderToTexture();
+    static void selectRenderTexture(int n, ETextureStage stage);
+    static void copyBackBufferToRenderTexture(int n, float x1, float y1, float x2, float y2, EMultiTextureBlend blend);
+    static void endCubeMapRender();
+    static void endShadowMapRender();
+    static void endShadowCubeRender();
     static int setMultiTextureBlend(EMultiTextureBlend mode);
     static void setTextureClamp(int clamp, ETextureStage stage);
     static void setTextureTransform(float* matrix, int stage);
     static void invalidateTextureStage(ETextureStage stage);
     static void selectWhiteTexture(ETextureStage stage);
     static void texture(textureStruct* handle, ETextureStage stage);
-    static void setDefaultMaterialStates();
     static void createSpecialTextures();
     static void freeSpecialTextures();
 

@@ -15,7 +15,6 @@ void CMini3D::setARGB(uint32_t argb) {
     gOpacity = int(argb >> 24);
 }
 
-void CMini3D::cache2DTextures() {}
 void CMini3D::drawSprite(const int*, const int*, int) {}
 float CMini3D::getNext2DZ() {
     return 0.0f;

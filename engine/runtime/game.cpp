@@ -29,6 +29,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/render_classes.h"
 #include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/dev_menu.h"
@@ -98,16 +99,6 @@ void PackageLoadCallback(float, const char*) {
     gGame->loadingTickCallback();
 }
 
-// The texture-failure hook: reports only whether memory ran out; there is no substitute texture.
-int textureFailVelbinWii(textureStruct*, String& error, CStrList&) {
-    void* probe = ourMalloc(16384);
-    if (probe) {
-        ourFree(probe);
-    } else {
-        error = "Out of memory";
-    }
-    return 0;
-}
 } // namespace
 
 int gSaveGameId = -1;

@@ -1,6 +1,7 @@
 // The ROM font with button pictures, message records and the word-wrapper (see rom_font.h).
 #include "engine/runtime/rom_font.h"
 
+#include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/texture_table.h"
@@ -76,7 +77,7 @@ const SButtonToken kButtons[] = {
     {&kWiiGCRButton, 178, 4, 230.5f, 37.5f, 1},
 };
 
-textureStruct buttons = {"ui\\controller_buttons.tga", 0};
+textureStruct buttons = {0, "ui\\controller_buttons.tga"};
 
 // The font is usable before the entry point: the heaps come up first.
 CROMFont* makeROMFont() {
@@ -123,8 +124,14 @@ float drawConverted(CROMFont& font, float x, float y, const char* text, bool mea
         if (font.getButtonTex(p, l, t, r, b, s)) {
             const char* close = closingBrace(p);
             if (!measureButtons) {
-                CMini3D::cacheTextureUngracefully(&buttons);
-                CMini3D::texture(&buttons, ETextureStage{0});
+                // The font also draws the fatal stop's screen: a missing button sheet leaves the
+                // pictures blank instead of stopping again. Before the cache exists (early
+                // start-up) caching does nothing.
+                String error;
+                CStrList messages;
+                if (CMini3D::cacheTexture(&buttons, error, messages) && CMini3D::isTextureInCache(&buttons)) {
+                    CMini3D::texture(&buttons, ETextureStage{0});
+                }
             }
             advance += font.drawButton(x + advance, y, l, t, r, b, s, measureButtons);
             p = close + 1;

@@ -4,6 +4,7 @@
 #include "engine/render/backend/wiirend.h"
 #include "platform/gx/gx.h"
 #include "platform/vi/vi.h"
+#include "tests/support/back_end_reset.h"
 
 namespace {
 
@@ -35,10 +36,12 @@ SAPITextureFormat textureFormatOf(int type, int width, int height, int mipLevels
 
 void setUpTexturedScene() {
     if (!backEndIsUp()) {
-        OSSetVirtualTime(true);
-        VIInit();
+        // A back end shut down by an earlier test comes up afresh, as at the first bring-up.
+        resetBackEndUnderVirtualTime();
         setupScreen();
     }
+    // Textures of earlier tests may have lain where this test's texels now lie.
+    GXInvalidateTexAll();
     GXSetViewport(0, 0, kSize, kSize, 0, 1);
     GXSetScissor(0, 0, kSize, kSize);
     Mtx44 ortho = {{2.0f / kSize, 0, 0, -1}, {0, -2.0f / kSize, 0, 1}, {0, 0, -1, -1}, {0, 0, 0, 1}};
@@ -50,6 +53,11 @@ void setUpTexturedScene() {
     GXSetZMode(false, GX_ALWAYS, false);
     GXSetBlendMode(GX_BM_NONE, GX_BL_ONE, GX_BL_ZERO, GX_LO_COPY);
     GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+    // Earlier tests may have left colour writes, fog or swap tables changed.
+    GXSetColorUpdate(true);
+    GXSetFog(GX_FOG_NONE, 0.0f, 1.0f, 0.1f, 1.0f, GXColor{0, 0, 0, 0});
+    GXSetTevSwapModeTable(GX_TEV_SWAP0, GX_CH_RED, GX_CH_GREEN, GX_CH_BLUE, GX_CH_ALPHA);
+    GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP0);
     GXSetNumChans(0);
     GXClearVtxDesc();
     GXSetVtxDesc(GX_VA_POS, GX_DIRECT);

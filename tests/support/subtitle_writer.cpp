@@ -1,14 +1,14 @@
 // Subtitle set files for tests (see subtitle_writer.h).
 #include "tests/support/subtitle_writer.h"
 
+#include "tests/support/asset_dependency_writer.h"
+
 #include <cstdint>
 
 namespace {
 
 void word(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; i++) {
-        out += char((v >> (8 * i)) & 0xFF);
-    }
+    appendLittleEndianWord(out, v);
 }
 
 } // namespace
@@ -17,16 +17,7 @@ std::string makeSubtitleFile(const std::vector<SSubtitleRecord>& records, unsign
                              const std::vector<std::string>& dependencies) {
     std::string out;
     word(out, version);
-    out += std::string(16, '\0');
-    for (const std::string& name : dependencies) {
-        out += name;
-        out += '\0';
-        out += std::string(16, '\0');
-    }
-    out += '\0';
-    while (out.size() % 4 != 0) {
-        out += '\0';
-    }
+    appendDependencyList(out, dependencies);
     word(out, uint32_t(records.size()));
     for (const SSubtitleRecord& r : records) {
         out += r.tag;

@@ -1,9 +1,24 @@
 // The back end's render targets, special textures, glow and colour-write entries.
 #pragma once
 
-extern int curRenderTextureSlot; // the render texture being drawn into, -1 when none
-extern bool forceZBufferOff;     // depth test and write off while set (drawing into a render texture)
-extern int glowStrength;         // 0..255
+#include "engine/render/backend/texture.h"
+
+// Render-target records: the requested render textures (at most 4), then the frame-buffer save
+// texture, then the frame-buffer copy texture. renderTextureCount is the number in use, 0
+// without requests.
+constexpr int kRenderTargetRecords = 6;
+constexpr int kMaxRenderTextureRequests = 4;
+extern CTexture renderTargetList[kRenderTargetRecords]; // the front end names its handles renderTextureList
+extern int renderTextureCount;
+extern void* renderTexturePoolPtr; // texels of every record; the copy texture lies over its start
+extern int curRenderTextureSlot;   // the render texture being drawn into, -1 when none
+extern int frameBufferSaveTextureSlot, frameBufferCopyTextureSlot; // -1 when none
+extern bool forceZBufferOff;
+extern int glowStrength; // 0 to 255
+
+// The requested render textures the back end made, and its render cube maps (it makes none).
+int renderTextureRequestCount();
+int renderCubeMapCount();
 
 void APIDLLsetColorWriteEnable(int mask);
 void APIDLLcreateSpecialTextures();

@@ -2,6 +2,7 @@
 #include "engine/render/backend/texture_table.h"
 
 #include "engine/envactors/water.h"
+#include "engine/files/stream/stream.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/wiirend.h"
@@ -183,12 +184,12 @@ int APIDLLunregisterTexture(int slot) {
     return 0;
 }
 
-int APIDLLuploadTexture(int slot, const SAPITexture* source) {
-    if (!validSlot(slot)) {
-        return 0;
-    }
-    CTexture& t = textureList[slot];
-    if (!source->pixels) {
+namespace {
+
+// The upload's checks and copy: texelBytes of the source go to the start of the slot's zeroed
+// texel memory, the palette (paletted types) into its palette.
+int placeTexels(CTexture& t, const void* texels, int64_t texelBytes, const void* palette) {
+    if (!texels) {
         GTFO("CTexture::upload - no texture data!");
     }
     if (!t.mTexels) {
@@ -199,13 +200,13 @@ int APIDLLuploadTexture(int slot, const SAPITexture* source) {
     case eTextureTypeGCCompressed:
     case eTextureTypeGC32Bit:
     case eTextureTypeGCIntensity8:
-        copyInto(t.mTexels, t.mDataSize, source->pixels, sourceTexelBytes(t.mType, source->format));
+        copyInto(t.mTexels, t.mDataSize, texels, texelBytes);
         break;
     case eTextureTypeGCPaletted24:
     case eTextureTypeGCPaletted32:
     case eTextureTypeGCPaletted4:
-        copyInto(t.mTexels, t.mDataSize, source->pixels, sourceTexelBytes(t.mType, source->format));
-        copyInto(t.mPalette, t.mPaletteSize, source->palette, t.mPaletteSize);
+        copyInto(t.mTexels, t.mDataSize, texels, texelBytes);
+        copyInto(t.mPalette, t.mPaletteSize, palette, t.mPaletteSize);
         break;
     case eTextureTypeWiiCubeMap8888:
         return 0;
@@ -215,6 +216,17 @@ int APIDLLuploadTexture(int slot, const SAPITexture* source) {
     flushTexture(t);
     forgetTexture(&t);
     return 0;
+}
+
+} // namespace
+
+int APIDLLuploadTexture(int slot, const SAPITexture* source) {
+    if (!validSlot(slot)) {
+        return 0;
+    }
+    CTexture& t = textureList[slot];
+    return placeTexels(t, source ? source->pixels : nullptr, source ? sourceTexelBytes(t.mType, source->format) : 0,
+                       source ? source->palette : nullptr);
 }
 
 int APIDLLselectTexture(int slot, int stage) {
@@ -351,4 +363,70 @@ void APIDLLsetMemoryTextureInPlace(int, void* texels, int width, int height) {
     CMini3D::removeTextureFromCache(nullptr);
     desiredTexture[0] = &memoryTexture;
     lastTexture[0] = nullptr;
+}
+
+int optimizedBlockBytes(const SAPITextureFormat& format, int* paletteBytes) {
+    int64_t full = 0, half = 0;
+    for (int level = 0; level <= format.mipLevels && level < 31; ++level) {
+        int64_t texels = int64_t(format.width >> level) * (format.height >> level);
+        full += texels;
+        half += texels / 2; // each level's half rounded down by itself
+    }
+    int palette = 0;
+    int64_t texelBytes = 0;
+    switch (format.type) {
+    case eTextureTypeGCPaletted24:
+    case eTextureTypeGCPaletted32:
+        palette = 512;
+        texelBytes = full;
+        break;
+    case eTextureTypeGC32Bit:
+        texelBytes = full * 4;
+        break;
+    case eTextureTypeGCIntensity8:
+        texelBytes = full;
+        break;
+    case eTextureTypeGCCompressed:
+        texelBytes = half;
+        break;
+    case eTextureTypeGCPaletted4:
+        palette = 32;
+        texelBytes = half;
+        break;
+    default:
+        return -1;
+    }
+    if (paletteBytes) {
+        *paletteBytes = palette;
+    }
+    return int(palette + texelBytes);
+}
+
+void loadOptimizedTextureGC(int slot, const SAPITexture* texture, CInStream& stream, int type, int skipBytes) {
+    SAPITextureFormat format = texture->format;
+    format.type = type;
+    int paletteBytes = 0;
+    const int size = optimizedBlockBytes(format, &paletteBytes);
+    if (size < 0) {
+        return;
+    }
+    uint8_t* block = static_cast<uint8_t*>(ourMemAlign2(64, size > 0 ? size : 64));
+    if (!block) {
+        GTFO("loadOptimizedTextureGC::loadOptimized - Out of memory");
+    }
+    // A dropped first level lies between the palette and the levels that are kept.
+    const bool complete = skipBytes <= 0
+                              ? stream.read(block, size) == size
+                              : stream.read(block, paletteBytes) == paletteBytes && stream.seek(skipBytes, 1) == 1 &&
+                                    stream.read(block + paletteBytes, size - paletteBytes) == size - paletteBytes;
+    if (!complete) {
+        ourFree(block);
+        GTFO("Unable to read optimized texture.");
+    }
+    // The block is already in the GPU's layout: it is copied as it stands, and only its own
+    // bytes (the level sizes here shift each dimension, not the texel count).
+    if (validSlot(slot)) {
+        placeTexels(textureList[slot], block + paletteBytes, size - paletteBytes, block);
+    }
+    ourFree(block);
 }

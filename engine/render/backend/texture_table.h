@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class CInStream;
 class CMaterialGen2;
 struct OSFontHeader;
 struct SAPITexture;
@@ -58,3 +59,12 @@ void APIDLLselectMaterial(const CMaterialGen2* material);
 void selectSystemFont(void* sheetImage, OSFontHeader* font, GXTexMapID map);
 void APIDLLsetClut(int entryCount, int reserved, const uint32_t* colours);
 void APIDLLsetMemoryTextureInPlace(int reserved, void* texels, int width, int height);
+
+// The data block of a texture of one of the six types stored in the GPU's own layout (11, 17,
+// 18, 19, 42, 56): bytes in the file, palette first; its palette share in paletteBytes when
+// asked. -1 for every other type.
+int optimizedBlockBytes(const SAPITextureFormat& format, int* paletteBytes = nullptr);
+// Reads the block of such a texture in one read and copies it into the slot unchanged. Other
+// types return without reading; a short read is a fatal stop. skipBytes (a dropped first level)
+// are passed over between the palette and the texels.
+void loadOptimizedTextureGC(int slot, const SAPITexture* texture, CInStream& stream, int type, int skipBytes = 0);

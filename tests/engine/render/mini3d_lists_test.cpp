@@ -3,9 +3,14 @@
 // the stops of the path without a back end.
 #include "engine/math/xform.h"
 #include "engine/render/backend/api_table.h"
+#include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
 #include "engine/render/vertex_types.h"
 #include "tests/engine/render/recording_back_end.h"
+#include "tests/support/temp_disc.h"
+#include "tests/support/texture_asset_writer.h"
 
 #include <cstdint>
 #include <cstring>
@@ -137,6 +142,17 @@ TEST_F(Mini3DListsTest, PreTransformedVerticesAreScaledInACopy) {
 }
 
 TEST_F(Mini3DListsTest, LineDrawsInWhiteAndPutsTheColourBack) {
+    // The line selects the white texture, which the texture cache must hold.
+    initTexture(5);
+    CTempDisc disc;
+    for (const char* name : {"white", "_swatch_gray_000"}) {
+        disc.add(std::string("art/") + name + ".tex",
+                 makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+    }
+    disc.mount();
+    CMini3D::resetTextureCache();
+    CMini3D::cache2DTextures();
+    pAPIDLLselectTexture = [](int, int) { return 1; };
     static SD3DLVertex scratch[2];
     CMini3D::tempVertexBuffer = scratch;
     CMini3D::setARGB(0x80336699u);
@@ -156,6 +172,8 @@ TEST_F(Mini3DListsTest, LineDrawsInWhiteAndPutsTheColourBack) {
     EXPECT_EQ(sent[1].u, 0.5f);
     EXPECT_EQ(lastVertices, scratch) << "built in the scratch buffer";
     CMini3D::tempVertexBuffer = nullptr;
+    killTexture();
+    APIDLLresetTextureCache();
 }
 
 // A bone palette record: the count, then the indices.

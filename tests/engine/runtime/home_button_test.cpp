@@ -5,6 +5,8 @@
 #include "engine/render/backend/backend_targets.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/controller_reading.h"
 #include "engine/runtime/game_base.h"
@@ -40,6 +42,9 @@ class HomeButtonTest : public CControlsTest {
   protected:
     void SetUp() override {
         CControlsTest::SetUp();
+        // No texture cache, as before start-up: the icon is then never resident (a game test
+        // may have left one behind, without the icon's file on its disc).
+        killTexture();
         isHomeMenuEnabled = true;
         isDisplayingNoHomeIcon = false;
         noHomeIconDisplayFadeInStartTime = noHomeIconDisplayStartTime = 0;
@@ -48,6 +53,7 @@ class HomeButtonTest : public CControlsTest {
         OSAdvanceVirtualTime(kTimeBasePerEngineTick - OSGetTime() % kTimeBasePerEngineTick);
     }
     void TearDown() override {
+        isDisplayingNoHomeIcon = false; // the game loop would go on drawing the icon
         CControlsTest::TearDown();
         VISetPreRetraceCallback(nullptr);
         wiiEnableHomeMenu();

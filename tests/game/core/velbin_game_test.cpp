@@ -2,6 +2,7 @@
 // gGame, the first screen it asks for, the overlay's teardown and the fade's colour blend.
 #include "engine/entity/entity_class_registry.h"
 #include "engine/files/archive/package.h"
+#include "engine/physics/physics.h"
 #include "engine/render/hud_poly.h"
 #include "engine/runtime/game_hooks.h"
 #include "engine/runtime/memory/scratch_memory.h"
@@ -26,6 +27,7 @@ TEST(VelbinGameHooks, StartUpRunsOnTheGamesObjectAndAsksForTheSplashScreen) {
     disc.add("staging.yes", "");
     disc.mount();
     gVelbinScreenMgr->gotoNewScreen(eScrNone, 0);
+    gPhysics->kill(); // start-up makes the physics worlds afresh; a start-up before never shut down
     ASSERT_TRUE(gGame->CGame::init());
     EXPECT_EQ(gVelbinScreenMgr->getRequestedScreen(), eScrSplash);
     // The game's classes are registered among the engine's.

@@ -21,14 +21,22 @@ namespace {
 
 constexpr int kMaxContacts = 5;
 
-struct SCyl {
-    const float* p;
-    float a[3], c0[3], c2[3];
-    float h, r;
-    float cap[3];
-    float offset[3]; // the other's position minus this one's
-    SEllipse ellipse;
+struct SLocalContact_CylCyl {
+    struct SCylinder {
+        const float* p;
+        float a[3], c0[3], c2[3];
+        float h, r;
+        float cap[3];
+        float offset[3]; // the other's position minus this one's
+        SEllipse ellipse;
+    };
+    SCylinder cyl[2];
+    // Cap centres facing the other cylinder, and the offsets between them.
+    void calc_properties();
+    // The target's facing cap into the source's radial plane (0 cylinder 1, 1 cylinder 2).
+    void project_Cap(int source, int target);
 };
+using SCyl = SLocalContact_CylCyl::SCylinder;
 
 void madd(const float* a, float s, const float* b, float* out) {
     for (int k = 0; k < 3; ++k) {
@@ -54,7 +62,7 @@ float axisDistance(const SCyl& c, const float* X) {
 }
 
 // j's facing cap projected along i's axis into i's radial plane.
-void projectCap(const SCyl& i, SCyl& j) {
+void projectCapOnto(const SCyl& i, SCyl& j) {
     float pa[3], m1[3], t[3], m2[3];
     across(j.a, i.a, pa);
     cross3(pa, i.a, m1);
@@ -111,7 +119,7 @@ void rimToward(const SCyl& B, const float* m, const float* centre, float* out) {
     }
 }
 
-void capCap(const SCyl& A, const SCyl& B, const float* m, SOut& out) {
+void contact_CylCyl_CapCap(const SCyl& A, const SCyl& B, const float* m, SOut& out) {
     const bool aPositive = dot3(m, A.a) > 0.0f;
     float CA[3], CB[3];
     madd(A.p, aPositive ? A.h : -A.h, A.a, CA);
@@ -212,7 +220,7 @@ void tryAxisPoint(const SCyl& A, const float* X, SOut& out) {
     }
 }
 
-void axAx(const SCyl& A, const SCyl& B, const float* m, SOut& out) {
+void contact_CylCyl_AxAx(const SCyl& A, const SCyl& B, const float* m, SOut& out) {
     float L0[3];
     rimToward(B, m, B.p, L0);
     const float ab = dot3(A.a, B.a);
@@ -233,7 +241,7 @@ void axAx(const SCyl& A, const SCyl& B, const float* m, SOut& out) {
     }
 }
 
-void axCap(const SCyl& A, const SCyl& B, const float* m, SOut& out) {
+void contact_CylCyl_AxCap(const SCyl& A, const SCyl& B, const float* m, SOut& out) {
     const bool below = dot3(m, B.a) <= 0.0f;
     float CB[3], D[3], w[3], q[3], u[3];
     madd(B.p, below ? B.h : -B.h, B.a, CB);
@@ -272,7 +280,7 @@ void axCap(const SCyl& A, const SCyl& B, const float* m, SOut& out) {
     tryAxisPoint(A, X, out);
 }
 
-void deepestPoint(const SCyl& B, const float* m, float depth, SOut& out) {
+void contact_CylCyl_Pt(const SCyl& B, const float* m, float depth, SOut& out) {
     float C[3], X[3];
     madd(B.p, dot3(m, B.a) >= 0.0f ? -B.h : B.h, B.a, C);
     // With m along B's axis the radial direction is undefined: the cap centre stands in.
@@ -282,9 +290,27 @@ void deepestPoint(const SCyl& B, const float* m, float depth, SOut& out) {
 
 } // namespace
 
+void SLocalContact_CylCyl::calc_properties() {
+    SCylinder& C1 = cyl[0];
+    SCylinder& C2 = cyl[1];
+    float rel[3];
+    sub3(C2.p, C1.p, rel);
+    madd(C1.p, dot3(rel, C1.a) > 0.0f ? C1.h : -C1.h, C1.a, C1.cap);
+    madd(C2.p, dot3(rel, C2.a) <= 0.0f ? C2.h : -C2.h, C2.a, C2.cap);
+    for (int k = 0; k < 3; ++k) {
+        C1.offset[k] = rel[k];
+        C2.offset[k] = -rel[k];
+    }
+}
+
+void SLocalContact_CylCyl::project_Cap(int source, int target) {
+    projectCapOnto(cyl[source], cyl[target]);
+}
+
 int CollideCylCyl(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int stride) {
     ProfileScope profile(profileTag_p_CollideCylCyl);
-    SCyl cyl[2];
+    SLocalContact_CylCyl local;
+    SCyl* cyl = local.cyl;
     dxGeom* g[2] = {o1, o2};
     for (int i = 0; i < 2; ++i) {
         const dxCylinder* c = static_cast<dxCylinder*>(g[i]);
@@ -297,14 +323,8 @@ int CollideCylCyl(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int stride
     }
     SCyl& C1 = cyl[0];
     SCyl& C2 = cyl[1];
-    float rel[3];
-    sub3(C2.p, C1.p, rel);
-    madd(C1.p, dot3(rel, C1.a) > 0.0f ? C1.h : -C1.h, C1.a, C1.cap);
-    madd(C2.p, dot3(rel, C2.a) <= 0.0f ? C2.h : -C2.h, C2.a, C2.cap);
-    for (int k = 0; k < 3; ++k) {
-        C1.offset[k] = rel[k];
-        C2.offset[k] = -rel[k];
-    }
+    local.calc_properties();
+    const float* rel = C1.offset;
     const float c = std::fmin(1.0f, std::fabs(dot3(C1.a, C2.a)));
     const float s = std::sqrt(1.0f - c * c);
     auto Y = [](const SCyl& x, const float* dir) { return extent(dir, x.a, x.h, x.r); };
@@ -333,14 +353,14 @@ int CollideCylCyl(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int stride
         return 0;
     }
     if (better(v, dot3(rel, C1.a) <= 0.0f ? 1 : 0, nullptr, 0)) {
-        projectCap(C1, C2);
+        local.project_Cap(0, 1);
     }
     v = (std::fabs(dot3(rel, C2.a)) - C1.h * c) - (C2.h + C1.r * s);
     if (v > 0.0f) {
         return 0;
     }
     if (better(v, -dot3(rel, C2.a) <= 0.0f ? 3 : 2, nullptr, 0)) {
-        projectCap(C2, C1);
+        local.project_Cap(1, 0);
     }
     if (c >= 0.99998808f || s <= 1.1920929e-05f) {
         const float ra = dot3(rel, C1.a);
@@ -395,7 +415,7 @@ int CollideCylCyl(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int stride
             for (int x = 0; x < 3; ++x) {
                 J.cap[x] = Cj[x];
             }
-            projectCap(I, J);
+            projectCapOnto(I, J);
             for (int x = 0; x < 3; ++x) {
                 J.cap[x] = saved[x];
             }
@@ -548,7 +568,7 @@ int CollideCylCyl(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int stride
     };
     if (al1 > 0.98f && al2 > 0.98f) {
         const bool aFirst = C1.r != C2.r ? C1.r > C2.r : !(al1 <= al2);
-        return run(aFirst, capCap);
+        return run(aFirst, contact_CylCyl_CapCap);
     }
     if (al1 < 0.2f && al2 < 0.2f) {
         if (interior1 && interior2) {
@@ -561,7 +581,7 @@ int CollideCylCyl(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int stride
         }
         if (axes > 0.98f) {
             const bool aFirst = C1.r != C2.r ? C1.r > C2.r : !(al2 <= al1);
-            return run(aFirst, axAx);
+            return run(aFirst, contact_CylCyl_AxAx);
         }
         if (out.count) {
             return 1;
@@ -569,16 +589,16 @@ int CollideCylCyl(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int stride
     }
     if (axes < 0.2f) {
         if (al1 < 0.2f && al2 > 0.98f) {
-            return run(true, axCap);
+            return run(true, contact_CylCyl_AxCap);
         }
         if (al2 < 0.2f && al1 > 0.98f) {
-            return run(false, axCap);
+            return run(false, contact_CylCyl_AxCap);
         }
     }
     const float qq1 = std::fmax(al1 * al1, 1.0f - al1 * al1);
     const float qq2 = std::fmax(al2 * al2, 1.0f - al2 * al2);
     const bool aFirst = !(qq1 <= qq2);
     towardB(n, aFirst, m);
-    deepestPoint(aFirst ? C2 : C1, m, depth, out);
+    contact_CylCyl_Pt(aFirst ? C2 : C1, m, depth, out);
     return out.count;
 }

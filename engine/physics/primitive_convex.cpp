@@ -99,7 +99,7 @@ void faceEdge(SBuild& b, SFaceEdgeData& f, int p, int q) {
     f.edges[f.count++] = {static_cast<unsigned char>(p), static_cast<unsigned char>(q)};
 }
 
-void addTri(SBuild& b, int i0, int i1, int i2) {
+void dxConvexAddTri(SBuild& b, int i0, int i1, int i2) {
     const float *p0 = vtx(b, i0), *p1 = vtx(b, i1), *p2 = vtx(b, i2);
     float e1[3], e2[3], n[3];
     sub3(p1, p0, e1);
@@ -129,7 +129,7 @@ void addTri(SBuild& b, int i0, int i1, int i2) {
     faceEdge(b, fe, i2, i0);
 }
 
-void addEdge(SBuild& b, SEdge8 e) {
+void dxConvexAddEdge(SBuild& b, SEdge8 e) {
     float d[3];
     sub3(vtx(b, e.b), vtx(b, e.a), d);
     normalize3(d);
@@ -180,11 +180,30 @@ void addEdge(SBuild& b, SEdge8 e) {
     normalize3(p.dir);
 }
 
+// The face's vertex loop from its boundary edges; 255 ends a loop of fewer than 16.
+int dxConvexAddFaceVerts(const SFaceEdgeData& fe, unsigned char* loop) {
+    std::memset(loop, 255, 16);
+    int n = 0;
+    loop[n++] = fe.edges[0].a;
+    loop[n++] = fe.edges[0].b;
+    int used = 0;
+    for (int k = 0; k < fe.count - 2; ++k) {
+        for (int e = 0; e < fe.count; ++e) {
+            if (e != used && fe.edges[e].a == loop[n - 1]) {
+                loop[n++] = fe.edges[e].b;
+                used = e;
+                break;
+            }
+        }
+    }
+    return n;
+}
+
 float faceDist(const SFace& f, const float* c) {
     return f.d - dot3(f.n, c);
 }
 
-void findCentre(const SFace* faces, int n, float* c) {
+void dxConvexFindCenter(const SFace* faces, int n, float* c) {
     c[0] = c[1] = c[2] = 0.0f;
     float last[3] = {0, 0, 0};
     for (int iter = 0; iter < 5000; ++iter) {
@@ -302,7 +321,7 @@ bool dxConvex::setParams(const float* vertices, int vertexCount, const unsigned 
     }
     b->v = vertices;
     for (int t = 0; t < triangleCount && !b->overflow; ++t) {
-        addTri(*b, triangles[3 * t], triangles[3 * t + 1], triangles[3 * t + 2]);
+        dxConvexAddTri(*b, triangles[3 * t], triangles[3 * t + 1], triangles[3 * t + 2]);
     }
     if (!b->overflow && b->faceCount == 0) {
         delete b;
@@ -313,7 +332,7 @@ bool dxConvex::setParams(const float* vertices, int vertexCount, const unsigned 
             fail(*b, "vertices per face", kMaxFaceVerts);
         }
         for (int e = 0; e < b->faceEdges[f].count && !b->overflow; ++e) {
-            addEdge(*b, b->faceEdges[f].edges[e]);
+            dxConvexAddEdge(*b, b->faceEdges[f].edges[e]);
         }
     }
     if (b->overflow) {
@@ -351,22 +370,8 @@ bool dxConvex::setParams(const float* vertices, int vertexCount, const unsigned 
     }
 
     for (int f = 0; f < b->faceCount; ++f) {
-        const SFaceEdgeData& fe = b->faceEdges[f];
         unsigned char* loop = mFaces[f];
-        std::memset(loop, 255, 16);
-        int n = 0;
-        loop[n++] = fe.edges[0].a;
-        loop[n++] = fe.edges[0].b;
-        int used = 0;
-        for (int k = 0; k < fe.count - 2; ++k) {
-            for (int e = 0; e < fe.count; ++e) {
-                if (e != used && fe.edges[e].a == loop[n - 1]) {
-                    loop[n++] = fe.edges[e].b;
-                    used = e;
-                    break;
-                }
-            }
-        }
+        const int n = dxConvexAddFaceVerts(b->faceEdges[f], loop);
         b->faces[f].count = n;
         // Corner check, starting with the edge into the last vertex.
         for (int k = 0; k < n; ++k) {
@@ -390,7 +395,7 @@ bool dxConvex::setParams(const float* vertices, int vertexCount, const unsigned 
     }
 
     float c[3];
-    findCentre(b->faces, b->faceCount, c);
+    dxConvexFindCenter(b->faces, b->faceCount, c);
     mLocalCentre = CVector(c[0], c[1], c[2]);
     mMinDistOut = faceDist(b->faces[0], c);
     for (int f = 1; f < b->faceCount; ++f) {

@@ -101,6 +101,22 @@ void CQuadtree::release() {
     mDepth = 0;
 }
 
+CBoundingBox3D computeChildBoundingBox(int quadrant, const CBoundingBox3D& box, const CVector& split) {
+    // y is never split: the tree is a plan of the level.
+    CBoundingBox3D child = box;
+    if (quadrant & 1) {
+        child.min.x = split.x;
+    } else {
+        child.max.x = split.x;
+    }
+    if (quadrant & 2) {
+        child.min.z = split.z;
+    } else {
+        child.max.z = split.z;
+    }
+    return child;
+}
+
 void CQuadtree::buildFullTree(int node, int level, const CBoundingBox3D& box) {
     mNodes[node].setBoundingBoxF(box);
     if (level >= mDepth) {
@@ -108,17 +124,7 @@ void CQuadtree::buildFullTree(int node, int level, const CBoundingBox3D& box) {
     }
     const CVector split = box.center();
     for (int q = 0; q < 4; ++q) {
-        CBoundingBox3D child = box;
-        if (q & 1) {
-            child.min.x = split.x;
-        } else {
-            child.max.x = split.x;
-        }
-        if (q & 2) {
-            child.min.z = split.z;
-        } else {
-            child.max.z = split.z;
-        }
+        const CBoundingBox3D child = computeChildBoundingBox(q, box, split);
         const int index = 4 * node + 1 + q;
         mNodes[node].children[q] = static_cast<int16_t>(index);
         buildFullTree(index, level + 1, child);
@@ -318,15 +324,7 @@ void CEmbeddedOctree::init() {
         float last = -3.4028235e38f;
         validate(a, 0, &last);
     }
-    std::memset(&s.mHead, 0, sizeof(SEndpoint));
-    std::memset(&s.mTail, 0, sizeof(SEndpoint));
-    for (int a = 0; a < 3; ++a) {
-        s.mHead.key[a] = sweepKey(-1.0e31f);
-        s.mTail.key[a] = sweepKey(1.0e31f);
-        s.mHead.next[a] = &s.mTail;
-        s.mTail.prev[a] = &s.mHead;
-    }
-    s.mHead.kind = s.mTail.kind = 3;
+    s.resetLists();
     for (int a = 0; a < 3; ++a) {
         for (int k = 0; k < mCount[a]; ++k) {
             s.insertEndpoint(&mSentinels[k], a);
@@ -350,12 +348,19 @@ SEndpoint* CEmbeddedOctree::findStart(int axis, uint32_t key) const {
 
 // ---- The broad phase -----------------------------------------------------------------------
 
-CSweepObjects::CSweepObjects() {
-    mBoxes = new (std::nothrow) CSweepAABB[kMaxObjects];
+CMultiBody::CMultiBody() {
+    mBoxes = new (std::nothrow) CSweepAABB[CSweepObjects::kMaxObjects];
     if (!mBoxes) {
         GTFO("Out of memory");
     }
-    std::memset(mSlots, 0, sizeof(mSlots));
+    resetLists();
+}
+
+CMultiBody::~CMultiBody() {
+    delete[] mBoxes;
+}
+
+void CMultiBody::resetLists() {
     std::memset(&mHead, 0, sizeof(mHead));
     std::memset(&mTail, 0, sizeof(mTail));
     for (int a = 0; a < 3; ++a) {
@@ -365,28 +370,25 @@ CSweepObjects::CSweepObjects() {
         mTail.prev[a] = &mHead;
     }
     mHead.kind = mTail.kind = 3;
+}
+
+CSweepObjects::CSweepObjects() {
+    std::memset(mSlots, 0, sizeof(mSlots));
     reset();
 }
 
-CSweepObjects::~CSweepObjects() {
-    delete[] mBoxes;
-    if (mHeap) {
-        mHeap->kill();
-        delete mHeap;
-    }
-    delete[] mHeapBlock;
+void CSweepObjects::init() {
+    sweepHeap.init();
 }
 
-void CSweepObjects::init() {
-    if (mHeap) {
-        return;
+void CPairManager::resetPairs() {
+    mIdBound = 0;
+    std::memset(mIdList, 0, sizeof(mIdList));
+    for (int i = 0; i < kMaxPairElems; ++i) {
+        mElems[i] = {0, 0, static_cast<uint16_t>(i + 1 < kMaxPairElems ? i + 1 : 0), 0};
     }
-    mHeapBlock = new (std::nothrow) char[kHeapBytes];
-    mHeap = new (std::nothrow) CRemoteHeap;
-    if (!mHeapBlock || !mHeap) {
-        GTFO("Out of memory");
-    }
-    mHeap->init(kHeapBase, kHeapBytes, int(sizeof(void*)), kHeapBlocks);
+    mFreeElem = 1;
+    mPairCount = 0;
 }
 
 void CSweepObjects::reset() {
@@ -395,13 +397,7 @@ void CSweepObjects::reset() {
         mChain[i] = i + 1 < kMaxObjects ? i + 1 : -1;
     }
     mFreeSlot = 0;
-    mIdBound = 0;
-    std::memset(mIdList, 0, sizeof(mIdList));
-    for (int i = 0; i < kMaxPairElems; ++i) {
-        mElems[i] = {0, 0, static_cast<uint16_t>(i + 1 < kMaxPairElems ? i + 1 : 0), 0};
-    }
-    mFreeElem = 1;
-    mPairCount = 0;
+    resetPairs();
     for (int i = 0; i < kMaxObjects; ++i) {
         mBoxes[i].nodePrev = mBoxes[i].nodeNext = nullptr;
         mBoxes[i].node = -1;
@@ -423,41 +419,61 @@ void CSweepObjects::freeQuadtree() {
 }
 
 void CSweepObjects::setCallback(void* data, SweepNearCallback callback) {
-    mCallbackData = data;
-    mCallback = callback;
+    sweepData = data;
+    sweepCallback = callback;
 }
 
-void CSweepObjects::lockHeap() {
-    if (mHeapLocked) {
+CSweepHeap::~CSweepHeap() {
+    if (mHeap) {
+        mHeap->kill();
+        delete mHeap;
+    }
+    delete[] mBlock;
+}
+
+void CSweepHeap::init() {
+    if (mHeap) {
+        return;
+    }
+    mBlock = new (std::nothrow) char[kHeapBytes];
+    mHeap = new (std::nothrow) CRemoteHeap;
+    if (!mBlock || !mHeap) {
+        GTFO("Out of memory");
+    }
+    mHeap->init(kHeapBase, kHeapBytes, int(sizeof(void*)), kHeapBlocks);
+}
+
+void CSweepHeap::lock() {
+    if (mLocked) {
         GTFO("Already locked");
     }
-    mHeapLocked = true;
+    mLocked = true;
 }
 
-void CSweepObjects::unlockHeap() {
-    if (!mHeapLocked) {
+void CSweepHeap::unlock() {
+    if (!mLocked) {
         GTFO("Not already locked");
     }
-    mHeapLocked = false;
+    mLocked = false;
 }
 
-void* CSweepObjects::heapAlloc(int size) {
-    if (!mHeap || !mHeapBlock) {
+void* CSweepHeap::alloc(int size) {
+    if (!mHeap || !mBlock) {
         GTFO("Heap not initialized");
     }
-    if (!mHeapLocked) {
+    if (!mLocked) {
         GTFO("Heap not locked");
     }
     const unsigned address = mHeap->allocMemory(size);
     if (!address) {
         GTFO("Out of heap memory");
     }
-    return mHeapBlock + (address - kHeapBase);
+    return mBlock + (address - kHeapBase);
 }
 
-void CSweepObjects::heapFree(void* p) {
+void CSweepHeap::free(void* p) {
     if (p && mHeap) {
-        mHeap->freeMemory(kHeapBase + unsigned(static_cast<char*>(p) - mHeapBlock));
+        mHeap->freeMemory(kHeapBase + unsigned(static_cast<char*>(p) - mBlock));
     }
 }
 
@@ -475,10 +491,10 @@ int CSweepObjects::takeSlot(dxGeom* g) {
 }
 
 int CSweepObjects::addObject(dxGeom* g) {
-    lockHeap();
+    sweepHeap.lock();
     takeSlot(g);
     addObjects(&g, 1);
-    unlockHeap();
+    sweepHeap.unlock();
     return 1;
 }
 
@@ -487,7 +503,7 @@ void CSweepObjects::removeObject(dxGeom* g) {
     if (id < 0 || id >= kMaxObjects || mChain[id] != -2) {
         return;
     }
-    removeObject(id);
+    CMultiBody::removeObject(id);
     mChain[id] = mFreeSlot;
     mFreeSlot = id;
     --mObjectCount;
@@ -497,7 +513,7 @@ void CSweepObjects::removeObject(dxGeom* g) {
 
 void CSweepObjects::updateObject(dxGeom* g) {
     if (g->mSweepSlot >= 0) {
-        updateObject(g->mSweepSlot, g->mAABB);
+        CMultiBody::updateObject(g->mSweepSlot, g->mAABB);
     }
 }
 
@@ -518,7 +534,7 @@ bool CSweepObjects::pairRule(int a, int b) const {
 
 // ---- Endpoint lists ------------------------------------------------------------------------
 
-void CSweepObjects::unlink(SEndpoint* e, int axis) {
+void CMultiBody::unlink(SEndpoint* e, int axis) {
     if (e->prev[axis]) {
         e->prev[axis]->next[axis] = e->next[axis];
     }
@@ -528,7 +544,7 @@ void CSweepObjects::unlink(SEndpoint* e, int axis) {
     e->prev[axis] = e->next[axis] = nullptr;
 }
 
-void CSweepObjects::linkBefore(SEndpoint* e, SEndpoint* at, int axis) {
+void CMultiBody::linkBefore(SEndpoint* e, SEndpoint* at, int axis) {
     e->next[axis] = at;
     e->prev[axis] = at->prev[axis];
     if (at->prev[axis]) {
@@ -537,7 +553,7 @@ void CSweepObjects::linkBefore(SEndpoint* e, SEndpoint* at, int axis) {
     at->prev[axis] = e;
 }
 
-void CSweepObjects::insertEndpoint(SEndpoint* e, int axis) {
+void CMultiBody::insertEndpoint(SEndpoint* e, int axis) {
     SEndpoint* cur = &mHead;
     while (cur->next[axis] && cur->key[axis] < e->key[axis]) {
         cur = cur->next[axis];
@@ -555,11 +571,12 @@ void CSweepObjects::insertEndpoint(SEndpoint* e, int axis) {
     }
 }
 
-void CSweepObjects::addObjects(dxGeom** geoms, int n) {
+void CMultiBody::addObjects(dxGeom** geoms, int n) {
+    CSweepHeap& heap = gSweepObjects->sweepHeap;
     if (n <= 0) {
         return;
     }
-    SEndpoint** list = static_cast<SEndpoint**>(heapAlloc(int(sizeof(SEndpoint*)) * (2 * n + 1)));
+    SSortEndpoints* list = static_cast<SSortEndpoints*>(heap.alloc(int(sizeof(SSortEndpoints)) * (2 * n + 1)));
     if (!list) {
         GTFO("Out of memory");
     }
@@ -601,10 +618,11 @@ void CSweepObjects::addObjects(dxGeom** geoms, int n) {
             cur = e->next[a];
         }
     }
-    heapFree(list);
+    heap.free(list);
 }
 
-void CSweepObjects::updateObject(int id, const float* box) {
+void CMultiBody::updateObject(int id, const float* box) {
+    CSweepObjects& s = *gSweepObjects;
     CSweepAABB* rec = &mBoxes[id];
     uint32_t oldMin[3], oldMax[3];
     for (int a = 0; a < 3; ++a) {
@@ -622,8 +640,8 @@ void CSweepObjects::updateObject(int id, const float* box) {
         SEndpoint* p = e->prev[a];
         if (p && newMin[a] < p->key[a]) {
             while (p->kind != 3 && newMin[a] < p->key[a]) {
-                if (other(p, 1) && keysOverlap(newMin, newMax, p->owner) && pairRule(id, p->owner->id)) {
-                    addPair(id, p->owner->id);
+                if (other(p, 1) && keysOverlap(newMin, newMax, p->owner) && s.pairRule(id, p->owner->id)) {
+                    s.addPair(id, p->owner->id);
                 }
                 p = p->prev[a];
             }
@@ -635,8 +653,8 @@ void CSweepObjects::updateObject(int id, const float* box) {
         SEndpoint* n = e->next[a];
         if (n && newMax[a] > n->key[a]) {
             while (n->kind != 3 && newMax[a] > n->key[a]) {
-                if (other(n, 0) && keysOverlap(newMin, newMax, n->owner) && pairRule(id, n->owner->id)) {
-                    addPair(id, n->owner->id);
+                if (other(n, 0) && keysOverlap(newMin, newMax, n->owner) && s.pairRule(id, n->owner->id)) {
+                    s.addPair(id, n->owner->id);
                 }
                 n = n->next[a];
             }
@@ -649,7 +667,7 @@ void CSweepObjects::updateObject(int id, const float* box) {
         if (n && newMin[a] > n->key[a]) {
             while (n->kind != 3 && newMin[a] > n->key[a]) {
                 if (other(n, 1) && keysOverlap(oldMin, oldMax, n->owner)) {
-                    removePair(id, n->owner->id);
+                    s.removePair(id, n->owner->id);
                 }
                 n = n->next[a];
             }
@@ -662,7 +680,7 @@ void CSweepObjects::updateObject(int id, const float* box) {
         if (p && newMax[a] < p->key[a]) {
             while (p->kind != 3 && newMax[a] < p->key[a]) {
                 if (other(p, 0) && keysOverlap(oldMin, oldMax, p->owner)) {
-                    removePair(id, p->owner->id);
+                    s.removePair(id, p->owner->id);
                 }
                 p = p->prev[a];
             }
@@ -673,8 +691,9 @@ void CSweepObjects::updateObject(int id, const float* box) {
     quadtree.addObject(rec, true);
 }
 
-void CSweepObjects::removeObject(int id) {
-    if (id < 0 || id >= kMaxObjects || mChain[id] != -2) {
+void CMultiBody::removeObject(int id) {
+    CSweepObjects& s = *gSweepObjects;
+    if (id < 0 || id >= CSweepObjects::kMaxObjects || s.mChain[id] != -2) {
         return;
     }
     CSweepAABB* rec = &mBoxes[id];
@@ -684,12 +703,12 @@ void CSweepObjects::removeObject(int id) {
         }
     }
     rec->removeFromQuadtree();
-    removePairsContainingId(id);
+    s.removePairsContainingId(id);
 }
 
 // ---- Pair set ------------------------------------------------------------------------------
 
-bool CSweepObjects::hasPair(int a, int b) const {
+bool CPairManager::hasPair(int a, int b) const {
     const int low = a < b ? a : b;
     const int high = a < b ? b : a;
     if (high >= mIdBound) {
@@ -703,7 +722,7 @@ bool CSweepObjects::hasPair(int a, int b) const {
     return false;
 }
 
-void CSweepObjects::addPair(int a, int b) {
+void CPairManager::addPair(int a, int b) {
     const int low = a < b ? a : b;
     const int high = a < b ? b : a;
     if (mIdBound <= high) {
@@ -764,7 +783,7 @@ void CSweepObjects::addPair(int a, int b) {
     ++mPairCount;
 }
 
-void CSweepObjects::removePairItem(unsigned short id, unsigned short element) {
+void CPairManager::removePairItem(unsigned short id, unsigned short element) {
     int prev = 0;
     for (int e = mIdList[id]; e;) {
         const int next = mElems[e].low == id ? mElems[e].nextLow : mElems[e].nextHigh;
@@ -781,7 +800,7 @@ void CSweepObjects::removePairItem(unsigned short id, unsigned short element) {
     }
 }
 
-void CSweepObjects::removePair(int a, int b) {
+void CPairManager::removePair(int a, int b) {
     const int low = a < b ? a : b;
     const int high = a < b ? b : a;
     if (high >= mIdBound) {
@@ -799,7 +818,7 @@ void CSweepObjects::removePair(int a, int b) {
     }
 }
 
-void CSweepObjects::removePairsContainingId(int id) {
+void CPairManager::removePairsContainingId(int id) {
     if (id >= mIdBound) {
         return;
     }
@@ -826,18 +845,18 @@ void CSweepObjects::collidePair(int a, int b) {
     if (!spacePairTest(mSlots[a].geom, mSlots[b].geom, &first, &second)) {
         return;
     }
-    if (mGeomPairCount < kMaxResultPairs) {
-        mResultPairs[mGeomPairCount][0] = first;
-        mResultPairs[mGeomPairCount][1] = second;
-        ++mGeomPairCount;
-    } else if (mErrMsgCount > 0) {
-        --mErrMsgCount;
+    if (geomPairCount < kMaxResultPairs) {
+        mResultPairs[geomPairCount][0] = first;
+        mResultPairs[geomPairCount][1] = second;
+        ++geomPairCount;
+    } else if (errMsgCount > 0) {
+        --errMsgCount;
         OSReport("Too many colliding pairs\n");
     }
 }
 
 int CSweepObjects::collideGeoms() {
-    mGeomPairCount = 0;
+    geomPairCount = 0;
     for (int id = 0; id < mIdBound; ++id) {
         if (!mSlots[id].active) {
             continue;
@@ -848,9 +867,9 @@ int CSweepObjects::collideGeoms() {
             }
         }
     }
-    for (int i = 0; i < mGeomPairCount; ++i) {
-        if (mCallback) {
-            mCallback(mCallbackData, mResultPairs[i][0], mResultPairs[i][1]);
+    for (int i = 0; i < geomPairCount; ++i) {
+        if (sweepCallback) {
+            sweepCallback(sweepData, mResultPairs[i][0], mResultPairs[i][1]);
         }
     }
     return 1;
@@ -871,8 +890,8 @@ bool CSweepObjects::processIslandGeom(int id, bool checkSet) {
     }
     BodyEnable(b);
     dxGeom *first, *second;
-    if (checkSet && odeSetID && spacePairTest(g, odeSetID, &first, &second) && mCallback) {
-        mCallback(mCallbackData, first, second);
+    if (checkSet && odeSetID && spacePairTest(g, odeSetID, &first, &second) && sweepCallback) {
+        sweepCallback(sweepData, first, second);
     }
     return true;
 }

@@ -65,6 +65,9 @@ class CQuadtree {
     void buildFullTree(int node, int level, const CBoundingBox3D& box);
 };
 
+// The box of a parent's child quadrant (bit 0 high x, bit 1 high z) split at split.
+CBoundingBox3D computeChildBoundingBox(int quadrant, const CBoundingBox3D& box, const CVector& split);
+
 class CEmbeddedOctree {
   public:
     static constexpr int kMaxBoundaries = 31;
@@ -83,14 +86,82 @@ class CEmbeddedOctree {
     SEndpoint* findStart(int axis, uint32_t key) const;
 };
 
-class CSweepObjects {
+// The broad phase's private heap: the temporary endpoint and pair lists of a pass, served from
+// one block whose bookkeeping is a remote heap. Every use brackets its allocations between
+// lock and unlock.
+class CSweepHeap {
+  public:
+    ~CSweepHeap();
+    void init();
+    void lock();
+    void unlock();
+    void* alloc(int size);
+    void free(void* p);
+
+    CRemoteHeap* mHeap = nullptr;
+    char* mBlock = nullptr;
+    bool mLocked = false;
+};
+
+// The candidate pairs: per id a list holding first the elements in which the id is the higher
+// one (by ascending lower id), then those in which it is the lower one (by ascending higher id).
+class CPairManager {
+  public:
+    static constexpr int kMaxIds = 1024;
+    static constexpr int kMaxPairElems = 1600; // element 0 is never handed out
+
+    struct SPairElem {
+        uint16_t low, high;
+        uint16_t nextLow, nextHigh;
+    };
+
+    void resetPairs();
+    void addPair(int a, int b);
+    void removePair(int a, int b);
+    void removePairsContainingId(int id);
+    void removePairItem(unsigned short id, unsigned short element);
+    bool hasPair(int a, int b) const;
+    int getPairCount() const { return mPairCount; }
+
+    uint16_t mIdList[kMaxIds];
+    int mIdBound = 0;
+    SPairElem mElems[kMaxPairElems];
+    int mFreeElem = 1;
+    int mPairCount = 0;
+};
+
+typedef SEndpoint* SSortEndpoints;
+
+// The three sorted endpoint lists and the box records whose corners they hold.
+class CMultiBody {
+  public:
+    CMultiBody();
+    ~CMultiBody();
+    CMultiBody(const CMultiBody&) = delete;
+    CMultiBody& operator=(const CMultiBody&) = delete;
+
+    void addObjects(dxGeom** geoms, int n);
+    // box in geom order: min x, max x, min y, max y, min z, max z.
+    void updateObject(int id, const float* box);
+    void removeObject(int id);
+    void insertEndpoint(SEndpoint* e, int axis);
+    void resetLists();
+
+    CSweepAABB* mBoxes = nullptr;
+    SEndpoint mHead;
+    SEndpoint mTail;
+
+  private:
+    void unlink(SEndpoint* e, int axis);
+    void linkBefore(SEndpoint* e, SEndpoint* at, int axis);
+};
+
+class CSweepObjects : public CPairManager, public CMultiBody {
   public:
     static constexpr int kMaxObjects = 1024;
-    static constexpr int kMaxPairElems = 1600;
     static constexpr int kMaxResultPairs = 4000;
 
     CSweepObjects();
-    ~CSweepObjects();
 
     void init();
     void reset();
@@ -112,72 +183,36 @@ class CSweepObjects {
     bool validate(const char** why = nullptr) const;
 
     int getObjectCount() const { return mObjectCount; }
-    int getPairCount() const { return mPairCount; }
     int getIslandStamp() const { return mStamp; }
     void advanceIslandStamp() { mStamp += 2; }
-    bool hasPair(int a, int b) const;
-    CRemoteHeap* getHeap() const { return mHeap; }
+    // The broad-phase pair rule: different slots holding geoms, bits both ways, different bodies.
+    bool pairRule(int a, int b) const;
 
-    // Sweep heap: lock, allocate, free, unlock.
-    void lockHeap();
-    void unlockHeap();
-    void* heapAlloc(int size);
-    void heapFree(void* p);
-
-    // Pair set.
-    void addPair(int a, int b);
-    void removePair(int a, int b);
-    void removePairsContainingId(int id);
-    void removePairItem(unsigned short id, unsigned short element);
-
-    // Endpoint lists.
-    void addObjects(dxGeom** geoms, int n);
-    void updateObject(int id, const float* box);
-    void removeObject(int id);
-    void insertEndpoint(SEndpoint* e, int axis);
+    using CMultiBody::removeObject;
+    using CMultiBody::updateObject;
 
     struct SSlot {
         dxGeom* geom;
         int active;
-    };
-    struct SPairElem {
-        uint16_t low, high;
-        uint16_t nextLow, nextHigh;
     };
 
     SSlot mSlots[kMaxObjects];
     int mChain[kMaxObjects];
     int mFreeSlot = 0;
     int mObjectCount = 0;
-    CSweepAABB* mBoxes = nullptr;
-    SEndpoint mHead;
-    SEndpoint mTail;
-
-    uint16_t mIdList[kMaxObjects];
-    int mIdBound = 0;
-    SPairElem mElems[kMaxPairElems];
-    int mFreeElem = 1;
-    int mPairCount = 0;
 
     dxGeom* mResultPairs[kMaxResultPairs][2];
-    int mGeomPairCount = 0;
-    int mErrMsgCount = 200;
+    int geomPairCount = 0;
+    int errMsgCount = 200;
     int mStamp = 3;
-    void* mCallbackData = nullptr;
-    SweepNearCallback mCallback = nullptr;
-
-    CRemoteHeap* mHeap = nullptr;
-    char* mHeapBlock = nullptr;
-    bool mHeapLocked = false;
+    void* sweepData = nullptr;
+    SweepNearCallback sweepCallback = nullptr;
+    CSweepHeap sweepHeap;
 
   private:
-    bool pairRule(int a, int b) const;
     void collidePair(int a, int b);
     bool processIslandGeom(int id, bool checkSet);
     int takeSlot(dxGeom* g);
-    void unlink(SEndpoint* e, int axis);
-    void linkBefore(SEndpoint* e, SEndpoint* at, int axis);
-    friend class CQuadtree;
 };
 
 extern CSweepObjects* gSweepObjects;

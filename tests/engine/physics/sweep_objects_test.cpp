@@ -257,21 +257,21 @@ TEST_F(Sweep, IslandActivationStopsAtStaticAndLockedGeoms) {
 }
 
 TEST_F(Sweep, HeapLockingRules) {
-    EXPECT_DEATH(gSweepObjects->unlockHeap(), "Not already locked");
-    EXPECT_DEATH(gSweepObjects->heapAlloc(16), "Heap not locked");
-    gSweepObjects->lockHeap();
-    EXPECT_DEATH(gSweepObjects->lockHeap(), "Already locked");
+    EXPECT_DEATH(gSweepObjects->sweepHeap.unlock(), "Not already locked");
+    EXPECT_DEATH(gSweepObjects->sweepHeap.alloc(16), "Heap not locked");
+    gSweepObjects->sweepHeap.lock();
+    EXPECT_DEATH(gSweepObjects->sweepHeap.lock(), "Already locked");
     // The collide pass's three 1024-pointer lists fit together; a fourth does not.
     void* lists[3];
     for (void*& l : lists) {
-        l = gSweepObjects->heapAlloc(1024 * int(sizeof(void*)));
+        l = gSweepObjects->sweepHeap.alloc(1024 * int(sizeof(void*)));
         ASSERT_NE(l, nullptr);
     }
-    EXPECT_DEATH(gSweepObjects->heapAlloc(1024 * int(sizeof(void*))), "Out of heap memory");
+    EXPECT_DEATH(gSweepObjects->sweepHeap.alloc(1024 * int(sizeof(void*))), "Out of heap memory");
     for (void* l : lists) {
-        gSweepObjects->heapFree(l);
+        gSweepObjects->sweepHeap.free(l);
     }
-    gSweepObjects->unlockHeap();
+    gSweepObjects->sweepHeap.unlock();
 }
 
 } // namespace

@@ -102,31 +102,6 @@ bool dxGeom::AABBTest(dxGeom*, float*) {
     return true;
 }
 
-dxCylinder::dxCylinder(dxSpace* space, float radius, float length)
-    : dxGeom(space, 1), mRadius(radius), mLength(length) {
-    mClass = eGeomCylinder;
-}
-
-void dxCylinder::computeAABB() {
-    // Axis along the second column; a conservative box until the cylinder's own code lands.
-    const float r = mRadius + 0.5f * mLength;
-    for (int i = 0; i < 3; ++i) {
-        mAABB[2 * i] = mPos[i] - r;
-        mAABB[2 * i + 1] = mPos[i] + r;
-    }
-}
-
-dxConvex::dxConvex(dxSpace* space) : dxGeom(space, 1) {
-    mClass = eGeomConvex;
-}
-
-void dxConvex::computeAABB() {
-    for (int i = 0; i < 3; ++i) {
-        mAABB[2 * i] = mPos[i];
-        mAABB[2 * i + 1] = mPos[i];
-    }
-}
-
 void initColliders() {
     if (colliders_initialized) {
         return;
@@ -455,27 +430,6 @@ void GeomMoved(dxGeom* g) {
     for (; g; g = g->mParentSpace) {
         g->mFlags |= kStale;
     }
-}
-
-void GeomCylinderGetParams(dxGeom* g, float* radius, float* length, dxGeom** other) {
-    dxCylinder* c = static_cast<dxCylinder*>(g);
-    *radius = c->mRadius;
-    *length = c->mLength;
-    if (other) {
-        *other = c->mOther;
-    }
-}
-
-void GeomConvexGetParams(dxGeom* g, CVector** vertices, int* vertexCount, unsigned char (**faces)[16], int* faceCount,
-                         SCollisionConvexHull::SEdge** edges, int* edgeCount, CVector* centre) {
-    dxConvex* c = static_cast<dxConvex*>(g);
-    *vertices = c->mVertices;
-    *vertexCount = c->mVertexCount;
-    *faces = c->mFaces;
-    *faceCount = c->mFaceCount;
-    *edges = c->mEdges;
-    *edgeCount = c->mEdgeCount;
-    *centre = c->mCentre;
 }
 
 namespace {

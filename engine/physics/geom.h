@@ -110,21 +110,31 @@ class dxGeom {
     unsigned mCollideBits;
 };
 
-// Cylinder and convex hull shape records: their geoms and colliders come later; the collision
-// queries read them through the getters below.
+// The solid cylinder: axis along the local y axis (the rotation's second column), centred on
+// the position. mOther is the convex prism that stands in for it against convex hulls.
 class dxCylinder : public dxGeom {
   public:
     dxCylinder(dxSpace* space, float radius, float length);
+    ~dxCylinder() override;
     void computeAABB() override;
     float mRadius;
     float mLength;
     dxGeom* mOther = nullptr;
 };
 
+// A convex hull. mVertices, mFaces and mEdges are the world-space data the queries read;
+// mLocalVertices and mBlock own the built data (null for hulls assembled by hand).
 class dxConvex : public dxGeom {
   public:
     explicit dxConvex(dxSpace* space);
+    ~dxConvex() override;
     void computeAABB() override;
+    // Same from a given pose, without refreshing a transformed pose first.
+    void computeAABB(const float* R, const float* pos);
+    // The build; false (geom left empty, *warning set, message written) when the mesh exceeds
+    // a capacity of the build.
+    bool setParams(const float* vertices, int vertexCount, const unsigned short* triangles, int triangleCount,
+                   char* messageBuffer, bool* warning);
     CVector* mVertices = nullptr;
     int mVertexCount = 0;
     unsigned char (*mFaces)[16] = nullptr;
@@ -132,6 +142,10 @@ class dxConvex : public dxGeom {
     SCollisionConvexHull::SEdge* mEdges = nullptr;
     int mEdgeCount = 0;
     CVector mCentre{0.0f, 0.0f, 0.0f};
+    CVector mLocalCentre{0.0f, 0.0f, 0.0f};
+    float mMinDistOut = 0.0f;
+    CVector* mLocalVertices = nullptr;
+    void* mBlock = nullptr;
 };
 
 typedef int (*GeomCollider)(dxGeom* a, dxGeom* b, int flags, ContactGeom* contacts, int stride);

@@ -7,17 +7,7 @@
         return 0;                                                                                                      \
     }
 
-VELBIN_LATER_COLLIDER(CollideCylPlane)
 VELBIN_LATER_COLLIDER(CollideCylBox)
-VELBIN_LATER_COLLIDER(CollideCylS)
-VELBIN_LATER_COLLIDER(CollideCylCyl)
-VELBIN_LATER_COLLIDER(CollideCylCapsule)
-VELBIN_LATER_COLLIDER(CollideConvexPlane)
-VELBIN_LATER_COLLIDER(CollideConvexBox)
-VELBIN_LATER_COLLIDER(CollideConvexSphere)
-VELBIN_LATER_COLLIDER(CollideConvexCylinder)
-VELBIN_LATER_COLLIDER(CollideConvexCapsule)
-VELBIN_LATER_COLLIDER(CollideConvexConvex)
 VELBIN_LATER_COLLIDER(CollideSetBox)
 VELBIN_LATER_COLLIDER(CollideSetSphere)
 VELBIN_LATER_COLLIDER(CollideSetCylinder)

@@ -212,10 +212,7 @@ TEST(LaterCollidersTest, MakeNoContacts) {
     ContactGeom c[4];
     dxGeom* a = CreateBox(nullptr, 1, 1, 1);
     dxGeom* cyl = new dxCylinder(nullptr, 1, 1);
-    dxGeom* cap = CreateCapsule(nullptr, 1, 1);
     EXPECT_EQ(Collide(a, cyl, 5, c, sizeof(ContactGeom)), 0);
-    EXPECT_EQ(Collide(cyl, cap, 5, c, sizeof(ContactGeom)), 0);
     GeomDestroy(a);
     GeomDestroy(cyl);
-    GeomDestroy(cap);
 }

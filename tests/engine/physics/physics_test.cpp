@@ -9,6 +9,7 @@
 #include "engine/physics/island_step.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/space.h"
+#include "engine/physics/sweep_objects.h"
 #include "platform/os/os.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/report_capture.h"
@@ -308,12 +309,13 @@ TEST_F(PhysicsTest, MakeSureWorldIsEmpty) {
 }
 
 TEST_F(PhysicsTest, ActivateIslandCleansTheMainSpace) {
+    gSweepObjects->init(); // as start-up does
     dxBody* b = scene.sphere(0.5f, 0, 3, 0);
     EXPECT_NE(geomOf(b)->mFlags & kGeomDirty, 0u);
     gPhysics->activateIsland(b);
     EXPECT_EQ(geomOf(b)->mFlags & kGeomDirty, 0u);
     gPhysics->activateIsland(geomOf(b));
-    EXPECT_EQ(geomOf(b)->mSweepSlot, -1);
+    EXPECT_NE(geomOf(b)->mSweepSlot, -1) << "a woken geom outside the broad phase joins it";
 }
 
 TEST_F(PhysicsTest, InverseEffectiveMass) {

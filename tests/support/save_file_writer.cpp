@@ -62,25 +62,25 @@ uint32_t saveHeaderCrc(const unsigned char* data, size_t length) {
     return crc;
 }
 
-std::string makeSaveFile(const SSaveFileSpec& spec, const std::string& data) {
+std::string makeSaveFile(const SSaveFileFields& fields, const std::string& data) {
     std::string file(2560, '\0');
-    putText(file, 0, spec.title, 32);
-    putText(file, 32, spec.secondLine, 32);
+    putText(file, 0, fields.title, 32);
+    putText(file, 32, fields.secondLine, 32);
     for (int i = 0; i < 2048; ++i) {
         file[64 + size_t(i)] = char(i * 7);
     }
-    put32(file, 2112, spec.dataLength == 0xffffffffu ? uint32_t(data.size()) : spec.dataLength);
-    put32(file, 2116, spec.time);
-    putText(file, 2120, spec.description, 128);
+    put32(file, 2112, fields.dataLength == 0xffffffffu ? uint32_t(data.size()) : fields.dataLength);
+    put32(file, 2116, fields.time);
+    putText(file, 2120, fields.description, 128);
     uint32_t crc = saveHeaderCrc(reinterpret_cast<const unsigned char*>(file.data()), 2248);
-    put32(file, 2248, spec.badCrc ? crc + 1 : crc);
+    put32(file, 2248, fields.badCrc ? crc + 1 : crc);
     return file + data;
 }
 
-void writeSaveFile(const char* name, const SSaveFileSpec& spec, const std::string& data) {
+void writeSaveFile(const char* name, const SSaveFileFields& fields, const std::string& data) {
     NANDInit();
     std::ofstream out(NANDHostPath(name), std::ios::binary | std::ios::trunc);
-    std::string bytes = makeSaveFile(spec, data);
+    std::string bytes = makeSaveFile(fields, data);
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
@@ -91,15 +91,15 @@ std::string readSaveMemoryFile(const char* name) {
     return s.str();
 }
 
-std::string makeSavePayload(const SPayloadSpec& spec) {
+std::string makeSavePayload(const SPayloadFields& fields) {
     std::string p(10300, '\0');
-    put32(p, 0, spec.magic);
-    put32(p, 4, spec.version);
-    p[8] = char(spec.handheldUnlocked);
-    put32(p, 12, uint32_t(spec.settingA));
-    put32(p, 16, uint32_t(spec.settingB));
+    put32(p, 0, fields.magic);
+    put32(p, 4, fields.version);
+    p[8] = char(fields.handheldUnlocked);
+    put32(p, 12, uint32_t(fields.settingA));
+    put32(p, 16, uint32_t(fields.settingB));
     for (int i = 0; i < 8; ++i) {
-        const SProfileSpec& pr = spec.profiles[i];
+        const SProfileFields& pr = fields.profiles[i];
         size_t base = 28 + size_t(i) * 1284;
         p[base + 16] = char(pr.icon);
         put32(p, base + 20, uint32_t(pr.lastLevel));

@@ -22,7 +22,7 @@ class CScratchSaveMemory {
 // reflection, initial 0, no final XOR), computed by a table, independently of the engine.
 uint32_t saveHeaderCrc(const unsigned char* data, size_t length);
 
-struct SSaveFileSpec {
+struct SSaveFileFields {
     std::string title = "Title";
     std::string secondLine = "Second";
     std::string description = "Description";
@@ -31,14 +31,14 @@ struct SSaveFileSpec {
     bool badCrc = false;               // store a CRC one off
 };
 // Header (2,560 bytes) followed by the data.
-std::string makeSaveFile(const SSaveFileSpec& spec, const std::string& data);
+std::string makeSaveFile(const SSaveFileFields& fields, const std::string& data);
 // Writes it into the save-memory directory under `name`.
-void writeSaveFile(const char* name, const SSaveFileSpec& spec, const std::string& data);
+void writeSaveFile(const char* name, const SSaveFileFields& fields, const std::string& data);
 // The bytes of a file of the save-memory directory as the host holds them ("" when missing).
 std::string readSaveMemoryFile(const char* name);
 
 // One profile of the payload: fields the tests set; everything else zero.
-struct SProfileSpec {
+struct SProfileFields {
     uint8_t icon = 0;
     int32_t lastLevel = 0;
     std::vector<int> levelsDone;
@@ -47,16 +47,16 @@ struct SProfileSpec {
     int32_t extraA0 = 0;
     int16_t extraC29 = 0;
 };
-struct SPayloadSpec {
+struct SPayloadFields {
     uint32_t magic = 0xAAAAAAAAu;
     uint32_t version = 2;
     uint8_t handheldUnlocked = 0;
     int32_t settingA = 0;
     int32_t settingB = 0;
-    SProfileSpec profiles[8];
+    SProfileFields profiles[8];
 };
 // The 10,300-byte payload.
-std::string makeSavePayload(const SPayloadSpec& spec);
+std::string makeSavePayload(const SPayloadFields& fields);
 
 // A picture file whose 32-bit big-endian word at byte 34 points to a chain of blocks (8-byte
 // tag, 32-bit size including the 12-byte block header); `blocks` are {tag, body}.

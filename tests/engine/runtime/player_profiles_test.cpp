@@ -133,15 +133,15 @@ TEST_F(ProfilesTest, APayloadOfAnotherVersionOrMagicOrTooShortLoadsNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
         fillProfiles();
-        SPayloadSpec spec;
-        spec.magic = c.magic;
-        spec.version = c.version;
-        spec.settingA = 9;
-        spec.profiles[2].icon = 4;
-        spec.profiles[2].levelsDone = {0, 1};
-        std::string payload = makeSavePayload(spec);
+        SPayloadFields fields;
+        fields.magic = c.magic;
+        fields.version = c.version;
+        fields.settingA = 9;
+        fields.profiles[2].icon = 4;
+        fields.profiles[2].levelsDone = {0, 1};
+        std::string payload = makeSavePayload(fields);
         payload.resize(payload.size() - c.cut);
-        SSaveFileSpec file;
+        SSaveFileFields file;
         file.dataLength = 10300;
         writeSaveFile(kSaveFileDataName, file, payload + std::string(c.cut, '\0'));
         if (c.cut) {
@@ -159,10 +159,10 @@ TEST_F(ProfilesTest, APayloadOfAnotherVersionOrMagicOrTooShortLoadsNothing) {
         }
     }
     // The writer's payload of our version loads.
-    SPayloadSpec good;
+    SPayloadFields good;
     good.profiles[2].icon = 4;
     good.profiles[2].extraC29 = -2;
-    writeSaveFile(kSaveFileDataName, SSaveFileSpec{}, makeSavePayload(good));
+    writeSaveFile(kSaveFileDataName, SSaveFileFields{}, makeSavePayload(good));
     EXPECT_EQ(game->loadProfiles(), 0);
     EXPECT_EQ(game->getProfile(2).mIcon, 4);
     EXPECT_EQ(game->getProfile(2).mExtraC[29], -2);
@@ -191,9 +191,9 @@ TEST_F(ProfilesTest, ADamagedSaveOffersDeletionAndLeavesTheProfilesAsTheyWere) {
     SDialogControls controls;
     controls.pressed = acceptChoice;
     setDialogControls(controls);
-    SSaveFileSpec damaged;
+    SSaveFileFields damaged;
     damaged.badCrc = true;
-    writeSaveFile(kSaveFileDataName, damaged, makeSavePayload(SPayloadSpec{}));
+    writeSaveFile(kSaveFileDataName, damaged, makeSavePayload(SPayloadFields{}));
     fillProfiles();
     theDialogChoice = 0;
     theDialogCalls = 0;

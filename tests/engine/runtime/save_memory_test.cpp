@@ -81,11 +81,11 @@ TEST(SaveFileCrc, MatchesABitwiseReferenceOverATableOfInputs) {
 }
 
 TEST_F(SaveMemoryTest, ListingsShowHeadersFilterByPatternAndFlagADamagedHeader) {
-    writeSaveFile("ABsave", SSaveFileSpec{}, "data");
-    writeSaveFile("xxABy", SSaveFileSpec{}, "data");
-    writeSaveFile("Other", SSaveFileSpec{}, std::string(100, 'd'));
+    writeSaveFile("ABsave", SSaveFileFields{}, "data");
+    writeSaveFile("xxABy", SSaveFileFields{}, "data");
+    writeSaveFile("Other", SSaveFileFields{}, std::string(100, 'd'));
     // One changed description byte after the CRC was taken.
-    std::string damaged = makeSaveFile(SSaveFileSpec{}, "data");
+    std::string damaged = makeSaveFile(SSaveFileFields{}, "data");
     damaged[2121] ^= 1;
     std::ofstream(NANDHostPath("Broken"), std::ios::binary) << damaged;
 
@@ -168,7 +168,7 @@ TEST_F(SaveMemoryTest, NoLibraryFailureReadsAsSuccess) {
     char buf[16];
     EXPECT_NE(nand.readFile("missing", buf, 10), 0) << "does not exist is a failure when reading";
     NANDHostInjectResult(eNANDCallRead, NAND_RESULT_FATAL_ERROR);
-    writeSaveFile("save", SSaveFileSpec{}, "0123456789");
+    writeSaveFile("save", SSaveFileFields{}, "0123456789");
     EXPECT_NE(nand.readFile("save", buf, 10), 0);
     NANDHostInjectResult(eNANDCallCreate, NAND_RESULT_ACCESS);
     EXPECT_NE(nand.createFile(info("new", 10), blankIcon()), 0);
@@ -182,10 +182,10 @@ TEST_F(SaveMemoryTest, NoLibraryFailureReadsAsSuccess) {
 }
 
 TEST_F(SaveMemoryTest, WriteFileOfTheSameLengthKeepsTheHeaderAndAnotherLengthGetsAValidOne) {
-    SSaveFileSpec spec;
-    spec.title = "Kept title";
-    spec.time = 777;
-    writeSaveFile("save", spec, std::string(10, 'o'));
+    SSaveFileFields fields;
+    fields.title = "Kept title";
+    fields.time = 777;
+    writeSaveFile("save", fields, std::string(10, 'o'));
     std::string before = readSaveMemoryFile("save");
     ASSERT_EQ(nand.writeFile("save", "0123456789", 10), 0);
     std::string after = readSaveMemoryFile("save");

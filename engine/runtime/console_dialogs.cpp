@@ -60,7 +60,8 @@ SDialogControls defaultDialogControls() {
 
 SDialogControls ourControls = defaultDialogControls();
 std::atomic<int> ourLastAlpha{0};
-std::atomic<int> ourFrames{0}; // read by tests from another thread
+std::atomic<int> ourFrames{0};  // read by tests from another thread
+std::atomic<int> ourDialogs{0}; // dialogs begun; bumped after ourFrames is reset
 
 // ---- Texts -------------------------------------------------------------------------------------
 
@@ -207,6 +208,7 @@ void discDialogBegin(const char* message) {
     }
     ourDiscLineHeight = gROMFont->leading() * gROMFont->mScale;
     ourFrames = 0;
+    ++ourDialogs;
 }
 
 void discDialogFrame(const char*) {
@@ -292,6 +294,10 @@ int wiiDialogFrames() {
     return ourFrames;
 }
 
+int wiiDialogsBegun() {
+    return ourDialogs;
+}
+
 int wiiRunDialog(const char* message, const char* choice0, const char* choice1, const char* choice2, int controller,
                  int selection) {
     int modes[kControllerPorts] = {};
@@ -339,6 +345,7 @@ int wiiRunDialog(const char* message, const char* choice0, const char* choice1, 
     }
     float level = 0.0f;
     ourFrames = 0;
+    ++ourDialogs;
     for (;;) {
         SFrameControl next{controller, kButtonDown, kButtonDownAlt};
         SFrameControl previous{controller, kButtonUp, kButtonUpAlt};

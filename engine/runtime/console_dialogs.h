@@ -36,6 +36,9 @@ void setDialogControls(const SDialogControls& controls);
 // What the dialog drew last, for tests: its fade alpha and the highlighted line.
 int wiiDialogLastAlpha();
 int wiiDialogFrames(); // frames presented by the last (or running) dialog
+// Dialogs begun so far. A watcher on another thread reads this first: once it has grown,
+// wiiDialogFrames() counts the new dialog's frames, not an earlier one's.
+int wiiDialogsBegun();
 
 // Installs the disc-error dialog's drawing and the fatal stop's last stop. Called once at
 // start-up (and by tests).

@@ -267,9 +267,10 @@ class DiscFlowTest : public ::testing::Test {
 TEST_F(DiscFlowTest, AMissingDiscHoldsTheGameInTheDrawnDialogUntilItReturns) {
     DVDHostSetDriveStatus(DVD_STATE_NO_DISK);
     int cells = gROMFont->mCellsDrawn;
-    // The disc comes back after the dialog has shown three frames.
-    std::thread drive([] {
-        while (wiiDialogFrames() < 3) {
+    // The disc comes back after this dialog (not an earlier test's) has shown three frames.
+    int begun = wiiDialogsBegun();
+    std::thread drive([begun] {
+        while (wiiDialogsBegun() == begun || wiiDialogFrames() < 3) {
             std::this_thread::yield();
         }
         DVDHostSetDriveStatus(DVD_STATE_END);

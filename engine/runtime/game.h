@@ -153,6 +153,7 @@ class CGame : public CGameBase {
     void renderPerformanceMeters() override;
     void renderMessages() override;
     void renderScreenFade() override;
+    int getCurrentGameMode() const override { return mGameMode; }
 
     // ---- Virtual operations of CGame ---------------------------------------
     virtual void simStuffThatCannotRunParallelWithRendering();

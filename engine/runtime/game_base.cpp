@@ -3,6 +3,7 @@
 // game-loop bracket. Operations that other parts of the engine own are empty until then.
 #include "engine/runtime/game_base.h"
 
+#include "engine/ai/actor_group.h"
 #include "engine/anim/skeletal_sim_file_cache.h"
 #include "engine/anim/skeletal_system.h"
 #include "engine/characters/character_info.h"
@@ -50,6 +51,7 @@ float videoDeltaT = 1.0f / 30.0f;
 CGameBase* gGameBase = nullptr;
 CActor* gSimActor = nullptr;
 char gLevelToLoad[64];
+char CGameBase::levelSections[16][64];
 
 namespace {
 ProfileTag profileTag_CGameBase_computeFrameTime("CGameBase_computeFrameTime");
@@ -69,15 +71,33 @@ CGameBase::CGameBase() {
     mLevelDescription[0] = 0;
     mSetName[0] = 0;
     mWantsOutdoorShadowMaps = false;
-    for (auto& section : mLevelSections) {
+    for (auto& section : levelSections) {
         section[0] = 0;
     }
+    mLevelSectionCount = 0;
+    for (CCinemat*& cinemat : mCinemats) {
+        cinemat = nullptr;
+    }
+    mCinematCount = 0;
     gLevelToLoad[0] = 0;
     mActorListHead = nullptr;
-    mActorProcessList = nullptr;
+    mRecyclerHead = nullptr;
+    mActorListChanged = true;
+    mNameIndex = new CActor*[kMaxActorsInSet];
+    mNameIndexCount = -1;
+    mSetActorList = new CActor*[kMaxActorsInSet];
+    mSetActorCount = 0;
+    mDrawnActorList = new CActor*[kMaxActorsInSet];
+    mDrawnActorCount = 0;
+    mActorProcessList = new CActor*[kMaxActorsInSet + kNearbyCharacterSlots];
     mActorProcessCount = 0;
-    mCharacterList = nullptr;
+    mCharacterList = new CActor*[kMaxActorsInSet];
     mCharacterCount = 0;
+    mWaterActorList = new CActor*[kMaxWaterActors];
+    mWaterActorCount = 0;
+    mWindActorList = new CActor*[kMaxWindActors];
+    mWindActorCount = 0;
+    mNearbyCharacterCount = 0;
 
     mLastTimeStamp = 0;
     mGameFrameTime = kInitialFrameTime;
@@ -122,9 +142,25 @@ CGameBase::CGameBase() {
 }
 
 CGameBase::~CGameBase() {
+    mActorGroups.freeMemory();
+    delete[] mNameIndex;
+    delete[] mSetActorList;
+    delete[] mDrawnActorList;
+    delete[] mActorProcessList;
+    delete[] mCharacterList;
+    delete[] mWaterActorList;
+    delete[] mWindActorList;
     if (gGameBase == this) {
         gGameBase = nullptr;
     }
+}
+
+CActorGroup* CGameBase::getActorGroup(int i) {
+    return &mActorGroups[i];
+}
+
+int CGameBase::getCurrentGameMode() const {
+    return 0;
 }
 
 // ---- Start-up and shut-down ------------------------------------------------------------------
@@ -354,11 +390,6 @@ void CGameBase::setPendingFatalMessage(const char* text) {
     mFatalMessagePending = true;
 }
 
-void CGameBase::buildActiveSetActorList() {}
-CActor* CGameBase::getCurrentGameTypeActor() {
-    return nullptr;
-}
-
 // ---- Operations of other parts, empty until those parts are built -------------------------------
 
 void CGameBase::run() {}
@@ -372,7 +403,9 @@ void CGameBase::resetUnused() {
     CSubtitleCache::removeUnused(false);
     debugPrintIndent(-1);
 }
-void CGameBase::cache(CStrList&, CStrList&) {}
+bool CGameBase::cache(CStrList&, CStrList&) {
+    return true;
+}
 void CGameBase::releaseAssets() {}
 void CGameBase::setWantsOutdoorShadowMaps(bool wants) {
     mWantsOutdoorShadowMaps = wants;
@@ -389,12 +422,10 @@ bool CGameBase::loadLevelFromStream(CInStream&, String&) {
 bool CGameBase::loadMission(const char*, String&) {
     return false;
 }
-bool CGameBase::loadSet(const char*, String&) {
+bool CGameBase::loadSet(String&, CStrList&) {
     return false;
 }
-bool CGameBase::loadLevelPackages(String&) {
-    return false;
-}
+void CGameBase::loadLevelPackages() {}
 bool CGameBase::loadLevelScript(String&) {
     return false;
 }
@@ -428,18 +459,8 @@ void CGameBase::getStoredMainWindowPosSizeSettings(int&, int&, int&, int&) {}
 void CGameBase::saveUserProfile() {}
 void CGameBase::loadUserProfile() {}
 void CGameBase::profilerMenu() {}
-void CGameBase::setupAI() {}
-void CGameBase::processAI() {}
-void CGameBase::resetAI() {}
-void CGameBase::debugAI() {}
 void CGameBase::buildDefaultMenuPage(CDevMenuNode*) {}
 void CGameBase::addDebugVars(CDevMenuNode*) {}
-void CGameBase::aboutToRemoveActor(CActor*) {}
-void CGameBase::buildSetActorList() {}
-void CGameBase::setHero(CActor*, int) {}
-void CGameBase::buildActorProcessList() {}
-void CGameBase::processActorProcessList() {}
-void CGameBase::processNetworkSynchronization() {}
 void CGameBase::installController(int) {}
 void CGameBase::defaultControls() {}
 void CGameBase::debounceControls(bool) {}

@@ -531,9 +531,6 @@ bool CGameBase::consoleHasInputFocus() {
     return false;
 } // no developer console on this machine
 void CGameBase::notifySetGeometryPartStatusChanged(CRoom*, bool, bool) {}
-void CGameBase::queueCollisionNotify(const SCollisionNotify&) {}
-void CGameBase::processCollisionNotify() {}
-void CGameBase::resetCollisionNotifyQueue() {}
 void CGameBase::awardAchievement(int) {}
 bool CGameBase::isAchievementUnlocked(int) {
     return false;

@@ -393,39 +393,16 @@ void CGameBase::setPendingFatalMessage(const char* text) {
 // ---- Operations of other parts, empty until those parts are built -------------------------------
 
 void CGameBase::run() {}
-void CGameBase::unloadEverything() {}
-void CGameBase::resetCaches() {}
-void CGameBase::resetUnused() {
-    debugPrintf("CGameBase: Resetting caches\n");
-    debugPrintIndent(1);
-    // Only the caches that can tell used entries from unused ones so far take part.
-    CMini3D::freeSpecialTextures();
-    CSubtitleCache::removeUnused(false);
-    debugPrintIndent(-1);
-}
-bool CGameBase::cache(CStrList&, CStrList&) {
-    return true;
-}
 void CGameBase::releaseAssets() {}
 void CGameBase::setWantsOutdoorShadowMaps(bool wants) {
     mWantsOutdoorShadowMaps = wants;
 }
-void CGameBase::unloadLevel() {}
 void CGameBase::unloadAllMissions() {}
-bool CGameBase::loadLevel(const char*, String&) {
-    return false;
-}
 void CGameBase::loadingTickCallback() {}
-bool CGameBase::loadLevelFromStream(CInStream&, String&) {
-    return false;
-}
 bool CGameBase::loadMission(const char*, String&) {
     return false;
 }
-bool CGameBase::loadSet(String&, CStrList&) {
-    return false;
-}
-void CGameBase::loadLevelPackages() {}
+
 bool CGameBase::loadLevelScript(String&) {
     return false;
 }
@@ -441,17 +418,7 @@ KelvoProgram* CGameBase::createProgram(const char*, String&) {
 bool CGameBase::exportGlobalsForScript(KelvoProgram*, String&, bool) {
     return false;
 }
-void CGameBase::activateWarpRoom() {}
 void CGameBase::unloadLevelScript() {}
-bool CGameBase::getReady(CStrList&, CStrList&) {
-    return false;
-}
-bool CGameBase::setupActors(CStrList&, CStrList&) {
-    return false;
-}
-bool CGameBase::setupCinemats(CStrList&, CStrList&) {
-    return false;
-}
 void CGameBase::updateLevelIndicator(const char*) {}
 void CGameBase::readIni() {}
 void CGameBase::writeIni() {}

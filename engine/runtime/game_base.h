@@ -250,6 +250,7 @@ class CGameBase {
 
     // ---- The level as loaded ----------------------------------------------------------------
     static constexpr int kMaxCinemats = 48;
+    static constexpr int kMaxLevelSections = 16;
     static char levelSections[16][64]; // entry k-1 names section k
     int getLevelSectionCount() const { return mLevelSectionCount; }
     const char* getLevelDescription() const { return mLevelDescription; }
@@ -370,6 +371,7 @@ extern CActor* CurrentGameTypeActor;
 extern CActor* Current2ndPlayerGameTypeActor;
 extern int gHeroCount; // heroes listed, 0 to 2
 extern char gLevelToLoad[64];
+extern bool gQuitFlag; // a quit was requested: loading stops early
 
 // Splits a batch command line into the command name (at most 63 characters; `command` holds
 // 64) and its parameters: name(a=1, b="x, y", c). False for a malformed line.

@@ -174,6 +174,12 @@ bool CGameBase::init() {
     KelvoVirtualMachine::init();
     // Synchronous script runs take the game's frame time as their time slice.
     KelvoVirtualMachine::frameTimeHook = [] { return gGameBase ? gGameBase->getGameFrameTime() : 1.0f / 30.0f; };
+    // A script exception stops the program at the next pre-physics step, outside the machine.
+    KelvoVirtualMachine::exceptionReportHook = [](String& text) {
+        if (gGameBase) {
+            gGameBase->reportScriptException(text);
+        }
+    };
     initSkeletalSystem();
     CModelCache::init();
     CFontCache::init();
@@ -323,7 +329,7 @@ bool CGameBase::gameLoopStart(bool, String& error) {
         return false;
     }
     buildActiveSetActorList();
-    mFatalMessagePending = false;
+    clearScriptException();
     resetCollisionNotifyQueue();
     mInGameLoop = true;
     profileEnd(profileTag_CGameBase_gameLoopStart);
@@ -397,28 +403,8 @@ void CGameBase::releaseAssets() {}
 void CGameBase::setWantsOutdoorShadowMaps(bool wants) {
     mWantsOutdoorShadowMaps = wants;
 }
-void CGameBase::unloadAllMissions() {}
 void CGameBase::loadingTickCallback() {}
-bool CGameBase::loadMission(const char*, String&) {
-    return false;
-}
 
-bool CGameBase::loadLevelScript(String&) {
-    return false;
-}
-bool CGameBase::loadScript(const char*, String&) {
-    return false;
-}
-bool CGameBase::scriptInitializeLevel(String&) {
-    return true;
-}
-KelvoProgram* CGameBase::createProgram(const char*, String&) {
-    return nullptr;
-}
-bool CGameBase::exportGlobalsForScript(KelvoProgram*, String&, bool) {
-    return false;
-}
-void CGameBase::unloadLevelScript() {}
 void CGameBase::updateLevelIndicator(const char*) {}
 void CGameBase::readIni() {}
 void CGameBase::writeIni() {}

@@ -167,6 +167,8 @@ class CGameBase {
     void processScript();
     // Records the first script exception; the next pre-physics step stops the program with it.
     void reportScriptException(String& text);
+    bool isScriptExceptionRecorded() const { return mFatalMessagePending; }
+    void clearScriptException() { mFatalMessagePending = false; } // when a game loop starts
     bool isLevelLoaded() const { return mLevelName[0] != 0; }
     // Batch automation: on while an autorun file is being worked through.
     bool isInAutorunMode() const { return mAutorunLineCounter >= 0; }

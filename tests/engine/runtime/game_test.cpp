@@ -615,6 +615,9 @@ TEST_F(GameTest, ScriptTickRunsThreadsAndKillsTheOneThatFails) {
     gGame->processScript();
     EXPECT_FALSE(KelvoVirtualMachine::thread(faulty)->isLive());
     EXPECT_TRUE(KelvoVirtualMachine::thread(worker)->isLive());
+    // The failure is recorded for the next pre-physics step, which this test does not run.
+    EXPECT_TRUE(gGame->isScriptExceptionRecorded());
+    gGame->clearScriptException();
     gGame->processScript();
     EXPECT_EQ(gGame->subtitleMode, 2);
     EXPECT_TRUE(KelvoVirtualMachine::thread(worker)->isLive());

@@ -27,6 +27,9 @@ ProfileTag profileTag_CGameBase_buildActorProcessList_computeSimDistances(
 ProfileTag profileTag_CGameBase_buildActorProcessList_sort("CGameBase_buildActorProcessList_sort");
 ProfileTag profileTag_CGameBase_processActorProcessList("CGameBase_processActorProcessList");
 ProfileTag profileTag_CGameBase_processNetworkSynchronization("CGameBase_processNetworkSynchronization");
+// The water queries over the water list time themselves under these.
+ProfileTag profileTag_CGameBase_getWaterHeight("CGameBase_getWaterHeight");
+ProfileTag profileTag_CGameBase_checkIfInFluid("CGameBase_checkIfInFluid");
 
 // The nearest float to 32,767 squared: farther than any hero can be.
 constexpr float kFarAwaySq = 1073676288.0f;

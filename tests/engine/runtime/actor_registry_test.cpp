@@ -7,11 +7,13 @@
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/entity_classes.h"
 #include "engine/envactors/envactor_classes.h"
+#include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/report_capture.h"
 
 #include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -299,6 +301,38 @@ TEST_F(ActorRegistryTest, CapacitiesAreFatalStops) {
             mGame.findActorByName("x0");
         },
         ::testing::ExitedWithCode(1), "Too many actors in situation \\(max is 7000\\)");
+}
+
+TEST(ActorRegistryProfiling, TheGameObjectsTimedOperationsHaveTheirTags) {
+    const char* const names[] = {
+        "CGameBase_findActorByName",
+        "CGameBase_findActorsByWildcard",
+        "CGameBase_buildActiveSetActorList",
+        "CGameBase_loadScript",
+        "CGameBase_exportGlobalsForScript",
+        "CGameBase_getReady",
+        "CGameBase_processScript",
+        "CGameBase_gameLoopStart",
+        "CGameBase_gameLoopGo",
+        "CGameBase_computeFrameTime",
+        "CGameBase_buildCharacterList",
+        "CGameBase_buildActorProcessList",
+        "CGameBase_buildActorProcessList_computeSimDistances",
+        "CGameBase_processActorProcessList",
+        "CGameBase_processNetworkSynchronization",
+        "CGameBase_buildActorProcessList_sort",
+        "CGameBase_getWaterHeight",
+        "CGameBase_checkIfInFluid",
+        "CGameBase_processCollisionNotify",
+        "CGameBase_simBeginFrame",
+    };
+    for (const char* name : names) {
+        int found = 0;
+        for (const ProfileTag* tag = profileTagListFirst; tag; tag = tag->mNext) {
+            found += std::strcmp(tag->mName, name) == 0;
+        }
+        EXPECT_EQ(found, 1) << name;
+    }
 }
 
 } // namespace

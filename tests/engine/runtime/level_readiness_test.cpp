@@ -6,6 +6,7 @@
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_globals.h"
+#include "engine/files/archive/file_info.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/game.h"
@@ -30,14 +31,33 @@ class CReadyProp : public CActor {
 CEntityClassType CReadyProp::registryEntry("CReadyProp", CReadyProp::create, nullptr, 1, &CActor::registryEntry,
                                            sizeof(CReadyProp));
 
-// Counts the caching pass.
+// Its set-up fails.
+class CBrokenProp : public CActor {
+  public:
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    bool setup(String& error, CStrList&) override {
+        error = "no model";
+        return false;
+    }
+    static CEntity* create() { return new CBrokenProp; }
+    static CEntityClassType registryEntry;
+};
+CEntityClassType CBrokenProp::registryEntry("CBrokenProp", CBrokenProp::create, nullptr, 1, &CActor::registryEntry,
+                                            sizeof(CBrokenProp));
+
+// Counts the caching pass and the wholesale cache resets.
 class CReadyGame : public CGame {
   public:
     bool cache(CStrList& errors, CStrList& warnings) override {
         ++mCacheCalls;
         return CGame::cache(errors, warnings);
     }
+    void resetCaches() override {
+        ++mResetCachesCalls;
+        CGame::resetCaches();
+    }
     int mCacheCalls = 0;
+    int mResetCachesCalls = 0;
 };
 
 int theSetupRuns = 0; // in the program image: a script word can hold its address
@@ -89,6 +109,7 @@ class LevelReadinessTest : public ::testing::Test {
         CActorBase::initClass(&gActorClassRegistry);
         CActor::initClass(&gActorClassRegistry);
         registerDerivedEntityClass(&gActorClassRegistry, &CReadyProp::registryEntry);
+        registerDerivedEntityClass(&gActorClassRegistry, &CBrokenProp::registryEntry);
     }
     void TearDown() override {
         mGame.unloadLevel();
@@ -245,6 +266,53 @@ TEST_F(LevelReadinessTest, ScriptExceptionsAreRecordedOnceAndMissionsStop) {
             game.loadMission("m1", error);
         },
         ::testing::ExitedWithCode(1), "CGameBase::loadMission - missions not yet supported");
+}
+
+TEST_F(LevelReadinessTest, AnActorThatFailsItsSetUpEndsTheBringUpBeforeCaching) {
+    addProgram("global", kGlobalProgram);
+    addProgram("bad", kLevelWithoutSetup);
+    CLevelFileWriter level;
+    level.version(19).setFilename("castle");
+    level.block("actor-list", {{"Good", "CReadyProp"}, {"Bad", "CBrokenProp"}, {"Later", "CReadyProp"}});
+    mDisc.add("world/bad.lvl", level.text());
+    gPortalSet->markPlaceholderLoaded("castle");
+    EXPECT_FALSE(loadAndGetReady("bad.lvl"));
+    EXPECT_EQ(errors(), "Actor 'Bad': no model\n");
+    EXPECT_EQ(mGame.findActorByName("Later")->setupState, 2); // every actor is still set up
+    EXPECT_EQ(mGame.mCacheCalls, 0);
+}
+
+TEST_F(LevelReadinessTest, ADifferentSetIsLoadedNotReset) {
+    addLevel("keep");
+    gPortalSet->markPlaceholderLoaded("dungeon");
+    mDisc.mount();
+    String error;
+    ASSERT_TRUE(mGame.loadLevel("keep.lvl", error));
+    CStrList warnings;
+    EXPECT_FALSE(mGame.loadSet(error, warnings));
+    EXPECT_STREQ(error, "Level set castle can't be read: level sets are not built yet");
+    gPortalSet->markPlaceholderLoaded("CASTLE");
+    EXPECT_TRUE(mGame.loadSet(error, warnings));
+}
+
+TEST_F(LevelReadinessTest, UnloadingEverythingDropsSetProgramsAndCachesUnlessStaging) {
+    for (const bool staging : {false, true}) {
+        addProgram("global", kGlobalProgram);
+        addProgram("keep", kLevelProgram);
+        addLevel("keep");
+        gPortalSet->markPlaceholderLoaded("castle");
+        ASSERT_TRUE(loadAndGetReady("keep.lvl")) << errors();
+        mGame.mResetCachesCalls = 0;
+        const bool savedStaging = gUseStagingArea;
+        gUseStagingArea = staging;
+        mGame.unloadEverything();
+        gUseStagingArea = savedStaging;
+        EXPECT_EQ(mGame.mResetCachesCalls, staging ? 0 : 1);
+        EXPECT_FALSE(gPortalSet->isLoaded());
+        EXPECT_EQ(KelvoVirtualMachine::findProgramByName("global"), -1);
+        EXPECT_EQ(mGame.getFirstActor(), nullptr);
+        EXPECT_FALSE(mGame.isLevelLoaded());
+    }
 }
 
 } // namespace

@@ -176,10 +176,44 @@ TEST_F(LevelReadinessTest, WithoutALevelSetGetReadyStopsAtTheSetStep) {
     EXPECT_EQ(mGame.mCacheCalls, 0);
 }
 
+// Its setupLevel also reaches the section's actor and group.
+const char* const kSectionLevelProgram = R"K(
+    .extern N idle "void idle()"
+    .extern D runs "int theSetupRuns"
+    .extern D door "CReadyProp Door"
+    .extern D doors "CActorGroup doors"
+    .extern D tower "CReadyProp Tower"
+    .extern D guards "CActorGroup guards"
+    .func setup "void setupLevel()"
+        lea [8], @door
+        lea [12], @doors
+        lea [8], @tower
+        lea [12], @guards
+        addi @runs, @runs, one
+        call #idle
+        addi @runs, @runs, one
+        ret
+    .func main "void main()"
+        call #idle
+        ret
+)K";
+
 TEST_F(LevelReadinessTest, AWrittenLevelComesUpRunsItsScriptAndGoesAway) {
     addProgram("global", kGlobalProgram);
-    addProgram("keep", kLevelProgram);
-    addLevel("keep");
+    addProgram("keep", kSectionLevelProgram);
+    CLevelFileWriter section;
+    section.block("actor-list", {{"Tower", "CReadyProp"}, {"Guard", "CReadyProp"}});
+    section.groups({{"guards", {"Guard", "Tower"}}});
+    mDisc.add("world/north.sec", section.text());
+    CLevelFileWriter level;
+    level.version(19).setFilename("castle");
+    level.block("actor-list", {{"Door", "CReadyProp"}, {"Hero", "CReadyProp"}});
+    level.block("section-list", {{"s1", "north"}});
+    level.block("actor-list", {{"Sidekick", "CReadyProp"}});
+    level.block("list-of-heros", {{"hero_0", "Hero"}, {"hero_1", "Sidekick"}});
+    level.groups({{"doors", {"Door"}}});
+    ASSERT_TRUE(section.ok() && level.ok());
+    mDisc.add("world/keep.lvl", level.text());
     gPortalSet->markPlaceholderLoaded("castle");
     CReportCapture capture;
     ASSERT_TRUE(loadAndGetReady("keep.lvl")) << errors();
@@ -187,10 +221,10 @@ TEST_F(LevelReadinessTest, AWrittenLevelComesUpRunsItsScriptAndGoesAway) {
     // The loaded set is only reset, and packages are asked for in their order.
     const std::string& log = capture.text();
     const size_t common = log.find("Loading package 'common.pkg' {");
-    const size_t level = log.find("Loading package 'keep.pkg' {");
+    const size_t own = log.find("Loading package 'keep.pkg' {");
     EXPECT_NE(common, std::string::npos);
-    EXPECT_NE(level, std::string::npos);
-    EXPECT_LT(common, level);
+    EXPECT_NE(own, std::string::npos);
+    EXPECT_LT(common, own);
 
     CActor* door = mGame.findActorByName("Door");
     ASSERT_NE(door, nullptr);
@@ -198,9 +232,21 @@ TEST_F(LevelReadinessTest, AWrittenLevelComesUpRunsItsScriptAndGoesAway) {
     const KelvoExport* exported = KelvoVirtualMachine::findExport("CReadyProp Door");
     ASSERT_NE(exported, nullptr);
     EXPECT_EQ(uint32_t(exported->value), addressToWord(door));
+    // The section's group was read first: the level's own follows it.
     exported = KelvoVirtualMachine::findExport("CActorGroup doors");
     ASSERT_NE(exported, nullptr);
-    EXPECT_EQ(uint32_t(exported->value), addressToWord(mGame.getActorGroup(0)));
+    ASSERT_STREQ(mGame.getActorGroup(1)->mName, "doors");
+    EXPECT_EQ(uint32_t(exported->value), addressToWord(mGame.getActorGroup(1)));
+
+    EXPECT_EQ(gHeroCount, 2);
+    EXPECT_EQ(gHeroList[1], mGame.findActorByName("Sidekick"));
+    EXPECT_EQ(mGame.findActorByName("Tower")->levelSection, 1);
+    EXPECT_EQ(mGame.findActorByName("Sidekick")->levelSection, 1);
+    ASSERT_EQ(mGame.getActorGroupCount(), 2);
+    EXPECT_EQ(mGame.getActorGroup(0)->mSection, 1);
+    EXPECT_EQ(mGame.getActorGroup(0)->mCount, 2);
+    EXPECT_NE(KelvoVirtualMachine::findExport("CActorGroup guards"), nullptr);
+    EXPECT_NE(KelvoVirtualMachine::findExport("CReadyProp Tower"), nullptr);
 
     String error;
     ASSERT_TRUE(mGame.scriptInitializeLevel(error)) << static_cast<const char*>(error);
@@ -210,7 +256,9 @@ TEST_F(LevelReadinessTest, AWrittenLevelComesUpRunsItsScriptAndGoesAway) {
     mGame.unloadLevel();
     EXPECT_EQ(mGame.getFirstActor(), nullptr);
     EXPECT_EQ(mGame.findActorByName("Door"), nullptr);
+    EXPECT_EQ(mGame.getSetActorCount(), 0);
     EXPECT_EQ(mGame.getActorGroupCount(), 0);
+    EXPECT_EQ(mGame.getLevelSectionCount(), 0);
     EXPECT_EQ(gHeroCount, 0);
     EXPECT_LT(KelvoVirtualMachine::findProgramByName("keep"), 0);
     EXPECT_GE(KelvoVirtualMachine::findProgramByName("global"), 0);

@@ -96,6 +96,25 @@ bool readValueLine(CInStream& in, char* line, int capacity) {
     return true;
 }
 
+// The block of one actor or cinematic, inside "actors" or "cinemats".
+bool startItemBlock(CReader& reader, const char* name, String& error) {
+    String why;
+    if (!reader.beginBlock(nullptr, why)) {
+        error.printf("Failed to start block (%s). %s", name, static_cast<const char*>(why));
+        return false;
+    }
+    return true;
+}
+
+bool endItemBlock(CReader& reader, const char* name, String& error) {
+    String why;
+    if (!reader.endBlock(why)) {
+        error.printf("Failed at end block (%s). %s", name, static_cast<const char*>(why));
+        return false;
+    }
+    return true;
+}
+
 bool enterBlock(CReader& reader, const String& tag, const char* line, int& openBlocks, String& error) {
     String why;
     if (!reader.beginBlock(nullptr, why)) {
@@ -378,8 +397,7 @@ bool CGameBase::readLevelBlockStart(CReader& reader, const String& tag, SLevelBl
         return inside.actors = enterBlock(reader, tag, "Loading actors  ...\n", inside.openBlocks, error);
     }
     if (inside.actors) {
-        if (!reader.beginBlock(nullptr, why)) {
-            error.printf("Failed to start block (%s). %s", name, static_cast<const char*>(why));
+        if (!startItemBlock(reader, name, error)) {
             return false;
         }
         CActor* actor = findActorByName(name);
@@ -391,11 +409,7 @@ bool CGameBase::readLevelBlockStart(CReader& reader, const String& tag, SLevelBl
             error.printf("Failed to read actor (%s). %s", actor->name, static_cast<const char*>(why));
             return false;
         }
-        if (!reader.endBlock(why)) {
-            error.printf("Failed at end block (%s). %s", name, static_cast<const char*>(why));
-            return false;
-        }
-        return true;
+        return endItemBlock(reader, name, error);
     }
     if (is(tag, "list-of-heros")) {
         return enterBlock(reader, tag, "Loading list of heros ...\n", inside.openBlocks, error);
@@ -425,8 +439,7 @@ bool CGameBase::readLevelBlockStart(CReader& reader, const String& tag, SLevelBl
     }
     if (inside.cinemats) {
         // A start that cannot be read ends the load: the reader would stand in the wrong place.
-        if (!reader.beginBlock(nullptr, why)) {
-            error.printf("Failed to start block (%s). %s", name, static_cast<const char*>(why));
+        if (!startItemBlock(reader, name, error)) {
             return false;
         }
         CCinemat* cinemat = nullptr;
@@ -443,11 +456,7 @@ bool CGameBase::readLevelBlockStart(CReader& reader, const String& tag, SLevelBl
             error.printf("Failed to read cinemat (%s). %s", name, static_cast<const char*>(why));
             return false;
         }
-        if (!reader.endBlock(why)) {
-            error.printf("Failed at end block (%s). %s", name, static_cast<const char*>(why));
-            return false;
-        }
-        return true;
+        return endItemBlock(reader, name, error);
     }
     error.printf("Unrecognized block-start tag (%s)", name);
     return false;

@@ -51,21 +51,21 @@ CLevelFileWriter& CLevelFileWriter::block(const std::string& tag, const Pairs& p
     return *this;
 }
 
-CLevelFileWriter& CLevelFileWriter::actors(const std::vector<std::pair<std::string, Pairs>>& actorBlocks) {
-    check(mState->writer.beginBlock("actors", mState->err), "actors");
-    for (const auto& [name, properties] : actorBlocks) {
+void CLevelFileWriter::writeNamedBlocks(const char* tag, const std::vector<std::pair<std::string, Pairs>>& blocks) {
+    check(mState->writer.beginBlock(tag, mState->err), tag);
+    for (const auto& [name, properties] : blocks) {
         writeBlock(name, properties);
     }
-    check(mState->writer.endBlock(mState->err), "actors");
+    check(mState->writer.endBlock(mState->err), tag);
+}
+
+CLevelFileWriter& CLevelFileWriter::actors(const std::vector<std::pair<std::string, Pairs>>& actorBlocks) {
+    writeNamedBlocks("actors", actorBlocks);
     return *this;
 }
 
 CLevelFileWriter& CLevelFileWriter::cinemats(const std::vector<std::pair<std::string, Pairs>>& cinematBlocks) {
-    check(mState->writer.beginBlock("cinemats", mState->err), "cinemats");
-    for (const auto& [name, properties] : cinematBlocks) {
-        writeBlock(name, properties);
-    }
-    check(mState->writer.endBlock(mState->err), "cinemats");
+    writeNamedBlocks("cinemats", cinematBlocks);
     return *this;
 }
 

@@ -40,6 +40,7 @@ class CLevelFileWriter {
   private:
     void check(bool written, const char* what);
     void writeBlock(const std::string& tag, const Pairs& properties);
+    void writeNamedBlocks(const char* tag, const std::vector<std::pair<std::string, Pairs>>& blocks);
 
     struct SState;
     SState* mState;

@@ -67,15 +67,20 @@ const char* const kGlobalProgram = R"K(
         ret
 )K";
 
-// Its setupLevel idles once before it finishes; it reaches an actor and a group by name.
+// Its setupLevel idles once before it finishes; it reaches actors and groups of the level and
+// of its section by name.
 const char* const kLevelProgram = R"K(
     .extern N idle "void idle()"
     .extern D runs "int theSetupRuns"
     .extern D door "CReadyProp Door"
     .extern D doors "CActorGroup doors"
+    .extern D tower "CReadyProp Tower"
+    .extern D guards "CActorGroup guards"
     .func setup "void setupLevel()"
         lea [8], @door
         lea [12], @doors
+        lea [8], @tower
+        lea [12], @guards
         addi @runs, @runs, one
         call #idle
         addi @runs, @runs, one
@@ -124,14 +129,21 @@ class LevelReadinessTest : public ::testing::Test {
         ASSERT_TRUE(kelvoAssemble(name, source, text, err)) << err;
         mDisc.add(std::string("world/") + name + ".kelvo", text);
     }
-    // A level "name" with two props, a group and a hero, on set "castle".
+    // A level "name" on set "castle": two props, a section ("north") with two more and a group,
+    // the level's own group and two heroes, one listed after the section.
     void addLevel(const char* name) {
+        CLevelFileWriter section;
+        section.block("actor-list", {{"Tower", "CReadyProp"}, {"Guard", "CReadyProp"}});
+        section.groups({{"guards", {"Guard", "Tower"}}});
         CLevelFileWriter level;
         level.version(19).setFilename("castle");
         level.block("actor-list", {{"Door", "CReadyProp"}, {"Hero", "CReadyProp"}});
-        level.block("list-of-heros", {{"hero_0", "Hero"}});
+        level.block("section-list", {{"s1", "north"}});
+        level.block("actor-list", {{"Sidekick", "CReadyProp"}});
+        level.block("list-of-heros", {{"hero_0", "Hero"}, {"hero_1", "Sidekick"}});
         level.groups({{"doors", {"Door"}}});
-        ASSERT_TRUE(level.ok()) << level.error();
+        ASSERT_TRUE(section.ok() && level.ok());
+        mDisc.add("world/north.sec", section.text());
         mDisc.add(std::string("world/") + name + ".lvl", level.text());
     }
     bool loadAndGetReady(const char* file) {
@@ -176,44 +188,10 @@ TEST_F(LevelReadinessTest, WithoutALevelSetGetReadyStopsAtTheSetStep) {
     EXPECT_EQ(mGame.mCacheCalls, 0);
 }
 
-// Its setupLevel also reaches the section's actor and group.
-const char* const kSectionLevelProgram = R"K(
-    .extern N idle "void idle()"
-    .extern D runs "int theSetupRuns"
-    .extern D door "CReadyProp Door"
-    .extern D doors "CActorGroup doors"
-    .extern D tower "CReadyProp Tower"
-    .extern D guards "CActorGroup guards"
-    .func setup "void setupLevel()"
-        lea [8], @door
-        lea [12], @doors
-        lea [8], @tower
-        lea [12], @guards
-        addi @runs, @runs, one
-        call #idle
-        addi @runs, @runs, one
-        ret
-    .func main "void main()"
-        call #idle
-        ret
-)K";
-
 TEST_F(LevelReadinessTest, AWrittenLevelComesUpRunsItsScriptAndGoesAway) {
     addProgram("global", kGlobalProgram);
-    addProgram("keep", kSectionLevelProgram);
-    CLevelFileWriter section;
-    section.block("actor-list", {{"Tower", "CReadyProp"}, {"Guard", "CReadyProp"}});
-    section.groups({{"guards", {"Guard", "Tower"}}});
-    mDisc.add("world/north.sec", section.text());
-    CLevelFileWriter level;
-    level.version(19).setFilename("castle");
-    level.block("actor-list", {{"Door", "CReadyProp"}, {"Hero", "CReadyProp"}});
-    level.block("section-list", {{"s1", "north"}});
-    level.block("actor-list", {{"Sidekick", "CReadyProp"}});
-    level.block("list-of-heros", {{"hero_0", "Hero"}, {"hero_1", "Sidekick"}});
-    level.groups({{"doors", {"Door"}}});
-    ASSERT_TRUE(section.ok() && level.ok());
-    mDisc.add("world/keep.lvl", level.text());
+    addProgram("keep", kLevelProgram);
+    addLevel("keep");
     gPortalSet->markPlaceholderLoaded("castle");
     CReportCapture capture;
     ASSERT_TRUE(loadAndGetReady("keep.lvl")) << errors();

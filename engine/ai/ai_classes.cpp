@@ -9,6 +9,18 @@ void AIGlobals::initClass() {}
 void STerrainTypeInfo::initClass() {}
 
 void CNavMesh::initClass() {}
+void CNavMesh::reset() {}
+void CNavMesh::empty() {}
+void CObstacleAvoidance::reset() {}
+void CObstacleAvoidance::process(float) {}
+
+namespace {
+CNavMesh ourNavMesh;
+CObstacleAvoidance ourObstacleAvoidance;
+} // namespace
+
+CNavMesh* gNavMesh = &ourNavMesh;
+CObstacleAvoidance* gObstacleAvoidance = &ourObstacleAvoidance;
 
 CEntityClassType CAINode::registryEntry("CAINode", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 

@@ -15,10 +15,23 @@ class STerrainTypeInfo {
     static void initClass();
 };
 
+// Least of the navigation mesh and obstacle avoidance for the game object's level bring-up and
+// unloading: they do nothing until the AI's navigation is built.
 class CNavMesh {
   public:
     static void initClass();
+    void reset();
+    void empty();
 };
+
+class CObstacleAvoidance {
+  public:
+    void reset();
+    void process(float dt);
+};
+
+extern CNavMesh* gNavMesh;
+extern CObstacleAvoidance* gObstacleAvoidance;
 
 class CAINode {
   public:

@@ -3,3 +3,5 @@
 
 // The simulation files' own tags come with the bone simulation.
 void CSkeletalSimFileCache::addPackageLoadHandlers() {}
+
+void CSkeletalSimFileCache::reset() {}

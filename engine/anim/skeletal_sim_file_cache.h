@@ -5,4 +5,5 @@
 class CSkeletalSimFileCache {
   public:
     static void addPackageLoadHandlers();
+    static void reset(); // empties the cache (nothing is cached yet)
 };

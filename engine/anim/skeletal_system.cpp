@@ -7,3 +7,7 @@ void CSkeletonCache::packageHandler__skl(int, const char*, CInStream&) {}
 void CDeformableModelCache::packageHandler__dfm(int, const char*, CInStream&) {}
 void CDeformableModelCache::packageHandler__sdfm(int, const char*, CInStream&) {}
 void CSkeletalAnimationFileCache::packageHandler__ani(int, const char*, CInStream&) {}
+
+void CSkeletonCache::removeUnused(bool) {}
+void CDeformableModelCache::removeUnused(bool) {}
+void CSkeletalAnimationFileCache::removeUnused(bool) {}

@@ -11,15 +11,19 @@ void killSkeletalSystem();
 class CSkeletonCache {
   public:
     static void packageHandler__skl(int size, const char* name, CInStream& stream);
+    // Frees the entries nothing uses; `list` also lists those still in use.
+    static void removeUnused(bool list);
 };
 
 class CDeformableModelCache {
   public:
     static void packageHandler__dfm(int size, const char* name, CInStream& stream);
     static void packageHandler__sdfm(int size, const char* name, CInStream& stream);
+    static void removeUnused(bool list);
 };
 
 class CSkeletalAnimationFileCache {
   public:
     static void packageHandler__ani(int size, const char* name, CInStream& stream);
+    static void removeUnused(bool list);
 };

@@ -3,3 +3,5 @@
 
 void CCharacterInfoManager::packageHandler__cib(int, const char*, CInStream&) {}
 void CCharacterInfoManager::kill() {}
+
+void CCharacterInfoManager::reset() {}

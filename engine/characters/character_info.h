@@ -8,4 +8,5 @@ class CCharacterInfoManager {
   public:
     static void packageHandler__cib(int size, const char* name, CInStream& stream);
     static void kill();
+    static void reset(); // drops the character infos
 };

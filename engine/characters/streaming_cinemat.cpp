@@ -5,3 +5,5 @@ void CStreamingCinemat::packageHandler__cin(int, const char*, CInStream&) {}
 void processStreamingCinemats(float) {}
 void applyStreamingCinemats() {}
 void stopStreamingCinemats() {}
+
+void resetStreamingCinematCache() {}

@@ -13,3 +13,5 @@ class CStreamingCinemat {
 void processStreamingCinemats(float dt);
 void applyStreamingCinemats();
 void stopStreamingCinemats();
+// Drops the streamed cinematics (none are kept until they are built).
+void resetStreamingCinematCache();

@@ -5,3 +5,6 @@ void CParticleFx::setViewForProcess(const CVector&, const CEulerAngles&) {}
 void CParticleFx::process(float, int) {}
 // The effect files' chunk handler comes with the effect loader.
 void CParticleFx::addPackageLoadHandlers() {}
+
+void CParticleFx::resetEffectInstances() {}
+void CParticleFx::resetEffectCache() {}

@@ -11,4 +11,6 @@ class CParticleFx {
     static void setViewForProcess(const CVector& position, const CEulerAngles& angles);
     static void process(float dt, int group);
     static void addPackageLoadHandlers(); // tag "_qfx"
+    static void resetEffectInstances();   // stops every running effect
+    static void resetEffectCache();       // frees the loaded effect definitions
 };

@@ -180,7 +180,12 @@ void CActorBase::releaseLinks() {
     }
     stopRestingOnActor();
     releaseRiders();
-    detachFromList();
+    // Through the game object, so its name index and frame lists forget the actor too.
+    if (gGameBase && listLink) {
+        gGameBase->removeActorFromList(asActor(this));
+    } else {
+        detachFromList();
+    }
     createStatus = kCreateStatusDeleted;
     setupState = 0;
 }
@@ -351,6 +356,10 @@ void CActorBase::enable(bool on) {
     if (gGameBase) {
         gGameBase->enableActor(asActor(this), on);
     }
+}
+
+void CActorBase::insertIntoBsp() {
+    gPortalSet->putActorIntoBsp(asActor(this));
 }
 
 void CActorBase::removeFromBsp() {

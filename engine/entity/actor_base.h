@@ -185,6 +185,12 @@ class CActorBase : public CEntity {
     void detachFromList();
 
     const char* getName() const { return name; }
+    // The actor after this one in the level's actor list.
+    CActor* getNextActorInSituation() const { return nextInList; }
+
+    // Into and out of the level set's BSP; leaving resets the bookkeeping.
+    void insertIntoBsp();
+    void removeFromBsp();
 
     static void initClass(CEntityClassTypeRegistry* registry);
     static void initProperties();
@@ -240,8 +246,6 @@ class CActorBase : public CEntity {
     // the object is still a CActor (so it may be handed on as one), and again, finding nothing
     // left to do, by the actor base's own destructor.
     void releaseLinks();
-    // The actor leaves the level set's BSP and its bookkeeping is reset.
-    void removeFromBsp();
     // Wraps orient into -pi..pi, marking it dirty when an angle changed.
     void wrapOrientation();
     // Every rider receives a zeroed notification and stops resting, until none is left.

@@ -1,17 +1,12 @@
 // The script groups and entity classes of the entity folder as the start-up registers them,
 // besides the entities and actors themselves (entity.h, actor_base.h, actor.h) and the script
-// machine's globals. A script group here exports nothing yet; the trigger class registers its
-// record under CActor with the rows it inherits.
+// machine's globals. The trigger class registers its record under CActor with the rows it
+// inherits.
 #pragma once
 
 #include "engine/entity/actor.h"
 #include "engine/entity/entity.h"
 #include "engine/entity/script/kelvo_globals.h"
-
-class CActorGroup {
-  public:
-    static void initClass();
-};
 
 class CTrigger {
   public:

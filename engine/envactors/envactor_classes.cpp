@@ -68,3 +68,13 @@ CEntityClassType CWindActor::registryEntry("CWindActor", nullptr, nullptr, 1, &C
 void CWindActor::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }
+
+bool CWindActor::getWindVel(CActor*, const CVector&, CVector*) {
+    return false;
+}
+
+CWind gWind;
+
+bool CWind::getWindVel(const CVector&, CVector*) {
+    return false;
+}

@@ -5,6 +5,9 @@
 
 #include "engine/entity/entity_class_registry.h"
 
+class CActor;
+class CVector;
+
 class CCurtain {
   public:
     static CEntityClassType registryEntry;
@@ -69,4 +72,14 @@ class CWindActor {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
+    // The wind a listed wind actor makes at `pos`; until wind actors are built none answers.
+    static bool getWindVel(CActor* windActor, const CVector& pos, CVector* vel);
 };
+
+// The level's global wind; until it is built it knows no wind.
+class CWind {
+  public:
+    bool getWindVel(const CVector& pos, CVector* vel);
+};
+
+extern CWind gWind;

@@ -131,3 +131,7 @@ void setTransferGeomsFromParentDuringSetup(CPhysicsObjectBase* parent) {
 }
 
 void packageHandler_phy2(int, const char*, CInStream&) {}
+
+void CPhysicsObject::cache() {}
+
+void resetPhysicsManager() {}

@@ -91,6 +91,8 @@ class CPhysicsObject : public CPhysicsObjectBase {
 
     const CPhysicsObjectDef* definition = nullptr;
 
+    // Caches the physics objects' shared assets; none exist until physics objects are built.
+    static void cache();
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
@@ -175,3 +177,6 @@ class CPhysBallActor {
 // The "phy2" chunk handler.
 class CInStream;
 void packageHandler_phy2(int size, const char* name, CInStream& stream);
+
+// Forgets every physics object's shared state between levels; nothing until they are built.
+void resetPhysicsManager();

@@ -6,3 +6,5 @@ void CFontCache::kill() {}
 
 // No font queues text yet, so there is nothing to draw.
 void flushAllFonts() {}
+
+void CFontCache::removeUnused(bool) {}

@@ -6,6 +6,7 @@ class CFontCache {
   public:
     static void init();
     static void kill();
+    static void removeUnused(bool list); // frees the fonts nothing uses
 };
 
 // Draws the text queued in every loaded font now, before later drawing covers it.

@@ -7,3 +7,5 @@ void CMaterialCache::init() {}
 void CMaterialCache::kill() {}
 void CMaterialCache::packageHandler__mat(int, const char*, CInStream&) {}
 void CMaterialCache::cacheStockMaterials() {}
+
+void CMaterialCache::removeUnused(bool) {}

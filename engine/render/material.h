@@ -12,6 +12,7 @@ class CMaterialCache {
     static void packageHandler__mat(int size, const char* name, CInStream& stream);
     // Caches the textures of the stock materials (none exist yet).
     static void cacheStockMaterials();
+    static void removeUnused(bool list); // frees the materials nothing uses
 };
 
 class CMaterial {

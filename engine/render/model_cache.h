@@ -11,4 +11,6 @@ class CModelCache {
     static void kill();
     static void packageHandler__smf(int size, const char* name, CInStream& stream);
     static void packageHandler__ssmf(int size, const char* name, CInStream& stream);
+    // Frees the models nothing uses; `list` also lists those still in use.
+    static void removeUnused(bool list);
 };

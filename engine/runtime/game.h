@@ -153,6 +153,14 @@ class CGame : public CGameBase {
     void renderPerformanceMeters() override;
     void renderMessages() override;
     void renderScreenFade() override;
+    int getCurrentGameMode() const override { return mGameMode; }
+    // Level bring-up and take-down: the overlay, views, fonts and post effects join the base's.
+    bool getReady(CStrList& errors, CStrList& warnings) override;
+    bool cache(CStrList& errors, CStrList& warnings) override;
+    void releaseAssets() override;
+    void unloadLevel() override;
+    void unloadEverything() override;
+    void resetCaches() override;
 
     // ---- Virtual operations of CGame ---------------------------------------
     virtual void simStuffThatCannotRunParallelWithRendering();

@@ -1,7 +1,13 @@
-// The game object's list of level actors: adding, naming, finding and enabling actors, and the
-// heroes.
+// The game object's list of level actors: adding and removing, unique names, the sorted name
+// index with exact and wildcard search, enabling, and the transient recycler.
+#include "engine/ai/actor_group.h"
 #include "engine/entity/actor.h"
+#include "engine/entity/entity_class_registry.h"
+#include "engine/files/strings/path_utils.h"
 #include "engine/files/strings/string_utils.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/frame_number.h"
 #include "engine/runtime/game_base.h"
 
@@ -11,7 +17,20 @@
 
 namespace {
 constexpr int kMaxUniquePrefix = 30;
+
+ProfileTag profileTag_CGameBase_findActorByName("CGameBase_findActorByName");
+ProfileTag profileTag_CGameBase_findActorsByWildcard("CGameBase_findActorsByWildcard");
+
+int compareActorNames(const void* a, const void* b) {
+    const CActor* left = *static_cast<CActor* const*>(a);
+    const CActor* right = *static_cast<CActor* const*>(b);
+    const int order = __kav_stricmp(left->name, right->name);
+    if (order == 0 && left != right) {
+        debugPrintf("**WARNING** Duplicate actor name: %s\n", left->name);
+    }
+    return order;
 }
+} // namespace
 
 CActor* gHeroList[2] = {nullptr, nullptr};
 int gHeroCount = 0;
@@ -24,12 +43,17 @@ void CGameBase::addActorToList(CActor* actor) {
         giveActorUniqueName(actor);
     }
     actor->addToEndOfList(&mActorListHead);
+    mActorListChanged = true;
+    mNameIndexCount = -1;
 }
 
 void CGameBase::removeActorFromList(CActor* actor) {
-    if (actor && actor->listLink) {
-        actor->detachFromList();
+    if (!actor) {
+        return;
     }
+    actor->detachFromList();
+    mActorListChanged = true;
+    mNameIndexCount = -1;
 }
 
 void CGameBase::giveActorUniqueName(CActor* actor) {
@@ -60,6 +84,7 @@ void CGameBase::makeUniqueActorName(char* out, const char* base) {
             }
         }
     }
+    mNameIndexCount = -1;
     char candidate[64];
     for (;;) {
         int length = prefix;
@@ -78,13 +103,77 @@ void CGameBase::makeUniqueActorName(char* out, const char* base) {
     std::memcpy(out, candidate, std::strlen(candidate) + 1); // shorter than 32 by construction
 }
 
-CActor* CGameBase::findActorByName(const char* name) {
+void CGameBase::rebuildNameIndex() {
+    int count = 0;
     for (CActor* a = mActorListHead; a; a = a->nextInList) {
-        if (__kav_stricmp(a->name, name) == 0) {
-            return a;
+        if (count == kMaxActorsInSet) {
+            GTFO("Too many actors in situation (max is %d)", kMaxActorsInSet);
+        }
+        mNameIndex[count++] = a;
+    }
+    std::qsort(mNameIndex, size_t(count), sizeof(CActor*), compareActorNames);
+    mNameIndexCount = count;
+}
+
+CActor* CGameBase::findActorByName(const char* name) {
+    ProfileScope scope(profileTag_CGameBase_findActorByName);
+    if (mNameIndexCount < 0) {
+        rebuildNameIndex();
+    }
+    int low = 0;
+    int high = mNameIndexCount - 1;
+    while (low <= high) {
+        const int mid = (low + high) / 2;
+        const int order = __kav_stricmp(name, mNameIndex[mid]->name);
+        if (order == 0) {
+            return mNameIndex[mid];
+        }
+        if (order < 0) {
+            high = mid - 1;
+        } else {
+            low = mid + 1;
         }
     }
     return nullptr;
+}
+
+int CGameBase::findActorsByWildcard(CActorGroup* group, const char* pattern) {
+    ProfileScope scope(profileTag_CGameBase_findActorsByWildcard);
+    char name[kPathBufferSize];
+    char ext[kPathBufferSize];
+    splitFilename(pattern, nullptr, nullptr, name, ext);
+    char file[2 * kPathBufferSize];
+    std::snprintf(file, sizeof(file), "%s%s", name, ext);
+    if (!file[0]) {
+        return 0;
+    }
+    const int n = int(std::strcspn(file, "?*"));
+    if (n == 0) {
+        debugPrintf("**ERROR** An actor name wildcard can't begin with a wildcard: '%s'\n", file);
+        return 0;
+    }
+    if (mNameIndexCount < 0) {
+        rebuildNameIndex();
+    }
+    // The first entry whose first n characters are not below the pattern's.
+    int low = 0;
+    int high = mNameIndexCount;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (__kav_strnicmp(mNameIndex[mid]->name, file, n) < 0) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    int added = 0;
+    for (int i = low; i < mNameIndexCount && __kav_strnicmp(mNameIndex[i]->name, file, n) == 0; ++i) {
+        if (simplePatternMatch(file, mNameIndex[i]->name, false)) {
+            group->add(mNameIndex[i]);
+            ++added;
+        }
+    }
+    return added;
 }
 
 void CGameBase::enableActor(CActor* actor, bool on) {
@@ -96,9 +185,67 @@ void CGameBase::enableActor(CActor* actor, bool on) {
             actor->enabledFrame = gFrameNumber;
         } else {
             actor->onEnabled(false);
+            mActorListChanged = true;
         }
     } else if (actor->createStatus == kCreateStatusDisabled && on) {
         actor->enabledFrame = gFrameNumber;
         actor->onEnabled(true);
+        mActorListChanged = true;
     }
+}
+
+void CGameBase::enableActorsInLevelSection(const char* section, bool enable) {
+    int index = 0;
+    for (int k = 0; k < kLevelSectionCount; ++k) {
+        if (__kav_stricmp(levelSections[k], section) == 0) {
+            index = k + 1;
+            break;
+        }
+    }
+    int count = 0;
+    if (index > 0) {
+        for (CActor* a = mActorListHead; a; a = a->nextInList) {
+            if (a->levelSection == index) {
+                a->enable(enable);
+                ++count;
+            }
+        }
+    }
+    debugPrintf("%d\n", count);
+}
+
+void CGameBase::aboutToRemoveActor(CActor* actor) {
+    for (int i = 0; i < mActorGroups.mCount; ++i) {
+        mActorGroups[i].removeByPointer(actor);
+    }
+}
+
+void CGameBase::addActorToTransientRecycler(CActor* actor) {
+    if (!actor || !(actor->actorFlags & kActorFlag_Transient)) {
+        return;
+    }
+    aboutToRemoveActor(actor);
+    removeActorFromList(actor);
+    if (actor->name[0] == 0) {
+        giveActorUniqueName(actor);
+    }
+    actor->addToEndOfList(&mRecyclerHead);
+}
+
+CActor* CGameBase::getActorFromTransientRecycler(const char* className) {
+    const CEntityClassType* type = gActorClassRegistry.findByClassName(className);
+    if (!type) {
+        return nullptr;
+    }
+    for (CActor* a = mRecyclerHead; a; a = a->nextInList) {
+        if (a->getClassType()->nameHash == type->nameHash) {
+            a->detachFromList();
+            if (a->name[0] == 0) {
+                giveActorUniqueName(a);
+            }
+            addActorToList(a);
+            return a;
+        }
+    }
+    return nullptr;
 }

@@ -3,6 +3,7 @@
 // game-loop bracket. Operations that other parts of the engine own are empty until then.
 #include "engine/runtime/game_base.h"
 
+#include "engine/ai/actor_group.h"
 #include "engine/anim/skeletal_sim_file_cache.h"
 #include "engine/anim/skeletal_system.h"
 #include "engine/characters/character_info.h"
@@ -50,6 +51,7 @@ float videoDeltaT = 1.0f / 30.0f;
 CGameBase* gGameBase = nullptr;
 CActor* gSimActor = nullptr;
 char gLevelToLoad[64];
+char CGameBase::levelSections[16][64];
 
 namespace {
 ProfileTag profileTag_CGameBase_computeFrameTime("CGameBase_computeFrameTime");
@@ -69,15 +71,33 @@ CGameBase::CGameBase() {
     mLevelDescription[0] = 0;
     mSetName[0] = 0;
     mWantsOutdoorShadowMaps = false;
-    for (auto& section : mLevelSections) {
+    for (auto& section : levelSections) {
         section[0] = 0;
     }
+    mLevelSectionCount = 0;
+    for (CCinemat*& cinemat : mCinemats) {
+        cinemat = nullptr;
+    }
+    mCinematCount = 0;
     gLevelToLoad[0] = 0;
     mActorListHead = nullptr;
-    mActorProcessList = nullptr;
+    mRecyclerHead = nullptr;
+    mActorListChanged = true;
+    mNameIndex = new CActor*[kMaxActorsInSet];
+    mNameIndexCount = -1;
+    mSetActorList = new CActor*[kMaxActorsInSet];
+    mSetActorCount = 0;
+    mDrawnActorList = new CActor*[kMaxActorsInSet];
+    mDrawnActorCount = 0;
+    mActorProcessList = new CActor*[kMaxActorsInSet + kNearbyCharacterSlots];
     mActorProcessCount = 0;
-    mCharacterList = nullptr;
+    mCharacterList = new CActor*[kMaxActorsInSet];
     mCharacterCount = 0;
+    mWaterActorList = new CActor*[kMaxWaterActors];
+    mWaterActorCount = 0;
+    mWindActorList = new CActor*[kMaxWindActors];
+    mWindActorCount = 0;
+    mNearbyCharacterCount = 0;
 
     mLastTimeStamp = 0;
     mGameFrameTime = kInitialFrameTime;
@@ -122,9 +142,25 @@ CGameBase::CGameBase() {
 }
 
 CGameBase::~CGameBase() {
+    mActorGroups.freeMemory();
+    delete[] mNameIndex;
+    delete[] mSetActorList;
+    delete[] mDrawnActorList;
+    delete[] mActorProcessList;
+    delete[] mCharacterList;
+    delete[] mWaterActorList;
+    delete[] mWindActorList;
     if (gGameBase == this) {
         gGameBase = nullptr;
     }
+}
+
+CActorGroup* CGameBase::getActorGroup(int i) {
+    return &mActorGroups[i];
+}
+
+int CGameBase::getCurrentGameMode() const {
+    return 0;
 }
 
 // ---- Start-up and shut-down ------------------------------------------------------------------
@@ -138,6 +174,12 @@ bool CGameBase::init() {
     KelvoVirtualMachine::init();
     // Synchronous script runs take the game's frame time as their time slice.
     KelvoVirtualMachine::frameTimeHook = [] { return gGameBase ? gGameBase->getGameFrameTime() : 1.0f / 30.0f; };
+    // A script exception stops the program at the next pre-physics step, outside the machine.
+    KelvoVirtualMachine::exceptionReportHook = [](String& text) {
+        if (gGameBase) {
+            gGameBase->reportScriptException(text);
+        }
+    };
     initSkeletalSystem();
     CModelCache::init();
     CFontCache::init();
@@ -287,7 +329,7 @@ bool CGameBase::gameLoopStart(bool, String& error) {
         return false;
     }
     buildActiveSetActorList();
-    mFatalMessagePending = false;
+    clearScriptException();
     resetCollisionNotifyQueue();
     mInGameLoop = true;
     profileEnd(profileTag_CGameBase_gameLoopStart);
@@ -354,73 +396,15 @@ void CGameBase::setPendingFatalMessage(const char* text) {
     mFatalMessagePending = true;
 }
 
-void CGameBase::buildActiveSetActorList() {}
-CActor* CGameBase::getCurrentGameTypeActor() {
-    return nullptr;
-}
-
 // ---- Operations of other parts, empty until those parts are built -------------------------------
 
 void CGameBase::run() {}
-void CGameBase::unloadEverything() {}
-void CGameBase::resetCaches() {}
-void CGameBase::resetUnused() {
-    debugPrintf("CGameBase: Resetting caches\n");
-    debugPrintIndent(1);
-    // Only the caches that can tell used entries from unused ones so far take part.
-    CMini3D::freeSpecialTextures();
-    CSubtitleCache::removeUnused(false);
-    debugPrintIndent(-1);
-}
-void CGameBase::cache(CStrList&, CStrList&) {}
 void CGameBase::releaseAssets() {}
 void CGameBase::setWantsOutdoorShadowMaps(bool wants) {
     mWantsOutdoorShadowMaps = wants;
 }
-void CGameBase::unloadLevel() {}
-void CGameBase::unloadAllMissions() {}
-bool CGameBase::loadLevel(const char*, String&) {
-    return false;
-}
 void CGameBase::loadingTickCallback() {}
-bool CGameBase::loadLevelFromStream(CInStream&, String&) {
-    return false;
-}
-bool CGameBase::loadMission(const char*, String&) {
-    return false;
-}
-bool CGameBase::loadSet(const char*, String&) {
-    return false;
-}
-bool CGameBase::loadLevelPackages(String&) {
-    return false;
-}
-bool CGameBase::loadLevelScript(String&) {
-    return false;
-}
-bool CGameBase::loadScript(const char*, String&) {
-    return false;
-}
-bool CGameBase::scriptInitializeLevel(String&) {
-    return true;
-}
-KelvoProgram* CGameBase::createProgram(const char*, String&) {
-    return nullptr;
-}
-bool CGameBase::exportGlobalsForScript(KelvoProgram*, String&, bool) {
-    return false;
-}
-void CGameBase::activateWarpRoom() {}
-void CGameBase::unloadLevelScript() {}
-bool CGameBase::getReady(CStrList&, CStrList&) {
-    return false;
-}
-bool CGameBase::setupActors(CStrList&, CStrList&) {
-    return false;
-}
-bool CGameBase::setupCinemats(CStrList&, CStrList&) {
-    return false;
-}
+
 void CGameBase::updateLevelIndicator(const char*) {}
 void CGameBase::readIni() {}
 void CGameBase::writeIni() {}
@@ -428,18 +412,8 @@ void CGameBase::getStoredMainWindowPosSizeSettings(int&, int&, int&, int&) {}
 void CGameBase::saveUserProfile() {}
 void CGameBase::loadUserProfile() {}
 void CGameBase::profilerMenu() {}
-void CGameBase::setupAI() {}
-void CGameBase::processAI() {}
-void CGameBase::resetAI() {}
-void CGameBase::debugAI() {}
 void CGameBase::buildDefaultMenuPage(CDevMenuNode*) {}
 void CGameBase::addDebugVars(CDevMenuNode*) {}
-void CGameBase::aboutToRemoveActor(CActor*) {}
-void CGameBase::buildSetActorList() {}
-void CGameBase::setHero(CActor*, int) {}
-void CGameBase::buildActorProcessList() {}
-void CGameBase::processActorProcessList() {}
-void CGameBase::processNetworkSynchronization() {}
 void CGameBase::installController(int) {}
 void CGameBase::defaultControls() {}
 void CGameBase::debounceControls(bool) {}
@@ -510,9 +484,6 @@ bool CGameBase::consoleHasInputFocus() {
     return false;
 } // no developer console on this machine
 void CGameBase::notifySetGeometryPartStatusChanged(CRoom*, bool, bool) {}
-void CGameBase::queueCollisionNotify(const SCollisionNotify&) {}
-void CGameBase::processCollisionNotify() {}
-void CGameBase::resetCollisionNotifyQueue() {}
 void CGameBase::awardAchievement(int) {}
 bool CGameBase::isAchievementUnlocked(int) {
     return false;

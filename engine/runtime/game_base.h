@@ -4,9 +4,13 @@
 #pragma once
 
 #include "engine/files/strings/kstring.h"
+#include "engine/files/strings/kvarray.h"
 
 class CActor;
 class CActorGroup;
+class CCinemat;
+class CReader;
+class CVector;
 class CDevMenuNode;
 class CRoom;
 class CStrList;
@@ -39,7 +43,7 @@ class CGameBase {
     virtual void run(); // empty here
     virtual void unloadEverything();
     virtual void resetCaches();
-    virtual void cache(CStrList& errors, CStrList& warnings);
+    virtual bool cache(CStrList& errors, CStrList& warnings);
     virtual void releaseAssets();
     virtual void setWantsOutdoorShadowMaps(bool wants);
     virtual void createSpecialTextures();
@@ -49,8 +53,8 @@ class CGameBase {
     virtual void loadingTickCallback();
     virtual bool loadLevelFromStream(CInStream& stream, String& error);
     virtual bool loadMission(const char* name, String& error);
-    virtual bool loadSet(const char* name, String& error);
-    virtual bool loadLevelPackages(String& error);
+    virtual bool loadSet(String& error, CStrList& warnings);
+    virtual void loadLevelPackages();
     virtual bool loadLevelScript(String& error);
     virtual bool loadScript(const char* name, String& error);
     virtual bool scriptInitializeLevel(String& error);
@@ -90,7 +94,8 @@ class CGameBase {
     virtual void resetCheats();
     virtual void aboutToRemoveActor(CActor* actor);
     virtual void buildSetActorList();
-    virtual void setHero(CActor* actor, int index);
+    // False when two heroes are listed already.
+    virtual bool setHero(CActor* actor, int index);
     virtual void buildActorProcessList();
     virtual void processActorProcessList();
     virtual void processNetworkSynchronization();
@@ -113,6 +118,8 @@ class CGameBase {
     virtual void playVideo(const char* name);
     virtual void setMovieCaptureEnable(bool enable);
     virtual void queueCredits();
+    // The current game mode (3: two heroes on two controllers); the engine object knows it.
+    virtual int getCurrentGameMode() const;
     // The memory report of the running level: both banks against their budgets, then one
     // section per asset family; `detail` adds headers and per-item lines.
     virtual void getMemoryUsageReport(COutStream& out, bool detail);
@@ -158,7 +165,11 @@ class CGameBase {
     // effects and the textures still in use. Called between levels and at shut-down.
     void resetUnused();
     void processScript();
-    void buildActiveSetActorList(); // the level set's active actors
+    // Records the first script exception; the next pre-physics step stops the program with it.
+    void reportScriptException(String& text);
+    bool isScriptExceptionRecorded() const { return mFatalMessagePending; }
+    void clearScriptException() { mFatalMessagePending = false; } // when a game loop starts
+    bool isLevelLoaded() const { return mLevelName[0] != 0; }
     // Batch automation: on while an autorun file is being worked through.
     bool isInAutorunMode() const { return mAutorunLineCounter >= 0; }
     // One step of the autorun state machine; the state code (0 done, 2 load, 3 unload, 8 exit...).
@@ -171,8 +182,12 @@ class CGameBase {
     int executeAutorunCommand(const char* command, CStrList& names, CStrList& values);
     // Appends the text (at most 4,096 characters) to the autorun log and the debug output.
     void updateAutorunLog(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // The level's game-type actor, or null when the level has none.
+    // The level's game-type actors (first and second player), or null.
     CActor* getCurrentGameTypeActor();
+    CActor* getCurrent2ndPlayerGameTypeActor();
+    // Fills the first free one of the two; clears whichever holds it. Both return true.
+    bool enableCurrentGameType(CActor* gameType);
+    bool disableCurrentGameType(CActor* gameType);
 
     // Frame time as handed to updates (seconds, scaled) and its unscaled forms.
     float getGameFrameTime() const { return mGameFrameTime; }
@@ -194,14 +209,66 @@ class CGameBase {
     // Names a nameless actor after its class without the leading "C": Spinner0, Spinner1, ...
     void giveActorUniqueName(CActor* actor);
     void makeUniqueActorName(char* out, const char* base);
-    // The listed actor of that name (ignoring case), or null.
+    // The listed actor of that name (ignoring case), or null: a binary search of the name
+    // index, which is rebuilt after any change of the list.
     CActor* findActorByName(const char* name);
+    // Adds every listed actor whose name matches (after the directory part is dropped) to the
+    // group; the number added. A pattern may not begin with a wildcard.
+    int findActorsByWildcard(CActorGroup* group, const char* pattern);
     CActor* getFirstActor() const { return mActorListHead; }
     // Enabled <-> disabled through CActorBase::onEnabled; nothing for null or a deleted actor.
     void enableActor(CActor* actor, bool on);
+    // Enables or disables the actors of the named level section.
+    void enableActorsInLevelSection(const char* section, bool enable);
+    // Transient actors are parked instead of deleted and handed out again by class.
+    void addActorToTransientRecycler(CActor* actor);
+    CActor* getActorFromTransientRecycler(const char* className);
+
+    // ---- The frame's lists ------------------------------------------------------------------
+    void buildActiveSetActorList(); // the enabled actors, when the list changed
+    void buildCharacterList();
+    int getSetActorCount() const { return mSetActorCount; }
+    CActor* getSetActor(int i) const { return mSetActorList[i]; }
+    int getDrawnActorCount() const { return mDrawnActorCount; }
+    CActor* getDrawnActor(int i) const { return mDrawnActorList[i]; }
+    int getCharacterCount() const { return mCharacterCount; }
+    int getWaterActorCount() const { return mWaterActorCount; }
+    int getWindActorCount() const { return mWindActorCount; }
+    int getActorProcessCount() const { return mActorProcessCount; }
+    CActor* getActorProcessListEntry(int i) const { return mActorProcessList[i]; }
+    // The first wind actor that knows the wind at `pos`, else the global wind.
+    bool getWindVel(const CVector& pos, CVector* vel);
+
+    // ---- Heroes -------------------------------------------------------------------------------
+    // The only hero, or the nearest one (squared distance below 32,767 squared); null for none.
+    CActor* getClosestHero(const CVector& pos);
+    void removeHero(CActor* actor);
+    bool isHero(const CActor* actor);
+
+    // ---- Contacts and attacks -----------------------------------------------------------------
+    // True the first time the pair is seen among the last 400.
+    bool actorDamagedByAttack(CActor* actor, int attack);
+    void resetActorAttackHistory();
+
+    // ---- The level as loaded ----------------------------------------------------------------
+    static constexpr int kMaxCinemats = 48;
+    static constexpr int kMaxLevelSections = 16;
+    static char levelSections[16][64]; // entry k-1 names section k
+    int getLevelSectionCount() const { return mLevelSectionCount; }
+    const char* getLevelDescription() const { return mLevelDescription; }
+    const char* getSetFileName() const { return mSetName; }
+    int getActorGroupCount() const { return mActorGroups.mCount; }
+    CActorGroup* getActorGroup(int i);
+    int getCinematCount() const { return mCinematCount; }
+    CCinemat* getCinemat(int i) const { return mCinemats[i]; }
+    float getFallOutHeight() const { return mFallOutHeight; }
 
   protected:
     static constexpr int kLevelSectionCount = 16;
+    static constexpr int kMaxActorsInSet = 7000;
+    static constexpr int kMaxWaterActors = 800;
+    static constexpr int kMaxWindActors = 64;
+    static constexpr int kNearbyCharacterSlots = 24;
     static constexpr int kCheatWordCount = 20;
 
     // Level identity.
@@ -209,14 +276,45 @@ class CGameBase {
     char mLevelDescription[256];
     char mSetName[64];
     bool mWantsOutdoorShadowMaps;
-    char mLevelSections[kLevelSectionCount][64];
+    int mLevelSectionCount;
+    Array<CActorGroup> mActorGroups;
+    CCinemat* mCinemats[kMaxCinemats];
+    int mCinematCount;
 
     // Actor lists (filled by the level reader and the actor registry).
     CActor* mActorListHead;
-    CActor** mActorProcessList;
+    CActor* mRecyclerHead; // parked transient actors
+    bool mActorListChanged;
+    CActor** mNameIndex; // kMaxActorsInSet entries, sorted by name ignoring case
+    int mNameIndexCount; // -1: rebuild before use
+    CActor** mSetActorList;
+    int mSetActorCount;
+    CActor** mDrawnActorList;
+    int mDrawnActorCount;
+    CActor** mActorProcessList; // the set list's room plus the nearby table's
     int mActorProcessCount;
     CActor** mCharacterList;
     int mCharacterCount;
+    CActor** mWaterActorList;
+    int mWaterActorCount;
+    CActor** mWindActorList;
+    int mWindActorCount;
+    struct SNearbyCharacter {
+        CActor* actor;
+        float distanceSq;
+    };
+    SNearbyCharacter mNearbyCharacters[kNearbyCharacterSlots];
+    int mNearbyCharacterCount;
+
+    // Level parsing: the block being read (one flag per named block).
+    struct SLevelBlocks;
+    bool readLevelProperty(CReader& reader, const String& tag, SLevelBlocks& inside, String& error);
+    bool readLevelBlockStart(CReader& reader, const String& tag, SLevelBlocks& inside, String& error);
+    bool readLevelBlockEnd(CReader& reader, const String& tag, SLevelBlocks& inside, String& error);
+    bool readLevelSection(const String& tag, CReader& reader, String& error);
+    void rebuildNameIndex();
+    void addToSetList(CActor* actor, const char* fullMessage);
+    void offerNearbyCharacter(CActor* actor);
 
     // Frame time.
     unsigned mLastTimeStamp;  // engine ticks of the last frame boundary
@@ -271,8 +369,11 @@ class CGameBase {
 extern CGameBase* gGameBase;
 extern CActor* gSimActor;    // the actor whose process step is running; null between actors
 extern CActor* gHeroList[2]; // the heroes, null when empty; both are used in game mode 3
-extern int gHeroCount;       // heroes listed, 0 to 2
+extern CActor* CurrentGameTypeActor;
+extern CActor* Current2ndPlayerGameTypeActor;
+extern int gHeroCount; // heroes listed, 0 to 2
 extern char gLevelToLoad[64];
+extern bool gQuitFlag; // a quit was requested: loading stops early
 
 // Splits a batch command line into the command name (at most 63 characters; `command` holds
 // 64) and its parameters: name(a=1, b="x, y", c). False for a malformed line.

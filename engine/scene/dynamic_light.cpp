@@ -34,3 +34,7 @@ void CDynamicLightQueue::addDynamicLightNextFrame(const CDynamicLightInfo& light
         mLights[mCount++] = light;
     }
 }
+
+bool CBasicLightInfo::cacheDefaultLightTextures(CStrList&, CStrList&) {
+    return true;
+}

@@ -37,3 +37,11 @@ class CDynamicLightQueue {
 };
 
 extern CDynamicLightQueue* gDynamicLightQueue;
+
+class CStrList;
+
+// Light information shared by the lights; its default light textures: none exist yet.
+class CBasicLightInfo {
+  public:
+    static bool cacheDefaultLightTextures(CStrList& errors, CStrList& warnings);
+};

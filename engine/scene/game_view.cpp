@@ -26,3 +26,11 @@ void CGame::buildGameViewList() {
     gGameViewCount = 1;
     gMainView = gGameViewList[0];
 }
+
+bool CGameView::cache(CStrList&, CStrList&) {
+    return true;
+}
+
+bool CBaseView::cache(CStrList&, CStrList&) {
+    return true;
+}

@@ -5,6 +5,8 @@
 
 class CActor;
 
+class CStrList;
+
 class CGameView {
   public:
     CGameView();
@@ -13,6 +15,8 @@ class CGameView {
     void process(float dt);
     static void setupSpecialTextures();
     static void initClass();
+    // The views' assets for a level: nothing to cache until the views draw any.
+    static bool cache(CStrList& errors, CStrList& warnings);
 
     CVector mPosition;
     CEulerAngles mAngles;
@@ -22,3 +26,9 @@ class CGameView {
 extern CGameView* gGameViewList[2];
 extern int gGameViewCount;
 extern CGameView* gMainView;
+
+// The shared state of every view; its assets for a level: nothing to cache yet.
+class CBaseView {
+  public:
+    static bool cache(CStrList& errors, CStrList& warnings);
+};

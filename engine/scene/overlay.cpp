@@ -13,3 +13,9 @@ void COverlay::process(float) {}
 void COverlay::render() {}
 void COverlay::onGameLoopStart() {}
 void COverlay::onGameLoopStop() {}
+
+bool COverlay::cache(String&, CStrList&) {
+    return true;
+}
+
+void COverlay::releaseAssets() {}

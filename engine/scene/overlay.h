@@ -1,6 +1,9 @@
 // The engine HUD overlay as the game loop drives it.
 #pragma once
 
+class CStrList;
+class String;
+
 class COverlay {
   public:
     bool mEnabled = false; // first member: read and written directly by the game loop
@@ -11,6 +14,9 @@ class COverlay {
     void render();
     void onGameLoopStart();
     void onGameLoopStop();
+    // The overlay's assets for a level: nothing to cache until the overlay draws any.
+    bool cache(String& error, CStrList& warnings);
+    void releaseAssets();
 };
 
 extern COverlay* gOverlay;

@@ -11,3 +11,5 @@ void CPostProcessFx::setupSpecialTextures() {}
 void CPostProcessFx::initClass() {}
 void CPostProcessFx::process(float) {}
 void CPostProcessFx::initDebugInfo() {}
+
+void CPostProcessFx::reset() {}

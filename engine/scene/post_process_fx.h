@@ -8,6 +8,7 @@ class CPostProcessFx {
     static void initClass();
     void process(float dt);
     void initDebugInfo();
+    void reset(); // back to no effect
 };
 
 extern CPostProcessFx* gPostProcessFx;

@@ -19,3 +19,5 @@ void CSoundEngine::setMasterReverb(int) {}
 void CSoundEngine::packageHandler__smp(int, const char*, CInStream&) {}
 void CSoundEngine::packageHandler_ssmp(int, const char*, CInStream&) {}
 void CSoundEngine::packageHandler_dsmp(int, const char*, CInStream&) {}
+
+void CSoundEngine::removeUnused() {}

@@ -20,6 +20,8 @@ class CSoundEngine {
     void pause(bool pause, bool update);
     void setListener(const CVector* position, const CVector* velocity, const CEulerAngles* angles, int listener);
     void setMasterReverb(int reverbType);
+    // Frees the sounds nothing uses any more (none are loaded until the engine is built).
+    void removeUnused();
 
     static void packageHandler__smp(int size, const char* name, CInStream& stream);
     static void packageHandler_ssmp(int size, const char* name, CInStream& stream);

@@ -3,6 +3,8 @@
 
 class CActor;
 class CVector;
+class CStrList;
+class String;
 
 class CPortalSet {
   public:
@@ -21,8 +23,30 @@ class CPortalSet {
 
     bool mRestartStreaming = false; // the next streaming pass restarts its bookkeeping
 
+    // ---- Least of the level set for the game object's level bring-up, until sets are built ----
+    // No set file can be read yet: loading one fails with a message. A test may mark the
+    // placeholder loaded under a name; it is then one room (index 0) that holds every point.
+    bool loadInitializationData(const char* set, int* streamingHeapSize, bool* wantsOutdoorShadowMaps, String& error);
+    bool initStreamingHeap(int size, String& error);
+    bool load(const char* set, String& error, CStrList& warnings);
+    void resetState();
+    bool initScene(String& error);
+    void setupEvents(CStrList& warnings);
+    bool cache(CStrList& errors, CStrList& warnings);
+    void resetChunks();
+    void unload();
+    void resetSimDistances();
+    void updateSimDistancesFromPoint(const CVector& point);
+    float getRoomSimDistance(int room) const;
+    const char* getName() const { return mName; }
+    void markPlaceholderLoaded(const char* set);
+    bool mLoadingIntoStreamingHeap = false;
+    // ---- end of the least of the level set ----
+
   private:
     bool mLoaded = false;
+    char mName[64] = {};
+    float mRoomZeroSimDistance = 1e30f; // the placeholder's one room
 };
 
 extern CPortalSet* gPortalSet;

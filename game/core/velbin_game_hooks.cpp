@@ -2,6 +2,7 @@
 // overlay, screens, remote input, light pool and asset sets at their points of the engine's
 // start-up, frame and shut-down, and the registration of the script groups and entity classes,
 // the engine's and the game's in one order.
+#include "engine/ai/actor_group.h"
 #include "engine/ai/ai_classes.h"
 #include "engine/anim/anim_classes.h"
 #include "engine/characters/character_classes.h"

@@ -113,9 +113,14 @@ class CRecordingActor : public CActor {
 class CActorsGame : public CGame {
   public:
     void setProcessList(CActor** list, int count, int characterCount) {
-        mActorProcessList = list;
+        for (int i = 0; i < count; ++i) {
+            mActorProcessList[i] = list[i];
+        }
         mActorProcessCount = count;
         mCharacterCount = characterCount;
+        // The test's list stands: no set list is rebuilt over it, and without a game-type actor
+        // the frame leaves the process list as it is.
+        mActorListChanged = false;
     }
     void processCharacterPresentation(float) override { theActorSteps.push_back("presentation"); }
 };
@@ -610,6 +615,9 @@ TEST_F(GameTest, ScriptTickRunsThreadsAndKillsTheOneThatFails) {
     gGame->processScript();
     EXPECT_FALSE(KelvoVirtualMachine::thread(faulty)->isLive());
     EXPECT_TRUE(KelvoVirtualMachine::thread(worker)->isLive());
+    // The failure is recorded for the next pre-physics step, which this test does not run.
+    EXPECT_TRUE(gGame->isScriptExceptionRecorded());
+    gGame->clearScriptException();
     gGame->processScript();
     EXPECT_EQ(gGame->subtitleMode, 2);
     EXPECT_TRUE(KelvoVirtualMachine::thread(worker)->isLive());

@@ -1,0 +1,95 @@
+// Level and section files through CWriter (see level_file_writer.h).
+#include "tests/support/level_file_writer.h"
+
+#include "engine/files/stream/stream_memory.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/text/writer.h"
+
+struct CLevelFileWriter::SState {
+    COutStreamMemory out;
+    CWriter writer{out};
+    String err;
+};
+
+CLevelFileWriter::CLevelFileWriter() : mState(new SState) {}
+
+CLevelFileWriter::~CLevelFileWriter() {
+    delete mState;
+}
+
+void CLevelFileWriter::check(bool written, const char* what) {
+    if (!written && mError.empty()) {
+        mError = std::string(what) + ": " + static_cast<const char*>(mState->err);
+    }
+}
+
+CLevelFileWriter& CLevelFileWriter::version(int version) {
+    return property("version", std::to_string(version));
+}
+
+CLevelFileWriter& CLevelFileWriter::setFilename(const std::string& set) {
+    return property("set-filename", set);
+}
+
+CLevelFileWriter& CLevelFileWriter::property(const std::string& tag, const std::string& value) {
+    String text;
+    text = value.c_str();
+    check(mState->writer.write_String(tag.c_str(), &text, mState->err), tag.c_str());
+    return *this;
+}
+
+void CLevelFileWriter::writeBlock(const std::string& tag, const Pairs& properties) {
+    check(mState->writer.beginBlock(tag.c_str(), mState->err), tag.c_str());
+    for (const auto& [name, value] : properties) {
+        property(name, value);
+    }
+    check(mState->writer.endBlock(mState->err), tag.c_str());
+}
+
+CLevelFileWriter& CLevelFileWriter::block(const std::string& tag, const Pairs& properties) {
+    writeBlock(tag, properties);
+    return *this;
+}
+
+void CLevelFileWriter::writeNamedBlocks(const char* tag, const std::vector<std::pair<std::string, Pairs>>& blocks) {
+    check(mState->writer.beginBlock(tag, mState->err), tag);
+    for (const auto& [name, properties] : blocks) {
+        writeBlock(name, properties);
+    }
+    check(mState->writer.endBlock(mState->err), tag);
+}
+
+CLevelFileWriter& CLevelFileWriter::actors(const std::vector<std::pair<std::string, Pairs>>& actorBlocks) {
+    writeNamedBlocks("actors", actorBlocks);
+    return *this;
+}
+
+CLevelFileWriter& CLevelFileWriter::cinemats(const std::vector<std::pair<std::string, Pairs>>& cinematBlocks) {
+    writeNamedBlocks("cinemats", cinematBlocks);
+    return *this;
+}
+
+CLevelFileWriter&
+CLevelFileWriter::groups(const std::vector<std::pair<std::string, std::vector<std::string>>>& groups) {
+    check(mState->writer.beginBlock("actor-groups", mState->err), "actor-groups");
+    for (const auto& [name, members] : groups) {
+        // A multi-line value: the writer encodes the line feeds as separate lines.
+        COutStream* value = mState->writer.beginProperty(name.c_str(), mState->err);
+        check(value != nullptr, name.c_str());
+        if (!value) {
+            continue;
+        }
+        for (size_t i = 0; i < members.size(); ++i) {
+            const std::string line = members[i] + (i + 1 < members.size() ? "\n" : "");
+            value->write(line.data(), int(line.size()));
+        }
+        check(mState->writer.endProperty(mState->err), name.c_str());
+    }
+    check(mState->writer.endBlock(mState->err), "actor-groups");
+    return *this;
+}
+
+const std::string& CLevelFileWriter::text() const {
+    mText.assign(reinterpret_cast<const char*>(mState->out.getBuffer()), size_t(mState->out.getLength()));
+    return mText;
+}

@@ -1,0 +1,49 @@
+// Writes level and section files (the structured text under "world" that the game object's
+// level loader reads) through the engine's structured-text writer. Each call writes one whole
+// block or property, in call order, so a test can place items anywhere, and repeat blocks, as a
+// level file may.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+class CLevelFileWriter {
+  public:
+    typedef std::vector<std::pair<std::string, std::string>> Pairs; // tag, value
+
+    CLevelFileWriter();
+    ~CLevelFileWriter();
+    CLevelFileWriter(const CLevelFileWriter&) = delete;
+    CLevelFileWriter& operator=(const CLevelFileWriter&) = delete;
+
+    CLevelFileWriter& version(int version);
+    CLevelFileWriter& setFilename(const std::string& set);
+    // Any property at the top level (also a name the format does not know).
+    CLevelFileWriter& property(const std::string& tag, const std::string& value);
+    // A block of properties: actor-version-list, actor-list (name, class), section-list (tag,
+    // section), list-of-heros (hero_N, actor), cinemat-version-list, cinemat-list ("cinemat",
+    // name), selection-sets-for-editor-only; any tag.
+    CLevelFileWriter& block(const std::string& tag, const Pairs& properties);
+    // The "actors" block with one block of properties per actor.
+    CLevelFileWriter& actors(const std::vector<std::pair<std::string, Pairs>>& actorBlocks);
+    // The "cinemats" block with one block per cinematic.
+    CLevelFileWriter& cinemats(const std::vector<std::pair<std::string, Pairs>>& cinematBlocks);
+    // The "actor-groups" block: per group its name and the member names, one per line.
+    CLevelFileWriter& groups(const std::vector<std::pair<std::string, std::vector<std::string>>>& groups);
+
+    // The file's text; false (and the writer's message) when a name could not be written.
+    const std::string& text() const;
+    bool ok() const { return mError.empty(); }
+    const std::string& error() const { return mError; }
+
+  private:
+    void check(bool written, const char* what);
+    void writeBlock(const std::string& tag, const Pairs& properties);
+    void writeNamedBlocks(const char* tag, const std::vector<std::pair<std::string, Pairs>>& blocks);
+
+    struct SState;
+    SState* mState;
+    std::string mError;
+    mutable std::string mText;
+};

@@ -122,6 +122,8 @@ class CMenuFrame : public CMenuItem {
 
     SMenuFrameGrid getGrid() const;
 
+    static textureStruct frameTexture; // "ui\menu_frame.tga"
+
     bool mDrawBackground;
     textureStruct* mFrameTexture;
 };

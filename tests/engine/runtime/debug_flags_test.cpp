@@ -9,7 +9,9 @@
 #include "engine/scene/render_switches.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/save_file_writer.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -264,3 +266,83 @@ TEST_F(DebugFlagsTest, InitDebugInfoRegistersTheTweaksInOrder) {
 }
 
 } // namespace
+
+// Story progress goes to every active player's profile; a slot naming no profile (outside 0..7)
+// is skipped instead of being written outside the profiles, and inactive slots are left alone.
+TEST_F(DebugFlagsTest, StoryProgressMarksTheLevelsBeforeTheCurrentOneInActiveProfiles) {
+    const struct {
+        int level;
+        int doneCount; // levels 0 .. doneCount - 1 marked done
+    } cases[] = {{-1, 1}, {0, 1}, {1, 1}, {2, 2}, {7, 7}, {90, 90}};
+    for (const auto& c : cases) {
+        for (int i = 0; i < CGame::kProfileCount; ++i) {
+            CGame::PlayerProfile& p = mGame.getProfile(i);
+            std::memset(&p, 0, sizeof(p));
+            p.mLevelDone[89] = 1;
+            p.mLevelHigh[3] = 77;
+        }
+        const CGame::PlayerProfile untouched = mGame.getProfile(0);
+        const int slotProfiles[4][2] = {{1, 2}, {1, 9}, {0, 3}, {1, -1}}; // icon, profile
+        for (int s = 0; s < 4; ++s) {
+            CGame::CurrentPlayerInfo& info = mGame.getCurrentPlayerInfo(s);
+            info.mIcon = slotProfiles[s][0];
+            info.mProfile = slotProfiles[s][1];
+        }
+        mGame.setCurrentLevelIndex(c.level);
+        mGame.toggleDebugFlag(eDebugFlagSetStoryProgressToCurrentLevel);
+        mGame.toggleDebugFlag(eDebugFlagSetStoryProgressToCurrentLevel); // a toggle flag: acts again
+
+        const CGame::PlayerProfile& p = mGame.getProfile(2);
+        EXPECT_EQ(p.mLastLevel, c.doneCount - 1) << c.level;
+        for (int l = 0; l < CGame::kProfileLevels; ++l) {
+            ASSERT_EQ(p.mLevelDone[l], l < c.doneCount ? 1 : 0) << c.level << " " << l;
+            ASSERT_EQ(p.mLevelFlagA[l] | p.mLevelFlagB[l], 0);
+            ASSERT_EQ(p.mLevelHigh[l], 2345u);
+            ASSERT_EQ(p.mLevelLow[l], 371);
+        }
+        for (int i : {0, 1, 3, 4, 5, 6, 7}) {
+            EXPECT_EQ(std::memcmp(&mGame.getProfile(i), &untouched, sizeof(untouched)), 0) << c.level << " " << i;
+        }
+    }
+    mGame.clearCurrentPlayerInfo();
+}
+
+TEST_F(DebugFlagsTest, TheHandheldFlagInvertsTheSavedUnlock) {
+    mGame.getSaveSettings().mHandheldUnlocked = 0;
+    mGame.toggleDebugFlag(eDebugFlagUnlockWIIDSLevels);
+    EXPECT_EQ(mGame.getSaveSettings().mHandheldUnlocked, 1);
+    EXPECT_TRUE(mGame.isDebugFlagSet(eDebugFlagUnlockWIIDSLevels));
+    mGame.toggleDebugFlag(eDebugFlagUnlockWIIDSLevels);
+    EXPECT_EQ(mGame.getSaveSettings().mHandheldUnlocked, 0);
+    EXPECT_FALSE(mGame.isDebugFlagSet(eDebugFlagUnlockWIIDSLevels));
+}
+
+// The test save data is written into profile 0 and saved at once; deleting clears and saves.
+TEST_F(DebugFlagsTest, TestSaveDataIsSavedAndDeleteSaveDataClearsTheSave) {
+    CScratchSaveMemory memory;
+    for (int i = 0; i < CGame::kProfileCount; ++i) {
+        std::memset(&mGame.getProfile(i), 0, sizeof(CGame::PlayerProfile));
+    }
+    mGame.toggleDebugFlag(eDebugFlagLoadTestSaveData);
+    std::memset(&mGame.getProfile(0), 0, sizeof(CGame::PlayerProfile));
+    ASSERT_EQ(mGame.loadProfiles(), 0);
+    const CGame::PlayerProfile& p = mGame.getProfile(0);
+    EXPECT_EQ(p.mIcon, 2);
+    EXPECT_EQ(p.mLastLevel, 15);
+    for (int l = 0; l < CGame::kProfileLevels; ++l) {
+        const int expected = l < 82 ? 1 : 0;
+        ASSERT_EQ(p.mLevelDone[l], expected) << l;
+        ASSERT_EQ(p.mLevelFlagA[l], expected) << l;
+        ASSERT_EQ(p.mLevelFlagB[l], expected) << l;
+        ASSERT_EQ(p.mLevelLow[l], l < 82 ? l : 0) << l;
+        ASSERT_EQ(p.mLevelHigh[l], l < 82 ? unsigned(l) * 63312u : 0u) << l;
+    }
+    EXPECT_EQ(mGame.getProfile(1).mIcon, 0);
+
+    mGame.toggleDebugFlag(eDebugFlagDeleteSaveData);
+    mGame.getProfile(0).mIcon = 9;
+    ASSERT_EQ(mGame.loadProfiles(), 0);
+    EXPECT_EQ(mGame.getProfile(0).mIcon, 0);
+    EXPECT_EQ(mGame.getProfile(0).mLevelDone[5], 0);
+    mGame.clearAllDebugFlags();
+}

@@ -5,3 +5,4 @@ void CModelCache::init() {}
 void CModelCache::kill() {}
 void CModelCache::packageHandler__smf(int, const char*, CInStream&) {}
 void CModelCache::packageHandler__ssmf(int, const char*, CInStream&) {}
+void CModelCache::removeReference(CModel*) {}

@@ -4,6 +4,7 @@
 #pragma once
 
 class CInStream;
+class CModel;
 
 class CModelCache {
   public:
@@ -11,4 +12,6 @@ class CModelCache {
     static void kill();
     static void packageHandler__smf(int size, const char* name, CInStream& stream);
     static void packageHandler__ssmf(int size, const char* name, CInStream& stream);
+    // Gives back one reference to a cached model (nothing is cached yet).
+    static void removeReference(CModel* model);
 };

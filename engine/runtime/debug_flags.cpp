@@ -41,10 +41,12 @@ const char* const kDebugFlagNames[CGame::kDebugFlagCount] = {
 };
 
 // The logical controls the menu answers to (the game's table numbers them).
-constexpr int kControlActionDown = 11;
-constexpr int kControlActionUp = 13;
-constexpr int kControlActionBtn = 41;
-constexpr int kControlAltAction = 43;
+enum {
+    eControlActionDown = 11,
+    eControlActionUp = 13,
+    eControlActionBtn = 41,
+    eControlAltAction = 43,
+};
 
 // The screen's safe area, in virtual pixels.
 constexpr int kSafeLeft = 50;
@@ -205,17 +207,17 @@ void CGame::updateDebugMenu(float dt) {
         return;
     }
     for (SControlInstance& controls : mControls) {
-        if (controls.justPressed(kControlAltAction)) {
+        if (controls.justPressed(eControlAltAction)) {
             mDebugMenuOpen = false;
             return;
         }
-        if (controls.justPressed(kControlActionUp)) {
+        if (controls.justPressed(eControlActionUp)) {
             mDebugMenuSelection = (mDebugMenuSelection + kDebugFlagCount - 1) % kDebugFlagCount;
         }
-        if (controls.justPressed(kControlActionDown)) {
+        if (controls.justPressed(eControlActionDown)) {
             mDebugMenuSelection = (mDebugMenuSelection + 1) % kDebugFlagCount;
         }
-        if (controls.justPressed(kControlActionBtn)) {
+        if (controls.justPressed(eControlActionBtn)) {
             toggleDebugFlag(EDebugFlag(mDebugMenuSelection));
         }
     }
@@ -310,8 +312,7 @@ int CGame::getPerformanceMeters(SPerfMeter out[kPerfMeterCount], int textHeight)
         m.y1 = top;
         m.x2 = left + width;
         m.y2 = top + textHeight + 4;
-        const float fraction = m.limit > 0.0f ? m.value / m.limit : 1.0f;
-        m.barX2 = left + int(float(width) * (fraction < 1.0f ? fraction : 1.0f));
+        m.barX2 = left + (m.limit > 0.0f ? int(float(width) * m.value / m.limit) : 0);
         m.barColour = m.value < m.limit ? 0xFF00B000u : 0xFFB00000u;
         top += textHeight + 7;
     }

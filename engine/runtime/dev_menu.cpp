@@ -3,6 +3,7 @@
 
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/model_cache.h"
 #include "engine/render/texture_struct.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/fatal.h"
@@ -330,13 +331,18 @@ CMenuController ourMenuController;
 
 CMenuController* gMenuController = &ourMenuController;
 
-CMenuController::CMenuController() : mItems{}, mActive(false) {
+CMenuController::CMenuController() : mItems{}, mActive(false), mModel(nullptr) {
     gStorageDeviceId = -1;
 }
 
 CMenuController::~CMenuController() {
+    if (mModel) {
+        CModelCache::removeReference(mModel);
+        mModel = nullptr;
+    }
     for (CMenuItem*& item : mItems) {
         delete item;
         item = nullptr;
     }
+    mLight.freeMemory();
 }

@@ -136,13 +136,20 @@ void scriptName(void* block, int offset, char* out) {
     std::snprintf(out, kScriptNameSize, "%s from script", kelvoArgString(block, offset));
 }
 
+// The object of a member native; null, with the script exception raised, when there is none.
+CEditorTools* scriptObject(void* block, const char* nullMessage) {
+    CEditorTools* self = kelvoArgPointer<CEditorTools>(block, 0);
+    if (!self) {
+        KelvoVirtualMachine::nativeFunctionException(nullMessage, eKelvoNativeException);
+    }
+    return self;
+}
+
 // Member natives: the object first, then the parameters (vectors 12 bytes, the rest 4).
 // void queueSphere(Vector point, float radius, String name, int howManyFrames, int a, int b, int r, int g)
 void CEditorTools_kelvo_queueSphere_proxy(void* block) {
-    CEditorTools* self = kelvoArgPointer<CEditorTools>(block, 0);
+    CEditorTools* self = scriptObject(block, "CEditorTools::kelvo_queueSphere - called on NULL object");
     if (!self) {
-        KelvoVirtualMachine::nativeFunctionException("CEditorTools::kelvo_queueSphere - called on NULL object",
-                                                     eKelvoNativeException);
         return;
     }
     CVector point;
@@ -154,10 +161,8 @@ void CEditorTools_kelvo_queueSphere_proxy(void* block) {
 
 // void queueLine(Vector point1, Vector point2, String name, int howManyFrames, int a, int b, int r, int g)
 void CEditorTools_kelvo_queueLine_proxy(void* block) {
-    CEditorTools* self = kelvoArgPointer<CEditorTools>(block, 0);
+    CEditorTools* self = scriptObject(block, "CEditorTools::kelvo_queueLine - called on NULL object");
     if (!self) {
-        KelvoVirtualMachine::nativeFunctionException("CEditorTools::kelvo_queueLine - called on NULL object",
-                                                     eKelvoNativeException);
         return;
     }
     CVector a, b;
@@ -170,10 +175,8 @@ void CEditorTools_kelvo_queueLine_proxy(void* block) {
 
 // void queueText3D(String text, Vector worldPosition, String name, int howManyFrames, int a, int b, int r, int g)
 void CEditorTools_kelvo_queueText3D_proxy(void* block) {
-    CEditorTools* self = kelvoArgPointer<CEditorTools>(block, 0);
+    CEditorTools* self = scriptObject(block, "CEditorTools::kelvo_queueText3D - called on NULL object");
     if (!self) {
-        KelvoVirtualMachine::nativeFunctionException("CEditorTools::kelvo_queueText3D - called on NULL object",
-                                                     eKelvoNativeException);
         return;
     }
     CVector position;

@@ -53,14 +53,12 @@ class CEditorTools {
     void drawSphere(float radius, int detail);
     void drawEllipsoid(float rx, float ry, float rz, int detail);
     void drawEllipticalCone(const CVector& a, const CVector& b, const CVector& axisUA, const CVector& axisVA,
-                            const CVector& axisUB, const CVector& axisVB, bool capA, bool capB, int segments,
-                            bool lit);
-    void drawElliptalCylinder(const CVector& a, const CVector& b, const CVector& axisU, const CVector& axisV,
-                              bool capA, bool capB, int segments, bool lit);
-    void drawCylinder(const CVector& a, const CVector& b, float radius, bool capA, bool capB, int segments,
-                      bool lit);
-    void drawCone(const CVector& a, const CVector& b, float radiusA, float radiusB, bool capA, bool capB,
-                  int segments, bool lit);
+                            const CVector& axisUB, const CVector& axisVB, bool capA, bool capB, int segments, bool lit);
+    void drawElliptalCylinder(const CVector& a, const CVector& b, const CVector& axisU, const CVector& axisV, bool capA,
+                              bool capB, int segments, bool lit);
+    void drawCylinder(const CVector& a, const CVector& b, float radius, bool capA, bool capB, int segments, bool lit);
+    void drawCone(const CVector& a, const CVector& b, float radiusA, float radiusB, bool capA, bool capB, int segments,
+                  bool lit);
     // Lines, split until each piece lies within `tolerance` pixels (at least 0.5) of the curve.
     void drawSpline(const C3DCubicSpline& spline, float tolerance);
     void drawEllipse(const CVector& centre, const CVector& axisA, const CVector& axisB, float tolerance);

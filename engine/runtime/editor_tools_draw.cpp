@@ -290,9 +290,9 @@ void CEditorTools::drawEllipsoid(float rx, float ry, float rz, int detail) {
     drawGrid(n, -kPi, kPi / float(n), CVector(rx, ry, rz));
 }
 
-void CEditorTools::drawEllipticalCone(const CVector& a, const CVector& b, const CVector& axisUA,
-                                      const CVector& axisVA, const CVector& axisUB, const CVector& axisVB, bool capA,
-                                      bool capB, int segments, bool lit) {
+void CEditorTools::drawEllipticalCone(const CVector& a, const CVector& b, const CVector& axisUA, const CVector& axisVA,
+                                      const CVector& axisUB, const CVector& axisVB, bool capA, bool capB, int segments,
+                                      bool lit) {
     const int n = std::clamp(segments, kMinConeSegments, kMaxConeSegments);
     SVertex* v = vertexRoom<SVertex>();
     for (int i = 0; i < n; ++i) {
@@ -330,8 +330,8 @@ void CEditorTools::drawEllipticalCone(const CVector& a, const CVector& b, const 
     CMini3D::polyList(v, 2 * n, ourIndices, t);
 }
 
-void CEditorTools::drawElliptalCylinder(const CVector& a, const CVector& b, const CVector& axisU,
-                                        const CVector& axisV, bool capA, bool capB, int segments, bool lit) {
+void CEditorTools::drawElliptalCylinder(const CVector& a, const CVector& b, const CVector& axisU, const CVector& axisV,
+                                        bool capA, bool capB, int segments, bool lit) {
     drawEllipticalCone(a, b, axisU, axisV, axisU, axisV, capA, capB, segments, lit);
 }
 

@@ -197,7 +197,7 @@ class CGame : public CGameBase {
         float limit;
         char label[64];
         int x1, y1, x2, y2; // the whole meter
-        int barX2;          // right end of the bar (capped at the meter's right end)
+        int barX2;          // right end of the bar: the meter's width times value / limit
         unsigned barColour; // green below the limit, red at or above it
     };
     int getPerformanceMeters(SPerfMeter out[kPerfMeterCount], int textHeight) const;

@@ -1,16 +1,20 @@
 // Debug flags and their hold timers, the debug values, the frame-rate spike rule with its
 // profile capture, the profile request and the cheat reset.
 #include "engine/files/text/tweak_vars.h"
+#include "engine/render/backend/api_table.h"
+#include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/logical_controls.h"
+#include "engine/runtime/memory/heap.h"
 #include "engine/runtime/time_factors.h"
 #include "engine/scene/render_switches.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/save_file_writer.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -24,11 +28,14 @@ class CDebugGame : public CGame {
     using CGame::mBlankFrameCounter;
     using CGame::mCaptureNextSpike;
     using CGame::mDebugFlags;
+    using CGame::mDebugMenuOpen;
+    using CGame::mDebugMenuSelection;
     using CGame::mDebugValueCount;
     using CGame::mDebugValues;
     using CGame::mLastFrameRate;
     using CGame::mProfileRunning;
     using CGame::mSpikeSettleCounter;
+    using CGame::mUnscaledFrameTime;
 
     // One frame of the given rate through the spike detector.
     void frame(float fps) {
@@ -345,4 +352,81 @@ TEST_F(DebugFlagsTest, TestSaveDataIsSavedAndDeleteSaveDataClearsTheSave) {
     EXPECT_EQ(mGame.getProfile(0).mIcon, 0);
     EXPECT_EQ(mGame.getProfile(0).mLevelDone[5], 0);
     mGame.clearAllDebugFlags();
+}
+
+// The menu scrolls only as far as needed to keep the selection on screen.
+TEST_F(DebugFlagsTest, DebugMenuFirstRowKeepsTheSelectionShown) {
+    const struct {
+        int lineHeight;
+        int selection;
+        int first;
+    } cases[] = {{20, 18, 0}, {40, 5, 0}, {40, 8, 0}, {40, 9, 1}, {40, 18, 10}, {100, 18, 16}, {388, 18, 18}};
+    for (const auto& c : cases) {
+        mGame.mDebugMenuSelection = c.selection;
+        EXPECT_EQ(mGame.getDebugMenuFirstRow(c.lineHeight), c.first) << c.lineHeight << " " << c.selection;
+    }
+    mGame.mDebugMenuSelection = 0;
+}
+
+// The meters stack down from the safe area's corner; each bar is the meter's width times value
+// over limit, green below the limit and red at or above it.
+TEST_F(DebugFlagsTest, PerformanceMetersMeasureAgainstTheirLimits) {
+    CMini3D::setWindow(10.0f, 20.0f, 640.0f, 480.0f);
+    mGame.mUnscaledFrameTime = 1.0f / 60.0f;
+    CMini3D::stats.reset();
+    CMini3D::stats.vertexCount = 125000;
+    CMini3D::stats.polyCount = 130000;
+    CGame::SPerfMeter meters[CGame::kPerfMeterCount];
+    ASSERT_EQ(mGame.getPerformanceMeters(meters, 10), 5);
+    const struct {
+        const char* label;
+        int barWidth;
+        unsigned colour;
+    } expected[3] = {{"Time: 16.7ms (60.00 FPS)", int(180.0f * (1.0f / 60.0f) * 29.6f), 0xFF00B000u},
+                     {"Vert: 125000", 90, 0xFF00B000u},
+                     {"Poly: 130000", 180, 0xFFB00000u}};
+    for (int i = 0; i < CGame::kPerfMeterCount; ++i) {
+        const CGame::SPerfMeter& m = meters[i];
+        EXPECT_EQ(m.x1, 60) << i;
+        EXPECT_EQ(m.x2, 240) << i;
+        EXPECT_EQ(m.y1, 66 + 17 * i) << i;
+        EXPECT_EQ(m.y2 - m.y1, 14) << i;
+        if (i < 3) {
+            EXPECT_STREQ(m.label, expected[i].label);
+            EXPECT_NEAR(m.barX2 - m.x1, expected[i].barWidth, 1) << i;
+            EXPECT_EQ(m.barColour, expected[i].colour) << i;
+        }
+    }
+    const double used = double(gOurHeap.usedBytes) / 1048576.0;
+    char mem1[64];
+    std::snprintf(mem1, sizeof(mem1), "MEM1: %dM %dK ", int(used), int((used - int(used)) * 1024.0));
+    EXPECT_STREQ(meters[3].label, mem1);
+    EXPECT_EQ(std::string(meters[4].label).rfind("MEM2: ", 0), 0u);
+
+    mGame.mUnscaledFrameTime = 0.05f;
+    mGame.getPerformanceMeters(meters, 10);
+    EXPECT_EQ(meters[0].barColour, 0xFFB00000u);
+    EXPECT_STREQ(meters[0].label, "Time: 50.0ms (20.00 FPS)");
+    CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    CMini3D::stats.reset();
+}
+
+// A closed menu draws nothing; an open one clears the frame first.
+TEST_F(DebugFlagsTest, OnlyAnOpenMenuClearsTheFrame) {
+    static int clears = 0;
+    clears = 0;
+    unloadDLL();
+    pAPIDLLclear = [](int flags, unsigned) {
+        clears += flags;
+        return 1;
+    };
+    APImode = 1;
+    mGame.mDebugMenuOpen = false;
+    mGame.renderDebugMenu();
+    EXPECT_EQ(clears, 0);
+    mGame.mDebugMenuOpen = true;
+    mGame.renderDebugMenu();
+    EXPECT_EQ(clears, 1);
+    mGame.mDebugMenuOpen = false;
+    unloadDLL();
 }

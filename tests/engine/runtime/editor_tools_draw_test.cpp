@@ -5,18 +5,15 @@
 #include "engine/math/spline.h"
 #include "engine/math/vector.h"
 #include "engine/render/backend/api_table.h"
-#include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"
-#include "engine/render/texture.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/editor_tools.h"
 #include "engine/runtime/controller_reading.h"
+#include "engine/runtime/editor_tools.h"
 #include "engine/runtime/logical_controls.h"
 #include "platform/vi/vi.h"
 #include "tests/support/controls_fixture.h"
 #include "tests/support/input_script_writer.h"
-#include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tests/support/special_textures.h"
 
 #include <cmath>
 #include <cstdint>
@@ -55,15 +52,7 @@ class ShapeTest : public ::testing::Test {
         };
         pAPIDLLselectTexture = [](int, int) { return 1; };
         APImode = 1;
-        initTexture(5);
-        mDisc = std::make_unique<CTempDisc>();
-        for (const char* name : {"white", "_swatch_gray_000"}) {
-            mDisc->add(std::string("art/") + name + ".tex",
-                       makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
-        }
-        mDisc->mount();
-        CMini3D::resetTextureCache();
-        CMini3D::cache2DTextures();
+        mTextures = std::make_unique<CCachedSpecialTextures>();
         CMini3D::tempVertexBuffer = mScratch.data();
         CMini3D::setProjectionMode(0);
         CMini3D::setNearFarClippingPlane(1.0f, 500.0f);
@@ -76,8 +65,7 @@ class ShapeTest : public ::testing::Test {
     }
     void TearDown() override {
         CMini3D::tempVertexBuffer = nullptr;
-        killTexture();
-        APIDLLresetTextureCache();
+        mTextures.reset();
         unloadDLL();
         CMini3D::setValidStates();
     }
@@ -93,7 +81,7 @@ class ShapeTest : public ::testing::Test {
         static SList none{};
         return ourLists.empty() ? none : ourLists.back();
     }
-    std::unique_ptr<CTempDisc> mDisc;
+    std::unique_ptr<CCachedSpecialTextures> mTextures;
     std::vector<SVertex> mScratch = std::vector<SVertex>(0x80000 / sizeof(SVertex));
 };
 
@@ -108,8 +96,8 @@ TEST_F(ShapeTest, SphereSegmentsFollowTheDetailOrTheHeightOnScreen) {
         int detail;
         int segments;
     } cases[] = {
-        {96.0f, 0, 4},  {96.0f, 1, 4},  {47.0f, 0, 2},   {48.0f, 0, 3},  {2000.0f, 0, 32},
-        {96.0f, 2, 2},  {96.0f, 5, 5},  {96.0f, 32, 32}, {96.0f, 33, 32}, {96.0f, 1000, 32},
+        {96.0f, 0, 4}, {96.0f, 1, 4}, {47.0f, 0, 2},   {48.0f, 0, 3},   {2000.0f, 0, 32},
+        {96.0f, 2, 2}, {96.0f, 5, 5}, {96.0f, 32, 32}, {96.0f, 33, 32}, {96.0f, 1000, 32},
     };
     for (const auto& c : cases) {
         ourLists.clear();
@@ -159,8 +147,8 @@ TEST_F(ShapeTest, ConeSegmentsAreClampedAndCapsCloseTheRings) {
         int segments;
         bool capA, capB;
         int ring;
-    } cases[] = {{2, false, false, 3}, {2, true, true, 3}, {100, true, false, 64}, {12, false, true, 12},
-                 {-5, true, true, 3}};
+    } cases[] = {
+        {2, false, false, 3}, {2, true, true, 3}, {100, true, false, 64}, {12, false, true, 12}, {-5, true, true, 3}};
     for (const auto& c : cases) {
         ourLists.clear();
         gEd->drawCone(CVector(0, 0, 0), CVector(0, 4, 0), 2.0f, 1.0f, c.capA, c.capB, c.segments, false);
@@ -258,7 +246,7 @@ TEST_F(ShapeTest, SplinesSplitUntilFlatOnScreen) {
     EXPECT_EQ(lineCount(), 0) << "behind the eye: nothing";
 }
 
-TEST_F(ShapeTest, CircleLinesLieOnTheCircleAndStartAtItsSecondAxis) {
+TEST_F(ShapeTest, CircleLinesLieOnTheCircle) {
     const CVector centre(1, 2, 3);
     gEd->drawCircle(centre, CVector(0, 0, 1), 2.0f, 1.0f);
     ASSERT_GE(lineCount(), 8);

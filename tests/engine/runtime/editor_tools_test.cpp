@@ -155,8 +155,9 @@ TEST(EditorTools, ScriptsQueueThroughTheGlobalObjectAndNullObjectsRaise) {
     const KelvoExport* global = KelvoVirtualMachine::findExport("CEditorTools editorTools");
     ASSERT_NE(global, nullptr);
     EXPECT_EQ(uint32_t(global->value), addressToWord(gEd));
-    for (const char* native : {"void CEditorTools::queueSphere{@CEditorTools}(Vector,float,String,int,int,int,int,int)",
-                               "void CEditorTools::queueText3D{@CEditorTools}(String,Vector,String,int,int,int,int,int)"}) {
+    for (const char* native :
+         {"void CEditorTools::queueSphere{@CEditorTools}(Vector,float,String,int,int,int,int,int)",
+          "void CEditorTools::queueText3D{@CEditorTools}(String,Vector,String,int,int,int,int,int)"}) {
         EXPECT_NE(KelvoVirtualMachine::findExport(native), nullptr) << native;
     }
 

@@ -14,6 +14,7 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/logical_controls.h"
 #include "engine/scene/display_list.h"
+#include "platform/pad/input.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -248,8 +249,9 @@ void closeOpenRendering() {
 
 void CEditorTools::messageUI(const char* title, const char* text, unsigned int titleColour) {
     clearInput();
-    // Without a renderer there is no screen to show the message on, and nobody to confirm it.
-    if (!APImode) {
+    // Without a renderer there is no screen to show the message on; when the host's input has
+    // nothing more to give, nobody can confirm it and the wait would never end.
+    if (!APImode || !PlatformInputHasPendingLines()) {
         return;
     }
     closeOpenRendering();
@@ -281,9 +283,8 @@ void CEditorTools::messageUI(const char* title, const char* text, unsigned int t
         if (gKey->debounce(kKeyEnter) || gKey->debounce(kKeyEscape)) {
             break;
         }
-        // With no controller left nobody can confirm: the message has been shown once.
-        if (getControllersPluggedInCount() == 0) {
-            break;
+        if (!PlatformInputHasPendingLines()) {
+            break; // shown; no press can come any more
         }
     }
     setMenuControlMode(savedMode);

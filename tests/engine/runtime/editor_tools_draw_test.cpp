@@ -310,12 +310,22 @@ TEST_F(MessageTest, ReturnsOnAOrBAndKeepsTheControlMode) {
     }
 }
 
-TEST_F(MessageTest, WithoutAControllerItShowsOneFrame) {
+// Input that will never change again cannot confirm: the message returns without waiting.
+TEST_F(MessageTest, WithNoInputToComeItDoesNotWait) {
     CInputScriptWriter script;
     start(script);
     frame();
     gEd->messageUI("Error", "nobody is there", 0xFFFFFFFFu);
-    EXPECT_EQ(ourFrames, 1);
+    EXPECT_EQ(ourFrames, 0);
+    killControls();
+    CInputScriptWriter idle;
+    idle.at(0).remote(0, "connect").at(3).remote(0, "pointer 0.1 0.1");
+    start(idle);
+    frame();
+    ourFrames = 0;
+    gEd->messageUI("Error", "a remote that presses nothing", 0xFFFFFFFFu);
+    EXPECT_GE(ourFrames, 2) << "it waited while lines were pending";
+    EXPECT_LE(ourFrames, 4);
 }
 
 } // namespace

@@ -8,3 +8,15 @@ void CFontCache::kill() {}
 void flushAllFonts() {}
 
 void CFontCache::removeUnused(bool) {}
+// ---- Placeholder bodies (see font.h) ----
+CBitFont::~CBitFont() = default;
+int CBitFont::getTextWidth(const char*) const {
+    return 0;
+}
+int CBitFont::drawText(int, int, unsigned, unsigned, const char*) const {
+    return 0;
+}
+int CBitFont::wrapText(const char*, char*, int, int, int) const {
+    return 0;
+}
+// ---- End of placeholder ----

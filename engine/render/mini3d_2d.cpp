@@ -19,3 +19,8 @@ void CMini3D::drawSprite(const int*, const int*, int) {}
 float CMini3D::getNext2DZ() {
     return 0.0f;
 }
+
+// ---- Placeholder bodies (see mini3d.h) ----
+void CMini3D::boxFill(int, int, int, int) {}
+void CMini3D::boxOutline(int, int, int, int) {}
+// ---- End of placeholder ----

@@ -7,3 +7,4 @@ void CModelCache::packageHandler__smf(int, const char*, CInStream&) {}
 void CModelCache::packageHandler__ssmf(int, const char*, CInStream&) {}
 
 void CModelCache::removeUnused(bool) {}
+void CModelCache::removeReference(CModel*) {}

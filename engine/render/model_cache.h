@@ -4,6 +4,7 @@
 #pragma once
 
 class CInStream;
+class CModel;
 
 class CModelCache {
   public:
@@ -13,4 +14,6 @@ class CModelCache {
     static void packageHandler__ssmf(int size, const char* name, CInStream& stream);
     // Frees the models nothing uses; `list` also lists those still in use.
     static void removeUnused(bool list);
+    // Gives back one reference to a cached model (nothing is cached yet).
+    static void removeReference(CModel* model);
 };

@@ -1,9 +1,15 @@
 // The developer menu (see dev_menu.h).
 #include "engine/runtime/dev_menu.h"
 
+#include "engine/render/font.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/model_cache.h"
+#include "engine/render/texture_struct.h"
+#include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/fatal.h"
 
 #include <algorithm>
+#include <cstdio>
 
 StaticHeap<CDevMenuNode, kDevMenuNodeCount> collDevMenuNodes;
 StaticHeap<CDevMenuNode, kDevMenuPageCount> collDevMenuPages;
@@ -212,6 +218,13 @@ constexpr unsigned int kFrameBackground = 0xE0000000;
 
 } // namespace
 
+// The frame image; one texture supplies all four corners, mirrored about its centre.
+textureStruct CMenuFrame::frameTexture = [] {
+    textureStruct t;
+    std::snprintf(t.name, sizeof(t.name), "%s", "ui\\menu_frame.tga");
+    return t;
+}();
+
 CMenuFrame::CMenuFrame() {
     CMenuFrame::setDefaults();
 }
@@ -221,7 +234,7 @@ CMenuFrame::~CMenuFrame() = default;
 void CMenuFrame::setDefaults() {
     mDrawBackground = true;
     mBackgroundColor = kFrameBackground;
-    mFrameTexture = nullptr; // the frame image's texture record comes with the texture cache
+    mFrameTexture = &frameTexture;
 }
 
 int CMenuFrame::getTypeFlags() {
@@ -250,12 +263,64 @@ SMenuFrameGrid CMenuFrame::getGrid() const {
     return grid;
 }
 
-// The immediate-mode triangle calls the nine slices go through are not in the renderer yet;
-// until they are, the frame computes its grid and draws nothing.
+namespace {
+
+SD3DTLVertex screenVertex(float x, float y, unsigned colour, float u, float v) {
+    return SD3DTLVertex{x, y, 1.0f, 1.0f, colour, 0, u, v};
+}
+
+} // namespace
+
 void CMenuFrame::render(bool) {
     if (!mShown) {
         return;
     }
+    const SMenuFrameGrid g = getGrid();
+    flushAllFonts(); // text drawn earlier stays under the frame
+    const int savedBlend = CMini3D::blendFlag;
+    const int savedPolyFlags = CMini3D::polyFlag;
+    const EFillMode savedFill = CMini3D::fillMode;
+    CMini3D::blendFlag = 1;
+    CMini3D::setPolyType(0xC0);
+    const ETextureStage stage0 = ETextureStage(0);
+    if (mDrawBackground) {
+        const float ext = kFrameCorner * 0.5f;
+        const SD3DTLVertex quad[4] = {
+            screenVertex(mX - g.hx, mY - g.hy - ext, mBackgroundColor, 0.0f, 0.0f),
+            screenVertex(mX + g.hx, mY - g.hy - ext, mBackgroundColor, 1.0f, 0.0f),
+            screenVertex(mX + g.hx, mY + g.hy + ext, mBackgroundColor, 1.0f, 1.0f),
+            screenVertex(mX - g.hx, mY + g.hy + ext, mBackgroundColor, 0.0f, 1.0f),
+        };
+        static const unsigned short kQuad[6] = {0, 1, 2, 0, 2, 3};
+        CMini3D::selectBlackTexture(stage0);
+        CMini3D::polyList(quad, 4, kQuad, 2);
+    }
+    if (mFrameTexture) {
+        SD3DTLVertex grid[16];
+        for (int row = 0; row < 4; ++row) {
+            for (int column = 0; column < 4; ++column) {
+                grid[4 * row + column] = screenVertex(g.x[column], g.y[row], 0xFFFFFFFFu, g.u[column], g.v[row]);
+            }
+        }
+        // The nine cells, two triangles each.
+        unsigned short indices[9 * 6];
+        int n = 0;
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                const unsigned short a = (unsigned short)(4 * row + column);
+                const unsigned short cell[6] = {a, (unsigned short)(a + 1), (unsigned short)(a + 5),
+                                                a, (unsigned short)(a + 5), (unsigned short)(a + 4)};
+                for (unsigned short i : cell) {
+                    indices[n++] = i;
+                }
+            }
+        }
+        CMini3D::texture(mFrameTexture, stage0);
+        CMini3D::polyList(grid, 16, indices, 18);
+    }
+    CMini3D::blendFlag = savedBlend;
+    CMini3D::setPolyType(savedPolyFlags);
+    CMini3D::setFillMode(savedFill);
 }
 
 // ---- Controller -----------------------------------------------------------------------------
@@ -266,13 +331,18 @@ CMenuController ourMenuController;
 
 CMenuController* gMenuController = &ourMenuController;
 
-CMenuController::CMenuController() : mItems{}, mActive(false) {
+CMenuController::CMenuController() : mItems{}, mActive(false), mModel(nullptr) {
     gStorageDeviceId = -1;
 }
 
 CMenuController::~CMenuController() {
+    if (mModel) {
+        CModelCache::removeReference(mModel);
+        mModel = nullptr;
+    }
     for (CMenuItem*& item : mItems) {
         delete item;
         item = nullptr;
     }
+    mLight.freeMemory();
 }

@@ -5,7 +5,10 @@
 #pragma once
 
 #include "engine/files/strings/kvarray.h"
+#include "engine/scene/dynamic_light.h"
+#include "engine/sound/sound_classes.h"
 
+class CModel;
 struct textureStruct;
 
 // A tree node; the links are all the tree operations use.
@@ -122,6 +125,8 @@ class CMenuFrame : public CMenuItem {
 
     SMenuFrameGrid getGrid() const;
 
+    static textureStruct frameTexture; // "ui\menu_frame.tga"
+
     bool mDrawBackground;
     textureStruct* mFrameTexture;
 };
@@ -141,6 +146,10 @@ class CMenuController {
     CMenuItem* mItems[kItemCount];
     CMenuFrame mFrame;
     bool mActive;
+    HSound mSound;
+    HSoundInstance mSoundInstance;
+    CBasicLightInfo mLight;
+    CModel* mModel;
 };
 
 extern CMenuController* gMenuController;

@@ -6,6 +6,9 @@
 #include "engine/files/strings/kvarray.h"
 #include "engine/scene/display_list_prims.h"
 
+class CBitFont;
+class CBoundingBox3D;
+class C3DCubicSpline;
 class CDisplayList;
 class CVector;
 
@@ -36,6 +39,40 @@ class CEditorTools {
     void processQueuedRenderCalls();
     void addQueuedRenderCallsToDisplayList(CDisplayList& list);
     void clearQueuedRenderCalls();
+
+    // ---- Immediate shapes, in the renderer's current transform ----
+    void drawLine(const CVector& a, const CVector& b, unsigned int colour);
+    void draw3DCross(const CVector& centre, float size, unsigned int colour);
+    // At each corner three lines a fifth of the way toward its neighbours, in the renderer's
+    // current colour.
+    void drawBoxCorners(const CVector& min, const CVector& max);
+    void drawBoxCorners(const CBoundingBox3D& box);
+    void drawBoxSolid(const CVector& min, const CVector& max);
+    void drawBoxSolid(const CBoundingBox3D& box);
+    // A detail below 2 takes the segments from the shape's height on screen.
+    void drawSphere(float radius, int detail);
+    void drawEllipsoid(float rx, float ry, float rz, int detail);
+    void drawEllipticalCone(const CVector& a, const CVector& b, const CVector& axisUA, const CVector& axisVA,
+                            const CVector& axisUB, const CVector& axisVB, bool capA, bool capB, int segments, bool lit);
+    void drawElliptalCylinder(const CVector& a, const CVector& b, const CVector& axisU, const CVector& axisV, bool capA,
+                              bool capB, int segments, bool lit);
+    void drawCylinder(const CVector& a, const CVector& b, float radius, bool capA, bool capB, int segments, bool lit);
+    void drawCone(const CVector& a, const CVector& b, float radiusA, float radiusB, bool capA, bool capB, int segments,
+                  bool lit);
+    // Lines, split until each piece lies within `tolerance` pixels (at least 0.5) of the curve.
+    void drawSpline(const C3DCubicSpline& spline, float tolerance);
+    void drawEllipse(const CVector& centre, const CVector& axisA, const CVector& axisB, float tolerance);
+    void drawCircle(const CVector& centre, const CVector& normal, float radius, float tolerance);
+    void drawAxis(float size);
+    void drawColoredAxis(float size);
+    void drawAnX(int x, int y, int size);
+    void drawAnX3D(const CVector& position, int size);
+
+    // ---- Messages ----
+    // Shows the title and text full screen until A or B (keys enter and escape) is pressed.
+    void messageUI(const char* title, const char* text, unsigned int titleColour);
+    // Logs the formatted message and shows it with messageUI.
+    static void error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
     // The memory summary line; `out` holds at least 64 characters.
     void getMemUsageInfo(char* out);
@@ -86,5 +123,6 @@ class CEditorTools {
 };
 
 extern CEditorTools* gEd;
+extern CBitFont* gEdFont; // the font of messages and debug text
 extern int gBusyCounter;
 extern bool renderQueuedRenderCallsFlag;

@@ -831,9 +831,10 @@ void CGame::setOverlayEnable(bool enable) {
     gOverlay->mEnabled = enable;
 }
 void CGame::renderLetterbox() {}
-void CGame::renderPerformanceMeters() {}
 void CGame::renderMessages() {}
 void CGame::renderScreenFade() {}
+CBitFont* gRomanFont = nullptr;
+
 void CGame::initFonts() {}
 void CGame::killFonts() {}
 void CGame::cacheFonts() {}

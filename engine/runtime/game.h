@@ -32,6 +32,7 @@ enum EDebugFlag {
     eDebugFlagSetStoryProgressToCurrentLevel = 18,
 };
 
+class CBitFont;
 struct textureStruct;
 
 class CGame : public CGameBase {
@@ -188,10 +189,26 @@ class CGame : public CGameBase {
     void renderDebugMenu();
     void toggleDebugFlag(EDebugFlag flag);
     void clearAllDebugFlags();
+    // What the flags "SetStoryProgressToCurrentLevel" and "Load test save data" do when switched.
+    void setStoryProgressToCurrentLevel();
+    void loadTestSaveData();
     const char* getDebugFlagStr(EDebugFlag flag) const;
     bool isDebugFlagSet(EDebugFlag flag) const;
     // Appends a named value while fewer than twenty are held; later ones are dropped.
     void addDebugValue(char* name, float value);
+    // The debug menu's first row shown for a line height: the selection stays on screen.
+    int getDebugMenuFirstRow(int lineHeight) const;
+    // The performance meters as drawn: frame time, vertices, polygons, MEM1 and MEM2.
+    static constexpr int kPerfMeterCount = 5;
+    struct SPerfMeter {
+        float value;
+        float limit;
+        char label[64];
+        int x1, y1, x2, y2; // the whole meter
+        int barX2;          // right end of the bar: the meter's width times value / limit
+        unsigned barColour; // green below the limit, red at or above it
+    };
+    int getPerformanceMeters(SPerfMeter out[kPerfMeterCount], int textHeight) const;
     void resetCheats() override;
     bool handleNotifications();
     void buildGameViewList();
@@ -356,3 +373,6 @@ extern float gStartTime;
 // Starts a flash light in the pool: the script native "addLight" forwards here.
 void addLight(CVector position, float radius, CVector rgb, float intensity, float duration, float rampUp,
               float rampDown);
+
+// The font of the Latin-script languages; the game's fonts load it (null before).
+extern CBitFont* gRomanFont;

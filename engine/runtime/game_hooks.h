@@ -40,6 +40,9 @@ class CGameHooks {
     // Each pre-physics step: the level's light pool empties.
     virtual void clearLightPool() = 0;
 
+    // The type of the screen now showing; -1 when none.
+    virtual int getCurrentScreenType() { return -1; }
+
     // Shut-down, after the message table: the screens.
     virtual void killScreens() = 0;
     // Shut-down, after the engine overlay: the title's overlay gives up its queued polygons.

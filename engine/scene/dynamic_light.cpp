@@ -29,6 +29,12 @@ void CDynamicLightInfo::setDefaultFalloffTexture() {}
 void CDynamicLightInfo::setDefaultGoboTexture() {}
 void CDynamicLightInfo::freeMemory() {}
 
+CBasicLightInfo::CBasicLightInfo() {
+    setDefaults();
+}
+void CBasicLightInfo::setDefaults() {}
+void CBasicLightInfo::freeMemory() {}
+
 void CDynamicLightQueue::addDynamicLightNextFrame(const CDynamicLightInfo& light) {
     if (mCount < kCapacity) {
         mLights[mCount++] = light;

@@ -26,6 +26,15 @@ class CDynamicLightInfo {
     int mWord;
 };
 
+// A light description (type, colour, position, orientation, textures). Only its life cycle
+// exists yet: it holds nothing to set or free until lights are built.
+class CBasicLightInfo {
+  public:
+    CBasicLightInfo();
+    void setDefaults();
+    void freeMemory();
+};
+
 class CDynamicLightQueue {
   public:
     static constexpr int kCapacity = 64;

@@ -205,6 +205,10 @@ class VelbinGameHooks : public CGameHooks {
     unsigned blendColors(unsigned from, unsigned to, float t) override { return LerpARGB(from, to, t); }
     void finalizeInput() override { gVelbinInput->finalizeInit(); }
     void clearLightPool() override { VelbinLightPool::clear(); }
+    int getCurrentScreenType() override {
+        VelbinScreenBase* screen = gVelbinScreenMgr->getCurrentScreen();
+        return screen ? int(screen->getType()) : -1;
+    }
     void killScreens() override { gVelbinScreenMgr->kill(); }
     void killOverlay() override {
         // The queued polygons live in raw engine-heap storage: destroyed by hand, last first.

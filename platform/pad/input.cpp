@@ -647,6 +647,10 @@ void PlatformInputAdvance() {
     }
 }
 
+bool PlatformInputHasPendingLines() {
+    return ourCommands && ourNext < ourCommands->size();
+}
+
 const SPlatformRemoteState& PlatformInputRemote(int channel) {
     return ourRemotes[channel];
 }

@@ -47,6 +47,10 @@ void PlatformInputClear();
 // passed. The library calls run it; tests may too.
 void PlatformInputAdvance();
 
+// Whether the script still has lines for later frames: without them no remote or pad will
+// change again.
+bool PlatformInputHasPendingLines();
+
 // The live state (after the lines applied so far).
 const SPlatformRemoteState& PlatformInputRemote(int channel);
 const SPlatformPadState& PlatformInputPad(int channel);

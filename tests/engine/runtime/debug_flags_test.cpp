@@ -1,15 +1,21 @@
 // Debug flags and their hold timers, the debug values, the frame-rate spike rule with its
 // profile capture, the profile request and the cheat reset.
 #include "engine/files/text/tweak_vars.h"
+#include "engine/render/backend/api_table.h"
+#include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/logical_controls.h"
+#include "engine/runtime/memory/heap.h"
 #include "engine/runtime/time_factors.h"
 #include "engine/scene/render_switches.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/save_file_writer.h"
 
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -22,11 +28,14 @@ class CDebugGame : public CGame {
     using CGame::mBlankFrameCounter;
     using CGame::mCaptureNextSpike;
     using CGame::mDebugFlags;
+    using CGame::mDebugMenuOpen;
+    using CGame::mDebugMenuSelection;
     using CGame::mDebugValueCount;
     using CGame::mDebugValues;
     using CGame::mLastFrameRate;
     using CGame::mProfileRunning;
     using CGame::mSpikeSettleCounter;
+    using CGame::mUnscaledFrameTime;
 
     // One frame of the given rate through the spike detector.
     void frame(float fps) {
@@ -264,3 +273,160 @@ TEST_F(DebugFlagsTest, InitDebugInfoRegistersTheTweaksInOrder) {
 }
 
 } // namespace
+
+// Story progress goes to every active player's profile; a slot naming no profile (outside 0..7)
+// is skipped instead of being written outside the profiles, and inactive slots are left alone.
+TEST_F(DebugFlagsTest, StoryProgressMarksTheLevelsBeforeTheCurrentOneInActiveProfiles) {
+    const struct {
+        int level;
+        int doneCount; // levels 0 .. doneCount - 1 marked done
+    } cases[] = {{-1, 1}, {0, 1}, {1, 1}, {2, 2}, {7, 7}, {90, 90}};
+    for (const auto& c : cases) {
+        for (int i = 0; i < CGame::kProfileCount; ++i) {
+            CGame::PlayerProfile& p = mGame.getProfile(i);
+            std::memset(&p, 0, sizeof(p));
+            p.mLevelDone[89] = 1;
+            p.mLevelHigh[3] = 77;
+        }
+        const CGame::PlayerProfile untouched = mGame.getProfile(0);
+        const int slotProfiles[4][2] = {{1, 2}, {1, 9}, {0, 3}, {1, -1}}; // icon, profile
+        for (int s = 0; s < 4; ++s) {
+            CGame::CurrentPlayerInfo& info = mGame.getCurrentPlayerInfo(s);
+            info.mIcon = slotProfiles[s][0];
+            info.mProfile = slotProfiles[s][1];
+        }
+        mGame.setCurrentLevelIndex(c.level);
+        mGame.toggleDebugFlag(eDebugFlagSetStoryProgressToCurrentLevel);
+        mGame.toggleDebugFlag(eDebugFlagSetStoryProgressToCurrentLevel); // a toggle flag: acts again
+
+        const CGame::PlayerProfile& p = mGame.getProfile(2);
+        EXPECT_EQ(p.mLastLevel, c.doneCount - 1) << c.level;
+        for (int l = 0; l < CGame::kProfileLevels; ++l) {
+            ASSERT_EQ(p.mLevelDone[l], l < c.doneCount ? 1 : 0) << c.level << " " << l;
+            ASSERT_EQ(p.mLevelFlagA[l] | p.mLevelFlagB[l], 0);
+            ASSERT_EQ(p.mLevelHigh[l], 2345u);
+            ASSERT_EQ(p.mLevelLow[l], 371);
+        }
+        for (int i : {0, 1, 3, 4, 5, 6, 7}) {
+            EXPECT_EQ(std::memcmp(&mGame.getProfile(i), &untouched, sizeof(untouched)), 0) << c.level << " " << i;
+        }
+    }
+    mGame.clearCurrentPlayerInfo();
+}
+
+TEST_F(DebugFlagsTest, TheHandheldFlagInvertsTheSavedUnlock) {
+    mGame.getSaveSettings().mHandheldUnlocked = 0;
+    mGame.toggleDebugFlag(eDebugFlagUnlockWIIDSLevels);
+    EXPECT_EQ(mGame.getSaveSettings().mHandheldUnlocked, 1);
+    EXPECT_TRUE(mGame.isDebugFlagSet(eDebugFlagUnlockWIIDSLevels));
+    mGame.toggleDebugFlag(eDebugFlagUnlockWIIDSLevels);
+    EXPECT_EQ(mGame.getSaveSettings().mHandheldUnlocked, 0);
+    EXPECT_FALSE(mGame.isDebugFlagSet(eDebugFlagUnlockWIIDSLevels));
+}
+
+// The test save data is written into profile 0 and saved at once; deleting clears and saves.
+TEST_F(DebugFlagsTest, TestSaveDataIsSavedAndDeleteSaveDataClearsTheSave) {
+    CScratchSaveMemory memory;
+    for (int i = 0; i < CGame::kProfileCount; ++i) {
+        std::memset(&mGame.getProfile(i), 0, sizeof(CGame::PlayerProfile));
+    }
+    mGame.toggleDebugFlag(eDebugFlagLoadTestSaveData);
+    std::memset(&mGame.getProfile(0), 0, sizeof(CGame::PlayerProfile));
+    ASSERT_EQ(mGame.loadProfiles(), 0);
+    const CGame::PlayerProfile& p = mGame.getProfile(0);
+    EXPECT_EQ(p.mIcon, 2);
+    EXPECT_EQ(p.mLastLevel, 15);
+    for (int l = 0; l < CGame::kProfileLevels; ++l) {
+        const int expected = l < 82 ? 1 : 0;
+        ASSERT_EQ(p.mLevelDone[l], expected) << l;
+        ASSERT_EQ(p.mLevelFlagA[l], expected) << l;
+        ASSERT_EQ(p.mLevelFlagB[l], expected) << l;
+        ASSERT_EQ(p.mLevelLow[l], l < 82 ? l : 0) << l;
+        ASSERT_EQ(p.mLevelHigh[l], l < 82 ? unsigned(l) * 63312u : 0u) << l;
+    }
+    EXPECT_EQ(mGame.getProfile(1).mIcon, 0);
+
+    mGame.toggleDebugFlag(eDebugFlagDeleteSaveData);
+    mGame.getProfile(0).mIcon = 9;
+    ASSERT_EQ(mGame.loadProfiles(), 0);
+    EXPECT_EQ(mGame.getProfile(0).mIcon, 0);
+    EXPECT_EQ(mGame.getProfile(0).mLevelDone[5], 0);
+    mGame.clearAllDebugFlags();
+}
+
+// The menu scrolls only as far as needed to keep the selection on screen.
+TEST_F(DebugFlagsTest, DebugMenuFirstRowKeepsTheSelectionShown) {
+    const struct {
+        int lineHeight;
+        int selection;
+        int first;
+    } cases[] = {{20, 18, 0}, {40, 5, 0}, {40, 8, 0}, {40, 9, 1}, {40, 18, 10}, {100, 18, 16}, {388, 18, 18}};
+    for (const auto& c : cases) {
+        mGame.mDebugMenuSelection = c.selection;
+        EXPECT_EQ(mGame.getDebugMenuFirstRow(c.lineHeight), c.first) << c.lineHeight << " " << c.selection;
+    }
+    mGame.mDebugMenuSelection = 0;
+}
+
+// The meters stack down from the safe area's corner; each bar is the meter's width times value
+// over limit, green below the limit and red at or above it.
+TEST_F(DebugFlagsTest, PerformanceMetersMeasureAgainstTheirLimits) {
+    CMini3D::setWindow(10.0f, 20.0f, 640.0f, 480.0f);
+    mGame.mUnscaledFrameTime = 1.0f / 60.0f;
+    CMini3D::stats.reset();
+    CMini3D::stats.vertexCount = 125000;
+    CMini3D::stats.polyCount = 130000;
+    CGame::SPerfMeter meters[CGame::kPerfMeterCount];
+    ASSERT_EQ(mGame.getPerformanceMeters(meters, 10), 5);
+    const struct {
+        const char* label;
+        int barWidth;
+        unsigned colour;
+    } expected[3] = {{"Time: 16.7ms (60.00 FPS)", int(180.0f * (1.0f / 60.0f) * 29.6f), 0xFF00B000u},
+                     {"Vert: 125000", 90, 0xFF00B000u},
+                     {"Poly: 130000", 180, 0xFFB00000u}};
+    for (int i = 0; i < CGame::kPerfMeterCount; ++i) {
+        const CGame::SPerfMeter& m = meters[i];
+        EXPECT_EQ(m.x1, 60) << i;
+        EXPECT_EQ(m.x2, 240) << i;
+        EXPECT_EQ(m.y1, 66 + 17 * i) << i;
+        EXPECT_EQ(m.y2 - m.y1, 14) << i;
+        if (i < 3) {
+            EXPECT_STREQ(m.label, expected[i].label);
+            EXPECT_NEAR(m.barX2 - m.x1, expected[i].barWidth, 1) << i;
+            EXPECT_EQ(m.barColour, expected[i].colour) << i;
+        }
+    }
+    const double used = double(gOurHeap.usedBytes) / 1048576.0;
+    char mem1[64];
+    std::snprintf(mem1, sizeof(mem1), "MEM1: %dM %dK ", int(used), int((used - int(used)) * 1024.0));
+    EXPECT_STREQ(meters[3].label, mem1);
+    EXPECT_EQ(std::string(meters[4].label).rfind("MEM2: ", 0), 0u);
+
+    mGame.mUnscaledFrameTime = 0.05f;
+    mGame.getPerformanceMeters(meters, 10);
+    EXPECT_EQ(meters[0].barColour, 0xFFB00000u);
+    EXPECT_STREQ(meters[0].label, "Time: 50.0ms (20.00 FPS)");
+    CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    CMini3D::stats.reset();
+}
+
+// A closed menu draws nothing; an open one clears the frame first.
+TEST_F(DebugFlagsTest, OnlyAnOpenMenuClearsTheFrame) {
+    static int clears = 0;
+    clears = 0;
+    unloadDLL();
+    pAPIDLLclear = [](int flags, unsigned) {
+        clears += flags;
+        return 1;
+    };
+    APImode = 1;
+    mGame.mDebugMenuOpen = false;
+    mGame.renderDebugMenu();
+    EXPECT_EQ(clears, 0);
+    mGame.mDebugMenuOpen = true;
+    mGame.renderDebugMenu();
+    EXPECT_EQ(clears, 1);
+    mGame.mDebugMenuOpen = false;
+    unloadDLL();
+}

@@ -1,8 +1,14 @@
 // The developer menu: the pooled tree and its freeing, the items' data models, the frame's
-// grid and the controller that is never active.
+// grid and drawing, and the controller that is never active.
+#include "engine/render/backend/api_table.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/texture_struct.h"
+#include "engine/render/vertex_types.h"
 #include "engine/runtime/dev_menu.h"
+#include "tests/support/special_textures.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -183,6 +189,88 @@ TEST(MenuFrame, GridOfAnEmptyFrameAndOfALargeOne) {
     frame.mDrawBackground = false;
     frame.setBackgroundColor(0x12345678);
     EXPECT_TRUE(frame.mDrawBackground);
+}
+
+// One screen-space list as the back end received it.
+struct SScreenList {
+    std::vector<SD3DTLVertex> v;
+    int triangles;
+    int flags;
+};
+std::vector<SScreenList> ourScreenLists;
+
+// The frame covers its background quad (in the background colour) and then its nine slices
+// over the 4 x 4 grid; the blending and polygon flags are set for the drawing and put back.
+TEST(MenuFrame, DrawsTheBackgroundThenTheNineSlicesAndRestoresTheFlags) {
+    unloadDLL();
+    CMini3D::setValidStates();
+    pAPIDLLpolyListD3DTL = [](const SD3DTLVertex* v, int n, const uint16_t*, int t, int flags) {
+        ourScreenLists.push_back(SScreenList{std::vector<SD3DTLVertex>(v, v + n), t, flags});
+        return 1;
+    };
+    pAPIDLLselectTexture = [](int, int) { return 1; };
+    APImode = 1;
+    CCachedSpecialTextures textures;
+    textureStruct white;
+    CMini3D::getWhiteTexture(&white);
+
+    CMenuFrame frame;
+    frame.setBounds(200, 100, 100, 40);
+    frame.mFrameTexture = &white;
+    CMini3D::blendFlag = 0;
+    CMini3D::setPolyType(0x40);
+    ourScreenLists.clear();
+    frame.render(false);
+    EXPECT_EQ(CMini3D::blendFlag, 0);
+    EXPECT_EQ(CMini3D::polyFlag, 0x40);
+    ASSERT_EQ(ourScreenLists.size(), 2u);
+
+    const SScreenList& back = ourScreenLists[0];
+    ASSERT_EQ(back.v.size(), 4u);
+    EXPECT_EQ(back.triangles, 2);
+    EXPECT_EQ(back.flags & 0xE0, 0xE0) << "blended, depth flags 0xC0";
+    const float hx = 73.2f, hy = 32.8f;
+    const float xs[4] = {200 - hx, 200 + hx, 200 + hx, 200 - hx};
+    const float ys[4] = {100 - hy - 12.8f, 100 - hy - 12.8f, 100 + hy + 12.8f, 100 + hy + 12.8f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(back.v[size_t(i)].sx, xs[i], 1e-3f) << i;
+        EXPECT_NEAR(back.v[size_t(i)].sy, ys[i], 1e-3f) << i;
+        EXPECT_EQ(back.v[size_t(i)].color, 0xE0000000u);
+    }
+
+    const SScreenList& slices = ourScreenLists[1];
+    ASSERT_EQ(slices.v.size(), 16u);
+    EXPECT_EQ(slices.triangles, 18);
+    const SMenuFrameGrid grid = frame.getGrid();
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const SD3DTLVertex& v = slices.v[size_t(4 * row + column)];
+            EXPECT_FLOAT_EQ(v.sx, grid.x[column]);
+            EXPECT_FLOAT_EQ(v.sy, grid.y[row]);
+            EXPECT_FLOAT_EQ(v.u, grid.u[column]);
+            EXPECT_FLOAT_EQ(v.v, grid.v[row]);
+            EXPECT_EQ(v.color, 0xFFFFFFFFu);
+        }
+    }
+
+    // Without a background, only the slices; a hidden frame draws nothing.
+    frame.mDrawBackground = false;
+    ourScreenLists.clear();
+    frame.render(true);
+    ASSERT_EQ(ourScreenLists.size(), 1u);
+    EXPECT_EQ(ourScreenLists[0].v.size(), 16u);
+    frame.mShown = false;
+    ourScreenLists.clear();
+    frame.render(false);
+    EXPECT_TRUE(ourScreenLists.empty());
+    unloadDLL();
+    CMini3D::setValidStates();
+}
+
+TEST(MenuFrame, TheDefaultTextureIsTheFrameImage) {
+    CMenuFrame frame;
+    EXPECT_EQ(frame.mFrameTexture, &CMenuFrame::frameTexture);
+    EXPECT_STREQ(CMenuFrame::frameTexture.name, "ui\\menu_frame.tga");
 }
 
 TEST(MenuController, NeverActiveAndNoSaveDevice) {

@@ -1,9 +1,17 @@
 // The editor tools: the queue's name reuse, room and lifetimes, text cuts, the memory-size
-// text, the busy counter and the colour scheme.
+// text, the busy counter, the colour scheme, the script class and the fatal stop's error box.
+#include "engine/entity/script/kelvo.h"
+#include "engine/files/strings/kstring.h"
 #include "engine/files/text/tweak_vars.h"
 #include "engine/math/vector.h"
+#include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/editor_tools.h"
+#include "engine/runtime/memory/address_word.h"
+#include "tests/support/kelvo_asm.h"
+#include "tests/support/report_capture.h"
 
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -133,13 +141,90 @@ TEST(EditorTools, BusyCounterNestsAndColoursAreSetAtStart) {
     EXPECT_STREQ(info, "No memory debug info available for this compiler.");
 }
 
-TEST(EditorTools, InitClassRegistersTheQueueSwitch) {
+// The class, its tweak switch, the global object and the three natives as scripts reach them:
+// a script's line is queued under its name with " from script", its colour built from the four
+// channel words; a call on no object raises the native exception.
+TEST(EditorTools, ScriptsQueueThroughTheGlobalObjectAndNullObjectsRaise) {
+    KelvoVirtualMachine::init();
     gGVars->remove("Debug", "Render Queued Render Calls");
     CEditorTools::initClass();
     CGlobalVariable* v = gGVars->findMember("Debug", "Render Queued Render Calls");
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->mValue, &renderQueuedRenderCallsFlag);
     EXPECT_EQ(v->mType, eGlobalVarBool);
+    const KelvoExport* global = KelvoVirtualMachine::findExport("CEditorTools editorTools");
+    ASSERT_NE(global, nullptr);
+    EXPECT_EQ(uint32_t(global->value), addressToWord(gEd));
+    for (const char* native :
+         {"void CEditorTools::queueSphere{@CEditorTools}(Vector,float,String,int,int,int,int,int)",
+          "void CEditorTools::queueText3D{@CEditorTools}(String,Vector,String,int,int,int,int,int)"}) {
+        EXPECT_NE(KelvoVirtualMachine::findExport(native), nullptr) << native;
+    }
+
+    std::string asmError;
+    KelvoProgram* program = kelvoLoadSource("tools", nullptr, R"K(
+        .extern N qline "void CEditorTools::queueLine{@CEditorTools}(Vector,Vector,String,int,int,int,int,int)"
+        .extern D ed "CEditorTools editorTools"
+        .string nm "path"
+        .func main "void main()"
+            lea [16], @ed
+            mov [20], #f:1
+            mov [24], #f:2
+            mov [28], #f:3
+            mov [32], #f:4
+            mov [36], #f:5
+            mov [40], #f:6
+            cstr [44]
+            movs [44], @nm
+            mov [48], #7
+            mov [52], #128
+            mov [56], #1
+            mov [60], #2
+            mov [64], #3
+            call #qline, zero, #16
+            ret
+        .func none "void none()"
+            mov [16], zero
+            call #qline, zero, #16
+            ret
+    )K",
+                                            asmError);
+    ASSERT_NE(program, nullptr) << asmError;
+    gEd->clearQueuedRenderCalls();
+    String error;
+    int slot = KelvoVirtualMachine::createThread("void main()", 0, program, error);
+    ASSERT_GE(slot, 0) << error;
+    EXPECT_EQ(KelvoVirtualMachine::processThreadSynchronously(slot, error), eKelvoFinished) << error;
+    ASSERT_EQ(CEditorTools::queuedRenderCalls.mCount, 1);
+    const SQueuedRenderCall& call = CEditorTools::queuedRenderCalls[0];
+    EXPECT_EQ(std::string(call.mName, strnlen(call.mName, 32)), "path from script");
+    EXPECT_EQ(call.mFramesLeft, 7);
+    EXPECT_EQ(call.mPrim.mLine3D.mColor, 0x80020301u); // a, r, g, b
+    EXPECT_EQ(call.mPrim.mLine3D.mA.y, 2.0f);
+    EXPECT_EQ(call.mPrim.mLine3D.mB.z, 6.0f);
+
+    slot = KelvoVirtualMachine::createThread("void none()", 0, program, error);
+    ASSERT_GE(slot, 0) << error;
+    EXPECT_NE(KelvoVirtualMachine::processThreadSynchronously(slot, error), eKelvoFinished);
+    EXPECT_NE(std::string(error).find("CEditorTools::kelvo_queueLine - called on NULL object"), std::string::npos)
+        << error;
+    EXPECT_EQ(CEditorTools::queuedRenderCalls.mCount, 1);
+    gEd->clearQueuedRenderCalls();
+    KelvoVirtualMachine::kill();
+    setGTFOErrorDisplayHook(nullptr);
+}
+
+// The fatal stop shows its report through the error box, which logs it first.
+TEST(EditorToolsDeathTest, TheFatalStopReportsThroughTheErrorBox) {
+    EXPECT_EXIT(
+        {
+            static CReportCapture* log = new CReportCapture;
+            KelvoVirtualMachine::init();
+            CEditorTools::initClass();
+            setGTFOReportErrorHook([](const char*, bool) { std::fprintf(stderr, "log:%s", log->text().c_str()); });
+            GTFO("broken %d", 7);
+        },
+        ::testing::ExitedWithCode(1), "\\*\\*ERROR\\*\\*: FATAL ERROR\nMsg: broken 7\n");
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 
+class CStrList;
+
 class CDynamicLightInfo {
   public:
     CDynamicLightInfo();
@@ -33,6 +35,8 @@ class CBasicLightInfo {
     CBasicLightInfo();
     void setDefaults();
     void freeMemory();
+    // The default light textures shared by the lights: none exist yet.
+    static bool cacheDefaultLightTextures(CStrList& errors, CStrList& warnings);
 };
 
 class CDynamicLightQueue {
@@ -46,11 +50,3 @@ class CDynamicLightQueue {
 };
 
 extern CDynamicLightQueue* gDynamicLightQueue;
-
-class CStrList;
-
-// Light information shared by the lights; its default light textures: none exist yet.
-class CBasicLightInfo {
-  public:
-    static bool cacheDefaultLightTextures(CStrList& errors, CStrList& warnings);
-};

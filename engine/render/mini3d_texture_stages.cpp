@@ -171,6 +171,9 @@ void CMini3D::resetTextureCache() {
     if (slotList) {
         freeAllTextures();
     }
+    texture_base = nullptr;
+    opacity_base = nullptr;
+    texturePal = nullptr;
     for (textureStruct* h : {&whiteTexture, &blackTexture, &whiteCubeTexture, &blackCubeTexture, &flatBumpTexture}) {
         h->slot = 0;
     }

@@ -528,6 +528,15 @@ TEST_F(GXSceneTest, DisplayListsAndImmediateDrawsGiveOnePicture) {
     }
 }
 
+TEST_F(GXSceneTest, ProgramsBuiltAheadLeaveTheDrawingProgramInUse) {
+    GXHostForgetPrograms();
+    quad(0, 0, 8, 8, 0.5f, GXColor{200, 0, 0, 255});
+    GXHostWarmShaders(); // builds a textured program besides this state's
+    quad(16, 0, 24, 8, 0.5f, GXColor{0, 200, 0, 255});
+    expectNear(pixel(4, 4), SRGB{200, 0, 0}, 0, "before");
+    expectNear(pixel(20, 4), SRGB{0, 200, 0}, 0, "the same state after the programs were built");
+}
+
 TEST_F(GXSceneTest, EqualStatesShareOneProgram) {
     quad(0, 0, 8, 8, 0.5f, GXColor{1, 2, 3, 255});
     int programs = GXHostProgramCount();

@@ -215,6 +215,7 @@ TEST_F(TextureStagesTest, ARenderTextureDrawnToTheScreenIsA256SquareAtTheTopLeft
     pAPIDLLselectRenderTexture = recSelectRenderTexture;
     pAPIDLLpolyListD3DTL = recPolyListD3DTL;
     pAPIDLLsetTransform = nullptr;
+    const int savedPoly = CMini3D::polyFlag, savedBlend = CMini3D::blendFlag;
     CMini3D::polyFlag = 0x21;
     CMini3D::blendFlag = 1;
     CMini3D::renderRenderTextureToScreen(2);
@@ -240,8 +241,8 @@ TEST_F(TextureStagesTest, ARenderTextureDrawnToTheScreenIsA256SquareAtTheTopLeft
     EXPECT_EQ(drawnBlend, 0);
     EXPECT_EQ(CMini3D::polyFlag, 0x21) << "restored";
     EXPECT_EQ(CMini3D::blendFlag, 1) << "restored";
-    CMini3D::blendFlag = 0;
-    CMini3D::polyFlag = 0;
+    CMini3D::polyFlag = savedPoly;
+    CMini3D::blendFlag = savedBlend;
     CMini3D::beginRenderToTexture(2, 0);
     EXPECT_DEATH(CMini3D::renderRenderTextureToScreen(2), "Selecting render texture 2 and rendering to it");
     CMini3D::endRenderToTexture();

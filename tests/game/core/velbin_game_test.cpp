@@ -6,7 +6,6 @@
 #include "engine/render/hud_poly.h"
 #include "engine/runtime/game_hooks.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/runtime/memory/scratch_memory.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"

@@ -14,6 +14,7 @@
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "platform/gx/gx.h"
+#include "tests/support/back_end_reset.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/report_capture.h"
 
@@ -26,6 +27,11 @@ namespace {
 class RenderTargetsTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The copy texture follows the screen's size: these tests take the 640 x 480 frame buffer
+        // of the default settings, whatever mode an earlier test left the back end in.
+        if (backEndIsUp() && screenSizeY != 480.0f) {
+            resetBackEndUnderVirtualTime();
+        }
         setUpTexturedScene();
         gSpecialTextures.clear();
         setChannelStatus(DEBUG_CHANNEL_GENERAL, CHANNEL_STATUS_PRINT);

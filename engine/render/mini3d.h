@@ -204,6 +204,8 @@ class CMini3D {
     static void endRenderToTexture();
     static void selectRenderTexture(int n, ETextureStage stage);
     static void copyBackBufferToRenderTexture(int n, float x1, float y1, float x2, float y2, EMultiTextureBlend blend);
+    // Render texture n as a 256 x 256 square at the top left of the screen.
+    static void renderRenderTextureToScreen(int n);
     static void endCubeMapRender();
     static void endShadowMapRender();
     static void endShadowCubeRender();

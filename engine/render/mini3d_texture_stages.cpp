@@ -9,6 +9,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
+#include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
@@ -170,6 +171,9 @@ void CMini3D::resetTextureCache() {
     if (slotList) {
         freeAllTextures();
     }
+    texture_base = nullptr;
+    opacity_base = nullptr;
+    texturePal = nullptr;
     for (textureStruct* h : {&whiteTexture, &blackTexture, &whiteCubeTexture, &blackCubeTexture, &flatBumpTexture}) {
         h->slot = 0;
     }
@@ -272,6 +276,24 @@ void CMini3D::selectRenderTexture(int n, ETextureStage stage) {
         pAPIDLLselectRenderTexture(n, stage);
     }
     clearCurrentSlots();
+}
+
+void CMini3D::renderRenderTextureToScreen(int n) {
+    const int savedBlend = blendFlag;
+    const int savedPoly = polyFlag;
+    blendFlag = 0;
+    polyFlag = 0xC0;
+    selectRenderTexture(n, ETextureStage(0));
+    SD3DTLVertex local[4];
+    SD3DTLVertex* v = tempVertexBuffer ? static_cast<SD3DTLVertex*>(tempVertexBuffer) : local;
+    const float corners[4][4] = {{0, 0, 0, 0}, {256, 0, 1, 0}, {256, 256, 1, 1}, {0, 256, 0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        v[i] = SD3DTLVertex{corners[i][0], corners[i][1], 1.0f, 1.0f, 0xFFFFFFFFu, 0u, corners[i][2], corners[i][3]};
+    }
+    static const unsigned short indices[6] = {0, 1, 2, 0, 2, 3};
+    polyList(v, 4, indices, 2);
+    polyFlag = savedPoly;
+    blendFlag = savedBlend;
 }
 
 void CMini3D::copyBackBufferToRenderTexture(int n, float x1, float y1, float x2, float y2, EMultiTextureBlend blend) {

@@ -378,6 +378,9 @@ SProgram build(const SShaderKey& k) {
     glUseProgram(p.id);
     GLint units[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     glUniform1iv(p.maps, 8, units);
+    // The new program is now GL's current one, whatever ourCurrent says: a program built ahead of
+    // its draw would otherwise take the next draw of the recorded one (and its uniforms).
+    ourCurrent = nullptr;
     return p;
 }
 

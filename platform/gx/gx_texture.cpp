@@ -447,9 +447,20 @@ void copyToMemory(void* dest, bool clear, bool display) {
             }
             rgb.swap(half);
         }
-        written = levelBytes(dw, dh, s.texCopyFmt);
+        // The destination's size sets the texture's layout: the image lies at its top left,
+        // cut at its edges, the rest black.
+        const int tw = s.texDst[0] ? s.texDst[0] : dw, th = s.texDst[1] ? s.texDst[1] : dh;
+        if (tw != dw || th != dh) {
+            std::vector<uint8_t> placed(size_t(tw) * th * 3, 0);
+            const int cols = dw < tw ? dw : tw, rows = dh < th ? dh : th;
+            for (int r = 0; r < rows; ++r) {
+                std::memcpy(placed.data() + size_t(r) * tw * 3, rgb.data() + size_t(r) * dw * 3, size_t(cols) * 3);
+            }
+            rgb.swap(placed);
+        }
+        written = levelBytes(tw, th, s.texCopyFmt);
         std::memset(out, 0, written);
-        encodeTexels(rgb.data(), dw, dh, s.texCopyFmt, out);
+        encodeTexels(rgb.data(), tw, th, s.texCopyFmt, out);
     }
     markStale(dest, written);
     if (clear && gHasContext) {

@@ -119,7 +119,8 @@ void drawList(const CVertexDesc* desc, const void* vertices, const uint16_t* ind
         restoreProjection();
     }
     OSUnlockMutex(&renderMutex);
-    forceZBufferOff = false;
+    // Inside a render-to-texture bracket depth stays off for the draws still to come.
+    forceZBufferOff = curRenderTextureSlot >= 0;
 }
 
 // ---- Skinned packets ---------------------------------------------------------------------------

@@ -32,6 +32,11 @@ extern GXTlutObj tlutObj[16];
 extern int lastTLUT;
 extern CTexture systemFontTexture;
 extern CTexture memoryTexture;
+// The software renderer's current texel, opacity and palette pointers: the cache reset clears
+// them; this console draws only through the GPU, so nothing else sets them.
+extern void* texture_base;
+extern void* opacity_base;
+extern void* texturePal;
 
 // Whether the material uses its vertex colours (the other material options are the render-state
 // set-up's, beside it).

@@ -111,6 +111,22 @@ void freeRetiredSkeletalBlocks() {
 
 } // namespace
 
+namespace {
+
+// The frame buffers and the command FIFO; the screen must be black, so that nothing shows them.
+void releaseScreenMemory() {
+    VISetNextFrameBuffer(nullptr);
+    VIFlush();
+    for (void*& fb : frameBuffer) {
+        ourFree(fb);
+        fb = nullptr;
+    }
+    ourFree(fifoBuffer);
+    fifoBuffer = nullptr;
+}
+
+} // namespace
+
 int setupScreen() {
     return APIDLLinit(nullptr);
 }
@@ -122,6 +138,10 @@ int APIDLLinit(char*) {
     VISetBlack(true);
     VIFlush();
     VIWaitForRetrace();
+    // Whatever an earlier bring-up took and no shut-down gave back.
+    releaseScreenMemory();
+    ourFree(skeletalHeapMemory);
+    skeletalHeapMemory = nullptr;
     rendgcInitialized = true;
     overScanY = 16;
     bool progressive = SCGetProgressiveMode() == 1 && VIGetScanMode() == VI_PROGRESSIVE;
@@ -358,6 +378,7 @@ int APIDLLkill() {
     skeletalHeapMemory = nullptr;
     skeletalHeap.kill();
     clearSkeletalCache();
+    releaseScreenMemory();
     // Down: the next bring-up makes the skinning memory again instead of using the freed one.
     rendgcInitialized = false;
     return 1;

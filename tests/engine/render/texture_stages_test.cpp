@@ -8,6 +8,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
+#include "engine/render/vertex_types.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/texture_asset_writer.h"
@@ -51,6 +52,22 @@ int recEndRenderToTexture() {
 }
 int recCopyBackBuffer(int n, int blend, float x0, float y0, float x1, float y1) {
     calls.push_back({"copy", n, blend, {x0, y0, x1, y1}});
+    return 1;
+}
+
+int recSelectRenderTexture(int n, int stage) {
+    calls.push_back({"selectRender", n, stage, {}});
+    return 1;
+}
+std::vector<SD3DTLVertex> drawnVertices;
+std::vector<uint16_t> drawnIndices;
+int drawnFlags = 0, drawnBlend = 0;
+int recPolyListD3DTL(const SD3DTLVertex* v, int vertexCount, const uint16_t* indices, int triangleCount, int flags) {
+    calls.push_back({"draw", vertexCount, triangleCount, {}});
+    drawnVertices.assign(v, v + vertexCount);
+    drawnIndices.assign(indices, indices + 3 * triangleCount);
+    drawnFlags = flags;
+    drawnBlend = CMini3D::blendFlag;
     return 1;
 }
 
@@ -192,6 +209,43 @@ TEST_F(TextureStagesTest, RenderToTextureBrackets) {
     EXPECT_DEATH(CMini3D::endRenderToTexture(), "CMini3D::endRenderToTexture - Wasn't doing it");
     pAPIDLLbeginRenderToTexture = nullptr;
     EXPECT_DEATH(CMini3D::beginRenderToTexture(0, 0), "Need DX8 driver to render to texture");
+}
+
+TEST_F(TextureStagesTest, ARenderTextureDrawnToTheScreenIsA256SquareAtTheTopLeft) {
+    pAPIDLLselectRenderTexture = recSelectRenderTexture;
+    pAPIDLLpolyListD3DTL = recPolyListD3DTL;
+    pAPIDLLsetTransform = nullptr;
+    const int savedPoly = CMini3D::polyFlag, savedBlend = CMini3D::blendFlag;
+    CMini3D::polyFlag = 0x21;
+    CMini3D::blendFlag = 1;
+    CMini3D::renderRenderTextureToScreen(2);
+    ASSERT_EQ(count("selectRender"), 1);
+    EXPECT_EQ(calls[0].a, 2);
+    EXPECT_EQ(calls[0].b, 0) << "stage 0";
+    ASSERT_EQ(count("draw"), 1);
+    EXPECT_EQ(drawnIndices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
+    ASSERT_EQ(drawnVertices.size(), 4u);
+    const float corners[4][4] = {{0, 0, 0, 0}, {256, 0, 1, 0}, {256, 256, 1, 1}, {0, 256, 0, 1}};
+    for (int i = 0; i < 4; ++i) {
+        const SD3DTLVertex& v = drawnVertices[size_t(i)];
+        EXPECT_EQ(v.sx, corners[i][0]) << i;
+        EXPECT_EQ(v.sy, corners[i][1]) << i;
+        EXPECT_EQ(v.u, corners[i][2]) << i;
+        EXPECT_EQ(v.v, corners[i][3]) << i;
+        EXPECT_EQ(v.sz, 1.0f);
+        EXPECT_EQ(v.rhw, 1.0f);
+        EXPECT_EQ(v.color, 0xFFFFFFFFu);
+        EXPECT_EQ(v.specular, 0u);
+    }
+    EXPECT_EQ(drawnFlags & 0xC0, 0xC0) << "depth test and write";
+    EXPECT_EQ(drawnBlend, 0);
+    EXPECT_EQ(CMini3D::polyFlag, 0x21) << "restored";
+    EXPECT_EQ(CMini3D::blendFlag, 1) << "restored";
+    CMini3D::polyFlag = savedPoly;
+    CMini3D::blendFlag = savedBlend;
+    CMini3D::beginRenderToTexture(2, 0);
+    EXPECT_DEATH(CMini3D::renderRenderTextureToScreen(2), "Selecting render texture 2 and rendering to it");
+    CMini3D::endRenderToTexture();
 }
 
 TEST_F(TextureStagesTest, TransformsBlendAndWindowCopies) {

@@ -5,11 +5,12 @@
 #include "engine/physics/physics.h"
 #include "engine/render/hud_poly.h"
 #include "engine/runtime/game_hooks.h"
-#include "engine/runtime/memory/scratch_memory.h"
+#include "engine/runtime/memory/heap.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
 #include "platform/os/os.h"
+#include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>
@@ -20,6 +21,7 @@ namespace {
 
 TEST(VelbinGameHooks, StartUpRunsOnTheGamesObjectAndAsksForTheSplashScreen) {
     ASSERT_NE(dynamic_cast<VelbinGame*>(gGame), nullptr);
+    CFileSystemReset fileSystem; // start-up registers the file-info hooks; they go with the test
     OSSetVirtualTime(true);
     gActorClassRegistry.clear();
     clearPackageLoadHandlers();
@@ -36,22 +38,26 @@ TEST(VelbinGameHooks, StartUpRunsOnTheGamesObjectAndAsksForTheSplashScreen) {
 }
 
 TEST(VelbinGameHooks, OverlayTeardownDestroysThePolygonsAndGivesBackTheStorage) {
-    constexpr int kCapacity = 4096; // storage in whole kilobytes, so the heap probe sees it
-    int before = getLargestAvailableMemoryBlock(32768);
+    constexpr int kCapacity = 4096;
     CVelbinOverlay* overlay = gVelbinOverlay;
-    overlay->mPolys = static_cast<CHUDPoly*>(::operator new(sizeof(CHUDPoly) * kCapacity));
+    CHUDPoly* polys = static_cast<CHUDPoly*>(::operator new(sizeof(CHUDPoly) * kCapacity));
+    overlay->mPolys = polys;
     for (int i = 0; i < 3; ++i) {
         new (&overlay->mPolys[i]) CHUDPoly();
     }
     overlay->mPolyCount = 3;
     overlay->mPolyCapacity = kCapacity;
-    ASSERT_LT(getLargestAvailableMemoryBlock(32768), before);
+    // Whether the storage is in use, asked of the heap itself: the largest free block says
+    // nothing when an earlier test left a larger hole elsewhere.
+    const void* start = nullptr;
+    int size = 0;
+    ASSERT_TRUE(ourFindUsedBlock(polys, &start, &size));
 
     gGameHooks->killOverlay();
     EXPECT_EQ(overlay->mPolyCount, 0);
     EXPECT_EQ(overlay->mPolyCapacity, 0);
     EXPECT_EQ(overlay->mPolys, nullptr);
-    EXPECT_EQ(getLargestAvailableMemoryBlock(32768), before);
+    EXPECT_FALSE(ourFindUsedBlock(polys, &start, &size)) << "the storage is given back";
 
     gGameHooks->killOverlay(); // an empty overlay: nothing to give back
     EXPECT_EQ(overlay->mPolys, nullptr);

@@ -447,6 +447,28 @@ TEST_F(GXTextureTest, CopyIntoAliasedMemoryRefreshesTheTexture) {
 
 // ---- Display lists --------------------------------------------------------------------------
 
+TEST_F(GXTextureTest, ACopyLiesAtTheTopLeftOfItsDestinationSize) {
+    // A blue 16 x 16 square copied, halved, into a 16 x 16 texture: the 8 x 8 image at its top
+    // left, black around it.
+    GXSetTevOp(GX_TEVSTAGE0, GX_PASSCLR);
+    GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD_NULL, GX_TEXMAP_NULL, GX_COLOR0A0);
+    colorVertices();
+    quad(32, 32, 48, 48, 0.5f, GXColor{0, 0, 255, 255});
+    std::vector<uint8_t> memory(GXGetTexBufferSize(16, 16, GX_TF_RGB565, false, 0), 0xAB);
+    GXSetTexCopySrc(32, 32, 16, 16);
+    GXSetTexCopyDst(16, 16, GX_TF_RGB565, true);
+    GXCopyTex(memory.data(), false);
+    texturedSetUp();
+    GXTexObj obj;
+    GXInitTexObj(&obj, memory.data(), 16, 16, GX_TF_RGB565, GX_CLAMP, GX_CLAMP, false);
+    GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+    GXLoadTexObj(&obj, GX_TEXMAP0);
+    texturedQuad(0, 0, 16, 16);
+    expectNear(pixel(4, 4), SRGB{0, 0, 255}, 0, "the halved image");
+    expectNear(pixel(12, 4), SRGB{0, 0, 0}, 0, "right of it");
+    expectNear(pixel(4, 12), SRGB{0, 0, 0}, 0, "below it");
+}
+
 TEST_F(GXSceneTest, DisplayListsAndImmediateDrawsGiveOnePicture) {
     const float xy[4][2] = {{8, 8}, {56, 12}, {50, 56}, {4, 40}};
     const uint8_t colors[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 0, 255}};
@@ -504,6 +526,15 @@ TEST_F(GXSceneTest, DisplayListsAndImmediateDrawsGiveOnePicture) {
         GXCallDisplayList(outer.bytes().data(), uint32_t(outer.bytes().size()));
         EXPECT_EQ(region(), reference) << "attribute kind " << kind;
     }
+}
+
+TEST_F(GXSceneTest, ProgramsBuiltAheadLeaveTheDrawingProgramInUse) {
+    GXHostForgetPrograms();
+    quad(0, 0, 8, 8, 0.5f, GXColor{200, 0, 0, 255});
+    GXHostWarmShaders(); // builds a textured program besides this state's
+    quad(16, 0, 24, 8, 0.5f, GXColor{0, 200, 0, 255});
+    expectNear(pixel(4, 4), SRGB{200, 0, 0}, 0, "before");
+    expectNear(pixel(20, 4), SRGB{0, 200, 0}, 0, "the same state after the programs were built");
 }
 
 TEST_F(GXSceneTest, EqualStatesShareOneProgram) {

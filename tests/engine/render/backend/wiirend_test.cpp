@@ -22,6 +22,9 @@ class BackEndTest : public ::testing::Test {
         PlatformOverrideSetting("progressive", nullptr);
         GXHostSetBreakPtDelay(0);
         gLockTo30Hz = false;
+        // Down again: the next test brings it up under the default settings, with none of this
+        // test's skinning blocks held.
+        resetBackEndUnderVirtualTime();
     }
 };
 

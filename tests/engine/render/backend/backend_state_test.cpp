@@ -54,9 +54,8 @@ TEST_F(BackEndStateTest, BlendFactorsAndDepthCompareFollowTheirTables) {
         int factor;
         GXBlendFactor dest;
         GXBlendMode mode;
-    } dests[] = {{0, GX_BL_INVSRCALPHA, GX_BM_BLEND}, {1, GX_BL_ONE, GX_BM_BLEND},
-                 {2, GX_BL_SRCCLR, GX_BM_BLEND},      {3, GX_BL_INVSRCCLR, GX_BM_BLEND},
-                 {4, GX_BL_ZERO, GX_BM_BLEND},        {5, GX_BL_ONE, GX_BM_SUBTRACT},
+    } dests[] = {{0, GX_BL_INVSRCALPHA, GX_BM_BLEND}, {1, GX_BL_ONE, GX_BM_BLEND},  {2, GX_BL_SRCCLR, GX_BM_BLEND},
+                 {3, GX_BL_INVSRCCLR, GX_BM_BLEND},   {4, GX_BL_ZERO, GX_BM_BLEND}, {5, GX_BL_ONE, GX_BM_SUBTRACT},
                  {6, GX_BL_INVSRCALPHA, GX_BM_BLEND}};
     for (const auto& c : dests) {
         blendMode = GX_BM_LOGIC;

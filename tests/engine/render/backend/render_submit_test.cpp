@@ -708,7 +708,6 @@ TEST_F(SkinnedPacketTest, SkinnedTrianglesReachTheTarget) {
     APIDLLtoggle();
 }
 
-
 // The quadrant colours of quadrantTexture by index: 0 top left, 1 top right, 2 bottom left,
 // 3 bottom right.
 const int kQuadrant[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
@@ -746,9 +745,9 @@ TEST_F(RenderSubmitTest, SpritesMirrorAndTurnTheStageZeroTexture) {
         int flags;
         int shown[4];
     } cases[] = {
-        {0, {0, 1, 2, 3}},  {1, {1, 0, 3, 2}},  {2, {2, 3, 0, 1}},
-        {3, {3, 2, 1, 0}},  {8, {3, 2, 1, 0}}, // two mirrors are the half turn
-        {4, {1, 3, 0, 2}},  {16, {2, 0, 3, 1}}, // the two quarter turns
+        {0, {0, 1, 2, 3}},     {1, {1, 0, 3, 2}},  {2, {2, 3, 0, 1}},
+        {3, {3, 2, 1, 0}},     {8, {3, 2, 1, 0}},  // two mirrors are the half turn
+        {4, {1, 3, 0, 2}},     {16, {2, 0, 3, 1}}, // the two quarter turns
         {1 | 4, {0, 2, 1, 3}},
     };
     for (const auto& c : cases) {

@@ -51,7 +51,8 @@ float CMini3D::getNext2DZ() {
 void CMini3D::boxFill(int x1, int y1, int x2, int y2) {
     const float z = getNext2DZ();
     const float w = 1.0f / z;
-    SD3DTLVertex* v = static_cast<SD3DTLVertex*>(tempVertexBuffer);
+    SD3DTLVertex local[4];
+    SD3DTLVertex* v = tempVertexBuffer ? static_cast<SD3DTLVertex*>(tempVertexBuffer) : local;
     const float xs[4] = {float(x1), float(x2 + 1), float(x2 + 1), float(x1)};
     const float ys[4] = {float(y1), float(y1), float(y2 + 1), float(y2 + 1)};
     for (int i = 0; i < 4; ++i) {

@@ -8,14 +8,20 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/backend_render_states.h"
+#include "engine/render/backend/backend_state.h"
+#include "engine/render/backend/backend_targets.h"
+#include "engine/render/backend/backend_view.h"
 #include "engine/render/backend/texture_table.h"
+#include "engine/render/backend/wiirend.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
+#include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/scene/render_switches.h"
 #include "platform/gx/gx.h"
+#include "tests/support/back_end_reset.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/material_writer.h"
@@ -69,6 +75,7 @@ class MaterialCacheTest : public ::testing::Test {
         addMaterial("red", diffuseMaterial("red"));
         mDisc->mount();
         CMini3D::resetTextureCache();
+        CMini3D::removeTextureFromCache(nullptr); // stages may remember slots of an earlier table
         setChannelStatus(DEBUG_CHANNEL_MATERIAL, CHANNEL_STATUS_PRINT);
         gDiffuseMapFlag = gSpecMapFlag = gBumpMapFlag = 1;
     }
@@ -547,6 +554,106 @@ TEST(MaterialTest, EqualityByNameOrByEveryParameter) {
     EXPECT_FALSE(named == b) << "one named, one not";
     EXPECT_STREQ(static_cast<const char*>(named.getDisplayName()), "Cliff");
     EXPECT_STREQ(static_cast<const char*>(a.getDisplayName()), "(Rock)");
+}
+
+// Pictures through the whole renderer: CMini3D's 2D rectangles and a material on a screen quad.
+// The frame buffer row that shows the centre of screen row y (the frame buffer may have fewer
+// lines than the 480 of the screen).
+int efbY(int y) {
+    return int((float(y) + 0.5f) * scaleY);
+}
+
+class ScreenPictureTest : public MaterialCacheTest {
+  protected:
+    void SetUp() override {
+        if (!backEndIsUp()) {
+            resetBackEndUnderVirtualTime();
+            setupScreen();
+        }
+        APIDLLsetColorWriteEnable(1); // colour and alpha written
+        resetRenderStateMemory();     // the GPU was set up afresh
+        MaterialCacheTest::SetUp();
+        addTexture("tan", solidTex(0xC86432FF));
+        SMaterialAsset tan = diffuseMaterial("tan");
+        tan.flags = CMaterialGen2::kFlagVertexColor; // screen vertices carry their colour, white here
+        addMaterial("tan", tan);
+        mDisc->mount();
+        CMaterialCache::init();
+        CMini3D::cache2DTextures();
+        CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+        CMini3D::setValidStates();
+        CMini3D::z2d = 3.0f;
+        clearWholeEFB();
+        GXInvalidateTexAll(); // earlier tests' texels may have lain where these now lie
+    }
+};
+
+TEST_F(ScreenPictureTest, ABoxFillColoursExactlyItsPixelsAndPutsTheStateBack) {
+    if (!GXHostHasContext()) {
+        GTEST_SKIP() << "no EGL context on this host";
+    }
+    CMini3D::setARGB(0xFF00FF00u);
+    CMini3D::polyFlag = 0xC0;
+    CMini3D::basePolyFlag = 0x205;
+    CMini3D::boxFill(10, 20, 10, 20);
+    EXPECT_EQ(CMini3D::polyFlag, 0xC0);
+    EXPECT_EQ(CMini3D::basePolyFlag, 0x205);
+    EXPECT_EQ(CMini3D::constantColorARGB, 0xFF00FF00u);
+    EXPECT_EQ(gOpacity, 255);
+    // Exactly one pixel of the frame buffer, where the screen pixel's centre falls.
+    int lit = 0;
+    for (int y = efbY(16); y <= efbY(24); ++y) {
+        for (int x = 6; x <= 14; ++x) {
+            const SRGBPixel p = readEFBPixel(x, y);
+            if (p.g > 128) {
+                ++lit;
+                EXPECT_EQ(x, 10);
+                EXPECT_EQ(y, efbY(20));
+                EXPECT_EQ(p.r, 0);
+            }
+        }
+    }
+    EXPECT_EQ(lit, 1);
+
+    // The outline: a two-pixel frame inside the box, the middle left alone.
+    clearWholeEFB();
+    CMini3D::setARGB(0xFFFF0000u);
+    CMini3D::boxOutline(100, 100, 119, 109);
+    const struct {
+        int x, y;
+        bool lit;
+    } pixels[] = {{100, 100, true}, {119, 109, true},  {101, 105, true},  {118, 105, true},  {110, 101, true},
+                  {110, 108, true}, {102, 105, false}, {117, 105, false}, {110, 102, false}, {120, 105, false}};
+    for (const auto& p : pixels) {
+        EXPECT_EQ(readEFBPixel(p.x, efbY(p.y)).r > 128, p.lit) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(ScreenPictureTest, AMaterialOnAQuadShowsItsDiffuseTextureTimesItsColour) {
+    if (!GXHostHasContext()) {
+        GTEST_SKIP() << "no EGL context on this host";
+    }
+    CMaterial* tan = load("tan");
+    ASSERT_NE(tan, nullptr);
+    tan->cacheUngracefully();
+    GXInvalidateTexAll(); // the box test's texels may have lain where these now lie
+    CMini3D::setARGB(0xFFFF80FFu);
+    tan->select();
+    CMini3D::polyFlag = 0;
+    const float z = CMini3D::getNext2DZ();
+    const float xs[4] = {40, 80, 80, 40}, ys[4] = {40, 40, 80, 80};
+    SD3DTLVertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        v[i] = SD3DTLVertex{xs[i], ys[i], z, 1.0f / z, 0xFFFFFFFF, 0, 0.5f, 0.5f};
+    }
+    CMini3D::quadList(kSD3DTLVertexDesc, v, 4);
+    const SRGBPixel p = readEFBPixel(60, efbY(60));
+    EXPECT_NEAR(p.r, 200, 3);
+    EXPECT_NEAR(p.g, 100 * 128 / 255, 3);
+    EXPECT_NEAR(p.b, 50, 3);
+    EXPECT_EQ(readEFBPixel(90, efbY(60)).r, 0) << "nothing beside the quad";
+    CMini3D::polyFlag = 0xC0;
+    CMaterialCache::removeReference(tan);
 }
 
 } // namespace

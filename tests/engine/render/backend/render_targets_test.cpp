@@ -5,6 +5,7 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_format.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "tests/support/back_end_reset.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/report_capture.h"
 
@@ -16,6 +17,9 @@ namespace {
 class RenderTargetsTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // The copy texture follows the screen: bring the back end up in the default mode even
+        // when an earlier test left it up in another.
+        resetBackEndUnderVirtualTime();
         setUpTexturedScene();
         gSpecialTextures.clear();
         setChannelStatus(DEBUG_CHANNEL_GENERAL, CHANNEL_STATUS_PRINT);

@@ -1,6 +1,7 @@
 // Materials and the material cache (see material.h).
 #include "engine/render/material.h"
 
+#include "engine/files/stream/little_endian_read.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/strlist.h"
@@ -40,24 +41,6 @@ const STextureSlot kMaterialSlotTable[kMaterialTextureSlots] = {
     {0, &gDiffuseMapFlag}, {6, &gSpecMapFlag},  {1, &gBumpMapFlag},     {10, nullptr},       {12, &gDiffuseMapFlag},
     {20, &gSpecMapFlag},   {13, &gBumpMapFlag}, {21, &gDiffuseMapFlag}, {23, &gSpecMapFlag},
 };
-
-bool readWord(CInStream& stream, int32_t* out) {
-    unsigned int w = 0;
-    if (!readLittleEndianWord(stream, &w)) {
-        return false;
-    }
-    *out = int32_t(w);
-    return true;
-}
-
-bool readFloat(CInStream& stream, float* out) {
-    unsigned int w = 0;
-    if (!readLittleEndianWord(stream, &w)) {
-        return false;
-    }
-    std::memcpy(out, &w, 4);
-    return true;
-}
 
 bool readTextureName(CInStream& stream, textureStruct& texture) {
     texture.slot = 0;
@@ -170,7 +153,7 @@ void CMaterialGen2::setDefaults() {
 
 bool CMaterialGen2::loadBinary(CInStream& stream) {
     int32_t version = 0;
-    if (!readWord(stream, &version)) {
+    if (!readLittleEndianInt(stream, &version)) {
         return false;
     }
     if (version != kMaterialVersion) {
@@ -185,10 +168,10 @@ bool CMaterialGen2::loadBinary(CInStream& stream) {
     }
     complete = readTextureName(stream, tenthMap) && complete;
     // A word that did not arrive whole fails the material instead of loading half of it.
-    complete = complete && readWord(stream, &transparency) && readWord(stream, &clampMode) &&
-               readWord(stream, &flags) && readFloat(stream, &maxSpecularPower) &&
-               readFloat(stream, &embossTexelOffset) && readWord(stream, &uvChannels) && readWord(stream, &ready) &&
-               transform.loadBinary(stream);
+    complete = complete && readLittleEndianInt(stream, &transparency) && readLittleEndianInt(stream, &clampMode) &&
+               readLittleEndianInt(stream, &flags) && readLittleEndianFloat(stream, &maxSpecularPower) &&
+               readLittleEndianFloat(stream, &embossTexelOffset) && readLittleEndianInt(stream, &uvChannels) &&
+               readLittleEndianInt(stream, &ready) && transform.loadBinary(stream);
     if (flags & kFlagVertexAlpha) {
         transparency = 8;
     }
@@ -423,7 +406,7 @@ CMaterial* CMaterialCache::loadBinary(CInStream& stream, int geometryTypes) {
     }
     int32_t zero = 0;
     CMaterialCacheEntry* entry = newEntry();
-    if (!readWord(stream, &zero) || !entry->loadBinary(stream)) {
+    if (!readLittleEndianInt(stream, &zero) || !entry->loadBinary(stream)) {
         entry->setDefaults();
         takeOut(entry);
         delete entry;

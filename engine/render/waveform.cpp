@@ -2,7 +2,7 @@
 #include "engine/render/waveform.h"
 
 #include "engine/entity/script/kelvo.h"
-#include "engine/files/stream/stream.h"
+#include "engine/files/stream/little_endian_read.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 
@@ -13,24 +13,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
-
-bool readWord(CInStream& stream, int32_t* out) {
-    unsigned int w = 0;
-    if (!readLittleEndianWord(stream, &w)) {
-        return false;
-    }
-    *out = int32_t(w);
-    return true;
-}
-
-bool readFloat(CInStream& stream, float* out) {
-    unsigned int w = 0;
-    if (!readLittleEndianWord(stream, &w)) {
-        return false;
-    }
-    std::memcpy(out, &w, 4);
-    return true;
-}
 
 float fraction(float p) {
     return p - std::floor(p);
@@ -83,14 +65,15 @@ float CWaveformControl::compute(float t) const {
 
 bool CWaveformControl::loadBinary(CInStream& stream) {
     int32_t version = 0, kind = 0;
-    if (!readWord(stream, &version)) {
+    if (!readLittleEndianInt(stream, &version)) {
         return false;
     }
     if (version != 1) {
         GTFO("Wrong CWaveformControl binary version");
     }
-    if (!readWord(stream, &kind) || !readFloat(stream, &bias) || !readFloat(stream, &amplitude) ||
-        !readFloat(stream, &frequency) || !readFloat(stream, &phaseShift)) {
+    if (!readLittleEndianInt(stream, &kind) || !readLittleEndianFloat(stream, &bias) ||
+        !readLittleEndianFloat(stream, &amplitude) || !readLittleEndianFloat(stream, &frequency) ||
+        !readLittleEndianFloat(stream, &phaseShift)) {
         return false;
     }
     type = EWaveType(kind);
@@ -171,13 +154,13 @@ void C2DTransform::reset() {
 
 bool C2DTransform::loadBinary(CInStream& stream) {
     int32_t version = 0;
-    if (!readWord(stream, &version)) {
+    if (!readLittleEndianInt(stream, &version)) {
         return false;
     }
     if (version != 1) {
         GTFO("Invalid C2DTransform version %d", version);
     }
-    if (!readWord(stream, &flags)) {
+    if (!readLittleEndianInt(stream, &flags)) {
         return false;
     }
     for (CWaveformControl& c : controllers) {
@@ -186,7 +169,8 @@ bool C2DTransform::loadBinary(CInStream& stream) {
         }
     }
     int32_t count = 0;
-    if (!readWord(stream, &uFrames) || !readWord(stream, &vFrames) || !readWord(stream, &count)) {
+    if (!readLittleEndianInt(stream, &uFrames) || !readLittleEndianInt(stream, &vFrames) ||
+        !readLittleEndianInt(stream, &count)) {
         return false;
     }
     // The key array is fixed; a larger count would read past it.
@@ -195,7 +179,7 @@ bool C2DTransform::loadBinary(CInStream& stream) {
     }
     keyCount = count;
     for (int i = 0; i < keyCount; ++i) {
-        if (!readWord(stream, &keys[i].frame) || !readFloat(stream, &keys[i].time)) {
+        if (!readLittleEndianInt(stream, &keys[i].frame) || !readLittleEndianFloat(stream, &keys[i].time)) {
             return false;
         }
     }

@@ -82,3 +82,12 @@ std::string makeEmbeddedMaterial(const SMaterialAsset& material) {
 void addMaterialChunk(CPackageWriter& package, const std::string& path, const SMaterialAsset& material) {
     package.addChunk("_mat", path, makeMtbFile(material));
 }
+
+std::vector<std::pair<std::string, std::string>> stockMaterialFiles() {
+    const char* names[] = {"white_diffuse", "white_self_illuminated", "black", "heinous", "texture_diffuse"};
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const char* name : names) {
+        files.push_back({std::string("materials/stock/") + name + ".mtb", makeMtbFile(SMaterialAsset())});
+    }
+    return files;
+}

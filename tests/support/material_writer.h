@@ -46,5 +46,8 @@ constexpr int kMtbWordsOffset = 4 + 16 + 4 + 640;
 std::string makeMaterialReference(const std::string& name);
 // A model stream's embedded material: a zero word and the whole ".mtb" body.
 std::string makeEmbeddedMaterial(const SMaterialAsset& material);
+// The five stock materials a game disc must carry, as (disc path, ".mtb" bytes), with default
+// parameters and no textures, so that a disc without art starts (as the sample disc does).
+std::vector<std::pair<std::string, std::string>> stockMaterialFiles();
 // A "_mat" chunk under the package path (for example "materials\\walls\\brick.mtb").
 void addMaterialChunk(CPackageWriter& package, const std::string& path, const SMaterialAsset& material);

@@ -31,7 +31,9 @@
 #include "tests/support/texture_asset_writer.h"
 
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -556,6 +558,15 @@ TEST(MaterialTest, EqualityByNameOrByEveryParameter) {
     EXPECT_STREQ(static_cast<const char*>(a.getDisplayName()), "(Rock)");
 }
 
+TEST(MaterialTest, TheSampleDiscCarriesTheStockMaterials) {
+    for (const auto& file : stockMaterialFiles()) {
+        std::ifstream in(std::string(VELBIN_SOURCE_DIR) + "/data/sample_disc/" + file.first, std::ios::binary);
+        ASSERT_TRUE(in.good()) << file.first;
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, file.second) << file.first << ": run scripts/make_sample_materials.py";
+    }
+}
+
 // Pictures through the whole renderer: CMini3D's 2D rectangles and a material on a screen quad.
 // The frame buffer row that shows the centre of screen row y (the frame buffer may have fewer
 // lines than the 480 of the screen).
@@ -566,10 +577,7 @@ int efbY(int y) {
 class ScreenPictureTest : public MaterialCacheTest {
   protected:
     void SetUp() override {
-        if (!backEndIsUp()) {
-            resetBackEndUnderVirtualTime();
-            setupScreen();
-        }
+        bringUpBackEndOnce();
         APIDLLsetColorWriteEnable(1); // colour and alpha written
         resetRenderStateMemory();     // the GPU was set up afresh
         MaterialCacheTest::SetUp();

@@ -6,7 +6,6 @@
 #include "engine/render/vertex_types.h"
 #include "tests/engine/render/recording_back_end.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -71,15 +70,8 @@ TEST_F(Mini3D2DTest, DepthsComeNearerUntilTheNearPlane) {
 }
 
 TEST_F(Mini3D2DTest, RectanglesDrawInWhiteAndPutBackWhatTheyBorrowed) {
-    initTexture(5);
     CTempDisc disc;
-    for (const char* name : {"white", "_swatch_gray_000"}) {
-        disc.add(std::string("art/") + name + ".tex",
-                 makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
-    }
-    disc.mount();
-    CMini3D::resetTextureCache();
-    CMini3D::cache2DTextures();
+    cacheTwoDTextures(disc);
     pAPIDLLselectTexture = [](int, int) { return 1; };
     static SD3DTLVertex scratch[4];
     CMini3D::tempVertexBuffer = scratch;

@@ -4,10 +4,8 @@
 #include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/backend_view.h"
 #include "engine/render/backend/texture_table.h"
-#include "engine/render/backend/wiirend.h"
 #include "platform/gx/gx.h"
-#include "platform/os/os.h"
-#include "platform/vi/vi.h"
+#include "tests/support/back_end_reset.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +14,7 @@ namespace {
 class BackEndStateTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (!backEndIsUp()) {
-            OSSetVirtualTime(true);
-            VIInit();
-            setupScreen();
-        }
+        bringUpBackEndOnce();
         resetTextureStages();
     }
     void TearDown() override {

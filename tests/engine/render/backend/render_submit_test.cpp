@@ -16,6 +16,7 @@
 #include "platform/mtx/mtx.h"
 #include "platform/os/os.h"
 #include "platform/vi/vi.h"
+#include "tests/support/back_end_reset.h"
 #include "tests/support/display_list_writer.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/report_capture.h"
@@ -100,11 +101,7 @@ class RenderSubmitTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // Up unless another test has brought it up (a shut-down back end counts as down).
-        if (!backEndIsUp()) {
-            OSSetVirtualTime(true);
-            VIInit();
-            setupScreen();
-        }
+        bringUpBackEndOnce();
         // The skinning scratch buffer, outside the engine's heaps so that their use stays as
         // other tests expect it.
         alignas(32) static float temp[0x80000 / sizeof(float)];

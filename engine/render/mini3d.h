@@ -161,8 +161,14 @@ class CMini3D {
     static void setFogEnable(int on) { fogFlag = on; }
 
     // ---- 2D drawing -------------------------------------------------------------------------
+    // The drawing colour: floats 0..1 (packed without clamping) or a packed A-R-G-B word.
+    static void setARGB(float a, float r, float g, float b);
     static void setARGB(uint32_t argb);
-    static float getNext2DZ(); // depth of the next 2D primitive
+    // Depth of the next 2D primitive: 0.01 nearer than the last, down to the near plane.
+    static float getNext2DZ();
+    // Pixels x1..x2, y1..y2 inclusive in the current colour; the borrowed state is put back.
+    static void boxFill(int x1, int y1, int x2, int y2);
+    static void boxOutline(int x1, int y1, int x2, int y2); // a two-pixel frame inside the box
     // A textured rectangle: source (x, y, width, height in texels) to screen (x, y, width,
     // height in pixels) with the bound texture and the constant colour.
     static void drawSprite(const int* source, const int* dest, int flags);
@@ -216,6 +222,8 @@ class CMini3D {
     static void selectWhiteTexture(ETextureStage stage);
     static void texture(textureStruct* handle, ETextureStage stage);
     static void createSpecialTextures();
+    static void selectWhiteDiffuseMaterial();         // stock material 0
+    static void selectWhiteSelfIlluminatedMaterial(); // stock material 1
     static void freeSpecialTextures();
 
     // ---- State, in declaration order --------------------------------------------------------

@@ -1,8 +1,4 @@
-// Start-up registration of the renderer and its materials (see render_classes.h).
+// Start-up registration of the material system (see render_classes.h).
 #include "engine/render/render_classes.h"
-
-void WaveformControlGlobals::initClass() {}
-
-void SWaveformControl::initClass() {}
 
 void CMaterialSystem::initClass() {}

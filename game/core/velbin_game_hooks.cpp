@@ -17,6 +17,7 @@
 #include "engine/physobj/physobj_classes.h"
 #include "engine/render/hud_poly.h"
 #include "engine/render/render_classes.h"
+#include "engine/render/waveform.h"
 #include "engine/runtime/editor_tools.h"
 #include "engine/runtime/game_hooks.h"
 #include "engine/runtime/runtime_classes.h"

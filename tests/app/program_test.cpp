@@ -1,6 +1,7 @@
 // End to end: the built game starts up, loops frames on the virtual clock, and ends through
 // the console's power path with exit status 0; without a level table it stops after start-up.
 #include "tests/support/input_script_writer.h"
+#include "tests/support/material_writer.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_disc.h"
 
@@ -56,6 +57,10 @@ class ProgramTest : public ::testing::Test {
         std::filesystem::create_directories(mDisc / "data");
         // A development disc: loose files, no archives to mount.
         std::ofstream(mDisc / "staging.yes").flush();
+        for (const auto& file : stockMaterialFiles()) {
+            std::filesystem::create_directories((mDisc / file.first).parent_path());
+            std::ofstream(mDisc / file.first, std::ios::binary) << file.second;
+        }
     }
     void TearDown() override { std::filesystem::remove_all(mDisc); }
 

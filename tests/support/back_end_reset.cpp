@@ -12,3 +12,11 @@ void resetBackEndUnderVirtualTime() {
     resetBackEndForTest();
     GXHostSetBreakPtDelay(0);
 }
+
+void bringUpBackEndOnce() {
+    if (!backEndIsUp()) {
+        OSSetVirtualTime(true);
+        VIInit();
+        setupScreen();
+    }
+}

@@ -3,3 +3,6 @@
 #pragma once
 
 void resetBackEndUnderVirtualTime();
+// Brings the graphics back end up on the virtual clock unless it is up already (tests that
+// share one bring-up).
+void bringUpBackEndOnce();

@@ -6,6 +6,9 @@
 #include "platform/vi/vi.h"
 #include "tests/support/back_end_reset.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace {
 
 constexpr int kSize = 64;
@@ -86,4 +89,12 @@ SRGBPixel readEFBPixel(int x, int y) {
     uint8_t rgb[3];
     GXHostReadEFB(rgb, x, y, 1, 1);
     return SRGBPixel{rgb[0], rgb[1], rgb[2]};
+}
+
+void clearWholeEFB() {
+    static std::vector<uint8_t> scratch(std::size_t(GXHostEFBWidth() * GXHostEFBHeight() * 4));
+    GXSetCopyClear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
+    GXSetTexCopySrc(0, 0, uint16_t(GXHostEFBWidth()), uint16_t(GXHostEFBHeight()));
+    GXSetTexCopyDst(uint16_t(GXHostEFBWidth()), uint16_t(GXHostEFBHeight()), GX_TF_RGBA8, false);
+    GXCopyTex(scratch.data(), true);
 }

@@ -23,3 +23,5 @@ void clearTexturedScene();
 // A quad over pixels (x0, y0) to (x1, y1) with texture coordinates 0..1 across it.
 void drawTexturedQuad(float x0, float y0, float x1, float y1);
 SRGBPixel readEFBPixel(int x, int y);
+// Clears the whole EFB to black and its depth to the farthest, leaving the scene state alone.
+void clearWholeEFB();

@@ -2,6 +2,7 @@
 // input and output (see stream.h).
 #include "engine/files/stream/stream.h"
 
+#include "engine/files/stream/little_endian_read.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/memory/heap.h"
 
@@ -15,6 +16,24 @@ bool readLittleEndianWord(CInStream& in, unsigned int* out) {
         return false;
     }
     *out = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    return true;
+}
+
+bool readLittleEndianInt(CInStream& in, int32_t* out) {
+    unsigned int w = 0;
+    if (!readLittleEndianWord(in, &w)) {
+        return false;
+    }
+    *out = int32_t(w);
+    return true;
+}
+
+bool readLittleEndianFloat(CInStream& in, float* out) {
+    unsigned int w = 0;
+    if (!readLittleEndianWord(in, &w)) {
+        return false;
+    }
+    std::memcpy(out, &w, 4);
     return true;
 }
 

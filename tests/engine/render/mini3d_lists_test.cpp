@@ -10,7 +10,6 @@
 #include "engine/render/vertex_types.h"
 #include "tests/engine/render/recording_back_end.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
 
 #include <cstdint>
 #include <cstring>
@@ -143,15 +142,8 @@ TEST_F(Mini3DListsTest, PreTransformedVerticesAreScaledInACopy) {
 
 TEST_F(Mini3DListsTest, LineDrawsInWhiteAndPutsTheColourBack) {
     // The line selects the white texture, which the texture cache must hold.
-    initTexture(5);
     CTempDisc disc;
-    for (const char* name : {"white", "_swatch_gray_000"}) {
-        disc.add(std::string("art/") + name + ".tex",
-                 makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
-    }
-    disc.mount();
-    CMini3D::resetTextureCache();
-    CMini3D::cache2DTextures();
+    cacheTwoDTextures(disc);
     pAPIDLLselectTexture = [](int, int) { return 1; };
     static SD3DLVertex scratch[2];
     CMini3D::tempVertexBuffer = scratch;

@@ -3,6 +3,9 @@
 
 #include "engine/render/backend/api_table.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/texture.h"
+#include "tests/support/temp_disc.h"
+#include "tests/support/texture_asset_writer.h"
 
 #include <cstdio>
 
@@ -124,4 +127,15 @@ void installRecordingBackEnd() {
         return 1;
     };
     APImode = 1;
+}
+
+void cacheTwoDTextures(CTempDisc& disc) {
+    initTexture(5);
+    for (const char* name : {"white", "_swatch_gray_000"}) {
+        disc.add(std::string("art/") + name + ".tex",
+                 makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+    }
+    disc.mount();
+    CMini3D::resetTextureCache();
+    CMini3D::cache2DTextures();
 }

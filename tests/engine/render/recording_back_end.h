@@ -9,6 +9,7 @@
 #include <vector>
 
 struct SInstanceFrame;
+class CTempDisc;
 
 extern std::vector<std::string> backEndCalls;
 extern const SInstanceFrame* lastTransform;
@@ -25,3 +26,7 @@ std::string fmt(float v);
 void setTurnedTestView(int projectionMode);
 // The eye of that view.
 constexpr float kTurnedEye[3] = {10.0f, -4.0f, 3.0f};
+
+// A texture table of five slots holding the 2D textures (white ones, written to the disc), as
+// the drawing calls that select the white texture need it; killTexture() ends it.
+void cacheTwoDTextures(CTempDisc& disc);

@@ -20,6 +20,7 @@
 #include "platform/os/os.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/kelvo_asm.h"
+#include "tests/support/material_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
@@ -64,6 +65,9 @@ class GameTest : public ::testing::Test {
     // Start-up mounts the disc's archives: a development disc has loose files and none.
     static void useDevelopmentDisc(CTempDisc& disc) {
         disc.add("staging.yes", "");
+        for (const auto& file : stockMaterialFiles()) {
+            disc.add(file.first, file.second);
+        }
         disc.mount();
     }
 

@@ -11,6 +11,7 @@
 #include "game/screens/velbin_overlay.h"
 #include "platform/os/os.h"
 #include "tests/support/file_system_reset.h"
+#include "tests/support/material_writer.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>
@@ -27,6 +28,9 @@ TEST(VelbinGameHooks, StartUpRunsOnTheGamesObjectAndAsksForTheSplashScreen) {
     clearPackageLoadHandlers();
     CTempDisc disc;
     disc.add("staging.yes", "");
+    for (const auto& file : stockMaterialFiles()) {
+        disc.add(file.first, file.second);
+    }
     disc.mount();
     gVelbinScreenMgr->gotoNewScreen(eScrNone, 0);
     gPhysics->kill(); // start-up makes the physics worlds afresh; a start-up before never shut down

@@ -10,6 +10,7 @@
 #include "platform/settings/settings.h"
 #include "tests/engine/render/recording_back_end.h"
 #include "tests/support/back_end_reset.h"
+#include "tests/support/gx_textured_scene.h"
 
 #include <cmath>
 #include <cstring>
@@ -159,14 +160,6 @@ SCentroid litCentroid() {
     return SCentroid{true, float(sx / count) / scaleX, float(sy / count) / scaleY};
 }
 
-void clearEFB() {
-    static std::vector<uint8_t> scratch(size_t(GXHostEFBWidth() * GXHostEFBHeight() * 4));
-    GXSetCopyClear(GXColor{0, 0, 0, 255}, 0xFFFFFF);
-    GXSetTexCopySrc(0, 0, uint16_t(GXHostEFBWidth()), uint16_t(GXHostEFBHeight()));
-    GXSetTexCopyDst(uint16_t(GXHostEFBWidth()), uint16_t(GXHostEFBHeight()), GX_TF_RGBA8, false);
-    GXCopyTex(scratch.data(), true);
-}
-
 // A white square about three pixels across, facing the camera, around world point p; drawn
 // straight through GX with the position matrix the back end built.
 void drawMarker(const CVector& p, float halfSize) {
@@ -222,7 +215,7 @@ TEST_F(BackEndViewTest, WorldPointsLandWhereTheProjectionSays) {
             ASSERT_EQ(s.code, 0);
             // One and a half pixels either side of the point.
             float pixel = mode == 1 ? 1.0f / (320.0f * CMini3D::zoomX) : s.z / (320.0f * CMini3D::zoomX);
-            clearEFB();
+            clearWholeEFB();
             drawMarker(p, 1.5f * pixel);
             SCentroid c = litCentroid();
             ASSERT_TRUE(c.found);

@@ -16,6 +16,7 @@
 #include "platform/mtx/mtx.h"
 #include "platform/os/os.h"
 #include "platform/vi/vi.h"
+#include "tests/support/back_end_reset.h"
 #include "tests/support/display_list_writer.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/report_capture.h"
@@ -48,19 +49,37 @@ void setPixelOrtho(Mtx44 m) {
     std::memcpy(m, ortho, sizeof(Mtx44));
 }
 
-// A slot holding a 4 x 4 texture of one colour.
-int solidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
-    SAPITextureFormat f = textureFormatOf(eTextureTypeGC32Bit, 4, 4);
+// A slot holding the image as a 32-bit texture.
+int imageTexture(const STestImage& image) {
+    SAPITextureFormat f = textureFormatOf(eTextureTypeGC32Bit, image.width, image.height);
     int slot = APIDLLallocateTexture(&f, false);
-    STestImage image{4, 4, {}};
-    for (int i = 0; i < 16; ++i) {
-        image.rgba.insert(image.rgba.end(), {r, g, b, a});
-    }
     std::vector<uint8_t> bytes = encodeTexture(eTexRGBA8, {image});
     CTexture& t = textureList[slot];
     std::memcpy(t.mTexels, bytes.data(), bytes.size());
     DCFlushRange(t.mTexels, uint32_t(bytes.size()));
     return slot;
+}
+
+// A slot holding a 4 x 4 texture of one colour.
+int solidTexture(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) {
+    STestImage image{4, 4, {}};
+    for (int i = 0; i < 16; ++i) {
+        image.rgba.insert(image.rgba.end(), {r, g, b, a});
+    }
+    return imageTexture(image);
+}
+
+// An 8 x 8 texture of four 4 x 4 quadrants: red, green over blue, white.
+int quadrantTexture() {
+    static const uint8_t kColours[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    STestImage image{8, 8, {}};
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+            const uint8_t* c = kColours[(y / 4) * 2 + x / 4];
+            image.rgba.insert(image.rgba.end(), {c[0], c[1], c[2], 255});
+        }
+    }
+    return imageTexture(image);
 }
 
 void expectPixel(int x, int y, int r, int g, int b, const std::string& what, int tolerance = 3) {
@@ -82,11 +101,7 @@ class RenderSubmitTest : public ::testing::Test {
   protected:
     void SetUp() override {
         // Up unless another test has brought it up (a shut-down back end counts as down).
-        if (!backEndIsUp()) {
-            OSSetVirtualTime(true);
-            VIInit();
-            setupScreen();
-        }
+        bringUpBackEndOnce();
         // The skinning scratch buffer, outside the engine's heaps so that their use stays as
         // other tests expect it.
         alignas(32) static float temp[0x80000 / sizeof(float)];
@@ -688,6 +703,129 @@ TEST_F(SkinnedPacketTest, SkinnedTrianglesReachTheTarget) {
     }
     APIDLLtoggle();
     APIDLLtoggle();
+}
+
+// The quadrant colours of quadrantTexture by index: 0 top left, 1 top right, 2 bottom left,
+// 3 bottom right.
+const int kQuadrant[4][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+
+// Sprites take their depth from the 2D depths; the test projection shows depths up to 2, so they
+// start just below 1 here.
+class SpriteDepth {
+  public:
+    SpriteDepth() : mNear(CMini3D::nearClip), mZ(CMini3D::z2d) {
+        CMini3D::nearClip = 0.1f;
+        CMini3D::z2d = 1.0f;
+        CMini3D::constantColorARGB = 0xFFFFFFFF;
+    }
+    ~SpriteDepth() {
+        CMini3D::nearClip = mNear;
+        CMini3D::z2d = mZ;
+    }
+
+  private:
+    float mNear, mZ;
+};
+
+// Expects the four 8 x 8 quarters of a 16 x 16 sprite at (x, y) to show the given quadrants.
+void expectSpriteQuadrants(int x, int y, const int (&shown)[4], const std::string& what) {
+    const int centres[4][2] = {{4, 4}, {12, 4}, {4, 12}, {12, 12}};
+    for (int q = 0; q < 4; ++q) {
+        const int* c = kQuadrant[shown[q]];
+        expectPixel(x + centres[q][0], y + centres[q][1], c[0], c[1], c[2], what + " quarter " + std::to_string(q));
+    }
+}
+
+TEST_F(RenderSubmitTest, SpritesMirrorAndTurnTheStageZeroTexture) {
+    SpriteDepth depth;
+    const struct {
+        int flags;
+        int shown[4];
+    } cases[] = {
+        {0, {0, 1, 2, 3}},     {1, {1, 0, 3, 2}},  {2, {2, 3, 0, 1}},
+        {3, {3, 2, 1, 0}},     {8, {3, 2, 1, 0}},  // two mirrors are the half turn
+        {4, {1, 3, 0, 2}},     {16, {2, 0, 3, 1}}, // the two quarter turns
+        {1 | 4, {0, 2, 1, 3}},
+    };
+    for (const auto& c : cases) {
+        APIDLLresetTextureCache();
+        clearTexturedScene();
+        APIDLLselectTexture(quadrantTexture(), 0);
+        const int source[4] = {0, 0, 8, 8}, screen[4] = {8, 8, 16, 16};
+        APIDLLdrawSprite(source, screen, c.flags);
+        expectSpriteQuadrants(8, 8, c.shown, "flags " + std::to_string(c.flags));
+        expectPixel(30, 12, 0, 0, 0, "nothing beside the sprite");
+    }
+}
+
+TEST_F(RenderSubmitTest, ASpriteWithoutATextureSizeMeasuresIn128Texels) {
+    SpriteDepth depth;
+    const int slot = quadrantTexture();
+    APIDLLselectTexture(slot, 0);
+    // A first draw makes the texture's GPU object; the record then forgets its size.
+    const int whole[4] = {0, 0, 8, 8}, screen[4] = {8, 8, 16, 16};
+    APIDLLdrawSprite(whole, screen, 0);
+    CTexture& t = textureList[slot];
+    const uint16_t width = t.mWidth, height = t.mHeight;
+    t.mWidth = t.mHeight = 0;
+    clearTexturedScene();
+    // 64 of 128 texels: coordinates 0 to 0.5, the top-left quadrant alone.
+    const int half[4] = {0, 0, 64, 64};
+    APIDLLdrawSprite(half, screen, 0);
+    expectSpriteQuadrants(8, 8, {0, 0, 0, 0}, "half of a 128-texel texture");
+    t.mWidth = width;
+    t.mHeight = height;
+}
+
+TEST_F(RenderSubmitTest, ASubtractingSpriteDarkensTheFrameBySource) {
+    SpriteDepth depth;
+    constantColor = GXColor{60, 60, 60, 255};
+    setRenderStates(0, eWiiVertexColorTex, nullptr);
+    renderQuad(0, 0, kSize, kSize, 0.9f, 0, 0, 1, 1, nullptr);
+    constantColor = GXColor{255, 255, 255, 255};
+    APIDLLselectTexture(solidTexture(255, 255, 255), 0);
+    APIDLLsetDestBlend(5);
+    CMini3D::constantColorARGB = 0xFF281E0A;
+    const int source[4] = {0, 0, 4, 4}, screen[4] = {16, 16, 16, 16};
+    APIDLLdrawSprite(source, screen, 0);
+    APIDLLsetDestBlend(0);
+    expectPixel(24, 24, 60 - 40, 60 - 30, 60 - 10, "the frame less the sprite");
+    expectPixel(40, 40, 60, 60, 60, "the frame beside it");
+}
+
+TEST_F(RenderSubmitTest, CullingAndTheAlphaTestGoToTheGpuAtOnce) {
+    const int texture = solidTexture(0, 200, 0, 40);
+    APIDLLselectTexture(texture, 0);
+    STestLitVertex v[4];
+    litQuad(v, 8, 8, 24, 24, -0.5f, 0xFFFFFFFF);
+    // One of the two cull modes hides the quad; an unknown mode keeps the last one.
+    bool shown[2];
+    for (int mode = 0; mode < 2; ++mode) {
+        clearTexturedScene();
+        EXPECT_EQ(APIDLLenableCulling(mode), 1);
+        APIDLLquadList(kSD3DLVertexDesc, v, 4, 0);
+        shown[mode] = readEFBPixel(16, 16).g > 100;
+    }
+    EXPECT_NE(shown[0], shown[1]);
+    clearTexturedScene();
+    EXPECT_EQ(APIDLLenableCulling(3), 1);
+    APIDLLquadList(kSD3DLVertexDesc, v, 4, 0);
+    EXPECT_EQ(readEFBPixel(16, 16).g > 100, shown[1]) << "mode 3 leaves front culling on";
+    APIDLLenableCulling(2);
+
+    // The texel alpha is 40: reference 300 tests against 44 (a byte) and drops it; 30 passes.
+    const struct {
+        int reference;
+        bool drawn;
+    } references[] = {{300, false}, {30, true}, {0, true}, {60, false}, {-5, true}};
+    for (const auto& c : references) {
+        clearTexturedScene();
+        EXPECT_EQ(APIDLLsetAlphaRef(c.reference), 1);
+        EXPECT_EQ(alphaCompare, c.reference);
+        APIDLLquadList(kSD3DLVertexDesc, v, 4, 0);
+        EXPECT_EQ(readEFBPixel(16, 16).g > 100, c.drawn) << "reference " << c.reference;
+    }
+    APIDLLsetAlphaRef(0);
 }
 
 } // namespace

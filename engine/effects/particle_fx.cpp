@@ -5,3 +5,7 @@ void CParticleFx::setViewForProcess(const CVector&, const CEulerAngles&) {}
 void CParticleFx::process(float, int) {}
 // The effect files' chunk handler comes with the effect loader.
 void CParticleFx::addPackageLoadHandlers() {}
+
+bool isFirstPass(ERenderMode mode) {
+    return int(mode) == 0 || int(mode) == 3;
+}

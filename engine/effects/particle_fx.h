@@ -3,6 +3,8 @@
 // until effects are built.
 #pragma once
 
+#include <cstdint>
+
 class CVector;
 class CEulerAngles;
 
@@ -12,3 +14,7 @@ class CParticleFx {
     static void process(float dt, int group);
     static void addPackageLoadHandlers(); // tag "_qfx"
 };
+
+enum ERenderMode : int32_t;
+// The render modes of a view's first pass: 0 and 3.
+bool isFirstPass(ERenderMode mode);

@@ -192,6 +192,7 @@ class CMini3D {
     // another slot.
     static void disableTextureStage(ETextureStage stage);
     static void selectBlackTexture(ETextureStage stage);
+    static void selectWhiteDiffuseMaterial(); // the white texture on stage 0
     static void getWhiteTexture(textureStruct* out);
     static void getRenderTexture(int n, textureStruct* out);
     static void setDefaultMaterialStates();

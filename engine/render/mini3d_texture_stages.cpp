@@ -124,6 +124,10 @@ void CMini3D::invalidateTextureStage(ETextureStage stage) {
     }
 }
 
+void CMini3D::selectWhiteDiffuseMaterial() {
+    selectWhiteTexture(ETextureStage{0});
+}
+
 void CMini3D::selectWhiteTexture(ETextureStage stage) {
     texture(&whiteTexture, stage);
 }

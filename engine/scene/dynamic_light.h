@@ -3,8 +3,37 @@
 
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "engine/math/xform.h"
 
-class CDynamicLightInfo {
+// What light selection reads of a light: placement, reach, colour and its switches.
+class CBasicLightInfo {
+  public:
+    enum : int { kSpot = 0, kOmni = 1, kBox = 2, kSpotAbsolute = 3, kFakeSpot = 4 };
+
+    int mType = kOmni;
+    CVector mPosition{0.0f, 0.0f, 0.0f};
+    float mInnerFalloff = 0.0f; // full strength up to this distance
+    float mFallOff = 0.0f;      // reach beyond the inner distance
+    unsigned mColor = 0;        // 0x00RRGGBB
+    float mIntensity = 0.0f;
+    float mConeAspect = 1.0f;
+    CMatrix mOrientation; // third column forward
+    CXForm mWorldToLight;
+    float mBoxFalloff[3] = {0.0f, 0.0f, 0.0f};
+    CVector mBoxMin{0.0f, 0.0f, 0.0f};
+    CVector mBoxMax{0.0f, 0.0f, 0.0f};
+    bool mLightSetFlag = true;
+    bool mLightActorFlag = true;
+    bool mCastsSetShadows = false;
+    bool mCastsActorShadows = false;
+
+    CBasicLightInfo() {
+        mOrientation.identity();
+        mWorldToLight.identity();
+    }
+};
+
+class CDynamicLightInfo : public CBasicLightInfo {
   public:
     CDynamicLightInfo();
 
@@ -14,13 +43,9 @@ class CDynamicLightInfo {
     void setDefaultGoboTexture();
     void freeMemory();
 
-    int mType;
-    CVector mPosition;
     CVector mSize;
     CMatrix mMatrix;
     CEulerAngles mAngles; // pitch, heading, bank of the matrix
-    unsigned mColor;      // 0x00RRGGBB
-    float mIntensity;
     int mSwitch1;
     int mSwitch2;
     int mWord;

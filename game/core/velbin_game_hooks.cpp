@@ -204,6 +204,7 @@ class VelbinGameHooks : public CGameHooks {
     unsigned blendColors(unsigned from, unsigned to, float t) override { return LerpARGB(from, to, t); }
     void finalizeInput() override { gVelbinInput->finalizeInit(); }
     void clearLightPool() override { VelbinLightPool::clear(); }
+    void setMini3DLightsFromPool(char& slot) override { VelbinLightPool::setMini3DLightsFromPool(slot); }
     void killScreens() override { gVelbinScreenMgr->kill(); }
     void killOverlay() override {
         // The queued polygons live in raw engine-heap storage: destroyed by hand, last first.

@@ -23,7 +23,7 @@ namespace {
 constexpr int kMaterialVersion = 25;
 
 void readExactly(CInStream& stream, void* out, int bytes, const char* record) {
-    if (stream.read(out, bytes) != bytes) {
+    if (bytes > 0 && stream.read(out, bytes) != bytes) {
         GTFO("%s - short read", record);
     }
 }

@@ -441,7 +441,7 @@ bool CModel::loadHeader(CInStream& stream, String& error) {
     if (start >= 0 && position >= 0) {
         uint8_t pad[16];
         const int padding = (16 - (position - start) % 16) % 16;
-        if (!readBytes(pad, padding)) {
+        if (padding > 0 && !readBytes(pad, padding)) {
             return false;
         }
         position += padding;

@@ -97,7 +97,7 @@ void CMaterialGen2::select() {
     if (diffuseMaps[0].name[0] != 0) {
         CMini3D::texture(&diffuseMaps[0], ETextureStage{0});
     } else {
-        CMini3D::selectWhiteTexture(ETextureStage{0});
+        CMini3D::disableTextureStage(ETextureStage{0});
     }
     if (CMini3D::allowMaterialRenderStateChanges) {
         CMini3D::setLightEnable((flags & kFlagLightingOff) ? 0 : CMini3D::saveLightEnable);
@@ -117,7 +117,7 @@ void CMaterialGen2::selectTransparent() {
     if (transparency != 0) {
         select();
     } else {
-        CMini3D::selectBlackTexture(ETextureStage{0});
+        CMini3D::disableTextureStage(ETextureStage{0});
     }
 }
 

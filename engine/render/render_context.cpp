@@ -499,7 +499,7 @@ bool SGen2SimpleLightContext::attenuation(const CBasicLightInfo& light, const CV
     return true;
 }
 
-void SGen2SimpleLightContext::setup(const CVector& pos, float radius, int, CDisplayList& list, bool forSetGeometry,
+void SGen2SimpleLightContext::setup(const CVector& pos, float radius, int room, CDisplayList& list, bool forSetGeometry,
                                     bool forShadow) {
     const SRenderOptions& options = list.renderOptions;
     ambient[0] = ambient[1] = ambient[2] = 0.0f;
@@ -512,7 +512,11 @@ void SGen2SimpleLightContext::setup(const CVector& pos, float radius, int, CDisp
         return;
     }
     count = 0;
-    // The sun, the room ambient and the room lights come from the level set; none is loaded.
+    if (!forShadow) {
+        gPortalSet->getAmbientForRoom(room, &ambient[0], &ambient[1], &ambient[2]);
+    }
+    // The sun, the lighting probes and the room lights come from the level set's rooms, which
+    // it does not hold yet.
     if (forSetGeometry) {
         return;
     }

@@ -19,3 +19,15 @@ int CPortalSet::findRoomForPoint(const CVector&) {
 }
 void CPortalSet::putActorIntoBsp(CActor*) {}
 void CPortalSet::removeActorFromBsp(CActor*) {}
+
+bool CPortalSet::collisionDetection(CCollisionInfo&) {
+    return false;
+}
+
+void CPortalSet::getAmbientForRoom(int, float* r, float* g, float* b) {
+    *r = *g = *b = 0.0f;
+}
+
+unsigned CLightingProbe::sampleAmbient(const CVector&) const {
+    return 0;
+}

@@ -657,35 +657,15 @@ int nodeFlags(const CDisplayList& list, const CModel& model, const CBoundingBox3
     return flags;
 }
 
-} // namespace
-
-SDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabled, float frame,
-                                           const SModelRenderOptions& options) const {
-    ProfileScope scope(tagAddToDisplayList2);
-    const int flags = nodeFlags(list, *this, boundingBox, options);
+// One model node over the box, with the user data `makeData` builds once the box is visible.
+template <typename MakeData>
+SDisplayListNode* addModelNode(CDisplayList& list, const CModel& model, const CBoundingBox3D& box,
+                               const SModelRenderOptions& options, MakeData makeData) {
+    const int flags = nodeFlags(list, model, box, options);
     if (!flags) {
         return nullptr;
     }
-    SModelDisplayListData* data = setupDisplayListData(list, enabled, frame, options);
-    if (!data) {
-        return nullptr;
-    }
-    SDisplayListNode* node =
-        list.addNodeNoTrivialReject(boundingBox, SModelDisplayListData::displayListCallback, flags, 0, nullptr);
-    if (node) {
-        node->userData = data;
-    }
-    return node;
-}
-
-SDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabled, const CXForm* nodeTransforms,
-                                           const CBoundingBox3D& box, const SModelRenderOptions& options) const {
-    ProfileScope scope(tagAddToDisplayList3);
-    const int flags = nodeFlags(list, *this, box, options);
-    if (!flags) {
-        return nullptr;
-    }
-    SModelDisplayListData* data = setupDisplayListData(list, enabled, nodeTransforms, options);
+    SModelDisplayListData* data = makeData();
     if (!data) {
         return nullptr;
     }
@@ -695,6 +675,22 @@ SDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabl
         node->userData = data;
     }
     return node;
+}
+
+} // namespace
+
+SDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabled, float frame,
+                                           const SModelRenderOptions& options) const {
+    ProfileScope scope(tagAddToDisplayList2);
+    return addModelNode(list, *this, boundingBox, options,
+                        [&] { return setupDisplayListData(list, enabled, frame, options); });
+}
+
+SDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabled, const CXForm* nodeTransforms,
+                                           const CBoundingBox3D& box, const SModelRenderOptions& options) const {
+    ProfileScope scope(tagAddToDisplayList3);
+    return addModelNode(list, *this, box, options,
+                        [&] { return setupDisplayListData(list, enabled, nodeTransforms, options); });
 }
 
 SModelDisplayListData* CModel::setupDisplayListData(CDisplayList& list, const bool* enabled, float frame,

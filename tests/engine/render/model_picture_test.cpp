@@ -36,6 +36,8 @@ class ModelPictureTest : public ::testing::Test {
         ASSERT_TRUE(CMini3D::setAcceleration(error)) << static_cast<const char*>(error);
         initTexture(8);
         initScratchMemory();
+        CMini3D::getAmbientLight(&mAmbient[0], &mAmbient[1], &mAmbient[2]);
+        mLightEnable = CMini3D::useLighting;
         mDisc = std::make_unique<CTempDisc>();
         mDisc->add("art/red.tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFF0000FFu; })}));
         SModelSpec spec;
@@ -54,6 +56,8 @@ class ModelPictureTest : public ::testing::Test {
         killScratchMemory();
         killTexture();
         mDisc.reset();
+        CMini3D::setAmbientLight(mAmbient[0], mAmbient[1], mAmbient[2]);
+        CMini3D::setLightEnable(mLightEnable);
         CMini3D::restoreVideoMode();
         CMini3D::idleCheckOnToggle = 1;
     }
@@ -71,14 +75,15 @@ class ModelPictureTest : public ::testing::Test {
         mInstance->setToFrame(frame);
         CMini3D::beginScene();
         CMini3D::clear(3);
+        // Unlit, the colour channel is the ambient colour: white shows the texture as it is.
         CMini3D::setLightEnable(0);
+        CMini3D::setAmbientLight(1.0f, 1.0f, 1.0f);
         mInstance->render();
         CMini3D::endScene();
     }
-    // The texture's red, as the default blend passes it (at about half strength, unlit).
     bool isRed(int x, int y) {
         const SRGBPixel p = readEFBPixel(x, y);
-        return p.r > 100 && p.g < 30 && p.b < 30;
+        return p.r > 220 && p.g < 30 && p.b < 30;
     }
     bool isBlack(int x, int y) {
         const SRGBPixel p = readEFBPixel(x, y);
@@ -88,6 +93,8 @@ class ModelPictureTest : public ::testing::Test {
     CFileSystemReset mFileSystem;
     std::unique_ptr<CTempDisc> mDisc;
     std::unique_ptr<CModelInstance> mInstance = std::make_unique<CModelInstance>();
+    float mAmbient[3];
+    int mLightEnable = 0;
 };
 
 TEST_F(ModelPictureTest, PartsShowTheirTextureWhereTheyProjectAndTheAnimatedPartMoves) {

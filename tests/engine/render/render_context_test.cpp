@@ -13,6 +13,7 @@
 #include "tests/support/model_writer.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -145,6 +146,35 @@ TEST(LightContextTest, AttenuationByDistanceConeAndBox) {
     EXPECT_FALSE(SGen2SimpleLightContext::attenuation(box, CVector(3, 0, 0), 1.0f, &a));
 }
 
+// The renderer's light slots, ambient colour, lighting switch and view, put back afterwards.
+class CSavedLights {
+  public:
+    CSavedLights() {
+        std::memcpy(mDirections, CMini3D::iLightDir, sizeof(mDirections));
+        std::memcpy(mRed, CMini3D::lightRed, sizeof(mRed));
+        std::memcpy(mGreen, CMini3D::lightGreen, sizeof(mGreen));
+        std::memcpy(mBlue, CMini3D::lightBlue, sizeof(mBlue));
+        CMini3D::getAmbientLight(&mAmbient[0], &mAmbient[1], &mAmbient[2]);
+        mEnable = CMini3D::useLighting;
+        CMini3D::getViewOrientation(&mView);
+    }
+    ~CSavedLights() {
+        std::memcpy(CMini3D::iLightDir, mDirections, sizeof(mDirections));
+        std::memcpy(CMini3D::lightRed, mRed, sizeof(mRed));
+        std::memcpy(CMini3D::lightGreen, mGreen, sizeof(mGreen));
+        std::memcpy(CMini3D::lightBlue, mBlue, sizeof(mBlue));
+        CMini3D::setAmbientLight(mAmbient[0], mAmbient[1], mAmbient[2]);
+        CMini3D::setLightEnable(mEnable);
+        CMini3D::setViewOrientation(mView);
+    }
+
+  private:
+    CVector mDirections[8];
+    float mRed[8], mGreen[8], mBlue[8], mAmbient[3];
+    int mEnable;
+    CMatrix mView;
+};
+
 class LightLoadingTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -152,6 +182,7 @@ class LightLoadingTest : public ::testing::Test {
         mList.renderOptions.setDefaults();
     }
     void TearDown() override { gDynamicLightQueue->mCount = 0; }
+    CSavedLights mSaved;
     CDisplayList mList;
 };
 

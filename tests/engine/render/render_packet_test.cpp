@@ -294,13 +294,13 @@ TEST_F(PacketSubmitTest, VertexArraysFollowTheFlags) {
             EXPECT_EQ(gxhost::gState.arrayStride[o.first], h.stride());
         }
     }
-    // Inline vertex data: no arrays.
-    SGXPacket inlined = triangle();
-    inlined.indexKind = 0;
-    CRenderPacket* p = packetOf(inlined);
+    // Inline vertex data (here a list of nops): no arrays.
+    alignas(64) static uint8_t block[64] = {};
+    block[3] = 32; // the list's size, big-endian
+    block[15] = 0;
+    block[17] = 6;
     GXSetArray(GX_VA_POS, nullptr, 0);
-    const SGCPacketHeader& h = *reinterpret_cast<const SGCPacketHeader*>(p->data);
-    h.render();
+    reinterpret_cast<const SGCPacketHeader*>(block)->render();
     EXPECT_EQ(gxhost::gState.arrayBase[GX_VA_POS], nullptr);
 }
 

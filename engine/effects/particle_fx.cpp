@@ -8,3 +8,6 @@ void CParticleFx::addPackageLoadHandlers() {}
 
 void CParticleFx::resetEffectInstances() {}
 void CParticleFx::resetEffectCache() {}
+bool isFirstPass(ERenderMode mode) {
+    return int(mode) == 0 || int(mode) == 3;
+}

@@ -3,6 +3,8 @@
 // until effects are built.
 #pragma once
 
+#include <cstdint>
+
 class CVector;
 class CEulerAngles;
 
@@ -14,3 +16,7 @@ class CParticleFx {
     static void resetEffectInstances();   // stops every running effect
     static void resetEffectCache();       // frees the loaded effect definitions
 };
+
+enum ERenderMode : int32_t;
+// The render modes of a view's first pass: 0 and 3.
+bool isFirstPass(ERenderMode mode);

@@ -29,5 +29,9 @@ struct SGCPacketHeader {
     uint8_t texCoord2Fraction() const { return bytes[20]; }
     uint8_t recordIndexStride() const { return bytes[21]; } // skinned packets
     uint8_t skinningGap() const { return bytes[22]; }       // skinned packets: 8-byte units
+
+    // Sets the vertex arrays of an indexed packet (the header sits at the start of its data
+    // block) and calls its display list; the render state is already set.
+    void render() const;
 };
 static_assert(sizeof(SGCPacketHeader) == 32, "the packet header is 32 bytes");

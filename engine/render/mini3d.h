@@ -173,11 +173,6 @@ class CMini3D {
     // height in pixels) with the bound texture and the constant colour.
     static void drawSprite(const int* source, const int* dest, int flags);
     static void cache2DTextures();
-    // ---- Placeholder: filled and outlined screen rectangles in the constant colour; the 2D
-    // drawing replaces these. They draw nothing yet.
-    static void boxFill(int x1, int y1, int x2, int y2);
-    static void boxOutline(int x1, int y1, int x2, int y2);
-    // ---- End of placeholder ----
 
     // ---- Texture stages and render textures -------------------------------------------------
     static void resetTextureCache();

@@ -91,8 +91,3 @@ void CMini3D::drawSprite(const int* source, const int* dest, int flags) {
         pAPIDLLdrawSprite(source, dest, flags);
     }
 }
-
-// ---- Placeholder bodies (see mini3d.h) ----
-void CMini3D::boxFill(int, int, int, int) {}
-void CMini3D::boxOutline(int, int, int, int) {}
-// ---- End of placeholder ----

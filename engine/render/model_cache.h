@@ -1,19 +1,30 @@
-// The model cache: models by name, loaded from files or package chunks and released when no
-// longer used. Only its start, stop and chunk handlers exist yet; they do nothing until models
-// are built.
+// The model cache: every loaded model, shared by name with reference counts, filled by loads and
+// package chunks and emptied of unreferenced models when assets are released.
 #pragma once
 
 class CInStream;
 class CModel;
+class COutStream;
+class CStrList;
+class String;
 
 class CModelCache {
   public:
+    static constexpr int kCapacity = 256;
+
     static void init();
     static void kill();
+    // The model with one more reference, or null with `error` set.
+    static CModel* load(const char* name, String& error, CStrList& warnings);
+    static void removeReference(CModel* model); // null is ignored
+    static void removeUnused(bool verbose);
+    static CModel* allocFromCache(String& error);
+    static void memoryUsageReport(COutStream& out, bool verbose);
     static void packageHandler__smf(int size, const char* name, CInStream& stream);
     static void packageHandler__ssmf(int size, const char* name, CInStream& stream);
-    // Frees the models nothing uses; `list` also lists those still in use.
-    static void removeUnused(bool list);
-    // Gives back one reference to a cached model (nothing is cached yet).
-    static void removeReference(CModel* model);
+    static int sortModelByName(const CModel** a, const CModel** b);
+
+    static CModel* cacheList[kCapacity];
+    static int cacheUsedCount;
+    static bool initted;
 };

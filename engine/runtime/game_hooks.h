@@ -39,6 +39,9 @@ class CGameHooks {
     virtual void finalizeInput() = 0;
     // Each pre-physics step: the level's light pool empties.
     virtual void clearLightPool() = 0;
+    // Drawing: the light pool fills the renderer's light slots after `slot`, which it leaves
+    // free; `slot` ends past the last light placed.
+    virtual void setMini3DLightsFromPool(char& slot) = 0;
 
     // The type of the screen now showing; -1 when none.
     virtual int getCurrentScreenType() { return -1; }

@@ -29,9 +29,6 @@ void CDynamicLightInfo::setDefaultFalloffTexture() {}
 void CDynamicLightInfo::setDefaultGoboTexture() {}
 void CDynamicLightInfo::freeMemory() {}
 
-CBasicLightInfo::CBasicLightInfo() {
-    setDefaults();
-}
 void CBasicLightInfo::setDefaults() {}
 void CBasicLightInfo::freeMemory() {}
 

@@ -3,10 +3,43 @@
 
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "engine/math/xform.h"
 
 class CStrList;
 
-class CDynamicLightInfo {
+// What light selection reads of a light: placement, reach, colour and its switches.
+class CBasicLightInfo {
+  public:
+    enum : int { kSpot = 0, kOmni = 1, kBox = 2, kSpotAbsolute = 3, kFakeSpot = 4 };
+
+    int mType = kOmni;
+    CVector mPosition{0.0f, 0.0f, 0.0f};
+    float mInnerFalloff = 0.0f; // full strength up to this distance
+    float mFallOff = 0.0f;      // reach beyond the inner distance
+    unsigned mColor = 0;        // 0x00RRGGBB
+    float mIntensity = 0.0f;
+    float mConeAspect = 1.0f;
+    CMatrix mOrientation; // third column forward
+    CXForm mWorldToLight;
+    float mBoxFalloff[3] = {0.0f, 0.0f, 0.0f};
+    CVector mBoxMin{0.0f, 0.0f, 0.0f};
+    CVector mBoxMax{0.0f, 0.0f, 0.0f};
+    bool mLightSetFlag = true;
+    bool mLightActorFlag = true;
+    bool mCastsSetShadows = false;
+    bool mCastsActorShadows = false;
+
+    CBasicLightInfo() {
+        mOrientation.identity();
+        mWorldToLight.identity();
+    }
+    void setDefaults();
+    void freeMemory();
+    // The default light textures shared by the lights: none exist yet.
+    static bool cacheDefaultLightTextures(CStrList& errors, CStrList& warnings);
+};
+
+class CDynamicLightInfo : public CBasicLightInfo {
   public:
     CDynamicLightInfo();
 
@@ -16,27 +49,12 @@ class CDynamicLightInfo {
     void setDefaultGoboTexture();
     void freeMemory();
 
-    int mType;
-    CVector mPosition;
     CVector mSize;
     CMatrix mMatrix;
     CEulerAngles mAngles; // pitch, heading, bank of the matrix
-    unsigned mColor;      // 0x00RRGGBB
-    float mIntensity;
     int mSwitch1;
     int mSwitch2;
     int mWord;
-};
-
-// A light description (type, colour, position, orientation, textures). Only its life cycle
-// exists yet: it holds nothing to set or free until lights are built.
-class CBasicLightInfo {
-  public:
-    CBasicLightInfo();
-    void setDefaults();
-    void freeMemory();
-    // The default light textures shared by the lights: none exist yet.
-    static bool cacheDefaultLightTextures(CStrList& errors, CStrList& warnings);
 };
 
 class CDynamicLightQueue {

@@ -24,12 +24,23 @@ class CBoundingVolumeNode {
     static void releaseGeom(dxGeom* geom);
 };
 
+class CInStream;
+class CRoom;
+
+// A triangle tree: its root and the one block that holds its nodes.
 class CBoundingVolumeTree {
   public:
-    CBoundingVolumeNode* root; // first field: the query reaches the root through it
-};
+    CBoundingVolumeTree() = default;
+    ~CBoundingVolumeTree();
+    CBoundingVolumeTree(const CBoundingVolumeTree&) = delete;
+    CBoundingVolumeTree& operator=(const CBoundingVolumeTree&) = delete;
 
-class CCollisionMesh {
-  public:
-    CBoundingVolumeTree* tree; // first field
+    // Reads a tree block: version 3, the total size, then that many bytes of nodes in
+    // pre-order. A size of 0 leaves the tree empty. `room` is null for model collision meshes.
+    void loadBinary(CInStream& stream, CRoom* room);
+
+    CBoundingVolumeNode* root = nullptr; // first field: the query reaches the root through it
+    void* block = nullptr;
+    int blockSize = 0;
+    CRoom* room = nullptr;
 };

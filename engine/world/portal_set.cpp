@@ -89,3 +89,14 @@ void CPortalSet::markPlaceholderLoaded(const char* set) {
     std::snprintf(mName, sizeof(mName), "%s", set);
 }
 // ---- end of the least of the level set ----
+bool CPortalSet::collisionDetection(CCollisionInfo&) {
+    return false;
+}
+
+void CPortalSet::getAmbientForRoom(int, float* r, float* g, float* b) {
+    *r = *g = *b = 0.0f;
+}
+
+unsigned CLightingProbe::sampleAmbient(const CVector&) const {
+    return 0;
+}

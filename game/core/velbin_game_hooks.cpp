@@ -210,6 +210,7 @@ class VelbinGameHooks : public CGameHooks {
         VelbinScreenBase* screen = gVelbinScreenMgr->getCurrentScreen();
         return screen ? int(screen->getType()) : -1;
     }
+    void setMini3DLightsFromPool(char& slot) override { VelbinLightPool::setMini3DLightsFromPool(slot); }
     void killScreens() override { gVelbinScreenMgr->kill(); }
     void killOverlay() override {
         // The queued polygons live in raw engine-heap storage: destroyed by hand, last first.

@@ -2,3 +2,7 @@
 #include "game/levelactors/light_pool.h"
 
 void VelbinLightPool::clear() {}
+
+void VelbinLightPool::setMini3DLightsFromPool(char& slot) {
+    ++slot;
+}

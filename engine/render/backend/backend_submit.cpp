@@ -22,6 +22,9 @@
 
 namespace {
 
+ProfileTag tagPacketRender("SGCPacketHeader_render");
+ProfileTag tagPacketIndexSetup("SGCPacketHeader_render_indexSetup");
+ProfileTag tagPacketDisplayList("SGCPacketHeader_render_displayList");
 ProfileTag tagQuadList("wiiRend_APIDLLquadList");
 ProfileTag tagBoneVertex("APIDLLpolyListGCBoneVertex");
 ProfileTag tagBoneSkin("APIDLLpolyListGCBoneVertex_skin");
@@ -435,4 +438,46 @@ int APIDLLpolyListGCBoneVertex(void* packetData, int vertexCount, uint16_t*, int
     GXCallDisplayList(data + 32, h.displayListSize());
     OSUnlockMutex(&renderMutex);
     return 1;
+}
+
+void SGCPacketHeader::render() const {
+    ProfileScope scope(tagPacketRender);
+    const uint8_t* block = bytes;
+    const uint8_t kind = indexKind();
+    if (kind == 1 || kind == 2) {
+        ProfileScope setup(tagPacketIndexSetup);
+        const uint8_t* base = block + 32 + displayListSize();
+        const uint8_t step = stride();
+        const uint32_t V = vertexFlags();
+        int offset = 0;
+        auto set = [&](GXAttr attr, int size) {
+            GXSetArray(attr, base + offset, step);
+            offset += size;
+        };
+        set(GX_VA_POS, 6);
+        if (V & kVtxNBT) {
+            set(GX_VA_NBT, 9);
+        } else {
+            set(GX_VA_NRM, 3);
+        }
+        const bool color = (V & kVtxColor) != 0, alpha = (V & kVtxColor0Alpha) != 0;
+        if (color && alpha) {
+            set(GX_VA_CLR0, 4);
+        } else if (color || alpha) {
+            set(GX_VA_CLR0, 2);
+        }
+        if ((V & kVtxColor1) && (color || (alpha && !(V & kVtxLightMap)))) {
+            set(GX_VA_CLR1, 2);
+        }
+        set(GX_VA_TEX0, 4);
+        int next = GX_VA_TEX1;
+        for (uint32_t bit : {uint32_t(kVtxLightMap), uint32_t(kVtxTexCoord1), uint32_t(kVtxTexCoord2)}) {
+            if (V & bit) {
+                set(GXAttr(next++), 4);
+            }
+        }
+    }
+    GXFlush();
+    ProfileScope call(tagPacketDisplayList);
+    GXCallDisplayList(block + 32, displayListSize());
 }

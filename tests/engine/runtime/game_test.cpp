@@ -399,6 +399,7 @@ class CMarkingHooks : public CGameHooks {
     }
     void finalizeInput() override { mark("finalizeInput"); }
     void clearLightPool() override { mark("clearLightPool"); }
+    void setMini3DLightsFromPool(char& slot) override { ++slot; }
     void killScreens() override { mark("killScreens"); }
     void killOverlay() override { mark("killOverlay"); }
     void releaseAssetSets() override { mark("releaseAssetSets"); }

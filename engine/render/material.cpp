@@ -3,6 +3,8 @@
 
 float CMaterial::currentTime = 0.0f;
 
+void CMaterialGen2::select(CMaterial*) {}
+
 void CMaterialCache::init() {}
 void CMaterialCache::kill() {}
 void CMaterialCache::packageHandler__mat(int, const char*, CInStream&) {}

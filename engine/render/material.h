@@ -29,4 +29,8 @@ class CMaterialGen2 {
     int flags = 0;
     float embossTexelOffset = 4.0f;
     int uvChannels = 0x29500; // texture-coordinate set of each texture layer
+
+    // Sets the material's render states and textures up for drawing. Does nothing until
+    // materials are built.
+    static void select(CMaterial* material);
 };

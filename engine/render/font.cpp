@@ -264,6 +264,7 @@ bool CBitFont::readVersion1(CInStream& in) {
 }
 
 bool CBitFont::readVersion2(CInStream& in, const char* path) {
+    in.skipLine(1); // line 3, free text in every version
     if (in.scanf("%d,%d,%d,%d,%d\n", &charSpacing, &lineHeight, &lineGap, &shadowOffsetX, &shadowOffsetY) < 5) {
         return false;
     }
@@ -314,6 +315,7 @@ bool CBitFont::readVersion2(CInStream& in, const char* path) {
 }
 
 bool CBitFont::readVersion3(CInStream& in, const char* path) {
+    in.skipLine(1); // line 3, free text in every version
     if (in.scanf("%d,%d,%d,%d,%d,%d,%d\n", &charSpacing, &lineHeight, &lineGap, &shadowOffsetX, &shadowOffsetY,
                  &maxGlyphHeight, &maxGlyphWidth) < 7) {
         return false;

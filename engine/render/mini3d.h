@@ -167,6 +167,11 @@ class CMini3D {
     // height in pixels) with the bound texture and the constant colour.
     static void drawSprite(const int* source, const int* dest, int flags);
     static void cache2DTextures();
+    // ---- Placeholder: rectangles in the current colour (integer corners, inclusive), filled
+    // and outlined. They draw nothing until the 2D rectangle drawing is built.
+    static void boxFill(int x1, int y1, int x2, int y2);
+    static void box(int x1, int y1, int x2, int y2);
+    // ---- End of placeholder.
 
     // ---- Texture stages and render textures -------------------------------------------------
     static void resetTextureCache();

@@ -19,3 +19,8 @@ void CMini3D::drawSprite(const int*, const int*, int) {}
 float CMini3D::getNext2DZ() {
     return 0.0f;
 }
+
+// ---- Placeholder: filled and outlined rectangles draw nothing until 2D rectangles are built.
+void CMini3D::boxFill(int, int, int, int) {}
+void CMini3D::box(int, int, int, int) {}
+// ---- End of placeholder.

@@ -1,5 +1,6 @@
 // End to end: the built game starts up, loops frames on the virtual clock, and ends through
 // the console's power path with exit status 0; without a level table it stops after start-up.
+#include "tests/support/font_writer.h"
 #include "tests/support/input_script_writer.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_disc.h"
@@ -56,6 +57,12 @@ class ProgramTest : public ::testing::Test {
         std::filesystem::create_directories(mDisc / "data");
         // A development disc: loose files, no archives to mount.
         std::ofstream(mDisc / "staging.yes").flush();
+        // The Roman font start-up loads.
+        for (const auto& file : sampleRomanFontFiles()) {
+            std::filesystem::path path = mDisc / file.first;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary).write(file.second.data(), std::streamsize(file.second.size()));
+        }
     }
     void TearDown() override { std::filesystem::remove_all(mDisc); }
 

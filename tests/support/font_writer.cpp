@@ -123,3 +123,9 @@ void makeSampleRomanFont(std::string& fnt, std::string& tex) {
     }
     tex = makeTexFile(2, {img}, palette);
 }
+
+std::vector<std::pair<std::string, std::string>> sampleRomanFontFiles() {
+    std::string fnt, tex;
+    makeSampleRomanFont(fnt, tex);
+    return {{"data/ui/FontRoman.fnt", fnt}, {"art/ui/FontRoman.tex", tex}};
+}

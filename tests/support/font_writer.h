@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct STestGlyph {
@@ -31,3 +32,6 @@ std::string makeFontPageTex(const STestFont& font, int page, int width, int heig
 // The sample disc's Roman font: the ROM font's glyphs at twice their size, ISO 8859-1 as
 // UTF-8, on one 256 x 256 opacity page. Fills the ".fnt" text and the page's ".tex" bytes.
 void makeSampleRomanFont(std::string& fnt, std::string& tex);
+// The same font as disc files: (disc path, bytes) of "data/ui/FontRoman.fnt" and its page
+// "art/ui/FontRoman.tex", for discs the game starts up on.
+std::vector<std::pair<std::string, std::string>> sampleRomanFontFiles();

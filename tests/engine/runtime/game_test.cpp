@@ -19,6 +19,7 @@
 #include "engine/scene/dynamic_light.h"
 #include "platform/os/os.h"
 #include "tests/support/file_system_reset.h"
+#include "tests/support/font_writer.h"
 #include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
@@ -62,8 +63,12 @@ class GameTest : public ::testing::Test {
     void advanceSeconds(double seconds) { OSAdvanceVirtualTime(OSTime(seconds * double(OS_TIMER_CLOCK))); }
 
     // Start-up mounts the disc's archives: a development disc has loose files and none.
+    // It also carries the Roman font that start-up loads.
     static void useDevelopmentDisc(CTempDisc& disc) {
         disc.add("staging.yes", "");
+        for (const auto& file : sampleRomanFontFiles()) {
+            disc.add(file.first, file.second);
+        }
         disc.mount();
     }
 
@@ -393,6 +398,13 @@ class CMarkingHooks : public CGameHooks {
     void killScreens() override { mark("killScreens"); }
     void killOverlay() override { mark("killOverlay"); }
     void releaseAssetSets() override { mark("releaseAssetSets"); }
+    // Drawing and the language are not marked: frames draw on every path.
+    void renderScreens() override {}
+    void renderOverlay() override {}
+    void renderInput() override {}
+    int setTheLanguageAndLoadTheLanguageFiles() override { return mLanguage; }
+    void applyLoadedFontsToLanguageCharacterMaps() override {}
+    int mLanguage = 1;
 
   private:
     static void mark(const char* hook) { OSReport("HOOK %s\n", hook); }

@@ -10,6 +10,7 @@
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
 #include "platform/os/os.h"
+#include "tests/support/font_writer.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>
@@ -25,6 +26,9 @@ TEST(VelbinGameHooks, StartUpRunsOnTheGamesObjectAndAsksForTheSplashScreen) {
     clearPackageLoadHandlers();
     CTempDisc disc;
     disc.add("staging.yes", "");
+    for (const auto& file : sampleRomanFontFiles()) {
+        disc.add(file.first, file.second); // the font start-up loads
+    }
     disc.mount();
     gVelbinScreenMgr->gotoNewScreen(eScrNone, 0);
     gPhysics->kill(); // start-up makes the physics worlds afresh; a start-up before never shut down

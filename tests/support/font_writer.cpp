@@ -88,7 +88,7 @@ void makeSampleRomanFont(std::string& fnt, std::string& tex) {
     font.lineGap = 4;
     font.maxGlyphWidth = kROMFontGlyphColumns * kScale;
     font.maxGlyphHeight = kROMFontGlyphRows * kScale;
-    STestImage img = makeTestImage(kPage, kPage, [](int, int) { return 0xFFFFFF00u; });
+    STestImage img = makeTestImage(kPage, kPage, [](int, int) { return 0u; });
     int cell = 0;
     for (int c = kROMFontFirstChar; c < 0x100; ++c) {
         if (c >= 0x7F && c < 0xA0) {
@@ -109,19 +109,16 @@ void makeSampleRomanFont(std::string& fnt, std::string& tex) {
         for (int r = 0; r < kROMFontGlyphRows * kScale; ++r) {
             for (int col = 0; col < kROMFontGlyphColumns * kScale; ++col) {
                 bool on = (rows[r / kScale] >> (kROMFontGlyphColumns - 1 - col / kScale)) & 1;
-                img.rgba[(size_t(g.y + r) * kPage + g.x + col) * 4 + 3] = on ? 0xFF : 0x00;
+                uint8_t* p = &img.rgba[(size_t(g.y + r) * kPage + g.x + col) * 4];
+                p[0] = p[1] = p[2] = p[3] = on ? 0xFF : 0x00;
             }
         }
         font.glyphs.push_back(g);
     }
     // Code order: one-byte characters first, then the two-byte ones (already ascending).
     fnt = makeFntFile(3, font);
-    // Opacity page: every palette entry white, the ink in the opacity plane.
-    std::vector<uint32_t> palette(256, 0xFFFFFFFFu);
-    for (size_t i = 0; i < img.rgba.size(); i += 4) {
-        img.rgba[i] = 0; // palette index 0
-    }
-    tex = makeTexFile(2, {img}, palette);
+    // An intensity page: the ink is both the colour and the coverage.
+    tex = makeTexFile(56, {img});
 }
 
 std::vector<std::pair<std::string, std::string>> sampleRomanFontFiles() {

@@ -30,7 +30,7 @@ std::string makeFntFile(int version, const STestFont& font);
 std::string makeFontPageTex(const STestFont& font, int page, int width, int height, uint32_t ink = 0xFFFFFFFFu);
 
 // The sample disc's Roman font: the ROM font's glyphs at twice their size, ISO 8859-1 as
-// UTF-8, on one 256 x 256 opacity page. Fills the ".fnt" text and the page's ".tex" bytes.
+// UTF-8, on one 256 x 256 intensity page. Fills the ".fnt" text and the page's ".tex" bytes.
 void makeSampleRomanFont(std::string& fnt, std::string& tex);
 // The same font as disc files: (disc path, bytes) of "data/ui/FontRoman.fnt" and its page
 // "art/ui/FontRoman.tex", for discs the game starts up on.

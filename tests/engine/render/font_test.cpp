@@ -19,7 +19,9 @@
 #include "tests/support/temp_disc.h"
 
 #include <cstring>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -434,6 +436,31 @@ TEST_F(FontTest, TheEmptyFontCacheReportsItself) {
     EXPECT_NE(report.text().find("FONT: no fonts in use, cache is empty\n"), std::string::npos) << report.text();
     CFontCache::kill();
     EXPECT_FALSE(CFontCache::initted);
+}
+
+} // namespace
+
+namespace {
+
+std::string readHostFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The sample disc carries what the generator writes (rerun build/tests/make_sample_font when
+// this fails), and the font loads and caches with every Latin-1 letter.
+TEST_F(FontTest, TheSampleDiscFontIsTheGeneratedOne) {
+    for (const auto& file : sampleRomanFontFiles()) {
+        EXPECT_EQ(readHostFile(std::string(VELBIN_SOURCE_DIR "/data/sample_disc/") + file.first), file.second)
+            << file.first;
+        add(file.first, file.second);
+    }
+    CBitFont* f = load("ui\\FontRoman.fnt");
+    EXPECT_STREQ(f->pages[0].name, "ui\\FontRoman.tga");
+    f->cache();
+    EXPECT_EQ(f->getTextChars("caf\xC3\xA9"), 4);
+    EXPECT_EQ(f->getTextWidth("caf\xC3\xA9"), 4 * 10 + 3 * 2) << "the accented letter has its glyph";
+    EXPECT_EQ(f->getTextHeight("Ag"), 22);
 }
 
 } // namespace

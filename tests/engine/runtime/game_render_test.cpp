@@ -198,7 +198,9 @@ TEST_F(GameRenderTest, FontsFollowTheLanguageAndTheScreen) {
     korean.glyphs.push_back({"a", 0, 0, 0, 4, 4, 0});
     mTextures->add("data/ui/FontKorean1.fnt", makeFntFile(3, korean));
     mHooks.language = kUILanguageKorean;
+    const int listedBefore = gFontCount; // games started by other tests may keep theirs
     game.initFonts();
+    EXPECT_EQ(gFontCount, listedBefore + 2);
     ASSERT_NE(gRomanFont, nullptr);
     ASSERT_NE(gKoreanFonts, nullptr);
     EXPECT_EQ(gTraditionalChineseFonts, nullptr);
@@ -225,7 +227,7 @@ TEST_F(GameRenderTest, FontsFollowTheLanguageAndTheScreen) {
     for (CBitFont* f : {gRomanFont, gTraditionalChineseFonts, gKoreanFonts, gJapaneseFonts, gMediumFont, gEdFont}) {
         EXPECT_EQ(f, nullptr);
     }
-    EXPECT_EQ(gFontCount, 0);
+    EXPECT_EQ(gFontCount, listedBefore) << "freed fonts leave the font list";
 
     mHooks.language = kUILanguageJapanese; // its font is not on the disc
     GTEST_FLAG_SET(death_test_style, "threadsafe");

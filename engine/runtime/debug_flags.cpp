@@ -5,6 +5,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_hooks.h"
 #include "engine/runtime/logical_controls.h"

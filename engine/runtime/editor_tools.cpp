@@ -12,6 +12,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/engine_fonts.h"
 #include "engine/runtime/logical_controls.h"
 #include "engine/scene/display_list.h"
 #include "platform/pad/input.h"
@@ -82,7 +83,6 @@ void copyCut(char* dst, int room, const char* text) {
 } // namespace
 
 CEditorTools* gEd = &mrEditToolsThingy;
-CBitFont* gEdFont = nullptr;
 
 void CEditorTools::defaultColors() {
     windowBackgroundColor = 0xFF000000;

@@ -123,6 +123,6 @@ class CEditorTools {
 };
 
 extern CEditorTools* gEd;
-extern CBitFont* gEdFont; // the font of messages and debug text
+// gEdFont, the font of messages and debug text, is one of the engine fonts (engine_fonts.h).
 extern int gBusyCounter;
 extern bool renderQueuedRenderCallsFlag;

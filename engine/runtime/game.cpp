@@ -124,9 +124,7 @@ CGame::CGame() {
     mFadeElapsed = mFadeDuration = 0.0f;
     mCinemaBarsRequested = false;
     mCinemaBarPosition = 0.0f;
-    for (float& t : mMessageTimers) {
-        t = 0.0f;
-    }
+    resetMessages();
     for (SLight& light : mLights) {
         light = SLight();
         light.mRemaining = 0.0f;
@@ -671,10 +669,10 @@ void CGame::simEndFrame() {
     for (int i = 0; i < gGameViewCount; ++i) {
         gGameViewList[i]->process(mGameFrameTime);
     }
-    for (float& t : mMessageTimers) {
-        t -= mGameFrameTime;
-        if (t < 0.0f) {
-            t = 0.0f;
+    for (SMessage& m : mMessages) {
+        m.mRemaining -= mGameFrameTime;
+        if (m.mRemaining < 0.0f) {
+            m.mRemaining = 0.0f;
         }
     }
     CGameBase::simEndFrame();
@@ -812,14 +810,8 @@ int CGame::getSecondHeroController() const {
 
 // ---- Drawing and operations of other parts ---------------------------------------------------------------
 
-void CGame::render() {}
 bool CGame::handleNotifications() {
     return true;
-}
-void CGame::resetMessages() {
-    for (float& t : mMessageTimers) {
-        t = 0.0f;
-    }
 }
 void CGame::updateLevelIndicator(const char*) {}
 void CGame::readIni() {}
@@ -830,13 +822,3 @@ void CGame::addDebugVars(CDevMenuNode*) {}
 void CGame::setOverlayEnable(bool enable) {
     gOverlay->mEnabled = enable;
 }
-void CGame::renderLetterbox() {}
-void CGame::renderMessages() {}
-void CGame::renderScreenFade() {}
-CBitFont* gRomanFont = nullptr;
-
-void CGame::initFonts() {}
-void CGame::killFonts() {}
-void CGame::cacheFonts() {}
-void CGame::loadFont(const char*) {}
-void CGame::scaleFontsToScreenResolution() {}

@@ -3,6 +3,7 @@
 // derives from it; the one instance is reached through gGame.
 #pragma once
 
+#include "engine/files/text/tagged_text.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "engine/runtime/game_base.h"
@@ -175,14 +176,39 @@ class CGame : public CGameBase {
     virtual void initFonts();
     virtual void killFonts();
     virtual void cacheFonts();
-    virtual void loadFont(const char* name);
+    // Never null: a font that cannot be allocated or loaded is a fatal stop.
+    virtual CBitFont* loadFont(const char* name);
     virtual void scaleFontsToScreenResolution();
     // The logical control whose parser tag equals `tag` ignoring case ("@@Tag@@" unwrapped
     // first); -1 for none.
     virtual int findLogicalControlByTag(const char* tag) const;
 
     // ---- Non-virtual operations -------------------------------------------------------------
-    void render();
+    // ---- Frame drawing and screen overlays ----
+    void render(); // one frame: the screens, then the overlays in their fixed order
+    void fadeFromTo(unsigned from, unsigned to, float seconds);
+    void resetScreenFade();
+    float getCineBarsLinearT();
+    void renderCineBars();
+    // Slot outside 0 to 5: a warning and slot 0. Null or empty text clears the slot; negative
+    // seconds mean 1 + length / 20; a null font means gMediumFont.
+    void displayMessage(const char* text, float seconds, int slot, int x, int y, ETextAlignX alignment, bool boxed,
+                        unsigned colour, CBitFont* font, float scale);
+    // One on-screen message slot.
+    struct SMessage {
+        char mText[256];
+        float mRemaining; // seconds; shown while above 0
+        ETextAlignX mAlignment;
+        CBitFont* mFont;
+        bool mBoxed;
+        unsigned mColour;
+        float mX, mY;    // 640 x 480 grid over the safe area; negative: centred / three quarters down
+        float mMaxWidth; // wrap width in pixels; 0 or negative: as wide as the alignment allows
+        float mScale;
+    };
+    const SMessage& getMessage(int slot) const { return mMessages[slot]; }
+    bool mCinemaBarsRequested; // set every frame by the game code that wants the bars
+
     // The debug values' start-up, and the debug menu's step once per main-loop frame.
     void initDebugInfo();
     void updateDebugMenu(float dt);
@@ -305,10 +331,9 @@ class CGame : public CGameBase {
     float mFadeDuration;
 
     // Cinema bars.
-    bool mCinemaBarsRequested;
     float mCinemaBarPosition; // seconds, 0 .. 1.5
 
-    float mMessageTimers[kMessageCount];
+    SMessage mMessages[kMessageCount];
 
     SLight mLights[kLightPoolSize];
 
@@ -373,6 +398,3 @@ extern float gStartTime;
 // Starts a flash light in the pool: the script native "addLight" forwards here.
 void addLight(CVector position, float radius, CVector rgb, float intensity, float duration, float rampUp,
               float rampDown);
-
-// The font of the Latin-script languages; the game's fonts load it (null before).
-extern CBitFont* gRomanFont;

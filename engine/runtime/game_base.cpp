@@ -455,15 +455,10 @@ void CGameBase::setMovieCaptureEnable(bool enable) {
 void CGameBase::queueCredits() {}
 void CGameBase::setTrashEnable(bool) {}
 void CGameBase::setOverlayEnable(bool) {}
-void CGameBase::setLetterboxMode(int mode) {
-    mLetterboxMode = mode;
-}
-void CGameBase::renderLetterbox() {}
 void CGameBase::setSubtitle(const char*, float) {}
 void CGameBase::renderPerformanceMeters() {}
 void CGameBase::renderMessages() {}
 void CGameBase::renderScreenFade() {}
-void CGameBase::renderSafeArea() {}
 bool CGameBase::canSkipCinematic() {
     return false;
 }

@@ -161,6 +161,15 @@ class CGameBase {
 
     // ---- Non-virtual operations ---------------------------------------------------------
     void initFrameTime();
+    // ---- Screen overlays: brightness, the screen saver's turn and the safe area ----
+    void renderBrightness();  // a full-screen grey quad brightening or darkening the frame
+    void renderScreenSaver(); // the safe-area frame when shown, then the brightness again
+    static int getSafeAreaSizeX() { return 540; }
+    static int getSafeAreaSizeY() { return 388; }
+    static int getSafeAreaBorderX() { return 50; }
+    static int getSafeAreaBorderY() { return 46; }
+    int mSafeAreaDisplay = 0; // non-zero: the safe-area frame is drawn
+    float getLetterboxPosition() const { return mLetterboxPosition; }
     // Frees the cached assets that nothing uses any more; unlike resetCaches it keeps fonts,
     // effects and the textures still in use. Called between levels and at shut-down.
     void resetUnused();
@@ -367,6 +376,7 @@ class CGameBase {
 };
 
 extern CGameBase* gGameBase;
+extern float gameBrightness; // 0 to 1; 0.5 draws no correction
 extern CActor* gSimActor;    // the actor whose process step is running; null between actors
 extern CActor* gHeroList[2]; // the heroes, null when empty; both are used in game mode 3
 extern CActor* CurrentGameTypeActor;

@@ -32,6 +32,16 @@ class CGameHooks {
     virtual void checkControllers() = 0;
     // A loading tick that draws: the loading screen's frame, when the current screen is one.
     virtual void drawLoadingFrame() = 0;
+    // A drawn frame: the screens (a game screen draws its view and the world), the title's
+    // overlay, and the remote cursors.
+    virtual void renderScreens() = 0;
+    virtual void renderOverlay() = 0;
+    virtual void renderInput() = 0;
+    // Start-up, before the fonts: the user-interface language is chosen and its files read;
+    // answers that language (0 Traditional Chinese, 7 Japanese, 8 Korean, others Roman).
+    virtual int setTheLanguageAndLoadTheLanguageFiles() = 0;
+    // After the fonts are loaded: the language character maps take them.
+    virtual void applyLoadedFontsToLanguageCharacterMaps() = 0;
     // The screen fade's colour: ARGB from `from` to `to` at t (0 to 1), per channel.
     virtual unsigned blendColors(unsigned from, unsigned to, float t) = 0;
 

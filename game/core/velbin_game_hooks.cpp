@@ -203,6 +203,12 @@ class VelbinGameHooks : public CGameHooks {
             gVelbinScreenMgr->getCurrentScreen()->loadingTick();
         }
     }
+    void renderScreens() override { gVelbinScreenMgr->render(); }
+    void renderOverlay() override { gVelbinOverlay->render(); }
+    void renderInput() override { gVelbinInput->render(); }
+    // The language files are not built yet: the interface reads English, in the Roman font.
+    int setTheLanguageAndLoadTheLanguageFiles() override { return 1; }
+    void applyLoadedFontsToLanguageCharacterMaps() override {}
     unsigned blendColors(unsigned from, unsigned to, float t) override { return LerpARGB(from, to, t); }
     void finalizeInput() override { gVelbinInput->finalizeInit(); }
     void clearLightPool() override { VelbinLightPool::clear(); }

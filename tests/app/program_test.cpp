@@ -1,8 +1,8 @@
 // End to end: the built game starts up, loops frames on the virtual clock, and ends through
 // the console's power path with exit status 0; without a level table it stops after start-up.
 #include "tests/support/input_script_writer.h"
-#include "tests/support/material_writer.h"
 #include "tests/support/png_reader.h"
+#include "tests/support/start_up_disc.h"
 #include "tests/support/temp_disc.h"
 
 #include <cstdio>
@@ -57,9 +57,11 @@ class ProgramTest : public ::testing::Test {
         std::filesystem::create_directories(mDisc / "data");
         // A development disc: loose files, no archives to mount.
         std::ofstream(mDisc / "staging.yes").flush();
-        for (const auto& file : stockMaterialFiles()) {
-            std::filesystem::create_directories((mDisc / file.first).parent_path());
-            std::ofstream(mDisc / file.first, std::ios::binary) << file.second;
+        // The stock materials and the Roman font start-up loads.
+        for (const auto& file : startUpDiscFiles()) {
+            std::filesystem::path path = mDisc / file.first;
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream(path, std::ios::binary).write(file.second.data(), std::streamsize(file.second.size()));
         }
     }
     void TearDown() override { std::filesystem::remove_all(mDisc); }

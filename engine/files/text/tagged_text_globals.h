@@ -1,6 +1,4 @@
-// The script groups and entity classes of the tagged text as the start-up registers them. Each
-// name stands for its class until the class itself is built: a script group exports nothing
-// yet (the script machine binds natives), an entity class only enters its name in the registry.
+// The script enumerations of the tagged text (ETextAlignX, ETextAlignY), exported at start-up.
 #pragma once
 
 class TaggedTextGlobals {

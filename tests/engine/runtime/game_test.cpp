@@ -20,8 +20,8 @@
 #include "platform/os/os.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/kelvo_asm.h"
-#include "tests/support/material_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/start_up_disc.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>
@@ -63,9 +63,10 @@ class GameTest : public ::testing::Test {
     void advanceSeconds(double seconds) { OSAdvanceVirtualTime(OSTime(seconds * double(OS_TIMER_CLOCK))); }
 
     // Start-up mounts the disc's archives: a development disc has loose files and none.
+    // It also carries the Roman font that start-up loads.
     static void useDevelopmentDisc(CTempDisc& disc) {
         disc.add("staging.yes", "");
-        for (const auto& file : stockMaterialFiles()) {
+        for (const auto& file : startUpDiscFiles()) {
             disc.add(file.first, file.second);
         }
         disc.mount();
@@ -403,6 +404,13 @@ class CMarkingHooks : public CGameHooks {
     void killScreens() override { mark("killScreens"); }
     void killOverlay() override { mark("killOverlay"); }
     void releaseAssetSets() override { mark("releaseAssetSets"); }
+    // Drawing and the language are not marked: frames draw on every path.
+    void renderScreens() override {}
+    void renderOverlay() override {}
+    void renderInput() override {}
+    int setTheLanguageAndLoadTheLanguageFiles() override { return mLanguage; }
+    void applyLoadedFontsToLanguageCharacterMaps() override {}
+    int mLanguage = 1;
 
   private:
     static void mark(const char* hook) { OSReport("HOOK %s\n", hook); }

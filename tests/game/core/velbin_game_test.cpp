@@ -11,7 +11,7 @@
 #include "game/screens/velbin_overlay.h"
 #include "platform/os/os.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/material_writer.h"
+#include "tests/support/start_up_disc.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>
@@ -28,7 +28,7 @@ TEST(VelbinGameHooks, StartUpRunsOnTheGamesObjectAndAsksForTheSplashScreen) {
     clearPackageLoadHandlers();
     CTempDisc disc;
     disc.add("staging.yes", "");
-    for (const auto& file : stockMaterialFiles()) {
+    for (const auto& file : startUpDiscFiles()) {
         disc.add(file.first, file.second);
     }
     disc.mount();

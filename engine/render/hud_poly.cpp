@@ -1,0 +1,188 @@
+// HUD polygons (see hud_poly.h).
+#include "engine/render/hud_poly.h"
+
+#include "engine/render/backend/backend_render_states.h"
+#include "engine/render/material.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/vertex_types.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/diagnostics/profile.h"
+
+#include <cmath>
+
+namespace {
+
+ProfileTag profileTag_draw("CHUDPoly_draw");
+ProfileTag profileTag_drawSlow("CHUDPoly_drawSlow");
+ProfileTag profileTag_rotatePoly("CHUDPoly_rotatePoly");
+
+const unsigned short kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+// The edge of the rectangle's span from the anchor by alignment.
+float alignedStart(float anchor, float size, int align) {
+    switch (align) {
+    case 1:
+        return anchor;
+    case 2:
+        return anchor - size;
+    case 3:
+        return anchor - 0.5f * size;
+    default:
+        GTFO("Invalid alignment in your CHUDPoly");
+    }
+}
+
+} // namespace
+
+CHUDPoly::CHUDPoly() : freeFormFlag(false), cornerPoints{} {
+    reset();
+    alphaTest = 1;
+}
+
+CHUDPoly::~CHUDPoly() = default;
+
+void CHUDPoly::reset() {
+    x = y = 0.0f;
+    width = height = 0.0f;
+    uMin = vMin = 0.0f;
+    uMax = vMax = 1.0f;
+    rotation = 0.0f;
+    z = 1.0f;
+    colour = 0xFFFFFFFFu;
+    useCornerColours = false;
+    for (uint32_t& c : cornerColours) {
+        c = 0xFFFFFFFFu;
+    }
+    alignX = alignY = 1;
+    texture = nullptr;
+    secondTexture = nullptr;
+    material = nullptr;
+    rotateAboutCentre = 1;
+    renderTexture = -1;
+    renderTextureStage = ETextureStage(0);
+    multiTextureBlend = EMultiTextureBlend(0);
+}
+
+SD3DTLVertex* CHUDPoly::generateVertexList() {
+    float left = alignedStart(x, width, alignX);
+    float top = alignedStart(y, height, alignY);
+    if (!useCornerColours) {
+        for (uint32_t& c : cornerColours) {
+            c = colour;
+        }
+    }
+    SD3DTLVertex* v = static_cast<SD3DTLVertex*>(CMini3D::tempVertexBuffer);
+    const float xs[4] = {left, left + width, left + width, left};
+    const float ys[4] = {top, top, top + height, top + height};
+    const float us[4] = {uMin, uMax, uMax, uMin};
+    const float vs[4] = {vMin, vMin, vMax, vMax};
+    for (int i = 0; i < 4; ++i) {
+        v[i] = SD3DTLVertex{xs[i], ys[i], z, 1.0f / z, cornerColours[i], 0, us[i], vs[i]};
+    }
+    if (rotation != 0.0f) {
+        float px = rotateAboutCentre ? left + 0.5f * width : x;
+        float py = rotateAboutCentre ? top + 0.5f * height : y;
+        float c = std::cos(rotation), s = std::sin(rotation);
+        for (int i = 0; i < 4; ++i) {
+            float dx = v[i].sx - px, dy = v[i].sy - py;
+            v[i].sx = px + dx * c - dy * s;
+            v[i].sy = py + dx * s + dy * c;
+        }
+    }
+    return v;
+}
+
+void CHUDPoly::drawQuad(const SD3DTLVertex* vertices, const unsigned short* indices) const {
+    if (rotation == 0.0f) {
+        CMini3D::quadList(kSD3DTLVertexDesc, vertices, 4);
+    } else {
+        CMini3D::polyList(vertices, 4, indices, 2);
+    }
+}
+
+void CHUDPoly::draw(EPolyBlend blend, EClampMode clamp) {
+    ProfileScope profile(profileTag_draw);
+    if (!(width > 0.0f) || !(height > 0.0f)) {
+        return;
+    }
+    bool visible = false;
+    if (useCornerColours) {
+        for (uint32_t c : cornerColours) {
+            visible = visible || (c >> 24) != 0;
+        }
+    } else {
+        visible = (colour >> 24) != 0;
+    }
+    if (visible) {
+        drawSlow(blend, clamp);
+    }
+}
+
+void CHUDPoly::drawSlow(EPolyBlend blend, EClampMode clamp) {
+    ProfileScope profile(profileTag_drawSlow);
+    SD3DTLVertex* v = generateVertexList();
+    float minX = 9999.9f, minY = 9999.9f, maxX = -9999.9f, maxY = -9999.9f;
+    for (int i = 0; i < 4; ++i) {
+        minX = std::fmin(minX, v[i].sx);
+        maxX = std::fmax(maxX, v[i].sx);
+        minY = std::fmin(minY, v[i].sy);
+        maxY = std::fmax(maxY, v[i].sy);
+    }
+    float wx1, wy1, wx2, wy2;
+    CMini3D::getWindow(&wx1, &wy1, &wx2, &wy2);
+    if (maxX < wx1 || maxY < wy1 || minX > wx2 || minY > wy2) {
+        return;
+    }
+    if (blend < ePolyBlendOpaque || blend > ePolyBlendMultiply) {
+        return; // no blend mode: nothing to draw, no state to change
+    }
+
+    if (material) {
+        if (renderTexture != -1) {
+            CMini3D::selectRenderTexture(renderTexture, renderTextureStage);
+        }
+        material->select();
+    } else {
+        CMini3D::setDefaultMaterialStates();
+        CMini3D::setTextureClamp(clamp, ETextureStage(0));
+        if (renderTexture != -1) {
+            CMini3D::selectRenderTexture(renderTexture, renderTextureStage);
+        } else if (texture) {
+            CMini3D::texture(texture, ETextureStage(0));
+            if (alphaTest && CMini3D::getTextureTransparency(texture) == 1) {
+                CMini3D::setAlphaRef(int(248.0f * CMini3D::constantColorA));
+            }
+        } else {
+            CMini3D::selectWhiteTexture(ETextureStage(0));
+        }
+        if (secondTexture) {
+            CMini3D::texture(secondTexture, ETextureStage(12));
+        }
+    }
+    EMultiTextureBlend savedMtb = CMini3D::mtb;
+    CMini3D::setMultiTextureBlend(multiTextureBlend);
+
+    static const int kSrc[5] = {0, 0, 1, 1, 2};
+    static const int kDest[5] = {0, 0, 1, 5, 2};
+    int savedBlend = CMini3D::blendFlag;
+    if (blend == ePolyBlendOpaque) {
+        CMini3D::blendFlag = 0;
+        drawQuad(v, kQuadIndices);
+        CMini3D::blendFlag = savedBlend;
+    } else {
+        ESourceBlend savedSrc = CMini3D::srcBlend;
+        int savedDest = CMini3D::destBlendFlag;
+        CMini3D::blendFlag = 1;
+        CMini3D::setSrcBlend(ESourceBlend(kSrc[blend]));
+        CMini3D::setDestBlend(kDest[blend]);
+        drawQuad(v, kQuadIndices);
+        CMini3D::setSrcBlend(savedSrc);
+        CMini3D::setDestBlend(savedDest);
+        CMini3D::blendFlag = savedBlend;
+    }
+
+    if (material) {
+        CMini3D::setAlphaRef(0);
+    }
+    CMini3D::setMultiTextureBlend(savedMtb);
+}

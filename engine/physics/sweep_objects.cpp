@@ -392,8 +392,14 @@ void CPairManager::resetPairs() {
 }
 
 void CSweepObjects::reset() {
-    // Forgets every registration: no slot, endpoint or quadtree link of an earlier run stays.
-    resetLists();
+    // Forgets every registration: no slot, endpoint or quadtree link of an earlier run stays;
+    // the cell sentinels of a loaded level go back into the emptied lists.
+    if (quadtree.mNodes) {
+        embeddedOctree.init();
+    } else {
+        resetLists();
+        embeddedOctree.mCount[0] = embeddedOctree.mCount[1] = embeddedOctree.mCount[2] = 0;
+    }
     std::memset(mSlots, 0, sizeof(mSlots));
     mObjectCount = 0;
     for (int i = 0; i < kMaxObjects; ++i) {

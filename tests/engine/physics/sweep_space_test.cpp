@@ -380,3 +380,39 @@ TEST_F(SweepSpaceTest, DebrisMeetsOnlyTheLevelSet) {
 }
 
 } // namespace
+
+namespace {
+
+// A new world resets the broad phase while a level is loaded: the cell sentinels must stay in
+// the lists, or boxes entering at a sentinel are linked into a list nobody walks.
+TEST(SweepResetTest, ResetWithALevelLoadedKeepsTheCellSentinels) {
+    gSweepObjects->init();
+    gSweepObjects->reset();
+    gSweepObjects->initQuadtree(CBoundingBox3D(CVector(-200, -20, -200), CVector(200, 20, 200)));
+    for (int round = 0; round < 2; ++round) {
+        gPhysics->init();
+        dxWorld* w = gPhysics->mWorld;
+        std::vector<dxGeom*> geoms;
+        for (int i = 0; i < 4; ++i) {
+            dxBody* b = BodyCreate(w);
+            BodySetPosition(b, 120.0f + 0.5f * float(i), 0, -120.0f);
+            BodyEnable(b);
+            dxGeom* g = CreateBox(gPhysics->mSpace, 1, 1, 1);
+            GeomSetBody(g, b);
+            geoms.push_back(g);
+        }
+        SRecorder r{};
+        r.context = {w, gPhysics->mSpace, nullptr};
+        SpaceCollide(gPhysics->mSpace, &r, record);
+        EXPECT_EQ(r.calls.size(), 5u) << "round " << round; // neighbours overlap, every second one touches
+        const char* why = "";
+        EXPECT_TRUE(gSweepObjects->validate(&why)) << why << " round " << round;
+        EXPECT_GT(embeddedOctree.mCount[0], 0);
+        gPhysics->kill();
+    }
+    gSweepObjects->reset();
+    gSweepObjects->freeQuadtree();
+    gSweepObjects->reset();
+}
+
+} // namespace

@@ -662,27 +662,21 @@ int CollideCylBox(dxGeom* cylinder, dxGeom* box, int, ContactGeom* contacts, int
                         B += std::fabs(k[m] * dot3(g, c.b[m]));
                     }
                     const float Y = extent(g, a, h, r);
-                    const float v1 = (dot3(p2, g) - B) - (dot3(p1, g) + Y);
-                    if (v1 > 0.0f) {
-                        return 0;
-                    }
-                    if (v1 > best + 0.01f) {
-                        best = v1;
-                        kind = kEdgeRim;
-                        setv(c.n, g);
-                        setv(rimPoint, P);
-                    }
-                    const float v2 = (dot3(p1, g) - Y) - (dot3(p2, g) + B);
-                    if (v2 > 0.0f) {
-                        return 0;
-                    }
-                    if (v2 > best + 0.01f) {
-                        best = v2;
-                        kind = kEdgeRim;
-                        for (int m = 0; m < 3; ++m) {
-                            c.n[m] = -g[m];
+                    // The box beyond the cylinder along g, then along -g.
+                    const float values[2] = {(dot3(p2, g) - B) - (dot3(p1, g) + Y),
+                                             (dot3(p1, g) - Y) - (dot3(p2, g) + B)};
+                    for (int side = 0; side < 2; ++side) {
+                        if (values[side] > 0.0f) {
+                            return 0;
                         }
-                        setv(rimPoint, P);
+                        if (values[side] > best + 0.01f) {
+                            best = values[side];
+                            kind = kEdgeRim;
+                            for (int m = 0; m < 3; ++m) {
+                                c.n[m] = side == 0 ? g[m] : -g[m];
+                            }
+                            setv(rimPoint, P);
+                        }
                     }
                 }
             }

@@ -4,13 +4,19 @@
 // hinge and universal joints with angular motors, dropped on the ground. The world's own
 // settings hold: gravity 32 ft/s², ERP 0.5, CFM 1e-5, 10 iterations unless the hop or joint
 // rules raise them, the default contact surface (friction 0.82, bounce 0.1) and sleep.
+// Beside them, the broad phase alone: the main space's collide pass over 1,000 moving boxes.
 #include "engine/physics/body.h"
+#include "engine/physics/collision_std.h"
+#include "engine/physics/contact_process.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/space.h"
+#include "engine/physics/sweep_objects.h"
 #include "tests/support/physics_scene.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <random>
 #include <vector>
 
 namespace {
@@ -86,6 +92,68 @@ void BM_WorldStepRagdollChain(benchmark::State& state) {
 
 } // namespace
 
+struct SPairCount {
+    SPhysicsContext context;
+    long long pairs;
+};
+
+void countPair(void* data, dxGeom*, dxGeom*) {
+    static_cast<SPairCount*>(data)->pairs++;
+}
+
+// The broad phase alone: 1,000 boxes of 0.5 to 1.5 ft on awake bodies in a 60 × 20 × 60 ft
+// region of the level, every box moving up to 0.25 ft per axis each step (a random walk held
+// inside the region); one step is the moves plus the main space's collide pass, whose pairs
+// go to a counting callback instead of contact generation.
+void BM_SweepSpaceRandomBoxes(benchmark::State& state) {
+    constexpr int kBoxes = 1000;
+    gPhysics->init();
+    gSweepObjects->initQuadtree(CBoundingBox3D(CVector(-31, -11, -31), CVector(31, 11, 31)));
+    std::mt19937 rng(122);
+    std::uniform_real_distribution<float> where(-30, 30), height(-10, 10), size(0.5f, 1.5f);
+    std::vector<dxBody*> bodies;
+    for (int i = 0; i < kBoxes; ++i) {
+        dxBody* b = BodyCreate(gPhysics->mWorld);
+        BodySetPosition(b, where(rng), height(rng), where(rng));
+        BodyEnable(b);
+        dxGeom* g = CreateBox(gPhysics->mSpace, size(rng), size(rng), size(rng));
+        GeomSetBody(g, b);
+        bodies.push_back(b);
+    }
+    // Steps drawn ahead, so the timing holds no random number generation.
+    std::uniform_real_distribution<float> step(-0.25f, 0.25f);
+    std::vector<float> steps(3 * 4096);
+    for (float& v : steps) {
+        v = step(rng);
+    }
+    SPairCount count{{gPhysics->mWorld, gPhysics->mSpace, nullptr}, 0};
+    const float bound[3] = {30, 10, 30};
+    size_t k = 0;
+    long long frames = 0;
+    for (auto _ : state) {
+        for (dxBody* b : bodies) {
+            float p[3];
+            for (int a = 0; a < 3; ++a) {
+                p[a] = b->pos[a] + steps[k];
+                k = (k + 1) % steps.size();
+                if (std::fabs(p[a]) > bound[a]) {
+                    p[a] = b->pos[a] - (p[a] - b->pos[a]);
+                }
+            }
+            BodySetPosition(b, p[0], p[1], p[2]);
+        }
+        SpaceCollide(gPhysics->mSpace, &count, countPair);
+        ++frames;
+    }
+    state.counters["pairs_per_step"] = frames ? double(count.pairs) / double(frames) : 0.0;
+    for (dxBody* b : bodies) {
+        BodyDestroy(b);
+    }
+    gPhysics->kill();
+    gSweepObjects->freeQuadtree();
+}
+
+BENCHMARK(BM_SweepSpaceRandomBoxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldStepStacks)
     ->ArgsProduct({{1, 0}, {0, 1}})
     ->ArgNames({"held_awake", "high_fidelity"})

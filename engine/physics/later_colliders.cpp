@@ -1,4 +1,4 @@
-// Generators of shape pairs whose contact code comes with their own shapes (cylinders, convex
+// Generators of shape pairs whose contact code comes with their own shapes (convex
 // hulls, the level set): each makes no contacts until then.
 #include "engine/physics/collision_std.h"
 
@@ -7,7 +7,6 @@
         return 0;                                                                                                      \
     }
 
-VELBIN_LATER_COLLIDER(CollideCylBox)
 VELBIN_LATER_COLLIDER(CollideSetBox)
 VELBIN_LATER_COLLIDER(CollideSetSphere)
 VELBIN_LATER_COLLIDER(CollideSetCylinder)

@@ -10,6 +10,7 @@
 #include "engine/physics/island_step.h"
 #include "engine/physics/space.h"
 #include "engine/physics/sweep_objects.h"
+#include "engine/physics/sweep_space.h"
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
@@ -132,14 +133,23 @@ void CPhysics::init() {
     WorldSetCFM(mWorld, 0.00001f);
     WorldSetERP(mWorld, 0.5f);
     WorldSetGravity(mWorld, 0.0f, -32.0f, 0.0f);
-    // Both worlds collide in simple spaces until the sweep and chunk spaces are built.
-    mSpace = SimpleSpaceCreate(nullptr);
+    // A new world starts a fresh broad phase: slots are handed out in the same order every
+    // time, so pair order and with it the simulation repeat exactly.
+    gSweepObjects->init();
+    gSweepObjects->reset();
+    mSpace = dSweepSpaceCreate(nullptr);
+    if (!mSpace) {
+        GTFO("CPhysics::init - Out of memory");
+    }
     setGravity(CVector(0.0f, -32.0f, 0.0f));
     mChunkWorld = WorldCreate();
     WorldSetCFM(mChunkWorld, 0.00001f);
     WorldSetERP(mChunkWorld, 0.5f);
     WorldSetGravity(mChunkWorld, 0.0f, -32.0f, 0.0f);
-    mChunkSpace = SimpleSpaceCreate(nullptr);
+    mChunkSpace = dChunkSpaceCreate(nullptr);
+    if (!mChunkSpace) {
+        GTFO("CPhysics::init - Out of memory");
+    }
     WorldSetERP(mChunkWorld, 0.75f);
     setSimRate(60.0f);
 }

@@ -56,6 +56,10 @@ class CPhysics {
     static float convertLbsToMass(float lbs);
     static float convertMassToLbs(float mass);
 
+    // Draws the geoms of space (the main space when null) as debug primitives; nothing when
+    // the main space holds no geom. Returns the number of primitives added.
+    int addDebug3DToDisplayList(CDisplayList& dl, dxSpace* space);
+
     // Wake the broad-phase island of a body's enabled geoms, or of one geom.
     void activateIsland(dxBody* b);
     void activateIsland(dxGeom* g);

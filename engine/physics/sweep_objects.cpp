@@ -4,6 +4,8 @@
 #include "engine/physics/body.h"
 #include "engine/physics/geom.h"
 #include "engine/physics/space.h"
+#include "engine/runtime/console_services.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/remote_heap.h"
@@ -390,6 +392,15 @@ void CPairManager::resetPairs() {
 }
 
 void CSweepObjects::reset() {
+    // Forgets every registration: no slot, endpoint or quadtree link of an earlier run stays;
+    // the cell sentinels of a loaded level go back into the emptied lists.
+    if (quadtree.mNodes) {
+        embeddedOctree.init();
+    } else {
+        resetLists();
+        embeddedOctree.mCount[0] = embeddedOctree.mCount[1] = embeddedOctree.mCount[2] = 0;
+    }
+    std::memset(mSlots, 0, sizeof(mSlots));
     mObjectCount = 0;
     for (int i = 0; i < kMaxObjects; ++i) {
         mChain[i] = i + 1 < kMaxObjects ? i + 1 : -1;
@@ -493,6 +504,40 @@ int CSweepObjects::addObject(dxGeom* g) {
     takeSlot(g);
     addObjects(&g, 1);
     sweepHeap.unlock();
+    return 1;
+}
+
+void CSweepObjects::addNewObjects(dxGeom** geoms, int n) {
+    for (int i = 0; i < n; ++i) {
+        takeSlot(geoms[i]);
+    }
+    addObjects(geoms, n);
+}
+
+bool CSweepObjects::addSetGeom(dxGeom* g) {
+    if (mSetGeomCount < kMaxSetGeoms) {
+        mSetGeoms[mSetGeomCount++] = g;
+        return true;
+    }
+    constexpr unsigned kTicksPerSecond = 1179648;
+    const unsigned now = getTime();
+    if (!mSetListWarned || now < mSetListWarnTime || now - mSetListWarnTime >= kTicksPerSecond) {
+        mSetListWarned = true;
+        mSetListWarnTime = now;
+        debugPrintf("dxSweepSpace::collide - Level-set list full (%d geoms): the rest meet the level next pass\n",
+                    kMaxSetGeoms);
+    }
+    return false;
+}
+
+int CSweepObjects::collideGeomSet(int n) {
+    // Every listed geom goes through its full set collider; the batched leaf-list path joins
+    // when the level set gathers leaves for it.
+    for (int i = 0; i < n; ++i) {
+        if (sweepCallback && odeSetID) {
+            sweepCallback(sweepData, mSetGeoms[i], odeSetID);
+        }
+    }
     return 1;
 }
 

@@ -170,6 +170,10 @@ class CSweepObjects : public CPairManager, public CMultiBody {
     void freeQuadtree();
 
     int addObject(dxGeom* g);
+    // Gives each geom a slot and enters them all at once; the sweep heap must be locked.
+    void addNewObjects(dxGeom** geoms, int n);
+    // The level-set pass over the first n geoms of the level-set list.
+    int collideGeomSet(int n);
     // Unregisters a geom (its slot freed, its pairs dropped); ignores unregistered geoms.
     void removeObject(dxGeom* g);
     // The geom's box changed: its endpoints slide and pairs follow.
@@ -208,6 +212,16 @@ class CSweepObjects : public CPairManager, public CMultiBody {
     void* sweepData = nullptr;
     SweepNearCallback sweepCallback = nullptr;
     CSweepHeap sweepHeap;
+
+    // The moved geoms the collide pass meets with the level set; a fuller pass leaves the rest
+    // for the next one and says so at most once a second.
+    static constexpr int kMaxSetGeoms = 1024;
+    dxGeom* mSetGeoms[kMaxSetGeoms];
+    int mSetGeomCount = 0;
+    bool mSetListWarned = false;
+    unsigned mSetListWarnTime = 0;
+    // Appends to the level-set list; false (with the rate-limited warning) when it is full.
+    bool addSetGeom(dxGeom* g);
 
   private:
     void collidePair(int a, int b);

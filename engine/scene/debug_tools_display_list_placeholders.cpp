@@ -1,6 +1,6 @@
-// The display list's primitive defaults and its addPrim, as far as the debug queue needs them
-// before the display list itself is built: the records take their kinds and neutral values,
-// and adding a primitive draws nothing yet.
+// The display list's primitive defaults, its add operations and instance stack, as far as the
+// debug queue and the physics debug view need them before the display list itself is built:
+// the records take their kinds and neutral values, and adding a primitive draws nothing yet.
 #include "engine/scene/display_list.h"
 #include "engine/scene/display_list_prims.h"
 
@@ -11,6 +11,39 @@ void CDisplayListPrim_Sphere::setDefaults() {
     mDetail = 0;
     mColor = 0xFFFFFFFF;
     mUnlit = false;
+}
+
+void CDisplayListPrim_BoxSolid3D::setDefaults() {
+    mKind = 12;
+    mBox = CBoundingBox3D(CVector(0.0f, 0.0f, 0.0f), CVector(0.0f, 0.0f, 0.0f));
+    mColor = 0xFFFFFFFF;
+    mPosition = CVector(0.0f, 0.0f, 0.0f);
+    mOrientation.identity();
+    mUnlit = true;
+    mPolyType = 0xc0;
+}
+
+void CDisplayListPrim_Cylinder::setDefaults() {
+    mKind = 18;
+    mEnd0 = CVector(0.0f, 0.0f, 0.0f);
+    mEnd1 = CVector(0.0f, 0.0f, 0.0f);
+    mRadius = 0.0f;
+    mColor = 0xFFFFFFFF;
+    mPolyType = 0xc0;
+    mUnlit = true;
+    mSegments = 0;
+    mCap0 = true;
+    mCap1 = true;
+}
+
+void CDisplayListPrim_SimpleMesh::setDefaults() {
+    mKind = 21;
+    mVertexCount = 0;
+    mFaceCount = 0;
+    mColor = 0xFFFFFFFF;
+    mPolyType = 0xc0;
+    mOutline = false;
+    mOutlineColor = 0;
 }
 
 void CDisplayListPrim_Line3D::setDefaults() {
@@ -41,3 +74,9 @@ void CDisplayListPrim_Text3DPos::setDefaults() {
 }
 
 void CDisplayList::addPrim(const CDisplayListPrim&) {}
+
+void CDisplayList::addPrim3D(const CDisplayListPrim_BoxSolid3D&) {}
+
+void CDisplayList::addPrim3D(const CDisplayListPrim_Cylinder&) {}
+
+void CDisplayList::addPrim3D(const CDisplayListPrim_SimpleMesh&) {}

@@ -19,6 +19,9 @@ struct SDisplayListNode {
     const void* userData = nullptr;
     int flags = 0; // bit 2 extra fill light, bit 5 no lighting
 };
+struct CDisplayListPrim_BoxSolid3D;
+struct CDisplayListPrim_Cylinder;
+struct CDisplayListPrim_SimpleMesh;
 
 class CDisplayList {
   public:
@@ -32,9 +35,13 @@ class CDisplayList {
                                              int sortBias, const void* userData);
     // 0 when the box cannot be seen, else the flags.
     int checkBox(const CBoundingBox3D& box, int flags) const;
+    // The instance stack: later primitives are drawn at this pose until it is popped.
     void instance(const CVector& position, const CMatrix& orientation);
     void instanceRestore();
     void* allocUserData(int bytes);
+    void addPrim3D(const CDisplayListPrim_BoxSolid3D& prim);
+    void addPrim3D(const CDisplayListPrim_Cylinder& prim);
+    void addPrim3D(const CDisplayListPrim_SimpleMesh& prim);
     // 0x40 unless a material lacks flag bit 0; 2 per material of blend mode 8, 1 per other.
     static int getFlagsForMaterials(int count, CMaterial** materials);
 

@@ -1,8 +1,10 @@
 // The display list's primitive records that the debug queue fills: a 256-byte record whose
-// first word is the kind (kinds below 8 are 2D). Only the four kinds the debug drawing queues
-// are laid out here.
+// first word is the kind (kinds below 8 are 2D). Only the kinds the debug drawing queues and
+// the physics debug view draws are laid out here.
 #pragma once
 
+#include "engine/math/bbox.h"
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 
 struct CDisplayListPrim_Sphere {
@@ -21,6 +23,48 @@ struct CDisplayListPrim_Line3D {
     CVector mA;
     CVector mB;
     unsigned int mColor;
+};
+
+// The box, cylinder and mesh records are added through their own addPrim3D (the box has a
+// constructed member, the mesh outgrows a 256-byte record).
+struct CDisplayListPrim_BoxSolid3D {
+    void setDefaults();
+    int mKind; // 12
+    CBoundingBox3D mBox;
+    unsigned int mColor;
+    CVector mPosition;
+    CMatrix mOrientation;
+    bool mUnlit;
+    int mPolyType;
+};
+
+struct CDisplayListPrim_Cylinder {
+    void setDefaults();
+    int mKind; // 18
+    CVector mEnd0;
+    CVector mEnd1;
+    float mRadius;
+    unsigned int mColor;
+    int mPolyType;
+    bool mUnlit;
+    int mSegments;
+    bool mCap0;
+    bool mCap1;
+};
+
+struct CDisplayListPrim_SimpleMesh {
+    static constexpr int kMaxVertices = 100;
+    static constexpr int kMaxFaceData = 400;
+    void setDefaults();
+    int mKind; // 21
+    int mVertexCount;
+    CVector mVertices[kMaxVertices];
+    int mFaceCount;
+    int mFaceData[kMaxFaceData]; // per face: its vertex count n, then its n vertex indices
+    unsigned int mColor;
+    int mPolyType;
+    bool mOutline;
+    unsigned int mOutlineColor;
 };
 
 struct CDisplayListPrim_Text2D {

@@ -208,11 +208,20 @@ TEST_F(GeneratorTest, CapsulePlane) {
     EXPECT_EQ(CollideCapsulePlane(capsule(0.5f, 2, 0, 0.6f, 0), ground(), 5, c, kStride), 0);
 }
 
-TEST(LaterCollidersTest, MakeNoContacts) {
-    ContactGeom c[4];
-    dxGeom* a = CreateBox(nullptr, 1, 1, 1);
+TEST(LaterCollidersTest, BoxCylinderThroughTheTableFlipsTheNormals) {
+    // The cylinder-box generator may write up to 12 contacts whatever the budget.
+    ContactGeom c[12], d[12];
+    dxGeom* a = CreateBox(nullptr, 4, 1, 4);
     dxGeom* cyl = new dxCylinder(nullptr, 1, 1);
-    EXPECT_EQ(Collide(a, cyl, 5, c, sizeof(ContactGeom)), 0);
+    GeomSetPosition(cyl, 0, 0.9f, 0);
+    const int n = Collide(cyl, a, 5, c, sizeof(ContactGeom));
+    ASSERT_EQ(n, 3);
+    ASSERT_EQ(Collide(a, cyl, 5, d, sizeof(ContactGeom)), n);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(c[i].normal[1], 1.0f, 1e-6f);
+        EXPECT_NEAR(d[i].normal[1], -1.0f, 1e-6f);
+        EXPECT_FLOAT_EQ(c[i].depth, d[i].depth);
+    }
     GeomDestroy(a);
     GeomDestroy(cyl);
 }

@@ -15,10 +15,18 @@ class STerrainTypeInfo {
     static void initClass();
 };
 
+class CInStream;
+
 class CNavMesh {
   public:
     static void initClass();
+    // Least form until the navigation mesh is built: reads the five counts of the stored mesh
+    // and accepts only an empty one (false for any records, which are not read yet).
+    bool loadBinary(CInStream& in);
+    void empty() {}
 };
+
+extern CNavMesh gNavMesh;
 
 class CAINode {
   public:

@@ -14,6 +14,8 @@
 #include "engine/files/stream/async_load_manager.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
+#include "engine/files/strings/string_utils.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/files/text/subtitles.h"
 #include "engine/files/text/text_depot.h"
 #include "engine/files/text/tweak_vars.h"
@@ -40,6 +42,7 @@
 #include "engine/runtime/region.h"
 #include "engine/scene/post_process_fx.h"
 #include "engine/sound/sound_engine.h"
+#include "engine/world/portal_set.h"
 #include "platform/os/os.h"
 
 int deltaT = 2184;
@@ -389,8 +392,14 @@ bool CGameBase::loadLevelFromStream(CInStream&, String&) {
 bool CGameBase::loadMission(const char*, String&) {
     return false;
 }
-bool CGameBase::loadSet(const char*, String&) {
-    return false;
+bool CGameBase::loadSet(const char* name, String& error) {
+    // The level names the set already loaded (ignoring case): only its state is reset.
+    if (name[0] && __kav_stricmp(name, gPortalSet->mSetFileName) == 0) {
+        gPortalSet->resetState();
+        return true;
+    }
+    CStrList messages;
+    return gPortalSet->load(name, error, messages);
 }
 bool CGameBase::loadLevelPackages(String&) {
     return false;

@@ -1,28 +1,196 @@
-// The level set as the game object's frame reaches it. No set is ever loaded yet.
+// The level set: the static world of the loaded level. Its rooms and doorways, the parts that
+// draw and collide, the settings block of its file, the BSP through which every collision
+// query meets the level, the actors filed in that BSP, and the breakers with their debris. One
+// static object, reached through gPortalSet.
 #pragma once
 
+#include "engine/math/bbox.h"
+#include "engine/math/vector.h"
+
+#include <cstdint>
+
 class CActor;
-class CVector;
+class CBreaker;
+class CCollisionInfo;
+class CInStream;
+class CPortalLight;
+class CRoom;
+class CSetReader;
+class CStrList;
+class String;
+class SDamageInfo;
+struct SChunk;
+class CEulerAngles;
+struct SDoorway;
+struct SStreamingTexture;
+
+constexpr int kMaxSetRooms = 512;
+constexpr int kMaxSetMaterials = 768;
+constexpr int kMaxSetLights = 2000;
+constexpr int kMaxSetDoorways = 4096;
+constexpr int kMaxSetBreakers = 1024;
+constexpr int kMaxSetProbes = 4096;
+constexpr int kMaxSetBrushes = 4096;
+constexpr int kMaxBspNodes = 32767; // int16 child indices
+
+// One node of the set's BSP: leaves name rooms, every node lists the actors filed at it.
+struct SBspNode {
+    struct SActorPosRad {
+        CActor* actor;
+        CVector pos;
+        float radius;
+    };
+
+    SBspNode();
+    ~SBspNode();
+    SBspNode(const SBspNode&) = delete;
+    SBspNode& operator=(const SBspNode&) = delete;
+
+    void appendActor(CActor* actor, const CVector& pos, float radius);
+    void removeActorAt(int index);
+    void clearActors();
+
+    CVector planeNormal;
+    float planeDist;
+    int16_t room;
+    int16_t front;
+    int16_t back;
+    uint8_t reserved[2]; // as the file holds them
+    CBoundingBox3D bounds;
+    SActorPosRad* actors;
+    int actorCount;
+    int actorCapacity;
+};
+
+struct SLightingProbe {
+    CVector mPos;
+    CVector mOrient;
+    CVector mThird;
+    SStreamingTexture* mTextures; // ambient cube, environment map
+};
+
+struct SHardwareBrushInstance {
+    CVector mPos;
+    float mOrient[9];
+    int32_t mMesh;
+};
 
 class CPortalSet {
   public:
+    CPortalSet();
+    ~CPortalSet();
+    CPortalSet(const CPortalSet&) = delete;
+    CPortalSet& operator=(const CPortalSet&) = delete;
+
     void init();
     void kill();
+    bool load(const char* path, String& error, CStrList& messages);
+    bool loadBst(const char* path, String& error);
+    bool loadVersionHeaderBinary(CInStream& in, String& error);
+    bool loadInitializationData(const char* path, int* heapSize, bool* outdoorShadowMaps, String& error);
+    void unload();
+    void resetState();
     void process();
     void processStreamingGeometry();
-    bool isLoaded() const { return mLoaded; }
-    // The room that contains a point, or negative.
-    int findRoomForPoint(const CVector& point);
-    // Files the actor by its world bounds centre and sphere, writing its BSP bookkeeping. With
-    // no set loaded there is nothing to file it in.
-    void putActorIntoBsp(CActor* actor);
-    // Nothing when the actor's node index is negative.
-    void removeActorFromBsp(CActor* actor);
+    bool isLoaded() const { return mNumRooms > 0 || mName[0] != 0; }
 
-    bool mRestartStreaming = false; // the next streaming pass restarts its bookkeeping
+    void finishedLoading(bool unused);
+    void computeSceneGraph();
+    void pointRoomPartsToBreakerParts();
+    void freeRoomMemory();
+    int findBreakerByName(const char* name) const;
+    bool canPossiblySeeRoomFromOtherRoom(int fromRoom, int toRoom) const;
+    bool getWaterEnable() const;
+
+    // ---- BSP and world collision ---------------------------------------------------------
+    bool loadBspBinary(CSetReader& in);
+    void resetBsp();
+    int findRoomForPoint(const CVector& point);
+    int findRoomsForBoundingBox(const CBoundingBox3D& box, int* rooms, int maxRooms);
+    // The one entry through which a query meets the level; true when anything was hit.
+    bool collisionDetection(CCollisionInfo& query);
+
+    // ---- Actors in the BSP ---------------------------------------------------------------
+    void putActorIntoBsp(CActor* actor);
+    void removeActorFromBsp(CActor* actor);
+    int findActorsInVicinity(const CVector& centre, float radius, CActor** out, int maxCount, const char* classFilter,
+                             unsigned int flagMask);
+    int findActorsInVicinity(const CVector& centre, float radius, CActor** out, int maxCount, unsigned int flagMask,
+                             bool (*accept)(CActor*));
+    void notifyActorsGeometryChanged(const CVector& centre, float radius);
+    void resetSimDistances();
+    void updateSimDistancesFromPoint(const CVector& point);
+
+    // ---- Debris chunks -------------------------------------------------------------------
+    void createChunkFromBreaker(CBreaker* breaker, int piece, SDamageInfo& damage);
+    void createChunkFromModel(SChunk* modelChunk, const CVector& pos, const CEulerAngles& orient, const CVector& vel,
+                              const CVector& size);
+    void processChunks(float dt);
+    void resetChunks();
+
+    char mName[64];
+    char mSetFileName[64];
+    bool mKeepGeometryHeap;
+    int32_t mNumRooms;
+    CRoom* mRooms[kMaxSetRooms];
+    int32_t mNumDoorways;
+    SDoorway* mDoorways;
+    int32_t mNumLights;
+    CPortalLight* mLights;
+    int32_t mNumMaterials;
+    uint16_t mStreamedTextureMask[kMaxSetMaterials];
+    int32_t mNumBreakers;
+    CBreaker* mBreakers;
+    int32_t mNumLightingProbes;
+    SLightingProbe* mLightingProbes;
+    int32_t mNumHardwareBrushMeshes;
+    int32_t mNumHardwareBrushInstances;
+    SHardwareBrushInstance* mHardwareBrushInstances;
+    CBoundingBox3D mBoundingBox;
+    int32_t mReservedSetting;
+    int32_t mCurrentRoom;
+    bool mRestartStreaming; // the next streaming pass restarts its bookkeeping
+
+    // Settings block.
+    int32_t mStreamingHeapSize;
+    bool mWantsOutdoorShadowMaps;
+    float mAmbient[3];
+    float mMoonAmbient[3];
+    bool mMoonEnabled;
+    uint32_t mMoonLightFlags; // as the console holds it
+    int32_t mFogEnabled;
+    int32_t mFogColor[3];
+    float mFogBegin, mFogEnd, mFogMax;
+    int32_t mVolFogEnabled, mVolFogCount;
+    float mVolFogSize, mVolFogAlpha;
+    CVector mVolFogDrift;
+    int32_t mWaterEnabled;
+    float mWaterHeight;
+    int32_t mStillWaterColor[3];
+    float mWaterOverSkyLevel;
+    int32_t mWaterTextureSetting;
+    char mWaterTextureName[64];
+    float mWaterScale[2];
+    float mExtraSetting0;
+    int32_t mExtraSetting1, mExtraSetting2;
+    int32_t mLargeAllOutdoorSet;
+    int32_t mLastSetting;
+    uint8_t* mGlobalWaterVis;
 
   private:
-    bool mLoaded = false;
+    bool readSettings(CSetReader& in, String& error);
+    bool readRooms(CSetReader& in);
+    bool readLights(CSetReader& in);
+    bool readProbes(CSetReader& in);
+    bool readDoorways(CSetReader& in);
+    bool readBreakers(CSetReader& in);
+    bool readHardwareBrushes(CSetReader& in);
+    bool checkIndices(CSetReader& in);
 };
 
 extern CPortalSet* gPortalSet;
+
+// BSP state, readable for tests and tools.
+int bspNodeCountForDebug();
+const SBspNode* bspNodeForDebug(int index);
+int bspRootForDebug();

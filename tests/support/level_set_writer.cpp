@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -469,6 +470,57 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
             out[streamOffsetAt[i] + size_t(k)] = char((offset >> (8 * k)) & 0xff);
         }
         out += block;
+    }
+    return out;
+}
+
+SLevelSetDesc generatedLevel(int roomsX, int roomsZ, float size, int clutter, unsigned seed) {
+    SLevelSetDesc d;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int z = 0; z < roomsZ; ++z) {
+        for (int x = 0; x < roomsX; ++x) {
+            SSetRoom r;
+            r.name = "room_" + std::to_string(x) + "_" + std::to_string(z);
+            r.box = CBoundingBox3D(CVector(x * size, 0, z * size), CVector((x + 1) * size, 12, (z + 1) * size));
+            SSetCollisionPart walls;
+            walls.name = "walls";
+            walls.box = r.box;
+            SSetCollisionPart props = walls;
+            props.name = "props";
+            props.partId = 2;
+            r.collisionParts = {walls, props};
+            r.triangles = boxTriangles(r.box, 0, true);
+            for (int i = 0; i < clutter; ++i) {
+                CVector c(r.box.min.x + 1 + (size - 2) * next(), 1 + 10 * next(),
+                          r.box.min.z + 1 + (size - 2) * next());
+                SSetTriangle t;
+                t.a = c;
+                t.b = c + CVector(next() * 2 - 1, next() * 2 - 1, next() * 2 - 1);
+                t.c = c + CVector(next() * 2 - 1, next() * 2 - 1, next() * 2 - 1);
+                t.part = 1;
+                t.features = 63;
+                r.triangles.push_back(t);
+            }
+            d.rooms.push_back(r);
+        }
+    }
+    for (size_t i = 0; i < d.rooms.size(); ++i) {
+        for (size_t k = 0; k < d.rooms.size(); ++k) {
+            if (k != i) {
+                d.rooms[i].pvs.push_back(int(k));
+            }
+        }
+    }
+    return d;
+}
+
+std::vector<SSetTriangle> allTriangles(const SLevelSetDesc& desc) {
+    std::vector<SSetTriangle> out;
+    for (const SSetRoom& r : desc.rooms) {
+        out.insert(out.end(), r.triangles.begin(), r.triangles.end());
     }
     return out;
 }

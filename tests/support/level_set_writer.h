@@ -154,3 +154,10 @@ struct SLevelSetOffsets {
 const SLevelSetOffsets& lastLevelSetOffsets();
 // Box rooms laid along an axis: room i spans [i·size, (i+1)·size) on that axis.
 std::vector<SSetTriangle> boxTriangles(const CBoundingBox3D& box, int part, bool inward);
+
+// A generated level: a grid of box rooms (roomsX by roomsZ, each `size` feet square and 12 ft
+// high) with inward walls, each with `clutter` random small triangles inside (fixed seed), the
+// rooms' potential visibility lists naming every room, and a BSP over the room boxes.
+SLevelSetDesc generatedLevel(int roomsX, int roomsZ, float size, int clutter, unsigned seed);
+// Every triangle of a description, for brute-force references.
+std::vector<SSetTriangle> allTriangles(const SLevelSetDesc& desc);

@@ -215,18 +215,53 @@ void buildBspFromRooms(SLevelSetDesc& desc) {
             leaf.bounds = b;
             return index;
         }
-        CBoundingBox3D centres;
-        for (int r : rooms) {
-            centres.add(desc.rooms[size_t(r)].box.center());
+        // A plane between rooms: every room lies wholly on one side of it.
+        std::vector<int> back, front;
+        int axis = 0;
+        float plane = 0.0f;
+        for (int tries = 0; tries < 3 && (back.empty() || front.empty()); ++tries) {
+            CBoundingBox3D centres;
+            for (int r : rooms) {
+                centres.add(desc.rooms[size_t(r)].box.center());
+            }
+            CVector spread = centres.size();
+            int widest = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+            axis = (widest + tries) % 3;
+            std::vector<float> mins;
+            for (int r : rooms) {
+                mins.push_back((&desc.rooms[size_t(r)].box.min.x)[axis]);
+            }
+            std::sort(mins.begin(), mins.end());
+            mins.erase(std::unique(mins.begin(), mins.end()), mins.end());
+            if (mins.size() < 2) {
+                continue;
+            }
+            plane = mins[mins.size() / 2];
+            back.clear();
+            front.clear();
+            bool clean = true;
+            for (int r : rooms) {
+                const CBoundingBox3D& b = desc.rooms[size_t(r)].box;
+                if ((&b.min.x)[axis] >= plane) {
+                    front.push_back(r);
+                } else if ((&b.max.x)[axis] <= plane) {
+                    back.push_back(r);
+                } else {
+                    clean = false;
+                }
+            }
+            if (!clean) {
+                back.clear();
+                front.clear();
+            }
         }
-        CVector spread = centres.size();
-        int axis = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
-        std::stable_sort(rooms.begin(), rooms.end(), [&](int p, int q) {
-            return (&desc.rooms[size_t(p)].box.min.x)[axis] < (&desc.rooms[size_t(q)].box.min.x)[axis];
-        });
-        std::vector<int> back(rooms.begin(), rooms.begin() + long(rooms.size() / 2));
-        std::vector<int> front(rooms.begin() + long(rooms.size() / 2), rooms.end());
-        float plane = (&desc.rooms[size_t(front[0])].box.min.x)[axis];
+        if (back.empty() || front.empty()) {
+            // Overlapping rooms: split the list; the BSP cannot separate them exactly.
+            back.assign(rooms.begin(), rooms.begin() + long(rooms.size() / 2));
+            front.assign(rooms.begin() + long(rooms.size() / 2), rooms.end());
+            axis = 0;
+            plane = (&desc.rooms[size_t(front[0])].box.min.x)[axis];
+        }
         int f = build(front);
         int bk = build(back);
         SSetBspNode& node = desc.bspNodes[size_t(index)];

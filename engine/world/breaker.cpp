@@ -2,6 +2,9 @@
 // the rooms.
 #include "engine/world/breaker.h"
 
+#include "engine/entity/actor.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_native.h"
 #include "engine/math/random.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/scene/scene_classes.h"
@@ -364,4 +367,177 @@ void CBreaker::setPartStatus() {
     if (collisionChanged) {
         invalidateCollisionCache();
     }
+}
+
+// ---- The script class "CBreaker" -----------------------------------------------------------------
+
+namespace {
+
+// Natives on a null object raise the script error and do nothing.
+CBreaker* scriptSelf(void* block, int offset, const char* method) {
+    CBreaker* self = kelvoArgPointer<CBreaker>(block, offset);
+    if (!self) {
+        String error;
+        error.printf("CBreaker::%s - called on NULL object", method);
+        KelvoVirtualMachine::nativeFunctionException(error, eKelvoNativeException);
+    }
+    return self;
+}
+
+void setVectorResult(void* block, const CVector& v) {
+    const float f[3] = {v.x, v.y, v.z};
+    kelvoSetVector(block, 0, f);
+}
+
+// float getCurrentDamage()
+void CBreaker_getCurrentDamage_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 4, "getCurrentDamage")) {
+        kelvoSetFloat(block, 0, b->mCurrentDamage);
+    }
+}
+
+// void setCurrentDamage(float amount)
+void CBreaker_setCurrentDamage_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 0, "setCurrentDamage")) {
+        b->setCurrentDamage(kelvoArgFloat(block, 4));
+    }
+}
+
+// void fixIt()
+void CBreaker_resetState_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 0, "resetState")) {
+        b->resetState();
+    }
+}
+
+// bool isEnabled()
+void CBreaker_getMasterEnableSwitch_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 4, "getMasterEnableSwitch")) {
+        kelvoSetBool(block, 0, b->mMasterEnableSwitch);
+    }
+}
+
+// void enable(bool flag)
+void CBreaker_setMasterEnableSwitch_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 0, "setMasterEnableSwitch")) {
+        b->setMasterEnableSwitch(kelvoArgBool(block, 4));
+    }
+}
+
+// float getDistanceFromActor(@CActor a)
+void CBreaker_getDistanceFromActor_proxy(void* block) {
+    CBreaker* b = scriptSelf(block, 4, "getDistanceFromActor");
+    if (!b) {
+        return;
+    }
+    CActor* a = kelvoArgPointer<CActor>(block, 8);
+    if (!a) {
+        KelvoVirtualMachine::nativeFunctionException("CBreaker::getDistanceFromActor() called with NULL pointer",
+                                                     eKelvoNativeException);
+        kelvoSetFloat(block, 0, 0.0f);
+        return;
+    }
+    kelvoSetFloat(block, 0, (b->mBounds.center() - a->pos).length());
+}
+
+// vector getPosAtCenter()
+void CBreaker_getPosAtCenter_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 12, "getPosAtCenter")) {
+        setVectorResult(block, b->mBounds.center());
+    }
+}
+
+// string getName()
+void CBreaker_getName_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 4, "getName")) {
+        kelvoSetString(block, 0, b->mName);
+    }
+}
+
+// void die()
+void CBreaker_die_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 0, "die")) {
+        SDamageInfo d;
+        d.reset();
+        d.strength = std::fmax(b->mProperties.maxHitPoints, b->mProperties.damageThreshold);
+        b->getHurt(d);
+    }
+}
+
+// void kelvo_getHurt(@SDamageInfo info)
+void CBreaker_kelvo_getHurt_proxy(void* block) {
+    CBreaker* b = scriptSelf(block, 0, "getHurt");
+    if (!b) {
+        return;
+    }
+    SDamageInfo* d = kelvoArgPointer<SDamageInfo>(block, 4);
+    if (!d) {
+        KelvoVirtualMachine::nativeFunctionException("CBreaker::getHurt() called with NULL pointer",
+                                                     eKelvoNativeException);
+        return;
+    }
+    b->getHurt(*d);
+}
+
+// float getHealth()
+void CBreaker_getHealth_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 4, "getHealth")) {
+        kelvoSetFloat(block, 0, b->mProperties.maxHitPoints - b->mCurrentDamage);
+    }
+}
+
+// float getHealthPct()
+void CBreaker_getHealthPct_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 4, "getHealthPct")) {
+        kelvoSetFloat(block, 0, (b->mProperties.maxHitPoints - b->mCurrentDamage) / b->mProperties.maxHitPoints);
+    }
+}
+
+// vector getOrient()
+void CBreaker_getOrient_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 12, "getOrient")) {
+        setVectorResult(block, CVector(b->mOrient.pitch, b->mOrient.heading, b->mOrient.bank));
+    }
+}
+
+struct SBreakerNative {
+    const char* prototype;
+    KelvoNativeFunction proxy;
+};
+
+const SBreakerNative kBreakerNatives[] = {
+    {"float getCurrentDamage()", CBreaker_getCurrentDamage_proxy},
+    {"void setCurrentDamage(float amount)", CBreaker_setCurrentDamage_proxy},
+    {"void fixIt()", CBreaker_resetState_proxy},
+    {"bool isEnabled()", CBreaker_getMasterEnableSwitch_proxy},
+    {"void enable(bool flag)", CBreaker_setMasterEnableSwitch_proxy},
+    {"float getDistanceFromActor(@CActor a)", CBreaker_getDistanceFromActor_proxy},
+    {"vector getPosAtCenter()", CBreaker_getPosAtCenter_proxy},
+    {"string getName()", CBreaker_getName_proxy},
+    {"void die()", CBreaker_die_proxy},
+    {"void kelvo_getHurt(@SDamageInfo info)", CBreaker_kelvo_getHurt_proxy},
+    {"float getHealth()", CBreaker_getHealth_proxy},
+    {"float getHealthPct()", CBreaker_getHealthPct_proxy},
+    {"vector getOrient()", CBreaker_getOrient_proxy},
+};
+
+} // namespace
+
+void CBreaker::initClass() {
+    KelvoVirtualMachine::exportClass("CBreaker", nullptr, int(sizeof(CBreaker)));
+    KelvoVirtualMachine::forwardDeclareClass("SDamageInfo");
+    for (const SBreakerNative& n : kBreakerNatives) {
+        KelvoVirtualMachine::exportNativeFunction("CBreaker", n.prototype, n.proxy);
+    }
+    // Member offsets measured on an instance: the class is not standard-layout.
+    const CBreaker probe;
+    auto offsetOf = [&probe](const void* member) {
+        return int(static_cast<const char*>(member) - reinterpret_cast<const char*>(&probe));
+    };
+    KelvoVirtualMachine::exportMemberVariable("CBreaker", "float maxHitPoints",
+                                              offsetOf(&probe.mProperties.maxHitPoints));
+    KelvoVirtualMachine::exportMemberVariable("CBreaker", "float damageThreshold",
+                                              offsetOf(&probe.mProperties.damageThreshold));
+    KelvoVirtualMachine::exportMemberVariable("CBreaker", "float weightInLbs",
+                                              offsetOf(&probe.mProperties.weightInLbs));
 }

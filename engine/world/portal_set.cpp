@@ -9,6 +9,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/physics/physics.h"
 #include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace {
@@ -97,6 +99,8 @@ CPortalSet::CPortalSet() {
     mHardwareBrushInstances = nullptr;
     mReservedSetting = 1;
     mCurrentRoom = -1;
+    mNumVisibleRooms = 0;
+    mSceneInitialised = false;
     mRestartStreaming = false;
     mStreamingHeapSize = 0;
     mWantsOutdoorShadowMaps = false;
@@ -298,7 +302,7 @@ bool CPortalSet::readLights(CSetReader& in) {
 bool CPortalSet::readProbes(CSetReader& in) {
     int n = in.count("lighting probe", kMaxSetProbes);
     if (n >= 1) {
-        mLightingProbes = new (std::nothrow) SLightingProbe[size_t(n)];
+        mLightingProbes = new (std::nothrow) CLightingProbe[size_t(n)];
         if (!mLightingProbes) {
             GTFO("CPortalSet::allocLightingProbeMemory - Out of memory");
         }
@@ -308,22 +312,27 @@ bool CPortalSet::readProbes(CSetReader& in) {
         }
     }
     for (int i = 0; i < n && in.ok(); ++i) {
-        SLightingProbe& p = mLightingProbes[i];
-        p.mPos = in.vec();
-        p.mOrient = in.vec();
-        p.mThird = in.vec();
-        p.mTextures = new (std::nothrow) SStreamingTexture[2];
-        if (!p.mTextures) {
-            GTFO("CPortalSet::allocLightingProbeMemory - Out of memory");
-        }
-        for (int k = 0; k < 2; ++k) {
-            SStreamingTexture& t = p.mTextures[k];
-            t.mHandleWord = in.u32BE();
-            t.mSlotWord = in.u32BE();
-            in.name(t.mName, sizeof(t.mName));
-            for (int32_t& w : t.mFormat) {
-                w = in.i32();
-            }
+        mLightingProbes[i].loadBinary(in);
+    }
+    return in.ok();
+}
+
+bool CLightingProbe::loadBinary(CSetReader& in) {
+    mPos = in.vec();
+    mOrient = in.vec();
+    mThird = in.vec();
+    delete[] mTextures;
+    mTextures = new (std::nothrow) SStreamingTexture[2];
+    if (!mTextures) {
+        GTFO("CPortalSet::allocLightingProbeMemory - Out of memory");
+    }
+    for (int k = 0; k < 2; ++k) {
+        SStreamingTexture& t = mTextures[k];
+        t.mHandleWord = in.u32BE();
+        t.mSlotWord = in.u32BE();
+        in.name(t.mName, sizeof(t.mName));
+        for (int32_t& w : t.mFormat) {
+            w = in.i32();
         }
     }
     return in.ok();
@@ -490,14 +499,7 @@ bool CPortalSet::loadBst(const char* path, String& error) {
         loadBspBinary(in);
     }
     if (in.ok()) {
-        int32_t nav = in.i32();
-        if (in.ok() && nav != kNavigationVersion) {
-            GTFO("Bad Navigation data file version. Current version is %d", kNavigationVersion);
-        }
-        debugPrintf("LOADING: navigation mesh\n");
-        if (in.ok() && !gNavMesh.loadBinary(file)) {
-            in.fail("Bad navigation mesh record");
-        }
+        loadNavBinary(in);
     }
     if (in.ok()) {
         checkIndices(in);
@@ -519,6 +521,76 @@ bool CPortalSet::loadBst(const char* path, String& error) {
     }
     finishedLoading(true);
     return true;
+}
+
+bool CPortalSet::loadNavBinary(CSetReader& in) {
+    int32_t nav = in.i32();
+    if (in.ok() && nav != kNavigationVersion) {
+        GTFO("Bad Navigation data file version. Current version is %d", kNavigationVersion);
+    }
+    debugPrintf("LOADING: navigation mesh\n");
+    if (in.ok() && !gNavMesh.loadBinary(in.stream())) {
+        in.fail("Bad navigation mesh record");
+    }
+    return in.ok();
+}
+
+bool CPortalSet::shouldRenderGlobalWater() const {
+    if (!getWaterEnable() || !mGlobalWaterVis) {
+        return false;
+    }
+    for (int i = 0; i < mNumVisibleRooms; ++i) {
+        int room = mVisibleRooms[i];
+        if (room >= 0 && room < mNumRooms && mGlobalWaterVis[room]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CPortalSet::initScene(String&) {
+    debugText("PORTAL", "PORTAL: initScene() {\n");
+    debugPrintIndent(1);
+    mNumVisibleRooms = 0;
+    if (mWaterEnabled) {
+        gWater.setHeight(mWaterHeight, 0.0f);
+    }
+    if (gPhysics) {
+        gPhysics->initSet();
+    }
+    for (int r = 0; r < mNumRooms; ++r) {
+        CRoom* room = mRooms[r];
+        room->mShowsSky = room->mShowsSky || room->mOutdoor;
+        room->mFlaggedPartTop = 9999.9f;
+        for (int i = 0; i < room->mNumRenderParts; ++i) {
+            const CRenderPart& p = room->mRenderParts[i];
+            if (p.mLightingType == 5) {
+                room->mShowsSky = true;
+            }
+            if ((p.mFlags & kPartFlagTopCounts) && p.mWorldBox.max.y < room->mFlaggedPartTop) {
+                room->mFlaggedPartTop = p.mWorldBox.max.y;
+            }
+        }
+    }
+    mSceneInitialised = true;
+    debugPrintIndent(-1);
+    debugText("PORTAL", "} PORTAL: initScene() OK\n");
+    return true;
+}
+
+bool CPortalSet::setupEvents(CStrList& errors) {
+    bool ok = true;
+    for (int b = 0; b < mNumBreakers; ++b) {
+        CBreakerProperties& p = mBreakers[b].mProperties;
+        for (CEventCommand* event : {&p.onBroken, &p.onGetHurt}) {
+            String message;
+            if (!event->setup(message)) {
+                errors.addf("%s\t%s", mBreakers[b].mName, static_cast<const char*>(message));
+                ok = false;
+            }
+        }
+    }
+    return ok;
 }
 
 void CPortalSet::finishedLoading(bool) {
@@ -634,6 +706,10 @@ void CPortalSet::resetState() {
 }
 
 void CPortalSet::freeRoomMemory() {
+    mSceneInitialised = false;
+    if (gPhysics) {
+        gPhysics->killSet();
+    }
     resetChunks();
     CBoundingVolumeNode::freeSetBVT();
     for (int r = 0; r < kMaxSetRooms; ++r) {
@@ -643,6 +719,7 @@ void CPortalSet::freeRoomMemory() {
     invalidateCollisionCache();
     mNumRooms = 0;
     mCurrentRoom = -1;
+    mNumVisibleRooms = 0;
     delete[] mGlobalWaterVis;
     mGlobalWaterVis = nullptr;
 }

@@ -62,7 +62,10 @@ struct SBspNode {
     int actorCapacity;
 };
 
-struct SLightingProbe {
+struct CLightingProbe {
+    // One probe record; false with the reader's message when it is damaged.
+    bool loadBinary(CSetReader& in);
+
     CVector mPos;
     CVector mOrient;
     CVector mThird;
@@ -101,6 +104,12 @@ class CPortalSet {
     int findBreakerByName(const char* name) const;
     bool canPossiblySeeRoomFromOtherRoom(int fromRoom, int toRoom) const;
     bool getWaterEnable() const;
+    bool shouldRenderGlobalWater() const;
+    // Builds the scene of a loaded set before play: water height, the level geom, sky rooms.
+    bool initScene(String& error);
+    // Binds the breakers' script events; every failure is listed as "name<tab>message".
+    bool setupEvents(CStrList& errors);
+    bool loadNavBinary(CSetReader& in);
 
     // ---- BSP and world collision ---------------------------------------------------------
     bool loadBspBinary(CSetReader& in);
@@ -142,13 +151,16 @@ class CPortalSet {
     int32_t mNumBreakers;
     CBreaker* mBreakers;
     int32_t mNumLightingProbes;
-    SLightingProbe* mLightingProbes;
+    CLightingProbe* mLightingProbes;
     int32_t mNumHardwareBrushMeshes;
     int32_t mNumHardwareBrushInstances;
     SHardwareBrushInstance* mHardwareBrushInstances;
     CBoundingBox3D mBoundingBox;
     int32_t mReservedSetting;
     int32_t mCurrentRoom;
+    int32_t mNumVisibleRooms;
+    int32_t mVisibleRooms[kMaxSetRooms];
+    bool mSceneInitialised;
     bool mRestartStreaming; // the next streaming pass restarts its bookkeeping
 
     // Settings block.

@@ -4,8 +4,6 @@
 
 #include "engine/world/set_reader.h"
 
-void CBreaker::initClass() {}
-
 void CPortalLight::initClass() {}
 
 void CRoom::initClass() {}

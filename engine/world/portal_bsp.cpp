@@ -111,129 +111,106 @@ bool collideNodeContents(const SBspNode& node, CCollisionInfo& q) {
 
 // ---- Walks --------------------------------------------------------------------------------------
 
-bool walkRay(int index, CCollisionInfo& q) {
-    const SBspNode* node = nodeAt(index);
-    if (!node) {
-        return false;
-    }
-    ++q.stats[0];
-    if (q.trivialRejectBox(node->bounds)) {
-        return false;
-    }
-    if (node->front < 0) {
-        return collideNodeContents(*node, q);
-    }
-    bool frontFirst = node->planeNormal * q.ray.start > node->planeDist;
-    int nearChild = frontFirst ? node->front : node->back;
-    int farChild = frontFirst ? node->back : node->front;
-    bool hit = walkRay(nearChild, q);
+// The shared shape of the ray, sphere, moving-sphere and particle walks at an internal node:
+// the near child, the node's contents, then the far child when farTest allows it (read after
+// the near side ran, so the nearest time found so far prunes the far side).
+typedef bool (*SBspWalk)(int index, CCollisionInfo& q);
+typedef bool (*SBspFarTest)(const SBspNode& node, const CCollisionInfo& q, bool frontFirst);
+
+bool walkNearContentsFar(const SBspNode& node, CCollisionInfo& q, bool frontFirst, SBspWalk walk, SBspFarTest farTest) {
+    bool hit = walk(frontFirst ? node.front : node.back, q);
     if (hit && q.stopAtFirstHit) {
         return true;
     }
-    if (collideNodeContents(*node, q)) {
+    if (collideNodeContents(node, q)) {
         hit = true;
         if (q.stopAtFirstHit) {
             return true;
         }
     }
-    CVector P = q.ray.start + q.ray.delta * q.nearestT;
-    float dp = node->planeNormal * P;
-    bool visitFar = frontFirst ? dp <= node->planeDist : dp >= node->planeDist;
-    if (visitFar && walkRay(farChild, q)) {
+    if (farTest(node, q, frontFirst) && walk(frontFirst ? node.back : node.front, q)) {
         hit = true;
     }
     return hit;
+}
+
+// The node to walk, counted; null for an empty subtree.
+const SBspNode* enter(int index, CCollisionInfo& q) {
+    const SBspNode* node = nodeAt(index);
+    if (node) {
+        ++q.stats[0];
+    }
+    return node;
+}
+
+bool walkRay(int index, CCollisionInfo& q) {
+    const SBspNode* node = enter(index, q);
+    if (!node || q.trivialRejectBox(node->bounds)) {
+        return false;
+    }
+    if (node->front < 0) {
+        return collideNodeContents(*node, q);
+    }
+    // A start on the plane takes the back first.
+    bool frontFirst = node->planeNormal * q.ray.start > node->planeDist;
+    return walkNearContentsFar(*node, q, frontFirst, walkRay, [](const SBspNode& n, const CCollisionInfo& c, bool ff) {
+        float dp = n.planeNormal * (c.ray.start + c.ray.delta * c.nearestT);
+        return ff ? dp <= n.planeDist : dp >= n.planeDist;
+    });
 }
 
 bool walkSphere(int index, CCollisionInfo& q) {
-    const SBspNode* node = nodeAt(index);
+    const SBspNode* node = enter(index, q);
     if (!node) {
         return false;
     }
-    ++q.stats[0];
     if (node->front < 0) {
         return collideNodeContents(*node, q);
     }
-    float s = side(*node, q.sphere.centre);
-    float r = q.sphere.radius;
-    int first = s > 0.0f ? node->front : node->back;
-    int second = s > 0.0f ? node->back : node->front;
-    bool visitSecond = s > 0.0f ? s < r : s > -r;
-    bool hit = walkSphere(first, q);
-    if (hit && q.stopAtFirstHit) {
-        return true;
-    }
-    if (collideNodeContents(*node, q)) {
-        hit = true;
-        if (q.stopAtFirstHit) {
-            return true;
-        }
-    }
-    if (visitSecond && walkSphere(second, q)) {
-        hit = true;
-    }
-    return hit;
+    bool frontFirst = side(*node, q.sphere.centre) > 0.0f;
+    return walkNearContentsFar(*node, q, frontFirst, walkSphere,
+                               [](const SBspNode& n, const CCollisionInfo& c, bool ff) {
+                                   float s = side(n, c.sphere.centre);
+                                   return ff ? s < c.sphere.radius : s > -c.sphere.radius;
+                               });
 }
 
 bool walkMovingSphere(int index, CCollisionInfo& q) {
-    const SBspNode* node = nodeAt(index);
+    const SBspNode* node = enter(index, q);
     if (!node) {
         return false;
     }
-    ++q.stats[0];
     if (node->front < 0) {
         return collideNodeContents(*node, q);
     }
     bool frontFirst = node->planeNormal * q.sphere.centre > node->planeDist;
-    bool hit = walkMovingSphere(frontFirst ? node->front : node->back, q);
-    if (hit && q.stopAtFirstHit) {
-        return true;
-    }
-    if (collideNodeContents(*node, q)) {
-        hit = true;
-        if (q.stopAtFirstHit) {
-            return true;
-        }
-    }
-    float e = node->planeNormal * q.sphere.centre + (node->planeNormal * q.delta) * q.nearestT - node->planeDist;
-    float r = q.sphere.radius;
-    bool visitFar = frontFirst ? -e + r >= 0.0f : e + r >= 0.0f;
-    if (visitFar && walkMovingSphere(frontFirst ? node->back : node->front, q)) {
-        hit = true;
-    }
-    return hit;
+    return walkNearContentsFar(
+        *node, q, frontFirst, walkMovingSphere, [](const SBspNode& n, const CCollisionInfo& c, bool ff) {
+            float e = n.planeNormal * c.sphere.centre + (n.planeNormal * c.delta) * c.nearestT - n.planeDist;
+            return ff ? -e + c.sphere.radius >= 0.0f : e + c.sphere.radius >= 0.0f;
+        });
 }
 
 bool walkParticle(int index, CCollisionInfo& q) {
-    const SBspNode* node = nodeAt(index);
+    const SBspNode* node = enter(index, q);
     if (!node) {
         return false;
     }
-    ++q.stats[0];
     if (node->front < 0) {
         return collideNodeContents(*node, q);
     }
     bool frontFirst = node->planeNormal * q.particle.position > node->planeDist;
-    bool hit = walkParticle(frontFirst ? node->front : node->back, q);
-    if (hit && q.stopAtFirstHit) {
-        return true;
-    }
-    if (collideNodeContents(*node, q)) {
-        hit = true;
-        if (q.stopAtFirstHit) {
-            return true;
-        }
-    }
-    bool visitFar = false;
-    for (int c = 0; c < 8 && !visitFar; ++c) {
-        float v = node->planeNormal * q.queryBox.corner(c);
-        // The far side is the back when the near one was the front.
-        visitFar = frontFirst ? v < node->planeDist : v > node->planeDist;
-    }
-    if (visitFar && walkParticle(frontFirst ? node->back : node->front, q)) {
-        hit = true;
-    }
-    return hit;
+    return walkNearContentsFar(*node, q, frontFirst, walkParticle,
+                               [](const SBspNode& n, const CCollisionInfo& c, bool ff) {
+                                   // A corner of the query box strictly on the far side.
+                                   for (int k = 0; k < 8; ++k) {
+                                       float v = n.planeNormal * c.queryBox.corner(k);
+                                       if (ff ? v < n.planeDist : v > n.planeDist) {
+                                           return true;
+                                       }
+                                   }
+                                   return false;
+                               });
 }
 
 bool walkCapsule(int index, CCollisionInfo& q) {

@@ -326,15 +326,8 @@ bool CLightingProbe::loadBinary(CSetReader& in) {
     if (!mTextures) {
         GTFO("CPortalSet::allocLightingProbeMemory - Out of memory");
     }
-    for (int k = 0; k < 2; ++k) {
-        SStreamingTexture& t = mTextures[k];
-        t.mHandleWord = in.u32BE();
-        t.mSlotWord = in.u32BE();
-        in.name(t.mName, sizeof(t.mName));
-        for (int32_t& w : t.mFormat) {
-            w = in.i32();
-        }
-    }
+    readStreamingTexture(in, mTextures[0]);
+    readStreamingTexture(in, mTextures[1]);
     return in.ok();
 }
 

@@ -141,8 +141,6 @@ void CRoom::allocGeometryMemory(int renderParts, int collisionParts) {
     }
 }
 
-namespace {
-
 void readStreamingTexture(CSetReader& in, SStreamingTexture& t) {
     t.mHandleWord = in.u32BE();
     t.mSlotWord = in.u32BE();
@@ -151,6 +149,8 @@ void readStreamingTexture(CSetReader& in, SStreamingTexture& t) {
         w = in.i32();
     }
 }
+
+namespace {
 
 // A list of room-sized indices: count within its table, then the entries.
 void readList(CSetReader& in, const char* what, int limit, int32_t* count, int32_t* out) {

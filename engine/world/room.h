@@ -37,6 +37,9 @@ struct SStreamingTexture {
     bool isPresent() const { return mName[0] != 0; }
 };
 
+// Reads one 100-byte streamed-texture record.
+void readStreamingTexture(CSetReader& in, SStreamingTexture& texture);
+
 // Scene-graph header shared by rooms and doorways.
 struct SSceneNode {
     int32_t mNumSceneLinks;

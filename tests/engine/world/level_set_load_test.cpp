@@ -225,7 +225,18 @@ TEST_F(LevelSetLoad, BrushInstancePartCarriesOneWordInsteadOfAMeshHeader) {
     EXPECT_NE(std::string(error).find("hardware brush meshes"), std::string::npos) << static_cast<const char*>(error);
 }
 
+// Death tests that mount a disc run in a re-executed child: the drive's worker thread does not
+// survive a plain fork.
+struct SThreadsafeDeathTests {
+    SThreadsafeDeathTests() : saved(GTEST_FLAG_GET(death_test_style)) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+    ~SThreadsafeDeathTests() { GTEST_FLAG_SET(death_test_style, saved); }
+    std::string saved;
+};
+
 TEST(LevelSetLoadDeathTest, TwentyFiveDoorwaysOnARoomStop) {
+    SThreadsafeDeathTests threadsafe;
     EXPECT_EXIT(
         {
             CTempDisc disc;
@@ -244,6 +255,7 @@ TEST(LevelSetLoadDeathTest, TwentyFiveDoorwaysOnARoomStop) {
 }
 
 TEST(LevelSetLoadDeathTest, NavigationVersionOtherThan62Stops) {
+    SThreadsafeDeathTests threadsafe;
     EXPECT_EXIT(
         {
             CTempDisc disc;
@@ -282,7 +294,7 @@ bool loadedOrStoppedCleanly(int status) {
 // stops (exit status 1); never a crash, a hang or a sanitizer report. Each trial runs in a
 // fresh process: the disc drive's worker thread does not survive a plain fork.
 TEST(LevelSetLoadDeathTest, BitFlipsFailCleanlyOrStop) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SThreadsafeDeathTests threadsafe;
     SLevelSetDesc d = twoRooms();
     const std::string whole = writeLevelSet(d);
     const size_t from = lastLevelSetOffsets().settings;

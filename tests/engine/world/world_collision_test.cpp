@@ -391,7 +391,18 @@ TEST_F(WorldCollision, RigidGeomContactsCarryTheirPart) {
     }
 }
 
+// Death tests that mount a disc run in a re-executed child: the drive's worker thread does not
+// survive a plain fork.
+struct SThreadsafeDeathTests {
+    SThreadsafeDeathTests() : saved(GTEST_FLAG_GET(death_test_style)) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+    ~SThreadsafeDeathTests() { GTEST_FLAG_SET(death_test_style, saved); }
+    std::string saved;
+};
+
 TEST(WorldCollisionDeathTest, ShortBspNodeRecordStops) {
+    SThreadsafeDeathTests threadsafe;
     EXPECT_EXIT(
         {
             CTempDisc disc;

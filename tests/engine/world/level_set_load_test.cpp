@@ -10,6 +10,7 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
+#include <gmock/gmock-matchers.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -317,7 +318,9 @@ TEST(LevelSetLoadDeathTest, BitFlipsFailCleanlyOrStop) {
                 std::fflush(nullptr);
                 _exit(0);
             },
-            loadedOrStoppedCleanly, "")
+            // A sanitizer report in the child is a failure even though its status is 1.
+            loadedOrStoppedCleanly,
+            ::testing::Not(::testing::AnyOf(::testing::HasSubstr("Sanitizer"), ::testing::HasSubstr("runtime error"))))
             << "byte " << at;
     }
 }

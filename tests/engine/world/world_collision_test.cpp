@@ -443,3 +443,39 @@ TEST_F(WorldCollision, BspChildrenAndRoomsAreChecked) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorldCollision, SimulationDistancesFollowNearRoomsAndStopWhereTheyEnd) {
+    SLevelSetDesc d = generatedLevel(3, 1, 10.0f, 0, 1);
+    d.rooms[0].nearRooms = {1};
+    d.rooms[1].nearRooms = {0}; // room 2 is not reachable
+    load(d);
+    gPortalSet->resetSimDistances();
+    gPortalSet->updateSimDistancesFromPoint(CVector(2, 5, 5));
+    EXPECT_FLOAT_EQ(gPortalSet->mRooms[0]->mSimDistance, 0.0f);
+    EXPECT_FLOAT_EQ(gPortalSet->mRooms[1]->mSimDistance, 8.0f);
+    EXPECT_EQ(gPortalSet->mRooms[1]->mSimPoint, CVector(10, 5, 5));
+    EXPECT_FLOAT_EQ(gPortalSet->mRooms[2]->mSimDistance, 9000.0f);
+}
+
+TEST_F(WorldCollision, HidingAPartByNameStopsQueriesFromHittingIt) {
+    SLevelSetDesc d = generatedLevel(1, 1, 10.0f, 0, 1);
+    d.rooms[0].collisionParts[0].flags = kPartFlagByName;
+    d.rooms[0].collisionParts[0].name = "Walls";
+    load(d);
+    auto floorHit = [] {
+        CCollisionInfo q;
+        q.setupRay(CVector(5, 5, 5), CVector(5, -5, 5));
+        return gPortalSet->collisionDetection(q);
+    };
+    ASSERT_TRUE(floorHit());
+    CRoom* room = gPortalSet->mRooms[0];
+    EXPECT_EQ(room->enableParts("nothing", 0), 0);
+    EXPECT_EQ(room->enableParts("WALLS", 0), 1);
+    EXPECT_FALSE(floorHit());
+    EXPECT_EQ(room->enableParts("walls", 1), 1);
+    EXPECT_TRUE(floorHit());
+}
+
+} // namespace

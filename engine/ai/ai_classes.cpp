@@ -3,6 +3,7 @@
 
 #include "engine/characters/character_classes.h"
 #include "engine/entity/actor.h"
+#include "engine/files/stream/stream.h"
 
 void AIGlobals::initClass() {}
 
@@ -21,6 +22,20 @@ CObstacleAvoidance ourObstacleAvoidance;
 
 CNavMesh* gNavMesh = &ourNavMesh;
 CObstacleAvoidance* gObstacleAvoidance = &ourObstacleAvoidance;
+
+// ---- Least form until the navigation mesh is built ------------------------------------------
+
+bool CNavMesh::loadBinary(CInStream& in) {
+    // Vertex, polygon, component, part and edge counts.
+    for (int i = 0; i < 5; ++i) {
+        unsigned int count;
+        if (!readLittleEndianWord(in, &count) || count != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+// ---- End of least form -----------------------------------------------------------------------
 
 CEntityClassType CAINode::registryEntry("CAINode", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 

@@ -15,11 +15,16 @@ class STerrainTypeInfo {
     static void initClass();
 };
 
+class CInStream;
+
 // Least of the navigation mesh and obstacle avoidance for the game object's level bring-up and
-// unloading: they do nothing until the AI's navigation is built.
+// unloading and the level set's load: they do nothing until the AI's navigation is built.
 class CNavMesh {
   public:
     static void initClass();
+    // Reads the five counts of the stored mesh and accepts only an empty one (false for any
+    // records, which are not read yet).
+    bool loadBinary(CInStream& in);
     void reset();
     void empty();
 };

@@ -319,7 +319,8 @@ bool CCollisionInfo::intersectBVT(CBoundingVolumeNode* node) {
 
 bool CCollisionInfo::intersectCollisionMesh(const CCollisionMesh* mesh) {
     ProfileScope scope(ourCollisionMeshTag);
-    return intersectBVT(mesh->tree->root);
+    CBoundingVolumeNode* root = mesh->tree ? mesh->tree->getTree() : nullptr;
+    return root && intersectBVT(root);
 }
 
 // ---- Boxes -----------------------------------------------------------------------------------

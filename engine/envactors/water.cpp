@@ -1,4 +1,34 @@
 // Water state shared with the back end (see water.h).
 #include "engine/envactors/water.h"
 
+#include "engine/files/stream/stream_file.h"
+#include "engine/files/strings/kstring.h"
+
+#include <cstdio>
+
 bool gUsePlanarReflectionUVMapping = true;
+
+// ---- Least form of the level's water surface until the water is built ----------------------
+CWater gWater;
+
+bool CWater::loadBinary(const char* setName, String& error) {
+    char name[96];
+    std::snprintf(name, sizeof(name), "%s.wdf", setName);
+    CInStreamFile file;
+    if (!file.open("sets", name, eFileModeBinary)) {
+        error.printf("Can't open %s.", name);
+        return false;
+    }
+    return true;
+}
+
+void CWater::kill() {
+    mPresent = false;
+}
+
+void CWater::process(float) {}
+
+void CWater::setHeight(float height, float) {
+    mHeight = height;
+}
+// ---- End of least form -----------------------------------------------------------------------

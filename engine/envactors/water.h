@@ -5,3 +5,27 @@
 // matrix mirrors its x axis only when this is false. Disabling the reflection's texture stage in
 // the back end sets it too.
 extern bool gUsePlanarReflectionUVMapping;
+
+class String;
+
+// ---- Least form of the level's water surface until the water is built ----------------------
+// The level set asks it for its animation file and its surface height; nothing is drawn or
+// animated yet, so the water never reports itself present.
+class CWater {
+  public:
+    // Opens "sets/<set name>.wdf"; false with "Can't open %s." when it is missing. Its contents
+    // are not read yet.
+    bool loadBinary(const char* setName, String& error);
+    void kill();
+    void process(float dt);
+    void setHeight(float height, float rampTime);
+    bool isPresent() const { return mPresent; }
+    float getHeight() const { return mHeight; }
+
+  private:
+    bool mPresent = false;
+    float mHeight = 0.0f;
+};
+
+extern CWater gWater;
+// ---- End of least form -----------------------------------------------------------------------

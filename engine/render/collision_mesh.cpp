@@ -2,6 +2,7 @@
 #include "engine/render/collision_mesh.h"
 
 #include "engine/files/stream/stream.h"
+#include "engine/files/strings/kstring.h"
 #include "engine/math/byte_order.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"
@@ -95,7 +96,11 @@ void CCollisionMesh::loadBinary(CInStream& stream) {
         readExactly(stream, vertices, 12 * V);
         readExactly(stream, triangles, 6 * T);
         readExactly(stream, triangleBytes, T);
-        tree->loadBinary(stream, nullptr);
+        String treeError;
+        if (!tree->loadBinary(stream, nullptr, &treeError)) {
+            // A damaged tree would leave the mesh unqueryable: stop like the mesh's own records.
+            GTFO("%s - %s", kRecord, static_cast<const char*>(treeError));
+        }
         for (int i = 0; i < V; ++i) {
             SwapBytes(vertices[i].x);
             SwapBytes(vertices[i].y);

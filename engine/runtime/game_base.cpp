@@ -15,6 +15,8 @@
 #include "engine/files/stream/async_load_manager.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
+#include "engine/files/strings/string_utils.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/files/text/subtitles.h"
 #include "engine/files/text/text_depot.h"
 #include "engine/files/text/tweak_vars.h"
@@ -41,6 +43,7 @@
 #include "engine/runtime/region.h"
 #include "engine/scene/post_process_fx.h"
 #include "engine/sound/sound_engine.h"
+#include "engine/world/portal_set.h"
 #include "platform/os/os.h"
 
 int deltaT = 2184;

@@ -532,7 +532,10 @@ void CGameBase::loadLevelPackages() {
 }
 
 bool CGameBase::loadSet(String& error, CStrList& warnings) {
-    if (gPortalSet->isLoaded() && __kav_stricmp(gPortalSet->getName(), mSetName) == 0) {
+    // The level may name the set bare or by its ".pst" identity; either, in any case, is the
+    // loaded set, which is only reset.
+    if (gPortalSet->isLoaded() && (__kav_stricmp(gPortalSet->getName(), mSetName) == 0 ||
+                                   __kav_stricmp(gPortalSet->mSetFileName, mSetName) == 0)) {
         gPortalSet->resetState();
         return true;
     }

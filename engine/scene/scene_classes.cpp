@@ -13,6 +13,22 @@ void GamesysGlobals::initClass() {}
 
 void SDamageInfo::initClass() {}
 
+// ---- Least forms until the damage record and the sky box are built -------------------------
+void SDamageInfo::reset() {
+    static int ourNextAttackId = 0;
+    attackId = ++ourNextAttackId;
+    strength = 0.0f;
+    collisionPoint = CVector(0.0f, 0.0f, 0.0f);
+    impactVelocity = CVector(0.0f, 0.0f, 0.0f);
+}
+
+CSkyBox gSkyBox;
+
+bool CSkyBox::LoadBinary(CInStream&, String&, CStrList&) {
+    return true;
+}
+// ---- End of least forms ------------------------------------------------------------------
+
 void SDOFPlanes::initClass() {}
 
 CEntityClassType CMirror::registryEntry("CMirror", nullptr, nullptr, 1, &CActor::registryEntry, 0);

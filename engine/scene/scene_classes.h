@@ -4,6 +4,11 @@
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
+#include "engine/math/vector.h"
+
+class CInStream;
+class CStrList;
+class String;
 
 class VolFogGlobals {
   public:
@@ -18,6 +23,9 @@ class OverlayGlobals {
 class CSkyBox {
   public:
     static void initClass();
+    // Least form until the sky box is built: a level set's sky record is not read yet, so the
+    // set writer emits none.
+    bool LoadBinary(CInStream& in, String& error, CStrList& messages);
 };
 
 class GamesysGlobals {
@@ -25,10 +33,22 @@ class GamesysGlobals {
     static void initClass();
 };
 
+// ---- Least forms until the damage record and the sky box are built -------------------------
+// The damage record as breakers read it: a fresh attack id per reset, the strength, and the
+// point and velocity of its collision.
 class SDamageInfo {
   public:
     static void initClass();
+    void reset(); // a new attack id, strength 0, zero point and velocity
+
+    int attackId = 0;
+    float strength = 0.0f;
+    CVector collisionPoint{0.0f, 0.0f, 0.0f};
+    CVector impactVelocity{0.0f, 0.0f, 0.0f};
 };
+
+extern CSkyBox gSkyBox;
+// ---- End of least forms ------------------------------------------------------------------
 
 class SDOFPlanes {
   public:

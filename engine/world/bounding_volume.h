@@ -1,46 +1,143 @@
-// Triangle trees over rooms and collision meshes, as far as the collision query reaches into
-// them: the walks that hand a query's primitive to the triangles of the leaves it may touch.
-// The node layout and the walks themselves belong to the room triangle tree; until it lands the
-// walks visit nothing.
+// Triangle trees: the bounding-volume tree of a room's collision triangles (also the collision
+// meshes of models), the file record it is read from, the face filter and leaf triangle cache
+// the queries share, the tree walks of every query primitive, and the level-wide tree over the
+// rooms through which rigid geoms reach the level's triangles.
+//
+// The whole tree lives in one block: nodes and leaves are placed in it in the record's order.
+// The file's size word counts the console's 32-bit records; the host block is sized from the
+// host records, so the reader checks the word against the console counts.
 #pragma once
 
+#include "engine/collision/collide_primitive.h"
+#include "engine/math/bbox.h"
+#include "engine/math/vector.h"
+
+#include <cstdint>
+
 class CCollisionInfo;
-class CVector;
-class CBoundingBox3D;
-class dxGeom;
+struct SCollisionInfoODE;
+class CInStream;
+class CRoom;
+class String;
+struct dxGeom;
+
+// Leaf data: the vertices and packed face words of one leaf.
+struct CBoundingVolumeLeaf {
+    int16_t mNumVerts;
+    int16_t mNumFaces;
+    CVector* mVerts;
+    uint32_t* mFaces;
+
+    // The face's corners, unit normal ((B - A) × (C - A), zero when degenerate) and its six
+    // feature-edge and corner bits.
+    void getTri(int face, SCollisionTri& out) const;
+};
+
+// Fields of a packed face word.
+inline int faceCorner(uint32_t face, int k) {
+    return int((face >> (5 * k)) & 31u);
+}
+inline int faceFeatureFlags(uint32_t face) {
+    return int((face >> 15) & 63u);
+}
+inline int facePart(uint32_t face) {
+    return int(face >> 21);
+}
+
+class CBoundingVolumeTree;
 
 class CBoundingVolumeNode {
   public:
-    // Along the ray, testing the leaves' faces itself (one-sided when the query asks); records
-    // a closer hit through the query and returns true when it did.
-    bool raytrace(CCollisionInfo* query, const CVector& start, const CVector& delta, float nearestTime);
-    // The walks below hand the triangle lists of the leaves they reach to the query's list test.
-    bool intersectSphere(CCollisionInfo* query, const CVector& centre, float radius);
-    bool intersectMovingSphere(CCollisionInfo* query, const CVector& centre, float radius, const CVector& displacement);
-    bool intersectParticle(CCollisionInfo* query);
-    bool intersectAABB(CCollisionInfo* query, const CBoundingBox3D& box);
+    CBoundingVolumeNode* mFirstChild;
+    // The second child of an internal node; the leaf data when mFirstChild is null (see leaf()).
+    void* mSecondChild;
+    CRoom* mRoom; // the room whose collision parts the faces index; null for mesh trees
+    CBoundingBox3D mBox;
+    CBoundingVolumeNode* mParent;
+    bool mSetNode; // a node of the level-wide tree: it owns no triangles
 
-    // Frees the leaf-cache entry of the geom's cache slot, when it has one; nothing else.
+    void clear();
+    bool isLeafNode() const { return !mFirstChild && !mSetNode; }
+    CBoundingVolumeLeaf* leaf() const { return static_cast<CBoundingVolumeLeaf*>(mSecondChild); }
+    CBoundingVolumeNode* second() const { return static_cast<CBoundingVolumeNode*>(mSecondChild); }
+
+    // ---- Walks of the collision query (true when a leaf reported a hit) ----------------------
+    // Nearest face along start + t·delta, t in [0, maxT]; one result on a hit.
+    bool raytrace(CCollisionInfo* info, const CVector& start, const CVector& delta, float maxT);
+    bool intersectSphere(CCollisionInfo* info, const CVector& centre, float radius);
+    bool intersectMovingSphere(CCollisionInfo* info, const CVector& start, float radius, const CVector& delta);
+    bool intersectParticle(CCollisionInfo* info);
+    bool intersectAABB(CCollisionInfo* info, const CBoundingBox3D& box);
+    // The mesh-tree query: which mesh parts' leaf boxes touch this tree's triangles.
+    bool intersectAIBVT(CCollisionInfo* info, const CBoundingVolumeTree* mesh);
+
+    // ---- The level-wide tree -------------------------------------------------------------
+    static CBoundingVolumeNode* root; // null while no level-wide tree exists
+    static int maxDepth;              // of the last build
+    static int leafCount;             // room trees linked by the last build
+    static constexpr int kMaxGatheredLeaves = 400;
+
+    // Over the rooms of the loaded set; rooms whose box centres coincide are split by count.
+    static void buildSetBVT();
+    static void freeSetBVT();
+    void buildFromRoomListRecursive(int* rooms, int count, int depth);
+    // The leaf nodes whose boxes overlap box (touching counts), at most 400 into out; returns the
+    // position after the last one written.
+    CBoundingVolumeNode** intersectAABBCreateTriListList(const CBoundingBox3D& box, CBoundingVolumeNode** out);
+    // Contacts of the rigid-geom query against the leaves in [first, last).
+    static void intersectTriListODE(SCollisionInfoODE* info, CBoundingVolumeNode** first, CBoundingVolumeNode** last);
+
+    // The per-geom leaf cache is never engaged: these only release ownership.
+    static void resetGeomCache();
     static void releaseGeom(dxGeom* geom);
-};
 
-class CInStream;
-class CRoom;
+    // ---- Mesh tree against room tree: the pose and answer list the caller installs -----------
+    static CVector meshWPos;
+    static float meshDirMat[3][3]; // row-major; columns are the mesh axes in the world
+    static float meshAbsDirMat[3][3];
+    static int testedObbObbCount;
+    static int* boxIndexList;
+    static int boxIndexListSize;
+    static int boxIndexCount;
+    // Clears the reported-part marks and the answer count; call before each mesh-tree query.
+    static void resetAIBVTAnswer();
+    bool obbObbIntersect(const CBoundingBox3D& a, const CBoundingBox3D& b);
+};
 
 // A triangle tree: its root and the one block that holds its nodes.
 class CBoundingVolumeTree {
   public:
-    CBoundingVolumeTree() = default;
+    CBoundingVolumeTree();
     ~CBoundingVolumeTree();
     CBoundingVolumeTree(const CBoundingVolumeTree&) = delete;
     CBoundingVolumeTree& operator=(const CBoundingVolumeTree&) = delete;
 
-    // Reads a tree block: version 3, the total size, then that many bytes of nodes in
-    // pre-order. A size of 0 leaves the tree empty. `room` is null for model collision meshes.
-    void loadBinary(CInStream& stream, CRoom* room);
+    // One tree record. A wrong version or a size word that disagrees with the nodes and leaves
+    // is a fatal stop; a damaged record (short data, more than 32 vertices in a leaf, a corner or
+    // part index out of range, nesting too deep) returns false with a message and leaves the
+    // tree empty. room may be null (mesh trees: no part check).
+    bool loadBinary(CInStream& stream, CRoom* room, String* error = nullptr);
+    void free();
 
-    CBoundingVolumeNode* root = nullptr; // first field: the query reaches the root through it
-    void* block = nullptr;
-    int blockSize = 0;
-    CRoom* room = nullptr;
+    bool isEmpty() const { return mRoot == nullptr; }
+    CBoundingVolumeNode* getTree() const { return mRoot; }
+    // Console bytes: 8 for the tree object plus the record's size word.
+    int getMemoryUsage() const;
+
+    CBoundingVolumeNode* mRoot;
+    void* mMemory;
+    int mConsoleSize; // the record's size word
 };
+
+// Purpose masks of the room-part flags the queries skip, and the query state shared by the walks.
+extern const int ignoreRoomPartFlagsForPurposeTable[16];
+void bvt_setRoomPartFlagsToIgnore(int mask);
+int bvt_getRoomPartFlagsToIgnore();
+// Retires every cached leaf triangle list.
+void invalidateCollisionCache();
+
+// The published triangle-box overlap test (touching counts).
+bool triBoxOverlap(const CVector& boxCentre, const CVector& boxHalf, const CVector* corners);
+bool planeBoxOverlap(const CVector& normal, const CVector& vertex, const CVector& maxBox);
+// Closed overlap of two boxes (touching counts).
+bool boxesIntersect(const CBoundingBox3D& a, const CBoundingBox3D& b);

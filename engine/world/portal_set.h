@@ -1,64 +1,224 @@
-// The level set as the game object's frame reaches it. No set is ever loaded yet.
+// The level set: the static world of the loaded level. Its rooms and doorways, the parts that
+// draw and collide, the settings block of its file, the BSP through which every collision
+// query meets the level, the actors filed in that BSP, and the breakers with their debris. One
+// static object, reached through gPortalSet.
 #pragma once
 
+#include "engine/math/bbox.h"
+#include "engine/math/vector.h"
+
+#include <cstdint>
+
 class CActor;
+class CBreaker;
 class CCollisionInfo;
-class CVector;
+class CInStream;
+class CPortalLight;
+class CRoom;
+class CSetReader;
 class CStrList;
 class String;
+class SDamageInfo;
+struct SChunk;
+class CEulerAngles;
+struct SDoorway;
+struct SStreamingTexture;
 
-// A lighting probe of a room: the ambient colour it saw in each direction.
-class CLightingProbe {
-  public:
-    // The colour in that direction, 0x00RRGGBB; 0 without a probe texture (none is loaded yet).
-    unsigned sampleAmbient(const CVector& direction) const;
+constexpr int kMaxSetRooms = 512;
+constexpr int kMaxSetMaterials = 768;
+constexpr int kMaxSetLights = 2000;
+constexpr int kMaxSetDoorways = 4096;
+constexpr int kMaxSetBreakers = 1024;
+constexpr int kMaxSetProbes = 4096;
+constexpr int kMaxSetBrushes = 4096;
+constexpr int kMaxBspNodes = 32767; // int16 child indices
+
+// One node of the set's BSP: leaves name rooms, every node lists the actors filed at it.
+struct SBspNode {
+    struct SActorPosRad {
+        CActor* actor;
+        CVector pos;
+        float radius;
+    };
+
+    SBspNode();
+    ~SBspNode();
+    SBspNode(const SBspNode&) = delete;
+    SBspNode& operator=(const SBspNode&) = delete;
+
+    void appendActor(CActor* actor, const CVector& pos, float radius);
+    void removeActorAt(int index);
+    void clearActors();
+
+    CVector planeNormal;
+    float planeDist;
+    int16_t room;
+    int16_t front;
+    int16_t back;
+    uint8_t reserved[2]; // as the file holds them
+    CBoundingBox3D bounds;
+    SActorPosRad* actors;
+    int actorCount;
+    int actorCapacity;
+};
+
+struct CLightingProbe {
+    // One probe record; false with the reader's message when it is damaged.
+    bool loadBinary(CSetReader& in);
+
+    CVector mPos;
+    CVector mOrient;
+    CVector mThird;
+    SStreamingTexture* mTextures; // ambient cube, environment map
+};
+
+struct SHardwareBrushInstance {
+    CVector mPos;
+    float mOrient[9];
+    int32_t mMesh;
 };
 
 class CPortalSet {
   public:
+    CPortalSet();
+    ~CPortalSet();
+    CPortalSet(const CPortalSet&) = delete;
+    CPortalSet& operator=(const CPortalSet&) = delete;
+
     void init();
     void kill();
+    bool load(const char* path, String& error, CStrList& messages);
+    bool loadBst(const char* path, String& error);
+    bool loadVersionHeaderBinary(CInStream& in, String& error);
+    bool loadInitializationData(const char* path, int* heapSize, bool* outdoorShadowMaps, String& error);
+    void unload();
+    void resetState();
     void process();
     void processStreamingGeometry();
-    bool isLoaded() const { return mLoaded; }
-    // The room that contains a point, or negative.
-    int findRoomForPoint(const CVector& point);
-    // Files the actor by its world bounds centre and sphere, writing its BSP bookkeeping. With
-    // no set loaded there is nothing to file it in.
-    void putActorIntoBsp(CActor* actor);
-    // Nothing when the actor's node index is negative.
-    void removeActorFromBsp(CActor* actor);
-    // True when the query hits level geometry; with no set loaded nothing is hit.
-    bool collisionDetection(CCollisionInfo& query);
-    // The room's ambient colour (0 to 1 a channel); black with no set loaded.
-    void getAmbientForRoom(int room, float* r, float* g, float* b);
+    bool isLoaded() const { return mNumRooms > 0 || mName[0] != 0; }
 
-    bool mRestartStreaming = false; // the next streaming pass restarts its bookkeeping
-
-    // ---- Least of the level set for the game object's level bring-up, until sets are built ----
-    // No set file can be read yet: loading one fails with a message. A test may mark the
-    // placeholder loaded under a name; it is then one room (index 0) that holds every point.
-    bool loadInitializationData(const char* set, int* streamingHeapSize, bool* wantsOutdoorShadowMaps, String& error);
-    bool initStreamingHeap(int size, String& error);
-    bool load(const char* set, String& error, CStrList& warnings);
-    void resetState();
+    void finishedLoading(bool unused);
+    void computeSceneGraph();
+    void pointRoomPartsToBreakerParts();
+    void freeRoomMemory();
+    int findBreakerByName(const char* name) const;
+    bool canPossiblySeeRoomFromOtherRoom(int fromRoom, int toRoom) const;
+    bool getWaterEnable() const;
+    bool shouldRenderGlobalWater() const;
+    // Builds the scene of a loaded set before play: water height, the level geom, sky rooms.
     bool initScene(String& error);
-    void setupEvents(CStrList& warnings);
-    bool cache(CStrList& errors, CStrList& warnings);
-    void resetChunks();
-    void unload();
+    // Binds the breakers' script events; every failure is listed as "name<tab>message".
+    bool setupEvents(CStrList& errors);
+    bool loadNavBinary(CSetReader& in);
+
+    // ---- BSP and world collision ---------------------------------------------------------
+    bool loadBspBinary(CSetReader& in);
+    void resetBsp();
+    int findRoomForPoint(const CVector& point);
+    int findRoomsForBoundingBox(const CBoundingBox3D& box, int* rooms, int maxRooms);
+    // The one entry through which a query meets the level; true when anything was hit.
+    bool collisionDetection(CCollisionInfo& query);
+
+    // ---- Actors in the BSP ---------------------------------------------------------------
+    void putActorIntoBsp(CActor* actor);
+    void removeActorFromBsp(CActor* actor);
+    int findActorsInVicinity(const CVector& centre, float radius, CActor** out, int maxCount, const char* classFilter,
+                             unsigned int flagMask);
+    int findActorsInVicinity(const CVector& centre, float radius, CActor** out, int maxCount, unsigned int flagMask,
+                             bool (*accept)(CActor*));
+    void notifyActorsGeometryChanged(const CVector& centre, float radius);
     void resetSimDistances();
     void updateSimDistancesFromPoint(const CVector& point);
+
+    // ---- Debris chunks -------------------------------------------------------------------
+    void createChunkFromBreaker(CBreaker* breaker, int piece, SDamageInfo& damage);
+    void createChunkFromModel(SChunk* modelChunk, const CVector& pos, const CEulerAngles& orient, const CVector& vel,
+                              const CVector& size);
+    void processChunks(float dt);
+    void resetChunks();
+
+    char mName[64];
+    char mSetFileName[64];
+    bool mKeepGeometryHeap;
+    int32_t mNumRooms;
+    CRoom* mRooms[kMaxSetRooms];
+    int32_t mNumDoorways;
+    SDoorway* mDoorways;
+    int32_t mNumLights;
+    CPortalLight* mLights;
+    int32_t mNumMaterials;
+    uint16_t mStreamedTextureMask[kMaxSetMaterials];
+    int32_t mNumBreakers;
+    CBreaker* mBreakers;
+    int32_t mNumLightingProbes;
+    CLightingProbe* mLightingProbes;
+    int32_t mNumHardwareBrushMeshes;
+    int32_t mNumHardwareBrushInstances;
+    SHardwareBrushInstance* mHardwareBrushInstances;
+    CBoundingBox3D mBoundingBox;
+    int32_t mReservedSetting;
+    int32_t mCurrentRoom;
+    int32_t mNumVisibleRooms;
+    int32_t mVisibleRooms[kMaxSetRooms];
+    bool mSceneInitialised;
+    bool mRestartStreaming; // the next streaming pass restarts its bookkeeping
+
+    // Settings block.
+    int32_t mStreamingHeapSize;
+    bool mWantsOutdoorShadowMaps;
+    float mAmbient[3];
+    float mMoonAmbient[3];
+    bool mMoonEnabled;
+    uint32_t mMoonLightFlags; // as the console holds it
+    int32_t mFogEnabled;
+    int32_t mFogColor[3];
+    float mFogBegin, mFogEnd, mFogMax;
+    int32_t mVolFogEnabled, mVolFogCount;
+    float mVolFogSize, mVolFogAlpha;
+    CVector mVolFogDrift;
+    int32_t mWaterEnabled;
+    float mWaterHeight;
+    int32_t mStillWaterColor[3];
+    float mWaterOverSkyLevel;
+    int32_t mWaterTextureSetting;
+    char mWaterTextureName[64];
+    float mWaterScale[2];
+    float mExtraSetting0;
+    int32_t mExtraSetting1, mExtraSetting2;
+    int32_t mLargeAllOutdoorSet;
+    int32_t mLastSetting;
+    uint8_t* mGlobalWaterVis;
+
+    // ---- Least of the streaming heap and the set's asset caching, until they are built ----
+    // A set that asks for a streaming heap fails to come up with a message; caching has
+    // nothing to make resident yet.
+    bool initStreamingHeap(int size, String& error);
+    bool cache(CStrList& errors, CStrList& warnings);
+    bool mLoadingIntoStreamingHeap = false;
+    // ---- end of the least ----
+
+    // The simulation distance of a room from the nearest point of interest; far for a room
+    // outside the set.
     float getRoomSimDistance(int room) const;
     const char* getName() const { return mName; }
-    void markPlaceholderLoaded(const char* set);
-    bool mLoadingIntoStreamingHeap = false;
-    // ---- end of the least of the level set ----
+    // The ambient colour (0 to 1 a channel) lighting a node in the room: the set's ambient;
+    // black for a room outside the set or with no set loaded.
+    void getAmbientForRoom(int room, float* r, float* g, float* b) const;
 
   private:
-    bool mLoaded = false;
-    char mName[64] = {};
-    float mRoomZeroSimDistance = 1e30f; // the placeholder's one room
+    bool readSettings(CSetReader& in, String& error);
+    bool readRooms(CSetReader& in);
+    bool readLights(CSetReader& in);
+    bool readProbes(CSetReader& in);
+    bool readDoorways(CSetReader& in);
+    bool readBreakers(CSetReader& in);
+    bool readHardwareBrushes(CSetReader& in);
+    bool checkIndices(CSetReader& in);
 };
 
 extern CPortalSet* gPortalSet;
+
+// BSP state, readable for tests and tools.
+int bspNodeCountForDebug();
+const SBspNode* bspNodeForDebug(int index);
+int bspRootForDebug();

@@ -3,6 +3,7 @@
 
 #include "tests/support/asset_dependency_writer.h"
 #include "tests/support/display_list_writer.h"
+#include "tests/support/level_set_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -143,6 +144,22 @@ std::string writeMeshHeader(const SMeshSpec& mesh) {
     return out + writeRenderPacketHeader(mesh.packet);
 }
 
+// The triangle tree the level tools build, over the mesh's own triangles.
+static std::string collisionMeshTree(const SCollisionMeshSpec& mesh) {
+    std::vector<SSetTriangle> triangles;
+    auto vertex = [&](uint16_t i) {
+        return CVector(mesh.vertices[3 * i], mesh.vertices[3 * i + 1], mesh.vertices[3 * i + 2]);
+    };
+    for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        SSetTriangle tri;
+        tri.a = vertex(mesh.triangles[t]);
+        tri.b = vertex(mesh.triangles[t + 1]);
+        tri.c = vertex(mesh.triangles[t + 2]);
+        triangles.push_back(tri);
+    }
+    return writeTriangleTree(triangles);
+}
+
 std::string writeCollisionMeshBlock(const SCollisionMeshSpec& mesh) {
     const int32_t V = int32_t(mesh.vertices.size() / 3), T = int32_t(mesh.triangles.size() / 3);
     std::string out;
@@ -160,9 +177,7 @@ std::string writeCollisionMeshBlock(const SCollisionMeshSpec& mesh) {
         out.push_back(char(size_t(t) < mesh.triangleBytes.size() ? mesh.triangleBytes[size_t(t)] : 0));
     }
     if (V >= 1 && T >= 1) {
-        put(out, int32_t(3));
-        put(out, int32_t(mesh.treeNodes.size()));
-        out += mesh.treeNodes;
+        out += mesh.treeRecord.empty() ? collisionMeshTree(mesh) : mesh.treeRecord;
     }
     return out;
 }

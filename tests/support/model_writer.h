@@ -70,7 +70,7 @@ struct SCollisionMeshSpec {
     std::vector<float> vertices; // x, y, z per vertex
     std::vector<uint16_t> triangles;
     std::vector<uint8_t> triangleBytes; // one per triangle
-    std::string treeNodes;              // the tree block's node bytes (size 0: empty tree)
+    std::string treeRecord;             // the whole tree record; empty: a tree over the triangles
     int32_t vertexCountOverride = -1;   // a count word other than the data's
     int32_t triangleCountOverride = -1;
 };

@@ -10,6 +10,7 @@
 #include "engine/world/bounding_volume.h"
 #include "tests/support/asset_dependency_writer.h"
 #include "tests/support/file_system_reset.h"
+#include "tests/support/level_set_writer.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/temp_disc.h"
 
@@ -257,13 +258,13 @@ TEST(ModelCollisionTest, CollisionPartsAreFoundByNode) {
 
 TEST(CollisionMeshTest, BlockReadsItsBytesAndKeepsTheFileValues) {
     SCollisionMeshSpec spec = tetra();
-    spec.treeNodes = std::string(40, '\x11');
     const std::string block = writeCollisionMeshBlock(spec);
+    const std::string tree = block.substr(16 + 48 + 12 + 2);
     CInStreamMemory in(block.data(), int(block.size()));
     CCollisionMesh mesh;
     mesh.loadBinary(in);
     EXPECT_EQ(in.tell(), int(block.size()));
-    EXPECT_EQ(int(block.size()), 16 + 48 + 12 + 2 + 8 + 40);
+    EXPECT_EQ(tree.substr(0, 4), std::string("\x03\0\0\0", 4)); // the tree record follows
     EXPECT_EQ(mesh.vertexCount, 4);
     EXPECT_EQ(mesh.triangleCount, 2);
     EXPECT_EQ(mesh.triangleBytes[0], 9);
@@ -271,7 +272,8 @@ TEST(CollisionMeshTest, BlockReadsItsBytesAndKeepsTheFileValues) {
     EXPECT_EQ(mesh.triangles[5], 3);
     EXPECT_EQ(mesh.groundType, 7);
     ASSERT_NE(mesh.tree, nullptr);
-    EXPECT_EQ(mesh.tree->blockSize, 40);
+    EXPECT_EQ(unsigned(mesh.tree->mConsoleSize), treeRecordSize(tree));
+    EXPECT_FALSE(mesh.tree->isEmpty());
     EXPECT_EQ(mesh.box.max.y, 1.0f);
     const CVector* firstVertices = mesh.vertices;
 
@@ -318,7 +320,7 @@ TEST(CollisionMeshDeathTest, BadBlocksStop) {
         {writeCollisionMeshBlock(badIndex), "CCollisionMesh::loadBinary - triangle 1 names vertex 4 of 4"},
         {good.substr(0, 40), "CCollisionMesh::loadBinary - short read"},
         {treeVersion, "CBoundingVolumeTree::loadBinary - Version mismatch"},
-        {good.substr(0, good.size() - 2), "CBoundingVolumeTree::loadBinary - short read"},
+        {good.substr(0, good.size() - 2), "CCollisionMesh::loadBinary - Unexpected end of file"},
     };
     for (const SCase& c : cases) {
         EXPECT_DEATH(

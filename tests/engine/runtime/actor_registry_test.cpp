@@ -7,10 +7,14 @@
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/entity_classes.h"
 #include "engine/envactors/envactor_classes.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game.h"
 #include "engine/world/portal_set.h"
+#include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/temp_disc.h"
 
 #include <cstdio>
 #include <cstring>
@@ -223,7 +227,13 @@ TEST_F(ActorRegistryTest, HeroesFillSlotsAndTheClosestSkipsAnEmptyOne) {
 }
 
 TEST_F(ActorRegistryTest, NearestTwentyFourCharactersRunFirst) {
-    gPortalSet->markPlaceholderLoaded("set");
+    // A row of six rooms 100 ft wide: the tower stands in the first, "far" in the last.
+    CTempDisc disc;
+    disc.add("sets/set.bst", writeLevelSet(generatedLevel(6, 1, 100.0f, 0, 1)));
+    disc.mount();
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(gPortalSet->load("set", error, messages)) << static_cast<const char*>(error);
     CRegistryActor* tower = add("tower");
     tower->bspRoomCount = 1;
     tower->bspRooms[0] = 0;
@@ -247,8 +257,11 @@ TEST_F(ActorRegistryTest, NearestTwentyFourCharactersRunFirst) {
     prop->bspRooms[0] = 0;
     prop->processPriority = -5;
     CRegistryActor* far = add("far");
-    far->bspRoomCount = 1;
-    far->bspRooms[0] = 1; // a room the simulation never reaches
+    // Filed five rooms away, beyond its process radius.
+    far->pos = far->wBoundsCenter = CVector(550.0f, 1.0f, 50.0f);
+    gPortalSet->putActorIntoBsp(far);
+    ASSERT_EQ(far->bspRoomCount, 1);
+    ASSERT_EQ(far->bspRooms[0], 5);
     far->actorFlags |= kActorFlag_Processes;
     mGame.buildActiveSetActorList();
     mGame.buildActorProcessList();

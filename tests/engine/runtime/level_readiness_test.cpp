@@ -14,6 +14,7 @@
 #include "engine/world/portal_set.h"
 #include "tests/support/kelvo_asm.h"
 #include "tests/support/level_file_writer.h"
+#include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
@@ -131,6 +132,10 @@ class LevelReadinessTest : public ::testing::Test {
     }
     // A level "name" on set "castle": two props, a section ("north") with two more and a group,
     // the level's own group and two heroes, one listed after the section.
+    // A one-room set the level's "sets\\<name>.bst" names.
+    void addSet(const char* name) {
+        mDisc.add(std::string("sets/") + name + ".bst", writeLevelSet(generatedLevel(1, 1, 100.0f, 0, 1)));
+    }
     void addLevel(const char* name) {
         CLevelFileWriter section;
         section.block("actor-list", {{"Tower", "CReadyProp"}, {"Guard", "CReadyProp"}});
@@ -183,8 +188,7 @@ class LevelReadinessTest : public ::testing::Test {
 TEST_F(LevelReadinessTest, WithoutALevelSetGetReadyStopsAtTheSetStep) {
     addLevel("keep");
     EXPECT_FALSE(loadAndGetReady("keep.lvl"));
-    EXPECT_EQ(errors(), "Can't load castle initialization data: Level set castle can't be read: level sets are not "
-                        "built yet\n");
+    EXPECT_EQ(errors(), "Can't load castle initialization data: Can't open castle.bst\n");
     EXPECT_EQ(mGame.mCacheCalls, 0);
 }
 
@@ -192,7 +196,7 @@ TEST_F(LevelReadinessTest, AWrittenLevelComesUpRunsItsScriptAndGoesAway) {
     addProgram("global", kGlobalProgram);
     addProgram("keep", kLevelProgram);
     addLevel("keep");
-    gPortalSet->markPlaceholderLoaded("castle");
+    addSet("castle");
     CReportCapture capture;
     ASSERT_TRUE(loadAndGetReady("keep.lvl")) << errors();
     EXPECT_EQ(mGame.mCacheCalls, 1);
@@ -249,7 +253,7 @@ TEST_F(LevelReadinessTest, ASecondLevelKeepsGlobalAndReplacesTheLevelProgram) {
     addProgram("second", kLevelWithoutSetup);
     addLevel("first");
     addLevel("second");
-    gPortalSet->markPlaceholderLoaded("castle");
+    addSet("castle");
     ASSERT_TRUE(loadAndGetReady("first.lvl")) << errors();
     const KelvoProgram* global = KelvoVirtualMachine::program(KelvoVirtualMachine::findProgramByName("global"));
     ASSERT_TRUE(loadAndGetReady("second.lvl")) << errors();
@@ -269,7 +273,7 @@ TEST_F(LevelReadinessTest, AFailingLevelScriptStillSetsUpAndCaches) {
     addProgram("global", kGlobalProgram);
     mDisc.add("world/broken.kelvo", "this is not a program\n");
     addLevel("broken");
-    gPortalSet->markPlaceholderLoaded("castle");
+    addSet("castle");
     EXPECT_FALSE(loadAndGetReady("broken.lvl"));
     ASSERT_EQ(mErrors.count(), 1) << errors();
     EXPECT_EQ(std::string(mErrors.get(0)).rfind("Can't load level script.  Can't load script 'broken'.  ", 0), 0u);
@@ -301,7 +305,7 @@ TEST_F(LevelReadinessTest, AnActorThatFailsItsSetUpEndsTheBringUpBeforeCaching) 
     level.version(19).setFilename("castle");
     level.block("actor-list", {{"Good", "CReadyProp"}, {"Bad", "CBrokenProp"}, {"Later", "CReadyProp"}});
     mDisc.add("world/bad.lvl", level.text());
-    gPortalSet->markPlaceholderLoaded("castle");
+    addSet("castle");
     EXPECT_FALSE(loadAndGetReady("bad.lvl"));
     EXPECT_EQ(errors(), "Actor 'Bad': no model\n");
     EXPECT_EQ(mGame.findActorByName("Later")->setupState, 2); // every actor is still set up
@@ -310,14 +314,21 @@ TEST_F(LevelReadinessTest, AnActorThatFailsItsSetUpEndsTheBringUpBeforeCaching) 
 
 TEST_F(LevelReadinessTest, ADifferentSetIsLoadedNotReset) {
     addLevel("keep");
-    gPortalSet->markPlaceholderLoaded("dungeon");
+    addSet("dungeon");
     mDisc.mount();
     String error;
-    ASSERT_TRUE(mGame.loadLevel("keep.lvl", error));
     CStrList warnings;
+    ASSERT_TRUE(gPortalSet->load("dungeon", error, warnings)) << static_cast<const char*>(error);
+    ASSERT_TRUE(mGame.loadLevel("keep.lvl", error));
+    // The level names "castle", which the disc lacks: it is read, not reset, so it fails.
     EXPECT_FALSE(mGame.loadSet(error, warnings));
-    EXPECT_STREQ(error, "Level set castle can't be read: level sets are not built yet");
-    gPortalSet->markPlaceholderLoaded("CASTLE");
+    addSet("castle");
+    mDisc.mount();
+    ASSERT_TRUE(mGame.loadSet(error, warnings)) << static_cast<const char*>(error);
+    EXPECT_STREQ(gPortalSet->getName(), "castle");
+    // Loaded now (the name in any case): only reset, the disc is not read again.
+    mDisc.add("sets/castle.bst", "");
+    mDisc.mount();
     EXPECT_TRUE(mGame.loadSet(error, warnings));
 }
 
@@ -326,7 +337,7 @@ TEST_F(LevelReadinessTest, UnloadingEverythingDropsSetProgramsAndCachesUnlessSta
         addProgram("global", kGlobalProgram);
         addProgram("keep", kLevelProgram);
         addLevel("keep");
-        gPortalSet->markPlaceholderLoaded("castle");
+        addSet("castle");
         ASSERT_TRUE(loadAndGetReady("keep.lvl")) << errors();
         mGame.mResetCachesCalls = 0;
         const bool savedStaging = gUseStagingArea;

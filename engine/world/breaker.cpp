@@ -1,0 +1,543 @@
+// Breakers (see breaker.h): the file record, damage levels, hits and the part states pushed to
+// the rooms.
+#include "engine/world/breaker.h"
+
+#include "engine/entity/actor.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_native.h"
+#include "engine/math/random.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/scene/scene_classes.h"
+#include "engine/world/bounding_volume.h"
+#include "engine/world/portal_set.h"
+#include "engine/world/room.h"
+#include "engine/world/set_reader.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+const char* const kOnGetHurtPrototype = "void <breaker>_onGetHurt(@CBreaker breaker, @SDamageInfo dInfo)";
+const char* const kBrokenEventPrototype = "void <breaker>_onBroken(@CBreaker breaker)";
+constexpr int kMaxLogicalParts = 4096;
+constexpr int kMaxPartLinks = 16384;
+
+void readEvent(CSetReader& in, CEventCommand& event) {
+    int32_t version = in.i32();
+    if (in.ok() && version != 1) {
+        in.fail("Bad event version %d, current version is %d", int(version), 1);
+        return;
+    }
+    char name[256];
+    in.paddedString(name, sizeof(name));
+    if (in.ok()) {
+        event.setData(name);
+    }
+}
+
+} // namespace
+
+CBreakerProperties::CBreakerProperties()
+    : maxHitPoints(100.0f), damageThreshold(0.0f), weightInLbs(50.0f), onGetHurt(kOnGetHurtPrototype, 8),
+      onBroken(kBrokenEventPrototype, 4), reservedValue(0) {
+    breakSoundName[0] = 0;
+    breakEffectName[0] = 0;
+    crumbleSoundName[0] = 0;
+}
+
+bool CBreakerProperties::loadBinary(CSetReader& in) {
+    int32_t version = in.i32();
+    if (in.ok() && version != CBreaker::kPropertiesVersion) {
+        GTFO("CBreakerProperties::loadBinary - Bad version %d must be %d", int(version), CBreaker::kPropertiesVersion);
+    }
+    maxHitPoints = in.f32();
+    damageThreshold = in.f32();
+    weightInLbs = in.f32();
+    readEvent(in, onGetHurt);
+    readEvent(in, onBroken);
+    in.paddedString(breakSoundName, sizeof(breakSoundName));
+    in.paddedString(breakEffectName, sizeof(breakEffectName));
+    in.paddedString(crumbleSoundName, sizeof(crumbleSoundName));
+    reservedValue = in.i32();
+    return in.ok();
+}
+
+CBreaker::CBreaker()
+    : mLastAttackId(0), mReservedIndex(-1), mOrient(0.0f, 0.0f, 0.0f), mLogicalParts(nullptr), mNumLogicalParts(0),
+      mPartLinks(nullptr), mNumPartLinks(0), mDamageLevelCount(0), mCurrentDamage(0.0f), mBroken(false),
+      mDamageLevel(0), mMasterEnableSwitch(true), mHasWholePart(false) {
+    mName[0] = 0;
+}
+
+CBreaker::~CBreaker() {
+    delete[] mLogicalParts;
+    delete[] mPartLinks;
+}
+
+void CBreaker::allocPartLists(int logicalCount, int linkCount) {
+    delete[] mLogicalParts;
+    delete[] mPartLinks;
+    mLogicalParts = nullptr;
+    mPartLinks = nullptr;
+    mNumLogicalParts = 0;
+    mNumPartLinks = 0;
+    if (logicalCount > 0) {
+        mLogicalParts = new (std::nothrow) SBreakerLogicalPart[size_t(logicalCount)];
+        if (!mLogicalParts) {
+            GTFO("Out of memory");
+        }
+        for (int i = 0; i < logicalCount; ++i) {
+            SBreakerLogicalPart& p = mLogicalParts[i];
+            p.kind = 0;
+            p.level = -1;
+            p.state = 0;
+            p.xform.identity();
+            p.orient = CEulerAngles(0.0f, 0.0f, 0.0f);
+            p.pos = p.size = CVector(0.0f, 0.0f, 0.0f);
+        }
+        mNumLogicalParts = logicalCount;
+    }
+    if (linkCount > 0) {
+        mPartLinks = new (std::nothrow) SBreakerPartLink[size_t(linkCount)];
+        if (!mPartLinks) {
+            GTFO("Out of memory");
+        }
+        for (int i = 0; i < linkCount; ++i) {
+            mPartLinks[i] = {-1, -1, -1};
+        }
+        mNumPartLinks = linkCount;
+    }
+}
+
+bool CBreaker::loadBinary(CSetReader& in) {
+    int32_t version = in.i32();
+    if (in.ok() && version != kVersion) {
+        GTFO("CBreaker::loadBinary - Bad version %d must be %d", int(version), kVersion);
+    }
+    in.name(mName, sizeof(mName));
+    mProperties.loadBinary(in);
+    CVector o = in.vec();
+    mOrient = CEulerAngles(o.x, o.y, o.z);
+    mReservedIndex = in.i32();
+    mBounds = in.box();
+    int logical = in.count("breaker logical part", kMaxLogicalParts);
+    int links = in.count("breaker part link", kMaxPartLinks);
+    if (in.failed()) {
+        return false;
+    }
+    allocPartLists(logical, links);
+    for (int i = 0; i < logical; ++i) {
+        SBreakerLogicalPart& p = mLogicalParts[i];
+        p.kind = in.i32();
+        p.level = in.i32();
+        CVector po = in.vec();
+        p.orient = CEulerAngles(po.x, po.y, po.z);
+        p.pos = in.vec();
+        p.size = in.vec();
+    }
+    for (int i = 0; i < links; ++i) {
+        SBreakerPartLink& l = mPartLinks[i];
+        l.logicalPart = in.i16();
+        l.room = in.i16();
+        l.partRef = in.i16();
+    }
+    slamDamageLevelStuff();
+    return in.ok();
+}
+
+bool CBreaker::checkLinks(CSetReader& in) const {
+    for (int i = 0; i < mNumPartLinks; ++i) {
+        const SBreakerPartLink& l = mPartLinks[i];
+        if (l.logicalPart < 0 || l.logicalPart >= mNumLogicalParts || l.room < 0 || l.room >= gPortalSet->mNumRooms) {
+            return in.fail("Breaker '%s' link %d names piece %d of %d in room %d of %d", mName, i, l.logicalPart,
+                           mNumLogicalParts, l.room, int(gPortalSet->mNumRooms));
+        }
+        const CRoom* room = gPortalSet->mRooms[l.room];
+        int part = uint16_t(l.partRef) & 0x7fff;
+        bool collision = (uint16_t(l.partRef) & 0x8000u) != 0;
+        int limit = collision ? room->mNumCollisionParts : room->mNumRenderParts;
+        if (part >= limit) {
+            return in.fail("Breaker '%s' link %d names %s part %d of %d in room '%s'", mName, i,
+                           collision ? "collision" : "render", part, limit, room->mName);
+        }
+    }
+    return true;
+}
+
+void CBreaker::slamDamageLevelStuff() {
+    int largest = -1;
+    mHasWholePart = false;
+    for (int i = 0; i < mNumLogicalParts; ++i) {
+        if (mLogicalParts[i].kind == 2 && mLogicalParts[i].level > largest) {
+            largest = mLogicalParts[i].level;
+        }
+        mHasWholePart = mHasWholePart || mLogicalParts[i].kind == 1;
+    }
+    mDamageLevelCount = largest >= 0 ? largest + 1 : 0;
+    for (int i = 0; i < mNumLogicalParts; ++i) {
+        if (mLogicalParts[i].kind == 1) {
+            mLogicalParts[i].level = 0;
+        } else if (mLogicalParts[i].kind == 3) {
+            mLogicalParts[i].level = mDamageLevelCount + 1;
+        }
+    }
+}
+
+void CBreaker::applyLevelRule() {
+    if (mCurrentDamage <= 0.0f) {
+        mCurrentDamage = 0.0f;
+        mDamageLevel = 0;
+    } else if (mCurrentDamage >= mProperties.maxHitPoints) {
+        mCurrentDamage = mProperties.maxHitPoints;
+        mDamageLevel = mDamageLevelCount + 1;
+    } else if (mDamageLevelCount < 1) {
+        mDamageLevel = 0;
+    } else {
+        mDamageLevel = int(std::ceil(float(mDamageLevelCount) * mCurrentDamage / mProperties.maxHitPoints));
+    }
+}
+
+void CBreaker::setCurrentDamage(float amount) {
+    mCurrentDamage = amount;
+    applyLevelRule();
+    setPartStatus();
+}
+
+void CBreaker::setMasterEnableSwitch(bool on) {
+    mMasterEnableSwitch = on;
+    setPartStatus();
+}
+
+void CBreaker::resetState() {
+    mCurrentDamage = 0.0f;
+    mDamageLevel = 0;
+    mBroken = false;
+    mMasterEnableSwitch = true;
+    setPartStatus();
+}
+
+bool CBreaker::getHurt(SDamageInfo& d) {
+    if (d.attackId == mLastAttackId || mBroken || d.strength < mProperties.damageThreshold) {
+        return false;
+    }
+    struct {
+        CBreaker* breaker;
+        SDamageInfo* damage;
+    } hurtArgs{this, &d};
+    // The script sees the damage before it is applied.
+    if (mProperties.onGetHurt.getName()[0]) {
+        mProperties.onGetHurt.call(&hurtArgs, mProperties.onGetHurt.getArgSize(), nullptr);
+    }
+    mLastAttackId = d.attackId;
+    mCurrentDamage += d.strength;
+    applyLevelRule();
+    if (mCurrentDamage >= mProperties.maxHitPoints) {
+        mBroken = true;
+        for (int i = 0; i < mNumLogicalParts; ++i) {
+            SBreakerLogicalPart& p = mLogicalParts[i];
+            bool launch = p.kind == 4;
+            if (mHasWholePart && p.kind == 5 && p.state != 2) {
+                float u = float(inlineRand()) / 2147483648.0f;
+                if (u < 0.5f) {
+                    launch = true;
+                } else {
+                    p.state = 1;
+                }
+            }
+            if (launch && p.state != 2) {
+                gPortalSet->createChunkFromBreaker(this, i, d);
+            }
+        }
+        CBreaker* self = this;
+        if (mProperties.onBroken.getName()[0]) {
+            mProperties.onBroken.call(&self, mProperties.onBroken.getArgSize(), nullptr);
+        }
+        gPortalSet->notifyActorsGeometryChanged(mBounds.center(), mBounds.computeBoundingSphereRadiusFromCenter());
+    } else if (!mHasWholePart) {
+        int p = 0;
+        int n = 0;
+        for (int i = 0; i < mNumLogicalParts; ++i) {
+            if (mLogicalParts[i].kind == 4) {
+                ++p;
+                n += mLogicalParts[i].state == 1;
+            }
+        }
+        int target = int(std::floor(0.5f + float(p) * (1.0f - mCurrentDamage / mProperties.maxHitPoints)));
+        while (target < n) {
+            int best = -1;
+            float bestD = 1e30f;
+            for (int i = 0; i < mNumPartLinks; ++i) {
+                const SBreakerPartLink& l = mPartLinks[i];
+                if (uint16_t(l.partRef) & 0x8000u) {
+                    continue;
+                }
+                const SBreakerLogicalPart& piece = mLogicalParts[l.logicalPart];
+                if (piece.kind != 4 || piece.state != 1) {
+                    continue;
+                }
+                const CRenderPart& rp = gPortalSet->mRooms[l.room]->mRenderParts[l.partRef];
+                float dist = (rp.mWorldBox.center() - d.collisionPoint).lengthSq();
+                if (dist < bestD) {
+                    bestD = dist;
+                    best = i;
+                }
+            }
+            if (best < 0) {
+                break;
+            }
+            gPortalSet->createChunkFromBreaker(this, mPartLinks[best].logicalPart, d);
+            --n;
+        }
+    }
+    setPartStatus();
+    return true;
+}
+
+void CBreaker::setPartStatus() {
+    for (int i = 0; i < mNumLogicalParts; ++i) {
+        SBreakerLogicalPart& p = mLogicalParts[i];
+        switch (p.kind) {
+        case 1:
+            p.state = mDamageLevel == 0 ? 1 : 0;
+            break;
+        case 2:
+            p.state = mDamageLevel == p.level ? 1 : 0;
+            break;
+        case 3:
+            p.state = mDamageLevel > mDamageLevelCount ? 1 : 0;
+            break;
+        case 4:
+            if (mCurrentDamage <= 0.0f) {
+                p.state = mHasWholePart ? 0 : 1;
+            } else if (mDamageLevel > mDamageLevelCount && p.state == 1) {
+                p.state = 0;
+            }
+            break;
+        case 5:
+            if (mCurrentDamage <= 0.0f) {
+                p.state = mHasWholePart ? 0 : 1;
+            }
+            break;
+        case 6:
+            p.state = 1;
+            break;
+        default:
+            p.state = 0;
+            break;
+        }
+    }
+    bool collisionChanged = false;
+    for (int i = 0; i < mNumPartLinks; ++i) {
+        const SBreakerPartLink& l = mPartLinks[i];
+        if (l.room < 0 || l.room >= gPortalSet->mNumRooms || l.logicalPart < 0 || l.logicalPart >= mNumLogicalParts) {
+            continue;
+        }
+        CRoom* room = gPortalSet->mRooms[l.room];
+        SBreakerLogicalPart& piece = mLogicalParts[l.logicalPart];
+        int part = uint16_t(l.partRef) & 0x7fff;
+        if (uint16_t(l.partRef) & 0x8000u) {
+            if (part >= room->mNumCollisionParts) {
+                continue;
+            }
+            int32_t& flags = room->mCollisionParts[part].mFlags;
+            int32_t before = flags;
+            if (mMasterEnableSwitch && piece.state == 1) {
+                flags &= ~kPartFlagHidden;
+            } else {
+                flags |= kPartFlagHidden;
+            }
+            collisionChanged = collisionChanged || before != flags;
+        } else {
+            if (part >= room->mNumRenderParts) {
+                continue;
+            }
+            CRenderPart& rp = room->mRenderParts[part];
+            if (mMasterEnableSwitch && (piece.state == 1 || piece.state == 2)) {
+                rp.mFlags &= ~kPartFlagHidden;
+                rp.mXForm = piece.state == 2 ? &piece.xform : nullptr;
+            } else {
+                rp.mFlags |= kPartFlagHidden;
+                rp.mXForm = nullptr;
+            }
+        }
+    }
+    // Cached triangle lists were built with the old flags.
+    if (collisionChanged) {
+        invalidateCollisionCache();
+    }
+}
+
+// ---- The script class "CBreaker" -----------------------------------------------------------------
+
+namespace {
+
+// Natives on a null object raise the script error and do nothing.
+CBreaker* scriptSelf(void* block, int offset, const char* method) {
+    CBreaker* self = kelvoArgPointer<CBreaker>(block, offset);
+    if (!self) {
+        String error;
+        error.printf("CBreaker::%s - called on NULL object", method);
+        KelvoVirtualMachine::nativeFunctionException(error, eKelvoNativeException);
+    }
+    return self;
+}
+
+void setVectorResult(void* block, const CVector& v) {
+    const float f[3] = {v.x, v.y, v.z};
+    kelvoSetVector(block, 0, f);
+}
+
+// float getCurrentDamage()
+void CBreaker_getCurrentDamage_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 4, "getCurrentDamage")) {
+        kelvoSetFloat(block, 0, b->mCurrentDamage);
+    }
+}
+
+// void setCurrentDamage(float amount)
+void CBreaker_setCurrentDamage_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 0, "setCurrentDamage")) {
+        b->setCurrentDamage(kelvoArgFloat(block, 4));
+    }
+}
+
+// void fixIt()
+void CBreaker_resetState_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 0, "resetState")) {
+        b->resetState();
+    }
+}
+
+// bool isEnabled()
+void CBreaker_getMasterEnableSwitch_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 4, "getMasterEnableSwitch")) {
+        kelvoSetBool(block, 0, b->mMasterEnableSwitch);
+    }
+}
+
+// void enable(bool flag)
+void CBreaker_setMasterEnableSwitch_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 0, "setMasterEnableSwitch")) {
+        b->setMasterEnableSwitch(kelvoArgBool(block, 4));
+    }
+}
+
+// float getDistanceFromActor(@CActor a)
+void CBreaker_getDistanceFromActor_proxy(void* block) {
+    CBreaker* b = scriptSelf(block, 4, "getDistanceFromActor");
+    if (!b) {
+        return;
+    }
+    CActor* a = kelvoArgPointer<CActor>(block, 8);
+    if (!a) {
+        KelvoVirtualMachine::nativeFunctionException("CBreaker::getDistanceFromActor() called with NULL pointer",
+                                                     eKelvoNativeException);
+        kelvoSetFloat(block, 0, 0.0f);
+        return;
+    }
+    kelvoSetFloat(block, 0, (b->mBounds.center() - a->pos).length());
+}
+
+// vector getPosAtCenter()
+void CBreaker_getPosAtCenter_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 12, "getPosAtCenter")) {
+        setVectorResult(block, b->mBounds.center());
+    }
+}
+
+// string getName()
+void CBreaker_getName_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 4, "getName")) {
+        kelvoSetString(block, 0, b->mName);
+    }
+}
+
+// void die()
+void CBreaker_die_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 0, "die")) {
+        SDamageInfo d;
+        d.reset();
+        d.strength = std::fmax(b->mProperties.maxHitPoints, b->mProperties.damageThreshold);
+        b->getHurt(d);
+    }
+}
+
+// void kelvo_getHurt(@SDamageInfo info)
+void CBreaker_kelvo_getHurt_proxy(void* block) {
+    CBreaker* b = scriptSelf(block, 0, "getHurt");
+    if (!b) {
+        return;
+    }
+    SDamageInfo* d = kelvoArgPointer<SDamageInfo>(block, 4);
+    if (!d) {
+        KelvoVirtualMachine::nativeFunctionException("CBreaker::getHurt() called with NULL pointer",
+                                                     eKelvoNativeException);
+        return;
+    }
+    b->getHurt(*d);
+}
+
+// float getHealth()
+void CBreaker_getHealth_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 4, "getHealth")) {
+        kelvoSetFloat(block, 0, b->mProperties.maxHitPoints - b->mCurrentDamage);
+    }
+}
+
+// float getHealthPct()
+void CBreaker_getHealthPct_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 4, "getHealthPct")) {
+        kelvoSetFloat(block, 0, (b->mProperties.maxHitPoints - b->mCurrentDamage) / b->mProperties.maxHitPoints);
+    }
+}
+
+// vector getOrient()
+void CBreaker_getOrient_proxy(void* block) {
+    if (CBreaker* b = scriptSelf(block, 12, "getOrient")) {
+        setVectorResult(block, CVector(b->mOrient.pitch, b->mOrient.heading, b->mOrient.bank));
+    }
+}
+
+struct SBreakerNative {
+    const char* prototype;
+    KelvoNativeFunction proxy;
+};
+
+const SBreakerNative kBreakerNatives[] = {
+    {"float getCurrentDamage()", CBreaker_getCurrentDamage_proxy},
+    {"void setCurrentDamage(float amount)", CBreaker_setCurrentDamage_proxy},
+    {"void fixIt()", CBreaker_resetState_proxy},
+    {"bool isEnabled()", CBreaker_getMasterEnableSwitch_proxy},
+    {"void enable(bool flag)", CBreaker_setMasterEnableSwitch_proxy},
+    {"float getDistanceFromActor(@CActor a)", CBreaker_getDistanceFromActor_proxy},
+    {"vector getPosAtCenter()", CBreaker_getPosAtCenter_proxy},
+    {"string getName()", CBreaker_getName_proxy},
+    {"void die()", CBreaker_die_proxy},
+    {"void kelvo_getHurt(@SDamageInfo info)", CBreaker_kelvo_getHurt_proxy},
+    {"float getHealth()", CBreaker_getHealth_proxy},
+    {"float getHealthPct()", CBreaker_getHealthPct_proxy},
+    {"vector getOrient()", CBreaker_getOrient_proxy},
+};
+
+} // namespace
+
+void CBreaker::initClass() {
+    KelvoVirtualMachine::exportClass("CBreaker", nullptr, int(sizeof(CBreaker)));
+    KelvoVirtualMachine::forwardDeclareClass("SDamageInfo");
+    for (const SBreakerNative& n : kBreakerNatives) {
+        KelvoVirtualMachine::exportNativeFunction("CBreaker", n.prototype, n.proxy);
+    }
+    // Member offsets measured on an instance: the class is not standard-layout.
+    const CBreaker probe;
+    auto offsetOf = [&probe](const void* member) {
+        return int(static_cast<const char*>(member) - reinterpret_cast<const char*>(&probe));
+    };
+    KelvoVirtualMachine::exportMemberVariable("CBreaker", "float maxHitPoints",
+                                              offsetOf(&probe.mProperties.maxHitPoints));
+    KelvoVirtualMachine::exportMemberVariable("CBreaker", "float damageThreshold",
+                                              offsetOf(&probe.mProperties.damageThreshold));
+    KelvoVirtualMachine::exportMemberVariable("CBreaker", "float weightInLbs",
+                                              offsetOf(&probe.mProperties.weightInLbs));
+}

@@ -1,0 +1,90 @@
+// Breakers: named groups of room parts that take damage, show other pieces as the damage
+// grows, throw their pieces as debris and finally break. Loaded with the level set, which owns
+// them and binds their script events.
+#pragma once
+
+#include "engine/entity/eventobj.h"
+#include "engine/math/bbox.h"
+#include "engine/math/vector.h"
+#include "engine/math/xform.h"
+
+#include <cstdint>
+
+class CSetReader;
+class SDamageInfo;
+
+struct CBreakerProperties {
+    CBreakerProperties();
+    bool loadBinary(CSetReader& in);
+
+    float maxHitPoints;
+    float damageThreshold;
+    float weightInLbs;
+    CEventCommand onGetHurt;
+    CEventCommand onBroken;
+    char breakSoundName[64];
+    char breakEffectName[64];
+    char crumbleSoundName[64];
+    int32_t reservedValue;
+};
+
+struct SBreakerLogicalPart {
+    int kind; // 1 whole, 2 damage level, 3 remains, 4 crumbling, 5 break-away, 6 always shown
+    int level;
+    int state; // 0 hidden, 1 shown in place, 2 launched as a debris chunk
+    CXForm xform;
+    CEulerAngles orient;
+    CVector pos;
+    CVector size;
+};
+
+struct SBreakerPartLink {
+    int16_t logicalPart;
+    int16_t room;
+    int16_t partRef; // bit 15: collision part; bits 0..14 the part index
+};
+
+class CBreaker {
+  public:
+    static constexpr int kVersion = 11;
+    static constexpr int kPropertiesVersion = 3;
+
+    CBreaker();
+    ~CBreaker();
+    CBreaker(const CBreaker&) = delete;
+    CBreaker& operator=(const CBreaker&) = delete;
+
+    static void initClass();
+
+    // One breaker record; false with the reader's message when it is damaged.
+    bool loadBinary(CSetReader& in);
+    void allocPartLists(int logicalCount, int linkCount);
+    // Every link's room and part must exist in the loaded rooms.
+    bool checkLinks(CSetReader& in) const;
+    bool getHurt(SDamageInfo& damage);
+    void setPartStatus();
+    void resetState();
+    void slamDamageLevelStuff();
+    void setCurrentDamage(float amount);
+    void setMasterEnableSwitch(bool on);
+
+    char mName[32];
+    CBreakerProperties mProperties;
+    int mLastAttackId;
+    int32_t mReservedIndex;
+    CBoundingBox3D mBounds;
+    CEulerAngles mOrient;
+    SBreakerLogicalPart* mLogicalParts;
+    int mNumLogicalParts;
+    SBreakerPartLink* mPartLinks;
+    int mNumPartLinks;
+    int mDamageLevelCount;
+    float mCurrentDamage;
+    bool mBroken;
+    int mDamageLevel;
+    bool mMasterEnableSwitch;
+    bool mHasWholePart;
+
+  private:
+    void applyLevelRule();
+};

@@ -1,0 +1,327 @@
+// Rooms, parts and doorways (see room.h).
+#include "engine/world/room.h"
+
+#include "engine/files/strings/string_utils.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/game_base.h"
+#include "engine/world/bounding_volume.h"
+#include "engine/world/portal_set.h"
+#include "engine/world/set_reader.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+bool SSceneNode::addLink(int32_t link) {
+    for (int i = 0; i < mNumSceneLinks; ++i) {
+        if (mSceneLinks[i] == link) {
+            return true;
+        }
+    }
+    if (mNumSceneLinks >= kRoomMaxSceneLinks) {
+        return false;
+    }
+    mSceneLinks[mNumSceneLinks++] = link;
+    return true;
+}
+
+CRenderPart::CRenderPart()
+    : mFlags(0), mLightingType(1), mMaterialIndex(-1), mRoomIndex(-1), mNameHash(0), mBrushInstance(-1),
+      mXForm(nullptr) {}
+
+CCollisionPart::CCollisionPart() : mPartId(0), mFlags(0), mBreaker(-1), mNameHash(0) {}
+
+SDoorway::SDoorway() {
+    std::memset(static_cast<SSceneNode*>(this), 0, sizeof(SSceneNode));
+    std::memset(mHullPoints, 0, sizeof(mHullPoints));
+    mFrontRoom = -1;
+    mBackRoom = -1;
+    mVisWords[0] = mVisWords[1] = 0;
+}
+
+void SDoorway::getBoundingBox(CBoundingBox3D* box) const {
+    box->empty();
+    for (int i = 0; i < mNumHullPoints && i < kDoorwayMaxHullPoints; ++i) {
+        box->add(mHullPoints[i]);
+    }
+}
+
+bool SDoorway::isDegenerate(const CBoundingBox3D& box) {
+    CVector s = box.size();
+    int thin = (s.x < 0.5f) + (s.y < 0.5f) + (s.z < 0.5f);
+    return thin != 1;
+}
+
+CRoom::CRoom() : mCollisionParts(nullptr), mStreamingTextures(nullptr), mRenderParts(nullptr), mTriangleTree(nullptr) {
+    reset();
+}
+
+CRoom::~CRoom() {
+    freeMemory();
+}
+
+void CRoom::reset() {
+    mNumSceneLinks = 0;
+    mNumHullPoints = 0;
+    mNumCollisionParts = 0;
+    mCollisionParts = nullptr;
+    mName[0] = 0;
+    std::memset(&mLightmap, 0, sizeof(mLightmap));
+    mStreamingTextures = nullptr;
+    mNumStreamingTextures = 0;
+    mNumLightingProbes = 0;
+    std::memset(mLightingProbeIndices, 0, sizeof(mLightingProbeIndices));
+    mOutdoor = false;
+    mUsePvsOnly = false;
+    mInQueue = false;
+    mRoomSetting1 = 0;
+    mRoomSetting2 = 0;
+    mSkyLayer = 0;
+    mNumRenderParts = 0;
+    mRenderParts = nullptr;
+    mTriangleTree = nullptr;
+    mBoundingBox.empty();
+    mFloorPoint = CVector(0.0f, 0.0f, 0.0f);
+    mSimDistance = 0.0f;
+    mSimPoint = CVector(0.0f, 0.0f, 0.0f);
+    mNumAdjacentDoorways = 0;
+    mNumNearRooms = 0;
+    mNumPvsRooms = 0;
+    mNumLights = 0;
+    mStreamOffset = -1;
+    mStreamSize = 0;
+    mKeepLoaded = false;
+    mFlaggedPartTop = 9999.9f;
+    mShowsSky = false;
+}
+
+void CRoom::freeMemory() {
+    // The level-wide tree points into this room's tree; cached lists may name its leaves.
+    if (mTriangleTree) {
+        CBoundingVolumeNode::freeSetBVT();
+    }
+    invalidateCollisionCache();
+    delete[] mRenderParts;
+    delete[] mCollisionParts;
+    delete mTriangleTree;
+    delete[] mStreamingTextures;
+    reset();
+}
+
+void CRoom::allocGeometryMemory(int renderParts, int collisionParts) {
+    if (mTriangleTree) {
+        CBoundingVolumeNode::freeSetBVT();
+        invalidateCollisionCache();
+    }
+    delete[] mRenderParts;
+    delete[] mCollisionParts;
+    delete mTriangleTree;
+    mRenderParts = nullptr;
+    mCollisionParts = nullptr;
+    mNumRenderParts = 0;
+    mNumCollisionParts = 0;
+    if (renderParts >= 1) {
+        mRenderParts = new (std::nothrow) CRenderPart[size_t(renderParts)];
+        if (!mRenderParts) {
+            GTFO("Out of memory");
+        }
+        mNumRenderParts = renderParts;
+    }
+    if (collisionParts >= 1) {
+        mCollisionParts = new (std::nothrow) CCollisionPart[size_t(collisionParts)];
+        if (!mCollisionParts) {
+            GTFO("Out of memory");
+        }
+        mNumCollisionParts = collisionParts;
+    }
+    mTriangleTree = new (std::nothrow) CBoundingVolumeTree;
+    if (!mTriangleTree) {
+        GTFO("Out of memory");
+    }
+}
+
+void readStreamingTexture(CSetReader& in, SStreamingTexture& t) {
+    t.mHandleWord = in.u32BE();
+    t.mSlotWord = in.u32BE();
+    in.name(t.mName, sizeof(t.mName));
+    for (int32_t& w : t.mFormat) {
+        w = in.i32();
+    }
+}
+
+namespace {
+
+// A list of room-sized indices: count within its table, then the entries.
+void readList(CSetReader& in, const char* what, int limit, int32_t* count, int32_t* out) {
+    *count = in.count(what, limit);
+    for (int i = 0; i < *count; ++i) {
+        out[i] = in.i32();
+    }
+}
+
+} // namespace
+
+bool CRoom::loadBinaryBasic(CSetReader& in) {
+    freeMemory();
+    in.name(mName, sizeof(mName));
+    mOutdoor = in.i32() != 0;
+    mUsePvsOnly = in.i32() != 0;
+    mShowsSky = in.i32() != 0;
+    mRoomSetting1 = in.i32();
+    mRoomSetting2 = in.i32();
+    in.i32();
+    mSkyLayer = in.i32();
+    readStreamingTexture(in, mLightmap);
+    mLightmap.mSlotWord = 0xffffffffu;
+    int n = in.count("room streamed texture", 4096);
+    if (n >= 1) {
+        mStreamingTextures = new (std::nothrow) SStreamingTexture[size_t(n)];
+        if (!mStreamingTextures) {
+            GTFO("Out of memory");
+        }
+        mNumStreamingTextures = n;
+        for (int i = 0; i < n; ++i) {
+            readStreamingTexture(in, mStreamingTextures[i]);
+        }
+    }
+    readList(in, "room probe", kRoomMaxProbes, &mNumLightingProbes, mLightingProbeIndices);
+    int renderParts = in.count("room render part", 65535);
+    int collisionParts = in.count("room collision part", kRoomMaxCollisionParts);
+    if (in.failed()) {
+        return false;
+    }
+    allocGeometryMemory(renderParts, collisionParts);
+    for (int i = 0; i < renderParts && in.ok(); ++i) {
+        CRenderPart& p = mRenderParts[i];
+        p.mMaterialIndex = in.i16();
+        char partName[32];
+        in.name(partName, sizeof(partName));
+        p.mNameHash = computeStringHashIgnoreCase(partName, 0);
+        p.mFlags = in.i32();
+        p.mLightingType = in.i32();
+        if (p.mFlags & kPartFlagBrushInstance) {
+            p.mBrushInstance = in.i32();
+        } else if (in.ok()) {
+            // The mesh header reader belongs to the renderer, which has none yet.
+            return in.fail("Room '%s' render part %d carries a mesh header, which this build cannot read", mName, i);
+        }
+    }
+    for (int i = 0; i < collisionParts; ++i) {
+        CCollisionPart& p = mCollisionParts[i];
+        char partName[32];
+        in.name(partName, sizeof(partName));
+        p.mNameHash = computeStringHashIgnoreCase(partName, 0);
+        p.mPartId = in.i32();
+        p.mFlags = in.i32();
+        p.mBox = in.box();
+    }
+    if (in.failed()) {
+        return false;
+    }
+    String treeError;
+    if (!mTriangleTree->loadBinary(in.stream(), this, &treeError)) {
+        return in.fail("Room '%s' triangle tree: %s", mName, static_cast<const char*>(treeError));
+    }
+    readList(in, "room potential visibility", kRoomMaxPvsRooms, &mNumPvsRooms, mPvsRooms);
+    readList(in, "room light", kRoomMaxLights, &mNumLights, mLightIndices);
+    readList(in, "room near room", kRoomMaxNearRooms, &mNumNearRooms, mNearRooms);
+    mStreamOffset = in.i32();
+    mStreamSize = in.i32();
+    mBoundingBox = in.box();
+    resetState();
+    return in.ok();
+}
+
+void CRoom::resetState() {
+    for (int i = 0; i < mNumRenderParts; ++i) {
+        mRenderParts[i].mFlags &= ~kPartFlagHidden;
+    }
+    for (int i = 0; i < mNumCollisionParts; ++i) {
+        mCollisionParts[i].mFlags &= ~kPartFlagHidden;
+    }
+    invalidateCollisionCache();
+    mSimDistance = 0.0f;
+    mKeepLoaded = false;
+}
+
+void CRoom::computeBoundingBox() {
+    for (int i = 0; i < mNumRenderParts; ++i) {
+        CRenderPart& p = mRenderParts[i];
+        if (p.mFlags & kPartFlagBrushInstance) {
+            const SHardwareBrushInstance* inst = nullptr;
+            if (p.mBrushInstance >= 0 && p.mBrushInstance < gPortalSet->mNumHardwareBrushInstances) {
+                inst = &gPortalSet->mHardwareBrushInstances[p.mBrushInstance];
+            }
+            p.mWorldBox.empty();
+            if (inst) {
+                for (int c = 0; c < 8; ++c) {
+                    CVector v = p.mLocalBox.corner(c);
+                    const float* m = inst->mOrient;
+                    CVector w(m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
+                              m[6] * v.x + m[7] * v.y + m[8] * v.z);
+                    p.mWorldBox.add(w + inst->mPos);
+                }
+            }
+        } else {
+            p.mWorldBox = p.mLocalBox;
+        }
+    }
+    const CBoundingBox3D& b = mBoundingBox;
+    if (b.min.x > b.max.x || b.min.y > b.max.y || b.min.z > b.max.z) {
+        debugPrintf("WARNING: Empty bounding box for room '%s'\n", mName);
+        mFloorPoint = CVector(0.0f, 0.0f, 0.0f);
+        mNumHullPoints = 0;
+        return;
+    }
+    CVector c = b.center();
+    float h = std::fmin(0.5f * b.ySize(), 5.0f);
+    mFloorPoint = CVector(std::floor(c.x + 0.5f), std::floor(b.min.y + h + 0.5f), std::floor(c.z + 0.5f));
+    mNumHullPoints = 8;
+    for (int i = 0; i < 8; ++i) {
+        mHullPoints[i] = b.corner(i);
+    }
+}
+
+int CRoom::enableParts(const char* name, int flag) {
+    unsigned hash = computeStringHashIgnoreCase(name, 0);
+    int count = 0;
+    bool renderChanged = false;
+    bool collisionChanged = false;
+    auto apply = [&](int32_t& flags) {
+        int32_t before = flags;
+        if (flag == 1) {
+            flags &= ~kPartFlagHidden;
+        } else if (flag == 0) {
+            flags |= kPartFlagHidden;
+        }
+        return before != flags;
+    };
+    for (int i = 0; i < mNumRenderParts; ++i) {
+        CRenderPart& p = mRenderParts[i];
+        if ((p.mFlags & kPartFlagByName) && p.mNameHash == hash) {
+            ++count;
+            renderChanged = apply(p.mFlags) || renderChanged;
+        }
+    }
+    for (int i = 0; i < mNumCollisionParts; ++i) {
+        CCollisionPart& p = mCollisionParts[i];
+        if ((p.mFlags & kPartFlagByName) && p.mNameHash == hash) {
+            ++count;
+            if (apply(p.mFlags)) {
+                collisionChanged = true;
+                gPortalSet->notifyActorsGeometryChanged(p.mBox.center(),
+                                                        p.mBox.computeBoundingSphereRadiusFromCenter());
+            }
+        }
+    }
+    if (renderChanged || collisionChanged) {
+        if (gGameBase) {
+            gGameBase->notifySetGeometryPartStatusChanged(this, renderChanged, collisionChanged);
+        }
+        if (collisionChanged) {
+            invalidateCollisionCache();
+        }
+    }
+    return count;
+}

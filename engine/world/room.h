@@ -1,0 +1,143 @@
+// Rooms, their drawable and colliding parts, and the doorways between rooms: the records the
+// level set reads from its file and the operations on them.
+#pragma once
+
+#include "engine/math/bbox.h"
+#include "engine/math/matrix.h"
+#include "engine/math/vector.h"
+
+#include <cstdint>
+
+class CBoundingVolumeTree;
+class CXForm;
+class CSetReader;
+
+constexpr int kRoomMaxSceneLinks = 30;
+constexpr int kRoomMaxHullPoints = 12;
+constexpr int kDoorwayMaxHullPoints = 11;
+constexpr int kRoomMaxAdjacentDoorways = 24;
+constexpr int kRoomMaxNearRooms = 32;
+constexpr int kRoomMaxProbes = 64;
+constexpr int kRoomMaxLights = 128;
+constexpr int kRoomMaxPvsRooms = 200;
+constexpr int kRoomMaxCollisionParts = 2048; // the face word's 11-bit part index
+
+constexpr int kPartFlagHidden = 0x1000;
+constexpr int kPartFlagBrushInstance = 0x20000;
+constexpr int kPartFlagByName = 0x100000;
+constexpr int kPartFlagTopCounts = 0x800000;
+
+// The streamed-texture record: the handle's two words stay as the file holds them (the texture
+// layer's own words, big-endian in the file) and never reach a texture.
+struct SStreamingTexture {
+    uint32_t mHandleWord;
+    uint32_t mSlotWord;
+    char mName[64];
+    int32_t mFormat[7]; // five ints, a float's bits, an int
+    bool isPresent() const { return mName[0] != 0; }
+};
+
+// Reads one 100-byte streamed-texture record.
+void readStreamingTexture(CSetReader& in, SStreamingTexture& texture);
+
+// Scene-graph header shared by rooms and doorways.
+struct SSceneNode {
+    int32_t mNumSceneLinks;
+    int32_t mSceneLinks[kRoomMaxSceneLinks];
+    int32_t mNumHullPoints;
+    bool addLink(int32_t link); // once; false when the list is full
+};
+
+class CRenderPart {
+  public:
+    CRenderPart();
+    int32_t mFlags;
+    int32_t mLightingType;
+    int16_t mMaterialIndex;
+    int16_t mRoomIndex;
+    uint32_t mNameHash;
+    CBoundingBox3D mLocalBox;
+    CBoundingBox3D mWorldBox;
+    int32_t mBrushInstance;
+    CXForm* mXForm;
+};
+
+class CCollisionPart {
+  public:
+    CCollisionPart();
+    int32_t mPartId;
+    int32_t mFlags;
+    int32_t mBreaker; // -1 none
+    uint32_t mNameHash;
+    CBoundingBox3D mBox;
+};
+
+struct SDoorway : SSceneNode {
+    CVector mHullPoints[kDoorwayMaxHullPoints];
+    int32_t mFrontRoom;
+    int32_t mBackRoom;
+    int32_t mVisWords[2];
+
+    SDoorway();
+    void getBoundingBox(CBoundingBox3D* box) const;
+    // True unless exactly one axis is thinner than half a foot.
+    static bool isDegenerate(const CBoundingBox3D& box);
+};
+
+class CRoom : public SSceneNode {
+  public:
+    CRoom();
+    ~CRoom();
+    CRoom(const CRoom&) = delete;
+    CRoom& operator=(const CRoom&) = delete;
+
+    static void initClass();
+
+    void reset();
+    void freeMemory();
+    // Fresh part arrays and an empty tree (the old ones freed first).
+    void allocGeometryMemory(int renderParts, int collisionParts);
+    // One room record; false with a message when it is damaged or breaks a capacity.
+    bool loadBinaryBasic(CSetReader& in);
+    void resetState();
+    void computeBoundingBox();
+    // flag 1 shows, 0 hides; returns how many parts carry the name.
+    int enableParts(const char* name, int flag);
+    bool isOutdoor() const { return mOutdoor; }
+
+    CVector mHullPoints[kRoomMaxHullPoints];
+    int32_t mNumCollisionParts;
+    CCollisionPart* mCollisionParts;
+    char mName[64];
+    SStreamingTexture mLightmap;
+    SStreamingTexture* mStreamingTextures;
+    int32_t mNumStreamingTextures;
+    int32_t mNumLightingProbes;
+    int32_t mLightingProbeIndices[kRoomMaxProbes];
+    bool mOutdoor;
+    bool mUsePvsOnly;
+    bool mInQueue;
+    int32_t mRoomSetting1;
+    int32_t mRoomSetting2;
+    int32_t mSkyLayer;
+    int32_t mNumRenderParts;
+    CRenderPart* mRenderParts;
+    CBoundingVolumeTree* mTriangleTree;
+    CBoundingBox3D mBoundingBox;
+    CVector mFloorPoint;
+    float mSimDistance;
+    CVector mSimPoint;
+    int32_t mNumAdjacentDoorways;
+    int32_t mAdjacentDoorways[kRoomMaxAdjacentDoorways];
+    int32_t mNumNearRooms;
+    int32_t mNearRooms[kRoomMaxNearRooms];
+    int32_t mNumPvsRooms;
+    int32_t mPvsRooms[kRoomMaxPvsRooms];
+    int32_t mNumLights;
+    int32_t mLightIndices[kRoomMaxLights];
+    int32_t mStreamOffset;
+    int32_t mStreamSize;
+    bool mKeepLoaded;
+    float mFlaggedPartTop;
+    bool mShowsSky;
+};

@@ -1,0 +1,133 @@
+// The checked reader of level set records (see set_reader.h).
+#include "engine/world/set_reader.h"
+
+#include "engine/files/stream/stream.h"
+#include "engine/math/byte_order.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+bool CSetReader::fail(const char* format, ...) {
+    if (!mFailed) {
+        mFailed = true;
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(mMessage, sizeof(mMessage), format, args);
+        va_end(args);
+    }
+    return false;
+}
+
+bool CSetReader::bytes(void* dst, int n) {
+    if (mFailed) {
+        std::memset(dst, 0, size_t(n));
+        return false;
+    }
+    if (n <= 0) {
+        return true;
+    }
+    if (mStream.read(dst, n) != n) {
+        std::memset(dst, 0, size_t(n));
+        return fail("Unexpected end of file");
+    }
+    return true;
+}
+
+int32_t CSetReader::i32() {
+    int32_t v;
+    bytes(&v, 4);
+    SwapBytes(v);
+    return v;
+}
+
+uint32_t CSetReader::u32() {
+    uint32_t v;
+    bytes(&v, 4);
+    SwapBytes(v);
+    return v;
+}
+
+int16_t CSetReader::i16() {
+    int16_t v;
+    bytes(&v, 2);
+    SwapBytes(v);
+    return v;
+}
+
+uint16_t CSetReader::u16() {
+    uint16_t v;
+    bytes(&v, 2);
+    SwapBytes(v);
+    return v;
+}
+
+float CSetReader::f32() {
+    float v;
+    bytes(&v, 4);
+    SwapBytes(v);
+    return v;
+}
+
+uint32_t CSetReader::u32BE() {
+    uint32_t v;
+    bytes(&v, 4);
+    SwapBytesBE(v);
+    return v;
+}
+
+CVector CSetReader::vec() {
+    CVector v;
+    v.x = f32();
+    v.y = f32();
+    v.z = f32();
+    return v;
+}
+
+CBoundingBox3D CSetReader::box() {
+    CBoundingBox3D b;
+    b.min = vec();
+    b.max = vec();
+    return b;
+}
+
+int CSetReader::count(const char* what, int limit) {
+    int32_t n = i32();
+    if (mFailed) {
+        return 0;
+    }
+    if (n < 0 || n > limit) {
+        fail("Bad %s count %d (limit %d)", what, int(n), limit);
+        return 0;
+    }
+    return n;
+}
+
+void CSetReader::name(char* dst, int n) {
+    bytes(dst, n);
+    dst[n - 1] = 0;
+}
+
+void CSetReader::paddedString(char* dst, int capacity) {
+    int used = 0;
+    int stored = 0;
+    for (;;) {
+        char c;
+        if (!bytes(&c, 1)) {
+            break;
+        }
+        ++used;
+        if (c == 0) {
+            break;
+        }
+        if (stored < capacity - 1) {
+            dst[stored++] = c;
+        }
+    }
+    dst[stored] = 0;
+    while (ok() && (used & 3) != 0) {
+        char pad;
+        bytes(&pad, 1);
+        ++used;
+    }
+}

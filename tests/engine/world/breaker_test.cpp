@@ -1,0 +1,206 @@
+// Breakers and the set's debris chunks: damage levels, hits, crumbling, the part states pushed
+// to the rooms, the chunk ring and the two kinds of chunk.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/physics/geom.h"
+#include "engine/physics/physics.h"
+#include "engine/scene/scene_classes.h"
+#include "engine/world/breaker.h"
+#include "engine/world/portal_set.h"
+#include "engine/world/room.h"
+#include "engine/world/set_chunks.h"
+#include "tests/support/level_set_writer.h"
+#include "tests/support/temp_disc.h"
+
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+// One room of ten render parts and two collision parts put straight into the set.
+class BreakerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gPortalSet->unload();
+        CRoom* room = new CRoom;
+        room->allocGeometryMemory(10, 2);
+        for (int i = 0; i < 10; ++i) {
+            room->mRenderParts[i].mWorldBox = CBoundingBox3D(CVector(float(i), 0, 0), CVector(float(i) + 1, 1, 1));
+        }
+        gPortalSet->mRooms[0] = room;
+        gPortalSet->mNumRooms = 1;
+    }
+    void TearDown() override { gPortalSet->unload(); }
+
+    static void pieces(CBreaker& b, std::initializer_list<int> kinds, std::initializer_list<int> levels = {}) {
+        b.allocPartLists(int(kinds.size()), int(kinds.size()));
+        int i = 0;
+        auto level = levels.begin();
+        for (int kind : kinds) {
+            b.mLogicalParts[i].kind = kind;
+            b.mLogicalParts[i].level = level != levels.end() ? *level++ : 0;
+            b.mLogicalParts[i].size = CVector(1, 1, 1);
+            b.mLogicalParts[i].pos = CVector(float(i), 5, 0);
+            b.mPartLinks[i] = {int16_t(i), 0, int16_t(i)};
+            ++i;
+        }
+        b.slamDamageLevelStuff();
+        b.resetState();
+    }
+    static SDamageInfo hit(float strength) {
+        SDamageInfo d;
+        d.reset();
+        d.strength = strength;
+        return d;
+    }
+    static bool shown(int part) { return !(gPortalSet->mRooms[0]->mRenderParts[part].mFlags & kPartFlagHidden); }
+};
+
+TEST_F(BreakerTest, OneAttackHurtsOnceAndTheThresholdIsInclusive) {
+    CBreaker b;
+    b.mProperties.damageThreshold = 10.0f;
+    pieces(b, {1});
+    SDamageInfo d = hit(10.0f);
+    EXPECT_TRUE(b.getHurt(d));
+    EXPECT_FALSE(b.getHurt(d));
+    EXPECT_FLOAT_EQ(b.mCurrentDamage, 10.0f);
+    SDamageInfo weak = hit(9.99f);
+    EXPECT_FALSE(b.getHurt(weak));
+    EXPECT_FLOAT_EQ(b.mCurrentDamage, 10.0f);
+}
+
+TEST_F(BreakerTest, DamageLevelsShowTheirPiecesAndTheRemainsAtTheBreak) {
+    CBreaker b;
+    pieces(b, {2, 2, 2, 3}, {0, 1, 2, 0});
+    EXPECT_EQ(b.mDamageLevelCount, 3);
+    EXPECT_EQ(b.mLogicalParts[3].level, 4);
+    b.setCurrentDamage(50.0f);
+    EXPECT_EQ(b.mDamageLevel, 2);
+    EXPECT_FALSE(shown(0));
+    EXPECT_FALSE(shown(1));
+    EXPECT_TRUE(shown(2));
+    EXPECT_FALSE(shown(3));
+    SDamageInfo d = hit(60.0f);
+    EXPECT_TRUE(b.getHurt(d));
+    EXPECT_TRUE(b.mBroken);
+    EXPECT_EQ(b.mDamageLevel, 4);
+    EXPECT_FALSE(shown(2));
+    EXPECT_TRUE(shown(3));
+    SDamageInfo more = hit(1.0f);
+    EXPECT_FALSE(b.getHurt(more));
+}
+
+TEST_F(BreakerTest, CrumblingPiecesNearestTheHitFlyFirst) {
+    CBreaker b;
+    pieces(b, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4});
+    SDamageInfo d = hit(35.0f);
+    d.collisionPoint = CVector(9.5f, 0.5f, 0.5f);
+    ASSERT_TRUE(b.getHurt(d));
+    // floor(0.5 + 10 × 0.65) = 7 stay: the three at the hit end fly.
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_EQ(b.mLogicalParts[i].state, i >= 7 ? 2 : 1) << i;
+        EXPECT_TRUE(shown(i)) << i; // flying pieces are drawn where their chunks are
+    }
+    EXPECT_EQ(setChunkActiveCount(), 3);
+}
+
+TEST_F(BreakerTest, DisablingHidesEveryPartAndEnablingRestoresThem) {
+    CBreaker b;
+    pieces(b, {6, 6});
+    b.mPartLinks[1].partRef = int16_t(0x8000 | 1); // collision part 1
+    b.setMasterEnableSwitch(false);
+    EXPECT_FALSE(shown(0));
+    EXPECT_NE(gPortalSet->mRooms[0]->mCollisionParts[1].mFlags & kPartFlagHidden, 0);
+    b.setMasterEnableSwitch(true);
+    EXPECT_TRUE(shown(0));
+    EXPECT_EQ(gPortalSet->mRooms[0]->mCollisionParts[1].mFlags & kPartFlagHidden, 0);
+}
+
+TEST_F(BreakerTest, TheRingReusesSlotZeroAndItsPieceVanishes) {
+    CBreaker b;
+    b.allocPartLists(513, 0);
+    for (int i = 0; i < 513; ++i) {
+        b.mLogicalParts[i].kind = 4;
+        b.mLogicalParts[i].size = CVector(0.5f, 0.5f, 0.5f);
+        b.mLogicalParts[i].pos = CVector(0, 100, 0);
+    }
+    // Damaged but not broken: crumbling pieces keep the states their launches give them.
+    b.mCurrentDamage = 50.0f;
+    gPortalSet->resetChunks();
+    SDamageInfo d = hit(1.0f);
+    for (int i = 0; i < 512; ++i) {
+        gPortalSet->createChunkFromBreaker(&b, i, d);
+    }
+    EXPECT_EQ(b.mLogicalParts[0].state, 2);
+    EXPECT_EQ(setChunkNextSlot(), 0);
+    gPortalSet->createChunkFromBreaker(&b, 512, d);
+    EXPECT_EQ(b.mLogicalParts[0].state, 0);
+    EXPECT_EQ(b.mLogicalParts[512].state, 2);
+    EXPECT_EQ(setChunkSlot(0)->pieceIndex, 512);
+    gPortalSet->resetChunks();
+}
+
+TEST_F(BreakerTest, LongThinPiecesFlyAsBodiesAndSmallOnesAsParticles) {
+    gPhysics->init();
+    CBreaker b;
+    b.allocPartLists(2, 0);
+    b.mLogicalParts[0].size = CVector(3, 0.2f, 0.2f);
+    b.mLogicalParts[1].size = CVector(1, 1, 1);
+    gPortalSet->resetChunks();
+    SDamageInfo d = hit(1.0f);
+    gPortalSet->createChunkFromBreaker(&b, 0, d);
+    gPortalSet->createChunkFromBreaker(&b, 1, d);
+    CChunkable* body = setChunkSlot(0);
+    ASSERT_NE(body->body, nullptr);
+    float sides[3];
+    GeomBoxGetLengths(body->geom, sides);
+    EXPECT_FLOAT_EQ(sides[0], 3.0f);
+    for (int k = 1; k < 3; ++k) {
+        EXPECT_GE(sides[k], 0.5f);
+        EXPECT_LE(sides[k], 0.6f);
+    }
+    CChunkable* particle = setChunkSlot(1);
+    EXPECT_EQ(particle->body, nullptr);
+    EXPECT_FLOAT_EQ(particle->life, 10.0f);
+    // The particle has nothing to hit: no predicted impact.
+    EXPECT_FLOAT_EQ(particle->impactTime, 999.9f);
+    gPortalSet->resetChunks();
+    gPhysics->kill();
+}
+
+TEST(BreakerLoad, BreakersAreReadAndPointedAtFromTheirCollisionParts) {
+    CTempDisc disc;
+    SLevelSetDesc d = generatedLevel(1, 1, 10.0f, 0, 1);
+    SSetBreaker b;
+    b.name = "Crate";
+    b.onGetHurt = "crate_hurt";
+    b.breakSound = "smash";
+    b.pieces = {SSetBreakerPiece(), SSetBreakerPiece()};
+    b.pieces[1].kind = 3;
+    b.links = {{0, 0, 0x8000 | 1}};
+    d.breakers.push_back(b);
+    disc.add("sets/crate.bst", writeLevelSet(d));
+    disc.mount();
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(gPortalSet->load("crate", error, messages)) << static_cast<const char*>(error);
+    ASSERT_EQ(gPortalSet->mNumBreakers, 1);
+    const CBreaker& loaded = gPortalSet->mBreakers[0];
+    EXPECT_EQ(gPortalSet->findBreakerByName("CRATE"), 0);
+    EXPECT_STREQ(loaded.mProperties.onGetHurt.getName(), "crate_hurt");
+    EXPECT_STREQ(loaded.mProperties.breakSoundName, "smash");
+    EXPECT_EQ(loaded.mDamageLevelCount, 0);
+    EXPECT_EQ(loaded.mLogicalParts[1].level, 1);
+    EXPECT_EQ(gPortalSet->mRooms[0]->mCollisionParts[1].mBreaker, 0);
+    EXPECT_EQ(gPortalSet->mRooms[0]->mCollisionParts[0].mBreaker, -1);
+    // A link to a part the room does not have fails the load.
+    d.breakers[0].links[0].partRef = 0x8000 | 5;
+    disc.add("sets/crate.bst", writeLevelSet(d));
+    disc.mount();
+    EXPECT_FALSE(gPortalSet->load("crate", error, messages));
+    EXPECT_NE(std::string(error).find("names collision part 5 of 2"), std::string::npos)
+        << static_cast<const char*>(error);
+    gPortalSet->unload();
+}
+
+} // namespace

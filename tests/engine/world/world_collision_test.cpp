@@ -1,0 +1,481 @@
+// World collision through the set's BSP: the point and box descents, collisionDetection's
+// shortcuts and walks against a double-precision brute force, actors filed in the BSP, and the
+// level-wide tree the rigid geoms use.
+#include "engine/collision/collide_main.h"
+#include "engine/entity/actor.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/world/bounding_volume.h"
+#include "engine/world/portal_set.h"
+#include "engine/world/room.h"
+#include "tests/support/level_set_writer.h"
+#include "tests/support/temp_disc.h"
+
+#include <cmath>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CCountingActor : public CActor {
+  public:
+    bool collideWithMe(CCollisionInfo&) override {
+        ++calls;
+        return true;
+    }
+    void notifySetGeometryChanged(const CVector&, float) override { ++notices; }
+    int calls = 0;
+    int notices = 0;
+};
+
+class WorldCollision : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        actors.clear();
+        gPortalSet->unload();
+    }
+    void load(const SLevelSetDesc& d) {
+        mDisc.add("sets/world.bst", writeLevelSet(d));
+        mDisc.mount();
+        String error;
+        CStrList messages;
+        ASSERT_TRUE(gPortalSet->load("world", error, messages)) << static_cast<const char*>(error);
+    }
+    CCountingActor* actorAt(const CVector& p, float radius) {
+        actors.emplace_back(new CCountingActor);
+        CCountingActor* a = actors.back().get();
+        a->actorFlags |= kActorFlag_Collidable;
+        a->pos = p;
+        a->wBoundsCenter = p;
+        a->boundingSphereRadius = radius;
+        a->bodyMatrix.identity();
+        a->boundingBox = CBoundingBox3D(CVector(-radius, -radius, -radius), CVector(radius, radius, radius));
+        a->setupState = 2;
+        gPortalSet->putActorIntoBsp(a);
+        return a;
+    }
+    CTempDisc mDisc;
+    std::vector<std::unique_ptr<CCountingActor>> actors;
+};
+
+// Double-precision one-sided ray against every triangle: the nearest fraction, or 2.
+double bruteRay(const std::vector<SSetTriangle>& tris, const CVector& s, const CVector& e) {
+    double best = 2.0;
+    const double d[3] = {double(e.x) - s.x, double(e.y) - s.y, double(e.z) - s.z};
+    for (const SSetTriangle& t : tris) {
+        const double A[3] = {t.a.x, t.a.y, t.a.z};
+        const double e2[3] = {double(t.b.x) - A[0], double(t.b.y) - A[1], double(t.b.z) - A[2]};
+        const double e1[3] = {double(t.c.x) - A[0], double(t.c.y) - A[1], double(t.c.z) - A[2]};
+        auto cross = [](const double* a, const double* b, double* o) {
+            o[0] = a[1] * b[2] - a[2] * b[1];
+            o[1] = a[2] * b[0] - a[0] * b[2];
+            o[2] = a[0] * b[1] - a[1] * b[0];
+        };
+        auto dot = [](const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+        double p[3], q[3];
+        cross(d, e1, p);
+        double det = dot(e2, p);
+        if (det < 1e-9) {
+            continue;
+        }
+        const double so[3] = {double(s.x) - A[0], double(s.y) - A[1], double(s.z) - A[2]};
+        double u = dot(so, p);
+        if (u < 0 || u > det) {
+            continue;
+        }
+        cross(so, e2, q);
+        double v = dot(d, q);
+        if (v < 0 || u + v > det) {
+            continue;
+        }
+        double tt = dot(e1, q) / det;
+        if (tt >= 0 && tt <= 1 && tt < best) {
+            best = tt;
+        }
+    }
+    return best;
+}
+
+// Double-precision distance from p to the triangle, and the height of p above its plane.
+double pointTriangleDistance(const SSetTriangle& t, const CVector& p, double* height) {
+    auto sub = [](const CVector& a, const CVector& b) {
+        return std::vector<double>{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
+    };
+    auto dot = [](const std::vector<double>& a, const std::vector<double>& b) {
+        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    };
+    std::vector<double> ab = sub(t.b, t.a), ac = sub(t.c, t.a), ap = sub(p, t.a);
+    std::vector<double> n = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2],
+                             ab[0] * ac[1] - ab[1] * ac[0]};
+    double len = std::sqrt(dot(n, n));
+    *height = dot(n, ap) / len;
+    // Closest point by sampling the barycentric region finely enough for the margins used.
+    double best = 1e30;
+    const int steps = 60;
+    for (int i = 0; i <= steps; ++i) {
+        for (int j = 0; i + j <= steps; ++j) {
+            double u = double(i) / steps, v = double(j) / steps;
+            double q[3] = {t.a.x + u * ab[0] + v * ac[0], t.a.y + u * ab[1] + v * ac[1], t.a.z + u * ab[2] + v * ac[2]};
+            double dx = q[0] - p.x, dy = q[1] - p.y, dz = q[2] - p.z;
+            best = std::fmin(best, dx * dx + dy * dy + dz * dz);
+        }
+    }
+    return std::sqrt(best);
+}
+
+struct SRandom {
+    unsigned s;
+    float next() {
+        s = s * 1664525u + 1013904223u;
+        return float(s >> 8) / float(1u << 24);
+    }
+};
+
+TEST_F(WorldCollision, RaysAgreeWithADoublePrecisionBruteForce) {
+    SLevelSetDesc d = generatedLevel(3, 2, 30.0f, 40, 7);
+    load(d);
+    const std::vector<SSetTriangle> tris = allTriangles(d);
+    SRandom rnd{99};
+    int hits = 0;
+    for (int i = 0; i < 400; ++i) {
+        CVector s(0.5f + 89 * rnd.next(), 0.5f + 11 * rnd.next(), 0.5f + 59 * rnd.next());
+        CVector e(0.5f + 89 * rnd.next(), 0.5f + 11 * rnd.next(), 0.5f + 59 * rnd.next());
+        CCollisionInfo q;
+        q.setupRay(s, e);
+        bool hit = gPortalSet->collisionDetection(q);
+        double ref = bruteRay(tris, s, e);
+        ASSERT_EQ(hit, ref <= 1.0) << i;
+        if (hit) {
+            ++hits;
+            EXPECT_NEAR(q.nearestT, ref, 1e-4 + 1e-4 / std::fmax(1.0, (e - s).length())) << i;
+        }
+    }
+    EXPECT_GT(hits, 300);
+}
+
+TEST_F(WorldCollision, SpheresAgreeWithADoublePrecisionBruteForce) {
+    SLevelSetDesc d = generatedLevel(3, 2, 30.0f, 40, 11);
+    load(d);
+    const std::vector<SSetTriangle> tris = allTriangles(d);
+    SRandom rnd{5};
+    int hits = 0, misses = 0;
+    for (int i = 0; i < 300; ++i) {
+        CVector c(0.5f + 89 * rnd.next(), 0.5f + 11 * rnd.next(), 0.5f + 59 * rnd.next());
+        float r = 0.2f + 1.5f * rnd.next();
+        // The kernel touches a triangle from its front side within the radius.
+        double nearest = 1e30;
+        for (const SSetTriangle& t : tris) {
+            double h;
+            double dist = pointTriangleDistance(t, c, &h);
+            if (h > 0.0) {
+                nearest = std::fmin(nearest, dist);
+            }
+        }
+        if (std::fabs(nearest - r) < 0.05) {
+            continue; // too close to call in single precision
+        }
+        CCollisionInfo q;
+        SCollisionResult results[12];
+        q.setResultList(results, 0, 12);
+        q.setupSphere(c, r);
+        bool hit = gPortalSet->collisionDetection(q);
+        EXPECT_EQ(hit, nearest < r) << i << " nearest " << nearest << " radius " << r;
+        (hit ? hits : misses) += 1;
+    }
+    EXPECT_GT(hits, 20);
+    EXPECT_GT(misses, 20);
+}
+
+TEST_F(WorldCollision, MovingSpheresFindTheSameTimeAsEveryTriangle) {
+    SLevelSetDesc d = generatedLevel(2, 2, 20.0f, 30, 3);
+    load(d);
+    std::vector<SCollisionTri> all;
+    for (const SSetTriangle& t : allTriangles(d)) {
+        SCollisionTri c;
+        c.V0 = t.a;
+        c.V1 = t.b;
+        c.V2 = t.c;
+        CVector n = (t.b - t.a).crossProduct(t.c - t.a);
+        n.normalize();
+        c.setNormal(n);
+        c.flags = t.features;
+        all.push_back(c);
+    }
+    SRandom rnd{17};
+    for (int i = 0; i < 200; ++i) {
+        CVector s(1 + 38 * rnd.next(), 1 + 10 * rnd.next(), 1 + 38 * rnd.next());
+        CVector move(20 * rnd.next() - 10, 8 * rnd.next() - 4, 20 * rnd.next() - 10);
+        float r = 0.1f + 0.6f * rnd.next();
+        CCollisionInfo walk;
+        walk.setupMovingSphere(s, r, move);
+        bool hit = gPortalSet->collisionDetection(walk);
+        CCollisionInfo every;
+        every.setupMovingSphere(s, r, move);
+        bool ref = every.intersectTriList(all.data(), int(all.size()));
+        ASSERT_EQ(hit, ref) << i;
+        if (hit) {
+            EXPECT_FLOAT_EQ(walk.nearestT, every.nearestT) << i;
+        }
+    }
+}
+
+TEST_F(WorldCollision, PointDescentAndBoxDescent) {
+    SLevelSetDesc d = generatedLevel(2, 1, 10.0f, 0, 1);
+    load(d);
+    EXPECT_EQ(gPortalSet->findRoomForPoint(CVector(5, 5, 5)), 0);
+    // On the splitting plane x = 10: the front, room 1.
+    EXPECT_EQ(gPortalSet->findRoomForPoint(CVector(10, 5, 5)), 1);
+    EXPECT_EQ(gPortalSet->findRoomForPoint(CVector(5, 50, 5)), -1);
+    EXPECT_EQ(gPortalSet->findRoomForPoint(CVector(NAN, 5, 5)), -1);
+    int rooms[4];
+    EXPECT_EQ(gPortalSet->findRoomsForBoundingBox(CBoundingBox3D(CVector(8, 1, 1), CVector(12, 2, 2)), rooms, 4), 2);
+    EXPECT_EQ(gPortalSet->findRoomsForBoundingBox(CBoundingBox3D(CVector(8, 1, 1), CVector(12, 2, 2)), rooms, 1), 1);
+    EXPECT_EQ(gPortalSet->findRoomsForBoundingBox(CBoundingBox3D(CVector(1, 1, 1), CVector(2, 2, 2)), rooms, 4), 1);
+    EXPECT_EQ(rooms[0], 0);
+}
+
+TEST_F(WorldCollision, KindsWithoutAWalkAndTheLineOfSightShortcut) {
+    SLevelSetDesc d = generatedLevel(3, 1, 10.0f, 0, 1);
+    d.rooms[0].pvs = {1}; // room 2 is not visible from room 0
+    load(d);
+    for (int kind : {0, 20, 21, 22}) {
+        CCollisionInfo q;
+        q.setupRay(CVector(5, 5, 5), CVector(5, -5, 5));
+        q.setPrimitiveType(ECollisionPrimitiveType(kind));
+        EXPECT_FALSE(gPortalSet->collisionDetection(q)) << kind;
+        EXPECT_EQ(q.stats[0], 0) << kind;
+    }
+    struct SCase {
+        CVector from, to;
+        bool blocked;
+    } cases[] = {
+        {CVector(5, 5, 5), CVector(25, 5, 5), true},   // room 2 outside room 0's list
+        {CVector(5, 50, 5), CVector(5, 5, 5), true},   // from outside every room
+        {CVector(15, 5, 5), CVector(12, 5, 5), false}, // one room, nothing between
+    };
+    for (const SCase& c : cases) {
+        CCollisionInfo q;
+        q.setupRay(c.from, c.to);
+        q.purpose = 1;
+        q.stopAtFirstHit = true;
+        EXPECT_EQ(gPortalSet->collisionDetection(q), c.blocked);
+        if (c.blocked) {
+            EXPECT_EQ(q.resultCount, 0);
+            EXPECT_EQ(q.stats[0], 0); // no walk
+        }
+    }
+}
+
+TEST_F(WorldCollision, ActorsAreAskedUnlessEveryActorIsIgnoredOrThePurposeIs3) {
+    load(generatedLevel(2, 1, 10.0f, 0, 1));
+    CCountingActor* a = actorAt(CVector(5, 5, 5), 1.0f);
+    EXPECT_EQ(a->bspRoom, 0);
+    EXPECT_EQ(a->bspRoomCount, 1);
+    struct SCase {
+        int purpose;
+        bool ignoreAll;
+        int calls;
+    } cases[] = {{0, false, 1}, {3, false, 0}, {0, true, 0}};
+    for (const SCase& c : cases) {
+        a->calls = 0;
+        CCollisionInfo q;
+        q.setupSphere(CVector(5, 5, 5), 0.5f);
+        q.purpose = c.purpose;
+        if (c.ignoreAll) {
+            q.ignoreAllActors();
+        }
+        gPortalSet->collisionDetection(q);
+        EXPECT_EQ(a->calls, c.calls) << c.purpose << c.ignoreAll;
+    }
+}
+
+TEST_F(WorldCollision, ActorFilingKeepsEntryOrderAndTheEightNearestRooms) {
+    SLevelSetDesc d = generatedLevel(10, 1, 10.0f, 0, 1);
+    load(d);
+    CCountingActor* small = actorAt(CVector(5, 5, 5), 1.0f);
+    CCountingActor* other = actorAt(CVector(6, 5, 5), 1.0f);
+    int node = small->bspNode;
+    ASSERT_EQ(other->bspNode, node);
+    small->wBoundsCenter = small->pos = CVector(4, 5, 5);
+    gPortalSet->putActorIntoBsp(small);
+    const SBspNode* n = bspNodeForDebug(node);
+    ASSERT_EQ(n->actorCount, 2);
+    EXPECT_EQ(n->actors[0].actor, small);
+    EXPECT_EQ(n->actors[0].pos, CVector(4, 5, 5));
+    // A long actor over all ten rooms keeps the eight nearest to play.
+    for (int i = 0; i < 10; ++i) {
+        gPortalSet->mRooms[i]->mSimDistance = float(100 - i); // room 9 is nearest
+    }
+    CCountingActor* big = actorAt(CVector(50, 5, 5), 49.0f);
+    big->boundingBox = CBoundingBox3D(CVector(-49, -1, -1), CVector(49, 1, 1));
+    gPortalSet->putActorIntoBsp(big);
+    ASSERT_EQ(big->bspRoomCount, 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_GE(big->bspRooms[i], 2) << i;
+    }
+    CActor* found[8];
+    EXPECT_EQ(gPortalSet->findActorsInVicinity(CVector(5, 5, 5), 2.0f, found, 8, nullptr, 0xffffffffu), 3);
+    // Geometry changes reach only actors wholly inside radius + 50.
+    gPortalSet->notifyActorsGeometryChanged(CVector(5, 5, 5), 1.0f);
+    EXPECT_EQ(small->notices, 1);
+    EXPECT_EQ(big->notices, 0);
+}
+
+TEST_F(WorldCollision, LevelWideTreeSplitsOnZAndGathersLeaves) {
+    SLevelSetDesc d;
+    for (int i = 0; i < 3; ++i) {
+        SSetRoom r;
+        r.box = CBoundingBox3D(CVector(0, 0, float(i) * 10), CVector(4, 4, float(i + 1) * 10));
+        r.collisionParts.resize(1);
+        r.triangles = boxTriangles(r.box, 0, true);
+        d.rooms.push_back(r);
+    }
+    load(d);
+    CBoundingVolumeNode* root = CBoundingVolumeNode::root;
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(CBoundingVolumeNode::maxDepth, 1);
+    EXPECT_EQ(CBoundingVolumeNode::leafCount, 3);
+    // Centres 5, 15 and 25 against the mean 15: room 0 alone below, rooms 1 and 2 at depth 1.
+    ASSERT_NE(root->second(), nullptr);
+    EXPECT_TRUE(root->second()->mSetNode);
+    EXPECT_EQ(root->mFirstChild, gPortalSet->mRooms[0]->mTriangleTree->getTree());
+    EXPECT_EQ(root->mFirstChild->mParent, root);
+    EXPECT_EQ(root->second()->second(), gPortalSet->mRooms[2]->mTriangleTree->getTree());
+    EXPECT_EQ(root->second()->second()->mRoom, gPortalSet->mRooms[2]);
+    CBoundingVolumeNode* leaves[CBoundingVolumeNode::kMaxGatheredLeaves];
+    CBoundingVolumeNode** end =
+        root->intersectAABBCreateTriListList(CBoundingBox3D(CVector(1, 1, 9), CVector(2, 2, 11)), leaves);
+    ASSERT_GT(end - leaves, 0);
+    for (CBoundingVolumeNode** it = leaves; it < end; ++it) {
+        EXPECT_TRUE((*it)->isLeafNode());
+        EXPECT_TRUE((*it)->mRoom == gPortalSet->mRooms[0] || (*it)->mRoom == gPortalSet->mRooms[1]);
+    }
+}
+
+TEST_F(WorldCollision, RoomsWithTheSameCentreAreSplitByCount) {
+    SLevelSetDesc d;
+    for (int i = 0; i < 2; ++i) {
+        SSetRoom r;
+        r.box = CBoundingBox3D(CVector(0, 0, 0), CVector(4, 4, 4));
+        r.collisionParts.resize(1);
+        r.triangles = boxTriangles(r.box, 0, true);
+        d.rooms.push_back(r);
+    }
+    d.buildBsp = false;
+    load(d);
+    EXPECT_EQ(CBoundingVolumeNode::leafCount, 2);
+    ASSERT_NE(CBoundingVolumeNode::root->mFirstChild, nullptr);
+    EXPECT_EQ(CBoundingVolumeNode::root->mFirstChild->mRoom, gPortalSet->mRooms[0]);
+}
+
+TEST_F(WorldCollision, RigidGeomContactsCarryTheirPart) {
+    SLevelSetDesc d = generatedLevel(1, 1, 10.0f, 0, 1);
+    d.rooms[0].collisionParts[0].partId = 9;
+    load(d);
+    bvt_setRoomPartFlagsToIgnore(ignoreRoomPartFlagsForPurposeTable[10]);
+    CCollisionInfo q;
+    SCollisionResult results[12];
+    q.setResultList(results, 0, 12);
+    const float centre[3] = {5, 0.3f, 5};
+    q.setupSphereODE(centre, 0.5f);
+    CBoundingVolumeNode* leaves[CBoundingVolumeNode::kMaxGatheredLeaves];
+    CBoundingVolumeNode** end = CBoundingVolumeNode::root->intersectAABBCreateTriListList(q.queryBox, leaves);
+    CBoundingVolumeNode::intersectTriListODE(&q, leaves, end);
+    ASSERT_GT(q.resultCount, 0);
+    for (int i = 0; i < q.resultCount; ++i) {
+        EXPECT_EQ(results[i].context.part, 0);
+        EXPECT_EQ(results[i].context.groundType, 9);
+        EXPECT_NEAR(results[i].normal.y, 1.0f, 1e-5f);
+    }
+}
+
+// Death tests that mount a disc run in a re-executed child: the drive's worker thread does not
+// survive a plain fork.
+struct SThreadsafeDeathTests {
+    SThreadsafeDeathTests() : saved(GTEST_FLAG_GET(death_test_style)) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+    }
+    ~SThreadsafeDeathTests() { GTEST_FLAG_SET(death_test_style, saved); }
+    std::string saved;
+};
+
+TEST(WorldCollisionDeathTest, ShortBspNodeRecordStops) {
+    SThreadsafeDeathTests threadsafe;
+    EXPECT_EXIT(
+        {
+            CTempDisc disc;
+            SLevelSetDesc d = generatedLevel(2, 1, 10.0f, 0, 1);
+            std::string bytes = writeLevelSet(d);
+            bytes.resize(lastLevelSetOffsets().bsp + 8 + 48 * 3 + 20);
+            disc.add("sets/short.bst", bytes);
+            disc.mount();
+            String error;
+            CStrList messages;
+            gPortalSet->load("short", error, messages);
+        },
+        ::testing::ExitedWithCode(1), "Corrupt reading BSP node 3");
+}
+
+TEST_F(WorldCollision, BspChildrenAndRoomsAreChecked) {
+    struct SCase {
+        void (*damage)(SLevelSetDesc&);
+        const char* expected;
+    } cases[] = {
+        {[](SLevelSetDesc& d) { d.bspNodes[0].front = 0; }, "BSP node 0 is reached twice"},
+        {[](SLevelSetDesc& d) { d.bspNodes[1].back = 200; }, "BSP node 1 has children"},
+        {[](SLevelSetDesc& d) { d.bspNodes.back().room = 5; }, "names room 5 of 2"},
+        {[](SLevelSetDesc& d) { d.bspRoot = 99; }, "BSP root 99"},
+    };
+    for (const SCase& c : cases) {
+        SLevelSetDesc d = generatedLevel(2, 1, 10.0f, 0, 1);
+        buildBspFromRooms(d);
+        d.buildBsp = false;
+        c.damage(d);
+        mDisc.add("sets/bad.bst", writeLevelSet(d));
+        mDisc.mount();
+        String error;
+        CStrList messages;
+        EXPECT_FALSE(gPortalSet->load("bad", error, messages)) << c.expected;
+        EXPECT_NE(std::string(error).find(c.expected), std::string::npos) << static_cast<const char*>(error);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorldCollision, SimulationDistancesFollowNearRoomsAndStopWhereTheyEnd) {
+    SLevelSetDesc d = generatedLevel(3, 1, 10.0f, 0, 1);
+    d.rooms[0].nearRooms = {1};
+    d.rooms[1].nearRooms = {0}; // room 2 is not reachable
+    load(d);
+    gPortalSet->resetSimDistances();
+    gPortalSet->updateSimDistancesFromPoint(CVector(2, 5, 5));
+    EXPECT_FLOAT_EQ(gPortalSet->mRooms[0]->mSimDistance, 0.0f);
+    EXPECT_FLOAT_EQ(gPortalSet->mRooms[1]->mSimDistance, 8.0f);
+    EXPECT_EQ(gPortalSet->mRooms[1]->mSimPoint, CVector(10, 5, 5));
+    EXPECT_FLOAT_EQ(gPortalSet->mRooms[2]->mSimDistance, 9000.0f);
+}
+
+TEST_F(WorldCollision, HidingAPartByNameStopsQueriesFromHittingIt) {
+    SLevelSetDesc d = generatedLevel(1, 1, 10.0f, 0, 1);
+    d.rooms[0].collisionParts[0].flags = kPartFlagByName;
+    d.rooms[0].collisionParts[0].name = "Walls";
+    load(d);
+    auto floorHit = [] {
+        CCollisionInfo q;
+        q.setupRay(CVector(5, 5, 5), CVector(5, -5, 5));
+        return gPortalSet->collisionDetection(q);
+    };
+    ASSERT_TRUE(floorHit());
+    CRoom* room = gPortalSet->mRooms[0];
+    EXPECT_EQ(room->enableParts("nothing", 0), 0);
+    EXPECT_EQ(room->enableParts("WALLS", 0), 1);
+    EXPECT_FALSE(floorHit());
+    EXPECT_EQ(room->enableParts("walls", 1), 1);
+    EXPECT_TRUE(floorHit());
+}
+
+} // namespace

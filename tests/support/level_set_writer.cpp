@@ -1,0 +1,561 @@
+// Level set files from a description (see level_set_writer.h).
+#include "tests/support/level_set_writer.h"
+
+#include "tests/support/asset_dependency_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+
+namespace {
+
+SLevelSetOffsets ourOffsets;
+
+void i32(std::string& out, int v) {
+    appendLittleEndianWord(out, unsigned(v));
+}
+void u32BE(std::string& out, unsigned v) {
+    for (int s = 24; s >= 0; s -= 8) {
+        out.push_back(char((v >> s) & 0xff));
+    }
+}
+void i16(std::string& out, int v) {
+    out.push_back(char(v & 0xff));
+    out.push_back(char((unsigned(v) >> 8) & 0xff));
+}
+void f32(std::string& out, float f) {
+    unsigned v;
+    std::memcpy(&v, &f, 4);
+    appendLittleEndianWord(out, v);
+}
+void vec(std::string& out, const CVector& v) {
+    f32(out, v.x);
+    f32(out, v.y);
+    f32(out, v.z);
+}
+void box(std::string& out, const CBoundingBox3D& b) {
+    vec(out, b.min);
+    vec(out, b.max);
+}
+void name(std::string& out, const std::string& s, size_t n) {
+    std::string field = s.substr(0, n - 1);
+    field.resize(n, '\0');
+    out += field;
+}
+// Zero-terminated, padded to a multiple of 4 bytes.
+void paddedString(std::string& out, const std::string& s) {
+    size_t used = s.size() + 1;
+    out += s;
+    out.push_back('\0');
+    while (used % 4 != 0) {
+        out.push_back('\0');
+        ++used;
+    }
+}
+void streamedTexture(std::string& out, unsigned handleWord, const std::string& texName) {
+    u32BE(out, handleWord);
+    u32BE(out, 0);
+    name(out, texName, 64);
+    for (int i = 0; i < 7; ++i) {
+        i32(out, 0);
+    }
+}
+
+CBoundingBox3D triBox(const std::vector<SSetTriangle>& tris, const std::vector<int>& list) {
+    CBoundingBox3D b;
+    for (int i : list) {
+        b.add(tris[size_t(i)].a);
+        b.add(tris[size_t(i)].b);
+        b.add(tris[size_t(i)].c);
+    }
+    return b;
+}
+
+struct STreeWriter {
+    const std::vector<SSetTriangle>& tris;
+    int maxFaces;
+    std::string body;
+    unsigned size = 40;
+
+    bool leafFits(const std::vector<int>& list, std::vector<CVector>& verts) const {
+        if (int(list.size()) > maxFaces) {
+            return false;
+        }
+        verts.clear();
+        for (int i : list) {
+            for (const CVector* v : {&tris[size_t(i)].a, &tris[size_t(i)].b, &tris[size_t(i)].c}) {
+                if (std::find(verts.begin(), verts.end(), *v) == verts.end()) {
+                    verts.push_back(*v);
+                }
+            }
+        }
+        return verts.size() <= 32;
+    }
+
+    void node(std::vector<int> list) {
+        box(body, triBox(tris, list));
+        std::vector<CVector> verts;
+        if (list.size() <= 1 || leafFits(list, verts)) {
+            leafFits(list, verts);
+            i32(body, 0);
+            i16(body, int(verts.size()));
+            i16(body, int(list.size()));
+            for (const CVector& v : verts) {
+                vec(body, v);
+            }
+            for (int i : list) {
+                const SSetTriangle& t = tris[size_t(i)];
+                auto at = [&](const CVector& v) {
+                    return unsigned(std::find(verts.begin(), verts.end(), v) - verts.begin());
+                };
+                unsigned w =
+                    at(t.a) | (at(t.b) << 5) | (at(t.c) << 10) | ((t.features & 63u) << 15) | (unsigned(t.part) << 21);
+                i32(body, int(w));
+            }
+            size += 12 + 12 * unsigned(verts.size()) + 4 * unsigned(list.size());
+            return;
+        }
+        CBoundingBox3D b = triBox(tris, list);
+        CVector ext = b.size();
+        int axis = ext.x >= ext.y && ext.x >= ext.z ? 0 : (ext.y >= ext.z ? 1 : 2);
+        auto centre = [&](int i) {
+            const SSetTriangle& t = tris[size_t(i)];
+            return ((&t.a.x)[axis] + (&t.b.x)[axis] + (&t.c.x)[axis]) / 3.0f;
+        };
+        std::stable_sort(list.begin(), list.end(), [&](int p, int q) { return centre(p) < centre(q); });
+        std::vector<int> left(list.begin(), list.begin() + long(list.size() / 2));
+        std::vector<int> right(list.begin() + long(list.size() / 2), list.end());
+        i32(body, 1);
+        size += 80;
+        node(left);
+        node(right);
+    }
+};
+
+} // namespace
+
+std::string writeTriangleTree(const std::vector<SSetTriangle>& tris, int maxFaces) {
+    std::string out;
+    i32(out, 3);
+    if (tris.empty()) {
+        i32(out, 0);
+        return out;
+    }
+    STreeWriter w{tris, maxFaces, {}, 40};
+    std::vector<int> all(tris.size());
+    for (size_t i = 0; i < tris.size(); ++i) {
+        all[i] = int(i);
+    }
+    w.node(all);
+    i32(out, int(w.size));
+    return out + w.body;
+}
+
+unsigned treeRecordSize(const std::string& record) {
+    unsigned v = 0;
+    for (int i = 3; i >= 0; --i) {
+        v = (v << 8) | (unsigned char)record[size_t(4 + i)];
+    }
+    return v;
+}
+
+std::vector<SSetTriangle> boxTriangles(const CBoundingBox3D& b, int part, bool inward) {
+    static const int faces[12][3] = {{0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}, {0, 1, 5}, {0, 5, 4},
+                                     {2, 6, 7}, {2, 7, 3}, {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}};
+    std::vector<SSetTriangle> out;
+    for (const auto& f : faces) {
+        SSetTriangle t;
+        t.a = b.corner(f[0]);
+        t.b = inward ? b.corner(f[2]) : b.corner(f[1]);
+        t.c = inward ? b.corner(f[1]) : b.corner(f[2]);
+        t.part = part;
+        t.features = 63;
+        out.push_back(t);
+    }
+    return out;
+}
+
+void buildBspFromRooms(SLevelSetDesc& desc) {
+    desc.bspNodes.clear();
+    std::function<int(std::vector<int>)> build = [&](std::vector<int> rooms) -> int {
+        int index = int(desc.bspNodes.size());
+        desc.bspNodes.emplace_back();
+        CBoundingBox3D bounds;
+        for (int r : rooms) {
+            bounds.add(desc.rooms[size_t(r)].box);
+        }
+        if (rooms.size() == 1) {
+            // Six fencing planes: each keeps the room in front and space outside behind.
+            const CBoundingBox3D& b = desc.rooms[size_t(rooms[0])].box;
+            int current = index;
+            for (int k = 0; k < 6; ++k) {
+                int axis = k / 2;
+                bool minSide = (k & 1) == 0;
+                CVector n(0, 0, 0);
+                (&n.x)[axis] = minSide ? 1.0f : -1.0f;
+                float d = minSide ? (&b.min.x)[axis] : -(&b.max.x)[axis];
+                int outside = int(desc.bspNodes.size());
+                desc.bspNodes.emplace_back();
+                desc.bspNodes[size_t(outside)].room = -1;
+                desc.bspNodes[size_t(outside)].bounds = b;
+                int next = int(desc.bspNodes.size());
+                desc.bspNodes.emplace_back();
+                SSetBspNode& node = desc.bspNodes[size_t(current)];
+                node.normal = n;
+                node.dist = d;
+                node.room = -1;
+                node.front = next;
+                node.back = outside;
+                node.bounds = b;
+                current = next;
+            }
+            SSetBspNode& leaf = desc.bspNodes[size_t(current)];
+            leaf.room = rooms[0];
+            leaf.bounds = b;
+            return index;
+        }
+        // A plane between rooms: every room lies wholly on one side of it.
+        std::vector<int> back, front;
+        int axis = 0;
+        float plane = 0.0f;
+        for (int tries = 0; tries < 3 && (back.empty() || front.empty()); ++tries) {
+            CBoundingBox3D centres;
+            for (int r : rooms) {
+                centres.add(desc.rooms[size_t(r)].box.center());
+            }
+            CVector spread = centres.size();
+            int widest = spread.x >= spread.y && spread.x >= spread.z ? 0 : (spread.y >= spread.z ? 1 : 2);
+            axis = (widest + tries) % 3;
+            std::vector<float> mins;
+            for (int r : rooms) {
+                mins.push_back((&desc.rooms[size_t(r)].box.min.x)[axis]);
+            }
+            std::sort(mins.begin(), mins.end());
+            mins.erase(std::unique(mins.begin(), mins.end()), mins.end());
+            if (mins.size() < 2) {
+                continue;
+            }
+            plane = mins[mins.size() / 2];
+            back.clear();
+            front.clear();
+            bool clean = true;
+            for (int r : rooms) {
+                const CBoundingBox3D& b = desc.rooms[size_t(r)].box;
+                if ((&b.min.x)[axis] >= plane) {
+                    front.push_back(r);
+                } else if ((&b.max.x)[axis] <= plane) {
+                    back.push_back(r);
+                } else {
+                    clean = false;
+                }
+            }
+            if (!clean) {
+                back.clear();
+                front.clear();
+            }
+        }
+        if (back.empty() || front.empty()) {
+            // Overlapping rooms: split the list; the BSP cannot separate them exactly.
+            back.assign(rooms.begin(), rooms.begin() + long(rooms.size() / 2));
+            front.assign(rooms.begin() + long(rooms.size() / 2), rooms.end());
+            axis = 0;
+            plane = (&desc.rooms[size_t(front[0])].box.min.x)[axis];
+        }
+        int f = build(front);
+        int bk = build(back);
+        SSetBspNode& node = desc.bspNodes[size_t(index)];
+        node.normal = CVector(0, 0, 0);
+        (&node.normal.x)[axis] = 1.0f;
+        node.dist = plane;
+        node.room = -1;
+        node.front = f;
+        node.back = bk;
+        node.bounds = bounds;
+        return index;
+    };
+    if (desc.rooms.empty()) {
+        desc.bspRoot = -1;
+        return;
+    }
+    std::vector<int> all(desc.rooms.size());
+    for (size_t i = 0; i < all.size(); ++i) {
+        all[i] = int(i);
+    }
+    desc.bspRoot = build(all);
+}
+
+const SLevelSetOffsets& lastLevelSetOffsets() {
+    return ourOffsets;
+}
+
+std::string writeLevelSet(const SLevelSetDesc& input) {
+    SLevelSetDesc desc = input;
+    if (desc.buildBsp) {
+        buildBspFromRooms(desc);
+    }
+    std::string out;
+    for (int v : desc.versions) {
+        i32(out, v);
+    }
+    appendDependencyList(out, {});
+    ourOffsets.settings = out.size();
+    i32(out, desc.streamingHeapSize);
+    i32(out, desc.outdoorShadowMaps ? 1 : 0);
+    for (int i = 0; i < 6; ++i) {
+        f32(out, 0.25f);
+    }
+    i32(out, 1); // moon enabled
+    i32(out, 7); // reserved setting
+    // The sky box record: none yet.
+    i32(out, int(desc.moonLightFlagsFileWord));
+    i32(out, 1); // fog enabled
+    i32(out, 10);
+    i32(out, 20);
+    i32(out, 30);
+    f32(out, 5.0f);
+    f32(out, 500.0f);
+    f32(out, 0.9f);
+    i32(out, 0);
+    i32(out, 1000);
+    f32(out, 40.0f);
+    f32(out, 32.0f);
+    vec(out, CVector(0, 0, 0));
+    i32(out, desc.waterEnabled ? 1 : 0);
+    f32(out, desc.waterHeight);
+    i32(out, 2);
+    i32(out, 136);
+    i32(out, 130);
+    f32(out, 0.75f);
+    i32(out, 0);
+    paddedString(out, desc.waterTexture);
+    f32(out, 8.0f);
+    f32(out, 8.0f);
+    f32(out, 0.3f);
+    i32(out, 1);
+    i32(out, 0);
+    i32(out, 0);
+    i32(out, 0);
+    i32(out, 0); // materials
+    ourOffsets.rooms = out.size();
+    i32(out, int(desc.rooms.size()));
+    std::vector<size_t> streamOffsetAt;
+    for (const SSetRoom& r : desc.rooms) {
+        name(out, r.name, 64);
+        i32(out, r.outdoor);
+        i32(out, r.usePvsOnly);
+        i32(out, r.showsSky);
+        i32(out, 0);
+        i32(out, 0);
+        i32(out, 0);
+        i32(out, 0);
+        streamedTexture(out, r.lightmapHandleWord, r.lightmapName);
+        i32(out, 0);
+        i32(out, int(r.probes.size()));
+        for (int p : r.probes) {
+            i32(out, p);
+        }
+        i32(out, int(r.renderParts.size()));
+        i32(out, int(r.collisionParts.size()));
+        for (const SSetRenderPart& p : r.renderParts) {
+            i16(out, p.materialIndex);
+            name(out, p.name, 32);
+            i32(out, p.flags);
+            i32(out, p.lightingType);
+            i32(out, p.brushInstance);
+        }
+        for (const SSetCollisionPart& p : r.collisionParts) {
+            name(out, p.name, 32);
+            i32(out, p.partId);
+            i32(out, p.flags);
+            box(out, p.box);
+        }
+        out += r.treeRecordOverride.empty() ? writeTriangleTree(r.triangles) : r.treeRecordOverride;
+        for (const std::vector<int>* list : {&r.pvs, &r.lights, &r.nearRooms}) {
+            i32(out, int(list->size()));
+            for (int v : *list) {
+                i32(out, v);
+            }
+        }
+        streamOffsetAt.push_back(out.size());
+        i32(out, -1);
+        i32(out, int(r.streamedBlock.size()));
+        box(out, r.box);
+    }
+    i32(out, int(desc.lights.size()));
+    for (const SSetLight& l : desc.lights) {
+        name(out, l.name, 32);
+        vec(out, l.pos);
+        vec(out, CVector(0, 0, 0));
+        f32(out, 1.0f);
+        i32(out, l.type);
+        i32(out, l.color);
+        f32(out, 1.0f);
+        f32(out, 10.0f);
+        for (int i = 0; i < 6; ++i) {
+            i32(out, 1);
+        }
+        f32(out, 0.0f);
+        vec(out, CVector(1, 1, 1));
+        f32(out, 1.0f);
+        i32(out, int(l.rooms.size()));
+        for (int r : l.rooms) {
+            i32(out, r);
+        }
+        name(out, "", 64);
+        name(out, "", 64);
+        name(out, "", 64);
+    }
+    i32(out, int(desc.probes.size()));
+    for (const SSetProbe& p : desc.probes) {
+        vec(out, p.pos);
+        vec(out, CVector(0, 0, 0));
+        vec(out, CVector(0, -1, 0));
+        streamedTexture(out, 0, p.ambientName);
+        streamedTexture(out, 0, p.envName);
+    }
+    i32(out, int(desc.doorways.size()));
+    for (const SSetDoorway& d : desc.doorways) {
+        i32(out, 0);
+        for (int i = 0; i < 30; ++i) {
+            i32(out, 0);
+        }
+        i32(out, int(d.hull.size()));
+        for (int i = 0; i < 11; ++i) {
+            vec(out, i < int(d.hull.size()) ? d.hull[size_t(i)] : CVector(0, 0, 0));
+        }
+        i32(out, 0);
+        i32(out, d.front);
+        i32(out, d.back);
+        i32(out, 0);
+        i32(out, 0);
+    }
+    i32(out, int(desc.breakers.size()));
+    for (const SSetBreaker& b : desc.breakers) {
+        i32(out, 11);
+        name(out, b.name, 32);
+        i32(out, 3);
+        f32(out, b.maxHitPoints);
+        f32(out, b.damageThreshold);
+        f32(out, b.weightInLbs);
+        i32(out, 1);
+        paddedString(out, b.onGetHurt);
+        i32(out, 1);
+        paddedString(out, b.onBroken);
+        paddedString(out, b.breakSound);
+        paddedString(out, b.breakEffect);
+        paddedString(out, b.crumbleSound);
+        i32(out, 0);
+        vec(out, CVector(0, 0, 0));
+        i32(out, -1);
+        box(out, b.bounds);
+        i32(out, int(b.pieces.size()));
+        i32(out, int(b.links.size()));
+        for (const SSetBreakerPiece& p : b.pieces) {
+            i32(out, p.kind);
+            i32(out, p.level);
+            vec(out, p.orient);
+            vec(out, p.pos);
+            vec(out, p.size);
+        }
+        for (const SSetBreakerLink& l : b.links) {
+            i16(out, l.piece);
+            i16(out, l.room);
+            i16(out, l.partRef);
+        }
+    }
+    i32(out, desc.brushMeshCount);
+    i32(out, int(desc.brushInstances.size()));
+    for (const SSetBrushInstance& b : desc.brushInstances) {
+        i32(out, b.mesh);
+        vec(out, b.pos);
+        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        for (float m : identity) {
+            f32(out, m);
+        }
+    }
+    for (size_t i = 0; i < desc.rooms.size(); ++i) {
+        out.push_back(char(i < desc.waterVis.size() ? desc.waterVis[i] : 1));
+    }
+    ourOffsets.bsp = out.size();
+    i32(out, int(desc.bspNodes.size()));
+    i32(out, desc.bspRoot);
+    for (const SSetBspNode& n : desc.bspNodes) {
+        vec(out, n.normal);
+        f32(out, n.dist);
+        i16(out, n.room);
+        i16(out, n.front);
+        i16(out, n.back);
+        out.push_back(char(n.reserved[0]));
+        out.push_back(char(n.reserved[1]));
+        box(out, n.bounds);
+    }
+    ourOffsets.navigation = out.size();
+    i32(out, desc.navVersion);
+    for (int i = 0; i < 5; ++i) {
+        i32(out, 0);
+    }
+    for (size_t i = 0; i < desc.rooms.size(); ++i) {
+        const std::string& block = desc.rooms[i].streamedBlock;
+        if (block.empty()) {
+            continue;
+        }
+        unsigned offset = unsigned(out.size());
+        for (int k = 0; k < 4; ++k) {
+            out[streamOffsetAt[i] + size_t(k)] = char((offset >> (8 * k)) & 0xff);
+        }
+        out += block;
+    }
+    return out;
+}
+
+SLevelSetDesc generatedLevel(int roomsX, int roomsZ, float size, int clutter, unsigned seed) {
+    SLevelSetDesc d;
+    auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    for (int z = 0; z < roomsZ; ++z) {
+        for (int x = 0; x < roomsX; ++x) {
+            SSetRoom r;
+            r.name = "room_" + std::to_string(x) + "_" + std::to_string(z);
+            r.box = CBoundingBox3D(CVector(x * size, 0, z * size), CVector((x + 1) * size, 12, (z + 1) * size));
+            SSetCollisionPart walls;
+            walls.name = "walls";
+            walls.box = r.box;
+            SSetCollisionPart props = walls;
+            props.name = "props";
+            props.partId = 2;
+            r.collisionParts = {walls, props};
+            r.triangles = boxTriangles(r.box, 0, true);
+            for (int i = 0; i < clutter; ++i) {
+                CVector c(r.box.min.x + 1 + (size - 2) * next(), 1 + 10 * next(),
+                          r.box.min.z + 1 + (size - 2) * next());
+                SSetTriangle t;
+                t.a = c;
+                t.b = c + CVector(next() * 2 - 1, next() * 2 - 1, next() * 2 - 1);
+                t.c = c + CVector(next() * 2 - 1, next() * 2 - 1, next() * 2 - 1);
+                t.part = 1;
+                t.features = 63;
+                r.triangles.push_back(t);
+            }
+            d.rooms.push_back(r);
+        }
+    }
+    for (size_t i = 0; i < d.rooms.size(); ++i) {
+        for (size_t k = 0; k < d.rooms.size(); ++k) {
+            if (k != i) {
+                d.rooms[i].pvs.push_back(int(k));
+            }
+        }
+    }
+    return d;
+}
+
+std::vector<SSetTriangle> allTriangles(const SLevelSetDesc& desc) {
+    std::vector<SSetTriangle> out;
+    for (const SSetRoom& r : desc.rooms) {
+        out.insert(out.end(), r.triangles.begin(), r.triangles.end());
+    }
+    return out;
+}

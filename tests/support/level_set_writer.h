@@ -1,0 +1,163 @@
+// Level set files (".bst") from a readable description: the version header, the settings
+// block, rooms with their collision parts and triangle trees built from triangle soups,
+// lights, probes, doorways, breakers with events, brush instances, global water visibility, a
+// BSP (given or built from the room boxes), an empty navigation block and streamed blocks.
+// Materials, meshes and the sky box have no writers yet: sets are written without them.
+#pragma once
+
+#include "engine/math/bbox.h"
+#include "engine/math/vector.h"
+
+#include <string>
+#include <vector>
+
+struct SSetTriangle {
+    CVector a, b, c;
+    int part = 0;          // collision part index
+    unsigned features = 0; // six feature bits (edges AB, BC, CA, corners A, B, C)
+};
+
+struct SSetCollisionPart {
+    std::string name = "part";
+    int partId = 0;
+    int flags = 0;
+    CBoundingBox3D box{CVector(0, 0, 0), CVector(0, 0, 0)};
+};
+
+struct SSetRenderPart {
+    std::string name = "render";
+    int materialIndex = -1;
+    int flags = 0x20000; // brush instances only: meshes have no writer yet
+    int lightingType = 1;
+    int brushInstance = 0;
+};
+
+struct SSetRoom {
+    std::string name = "room";
+    bool outdoor = false;
+    bool usePvsOnly = false;
+    bool showsSky = false;
+    std::string lightmapName;
+    unsigned lightmapHandleWord = 0;
+    std::vector<int> probes;
+    std::vector<SSetRenderPart> renderParts;
+    std::vector<SSetCollisionPart> collisionParts;
+    std::vector<SSetTriangle> triangles;
+    std::string treeRecordOverride; // written instead of the tree built from the triangles
+    std::vector<int> pvs;
+    std::vector<int> lights;
+    std::vector<int> nearRooms;
+    std::string streamedBlock; // appended after the static data; offset filled in
+    CBoundingBox3D box{CVector(0, 0, 0), CVector(10, 10, 10)};
+};
+
+struct SSetDoorway {
+    std::vector<CVector> hull;
+    int front = -1;
+    int back = -1;
+};
+
+struct SSetLight {
+    std::string name = "light";
+    CVector pos{0, 0, 0};
+    int type = 0;
+    int color = 0xffffff;
+    std::vector<int> rooms;
+};
+
+struct SSetProbe {
+    CVector pos{0, 0, 0};
+    std::string ambientName;
+    std::string envName;
+};
+
+struct SSetBreakerPiece {
+    int kind = 1;
+    int level = 0;
+    CVector orient{0, 0, 0};
+    CVector pos{0, 0, 0};
+    CVector size{1, 1, 1};
+};
+
+struct SSetBreakerLink {
+    int piece = 0;
+    int room = 0;
+    int partRef = 0; // bit 15: a collision part
+};
+
+struct SSetBreaker {
+    std::string name = "breaker";
+    float maxHitPoints = 100.0f;
+    float damageThreshold = 0.0f;
+    float weightInLbs = 50.0f;
+    std::string onGetHurt;
+    std::string onBroken;
+    std::string breakSound, breakEffect, crumbleSound;
+    CBoundingBox3D bounds{CVector(0, 0, 0), CVector(1, 1, 1)};
+    std::vector<SSetBreakerPiece> pieces;
+    std::vector<SSetBreakerLink> links;
+};
+
+struct SSetBspNode {
+    CVector normal{0, 0, 0};
+    float dist = 0.0f;
+    int room = -1;
+    int front = -1;
+    int back = -1;
+    CBoundingBox3D bounds{CVector(0, 0, 0), CVector(0, 0, 0)};
+    unsigned char reserved[2] = {0xAB, 0xCD};
+};
+
+struct SSetBrushInstance {
+    int mesh = 0;
+    CVector pos{0, 0, 0};
+};
+
+struct SLevelSetDesc {
+    int versions[9] = {127, 7, 25, 2, 9, 11, 3, 1, 40};
+    int streamingHeapSize = 0;
+    bool outdoorShadowMaps = false;
+    unsigned moonLightFlagsFileWord = 0; // the four file bytes, first byte lowest
+    bool waterEnabled = false;
+    float waterHeight = 0.0f;
+    std::string waterTexture = "water";
+    std::vector<SSetRoom> rooms;
+    std::vector<SSetLight> lights;
+    std::vector<SSetProbe> probes;
+    std::vector<SSetDoorway> doorways;
+    std::vector<SSetBreaker> breakers;
+    int brushMeshCount = 0;
+    std::vector<SSetBrushInstance> brushInstances;
+    std::vector<unsigned char> waterVis; // one per room; 1 when empty
+    bool buildBsp = true;                // from the room boxes; otherwise bspNodes and bspRoot
+    std::vector<SSetBspNode> bspNodes;
+    int bspRoot = -1;
+    int navVersion = 62;
+};
+
+// A tree record (version 3) over the triangles: leaves of at most maxFaces faces and 32
+// vertices, split at the median centroid of the longest axis.
+std::string writeTriangleTree(const std::vector<SSetTriangle>& triangles, int maxFaces = 16);
+// The console size word of a tree record (the second word).
+unsigned treeRecordSize(const std::string& record);
+// A BSP whose leaves are the rooms, each fenced by its box's six planes (space outside every
+// room is room -1). Splits between rooms on the axis of the widest spread of box centres.
+void buildBspFromRooms(SLevelSetDesc& desc);
+std::string writeLevelSet(const SLevelSetDesc& desc);
+// Offsets of sections in the last written file, for tests that damage one place.
+struct SLevelSetOffsets {
+    size_t settings = 0;
+    size_t rooms = 0;
+    size_t bsp = 0;
+    size_t navigation = 0;
+};
+const SLevelSetOffsets& lastLevelSetOffsets();
+// Box rooms laid along an axis: room i spans [i·size, (i+1)·size) on that axis.
+std::vector<SSetTriangle> boxTriangles(const CBoundingBox3D& box, int part, bool inward);
+
+// A generated level: a grid of box rooms (roomsX by roomsZ, each `size` feet square and 12 ft
+// high) with inward walls, each with `clutter` random small triangles inside (fixed seed), the
+// rooms' potential visibility lists naming every room, and a BSP over the room boxes.
+SLevelSetDesc generatedLevel(int roomsX, int roomsZ, float size, int clutter, unsigned seed);
+// Every triangle of a description, for brute-force references.
+std::vector<SSetTriangle> allTriangles(const SLevelSetDesc& desc);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <new>
 
 CBitFont* gRomanFont = nullptr;
@@ -71,6 +72,14 @@ CBitFont* CGame::loadFont(const char* name) {
 }
 
 void CGame::killFonts() {
+    CBitFont* const loaded[] = {gRomanFont, gTraditionalChineseFonts, gKoreanFonts, gJapaneseFonts};
+    // Every alias of a deleted font goes too, not only the ones the start-up's order names: a
+    // later cacheFonts() or drawing through a stale alias would reach freed memory.
+    for (CBitFont** alias : {&gDebugFont, &gTitleFont, &gHudFont, &gMediumFont, &gSmallFont, &gMatrixFont, &gEdFont}) {
+        if (std::find(std::begin(loaded), std::end(loaded), *alias) != std::end(loaded)) {
+            *alias = nullptr;
+        }
+    }
     for (CBitFont** f : {&gRomanFont, &gTraditionalChineseFonts, &gKoreanFonts, &gJapaneseFonts}) {
         delete *f;
         *f = nullptr;

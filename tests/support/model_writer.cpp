@@ -150,7 +150,12 @@ static std::string collisionMeshTree(const SCollisionMeshSpec& mesh) {
     auto vertex = [&](uint16_t i) {
         return CVector(mesh.vertices[3 * i], mesh.vertices[3 * i + 1], mesh.vertices[3 * i + 2]);
     };
+    const size_t vertexCount = mesh.vertices.size() / 3;
     for (size_t t = 0; t + 2 < mesh.triangles.size(); t += 3) {
+        if (mesh.triangles[t] >= vertexCount || mesh.triangles[t + 1] >= vertexCount ||
+            mesh.triangles[t + 2] >= vertexCount) {
+            continue; // a fixture's bad index: the tree covers the valid triangles
+        }
         SSetTriangle tri;
         tri.a = vertex(mesh.triangles[t]);
         tri.b = vertex(mesh.triangles[t + 1]);

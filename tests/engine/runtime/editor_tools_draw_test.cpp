@@ -9,6 +9,7 @@
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/controller_reading.h"
 #include "engine/runtime/editor_tools.h"
+#include "engine/runtime/engine_fonts.h"
 #include "engine/runtime/logical_controls.h"
 #include "platform/vi/vi.h"
 #include "tests/support/controls_fixture.h"
@@ -277,12 +278,17 @@ class MessageTest : public CControlsTest {
         };
         APImode = 1;
         ourFrames = 0;
+        // No back end draws here: a font an earlier start-up loaded has no resident pages.
+        mSavedFont = gEdFont;
+        gEdFont = nullptr;
     }
     void TearDown() override {
+        gEdFont = mSavedFont;
         unloadDLL();
         setMenuControlMode(0);
         CControlsTest::TearDown();
     }
+    CBitFont* mSavedFont = nullptr;
     static int ourFrames;
 };
 int MessageTest::ourFrames = 0;

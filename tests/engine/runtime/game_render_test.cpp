@@ -88,6 +88,9 @@ class GameRenderTest : public ::testing::Test {
         gameBrightness = 0.5f;
     }
     void TearDown() override {
+        // Fonts a test loaded go with it: their pages leave with the texture cache.
+        gGame->killFonts();
+        gGameBase = gGame; // a local game object took the global and cleared it when it went
         gameBrightness = 0.5f;
         gGameHooks = mSavedHooks;
         PIXX = mSavedPIXX;
@@ -225,7 +228,9 @@ TEST_F(GameRenderTest, FontsFollowTheLanguageAndTheScreen) {
         EXPECT_FLOAT_EQ(gKoreanFonts->scale, 1.0f) << "the Asian fonts keep their own scale";
     }
     game.killFonts();
-    for (CBitFont* f : {gRomanFont, gTraditionalChineseFonts, gKoreanFonts, gJapaneseFonts, gMediumFont, gEdFont}) {
+    // No alias is left pointing at a freed font.
+    for (CBitFont* f : {gRomanFont, gTraditionalChineseFonts, gKoreanFonts, gJapaneseFonts, gMediumFont, gEdFont,
+                        gDebugFont, gTitleFont, gHudFont, gSmallFont, gMatrixFont}) {
         EXPECT_EQ(f, nullptr);
     }
     EXPECT_EQ(gFontCount, listedBefore) << "freed fonts leave the font list";

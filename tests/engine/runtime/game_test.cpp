@@ -48,6 +48,9 @@ class GameTest : public ::testing::Test {
         gGame->setFrameRateCap(false);
     }
     void TearDown() override {
+        // A start-up loads the fonts; they go with the test, as the texture cache holding their
+        // pages does.
+        gGame->killFonts();
         gTimeFactor->reset();
         gGame->setMovieCaptureEnable(false);
         gGame->setFrameRateCap(false);

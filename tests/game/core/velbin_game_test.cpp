@@ -39,6 +39,7 @@ TEST(VelbinGameHooks, StartUpRunsOnTheGamesObjectAndAsksForTheSplashScreen) {
     // The game's classes are registered among the engine's.
     EXPECT_NE(gActorClassRegistry.findByClassName("VelbinTower"), nullptr);
     EXPECT_NE(gActorClassRegistry.findByClassName("CActor"), nullptr);
+    gGame->killFonts(); // the start-up's fonts go with the disc they came from
 }
 
 TEST(VelbinGameHooks, OverlayTeardownDestroysThePolygonsAndGivesBackTheStorage) {

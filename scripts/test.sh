@@ -19,13 +19,12 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 # Each test program once more as a whole, shuffled and twice over: a test that leans on what an
 # earlier one left behind, or leaves something behind, fails here. A run passes only when it
 # exits 0 and GoogleTest reports both rounds passed (an early exit with status 0 reports none).
-# The order comes from VELBIN_SHUFFLE_SEED: 1 by default, because one picture test still reads a
-# state some rare orders leave behind (see docs/architecture.md, "Known faults"); 0 takes a new
-# seed each run. A failure names its seed, and setting VELBIN_SHUFFLE_SEED to it repeats it.
+# Every run takes a new seed (VELBIN_SHUFFLE_SEED, default 0); a failure names its seed, and
+# setting VELBIN_SHUFFLE_SEED to it repeats that order exactly.
 whole_run() {
   local program=$1 log
   log=$(mktemp)
-  if "$program" --gtest_shuffle --gtest_random_seed="${VELBIN_SHUFFLE_SEED:-1}" --gtest_repeat=2 \
+  if "$program" --gtest_shuffle --gtest_random_seed="${VELBIN_SHUFFLE_SEED:-0}" --gtest_repeat=2 \
     --gtest_brief=1 >"$log" 2>&1 &&
     [ "$(grep -cE '^\[  PASSED  \] [0-9]+ tests?\.$' "$log")" = 2 ]; then
     rm -f "$log"

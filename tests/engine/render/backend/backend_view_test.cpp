@@ -30,6 +30,9 @@ class BackEndViewTest : public ::testing::Test {
         unloadDLL();
         CMini3D::setValidStates();
         PlatformOverrideSetting("tv-format", nullptr);
+        // Down again: a test that brought it up in PAL must not hand the next one a 528-line
+        // frame buffer.
+        resetBackEndUnderVirtualTime();
     }
 };
 

@@ -15,6 +15,7 @@
 #include "platform/gx/gx.h"
 #include "platform/os/os.h"
 #include "platform/vi/vi.h"
+#include "tests/support/back_end_reset.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/gx_textured_scene.h"
@@ -33,11 +34,10 @@ void setPixelOrtho(Mtx44 m) {
 }
 
 TEST(FontPictureTest, GlyphPixelsStayInsideTheMeasuredBoxAndTheShadowAtItsOffset) {
-    if (!backEndIsUp()) {
-        OSSetVirtualTime(true);
-        VIInit();
-        setupScreen();
-    }
+    // The screen-space path maps to the screen's size: bring the back end up afresh under the
+    // default settings, whatever mode an earlier test left it in.
+    resetBackEndUnderVirtualTime();
+    setupScreen();
     CFileSystemReset fileSystem;
     CTempDisc disc;
     // Solid glyphs: 'a' 6 x 8 dropped by 1, 'b' 5 x 10; spacing 1.

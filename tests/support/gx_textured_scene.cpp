@@ -7,6 +7,7 @@
 #include "tests/support/back_end_reset.h"
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -43,8 +44,17 @@ void setUpTexturedScene() {
         resetBackEndUnderVirtualTime();
         setupScreen();
     }
-    // Textures of earlier tests may have lain where this test's texels now lie.
+    // Textures of earlier tests may have lain where this test's texels now lie, and their
+    // memory may be gone: every map starts on a white texture of our own until the test loads
+    // its own.
     GXInvalidateTexAll();
+    alignas(32) static uint8_t white[4 * 8] = {};
+    std::memset(white, 0xff, sizeof white);
+    static GXTexObj whiteObject;
+    GXInitTexObj(&whiteObject, white, 8, 4, GX_TF_I8, GX_CLAMP, GX_CLAMP, false);
+    for (int map = GX_TEXMAP0; map <= GX_TEXMAP7; ++map) {
+        GXLoadTexObj(&whiteObject, GXTexMapID(map));
+    }
     GXSetViewport(0, 0, kSize, kSize, 0, 1);
     GXSetScissor(0, 0, kSize, kSize);
     Mtx44 ortho = {{2.0f / kSize, 0, 0, -1}, {0, -2.0f / kSize, 0, 1}, {0, 0, -1, -1}, {0, 0, 0, 1}};

@@ -103,21 +103,21 @@ std::string writeGXPacketData(const SGXPacket& packet) {
     return block;
 }
 
-SRenderPacketSpec gxRenderPacket(const SGXPacket& packet) {
-    SRenderPacketSpec spec;
-    spec.vertexCount = int32_t(packet.vertices.size());
-    spec.triangleCount = int32_t(packet.triangles.size() / 3);
-    spec.data = writeGXPacketData(packet);
-    return spec;
+SRenderPacketDesc gxRenderPacket(const SGXPacket& packet) {
+    SRenderPacketDesc desc;
+    desc.vertexCount = int32_t(packet.vertices.size());
+    desc.triangleCount = int32_t(packet.triangles.size() / 3);
+    desc.data = writeGXPacketData(packet);
+    return desc;
 }
 
-std::string writeRenderPacketHeader(const SRenderPacketSpec& p) {
+std::string writeRenderPacketHeader(const SRenderPacketDesc& p) {
     std::string out;
     for (int32_t w : {p.version, int32_t(p.data.size()), p.vertexType, p.vertexCount, p.triangleCount, p.fifthWord,
                       int32_t(p.morphTargets.size())}) {
         put(out, w);
     }
-    for (const SMorphTargetSpec& m : p.morphTargets) {
+    for (const SMorphTargetDesc& m : p.morphTargets) {
         put(out, m.index);
         put(out, m.channel);
         put(out, m.vertexCount);
@@ -125,9 +125,9 @@ std::string writeRenderPacketHeader(const SRenderPacketSpec& p) {
     return out;
 }
 
-std::string writeRenderPacketData(const SRenderPacketSpec& p) {
+std::string writeRenderPacketData(const SRenderPacketDesc& p) {
     std::string out = p.data;
-    for (const SMorphTargetSpec& m : p.morphTargets) {
+    for (const SMorphTargetDesc& m : p.morphTargets) {
         for (int i = 0; i < 52 * m.vertexCount; ++i) {
             out.push_back(char(i % 251));
         }
@@ -135,7 +135,7 @@ std::string writeRenderPacketData(const SRenderPacketSpec& p) {
     return out;
 }
 
-std::string writeMeshHeader(const SMeshSpec& mesh) {
+std::string writeMeshHeader(const SMeshDesc& mesh) {
     std::string out;
     put(out, mesh.version);
     for (float f : mesh.box) {
@@ -145,7 +145,7 @@ std::string writeMeshHeader(const SMeshSpec& mesh) {
 }
 
 // The triangle tree the level tools build, over the mesh's own triangles.
-static std::string collisionMeshTree(const SCollisionMeshSpec& mesh) {
+static std::string collisionMeshTree(const SCollisionMeshDesc& mesh) {
     std::vector<SSetTriangle> triangles;
     auto vertex = [&](uint16_t i) {
         return CVector(mesh.vertices[3 * i], mesh.vertices[3 * i + 1], mesh.vertices[3 * i + 2]);
@@ -165,7 +165,7 @@ static std::string collisionMeshTree(const SCollisionMeshSpec& mesh) {
     return writeTriangleTree(triangles);
 }
 
-std::string writeCollisionMeshBlock(const SCollisionMeshSpec& mesh) {
+std::string writeCollisionMeshBlock(const SCollisionMeshDesc& mesh) {
     const int32_t V = int32_t(mesh.vertices.size() / 3), T = int32_t(mesh.triangles.size() / 3);
     std::string out;
     put(out, mesh.version);
@@ -187,7 +187,7 @@ std::string writeCollisionMeshBlock(const SCollisionMeshSpec& mesh) {
     return out;
 }
 
-std::string writeMaterialReference(const SMaterialSpec& m) {
+std::string writeMaterialReference(const SMaterialDesc& m) {
     std::string out;
     if (!m.name.empty()) {
         out = m.name;
@@ -226,11 +226,11 @@ std::string writeMaterialReference(const SMaterialSpec& m) {
     return out;
 }
 
-bool isAnimatedModel(const SModelSpec& model) {
+bool isAnimatedModel(const SModelDesc& model) {
     return model.frameCount >= 2 || !model.tags.empty();
 }
 
-std::string writeModelHeader(const SModelSpec& model) {
+std::string writeModelHeader(const SModelDesc& model) {
     std::string out;
     for (int32_t v : model.versions) {
         put(out, v);
@@ -241,7 +241,7 @@ std::string writeModelHeader(const SModelSpec& model) {
         put(out, w);
     }
     put(out, model.frameRate);
-    for (const SMaterialSpec& m : model.materials) {
+    for (const SMaterialDesc& m : model.materials) {
         out += writeMaterialReference(m);
     }
     for (const auto& c : model.collisionMeshes) {
@@ -254,7 +254,7 @@ std::string writeModelHeader(const SModelSpec& model) {
     for (float f : model.box) {
         put(out, f);
     }
-    for (const SModelPartSpec& p : model.parts) {
+    for (const SModelPartDesc& p : model.parts) {
         putName(out, p.name, 48);
         put(out, p.materialIndex);
         out += writeMeshHeader(p.mesh);
@@ -285,15 +285,15 @@ std::string writeModelHeader(const SModelSpec& model) {
     return out;
 }
 
-std::string writeModelFile(const SModelSpec& model) {
+std::string writeModelFile(const SModelDesc& model) {
     std::string out = writeModelHeader(model);
-    for (const SModelPartSpec& p : model.parts) {
+    for (const SModelPartDesc& p : model.parts) {
         out += writeRenderPacketData(p.mesh.packet);
     }
     return out;
 }
 
-SModelPartSpec quadPart(const std::string& name, int materialIndex, float x0, float y0, float x1, float y1, float z) {
+SModelPartDesc quadPart(const std::string& name, int materialIndex, float x0, float y0, float x1, float y1, float z) {
     SGXPacket packet;
     const float xs[4] = {x0, x1, x1, x0}, ys[4] = {y0, y0, y1, y1}, ss[4] = {0, 1, 1, 0}, ts[4] = {1, 1, 0, 0};
     for (int i = 0; i < 4; ++i) {
@@ -301,7 +301,7 @@ SModelPartSpec quadPart(const std::string& name, int materialIndex, float x0, fl
     }
     // Both windings, so that the quad shows whichever way the view culls.
     packet.triangles = {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2};
-    SModelPartSpec part;
+    SModelPartDesc part;
     part.name = name;
     part.materialIndex = materialIndex;
     part.mesh.packet = gxRenderPacket(packet);

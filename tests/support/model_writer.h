@@ -36,35 +36,35 @@ SGXRecordLayout gxRecordLayout(uint32_t vertexFlags);
 // The packet's data block.
 std::string writeGXPacketData(const SGXPacket& packet);
 
-struct SMorphTargetSpec {
+struct SMorphTargetDesc {
     int16_t index = 0;
     int32_t channel = 0;
     int32_t vertexCount = 0;
 };
 
-struct SRenderPacketSpec {
+struct SRenderPacketDesc {
     int32_t version = 9;
     int32_t vertexType = 6;
     int32_t vertexCount = 0;
     int32_t triangleCount = 0;
     int32_t fifthWord = 0;
-    std::vector<SMorphTargetSpec> morphTargets;
+    std::vector<SMorphTargetDesc> morphTargets;
     std::string data; // the data block
 };
 // A packet of the GX block with its counts filled in.
-SRenderPacketSpec gxRenderPacket(const SGXPacket& packet);
-std::string writeRenderPacketHeader(const SRenderPacketSpec& packet);
+SRenderPacketDesc gxRenderPacket(const SGXPacket& packet);
+std::string writeRenderPacketHeader(const SRenderPacketDesc& packet);
 // The data block, then 52 bytes (pattern) per morph vertex.
-std::string writeRenderPacketData(const SRenderPacketSpec& packet);
+std::string writeRenderPacketData(const SRenderPacketDesc& packet);
 
-struct SMeshSpec {
+struct SMeshDesc {
     int32_t version = 2;
     float box[6] = {0, 0, 0, 0, 0, 0}; // min x, y, z, max x, y, z
-    SRenderPacketSpec packet;
+    SRenderPacketDesc packet;
 };
-std::string writeMeshHeader(const SMeshSpec& mesh);
+std::string writeMeshHeader(const SMeshDesc& mesh);
 
-struct SCollisionMeshSpec {
+struct SCollisionMeshDesc {
     int32_t version = 6;
     int32_t groundType = 0;
     std::vector<float> vertices; // x, y, z per vertex
@@ -74,45 +74,45 @@ struct SCollisionMeshSpec {
     int32_t vertexCountOverride = -1;   // a count word other than the data's
     int32_t triangleCountOverride = -1;
 };
-std::string writeCollisionMeshBlock(const SCollisionMeshSpec& mesh);
+std::string writeCollisionMeshBlock(const SCollisionMeshDesc& mesh);
 
-struct SMaterialSpec {
+struct SMaterialDesc {
     std::string name;           // non-empty: a named reference; empty: embedded
     std::string diffuseTexture; // embedded: the first diffuse map
     int32_t transparency = 0;
     int32_t flags = 0;
 };
-std::string writeMaterialReference(const SMaterialSpec& material);
+std::string writeMaterialReference(const SMaterialDesc& material);
 
 struct SNodeTransform {
     float rotation[4] = {1, 0, 0, 0}; // w, x, y, z
     float translation[3] = {0, 0, 0};
 };
 
-struct SModelPartSpec {
+struct SModelPartDesc {
     std::string name;
     int32_t materialIndex = -1;
-    SMeshSpec mesh;
+    SMeshDesc mesh;
 };
 
-struct SModelSpec {
+struct SModelDesc {
     int32_t versions[5] = {19, 25, 2, 9, 6};
-    std::vector<SMaterialSpec> materials;
-    std::vector<std::pair<std::string, SCollisionMeshSpec>> collisionMeshes;
+    std::vector<SMaterialDesc> materials;
+    std::vector<std::pair<std::string, SCollisionMeshDesc>> collisionMeshes;
     std::vector<std::string> tags;
     float box[6] = {-1, -1, -1, 1, 1, 1};
-    std::vector<SModelPartSpec> parts;
+    std::vector<SModelPartDesc> parts;
     int32_t frameCount = 1;
     float frameRate = 30.0f;
     std::vector<int16_t> partTree;                   // N entries (zeros when empty)
     std::vector<std::vector<SNodeTransform>> frames; // F x N when animated (identity when empty)
 };
-bool isAnimatedModel(const SModelSpec& model);
+bool isAnimatedModel(const SModelDesc& model);
 // Items up to the padding: what an "ssmf" chunk holds.
-std::string writeModelHeader(const SModelSpec& model);
+std::string writeModelHeader(const SModelDesc& model);
 // The whole ".smb" file: the header part, then every part's mesh data.
-std::string writeModelFile(const SModelSpec& model);
+std::string writeModelFile(const SModelDesc& model);
 
 // A part whose mesh is a GX packet of one quad over (x0, y0)-(x1, y1) at depth z, texture
 // coordinates 0..1 across it, facing -z.
-SModelPartSpec quadPart(const std::string& name, int materialIndex, float x0, float y0, float x1, float y1, float z);
+SModelPartDesc quadPart(const std::string& name, int materialIndex, float x0, float y0, float x1, float y1, float z);

@@ -19,11 +19,11 @@
 
 namespace {
 
-SModelSpec modelWithMaterial() {
-    SModelSpec spec;
-    spec.materials = {SMaterialSpec{"", "", 0, 0}};
-    spec.parts = {quadPart("body", 0, 0, 0, 1, 1, 2)};
-    return spec;
+SModelDesc modelWithMaterial() {
+    SModelDesc desc;
+    desc.materials = {SMaterialDesc{"", "", 0, 0}};
+    desc.parts = {quadPart("body", 0, 0, 0, 1, 1, 2)};
+    return desc;
 }
 
 class ModelCacheTest : public ::testing::Test {
@@ -33,7 +33,7 @@ class ModelCacheTest : public ::testing::Test {
         for (const char* name : {"a", "b", "c"}) {
             mDisc->add(std::string("models/") + name + ".smb", writeModelFile(modelWithMaterial()));
         }
-        SModelSpec named = modelWithMaterial();
+        SModelDesc named = modelWithMaterial();
         named.materials[0].name = "walls\\brick";
         mDisc->add("models/named.smb", writeModelFile(named));
         mDisc->mount();
@@ -105,8 +105,8 @@ TEST_F(ModelCacheTest, FullCachePurgesFirstAndThenRefuses) {
 }
 
 TEST_F(ModelCacheTest, HeaderChunkThenWholeChunkMakeOneModel) {
-    const SModelSpec spec = modelWithMaterial();
-    const std::string header = writeModelHeader(spec), whole = writeModelFile(spec);
+    const SModelDesc desc = modelWithMaterial();
+    const std::string header = writeModelHeader(desc), whole = writeModelFile(desc);
     CReportCapture capture;
     CInStreamMemory first(header.data(), int(header.size()));
     CModelCache::packageHandler__ssmf(0, "pkg.smf", first);

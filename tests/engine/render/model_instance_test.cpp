@@ -37,10 +37,10 @@ class ModelInstanceCacheTest : public ::testing::Test {
   protected:
     void SetUp() override {
         mDisc = std::make_unique<CTempDisc>();
-        SModelSpec still;
+        SModelDesc still;
         still.parts = {quadPart("Body", -1, 0, 0, 1, 1, 2)};
         mDisc->add("models/still.smb", writeModelFile(still));
-        SModelSpec car;
+        SModelDesc car;
         car.parts = {quadPart("WheelL", -1, -3, 0, -2, 1, 0), quadPart("WheelR", -1, 2, 0, 3, 1, 0),
                      quadPart("Body", -1, -1, 0, 1, 2, 0)};
         car.tags = {"seat"};

@@ -40,13 +40,13 @@ class ModelPictureTest : public ::testing::Test {
         mLightEnable = CMini3D::useLighting;
         mDisc = std::make_unique<CTempDisc>();
         mDisc->add("art/red.tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFF0000FFu; })}));
-        SModelSpec spec;
-        spec.materials = {SMaterialSpec{"", "red.tga", 0, 0}};
-        spec.parts = {quadPart("base", 0, -3, -1, -1, 1, 20), quadPart("flap", 0, 1, -1, 3, 1, 20)};
-        spec.frameCount = 2;
-        spec.frames.assign(2, std::vector<SNodeTransform>(2));
-        spec.frames[1][1].translation[1] = 4.0f; // the flap rises
-        mDisc->add("models/pic.smb", writeModelFile(spec));
+        SModelDesc desc;
+        desc.materials = {SMaterialDesc{"", "red.tga", 0, 0}};
+        desc.parts = {quadPart("base", 0, -3, -1, -1, 1, 20), quadPart("flap", 0, 1, -1, 3, 1, 20)};
+        desc.frameCount = 2;
+        desc.frames.assign(2, std::vector<SNodeTransform>(2));
+        desc.frames[1][1].translation[1] = 4.0f; // the flap rises
+        mDisc->add("models/pic.smb", writeModelFile(desc));
         mDisc->mount();
         CModelCache::init();
     }

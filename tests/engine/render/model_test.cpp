@@ -21,12 +21,12 @@
 
 namespace {
 
-SModelPartSpec part(const char* name, int material = -1) {
+SModelPartDesc part(const char* name, int material = -1) {
     return quadPart(name, material, 0, 0, 1, 1, 2);
 }
 
-SCollisionMeshSpec tetra() {
-    SCollisionMeshSpec c;
+SCollisionMeshDesc tetra() {
+    SCollisionMeshDesc c;
     c.groundType = 7;
     c.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
     c.triangles = {0, 1, 2, 0, 2, 3};
@@ -66,24 +66,24 @@ TEST(ModelFileTest, VersionBlockStopsAtTheFirstMismatch) {
         {4, 5, "CModel - Incorrect collision mesh file version 5 - current version is 6"},
     };
     for (const SCase& c : cases) {
-        SModelSpec spec;
-        spec.parts = {part("body")};
-        spec.versions[c.index] = c.value;
+        SModelDesc desc;
+        desc.parts = {part("body")};
+        desc.versions[c.index] = c.value;
         String error;
         int end = 0;
-        EXPECT_EQ(readModel(writeModelFile(spec), &error, &end), nullptr);
+        EXPECT_EQ(readModel(writeModelFile(desc), &error, &end), nullptr);
         EXPECT_STREQ(error, c.message);
         EXPECT_EQ(end, 20); // nothing after the block was read
     }
 }
 
 TEST(ModelFileTest, UnanimatedModelHasNoPartTreeAndIdentityTransforms) {
-    SModelSpec spec;
-    spec.materials = {SMaterialSpec{"", "tex\\wood", 1, 0x80000}};
-    spec.parts = {part("body", 0), part("lid", -1)};
-    spec.frameRate = 12.5f;
-    const std::string header = writeModelHeader(spec);
-    std::unique_ptr<CModel> model = readModel(writeModelFile(spec));
+    SModelDesc desc;
+    desc.materials = {SMaterialDesc{"", "tex\\wood", 1, 0x80000}};
+    desc.parts = {part("body", 0), part("lid", -1)};
+    desc.frameRate = 12.5f;
+    const std::string header = writeModelHeader(desc);
+    std::unique_ptr<CModel> model = readModel(writeModelFile(desc));
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->headerSize, int(header.size()));
     EXPECT_EQ(model->getPartCount(), 2);
@@ -108,11 +108,11 @@ TEST(ModelFileTest, UnanimatedModelHasNoPartTreeAndIdentityTransforms) {
 }
 
 TEST(ModelFileTest, TagsAndFramesArePlacedAndInterpolated) {
-    SModelSpec spec;
-    spec.parts = {part("arm")};
-    spec.tags = {"Hand", "tip"};
-    spec.frameCount = 5;
-    spec.partTree = {-1, 0, 0};
+    SModelDesc desc;
+    desc.parts = {part("arm")};
+    desc.tags = {"Hand", "tip"};
+    desc.frameCount = 5;
+    desc.partTree = {-1, 0, 0};
     for (int f = 0; f < 5; ++f) {
         const float angle = 0.2f * float(f);
         std::vector<SNodeTransform> nodes(3);
@@ -120,11 +120,11 @@ TEST(ModelFileTest, TagsAndFramesArePlacedAndInterpolated) {
         nodes[0].rotation[3] = std::sin(angle / 2); // about z
         nodes[0].translation[0] = 10.0f * float(f);
         nodes[1].translation[1] = 3.0f + float(f);
-        spec.frames.push_back(nodes);
+        desc.frames.push_back(nodes);
     }
-    std::unique_ptr<CModel> model = readModel(writeModelFile(spec));
+    std::unique_ptr<CModel> model = readModel(writeModelFile(desc));
     ASSERT_NE(model, nullptr);
-    EXPECT_EQ(model->headerSize, int(writeModelHeader(spec).size()));
+    EXPECT_EQ(model->headerSize, int(writeModelHeader(desc).size()));
     ASSERT_NE(model->partTree, nullptr);
     EXPECT_EQ(model->partTree[0], -1);
     EXPECT_EQ(model->getNodeCount(), 3);
@@ -152,10 +152,10 @@ TEST(ModelFileTest, TagsAndFramesArePlacedAndInterpolated) {
 }
 
 TEST(ModelFileDeathTest, PartTransformQueriesOutOfRangeStop) {
-    SModelSpec spec;
-    spec.parts = {part("arm")};
-    spec.frameCount = 3;
-    std::unique_ptr<CModel> model = readModel(writeModelFile(spec));
+    SModelDesc desc;
+    desc.parts = {part("arm")};
+    desc.frameCount = 3;
+    std::unique_ptr<CModel> model = readModel(writeModelFile(desc));
     ASSERT_NE(model, nullptr);
     EXPECT_DEATH(model->getPartToWorldMatrix(1, 0), "CModel::getPartToWorldMatrix - invalid partIndex 1");
     EXPECT_DEATH(model->getPartToWorldMatrix(0, 3), "CModel::getPartToWorldMatrix - invalid frameNumber 3");
@@ -163,10 +163,10 @@ TEST(ModelFileDeathTest, PartTransformQueriesOutOfRangeStop) {
 }
 
 TEST(ModelFileTest, CutHeadersAndBadCountsFailThroughTheError) {
-    SModelSpec spec;
-    spec.parts = {part("body")};
-    spec.tags = {"t"};
-    const std::string header = writeModelHeader(spec);
+    SModelDesc desc;
+    desc.parts = {part("body")};
+    desc.tags = {"t"};
+    const std::string header = writeModelHeader(desc);
     std::string dependencies;
     appendDependencyList(dependencies, {"source\\model.max"});
     const size_t counts = 20 + dependencies.size();
@@ -177,8 +177,8 @@ TEST(ModelFileTest, CutHeadersAndBadCountsFailThroughTheError) {
         EXPECT_EQ(readModel(header.substr(0, cut), &error), nullptr);
         EXPECT_NE(std::string(error).find("ends inside"), std::string::npos) << static_cast<const char*>(error);
     }
-    SModelSpec badIndex = spec;
-    badIndex.materials = {SMaterialSpec{"", "", 0, 0}};
+    SModelDesc badIndex = desc;
+    badIndex.materials = {SMaterialDesc{"", "", 0, 0}};
     badIndex.parts[0].materialIndex = 1;
     String error;
     EXPECT_EQ(readModel(writeModelFile(badIndex), &error), nullptr);
@@ -188,12 +188,12 @@ TEST(ModelFileTest, CutHeadersAndBadCountsFailThroughTheError) {
 TEST(ModelFileTest, NamesAndFiles) {
     CFileSystemReset fileSystem;
     CTempDisc disc;
-    SModelSpec spec;
-    spec.parts = {part("body")};
+    SModelDesc desc;
+    desc.parts = {part("body")};
     const std::string name47(47, 'm'), name48(48, 'n');
-    disc.add("models/" + name47 + ".smb", writeModelFile(spec));
-    disc.add("models/" + name48 + ".smb", writeModelFile(spec));
-    disc.add("models/crate.smb", writeModelFile(spec));
+    disc.add("models/" + name47 + ".smb", writeModelFile(desc));
+    disc.add("models/" + name48 + ".smb", writeModelFile(desc));
+    disc.add("models/crate.smb", writeModelFile(desc));
     disc.mount();
     String error;
     CStrList warnings;
@@ -217,10 +217,10 @@ TEST(ModelBoxTest, BoxesCoverEnabledPartsAndCollisionMeshes) {
     EXPECT_EQ(box.min.x, -1.0f);
     EXPECT_EQ(box.max.z, 1.0f);
 
-    SModelSpec spec;
-    spec.parts = {quadPart("a", -1, 0, 0, 1, 1, 2), quadPart("b", -1, 5, 5, 6, 7, 2)};
-    spec.collisionMeshes = {{"hull", tetra()}};
-    std::unique_ptr<CModel> model = readModel(writeModelFile(spec));
+    SModelDesc desc;
+    desc.parts = {quadPart("a", -1, 0, 0, 1, 1, 2), quadPart("b", -1, 5, 5, 6, 7, 2)};
+    desc.collisionMeshes = {{"hull", tetra()}};
+    std::unique_ptr<CModel> model = readModel(writeModelFile(desc));
     ASSERT_NE(model, nullptr);
     model->calcBoundingBox(&box, nullptr, nullptr);
     EXPECT_EQ(box.min.z, 0.0f); // the collision mesh reaches z 0
@@ -242,11 +242,11 @@ TEST(ModelBoxTest, BoxesCoverEnabledPartsAndCollisionMeshes) {
 }
 
 TEST(ModelCollisionTest, CollisionPartsAreFoundByNode) {
-    SModelSpec spec;
-    spec.parts = {part("body")};
-    spec.collisionMeshes = {{"hullA", tetra()}, {"hullB", tetra()}};
-    spec.collisionMeshes[1].second.groundType = 3;
-    std::unique_ptr<CModel> model = readModel(writeModelFile(spec));
+    SModelDesc desc;
+    desc.parts = {part("body")};
+    desc.collisionMeshes = {{"hullA", tetra()}, {"hullB", tetra()}};
+    desc.collisionMeshes[1].second.groundType = 3;
+    std::unique_ptr<CModel> model = readModel(writeModelFile(desc));
     ASSERT_NE(model, nullptr);
     EXPECT_STREQ(model->getNodeName(2), "hullB");
     EXPECT_EQ(model->getCollisionPart(-1), model->getCollisionPartByIndex(0));
@@ -257,8 +257,8 @@ TEST(ModelCollisionTest, CollisionPartsAreFoundByNode) {
 }
 
 TEST(CollisionMeshTest, BlockReadsItsBytesAndKeepsTheFileValues) {
-    SCollisionMeshSpec spec = tetra();
-    const std::string block = writeCollisionMeshBlock(spec);
+    SCollisionMeshDesc desc = tetra();
+    const std::string block = writeCollisionMeshBlock(desc);
     const std::string tree = block.substr(16 + 48 + 12 + 2);
     CInStreamMemory in(block.data(), int(block.size()));
     CCollisionMesh mesh;
@@ -289,7 +289,7 @@ TEST(CollisionMeshTest, BlockReadsItsBytesAndKeepsTheFileValues) {
     EXPECT_EQ(mesh.vertices, nullptr);
     EXPECT_EQ(mesh.box.min.x, 1e37f);
 
-    SCollisionMeshSpec empty;
+    SCollisionMeshDesc empty;
     const std::string emptyBlock = writeCollisionMeshBlock(empty);
     EXPECT_EQ(emptyBlock.size(), 16u);
     CInStreamMemory emptyIn(emptyBlock.data(), int(emptyBlock.size()));
@@ -305,7 +305,7 @@ TEST(CollisionMeshTest, BlockReadsItsBytesAndKeepsTheFileValues) {
 }
 
 TEST(CollisionMeshDeathTest, BadBlocksStop) {
-    SCollisionMeshSpec v5 = tetra(), badIndex = tetra(), badTree = tetra();
+    SCollisionMeshDesc v5 = tetra(), badIndex = tetra(), badTree = tetra();
     v5.version = 5;
     badIndex.triangles[4] = 4;
     const std::string good = writeCollisionMeshBlock(tetra());
@@ -332,7 +332,7 @@ TEST(CollisionMeshDeathTest, BadBlocksStop) {
             c.message);
     }
     // A block of other counts read into a mesh that has geometry would overrun its arrays.
-    SCollisionMeshSpec bigger = tetra();
+    SCollisionMeshDesc bigger = tetra();
     bigger.vertices.insert(bigger.vertices.end(), {2, 2, 2});
     const std::string biggerBlock = writeCollisionMeshBlock(bigger);
     EXPECT_DEATH(

@@ -268,10 +268,10 @@ class PassDrawTest : public ::testing::Test {
         gx.vertices = {SGXVertex{{0, 0, 5}, {0, 0, -64}, 0, 0}, SGXVertex{{1, 0, 5}, {0, 0, -64}, 1, 0},
                        SGXVertex{{0, 1, 5}, {0, 0, -64}, 0, 1}};
         gx.triangles = {0, 1, 2};
-        const SRenderPacketSpec spec = gxRenderPacket(gx);
-        SMeshSpec mesh;
-        mesh.packet = spec;
-        const std::string bytes = writeMeshHeader(mesh) + writeRenderPacketData(spec);
+        const SRenderPacketDesc desc = gxRenderPacket(gx);
+        SMeshDesc mesh;
+        mesh.packet = desc;
+        const std::string bytes = writeMeshHeader(mesh) + writeRenderPacketData(desc);
         CInStreamMemory in(bytes.data(), int(bytes.size()));
         auto* p = new T;
         mOwned.emplace_back(p, [](void* q) { delete static_cast<T*>(q); });

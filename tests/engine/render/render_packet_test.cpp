@@ -35,8 +35,8 @@ struct SReadPacket {
     std::unique_ptr<CRenderPacket> packet = std::make_unique<CRenderPacket>();
     int afterHeader = 0, afterData = 0;
 };
-SReadPacket readPacket(const SRenderPacketSpec& spec) {
-    const std::string bytes = writeRenderPacketHeader(spec) + writeRenderPacketData(spec);
+SReadPacket readPacket(const SRenderPacketDesc& desc) {
+    const std::string bytes = writeRenderPacketHeader(desc) + writeRenderPacketData(desc);
     CInStreamMemory in(bytes.data(), int(bytes.size()));
     SReadPacket r;
     r.packet->loadHeader(in);
@@ -47,7 +47,7 @@ SReadPacket readPacket(const SRenderPacketSpec& spec) {
 }
 
 TEST(RenderPacketTest, HeaderAndDataReadExactlyTheirBytes) {
-    SRenderPacketSpec plain = gxRenderPacket(triangle());
+    SRenderPacketDesc plain = gxRenderPacket(triangle());
     plain.fifthWord = 77;
     SReadPacket r = readPacket(plain);
     EXPECT_EQ(r.afterHeader, 28);
@@ -61,7 +61,7 @@ TEST(RenderPacketTest, HeaderAndDataReadExactlyTheirBytes) {
     EXPECT_EQ(std::memcmp(r.packet->data, plain.data.data(), plain.data.size()), 0);
     EXPECT_EQ(r.packet->indexList, nullptr);
 
-    SRenderPacketSpec morphed = plain;
+    SRenderPacketDesc morphed = plain;
     morphed.morphTargets = {{3, 1, 2}, {-1, 4, 5}};
     r = readPacket(morphed);
     EXPECT_EQ(r.afterHeader, 28 + 2 * 10);
@@ -79,25 +79,25 @@ TEST(RenderPacketTest, HeaderAndDataReadExactlyTheirBytes) {
 }
 
 TEST(RenderPacketDeathTest, BadOrCutBlocksStopNamingTheirRecord) {
-    const SRenderPacketSpec good = gxRenderPacket(triangle());
+    const SRenderPacketDesc good = gxRenderPacket(triangle());
     struct SCase {
         const char* what;
         std::string bytes;
         bool mesh;
         const char* message;
     };
-    auto packetBytes = [](SRenderPacketSpec s) { return writeRenderPacketHeader(s) + writeRenderPacketData(s); };
-    SRenderPacketSpec v8 = good, type5 = good, layout5 = good, layout7 = good, empty = good;
+    auto packetBytes = [](SRenderPacketDesc s) { return writeRenderPacketHeader(s) + writeRenderPacketData(s); };
+    SRenderPacketDesc v8 = good, type5 = good, layout5 = good, layout7 = good, empty = good;
     v8.version = 8;
     type5.vertexType = 5;
     layout5.data[17] = 5;
     layout7.data[17] = 7;
     empty.data.clear();
-    SMeshSpec mesh3;
+    SMeshDesc mesh3;
     mesh3.version = 3;
     mesh3.packet = good;
     const std::string whole = packetBytes(good);
-    SRenderPacketSpec morph = good;
+    SRenderPacketDesc morph = good;
     morph.morphTargets = {{0, 0, 4}};
     const std::string morphBytes = packetBytes(morph);
     const SCase cases[] = {
@@ -112,7 +112,7 @@ TEST(RenderPacketDeathTest, BadOrCutBlocksStopNamingTheirRecord) {
         {"morph header cut", morphBytes.substr(0, 33), false,
          "CMorphTarget::loadHeader - unable to read vertexChannel"},
         {"morph data cut", morphBytes.substr(0, morphBytes.size() - 1), false, "CMorphTarget::loadData"},
-        {"mesh box cut", writeMeshHeader(SMeshSpec{}).substr(0, 12), true, "CMesh::loadHeader - short read"},
+        {"mesh box cut", writeMeshHeader(SMeshDesc{}).substr(0, 12), true, "CMesh::loadHeader - short read"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -133,16 +133,16 @@ TEST(RenderPacketDeathTest, BadOrCutBlocksStopNamingTheirRecord) {
 
 TEST(RenderPacketDeathTest, StreamedBlocksAreCheckedToo) {
     for (char version : {char(5), char(7)}) {
-        SRenderPacketSpec spec = gxRenderPacket(triangle());
-        spec.data[17] = version;
+        SRenderPacketDesc desc = gxRenderPacket(triangle());
+        desc.data[17] = version;
         EXPECT_DEATH(
             {
-                const std::string header = writeRenderPacketHeader(spec);
+                const std::string header = writeRenderPacketHeader(desc);
                 CInStreamMemory in(header.data(), int(header.size()));
                 CRenderPacket packet;
                 packet.loadHeader(in);
-                unsigned char* block = CRenderPacket::allocPacketMemory(int(spec.data.size()));
-                std::memcpy(block, spec.data.data(), spec.data.size());
+                unsigned char* block = CRenderPacket::allocPacketMemory(int(desc.data.size()));
+                std::memcpy(block, desc.data.data(), desc.data.size());
                 packet.loadStreamingData(block);
             },
             "Render packet version out of date");
@@ -150,12 +150,12 @@ TEST(RenderPacketDeathTest, StreamedBlocksAreCheckedToo) {
 }
 
 TEST(RenderPacketTest, StreamedDataIsBoundAndUnboundWithoutBeingFreed) {
-    const SRenderPacketSpec spec = gxRenderPacket(triangle());
-    unsigned char* block = CRenderPacket::allocPacketMemory(int(spec.data.size()));
+    const SRenderPacketDesc desc = gxRenderPacket(triangle());
+    unsigned char* block = CRenderPacket::allocPacketMemory(int(desc.data.size()));
     ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u);
-    std::memcpy(block, spec.data.data(), spec.data.size());
+    std::memcpy(block, desc.data.data(), desc.data.size());
     {
-        const std::string header = writeRenderPacketHeader(spec);
+        const std::string header = writeRenderPacketHeader(desc);
         CInStreamMemory in(header.data(), int(header.size()));
         CRenderPacket packet;
         packet.loadHeader(in);
@@ -173,11 +173,11 @@ TEST(RenderPacketTest, StreamedDataIsBoundAndUnboundWithoutBeingFreed) {
 }
 
 TEST(RenderPacketTest, MeshKeepsTheFileBoxUntilFreed) {
-    SMeshSpec spec;
+    SMeshDesc desc;
     const float box[6] = {-1, -2, -3, 4, 5, 6};
-    std::copy(box, box + 6, spec.box);
-    spec.packet = gxRenderPacket(triangle());
-    const std::string bytes = writeMeshHeader(spec) + writeRenderPacketData(spec.packet);
+    std::copy(box, box + 6, desc.box);
+    desc.packet = gxRenderPacket(triangle());
+    const std::string bytes = writeMeshHeader(desc) + writeRenderPacketData(desc.packet);
     CInStreamMemory in(bytes.data(), int(bytes.size()));
     CMesh mesh;
     EXPECT_GT(mesh.box.min.x, mesh.box.max.x);
@@ -189,7 +189,7 @@ TEST(RenderPacketTest, MeshKeepsTheFileBoxUntilFreed) {
     int header = 0, data = 0;
     mesh.getMemoryUsage(&header, &data, 0);
     EXPECT_EQ(header, 24);
-    EXPECT_EQ(data, int(spec.packet.data.size()));
+    EXPECT_EQ(data, int(desc.packet.data.size()));
     mesh.freeMemory();
     EXPECT_EQ(mesh.data, nullptr);
     EXPECT_EQ(mesh.box.min.x, 1e37f);
@@ -213,8 +213,8 @@ class PacketSubmitTest : public ::testing::Test {
 
     // A packet holding the block, drawn by the test.
     CRenderPacket* packetOf(const SGXPacket& gx) {
-        const SRenderPacketSpec spec = gxRenderPacket(gx);
-        const std::string bytes = writeRenderPacketHeader(spec) + writeRenderPacketData(spec);
+        const SRenderPacketDesc desc = gxRenderPacket(gx);
+        const std::string bytes = writeRenderPacketHeader(desc) + writeRenderPacketData(desc);
         CInStreamMemory in(bytes.data(), int(bytes.size()));
         mPackets.push_back(std::make_unique<CRenderPacket>());
         mPackets.back()->loadHeader(in);

@@ -78,6 +78,20 @@ void drawArrow(const CTaggedTextElement& e, const STagLayoutInfo& info, float x,
     poly.draw(ePolyBlendAlpha, EClampMode(3));
 }
 
+// A controller icon from the icon sheet, 30 pixels high at the font's scale.
+void setIconElement(const STagLayoutInfo& info, float fontScale, CTaggedTextElement* e) {
+    e->type = 1;
+    e->texture = controllerIconsTexture;
+    e->u0 = info.u0;
+    e->u1 = info.u1;
+    e->v0 = info.v0;
+    e->v1 = info.v1;
+    std::memcpy(e->arrows, info.arrows, sizeof e->arrows);
+    float s = 30.0f / info.height * fontScale;
+    e->width = int(info.width * s);
+    e->height = int(info.height * s);
+}
+
 } // namespace
 
 CTaggedTextElement::CTaggedTextElement()
@@ -159,16 +173,7 @@ bool CTaggedTextParser::fillInPhysicalButtonElement(int button, CTaggedTextEleme
     } else if (info->key[0]) {
         setText(*e, messageLookup(info->key));
     } else {
-        e->type = 1;
-        e->texture = controllerIconsTexture;
-        e->u0 = info->u0;
-        e->u1 = info->u1;
-        e->v0 = info->v0;
-        e->v1 = info->v1;
-        std::memcpy(e->arrows, info->arrows, sizeof e->arrows);
-        float s = 30.0f / info->height * (font ? font->scale : 1.0f);
-        e->width = int(info->width * s);
-        e->height = int(info->height * s);
+        setIconElement(*info, font ? font->scale : 1.0f, e);
     }
     return true;
 }
@@ -185,16 +190,7 @@ bool CTaggedTextParser::fillInPhysicalAxisElement(int axis, CTaggedTextElement* 
     } else if (info->key[0]) {
         setText(*e, messageLookup(info->key));
     } else {
-        e->type = 1;
-        e->texture = controllerIconsTexture;
-        e->u0 = info->u0;
-        e->u1 = info->u1;
-        e->v0 = info->v0;
-        e->v1 = info->v1;
-        std::memcpy(e->arrows, info->arrows, sizeof e->arrows);
-        float s = 30.0f / info->height * (font ? font->scale : 1.0f);
-        e->width = int(info->width * s);
-        e->height = int(info->height * s);
+        setIconElement(*info, font ? font->scale : 1.0f, e);
     }
     return true;
 }

@@ -3,11 +3,6 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
-#include "engine/render/backend/backend_render_states.h"
-#include "engine/render/backend/backend_state.h"
-#include "engine/render/backend/backend_targets.h"
-#include "engine/render/backend/backend_view.h"
-#include "engine/render/backend/texture_table.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
@@ -15,10 +10,10 @@
 #include "platform/gx/gx.h"
 #include "platform/os/os.h"
 #include "platform/vi/vi.h"
-#include "tests/support/back_end_reset.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/gx_textured_scene.h"
+#include "tests/support/screen_picture.h"
 #include "tests/support/temp_disc.h"
 
 #include <cstring>
@@ -28,16 +23,7 @@ namespace {
 
 constexpr int kSize = 64;
 
-void setPixelOrtho(Mtx44 m) {
-    Mtx44 ortho = {{2.0f / kSize, 0, 0, -1}, {0, -2.0f / kSize, 0, 1}, {0, 0, -1, -1}, {0, 0, 0, 1}};
-    std::memcpy(m, ortho, sizeof(Mtx44));
-}
-
 TEST(FontPictureTest, GlyphPixelsStayInsideTheMeasuredBoxAndTheShadowAtItsOffset) {
-    // The screen-space path maps to the screen's size: bring the back end up afresh under the
-    // default settings, whatever mode an earlier test left it in.
-    resetBackEndUnderVirtualTime();
-    setupScreen();
     CFileSystemReset fileSystem;
     CTempDisc disc;
     // Solid glyphs: 'a' 6 x 8 dropped by 1, 'b' 5 x 10; spacing 1.
@@ -47,37 +33,10 @@ TEST(FontPictureTest, GlyphPixelsStayInsideTheMeasuredBoxAndTheShadowAtItsOffset
     disc.add("data/pic.fnt", makeFntFile(3, font));
     disc.add("art/pic.tex", makeFontPageTex(font, 0, 16, 16));
     disc.mount();
-    String error;
-    loadDLL(error); // the front end reaches the back end through the table
-    APImode = 1;
-    APIDLLresetTextureCache();
-    resetTextureStages();
-    resetRenderStateMemory();
-    initTexture(8);
+    setUpScreenPicture(kSize, kSize);
     CBitFont f;
     ASSERT_TRUE(f.loadFnt("pic.fnt"));
     f.cache();
-
-    GXSetViewport(0, 0, kSize, kSize, 0, 1);
-    GXSetScissor(0, 0, kSize, kSize);
-    GXSetCullMode(GX_CULL_NONE);
-    setPixelOrtho(screenSpaceOrthoProjectionMatrix);
-    setPixelOrtho(orthoProjectionMatrix);
-    desiredProjectionMode = 1;
-    // Back-end state other tests may have left: no lighting, fog or forced depth, plain blending.
-    enableLighting = false;
-    multiTextureBlendMode = 0;
-    srcBlend = GX_BL_SRCALPHA;
-    destBlend = GX_BL_INVSRCALPHA;
-    blendMode = GX_BM_BLEND;
-    zCompare = GX_LEQUAL;
-    enableFog = false;
-    constantColor = GXColor{255, 255, 255, 255};
-    forceZBufferOff = false;
-    CMini3D::setValidStates();
-    CMini3D::setWindow(0.0f, 0.0f, float(kSize), float(kSize));
-    clearTexturedScene();
-    gOpacity = 255;
 
     const int x = 10, y = 20;
     f.drawText("ab", x, y, 0xFFFFFFFFu, 0xFF0000FFu); // white text, blue shadow at (+2, +1)
@@ -114,11 +73,7 @@ TEST(FontPictureTest, GlyphPixelsStayInsideTheMeasuredBoxAndTheShadowAtItsOffset
     SRGBPixel inside = readEFBPixel(x + 2, y + 4);
     EXPECT_GT(inside.r, 200) << "text over its shadow";
     f.kill();
-    killTexture();
-    unloadDLL();
-    APImode = 0;
-    APIDLLresetTextureCache();
-    resetRenderStateMemory();
+    tearDownScreenPicture();
 }
 
 } // namespace

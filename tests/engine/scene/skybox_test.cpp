@@ -18,6 +18,8 @@
 #include "tests/support/back_end_reset.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/skybox_writer.h"
+#include "tests/support/temp_disc.h"
+#include "tests/support/texture_asset_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -285,7 +287,8 @@ TEST_F(SkyBoxTest, TheSkyTurnsGracefullyAndLightningRunsOut) {
 }
 
 TEST_F(SkyBoxTest, NativesCheckTheirObjectAndLayer) {
-    uint8_t* block = KelvoVirtualMachine::thread(KELVO_MAX_THREADS - 1)->stack;
+    // An argument block in static memory: its words hold 32-bit addresses.
+    alignas(4) static uint8_t block[64];
     ASSERT_TRUE(gSkyBox.SetLayerType(3, 1));
     struct SCase {
         CSkyBox* self;
@@ -335,6 +338,10 @@ class SkyBoxPictureTest : public ::testing::Test {
         String error;
         ASSERT_TRUE(CMini3D::setAcceleration(error)) << static_cast<const char*>(error);
         initTexture(8);
+        // The flash fills the screen with the white texture.
+        mDisc.add("art/white.tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+        mDisc.mount();
+        CMini3D::cache2DTextures();
         CMini3D::setFog(200, 40, 10, 0.0f, 100.0f, 1.0f);
     }
     void TearDown() override {
@@ -355,13 +362,13 @@ class SkyBoxPictureTest : public ::testing::Test {
         return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
     }
     void loadSky(const SSkyBlockDesc& d) {
-        CInStreamMemory in(nullptr, 0);
         std::string bytes = writeSkyBlock(d);
         CInStreamMemory block(bytes.data(), int(bytes.size()));
         String error;
         CStrList warnings;
         ASSERT_TRUE(gSkyBox.LoadBinary(block, error, warnings)) << static_cast<const char*>(error);
     }
+    CTempDisc mDisc;
 };
 
 TEST_F(SkyBoxPictureTest, AnOpaqueFirstLayerCoversTheFrameOtherwiseTheFogColourClearsIt) {
@@ -398,7 +405,10 @@ TEST_F(SkyBoxPictureTest, AGroupSwitchReinitialisesOnceAndStarsUseThreeDrawsEach
     cloud.spinRate[1] = 1.0f;
     cloud.radius = 1000.0f;
     d.layers = {none, stars, cloud};
-    d.groups[0] = d.groups[1] = d.groups[2] = 2;
+    // The empty field is drawn (and draws nothing: it would select the uncached white
+    // texture); the others belong to a group never drawn, yet every switch re-initialises them.
+    d.groups[0] = 2;
+    d.groups[1] = d.groups[2] = 9;
     loadSky(d);
     auto draws = [](unsigned seed, int n) {
         for (int i = 0; i < n; ++i) {

@@ -366,6 +366,8 @@ void CSkyBox::drawLightning() {
         i = 1.0f;
     }
     i *= unitRandom(nextRandom());
+    // Put back afterwards: the scene drawn after the sky must not come out blended.
+    int savedBlend = CMini3D::blendFlag;
     CMini3D::blendFlag = 1;
     CMini3D::setDestBlend(1);
     CMini3D::setARGB(0xFFFFFFFFu);
@@ -375,5 +377,6 @@ void CSkyBox::drawLightning() {
     CMini3D::setARGB(uint32_t(int(255.0f * i)) << 24 | 0x00FFFFFFu);
     CMini3D::boxFill(0, 0, PIXX, PIXY);
     CMini3D::setDestBlend(0);
+    CMini3D::blendFlag = savedBlend;
     mLightningIntensity = i;
 }

@@ -19,6 +19,7 @@ struct SDMAState {
     OSTime startTime = 0;         // when the DMA started
     uint64_t samplesBefore = 0;   // samples of this run ended before the playing buffer
     uint64_t samplesPlayed = 0;
+    bool polling = false;
 };
 
 SDMAState ourDMA;
@@ -95,6 +96,8 @@ void startQueued() {
 
 AIDCallback AIRegisterDMACallback(AIDCallback callback) {
     CLockHolder hold;
+    // Buffers that ended before the change belong to the old callback.
+    AIHostPoll();
     AIDCallback previous = ourDMA.callback;
     ourDMA.callback = callback;
     return previous;
@@ -108,6 +111,8 @@ void AIInitDMA(void* start, uint32_t length) {
 
 void AIStartDMA() {
     CLockHolder hold;
+    // A DMA that has run out by now is stopped before it is asked to start.
+    AIHostPoll();
     if (ourDMA.running || ourDMA.queuedLength == 0) {
         return;
     }
@@ -131,6 +136,11 @@ bool AIIsDMARunning() {
 
 void AIHostPoll() {
     CLockHolder hold;
+    // The callback may queue, register or start: those must not play buffers again meanwhile.
+    if (ourDMA.polling) {
+        return;
+    }
+    ourDMA.polling = true;
     OSTime now = OSGetTime();
     while (ourDMA.running && !ourDMA.playing.empty() && now >= endOfPlaying()) {
         uint32_t samples = uint32_t(ourDMA.playing.size() / 2);
@@ -147,6 +157,7 @@ void AIHostPoll() {
         ourDMA.callback();
         startQueued();
     }
+    ourDMA.polling = false;
 }
 
 uint64_t AIHostSamplesPlayed() {

@@ -40,6 +40,7 @@ struct SPlayer {
     uint8_t* texels = nullptr;
     int16_t* ring = nullptr;
     uint32_t nextFrame = 0;
+    uint32_t soundNext = 0; // the first frame whose sound is not queued yet
     int32_t decodedFrame = -1;
 };
 
@@ -163,6 +164,7 @@ void closeFile() {
     ourPlayer.ring = nullptr;
     ourPlayer.decodedFrame = -1;
     ourPlayer.nextFrame = 0;
+    ourPlayer.soundNext = 0;
     OSLockMutex(ringLock());
     ourRingRead = ourRingCount = 0;
     OSUnlockMutex(ringLock());
@@ -299,6 +301,7 @@ bool THPSimplePreLoad(bool loop) {
     }
     ourPlayer.loading = true;
     ourPlayer.nextFrame = 0;
+    ourPlayer.soundNext = 0;
     return true;
 }
 
@@ -363,16 +366,25 @@ int32_t THPSimpleDecode() {
         return THP_DECODE_NO_READ_BUFFER;
     }
     const SFrameEntry& entry = ourPlayer.index[ourPlayer.nextFrame];
-    uint32_t soundBytes = ourPlayer.hasSound ? entry.samples * 4u : 0u;
-    if (!readSync(ourPlayer.readBuffer, entry.jpegSize + soundBytes, entry.offset)) {
+    if (!readSync(ourPlayer.readBuffer, entry.jpegSize, entry.offset)) {
         return THP_DECODE_NO_READ_BUFFER;
     }
     if (!decodeJpeg(ourPlayer.readBuffer, entry.jpegSize)) {
         return THP_DECODE_FAILED;
     }
     DCFlushRange(ourPlayer.texels, texelBytes());
-    if (ourPlayer.audioRunning && soundBytes) {
-        queueSound(reinterpret_cast<const int16_t*>(ourPlayer.readBuffer + entry.jpegSize), entry.samples);
+    if (ourPlayer.audioRunning && ourPlayer.hasSound) {
+        // Frames shown before the sound started keep their sound; the next frame's is queued
+        // now as well, so the output never waits on the next decode.
+        if (ourPlayer.soundNext < ourPlayer.nextFrame) {
+            ourPlayer.soundNext = ourPlayer.nextFrame;
+        }
+        while (ourPlayer.soundNext <= ourPlayer.nextFrame + 1 && ourPlayer.soundNext < ourPlayer.frameCount) {
+            const SFrameEntry& e = ourPlayer.index[ourPlayer.soundNext++];
+            if (e.samples && readSync(ourPlayer.readBuffer, e.samples * 4u, e.offset + e.jpegSize)) {
+                queueSound(reinterpret_cast<const int16_t*>(ourPlayer.readBuffer), e.samples);
+            }
+        }
     }
     ourPlayer.decodedFrame = int32_t(ourPlayer.nextFrame++);
     return THP_DECODE_OK;

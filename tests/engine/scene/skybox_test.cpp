@@ -338,10 +338,14 @@ class SkyBoxPictureTest : public ::testing::Test {
         String error;
         ASSERT_TRUE(CMini3D::setAcceleration(error)) << static_cast<const char*>(error);
         initTexture(8);
+        CMini3D::blendFlag = 0;
         // The flash fills the screen with the white texture.
         mDisc.add("art/white.tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
         mDisc.mount();
         CMini3D::cache2DTextures();
+        // The clear's quad is textured: stage 0 must not keep a texture of an earlier test.
+        CMini3D::removeTextureFromCache(nullptr);
+        CMini3D::selectWhiteTexture(ETextureStage(0));
         CMini3D::setFog(200, 40, 10, 0.0f, 100.0f, 1.0f);
     }
     void TearDown() override {
@@ -444,6 +448,7 @@ TEST_F(SkyBoxPictureTest, LightningRampsAndFlashes) {
         unsigned next = (99u * 1103515245u + 12345u) & 0x7FFFFFFFu;
         EXPECT_FLOAT_EQ(gSkyBox.mLightningIntensity, c.ramp * float(next) / 2147483648.0f) << c.timer;
     }
+    EXPECT_EQ(CMini3D::blendFlag, 0) << "the flash leaves blending as it found it";
     gSkyBox.mLightningTimer = 0.0f;
     drawAndLook(0);
     EXPECT_EQ(gSkyBox.mLightningIntensity, 0.0f);

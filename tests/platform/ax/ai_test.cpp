@@ -135,6 +135,23 @@ TEST_F(AIDMATest, WithoutACallbackTheDMAStopsAtTheEndOfItsBuffer) {
     EXPECT_EQ(readFile(mOut).size(), 44u + kSamples * 4u);
 }
 
+TEST_F(AIDMATest, ADMALeftWithoutACallbackIsStoppedBeforeTheNextStart) {
+    // One player leaves (its callback gone) and the next arrives long after, with no look at
+    // the clock between: the next must start afresh, not catch up on the time between.
+    fill(theBuffers[0], 1);
+    AIInitDMA(theBuffers[0], sizeof theBuffers[0]);
+    AIStartDMA();
+    OSAdvanceVirtualTime(1000 * kBufferTicks);
+    AIRegisterDMACallback(refill);
+    AIInitDMA(theBuffers[0], sizeof theBuffers[0]);
+    AIStartDMA();
+    EXPECT_TRUE(AIIsDMARunning());
+    EXPECT_EQ(theCalls, 0);
+    OSAdvanceVirtualTime(kBufferTicks);
+    AIHostPoll();
+    EXPECT_EQ(theCalls, 1) << "one buffer's time, one buffer";
+}
+
 TEST_F(AIDMATest, NothingStartsWithoutAQueuedBufferAndNoFileWithoutTheSetting) {
     AIInitDMA(nullptr, 960);
     AIStartDMA();

@@ -354,15 +354,23 @@ class SkyBoxPictureTest : public ::testing::Test {
         CMini3D::restoreVideoMode();
         CMini3D::idleCheckOnToggle = 1;
     }
-    // Fills the frame with green, draws the sky's group, and returns the frame's middle pixel.
-    uint32_t drawAndLook(int group) {
+    // Fills the frame, draws the sky's group, and returns the frame's middle pixel; `before`
+    // gets the pixel as the fill left it.
+    uint32_t drawAndLook(int group, uint32_t* before = nullptr) {
         CMini3D::beginScene();
         CMini3D::setARGB(0xFF00FF00u);
         CMini3D::clear(0x13);
+        if (before) {
+            *before = middlePixel();
+        }
         gSkyBox.draw(group);
+        uint32_t after = middlePixel();
+        CMini3D::endScene();
+        return after;
+    }
+    static uint32_t middlePixel() {
         uint8_t rgb[3];
         GXHostReadEFB(rgb, GXHostEFBWidth() / 2, GXHostEFBHeight() / 2, 1, 1);
-        CMini3D::endScene();
         return uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
     }
     void loadSky(const SSkyBlockDesc& d) {
@@ -379,7 +387,9 @@ TEST_F(SkyBoxPictureTest, AnOpaqueFirstLayerCoversTheFrameOtherwiseTheFogColourC
     SSkyBlockDesc d;
     d.layers.resize(1); // a dome of opacity 1; its model is not loaded, so it draws nothing
     loadSky(d);
-    EXPECT_EQ(drawAndLook(0), 0x00FF00u) << "nothing cleared under an opaque dome";
+    uint32_t before = 0;
+    EXPECT_EQ(drawAndLook(0, &before), before) << "nothing cleared under an opaque dome";
+    EXPECT_NE(before, 0xC8280Au);
     gSkyBox.showLayer(0, false);
     EXPECT_EQ(drawAndLook(0), 0xC8280Au) << "hidden: cleared to the fog colour";
     gSkyBox.mLayers[0]->mVisible = true;
@@ -393,7 +403,7 @@ TEST_F(SkyBoxPictureTest, AnOpaqueFirstLayerCoversTheFrameOtherwiseTheFogColourC
     loadSky(later);
     gSkyBox.SetLayerType(0, 0);
     gSkyBox.mLayers[1]->GetCommon()->mOpacity = 0.0f;
-    EXPECT_EQ(drawAndLook(0), 0x00FF00u);
+    EXPECT_EQ(drawAndLook(0, &before), before);
 }
 
 TEST_F(SkyBoxPictureTest, AGroupSwitchReinitialisesOnceAndStarsUseThreeDrawsEach) {

@@ -7,13 +7,11 @@ void VolFogGlobals::initClass() {}
 
 void OverlayGlobals::initClass() {}
 
-void CSkyBox::initClass() {}
-
 void GamesysGlobals::initClass() {}
 
 void SDamageInfo::initClass() {}
 
-// ---- Least forms until the damage record and the sky box are built -------------------------
+// ---- Least forms until the damage record is built ---------------------------------------------
 void SDamageInfo::reset() {
     static int ourNextAttackId = 0;
     attackId = ++ourNextAttackId;
@@ -22,11 +20,6 @@ void SDamageInfo::reset() {
     impactVelocity = CVector(0.0f, 0.0f, 0.0f);
 }
 
-CSkyBox gSkyBox;
-
-bool CSkyBox::LoadBinary(CInStream&, String&, CStrList&) {
-    return true;
-}
 // ---- End of least forms ------------------------------------------------------------------
 
 void SDOFPlanes::initClass() {}

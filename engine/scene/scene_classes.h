@@ -20,20 +20,12 @@ class OverlayGlobals {
     static void initClass();
 };
 
-class CSkyBox {
-  public:
-    static void initClass();
-    // Least form until the sky box is built: a level set's sky record is not read yet, so the
-    // set writer emits none.
-    bool LoadBinary(CInStream& in, String& error, CStrList& messages);
-};
-
 class GamesysGlobals {
   public:
     static void initClass();
 };
 
-// ---- Least forms until the damage record and the sky box are built -------------------------
+// ---- Least forms until the damage record is built ---------------------------------------------
 // The damage record as breakers read it: a fresh attack id per reset, the strength, and the
 // point and velocity of its collision.
 class SDamageInfo {
@@ -47,7 +39,6 @@ class SDamageInfo {
     CVector impactVelocity{0.0f, 0.0f, 0.0f};
 };
 
-extern CSkyBox gSkyBox;
 // ---- End of least forms ------------------------------------------------------------------
 
 class SDOFPlanes {

@@ -15,6 +15,7 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game_base.h"
 #include "engine/scene/scene_classes.h"
+#include "engine/scene/skybox.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/breaker.h"
 #include "engine/world/room.h"
@@ -218,6 +219,17 @@ bool CPortalSet::loadInitializationData(const char* path, int* heapSize, bool* o
     *heapSize = size;
     *outdoorShadowMaps = flag;
     return true;
+}
+
+void CPortalSet::setMoonDir(const CVector& dir) {
+    float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    mMoonDir = length > 0.0f ? CVector(dir.x / length, dir.y / length, dir.z / length) : dir;
+}
+
+void CPortalSet::setMoonColor(int red, int green, int blue) {
+    mMoonColor[0] = red;
+    mMoonColor[1] = green;
+    mMoonColor[2] = blue;
 }
 
 bool CPortalSet::readSettings(CSetReader& in, String& error) {

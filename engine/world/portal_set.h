@@ -169,6 +169,11 @@ class CPortalSet {
     float mAmbient[3];
     float mMoonAmbient[3];
     bool mMoonEnabled;
+    // The moon of the sky block: its direction (normalised; zero stays zero) and colour.
+    void setMoonDir(const CVector& dir);
+    void setMoonColor(int red, int green, int blue);
+    CVector mMoonDir{0.0f, 0.0f, 0.0f};
+    int32_t mMoonColor[3] = {0, 0, 0};
     uint32_t mMoonLightFlags; // as the console holds it
     int32_t mFogEnabled;
     int32_t mFogColor[3];

@@ -23,6 +23,7 @@
 #include "engine/runtime/runtime_classes.h"
 #include "engine/runtime/time_factors.h"
 #include "engine/scene/scene_classes.h"
+#include "engine/scene/skybox.h"
 #include "engine/sound/sound_classes.h"
 #include "engine/world/world_classes.h"
 #include "game/core/asset_sets.h"

@@ -307,7 +307,7 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
     }
     i32(out, 1); // moon enabled
     i32(out, 7); // reserved setting
-    // The sky box record: none yet.
+    out += writeSkyBlock(desc.sky);
     i32(out, int(desc.moonLightFlagsFileWord));
     i32(out, 1); // fog enabled
     i32(out, 10);

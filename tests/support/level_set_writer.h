@@ -1,12 +1,14 @@
 // Level set files (".bst") from a readable description: the version header, the settings
 // block, rooms with their collision parts and triangle trees built from triangle soups,
 // lights, probes, doorways, breakers with events, brush instances, global water visibility, a
-// BSP (given or built from the room boxes), an empty navigation block and streamed blocks.
-// Materials, meshes and the sky box have no writers yet: sets are written without them.
+// BSP (given or built from the room boxes), an empty navigation block and streamed blocks. The
+// sky block comes from the sky box writer. Materials and meshes have no writers yet: sets are
+// written without them.
 #pragma once
 
 #include "engine/math/bbox.h"
 #include "engine/math/vector.h"
+#include "tests/support/skybox_writer.h"
 
 #include <string>
 #include <vector>
@@ -118,6 +120,7 @@ struct SLevelSetDesc {
     int streamingHeapSize = 0;
     bool outdoorShadowMaps = false;
     unsigned moonLightFlagsFileWord = 0; // the four file bytes, first byte lowest
+    SSkyBlockDesc sky;                   // empty: no layers
     bool waterEnabled = false;
     float waterHeight = 0.0f;
     std::string waterTexture = "water";

@@ -2,11 +2,12 @@
 // block, rooms with their collision parts and triangle trees built from triangle soups,
 // lights, probes, doorways, breakers with events, brush instances, global water visibility, a
 // BSP (given or built from the room boxes), an empty navigation block and streamed blocks.
-// Materials, meshes and the sky box have no writers yet: sets are written without them.
+// Materials and meshes go through the model writer's material references and mesh records.
 #pragma once
 
 #include "engine/math/bbox.h"
 #include "engine/math/vector.h"
+#include "tests/support/model_writer.h"
 
 #include <string>
 #include <vector>
@@ -27,9 +28,10 @@ struct SSetCollisionPart {
 struct SSetRenderPart {
     std::string name = "render";
     int materialIndex = -1;
-    int flags = 0x20000; // brush instances only: meshes have no writer yet
+    int flags = 0x20000; // a brush instance; without the bit the part carries mesh's header
     int lightingType = 1;
     int brushInstance = 0;
+    SMeshDesc mesh;
 };
 
 struct SSetRoom {
@@ -111,6 +113,7 @@ struct SSetBspNode {
 struct SSetBrushInstance {
     int mesh = 0;
     CVector pos{0, 0, 0};
+    float orient[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // row-major
 };
 
 struct SLevelSetDesc {
@@ -126,7 +129,9 @@ struct SLevelSetDesc {
     std::vector<SSetProbe> probes;
     std::vector<SSetDoorway> doorways;
     std::vector<SSetBreaker> breakers;
-    int brushMeshCount = 0;
+    std::vector<SMaterialDesc> materials;       // written as model streams reference them
+    std::vector<uint16_t> streamedTextureMasks; // one per material (0 when missing)
+    std::vector<SMeshDesc> brushMeshes;         // header and data each
     std::vector<SSetBrushInstance> brushInstances;
     std::vector<unsigned char> waterVis; // one per room; 1 when empty
     bool buildBsp = true;                // from the room boxes; otherwise bspNodes and bspRoot
@@ -147,6 +152,7 @@ std::string writeLevelSet(const SLevelSetDesc& desc);
 // Offsets of sections in the last written file, for tests that damage one place.
 struct SLevelSetOffsets {
     size_t settings = 0;
+    size_t materials = 0;
     size_t rooms = 0;
     size_t bsp = 0;
     size_t navigation = 0;

@@ -412,3 +412,27 @@ TEST_F(LevelSetGeomTest, BatchedContactsEqualTheFullCollidersOnAClutteredLevel) 
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LevelSetGeomTest, BodiesComeToRestOnTheLevelFloor) {
+    SLevelSetDesc d = oneRoom();
+    d.rooms[0].triangles = fineFloor(8, 0);
+    load(d);
+    const std::vector<dxBody*> stack = scene->boxStacks(1, 3);
+    dxBody* ball = scene->sphere(0.3f, 1.2f, 3.0f, -1.2f);
+    for (int f = 0; f < 120; ++f) {
+        std::string why;
+        ASSERT_TRUE(scene->frame(&why)) << why;
+    }
+    EXPECT_NEAR(ball->pos[1], 0.3f, 0.02f) << "dropped 2.7 ft, resting on the triangles";
+    EXPECT_NEAR(stack[0]->pos[1], 0.5f, 0.02f);
+    EXPECT_GT(stack[2]->pos[1], 2.4f) << "the stack stands";
+    EXPECT_NEAR(stack[2]->pos[0], 0.0f, 0.05f);
+    for (dxBody* b : {stack[0], stack[1], stack[2], ball}) {
+        EXPECT_TRUE(b->flags & kBodyDisabled) << "asleep once at rest";
+        EXPECT_EQ(b->tunnelState, 0);
+    }
+}
+
+} // namespace

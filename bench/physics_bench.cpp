@@ -52,6 +52,20 @@ void reportStacks(benchmark::State& state, const std::vector<dxBody*>& bodies) {
     state.counters["top_y"] = lowestTop; // 9.5 while every stack stands
 }
 
+// Settles the stacks for a second, then times one frame per iteration and reports them.
+void stepStacks(benchmark::State& state, const std::vector<dxBody*>& bodies, bool awake) {
+    for (int f = 0; f < 30; ++f) {
+        gPhysics->process(1.0f / 30.0f, 2);
+    }
+    for (auto _ : state) {
+        if (awake) {
+            holdAwake(bodies);
+        }
+        gPhysics->process(1.0f / 30.0f, 2);
+    }
+    reportStacks(state, bodies);
+}
+
 // Per-frame time with the bodies held awake or left to sleep as they would, at the normal
 // fidelity (10 iterations: ten boxes make too few hops to raise it) or the high one (100).
 void BM_WorldStepStacks(benchmark::State& state) {
@@ -64,16 +78,7 @@ void BM_WorldStepStacks(benchmark::State& state) {
             BodySetFidelity(b, eSimFidelityHigh);
         }
     }
-    for (int f = 0; f < 30; ++f) { // settle
-        gPhysics->process(1.0f / 30.0f, 2);
-    }
-    for (auto _ : state) {
-        if (awake) {
-            holdAwake(bodies);
-        }
-        gPhysics->process(1.0f / 30.0f, 2);
-    }
-    reportStacks(state, bodies);
+    stepStacks(state, bodies, awake);
 }
 
 // One room over [-10, 20] x [0, 12] x [-10, 20]: inward walls and ceiling, and a floor of 1 ft
@@ -115,16 +120,7 @@ void BM_WorldStepStacksOnLevel(benchmark::State& state) {
     {
         CPhysicsScene scene;
         const std::vector<dxBody*> bodies = scene.boxStacks(8, 10);
-        for (int f = 0; f < 30; ++f) { // settle
-            gPhysics->process(1.0f / 30.0f, 2);
-        }
-        for (auto _ : state) {
-            if (awake) {
-                holdAwake(bodies);
-            }
-            gPhysics->process(1.0f / 30.0f, 2);
-        }
-        reportStacks(state, bodies);
+        stepStacks(state, bodies, awake);
     }
     gPortalSet->unload();
 }

@@ -82,6 +82,19 @@ int setQueryPurpose(const dxGeom* geom) {
     return (geom->mCollideBits & 0x20000) ? 10 : 11;
 }
 
+void setContactFromResult(const SCollisionResult& r, ContactGeom* c) {
+    c->pos[0] = r.point.x;
+    c->pos[1] = r.point.y;
+    c->pos[2] = r.point.z;
+    c->normal[0] = r.normal.x;
+    c->normal[1] = r.normal.y;
+    c->normal[2] = r.normal.z;
+    c->depth = r.depth;
+    c->groundType = r.context.groundType;
+    c->struckEntityIndex = r.context.breaker;
+    c->surfaceWord = r.context.part;
+}
+
 int createContactList(CCollisionInfo* query, SCollisionResult (*results)[12], dxGeom* geom, dxGeom*,
                       ContactGeom* contacts, int stride, bool, STunnelingData& tunnel) {
     ProfileScope profile(profileTag_createContactList);
@@ -105,19 +118,7 @@ int createContactList(CCollisionInfo* query, SCollisionResult (*results)[12], dx
     }
     const int count = query->resultCount < kMaxSetResults ? query->resultCount : kMaxSetResults;
     for (int i = 0; i < count; ++i) {
-        const SCollisionResult& r = (*results)[i];
-        ContactGeom* c = contactAt(contacts, i, stride);
-        c->pos[0] = r.point.x;
-        c->pos[1] = r.point.y;
-        c->pos[2] = r.point.z;
-        c->normal[0] = r.normal.x;
-        c->normal[1] = r.normal.y;
-        c->normal[2] = r.normal.z;
-        c->depth = r.depth;
-        c->groundType = r.context.groundType;
-        // The struck breaker (-1 for none) and the collision part the face belongs to.
-        c->struckEntityIndex = r.context.breaker;
-        c->surfaceWord = r.context.part;
+        setContactFromResult((*results)[i], contactAt(contacts, i, stride));
     }
     return count;
 }
@@ -134,9 +135,7 @@ int CollideSetSphere(dxGeom* g, dxGeom* set, int, ContactGeom* contacts, int str
 int CollideSetBox(dxGeom* g, dxGeom* set, int, ContactGeom* contacts, int stride) {
     float sides[3];
     GeomBoxGetLengths(g, sides);
-    float smallest = sides[0] < sides[1] ? sides[0] : sides[1];
-    smallest = sides[2] < smallest ? sides[2] : smallest;
-    return collideWithSet(g, set, contacts, stride, 0.5f * smallest, profileTag_CollideSetBox,
+    return collideWithSet(g, set, contacts, stride, tunnelingSize(g), profileTag_CollideSetBox,
                           [&](CCollisionInfo* q, SCollisionResult*) {
                               if (!g->mBody) {
                                   ProfileScope setup(profileTag_setupBoxODE);
@@ -173,7 +172,7 @@ int CollideSetCylinder(dxGeom* g, dxGeom* set, int, ContactGeom* contacts, int s
 }
 
 int CollideConvexSet(dxGeom* g, dxGeom* set, int, ContactGeom* contacts, int stride) {
-    return collideWithSet(g, set, contacts, stride, GeomConvexMinDistOut(g), profileTag_CollideConvexSet,
+    return collideWithSet(g, set, contacts, stride, tunnelingSize(g), profileTag_CollideConvexSet,
                           [&](CCollisionInfo* q, SCollisionResult* results) { return setupInfoConvex(q, results, g); });
 }
 

@@ -25,6 +25,10 @@ dxGeom* CreateSet(dxSpace* space);
 // else 11; the purpose selects the room-part flags the walk skips.
 int setQueryPurpose(const dxGeom* geom);
 
+// One level contact from a query result: point, normal (from the world toward the geom),
+// depth, ground type, struck breaker (-1 for none) and the collision part the face belongs to.
+void setContactFromResult(const SCollisionResult& r, ContactGeom* c);
+
 // The query has its primitive: it runs against the level with the geom's purpose, opposed
 // normals are settled, the tunnelling contact (when found) joins the results, and every
 // result becomes one contact (count returned, at most 12).

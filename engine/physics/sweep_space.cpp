@@ -277,18 +277,7 @@ int collideGeomTriLists(dxGeom* geom, CBoundingVolumeNode** first, CBoundingVolu
     const int n = query->resultCount;
     opposingNormals(results, n);
     for (int i = 0; i < n; ++i) {
-        const SCollisionResult& r = results[i];
-        ContactGeom& c = out[i].geom;
-        c.pos[0] = r.point.x;
-        c.pos[1] = r.point.y;
-        c.pos[2] = r.point.z;
-        c.normal[0] = r.normal.x;
-        c.normal[1] = r.normal.y;
-        c.normal[2] = r.normal.z;
-        c.depth = r.depth;
-        c.groundType = r.context.groundType;
-        c.struckEntityIndex = r.context.breaker;
-        c.surfaceWord = r.context.part;
+        setContactFromResult(results[i], &out[i].geom);
     }
     query->setPrimitiveType(eCollisionPrimitiveNone);
     return n;

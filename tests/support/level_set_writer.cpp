@@ -505,9 +505,23 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
     }
     ourOffsets.navigation = out.size();
     i32(out, desc.navVersion);
-    for (int i = 0; i < 5; ++i) {
-        i32(out, 0);
+    i32(out, desc.navVertices);
+    i32(out, int(desc.navPolygonSizes.size()));
+    i32(out, desc.navComponents);
+    i32(out, int(desc.navPartRules.size()));
+    i32(out, desc.navEdges);
+    out.append(size_t(12 * desc.navVertices), '\0');
+    for (int n : desc.navPolygonSizes) {
+        out.append(48, '\0');
+        i32(out, n);
+        out.append(size_t(12 * (n > 0 ? n : 0) + 4), '\0');
     }
+    for (int k : desc.navPartRules) {
+        out.append(12, '\0');
+        i32(out, k);
+        out.append(size_t(16 * (k > 0 ? k : 0)), '\0');
+    }
+    out.append(size_t(28 * desc.navEdges), '\0');
     for (size_t i = 0; i < desc.rooms.size(); ++i) {
         const std::string& block = desc.rooms[i].streamedBlock;
         if (block.empty()) {

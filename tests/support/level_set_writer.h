@@ -138,6 +138,13 @@ struct SLevelSetDesc {
     std::vector<SSetBspNode> bspNodes;
     int bspRoot = -1;
     int navVersion = 62;
+    // The navigation block's records, zero-filled: vertex count, each polygon's vertex count,
+    // component count, each part's spawn-rule count and edge-record count.
+    int navVertices = 0;
+    std::vector<int> navPolygonSizes;
+    int navComponents = 0;
+    std::vector<int> navPartRules;
+    int navEdges = 0;
 };
 
 // A tree record (version 3) over the triangles: leaves of at most maxFaces faces and 32

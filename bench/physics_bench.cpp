@@ -4,18 +4,26 @@
 // hinge and universal joints with angular motors, dropped on the ground. The world's own
 // settings hold: gravity 32 ft/s², ERP 0.5, CFM 1e-5, 10 iterations unless the hop or joint
 // rules raise them, the default contact surface (friction 0.82, bounce 0.1) and sleep.
-// Beside them, the broad phase alone: the main space's collide pass over 1,000 moving boxes.
+// Beside them, the broad phase alone: the main space's collide pass over 1,000 moving boxes;
+// and the same stacks standing on a level's triangles (a floor of 1 ft squares in a walled room)
+// instead of the ground box, so that every box meets the level through the level-set pass.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/contact_process.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/space.h"
 #include "engine/physics/sweep_objects.h"
+#include "engine/world/portal_set.h"
+#include "tests/support/level_set_writer.h"
 #include "tests/support/physics_scene.h"
+#include "tests/support/temp_disc.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -27,6 +35,35 @@ void holdAwake(const std::vector<dxBody*>& bodies) {
         BodyEnable(b);
         b->autoDisableTimer = 1.0f;
     }
+}
+
+// Counts the stacks still standing (top box above its bottom one at its starting height).
+void reportStacks(benchmark::State& state, const std::vector<dxBody*>& bodies) {
+    int standing = 0;
+    float lowestTop = 1e9f;
+    for (int s = 0; s < 8; ++s) {
+        const dxBody* top = bodies[s * 10 + 9];
+        const dxBody* bottom = bodies[s * 10];
+        lowestTop = std::min(lowestTop, top->pos[1]);
+        const float dx = top->pos[0] - bottom->pos[0], dz = top->pos[2] - bottom->pos[2];
+        standing += (top->pos[1] > 9.4f && std::sqrt(dx * dx + dz * dz) < 0.25f) ? 1 : 0;
+    }
+    state.counters["stacks_standing"] = standing;
+    state.counters["top_y"] = lowestTop; // 9.5 while every stack stands
+}
+
+// Settles the stacks for a second, then times one frame per iteration and reports them.
+void stepStacks(benchmark::State& state, const std::vector<dxBody*>& bodies, bool awake) {
+    for (int f = 0; f < 30; ++f) {
+        gPhysics->process(1.0f / 30.0f, 2);
+    }
+    for (auto _ : state) {
+        if (awake) {
+            holdAwake(bodies);
+        }
+        gPhysics->process(1.0f / 30.0f, 2);
+    }
+    reportStacks(state, bodies);
 }
 
 // Per-frame time with the bodies held awake or left to sleep as they would, at the normal
@@ -41,27 +78,51 @@ void BM_WorldStepStacks(benchmark::State& state) {
             BodySetFidelity(b, eSimFidelityHigh);
         }
     }
-    for (int f = 0; f < 30; ++f) { // settle
-        gPhysics->process(1.0f / 30.0f, 2);
-    }
-    for (auto _ : state) {
-        if (awake) {
-            holdAwake(bodies);
+    stepStacks(state, bodies, awake);
+}
+
+// One room over [-10, 20] x [0, 12] x [-10, 20]: inward walls and ceiling, and a floor of 1 ft
+// squares (1,800 triangles) where the coarse floor would be.
+SLevelSetDesc stackLevel() {
+    SLevelSetDesc d;
+    SSetRoom r;
+    r.box = CBoundingBox3D(CVector(-10, 0, -10), CVector(20, 12, 20));
+    SSetCollisionPart walls;
+    walls.box = r.box;
+    r.collisionParts = {walls};
+    for (const SSetTriangle& t : boxTriangles(r.box, 0, true)) {
+        if (!(t.a.y == 0.0f && t.b.y == 0.0f && t.c.y == 0.0f)) {
+            r.triangles.push_back(t);
         }
-        gPhysics->process(1.0f / 30.0f, 2);
     }
-    // A stack stands while its top box is still above its bottom one, at its starting height.
-    int standing = 0;
-    float lowestTop = 1e9f;
-    for (int s = 0; s < 8; ++s) {
-        const dxBody* top = bodies[s * 10 + 9];
-        const dxBody* bottom = bodies[s * 10];
-        lowestTop = std::min(lowestTop, top->pos[1]);
-        const float dx = top->pos[0] - bottom->pos[0], dz = top->pos[2] - bottom->pos[2];
-        standing += (top->pos[1] > 9.4f && std::sqrt(dx * dx + dz * dz) < 0.25f) ? 1 : 0;
+    for (int i = -10; i < 20; ++i) {
+        for (int k = -10; k < 20; ++k) {
+            const CVector a(float(i), 0, float(k)), b(float(i + 1), 0, float(k)), c(float(i + 1), 0, float(k + 1)),
+                e(float(i), 0, float(k + 1));
+            r.triangles.push_back({a, e, c, 0, 63});
+            r.triangles.push_back({a, c, b, 0, 63});
+        }
     }
-    state.counters["stacks_standing"] = standing;
-    state.counters["top_y"] = lowestTop; // 9.5 while every stack stands
+    d.rooms.push_back(r);
+    return d;
+}
+
+void BM_WorldStepStacksOnLevel(benchmark::State& state) {
+    const bool awake = state.range(0) != 0;
+    CTempDisc disc;
+    disc.add("sets/stacks.bst", writeLevelSet(stackLevel()));
+    disc.mount();
+    String error;
+    CStrList messages;
+    if (!gPortalSet->load("stacks", error, messages)) {
+        std::abort();
+    }
+    {
+        CPhysicsScene scene;
+        const std::vector<dxBody*> bodies = scene.boxStacks(8, 10);
+        stepStacks(state, bodies, awake);
+    }
+    gPortalSet->unload();
 }
 
 void BM_WorldStepPendulumChain(benchmark::State& state) {
@@ -158,6 +219,7 @@ BENCHMARK(BM_WorldStepStacks)
     ->ArgsProduct({{1, 0}, {0, 1}})
     ->ArgNames({"held_awake", "high_fidelity"})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WorldStepStacksOnLevel)->Arg(1)->Arg(0)->ArgName("held_awake")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldStepPendulumChain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldStepRagdollChain)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

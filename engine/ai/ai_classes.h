@@ -22,8 +22,8 @@ class CInStream;
 class CNavMesh {
   public:
     static void initClass();
-    // Reads the five counts of the stored mesh and accepts only an empty one (false for any
-    // records, which are not read yet).
+    // Reads past the stored mesh, its records checked only for their sizes, and keeps nothing;
+    // false for a block that ends early or a polygon or part record of an impossible size.
     bool loadBinary(CInStream& in);
     void reset();
     void empty();

@@ -8,6 +8,7 @@
 #include "engine/physics/contact_process.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/island_step.h"
+#include "engine/physics/primitive_set.h"
 #include "engine/physics/space.h"
 #include "engine/physics/sweep_objects.h"
 #include "engine/physics/sweep_space.h"
@@ -177,8 +178,13 @@ void CPhysics::kill() {
 }
 
 void CPhysics::initSet() {
-    // The level's triangle set geom (odeSetID) is made here by its own geom class, which the
-    // level set brings; until then odeSetID stays null and the set is not collided.
+    if (!odeSetID) {
+        // The level's triangle set: outside every space, never dirty or moved, category 1.
+        odeSetID = CreateSet(nullptr);
+        odeSetID->mFlags &= ~(kGeomDirty | kGeomBoxStale | kGeomMoved);
+        odeSetID->mCategoryBits = 1;
+        odeSetID->mCollideBits = ~0u;
+    }
     if (!mContactGroup) {
         mContactGroup = JointGroupCreate(0);
     }

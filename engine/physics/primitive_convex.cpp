@@ -5,6 +5,7 @@
 #include "engine/physics/collision_std.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/mass.h"
+#include "engine/physics/primitive_set.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
@@ -597,14 +598,8 @@ int processContactList(CCollisionInfo* query, dxGeom*, dxGeom*, ContactGeom* con
             continue;
         }
         ContactGeom* c = reinterpret_cast<ContactGeom*>(reinterpret_cast<char*>(contacts) + written * stride);
-        c->pos[0] = r.point.x;
-        c->pos[1] = r.point.y;
-        c->pos[2] = r.point.z;
-        c->normal[0] = r.normal.x;
-        c->normal[1] = r.normal.y;
-        c->normal[2] = r.normal.z;
+        setContactFromResult(r, c);
         c->depth = std::fabs(r.depth);
-        c->groundType = r.context.groundType;
         c->struckEntityIndex = r.context.triIndex;
         ++written;
     }

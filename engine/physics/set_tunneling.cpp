@@ -8,6 +8,7 @@
 #include "engine/physics/geom.h"
 #include "engine/physics/primitive_convex.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/world/bounding_volume.h"
 
 #include <cmath>
 
@@ -48,8 +49,7 @@ void shiftGeom(dxGeom* g, const float* D) {
 } // namespace
 
 CBoundingVolumeNode* tunnelingLevelRoot() {
-    // The level set's triangle tree is wired here when the level set provides its root.
-    return nullptr;
+    return CBoundingVolumeNode::root;
 }
 
 float tunnelingSize(dxGeom* g) {

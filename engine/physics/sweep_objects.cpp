@@ -1,14 +1,20 @@
 // The sweep-and-prune broad phase (see sweep_objects.h).
 #include "engine/physics/sweep_objects.h"
 
+#include "engine/collision/collide_main.h"
 #include "engine/physics/body.h"
+#include "engine/physics/contact_process.h"
 #include "engine/physics/geom.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/primitive_set.h"
 #include "engine/physics/space.h"
+#include "engine/physics/sweep_space.h"
 #include "engine/runtime/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/remote_heap.h"
+#include "engine/world/bounding_volume.h"
 #include "platform/os/os.h"
 
 #include <bit>
@@ -531,13 +537,66 @@ bool CSweepObjects::addSetGeom(dxGeom* g) {
 }
 
 int CSweepObjects::collideGeomSet(int n) {
-    // Every listed geom goes through its full set collider; the batched leaf-list path joins
-    // when the level set gathers leaves for it.
-    for (int i = 0; i < n; ++i) {
-        if (sweepCallback && odeSetID) {
-            sweepCallback(sweepData, mSetGeoms[i], odeSetID);
+    if (n <= 0) {
+        return 1;
+    }
+    // One end per geom: null sends the geom through its full set collider, an end equal to
+    // its start means no leaves under its box.
+    const int endsBytes = n * int(sizeof(CBoundingVolumeNode**));
+    setGeomTriList = static_cast<CBoundingVolumeNode***>(ourMalloc(endsBytes));
+    if (!setGeomTriList) {
+        GTFO("CSweepObjects::collide setGeomTriList - Out of memory %d bytes", endsBytes);
+    }
+    // Every geom may write up to the gatherer's limit, so the fill restarts with twice the room
+    // whenever less than that is left.
+    int capacity = 16 * n + 500;
+    for (bool filled = false; !filled;) {
+        const int bufferBytes = capacity * int(sizeof(CBoundingVolumeNode*));
+        setTriListList = static_cast<CBoundingVolumeNode**>(ourMalloc(bufferBytes));
+        if (!setTriListList) {
+            GTFO("CSweepObjects::collide setTriListList - Out of memory %d bytes", bufferBytes);
+        }
+        CBoundingVolumeNode** cursor = setTriListList;
+        filled = true;
+        for (int i = 0; i < n; ++i) {
+            if (setTriListList + capacity - cursor < CBoundingVolumeNode::kMaxGatheredLeaves) {
+                ourFree(setTriListList);
+                capacity *= 2;
+                filled = false;
+                break;
+            }
+            CBoundingVolumeNode** end = CollideSetCreateTriList(mSetGeoms[i], cursor);
+            setGeomTriList[i] = end;
+            if (end) {
+                cursor = end;
+            }
         }
     }
+    CBoundingVolumeNode** start = setTriListList;
+    for (int i = 0; i < n; ++i) {
+        dxGeom* g = mSetGeoms[i];
+        CBoundingVolumeNode** end = setGeomTriList[i];
+        if (!end) {
+            if (sweepCallback) {
+                sweepCallback(sweepData, g, odeSetID);
+            }
+            continue;
+        }
+        if (end == start) {
+            continue;
+        }
+        Contact contacts[SCollisionInfoODE::kMaxContactResults];
+        const int count = collideGeomTriLists(g, start, end, contacts);
+        if (count > 0) {
+            initContactRecords(contacts, count);
+            gPhysics->processContacts(static_cast<SPhysicsContext*>(sweepData), g, odeSetID, contacts, count);
+        }
+        start = end;
+    }
+    ourFree(setTriListList);
+    ourFree(setGeomTriList);
+    setTriListList = nullptr;
+    setGeomTriList = nullptr;
     return 1;
 }
 

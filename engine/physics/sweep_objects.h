@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class CBoundingVolumeNode;
 class dxGeom;
 class CRemoteHeap;
 class CSweepAABB;
@@ -222,6 +223,10 @@ class CSweepObjects : public CPairManager, public CMultiBody {
     unsigned mSetListWarnTime = 0;
     // Appends to the level-set list; false (with the rate-limited warning) when it is full.
     bool addSetGeom(dxGeom* g);
+    // The level-set pass's buffers, held only while it runs: one list end per geom and the
+    // tree leaves of all geoms one after another.
+    CBoundingVolumeNode*** setGeomTriList = nullptr;
+    CBoundingVolumeNode** setTriListList = nullptr;
 
   private:
     void collidePair(int a, int b);

@@ -3,13 +3,17 @@
 
 #include "engine/collision/collide_main.h"
 #include "engine/physics/body.h"
+#include "engine/physics/contact_joint.h"
 #include "engine/physics/contact_process.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/physics.h"
+#include "engine/physics/primitive_set.h"
 #include "engine/physics/set_tunneling.h"
 #include "engine/physics/sweep_objects.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/memory/scratch_memory.h"
+#include "engine/world/bounding_volume.h"
 
 #include <cstring>
 #include <new>
@@ -260,6 +264,23 @@ void opposingNormals(SCollisionResult* results, int n) {
         takeFaceNormal(results[i]);
         i = k;
     }
+}
+
+int collideGeomTriLists(dxGeom* geom, CBoundingVolumeNode** first, CBoundingVolumeNode** end, Contact* out) {
+    CScratchLocalCleanupHelper<SCollisionInfoODE> query;
+    query->context.reset();
+    query->setupGeomODE(geom);
+    SCollisionResult results[SCollisionInfoODE::kMaxContactResults];
+    query->setResultList(results, 0, SCollisionInfoODE::kMaxContactResults);
+    bvt_setRoomPartFlagsToIgnore(ignoreRoomPartFlagsForPurposeTable[setQueryPurpose(geom)]);
+    CBoundingVolumeNode::intersectTriListODE(query.get(), first, end);
+    const int n = query->resultCount;
+    opposingNormals(results, n);
+    for (int i = 0; i < n; ++i) {
+        setContactFromResult(results[i], &out[i].geom);
+    }
+    query->setPrimitiveType(eCollisionPrimitiveNone);
+    return n;
 }
 
 void tunnelCompositeBodies() {

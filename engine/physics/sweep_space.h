@@ -7,6 +7,8 @@
 
 #include "engine/physics/space.h"
 
+class CBoundingVolumeNode;
+struct Contact;
 struct SCollisionResult;
 
 class dxSweepSpace : public dxSpace {
@@ -39,6 +41,9 @@ dxSpace* dChunkSpaceCreate(dxSpace* parent);
 // Results whose normals are exactly opposed take their triangles' face normals, so that a
 // body is not squeezed between two contacts.
 void opposingNormals(SCollisionResult* results, int n);
+// Contacts of one geom against the tree leaves in [first, end), written into the geom parts of
+// out (room for 12); returns how many.
+int collideGeomTriLists(dxGeom* geom, CBoundingVolumeNode** first, CBoundingVolumeNode** end, Contact* out);
 // Composite bodies that may pass through thin level geometry meet the level set first,
 // leading geom first; those geoms skip the ordinary level pass of this collide.
 void tunnelCompositeBodies();

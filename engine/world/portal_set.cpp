@@ -10,6 +10,8 @@
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/physics/physics.h"
+#include "engine/render/material.h"
+#include "engine/render/render_packet.h"
 #include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
@@ -90,12 +92,14 @@ CPortalSet::CPortalSet() {
     mNumLights = 0;
     mLights = nullptr;
     mNumMaterials = 0;
+    std::memset(mMaterials, 0, sizeof(mMaterials));
     std::memset(mStreamedTextureMask, 0, sizeof(mStreamedTextureMask));
     mNumBreakers = 0;
     mBreakers = nullptr;
     mNumLightingProbes = 0;
     mLightingProbes = nullptr;
     mNumHardwareBrushMeshes = 0;
+    mHardwareBrushMeshes = nullptr;
     mNumHardwareBrushInstances = 0;
     mHardwareBrushInstances = nullptr;
     mReservedSetting = 1;
@@ -416,11 +420,45 @@ bool CPortalSet::readHardwareBrushes(CSetReader& in) {
             return in.fail("Hardware brush instance %d names mesh %d of %d", i, int(b.mMesh), meshes);
         }
     }
-    if (meshes > 0 && in.ok()) {
-        // The mesh reader belongs to the renderer, which has none yet.
-        return in.fail("The set holds %d hardware brush meshes, which this build cannot read", meshes);
+    if (meshes >= 1 && in.ok()) {
+        mHardwareBrushMeshes = new (std::nothrow) CMesh[size_t(meshes)];
+        if (!mHardwareBrushMeshes) {
+            GTFO("CPortalSet::allocHardwareBrushMemory - Out of memory");
+        }
+        mNumHardwareBrushMeshes = meshes;
+    }
+    for (int i = 0; i < meshes && in.ok(); ++i) {
+        mHardwareBrushMeshes[i].loadHeader(in.stream());
+        mHardwareBrushMeshes[i].loadData(in.stream());
     }
     return in.ok();
+}
+
+bool CPortalSet::readMaterials(CSetReader& in) {
+    const int n = in.count("material", kMaxSetMaterials);
+    for (int i = 0; i < n && in.ok(); ++i) {
+        CMaterial* m = CMaterialCache::loadBinary(in.stream(), 4);
+        if (!m) {
+            return in.fail("Material %d of %d ends early", i, n);
+        }
+        mMaterials[i] = m;
+        mNumMaterials = i + 1;
+    }
+    for (int i = 0; i < n && in.ok(); ++i) {
+        mStreamedTextureMask[i] = in.u16();
+    }
+    return in.ok();
+}
+
+void CPortalSet::releaseMaterials() {
+    for (int i = 0; i < mNumMaterials; ++i) {
+        if (mMaterials[i]) {
+            CMaterialCache::removeReference(mMaterials[i]);
+            mMaterials[i] = nullptr;
+        }
+    }
+    std::memset(mStreamedTextureMask, 0, sizeof(mStreamedTextureMask));
+    mNumMaterials = 0;
 }
 
 // Indices between sections: rooms of doorways, BSP leaves and breakers, instances of parts.
@@ -485,12 +523,7 @@ bool CPortalSet::loadBst(const char* path, String& error) {
         unload();
         return false;
     }
-    // Materials come through the renderer's material cache, which has no binary reader yet.
-    int materials = in.count("material", kMaxSetMaterials);
-    if (materials > 0 && in.ok()) {
-        in.fail("The set holds %d materials, which this build cannot read", materials);
-    }
-    readRooms(in) && readLights(in) && readProbes(in) && readDoorways(in) && readBreakers(in) &&
+    readMaterials(in) && readRooms(in) && readLights(in) && readProbes(in) && readDoorways(in) && readBreakers(in) &&
         readHardwareBrushes(in);
     if (in.ok()) {
         mGlobalWaterVis = new (std::nothrow) uint8_t[size_t(mNumRooms > 0 ? mNumRooms : 1)];
@@ -746,9 +779,10 @@ void CPortalSet::unload() {
     delete[] mHardwareBrushInstances;
     mHardwareBrushInstances = nullptr;
     mNumHardwareBrushInstances = 0;
+    delete[] mHardwareBrushMeshes;
+    mHardwareBrushMeshes = nullptr;
     mNumHardwareBrushMeshes = 0;
-    std::memset(mStreamedTextureMask, 0, sizeof(mStreamedTextureMask));
-    mNumMaterials = 0;
+    releaseMaterials();
     resetBsp();
     gNavMesh->empty();
     gWater.kill();

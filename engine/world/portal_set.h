@@ -13,6 +13,8 @@ class CActor;
 class CBreaker;
 class CCollisionInfo;
 class CInStream;
+class CMaterial;
+class CMesh;
 class CPortalLight;
 class CRoom;
 class CSetReader;
@@ -147,12 +149,14 @@ class CPortalSet {
     int32_t mNumLights;
     CPortalLight* mLights;
     int32_t mNumMaterials;
+    CMaterial* mMaterials[kMaxSetMaterials]; // one material-cache reference each
     uint16_t mStreamedTextureMask[kMaxSetMaterials];
     int32_t mNumBreakers;
     CBreaker* mBreakers;
     int32_t mNumLightingProbes;
     CLightingProbe* mLightingProbes;
     int32_t mNumHardwareBrushMeshes;
+    CMesh* mHardwareBrushMeshes;
     int32_t mNumHardwareBrushInstances;
     SHardwareBrushInstance* mHardwareBrushInstances;
     CBoundingBox3D mBoundingBox;
@@ -218,6 +222,8 @@ class CPortalSet {
     bool readDoorways(CSetReader& in);
     bool readBreakers(CSetReader& in);
     bool readHardwareBrushes(CSetReader& in);
+    bool readMaterials(CSetReader& in);
+    void releaseMaterials();
     bool checkIndices(CSetReader& in);
 };
 

@@ -203,8 +203,8 @@ bool CRoom::loadBinaryBasic(CSetReader& in) {
         if (p.mFlags & kPartFlagBrushInstance) {
             p.mBrushInstance = in.i32();
         } else if (in.ok()) {
-            // The mesh header reader belongs to the renderer, which has none yet.
-            return in.fail("Room '%s' render part %d carries a mesh header, which this build cannot read", mName, i);
+            // The header only: the packet data comes with the room's streamed block.
+            p.loadHeader(in.stream());
         }
     }
     for (int i = 0; i < collisionParts; ++i) {
@@ -253,10 +253,14 @@ void CRoom::computeBoundingBox() {
             if (p.mBrushInstance >= 0 && p.mBrushInstance < gPortalSet->mNumHardwareBrushInstances) {
                 inst = &gPortalSet->mHardwareBrushInstances[p.mBrushInstance];
             }
+            const CMesh* mesh = nullptr;
+            if (inst && inst->mMesh >= 0 && inst->mMesh < gPortalSet->mNumHardwareBrushMeshes) {
+                mesh = &gPortalSet->mHardwareBrushMeshes[inst->mMesh];
+            }
             p.mWorldBox.empty();
-            if (inst) {
+            if (mesh) {
                 for (int c = 0; c < 8; ++c) {
-                    CVector v = p.mLocalBox.corner(c);
+                    CVector v = mesh->box.corner(c);
                     const float* m = inst->mOrient;
                     CVector w(m[0] * v.x + m[1] * v.y + m[2] * v.z, m[3] * v.x + m[4] * v.y + m[5] * v.z,
                               m[6] * v.x + m[7] * v.y + m[8] * v.z);
@@ -264,7 +268,7 @@ void CRoom::computeBoundingBox() {
                 }
             }
         } else {
-            p.mWorldBox = p.mLocalBox;
+            p.mWorldBox = p.box;
         }
     }
     const CBoundingBox3D& b = mBoundingBox;

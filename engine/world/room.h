@@ -5,6 +5,7 @@
 #include "engine/math/bbox.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "engine/render/render_packet.h"
 
 #include <cstdint>
 
@@ -48,7 +49,9 @@ struct SSceneNode {
     bool addLink(int32_t link); // once; false when the list is full
 };
 
-class CRenderPart {
+// A drawable part: its mesh is the part's geometry and local box (an instanced part draws the
+// shared mesh of its brush instance instead and leaves its own empty).
+class CRenderPart : public CMesh {
   public:
     CRenderPart();
     int32_t mFlags;
@@ -56,7 +59,6 @@ class CRenderPart {
     int16_t mMaterialIndex;
     int16_t mRoomIndex;
     uint32_t mNameHash;
-    CBoundingBox3D mLocalBox;
     CBoundingBox3D mWorldBox;
     int32_t mBrushInstance;
     CXForm* mXForm;

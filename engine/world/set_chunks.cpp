@@ -4,6 +4,8 @@
 
 #include "engine/collision/collide_main.h"
 #include "engine/envactors/water.h"
+#include "engine/math/matrix.h"
+#include "engine/math/quat.h"
 #include "engine/math/random.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
@@ -227,6 +229,33 @@ void CChunkable::updatePiece() {
     }
 }
 
+void CChunkable::settleToward(float tau) {
+    // The thin axis turns onto the surface normal by the time the chunk lands, so it comes to
+    // rest lying flat.
+    const CVector size = localBox.size();
+    const CMatrix m = GenMatrix(orient);
+    CVector axis;
+    switch (thinnestAxis(size.x, size.y, size.z)) {
+    case 0:
+        axis = m.getBodyXAxisInInertialSpace();
+        break;
+    case 1:
+        axis = m.getBodyYAxisInInertialSpace();
+        break;
+    default:
+        axis = m.getBodyZAxisInInertialSpace();
+        break;
+    }
+    if (axis.y < 0.0f) {
+        axis = axis * -1.0f;
+    }
+    const CQuat q0 = euler2quat_L2P(orient);
+    const CQuat lying = q0 * quatRotVectorIntoVector(axis, impactNormal);
+    CQuat q = slerp(q0, lying, impactTime > 0.0f ? tau / impactTime : 1.0f);
+    q.normalize();
+    orient = quat2euler_L2P(q);
+}
+
 bool CChunkable::processParticle(float tau, bool& ended) {
     if (tau > impactTime) {
         float T = impactTime;
@@ -280,9 +309,16 @@ bool CChunkable::processParticle(float tau, bool& ended) {
         impactTime -= tau;
     }
     pos += vel * tau + acc * (0.5f * tau * tau);
-    orient.pitch = wrapAngle(orient.pitch + angVel.x * tau);
-    orient.heading = wrapAngle(orient.heading + angVel.y * tau);
-    orient.bank = wrapAngle(orient.bank + angVel.z * tau);
+    if (settling) {
+        if (ended) {
+            impactTime = tau;
+        }
+        settleToward(tau);
+    } else {
+        orient.pitch = wrapAngle(orient.pitch + angVel.x * tau);
+        orient.heading = wrapAngle(orient.heading + angVel.y * tau);
+        orient.bank = wrapAngle(orient.bank + angVel.z * tau);
+    }
     vel += acc * tau;
     if (ended && breaker) {
         float e = impactNormal * pos - impactDist;

@@ -50,6 +50,9 @@ class CChunkable : public CLocalTimeFactor {
 
   private:
     bool processParticle(float tau, bool& ended);
+    // Turns the orientation part of the way (tau of the time left to the impact) toward lying
+    // with the thinnest axis along the impact normal.
+    void settleToward(float tau);
     void hidePiece();
     void updatePiece();
 };

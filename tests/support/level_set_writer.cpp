@@ -336,7 +336,14 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
     i32(out, 0);
     i32(out, 0);
     i32(out, 0);
-    i32(out, 0); // materials
+    ourOffsets.materials = out.size();
+    i32(out, int(desc.materials.size()));
+    for (const SMaterialDesc& m : desc.materials) {
+        out += writeMaterialReference(m);
+    }
+    for (size_t i = 0; i < desc.materials.size(); ++i) {
+        i16(out, int16_t(i < desc.streamedTextureMasks.size() ? desc.streamedTextureMasks[i] : 0));
+    }
     ourOffsets.rooms = out.size();
     i32(out, int(desc.rooms.size()));
     std::vector<size_t> streamOffsetAt;
@@ -362,7 +369,11 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
             name(out, p.name, 32);
             i32(out, p.flags);
             i32(out, p.lightingType);
-            i32(out, p.brushInstance);
+            if (p.flags & 0x20000) {
+                i32(out, p.brushInstance);
+            } else {
+                out += writeMeshHeader(p.mesh);
+            }
         }
         for (const SSetCollisionPart& p : r.collisionParts) {
             name(out, p.name, 32);
@@ -464,15 +475,17 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
             i16(out, l.partRef);
         }
     }
-    i32(out, desc.brushMeshCount);
+    i32(out, int(desc.brushMeshes.size()));
     i32(out, int(desc.brushInstances.size()));
     for (const SSetBrushInstance& b : desc.brushInstances) {
         i32(out, b.mesh);
         vec(out, b.pos);
-        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        for (float m : identity) {
+        for (float m : b.orient) {
             f32(out, m);
         }
+    }
+    for (const SMeshDesc& m : desc.brushMeshes) {
+        out += writeMeshHeader(m) + writeRenderPacketData(m.packet);
     }
     for (size_t i = 0; i < desc.rooms.size(); ++i) {
         out.push_back(char(i < desc.waterVis.size() ? desc.waterVis[i] : 1));
@@ -492,9 +505,23 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
     }
     ourOffsets.navigation = out.size();
     i32(out, desc.navVersion);
-    for (int i = 0; i < 5; ++i) {
-        i32(out, 0);
+    i32(out, desc.navVertices);
+    i32(out, int(desc.navPolygonSizes.size()));
+    i32(out, desc.navComponents);
+    i32(out, int(desc.navPartRules.size()));
+    i32(out, desc.navEdges);
+    out.append(size_t(12 * desc.navVertices), '\0');
+    for (int n : desc.navPolygonSizes) {
+        out.append(48, '\0');
+        i32(out, n);
+        out.append(size_t(12 * (n > 0 ? n : 0) + 4), '\0');
     }
+    for (int k : desc.navPartRules) {
+        out.append(12, '\0');
+        i32(out, k);
+        out.append(size_t(16 * (k > 0 ? k : 0)), '\0');
+    }
+    out.append(size_t(28 * desc.navEdges), '\0');
     for (size_t i = 0; i < desc.rooms.size(); ++i) {
         const std::string& block = desc.rooms[i].streamedBlock;
         if (block.empty()) {

@@ -2,12 +2,13 @@
 // block, rooms with their collision parts and triangle trees built from triangle soups,
 // lights, probes, doorways, breakers with events, brush instances, global water visibility, a
 // BSP (given or built from the room boxes), an empty navigation block and streamed blocks. The
-// sky block comes from the sky box writer. Materials and meshes have no writers yet: sets are
-// written without them.
+// sky block comes from the sky box writer; materials and meshes go through the model writer's
+// material references and mesh records.
 #pragma once
 
 #include "engine/math/bbox.h"
 #include "engine/math/vector.h"
+#include "tests/support/model_writer.h"
 #include "tests/support/skybox_writer.h"
 
 #include <string>
@@ -29,9 +30,10 @@ struct SSetCollisionPart {
 struct SSetRenderPart {
     std::string name = "render";
     int materialIndex = -1;
-    int flags = 0x20000; // brush instances only: meshes have no writer yet
+    int flags = 0x20000; // a brush instance; without the bit the part carries mesh's header
     int lightingType = 1;
     int brushInstance = 0;
+    SMeshDesc mesh;
 };
 
 struct SSetRoom {
@@ -113,6 +115,7 @@ struct SSetBspNode {
 struct SSetBrushInstance {
     int mesh = 0;
     CVector pos{0, 0, 0};
+    float orient[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // row-major
 };
 
 struct SLevelSetDesc {
@@ -129,13 +132,22 @@ struct SLevelSetDesc {
     std::vector<SSetProbe> probes;
     std::vector<SSetDoorway> doorways;
     std::vector<SSetBreaker> breakers;
-    int brushMeshCount = 0;
+    std::vector<SMaterialDesc> materials;       // written as model streams reference them
+    std::vector<uint16_t> streamedTextureMasks; // one per material (0 when missing)
+    std::vector<SMeshDesc> brushMeshes;         // header and data each
     std::vector<SSetBrushInstance> brushInstances;
     std::vector<unsigned char> waterVis; // one per room; 1 when empty
     bool buildBsp = true;                // from the room boxes; otherwise bspNodes and bspRoot
     std::vector<SSetBspNode> bspNodes;
     int bspRoot = -1;
     int navVersion = 62;
+    // The navigation block's records, zero-filled: vertex count, each polygon's vertex count,
+    // component count, each part's spawn-rule count and edge-record count.
+    int navVertices = 0;
+    std::vector<int> navPolygonSizes;
+    int navComponents = 0;
+    std::vector<int> navPartRules;
+    int navEdges = 0;
 };
 
 // A tree record (version 3) over the triangles: leaves of at most maxFaces faces and 32
@@ -150,6 +162,7 @@ std::string writeLevelSet(const SLevelSetDesc& desc);
 // Offsets of sections in the last written file, for tests that damage one place.
 struct SLevelSetOffsets {
     size_t settings = 0;
+    size_t materials = 0;
     size_t rooms = 0;
     size_t bsp = 0;
     size_t navigation = 0;

@@ -7,8 +7,13 @@
 #include "engine/physics/joint_types.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/space.h"
+#include "engine/runtime/memory/scratch_memory.h"
 
 CPhysicsScene::CPhysicsScene() {
+    // The level set's colliders build their queries on the scratch stack.
+    if (!gScratchMemory) {
+        initScratchMemory();
+    }
     gPhysics->init();
     gPhysics->initSet();
 }

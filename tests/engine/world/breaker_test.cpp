@@ -2,8 +2,10 @@
 // to the rooms, the chunk ring and the two kinds of chunk.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/matrix.h"
 #include "engine/physics/geom.h"
 #include "engine/physics/physics.h"
+#include "engine/runtime/game_base.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/world/breaker.h"
 #include "engine/world/portal_set.h"
@@ -12,6 +14,7 @@
 #include "tests/support/level_set_writer.h"
 #include "tests/support/temp_disc.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -200,6 +203,52 @@ TEST(BreakerLoad, BreakersAreReadAndPointedAtFromTheirCollisionParts) {
     EXPECT_FALSE(gPortalSet->load("crate", error, messages));
     EXPECT_NE(std::string(error).find("names collision part 5 of 2"), std::string::npos)
         << static_cast<const char*>(error);
+    gPortalSet->unload();
+}
+
+// A game base for the chunks' frame time; nothing runs.
+class CStillGame : public CGameBase {
+  public:
+    void simulate() override {}
+    void gameLoop() override {}
+};
+
+TEST(ChunkSettling, ASlowChunkLandingOnTheFloorComesToRestLyingFlat) {
+    CTempDisc disc;
+    disc.add("sets/floor.bst", writeLevelSet(generatedLevel(1, 1, 20.0f, 0, 1)));
+    disc.mount();
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(gPortalSet->load("floor", error, messages)) << static_cast<const char*>(error);
+    CStillGame game;
+    struct Case {
+        CEulerAngles start;
+        CVector size; // thinnest along y, x and z in turn
+        int thin;
+    } cases[] = {
+        {CEulerAngles(0.5f, 0.3f, 0.9f), CVector(1.0f, 0.1f, 0.6f), 1},
+        {CEulerAngles(-0.4f, 1.2f, 0.2f), CVector(0.15f, 0.7f, 0.9f), 0},
+        {CEulerAngles(1.1f, -0.6f, 2.5f), CVector(0.8f, 0.6f, 0.12f), 2},
+    };
+    for (const Case& k : cases) {
+        gPortalSet->resetChunks();
+        gPortalSet->createChunkFromModel(nullptr, CVector(10, 1.5f, 10), k.start, CVector(0, -12, 0), k.size);
+        CChunkable* c = setChunkSlot(0);
+        ASSERT_LT(c->impactTime, 999.0f) << "the floor lies ahead";
+        int frames = 0;
+        while (setChunkActiveCount() > 0 && frames < 400) {
+            gPortalSet->processChunks(1.0f / 30.0f);
+            ++frames;
+        }
+        EXPECT_LT(frames, 200) << k.thin << ": it ended on landing, not by running out of life";
+        const CMatrix m = GenMatrix(c->orient);
+        const CVector axis = k.thin == 0   ? m.getBodyXAxisInInertialSpace()
+                             : k.thin == 1 ? m.getBodyYAxisInInertialSpace()
+                                           : m.getBodyZAxisInInertialSpace();
+        EXPECT_GT(std::fabs(axis.y), 0.999f) << k.thin << ": its thin axis stands along the floor's normal";
+        EXPECT_NEAR(c->pos.y, 0.0f, 0.6f) << k.thin << ": on the floor";
+    }
+    gPortalSet->resetChunks();
     gPortalSet->unload();
 }
 

@@ -2,6 +2,7 @@
 // graph, the passes that end a load, and damaged files.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/render/material.h"
 #include "engine/runtime/game_base.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
@@ -10,12 +11,14 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <gmock/gmock-matchers.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -220,18 +223,81 @@ TEST_F(LevelSetLoad, CountsBeyondTheirTablesFailNamingLimitAndValue) {
     }
 }
 
-TEST_F(LevelSetLoad, BrushInstancePartCarriesOneWordInsteadOfAMeshHeader) {
+TEST_F(LevelSetLoad, MaterialsMeshesAndInstancesComeThroughTheRendererReaders) {
     SLevelSetDesc d = twoRooms();
-    SSetRenderPart part;
-    part.brushInstance = 0;
-    part.flags = kPartFlagBrushInstance | kPartFlagByName;
-    d.rooms[0].renderParts.push_back(part);
-    d.brushInstances.push_back(SSetBrushInstance());
-    d.brushMeshCount = 1;
+    SMaterialDesc tested, blended;
+    tested.transparency = 1;
+    blended.flags = 0x80;
+    d.materials = {tested, blended};
+    d.streamedTextureMasks = {0x3, 0x10};
+    SSetRenderPart meshPart;
+    meshPart.flags = 0; // carries its own mesh header
+    meshPart.materialIndex = 1;
+    meshPart.mesh = quadPart("quad", 1, 1, 2, 3, 4, 5).mesh;
+    d.rooms[0].renderParts.push_back(meshPart);
+    SSetRenderPart instanced;
+    instanced.flags = kPartFlagBrushInstance | kPartFlagByName;
+    instanced.brushInstance = 0;
+    d.rooms[1].renderParts.push_back(instanced);
+    SMeshDesc shared = quadPart("brush", 0, -1, -2, 1, 2, 0).mesh;
+    const float sharedBox[6] = {-1, -2, -3, 1, 2, 3};
+    std::copy(sharedBox, sharedBox + 6, shared.box);
+    d.brushMeshes = {shared};
+    SSetBrushInstance inst;
+    inst.pos = CVector(12, 1, 5);
+    const float quarterTurnAboutY[9] = {0, 0, 1, 0, 1, 0, -1, 0, 0};
+    std::copy(quarterTurnAboutY, quarterTurnAboutY + 9, inst.orient);
+    d.brushInstances = {inst};
+    const int materialsBefore = CMaterialCache::getUsedCount();
     String error;
-    // The instance's mesh has no reader yet: the load stops there, after the room parsed cleanly.
-    EXPECT_FALSE(load(writeLevelSet(d), error));
-    EXPECT_NE(std::string(error).find("hardware brush meshes"), std::string::npos) << static_cast<const char*>(error);
+    ASSERT_TRUE(load(writeLevelSet(d), error)) << static_cast<const char*>(error);
+
+    ASSERT_EQ(gPortalSet->mNumMaterials, 2);
+    ASSERT_NE(gPortalSet->mMaterials[0], nullptr);
+    ASSERT_NE(gPortalSet->mMaterials[1], nullptr);
+    EXPECT_EQ(gPortalSet->mMaterials[0]->transparency, 1);
+    EXPECT_EQ(gPortalSet->mMaterials[1]->flags & 0x80, 0x80);
+    EXPECT_EQ(gPortalSet->mStreamedTextureMask[0], 0x3);
+    EXPECT_EQ(gPortalSet->mStreamedTextureMask[1], 0x10);
+    EXPECT_EQ(CMaterialCache::getUsedCount(), materialsBefore + 2);
+
+    const CRenderPart& part = gPortalSet->mRooms[0]->mRenderParts[0];
+    EXPECT_EQ(part.mMaterialIndex, 1);
+    EXPECT_EQ(part.vertexCount, 4);
+    EXPECT_EQ(part.dataSize, int(meshPart.mesh.packet.data.size()));
+    EXPECT_EQ(part.data, nullptr) << "its data comes with the room's streamed block";
+    EXPECT_EQ(part.mWorldBox.min, CVector(1, 2, 5));
+    EXPECT_EQ(part.mWorldBox.max, CVector(3, 4, 5));
+
+    ASSERT_EQ(gPortalSet->mNumHardwareBrushMeshes, 1);
+    const CMesh& brush = gPortalSet->mHardwareBrushMeshes[0];
+    EXPECT_EQ(brush.dataSize, int(shared.packet.data.size()));
+    ASSERT_NE(brush.data, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(brush.data), size_t(brush.dataSize)), shared.packet.data);
+    // The instanced part's box is the shared mesh's box turned and moved by the instance.
+    const CRenderPart& placed = gPortalSet->mRooms[1]->mRenderParts[0];
+    EXPECT_EQ(placed.mWorldBox.min, CVector(9, -1, 4));
+    EXPECT_EQ(placed.mWorldBox.max, CVector(15, 3, 6));
+
+    gPortalSet->unload();
+    EXPECT_EQ(gPortalSet->mNumMaterials, 0);
+    EXPECT_EQ(gPortalSet->mMaterials[0], nullptr);
+    EXPECT_EQ(gPortalSet->mHardwareBrushMeshes, nullptr);
+    EXPECT_EQ(CMaterialCache::getUsedCount(), materialsBefore) << "every reference went back";
+}
+
+TEST_F(LevelSetLoad, AMaterialCutShortFailsTheLoadAndKeepsNoReference) {
+    SLevelSetDesc d = twoRooms();
+    d.materials = {SMaterialDesc(), SMaterialDesc()};
+    const std::string whole = writeLevelSet(d);
+    const size_t cut = lastLevelSetOffsets().materials + 4 + writeMaterialReference(SMaterialDesc()).size() + 40;
+    const int materialsBefore = CMaterialCache::getUsedCount();
+    String error;
+    EXPECT_FALSE(load(whole.substr(0, cut), error));
+    EXPECT_NE(std::string(error).find("Material 1 of 2 ends early"), std::string::npos)
+        << static_cast<const char*>(error);
+    EXPECT_EQ(gPortalSet->mNumMaterials, 0);
+    EXPECT_EQ(CMaterialCache::getUsedCount(), materialsBefore);
 }
 
 // Death tests that mount a disc run in a re-executed child: the drive's worker thread does not
@@ -292,6 +358,36 @@ TEST_F(LevelSetLoad, EveryTruncationFailsCleanly) {
         EXPECT_FALSE(load(whole.substr(0, cut), error)) << cut;
         EXPECT_EQ(gPortalSet->mNumRooms, 0) << cut;
         EXPECT_NE(static_cast<const char*>(error)[0], 0) << cut;
+    }
+}
+
+TEST_F(LevelSetLoad, NavigationRecordsAreReadPastAndChecked) {
+    struct SCase {
+        const char* what;
+        std::vector<int> polygonSizes;
+        std::vector<int> partRules;
+        size_t cutFromEnd;
+        bool loads;
+    } cases[] = {
+        {"records of every kind", {3, 12, 5}, {0, 4}, 0, true}, {"a polygon of 13 corners", {3, 13}, {}, 0, false},
+        {"a polygon of 2 corners", {2}, {}, 0, false},          {"a part of 5 spawn rules", {4}, {5}, 0, false},
+        {"the edge records cut short", {3}, {1}, 5, false},
+    };
+    for (const SCase& c : cases) {
+        SLevelSetDesc d = twoRooms();
+        d.navVertices = 9;
+        d.navPolygonSizes = c.polygonSizes;
+        d.navComponents = 2;
+        d.navPartRules = c.partRules;
+        d.navEdges = 3;
+        const std::string whole = writeLevelSet(d);
+        String error;
+        EXPECT_EQ(load(whole.substr(0, whole.size() - c.cutFromEnd), error), c.loads) << c.what;
+        if (!c.loads) {
+            EXPECT_NE(std::string(error).find("Bad navigation mesh record"), std::string::npos)
+                << c.what << ": " << static_cast<const char*>(error);
+        }
+        gPortalSet->unload();
     }
 }
 

@@ -35,6 +35,7 @@ constexpr unsigned kAllDamageTypes = 0xFFFFFFFFu;
 constexpr int kDamageQueryKindA = 2; // the two query purposes that carry damage
 constexpr int kDamageQueryKindB = 5;
 constexpr int kEventArgSize = 8;
+constexpr unsigned kAnyActorFlags = 0xFFFFFFFFu; // the vicinity search's "every actor" mask
 
 bool ourTooManyWarned = false;
 
@@ -365,7 +366,8 @@ int CTrigger::gatherCandidates(CActor** out, int max, float searchRadius) {
     } else if (gPortalSet) {
         const bool anyActor = std::strcmp(allowedActorClasses, "CActor") == 0;
         n = gPortalSet->findActorsInVicinity(pos, searchRadius, out, max,
-                                             anyActor ? nullptr : static_cast<const char*>(allowedActorClasses), 0);
+                                             anyActor ? nullptr : static_cast<const char*>(allowedActorClasses),
+                                             kAnyActorFlags);
     }
     return n;
 }
@@ -667,8 +669,8 @@ void CTrigger_deleteAllActorsInside_proxy(void* block) {
         return;
     }
     CActor* found[kMaxDeleteInside];
-    const int n =
-        gPortalSet->findActorsInVicinity(t->pos, t->reach, found, kMaxDeleteInside, kelvoArgString(block, 4), 0);
+    const int n = gPortalSet->findActorsInVicinity(t->pos, t->reach, found, kMaxDeleteInside, kelvoArgString(block, 4),
+                                                   kAnyActorFlags);
     for (int i = 0; i < n; ++i) {
         // Disabled, not deleted: scripts may still hold the actors.
         if (found[i] != t && t->codePoint(found[i]->pos) == 0 && gGameBase) {

@@ -6,6 +6,12 @@
 #include "engine/entity/actor_base.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/math/xform.h"
+#include "engine/physics/body.h"
+#include "engine/physics/collision_std.h"
+#include "engine/physics/contact_joint.h"
+#include "engine/physics/contact_process.h"
+#include "engine/physics/geom.h"
+#include "engine/runtime/collision_notify.h"
 #include "engine/runtime/frame_number.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
@@ -16,6 +22,7 @@
 #include "tests/support/report_capture.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -367,6 +374,90 @@ TEST_F(ActorMoveTest, DamageWithAResponseBecomesACollision) {
     EXPECT_FALSE(a->convertDamageToCollision(*damage));
     damage->collision.flag1 = true;
     EXPECT_TRUE(a->convertDamageToCollision(*damage));
+}
+
+// An actor with a rigid body of its own.
+class CBodyProbe : public CActor {
+  public:
+    dxBody* getODEBody(CVector*) override { return body; }
+    dxBody* body = nullptr;
+};
+
+TEST_F(ActorMoveTest, ABodyMovedOutOfTheWorldDropsBelowTheLevel) {
+    dxWorld* world = WorldCreate();
+    std::unique_ptr<CBodyProbe> a(new CBodyProbe);
+    std::strcpy(a->name, "rock");
+    a->body = BodyCreate(world);
+    const CVector start(5.0f, 10.0f, -5.0f);
+    a->setPos(&start, nullptr);
+    CReportCapture log;
+    const CVector wild(5.0f, 40000.0f, -5.0f);
+    a->setPos(&wild, nullptr);
+    EXPECT_NE(log.text().find("*** PLEASE REPORT THE FOLLOWING ERROR ***"), std::string::npos);
+    EXPECT_NE(log.text().find("Actor rock tried to move to invalid position 5,40000,-5"), std::string::npos);
+    EXPECT_EQ(a->pos.x, 5.0f);
+    EXPECT_EQ(a->pos.z, -5.0f);
+    EXPECT_GE(a->pos.y, -3000.0f);
+    EXPECT_LT(a->pos.y, -2000.0f);
+    // Already below -1000: it stays where it was.
+    const CVector deep(1.0f, -1500.0f, 1.0f);
+    a->setPos(&deep, nullptr);
+    const CVector bad(NAN, 0.0f, 0.0f);
+    a->setPos(&bad, nullptr);
+    EXPECT_EQ(a->pos, deep);
+    a.reset();
+    WorldDestroy(world);
+}
+
+TEST_F(ActorMoveTest, ContactGroupsBecomeQueuedReportsForTheirActor) {
+    CMoveProbe* mine = make("mine", CVector(0.0f, 0.0f, 0.0f));
+    CMoveProbe* other = make("other", CVector(0.0f, 1.0f, 0.0f));
+    dxGeom* g1 = CreateSphere(nullptr, 0.5f);
+    dxGeom* g2 = CreateSphere(nullptr, 0.5f);
+    GeomSetActor(g1, mine);
+    GeomSetActor(g2, other);
+    GeomSetNotifyContext(g1, mine);
+    GeomSetNotifyContext(g2, other);
+    // A group of two contacts, carved as the physics carves it: the header, then the joints.
+    const size_t bytes = sizeof(dxJointContactGroup) + 2 * sizeof(dxJointContact);
+    void* memory = std::aligned_alloc(16, (bytes + 15) & ~size_t(15));
+    std::memset(memory, 0, bytes);
+    dxJointContactGroup* group = static_cast<dxJointContactGroup*>(memory);
+    group->geom1 = g1;
+    group->geom2 = g2;
+    group->count = 2;
+    for (int i = 0; i < 2; ++i) {
+        ContactGeom& c = group->contacts()[i].contact.geom;
+        c.pos[0] = float(i);
+        c.pos[1] = 0.5f;
+        c.normal[1] = 1.0f;
+    }
+    collisionNotifyQueueCount = 0;
+    CActorBase::standardActorODEContactNotify(mine, group);
+    ASSERT_EQ(collisionNotifyQueueCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        const SCollisionNotify& r = collisionNotifyQueueList[i];
+        EXPECT_EQ(r.result.context.actor, mine);
+        EXPECT_EQ(r.result.context.geom, g1);
+        EXPECT_EQ(r.other.actor, other);
+        EXPECT_EQ(r.result.point, CVector(float(i), 0.5f, 0.0f));
+        EXPECT_EQ(r.result.normal, CVector(0.0f, -1.0f, 0.0f)); // mine is the first geom: turned round
+        EXPECT_EQ(r.invEffectiveMass, 0.0f);                    // the other has no body
+        EXPECT_FALSE(r.flag1);
+    }
+    // Seen from the second geom's actor the normal stands; a stranger hears nothing.
+    collisionNotifyQueueCount = 0;
+    CActorBase::standardActorODEContactNotify(other, group);
+    ASSERT_EQ(collisionNotifyQueueCount, 2);
+    EXPECT_EQ(collisionNotifyQueueList[0].result.normal, CVector(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(collisionNotifyQueueList[0].result.context.actor, other);
+    collisionNotifyQueueCount = 0;
+    CMoveProbe* stranger = make("stranger", CVector(0.0f, 0.0f, 0.0f));
+    CActorBase::standardActorODEContactNotify(stranger, group);
+    EXPECT_EQ(collisionNotifyQueueCount, 0);
+    std::free(memory);
+    GeomDestroy(g1);
+    GeomDestroy(g2);
 }
 
 } // namespace

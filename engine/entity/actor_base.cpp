@@ -632,24 +632,25 @@ void CActorBase::instance(CDisplayList& list) const {
     list.instance(pos, bodyMatrix);
 }
 
-SDisplayListNode* CActorBase::addBasicCallbackToDisplayList(CDisplayList& list, int flags, int size, void* data,
+CDisplayListNode* CActorBase::addBasicCallbackToDisplayList(CDisplayList& list, int flags, int size, void* data,
                                                             bool trivialReject) {
     // Node data: the actor's word, the data's word, then the copy of the data when it has a size.
     // The words stay 32-bit engine addresses, as the node data always held them.
-    const int bytes = (size > 0 ? size : 0) + kBasicNodeHeader;
-    uint8_t* block = static_cast<uint8_t*>(list.allocUserData(bytes));
-    if (!block) {
+    const int copied = size > 0 ? size : 0;
+    instance(list);
+    CDisplayListNode* node = trivialReject ? list.addNode(boundingBox, actorBaseBasicDisplayListCallback, flags,
+                                                          copied + kBasicNodeHeader, nullptr)
+                                           : list.addNodeNoTrivialReject(boundingBox, actorBaseBasicDisplayListCallback,
+                                                                         flags, copied + kBasicNodeHeader, nullptr);
+    list.instanceRestore();
+    if (!node) {
         return nullptr;
     }
-    instance(list);
-    SDisplayListNode* node =
-        trivialReject ? list.addNode(boundingBox, actorBaseBasicDisplayListCallback, flags, 0, block)
-                      : list.addNodeNoTrivialReject(boundingBox, actorBaseBasicDisplayListCallback, flags, 0, block);
-    list.instanceRestore();
+    uint8_t* block = static_cast<uint8_t*>(const_cast<void*>(node->userData));
     storeWord(block, 0, addressToWord(this));
-    if (size >= 1) {
+    if (copied > 0) {
         if (data) {
-            std::memcpy(block + kBasicNodeHeader, data, size_t(size));
+            std::memcpy(block + kBasicNodeHeader, data, size_t(copied));
         }
         storeWord(block, 4, addressToWord(block + kBasicNodeHeader));
     } else {

@@ -27,7 +27,7 @@ class CStrList;
 class SDamageInfo;
 struct SCollisionNotify;
 struct SDisplayListCallbackInfo;
-struct SDisplayListNode;
+class CDisplayListNode;
 struct dxJointContactGroup;
 struct SRestingOnActorNotify;
 struct dxBody;
@@ -168,7 +168,7 @@ class CActorBase : public CEntity {
     // pops it), and a node whose callback is basicDisplayListCallback with the data (a copy of
     // `size` bytes when size is 1 or more, else the pointer itself). Null when not added.
     void instance(CDisplayList& list) const;
-    SDisplayListNode* addBasicCallbackToDisplayList(CDisplayList& list, int flags, int size, void* data,
+    CDisplayListNode* addBasicCallbackToDisplayList(CDisplayList& list, int flags, int size, void* data,
                                                     bool trivialReject);
     // The immediate-mode renderer at the actor's pose, and back.
     void instance() const;

@@ -523,7 +523,7 @@ void CTrigger::addToDisplayList(CDisplayList& list) {
         return;
     }
     instance(list);
-    const bool visible = list.checkBox(boundingBox, 1) != 0;
+    const bool visible = (list.checkBox(boundingBox, kNodeOpaque) & kNodeOpaque) != 0;
     list.instanceRestore();
     if (!visible) {
         return;

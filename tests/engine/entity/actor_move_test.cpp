@@ -17,6 +17,7 @@
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
 #include "tests/engine/entity/entity_test_classes.h"
 #include "tests/support/report_capture.h"
@@ -374,6 +375,51 @@ TEST_F(ActorMoveTest, DamageWithAResponseBecomesACollision) {
     EXPECT_FALSE(a->convertDamageToCollision(*damage));
     damage->collision.flag1 = true;
     EXPECT_TRUE(a->convertDamageToCollision(*damage));
+}
+
+// Remembers what its basic display-list callback was handed.
+class CDrawProbe : public CActor {
+  public:
+    void basicDisplayListCallback(SDisplayListCallbackInfo* info, void* data) override {
+        seenInfo = info;
+        seenData = data;
+    }
+    SDisplayListCallbackInfo* seenInfo = nullptr;
+    void* seenData = nullptr;
+};
+
+TEST_F(ActorMoveTest, BasicCallbackNodesCarryTheActorAndItsData) {
+    std::unique_ptr<CDisplayList> list(new CDisplayList);
+    std::unique_ptr<CDrawProbe> a(new CDrawProbe);
+    const CVector at(10.0f, 0.0f, 5.0f);
+    a->setPos(&at, nullptr);
+    std::unique_ptr<int[]> payload(new int[3]{7, 8, 9});
+    const struct {
+        int size;
+        bool copies;
+    } cases[] = {{12, true}, {0, false}, {-4, false}};
+    for (const auto& c : cases) {
+        CDisplayListNode* node = a->addBasicCallbackToDisplayList(*list, kNodeOpaque, c.size, payload.get(), false);
+        ASSERT_NE(node, nullptr) << c.size;
+        EXPECT_EQ(list->instanceDepth, 0);
+        EXPECT_EQ(node->position, at); // placed by the actor's own transform
+        EXPECT_EQ(node->callback, actorBaseBasicDisplayListCallback);
+        uint32_t words[2];
+        std::memcpy(words, node->userData, sizeof(words));
+        EXPECT_EQ(words[0], addressToWord(a.get()));
+        const uint8_t* behind = static_cast<const uint8_t*>(node->userData) + 8;
+        if (c.copies) {
+            EXPECT_EQ(words[1], addressToWord(behind));
+            EXPECT_EQ(std::memcmp(behind, payload.get(), 12), 0);
+        } else {
+            EXPECT_EQ(words[1], addressToWord(payload.get()));
+        }
+        SDisplayListCallbackInfo info{};
+        info.node = node;
+        node->callback(&info);
+        EXPECT_EQ(a->seenInfo, &info);
+        EXPECT_EQ(a->seenData, c.copies ? static_cast<const void*>(behind) : payload.get());
+    }
 }
 
 // An actor with a rigid body of its own.

@@ -1,13 +1,18 @@
 // Triggers: position codes of boxes and cylinders, the events of actors crossing a flow trigger,
 // one-shot triggers, on-event periods, damage triggers, the candidate list and set-up failures.
+#include "engine/characters/character_classes.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/entity/trigger.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
+#include "engine/runtime/memory/scratch_memory.h"
+#include "engine/scene/display_list.h"
+#include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
 #include "tests/engine/entity/entity_test_classes.h"
 
@@ -53,6 +58,57 @@ void onActive(void* b) {
     logEvent("active", b);
 }
 
+// A character for the hero filters and the focus tests.
+class CTestHero : public CActor {
+  public:
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    static CEntityClassType registryEntry;
+};
+CEntityClassType CTestHero::registryEntry("CTestHero", nullptr, nullptr, 1, &CCharacter::registryEntry,
+                                          sizeof(CTestHero));
+
+// The renderer looking from (0, 1, 0) down +z, one hero followed by one game view; all put back.
+class CFocusStage {
+  public:
+    CFocusStage(CActor* hero) : mHeroCount(gHeroCount), mHero0(gHeroList[0]), mViewCount(gGameViewCount) {
+        mViewPos = CMini3D::getViewPosition();
+        CMini3D::getViewOrientation(&mViewOrient);
+        mZoomY = CMini3D::zoomY;
+        mZoomX = CMini3D::zoomX;
+        CMini3D::setViewPosition(CVector(0.0f, 1.0f, 0.0f));
+        CMini3D::setViewOrientation(kMatrixIdentity);
+        CMini3D::setZoomValues(1.0f, 1.0f);
+        CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+        mView0 = gGameViewList[0];
+        gHeroList[0] = hero;
+        gHeroCount = 1;
+        view.reset(hero);
+        gGameViewList[0] = &view;
+        gGameViewCount = 1;
+    }
+    ~CFocusStage() {
+        gHeroList[0] = mHero0;
+        gHeroCount = mHeroCount;
+        gGameViewList[0] = mView0;
+        gGameViewCount = mViewCount;
+        CMini3D::setViewPosition(mViewPos);
+        CMini3D::setViewOrientation(mViewOrient);
+        CMini3D::setZoomValues(mZoomX, mZoomY);
+        CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+    }
+    CGameView view;
+    CDisplayList list;
+
+  private:
+    int mHeroCount;
+    CActor* mHero0;
+    int mViewCount;
+    CGameView* mView0;
+    CVector mViewPos;
+    CMatrix mViewOrient;
+    float mZoomX, mZoomY;
+};
+
 class TriggerTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -60,6 +116,9 @@ class TriggerTest : public ::testing::Test {
         KelvoGlobals::initClass();
         registerTestClasses();
         gGameBase = gGame;
+        if (!gScratchMemory) {
+            initScratchMemory(); // the box kernel takes its local query from it
+        }
         const struct {
             const char* declaration;
             KelvoNativeFunction proxy;
@@ -285,6 +344,63 @@ TEST_F(TriggerTest, SetupRefusesABadClassExpressionAndWarnsOfOddSettings) {
     setupOrFail(legacy);
     EXPECT_EQ(legacy->activationType, CTrigger::eActivationContainsActor);
     EXPECT_STREQ(legacy->actorEnterUpStreamEvent.getName(), "");
+}
+
+TEST_F(TriggerTest, HeroesNearOrLookingAtTheTriggerFocusIt) {
+    CTestHero* hero = new CTestHero;
+    std::strcpy(hero->name, "hero");
+    mActors.push_back(hero);
+    std::unique_ptr<CFocusStage> stage(new CFocusStage(hero));
+    CTrigger* near = addTrigger(CTrigger::eActivationHeroNear);
+    CTrigger* look = addTrigger(CTrigger::eActivationHeroLooksAt);
+    for (CTrigger* t : {near, look}) {
+        t->actorEnterEvent.setData("void tEnter(@CTrigger,@CActor)");
+        t->actorLeaveEvent.setData("void tLeave(@CTrigger,@CActor)");
+        t->playerFocusDistance = 5.0f;
+        const CVector at(0.0f, 0.0f, 20.0f);
+        t->setPos(&at, nullptr);
+        setupOrFail(t);
+        EXPECT_NE(t->actorFlags & kActorFlag_Draws, 0u); // the drawing pass offers it the list
+    }
+    struct Step {
+        CVector hero;
+        float viewHeading; // the view stands at the hero's feet plus one foot, looking this way
+        bool nearFocus;
+        bool lookFocus;
+    } steps[] = {
+        {CVector(0.0f, 0.0f, 12.0f), 0.0f, false, false},       // 8 ft away: neither
+        {CVector(0.0f, 0.0f, 16.0f), 0.0f, true, true},         // inside, looking in
+        {CVector(0.0f, 0.0f, 11.5f), 0.0f, false, false},       // backed off
+        {CVector(0.0f, 0.0f, 15.2f), 3.14159265f, true, false}, // near, looking away
+        {CVector(0.0f, 0.0f, 15.0f), 0.0f, true, true},         // near, ray meets the box
+    };
+    std::vector<std::string> nearEvents;
+    std::vector<std::string> lookEvents;
+    bool nearBefore = false;
+    bool lookBefore = false;
+    for (const Step& step : steps) {
+        hero->setPos(&step.hero, nullptr);
+        stage->view.mPosition = step.hero + CVector(0.0f, 1.0f, 0.0f);
+        stage->view.mAngles = CEulerAngles(0.0f, step.viewHeading, 0.0f);
+        stage->list.reset();
+        for (CTrigger* t : {near, look}) {
+            theEvents.clear();
+            t->addToDisplayList(stage->list);
+            t->processAutonomy(1.0f / 30.0f);
+            const bool focus = t == near ? step.nearFocus : step.lookFocus;
+            bool& before = t == near ? nearBefore : lookBefore;
+            std::vector<std::string> expected;
+            if (focus && !before) {
+                expected.push_back("enter:-");
+            } else if (before && !focus) {
+                expected.push_back("leave:-");
+            }
+            EXPECT_EQ(theEvents, expected) << (t == near ? "near " : "look ") << step.hero.z;
+            EXPECT_EQ(t->active, focus);
+            before = focus;
+        }
+    }
+    EXPECT_EQ(stage->list.instanceDepth, 0);
 }
 
 TEST_F(TriggerTest, PropertyRowsFollowTheActorRowsInOrder) {

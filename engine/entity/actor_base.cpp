@@ -2,6 +2,8 @@
 // the attachment and resting links, and creation and deletion (see actor_base.h).
 #include "engine/entity/actor_base.h"
 
+#include "engine/anim/deformable_model.h"
+#include "engine/anim/deformable_model_instance.h"
 #include "engine/collision/collide_main.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/network.h"
@@ -67,6 +69,7 @@ constexpr float kMinResponseApproachSpeed = 0.05f;
 ProfileTag ourCollideWithMeTag("CActor_collideWithMe");
 ProfileTag ourCollideBoxTag("CActor_collideWithMyBoundingBox");
 ProfileTag ourCollideModelTag("CActor_collideWithMyModel");
+ProfileTag ourCollideSkeletalTag("CActor_collideWithMySkeletalModel");
 
 const CBoundingBox3D kConstructedBounds(CVector(-4.0f, 0.0f, -4.0f), CVector(4.0f, 8.0f, 4.0f));
 const CBoundingBox3D kFailedSetupBounds(CVector(-3.0f, -3.0f, -3.0f), CVector(3.0f, 3.0f, 3.0f));
@@ -771,6 +774,98 @@ bool CActorBase::collideWithMyModelCollisionMeshes(CCollisionInfo& query, const 
     }
     local->setDefaults();
     return any;
+}
+
+namespace {
+// The 12 triangles over a box's corners (corner numbering of CBoundingBox3D::corner).
+const int kBoxTriangles[12][3] = {{0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}, {0, 1, 5}, {0, 5, 4},
+                                  {2, 6, 7}, {2, 7, 3}, {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}};
+constexpr float kMinTriangleNormalSq = 1.1920929e-7f;
+
+// One result at the point, with the model's last part, in the local query.
+void recordSkeletalHit(CCollisionInfo& local, float t, const CVector& point, const CVector& normal) {
+    local.updateIntersectT(t);
+    if (SCollisionResult* r = local.nextResult()) {
+        r->context = local.context;
+        r->context.part = CDeformableModel::intersectedPart;
+        r->point = point;
+        r->normal = normal;
+    }
+}
+} // namespace
+
+bool CActorBase::collideWithMySkeletalModel(CCollisionInfo& query, const CDeformableModelInstance& dfm) {
+    ProfileScope scope(ourCollideSkeletalTag);
+    CScratchLocalCleanupHelper<CCollisionInfo> local;
+    query.instance(pos, bodyMatrix, local.get());
+    bool hit = false;
+    if (local->trivialRejectBox(dfm.getGoodBoundingBox())) {
+        local->setDefaults();
+        return false;
+    }
+    switch (query.primitiveType) {
+    case eCollisionPrimitiveRay: {
+        // Rays and spheres take the model's approximate routines; only other shapes pay for boxes.
+        const CVector start = local->ray.start;
+        const CVector delta = local->ray.delta;
+        const float t = dfm.approxRayTrace(&start, &delta);
+        if (t >= 0.0f && t <= 1.0f && t <= local->nearestT) {
+            recordSkeletalHit(*local, t, start + delta * t, CDeformableModel::intersectionNormal);
+            hit = true;
+        }
+        break;
+    }
+    case eCollisionPrimitiveSphere: {
+        CVector nearest;
+        const float s = dfm.approxFindDistanceToPoint(local->sphere.centre, &nearest) / local->sphere.radius;
+        if (s < local->nearestT && s <= 1.0f) {
+            recordSkeletalHit(*local, s, nearest, vzero);
+            hit = true;
+        }
+        break;
+    }
+    default: {
+        local->setDefaults();
+        const CDeformableModel* model = dfm.getModelPtr();
+        if (!model) {
+            return false;
+        }
+        CXForm actorToWorld;
+        actorToWorld.setupLocalToParent(pos, bodyMatrix);
+        for (int part = 0; part < model->mPartCount; ++part) {
+            const SDeformableModelPart& p = model->part(part);
+            if (!dfm.getPartStatus(part) || p.bone < 0) {
+                continue;
+            }
+            CXForm boneToBody;
+            dfm.getBoneCanonicalToBodyMatrix(p.bone, &boneToBody);
+            const CXForm boneToWorld = boneToBody * actorToWorld;
+            CVector corners[8];
+            for (int i = 0; i < 8; ++i) {
+                corners[i] = p.box.corner(i) * boneToWorld;
+            }
+            query.context.part = part;
+            for (const int* k : kBoxTriangles) {
+                SCollisionTri tri;
+                tri.V0 = corners[k[0]];
+                tri.V1 = corners[k[1]];
+                tri.V2 = corners[k[2]];
+                tri.flags = kTriAllFlags;
+                tri.computeNormal();
+                if (tri.normal().lengthSq() > kMinTriangleNormalSq && query.intersectTriangle(tri)) {
+                    hit = true;
+                }
+            }
+            query.context.part = -1;
+        }
+        return hit;
+    }
+    }
+    if (hit) {
+        query.instanceRestore(pos, bodyMatrix, *local);
+    }
+    local->setDefaults();
+    return hit;
 }
 
 void CActorBase::standardActorODEContactNotify(void* actor, const dxJointContactGroup* group) {

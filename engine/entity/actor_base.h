@@ -22,6 +22,7 @@ class CDevMenuNode;
 class CDisplayList;
 class CInStream;
 class CModelInstance;
+class CDeformableModelInstance;
 class COutStream;
 class CStrList;
 class SDamageInfo;
@@ -182,6 +183,7 @@ class CActorBase : public CEntity {
     // Collision kernels that derived classes call from collideWithMe.
     bool collideWithMyBoundingBox(CCollisionInfo& query);
     bool collideWithMyModelCollisionMeshes(CCollisionInfo& query, const CModelInstance& model);
+    bool collideWithMySkeletalModel(CCollisionInfo& query, const CDeformableModelInstance& model);
     // The contact callback actor classes install on their rigid geoms: queues one report per
     // contact with the game.
     static void standardActorODEContactNotify(void* actor, const dxJointContactGroup* group);

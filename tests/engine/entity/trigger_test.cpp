@@ -4,6 +4,7 @@
 #include "engine/entity/actor.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_globals.h"
+#include "engine/entity/script/kelvo_native.h"
 #include "engine/entity/trigger.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
@@ -15,6 +16,7 @@
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
 #include "tests/engine/entity/entity_test_classes.h"
+#include "tests/support/kelvo_asm.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -401,6 +403,119 @@ TEST_F(TriggerTest, HeroesNearOrLookingAtTheTriggerFocusIt) {
         }
     }
     EXPECT_EQ(stage->list.instanceDepth, 0);
+}
+
+TEST_F(TriggerTest, CameraInsideActivatesTheTrigger) {
+    CGameView view;
+    CGameView* saved = gMainView;
+    gMainView = &view;
+    CActor* walker = addProp("walker", CVector(30.0f, 0.0f, 0.0f)); // a candidate of both
+    CTrigger* camera = addTrigger(CTrigger::eActivationCameraInside);
+    CTrigger* either = addTrigger(CTrigger::eActivationActorOrCamera);
+    for (CTrigger* t : {camera, either}) {
+        t->onEvent.setData("void tActive(@CTrigger,@CActor)");
+        setupOrFail(t);
+    }
+    const struct {
+        CVector camera;
+        CVector walker;
+        bool cameraActive;
+        bool eitherActive;
+    } frames[] = {
+        {CVector(0.0f, 20.0f, 0.0f), CVector(30.0f, 0.0f, 0.0f), false, false},
+        {CVector(1.0f, 2.0f, 1.0f), CVector(30.0f, 0.0f, 0.0f), true, true},
+        {CVector(0.0f, 20.0f, 0.0f), CVector(1.0f, 0.0f, 0.0f), false, true},
+    };
+    for (const auto& f : frames) {
+        view.mPosition = f.camera;
+        walker->setPos(&f.walker, nullptr);
+        camera->processAutonomy(1.0f / 30.0f);
+        either->processAutonomy(1.0f / 30.0f);
+        EXPECT_EQ(camera->active, f.cameraActive);
+        EXPECT_EQ(either->active, f.eitherActive);
+    }
+    gMainView = saved;
+}
+
+// The natives as scripts call them, on the trigger the test hands over.
+CTrigger* theScriptTrigger = nullptr;
+CActor* theScriptActor = nullptr;
+void scriptTrigger_proxy(void* block) {
+    kelvoSetPointer(block, 0, static_cast<const void*>(theScriptTrigger));
+}
+void scriptActor_proxy(void* block) {
+    kelvoSetPointer(block, 0, static_cast<const void*>(theScriptActor));
+}
+void seeBool_proxy(void* block) {
+    theEvents.push_back(kelvoArgInt(block, 0) ? "true" : "false");
+}
+
+const char* const kTriggerNatives = R"K(
+    .extern N trigger "@CTrigger scriptTrigger()"
+    .extern N actor "@CActor scriptActor()"
+    .extern N seeB "void seeBool(bool)"
+    .extern N contains "bool CTrigger::containsActor{@CTrigger}(@CActor)"
+    .extern N maxHp "void CTrigger::setMaxHitPoints{@CTrigger}(float)"
+    .extern N enableIn "void CTrigger::enableActorsInsideMe{@CTrigger}(String)"
+    .string props "CTestProp"
+    .func main "void main()"
+        call #trigger, zero, #16
+        call #actor, zero, #20
+        mov [28], [16]
+        mov [32], [20]
+        call #contains, zero, #24
+        call #seeB, zero, #24
+        mov [28], [16]
+        mov [32], zero
+        call #contains, zero, #24
+        call #seeB, zero, #24
+        mov [40], [16]
+        mov [44], #f:150.75
+        call #maxHp, zero, #40
+        mov [48], [16]
+        cstr [52]
+        movs [52], @props
+        call #enableIn, zero, #48
+        ret
+    .func nobody "void nobody()"
+        mov [20], zero
+        mov [24], zero
+        call #contains, zero, #16
+        ret
+)K";
+
+TEST_F(TriggerTest, NativesTestEnableAndSetHitPoints) {
+    KelvoVirtualMachine::exportNativeFunction(nullptr, "@CTrigger scriptTrigger()", scriptTrigger_proxy);
+    KelvoVirtualMachine::exportNativeFunction(nullptr, "@CActor scriptActor()", scriptActor_proxy);
+    KelvoVirtualMachine::exportNativeFunction(nullptr, "void seeBool(bool b)", seeBool_proxy);
+    CTrigger::initClass(&gActorClassRegistry); // the machine is up now: the natives go in
+    std::string err;
+    KelvoProgram* program = kelvoLoadSource("gates", nullptr, kTriggerNatives, err);
+    ASSERT_NE(program, nullptr) << err;
+    CTrigger* t = addTrigger(CTrigger::eActivationDamage);
+    setupOrFail(t);
+    theScriptTrigger = t;
+    theScriptActor = addProp("inside", CVector(1.0f, 1.0f, 1.0f));
+    CActor* sleeper = addProp("sleeper", CVector(-2.0f, 1.0f, 0.0f));
+    CActor* outsider = addProp("outsider", CVector(20.0f, 1.0f, 0.0f));
+    gGame->enableActor(sleeper, false);
+    gGame->enableActor(outsider, false);
+    String error;
+    int slot = KelvoVirtualMachine::createThread("void main()", 0, program, error);
+    ASSERT_GE(slot, 0) << error;
+    ASSERT_EQ(KelvoVirtualMachine::processThreadSynchronously(slot, error), eKelvoFinished) << error;
+    EXPECT_EQ(theEvents, std::vector<std::string>({"true", "false"}));
+    EXPECT_EQ(t->maxHitPoints, 150);
+    EXPECT_EQ(t->hitPoints, 150.75f);
+    EXPECT_TRUE(sleeper->isEnabled());
+    EXPECT_FALSE(outsider->isEnabled());
+
+    slot = KelvoVirtualMachine::createThread("void nobody()", 0, program, error);
+    ASSERT_GE(slot, 0) << error;
+    EXPECT_EQ(KelvoVirtualMachine::processThreadSynchronously(slot, error), eKelvoNativeException);
+    EXPECT_NE(std::string(error).find("CTrigger::containsActor - called on NULL object"), std::string::npos) << error;
+    theScriptTrigger = nullptr;
+    theScriptActor = nullptr;
 }
 
 TEST_F(TriggerTest, PropertyRowsFollowTheActorRowsInOrder) {

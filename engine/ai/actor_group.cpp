@@ -89,11 +89,10 @@ void CActorGroup::sortByDistanceToPoint(const CVector& point) {
 namespace {
 
 CActorGroup* scriptGroup(void* block, int offset, const char* method) {
+    // Groups are script variables as often as engine objects.
     CActorGroup* self = static_cast<CActorGroup*>(kelvoArgVariable(block, offset, CActorGroup::kScriptSize));
     if (!self) {
-        String error;
-        error.printf("CActorGroup::%s - called on NULL object", method);
-        KelvoVirtualMachine::nativeFunctionException(error, eKelvoNativeException);
+        kelvoRaiseNullReceiver("CActorGroup", method);
     }
     return self;
 }
@@ -185,10 +184,7 @@ void CActorGroup_sortByDistanceToPoint_proxy(void* block) {
 
 void CActorGroup::initClass() {
     KelvoVirtualMachine::exportClass("CActorGroup", nullptr, kScriptSize);
-    static const struct {
-        const char* declaration;
-        KelvoNativeFunction proxy;
-    } natives[] = {
+    static const SKelvoNativeEntry natives[] = {
         {"void constructor()", CActorGroup_constructor_proxy},
         {"void destructor()", CActorGroup_destructor_proxy},
         {"int n()", CActorGroup_n_proxy},
@@ -200,7 +196,5 @@ void CActorGroup::initClass() {
         {"void removeAll()", CActorGroup_removeAll_proxy},
         {"void sortByDistanceToPoint(vector point)", CActorGroup_sortByDistanceToPoint_proxy},
     };
-    for (const auto& n : natives) {
-        KelvoVirtualMachine::exportNativeFunction("CActorGroup", n.declaration, n.proxy);
-    }
+    kelvoExportNatives("CActorGroup", natives);
 }

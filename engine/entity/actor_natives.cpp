@@ -16,13 +16,7 @@ namespace {
 
 // A member native called on no object raises the script error and does nothing else.
 CActorBase* scriptSelf(void* block, int offset, const char* method) {
-    CActorBase* self = kelvoArgPointer<CActorBase>(block, offset);
-    if (!self) {
-        String error;
-        error.printf("CActorBase::%s - called on NULL object", method);
-        KelvoVirtualMachine::nativeFunctionException(error, eKelvoNativeException);
-    }
-    return self;
+    return static_cast<CActorBase*>(kelvoArgReceiver(block, offset, int(sizeof(CActorBase)), "CActorBase", method));
 }
 
 CActor* argActor(void* block, int offset) {
@@ -297,10 +291,7 @@ void ActorBaseGlobals_createActorOfType_proxy(void* block) {
 }
 
 void CActorBase::initClass_IMPL() {
-    static const struct {
-        const char* declaration;
-        KelvoNativeFunction proxy;
-    } natives[] = {
+    static const SKelvoNativeEntry natives[] = {
         {"bool isEnabled()", CActorBase_isEnabled_proxy},
         {"bool wasVisible()", CActorBase_wasVisible_proxy},
         {"int startTrackedEffect(string effectName)", CActorBase_startTrackedEffect_proxy},
@@ -337,9 +328,7 @@ void CActorBase::initClass_IMPL() {
         {"int startSfxTracked(string sampleName)", CActorBase_startSfxTracked_proxy},
         {"void setProcessRadius(float radius)", CActorBase_setProcessRadius_proxy},
     };
-    for (const auto& n : natives) {
-        KelvoVirtualMachine::exportNativeFunction("CActorBase", n.declaration, n.proxy);
-    }
+    kelvoExportNatives("CActorBase", natives);
 }
 
 void ActorBaseGlobals::initClass() {

@@ -629,13 +629,7 @@ int CTrigger::getAimPointList(CVector* out) {
 namespace {
 
 CTrigger* scriptTrigger(void* block, int offset, const char* method) {
-    CTrigger* self = kelvoArgPointer<CTrigger>(block, offset);
-    if (!self) {
-        String error;
-        error.printf("CTrigger::%s - called on NULL object", method);
-        KelvoVirtualMachine::nativeFunctionException(error, eKelvoNativeException);
-    }
-    return self;
+    return static_cast<CTrigger*>(kelvoArgReceiver(block, offset, int(sizeof(CTrigger)), "CTrigger", method));
 }
 
 // Enables the other disabled actors of the level of the classes inside the trigger.
@@ -755,10 +749,7 @@ void CTrigger::initClass(CEntityClassTypeRegistry* registry) {
         KelvoVirtualMachine::findExport("bool CTrigger::containsActor{@CTrigger}(@CActor)")) {
         return;
     }
-    static const struct {
-        const char* declaration;
-        KelvoNativeFunction proxy;
-    } natives[] = {
+    static const SKelvoNativeEntry natives[] = {
         {"bool containsActor(@CActor actorToTest = NULL)", CTrigger_containsActor_proxy},
         {"void deleteAllActorsInside(String classes)", CTrigger_deleteAllActorsInside_proxy},
         {"void enableActorsInsideMe(String classes)", CTrigger_enableActorsInsideMe_proxy},
@@ -766,7 +757,5 @@ void CTrigger::initClass(CEntityClassTypeRegistry* registry) {
          CTrigger_enableActorsInsideMeNameFilter_proxy},
         {"void setMaxHitPoints(float newMaxHitPoints)", CTrigger_kelvo_setMaxHitPoints_proxy},
     };
-    for (const auto& n : natives) {
-        KelvoVirtualMachine::exportNativeFunction("CTrigger", n.declaration, n.proxy);
-    }
+    kelvoExportNatives("CTrigger", natives);
 }

@@ -121,10 +121,7 @@ class TriggerTest : public ::testing::Test {
         if (!gScratchMemory) {
             initScratchMemory(); // the box kernel takes its local query from it
         }
-        const struct {
-            const char* declaration;
-            KelvoNativeFunction proxy;
-        } natives[] = {
+        const SKelvoNativeEntry natives[] = {
             {"void tEnter(@CTrigger t, @CActor a)", onEnter},
             {"void tInside(@CTrigger t, @CActor a)", onInside},
             {"void tLeave(@CTrigger t, @CActor a)", onLeave},
@@ -134,9 +131,7 @@ class TriggerTest : public ::testing::Test {
             {"void tLeaveDown(@CTrigger t, @CActor a)", onLeaveDown},
             {"void tActive(@CTrigger t, @CActor a)", onActive},
         };
-        for (const auto& n : natives) {
-            KelvoVirtualMachine::exportNativeFunction(nullptr, n.declaration, n.proxy);
-        }
+        kelvoExportNatives(nullptr, natives);
         theEvents.clear();
     }
     void TearDown() override {

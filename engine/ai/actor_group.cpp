@@ -2,6 +2,9 @@
 #include "engine/ai/actor_group.h"
 
 #include "engine/entity/actor.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_native.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/address_word.h"
 
@@ -81,5 +84,117 @@ void CActorGroup::sortByDistanceToPoint(const CVector& point) {
     }
 }
 
-// The script natives are bound with the AI's script globals.
-void CActorGroup::initClass() {}
+// ---- Script natives ----------------------------------------------------------------------
+
+namespace {
+
+CActorGroup* scriptGroup(void* block, int offset, const char* method) {
+    // Groups are script variables as often as engine objects.
+    CActorGroup* self = static_cast<CActorGroup*>(kelvoArgVariable(block, offset, CActorGroup::kScriptSize));
+    if (!self) {
+        kelvoRaiseNullReceiver("CActorGroup", method);
+    }
+    return self;
+}
+
+CActor* argActor(void* block, int offset) {
+    return static_cast<CActor*>(kelvoArgObject(block, offset, int(sizeof(CActor))));
+}
+
+bool validIndex(const CActorGroup& group, int index, const char* method) {
+    if (index >= 0 && index < group.mCount) {
+        return true;
+    }
+    debugPrintf("CActorGroup::%s - invalid index %d used on actor group '%s', which contains %d actors", method, index,
+                group.mName, group.mCount);
+    return false;
+}
+
+} // namespace
+
+// The script's constructor runs on raw variable memory, so it sets every field it relies on.
+void CActorGroup_constructor_proxy(void* block) {
+    if (CActorGroup* g = static_cast<CActorGroup*>(kelvoArgVariable(block, 0, CActorGroup::kScriptSize))) {
+        g->mCount = 0;
+        g->mName[0] = 0;
+        g->mSection = 0;
+    }
+}
+
+void CActorGroup_destructor_proxy(void* block) {
+    if (CActorGroup* g = static_cast<CActorGroup*>(kelvoArgVariable(block, 0, CActorGroup::kScriptSize))) {
+        g->mCount = 0;
+        g->mName[0] = 0;
+    }
+}
+
+void CActorGroup_n_proxy(void* block) {
+    if (CActorGroup* g = scriptGroup(block, 4, "n")) {
+        kelvoSetInt(block, 0, g->mCount);
+    }
+}
+
+void CActorGroup_kelvo_get_proxy(void* block) {
+    if (CActorGroup* g = scriptGroup(block, 4, "kelvo_get")) {
+        const int index = kelvoArgInt(block, 8);
+        kelvoSetPointer(block, 0, static_cast<const void*>(validIndex(*g, index, "get") ? g->get(index) : nullptr));
+    }
+}
+
+void CActorGroup_find_proxy(void* block) {
+    if (CActorGroup* g = scriptGroup(block, 4, "find")) {
+        kelvoSetInt(block, 0, g->find(argActor(block, 8)));
+    }
+}
+
+void CActorGroup_add_proxy(void* block) {
+    if (CActorGroup* g = scriptGroup(block, 4, "add")) {
+        kelvoSetInt(block, 0, g->add(argActor(block, 8)));
+    }
+}
+
+void CActorGroup_removeByIndex_proxy(void* block) {
+    if (CActorGroup* g = scriptGroup(block, 0, "removeByIndex")) {
+        const int index = kelvoArgInt(block, 4);
+        if (validIndex(*g, index, "removeByIndex")) {
+            g->removeByIndex(index);
+        }
+    }
+}
+
+void CActorGroup_removeByPointer_proxy(void* block) {
+    if (CActorGroup* g = scriptGroup(block, 4, "removeByPointer")) {
+        kelvoSetBool(block, 0, g->removeByPointer(argActor(block, 8)));
+    }
+}
+
+void CActorGroup_removeAll_proxy(void* block) {
+    if (CActorGroup* g = scriptGroup(block, 0, "removeAll")) {
+        g->mCount = 0;
+    }
+}
+
+void CActorGroup_sortByDistanceToPoint_proxy(void* block) {
+    if (CActorGroup* g = scriptGroup(block, 0, "sortByDistanceToPoint")) {
+        float p[3];
+        kelvoArgVector(block, 4, p);
+        g->sortByDistanceToPoint(CVector(p[0], p[1], p[2]));
+    }
+}
+
+void CActorGroup::initClass() {
+    KelvoVirtualMachine::exportClass("CActorGroup", nullptr, kScriptSize);
+    static const SKelvoNativeEntry natives[] = {
+        {"void constructor()", CActorGroup_constructor_proxy},
+        {"void destructor()", CActorGroup_destructor_proxy},
+        {"int n()", CActorGroup_n_proxy},
+        {"@CActor get(int index)", CActorGroup_kelvo_get_proxy},
+        {"int find(@CActor actor)", CActorGroup_find_proxy},
+        {"int add(@CActor actor)", CActorGroup_add_proxy},
+        {"void removeByIndex(int index)", CActorGroup_removeByIndex_proxy},
+        {"bool removeByPointer(@CActor actor)", CActorGroup_removeByPointer_proxy},
+        {"void removeAll()", CActorGroup_removeAll_proxy},
+        {"void sortByDistanceToPoint(vector point)", CActorGroup_sortByDistanceToPoint_proxy},
+    };
+    kelvoExportNatives("CActorGroup", natives);
+}

@@ -79,6 +79,7 @@ void SCollisionResult::reset() {
     valid = true;
     firstTime = FLT_MAX;
     secondTime = -FLT_MAX;
+    triggerHit = false;
 }
 
 void SCollisionResult::setTriangle(const SCollisionTri* tri) {

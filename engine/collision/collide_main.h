@@ -80,6 +80,7 @@ struct SCollisionResult {
     float secondTime;
     SCollisionTri triCopy; // not reset
     uint32_t spare;
+    bool triggerHit; // the hit was a trigger's box, not a solid
 
     SCollisionResult() = default; // does nothing
     void reset();

@@ -2,6 +2,9 @@
 // the attachment and resting links, and creation and deletion (see actor_base.h).
 #include "engine/entity/actor_base.h"
 
+#include "engine/anim/deformable_model.h"
+#include "engine/anim/deformable_model_instance.h"
+#include "engine/collision/collide_main.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/network.h"
 #include "engine/entity/script/kelvo.h"
@@ -9,12 +12,26 @@
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/byte_order.h"
+#include "engine/math/random.h"
+#include "engine/physics/body.h"
+#include "engine/physics/contact_joint.h"
+#include "engine/physics/contact_process.h"
+#include "engine/physics/geom.h"
+#include "engine/physics/mass.h"
+#include "engine/physics/physics.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/model.h"
+#include "engine/render/model_instance.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/frame_number.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
+#include "engine/runtime/memory/scratch_memory.h"
+#include "engine/scene/display_list.h"
+#include "engine/scene/display_list_prims.h"
+#include "engine/scene/scene_classes.h"
 #include "engine/world/portal_set.h"
 
 #include <cmath>
@@ -40,6 +57,19 @@ constexpr float kDefaultProcessRadius = 250.0f;
 constexpr float kMinBoxExtent = 0.01f;
 constexpr int kSaveStateSize = 128;
 constexpr int kDamageFilterArgSize = 8; // {actor, damage record}
+constexpr int kBasicNodeHeader = 8;     // the actor's and the data's words
+constexpr int kMaxAimPoints = 32;
+constexpr float kFloorProbeRise = 2.0f;
+constexpr float kFloorProbeDepth = 100.0f;
+constexpr int kPurposeBoundingBox = 7; // the queries the base answers with its box
+constexpr int kPurposeFloorProbe = 8;
+constexpr float kMinResponseRelativeSpeed = 0.0001f;
+constexpr float kMinResponseApproachSpeed = 0.05f;
+
+ProfileTag ourCollideWithMeTag("CActor_collideWithMe");
+ProfileTag ourCollideBoxTag("CActor_collideWithMyBoundingBox");
+ProfileTag ourCollideModelTag("CActor_collideWithMyModel");
+ProfileTag ourCollideSkeletalTag("CActor_collideWithMySkeletalModel");
 
 const CBoundingBox3D kConstructedBounds(CVector(-4.0f, 0.0f, -4.0f), CVector(4.0f, 8.0f, 4.0f));
 const CBoundingBox3D kFailedSetupBounds(CVector(-3.0f, -3.0f, -3.0f), CVector(3.0f, 3.0f, 3.0f));
@@ -202,6 +232,11 @@ void CActorBase::initClass(CEntityClassTypeRegistry* registry) {
     KelvoVirtualMachine::forwardDeclareClass("CActor");
     KelvoVirtualMachine::forwardDeclareClass("CRoom");
     KelvoVirtualMachine::forwardDeclareClass("SDamageInfo");
+    // A registry may be rebuilt while the machine keeps its exports: the natives go in once.
+    if (KelvoVirtualMachine::isInitialized() &&
+        !KelvoVirtualMachine::findExport("bool CActorBase::isEnabled{@CActorBase}()")) {
+        initClass_IMPL();
+    }
 }
 
 // Members are found by offset; the actor has no virtual bases, so offsetof is well defined in
@@ -238,8 +273,6 @@ void CActorBase::initProperties() {
           offsetof(CActorBase, restOnActorValid), true, 1);
 }
 #pragma GCC diagnostic pop
-
-void ActorBaseGlobals::initClass() {}
 
 // ---- Text overrides ----------------------------------------------------------------------
 
@@ -362,6 +395,12 @@ void CActorBase::insertIntoBsp() {
     gPortalSet->putActorIntoBsp(asActor(this));
 }
 
+void CActorBase::reinsertIntoBsp() {
+    if (bspNode != -1) {
+        gPortalSet->putActorIntoBsp(asActor(this));
+    }
+}
+
 void CActorBase::removeFromBsp() {
     if (bspNode >= 0) {
         gPortalSet->removeActorFromBsp(asActor(this));
@@ -428,10 +467,77 @@ void CActorBase::setProcessRadius(float radius) {
 
 // ---- Pose and bounds ---------------------------------------------------------------------
 
+namespace {
+ProfileTag ourSetPosTag("CActor_setPos");
+ProfileTag ourPositionAttachedTag("actor_positionAttachedActors");
+
+constexpr float kWorldLimit = 32767.0f;
+
+// Within the world's range on every axis; NaN fails every comparison and so is invalid.
+bool isValidPosition(const CVector& p) {
+    return p.x >= -kWorldLimit && p.x <= kWorldLimit && p.y >= -kWorldLimit && p.y <= kWorldLimit &&
+           p.z >= -kWorldLimit && p.z <= kWorldLimit;
+}
+
+bool rotationIsOrthonormal(const float* R) {
+    // Rows of the body's 3x4 rotation: unit length and mutually perpendicular.
+    constexpr float kTol = 0.01f;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            const float d = R[i * 4] * R[j * 4] + R[i * 4 + 1] * R[j * 4 + 1] + R[i * 4 + 2] * R[j * 4 + 2];
+            if (std::fabs(d - (i == j ? 1.0f : 0.0f)) > kTol) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void reportBadBodyMove(const CActorBase* actor, const CVector& to, dxBody* body) {
+    debugPrintf("\n*** PLEASE REPORT THE FOLLOWING ERROR ***\n");
+    debugPrintf("\nActor %s tried to move to invalid position %g,%g,%g\n", actor->name, double(to.x), double(to.y),
+                double(to.z));
+    debugPrintf("actor pos %g %g %g\n", double(actor->pos.x), double(actor->pos.y), double(actor->pos.z));
+    debugPrintf("body pos %g %g %g\n", double(body->pos[0]), double(body->pos[1]), double(body->pos[2]));
+    debugPrintf("body lvel %g %g %g\n", double(body->lvel[0]), double(body->lvel[1]), double(body->lvel[2]));
+    debugPrintf("body avel %g %g %g\n", double(body->avel[0]), double(body->avel[1]), double(body->avel[2]));
+    debugPrintf("body facc %g %g %g\n", double(body->facc[0]), double(body->facc[1]), double(body->facc[2]));
+    debugPrintf("body q %g %g %g %g\n", double(body->q[0]), double(body->q[1]), double(body->q[2]), double(body->q[3]));
+    debugPrintf("body flags 0x%x\n", body->flags);
+    for (dxGeom* g = body->firstGeom; g; g = GeomGetBodyNext(g)) {
+        debugPrintf("geom %p class %d\n", static_cast<void*>(g), GeomGetClass(g));
+    }
+    if (!rotationIsOrthonormal(body->R)) {
+        debugPrintf("body has bad rotation matrix\n");
+    }
+    debugPrintf("\n\n");
+}
+} // namespace
+
 void CActorBase::setPos(const CVector* newPos, const CMatrix* matrix) {
-    if (newPos && !(*newPos == pos)) {
-        setDirtyBit(posPropertyIndex);
-        pos = *newPos;
+    ProfileScope scope(ourSetPosTag);
+    const CVector oldPos = pos;
+    const CMatrix oldMatrix = bodyMatrix;
+    CVector target;
+    if (newPos) {
+        target = *newPos;
+        if (!isValidPosition(target)) {
+            dxBody* body = getODEBody(nullptr);
+            if (!body) {
+                GTFO("\n**WARNING**\nActor %s tried to move to invalid position %g,%g,%g actor pos %g,%g,%g\n\n", name,
+                     double(target.x), double(target.y), double(target.z), double(pos.x), double(pos.y), double(pos.z));
+            }
+            reportBadBodyMove(this, target, body);
+            // Drop it below the level so the body falls out of the world instead of crashing it.
+            target = pos;
+            if (target.y >= -1000.0f) {
+                target.y = fRand(-3000.0f, -2000.0f);
+            }
+        }
+        if (!(target == pos)) {
+            setDirtyBit(posPropertyIndex);
+            pos = target;
+        }
     }
     if (matrix) {
         bodyMatrix = *matrix;
@@ -443,10 +549,10 @@ void CActorBase::setPos(const CVector* newPos, const CMatrix* matrix) {
     }
     if (newPos || matrix) {
         wBoundsCenter = pos + bodyMatrix.xformB2I(boundingBox.center());
-        if (bspNode != -1) {
-            gPortalSet->putActorIntoBsp(asActor(this));
-        }
+        reinsertIntoBsp();
     }
+    positionAttachedActors();
+    notifyActorsRestingOnMeThatIMoved(oldPos, oldMatrix);
 }
 
 void CActorBase::setPosEulerAngles(const CVector* newPos, const CEulerAngles* angles) {
@@ -472,6 +578,19 @@ void CActorBase::warpTo(const CVector& newPos, const CMatrix& matrix) {
     if (posChanged || matrixChanged) {
         setPos(posChanged ? &newPos : nullptr, matrixChanged ? &matrix : nullptr);
     }
+}
+
+void CActorBase::warpToEulerAngles(const CVector& newPos, const CEulerAngles& angles) {
+    CMatrix matrix;
+    matrix.genMatrix(angles);
+    warpTo(newPos, matrix);
+    preserveAngles(this, matrix, angles);
+}
+
+void CActorBase::warpToObjectToWorld(const CXForm& objectToWorld) {
+    CMatrix matrix;
+    objectToWorld.extractDirMatrix_L2P(&matrix);
+    warpTo(objectToWorld.extractPos_L2P(), matrix);
 }
 
 void CActorBase::setBoundingBox(const CBoundingBox3D& box) {
@@ -512,30 +631,355 @@ void CActorBase::addToDisplayList(CDisplayList&) {
 
 void CActorBase::basicDisplayListCallback(SDisplayListCallbackInfo*, void*) {}
 
+void CActorBase::instance(CDisplayList& list) const {
+    list.instance(pos, bodyMatrix);
+}
+
+CDisplayListNode* CActorBase::addBasicCallbackToDisplayList(CDisplayList& list, int flags, int size, void* data,
+                                                            bool trivialReject) {
+    // Node data: the actor's word, the data's word, then the copy of the data when it has a size.
+    // The words stay 32-bit engine addresses, as the node data always held them.
+    const int copied = size > 0 ? size : 0;
+    instance(list);
+    CDisplayListNode* node = trivialReject ? list.addNode(boundingBox, actorBaseBasicDisplayListCallback, flags,
+                                                          copied + kBasicNodeHeader, nullptr)
+                                           : list.addNodeNoTrivialReject(boundingBox, actorBaseBasicDisplayListCallback,
+                                                                         flags, copied + kBasicNodeHeader, nullptr);
+    list.instanceRestore();
+    if (!node) {
+        return nullptr;
+    }
+    uint8_t* block = static_cast<uint8_t*>(const_cast<void*>(node->userData));
+    storeWord(block, 0, addressToWord(this));
+    if (copied > 0) {
+        if (data) {
+            std::memcpy(block + kBasicNodeHeader, data, size_t(copied));
+        }
+        storeWord(block, 4, addressToWord(block + kBasicNodeHeader));
+    } else {
+        storeWord(block, 4, addressToWord(data));
+    }
+    return node;
+}
+
+void actorBaseBasicDisplayListCallback(SDisplayListCallbackInfo* info) {
+    const uint8_t* block = static_cast<const uint8_t*>(info->node->userData);
+    uint32_t words[2];
+    std::memcpy(words, block, sizeof(words));
+    wordToPointer<CActorBase>(words[0])->basicDisplayListCallback(info, wordToAddress(words[1]));
+}
+
+void CActorBase::instance() const {
+    CMini3D::setOrigin(pos);
+    CMini3D::instance(bodyMatrix, pos);
+}
+
+void CActorBase::instanceRestore() const {
+    CMini3D::instanceRestore();
+}
+
+bool CActorBase::wasVisible(int frames) const {
+    return lastVisibleFrame >= gFrameNumber - frames;
+}
+
+void CActorBase::addMyBoxToDisplayList(CDisplayList& list, unsigned int argb) {
+    CDisplayListPrim_BoxSolid3D prim;
+    prim.setDefaults();
+    prim.mBox = boundingBox;
+    prim.mColor = argb;
+    prim.mPosition = pos;
+    prim.mOrientation = bodyMatrix;
+    list.addPrim3D(prim);
+}
+
+CVector CActorBase::getWTargetPos() {
+    CVector points[kMaxAimPoints];
+    if (getAimPointList(points) > 0) {
+        return pos + bodyMatrix.xformB2I(points[0]);
+    }
+    return wBoundsCenter;
+}
+
 float CActorBase::getFloorHeight() {
-    return pos.y;
+    const CVector start(pos.x, pos.y + kFloorProbeRise, pos.z);
+    const CVector end(start.x, start.y - kFloorProbeDepth, start.z);
+    CCollisionInfo query;
+    query.setupRay(start, end);
+    query.ignoreActor(asActor(this));
+    query.purpose = kPurposeFloorProbe;
+    if (gPortalSet->collisionDetection(query)) {
+        return start.y - kFloorProbeDepth * query.nearestT;
+    }
+    return start.y - kFloorProbeDepth;
 }
 
-bool CActorBase::collideWithMe(CCollisionInfo&) {
-    return false;
+bool CActorBase::collideWithMe(CCollisionInfo& query) {
+    ProfileScope scope(ourCollideWithMeTag);
+    if (query.purpose != kPurposeBoundingBox) {
+        return false;
+    }
+    return collideWithMyBoundingBox(query);
 }
 
-void CActorBase::collisionNotify(int, SCollisionNotify*) {}
+bool CActorBase::collideWithMyBoundingBox(CCollisionInfo& query) {
+    ProfileScope scope(ourCollideBoxTag);
+    CScratchLocalCleanupHelper<CCollisionInfo> local;
+    query.instance(pos, bodyMatrix, local.get());
+    const bool hit = local->intersectBox(boundingBox);
+    if (hit) {
+        query.instanceRestore(pos, bodyMatrix, *local);
+    }
+    local->setDefaults();
+    return hit;
+}
 
-bool CActorBase::getHurt(SDamageInfo&) {
+bool CActorBase::collideWithMyModelCollisionMeshes(CCollisionInfo& query, const CModelInstance& modelInstance) {
+    ProfileScope scope(ourCollideModelTag);
+    const CModel* model = modelInstance.getModelPtr();
+    if (!model) {
+        return false;
+    }
+    CXForm actorToWorld;
+    actorToWorld.setupLocalToParent(pos, bodyMatrix);
+    const int first = model->getPartCount();
+    const int last = first + model->collisionMeshCount;
+    bool any = false;
+    CScratchLocalCleanupHelper<CCollisionInfo> local;
+    for (int part = first; part < last; ++part) {
+        if (!modelInstance.getPartStatus(part)) {
+            continue;
+        }
+        const CCollisionMesh* mesh = model->getCollisionPart(part);
+        if (!mesh) {
+            continue;
+        }
+        const CXForm partToWorld = model->getPartToWorldMatrix(part, modelInstance.getFrame()) * actorToWorld;
+        const CVector partPos = partToWorld.extractPos_L2P();
+        CMatrix partMatrix;
+        partToWorld.extractDirMatrix_L2P(&partMatrix);
+        query.instance(partPos, partMatrix, local.get());
+        local->context.part = part;
+        query.context.part = part;
+        const bool hit = local->intersectCollisionMesh(mesh);
+        if (hit) {
+            query.instanceRestore(partPos, partMatrix, *local);
+            if (query.stopAtFirstHit) {
+                query.context.part = -1;
+                local->setDefaults();
+                return true;
+            }
+            any = true;
+        }
+        query.context.part = -1;
+    }
+    local->setDefaults();
+    return any;
+}
+
+namespace {
+// The 12 triangles over a box's corners (corner numbering of CBoundingBox3D::corner).
+const int kBoxTriangles[12][3] = {{0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}, {0, 1, 5}, {0, 5, 4},
+                                  {2, 6, 7}, {2, 7, 3}, {0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}};
+constexpr float kMinTriangleNormalSq = 1.1920929e-7f;
+
+// One result at the point, with the model's last part, in the local query.
+void recordSkeletalHit(CCollisionInfo& local, float t, const CVector& point, const CVector& normal) {
+    local.updateIntersectT(t);
+    if (SCollisionResult* r = local.nextResult()) {
+        r->context = local.context;
+        r->context.part = CDeformableModel::intersectedPart;
+        r->point = point;
+        r->normal = normal;
+    }
+}
+} // namespace
+
+bool CActorBase::collideWithMySkeletalModel(CCollisionInfo& query, const CDeformableModelInstance& dfm) {
+    ProfileScope scope(ourCollideSkeletalTag);
+    CScratchLocalCleanupHelper<CCollisionInfo> local;
+    query.instance(pos, bodyMatrix, local.get());
+    bool hit = false;
+    if (local->trivialRejectBox(dfm.getGoodBoundingBox())) {
+        local->setDefaults();
+        return false;
+    }
+    switch (query.primitiveType) {
+    case eCollisionPrimitiveRay: {
+        // Rays and spheres take the model's approximate routines; only other shapes pay for boxes.
+        const CVector start = local->ray.start;
+        const CVector delta = local->ray.delta;
+        const float t = dfm.approxRayTrace(&start, &delta);
+        if (t >= 0.0f && t <= 1.0f && t <= local->nearestT) {
+            recordSkeletalHit(*local, t, start + delta * t, CDeformableModel::intersectionNormal);
+            hit = true;
+        }
+        break;
+    }
+    case eCollisionPrimitiveSphere: {
+        CVector nearest;
+        const float s = dfm.approxFindDistanceToPoint(local->sphere.centre, &nearest) / local->sphere.radius;
+        if (s < local->nearestT && s <= 1.0f) {
+            recordSkeletalHit(*local, s, nearest, vzero);
+            hit = true;
+        }
+        break;
+    }
+    default: {
+        local->setDefaults();
+        const CDeformableModel* model = dfm.getModelPtr();
+        if (!model) {
+            return false;
+        }
+        CXForm actorToWorld;
+        actorToWorld.setupLocalToParent(pos, bodyMatrix);
+        for (int part = 0; part < model->mPartCount; ++part) {
+            const SDeformableModelPart& p = model->part(part);
+            if (!dfm.getPartStatus(part) || p.bone < 0) {
+                continue;
+            }
+            CXForm boneToBody;
+            dfm.getBoneCanonicalToBodyMatrix(p.bone, &boneToBody);
+            const CXForm boneToWorld = boneToBody * actorToWorld;
+            CVector corners[8];
+            for (int i = 0; i < 8; ++i) {
+                corners[i] = p.box.corner(i) * boneToWorld;
+            }
+            query.context.part = part;
+            for (const int* k : kBoxTriangles) {
+                SCollisionTri tri;
+                tri.V0 = corners[k[0]];
+                tri.V1 = corners[k[1]];
+                tri.V2 = corners[k[2]];
+                tri.flags = kTriAllFlags;
+                tri.computeNormal();
+                if (tri.normal().lengthSq() > kMinTriangleNormalSq && query.intersectTriangle(tri)) {
+                    hit = true;
+                }
+            }
+            query.context.part = -1;
+        }
+        return hit;
+    }
+    }
+    if (hit) {
+        query.instanceRestore(pos, bodyMatrix, *local);
+    }
+    local->setDefaults();
+    return hit;
+}
+
+void CActorBase::standardActorODEContactNotify(void* actor, const dxJointContactGroup* group) {
+    dxGeom* mine;
+    dxGeom* other;
+    if (group->geom1 && group->geom1->mNotifyContext == actor) {
+        mine = group->geom1;
+        other = group->geom2;
+    } else if (group->geom2 && group->geom2->mNotifyContext == actor) {
+        mine = group->geom2;
+        other = group->geom1;
+    } else {
+        return;
+    }
+    const bool mineFirst = mine == group->geom1;
+    dxBody* otherBody = other ? GeomGetBody(other) : nullptr;
+    const dxJointContact* contacts = group->contacts();
+    for (int i = 0; i < group->count; ++i) {
+        const ContactGeom& c = contacts[i].contact.geom;
+        SCollisionNotify report;
+        report.reset();
+        report.result.context.geom = mine;
+        report.result.point = CVector(c.pos[0], c.pos[1], c.pos[2]);
+        if (otherBody) {
+            float v[3];
+            BodyGetLastPointVel(otherBody, c.pos[0], c.pos[1], c.pos[2], v);
+            report.otherVelocity = CVector(v[0], v[1], v[2]);
+        } else {
+            report.otherVelocity = vzero;
+        }
+        report.result.context.actor = GeomGetActor(mine);
+        report.other.actor = other ? GeomGetActor(other) : nullptr;
+        const CVector n(c.normal[0], c.normal[1], c.normal[2]);
+        report.result.normal = mineFirst ? -n : n;
+        report.invEffectiveMass = otherBody ? computeInvEffectiveMass(otherBody, report.result) : 0.0f;
+        report.velocitiesValid = true; // from a rigid-body contact
+        report.flag1 = false;          // the physics already responded
+        if (gGameBase) {
+            gGameBase->queueCollisionNotify(report);
+        }
+    }
+}
+
+void CActorBase::collisionNotify(int count, SCollisionNotify* reports) {
+    for (int i = 0; i < count; ++i) {
+        CVector impulse;
+        if (reports[i].flag1 && computeCollisionResponse(reports[i], &impulse)) {
+            receiveImpulseForce(impulse, &reports[i].result.point);
+        }
+    }
+    convertCollisionToDamage(count, reports);
+}
+
+bool CActorBase::computeCollisionResponse(const SCollisionNotify& report, CVector* impulse) {
+    float myInvMass;
+    if (dxBody* body = getODEBody(nullptr)) {
+        myInvMass = computeInvEffectiveMass(body, report.result);
+    } else {
+        const float mass = getMass();
+        if (mass <= 0.0f) {
+            return false;
+        }
+        myInvMass = 1.0f / mass;
+    }
+    const CVector v = report.otherVelocity - getPointVelocity(report.result.point);
+    const CVector& reportNormal = report.result.normal;
+    CVector n;
+    float speed;
+    if (reportNormal.x == 0.0f && reportNormal.y == 0.0f && reportNormal.z == 0.0f) {
+        speed = v.length();
+        if (speed < kMinResponseRelativeSpeed) {
+            return false;
+        }
+        n = speed > 0.0f ? -v * (1.0f / speed) : vzero;
+    } else {
+        n = reportNormal;
+        speed = -v.dotProduct(n);
+    }
+    speed *= 1.0f + report.extra0; // restitution
+    if (speed < kMinResponseApproachSpeed) {
+        return false;
+    }
+    *impulse = n * (-speed / (report.invEffectiveMass + myInvMass));
     return true;
 }
 
-bool CActorBase::computeCollisionResponse(const SCollisionNotify&, CVector*) {
-    return false;
-}
-
-bool CActorBase::convertDamageToCollision(SDamageInfo&) {
-    return false;
+bool CActorBase::convertDamageToCollision(SDamageInfo& damage) {
+    if (!damage.collision.flag1) {
+        return false;
+    }
+    if (gGameBase) {
+        gGameBase->queueCollisionNotify(damage.collision);
+    }
+    return true;
 }
 
 bool CActorBase::convertCollisionToDamage(int, SCollisionNotify*) {
     return false;
+}
+
+bool CActorBase::getHurt(SDamageInfo& damage) {
+    if (createStatus == kCreateStatusEnabled) {
+        unsigned char block[kDamageFilterArgSize];
+        storeWord(block, 0, addressToWord(this));
+        storeWord(block, 4, addressToWord(&damage));
+        String error;
+        if (damageFilterEvent.isBound() || *damageFilterEvent.getName()) {
+            if (!damageFilterEvent.call(block, kDamageFilterArgSize, &error)) {
+                debugPrintf("WARNING: Call of event '%s' failed.  %s\n", damageFilterEvent.getName(),
+                            static_cast<const char*>(error));
+            }
+        }
+    }
+    return true;
 }
 
 bool CActorBase::isAIObstacle(CActor*) {
@@ -590,15 +1034,38 @@ void CActorBase::attachActor(CActor* child) {
     child->attachNotify();
 }
 
-void CActorBase::attachActorToTag(CActor* child, const char* tag, bool) {
+void CActorBase::attachActorToTag(CActor* child, const char* tag, bool useCurrentRelativePosition) {
     if (!child) {
         return;
     }
     child->stopRestingOnActor();
     child->detachMe();
+    // The circle check before anything moves: linking later finds nothing new to refuse.
+    for (CActorBase* a = this; a; a = a->attachParent) {
+        if (a == child) {
+            GTFO("CActorBase::attachActor - circular involving '%s' and '%s'", name, child->name);
+        }
+    }
     child->attachRelXForm.identity();
     CXForm tagToBody;
-    if (!getTagToBodyMatrix(tag, &tagToBody)) {
+    if (getTagToBodyMatrix(tag, &tagToBody)) {
+        tagToBody.noScale();
+        CXForm parentToWorld;
+        parentToWorld.setupLocalToParent(pos, orient);
+        if (useCurrentRelativePosition) {
+            CXForm childToWorld;
+            CXForm worldToParent;
+            childToWorld.setupLocalToParent(child->pos, child->orient);
+            worldToParent.setupParentToLocal(pos, orient);
+            child->attachRelXForm = childToWorld * worldToParent * inverse(tagToBody);
+        } else {
+            const CXForm tagToWorld = tagToBody * parentToWorld;
+            const CVector at = tagToWorld.extractPos_L2P();
+            CMatrix dir;
+            tagToWorld.extractDirMatrix_L2P(&dir);
+            child->setPos(&at, &dir);
+        }
+    } else {
         debugPrintf("CActorBase::attachActorToTag - FAILED: Tried to attach actor '%s' to tag '%s' in actor '%s', but "
                     "the tag couldn't be found.\n",
                     child->name, tag, name);
@@ -612,7 +1079,26 @@ void CActorBase::attachNotify() {}
 
 void CActorBase::detachNotify(CActor*) {}
 
-void CActorBase::attachParentMovedNotify(const CXForm&) {}
+void CActorBase::attachParentMovedNotify(const CXForm& parentToWorld) {
+    CActor* parent = attachParent;
+    CXForm childToWorld;
+    if (!attachTagName.isEmpty() && parent) {
+        CXForm tagToBody;
+        if (parent->getTagToBodyMatrix(attachTagName, &tagToBody)) {
+            tagToBody.noScale();
+            childToWorld = attachRelXForm * tagToBody * parentToWorld;
+        } else {
+            debugPrintf("WARNING: Failed to attach %s to tag %s in parent %s\n", name,
+                        static_cast<const char*>(attachTagName), parent->name);
+            childToWorld = attachRelXForm * parentToWorld;
+        }
+    } else {
+        childToWorld = attachRelXForm * parentToWorld;
+    }
+    CMatrix dir;
+    childToWorld.extractDirMatrix_L2P(&dir);
+    warpTo(childToWorld.extractPos_L2P(), dir);
+}
 
 void CActorBase::attachToActor(CActor* parent) {
     if (parent) {
@@ -643,7 +1129,52 @@ void CActorBase::detachMe() {
     *link = next;
 }
 
-void CActorBase::positionAttachedActors() {}
+void CActorBase::positionAttachedActors() {
+    if (!firstAttachedChild) {
+        return;
+    }
+    ProfileScope scope(ourPositionAttachedTag);
+    CXForm localToWorld;
+    localToWorld.setupLocalToParent(pos, orient);
+    for (CActor* child = firstAttachedChild; child;) {
+        CActor* next = child->nextAttachedSibling; // careful: the child may detach itself
+        child->attachParentMovedNotify(localToWorld);
+        child = next;
+    }
+}
+
+void CActorBase::notifyActorsRestingOnMeThatIMoved(const CVector& oldPos, const CMatrix& oldMatrix) {
+    if (!firstRestingOnMe) {
+        return;
+    }
+    if (!restOnActorValid) {
+        releaseRiders();
+        return;
+    }
+    if (oldPos == pos && oldMatrix == bodyMatrix) {
+        return;
+    }
+    CXForm oldWorldToLocal;
+    CXForm newLocalToWorld;
+    oldWorldToLocal.setupParentToLocal(oldPos, oldMatrix);
+    newLocalToWorld.setupLocalToParent(pos, bodyMatrix);
+    const CXForm carry = oldWorldToLocal * newLocalToWorld;
+    for (CActor* rider = firstRestingOnMe; rider;) {
+        CActor* next = rider->nextRestingOnSame; // careful: the warp takes the rider off the list
+        CXForm riderToWorld;
+        riderToWorld.setupLocalToParent(rider->pos, rider->orient);
+        const CXForm moved = riderToWorld * carry;
+        SRestingOnActorNotify notification;
+        notification.reset();
+        notification.kind = 1;
+        notification.oldSupportPos = oldPos;
+        notification.oldSupportMatrix = oldMatrix;
+        notification.newPos = moved.extractPos_L2P();
+        moved.extractDirMatrix_L2P(&notification.newMatrix);
+        rider->restingOnActorNotify(notification);
+        rider = next;
+    }
+}
 
 void CActorBase::restOnActor(CActor* support, int part) {
     if (!support || support == this || support == restingOnActor || attachParent) {
@@ -798,6 +1329,13 @@ CVector CActorBase::getBodyCog() {
 }
 
 CVector CActorBase::getAngularVelocity() {
+    if (attachParent) {
+        return attachParent->getAngularVelocity();
+    }
+    if (dxBody* body = getODEBody(nullptr)) {
+        const float* w = BodyGetAngularVel(body);
+        return CVector(w[0], w[1], w[2]);
+    }
     return vzero;
 }
 
@@ -806,6 +1344,11 @@ CVector CActorBase::getPointVelocity(const CVector& wPoint) {
 }
 
 float CActorBase::getMass() {
+    if (dxBody* body = getODEBody(nullptr)) {
+        Mass mass;
+        BodyGetMass(body, &mass);
+        return mass.mass;
+    }
     return 0.0f;
 }
 
@@ -832,6 +1375,13 @@ CVector CActorBase::getFocusPoint() {
 void CActorBase::debugAimPoints() {}
 
 CVector CActorBase::getInertialVelocity() {
+    if (attachParent) {
+        return attachParent->getPointVelocity(pos);
+    }
+    if (dxBody* body = getODEBody(nullptr)) {
+        const float* v = BodyGetLinearVel(body);
+        return CVector(v[0], v[1], v[2]);
+    }
     return vzero;
 }
 

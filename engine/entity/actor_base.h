@@ -21,11 +21,15 @@ class CCollisionInfo;
 class CDevMenuNode;
 class CDisplayList;
 class CInStream;
+class CModelInstance;
+class CDeformableModelInstance;
 class COutStream;
 class CStrList;
 class SDamageInfo;
 struct SCollisionNotify;
 struct SDisplayListCallbackInfo;
+class CDisplayListNode;
+struct dxJointContactGroup;
 struct SRestingOnActorNotify;
 struct dxBody;
 enum EMipDemand : int;
@@ -161,6 +165,29 @@ class CActorBase : public CEntity {
     virtual void setProcessRadius(float radius);
 
     // ---- Non-virtual operations --------------------------------------------------------------
+    // Drawing: the actor's local-to-world on the display list's instance stack (the caller
+    // pops it), and a node whose callback is basicDisplayListCallback with the data (a copy of
+    // `size` bytes when size is 1 or more, else the pointer itself). Null when not added.
+    void instance(CDisplayList& list) const;
+    CDisplayListNode* addBasicCallbackToDisplayList(CDisplayList& list, int flags, int size, void* data,
+                                                    bool trivialReject);
+    // The immediate-mode renderer at the actor's pose, and back.
+    void instance() const;
+    void instanceRestore() const;
+    // Drawn within the last `frames` frames.
+    bool wasVisible(int frames) const;
+    void addMyBoxToDisplayList(CDisplayList& list, unsigned int argb);
+    // The first aim point in world space, else the bounds centre.
+    CVector getWTargetPos();
+
+    // Collision kernels that derived classes call from collideWithMe.
+    bool collideWithMyBoundingBox(CCollisionInfo& query);
+    bool collideWithMyModelCollisionMeshes(CCollisionInfo& query, const CModelInstance& model);
+    bool collideWithMySkeletalModel(CCollisionInfo& query, const CDeformableModelInstance& model);
+    // The contact callback actor classes install on their rigid geoms: queues one report per
+    // contact with the game.
+    static void standardActorODEContactNotify(void* actor, const dxJointContactGroup* group);
+
     // setup with the state bookkeeping: failure leaves setupState -1 and the 6-foot cube bounds.
     bool setupGracefully(String& error, CStrList& warnings);
     // The same, fatal on failure.
@@ -172,6 +199,12 @@ class CActorBase : public CEntity {
     // Moves to the angles' matrix; when the body matrix is that matrix, the given angles stand
     // as the orientation. No angles: the position alone.
     void setPosEulerAngles(const CVector* pos, const CEulerAngles* angles);
+    // Teleports through warpTo, with the same angle rule.
+    void warpToEulerAngles(const CVector& pos, const CEulerAngles& angles);
+    void warpToObjectToWorld(const CXForm& objectToWorld);
+    // Riders keep their pose relative to this actor (kind-1 notifications), or are all
+    // released when actors may not rest on it.
+    void notifyActorsRestingOnMeThatIMoved(const CVector& oldPos, const CMatrix& oldMatrix);
 
     // Stores the local bounds (each axis at least 0.01 wide) and derives the sphere and centre.
     void setBoundingBox(const CBoundingBox3D& box);
@@ -191,9 +224,13 @@ class CActorBase : public CEntity {
     // Into and out of the level set's BSP; leaving resets the bookkeeping.
     void insertIntoBsp();
     void removeFromBsp();
+    // Re-files only an actor that is in the BSP.
+    void reinsertIntoBsp();
 
     static void initClass(CEntityClassTypeRegistry* registry);
     static void initProperties();
+    // The member natives of the script class.
+    static void initClass_IMPL();
     static CEntityClassType registryEntry;
     static int fileVersion;
     // Row indexes of the replicated pose, for marking them dirty.
@@ -255,6 +292,9 @@ class CActorBase : public CEntity {
     // Makes the child this actor's newest child; fatal when that would close a circle.
     void linkChild(CActor* child);
 };
+
+// The node callback of addBasicCallbackToDisplayList.
+void actorBaseBasicDisplayListCallback(SDisplayListCallbackInfo* info);
 
 // The message a support sends to a rider: kind 0 stop resting (all zeros), 1 the support moved.
 struct SRestingOnActorNotify {

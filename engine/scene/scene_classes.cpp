@@ -15,7 +15,11 @@ void SDamageInfo::initClass() {}
 void SDamageInfo::reset() {
     static int ourNextAttackId = 0;
     attackId = ++ourNextAttackId;
+    damageType = eDamageGeneric;
     strength = 0.0f;
+    continuousStrength = 0.0f;
+    whoFired = nullptr;
+    collision.reset();
     collisionPoint = CVector(0.0f, 0.0f, 0.0f);
     impactVelocity = CVector(0.0f, 0.0f, 0.0f);
 }

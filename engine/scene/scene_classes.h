@@ -3,6 +3,7 @@
 // yet (the script machine binds natives), an entity class only enters its name in the registry.
 #pragma once
 
+#include "engine/collision/collide_main.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
 
@@ -26,17 +27,33 @@ class GamesysGlobals {
 };
 
 // ---- Least forms until the damage record is built ---------------------------------------------
-// The damage record as breakers read it: a fresh attack id per reset, the strength, and the
-// point and velocity of its collision.
+enum EDamageType : int {
+    eDamageGeneric = 100,
+    eDamageBullet = 101,
+    eDamageFire = 102,
+    eDamageExplosion = 103,
+    eDamageBlunt = 104,
+    eDamageWater = 105,
+    eDamageCrush = 106,
+    eDamageSilent = 107,
+    eDamageNone = 108,
+};
+
+// The damage record as breakers, actors and triggers read it: a fresh attack id per reset, the
+// kind, the strengths, who fired, the point and velocity of its collision and the impact report.
 class SDamageInfo {
   public:
     static void initClass();
-    void reset(); // a new attack id, strength 0, zero point and velocity
+    void reset(); // a new attack id, generic kind, strengths 0, nobody fired, zero point and velocity
 
     int attackId = 0;
+    int damageType = eDamageGeneric;
     float strength = 0.0f;
+    float continuousStrength = 0.0f;
+    CActor* whoFired = nullptr;
     CVector collisionPoint{0.0f, 0.0f, 0.0f};
     CVector impactVelocity{0.0f, 0.0f, 0.0f};
+    SCollisionNotify collision;
 };
 
 // ---- End of least forms ------------------------------------------------------------------

@@ -358,3 +358,23 @@ void kelvoSetString(void* block, int offset, const char* text) {
     }
     kelvoStringSetText(slot, text);
 }
+
+void kelvoRaiseNullReceiver(const char* className, const char* method) {
+    String error;
+    error.printf("%s::%s - called on NULL object", className, method);
+    KelvoVirtualMachine::nativeFunctionException(error, eKelvoNativeException);
+}
+
+void* kelvoArgReceiver(void* block, int offset, int size, const char* className, const char* method) {
+    void* self = kelvoArgObject(block, offset, size);
+    if (!self) {
+        kelvoRaiseNullReceiver(className, method);
+    }
+    return self;
+}
+
+void kelvoExportNatives(const char* className, const SKelvoNativeEntry* entries, int count) {
+    for (int i = 0; i < count; ++i) {
+        KelvoVirtualMachine::exportNativeFunction(className, entries[i].declaration, entries[i].proxy);
+    }
+}

@@ -66,3 +66,22 @@ inline void kelvoSetVector(void* block, int offset, const float v[3]) {
 }
 // A String result is assigned onto the slot's existing string, releasing what it held.
 void kelvoSetString(void* block, int offset, const char* text);
+
+// ---- Member natives -----------------------------------------------------------------------
+
+// Raises the script exception of a member native called on no object: "<className>::<method>
+// - called on NULL object", code -10.
+void kelvoRaiseNullReceiver(const char* className, const char* method);
+// The object of a member native (as kelvoArgObject); null after raising the exception above.
+void* kelvoArgReceiver(void* block, int offset, int size, const char* className, const char* method);
+
+typedef void (*KelvoNativeFunction)(void* block); // as kelvo.h declares it
+struct SKelvoNativeEntry {
+    const char* declaration;
+    KelvoNativeFunction proxy;
+};
+// Exports a class's natives (className null: global natives) in table order.
+void kelvoExportNatives(const char* className, const SKelvoNativeEntry* entries, int count);
+template <int N> inline void kelvoExportNatives(const char* className, const SKelvoNativeEntry (&entries)[N]) {
+    kelvoExportNatives(className, entries, N);
+}

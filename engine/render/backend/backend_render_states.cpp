@@ -3,6 +3,7 @@
 #include "engine/render/backend/backend_render_states.h"
 
 #include "engine/envactors/water.h"
+#include "engine/render/backend/backend_profile_tags.h"
 #include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/backend_targets.h"
 #include "engine/render/backend/backend_view.h"
@@ -60,12 +61,6 @@ const CVertexDesc kVertexDescTable[8] = {
 constexpr uint32_t kFixedVertexFlags[3] = {0x19, 0x60011, 0x60019};
 GXVtxDescList vtxDescList[4][GX_VA_MAX_ATTR + 1];
 uint32_t vtxFlagList[4];
-
-ProfileTag tagSetRenderStates("setRenderStates");
-ProfileTag tagLightConstants("setRenderStates_setLightConstants");
-ProfileTag tagVertexFormat("setRenderStates_setVertexFormat");
-ProfileTag tagLightChannels("setRenderStates_lightChannels");
-ProfileTag tagTev("setRenderStates_tev");
 
 // What the previous set-up decided; -1 and the like never match a real value.
 struct SMemory {
@@ -225,7 +220,7 @@ GXTexGenSrc layerSource(int field, uint32_t V) {
 }
 
 void buildTevProgram(const SStageInput& in) {
-    ProfileScope scope(tagTev);
+    ProfileScope scope(profileTag_setRenderStates_tev);
     const bool* act = in.active;
     const uint32_t V = in.V;
     auto map = [](int stage) { return uint32_t(textureStageMapID[stage]); };
@@ -590,7 +585,7 @@ void buildTevProgram(const SStageInput& in) {
 float kOmniMagicMaxLightInverse = 0.0f;
 
 int setLightConstants(bool projected, bool foliage) {
-    ProfileScope scope(tagLightConstants);
+    ProfileScope scope(profileTag_setRenderStates_setLightConstants);
     const int mode = multiTextureBlendMode;
     if (projected || mode == 4) {
         GXLightObj& l = light[0];
@@ -673,7 +668,7 @@ int setLightConstants(bool projected, bool foliage) {
 }
 
 void setLightChannels(const SStageInput& in, int mask, bool projected, bool foliage) {
-    ProfileScope scope(tagLightChannels);
+    ProfileScope scope(profileTag_setRenderStates_lightChannels);
     const uint32_t V = in.V;
     const GXDiffuseFn diffuse = foliage ? GX_DF_NONE : GX_DF_CLAMP;
     int k = 0;
@@ -854,12 +849,13 @@ void setupVertexDescs() {
 }
 
 void setVertexType(EWiiVertexType type, const SGCPacketHeader* header) {
-    ProfileScope scope(tagVertexFormat);
+    ProfileScope scope(profileTag_setRenderStates_setVertexFormat);
     const bool direct = directSkeletalPosNormMode;
     // The direct mode belongs to the one draw that asked for it.
     directSkeletalPosNormMode = false;
     if (type != eWiiVertexPacket) {
         if (type != memory.vtType || forceStateChanges) {
+            ProfileScope descv(profileTag_setVertexType_setVtxDescv);
             GXSetVtxDescv(vtxDescList[type]);
             memory.vtType = type;
             sends |= eSentVertexFormat;
@@ -875,6 +871,7 @@ void setVertexType(EWiiVertexType type, const SGCPacketHeader* header) {
     const uint8_t kind = h.formatKind();
     if (type != memory.vtType || attrType != memory.vtAttrType || V != memory.vtFlags ||
         int(direct) != memory.vtDirect || kind == 6 || kind == 7 || forceStateChanges) {
+        ProfileScope variableDesc(profileTag_setVertexType_setVariableDesc);
         GXClearVtxDesc();
         const GXAttrType posNrm = direct ? GX_DIRECT : attrType;
         GXSetVtxDesc(GX_VA_POS, posNrm);
@@ -905,13 +902,14 @@ void setVertexType(EWiiVertexType type, const SGCPacketHeader* header) {
         sends |= eSentVertexFormat;
     }
     if (kind == 7) {
+        ProfileScope variableFormat(profileTag_setVertexType_setVariableFormat);
         setVertexFormat7(h);
     }
     memory.vtType = type;
 }
 
 void setRenderStates(int flags, EWiiVertexType type, const SGCPacketHeader* header) {
-    ProfileScope scope(tagSetRenderStates);
+    ProfileScope scope(profileTag_setRenderStates);
     sends = 0;
     const bool force = forceStateChanges;
     const int mode = multiTextureBlendMode;

@@ -2,6 +2,7 @@
 #include "engine/render/backend/backend_submit.h"
 
 #include "engine/math/byte_order.h"
+#include "engine/render/backend/backend_profile_tags.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_targets.h"
 #include "engine/render/backend/backend_view.h"
@@ -21,14 +22,6 @@
 #include <cstring>
 
 namespace {
-
-ProfileTag tagPacketRender("SGCPacketHeader_render");
-ProfileTag tagPacketIndexSetup("SGCPacketHeader_render_indexSetup");
-ProfileTag tagPacketDisplayList("SGCPacketHeader_render_displayList");
-ProfileTag tagQuadList("wiiRend_APIDLLquadList");
-ProfileTag tagBoneVertex("APIDLLpolyListGCBoneVertex");
-ProfileTag tagBoneSkin("APIDLLpolyListGCBoneVertex_skin");
-ProfileTag tagBonePolyList("APIDLLpolyListGCBoneVertex_polyList");
 
 constexpr int kMaxSkinnedVertices = 0x4000;
 constexpr unsigned kCacheMessageInterval = 0x120000;
@@ -276,7 +269,7 @@ int drawDirect(const uint8_t* data, const SGCPacketHeader& h, const float* skinn
     }
     directSkeletalPosNormMode = true;
     setRenderStates(renderFlags, eWiiVertexPacket, &h);
-    ProfileScope scope(tagBonePolyList);
+    ProfileScope scope(profileTag_polyListGCBoneVertex_polyList);
     OSLockMutex(&renderMutex);
     GXBegin(GX_TRIANGLES, GXVtxFmt(h.formatKind() & 7), uint16_t(count));
     for (int v = 0; v < count; ++v) {
@@ -336,7 +329,7 @@ int APIDLLtriList(const CVertexDesc* desc, const void* vertices, int vertexCount
 }
 
 int APIDLLquadList(const CVertexDesc* desc, const void* vertices, int vertexCount, int renderFlags) {
-    ProfileScope scope(tagQuadList);
+    ProfileScope scope(profileTag_quadList);
     drawList(desc, vertices, nullptr, vertexCount, GX_QUADS, renderFlags, "APIDLLquadList");
     return 1;
 }
@@ -396,7 +389,7 @@ void renderQuad(float x0, float y0, float x1, float y1, float z, float s0, float
 
 int APIDLLpolyListGCBoneVertex(void* packetData, int vertexCount, uint16_t*, int primitiveCount,
                                const CWiiBoneXForm* bones, int boneCount, int renderFlags) {
-    ProfileScope scope(tagBoneVertex);
+    ProfileScope scope(profileTag_polyListGCBoneVertex);
     if (vertexCount > kMaxSkinnedVertices) {
         return 0;
     }
@@ -406,7 +399,7 @@ int APIDLLpolyListGCBoneVertex(void* packetData, int vertexCount, uint16_t*, int
     void* block = key ? findSkeletalRenderCacheEntry(key, packetData) : nullptr;
     float* skinned = static_cast<float*>(block);
     if (!block) {
-        ProfileScope skinScope(tagBoneSkin);
+        ProfileScope skinScope(profileTag_polyListGCBoneVertex_skin);
         const uint8_t* records =
             data + 32 + h.displayListSize() + h.attributeArraysSize() + 8 * size_t(h.skinningGap());
         if (!bonesInRange(records, vertexCount, boneCount)) {
@@ -441,11 +434,11 @@ int APIDLLpolyListGCBoneVertex(void* packetData, int vertexCount, uint16_t*, int
 }
 
 void SGCPacketHeader::render() const {
-    ProfileScope scope(tagPacketRender);
+    ProfileScope scope(profileTag_packetRender);
     const uint8_t* block = bytes;
     const uint8_t kind = indexKind();
     if (kind == 1 || kind == 2) {
-        ProfileScope setup(tagPacketIndexSetup);
+        ProfileScope setup(profileTag_packetRender_indexSetup);
         const uint8_t* base = block + 32 + displayListSize();
         const uint8_t step = stride();
         const uint32_t V = vertexFlags();
@@ -478,6 +471,6 @@ void SGCPacketHeader::render() const {
         }
     }
     GXFlush();
-    ProfileScope call(tagPacketDisplayList);
+    ProfileScope call(profileTag_packetRender_displayList);
     GXCallDisplayList(block + 32, displayListSize());
 }

@@ -4,6 +4,7 @@
 // frame is drawn back over it.
 #include "engine/render/backend/backend_targets.h"
 
+#include "engine/render/backend/backend_profile_tags.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/backend_submit.h"
@@ -48,8 +49,6 @@ int roundUpToPowerOfTwo(int value) {
 GXTexFmt gxFormatOfTarget(const CTexture& t) {
     return t.mType == eTextureType32Bit ? GX_TF_RGBA8 : GX_TF_RGB565;
 }
-
-ProfileTag profileTag_endRenderToTexture("APIDLLendRenderToTexture");
 
 bool isRequestIndex(int renderTexture) {
     return renderTexture >= 0 && renderTexture < renderTextureRequestCount();
@@ -238,7 +237,7 @@ int APIDLLbeginRenderToTexture(int renderTexture, int flags) {
 }
 
 int APIDLLendRenderToTexture() {
-    ProfileScope profile(profileTag_endRenderToTexture);
+    ProfileScope profile(profileTag_APIDLLendRenderToTexture);
     if (curRenderTextureSlot == -1) {
         return 1;
     }

@@ -1,6 +1,7 @@
 // Graphics back end: bring-up, video mode and frame pacing (see wiirend.h).
 #include "engine/render/backend/wiirend.h"
 
+#include "engine/render/backend/backend_profile_tags.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/backend_submit.h"
@@ -278,6 +279,7 @@ GXRenderModeObj* getGXRenderModeObj() {
 }
 
 void writeEndOfFrame() {
+    ProfileScope profile(profileTag_writeEndOfFrame);
     if (enableQuickClear) {
         // The next display copy clears the EFB to the fog colour and the farthest depth.
         setRenderStates(0x81, eWiiVertexColorTex, nullptr);
@@ -315,11 +317,13 @@ void writeEndOfFrame() {
 }
 
 int APIDLLtoggle() {
+    ProfileScope profile(profileTag_toggle);
     OSLockMutex(&renderMutex);
     checkTheDamnResetButton2();
     bool antiAliased = mode.aa != 0;
     writeEndOfFrame();
     if (enableVSync) {
+        ProfileScope vsync(profileTag_toggle_vsync);
         if (antiAliased || VIGetRetraceCount() - lastRetraceCount == 0) {
             VIWaitForRetrace();
         }

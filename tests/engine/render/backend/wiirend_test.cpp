@@ -2,12 +2,15 @@
 // setting, the frame queue retired by the breakpoint, retrace waits, and the per-frame
 // skinned-vertex blocks.
 #include "engine/render/backend/wiirend.h"
+#include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
 #include "platform/settings/settings.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,78 @@ TEST_F(BackEndTest, ModeFollowsTvFormatAndProgressiveSetting) {
         // A second bring-up changes nothing.
         EXPECT_EQ(APIDLLinit(nullptr), 1);
     }
+}
+
+// A tag's id is its place in the list: the back end's tags keep one order whatever order the
+// program's files are initialised in.
+TEST(BackEndProfileTest, TagsStandTogetherInTheirOrderAndTheFrameEndIsTimed) {
+    static const char* const kOrder[] = {
+        "APIDLLpolyListGCPackedSVertex",
+        "APIDLLpolyListGCBoneVertex",
+        "APIDLLpolyListGCBoneVertex_header",
+        "APIDLLpolyListGCBoneVertex_skin",
+        "APIDLLpolyListGCBoneVertex_polyList",
+        "APIDLLpolyListGCBoneVertex_polyList_vertPkt",
+        "APIDLLpolyListGCBoneVertex_polyList_dispPkt",
+        "APIDLLpolyListGCBoneVertex_polyList_callDispList",
+        "setRenderStates",
+        "setRenderStates_setLightConstants",
+        "setRenderStates_setVertexFormat",
+        "setRenderStates_lightChannels",
+        "setRenderStates_tev",
+        "APIDLLendRenderToTexture",
+        "APIDLLtoggle",
+        "APIDLLtoggle_GXDrawDone",
+        "APIDLLtoggle_vsync",
+        "writeEndOfFrame",
+        "setVertexType_setVtxDescv",
+        "setVertexType_setVariableDesc",
+        "setVertexType_setVariableFormat",
+        "SGCPacketHeader_render",
+        "SGCPacketHeader_render_indexSetup",
+        "SGCPacketHeader_render_displayList",
+        "wiiRend_APIDLLquadList",
+    };
+    const ProfileTag* tag = profileTagListFirst;
+    while (tag && std::string(tag->mName) != kOrder[0]) {
+        tag = tag->mNext;
+    }
+    ASSERT_NE(tag, nullptr);
+    std::vector<int> ids;
+    for (const char* name : kOrder) {
+        ASSERT_NE(tag, nullptr) << name;
+        EXPECT_STREQ(tag->mName, name);
+        ids.push_back(tag->mId);
+        tag = tag->mNext;
+    }
+
+    // A frame's end inside a recording: toggle begins, the frame end nests inside it, and the
+    // wait for the retrace is timed as its own step.
+    resetBackEndUnderVirtualTime();
+    setupScreen();
+    PROFILE_RESET();
+    PROFILE_START();
+    APIDLLtoggle();
+    profileStop();
+    std::vector<uint32_t> codes;
+    for (int i = 0; i < bufferInfo; ++i) {
+        codes.push_back(eventBuf[i].mCode);
+    }
+    PROFILE_RESET();
+    resetBackEndUnderVirtualTime();
+    const uint32_t toggle = uint32_t(ids[14]), vsync = uint32_t(ids[16]), endOfFrame = uint32_t(ids[17]);
+    const std::vector<uint32_t> expected = {
+        toggle | kProfileBeginEvent, endOfFrame | kProfileBeginEvent, endOfFrame | kProfileEndEvent,
+        vsync | kProfileBeginEvent,  vsync | kProfileEndEvent,        toggle | kProfileEndEvent,
+    };
+    std::vector<uint32_t> ours;
+    for (uint32_t code : codes) {
+        const uint32_t id = code & 0x3FFF;
+        if (id == toggle || id == vsync || id == endOfFrame) {
+            ours.push_back(code);
+        }
+    }
+    EXPECT_EQ(ours, expected);
 }
 
 TEST_F(BackEndTest, BringUpPutsTwoClearedFramesThroughTheQueue) {

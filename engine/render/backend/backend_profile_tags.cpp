@@ -1,0 +1,28 @@
+// The back end's profiling tags, in their fixed order (see backend_profile_tags.h).
+#include "engine/render/backend/backend_profile_tags.h"
+
+ProfileTag profileTag_polyListGCPackedSVertex("APIDLLpolyListGCPackedSVertex");
+ProfileTag profileTag_polyListGCBoneVertex("APIDLLpolyListGCBoneVertex");
+ProfileTag profileTag_polyListGCBoneVertex_header("APIDLLpolyListGCBoneVertex_header");
+ProfileTag profileTag_polyListGCBoneVertex_skin("APIDLLpolyListGCBoneVertex_skin");
+ProfileTag profileTag_polyListGCBoneVertex_polyList("APIDLLpolyListGCBoneVertex_polyList");
+ProfileTag profileTag_polyListGCBoneVertex_polyList_vertPkt("APIDLLpolyListGCBoneVertex_polyList_vertPkt");
+ProfileTag profileTag_polyListGCBoneVertex_polyList_dispPkt("APIDLLpolyListGCBoneVertex_polyList_dispPkt");
+ProfileTag profileTag_polyListGCBoneVertex_polyList_callDispList("APIDLLpolyListGCBoneVertex_polyList_callDispList");
+ProfileTag profileTag_setRenderStates("setRenderStates");
+ProfileTag profileTag_setRenderStates_setLightConstants("setRenderStates_setLightConstants");
+ProfileTag profileTag_setRenderStates_setVertexFormat("setRenderStates_setVertexFormat");
+ProfileTag profileTag_setRenderStates_lightChannels("setRenderStates_lightChannels");
+ProfileTag profileTag_setRenderStates_tev("setRenderStates_tev");
+ProfileTag profileTag_APIDLLendRenderToTexture("APIDLLendRenderToTexture");
+ProfileTag profileTag_toggle("APIDLLtoggle");
+ProfileTag profileTag_toggle_GXDrawDone("APIDLLtoggle_GXDrawDone");
+ProfileTag profileTag_toggle_vsync("APIDLLtoggle_vsync");
+ProfileTag profileTag_writeEndOfFrame("writeEndOfFrame");
+ProfileTag profileTag_setVertexType_setVtxDescv("setVertexType_setVtxDescv");
+ProfileTag profileTag_setVertexType_setVariableDesc("setVertexType_setVariableDesc");
+ProfileTag profileTag_setVertexType_setVariableFormat("setVertexType_setVariableFormat");
+ProfileTag profileTag_packetRender("SGCPacketHeader_render");
+ProfileTag profileTag_packetRender_indexSetup("SGCPacketHeader_render_indexSetup");
+ProfileTag profileTag_packetRender_displayList("SGCPacketHeader_render_displayList");
+ProfileTag profileTag_quadList("wiiRend_APIDLLquadList");

@@ -5,6 +5,7 @@
 #include "engine/anim/skeletal_animation.h"
 #include "engine/anim/skeletal_animation_file.h"
 #include "engine/anim/skeletal_system.h"
+#include "engine/files/stream/stream_file.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
@@ -67,6 +68,7 @@ class ModelTest : public SkeletalTest {
         f.tracks.push_back({"spine", {0, {key(0, 0, 0, 0), key(10, 10, 0, 0)}, -1}});
         f.tracks.push_back({"spine", {1, {key(0, 2, 2, 2)}, -1}});
         f.tracks.push_back({"arm", {0, {key(0, 0, 5, 0)}, -1}});
+        f.tags.push_back({"hand", "arm", {0, {key(0, 1, 0, 0)}, -1}, {8, {}, -1}, {1, {}, -1}});
         return f;
     }
 
@@ -81,6 +83,7 @@ class ModelTest : public SkeletalTest {
             p.bone = i == 0 ? 0 : 3;
             m.parts.push_back(p);
         }
+        m.tags.push_back({"Grip", 3, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1}});
         return m;
     }
 
@@ -696,6 +699,114 @@ TEST_F(ModelTest, HeadLookNeedsTwoAncestors) {
     std::vector<SPoseBone> after(pose);
     instance.applyHeadLookAt(after.data(), &vars);
     EXPECT_EQ(std::memcmp(pose.data(), after.data(), sizeof(SPoseBone) * 2), 0);
+}
+
+TEST_F(ModelTest, TagsComeFromAnimationsThenTheModel) {
+    addBody();
+    CDeformableModelInstance instance;
+    bind(instance);
+    CXForm out;
+    float weight = -1.0f;
+    // Nothing plays: the model's fixed tag on the head (home origin 0, 2, 0.5) fills it all.
+    ASSERT_TRUE(instance.getTagToBodyMatrix("grip", &out, &weight, 0));
+    EXPECT_EQ(weight, 1.0f);
+    EXPECT_EQ(out.extractTrans(), CVector(0, 2, 1.5f));
+    // A bone-relative animation tag, and mirrored on the mirror bone (the spine).
+    ASSERT_TRUE(instance.getTagToBodyMatrixForAnimation("hand", &out, 1, 0.0f, false));
+    EXPECT_EQ(out.extractTrans(), CVector(2, 0, 0));
+    ASSERT_TRUE(instance.getTagToBodyMatrixForAnimation("hand", &out, 1, 0.0f, true));
+    EXPECT_EQ(out.extractTrans(), CVector(-1, 1, 0));
+    EXPECT_FALSE(instance.getTagToBodyMatrixForAnimation("none", &out, 1, 0.0f, false));
+    {
+        CReportCapture capture;
+        EXPECT_FALSE(instance.getTagToBodyMatrixForAnimation("hand", &out, 7, 0.0f, false));
+        EXPECT_NE(capture.text().find("**ERROR** Tried to access tag 'hand' through invalid animation index 7\n"),
+                  std::string::npos);
+    }
+    // Tweening out of the animation with the tag: it fades toward the model's tag.
+    CBlendChannel& ch = instance.mChannels[0];
+    ch.mPrevAnimation = 1;
+    ch.mPrevFrame = 0.0f;
+    ch.mTweenWeight = 0.25f;
+    CVector pos;
+    ASSERT_TRUE(instance.getTagToBodyPos("hand", &pos, &weight, 0));
+    EXPECT_EQ(weight, 0.25f); // no model tag of that name: only the fading share is known
+    EXPECT_EQ(pos, CVector(2, 0, 0));
+    weight = 0.0f;
+    EXPECT_FALSE(instance.getTagToBodyPos("nothing", &pos, &weight, 0));
+    EXPECT_EQ(weight, 0.0f);
+    EXPECT_EQ(pos, CVector(2, 0, 0));
+}
+
+TEST_F(ModelTest, DifferenceChannelsAndFrameTweens) {
+    addBody();
+    CDeformableModelInstance instance;
+    bind(instance);
+    const int c = instance.addChannel(2.0f, -1, "Reaction", eChannelType_Difference);
+    CBlendChannel& ch = instance.mChannels[c];
+    ch.mAnimation = 1;
+    ch.mFrame = 10.0f;
+    ch.mRefFrame = 0.0f;
+    instance.poseToAnimation();
+    EXPECT_FLOAT_EQ(instance.mPose[1].mPos.x, 10.0f);
+    EXPECT_FLOAT_EQ(instance.mPose[1].mScale.x, 1.0f); // equal scales: a ratio of 1
+    ch.mWeight = 0.5f;
+    instance.poseToAnimation();
+    EXPECT_FLOAT_EQ(instance.mPose[1].mPos.x, 5.0f);
+    ch.mWeight = 0.0005f;
+    instance.makeAllMatricesValid();
+    instance.poseToAnimation();
+    EXPECT_EQ(instance.mPose[1].mPos.x, 0.0f);
+
+    // No set and no variables in the request: all bones with the instance's own variables.
+    std::vector<SPoseBone> pose(5);
+    instance.getPose(pose.data());
+    SGetPoseInfo info;
+    info.mAnimation = 1;
+    info.mFrame = 10.0f;
+    info.mPose = pose.data();
+    instance.tweenPoseToFrame(info, 0.5f);
+    EXPECT_FLOAT_EQ(pose[1].mPos.x, 5.0f);
+    EXPECT_FLOAT_EQ(pose[1].mScale.x, 1.5f);
+    instance.tweenPoseToFrame(info, 0.0009f);
+    EXPECT_FLOAT_EQ(pose[1].mPos.x, 5.0f);
+    instance.tweenPoseToFrame(info, 1.0f);
+    EXPECT_EQ(pose[1].mPos.x, 10.0f);
+}
+
+TEST_F(ModelTest, StreamedModelsCompleteOnceAndReportTheirMemory) {
+    addBody();
+    const std::string header = writeSkinnedModelHeader(bodyModel());
+    const std::string whole = writeSkinnedModelFile(bodyModel());
+    CInStreamMemory headerStream(header.data(), int(header.size()));
+    CDeformableModelCache::packageHandler__sdfm(0, "streamed", headerStream);
+    ASSERT_EQ(CDeformableModelCache::cacheUsedCount, 1);
+    CDeformableModel* model = CDeformableModelCache::find("STREAMED");
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->mDataPending);
+    {
+        CReportCapture capture;
+        CInStreamMemory wholeStream(whole.data(), int(whole.size()));
+        CDeformableModelCache::packageHandler__dfm(0, "streamed", wholeStream);
+        EXPECT_NE(capture.text().find("streamed was streaming, but now cached as non-streaming!\n"), std::string::npos);
+    }
+    EXPECT_FALSE(model->mDataPending);
+    EXPECT_NE(model->mSkeleton, nullptr);
+    // A second chunk changes nothing.
+    CInStreamMemory again(whole.data(), int(whole.size()));
+    CDeformableModelCache::packageHandler__dfm(0, "streamed", again);
+    EXPECT_EQ(again.tell(), 0);
+    EXPECT_EQ(CDeformableModelCache::cacheUsedCount, 1);
+
+    CDeformableModelInstance instance;
+    bind(instance, "streamed");
+    COutStreamMemory out;
+    skeletalModelMemoryUsageReport(out, false);
+    const std::string text(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getLength()));
+    // Both animation files are referenced by the skeleton, the skeleton by the model.
+    EXPECT_NE(text.find("2 animations: "), std::string::npos) << text;
+    EXPECT_NE(text.find("1 skeletons: 26.2K\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 skeletal models: 20.3K\n"), std::string::npos) << text;
 }
 
 } // namespace

@@ -82,6 +82,8 @@ class CBlendNode {
                                                     float from, float to, CVector* move, CQuat* rot, bool mirror,
                                                     const CAnimationVarContext& context, const CSkeleton* skeleton);
 
+    // The animation an additive node adds onto, -1 for other types.
+    int baseAnimation() const;
     // The node's variable, or null when it names none the skeleton has.
     const SAnimationVarDef* varDef(const CSkeleton* skeleton) const;
 

@@ -20,16 +20,6 @@
 
 namespace {
 
-SKeyDesc key(int frame, float a = 0, float b = 0, float c = 0, float d = 0) {
-    SKeyDesc k;
-    k.frame = frame;
-    k.v[0] = a;
-    k.v[1] = b;
-    k.v[2] = c;
-    k.v[3] = d;
-    return k;
-}
-
 class ModelTest : public SkeletalTest {
   protected:
     // A five-bone body: root, spine, neck, head, and an arm off the root, with "walk" (a
@@ -94,6 +84,16 @@ class ModelTest : public SkeletalTest {
         idle.frames = 1;
         mDisc.add("animations/idle.ani", writeAnimationFile(idle));
         mDisc.add("skeletal/hero.bfm", writeSkinnedModelFile(bodyModel()));
+        mDisc.mount();
+    }
+
+    // A skeleton "<name>.skb" and a model "<name>.bfm" of its bones without parts.
+    void addBare(const std::string& name, const SSkeletonDesc& skeleton) {
+        mDisc.add("skeletal/" + name + ".skb", writeSkeletonFile(skeleton));
+        SSkinnedModelDesc m;
+        m.skeleton = name + ".skl";
+        m.boneCount = int32_t(skeleton.bones.size());
+        mDisc.add("skeletal/" + name + ".bfm", writeSkinnedModelFile(m));
         mDisc.mount();
     }
 
@@ -284,12 +284,7 @@ TEST_F(ModelTest, HeaderIsPaddedToSixteenAndPartsAreFound) {
 TEST_F(ModelDeathTest, InstancesBindUpTo150Bones) {
     SSkeletonDesc s = chainSkeleton(150);
     s.bones[0].name = "root";
-    mDisc.add("skeletal/big.skb", writeSkeletonFile(s));
-    SSkinnedModelDesc m;
-    m.skeleton = "big.skl";
-    m.boneCount = 150;
-    mDisc.add("skeletal/big.bfm", writeSkinnedModelFile(m));
-    mDisc.mount();
+    addBare("big", s);
     CDeformableModelInstance instance;
     bind(instance, "big.bfm");
     EXPECT_EQ(instance.getBoneCount(), 150);
@@ -680,12 +675,7 @@ TEST_F(ModelTest, HeadLookNeedsTwoAncestors) {
     SSkeletonDesc s = chainSkeleton(2);
     s.headBone = 1;
     s.vars = {{"x", 0, false, false, -9, 9}, {"y", 0, false, false, -9, 9}, {"z", 0, false, false, -9, 9}};
-    mDisc.add("skeletal/short.skb", writeSkeletonFile(s));
-    SSkinnedModelDesc m;
-    m.skeleton = "short.skl";
-    m.boneCount = 2;
-    mDisc.add("skeletal/short.bfm", writeSkinnedModelFile(m));
-    mDisc.mount();
+    addBare("short", s);
     CDeformableModelInstance instance;
     bind(instance, "short.bfm");
     for (int i = 0; i < 3; ++i) {

@@ -248,16 +248,6 @@ std::unique_ptr<CSkeletalAnimationFile> loadFile(const SAnimFileDesc& desc, Stri
     return file;
 }
 
-SKeyDesc key(int frame, float a = 0, float b = 0, float c = 0, float d = 0) {
-    SKeyDesc k;
-    k.frame = frame;
-    k.v[0] = a;
-    k.v[1] = b;
-    k.v[2] = c;
-    k.v[3] = d;
-    return k;
-}
-
 TEST_F(SkeletonTest, AnimationFileVersionsAndDamage) {
     struct SCase {
         int version;

@@ -393,6 +393,12 @@ float CSkeletalAnimation::getFPS(const CAnimationVarContext& context, const CSke
 
 // ---- Blend nodes ------------------------------------------------------------------------------
 
+bool CBlendNode::currentTween(const CAnimationVarContext& context, const CSkeleton* skeleton, int& a, int& b,
+                              float& t) const {
+    const SAnimationVarDef* def = varDef(skeleton);
+    return def && getTweenComponents(a, b, t, context.getNormalizedValue(def));
+}
+
 int CBlendNode::baseAnimation() const {
     return mType == eAdditive ? mAnims[0] : mType == eAdditiveOnBase ? mAnims[2] : -1;
 }
@@ -446,7 +452,7 @@ void CBlendNode::getPose(const SGetPoseInfo& info, const CSkeleton* skeleton) co
     case eBlendByVariable: {
         int a, b;
         float t;
-        if (!def || !getTweenComponents(a, b, t, info.mVarContext->getNormalizedValue(def))) {
+        if (!currentTween(*info.mVarContext, skeleton, a, b, t)) {
             return;
         }
         SGetPoseInfo requestA = info;
@@ -510,8 +516,7 @@ float CBlendNode::getFPS(const CAnimationVarContext& context, const CSkeleton* s
     case eBlendByVariable: {
         int a, b;
         float t;
-        const SAnimationVarDef* def = varDef(skeleton);
-        if (!def || !getTweenComponents(a, b, t, context.getNormalizedValue(def))) {
+        if (!currentTween(context, skeleton, a, b, t)) {
             return 30.0f;
         }
         const float f = fps(a) + t * (fps(b) - fps(a));
@@ -538,8 +543,7 @@ uint8_t CBlendNode::sumCanceledMovement(float from, float to, CVector* move, CQu
     case eBlendByVariable: {
         int a, b;
         float t;
-        const SAnimationVarDef* def = varDef(skeleton);
-        if (!def || !getTweenComponents(a, b, t, context.getNormalizedValue(def))) {
+        if (!currentTween(context, skeleton, a, b, t)) {
             return 0;
         }
         return sumCanceledMovementForAnimations(&skeleton->mAnimations[a], &skeleton->mAnimations[b], t, from, to, move,

@@ -5,6 +5,7 @@
 #include "engine/anim/deformable_model_instance.h"
 
 #include "engine/anim/deformable_model.h"
+#include "engine/anim/scratch_pose.h"
 #include "engine/anim/skeletal_animation.h"
 #include "engine/anim/skeletal_animation_file.h"
 #include "engine/anim/skeletal_system.h"
@@ -40,22 +41,6 @@ StaticHeap<SBones, 10> myTweenPoseHeap;
 IDeformableModelPoser theDefaultDeformableModelPoser;
 
 const char* const kEyelidBones[4] = {"bone_L_eye_lolid", "bone_R_eye_lolid", "bone_L_eye_uplid", "bone_R_eye_uplid"};
-
-// A whole-skeleton pose on the scratch stack for one scope.
-class CScratchPose {
-  public:
-    explicit CScratchPose(int bones) : mBytes(std::max(bones, 1) * int(sizeof(SPoseBone))) {
-        mPose = static_cast<SPoseBone*>(pushScratchMemoryFunction(mBytes, __FILE__, __LINE__));
-    }
-    ~CScratchPose() { popScratchMemoryFunction(mBytes, __FILE__, __LINE__); }
-    CScratchPose(const CScratchPose&) = delete;
-    CScratchPose& operator=(const CScratchPose&) = delete;
-    SPoseBone* get() const { return mPose; }
-
-  private:
-    int mBytes;
-    SPoseBone* mPose;
-};
 
 // Blend toward another pose by t over a set: nothing near 0, a copy near 1.
 void blendToward(const CDeformableModelInstance& instance, SPoseBone* out, const SPoseBone* other, float t,
@@ -969,7 +954,8 @@ int CDeformableModelInstance::addChannel(float priority, int rootBone, const cha
     const char* unique = type == eChannelType_HeadLook  ? "HeadLook"
                          : type == eChannelType_EyeLook ? "EyeLook"
                                                         : nullptr;
-    if (unique) {
+    // Only a second look channel under the look name is refused; other names may share a type.
+    if (unique && name && __kav_stricmp(name, unique) == 0) {
         for (int i = 0; i < mChannelCount; ++i) {
             if (__kav_stricmp(mChannels[i].mName, unique) == 0) {
                 return -1;

@@ -2,6 +2,7 @@
 #include "engine/anim/skeletal_animation.h"
 
 #include "engine/anim/anim_var_context.h"
+#include "engine/anim/scratch_pose.h"
 #include "engine/anim/skeletal_animation_file.h"
 #include "engine/anim/skeletal_system.h"
 #include "engine/files/stream/little_endian_read.h"
@@ -10,7 +11,6 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/scratch_memory.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,17 +81,6 @@ float mapFrame(float frame, int fromFrames, int toFrames) {
     }
     return frame / float(fromFrames - 1) * float(toFrames - 1);
 }
-
-struct SScratchPose {
-    explicit SScratchPose(int bones) : mBytes(bones * int(sizeof(SPoseBone))) {
-        mPose = static_cast<SPoseBone*>(pushScratchMemoryFunction(mBytes, __FILE__, __LINE__));
-    }
-    ~SScratchPose() { popScratchMemoryFunction(mBytes, __FILE__, __LINE__); }
-    SScratchPose(const SScratchPose&) = delete;
-    SScratchPose& operator=(const SScratchPose&) = delete;
-    int mBytes;
-    SPoseBone* mPose;
-};
 
 } // namespace
 
@@ -404,6 +393,16 @@ float CSkeletalAnimation::getFPS(const CAnimationVarContext& context, const CSke
 
 // ---- Blend nodes ------------------------------------------------------------------------------
 
+bool CBlendNode::currentTween(const CAnimationVarContext& context, const CSkeleton* skeleton, int& a, int& b,
+                              float& t) const {
+    const SAnimationVarDef* def = varDef(skeleton);
+    return def && getTweenComponents(a, b, t, context.getNormalizedValue(def));
+}
+
+int CBlendNode::baseAnimation() const {
+    return mType == eAdditive ? mAnims[0] : mType == eAdditiveOnBase ? mAnims[2] : -1;
+}
+
 const SAnimationVarDef* CBlendNode::varDef(const CSkeleton* skeleton) const {
     if (mVarDef < 0 || mVarDef >= skeleton->mNumVarDefs) {
         return nullptr;
@@ -453,7 +452,7 @@ void CBlendNode::getPose(const SGetPoseInfo& info, const CSkeleton* skeleton) co
     case eBlendByVariable: {
         int a, b;
         float t;
-        if (!def || !getTweenComponents(a, b, t, info.mVarContext->getNormalizedValue(def))) {
+        if (!currentTween(*info.mVarContext, skeleton, a, b, t)) {
             return;
         }
         SGetPoseInfo requestA = info;
@@ -467,10 +466,10 @@ void CBlendNode::getPose(const SGetPoseInfo& info, const CSkeleton* skeleton) co
             skeleton->getPoseFrame(requestB);
         } else {
             skeleton->getPoseFrame(requestA);
-            SScratchPose temp(skeleton->mNumBones);
-            requestB.mPose = temp.mPose;
+            CScratchPose temp(skeleton->mNumBones);
+            requestB.mPose = temp.get();
             skeleton->getPoseFrame(requestB);
-            tweenPoses(info.mPose, temp.mPose, t, set);
+            tweenPoses(info.mPose, temp.get(), t, set);
         }
         return;
     }
@@ -482,18 +481,18 @@ void CBlendNode::getPose(const SGetPoseInfo& info, const CSkeleton* skeleton) co
         SGetPoseInfo base = info;
         base.mAnimation = mType == eAdditive ? mAnims[0] : mAnims[2];
         skeleton->getPoseFrame(base);
-        SScratchPose r0(skeleton->mNumBones);
-        SScratchPose r1(skeleton->mNumBones);
+        CScratchPose r0(skeleton->mNumBones);
+        CScratchPose r1(skeleton->mNumBones);
         SGetPoseInfo ref = info;
         ref.mFrame = 0.0f;
         ref.mAnimation = mAnims[0];
-        ref.mPose = r0.mPose;
+        ref.mPose = r0.get();
         skeleton->getPoseFrame(ref);
         ref.mAnimation = mAnims[1];
-        ref.mPose = r1.mPose;
+        ref.mPose = r1.get();
         skeleton->getPoseFrame(ref);
-        computePoseDifference(r0.mPose, r0.mPose, r1.mPose, set);
-        applyDifferenceToPose(info.mPose, info.mPose, r0.mPose, 1.0f, set);
+        computePoseDifference(r0.get(), r0.get(), r1.get(), set);
+        applyDifferenceToPose(info.mPose, info.mPose, r0.get(), 1.0f, set);
         return;
     }
     case eScrub: {
@@ -517,8 +516,7 @@ float CBlendNode::getFPS(const CAnimationVarContext& context, const CSkeleton* s
     case eBlendByVariable: {
         int a, b;
         float t;
-        const SAnimationVarDef* def = varDef(skeleton);
-        if (!def || !getTweenComponents(a, b, t, context.getNormalizedValue(def))) {
+        if (!currentTween(context, skeleton, a, b, t)) {
             return 30.0f;
         }
         const float f = fps(a) + t * (fps(b) - fps(a));
@@ -530,13 +528,10 @@ float CBlendNode::getFPS(const CAnimationVarContext& context, const CSkeleton* s
         const float ratio = float(framesB - 1) / float(framesA - 1);
         return f + t * (f / ratio - f);
     }
-    case eAdditive:
-    case eScrub:
-        return mAnims[0] >= 0 ? fps(mAnims[0]) : 30.0f;
-    case eAdditiveOnBase:
-        return mAnims[2] >= 0 ? fps(mAnims[2]) : 30.0f;
-    default:
-        return 30.0f;
+    default: {
+        const int base = mType == eScrub ? mAnims[0] : baseAnimation();
+        return base >= 0 ? fps(base) : 30.0f;
+    }
     }
 }
 
@@ -548,23 +543,18 @@ uint8_t CBlendNode::sumCanceledMovement(float from, float to, CVector* move, CQu
     case eBlendByVariable: {
         int a, b;
         float t;
-        const SAnimationVarDef* def = varDef(skeleton);
-        if (!def || !getTweenComponents(a, b, t, context.getNormalizedValue(def))) {
+        if (!currentTween(context, skeleton, a, b, t)) {
             return 0;
         }
         return sumCanceledMovementForAnimations(&skeleton->mAnimations[a], &skeleton->mAnimations[b], t, from, to, move,
                                                 rot, mirror, context, skeleton);
     }
-    case eAdditive:
-        return mAnims[0] < 0 ? 0
-                             : skeleton->mAnimations[mAnims[0]].sumCanceledMovement(from, to, move, rot, mirror,
-                                                                                    context, skeleton);
-    case eAdditiveOnBase:
-        return mAnims[2] < 0 ? 0
-                             : skeleton->mAnimations[mAnims[2]].sumCanceledMovement(from, to, move, rot, mirror,
-                                                                                    context, skeleton);
-    default:
-        return 0;
+    default: {
+        const int base = baseAnimation();
+        return base < 0
+                   ? 0
+                   : skeleton->mAnimations[base].sumCanceledMovement(from, to, move, rot, mirror, context, skeleton);
+    }
     }
 }
 

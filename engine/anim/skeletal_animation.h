@@ -82,6 +82,11 @@ class CBlendNode {
                                                     float from, float to, CVector* move, CQuat* rot, bool mirror,
                                                     const CAnimationVarContext& context, const CSkeleton* skeleton);
 
+    // The two animations and weight the node's variable picks now; false without a variable or
+    // two animations.
+    bool currentTween(const CAnimationVarContext& context, const CSkeleton* skeleton, int& a, int& b, float& t) const;
+    // The animation an additive node adds onto, -1 for other types.
+    int baseAnimation() const;
     // The node's variable, or null when it names none the skeleton has.
     const SAnimationVarDef* varDef(const CSkeleton* skeleton) const;
 

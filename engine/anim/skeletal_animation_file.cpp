@@ -1,6 +1,7 @@
 // Animation files and key-frame lists (see skeletal_animation_file.h).
 #include "engine/anim/skeletal_animation_file.h"
 
+#include "engine/anim/anim_bytes.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
@@ -26,27 +27,6 @@ constexpr int kTagRecordSize = 60;
 // Limits on header counts, far above any real file, that keep allocations sane for damaged ones.
 constexpr int kMaxTracks = 0x10000;
 constexpr int kMaxTags = 0x10000;
-
-int16_t i16(const uint8_t* p) {
-    int16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-uint16_t u16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-int32_t i32(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-float f32(const uint8_t* p) {
-    float v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
 
 float lerpAngle(float a0, float a1, float u) {
     float d = a1 - a0;
@@ -140,12 +120,12 @@ bool SKeyFrameList::loadCountStreamBinary(CInStream& stream, uint8_t*& cursor, c
 int SKeyFrameList::frameOf(int key) const {
     const uint8_t* k = mKeys + key * keySize(mType);
     if (mType <= eKeyScale) {
-        return i32(k);
+        return animBytesI32(k);
     }
     if (mType == eKeyQuat3) {
-        return u16(k) & 0x3FFF;
+        return animBytesU16(k) & 0x3FFF;
     }
-    return i16(k);
+    return animBytesI16(k);
 }
 
 void SKeyFrameList::search(float frame, int* lo, int* hi, float* u) const {
@@ -156,10 +136,19 @@ void SKeyFrameList::search(float frame, int* lo, int* hi, float* u) const {
         return;
     }
     const int k = int(frame);
+    // The key size and frame form are fixed per list: read frames without asking per key.
+    const int size = keySize(mType);
+    const int type = mType;
+    auto frameAt = [&](int key) {
+        const uint8_t* p = mKeys + key * size;
+        return type <= eKeyScale   ? animBytesI32(p)
+               : type == eKeyQuat3 ? int(animBytesU16(p) & 0x3FFF)
+                                   : int(animBytesI16(p));
+    };
     int l = 0, h = n - 1;
     while (l < h - 1) {
         const int mid = (l + h) / 2;
-        const int fm = frameOf(mid);
+        const int fm = frameAt(mid);
         if (k > fm) {
             l = mid;
         } else if (k < fm) {
@@ -170,12 +159,12 @@ void SKeyFrameList::search(float frame, int* lo, int* hi, float* u) const {
             break;
         }
     }
-    const float t0 = float(frameOf(l));
+    const float t0 = float(frameAt(l));
     if (frame <= t0) {
         *lo = *hi = l;
         return;
     }
-    const float t1 = float(frameOf(h));
+    const float t1 = float(frameAt(h));
     if (frame >= t1) {
         *lo = *hi = h;
         return;
@@ -187,18 +176,19 @@ void SKeyFrameList::search(float frame, int* lo, int* hi, float* u) const {
 
 CVector SKeyFrameList::vectorKey(int key) const {
     const uint8_t* k = mKeys + key * 16;
-    return CVector(f32(k + 4), f32(k + 8), f32(k + 12));
+    return CVector(animBytesF32(k + 4), animBytesF32(k + 8), animBytesF32(k + 12));
 }
 
 CQuat SKeyFrameList::quatKey(int key) const {
     const uint8_t* k = mKeys + key * keySize(mType);
     if (mType == eKeyQuat) {
-        return CQuat(float(i16(k + 2) / 10000.0), float(i16(k + 4) / 10000.0), float(i16(k + 6) / 10000.0),
-                     float(i16(k + 8) / 10000.0));
+        return CQuat(float(animBytesI16(k + 2) / 10000.0), float(animBytesI16(k + 4) / 10000.0),
+                     float(animBytesI16(k + 6) / 10000.0), float(animBytesI16(k + 8) / 10000.0));
     }
     // Packed: the omitted component is rebuilt, never negative.
-    const int omitted = u16(k) >> 14;
-    const float abc[3] = {i16(k + 2) * kQuat3Scale, i16(k + 4) * kQuat3Scale, i16(k + 6) * kQuat3Scale};
+    const int omitted = animBytesU16(k) >> 14;
+    const float abc[3] = {animBytesI16(k + 2) * kQuat3Scale, animBytesI16(k + 4) * kQuat3Scale,
+                          animBytesI16(k + 6) * kQuat3Scale};
     float q[4];
     for (int i = 0, j = 0; i < 4; ++i) {
         if (i != omitted) {
@@ -239,8 +229,8 @@ CQuat SKeyFrameList::quat(float frame) const {
         const uint8_t* k1 = mKeys + hi * size + 2;
         float angles[3];
         for (int i = 0; i < n; ++i) {
-            const float a0 = i16(k0 + 2 * i) * kAngleScale;
-            angles[i] = lo == hi ? a0 : lerpAngle(a0, i16(k1 + 2 * i) * kAngleScale, u);
+            const float a0 = animBytesI16(k0 + 2 * i) * kAngleScale;
+            angles[i] = lo == hi ? a0 : lerpAngle(a0, animBytesI16(k1 + 2 * i) * kAngleScale, u);
         }
         return angleQuat(mType, angles);
     }
@@ -382,7 +372,7 @@ bool CSkeletalAnimationFile::readBody(CInStream& stream, String& error) {
         std::memcpy(name, record, 24);
         name[24] = 0;
         mTracks[i].mBoneHash = int32_t(computeStringHashIgnoreCase(name, 0));
-        mTracks[i].mKeys.mType = int16_t(i32(record + 24) & 0xFFFF);
+        mTracks[i].mKeys.mType = int16_t(animBytesI32(record + 24) & 0xFFFF);
         if (!mTracks[i].mKeys.loadCountStreamBinary(stream, cursor, end, error)) {
             return false;
         }

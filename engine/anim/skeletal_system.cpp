@@ -84,33 +84,94 @@ template <class T> int packReferenced(T** list, int capacity, int& count) {
     return count;
 }
 
-template <class T, class NameOf> void listInUse(T** list, int count, NameOf nameOf) {
-    debugPrintIndent(1);
-    for (int i = 0; i < count; ++i) {
-        debugPrintf("%s   (x %d)\n", nameOf(list[i]), list[i]->mRefCount);
-    }
-    debugPrintIndent(-1);
-}
-
-template <class T, class NameOf> std::vector<T*> referencedByName(T** list, int count, NameOf nameOf) {
+template <class T> std::vector<T*> referencedByName(T** list, int count) {
     std::vector<T*> out;
     for (int i = 0; i < count; ++i) {
         if (list[i]->mRefCount > 0) {
             out.push_back(list[i]);
         }
     }
-    std::sort(out.begin(), out.end(), [&](T* a, T* b) { return __kav_stricmp(nameOf(a), nameOf(b)) < 0; });
+    std::sort(out.begin(), out.end(), [](T* a, T* b) { return __kav_stricmp(a->mName, b->mName) < 0; });
     return out;
 }
 
-const char* fileName(const CSkeletalAnimationFile* f) {
-    return f->mName;
+// A new entry in the next slot, or null with the cache-full message.
+template <class T> T* allocEntry(T** list, int capacity, int& count, String& error, const char* fullFormat) {
+    T* entry = count < capacity ? new (std::nothrow) T : nullptr;
+    if (!entry) {
+        error.printf(fullFormat, capacity);
+        return nullptr;
+    }
+    entry->mCacheIndex = count;
+    entry->mRefCount = 0;
+    list[count++] = entry;
+    return entry;
 }
-const char* skeletonName(const CSkeletonCacheEntry* s) {
-    return s->mName;
+
+template <class T> T* findEntry(T** list, int count, const char* name) {
+    for (int i = 0; i < count; ++i) {
+        if (__kav_stricmp(list[i]->mName, name) == 0) {
+            return list[i];
+        }
+    }
+    return nullptr;
 }
-const char* modelName(const CDeformableModelCacheEntry* m) {
-    return m->mName;
+
+// The debug lines of one cache's unused-entry pass.
+struct SUnusedTexts {
+    const char* notInitialised;
+    const char* removing;
+    const char* empty;
+    const char* inUse; // with the count
+};
+
+template <class T>
+void removeUnusedPass(T** list, int capacity, int& count, bool initted, bool verbose, const SUnusedTexts& texts) {
+    if (!initted) {
+        debugPrintf("%s", texts.notInitialised);
+        return;
+    }
+    debugPrintf("%s", texts.removing);
+    packReferenced(list, capacity, count);
+    if (count == 0) {
+        debugPrintf("%s", texts.empty);
+        return;
+    }
+    debugPrintf(texts.inUse, count);
+    if (verbose) {
+        debugPrintIndent(1);
+        for (int i = 0; i < count; ++i) {
+            debugPrintf("%s   (x %d)\n", list[i]->mName, list[i]->mRefCount);
+        }
+        debugPrintIndent(-1);
+    }
+}
+
+// The one-column memory report of skeletons and models: referenced entries by name.
+template <class T, class SizeOf>
+void sizeReport(COutStream& out, bool verbose, T** list, int count, const char* column, const char* totalFormat,
+                const char* shortFormat, SizeOf sizeOf) {
+    const auto entries = referencedByName(list, count);
+    double total = 0.0;
+    if (verbose) {
+        out.printf("%-45s%10s\n", column, "bytes");
+        out.printf("%-45s%10s\n", "-----------", "-----");
+    }
+    for (const T* e : entries) {
+        const int bytes = sizeOf(e);
+        total += bytes;
+        if (verbose) {
+            out.printf("%-45s%10.1fK\n", e->mName, bytes / 1024.0);
+        }
+    }
+    if (verbose) {
+        char label[64];
+        std::snprintf(label, sizeof(label), totalFormat, int(entries.size()));
+        out.printf("--------------\n");
+        out.printf("%-45s%10.1fK\n\n", label, total / 1024.0);
+    } else {
+        out.printf(shortFormat, int(entries.size()), total / 1024.0);
+    }
 }
 
 } // namespace
@@ -158,30 +219,12 @@ void skeletalModelMemoryUsageReport(COutStream& out, bool verbose) {
 // ---- Animation files --------------------------------------------------------------------------
 
 CSkeletalAnimationFile* CSkeletalAnimationFileCache::allocFromCache(String& error) {
-    if (cacheUsedCount >= kAnimationFileCacheSize) {
-        error.printf("Animation file cache full. The cache can store a maximum of %d files.\n",
-                     kAnimationFileCacheSize);
-        return nullptr;
-    }
-    CSkeletalAnimationFile* file = new (std::nothrow) CSkeletalAnimationFile;
-    if (!file) {
-        error.printf("Animation file cache full. The cache can store a maximum of %d files.\n",
-                     kAnimationFileCacheSize);
-        return nullptr;
-    }
-    file->mCacheIndex = cacheUsedCount;
-    file->mRefCount = 0;
-    cacheList[cacheUsedCount++] = file;
-    return file;
+    return allocEntry(cacheList, kAnimationFileCacheSize, cacheUsedCount, error,
+                      "Animation file cache full. The cache can store a maximum of %d files.\n");
 }
 
 CSkeletalAnimationFile* CSkeletalAnimationFileCache::find(const char* name) {
-    for (int i = 0; i < cacheUsedCount; ++i) {
-        if (__kav_stricmp(cacheList[i]->mName, name) == 0) {
-            return cacheList[i];
-        }
-    }
-    return nullptr;
+    return findEntry(cacheList, cacheUsedCount, name);
 }
 
 CSkeletalAnimationFile* CSkeletalAnimationFileCache::load(const char* name, String& error, CStrList&) {
@@ -236,24 +279,15 @@ void CSkeletalAnimationFileCache::bindWaitingAnimations(CSkeletalAnimationFile* 
 }
 
 void CSkeletalAnimationFileCache::removeUnused(bool verbose) {
-    if (!initted) {
-        debugPrintf("CSkeletalAnimationFileCache::removeUnused called, but we're not initialized.\n");
-        return;
-    }
-    debugPrintf("Animation File Cache: Removing unused animations from the cache...\n");
-    packReferenced(cacheList, kAnimationFileCacheSize, cacheUsedCount);
-    if (cacheUsedCount == 0) {
-        debugPrintf("Animation File Cache: no animations in use, cache is empty\n");
-        return;
-    }
-    debugPrintf("Animation File Cache: %d animation(s) still in use, left in cache\n", cacheUsedCount);
-    if (verbose) {
-        listInUse(cacheList, cacheUsedCount, fileName);
-    }
+    removeUnusedPass(cacheList, kAnimationFileCacheSize, cacheUsedCount, initted, verbose,
+                     {"CSkeletalAnimationFileCache::removeUnused called, but we're not initialized.\n",
+                      "Animation File Cache: Removing unused animations from the cache...\n",
+                      "Animation File Cache: no animations in use, cache is empty\n",
+                      "Animation File Cache: %d animation(s) still in use, left in cache\n"});
 }
 
 void CSkeletalAnimationFileCache::memoryUsageReport(COutStream& out, bool verbose) {
-    const auto files = referencedByName(cacheList, cacheUsedCount, fileName);
+    const auto files = referencedByName(cacheList, cacheUsedCount);
     double overhead = 0.0, data = 0.0;
     if (verbose) {
         out.printf("%-45s%11s%11s%11s\n", "Animation", "overhead", "data", "total");
@@ -317,30 +351,17 @@ void CSkeletonCache::removeEntry(CSkeletonCacheEntry* entry) {
 }
 
 CSkeletonCacheEntry* CSkeletonCache::allocFromCache(String& error) {
-    if (cacheUsedCount >= kSkeletonCacheSize) {
-        error.printf("Skeleton cache full. The cache can store a maximum of %d skeletons.", kSkeletonCacheSize);
-        return nullptr;
-    }
-    CSkeletonCacheEntry* entry = new (std::nothrow) CSkeletonCacheEntry;
-    if (!entry) {
-        error.printf("Skeleton cache full. The cache can store a maximum of %d skeletons.", kSkeletonCacheSize);
-        return nullptr;
-    }
-    entry->mCacheIndex = cacheUsedCount;
-    entry->mRefCount = 0;
-    cacheList[cacheUsedCount++] = entry;
-    return entry;
+    return allocEntry(cacheList, kSkeletonCacheSize, cacheUsedCount, error,
+                      "Skeleton cache full. The cache can store a maximum of %d skeletons.");
 }
 
 CSkeleton* CSkeletonCache::load(const char* name, String& error, CStrList&) {
     if (!nameFits(name, int(sizeof(CSkeleton::mName)), error)) {
         return nullptr;
     }
-    for (int i = 0; i < cacheUsedCount; ++i) {
-        if (__kav_stricmp(cacheList[i]->mName, name) == 0) {
-            cacheList[i]->addRef();
-            return cacheList[i];
-        }
+    if (CSkeletonCacheEntry* found = findEntry(cacheList, cacheUsedCount, name)) {
+        found->addRef();
+        return found;
     }
     CSkeletonCacheEntry* entry = allocFromCache(error);
     if (!entry) {
@@ -375,20 +396,11 @@ CSkeletalAnimation* CSkeletonCache::getSkeletalAnimation(const char* name) {
 }
 
 void CSkeletonCache::removeUnused(bool verbose) {
-    if (!initted) {
-        debugPrintf("CSkeletonCache::removeUnused called, but we're not initialized.\n");
-        return;
-    }
-    debugPrintf("SkeletonCache: Removing unused skeletons from the cache...\n");
-    packReferenced(cacheList, kSkeletonCacheSize, cacheUsedCount);
-    if (cacheUsedCount == 0) {
-        debugPrintf("SkeletonCache: no skeletons in use, cache is empty\n");
-        return;
-    }
-    debugPrintf("SkeletonCache: %d skeleton(s) still in use, left in cache\n", cacheUsedCount);
-    if (verbose) {
-        listInUse(cacheList, cacheUsedCount, skeletonName);
-    }
+    removeUnusedPass(cacheList, kSkeletonCacheSize, cacheUsedCount, initted, verbose,
+                     {"CSkeletonCache::removeUnused called, but we're not initialized.\n",
+                      "SkeletonCache: Removing unused skeletons from the cache...\n",
+                      "SkeletonCache: no skeletons in use, cache is empty\n",
+                      "SkeletonCache: %d skeleton(s) still in use, left in cache\n"});
 }
 
 int CSkeletonCache::getMemoryUsage(const CSkeleton* skeleton) {
@@ -402,36 +414,15 @@ int CSkeletonCache::getMemoryUsage(const CSkeleton* skeleton) {
 }
 
 void CSkeletonCache::memoryUsageReport(COutStream& out, bool verbose) {
-    const auto skeletons = referencedByName(cacheList, cacheUsedCount, skeletonName);
-    double total = 0.0;
-    if (verbose) {
-        out.printf("%-45s%10s\n", "skeleton", "bytes");
-        out.printf("%-45s%10s\n", "-----------", "-----");
-    }
-    for (const CSkeletonCacheEntry* s : skeletons) {
-        const int bytes = getMemoryUsage(s);
-        total += bytes;
-        if (verbose) {
-            out.printf("%-45s%10.1fK\n", s->mName, bytes / 1024.0);
-        }
-    }
-    if (verbose) {
-        char label[64];
-        std::snprintf(label, sizeof(label), "TOTAL for %d skeletons", int(skeletons.size()));
-        out.printf("--------------\n");
-        out.printf("%-45s%10.1fK\n\n", label, total / 1024.0);
-    } else {
-        out.printf("%d skeletons: %.1fK\n", int(skeletons.size()), total / 1024.0);
-    }
+    sizeReport(out, verbose, cacheList, cacheUsedCount, "skeleton", "TOTAL for %d skeletons", "%d skeletons: %.1fK\n",
+               [](const CSkeletonCacheEntry* s) { return getMemoryUsage(s); });
 }
 
 void CSkeletonCache::packageHandler__skl(int, const char* name, CInStream& stream) {
     ProfileScope scope(thePackageSklTag);
     requireNameFits(name, int(sizeof(CSkeleton::mName)));
-    for (int i = 0; i < cacheUsedCount; ++i) {
-        if (__kav_stricmp(cacheList[i]->mName, name) == 0) {
-            return;
-        }
+    if (findEntry(cacheList, cacheUsedCount, name)) {
+        return;
     }
     String error;
     CSkeletonCacheEntry* entry = allocFromCache(error);
@@ -452,30 +443,12 @@ void CDeformableModelCacheEntry::removeRef() {
 }
 
 CDeformableModel* CDeformableModelCache::allocFromCache(String& error) {
-    if (cacheUsedCount >= kDeformableModelCacheSize) {
-        error.printf("Deformable Model cache full. The cache can store a maximum of %d files.",
-                     kDeformableModelCacheSize);
-        return nullptr;
-    }
-    CDeformableModelCacheEntry* entry = new (std::nothrow) CDeformableModelCacheEntry;
-    if (!entry) {
-        error.printf("Deformable Model cache full. The cache can store a maximum of %d files.",
-                     kDeformableModelCacheSize);
-        return nullptr;
-    }
-    entry->mCacheIndex = cacheUsedCount;
-    entry->mRefCount = 0;
-    cacheList[cacheUsedCount++] = entry;
-    return entry;
+    return allocEntry(cacheList, kDeformableModelCacheSize, cacheUsedCount, error,
+                      "Deformable Model cache full. The cache can store a maximum of %d files.");
 }
 
 CDeformableModel* CDeformableModelCache::find(const char* name) {
-    for (int i = 0; i < cacheUsedCount; ++i) {
-        if (__kav_stricmp(cacheList[i]->mName, name) == 0) {
-            return cacheList[i];
-        }
-    }
-    return nullptr;
+    return findEntry(cacheList, cacheUsedCount, name);
 }
 
 CDeformableModel* CDeformableModelCache::load(const char* name, bool flag, String& error, CStrList& messages) {
@@ -522,44 +495,16 @@ void CDeformableModelCache::removeReference(CDeformableModel* model, bool destro
 }
 
 void CDeformableModelCache::removeUnused(bool verbose) {
-    if (!initted) {
-        debugPrintf("CDeformableModelCache::removeUnused called, but we're not initialized.\n");
-        return;
-    }
-    debugPrintf("Deformable Model: Removing unused models from the cache...\n");
-    packReferenced(cacheList, kDeformableModelCacheSize, cacheUsedCount);
-    if (cacheUsedCount == 0) {
-        debugPrintf("Deformable Model: no models in use, cache is empty\n");
-        return;
-    }
-    debugPrintf("Deformable Model: %d model(s) still in use, left in cache\n", cacheUsedCount);
-    if (verbose) {
-        listInUse(cacheList, cacheUsedCount, modelName);
-    }
+    removeUnusedPass(cacheList, kDeformableModelCacheSize, cacheUsedCount, initted, verbose,
+                     {"CDeformableModelCache::removeUnused called, but we're not initialized.\n",
+                      "Deformable Model: Removing unused models from the cache...\n",
+                      "Deformable Model: no models in use, cache is empty\n",
+                      "Deformable Model: %d model(s) still in use, left in cache\n"});
 }
 
 void CDeformableModelCache::memoryUsageReport(COutStream& out, bool verbose) {
-    const auto models = referencedByName(cacheList, cacheUsedCount, modelName);
-    double total = 0.0;
-    if (verbose) {
-        out.printf("%-45s%10s\n", "model", "bytes");
-        out.printf("%-45s%10s\n", "-----------", "-----");
-    }
-    for (const CDeformableModelCacheEntry* m : models) {
-        const int bytes = m->getMemoryUsage(-1, false);
-        total += bytes;
-        if (verbose) {
-            out.printf("%-45s%10.1fK\n", m->mName, bytes / 1024.0);
-        }
-    }
-    if (verbose) {
-        char label[64];
-        std::snprintf(label, sizeof(label), "TOTAL for %d models", int(models.size()));
-        out.printf("--------------\n");
-        out.printf("%-45s%10.1fK\n\n", label, total / 1024.0);
-    } else {
-        out.printf("%d skeletal models: %.1fK\n", int(models.size()), total / 1024.0);
-    }
+    sizeReport(out, verbose, cacheList, cacheUsedCount, "model", "TOTAL for %d models", "%d skeletal models: %.1fK\n",
+               [](const CDeformableModelCacheEntry* m) { return m->getMemoryUsage(-1, false); });
 }
 
 void CDeformableModelCache::packageHandler__dfm(int, const char* name, CInStream& stream) {

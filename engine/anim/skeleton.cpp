@@ -1,6 +1,7 @@
 // Skeletons, pose bones and bone sets (see skeleton.h).
 #include "engine/anim/skeleton.h"
 
+#include "engine/anim/anim_bytes.h"
 #include "engine/anim/anim_var_context.h"
 #include "engine/anim/skeletal_animation.h"
 #include "engine/files/stream/little_endian_read.h"
@@ -29,18 +30,6 @@ bool readInt(CInStream& stream, int* out) {
     }
     *out = v;
     return true;
-}
-
-float readFloatAt(const uint8_t* p) {
-    float f;
-    std::memcpy(&f, p, 4);
-    return f;
-}
-
-int32_t readIntAt(const uint8_t* p) {
-    int32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
 }
 
 void checkCount(int count, int limit, const char* what) {
@@ -227,14 +216,14 @@ void CSkeleton::loadStreamBinary(CInStream& stream, const char* name) {
             SSkeletonBone& bone = mBones[i];
             std::memcpy(bone.mName, record, 24);
             bone.mName[23] = 0;
-            bone.mNameHash = readIntAt(record + 24);
-            bone.mParent = readIntAt(record + 28);
-            bone.mMirrorBone = readIntAt(record + 32);
+            bone.mNameHash = animBytesI32(record + 24);
+            bone.mParent = animBytesI32(record + 28);
+            bone.mMirrorBone = animBytesI32(record + 32);
             float* m = &bone.mAnimAxes.m0;
             for (int k = 0; k < 9; ++k) {
-                m[k] = readFloatAt(record + 36 + 4 * k);
+                m[k] = animBytesF32(record + 36 + 4 * k);
             }
-            bone.mLastDescendant = readIntAt(record + 72);
+            bone.mLastDescendant = animBytesI32(record + 72);
         }
         // Posing relies on parents coming first, on subtrees being contiguous and on mirror
         // bones existing: a record that breaks one of these would read outside the pose.
@@ -279,11 +268,11 @@ void CSkeleton::loadStreamBinary(CInStream& stream, const char* name) {
             SAnimationVarDef& def = mVarDefs[i];
             std::memcpy(def.mName, record, 24);
             def.mName[23] = 0;
-            def.mDefault = readFloatAt(record + 24);
-            def.mFlagA = readIntAt(record + 28) != 0;
-            def.mFlagB = readIntAt(record + 32) != 0;
-            def.mMin = readFloatAt(record + 36);
-            def.mMax = readFloatAt(record + 40);
+            def.mDefault = animBytesF32(record + 24);
+            def.mFlagA = animBytesI32(record + 28) != 0;
+            def.mFlagB = animBytesI32(record + 32) != 0;
+            def.mMin = animBytesF32(record + 36);
+            def.mMax = animBytesF32(record + 40);
         }
         mNumVarDefs = count;
     } else {

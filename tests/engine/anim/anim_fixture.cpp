@@ -40,3 +40,13 @@ void SkeletalTest::loadSkeleton(CSkeleton& skeleton, const std::string& bytes, c
     CInStreamMemory stream(bytes.data(), int(bytes.size()));
     skeleton.loadStreamBinary(stream, name);
 }
+
+SKeyDesc key(int frame, float a, float b, float c, float d) {
+    SKeyDesc k;
+    k.frame = frame;
+    k.v[0] = a;
+    k.v[1] = b;
+    k.v[2] = c;
+    k.v[3] = d;
+    return k;
+}

@@ -11,6 +11,9 @@
 
 class CSkeleton;
 
+// A key at a frame with up to four values.
+SKeyDesc key(int frame, float a = 0, float b = 0, float c = 0, float d = 0);
+
 class SkeletalTest : public ::testing::Test {
   protected:
     void SetUp() override;

@@ -220,9 +220,9 @@ TEST_F(SkeletonTest, VariableContextsClampInheritAndRefuseAThirtyThird) {
     {
         CReportCapture capture;
         instance.set(&defs[1], -3.0f);
-        EXPECT_NE(capture.text().find(
-                      "WARNING! set animation variable out of range - Value -3.000 less than min 0.000\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            capture.text().find("WARNING! set animation variable out of range - Value -3.000 less than min 0.000\n"),
+            std::string::npos);
     }
     EXPECT_EQ(instance.getValue(&defs[1]), 0.0f);
     EXPECT_EQ(instance.getNormalizedValue(&defs[1]), 0.0f);
@@ -246,16 +246,6 @@ std::unique_ptr<CSkeletalAnimationFile> loadFile(const SAnimFileDesc& desc, Stri
     CInStreamMemory stream(bytes.data(), int(bytes.size()));
     *ok = file->loadStreamBinary(stream, error);
     return file;
-}
-
-SKeyDesc key(int frame, float a = 0, float b = 0, float c = 0, float d = 0) {
-    SKeyDesc k;
-    k.frame = frame;
-    k.v[0] = a;
-    k.v[1] = b;
-    k.v[2] = c;
-    k.v[3] = d;
-    return k;
 }
 
 TEST_F(SkeletonTest, AnimationFileVersionsAndDamage) {
@@ -424,8 +414,8 @@ TEST_F(SkeletonTest, TweenComponentsPickNeighbours) {
         int a, b;
         float t;
     };
-    const SCase cases[] = {{0.5f, 3, 4, 1.0f}, {0.25f, 3, 4, 0.5f}, {0.75f, 4, 5, 0.5f}, {-1.0f, 3, 4, 0.0f},
-                           {2.0f, 4, 5, 1.0f}};
+    const SCase cases[] = {
+        {0.5f, 3, 4, 1.0f}, {0.25f, 3, 4, 0.5f}, {0.75f, 4, 5, 0.5f}, {-1.0f, 3, 4, 0.0f}, {2.0f, 4, 5, 1.0f}};
     for (const SCase& c : cases) {
         int a, b;
         float t;

@@ -11,3 +11,14 @@ void CSkeletalAnimationFileCache::packageHandler__ani(int, const char*, CInStrea
 void CSkeletonCache::removeUnused(bool) {}
 void CDeformableModelCache::removeUnused(bool) {}
 void CSkeletalAnimationFileCache::removeUnused(bool) {}
+
+CSkeletalAnimation* CSkeletonCache::getSkeletalAnimation(const char*) {
+    return nullptr;
+}
+
+CSkeletalAnimationFile* CSkeletalAnimationFileCache::load(const char* name, String& error, CStrList&) {
+    error.printf("Can't load animation file '%s': animation files are not read yet", name);
+    return nullptr;
+}
+
+void CSkeletalAnimationFileCache::removeReference(CSkeletalAnimationFile*) {}

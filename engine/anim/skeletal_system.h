@@ -3,7 +3,17 @@
 // are built.
 #pragma once
 
+#include "engine/files/strings/kstring.h"
+
 class CInStream;
+class CStrList;
+class CSkeletalAnimationFile;
+
+// ---- Least form until animations are built: a skeleton's animation names its file.
+class CSkeletalAnimation {
+  public:
+    String mFileName;
+};
 
 void initSkeletalSystem();
 void killSkeletalSystem();
@@ -11,6 +21,9 @@ void killSkeletalSystem();
 class CSkeletonCache {
   public:
     static void packageHandler__skl(int size, const char* name, CInStream& stream);
+    // The first animation of that name (ignoring case) over the cached skeletons; null for none
+    // (no skeleton is cached until the cache is built).
+    static CSkeletalAnimation* getSkeletalAnimation(const char* name);
     // Frees the entries nothing uses; `list` also lists those still in use.
     static void removeUnused(bool list);
 };
@@ -26,4 +39,9 @@ class CSkeletalAnimationFileCache {
   public:
     static void packageHandler__ani(int size, const char* name, CInStream& stream);
     static void removeUnused(bool list);
+    // The file with one more reference; null with the reason when it cannot be loaded (always,
+    // until animation files are read).
+    static CSkeletalAnimationFile* load(const char* name, String& error, CStrList& messages);
+    // Null is ignored.
+    static void removeReference(CSkeletalAnimationFile* file);
 };

@@ -2,6 +2,8 @@
 #include "engine/scene/scene_classes.h"
 
 #include "engine/entity/actor.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/runtime/runtime_classes.h"
 
 void VolFogGlobals::initClass() {}
 
@@ -11,13 +13,17 @@ void CSkyBox::initClass() {}
 
 void GamesysGlobals::initClass() {}
 
-void SDamageInfo::initClass() {}
+void SDamageInfo::initClass() {
+    KelvoVirtualMachine::exportClass("SDamageInfo", nullptr, int(sizeof(SDamageInfo)));
+    KelvoVirtualMachine::exportNativeFunction("SDamageInfo", "void constructor()", SDamageInfo_constructor_proxy);
+    KelvoVirtualMachine::exportNativeFunction("SDamageInfo", "void destructor()", SDamageInfo_destructor_proxy);
+}
 
 // ---- Least forms until the damage record and the sky box are built -------------------------
 void SDamageInfo::reset() {
     static int ourNextAttackId = 0;
     attackId = ++ourNextAttackId;
-    strength = 0.0f;
+    strength = 100.0f;
     collisionPoint = CVector(0.0f, 0.0f, 0.0f);
     impactVelocity = CVector(0.0f, 0.0f, 0.0f);
 }

@@ -39,7 +39,7 @@ class GamesysGlobals {
 class SDamageInfo {
   public:
     static void initClass();
-    void reset(); // a new attack id, strength 0, zero point and velocity
+    void reset(); // a new attack id, strength 100, zero point and velocity
 
     int attackId = 0;
     float strength = 0.0f;

@@ -8,7 +8,9 @@
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/physics/physics.h"
+#include "engine/render/backend/wiirend.h"
 #include "engine/render/material.h"
+#include "engine/render/mini3d.h"
 #include "engine/render/render_classes.h"
 #include "engine/runtime/controller_reading.h"
 #include "engine/runtime/game.h"
@@ -17,11 +19,16 @@
 #include "engine/runtime/runtime_classes.h"
 #include "engine/scene/overlay.h"
 #include "engine/scene/scene_classes.h"
+#include "engine/scene/video.h"
+#include "platform/gx/gx.h"
+#include "tests/support/back_end_reset.h"
 #include "tests/support/kelvo_asm.h"
 #include "tests/support/material_writer.h"
+#include "tests/support/movie_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <set>
@@ -809,6 +816,87 @@ TEST_F(GameNativesTest, MissingMovieIsReportedAndTheQueueGoesOn) {
     ASSERT_NE(first, std::string::npos) << text;
     EXPECT_NE(text.find("*** ERROR *** ", first + 1), std::string::npos) << text;
     EXPECT_NE(text.find("missing_two"), std::string::npos) << text;
+    EXPECT_EQ(gGame->getQueuedVideoCount(), 0);
+}
+
+// The credits play through the movie player: each frame is drawn full screen and presented, in
+// the movie's order; a quit request ends a movie before its first frame.
+class MoviePlaybackTest : public GameNativesTest {
+  protected:
+    static constexpr int kFrames = 4;
+    static uint8_t red(int f) { return uint8_t(40 + 60 * f); }
+
+    void SetUp() override {
+        GameNativesTest::SetUp();
+        bringUpBackEndOnce();
+        CVideoPlayer::setDefaultVideoFileExtension(".thp");
+        SMovieDesc movie;
+        movie.sound = false;
+        for (int f = 0; f < kFrames; ++f) {
+            movie.frames.push_back({red(f), 200, 30, {}});
+        }
+        mDisc.add("video/credits.thp", writeMovie(movie));
+        mDisc.mount();
+        presented.clear();
+        mSavedCallback = CMini3D::toggleCallback;
+        // Each presented frame: the colour at the centre of what was drawn.
+        CMini3D::toggleCallback = [] {
+            GXRenderModeObj* mode = getGXRenderModeObj();
+            uint8_t rgb[3];
+            GXHostReadEFB(rgb, mode->fbWidth / 2, mode->efbHeight / 2, 1, 1);
+            presented.push_back({rgb[0], rgb[1], rgb[2]});
+        };
+        mGame->reallyPlay = true;
+    }
+    void TearDown() override {
+        CMini3D::toggleCallback = mSavedCallback;
+        gQuitFlag = false;
+        GameNativesTest::TearDown();
+    }
+    // The movie frame a presented colour shows; -1 for none.
+    static int frameOf(const std::vector<int>& rgb) {
+        for (int f = 0; f < kFrames; ++f) {
+            if (std::abs(rgb[0] - red(f)) <= 6 && std::abs(rgb[1] - 200) <= 6 && std::abs(rgb[2] - 30) <= 6) {
+                return f;
+            }
+        }
+        return -1;
+    }
+
+    static std::vector<std::vector<int>> presented;
+    void (*mSavedCallback)() = nullptr;
+    CTempDisc mDisc;
+};
+std::vector<std::vector<int>> MoviePlaybackTest::presented;
+
+TEST_F(MoviePlaybackTest, RolledCreditsPlayFrameByFrame) {
+    run(R"K(
+        .extern N credits "void rollCredits()"
+        .func main "void main()"
+            call #credits
+            ret
+    )K");
+    CReportCapture capture;
+    gGame->playQueuedVideos();
+    EXPECT_EQ(capture.text().find("*** ERROR ***"), std::string::npos) << capture.text();
+    ASSERT_GE(int(presented.size()), kFrames - 1);
+    int last = -1;
+    for (const auto& rgb : presented) {
+        const int f = frameOf(rgb);
+        ASSERT_GE(f, 0) << rgb[0] << " " << rgb[1] << " " << rgb[2];
+        EXPECT_GE(f, last) << "frames in the movie's order";
+        last = f;
+    }
+    EXPECT_EQ(last, kFrames - 1);
+}
+
+TEST_F(MoviePlaybackTest, QuitRequestEndsTheMovie) {
+    gQuitFlag = true;
+    gGame->queueCredits();
+    CReportCapture capture;
+    gGame->playQueuedVideos();
+    EXPECT_TRUE(presented.empty());
+    EXPECT_EQ(capture.text().find("*** ERROR ***"), std::string::npos) << capture.text();
     EXPECT_EQ(gGame->getQueuedVideoCount(), 0);
 }
 

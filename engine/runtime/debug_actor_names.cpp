@@ -13,6 +13,7 @@
 #include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -82,23 +83,35 @@ class CQuadBuilder {
     int mQuads = 0;
 };
 
-// One label: the backing quad, then the glyphs page by page, centred on the position.
+// One label: the backing quad, then the glyphs page by page. The line is centred on the label's
+// point; the backing reaches over any glyph that stands out of the line.
 void drawLabel(const CBitFont& font, const SActorNameDisplayListEntry& entry, const CVector& right, const CVector& up) {
     const float lineHeight = float(font.lineHeight > 0 ? font.lineHeight : font.maxGlyphHeight);
     if (lineHeight <= 0.0f) {
         return;
     }
     const float unit = kLabelHeight / lineHeight; // world units per font pixel
+    // Font pixels from the bottom of the line, y up.
     float width = 0.0f;
+    float low = 0.0f;
+    float high = lineHeight;
     for (const char* p = entry.name; *p; p += font.getCharBytes(p)) {
         const SCharInfo* glyph = font.getCharInfo(p);
-        width += glyph ? float(glyph->width + font.charSpacing) : float(font.spaceWidth);
+        if (!glyph) {
+            width += float(font.spaceWidth);
+            continue;
+        }
+        const float top = lineHeight - float(glyph->yOffset);
+        low = std::min(low, top - float(glyph->height));
+        high = std::max(high, top);
+        width += float(glyph->width + font.charSpacing);
     }
     const CVector origin = entry.position - right * (0.5f * width * unit) - up * (0.5f * kLabelHeight);
 
     CQuadBuilder quads;
     CMini3D::selectWhiteTexture(kStage0);
-    quads.add(origin, right * (width * unit), up * kLabelHeight, kLabelBacking, 0.0f, 0.0f, 1.0f, 1.0f);
+    quads.add(origin + up * (low * unit), right * (width * unit), up * ((high - low) * unit), kLabelBacking, 0.0f, 0.0f,
+              1.0f, 1.0f);
     quads.send();
     for (int page = 0; page < kFontPageCount; ++page) {
         bool selected = false;
@@ -114,10 +127,10 @@ void drawLabel(const CBitFont& font, const SActorNameDisplayListEntry& entry, co
                     font.selectTexture(page);
                     selected = true;
                 }
-                const float top = lineHeight - float(glyph->yOffset);
-                const CVector corner = origin + right * (pen * unit) + up * ((top - float(glyph->height)) * unit);
-                quads.add(corner, right * (float(glyph->width) * unit), up * (float(glyph->height) * unit),
-                          entry.colour, glyph->uMin, glyph->vMin, glyph->uMax, glyph->vMax);
+                const float bottom = lineHeight - float(glyph->yOffset) - float(glyph->height);
+                quads.add(origin + right * (pen * unit) + up * (bottom * unit), right * (float(glyph->width) * unit),
+                          up * (float(glyph->height) * unit), entry.colour, glyph->uMin, glyph->vMin, glyph->uMax,
+                          glyph->vMax);
             }
             pen += float(glyph->width + font.charSpacing);
         }

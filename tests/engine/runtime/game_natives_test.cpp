@@ -394,28 +394,36 @@ TEST_F(GameNativesTest, RumbleStartsTheMotorOfActiveRecordsOnly) {
     }
     CGame::CurrentPlayerInfo& record = gGame->getCurrentPlayerInfo(2);
     record.mController = port;
-    const std::string source = R"K(
-        .extern N rumble "void rumble(int,float,float)"
-        .func main "void main()"
-            mov [16], #2
-            mov [20], #f:0.5
-            mov [24], #f:1
-            call #rumble, zero, #16
-            ret
-    )K";
     const struct {
+        int player;
         int icon;
         bool enabled;
         bool rumbles;
-    } cases[] = {{0, true, false}, {3, false, false}, {3, true, true}};
+    } cases[] = {
+        {2, 0, true, false},                       // record 2 holds no player
+        {2, 3, false, false},                      // rumble switched off
+        {2, 3, true, true},   {1, 3, true, false}, // another record: not record 2's port
+        {-1, 0, true, true},                       // every record, active or not
+    };
     for (const auto& c : cases) {
+        char source[512];
+        std::snprintf(source, sizeof(source), R"K(
+            .extern N rumble "void rumble(int,float,float)"
+            .func main "void main()"
+                mov [16], #%d
+                mov [20], #f:0.5
+                mov [24], #f:1
+                call #rumble, zero, #16
+                ret
+        )K",
+                      c.player);
         motor.mTimeLeft = 0.0f;
         motor.mMotorOn = false;
         record.mIcon = c.icon;
         gIsRumbleEnabled = c.enabled;
         run(source);
-        EXPECT_EQ(motor.mMotorOn, c.rumbles) << c.icon << " " << c.enabled;
-        EXPECT_EQ(motor.mTimeLeft, c.rumbles ? 0.5f : 0.0f) << c.icon << " " << c.enabled;
+        EXPECT_EQ(motor.mMotorOn, c.rumbles) << c.player << " " << c.icon << " " << c.enabled;
+        EXPECT_EQ(motor.mTimeLeft, c.rumbles ? 0.5f : 0.0f) << c.player << " " << c.icon << " " << c.enabled;
     }
     gIsRumbleEnabled = true;
     motor = savedMotor;
@@ -806,6 +814,7 @@ TEST_F(GameNativesTest, ScriptVideosAndCreditsPlayWithTheNextBurst) {
 // A movie that cannot be opened is reported and skipped; the queue goes on.
 TEST_F(GameNativesTest, MissingMovieIsReportedAndTheQueueGoesOn) {
     mGame->reallyPlay = true;
+    CVideoPlayer::setDefaultVideoFileExtension(".thp");
     gGame->queueVideo("missing_one");
     gGame->queueVideo("missing_two");
     CReportCapture capture;

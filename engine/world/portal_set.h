@@ -14,6 +14,9 @@ class CBreaker;
 class CCollisionInfo;
 class CInStream;
 class CPortalLight;
+class CPortalVisibility;
+class CDisplayList;
+class CMatrix;
 class CRoom;
 class CSetReader;
 class CStrList;
@@ -188,6 +191,16 @@ class CPortalSet {
     int32_t mLargeAllOutdoorSet;
     int32_t mLastSetting;
     uint8_t* mGlobalWaterVis;
+
+    // ---- Least of portal culling, fog and the moon for the views, until they are built ----
+    // Nothing is culled by portals, the fog is the set's settings as they stand, and the moon
+    // is black.
+    int cullOrientedBoxWithPortalVisibility(const CVector& centre, const CMatrix& orientation,
+                                            const CVector& halfExtents, float radius,
+                                            const CPortalVisibility& visibility);
+    void getFog(int* r, int* g, int* b, float* start, float* end, float* maximum) const;
+    void getMoon(CDisplayList& list);
+    // ---- end of the least ----
 
     // ---- Least of the streaming heap and the set's asset caching, until they are built ----
     // A set that asks for a streaming heap fails to come up with a message; caching has

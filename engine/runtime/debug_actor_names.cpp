@@ -21,6 +21,8 @@
 namespace {
 
 constexpr int kVisibleFlags = 0x42;
+// Drawn blended, unlit, with the other debug drawing.
+constexpr int kNameNodeFlags = kNodeTransparent | kNodeUnlit | kNodeDebugPrim;
 constexpr float kLabelRise = 0.75f;   // above the top of the actor's box
 constexpr float kLabelHeight = 0.75f; // world units per text line
 constexpr unsigned kLabelGreen = 0xFF00FF00u;
@@ -145,7 +147,8 @@ const SActorNameDisplayListData& setupActorNameDisplayListData(CDisplayList& lis
     for (CActor* actor = gGameBase->getFirstActor(); actor && theActorNames.count < kMaxActorNameLabels;
          actor = actor->getNextActorInSituation()) {
         const CBoundingBox3D box = worldBoxOf(actor);
-        if (list.checkBox(box, kVisibleFlags) == 0) {
+        // The unlit bit always comes back: only a pass bit says the box can be seen.
+        if ((list.checkBox(box, kVisibleFlags) & kNodeAnyPass) == 0) {
             continue;
         }
         SActorNameDisplayListEntry& entry = theActorNames.entries[theActorNames.count++];
@@ -175,7 +178,8 @@ void CGameBase::addDebugActorName3DToDisplayList(CDisplayList& list) {
         return; // the frame's arena is full: no labels this frame
     }
     std::memcpy(data, &names, size_t(bytes));
-    if (SDisplayListNode* node = list.addNodeNoTrivialReject(box, actorNameDisplayListCallback, 0, 0, data)) {
+    if (CDisplayListNode* node =
+            list.addNodeNoTrivialReject(box, actorNameDisplayListCallback, kNameNodeFlags, 0, data)) {
         node->userData = data;
     }
 }

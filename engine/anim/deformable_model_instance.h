@@ -1,19 +1,247 @@
-// The per-actor instance of a skinned model, embedded by value in its owner. So far it holds
-// the model's name as the owner or a level file gives it; binding the model, poses, channels
-// and drawing come with the skeletal animation system.
+// The per-actor instance of a skinned model, embedded by value in its owner: the model name, the
+// current pose and lazily computed bone matrices, nine blend channels layered by a poser, the
+// look-at set-up, morph channels, part switches, a private material palette and the posed
+// model's bounds.
 #pragma once
 
+#include "engine/anim/anim_var_context.h"
+#include "engine/anim/skeleton.h"
+#include "engine/math/bbox.h"
+#include "engine/math/quat.h"
+#include "engine/math/vector.h"
+#include "engine/math/xform.h"
+
+#include <cstdint>
+
+class CDeformableModel;
+class CDeformableModelInstance;
+class CMaterial;
+class CStrList;
+class String;
+struct SAnimationEvent;
+
 constexpr int kDeformableModelNameSize = 80; // 79 characters and the terminator
+constexpr int kMaxBlendChannels = 9;
+constexpr int kMaxMorphChannels = 5;
+constexpr int kMaxMorphTargetsPerChannel = 50;
+constexpr int kMaxModelParts = 200;
+constexpr int kBlendChannelNameSize = 64;
+
+enum EChannelType : int32_t {
+    eChannelType_Pose = 0,
+    eChannelType_Difference = 1,
+    eChannelType_HeadLook = 2,
+    eChannelType_EyeLook = 3,
+};
+
+enum EPrevTweenPoseFlag : int32_t {
+    ePrevTweenPoseFlag_Default = 0,
+    ePrevTweenPoseFlag_Force = 1,
+    ePrevTweenPoseFlag_None = 2,
+};
+
+// A whole-skeleton pose of the shared tween pool.
+struct SBones {
+    SPoseBone bones[kMaxBones];
+};
+
+class CAnimInfo {
+  public:
+    int32_t mAnimation = -1;
+    float mFrame = 0.0f;
+    float mTweenTime = -1.0f; // negative: the animation's own tween time
+    float mReserved = -1.0f;
+    float mWeight = 1.0f;
+    int32_t mChannel = 0;
+    uint32_t mClearFlags = 0;
+    int32_t mRefAnimation = -1;
+    float mRefFrame = 0.0f;
+    int32_t mMirrorMode = 0;
+    EPrevTweenPoseFlag mPrevTweenPose = ePrevTweenPoseFlag_Default;
+};
+
+class CBlendChannel {
+  public:
+    CBlendChannel();
+    ~CBlendChannel();
+    CBlendChannel(const CBlendChannel&) = delete;
+    CBlendChannel& operator=(const CBlendChannel&) = delete;
+
+    void reset();
+    void clearTween(); // the tween fields, the snapshot returned to the pool
+    void releaseTweenPose();
+    bool isActive() const { return mAnimation > 0 || mTweenWeight > 0.0f; }
+    float easedTweenWeight() const;
+
+    char mName[kBlendChannelNameSize];
+    float mPriority;
+    int32_t mEventCursor;
+    int32_t mAnimation;
+    float mFrame;
+    bool mMirror;
+    int32_t mRefAnimation;
+    float mRefFrame;
+    float mWeight;
+    float mPrevWeight;
+    float mTweenWeight;
+    float mTweenRate;
+    float mPrevFrame;
+    int32_t mPrevAnimation;
+    bool mPrevMirror;
+    int32_t mPrevRefAnimation;
+    float mPrevRefFrame;
+    SBones* mTweenPose;
+    EChannelType mType;
+    CBoneSet mBoneSet;
+    uint32_t mFlags;
+    uint32_t mPrevFlags;
+    CAnimInfo mPending[1];
+    int32_t mPendingCount;
+    CAnimationVarContext mVars;
+    CAnimationVarContext mPrevVars;
+};
+
+class IDeformableModelPoser {
+  public:
+    virtual ~IDeformableModelPoser() = default;
+    virtual void getModelPoseFrame(const CDeformableModelInstance& instance, const SGetPoseInfo& info);
+    virtual void applyChannelToModel(CDeformableModelInstance& instance, int channel);
+    virtual float getModelChannelPose(const CDeformableModelInstance& instance, SPoseBone* out, int channel);
+    virtual void animationEventHandler(const SAnimationEvent*) {}
+    virtual void onAnimationChange(CAnimInfo&) {}
+};
+
+extern IDeformableModelPoser* const gDefaultDeformableModelPoser;
+
+struct SMorphChannel {
+    void reset();
+
+    int32_t unused0;
+    float unused1;
+    float weight;
+    int32_t morphIndex[kMaxMorphTargetsPerChannel];
+    float morphValue[kMaxMorphTargetsPerChannel];
+};
 
 class CDeformableModelInstance {
   public:
     CDeformableModelInstance();
     virtual ~CDeformableModelInstance();
+    CDeformableModelInstance(const CDeformableModelInstance&) = delete;
+    CDeformableModelInstance& operator=(const CDeformableModelInstance&) = delete;
 
-    // Names the model to use; a name longer than 79 characters is cut there. Nothing is loaded
-    // until the instance is cached.
+    // Names the model and drops a bound one. A name longer than 79 characters is refused with a
+    // message: a shortened name could name another model.
     void setModelName(const char* name);
     const char* getModelName() const { return mModelName; }
+    bool cache(String& error, CStrList& messages, bool flag = true);
+    void setModelPtr(CDeformableModel* model);
+    CDeformableModel* getModelPtr() const { return mModel; }
+    bool isModelLoaded() const { return mModel != nullptr; }
+    int getBoneCount() const { return mBoneCount; }
+    int getPartCount() const;
+    bool getPartStatus(int part) const;
+    void setPartStatus(int part, bool on);
+    void clearPartStatus();
+    void swapMaterial(const char* oldName, const char* newName);
+    void resetMaterialPalette();
+    void allocMemory();
+    void freeMemory();
+    void invalidateMatrices(const CBoneSet* set);
+    void prepareRender(bool) {}
+    CSkeleton* getSkeletonPtr() const;
 
+    // Pose pipeline and look-at.
+    void poseToHome(const CBoneSet* set);
+    void poseToAnimation();
+    void applyHeadLookAt(SPoseBone* pose, const CAnimationVarContext* vars) const;
+    void applyEyeLookAt(SPoseBone* pose, const CAnimationVarContext* vars) const;
+
+    // Tweening and bone access.
+    void getPoseFrameRaw(const SGetPoseInfo& info) const;
+    void tweenPoseToFrame(const SGetPoseInfo& info, float w) const;
+    void tweenToPose(const SPoseBone* target, float w, const CBoneSet* set);
+    void tweenPoses(SPoseBone* out, const SPoseBone* from, float w, const CBoneSet* set) const;
+    void computeFrameDifference(SPoseBone* out, int animA, float frameA, int animB, float frameB, const CBoneSet* set,
+                                bool mirrorA, bool mirrorB, const CAnimationVarContext* vars) const;
+    void copyPose(SPoseBone* dst, const SPoseBone* src, const CBoneSet* set) const;
+    void setPose(const SPoseBone* src, const CBoneSet* set);
+    void getPose(SPoseBone* dst) const;
+    CVector getBoneOrgInBodySpace(int bone) const;
+    CVector getBoneOrgInParentBoneSpace(int bone) const;
+    void setBoneOrgInBodySpace(int bone, const CVector& p);
+    void setBoneOrientInBodySpace(int bone, const CQuat& q);
+    void setBoneOrientInCanonicalBodySpace(int bone, const CMatrix& m);
+    void setBoneOrientInParentBoneSpace(int bone, const CQuat& q);
+
+    // Bone matrices and tags.
+    const CXForm& getOneMatrix(int bone) const;
+    void cacheOneMatrix(int bone, const SSkeletonBone* bones, CXForm* scratch) const;
+    bool getTagToBodyMatrix(const char* tag, CXForm* out, float* weight, int channel) const;
+    bool getTagToBodyPos(const char* tag, CVector* pos, float* weight, int channel) const;
+    bool getTagToBodyMatrixForAnimation(const char* tag, CXForm* out, int animation, float frame, bool mirror) const;
+    CQuat calcBoneOrientInBodySpace(int bone) const;
+    CQuat getBoneOrientInParentBoneSpace(int bone) const;
+    void getBoneCanonicalToBodyMatrix(int bone, CXForm* out) const;
+    CXForm getCanonicalToWorldTransform(int bone, const CVector& pos, const CMatrix& orient);
+    void poseCanonicalBoneInWorldSpace(int bone, const CVector& worldPos, const CMatrix& worldOrient,
+                                       const CVector& actorPos, const CMatrix& actorOrient);
+    void makeAllMatricesValid() const;
+
+    // Bounds and approximate queries.
+    const CBoundingBox3D& getGoodBoundingBox() const;
+    float approxRayTrace(const CVector* start, const CVector* dir) const;
+    float approxFindDistanceToPoint(const CVector& point, CVector* nearest) const;
+
+    // Channels and the poser.
+    int addChannel(float priority, int rootBone, const char* name, EChannelType type);
+    void clearChannels();
+    void setPoser(IDeformableModelPoser* poser);
+    void processMorphChannels(float) {}
+
+    int32_t mUnused0;
+    float mUnused1;
+    const SAnimationVarDef* mLookAtVars[3];
+    const SAnimationVarDef* mEyeLookAtVars[3];
+    int32_t mHeadLookChannel;
+    int32_t mEyeLookChannel;
+    float mEyeMinHeading, mEyeMinHeadingFrame;
+    float mEyeMaxHeading, mEyeMaxHeadingFrame;
+    float mEyeMinPitch, mEyeMinPitchFrame;
+    float mEyeMaxPitch, mEyeMaxPitchFrame;
+    SMorphChannel mMorphChannels[kMaxMorphChannels];
+    CBoundingBox3D mBoundingBox;
     char mModelName[kDeformableModelNameSize];
+    CDeformableModel* mModel;
+    int32_t mBoneCount;
+    bool mPartStatus[kMaxModelParts];
+    mutable CBoundingBox3D mPartBox;
+    mutable bool mBoundsDirty;
+    int32_t mMaterialCount;
+    CMaterial** mMaterialPalette;
+    SPoseBone* mPose;
+    mutable CXForm* mBoneMatrices;
+    mutable int32_t mMatrixState;
+    mutable uint8_t mMatrixStale[kMaxBones];
+    int32_t mCurrentLod;
+    char mUnusedText[64];
+    IDeformableModelPoser* mPoser;
+    CBlendChannel mChannels[kMaxBlendChannels];
+    int8_t mChannelOrder[kMaxBlendChannels];
+    int32_t mChannelCount;
+    CVector mRootMotion;
+    CQuat mRootRotation;
+    CAnimationVarContext mAnimVars;
+    CSkeleton* mSkeleton;
+
+  private:
+    void checkBone(int bone, const char* what) const;
+    void releasePalette();
+    void invalidateSubtree(int bone);
+    CXForm localMatrix(const SPoseBone* pose, int bone) const;
 };
+
+// The bone-to-body transform of one bone for any pose, leaving the instance's cache alone.
+CXForm computeMatrixHelper(const CSkeleton* skeleton, const SPoseBone* pose, int bone);
+// v limited to a cone of the given half angle around +z, its forward part at least 0.1.
+CVector constrainLookVector(float maxAngle, CVector v, CXForm* unused);

@@ -351,8 +351,7 @@ void SRenderContext::renderBoneMeshCommon(CBonePacket** packets, CMaterial** mat
     }
     CSaveMultiTextureBlend savedBlend;
     auto draw = [&](int first, int n) {
-        CRenderPacket** list = reinterpret_cast<CRenderPacket**>(packets + first);
-        static_assert(sizeof(CBonePacket) == sizeof(CRenderPacket), "a bone packet is drawn as its packet");
+        CBonePacket** list = packets + first;
         CRenderPacket* run[kBatchSize];
         for (int done = 0; done < n;) {
             const int k = n - done < kBatchSize ? n - done : kBatchSize;

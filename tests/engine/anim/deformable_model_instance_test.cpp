@@ -1,4 +1,4 @@
-// Skinned-model instances as far as they are built: the model name they hold.
+// Skinned-model instances: the model name they hold.
 #include "engine/anim/deformable_model_instance.h"
 
 #include <cstring>
@@ -15,9 +15,12 @@ TEST(DeformableModelInstanceTest, NamesAreHeldUpToWhatTheFieldTakes) {
     const std::string longest(79, 'a');
     instance.setModelName(longest.c_str());
     EXPECT_EQ(instance.getModelName(), longest);
-    // A longer name is cut, never written past the field.
+    // A longer name is refused, never cut (a cut name could name another model) nor written
+    // past the field: the previous name stays.
     instance.setModelName((std::string(79, 'b') + std::string(200, 'c')).c_str());
-    EXPECT_EQ(instance.getModelName(), std::string(79, 'b'));
+    EXPECT_EQ(instance.getModelName(), longest);
+    instance.setModelName(std::string(80, 'b').c_str());
+    EXPECT_EQ(instance.getModelName(), longest);
     instance.setModelName(nullptr);
     EXPECT_STREQ(instance.getModelName(), "");
 }

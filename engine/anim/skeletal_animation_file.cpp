@@ -1,0 +1,502 @@
+// Animation files and key-frame lists (see skeletal_animation_file.h).
+#include "engine/anim/skeletal_animation_file.h"
+
+#include "engine/files/stream/little_endian_read.h"
+#include "engine/files/stream/stream.h"
+#include "engine/files/stream/stream_file.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/string_utils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+const char* const kAnimationsDirectory = "animations";
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kAngleScale = 9.58738e-05f;   // int16 angle units to radians
+constexpr float kQuat3Scale = 2.1579845e-05f; // 0.70710677 / 32767
+constexpr int kTrackRecordSize = 32;
+constexpr int kTagRecordSize = 60;
+// Limits on header counts, far above any real file, that keep allocations sane for damaged ones.
+constexpr int kMaxTracks = 0x10000;
+constexpr int kMaxTags = 0x10000;
+
+int16_t i16(const uint8_t* p) {
+    int16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+uint16_t u16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+int32_t i32(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+float f32(const uint8_t* p) {
+    float v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+float lerpAngle(float a0, float a1, float u) {
+    float d = a1 - a0;
+    if (d < -kPi) {
+        d += kTwoPi;
+    } else if (d > kPi) {
+        d -= kTwoPi;
+    }
+    return a0 + u * d;
+}
+
+// Quaternions of single-axis and two-axis angle keys, by the component formulas the key kinds
+// were written with.
+CQuat angleQuat(int kind, const float* angles) {
+    const float cA = std::cos(angles[0] * 0.5f), sA = std::sin(angles[0] * 0.5f);
+    switch (kind) {
+    case eKeyAngleY:
+        return CQuat(cA, 0.0f, sA, 0.0f);
+    case eKeyAngleX:
+        return CQuat(cA, sA, 0.0f, 0.0f);
+    case eKeyAngleZ:
+        return CQuat(cA, 0.0f, 0.0f, sA);
+    default:
+        break;
+    }
+    const float cB = std::cos(angles[1] * 0.5f), sB = std::sin(angles[1] * 0.5f);
+    switch (kind) {
+    case eKeyAngleYX:
+        return CQuat(cA * cB, cA * sB, sA * cB, -sA * sB);
+    case eKeyAngleXZ:
+        return CQuat(cA * cB, sA * cB, -sA * sB, cA * sB);
+    case eKeyAngleYZ:
+        return CQuat(cA * cB, sA * sB, sA * cB, cA * sB);
+    default:
+        break;
+    }
+    // Heading, pitch, bank.
+    const float cH = cA, sH = sA, cP = cB, sP = sB;
+    const float cK = std::cos(angles[2] * 0.5f), sK = std::sin(angles[2] * 0.5f);
+    return CQuat(cH * cP * cK + sH * sP * sK, cH * sP * cK + sH * cP * sK, sH * cP * cK - cH * sP * sK,
+                 cH * cP * sK - sH * sP * cK);
+}
+
+int angleCount(int kind) {
+    return kind <= eKeyAngleZ ? 1 : kind <= eKeyAngleYZ ? 2 : 3;
+}
+
+bool readWord(CInStream& stream, int32_t* out, String& error) {
+    if (!readLittleEndianInt(stream, out)) {
+        error = "Unexpected end of animation file";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- Key-frame lists --------------------------------------------------------------------------
+
+int SKeyFrameList::keySize(int kind) {
+    static const int sizes[11] = {16, 16, 4, 4, 4, 6, 6, 6, 8, 10, 8};
+    return kind >= 0 && kind <= 10 ? sizes[kind] : 0;
+}
+
+bool SKeyFrameList::loadCountStreamBinary(CInStream& stream, uint8_t*& cursor, const uint8_t* end, String& error) {
+    int32_t count = 0;
+    if (!readWord(stream, &count, error)) {
+        return false;
+    }
+    const int size = keySize(mType);
+    if (size == 0) {
+        error.printf("Bad key kind %d, kinds are 0 to %d", int(mType), int(eKeyQuat3));
+        return false;
+    }
+    if (count < 0 || count > 0x7FFF) {
+        error.printf("Bad key count %d, the limit is %d", count, 0x7FFF);
+        return false;
+    }
+    const long long bytes = (static_cast<long long>(size) * count + 3) & ~3LL;
+    if (bytes > end - cursor) {
+        error.printf("Key data of %d bytes ends before a list of %d keys", int(end - cursor), count);
+        return false;
+    }
+    mCount = int16_t(count);
+    mKeys = cursor;
+    // The file's order is the host's (little-endian); the keys are used in place.
+    cursor += bytes;
+    return true;
+}
+
+int SKeyFrameList::frameOf(int key) const {
+    const uint8_t* k = mKeys + key * keySize(mType);
+    if (mType <= eKeyScale) {
+        return i32(k);
+    }
+    if (mType == eKeyQuat3) {
+        return u16(k) & 0x3FFF;
+    }
+    return i16(k);
+}
+
+void SKeyFrameList::search(float frame, int* lo, int* hi, float* u) const {
+    *u = 0.0f;
+    *lo = *hi = 0;
+    const int n = mCount;
+    if (frame <= 0.0f || n <= 1) {
+        return;
+    }
+    const int k = int(frame);
+    int l = 0, h = n - 1;
+    while (l < h - 1) {
+        const int mid = (l + h) / 2;
+        const int fm = frameOf(mid);
+        if (k > fm) {
+            l = mid;
+        } else if (k < fm) {
+            h = mid;
+        } else {
+            l = mid;
+            h = mid + 1;
+            break;
+        }
+    }
+    const float t0 = float(frameOf(l));
+    if (frame <= t0) {
+        *lo = *hi = l;
+        return;
+    }
+    const float t1 = float(frameOf(h));
+    if (frame >= t1) {
+        *lo = *hi = h;
+        return;
+    }
+    *lo = l;
+    *hi = h;
+    *u = (frame - t0) / (t1 - t0);
+}
+
+CVector SKeyFrameList::vectorKey(int key) const {
+    const uint8_t* k = mKeys + key * 16;
+    return CVector(f32(k + 4), f32(k + 8), f32(k + 12));
+}
+
+CQuat SKeyFrameList::quatKey(int key) const {
+    const uint8_t* k = mKeys + key * keySize(mType);
+    if (mType == eKeyQuat) {
+        return CQuat(float(i16(k + 2) / 10000.0), float(i16(k + 4) / 10000.0), float(i16(k + 6) / 10000.0),
+                     float(i16(k + 8) / 10000.0));
+    }
+    // Packed: the omitted component is rebuilt, never negative.
+    const int omitted = u16(k) >> 14;
+    const float abc[3] = {i16(k + 2) * kQuat3Scale, i16(k + 4) * kQuat3Scale, i16(k + 6) * kQuat3Scale};
+    float q[4];
+    for (int i = 0, j = 0; i < 4; ++i) {
+        if (i != omitted) {
+            q[i] = abc[j++];
+        }
+    }
+    const float rest = 1.0f - abc[0] * abc[0] - abc[1] * abc[1] - abc[2] * abc[2];
+    q[omitted] = rest > 0.0f ? std::sqrt(rest) : 0.0f;
+    return CQuat(q[0], q[1], q[2], q[3]);
+}
+
+CVector SKeyFrameList::vector(float frame) const {
+    if (mCount <= 0 || mType > eKeyScale) {
+        return CVector(0.0f, 0.0f, 0.0f);
+    }
+    int lo, hi;
+    float u;
+    search(frame, &lo, &hi, &u);
+    const CVector p = vectorKey(lo);
+    if (lo == hi) {
+        return p;
+    }
+    const CVector q = vectorKey(hi);
+    return CVector(p.x + u * (q.x - p.x), p.y + u * (q.y - p.y), p.z + u * (q.z - p.z));
+}
+
+CQuat SKeyFrameList::quat(float frame) const {
+    if (mCount <= 0 || mType < eKeyAngleY || mType > eKeyQuat3) {
+        return quatIdentity;
+    }
+    int lo, hi;
+    float u;
+    search(frame, &lo, &hi, &u);
+    if (mType <= eKeyHPB) {
+        const int size = keySize(mType);
+        const int n = angleCount(mType);
+        const uint8_t* k0 = mKeys + lo * size + 2;
+        const uint8_t* k1 = mKeys + hi * size + 2;
+        float angles[3];
+        for (int i = 0; i < n; ++i) {
+            const float a0 = i16(k0 + 2 * i) * kAngleScale;
+            angles[i] = lo == hi ? a0 : lerpAngle(a0, i16(k1 + 2 * i) * kAngleScale, u);
+        }
+        return angleQuat(mType, angles);
+    }
+    const CQuat q0 = quatKey(lo);
+    if (lo == hi) {
+        return q0;
+    }
+    return slerp(q0, quatKey(hi), u);
+}
+
+// ---- Files ------------------------------------------------------------------------------------
+
+CSkeletalAnimationFile::CSkeletalAnimationFile()
+    : mNumTracks(0), mTracks(nullptr), mKeyData(nullptr), mKeyDataSize(0), mNumFrames(0), mName(), mNumTags(0),
+      mTags(nullptr), mCacheIndex(-1), mRefCount(0) {
+    mRootRotation.mType = eKeyHPB;
+}
+
+CSkeletalAnimationFile::~CSkeletalAnimationFile() {
+    freeMemory();
+}
+
+void CSkeletalAnimationFile::freeMemory() {
+    delete[] mKeyData;
+    delete[] mTracks;
+    delete[] mTags;
+    mKeyData = nullptr;
+    mTracks = nullptr;
+    mTags = nullptr;
+    mKeyDataSize = 0;
+    mNumTracks = 0;
+    mNumTags = 0;
+    mNumFrames = 0;
+    mName[0] = 0;
+    mRootMotion = SKeyFrameList();
+    mRootRotation = SKeyFrameList();
+    mRootRotation.mType = eKeyHPB;
+}
+
+bool CSkeletalAnimationFile::loadBinary(const char* name, String& error) {
+    CInStreamFile stream;
+    if (!stream.open(kAnimationsDirectory, name, eFileModeBinary)) {
+        error.printf("Can't open '%s\\%s'", kAnimationsDirectory, name);
+        freeMemory();
+        return false;
+    }
+    const bool ok = loadStreamBinary(stream, error);
+    stream.close();
+    if (!ok) {
+        return false;
+    }
+    std::snprintf(mName, sizeof(mName), "%s", name);
+    return true;
+}
+
+bool CSkeletalAnimationFile::loadStreamBinary(CInStream& stream, String& error) {
+    freeMemory();
+    if (!readBody(stream, error)) {
+        freeMemory();
+        return false;
+    }
+    return true;
+}
+
+bool CSkeletalAnimationFile::readBody(CInStream& stream, String& error) {
+    int32_t version = 0, word = 0;
+    if (!readWord(stream, &version, error)) {
+        return false;
+    }
+    if (version > kAnimationFileVersion) {
+        error.printf("Incorrect version %d.  Current version is %d.", version, kAnimationFileVersion);
+        return false;
+    }
+    if (version < kAnimationFileOldestVersion) {
+        error.printf("Legacy version %d not supported.  Current version is %d.", version, kAnimationFileVersion);
+        return false;
+    }
+    if (version >= 5 && !readWord(stream, &word, error)) {
+        return false;
+    }
+    int32_t frames = 0, tracks = 0, tags = 0;
+    if (!readWord(stream, &frames, error) || !readWord(stream, &tracks, error) || !readWord(stream, &tags, error)) {
+        return false;
+    }
+    if (version >= 4 && (!readWord(stream, &word, error) || !readWord(stream, &word, error))) {
+        return false;
+    }
+    if (frames < 0) {
+        error.printf("Bad frame count %d", frames);
+        return false;
+    }
+    if (tracks < 0 || tracks > kMaxTracks) {
+        error.printf("Bad track count %d, the limit is %d", tracks, kMaxTracks);
+        return false;
+    }
+    if (tags < 0 || tags > kMaxTags) {
+        error.printf("Bad tag count %d, the limit is %d", tags, kMaxTags);
+        return false;
+    }
+    mNumFrames = frames;
+    if (tracks > 0 && !(mTracks = new (std::nothrow) SBoneAnimationData[tracks])) {
+        error = "Out of memory!";
+        return false;
+    }
+    mNumTracks = tracks;
+    if (tags > 0 && !(mTags = new (std::nothrow) STag[tags])) {
+        error = "Out of memory!";
+        return false;
+    }
+    mNumTags = tags;
+    int32_t keyBytes = 0;
+    if (!readWord(stream, &keyBytes, error)) {
+        return false;
+    }
+    if (keyBytes < 0) {
+        error.printf("Bad key data size %d", keyBytes);
+        return false;
+    }
+    if (keyBytes > 0) {
+        if (!(mKeyData = new (std::nothrow) uint8_t[keyBytes])) {
+            error = "Out of memory!";
+            return false;
+        }
+        mKeyDataSize = keyBytes;
+        if (stream.read(mKeyData, keyBytes) != keyBytes) {
+            error = "Unexpected end of animation file";
+            return false;
+        }
+    }
+    uint8_t* cursor = mKeyData;
+    const uint8_t* end = mKeyData + keyBytes;
+    for (int i = 0; i < tracks; ++i) {
+        uint8_t record[28];
+        if (stream.read(record, 28) != 28) {
+            error = "Unexpected end of animation file";
+            return false;
+        }
+        char name[25];
+        std::memcpy(name, record, 24);
+        name[24] = 0;
+        mTracks[i].mBoneHash = int32_t(computeStringHashIgnoreCase(name, 0));
+        mTracks[i].mKeys.mType = int16_t(i32(record + 24) & 0xFFFF);
+        if (!mTracks[i].mKeys.loadCountStreamBinary(stream, cursor, end, error)) {
+            return false;
+        }
+    }
+    std::stable_sort(mTracks, mTracks + tracks, [](const SBoneAnimationData& a, const SBoneAnimationData& b) {
+        return a.mBoneHash < b.mBoneHash;
+    });
+    if (!mRootMotion.loadCountStreamBinary(stream, cursor, end, error) ||
+        !mRootRotation.loadCountStreamBinary(stream, cursor, end, error)) {
+        return false;
+    }
+    for (int i = 0; i < tags; ++i) {
+        STag& tag = mTags[i];
+        uint8_t record[48];
+        if (stream.read(record, 48) != 48) {
+            error = "Unexpected end of animation file";
+            return false;
+        }
+        std::memcpy(tag.mName, record, 24);
+        tag.mName[23] = 0;
+        char bone[25];
+        std::memcpy(bone, record + 24, 24);
+        bone[24] = 0;
+        tag.mBoneHash = int32_t(computeStringHashIgnoreCase(bone, 0));
+        tag.mPosition = SKeyFrameList();
+        tag.mRotation = SKeyFrameList();
+        tag.mRotation.mType = eKeyHPB;
+        tag.mScale = SKeyFrameList();
+        tag.mScale.mType = eKeyScale;
+        if (!tag.mPosition.loadCountStreamBinary(stream, cursor, end, error) ||
+            !tag.mRotation.loadCountStreamBinary(stream, cursor, end, error) ||
+            !tag.mScale.loadCountStreamBinary(stream, cursor, end, error)) {
+            return false;
+        }
+    }
+    static_assert(kTrackRecordSize == 28 + 4 && kTagRecordSize == 48 + 12, "record layouts");
+    return true;
+}
+
+int CSkeletalAnimationFile::findTagByName(const char* name) const {
+    for (int i = 0; i < mNumTags; ++i) {
+        if (__kav_stricmp(mTags[i].mName, name) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+CXForm CSkeletalAnimationFile::STag::getTagToBoneMatrixForFrame(float frame, bool mirror) const {
+    CXForm out = kXFormIdentity;
+    if (mRotation.mCount > 0) {
+        CQuat q = mRotation.quat(frame);
+        if (mirror) {
+            q.w = -q.w;
+            q.x = -q.x;
+        }
+        out.setRotationFromQuat(q);
+    }
+    if (mScale.mCount > 0) {
+        const CVector s = mScale.vector(frame);
+        for (int c = 0; c < 3; ++c) {
+            out.X[c] *= s.x;
+            out.X[4 + c] *= s.y;
+            out.X[8 + c] *= s.z;
+        }
+    }
+    CVector p(0.0f, 0.0f, 0.0f);
+    if (mPosition.mCount > 0) {
+        p = mPosition.vector(frame);
+        if (mirror) {
+            p.x = -p.x;
+        }
+    }
+    out.setTrans(p);
+    return out;
+}
+
+uint8_t CSkeletalAnimationFile::sumCanceledMovement(float from, float to, CVector* move, CQuat* rot) const {
+    move->zero();
+    *rot = quatIdentity;
+    if (from == to) {
+        return 0;
+    }
+    uint8_t result = 0;
+    CQuat inv = quatIdentity;
+    if (mRootRotation.mCount > 0) {
+        inv = mRootRotation.quat(from);
+        inv.w = -inv.w;
+        *rot = inv * mRootRotation.quat(to);
+        result |= 2;
+    }
+    if (mRootMotion.mCount > 0) {
+        const CVector d = mRootMotion.vector(to) - mRootMotion.vector(from);
+        *move = result ? quat2xform(inv).rotate(d) : d;
+        result |= 1;
+    }
+    return result;
+}
+
+void CSkeletalAnimationFile::getStats(SSkeletalAnimationFileStats* stats) const {
+    // The console's object and record sizes, so reports match across hosts.
+    constexpr int kFileObjectBytes = 176, kTrackBytes = 12, kTagBytes = 52;
+    stats->mOverheadBytes = kFileObjectBytes + kTrackBytes * mNumTracks + kTagBytes * mNumTags;
+    int keys = mRootMotion.mCount + mRootRotation.mCount;
+    int data = 16 * mRootMotion.mCount + 8 * mRootRotation.mCount;
+    for (int i = 0; i < mNumTracks; ++i) {
+        keys += mTracks[i].mKeys.mCount;
+        data += (SKeyFrameList::keySize(mTracks[i].mKeys.mType) * mTracks[i].mKeys.mCount + 3) & ~3;
+    }
+    for (int i = 0; i < mNumTags; ++i) {
+        const STag& t = mTags[i];
+        keys += t.mPosition.mCount + t.mRotation.mCount + t.mScale.mCount;
+        data += 16 * t.mPosition.mCount + 8 * t.mRotation.mCount + 16 * t.mScale.mCount;
+    }
+    stats->mNumKeys = keys;
+    stats->mDataBytes = data;
+}

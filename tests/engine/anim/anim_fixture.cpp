@@ -1,0 +1,42 @@
+// Shared set-up of the skeletal tests (see anim_fixture.h).
+#include "tests/engine/anim/anim_fixture.h"
+
+#include "engine/anim/skeletal_system.h"
+#include "engine/anim/skeleton.h"
+#include "engine/files/stream/stream_memory.h"
+#include "engine/runtime/memory/scratch_memory.h"
+
+void SkeletalTest::SetUp() {
+    // The scratch disc runs the drive's thread: death tests must start a fresh process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    if (!gScratchMemory) {
+        initScratchMemory();
+    }
+    initSkeletalSystem();
+}
+
+void SkeletalTest::TearDown() {
+    // Whatever a test left unreferenced goes; a referenced entry is a leak of the test.
+    CDeformableModelCache::removeUnused(false);
+    CSkeletonCache::removeUnused(false);
+    CSkeletalAnimationFileCache::removeUnused(false);
+    EXPECT_EQ(CDeformableModelCache::cacheUsedCount, 0);
+    EXPECT_EQ(CSkeletonCache::cacheUsedCount, 0);
+    EXPECT_EQ(CSkeletalAnimationFileCache::cacheUsedCount, 0);
+}
+
+SSkeletonDesc SkeletalTest::chainSkeleton(int count) {
+    SSkeletonDesc s;
+    for (int i = 0; i < count; ++i) {
+        SBoneDesc b;
+        b.name = "bone" + std::to_string(i);
+        b.parent = i - 1;
+        s.bones.push_back(b);
+    }
+    return s;
+}
+
+void SkeletalTest::loadSkeleton(CSkeleton& skeleton, const std::string& bytes, const char* name) {
+    CInStreamMemory stream(bytes.data(), int(bytes.size()));
+    skeleton.loadStreamBinary(stream, name);
+}

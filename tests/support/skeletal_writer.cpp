@@ -1,0 +1,309 @@
+// Skeletal asset writers (see skeletal_writer.h).
+#include "tests/support/skeletal_writer.h"
+
+#include "engine/files/strings/string_utils.h"
+#include "tests/support/asset_dependency_writer.h"
+
+#include <cstring>
+
+namespace {
+
+void putInt(std::string& out, int32_t v) {
+    appendLittleEndianWord(out, uint32_t(v));
+}
+void putFloat(std::string& out, float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    appendLittleEndianWord(out, v);
+}
+void putShort(std::string& out, int v) {
+    out.push_back(char(v & 0xFF));
+    out.push_back(char((v >> 8) & 0xFF));
+}
+void putField(std::string& out, const std::string& text, size_t size) {
+    std::string field = text.substr(0, size);
+    field.resize(size, '\0');
+    out += field;
+}
+void putEmptyUserData(std::string& out) {
+    putInt(out, 1); // version
+    putInt(out, 0); // items
+}
+
+int keyWords(int kind) {
+    static const int words[11] = {0, 0, 1, 1, 1, 2, 2, 2, 3, 4, 3};
+    return words[kind];
+}
+
+} // namespace
+
+std::string writeSkeletonFile(const SSkeletonDesc& s) {
+    std::string out;
+    putInt(out, s.version);
+    appendDependencyList(out, {});
+    putInt(out, s.boneCountOverride >= 0 ? s.boneCountOverride : int32_t(s.bones.size()));
+    for (size_t i = 0; i < s.bones.size(); ++i) {
+        const SBoneDesc& b = s.bones[i];
+        putField(out, b.name, 24);
+        putInt(out, int32_t(computeStringHashIgnoreCase(b.name.c_str(), 0)));
+        putInt(out, b.parent);
+        putInt(out, b.mirror);
+        for (float f : b.axes) {
+            putFloat(out, f);
+        }
+        int32_t last = b.lastDescendant;
+        if (last < 0) {
+            // The subtree runs while bones descend from this one.
+            last = int32_t(i);
+            for (size_t j = i + 1; j < s.bones.size(); ++j) {
+                int p = s.bones[j].parent;
+                while (p > int(i)) {
+                    p = s.bones[size_t(p)].parent;
+                }
+                if (p != int(i)) {
+                    break;
+                }
+                last = int32_t(j);
+            }
+        }
+        putInt(out, last);
+    }
+    if (s.endAfterField == 4) {
+        return out;
+    }
+    putInt(out, int32_t(s.ranges.size()));
+    for (const std::string& r : s.ranges) {
+        putField(out, r, 16);
+    }
+    if (s.endAfterField == 6) {
+        return out;
+    }
+    putInt(out, int32_t(s.vars.size()));
+    for (const SVarDefDesc& v : s.vars) {
+        putField(out, v.name, 24);
+        putFloat(out, v.defaultValue);
+        putInt(out, v.flagA);
+        putInt(out, v.flagB);
+        putFloat(out, v.min);
+        putFloat(out, v.max);
+    }
+    if (s.endAfterField == 8) {
+        return out;
+    }
+    putInt(out, int32_t(s.animations.size()));
+    for (const SAnimationDesc& a : s.animations) {
+        putField(out, a.name, 64);
+        putField(out, a.fileName, 128);
+        putFloat(out, a.fps);
+        putInt(out, a.frames);
+        putFloat(out, a.tweenTime);
+        putFloat(out, 0.0f);
+        putFloat(out, 0.0f);
+        putInt(out, -1);
+        putInt(out, a.flags);
+        putInt(out, int32_t(a.soundCues.size()));
+        for (const std::string& cue : a.soundCues) {
+            putField(out, cue, 64);
+            putFloat(out, 1.0f);
+            putInt(out, -1);
+            putField(out, "", 24);
+            putInt(out, 0);
+        }
+        putInt(out, int32_t(a.effects.size()));
+        for (const std::string& effect : a.effects) {
+            putField(out, effect, 32);
+            putFloat(out, 1.0f);
+            putInt(out, -1);
+            putField(out, "", 28);
+        }
+        putInt(out, int32_t(a.events.size()));
+        for (const SAnimEventDesc& e : a.events) {
+            putShort(out, e.frame);
+            putShort(out, e.type);
+            putInt(out, e.index);
+            putEmptyUserData(out);
+        }
+        putInt(out, int32_t(a.ints.size()));
+        for (int32_t v : a.ints) {
+            putInt(out, v);
+        }
+        putInt(out, int32_t(a.ranges.size()));
+        for (const SAnimRangeDesc& r : a.ranges) {
+            putInt(out, r.range);
+            putFloat(out, r.start);
+            putFloat(out, r.end);
+            putEmptyUserData(out);
+        }
+        putInt(out, a.blendNode ? 1 : 0);
+        if (a.blendNode) {
+            for (int32_t n : a.nodeAnims) {
+                putInt(out, n);
+            }
+            putInt(out, a.nodeType);
+            putInt(out, a.nodeVar);
+        }
+    }
+    if (s.endAfterField == 10) {
+        return out;
+    }
+    putInt(out, s.headBone);
+    putInt(out, s.eyeBones[0]);
+    putInt(out, s.eyeBones[1]);
+    return out;
+}
+
+std::string writeKeyList(const SKeyListDesc& list) {
+    std::string out;
+    for (const SKeyDesc& k : list.keys) {
+        if (list.kind <= 1) {
+            putInt(out, k.frame);
+            for (int i = 0; i < 3; ++i) {
+                putFloat(out, k.v[i]);
+            }
+            continue;
+        }
+        putShort(out, k.frame);
+        for (int i = 0; i < keyWords(list.kind); ++i) {
+            putShort(out, int(k.v[i]));
+        }
+    }
+    while (out.size() % 4 != 0) {
+        out.push_back('\0');
+    }
+    return out;
+}
+
+std::string writeAnimationFile(const SAnimFileDesc& f) {
+    std::string keys;
+    for (const STrackDesc& t : f.tracks) {
+        keys += writeKeyList(t.keys);
+    }
+    keys += writeKeyList(f.rootMotion);
+    keys += writeKeyList(f.rootRotation);
+    for (const STagDesc& t : f.tags) {
+        keys += writeKeyList(t.position) + writeKeyList(t.rotation) + writeKeyList(t.scale);
+    }
+    auto count = [](const SKeyListDesc& l) { return l.countOverride >= 0 ? l.countOverride : int32_t(l.keys.size()); };
+    std::string out;
+    putInt(out, f.version);
+    if (f.version >= 5) {
+        putInt(out, 0);
+    }
+    putInt(out, f.frames);
+    putInt(out, int32_t(f.tracks.size()));
+    putInt(out, int32_t(f.tags.size()));
+    if (f.version >= 4) {
+        putInt(out, 0);
+        putInt(out, 0);
+    }
+    putInt(out, f.keyDataSizeOverride >= 0 ? f.keyDataSizeOverride : int32_t(keys.size()));
+    out += keys;
+    for (const STrackDesc& t : f.tracks) {
+        putField(out, t.bone, 24);
+        putInt(out, t.keys.kind);
+        putInt(out, count(t.keys));
+    }
+    putInt(out, count(f.rootMotion));
+    putInt(out, count(f.rootRotation));
+    for (const STagDesc& t : f.tags) {
+        putField(out, t.name, 24);
+        putField(out, t.bone, 24);
+        putInt(out, count(t.position));
+        putInt(out, count(t.rotation));
+        putInt(out, count(t.scale));
+    }
+    return out;
+}
+
+std::string writeSkinnedModelHeader(const SSkinnedModelDesc& m) {
+    std::string out;
+    for (int32_t v : m.versions) {
+        putInt(out, v);
+    }
+    appendDependencyList(out, {});
+    putInt(out, m.lodCount);
+    putInt(out, m.partCountOverride >= 0 ? m.partCountOverride : int32_t(m.parts.size()));
+    putInt(out, m.boneCount);
+    putInt(out, m.materialCountOverride >= 0 ? m.materialCountOverride : int32_t(m.materials.size()));
+    putInt(out, int32_t(m.tags.size()));
+    putInt(out, int32_t(m.palettes.size()));
+    putInt(out, int32_t(m.morphNames.size()));
+    for (int i = 0; i < m.lodCount; ++i) {
+        putInt(out, 1);
+        putInt(out, 0);
+    }
+    putField(out, m.skeleton, 128);
+    for (const SSkinnedPartDesc& p : m.parts) {
+        putField(out, p.name, 30);
+        putInt(out, p.bone);
+        for (float f : p.box) {
+            putFloat(out, f);
+        }
+    }
+    for (const SSkinnedTagDesc& t : m.tags) {
+        putField(out, t.name, 24);
+        putInt(out, t.bone);
+        for (float f : t.offset) {
+            putFloat(out, f);
+        }
+    }
+    for (const SMaterialDesc& material : m.materials) {
+        out += writeMaterialReference(material);
+    }
+    for (int b = 0; b < m.boneCount; ++b) {
+        for (int i = 0; i < 3; ++i) {
+            putFloat(out, size_t(b) < m.boneHome.size() ? m.boneHome[size_t(b)][size_t(i)] : 0.0f);
+        }
+    }
+    for (int b = 0; b < m.boneCount; ++b) {
+        for (int i = 0; i < 6; ++i) {
+            putFloat(out, i < 3 ? -1.0f : 1.0f);
+        }
+    }
+    for (int b = 0; b < m.boneCount; ++b) {
+        putInt(out, 0);
+    }
+    for (int b = 0; b < m.boneCount; ++b) {
+        putInt(out, -1);
+    }
+    for (const std::vector<int32_t>& palette : m.palettes) {
+        putInt(out, int32_t(palette.size()));
+        for (int32_t bone : palette) {
+            putInt(out, bone);
+        }
+    }
+    for (const std::string& name : m.morphNames) {
+        putField(out, name, 64);
+    }
+    for (int l = 0; l < m.lodCount; ++l) {
+        putInt(out, int32_t(m.packets.size()));
+        for (const SBonePacketDesc& p : m.packets) {
+            putInt(out, p.version);
+            putInt(out, p.material);
+            putInt(out, p.palette);
+            putInt(out, int32_t(p.show.size()));
+            for (int16_t v : p.show) {
+                putShort(out, v);
+            }
+            putInt(out, int32_t(p.hide.size()));
+            for (int16_t v : p.hide) {
+                putShort(out, v);
+            }
+            out += writeRenderPacketHeader(p.packet);
+        }
+    }
+    while (out.size() % 16 != 0) {
+        out.push_back('\0');
+    }
+    return out;
+}
+
+std::string writeSkinnedModelFile(const SSkinnedModelDesc& m) {
+    std::string out = writeSkinnedModelHeader(m);
+    for (int l = 0; l < m.lodCount; ++l) {
+        for (const SBonePacketDesc& p : m.packets) {
+            out += writeRenderPacketData(p.packet);
+        }
+    }
+    return out;
+}

@@ -2,6 +2,7 @@
 // level sections, animation caching, the letterbox, profiling, tweak variables, videos,
 // cinematics and the play switches; also the damage record's script constructor.
 #include "engine/ai/actor_group.h"
+#include "engine/anim/skeletal_animation.h"
 #include "engine/anim/skeletal_system.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/script/kelvo.h"

@@ -2,11 +2,16 @@
 // HUD, gravity and level requests, lookups, animation caching, the letterbox, material
 // animation, videos and cinematics, all called from assembled programs.
 #include "engine/ai/actor_group.h"
+#include "engine/anim/skeletal_animation.h"
+#include "engine/anim/skeletal_animation_file.h"
+#include "engine/anim/skeletal_system.h"
+#include "engine/anim/skeleton.h"
 #include "engine/characters/cinemat.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/physics/physics.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/material.h"
@@ -16,6 +21,7 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/logical_controls.h"
 #include "engine/runtime/memory/address_word.h"
+#include "engine/runtime/memory/scratch_memory.h"
 #include "engine/runtime/runtime_classes.h"
 #include "engine/scene/overlay.h"
 #include "engine/scene/scene_classes.h"
@@ -26,6 +32,7 @@
 #include "tests/support/material_writer.h"
 #include "tests/support/movie_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 
 #include <cstdlib>
@@ -589,6 +596,70 @@ TEST_F(GameNativesTest, AnimationCachingRaisesScriptExceptions) {
             eKelvoNativeException);
         EXPECT_EQ(mLastError.rfind(c.expected, 0), 0u) << mLastError;
     }
+}
+
+// By name, the animation is looked up in the cached skeletons and its file loaded: the animation
+// that waited for it is bound to it. A file that cannot be loaded stops the script naming it.
+TEST_F(GameNativesTest, AnimationCachingByNameLoadsTheFileASkeletonWaitsFor) {
+    if (!gScratchMemory) {
+        initScratchMemory();
+    }
+    initSkeletalSystem();
+    SSkeletonDesc skeleton;
+    skeleton.bones.push_back(SBoneDesc{"root"});
+    for (const char* animation : {"Stride", "Leap"}) {
+        SAnimationDesc a;
+        a.name = animation;
+        a.fileName = std::string(animation) == "Stride" ? "stride.ani" : "leap.ani";
+        a.frames = 1;
+        a.flags = kAnimFlagBindLate; // waits for its file instead of loading it
+        skeleton.animations.push_back(a);
+    }
+    CTempDisc disc;
+    disc.add("skeletal/hero.skb", writeSkeletonFile(skeleton));
+    disc.add("animations/stride.ani", writeAnimationFile(SAnimFileDesc{}));
+    disc.mount();
+    String error;
+    CStrList messages;
+    CSkeleton* hero = CSkeletonCache::load("hero", error, messages);
+    ASSERT_NE(hero, nullptr) << error;
+    ASSERT_EQ(hero->mAnimations[0].mFile, nullptr);
+
+    const struct {
+        const char* native;
+        const char* name;
+        const char* failure; // null: the script goes on
+    } cases[] = {
+        {"void cacheSkeletalAnimationByName(string)", "STRIDE", nullptr},
+        {"void cacheSkeletalAnimationByName(string)", "leap", "cacheSkeletalAnimationByName: leap.ani"},
+        {"void cacheSkeletalAnimation(string)", "stride.ani", nullptr},
+        {"void cacheSkeletalAnimation(string)", "leap.ani", "Error in cacheSkeletalAnimation_proxy: Can't open"},
+    };
+    for (const auto& c : cases) {
+        char source[512];
+        std::snprintf(source, sizeof(source), R"K(
+            .extern N cache "%s"
+            .string name "%s"
+            .func main "void main()"
+                cstr [16]
+                movs [16], @name
+                call #cache, zero, #16
+                ret
+        )K",
+                      c.native, c.name);
+        run(source, c.failure ? eKelvoNativeException : eKelvoFinished);
+        if (c.failure) {
+            EXPECT_EQ(mLastError.rfind(c.failure, 0), 0u) << mLastError;
+        }
+        CSkeletalAnimationFile* stride = CSkeletalAnimationFileCache::find("stride.ani");
+        ASSERT_NE(stride, nullptr) << c.name;
+        EXPECT_EQ(hero->mAnimations[0].mFile, stride) << c.name;
+        EXPECT_EQ(hero->mAnimations[1].mFile, nullptr) << c.name;
+    }
+    static_cast<CSkeletonCacheEntry*>(hero)->removeRef();
+    CSkeletonCache::removeUnused(false);
+    CSkeletalAnimationFileCache::removeUnused(false);
+    EXPECT_EQ(CSkeletalAnimationFileCache::find("stride.ani"), nullptr);
 }
 
 TEST_F(GameNativesTest, SwitchesDescriptionProfileAndPlatform) {

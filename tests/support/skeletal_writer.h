@@ -18,7 +18,7 @@ struct SBoneDesc {
 };
 
 struct SVarDefDesc {
-    std::string name;     // up to 24 bytes are written as they stand
+    std::string name; // up to 24 bytes are written as they stand
     float defaultValue = 0.0f;
     bool flagA = false, flagB = false;
     float min = 0.0f, max = 1.0f;

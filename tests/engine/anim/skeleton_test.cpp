@@ -220,9 +220,9 @@ TEST_F(SkeletonTest, VariableContextsClampInheritAndRefuseAThirtyThird) {
     {
         CReportCapture capture;
         instance.set(&defs[1], -3.0f);
-        EXPECT_NE(capture.text().find(
-                      "WARNING! set animation variable out of range - Value -3.000 less than min 0.000\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            capture.text().find("WARNING! set animation variable out of range - Value -3.000 less than min 0.000\n"),
+            std::string::npos);
     }
     EXPECT_EQ(instance.getValue(&defs[1]), 0.0f);
     EXPECT_EQ(instance.getNormalizedValue(&defs[1]), 0.0f);
@@ -424,8 +424,8 @@ TEST_F(SkeletonTest, TweenComponentsPickNeighbours) {
         int a, b;
         float t;
     };
-    const SCase cases[] = {{0.5f, 3, 4, 1.0f}, {0.25f, 3, 4, 0.5f}, {0.75f, 4, 5, 0.5f}, {-1.0f, 3, 4, 0.0f},
-                           {2.0f, 4, 5, 1.0f}};
+    const SCase cases[] = {
+        {0.5f, 3, 4, 1.0f}, {0.25f, 3, 4, 0.5f}, {0.75f, 4, 5, 0.5f}, {-1.0f, 3, 4, 0.0f}, {2.0f, 4, 5, 1.0f}};
     for (const SCase& c : cases) {
         int a, b;
         float t;

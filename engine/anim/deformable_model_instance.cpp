@@ -969,7 +969,8 @@ int CDeformableModelInstance::addChannel(float priority, int rootBone, const cha
     const char* unique = type == eChannelType_HeadLook  ? "HeadLook"
                          : type == eChannelType_EyeLook ? "EyeLook"
                                                         : nullptr;
-    if (unique) {
+    // Only a second look channel under the look name is refused; other names may share a type.
+    if (unique && name && __kav_stricmp(name, unique) == 0) {
         for (int i = 0; i < mChannelCount; ++i) {
             if (__kav_stricmp(mChannels[i].mName, unique) == 0) {
                 return -1;

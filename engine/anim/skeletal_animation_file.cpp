@@ -156,10 +156,17 @@ void SKeyFrameList::search(float frame, int* lo, int* hi, float* u) const {
         return;
     }
     const int k = int(frame);
+    // The key size and frame form are fixed per list: read frames without asking per key.
+    const int size = keySize(mType);
+    const int type = mType;
+    auto frameAt = [&](int key) {
+        const uint8_t* p = mKeys + key * size;
+        return type <= eKeyScale ? i32(p) : type == eKeyQuat3 ? int(u16(p) & 0x3FFF) : int(i16(p));
+    };
     int l = 0, h = n - 1;
     while (l < h - 1) {
         const int mid = (l + h) / 2;
-        const int fm = frameOf(mid);
+        const int fm = frameAt(mid);
         if (k > fm) {
             l = mid;
         } else if (k < fm) {
@@ -170,12 +177,12 @@ void SKeyFrameList::search(float frame, int* lo, int* hi, float* u) const {
             break;
         }
     }
-    const float t0 = float(frameOf(l));
+    const float t0 = float(frameAt(l));
     if (frame <= t0) {
         *lo = *hi = l;
         return;
     }
-    const float t1 = float(frameOf(h));
+    const float t1 = float(frameAt(h));
     if (frame >= t1) {
         *lo = *hi = h;
         return;

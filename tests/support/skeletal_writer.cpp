@@ -57,7 +57,8 @@ std::string writeSkeletonFile(const SSkeletonDesc& s) {
             last = int32_t(i);
             for (size_t j = i + 1; j < s.bones.size(); ++j) {
                 int p = s.bones[j].parent;
-                while (p > int(i)) {
+                // Bounded: a damaged description may hold a parent loop.
+                for (size_t steps = 0; p > int(i) && p < int(s.bones.size()) && steps < s.bones.size(); ++steps) {
                     p = s.bones[size_t(p)].parent;
                 }
                 if (p != int(i)) {

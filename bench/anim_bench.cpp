@@ -1,0 +1,207 @@
+// Pose evaluation of skinned models: key decoding of three animations, their weighted blend and
+// the bone-to-body matrices, for 60- and 150-bone skeletons. Beside it, when Cal3D is installed,
+// the same skeleton, tracks, keys and mixer weights set up in Cal3D and updated by its mixer.
+#include "engine/anim/skeletal_animation.h"
+#include "engine/anim/skeletal_system.h"
+#include "engine/anim/skeleton.h"
+#include "engine/files/stream/stream_memory.h"
+#include "engine/runtime/memory/scratch_memory.h"
+#include "tests/support/skeletal_writer.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#ifdef VELBIN_HAVE_CAL3D
+#include <cal3d/cal3d.h>
+#include <cal3d/corekeyframe.h>
+#include <cal3d/coretrack.h>
+#endif
+
+namespace {
+
+constexpr int kAnimations = 3;
+constexpr int kKeys = 30;
+constexpr int kKeySpacing = 2; // frames between keys
+constexpr float kWeights[kAnimations] = {0.5f, 0.3f, 0.2f};
+
+// Five chains off a root, in depth-first order.
+int parentOf(int bone, int bones) {
+    if (bone == 0) {
+        return -1;
+    }
+    const int chain = (bones - 1 + 4) / 5;
+    return (bone - 1) % chain == 0 ? 0 : bone - 1;
+}
+
+// Key k of animation a on bone b: a unit quaternion and a small offset, the same on both sides.
+void keyValue(int a, int b, int k, float q[4], float p[3]) {
+    const float angle = 0.3f * std::sin(0.2f * float(k) + float(a) + 0.1f * float(b));
+    const float axisLen = std::sqrt(1.0f + 0.25f + 0.04f);
+    const float s = std::sin(angle * 0.5f) / axisLen;
+    q[0] = std::cos(angle * 0.5f);
+    q[1] = s;
+    q[2] = 0.5f * s;
+    q[3] = 0.2f * s;
+    p[0] = 0.01f * float(k % 5);
+    p[1] = 1.0f;
+    p[2] = 0.02f * float(a);
+}
+
+std::string boneName(int b) {
+    return "b" + std::to_string(b);
+}
+
+struct SOurSide {
+    explicit SOurSide(int bones) {
+        if (!gScratchMemory) {
+            initScratchMemory();
+        }
+        initSkeletalSystem();
+        SSkeletonDesc s;
+        for (int b = 0; b < bones; ++b) {
+            SBoneDesc d;
+            d.name = boneName(b);
+            d.parent = parentOf(b, bones);
+            s.bones.push_back(d);
+        }
+        for (int a = 0; a < kAnimations; ++a) {
+            SAnimationDesc anim;
+            anim.name = "anim" + std::to_string(a);
+            anim.fileName = "bench" + std::to_string(bones) + "_" + std::to_string(a) + ".ani";
+            anim.flags = kAnimFlagBindLate;
+            s.animations.push_back(anim);
+        }
+        const std::string skl = writeSkeletonFile(s);
+        CInStreamMemory sklStream(skl.data(), int(skl.size()));
+        const std::string name = "bench" + std::to_string(bones) + ".skl";
+        CSkeletonCache::packageHandler__skl(0, name.c_str(), sklStream);
+        skeleton = CSkeletonCache::cacheList[CSkeletonCache::cacheUsedCount - 1];
+        for (int a = 0; a < kAnimations; ++a) {
+            SAnimFileDesc f;
+            f.frames = (kKeys - 1) * kKeySpacing + 1;
+            for (int b = 0; b < bones; ++b) {
+                STrackDesc rot{boneName(b), {9, {}, -1}};
+                STrackDesc pos{boneName(b), {0, {}, -1}};
+                for (int k = 0; k < kKeys; ++k) {
+                    float q[4], p[3];
+                    keyValue(a, b, k, q, p);
+                    SKeyDesc kr, kp;
+                    kr.frame = kp.frame = k * kKeySpacing;
+                    for (int i = 0; i < 4; ++i) {
+                        kr.v[i] = std::round(q[i] * 10000.0f);
+                    }
+                    for (int i = 0; i < 3; ++i) {
+                        kp.v[i] = p[i];
+                    }
+                    rot.keys.keys.push_back(kr);
+                    pos.keys.keys.push_back(kp);
+                }
+                f.tracks.push_back(rot);
+                f.tracks.push_back(pos);
+            }
+            const std::string ani = writeAnimationFile(f);
+            CInStreamMemory aniStream(ani.data(), int(ani.size()));
+            CSkeletalAnimationFileCache::packageHandler__ani(0, s.animations[size_t(a)].fileName.c_str(), aniStream);
+        }
+        for (auto& p : poses) {
+            p.resize(size_t(bones));
+        }
+        matrices.resize(size_t(bones));
+    }
+
+    void evaluate(float frame) {
+        for (int a = 0; a < kAnimations; ++a) {
+            SGetPoseInfo info;
+            info.mAnimation = a;
+            info.mFrame = frame;
+            info.mPose = poses[a].data();
+            skeleton->getPoseFrame(info);
+        }
+        // The mixer's normalised weights as two successive blends.
+        float total = kWeights[0];
+        for (int a = 1; a < kAnimations; ++a) {
+            total += kWeights[a];
+            tweenPoses(poses[0].data(), poses[a].data(), kWeights[a] / total, &skeleton->mAllBones);
+        }
+        skeleton->computeMatricesForPose(matrices.data(), poses[0].data());
+    }
+
+    CSkeleton* skeleton = nullptr;
+    std::vector<SPoseBone> poses[kAnimations];
+    std::vector<CXForm> matrices;
+};
+
+void BM_PoseEvaluation(benchmark::State& state) {
+    SOurSide side(int(state.range(0)));
+    float frame = 0.0f;
+    for (auto _ : state) {
+        side.evaluate(frame);
+        benchmark::DoNotOptimize(side.matrices.data());
+        frame += 0.37f;
+        if (frame > float((kKeys - 1) * kKeySpacing)) {
+            frame = 0.0f;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PoseEvaluation)->Arg(60)->Arg(150);
+
+#ifdef VELBIN_HAVE_CAL3D
+void BM_Cal3DPoseEvaluation(benchmark::State& state) {
+    const int bones = int(state.range(0));
+    const float fps = 30.0f;
+    CalCoreModel core("bench");
+    CalCoreSkeleton* coreSkeleton = new CalCoreSkeleton;
+    for (int b = 0; b < bones; ++b) {
+        CalCoreBone* bone = new CalCoreBone(boneName(b));
+        bone->setParentId(parentOf(b, bones));
+        bone->setCoreSkeleton(coreSkeleton);
+        bone->setTranslation(CalVector(0.0f, 1.0f, 0.0f));
+        const int id = coreSkeleton->addCoreBone(bone);
+        if (bone->getParentId() >= 0) {
+            coreSkeleton->getCoreBone(bone->getParentId())->addChildId(id);
+        }
+        coreSkeleton->mapCoreBoneName(id, boneName(b));
+    }
+    coreSkeleton->calculateState();
+    core.setCoreSkeleton(coreSkeleton);
+    for (int a = 0; a < kAnimations; ++a) {
+        CalCoreAnimation* anim = new CalCoreAnimation;
+        anim->setDuration(float((kKeys - 1) * kKeySpacing) / fps);
+        for (int b = 0; b < bones; ++b) {
+            CalCoreTrack* track = new CalCoreTrack;
+            track->create();
+            track->setCoreBoneId(b);
+            for (int k = 0; k < kKeys; ++k) {
+                float q[4], p[3];
+                keyValue(a, b, k, q, p);
+                CalCoreKeyframe* key = new CalCoreKeyframe;
+                key->create();
+                key->setTime(float(k * kKeySpacing) / fps);
+                key->setRotation(CalQuaternion(q[1], q[2], q[3], q[0]));
+                key->setTranslation(CalVector(p[0], p[1], p[2]));
+                track->addCoreKeyframe(key);
+            }
+            anim->addCoreTrack(track);
+        }
+        core.addCoreAnimation(anim);
+    }
+    CalModel model(&core);
+    for (int a = 0; a < kAnimations; ++a) {
+        model.getMixer()->blendCycle(a, kWeights[a], 0.0f);
+    }
+    for (auto _ : state) {
+        model.getMixer()->updateAnimation(0.37f / fps);
+        model.getMixer()->updateSkeleton();
+        benchmark::DoNotOptimize(model.getSkeleton()->getBone(bones - 1)->getTranslationAbsolute());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Cal3DPoseEvaluation)->Arg(60)->Arg(150);
+#endif
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -112,6 +112,17 @@ class GameNativesTest : public ::testing::Test {
         EXPECT_EQ(KelvoVirtualMachine::processThreadSynchronously(slot, error), expected) << error;
         mLastError = static_cast<const char*>(error);
     }
+    // Calls the native (its linked symbol) with one string argument.
+    void runWithString(const char* native, const char* text, EProcessTickResult expected = eKelvoFinished) {
+        run(std::string(".extern N native \"") + native + "\"\n.string text \"" + text + R"K("
+            .func main "void main()"
+                cstr [16]
+                movs [16], @text
+                call #native, zero, #16
+                ret
+        )K",
+            expected);
+    }
     uint8_t* data() const { return KelvoVirtualMachine::dataMemory() + mProgram->mDataBase; }
 
     CGame* mSavedGame = nullptr;
@@ -585,15 +596,7 @@ TEST_F(GameNativesTest, AnimationCachingRaisesScriptExceptions) {
         {"void cacheSkeletalAnimationByName(string)", "cacheSkeletalAnimationByName: walk not found in any skeleton"},
     };
     for (const auto& c : cases) {
-        run(std::string(".extern N cache \"") + c.native + R"K("
-            .string walk "walk"
-            .func main "void main()"
-                cstr [16]
-                movs [16], @walk
-                call #cache, zero, #16
-                ret
-        )K",
-            eKelvoNativeException);
+        runWithString(c.native, "walk", eKelvoNativeException);
         EXPECT_EQ(mLastError.rfind(c.expected, 0), 0u) << mLastError;
     }
 }
@@ -636,18 +639,7 @@ TEST_F(GameNativesTest, AnimationCachingByNameLoadsTheFileASkeletonWaitsFor) {
         {"void cacheSkeletalAnimation(string)", "leap.ani", "Error in cacheSkeletalAnimation_proxy: Can't open"},
     };
     for (const auto& c : cases) {
-        char source[512];
-        std::snprintf(source, sizeof(source), R"K(
-            .extern N cache "%s"
-            .string name "%s"
-            .func main "void main()"
-                cstr [16]
-                movs [16], @name
-                call #cache, zero, #16
-                ret
-        )K",
-                      c.native, c.name);
-        run(source, c.failure ? eKelvoNativeException : eKelvoFinished);
+        runWithString(c.native, c.name, c.failure ? eKelvoNativeException : eKelvoFinished);
         if (c.failure) {
             EXPECT_EQ(mLastError.rfind(c.failure, 0), 0u) << mLastError;
         }

@@ -29,6 +29,8 @@ void CCharacter::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }
 
+void CCharacter::queueScriptWalkInfo(SScriptWalkInfo&, bool) {}
+
 CEntityClassType CHuman::registryEntry("CHuman", nullptr, nullptr, 1, &CCharacter::registryEntry, 0);
 
 void CHuman::initClass(CEntityClassTypeRegistry* registry) {

@@ -3,7 +3,9 @@
 // yet (the script machine binds natives), an entity class only enters its name in the registry.
 #pragma once
 
+#include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
+#include "engine/math/vector.h"
 
 class CinematGlobals {
   public:
@@ -20,21 +22,29 @@ class CharacterTypesGlobals {
     static void initClass();
 };
 
+// A scripted walk order; the default one (walk kind 0, target at the origin) stops a walk.
 class SScriptWalkInfo {
   public:
     static void initClass();
+
+    int mWalkKind = 0;
+    CVector mTarget{0.0f, 0.0f, 0.0f};
 };
 
-class CCharacterBase {
+// ---- Least forms until characters are built: the character and the spline path are actors,
+// a character takes walk orders (and does nothing with them yet), a path has its debug colour.
+class CCharacterBase : public CActor {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
-class CCharacter {
+class CCharacter : public CCharacterBase {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
+    // `replace`: the order replaces any walk in progress instead of queueing behind it.
+    void queueScriptWalkInfo(SScriptWalkInfo& walk, bool replace);
 };
 
 class CHuman {
@@ -49,11 +59,14 @@ class CMainCharacter {
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
-class CSplinePath {
+class CSplinePath : public CActor {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
+    unsigned getRenderLineColor() const { return mRenderLineColor; } // ARGB
+    unsigned mRenderLineColor = 0xFFFFFFFFu;
 };
+// ---- End of least forms ------------------------------------------------------------------
 
 class CCameraPathActor {
   public:

@@ -21,4 +21,12 @@ bool CCinemat::readText(CReader& reader, String& error) {
     }
 }
 
+bool CCinemat::begin(String&) {
+    return true;
+}
+
+bool CCinemat::end(String&) {
+    return true;
+}
+
 void CCinemat::freeMemory() {}

@@ -19,6 +19,7 @@
 
 CForceFeedbackManager ourForceFeedbackManager;
 CForceFeedbackManager* gForceFeedback = &ourForceFeedbackManager;
+bool gIsRumbleEnabled = true;
 CRemoteHeap wpadHeap;
 void* wpadHeapPtr = nullptr;
 KPADUnifiedWpadStatus uniRingBufs[kUniRingBufCount];

@@ -47,6 +47,7 @@ class CForceFeedbackManager {
 
 extern CForceFeedbackManager ourForceFeedbackManager;
 extern CForceFeedbackManager* gForceFeedback;
+extern bool gIsRumbleEnabled; // the player's rumble setting: off, scripts ask for rumble in vain
 extern CRemoteHeap wpadHeap;
 extern void* wpadHeapPtr;
 extern KPADUnifiedWpadStatus uniRingBufs[kUniRingBufCount];

@@ -125,6 +125,7 @@ CGame::CGame() {
     mCinemaBarsRequested = false;
     mCinemaBarPosition = 0.0f;
     resetMessages();
+    mDebugDisplayMask = 0;
     for (SLight& light : mLights) {
         light = SLight();
         light.mRemaining = 0.0f;

@@ -207,6 +207,21 @@ class CGame : public CGameBase {
         float mScale;
     };
     const SMessage& getMessage(int slot) const { return mMessages[slot]; }
+    // A slot's settings; a slot outside 0 to 5 changes nothing and is reported.
+    void setMessageColor(int slot, unsigned colour);
+    void setMessagePosition(int slot, int x, int y, ETextAlignX alignment);
+    void setMessageSize(int slot, float scale);
+    void setMessageBoxed(int slot, bool boxed);
+    void setMessageMaxWidth(int slot, float maxWidth);
+    // The fade colour now on screen (ARGB): a new fade starts from it.
+    unsigned getFadeColor() const { return mFadeCurrent; }
+    // The running fade: where it started, where it goes and its length (0: none running).
+    unsigned getFadeFrom() const { return mFadeFrom; }
+    unsigned getFadeTarget() const { return mFadeTo; }
+    float getFadeDuration() const { return mFadeDuration; }
+    // Bits the scripts' debug-display natives set; nothing reads them.
+    int getDebugDisplayMask() const { return mDebugDisplayMask; }
+    void setDebugDisplayMask(int mask) { mDebugDisplayMask = mask; }
     bool mCinemaBarsRequested; // set every frame by the game code that wants the bars
 
     // The debug values' start-up, and the debug menu's step once per main-loop frame.
@@ -334,6 +349,7 @@ class CGame : public CGameBase {
     float mCinemaBarPosition; // seconds, 0 .. 1.5
 
     SMessage mMessages[kMessageCount];
+    int mDebugDisplayMask;
 
     SLight mLights[kLightPoolSize];
 

@@ -140,7 +140,12 @@ CGameBase::CGameBase() {
     mAutorunWaitSeconds = 0.0f;
     mAutorunThreadHandle = 0;
     mAutorunLastStep = 0;
+    for (CCinemat*& cinemat : mActiveCinemats) {
+        cinemat = nullptr;
+    }
     mActiveCinematCount = 0;
+    mQueuedVideoCount = 0;
+    mHudHidden = 0;
     CGameBase::resetCheats();
 }
 
@@ -366,8 +371,7 @@ void CGameBase::gameLoopStop(bool) {
         mCharacterList[i] = nullptr;
     }
     mCharacterCount = 0;
-    // Active cinematics are ended here once cinematics can be active.
-    mActiveCinematCount = 0;
+    endActiveCinemats();
 }
 
 // ---- Simulation steps of the base ----------------------------------------------------------------
@@ -449,23 +453,15 @@ int CGameBase::getKeyMappingForLogicalControl(const char*, int) const {
 SControlInstance* CGameBase::getControlInstance(int) {
     return nullptr;
 }
-void CGameBase::queueVideo(const char*) {}
-void CGameBase::playQueuedVideos() {}
-void CGameBase::playVideo(const char*) {}
 void CGameBase::setMovieCaptureEnable(bool enable) {
     mMovieCapture = enable;
 }
-void CGameBase::queueCredits() {}
 void CGameBase::setTrashEnable(bool) {}
 void CGameBase::setOverlayEnable(bool) {}
 void CGameBase::setSubtitle(const char*, float) {}
 void CGameBase::renderPerformanceMeters() {}
 void CGameBase::renderMessages() {}
 void CGameBase::renderScreenFade() {}
-bool CGameBase::canSkipCinematic() {
-    return false;
-}
-void CGameBase::skipCinematic() {}
 bool CGameBase::supportsLanguage(ELanguage, EPlatform) {
     return false;
 }

@@ -9,6 +9,7 @@
 class CActor;
 class CActorGroup;
 class CCinemat;
+class CDisplayList;
 class CReader;
 class CVector;
 class CDevMenuNode;
@@ -141,8 +142,10 @@ class CGameBase {
     virtual void renderMessages();
     virtual void renderScreenFade();
     virtual void renderSafeArea();
+    // True while a letterbox mode other than 0 is set.
     virtual bool canSkipCinematic();
-    virtual void skipCinematic();
+    // Unwinds the level script's main thread to its handler; false when nothing may be skipped.
+    virtual bool skipCinematic();
     virtual bool supportsLanguage(ELanguage language, EPlatform platform);
     virtual void setAllowHeroDamageEnable(bool enable);
     virtual void setAllowEnemyAttackEnable(bool enable);
@@ -161,6 +164,36 @@ class CGameBase {
 
     // ---- Non-virtual operations ---------------------------------------------------------
     void initFrameTime();
+    // ---- Videos and cinematics ----
+    static constexpr int kMaxQueuedVideos = 8;
+    static constexpr int kVideoPathLength = 64;
+    static constexpr int kMaxActiveCinemats = 5;
+    int getQueuedVideoCount() const { return mQueuedVideoCount; }
+    const char* getQueuedVideo(int i) const { return mQueuedVideos[i]; }
+    bool isMovieCaptureEnabled() const { return mMovieCapture; }
+    // Starts or stops a created cinematic by name (ignoring case); false with the reason.
+    bool playCinemat(const char* name, String& error);
+    bool stopCinemat(const char* name, String& error);
+    int getActiveCinematCount() const { return mActiveCinematCount; }
+    CCinemat* getActiveCinemat(int i) const { return mActiveCinemats[i]; }
+    // Ends every active cinematic, dropping their messages.
+    void endActiveCinemats();
+    // ---- Script-facing switches ----
+    // Non-zero: the engine overlay draws nothing.
+    int getHudHidden() const { return mHudHidden; }
+    void setHudHidden(int hidden) { mHudHidden = hidden; }
+    void setLevelDescription(const char* text);
+    // The profiler takes the next frame.
+    void requestProfile() { mProfileRequested = true; }
+    bool isProfileRequested() const { return mProfileRequested; }
+    int getLetterboxMode() const { return mLetterboxMode; }
+    bool isHeroDamageAllowed() const { return mAllowHeroDamage; }
+    bool isEnemyAttackAllowed() const { return mAllowEnemyAttack; }
+    bool areHeroControlsAllowed() const { return mAllowHeroControls; }
+    // The level's actor group of that name, ignoring case; null when none.
+    CActorGroup* findActorGroupByName(const char* name);
+    // A view's debug drawing: one node that floats the visible actors' names above them.
+    void addDebugActorName3DToDisplayList(CDisplayList& list);
     // ---- Screen overlays: brightness, the screen saver's turn and the safe area ----
     void renderBrightness();  // a full-screen grey quad brightening or darkening the frame
     void renderScreenSaver(); // the safe-area frame when shown, then the brightness again
@@ -371,7 +404,11 @@ class CGameBase {
     int mAutorunLastStep;
     void endAutorunMode();
 
+    CCinemat* mActiveCinemats[kMaxActiveCinemats]; // in the order they were started
     int mActiveCinematCount;
+    char mQueuedVideos[kMaxQueuedVideos][kVideoPathLength];
+    int mQueuedVideoCount;
+    int mHudHidden;
     int mCheats[kCheatWordCount];
 };
 

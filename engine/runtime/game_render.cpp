@@ -217,6 +217,49 @@ void CGame::displayMessage(const char* text, float seconds, int slot, int x, int
     m.mText[sizeof m.mText - 1] = 0;
 }
 
+namespace {
+// The slot as the message setters accept it; an invalid one is reported with the setter's name.
+bool isValidMessageSlot(int slot, const char* setter) {
+    if (unsigned(slot) < unsigned(CGame::kMessageCount)) {
+        return true;
+    }
+    debugPrintf("***WARNING*** invalid text message slot %d selected in CGame::%s\n", slot, setter);
+    return false;
+}
+} // namespace
+
+void CGame::setMessageColor(int slot, unsigned colour) {
+    if (isValidMessageSlot(slot, "setMessageColor")) {
+        mMessages[slot].mColour = colour;
+    }
+}
+
+void CGame::setMessagePosition(int slot, int x, int y, ETextAlignX alignment) {
+    if (isValidMessageSlot(slot, "setMessagePosition")) {
+        mMessages[slot].mX = float(x);
+        mMessages[slot].mY = float(y);
+        mMessages[slot].mAlignment = alignment;
+    }
+}
+
+void CGame::setMessageSize(int slot, float scale) {
+    if (isValidMessageSlot(slot, "setMessageSize")) {
+        mMessages[slot].mScale = scale;
+    }
+}
+
+void CGame::setMessageBoxed(int slot, bool boxed) {
+    if (isValidMessageSlot(slot, "setMessageBoxed")) {
+        mMessages[slot].mBoxed = boxed;
+    }
+}
+
+void CGame::setMessageMaxWidth(int slot, float maxWidth) {
+    if (isValidMessageSlot(slot, "setMessageMaxWidth")) {
+        mMessages[slot].mMaxWidth = maxWidth;
+    }
+}
+
 void CGame::resetMessages() {
     for (SMessage& m : mMessages) {
         m.mText[0] = 0;

@@ -155,6 +155,11 @@ void CGameBase::unloadLevel() {
     resetAI();
     buildSetActorList();
     unloadLevelScript();
+    // The active list points into the level's cinematics: it goes with them.
+    for (CCinemat*& active : mActiveCinemats) {
+        active = nullptr;
+    }
+    mActiveCinematCount = 0;
     for (int i = mCinematCount - 1; i >= 0; --i) {
         mCinemats[i]->freeMemory();
         delete mCinemats[i];

@@ -1,6 +1,8 @@
 // Engine HUD overlay entry points (see overlay.h).
 #include "engine/scene/overlay.h"
 
+#include "engine/runtime/game_base.h"
+
 namespace {
 COverlay ourOverlay;
 }
@@ -10,7 +12,15 @@ COverlay* gOverlay = &ourOverlay;
 void COverlay::init() {}
 void COverlay::kill() {}
 void COverlay::process(float) {}
-void COverlay::render() {}
+bool COverlay::isShown() const {
+    return gGameBase && gGameBase->isInGameLoop() && gGameBase->getHudHidden() == 0;
+}
+
+void COverlay::render() {
+    if (!isShown()) {
+        return;
+    }
+}
 void COverlay::onGameLoopStart() {}
 void COverlay::onGameLoopStop() {}
 

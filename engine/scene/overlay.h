@@ -11,6 +11,8 @@ class COverlay {
     void init();
     void kill();
     void process(float dt);
+    // Only in a game loop, and only while the scripts have not hidden the HUD.
+    bool isShown() const;
     void render();
     void onGameLoopStart();
     void onGameLoopStop();

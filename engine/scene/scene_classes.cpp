@@ -2,6 +2,8 @@
 #include "engine/scene/scene_classes.h"
 
 #include "engine/entity/actor.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/runtime/runtime_classes.h"
 
 void VolFogGlobals::initClass() {}
 
@@ -9,7 +11,11 @@ void OverlayGlobals::initClass() {}
 
 void GamesysGlobals::initClass() {}
 
-void SDamageInfo::initClass() {}
+void SDamageInfo::initClass() {
+    KelvoVirtualMachine::exportClass("SDamageInfo", nullptr, int(sizeof(SDamageInfo)));
+    KelvoVirtualMachine::exportNativeFunction("SDamageInfo", "void constructor()", SDamageInfo_constructor_proxy);
+    KelvoVirtualMachine::exportNativeFunction("SDamageInfo", "void destructor()", SDamageInfo_destructor_proxy);
+}
 
 // ---- Least forms until the damage record is built ---------------------------------------------
 void SDamageInfo::reset() {

@@ -21,3 +21,7 @@ void CSoundEngine::packageHandler_ssmp(int, const char*, CInStream&) {}
 void CSoundEngine::packageHandler_dsmp(int, const char*, CInStream&) {}
 
 void CSoundEngine::removeUnused() {}
+void CSoundEngine::stopMusic() {}
+void CSoundEngine::stopAmbience() {}
+void CSoundEngine::startMusic() {}
+void CSoundEngine::startAmbience() {}

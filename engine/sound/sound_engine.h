@@ -22,6 +22,11 @@ class CSoundEngine {
     void setMasterReverb(int reverbType);
     // Frees the sounds nothing uses any more (none are loaded until the engine is built).
     void removeUnused();
+    // Music and ambience stop around a full-screen movie and start again after it.
+    void stopMusic();
+    void stopAmbience();
+    void startMusic();
+    void startAmbience();
 
     static void packageHandler__smp(int size, const char* name, CInStream& stream);
     static void packageHandler_ssmp(int size, const char* name, CInStream& stream);

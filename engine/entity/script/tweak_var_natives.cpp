@@ -23,16 +23,19 @@ void GameBaseGlobals_removeTweakVar_proxy(void* block) {
     tweakVarRemove(kelvoArgString(block, 0));
 }
 
+const char* const kInsertTweakVarIntPrototype =
+    "void insertTweakVarInt(string label, @int variablePtr, int minVal, int maxVal, int increment)";
+const char* const kInsertTweakVarFloatPrototype =
+    "void insertTweakVarFloat(string label, @float variablePtr, float minVal, float maxVal, float increment)";
+const char* const kInsertTweakVarBoolPrototype = "void insertTweakVarBool(string label, @bool variablePtr)";
+const char* const kRemoveTweakVarPrototype = "void removeTweakVar(string label)";
+
 void exportTweakVarNatives() {
-    KelvoVirtualMachine::exportNativeFunction(
-        nullptr, "void insertTweakVarInt(string label, @int variablePtr, int minVal, int maxVal, int increment)",
-        GameBaseGlobals_insertTweakVarInt_proxy);
-    KelvoVirtualMachine::exportNativeFunction(
-        nullptr,
-        "void insertTweakVarFloat(string label, @float variablePtr, float minVal, float maxVal, float increment)",
-        GameBaseGlobals_insertTweakVarFloat_proxy);
-    KelvoVirtualMachine::exportNativeFunction(nullptr, "void insertTweakVarBool(string label, @bool variablePtr)",
+    KelvoVirtualMachine::exportNativeFunction(nullptr, kInsertTweakVarIntPrototype,
+                                              GameBaseGlobals_insertTweakVarInt_proxy);
+    KelvoVirtualMachine::exportNativeFunction(nullptr, kInsertTweakVarFloatPrototype,
+                                              GameBaseGlobals_insertTweakVarFloat_proxy);
+    KelvoVirtualMachine::exportNativeFunction(nullptr, kInsertTweakVarBoolPrototype,
                                               GameBaseGlobals_insertTweakVarBool_proxy);
-    KelvoVirtualMachine::exportNativeFunction(nullptr, "void removeTweakVar(string label)",
-                                              GameBaseGlobals_removeTweakVar_proxy);
+    KelvoVirtualMachine::exportNativeFunction(nullptr, kRemoveTweakVarPrototype, GameBaseGlobals_removeTweakVar_proxy);
 }

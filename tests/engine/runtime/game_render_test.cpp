@@ -1,5 +1,6 @@
-// Frame drawing and screen overlays (brightness, messages and their boxes, the fade) and the
-// game object's fonts (language choice, scaling, loading failures, freeing).
+// Frame drawing and screen overlays (brightness, messages and their boxes, the fade), the
+// game object's fonts (language choice, scaling, loading failures, freeing) and the debug
+// labels of actor names.
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
@@ -8,6 +9,7 @@
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
+#include "engine/runtime/debug_actor_names.h"
 #include "engine/runtime/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_hooks.h"
@@ -15,6 +17,7 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/texture_cache_setup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
@@ -238,6 +241,84 @@ TEST_F(GameRenderTest, FontsFollowTheLanguageAndTheScreen) {
     mHooks.language = kUILanguageJapanese; // its font is not on the disc
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_DEATH(game.initFonts(), "Could not load font ui\\\\FontJapanese1\\.fnt\\.");
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::vector<SD3DLVertex>> litLists;
+
+// Each label: a translucent black backing quad centred across the label's point, then its
+// glyphs in the label's colour inside it, scaled so that a line is 0.75 high; the blend and
+// polygon settings are put back.
+TEST_F(GameRenderTest, ActorNameLabelsDrawABackingQuadThenTheirGlyphs) {
+    CGame game;
+    game.initFonts();
+    game.cacheFonts();
+    auto savedLit = pAPIDLLpolyListD3DL;
+    pAPIDLLpolyListD3DL = [](const SD3DLVertex* v, int n, const uint16_t*, int, int) {
+        litLists.emplace_back(v, v + n);
+        return 1;
+    };
+    litLists.clear();
+    CMatrix view;
+    view.identity();
+    CMini3D::setViewOrientation(view);
+    const int savedBlend = CMini3D::blendFlag;
+    const int savedPoly = CMini3D::polyFlag;
+
+    static SActorNameDisplayListData labels;
+    labels.count = 2;
+    labels.entries[0] = {"Tower", CVector(2.0f, 5.0f, -1.0f), 0xFF00FF00u};
+    labels.entries[1] = {"Hi", CVector(-3.0f, 1.0f, 0.0f), 0xFFFF0000u};
+    renderActorNameDebug3d(&labels);
+
+    int list = 0;
+    for (int e = 0; e < labels.count; ++e) {
+        const SActorNameDisplayListEntry& label = labels.entries[e];
+        ASSERT_LT(list, int(litLists.size()));
+        const std::vector<SD3DLVertex>& backing = litLists[list++];
+        ASSERT_EQ(backing.size(), 4u);
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        for (const SD3DLVertex& v : backing) {
+            EXPECT_EQ(v.color, 0x88000000u);
+            EXPECT_EQ(v.z, label.position.z);
+            minX = std::min(minX, v.x), maxX = std::max(maxX, v.x);
+            minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+        }
+        EXPECT_GE(maxY - minY, 0.75f - 1e-4f);
+        EXPECT_NEAR((minX + maxX) * 0.5f, label.position.x, 1e-4f);
+        EXPECT_LT(minY, label.position.y);
+        EXPECT_GT(maxY, label.position.y);
+        EXPECT_GT(maxX - minX, 0.0f);
+        const float unit = 0.75f / float(gDebugFont->lineHeight);
+        int glyphs = 0;
+        while (list < int(litLists.size()) && litLists[list][0].color == label.colour) {
+            for (const SD3DLVertex& v : litLists[list]) {
+                EXPECT_EQ(v.color, label.colour);
+                EXPECT_GE(v.x, minX - 1e-4f);
+                EXPECT_LE(v.x, maxX + 1e-4f);
+                EXPECT_GE(v.y, minY - 1e-4f);
+                EXPECT_LE(v.y, maxY + 1e-4f);
+            }
+            // The first glyph's quad is as high as the glyph, at the label's scale.
+            const SCharInfo* first = gDebugFont->getCharInfo(label.name);
+            ASSERT_NE(first, nullptr);
+            if (glyphs == 0) {
+                EXPECT_NEAR(litLists[list][0].y - litLists[list][3].y, float(first->height) * unit, 1e-4f);
+            }
+            glyphs += int(litLists[list].size()) / 4;
+            ++list;
+        }
+        EXPECT_EQ(glyphs, int(std::strlen(label.name))) << label.name;
+    }
+    EXPECT_EQ(list, int(litLists.size()));
+    EXPECT_EQ(CMini3D::blendFlag, savedBlend);
+    EXPECT_EQ(CMini3D::polyFlag, savedPoly);
+    pAPIDLLpolyListD3DL = savedLit;
+    flushAllFonts();
+    game.killFonts();
 }
 
 } // namespace

@@ -1,20 +1,45 @@
-// CClipVolume: a convex region given as the intersection of up to 16 slabs, each a unit
-// direction with a lower and an upper bound on the dot product of a point with it. Views and
-// lights describe what they can see or reach this way; the visibility code cuts polyhedra by it.
+// A convex region held as the intersection of at most 16 slabs (a unit direction with a lower
+// and an upper bound on p·n). The display list tests node boxes and spheres against them; the
+// view builds them from convex polyhedra each frame.
 #pragma once
 
+#include "engine/math/bbox.h"
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 
-constexpr int kMaxClipSlabs = 16;
-
-struct SClipSlab {
-    CVector mNormal; // unit length
-    float mMin;      // lower bound of normal · p
-    float mMax;      // upper bound of normal · p
-};
+class CConvexPolyhedron;
 
 class CClipVolume {
   public:
-    int mNumSlabs = 0; // 0 contains everything
-    SClipSlab mSlabs[kMaxClipSlabs];
+    static constexpr int kMaxSlabs = 16;
+    static constexpr int kMaxCandidates = 48;
+
+    struct SSlab {
+        CVector direction;
+        float lower;
+        float upper;
+    };
+
+    CClipVolume() : numSlabs(0) {}
+
+    // One slab that nothing fits in (lower bound the largest float, upper the smallest normal).
+    void setEmpty();
+    // The box's three axis slabs; an inverted box gives the empty volume.
+    void setToBox(const CBoundingBox3D& box);
+    // The slabs around a polyhedron; false (and the empty volume) when it has no faces or no
+    // thickness along a face direction.
+    bool setup(const CConvexPolyhedron& polyhedron);
+    // The same from its face normals (unit, outward) and its vertices.
+    bool setupFromFaces(int faceCount, const CVector* normals, int vertexCount, const CVector* vertices);
+    // 1 inside, 0 straddling, -1 outside.
+    int classifyBox(const CBoundingBox3D& box) const;
+    // True when the box placed by orientation·corner + position lies wholly outside one slab.
+    bool trivialRejectOrientedBox(const CVector& position, const CMatrix& orientation, const CBoundingBox3D& box) const;
+    // True when all eight points lie above, or all below, one slab (touching counts as inside).
+    bool rejectCorners(const CVector* corners) const;
+    // True when the sphere lies wholly outside one slab (touching a bound counts as outside).
+    bool rejectSphere(const CVector& centre, float radius) const;
+
+    int numSlabs;
+    SSlab slabs[kMaxSlabs];
 };

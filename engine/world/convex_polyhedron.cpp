@@ -311,24 +311,24 @@ bool CConvexPolyhedron::intersectClipVolume(const CClipVolume& volume) {
     ProfileScope scope(ourClipVolumeTag);
     if (!mFaces)
         return false;
-    bool needLow[kMaxClipSlabs] = {};
-    bool needHigh[kMaxClipSlabs] = {};
+    bool needLow[CClipVolume::kMaxSlabs] = {};
+    bool needHigh[CClipVolume::kMaxSlabs] = {};
     bool anyCut = false;
-    int slabs = volume.mNumSlabs < kMaxClipSlabs ? volume.mNumSlabs : kMaxClipSlabs;
+    int slabs = volume.numSlabs < CClipVolume::kMaxSlabs ? volume.numSlabs : CClipVolume::kMaxSlabs;
     for (int i = 0; i < slabs; i++) {
-        const SClipSlab& slab = volume.mSlabs[i];
-        float tlo = planeTolerance(slab.mMin);
-        float thi = planeTolerance(slab.mMax);
+        const CClipVolume::SSlab& slab = volume.slabs[i];
+        float tlo = planeTolerance(slab.lower);
+        float thi = planeTolerance(slab.upper);
         bool allLow = true;
         bool allHigh = true;
         for (SVert* v = mVerts; v; v = v->next) {
-            float s = slab.mNormal * v->pos;
-            bool low = s < slab.mMin + tlo;
-            bool high = s > slab.mMax - thi;
+            float s = slab.direction * v->pos;
+            bool low = s < slab.lower + tlo;
+            bool high = s > slab.upper - thi;
             allLow &= low;
             allHigh &= high;
-            needLow[i] |= s < slab.mMin - tlo;
-            needHigh[i] |= s > slab.mMax + thi;
+            needLow[i] |= s < slab.lower - tlo;
+            needHigh[i] |= s > slab.upper + thi;
         }
         if (allLow || allHigh) {
             reset();
@@ -339,10 +339,10 @@ bool CConvexPolyhedron::intersectClipVolume(const CClipVolume& volume) {
     if (!anyCut)
         return true;
     for (int i = 0; i < slabs; i++) {
-        const SClipSlab& slab = volume.mSlabs[i];
-        if (needLow[i] && !intersectHalfSpace(-slab.mNormal, -slab.mMin))
+        const CClipVolume::SSlab& slab = volume.slabs[i];
+        if (needLow[i] && !intersectHalfSpace(-slab.direction, -slab.lower))
             return false;
-        if (needHigh[i] && !intersectHalfSpace(slab.mNormal, slab.mMax))
+        if (needHigh[i] && !intersectHalfSpace(slab.direction, slab.upper))
             return false;
     }
     return true;

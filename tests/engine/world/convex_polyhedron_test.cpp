@@ -369,8 +369,8 @@ TEST(ConvexPolyhedron, CutThroughACornerAndAlongAnEdge) {
 
 TEST(ConvexPolyhedron, ClipVolumeWhollyAboveEmptiesAndInsideKeeps) {
     CClipVolume above;
-    above.mNumSlabs = 1;
-    above.mSlabs[0] = {CVector(0, 0, 1), 5, 6};
+    above.numSlabs = 1;
+    above.slabs[0] = {CVector(0, 0, 1), 5, 6};
     CConvexPolyhedron cube;
     cube.setToBox(kUnitCube);
     EXPECT_FALSE(cube.intersectClipVolume(above));
@@ -380,9 +380,9 @@ TEST(ConvexPolyhedron, ClipVolumeWhollyAboveEmptiesAndInsideKeeps) {
     EXPECT_FALSE(cube.intersectClipVolume(above)); // an empty model stays false
 
     CClipVolume around;
-    around.mNumSlabs = 2;
-    around.mSlabs[0] = {CVector(1, 0, 0), -1, 2};
-    around.mSlabs[1] = {CVector(0, 1, 0), 0.25f, 0.75f};
+    around.numSlabs = 2;
+    around.slabs[0] = {CVector(1, 0, 0), -1, 2};
+    around.slabs[1] = {CVector(0, 1, 0), 0.25f, 0.75f};
     cube.setToBox(kUnitCube);
     ASSERT_TRUE(cube.intersectClipVolume(around));
     expectValid(cube);

@@ -14,6 +14,8 @@ class CBreaker;
 class CCollisionInfo;
 class CInStream;
 class CPortalLight;
+class CPortalVisibility;
+class CMatrix;
 class CRoom;
 class CSetReader;
 class CStrList;
@@ -118,6 +120,11 @@ class CPortalSet {
     int findRoomsForBoundingBox(const CBoundingBox3D& box, int* rooms, int maxRooms);
     // The one entry through which a query meets the level; true when anything was hit.
     bool collisionDetection(CCollisionInfo& query);
+
+    // True when the oriented box (centre, orientation columns, half extents) can be skipped
+    // for the view: outside its camera, or showing in no room the view sees through portals.
+    bool cullOrientedBoxWithPortalVisibility(const CVector& pos, const CMatrix& matrix, const CVector& halfExtents,
+                                             float radius, const CPortalVisibility* visibility);
 
     // ---- Actors in the BSP ---------------------------------------------------------------
     void putActorIntoBsp(CActor* actor);

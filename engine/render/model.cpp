@@ -68,7 +68,7 @@ void SModelRenderOptions::setDefaults() {
 void SModelDisplayListData::displayListCallback(SDisplayListCallbackInfo* info) {
     ProfileScope scope(tagDisplayListCallback);
     const SModelDisplayListData* data = static_cast<const SModelDisplayListData*>(info->node->userData);
-    info->context.renderMesh(data->meshes, data->materials, data->count, data->transforms);
+    info->renderMesh(data->meshes, data->materials, data->count, data->transforms);
 }
 
 // ---- Memory -----------------------------------------------------------------------------------
@@ -629,7 +629,7 @@ void CModel::render(const bool* partEnabled) const {
     popScratchMemoryFunction(bytes, __FILE__, __LINE__);
 }
 
-SDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabled,
+CDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabled,
                                            const SModelRenderOptions& options) const {
     ProfileScope scope(tagAddToDisplayList1);
     if (isAnimated()) {
@@ -659,7 +659,7 @@ int nodeFlags(const CDisplayList& list, const CModel& model, const CBoundingBox3
 
 // One model node over the box, with the user data `makeData` builds once the box is visible.
 template <typename MakeData>
-SDisplayListNode* addModelNode(CDisplayList& list, const CModel& model, const CBoundingBox3D& box,
+CDisplayListNode* addModelNode(CDisplayList& list, const CModel& model, const CBoundingBox3D& box,
                                const SModelRenderOptions& options, MakeData makeData) {
     const int flags = nodeFlags(list, model, box, options);
     if (!flags) {
@@ -669,7 +669,7 @@ SDisplayListNode* addModelNode(CDisplayList& list, const CModel& model, const CB
     if (!data) {
         return nullptr;
     }
-    SDisplayListNode* node =
+    CDisplayListNode* node =
         list.addNodeNoTrivialReject(box, SModelDisplayListData::displayListCallback, flags, 0, nullptr);
     if (node) {
         node->userData = data;
@@ -679,14 +679,14 @@ SDisplayListNode* addModelNode(CDisplayList& list, const CModel& model, const CB
 
 } // namespace
 
-SDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabled, float frame,
+CDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabled, float frame,
                                            const SModelRenderOptions& options) const {
     ProfileScope scope(tagAddToDisplayList2);
     return addModelNode(list, *this, boundingBox, options,
                         [&] { return setupDisplayListData(list, enabled, frame, options); });
 }
 
-SDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabled, const CXForm* nodeTransforms,
+CDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabled, const CXForm* nodeTransforms,
                                            const CBoundingBox3D& box, const SModelRenderOptions& options) const {
     ProfileScope scope(tagAddToDisplayList3);
     return addModelNode(list, *this, box, options,

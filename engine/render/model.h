@@ -18,7 +18,7 @@ class CMesh;
 class CStrList;
 class String;
 struct SDisplayListCallbackInfo;
-struct SDisplayListNode;
+class CDisplayListNode;
 struct SRenderContext;
 enum EPlatform : int;
 
@@ -92,11 +92,11 @@ class CModel {
     void render(const bool* partEnabled) const;
     void render(const bool* partEnabled, const CXForm* nodeTransforms, const SRenderContext& context,
                 const SModelRenderOptions& options) const;
-    SDisplayListNode* addToDisplayList(CDisplayList& list, const bool* enabled,
+    CDisplayListNode* addToDisplayList(CDisplayList& list, const bool* enabled,
                                        const SModelRenderOptions& options) const;
-    SDisplayListNode* addToDisplayList(CDisplayList& list, const bool* enabled, float frame,
+    CDisplayListNode* addToDisplayList(CDisplayList& list, const bool* enabled, float frame,
                                        const SModelRenderOptions& options) const;
-    SDisplayListNode* addToDisplayList(CDisplayList& list, const bool* enabled, const CXForm* nodeTransforms,
+    CDisplayListNode* addToDisplayList(CDisplayList& list, const bool* enabled, const CXForm* nodeTransforms,
                                        const CBoundingBox3D& box, const SModelRenderOptions& options) const;
     SModelDisplayListData* setupDisplayListData(CDisplayList& list, const bool* enabled, float frame,
                                                 const SModelRenderOptions& options) const;

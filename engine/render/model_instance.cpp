@@ -219,7 +219,7 @@ void CModelInstance::render(const SRenderContext& context, const SModelRenderOpt
     m.render(partStatus, transforms, context, options);
 }
 
-SDisplayListNode* CModelInstance::addToDisplayList(CDisplayList& list, const SModelRenderOptions& options) const {
+CDisplayListNode* CModelInstance::addToDisplayList(CDisplayList& list, const SModelRenderOptions& options) const {
     ProfileScope scope(tagAddToDisplayList);
     const CModel& m = model();
     refreshTransforms();
@@ -227,7 +227,7 @@ SDisplayListNode* CModelInstance::addToDisplayList(CDisplayList& list, const SMo
     return m.addToDisplayList(list, partStatus, transforms, box, options);
 }
 
-SDisplayListNode* CModelInstance::addToDisplayListNoTrivialReject(CDisplayList& list, int flags,
+CDisplayListNode* CModelInstance::addToDisplayListNoTrivialReject(CDisplayList& list, int flags,
                                                                   const SModelRenderOptions& options) const {
     ProfileScope scope(tagAddNoTrivialReject);
     const CModel& m = model();

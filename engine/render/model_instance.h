@@ -10,7 +10,7 @@ class CModel;
 class CStrList;
 class CXForm;
 class String;
-struct SDisplayListNode;
+class CDisplayListNode;
 struct SModelRenderOptions;
 struct SRenderContext;
 enum EMipDemand : int;
@@ -47,8 +47,8 @@ class CModelInstance {
 
     void render() const;
     void render(const SRenderContext& context, const SModelRenderOptions& options) const;
-    SDisplayListNode* addToDisplayList(CDisplayList& list, const SModelRenderOptions& options) const;
-    SDisplayListNode* addToDisplayListNoTrivialReject(CDisplayList& list, int flags,
+    CDisplayListNode* addToDisplayList(CDisplayList& list, const SModelRenderOptions& options) const;
+    CDisplayListNode* addToDisplayListNoTrivialReject(CDisplayList& list, int flags,
                                                       const SModelRenderOptions& options) const;
     int getDisplayListFlags() const;
     void prepareRender(bool) {}

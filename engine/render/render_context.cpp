@@ -228,13 +228,13 @@ void SRenderOptions::setLightingMode(ELightingMode mode) {
 }
 
 int SRenderOptions::getLightShadowMethod(const CBasicLightInfo* light) const {
-    if (!light->mLightSetFlag && !light->mLightActorFlag) {
+    if (!light->lightSetFlag && !light->lightActorFlag) {
         return 0;
     }
-    if (!light->mCastsSetShadows && !light->mCastsActorShadows) {
+    if (!light->castSetShadows && !light->castActorShadows) {
         return 0;
     }
-    if (light->mType > 2) {
+    if (light->lightType > 2) {
         return 0;
     }
     switch (int(lightingMode)) {
@@ -446,27 +446,25 @@ int SGen2SimpleLightContext::insert(CBasicLightInfo* light, uint8_t p, bool atFr
 
 bool SGen2SimpleLightContext::attenuation(const CBasicLightInfo& light, const CVector& pos, float radius, float* out) {
     float a = 0.0f;
-    const int type = light.mType;
-    if (type == CBasicLightInfo::kSpot || type == CBasicLightInfo::kOmni || type == CBasicLightInfo::kSpotAbsolute ||
-        type == CBasicLightInfo::kFakeSpot) {
-        const float x = (pos - light.mPosition).length() - light.mInnerFalloff;
+    const int type = light.lightType;
+    if (type == eLightSpot || type == eLightOmni || type == eLightProjectedOmni || type == eLightFakeSpot) {
+        const float x = (pos - light.position).length() - light.innerFalloff;
         if (x < 0.0f) {
             a = 1.0f;
         } else {
-            if (x > light.mFallOff + radius) {
+            if (x > light.fallOff + radius) {
                 return false;
             }
-            a = light.mFallOff <= light.mInnerFalloff ? 0.0f
-                                                      : (light.mFallOff - x) / (light.mFallOff - light.mInnerFalloff);
+            a = light.fallOff <= light.innerFalloff ? 0.0f : (light.fallOff - x) / (light.fallOff - light.innerFalloff);
             if (a <= 0.0f) {
                 return false;
             }
         }
-        if (type != CBasicLightInfo::kOmni) {
-            const CVector p = pos * light.mWorldToLight;
+        if (type != eLightOmni) {
+            const CVector p = pos * light.worldToLight;
             float z = p.z;
             if (z <= 0.0f) {
-                if (type != CBasicLightInfo::kSpotAbsolute) {
+                if (type != eLightProjectedOmni) {
                     return false;
                 }
                 z = std::fabs(z);
@@ -474,24 +472,25 @@ bool SGen2SimpleLightContext::attenuation(const CBasicLightInfo& light, const CV
             if (std::fabs(p.x) > z || std::fabs(p.y) > z) {
                 return false;
             }
-            const float aspect = light.mConeAspect < 1.0f ? light.mConeAspect : 1.0f;
+            const float aspect = light.aspect < 1.0f ? light.aspect : 1.0f;
             const float u = p.x / z, v = aspect * p.y / z;
             a *= 1.0f - std::sqrt(u * u + v * v);
         }
-    } else if (type == CBasicLightInfo::kBox) {
+    } else if (type == eLightDirectional) {
         CVector c = pos;
-        c.x = std::fmin(std::fmax(c.x, light.mBoxMin.x), light.mBoxMax.x);
-        c.y = std::fmin(std::fmax(c.y, light.mBoxMin.y), light.mBoxMax.y);
-        c.z = std::fmin(std::fmax(c.z, light.mBoxMin.z), light.mBoxMax.z);
+        c.x = std::fmin(std::fmax(c.x, light.worldBounds.min.x), light.worldBounds.max.x);
+        c.y = std::fmin(std::fmax(c.y, light.worldBounds.min.y), light.worldBounds.max.y);
+        c.z = std::fmin(std::fmax(c.z, light.worldBounds.min.z), light.worldBounds.max.z);
         if ((c - pos).length() > radius) {
             return false;
         }
         a = 1.0f;
         const float cs[3] = {c.x, c.y, c.z};
-        const float ls[3] = {light.mPosition.x, light.mPosition.y, light.mPosition.z};
+        const float ls[3] = {light.position.x, light.position.y, light.position.z};
+        const float boxFalloff[3] = {light.halfSize.x, light.halfSize.y, light.halfSize.z};
         for (int k = 0; k < 3; ++k) {
-            if (light.mBoxFalloff[k] > 0.0f) {
-                a *= 1.0f - std::fabs(cs[k] - ls[k]) / light.mBoxFalloff[k];
+            if (boxFalloff[k] > 0.0f) {
+                a *= 1.0f - std::fabs(cs[k] - ls[k]) / boxFalloff[k];
             }
         }
     }
@@ -522,8 +521,7 @@ void SGen2SimpleLightContext::setup(const CVector& pos, float radius, int room, 
     }
     for (int i = 0; i < gDynamicLightQueue->mCount; ++i) {
         CDynamicLightInfo& light = gDynamicLightQueue->mLights[i];
-        if (!light.mLightActorFlag || (forShadow && !light.mCastsActorShadows) ||
-            light.mType != CBasicLightInfo::kOmni) {
+        if (!light.lightActorFlag || (forShadow && !light.castActorShadows) || light.lightType != eLightOmni) {
             continue;
         }
         float a;
@@ -538,7 +536,7 @@ void SGen2SimpleLightContext::setupForNode(SDisplayListCallbackInfo& info) {
     if (room < 0) {
         GTFO("SGen2SimpleLightContext::setupForPoint - invalid room index %d\n", room);
     }
-    setup(info.node->position, info.node->radius, room, *info.list, false, false);
+    setup(info.node->position, info.node->radius, room, *info.displayList, false, false);
 }
 
 void SGen2SimpleLightContext::setupForShadowNode(SDisplayListCallbackInfo& info) {
@@ -546,7 +544,7 @@ void SGen2SimpleLightContext::setupForShadowNode(SDisplayListCallbackInfo& info)
     if (room < 0) {
         GTFO("SGen2SimpleLightContext::setupForPoint - invalid room index %d\n", room);
     }
-    setup(info.node->position, info.node->radius, room, *info.list, false, true);
+    setup(info.node->position, info.node->radius, room, *info.displayList, false, true);
 }
 
 void SGen2SimpleLightContext::setRenderState(const CVector& pos, bool extraLight) {
@@ -564,10 +562,10 @@ void SGen2SimpleLightContext::setRenderState(const CVector& pos, bool extraLight
     for (int i = 0; i < n; ++i) {
         const CBasicLightInfo& light = *lights[i];
         CVector direction;
-        if (light.mType == CBasicLightInfo::kBox) {
-            direction = light.mOrientation.getBodyZAxisInInertialSpace();
+        if (light.lightType == eLightDirectional) {
+            direction = light.orientation.getBodyZAxisInInertialSpace();
         } else {
-            direction = pos - light.mPosition;
+            direction = pos - light.position;
             if (direction.x == 0.0f && direction.y == 0.0f && direction.z == 0.0f) {
                 direction = CVector(0.0f, -1.0f, 0.0f);
             } else {
@@ -578,8 +576,8 @@ void SGen2SimpleLightContext::setRenderState(const CVector& pos, bool extraLight
         const float s = priority[i] / 255.0f;
         float channel[3];
         for (int c = 0; c < 3; ++c) {
-            const unsigned byte = (light.mColor >> (16 - 8 * c)) & 0xFF;
-            channel[c] = std::fmin((1.0f / 255.0f) * s * float(byte) * light.mIntensity, 2.0f);
+            const unsigned byte = (light.color >> (16 - 8 * c)) & 0xFF;
+            channel[c] = std::fmin((1.0f / 255.0f) * s * float(byte) * light.intensity, 2.0f);
         }
         CMini3D::setLightColor(channel[0], channel[1], channel[2], i);
     }

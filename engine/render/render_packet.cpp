@@ -273,7 +273,7 @@ void CStaticOpaqueMeshList::addToDisplayList(CDisplayList& list) {
     identity.identity();
     list.instance(CVector(0.0f, 0.0f, 0.0f), identity);
     const CBoundingBox3D everywhere(CVector(-9999.9f, -9999.9f, -9999.9f), CVector(9999.9f, 9999.9f, 9999.9f));
-    SDisplayListNode* node = list.addNodeNoTrivialReject(everywhere, displayListCallback, 5, 0, nullptr);
+    CDisplayListNode* node = list.addNodeNoTrivialReject(everywhere, displayListCallback, 5, 0, nullptr);
     if (node) {
         const int bytes = kUserDataHead + count * int(sizeof(CMesh*) + sizeof(CMaterial*) + sizeof(CXForm));
         uint8_t* block = static_cast<uint8_t*>(list.allocUserData(bytes));
@@ -301,5 +301,5 @@ void CStaticOpaqueMeshList::displayListCallback(SDisplayListCallbackInfo* info) 
     CMesh** meshes = reinterpret_cast<CMesh**>(const_cast<uint8_t*>(block) + kUserDataHead);
     CMaterial** materials = reinterpret_cast<CMaterial**>(meshes + n);
     const CXForm* transforms = reinterpret_cast<const CXForm*>(materials + n);
-    info->context.renderMesh(meshes, materials, n, transforms);
+    info->renderMesh(meshes, materials, n, transforms);
 }

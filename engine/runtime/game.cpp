@@ -761,16 +761,16 @@ void CGame::SLight::process(float dt) {
     }
     CDynamicLightInfo info;
     info.setDefaults();
-    info.mType = mType;
-    info.mPosition = mPosition;
-    info.mSize = mSize;
-    info.mMatrix = mOrientation;
-    info.mAngles = mOrientation.extractPBH();
-    info.mColor = mColor;
-    info.mIntensity = mIntensity * f;
-    info.mSwitch1 = mSwitch1;
-    info.mSwitch2 = mSwitch2;
-    info.mWord = mLastWord;
+    info.lightType = mType;
+    info.position = mPosition;
+    info.size = mSize;
+    info.orientation = mOrientation;
+    info.angles = mOrientation.extractPBH();
+    info.color = mColor;
+    info.intensity = mIntensity * f;
+    info.lightSetFlag = mSwitch1;
+    info.lightActorFlag = mSwitch2;
+    info.storedFlag = mLastWord; // read by nothing, so any value is safe
     info.precomputeStuff();
     info.setDefaultFalloffTexture();
     info.setDefaultGoboTexture();

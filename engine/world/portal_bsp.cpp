@@ -812,13 +812,6 @@ void CPortalSet::resetSimDistances() {
     }
 }
 
-void CPortalSet::getAmbientForRoom(int room, float* r, float* g, float* b) const {
-    const bool inSet = room >= 0 && room < mNumRooms;
-    *r = inSet ? mAmbient[0] : 0.0f;
-    *g = inSet ? mAmbient[1] : 0.0f;
-    *b = inSet ? mAmbient[2] : 0.0f;
-}
-
 float CPortalSet::getRoomSimDistance(int room) const {
     return room >= 0 && room < mNumRooms ? mRooms[room]->mSimDistance : 9000.0f;
 }

@@ -120,6 +120,8 @@ CPortalSet::CPortalSet() {
     mVolFogSize = 40.0f;
     mVolFogAlpha = 32.0f;
     mVolFogDrift = CVector(0.0f, 0.0f, 0.0f);
+    killVolFog();
+    settleAtmosphere();
     mWaterEnabled = 0;
     mWaterHeight = 0.0f;
     mStillWaterColor[0] = 2;
@@ -153,6 +155,8 @@ void CPortalSet::process() {
         gWater.process(0.0f);
     }
     processChunks(float(videoDeltaT));
+    processAtmosphere(float(videoDeltaT));
+    processVolFog(float(videoDeltaT));
 }
 
 // Geometry streaming consumes the restart request.
@@ -253,6 +257,7 @@ bool CPortalSet::readSettings(CSetReader& in, String& error) {
     mVolFogSize = in.f32();
     mVolFogAlpha = in.f32();
     mVolFogDrift = in.vec();
+    settleAtmosphere();
     mWaterEnabled = in.i32() != 0;
     mWaterHeight = in.f32();
     for (int32_t& c : mStillWaterColor) {

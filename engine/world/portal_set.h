@@ -15,6 +15,7 @@ class CCollisionInfo;
 class CInStream;
 class CPortalLight;
 class CPortalVisibility;
+class CDisplayList;
 class CMatrix;
 class CRoom;
 class CSetReader;
@@ -104,6 +105,8 @@ class CPortalSet {
     void pointRoomPartsToBreakerParts();
     void freeRoomMemory();
     int findBreakerByName(const char* name) const;
+    // The first room of that name, ignoring case; null when none has it.
+    CRoom* findRoomByName(const char* name) const;
     bool canPossiblySeeRoomFromOtherRoom(int fromRoom, int toRoom) const;
     bool getWaterEnable() const;
     bool shouldRenderGlobalWater() const;
@@ -195,6 +198,40 @@ class CPortalSet {
     int32_t mLargeAllOutdoorSet;
     int32_t mLastSetting;
     uint8_t* mGlobalWaterVis;
+
+    // ---- Fog, ambient light and moon ------------------------------------------------------
+    // Negative colour channels and distances keep the previous target; a ramp time of 0 or
+    // less applies at once.
+    void setFog(int r, int g, int b, float begin, float end, float maxValue, float rampTime);
+    void getFog(int* r, int* g, int* b, float* start, float* end, float* maximum) const;
+    void applyFog();
+    void setAmbientLight(float r, float g, float b, float rampTime);
+    void setMoonAmbient(float r, float g, float b);
+    void setMoonColor(int r, int g, int b);
+    void setMoonDir(const CVector& dir);
+    void getMoon(CDisplayList& list);
+    // Runs the fog and ambient ramps by one frame of dt seconds.
+    void processAtmosphere(float dt);
+    // The current fog and ambient become their targets with no ramp running (after a load).
+    void settleAtmosphere();
+    void initVolFog();
+    void processVolFog(float dt);
+    void renderFog();
+    void killVolFog();
+    // Portal visibility from the point (the renderer's eye when null) into the set's current
+    // room and visible-room list.
+    void computeVisibleRoomList(const CVector* point, int unused);
+
+    int32_t mFogAllowed = 1;
+    int32_t mFogTargetColor[3] = {0, 0, 0};
+    float mFogTargetBegin = 0, mFogTargetEnd = 255, mFogTargetMax = 1;
+    float mFogRampTime = 0;
+    float mAmbientTarget[3] = {0, 0, 0};
+    float mAmbientRampTime = 0;
+    CVector mMoonDir{0, -1, 0};
+    int32_t mMoonColor[3] = {0, 0, 0};
+    CVector* mVolFogPos = nullptr; // the sprites, mVolFogCount of them while they exist
+    float* mVolFogVel = nullptr;
 
     // ---- Least of the streaming heap and the set's asset caching, until they are built ----
     // A set that asks for a streaming heap fails to come up with a message; caching has

@@ -50,10 +50,11 @@ TEST(RenderOptionsTest, LightingModesKeepOnlyTheirOwnValues) {
     EXPECT_EQ(o.reservedLevel, 128);
     EXPECT_EQ(o.reservedScale, 0.5f);
     CBasicLightInfo light;
-    light.mCastsSetShadows = true;
+    light.setDefaults();
+    light.castSetShadows = true;
     EXPECT_EQ(o.getLightShadowMethod(&light), 3);
     for (int type : {3, 4}) {
-        light.mType = type;
+        light.lightType = type;
         for (int mode : {0, 3, 5}) {
             o.lightingMode = ELightingMode(mode);
             EXPECT_EQ(o.getLightShadowMethod(&light), 0);
@@ -108,10 +109,11 @@ TEST(LightContextTest, InsertKeepsPriorityOrderAndRefusesTheNinth) {
 
 TEST(LightContextTest, AttenuationByDistanceConeAndBox) {
     CBasicLightInfo omni;
-    omni.mType = CBasicLightInfo::kOmni;
-    omni.mPosition = CVector(0, 0, 0);
-    omni.mInnerFalloff = 2;
-    omni.mFallOff = 6;
+    omni.setDefaults();
+    omni.lightType = eLightOmni;
+    omni.position = CVector(0, 0, 0);
+    omni.innerFalloff = 2;
+    omni.fallOff = 6;
     float a = -1;
     ASSERT_TRUE(SGen2SimpleLightContext::attenuation(omni, CVector(1, 0, 0), 0.5f, &a));
     EXPECT_EQ(a, 1.0f);
@@ -124,23 +126,24 @@ TEST(LightContextTest, AttenuationByDistanceConeAndBox) {
     // A spot looking down +z from the origin: the node behind it is not lit, unless the light is
     // of the kind that lights both ways.
     CBasicLightInfo spot = omni;
-    spot.mType = CBasicLightInfo::kSpot;
-    spot.mWorldToLight.identity();
+    spot.lightType = eLightSpot;
+    spot.worldToLight.identity();
     EXPECT_TRUE(SGen2SimpleLightContext::attenuation(spot, CVector(0, 0, 1), 0.5f, &a));
     EXPECT_EQ(a, 1.0f);
     EXPECT_FALSE(SGen2SimpleLightContext::attenuation(spot, CVector(0, 0, -1), 0.5f, &a));
     EXPECT_FALSE(SGen2SimpleLightContext::attenuation(spot, CVector(2, 0, 1), 0.5f, &a)); // outside the cone
-    spot.mType = CBasicLightInfo::kSpotAbsolute;
+    spot.lightType = eLightProjectedOmni;
     EXPECT_TRUE(SGen2SimpleLightContext::attenuation(spot, CVector(0, 0, -1), 0.5f, &a));
     ASSERT_TRUE(SGen2SimpleLightContext::attenuation(spot, CVector(0.5f, 0, 1), 0.5f, &a));
     EXPECT_NEAR(a, 0.5f, 1e-6f);
 
     CBasicLightInfo box;
-    box.mType = CBasicLightInfo::kBox;
-    box.mBoxMin = CVector(-1, -1, -1);
-    box.mBoxMax = CVector(1, 1, 1);
-    box.mPosition = CVector(0, 0, 0);
-    box.mBoxFalloff[0] = 2;
+    box.setDefaults();
+    box.lightType = eLightDirectional;
+    box.worldBounds.min = CVector(-1, -1, -1);
+    box.worldBounds.max = CVector(1, 1, 1);
+    box.position = CVector(0, 0, 0);
+    box.halfSize = CVector(2, 0, 0);
     ASSERT_TRUE(SGen2SimpleLightContext::attenuation(box, CVector(1, 0, 0), 0.1f, &a));
     EXPECT_NEAR(a, 0.5f, 1e-6f);
     EXPECT_FALSE(SGen2SimpleLightContext::attenuation(box, CVector(3, 0, 0), 1.0f, &a));
@@ -188,18 +191,18 @@ class LightLoadingTest : public ::testing::Test {
 
 TEST_F(LightLoadingTest, ANodeAtAnOmniLightGetsFullPriorityAndADownwardVector) {
     CDynamicLightInfo light;
-    light.mType = CBasicLightInfo::kOmni;
-    light.mPosition = CVector(3, 4, 5);
-    light.mInnerFalloff = 0;
-    light.mFallOff = 10;
-    light.mColor = 0x00FF8000;
-    light.mIntensity = 1.5f;
+    light.lightType = eLightOmni;
+    light.position = CVector(3, 4, 5);
+    light.innerFalloff = 0;
+    light.fallOff = 10;
+    light.color = 0x00FF8000;
+    light.intensity = 1.5f;
     gDynamicLightQueue->addDynamicLightNextFrame(light);
     CDynamicLightInfo far = light;
-    far.mPosition = CVector(300, 0, 0);
+    far.position = CVector(300, 0, 0);
     gDynamicLightQueue->addDynamicLightNextFrame(far);
     CDynamicLightInfo spot = light;
-    spot.mType = CBasicLightInfo::kSpot; // queued spots are not taken
+    spot.lightType = eLightSpot; // queued spots are not taken
     gDynamicLightQueue->addDynamicLightNextFrame(spot);
 
     SGen2SimpleLightContext c{};
@@ -238,10 +241,11 @@ TEST_F(LightLoadingTest, WithEightLightsTheFillLightTakesTheLastSlot) {
     SGen2SimpleLightContext c{};
     CBasicLightInfo lights[8];
     for (int i = 0; i < 8; ++i) {
-        lights[i].mType = CBasicLightInfo::kOmni;
-        lights[i].mPosition = CVector(float(i + 1), 0, 0);
-        lights[i].mColor = 0x00FFFFFF;
-        lights[i].mIntensity = 4.0f; // limited to 2
+        lights[i].setDefaults();
+        lights[i].lightType = eLightOmni;
+        lights[i].position = CVector(float(i + 1), 0, 0);
+        lights[i].color = 0x00FFFFFF;
+        lights[i].intensity = 4.0f; // limited to 2
         c.insert(&lights[i], uint8_t(200 - i), false);
     }
     CMini3D::setViewOrientation(kMatrixIdentity);

@@ -242,7 +242,7 @@ TEST_F(GameTest, LightFadesOverItsRampDown) {
         gDynamicLightQueue->mCount = 0;
         light.process(s.dt);
         ASSERT_EQ(gDynamicLightQueue->mCount, 1);
-        EXPECT_NEAR(gDynamicLightQueue->mLights[gDynamicLightQueue->mCount - 1].mIntensity, s.intensity, 1e-5f);
+        EXPECT_NEAR(gDynamicLightQueue->mLights[gDynamicLightQueue->mCount - 1].intensity, s.intensity, 1e-5f);
     }
     gDynamicLightQueue->mCount = 0;
     light.process(1.0f);

@@ -727,6 +727,7 @@ void CPortalSet::unload() {
     mSetFileName[0] = 0;
     mWaterEnabled = 0;
     freeRoomMemory();
+    killVolFog();
     delete[] mLights;
     mLights = nullptr;
     mNumLights = 0;

@@ -26,6 +26,7 @@ struct SChunk;
 class CEulerAngles;
 struct SDoorway;
 struct SStreamingTexture;
+struct textureStruct;
 
 constexpr int kMaxSetRooms = 512;
 constexpr int kMaxSetMaterials = 768;
@@ -72,7 +73,14 @@ struct CLightingProbe {
     CVector mPos;
     CVector mOrient;
     CVector mThird;
-    SStreamingTexture* mTextures; // ambient cube, environment map
+    SStreamingTexture* mTextures;                 // ambient cube, environment map
+    textureStruct* mAmbientCubeTexture = nullptr; // registered while the cube is resident
+
+    // The ambient cube texel seen in a direction; 0 while the cube's memory is not available.
+    uint32_t sampleAmbient(CVector dir) const;
+    // The same from cube memory: six faces of 4 x 4 texels of 32 bits.
+    static uint32_t sampleAmbientCube(const uint32_t* cube, CVector dir);
+    bool hasBothTextures() const;
 };
 
 struct SHardwareBrushInstance {
@@ -123,6 +131,9 @@ class CPortalSet {
     int findRoomsForBoundingBox(const CBoundingBox3D& box, int* rooms, int maxRooms);
     // The one entry through which a query meets the level; true when anything was hit.
     bool collisionDetection(CCollisionInfo& query);
+
+    // The probe serving a point in a room (-1: the room holding the point), or null.
+    CLightingProbe* findLightingProbeForPoint(const CVector& point, int room);
 
     // True when the oriented box (centre, orientation columns, half extents) can be skipped
     // for the view: outside its camera, or showing in no room the view sees through portals.

@@ -14,6 +14,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game_base.h"
+#include "engine/scene/dynamic_light.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/breaker.h"
@@ -730,6 +731,7 @@ void CPortalSet::unload() {
     killVolFog();
     delete[] mLights;
     mLights = nullptr;
+    CBasicLightInfo::resetTextureList();
     mNumLights = 0;
     for (int i = 0; i < mNumLightingProbes; ++i) {
         delete[] mLightingProbes[i].mTextures;

@@ -6,8 +6,14 @@
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
+#include "engine/render/texture_struct.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/memory/heap.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/set_reader.h"
+
+#include <cstring>
+#include <new>
 
 // ---- The script classes "CRoom", "CPortalLight" and the globals "PortalGlobals" ------------
 
@@ -61,15 +67,15 @@ void CPortalLight_setColor_proxy(void* block) {
             c = c < 0.0f ? 0.0f : c > 1.0f ? 1.0f : c;
             channel[i] = static_cast<int>(c * 255.0f);
         }
-        l->mColor = channel[0] << 16 | channel[1] << 8 | channel[2];
+        l->color = static_cast<unsigned>(channel[0] << 16 | channel[1] << 8 | channel[2]);
     }
 }
 
 // vector getColor()
 void CPortalLight_getColor_proxy(void* block) {
     if (CPortalLight* l = scriptSelf<CPortalLight>(block, 12, "CPortalLight", "getColor")) {
-        const float v[3] = {float((l->mColor >> 16) & 0xff) / 255.0f, float((l->mColor >> 8) & 0xff) / 255.0f,
-                            float(l->mColor & 0xff) / 255.0f};
+        const float v[3] = {float((l->color >> 16) & 0xff) / 255.0f, float((l->color >> 8) & 0xff) / 255.0f,
+                            float(l->color & 0xff) / 255.0f};
         kelvoSetVector(block, 0, v);
     }
 }
@@ -78,14 +84,14 @@ void CPortalLight_getColor_proxy(void* block) {
 void CPortalLight_setIntensity_proxy(void* block) {
     if (CPortalLight* l = scriptSelf<CPortalLight>(block, 0, "CPortalLight", "setIntensity")) {
         float i = kelvoArgFloat(block, 4);
-        l->mIntensity = i < -4.0f ? -4.0f : i > 4.0f ? 4.0f : i;
+        l->intensity = i < -4.0f ? -4.0f : i > 4.0f ? 4.0f : i;
     }
 }
 
 // float getIntensity()
 void CPortalLight_getIntensity_proxy(void* block) {
     if (CPortalLight* l = scriptSelf<CPortalLight>(block, 4, "CPortalLight", "getIntensity")) {
-        kelvoSetFloat(block, 0, l->mIntensity);
+        kelvoSetFloat(block, 0, l->intensity);
     }
 }
 
@@ -223,28 +229,63 @@ CRoom* CPortalSet::findRoomByName(const char* name) const {
     return nullptr;
 }
 
+CPortalLight::CPortalLight() {
+    setDefaults();
+    name[0] = 0;
+}
+
+CPortalLight::~CPortalLight() {
+    freeMemory();
+}
+
 bool CPortalLight::loadBinary(CSetReader& in) {
-    in.name(mName, sizeof(mName));
-    mPos = in.vec();
-    mOrient = in.vec();
-    mParamA = in.f32();
-    mType = in.i32();
-    mColor = in.i32();
-    mParamB = in.f32();
-    mRange = in.f32();
-    for (int32_t& s : mSwitches) {
-        s = in.i32();
-    }
-    mParamC = in.f32();
-    mSize = in.vec();
-    mIntensity = in.f32();
-    mNumRooms = in.count("light room", kMaxRooms);
-    for (int i = 0; i < mNumRooms; ++i) {
-        mRooms[i] = in.i32();
-    }
-    in.name(mFalloffTexture, sizeof(mFalloffTexture));
-    in.name(mGoboTexture, sizeof(mGoboTexture));
-    in.name(mThirdTexture, sizeof(mThirdTexture));
+    setDefaults();
+    freeMemory();
+    std::memset(name, 0, sizeof(name));
+    mNumLitRooms = 0;
     mEnabled = true;
-    return in.ok();
+    in.name(name, sizeof(name));
+    position = in.vec();
+    CVector a = in.vec();
+    angles = CEulerAngles(a.x, a.y, a.z);
+    focalLength = in.f32();
+    lightType = in.i32();
+    color = static_cast<unsigned>(in.i32());
+    innerFalloff = in.f32();
+    fallOff = in.f32();
+    int32_t* switches[6] = {&lightSetFlag,     &storedFlag,     &lightActorFlag,
+                            &castActorShadows, &castSetShadows, &precomputed};
+    for (int32_t* s : switches) {
+        *s = in.i32();
+    }
+    nearClip = in.f32();
+    size = in.vec();
+    intensity = in.f32();
+    mNumLitRooms = in.count("light room", kMaxRooms);
+    for (int i = 0; i < mNumLitRooms; ++i) {
+        mLitRoomIndices[i] = in.i32();
+    }
+    char texture[64];
+    in.name(texture, sizeof(texture));
+    setFalloffTexture(texture);
+    in.name(texture, sizeof(texture));
+    setGoboTexture(texture);
+    in.name(texture, sizeof(texture));
+    if (texture[0]) {
+        ownTexture = static_cast<textureStruct*>(ourMalloc(int(sizeof(textureStruct))));
+        if (!ownTexture) {
+            GTFO("CPortalLight::loadBinary - Out of memory");
+        }
+        new (ownTexture) textureStruct;
+        ownTexture->setName(texture);
+    }
+    if (!in.ok()) {
+        return false;
+    }
+    // Only the four known kinds reach the derived values: anything else is a damaged record.
+    if (lightType < eLightSpot || lightType > eLightFakeSpot) {
+        return in.fail("Light '%s' has unknown type %d", name, int(lightType));
+    }
+    precomputeStuff();
+    return true;
 }

@@ -1,10 +1,19 @@
-// Lighting probes: the ambient cube texel seen in a direction, and the probe serving a point.
+// Static lights and lighting probes: light records read from the set, the ambient cube texel
+// seen in a direction, and the probe serving a point.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/render/texture_struct.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
+#include "engine/world/world_classes.h"
+#include "tests/support/level_set_writer.h"
+#include "tests/support/temp_disc.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <new>
+#include <string>
+#include <vector>
 
 TEST(LightingProbe, AmbientCubeFaceAndTexelByDirection) {
     uint32_t cube[96];
@@ -91,4 +100,57 @@ TEST_F(ProbeSearch, NearestUsableProbeOfTheRoomThenOfItsNearRooms) {
     // No room given and none holds the point (no BSP): no probe.
     EXPECT_EQ(gPortalSet->findLightingProbeForPoint(CVector(0, 0, 0), -1), nullptr);
     EXPECT_EQ(gPortalSet->findLightingProbeForPoint(CVector(0, 0, 0), 7), nullptr);
+}
+
+namespace {
+
+std::string loadLights(const std::vector<SSetLight>& lights, CTempDisc& disc) {
+    SLevelSetDesc d;
+    SSetRoom room;
+    room.name = "only";
+    d.rooms.push_back(room);
+    d.lights = lights;
+    disc.add("sets/lights.bst", writeLevelSet(d));
+    disc.mount();
+    String error;
+    CStrList messages;
+    if (!gPortalSet->load("lights", error, messages))
+        return static_cast<const char*>(error);
+    return "";
+}
+
+} // namespace
+
+TEST(PortalLight, RecordsBecomeLightRecordsWithDerivedValues) {
+    CTempDisc disc;
+    SSetLight omni;
+    omni.name = "lamp";
+    omni.type = 1;
+    omni.color = 0x123456;
+    omni.pos = CVector(1, 2, 3);
+    omni.size = CVector(4, 6, 8);
+    omni.rooms = {0};
+    SSetLight glow = omni;
+    glow.name = "glow";
+    glow.thirdTexture = "glowtex";
+    ASSERT_EQ(loadLights({omni, glow}, disc), "");
+    ASSERT_EQ(gPortalSet->mNumLights, 2);
+    const CPortalLight& l = gPortalSet->mLights[0];
+    EXPECT_STREQ(l.name, "lamp");
+    EXPECT_EQ(l.lightType, eLightOmni);
+    EXPECT_EQ(l.color, 0x123456u);
+    EXPECT_FLOAT_EQ(l.position.z, 3);
+    EXPECT_FLOAT_EQ(l.fallOff, 2.0f); // half the smallest side: the record's range is derived
+    EXPECT_EQ(l.mNumLitRooms, 1);
+    EXPECT_TRUE(l.mEnabled);
+    EXPECT_EQ(l.ownTexture, nullptr);
+    ASSERT_NE(gPortalSet->mLights[1].ownTexture, nullptr);
+    EXPECT_STREQ(gPortalSet->mLights[1].ownTexture->name, "glowtex");
+    gPortalSet->unload();
+
+    // A light of a kind the engine does not know is a damaged record, not a stop.
+    SSetLight odd = omni;
+    odd.type = 9;
+    EXPECT_NE(loadLights({odd}, disc).find("Light 'lamp' has unknown type 9"), std::string::npos);
+    gPortalSet->unload();
 }

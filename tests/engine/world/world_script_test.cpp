@@ -135,7 +135,7 @@ TEST_F(WorldScript, LightColourIntensityAndSwitch) {
     kelvoSetFloat(mBlock, 8, -1.0f);
     kelvoSetFloat(mBlock, 12, 0.5f);
     call(kLightSetColor);
-    EXPECT_EQ(light->mColor, 0x00FF007F);
+    EXPECT_EQ(light->color, 0x00FF007Fu);
     kelvoSetPointer(mBlock, 12, light);
     call(kLightGetColor);
     float v[3];
@@ -167,7 +167,7 @@ TEST_F(WorldScript, GlobalLookupsAndSwitches) {
     addRooms({"Hall", "Cellar"});
     gPortalSet->mLights = new CPortalLight[2];
     gPortalSet->mNumLights = 2;
-    std::strcpy(gPortalSet->mLights[0].mName, "lamp");
+    std::strcpy(gPortalSet->mLights[0].name, "lamp");
 
     // Room names ignore case; an unknown name finds nothing.
     setString(4, "cELLAR");

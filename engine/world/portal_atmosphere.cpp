@@ -24,6 +24,16 @@ SOnceASecond ourClampWarning;
 constexpr int kMaxVolFogSprites = 4000;
 constexpr int kFogQuadsPerBatch = 100;
 
+// The current fog becomes the target at once.
+void fogToTarget(CPortalSet& set) {
+    for (int i = 0; i < 3; i++)
+        set.mFogColor[i] = set.mFogTargetColor[i];
+    set.mFogBegin = set.mFogTargetBegin;
+    set.mFogEnd = set.mFogTargetEnd;
+    set.mFogMax = set.mFogTargetMax;
+    set.mFogRampTime = 0;
+}
+
 float clamp01(float v) {
     return v < 0 ? 0 : v > 1 ? 1 : v;
 }
@@ -50,12 +60,7 @@ void CPortalSet::setFog(int r, int g, int b, float begin, float end, float maxVa
     if (maxValue >= 0)
         mFogTargetMax = maxValue;
     if (rampTime <= 0) {
-        for (int i = 0; i < 3; i++)
-            mFogColor[i] = mFogTargetColor[i];
-        mFogBegin = mFogTargetBegin;
-        mFogEnd = mFogTargetEnd;
-        mFogMax = mFogTargetMax;
-        mFogRampTime = 0;
+        fogToTarget(*this);
     } else {
         mFogRampTime = rampTime;
     }
@@ -180,12 +185,7 @@ void CPortalSet::processAtmosphere(float dt) {
         mFogEnd += t * (mFogTargetEnd - mFogEnd);
         mFogMax += t * (mFogTargetMax - mFogMax);
     } else {
-        for (int i = 0; i < 3; i++)
-            mFogColor[i] = mFogTargetColor[i];
-        mFogBegin = mFogTargetBegin;
-        mFogEnd = mFogTargetEnd;
-        mFogMax = mFogTargetMax;
-        mFogRampTime = 0;
+        fogToTarget(*this);
     }
     if (dt < mAmbientRampTime) {
         float t = dt / mAmbientRampTime;

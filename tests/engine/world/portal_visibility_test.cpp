@@ -2,6 +2,7 @@
 // computations, and oriented-box culling against the rooms a view sees.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/render/mini3d.h"
 #include "engine/world/convex_polyhedron.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/portal_visibility.h"
@@ -351,4 +352,26 @@ TEST_F(PortalVisibility, OrientedBoxCulling) {
     gPortalSet->unload();
     EXPECT_TRUE(gPortalSet->cullOrientedBoxWithPortalVisibility(CVector(4, 5, 40), kIdentity, half, 0.9f, mVis.get()));
     EXPECT_FALSE(gPortalSet->cullOrientedBoxWithPortalVisibility(CVector(25, 5, 5), kIdentity, half, 0.9f, mVis.get()));
+}
+
+TEST_F(PortalVisibility, VisibleRoomListFromTheRenderersCamera) {
+    load(threeRooms());
+    CMini3D::setWindow(0, 0, 640, 480);
+    CMini3D::setProjectionMode(0);
+    CMini3D::setZoomValues(1, 1);
+    CMini3D::setNearFarClippingPlane(0.5f, 1000);
+    CMini3D::setViewPosition(CVector(2, 5, 5));
+    CMini3D::setViewOrientation(kLookPlusX);
+    gPortalSet->computeVisibleRoomList(nullptr, 0);
+    EXPECT_EQ(gPortalSet->mCurrentRoom, 0);
+    EXPECT_EQ(std::vector<int>(gPortalSet->mVisibleRooms, gPortalSet->mVisibleRooms + gPortalSet->mNumVisibleRooms),
+              (std::vector<int>{0, 1, 2}));
+    // The flood starts in the room of the point given; the camera there looks along +x, so the
+    // west room is behind it.
+    const CVector middle(12, 5, 5);
+    CMini3D::setViewPosition(middle);
+    gPortalSet->computeVisibleRoomList(&middle, 0);
+    EXPECT_EQ(gPortalSet->mCurrentRoom, 1);
+    EXPECT_EQ(std::vector<int>(gPortalSet->mVisibleRooms, gPortalSet->mVisibleRooms + gPortalSet->mNumVisibleRooms),
+              (std::vector<int>{1, 2}));
 }

@@ -16,6 +16,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game_base.h"
+#include "engine/scene/dynamic_light.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/scene/skybox.h"
 #include "engine/world/bounding_volume.h"
@@ -125,6 +126,8 @@ CPortalSet::CPortalSet() {
     mVolFogSize = 40.0f;
     mVolFogAlpha = 32.0f;
     mVolFogDrift = CVector(0.0f, 0.0f, 0.0f);
+    killVolFog();
+    settleAtmosphere();
     mWaterEnabled = 0;
     mWaterHeight = 0.0f;
     mStillWaterColor[0] = 2;
@@ -158,6 +161,8 @@ void CPortalSet::process() {
         gWater.process(0.0f);
     }
     processChunks(float(videoDeltaT));
+    processAtmosphere(float(videoDeltaT));
+    processVolFog(float(videoDeltaT));
 }
 
 // Geometry streaming consumes the restart request.
@@ -269,6 +274,7 @@ bool CPortalSet::readSettings(CSetReader& in, String& error) {
     mVolFogSize = in.f32();
     mVolFogAlpha = in.f32();
     mVolFogDrift = in.vec();
+    settleAtmosphere();
     mWaterEnabled = in.i32() != 0;
     mWaterHeight = in.f32();
     for (int32_t& c : mStillWaterColor) {
@@ -767,8 +773,10 @@ void CPortalSet::unload() {
     mSetFileName[0] = 0;
     mWaterEnabled = 0;
     freeRoomMemory();
+    killVolFog();
     delete[] mLights;
     mLights = nullptr;
+    CBasicLightInfo::resetTextureList();
     mNumLights = 0;
     for (int i = 0; i < mNumLightingProbes; ++i) {
         delete[] mLightingProbes[i].mTextures;

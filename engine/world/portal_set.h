@@ -28,6 +28,7 @@ struct SChunk;
 class CEulerAngles;
 struct SDoorway;
 struct SStreamingTexture;
+struct textureStruct;
 
 constexpr int kMaxSetRooms = 512;
 constexpr int kMaxSetMaterials = 768;
@@ -74,7 +75,14 @@ struct CLightingProbe {
     CVector mPos;
     CVector mOrient;
     CVector mThird;
-    SStreamingTexture* mTextures; // ambient cube, environment map
+    SStreamingTexture* mTextures;                 // ambient cube, environment map
+    textureStruct* mAmbientCubeTexture = nullptr; // registered while the cube is resident
+
+    // The ambient cube texel seen in a direction; 0 while the cube's memory is not available.
+    uint32_t sampleAmbient(CVector dir) const;
+    // The same from cube memory: six faces of 4 x 4 texels of 32 bits.
+    static uint32_t sampleAmbientCube(const uint32_t* cube, CVector dir);
+    bool hasBothTextures() const;
 };
 
 struct SHardwareBrushInstance {
@@ -107,6 +115,8 @@ class CPortalSet {
     void pointRoomPartsToBreakerParts();
     void freeRoomMemory();
     int findBreakerByName(const char* name) const;
+    // The first room of that name, ignoring case; null when none has it.
+    CRoom* findRoomByName(const char* name) const;
     bool canPossiblySeeRoomFromOtherRoom(int fromRoom, int toRoom) const;
     bool getWaterEnable() const;
     bool shouldRenderGlobalWater() const;
@@ -123,6 +133,14 @@ class CPortalSet {
     int findRoomsForBoundingBox(const CBoundingBox3D& box, int* rooms, int maxRooms);
     // The one entry through which a query meets the level; true when anything was hit.
     bool collisionDetection(CCollisionInfo& query);
+
+    // The probe serving a point in a room (-1: the room holding the point), or null.
+    CLightingProbe* findLightingProbeForPoint(const CVector& point, int room);
+
+    // True when the oriented box (centre, orientation columns, half extents) can be skipped
+    // for the view: outside its camera, or showing in no room the view sees through portals.
+    bool cullOrientedBoxWithPortalVisibility(const CVector& pos, const CMatrix& matrix, const CVector& halfExtents,
+                                             float radius, const CPortalVisibility* visibility);
 
     // ---- Actors in the BSP ---------------------------------------------------------------
     void putActorIntoBsp(CActor* actor);
@@ -201,15 +219,39 @@ class CPortalSet {
     int32_t mLastSetting;
     uint8_t* mGlobalWaterVis;
 
-    // ---- Least of portal culling, fog and the moon for the views, until they are built ----
-    // Nothing is culled by portals, the fog is the set's settings as they stand, and the moon
-    // is black.
-    int cullOrientedBoxWithPortalVisibility(const CVector& centre, const CMatrix& orientation,
-                                            const CVector& halfExtents, float radius,
-                                            const CPortalVisibility& visibility);
+    // ---- Fog, ambient light and moon ------------------------------------------------------
+    // Negative colour channels and distances keep the previous target; a ramp time of 0 or
+    // less applies at once.
+    void setFog(int r, int g, int b, float begin, float end, float maxValue, float rampTime);
     void getFog(int* r, int* g, int* b, float* start, float* end, float* maximum) const;
+    void applyFog();
+    void setAmbientLight(float r, float g, float b, float rampTime);
+    void setMoonAmbient(float r, float g, float b);
+    void setMoonColor(int r, int g, int b);
+    void setMoonDir(const CVector& dir);
     void getMoon(CDisplayList& list);
-    // ---- end of the least ----
+    // Runs the fog and ambient ramps by one frame of dt seconds.
+    void processAtmosphere(float dt);
+    // The current fog and ambient become their targets with no ramp running (after a load).
+    void settleAtmosphere();
+    void initVolFog();
+    void processVolFog(float dt);
+    void renderFog();
+    void killVolFog();
+    // Portal visibility from the point (the renderer's eye when null) into the set's current
+    // room and visible-room list.
+    void computeVisibleRoomList(const CVector* point, int unused);
+
+    int32_t mFogAllowed = 1;
+    int32_t mFogTargetColor[3] = {0, 0, 0};
+    float mFogTargetBegin = 0, mFogTargetEnd = 255, mFogTargetMax = 1;
+    float mFogRampTime = 0;
+    float mAmbientTarget[3] = {0, 0, 0};
+    float mAmbientRampTime = 0;
+    CVector mMoonDir{0, -1, 0};
+    int32_t mMoonColor[3] = {0, 0, 0};
+    CVector* mVolFogPos = nullptr; // the sprites, mVolFogCount of them while they exist
+    float* mVolFogVel = nullptr;
 
     // ---- Least of the streaming heap and the set's asset caching, until they are built ----
     // A set that asks for a streaming heap fails to come up with a message; caching has

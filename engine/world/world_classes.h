@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/math/vector.h"
+#include "engine/scene/dynamic_light.h"
 #include "engine/world/breaker.h"
 #include "engine/world/room.h"
 
@@ -11,32 +12,22 @@
 
 class CSetReader;
 
-// A static light of the set as its file record holds it.
-class CPortalLight {
+// A static light of the set: the engine's light record plus the rooms it reaches and its switch.
+class CPortalLight : public CBasicLightInfo {
   public:
     static void initClass();
     static constexpr int kMaxRooms = 64;
 
+    CPortalLight();
+    ~CPortalLight();
+    CPortalLight(const CPortalLight&) = delete;
+    CPortalLight& operator=(const CPortalLight&) = delete;
+
     // One light record; false with the reader's message when it is damaged.
     bool loadBinary(CSetReader& in);
 
-    char mName[32] = {};
-    CVector mPos{0.0f, 0.0f, 0.0f};
-    CVector mOrient{0.0f, 0.0f, 0.0f};
-    float mParamA = 0.0f;
-    int32_t mType = 0;
-    int32_t mColor = 0;
-    float mParamB = 0.0f;
-    float mRange = 0.0f;
-    int32_t mSwitches[6] = {};
-    float mParamC = 0.0f;
-    CVector mSize{0.0f, 0.0f, 0.0f};
-    float mIntensity = 0.0f;
-    int32_t mNumRooms = 0;
-    int32_t mRooms[kMaxRooms] = {};
-    char mFalloffTexture[64] = {};
-    char mGoboTexture[64] = {};
-    char mThirdTexture[64] = {};
+    int32_t mNumLitRooms = 0;
+    int32_t mLitRoomIndices[kMaxRooms] = {};
     bool mEnabled = true;
 };
 

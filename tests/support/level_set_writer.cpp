@@ -407,7 +407,7 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
             i32(out, 1);
         }
         f32(out, 0.0f);
-        vec(out, CVector(1, 1, 1));
+        vec(out, l.size);
         f32(out, 1.0f);
         i32(out, int(l.rooms.size()));
         for (int r : l.rooms) {
@@ -415,7 +415,7 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
         }
         name(out, "", 64);
         name(out, "", 64);
-        name(out, "", 64);
+        name(out, l.thirdTexture, 64);
     }
     i32(out, int(desc.probes.size()));
     for (const SSetProbe& p : desc.probes) {

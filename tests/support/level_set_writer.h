@@ -67,6 +67,8 @@ struct SSetLight {
     int type = 0;
     int color = 0xffffff;
     std::vector<int> rooms;
+    CVector size{1, 1, 1};
+    std::string thirdTexture;
 };
 
 struct SSetProbe {

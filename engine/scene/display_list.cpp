@@ -44,19 +44,19 @@ void CDisplayListScene::reset() {
 
 bool CDisplayListScene::cullNodeFast(const CDisplayListNode& node) const {
     ProfileScope scope(tagCullNodeFast);
-    return visibility.visibleVolume.rejectSphere(node.centre, node.radius);
+    return visibility.mVisibleVolume.rejectSphere(node.centre, node.radius);
 }
 
 bool CDisplayListScene::cullNode(const CDisplayListNode& node) const {
     ProfileScope scope(tagCullNode);
-    if (visibility.visibleVolume.rejectSphere(node.centre, node.radius)) {
+    if (visibility.mVisibleVolume.rejectSphere(node.centre, node.radius)) {
         return true;
     }
     if (skipPortalCulling) {
         return false;
     }
     return gPortalSet->cullOrientedBoxWithPortalVisibility(node.centre, node.orientation, node.halfExtents, node.radius,
-                                                           visibility) != 0;
+                                                           &visibility);
 }
 
 void SDisplayListChainData::chain(SDisplayListCallbackInfo* info) const {

@@ -12,6 +12,7 @@
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
+#include "engine/world/portal_visibility.h"
 #include "engine/world/room.h"
 #include "engine/world/set_reader.h"
 
@@ -871,4 +872,108 @@ void CPortalSet::updateSimDistancesFromPoint(const CVector& p) {
             }
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Oriented-box culling against the rooms a view sees.
+
+namespace {
+
+struct SCullOrientedBoxRecursiveInfo {
+    CVector pos;
+    const CMatrix* matrix;
+    CBoundingBox3D localBox;
+    float radius;
+    float screenRect[4];
+    const CPortalVisibility* visibility;
+};
+
+bool cullOrientedBoxWithPortalVisibilityRecursive(const SCullOrientedBoxRecursiveInfo& info, int node) {
+    while (node >= 0 && node < bspNodeCount) {
+        const SBspNode& n = bspNodeList[node];
+        if (n.room >= 0) {
+            if (n.room >= kMaxVisRooms)
+                return true;
+            const float* region = info.visibility->mRoomInfo[n.room].visibleRegion;
+            const float* r = info.screenRect;
+            // Touching rectangles count as apart.
+            return r[0] >= region[2] || r[1] >= region[3] || r[2] <= region[0] || r[3] <= region[1];
+        }
+        float d = n.planeNormal * info.pos - n.planeDist;
+        if (d > info.radius) {
+            node = n.front;
+            continue;
+        }
+        if (d < -info.radius) {
+            node = n.back;
+            continue;
+        }
+        const CMatrix& m = *info.matrix;
+        CVector local(m.m0 * n.planeNormal.x + m.m3 * n.planeNormal.y + m.m6 * n.planeNormal.z,
+                      m.m1 * n.planeNormal.x + m.m4 * n.planeNormal.y + m.m7 * n.planeNormal.z,
+                      m.m2 * n.planeNormal.x + m.m5 * n.planeNormal.y + m.m8 * n.planeNormal.z);
+        int side = info.localBox.classifyPlane(local, n.planeDist - n.planeNormal * info.pos);
+        if (side > 0) {
+            node = n.front;
+        } else if (side < 0) {
+            node = n.back;
+        } else {
+            if (!cullOrientedBoxWithPortalVisibilityRecursive(info, n.front))
+                return false;
+            node = n.back;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool CPortalSet::cullOrientedBoxWithPortalVisibility(const CVector& pos, const CMatrix& matrix,
+                                                     const CVector& halfExtents, float radius,
+                                                     const CPortalVisibility* visibility) {
+    const float* region = visibility->mClipRegion;
+    float rect[4] = {region[2], region[3], region[0], region[1]};
+    int orCodes = 0;
+    int andCodes = -1;
+    static const float kSigns[8][3] = {{1, 1, 1},  {1, 1, -1},  {1, -1, 1},  {1, -1, -1},
+                                       {-1, 1, 1}, {-1, 1, -1}, {-1, -1, 1}, {-1, -1, -1}};
+    for (const auto& sign : kSigns) {
+        CVector c(sign[0] * halfExtents.x, sign[1] * halfExtents.y, sign[2] * halfExtents.z);
+        CVector world(pos.x + matrix.m0 * c.x + matrix.m1 * c.y + matrix.m2 * c.z,
+                      pos.y + matrix.m3 * c.x + matrix.m4 * c.y + matrix.m5 * c.z,
+                      pos.z + matrix.m6 * c.x + matrix.m7 * c.y + matrix.m8 * c.z);
+        float screen[2];
+        int code = visibility->worldToScreen(screen, &world.x);
+        if (code >= 0) {
+            rect[0] = screen[0] < rect[0] ? screen[0] : rect[0];
+            rect[1] = screen[1] < rect[1] ? screen[1] : rect[1];
+            rect[2] = screen[0] > rect[2] ? screen[0] : rect[2];
+            rect[3] = screen[1] > rect[3] ? screen[1] : rect[3];
+        }
+        orCodes |= code;
+        andCodes &= code;
+    }
+    if (andCodes != 0)
+        return true;
+    if (orCodes < 0)
+        return false;
+    if (bspRoot < 0)
+        return false;
+    if (orCodes & kOutRight)
+        rect[2] = region[2];
+    if (orCodes & kOutLeft)
+        rect[0] = region[0];
+    if (orCodes & kOutTop)
+        rect[1] = region[1];
+    if (orCodes & kOutBottom)
+        rect[3] = region[3];
+    SCullOrientedBoxRecursiveInfo info;
+    info.pos = pos;
+    info.matrix = &matrix;
+    info.localBox = CBoundingBox3D(-halfExtents, halfExtents);
+    info.radius = radius;
+    for (int i = 0; i < 4; i++)
+        info.screenRect[i] = rect[i];
+    info.visibility = visibility;
+    return cullOrientedBoxWithPortalVisibilityRecursive(info, bspRoot);
 }

@@ -122,6 +122,11 @@ class CPortalSet {
     // The one entry through which a query meets the level; true when anything was hit.
     bool collisionDetection(CCollisionInfo& query);
 
+    // True when the oriented box (centre, orientation columns, half extents) can be skipped
+    // for the view: outside its camera, or showing in no room the view sees through portals.
+    bool cullOrientedBoxWithPortalVisibility(const CVector& pos, const CMatrix& matrix, const CVector& halfExtents,
+                                             float radius, const CPortalVisibility* visibility);
+
     // ---- Actors in the BSP ---------------------------------------------------------------
     void putActorIntoBsp(CActor* actor);
     void removeActorFromBsp(CActor* actor);
@@ -192,12 +197,8 @@ class CPortalSet {
     int32_t mLastSetting;
     uint8_t* mGlobalWaterVis;
 
-    // ---- Least of portal culling, fog and the moon for the views, until they are built ----
-    // Nothing is culled by portals, the fog is the set's settings as they stand, and the moon
-    // is black.
-    int cullOrientedBoxWithPortalVisibility(const CVector& centre, const CMatrix& orientation,
-                                            const CVector& halfExtents, float radius,
-                                            const CPortalVisibility& visibility);
+    // ---- Least of the fog and the moon for the views, until they are built ----
+    // The fog is the set's settings as they stand, and the moon is black.
     void getFog(int* r, int* g, int* b, float* start, float* end, float* maximum) const;
     void getMoon(CDisplayList& list);
     // ---- end of the least ----

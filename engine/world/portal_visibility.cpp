@@ -1,123 +1,366 @@
-// Room visibility of a scene (see portal_visibility.h).
+// Portal visibility: the flood from the eye room through doorways, narrowing a screen
+// rectangle at each, and the trivial and PVS-only computations.
 #include "engine/world/portal_visibility.h"
 
-#include "engine/render/mini3d.h"
-#include "engine/scene/display_list.h"
+#include "engine/math/bbox.h"
+#include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/diagnostics/profile.h"
+#include "engine/world/convex_polyhedron.h"
 #include "engine/world/portal_set.h"
+#include "engine/world/room.h"
 
-#include <cstring>
+namespace {
 
-CVisibilityCamera::CVisibilityCamera()
-    : window{0.0f, 0.0f, 0.0f, 0.0f}, orthographic(0), zoomX(1.0f), zoomY(1.0f), nearPlane(0.25f), farPlane(2048.0f),
-      position(0.0f, 0.0f, 0.0f) {
-    orientation.identity();
+ProfileTag ourComputeTag("CPortalVisibility_computeVisibility");
+ProfileTag ourTrivialTag("CPortalVisibility_computeTrivialVisibility");
+ProfileTag ourSimpleTag("CPortalVisibility_computeSimpleVisibility");
+ProfileTag ourFinishTag("CPortalVisibility_finishVisibility");
+ProfileTag ourPvsListTag("CPortalVisibility_computePvsRoomList");
+ProfileTag ourClipPlanesTag("CPortalVisibility_computeRoomClipPlanes");
+ProfileTag ourVolumeTag("CPortalVisibility_computeVisibleVolume");
+
+// The flood ring, shared by every visibility object: one computation at a time.
+SSceneNode* queueNodeList[kPortalQueueSize];
+SPortalVisInfo* queueInfoList[kPortalQueueSize];
+
+// The room or doorway a scene-link or PVS entry names; null when the entry lies outside the
+// set's tables (the set checks its indices when it loads, this keeps a stale entry harmless).
+SSceneNode* nodeForEntry(int32_t entry) {
+    if (entry & kDoorwayNodeBit) {
+        int d = entry & 0x7fffffff;
+        if (d >= gPortalSet->mNumDoorways || d >= kMaxVisDoorways || !gPortalSet->mDoorways)
+            return nullptr;
+        return &gPortalSet->mDoorways[d];
+    }
+    if (entry < 0 || entry >= gPortalSet->mNumRooms || entry >= kMaxVisRooms)
+        return nullptr;
+    return gPortalSet->mRooms[entry];
 }
 
-void CVisibilityCamera::setCameraFromMini3D() {
-    CMini3D::getWindow(&window[0], &window[1], &window[2], &window[3]);
-    orthographic = CMini3D::projectionMode;
-    zoomX = CMini3D::zoomX;
-    zoomY = CMini3D::zoomY;
-    nearPlane = CMini3D::getNearClippingPlane();
-    farPlane = CMini3D::getFarClippingPlane();
-    position = CMini3D::getViewPosition();
-    CMini3D::getViewOrientation(&orientation);
+const CVector* hullPoints(int32_t entry, SSceneNode* node) {
+    if (entry & kDoorwayNodeBit)
+        return static_cast<SDoorway*>(node)->mHullPoints;
+    return static_cast<CRoom*>(node)->mHullPoints;
 }
 
-void CVisibilityCamera::setCameraToMini3D() const {
-    CMini3D::setWindow(window[0], window[1], window[2], window[3]);
-    CMini3D::setProjectionMode(orthographic);
-    CMini3D::setZoomValues(zoomX, zoomY);
-    CMini3D::setNearFarClippingPlane(nearPlane, farPlane);
-    CMini3D::setViewPosition(position);
-    CMini3D::setViewOrientation(orientation);
-    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+int hullCapacity(int32_t entry) {
+    return entry & kDoorwayNodeBit ? kDoorwayMaxHullPoints : kRoomMaxHullPoints;
 }
 
-void CVisibilityCamera::setProjection(int ortho, float zx, float zy, float n, float f) {
-    orthographic = ortho;
-    zoomX = zx;
-    zoomY = zy;
-    nearPlane = n;
-    farPlane = f;
+void setRect(float* r, const float* from) {
+    for (int i = 0; i < 4; i++)
+        r[i] = from[i];
 }
 
-void CVisibilityCamera::setView(const CVector& p, const CMatrix& m) {
-    position = p;
-    orientation = m;
-}
+} // namespace
 
-void CVisibilityCamera::setWindow(float x0, float y0, float x1, float y1) {
-    window[0] = x0;
-    window[1] = y0;
-    window[2] = x1;
-    window[3] = y1;
-}
-
-CPortalVisibility::CPortalVisibility()
-    : numVisibleRooms(0), clipRegion{0.0f, 0.0f, 0.0f, 0.0f}, visPos(0.0f, 0.0f, 0.0f), visRoom(-1),
-      defaultVisPos(true) {}
-
-void CPortalVisibility::setVisPos(const CVector& point) {
-    visPos = point;
-    defaultVisPos = false;
-}
-
-void CPortalVisibility::setDefaultVisPos() {
-    defaultVisPos = true;
-}
-
-void CPortalVisibility::setClipRegion2D(float x0, float y0, float x1, float y1) {
-    clipRegion[0] = x0;
-    clipRegion[1] = y0;
-    clipRegion[2] = x1;
-    clipRegion[3] = y1;
-}
-
-void CPortalVisibility::setDefaultClipRegion2D() {
-    setClipRegion2D(camera.window[0], camera.window[1], camera.window[2], camera.window[3]);
-}
-
-// No rooms are flooded yet: the scene sees none and its visible volume stays open.
-void CPortalVisibility::computeVisibility() {
-    visRoom = gPortalSet->findRoomForPoint(defaultVisPos ? camera.position : visPos);
-    numVisibleRooms = 0;
-    visibleVolume.numSlabs = 0;
-}
-
-void CPortalVisibility::computeTrivialVisibility() {
-    computeVisibility();
-}
-
-void CPortalVisibility::computeSimpleVisibility() {
-    computeVisibility();
-}
-
-void CPortalVisibility::copyToPortalGlobals() const {}
-
-bool CPortalVisibility::get3DClipVolumeFromViewFrustum(CConvexPolyhedron*, bool) const {
+bool boxOutsideClipVolume(const CClipVolume& volume, const CBoundingBox3D& box) {
+    for (int i = 0; i < volume.numSlabs && i < CClipVolume::kMaxSlabs; i++) {
+        const CClipVolume::SSlab& s = volume.slabs[i];
+        const CVector& n = s.direction;
+        float lo = (n.x >= 0 ? box.min.x : box.max.x) * n.x + (n.y >= 0 ? box.min.y : box.max.y) * n.y +
+                   (n.z >= 0 ? box.min.z : box.max.z) * n.z;
+        float hi = (n.x >= 0 ? box.max.x : box.min.x) * n.x + (n.y >= 0 ? box.max.y : box.min.y) * n.y +
+                   (n.z >= 0 ? box.max.z : box.min.z) * n.z;
+        if (lo >= s.upper || hi <= s.lower)
+            return true;
+    }
     return false;
 }
 
-// ---- Least of the set's portal culling, fog and moon --------------------------------------
-
-int CPortalSet::cullOrientedBoxWithPortalVisibility(const CVector&, const CMatrix&, const CVector&, float,
-                                                    const CPortalVisibility&) {
-    return 0;
+CPortalVisibility::CPortalVisibility() {
+    for (SPortalVisInfo& info : mRoomInfo)
+        resetInfo(info);
+    for (SPortalVisInfo& info : mDoorwayInfo)
+        resetInfo(info);
 }
 
-void CPortalSet::getFog(int* r, int* g, int* b, float* start, float* end, float* maximum) const {
-    *r = mFogColor[0];
-    *g = mFogColor[1];
-    *b = mFogColor[2];
-    *start = mFogBegin;
-    *end = mFogEnd;
-    *maximum = mFogMax;
+int CPortalVisibility::setVisPos(const CVector& pos) {
+    mVisPos = pos;
+    mVisRoom = gPortalSet->findRoomForPoint(pos);
+    return mVisRoom;
 }
 
-void CPortalSet::getMoon(CDisplayList& list) {
-    CActiveLightInfo& moon = list.moonLight;
-    std::strcpy(moon.name, "moon");
-    moon.lightType = eLightDirectional;
-    moon.color = 0;
+int CPortalVisibility::setDefaultVisPos() {
+    return setVisPos(mPos);
+}
+
+void CPortalVisibility::setDefaultClipRegion2D() {
+    setRect(mClipRegion, mWindow);
+}
+
+void CPortalVisibility::setClipRegion2D(float x1, float y1, float x2, float y2) {
+    mClipRegion[0] = x1;
+    mClipRegion[1] = y1;
+    mClipRegion[2] = x2;
+    mClipRegion[3] = y2;
+}
+
+void CPortalVisibility::get3DClipVolumeFromViewFrustum(CConvexPolyhedron* out, bool box) const {
+    get3DVolumeForViewFrustum(out, box);
+}
+
+void CPortalVisibility::resetInfo(SPortalVisInfo& info) const {
+    info.state = 0;
+    // Empty rectangles are inverted so that growing them by min and max works.
+    const float inverted[4] = {mClipRegion[2], mClipRegion[3], mClipRegion[0], mClipRegion[1]};
+    setRect(info.projectedRegion, inverted);
+    setRect(info.visibleRegion, inverted);
+    info.inQueue = 0;
+}
+
+void CPortalVisibility::appendVisible(int room) {
+    if (mNumVisibleRooms < kMaxVisRooms)
+        mVisibleRooms[mNumVisibleRooms++] = room;
+}
+
+SPortalVisInfo* CPortalVisibility::infoForEntry(int32_t entry) {
+    if (!nodeForEntry(entry))
+        return nullptr;
+    return entry & kDoorwayNodeBit ? &mDoorwayInfo[entry & 0x7fffffff] : &mRoomInfo[entry];
+}
+
+void CPortalVisibility::classifyPvsEntry(int32_t entry) {
+    SSceneNode* node = nodeForEntry(entry);
+    if (!node)
+        return;
+    SPortalVisInfo& info = *infoForEntry(entry);
+    bool isDoorway = entry & kDoorwayNodeBit;
+    if (isDoorway) {
+        const SDoorway* d = static_cast<SDoorway*>(node);
+        if (d->mVisWords[0] == d->mVisWords[1] && d->mVisWords[0] > 0) {
+            info.state = 0; // closed
+            return;
+        }
+    }
+    const CVector* points = hullPoints(entry, node);
+    int count = node->mNumHullPoints;
+    if (count > hullCapacity(entry))
+        count = hullCapacity(entry);
+    int andCodes = -1;
+    int orCodes = 0;
+    for (int i = 0; i < count; i++) {
+        float screen[2];
+        int code = worldToScreen(screen, &points[i].x);
+        if (code >= 0) {
+            float* r = info.projectedRegion;
+            r[0] = screen[0] < r[0] ? screen[0] : r[0];
+            r[1] = screen[1] < r[1] ? screen[1] : r[1];
+            r[2] = screen[0] > r[2] ? screen[0] : r[2];
+            r[3] = screen[1] > r[3] ? screen[1] : r[3];
+        }
+        andCodes &= code;
+        orCodes |= code;
+    }
+    if (count == 0 || (andCodes & ~kOutNear) != 0) {
+        info.state = 0;
+        return;
+    }
+    float* r = info.projectedRegion;
+    if (orCodes & kOutRight)
+        r[2] = mClipRegion[2];
+    if (orCodes & kOutLeft)
+        r[0] = mClipRegion[0];
+    if (orCodes & kOutTop)
+        r[1] = mClipRegion[1];
+    if (orCodes & kOutBottom)
+        r[3] = mClipRegion[3];
+    if (!isDoorway && static_cast<CRoom*>(node)->mUsePvsOnly) {
+        info.state = 2;
+        setRect(info.visibleRegion, info.projectedRegion);
+        appendVisible(entry);
+    } else {
+        info.state = 1;
+    }
+}
+
+void CPortalVisibility::computeVisibility() {
+    ProfileScope scope(ourComputeTag);
+    CRoom* eyeRoom = mVisRoom >= 0 && mVisRoom < gPortalSet->mNumRooms && mVisRoom < kMaxVisRooms
+                         ? gPortalSet->mRooms[mVisRoom]
+                         : nullptr;
+    if (!eyeRoom) {
+        computeTrivialVisibility();
+        return;
+    }
+    if (eyeRoom->mUsePvsOnly) {
+        computeSimpleVisibility();
+        return;
+    }
+
+    int rooms = gPortalSet->mNumRooms < kMaxVisRooms ? gPortalSet->mNumRooms : kMaxVisRooms;
+    int doorways = gPortalSet->mNumDoorways < kMaxVisDoorways ? gPortalSet->mNumDoorways : kMaxVisDoorways;
+    for (int i = 0; i < rooms; i++)
+        resetInfo(mRoomInfo[i]);
+    for (int i = 0; i < doorways; i++)
+        resetInfo(mDoorwayInfo[i]);
+    mNumVisibleRooms = 0;
+    SPortalVisInfo& eyeInfo = mRoomInfo[mVisRoom];
+    eyeInfo.state = 2;
+    setRect(eyeInfo.projectedRegion, mClipRegion);
+    setRect(eyeInfo.visibleRegion, mClipRegion);
+    appendVisible(mVisRoom);
+
+    int pvsCount = eyeRoom->mNumPvsRooms < kRoomMaxPvsRooms ? eyeRoom->mNumPvsRooms : kRoomMaxPvsRooms;
+    for (int i = 0; i < pvsCount; i++)
+        classifyPvsEntry(eyeRoom->mPvsRooms[i]);
+
+    int head = 0;
+    int tail = 1;
+    queueNodeList[0] = eyeRoom;
+    queueInfoList[0] = &eyeInfo;
+    eyeInfo.inQueue = 1;
+    while (head != tail) {
+        SSceneNode* node = queueNodeList[head];
+        SPortalVisInfo* info = queueInfoList[head];
+        head = (head + 1) % kPortalQueueSize;
+        info->inQueue = 0;
+        int links = node->mNumSceneLinks < kRoomMaxSceneLinks ? node->mNumSceneLinks : kRoomMaxSceneLinks;
+        for (int k = 0; k < links; k++) {
+            int32_t entry = node->mSceneLinks[k];
+            SSceneNode* next = nodeForEntry(entry);
+            SPortalVisInfo* nextInfo = infoForEntry(entry);
+            if (!next || nextInfo->state == 0)
+                continue;
+            float cut[4];
+            const float* a = info->visibleRegion;
+            const float* b = nextInfo->projectedRegion;
+            cut[0] = a[0] > b[0] ? a[0] : b[0];
+            cut[1] = a[1] > b[1] ? a[1] : b[1];
+            cut[2] = a[2] < b[2] ? a[2] : b[2];
+            cut[3] = a[3] < b[3] ? a[3] : b[3];
+            if (cut[0] >= cut[2] || cut[1] >= cut[3])
+                continue;
+            float* v = nextInfo->visibleRegion;
+            float grown[4] = {cut[0] < v[0] ? cut[0] : v[0], cut[1] < v[1] ? cut[1] : v[1],
+                              cut[2] > v[2] ? cut[2] : v[2], cut[3] > v[3] ? cut[3] : v[3]};
+            if (grown[0] == v[0] && grown[1] == v[1] && grown[2] == v[2] && grown[3] == v[3])
+                continue;
+            setRect(v, grown);
+            if (nextInfo->state != 2) {
+                nextInfo->state = 2;
+                if (!(entry & kDoorwayNodeBit))
+                    appendVisible(entry);
+            }
+            if (!nextInfo->inQueue) {
+                queueNodeList[tail] = next;
+                queueInfoList[tail] = nextInfo;
+                tail = (tail + 1) % kPortalQueueSize;
+                nextInfo->inQueue = 1;
+                if (tail == head)
+                    GTFO("CPortalSet::computeVisibleRoomList - queue full");
+            }
+        }
+    }
+    finishVisibility(false);
+}
+
+void CPortalVisibility::finishVisibility(bool useClipVolume) {
+    ProfileScope scope(ourFinishTag);
+    computePvsRoomList(useClipVolume);
+    computeRoomClipPlanes();
+    computeVisibleVolume(useClipVolume);
+}
+
+void CPortalVisibility::computeTrivialVisibility() {
+    ProfileScope scope(ourTrivialTag);
+    mNumVisibleRooms = 0;
+    mNumPvsRooms = 0;
+    int rooms = gPortalSet->mNumRooms < kMaxVisRooms ? gPortalSet->mNumRooms : kMaxVisRooms;
+    for (int i = 0; i < rooms; i++) {
+        SPortalVisInfo& info = mRoomInfo[i];
+        CRoom* room = gPortalSet->mRooms[i];
+        if (!room || boxOutsideClipVolume(mClipVolume, room->mBoundingBox)) {
+            resetInfo(info);
+            continue;
+        }
+        appendVisible(i);
+        info.state = 2;
+        setRect(info.projectedRegion, mClipRegion);
+        setRect(info.visibleRegion, mClipRegion);
+    }
+    finishVisibility(true);
+}
+
+void CPortalVisibility::computeSimpleVisibility() {
+    ProfileScope scope(ourSimpleTag);
+    int rooms = gPortalSet->mNumRooms < kMaxVisRooms ? gPortalSet->mNumRooms : kMaxVisRooms;
+    for (int i = 0; i < rooms; i++)
+        mRoomInfo[i].state = 0;
+    mNumVisibleRooms = 0;
+    auto addFull = [this](int room) {
+        SPortalVisInfo& info = mRoomInfo[room];
+        info.state = 2;
+        setRect(info.projectedRegion, mClipRegion);
+        setRect(info.visibleRegion, mClipRegion);
+        appendVisible(room);
+    };
+    addFull(mVisRoom);
+    const CRoom* eyeRoom = gPortalSet->mRooms[mVisRoom];
+    int pvsCount = eyeRoom->mNumPvsRooms < kRoomMaxPvsRooms ? eyeRoom->mNumPvsRooms : kRoomMaxPvsRooms;
+    for (int i = 0; i < pvsCount; i++) {
+        int32_t entry = eyeRoom->mPvsRooms[i];
+        if (entry < 0 || !nodeForEntry(entry))
+            continue;
+        if (!boxOutsideClipVolume(mClipVolume, gPortalSet->mRooms[entry]->mBoundingBox))
+            addFull(entry);
+    }
+    finishVisibility(true);
+}
+
+void CPortalVisibility::computePvsRoomList(bool) {
+    ProfileScope scope(ourPvsListTag);
+    const CRoom* eyeRoom = mVisRoom >= 0 && mVisRoom < gPortalSet->mNumRooms ? gPortalSet->mRooms[mVisRoom] : nullptr;
+    if (!eyeRoom) {
+        mNumPvsRooms = mNumVisibleRooms;
+        for (int i = 0; i < mNumVisibleRooms; i++)
+            mPvsRooms[i] = mVisibleRooms[i];
+        return;
+    }
+    mNumPvsRooms = 0;
+    mPvsRooms[mNumPvsRooms++] = mVisRoom;
+    int pvsCount = eyeRoom->mNumPvsRooms < kRoomMaxPvsRooms ? eyeRoom->mNumPvsRooms : kRoomMaxPvsRooms;
+    for (int i = 0; i < pvsCount && mNumPvsRooms < kMaxVisRooms; i++)
+        mPvsRooms[mNumPvsRooms++] = eyeRoom->mPvsRooms[i];
+}
+
+void CPortalVisibility::computeRoomClipPlanes() {
+    ProfileScope scope(ourClipPlanesTag);
+    for (int i = 0; i < mNumVisibleRooms; i++) {
+        SPortalVisInfo& info = mRoomInfo[mVisibleRooms[i]];
+        const float* r = info.visibleRegion;
+        getSideClipPlanesFor2DRegion(r[0], r[1], r[2], r[3], info.clipPlaneNormals, info.clipPlaneDists);
+    }
+}
+
+void CPortalVisibility::computeVisibleVolume(bool useClipVolume) {
+    ProfileScope scope(ourVolumeTag);
+    if (useClipVolume) {
+        mVisibleVolume = mClipVolume;
+        return;
+    }
+    CBoundingBox3D box; // empty
+    for (int i = 0; i < mNumVisibleRooms; i++) {
+        const CRoom* room = gPortalSet->mRooms[mVisibleRooms[i]];
+        int count = room->mNumHullPoints < kRoomMaxHullPoints ? room->mNumHullPoints : kRoomMaxHullPoints;
+        for (int k = 0; k < count; k++)
+            box.add(room->mHullPoints[k]);
+    }
+    if (box.min.x > box.max.x || box.min.y > box.max.y || box.min.z > box.max.z) {
+        mVisibleVolume = mClipVolume;
+        return;
+    }
+    CConvexPolyhedron poly;
+    poly.setToBox(box);
+    if (poly.intersectClipVolume(mClipVolume))
+        mVisibleVolume.setup(poly);
+    else
+        mVisibleVolume = mClipVolume;
+}
+
+void CPortalVisibility::copyToPortalGlobals() const {
+    gPortalSet->mCurrentRoom = mVisRoom;
+    gPortalSet->mNumVisibleRooms = mNumVisibleRooms;
+    for (int i = 0; i < mNumVisibleRooms; i++)
+        gPortalSet->mVisibleRooms[i] = mVisibleRooms[i];
 }

@@ -9,3 +9,6 @@ CMirrorGizmoManager* gMirrorGizmoManager = &theMirrorGizmoManager;
 
 void CMirrorGizmoManager::setupSpecialTextures() {}
 void CMirrorGizmoManager::reset() {}
+int CMirrorGizmoManager::addScenesToDisplayList(CDisplayList&) {
+    return 0;
+}

@@ -9,3 +9,6 @@ CRTTGizmoManager* gRTTGizmoManager = &theRTTGizmoManager;
 
 void CRTTGizmoManager::setupSpecialTextures() {}
 void CRTTGizmoManager::reset() {}
+int CRTTGizmoManager::addScenesToDisplayList(CDisplayList&) {
+    return 0;
+}

@@ -3,10 +3,14 @@
 // built.
 #pragma once
 
+class CDisplayList;
+
 class CRTTGizmoManager {
   public:
     void setupSpecialTextures();
     void reset();
+    // Scenes added after those in use; 0 until the gizmos are built.
+    int addScenesToDisplayList(CDisplayList& dl);
 };
 
 extern CRTTGizmoManager* gRTTGizmoManager;

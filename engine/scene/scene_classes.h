@@ -5,6 +5,8 @@
 
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
+#include "engine/scene/mirror_gizmo.h"
+#include "engine/scene/rtt_gizmo.h"
 
 class CInStream;
 class CStrList;
@@ -56,18 +58,6 @@ class SDOFPlanes {
 };
 
 class CMirror {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CMirrorGizmo {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CRTTGizmo {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);

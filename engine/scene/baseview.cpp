@@ -795,3 +795,29 @@ void CBaseView::renderDisplayList2D(CDisplayList& dl) {
         order[i]->callback(&info);
     }
 }
+
+void setGizmoSceneProjection(CPortalVisibility& visibility, const CBaseView& view, float farPlane) {
+    const float width = view.mWindow[2] - view.mWindow[0], height = view.mWindow[3] - view.mWindow[1];
+    const float a = height != 0.0f ? width / height : 1.0f;
+    float u = view.mFocalLength / 18.0f;
+    if (a > 4.0f / 3.0f) {
+        u = u * (4.0f / 3.0f) / a;
+    }
+    visibility.setProjection(0, u, a * u, 0.25f, farPlane);
+}
+
+bool setGizmoSceneClipVolume(CPortalVisibility& visibility, bool nearToFar) {
+    CConvexPolyhedron frustum;
+    visibility.get3DClipVolumeFromViewFrustum(&frustum, nearToFar);
+    CClipVolume levelBox;
+    levelBox.setToBox(gPortalSet->mBoundingBox);
+    bool ok = false;
+    if (frustum.intersectClipVolume(levelBox)) {
+        ok = visibility.mClipVolume.setup(frustum);
+        if (!ok) {
+            debugPrintf("**WARNING** Display list mirror scene clip volume is degenerate\n");
+        }
+    }
+    frustum.reset();
+    return ok;
+}

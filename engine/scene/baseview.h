@@ -16,6 +16,7 @@ class CBasicLightInfo;
 class CDisplayList;
 class CDisplayListNode;
 class CDisplayListScene;
+class CPortalVisibility;
 class CStrList;
 struct SDisplayListCallbackInfo;
 struct textureStruct;
@@ -93,6 +94,14 @@ class CBaseView {
     int mVisibleRooms[kMaxVisibleRooms];
     SRenderStats mRenderStats[5];
 };
+
+// A mirror or camera scene's projection: the view's focal length as zoom, narrowed for windows
+// wider than 4:3, near 0.25 and the gizmo's far plane.
+void setGizmoSceneProjection(CPortalVisibility& visibility, const CBaseView& view, float farPlane);
+
+// Sets a mirror or camera scene's clip volume from its frustum cut by the level box; false
+// (the scene is dropped) when nothing is left or the volume is degenerate.
+bool setGizmoSceneClipVolume(CPortalVisibility& visibility, bool nearToFar);
 
 // The sort order of a scene's render entries: key ascending.
 int displayListSortFunc(const void* a, const void* b);

@@ -5,6 +5,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/scene/baseview.h"
 #include "engine/scene/display_list.h"
+#include "engine/scene/pointer_list.h"
 #include "engine/world/portal_set.h"
 
 #include <cstdlib>
@@ -53,30 +54,15 @@ bool CMirrorGizmo::setup(String& error, CStrList& warnings) {
 void CMirrorGizmo::addToDisplayList(CDisplayList&) {}
 
 void CMirrorGizmo::addActorReference(CActor* actor) {
-    for (int i = 0; i < numReferences; ++i) {
-        if (references[i] == actor) {
-            return;
-        }
-    }
-    if (numReferences >= kMaxReferences) {
-        return;
-    }
-    references[numReferences++] = actor;
-    if (numReferences == 1) {
+    const int before = numReferences;
+    pointerListAdd(references, numReferences, kMaxReferences, actor);
+    if (before == 0 && numReferences == 1) {
         gMirrorGizmoManager->add(this);
     }
 }
 
 void CMirrorGizmo::removeActorReference(CActor* actor) {
-    for (int i = 0; i < numReferences; ++i) {
-        if (references[i] == actor) {
-            for (int j = i + 1; j < numReferences; ++j) {
-                references[j - 1] = references[j];
-            }
-            --numReferences;
-            break;
-        }
-    }
+    pointerListRemove(references, numReferences, actor);
     if (numReferences == 0) {
         gMirrorGizmoManager->remove(this);
     }
@@ -104,26 +90,11 @@ void CMirrorGizmoManager::reset() {
 }
 
 void CMirrorGizmoManager::add(CMirrorGizmo* gizmo) {
-    for (int i = 0; i < numGizmos; ++i) {
-        if (gizmos[i] == gizmo) {
-            return;
-        }
-    }
-    if (numGizmos < kMaxGizmos) {
-        gizmos[numGizmos++] = gizmo;
-    }
+    pointerListAdd(gizmos, numGizmos, kMaxGizmos, gizmo);
 }
 
 void CMirrorGizmoManager::remove(CMirrorGizmo* gizmo) {
-    for (int i = 0; i < numGizmos; ++i) {
-        if (gizmos[i] == gizmo) {
-            for (int j = i + 1; j < numGizmos; ++j) {
-                gizmos[j - 1] = gizmos[j];
-            }
-            --numGizmos;
-            return;
-        }
-    }
+    pointerListRemove(gizmos, numGizmos, gizmo);
 }
 
 int CMirrorGizmoManager::addScenesToDisplayList(CDisplayList& dl) {
@@ -171,13 +142,7 @@ int CMirrorGizmoManager::addScenesToDisplayList(CDisplayList& dl) {
     scene->view = dl.view;
     CPortalVisibility& vis = scene->visibility;
     vis.setWindow(0.0f, 0.0f, float(gSpecialTextures.mWidth[slot]), float(gSpecialTextures.mHeight[slot]));
-    const float width = view->mWindow[2] - view->mWindow[0], height = view->mWindow[3] - view->mWindow[1];
-    const float a = height != 0.0f ? width / height : 1.0f;
-    float u = view->mFocalLength / 18.0f;
-    if (a > 4.0f / 3.0f) {
-        u = u * (4.0f / 3.0f) / a;
-    }
-    vis.setProjection(0, u, a * u, 0.25f, g->farClip);
+    setGizmoSceneProjection(vis, *view, g->farClip);
     const CVector n = g->bodyMatrix.getBodyZAxisInInertialSpace();
     const CVector p = g->pos;
     const CVector reflectedEye = eye - n * (2.0f * ((eye - p) * n));
@@ -188,22 +153,13 @@ int CMirrorGizmoManager::addScenesToDisplayList(CDisplayList& dl) {
     vis.setView(reflectedEye, orientation);
     vis.setVisPos(p);
     vis.setDefaultClipRegion2D();
-    CConvexPolyhedron frustum;
-    vis.get3DClipVolumeFromViewFrustum(&frustum, true);
-    CClipVolume levelBox;
-    levelBox.setToBox(gPortalSet->mBoundingBox);
     int added = 0;
-    if (frustum.intersectClipVolume(levelBox)) {
-        if (!vis.mClipVolume.setup(frustum)) {
-            debugPrintf("**WARNING** Display list mirror scene clip volume is degenerate\n");
-        } else {
-            g->renderTextureSlot = slot;
-            g->planeNormal = n;
-            g->planeDistance = -(n * p);
-            added = 1;
-        }
+    if (setGizmoSceneClipVolume(vis, true)) {
+        g->renderTextureSlot = slot;
+        g->planeNormal = n;
+        g->planeDistance = -(n * p);
+        added = 1;
     }
-    frustum.reset();
     if (!added) {
         --dl.numScenes; // the slot claimed above goes back
     }

@@ -5,6 +5,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/scene/baseview.h"
 #include "engine/scene/display_list.h"
+#include "engine/scene/pointer_list.h"
 #include "engine/world/portal_set.h"
 
 namespace {
@@ -92,26 +93,11 @@ void CRTTGizmoManager::reset() {
 }
 
 void CRTTGizmoManager::add(CRTTGizmo* gizmo) {
-    for (int i = 0; i < numGizmos; ++i) {
-        if (gizmos[i] == gizmo) {
-            return;
-        }
-    }
-    if (numGizmos < kMaxGizmos) {
-        gizmos[numGizmos++] = gizmo;
-    }
+    pointerListAdd(gizmos, numGizmos, kMaxGizmos, gizmo);
 }
 
 void CRTTGizmoManager::remove(CRTTGizmo* gizmo) {
-    for (int i = 0; i < numGizmos; ++i) {
-        if (gizmos[i] == gizmo) {
-            for (int j = i + 1; j < numGizmos; ++j) {
-                gizmos[j - 1] = gizmos[j];
-            }
-            --numGizmos;
-            return;
-        }
-    }
+    pointerListRemove(gizmos, numGizmos, gizmo);
 }
 
 int CRTTGizmoManager::addScenesToDisplayList(CDisplayList& dl) {
@@ -154,34 +140,19 @@ int CRTTGizmoManager::addScenesToDisplayList(CDisplayList& dl) {
     scene->view = dl.view;
     CPortalVisibility& vis = scene->visibility;
     vis.setWindow(0.0f, 0.0f, float(gSpecialTextures.mWidth[slot]), float(gSpecialTextures.mHeight[slot]));
-    const float width = view->mWindow[2] - view->mWindow[0], height = view->mWindow[3] - view->mWindow[1];
-    const float a = height != 0.0f ? width / height : 1.0f;
-    float u = view->mFocalLength / 18.0f;
-    if (a > 4.0f / 3.0f) {
-        u = u * (4.0f / 3.0f) / a;
-    }
-    vis.setProjection(0, u, a * u, 0.25f, g->farClip);
+    setGizmoSceneProjection(vis, *view, g->farClip);
     const CVector position = g->getViewPos(dl);
     const CMatrix orientation = g->getViewOrient(dl);
     vis.setView(position, orientation);
     vis.setDefaultVisPos();
     vis.setDefaultClipRegion2D();
-    CConvexPolyhedron frustum;
-    vis.get3DClipVolumeFromViewFrustum(&frustum, false);
-    CClipVolume levelBox;
-    levelBox.setToBox(gPortalSet->mBoundingBox);
     int added = 0;
-    if (frustum.intersectClipVolume(levelBox)) {
-        if (!vis.mClipVolume.setup(frustum)) {
-            debugPrintf("**WARNING** Display list mirror scene clip volume is degenerate\n");
-        } else {
-            g->renderTextureSlot = slot;
-            g->planeNormal = orientation.getBodyZAxisInInertialSpace();
-            g->planeDistance = -(g->planeNormal * position);
-            added = 1;
-        }
+    if (setGizmoSceneClipVolume(vis, false)) {
+        g->renderTextureSlot = slot;
+        g->planeNormal = orientation.getBodyZAxisInInertialSpace();
+        g->planeDistance = -(g->planeNormal * position);
+        added = 1;
     }
-    frustum.reset();
     if (!added) {
         --dl.numScenes;
     }

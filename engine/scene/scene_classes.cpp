@@ -31,12 +31,6 @@ bool CSkyBox::LoadBinary(CInStream&, String&, CStrList&) {
 
 void SDOFPlanes::initClass() {}
 
-CEntityClassType CMirror::registryEntry("CMirror", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CMirror::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
 CEntityClassType CVolFog::registryEntry("CVolFog", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
 void CVolFog::initClass(CEntityClassTypeRegistry* registry) {

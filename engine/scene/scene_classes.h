@@ -5,6 +5,7 @@
 
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
+#include "engine/scene/mirror.h"
 #include "engine/scene/mirror_gizmo.h"
 #include "engine/scene/rtt_gizmo.h"
 
@@ -55,12 +56,6 @@ extern CSkyBox gSkyBox;
 class SDOFPlanes {
   public:
     static void initClass();
-};
-
-class CMirror {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CVolFog {

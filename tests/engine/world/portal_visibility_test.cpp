@@ -213,36 +213,54 @@ TEST_F(PortalVisibility, WhatBlocksTheFlood) {
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"closed near doorway", nullptr,
+        {"closed near doorway",
+         nullptr,
          [] {
              gPortalSet->mDoorways[0].mVisWords[0] = 3;
              gPortalSet->mDoorways[0].mVisWords[1] = 3;
          },
-         kLookPlusX, {0}},
-        {"closed far doorway", nullptr,
+         kLookPlusX,
+         {0}},
+        {"closed far doorway",
+         nullptr,
          [] {
              gPortalSet->mDoorways[1].mVisWords[0] = 1;
              gPortalSet->mDoorways[1].mVisWords[1] = 1;
          },
-         kLookPlusX, {0, 1}},
-        {"equal words of zero leave it open", nullptr,
+         kLookPlusX,
+         {0, 1}},
+        {"equal words of zero leave it open",
+         nullptr,
          [] {
              gPortalSet->mDoorways[0].mVisWords[0] = 0;
              gPortalSet->mDoorways[0].mVisWords[1] = 0;
          },
-         kLookPlusX, {0, 1, 2}},
-        {"different words leave it open", nullptr,
+         kLookPlusX,
+         {0, 1, 2}},
+        {"different words leave it open",
+         nullptr,
          [] {
              gPortalSet->mDoorways[0].mVisWords[0] = 2;
              gPortalSet->mDoorways[0].mVisWords[1] = 5;
          },
-         kLookPlusX, {0, 1, 2}},
+         kLookPlusX,
+         {0, 1, 2}},
         {"eye room without PVS", [](SLevelSetDesc& d) { d.rooms[0].pvs.clear(); }, nullptr, kLookPlusX, {0}},
-        {"far room outside the PVS", [](SLevelSetDesc& d) { d.rooms[0].pvs = {kDoor | 0, 1, kDoor | 1}; }, nullptr,
-         kLookPlusX, {0, 1}},
+        {"far room outside the PVS",
+         [](SLevelSetDesc& d) {
+             d.rooms[0].pvs = {kDoor | 0, 1, kDoor | 1};
+         },
+         nullptr,
+         kLookPlusX,
+         {0, 1}},
         {"looking away", nullptr, nullptr, kLookMinusX, {0}},
-        {"doorway id past the table", [](SLevelSetDesc& d) { d.rooms[0].pvs = {kDoor | 7, kDoor | 0, 1}; }, nullptr,
-         kLookPlusX, {0, 1}},
+        {"doorway id past the table",
+         [](SLevelSetDesc& d) {
+             d.rooms[0].pvs = {kDoor | 7, kDoor | 0, 1};
+         },
+         nullptr,
+         kLookPlusX,
+         {0, 1}},
     };
     for (const Case& c : cases) {
         SLevelSetDesc desc = threeRooms();
@@ -285,7 +303,7 @@ TEST_F(PortalVisibility, VisibleVolumeIsTheVisibleRoomsCutByTheClipVolume) {
     mVis->mClipVolume.slabs[0] = {CVector(0, 1, 0), -100, 5};
     ASSERT_EQ(visibleFrom(CVector(2, 4, 5), kLookPlusX), (std::vector<int>{0, 1, 2}));
     CBoundingBox3D inside(CVector(25, 1, 1), CVector(26, 2, 2));
-    CBoundingBox3D above(CVector(25, 7, 1), CVector(26, 8, 2)); // in a visible room, beyond the slab
+    CBoundingBox3D above(CVector(25, 7, 1), CVector(26, 8, 2));  // in a visible room, beyond the slab
     CBoundingBox3D beyond(CVector(35, 1, 1), CVector(36, 2, 2)); // in no room
     EXPECT_FALSE(boxOutsideClipVolume(mVis->mVisibleVolume, inside));
     EXPECT_TRUE(boxOutsideClipVolume(mVis->mVisibleVolume, above));

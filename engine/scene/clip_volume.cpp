@@ -3,6 +3,7 @@
 
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/world/convex_polyhedron.h"
 
 #include <cfloat>
 #include <cmath>
@@ -151,4 +152,17 @@ bool CClipVolume::trivialRejectOrientedBox(const CVector& position, const CMatri
         corners[i] = orientation.xformB2I(box.corner(i)) + position;
     }
     return rejectCorners(corners);
+}
+
+bool CClipVolume::setup(const CConvexPolyhedron& polyhedron) {
+    static CVector normals[kWingedEdgeMaxFaces];
+    static CVector vertices[kWingedEdgeMaxVerts];
+    int faceCount = 0, vertexCount = 0;
+    for (const SFace* f = polyhedron.faces(); f && faceCount < kWingedEdgeMaxFaces; f = f->next) {
+        normals[faceCount++] = f->normal;
+    }
+    for (const SVert* v = polyhedron.verts(); v && vertexCount < kWingedEdgeMaxVerts; v = v->next) {
+        vertices[vertexCount++] = v->pos;
+    }
+    return setupFromFaces(faceCount, normals, vertexCount, vertices);
 }

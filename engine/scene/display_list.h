@@ -10,6 +10,7 @@
 #include "engine/render/render_context.h"
 #include "engine/scene/clip_volume.h"
 #include "engine/scene/dynamic_light.h"
+#include "engine/world/convex_polyhedron.h"
 #include "engine/world/portal_visibility.h"
 
 union CDisplayListPrim;
@@ -197,6 +198,7 @@ class CDisplayList {
     bool moonInUse;
     CClipVolume masterClipVolume;
     CClipVolume visibleVolume;
+    CConvexPolyhedron visiblePolyhedron; // the view's working model for the two volumes
     int numExtraScenes;
     int numScenes;
     CDisplayListScene* scenes;

@@ -30,7 +30,3 @@ void CGame::buildGameViewList() {
 bool CGameView::cache(CStrList&, CStrList&) {
     return true;
 }
-
-bool CBaseView::cache(CStrList&, CStrList&) {
-    return true;
-}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "engine/math/vector.h"
+#include "engine/scene/baseview.h"
 
 class CActor;
 
@@ -26,9 +27,3 @@ class CGameView {
 extern CGameView* gGameViewList[2];
 extern int gGameViewCount;
 extern CGameView* gMainView;
-
-// The shared state of every view; its assets for a level: nothing to cache yet.
-class CBaseView {
-  public:
-    static bool cache(CStrList& errors, CStrList& warnings);
-};

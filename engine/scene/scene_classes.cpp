@@ -34,24 +34,6 @@ void SDamageInfo::reset() {
 
 void SDOFPlanes::initClass() {}
 
-CEntityClassType CMirror::registryEntry("CMirror", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CMirror::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CMirrorGizmo::registryEntry("CMirrorGizmo", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CMirrorGizmo::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CRTTGizmo::registryEntry("CRTTGizmo", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CRTTGizmo::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
 CEntityClassType CVolFog::registryEntry("CVolFog", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
 void CVolFog::initClass(CEntityClassTypeRegistry* registry) {

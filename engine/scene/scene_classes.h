@@ -6,6 +6,9 @@
 #include "engine/collision/collide_main.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
+#include "engine/scene/mirror.h"
+#include "engine/scene/mirror_gizmo.h"
+#include "engine/scene/rtt_gizmo.h"
 
 class CInStream;
 class CStrList;
@@ -61,24 +64,6 @@ class SDamageInfo {
 class SDOFPlanes {
   public:
     static void initClass();
-};
-
-class CMirror {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CMirrorGizmo {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CRTTGizmo {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
 };
 
 class CVolFog {

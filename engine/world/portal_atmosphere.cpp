@@ -126,8 +126,8 @@ void CPortalSet::setMoonColor(int r, int g, int b) {
 }
 
 void CPortalSet::setMoonDir(const CVector& dir) {
-    mMoonDir = dir;
-    mMoonDir.normalize();
+    const float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
+    mMoonDir = length > 0.0f ? CVector(dir.x / length, dir.y / length, dir.z / length) : dir;
 }
 
 void CPortalSet::getMoon(CDisplayList& list) {

@@ -230,17 +230,6 @@ bool CPortalSet::loadInitializationData(const char* path, int* heapSize, bool* o
     return true;
 }
 
-void CPortalSet::setMoonDir(const CVector& dir) {
-    float length = std::sqrt(dir.x * dir.x + dir.y * dir.y + dir.z * dir.z);
-    mMoonDir = length > 0.0f ? CVector(dir.x / length, dir.y / length, dir.z / length) : dir;
-}
-
-void CPortalSet::setMoonColor(int red, int green, int blue) {
-    mMoonColor[0] = red;
-    mMoonColor[1] = green;
-    mMoonColor[2] = blue;
-}
-
 bool CPortalSet::readSettings(CSetReader& in, String& error) {
     mStreamingHeapSize = in.i32();
     mWantsOutdoorShadowMaps = in.i32() != 0;

@@ -194,11 +194,6 @@ class CPortalSet {
     float mAmbient[3];
     float mMoonAmbient[3];
     bool mMoonEnabled;
-    // The moon of the sky block: its direction (normalised; zero stays zero) and colour.
-    void setMoonDir(const CVector& dir);
-    void setMoonColor(int red, int green, int blue);
-    CVector mMoonDir{0.0f, 0.0f, 0.0f};
-    int32_t mMoonColor[3] = {0, 0, 0};
     uint32_t mMoonLightFlags; // as the console holds it
     int32_t mFogEnabled;
     int32_t mFogColor[3];
@@ -228,6 +223,7 @@ class CPortalSet {
     void setAmbientLight(float r, float g, float b, float rampTime);
     void setMoonAmbient(float r, float g, float b);
     void setMoonColor(int r, int g, int b);
+    // The moon's direction is normalised; a zero direction stays zero.
     void setMoonDir(const CVector& dir);
     void getMoon(CDisplayList& list);
     // Runs the fog and ambient ramps by one frame of dt seconds.

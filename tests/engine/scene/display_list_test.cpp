@@ -4,6 +4,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/scene/display_list.h"
 #include "platform/os/os.h"
+#include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/report_capture.h"
 
 #include <cstring>
@@ -16,39 +17,9 @@ void noDraw2D(SDisplayListCallbackInfo2D*) {}
 
 const CBoundingBox3D kUnitBox(CVector(-1, -1, -1), CVector(1, 1, 1));
 
-// The renderer's camera at the origin looking down +z with zoom 1; put back afterwards.
-class CCameraAtOrigin {
-  public:
-    CCameraAtOrigin() {
-        mPos = CMini3D::getViewPosition();
-        CMini3D::getViewOrientation(&mOrient);
-        mZoomX = CMini3D::zoomX;
-        mZoomY = CMini3D::zoomY;
-        mNear = CMini3D::getNearClippingPlane();
-        mFar = CMini3D::getFarClippingPlane();
-        CMini3D::setNearFarClippingPlane(0.25f, 2048.0f);
-        CMini3D::setZoomValues(1.0f, 1.0f);
-        CMini3D::setViewPosition(CVector(0, 0, 0));
-        CMini3D::setViewOrientation(kMatrixIdentity);
-        CMini3D::setOrigin(CVector(0, 0, 0));
-    }
-    ~CCameraAtOrigin() {
-        CMini3D::setNearFarClippingPlane(mNear, mFar);
-        CMini3D::setZoomValues(mZoomX, mZoomY);
-        CMini3D::setViewPosition(mPos);
-        CMini3D::setViewOrientation(mOrient);
-        CMini3D::setOrigin(CVector(0, 0, 0));
-    }
-
-  private:
-    CVector mPos;
-    CMatrix mOrient;
-    float mZoomX, mZoomY, mNear, mFar;
-};
-
 class DisplayListTest : public ::testing::Test {
   protected:
-    CCameraAtOrigin mCamera;
+    CMini3DCameraGuard mCamera;
     CDisplayList mList;
 };
 

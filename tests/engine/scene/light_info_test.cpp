@@ -206,14 +206,19 @@ TEST_F(DynamicLightQueue, The257thLightIsDroppedAndATinyOneSilently) {
     const CVector at(0, 0, 0);
     gDynamicLightQueue->addGlowNextFrame(&at, 0.005f, 0xFFFFFF, 0, 0, 0);
     EXPECT_EQ(gDynamicLightQueue->mCount, 0);
+    EXPECT_EQ(report.text().find("dynamic lights"), std::string::npos) << "dropped silently";
     for (int i = 0; i < CDynamicLightQueue::kCapacity; ++i) {
         gDynamicLightQueue->addGlowNextFrame(&at, 2.0f, 0xFFFFFF, 0, 0, 0);
     }
     EXPECT_EQ(gDynamicLightQueue->mCount, 256);
+    gDynamicLightQueue->addGlowNextFrame(&at, 2.0f, 0xFFFFFF, 0, 0, 0); // may warn, by the clock
+    EXPECT_EQ(gDynamicLightQueue->mCount, 256);
+    OSAdvanceVirtualTime(2 * OS_TIMER_CLOCK);
+    report.clear();
     gDynamicLightQueue->addGlowNextFrame(&at, 2.0f, 0xFFFFFF, 0, 0, 0);
     gDynamicLightQueue->addGlowNextFrame(&at, 2.0f, 0xFFFFFF, 0, 0, 0);
     EXPECT_EQ(gDynamicLightQueue->mCount, 256);
-    EXPECT_EQ(countOf(report.text(), "**WARNING** Too many dynamic lights\n"), 1);
+    EXPECT_EQ(countOf(report.text(), "**WARNING** Too many dynamic lights\n"), 1) << "once within the second";
     OSSetVirtualTime(false);
 }
 

@@ -1,0 +1,258 @@
+// The view's frame: far plane, sort order, cheap-shadow receivers, letterbox, visible lights
+// and the shadow scenes that share the display list's three scene slots.
+#include "engine/render/mini3d.h"
+#include "engine/scene/baseview.h"
+#include "engine/scene/display_list.h"
+#include "engine/world/portal_set.h"
+#include "tests/support/mini3d_camera_guard.h"
+#include "tests/support/report_capture.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+void noDraw(SDisplayListCallbackInfo*) {}
+
+int countOf(const std::string& text, const char* what) {
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+// The level set's box, fog and name, put back afterwards.
+class CSetGuard {
+  public:
+    CSetGuard()
+        : mBox(gPortalSet->mBoundingBox), mFog(gPortalSet->mFogEnabled), mEnd(gPortalSet->mFogEnd),
+          mMax(gPortalSet->mFogMax) {
+        std::memcpy(mName, gPortalSet->mName, sizeof(mName));
+    }
+    ~CSetGuard() {
+        gPortalSet->mBoundingBox = mBox;
+        gPortalSet->mFogEnabled = mFog;
+        gPortalSet->mFogEnd = mEnd;
+        gPortalSet->mFogMax = mMax;
+        std::memcpy(gPortalSet->mName, mName, sizeof(mName));
+    }
+
+  private:
+    CBoundingBox3D mBox;
+    int mFog;
+    float mEnd, mMax;
+    char mName[64];
+};
+
+class BaseViewTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        gDynamicLightQueue->mCount = 0;
+        mView.setWindow(0, 0, 640, 480);
+        gPortalSet->mBoundingBox = CBoundingBox3D(CVector(-100, -100, -100), CVector(100, 100, 100));
+    }
+    void TearDown() override { gDynamicLightQueue->mCount = 0; }
+
+    CMini3DCameraGuard mCamera;
+    CSetGuard mSet;
+    CBaseView mView;
+    CDisplayList mList;
+};
+
+// A view whose render-to-texture step claims mirror and camera scenes of its own.
+class CViewWithExtraScenes : public CBaseView {
+  public:
+    explicit CViewWithExtraScenes(int extra) : mExtra(extra) {}
+    void setupRTTScenes(CDisplayList& dl) override {
+        for (int i = 0; i < mExtra; ++i) {
+            CDisplayListScene* scene = dl.claimScene();
+            scene->kind = i == 0 ? kSceneMirror : kSceneRTT;
+            scene->visibility.setCameraFromMini3D();
+        }
+        dl.numExtraScenes = mExtra;
+    }
+    int mExtra;
+};
+} // namespace
+
+TEST_F(BaseViewTest, TheFarPlaneFollowsTheLevelBoxAndOpaqueFog) {
+    struct Case {
+        float half; // the level box is a cube of this half size
+        int fog;
+        float fogEnd, fogMax, expected;
+    };
+    const Case cases[] = {
+        {144.3376f, 0, 0, 0, 2048.0f},      // diagonal 500
+        {11547.005f, 0, 0, 0, 30000.0f},    // diagonal 40000
+        {2000.0f, 1, 300.0f, 1.0f, 300.0f}, // opaque fog pulls it in
+        {2000.0f, 1, 300.0f, 0.9f, 6928.2031f},
+    };
+    std::strcpy(gPortalSet->mName, "farplane");
+    for (const Case& c : cases) {
+        gPortalSet->mBoundingBox = CBoundingBox3D(CVector(-c.half, -c.half, -c.half), CVector(c.half, c.half, c.half));
+        gPortalSet->mFogEnabled = c.fog;
+        gPortalSet->mFogEnd = c.fogEnd;
+        gPortalSet->mFogMax = c.fogMax;
+        mList.reset();
+        mView.setupViewSettings(mList);
+        EXPECT_NEAR(CMini3D::getFarClippingPlane(), c.expected, 0.5f) << c.half << " " << c.fogMax;
+        EXPECT_EQ(CMini3D::getNearClippingPlane(), 0.25f);
+        EXPECT_EQ(mList.numScenes, 1);
+        EXPECT_EQ(mList.view, &mView);
+    }
+}
+
+TEST_F(BaseViewTest, OpaqueNearToFarThenTransparentFarToNear) {
+    mView.mRenderOptions.usePortalVisibility = false;
+    mView.setupViewSettings(mList);
+    const float farPlane = mList.scenes[0].visibility.mFar;
+    auto add = [&](float z, int flags, float bias) {
+        CDisplayListNode* node = mList.addNodeNoTrivialReject(
+            CBoundingBox3D(CVector(-1, -1, z - 1), CVector(1, 1, z + 1)), noDraw, flags, 0, nullptr);
+        node->sortBias = bias;
+        return node;
+    };
+    CDisplayListNode* transparentNear = add(10, kNodeTransparent, 0);
+    CDisplayListNode* opaqueFar = add(20, kNodeOpaque, 0);
+    CDisplayListNode* transparentFar = add(20, kNodeTransparent, 0);
+    CDisplayListNode* opaqueNear = add(10, kNodeOpaque, 0);
+    CDisplayListNode* around = add(0, kNodeOpaque, 5.0f); // the camera is inside it
+    add(30, kNodeCastsShadows, 0);                        // in no main-scene list
+    CDisplayListScene* scene = &mList.scenes[0];
+    mView.cullAndSortOneSceneDisplayList(mList, scene);
+    ASSERT_EQ(scene->renderCount, 5);
+    const CDisplayListNode* expected[5] = {around, opaqueNear, opaqueFar, transparentFar, transparentNear};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(scene->renderList[i].node, expected[i]) << i;
+    }
+    EXPECT_EQ(scene->renderList[0].key, -(5.0f + farPlane)) << "inside the box: bias + far";
+    EXPECT_EQ(scene->renderList[1].key, -(farPlane - 9.0f));
+    EXPECT_EQ(scene->visibleNodes[0], transparentNear) << "accepted in insertion order";
+}
+
+TEST_F(BaseViewTest, TheFirst32CheapShadowReceiversAreKept) {
+    mView.setupViewSettings(mList);
+    for (int i = 0; i < 40; ++i) {
+        mList.addNodeNoTrivialReject(CBoundingBox3D(CVector(0, 0, 0), CVector(1, 1, 1)), noDraw,
+                                     kNodeOpaque | kNodeCheapShadowReceiver, 0, nullptr);
+    }
+    mView.cullAndSortSceneDisplayLists(mList);
+    ASSERT_EQ(cheapShadowReceiverCount, 32);
+    EXPECT_EQ(cheapShadowReceiverList[31], &mList.nodes[31]);
+    EXPECT_EQ(shadowNodeList, nullptr) << "the caster lists live only during the pass";
+}
+
+TEST_F(BaseViewTest, TheLetterboxBorderFillsTheDifferenceToSixteenByNine) {
+    const float p = CMini3D::getPixelAspectRatio();
+    mView.setWindow(0, 0, 640, 480);
+    EXPECT_EQ(mView.getLetterboxBorderThickness(), int((480.0f - p * 640.0f / (16.0f / 9.0f)) * 0.5f));
+    if (p == 1.0f) {
+        EXPECT_EQ(mView.getLetterboxBorderThickness(), 60);
+    }
+    mView.setWindow(0, 0, 640, p * 360.0f);
+    EXPECT_EQ(mView.getLetterboxBorderThickness(), 0);
+    mView.setWindow(0, 0, 640, p * 200.0f);
+    EXPECT_EQ(mView.getLetterboxBorderThickness(), 0) << "wider than 16:9";
+}
+
+TEST_F(BaseViewTest, TheVisibleLightTableHolds128) {
+    mView.mRenderOptions.usePortalVisibility = false;
+    mView.setupViewSettings(mList);
+    mView.computeVisibleVolume(mList);
+    CDynamicLightInfo light;
+    light.position = CVector(0, 0, 20);
+    light.lightActorFlag = 1;
+    light.precomputeStuff();
+    CReportCapture report;
+    for (int i = 0; i < 130; ++i) {
+        mView.checkAddVisibleLight(mList, &light);
+    }
+    EXPECT_EQ(mList.numActiveLights, 128);
+    EXPECT_EQ(countOf(report.text(), "WARNING - too many visible lights\n"), 2);
+    const CActiveLightInfo& first = mList.activeLights[0];
+    EXPECT_EQ(first.shadowSceneIndex, -1);
+    EXPECT_EQ(first.litVolume.numSlabs, 3) << "inside the visible volume: its own clip volume";
+    EXPECT_EQ(first.shadowVolume.numSlabs, 1) << "no shadow method: the empty volume";
+    CDynamicLightInfo dark = light;
+    dark.lightSetFlag = 0;
+    dark.lightActorFlag = 0;
+    mList.numActiveLights = 0;
+    mView.checkAddVisibleLight(mList, &dark);
+    EXPECT_EQ(mList.numActiveLights, 0);
+}
+
+TEST_F(BaseViewTest, ABlackMoonIsNeverInUse) {
+    mView.setupViewSettings(mList);
+    mList.moonInUse = true;
+    mView.computeVisibleLightList(mList);
+    EXPECT_FALSE(mList.moonInUse);
+    EXPECT_STREQ(mList.moonLight.name, "moon");
+}
+
+TEST_F(BaseViewTest, SceneShadowsAddTheMoonSceneAfterAMirrorScene) {
+    CViewWithExtraScenes view(1);
+    view.setWindow(0, 0, 640, 480);
+    mList.reset();
+    view.setupViewSettings(mList);
+    view.computeVisibility(mList);
+    ASSERT_EQ(mList.numScenes, 3);
+    EXPECT_EQ(mList.scenes[0].kind, kSceneMain);
+    EXPECT_EQ(mList.scenes[1].kind, kSceneMirror);
+    EXPECT_EQ(mList.scenes[2].kind, kSceneShadow);
+    EXPECT_EQ(mList.scenes[2].light, &mList.moonLight);
+    view.computeSceneRenderList(mList);
+    EXPECT_EQ(mList.sceneRenderOrder[0], &mList.scenes[1]);
+    EXPECT_EQ(mList.sceneRenderOrder[1], &mList.scenes[0]);
+    EXPECT_EQ(mList.sceneRenderOrder[2], &mList.scenes[2]);
+}
+
+// With a mirror scene and a camera scene every slot is taken: the moon scene is skipped with a
+// warning rather than written past the pool.
+TEST_F(BaseViewTest, NoMoonSceneWhenEverySlotIsTaken) {
+    CViewWithExtraScenes view(2);
+    view.setWindow(0, 0, 640, 480);
+    CReportCapture report;
+    mList.reset();
+    view.setupViewSettings(mList);
+    view.computeVisibility(mList);
+    EXPECT_EQ(mList.numScenes, 3);
+    EXPECT_EQ(mList.scenes[2].kind, kSceneRTT);
+    EXPECT_EQ(mList.scenes[2].light, nullptr);
+    EXPECT_NE(report.text().find("** Warning ** too many scenes in display list\n"), std::string::npos);
+}
+
+// The shadow-map technique with slots that the back end does not make here: a shadow-casting
+// spot takes the one spot slot; without slots it gets none.
+TEST_F(BaseViewTest, ShadowMapScenesTakeTheFreeSpotSlots) {
+    const SShadowMapSlots saved = gShadowMapSlots;
+    for (int slots : {1, 0}) {
+        gShadowMapSlots.spotCount = slots;
+        gShadowMapSlots.spotSize[0] = 256;
+        mView.mRenderOptions.usePortalVisibility = false;
+        mView.mRenderOptions.lightingPath = 3;
+        mList.reset();
+        mView.setupViewSettings(mList);
+        CDynamicLightInfo spot;
+        spot.lightType = eLightSpot;
+        spot.size = CVector(10, 10, 30);
+        spot.position = CVector(0, 0, 5);
+        spot.castActorShadows = 1;
+        spot.precomputeStuff();
+        gDynamicLightQueue->mCount = 0;
+        gDynamicLightQueue->addDynamicLightNextFrame(spot);
+        mView.computeVisibility(mList);
+        ASSERT_EQ(mList.numActiveLights, 1);
+        if (slots == 1) {
+            ASSERT_EQ(mList.numScenes, 2);
+            EXPECT_EQ(mList.scenes[1].kind, kSceneShadow);
+            EXPECT_EQ(mList.scenes[1].light, &mList.activeLights[0]);
+            EXPECT_EQ(mList.activeLights[0].shadowSceneIndex, 0);
+            EXPECT_EQ(mList.scenes[1].visibility.mWindow[2], 256.0f);
+        } else {
+            EXPECT_EQ(mList.numScenes, 1);
+            EXPECT_EQ(mList.activeLights[0].shadowSceneIndex, -1);
+        }
+    }
+    gShadowMapSlots = saved;
+}

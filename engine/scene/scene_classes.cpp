@@ -14,12 +14,25 @@ void GamesysGlobals::initClass() {}
 void SDamageInfo::initClass() {}
 
 // ---- Least forms until the damage record and the sky box are built -------------------------
+namespace {
+int ourNextAttackId = 0;
+}
+
+int SDamageInfo::getNextAttackId() {
+    return ++ourNextAttackId;
+}
+
 void SDamageInfo::reset() {
-    static int ourNextAttackId = 0;
-    attackId = ++ourNextAttackId;
+    attackId = getNextAttackId();
     strength = 0.0f;
     collisionPoint = CVector(0.0f, 0.0f, 0.0f);
     impactVelocity = CVector(0.0f, 0.0f, 0.0f);
+    damageType = 0;
+    continuousStrength = 0.0f;
+    wSourceOfDamage = CVector(0.0f, 0.0f, 0.0f);
+    attacker = nullptr;
+    collision.reset();
+    handled = false;
 }
 
 CSkyBox gSkyBox;

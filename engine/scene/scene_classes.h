@@ -3,9 +3,11 @@
 // yet (the script machine binds natives), an entity class only enters its name in the registry.
 #pragma once
 
+#include "engine/collision/collide_main.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
 
+class CActor;
 class CInStream;
 class CStrList;
 class String;
@@ -34,17 +36,25 @@ class GamesysGlobals {
 };
 
 // ---- Least forms until the damage record and the sky box are built -------------------------
-// The damage record as breakers read it: a fresh attack id per reset, the strength, and the
-// point and velocity of its collision.
+// The damage record as breakers and physics objects read it: a fresh attack id per reset, the
+// kind and strength, the point and velocity of its collision, where it came from, who made it,
+// the contact it carries and whether a receiver handled it.
 class SDamageInfo {
   public:
     static void initClass();
     void reset(); // a new attack id, strength 0, zero point and velocity
+    static int getNextAttackId();
 
     int attackId = 0;
     float strength = 0.0f;
     CVector collisionPoint{0.0f, 0.0f, 0.0f};
     CVector impactVelocity{0.0f, 0.0f, 0.0f};
+    int damageType = 0;
+    float continuousStrength = 0.0f;
+    CVector wSourceOfDamage{0.0f, 0.0f, 0.0f};
+    CActor* attacker = nullptr;
+    SCollisionNotify collision;
+    bool handled = false;
 };
 
 extern CSkyBox gSkyBox;

@@ -240,7 +240,7 @@ TEST_F(ObjectFactoryTest, RecordsNoSenderCouldMakeAreRefused) {
     add("definition file missing", [](CPacket_ObjectFactorySync& p) { p.definitionFile = 2; });
     add("definition missing", [](CPacket_ObjectFactorySync& p) { p.definitionIndex = 3; });
     add("abstract physics class",
-        [](CPacket_ObjectFactorySync& p) { p.classHash = CPhysicsObject::registryEntry.nameHash; });
+        [](CPacket_ObjectFactorySync& p) { p.classHash = CPhysicsObjectBase::registryEntry.nameHash; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const uint16_t head = CEntityHandleBase::sNextAvailableSlot;

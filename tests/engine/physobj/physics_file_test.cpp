@@ -13,9 +13,9 @@
 #include "tests/support/temp_disc.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>

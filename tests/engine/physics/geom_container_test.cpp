@@ -181,12 +181,13 @@ TEST(GeomInfoTest, HullVertexOutsideAFacePlaneFails) {
     SCollisionMeshDesc box = boxCollisionMesh(centre, size);
     char message[kGeomMessageSize] = {};
     EXPECT_TRUE(validConvexHull(box.vertices.data(), 8, box.triangles.data(), 12, message)) << message;
-    // A ninth vertex 0.1 ft beyond the +x face; the tolerance of a 1 ft hull is 0.04 ft.
+    // A ninth vertex 0.1 ft beyond the +x face; the tolerance grows with the hull's largest
+    // extent, now 1.1 ft: 0.02 x 2.1.
     box.vertices.insert(box.vertices.end(), {0.6f, 0.0f, 0.0f});
     EXPECT_FALSE(validConvexHull(box.vertices.data(), 9, box.triangles.data(), 12, message));
     EXPECT_NE(std::string(message).find("Collision part is not convex.  Vertex 8 is 0.1"), std::string::npos)
         << message;
-    EXPECT_NE(std::string(message).find("Allowable limit is 0.04ft"), std::string::npos) << message;
+    EXPECT_NE(std::string(message).find("Allowable limit is 0.042ft"), std::string::npos) << message;
     // 0.03 ft out is within the tolerance.
     box.vertices[3 * 8] = 0.53f;
     EXPECT_TRUE(validConvexHull(box.vertices.data(), 9, box.triangles.data(), 12, message)) << message;

@@ -2,7 +2,7 @@
 #include "engine/anim/anim_classes.h"
 
 #include "engine/entity/actor.h"
-#include "engine/physobj/physobj_classes.h"
+#include "engine/physobj/physical_actor_classes.h"
 
 void AnimatedModelGlobals::initClass() {}
 

@@ -8,6 +8,21 @@ void CParticleFx::addPackageLoadHandlers() {}
 
 void CParticleFx::resetEffectInstances() {}
 void CParticleFx::resetEffectCache() {}
+
+int CParticleFx::startedEffectCount = 0;
+
+bool CParticleFx::cacheEffect(const char*, String&, CStrList&) {
+    return true;
+}
+
+int CParticleFx::startEffect(const char*, int, bool) {
+    ++startedEffectCount;
+    return -1;
+}
+
+void CParticleFx::setEffectPosition(int, const CVector&) {}
+void CParticleFx::setEffectOrientation(int, const CEulerAngles&) {}
+void CParticleFx::setEffectOrientation(int, const CMatrix&) {}
 bool isFirstPass(ERenderMode mode) {
     return int(mode) == 0 || int(mode) == 3;
 }

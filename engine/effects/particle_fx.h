@@ -7,6 +7,9 @@
 
 class CVector;
 class CEulerAngles;
+class CMatrix;
+class CStrList;
+class String;
 
 class CParticleFx {
   public:
@@ -15,6 +18,15 @@ class CParticleFx {
     static void addPackageLoadHandlers(); // tag "_qfx"
     static void resetEffectInstances();   // stops every running effect
     static void resetEffectCache();       // frees the loaded effect definitions
+
+    // Least forms until effects are built: caching succeeds, starting gives no effect (-1), and
+    // an effect that is not running ignores moves.
+    static bool cacheEffect(const char* name, String& error, CStrList& warnings);
+    static int startEffect(const char* name, int, bool);
+    static void setEffectPosition(int handle, const CVector& position);
+    static void setEffectOrientation(int handle, const CEulerAngles& angles);
+    static void setEffectOrientation(int handle, const CMatrix& matrix);
+    static int startedEffectCount; // start requests since start-up
 };
 
 enum ERenderMode : int32_t;

@@ -4,7 +4,8 @@
 #include "engine/entity/actor.h"
 #include "engine/entity/actor_base.h"
 #include "engine/entity/network.h"
-#include "engine/physobj/physobj_classes.h"
+#include "engine/physobj/physics_file.h"
+#include "engine/physobj/physics_object.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game_base.h"
@@ -34,10 +35,10 @@ const char* refusal(const CPacket_ObjectFactorySync& p, CEntityClassType** type)
         return "class is no physics object";
     }
     // Recreating would stop the game on a definition this host does not have.
-    const CPhysicsFileCacheEntry* file = p.definitionFile >= 0 && p.definitionFile < physicsFileCacheCount
-                                             ? physicsFileCacheList[p.definitionFile]
-                                             : nullptr;
-    if (!file || p.definitionIndex < 0 || p.definitionIndex >= file->definitionCount) {
+    const CPhysicsFile* file = p.definitionFile >= 0 && p.definitionFile < physicsFileCacheCount
+                                   ? physicsFileCacheList[p.definitionFile]
+                                   : nullptr;
+    if (!file || p.definitionIndex < 0 || p.definitionIndex >= file->definitions.mCount) {
         return "definition not found";
     }
     return nullptr;
@@ -56,10 +57,20 @@ void CObjectFactory::addPhysicsObject(const CPhysicsObject* object, const CPhysi
     if (count >= kMaxObjects) {
         GTFO("Too many objects");
     }
+    // Definitions are found by their index in their file's array, never by address arithmetic.
     int file = -1;
+    int index = -1;
     for (int i = 0; i < physicsFileCacheCount && file < 0; ++i) {
-        if (object->definition && physicsFileCacheList[i] == object->definition->file) {
-            file = i;
+        const CPhysicsFile* f = physicsFileCacheList[i];
+        if (!object->definition || f != object->definition->file) {
+            continue;
+        }
+        for (int d = 0; d < f->definitions.mCount; ++d) {
+            if (&f->definitions[d] == object->definition) {
+                file = i;
+                index = d;
+                break;
+            }
         }
     }
     if (file < 0) {
@@ -68,7 +79,7 @@ void CObjectFactory::addPhysicsObject(const CPhysicsObject* object, const CPhysi
     handle = CEntityHandleBase(object);
     classHash = object->getClassType()->nameHash;
     definitionFile = short(file);
-    definitionIndex = short(object->definition - physicsFileCacheList[file]->definitions);
+    definitionIndex = short(index);
     position = object->pos;
     orientation = object->orient;
     parentHandle = CEntityHandleBase(parent);
@@ -83,16 +94,18 @@ void CObjectFactory::addPhysicsObject(const CPhysicsObject* object, const CPhysi
 void CObjectFactory::setupPhysicsObject(CPhysicsObject* object, int definitionFile, int definitionIndex,
                                         const CVector& position, const CEulerAngles& orientation,
                                         CPhysicsObjectBase* parent) {
-    CPhysicsFileCacheEntry* file =
+    CPhysicsFile* file =
         definitionFile >= 0 && definitionFile < physicsFileCacheCount ? physicsFileCacheList[definitionFile] : nullptr;
     if (!file) {
         GTFO("NULL pointer");
     }
-    if (definitionIndex < 0 || definitionIndex >= file->definitionCount) {
+    if (definitionIndex < 0 || definitionIndex >= file->definitions.mCount) {
         GTFO("Definition not found");
     }
     // The name the receiving side gave ("OFA") stays: an empty one would make the actor list
     // invent another.
+    // The definition is given, not looked up by name.
+    object->definitionName.empty();
     object->definition = &file->definitions[definitionIndex];
     if (gGameBase) {
         gGameBase->addActorToList(object);

@@ -22,7 +22,7 @@
 #include "engine/files/text/message_table.h"
 #include "engine/files/text/tweak_vars.h"
 #include "engine/physics/physics.h"
-#include "engine/physobj/physobj_classes.h"
+#include "engine/physobj/physics_object_base.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/hud_poly.h"
 #include "engine/render/material.h"

@@ -22,7 +22,7 @@
 #include "engine/files/text/tweak_vars.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/sweep_objects.h"
-#include "engine/physobj/physobj_classes.h"
+#include "engine/physobj/physics_file.h"
 #include "engine/render/font.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"

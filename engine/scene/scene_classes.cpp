@@ -18,16 +18,29 @@ void SDamageInfo::initClass() {
 }
 
 // ---- Least forms until the damage record is built ---------------------------------------------
+namespace {
+int ourNextAttackId = 0;
+}
+
+int SDamageInfo::getNextAttackId() {
+    if (++ourNextAttackId == 0) {
+        ourNextAttackId = 1;
+    }
+    return ourNextAttackId;
+}
+
 void SDamageInfo::reset() {
-    static int ourNextAttackId = 0;
-    attackId = ++ourNextAttackId;
+    attackId = getNextAttackId();
     damageType = eDamageGeneric;
     strength = 0.0f;
     continuousStrength = 0.0f;
     whoFired = nullptr;
+    attacker = nullptr;
+    wSourceOfDamage = CVector(0.0f, 0.0f, 0.0f);
     collision.reset();
     collisionPoint = CVector(0.0f, 0.0f, 0.0f);
     impactVelocity = CVector(0.0f, 0.0f, 0.0f);
+    handled = false;
 }
 
 // ---- End of least forms ------------------------------------------------------------------

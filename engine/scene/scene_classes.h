@@ -10,6 +10,7 @@
 #include "engine/scene/mirror_gizmo.h"
 #include "engine/scene/rtt_gizmo.h"
 
+class CActor;
 class CInStream;
 class CStrList;
 class String;
@@ -42,12 +43,14 @@ enum EDamageType : int {
     eDamageNone = 108,
 };
 
-// The damage record as breakers, actors and triggers read it: a fresh attack id per reset, the
-// kind, the strengths, who fired, the point and velocity of its collision and the impact report.
+// The damage record as breakers, actors, triggers and physics objects read it: a fresh attack id
+// per reset, the kind, the strengths, where it came from, who made it, the point and velocity of
+// its collision, the contact it carries and whether a receiver handled it.
 class SDamageInfo {
   public:
     static void initClass();
-    void reset(); // a new attack id, generic kind, strengths 0, nobody fired, zero point and velocity
+    void reset();                 // a new attack id, generic kind, strengths 0, nobody fired, zero point and velocity
+    static int getNextAttackId(); // never 0
 
     int attackId = 0;
     int damageType = eDamageGeneric;
@@ -56,7 +59,10 @@ class SDamageInfo {
     CActor* whoFired = nullptr;
     CVector collisionPoint{0.0f, 0.0f, 0.0f};
     CVector impactVelocity{0.0f, 0.0f, 0.0f};
+    CVector wSourceOfDamage{0.0f, 0.0f, 0.0f};
+    CActor* attacker = nullptr;
     SCollisionNotify collision;
+    bool handled = false;
 };
 
 // ---- End of least forms ------------------------------------------------------------------

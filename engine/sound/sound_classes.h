@@ -8,15 +8,39 @@ class SoundGlobals {
     static void initClass();
 };
 
-class HSound {
-  public:
-    static void initClass();
-};
+class CStrList;
+class CVector;
+class String;
 
+// ---- Least forms until the sound engine plays cues ----------------------------------------
+// A playing sound; nothing plays yet, so an instance is never active.
 class HSoundInstance {
   public:
     static void initClass();
+    bool isActive() const { return false; }
+    void stop(bool) {}
+    void setPosition(const CVector&) {}
+    void setVelocity(const CVector&) {}
+    void setVolume(float) {}
+    void setFrequency(float) {}
+    void clear() {}
 };
+
+// A cached cue: caching keeps the name, starting counts the request and plays nothing.
+class HSound {
+  public:
+    static void initClass();
+    bool cache(const char* name, String& error, CStrList& warnings, bool);
+    explicit operator bool() const { return cached; }
+    HSound& operator=(int none); // -1 releases the cue
+    HSoundInstance start(const CVector& position, void* owner, const char*, int);
+    HSoundInstance start(const CVector* position, void* owner, const char*, int);
+    HSoundInstance start(void* owner, const char*, int, bool);
+
+    bool cached = false;
+    int startCount = 0; // requests since the cue was cached
+};
+// ---- End of least forms ------------------------------------------------------------------
 
 class SSfxInfo {
   public:

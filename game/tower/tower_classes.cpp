@@ -2,7 +2,7 @@
 #include "game/tower/tower_classes.h"
 
 #include "engine/entity/actor.h"
-#include "engine/physobj/physobj_classes.h"
+#include "engine/physobj/physics_object.h"
 #include "game/core/core_classes.h"
 
 CEntityClassType VelbinTower::registryEntry("VelbinTower", nullptr, nullptr, 1, &VelbinGameType::registryEntry, 0);

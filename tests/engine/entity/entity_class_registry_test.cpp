@@ -7,7 +7,7 @@
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
-#include "engine/physobj/physobj_classes.h"
+#include "engine/physobj/physical_actor_classes.h"
 #include "engine/runtime/memory/address_word.h"
 #include "tests/engine/entity/entity_test_classes.h"
 #include "tests/support/kelvo_asm.h"

@@ -4,7 +4,9 @@
 
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_classes.h"
-#include "engine/physobj/physobj_classes.h"
+#include "engine/physobj/physical_actor_classes.h"
+#include "engine/physobj/physics_file.h"
+#include "engine/physobj/physics_object.h"
 
 #include <cstdio>
 

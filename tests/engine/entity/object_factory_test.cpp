@@ -3,9 +3,11 @@
 #include "engine/entity/actor.h"
 #include "engine/entity/network.h"
 #include "engine/entity/object_factory.h"
+#include "engine/physics/mass.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "tests/engine/entity/entity_test_classes.h"
+#include "tests/support/physics_scene.h"
 #include "tests/support/report_capture.h"
 
 #include <cstring>
@@ -50,11 +52,22 @@ class ObjectFactoryTest : public ::testing::Test {
         gSent = &sent;
         gPacketSendObserver = recordPacket;
         gGameBase = gGame;
+        // Three definitions of one unit box each, so that set-up builds a body and a geom.
+        file.definitions.n(3);
         for (int i = 0; i < 3; ++i) {
-            definitions[i].file = &file;
+            CPhysicsObjectDefinition& d = file.definitions[i];
+            d.file = &file;
+            d.logicalParts.n(1);
+            d.logicalParts[0].kind = kLogicalPartNoComponent;
+            d.logicalParts[0].flags = kLogicalPartHasCollision;
+            MassSetBoxTotal(&d.logicalParts[0].mass, 1.0f, 1.0f, 1.0f, 1.0f);
+            d.collisionParts.n(1);
+            d.collisionParts[0].geom.setDefaults();
+            d.collisionParts[0].geom.type = EGeomType::eGeomBox;
+            d.collisionParts[0].geom.size = CVector(1.0f, 1.0f, 1.0f);
+            d.collisionParts[0].logicalPartIndex = 0;
         }
-        file.definitions = definitions;
-        file.definitionCount = 3;
+        definitions = &file.definitions[0];
         physicsFileCacheList[0] = &otherFile;
         physicsFileCacheList[1] = &file;
         physicsFileCacheCount = 2;
@@ -88,9 +101,10 @@ class ObjectFactoryTest : public ::testing::Test {
         return 0;
     }
     std::vector<CPacket_ObjectFactorySync> sent;
-    CPhysicsFileCacheEntry otherFile;
-    CPhysicsFileCacheEntry file;
-    CPhysicsObjectDef definitions[3];
+    CPhysicsScene scene; // the world the objects' bodies live in
+    CPhysicsFile otherFile;
+    CPhysicsFile file;
+    CPhysicsObjectDefinition* definitions = nullptr;
 };
 
 TEST_F(ObjectFactoryTest, WithoutMultiplayerNothingIsRecordedOrSent) {
@@ -226,7 +240,7 @@ TEST_F(ObjectFactoryTest, RecordsNoSenderCouldMakeAreRefused) {
     add("definition file missing", [](CPacket_ObjectFactorySync& p) { p.definitionFile = 2; });
     add("definition missing", [](CPacket_ObjectFactorySync& p) { p.definitionIndex = 3; });
     add("abstract physics class",
-        [](CPacket_ObjectFactorySync& p) { p.classHash = CPhysicsObject::registryEntry.nameHash; });
+        [](CPacket_ObjectFactorySync& p) { p.classHash = CPhysicsObjectBase::registryEntry.nameHash; });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const uint16_t head = CEntityHandleBase::sNextAvailableSlot;
@@ -258,7 +272,7 @@ TEST_F(ObjectFactoryDeathTest, MissingDefinitionsAreFatalLocally) {
             gMultiplayer = true;
             CObjectFactory::networkSpawningAllowed = true;
             gNetwork->localHostIndex = 0; // this host is the master
-            CPhysicsObjectDef stray = {nullptr};
+            CPhysicsObjectDefinition stray;
             object->definition = &stray;
             gObjectFactory->addPhysicsObject(object, nullptr);
         },

@@ -1,11 +1,7 @@
-// Start-up registration of the physics objects and physical actors (see physobj_classes.h).
-#include "engine/physobj/physobj_classes.h"
+// Start-up registration of the physical actors (see physical_actor_classes.h).
+#include "engine/physobj/physical_actor_classes.h"
 
 #include "engine/entity/actor.h"
-
-void PhysicsJointGlobals::initClass() {}
-
-void SJointData::initClass() {}
 
 CEntityClassType CBarrier::registryEntry("CBarrier", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
@@ -40,20 +36,6 @@ void CFixedJointActor::initClass(CEntityClassTypeRegistry* registry) {
 CEntityClassType CHingeActor::registryEntry("CHingeActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
 void CHingeActor::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CPhysicsObjectBase::registryEntry("CPhysicsObjectBase", nullptr, nullptr, 1, &CActor::registryEntry,
-                                                   int(sizeof(CPhysicsObjectBase)));
-
-void CPhysicsObjectBase::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CPhysicsObject::registryEntry("CPhysicsObject", nullptr, nullptr, 1,
-                                               &CPhysicsObjectBase::registryEntry, int(sizeof(CPhysicsObject)));
-
-void CPhysicsObject::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }
 
@@ -105,33 +87,3 @@ CEntityClassType CPhysBallActor::registryEntry("CPhysBallActor", nullptr, nullpt
 void CPhysBallActor::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }
-
-void CPhysicsObjectBase::reset() {}
-
-CPhysicsFileCacheEntry* physicsFileCacheList[kMaxPhysicsFileCacheEntries];
-int physicsFileCacheCount = 0;
-CPhysicsObjectBase* gTransferGeomsFromParent = nullptr;
-
-void CPhysicsObjectBase::wakeUp() {}
-
-void CPhysicsObjectBase::updatePartStatus() {}
-
-void CPhysicsObjectBase::computeMassDistribution() {}
-
-CPacketTypeInfo CPacket_CPhysicsObjectBase_die::typeInfo("CPacket_CPhysicsObjectBase_die", 4, 2);
-CPacketTypeInfo CPacket_CPhysicsObjectBase_update::typeInfo("CPacket_CPhysicsObjectBase_update", 156, 2);
-CPacketTypeInfo CPacket_CPhysicsObjectBase_gibObject::typeInfo("CPacket_CPhysicsObjectBase_gibObject", 4, 2);
-
-CPacket_CPhysicsObjectBase_die::CPacket_CPhysicsObjectBase_die() : CPacket(typeInfo), payload{} {}
-CPacket_CPhysicsObjectBase_update::CPacket_CPhysicsObjectBase_update() : CPacket(typeInfo), payload{} {}
-CPacket_CPhysicsObjectBase_gibObject::CPacket_CPhysicsObjectBase_gibObject() : CPacket(typeInfo), payload{} {}
-
-void setTransferGeomsFromParentDuringSetup(CPhysicsObjectBase* parent) {
-    gTransferGeomsFromParent = parent;
-}
-
-void packageHandler_phy2(int, const char*, CInStream&) {}
-
-void CPhysicsObject::cache() {}
-
-void resetPhysicsManager() {}

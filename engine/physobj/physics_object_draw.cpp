@@ -1,0 +1,211 @@
+// Drawing of physics objects (at most one opaque and one translucent display-list node, faded
+// in and out) and the collision queries that hit their colliding parts.
+#include "engine/collision/collide_main.h"
+#include "engine/physics/geom_container.h"
+#include "engine/physobj/physics_file.h"
+#include "engine/physobj/physics_object_base.h"
+#include "engine/render/material.h"
+#include "engine/render/model.h"
+#include "engine/runtime/memory/scratch_memory.h"
+#include "engine/scene/display_list.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr int kPassFlags = 0x803;
+constexpr int kPassFlagsExtra = 0x807;
+constexpr int kMaterialBlended = 8;
+
+// The chain data of the fade callback: its third word holds the opacity.
+struct SFadeChainData {
+    uint32_t words[2];
+    float opacity;
+};
+
+CMaterial* partMaterial(const CModel* model, int part) {
+    const int index = model->parts[size_t(part)].materialIndex;
+    return index >= 0 && index < model->materialCount && model->materialPal ? model->materialPal[index] : nullptr;
+}
+
+} // namespace
+
+void CPhysicsObjectBase::prepareRender(bool) {}
+
+void CPhysicsObjectBase::setMipDemand(EMipDemand) {}
+
+void CPhysicsObjectBase::planDrawing(SPhysicsObjectDrawPlan* plan, signed char* group) const {
+    plan->opaqueCount = 0;
+    plan->translucentCount = 0;
+    plan->flags = 0x40;
+    if (!definition) {
+        return;
+    }
+    const CPhysicsObjectDefinition& def = *definition;
+    const bool fadingOut = fadeOutTime > 0.0f && fadeOutTime < 1.0f;
+    const bool fadingIn = fadeInAlpha < 1.0f;
+    for (int i = 0; i < def.renderParts.mCount; ++i) {
+        const CPhysicsObjectRenderPart& r = def.renderParts[i];
+        group[i] = -1;
+        if (!(partStatus[r.logicalPartIndex] & kPartDrawn)) {
+            continue;
+        }
+        const CModel* model = def.file->models[r.modelIndex].model;
+        const CMaterial* material = model ? partMaterial(model, r.modelPartIndex) : nullptr;
+        const bool blended = material && material->transparency == kMaterialBlended;
+        if (blended || fadingOut || fadingIn) {
+            group[i] = 1;
+            ++plan->translucentCount;
+            plan->flags |= !blended && !fadingOut ? 0x6 : 0x2;
+        } else {
+            group[i] = 0;
+            ++plan->opaqueCount;
+            plan->flags |= 0x5;
+        }
+        if (material && !(material->flags & 1)) {
+            plan->flags &= ~0x40;
+        }
+    }
+}
+
+SDisplayListNode* CPhysicsObjectBase::addPartsToDisplayList(CDisplayList& list) {
+    if (!gRenderPhysicsObjects || !definition) {
+        return nullptr;
+    }
+    CMatrix m = bodyMatrix;
+    if (bankAngle != 0.0f) {
+        CMatrix bank;
+        bank.genMatrix(CEulerAngles(0.0f, 0.0f, bankAngle));
+        matrixConcatonate(&m, bodyMatrix, bank);
+    }
+    list.instance(pos, m);
+    SDisplayListNode* first = nullptr;
+    const CPhysicsObjectProperties* props = getProperties();
+    const int visible =
+        list.checkBox(boundingBox, props && (props->flags & kPhysPropsDrawExtraPass) ? kPassFlagsExtra : kPassFlags);
+    if (visible & 0x3) {
+        const CPhysicsObjectDefinition& def = *definition;
+        const int R = def.renderParts.mCount;
+        signed char* group = static_cast<signed char*>(list.allocUserData(R > 0 ? R : 1));
+        SPhysicsObjectDrawPlan plan;
+        if (group) {
+            planDrawing(&plan, group);
+        } else {
+            plan.opaqueCount = plan.translucentCount = 0;
+        }
+        SDisplayListNode* nodes[2] = {nullptr, nullptr};
+        const int counts[2] = {plan.opaqueCount, plan.translucentCount};
+        for (int g = 0; g < 2; ++g) {
+            if (counts[g] == 0) {
+                continue;
+            }
+            auto* data = static_cast<SModelDisplayListData*>(list.allocUserData(int(sizeof(SModelDisplayListData))));
+            auto* meshes = static_cast<CMesh**>(list.allocUserData(int(sizeof(CMesh*)) * counts[g]));
+            auto* materials = static_cast<CMaterial**>(list.allocUserData(int(sizeof(CMaterial*)) * counts[g]));
+            if (!data || !meshes || !materials) {
+                continue;
+            }
+            int n = 0;
+            for (int i = 0; i < R; ++i) {
+                if (group[i] != g) {
+                    continue;
+                }
+                const CPhysicsObjectRenderPart& r = def.renderParts[i];
+                const CModel* model = def.file->models[r.modelIndex].model;
+                meshes[n] = model->parts[size_t(r.modelPartIndex)].mesh;
+                materials[n] = partMaterial(model, r.modelPartIndex);
+                ++n;
+            }
+            std::memset(data, 0, sizeof(*data));
+            data->count = n;
+            data->meshes = meshes;
+            data->materials = materials;
+            const int flags = plan.flags & (g == 0 ? ~0x2 : ~0x1);
+            nodes[g] =
+                list.addNodeNoTrivialReject(boundingBox, SModelDisplayListData::displayListCallback, flags, 0, data);
+            if (nodes[g]) {
+                setupDisplayListChainData(list, nodes[g], data);
+            }
+        }
+        first = nodes[0] ? nodes[0] : nodes[1];
+    }
+    list.instanceRestore();
+    return first;
+}
+
+void CPhysicsObjectBase::addToDisplayList(CDisplayList& list) {
+    addPartsToDisplayList(list);
+}
+
+void* CPhysicsObjectBase::setupDisplayListChainData(CDisplayList& list, SDisplayListNode*, SModelDisplayListData*) {
+    const bool fadingOut = fadeOutTime > 0.0f && fadeOutTime < 1.0f;
+    if (!fadingOut && fadeInAlpha >= 1.0f) {
+        return nullptr;
+    }
+    // The opacity rides with the node; the display list applies it when it chains callbacks.
+    auto* chain = static_cast<SFadeChainData*>(list.allocUserData(int(sizeof(SFadeChainData))));
+    if (chain) {
+        chain->words[0] = chain->words[1] = 0;
+        chain->opacity = fadeInAlpha < 1.0f ? fadeInAlpha : fadeOutTime;
+    }
+    return chain;
+}
+
+bool CPhysicsObjectBase::collideWithMe(CCollisionInfo& q) {
+    if (attachParent && q.queryActor == attachParent) {
+        return false;
+    }
+    if ((q.primitiveType == eCollisionPrimitiveRay || q.primitiveType == eCollisionPrimitiveParticle) &&
+        !blocksLineOfSight()) {
+        return false;
+    }
+    if (!definition) {
+        return false;
+    }
+    {
+        CScratchLocalCleanupHelper<CCollisionInfo> local;
+        q.instance(pos, bodyMatrix, local.get());
+        if (local->trivialRejectBox(boundingBox)) {
+            return false;
+        }
+    }
+    const SCollisionContext saved = q.context;
+    bool hit = false;
+    for (int i = 0; i < childGeoms.mCount; ++i) {
+        dxGeom* g = childGeoms[i].geom;
+        const CPhysicsObjectCollisionPart& part = definition->collisionParts[i];
+        if (!g || !(partStatus[part.logicalPartIndex] & kPartCollides)) {
+            continue;
+        }
+        q.context.part = i;
+        q.context.groundType = GeomGetGroundType(g);
+        q.context.geom = g;
+        const float* p = GeomGetPosition(g);
+        const CVector half = part.geom.size * 0.5f;
+        if (collideGeom(g, CVector(p[0], p[1], p[2]), rotationToMatrix(GeomGetRotation(g)), q,
+                        CBoundingBox3D(-half, half))) {
+            hit = true;
+            if (q.stopAtFirstHit) {
+                break;
+            }
+        }
+    }
+    q.context.part = saved.part;
+    q.context.groundType = saved.groundType;
+    q.context.geom = saved.geom;
+    return hit;
+}
+
+bool CPhysicsObjectBase::getTagToBodyMatrix(const char* tag, CXForm* out) {
+    if (!definition || !definition->file) {
+        return false;
+    }
+    const CPhysicsFile& file = *definition->file;
+    for (int i = 0; i < file.models.mCount; ++i) {
+        if (file.models[i].model && file.models[i].model->getTagToBodyMatrix(tag, out, 0.0f)) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -15,7 +15,7 @@ class CPhysicsObject;
 class CPhysicsObjectDefinition;
 class CPhysicsObjectProperties;
 class SDamageInfo;
-struct SDisplayListNode;
+class CDisplayListNode;
 struct SJointData;
 struct SModelDisplayListData;
 struct dxJoint;
@@ -91,7 +91,7 @@ class CPhysicsObjectBase : public CActor {
     virtual void setDefaults();
     virtual bool needsToProcess();
     // Hooks the fade callback onto a node while the object fades.
-    virtual void* setupDisplayListChainData(CDisplayList& list, SDisplayListNode* node, SModelDisplayListData* data);
+    virtual void* setupDisplayListChainData(CDisplayList& list, CDisplayListNode* node, SModelDisplayListData* data);
     virtual void calculateFM(CVector& force, CVector& torque, float dt);
     virtual void onChunkCreated(CPhysicsObject* chunk, const SDamageInfo* damage);
     virtual void die();
@@ -107,7 +107,7 @@ class CPhysicsObjectBase : public CActor {
     // ---- Operations ----------------------------------------------------------------------
     // The display-list nodes of the drawn parts: the opaque node, else the translucent one, else
     // null.
-    SDisplayListNode* addPartsToDisplayList(CDisplayList& list);
+    CDisplayListNode* addPartsToDisplayList(CDisplayList& list);
     // Sorts the render parts of drawn logical parts: group[i] is -1 (not drawn), 0 (opaque) or 1
     // (translucent) for render part i; `group` has room for every render part.
     void planDrawing(SPhysicsObjectDrawPlan* plan, signed char* group) const;

@@ -69,7 +69,7 @@ void CPhysicsObjectBase::planDrawing(SPhysicsObjectDrawPlan* plan, signed char* 
     }
 }
 
-SDisplayListNode* CPhysicsObjectBase::addPartsToDisplayList(CDisplayList& list) {
+CDisplayListNode* CPhysicsObjectBase::addPartsToDisplayList(CDisplayList& list) {
     if (!gRenderPhysicsObjects || !definition) {
         return nullptr;
     }
@@ -80,7 +80,7 @@ SDisplayListNode* CPhysicsObjectBase::addPartsToDisplayList(CDisplayList& list) 
         matrixConcatonate(&m, bodyMatrix, bank);
     }
     list.instance(pos, m);
-    SDisplayListNode* first = nullptr;
+    CDisplayListNode* first = nullptr;
     const CPhysicsObjectProperties* props = getProperties();
     const int visible =
         list.checkBox(boundingBox, props && (props->flags & kPhysPropsDrawExtraPass) ? kPassFlagsExtra : kPassFlags);
@@ -94,7 +94,7 @@ SDisplayListNode* CPhysicsObjectBase::addPartsToDisplayList(CDisplayList& list) 
         } else {
             plan.opaqueCount = plan.translucentCount = 0;
         }
-        SDisplayListNode* nodes[2] = {nullptr, nullptr};
+        CDisplayListNode* nodes[2] = {nullptr, nullptr};
         const int counts[2] = {plan.opaqueCount, plan.translucentCount};
         for (int g = 0; g < 2; ++g) {
             if (counts[g] == 0) {
@@ -138,7 +138,7 @@ void CPhysicsObjectBase::addToDisplayList(CDisplayList& list) {
     addPartsToDisplayList(list);
 }
 
-void* CPhysicsObjectBase::setupDisplayListChainData(CDisplayList& list, SDisplayListNode*, SModelDisplayListData*) {
+void* CPhysicsObjectBase::setupDisplayListChainData(CDisplayList& list, CDisplayListNode*, SModelDisplayListData*) {
     const bool fadingOut = fadeOutTime > 0.0f && fadeOutTime < 1.0f;
     if (!fadingOut && fadeInAlpha >= 1.0f) {
         return nullptr;

@@ -404,7 +404,14 @@ TEST(LevelSetLoadDeathTest, BitFlipsFailCleanlyOrStop) {
     const std::string whole = writeLevelSet(d);
     const size_t from = lastLevelSetOffsets().settings;
     unsigned seed = 12345;
-    for (int trial = 0; trial < 96; ++trial) {
+    // Each trial starts a process of its own; under the sanitizers that costs seconds, so that
+    // run takes the first quarter of the same sequence.
+#ifdef VELBIN_ASAN
+    constexpr int kTrials = 24;
+#else
+    constexpr int kTrials = 96;
+#endif
+    for (int trial = 0; trial < kTrials; ++trial) {
         seed = seed * 1103515245u + 12345u;
         size_t at = from + (seed >> 8) % (whole.size() - from);
         std::string damaged = whole;

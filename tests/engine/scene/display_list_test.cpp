@@ -78,6 +78,7 @@ TEST_F(DisplayListTest, AFifthInstancePushIsAFatalStop) {
 }
 
 TEST_F(DisplayListTest, TheNodePoolFillsAndWarnsOnceASecond) {
+    const bool wasVirtual = OSIsVirtualTime(); // put back as found: later tests may rely on it
     OSSetVirtualTime(true);
     CReportCapture report;
     for (int i = 0; i < CDisplayList::kMaxNodes; ++i) {
@@ -102,7 +103,7 @@ TEST_F(DisplayListTest, TheNodePoolFillsAndWarnsOnceASecond) {
     EXPECT_EQ(count(), first + 1);
     mList.reset();
     EXPECT_NE(mList.addNodeNoTrivialReject(kUnitBox, noDraw, kNodeOpaque, 0, nullptr), nullptr);
-    OSSetVirtualTime(false);
+    OSSetVirtualTime(wasVirtual);
 }
 
 TEST_F(DisplayListTest, UserDataIsCopiedIntoTheArenaInBlocksOfEight) {

@@ -200,6 +200,7 @@ class DynamicLightQueue : public ::testing::Test {
 };
 
 TEST_F(DynamicLightQueue, The257thLightIsDroppedAndATinyOneSilently) {
+    const bool wasVirtual = OSIsVirtualTime(); // put back as found: later tests may rely on it
     OSSetVirtualTime(true);
     OSAdvanceVirtualTime(2 * OS_TIMER_CLOCK); // past any earlier warning's second
     CReportCapture report;
@@ -219,7 +220,7 @@ TEST_F(DynamicLightQueue, The257thLightIsDroppedAndATinyOneSilently) {
     gDynamicLightQueue->addGlowNextFrame(&at, 2.0f, 0xFFFFFF, 0, 0, 0);
     EXPECT_EQ(gDynamicLightQueue->mCount, 256);
     EXPECT_EQ(countOf(report.text(), "**WARNING** Too many dynamic lights\n"), 1) << "once within the second";
-    OSSetVirtualTime(false);
+    OSSetVirtualTime(wasVirtual);
 }
 
 TEST_F(DynamicLightQueue, GlowsAndSpotsTakeTheirSwitchesAndBlendModes) {

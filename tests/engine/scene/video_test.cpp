@@ -60,6 +60,9 @@ class VideoTest : public ::testing::Test {
   protected:
     void SetUp() override {
         bringUpBackEndOnce();
+        // Movies are paced by the clock and their sound plays on it: the virtual clock, which
+        // the waits below advance, whatever an earlier test left.
+        OSSetVirtualTime(true);
         CVideoPlayer::setDefaultVideoFileExtension(".thp");
     }
     void TearDown() override {

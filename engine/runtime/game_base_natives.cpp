@@ -18,6 +18,7 @@
 #include "engine/scene/scene_classes.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -160,8 +161,11 @@ void cacheSkeletalAnimationByName(const char* name) {
 }
 
 void SDamageInfo_constructor_proxy(void* block) {
-    if (auto* info = static_cast<SDamageInfo*>(kelvoArgVariable(block, 0, int(sizeof(SDamageInfo))))) {
-        info->reset();
+    // Script variables are only 4-byte aligned: the record is reset aside and copied in.
+    if (void* info = kelvoArgVariable(block, 0, int(sizeof(SDamageInfo)))) {
+        SDamageInfo fresh;
+        fresh.reset();
+        std::memcpy(info, &fresh, sizeof(SDamageInfo));
     }
 }
 

@@ -35,7 +35,6 @@ void SDamageInfo::reset() {
     strength = 0.0f;
     continuousStrength = 0.0f;
     whoFired = nullptr;
-    attacker = nullptr;
     wSourceOfDamage = CVector(0.0f, 0.0f, 0.0f);
     collision.reset();
     collisionPoint = CVector(0.0f, 0.0f, 0.0f);

@@ -60,7 +60,6 @@ class SDamageInfo {
     CVector collisionPoint{0.0f, 0.0f, 0.0f};
     CVector impactVelocity{0.0f, 0.0f, 0.0f};
     CVector wSourceOfDamage{0.0f, 0.0f, 0.0f};
-    CActor* attacker = nullptr;
     SCollisionNotify collision;
     bool handled = false;
 };

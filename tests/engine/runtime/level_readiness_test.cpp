@@ -17,6 +17,7 @@
 #include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tests/support/texture_asset_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -116,6 +117,12 @@ class LevelReadinessTest : public ::testing::Test {
         CActor::initClass(&gActorClassRegistry);
         registerDerivedEntityClass(&gActorClassRegistry, &CReadyProp::registryEntry);
         registerDerivedEntityClass(&gActorClassRegistry, &CBrokenProp::registryEntry);
+        // A level's caching step caches the light textures of lights and views: the disc carries them.
+        for (const char* name : {"default_spot", "default_spot_falloff", "default_omni_falloff", "default_fake_spot",
+                                 "default_fake_spot_falloff", "slow_spot_falloff"}) {
+            mDisc.add(std::string("art/lights/") + name + ".tex",
+                      makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+        }
     }
     void TearDown() override {
         mGame.unloadLevel();

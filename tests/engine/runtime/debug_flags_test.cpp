@@ -67,6 +67,9 @@ class DebugFlagsTest : public ::testing::Test {
         gTimeFactor->reset();
         resetDebugChannels();
     }
+    // The fixture's game object takes the global while it lives and clears it when it goes; the
+    // shared game is the global again afterwards, for the tests that run next.
+    ~DebugFlagsTest() override { gGameBase = gGame; }
     CDebugGame mGame;
 };
 

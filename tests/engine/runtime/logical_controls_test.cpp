@@ -27,6 +27,7 @@ class LogicalControlsTest : public ::testing::Test {
         for (SController& c : gController) {
             c = SController();
         }
+        gGameBase = gGame; // a local game object took the global and cleared it when it went
     }
 
     // One read of a button as the controller reading does it.

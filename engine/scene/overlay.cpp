@@ -48,55 +48,37 @@ void CHudElement::enter(EState, float) {}
 void CHudElement::leave(EState, float) {}
 
 void CHudElement::activate(float time) {
-    if (mState == eInactive) {
-        leave(eInactive, time);
-        if (time > 0.0f) {
-            enter(eActivating, time);
-            mState = eActivating;
-            mStateTime = mStateDuration = time;
-            return;
-        }
-    } else if (mState == eDeactivating) {
-        leave(eDeactivating, time);
-        if (time > 0.0f && mStateDuration > 0.0f) {
-            // Turn back from where the fade has got to.
-            mStateTime = time * (1.0f - mStateTime / mStateDuration);
-            mStateDuration = time;
-            enter(eActivating, time);
-            mState = eActivating;
-            return;
-        }
-    } else {
-        return;
-    }
-    enter(eActive, time);
-    mState = eActive;
-    mStateTime = mStateDuration = 0.0f;
+    transition(eInactive, eDeactivating, eActivating, eActive, time);
 }
 
 void CHudElement::deactivate(float time) {
-    if (mState == eActive) {
-        leave(eActive, time);
+    transition(eActive, eActivating, eDeactivating, eInactive, time);
+}
+
+void CHudElement::transition(EState from, EState reversing, EState moving, EState to, float time) {
+    if (mState == from) {
+        leave(from, time);
         if (time > 0.0f) {
-            enter(eDeactivating, time);
-            mState = eDeactivating;
+            enter(moving, time);
+            mState = moving;
             mStateTime = mStateDuration = time;
             return;
         }
-    } else if (mState == eActivating) {
-        leave(eActivating, time);
+    } else if (mState == reversing) {
+        leave(reversing, time);
         if (time > 0.0f && mStateDuration > 0.0f) {
+            // Turn back from where the opposite fade has got to.
             mStateTime = time * (1.0f - mStateTime / mStateDuration);
             mStateDuration = time;
-            enter(eDeactivating, time);
-            mState = eDeactivating;
+            enter(moving, time);
+            mState = moving;
             return;
         }
     } else {
-        return;
+        return; // already moving that way, or there
     }
-    enter(eInactive, time);
-    mState = eInactive;
+    enter(to, time);
+    mState = to;
     mStateTime = mStateDuration = 0.0f;
 }
 

@@ -41,6 +41,11 @@ class CHudElement {
     // The child's index among the children.
     int addChild(CHudElement* child);
 
+  private:
+    // From `from` (or back from `reversing`) towards `to`, through `moving` when time > 0.
+    void transition(EState from, EState reversing, EState moving, EState to, float time);
+
+  public:
     EState mState;
     float mStateTime;     // seconds left of the transition
     float mStateDuration; // seconds the transition lasts

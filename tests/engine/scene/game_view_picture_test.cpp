@@ -1,6 +1,8 @@
 // A game view draws a world into the frame: a written textured model added to the display list
 // as a node, and a 2D node, rendered through the view's passes by the real back end. The model
-// shows its texture where it projects and the 2D node lies over it.
+// shows its texture where it projects and the 2D node lies over it. With render textures made,
+// a mirrored mirror camera renders with the mirrored cull mode and a node shadow is drawn in
+// the grey of its distance.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
@@ -14,6 +16,7 @@
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
+#include "engine/scene/mirror_gizmo.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/gx_textured_scene.h"
@@ -24,6 +27,7 @@
 #include "tests/support/texture_asset_writer.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -34,6 +38,15 @@ namespace {
 struct SSquare {
     float x, y;
 };
+
+// A view that notes the cull mode its render-to-texture scene is drawn with.
+class CCullRecordingView : public CBaseView {
+  public:
+    void renderRTTScene(CDisplayList&, CDisplayListScene*) override { cullModeInScene = CMini3D::cullMode; }
+    int cullModeInScene = -1;
+};
+
+void drawNothing(SDisplayListCallbackInfo*) {}
 
 void drawSquare(SDisplayListCallbackInfo2D* info) {
     const SSquare* s = static_cast<const SSquare*>(info->node->userData);
@@ -68,6 +81,8 @@ class GameViewPictureTest : public ::testing::Test {
         CMini3D::removeTextureFromCache(nullptr);
     }
     void TearDown() override {
+        CMini3D::freeSpecialTextures();
+        gSpecialTextures.clear();
         mInstance.reset();
         CModelCache::kill();
         killScratchMemory();
@@ -144,6 +159,73 @@ TEST_F(GameViewPictureTest, AModelNodeShowsWhereItProjectsAndTheTwoDNodeLiesOver
     toFrame(o.sx, o.sy, &x, &y);
     const SRGBPixel beyond = readEFBPixel(x, y);
     EXPECT_TRUE(is(beyond, 0, 0, 0)) << beyond.r << " " << beyond.g << " " << beyond.b;
+}
+
+TEST_F(GameViewPictureTest, AMirroredMirrorCameraCullsTheOtherWayAndPutsItBack) {
+    gSpecialTextures.clear();
+    ASSERT_TRUE(gSpecialTextures.request(256, 256, 0));
+    CMini3D::createSpecialTextures();
+    auto gizmo = std::make_unique<CMirrorGizmo>();
+    gizmo->renderTextureSlot = 0;
+    gizmo->planeNormal = CVector(0.0f, 0.0f, -1.0f);
+    gizmo->planeDistance = -30.0f;
+    CCullRecordingView view;
+    view.setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    view.mPos = view.mVisPos = CVector(50.0f, 6.0f, 2.0f);
+    view.mRenderOptions.usePortalVisibility = false;
+    for (bool mirrored : {true, false}) {
+        mList.reset();
+        view.setupViewSettings(mList);
+        CDisplayListScene* scene = mList.claimScene();
+        ASSERT_NE(scene, nullptr);
+        scene->kind = kSceneMirror;
+        scene->mirror = gizmo.get();
+        scene->visibility.setCameraFromMini3D();
+        if (mirrored) {
+            scene->visibility.mOrient.m0 = -1.0f;
+        }
+        CMini3D::setCullMode(0);
+        view.renderOneScene(mList, scene);
+        EXPECT_EQ(view.cullModeInScene, mirrored ? 1 : 0);
+        EXPECT_EQ(CMini3D::cullMode, 0);
+        EXPECT_EQ(CMini3D::renderToTextureFlag, 0) << "the texture is let go";
+    }
+}
+
+TEST_F(GameViewPictureTest, ANodeShadowFadesWithTheDistanceOfTheNodesSurface) {
+    gSpecialTextures.clear();
+    ASSERT_TRUE(gSpecialTextures.request(256, 256, 0));
+    CMini3D::createSpecialTextures();
+    CBaseView view;
+    view.setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    view.mPos = view.mVisPos = CVector(50.0f, 6.0f, 2.0f);
+    view.mRenderOptions.usePortalVisibility = false;
+    view.setupViewSettings(mList);
+    const float radius = std::sqrt(3.0f);
+    mList.translate(CVector(50.0f, 6.0f, 2.0f + 25.0f + radius)); // its surface 25 feet away
+    CDisplayListNode* node = mList.addNodeNoTrivialReject(CBoundingBox3D(CVector(-1, -1, -1), CVector(1, 1, 1)),
+                                                          drawNothing, kNodeOpaque | kNodeCastsShadows, 0, nullptr);
+    mList.instanceRestore();
+    ASSERT_NE(node, nullptr);
+    SDisplayListCallbackInfo info;
+    std::memset(static_cast<void*>(&info), 0, sizeof(info));
+    info.reset();
+    info.displayList = &mList;
+    info.node = node;
+    CBasicLightInfo light;
+    light.setDefaults();
+    light.lightType = eLightOmni;
+    light.position = CVector(50.0f, 11.0f, 20.0f);
+    CMini3D::setARGB(0xFF123456u);
+    ASSERT_EQ(view.beginRenderNodeShadowGen2(&light, info, &mList.scenes[0]), 1);
+    EXPECT_EQ(light.lightType, int(eLightSpot)) << "aimed at the node";
+    EXPECT_EQ(CMini3D::constantColorARGB, 0xFF262626u) << "grey 38: 255 x 0.3 x half the fade";
+    EXPECT_EQ(CMini3D::useLighting, 0);
+    view.endRenderNodeShadowGen2(info);
+    EXPECT_EQ(CMini3D::renderToTextureFlag, 0);
+    EXPECT_EQ(CMini3D::constantColorARGB, 0xFF123456u) << "the colour comes back";
+    EXPECT_EQ(CMini3D::useLighting, 1);
+    light.freeMemory();
 }
 
 } // namespace

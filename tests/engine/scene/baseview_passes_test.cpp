@@ -9,10 +9,10 @@
 #include "engine/world/portal_set.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/one_room_level.h"
+#include "tests/support/shadow_caster.h"
 #include "tests/support/special_textures.h"
 
 #include <algorithm>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -248,15 +248,9 @@ TEST_F(BaseViewPassesTest, EveryPassLeavesTheRendererStatesAsItFoundThem) {
 
 TEST_F(BaseViewPassesTest, NodeShadowsAreDroppedForFarOrPointNodes) {
     CDisplayListNode* node = add(1, kNodeOpaque | kNodeCastsShadows, 60.0f + 1.7320508f);
-    SDisplayListCallbackInfo info;
-    std::memset(static_cast<void*>(&info), 0, sizeof(info));
-    info.reset();
-    info.displayList = &mList;
-    info.node = node;
-    CBasicLightInfo light;
-    light.setDefaults();
-    light.lightType = eLightOmni;
-    light.position = CVector(50, 10, 20);
+    SShadowCaster caster(mList, node, CVector(50, 10, 20));
+    SDisplayListCallbackInfo& info = caster.info;
+    CBasicLightInfo& light = caster.light;
     // Its surface is 60 feet away: no shadow.
     EXPECT_EQ(mView.beginRenderNodeShadowGen2(&light, info, &mList.scenes[0]), 0);
     // A node of radius 0 (a point) would divide the shadow camera by zero: no shadow.
@@ -267,7 +261,6 @@ TEST_F(BaseViewPassesTest, NodeShadowsAreDroppedForFarOrPointNodes) {
         EXPECT_EQ(light.lightType, int(eLightOmni)) << "the light is not aimed";
     }
     EXPECT_EQ(CMini3D::renderToTextureFlag, 0);
-    light.freeMemory();
 }
 
 } // namespace

@@ -23,11 +23,11 @@
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/one_room_level.h"
+#include "tests/support/shadow_caster.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/texture_asset_writer.h"
 
 #include <cmath>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -58,12 +58,8 @@ void drawSquare(SDisplayListCallbackInfo2D* info) {
 class GameViewPictureTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        resetBackEndUnderVirtualTime();
-        unloadDLL();
-        CMini3D::idleCheckOnToggle = 0;
-        String error;
-        ASSERT_TRUE(CMini3D::setAcceleration(error)) << static_cast<const char*>(error);
-        initTexture(8);
+        std::string error;
+        ASSERT_TRUE(bringUpRendererForPictures(8, &error)) << error;
         initScratchMemory();
         CMini3D::getAmbientLight(&mAmbient[0], &mAmbient[1], &mAmbient[2]);
         mLightEnable = CMini3D::useLighting;
@@ -207,15 +203,9 @@ TEST_F(GameViewPictureTest, ANodeShadowFadesWithTheDistanceOfTheNodesSurface) {
                                                           drawNothing, kNodeOpaque | kNodeCastsShadows, 0, nullptr);
     mList.instanceRestore();
     ASSERT_NE(node, nullptr);
-    SDisplayListCallbackInfo info;
-    std::memset(static_cast<void*>(&info), 0, sizeof(info));
-    info.reset();
-    info.displayList = &mList;
-    info.node = node;
-    CBasicLightInfo light;
-    light.setDefaults();
-    light.lightType = eLightOmni;
-    light.position = CVector(50.0f, 11.0f, 20.0f);
+    SShadowCaster caster(mList, node, CVector(50.0f, 11.0f, 20.0f));
+    SDisplayListCallbackInfo& info = caster.info;
+    CBasicLightInfo& light = caster.light;
     CMini3D::setARGB(0xFF123456u);
     ASSERT_EQ(view.beginRenderNodeShadowGen2(&light, info, &mList.scenes[0]), 1);
     EXPECT_EQ(light.lightType, int(eLightSpot)) << "aimed at the node";
@@ -225,7 +215,6 @@ TEST_F(GameViewPictureTest, ANodeShadowFadesWithTheDistanceOfTheNodesSurface) {
     EXPECT_EQ(CMini3D::renderToTextureFlag, 0);
     EXPECT_EQ(CMini3D::constantColorARGB, 0xFF123456u) << "the colour comes back";
     EXPECT_EQ(CMini3D::useLighting, 1);
-    light.freeMemory();
 }
 
 } // namespace

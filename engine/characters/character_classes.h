@@ -7,6 +7,8 @@
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
 
+class CGameView;
+
 class CinematGlobals {
   public:
     static void initClass();
@@ -45,6 +47,8 @@ class CCharacter : public CCharacterBase {
     static void initClass(CEntityClassTypeRegistry* registry);
     // `replace`: the order replaces any walk in progress instead of queueing behind it.
     void queueScriptWalkInfo(SScriptWalkInfo& walk, bool replace);
+
+    CGameView* mView = nullptr; // the game view that follows this character, when one does
 };
 
 class CHuman {

@@ -293,7 +293,7 @@ bool CTrigger::isValidOriginator(CActor* actor) const {
 }
 
 bool CTrigger::cameraInside() const {
-    return gMainView && codePoint(gMainView->mPosition) == 0;
+    return gMainView && codePoint(gMainView->mPos) == 0;
 }
 
 // ---- Events ------------------------------------------------------------------------------
@@ -535,7 +535,7 @@ void CTrigger::addToDisplayList(CDisplayList& list) {
         }
         CGameView* view = nullptr;
         for (int v = 0; v < gGameViewCount; ++v) {
-            if (gGameViewList[v] && gGameViewList[v]->mFollow == hero) {
+            if (gGameViewList[v] && gGameViewList[v]->mTarget == hero) {
                 view = gGameViewList[v];
             }
         }
@@ -552,19 +552,19 @@ void CTrigger::addToDisplayList(CDisplayList& list) {
             continue;
         }
         CMatrix viewMatrix;
-        viewMatrix.genMatrix(view->mAngles);
+        viewMatrix.genMatrix(view->mOrient);
         const CVector forward = viewMatrix.xformB2I(CVector(0.0f, 0.0f, 1.0f)) * playerFocusDistance;
         CCollisionInfo box;
-        box.setupRay(view->mPosition, view->mPosition + forward);
+        box.setupRay(view->mPos, view->mPos + forward);
         if (!collideWithMyBoundingBox(box) || box.nearestT < 0.0f || box.nearestT > 1.0f) {
             continue;
         }
-        if (codePoint(view->mPosition) == 0) {
+        if (codePoint(view->mPos) == 0) {
             focusNow = true;
             continue;
         }
         CCollisionInfo level;
-        level.setupRay(view->mPosition, view->mPosition + forward * box.nearestT);
+        level.setupRay(view->mPos, view->mPos + forward * box.nearestT);
         level.ignoreAllActors();
         if (!gPortalSet || !gPortalSet->collisionDetection(level)) {
             focusNow = true;

@@ -28,6 +28,8 @@ void CWater::kill() {
 
 void CWater::process(float) {}
 
+void CWater::render(CDisplayList&, CDisplayListScene*) {}
+
 void CWater::setHeight(float height, float) {
     mHeight = height;
 }

@@ -6,6 +6,8 @@
 // the back end sets it too.
 extern bool gUsePlanarReflectionUVMapping;
 
+class CDisplayList;
+class CDisplayListScene;
 class String;
 
 // ---- Least form of the level's water surface until the water is built ----------------------
@@ -21,6 +23,8 @@ class CWater {
     void setHeight(float height, float rampTime);
     bool isPresent() const { return mPresent; }
     float getHeight() const { return mHeight; }
+    // The surface in a scene, between its opaque and transparent passes; nothing is drawn yet.
+    void render(CDisplayList& dl, CDisplayListScene* scene);
 
   private:
     bool mPresent = false;

@@ -569,7 +569,7 @@ void CGame::simulate() {
     gPhysics->process(1.0f / 30.0f, 2);
     simStepPostPhysics();
     simEndFrame();
-    CParticleFx::setViewForProcess(gGameViewList[0]->mPosition, gGameViewList[0]->mAngles);
+    CParticleFx::setViewForProcess(gGameViewList[0]->mPos, gGameViewList[0]->mOrient);
     CParticleFx::process(mGameFrameTime, 0);
     profileEnd(profileTag_CGame_simulate);
 }
@@ -681,7 +681,7 @@ void CGame::simEndFrame() {
 }
 
 void CGame::processSound() {
-    gSound->setListener(&gMainView->mPosition, nullptr, &gMainView->mAngles, 0);
+    gSound->setListener(&gMainView->mPos, nullptr, &gMainView->mOrient, 0);
     if (gPortalSet->isLoaded()) {
         int room = gPortalSet->findRoomForPoint(CVector(0.0f, 0.0f, 0.0f));
         (void)room; // the room's reverb becomes the master reverb once rooms exist

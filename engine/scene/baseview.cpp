@@ -751,51 +751,6 @@ void CBaseView::cullAndSortOneSceneDisplayList(CDisplayList& dl, CDisplayListSce
     }
 }
 
-// ---- Passes --------------------------------------------------------------------------------
-
-void CBaseView::renderDisplayList(CDisplayList& dl) {
-    std::memset(static_cast<void*>(mRenderStats), 0, sizeof(mRenderStats));
-    computeSceneRenderList(dl);
-    cullAndSortSceneDisplayLists(dl);
-    renderScenes(dl);
-    renderDisplayList2D(dl);
-}
-
-void CBaseView::renderScenes(CDisplayList&) {}
-void CBaseView::renderOneScene(CDisplayList&, CDisplayListScene*) {}
-void CBaseView::beginRenderRTTScene(CDisplayList&, CDisplayListScene*) {}
-void CBaseView::renderRTTScene(CDisplayList&, CDisplayListScene*) {}
-void CBaseView::endRenderRTTScene(CDisplayList&, CDisplayListScene*) {}
-void CBaseView::renderDepthScene(CDisplayList&, CDisplayListScene*) {}
-void CBaseView::renderLitScene(CDisplayList&, CDisplayListScene*) {}
-void CBaseView::renderWireFrameScene(CDisplayList&, CDisplayListScene*) {}
-void CBaseView::beginRenderMainScene(CDisplayList&, CDisplayListScene*) {}
-void CBaseView::renderMainScene(CDisplayList&, CDisplayListScene*) {}
-void CBaseView::endRenderMainScene(CDisplayList&, CDisplayListScene*) {}
-void CBaseView::renderLitSceneOpaqueGen2(CDisplayList&, CDisplayListScene*, SDisplayListCallbackInfo&) {}
-void CBaseView::renderLitSceneTransparentGen2(CDisplayList&, CDisplayListScene*, SDisplayListCallbackInfo&) {}
-void CBaseView::renderLitSceneGen2(CDisplayList&, CDisplayListScene*) {}
-void CBaseView::renderShadowSceneGen2(CDisplayList&, CDisplayListScene*) {}
-void CBaseView::setupNodeGen2(SDisplayListCallbackInfo&) {}
-void CBaseView::beginRenderNodeShadowGen2(CBasicLightInfo*, SDisplayListCallbackInfo&, CDisplayListScene*) {}
-void CBaseView::endRenderNodeShadowGen2(SDisplayListCallbackInfo&) {}
-void CBaseView::renderNodeShadowOnSetGen2(CBasicLightInfo*, SDisplayListCallbackInfo&, CDisplayListScene*) {}
-void CBaseView::renderCheapShadowGen2(SDisplayListCallbackInfo&) {}
-void CBaseView::renderShadowMapDebug2d(CDisplayList&) {}
-
-void CBaseView::renderDisplayList2D(CDisplayList& dl) {
-    CDisplayListNode2D* order[CDisplayList::kMaxNodes2D];
-    for (int i = 0; i < dl.numNodes2D; ++i) {
-        order[i] = &dl.nodes2D[i];
-    }
-    std::stable_sort(order, order + dl.numNodes2D,
-                     [](const CDisplayListNode2D* a, const CDisplayListNode2D* b) { return a->layer < b->layer; });
-    for (int i = 0; i < dl.numNodes2D; ++i) {
-        SDisplayListCallbackInfo2D info{order[i], &dl, this};
-        order[i]->callback(&info);
-    }
-}
-
 void setGizmoSceneProjection(CPortalVisibility& visibility, const CBaseView& view, float farPlane) {
     const float width = view.mWindow[2] - view.mWindow[0], height = view.mWindow[3] - view.mWindow[1];
     const float a = height != 0.0f ? width / height : 1.0f;

@@ -49,7 +49,7 @@ class CBaseView {
     virtual void computeSceneRenderList(CDisplayList& dl);
     virtual void cullAndSortSceneDisplayLists(CDisplayList& dl);
     virtual void cullAndSortOneSceneDisplayList(CDisplayList& dl, CDisplayListScene* scene);
-    // The passes that draw the scenes: not built yet, they draw nothing.
+    // The passes that draw the scenes (baseview_passes.cpp).
     virtual void renderScenes(CDisplayList& dl);
     virtual void renderOneScene(CDisplayList& dl, CDisplayListScene* scene);
     virtual void beginRenderRTTScene(CDisplayList& dl, CDisplayListScene* scene);
@@ -67,8 +67,9 @@ class CBaseView {
     virtual void renderLitSceneGen2(CDisplayList& dl, CDisplayListScene* scene);
     virtual void renderShadowSceneGen2(CDisplayList& dl, CDisplayListScene* scene);
     virtual void setupNodeGen2(SDisplayListCallbackInfo& info);
-    virtual void beginRenderNodeShadowGen2(CBasicLightInfo* light, SDisplayListCallbackInfo& info,
-                                           CDisplayListScene* scene);
+    // Non-zero when the node's shadow is to be drawn into render texture 0.
+    virtual int beginRenderNodeShadowGen2(CBasicLightInfo* light, SDisplayListCallbackInfo& info,
+                                          CDisplayListScene* scene);
     virtual void endRenderNodeShadowGen2(SDisplayListCallbackInfo& info);
     virtual void renderNodeShadowOnSetGen2(CBasicLightInfo* light, SDisplayListCallbackInfo& info,
                                            CDisplayListScene* scene);
@@ -76,6 +77,9 @@ class CBaseView {
     // The 2D nodes by layer, equal layers in the order they were added.
     virtual void renderDisplayList2D(CDisplayList& dl);
     virtual void renderShadowMapDebug2d(CDisplayList& dl);
+
+    // The basic lit pass: the moon as both lights when it is visible, blending and fog on.
+    void setupBasicGen2(SDisplayListCallbackInfo& info, CDisplayList& dl);
 
     void setWindow(float x0, float y0, float x1, float y1);
     void setFocalLength(float focalLength, EZoomMethod method);
@@ -117,6 +121,14 @@ struct SShadowMapSlots {
 };
 extern SShadowMapSlots gShadowMapSlots;
 constexpr int kFirstCheapShadowSlot = 3; // spot-map slots before this are kept from cheap shadows
+
+// Layer ascending; equal layers by address, that is in the order they were added.
+int node2DCompareByLayerThenStable(const void* a, const void* b);
+
+extern bool gDebugShadowMapsEnable;             // node shadows' render texture shown on screen
+extern bool gUseSoftParticles;                  // the depth scene draws its casters
+extern int gDepthTextureSlot;                   // render texture a depth scene renders into
+constexpr float kMinShadowNodeRadius = 1.0e-4f; // smaller nodes cast no node shadow
 
 extern float gZoomHack;
 extern bool gRenderCollisionGeometry;

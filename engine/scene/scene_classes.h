@@ -8,6 +8,7 @@
 #include "engine/math/vector.h"
 #include "engine/scene/mirror.h"
 #include "engine/scene/mirror_gizmo.h"
+#include "engine/scene/post_process_fx.h"
 #include "engine/scene/rtt_gizmo.h"
 
 class CActor;
@@ -30,8 +31,11 @@ class GamesysGlobals {
     static void initClass();
 };
 
-// ---- Least forms until the damage record is built ---------------------------------------------
 enum EDamageType : int {
+    eDeathGeneric = 0,
+    eDeathCrushed = 1,
+    eDeathFallApart = 2,
+    eDeathElectrocute = 3,
     eDamageGeneric = 100,
     eDamageBullet = 101,
     eDamageFire = 102,
@@ -43,32 +47,27 @@ enum EDamageType : int {
     eDamageNone = 108,
 };
 
-// The damage record as breakers, actors, triggers and physics objects read it: a fresh attack id
-// per reset, the kind, the strengths, where it came from, who made it, the point and velocity of
-// its collision, the contact it carries and whether a receiver handled it.
+// The damage record every actor's getHurt receives: a fresh attack id per reset (one attack
+// that reaches an actor several times carries one id), the kind, the strengths, where it came
+// from, the weapon and who is responsible, the point and velocity of its collision, the contact
+// it carries and whether the receiver took the hit. Copies carry the attack id too.
 class SDamageInfo {
   public:
     static void initClass();
-    void reset();                 // a new attack id, generic kind, strengths 0, nobody fired, zero point and velocity
+    void reset();                 // a new attack id, generic kind, strengths 0, no weapon, nobody fired
     static int getNextAttackId(); // never 0
 
     int attackId = 0;
     int damageType = eDamageGeneric;
     float strength = 0.0f;
-    float continuousStrength = 0.0f;
+    float continuousStrength = 0.0f; // receivers that total damage add it to strength
     CActor* whoFired = nullptr;
     CVector collisionPoint{0.0f, 0.0f, 0.0f};
     CVector impactVelocity{0.0f, 0.0f, 0.0f};
     CVector wSourceOfDamage{0.0f, 0.0f, 0.0f};
     SCollisionNotify collision;
-    bool handled = false;
-};
-
-// ---- End of least forms ------------------------------------------------------------------
-
-class SDOFPlanes {
-  public:
-    static void initClass();
+    bool handled = false; // set by the receiver's getHurt when it took the hit
+    CActor* weapon = nullptr;
 };
 
 class CVolFog {

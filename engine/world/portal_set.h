@@ -25,6 +25,7 @@ class CStrList;
 class String;
 class SDamageInfo;
 struct SChunk;
+struct SDisplayListCallbackInfo;
 class CEulerAngles;
 struct SDoorway;
 struct SStreamingTexture;
@@ -220,6 +221,12 @@ class CPortalSet {
     void setFog(int r, int g, int b, float begin, float end, float maxValue, float rampTime);
     void getFog(int* r, int* g, int* b, float* start, float* end, float* maximum) const;
     void applyFog();
+    // Begins a scene's picture (clears the target; the sky behind it when asked). Nothing is
+    // drawn here until the set's drawing is built.
+    void clearDisplayList(SDisplayListCallbackInfo* info, bool drawSky);
+    // Draws the set's geometry inside the box again under the current state (projected
+    // shadows); nothing until the set's drawing is built.
+    void renderSetWithinBox(CBoundingBox3D box, bool unused);
     void setAmbientLight(float r, float g, float b, float rampTime);
     void setMoonAmbient(float r, float g, float b);
     void setMoonColor(int r, int g, int b);
@@ -239,6 +246,7 @@ class CPortalSet {
     void computeVisibleRoomList(const CVector* point, int unused);
 
     int32_t mFogAllowed = 1;
+    int32_t mDebugRenderMode = 0; // 1 the scenes fill as wireframe, 2 a wireframe over them
     int32_t mFogTargetColor[3] = {0, 0, 0};
     float mFogTargetBegin = 0, mFogTargetEnd = 255, mFogTargetMax = 1;
     float mFogRampTime = 0;

@@ -6,6 +6,8 @@
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 
+class CGameView;
+
 class VelbinGameTypeGlobals {
   public:
     static void initClass();
@@ -37,7 +39,12 @@ class VelbinGameType : public VelbinActor {
     int getLocalPlayerIndex() const override { return mLocalPlayerIndex; }
     void setLocalPlayerIndex(int index) override { mLocalPlayerIndex = index; }
 
+    // The gameplay camera for this frame; every game type places its own.
+    virtual CVector getViewPos() const = 0;
+    virtual CEulerAngles getViewOrient() const = 0;
+
     int mLocalPlayerIndex = -1; // controller port of the local player, -1 for none
+    CGameView* mView = nullptr; // the game view that follows this game type
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };

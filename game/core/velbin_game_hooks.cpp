@@ -23,6 +23,7 @@
 #include "engine/runtime/game_hooks.h"
 #include "engine/runtime/runtime_classes.h"
 #include "engine/runtime/time_factors.h"
+#include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/scene/skybox.h"
 #include "engine/sound/sound_classes.h"
@@ -240,6 +241,36 @@ class VelbinGameHooks : public CGameHooks {
 };
 
 VelbinGameHooks theGameHooks;
+
+// The game types' cameras for the engine's game views. No cinematic camera and no camera
+// shaker are built yet, so those keep the engine's answers.
+class VelbinGameViewCameras : public CGameViewCameras {
+  public:
+    bool attachGameType(CActor* actor, CGameView* view) override {
+        VelbinGameType* type = gameType(actor);
+        if (type) {
+            type->mView = view;
+        }
+        return type != nullptr;
+    }
+    bool getGameTypeView(CActor* actor, CVector* pos, CEulerAngles* orient) override {
+        const VelbinGameType* type = gameType(actor);
+        if (type) {
+            *pos = type->getViewPos();
+            *orient = type->getViewOrient();
+        }
+        return type != nullptr;
+    }
+
+  private:
+    static VelbinGameType* gameType(CActor* actor) {
+        return static_cast<VelbinGameType*>(CEntity::cast(actor, VelbinGameType::registryEntry.nameHash));
+    }
+};
+
+VelbinGameViewCameras theGameViewCameras;
+// Installed with the hooks: a program that has the title's hooks has its cameras.
+const bool theCamerasInstalled = (gGameViewCameras = &theGameViewCameras, true);
 
 } // namespace
 

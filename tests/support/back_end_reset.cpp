@@ -1,7 +1,11 @@
 // Back-end reset for tests (see back_end_reset.h).
 #include "tests/support/back_end_reset.h"
 
+#include "engine/files/strings/kstring.h"
+#include "engine/render/backend/api_table.h"
 #include "engine/render/backend/wiirend.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/texture.h"
 #include "platform/gx/gx.h"
 #include "platform/os/os.h"
 #include "platform/vi/vi.h"
@@ -19,4 +23,17 @@ void bringUpBackEndOnce() {
         VIInit();
         setupScreen();
     }
+}
+
+bool bringUpRendererForPictures(int textureSlots, std::string* error) {
+    resetBackEndUnderVirtualTime();
+    unloadDLL();
+    CMini3D::idleCheckOnToggle = 0;
+    String message;
+    if (!CMini3D::setAcceleration(message)) {
+        *error = static_cast<const char*>(message);
+        return false;
+    }
+    initTexture(textureSlots);
+    return true;
 }

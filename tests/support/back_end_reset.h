@@ -2,7 +2,13 @@
 // reaches breakpoints at once, so that a test can bring it up under its own settings.
 #pragma once
 
+#include <string>
+
 void resetBackEndUnderVirtualTime();
 // Brings the graphics back end up on the virtual clock unless it is up already (tests that
 // share one bring-up).
 void bringUpBackEndOnce();
+// For pictures through the renderer: the back end reset as above and brought up afresh by the
+// renderer, without the idle check at each frame end, and the texture cache started with that
+// many slots. False with the back end's message.
+bool bringUpRendererForPictures(int textureSlots, std::string* error);

@@ -377,8 +377,8 @@ TEST_F(TriggerTest, HeroesNearOrLookingAtTheTriggerFocusIt) {
     bool lookBefore = false;
     for (const Step& step : steps) {
         hero->setPos(&step.hero, nullptr);
-        stage->view.mPosition = step.hero + CVector(0.0f, 1.0f, 0.0f);
-        stage->view.mAngles = CEulerAngles(0.0f, step.viewHeading, 0.0f);
+        stage->view.mPos = step.hero + CVector(0.0f, 1.0f, 0.0f);
+        stage->view.mOrient = CEulerAngles(0.0f, step.viewHeading, 0.0f);
         stage->list.reset();
         for (CTrigger* t : {near, look}) {
             theEvents.clear();
@@ -422,7 +422,7 @@ TEST_F(TriggerTest, CameraInsideActivatesTheTrigger) {
         {CVector(0.0f, 20.0f, 0.0f), CVector(1.0f, 0.0f, 0.0f), false, true},
     };
     for (const auto& f : frames) {
-        view.mPosition = f.camera;
+        view.mPos = f.camera;
         walker->setPos(&f.walker, nullptr);
         camera->processAutonomy(1.0f / 30.0f);
         either->processAutonomy(1.0f / 30.0f);

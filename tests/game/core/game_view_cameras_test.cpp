@@ -1,0 +1,44 @@
+// The game types' cameras as the engine's game views ask for them: a view reset with a game
+// type names itself in it and follows its camera while a local player holds it.
+#include "engine/entity/actor.h"
+#include "engine/scene/game_view.h"
+#include "game/core/core_classes.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class CTestGameType : public VelbinGameType {
+  public:
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    CVector getViewPos() const override { return CVector(1.0f, 2.0f, 3.0f); }
+    CEulerAngles getViewOrient() const override { return CEulerAngles(0.0f, 0.5f, 0.0f); }
+    static CEntityClassType registryEntry;
+};
+CEntityClassType CTestGameType::registryEntry("CTestGameType", nullptr, nullptr, 1, &VelbinGameType::registryEntry, 0);
+
+TEST(VelbinGameViewCameras, AViewFollowsTheGameTypeItIsResetWith) {
+    auto type = std::make_unique<CTestGameType>();
+    type->mLocalPlayerIndex = 0;
+    auto view = std::make_unique<CGameView>();
+    view->reset(type.get());
+    EXPECT_EQ(type->mView, view.get());
+    view->process(1.0f / 60.0f);
+    EXPECT_EQ(view->mPos.x, 1.0f);
+    EXPECT_EQ(view->mPos.z, 3.0f);
+    EXPECT_EQ(view->mOrient.heading, 0.5f);
+
+    type->mLocalPlayerIndex = -1; // no local player: the eye stays
+    view->mPos = CVector(0.0f, 0.0f, 0.0f);
+    view->process(1.0f / 60.0f);
+    EXPECT_EQ(view->mPos.x, 0.0f);
+
+    auto plain = std::make_unique<CActor>(); // not a game type: neither named nor followed
+    view->reset(plain.get());
+    view->mPos = CVector(0.0f, 0.0f, 0.0f);
+    view->process(1.0f / 60.0f);
+    EXPECT_EQ(view->mPos.x, 0.0f);
+}
+
+} // namespace

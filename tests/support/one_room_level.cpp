@@ -1,0 +1,25 @@
+// A one-room level set on a scratch disc (see one_room_level.h).
+#include "tests/support/one_room_level.h"
+
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/world/portal_set.h"
+#include "tests/support/level_set_writer.h"
+#include "tests/support/temp_disc.h"
+
+COneRoomLevel::COneRoomLevel() : mDisc(std::make_unique<CTempDisc>()) {
+    mDisc->add("sets/oneroom.bst", writeLevelSet(generatedLevel(1, 1, 100.0f, 0, 1)));
+}
+
+COneRoomLevel::~COneRoomLevel() {
+    gPortalSet->unload();
+}
+
+bool COneRoomLevel::load(std::string* error) {
+    mDisc->mount();
+    String message;
+    CStrList messages;
+    const bool ok = gPortalSet->load("oneroom", message, messages);
+    *error = static_cast<const char*>(message);
+    return ok;
+}

@@ -282,6 +282,12 @@ TEST_F(RoomStream, DemandPassLoadsTheViewsRoomsLaidOutAsWritten) {
     EXPECT_GE(streamingRoomPriority(2), 4);
     EXPECT_GE(streamingRoomPriority(4), 4);
     EXPECT_EQ(streamingRoomPriority(0), 0);
+    // Every visible room is in; then at most one read for a wanted room has started.
+    for (int r = 0; r < kRooms; ++r) {
+        EXPECT_EQ(gPortalSet->mRooms[r]->mStreamed, r == 3) << r;
+    }
+    const int reading = currentStreamingRoomForDebug();
+    EXPECT_TRUE(reading == 2 || reading == 4) << reading;
     DVDHostWaitIdle();
     expectEverythingWhereItLies();
     settle();
@@ -336,6 +342,32 @@ TEST_F(RoomStream, RandomLoadEvictAndCompactionKeepEverythingWhereItLies) {
     // The sequence did what it is for: blocks were evicted and moved.
     EXPECT_GT(compactions, 10);
     EXPECT_GT(evicted, 0);
+}
+
+TEST_F(RoomStream, EvictionTakesTheFarthestUnlockedRoomOfTheLowestPriority) {
+    load(streamedRow());
+    mView.mPosition = centreOf(1);
+    settle();
+    for (int r : {0, 1, 2}) {
+        ASSERT_TRUE(gPortalSet->mRooms[r]->mStreamed) << r;
+    }
+    // The view moves on to room 6: rooms 0 to 2 are no longer wanted.
+    mView.mPosition = centreOf(6);
+    settle();
+    for (int r : {0, 1, 2}) {
+        ASSERT_TRUE(gPortalSet->mRooms[r]->mStreamed) << r; // the heap had room for all
+        ASSERT_EQ(streamingRoomPriority(r), 0) << r;
+    }
+    EXPECT_EQ(findRoomToFree(0), -1);
+    EXPECT_EQ(findRoomToFree(1), 0); // the farthest
+    gPortalSet->mRooms[0]->mLockFrames = 1;
+    EXPECT_EQ(findRoomToFree(1), 1); // a locked room stays
+    EXPECT_EQ(findRoomToFree(6), 1); // wanted rooms are no better than unwanted ones
+    gPortalSet->mRooms[1]->mLockFrames = 1;
+    gPortalSet->mRooms[2]->mLockFrames = 1;
+    EXPECT_EQ(streamingRoomPriority(5), 4);
+    EXPECT_EQ(findRoomToFree(4), -1); // priority 4 and above are not below the limit
+    EXPECT_EQ(findRoomToFree(5), 5);  // rooms 5 and 7 lie as far: the lower index
 }
 
 TEST_F(RoomStream, DroppedReadsLeaveNoOrphanBlock) {
@@ -420,6 +452,19 @@ TEST_F(RoomStream, HeapIsCheckedAfterTheLoadAndGivenBackWhenNotNeeded) {
     EXPECT_EQ(streamingHeapForDebug(), nullptr);
     EXPECT_FALSE(isStreamingGeometryEnabled());
     EXPECT_TRUE(gPortalSet->mRooms[1]->isStreamingGeometryLoaded());
+
+    // A set whose room 0 streams nothing never streams: its other rooms stay unloaded.
+    SLevelSetDesc firstEmpty = streamedRow(3);
+    firstEmpty.rooms[0].layOutBlock = false;
+    mTextures.add("sets/first.bst", writeLevelSet(firstEmpty));
+    ASSERT_TRUE(gPortalSet->initStreamingHeap(1 << 18, error));
+    ASSERT_TRUE(gPortalSet->load("first", error, messages)) << static_cast<const char*>(error);
+    EXPECT_FALSE(isStreamingGeometryEnabled());
+    mView.mPosition = centreOf(1);
+    settle();
+    EXPECT_TRUE(gPortalSet->mRooms[0]->isStreamingGeometryLoaded());
+    EXPECT_FALSE(gPortalSet->mRooms[1]->isStreamingGeometryLoaded());
+    EXPECT_EQ(streamingHeapForDebug()->totalFreeBytes(), streamingHeapSizeForDebug());
 }
 
 TEST_F(RoomStream, CameraJumpsDemandBeyondTheirLimit) {

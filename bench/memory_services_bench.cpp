@@ -5,7 +5,6 @@
 // blocks, as room geometry streams: blocks of 2 to 64 KB come in and mostly the oldest go out,
 // sometimes a random one, holding about 60 blocks. The operation list is made once from a
 // fixed seed and both sides replay it.
-#include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/garbage_heap.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/scratch_memory.h"
@@ -99,9 +98,9 @@ const std::vector<SOp>& streamingWorkload() {
 void BM_GarbageHeapStreaming(benchmark::State& state) {
     void* range = ourMalloc2(kRangeBytes);
     CGarbageHeap heap;
-    heap.init(addressToWord(range), kRangeBytes, 64, 512);
+    heap.init(reinterpret_cast<uintptr_t>(range), kRangeBytes, 64, 512);
     const std::vector<SOp>& ops = streamingWorkload();
-    std::vector<unsigned> slots(2 * kLiveBlocks, 0);
+    std::vector<uintptr_t> slots(2 * kLiveBlocks, 0);
     int failures = 0;
     for (auto _ : state) {
         for (const SOp& op : ops) {
@@ -109,7 +108,7 @@ void BM_GarbageHeapStreaming(benchmark::State& state) {
                 heap.freeMemory(slots[size_t(op.slot)]);
                 slots[size_t(op.slot)] = 0;
             } else {
-                unsigned address = heap.allocMemory(op.size);
+                uintptr_t address = heap.allocMemory(op.size);
                 failures += address == 0;
                 slots[size_t(op.slot)] = address;
             }

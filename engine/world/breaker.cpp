@@ -2,10 +2,14 @@
 // the rooms.
 #include "engine/world/breaker.h"
 
+#include "engine/effects/particle_fx.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/math/random.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/world/bounding_volume.h"
@@ -16,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -61,7 +66,22 @@ bool CBreakerProperties::loadBinary(CSetReader& in) {
     in.paddedString(breakEffectName, sizeof(breakEffectName));
     in.paddedString(crumbleSoundName, sizeof(crumbleSoundName));
     reservedValue = in.i32();
-    return in.ok();
+    if (!in.ok()) {
+        return false;
+    }
+    // A cue that cannot be cached plays nothing; the load goes on.
+    for (auto [cue, name] :
+         {std::pair<HSound*, const char*>{&breakSound, breakSoundName}, {&crumbleSound, crumbleSoundName}}) {
+        if (!name[0]) {
+            continue;
+        }
+        String error;
+        CStrList warnings;
+        if (!cue->cache(name, error, warnings, true)) {
+            debugPrintf("CBreakerProperties::loadBinary - sound '%s': %s\n", name, static_cast<const char*>(error));
+        }
+    }
+    return true;
 }
 
 CBreaker::CBreaker()
@@ -254,7 +274,14 @@ bool CBreaker::getHurt(SDamageInfo& d) {
         if (mProperties.onBroken.getName()[0]) {
             mProperties.onBroken.call(&self, mProperties.onBroken.getArgSize(), nullptr);
         }
-        gPortalSet->notifyActorsGeometryChanged(mBounds.center(), mBounds.computeBoundingSphereRadiusFromCenter());
+        const CVector centre = mBounds.center();
+        mProperties.breakSound.start(centre, this, nullptr, 0);
+        if (mProperties.breakEffectName[0]) {
+            const int effect = CParticleFx::startEffect(mProperties.breakEffectName, 0, true);
+            CParticleFx::setEffectPosition(effect, centre);
+            CParticleFx::setEffectOrientation(effect, mOrient);
+        }
+        gPortalSet->notifyActorsGeometryChanged(centre, mBounds.computeBoundingSphereRadiusFromCenter());
     } else if (!mHasWholePart) {
         int p = 0;
         int n = 0;
@@ -265,6 +292,7 @@ bool CBreaker::getHurt(SDamageInfo& d) {
             }
         }
         int target = int(std::floor(0.5f + float(p) * (1.0f - mCurrentDamage / mProperties.maxHitPoints)));
+        bool crumbled = false; // the crumble sound plays once a hit
         while (target < n) {
             int best = -1;
             float bestD = 1e30f;
@@ -288,6 +316,10 @@ bool CBreaker::getHurt(SDamageInfo& d) {
                 break;
             }
             gPortalSet->createChunkFromBreaker(this, mPartLinks[best].logicalPart, d);
+            if (!crumbled) {
+                mProperties.crumbleSound.start(mBounds.center(), this, nullptr, 0);
+                crumbled = true;
+            }
             --n;
         }
     }
@@ -540,4 +572,18 @@ void CBreaker::initClass() {
                                               offsetOf(&probe.mProperties.damageThreshold));
     KelvoVirtualMachine::exportMemberVariable("CBreaker", "float weightInLbs",
                                               offsetOf(&probe.mProperties.weightInLbs));
+}
+
+void CBreaker::cache() {
+    if (mProperties.breakEffectName[0]) {
+        String error;
+        CStrList warnings;
+        CParticleFx::cacheEffect(mProperties.breakEffectName, error, warnings);
+    }
+}
+
+int CBreaker::getMemoryUsage(int* total) const {
+    const int own = int(sizeof(CBreaker) + size_t(mNumLogicalParts) * sizeof(SBreakerLogicalPart));
+    *total = own + int(size_t(mNumPartLinks) * sizeof(SBreakerPartLink));
+    return own;
 }

@@ -7,6 +7,7 @@
 #include "engine/math/bbox.h"
 #include "engine/math/vector.h"
 #include "engine/math/xform.h"
+#include "engine/sound/sound_classes.h"
 
 #include <cstdint>
 
@@ -26,6 +27,8 @@ struct CBreakerProperties {
     char breakEffectName[64];
     char crumbleSoundName[64];
     int32_t reservedValue;
+    HSound breakSound;   // cached from breakSoundName at load
+    HSound crumbleSound; // cached from crumbleSoundName at load
 };
 
 struct SBreakerLogicalPart {
@@ -67,6 +70,10 @@ class CBreaker {
     void slamDamageLevelStuff();
     void setCurrentDamage(float amount);
     void setMasterEnableSwitch(bool on);
+    // Caches the break effect, when there is one.
+    void cache();
+    // The memory of the breaker and its pieces; *total also counts the part links.
+    int getMemoryUsage(int* total) const;
 
     char mName[32];
     CBreakerProperties mProperties;

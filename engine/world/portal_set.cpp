@@ -107,7 +107,7 @@ CPortalSet::CPortalSet() {
     mCurrentRoom = -1;
     mNumVisibleRooms = 0;
     mSceneInitialised = false;
-    mRestartStreaming = false;
+    mRestartStreaming = true; // the first streaming pass of a level is a demand pass
     mStreamingHeapSize = 0;
     mWantsOutdoorShadowMaps = false;
     for (int i = 0; i < 3; ++i) {
@@ -154,6 +154,7 @@ void CPortalSet::init() {}
 
 void CPortalSet::kill() {
     unload();
+    killStreamingHeap();
 }
 
 void CPortalSet::process() {
@@ -163,11 +164,6 @@ void CPortalSet::process() {
     processChunks(float(videoDeltaT));
     processAtmosphere(float(videoDeltaT));
     processVolFog(float(videoDeltaT));
-}
-
-// Geometry streaming consumes the restart request.
-void CPortalSet::processStreamingGeometry() {
-    mRestartStreaming = false;
 }
 
 bool CPortalSet::getWaterEnable() const {
@@ -188,6 +184,7 @@ bool CPortalSet::load(const char* path, String& error, CStrList&) {
     // Four bytes are kept for the ".pst" ending of the identity.
     baseName(path, mName, sizeof(mName) - 4);
     std::snprintf(mSetFileName, sizeof(mSetFileName), "%.59s.pst", mName);
+    checkStreamingHeap();
     return true;
 }
 
@@ -758,6 +755,8 @@ void CPortalSet::freeRoomMemory() {
 }
 
 void CPortalSet::unload() {
+    // Streaming stops before the rooms whose blocks it reads go.
+    resetStreamingGeometry(false);
     mName[0] = 0;
     mSetFileName[0] = 0;
     mWaterEnabled = 0;
@@ -819,14 +818,12 @@ bool CPortalSet::canPossiblySeeRoomFromOtherRoom(int fromRoom, int toRoom) const
     return false;
 }
 
-// ---- Least of the streaming heap and the set's asset caching, until they are built ----
-
-bool CPortalSet::initStreamingHeap(int, String& error) {
-    error = "Level sets have no streaming heap yet";
-    return false;
-}
+// ---- Least of the set's asset caching, until it is built ----
 
 bool CPortalSet::cache(CStrList&, CStrList&) {
+    for (int i = 0; i < mNumBreakers; ++i) {
+        mBreakers[i].cache();
+    }
     return true;
 }
 // ---- end of the least ----

@@ -78,6 +78,7 @@ struct CLightingProbe {
     CVector mThird;
     SStreamingTexture* mTextures;                 // ambient cube, environment map
     textureStruct* mAmbientCubeTexture = nullptr; // registered while the cube is resident
+    unsigned char* mStreamAddress = nullptr;      // the cube's texels in its room's block
 
     // The ambient cube texel seen in a direction; 0 while the cube's memory is not available.
     uint32_t sampleAmbient(CVector dir) const;
@@ -187,7 +188,7 @@ class CPortalSet {
     int32_t mNumVisibleRooms;
     int32_t mVisibleRooms[kMaxSetRooms];
     bool mSceneInitialised;
-    bool mRestartStreaming; // the next streaming pass restarts its bookkeeping
+    bool mRestartStreaming; // the next streaming pass is a demand pass
 
     // Settings block.
     int32_t mStreamingHeapSize;
@@ -257,12 +258,30 @@ class CPortalSet {
     CVector* mVolFogPos = nullptr; // the sprites, mVolFogCount of them while they exist
     float* mVolFogVel = nullptr;
 
-    // ---- Least of the streaming heap and the set's asset caching, until they are built ----
-    // A set that asks for a streaming heap fails to come up with a message; caching has
-    // nothing to make resident yet.
-    bool initStreamingHeap(int size, String& error);
-    bool cache(CStrList& errors, CStrList& warnings);
+    // ---- Streamed room geometry (room_stream.cpp) -----------------------------------------
+    // Creates the heap for a set that needs `need` bytes (once; kept while it exists); false
+    // with the error text when its memory cannot be had.
+    bool initStreamingHeap(int need, String& error);
+    // After a load: a set with streamed parts needs the heap (fatal stop without one or with
+    // one too small) and starts streaming; another set frees the heap unless it is kept.
+    void checkStreamingHeap();
+    // Frees every room's streamed data, ends the read in progress, switches streaming.
+    void resetStreamingGeometry(bool enable);
+    // The largest need of a room together with the rooms of its visibility list.
+    int computeStreamingNeed() const;
+    // Streaming off and the heap freed, even when kept (program end, tests).
+    void killStreamingHeap();
     bool mLoadingIntoStreamingHeap = false;
+    bool mCinematicStreaming = false; // streamed cinematics choose the rooms themselves
+    int32_t mNumPriorityRooms = 0;    // rooms of priority 4 or 5 at the last pass
+    int32_t mPriorityRooms[kMaxSetRooms];
+    int32_t mNumVisibleLights = 0; // lights named by those rooms, ascending
+    int32_t mVisibleLights[kMaxSetLights];
+    // ---- end of streamed room geometry ----
+
+    // ---- Least of the set's asset caching, until it is built ----
+    // Caching has nothing to make resident yet.
+    bool cache(CStrList& errors, CStrList& warnings);
     // ---- end of the least ----
 
     // The simulation distance of a room from the nearest point of interest; far for a room

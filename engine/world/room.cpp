@@ -1,6 +1,7 @@
 // Rooms, parts and doorways (see room.h).
 #include "engine/world/room.h"
 
+#include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <vector>
 
 bool SSceneNode::addLink(int32_t link) {
     for (int i = 0; i < mNumSceneLinks; ++i) {
@@ -67,7 +69,7 @@ void CRoom::reset() {
     mNumCollisionParts = 0;
     mCollisionParts = nullptr;
     mName[0] = 0;
-    std::memset(&mLightmap, 0, sizeof(mLightmap));
+    mLightmap = SStreamingTexture{};
     mStreamingTextures = nullptr;
     mNumStreamingTextures = 0;
     mNumLightingProbes = 0;
@@ -102,6 +104,8 @@ void CRoom::freeMemory() {
         CBoundingVolumeNode::freeSetBVT();
     }
     invalidateCollisionCache();
+    // The parts and textures must let go of the heap block before they go.
+    freeStreamingGeometry();
     delete[] mRenderParts;
     delete[] mCollisionParts;
     delete mTriangleTree;
@@ -151,6 +155,32 @@ void readStreamingTexture(CSetReader& in, SStreamingTexture& t) {
 }
 
 namespace {
+
+constexpr int kMeshHeaderFixedBytes = 56; // mesh version and box, then the packet's seven words
+constexpr int kMorphHeaderBytes = 10;     // int16 index, int32 channel, int32 vertex count
+constexpr int kMorphCountAt = 52;
+
+// A part's mesh header, read whole through the checked reader before the mesh takes it: a
+// header cut short fails the load with a message instead of stopping in the mesh reader.
+void readPartMeshHeader(CSetReader& in, CRenderPart& part) {
+    std::vector<unsigned char> header(kMeshHeaderFixedBytes);
+    if (!in.bytes(header.data(), kMeshHeaderFixedBytes)) {
+        return;
+    }
+    int32_t targets;
+    std::memcpy(&targets, header.data() + kMorphCountAt, sizeof(targets));
+    // A negative count is the mesh reader's to report; each target header is read as it comes,
+    // so a huge count on a short file fails without a huge allocation.
+    for (int32_t t = 0; t < targets; ++t) {
+        const size_t at = header.size();
+        header.resize(at + kMorphHeaderBytes);
+        if (!in.bytes(header.data() + at, kMorphHeaderBytes)) {
+            return;
+        }
+    }
+    CInStreamMemory stream(header.data(), int(header.size()));
+    part.loadHeader(stream);
+}
 
 // A list of room-sized indices: count within its table, then the entries.
 void readList(CSetReader& in, const char* what, int limit, int32_t* count, int32_t* out) {
@@ -204,7 +234,7 @@ bool CRoom::loadBinaryBasic(CSetReader& in) {
             p.mBrushInstance = in.i32();
         } else if (in.ok()) {
             // The header only: the packet data comes with the room's streamed block.
-            p.loadHeader(in.stream());
+            readPartMeshHeader(in, p);
         }
     }
     for (int i = 0; i < collisionParts; ++i) {

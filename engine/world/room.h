@@ -6,6 +6,7 @@
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "engine/render/render_packet.h"
+#include "engine/render/texture_struct.h"
 
 #include <cstdint>
 
@@ -36,6 +37,8 @@ struct SStreamingTexture {
     char mName[64];
     int32_t mFormat[7]; // five ints, a float's bits, an int
     bool isPresent() const { return mName[0] != 0; }
+    // The texture cache's handle for the texels while they lie in a streamed block.
+    textureStruct mTexture;
 };
 
 // Reads one 100-byte streamed-texture record.
@@ -140,6 +143,12 @@ class CRoom : public SSceneNode {
     int32_t mStreamOffset;
     int32_t mStreamSize;
     bool mKeepLoaded;
+    // Streamed geometry (room_stream.cpp).
+    bool isStreamingGeometryLoaded() const { return mStreamSize <= 0 || mStreamed; }
+    void freeStreamingGeometry();
+    uintptr_t mStreamBlock = 0; // the block in the streaming heap, 0 when none
+    int32_t mLockFrames = 0;    // frames the block must stay (the GPU may still read it)
+    bool mStreamed = false;     // read and laid out
     float mFlaggedPartTop;
     bool mShowsSky;
 };

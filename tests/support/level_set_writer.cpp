@@ -1,6 +1,7 @@
 // Level set files from a description (see level_set_writer.h).
 #include "tests/support/level_set_writer.h"
 
+#include "engine/render/texture_format.h"
 #include "tests/support/asset_dependency_writer.h"
 
 #include <algorithm>
@@ -53,12 +54,12 @@ void paddedString(std::string& out, const std::string& s) {
         ++used;
     }
 }
-void streamedTexture(std::string& out, unsigned handleWord, const std::string& texName) {
+void streamedTexture(std::string& out, unsigned handleWord, const std::string& texName, const int* format) {
     u32BE(out, handleWord);
     u32BE(out, 0);
     name(out, texName, 64);
     for (int i = 0; i < 7; ++i) {
-        i32(out, 0);
+        i32(out, format[i]);
     }
 }
 
@@ -345,6 +346,10 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
         i16(out, int16_t(i < desc.streamedTextureMasks.size() ? desc.streamedTextureMasks[i] : 0));
     }
     ourOffsets.rooms = out.size();
+    std::vector<std::string> blocks;
+    for (size_t i = 0; i < desc.rooms.size(); ++i) {
+        blocks.push_back(desc.rooms[i].layOutBlock ? layOutStreamedBlock(desc, i) : desc.rooms[i].streamedBlock);
+    }
     i32(out, int(desc.rooms.size()));
     std::vector<size_t> streamOffsetAt;
     for (const SSetRoom& r : desc.rooms) {
@@ -356,8 +361,11 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
         i32(out, 0);
         i32(out, 0);
         i32(out, 0);
-        streamedTexture(out, r.lightmapHandleWord, r.lightmapName);
-        i32(out, 0);
+        streamedTexture(out, r.lightmapHandleWord, r.lightmapName, r.lightmapFormat);
+        i32(out, int(r.streamedTextures.size()));
+        for (const SSetStreamedTexture& t : r.streamedTextures) {
+            streamedTexture(out, 0, t.name, t.format);
+        }
         i32(out, int(r.probes.size()));
         for (int p : r.probes) {
             i32(out, p);
@@ -390,7 +398,7 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
         }
         streamOffsetAt.push_back(out.size());
         i32(out, -1);
-        i32(out, int(r.streamedBlock.size()));
+        i32(out, int(blocks[size_t(&r - desc.rooms.data())].size()));
         box(out, r.box);
     }
     i32(out, int(desc.lights.size()));
@@ -422,8 +430,8 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
         vec(out, p.pos);
         vec(out, CVector(0, 0, 0));
         vec(out, CVector(0, -1, 0));
-        streamedTexture(out, 0, p.ambientName);
-        streamedTexture(out, 0, p.envName);
+        streamedTexture(out, 0, p.ambientName, p.ambientFormat);
+        streamedTexture(out, 0, p.envName, p.envFormat);
     }
     i32(out, int(desc.doorways.size()));
     for (const SSetDoorway& d : desc.doorways) {
@@ -523,9 +531,13 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
     }
     out.append(size_t(28 * desc.navEdges), '\0');
     for (size_t i = 0; i < desc.rooms.size(); ++i) {
-        const std::string& block = desc.rooms[i].streamedBlock;
+        const std::string& block = blocks[i];
         if (block.empty()) {
             continue;
+        }
+        // Blocks start on the drive's 32-byte steps, so reads go straight into the heap.
+        while (out.size() % 32 != 0) {
+            out.push_back('\0');
         }
         unsigned offset = unsigned(out.size());
         for (int k = 0; k < 4; ++k) {
@@ -585,4 +597,66 @@ std::vector<SSetTriangle> allTriangles(const SLevelSetDesc& desc) {
         out.insert(out.end(), r.triangles.begin(), r.triangles.end());
     }
     return out;
+}
+
+unsigned char streamedTexturePattern(size_t room, const std::string& what, int offset) {
+    unsigned seed = unsigned(room) * 131u + 7u;
+    for (char c : what) {
+        seed = seed * 31u + unsigned(static_cast<unsigned char>(c));
+    }
+    return static_cast<unsigned char>(seed + unsigned(offset));
+}
+
+std::string layOutStreamedBlock(const SLevelSetDesc& desc, size_t room, std::vector<SStreamedPiece>* pieces) {
+    const SSetRoom& r = desc.rooms[room];
+    std::string block;
+    auto note = [&](const std::string& what, int size) {
+        if (pieces) {
+            pieces->push_back({what, int(block.size()), size});
+        }
+    };
+    for (size_t i = 0; i < r.renderParts.size(); ++i) {
+        const SSetRenderPart& p = r.renderParts[i];
+        if (p.flags & 0x20000) {
+            continue;
+        }
+        note("part " + std::to_string(i), int(p.mesh.packet.data.size()));
+        block += p.mesh.packet.data;
+    }
+    auto texture = [&](const std::string& what, const int* format) {
+        while (block.size() % 64 != 0) {
+            block.push_back('\0');
+        }
+        SAPITextureFormat f;
+        std::memcpy(&f, format, sizeof(f));
+        const int size = f.getMemorySizeInBytes();
+        note(what, size);
+        for (int k = 0; k < size; ++k) {
+            block.push_back(char(streamedTexturePattern(room, what, k)));
+        }
+    };
+    if (!r.lightmapName.empty()) {
+        texture("lightmap", r.lightmapFormat);
+    }
+    for (size_t i = 0; i < r.streamedTextures.size(); ++i) {
+        if (!r.streamedTextures[i].name.empty()) {
+            texture("texture " + std::to_string(i), r.streamedTextures[i].format);
+        }
+    }
+    for (int index : r.probes) {
+        if (index < 0 || size_t(index) >= desc.probes.size()) {
+            continue;
+        }
+        const SSetProbe& p = desc.probes[size_t(index)];
+        if (!p.ambientName.empty()) {
+            texture("probe " + std::to_string(index) + " ambient", p.ambientFormat);
+        }
+        if (!p.envName.empty()) {
+            texture("probe " + std::to_string(index) + " env", p.envFormat);
+        }
+    }
+    while (block.size() % 32 != 0) {
+        block.push_back('\0');
+    }
+    return block;
 }

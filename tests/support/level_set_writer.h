@@ -36,6 +36,12 @@ struct SSetRenderPart {
     SMeshDesc mesh;
 };
 
+// A texture that lives in a room's streamed block: its record names it and gives its format.
+struct SSetStreamedTexture {
+    std::string name;
+    int format[7] = {3, 4, 4, 0, 0, 0, 0}; // type, width, height, transparency, mip levels, two more
+};
+
 struct SSetRoom {
     std::string name = "room";
     bool outdoor = false;
@@ -43,6 +49,11 @@ struct SSetRoom {
     bool showsSky = false;
     std::string lightmapName;
     unsigned lightmapHandleWord = 0;
+    int lightmapFormat[7] = {3, 4, 4, 0, 0, 0, 0};
+    std::vector<SSetStreamedTexture> streamedTextures;
+    // The streamed block laid out from the parts' packet data and the textures (see
+    // layOutStreamedBlock) instead of streamedBlock.
+    bool layOutBlock = false;
     std::vector<int> probes;
     std::vector<SSetRenderPart> renderParts;
     std::vector<SSetCollisionPart> collisionParts;
@@ -75,6 +86,8 @@ struct SSetProbe {
     CVector pos{0, 0, 0};
     std::string ambientName;
     std::string envName;
+    int ambientFormat[7] = {3, 4, 4, 0, 0, 0, 0};
+    int envFormat[7] = {3, 4, 4, 0, 0, 0, 0};
 };
 
 struct SSetBreakerPiece {
@@ -161,6 +174,21 @@ unsigned treeRecordSize(const std::string& record);
 // room is room -1). Splits between rooms on the axis of the widest spread of box centres.
 void buildBspFromRooms(SLevelSetDesc& desc);
 std::string writeLevelSet(const SLevelSetDesc& desc);
+
+// One piece of a laid-out streamed block: where it starts in the block, its size and its
+// bytes' first value (every byte of a texture is `fill + offset within it`, modulo 256).
+struct SStreamedPiece {
+    std::string what; // "part N", "lightmap", "texture N", "probe N ambient", "probe N env"
+    int offset = 0;
+    int size = 0;
+};
+// The block of room `room`: the packet data of each part without the brush-instance bit, then
+// the light map, the room's streamed textures and the textures of its probes, each texture on a
+// 64-byte step from the block start with bytes of a pattern unique to room and piece, the whole
+// padded to 32 bytes. Pieces lists where each one lies.
+std::string layOutStreamedBlock(const SLevelSetDesc& desc, size_t room, std::vector<SStreamedPiece>* pieces = nullptr);
+// The pattern byte of a texture piece of the block of `room` at `offset` within the piece.
+unsigned char streamedTexturePattern(size_t room, const std::string& what, int offset);
 // Offsets of sections in the last written file, for tests that damage one place.
 struct SLevelSetOffsets {
     size_t settings = 0;

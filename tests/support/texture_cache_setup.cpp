@@ -8,11 +8,11 @@
 #include "engine/render/texture.h"
 #include "tests/support/texture_asset_writer.h"
 
-CTextureCacheSetup::CTextureCacheSetup() {
+CTextureCacheSetup::CTextureCacheSetup(int slots) {
     String error;
     loadDLL(error);
     APImode = 1;
-    initTexture(8);
+    initTexture(slots);
     mDisc.add("art/white.tex", makeTexFile(3, {makeTestImage(4, 4, [](int, int) { return 0xFFFFFFFFu; })}));
     mDisc.add("art/_swatch_gray_000.tex", makeTexFile(3, {makeTestImage(4, 4, [](int, int) { return 0x000000FFu; })}));
     mDisc.mount();

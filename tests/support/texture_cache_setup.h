@@ -9,7 +9,7 @@
 
 class CTextureCacheSetup {
   public:
-    CTextureCacheSetup();
+    explicit CTextureCacheSetup(int slots = 8);
     ~CTextureCacheSetup();
     CTextureCacheSetup(const CTextureCacheSetup&) = delete;
     CTextureCacheSetup& operator=(const CTextureCacheSetup&) = delete;

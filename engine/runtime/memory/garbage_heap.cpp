@@ -5,7 +5,6 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/memory/address_word.h"
 
 #include <cstring>
 #include <new>
@@ -42,7 +41,7 @@ void CGarbageHeap::kill() {
     mSize = 0;
 }
 
-void CGarbageHeap::init(unsigned int base, int size, int alignment, int maxBlocks) {
+void CGarbageHeap::init(uintptr_t base, int size, int alignment, int maxBlocks) {
     kill();
     // Entry 0 always exists, and a zero alignment would divide by zero on every request.
     if (maxBlocks < 1 || alignment < 1) {
@@ -74,7 +73,7 @@ void CGarbageHeap::removeEntry(int index) {
     --mBlockCount;
 }
 
-unsigned int CGarbageHeap::allocMemory(int size) {
+uintptr_t CGarbageHeap::allocMemory(int size) {
     ProfileScope profile(profileTag_CGarbageHeap_allocMemory);
     if (size < 1 || size > mSize) {
         return 0;
@@ -108,14 +107,14 @@ unsigned int CGarbageHeap::allocMemory(int size) {
         }
         // Neighbours of a free entry are never free, so the remainder borders no free entry.
         insertEntry(best + 1);
-        mBlocks[best + 1].address = mBlocks[best].address + unsigned(size);
+        mBlocks[best + 1].address = mBlocks[best].address + uintptr_t(size);
         mBlocks[best + 1].size = (bestSize - size) | kFreeBit;
     }
     mBlocks[best].size = size;
     return mBlocks[best].address;
 }
 
-void CGarbageHeap::freeMemory(unsigned int address) {
+void CGarbageHeap::freeMemory(uintptr_t address) {
     ProfileScope profile(profileTag_CGarbageHeap_freeMemory);
     if (address == 0) {
         return;
@@ -161,7 +160,7 @@ int CGarbageHeap::totalFreeBytes() const {
     return total;
 }
 
-void CGarbageHeap::garbageCollect(void (*moved)(unsigned int newAddress, unsigned int oldAddress)) {
+void CGarbageHeap::garbageCollect(void (*moved)(uintptr_t newAddress, uintptr_t oldAddress)) {
     int i = 0;
     while (i < mBlockCount - 1) {
         if (!isFree(mBlocks[i])) {
@@ -172,14 +171,14 @@ void CGarbageHeap::garbageCollect(void (*moved)(unsigned int newAddress, unsigne
         bool absorbed = false;
         for (int j = i + 1; j < mBlockCount; ++j) {
             SGarbageHeapBlock& b = mBlocks[j];
-            unsigned int oldAddress = b.address;
-            b.address -= unsigned(gap);
+            uintptr_t oldAddress = b.address;
+            b.address -= uintptr_t(gap);
             if (isFree(b)) {
                 b.size = (blockSize(b) + gap) | kFreeBit;
                 absorbed = true;
                 break;
             }
-            std::memmove(wordToAddress(b.address), wordToAddress(oldAddress), size_t(blockSize(b)));
+            std::memmove(reinterpret_cast<void*>(b.address), reinterpret_cast<void*>(oldAddress), size_t(blockSize(b)));
             moved(b.address, oldAddress);
         }
         if (!absorbed) {
@@ -188,7 +187,7 @@ void CGarbageHeap::garbageCollect(void (*moved)(unsigned int newAddress, unsigne
                 gtfoSourceLine = 547;
                 reallyGTFO("CGarbageHeap::garbageCollect - can't add any more blocks");
             }
-            mBlocks[mBlockCount].address = mBase + unsigned(mSize) - unsigned(gap);
+            mBlocks[mBlockCount].address = mBase + uintptr_t(mSize) - uintptr_t(gap);
             mBlocks[mBlockCount].size = gap | kFreeBit;
             ++mBlockCount;
         }
@@ -210,7 +209,7 @@ bool CGarbageHeap::validate(const char** problem) const {
     if (mBlockCount < 1 || mBlockCount > mMaxBlocks) {
         return fail("entry count outside 1 .. capacity");
     }
-    unsigned int expected = mBase;
+    uintptr_t expected = mBase;
     for (int i = 0; i < mBlockCount; ++i) {
         const SGarbageHeapBlock& b = mBlocks[i];
         if (b.address != expected) {
@@ -225,9 +224,9 @@ bool CGarbageHeap::validate(const char** problem) const {
         if (i > 0 && isFree(b) && isFree(mBlocks[i - 1])) {
             return fail("two free neighbours");
         }
-        expected += unsigned(blockSize(b));
+        expected += uintptr_t(blockSize(b));
     }
-    if (expected != mBase + unsigned(mSize)) {
+    if (expected != mBase + uintptr_t(mSize)) {
         return fail("entries do not end at the range's end");
     }
     return true;

@@ -2,15 +2,16 @@
 // the whole range; allocation is best fit (stopping at an exact fit), freeing merges with free
 // neighbours, and garbageCollect slides every used block down so that all free space ends as
 // one block at the top. Owners learn of each move through a callback with the new and old
-// address and patch what they hold. The bookkeeping lives apart from the range; only a
-// compaction touches the range's bytes. No lock: main thread only.
+// address and patch what they hold. Addresses are host addresses (uintptr_t): the range may lie
+// anywhere in memory. The bookkeeping lives apart from the range; only a compaction touches
+// the range's bytes. No lock: main thread only.
 #pragma once
 
 #include <cstdint>
 
 struct SGarbageHeapBlock {
-    uint32_t address; // start of the block
-    int32_t size;     // bytes; bit 31 set while the block is free
+    uintptr_t address; // start of the block
+    int32_t size;      // bytes; bit 31 set while the block is free
 };
 
 class CGarbageHeap {
@@ -22,19 +23,19 @@ class CGarbageHeap {
 
     // Manages [base, base + size) in blocks whose sizes are multiples of `alignment`, with a
     // table of `maxBlocks` entries. A second init frees the old table and forgets all blocks.
-    void init(unsigned int base, int size, int alignment, int maxBlocks);
+    void init(uintptr_t base, int size, int alignment, int maxBlocks);
     // Frees the table; every field back to its constructed value.
     void kill();
 
     // Best fit; the address of a block of at least `size` bytes, or 0 (nothing changed).
-    unsigned int allocMemory(int size);
+    uintptr_t allocMemory(int size);
     // Frees the block that starts at `address`; 0, unknown addresses and free blocks are ignored.
-    void freeMemory(unsigned int address);
+    void freeMemory(uintptr_t address);
     int totalFreeBytes() const;
     // Slides every used block down over the free space, calling `moved(new, old)` after each
     // move (the callback must not call back into this heap). Needing a trailing free entry in a
     // full table is a fatal stop.
-    void garbageCollect(void (*moved)(unsigned int newAddress, unsigned int oldAddress));
+    void garbageCollect(void (*moved)(uintptr_t newAddress, uintptr_t oldAddress));
 
     // Checks the table: entries sorted, covering the range from mBase without gaps, sizes
     // positive multiples of the alignment, no two free neighbours, count within capacity.
@@ -45,7 +46,7 @@ class CGarbageHeap {
     int mAlignment;
     int mMaxBlocks;
     int mBlockCount;
-    unsigned int mBase;
+    uintptr_t mBase;
     int mSize;
     SGarbageHeapBlock* mBlocks;
 

@@ -1,5 +1,6 @@
 // Breakers and the set's debris chunks: damage levels, hits, crumbling, the part states pushed
 // to the rooms, the chunk ring and the two kinds of chunk.
+#include "engine/effects/particle_fx.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/matrix.h"
@@ -15,6 +16,7 @@
 #include "tests/support/temp_disc.h"
 
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -107,6 +109,64 @@ TEST_F(BreakerTest, CrumblingPiecesNearestTheHitFlyFirst) {
     EXPECT_EQ(setChunkActiveCount(), 3);
 }
 
+TEST_F(BreakerTest, BreakingPlaysItsSoundAndEffectAndCrumblingItsSoundOnceAHit) {
+    struct SCase {
+        const char* effect;
+        int effectsStarted;
+    } cases[] = {{"", 0}, {"fx_crate_break", 1}};
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.effect);
+        CBreaker b;
+        String error;
+        CStrList warnings;
+        ASSERT_TRUE(b.mProperties.breakSound.cache("smash", error, warnings, true));
+        ASSERT_TRUE(b.mProperties.crumbleSound.cache("crumble", error, warnings, true));
+        std::snprintf(b.mProperties.breakEffectName, sizeof(b.mProperties.breakEffectName), "%s", c.effect);
+        pieces(b, {1, 3});
+        const int effectsBefore = CParticleFx::startedEffectCount;
+        SDamageInfo small = hit(40.0f);
+        ASSERT_TRUE(b.getHurt(small));
+        EXPECT_EQ(b.mProperties.breakSound.startCount, 0);
+        SDamageInfo d = hit(100.0f);
+        ASSERT_TRUE(b.getHurt(d));
+        ASSERT_TRUE(b.mBroken);
+        EXPECT_EQ(b.mProperties.breakSound.startCount, 1);
+        EXPECT_EQ(b.mProperties.crumbleSound.startCount, 0);
+        EXPECT_EQ(CParticleFx::startedEffectCount - effectsBefore, c.effectsStarted);
+    }
+
+    // Crumbling: one sound for a hit that knocks three pieces off, none for a hit that knocks
+    // none off, one more for the next that does.
+    CBreaker b;
+    String error;
+    CStrList warnings;
+    ASSERT_TRUE(b.mProperties.crumbleSound.cache("crumble", error, warnings, true));
+    pieces(b, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4});
+    SDamageInfo d = hit(35.0f);
+    ASSERT_TRUE(b.getHurt(d));
+    EXPECT_EQ(setChunkActiveCount(), 3);
+    EXPECT_EQ(b.mProperties.crumbleSound.startCount, 1);
+    SDamageInfo tap = hit(1.0f);
+    ASSERT_TRUE(b.getHurt(tap)); // floor(0.5 + 10 × 0.64) = 6: one more
+    EXPECT_EQ(setChunkActiveCount(), 4);
+    EXPECT_EQ(b.mProperties.crumbleSound.startCount, 2);
+    SDamageInfo tiny = hit(0.01f);
+    ASSERT_TRUE(b.getHurt(tiny)); // still 6 stay
+    EXPECT_EQ(b.mProperties.crumbleSound.startCount, 2);
+}
+
+TEST_F(BreakerTest, MemoryUsageCountsPiecesAndTotalAlsoLinks) {
+    CBreaker b;
+    b.allocPartLists(3, 5);
+    int total = -1;
+    const int own = b.getMemoryUsage(&total);
+    EXPECT_EQ(own, int(sizeof(CBreaker) + 3 * sizeof(SBreakerLogicalPart)));
+    EXPECT_EQ(total, own + int(5 * sizeof(SBreakerPartLink)));
+    CBreaker empty;
+    EXPECT_EQ(empty.getMemoryUsage(&total), int(sizeof(CBreaker)));
+    EXPECT_EQ(total, int(sizeof(CBreaker)));
+}
+
 TEST_F(BreakerTest, DisablingHidesEveryPartAndEnablingRestoresThem) {
     CBreaker b;
     pieces(b, {6, 6});
@@ -192,6 +252,8 @@ TEST(BreakerLoad, BreakersAreReadAndPointedAtFromTheirCollisionParts) {
     EXPECT_EQ(gPortalSet->findBreakerByName("CRATE"), 0);
     EXPECT_STREQ(loaded.mProperties.onGetHurt.getName(), "crate_hurt");
     EXPECT_STREQ(loaded.mProperties.breakSoundName, "smash");
+    EXPECT_TRUE(loaded.mProperties.breakSound); // cached at load
+    EXPECT_FALSE(loaded.mProperties.crumbleSound);
     EXPECT_EQ(loaded.mDamageLevelCount, 0);
     EXPECT_EQ(loaded.mLogicalParts[1].level, 1);
     EXPECT_EQ(gPortalSet->mRooms[0]->mCollisionParts[1].mBreaker, 0);

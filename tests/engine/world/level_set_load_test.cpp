@@ -361,6 +361,32 @@ TEST_F(LevelSetLoad, EveryTruncationFailsCleanly) {
     }
 }
 
+TEST_F(LevelSetLoad, AMeshHeaderCutShortFailsTheLoadWithAMessage) {
+    SLevelSetDesc d = twoRooms();
+    SSetRenderPart part;
+    part.flags = 0; // carries its own mesh header
+    part.mesh.packet.data = std::string(64, '\0');
+    part.mesh.packet.morphTargets.resize(2);
+    d.rooms[0].renderParts.push_back(part);
+    const std::string whole = writeLevelSet(d);
+    const std::string header = writeMeshHeader(part.mesh);
+    const size_t at = whole.find(header);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(header.size(), 56u + 2 * 10);
+    // Inside the mesh's own words, the packet's words, and each morph target's words.
+    for (size_t into : {0, 3, 30, 55, 56 + 5, 56 + 10 + 9}) {
+        SCOPED_TRACE(into);
+        String error;
+        EXPECT_FALSE(load(whole.substr(0, at + into), error));
+        EXPECT_STREQ(error, "Error loading set test. Unexpected end of file");
+        EXPECT_EQ(gPortalSet->mNumRooms, 0);
+    }
+    String error;
+    ASSERT_TRUE(load(whole, error)) << static_cast<const char*>(error);
+    EXPECT_EQ(gPortalSet->mRooms[0]->mRenderParts[0].morphTargetCount, 2);
+    EXPECT_EQ(gPortalSet->mRooms[0]->mRenderParts[0].dataSize, 64);
+}
+
 TEST_F(LevelSetLoad, NavigationRecordsAreReadPastAndChecked) {
     struct SCase {
         const char* what;

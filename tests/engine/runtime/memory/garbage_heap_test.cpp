@@ -1,7 +1,6 @@
 // Compacting heap: best fit with the exact-fit stop, splitting and the table limit, merging
 // frees, compaction with its move reports and its fatal stop, and long random sequences whose
 // blocks keep their bytes across moves.
-#include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/garbage_heap.h"
 #include "engine/runtime/memory/heap.h"
 #include "tests/support/report_capture.h"
@@ -15,10 +14,10 @@
 
 namespace {
 
-constexpr unsigned kBase = 0x10000;
+constexpr uintptr_t kBase = 0x10000;
 
 struct SEntry {
-    unsigned address;
+    uintptr_t address;
     int size;
     bool free;
     bool operator==(const SEntry&) const = default;
@@ -38,17 +37,17 @@ void expectValid(const CGarbageHeap& heap) {
     EXPECT_TRUE(heap.validate(&problem)) << problem;
 }
 
-std::vector<std::pair<unsigned, unsigned>> theMoves;
-void recordMove(unsigned newAddress, unsigned oldAddress) {
+std::vector<std::pair<uintptr_t, uintptr_t>> theMoves;
+void recordMove(uintptr_t newAddress, uintptr_t oldAddress) {
     theMoves.push_back({newAddress, oldAddress});
 }
 
 // Engine memory for heaps whose compaction moves real bytes; the range's address fits a word.
 struct SRange {
-    explicit SRange(int size) : memory(ourMalloc(size)), base(addressToWord(memory)) {}
+    explicit SRange(int size) : memory(ourMalloc(size)), base(reinterpret_cast<uintptr_t>(memory)) {}
     ~SRange() { ourFree(memory); }
     void* memory;
-    unsigned base;
+    uintptr_t base;
 };
 
 TEST(GarbageHeapTest, AllocationRoundsToTheAlignmentAndSplitsTheRest) {
@@ -76,13 +75,13 @@ void buildFreeEntries(CGarbageHeap& heap, const std::vector<int>& sizes) {
         total += 64 + size;
     }
     heap.init(kBase, total + 64, 64, 32);
-    std::vector<unsigned> toFree;
+    std::vector<uintptr_t> toFree;
     for (int size : sizes) {
         ASSERT_NE(heap.allocMemory(64), 0u);
         toFree.push_back(heap.allocMemory(size));
     }
     ASSERT_NE(heap.allocMemory(64), 0u); // the tail stays used
-    for (unsigned address : toFree) {
+    for (uintptr_t address : toFree) {
         heap.freeMemory(address);
     }
 }
@@ -90,14 +89,14 @@ void buildFreeEntries(CGarbageHeap& heap, const std::vector<int>& sizes) {
 TEST(GarbageHeapTest, BestFitTakesTheFirstSmallestAndStopsAtAnExactFit) {
     CGarbageHeap heap;
     buildFreeEntries(heap, {256, 192, 192});
-    const unsigned firstOf192 = kBase + 64 + 256 + 64;
+    const uintptr_t firstOf192 = kBase + 64 + 256 + 64;
     EXPECT_EQ(heap.allocMemory(192), firstOf192);
     EXPECT_EQ(heap.totalFreeBytes(), 256 + 192);
     expectValid(heap);
 
     // 320 and 256 free, a request of 100: the 256 entry is split into 128 used and 128 free.
     buildFreeEntries(heap, {320, 256});
-    const unsigned of256 = kBase + 64 + 320 + 64;
+    const uintptr_t of256 = kBase + 64 + 320 + 64;
     EXPECT_EQ(heap.allocMemory(100), of256);
     std::vector<SEntry> entries = table(heap);
     ASSERT_EQ(entries.size(), 6u);
@@ -122,10 +121,10 @@ TEST(GarbageHeapTest, FullTableRefusesASplitButServesAnExactFit) {
 TEST(GarbageHeapTest, FreeMergesWithBothNeighboursAndIgnoresWhatItDoesNotKnow) {
     CGarbageHeap heap;
     heap.init(kBase, 64 * 5, 64, 8);
-    unsigned a = heap.allocMemory(64);
-    unsigned b = heap.allocMemory(64);
-    unsigned c = heap.allocMemory(64);
-    unsigned d = heap.allocMemory(64);
+    uintptr_t a = heap.allocMemory(64);
+    uintptr_t b = heap.allocMemory(64);
+    uintptr_t c = heap.allocMemory(64);
+    uintptr_t d = heap.allocMemory(64);
     heap.freeMemory(a);
     heap.freeMemory(c);
     ASSERT_EQ(heap.mBlockCount, 5);
@@ -134,7 +133,7 @@ TEST(GarbageHeapTest, FreeMergesWithBothNeighboursAndIgnoresWhatItDoesNotKnow) {
     EXPECT_EQ(table(heap), (std::vector<SEntry>{{kBase, 192, true}, {d, 64, false}, {d + 64, 64, true}}));
 
     const std::vector<SEntry> before = table(heap);
-    for (unsigned address : {0u, a, b, d + 1, kBase + 100000}) { // 0, free, gone, inside, unknown
+    for (uintptr_t address : {uintptr_t(0), a, b, d + 1, kBase + 100000}) { // 0, free, gone, inside, unknown
         heap.freeMemory(address);
         EXPECT_EQ(table(heap), before);
     }
@@ -147,10 +146,10 @@ TEST(GarbageHeapTest, CompactionMovesUsedBlocksDownAndReportsEachMove) {
     SRange range(64 * 4);
     CGarbageHeap heap;
     heap.init(range.base, 64 * 4, 64, 8);
-    unsigned a = heap.allocMemory(64);
-    unsigned gap = heap.allocMemory(64);
-    unsigned b = heap.allocMemory(64);
-    std::memset(wordToAddress(b), 0x5B, 64);
+    uintptr_t a = heap.allocMemory(64);
+    uintptr_t gap = heap.allocMemory(64);
+    uintptr_t b = heap.allocMemory(64);
+    std::memset(reinterpret_cast<void*>(b), 0x5B, 64);
     heap.freeMemory(gap);
     theMoves.clear();
     heap.garbageCollect(recordMove);
@@ -158,7 +157,7 @@ TEST(GarbageHeapTest, CompactionMovesUsedBlocksDownAndReportsEachMove) {
     EXPECT_EQ(theMoves[0], std::make_pair(gap, b));
     EXPECT_EQ(table(heap), (std::vector<SEntry>{{a, 64, false}, {gap, 64, false}, {gap + 64, 128, true}}));
     EXPECT_EQ(heap.totalFreeBytes(), 128);
-    const unsigned char* moved = static_cast<const unsigned char*>(wordToAddress(gap));
+    const unsigned char* moved = static_cast<const unsigned char*>(reinterpret_cast<const void*>(gap));
     for (int i = 0; i < 64; ++i) {
         ASSERT_EQ(moved[i], 0x5B) << i;
     }
@@ -169,7 +168,7 @@ TEST(GarbageHeapTest, CompactionAppendsATrailingFreeEntryOrStopsWhenTheTableIsFu
     SRange range(64 * 3);
     CGarbageHeap heap;
     heap.init(range.base, 64 * 3, 64, 4);
-    unsigned gap = heap.allocMemory(64);
+    uintptr_t gap = heap.allocMemory(64);
     heap.allocMemory(64);
     heap.allocMemory(64);
     heap.freeMemory(gap); // used blocks to the end behind the gap: a new last entry is needed
@@ -193,28 +192,28 @@ TEST(GarbageHeapTest, LongRandomSequencesKeepTheTableValidAndTheBytesIntact) {
     CGarbageHeap heap;
     heap.init(range.base, kSize, 64, 256);
     std::mt19937 random(41);
-    std::map<unsigned, std::pair<int, unsigned char>> live; // address -> size, fill byte
-    static std::map<unsigned, std::pair<int, unsigned char>>* theLive;
+    std::map<uintptr_t, std::pair<int, unsigned char>> live; // address -> size, fill byte
+    static std::map<uintptr_t, std::pair<int, unsigned char>>* theLive;
     theLive = &live;
     auto check = [&](const char* step) {
         const char* problem = "";
         ASSERT_TRUE(heap.validate(&problem)) << step << ": " << problem;
         for (const auto& [address, block] : live) {
-            const unsigned char* p = static_cast<const unsigned char*>(wordToAddress(address));
+            const unsigned char* p = static_cast<const unsigned char*>(reinterpret_cast<const void*>(address));
             for (int i = 0; i < block.first; i += 7) {
                 ASSERT_EQ(p[i], block.second) << step << " at " << address;
             }
         }
     };
     for (int step = 0; step < 4000; ++step) {
-        unsigned action = random() % 16;
+        unsigned action = unsigned(random() % 16);
         if (action < 9) {
             int size = 1 + int(random() % 1500);
-            unsigned address = heap.allocMemory(size);
+            uintptr_t address = heap.allocMemory(size);
             if (address) {
                 ASSERT_EQ(live.count(address), 0u);
                 unsigned char fill = static_cast<unsigned char>(random());
-                std::memset(wordToAddress(address), fill, size_t(size));
+                std::memset(reinterpret_cast<void*>(address), fill, size_t(size));
                 live[address] = {size, fill};
             }
         } else if (action < 15 && !live.empty()) {
@@ -224,7 +223,7 @@ TEST(GarbageHeapTest, LongRandomSequencesKeepTheTableValidAndTheBytesIntact) {
             live.erase(it);
         } else {
             int freeBefore = heap.totalFreeBytes();
-            heap.garbageCollect([](unsigned newAddress, unsigned oldAddress) {
+            heap.garbageCollect([](uintptr_t newAddress, uintptr_t oldAddress) {
                 auto it = theLive->find(oldAddress);
                 ASSERT_NE(it, theLive->end());
                 auto block = it->second;

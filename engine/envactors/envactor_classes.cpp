@@ -2,6 +2,8 @@
 #include "engine/envactors/envactor_classes.h"
 
 #include "engine/entity/actor.h"
+#include "engine/math/xform.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 
 CEntityClassType CCurtain::registryEntry("CCurtain", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
@@ -77,4 +79,55 @@ CWind gWind;
 
 bool CWind::getWindVel(const CVector&, CVector*) {
     return false;
+}
+
+namespace {
+constexpr float kDegreesToRadians = 0.0174533f;
+constexpr const char* kGlobalWindName = "gWind";
+} // namespace
+
+void CWind::computeDirection() {
+    CXForm aboutY;
+    aboutY.setupRotY(kDegreesToRadians * heading);
+    CXForm aboutX;
+    aboutX.setupRotX(kDegreesToRadians * pitch);
+    const CVector dir = orient2Delta((aboutY * aboutX).extractPBH_L2P());
+    const float length = dir.length();
+    mWindVel = length > 0.0f ? dir * (magMax / length) : CVector(0.0f, 0.0f, 0.0f);
+}
+
+void CWind::setHeading(float degrees) {
+    if (degrees > 360.0f || degrees < 0.0f) {
+        debugPrintf("setHeading called on %s with bogus value %f!!!\n", kGlobalWindName, double(degrees));
+        return;
+    }
+    heading = degrees;
+    computeDirection();
+}
+
+void CWind::setPitch(float degrees) {
+    if (degrees > 180.0f || degrees < -180.0f) {
+        debugPrintf("setPitch called on %s with bogus value %f!!!\n", kGlobalWindName, double(degrees));
+        return;
+    }
+    pitch = degrees;
+    computeDirection();
+}
+
+void CWind::setMagnitudeMax(float magnitude) {
+    if (magnitude < 0.0f) {
+        debugPrintf("setMagnitudeMax called on %s with negative value %f!!!\n", kGlobalWindName, double(magnitude));
+        return;
+    }
+    magMax = magnitude;
+    computeDirection();
+}
+
+void CWind::setMagnitudeMin(float magnitude) {
+    if (magnitude < 0.0f) {
+        debugPrintf("setMagnitudeMin called on %s with negative value %f!!!\n", kGlobalWindName, double(magnitude));
+        return;
+    }
+    magMin = magnitude;
+    computeDirection();
 }

@@ -21,6 +21,8 @@ class CWater {
     void setHeight(float height, float rampTime);
     bool isPresent() const { return mPresent; }
     float getHeight() const { return mHeight; }
+    // Draws the water surface over the sky box; the surface is not drawn yet, so nothing.
+    void renderOverSkyBox() {}
 
   private:
     bool mPresent = false;

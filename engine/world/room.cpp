@@ -94,6 +94,10 @@ void CRoom::reset() {
     mKeepLoaded = false;
     mFlaggedPartTop = 9999.9f;
     mShowsSky = false;
+    mLockFrames = 0;
+    mStreamed = false;
+    mLightmapTexture = nullptr;
+    mNumProbeTableEntries = -1;
 }
 
 void CRoom::freeMemory() {

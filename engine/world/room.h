@@ -12,6 +12,9 @@
 class CBoundingVolumeTree;
 class CXForm;
 class CSetReader;
+struct CLightingProbe;
+struct SGen2SimpleLightContext;
+struct textureStruct;
 
 constexpr int kRoomMaxSceneLinks = 30;
 constexpr int kRoomMaxHullPoints = 12;
@@ -62,6 +65,11 @@ class CRenderPart : public CMesh {
     CBoundingBox3D mWorldBox;
     int32_t mBrushInstance;
     CXForm* mXForm;
+    // Drawing state: the probe chosen at scene start, the light context handed out on first
+    // use (kept for the level), and the link of the per-frame list the part is queued in.
+    CLightingProbe* mLightingProbe = nullptr;
+    SGen2SimpleLightContext* mLightContext = nullptr;
+    CRenderPart* mNextInList = nullptr;
 };
 
 class CCollisionPart {
@@ -72,6 +80,13 @@ class CCollisionPart {
     int32_t mBreaker; // -1 none
     uint32_t mNameHash;
     CBoundingBox3D mBox;
+};
+
+// One entry of a room's probe table: where the probe stands (far away when it lacks a
+// texture) and which probe it is.
+struct SLightingProbePosAndIndex {
+    CVector mPos;
+    int32_t mIndex;
 };
 
 struct SDoorway : SSceneNode {
@@ -142,4 +157,15 @@ class CRoom : public SSceneNode {
     bool mKeepLoaded;
     float mFlaggedPartTop;
     bool mShowsSky;
+
+    // Streaming state read by the drawing: frames the block must stay, whether it was read.
+    int32_t mLockFrames;
+    bool mStreamed;
+    textureStruct* mLightmapTexture; // registered while the room's block is resident
+    // Rooms without streamed data count as loaded.
+    bool isStreamingGeometryLoaded() const { return mStreamSize <= 0 || mStreamed; }
+
+    // The probe table built at load; -1 entries: the room has none and searches its indices.
+    int32_t mNumProbeTableEntries;
+    SLightingProbePosAndIndex mProbeTable[kRoomMaxProbes];
 };

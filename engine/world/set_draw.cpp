@@ -420,16 +420,18 @@ void CPortalSet::transparentDisplayListCallback(SDisplayListCallbackInfo* info) 
     if (!mesh || !material || !mesh->isStreamingDataLoaded() || !CMini3D::setClipping(mesh->box.min, mesh->box.max)) {
         return;
     }
-    const int savedLighting = CMini3D::useLighting;
+    // The material's own state changes start from, and return to, what the pass set.
+    CMini3D::saveLightEnable = CMini3D::useLighting;
+    CMini3D::savePolyType = CMini3D::polyFlag;
+    CMini3D::saveCullMode = CMini3D::cullMode;
     const int savedPolyFlag = CMini3D::polyFlag;
-    const int savedCull = CMini3D::cullMode;
     const int savedBlend = int(CMini3D::mtb);
     CMini3D::allowMaterialRenderStateChanges = 1;
     auto restore = [&]() {
         CMini3D::polyFlag = savedPolyFlag;
         CMini3D::setMultiTextureBlend(EMultiTextureBlend(savedBlend));
-        CMini3D::setLightEnable(savedLighting);
-        CMini3D::setCullMode(savedCull);
+        CMini3D::setLightEnable(CMini3D::saveLightEnable);
+        CMini3D::setCullMode(CMini3D::saveCullMode);
         CMini3D::allowMaterialRenderStateChanges = 0;
     };
     const int lightingClass = setdraw::lightingClass(part, info->options);

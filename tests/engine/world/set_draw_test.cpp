@@ -61,6 +61,7 @@ class SetDrawTest : public ::testing::Test {
         gPortalSet->mRooms[0] = new CRoom;
         gPortalSet->mNumRooms = 1;
         gPortalSet->mBoundingBox = CBoundingBox3D(CVector(-50, -50, -50), CVector(50, 50, 50));
+        gPortalSet->mNumLightContextsUsed = 0; // as a scene start leaves it
         gDynamicLightQueue->mCount = 0;
         mList.reset();
         mList.scenes[0].visibility.mPos = CVector(0, 0, 0);

@@ -65,6 +65,7 @@ class SetPictureTest : public ::testing::Test {
     }
     void TearDown() override {
         gPortalSet->unload();
+        gPortalSet->mNumLightContextsUsed = 0;
         CMini3D::tempVertexBuffer = mSavedScratch;
         CMini3D::setFogEnable(0);
         CMini3D::setAmbientLight(mAmbient[0], mAmbient[1], mAmbient[2]);

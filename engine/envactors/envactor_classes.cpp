@@ -96,38 +96,29 @@ void CWind::computeDirection() {
     mWindVel = length > 0.0f ? dir * (magMax / length) : CVector(0.0f, 0.0f, 0.0f);
 }
 
-void CWind::setHeading(float degrees) {
-    if (degrees > 360.0f || degrees < 0.0f) {
-        debugPrintf("setHeading called on %s with bogus value %f!!!\n", kGlobalWindName, double(degrees));
+void CWind::setChecked(float& field, float value, bool valid, const char* rejection) {
+    if (!valid) {
+        debugPrintf(rejection, kGlobalWindName, double(value));
         return;
     }
-    heading = degrees;
+    field = value;
     computeDirection();
+}
+
+void CWind::setHeading(float degrees) {
+    setChecked(heading, degrees, degrees >= 0.0f && degrees <= 360.0f,
+               "setHeading called on %s with bogus value %f!!!\n");
 }
 
 void CWind::setPitch(float degrees) {
-    if (degrees > 180.0f || degrees < -180.0f) {
-        debugPrintf("setPitch called on %s with bogus value %f!!!\n", kGlobalWindName, double(degrees));
-        return;
-    }
-    pitch = degrees;
-    computeDirection();
+    setChecked(pitch, degrees, degrees >= -180.0f && degrees <= 180.0f,
+               "setPitch called on %s with bogus value %f!!!\n");
 }
 
 void CWind::setMagnitudeMax(float magnitude) {
-    if (magnitude < 0.0f) {
-        debugPrintf("setMagnitudeMax called on %s with negative value %f!!!\n", kGlobalWindName, double(magnitude));
-        return;
-    }
-    magMax = magnitude;
-    computeDirection();
+    setChecked(magMax, magnitude, magnitude >= 0.0f, "setMagnitudeMax called on %s with negative value %f!!!\n");
 }
 
 void CWind::setMagnitudeMin(float magnitude) {
-    if (magnitude < 0.0f) {
-        debugPrintf("setMagnitudeMin called on %s with negative value %f!!!\n", kGlobalWindName, double(magnitude));
-        return;
-    }
-    magMin = magnitude;
-    computeDirection();
+    setChecked(magMin, magnitude, magnitude >= 0.0f, "setMagnitudeMin called on %s with negative value %f!!!\n");
 }

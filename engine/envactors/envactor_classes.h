@@ -98,6 +98,7 @@ class CWind {
 
   private:
     void computeDirection();
+    void setChecked(float& field, float value, bool valid, const char* rejection);
 };
 
 extern CWind gWind;

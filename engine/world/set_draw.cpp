@@ -178,10 +178,6 @@ void clearBatch() {
     needsClipping = false;
 }
 
-int batchCount() {
-    return renderPacketCount;
-}
-
 void flushBatch() {
     if (renderPacketCount > 0) {
         ProfileScope scope(tagFlush);

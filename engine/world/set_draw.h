@@ -48,7 +48,6 @@ void applyLightContext(CRenderPart& part, CDisplayList& list);
 
 // The render-packet batch.
 void clearBatch();
-int batchCount();
 // Flushes first when full; the caller settles clipping.
 void batchPart(CRenderPart& part);
 // Draws what the batch holds and empties it.

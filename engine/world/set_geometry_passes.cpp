@@ -55,6 +55,31 @@ CRoom* residentRoom(const CPortalSet& set, int index) {
     return room->isStreamingGeometryLoaded() ? room : nullptr;
 }
 
+// Every shown part of the scene's resident rooms, room by room in list order; with testRoomBox,
+// rooms whose box the clip volume culls are passed over. afterRoom runs after each room visited.
+template <class Visit, class AfterRoom>
+void visitSceneParts(CPortalSet& set, const SDisplayListCallbackInfo& info, bool testRoomBox, Visit visit,
+                     AfterRoom afterRoom) {
+    if (!info.scene) {
+        return;
+    }
+    const CPortalVisibility& vis = info.scene->visibility;
+    for (int i = 0; i < vis.mNumVisibleRooms; ++i) {
+        const int r = vis.mVisibleRooms[i];
+        CRoom* room = residentRoom(set, r);
+        if (!room || (testRoomBox && setdraw::culledByClipVolume(info, room->mBoundingBox))) {
+            continue;
+        }
+        for (int k = 0; k < room->mNumRenderParts; ++k) {
+            CRenderPart& part = room->mRenderParts[k];
+            if (!(part.mFlags & kPartFlagHidden)) {
+                visit(r, *room, part);
+            }
+        }
+        afterRoom();
+    }
+}
+
 int renderPartSortByMaterial(const void* a, const void* b) {
     const CRenderPart* pa = *static_cast<CRenderPart* const*>(a);
     const CRenderPart* pb = *static_cast<CRenderPart* const*>(b);
@@ -146,37 +171,27 @@ void CPortalSet::opaqueGen2DisplayListCallback(SDisplayListCallbackInfo* info) {
     ProfileScope scope(tagGen2);
     CPortalSet& set = *gPortalSet;
     std::memset(materialRenderList, 0, sizeof(materialRenderList));
-    if (info->scene) {
-        const CPortalVisibility& vis = info->scene->visibility;
-        for (int i = 0; i < vis.mNumVisibleRooms; ++i) {
-            const int r = vis.mVisibleRooms[i];
-            CRoom* room = residentRoom(set, r);
-            if (!room) {
-                continue;
+    visitSceneParts(
+        set, *info, false,
+        [&](int r, CRoom& room, CRenderPart& part) {
+            if (setdraw::culledByClipVolume(*info, part.mWorldBox) || part.mLightingType == kSkyPart) {
+                return;
             }
-            for (int k = 0; k < room->mNumRenderParts; ++k) {
-                CRenderPart& part = room->mRenderParts[k];
-                if ((part.mFlags & kPartFlagHidden) || setdraw::culledByClipVolume(*info, part.mWorldBox) ||
-                    part.mLightingType == kSkyPart) {
-                    continue;
-                }
-                part.mRoomIndex = int16_t(r);
-                const int lightingClass = setdraw::lightingClass(part, info->options);
-                if (lightingClass < 0) {
-                    continue;
-                }
-                room->mLockFrames = 3;
-                const CMaterial* material = setdraw::partMaterial(set, part);
-                if (!material || !setdraw::isOpaqueOrOneBit(*material)) {
-                    continue;
-                }
-                CRenderPart*& head =
-                    materialRenderList[part.mMaterialIndex][lightingClass][setdraw::placementKind(part)];
-                part.mNextInList = head;
-                head = &part;
+            part.mRoomIndex = int16_t(r);
+            const int lightingClass = setdraw::lightingClass(part, info->options);
+            if (lightingClass < 0) {
+                return;
             }
-        }
-    }
+            room.mLockFrames = 3;
+            const CMaterial* material = setdraw::partMaterial(set, part);
+            if (!material || !setdraw::isOpaqueOrOneBit(*material)) {
+                return;
+            }
+            CRenderPart*& head = materialRenderList[part.mMaterialIndex][lightingClass][setdraw::placementKind(part)];
+            part.mNextInList = head;
+            head = &part;
+        },
+        [] {});
     CMini3D::setDefaultMaterialStates();
     const int savedBlend = int(CMini3D::mtb);
     const int savedLighting = CMini3D::useLighting;
@@ -343,22 +358,17 @@ void CPortalSet::opaqueShadowMapDisplayListCallback(SDisplayListCallbackInfo* in
     std::vector<CRenderPart*> oneBit;
     opaque.reserve(total);
     oneBit.reserve(total);
-    for (int i = 0; i < vis.mNumVisibleRooms; ++i) {
-        CRoom* room = residentRoom(set, vis.mVisibleRooms[i]);
-        if (!room || setdraw::culledByClipVolume(*info, room->mBoundingBox)) {
-            continue;
-        }
-        for (int k = 0; k < room->mNumRenderParts; ++k) {
-            CRenderPart& part = room->mRenderParts[k];
+    visitSceneParts(
+        set, *info, true,
+        [&](int, CRoom&, CRenderPart& part) {
             const CMaterial* material = setdraw::partMaterial(set, part);
-            if ((part.mFlags & kPartFlagHidden) || !material || material->transparency >= 2 ||
-                material->transparency < 0 || setdraw::culledByClipVolume(*info, part.mWorldBox) ||
-                setdraw::placementKind(part) != 0) {
-                continue;
+            if (!material || material->transparency >= 2 || material->transparency < 0 ||
+                setdraw::culledByClipVolume(*info, part.mWorldBox) || setdraw::placementKind(part) != 0) {
+                return;
             }
             (material->transparency == 0 ? opaque : oneBit).push_back(&part);
-        }
-    }
+        },
+        [] {});
     setdraw::clearBatch();
     {
         ProfileScope opaqueScope(tagShadowMapOpaque);
@@ -385,54 +395,34 @@ void CPortalSet::opaqueShadowMapDisplayListCallback(SDisplayListCallbackInfo* in
 void CPortalSet::opaqueCheapShadowDisplayListCallback(SDisplayListCallbackInfo* info) {
     ProfileScope scope(tagCheapShadow);
     CPortalSet& set = *gPortalSet;
-    if (!info->scene) {
-        return;
-    }
-    const CPortalVisibility& vis = info->scene->visibility;
     setdraw::clearBatch();
-    for (int i = 0; i < vis.mNumVisibleRooms; ++i) {
-        CRoom* room = residentRoom(set, vis.mVisibleRooms[i]);
-        if (!room || setdraw::culledByClipVolume(*info, room->mBoundingBox)) {
-            continue;
-        }
-        for (int k = 0; k < room->mNumRenderParts; ++k) {
-            CRenderPart& part = room->mRenderParts[k];
+    visitSceneParts(
+        set, *info, true,
+        [&](int, CRoom&, CRenderPart& part) {
             const CMaterial* material = setdraw::partMaterial(set, part);
-            if ((part.mFlags & kPartFlagHidden) || !material || material->transparency != 0 ||
-                setdraw::culledByClipVolume(*info, part.mWorldBox) || setdraw::placementKind(part) != 0) {
-                continue;
+            if (material && material->transparency == 0 && !setdraw::culledByClipVolume(*info, part.mWorldBox) &&
+                setdraw::placementKind(part) == 0) {
+                setdraw::batchPart(part);
             }
-            setdraw::batchPart(part);
-        }
-        setdraw::flushBatch();
-    }
+        },
+        [] { setdraw::flushBatch(); });
 }
 
 void CPortalSet::rawDisplayListCallback(SDisplayListCallbackInfo* info) {
     CPortalSet& set = *gPortalSet;
-    if (!info->scene) {
-        return;
-    }
-    const CPortalVisibility& vis = info->scene->visibility;
     setdraw::clearBatch();
-    for (int i = 0; i < vis.mNumVisibleRooms; ++i) {
-        const int r = vis.mVisibleRooms[i];
-        CRoom* room = residentRoom(set, r);
-        if (!room) {
-            continue;
-        }
-        for (int k = 0; k < room->mNumRenderParts; ++k) {
-            CRenderPart& part = room->mRenderParts[k];
-            if ((part.mFlags & kPartFlagHidden) || part.mLightingType == kSkyPart ||
-                setdraw::placementKind(part) != 0 || setdraw::culledByClipVolume(*info, part.mWorldBox)) {
-                continue;
+    visitSceneParts(
+        set, *info, false,
+        [&](int r, CRoom&, CRenderPart& part) {
+            if (part.mLightingType == kSkyPart || setdraw::placementKind(part) != 0 ||
+                setdraw::culledByClipVolume(*info, part.mWorldBox)) {
+                return;
             }
             part.mRoomIndex = int16_t(r);
-            if (setdraw::lightingClass(part, info->options) < 0) {
-                continue;
+            if (setdraw::lightingClass(part, info->options) >= 0) {
+                setdraw::batchPart(part);
             }
-            setdraw::batchPart(part);
-        }
-    }
+        },
+        [] {});
     setdraw::flushBatch();
 }

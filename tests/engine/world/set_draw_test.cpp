@@ -5,12 +5,14 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
+#include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_context.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/game.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/dynamic_light.h"
+#include "engine/scene/render_switches.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
@@ -20,6 +22,7 @@
 #include "tests/support/special_textures.h"
 #include "tests/support/temp_disc.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -345,4 +348,102 @@ TEST_F(SetDrawTest, FacesWithoutFlagsOrSeenFromBehindGetNoOutline) {
         }
         EXPECT_EQ(vertices, 2 * c.lines) << c.what;
     }
+}
+
+namespace {
+
+// Materials of the set owned by the test: the set forgets them before it unloads.
+class CSetMaterials {
+  public:
+    explicit CSetMaterials(std::initializer_list<int> transparencies) {
+        for (int t : transparencies) {
+            auto* m = new CMaterial;
+            m->ready = 1;
+            m->transparency = t;
+            gPortalSet->mMaterials[gPortalSet->mNumMaterials++] = m;
+        }
+    }
+    ~CSetMaterials() {
+        for (int i = 0; i < gPortalSet->mNumMaterials; ++i) {
+            delete gPortalSet->mMaterials[i];
+            gPortalSet->mMaterials[i] = nullptr;
+        }
+        gPortalSet->mNumMaterials = 0;
+    }
+};
+
+} // namespace
+
+TEST_F(SetDrawTest, TransparentPartsGetANodeWhenSeenResidentShownAndOfAKnownMaterial) {
+    CSetMaterials materials({8, 0});
+    CRoom& room = *gPortalSet->mRooms[0];
+    room.allocGeometryMemory(5, 0);
+    const struct {
+        int material;
+        int flags;
+        bool node;
+    } parts[] = {
+        {0, 0, true},                // blended
+        {1, 0, false},               // opaque: the set's own node draws it
+        {0, kPartFlagHidden, false}, // hidden
+        {2, 0, false},               // past the material table
+        {-1, 0, false},              // none
+    };
+    for (int i = 0; i < 5; ++i) {
+        CRenderPart& p = room.mRenderParts[i];
+        p.mMaterialIndex = int16_t(parts[i].material);
+        p.mFlags = parts[i].flags;
+        p.box = CBoundingBox3D(CVector(-1, -1, 9), CVector(1, 1, 11));
+        p.mRoomIndex = 77;
+    }
+    gRenderOpaqueSet = false;
+    // Seen only by a shadow-map scene: nothing.
+    mList.roomFlags[0] = 4;
+    gPortalSet->addToDisplayList(mList);
+    EXPECT_EQ(mList.numNodes, 0);
+    // Seen by the main scene but its block is not resident: nothing, and no room index written.
+    mList.roomFlags[0] = 1;
+    room.mStreamSize = 100;
+    gPortalSet->addToDisplayList(mList);
+    EXPECT_EQ(mList.numNodes, 0);
+    EXPECT_EQ(room.mRenderParts[0].mRoomIndex, 77);
+    room.mStreamed = true;
+    gPortalSet->addToDisplayList(mList);
+    gRenderOpaqueSet = true;
+    ASSERT_EQ(mList.numNodes, 1);
+    const CDisplayListNode& node = mList.nodes[0];
+    EXPECT_EQ(node.userData, &room.mRenderParts[0]);
+    EXPECT_EQ(node.callback, &CPortalSet::transparentDisplayListCallback);
+    EXPECT_EQ(node.flags & 0x22, 0x22);
+    EXPECT_EQ(node.tag1, 0);
+    EXPECT_EQ(node.tag0, -1);                         // no probe
+    EXPECT_FLOAT_EQ(node.sortBias, -std::sqrt(3.0f)); // half the box diagonal
+    EXPECT_EQ(room.mRenderParts[2].mRoomIndex, 0) << "a hidden blended part still learns its room";
+    EXPECT_EQ(room.mRenderParts[1].mRoomIndex, 77);
+}
+
+TEST_F(SetDrawTest, PassesSkipPartsWhoseStreamedPacketIsAbsent) {
+    CSetMaterials materials({0});
+    CRoom& room = *gPortalSet->mRooms[0];
+    room.allocGeometryMemory(1, 0);
+    CRenderPart& part = room.mRenderParts[0];
+    part.mMaterialIndex = 0;
+    part.mLightingType = 3;
+    part.mWorldBox = CBoundingBox3D(CVector(-1, -1, 9), CVector(1, 1, 11));
+    ASSERT_FALSE(part.isStreamingDataLoaded());
+    SDisplayListCallbackInfo info{};
+    info.reset();
+    info.displayList = &mList;
+    info.scene = &mList.scenes[0];
+    mList.scenes[0].visibility.mNumVisibleRooms = 2;
+    mList.scenes[0].visibility.mVisibleRooms[0] = 0;
+    mList.scenes[0].visibility.mVisibleRooms[1] = 300; // not a room of the set
+    // Each pass reaches the part and hands nothing to the packet drawer.
+    for (int mode : {0, 8, 11, 14}) {
+        info.mode = ERenderMode(mode);
+        const int lists = CMini3D::stats.listCount;
+        CPortalSet::opaqueDisplayListCallback(&info);
+        EXPECT_EQ(CMini3D::stats.listCount, lists) << mode;
+    }
+    EXPECT_EQ(room.mLockFrames, 3) << "the lit pass marked the room drawn";
 }

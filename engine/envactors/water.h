@@ -25,6 +25,8 @@ class CWater {
     float getHeight() const { return mHeight; }
     // The surface in a scene, between its opaque and transparent passes; nothing is drawn yet.
     void render(CDisplayList& dl, CDisplayListScene* scene);
+    // Draws the water surface over the sky box; the surface is not drawn yet, so nothing.
+    void renderOverSkyBox() {}
 
   private:
     bool mPresent = false;

@@ -16,6 +16,7 @@
 #include "engine/scene/rtt_gizmo.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
+#include "engine/world/world_classes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,14 +53,15 @@ bool sceneSeesMoonlitRoom(const CDisplayListScene& scene) {
     return false;
 }
 
-// The level set's lights are not built as light records yet: none is offered.
-const CBasicLightInfo* setLight(int) {
-    return nullptr;
+// The level set's light of that index when it is switched on; callers check the index.
+const CBasicLightInfo* setLight(int index) {
+    const CPortalLight& light = gPortalSet->mLights[index];
+    return light.mEnabled ? &light : nullptr;
 }
 
-// The moon's baked flag is not read from the set yet.
+// The set file's flag after the moon's ambient colour.
 bool moonBaked() {
-    return false;
+    return gPortalSet->mMoonEnabled;
 }
 
 } // namespace
@@ -276,7 +278,8 @@ void CBaseView::computeVisibleVolume(CDisplayList& dl) {
 void CBaseView::addToDisplayList(CDisplayList& dl) {
     ProfileScope scope(tagAdd);
     gStaticOpaqueMeshList->reset();
-    // The level set's rooms and actors and the effects add their nodes once they are built.
+    gPortalSet->addToDisplayList(dl);
+    // The effects add their nodes once they are built.
     gStaticOpaqueMeshList->addToDisplayList(dl);
 }
 

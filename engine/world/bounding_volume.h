@@ -45,6 +45,8 @@ inline int facePart(uint32_t face) {
 }
 
 class CBoundingVolumeTree;
+class CDisplayList;
+struct SDisplayListCallbackInfo;
 
 class CBoundingVolumeNode {
   public:
@@ -127,7 +129,24 @@ class CBoundingVolumeTree {
     CBoundingVolumeNode* mRoot;
     void* mMemory;
     int mConsoleSize; // the record's size word
+
+    // ---- Debug drawing over the scene ------------------------------------------------------
+    struct SRenderOptions {
+        int mMode;          // 2: only faces of parts flagged 0x4000; else every face
+        int mColorMode;     // 2 white, 3 per part, 4 per face, 5 highlight, 6 ground type
+        int mHighlightMask; // flag bits colour mode 5 highlights
+        bool mDrawEdges;    // also outline the flagged edges and corners
+    };
+    // Queues the tree as one node when its root box can be seen.
+    void addToDisplayList(CDisplayList& list);
+    void render(const SRenderOptions& options);
+    void renderRecursive(CBoundingVolumeNode* node, const SRenderOptions& options);
+    void renderEdgesRecursive(CBoundingVolumeNode* node);
+    // Lines go out in batches of at most 254 vertices.
+    static void addRenderEdge(const CVector& a, const CVector& b, unsigned int color);
 };
+
+void treeRenderCallback(SDisplayListCallbackInfo* info);
 
 // Purpose masks of the room-part flags the queries skip, and the query state shared by the walks.
 extern const int ignoreRoomPartFlagsForPurposeTable[16];

@@ -46,6 +46,29 @@ uint32_t CLightingProbe::sampleAmbient(CVector dir) const {
     return sampleAmbientCube(static_cast<const uint32_t*>(memory), dir);
 }
 
+void CPortalSet::buildProbeTables() {
+    const CVector farAway(99999.9f, 99999.9f, 99999.9f);
+    for (int r = 0; r < mNumRooms; ++r) {
+        CRoom* room = mRooms[r];
+        if (!room) {
+            continue;
+        }
+        const int count = room->mNumLightingProbes < kRoomMaxProbes ? room->mNumLightingProbes : kRoomMaxProbes;
+        room->mNumProbeTableEntries = 0;
+        for (int i = 0; i < count; ++i) {
+            const int index = room->mLightingProbeIndices[i];
+            // An index past the probe table gets no entry rather than a read beyond it.
+            if (index < 0 || index >= mNumLightingProbes) {
+                continue;
+            }
+            const CLightingProbe& probe = mLightingProbes[index];
+            SLightingProbePosAndIndex& entry = room->mProbeTable[room->mNumProbeTableEntries++];
+            entry.mPos = probe.hasBothTextures() ? probe.mPos : farAway;
+            entry.mIndex = index;
+        }
+    }
+}
+
 CLightingProbe* CPortalSet::findLightingProbeForPoint(const CVector& point, int room) {
     ProfileScope scope(ourFindProbeTag);
     if (room < 0)
@@ -55,6 +78,17 @@ CLightingProbe* CPortalSet::findLightingProbeForPoint(const CVector& point, int 
     float best = 1e30f;
     CLightingProbe* result = nullptr;
     auto search = [&](const CRoom* r) {
+        if (r->mNumProbeTableEntries >= 0) {
+            for (int i = 0; i < r->mNumProbeTableEntries; i++) {
+                const SLightingProbePosAndIndex& entry = r->mProbeTable[i];
+                float d = (entry.mPos - point).lengthSq();
+                if (d < best) {
+                    best = d;
+                    result = &mLightingProbes[entry.mIndex];
+                }
+            }
+            return;
+        }
         int count = r->mNumLightingProbes < kRoomMaxProbes ? r->mNumLightingProbes : kRoomMaxProbes;
         for (int i = 0; i < count; i++) {
             int index = r->mLightingProbeIndices[i];

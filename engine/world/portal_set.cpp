@@ -534,6 +534,9 @@ bool CPortalSet::loadBst(const char* path, String& error) {
     if (in.ok()) {
         checkIndices(in);
     }
+    if (in.ok()) {
+        buildProbeTables();
+    }
     if (in.failed()) {
         error = in.message();
         unload();
@@ -588,6 +591,19 @@ bool CPortalSet::initScene(String&) {
     if (gPhysics) {
         gPhysics->initSet();
     }
+    gDynamicLightQueue->mCount = 0;
+    for (int r = 0; r < mNumRooms; ++r) {
+        CRoom* room = mRooms[r];
+        // Every part is lit through the probe nearest its room's centre; light contexts are
+        // handed out again from an empty cache.
+        const CVector centre = room->mBoundingBox.center();
+        CLightingProbe* probe = findLightingProbeForPoint(centre, -1);
+        for (int i = 0; i < room->mNumRenderParts; ++i) {
+            room->mRenderParts[i].mLightingProbe = probe;
+            room->mRenderParts[i].mLightContext = nullptr;
+        }
+    }
+    mNumLightContextsUsed = 0;
     for (int r = 0; r < mNumRooms; ++r) {
         CRoom* room = mRooms[r];
         room->mShowsSky = room->mShowsSky || room->mOutdoor;

@@ -29,6 +29,7 @@ struct SDisplayListCallbackInfo;
 class CEulerAngles;
 struct SDoorway;
 struct SStreamingTexture;
+struct SDisplayListCallbackInfo;
 struct textureStruct;
 
 constexpr int kMaxSetRooms = 512;
@@ -222,12 +223,6 @@ class CPortalSet {
     void setFog(int r, int g, int b, float begin, float end, float maxValue, float rampTime);
     void getFog(int* r, int* g, int* b, float* start, float* end, float* maximum) const;
     void applyFog();
-    // Begins a scene's picture (clears the target; the sky behind it when asked). Nothing is
-    // drawn here until the set's drawing is built.
-    void clearDisplayList(SDisplayListCallbackInfo* info, bool drawSky);
-    // Draws the set's geometry inside the box again under the current state (projected
-    // shadows); nothing until the set's drawing is built.
-    void renderSetWithinBox(CBoundingBox3D box, bool unused);
     void setAmbientLight(float r, float g, float b, float rampTime);
     void setMoonAmbient(float r, float g, float b);
     void setMoonColor(int r, int g, int b);
@@ -292,7 +287,33 @@ class CPortalSet {
     // black for a room outside the set or with no set loaded.
     void getAmbientForRoom(int room, float* r, float* g, float* b) const;
 
+    // ---- Drawing ---------------------------------------------------------------------------
+    // The set's nodes for this frame: one for the opaque geometry, one per transparent part,
+    // the actors of the rooms the main scene sees, and the debug displays the options ask for.
+    void addToDisplayList(CDisplayList& list);
+    static void opaqueDisplayListCallback(SDisplayListCallbackInfo* info);
+    static void transparentDisplayListCallback(SDisplayListCallbackInfo* info);
+    static void renderDoorwayCallback(SDisplayListCallbackInfo* info);
+    // Clears the screen before a scene and draws the sky of its first sky-showing room.
+    void clearDisplayList(SDisplayListCallbackInfo* info, bool drawSky);
+    // The passes of the opaque node.
+    static void opaqueGen2DisplayListCallback(SDisplayListCallbackInfo* info);
+    static void opaqueAccumulateLightDisplayListCallback(SDisplayListCallbackInfo* info);
+    static void opaqueShadowMapDisplayListCallback(SDisplayListCallbackInfo* info);
+    static void opaqueCheapShadowDisplayListCallback(SDisplayListCallbackInfo* info);
+    static void rawDisplayListCallback(SDisplayListCallbackInfo* info);
+    // The opaque parts of rooms drawn this frame that overlap the box, under the caller's state.
+    void renderSetWithinBox(CBoundingBox3D box, bool withMaterials);
+    // Each room's probe table: the position of every probe it lists (far away when the probe
+    // lacks a texture).
+    void buildProbeTables();
+
+    int32_t mNumLightContextsUsed = 0;
+    int32_t mClearMode = 0;
+
   private:
+    void addTransparentPartsToDisplayList(CDisplayList& list);
+    void addActorsToDisplayList(CDisplayList& list);
     bool readSettings(CSetReader& in, String& error);
     bool readRooms(CSetReader& in);
     bool readLights(CSetReader& in);

@@ -96,6 +96,7 @@ void CRoom::reset() {
     mKeepLoaded = false;
     mFlaggedPartTop = 9999.9f;
     mShowsSky = false;
+    mNumProbeTableEntries = -1;
 }
 
 void CRoom::freeMemory() {

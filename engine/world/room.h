@@ -13,6 +13,9 @@
 class CBoundingVolumeTree;
 class CXForm;
 class CSetReader;
+struct CLightingProbe;
+struct SGen2SimpleLightContext;
+struct textureStruct;
 
 constexpr int kRoomMaxSceneLinks = 30;
 constexpr int kRoomMaxHullPoints = 12;
@@ -65,6 +68,11 @@ class CRenderPart : public CMesh {
     CBoundingBox3D mWorldBox;
     int32_t mBrushInstance;
     CXForm* mXForm;
+    // Drawing state: the probe chosen at scene start, the light context handed out on first
+    // use (kept for the level), and the link of the per-frame list the part is queued in.
+    CLightingProbe* mLightingProbe = nullptr;
+    SGen2SimpleLightContext* mLightContext = nullptr;
+    CRenderPart* mNextInList = nullptr;
 };
 
 class CCollisionPart {
@@ -75,6 +83,13 @@ class CCollisionPart {
     int32_t mBreaker; // -1 none
     uint32_t mNameHash;
     CBoundingBox3D mBox;
+};
+
+// One entry of a room's probe table: where the probe stands (far away when it lacks a
+// texture) and which probe it is.
+struct SLightingProbePosAndIndex {
+    CVector mPos;
+    int32_t mIndex;
 };
 
 struct SDoorway : SSceneNode {
@@ -151,4 +166,8 @@ class CRoom : public SSceneNode {
     bool mStreamed = false;     // read and laid out
     float mFlaggedPartTop;
     bool mShowsSky;
+
+    // The probe table built at load; -1 entries: the room has none and searches its indices.
+    int32_t mNumProbeTableEntries;
+    SLightingProbePosAndIndex mProbeTable[kRoomMaxProbes];
 };

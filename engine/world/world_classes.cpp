@@ -4,11 +4,13 @@
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
+#include "engine/envactors/envactor_classes.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/render/texture_struct.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"
+#include "engine/scene/skybox.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/set_reader.h"
 
@@ -141,10 +143,12 @@ void PortalGlobals_findRoomForPoint_proxy(void* block) {
     kelvoSetPointer(block, 0, static_cast<const CRoom*>(gPortalSet->mRooms[room]));
 }
 
-// void setSkyboxAngle(float pitch, float bank, float heading, bool slam = false): the sky box
-// takes no angles yet; the arguments are read and dropped.
+constexpr float kDegreesToRadians = 0.0174533f;
+
+// void setSkyboxAngle(float pitch, float bank, float heading, bool slam = false)
 void PortalGlobals_setSkyboxAngle_proxy(void* block) {
-    (void)kelvoArgFloat(block, 0);
+    gSkyBox.setAngles(kDegreesToRadians * kelvoArgFloat(block, 0), kDegreesToRadians * kelvoArgFloat(block, 4),
+                      kDegreesToRadians * kelvoArgFloat(block, 8), kelvoArgBool(block, 12));
 }
 
 // void setFog(int r, int g, int b, float beginDistance, float endDistance, float maxValue,
@@ -154,9 +158,24 @@ void PortalGlobals_setFog_proxy(void* block) {
                        kelvoArgFloat(block, 16), kelvoArgFloat(block, 20), kelvoArgFloat(block, 24));
 }
 
-// The global wind has no steering yet: these read their argument and drop it.
-void PortalGlobals_setGlobalWind_proxy(void* block) {
-    (void)kelvoArgFloat(block, 0);
+// void setGlobalWindHeading(float angle)
+void PortalGlobals_setGlobalWindHeading_proxy(void* block) {
+    gWind.setHeading(kelvoArgFloat(block, 0));
+}
+
+// void setGlobalWindPitch(float angle)
+void PortalGlobals_setGlobalWindPitch_proxy(void* block) {
+    gWind.setPitch(kelvoArgFloat(block, 0));
+}
+
+// void setGlobalWindMagnitudeMax(float mag)
+void PortalGlobals_setGlobalWindMagnitudeMax_proxy(void* block) {
+    gWind.setMagnitudeMax(kelvoArgFloat(block, 0));
+}
+
+// void setGlobalWindMagnitudeMin(float mag)
+void PortalGlobals_setGlobalWindMagnitudeMin_proxy(void* block) {
+    gWind.setMagnitudeMin(kelvoArgFloat(block, 0));
 }
 
 struct SWorldNative {
@@ -191,10 +210,10 @@ const SWorldNative kGlobalNatives[] = {
     {nullptr,
      "void setFog(int r, int g, int b, float beginDistance, float endDistance, float maxValue, float rampTime)",
      PortalGlobals_setFog_proxy},
-    {nullptr, "void setGlobalWindHeading(float angle)", PortalGlobals_setGlobalWind_proxy},
-    {nullptr, "void setGlobalWindPitch(float angle)", PortalGlobals_setGlobalWind_proxy},
-    {nullptr, "void setGlobalWindMagnitudeMax(float mag)", PortalGlobals_setGlobalWind_proxy},
-    {nullptr, "void setGlobalWindMagnitudeMin(float mag)", PortalGlobals_setGlobalWind_proxy},
+    {nullptr, "void setGlobalWindHeading(float angle)", PortalGlobals_setGlobalWindHeading_proxy},
+    {nullptr, "void setGlobalWindPitch(float angle)", PortalGlobals_setGlobalWindPitch_proxy},
+    {nullptr, "void setGlobalWindMagnitudeMax(float mag)", PortalGlobals_setGlobalWindMagnitudeMax_proxy},
+    {nullptr, "void setGlobalWindMagnitudeMin(float mag)", PortalGlobals_setGlobalWindMagnitudeMin_proxy},
 };
 
 template <size_t N> void exportNatives(const SWorldNative (&natives)[N]) {

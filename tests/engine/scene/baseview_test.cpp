@@ -4,9 +4,12 @@
 #include "engine/scene/baseview.h"
 #include "engine/scene/display_list.h"
 #include "engine/world/portal_set.h"
+#include "engine/world/room.h"
+#include "engine/world/world_classes.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/report_capture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -180,6 +183,73 @@ TEST_F(BaseViewTest, TheVisibleLightTableHolds128) {
     mList.numActiveLights = 0;
     mView.checkAddVisibleLight(mList, &dark);
     EXPECT_EQ(mList.numActiveLights, 0);
+}
+
+// The set's lights come in through the seen rooms' light lists: each once, only when switched
+// on, and a list index at or past the light table or 2,000 is passed over.
+TEST_F(BaseViewTest, SetLightsOfSeenRoomsAreOfferedOnceWhenSwitchedOn) {
+    mView.mRenderOptions.usePortalVisibility = false;
+    mView.setupViewSettings(mList);
+    mView.computeVisibleVolume(mList);
+    gPortalSet->mLights = new CPortalLight[3];
+    gPortalSet->mNumLights = 3;
+    for (int i = 0; i < 3; ++i) {
+        CPortalLight& light = gPortalSet->mLights[i];
+        std::snprintf(light.name, sizeof(light.name), "lamp%d", i);
+        light.position = CVector(float(i), 0, 20);
+        light.lightActorFlag = 1;
+        light.precomputeStuff();
+    }
+    gPortalSet->mLights[1].mEnabled = false;
+    gPortalSet->mRooms[0] = new CRoom;
+    gPortalSet->mNumRooms = 1;
+    CRoom& room = *gPortalSet->mRooms[0];
+    const int indices[] = {2, 1, 3, 2000, 2500, -1, 0, 2};
+    for (int index : indices) {
+        room.mLightIndices[room.mNumLights++] = index;
+    }
+    mList.scenes[0].visibility.mNumVisibleRooms = 1;
+    mList.scenes[0].visibility.mVisibleRooms[0] = 0;
+    mView.computeVisibleLightList(mList);
+    ASSERT_EQ(mList.numActiveLights, 2);
+    EXPECT_STREQ(mList.activeLights[0].name, "lamp2");
+    EXPECT_STREQ(mList.activeLights[1].name, "lamp0");
+
+    // Without room lists every switched-on light of the table is offered, in order.
+    mView.mRenderOptions.buildLightList = false;
+    mList.renderOptions.buildLightList = false;
+    mView.computeVisibleLightList(mList);
+    ASSERT_EQ(mList.numActiveLights, 2);
+    EXPECT_STREQ(mList.activeLights[0].name, "lamp0");
+    EXPECT_STREQ(mList.activeLights[1].name, "lamp2");
+    gPortalSet->unload();
+}
+
+// The set file's flag after the moon's ambient colour keeps the moon out of lighting mode 0
+// with shadow maps; otherwise an outdoor room in view puts it in use.
+TEST_F(BaseViewTest, TheMoonFlagOfTheSetKeepsTheMoonOutOfShadowMapLighting) {
+    mView.setupViewSettings(mList);
+    gPortalSet->mRooms[0] = new CRoom;
+    gPortalSet->mRooms[0]->mOutdoor = true;
+    gPortalSet->mNumRooms = 1;
+    gPortalSet->setMoonColor(200, 200, 255);
+    mList.scenes[0].visibility.mNumVisibleRooms = 1;
+    mList.scenes[0].visibility.mVisibleRooms[0] = 0;
+    const bool savedFlag = gPortalSet->mMoonEnabled;
+    struct Case {
+        bool flag;
+        int path;
+        bool inUse;
+    } cases[] = {{true, 3, false}, {false, 3, true}, {true, 2, true}};
+    for (const Case& c : cases) {
+        gPortalSet->mMoonEnabled = c.flag;
+        mList.renderOptions.lightingPath = c.path;
+        mView.computeVisibleLightList(mList);
+        EXPECT_EQ(mList.moonInUse, c.inUse) << c.flag << " " << c.path;
+    }
+    gPortalSet->mMoonEnabled = savedFlag;
+    gPortalSet->setMoonColor(0, 0, 0);
+    gPortalSet->unload();
 }
 
 TEST_F(BaseViewTest, ABlackMoonIsNeverInUse) {

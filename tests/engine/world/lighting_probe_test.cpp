@@ -102,6 +102,24 @@ TEST_F(ProbeSearch, NearestUsableProbeOfTheRoomThenOfItsNearRooms) {
     EXPECT_EQ(gPortalSet->findLightingProbeForPoint(CVector(0, 0, 0), 7), nullptr);
 }
 
+// With the table the set builds at load, a probe lacking a texture stands far away instead of
+// being passed over: it serves only when nothing nearer is listed.
+TEST_F(ProbeSearch, TheProbeTablePutsProbesWithoutTexturesFarAway) {
+    CLightingProbe* p = gPortalSet->mLightingProbes;
+    p[1].mTextures[0].mName[0] = 0;
+    probes(0, {1, 3, 99});
+    probes(1, {1});
+    gPortalSet->buildProbeTables();
+    const CRoom* r = gPortalSet->mRooms[0];
+    ASSERT_EQ(r->mNumProbeTableEntries, 2) << "the index past the probe table has no entry";
+    EXPECT_FLOAT_EQ(r->mProbeTable[0].mPos.x, 99999.9f);
+    EXPECT_EQ(r->mProbeTable[1].mIndex, 3);
+    EXPECT_EQ(gPortalSet->findLightingProbeForPoint(CVector(10, 0, 0), 0), &p[3]);
+    EXPECT_EQ(gPortalSet->findLightingProbeForPoint(CVector(10, 0, 0), 1), &p[1]);
+    EXPECT_EQ(gPortalSet->mRooms[2]->mNumProbeTableEntries, 0);
+    EXPECT_EQ(gPortalSet->findLightingProbeForPoint(CVector(10, 0, 0), 2), nullptr);
+}
+
 namespace {
 
 std::string loadLights(const std::vector<SSetLight>& lights, CTempDisc& disc) {

@@ -3,6 +3,8 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/entity/script/kelvo_string.h"
+#include "engine/envactors/envactor_classes.h"
+#include "engine/scene/skybox.h"
 #include "engine/world/breaker.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
@@ -223,4 +225,56 @@ TEST_F(WorldScript, GlobalLookupsAndSwitches) {
     EXPECT_FLOAT_EQ(gPortalSet->mFogBegin, 10);
     EXPECT_FLOAT_EQ(gPortalSet->mFogEnd, 300);
     EXPECT_FLOAT_EQ(gPortalSet->mFogMax, 0.25f);
+}
+
+TEST_F(WorldScript, SkyBoxAnglesInDegreesAndTheGlobalWindSteering) {
+    const CEulerAngles savedTarget = gSkyBox.mTargetAngles;
+    const CEulerAngles savedCurrent = gSkyBox.mCurrentAngles;
+    gSkyBox.mCurrentAngles = CEulerAngles(0, 0, 0);
+    const float degrees[3] = {90, 45, 180}; // pitch, bank, heading
+    for (int i = 0; i < 3; i++)
+        kelvoSetFloat(mBlock, 4 * i, degrees[i]);
+    kelvoSetInt(mBlock, 12, 0);
+    call("void setSkyboxAngle(float,float,float,bool)");
+    EXPECT_NEAR(gSkyBox.mTargetAngles.pitch, 1.5707964f, 1e-5f);
+    EXPECT_NEAR(gSkyBox.mTargetAngles.bank, 0.7853982f, 1e-5f);
+    EXPECT_NEAR(gSkyBox.mTargetAngles.heading, 3.1415927f, 1e-5f);
+    EXPECT_FLOAT_EQ(gSkyBox.mCurrentAngles.heading, 0.0f) << "turned towards, not slammed";
+    kelvoSetInt(mBlock, 12, 1);
+    call("void setSkyboxAngle(float,float,float,bool)");
+    EXPECT_NEAR(gSkyBox.mCurrentAngles.heading, 3.1415927f, 1e-5f);
+    gSkyBox.mTargetAngles = savedTarget;
+    gSkyBox.mCurrentAngles = savedCurrent;
+
+    // Each setter keeps the wind along its angles at the largest magnitude; a value out of range
+    // changes nothing.
+    const CWind saved = gWind;
+    gWind = CWind();
+    struct Step {
+        const char* native;
+        float value;
+        CVector wind;
+    } steps[] = {
+        {"void setGlobalWindMagnitudeMax(float)", 5, CVector(0, 0, 5)},
+        {"void setGlobalWindHeading(float)", 90, CVector(5, 0, 0)},
+        {"void setGlobalWindHeading(float)", 400, CVector(5, 0, 0)},
+        {"void setGlobalWindHeading(float)", 0, CVector(0, 0, 5)},
+        {"void setGlobalWindPitch(float)", 30, CVector(0, -2.5f, 4.3301272f)},
+        {"void setGlobalWindPitch(float)", -181, CVector(0, -2.5f, 4.3301272f)},
+        {"void setGlobalWindMagnitudeMin(float)", 2, CVector(0, -2.5f, 4.3301272f)},
+        {"void setGlobalWindMagnitudeMin(float)", -1, CVector(0, -2.5f, 4.3301272f)},
+        {"void setGlobalWindMagnitudeMax(float)", -3, CVector(0, -2.5f, 4.3301272f)},
+        {"void setGlobalWindMagnitudeMax(float)", 0, CVector(0, 0, 0)},
+    };
+    for (const Step& s : steps) {
+        kelvoSetFloat(mBlock, 0, s.value);
+        call(s.native);
+        EXPECT_NEAR(gWind.mWindVel.x, s.wind.x, 1e-4f) << s.native << " " << s.value;
+        EXPECT_NEAR(gWind.mWindVel.y, s.wind.y, 1e-4f) << s.native << " " << s.value;
+        EXPECT_NEAR(gWind.mWindVel.z, s.wind.z, 1e-4f) << s.native << " " << s.value;
+    }
+    EXPECT_FLOAT_EQ(gWind.magMin, 2.0f);
+    EXPECT_FLOAT_EQ(gWind.heading, 0.0f);
+    EXPECT_FLOAT_EQ(gWind.pitch, 30.0f);
+    gWind = saved;
 }

@@ -465,7 +465,7 @@ void CPortalSet::processStreamingGeometry() {
     }
 
     if (gGameViewCount > 0 && gGameViewList[0]) {
-        const CVector pos = gGameViewList[0]->mPosition;
+        const CVector pos = gGameViewList[0]->mPos;
         if (!demand && !mCinematicStreaming) {
             const float limit = outdoor ? 10000.0f : 400.0f;
             if ((pos - lastViewPos).lengthSq() > limit) {
@@ -485,10 +485,10 @@ void CPortalSet::processStreamingGeometry() {
         CMini3D::getWindow(&x1, &y1, &x2, &y2);
         const int savedMode = APImode;
         APImode = 0;
-        CMini3D::setViewPosition(view->mPosition);
-        CMini3D::setViewOrientation(view->mAngles);
-        CMini3D::setOrigin(view->mPosition);
-        computeVisibleRoomList(&view->mPosition, 0);
+        CMini3D::setViewPosition(view->mPos);
+        CMini3D::setViewOrientation(view->mOrient);
+        CMini3D::setOrigin(view->mPos);
+        computeVisibleRoomList(&view->mPos, 0);
         APImode = savedMode;
         CMini3D::setWindow(x1, y1, x2, y2);
         for (int i = 0; i < mNumVisibleRooms; ++i) {
@@ -499,7 +499,7 @@ void CPortalSet::processStreamingGeometry() {
         if (mCinematicStreaming) {
             continue;
         }
-        const int home = findRoomForPoint(view->mPosition);
+        const int home = findRoomForPoint(view->mPos);
         if (!validRoom(home)) {
             debugPrintf("CPortalSet::processStreamingGeometry - Don't know what room I'm in\n");
             continue;
@@ -596,7 +596,7 @@ void CPortalSet::processStreamingGeometry() {
         float best = 1e30f;
         for (int v = 0; v < gGameViewCount; ++v) {
             if (gGameViewList[v]) {
-                const float d = mRooms[r]->mBoundingBox.distanceSqToPoint(gGameViewList[v]->mPosition);
+                const float d = mRooms[r]->mBoundingBox.distanceSqToPoint(gGameViewList[v]->mPos);
                 best = d < best ? d : best;
             }
         }

@@ -83,7 +83,7 @@ void pushPlacement(CPortalSet& set, CDisplayList& list, const CRenderPart& part,
 
 void setLightmap(const CRoom& room) {
     if (room.mLightmap.isPresent() && room.mStreamed) {
-        CMini3D::texture(&room.mLightmap.mTexture, ETextureStage(3));
+        CMini3D::texture(const_cast<textureStruct*>(&room.mLightmap.mTexture), ETextureStage(3));
     } else {
         CMini3D::selectWhiteTexture(ETextureStage(3));
     }

@@ -97,7 +97,7 @@ void drawClassLists(CPortalSet& set, SDisplayListCallbackInfo* info, int materia
                 currentRoom = part->mRoomIndex;
                 const CRoom* room = set.mRooms[currentRoom];
                 if (room->mLightmap.isPresent() && room->mStreamed) {
-                    CMini3D::texture(&room->mLightmap.mTexture, ETextureStage(3));
+                    CMini3D::texture(const_cast<textureStruct*>(&room->mLightmap.mTexture), ETextureStage(3));
                 } else {
                     CMini3D::selectWhiteTexture(ETextureStage(3));
                 }

@@ -130,7 +130,7 @@ class RoomStream : public ::testing::Test {
         mSavedView = gGameViewList[0];
         gGameViewList[0] = &mView;
         gGameViewCount = 1;
-        mView.mPosition = centreOf(0);
+        mView.mPos = centreOf(0);
     }
     void TearDown() override {
         gPortalSet->kill();
@@ -273,7 +273,7 @@ TEST_F(RoomStream, HeapIsSizedForTheWorstRoomAndLogged) {
 TEST_F(RoomStream, DemandPassLoadsTheViewsRoomsLaidOutAsWritten) {
     load(streamedRow());
     EXPECT_TRUE(isStreamingGeometryEnabled());
-    mView.mPosition = centreOf(3);
+    mView.mPos = centreOf(3);
     CReportCapture capture;
     gPortalSet->processStreamingGeometry(); // the first pass of a level demands
     EXPECT_NE(capture.text().find("PORTAL: Finished demanding streaming geometry\n"), std::string::npos);
@@ -310,7 +310,7 @@ TEST_F(RoomStream, RandomLoadEvictAndCompactionKeepEverythingWhereItLies) {
         SCOPED_TRACE("step " + std::to_string(step));
         const int action = random.below(10);
         if (action < 5) {
-            mView.mPosition = centreOf(random.below(kRooms));
+            mView.mPos = centreOf(random.below(kRooms));
         } else if (action < 7) {
             CRoom* room = gPortalSet->mRooms[random.below(kRooms)];
             room->mKeepLoaded = !room->mKeepLoaded;
@@ -346,13 +346,13 @@ TEST_F(RoomStream, RandomLoadEvictAndCompactionKeepEverythingWhereItLies) {
 
 TEST_F(RoomStream, EvictionTakesTheFarthestUnlockedRoomOfTheLowestPriority) {
     load(streamedRow());
-    mView.mPosition = centreOf(1);
+    mView.mPos = centreOf(1);
     settle();
     for (int r : {0, 1, 2}) {
         ASSERT_TRUE(gPortalSet->mRooms[r]->mStreamed) << r;
     }
     // The view moves on to room 6: rooms 0 to 2 are no longer wanted.
-    mView.mPosition = centreOf(6);
+    mView.mPos = centreOf(6);
     settle();
     for (int r : {0, 1, 2}) {
         ASSERT_TRUE(gPortalSet->mRooms[r]->mStreamed) << r; // the heap had room for all
@@ -378,7 +378,7 @@ TEST_F(RoomStream, DroppedReadsLeaveNoOrphanBlock) {
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         load(streamedRow(4));
-        mView.mPosition = centreOf(0);
+        mView.mPos = centreOf(0);
         settle();
         ASSERT_TRUE(gPortalSet->mRooms[0]->mStreamed);
         // The view jumps to room 3, whose read goes wrong.
@@ -389,7 +389,7 @@ TEST_F(RoomStream, DroppedReadsLeaveNoOrphanBlock) {
         } else {
             DVDHostFailNextReads(1);
         }
-        mView.mPosition = centreOf(3);
+        mView.mPos = centreOf(3);
         gPortalSet->processStreamingGeometry();
         DVDHostWaitIdle();
         gPortalSet->processStreamingGeometry();
@@ -415,7 +415,7 @@ TEST_F(RoomStream, LayoutThatDoesNotMatchTheStreamSizeStops) {
     d.rooms[1].streamedBlock = layOutStreamedBlock(d, 1) + std::string(32, '\0');
     const int expected = int(d.rooms[1].streamedBlock.size());
     load(d);
-    mView.mPosition = centreOf(1);
+    mView.mPos = centreOf(1);
     gPortalSet->mRestartStreaming = true;
     // A fresh process: the drive's thread does not survive a fork.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -460,7 +460,7 @@ TEST_F(RoomStream, HeapIsCheckedAfterTheLoadAndGivenBackWhenNotNeeded) {
     ASSERT_TRUE(gPortalSet->initStreamingHeap(1 << 18, error));
     ASSERT_TRUE(gPortalSet->load("first", error, messages)) << static_cast<const char*>(error);
     EXPECT_FALSE(isStreamingGeometryEnabled());
-    mView.mPosition = centreOf(1);
+    mView.mPos = centreOf(1);
     settle();
     EXPECT_TRUE(gPortalSet->mRooms[0]->isStreamingGeometryLoaded());
     EXPECT_FALSE(gPortalSet->mRooms[1]->isStreamingGeometryLoaded());
@@ -480,10 +480,10 @@ TEST_F(RoomStream, CameraJumpsDemandBeyondTheirLimit) {
             d.doorways.clear();
         }
         load(d);
-        mView.mPosition = centreOf(0);
+        mView.mPos = centreOf(0);
         settle();
         CReportCapture capture;
-        mView.mPosition = centreOf(0) + CVector(0.0f, 0.0f, c.move);
+        mView.mPos = centreOf(0) + CVector(0.0f, 0.0f, c.move);
         gPortalSet->processStreamingGeometry();
         EXPECT_EQ(capture.text().find("PORTAL: Camera moved suddenly - demanding streaming geometry\n") !=
                       std::string::npos,

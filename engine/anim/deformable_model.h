@@ -8,6 +8,7 @@
 #include "engine/math/bbox.h"
 #include "engine/math/vector.h"
 #include "engine/math/xform.h"
+#include "engine/render/vertex_types.h"
 
 #include <cstdint>
 
@@ -47,10 +48,7 @@ struct SDeformableModelPart {
     CBoundingBox3D box; // in the bone's bind frame
 };
 
-struct SBonePalette {
-    int32_t count;
-    int32_t bone[kBonePaletteMaxBones];
-};
+static_assert(sizeof(SBonePalette) == 4 * (1 + kBonePaletteMaxBones), "a palette holds 128 bones");
 
 struct SDeformableModelTag {
     char name[24];

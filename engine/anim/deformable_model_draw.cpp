@@ -176,6 +176,25 @@ int CDeformableModelInstance::getDisplayListFlags() const {
     return CDisplayList::getFlagsForMaterials(mMaterialCount, mMaterialPalette);
 }
 
+namespace {
+
+// The snapshot in a node over the part box, owned by the instance.
+CDisplayListNode* addSnapshotNode(CDeformableModelInstance& instance, CDisplayList& list, int flags,
+                                  const SDeformableModelRenderOptions& options) {
+    SDeformableModelDisplayListData* data = instance.setupDisplayListData(list, options);
+    if (!data) {
+        return nullptr;
+    }
+    CDisplayListNode* node =
+        list.addNodeNoTrivialReject(instance.mPartBox, CDeformableModelInstance::displayListCallback, flags, 0, data);
+    if (node) {
+        node->ownerKey = &instance;
+    }
+    return node;
+}
+
+} // namespace
+
 CDisplayListNode* CDeformableModelInstance::addToDisplayList(CDisplayList& list,
                                                              const SDeformableModelRenderOptions& options) {
     getGoodBoundingBox();
@@ -190,30 +209,14 @@ CDisplayListNode* CDeformableModelInstance::addToDisplayList(CDisplayList& list,
     if (!(visibility & kNodeAnyPass)) {
         return nullptr;
     }
-    SDeformableModelDisplayListData* data = setupDisplayListData(list, options);
-    if (!data) {
-        return nullptr;
-    }
-    CDisplayListNode* node = list.addNodeNoTrivialReject(mPartBox, displayListCallback, visibility, 0, data);
-    if (node) {
-        node->ownerKey = this;
-    }
-    return node;
+    return addSnapshotNode(*this, list, visibility, options);
 }
 
 CDisplayListNode*
 CDeformableModelInstance::addToDisplayListNoTrivialReject(CDisplayList& list, int flags,
                                                           const SDeformableModelRenderOptions& options) {
     getGoodBoundingBox();
-    SDeformableModelDisplayListData* data = setupDisplayListData(list, options);
-    if (!data) {
-        return nullptr;
-    }
-    CDisplayListNode* node = list.addNodeNoTrivialReject(mPartBox, displayListCallback, flags, 0, data);
-    if (node) {
-        node->ownerKey = this;
-    }
-    return node;
+    return addSnapshotNode(*this, list, flags, options);
 }
 
 SDeformableModelDisplayListData*

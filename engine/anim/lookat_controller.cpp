@@ -63,6 +63,18 @@ CVector lookOffset(const CVector& target, const CVector& head) {
     return d;
 }
 
+// Keeps the extremes of an eye angle and the frames they were seen at; ties keep the earlier.
+void widenRange(float low, float high, float frame, float& min, float& minFrame, float& max, float& maxFrame) {
+    if (low < min) {
+        min = low;
+        minFrame = frame;
+    }
+    if (high > max) {
+        max = high;
+        maxFrame = frame;
+    }
+}
+
 } // namespace
 
 CLookatController::CLookatController()
@@ -139,23 +151,11 @@ void CLookatController::init(CDeformableModelInstance& instance) {
             instance.getModelPtr()->getPoseFrame(info);
             const CEulerAngles a = quat2euler_L2P(pose.get()[bones[4]].mRot);
             const CEulerAngles b = quat2euler_L2P(pose.get()[bones[5]].mRot);
-            const float frame = float(f);
-            if (std::min(a.pitch, b.pitch) < instance.mEyeMinPitch) {
-                instance.mEyeMinPitch = std::min(a.pitch, b.pitch);
-                instance.mEyeMinPitchFrame = frame;
-            }
-            if (std::max(a.pitch, b.pitch) > instance.mEyeMaxPitch) {
-                instance.mEyeMaxPitch = std::max(a.pitch, b.pitch);
-                instance.mEyeMaxPitchFrame = frame;
-            }
-            if (std::min(a.heading, b.heading) < instance.mEyeMinHeading) {
-                instance.mEyeMinHeading = std::min(a.heading, b.heading);
-                instance.mEyeMinHeadingFrame = frame;
-            }
-            if (std::max(a.heading, b.heading) > instance.mEyeMaxHeading) {
-                instance.mEyeMaxHeading = std::max(a.heading, b.heading);
-                instance.mEyeMaxHeadingFrame = frame;
-            }
+            widenRange(std::min(a.pitch, b.pitch), std::max(a.pitch, b.pitch), float(f), instance.mEyeMinPitch,
+                       instance.mEyeMinPitchFrame, instance.mEyeMaxPitch, instance.mEyeMaxPitchFrame);
+            widenRange(std::min(a.heading, b.heading), std::max(a.heading, b.heading), float(f),
+                       instance.mEyeMinHeading, instance.mEyeMinHeadingFrame, instance.mEyeMaxHeading,
+                       instance.mEyeMaxHeadingFrame);
         }
     }
     mSetupFlags |= kEyesSetUp;

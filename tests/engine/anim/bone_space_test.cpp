@@ -41,16 +41,8 @@ class BoneSpaceTest : public SkeletalTest {
         m.boneHome = {{1, 2, 3}, {0, 2, 0}, {0, 0, 1.5f}};
         mDisc.add("skeletal/chain.bfm", writeSkinnedModelFile(m));
         mDisc.mount();
-        mInstance = std::make_unique<CDeformableModelInstance>();
-        mInstance->setModelName("chain.bfm");
-        String error;
-        CStrList messages;
-        ASSERT_TRUE(mInstance->cache(error, messages)) << (const char*)error;
+        bindInstance("chain.bfm");
         mInstance->poseToHome(nullptr);
-    }
-    void TearDown() override {
-        mInstance.reset();
-        SkeletalTest::TearDown();
     }
 
     CQuat randomTurn() {
@@ -74,7 +66,6 @@ class BoneSpaceTest : public SkeletalTest {
         }
     }
 
-    std::unique_ptr<CDeformableModelInstance> mInstance;
     SXorShift32 mRng{99};
 };
 

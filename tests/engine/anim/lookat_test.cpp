@@ -86,16 +86,7 @@ class LookatTest : public SkeletalTest {
         m.boneHome = {{0, 0, 0}, {0, 1, 0}, {0, 1, 0}};
         mDisc.add("skeletal/face.bfm", writeSkinnedModelFile(m));
         mDisc.mount();
-        mInstance = std::make_unique<CDeformableModelInstance>();
-        mInstance->setModelName("face.bfm");
-        String error;
-        CStrList messages;
-        ASSERT_TRUE(mInstance->cache(error, messages)) << (const char*)error;
-    }
-
-    void TearDown() override {
-        mInstance.reset();
-        SkeletalTest::TearDown();
+        bindInstance("face.bfm");
     }
 
     int channelNamed(const char* name) const {
@@ -118,7 +109,6 @@ class LookatTest : public SkeletalTest {
                        v.getValue(mInstance->mEyeLookAtVars[2]));
     }
 
-    std::unique_ptr<CDeformableModelInstance> mInstance;
     CLookatController mLook;
 };
 

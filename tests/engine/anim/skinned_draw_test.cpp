@@ -180,16 +180,8 @@ class SkinnedDrawTest : public SkeletalTest {
         m.packets = packets;
         mDisc.add("skeletal/arm.bfm", writeSkinnedModelFile(m));
         mDisc.mount();
-        mInstance = std::make_unique<CDeformableModelInstance>();
-        mInstance->setModelName("arm.bfm");
-        String error;
-        CStrList messages;
-        ASSERT_TRUE(mInstance->cache(error, messages)) << (const char*)error;
+        bindInstance("arm.bfm");
         mInstance->poseToHome(nullptr);
-    }
-    void TearDown() override {
-        mInstance.reset();
-        SkeletalTest::TearDown();
     }
 
     static SBonePacketDesc packet(int palette, std::vector<int16_t> show, std::vector<int16_t> hide = {}) {
@@ -218,7 +210,6 @@ class SkinnedDrawTest : public SkeletalTest {
     }
 
     CDisplayList mList;
-    std::unique_ptr<CDeformableModelInstance> mInstance;
 };
 
 TEST_F(SkinnedDrawTest, TheSnapshotHoldsTheShownPacketsAndDrawsThemInPaletteRuns) {
@@ -269,6 +260,19 @@ TEST_F(SkinnedDrawTest, TheSnapshotHoldsTheShownPacketsAndDrawsThemInPaletteRuns
     ASSERT_NE(data->morph, nullptr);
     EXPECT_EQ(data->morph->count, 1);
     EXPECT_EQ(data->morph->weight[0], 0.5f);
+}
+
+TEST_F(SkinnedDrawTest, PacketsNamingPartsOrPalettesTheModelLacksAreNotDrawn) {
+    // Part 250 does not exist (nor does slot 250 of the part switches); palette -1 loads nothing.
+    build({packet(0, {250}), packet(-1, {0}), packet(0, {0}, {-3})});
+    SDeformableModelRenderOptions options;
+    options.setDefaults();
+    SDeformableModelDisplayListData* data = mInstance->setupDisplayListData(mList, options);
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->packetCount, 2);
+    EXPECT_EQ(data->packets[0]->bonePaletteIndex, -1);
+    // The palette-less packet is skipped; the last one, whose hide part does not exist, draws.
+    EXPECT_EQ(drawSnapshot(data), 1);
 }
 
 TEST_F(SkinnedDrawTest, NodesCarryTheSnapshotAndTheOwner) {

@@ -1,10 +1,14 @@
 // Pose evaluation of skinned models: key decoding of three animations, their weighted blend and
-// the bone-to-body matrices, for 60- and 150-bone skeletons. Beside it, when Cal3D is installed,
-// the same skeleton, tracks, keys and mixer weights set up in Cal3D and updated by its mixer.
+// the bone-to-body matrices, for 60- and 150-bone skeletons; and a frame of playback on four
+// channels while the first cross-fades between two animations. Beside them, when Cal3D is
+// installed, the same skeleton, tracks, keys and weights set up in Cal3D and run by its mixer.
+#include "engine/anim/deformable_model_instance.h"
 #include "engine/anim/skeletal_animation.h"
 #include "engine/anim/skeletal_system.h"
 #include "engine/anim/skeleton.h"
 #include "engine/files/stream/stream_memory.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "tests/support/skeletal_writer.h"
 
@@ -25,6 +29,13 @@ constexpr int kAnimations = 3;
 constexpr int kKeys = 30;
 constexpr int kKeySpacing = 2; // frames between keys
 constexpr float kWeights[kAnimations] = {0.5f, 0.3f, 0.2f};
+// Playback: two animations the whole-body channel cross-fades between, one a layer for each of
+// three more channels.
+constexpr int kPlaybackAnimations = 5;
+constexpr float kLayerWeights[3] = {0.5f, 0.3f, 0.2f};
+constexpr float kFrameTime = 1.0f / 60.0f;
+constexpr int kFramesPerSwap = 30;     // a new cross-fade every half second
+constexpr float kCrossFadeTime = 1.0f; // so one is always running
 
 // Five chains off a root, in depth-first order.
 int parentOf(int bone, int bones) {
@@ -54,7 +65,7 @@ std::string boneName(int b) {
 }
 
 struct SOurSide {
-    explicit SOurSide(int bones) {
+    explicit SOurSide(int bones, int animations = kAnimations, bool loop = false) {
         if (!gScratchMemory) {
             initScratchMemory();
         }
@@ -66,19 +77,21 @@ struct SOurSide {
             d.parent = parentOf(b, bones);
             s.bones.push_back(d);
         }
-        for (int a = 0; a < kAnimations; ++a) {
+        const std::string stem = "bench" + std::to_string(bones) + "_" + std::to_string(animations);
+        for (int a = 0; a < animations; ++a) {
             SAnimationDesc anim;
             anim.name = "anim" + std::to_string(a);
-            anim.fileName = "bench" + std::to_string(bones) + "_" + std::to_string(a) + ".ani";
+            anim.fileName = stem + "_" + std::to_string(a) + ".ani";
             anim.flags = kAnimFlagBindLate;
+            anim.nextAnimation = loop ? -2 : -1;
             s.animations.push_back(anim);
         }
         const std::string skl = writeSkeletonFile(s);
         CInStreamMemory sklStream(skl.data(), int(skl.size()));
-        const std::string name = "bench" + std::to_string(bones) + ".skl";
+        const std::string name = stem + ".skl";
         CSkeletonCache::packageHandler__skl(0, name.c_str(), sklStream);
         skeleton = CSkeletonCache::cacheList[CSkeletonCache::cacheUsedCount - 1];
-        for (int a = 0; a < kAnimations; ++a) {
+        for (int a = 0; a < animations; ++a) {
             SAnimFileDesc f;
             f.frames = (kKeys - 1) * kKeySpacing + 1;
             for (int b = 0; b < bones; ++b) {
@@ -109,6 +122,19 @@ struct SOurSide {
             p.resize(size_t(bones));
         }
         matrices.resize(size_t(bones));
+
+        // A model of the skeleton's bones and nothing to draw, bound to an instance.
+        SSkinnedModelDesc m;
+        m.skeleton = name;
+        m.boneCount = bones;
+        const std::string bfm = writeSkinnedModelFile(m);
+        CInStreamMemory bfmStream(bfm.data(), int(bfm.size()));
+        const std::string modelName = stem + ".bfm";
+        CDeformableModelCache::packageHandler__dfm(0, modelName.c_str(), bfmStream);
+        instance.setModelName(modelName.c_str());
+        String error;
+        CStrList messages;
+        instance.cache(error, messages);
     }
 
     void evaluate(float frame) {
@@ -131,7 +157,38 @@ struct SOurSide {
     CSkeleton* skeleton = nullptr;
     std::vector<SPoseBone> poses[kAnimations];
     std::vector<CXForm> matrices;
+    CDeformableModelInstance instance;
 };
+
+void BM_PlaybackFrame(benchmark::State& state) {
+    const int bones = int(state.range(0));
+    SOurSide side(bones, kPlaybackAnimations, true);
+    CDeformableModelInstance& instance = side.instance;
+    instance.setAnimation(0, 0.0f, 0.0f, 0);
+    for (int c = 0; c < 3; ++c) {
+        const int channel = instance.addChannel(float(c + 1), -1, "layer", eChannelType_Pose);
+        CAnimInfo info;
+        info.mAnimation = 2 + c;
+        info.mTweenTime = 0.0f;
+        info.mWeight = kLayerWeights[c];
+        info.mChannel = channel;
+        instance.setAnimation(info);
+    }
+    int frame = 0;
+    int current = 0;
+    for (auto _ : state) {
+        if (frame++ % kFramesPerSwap == 0) {
+            current ^= 1;
+            instance.setAnimation(current, instance.mChannels[0].mFrame, kCrossFadeTime, 0);
+        }
+        instance.advance(kFrameTime);
+        instance.poseToAnimation();
+        instance.makeAllMatricesValid();
+        benchmark::DoNotOptimize(instance.getOneMatrix(bones - 1));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PlaybackFrame)->Arg(60)->Arg(150);
 
 void BM_PoseEvaluation(benchmark::State& state) {
     SOurSide side(int(state.range(0)));
@@ -149,10 +206,8 @@ void BM_PoseEvaluation(benchmark::State& state) {
 BENCHMARK(BM_PoseEvaluation)->Arg(60)->Arg(150);
 
 #ifdef VELBIN_HAVE_CAL3D
-void BM_Cal3DPoseEvaluation(benchmark::State& state) {
-    const int bones = int(state.range(0));
-    const float fps = 30.0f;
-    CalCoreModel core("bench");
+// The skeleton, tracks and keys of our side in a Cal3D core model.
+void buildCal3DCore(CalCoreModel& core, int bones, int animations, float fps) {
     CalCoreSkeleton* coreSkeleton = new CalCoreSkeleton;
     for (int b = 0; b < bones; ++b) {
         CalCoreBone* bone = new CalCoreBone(boneName(b));
@@ -167,7 +222,7 @@ void BM_Cal3DPoseEvaluation(benchmark::State& state) {
     }
     coreSkeleton->calculateState();
     core.setCoreSkeleton(coreSkeleton);
-    for (int a = 0; a < kAnimations; ++a) {
+    for (int a = 0; a < animations; ++a) {
         CalCoreAnimation* anim = new CalCoreAnimation;
         anim->setDuration(float((kKeys - 1) * kKeySpacing) / fps);
         for (int b = 0; b < bones; ++b) {
@@ -188,6 +243,13 @@ void BM_Cal3DPoseEvaluation(benchmark::State& state) {
         }
         core.addCoreAnimation(anim);
     }
+}
+
+void BM_Cal3DPoseEvaluation(benchmark::State& state) {
+    const int bones = int(state.range(0));
+    const float fps = 30.0f;
+    CalCoreModel core("bench");
+    buildCal3DCore(core, bones, kAnimations, fps);
     CalModel model(&core);
     for (int a = 0; a < kAnimations; ++a) {
         model.getMixer()->blendCycle(a, kWeights[a], 0.0f);
@@ -200,6 +262,33 @@ void BM_Cal3DPoseEvaluation(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Cal3DPoseEvaluation)->Arg(60)->Arg(150);
+
+// The mixer's side of a playback frame: two cycles cross-fading on the same cadence, three more
+// at the layers' weights.
+void BM_Cal3DPlaybackFrame(benchmark::State& state) {
+    const int bones = int(state.range(0));
+    CalCoreModel core("bench");
+    buildCal3DCore(core, bones, kPlaybackAnimations, 30.0f);
+    CalModel model(&core);
+    model.getMixer()->blendCycle(0, 1.0f, 0.0f);
+    for (int c = 0; c < 3; ++c) {
+        model.getMixer()->blendCycle(2 + c, kLayerWeights[c], 0.0f);
+    }
+    int frame = 0;
+    int current = 0;
+    for (auto _ : state) {
+        if (frame++ % kFramesPerSwap == 0) {
+            model.getMixer()->clearCycle(current, kCrossFadeTime);
+            current ^= 1;
+            model.getMixer()->blendCycle(current, 1.0f, kCrossFadeTime);
+        }
+        model.getMixer()->updateAnimation(kFrameTime);
+        model.getMixer()->updateSkeleton();
+        benchmark::DoNotOptimize(model.getSkeleton()->getBone(bones - 1)->getTranslationAbsolute());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Cal3DPlaybackFrame)->Arg(60)->Arg(150);
 #endif
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/anim/skeleton.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/text/user_data.h"
+#include "engine/sound/sound_classes.h"
 
 #include <cstdint>
 
@@ -23,6 +24,7 @@ struct SAnimationSoundEventData {
     int32_t mBone; // -1: none
     char mTagName[24];
     int32_t mParam;
+    HSound mSound; // bound from mCueName when the skeleton is cached
 };
 constexpr int kSoundEventRecordSize = 100;
 

@@ -4,11 +4,13 @@
 #include "engine/anim/anim_bytes.h"
 #include "engine/anim/anim_var_context.h"
 #include "engine/anim/skeletal_animation.h"
+#include "engine/effects/particle_fx.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/path_utils.h"
 #include "engine/files/strings/string_utils.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
@@ -365,8 +367,22 @@ void CSkeleton::checkBlendNodes() const {
     delete[] state;
 }
 
-bool CSkeleton::cache(String&, CStrList&) {
-    // Event sounds and effects are bound by their handlers when those systems cache by name.
+bool CSkeleton::cache(String&, CStrList& messages) {
+    // A sound or effect that does not cache leaves its event silent; the skeleton still plays.
+    for (int a = 0; a < mNumAnimations; ++a) {
+        CSkeletalAnimation& anim = mAnimations[a];
+        for (int i = 0; i < anim.mNumSoundEvents; ++i) {
+            SAnimationSoundEventData& sound = anim.mSoundEvents[i];
+            String error;
+            sound.mSound.cache(sound.mCueName, error, messages, true);
+        }
+        for (int i = 0; i < anim.mNumEffects; ++i) {
+            String error;
+            if (!CParticleFx::cacheEffect(anim.mEffects[i].mEffectName, error, messages)) {
+                messages.add(error);
+            }
+        }
+    }
     return true;
 }
 

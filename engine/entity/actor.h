@@ -4,6 +4,13 @@
 
 #include "engine/entity/actor_base.h"
 
+class CDeformableModelInstance;
+struct SDeformableModelDisplayListData;
+
+// Told of each node a skinned model was added as, with the node's snapshot.
+typedef void (*DfmDisplayListCallback)(CDisplayList& list, CDisplayListNode* node,
+                                       SDeformableModelDisplayListData* data, void* userData);
+
 class CActor : public CActorBase {
   public:
     CEntityClassType* getClassType() const override;
@@ -14,6 +21,15 @@ class CActor : public CActorBase {
     virtual bool canSpawn();
     virtual void spawn(const CVector& pos, const CEulerAngles& orient);
     virtual bool canCarryMe();
+
+    // A skinned model in two nodes, the opaque packets first and the translucent ones second,
+    // the first linked to the second. Returns the first node added, or null.
+    CDisplayListNode* addDfmInstanceToDisplayList(CDisplayList& list, CDeformableModelInstance* dfm,
+                                                  DfmDisplayListCallback callback, void* userData);
+    // The same without the box test, with the model's own node flags (the opaque node also casts
+    // shadows).
+    CDisplayListNode* addDfmInstanceToDisplayListNoTrivialReject(CDisplayList& list, CDeformableModelInstance* dfm,
+                                                                 DfmDisplayListCallback callback, void* userData);
 
     static void initClass(CEntityClassTypeRegistry* registry);
     static CEntityClassType registryEntry;

@@ -52,10 +52,12 @@ struct STLVertex {
     STLVertex& operator=(const STLVertex& o);
 };
 
-// A skinned draw's palette: a count, then that many bone indices.
+// A skinned draw's palette: a count, then that many bone indices (a skinned model holds room for
+// 128; a palette read from a buffer may hold fewer).
 struct SBonePalette {
     int32_t count;
-    const int32_t* indices() const { return reinterpret_cast<const int32_t*>(this) + 1; }
+    int32_t bone[128];
+    const int32_t* indices() const { return bone; }
 };
 
 static_assert(sizeof(SVertex) == 32, "vertex record size is shared with the back end");

@@ -1,10 +1,24 @@
 // Shared set-up of the skeletal tests (see anim_fixture.h).
 #include "tests/engine/anim/anim_fixture.h"
 
+#include "engine/anim/deformable_model_instance.h"
 #include "engine/anim/skeletal_system.h"
 #include "engine/anim/skeleton.h"
 #include "engine/files/stream/stream_memory.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/runtime/memory/scratch_memory.h"
+
+SkeletalTest::SkeletalTest() = default;
+SkeletalTest::~SkeletalTest() = default;
+
+void SkeletalTest::bindInstance(const char* name) {
+    mInstance = std::make_unique<CDeformableModelInstance>();
+    mInstance->setModelName(name);
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(mInstance->cache(error, messages)) << (const char*)error;
+}
 
 void SkeletalTest::SetUp() {
     // The scratch disc runs the drive's thread: death tests must start a fresh process.
@@ -16,6 +30,7 @@ void SkeletalTest::SetUp() {
 }
 
 void SkeletalTest::TearDown() {
+    mInstance.reset();
     // Whatever a test left unreferenced goes; a referenced entry is a leak of the test.
     CDeformableModelCache::removeUnused(false);
     CSkeletonCache::removeUnused(false);

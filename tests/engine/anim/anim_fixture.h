@@ -7,8 +7,10 @@
 #include "tests/support/temp_disc.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 
+class CDeformableModelInstance;
 class CSkeleton;
 
 // A key at a frame with up to four values.
@@ -16,8 +18,14 @@ SKeyDesc key(int frame, float a = 0, float b = 0, float c = 0, float d = 0);
 
 class SkeletalTest : public ::testing::Test {
   protected:
+    SkeletalTest();
+    ~SkeletalTest() override;
     void SetUp() override;
     void TearDown() override;
+
+    // A fresh mInstance bound to the model of that name on the mounted disc. The fixture lets
+    // go of it before it checks that the caches are empty.
+    void bindInstance(const char* name);
 
     // A chain of `count` bones, each the child of the one before.
     static SSkeletonDesc chainSkeleton(int count);
@@ -26,4 +34,5 @@ class SkeletalTest : public ::testing::Test {
 
     CFileSystemReset mFileSystem;
     CTempDisc mDisc;
+    std::unique_ptr<CDeformableModelInstance> mInstance;
 };

@@ -4,13 +4,11 @@
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
+#include "engine/physobj/barrier.h"
+#include "engine/physobj/car.h"
+#include "engine/physobj/phys_ball_actor.h"
 #include "engine/physobj/prop.h"
-
-class CBarrier {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
+#include "engine/physobj/vehicle.h"
 
 class CBoxActor {
   public:
@@ -60,25 +58,7 @@ class CUniversalJointActor {
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
-class CVehicle {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
 class CBoat {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CCar {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CPhysBallActor {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);

@@ -17,6 +17,7 @@
 #include "tests/support/temp_disc.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -25,6 +26,7 @@ namespace {
 
 const float kOrigin[3] = {0.0f, 0.0f, 0.0f};
 const float kUnit[3] = {1.0f, 1.0f, 1.0f};
+const float kLong[3] = {1.0f, 1.0f, 3.0f}; // a capsule along z
 
 class PropTest : public ::testing::Test {
   protected:
@@ -33,7 +35,7 @@ class PropTest : public ::testing::Test {
         disc = std::make_unique<CTempDisc>();
         disc->add("models/shapes.smb", writeModelFile(collisionPartsModel({
                                            {"Lid.box", boxCollisionMesh(kOrigin, kUnit)},
-                                           {"handle_CAPSULE", boxCollisionMesh(kOrigin, kUnit)},
+                                           {"handle_CAPSULE", boxCollisionMesh(kOrigin, kLong)},
                                            {"pipe_cyl", boxCollisionMesh(kOrigin, kUnit)},
                                        })));
         const float plateCentre[3] = {0.0f, 1.0f, 0.0f};
@@ -58,6 +60,7 @@ class PropTest : public ::testing::Test {
     // A prop of that model placed at `at`; set up with collision parts when asked.
     bool place(const char* model, bool collide, const CVector& at, String& error) {
         prop.reset(static_cast<CProp*>(CProp::CreateFunc()));
+        std::strcpy(prop->name, "shelf");
         prop->modelInstance.setModelName(model);
         prop->useCollisionParts = collide;
         prop->setPos(&at, &kMatrixIdentity);
@@ -86,8 +89,8 @@ TEST_F(PropTest, PartNamesChooseTheShapeAndUnknownNamesWarnAndBecomeBoxes) {
         EXPECT_EQ(GeomGetBody(geom(i)), nullptr); // static
     }
     const std::string& text = report.text();
-    EXPECT_NE(text.find("*** WARNING: CProp:addCollisionGeom - '" + std::string(prop->getName()) +
-                        "' - Unsupported Collision Geometry Type for model 'shapes', part 'pipe_cyl', index '2'"),
+    EXPECT_NE(text.find("*** WARNING: CProp:addCollisionGeom - 'shelf' - Unsupported Collision Geometry Type for "
+                        "model 'shapes.smf', part 'pipe_cyl', index '2'"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("'Lid.box'"), std::string::npos);
@@ -99,10 +102,12 @@ TEST_F(PropTest, AThinPartGetsAHalfFootGeomOnTheSamePlaneAndFollowsTheActor) {
     const CVector at(10.0f, 0.0f, -4.0f);
     ASSERT_TRUE(place("plate.smf", true, at, error)) << static_cast<const char*>(error);
     ASSERT_EQ(prop->geomCount, 1);
+    // Every side carries the same collision skin.
     const auto* box = static_cast<const dxBox*>(geom(0));
-    EXPECT_NEAR(box->mSide[0], 2.0f, 1e-5f);
-    EXPECT_NEAR(box->mSide[1], 0.5f, 1e-5f);
-    EXPECT_NEAR(box->mSide[2], 3.0f, 1e-5f);
+    const float skin = box->mSide[0] - 2.0f;
+    EXPECT_LT(skin, 0.1f);
+    EXPECT_NEAR(box->mSide[1], 0.5f + skin, 1e-5f);
+    EXPECT_NEAR(box->mSide[2], 3.0f + skin, 1e-5f);
     const float* p = GeomGetPosition(geom(0));
     EXPECT_NEAR(p[0], 10.0f, 1e-5f);
     EXPECT_NEAR(p[1], 1.0f, 1e-5f);

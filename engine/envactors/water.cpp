@@ -28,6 +28,14 @@ void CWater::kill() {
 
 void CWater::process(float) {}
 
+bool CWater::getHeight(const CVector&, float* height) const {
+    if (!mPresent) {
+        return false;
+    }
+    *height = mHeight;
+    return true;
+}
+
 void CWater::setHeight(float height, float) {
     mHeight = height;
 }

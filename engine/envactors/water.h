@@ -6,6 +6,7 @@
 // the back end sets it too.
 extern bool gUsePlanarReflectionUVMapping;
 
+class CVector;
 class String;
 
 // ---- Least form of the level's water surface until the water is built ----------------------
@@ -21,6 +22,9 @@ class CWater {
     void setHeight(float height, float rampTime);
     bool isPresent() const { return mPresent; }
     float getHeight() const { return mHeight; }
+    // The surface height at a point: false while the level has no water. Flat until waves come.
+    bool getHeight(const CVector& point, float* height) const;
+    void setPresent(bool present) { mPresent = present; }
 
   private:
     bool mPresent = false;

@@ -3,6 +3,7 @@
 // physics ball's sphere, stick, jump and burst.
 #include "engine/characters/character_classes.h"
 #include "engine/collision/collide_main.h"
+#include "engine/envactors/water.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
@@ -11,8 +12,11 @@
 #include "engine/physics/joint_types.h"
 #include "engine/physics/mass.h"
 #include "engine/physics/physics.h"
+#include "engine/physobj/barrier.h"
+#include "engine/physobj/boat.h"
 #include "engine/physobj/car.h"
 #include "engine/physobj/phys_ball_actor.h"
+#include "engine/physobj/prop.h"
 #include "engine/render/model_cache.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
@@ -20,6 +24,7 @@
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
+#include "tests/support/entity_text_io.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/physics_def_writer.h"
@@ -99,6 +104,20 @@ SModelDesc carModel(int collisionParts, int tags = 4, bool withWheel = true) {
     return desc;
 }
 
+// A boat: its "body" part spans (-2, 0, -4)-(2, 2, 4) and one box collision part fills it.
+SModelDesc boatModel() {
+    SModelDesc desc;
+    desc.materials = {SMaterialDesc{"", "", 0, 0}};
+    SModelPartDesc hull = quadPart("body", 0, -2.0f, 0.0f, 2.0f, 2.0f, 0.0f);
+    const float box[6] = {-2.0f, 0.0f, -4.0f, 2.0f, 2.0f, 4.0f};
+    std::copy(box, box + 6, hull.mesh.box);
+    desc.parts = {hull};
+    const float centre[3] = {0.0f, 1.0f, 0.0f};
+    const float size[3] = {4.0f, 2.0f, 8.0f};
+    desc.collisionMeshes = {{"hull_BOX", boxCollisionMesh(centre, size)}};
+    return desc;
+}
+
 // Maps the driving controls of player 0 onto port 0: axes 0 (turn), 1 (sideways), 2 (forward),
 // buttons 0 (jump) and 1 (burst); the player's and the port's state come back afterwards.
 class CDrivingControls {
@@ -152,6 +171,7 @@ class VehicleTest : public ::testing::Test {
         disc->add("models/car3tags.smb", writeModelFile(carModel(2, 3)));
         disc->add("models/nowheel.smb", writeModelFile(carModel(2, 4, false)));
         disc->add("models/vehicles/LTD_Red/LTD_Red.smb", writeModelFile(carModel(2)));
+        disc->add("models/boat.smb", writeModelFile(boatModel()));
         disc->mount();
         CModelCache::init();
         gActorClassRegistry.clear();
@@ -164,6 +184,9 @@ class VehicleTest : public ::testing::Test {
         CVehicle::initClass(&gActorClassRegistry);
         CCar::initClass(&gActorClassRegistry);
         CPhysBallActor::initClass(&gActorClassRegistry);
+        CBoat::initClass(&gActorClassRegistry);
+        CProp::initClass(&gActorClassRegistry);
+        CBarrier::initClass(&gActorClassRegistry);
         gGameBase = gGame;
         savedMainView = gMainView;
         gMainView = &view;
@@ -172,6 +195,9 @@ class VehicleTest : public ::testing::Test {
     void TearDown() override {
         ball.reset();
         car.reset();
+        boat.reset();
+        gWater.setPresent(false);
+        gWater.setHeight(0.0f, 0.0f);
         gMainView = savedMainView;
         CModelCache::kill();
         disc.reset();
@@ -184,6 +210,19 @@ class VehicleTest : public ::testing::Test {
         CStrList warnings;
         EXPECT_TRUE(ball->setupGracefully(error, warnings)) << static_cast<const char*>(error);
         return ball.get();
+    }
+    CBoat* placeBoat(const CVector& at) {
+        boat.reset(static_cast<CBoat*>(CBoat::CreateFunc()));
+        boat->modelInstance.setModelName("boat.smf");
+        boat->setPos(&at, &kMatrixIdentity);
+        String error;
+        CStrList warnings;
+        EXPECT_TRUE(boat->setupGracefully(error, warnings)) << static_cast<const char*>(error);
+        return boat.get();
+    }
+    static void water(float height) {
+        gWater.setPresent(true);
+        gWater.setHeight(height, 0.0f);
     }
     bool placeCar(const char* model, const CVector& at, String& error) {
         car.reset(static_cast<CCar*>(CCar::CreateFunc()));
@@ -205,6 +244,7 @@ class VehicleTest : public ::testing::Test {
     CGameView* savedMainView = nullptr;
     std::unique_ptr<CPhysBallActor> ball;
     std::unique_ptr<CCar> car;
+    std::unique_ptr<CBoat> boat;
 };
 
 void expectNear(const CVector& a, const CVector& b, float tolerance, const char* what) {
@@ -573,6 +613,202 @@ TEST_F(VehicleTest, WithTheCameraStraightDownOnlyTheJumpActs) {
     b->process(1.0f / 30.0f);
     expectNear(vec(b->body->extForce), CVector(0.0f, 1000.0f, 0.0f), 1e-3f, "jump only");
     expectNear(vec(b->body->extTorque), CVector(0.0f, 0.0f, 0.0f), 0.0f, "no torque");
+}
+
+} // namespace
+
+namespace {
+
+// ---- The boat --------------------------------------------------------------------------------
+
+TEST_F(VehicleTest, AThirdOfTheBoatIsHullAndTwoThirdsHangInSixBuoyancyPoints) {
+    CBoat* b = placeBoat(CVector(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(b->body, nullptr);
+    EXPECT_NEAR(BodyGetMassValue(b->body) * 1000.0f, 106.67f, 0.01f);
+    expectNear(b->cogOffset, CVector(0.0f, 1.0f, 0.0f), 1e-5f, "cog");
+    // Two rows of three along the sides, a foot above the bottom.
+    const CVector offsets[CBoat::kContactCount] = {CVector(-2, 1, 4), CVector(2, 1, 4),   CVector(-2, 1, 0),
+                                                   CVector(2, 1, 0),  CVector(-2, 1, -4), CVector(2, 1, -4)};
+    for (int i = 0; i < CBoat::kContactCount; ++i) {
+        const SBoatContact& c = b->contacts[i];
+        ASSERT_NE(c.body, nullptr);
+        ASSERT_NE(c.joint, nullptr);
+        EXPECT_NEAR(BodyGetMassValue(c.body) * 1000.0f, 35.56f, 0.01f) << i;
+        EXPECT_EQ(c.body->gravityScale, 0.0f);
+        expectNear(c.offset, offsets[i], 1e-5f, "offset");
+        expectNear(vec(BodyGetPosition(c.body)), offsets[i], 1e-5f, "placed");
+    }
+}
+
+TEST_F(VehicleTest, BuoyancyIsASpringToALimitThatNeverPullsPlusDrag) {
+    CBoat* b = placeBoat(CVector(0.0f, 100.0f, 0.0f));
+    const SBoatContact& c = b->contacts[0];
+    const float m = BodyGetMassValue(c.body);
+    CVector force;
+    CVector torque;
+    c.applyBuoyancy(CVector(0.0f, -0.5f, 0.0f), force, torque);
+    expectNear(force, CVector(0.0f, 0.0f, 0.0f), 0.0f, "no water, no force");
+    water(0.0f);
+    const struct {
+        float y;
+        CVector velocity;
+        CVector force;
+    } cases[] = {
+        {0.5f, CVector(0, 0, 0), CVector(0, 0, 0)},                           // dry
+        {-0.5f, CVector(0, 0, 0), CVector(0, 32.0f * m, 0)},                  // at rest half a foot under
+        {-1.5f, CVector(0, 0, 0), CVector(0, 96.0f * m, 0)},                  // at the limit
+        {-2.0f, CVector(0, 0, 0), CVector(0, 96.0f * m, 0)},                  // beyond it no harder
+        {-0.5f, CVector(0, 100, 0), CVector(0, 32.0f * m, -0.0f)},            // rising fast: the spring alone
+        {-0.5f, CVector(0, -1, 0), CVector(0, 40.0f * m, 0)},                 // sinking: damped harder
+        {-0.5f, CVector(3, 0, 4), CVector(-0.15f * m, 32.0f * m, -0.2f * m)}, // drag ~ |v| v
+    };
+    for (const auto& k : cases) {
+        BodySetLinearVel(c.body, k.velocity.x, k.velocity.y, k.velocity.z);
+        BodySetAngularVel(c.body, 0.0f, 8.0f, 0.0f);
+        c.applyBuoyancy(CVector(0.0f, k.y, 0.0f), force, torque);
+        expectNear(force, k.force, 1e-5f, "force");
+        const bool wet = k.y < 0.0f;
+        expectNear(torque, CVector(0.0f, wet ? -m : 0.0f, 0.0f), 1e-6f, "spin drag");
+    }
+}
+
+TEST_F(VehicleTest, ThePropellerPushesOnlyWithTheSternUnderWater) {
+    CDrivingControls controls;
+    CBoat* b = placeBoat(CVector(0.0f, 0.0f, 0.0f));
+    b->setLocalPlayerIndex(0);
+    CDrivingControls::axis(2, 1.0f); // full ahead
+    CDrivingControls::axis(0, 0.5f); // half right
+    Mass mass;
+    BodyGetMass(b->body, &mass);
+    for (float surface : {1.0f, 0.0f, -0.5f}) {
+        water(surface);
+        clearExternal(b->body);
+        BodySetAngularVel(b->body, 0.0f, 0.0f, 0.0f);
+        BodySetLinearVel(b->body, 0.0f, 0.0f, 0.0f);
+        b->process(1.0f / 30.0f);
+        const float expected = surface >= 0.0f ? -5.0f : 0.0f; // the stern's bottom is at 0
+        EXPECT_NEAR(b->body->extForce[2], expected, 1e-5f) << surface;
+        EXPECT_NEAR(b->body->extTorque[1], 1.5f * mass.I[5], 1e-6f) << surface;
+    }
+    // Spin and side slip are damped.
+    clearExternal(b->body);
+    CDrivingControls::axis(0, 0.0f);
+    CDrivingControls::axis(2, 0.0f);
+    BodySetAngularVel(b->body, 0.0f, 2.0f, 0.0f);
+    BodySetLinearVel(b->body, 3.0f, 0.0f, 0.0f);
+    b->process(1.0f / 30.0f);
+    const float inertia = std::sqrt(mass.I[0] * mass.I[0] + mass.I[5] * mass.I[5] + mass.I[10] * mass.I[10]);
+    EXPECT_NEAR(b->body->extTorque[1], -2.0f * inertia, 1e-5f);
+    EXPECT_NEAR(b->body->extForce[0], -10.0f * mass.mass * 3.0f, 1e-5f);
+    b->setLocalPlayerIndex(-1);
+}
+
+TEST_F(VehicleTest, ABoatDamageRecordPushesOncePerAttack) {
+    CBoat* b = placeBoat(CVector(0.0f, 0.0f, 0.0f));
+    SDamageInfo hit;
+    hit.reset();
+    hit.collision.otherVelocity = CVector(0.0f, 0.0f, 2.0f);
+    std::memset(b->body->facc, 0, sizeof(b->body->facc));
+    EXPECT_TRUE(b->getHurt(hit));
+    const float expected = 2.0f * 320.0f * 0.03125f * gPhysics->getImpulseScalar();
+    EXPECT_NEAR(b->body->facc[2], expected, 1e-3f);
+    EXPECT_FALSE(b->getHurt(hit));
+    EXPECT_NEAR(b->body->facc[2], expected, 1e-3f);
+}
+
+TEST_F(VehicleTest, ABoatOnStillWaterFloatsAtASteadyDepth) {
+    water(0.0f);
+    CBoat* b = placeBoat(CVector(0.0f, -0.5f, 0.0f));
+    std::string why;
+    float low = 1e9f, high = -1e9f;
+    for (int frame = 0; frame < 180; ++frame) {
+        ASSERT_TRUE(scene.frame(&why)) << why;
+        if (frame >= 150) {
+            low = std::fmin(low, b->pos.y);
+            high = std::fmax(high, b->pos.y);
+        }
+    }
+    EXPECT_LT(high - low, 0.02f);
+    // The points carry the hull a quarter of a foot under the surface: 6 x 64 x (2/9 W / 6) x d
+    // equals the hull's weight of W/3 x 32.
+    EXPECT_NEAR(b->pos.y + 1.0f, -0.25f, 0.05f);
+    const CMatrix R = rotationToMatrix(BodyGetRotation(b->body));
+    EXPECT_GT(R.getBodyYAxisInInertialSpace().y, 0.999f);
+}
+
+// ---- Property rows ---------------------------------------------------------------------------
+
+TEST_F(VehicleTest, EveryClassAppendsItsRowsAndTheyReadAndWriteBack) {
+    struct Row {
+        const char* key;
+        std::string text;
+    };
+    const struct {
+        const char* className;
+        const char* baseName;
+        std::vector<Row> rows;
+    } cases[] = {
+        {"CProp",
+         "CActor",
+         {
+             {"modelInstance", "lamp.smf"},
+             {"useCollisionParts", "1"},
+             {"propFlags", "6"},
+#if VELBIN_PROP_SORT_BIAS
+             {"mUseStupidVelbinBias", "0"},
+#endif
+         }},
+        {"CBarrier",
+         "CActor",
+         {{"size", "10, 4, 2"},
+          {"ignoredClasses", "CCharacter"},
+          {"filterBaseName", "guard*"},
+          {"ignoreHeroes", "1"},
+          {"pushCamera", "3"}}},
+        {"CCar", "CVehicle", {{"modelInstance", "car.smf"}}},
+        {"CBoat", "CVehicle", {{"modelInstance", "boat.smf"}, {"weightLBS", "500"}, {"waterLine", "1.5"}}},
+        {"CPhysBallActor",
+         "CVehicle",
+         {{"modelInstance", "ball.smf"},
+          {"mass", "7"},
+          {"torque", "250"},
+          {"maxAngularVelocity", "12"},
+          {"maxLinearVelocity", "40"},
+          {"dampeningForce", "0.5"},
+          {"burstForce", "100"},
+          {"jumpForce", "200"}}},
+    };
+    // The vehicle base adds its warp call alone.
+    const CEntityClassType* vehicle = gActorClassRegistry.findByClassName("CVehicle");
+    ASSERT_NE(vehicle, nullptr);
+    ASSERT_EQ(vehicle->numProperties, CActor::registryEntry.numProperties + 1);
+    EXPECT_STREQ(vehicle->properties[vehicle->numProperties - 1].key, "CVehicle_CRPC_warpTo");
+    EXPECT_EQ(vehicle->properties[vehicle->numProperties - 1].type, CEntityProperty::eDataRPC);
+    EXPECT_EQ(vehicle->createFunc, nullptr);
+
+    for (const auto& c : cases) {
+        const CEntityClassType* type = gActorClassRegistry.findByClassName(c.className);
+        ASSERT_NE(type, nullptr) << c.className;
+        ASSERT_STREQ(type->baseType->className, c.baseName);
+        const int first = type->baseType->numProperties;
+        ASSERT_EQ(type->numProperties, first + int(c.rows.size())) << c.className;
+        std::string lines;
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            EXPECT_STREQ(type->properties[first + int(i)].key, c.rows[i].key) << c.className;
+            lines += std::string(c.rows[i].key) + " = " + c.rows[i].text + "\n";
+        }
+        std::unique_ptr<CEntity> read(type->createFunc());
+        ASSERT_EQ(readEntityText(*read, entityTextBlock(lines)), "") << c.className;
+        const std::string written = writeEntityText(*read);
+        for (const Row& r : c.rows) {
+            EXPECT_NE(written.find(std::string(r.key) + " = " + r.text + "\n"), std::string::npos)
+                << c.className << " " << r.key << "\n"
+                << written;
+        }
+        std::unique_ptr<CEntity> again(type->createFunc());
+        ASSERT_EQ(readEntityText(*again, written), "") << c.className;
+        EXPECT_EQ(writeEntityText(*again), written) << c.className;
+    }
 }
 
 } // namespace

@@ -29,7 +29,6 @@ ProfileTag ourProcessTag("CCar_process");
 const char* const kCarModel = "vehicles\\LTD_Red\\LTD_Red.smf";
 const char* const kRetiredCarModel = "vehicles\\ford_f150.smf";
 const char* const kCollisionPartPattern = "Chassis_Intact.Collision*";
-const char* const kHiddenPartPatterns[] = {"*chunk", "*damaged", "Wheel*"};
 const char* const kWheelTags[CCar::kTireCount] = {"Chassis_Wheel_LF", "Chassis_Wheel_RF", "Chassis_Wheel_LR",
                                                   "Chassis_Wheel_RR"};
 const CVector kDefaultOffsets[CCar::kTireCount] = {CVector(-2.8f, -0.25f, 5.9f), CVector(2.8f, -0.25f, 5.9f),
@@ -184,15 +183,8 @@ bool CCar::setup(String& error, CStrList& warnings) {
     }
     setMyBoundingBox();
     actorFlags |= kActorFlag_Collidable;
+    hideDamageAndWheelParts(modelInstance);
     const CModel* model = modelInstance.getModelPtr();
-    for (int i = 0; i < model->getNodeCount(); ++i) {
-        for (const char* pattern : kHiddenPartPatterns) {
-            if (simplePatternMatch(pattern, model->getNodeName(i), false)) {
-                modelInstance.setPartStatus(i, false);
-                break;
-            }
-        }
-    }
     const int wheel = modelInstance.findPartByName("Wheel");
     if (wheel < 0) {
         GTFO("%s - model %s doesn't have a part 'Wheel'", getName(), modelInstance.getModelName());

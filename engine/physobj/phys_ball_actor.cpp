@@ -3,7 +3,6 @@
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
-#include "engine/files/strings/string_utils.h"
 #include "engine/physics/body.h"
 #include "engine/physics/mass.h"
 #include "engine/physics/physics.h"
@@ -24,7 +23,6 @@ namespace {
 
 ProfileTag ourProcessTag("CPhysBallActor_process");
 
-const char* const kHiddenPartPatterns[] = {"*chunk", "*damaged", "Wheel*"};
 constexpr unsigned long kBallCategoryBits = 0x4;
 constexpr unsigned long kBallCollideBits = 0x10d7;
 constexpr float kStickDeadZone = 0.1f; // exact values at the edge do nothing
@@ -56,7 +54,9 @@ CPhysBallActor* scriptSelf(void* block, const char* method) {
     return self;
 }
 
-void setMass_proxy(void* block) {
+} // namespace
+
+void CPhysBallActor_setMass_proxy(void* block) {
     if (CPhysBallActor* self = scriptSelf(block, "setMass")) {
         self->setMass(kelvoArgFloat(block, 4));
     }
@@ -64,7 +64,7 @@ void setMass_proxy(void* block) {
 
 // The natives that only store a tuning value.
 #define PHYS_BALL_SETTER(method, member)                                                                               \
-    void method##_proxy(void* block) {                                                                                 \
+    void CPhysBallActor_##method##_proxy(void* block) {                                                                \
         if (CPhysBallActor* self = scriptSelf(block, #method)) {                                                       \
             self->member = kelvoArgFloat(block, 4);                                                                    \
         }                                                                                                              \
@@ -77,17 +77,19 @@ PHYS_BALL_SETTER(setBurstForce, burstForce)
 PHYS_BALL_SETTER(setJumpForce, jumpForce)
 #undef PHYS_BALL_SETTER
 
+namespace {
+
 const struct {
     const char* prototype;
     KelvoNativeFunction proxy;
 } kNatives[] = {
-    {"void setMass(float _mass)", setMass_proxy},
-    {"void setTorque(float _torque)", setTorque_proxy},
-    {"void setMaxAngularVelocity(float _max)", setMaxAngularVelocity_proxy},
-    {"void setMaxLinearVelocity(float _max)", setMaxLinearVelocity_proxy},
-    {"void setDampening(float _dampen)", setDampening_proxy},
-    {"void setBurstForce(float _busrt)", setBurstForce_proxy},
-    {"void setJumpForce(float _jump)", setJumpForce_proxy},
+    {"void setMass(float _mass)", CPhysBallActor_setMass_proxy},
+    {"void setTorque(float _torque)", CPhysBallActor_setTorque_proxy},
+    {"void setMaxAngularVelocity(float _max)", CPhysBallActor_setMaxAngularVelocity_proxy},
+    {"void setMaxLinearVelocity(float _max)", CPhysBallActor_setMaxLinearVelocity_proxy},
+    {"void setDampening(float _dampen)", CPhysBallActor_setDampening_proxy},
+    {"void setBurstForce(float _busrt)", CPhysBallActor_setBurstForce_proxy},
+    {"void setJumpForce(float _jump)", CPhysBallActor_setJumpForce_proxy},
 };
 
 } // namespace
@@ -127,15 +129,7 @@ bool CPhysBallActor::setup(String& error, CStrList& warnings) {
     }
     setMyBoundingBox();
     actorFlags |= kActorFlag_Collidable;
-    const CModel* model = modelInstance.getModelPtr();
-    for (int i = 0; i < model->getNodeCount(); ++i) {
-        for (const char* pattern : kHiddenPartPatterns) {
-            if (simplePatternMatch(pattern, model->getNodeName(i), false)) {
-                modelInstance.setPartStatus(i, false);
-                break;
-            }
-        }
-    }
+    hideDamageAndWheelParts(modelInstance);
     // Every set-up builds a new body, with the tuning of the moment.
     if (body) {
         BodyDestroy(body);

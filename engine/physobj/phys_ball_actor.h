@@ -58,3 +58,12 @@ class CPhysBallActor : public CVehicle {
     bool burstTrigger;
     CGameView* view; // the game view following the ball; the view sets it
 };
+
+// The script natives (receiver and one float each); a null receiver raises the script exception.
+void CPhysBallActor_setMass_proxy(void* block);
+void CPhysBallActor_setTorque_proxy(void* block);
+void CPhysBallActor_setMaxAngularVelocity_proxy(void* block);
+void CPhysBallActor_setMaxLinearVelocity_proxy(void* block);
+void CPhysBallActor_setDampening_proxy(void* block);
+void CPhysBallActor_setBurstForce_proxy(void* block);
+void CPhysBallActor_setJumpForce_proxy(void* block);

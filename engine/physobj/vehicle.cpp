@@ -2,8 +2,11 @@
 #include "engine/physobj/vehicle.h"
 
 #include "engine/collision/collide_main.h"
+#include "engine/files/strings/string_utils.h"
 #include "engine/physics/body.h"
 #include "engine/physics/physics.h"
+#include "engine/render/model.h"
+#include "engine/render/model_instance.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game_base.h"
@@ -21,6 +24,7 @@ constexpr int kPurposeIgnored1 = 1;
 constexpr int kPurposeCamera = 4;
 constexpr int kPurposeWaking = 0;
 constexpr float kCharacterPushShare = 0.1f;
+const char* const kHiddenPartPatterns[] = {"*chunk", "*damaged", "Wheel*"};
 
 } // namespace
 
@@ -113,6 +117,18 @@ void CVehicle::simUpdate() {
 
 void CVehicle::bodyMovedCallback(void* context) {
     static_cast<CVehicle*>(context)->simUpdate();
+}
+
+void CVehicle::hideDamageAndWheelParts(CModelInstance& instance) {
+    const CModel* model = instance.getModelPtr();
+    for (int i = 0; i < model->getNodeCount(); ++i) {
+        for (const char* pattern : kHiddenPartPatterns) {
+            if (simplePatternMatch(pattern, model->getNodeName(i), false)) {
+                instance.setPartStatus(i, false);
+                break;
+            }
+        }
+    }
 }
 
 void CVehicle::wake() {

@@ -12,6 +12,7 @@
 #include "engine/math/vector.h"
 #include "engine/physics/geom_container.h"
 
+class CModelInstance;
 struct dxBody;
 
 // Below this height a vehicle has fallen out of the world and stops simulating.
@@ -66,6 +67,9 @@ class CVehicle : public CActor {
     void placeBody(const CVector& position, const CMatrix& matrix);
     // The moved callback subclasses give the body; the context is the vehicle.
     static void bodyMovedCallback(void* context);
+    // Hides the model's chunk, damaged and wheel parts: vehicles draw intact and bring their
+    // own wheels.
+    static void hideDamageAndWheelParts(CModelInstance& model);
 
     static void initClass(CEntityClassTypeRegistry* registry);
     static CEntityClassType registryEntry;

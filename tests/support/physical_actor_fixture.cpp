@@ -10,13 +10,18 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/files/text/reader.h"
 #include "engine/files/text/writer.h"
+#include "engine/physobj/barrier.h"
+#include "engine/physobj/boat.h"
 #include "engine/physobj/box_actor.h"
 #include "engine/physobj/box_test.h"
+#include "engine/physobj/car.h"
 #include "engine/physobj/conveyor_belt.h"
 #include "engine/physobj/joint_actors.h"
+#include "engine/physobj/phys_ball_actor.h"
 #include "engine/physobj/physics_file.h"
 #include "engine/physobj/physics_object.h"
 #include "engine/physobj/platform.h"
+#include "engine/physobj/prop.h"
 #include "engine/physobj/spinner.h"
 #include "engine/render/model_cache.h"
 #include "engine/runtime/game.h"
@@ -53,6 +58,12 @@ void PhysicalActorTest::SetUp() {
     CPlatform::initClass(&gActorClassRegistry);
     CSpinner::initClass(&gActorClassRegistry);
     CConbelt::initClass(&gActorClassRegistry);
+    CProp::initClass(&gActorClassRegistry);
+    CBarrier::initClass(&gActorClassRegistry);
+    CVehicle::initClass(&gActorClassRegistry);
+    CCar::initClass(&gActorClassRegistry);
+    CBoat::initClass(&gActorClassRegistry);
+    CPhysBallActor::initClass(&gActorClassRegistry);
     gGameBase = gGame;
     KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
     gWater.kill();

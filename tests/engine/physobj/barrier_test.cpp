@@ -10,11 +10,8 @@
 #include "engine/physics/physics.h"
 #include "engine/physobj/barrier.h"
 #include "engine/physobj/prop.h"
-#include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/memory/scratch_memory.h"
-#include "tests/support/entity_text_io.h"
-#include "tests/support/physics_scene.h"
+#include "tests/support/physical_actor_fixture.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -23,17 +20,10 @@
 
 namespace {
 
-class BarrierTest : public ::testing::Test {
+class BarrierTest : public PhysicalActorTest {
   protected:
     void SetUp() override {
-        initScratchMemory();
-        gActorClassRegistry.clear();
-        CEntity::initClass(&gActorClassRegistry);
-        CActorBase::initClass(&gActorClassRegistry);
-        CActor::initClass(&gActorClassRegistry);
-        CProp::initClass(&gActorClassRegistry);
-        CBarrier::initClass(&gActorClassRegistry);
-        gGameBase = gGame;
+        PhysicalActorTest::SetUp();
         heroCount = gHeroCount;
         hero0 = gHeroList[0];
         hero.reset(named<CProp>("Hero"));
@@ -46,6 +36,10 @@ class BarrierTest : public ::testing::Test {
         gHeroList[0] = hero0;
         gHeroCount = heroCount;
         barrier.reset();
+        hero.reset();
+        guard.reset();
+        door.reset();
+        PhysicalActorTest::TearDown();
     }
     template <class T> static T* named(const char* name) {
         T* a = static_cast<T*>(T::CreateFunc());
@@ -66,7 +60,6 @@ class BarrierTest : public ::testing::Test {
     }
     dxGeom* wallGeom() const { return barrier->geoms->getSingleGeom(); }
 
-    CPhysicsScene scene;
     std::unique_ptr<CProp> hero;
     std::unique_ptr<CProp> guard;
     std::unique_ptr<CBarrier> door;
@@ -188,7 +181,7 @@ TEST_F(BarrierTest, HeroesPassThroughAnIgnoringWallAndOthersAreStopped) {
 TEST_F(BarrierTest, TheSecondKeyForIgnoredClassesIsReadInAnyLetterCase) {
     for (const char* key : {"filterIgnoredClasses", "FILTERIGNOREDCLASSES", "ignoredClasses"}) {
         std::unique_ptr<CBarrier> b(named<CBarrier>("b"));
-        ASSERT_EQ(readEntityText(*b, entityTextBlock(std::string(key) + " = CCharacter\n")), "") << key;
+        ASSERT_EQ(readText(*b, "<actor>\n" + std::string(key) + " = CCharacter\n</actor>\n"), "") << key;
         EXPECT_STREQ(b->ignoredClasses, "CCharacter") << key;
     }
 }

@@ -5,16 +5,13 @@
 #include "engine/physics/geom.h"
 #include "engine/physics/geom_container.h"
 #include "engine/physobj/prop.h"
-#include "engine/render/model_cache.h"
-#include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/baseview.h"
 #include "engine/scene/display_list.h"
-#include "tests/support/file_system_reset.h"
 #include "tests/support/mini3d_camera_guard.h"
+#include "tests/support/model_writer.h"
+#include "tests/support/physical_actor_fixture.h"
 #include "tests/support/physics_def_writer.h"
-#include "tests/support/physics_scene.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/temp_disc.h"
 
 #include <cmath>
 #include <cstring>
@@ -28,11 +25,10 @@ const float kOrigin[3] = {0.0f, 0.0f, 0.0f};
 const float kUnit[3] = {1.0f, 1.0f, 1.0f};
 const float kLong[3] = {1.0f, 1.0f, 3.0f}; // a capsule along z
 
-class PropTest : public ::testing::Test {
+class PropTest : public PhysicalActorTest {
   protected:
     void SetUp() override {
-        initScratchMemory();
-        disc = std::make_unique<CTempDisc>();
+        PhysicalActorTest::SetUp();
         disc->add("models/shapes.smb", writeModelFile(collisionPartsModel({
                                            {"Lid.box", boxCollisionMesh(kOrigin, kUnit)},
                                            {"handle_CAPSULE", boxCollisionMesh(kOrigin, kLong)},
@@ -44,18 +40,11 @@ class PropTest : public ::testing::Test {
                   writeModelFile(collisionPartsModel({{"plate_BOX", boxCollisionMesh(plateCentre, plateSize)}})));
         disc->add("models/bare.smb", writeModelFile(collisionPartsModel({})));
         disc->mount();
-        CModelCache::init();
-        gActorClassRegistry.clear();
-        CEntity::initClass(&gActorClassRegistry);
-        CActorBase::initClass(&gActorClassRegistry);
-        CActor::initClass(&gActorClassRegistry);
-        CProp::initClass(&gActorClassRegistry);
     }
     void TearDown() override {
         prop.reset();
-        CModelCache::kill();
-        disc.reset();
         gRenderProps = true;
+        PhysicalActorTest::TearDown();
     }
     // A prop of that model placed at `at`; set up with collision parts when asked.
     bool place(const char* model, bool collide, const CVector& at, String& error) {
@@ -69,9 +58,6 @@ class PropTest : public ::testing::Test {
     }
     dxGeom* geom(int i) const { return prop->geoms[i]->getSingleGeom(); }
 
-    CFileSystemReset fileSystem;
-    CPhysicsScene scene;
-    std::unique_ptr<CTempDisc> disc;
     std::unique_ptr<CProp> prop;
 };
 

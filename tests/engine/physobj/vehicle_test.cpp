@@ -3,6 +3,8 @@
 // physics ball's sphere, stick, jump and burst.
 #include "engine/characters/character_classes.h"
 #include "engine/collision/collide_main.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_native.h"
 #include "engine/envactors/water.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/physics/body.h"
@@ -17,19 +19,14 @@
 #include "engine/physobj/car.h"
 #include "engine/physobj/phys_ball_actor.h"
 #include "engine/physobj/prop.h"
-#include "engine/render/model_cache.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/logical_controls.h"
-#include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
-#include "tests/support/entity_text_io.h"
-#include "tests/support/file_system_reset.h"
 #include "tests/support/model_writer.h"
+#include "tests/support/physical_actor_fixture.h"
 #include "tests/support/physics_def_writer.h"
-#include "tests/support/physics_scene.h"
-#include "tests/support/temp_disc.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -160,11 +157,10 @@ class CDrivingControls {
     std::vector<SControlMapping> mSavedMappings;
 };
 
-class VehicleTest : public ::testing::Test {
+class VehicleTest : public PhysicalActorTest {
   protected:
     void SetUp() override {
-        initScratchMemory();
-        disc = std::make_unique<CTempDisc>();
+        PhysicalActorTest::SetUp();
         disc->add("models/ball.smb", writeModelFile(ballModel()));
         disc->add("models/car.smb", writeModelFile(carModel(2)));
         disc->add("models/car7.smb", writeModelFile(carModel(7)));
@@ -173,21 +169,9 @@ class VehicleTest : public ::testing::Test {
         disc->add("models/vehicles/LTD_Red/LTD_Red.smb", writeModelFile(carModel(2)));
         disc->add("models/boat.smb", writeModelFile(boatModel()));
         disc->mount();
-        CModelCache::init();
-        gActorClassRegistry.clear();
-        CEntity::initClass(&gActorClassRegistry);
-        CActorBase::initClass(&gActorClassRegistry);
-        CActor::initClass(&gActorClassRegistry);
         CCharacterBase::initClass(&gActorClassRegistry);
         CCharacter::initClass(&gActorClassRegistry);
         registerDerivedEntityClass(&gActorClassRegistry, &CTestWalker::registryEntry);
-        CVehicle::initClass(&gActorClassRegistry);
-        CCar::initClass(&gActorClassRegistry);
-        CPhysBallActor::initClass(&gActorClassRegistry);
-        CBoat::initClass(&gActorClassRegistry);
-        CProp::initClass(&gActorClassRegistry);
-        CBarrier::initClass(&gActorClassRegistry);
-        gGameBase = gGame;
         savedMainView = gMainView;
         gMainView = &view;
         view.mAngles = CEulerAngles(0.0f, 0.0f, 0.0f); // looking along +z
@@ -196,11 +180,8 @@ class VehicleTest : public ::testing::Test {
         ball.reset();
         car.reset();
         boat.reset();
-        gWater.setPresent(false);
-        gWater.setHeight(0.0f, 0.0f);
         gMainView = savedMainView;
-        CModelCache::kill();
-        disc.reset();
+        PhysicalActorTest::TearDown();
     }
     CPhysBallActor* placeBall(const CVector& at) {
         ball.reset(static_cast<CPhysBallActor*>(CPhysBallActor::CreateFunc()));
@@ -237,9 +218,6 @@ class VehicleTest : public ::testing::Test {
         std::memset(b->extTorque, 0, sizeof(b->extTorque));
     }
 
-    CFileSystemReset fileSystem;
-    CPhysicsScene scene;
-    std::unique_ptr<CTempDisc> disc;
     CGameView view;
     CGameView* savedMainView = nullptr;
     std::unique_ptr<CPhysBallActor> ball;
@@ -798,17 +776,57 @@ TEST_F(VehicleTest, EveryClassAppendsItsRowsAndTheyReadAndWriteBack) {
             lines += std::string(c.rows[i].key) + " = " + c.rows[i].text + "\n";
         }
         std::unique_ptr<CEntity> read(type->createFunc());
-        ASSERT_EQ(readEntityText(*read, entityTextBlock(lines)), "") << c.className;
-        const std::string written = writeEntityText(*read);
+        ASSERT_EQ(readText(*read, "<actor>\n" + lines + "</actor>\n"), "") << c.className;
+        const std::string written = writeText(*read);
         for (const Row& r : c.rows) {
             EXPECT_NE(written.find(std::string(r.key) + " = " + r.text + "\n"), std::string::npos)
                 << c.className << " " << r.key << "\n"
                 << written;
         }
         std::unique_ptr<CEntity> again(type->createFunc());
-        ASSERT_EQ(readEntityText(*again, written), "") << c.className;
-        EXPECT_EQ(writeEntityText(*again), written) << c.className;
+        ASSERT_EQ(readText(*again, written), "") << c.className;
+        EXPECT_EQ(writeText(*again), written) << c.className;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VehicleTest, TheBallsNativesSetItsTuningAndRefuseANullReceiver) {
+    CPhysBallActor* b = placeBall(CVector(0.0f, 5.0f, 0.0f));
+    const struct {
+        void (*proxy)(void*);
+        const char* method;
+        float CPhysBallActor::*member;
+    } natives[] = {
+        {CPhysBallActor_setMass_proxy, "setMass", &CPhysBallActor::mass},
+        {CPhysBallActor_setTorque_proxy, "setTorque", &CPhysBallActor::torque},
+        {CPhysBallActor_setMaxAngularVelocity_proxy, "setMaxAngularVelocity", &CPhysBallActor::maxAngularVelocity},
+        {CPhysBallActor_setMaxLinearVelocity_proxy, "setMaxLinearVelocity", &CPhysBallActor::maxLinearVelocity},
+        {CPhysBallActor_setDampening_proxy, "setDampening", &CPhysBallActor::dampeningForce},
+        {CPhysBallActor_setBurstForce_proxy, "setBurstForce", &CPhysBallActor::burstForce},
+        {CPhysBallActor_setJumpForce_proxy, "setJumpForce", &CPhysBallActor::jumpForce},
+    };
+    alignas(4) static unsigned char block[8];
+    float value = 3.0f;
+    for (const auto& n : natives) {
+        KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
+        kelvoSetPointer(block, 0, b);
+        kelvoSetFloat(block, 4, value);
+        n.proxy(block);
+        EXPECT_EQ(b->*n.member, value) << n.method;
+        EXPECT_EQ(KelvoVirtualMachine::nativeFunctionExceptionCode, 0) << n.method;
+        kelvoSetPointer(block, 0, static_cast<const void*>(nullptr));
+        kelvoSetFloat(block, 4, value + 1.0f);
+        n.proxy(block);
+        EXPECT_EQ(b->*n.member, value) << n.method;
+        EXPECT_EQ(std::string(KelvoVirtualMachine::nativeFunctionExceptionMessage),
+                  std::string("CPhysBallActor::") + n.method + " - called on NULL object");
+        value += 2.0f;
+    }
+    EXPECT_EQ(BodyGetMassValue(b->body), 3.0f); // setMass reaches the body at once
+    KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
 }
 
 } // namespace

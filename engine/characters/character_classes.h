@@ -69,11 +69,28 @@ class CSplinePath : public CActor {
     static void initClass(CEntityClassTypeRegistry* registry);
     unsigned getRenderLineColor() const { return mRenderLineColor; } // ARGB
     unsigned mRenderLineColor = 0xFFFFFFFFu;
+    // The key path, until paths are built: it has no keys, so nothing follows it yet.
+    int getKeyCount() const { return 0; }
+    float getKeyStartTime(int) const { return 0.0f; }
+    float getTotalTime() const { return 0.0f; } // the last key's start plus its duration
+    float getKeyForTime(float) const { return 0.0f; }
+    CVector getVelocity(float, bool) const { return CVector(0.0f, 0.0f, 0.0f); }
 };
 // ---- End of least forms ------------------------------------------------------------------
 
-class CCameraPathActor {
+// A pose on a camera path.
+struct CameraPathSKey {
+    CVector pos;
+    CEulerAngles angles;
+};
+
+class CCameraPathActor : public CSplinePath {
   public:
+    // The path's pose at a time; without keys the path actor's own pose.
+    void wEval(float, CameraPathSKey* out) const {
+        out->pos = pos;
+        out->angles = orient;
+    }
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };

@@ -29,6 +29,13 @@ void CWater::kill() {
 void CWater::process(float) {}
 
 void CWater::render(CDisplayList&, CDisplayListScene*) {}
+bool CWater::getHeight(const CVector&, float* height) const {
+    if (!mPresent) {
+        return false;
+    }
+    *height = mHeight;
+    return true;
+}
 
 void CWater::setHeight(float height, float) {
     mHeight = height;

@@ -8,6 +8,7 @@ extern bool gUsePlanarReflectionUVMapping;
 
 class CDisplayList;
 class CDisplayListScene;
+class CVector;
 class String;
 
 // ---- Least form of the level's water surface until the water is built ----------------------
@@ -27,6 +28,9 @@ class CWater {
     void render(CDisplayList& dl, CDisplayListScene* scene);
     // Draws the water surface over the sky box; the surface is not drawn yet, so nothing.
     void renderOverSkyBox() {}
+    // The surface height at a point: false while the level has no water. Flat until waves come.
+    bool getHeight(const CVector& point, float* height) const;
+    void setPresent(bool present) { mPresent = present; }
 
   private:
     bool mPresent = false;

@@ -829,3 +829,12 @@ void CPhysicsObjectBase::initClass(CEntityClassTypeRegistry* registry) {
     }
 }
 #pragma GCC diagnostic pop
+
+void CPhysicsObjectBase::maskCollideBits(int mask, int bits) {
+    for (int i = 0; i < childGeoms.mCount; ++i) {
+        if (dxGeom* g = childGeoms[i].geom) {
+            GeomSetCollideBits(
+                g, static_cast<unsigned long>(unsigned(mask) & (unsigned(bits) | unsigned(GeomGetCollideBits(g)))));
+        }
+    }
+}

@@ -123,6 +123,8 @@ class CPhysicsObjectBase : public CActor {
     void enableBodyAndGeoms();
     void setupContactNotify();
     void freeSimStuff();
+    // Every child geom's collide bits become mask AND (bits OR current bits).
+    void maskCollideBits(int mask, int bits);
     void fadeAwayAndDie(float seconds);
     dxJoint* createJoint(SJointData* data);
     const CPhysicsObjectProperties* getProperties() const;

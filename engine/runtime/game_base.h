@@ -304,6 +304,13 @@ class CGameBase {
     int getCinematCount() const { return mCinematCount; }
     CCinemat* getCinemat(int i) const { return mCinemats[i]; }
     float getFallOutHeight() const { return mFallOutHeight; }
+    // Developer switches read by the physical actors: the rigid-body world drawn for debugging
+    // (box actors then draw nothing), and the cheat word that hides the level's physics objects.
+    int getPhysicsDebugDraw() const { return mPhysicsDebugDraw; }
+    void setPhysicsDebugDraw(int on) { mPhysicsDebugDraw = on; }
+    static constexpr int kCheatHidePhysicsObjects = 0;
+    bool arePhysicsObjectsHidden() const { return mCheats[kCheatHidePhysicsObjects] != 0; }
+    void setPhysicsObjectsHidden(bool hidden) { mCheats[kCheatHidePhysicsObjects] = hidden ? 1 : 0; }
 
   protected:
     static constexpr int kLevelSectionCount = 16;
@@ -410,6 +417,7 @@ class CGameBase {
     int mQueuedVideoCount;
     int mHudHidden;
     int mCheats[kCheatWordCount];
+    int mPhysicsDebugDraw = 0;
 };
 
 extern CGameBase* gGameBase;

@@ -179,8 +179,15 @@ TEST_F(RegistryTest, DerivedClassesCopyTheBaseRows) {
         "name",          "levelSection",      "createStatus",    "pos", "orient", "CActorBase_CRPC_warpTo",
         "processRadius", "damageFilterEvent", "restOnActorValid"};
     ASSERT_EQ(base.numProperties, 9);
-    for (const CEntityClassType* c : {&CActorBase::registryEntry, &CActor::registryEntry, &CProp::registryEntry}) {
-        ASSERT_EQ(c->numProperties, 9) << c->className;
+    // The prop appends its own rows (the sort-bias switch only in builds that have it).
+    const int propRows = VELBIN_PROP_SORT_BIAS ? 4 : 3;
+    const struct {
+        const CEntityClassType* type;
+        int rows;
+    } classes[] = {{&CActorBase::registryEntry, 9}, {&CActor::registryEntry, 9}, {&CProp::registryEntry, 9 + propRows}};
+    for (const auto& entry : classes) {
+        const CEntityClassType* c = entry.type;
+        ASSERT_EQ(c->numProperties, entry.rows) << c->className;
         for (int i = 0; i < 9; ++i) {
             EXPECT_STREQ(c->properties[i].key, keys[i]);
             EXPECT_EQ(c->properties[i].index, i);

@@ -1,0 +1,126 @@
+// The physical actor tests' world (see physical_actor_fixture.h).
+#include "tests/support/physical_actor_fixture.h"
+
+#include "engine/entity/actor.h"
+#include "engine/entity/entity_class_registry.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_access.h"
+#include "engine/envactors/water.h"
+#include "engine/files/stream/stream_memory.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/files/text/reader.h"
+#include "engine/files/text/writer.h"
+#include "engine/physobj/barrier.h"
+#include "engine/physobj/boat.h"
+#include "engine/physobj/box_actor.h"
+#include "engine/physobj/box_test.h"
+#include "engine/physobj/car.h"
+#include "engine/physobj/conveyor_belt.h"
+#include "engine/physobj/joint_actors.h"
+#include "engine/physobj/phys_ball_actor.h"
+#include "engine/physobj/physics_file.h"
+#include "engine/physobj/physics_object.h"
+#include "engine/physobj/platform.h"
+#include "engine/physobj/prop.h"
+#include "engine/physobj/spinner.h"
+#include "engine/render/model_cache.h"
+#include "engine/runtime/game.h"
+#include "engine/runtime/game_base.h"
+#include "engine/runtime/memory/scratch_memory.h"
+#include "tests/support/model_writer.h"
+#include "tests/support/physics_def_writer.h"
+
+void PhysicalActorTest::SetUp() {
+    initScratchMemory();
+    disc = std::make_unique<CTempDisc>();
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    const float two[3] = {2.0f, 2.0f, 2.0f};
+    const float one[3] = {1.0f, 1.0f, 1.0f};
+    disc->add("models/placeholder.smb",
+              writeModelFile(collisionPartsModel({{"body_box", boxCollisionMesh(origin, two)}})));
+    SModelDesc small = collisionPartsModel({{"body_box", boxCollisionMesh(origin, one)}});
+    const float box[6] = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    std::copy(box, box + 6, small.box);
+    disc->add("models/box.smb", writeModelFile(small));
+    disc->mount();
+    CModelCache::init();
+    gActorClassRegistry.clear();
+    CEntity::initClass(&gActorClassRegistry);
+    CActorBase::initClass(&gActorClassRegistry);
+    CActor::initClass(&gActorClassRegistry);
+    CPhysicsObjectBase::initClass(&gActorClassRegistry);
+    CPhysicsObject::initClass(&gActorClassRegistry);
+    CBoxActor::initClass(&gActorClassRegistry);
+    CBoxTest::initClass(&gActorClassRegistry);
+    CHingeActor::initClass(&gActorClassRegistry);
+    CUniversalJointActor::initClass(&gActorClassRegistry);
+    CFixedJointActor::initClass(&gActorClassRegistry);
+    CPlatform::initClass(&gActorClassRegistry);
+    CSpinner::initClass(&gActorClassRegistry);
+    CConbelt::initClass(&gActorClassRegistry);
+    CProp::initClass(&gActorClassRegistry);
+    CBarrier::initClass(&gActorClassRegistry);
+    CVehicle::initClass(&gActorClassRegistry);
+    CCar::initClass(&gActorClassRegistry);
+    CBoat::initClass(&gActorClassRegistry);
+    CPhysBallActor::initClass(&gActorClassRegistry);
+    gGameBase = gGame;
+    KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
+    gWater.kill();
+}
+
+void PhysicalActorTest::TearDown() {
+    while (CActor* a = gGameBase->getFirstActor()) {
+        deleteActor(a);
+    }
+    gWater.kill();
+    gWater.setHeight(0.0f, 0.0f);
+    kelvoTakeBackRegions(-1); // the actors handed to natives are gone
+    resetPhysicsManager();
+    CModelCache::kill();
+    disc.reset();
+    KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
+}
+
+CActor* PhysicalActorTest::make(const char* className, const CVector& at) {
+    // Placed before its set-up, as a level places it.
+    String error;
+    CActor* a = static_cast<CActor*>(gActorClassRegistry.createByClassName(className, error));
+    EXPECT_NE(a, nullptr) << className;
+    if (!a) {
+        return nullptr;
+    }
+    gGameBase->giveActorUniqueName(a);
+    gGameBase->addActorToList(a);
+    a->setPos(&at, &kMatrixIdentity);
+    CStrList warnings;
+    EXPECT_TRUE(a->setupGracefully(error, warnings)) << className << ": " << static_cast<const char*>(error);
+    return a;
+}
+
+std::string PhysicalActorTest::writeText(CEntity& entity) {
+    COutStreamMemory out;
+    String error;
+    bool ok;
+    {
+        CWriter writer(out);
+        EXPECT_TRUE(writer.beginBlock("actor", error));
+        ok = entity.writeText(writer, error);
+        String closeError;
+        EXPECT_TRUE(writer.endBlock(closeError));
+    }
+    if (!ok) {
+        return std::string("error: ") + static_cast<const char*>(error);
+    }
+    return std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getLength()));
+}
+
+std::string PhysicalActorTest::readText(CEntity& entity, const std::string& text) {
+    CInStreamMemory in(text.data(), int(text.size()));
+    CReader reader(in);
+    String error;
+    if (!reader.beginBlock(nullptr, error) || !entity.readText(reader, error) || !reader.endBlock(error)) {
+        return static_cast<const char*>(error);
+    }
+    return "";
+}

@@ -250,7 +250,8 @@ void CSoftBodyBone::process(float dt, CDeformableModelInstance* instance, const 
     const CVector origin = mBodyPos - mBodyRot.xformB2I(mBodyOffset);
     if (mStretchTimer > 0.0f) {
         mStretchTimer -= dt;
-        if (mStretchTimer < 0.0f) {
+        // Reaching exactly 0 ends the second too: left at 0 the bits would never come back.
+        if (mStretchTimer <= 0.0f) {
             mStretchTimer = 0.0f;
             GeomSetCollideBits(mGeom, unsigned(mSavedCollideBits));
         }
@@ -272,8 +273,10 @@ void CSoftBodyBone::process(float dt, CDeformableModelInstance* instance, const 
         if (stretch > kStretchLimit) {
             debugPrintf("Warning!  Bone %s stretch too far (%g)\n", mBoneName, double(stretch));
             mStretchTimer = 1.0f;
-            if (mSavedCollideBits != kSoftBodyCategoryBits) {
-                mSavedCollideBits = int32_t(GeomGetCollideBits(mGeom));
+            // Bits already narrowed are not the ones to give back.
+            const int32_t bits = int32_t(GeomGetCollideBits(mGeom));
+            if (bits != kSoftBodyCategoryBits) {
+                mSavedCollideBits = bits;
             }
             GeomSetCollideBits(mGeom, kSoftBodyCategoryBits);
         }
@@ -357,9 +360,17 @@ bool CSoftBodySim::loadBone(CInStream& s, CSoftBodyBone& b) {
         return true;
     }
     if (v <= 6) {
-        s.scanf("%f,%f,%f,%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%d,%d,%f,%d,%f\n", &t.x, &t.y, &t.z, &d, &st[0], &st[1],
-                &st[2], &st[3], &o.x, &o.y, &o.z, &z.x, &z.y, &z.z, v >= 3 ? &b.mWeightLbs : &f,
-                v >= 4 ? &b.mJointType : &d, v >= 4 ? &b.mHingeAxis : &d, &f, v >= 5 ? &b.mShape : &d, &f);
+        // One line whose fields grow with the version; each version has its own format so that
+        // the line end is always reached.
+        static const char* const formats[] = {
+            "%f,%f,%f,%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n",
+            "%f,%f,%f,%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f\n",
+            "%f,%f,%f,%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%d,%d,%f\n",
+            "%f,%f,%f,%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%d,%d,%f,%d\n",
+            "%f,%f,%f,%d,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%f,%d,%d,%f,%d,%f\n",
+        };
+        s.scanf(formats[v - 2], &t.x, &t.y, &t.z, &d, &st[0], &st[1], &st[2], &st[3], &o.x, &o.y, &o.z, &z.x, &z.y,
+                &z.z, &b.mWeightLbs, &b.mJointType, &b.mHingeAxis, &f, &b.mShape, &f);
         return true;
     }
     s.skipLine(1);

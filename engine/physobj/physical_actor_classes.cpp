@@ -45,12 +45,6 @@ void CPlatform::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }
 
-CEntityClassType CProp::registryEntry("CProp", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CProp::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
 CEntityClassType CSpinner::registryEntry("CSpinner", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
 void CSpinner::initClass(CEntityClassTypeRegistry* registry) {

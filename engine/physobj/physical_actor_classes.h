@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
+#include "engine/physobj/prop.h"
 
 class CBarrier {
   public:
@@ -42,12 +43,6 @@ class CHingeActor {
 };
 
 class CPlatform {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CProp {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);

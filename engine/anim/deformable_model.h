@@ -12,10 +12,17 @@
 #include <cstdint>
 
 class CBonePacket;
+class CDeformableModel;
+class CDeformableModelDecal;
 class CInStream;
 class CMaterial;
 class CStrList;
 class String;
+struct SDeformableModelDecalDisplayListData;
+struct SDeformableModelDisplayListData;
+struct SDisplayListCallbackInfo;
+struct SMorph;
+struct SRenderContext;
 enum EPlatform : int;
 
 constexpr int kDeformableModelVersion = 20;
@@ -49,6 +56,18 @@ struct SDeformableModelTag {
     char name[24];
     int32_t bone; // negative: on the body
     CXForm offset;
+};
+
+// How a skinned model is drawn; setDefaults() first, then the caller's changes.
+struct SDeformableModelRenderOptions {
+    void setDefaults();
+
+    bool drawOpaque;         // packets whose material blends by 1 or less
+    bool drawTranslucent;    // packets whose material blends by more
+    int32_t lod;             // below 0: the model chooses
+    CMaterial** materials;   // drawn with instead of the instance's palette
+    void* auxPackets;        // per-packet records drawing does not use
+    CDeformableModel* model; // display-list drawing: the packets come from this model instead
 };
 
 class CDeformableModel {
@@ -87,6 +106,16 @@ class CDeformableModel {
                                     CVector* nearest) const;
     // The part's box frame in body space: the bone's canonical axes, then its bone matrix.
     CXForm partFrame(int part, const CXForm* matrices) const;
+
+    // Drawing in bone-palette batches. The decal arguments are always empty.
+    void render(const CXForm* matrices, const bool* parts, SMorph* morph, const SRenderContext& context,
+                const SDeformableModelRenderOptions& options, int decalCount,
+                const CDeformableModelDecal** decals) const;
+    void renderCommon(const CXForm* matrices, const bool* parts, SMorph* morph,
+                      const SDeformableModelRenderOptions& options, const SRenderContext* context, int decalCount,
+                      const CDeformableModelDecal** decals) const;
+    void renderDisplayListData(const SDisplayListCallbackInfo* info, const SDeformableModelDisplayListData* data,
+                               const SDeformableModelDecalDisplayListData* decals) const;
 
     int32_t mLodCount;
     SDeformableModelLod mLods[kDeformableModelMaxLods];

@@ -13,12 +13,20 @@
 
 #include <cstdint>
 
+class CBonePacket;
 class CDeformableModel;
 class CDeformableModelInstance;
+class CDisplayList;
+class CDisplayListNode;
 class CMaterial;
+class CSkeletalAnimation;
 class CStrList;
 class String;
 struct SAnimationEvent;
+struct SDeformableModelRenderOptions;
+struct SDisplayListCallbackInfo;
+struct SRenderContext;
+template <class T> class Heap;
 
 constexpr int kDeformableModelNameSize = 80; // 79 characters and the terminator
 constexpr int kMaxBlendChannels = 9;
@@ -44,6 +52,8 @@ enum EPrevTweenPoseFlag : int32_t {
 struct SBones {
     SPoseBone bones[kMaxBones];
 };
+// The ten tween snapshots all instances share.
+extern Heap<SBones>* gTweenPoseHeap;
 
 class CAnimInfo {
   public:
@@ -112,6 +122,28 @@ class IDeformableModelPoser {
 };
 
 extern IDeformableModelPoser* const gDefaultDeformableModelPoser;
+
+// The morph weights of one draw: at most 50 weighted targets, folded from the morph channels.
+struct SMorph {
+    void reset();
+
+    int32_t count;
+    int32_t morphIndex[kMaxMorphTargetsPerChannel];
+    float weight[kMaxMorphTargetsPerChannel];
+};
+
+// What one instance draws in one frame, in one block of the display list's arena: the header,
+// the bone matrices, the packet and material pointers, and the morph weights when there are any.
+struct SDeformableModelDisplayListData {
+    void render(const SDisplayListCallbackInfo* info) const;
+
+    CDeformableModel* model;
+    CXForm* matrices;
+    int32_t packetCount;
+    CBonePacket** packets;
+    CMaterial** packetMaterials;
+    SMorph* morph;
+};
 
 struct SMorphChannel {
     void reset();
@@ -198,6 +230,33 @@ class CDeformableModelInstance {
     void clearChannels();
     void setPoser(IDeformableModelPoser* poser);
     void processMorphChannels(float) {}
+    // Folds the morph channels into out; the level of detail changes nothing.
+    void getMorphWeights(int lod, SMorph* out) const;
+    bool hasMorphWeights() const;
+
+    // Drawing: through the display list (a snapshot of this frame's pose) or at once.
+    CDisplayListNode* addToDisplayList(CDisplayList& list, const SDeformableModelRenderOptions& options);
+    CDisplayListNode* addToDisplayListNoTrivialReject(CDisplayList& list, int flags,
+                                                      const SDeformableModelRenderOptions& options);
+    int getDisplayListFlags() const;
+    SDeformableModelDisplayListData* setupDisplayListData(CDisplayList& list,
+                                                          const SDeformableModelRenderOptions& options);
+    static void displayListCallback(SDisplayListCallbackInfo* info);
+    void render(const SRenderContext& context, const SDeformableModelRenderOptions& options);
+
+    // Playback. Animation and channel numbers from callers are range-checked (a fatal stop).
+    void setAnimation(int animation, float frame, float tweenTime, int channel);
+    void setAnimation(const CAnimInfo& info);
+    void _setAnimation(const CAnimInfo& info);
+    void generatePrevTweenPose(int channel, EPrevTweenPoseFlag flag);
+    void advance(float dt);
+    CSkeletalAnimation* getAnimationPtr(int animation) const;
+    CSkeletalAnimation* getCurrentAnimationPtr(int channel) const;
+    const char* getCurrentAnimationName(int channel) const;
+    bool isInRange(int range, int channel) const;
+    bool isInRange(const char* rangeName, int channel) const;
+    bool isInRange(int animation, float frame, int range) const;
+    int getMemoryUsage() const;
 
     int32_t mUnused0;
     float mUnused1;
@@ -236,6 +295,9 @@ class CDeformableModelInstance {
 
   private:
     void checkBone(int bone, const char* what) const;
+    CBlendChannel& channelAt(int channel, const char* what);
+    void gatherRootMotion(int channel, const CSkeletalAnimation& anim, float from, float to, bool mirror,
+                          const CAnimationVarContext& vars, float weight);
     void releasePalette();
     void invalidateSubtree(int bone);
     CXForm localMatrix(const SPoseBone* pose, int bone) const;

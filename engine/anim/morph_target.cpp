@@ -6,6 +6,8 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"
 
+#include <cstring>
+
 namespace {
 
 // A target of more vertices than a packet's 16-bit indices reach cannot be valid.
@@ -28,28 +30,30 @@ void CMorphTarget::setMorphCount(int count) {
     if (count < 0 || count > kMaxMorphVertices) {
         GTFO("CMorphTarget::setMorphCount - %d is not valid", count);
     }
-    ourFree(vertexList);
-    vertexList = nullptr;
-    vertexCount = count;
-    if (count > 0) {
-        vertexList = static_cast<uint8_t*>(ourMalloc(count * kVertexBytes));
-        if (!vertexList) {
+    if (count > vertexCount) {
+        void* grown = ourRealloc(vertexList, count * kVertexBytes);
+        if (!grown) {
             GTFO("CMorphTarget::setMorphCount - Out of memory allocating %d vertices", count);
         }
+        vertexList = static_cast<uint8_t*>(grown);
+        std::memset(vertexList + vertexCount * kVertexBytes, 0, size_t(count - vertexCount) * kVertexBytes);
     }
+    vertexCount = count;
 }
 
-void CMorphTarget::loadHeader(CInStream& stream) {
+bool CMorphTarget::loadHeader(CInStream& stream) {
     readField(stream, index, "index");
     readField(stream, vertexChannel, "vertexChannel");
     int32_t count = 0;
     readField(stream, count, "vertexCount");
     setMorphCount(count);
+    return true;
 }
 
-void CMorphTarget::loadData(CInStream& stream) {
+bool CMorphTarget::loadData(CInStream& stream) {
     const int bytes = vertexCount * kVertexBytes;
     if (bytes > 0 && stream.read(vertexList, bytes) != bytes) {
-        GTFO("CMorphTarget::loadData - unable to read %d vertices.", int(vertexCount));
+        GTFO("CMorphTarget::loadData - unable to read vertexList.");
     }
+    return true;
 }

@@ -98,9 +98,9 @@ std::string writeSkeletonFile(const SSkeletonDesc& s) {
         putFloat(out, a.fps);
         putInt(out, a.frames);
         putFloat(out, a.tweenTime);
-        putFloat(out, 0.0f);
-        putFloat(out, 0.0f);
-        putInt(out, -1);
+        putFloat(out, a.nextTweenTime);
+        putFloat(out, a.nextFrame);
+        putInt(out, a.nextAnimation);
         putInt(out, a.flags);
         putInt(out, int32_t(a.soundCues.size()));
         for (const std::string& cue : a.soundCues) {

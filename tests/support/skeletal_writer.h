@@ -41,6 +41,9 @@ struct SAnimationDesc {
     float fps = 30.0f;
     int32_t frames = 0;
     float tweenTime = 0.2f;
+    float nextTweenTime = 0.0f;
+    float nextFrame = 0.0f;
+    int32_t nextAnimation = -1; // -1 hold, -2 loop, else the follow-up
     int32_t flags = 0;
     std::vector<std::string> soundCues;
     std::vector<std::string> effects;

@@ -86,10 +86,7 @@ CMatrix transposed(CMatrix m) {
 
 // The instance's first channel on an animation and frame without a tween, the pose recomputed.
 void setFirstChannel(CDeformableModelInstance* instance, int animation, float frame) {
-    CBlendChannel& c = instance->mChannels[0];
-    c.clearTween();
-    c.mAnimation = animation;
-    c.mFrame = frame;
+    instance->setAnimation(animation, frame, 0.0f, 0);
     instance->poseToAnimation();
 }
 
@@ -466,6 +463,8 @@ bool CSoftBodySim::setup(CDeformableModelInstance* instance, String& error, dxWo
     mWorld = world ? world : gPhysics->mWorld;
     mSpace = space ? space : gPhysics->mSpace;
     const CSkeleton* skeleton = instance->getSkeletonPtr();
+    const int animation = instance->mChannels[0].mAnimation;
+    const float frame = instance->mChannels[0].mFrame;
     for (int i = 0; i < mNumSimBones; ++i) {
         CSoftBodyBone& b = *mSimBones[i];
         b.mBoneIndex = skeleton->findBoneByName(b.mBoneName);
@@ -507,8 +506,11 @@ bool CSoftBodySim::setup(CDeformableModelInstance* instance, String& error, dxWo
     JointAttach(mSpareBall, nullptr, nullptr);
     JointAttach(mSpareHinge, nullptr, nullptr);
     restartTimeFactor();
-    // The channel is untouched by the set-up: recomputing the pose returns the model to it.
-    instance->poseToAnimation();
+    if (animation >= 0 && animation < skeleton->mNumAnimations) {
+        setFirstChannel(instance, animation, frame);
+    } else {
+        instance->poseToAnimation(); // no animation to return to: the pose alone
+    }
     return true;
 }
 

@@ -64,11 +64,14 @@ class CSplinePath : public CActor {
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
     unsigned getRenderLineColor() const { return mRenderLineColor; } // ARGB
+    // The path has no keys yet: its length is 0 and every time lies at the path actor itself.
+    float getTotalTime() const { return 0.0f; }
+    CVector getWPosForTime(float) const { return pos; }
     unsigned mRenderLineColor = 0xFFFFFFFFu;
 };
 // ---- End of least forms ------------------------------------------------------------------
 
-class CCameraPathActor {
+class CCameraPathActor : public CSplinePath {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);

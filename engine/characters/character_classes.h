@@ -61,6 +61,7 @@ class CMainCharacter {
 
 class CSplinePath : public CActor {
   public:
+    CEntityClassType* getClassType() const override { return &registryEntry; }
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
     unsigned getRenderLineColor() const { return mRenderLineColor; } // ARGB
@@ -73,6 +74,7 @@ class CSplinePath : public CActor {
 
 class CCameraPathActor : public CSplinePath {
   public:
+    CEntityClassType* getClassType() const override { return &registryEntry; }
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };

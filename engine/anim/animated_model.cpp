@@ -15,8 +15,8 @@ CEntityClassType CAnimatedModel::registryEntry("CAnimatedModel", &CAnimatedModel
 int CAnimatedModel::fileVersion = 1;
 
 CAnimatedModel::CAnimatedModel()
-    : playPattern(eAnimatedModelPlayPattern_Saw), playing(false), speed(1.0f), playsForward(true),
-      mTargetSpeed(1.0f), mSpeedRamp(0.0f), mWaveTime(0.0f) {
+    : playPattern(eAnimatedModelPlayPattern_Saw), playing(false), speed(1.0f), playsForward(true), mTargetSpeed(1.0f),
+      mSpeedRamp(0.0f), mWaveTime(0.0f) {
     mWaveform.reset();
     modelInstance.setModelName("placeholder_ani.smf");
 }
@@ -243,8 +243,7 @@ void CAnimatedModel::initClass(CEntityClassTypeRegistry* registry) {
         c.add(P::eDataInt, "Wave Form", "playPattern", unsigned(offsetof(CAnimatedModel, playPattern)), true, 4);
         c.add(P::eDataBool, "Play", "playing", unsigned(offsetof(CAnimatedModel, playing)), true, 1);
         c.add(P::eDataFloat, "Speed", "speed", unsigned(offsetof(CAnimatedModel, speed)), true, 4);
-        c.add(P::eDataBool, "Play forward", "playsForward", unsigned(offsetof(CAnimatedModel, playsForward)), true,
-              1);
+        c.add(P::eDataBool, "Play forward", "playsForward", unsigned(offsetof(CAnimatedModel, playsForward)), true, 1);
     }
     // A registry may be rebuilt while the machine keeps its exports: the natives go in once.
     if (!KelvoVirtualMachine::isInitialized() ||

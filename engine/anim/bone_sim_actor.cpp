@@ -120,7 +120,8 @@ bool CBoneSimActorBase::setup(String& error, CStrList& warnings) {
     actorFlags |= kActorFlag_Collidable;
     mMaxWind = mMinWind = vzero;
     setBoundingBox(modelInstance.getGoodBoundingBox());
-    mCameraPath = static_cast<CCameraPathActor*>(CEntity::cast(hCameraPath.ptr(), CCameraPathActor::registryEntry.nameHash));
+    mCameraPath =
+        static_cast<CCameraPathActor*>(CEntity::cast(hCameraPath.ptr(), CCameraPathActor::registryEntry.nameHash));
     return true;
 }
 
@@ -391,8 +392,8 @@ void CBoneSimActorBase::initClass(CEntityClassTypeRegistry* registry) {
               unsigned(offsetof(A, shadowModelInstance)), true, dfm);
         c.add(P::eDataInt, "Has cloth sim ?", "hasClothSim", unsigned(offsetof(A, hasClothSim)), true, 4);
         c.add(P::eDataInt, "Has softbody sim ?", "hasSoftBodySim", unsigned(offsetof(A, hasSoftBodySim)), true, 4);
-        c.add(P::eDataBool, "Collides with other actors", "collideWithActors",
-              unsigned(offsetof(A, collideWithActors)), true, 1);
+        c.add(P::eDataBool, "Collides with other actors", "collideWithActors", unsigned(offsetof(A, collideWithActors)),
+              true, 1);
         c.add(P::eDataBool, "Render shadows?", "rendersShadow", unsigned(offsetof(A, rendersShadow)), true, 1);
         c.add(P::eDataBool, "Collide with self", "selfCollision", unsigned(offsetof(A, selfCollision)), true, 1);
         c.add(P::eDataBool, "Collide with set only", "collideWithSetOnly", unsigned(offsetof(A, collideWithSetOnly)),

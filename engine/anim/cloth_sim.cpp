@@ -128,10 +128,9 @@ bool SBoneSim::load(CInStream& s, String&) {
                 &mCollide, &t.x, &t.y, &t.z, &mReservedInt, &mTipRadius, &mPitchMin, &mPitchMax, &mHeadingMin,
                 &mHeadingMax, &mGroundFriction, &mReservedFloat, &mLimitAngles);
     } else if (v <= 16) {
-        s.scanf("%f,%f,%f,%f,%d,%f,%f,%f,%d,%f,%f,%f,%f,%f,%f,%f,%d,%d,%f\n", &mSpring, &mDamping, &mGravity,
-                &mInertia, &mCollide, &t.x, &t.y, &t.z, &mReservedInt, &mTipRadius, &mPitchMin, &mPitchMax,
-                &mHeadingMin, &mHeadingMax, &mGroundFriction, &mReservedFloat, &mLimitAngles, &mCollideSegment,
-                &mSegmentRadius);
+        s.scanf("%f,%f,%f,%f,%d,%f,%f,%f,%d,%f,%f,%f,%f,%f,%f,%f,%d,%d,%f\n", &mSpring, &mDamping, &mGravity, &mInertia,
+                &mCollide, &t.x, &t.y, &t.z, &mReservedInt, &mTipRadius, &mPitchMin, &mPitchMax, &mHeadingMin,
+                &mHeadingMax, &mGroundFriction, &mReservedFloat, &mLimitAngles, &mCollideSegment, &mSegmentRadius);
     } else {
         s.scanf("%f,%f,%f,%f,%d,%f,%f,%f,%d,%f,%f,%f,%f,%f,%f,%f,%d,%d,%f,%d\n", &mSpring, &mDamping, &mGravity,
                 &mInertia, &mCollide, &t.x, &t.y, &t.z, &mReservedInt, &mTipRadius, &mPitchMin, &mPitchMax,

@@ -22,8 +22,8 @@ struct SPoseBone;
 constexpr int kBoneSimNameSize = 32;
 constexpr int kMaxBoneSimLinks = 8;
 
-extern int currentVersion;       // version of the ".jug" file read last
-extern float worldGroundHeight;  // ground height of the cloth being stepped
+extern int currentVersion;      // version of the ".jug" file read last
+extern float worldGroundHeight; // ground height of the cloth being stepped
 
 struct SBoneSim {
     SBoneSim() { reset(); }
@@ -32,8 +32,8 @@ struct SBoneSim {
     // the record is damaged.
     bool load(CInStream& stream, String& error);
     void setup(CDeformableModelInstance* instance, int bone);
-    void process(float dt, CDeformableModelInstance* instance, CVector* movement, int numCollide,
-                 SCollideBone* collide, CVector* unused, const CVector* position, const CMatrix* orient, int groundMode);
+    void process(float dt, CDeformableModelInstance* instance, CVector* movement, int numCollide, SCollideBone* collide,
+                 CVector* unused, const CVector* position, const CMatrix* orient, int groundMode);
     void processVerlet(float dt, CDeformableModelInstance* instance, CVector* movement, int numCollide,
                        SCollideBone* collide, CVector* unused, const CVector* position, const CMatrix* orient,
                        int groundMode);
@@ -117,8 +117,8 @@ class CClothSim {
     void process(float dt, CDeformableModelInstance* instance, CVector* movement, const CVector* position,
                  const CMatrix* orient, int groundMode);
     // Sub-stepped: the last simulated pose is blended into the animated one over the sub-steps.
-    void process(float dt, int subSteps, CDeformableModelInstance* instance, CVector* movement,
-                 const CVector* position, const CMatrix* orient, int groundMode);
+    void process(float dt, int subSteps, CDeformableModelInstance* instance, CVector* movement, const CVector* position,
+                 const CMatrix* orient, int groundMode);
     void applyForceToLocation(const CVector& location, const CVector& force);
     void applyForceToSystem(const CVector& force);
     void pump() { mActivity = 1.0f; }

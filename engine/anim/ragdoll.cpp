@@ -110,9 +110,9 @@ void setAnchor(dxJoint* j, int type, const CVector& a, const char* message) {
 
 CSoftBodyBone::CSoftBodyBone()
     : mBodyPos(vzero), mBodyRot(kMatrixIdentity), mWorldPos(vzero), mWorldRot(kMatrixIdentity), mTipOffset(vzero),
-      mLength(0.0f), mBoneName{}, mBoneIndex(0), mParentBone(-1),
-      mStops{9999.9f, -9999.9f, 9999.9f, -9999.9f, 9999.9f, -9999.9f}, mParentSim(nullptr), mBody(nullptr),
-      mGeom(nullptr), mJoint(nullptr), mMotor(nullptr), mBodyOffset(vzero), mSize(0.5f, 0.5f, 0.0f),
+      mLength(0.0f), mBoneName{}, mBoneIndex(0),
+      mParentBone(-1), mStops{9999.9f, -9999.9f, 9999.9f, -9999.9f, 9999.9f, -9999.9f}, mParentSim(nullptr),
+      mBody(nullptr), mGeom(nullptr), mJoint(nullptr), mMotor(nullptr), mBodyOffset(vzero), mSize(0.5f, 0.5f, 0.0f),
       mWeightLbs(16.0f), mJointType(0), mHingeAxis(1), mShape(0), mStretchTimer(0.0f), mSavedCollideBits(0),
       mSavedPos(vzero), mSavedRot{}, mPinned(0), mLockedMotor(0), mFixedParams{0.5f, 0.1f} {}
 
@@ -286,10 +286,9 @@ void CSoftBodyBone::process(float dt, CDeformableModelInstance* instance, const 
 
 CSoftBodySim::CSoftBodySim()
     : mNumSimBones(0), mSimBones{}, mNumLinks(0), mLinks{}, mSelfCollide(true), mCollideBits(kSoftBodyCollideBits),
-      mWorld(nullptr), mSpace(nullptr), mActive(0), mJointsAttached(0), mTweening(0), mTweenAnim(0),
-      mTweenFrame(0.0f), mTweenElapsed(0.0f), mTweenDuration(0.0f), mLifeTimer(0.0f), mBlendTimer(0.0f),
-      mCollideWithHero(false), mLastPos(vzero), mLastRot(kMatrixIdentity), mSpareBall(nullptr),
-      mSpareHinge(nullptr) {
+      mWorld(nullptr), mSpace(nullptr), mActive(0), mJointsAttached(0), mTweening(0), mTweenAnim(0), mTweenFrame(0.0f),
+      mTweenElapsed(0.0f), mTweenDuration(0.0f), mLifeTimer(0.0f), mBlendTimer(0.0f), mCollideWithHero(false),
+      mLastPos(vzero), mLastRot(kMatrixIdentity), mSpareBall(nullptr), mSpareHinge(nullptr) {
     restartTimeFactor();
 }
 

@@ -96,8 +96,8 @@ std::string writeClothFile(const SClothDesc& c) {
         out.d(int32_t(c.capsules.size())).end();
         for (const SClothCapsuleDesc& k : c.capsules) {
             out.line("\"" + k.bone + "\"," + g(k.radiusX) + "," + g(k.radiusY) + ", " + g(k.offset[0]) + "," +
-                     g(k.offset[1]) + "," + g(k.offset[2]) + ", " + g(k.pitch) + "," + g(k.bank) + "," +
-                     g(k.heading) + ", " + g(k.lengthOverride));
+                     g(k.offset[1]) + "," + g(k.offset[2]) + ", " + g(k.pitch) + "," + g(k.bank) + "," + g(k.heading) +
+                     ", " + g(k.lengthOverride));
         }
     }
     if (v >= 9) {

@@ -28,8 +28,8 @@ struct SClothCapsuleDesc {
     float lengthOverride = 0.0f;
 };
 struct SClothLinkDesc {
-    int32_t simA = 0, simB = 0;  // versions 9 to 12
-    std::string boneA, boneB;    // version 13 on
+    int32_t simA = 0, simB = 0; // versions 9 to 12
+    std::string boneA, boneB;   // version 13 on
     float rest = 0.0f;
 };
 struct SClothDesc {

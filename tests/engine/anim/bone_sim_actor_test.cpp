@@ -11,7 +11,7 @@
 #include "engine/physics/body.h"
 #include "engine/physics/physics.h"
 #include "engine/scene/scene_classes.h"
-#include "tests/engine/anim/anim_fixture.h"
+#include "tests/engine/anim/rope_fixture.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/skeletal_sim_writer.h"
 
@@ -22,10 +22,10 @@
 
 namespace {
 
-class BoneSimActorTest : public SkeletalTest {
+class BoneSimActorTest : public RopeTest {
   protected:
     void SetUp() override {
-        SkeletalTest::SetUp();
+        RopeTest::SetUp();
         gActorClassRegistry.clear();
         CEntity::initClass(&gActorClassRegistry);
         CActorBase::initClass(&gActorClassRegistry);
@@ -35,32 +35,7 @@ class BoneSimActorTest : public SkeletalTest {
     }
     void TearDown() override {
         actor.reset();
-        CSkeletalSimFileCache::reset();
-        SkeletalTest::TearDown();
-    }
-    // The hanging rope (root 5 ft up, bones 1 ft apart) with two one-frame animations, as
-    // "skeletal/<dir>rope.bfm".
-    void addRope(const std::string& dir = "") {
-        SSkeletonDesc s = chainSkeleton(5);
-        for (const char* name : {"idle", "sway"}) {
-            SAnimationDesc a;
-            a.name = name;
-            a.fileName = std::string(name) + ".ani";
-            a.frames = 1;
-            s.animations.push_back(a);
-            SAnimFileDesc f;
-            f.frames = 1;
-            mDisc.add("animations/" + a.fileName, writeAnimationFile(f));
-        }
-        mDisc.add("skeletal/rope.skb", writeSkeletonFile(s));
-        SSkinnedModelDesc m;
-        m.skeleton = "rope.skl";
-        m.boneCount = 5;
-        for (int i = 0; i < 5; ++i) {
-            m.boneHome.push_back(i == 0 ? std::vector<float>{0, 5, 0} : std::vector<float>{0, -1, 0});
-            m.firstChild.push_back(i + 1 < 5 ? i + 1 : -1);
-        }
-        mDisc.add("skeletal/" + dir + "rope.bfm", writeSkinnedModelFile(m));
+        RopeTest::TearDown();
     }
     static SRagdollBoneDesc ragdollBone(int index) {
         SRagdollBoneDesc b;
@@ -104,9 +79,8 @@ class BoneSimActorTest : public SkeletalTest {
 };
 
 TEST_F(BoneSimActorTest, DefinitionsAreNamedAfterTheModel) {
-    addRope("skeletal/");
-    addRope("props/");
-    mDisc.mount();
+    addRope(5, "skeletal/", true);
+    addRope(5, "props/", true);
     const struct {
         const char* model;
         int cloth, ragdoll;
@@ -136,7 +110,7 @@ TEST_F(BoneSimActorTest, DefinitionsAreNamedAfterTheModel) {
 }
 
 TEST_F(BoneSimActorTest, HitsPushRagdollBodiesByStrength) {
-    addRope();
+    addRope(5, "", true);
     addRagdoll("rope.sbs");
     mDisc.mount();
     String error;
@@ -180,7 +154,7 @@ TEST_F(BoneSimActorTest, HitsPushRagdollBodiesByStrength) {
 }
 
 TEST_F(BoneSimActorTest, WindPushesTheCloth) {
-    addRope();
+    addRope(5, "", true);
     addCloth("rope.jug");
     mDisc.mount();
     for (bool windy : {false, true}) {
@@ -205,7 +179,7 @@ TEST_F(BoneSimActorTest, WindPushesTheCloth) {
 }
 
 TEST_F(BoneSimActorTest, FollowingACameraPathNeedsAPathAndAValidBone) {
-    addRope();
+    addRope(5, "", true);
     addRagdoll("rope.sbs");
     mDisc.mount();
     // Entities live on the engine heap: their handles keep 32-bit addresses.

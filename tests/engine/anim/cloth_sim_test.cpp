@@ -6,7 +6,7 @@
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
-#include "tests/engine/anim/anim_fixture.h"
+#include "tests/engine/anim/rope_fixture.h"
 #include "tests/support/skeletal_sim_writer.h"
 
 #include <cmath>
@@ -15,33 +15,8 @@
 
 namespace {
 
-class ClothTest : public SkeletalTest {
+class ClothTest : public RopeTest {
   protected:
-    void TearDown() override {
-        CSkeletalSimFileCache::reset();
-        SkeletalTest::TearDown();
-    }
-
-    // A hanging rope of `count` bones "bone0" (the root, 5 ft up) down to "bone<count-1>", each
-    // 1 ft below its parent, bound as "rope.bfm".
-    void addRope(int count = 5) {
-        mDisc.add("skeletal/rope.skb", writeSkeletonFile(chainSkeleton(count)));
-        SSkinnedModelDesc m;
-        m.skeleton = "rope.skl";
-        m.boneCount = count;
-        for (int i = 0; i < count; ++i) {
-            m.boneHome.push_back(i == 0 ? std::vector<float>{0, 5, 0} : std::vector<float>{0, -1, 0});
-            m.firstChild.push_back(i + 1 < count ? i + 1 : -1);
-        }
-        mDisc.add("skeletal/rope.bfm", writeSkinnedModelFile(m));
-        mDisc.mount();
-    }
-    void bind(CDeformableModelInstance& instance) {
-        instance.setModelName("rope.bfm");
-        String error;
-        CStrList messages;
-        ASSERT_TRUE(instance.cache(error, messages)) << (const char*)error;
-    }
     static SClothBoneDesc hanging(int bone, float gravity = 32.0f) {
         SClothBoneDesc b;
         b.name = "bone" + std::to_string(bone);
@@ -292,9 +267,7 @@ TEST_F(ClothDeathTest, BadBindingsStop) {
 
 TEST_F(ClothTest, StepTimeIsClamped) {
     addRope();
-    const struct {
-        float dt, clamped;
-    } cases[] = {{0.5f, 1.0f / 30.0f}, {0.001f, 1.0f / 60.0f}, {0.0f, 1.0f / 60.0f}};
+    const struct { float dt, clamped; } cases[] = {{0.5f, 1.0f / 30.0f}, {0.001f, 1.0f / 60.0f}, {0.0f, 1.0f / 60.0f}};
     SClothDesc desc;
     desc.bones = {hanging(1), hanging(2)};
     desc.bones[0].tip[0] = 1.0f; // starts sideways: gravity swings it
@@ -392,6 +365,32 @@ TEST_F(ClothTest, GroundModesHoldPointsAboveTheirGround) {
     }
 }
 
+TEST_F(ClothTest, VerletStepActsThirtyTwoTimesStronger) {
+    addRope();
+    float y[2];
+    for (int verlet : {0, 1}) {
+        CDeformableModelInstance instance;
+        bind(instance);
+        SClothDesc desc;
+        desc.bones = {hanging(1)};
+        desc.bones[0].tip[0] = 1.0f; // sideways from its origin at (0, 4, 0)
+        desc.bones[0].tip[1] = 0.0f;
+        desc.bones[0].useVerlet = verlet;
+        CClothSim cloth;
+        loadAndSetup(cloth, desc, instance);
+        cloth.process(1.0f / 30.0f, &instance, nullptr, nullptr, nullptr, 0);
+        const SBoneSim& s = cloth.mSims[0];
+        y[verlet] = s.mPoint.y;
+        EXPECT_NEAR(distance(s.mPoint, CVector(0, 4, 0)), 1.0f, 1e-5f); // the length holds
+        if (verlet) {
+            EXPECT_EQ(s.mPrevPoint, s.mPoint);
+        }
+    }
+    // Spring step: 32 * dt^2 = 0.036 ft down; Verlet: 32 times that before the length pulls back.
+    EXPECT_NEAR(y[0], 4.0f - 32.0f / 900.0f, 2e-3f);
+    EXPECT_LT(y[1], 3.5f);
+}
+
 TEST_F(ClothTest, RootBoneWritesOriginAndIdentity) {
     addRope();
     CDeformableModelInstance instance;
@@ -424,13 +423,11 @@ TEST_F(ClothTest, CapsulesPushPointsOutRadially) {
         bool hit;
         CVector out;
     } cases[] = {
-        {{0.5f, 0, 1}, false, {0.5f, 0, 1}},     // on the side surface: left alone
-        {{0.25f, 0, 1}, true, {0.5f, 0, 1}},     // inside the side: out along x
-        {{0, -0.1f, 0.5f}, true, {0, -0.5f, 0.5f}},
-        {{0, 0, -0.25f}, true, {0, 0, -0.5f}},   // near cap
-        {{0, 0, 2.25f}, true, {0, 0, 2.5f}},     // far cap
-        {{0.4f, 0, -0.4f}, false, {0.4f, 0, -0.4f}},
-        {{0, 0, 3.0f}, false, {0, 0, 3.0f}},
+        {{0.5f, 0, 1}, false, {0.5f, 0, 1}}, // on the side surface: left alone
+        {{0.25f, 0, 1}, true, {0.5f, 0, 1}}, // inside the side: out along x
+        {{0, -0.1f, 0.5f}, true, {0, -0.5f, 0.5f}},  {{0, 0, -0.25f}, true, {0, 0, -0.5f}}, // near cap
+        {{0, 0, 2.25f}, true, {0, 0, 2.5f}},                                                // far cap
+        {{0.4f, 0, -0.4f}, false, {0.4f, 0, -0.4f}}, {{0, 0, 3.0f}, false, {0, 0, 3.0f}},
     };
     for (const auto& k : cases) {
         CVector p = k.in;

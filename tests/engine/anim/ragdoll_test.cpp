@@ -11,7 +11,8 @@
 #include "engine/physics/collision_std.h"
 #include "engine/physics/geom.h"
 #include "engine/physics/physics.h"
-#include "tests/engine/anim/anim_fixture.h"
+#include "engine/physics/primitive_cylinder.h"
+#include "tests/engine/anim/rope_fixture.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/skeletal_sim_writer.h"
@@ -22,31 +23,8 @@
 
 namespace {
 
-class RagdollTest : public SkeletalTest {
+class RagdollTest : public RopeTest {
   protected:
-    void TearDown() override {
-        CSkeletalSimFileCache::reset();
-        SkeletalTest::TearDown();
-    }
-    // The rope of the cloth tests: "bone0" 5 ft up, each next bone 1 ft below its parent.
-    void addRope(int count = 5) {
-        mDisc.add("skeletal/rope.skb", writeSkeletonFile(chainSkeleton(count)));
-        SSkinnedModelDesc m;
-        m.skeleton = "rope.skl";
-        m.boneCount = count;
-        for (int i = 0; i < count; ++i) {
-            m.boneHome.push_back(i == 0 ? std::vector<float>{0, 5, 0} : std::vector<float>{0, -1, 0});
-            m.firstChild.push_back(i + 1 < count ? i + 1 : -1);
-        }
-        mDisc.add("skeletal/rope.bfm", writeSkinnedModelFile(m));
-        mDisc.mount();
-    }
-    void bind(CDeformableModelInstance& instance) {
-        instance.setModelName("rope.bfm");
-        String error;
-        CStrList messages;
-        ASSERT_TRUE(instance.cache(error, messages)) << (const char*)error;
-    }
     static SRagdollBoneDesc bone(int index, int shape = 0) {
         SRagdollBoneDesc b;
         b.name = "bone" + std::to_string(index);
@@ -169,6 +147,7 @@ TEST_F(RagdollTest, SetupBuildsShapesParentsAndBits) {
         SRagdollDesc desc;
         desc.bones = {bone(1), bone(2, 2), bone(4, 1), bone(5, 3)};
         desc.bones[1].size[2] = 2.0f; // capsule 0.5 x 2
+        desc.bones[3].size[2] = 0.2f; // a cylinder shorter than it is wide: no negative length
         CSoftBodySim sim;
         build(sim, desc, instance);
         // Box with no depth: as long as the bone.
@@ -180,6 +159,9 @@ TEST_F(RagdollTest, SetupBuildsShapesParentsAndBits) {
         EXPECT_EQ(radius, 0.25f);
         EXPECT_EQ(length, 1.5f);
         EXPECT_EQ(GeomSphereGetRadius(sim.mSimBones[2]->mGeom), 0.25f);
+        dxGeom* other = nullptr;
+        GeomCylinderGetParams(sim.mSimBones[3]->mGeom, &radius, &length, &other);
+        EXPECT_EQ(length, 0.0f);
         // bone4's parent bone3 is not listed: its nearest listed ancestor from the second on.
         EXPECT_EQ(sim.mSimBones[0]->mParentSim, nullptr);
         EXPECT_EQ(sim.mSimBones[1]->mParentSim, sim.mSimBones[0]);
@@ -262,6 +244,51 @@ TEST_F(RagdollTest, StartPushesTheNearestBodyAndShareConnectedOnes) {
     EXPECT_FALSE(GeomIsEnabled(sim.mSimBones[0]->mGeom));
 }
 
+TEST_F(RagdollTest, RestartReplacesBodiesOnlyAfterASidewaysJump) {
+    addRope();
+    CPhysicsScene scene;
+    CDeformableModelInstance instance;
+    bind(instance);
+    SRagdollDesc desc;
+    desc.bones = {bone(1), bone(2)};
+    CSoftBodySim sim;
+    build(sim, desc, instance);
+    const CMatrix orient = kMatrixIdentity;
+    const CVector start(0, 0, 0), sideways(3, 0, 0), up(3, 3, 0);
+    sim.startSBS(nullptr, &instance, &start, &orient, nullptr, nullptr, 0);
+    EXPECT_NEAR(bodyPos(sim.mSimBones[0]->mBody).y, 3.5f, 1e-5f);
+    sim.startSBS(nullptr, &instance, &sideways, &orient, nullptr, nullptr, 0);
+    EXPECT_NEAR(bodyPos(sim.mSimBones[0]->mBody).x, 3.0f, 1e-5f);
+    sim.startSBS(nullptr, &instance, &up, &orient, nullptr, nullptr, 0);
+    EXPECT_NEAR(bodyPos(sim.mSimBones[0]->mBody).y, 3.5f, 1e-5f); // left where it was
+}
+
+TEST_F(RagdollTest, TweenBackEndsStoppedOnTheRequestedFrame) {
+    addRope(5, "", true);
+    CPhysicsScene scene;
+    CDeformableModelInstance instance;
+    bind(instance);
+    SRagdollDesc desc;
+    desc.bones = {bone(1), bone(2)};
+    CSoftBodySim sim;
+    build(sim, desc, instance);
+    const CVector position(0, 0, 0);
+    const CMatrix orient = kMatrixIdentity;
+    sim.startSBS(nullptr, &instance, &position, &orient, nullptr, nullptr, 0);
+    sim.tweenToAnimation(1, 0.0f, 0.5f);
+    EXPECT_TRUE(sim.isTweeningActive());
+    EXPECT_EQ(sim.mJointsAttached, 0);
+    EXPECT_EQ(sim.getDelta(), vzero); // no re-centring while tweening
+    sim.process(0.25f, &instance, nullptr, &position, &orient, 0, 0);
+    EXPECT_TRUE(sim.isTweeningActive());
+    EXPECT_FALSE(BodyIsEnabled(sim.mSimBones[0]->mBody));
+    sim.process(0.25f, &instance, nullptr, &position, &orient, 0, 0);
+    EXPECT_FALSE(sim.isTweeningActive());
+    EXPECT_FALSE(sim.isSBSActive());
+    EXPECT_EQ(instance.mChannels[0].mAnimation, 1);
+    EXPECT_EQ(instance.mChannels[0].mFrame, 0.0f);
+}
+
 TEST_F(RagdollTest, BoneStepDrivesTheModelAndFallOutDisables) {
     addRope();
     CPhysicsScene scene;
@@ -312,8 +339,7 @@ TEST_F(RagdollTest, StretchedJointsWarnOnceAndCollideWithTheRagdollOnly) {
     BodySetPosition(child.mBody, p.x + 2.5f, p.y, p.z);
     CReportCapture report;
     sim.processBonesim(0.25f, &instance, nullptr, &position, &orient);
-    EXPECT_NE(report.text().find("Warning!  Bone bone2 stretch too far (2.5)\n"), std::string::npos)
-        << report.text();
+    EXPECT_NE(report.text().find("Warning!  Bone bone2 stretch too far (2.5)\n"), std::string::npos) << report.text();
     EXPECT_EQ(GeomGetCollideBits(child.mGeom), 2u);
     EXPECT_EQ(child.mStretchTimer, 1.0f);
     report.clear();

@@ -2,6 +2,8 @@
 // the bone-to-body matrices, for 60- and 150-bone skeletons; and a frame of playback on four
 // channels while the first cross-fades between two animations. Beside them, when Cal3D is
 // installed, the same skeleton, tracks, keys and weights set up in Cal3D and run by its mixer.
+// And one cloth step on a 20-bone chain.
+#include "engine/anim/cloth_sim.h"
 #include "engine/anim/deformable_model_instance.h"
 #include "engine/anim/skeletal_animation.h"
 #include "engine/anim/skeletal_system.h"
@@ -10,6 +12,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "tests/support/skeletal_sim_writer.h"
 #include "tests/support/skeletal_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -290,6 +293,78 @@ void BM_Cal3DPlaybackFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Cal3DPlaybackFrame)->Arg(60)->Arg(150);
 #endif
+
+// One cloth step on a hanging chain of 20 simulated bones (each the tip of its bone, linked to
+// the next, two capsules on the trunk), the animation pose restored before each step as a
+// character's frame would. The step must stay awake: the points swing under gravity.
+void BM_ClothStep(benchmark::State& state) {
+    constexpr int kChain = 20;
+    if (!gScratchMemory) {
+        initScratchMemory();
+    }
+    initSkeletalSystem();
+    SSkeletonDesc s;
+    for (int b = 0; b <= kChain; ++b) {
+        SBoneDesc d;
+        d.name = "c" + std::to_string(b);
+        d.parent = b - 1;
+        s.bones.push_back(d);
+    }
+    const std::string skl = writeSkeletonFile(s);
+    CInStreamMemory sklStream(skl.data(), int(skl.size()));
+    CSkeletonCache::packageHandler__skl(0, "clothbench.skl", sklStream);
+    SSkinnedModelDesc m;
+    m.skeleton = "clothbench.skl";
+    m.boneCount = kChain + 1;
+    for (int b = 0; b <= kChain; ++b) {
+        m.boneHome.push_back(b == 0 ? std::vector<float>{0, 25, 0} : std::vector<float>{0.2f, -1, 0});
+        m.firstChild.push_back(b < kChain ? b + 1 : -1);
+    }
+    const std::string dfm = writeSkinnedModelFile(m);
+    CInStreamMemory dfmStream(dfm.data(), int(dfm.size()));
+    CDeformableModelCache::packageHandler__dfm(0, "clothbench.bfm", dfmStream);
+    CDeformableModelInstance instance;
+    instance.setModelName("clothbench.bfm");
+    String error;
+    CStrList messages;
+    if (!instance.cache(error, messages)) {
+        state.SkipWithError((const char*)error);
+        return;
+    }
+    SClothDesc desc;
+    for (int b = 1; b <= kChain; ++b) {
+        SClothBoneDesc bone;
+        bone.name = "c" + std::to_string(b);
+        bone.tip[0] = 0.2f;
+        bone.tip[1] = -1.0f;
+        bone.spring = 2.0f;
+        bone.collide = 1;
+        desc.bones.push_back(bone);
+        if (b > 1) {
+            desc.links.push_back({0, 0, "c" + std::to_string(b - 1), bone.name, 0.0f});
+        }
+    }
+    desc.capsules = {{"c0"}, {"c1"}};
+    const std::string text = writeClothFile(desc);
+    CInStreamMemory clothStream(text.data(), int(text.size()));
+    CClothSim cloth;
+    if (!cloth.load(clothStream, error) || !cloth.setup(&instance, error)) {
+        state.SkipWithError("cloth set-up failed");
+        return;
+    }
+    static SPoseBone animated[kMaxBones];
+    instance.getPose(animated);
+    const CVector position(0, 0, 0);
+    const CMatrix orient = kMatrixIdentity;
+    for (auto _ : state) {
+        instance.setPose(animated, nullptr);
+        cloth.pump();
+        cloth.process(1.0f / 30.0f, &instance, nullptr, &position, &orient, 2);
+        benchmark::DoNotOptimize(cloth.mSims[kChain - 1].mPoint);
+    }
+    state.SetItemsProcessed(state.iterations() * kChain);
+}
+BENCHMARK(BM_ClothStep);
 
 } // namespace
 

@@ -23,6 +23,7 @@ class CSkeletalAnimation;
 class CStrList;
 class String;
 struct SAnimationEvent;
+enum EMipDemand : int;
 struct SDeformableModelRenderOptions;
 struct SDisplayListCallbackInfo;
 struct SRenderContext;
@@ -181,6 +182,7 @@ class CDeformableModelInstance {
     void freeMemory();
     void invalidateMatrices(const CBoneSet* set);
     void prepareRender(bool) {}
+    void setMipDemand(EMipDemand) {} // textures are not streamed by mip level yet
     CSkeleton* getSkeletonPtr() const;
 
     // Pose pipeline and look-at.

@@ -65,9 +65,12 @@ class CMainCharacter {
 
 class CSplinePath : public CActor {
   public:
+    CEntityClassType* getClassType() const override { return &registryEntry; }
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
     unsigned getRenderLineColor() const { return mRenderLineColor; } // ARGB
+    // The path has no keys yet: every time lies at the path actor itself.
+    CVector getWPosForTime(float) const { return pos; }
     unsigned mRenderLineColor = 0xFFFFFFFFu;
     // The key path, until paths are built: it has no keys, so nothing follows it yet.
     int getKeyCount() const { return 0; }
@@ -91,6 +94,7 @@ class CCameraPathActor : public CSplinePath {
         out->pos = pos;
         out->angles = orient;
     }
+    CEntityClassType* getClassType() const override { return &registryEntry; }
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };

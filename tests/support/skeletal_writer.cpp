@@ -265,7 +265,7 @@ std::string writeSkinnedModelHeader(const SSkinnedModelDesc& m) {
         putInt(out, 0);
     }
     for (int b = 0; b < m.boneCount; ++b) {
-        putInt(out, -1);
+        putInt(out, size_t(b) < m.firstChild.size() ? m.firstChild[size_t(b)] : -1);
     }
     for (const std::vector<int32_t>& palette : m.palettes) {
         putInt(out, int32_t(palette.size()));

@@ -132,6 +132,7 @@ struct SSkinnedModelDesc {
     std::vector<SMaterialDesc> materials;
     std::vector<SSkinnedTagDesc> tags;
     std::vector<std::vector<float>> boneHome; // x, y, z per bone (zeros when missing)
+    std::vector<int32_t> firstChild;          // per bone (-1 when missing)
     std::vector<std::vector<int32_t>> palettes;
     std::vector<std::string> morphNames;
     std::vector<SBonePacketDesc> packets; // of the one LOD

@@ -368,10 +368,10 @@ TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
     }
     EXPECT_NE(gActorClassRegistry.findByClassName("C-Actor-Base"), nullptr);
 
-    const char* tags[] = {"1tex", "_smf", "ssmf", "_skl", "_dfm", "sdfm", "_ani", "_smp",
-                          "ssmp", "dsmp", "_mat", "_cin", "_cib", "phy2", "_sub"};
-    ASSERT_EQ(getPackageLoadHandlerCount(), 15);
-    for (int i = 0; i < 15; ++i) {
+    const char* tags[] = {"1tex", "_smf", "ssmf", "_skl", "_dfm", "sdfm", "_ani", "_smp", "ssmp",
+                          "dsmp", "_mat", "_cin", "_cib", "phy2", "_sub", "_sbs", "_jug"};
+    ASSERT_EQ(getPackageLoadHandlerCount(), 17);
+    for (int i = 0; i < 17; ++i) {
         EXPECT_STREQ(getPackageLoadHandlerTag(i), tags[i]);
     }
 

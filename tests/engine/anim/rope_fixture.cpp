@@ -1,0 +1,47 @@
+// Shared set-up of the bone-simulation tests (see rope_fixture.h).
+#include "tests/engine/anim/rope_fixture.h"
+
+#include "engine/anim/deformable_model_instance.h"
+#include "engine/anim/skeletal_sim_file_cache.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+
+#include <vector>
+
+void RopeTest::TearDown() {
+    CSkeletalSimFileCache::reset();
+    SkeletalTest::TearDown();
+}
+
+void RopeTest::addRope(int count, const std::string& dir, bool animations) {
+    SSkeletonDesc s = chainSkeleton(count);
+    if (animations) {
+        for (const char* name : {"idle", "sway"}) {
+            SAnimationDesc a;
+            a.name = name;
+            a.fileName = std::string(name) + ".ani";
+            a.frames = 1;
+            s.animations.push_back(a);
+            SAnimFileDesc f;
+            f.frames = 1;
+            mDisc.add("animations/" + a.fileName, writeAnimationFile(f));
+        }
+    }
+    mDisc.add("skeletal/rope.skb", writeSkeletonFile(s));
+    SSkinnedModelDesc m;
+    m.skeleton = "rope.skl";
+    m.boneCount = count;
+    for (int i = 0; i < count; ++i) {
+        m.boneHome.push_back(i == 0 ? std::vector<float>{0, 5, 0} : std::vector<float>{0, -1, 0});
+        m.firstChild.push_back(i + 1 < count ? i + 1 : -1);
+    }
+    mDisc.add("skeletal/" + dir + "rope.bfm", writeSkinnedModelFile(m));
+    mDisc.mount();
+}
+
+void RopeTest::bind(CDeformableModelInstance& instance, const char* name) {
+    instance.setModelName(name);
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(instance.cache(error, messages)) << (const char*)error;
+}

@@ -51,9 +51,3 @@ CEntityClassType CVolFog::registryEntry("CVolFog", nullptr, nullptr, 1, &CActor:
 void CVolFog::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }
-
-CEntityClassType CVolLite::registryEntry("CVolLite", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CVolLite::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}

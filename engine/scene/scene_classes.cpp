@@ -5,8 +5,6 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/runtime/runtime_classes.h"
 
-void VolFogGlobals::initClass() {}
-
 void OverlayGlobals::initClass() {}
 
 void GamesysGlobals::initClass() {}
@@ -45,9 +43,3 @@ void SDamageInfo::reset() {
 // ---- End of least forms ------------------------------------------------------------------
 
 void SDOFPlanes::initClass() {}
-
-CEntityClassType CVolFog::registryEntry("CVolFog", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CVolFog::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}

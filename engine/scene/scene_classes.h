@@ -15,11 +15,6 @@ class CInStream;
 class CStrList;
 class String;
 
-class VolFogGlobals {
-  public:
-    static void initClass();
-};
-
 class OverlayGlobals {
   public:
     static void initClass();
@@ -69,10 +64,4 @@ class SDamageInfo {
 class SDOFPlanes {
   public:
     static void initClass();
-};
-
-class CVolFog {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
 };

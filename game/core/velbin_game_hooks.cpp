@@ -13,6 +13,7 @@
 #include "engine/entity/entity_classes.h"
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/envactors/envactor_classes.h"
+#include "engine/envactors/volfog.h"
 #include "engine/envactors/vollite.h"
 #include "engine/files/text/tagged_text_globals.h"
 #include "engine/physobj/physical_actor_classes.h"

@@ -12,8 +12,7 @@
 #include "engine/scene/display_list.h"
 #include "engine/scene/skybox.h"
 #include "tests/support/mini3d_camera_guard.h"
-#include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tests/support/named_textures.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -34,31 +33,16 @@ int catchQuads(const CVertexDesc*, const void* vertices, int count, int) {
     return 0;
 }
 
-// The beam's three textures written to a scratch disc and cached.
+// The beam's three textures on a scratch disc, cached.
 class CBeamTextures {
   public:
     CBeamTextures() {
-        initTexture(8);
-        for (const char* name : {"hotspot1", "spikeyglow", "glowSoft2"}) {
-            mDisc.add(std::string("art/") + name + ".tex",
-                      makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
-        }
-        mDisc.mount();
-        CMini3D::resetTextureCache();
         String error;
         CStrList list;
         cached = CBeamEffect::cache(error, list);
     }
-    ~CBeamTextures() {
-        killTexture();
-        APIDLLresetTextureCache();
-    }
-    CBeamTextures(const CBeamTextures&) = delete;
-    CBeamTextures& operator=(const CBeamTextures&) = delete;
+    CNamedTextureDisc disc{"hotspot1", "spikeyglow", "glowSoft2"};
     bool cached = false;
-
-  private:
-    CTempDisc mDisc;
 };
 
 class BeamDrawTest : public ::testing::Test {

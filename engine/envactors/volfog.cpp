@@ -3,6 +3,7 @@
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
+#include "engine/envactors/property_rows.h"
 #include "engine/math/random.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/render/backend/backend_render_states.h"
@@ -80,35 +81,24 @@ CEntity* CVolFog::CreateFunc() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CVolFog::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
-    if (!registryEntry.findProperty("fogTex")) {
-        typedef CEntityProperty P;
-        struct SRow {
-            P::EDataType type;
-            const char* label;
-            const char* key;
-            unsigned offset;
-            int size;
-        };
-        const SRow rows[] = {
-            {P::eDataString, "Material (GEN3)", "materialName", offsetof(CVolFog, materialName), int(sizeof(String))},
-            {P::eDataTexture, "Texture (GEN2)", "fogTex", offsetof(CVolFog, fogTex), int(sizeof(textureStruct))},
-            {P::eDataInt, "Type", "type", offsetof(CVolFog, type), 4},
-            {P::eDataVector, "size", "size", offsetof(CVolFog, size), int(sizeof(CVector))},
-            {P::eDataInt, "Piece count", "pieceCount", offsetof(CVolFog, pieceCount), 4},
-            {P::eDataFloat, "Piece size", "pieceSize", offsetof(CVolFog, pieceSize), 4},
-            {P::eDataVector, "Piece velocity", "pieceVelocity", offsetof(CVolFog, pieceVelocity), int(sizeof(CVector))},
-            {P::eDataFloat, "Max opacity", "maxOpacity", offsetof(CVolFog, maxOpacity), 4},
-            {P::eDataInt, "Rolling fog (requires Y velocity)", "rollingFog", offsetof(CVolFog, rollingFog), 4},
-            {P::eDataFloat, "Fill time", "fillTime", offsetof(CVolFog, fillTime), 4},
-            {P::eDataFloat, "Empty time", "emptyTime", offsetof(CVolFog, emptyTime), 4},
-            {P::eDataUnsigned, "Color", "rgb", offsetof(CVolFog, rgb), 4},
-            {P::eDataBool, "Subtractive color", "useSubtractiveColor", offsetof(CVolFog, useSubtractiveColor), 1},
-            {P::eDataFloat, "Ambient", "ambient", offsetof(CVolFog, ambient), 4},
-        };
-        for (const SRow& r : rows) {
-            registryEntry.add(r.type, r.label, r.key, r.offset, true, r.size);
-        }
-    }
+    typedef CEntityProperty P;
+    const SPropertyRow rows[] = {
+        {P::eDataString, "Material (GEN3)", "materialName", offsetof(CVolFog, materialName), int(sizeof(String))},
+        {P::eDataTexture, "Texture (GEN2)", "fogTex", offsetof(CVolFog, fogTex), int(sizeof(textureStruct))},
+        {P::eDataInt, "Type", "type", offsetof(CVolFog, type), 4},
+        {P::eDataVector, "size", "size", offsetof(CVolFog, size), int(sizeof(CVector))},
+        {P::eDataInt, "Piece count", "pieceCount", offsetof(CVolFog, pieceCount), 4},
+        {P::eDataFloat, "Piece size", "pieceSize", offsetof(CVolFog, pieceSize), 4},
+        {P::eDataVector, "Piece velocity", "pieceVelocity", offsetof(CVolFog, pieceVelocity), int(sizeof(CVector))},
+        {P::eDataFloat, "Max opacity", "maxOpacity", offsetof(CVolFog, maxOpacity), 4},
+        {P::eDataInt, "Rolling fog (requires Y velocity)", "rollingFog", offsetof(CVolFog, rollingFog), 4},
+        {P::eDataFloat, "Fill time", "fillTime", offsetof(CVolFog, fillTime), 4},
+        {P::eDataFloat, "Empty time", "emptyTime", offsetof(CVolFog, emptyTime), 4},
+        {P::eDataUnsigned, "Color", "rgb", offsetof(CVolFog, rgb), 4},
+        {P::eDataBool, "Subtractive color", "useSubtractiveColor", offsetof(CVolFog, useSubtractiveColor), 1},
+        {P::eDataFloat, "Ambient", "ambient", offsetof(CVolFog, ambient), 4},
+    };
+    addPropertyRows(registryEntry, rows, int(sizeof(rows) / sizeof(rows[0])));
     if (KelvoVirtualMachine::isInitialized() &&
         !KelvoVirtualMachine::findExport("void CVolFog::dissipateFog{@CVolFog}()")) {
         KelvoVirtualMachine::exportNativeFunction("CVolFog", "void dissipateFog()", CVolFog_dissipateFog_proxy);

@@ -3,6 +3,7 @@
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
+#include "engine/envactors/property_rows.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/text/value_text.h"
@@ -110,43 +111,32 @@ CEntity* CVolLite::CreateFunc() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CVolLite::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
-    if (!registryEntry.findProperty("color")) {
-        typedef CEntityProperty P;
-        struct SRow {
-            P::EDataType type;
-            const char* label;
-            const char* key;
-            unsigned offset;
-            int size;
-        };
-        const SRow rows[] = {
-            {P::eDataInt, "Color", "color", offsetof(CVolLite, color), 4},
-            {P::eDataInt, "Diameter", "diameter", offsetof(CVolLite, diameter), 4},
-            {P::eDataInt, "Length", "length", offsetof(CVolLite, length), 4},
-            {P::eDataInt, "Add Dynamic light (!Expensive!)", "addDynamicLightFlag",
-             offsetof(CVolLite, addDynamicLightFlag), 4},
-            {P::eDataInt, "Type", "type", offsetof(CVolLite, type), 4},
-            {P::eDataInt, "Shaft Thickness", "shaftThickness", offsetof(CVolLite, shaftThickness), 4},
-            {P::eDataInt, "Shaft Shape", "shaftShape", offsetof(CVolLite, shaftShape), 4},
-            {P::eDataTexture, "Square texture", "squareTex", offsetof(CVolLite, squareTex), int(sizeof(textureStruct))},
-            {P::eDataInt, "Dust Type", "dustType", offsetof(CVolLite, dustType), 4},
-            {P::eDataTexture, "Dust texture", "dustTex", offsetof(CVolLite, dustTex), int(sizeof(textureStruct))},
-            {P::eDataInt, "Intensity", "intensity", offsetof(CVolLite, intensity), 4},
-            {P::eDataBool, "Fade during lightning", "fadeDuringLightning", offsetof(CVolLite, fadeDuringLightning), 1},
-            {P::eDataInt, "Strobe flash flare", "strobeFlash", offsetof(CVolLite, strobeFlash), 4},
-            {P::eDataFloat, "Min strobe OFF time", "minOffTime", offsetof(CVolLite, minOffTime), 4},
-            {P::eDataFloat, "Max strobe OFF time", "maxOffTime", offsetof(CVolLite, maxOffTime), 4},
-            {P::eDataFloat, "Min strobe ON time", "minOnTime", offsetof(CVolLite, minOnTime), 4},
-            {P::eDataFloat, "Max strobe ON time", "maxOnTime", offsetof(CVolLite, maxOnTime), 4},
-            {P::eDataInt, "Use custom flare color", "useCustomFlareColor", offsetof(CVolLite, useCustomFlareColor), 4},
-            {P::eDataInt, "Flare color - R", "flareR", offsetof(CVolLite, flareR), 4},
-            {P::eDataInt, "Flare color - G", "flareG", offsetof(CVolLite, flareG), 4},
-            {P::eDataInt, "Flare color - B", "flareB", offsetof(CVolLite, flareB), 4},
-        };
-        for (const SRow& r : rows) {
-            registryEntry.add(r.type, r.label, r.key, r.offset, true, r.size);
-        }
-    }
+    typedef CEntityProperty P;
+    const SPropertyRow rows[] = {
+        {P::eDataInt, "Color", "color", offsetof(CVolLite, color), 4},
+        {P::eDataInt, "Diameter", "diameter", offsetof(CVolLite, diameter), 4},
+        {P::eDataInt, "Length", "length", offsetof(CVolLite, length), 4},
+        {P::eDataInt, "Add Dynamic light (!Expensive!)", "addDynamicLightFlag", offsetof(CVolLite, addDynamicLightFlag),
+         4},
+        {P::eDataInt, "Type", "type", offsetof(CVolLite, type), 4},
+        {P::eDataInt, "Shaft Thickness", "shaftThickness", offsetof(CVolLite, shaftThickness), 4},
+        {P::eDataInt, "Shaft Shape", "shaftShape", offsetof(CVolLite, shaftShape), 4},
+        {P::eDataTexture, "Square texture", "squareTex", offsetof(CVolLite, squareTex), int(sizeof(textureStruct))},
+        {P::eDataInt, "Dust Type", "dustType", offsetof(CVolLite, dustType), 4},
+        {P::eDataTexture, "Dust texture", "dustTex", offsetof(CVolLite, dustTex), int(sizeof(textureStruct))},
+        {P::eDataInt, "Intensity", "intensity", offsetof(CVolLite, intensity), 4},
+        {P::eDataBool, "Fade during lightning", "fadeDuringLightning", offsetof(CVolLite, fadeDuringLightning), 1},
+        {P::eDataInt, "Strobe flash flare", "strobeFlash", offsetof(CVolLite, strobeFlash), 4},
+        {P::eDataFloat, "Min strobe OFF time", "minOffTime", offsetof(CVolLite, minOffTime), 4},
+        {P::eDataFloat, "Max strobe OFF time", "maxOffTime", offsetof(CVolLite, maxOffTime), 4},
+        {P::eDataFloat, "Min strobe ON time", "minOnTime", offsetof(CVolLite, minOnTime), 4},
+        {P::eDataFloat, "Max strobe ON time", "maxOnTime", offsetof(CVolLite, maxOnTime), 4},
+        {P::eDataInt, "Use custom flare color", "useCustomFlareColor", offsetof(CVolLite, useCustomFlareColor), 4},
+        {P::eDataInt, "Flare color - R", "flareR", offsetof(CVolLite, flareR), 4},
+        {P::eDataInt, "Flare color - G", "flareG", offsetof(CVolLite, flareG), 4},
+        {P::eDataInt, "Flare color - B", "flareB", offsetof(CVolLite, flareB), 4},
+    };
+    addPropertyRows(registryEntry, rows, int(sizeof(rows) / sizeof(rows[0])));
     // Natives go into a running machine once; registering the class again adds no second copy.
     if (KelvoVirtualMachine::isInitialized() &&
         !KelvoVirtualMachine::findExport("void CVolLite::fadeIn{@CVolLite}(float)")) {

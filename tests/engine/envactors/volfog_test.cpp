@@ -3,7 +3,6 @@
 #include "engine/envactors/volfog.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
-#include "engine/render/backend/api_table.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/frame_number.h"
@@ -12,6 +11,7 @@
 #include "engine/scene/mirror_gizmo.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/named_textures.h"
+#include "tests/support/quad_catcher.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -20,14 +20,6 @@
 
 namespace {
 
-std::vector<std::vector<SD3DLVertex>> fogQuads;
-
-int catchFogQuads(const CVertexDesc*, const void* vertices, int count, int) {
-    const auto* v = static_cast<const SD3DLVertex*>(vertices);
-    fogQuads.emplace_back(v, v + count);
-    return 0;
-}
-
 class VolFogTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -35,15 +27,8 @@ class VolFogTest : public ::testing::Test {
             initScratchMemory(); // the depth sort works on the scratch stack
             mOwnScratch = true;
         }
-        mSavedMode = APImode;
-        mSavedQuads = pAPIDLLquadList;
-        APImode = 1;
-        pAPIDLLquadList = catchFogQuads;
-        fogQuads.clear();
     }
     void TearDown() override {
-        APImode = mSavedMode;
-        pAPIDLLquadList = mSavedQuads;
         if (mOwnScratch) {
             killScratchMemory();
         }
@@ -82,8 +67,8 @@ class VolFogTest : public ::testing::Test {
     }
     CMini3DCameraGuard mCamera;
     CNamedTextureDisc mDisc{"volfog"};
-    int mSavedMode = 0;
-    decltype(pAPIDLLquadList) mSavedQuads = nullptr;
+    CQuadListCatcher mQuads;
+    std::vector<std::vector<SD3DLVertex>>& fogQuads = mQuads.lists;
     bool mOwnScratch = false;
 };
 

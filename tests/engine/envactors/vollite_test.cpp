@@ -4,7 +4,6 @@
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
-#include "engine/render/backend/api_table.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
@@ -13,6 +12,7 @@
 #include "engine/scene/skybox.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/named_textures.h"
+#include "tests/support/quad_catcher.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -23,15 +23,6 @@
 namespace {
 
 constexpr float kPiF = 3.14159265f;
-
-// The quad lists that reach the back end, vertex by vertex.
-std::vector<std::vector<SD3DLVertex>> quadLists;
-
-int catchQuads(const CVertexDesc*, const void* vertices, int count, int) {
-    const auto* v = static_cast<const SD3DLVertex*>(vertices);
-    quadLists.emplace_back(v, v + count);
-    return 0;
-}
 
 // The beam's three textures on a scratch disc, cached.
 class CBeamTextures {
@@ -47,29 +38,12 @@ class CBeamTextures {
 
 class BeamDrawTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(mTextures.cached);
-        mSavedMode = APImode;
-        mSavedQuads = pAPIDLLquadList;
-        APImode = 1;
-        pAPIDLLquadList = catchQuads;
-        quadLists.clear();
-    }
-    void TearDown() override {
-        APImode = mSavedMode;
-        pAPIDLLquadList = mSavedQuads;
-    }
-    std::vector<size_t> listSizes() const {
-        std::vector<size_t> sizes;
-        for (const auto& l : quadLists) {
-            sizes.push_back(l.size());
-        }
-        return sizes;
-    }
+    void SetUp() override { ASSERT_TRUE(mTextures.cached); }
+    std::vector<size_t> listSizes() const { return mQuads.sizes(); }
     CMini3DCameraGuard mCamera;
     CBeamTextures mTextures;
-    int mSavedMode = 0;
-    decltype(pAPIDLLquadList) mSavedQuads = nullptr;
+    CQuadListCatcher mQuads;
+    std::vector<std::vector<SD3DLVertex>>& quadLists = mQuads.lists;
 };
 
 bool near(float a, float b) {

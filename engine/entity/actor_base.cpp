@@ -684,6 +684,7 @@ bool CActorBase::wasVisible(int frames) const {
 
 void CActorBase::addMyBoxToDisplayList(CDisplayList& list, unsigned int argb) {
     CDisplayListPrim_BoxSolid3D prim;
+    prim.mKind = CDisplayListPrim_BoxSolid3D::kKind;
     prim.setDefaults();
     prim.mBox = boundingBox;
     prim.mColor = argb;

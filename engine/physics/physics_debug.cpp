@@ -24,16 +24,18 @@ CMatrix matrixOf(const float* R) {
 }
 
 void addSphere(CDisplayList& dl, const CVector& centre, float radius, unsigned colour) {
-    CDisplayListPrim prim;
-    prim.mSphere.setDefaults();
-    prim.mSphere.mPosition = centre;
-    prim.mSphere.mRadius = radius;
-    prim.mSphere.mColor = colour;
+    CDisplayListPrim_Sphere prim;
+    prim.mKind = CDisplayListPrim_Sphere::kKind;
+    prim.setDefaults();
+    prim.mPosition = centre;
+    prim.mRadius = radius;
+    prim.mColor = colour;
     dl.addPrim(prim);
 }
 
 void addCylinder(CDisplayList& dl, const CVector& a, const CVector& b, float radius, unsigned colour) {
     CDisplayListPrim_Cylinder prim;
+    prim.mKind = CDisplayListPrim_Cylinder::kKind;
     prim.setDefaults();
     prim.mEnd0 = a;
     prim.mEnd1 = b;
@@ -48,6 +50,7 @@ int addPlane(CDisplayList& dl, dxGeom* g, unsigned colour) {
     GeomPlaneGetParams(g, p);
     const float corners[4][2] = {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
     CDisplayListPrim_SimpleMesh* mesh = new CDisplayListPrim_SimpleMesh;
+    mesh->mKind = CDisplayListPrim_SimpleMesh::kKind;
     mesh->setDefaults();
     for (int i = 0; i < 4; ++i) {
         const float u = corners[i][0], v = corners[i][1];
@@ -100,6 +103,7 @@ unsigned physicsDebugColour(dxGeom* g) {
 int addCollisionConvex(dxGeom* g, CDisplayList& dl, unsigned int colour) {
     const dxConvex* c = static_cast<const dxConvex*>(g);
     CDisplayListPrim_SimpleMesh* mesh = new CDisplayListPrim_SimpleMesh;
+    mesh->mKind = CDisplayListPrim_SimpleMesh::kKind;
     mesh->setDefaults();
     const CVector* local = c->mLocalVertices ? c->mLocalVertices : c->mVertices;
     const int vertices = c->mVertexCount < CDisplayListPrim_SimpleMesh::kMaxVertices
@@ -151,6 +155,7 @@ int addGeomToDisplayList(CDisplayList& dl, dxGeom* g, unsigned int colour, CVect
         float s[3];
         GeomBoxGetLengths(g, s);
         CDisplayListPrim_BoxSolid3D prim;
+        prim.mKind = CDisplayListPrim_BoxSolid3D::kKind;
         prim.setDefaults();
         prim.mBox = CBoundingBox3D(CVector(-0.5f * s[0], -0.5f * s[1], -0.5f * s[2]),
                                    CVector(0.5f * s[0], 0.5f * s[1], 0.5f * s[2]));

@@ -164,7 +164,7 @@ CVector CPhysBallActor::getCameraHeading() {
     if (!gMainView) {
         return CVector(0.0f, 0.0f, 0.0f);
     }
-    CVector f = orient2Delta(gMainView->mAngles);
+    CVector f = orient2Delta(gMainView->mOrient);
     f.y = 0.0f;
     const float length = std::sqrt(f.x * f.x + f.z * f.z);
     // Looking straight down leaves only rounding noise on the ground plane.

@@ -15,7 +15,10 @@
 #include "engine/scene/display_list.h"
 #include "engine/scene/dynamic_light.h"
 #include "engine/world/portal_set.h"
+#include "engine/world/room.h"
+#include "engine/world/world_classes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -510,11 +513,48 @@ void SGen2SimpleLightContext::setup(const CVector& pos, float radius, int room, 
         return;
     }
     count = 0;
+    const CRoom* inRoom = room >= 0 && room < gPortalSet->mNumRooms ? gPortalSet->mRooms[room] : nullptr;
     if (!forShadow) {
         gPortalSet->getAmbientForRoom(room, &ambient[0], &ambient[1], &ambient[2]);
+        if (options.probeAmbient && !forSetGeometry && inRoom && inRoom->mNumLightingProbes > 0) {
+            // The probes' colours are averaged with the room's own ambient in the sum.
+            const int probes = std::min(int(inRoom->mNumLightingProbes), kRoomMaxProbes);
+            for (int i = 0; i < probes; ++i) {
+                const int index = inRoom->mLightingProbeIndices[i];
+                if (index < 0 || index >= gPortalSet->mNumLightingProbes) {
+                    continue;
+                }
+                const CLightingProbe& probe = gPortalSet->mLightingProbes[index];
+                const uint32_t c = probe.sampleAmbient(probe.mPos - pos);
+                ambient[0] += float((c >> 16) & 0xFF) / 255.0f;
+                ambient[1] += float((c >> 8) & 0xFF) / 255.0f;
+                ambient[2] += float(c & 0xFF) / 255.0f;
+            }
+            for (float& channel : ambient) {
+                channel /= float(inRoom->mNumLightingProbes);
+            }
+        }
     }
-    // The sun, the lighting probes and the room lights come from the level set's rooms, which
-    // it does not hold yet.
+    if (inRoom) {
+        // Indices come from the level file: one past the set's lights is skipped, not read.
+        const int lights = std::min(int(inRoom->mNumLights), kRoomMaxLights);
+        for (int i = 0; i < lights; ++i) {
+            const int index = inRoom->mLightIndices[i];
+            if (index < 0 || index >= kMaxSetLights || index >= gPortalSet->mNumLights) {
+                continue;
+            }
+            CPortalLight& light = gPortalSet->mLights[index];
+            if ((!forSetGeometry && !light.lightActorFlag) || (forSetGeometry && !light.lightSetFlag) ||
+                (forShadow && !light.castActorShadows)) {
+                continue;
+            }
+            float a;
+            if (attenuation(light, pos, radius, &a)) {
+                insert(&light, uint8_t(255.0f * a), false);
+            }
+        }
+    }
+    // The sun of outdoor rooms is not offered: the level set keeps no sun of its own yet.
     if (forSetGeometry) {
         return;
     }

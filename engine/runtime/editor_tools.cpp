@@ -332,6 +332,7 @@ void CEditorTools::queueSphere(const CVector& position, float radius, int detail
         return;
     }
     CDisplayListPrim_Sphere& prim = slot->mPrim.mSphere;
+    prim.mKind = CDisplayListPrim_Sphere::kKind;
     prim.setDefaults();
     prim.mPosition = position;
     prim.mRadius = radius;
@@ -346,6 +347,7 @@ void CEditorTools::queueLine(const CVector& a, const CVector& b, unsigned int co
         return;
     }
     CDisplayListPrim_Line3D& prim = slot->mPrim.mLine3D;
+    prim.mKind = CDisplayListPrim_Line3D::kKind;
     prim.setDefaults();
     prim.mA = a;
     prim.mB = b;
@@ -358,6 +360,7 @@ void CEditorTools::queueText2D(const char* text, int x, int y, unsigned int colo
         return;
     }
     CDisplayListPrim_Text2D& prim = slot->mPrim.mText2D;
+    prim.mKind = CDisplayListPrim_Text2D::kKind;
     prim.setDefaults();
     prim.mX = x;
     prim.mY = y;
@@ -372,6 +375,7 @@ void CEditorTools::queueText3D(const char* text, const CVector& position, unsign
         return;
     }
     CDisplayListPrim_Text3DPos& prim = slot->mPrim.mText3DPos;
+    prim.mKind = CDisplayListPrim_Text3DPos::kKind;
     prim.setDefaults();
     prim.mPosition = position;
     prim.mColor = colour;
@@ -395,7 +399,7 @@ void CEditorTools::processQueuedRenderCalls() {
 
 void CEditorTools::addQueuedRenderCallsToDisplayList(CDisplayList& list) {
     for (int i = 0; i < queuedRenderCalls.mCount; ++i) {
-        list.addPrim(queuedRenderCalls[i].mPrim);
+        list.addPrim(queuedRenderCalls[i].mPrim.head());
     }
 }
 

@@ -16,7 +16,7 @@ class CVector;
 // used) and the frames it has left.
 struct SQueuedRenderCall {
     static constexpr int kNameSize = 32;
-    CDisplayListPrim mPrim;
+    SDisplayListPrimStore mPrim;
     char mName[kNameSize];
     int mFramesLeft;
 };

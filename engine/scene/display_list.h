@@ -13,15 +13,14 @@
 #include "engine/world/convex_polyhedron.h"
 #include "engine/world/portal_visibility.h"
 
-union CDisplayListPrim;
+struct CDisplayListPrim;
+struct CDisplayListPrim2D;
+struct CDisplayListPrim3D;
 class CBaseView;
 class CMaterial;
 class CMesh;
 class CMirrorGizmo;
 class CRTTGizmo;
-struct CDisplayListPrim_BoxSolid3D;
-struct CDisplayListPrim_Cylinder;
-struct CDisplayListPrim_SimpleMesh;
 struct SDisplayListCallbackInfo;
 struct SDisplayListCallbackInfo2D;
 
@@ -176,11 +175,12 @@ class CDisplayList {
     // SDisplayListChainData holding what it had before; null when the arena gives none.
     void* chainNodeCallback(CDisplayListNode* node, DisplayListCallback callback, int size);
 
-    // The debug primitives.
-    void addPrim(const CDisplayListPrim& prim);
-    void addPrim3D(const CDisplayListPrim_BoxSolid3D& prim);
-    void addPrim3D(const CDisplayListPrim_Cylinder& prim);
-    void addPrim3D(const CDisplayListPrim_SimpleMesh& prim);
+    // The debug primitives: the record is copied into the arena. Kinds below 8 go to the 2D
+    // path in layer 10000, the others to the 3D path; null for an unknown kind or when the
+    // node is not added.
+    void* addPrim(const CDisplayListPrim& prim);
+    CDisplayListNode2D* addPrim2D(const CDisplayListPrim2D& prim, int layer);
+    CDisplayListNode* addPrim3D(const CDisplayListPrim3D& prim);
 
     const CXForm& currentInstance() const { return instanceStack[instanceDepth]; }
     // The next unused scene slot, counted in; null when all three are in use.

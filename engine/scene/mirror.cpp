@@ -3,12 +3,15 @@
 
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
+#include "engine/render/mini3d.h"
 #include "engine/render/model.h"
 #include "engine/render/render_packet.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/mirror_gizmo.h"
 
+#include <cstddef>
 #include <cstring>
+#include <new>
 
 namespace {
 // The per-frame block of a mirror's node: the mirror, then one status byte per model part.
@@ -23,11 +26,27 @@ void mirrorCallback(SDisplayListCallbackInfo* info) {
 }
 } // namespace
 
-CEntityClassType CMirror::registryEntry("CMirror", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+int CMirror::fileVersion = 1;
+CEntityClassType CMirror::registryEntry("CMirror", &CMirror::CreateFunc, &CMirror::fileVersion, 1,
+                                        &CActor::registryEntry, int(sizeof(CMirror)));
 
+CEntity* CMirror::CreateFunc() {
+    return new (std::nothrow) CMirror;
+}
+
+// Members are found by offset; the actor classes have no virtual bases.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CMirror::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
+    if (!registryEntry.findProperty("hMirrorGizmo")) {
+        registryEntry.add(CEntityProperty::eDataModelInstance, "Model", "modelInstance",
+                          unsigned(offsetof(CMirror, modelInstance)), true, int(sizeof(CModelInstance)));
+        registryEntry.add(CEntityProperty::eDataActorHandle, "Mirror Gizmo", "hMirrorGizmo",
+                          unsigned(offsetof(CMirror, hMirrorGizmo)), true, int(sizeof(CEntityHandle<CMirrorGizmo>)));
+    }
 }
+#pragma GCC diagnostic pop
 
 CMirror::CMirror() {
     modelInstance.setModelName("nmmirrors.smf");
@@ -127,5 +146,11 @@ void CMirror::basicDisplayListCallback(SDisplayListCallbackInfo* info, void* dat
         materials[count] = part.materialIndex >= 0 ? model->materialPal[part.materialIndex] : nullptr;
         ++count;
     }
+    gizmo->selectReflectionMap();
     info->renderMesh(meshes, materials, count, nullptr);
+    CMini3D::disableTextureStage(ETextureStage{kReflectionStage});
+}
+
+bool CMirror::collideWithMe(CCollisionInfo& info) {
+    return collideWithMyBoundingBox(info);
 }

@@ -12,6 +12,8 @@ class CMirrorGizmo;
 class CMirror : public CActor {
   public:
     static CEntityClassType registryEntry;
+    static int fileVersion;
+    static CEntity* CreateFunc();
     static void initClass(CEntityClassTypeRegistry* registry);
 
     CMirror();
@@ -22,6 +24,8 @@ class CMirror : public CActor {
     bool setup(String& error, CStrList& warnings) override;
     void addToDisplayList(CDisplayList& list) override;
     void basicDisplayListCallback(SDisplayListCallbackInfo* info, void* data) override;
+    // The mirror collides as its box, whatever the query is for.
+    bool collideWithMe(CCollisionInfo& info) override;
 
     int mirrorPart = -1;
     int reflectionPart = -1;

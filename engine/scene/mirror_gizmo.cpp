@@ -1,6 +1,10 @@
 // Mirror gizmos (see mirror_gizmo.h).
 #include "engine/scene/mirror_gizmo.h"
 
+#include "engine/files/strings/string_utils.h"
+#include "engine/files/text/value_text.h"
+#include "engine/files/text/writer.h"
+#include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/scene/baseview.h"
@@ -8,7 +12,9 @@
 #include "engine/scene/pointer_list.h"
 #include "engine/world/portal_set.h"
 
+#include <cstddef>
 #include <cstdlib>
+#include <new>
 
 namespace {
 CMirrorGizmoManager theMirrorGizmoManager;
@@ -16,11 +22,29 @@ CMirrorGizmoManager theMirrorGizmoManager;
 
 CMirrorGizmoManager* gMirrorGizmoManager = &theMirrorGizmoManager;
 
-CEntityClassType CMirrorGizmo::registryEntry("CMirrorGizmo", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+int CMirrorGizmo::fileVersion = 1;
+CEntityClassType CMirrorGizmo::registryEntry("CMirrorGizmo", &CMirrorGizmo::CreateFunc, &CMirrorGizmo::fileVersion, 1,
+                                             &CActor::registryEntry, int(sizeof(CMirrorGizmo)));
 
+CEntity* CMirrorGizmo::CreateFunc() {
+    return new (std::nothrow) CMirrorGizmo;
+}
+
+// Members are found by offset; the actor classes have no virtual bases.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CMirrorGizmo::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
+    if (!registryEntry.findProperty("farClip")) {
+        registryEntry.add(CEntityProperty::eDataFloat, "Far clip plane", "farClip",
+                          unsigned(offsetof(CMirrorGizmo, farClip)), true, 4);
+        registryEntry.add(CEntityProperty::eDataFloat, "Fog start", "fogStart",
+                          unsigned(offsetof(CMirrorGizmo, fogStart)), true, 4);
+        registryEntry.add(CEntityProperty::eDataBool, "Draw ambient only", "ambientOnly",
+                          unsigned(offsetof(CMirrorGizmo, ambientOnly)), true, 1);
+    }
 }
+#pragma GCC diagnostic pop
 
 CMirrorGizmo::CMirrorGizmo() = default;
 
@@ -30,6 +54,39 @@ CMirrorGizmo::~CMirrorGizmo() {
 
 CEntityClassType* CMirrorGizmo::getClassType() const {
     return &registryEntry;
+}
+
+bool CMirrorGizmo::writeText(CWriter& writer, String& error) {
+    if (!CActor::writeText(writer, error)) {
+        return false;
+    }
+    COutStream* out = writer.beginProperty("size", error);
+    if (!out) {
+        return false;
+    }
+    if (!CRWBase::writeText_CVector(*out, &size, error)) {
+        String closeError;
+        writer.endProperty(closeError);
+        return false;
+    }
+    return writer.endProperty(error);
+}
+
+bool CMirrorGizmo::readPropertyText(const char* key, CInStream& in, String& error) {
+    if (__kav_stricmp(key, "size") == 0) {
+        return CRWBase::readText_CVector(in, &size, error);
+    }
+    return CActor::readPropertyText(key, in, error);
+}
+
+void CMirrorGizmo::selectReflectionMap() const {
+    const ETextureStage stage{kReflectionStage};
+    if (renderTextureSlot >= 0) {
+        CMini3D::selectRenderTexture(renderTextureSlot, stage);
+    } else {
+        CMini3D::selectBlackTexture(stage);
+    }
+    CMini3D::setTextureClamp(7, stage);
 }
 
 void CMirrorGizmo::onEnabled(bool on) {

@@ -8,18 +8,28 @@
 
 class CDisplayList;
 
+// The texture stage mirrors sample their reflection from.
+constexpr int kReflectionStage = 33;
+
 class CMirrorGizmo : public CActor {
   public:
     static constexpr int kMaxReferences = 256;
     static CEntityClassType registryEntry;
+    static int fileVersion;
+    static CEntity* CreateFunc();
     static void initClass(CEntityClassTypeRegistry* registry);
 
     CMirrorGizmo();
     ~CMirrorGizmo() override;
     CEntityClassType* getClassType() const override;
+    // "size" is kept with the entity after the table's keys.
+    bool writeText(CWriter& writer, String& error) override;
+    bool readPropertyText(const char* key, CInStream& in, String& error) override;
     void onEnabled(bool on) override;
     bool setup(String& error, CStrList& warnings) override;
     void addToDisplayList(CDisplayList& list) override; // adds nothing
+    // This frame's reflection on the mirrors' texture stage, or black when the gizmo has none.
+    void selectReflectionMap() const;
 
     // A repeated or 257th mirror is ignored; the first one lists the gizmo with the manager.
     void addActorReference(CActor* actor);

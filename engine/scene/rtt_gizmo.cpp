@@ -8,17 +8,35 @@
 #include "engine/scene/pointer_list.h"
 #include "engine/world/portal_set.h"
 
+#include <cstddef>
+#include <new>
+
 namespace {
 CRTTGizmoManager theRTTGizmoManager;
 }
 
 CRTTGizmoManager* gRTTGizmoManager = &theRTTGizmoManager;
 
-CEntityClassType CRTTGizmo::registryEntry("CRTTGizmo", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+int CRTTGizmo::fileVersion = 1;
+CEntityClassType CRTTGizmo::registryEntry("CRTTGizmo", &CRTTGizmo::CreateFunc, &CRTTGizmo::fileVersion, 1,
+                                          &CActor::registryEntry, int(sizeof(CRTTGizmo)));
 
+CEntity* CRTTGizmo::CreateFunc() {
+    return new (std::nothrow) CRTTGizmo;
+}
+
+// Members are found by offset; the actor classes have no virtual bases.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CRTTGizmo::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
+    if (!registryEntry.findProperty("zoom")) {
+        registryEntry.add(CEntityProperty::eDataFloat, "Zoom", "zoom", unsigned(offsetof(CRTTGizmo, zoom)), true, 4);
+        registryEntry.add(CEntityProperty::eDataFloat, "Far clip plane", "farClip",
+                          unsigned(offsetof(CRTTGizmo, farClip)), true, 4);
+    }
 }
+#pragma GCC diagnostic pop
 
 CRTTGizmo::CRTTGizmo() = default;
 

@@ -13,6 +13,8 @@ class CRTTGizmo : public CActor {
   public:
     static constexpr int kMaxReferences = 64;
     static CEntityClassType registryEntry;
+    static int fileVersion;
+    static CEntity* CreateFunc();
     static void initClass(CEntityClassTypeRegistry* registry);
 
     CRTTGizmo();

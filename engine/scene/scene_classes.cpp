@@ -5,8 +5,6 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/runtime/runtime_classes.h"
 
-void VolFogGlobals::initClass() {}
-
 namespace {
 int ourNextAttackId = 0;
 
@@ -80,14 +78,3 @@ void SDamageInfo::reset() {
     handled = false;
 }
 
-CEntityClassType CVolFog::registryEntry("CVolFog", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CVolFog::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CVolLite::registryEntry("CVolLite", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CVolLite::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}

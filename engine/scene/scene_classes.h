@@ -1,6 +1,5 @@
-// The script groups and entity classes of the scene views and HUD overlay as the start-up registers them. Each
-// name stands for its class until the class itself is built: a script group exports nothing
-// yet (the script machine binds natives), an entity class only enters its name in the registry.
+// The scene's script groups as the start-up registers them (the HUD overlay's, the damage kinds)
+// and the damage record every actor's getHurt receives.
 #pragma once
 
 #include "engine/collision/collide_main.h"
@@ -15,11 +14,6 @@ class CActor;
 class CInStream;
 class CStrList;
 class String;
-
-class VolFogGlobals {
-  public:
-    static void initClass();
-};
 
 class OverlayGlobals {
   public:
@@ -68,16 +62,4 @@ class SDamageInfo {
     SCollisionNotify collision;
     bool handled = false; // set by the receiver's getHurt when it took the hit
     CActor* weapon = nullptr;
-};
-
-class CVolFog {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CVolLite {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
 };

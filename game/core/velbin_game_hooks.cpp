@@ -13,6 +13,8 @@
 #include "engine/entity/entity_classes.h"
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/envactors/envactor_classes.h"
+#include "engine/envactors/volfog.h"
+#include "engine/envactors/vollite.h"
 #include "engine/files/text/tagged_text_globals.h"
 #include "engine/physobj/box_actor.h"
 #include "engine/physobj/box_test.h"

@@ -7,11 +7,13 @@
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/model.h"
 #include "engine/render/model_cache.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/texture.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/scene/display_list.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/gx_textured_scene.h"
@@ -81,6 +83,15 @@ class ModelPictureTest : public ::testing::Test {
         mInstance->render();
         CMini3D::endScene();
     }
+    // The camera at the origin looking down +z over the whole window.
+    static void setCamera() {
+        CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+        CMini3D::setZoom(1.0f, eZoomAuto);
+        CMini3D::setNearFarClippingPlane(1.0f, 1000.0f);
+        CMini3D::setViewPosition(CVector(0.0f, 0.0f, 0.0f));
+        CMini3D::setViewOrientation(kMatrixIdentity);
+        CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+    }
     bool isRed(int x, int y) {
         const SRGBPixel p = readEFBPixel(x, y);
         return p.r > 220 && p.g < 30 && p.b < 30;
@@ -102,12 +113,7 @@ TEST_F(ModelPictureTest, PartsShowTheirTextureWhereTheyProjectAndTheAnimatedPart
     String error;
     CStrList warnings;
     ASSERT_TRUE(mInstance->cache(error, warnings, false)) << static_cast<const char*>(error);
-    CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
-    CMini3D::setZoom(1.0f, eZoomAuto);
-    CMini3D::setNearFarClippingPlane(1.0f, 1000.0f);
-    CMini3D::setViewPosition(CVector(0.0f, 0.0f, 0.0f));
-    CMini3D::setViewOrientation(kMatrixIdentity);
-    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+    setCamera();
 
     int baseX, baseY, flapX, flapY, raisedX, raisedY, gapX, gapY;
     projected(-2, 0, 20, &baseX, &baseY);
@@ -126,6 +132,50 @@ TEST_F(ModelPictureTest, PartsShowTheirTextureWhereTheyProjectAndTheAnimatedPart
     EXPECT_TRUE(isRed(baseX, baseY));
     EXPECT_TRUE(isBlack(flapX, flapY));
     EXPECT_TRUE(isRed(raisedX, raisedY));
+}
+
+TEST_F(ModelPictureTest, TheDisplayListNodeDrawsTheShownPartsAtTheInstancesFrame) {
+    mInstance->setModelName("pic.smf");
+    String error;
+    CStrList warnings;
+    ASSERT_TRUE(mInstance->cache(error, warnings, false)) << static_cast<const char*>(error);
+    setCamera();
+    int baseX, baseY, raisedX, raisedY;
+    projected(-2, 0, 20, &baseX, &baseY);
+    projected(2, 4, 20, &raisedX, &raisedY);
+
+    mInstance->setToFrame(1.0f);
+    EXPECT_EQ(mInstance->enablePartsByNamePattern("ba*", false), 1);
+    CDisplayList list;
+    SModelRenderOptions options;
+    options.setDefaults();
+    CDisplayListNode* node = mInstance->addToDisplayList(list, options);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->flags & (kNodeOpaque | kNodeTransparent), kNodeOpaque) << "an opaque material";
+    const auto* data = static_cast<const SModelDisplayListData*>(node->userData);
+    ASSERT_EQ(data->count, 1) << "the hidden part is left out";
+    ASSERT_NE(data->transforms, nullptr);
+    EXPECT_EQ(data->transforms[0].extractTrans().y, 4.0f) << "the flap at the instance's frame";
+    mInstance->setToFrame(0.0f); // the node keeps the frame it was added at
+
+    // The node's callback draws through the pass's render context.
+    CMini3D::beginScene();
+    CMini3D::clear(3);
+    CMini3D::setLightEnable(0);
+    CMini3D::setAmbientLight(1.0f, 1.0f, 1.0f);
+    SDisplayListCallbackInfo info{};
+    info.reset();
+    info.node = node;
+    info.displayList = &list;
+    node->callback(&info);
+    CMini3D::endScene();
+    EXPECT_TRUE(isRed(raisedX, raisedY));
+    EXPECT_TRUE(isBlack(baseX, baseY)) << "hidden";
+
+    // Without either pass the model adds no drawing pass.
+    options.renderOpaque = false;
+    CDisplayListNode* none = mInstance->addToDisplayList(list, options);
+    EXPECT_TRUE(!none || !(none->flags & (kNodeOpaque | kNodeTransparent)));
 }
 
 } // namespace

@@ -9,12 +9,16 @@
 #include "engine/render/render_packet.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/dynamic_light.h"
+#include "engine/world/portal_set.h"
+#include "engine/world/room.h"
+#include "engine/world/world_classes.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/model_writer.h"
 
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -345,3 +349,102 @@ TEST_F(PassDrawTest, BoneListsStopInModesWithoutABranch) {
 }
 
 } // namespace
+
+namespace {
+
+// One room of the level set holding the given light list over a table of set lights; the set
+// is put back as it was found.
+class CRoomLights {
+  public:
+    explicit CRoomLights(int lightCount) : mLights(new CPortalLight[size_t(lightCount)]) {
+        mSavedRooms = gPortalSet->mNumRooms;
+        mSavedRoom = gPortalSet->mRooms[0];
+        mSavedLightCount = gPortalSet->mNumLights;
+        mSavedLights = gPortalSet->mLights;
+        gPortalSet->mNumRooms = 1;
+        gPortalSet->mRooms[0] = &mRoom;
+        gPortalSet->mNumLights = lightCount;
+        gPortalSet->mLights = mLights.get();
+        for (int i = 0; i < lightCount; ++i) {
+            mLights[i].setDefaults();
+        }
+    }
+    ~CRoomLights() {
+        gPortalSet->mNumRooms = mSavedRooms;
+        gPortalSet->mRooms[0] = mSavedRoom;
+        gPortalSet->mNumLights = mSavedLightCount;
+        gPortalSet->mLights = mSavedLights;
+    }
+    CRoomLights(const CRoomLights&) = delete;
+    CRoomLights& operator=(const CRoomLights&) = delete;
+
+    CPortalLight& light(int i) { return mLights[i]; }
+    void list(std::initializer_list<int> indices) {
+        mRoom.mNumLights = 0;
+        for (int index : indices) {
+            mRoom.mLightIndices[mRoom.mNumLights++] = index;
+        }
+    }
+
+  private:
+    CRoom mRoom;
+    std::unique_ptr<CPortalLight[]> mLights;
+    int mSavedRooms;
+    CRoom* mSavedRoom;
+    int mSavedLightCount;
+    CPortalLight* mSavedLights;
+};
+
+} // namespace
+
+TEST_F(LightLoadingTest, RoomLightsAreTakenByTheirRoomsListInPriorityOrder) {
+    CRoomLights set(5);
+    // 0: an omni 5 away that fades over 10; 1: a spot behind the node; 2: the projected omni in
+    // the same place; 3: lights only the set; 4: an omni at the node.
+    for (int i = 0; i < 5; ++i) {
+        CPortalLight& l = set.light(i);
+        l.lightType = eLightOmni;
+        l.innerFalloff = 0.0f;
+        l.fallOff = 10.0f;
+        l.size = CVector(20, 20, 20);
+        l.lightActorFlag = 1;
+        l.lightSetFlag = 0;
+        l.castActorShadows = 0;
+        l.position = CVector(0, 0, 0);
+    }
+    set.light(0).position = CVector(5, 0, 0);
+    set.light(1).lightType = eLightSpot;
+    set.light(2).lightType = eLightProjectedOmni;
+    for (int i : {1, 2}) {
+        CPortalLight& l = set.light(i);
+        l.position = CVector(0, 0, 2); // looking down +z, away from the node at the origin
+        l.angles = CEulerAngles(0, 0, 0);
+        l.computeWorldToLightMatrix(nullptr);
+    }
+    set.light(3).lightActorFlag = 0;
+    set.light(3).lightSetFlag = 1;
+    // Indices past the set's lights and past the largest table come from damaged files.
+    set.list({0, 1, 2, 3, 5, 2000, 4});
+
+    SGen2SimpleLightContext c{};
+    c.setup(CVector(0, 0, 0), 1.0f, 0, mList, false, false);
+    ASSERT_EQ(c.count, 3);
+    EXPECT_EQ(c.lights[0], &set.light(4));
+    EXPECT_EQ(c.priority[0], 255);
+    EXPECT_EQ(c.lights[1], &set.light(2)) << "the projected omni lights behind itself";
+    EXPECT_EQ(c.lights[2], &set.light(0));
+    EXPECT_EQ(c.priority[2], uint8_t(255.0f * 0.5f));
+
+    // The set's geometry takes only the lights that light the set.
+    c.setup(CVector(0, 0, 0), 1.0f, 0, mList, true, false);
+    ASSERT_EQ(c.count, 1);
+    EXPECT_EQ(c.lights[0], &set.light(3));
+    // Shadow passes take only lights that cast actor shadows.
+    set.light(4).castActorShadows = 1;
+    c.setup(CVector(0, 0, 0), 1.0f, 0, mList, false, true);
+    ASSERT_EQ(c.count, 1);
+    EXPECT_EQ(c.lights[0], &set.light(4));
+    // Outside the set's rooms nothing is offered.
+    c.setup(CVector(0, 0, 0), 1.0f, 3, mList, false, false);
+    EXPECT_EQ(c.count, 0);
+}

@@ -93,10 +93,10 @@ TEST_F(EditorToolsQueue, TextsAreCutToTheirRoomAndTerminated) {
     gEd->queueText2D(huge.c_str(), 10, 20, 0xFFFFFFFF, 60, "2d");
     gEd->queueText3D(huge.c_str(), CVector(1, 2, 3), 0xFFFFFFFF, 60, "3d");
     ASSERT_EQ(queue().mCount, 2);
-    EXPECT_EQ(std::string(queue()[0].mPrim.mText2D.mText).size(), 231u);
+    EXPECT_EQ(std::string(queue()[0].mPrim.mText2D.mText).size(), size_t(CDisplayListPrim_Text2D::kTextSize - 1));
     EXPECT_EQ(queue()[0].mPrim.mText2D.mX, 10);
     EXPECT_EQ(queue()[0].mPrim.mKind, 2);
-    EXPECT_EQ(std::string(queue()[1].mPrim.mText3DPos.mText).size(), 215u);
+    EXPECT_EQ(std::string(queue()[1].mPrim.mText3DPos.mText).size(), size_t(CDisplayListPrim_Text3DPos::kTextSize - 1));
     EXPECT_EQ(queue()[1].mPrim.mKind, 3);
     EXPECT_EQ(queue()[1].mPrim.mText3DPos.mPosition.z, 3.0f);
 }

@@ -3,7 +3,10 @@
 // full screen in their colours, and its sound reaching the WAV output in order.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/render/backend/backend_targets.h"
 #include "engine/render/backend/wiirend.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/texture.h"
 #include "engine/scene/gcvideo.h"
 #include "engine/scene/video.h"
 #include "platform/ax/ai.h"
@@ -12,6 +15,7 @@
 #include "platform/settings/settings.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/movie_writer.h"
+#include "tests/support/screen_picture.h"
 #include "tests/support/temp_disc.h"
 
 #include <cstdlib>
@@ -175,6 +179,66 @@ TEST_F(VideoTest, AMovieShowsItsFramesFullScreenAndItsSoundInOrder) {
         ASSERT_EQ(pcm[at], 0) << "after the movie's sound";
     }
     EXPECT_GE(expected - 1, (frames - 2) * kSamplesPerFrame) << "most of the movie's sound was played";
+}
+
+TEST_F(VideoTest, AFrameRenderedToATextureFillsItAndTheCallersStateComesBack) {
+    SMovieDesc d;
+    d.width = 32;
+    d.height = 24;
+    d.frameRate = 32.0f;
+    for (int f = 0; f < 3; ++f) {
+        d.frames.push_back(SMovieFrameDesc{200, 40, 90, {}});
+    }
+    mDisc.add("movies/flat.thp", writeMovie(d));
+    mDisc.mount();
+    setUpScreenPicture(640, 480); // the renderer reaches the back end's render textures
+    gSpecialTextures.clear();
+    gSpecialTextures.request(64, 64, 0);
+    APIDLLcreateSpecialTextures();
+
+    CVideoPlayer player;
+    ASSERT_TRUE(player.open("movies/flat"));
+    int result = 0;
+    for (int pass = 0; pass < 100000 && (result = player.process()) == 2; ++pass) {
+        OSSleepTicks(OSMicrosecondsToTicks(1000));
+    }
+    ASSERT_EQ(result, 1);
+
+    CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    CMini3D::beginScene();
+    GXRenderModeObj* mode = getGXRenderModeObj();
+    auto middle = [mode]() {
+        uint8_t rgb[3];
+        GXHostReadEFB(rgb, mode->fbWidth / 2, mode->efbHeight / 2, 1, 1);
+        return std::vector<int>{rgb[0], rgb[1], rgb[2]};
+    };
+    CMini3D::setARGB(0xFF123456u);
+    player.renderToTexture(0);
+    EXPECT_EQ(CMini3D::renderToTextureFlag, 0);
+    EXPECT_EQ(CMini3D::constantColorARGB, 0xFF123456u) << "the caller's colour comes back";
+    float x1, y1, x2, y2;
+    CMini3D::getWindow(&x1, &y1, &x2, &y2);
+    EXPECT_EQ(x2, 640.0f) << "the caller's window comes back";
+    EXPECT_EQ(y2, 480.0f);
+
+    // The texture holds the frame: drawn over a grey screen it shows the movie's colour.
+    CMini3D::setARGB(0xFF3C3C3Cu);
+    CMini3D::clear(0x13);
+    const std::vector<int> grey = middle();
+    ASSERT_TRUE(near(grey[0], 60) && near(grey[1], 60));
+    CMini3D::setARGB(0xFFFFFFFFu);           // the constant colour tints the drawn texture
+    CMini3D::renderRenderTextureToScreen(0); // over the screen's top-left 256 units
+    uint8_t rgb[3];
+    GXHostReadEFB(rgb, int(100 * scaleX), int(100 * scaleY), 1, 1);
+    const std::vector<int> shown{rgb[0], rgb[1], rgb[2]};
+    EXPECT_EQ(middle(), grey) << "beside the drawn texture";
+    EXPECT_TRUE(near(shown[0], 200) && near(shown[1], 40) && near(shown[2], 90))
+        << shown[0] << " " << shown[1] << " " << shown[2];
+    CMini3D::endScene();
+    player.close();
+    APIDLLfreeSpecialTextures();
+    gSpecialTextures.clear();
+    tearDownScreenPicture();
 }
 
 } // namespace

@@ -1,0 +1,36 @@
+// The quad-list catcher (see quad_catcher.h).
+#include "tests/support/quad_catcher.h"
+
+#include "engine/render/backend/api_table.h"
+
+namespace {
+
+CQuadListCatcher* ourCatcher = nullptr;
+
+int catchQuads(const CVertexDesc*, const void* vertices, int count, int) {
+    const auto* v = static_cast<const SD3DLVertex*>(vertices);
+    ourCatcher->lists.emplace_back(v, v + count);
+    return 0;
+}
+
+} // namespace
+
+CQuadListCatcher::CQuadListCatcher() : mSavedMode(APImode), mSavedSlot(reinterpret_cast<void*>(pAPIDLLquadList)) {
+    ourCatcher = this;
+    APImode = 1;
+    pAPIDLLquadList = catchQuads;
+}
+
+CQuadListCatcher::~CQuadListCatcher() {
+    APImode = mSavedMode;
+    pAPIDLLquadList = reinterpret_cast<decltype(pAPIDLLquadList)>(mSavedSlot);
+    ourCatcher = nullptr;
+}
+
+std::vector<size_t> CQuadListCatcher::sizes() const {
+    std::vector<size_t> out;
+    for (const auto& l : lists) {
+        out.push_back(l.size());
+    }
+    return out;
+}

@@ -174,7 +174,7 @@ class VehicleTest : public PhysicalActorTest {
         registerDerivedEntityClass(&gActorClassRegistry, &CTestWalker::registryEntry);
         savedMainView = gMainView;
         gMainView = &view;
-        view.mAngles = CEulerAngles(0.0f, 0.0f, 0.0f); // looking along +z
+        view.mOrient = CEulerAngles(0.0f, 0.0f, 0.0f); // looking along +z
     }
     void TearDown() override {
         ball.reset();
@@ -583,7 +583,7 @@ TEST_F(VehicleTest, AHeldJumpFiresOnceAndJumpAndBurstShareAFrame) {
 
 TEST_F(VehicleTest, WithTheCameraStraightDownOnlyTheJumpActs) {
     CPhysBallActor* b = placeBall(CVector(0.0f, 5.0f, 0.0f));
-    view.mAngles = CEulerAngles(1.5707964f, 0.3f, 0.0f);
+    view.mOrient = CEulerAngles(1.5707964f, 0.3f, 0.0f);
     EXPECT_EQ(CPhysBallActor::getCameraHeading(), CVector(0.0f, 0.0f, 0.0f));
     b->jumpHeld = b->burstHeld = true;
     b->inputX = b->inputZ = 1.0f;

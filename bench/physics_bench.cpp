@@ -242,7 +242,8 @@ void BM_BoxTestSettle(benchmark::State& state) {
     {
         CPhysicsScene scene;
         scene.groundBox(60.0f);
-        CBoxTest stack;
+        // From the engine heap, as every actor: its bodies keep it as a 32-bit address word.
+        CBoxTest& stack = *static_cast<CBoxTest*>(CBoxTest::CreateFunc());
         String error;
         CStrList warnings;
         if (!stack.setup(error, warnings)) {
@@ -262,6 +263,7 @@ void BM_BoxTestSettle(benchmark::State& state) {
         }
         state.counters["moving"] = moving;
         state.counters["top_y"] = highest;
+        delete &stack;
     }
     CModelCache::kill();
 }

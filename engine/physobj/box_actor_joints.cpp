@@ -26,25 +26,11 @@ dxJoint* CBoxActor::createJoint(SJointData* jd) {
     }
     CActor* other = jd->getActor();
     dxBody* otherBody = other ? other->getODEBody(nullptr) : nullptr;
-    dxWorld* world = gPhysics->mWorld;
-    dxJoint* j = nullptr;
-    switch (jd->type) {
-    case ePhysicsJointBasic:
-    case ePhysicsJointUniversal:
-        j = JointCreateUniversal(world, nullptr);
-        break;
-    case ePhysicsJointBall:
-        j = JointCreateBall(world, nullptr);
-        break;
-    case ePhysicsJointHinge:
-        j = JointCreateHinge(world, nullptr);
-        break;
-    case ePhysicsJointSlider:
-        j = JointCreateSlider(world, nullptr);
-        break;
-    default:
+    // The box actor builds the first five kinds only.
+    if (jd->type < ePhysicsJointBasic || jd->type > ePhysicsJointSlider) {
         GTFO("CBoxActor '%s' Invalid Joint Type", getName());
     }
+    dxJoint* j = createJointOfType(jd->type);
     if (!j) {
         GTFO("CBoxActor::createJoint '%s' - failed", getName());
     }

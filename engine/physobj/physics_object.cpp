@@ -120,6 +120,27 @@ void PhysicsJointGlobals::initClass() {
 
 // ---- Joints from joint data ------------------------------------------------------------------
 
+dxJoint* createJointOfType(EPhysicsJointType type) {
+    dxWorld* world = gPhysics->mWorld;
+    switch (type) {
+    case ePhysicsJointBasic:
+    case ePhysicsJointUniversal:
+        return JointCreateUniversal(world, nullptr);
+    case ePhysicsJointBall:
+        return JointCreateBall(world, nullptr);
+    case ePhysicsJointHinge:
+        return JointCreateHinge(world, nullptr);
+    case ePhysicsJointSlider:
+        return JointCreateSlider(world, nullptr);
+    case ePhysicsJointFixed:
+        return JointCreateFixed(world, nullptr);
+    case ePhysicsJointHinge2:
+        return JointCreateHinge2(world, nullptr);
+    default:
+        return nullptr;
+    }
+}
+
 void setJointFromData(dxJoint* j, const SJointData& jd, const CMatrix& actorMatrix, CVector toOther,
                       float degreesToRadians) {
     const CVector anchor(jd.wPos[0], jd.wPos[1], jd.wPos[2]);
@@ -186,31 +207,10 @@ dxJoint* CPhysicsObjectBase::createJoint(SJointData* jd) {
             "CPhysicsObjectBase::createJoint - hinge-2 joint needs a second body", eKelvoNativeException);
         return nullptr;
     }
-    dxWorld* world = gPhysics->mWorld;
-    dxJoint* j = nullptr;
-    switch (jd->type) {
-    case ePhysicsJointBasic:
-    case ePhysicsJointUniversal:
-        j = JointCreateUniversal(world, nullptr);
-        break;
-    case ePhysicsJointBall:
-        j = JointCreateBall(world, nullptr);
-        break;
-    case ePhysicsJointHinge:
-        j = JointCreateHinge(world, nullptr);
-        break;
-    case ePhysicsJointSlider:
-        j = JointCreateSlider(world, nullptr);
-        break;
-    case ePhysicsJointFixed:
-        j = JointCreateFixed(world, nullptr);
-        break;
-    case ePhysicsJointHinge2:
-        j = JointCreateHinge2(world, nullptr);
-        break;
-    default:
+    if (jd->type < ePhysicsJointBasic || jd->type > ePhysicsJointHinge2) {
         GTFO("Invalid Joint Type");
     }
+    dxJoint* j = createJointOfType(jd->type);
     if (!j) {
         GTFO("CPhysicsObjectBase::createJoint - failed");
     }

@@ -7,6 +7,8 @@
 // Beside them, the broad phase alone: the main space's collide pass over 1,000 moving boxes;
 // and the same stacks standing on a level's triangles (a floor of 1 ft squares in a walled room)
 // instead of the ground box, so that every box meets the level through the level-set pass.
+// And the box test actor's 500 boxes dropped from their 20 x 100 x 20 ft region onto the ground
+// box, timed frame by frame from the drop until they have settled.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/physics/body.h"
@@ -15,8 +17,15 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/space.h"
 #include "engine/physics/sweep_objects.h"
+#include "engine/physobj/box_test.h"
+#include "engine/render/model_cache.h"
+#include "engine/runtime/game.h"
+#include "engine/runtime/game_base.h"
+#include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/level_set_writer.h"
+#include "tests/support/model_writer.h"
+#include "tests/support/physics_def_writer.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/temp_disc.h"
 
@@ -214,6 +223,51 @@ void BM_SweepSpaceRandomBoxes(benchmark::State& state) {
     gSweepObjects->freeQuadtree();
 }
 
+// The box test's 500 one-foot boxes (32 lb each) at their seeded places, dropped onto a
+// ground box; each iteration is one simulated frame with the actor's process, so the mean is
+// the frame time from the drop to rest. Reported: boxes still moving faster than 1 ft/s at the
+// end, and the highest box.
+void BM_BoxTestSettle(benchmark::State& state) {
+    initScratchMemory();
+    gGameBase = gGame;
+    CTempDisc disc;
+    const float origin[3] = {0.0f, 0.0f, 0.0f};
+    const float one[3] = {1.0f, 1.0f, 1.0f};
+    SModelDesc box = collisionPartsModel({{"body_box", boxCollisionMesh(origin, one)}});
+    const float extent[6] = {-0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    std::copy(extent, extent + 6, box.box);
+    disc.add("models/box.smb", writeModelFile(box));
+    disc.mount();
+    CModelCache::init();
+    {
+        CPhysicsScene scene;
+        scene.groundBox(60.0f);
+        // From the engine heap, as every actor: its bodies keep it as a 32-bit address word.
+        CBoxTest& stack = *static_cast<CBoxTest*>(CBoxTest::CreateFunc());
+        String error;
+        CStrList warnings;
+        if (!stack.setup(error, warnings)) {
+            std::abort();
+        }
+        for (auto _ : state) {
+            stack.process(1.0f / 30.0f);
+            gPhysics->process(1.0f / 30.0f, 2);
+        }
+        int moving = 0;
+        float highest = -1e9f;
+        for (int i = 0; i < stack.boxCount; ++i) {
+            const dxBody* b = stack.boxes[i].body;
+            const float v2 = b->lvel[0] * b->lvel[0] + b->lvel[1] * b->lvel[1] + b->lvel[2] * b->lvel[2];
+            moving += v2 > 1.0f ? 1 : 0;
+            highest = std::max(highest, b->pos[1]);
+        }
+        state.counters["moving"] = moving;
+        state.counters["top_y"] = highest;
+        delete &stack;
+    }
+    CModelCache::kill();
+}
+
 BENCHMARK(BM_SweepSpaceRandomBoxes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldStepStacks)
     ->ArgsProduct({{1, 0}, {0, 1}})
@@ -222,4 +276,5 @@ BENCHMARK(BM_WorldStepStacks)
 BENCHMARK(BM_WorldStepStacksOnLevel)->Arg(1)->Arg(0)->ArgName("held_awake")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldStepPendulumChain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WorldStepRagdollChain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BoxTestSettle)->Iterations(450)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

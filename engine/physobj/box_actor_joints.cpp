@@ -16,10 +16,6 @@
 
 namespace {
 constexpr float kDegreesToRadians = 0.01745329f;
-constexpr int kParamLoStop = 0;
-constexpr int kParamHiStop = 1;
-constexpr int kParamStopERP = 7;
-constexpr int kParamStopCFM = 8;
 } // namespace
 
 // ---- Joints -----------------------------------------------------------------------------------
@@ -30,71 +26,18 @@ dxJoint* CBoxActor::createJoint(SJointData* jd) {
     }
     CActor* other = jd->getActor();
     dxBody* otherBody = other ? other->getODEBody(nullptr) : nullptr;
-    dxWorld* world = gPhysics->mWorld;
-    dxJoint* j = nullptr;
-    switch (jd->type) {
-    case ePhysicsJointBasic:
-    case ePhysicsJointUniversal:
-        j = JointCreateUniversal(world, nullptr);
-        break;
-    case ePhysicsJointBall:
-        j = JointCreateBall(world, nullptr);
-        break;
-    case ePhysicsJointHinge:
-        j = JointCreateHinge(world, nullptr);
-        break;
-    case ePhysicsJointSlider:
-        j = JointCreateSlider(world, nullptr);
-        break;
-    default:
+    // The box actor builds the first five kinds only.
+    if (jd->type < ePhysicsJointBasic || jd->type > ePhysicsJointSlider) {
         GTFO("CBoxActor '%s' Invalid Joint Type", getName());
     }
+    dxJoint* j = createJointOfType(jd->type);
     if (!j) {
         GTFO("CBoxActor::createJoint '%s' - failed", getName());
     }
     JointAttach(j, body, otherBody);
     const CVector anchor(jd->wPos[0], jd->wPos[1], jd->wPos[2]);
-    const CVector axis = bodyMatrix.xformB2I(CVector(jd->axis[0], jd->axis[1], jd->axis[2]));
-    switch (jd->type) {
-    case ePhysicsJointBasic:
-    case ePhysicsJointUniversal: {
-        // Both axes lie across the line between the two bodies (or towards the anchor).
-        CVector d = otherBody ? other->pos - pos : anchor - getPhysicalCenter();
-        d.normalize();
-        CMatrix m;
-        m.genMatrix(delta2Orient(d));
-        const CVector a1 = m.getBodyXAxisInInertialSpace();
-        const CVector a2 = m.getBodyYAxisInInertialSpace();
-        JointSetUniversalAnchor(j, anchor.x, anchor.y, anchor.z);
-        JointSetUniversalAxis1(j, a1.x, a1.y, a1.z);
-        JointSetUniversalAxis2(j, a2.x, a2.y, a2.z);
-        if (jd->type == ePhysicsJointUniversal) {
-            JointSetUniversalParam(j, kParamLoStop, jd->loStop);
-            JointSetUniversalParam(j, kParamHiStop, jd->hiStop);
-            JointSetUniversalParam(j, kParamStopERP, jd->stopERP);
-            JointSetUniversalParam(j, kParamStopCFM, jd->stopCFM);
-        }
-        break;
-    }
-    case ePhysicsJointBall:
-        JointSetBallAnchor(j, anchor.x, anchor.y, anchor.z);
-        break;
-    case ePhysicsJointHinge:
-        JointSetHingeAnchor(j, anchor.x, anchor.y, anchor.z);
-        JointSetHingeAxis(j, axis.x, axis.y, axis.z);
-        JointSetHingeParam(j, kParamLoStop, jd->loStop * kDegreesToRadians);
-        JointSetHingeParam(j, kParamHiStop, jd->hiStop * kDegreesToRadians);
-        JointSetHingeParam(j, kParamStopERP, jd->stopERP);
-        JointSetHingeParam(j, kParamStopCFM, jd->stopCFM);
-        break;
-    default:
-        JointSetSliderAxis(j, axis.x, axis.y, axis.z);
-        JointSetSliderParam(j, kParamLoStop, jd->loStop);
-        JointSetSliderParam(j, kParamHiStop, jd->hiStop);
-        JointSetSliderParam(j, kParamStopERP, jd->stopERP);
-        JointSetSliderParam(j, kParamStopCFM, jd->stopCFM);
-        break;
-    }
+    setJointFromData(j, *jd, bodyMatrix, otherBody ? other->pos - pos : anchor - getPhysicalCenter(),
+                     kDegreesToRadians);
     JointSetActor(j, this);
     return j;
 }

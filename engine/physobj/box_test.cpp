@@ -193,9 +193,9 @@ bool CBoxTest::setupStuff() {
 }
 
 void CBoxTest::computeBoundingBox() {
-    // Without a level set nothing limits the stack.
+    // Without a loaded level set nothing limits the stack.
     CBoundingBox3D limits(CVector(-1e37f, -1e37f, -1e37f), CVector(1e37f, 1e37f, 1e37f));
-    if (gPortalSet) {
+    if (gPortalSet && gPortalSet->mBoundingBox.min.x <= gPortalSet->mBoundingBox.max.x) {
         const int room = gPortalSet->findRoomForPoint(pos);
         limits =
             room >= 0 && gPortalSet->mRooms[room] ? gPortalSet->mRooms[room]->mBoundingBox : gPortalSet->mBoundingBox;

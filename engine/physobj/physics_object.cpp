@@ -120,6 +120,78 @@ void PhysicsJointGlobals::initClass() {
 
 // ---- Joints from joint data ------------------------------------------------------------------
 
+dxJoint* createJointOfType(EPhysicsJointType type) {
+    dxWorld* world = gPhysics->mWorld;
+    switch (type) {
+    case ePhysicsJointBasic:
+    case ePhysicsJointUniversal:
+        return JointCreateUniversal(world, nullptr);
+    case ePhysicsJointBall:
+        return JointCreateBall(world, nullptr);
+    case ePhysicsJointHinge:
+        return JointCreateHinge(world, nullptr);
+    case ePhysicsJointSlider:
+        return JointCreateSlider(world, nullptr);
+    case ePhysicsJointFixed:
+        return JointCreateFixed(world, nullptr);
+    case ePhysicsJointHinge2:
+        return JointCreateHinge2(world, nullptr);
+    default:
+        return nullptr;
+    }
+}
+
+void setJointFromData(dxJoint* j, const SJointData& jd, const CMatrix& actorMatrix, CVector toOther,
+                      float degreesToRadians) {
+    const CVector anchor(jd.wPos[0], jd.wPos[1], jd.wPos[2]);
+    const CVector axis = actorMatrix.xformB2I(CVector(jd.axis[0], jd.axis[1], jd.axis[2]));
+    switch (jd.type) {
+    case ePhysicsJointBasic:
+    case ePhysicsJointUniversal: {
+        // Both axes lie across the line to the other body (or to the anchor).
+        toOther.normalize();
+        CMatrix m;
+        m.genMatrix(delta2Orient(toOther));
+        const CVector a1 = m.getBodyXAxisInInertialSpace();
+        const CVector a2 = m.getBodyYAxisInInertialSpace();
+        JointSetUniversalAnchor(j, anchor.x, anchor.y, anchor.z);
+        JointSetUniversalAxis1(j, a1.x, a1.y, a1.z);
+        JointSetUniversalAxis2(j, a2.x, a2.y, a2.z);
+        if (jd.type == ePhysicsJointUniversal) {
+            JointSetUniversalParam(j, kParamLoStop, jd.loStop);
+            JointSetUniversalParam(j, kParamHiStop, jd.hiStop);
+            JointSetUniversalParam(j, kParamStopERP, jd.stopERP);
+            JointSetUniversalParam(j, kParamStopCFM, jd.stopCFM);
+        }
+        break;
+    }
+    case ePhysicsJointBall:
+        JointSetBallAnchor(j, anchor.x, anchor.y, anchor.z);
+        break;
+    case ePhysicsJointHinge:
+        JointSetHingeAnchor(j, anchor.x, anchor.y, anchor.z);
+        JointSetHingeAxis(j, axis.x, axis.y, axis.z);
+        JointSetHingeParam(j, kParamLoStop, jd.loStop * degreesToRadians);
+        JointSetHingeParam(j, kParamHiStop, jd.hiStop * degreesToRadians);
+        JointSetHingeParam(j, kParamStopERP, jd.stopERP);
+        JointSetHingeParam(j, kParamStopCFM, jd.stopCFM);
+        break;
+    case ePhysicsJointSlider:
+        JointSetSliderAxis(j, axis.x, axis.y, axis.z);
+        JointSetSliderParam(j, kParamLoStop, jd.loStop);
+        JointSetSliderParam(j, kParamHiStop, jd.hiStop);
+        JointSetSliderParam(j, kParamStopERP, jd.stopERP);
+        JointSetSliderParam(j, kParamStopCFM, jd.stopCFM);
+        break;
+    case ePhysicsJointFixed:
+        JointSetFixed(j, jd.stopERP, jd.stopCFM);
+        break;
+    default:
+        JointSetHinge2Anchor(j, anchor.x, anchor.y, anchor.z);
+        break;
+    }
+}
+
 dxJoint* CPhysicsObjectBase::createJoint(SJointData* jd) {
     if (!jd) {
         return nullptr;
@@ -135,82 +207,17 @@ dxJoint* CPhysicsObjectBase::createJoint(SJointData* jd) {
             "CPhysicsObjectBase::createJoint - hinge-2 joint needs a second body", eKelvoNativeException);
         return nullptr;
     }
-    dxWorld* world = gPhysics->mWorld;
-    dxJoint* j = nullptr;
-    switch (jd->type) {
-    case ePhysicsJointBasic:
-    case ePhysicsJointUniversal:
-        j = JointCreateUniversal(world, nullptr);
-        break;
-    case ePhysicsJointBall:
-        j = JointCreateBall(world, nullptr);
-        break;
-    case ePhysicsJointHinge:
-        j = JointCreateHinge(world, nullptr);
-        break;
-    case ePhysicsJointSlider:
-        j = JointCreateSlider(world, nullptr);
-        break;
-    case ePhysicsJointFixed:
-        j = JointCreateFixed(world, nullptr);
-        break;
-    case ePhysicsJointHinge2:
-        j = JointCreateHinge2(world, nullptr);
-        break;
-    default:
+    if (jd->type < ePhysicsJointBasic || jd->type > ePhysicsJointHinge2) {
         GTFO("Invalid Joint Type");
     }
+    dxJoint* j = createJointOfType(jd->type);
     if (!j) {
         GTFO("CPhysicsObjectBase::createJoint - failed");
     }
     JointAttach(j, body, otherBody);
     const CVector anchor(jd->wPos[0], jd->wPos[1], jd->wPos[2]);
-    const CVector axis = bodyMatrix.xformB2I(CVector(jd->axis[0], jd->axis[1], jd->axis[2]));
-    switch (jd->type) {
-    case ePhysicsJointBasic:
-    case ePhysicsJointUniversal: {
-        CVector d = other ? other->pos - pos : anchor - (pos + bodyMatrix.xformB2I(bodyCog));
-        d.normalize();
-        CMatrix m;
-        m.genMatrix(delta2Orient(d));
-        const CVector a1 = m.getBodyXAxisInInertialSpace();
-        const CVector a2 = m.getBodyYAxisInInertialSpace();
-        JointSetUniversalAnchor(j, anchor.x, anchor.y, anchor.z);
-        JointSetUniversalAxis1(j, a1.x, a1.y, a1.z);
-        JointSetUniversalAxis2(j, a2.x, a2.y, a2.z);
-        if (jd->type == ePhysicsJointUniversal) {
-            JointSetUniversalParam(j, kParamLoStop, jd->loStop);
-            JointSetUniversalParam(j, kParamHiStop, jd->hiStop);
-            JointSetUniversalParam(j, kParamStopERP, jd->stopERP);
-            JointSetUniversalParam(j, kParamStopCFM, jd->stopCFM);
-        }
-        break;
-    }
-    case ePhysicsJointBall:
-        JointSetBallAnchor(j, anchor.x, anchor.y, anchor.z);
-        break;
-    case ePhysicsJointHinge:
-        JointSetHingeAnchor(j, anchor.x, anchor.y, anchor.z);
-        JointSetHingeAxis(j, axis.x, axis.y, axis.z);
-        JointSetHingeParam(j, kParamLoStop, jd->loStop * kDegreesToRadians);
-        JointSetHingeParam(j, kParamHiStop, jd->hiStop * kDegreesToRadians);
-        JointSetHingeParam(j, kParamStopERP, jd->stopERP);
-        JointSetHingeParam(j, kParamStopCFM, jd->stopCFM);
-        break;
-    case ePhysicsJointSlider:
-        JointSetSliderAxis(j, axis.x, axis.y, axis.z);
-        JointSetSliderParam(j, kParamLoStop, jd->loStop);
-        JointSetSliderParam(j, kParamHiStop, jd->hiStop);
-        JointSetSliderParam(j, kParamStopERP, jd->stopERP);
-        JointSetSliderParam(j, kParamStopCFM, jd->stopCFM);
-        break;
-    case ePhysicsJointFixed:
-        JointSetFixed(j, jd->stopERP, jd->stopCFM);
-        break;
-    default:
-        JointSetHinge2Anchor(j, anchor.x, anchor.y, anchor.z);
-        break;
-    }
+    const CVector toOther = other ? other->pos - pos : anchor - (pos + bodyMatrix.xformB2I(bodyCog));
+    setJointFromData(j, *jd, bodyMatrix, toOther, kDegreesToRadians);
     JointSetActor(j, this);
     return j;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct dxJoint;
+
 enum EPhysicsJointType : int32_t {
     ePhysicsJointBasic = 0,
     ePhysicsJointUniversal = 1,
@@ -36,6 +38,14 @@ struct SJointData {
     static void initClass();
 };
 static_assert(sizeof(SJointData) == 48, "SJointData is a 48-byte script structure");
+
+// A joint of the type in the main world without a group; null for a type outside the enum.
+dxJoint* createJointOfType(EPhysicsJointType type);
+// Places and limits a joint made for the joint data: anchor, axes (the data's axis in the
+// actor's frame) and stops, hinge stops converted from degrees. Basic and universal joints lay
+// their axes across `toOther`, the direction to the other body or the anchor.
+void setJointFromData(dxJoint* joint, const SJointData& data, const CMatrix& actorMatrix, CVector toOther,
+                      float degreesToRadians);
 
 class PhysicsJointGlobals {
   public:

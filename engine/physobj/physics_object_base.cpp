@@ -214,9 +214,8 @@ void CPhysicsObjectBase::setupContactNotify() {
         }
         GeomSetActor(g, this);
         GeomSetNotifyContext(g, this);
-        // The engine's queueing contact callback belongs to the actor layer; until it exists the
-        // threshold records whether the object wants contacts.
-        GeomSetNotifyContactCallback(g, nullptr);
+        // Contacts are queued for the actor; the engine hands them to convertCollisionToDamage.
+        GeomSetNotifyContactCallback(g, wanted ? &CActorBase::standardActorODEContactNotify : nullptr);
         GeomSetNotifyContactThreshold(g, wanted ? 5.0f : 0.0f);
     }
 }

@@ -18,6 +18,7 @@ class SDamageInfo;
 class CDisplayListNode;
 struct SJointData;
 struct SModelDisplayListData;
+struct SDisplayListCallbackInfo;
 struct dxJoint;
 class dxGeom;
 
@@ -199,6 +200,10 @@ void setTransferGeomsFromParentDuringSetup(CPhysicsObjectBase* parent);
 extern CPhysicsObjectBase* gTransferGeomsFromParent;
 extern bool gMegaDamage;           // debug: fading away is suppressed
 extern bool gRenderPhysicsObjects; // physics objects are drawn only while set
+
+// The fade callback chained onto a fading object's nodes: draws the node's own way at the
+// current opacity times the fade value.
+void physicsObjectBaseChainCallback(SDisplayListCallbackInfo* info);
 
 // The body's callbacks.
 void bodyMovedCallback(void* context);

@@ -5,7 +5,9 @@
 #include "engine/physobj/physics_file.h"
 #include "engine/physobj/physics_object_base.h"
 #include "engine/render/material.h"
+#include "engine/render/mini3d.h"
 #include "engine/render/model.h"
+#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 
@@ -18,9 +20,9 @@ constexpr int kPassFlags = 0x803;
 constexpr int kPassFlagsExtra = 0x807;
 constexpr int kMaterialBlended = 8;
 
-// The chain data of the fade callback: its third word holds the opacity.
+// The chain data of the fade callback: what the node drew with, then the opacity.
 struct SFadeChainData {
-    uint32_t words[2];
+    SDisplayListChainData head;
     float opacity;
 };
 
@@ -70,7 +72,7 @@ void CPhysicsObjectBase::planDrawing(SPhysicsObjectDrawPlan* plan, signed char* 
 }
 
 CDisplayListNode* CPhysicsObjectBase::addPartsToDisplayList(CDisplayList& list) {
-    if (!gRenderPhysicsObjects || !definition) {
+    if (!gRenderPhysicsObjects || !definition || (gGameBase && gGameBase->arePhysicsObjectsHidden())) {
         return nullptr;
     }
     CMatrix m = bodyMatrix;
@@ -128,6 +130,9 @@ CDisplayListNode* CPhysicsObjectBase::addPartsToDisplayList(CDisplayList& list) 
                 setupDisplayListChainData(list, nodes[g], data);
             }
         }
+        if (nodes[0] && nodes[1]) {
+            nodes[0]->linkedNode = nodes[1];
+        }
         first = nodes[0] ? nodes[0] : nodes[1];
     }
     list.instanceRestore();
@@ -138,18 +143,29 @@ void CPhysicsObjectBase::addToDisplayList(CDisplayList& list) {
     addPartsToDisplayList(list);
 }
 
-void* CPhysicsObjectBase::setupDisplayListChainData(CDisplayList& list, CDisplayListNode*, SModelDisplayListData*) {
+void* CPhysicsObjectBase::setupDisplayListChainData(CDisplayList& list, CDisplayListNode* node,
+                                                    SModelDisplayListData*) {
     const bool fadingOut = fadeOutTime > 0.0f && fadeOutTime < 1.0f;
     if (!fadingOut && fadeInAlpha >= 1.0f) {
         return nullptr;
     }
-    // The opacity rides with the node; the display list applies it when it chains callbacks.
-    auto* chain = static_cast<SFadeChainData*>(list.allocUserData(int(sizeof(SFadeChainData))));
+    // The fade callback wraps the node's own drawing, with the opacity it draws at.
+    auto* chain = static_cast<SFadeChainData*>(
+        node ? list.chainNodeCallback(node, physicsObjectBaseChainCallback, int(sizeof(SFadeChainData))) : nullptr);
     if (chain) {
-        chain->words[0] = chain->words[1] = 0;
         chain->opacity = fadeInAlpha < 1.0f ? fadeInAlpha : fadeOutTime;
     }
     return chain;
+}
+
+void physicsObjectBaseChainCallback(SDisplayListCallbackInfo* info) {
+    const auto* chain = static_cast<const SFadeChainData*>(info->node->userData);
+    CSavePolyType savedPolyType;
+    const float savedOpacity = CMini3D::constantColorA;
+    CMini3D::setPolyType(0x40);
+    CMini3D::setOpacity(savedOpacity * chain->opacity);
+    chain->head.chain(info);
+    CMini3D::setOpacity(savedOpacity);
 }
 
 bool CPhysicsObjectBase::collideWithMe(CCollisionInfo& q) {

@@ -363,4 +363,25 @@ TEST_F(BoxActorTest, ForceNativesPushAwayFromAnActorAndIgnoreAMissingOne) {
     }
 }
 
+TEST_F(BoxActorTest, LevelChangesWakeOnlyTheBoxesTheyTouch) {
+    CBoxActor* b = box(CVector(0.0f, 5.0f, 0.0f)); // its box spans (-1, 4, -1)..(1, 6, 1)
+    const struct {
+        CVector centre;
+        float radius;
+        bool wakes;
+    } cases[] = {
+        {CVector(0, 5, 0), 0.1f, true},     // inside
+        {CVector(2.5f, 5, 0), 1.0f, false}, // 1.5 ft off the x face
+        {CVector(2.5f, 5, 0), 2.0f, true},
+        {CVector(1.8f, 6.8f, 1.8f), 1.0f, false}, // each axis 0.8 off: 1.39 ft from the corner
+        {CVector(1.5f, 6.5f, 1.5f), 1.0f, true},  // 0.87 ft from the corner
+    };
+    for (const auto& c : cases) {
+        b->scriptActivate(false);
+        b->notifySetGeometryChanged(c.centre, c.radius);
+        EXPECT_EQ(BodyIsEnabled(b->body) != 0, c.wakes) << c.centre.x << " " << c.radius;
+        EXPECT_EQ(b->activeFlag, c.wakes ? 1 : 0);
+    }
+}
+
 } // namespace

@@ -122,4 +122,31 @@ TEST_F(BoxStackTest, DamagePushesOnlyTheBodiesNearTheHit) {
     }
 }
 
+TEST_F(BoxStackTest, AimedQueriesMustMeetABodyAndOthersTheRegion) {
+    auto* t = static_cast<CBoxTest*>(createActorOfType("CBoxTest", nullptr, 0));
+    t->boxCount = 1;
+    String error;
+    CStrList warnings;
+    ASSERT_TRUE(t->setupGracefully(error, warnings));
+    const float* p = BodyGetPosition(t->boxes[0].body);
+    const CVector body(p[0], p[1], p[2]);
+    const struct {
+        float offset;
+        int purpose;
+        bool hit;
+    } cases[] = {
+        {5.0f, 0, true},                                      // through the region: the region answers
+        {5.0f, 2, false},                                     // aimed queries must meet a body
+        {5.0f, 5, false},  {0.0f, 2, true}, {0.0f, 4, false}, // camera queries pass
+        {30.0f, 0, false},
+    };
+    for (const auto& c : cases) {
+        CCollisionInfo q;
+        q.setupRay(body + CVector(c.offset, 5.0f, 0.0f), body + CVector(c.offset, -5.0f, 0.0f));
+        q.purpose = c.purpose;
+        EXPECT_EQ(t->collideWithMe(q), c.hit) << c.offset << " " << c.purpose;
+    }
+    deleteActor(t);
+}
+
 } // namespace

@@ -14,10 +14,12 @@
 #include "engine/physobj/physics_file.h"
 #include "engine/physobj/physics_object.h"
 #include "engine/physobj/physics_object_packets.h"
+#include "engine/render/mini3d.h"
 #include "engine/render/model_cache.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/physics_def_writer.h"
@@ -625,6 +627,71 @@ TEST_F(PhysicsObjectTest, ATransientFallsRestsAndBreaksWhenStruck) {
     o->getHurt(d);
     EXPECT_EQ(listed().size(), before + 2);
     EXPECT_EQ(o->componentStatus[2].attached, 1);
+}
+
+// The draw callback of the chain tests: what the renderer's state was while it drew.
+float gSeenOpacity = -1.0f;
+int gSeenPolyFlag = -1;
+void recordDrawState(SDisplayListCallbackInfo*) {
+    gSeenOpacity = CMini3D::constantColorA;
+    gSeenPolyFlag = CMini3D::polyFlag;
+}
+
+TEST_F(PhysicsObjectTest, FadingObjectsDrawThroughTheChainAtTheirOpacity) {
+    SPhysicsFileDesc g = singleShapeFile("crate", 1, kUnit, 1.0f);
+    g.definitions[0].renderParts = {{0, 0, 0}};
+    CPhysicsObjectBase* o = spawn(define("drawn", g), CVector(0, 10, 0));
+    CDisplayList list;
+    const CBoundingBox3D box(CVector(-1, -1, -1), CVector(1, 1, 1));
+    CDisplayListNode* node = list.addNodeNoTrivialReject(box, recordDrawState, kNodeOpaque, 0, nullptr);
+    ASSERT_NE(node, nullptr);
+    o->fadeInAlpha = 1.0f;
+    EXPECT_EQ(o->setupDisplayListChainData(list, node, nullptr), nullptr); // not fading: left alone
+    EXPECT_EQ(node->callback, recordDrawState);
+    const struct { float fadeIn, fadeOut, opacity; } cases[] = {{0.5f, 0.0f, 0.4f}, {1.0f, 0.25f, 0.2f}};
+    for (const auto& c : cases) {
+        CDisplayListNode* n = list.addNodeNoTrivialReject(box, recordDrawState, kNodeOpaque, 0, nullptr);
+        o->fadeInAlpha = c.fadeIn;
+        o->fadeOutTime = c.fadeOut;
+        ASSERT_NE(o->setupDisplayListChainData(list, n, nullptr), nullptr);
+        CMini3D::setOpacity(0.8f);
+        CMini3D::setPolyType(0xC0);
+        SDisplayListCallbackInfo info{};
+        info.node = n;
+        n->callback(&info);
+        EXPECT_NEAR(gSeenOpacity, c.opacity, 1e-6f);
+        EXPECT_EQ(gSeenPolyFlag, 0x40);
+        EXPECT_EQ(CMini3D::constantColorA, 0.8f); // both put back
+        EXPECT_EQ(CMini3D::polyFlag, 0xC0);
+    }
+    CMini3D::setOpacity(1.0f);
+    o->fadeInAlpha = 1.0f;
+    o->fadeOutTime = 0.0f;
+}
+
+TEST_F(PhysicsObjectTest, HiddenPhysicsObjectsAddNothingToTheDisplayList) {
+    SPhysicsFileDesc g = singleShapeFile("crate", 1, kUnit, 1.0f);
+    g.definitions[0].renderParts = {{0, 0, 0}};
+    CPhysicsObjectBase* o = spawn(define("drawn", g), CVector(0, 10, 0));
+    CDisplayList list;
+    EXPECT_NE(o->addPartsToDisplayList(list), nullptr);
+    gGameBase->setPhysicsObjectsHidden(true);
+    const int before = list.numNodes;
+    EXPECT_EQ(o->addPartsToDisplayList(list), nullptr);
+    EXPECT_EQ(list.numNodes, before);
+    gGameBase->resetCheats();
+    EXPECT_NE(o->addPartsToDisplayList(list), nullptr);
+}
+
+TEST_F(PhysicsObjectTest, ObjectsThatWantContactsQueueThemThroughTheActorCallback) {
+    for (bool wants : {false, true}) {
+        SPhysicsFileDesc f = singleShapeFile("crate", 1, kUnit, 1.0f);
+        f.properties[0].collisionDamageScale = wants ? 1.0f : 0.0f;
+        CPhysicsObjectBase* o = spawn(define(wants ? "hurts" : "quiet", f), CVector(0, 10, 0));
+        dxGeom* geom = o->childGeoms[0].geom;
+        EXPECT_EQ(geom->mContactCallback, wants ? &CActorBase::standardActorODEContactNotify : nullptr);
+        EXPECT_EQ(geom->mNotifyContext, o);
+    }
 }
 
 } // namespace

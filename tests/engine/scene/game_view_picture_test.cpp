@@ -17,6 +17,7 @@
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/mirror_gizmo.h"
+#include "engine/world/portal_set.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/gx_textured_scene.h"
@@ -154,7 +155,11 @@ TEST_F(GameViewPictureTest, AModelNodeShowsWhereItProjectsAndTheTwoDNodeLiesOver
     EXPECT_TRUE(is(atSide, 255, 0, 0)) << atSide.r << " " << atSide.g << " " << atSide.b;
     toFrame(o.sx, o.sy, &x, &y);
     const SRGBPixel beyond = readEFBPixel(x, y);
-    EXPECT_TRUE(is(beyond, 0, 0, 0)) << beyond.r << " " << beyond.g << " " << beyond.b;
+    // The level has fog, so the set clears the frame to the fog colour before the scene.
+    int fog[3];
+    float start, end, maximum;
+    gPortalSet->getFog(&fog[0], &fog[1], &fog[2], &start, &end, &maximum);
+    EXPECT_TRUE(is(beyond, fog[0], fog[1], fog[2])) << beyond.r << " " << beyond.g << " " << beyond.b;
 }
 
 TEST_F(GameViewPictureTest, AMirroredMirrorCameraCullsTheOtherWayAndPutsItBack) {

@@ -7,6 +7,7 @@
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/text/tweak_vars.h"
 #include "engine/math/matrix.h"
+#include "engine/physobj/phys_ball_actor.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
@@ -175,6 +176,8 @@ void CGameView::reset(CActor* target) {
     }
     if (CEntity::cast(target, CCharacter::registryEntry.nameHash)) {
         static_cast<CCharacter*>(target)->mView = this;
+    } else if (CEntity::cast(target, CPhysBallActor::registryEntry.nameHash)) {
+        static_cast<CPhysBallActor*>(target)->view = this; // the ball steers by its follower's eye
     }
 }
 

@@ -793,6 +793,17 @@ TEST_F(VehicleTest, EveryClassAppendsItsRowsAndTheyReadAndWriteBack) {
 
 namespace {
 
+// A view reset to follow the ball hands the ball itself; a view following something else does not.
+TEST_F(VehicleTest, AViewFollowingTheBallIsTheBallsView) {
+    CPhysBallActor* b = placeBall(CVector(0.0f, 0.0f, 0.0f));
+    CGameView follower;
+    follower.reset(b);
+    EXPECT_EQ(b->view, &follower);
+    CGameView other;
+    other.reset(nullptr);
+    EXPECT_EQ(b->view, &follower);
+}
+
 TEST_F(VehicleTest, TheBallsNativesSetItsTuningAndRefuseANullReceiver) {
     CPhysBallActor* b = placeBall(CVector(0.0f, 5.0f, 0.0f));
     const struct {

@@ -3,8 +3,10 @@
 #include "engine/math/random.h"
 #include "engine/render/mini3d.h"
 #include "engine/scene/display_list.h"
+#include "engine/scene/rate_limit.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
+#include "platform/os/os.h"
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +42,21 @@ class Atmosphere : public ::testing::Test {
 } // namespace
 
 TEST_F(Atmosphere, NegativeFogValuesKeepTheirTargetAndTheMaximumIsClamped) {
+    // The clamp warning prints at most once a second, and an earlier test may have printed it
+    // lately: one clamp a second ago settles its clock, so the next one is due.
+    const bool wasVirtual = OSIsVirtualTime();
+    OSSetVirtualTime(true);
+    const OSTime second = OSTime(SOnceASecond::kTicks) * kTimeBasePerEngineTick;
+    OSAdvanceVirtualTime(second);
+    gPortalSet->setFog(-1, -1, -1, -1, -1, 2.0f, 0);
+    OSAdvanceVirtualTime(second);
     CReportCapture capture;
     gPortalSet->setFog(-1, -1, -1, -1, -1, 2.0f, 0);
     expectFog(10, 20, 30, 100, 500, 1.0f);
     EXPECT_NE(capture.text().find("CPortalSet::setFog - Clamping maxValue of 2.000000 to 1.0\n"), std::string::npos);
     gPortalSet->setFog(40, -5, 60, -1, 800, -1, 0);
     expectFog(40, 20, 60, 100, 800, 1.0f);
+    OSSetVirtualTime(wasVirtual);
 }
 
 TEST_F(Atmosphere, FogRampReachesTheTargetInWholeColourSteps) {

@@ -77,4 +77,3 @@ void SDamageInfo::reset() {
     impactVelocity = CVector(0.0f, 0.0f, 0.0f);
     handled = false;
 }
-

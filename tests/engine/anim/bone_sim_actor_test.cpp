@@ -127,7 +127,6 @@ TEST_F(BoneSimActorTest, HitsPushRagdollBodiesByStrength) {
         float push;
         bool reached[3];
     } cases[] = {{12.0f, 5.0f, {true, true, true}}, {8.0f, 2.5f, {true, true, false}}};
-    int attack = 100;
     for (const auto& c : cases) {
         for (int i = 0; i < 3; ++i) {
             dxBody* b = actor->mSoftBody->mSimBones[i]->mBody;
@@ -135,8 +134,7 @@ TEST_F(BoneSimActorTest, HitsPushRagdollBodiesByStrength) {
             BodySetTorque(b, 0, 0, 0);
         }
         SDamageInfo damage;
-        damage.reset();
-        damage.attackId = ++attack;
+        damage.reset(); // a new attack each time: the attack history outlives the actor
         damage.strength = c.strength;
         damage.collision.result.point = CVector(0, 2.6f, 0);
         damage.wSourceOfDamage = CVector(-10, 2.6f, 0);

@@ -18,6 +18,9 @@ class Atmosphere : public ::testing::Test {
   protected:
     void SetUp() override {
         gPortalSet->unload();
+        // A level with fog, whatever the last set loaded had.
+        gPortalSet->mFogEnabled = 1;
+        gPortalSet->mFogAllowed = 1;
         gPortalSet->setFog(10, 20, 30, 100, 500, 0.5f, 0);
         gPortalSet->setAmbientLight(0.2f, 0.3f, 0.4f, 0);
     }

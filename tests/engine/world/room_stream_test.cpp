@@ -274,6 +274,7 @@ TEST_F(RoomStream, DemandPassLoadsTheViewsRoomsLaidOutAsWritten) {
     load(streamedRow());
     EXPECT_TRUE(isStreamingGeometryEnabled());
     mView.mPos = centreOf(3);
+    gPortalSet->mRestartStreaming = true; // as the game loop's start asks
     CReportCapture capture;
     gPortalSet->processStreamingGeometry(); // the first pass of a level demands
     EXPECT_NE(capture.text().find("PORTAL: Finished demanding streaming geometry\n"), std::string::npos);

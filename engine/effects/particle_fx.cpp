@@ -11,6 +11,14 @@ void CParticleFx::resetEffectCache() {}
 
 int CParticleFx::startedEffectCount = 0;
 
+namespace {
+CParticleFx theParticleFx;
+}
+CParticleFx* gFx = &theParticleFx;
+
+void CParticleFx::addToDisplayList(CDisplayList&) {}
+void CParticleFx::addDebugToDisplayList(CDisplayList&) {}
+
 bool CParticleFx::cacheEffect(const char*, String&, CStrList&) {
     return true;
 }

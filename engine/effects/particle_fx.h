@@ -11,8 +11,14 @@ class CMatrix;
 class CStrList;
 class String;
 
+class CDisplayList;
+
 class CParticleFx {
   public:
+    // The running effects' nodes, and their debug overlay; no effect runs yet, so none.
+    void addToDisplayList(CDisplayList& list);
+    void addDebugToDisplayList(CDisplayList& list);
+
     static void setViewForProcess(const CVector& position, const CEulerAngles& angles);
     static void process(float dt, int group);
     static void addPackageLoadHandlers(); // tag "_qfx"
@@ -28,6 +34,9 @@ class CParticleFx {
     static void setEffectOrientation(int handle, const CMatrix& matrix);
     static int startedEffectCount; // start requests since start-up
 };
+
+// The effects facade the views add the running effects through.
+extern CParticleFx* gFx;
 
 enum ERenderMode : int32_t;
 // The render modes of a view's first pass: 0 and 3.

@@ -308,6 +308,9 @@ class CGameBase {
     // (box actors then draw nothing), and the cheat word that hides the level's physics objects.
     int getPhysicsDebugDraw() const { return mPhysicsDebugDraw; }
     void setPhysicsDebugDraw(int on) { mPhysicsDebugDraw = on; }
+    // The developer switch that labels actors with their names in the 3D view.
+    bool getDebugActorNames() const { return mDebugActorNames; }
+    void setDebugActorNames(bool on) { mDebugActorNames = on; }
     static constexpr int kCheatHidePhysicsObjects = 0;
     bool arePhysicsObjectsHidden() const { return mCheats[kCheatHidePhysicsObjects] != 0; }
     void setPhysicsObjectsHidden(bool hidden) { mCheats[kCheatHidePhysicsObjects] = hidden ? 1 : 0; }
@@ -418,6 +421,7 @@ class CGameBase {
     int mHudHidden;
     int mCheats[kCheatWordCount];
     int mPhysicsDebugDraw = 0;
+    bool mDebugActorNames = false;
 };
 
 extern CGameBase* gGameBase;

@@ -2,18 +2,24 @@
 // (see baseview.h).
 #include "engine/scene/baseview.h"
 
+#include "engine/effects/particle_fx.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/physics/physics.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_packet.h"
 #include "engine/render/texture_struct.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/editor_tools.h"
+#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/mirror_gizmo.h"
 #include "engine/scene/rate_limit.h"
+#include "engine/scene/render_switches.h"
 #include "engine/scene/rtt_gizmo.h"
+#include "engine/sound/sound_engine.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "engine/world/world_classes.h"
@@ -279,11 +285,30 @@ void CBaseView::addToDisplayList(CDisplayList& dl) {
     ProfileScope scope(tagAdd);
     gStaticOpaqueMeshList->reset();
     gPortalSet->addToDisplayList(dl);
-    // The effects add their nodes once they are built.
     gStaticOpaqueMeshList->addToDisplayList(dl);
+    if (gRenderEffects) {
+        gFx->addToDisplayList(dl);
+    }
 }
 
-void CBaseView::addDebugToDisplayList(CDisplayList&) {}
+void CBaseView::addDebugToDisplayList(CDisplayList& dl) {
+    if (gEd) {
+        gEd->addQueuedRenderCallsToDisplayList(dl);
+    }
+    if (gSound) {
+        gSound->addDebugToDisplayList(dl);
+    }
+    gFx->addDebugToDisplayList(dl);
+    if (!gGameBase) {
+        return;
+    }
+    if (gGameBase->getPhysicsDebugDraw() && gPhysics && gPhysics->mSpace) {
+        gPhysics->addDebug3DToDisplayList(dl, gPhysics->mSpace);
+    }
+    if (gGameBase->getDebugActorNames()) {
+        gGameBase->addDebugActorName3DToDisplayList(dl);
+    }
+}
 
 // ---- Visible lights and shadow scenes ----------------------------------------------------
 

@@ -15,3 +15,4 @@ bool gRenderSetShadows = true;
 bool gRenderActorShadows = true;
 bool gRenderGlobalWater = true;
 bool gRenderPostProcessFX = true;
+bool gRenderEffects = true;

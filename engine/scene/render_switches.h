@@ -16,3 +16,4 @@ extern bool gRenderSetShadows;
 extern bool gRenderActorShadows;
 extern bool gRenderGlobalWater;
 extern bool gRenderPostProcessFX;
+extern bool gRenderEffects;

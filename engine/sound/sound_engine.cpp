@@ -25,3 +25,5 @@ void CSoundEngine::stopMusic() {}
 void CSoundEngine::stopAmbience() {}
 void CSoundEngine::startMusic() {}
 void CSoundEngine::startAmbience() {}
+
+void CSoundEngine::addDebugToDisplayList(CDisplayList&) {}

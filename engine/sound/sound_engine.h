@@ -10,11 +10,15 @@ class CEulerAngles;
 // Stops the sound device at once, without a fade.
 void killSoundImmediately();
 
+class CDisplayList;
+
 class CSoundEngine {
   public:
     void init(const char* name, bool flag);
     void kill();
     void process(float dt);
+    // The sound engine's debug nodes: it has none to show.
+    void addDebugToDisplayList(CDisplayList& list);
     void stop();
     // Pauses or resumes every playing cue; with update, runs one engine update at once.
     void pause(bool pause, bool update);

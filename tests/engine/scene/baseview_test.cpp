@@ -1,6 +1,11 @@
 // The view's frame: far plane, sort order, cheap-shadow receivers, letterbox, visible lights
 // and the shadow scenes that share the display list's three scene slots.
+#include "engine/physics/collision_std.h"
+#include "engine/physics/geom.h"
+#include "engine/physics/physics.h"
 #include "engine/render/mini3d.h"
+#include "engine/runtime/game.h"
+#include "engine/runtime/game_base.h"
 #include "engine/scene/baseview.h"
 #include "engine/scene/display_list.h"
 #include "engine/world/portal_set.h"
@@ -325,4 +330,29 @@ TEST_F(BaseViewTest, ShadowMapScenesTakeTheFreeSpotSlots) {
         }
     }
     gShadowMapSlots = saved;
+}
+
+// A view adds the rigid-body world's shapes to its debug drawing only with the game's
+// physics-debug switch on.
+TEST_F(BaseViewTest, PhysicsDebugNodesFollowTheirSwitch) {
+    CGameBase* savedGame = gGameBase;
+    CGame game; // takes the global while it lives
+    const bool ownWorld = !gPhysics->mWorld;
+    if (ownWorld) {
+        gPhysics->init();
+    }
+    dxGeom* box = CreateBox(gPhysics->mSpace, 1, 1, 1);
+    mView.mRenderOptions.usePortalVisibility = false;
+    mView.setupViewSettings(mList);
+    const int before = mList.numNodes;
+    mView.addDebugToDisplayList(mList);
+    EXPECT_EQ(mList.numNodes, before) << "switch off: no debug geometry";
+    game.setPhysicsDebugDraw(1);
+    mView.addDebugToDisplayList(mList);
+    EXPECT_GT(mList.numNodes, before) << "switch on: the box is drawn";
+    GeomDestroy(box);
+    if (ownWorld) {
+        gPhysics->kill();
+    }
+    gGameBase = savedGame;
 }

@@ -561,7 +561,7 @@ bool CBoxActor::getHurt(SDamageInfo& d) {
     if (!CActor::getHurt(d) || !activeFlag) {
         return false;
     }
-    d.handled = true;
+    d.hitTaken = true;
     timeFactor.resetStartTime();
     convertDamageToCollision(d);
     if (body) {

@@ -373,7 +373,7 @@ bool CBoxTest::getHurt(SDamageInfo& d) {
     if (gGameBase && !gGameBase->actorDamagedByAttack(this, d.attackId)) {
         return false;
     }
-    d.handled = true;
+    d.hitTaken = true;
     const float radius = d.strength > 20.0f ? 4.0f : 1.0f;
     float push = d.collision.otherVelocity.length(); // the striking velocity
     if (push == 0.0f) {

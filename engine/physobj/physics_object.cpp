@@ -248,7 +248,7 @@ bool CPhysicsObject::getHurt(SDamageInfo& d) {
     if (!undamaged || !props || props->firstHitThreshold <= 0.0f || props->firstHitThreshold <= firstHitTally) {
         return CPhysicsObjectBase::getHurt(d);
     }
-    d.handled = true;
+    d.hitTaken = true;
     if (gGameBase && !gGameBase->actorDamagedByAttack(this, d.attackId)) {
         d.strength = 0.0f;
     }

@@ -47,7 +47,7 @@ int& CPhysicsObjectBase::workState(int component) {
 // ---- Taking damage ---------------------------------------------------------------------------
 
 bool CPhysicsObjectBase::getHurt(SDamageInfo& d) {
-    d.handled = true;
+    d.hitTaken = true;
     if (gGameBase && !gGameBase->actorDamagedByAttack(this, d.attackId)) {
         d.strength = 0.0f;
     }

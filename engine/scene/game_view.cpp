@@ -156,7 +156,7 @@ void CGameView::reset() {
     mTarget = nullptr;
     mViewMode = EViewMode(2);
     mLookDistance = sGVarStandard_Dist;
-    mFocalLength = kStandardFocalLength;
+    mFocalLength = sGVarStandard_FocalLength;
     mOrient.pitch = sGVarStandard_Pitch * kPi / 180.0f;
     mImpactDirMag = CVector(0.0f, 0.0f, 0.0f);
     mImpactHitDuration = 0.0f;
@@ -252,7 +252,7 @@ void CGameView::processCameraShake(float dt) {
     const float f = elapsed < mImpactHitDuration ? elapsed / mImpactHitDuration : 1.0f - elapsed / total;
     mPos = mPos + r.xformB2I(mImpactDirMag * f);
     mOrient.pitch -= f * kImpactPitch;
-    CPostProcessFx::setBlurAmount(f * kImpactBlurAmount);
+    CPostProcessFx::setBlurAmount(f * sGVarImpactBlurAmount);
 }
 
 void CGameView::switchToCineCam(VelbinCineCam* cam) {
@@ -335,7 +335,7 @@ void CGameView_impactCamera_proxy(void* block) {
 // void setCameraModeNormal(float transitionDistance, float transitionTime)
 void CGameView_setCinematCamNone_proxy(void* block) {
     if (CGameView* view = receiver(block, "setCinematCamNone")) {
-        view->mFocalLength = CGameView::kStandardFocalLength;
+        view->mFocalLength = CGameView::sGVarStandard_FocalLength;
     }
 }
 

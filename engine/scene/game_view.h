@@ -33,8 +33,8 @@ class CGameView : public CBaseView {
 
     static constexpr float kShakeValue = 0.2f; // shaker offsets to eye offsets
     static constexpr float kImpactPitch = 0.0872665f;
-    static constexpr float kImpactBlurAmount = 5.0f;
-    static constexpr float kStandardFocalLength = 23.0f;
+    static constexpr float sGVarImpactBlurAmount = 5.0f;
+    static constexpr float sGVarStandard_FocalLength = 23.0f;
 
     CGameView();
     ~CGameView() override;

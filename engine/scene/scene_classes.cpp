@@ -75,5 +75,5 @@ void SDamageInfo::reset() {
     collision.flag1 = false;
     collisionPoint = CVector(0.0f, 0.0f, 0.0f);
     impactVelocity = CVector(0.0f, 0.0f, 0.0f);
-    handled = false;
+    hitTaken = false;
 }

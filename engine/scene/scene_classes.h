@@ -60,6 +60,6 @@ class SDamageInfo {
     CVector impactVelocity{0.0f, 0.0f, 0.0f};
     CVector wSourceOfDamage{0.0f, 0.0f, 0.0f};
     SCollisionNotify collision;
-    bool handled = false; // set by the receiver's getHurt when it took the hit
+    bool hitTaken = false; // set by the receiver's getHurt when it took the hit
     CActor* weapon = nullptr;
 };

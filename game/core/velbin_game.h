@@ -3,6 +3,8 @@
 
 #include "engine/runtime/game.h"
 
+class VelbinCamShaker;
+
 class VelbinGame : public CGame {
   public:
     VelbinGame();
@@ -11,4 +13,7 @@ class VelbinGame : public CGame {
     // The engine start-up, then the level table; false when either fails.
     bool init() override;
     bool loadLevel(const char* name, String& error) override;
+
+    // The camera shaker the current mode shakes the view with; null when none.
+    VelbinCamShaker* mCamShaker = nullptr;
 };

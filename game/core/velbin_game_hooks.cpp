@@ -39,6 +39,8 @@
 #include "game/core/asset_sets.h"
 #include "game/core/core_classes.h"
 #include "game/core/spline_segment.h"
+#include "game/core/velbin_cam_shaker.h"
+#include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
 #include "game/levelactors/levelactor_classes.h"
 #include "game/levelactors/light_pool.h"
@@ -268,6 +270,17 @@ class VelbinGameViewCameras : public CGameViewCameras {
             *orient = type->getViewOrient();
         }
         return type != nullptr;
+    }
+    bool updateCameraShaker(float dt, CVector* posOffset, CVector* targetOffset) override {
+        VelbinGame* game = dynamic_cast<VelbinGame*>(gGame);
+        VelbinCamShaker* shaker = game ? game->mCamShaker : nullptr;
+        if (!shaker) {
+            return false;
+        }
+        shaker->update(dt);
+        *posOffset = shaker->getPosOffset();
+        *targetOffset = shaker->getTargetOffset();
+        return true;
     }
 
   private:

@@ -328,7 +328,7 @@ TEST_F(PhysicsObjectTest, NormalDamageBreaksTheNearestBricksOff) {
     const size_t before = listed().size();
     SDamageInfo d = hit(15.0f, CVector(0, 10, 0));
     EXPECT_TRUE(o->getHurt(d));
-    EXPECT_TRUE(d.handled);
+    EXPECT_TRUE(d.hitTaken);
     // The middle brick (nearest) and then the first (the tie goes to the earlier) break off as
     // bricks; the last is left.
     EXPECT_EQ(o->componentStatus[0].attached, 0);

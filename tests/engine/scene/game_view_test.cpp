@@ -291,14 +291,14 @@ TEST(DamageRecord, ANewRecordIsGenericWithNobodyBehindIt) {
     a.whoFired = reinterpret_cast<CActor*>(&a);
     a.strength = 4.0f;
     a.damageType = eDamageFire;
-    a.handled = true;
+    a.hitTaken = true;
     a.reset();
     EXPECT_EQ(a.damageType, eDamageGeneric);
     EXPECT_EQ(a.strength, 0.0f);
     EXPECT_EQ(a.continuousStrength, 0.0f);
     EXPECT_EQ(a.weapon, nullptr);
     EXPECT_EQ(a.whoFired, nullptr);
-    EXPECT_FALSE(a.handled);
+    EXPECT_FALSE(a.hitTaken);
     EXPECT_FALSE(a.collision.velocitiesValid);
     SDamageInfo b;
     b.reset();

@@ -3,6 +3,8 @@
 #include "engine/entity/actor.h"
 #include "engine/scene/game_view.h"
 #include "game/core/core_classes.h"
+#include "game/core/velbin_cam_shaker.h"
+#include "game/core/velbin_game.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -39,6 +41,42 @@ TEST(VelbinGameViewCameras, AViewFollowsTheGameTypeItIsResetWith) {
     view->mPos = CVector(0.0f, 0.0f, 0.0f);
     view->process(1.0f / 60.0f);
     EXPECT_EQ(view->mPos.x, 0.0f);
+}
+
+// A shaker that moves the eye up a foot and the look point a foot to the side, every frame.
+class CTestShaker : public VelbinCamShaker {
+  public:
+    void update(float dt) override { mTime += dt; }
+    CVector getPosOffset() const override { return CVector(0.0f, 1.0f, 0.0f); }
+    CVector getTargetOffset() const override { return CVector(1.0f, 0.0f, 0.0f); }
+    float mTime = 0.0f;
+};
+
+// The game's camera shaker moves the eye by its offset and turns it to the shaken look point;
+// without one the eye stays where it was.
+TEST(VelbinGameViewCameras, TheGamesShakerMovesTheEyeOnlyWhileItIsSet) {
+    CGameBase* savedBase = gGameBase;
+    CGame* savedGame = gGame;
+    {
+        VelbinGame game;
+        gGame = &game;
+        auto view = std::make_unique<CGameView>();
+        view->reset(nullptr);
+        view->mPos = CVector(0.0f, 0.0f, 0.0f);
+        view->mOrient = CEulerAngles(0.0f, 0.0f, 0.0f);
+        view->process(1.0f / 60.0f);
+        EXPECT_EQ(view->mPos, CVector(0.0f, 0.0f, 0.0f)) << "no shaker, no motion";
+
+        CTestShaker shaker;
+        game.mCamShaker = &shaker;
+        view->process(1.0f / 60.0f);
+        EXPECT_FLOAT_EQ(shaker.mTime, 1.0f / 60.0f);
+        EXPECT_EQ(view->mPos, CVector(0.0f, 1.0f, 0.0f));
+        EXPECT_NE(view->mOrient.heading, 0.0f) << "turned toward the look point moved aside";
+        game.mCamShaker = nullptr;
+    }
+    gGame = savedGame;
+    gGameBase = savedBase;
 }
 
 } // namespace

@@ -50,6 +50,10 @@ int CActor::getDeadState() {
     return 1;
 }
 
+bool CActor::isSoftBodyActive() {
+    return false;
+}
+
 bool CActor::canSpawn() {
     return false;
 }

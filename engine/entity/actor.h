@@ -18,6 +18,8 @@ class CActor : public CActorBase {
 
     // ---- Virtual operations------------------------
     virtual int getDeadState(); // non-zero when dead
+    // True while a rag-doll simulation moves the actor; actors without one never are.
+    virtual bool isSoftBodyActive();
     virtual bool canSpawn();
     virtual void spawn(const CVector& pos, const CEulerAngles& orient);
     virtual bool canCarryMe();

@@ -284,8 +284,7 @@ bool CTrigger::isValidOriginator(CActor* actor) const {
         if (!filterHolds(filterDeadExclusive, actor->getDeadState() != 0)) {
             return false;
         }
-        // No rag-doll simulation runs on characters yet: it counts as not active.
-        if (!filterHolds(filterSBSActiveExclusive, false)) {
+        if (!filterHolds(filterSBSActiveExclusive, actor->isSoftBodyActive())) {
             return false;
         }
     }

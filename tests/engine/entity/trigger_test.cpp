@@ -64,7 +64,11 @@ void onActive(void* b) {
 class CTestHero : public CActor {
   public:
     CEntityClassType* getClassType() const override { return &registryEntry; }
+    int getDeadState() override { return mDead; }
+    bool isSoftBodyActive() override { return mRagdoll; }
     static CEntityClassType registryEntry;
+    int mDead = 0;
+    bool mRagdoll = false;
 };
 CEntityClassType CTestHero::registryEntry("CTestHero", nullptr, nullptr, 1, &CCharacter::registryEntry,
                                           sizeof(CTestHero));
@@ -341,6 +345,33 @@ TEST_F(TriggerTest, SetupRefusesABadClassExpressionAndWarnsOfOddSettings) {
     setupOrFail(legacy);
     EXPECT_EQ(legacy->activationType, CTrigger::eActivationContainsActor);
     EXPECT_STREQ(legacy->actorEnterUpStreamEvent.getName(), "");
+}
+
+// A character passes the dead and rag-doll filters by its state: "any" takes either, 1 needs
+// the state, 0 refuses it.
+TEST_F(TriggerTest, DeadAndRagdollFiltersLookAtTheCharactersState) {
+    CTestHero* hero = new CTestHero;
+    std::strcpy(hero->name, "hero");
+    mActors.push_back(hero);
+    CTrigger* t = addTrigger(CTrigger::eActivationHeroNear);
+    t->allowedActorClasses = "CCharacter";
+    constexpr int any = CTrigger::kFilterAny;
+    const struct {
+        int deadFilter, ragdollFilter, dead;
+        bool ragdoll, valid;
+    } cases[] = {
+        {any, any, 1, true, true}, {1, any, 1, false, true}, {1, any, 0, false, false},
+        {0, any, 1, false, false}, {0, any, 0, false, true}, {any, 1, 0, true, true},
+        {any, 1, 0, false, false}, {any, 0, 0, true, false}, {any, 0, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        t->filterDeadExclusive = c.deadFilter;
+        t->filterSBSActiveExclusive = c.ragdollFilter;
+        hero->mDead = c.dead;
+        hero->mRagdoll = c.ragdoll;
+        EXPECT_EQ(t->isValidOriginator(hero), c.valid)
+            << c.deadFilter << " " << c.ragdollFilter << " " << c.dead << " " << c.ragdoll;
+    }
 }
 
 TEST_F(TriggerTest, HeroesNearOrLookingAtTheTriggerFocusIt) {

@@ -61,7 +61,7 @@ void onActive(void* b) {
 }
 
 // A character for the hero filters and the focus tests.
-class CTestHero : public CActor {
+class CTestHero : public CCharacter {
   public:
     CEntityClassType* getClassType() const override { return &registryEntry; }
     int getDeadState() override { return mDead; }

@@ -40,7 +40,7 @@
 namespace {
 
 // A character for the bump tests.
-class CTestWalker : public CActor {
+class CTestWalker : public CCharacter {
   public:
     CEntityClassType* getClassType() const override { return &registryEntry; }
     static CEntityClassType registryEntry;

@@ -312,12 +312,8 @@ class SkinnedPictureTest : public SkinnedDrawTest {
   protected:
     void SetUp() override {
         SkinnedDrawTest::SetUp();
-        resetBackEndUnderVirtualTime();
-        unloadDLL();
-        CMini3D::idleCheckOnToggle = 0;
-        String error;
-        ASSERT_TRUE(CMini3D::setAcceleration(error)) << static_cast<const char*>(error);
-        initTexture(8);
+        std::string error;
+        ASSERT_TRUE(bringUpRendererForPictures(8, &error)) << error;
         CMini3D::getAmbientLight(&mAmbient[0], &mAmbient[1], &mAmbient[2]);
         mLightEnable = CMini3D::useLighting;
     }

@@ -153,7 +153,7 @@ void CActorGroup_add_proxy(void* block) {
     }
 }
 
-void CActorGroup_removeByIndex_proxy(void* block) {
+void CActorGroup_kelvo_removeByIndex_proxy(void* block) {
     if (CActorGroup* g = scriptGroup(block, 0, "removeByIndex")) {
         const int index = kelvoArgInt(block, 4);
         if (validIndex(*g, index, "removeByIndex")) {
@@ -191,7 +191,7 @@ void CActorGroup::initClass() {
         {"@CActor get(int index)", CActorGroup_kelvo_get_proxy},
         {"int find(@CActor actor)", CActorGroup_find_proxy},
         {"int add(@CActor actor)", CActorGroup_add_proxy},
-        {"void removeByIndex(int index)", CActorGroup_removeByIndex_proxy},
+        {"void removeByIndex(int index)", CActorGroup_kelvo_removeByIndex_proxy},
         {"bool removeByPointer(@CActor actor)", CActorGroup_removeByPointer_proxy},
         {"void removeAll()", CActorGroup_removeAll_proxy},
         {"void sortByDistanceToPoint(vector point)", CActorGroup_sortByDistanceToPoint_proxy},

@@ -85,31 +85,31 @@ bool CBreakerProperties::loadBinary(CSetReader& in) {
 }
 
 CBreaker::CBreaker()
-    : mLastAttackId(0), mReservedIndex(-1), mOrient(0.0f, 0.0f, 0.0f), mLogicalParts(nullptr), mNumLogicalParts(0),
-      mPartLinks(nullptr), mNumPartLinks(0), mDamageLevelCount(0), mCurrentDamage(0.0f), mBroken(false),
-      mDamageLevel(0), mMasterEnableSwitch(true), mHasWholePart(false) {
-    mName[0] = 0;
+    : lastAttackId(0), reservedIndex(-1), orient(0.0f, 0.0f, 0.0f), logicalParts(nullptr), numLogicalParts(0),
+      partLinks(nullptr), numPartLinks(0), damageLevelCount(0), currentDamage(0.0f), broken(false), damageLevel(0),
+      masterEnableSwitch(true), hasWholePart(false) {
+    name[0] = 0;
 }
 
 CBreaker::~CBreaker() {
-    delete[] mLogicalParts;
-    delete[] mPartLinks;
+    delete[] logicalParts;
+    delete[] partLinks;
 }
 
 void CBreaker::allocPartLists(int logicalCount, int linkCount) {
-    delete[] mLogicalParts;
-    delete[] mPartLinks;
-    mLogicalParts = nullptr;
-    mPartLinks = nullptr;
-    mNumLogicalParts = 0;
-    mNumPartLinks = 0;
+    delete[] logicalParts;
+    delete[] partLinks;
+    logicalParts = nullptr;
+    partLinks = nullptr;
+    numLogicalParts = 0;
+    numPartLinks = 0;
     if (logicalCount > 0) {
-        mLogicalParts = new (std::nothrow) SBreakerLogicalPart[size_t(logicalCount)];
-        if (!mLogicalParts) {
+        logicalParts = new (std::nothrow) SBreakerLogicalPart[size_t(logicalCount)];
+        if (!logicalParts) {
             GTFO("Out of memory");
         }
         for (int i = 0; i < logicalCount; ++i) {
-            SBreakerLogicalPart& p = mLogicalParts[i];
+            SBreakerLogicalPart& p = logicalParts[i];
             p.kind = 0;
             p.level = -1;
             p.state = 0;
@@ -117,17 +117,17 @@ void CBreaker::allocPartLists(int logicalCount, int linkCount) {
             p.orient = CEulerAngles(0.0f, 0.0f, 0.0f);
             p.pos = p.size = CVector(0.0f, 0.0f, 0.0f);
         }
-        mNumLogicalParts = logicalCount;
+        numLogicalParts = logicalCount;
     }
     if (linkCount > 0) {
-        mPartLinks = new (std::nothrow) SBreakerPartLink[size_t(linkCount)];
-        if (!mPartLinks) {
+        partLinks = new (std::nothrow) SBreakerPartLink[size_t(linkCount)];
+        if (!partLinks) {
             GTFO("Out of memory");
         }
         for (int i = 0; i < linkCount; ++i) {
-            mPartLinks[i] = {-1, -1, -1};
+            partLinks[i] = {-1, -1, -1};
         }
-        mNumPartLinks = linkCount;
+        numPartLinks = linkCount;
     }
 }
 
@@ -136,12 +136,12 @@ bool CBreaker::loadBinary(CSetReader& in) {
     if (in.ok() && version != kVersion) {
         GTFO("CBreaker::loadBinary - Bad version %d must be %d", int(version), kVersion);
     }
-    in.name(mName, sizeof(mName));
-    mProperties.loadBinary(in);
+    in.name(name, sizeof(name));
+    properties.loadBinary(in);
     CVector o = in.vec();
-    mOrient = CEulerAngles(o.x, o.y, o.z);
-    mReservedIndex = in.i32();
-    mBounds = in.box();
+    orient = CEulerAngles(o.x, o.y, o.z);
+    reservedIndex = in.i32();
+    bounds = in.box();
     int logical = in.count("breaker logical part", kMaxLogicalParts);
     int links = in.count("breaker part link", kMaxPartLinks);
     if (in.failed()) {
@@ -149,7 +149,7 @@ bool CBreaker::loadBinary(CSetReader& in) {
     }
     allocPartLists(logical, links);
     for (int i = 0; i < logical; ++i) {
-        SBreakerLogicalPart& p = mLogicalParts[i];
+        SBreakerLogicalPart& p = logicalParts[i];
         p.kind = in.i32();
         p.level = in.i32();
         CVector po = in.vec();
@@ -158,7 +158,7 @@ bool CBreaker::loadBinary(CSetReader& in) {
         p.size = in.vec();
     }
     for (int i = 0; i < links; ++i) {
-        SBreakerPartLink& l = mPartLinks[i];
+        SBreakerPartLink& l = partLinks[i];
         l.logicalPart = in.i16();
         l.room = in.i16();
         l.partRef = in.i16();
@@ -168,18 +168,18 @@ bool CBreaker::loadBinary(CSetReader& in) {
 }
 
 bool CBreaker::checkLinks(CSetReader& in) const {
-    for (int i = 0; i < mNumPartLinks; ++i) {
-        const SBreakerPartLink& l = mPartLinks[i];
-        if (l.logicalPart < 0 || l.logicalPart >= mNumLogicalParts || l.room < 0 || l.room >= gPortalSet->mNumRooms) {
-            return in.fail("Breaker '%s' link %d names piece %d of %d in room %d of %d", mName, i, l.logicalPart,
-                           mNumLogicalParts, l.room, int(gPortalSet->mNumRooms));
+    for (int i = 0; i < numPartLinks; ++i) {
+        const SBreakerPartLink& l = partLinks[i];
+        if (l.logicalPart < 0 || l.logicalPart >= numLogicalParts || l.room < 0 || l.room >= gPortalSet->mNumRooms) {
+            return in.fail("Breaker '%s' link %d names piece %d of %d in room %d of %d", name, i, l.logicalPart,
+                           numLogicalParts, l.room, int(gPortalSet->mNumRooms));
         }
         const CRoom* room = gPortalSet->mRooms[l.room];
         int part = uint16_t(l.partRef) & 0x7fff;
         bool collision = (uint16_t(l.partRef) & 0x8000u) != 0;
         int limit = collision ? room->mNumCollisionParts : room->mNumRenderParts;
         if (part >= limit) {
-            return in.fail("Breaker '%s' link %d names %s part %d of %d in room '%s'", mName, i,
+            return in.fail("Breaker '%s' link %d names %s part %d of %d in room '%s'", name, i,
                            collision ? "collision" : "render", part, limit, room->mName);
         }
     }
@@ -188,58 +188,58 @@ bool CBreaker::checkLinks(CSetReader& in) const {
 
 void CBreaker::slamDamageLevelStuff() {
     int largest = -1;
-    mHasWholePart = false;
-    for (int i = 0; i < mNumLogicalParts; ++i) {
-        if (mLogicalParts[i].kind == 2 && mLogicalParts[i].level > largest) {
-            largest = mLogicalParts[i].level;
+    hasWholePart = false;
+    for (int i = 0; i < numLogicalParts; ++i) {
+        if (logicalParts[i].kind == 2 && logicalParts[i].level > largest) {
+            largest = logicalParts[i].level;
         }
-        mHasWholePart = mHasWholePart || mLogicalParts[i].kind == 1;
+        hasWholePart = hasWholePart || logicalParts[i].kind == 1;
     }
-    mDamageLevelCount = largest >= 0 ? largest + 1 : 0;
-    for (int i = 0; i < mNumLogicalParts; ++i) {
-        if (mLogicalParts[i].kind == 1) {
-            mLogicalParts[i].level = 0;
-        } else if (mLogicalParts[i].kind == 3) {
-            mLogicalParts[i].level = mDamageLevelCount + 1;
+    damageLevelCount = largest >= 0 ? largest + 1 : 0;
+    for (int i = 0; i < numLogicalParts; ++i) {
+        if (logicalParts[i].kind == 1) {
+            logicalParts[i].level = 0;
+        } else if (logicalParts[i].kind == 3) {
+            logicalParts[i].level = damageLevelCount + 1;
         }
     }
 }
 
 void CBreaker::applyLevelRule() {
-    if (mCurrentDamage <= 0.0f) {
-        mCurrentDamage = 0.0f;
-        mDamageLevel = 0;
-    } else if (mCurrentDamage >= mProperties.maxHitPoints) {
-        mCurrentDamage = mProperties.maxHitPoints;
-        mDamageLevel = mDamageLevelCount + 1;
-    } else if (mDamageLevelCount < 1) {
-        mDamageLevel = 0;
+    if (currentDamage <= 0.0f) {
+        currentDamage = 0.0f;
+        damageLevel = 0;
+    } else if (currentDamage >= properties.maxHitPoints) {
+        currentDamage = properties.maxHitPoints;
+        damageLevel = damageLevelCount + 1;
+    } else if (damageLevelCount < 1) {
+        damageLevel = 0;
     } else {
-        mDamageLevel = int(std::ceil(float(mDamageLevelCount) * mCurrentDamage / mProperties.maxHitPoints));
+        damageLevel = int(std::ceil(float(damageLevelCount) * currentDamage / properties.maxHitPoints));
     }
 }
 
 void CBreaker::setCurrentDamage(float amount) {
-    mCurrentDamage = amount;
+    currentDamage = amount;
     applyLevelRule();
     setPartStatus();
 }
 
 void CBreaker::setMasterEnableSwitch(bool on) {
-    mMasterEnableSwitch = on;
+    masterEnableSwitch = on;
     setPartStatus();
 }
 
 void CBreaker::resetState() {
-    mCurrentDamage = 0.0f;
-    mDamageLevel = 0;
-    mBroken = false;
-    mMasterEnableSwitch = true;
+    currentDamage = 0.0f;
+    damageLevel = 0;
+    broken = false;
+    masterEnableSwitch = true;
     setPartStatus();
 }
 
 bool CBreaker::getHurt(SDamageInfo& d) {
-    if (d.attackId == mLastAttackId || mBroken || d.strength < mProperties.damageThreshold) {
+    if (d.attackId == lastAttackId || broken || d.strength < properties.damageThreshold) {
         return false;
     }
     struct {
@@ -247,18 +247,18 @@ bool CBreaker::getHurt(SDamageInfo& d) {
         SDamageInfo* damage;
     } hurtArgs{this, &d};
     // The script sees the damage before it is applied.
-    if (mProperties.onGetHurt.getName()[0]) {
-        mProperties.onGetHurt.call(&hurtArgs, mProperties.onGetHurt.getArgSize(), nullptr);
+    if (properties.onGetHurt.getName()[0]) {
+        properties.onGetHurt.call(&hurtArgs, properties.onGetHurt.getArgSize(), nullptr);
     }
-    mLastAttackId = d.attackId;
-    mCurrentDamage += d.strength;
+    lastAttackId = d.attackId;
+    currentDamage += d.strength;
     applyLevelRule();
-    if (mCurrentDamage >= mProperties.maxHitPoints) {
-        mBroken = true;
-        for (int i = 0; i < mNumLogicalParts; ++i) {
-            SBreakerLogicalPart& p = mLogicalParts[i];
+    if (currentDamage >= properties.maxHitPoints) {
+        broken = true;
+        for (int i = 0; i < numLogicalParts; ++i) {
+            SBreakerLogicalPart& p = logicalParts[i];
             bool launch = p.kind == 4;
-            if (mHasWholePart && p.kind == 5 && p.state != 2) {
+            if (hasWholePart && p.kind == 5 && p.state != 2) {
                 float u = float(inlineRand()) / 2147483648.0f;
                 if (u < 0.5f) {
                     launch = true;
@@ -271,37 +271,37 @@ bool CBreaker::getHurt(SDamageInfo& d) {
             }
         }
         CBreaker* self = this;
-        if (mProperties.onBroken.getName()[0]) {
-            mProperties.onBroken.call(&self, mProperties.onBroken.getArgSize(), nullptr);
+        if (properties.onBroken.getName()[0]) {
+            properties.onBroken.call(&self, properties.onBroken.getArgSize(), nullptr);
         }
-        const CVector centre = mBounds.center();
-        mProperties.breakSound.start(centre, this, nullptr, 0);
-        if (mProperties.breakEffectName[0]) {
-            const int effect = CParticleFx::startEffect(mProperties.breakEffectName, 0, true);
+        const CVector centre = bounds.center();
+        properties.breakSound.start(centre, this, nullptr, 0);
+        if (properties.breakEffectName[0]) {
+            const int effect = CParticleFx::startEffect(properties.breakEffectName, 0, true);
             CParticleFx::setEffectPosition(effect, centre);
-            CParticleFx::setEffectOrientation(effect, mOrient);
+            CParticleFx::setEffectOrientation(effect, orient);
         }
-        gPortalSet->notifyActorsGeometryChanged(centre, mBounds.computeBoundingSphereRadiusFromCenter());
-    } else if (!mHasWholePart) {
+        gPortalSet->notifyActorsGeometryChanged(centre, bounds.computeBoundingSphereRadiusFromCenter());
+    } else if (!hasWholePart) {
         int p = 0;
         int n = 0;
-        for (int i = 0; i < mNumLogicalParts; ++i) {
-            if (mLogicalParts[i].kind == 4) {
+        for (int i = 0; i < numLogicalParts; ++i) {
+            if (logicalParts[i].kind == 4) {
                 ++p;
-                n += mLogicalParts[i].state == 1;
+                n += logicalParts[i].state == 1;
             }
         }
-        int target = int(std::floor(0.5f + float(p) * (1.0f - mCurrentDamage / mProperties.maxHitPoints)));
+        int target = int(std::floor(0.5f + float(p) * (1.0f - currentDamage / properties.maxHitPoints)));
         bool crumbled = false; // the crumble sound plays once a hit
         while (target < n) {
             int best = -1;
             float bestD = 1e30f;
-            for (int i = 0; i < mNumPartLinks; ++i) {
-                const SBreakerPartLink& l = mPartLinks[i];
+            for (int i = 0; i < numPartLinks; ++i) {
+                const SBreakerPartLink& l = partLinks[i];
                 if (uint16_t(l.partRef) & 0x8000u) {
                     continue;
                 }
-                const SBreakerLogicalPart& piece = mLogicalParts[l.logicalPart];
+                const SBreakerLogicalPart& piece = logicalParts[l.logicalPart];
                 if (piece.kind != 4 || piece.state != 1) {
                     continue;
                 }
@@ -315,9 +315,9 @@ bool CBreaker::getHurt(SDamageInfo& d) {
             if (best < 0) {
                 break;
             }
-            gPortalSet->createChunkFromBreaker(this, mPartLinks[best].logicalPart, d);
+            gPortalSet->createChunkFromBreaker(this, partLinks[best].logicalPart, d);
             if (!crumbled) {
-                mProperties.crumbleSound.start(mBounds.center(), this, nullptr, 0);
+                properties.crumbleSound.start(bounds.center(), this, nullptr, 0);
                 crumbled = true;
             }
             --n;
@@ -328,28 +328,28 @@ bool CBreaker::getHurt(SDamageInfo& d) {
 }
 
 void CBreaker::setPartStatus() {
-    for (int i = 0; i < mNumLogicalParts; ++i) {
-        SBreakerLogicalPart& p = mLogicalParts[i];
+    for (int i = 0; i < numLogicalParts; ++i) {
+        SBreakerLogicalPart& p = logicalParts[i];
         switch (p.kind) {
         case 1:
-            p.state = mDamageLevel == 0 ? 1 : 0;
+            p.state = damageLevel == 0 ? 1 : 0;
             break;
         case 2:
-            p.state = mDamageLevel == p.level ? 1 : 0;
+            p.state = damageLevel == p.level ? 1 : 0;
             break;
         case 3:
-            p.state = mDamageLevel > mDamageLevelCount ? 1 : 0;
+            p.state = damageLevel > damageLevelCount ? 1 : 0;
             break;
         case 4:
-            if (mCurrentDamage <= 0.0f) {
-                p.state = mHasWholePart ? 0 : 1;
-            } else if (mDamageLevel > mDamageLevelCount && p.state == 1) {
+            if (currentDamage <= 0.0f) {
+                p.state = hasWholePart ? 0 : 1;
+            } else if (damageLevel > damageLevelCount && p.state == 1) {
                 p.state = 0;
             }
             break;
         case 5:
-            if (mCurrentDamage <= 0.0f) {
-                p.state = mHasWholePart ? 0 : 1;
+            if (currentDamage <= 0.0f) {
+                p.state = hasWholePart ? 0 : 1;
             }
             break;
         case 6:
@@ -361,13 +361,13 @@ void CBreaker::setPartStatus() {
         }
     }
     bool collisionChanged = false;
-    for (int i = 0; i < mNumPartLinks; ++i) {
-        const SBreakerPartLink& l = mPartLinks[i];
-        if (l.room < 0 || l.room >= gPortalSet->mNumRooms || l.logicalPart < 0 || l.logicalPart >= mNumLogicalParts) {
+    for (int i = 0; i < numPartLinks; ++i) {
+        const SBreakerPartLink& l = partLinks[i];
+        if (l.room < 0 || l.room >= gPortalSet->mNumRooms || l.logicalPart < 0 || l.logicalPart >= numLogicalParts) {
             continue;
         }
         CRoom* room = gPortalSet->mRooms[l.room];
-        SBreakerLogicalPart& piece = mLogicalParts[l.logicalPart];
+        SBreakerLogicalPart& piece = logicalParts[l.logicalPart];
         int part = uint16_t(l.partRef) & 0x7fff;
         if (uint16_t(l.partRef) & 0x8000u) {
             if (part >= room->mNumCollisionParts) {
@@ -375,7 +375,7 @@ void CBreaker::setPartStatus() {
             }
             int32_t& flags = room->mCollisionParts[part].mFlags;
             int32_t before = flags;
-            if (mMasterEnableSwitch && piece.state == 1) {
+            if (masterEnableSwitch && piece.state == 1) {
                 flags &= ~kPartFlagHidden;
             } else {
                 flags |= kPartFlagHidden;
@@ -386,7 +386,7 @@ void CBreaker::setPartStatus() {
                 continue;
             }
             CRenderPart& rp = room->mRenderParts[part];
-            if (mMasterEnableSwitch && (piece.state == 1 || piece.state == 2)) {
+            if (masterEnableSwitch && (piece.state == 1 || piece.state == 2)) {
                 rp.mFlags &= ~kPartFlagHidden;
                 rp.mXForm = piece.state == 2 ? &piece.xform : nullptr;
             } else {
@@ -424,7 +424,7 @@ void setVectorResult(void* block, const CVector& v) {
 // float getCurrentDamage()
 void CBreaker_getCurrentDamage_proxy(void* block) {
     if (CBreaker* b = scriptSelf(block, 4, "getCurrentDamage")) {
-        kelvoSetFloat(block, 0, b->mCurrentDamage);
+        kelvoSetFloat(block, 0, b->currentDamage);
     }
 }
 
@@ -445,7 +445,7 @@ void CBreaker_resetState_proxy(void* block) {
 // bool isEnabled()
 void CBreaker_getMasterEnableSwitch_proxy(void* block) {
     if (CBreaker* b = scriptSelf(block, 4, "getMasterEnableSwitch")) {
-        kelvoSetBool(block, 0, b->mMasterEnableSwitch);
+        kelvoSetBool(block, 0, b->masterEnableSwitch);
     }
 }
 
@@ -469,20 +469,20 @@ void CBreaker_getDistanceFromActor_proxy(void* block) {
         kelvoSetFloat(block, 0, 0.0f);
         return;
     }
-    kelvoSetFloat(block, 0, (b->mBounds.center() - a->pos).length());
+    kelvoSetFloat(block, 0, (b->bounds.center() - a->pos).length());
 }
 
 // vector getPosAtCenter()
 void CBreaker_getPosAtCenter_proxy(void* block) {
     if (CBreaker* b = scriptSelf(block, 12, "getPosAtCenter")) {
-        setVectorResult(block, b->mBounds.center());
+        setVectorResult(block, b->bounds.center());
     }
 }
 
 // string getName()
 void CBreaker_getName_proxy(void* block) {
     if (CBreaker* b = scriptSelf(block, 4, "getName")) {
-        kelvoSetString(block, 0, b->mName);
+        kelvoSetString(block, 0, b->name);
     }
 }
 
@@ -491,7 +491,7 @@ void CBreaker_die_proxy(void* block) {
     if (CBreaker* b = scriptSelf(block, 0, "die")) {
         SDamageInfo d;
         d.reset();
-        d.strength = std::fmax(b->mProperties.maxHitPoints, b->mProperties.damageThreshold);
+        d.strength = std::fmax(b->properties.maxHitPoints, b->properties.damageThreshold);
         b->getHurt(d);
     }
 }
@@ -514,21 +514,21 @@ void CBreaker_kelvo_getHurt_proxy(void* block) {
 // float getHealth()
 void CBreaker_getHealth_proxy(void* block) {
     if (CBreaker* b = scriptSelf(block, 4, "getHealth")) {
-        kelvoSetFloat(block, 0, b->mProperties.maxHitPoints - b->mCurrentDamage);
+        kelvoSetFloat(block, 0, b->properties.maxHitPoints - b->currentDamage);
     }
 }
 
 // float getHealthPct()
 void CBreaker_getHealthPct_proxy(void* block) {
     if (CBreaker* b = scriptSelf(block, 4, "getHealthPct")) {
-        kelvoSetFloat(block, 0, (b->mProperties.maxHitPoints - b->mCurrentDamage) / b->mProperties.maxHitPoints);
+        kelvoSetFloat(block, 0, (b->properties.maxHitPoints - b->currentDamage) / b->properties.maxHitPoints);
     }
 }
 
 // vector getOrient()
 void CBreaker_getOrient_proxy(void* block) {
     if (CBreaker* b = scriptSelf(block, 12, "getOrient")) {
-        setVectorResult(block, CVector(b->mOrient.pitch, b->mOrient.heading, b->mOrient.bank));
+        setVectorResult(block, CVector(b->orient.pitch, b->orient.heading, b->orient.bank));
     }
 }
 
@@ -567,23 +567,22 @@ void CBreaker::initClass() {
         return int(static_cast<const char*>(member) - reinterpret_cast<const char*>(&probe));
     };
     KelvoVirtualMachine::exportMemberVariable("CBreaker", "float maxHitPoints",
-                                              offsetOf(&probe.mProperties.maxHitPoints));
+                                              offsetOf(&probe.properties.maxHitPoints));
     KelvoVirtualMachine::exportMemberVariable("CBreaker", "float damageThreshold",
-                                              offsetOf(&probe.mProperties.damageThreshold));
-    KelvoVirtualMachine::exportMemberVariable("CBreaker", "float weightInLbs",
-                                              offsetOf(&probe.mProperties.weightInLbs));
+                                              offsetOf(&probe.properties.damageThreshold));
+    KelvoVirtualMachine::exportMemberVariable("CBreaker", "float weightInLbs", offsetOf(&probe.properties.weightInLbs));
 }
 
 void CBreaker::cache() {
-    if (mProperties.breakEffectName[0]) {
+    if (properties.breakEffectName[0]) {
         String error;
         CStrList warnings;
-        CParticleFx::cacheEffect(mProperties.breakEffectName, error, warnings);
+        CParticleFx::cacheEffect(properties.breakEffectName, error, warnings);
     }
 }
 
 int CBreaker::getMemoryUsage(int* total) const {
-    const int own = int(sizeof(CBreaker) + size_t(mNumLogicalParts) * sizeof(SBreakerLogicalPart));
-    *total = own + int(size_t(mNumPartLinks) * sizeof(SBreakerPartLink));
+    const int own = int(sizeof(CBreaker) + size_t(numLogicalParts) * sizeof(SBreakerLogicalPart));
+    *total = own + int(size_t(numPartLinks) * sizeof(SBreakerPartLink));
     return own;
 }

@@ -75,22 +75,22 @@ class CBreaker {
     // The memory of the breaker and its pieces; *total also counts the part links.
     int getMemoryUsage(int* total) const;
 
-    char mName[32];
-    CBreakerProperties mProperties;
-    int mLastAttackId;
-    int32_t mReservedIndex;
-    CBoundingBox3D mBounds;
-    CEulerAngles mOrient;
-    SBreakerLogicalPart* mLogicalParts;
-    int mNumLogicalParts;
-    SBreakerPartLink* mPartLinks;
-    int mNumPartLinks;
-    int mDamageLevelCount;
-    float mCurrentDamage;
-    bool mBroken;
-    int mDamageLevel;
-    bool mMasterEnableSwitch;
-    bool mHasWholePart;
+    char name[32];
+    CBreakerProperties properties;
+    int lastAttackId;
+    int32_t reservedIndex;
+    CBoundingBox3D bounds;
+    CEulerAngles orient;
+    SBreakerLogicalPart* logicalParts;
+    int numLogicalParts;
+    SBreakerPartLink* partLinks;
+    int numPartLinks;
+    int damageLevelCount;
+    float currentDamage;
+    bool broken;
+    int damageLevel;
+    bool masterEnableSwitch;
+    bool hasWholePart;
 
   private:
     void applyLevelRule();

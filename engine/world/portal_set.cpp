@@ -627,11 +627,11 @@ bool CPortalSet::initScene(String&) {
 bool CPortalSet::setupEvents(CStrList& errors) {
     bool ok = true;
     for (int b = 0; b < mNumBreakers; ++b) {
-        CBreakerProperties& p = mBreakers[b].mProperties;
+        CBreakerProperties& p = mBreakers[b].properties;
         for (CEventCommand* event : {&p.onBroken, &p.onGetHurt}) {
             String message;
             if (!event->setup(message)) {
-                errors.addf("%s\t%s", mBreakers[b].mName, static_cast<const char*>(message));
+                errors.addf("%s\t%s", mBreakers[b].name, static_cast<const char*>(message));
                 ok = false;
             }
         }
@@ -728,8 +728,8 @@ void CPortalSet::pointRoomPartsToBreakerParts() {
     }
     for (int b = 0; b < mNumBreakers; ++b) {
         const CBreaker& breaker = mBreakers[b];
-        for (int i = 0; i < breaker.mNumPartLinks; ++i) {
-            const SBreakerPartLink& link = breaker.mPartLinks[i];
+        for (int i = 0; i < breaker.numPartLinks; ++i) {
+            const SBreakerPartLink& link = breaker.partLinks[i];
             if (!(uint16_t(link.partRef) & 0x8000u)) {
                 continue;
             }
@@ -811,7 +811,7 @@ void CPortalSet::unload() {
 
 int CPortalSet::findBreakerByName(const char* name) const {
     for (int i = 0; i < mNumBreakers; ++i) {
-        if (__kav_stricmp(mBreakers[i].mName, name) == 0) {
+        if (__kav_stricmp(mBreakers[i].name, name) == 0) {
             return i;
         }
     }

@@ -62,7 +62,7 @@ CChunkable* takeSlot() {
     nextChunk = (nextChunk + 1) % kSetChunkSlots;
     if (c->life > 0.0f && c->breaker && c->pieceIndex >= 0) {
         // The oldest debris gives way: its piece disappears.
-        c->breaker->mLogicalParts[c->pieceIndex].state = 0;
+        c->breaker->logicalParts[c->pieceIndex].state = 0;
         c->breaker->setPartStatus();
     }
     c->breaker = nullptr;
@@ -201,7 +201,7 @@ void CChunkable::predictImpact() {
 
 void CChunkable::hidePiece() {
     if (breaker && pieceIndex >= 0) {
-        breaker->mLogicalParts[pieceIndex].state = 0;
+        breaker->logicalParts[pieceIndex].state = 0;
         breaker->setPartStatus();
     }
 }
@@ -210,12 +210,12 @@ void CChunkable::updatePiece() {
     if (!breaker || pieceIndex < 0) {
         return;
     }
-    SBreakerLogicalPart& piece = breaker->mLogicalParts[pieceIndex];
+    SBreakerLogicalPart& piece = breaker->logicalParts[pieceIndex];
     piece.xform = pieceFromWorld * simToWorld;
     CBoundingBox3D world;
     world.setToTransformedBox(localBox, simToWorld);
-    for (int i = 0; i < breaker->mNumPartLinks; ++i) {
-        const SBreakerPartLink& l = breaker->mPartLinks[i];
+    for (int i = 0; i < breaker->numPartLinks; ++i) {
+        const SBreakerPartLink& l = breaker->partLinks[i];
         if (l.logicalPart != pieceIndex) {
             continue;
         }
@@ -409,7 +409,7 @@ int setChunkNextSlot() {
 }
 
 void CPortalSet::createChunkFromBreaker(CBreaker* breaker, int i, SDamageInfo& d) {
-    SBreakerLogicalPart& piece = breaker->mLogicalParts[i];
+    SBreakerLogicalPart& piece = breaker->logicalParts[i];
     piece.state = 2;
     piece.xform.identity();
     CChunkable* c = takeSlot();

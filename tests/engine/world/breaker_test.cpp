@@ -42,11 +42,11 @@ class BreakerTest : public ::testing::Test {
         int i = 0;
         auto level = levels.begin();
         for (int kind : kinds) {
-            b.mLogicalParts[i].kind = kind;
-            b.mLogicalParts[i].level = level != levels.end() ? *level++ : 0;
-            b.mLogicalParts[i].size = CVector(1, 1, 1);
-            b.mLogicalParts[i].pos = CVector(float(i), 5, 0);
-            b.mPartLinks[i] = {int16_t(i), 0, int16_t(i)};
+            b.logicalParts[i].kind = kind;
+            b.logicalParts[i].level = level != levels.end() ? *level++ : 0;
+            b.logicalParts[i].size = CVector(1, 1, 1);
+            b.logicalParts[i].pos = CVector(float(i), 5, 0);
+            b.partLinks[i] = {int16_t(i), 0, int16_t(i)};
             ++i;
         }
         b.slamDamageLevelStuff();
@@ -63,32 +63,32 @@ class BreakerTest : public ::testing::Test {
 
 TEST_F(BreakerTest, OneAttackHurtsOnceAndTheThresholdIsInclusive) {
     CBreaker b;
-    b.mProperties.damageThreshold = 10.0f;
+    b.properties.damageThreshold = 10.0f;
     pieces(b, {1});
     SDamageInfo d = hit(10.0f);
     EXPECT_TRUE(b.getHurt(d));
     EXPECT_FALSE(b.getHurt(d));
-    EXPECT_FLOAT_EQ(b.mCurrentDamage, 10.0f);
+    EXPECT_FLOAT_EQ(b.currentDamage, 10.0f);
     SDamageInfo weak = hit(9.99f);
     EXPECT_FALSE(b.getHurt(weak));
-    EXPECT_FLOAT_EQ(b.mCurrentDamage, 10.0f);
+    EXPECT_FLOAT_EQ(b.currentDamage, 10.0f);
 }
 
 TEST_F(BreakerTest, DamageLevelsShowTheirPiecesAndTheRemainsAtTheBreak) {
     CBreaker b;
     pieces(b, {2, 2, 2, 3}, {0, 1, 2, 0});
-    EXPECT_EQ(b.mDamageLevelCount, 3);
-    EXPECT_EQ(b.mLogicalParts[3].level, 4);
+    EXPECT_EQ(b.damageLevelCount, 3);
+    EXPECT_EQ(b.logicalParts[3].level, 4);
     b.setCurrentDamage(50.0f);
-    EXPECT_EQ(b.mDamageLevel, 2);
+    EXPECT_EQ(b.damageLevel, 2);
     EXPECT_FALSE(shown(0));
     EXPECT_FALSE(shown(1));
     EXPECT_TRUE(shown(2));
     EXPECT_FALSE(shown(3));
     SDamageInfo d = hit(60.0f);
     EXPECT_TRUE(b.getHurt(d));
-    EXPECT_TRUE(b.mBroken);
-    EXPECT_EQ(b.mDamageLevel, 4);
+    EXPECT_TRUE(b.broken);
+    EXPECT_EQ(b.damageLevel, 4);
     EXPECT_FALSE(shown(2));
     EXPECT_TRUE(shown(3));
     SDamageInfo more = hit(1.0f);
@@ -103,7 +103,7 @@ TEST_F(BreakerTest, CrumblingPiecesNearestTheHitFlyFirst) {
     ASSERT_TRUE(b.getHurt(d));
     // floor(0.5 + 10 × 0.65) = 7 stay: the three at the hit end fly.
     for (int i = 0; i < 10; ++i) {
-        EXPECT_EQ(b.mLogicalParts[i].state, i >= 7 ? 2 : 1) << i;
+        EXPECT_EQ(b.logicalParts[i].state, i >= 7 ? 2 : 1) << i;
         EXPECT_TRUE(shown(i)) << i; // flying pieces are drawn where their chunks are
     }
     EXPECT_EQ(setChunkActiveCount(), 3);
@@ -119,19 +119,19 @@ TEST_F(BreakerTest, BreakingPlaysItsSoundAndEffectAndCrumblingItsSoundOnceAHit) 
         CBreaker b;
         String error;
         CStrList warnings;
-        ASSERT_TRUE(b.mProperties.breakSound.cache("smash", error, warnings, true));
-        ASSERT_TRUE(b.mProperties.crumbleSound.cache("crumble", error, warnings, true));
-        std::snprintf(b.mProperties.breakEffectName, sizeof(b.mProperties.breakEffectName), "%s", c.effect);
+        ASSERT_TRUE(b.properties.breakSound.cache("smash", error, warnings, true));
+        ASSERT_TRUE(b.properties.crumbleSound.cache("crumble", error, warnings, true));
+        std::snprintf(b.properties.breakEffectName, sizeof(b.properties.breakEffectName), "%s", c.effect);
         pieces(b, {1, 3});
         const int effectsBefore = CParticleFx::startedEffectCount;
         SDamageInfo small = hit(40.0f);
         ASSERT_TRUE(b.getHurt(small));
-        EXPECT_EQ(b.mProperties.breakSound.startCount, 0);
+        EXPECT_EQ(b.properties.breakSound.startCount, 0);
         SDamageInfo d = hit(100.0f);
         ASSERT_TRUE(b.getHurt(d));
-        ASSERT_TRUE(b.mBroken);
-        EXPECT_EQ(b.mProperties.breakSound.startCount, 1);
-        EXPECT_EQ(b.mProperties.crumbleSound.startCount, 0);
+        ASSERT_TRUE(b.broken);
+        EXPECT_EQ(b.properties.breakSound.startCount, 1);
+        EXPECT_EQ(b.properties.crumbleSound.startCount, 0);
         EXPECT_EQ(CParticleFx::startedEffectCount - effectsBefore, c.effectsStarted);
     }
 
@@ -140,19 +140,19 @@ TEST_F(BreakerTest, BreakingPlaysItsSoundAndEffectAndCrumblingItsSoundOnceAHit) 
     CBreaker b;
     String error;
     CStrList warnings;
-    ASSERT_TRUE(b.mProperties.crumbleSound.cache("crumble", error, warnings, true));
+    ASSERT_TRUE(b.properties.crumbleSound.cache("crumble", error, warnings, true));
     pieces(b, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4});
     SDamageInfo d = hit(35.0f);
     ASSERT_TRUE(b.getHurt(d));
     EXPECT_EQ(setChunkActiveCount(), 3);
-    EXPECT_EQ(b.mProperties.crumbleSound.startCount, 1);
+    EXPECT_EQ(b.properties.crumbleSound.startCount, 1);
     SDamageInfo tap = hit(1.0f);
     ASSERT_TRUE(b.getHurt(tap)); // floor(0.5 + 10 × 0.64) = 6: one more
     EXPECT_EQ(setChunkActiveCount(), 4);
-    EXPECT_EQ(b.mProperties.crumbleSound.startCount, 2);
+    EXPECT_EQ(b.properties.crumbleSound.startCount, 2);
     SDamageInfo tiny = hit(0.01f);
     ASSERT_TRUE(b.getHurt(tiny)); // still 6 stay
-    EXPECT_EQ(b.mProperties.crumbleSound.startCount, 2);
+    EXPECT_EQ(b.properties.crumbleSound.startCount, 2);
 }
 
 TEST_F(BreakerTest, MemoryUsageCountsPiecesAndTotalAlsoLinks) {
@@ -170,7 +170,7 @@ TEST_F(BreakerTest, MemoryUsageCountsPiecesAndTotalAlsoLinks) {
 TEST_F(BreakerTest, DisablingHidesEveryPartAndEnablingRestoresThem) {
     CBreaker b;
     pieces(b, {6, 6});
-    b.mPartLinks[1].partRef = int16_t(0x8000 | 1); // collision part 1
+    b.partLinks[1].partRef = int16_t(0x8000 | 1); // collision part 1
     b.setMasterEnableSwitch(false);
     EXPECT_FALSE(shown(0));
     EXPECT_NE(gPortalSet->mRooms[0]->mCollisionParts[1].mFlags & kPartFlagHidden, 0);
@@ -183,22 +183,22 @@ TEST_F(BreakerTest, TheRingReusesSlotZeroAndItsPieceVanishes) {
     CBreaker b;
     b.allocPartLists(513, 0);
     for (int i = 0; i < 513; ++i) {
-        b.mLogicalParts[i].kind = 4;
-        b.mLogicalParts[i].size = CVector(0.5f, 0.5f, 0.5f);
-        b.mLogicalParts[i].pos = CVector(0, 100, 0);
+        b.logicalParts[i].kind = 4;
+        b.logicalParts[i].size = CVector(0.5f, 0.5f, 0.5f);
+        b.logicalParts[i].pos = CVector(0, 100, 0);
     }
     // Damaged but not broken: crumbling pieces keep the states their launches give them.
-    b.mCurrentDamage = 50.0f;
+    b.currentDamage = 50.0f;
     gPortalSet->resetChunks();
     SDamageInfo d = hit(1.0f);
     for (int i = 0; i < 512; ++i) {
         gPortalSet->createChunkFromBreaker(&b, i, d);
     }
-    EXPECT_EQ(b.mLogicalParts[0].state, 2);
+    EXPECT_EQ(b.logicalParts[0].state, 2);
     EXPECT_EQ(setChunkNextSlot(), 0);
     gPortalSet->createChunkFromBreaker(&b, 512, d);
-    EXPECT_EQ(b.mLogicalParts[0].state, 0);
-    EXPECT_EQ(b.mLogicalParts[512].state, 2);
+    EXPECT_EQ(b.logicalParts[0].state, 0);
+    EXPECT_EQ(b.logicalParts[512].state, 2);
     EXPECT_EQ(setChunkSlot(0)->pieceIndex, 512);
     gPortalSet->resetChunks();
 }
@@ -207,8 +207,8 @@ TEST_F(BreakerTest, LongThinPiecesFlyAsBodiesAndSmallOnesAsParticles) {
     gPhysics->init();
     CBreaker b;
     b.allocPartLists(2, 0);
-    b.mLogicalParts[0].size = CVector(3, 0.2f, 0.2f);
-    b.mLogicalParts[1].size = CVector(1, 1, 1);
+    b.logicalParts[0].size = CVector(3, 0.2f, 0.2f);
+    b.logicalParts[1].size = CVector(1, 1, 1);
     gPortalSet->resetChunks();
     SDamageInfo d = hit(1.0f);
     gPortalSet->createChunkFromBreaker(&b, 0, d);
@@ -250,12 +250,12 @@ TEST(BreakerLoad, BreakersAreReadAndPointedAtFromTheirCollisionParts) {
     ASSERT_EQ(gPortalSet->mNumBreakers, 1);
     const CBreaker& loaded = gPortalSet->mBreakers[0];
     EXPECT_EQ(gPortalSet->findBreakerByName("CRATE"), 0);
-    EXPECT_STREQ(loaded.mProperties.onGetHurt.getName(), "crate_hurt");
-    EXPECT_STREQ(loaded.mProperties.breakSoundName, "smash");
-    EXPECT_TRUE(loaded.mProperties.breakSound); // cached at load
-    EXPECT_FALSE(loaded.mProperties.crumbleSound);
-    EXPECT_EQ(loaded.mDamageLevelCount, 0);
-    EXPECT_EQ(loaded.mLogicalParts[1].level, 1);
+    EXPECT_STREQ(loaded.properties.onGetHurt.getName(), "crate_hurt");
+    EXPECT_STREQ(loaded.properties.breakSoundName, "smash");
+    EXPECT_TRUE(loaded.properties.breakSound); // cached at load
+    EXPECT_FALSE(loaded.properties.crumbleSound);
+    EXPECT_EQ(loaded.damageLevelCount, 0);
+    EXPECT_EQ(loaded.logicalParts[1].level, 1);
     EXPECT_EQ(gPortalSet->mRooms[0]->mCollisionParts[1].mBreaker, 0);
     EXPECT_EQ(gPortalSet->mRooms[0]->mCollisionParts[0].mBreaker, -1);
     // A link to a part the room does not have fails the load.

@@ -11,7 +11,7 @@
 namespace {
 
 CChunkManager theChunkManager;
-SChunk* freeListHead = nullptr;
+CModelChunk* freeListHead = nullptr;
 CChunkList* chunkListsHead = nullptr;
 // Start of the interval in which pool refusals stay quiet; unset until the first refusal.
 bool ourRefusalTimeSet = false;
@@ -22,7 +22,7 @@ ProfileTag profileTag_CChunkList_processChunks("CChunkList_processChunks");
 ProfileTag profileTag_CChunkList_addToDisplayList("CChunkList_addToDisplayList");
 ProfileTag profileTag_CChunkManager_addToDisplayList("CChunkManager_addToDisplayList");
 
-void unlink(SChunk* chunk) {
+void unlink(CModelChunk* chunk) {
     *chunk->prevLink = chunk->next;
     if (chunk->next) {
         chunk->next->prevLink = chunk->prevLink;
@@ -31,7 +31,7 @@ void unlink(SChunk* chunk) {
     chunk->prevLink = nullptr;
 }
 
-void pushFront(SChunk*& head, SChunk* chunk) {
+void pushFront(CModelChunk*& head, CModelChunk* chunk) {
     chunk->next = head;
     chunk->prevLink = &head;
     if (head) {
@@ -40,7 +40,7 @@ void pushFront(SChunk*& head, SChunk* chunk) {
     head = chunk;
 }
 
-void release(SChunk* chunk) {
+void release(CModelChunk* chunk) {
     unlink(chunk);
     chunk->part = -1;
     pushFront(freeListHead, chunk);
@@ -53,14 +53,14 @@ CVector partBoxSize(const CModel*, int) {
 }
 
 // The level set makes the moving, drawn piece; no set is ever loaded yet, so there is none.
-void createChunkFromModel(SChunk*, const CVector&, const CEulerAngles&, const CVector&, const CVector&) {}
+void createChunkFromModel(CModelChunk*, const CVector&, const CEulerAngles&, const CVector&, const CVector&) {}
 
 } // namespace
 
 CChunkManager* gChunks = &theChunkManager;
 
-SChunk* getFreeChunk() {
-    SChunk* chunk = freeListHead;
+CModelChunk* getFreeChunk() {
+    CModelChunk* chunk = freeListHead;
     if (chunk) {
         unlink(chunk);
         return chunk;
@@ -107,7 +107,7 @@ bool CChunkList::addChunk(int part, const CVector& position, const CEulerAngles&
     if (!mModel) {
         return false;
     }
-    SChunk* chunk = getFreeChunk();
+    CModelChunk* chunk = getFreeChunk();
     if (!chunk) {
         return false;
     }
@@ -134,9 +134,9 @@ bool CChunkList::addChunk(int part, const CVector& position, const CEulerAngles&
 
 void CChunkList::processChunks(float dt) {
     ProfileScope profile(profileTag_CChunkList_processChunks);
-    SChunk* chunk = mActive;
+    CModelChunk* chunk = mActive;
     while (chunk) {
-        SChunk* next = chunk->next; // careful: release moves the record to the free list
+        CModelChunk* next = chunk->next; // careful: release moves the record to the free list
         chunk->lifetime -= dt;
         if (chunk->lifetime <= 0.0f) {
             release(chunk);
@@ -153,7 +153,7 @@ void CChunkList::releaseAll() {
 
 int CChunkList::activeCount() const {
     int count = 0;
-    for (SChunk* chunk = mActive; chunk; chunk = chunk->next) {
+    for (CModelChunk* chunk = mActive; chunk; chunk = chunk->next) {
         ++count;
     }
     return count;
@@ -173,7 +173,7 @@ void CChunkManager::init() {
     freeListHead = nullptr;
     ourRefusalTimeSet = false;
     for (int i = 0; i < kChunkPoolSize; ++i) {
-        SChunk* chunk = new (std::nothrow) SChunk();
+        CModelChunk* chunk = new (std::nothrow) CModelChunk();
         if (!chunk) {
             gtfoSourceFile = "chunk_list";
             gtfoSourceLine = __LINE__;
@@ -200,7 +200,7 @@ void CChunkManager::reset() {
 
 void CChunkManager::kill() {
     reset();
-    while (SChunk* chunk = freeListHead) {
+    while (CModelChunk* chunk = freeListHead) {
         unlink(chunk);
         delete chunk;
     }
@@ -208,7 +208,7 @@ void CChunkManager::kill() {
 
 int CChunkManager::freeChunkCount() const {
     int count = 0;
-    for (SChunk* chunk = freeListHead; chunk; chunk = chunk->next) {
+    for (CModelChunk* chunk = freeListHead; chunk; chunk = chunk->next) {
         ++count;
     }
     return count;

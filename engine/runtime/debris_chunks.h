@@ -11,13 +11,13 @@ class CModel;
 constexpr int kChunkPoolSize = 300;
 
 // One pooled record; the level set receives it as its model chunk.
-struct SChunk {
+struct CModelChunk {
     int part; // model part index, -1 while free
     CVector position;
     CEulerAngles orientation;
     float lifetime; // seconds left
-    SChunk* next;
-    SChunk** prevLink; // the link that points at this record
+    CModelChunk* next;
+    CModelChunk** prevLink; // the link that points at this record
 };
 
 class CChunkList {
@@ -44,7 +44,7 @@ class CChunkList {
     bool mFlag;
     CVector mCentre; // of the chunks, set by the first one added to an empty list
     float mRadius;
-    SChunk* mActive;
+    CModelChunk* mActive;
     CChunkList* mNextList;
     CChunkList** mPrevListLink;
 };
@@ -63,6 +63,6 @@ class CChunkManager {
 };
 
 // The first free record, or null; refusals are reported at most once a second.
-SChunk* getFreeChunk();
+CModelChunk* getFreeChunk();
 
 extern CChunkManager* gChunks;

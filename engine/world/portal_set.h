@@ -24,7 +24,7 @@ class CSetReader;
 class CStrList;
 class String;
 class SDamageInfo;
-struct SChunk;
+struct CModelChunk;
 struct SDisplayListCallbackInfo;
 class CEulerAngles;
 struct SDoorway;
@@ -158,8 +158,8 @@ class CPortalSet {
 
     // ---- Debris chunks -------------------------------------------------------------------
     void createChunkFromBreaker(CBreaker* breaker, int piece, SDamageInfo& damage);
-    void createChunkFromModel(SChunk* modelChunk, const CVector& pos, const CEulerAngles& orient, const CVector& vel,
-                              const CVector& size);
+    void createChunkFromModel(CModelChunk* modelChunk, const CVector& pos, const CEulerAngles& orient,
+                              const CVector& vel, const CVector& size);
     void processChunks(float dt);
     void resetChunks();
 

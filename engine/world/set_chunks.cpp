@@ -424,7 +424,7 @@ void CPortalSet::createChunkFromBreaker(CBreaker* breaker, int i, SDamageInfo& d
     setupChunk(c, piece.size, piece.pos, piece.orient, launch);
 }
 
-void CPortalSet::createChunkFromModel(SChunk* modelChunk, const CVector& pos, const CEulerAngles& orient,
+void CPortalSet::createChunkFromModel(CModelChunk* modelChunk, const CVector& pos, const CEulerAngles& orient,
                                       const CVector& vel, const CVector& size) {
     CChunkable* c = takeSlot();
     c->modelChunk = modelChunk;

@@ -10,7 +10,7 @@
 #include "engine/runtime/time_factors.h"
 
 class CBreaker;
-struct SChunk;
+struct CModelChunk;
 struct dxBody;
 struct dxGeom;
 
@@ -44,7 +44,7 @@ class CChunkable : public CLocalTimeFactor {
     CXForm simToWorld;
     CBreaker* breaker;
     int pieceIndex;
-    SChunk* modelChunk;
+    CModelChunk* modelChunk;
     float life;
     bool settling;
 

@@ -144,7 +144,7 @@ const SBspNode* enter(int index, CCollisionInfo& q) {
     return node;
 }
 
-bool walkRay(int index, CCollisionInfo& q) {
+bool collideWithBspNode_recursive_ray(int index, CCollisionInfo& q) {
     const SBspNode* node = enter(index, q);
     if (!node || q.trivialRejectBox(node->bounds)) {
         return false;
@@ -154,13 +154,14 @@ bool walkRay(int index, CCollisionInfo& q) {
     }
     // A start on the plane takes the back first.
     bool frontFirst = node->planeNormal * q.ray.start > node->planeDist;
-    return walkNearContentsFar(*node, q, frontFirst, walkRay, [](const SBspNode& n, const CCollisionInfo& c, bool ff) {
-        float dp = n.planeNormal * (c.ray.start + c.ray.delta * c.nearestT);
-        return ff ? dp <= n.planeDist : dp >= n.planeDist;
-    });
+    return walkNearContentsFar(*node, q, frontFirst, collideWithBspNode_recursive_ray,
+                               [](const SBspNode& n, const CCollisionInfo& c, bool ff) {
+                                   float dp = n.planeNormal * (c.ray.start + c.ray.delta * c.nearestT);
+                                   return ff ? dp <= n.planeDist : dp >= n.planeDist;
+                               });
 }
 
-bool walkSphere(int index, CCollisionInfo& q) {
+bool collideWithBspNode_recursive_sphere(int index, CCollisionInfo& q) {
     const SBspNode* node = enter(index, q);
     if (!node) {
         return false;
@@ -169,14 +170,14 @@ bool walkSphere(int index, CCollisionInfo& q) {
         return collideNodeContents(*node, q);
     }
     bool frontFirst = side(*node, q.sphere.centre) > 0.0f;
-    return walkNearContentsFar(*node, q, frontFirst, walkSphere,
+    return walkNearContentsFar(*node, q, frontFirst, collideWithBspNode_recursive_sphere,
                                [](const SBspNode& n, const CCollisionInfo& c, bool ff) {
                                    float s = side(n, c.sphere.centre);
                                    return ff ? s < c.sphere.radius : s > -c.sphere.radius;
                                });
 }
 
-bool walkMovingSphere(int index, CCollisionInfo& q) {
+bool collideWithBspNode_recursive_movingSphere(int index, CCollisionInfo& q) {
     const SBspNode* node = enter(index, q);
     if (!node) {
         return false;
@@ -185,14 +186,15 @@ bool walkMovingSphere(int index, CCollisionInfo& q) {
         return collideNodeContents(*node, q);
     }
     bool frontFirst = node->planeNormal * q.sphere.centre > node->planeDist;
-    return walkNearContentsFar(
-        *node, q, frontFirst, walkMovingSphere, [](const SBspNode& n, const CCollisionInfo& c, bool ff) {
-            float e = n.planeNormal * c.sphere.centre + (n.planeNormal * c.delta) * c.nearestT - n.planeDist;
-            return ff ? -e + c.sphere.radius >= 0.0f : e + c.sphere.radius >= 0.0f;
-        });
+    return walkNearContentsFar(*node, q, frontFirst, collideWithBspNode_recursive_movingSphere,
+                               [](const SBspNode& n, const CCollisionInfo& c, bool ff) {
+                                   float e = n.planeNormal * c.sphere.centre + (n.planeNormal * c.delta) * c.nearestT -
+                                             n.planeDist;
+                                   return ff ? -e + c.sphere.radius >= 0.0f : e + c.sphere.radius >= 0.0f;
+                               });
 }
 
-bool walkParticle(int index, CCollisionInfo& q) {
+bool collideWithBspNode_recursive_particle(int index, CCollisionInfo& q) {
     const SBspNode* node = enter(index, q);
     if (!node) {
         return false;
@@ -201,7 +203,7 @@ bool walkParticle(int index, CCollisionInfo& q) {
         return collideNodeContents(*node, q);
     }
     bool frontFirst = node->planeNormal * q.particle.position > node->planeDist;
-    return walkNearContentsFar(*node, q, frontFirst, walkParticle,
+    return walkNearContentsFar(*node, q, frontFirst, collideWithBspNode_recursive_particle,
                                [](const SBspNode& n, const CCollisionInfo& c, bool ff) {
                                    // A corner of the query box strictly on the far side.
                                    for (int k = 0; k < 8; ++k) {
@@ -214,7 +216,7 @@ bool walkParticle(int index, CCollisionInfo& q) {
                                });
 }
 
-bool walkCapsule(int index, CCollisionInfo& q) {
+bool collideWithBspNode_recursive_capsule(int index, CCollisionInfo& q) {
     bool hit = false;
     while (const SBspNode* node = nodeAt(index)) {
         ++q.stats[0];
@@ -229,7 +231,7 @@ bool walkCapsule(int index, CCollisionInfo& q) {
         } else if (c > 0) {
             index = node->front;
         } else {
-            if (walkCapsule(node->back, q)) {
+            if (collideWithBspNode_recursive_capsule(node->back, q)) {
                 hit = true;
                 if (q.stopAtFirstHit) {
                     return true;
@@ -241,7 +243,7 @@ bool walkCapsule(int index, CCollisionInfo& q) {
     return hit;
 }
 
-bool walkMesh(int index, CCollisionInfo& q) {
+bool collideWithBspNode_recursive_mesh(int index, CCollisionInfo& q) {
     const SBspNode* node = nodeAt(index);
     if (!node) {
         return false;
@@ -250,13 +252,13 @@ bool walkMesh(int index, CCollisionInfo& q) {
     bool hit = false;
     if (node->front >= 0) {
         int c = q.queryBox.classifyPlane(node->planeNormal, node->planeDist);
-        if (c >= 0 && walkMesh(node->front, q)) {
+        if (c >= 0 && collideWithBspNode_recursive_mesh(node->front, q)) {
             hit = true;
             if (q.stopAtFirstHit) {
                 return true;
             }
         }
-        if (c <= 0 && walkMesh(node->back, q)) {
+        if (c <= 0 && collideWithBspNode_recursive_mesh(node->back, q)) {
             hit = true;
             if (q.stopAtFirstHit) {
                 return true;
@@ -394,7 +396,7 @@ void findActorsInVicinityRecursive(int index, const CVector& centre, float radiu
     }
 }
 
-void notifyRecursive(int index, const CVector& centre, float radius, float searchRadius) {
+void notifyActorsGeometryChangedRecursive(int index, const CVector& centre, float radius, float searchRadius) {
     while (const SBspNode* node = nodeAt(index)) {
         for (int i = 0; i < node->actorCount; ++i) {
             const SBspNode::SActorPosRad& e = node->actors[i];
@@ -407,7 +409,7 @@ void notifyRecursive(int index, const CVector& centre, float radius, float searc
         }
         float d = side(*node, centre);
         if (d > -searchRadius) {
-            notifyRecursive(node->front, centre, radius, searchRadius);
+            notifyActorsGeometryChangedRecursive(node->front, centre, radius, searchRadius);
         }
         if (!(d < searchRadius)) {
             return;
@@ -618,22 +620,22 @@ bool CPortalSet::collisionDetection(CCollisionInfo& q) {
     switch (int(kind)) {
     case 1: {
         ProfileScope branch(ourRayTag);
-        hit = walkRay(bspRoot, q);
+        hit = collideWithBspNode_recursive_ray(bspRoot, q);
         break;
     }
     case 2:
     case 5:
     case 14:
-        hit = walkSphere(bspRoot, q);
+        hit = collideWithBspNode_recursive_sphere(bspRoot, q);
         break;
     case 3:
     case 19: {
         ProfileScope branch(ourMovingSphereTag);
-        hit = walkMovingSphere(bspRoot, q);
+        hit = collideWithBspNode_recursive_movingSphere(bspRoot, q);
         break;
     }
     case 4:
-        hit = walkParticle(bspRoot, q);
+        hit = collideWithBspNode_recursive_particle(bspRoot, q);
         break;
     case 6:
     case 7:
@@ -641,7 +643,7 @@ bool CPortalSet::collisionDetection(CCollisionInfo& q) {
     case 15:
     case 16: {
         ProfileScope branch(ourCapsuleTag);
-        hit = walkCapsule(bspRoot, q);
+        hit = collideWithBspNode_recursive_capsule(bspRoot, q);
         break;
     }
     case 9:
@@ -654,7 +656,7 @@ bool CPortalSet::collisionDetection(CCollisionInfo& q) {
     case 23:
     case 24: {
         ProfileScope branch(ourMeshTag);
-        hit = walkMesh(bspRoot, q);
+        hit = collideWithBspNode_recursive_mesh(bspRoot, q);
         break;
     }
     default:
@@ -803,7 +805,7 @@ void CPortalSet::notifyActorsGeometryChanged(const CVector& centre, float radius
     if (bspRoot < 0) {
         return;
     }
-    notifyRecursive(bspRoot, centre, radius, radius + 50.0f);
+    notifyActorsGeometryChangedRecursive(bspRoot, centre, radius, radius + 50.0f);
 }
 
 void CPortalSet::resetSimDistances() {

@@ -169,6 +169,8 @@ class CMini3D {
     // Pixels x1..x2, y1..y2 inclusive in the current colour; the borrowed state is put back.
     static void boxFill(int x1, int y1, int x2, int y2);
     static void boxOutline(int x1, int y1, int x2, int y2); // a two-pixel frame inside the box
+    // A one-pixel quad of the colour at screen position (x, y) and camera depth z.
+    static void zdot(float x, float y, float z, uint32_t argb);
     // A textured rectangle: source (x, y, width, height in texels) to screen (x, y, width,
     // height in pixels) with the bound texture and the constant colour.
     static void drawSprite(const int* source, const int* dest, int flags);

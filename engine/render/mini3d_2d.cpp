@@ -48,34 +48,49 @@ float CMini3D::getNext2DZ() {
     return z2d;
 }
 
-void CMini3D::boxFill(int x1, int y1, int x2, int y2) {
-    const float z = getNext2DZ();
+namespace {
+
+// A screen rectangle [x1, x2) × [y1, y2) at depth z in one colour; polyFlag says whether it meets
+// the depth buffer. The state it borrows is put back.
+void screenQuad(float x1, float y1, float x2, float y2, float z, uint32_t argb, int polyFlag) {
     const float w = 1.0f / z;
     SD3DTLVertex local[4];
-    SD3DTLVertex* v = tempVertexBuffer ? static_cast<SD3DTLVertex*>(tempVertexBuffer) : local;
-    const float xs[4] = {float(x1), float(x2 + 1), float(x2 + 1), float(x1)};
-    const float ys[4] = {float(y1), float(y1), float(y2 + 1), float(y2 + 1)};
+    SD3DTLVertex* v = CMini3D::tempVertexBuffer ? static_cast<SD3DTLVertex*>(CMini3D::tempVertexBuffer) : local;
+    const float xs[4] = {x1, x2, x2, x1};
+    const float ys[4] = {y1, y1, y2, y2};
     for (int i = 0; i < 4; ++i) {
-        v[i] = SD3DTLVertex{xs[i], ys[i], z, w, constantColorARGB, 0, 0.5f, 0.5f};
+        v[i] = SD3DTLVertex{xs[i], ys[i], z, w, argb, 0, 0.5f, 0.5f};
     }
-    setDefaultMaterialStates();
-    selectWhiteTexture(ETextureStage{0});
+    CMini3D::setDefaultMaterialStates();
+    CMini3D::selectWhiteTexture(ETextureStage{0});
 
-    const int savedPolyFlag = polyFlag, savedBasePolyFlag = basePolyFlag;
-    const uint32_t savedColour = constantColorARGB;
-    polyFlag = 0; // no depth test or write
-    basePolyFlag = 0x204;
+    const int savedPolyFlag = CMini3D::polyFlag, savedBasePolyFlag = CMini3D::basePolyFlag;
+    const uint32_t savedColour = CMini3D::constantColorARGB;
+    CMini3D::polyFlag = polyFlag;
+    CMini3D::basePolyFlag = 0x204;
     // Opaque white, so the vertex colour shows unmodulated.
-    constantColorA = constantColorR = constantColorG = constantColorB = 1.0f;
+    CMini3D::constantColorA = CMini3D::constantColorR = CMini3D::constantColorG = CMini3D::constantColorB = 1.0f;
     sendConstantColour();
-    constantColorARGB = 0xffffffff;
+    CMini3D::constantColorARGB = 0xffffffff;
     gOpacity = 255;
 
-    quadList(kSD3DTLVertexDesc, v, 4);
+    CMini3D::quadList(kSD3DTLVertexDesc, v, 4);
 
-    polyFlag = savedPolyFlag;
-    basePolyFlag = savedBasePolyFlag;
-    setARGB(savedColour);
+    CMini3D::polyFlag = savedPolyFlag;
+    CMini3D::basePolyFlag = savedBasePolyFlag;
+    CMini3D::setARGB(savedColour);
+}
+
+} // namespace
+
+void CMini3D::boxFill(int x1, int y1, int x2, int y2) {
+    // No depth test or write: later rectangles simply lie in front.
+    screenQuad(float(x1), float(y1), float(x2 + 1), float(y2 + 1), getNext2DZ(), constantColorARGB, 0);
+}
+
+void CMini3D::zdot(float x, float y, float z, uint32_t argb) {
+    // Depth-tested, so geometry in front of the point hides it.
+    screenQuad(x, y, x + 1.0f, y + 1.0f, z, argb, 0x40);
 }
 
 void CMini3D::boxOutline(int x1, int y1, int x2, int y2) {

@@ -27,6 +27,7 @@ const int ignoreRoomPartFlagsForPurposeTable[16] = {0x5004,   0x1204, 0x5004, 0x
 CBoundingVolumeNode* CBoundingVolumeNode::root = nullptr;
 int CBoundingVolumeNode::maxDepth = 0;
 int CBoundingVolumeNode::leafCount = 0;
+dxGeom* CBoundingVolumeNode::geom = nullptr;
 CVector CBoundingVolumeNode::meshWPos(0.0f, 0.0f, 0.0f);
 float CBoundingVolumeNode::meshDirMat[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
 float CBoundingVolumeNode::meshAbsDirMat[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
@@ -608,152 +609,72 @@ constexpr int kMaxTreeDepth = 512;
 // A size word beyond this is damage, not a room: no tree of a console level comes near it.
 constexpr uint32_t kMaxTreeBytes = 64u << 20;
 
-struct SParsedNode {
-    CBoundingBox3D box;
-    int first = -1;
-    int second = -1;
-    int numVerts = 0;
-    int numFaces = 0;
-    int vertStart = 0;
-    int faceStart = 0;
+// The host records are larger than the console's: a pair of nodes (80 console bytes) and an
+// empty leaf (12) grow the most, each by at most 4 bytes of alignment besides. The first block
+// is this many times the size word and is trimmed to the bytes used once the record is read.
+constexpr size_t kHostGrowth = 3;
+static_assert(2 * sizeof(CBoundingVolumeNode) + 4 <= kHostGrowth * 2 * kConsoleNodeSize, "node growth");
+static_assert(sizeof(CBoundingVolumeLeaf) + 4 <= kHostGrowth * kConsoleLeafHeader, "leaf growth");
+
+// The record being read: loadBinary sets it up for its recursive part.
+struct STreeLoad {
+    CSetReader* in = nullptr;
+    const CRoom* room = nullptr;
+    uint32_t total = 0;        // the size word
+    uint32_t consoleBytes = 0; // console bytes of the records placed so far
+    size_t hostSize = 0;       // bytes of the block
+    int depth = 0;
 };
-
-struct STreeParse {
-    CSetReader& in;
-    const CRoom* room;
-    uint32_t total;
-    uint32_t consoleBytes = kConsoleNodeSize; // the root
-    std::vector<SParsedNode> nodes;
-    std::vector<CVector> verts;
-    std::vector<uint32_t> faces;
-
-    bool charge(uint32_t bytes) {
-        consoleBytes += bytes;
-        // Checked while placed: a record that outgrows its size word cannot fill the block exactly.
-        if (consoleBytes > total) {
-            GTFO("CBoundingVolumeTree::loadBinary - Memory mismatch");
-        }
-        return true;
-    }
-
-    bool parse(int index, int depth) {
-        if (depth > kMaxTreeDepth) {
-            return in.fail("Triangle tree nested deeper than %d", kMaxTreeDepth);
-        }
-        nodes[size_t(index)].box = in.box();
-        int32_t internal = in.i32();
-        if (in.failed()) {
-            return false;
-        }
-        if (internal) {
-            charge(2 * kConsoleNodeSize);
-            int a = int(nodes.size());
-            nodes.emplace_back();
-            nodes.emplace_back();
-            nodes[size_t(index)].first = a;
-            nodes[size_t(index)].second = a + 1;
-            return parse(a, depth + 1) && parse(a + 1, depth + 1);
-        }
-        int nv = in.i16();
-        int nf = in.i16();
-        if (in.failed()) {
-            return false;
-        }
-        if (nv < 0 || nv > kMaxLeafVerts) {
-            return in.fail("Bad triangle tree leaf vertex count %d (limit %d)", nv, kMaxLeafVerts);
-        }
-        if (nf < 0) {
-            return in.fail("Bad triangle tree leaf face count %d", nf);
-        }
-        charge(uint32_t(kConsoleLeafHeader + 12 * nv + 4 * nf));
-        SParsedNode& n = nodes[size_t(index)];
-        n.numVerts = nv;
-        n.numFaces = nf;
-        n.vertStart = int(verts.size());
-        n.faceStart = int(faces.size());
-        for (int i = 0; i < nv; ++i) {
-            verts.push_back(in.vec());
-        }
-        int parts = room ? room->mNumCollisionParts : -1;
-        for (int i = 0; i < nf; ++i) {
-            uint32_t w = in.u32();
-            if (in.failed()) {
-                return false;
-            }
-            for (int k = 0; k < 3; ++k) {
-                if (faceCorner(w, k) >= nv) {
-                    return in.fail("Triangle tree face corner %d beyond the leaf's %d vertices", faceCorner(w, k), nv);
-                }
-            }
-            if (parts >= 0 && facePart(w) >= parts) {
-                return in.fail("Triangle tree face names part %d of %d", facePart(w), parts);
-            }
-            faces.push_back(w);
-        }
-        return in.ok();
-    }
-};
+STreeLoad treeLoad;
 
 size_t alignUp(size_t v) {
     return (v + 7) & ~size_t(7);
 }
 
-// Places the parsed nodes in the record's order; with base null it only measures.
-struct STreePlacer {
-    const STreeParse& parse;
-    char* base;
-    size_t cursor = 0;
-
-    CBoundingVolumeNode* take(size_t bytes) {
-        size_t at = alignUp(cursor);
-        cursor = at + bytes;
-        return base ? reinterpret_cast<CBoundingVolumeNode*>(base + at) : nullptr;
+// Every record placed is charged at its console size: a record that outgrows its size word
+// cannot fill the block exactly, and stops before anything is written past the block.
+void chargeConsoleBytes(uint32_t bytes) {
+    treeLoad.consoleBytes += bytes;
+    if (treeLoad.consoleBytes > treeLoad.total) {
+        GTFO("CBoundingVolumeTree::loadBinary - Memory mismatch");
     }
+}
 
-    void place(int index, CBoundingVolumeNode* node) {
-        const SParsedNode& p = parse.nodes[size_t(index)];
-        if (node) {
-            node->mBox = p.box;
-        }
-        if (p.first >= 0) {
-            CBoundingVolumeNode* pair = take(2 * sizeof(CBoundingVolumeNode));
-            CBoundingVolumeNode* a = pair;
-            CBoundingVolumeNode* b = pair ? pair + 1 : nullptr;
-            if (node) {
-                a->clear();
-                b->clear();
-                node->mFirstChild = a;
-                node->mSecondChild = b;
-            }
-            place(p.first, a);
-            place(p.second, b);
-            if (node) {
-                a->mParent = node;
-                b->mParent = node;
-            }
-            return;
-        }
-        size_t at = alignUp(cursor);
-        cursor = at + sizeof(CBoundingVolumeLeaf);
-        size_t vertsAt = cursor;
-        cursor += sizeof(CVector) * size_t(p.numVerts);
-        size_t facesAt = cursor;
-        cursor += sizeof(uint32_t) * size_t(p.numFaces);
-        if (!node) {
-            return;
-        }
-        auto* leaf = reinterpret_cast<CBoundingVolumeLeaf*>(base + at);
-        leaf->mNumVerts = int16_t(p.numVerts);
-        leaf->mNumFaces = int16_t(p.numFaces);
-        leaf->mVerts = reinterpret_cast<CVector*>(base + vertsAt);
-        leaf->mFaces = reinterpret_cast<uint32_t*>(base + facesAt);
-        std::memcpy(static_cast<void*>(leaf->mVerts), parse.verts.data() + p.vertStart,
-                    sizeof(CVector) * size_t(p.numVerts));
-        std::memcpy(leaf->mFaces, parse.faces.data() + p.faceStart, sizeof(uint32_t) * size_t(p.numFaces));
-        node->mFirstChild = nullptr;
-        node->mSecondChild = leaf;
+template <class T> T* at(void* base, size_t offset) {
+    return reinterpret_cast<T*>(static_cast<char*>(base) + offset);
+}
+
+// Takes bytes at the cursor (aligned for a node or leaf header); the charge above keeps the
+// cursor inside the block, which this checks once more.
+size_t takeHostBytes(unsigned int& cursor, size_t bytes) {
+    size_t start = alignUp(cursor);
+    if (start + bytes > treeLoad.hostSize) {
+        GTFO("CBoundingVolumeTree::loadBinary - Memory mismatch");
     }
-};
+    cursor = unsigned(start + bytes);
+    return start;
+}
+
+// Moves every pointer of a tree whose block moved by delta bytes.
+template <class T> void shiftPointer(T*& p, ptrdiff_t delta) {
+    p = reinterpret_cast<T*>(reinterpret_cast<char*>(p) + delta);
+}
+
+void relocate(CBoundingVolumeNode* node, ptrdiff_t delta) {
+    if (node->mParent) {
+        shiftPointer(node->mParent, delta);
+    }
+    shiftPointer(node->mSecondChild, delta);
+    if (!node->mFirstChild) {
+        CBoundingVolumeLeaf* leaf = node->leaf();
+        shiftPointer(leaf->mVerts, delta);
+        shiftPointer(leaf->mFaces, delta);
+        return;
+    }
+    shiftPointer(node->mFirstChild, delta);
+    relocate(node->mFirstChild, delta);
+    relocate(node->second(), delta);
+}
 
 } // namespace
 
@@ -786,38 +707,141 @@ bool CBoundingVolumeTree::loadBinary(CInStream& stream, CRoom* room, String* err
     if (in.ok() && (total > kMaxTreeBytes || total < uint32_t(kConsoleNodeSize))) {
         in.fail("Bad triangle tree size %u", total);
     }
-    STreeParse parse{in, room, total, kConsoleNodeSize, {}, {}, {}};
-    if (in.ok()) {
-        parse.nodes.emplace_back();
-        parse.parse(0, 0);
-    }
     if (in.failed()) {
         if (error) {
             *error = in.message();
         }
         return false;
     }
-    if (parse.consoleBytes != total) {
-        GTFO("CBoundingVolumeTree::loadBinary - Memory mismatch");
-    }
-    STreePlacer measure{parse, nullptr};
-    measure.take(sizeof(CBoundingVolumeNode));
-    measure.place(0, nullptr);
-    mMemory = ourMalloc(int(measure.cursor));
+    treeLoad = STreeLoad{};
+    treeLoad.in = &in;
+    treeLoad.room = room;
+    treeLoad.total = total;
+    treeLoad.consoleBytes = kConsoleNodeSize; // the root
+    treeLoad.hostSize = alignUp(kHostGrowth * total);
+    mMemory = ourMalloc(int(treeLoad.hostSize));
     if (!mMemory) {
         GTFO("CBoundingVolumeTree::loadBinary - Out of memory");
     }
-    STreePlacer placer{parse, static_cast<char*>(mMemory)};
-    mRoot = placer.take(sizeof(CBoundingVolumeNode));
+    unsigned int cursor = 0;
+    mRoot = at<CBoundingVolumeNode>(mMemory, takeHostBytes(cursor, sizeof(CBoundingVolumeNode)));
     mRoot->clear();
-    placer.place(0, mRoot);
+    bool loaded = loadBinaryRecursive(mRoot, cursor, stream);
+    treeLoad.in = nullptr;
+    if (!loaded) {
+        if (error) {
+            *error = in.message();
+        }
+        free();
+        return false;
+    }
+    if (treeLoad.consoleBytes != total) {
+        GTFO("CBoundingVolumeTree::loadBinary - Memory mismatch");
+    }
+    // Trim the block to the bytes the host records took.
+    void* exact = ourMalloc(int(cursor));
+    if (!exact) {
+        GTFO("CBoundingVolumeTree::loadBinary - Out of memory");
+    }
+    std::memcpy(exact, mMemory, cursor);
+    const ptrdiff_t delta = static_cast<char*>(exact) - static_cast<char*>(mMemory);
+    ourFree(mMemory);
+    relocate(static_cast<CBoundingVolumeNode*>(exact), delta);
+    mMemory = exact;
+    mRoot = static_cast<CBoundingVolumeNode*>(exact);
     mRoot->mRoom = room;
     mConsoleSize = int(total);
     return true;
 }
 
+bool CBoundingVolumeTree::loadBinaryRecursive(CBoundingVolumeNode* node, unsigned int& cursor, CInStream& stream) {
+    CSetReader& in = *treeLoad.in;
+    if (&in.stream() != &stream) {
+        GTFO("CBoundingVolumeTree::loadBinaryRecursive - Not reading a tree record");
+    }
+    if (treeLoad.depth > kMaxTreeDepth) {
+        return in.fail("Triangle tree nested deeper than %d", kMaxTreeDepth);
+    }
+    node->mBox = in.box();
+    int32_t internal = in.i32();
+    if (in.failed()) {
+        return false;
+    }
+    if (internal) {
+        chargeConsoleBytes(2 * kConsoleNodeSize);
+        auto* pair = at<CBoundingVolumeNode>(mMemory, takeHostBytes(cursor, 2 * sizeof(CBoundingVolumeNode)));
+        pair[0].clear();
+        pair[1].clear();
+        pair[0].mParent = node;
+        pair[1].mParent = node;
+        node->mFirstChild = &pair[0];
+        node->mSecondChild = &pair[1];
+        ++treeLoad.depth;
+        bool ok = loadBinaryRecursive(&pair[0], cursor, stream) && loadBinaryRecursive(&pair[1], cursor, stream);
+        --treeLoad.depth;
+        return ok;
+    }
+    int nv = in.i16();
+    int nf = in.i16();
+    if (in.failed()) {
+        return false;
+    }
+    if (nv < 0 || nv > kMaxLeafVerts) {
+        return in.fail("Bad triangle tree leaf vertex count %d (limit %d)", nv, kMaxLeafVerts);
+    }
+    if (nf < 0) {
+        return in.fail("Bad triangle tree leaf face count %d", nf);
+    }
+    chargeConsoleBytes(uint32_t(kConsoleLeafHeader + 12 * nv + 4 * nf));
+    size_t headerAt = takeHostBytes(cursor, sizeof(CBoundingVolumeLeaf) + sizeof(CVector) * size_t(nv) +
+                                                sizeof(uint32_t) * size_t(nf));
+    auto* leaf = at<CBoundingVolumeLeaf>(mMemory, headerAt);
+    leaf->mNumVerts = int16_t(nv);
+    leaf->mNumFaces = int16_t(nf);
+    leaf->mVerts = at<CVector>(mMemory, headerAt + sizeof(CBoundingVolumeLeaf));
+    leaf->mFaces = at<uint32_t>(mMemory, headerAt + sizeof(CBoundingVolumeLeaf) + sizeof(CVector) * size_t(nv));
+    node->mFirstChild = nullptr;
+    node->mSecondChild = leaf;
+    for (int i = 0; i < nv; ++i) {
+        leaf->mVerts[i] = in.vec();
+    }
+    int parts = treeLoad.room ? treeLoad.room->mNumCollisionParts : -1;
+    for (int i = 0; i < nf; ++i) {
+        uint32_t w = in.u32();
+        if (in.failed()) {
+            return false;
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (faceCorner(w, k) >= nv) {
+                return in.fail("Triangle tree face corner %d beyond the leaf's %d vertices", faceCorner(w, k), nv);
+            }
+        }
+        if (parts >= 0 && facePart(w) >= parts) {
+            return in.fail("Triangle tree face names part %d of %d", facePart(w), parts);
+        }
+        leaf->mFaces[i] = w;
+    }
+    return in.ok();
+}
+
 int CBoundingVolumeTree::getMemoryUsage() const {
-    return 8 + (mRoot ? mConsoleSize : 0);
+    int bytes = 8; // the tree object on the console
+    if (mRoot) {
+        getMemoryUsageRecursive(mRoot, bytes);
+    }
+    return bytes;
+}
+
+void CBoundingVolumeTree::getMemoryUsageRecursive(const CBoundingVolumeNode* node, int& bytes) const {
+    // Console record sizes, as the file's size word counts them.
+    bytes += kConsoleNodeSize;
+    if (!node->mFirstChild) {
+        const CBoundingVolumeLeaf* leaf = node->leaf();
+        bytes += kConsoleLeafHeader + 12 * leaf->mNumVerts + 4 * leaf->mNumFaces;
+        return;
+    }
+    getMemoryUsageRecursive(node->mFirstChild, bytes);
+    getMemoryUsageRecursive(node->second(), bytes);
 }
 
 // ---- The level-wide tree -----------------------------------------------------------------------
@@ -865,20 +889,86 @@ CVector roomCentre(int room) {
     return gPortalSet->mRooms[room]->mBoundingBox.center();
 }
 
-void gatherRecursive(CBoundingVolumeNode* node, const CBoundingBox3D& box) {
-    if (!node || !boxesIntersect(node->mBox, box)) {
-        return;
-    }
-    if (node->isLeafNode()) {
-        if (leafList < leafListMax) {
-            *leafList++ = node;
-        } else {
-            leafListOverflowed = true;
+// The dormant per-geom leaf cache: engaged only while CBoundingVolumeNode::geom names a geom.
+SGeomCache geomCache;
+
+// Pruned-node gaps of a caching gathering: the smallest distance, beyond the gathering box, to a
+// node left out on each side of each axis (low side [0], high side [1]).
+bool recordGaps = false;
+float pruneGap[2][3];
+
+void recordPrunedNode(const CBoundingBox3D& node, const CBoundingBox3D& box) {
+    for (int a = 0; a < 3; ++a) {
+        float low = (&box.min.x)[a] - (&node.max.x)[a];
+        float high = (&node.min.x)[a] - (&box.max.x)[a];
+        if (low > 0.0f && low < pruneGap[0][a]) {
+            pruneGap[0][a] = low;
         }
+        if (high > 0.0f && high < pruneGap[1][a]) {
+            pruneGap[1][a] = high;
+        }
+    }
+}
+
+bool boxInside(const CBoundingBox3D& inner, const CBoundingBox3D& outer) {
+    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
+           inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
+}
+
+void warnIfGatheringOverflowed() {
+    if (!leafListOverflowed) {
         return;
     }
-    gatherRecursive(node->mFirstChild, box);
-    gatherRecursive(node->second(), box);
+    unsigned now = getTime();
+    if (!overflowWarned || now - lastOverflowWarning >= 0x120000u) {
+        overflowWarned = true;
+        lastOverflowWarning = now;
+        debugPrintf("WARNING: level leaf gathering is limited to %d leaves; the rest are left out\n",
+                    CBoundingVolumeNode::kMaxGatheredLeaves);
+    }
+}
+
+// Pulls every side of a cached box in, far enough that rounding cannot leave it touching a node
+// the caching walk left out: 1e-5, or a millionth of the coordinate where that is more.
+void insetCachedBox(CBoundingBox3D& box) {
+    for (int a = 0; a < 3; ++a) {
+        float& lo = (&box.min.x)[a];
+        float& hi = (&box.max.x)[a];
+        lo += std::fmax(1e-5f, std::fabs(lo) * 1e-6f);
+        hi -= std::fmax(1e-5f, std::fabs(hi) * 1e-6f);
+    }
+}
+
+void addCachedLeaf(SLeafCache& entry, CBoundingVolumeNode* leaf) {
+    if (entry.mNumLeaves >= SLeafCache::kMaxLeaves) {
+        GTFO("Leaf cache overflow");
+    }
+    entry.mLeaves[entry.mNumLeaves++] = leaf;
+}
+
+void releaseEntry(dxGeom* geom) {
+    int slot = geom->mCacheSlot;
+    if (slot >= 0 && slot < SGeomCache::kEntries && geomCache.mEntries[slot].mGeom == geom) {
+        geomCache.mEntries[slot].mGeom = nullptr;
+    }
+    geom->mCacheSlot = -1;
+}
+
+// The geom's entry, taken from the ring when it owns none; the entry's previous owner loses it.
+SLeafCache& entryFor(dxGeom* geom) {
+    int slot = geom->mCacheSlot;
+    if (slot >= 0 && slot < SGeomCache::kEntries && geomCache.mEntries[slot].mGeom == geom) {
+        return geomCache.mEntries[slot];
+    }
+    slot = geomCache.mNext;
+    geomCache.mNext = (geomCache.mNext + 1) % SGeomCache::kEntries;
+    SLeafCache& entry = geomCache.mEntries[slot];
+    if (entry.mGeom) {
+        entry.mGeom->mCacheSlot = -1;
+    }
+    entry.mGeom = geom;
+    geom->mCacheSlot = slot;
+    return entry;
 }
 
 } // namespace
@@ -886,6 +976,8 @@ void gatherRecursive(CBoundingVolumeNode* node, const CBoundingBox3D& box) {
 void CBoundingVolumeNode::freeSetBVT() {
     freeSetNode(root);
     root = nullptr;
+    // Cached leaves point into the trees the level-wide tree joined.
+    resetGeomCache();
 }
 
 void CBoundingVolumeNode::buildSetBVT() {
@@ -966,17 +1058,80 @@ CBoundingVolumeNode** CBoundingVolumeNode::intersectAABBCreateTriListList(const 
     leafList = out;
     leafListMax = out + kMaxGatheredLeaves;
     leafListOverflowed = false;
-    gatherRecursive(this, box);
-    if (leafListOverflowed) {
-        unsigned now = getTime();
-        if (!overflowWarned || now - lastOverflowWarning >= 0x120000u) {
-            overflowWarned = true;
-            lastOverflowWarning = now;
-            debugPrintf("WARNING: level leaf gathering is limited to %d leaves; the rest are left out\n",
-                        kMaxGatheredLeaves);
+    if (!geom) {
+        intersectAABBRecursiveCreateTriListList(box);
+        warnIfGatheringOverflowed();
+        return leafList;
+    }
+    // A box inside the geom's cached box reaches no leaf beyond the cached ones.
+    int slot = geom->mCacheSlot;
+    if (slot >= 0 && slot < SGeomCache::kEntries && geomCache.mEntries[slot].mGeom == geom &&
+        boxInside(box, geomCache.mEntries[slot].mBox)) {
+        const SLeafCache& entry = geomCache.mEntries[slot];
+        for (int i = 0; i < entry.mNumLeaves; ++i) {
+            if (boxesIntersect(entry.mLeaves[i]->mBox, box)) {
+                *leafList++ = entry.mLeaves[i];
+            }
+        }
+        return leafList;
+    }
+    // Gather for a grown box and note how far the box could still grow before reaching a node
+    // that was left out: that region becomes the entry's box.
+    constexpr float kGrow = 1.0f;
+    CBoundingBox3D grown(box.min - CVector(kGrow, kGrow, kGrow), box.max + CVector(kGrow, kGrow, kGrow));
+    for (int a = 0; a < 3; ++a) {
+        pruneGap[0][a] = 1e30f;
+        pruneGap[1][a] = 1e30f;
+    }
+    recordGaps = true;
+    intersectAABBRecursiveCreateTriListList(grown);
+    recordGaps = false;
+    warnIfGatheringOverflowed();
+    CBoundingVolumeNode** gathered = out;
+    CBoundingVolumeNode** end = leafList;
+    if (leafListOverflowed || end - gathered > SLeafCache::kMaxLeaves) {
+        releaseEntry(geom);
+    } else {
+        SLeafCache& entry = entryFor(geom);
+        entry.mBox = CBoundingBox3D(grown.min - CVector(pruneGap[0][0], pruneGap[0][1], pruneGap[0][2]),
+                                    grown.max + CVector(pruneGap[1][0], pruneGap[1][1], pruneGap[1][2]));
+        insetCachedBox(entry.mBox);
+        entry.mNumLeaves = 0;
+        for (CBoundingVolumeNode** it = gathered; it < end; ++it) {
+            addCachedLeaf(entry, *it);
+        }
+    }
+    // The answer is the leaves that reach the asked box, as a walk of that box gives.
+    leafList = out;
+    for (CBoundingVolumeNode** it = gathered; it < end; ++it) {
+        if (boxesIntersect((*it)->mBox, box)) {
+            *leafList++ = *it;
         }
     }
     return leafList;
+}
+
+void CBoundingVolumeNode::intersectAABBRecursiveCreateTriListList(const CBoundingBox3D& box) {
+    if (!boxesIntersect(mBox, box)) {
+        if (recordGaps) {
+            recordPrunedNode(mBox, box);
+        }
+        return;
+    }
+    if (isLeafNode()) {
+        if (leafList < leafListMax) {
+            *leafList++ = this;
+        } else {
+            leafListOverflowed = true;
+        }
+        return;
+    }
+    if (mFirstChild) {
+        mFirstChild->intersectAABBRecursiveCreateTriListList(box);
+    }
+    if (CBoundingVolumeNode* next = second()) {
+        next->intersectAABBRecursiveCreateTriListList(box);
+    }
 }
 
 void CBoundingVolumeNode::intersectTriListODE(SCollisionInfoODE* info, CBoundingVolumeNode** first,
@@ -998,11 +1153,15 @@ void CBoundingVolumeNode::intersectTriListODE(SCollisionInfoODE* info, CBounding
     }
 }
 
-void CBoundingVolumeNode::resetGeomCache() {}
+void CBoundingVolumeNode::resetGeomCache() {
+    for (SLeafCache& entry : geomCache.mEntries) {
+        entry.mGeom = nullptr;
+    }
+    geomCache.mNext = 0;
+}
 
 void CBoundingVolumeNode::releaseGeom(dxGeom* geom) {
-    // The per-geom leaf cache is never engaged, so no geom owns an entry.
-    geom->mCacheSlot = -1;
+    releaseEntry(geom);
 }
 
 // ---- Mesh tree against room tree ---------------------------------------------------------------

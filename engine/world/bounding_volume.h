@@ -19,7 +19,7 @@ struct SCollisionInfoODE;
 class CInStream;
 class CRoom;
 class String;
-struct dxGeom;
+class dxGeom;
 
 // Leaf data: the vertices and packed face words of one leaf.
 struct CBoundingVolumeLeaf {
@@ -43,6 +43,24 @@ inline int faceFeatureFlags(uint32_t face) {
 inline int facePart(uint32_t face) {
     return int(face >> 21);
 }
+
+class CBoundingVolumeNode;
+
+// One geom's gathered leaves and the box they answer for.
+struct SLeafCache {
+    static constexpr int kMaxLeaves = 8;
+    dxGeom* mGeom; // the owner; null when free
+    CBoundingBox3D mBox;
+    int mNumLeaves;
+    CBoundingVolumeNode* mLeaves[kMaxLeaves];
+};
+
+// The ring of per-geom entries; mNext is the entry the next new owner takes.
+struct SGeomCache {
+    static constexpr int kEntries = 1024;
+    int mNext;
+    SLeafCache mEntries[kEntries];
+};
 
 class CBoundingVolumeTree;
 class CDisplayList;
@@ -89,8 +107,16 @@ class CBoundingVolumeNode {
     // Contacts of the rigid-geom query against the leaves in [first, last).
     static void intersectTriListODE(SCollisionInfoODE* info, CBoundingVolumeNode** first, CBoundingVolumeNode** last);
 
-    // The per-geom leaf cache is never engaged: these only release ownership.
+    // The recursive part of the gathering: appends the leaves below this node that overlap box.
+    void intersectAABBRecursiveCreateTriListList(const CBoundingBox3D& box);
+
+    // The per-geom leaf cache, engaged only while geom names the geom being gathered for (the
+    // game never sets it: every gathering walks). A geom's entry holds up to 8 leaves and the
+    // box within which no other leaf can be reached; a box inside it is answered from the entry.
+    static dxGeom* geom;
+    // Every entry loses its owner; the ring restarts.
     static void resetGeomCache();
+    // The geom's entry loses its owner (the geom is going).
     static void releaseGeom(dxGeom* geom);
 
     // ---- Mesh tree against room tree: the pose and answer list the caller installs -----------
@@ -119,12 +145,17 @@ class CBoundingVolumeTree {
     // part index out of range, nesting too deep) returns false with a message and leaves the
     // tree empty. room may be null (mesh trees: no part check).
     bool loadBinary(CInStream& stream, CRoom* room, String* error = nullptr);
+    // loadBinary's recursive part: one node record into node and its subtree, placing new nodes
+    // and leaves at cursor (a byte offset into mMemory) and advancing it; false on damage.
+    bool loadBinaryRecursive(CBoundingVolumeNode* node, unsigned int& cursor, CInStream& stream);
     void free();
 
     bool isEmpty() const { return mRoot == nullptr; }
     CBoundingVolumeNode* getTree() const { return mRoot; }
     // Console bytes: 8 for the tree object plus the record's size word.
     int getMemoryUsage() const;
+    // Adds the console bytes of node and its subtree.
+    void getMemoryUsageRecursive(const CBoundingVolumeNode* node, int& bytes) const;
 
     CBoundingVolumeNode* mRoot;
     void* mMemory;

@@ -3,6 +3,9 @@
 
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/string_utils.h"
+#include "engine/math/geometry.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game_base.h"
@@ -42,10 +45,33 @@ SDoorway::SDoorway() {
     mVisWords[0] = mVisWords[1] = 0;
 }
 
-void SDoorway::getBoundingBox(CBoundingBox3D* box) const {
+int SDoorway::hullPointCount() const {
+    return mNumHullPoints < 0 ? 0 : (mNumHullPoints > kDoorwayMaxHullPoints ? kDoorwayMaxHullPoints : mNumHullPoints);
+}
+
+void SDoorway::getBoundingBox(CBoundingBox3D* box, CMatrix* orientation) const {
+    if (orientation) {
+        findBestOrientedBoundingBox(hullPointCount(), mHullPoints, int(sizeof(CVector)), box, orientation);
+        return;
+    }
     box->empty();
-    for (int i = 0; i < mNumHullPoints && i < kDoorwayMaxHullPoints; ++i) {
+    for (int i = 0; i < hullPointCount(); ++i) {
         box->add(mHullPoints[i]);
+    }
+}
+
+void SDoorway::renderDebug(unsigned int colour) const {
+    static const int kOffsets[9][2] = {{0, 0}, {1, 1}, {-1, 1}, {1, -1}, {-1, -1}, {2, 2}, {-2, 2}, {2, -2}, {-2, -2}};
+    for (int i = 0; i < hullPointCount(); ++i) {
+        STVertex v;
+        CMini3D::rotatePoint(&mHullPoints[i].x, &v);
+        // Behind the near plane or outside the view: no projection to draw at.
+        if (v.code != 0) {
+            continue;
+        }
+        for (const int* o : kOffsets) {
+            CMini3D::zdot(v.sx + float(o[0]), v.sy + float(o[1]), v.z, colour);
+        }
     }
 }
 

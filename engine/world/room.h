@@ -99,9 +99,16 @@ struct SDoorway : SSceneNode {
     int32_t mVisWords[2];
 
     SDoorway();
-    void getBoundingBox(CBoundingBox3D* box) const;
+    // The box of the hull points: with orientation, the best oriented box (in the axes of the
+    // orientation it stores there); without, the axis-aligned box.
+    void getBoundingBox(CBoundingBox3D* box, CMatrix* orientation = nullptr) const;
+    // A dot of the colour, with four more at each diagonal offset of 1 and 2 pixels, at every
+    // hull point the camera sees.
+    void renderDebug(unsigned int colour) const;
     // True unless exactly one axis is thinner than half a foot.
     static bool isDegenerate(const CBoundingBox3D& box);
+    // The hull points in use: the count clamped to the array.
+    int hullPointCount() const;
 };
 
 class CRoom : public SSceneNode {

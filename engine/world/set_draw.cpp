@@ -281,9 +281,8 @@ void CPortalSet::addToDisplayList(CDisplayList& list) {
     if (options.setDrawFlag) {
         for (int d = 0; d < mNumDoorways; ++d) {
             CBoundingBox3D box;
-            mDoorways[d].getBoundingBox(&box);
             CMatrix orientation;
-            orientation.identity();
+            mDoorways[d].getBoundingBox(&box, &orientation);
             list.instance(CVector(0.0f, 0.0f, 0.0f), orientation);
             list.addNode(box, renderDoorwayCallback, 0x52, 0, reinterpret_cast<const void*>(intptr_t(d)));
             list.instanceRestore();
@@ -475,8 +474,14 @@ void CPortalSet::renderDoorwayCallback(SDisplayListCallbackInfo* info) {
     const CDisplayListNode& node = *info->node;
     const CBoundingBox3D box(-node.halfExtents, node.halfExtents);
     uint32_t colour = 0xC8640000u;
-    if (SDoorway::isDegenerate(box) && (getTime() & (1u << 14))) {
-        colour = 0xFFFF00FFu;
+    if (SDoorway::isDegenerate(box)) {
+        if (getTime() & (1u << 14)) {
+            colour = 0xFFFF00FFu;
+        }
+        const int d = int(reinterpret_cast<intptr_t>(node.userData));
+        if (gPortalSet && d >= 0 && d < gPortalSet->mNumDoorways) {
+            gPortalSet->mDoorways[d].renderDebug(colour);
+        }
     }
     const uint32_t savedColour = CMini3D::constantColorARGB;
     CMini3D::setARGB(colour);

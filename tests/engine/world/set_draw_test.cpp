@@ -5,6 +5,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
+#include "engine/render/backend/backend_render_states.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_context.h"
@@ -22,6 +23,7 @@
 #include "tests/support/special_textures.h"
 #include "tests/support/temp_disc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
@@ -446,4 +448,157 @@ TEST_F(SetDrawTest, PassesSkipPartsWhoseStreamedPacketIsAbsent) {
         EXPECT_EQ(CMini3D::stats.listCount, lists) << mode;
     }
     EXPECT_EQ(room.mLockFrames, 3) << "the lit pass marked the room drawn";
+}
+
+namespace {
+
+struct SDot {
+    float x, y, z;
+    uint32_t colour;
+    bool operator<(const SDot& o) const { return x != o.x ? x < o.x : y < o.y; }
+};
+std::vector<SDot> dots;
+
+// Records the one-pixel quads that reach the back end; other lists are taken and dropped.
+class CDotRecorder {
+  public:
+    CDotRecorder()
+        : mSavedQuadList(pAPIDLLquadList), mSavedPolyListV(pAPIDLLpolyListV), mSavedPolyListD3DL(pAPIDLLpolyListD3DL),
+          mSavedMode(APImode) {
+        dots.clear();
+        pAPIDLLquadList = [](const CVertexDesc*, const void* vertices, int count, int) {
+            const auto* v = static_cast<const SD3DTLVertex*>(vertices);
+            if (count == 4 && v[1].sx - v[0].sx == 1.0f && v[2].sy - v[1].sy == 1.0f) {
+                dots.push_back(SDot{v[0].sx, v[0].sy, v[0].sz, v[0].color});
+            }
+            return 1;
+        };
+        pAPIDLLpolyListV = [](const SVertex*, int, const unsigned short*, int, int) { return 1; };
+        pAPIDLLpolyListD3DL = [](const SD3DLVertex*, int, const unsigned short*, int, int) { return 1; };
+        APImode = 1;
+    }
+    ~CDotRecorder() {
+        pAPIDLLquadList = mSavedQuadList;
+        pAPIDLLpolyListV = mSavedPolyListV;
+        pAPIDLLpolyListD3DL = mSavedPolyListD3DL;
+        APImode = mSavedMode;
+    }
+
+  private:
+    decltype(pAPIDLLquadList) mSavedQuadList;
+    decltype(pAPIDLLpolyListV) mSavedPolyListV;
+    decltype(pAPIDLLpolyListD3DL) mSavedPolyListD3DL;
+    int mSavedMode;
+};
+
+// Doorway 0: a flat 4 ft square standing across the view at 45 degrees, centred 20 ft ahead.
+// Doorway 1: degenerate, four points ahead of the camera and one behind it.
+void addTwoDoorways() {
+    gPortalSet->mDoorways = new SDoorway[2];
+    gPortalSet->mNumDoorways = 2;
+    SDoorway& flat = gPortalSet->mDoorways[0];
+    const CVector centre(0, 0, 20);
+    const CVector across = CVector(1, 0, -1) * (2.0f / std::sqrt(2.0f));
+    const CVector up(0, 2, 0);
+    const CVector flatPoints[4] = {centre - across - up, centre + across - up, centre + across + up,
+                                   centre - across + up};
+    for (const CVector& p : flatPoints) {
+        flat.mHullPoints[flat.mNumHullPoints++] = p;
+    }
+    SDoorway& blob = gPortalSet->mDoorways[1];
+    const CVector blobPoints[5] = {CVector(-1, -1, 19), CVector(1, -1, 19), CVector(0, 1, 19), CVector(0, 0, 21),
+                                   CVector(0, 0, -5)};
+    for (const CVector& p : blobPoints) {
+        blob.mHullPoints[blob.mNumHullPoints++] = p;
+    }
+}
+
+const CDisplayListNode* doorwayNode(const CDisplayList& list, int d) {
+    for (int i = 0; i < list.numNodes; ++i) {
+        const CDisplayListNode& node = list.nodes[i];
+        if (node.callback == &CPortalSet::renderDoorwayCallback &&
+            node.userData == reinterpret_cast<void*>(intptr_t(d))) {
+            return &node;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(SetDrawTest, ARotatedFlatDoorwayGetsAThinOrientedBoxAndItsOrientation) {
+    addTwoDoorways();
+    CBoundingBox3D axisAligned;
+    gPortalSet->mDoorways[0].getBoundingBox(&axisAligned);
+    EXPECT_TRUE(SDoorway::isDegenerate(axisAligned)); // no axis of the world box is thin
+
+    mList.renderOptions.setDrawFlag = true;
+    gPortalSet->addToDisplayList(mList);
+    const CDisplayListNode* node = doorwayNode(mList, 0);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->flags & ~kNodeWorldSpace, 0x52);
+    const float extents[3] = {node->halfExtents.x, node->halfExtents.y, node->halfExtents.z};
+    int thin = 0;
+    for (int a = 0; a < 3; ++a) {
+        if (extents[a] < extents[thin]) {
+            thin = a;
+        }
+    }
+    EXPECT_LT(extents[thin], 0.01f);
+    for (int a = 0; a < 3; ++a) {
+        if (a != thin) {
+            EXPECT_NEAR(extents[a], 2.0f, 0.01f) << a;
+        }
+    }
+    EXPECT_NEAR((node->centre - CVector(0, 0, 20)).length(), 0.0f, 1e-3f);
+    // The thin local axis is the doorway's normal in the world.
+    CVector axis(0, 0, 0);
+    (&axis.x)[thin] = 1.0f;
+    const CVector normal = node->orientation.xformB2I(axis);
+    EXPECT_NEAR(std::fabs(normal * (CVector(1, 0, 1) * (1.0f / std::sqrt(2.0f)))), 1.0f, 1e-4f);
+    EXPECT_FALSE(SDoorway::isDegenerate(CBoundingBox3D(-node->halfExtents, node->halfExtents)));
+    ASSERT_NE(doorwayNode(mList, 1), nullptr);
+}
+
+TEST_F(SetDrawTest, DebugDotsMarkTheHullPointsTheCameraSeesOfDegenerateDoorwaysOnly) {
+    CCachedSpecialTextures white;
+    CMini3D::setWindow(0, 0, 640, 480);
+    CMini3D::setOrigin(CVector(0, 0, 0));
+    addTwoDoorways();
+    {
+        CDotRecorder recorder;
+        gPortalSet->mDoorways[1].renderDebug(0xFF102030u);
+    }
+    // Nine dots for each of the four points ahead; the point behind the camera gives none.
+    ASSERT_EQ(dots.size(), 36u);
+    STVertex ahead;
+    const CVector last(0, 0, 21);
+    CMini3D::rotatePoint(&last.x, &ahead);
+    std::vector<SDot> around;
+    for (const SDot& d : dots) {
+        EXPECT_EQ(d.colour, 0xFF102030u);
+        if (std::fabs(d.x - ahead.sx) <= 2.0f && std::fabs(d.y - ahead.sy) <= 2.0f) {
+            around.push_back(d);
+            EXPECT_FLOAT_EQ(d.z, 21.0f);
+        }
+    }
+    std::sort(around.begin(), around.end());
+    std::vector<std::pair<float, float>> offsets;
+    for (const SDot& d : around) {
+        offsets.emplace_back(d.x - ahead.sx, d.y - ahead.sy);
+    }
+    EXPECT_EQ(offsets, (std::vector<std::pair<float, float>>{
+                           {-2, -2}, {-2, 2}, {-1, -1}, {-1, 1}, {0, 0}, {1, -1}, {1, 1}, {2, -2}, {2, 2}}));
+
+    // Through the doorway nodes: only the degenerate doorway marks its points.
+    mList.renderOptions.setDrawFlag = true;
+    gPortalSet->addToDisplayList(mList);
+    for (int d : {0, 1}) {
+        SDisplayListCallbackInfo info{};
+        info.node = const_cast<CDisplayListNode*>(doorwayNode(mList, d));
+        ASSERT_NE(info.node, nullptr) << d;
+        CDotRecorder recorder;
+        CPortalSet::renderDoorwayCallback(&info);
+        EXPECT_EQ(dots.size(), d == 1 ? 36u : 0u) << d;
+    }
 }

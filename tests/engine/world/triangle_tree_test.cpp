@@ -3,6 +3,7 @@
 #include "engine/collision/collide_main.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
+#include "engine/runtime/memory/heap.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/room.h"
 #include "tests/support/asset_dependency_writer.h"
@@ -142,6 +143,85 @@ TEST(TriangleTreeDeathTest, SizeWordOneByteLargeOrWrongVersionStops) {
             loadTree(tree, bytes, nullptr, nullptr);
         },
         ::testing::ExitedWithCode(1), "CBoundingVolumeTree::loadBinary - Version mismatch");
+}
+
+// Checks a subtree's links and that everything it points at lies in [lo, hi); counts its
+// nodes and leaves and the vertices and faces read.
+struct STreeCensus {
+    const char* lo;
+    const char* hi;
+    int nodes = 0;
+    int leaves = 0;
+    int verts = 0;
+    int faces = 0;
+    bool inside(const void* p, size_t bytes) const {
+        const char* c = static_cast<const char*>(p);
+        return c >= lo && c + bytes <= hi;
+    }
+    void visit(const CBoundingVolumeNode* node) {
+        ++nodes;
+        ASSERT_TRUE(inside(node, sizeof(*node)));
+        if (node->isLeafNode()) {
+            ++leaves;
+            const CBoundingVolumeLeaf* leaf = node->leaf();
+            ASSERT_TRUE(inside(leaf, sizeof(*leaf)));
+            ASSERT_TRUE(inside(leaf->mVerts, sizeof(CVector) * size_t(leaf->mNumVerts)));
+            ASSERT_TRUE(inside(leaf->mFaces, 4 * size_t(leaf->mNumFaces)));
+            verts += leaf->mNumVerts;
+            faces += leaf->mNumFaces;
+            return;
+        }
+        // Both children sit side by side, and point back at their parent.
+        ASSERT_EQ(node->second(), node->mFirstChild + 1);
+        EXPECT_EQ(node->mFirstChild->mParent, node);
+        EXPECT_EQ(node->second()->mParent, node);
+        visit(node->mFirstChild);
+        visit(node->second());
+    }
+};
+
+TEST(TriangleTree, ManyLeavesLieInOneBlockOfTheBytesTheyTakeAndCountAtConsoleSizes) {
+    std::vector<SSetTriangle> tris;
+    for (int i = 0; i < 40; ++i) {
+        SSetTriangle t;
+        t.a = CVector(float(i), 0, 0);
+        t.b = CVector(float(i), 0, 1);
+        t.c = CVector(float(i) + 1, 0, 0);
+        tris.push_back(t);
+    }
+    const std::string record = writeTriangleTree(tris, 3);
+    CBoundingVolumeTree tree;
+    ASSERT_TRUE(loadTree(tree, record, nullptr, nullptr));
+    CBoundingVolumeNode* root = tree.getTree();
+    ASSERT_EQ(static_cast<void*>(root), tree.mMemory);
+    EXPECT_EQ(root->mParent, nullptr);
+    EXPECT_EQ(root->mFirstChild, root + 1); // the root's children come right after it
+
+    const void* start = nullptr;
+    int blockBytes = 0;
+    ASSERT_TRUE(ourFindUsedBlock(tree.mMemory, &start, &blockBytes));
+    STreeCensus census{static_cast<const char*>(start), static_cast<const char*>(start) + blockBytes};
+    census.visit(root);
+    EXPECT_EQ(census.faces, 40);
+    EXPECT_GE(census.leaves, 14);
+    EXPECT_EQ(census.nodes, 2 * census.leaves - 1);
+    // The block holds the host records and little more.
+    const size_t hostBytes = sizeof(CBoundingVolumeNode) * size_t(census.nodes) +
+                             sizeof(CBoundingVolumeLeaf) * size_t(census.leaves) +
+                             sizeof(CVector) * size_t(census.verts) + 4 * size_t(census.faces);
+    EXPECT_GE(size_t(blockBytes), hostBytes);
+    EXPECT_LT(size_t(blockBytes), hostBytes + 8 * size_t(census.leaves) + 64);
+    // Console sizes: 40 a node, 12 a leaf header, 12 a vertex, 4 a face; the record says the same.
+    const int console = 40 * census.nodes + 12 * census.leaves + 12 * census.verts + 4 * census.faces;
+    EXPECT_EQ(unsigned(console), treeRecordSize(record));
+    EXPECT_EQ(tree.getMemoryUsage(), 8 + console);
+
+    // The walks see the relocated tree: a ray down onto the tenth triangle hits it.
+    bvt_setRoomPartFlagsToIgnore(0);
+    CCollisionInfo down;
+    down.setupRay(CVector(10.2f, 5, 0.2f), CVector(10.2f, -5, 0.2f));
+    EXPECT_TRUE(down.intersectBVT(root));
+    EXPECT_FLOAT_EQ(down.nearestT, 0.5f);
 }
 
 // A room with a tree built by the writer over the given triangles and parts.

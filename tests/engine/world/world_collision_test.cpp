@@ -5,12 +5,14 @@
 #include "engine/entity/actor.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/physics/geom.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "tests/support/level_set_writer.h"
 #include "tests/support/temp_disc.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
@@ -388,6 +390,102 @@ TEST_F(WorldCollision, RigidGeomContactsCarryTheirPart) {
         EXPECT_EQ(results[i].context.part, 0);
         EXPECT_EQ(results[i].context.groundType, 9);
         EXPECT_NEAR(results[i].normal.y, 1.0f, 1e-5f);
+    }
+}
+
+namespace {
+
+class CTestGeom : public dxGeom {
+  public:
+    CTestGeom() : dxGeom(nullptr, 0) {}
+    void computeAABB() override {}
+};
+
+// Names a geom for the gatherings of its lifetime, and puts the static back however it ends.
+struct SGatherFor {
+    explicit SGatherFor(dxGeom* geom) { CBoundingVolumeNode::geom = geom; }
+    ~SGatherFor() { CBoundingVolumeNode::geom = nullptr; }
+};
+
+// Empties the level-wide root's box while it lives, so that no walk reaches any leaf.
+struct SBlindRoot {
+    SBlindRoot() : saved(CBoundingVolumeNode::root->mBox) { CBoundingVolumeNode::root->mBox.empty(); }
+    ~SBlindRoot() { CBoundingVolumeNode::root->mBox = saved; }
+    CBoundingBox3D saved;
+};
+
+std::vector<CBoundingVolumeNode*> gather(const CBoundingBox3D& box) {
+    std::vector<CBoundingVolumeNode*> leaves(CBoundingVolumeNode::kMaxGatheredLeaves);
+    CBoundingVolumeNode** end = CBoundingVolumeNode::root->intersectAABBCreateTriListList(box, leaves.data());
+    leaves.resize(size_t(end - leaves.data()));
+    std::sort(leaves.begin(), leaves.end());
+    return leaves;
+}
+
+} // namespace
+
+TEST_F(WorldCollision, AGeomsCachedLeavesAnswerBoxesInsideItsEntryUntilReleased) {
+    load(generatedLevel(3, 3, 10.0f, 20, 7));
+    ASSERT_NE(CBoundingVolumeNode::root, nullptr);
+    const CBoundingBox3D onFloor(CVector(14.5f, -0.1f, 14.5f), CVector(15.5f, 0.1f, 15.5f));
+    const CBoundingBox3D nearer(CVector(14.6f, -0.05f, 14.6f), CVector(15.0f, 0.05f, 15.0f));
+    const CBoundingBox3D everything(CVector(-1, -1, -1), CVector(31, 13, 31));
+    const std::vector<CBoundingVolumeNode*> walked = gather(onFloor);
+    const std::vector<CBoundingVolumeNode*> walkedNearer = gather(nearer);
+    ASSERT_GE(walked.size(), 1u);
+    ASSERT_LE(walked.size(), 8u);
+    ASSERT_GT(gather(everything).size(), 8u);
+    {
+        SBlindRoot blind;
+        EXPECT_TRUE(gather(onFloor).empty()); // no geom named: the walk finds nothing
+    }
+
+    CTestGeom geom;
+    SGatherFor named(&geom);
+    EXPECT_EQ(gather(onFloor), walked);
+    ASSERT_GE(geom.mCacheSlot, 0);
+    {
+        // A box inside the entry is answered from it: the blinded walk would find nothing.
+        SBlindRoot blind;
+        EXPECT_EQ(gather(onFloor), walked);
+        EXPECT_EQ(gather(nearer), walkedNearer);
+        // A box reaching past the entry walks.
+        EXPECT_TRUE(gather(CBoundingBox3D(CVector(4, 5, 4), CVector(6, 7, 6))).empty());
+    }
+    // That walk cached what the blinded tree gave.
+    EXPECT_TRUE(gather(onFloor).empty());
+    CBoundingVolumeNode::releaseGeom(&geom);
+
+    // Each way of losing the entry: afterwards the blinded walk is all there is.
+    struct SCase {
+        const char* what;
+        void (*drop)(CTestGeom& geom);
+        bool slotCleared; // the geom forgets its entry's index too
+    } drops[] = {
+        {"reset", [](CTestGeom&) { CBoundingVolumeNode::resetGeomCache(); }, false},
+        {"release", [](CTestGeom& g) { CBoundingVolumeNode::releaseGeom(&g); }, true},
+        {"more than 8 leaves", [](CTestGeom&) { gather(CBoundingBox3D(CVector(-1, -1, -1), CVector(31, 13, 31))); },
+         true},
+        // The cached leaves belong to the trees the level-wide tree joined.
+        {"tree rebuilt",
+         [](CTestGeom&) {
+             CBoundingVolumeNode::freeSetBVT();
+             CBoundingVolumeNode::buildSetBVT();
+         },
+         false},
+    };
+    for (const SCase& c : drops) {
+        EXPECT_EQ(gather(onFloor), walked) << c.what;
+        ASSERT_GE(geom.mCacheSlot, 0) << c.what;
+        c.drop(geom);
+        if (c.slotCleared) {
+            EXPECT_EQ(geom.mCacheSlot, -1) << c.what;
+        }
+        {
+            SBlindRoot blind;
+            EXPECT_TRUE(gather(onFloor).empty()) << c.what;
+        }
+        CBoundingVolumeNode::releaseGeom(&geom); // that gathering cached the blinded answer
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/math/matrix.h"
 #include "engine/physics/geom.h"
 #include "engine/physics/physics.h"
+#include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/game_base.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/world/breaker.h"
@@ -309,6 +310,38 @@ TEST(ChunkSettling, ASlowChunkLandingOnTheFloorComesToRestLyingFlat) {
                                            : m.getBodyZAxisInInertialSpace();
         EXPECT_GT(std::fabs(axis.y), 0.999f) << k.thin << ": its thin axis stands along the floor's normal";
         EXPECT_NEAR(c->pos.y, 0.0f, 0.6f) << k.thin << ": on the floor";
+    }
+    gPortalSet->resetChunks();
+    gPortalSet->unload();
+}
+
+TEST(ChunkSettling, AModelChunkRecordFollowsItsPieceEveryFrame) {
+    CTempDisc disc;
+    disc.add("sets/floor.bst", writeLevelSet(generatedLevel(1, 1, 20.0f, 0, 1)));
+    disc.mount();
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(gPortalSet->load("floor", error, messages)) << static_cast<const char*>(error);
+    CStillGame game;
+    const CVector sizes[2] = {CVector(1, 1, 1), CVector(3, 0.2f, 0.2f)}; // particle, then body
+    for (const CVector& size : sizes) {
+        gPortalSet->resetChunks();
+        CModelChunk record{};
+        record.part = 4;
+        gPortalSet->createChunkFromModel(&record, CVector(10, 6, 10), CEulerAngles(0.2f, 0.4f, 0.1f), CVector(6, 0, 0),
+                                         size);
+        CChunkable* c = setChunkSlot(0);
+        for (int frame = 0; frame < 3; ++frame) {
+            gPortalSet->processChunks(1.0f / 30.0f);
+            ASSERT_EQ(setChunkActiveCount(), 1) << size.x;
+            const CVector at = c->simToWorld.extractTrans();
+            EXPECT_EQ(record.position, at) << size.x << " frame " << frame;
+            const CEulerAngles turned = c->simToWorld.extractPBH_L2P();
+            EXPECT_EQ(record.orientation.pitch, turned.pitch) << size.x;
+            EXPECT_EQ(record.orientation.heading, turned.heading) << size.x;
+        }
+        EXPECT_NE(record.position, CVector(0, 0, 0)) << size.x;
+        EXPECT_EQ(record.part, 4) << size.x; // the pool's own fields are left alone
     }
     gPortalSet->resetChunks();
     gPortalSet->unload();

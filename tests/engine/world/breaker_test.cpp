@@ -276,13 +276,18 @@ class CStillGame : public CGameBase {
     void gameLoop() override {}
 };
 
-TEST(ChunkSettling, ASlowChunkLandingOnTheFloorComesToRestLyingFlat) {
-    CTempDisc disc;
+// One room of 20 ft with its floor at y = 0.
+void loadFloor(CTempDisc& disc) {
     disc.add("sets/floor.bst", writeLevelSet(generatedLevel(1, 1, 20.0f, 0, 1)));
     disc.mount();
     String error;
     CStrList messages;
     ASSERT_TRUE(gPortalSet->load("floor", error, messages)) << static_cast<const char*>(error);
+}
+
+TEST(ChunkSettling, ASlowChunkLandingOnTheFloorComesToRestLyingFlat) {
+    CTempDisc disc;
+    ASSERT_NO_FATAL_FAILURE(loadFloor(disc));
     CStillGame game;
     struct Case {
         CEulerAngles start;
@@ -317,11 +322,7 @@ TEST(ChunkSettling, ASlowChunkLandingOnTheFloorComesToRestLyingFlat) {
 
 TEST(ChunkSettling, AModelChunkRecordFollowsItsPieceEveryFrame) {
     CTempDisc disc;
-    disc.add("sets/floor.bst", writeLevelSet(generatedLevel(1, 1, 20.0f, 0, 1)));
-    disc.mount();
-    String error;
-    CStrList messages;
-    ASSERT_TRUE(gPortalSet->load("floor", error, messages)) << static_cast<const char*>(error);
+    ASSERT_NO_FATAL_FAILURE(loadFloor(disc));
     CStillGame game;
     const CVector sizes[2] = {CVector(1, 1, 1), CVector(3, 0.2f, 0.2f)}; // particle, then body
     for (const CVector& size : sizes) {

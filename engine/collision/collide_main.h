@@ -17,7 +17,7 @@
 #include <cstdint>
 
 class CActor;
-struct dxGeom;
+class dxGeom;
 class CBoundingVolumeNode;
 class CCollisionMesh;
 struct SAxisResult;

@@ -12,7 +12,7 @@
 class CBreaker;
 struct CModelChunk;
 struct dxBody;
-struct dxGeom;
+class dxGeom;
 
 constexpr int kSetChunkSlots = 512;
 

@@ -332,9 +332,9 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
     paddedString(out, desc.waterTexture);
     f32(out, 8.0f);
     f32(out, 8.0f);
-    f32(out, 0.3f);
-    i32(out, 1);
-    i32(out, 0);
+    f32(out, desc.extraSettingFloat);
+    i32(out, desc.extraSettingInts[0]);
+    i32(out, desc.extraSettingInts[1]);
     i32(out, 0);
     i32(out, 0);
     ourOffsets.materials = out.size();

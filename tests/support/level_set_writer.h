@@ -142,6 +142,8 @@ struct SLevelSetDesc {
     bool waterEnabled = false;
     float waterHeight = 0.0f;
     std::string waterTexture = "water";
+    float extraSettingFloat = 0.3f; // the three settings the set only keeps
+    int extraSettingInts[2] = {1, 0};
     std::vector<SSetRoom> rooms;
     std::vector<SSetLight> lights;
     std::vector<SSetProbe> probes;

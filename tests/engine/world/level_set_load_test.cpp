@@ -93,6 +93,9 @@ TEST_F(LevelSetLoad, EachVersionWordNamesFoundAndRequiredAndNothingAfterIsRead) 
 TEST_F(LevelSetLoad, RoomsDoorwaysAndSettingsAreRead) {
     SLevelSetDesc d = twoRooms();
     d.moonLightFlagsFileWord = 1; // file bytes 01 00 00 00
+    d.extraSettingFloat = 0.7f;
+    d.extraSettingInts[0] = 5;
+    d.extraSettingInts[1] = -2;
     d.rooms[1].lightmapHandleWord = 0x11223344;
     d.rooms[1].lightmapName = "east_lm";
     String error;
@@ -102,7 +105,9 @@ TEST_F(LevelSetLoad, RoomsDoorwaysAndSettingsAreRead) {
     EXPECT_EQ(gPortalSet->mMoonLightFlags, 0x01000000u);
     EXPECT_EQ(gPortalSet->mFogColor[2], 30);
     EXPECT_STREQ(gPortalSet->mWaterTextureName, "water");
-    EXPECT_FLOAT_EQ(gPortalSet->mExtraSetting0, 0.3f);
+    EXPECT_FLOAT_EQ(gPortalSet->mExtraSettings.mFirst, 0.7f);
+    EXPECT_EQ(gPortalSet->mExtraSettings.mSecond, 5);
+    EXPECT_EQ(gPortalSet->mExtraSettings.mThird, -2);
     ASSERT_EQ(gPortalSet->mNumRooms, 2);
     const CRoom* east = gPortalSet->mRooms[1];
     EXPECT_STREQ(east->mName, "east");

@@ -84,6 +84,21 @@ bool openSet(const char* path, CInStreamFile& file, char* fileName, int size) {
     return file.open(kSetDirectory, fileName, eFileModeBinary);
 }
 
+// Frees the array, then makes `wanted` elements (none for fewer than 1); a failure is a fatal
+// stop with the allocator's message.
+template <class T> void remakeArray(T*& array, int32_t& count, int wanted, const char* failure) {
+    delete[] array;
+    array = nullptr;
+    count = 0;
+    if (wanted >= 1) {
+        array = new (std::nothrow) T[size_t(wanted)];
+        if (!array) {
+            GTFO("%s", failure);
+        }
+        count = wanted;
+    }
+}
+
 } // namespace
 
 CPortalSet* gPortalSet = &thePortalSet;
@@ -310,16 +325,7 @@ void CPortalSet::allocLightMemory(int count) {
 
 void CPortalSet::allocLightingProbeMemory(int count) {
     freeLightingProbes();
-    if (count >= 1) {
-        mLightingProbes = new (std::nothrow) CLightingProbe[size_t(count)];
-        if (!mLightingProbes) {
-            GTFO("CPortalSet::allocLightingProbeMemory - Out of memory");
-        }
-        for (int i = 0; i < count; ++i) {
-            mLightingProbes[i].mTextures = nullptr;
-        }
-        mNumLightingProbes = count;
-    }
+    remakeArray(mLightingProbes, mNumLightingProbes, count, "CPortalSet::allocLightingProbeMemory - Out of memory");
 }
 
 void CPortalSet::freeLightingProbes() {
@@ -332,52 +338,17 @@ void CPortalSet::freeLightingProbes() {
 }
 
 void CPortalSet::allocDoorwayMemory(int count) {
-    delete[] mDoorways;
-    mDoorways = nullptr;
-    mNumDoorways = 0;
-    if (count >= 1) {
-        mDoorways = new (std::nothrow) SDoorway[size_t(count)];
-        if (!mDoorways) {
-            GTFO("CPortalSet::allocDoorwayMemory - Out of memory");
-        }
-        mNumDoorways = count;
-    }
+    remakeArray(mDoorways, mNumDoorways, count, "CPortalSet::allocDoorwayMemory - Out of memory");
 }
 
 void CPortalSet::allocBreakerMemory(int count) {
-    delete[] mBreakers;
-    mBreakers = nullptr;
-    mNumBreakers = 0;
-    if (count >= 1) {
-        mBreakers = new (std::nothrow) CBreaker[size_t(count)];
-        if (!mBreakers) {
-            GTFO("CPortalSet::allocBreakerMemory - Out of memory");
-        }
-        mNumBreakers = count;
-    }
+    remakeArray(mBreakers, mNumBreakers, count, "CPortalSet::allocBreakerMemory - Out of memory");
 }
 
 void CPortalSet::allocHardwareBrushMemory(int meshes, int instances) {
-    delete[] mHardwareBrushMeshes;
-    mHardwareBrushMeshes = nullptr;
-    mNumHardwareBrushMeshes = 0;
-    delete[] mHardwareBrushInstances;
-    mHardwareBrushInstances = nullptr;
-    mNumHardwareBrushInstances = 0;
-    if (meshes >= 1) {
-        mHardwareBrushMeshes = new (std::nothrow) CMesh[size_t(meshes)];
-        if (!mHardwareBrushMeshes) {
-            GTFO("CPortalSet::allocHardwareBrushMemory - Out of memory");
-        }
-        mNumHardwareBrushMeshes = meshes;
-    }
-    if (instances >= 1) {
-        mHardwareBrushInstances = new (std::nothrow) SHardwareBrushInstance[size_t(instances)];
-        if (!mHardwareBrushInstances) {
-            GTFO("CPortalSet::allocHardwareBrushMemory - Out of memory");
-        }
-        mNumHardwareBrushInstances = instances;
-    }
+    const char* const failure = "CPortalSet::allocHardwareBrushMemory - Out of memory";
+    remakeArray(mHardwareBrushMeshes, mNumHardwareBrushMeshes, meshes, failure);
+    remakeArray(mHardwareBrushInstances, mNumHardwareBrushInstances, instances, failure);
 }
 
 bool CPortalSet::readRooms(CSetReader& in) {

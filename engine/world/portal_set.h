@@ -78,7 +78,7 @@ struct CLightingProbe {
     CVector mPos;
     CVector mOrient;
     CVector mThird;
-    SStreamingTexture* mTextures;                 // ambient cube, environment map
+    SStreamingTexture* mTextures = nullptr;       // ambient cube, environment map
     textureStruct* mAmbientCubeTexture = nullptr; // registered while the cube is resident
     unsigned char* mStreamAddress = nullptr;      // the cube's texels in its room's block
 

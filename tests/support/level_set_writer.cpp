@@ -177,6 +177,19 @@ std::vector<SSetTriangle> boxTriangles(const CBoundingBox3D& b, int part, bool i
     return out;
 }
 
+SSetRoom boxRoom(const std::string& name, const CBoundingBox3D& box, int partId) {
+    SSetRoom r;
+    r.name = name;
+    r.box = box;
+    SSetCollisionPart part;
+    part.name = name + "_walls";
+    part.partId = partId;
+    part.box = box;
+    r.collisionParts.push_back(part);
+    r.triangles = boxTriangles(box, 0, true);
+    return r;
+}
+
 void buildBspFromRooms(SLevelSetDesc& desc) {
     desc.bspNodes.clear();
     std::function<int(std::vector<int>)> build = [&](std::vector<int> rooms) -> int {

@@ -22,23 +22,10 @@
 
 namespace {
 
-SSetRoom boxRoom(const std::string& name, const CBoundingBox3D& box) {
-    SSetRoom r;
-    r.name = name;
-    r.box = box;
-    SSetCollisionPart part;
-    part.name = name + "_walls";
-    part.partId = 3;
-    part.box = box;
-    r.collisionParts.push_back(part);
-    r.triangles = boxTriangles(box, 0, true);
-    return r;
-}
-
 SLevelSetDesc twoRooms() {
     SLevelSetDesc d;
-    d.rooms.push_back(boxRoom("west", CBoundingBox3D(CVector(0, 0, 0), CVector(10, 20, 10))));
-    d.rooms.push_back(boxRoom("east", CBoundingBox3D(CVector(10, 0, 0), CVector(20, 6, 10))));
+    d.rooms.push_back(boxRoom("west", CBoundingBox3D(CVector(0, 0, 0), CVector(10, 20, 10)), 3));
+    d.rooms.push_back(boxRoom("east", CBoundingBox3D(CVector(10, 0, 0), CVector(20, 6, 10)), 3));
     SSetDoorway door;
     door.hull = {CVector(10, 0, 2), CVector(10, 5, 2), CVector(10, 5, 8)};
     door.front = 0;

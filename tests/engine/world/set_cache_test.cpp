@@ -24,18 +24,6 @@
 
 namespace {
 
-SSetRoom boxRoom(const std::string& name, const CBoundingBox3D& box) {
-    SSetRoom r;
-    r.name = name;
-    r.box = box;
-    SSetCollisionPart part;
-    part.name = name + "_walls";
-    part.box = box;
-    r.collisionParts.push_back(part);
-    r.triangles = boxTriangles(box, 0, true);
-    return r;
-}
-
 SLevelSetDesc oneRoom() {
     SLevelSetDesc d;
     d.rooms.push_back(boxRoom("hall", CBoundingBox3D(CVector(0, 0, 0), CVector(10, 10, 10))));

@@ -67,6 +67,10 @@ TEST(OpaquePartsQueued, CountsWhatTheLitPassesQueueUntilTheSetIsAddedAgain) {
     list.scenes[0].visibility.mNumVisibleRooms = 1;
     list.scenes[0].visibility.mVisibleRooms[0] = 0;
 
+    // A frame begins: the set is added to the display list, whatever earlier frames counted.
+    gPortalSet->mNumOpaquePartsQueued = 17;
+    gPortalSet->addToDisplayList(list);
+    EXPECT_EQ(gPortalSet->mNumOpaquePartsQueued, 0);
     CPortalSet::opaqueDisplayListCallback(&info);
     EXPECT_EQ(gPortalSet->mNumOpaquePartsQueued, 3);
     // A second scene of the same frame adds its own.
@@ -77,7 +81,6 @@ TEST(OpaquePartsQueued, CountsWhatTheLitPassesQueueUntilTheSetIsAddedAgain) {
     CPortalSet::opaqueDisplayListCallback(&info);
     EXPECT_EQ(gPortalSet->mNumOpaquePartsQueued, 6);
     // The next frame starts counting again.
-    list.reset();
     gPortalSet->addToDisplayList(list);
     EXPECT_EQ(gPortalSet->mNumOpaquePartsQueued, 0);
 

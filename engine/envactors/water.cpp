@@ -28,6 +28,10 @@ void CWater::kill() {
 
 void CWater::process(float) {}
 
+bool CWater::cache(String&, CStrList&) {
+    return true;
+}
+
 void CWater::render(CDisplayList&, CDisplayListScene*) {}
 bool CWater::getHeight(const CVector&, float* height) const {
     if (!mPresent) {

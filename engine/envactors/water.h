@@ -8,6 +8,7 @@ extern bool gUsePlanarReflectionUVMapping;
 
 class CDisplayList;
 class CDisplayListScene;
+class CStrList;
 class CVector;
 class String;
 
@@ -21,6 +22,8 @@ class CWater {
     bool loadBinary(const char* setName, String& error);
     void kill();
     void process(float dt);
+    // Makes the surface's textures resident; the least surface has none to cache.
+    bool cache(String& error, CStrList& warnings);
     void setHeight(float height, float rampTime);
     bool isPresent() const { return mPresent; }
     float getHeight() const { return mHeight; }

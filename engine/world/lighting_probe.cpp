@@ -1,5 +1,7 @@
 // Lighting probes: sampling a probe's ambient cube in a direction, and finding the probe that
 // serves a point.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/world/portal_set.h"
@@ -8,6 +10,18 @@
 namespace {
 ProfileTag ourFindProbeTag("CPortalSet_findLightingProbeForPoint");
 } // namespace
+
+bool CLightingProbe::cache(CStrList& errors, CStrList& warnings) {
+    if (!mTextures || !mTextures[0].isPresent()) {
+        return true;
+    }
+    String error;
+    if (!cacheStreamingTextureHeader(mTextures[0], error, warnings)) {
+        errors.add(error);
+        return false;
+    }
+    return true;
+}
 
 bool CLightingProbe::hasBothTextures() const {
     return mTextures && mTextures[0].isPresent() && mTextures[1].isPresent();
@@ -62,7 +76,7 @@ void CPortalSet::buildProbeTables() {
                 continue;
             }
             const CLightingProbe& probe = mLightingProbes[index];
-            SLightingProbePosAndIndex& entry = room->mProbeTable[room->mNumProbeTableEntries++];
+            SLightingProbePosAndIndex& entry = room->mProbePositions[room->mNumProbeTableEntries++];
             entry.mPos = probe.hasBothTextures() ? probe.mPos : farAway;
             entry.mIndex = index;
         }
@@ -80,7 +94,7 @@ CLightingProbe* CPortalSet::findLightingProbeForPoint(const CVector& point, int 
     auto search = [&](const CRoom* r) {
         if (r->mNumProbeTableEntries >= 0) {
             for (int i = 0; i < r->mNumProbeTableEntries; i++) {
-                const SLightingProbePosAndIndex& entry = r->mProbeTable[i];
+                const SLightingProbePosAndIndex& entry = r->mProbePositions[i];
                 float d = (entry.mPos - point).lengthSq();
                 if (d < best) {
                     best = d;

@@ -5,12 +5,15 @@
 
 #include "engine/ai/ai_classes.h"
 #include "engine/envactors/water.h"
+#include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/files/text/language.h"
 #include "engine/physics/physics.h"
 #include "engine/render/material.h"
+#include "engine/render/mini3d.h"
 #include "engine/render/render_packet.h"
 #include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/diagnostics/debug_print.h"
@@ -22,14 +25,17 @@
 #include "engine/world/bounding_volume.h"
 #include "engine/world/breaker.h"
 #include "engine/world/room.h"
+#include "engine/world/room_stream.h"
 #include "engine/world/set_reader.h"
 #include "engine/world/world_classes.h"
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -76,6 +82,21 @@ bool openSet(const char* path, CInStreamFile& file, char* fileName, int size) {
     baseName(path, name, sizeof(name));
     std::snprintf(fileName, size_t(size), "%s.bst", name);
     return file.open(kSetDirectory, fileName, eFileModeBinary);
+}
+
+// Frees the array, then makes `wanted` elements (none for fewer than 1); a failure is a fatal
+// stop with the allocator's message.
+template <class T> void remakeArray(T*& array, int32_t& count, int wanted, const char* failure) {
+    delete[] array;
+    array = nullptr;
+    count = 0;
+    if (wanted >= 1) {
+        array = new (std::nothrow) T[size_t(wanted)];
+        if (!array) {
+            GTFO("%s", failure);
+        }
+        count = wanted;
+    }
 }
 
 } // namespace
@@ -137,9 +158,7 @@ CPortalSet::CPortalSet() {
     mWaterTextureSetting = 0;
     mWaterTextureName[0] = 0;
     mWaterScale[0] = mWaterScale[1] = 8.0f;
-    mExtraSetting0 = 0.3f;
-    mExtraSetting1 = 1;
-    mExtraSetting2 = 0;
+    mExtraSettings = SExtraSettings();
     mLargeAllOutdoorSet = 0;
     mLastSetting = 0;
     mGlobalWaterVis = nullptr;
@@ -271,23 +290,75 @@ bool CPortalSet::readSettings(CSetReader& in, String& error) {
     in.paddedString(mWaterTextureName, sizeof(mWaterTextureName));
     mWaterScale[0] = in.f32();
     mWaterScale[1] = in.f32();
-    mExtraSetting0 = in.f32();
-    mExtraSetting1 = in.i32();
-    mExtraSetting2 = in.i32();
+    mExtraSettings.mFirst = in.f32();
+    mExtraSettings.mSecond = in.i32();
+    mExtraSettings.mThird = in.i32();
     mLargeAllOutdoorSet = in.i32();
     mLastSetting = in.i32();
     return in.ok();
 }
 
-bool CPortalSet::readRooms(CSetReader& in) {
-    int n = in.count("room", kMaxSetRooms);
-    debugPrintf("Loading %d rooms\n", n);
-    for (int i = 0; i < n && in.ok(); ++i) {
+void CPortalSet::allocRoomMemory(int count) {
+    freeRoomMemory();
+    for (int i = 0; i < count; ++i) {
         mRooms[i] = new (std::nothrow) CRoom;
         if (!mRooms[i]) {
             GTFO("CPortalSet::allocMemory - out of it");
         }
-        mNumRooms = i + 1;
+    }
+    mNumRooms = count;
+    mGlobalWaterVis = new (std::nothrow) uint8_t[size_t(count > 0 ? count : 1)];
+    if (!mGlobalWaterVis) {
+        GTFO("Out of memory allocating globalWaterVis[]");
+    }
+    std::memset(mGlobalWaterVis, 1, size_t(count > 0 ? count : 1));
+}
+
+void CPortalSet::allocLightMemory(int count) {
+    delete[] mLights;
+    mLights = new (std::nothrow) CPortalLight[size_t(count > 0 ? count : 1)];
+    if (!mLights) {
+        GTFO("CPortalSet::allocLightMemory - Out of memory");
+    }
+    mNumLights = count;
+}
+
+void CPortalSet::allocLightingProbeMemory(int count) {
+    freeLightingProbes();
+    remakeArray(mLightingProbes, mNumLightingProbes, count, "CPortalSet::allocLightingProbeMemory - Out of memory");
+}
+
+void CPortalSet::freeLightingProbes() {
+    for (int i = 0; i < mNumLightingProbes; ++i) {
+        delete[] mLightingProbes[i].mTextures;
+    }
+    delete[] mLightingProbes;
+    mLightingProbes = nullptr;
+    mNumLightingProbes = 0;
+}
+
+void CPortalSet::allocDoorwayMemory(int count) {
+    remakeArray(mDoorways, mNumDoorways, count, "CPortalSet::allocDoorwayMemory - Out of memory");
+}
+
+void CPortalSet::allocBreakerMemory(int count) {
+    remakeArray(mBreakers, mNumBreakers, count, "CPortalSet::allocBreakerMemory - Out of memory");
+}
+
+void CPortalSet::allocHardwareBrushMemory(int meshes, int instances) {
+    const char* const failure = "CPortalSet::allocHardwareBrushMemory - Out of memory";
+    remakeArray(mHardwareBrushMeshes, mNumHardwareBrushMeshes, meshes, failure);
+    remakeArray(mHardwareBrushInstances, mNumHardwareBrushInstances, instances, failure);
+}
+
+bool CPortalSet::readRooms(CSetReader& in) {
+    int n = in.count("room", kMaxSetRooms);
+    if (in.failed()) {
+        return false;
+    }
+    debugPrintf("Loading %d rooms\n", n);
+    allocRoomMemory(n);
+    for (int i = 0; i < n && in.ok(); ++i) {
         mRooms[i]->loadBinaryBasic(in);
     }
     return in.ok();
@@ -295,11 +366,10 @@ bool CPortalSet::readRooms(CSetReader& in) {
 
 bool CPortalSet::readLights(CSetReader& in) {
     int n = in.count("light", kMaxSetLights);
-    mLights = new (std::nothrow) CPortalLight[size_t(n > 0 ? n : 1)];
-    if (!mLights) {
-        GTFO("CPortalSet::allocLightMemory - Out of memory");
+    if (in.failed()) {
+        return false;
     }
-    mNumLights = n;
+    allocLightMemory(n);
     debugPrintf("Loading %d lights\n", n);
     for (int i = 0; i < n && in.ok(); ++i) {
         mLights[i].loadBinary(in);
@@ -309,16 +379,10 @@ bool CPortalSet::readLights(CSetReader& in) {
 
 bool CPortalSet::readProbes(CSetReader& in) {
     int n = in.count("lighting probe", kMaxSetProbes);
-    if (n >= 1) {
-        mLightingProbes = new (std::nothrow) CLightingProbe[size_t(n)];
-        if (!mLightingProbes) {
-            GTFO("CPortalSet::allocLightingProbeMemory - Out of memory");
-        }
-        mNumLightingProbes = n;
-        for (int i = 0; i < n; ++i) {
-            mLightingProbes[i].mTextures = nullptr;
-        }
+    if (in.failed()) {
+        return false;
     }
+    allocLightingProbeMemory(n);
     for (int i = 0; i < n && in.ok(); ++i) {
         mLightingProbes[i].loadBinary(in);
     }
@@ -341,13 +405,10 @@ bool CLightingProbe::loadBinary(CSetReader& in) {
 
 bool CPortalSet::readDoorways(CSetReader& in) {
     int n = in.count("doorway", kMaxSetDoorways);
-    if (n >= 1) {
-        mDoorways = new (std::nothrow) SDoorway[size_t(n)];
-        if (!mDoorways) {
-            GTFO("CPortalSet::allocDoorwayMemory - Out of memory");
-        }
-        mNumDoorways = n;
+    if (in.failed()) {
+        return false;
     }
+    allocDoorwayMemory(n);
     debugPrintf("Doorway count : %d\n", n);
     for (int i = 0; i < n && in.ok(); ++i) {
         SDoorway& d = mDoorways[i];
@@ -375,13 +436,10 @@ bool CPortalSet::readDoorways(CSetReader& in) {
 
 bool CPortalSet::readBreakers(CSetReader& in) {
     int n = in.count("breaker", kMaxSetBreakers);
-    if (n >= 1) {
-        mBreakers = new (std::nothrow) CBreaker[size_t(n)];
-        if (!mBreakers) {
-            GTFO("CPortalSet::allocBreakerMemory - Out of memory");
-        }
-        mNumBreakers = n;
+    if (in.failed()) {
+        return false;
     }
+    allocBreakerMemory(n);
     for (int i = 0; i < n && in.ok(); ++i) {
         mBreakers[i].loadBinary(in);
     }
@@ -394,13 +452,7 @@ bool CPortalSet::readHardwareBrushes(CSetReader& in) {
     if (in.failed()) {
         return false;
     }
-    if (instances >= 1) {
-        mHardwareBrushInstances = new (std::nothrow) SHardwareBrushInstance[size_t(instances)];
-        if (!mHardwareBrushInstances) {
-            GTFO("CPortalSet::allocHardwareBrushMemory - Out of memory");
-        }
-        mNumHardwareBrushInstances = instances;
-    }
+    allocHardwareBrushMemory(meshes, instances);
     for (int i = 0; i < instances && in.ok(); ++i) {
         SHardwareBrushInstance& b = mHardwareBrushInstances[i];
         b.mMesh = in.i32();
@@ -411,13 +463,6 @@ bool CPortalSet::readHardwareBrushes(CSetReader& in) {
         if (in.ok() && (b.mMesh < 0 || b.mMesh >= meshes)) {
             return in.fail("Hardware brush instance %d names mesh %d of %d", i, int(b.mMesh), meshes);
         }
-    }
-    if (meshes >= 1 && in.ok()) {
-        mHardwareBrushMeshes = new (std::nothrow) CMesh[size_t(meshes)];
-        if (!mHardwareBrushMeshes) {
-            GTFO("CPortalSet::allocHardwareBrushMemory - Out of memory");
-        }
-        mNumHardwareBrushMeshes = meshes;
     }
     for (int i = 0; i < meshes && in.ok(); ++i) {
         mHardwareBrushMeshes[i].loadHeader(in.stream());
@@ -518,11 +563,6 @@ bool CPortalSet::loadBst(const char* path, String& error) {
     readMaterials(in) && readRooms(in) && readLights(in) && readProbes(in) && readDoorways(in) && readBreakers(in) &&
         readHardwareBrushes(in);
     if (in.ok()) {
-        mGlobalWaterVis = new (std::nothrow) uint8_t[size_t(mNumRooms > 0 ? mNumRooms : 1)];
-        if (!mGlobalWaterVis) {
-            GTFO("Out of memory allocating globalWaterVis[]");
-        }
-        std::memset(mGlobalWaterVis, 1, size_t(mNumRooms > 0 ? mNumRooms : 1));
         in.bytes(mGlobalWaterVis, mNumRooms);
     }
     if (in.ok()) {
@@ -752,11 +792,17 @@ void CPortalSet::resetState() {
 }
 
 void CPortalSet::freeRoomMemory() {
+    killVolFog();
     mSceneInitialised = false;
+    // Streaming stops before the rooms whose blocks it reads go.
+    resetStreamingGeometry(false);
     if (gPhysics) {
         gPhysics->killSet();
     }
     resetChunks();
+    if (gDynamicLightQueue) {
+        gDynamicLightQueue->mCount = 0;
+    }
     CBoundingVolumeNode::freeSetBVT();
     for (int r = 0; r < kMaxSetRooms; ++r) {
         delete mRooms[r];
@@ -765,35 +811,25 @@ void CPortalSet::freeRoomMemory() {
     invalidateCollisionCache();
     mNumRooms = 0;
     mCurrentRoom = -1;
-    mNumVisibleRooms = 0;
     delete[] mGlobalWaterVis;
     mGlobalWaterVis = nullptr;
+    mNumVisibleRooms = 0;
+    mNumPriorityRooms = 0;
+    mNumVisibleLights = 0;
+    allocBreakerMemory(0);
+    allocDoorwayMemory(0);
 }
 
 void CPortalSet::unload() {
-    // Streaming stops before the rooms whose blocks it reads go.
-    resetStreamingGeometry(false);
     mName[0] = 0;
     mSetFileName[0] = 0;
     mWaterEnabled = 0;
     freeRoomMemory();
-    killVolFog();
     delete[] mLights;
     mLights = nullptr;
-    CBasicLightInfo::resetTextureList();
     mNumLights = 0;
-    for (int i = 0; i < mNumLightingProbes; ++i) {
-        delete[] mLightingProbes[i].mTextures;
-    }
-    delete[] mLightingProbes;
-    mLightingProbes = nullptr;
-    mNumLightingProbes = 0;
-    delete[] mHardwareBrushInstances;
-    mHardwareBrushInstances = nullptr;
-    mNumHardwareBrushInstances = 0;
-    delete[] mHardwareBrushMeshes;
-    mHardwareBrushMeshes = nullptr;
-    mNumHardwareBrushMeshes = 0;
+    freeLightingProbes();
+    allocHardwareBrushMemory(0, 0);
     releaseMaterials();
     resetBsp();
     gNavMesh->empty();
@@ -801,12 +837,7 @@ void CPortalSet::unload() {
     mLargeAllOutdoorSet = 0;
     mStreamingHeapSize = 0;
     mCurrentRoom = -1;
-    delete[] mBreakers;
-    mBreakers = nullptr;
-    mNumBreakers = 0;
-    delete[] mDoorways;
-    mDoorways = nullptr;
-    mNumDoorways = 0;
+    CBasicLightInfo::resetTextureList();
 }
 
 int CPortalSet::findBreakerByName(const char* name) const {
@@ -834,12 +865,177 @@ bool CPortalSet::canPossiblySeeRoomFromOtherRoom(int fromRoom, int toRoom) const
     return false;
 }
 
-// ---- Least of the set's asset caching, until it is built ----
+textureStruct CPortalSet::fogTex = {0, "volfog.tga"};
 
-bool CPortalSet::cache(CStrList&, CStrList&) {
-    for (int i = 0; i < mNumBreakers; ++i) {
-        mBreakers[i].cache();
+bool CPortalSet::cache(CStrList& errors, CStrList& warnings) {
+    debugPrintf("CPortalSet::cache() {\n");
+    debugPrintIndent(1);
+    bool ok = true;
+    for (int r = 0; r < mNumRooms; ++r) {
+        ok = mRooms[r]->cache(errors, warnings) && ok;
     }
-    return true;
+    for (int m = 0; m < mNumMaterials; ++m) {
+        CMaterial* material = mMaterials[m];
+        if (!material) {
+            continue;
+        }
+        for (int slot = 0; slot < kMaterialTextureSlots; ++slot) {
+            // Used: named, and its switch (diffuse, specular or bump map) on.
+            if (!material->isSlotUsed(slot)) {
+                continue;
+            }
+            textureStruct* texture = material->slotTexture(slot);
+            if (mStreamedTextureMask[m] & (1u << slot)) {
+                // The texels come with the rooms' streamed blocks.
+                CMini3D::cacheTextureHeader(texture);
+                continue;
+            }
+            String error;
+            if (!CMini3D::cacheTexture(texture, error, warnings)) {
+                errors.add(error);
+                ok = false;
+            }
+        }
+    }
+    for (int b = 0; b < mNumBreakers; ++b) {
+        mBreakers[b].cache();
+    }
+    auto step = [&](bool (*cacheOne)(String&, CStrList&)) {
+        String error;
+        if (!cacheOne(error, warnings)) {
+            errors.add(error);
+            ok = false;
+        }
+    };
+    if (mWaterEnabled) {
+        step([](String& error, CStrList& w) { return gWater.cache(error, w); });
+    }
+    step([](String& error, CStrList& w) { return gSkyBox.cache(error, w); });
+    step([](String& error, CStrList& w) { return CMini3D::cacheTexture(&fogTex, error, w); });
+    for (int p = 0; p < mNumLightingProbes; ++p) {
+        ok = mLightingProbes[p].cache(errors, warnings) && ok;
+    }
+    debugPrintIndent(-1);
+    debugPrintf("} CPortalSet::cache()\n");
+    return ok;
 }
-// ---- end of the least ----
+
+namespace {
+
+struct SKilobytes {
+    explicit SKilobytes(int bytes) { std::snprintf(text, sizeof(text), "%.1fK", double(bytes) / 1024.0); }
+    char text[32];
+};
+
+// One cell of the memory table, right-aligned to its column's width.
+void printCell(COutStream& stream, int width, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void printCell(COutStream& stream, int width, const char* format, ...) {
+    char cell[64];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(cell, sizeof(cell), format, args);
+    va_end(args);
+    stream.printf(" %*s", width, cell);
+}
+
+// What the table shows of one room, or of the whole set.
+struct SRoomMemory {
+    int renderParts = 0;
+    int collisionParts = 0;
+    CRoom::SStats stats{};
+    int pvsStreamed = 0;
+    int staticBytes() const { return stats.mCollisionBytes + stats.mOverheadBytes; }
+    int streamedBytes() const {
+        return stats.mRenderBytes + stats.mLightmapBytes + stats.mProbeTextureBytes + stats.mStreamedTextureBytes;
+    }
+};
+
+void printRoomLine(COutStream& stream, const char* name, const SRoomMemory& m) {
+    auto k = [](int bytes) { return double(bytes) / 1024.0; };
+    stream.printf("%-40s ", name);
+    printCell(stream, 9, "%7.1fK", k(m.staticBytes()));
+    printCell(stream, 9, "%7.1fK", k(m.streamedBytes()));
+    printCell(stream, 13, "%7.1fK", k(m.pvsStreamed));
+    printCell(stream, 20, "%3d/%6d/%7.1fK", m.collisionParts, m.stats.mCollisionPolys, k(m.stats.mCollisionBytes));
+    printCell(stream, 10, "%7.1fK", k(m.stats.mOverheadBytes));
+    printCell(stream, 20, "%3d/%6d/%7.1fK", m.renderParts, m.stats.mRenderPolys, k(m.stats.mRenderBytes));
+    printCell(stream, 9, "%7.1fK", k(m.stats.mLightmapBytes));
+    printCell(stream, 9, "%7.1fK", k(m.stats.mProbeTextureBytes));
+    printCell(stream, 11, "%7.1fK", k(m.stats.mStreamedTextureBytes));
+    stream.printf("\n");
+}
+
+// Console record sizes the report counts for the set's own arrays.
+constexpr int kConsoleDoorwayBytes = 280;
+
+} // namespace
+
+void CPortalSet::getMemoryUsageReport(COutStream& stream, bool) {
+    stream.printf("%-40s  %9s %9s %13s %20s %10s %20s %9s %9s %11s\n", "Room", "Static", "Streamed", "PVS Streamed",
+                  "Col #/poly/sz", "Overhead", "Ren #/poly/sz", "Lightmap", "Envmap", "Stream tex");
+    std::vector<SRoomMemory> rooms(static_cast<size_t>(mNumRooms));
+    for (int r = 0; r < mNumRooms; ++r) {
+        SRoomMemory& m = rooms[size_t(r)];
+        m.renderParts = mRooms[r]->mNumRenderParts;
+        m.collisionParts = mRooms[r]->mNumCollisionParts;
+        mRooms[r]->getMemoryUsage(&m.stats, ePlatformWii);
+    }
+    SRoomMemory total;
+    for (int r = 0; r < mNumRooms; ++r) {
+        SRoomMemory& m = rooms[size_t(r)];
+        // The room with every room its list says may be seen from it, as streaming needs them.
+        m.pvsStreamed = m.streamedBytes();
+        for (int i = 0; i < mRooms[r]->mNumPvsRooms; ++i) {
+            const int other = mRooms[r]->mPvsRooms[i];
+            if (other >= 0 && other < mNumRooms) {
+                m.pvsStreamed += rooms[size_t(other)].streamedBytes();
+            }
+        }
+        printRoomLine(stream, mRooms[r]->mName, m);
+        total.renderParts += m.renderParts;
+        total.collisionParts += m.collisionParts;
+        total.stats.mRenderPolys += m.stats.mRenderPolys;
+        total.stats.mRenderBytes += m.stats.mRenderBytes;
+        total.stats.mCollisionPolys += m.stats.mCollisionPolys;
+        total.stats.mCollisionBytes += m.stats.mCollisionBytes;
+        total.stats.mLightmapBytes += m.stats.mLightmapBytes;
+        total.stats.mProbeTextureBytes += m.stats.mProbeTextureBytes;
+        total.stats.mStreamedTextureBytes += m.stats.mStreamedTextureBytes;
+        total.stats.mOverheadBytes += m.stats.mOverheadBytes;
+        // The total's column is the largest need: the rooms are never all wanted at once.
+        total.pvsStreamed = m.pvsStreamed > total.pvsStreamed ? m.pvsStreamed : total.pvsStreamed;
+    }
+    printRoomLine(stream, "TOTAL", total);
+
+    const int lightBytes = mNumLights * int(sizeof(CPortalLight));
+    const int doorwayBytes = mNumDoorways * kConsoleDoorwayBytes;
+    // The navigation mesh keeps nothing of its block.
+    const int navMeshBytes = 0;
+    int breakerParts = 0;
+    int breakerBytes = 0;
+    for (int b = 0; b < mNumBreakers; ++b) {
+        int breakerTotal = 0;
+        mBreakers[b].getMemoryUsage(&breakerTotal);
+        breakerParts += mBreakers[b].numLogicalParts;
+        breakerBytes += breakerTotal;
+    }
+    const int materialBytes = mNumMaterials * int(sizeof(CMaterial));
+    const int nonStreamed =
+        total.staticBytes() + lightBytes + doorwayBytes + navMeshBytes + breakerBytes + materialBytes;
+    stream.printf("Non-streamed data: %s\n", SKilobytes(nonStreamed).text);
+    stream.printf("\tPart overhead for %d rooms and %d parts: %s\n", int(mNumRooms),
+                  total.renderParts + total.collisionParts, SKilobytes(total.stats.mOverheadBytes).text);
+    stream.printf("\tCollision geometry: %d parts, %d polys, %s\n", total.collisionParts, total.stats.mCollisionPolys,
+                  SKilobytes(total.stats.mCollisionBytes).text);
+    stream.printf("\t%d lights: %s\n", int(mNumLights), SKilobytes(lightBytes).text);
+    stream.printf("\t%d doorways: %s\n", int(mNumDoorways), SKilobytes(doorwayBytes).text);
+    stream.printf("\tNavMesh: %s\n", SKilobytes(navMeshBytes).text);
+    stream.printf("\t%d breakers: %d parts, %.1fK overhead\n", int(mNumBreakers), breakerParts,
+                  double(breakerBytes) / 1024.0);
+    stream.printf("\t%d materials: %s\n", int(mNumMaterials), SKilobytes(materialBytes).text);
+    stream.printf("Streamed data: %s\n", SKilobytes(total.streamedBytes()).text);
+    stream.printf("\tRender geometry: %d parts, %d polys, %s\n", total.renderParts, total.stats.mRenderPolys,
+                  SKilobytes(total.stats.mRenderBytes).text);
+    stream.printf("\tLightmaps: %s\n", SKilobytes(total.stats.mLightmapBytes).text);
+    stream.printf("Streaming geometry heap: %s\n", SKilobytes(streamingHeapSizeForDebug()).text);
+}

@@ -19,6 +19,7 @@ class CPortalLight;
 class CPortalVisibility;
 class CDisplayList;
 class CMatrix;
+class COutStream;
 class CRoom;
 class CSetReader;
 class CStrList;
@@ -77,7 +78,7 @@ struct CLightingProbe {
     CVector mPos;
     CVector mOrient;
     CVector mThird;
-    SStreamingTexture* mTextures;                 // ambient cube, environment map
+    SStreamingTexture* mTextures = nullptr;       // ambient cube, environment map
     textureStruct* mAmbientCubeTexture = nullptr; // registered while the cube is resident
     unsigned char* mStreamAddress = nullptr;      // the cube's texels in its room's block
 
@@ -86,6 +87,9 @@ struct CLightingProbe {
     // The same from cube memory: six faces of 4 x 4 texels of 32 bits.
     static uint32_t sampleAmbientCube(const uint32_t* cube, CVector dir);
     bool hasBothTextures() const;
+    // Caches the ambient cube's texture header when the cube is present; false with the
+    // message in errors when the texture layer refused it.
+    bool cache(CStrList& errors, CStrList& warnings);
 };
 
 struct SHardwareBrushInstance {
@@ -211,8 +215,12 @@ class CPortalSet {
     int32_t mWaterTextureSetting;
     char mWaterTextureName[64];
     float mWaterScale[2];
-    float mExtraSetting0;
-    int32_t mExtraSetting1, mExtraSetting2;
+    // Three settings the file carries and the set only keeps.
+    struct SExtraSettings {
+        float mFirst = 0.3f;
+        int32_t mSecond = 1;
+        int32_t mThird = 0;
+    } mExtraSettings;
     int32_t mLargeAllOutdoorSet;
     int32_t mLastSetting;
     uint8_t* mGlobalWaterVis;
@@ -274,10 +282,26 @@ class CPortalSet {
     int32_t mVisibleLights[kMaxSetLights];
     // ---- end of streamed room geometry ----
 
-    // ---- Least of the set's asset caching, until it is built ----
-    // Caching has nothing to make resident yet.
+    // Makes the set's textures and sub-objects resident: the rooms' streamed-texture headers,
+    // the materials' used texture slots (header only for slots streamed with the rooms), the
+    // breakers, the water, the sky box, the fog texture and the probes. False when any step
+    // failed; their messages are in errors.
     bool cache(CStrList& errors, CStrList& warnings);
-    // ---- end of the least ----
+    // The sprite texture of the volumetric fog.
+    static textureStruct fogTex;
+
+    // The set's arrays, each freed before it is made again; a failure is a fatal stop. The
+    // light array always exists after its allocation, the others only for a count of 1 or more.
+    void allocRoomMemory(int count);
+    void allocLightMemory(int count);
+    void allocLightingProbeMemory(int count);
+    void allocDoorwayMemory(int count);
+    void allocBreakerMemory(int count);
+    void allocHardwareBrushMemory(int meshes, int instances);
+
+    // The memory table of the rooms and the summary of what the set holds; sizes as the
+    // console keeps them. verbose is kept for the callers; the table is always printed.
+    void getMemoryUsageReport(COutStream& stream, bool verbose);
 
     // The simulation distance of a room from the nearest point of interest; far for a room
     // outside the set.
@@ -310,6 +334,9 @@ class CPortalSet {
 
     int32_t mNumLightContextsUsed = 0;
     int32_t mClearMode = 0;
+    // Opaque parts the first lit passes put on their material lists since the set was last
+    // added to a display list.
+    int32_t mNumOpaquePartsQueued = 0;
 
   private:
     void addTransparentPartsToDisplayList(CDisplayList& list);
@@ -323,6 +350,7 @@ class CPortalSet {
     bool readHardwareBrushes(CSetReader& in);
     bool readMaterials(CSetReader& in);
     void releaseMaterials();
+    void freeLightingProbes();
     bool checkIndices(CSetReader& in);
 };
 

@@ -2,9 +2,13 @@
 #include "engine/world/room.h"
 
 #include "engine/files/stream/stream_memory.h"
+#include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/files/text/language.h"
 #include "engine/math/geometry.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/texture_format.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
@@ -385,4 +389,134 @@ int CRoom::enableParts(const char* name, int flag) {
         }
     }
     return count;
+}
+
+bool cacheStreamingTextureHeader(SStreamingTexture& t, String& error, CStrList& messages) {
+    if (std::strcmp(t.mTexture.name, t.mName) != 0) {
+        t.mTexture.setName(t.mName);
+    }
+    SAPITextureFormat format;
+    static_assert(sizeof(format) == sizeof(t.mFormat), "the record's format words are the texture format");
+    std::memcpy(&format, t.mFormat, sizeof(format));
+    return CMini3D::cacheTextureHeader(&format, &t.mTexture, error, messages);
+}
+
+bool CRoom::cache(CStrList& errors, CStrList& warnings) {
+    bool ok = true;
+    auto header = [&](SStreamingTexture& t) {
+        String error;
+        if (!cacheStreamingTextureHeader(t, error, warnings)) {
+            errors.add(error);
+            ok = false;
+        }
+    };
+    if (mLightmap.isPresent()) {
+        header(mLightmap);
+    }
+    for (int i = 0; i < mNumStreamingTextures; ++i) {
+        if (mStreamingTextures[i].isPresent()) {
+            header(mStreamingTextures[i]);
+        }
+    }
+    return ok;
+}
+
+namespace {
+
+// Record sizes of the console's 32-bit layout (pointers and bools padded to 4 bytes): the
+// memory report gives what the console holds, whatever the host's layout.
+constexpr int kConsoleWord = 4;
+constexpr int kConsoleBox = 24;
+constexpr int kConsoleVector = 12;
+constexpr int kConsoleStreamingTexture = 100; // as its file record
+constexpr int kConsoleSceneNode = kConsoleWord * (2 + kRoomMaxSceneLinks);
+// Six packet words, the morph-target, data and index pointers, the box.
+constexpr int kConsoleMesh = kConsoleWord * 9 + kConsoleBox;
+// Flags, lighting type, material and room index, name hash, world box, instance, then the
+// transform, list link, stream data, probe and light context pointers.
+constexpr int kConsoleRenderPart =
+    kConsoleMesh + kConsoleWord * 2 + 4 + kConsoleWord + kConsoleBox + kConsoleWord + kConsoleWord * 5;
+constexpr int kConsoleCollisionPart = kConsoleWord * 4 + kConsoleBox;
+constexpr int kConsoleRoom =
+    kConsoleSceneNode + kRoomMaxHullPoints * kConsoleVector + kConsoleWord * 2 /* collision parts */ + 64 /* name */ +
+    kConsoleStreamingTexture + kConsoleWord * 2 /* streamed textures */ +
+    kConsoleWord * (2 + kRoomMaxProbes) /* probes and their table */ + kConsoleWord /* three flags */ +
+    kConsoleWord * 3 /* settings, sky layer */ + kConsoleWord * 3 /* render parts, tree */ + kConsoleBox +
+    kConsoleVector * 2 + kConsoleWord /* floor point, simulation point and distance */ +
+    kConsoleWord * (4 + kRoomMaxAdjacentDoorways + kRoomMaxNearRooms + kRoomMaxPvsRooms + kRoomMaxLights) +
+    kConsoleWord * 5 /* stream offset, size, block, lock frames, two flags */ +
+    kConsoleWord * 2 /* flagged top, shows sky */;
+// A render part's share of the drawing's per-frame lists.
+constexpr int kRenderPartExtra = 64;
+
+SAPITextureFormat formatOf(const SStreamingTexture& t) {
+    SAPITextureFormat format;
+    std::memcpy(&format, t.mFormat, sizeof(format));
+    return format;
+}
+
+int presentTextureBytes(const SStreamingTexture& t) {
+    return t.isPresent() ? formatOf(t).getMemorySizeInBytes() : 0;
+}
+
+// The light map's size on a platform. The consoles hold it in the format the record gives;
+// elsewhere it is reckoned as 32-bit texels over the same levels.
+int estimateLightmapBytes(const SStreamingTexture& lightmap, int platform) {
+    SAPITextureFormat format = formatOf(lightmap);
+    if (format.type <= 0 || format.type >= kTextureTypeCount || format.width <= 0 || format.height <= 0) {
+        debugPrintf("**WARNING** Unable to get texture format for %s.\n", lightmap.mName);
+        return 0;
+    }
+    if (platform != ePlatformWii && platform != ePlatformGameCube) {
+        format.type = eTextureType32Bit;
+    }
+    return format.getMemorySizeInBytes();
+}
+
+int countTreeFaces(const CBoundingVolumeNode* node) {
+    if (!node) {
+        return 0;
+    }
+    if (node->isLeafNode()) {
+        return node->leaf() ? node->leaf()->mNumFaces : 0;
+    }
+    return countTreeFaces(node->mFirstChild) + countTreeFaces(node->second());
+}
+
+} // namespace
+
+void CRoom::getMemoryUsage(SStats* stats, int platform) const {
+    *stats = SStats{};
+    for (int i = 0; i < mNumRenderParts; ++i) {
+        const CRenderPart& p = mRenderParts[i];
+        // An instanced part draws the set's shared mesh and has no geometry of its own.
+        if (!(p.mFlags & kPartFlagBrushInstance)) {
+            int headerBytes = 0;
+            int dataBytes = 0;
+            p.getMemoryUsage(&headerBytes, &dataBytes, platform);
+            stats->mRenderPolys += p.triangleCount;
+            stats->mRenderBytes += dataBytes;
+        }
+    }
+    if (mTriangleTree) {
+        stats->mCollisionPolys = countTreeFaces(mTriangleTree->getTree());
+        stats->mCollisionBytes = mTriangleTree->getMemoryUsage();
+    }
+    if (mLightmap.isPresent()) {
+        stats->mLightmapBytes = estimateLightmapBytes(mLightmap, platform);
+    }
+    const CPortalSet* set = gPortalSet;
+    for (int i = 0; i < mNumLightingProbes && i < kRoomMaxProbes; ++i) {
+        const int index = mLightingProbeIndices[i];
+        if (index < 0 || index >= set->mNumLightingProbes || !set->mLightingProbes[index].mTextures) {
+            continue;
+        }
+        const CLightingProbe& probe = set->mLightingProbes[index];
+        stats->mProbeTextureBytes += presentTextureBytes(probe.mTextures[0]) + presentTextureBytes(probe.mTextures[1]);
+    }
+    for (int i = 0; i < mNumStreamingTextures; ++i) {
+        stats->mStreamedTextureBytes += presentTextureBytes(mStreamingTextures[i]);
+    }
+    stats->mOverheadBytes = kConsoleRoom + mNumRenderParts * (kConsoleRenderPart + kRenderPartExtra) +
+                            mNumCollisionParts * kConsoleCollisionPart;
 }

@@ -11,6 +11,8 @@
 #include <cstdint>
 
 class CBoundingVolumeTree;
+class CStrList;
+class String;
 class CXForm;
 class CSetReader;
 struct CLightingProbe;
@@ -46,6 +48,9 @@ struct SStreamingTexture {
 
 // Reads one 100-byte streamed-texture record.
 void readStreamingTexture(CSetReader& in, SStreamingTexture& texture);
+// Caches the header of a streamed texture under its record's name and format (its texels come
+// later with the room's block); true when the texture layer took it.
+bool cacheStreamingTextureHeader(SStreamingTexture& texture, String& error, CStrList& messages);
 
 // Scene-graph header shared by rooms and doorways.
 struct SSceneNode {
@@ -73,6 +78,9 @@ class CRenderPart : public CMesh {
     CLightingProbe* mLightingProbe = nullptr;
     SGen2SimpleLightContext* mLightContext = nullptr;
     CRenderPart* mNextInList = nullptr;
+    // The part's streamed packet data in its room's block, or null: the packet's own data
+    // pointer under the part's name, so the two can never disagree.
+    unsigned char*& mStreamData = data;
 };
 
 class CCollisionPart {
@@ -130,6 +138,23 @@ class CRoom : public SSceneNode {
     void computeBoundingBox();
     // flag 1 shows, 0 hides; returns how many parts carry the name.
     int enableParts(const char* name, int flag);
+    // Caches the headers of the light map and the streamed textures that are present; false
+    // when any failed, with its message in errors.
+    bool cache(CStrList& errors, CStrList& warnings);
+
+    // The room's memory as the console holds it, in bytes (polygons counted).
+    struct SStats {
+        int mRenderPolys;          // triangles of the parts' own meshes
+        int mRenderBytes;          // their streamed packet data
+        int mCollisionPolys;       // faces of the triangle tree
+        int mCollisionBytes;       // the triangle tree
+        int mLightmapBytes;        // estimated for the platform
+        int mProbeTextureBytes;    // ambient cubes and environment maps of the room's probes
+        int mStreamedTextureBytes; // the room's further streamed textures
+        int mOverheadBytes;        // the room record, its render parts (64 more each), its collision parts
+    };
+    // Fills stats for a platform (an EPlatform value).
+    void getMemoryUsage(SStats* stats, int platform) const;
     bool isOutdoor() const { return mOutdoor; }
 
     CVector mHullPoints[kRoomMaxHullPoints];
@@ -176,5 +201,5 @@ class CRoom : public SSceneNode {
 
     // The probe table built at load; -1 entries: the room has none and searches its indices.
     int32_t mNumProbeTableEntries;
-    SLightingProbePosAndIndex mProbeTable[kRoomMaxProbes];
+    SLightingProbePosAndIndex mProbePositions[kRoomMaxProbes];
 };

@@ -65,13 +65,9 @@ textureStruct* streamedHandle(SStreamingTexture& t) {
         return nullptr;
     }
     if (!findTextureSlot(&t.mTexture)) {
-        t.mTexture.setName(t.mName);
-        SAPITextureFormat format;
-        static_assert(sizeof(format) == sizeof(t.mFormat), "the record's format words are the texture format");
-        std::memcpy(&format, t.mFormat, sizeof(format));
         String error;
         CStrList messages;
-        CMini3D::cacheTextureHeader(&format, &t.mTexture, error, messages);
+        cacheStreamingTextureHeader(t, error, messages);
     }
     return findTextureSlot(&t.mTexture) ? &t.mTexture : nullptr;
 }
@@ -215,7 +211,7 @@ void endRead() {
 void CRoom::freeStreamingGeometry() {
     for (int i = 0; i < mNumRenderParts; ++i) {
         CRenderPart& p = mRenderParts[i];
-        if (!(p.mFlags & kPartFlagBrushInstance) && p.isStreamingDataLoaded()) {
+        if (!(p.mFlags & kPartFlagBrushInstance) && p.mStreamData) {
             p.freeStreamingData();
         }
     }

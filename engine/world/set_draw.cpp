@@ -252,6 +252,7 @@ void drawPartIndividually(CPortalSet& set, CRenderPart& part, CDisplayList* ligh
 
 void CPortalSet::addToDisplayList(CDisplayList& list) {
     ProfileScope scope(tagAdd);
+    mNumOpaquePartsQueued = 0;
     const SRenderOptions& options = list.renderOptions;
     if (gRenderSet) {
         if (options.setDrawVariant != 1) {

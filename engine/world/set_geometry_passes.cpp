@@ -190,6 +190,7 @@ void CPortalSet::opaqueGen2DisplayListCallback(SDisplayListCallbackInfo* info) {
             CRenderPart*& head = materialRenderList[part.mMaterialIndex][lightingClass][setdraw::placementKind(part)];
             part.mNextInList = head;
             head = &part;
+            ++set.mNumOpaquePartsQueued;
         },
         [] {});
     CMini3D::setDefaultMaterialStates();

@@ -177,6 +177,19 @@ std::vector<SSetTriangle> boxTriangles(const CBoundingBox3D& b, int part, bool i
     return out;
 }
 
+SSetRoom boxRoom(const std::string& name, const CBoundingBox3D& box, int partId) {
+    SSetRoom r;
+    r.name = name;
+    r.box = box;
+    SSetCollisionPart part;
+    part.name = name + "_walls";
+    part.partId = partId;
+    part.box = box;
+    r.collisionParts.push_back(part);
+    r.triangles = boxTriangles(box, 0, true);
+    return r;
+}
+
 void buildBspFromRooms(SLevelSetDesc& desc) {
     desc.bspNodes.clear();
     std::function<int(std::vector<int>)> build = [&](std::vector<int> rooms) -> int {
@@ -332,9 +345,9 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
     paddedString(out, desc.waterTexture);
     f32(out, 8.0f);
     f32(out, 8.0f);
-    f32(out, 0.3f);
-    i32(out, 1);
-    i32(out, 0);
+    f32(out, desc.extraSettingFloat);
+    i32(out, desc.extraSettingInts[0]);
+    i32(out, desc.extraSettingInts[1]);
     i32(out, 0);
     i32(out, 0);
     ourOffsets.materials = out.size();

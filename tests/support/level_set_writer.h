@@ -142,6 +142,8 @@ struct SLevelSetDesc {
     bool waterEnabled = false;
     float waterHeight = 0.0f;
     std::string waterTexture = "water";
+    float extraSettingFloat = 0.3f; // the three settings the set only keeps
+    int extraSettingInts[2] = {1, 0};
     std::vector<SSetRoom> rooms;
     std::vector<SSetLight> lights;
     std::vector<SSetProbe> probes;
@@ -200,6 +202,9 @@ struct SLevelSetOffsets {
 const SLevelSetOffsets& lastLevelSetOffsets();
 // Box rooms laid along an axis: room i spans [i·size, (i+1)·size) on that axis.
 std::vector<SSetTriangle> boxTriangles(const CBoundingBox3D& box, int part, bool inward);
+// A room of that box walled inside by one collision part ("<name>_walls", the given id) and
+// the twelve triangles of its faces.
+SSetRoom boxRoom(const std::string& name, const CBoundingBox3D& box, int partId = 0);
 
 // A generated level: a grid of box rooms (roomsX by roomsZ, each `size` feet square and 12 ft
 // high) with inward walls, each with `clutter` random small triangles inside (fixed seed), the

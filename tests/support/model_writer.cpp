@@ -200,8 +200,14 @@ std::string writeMaterialReference(const SMaterialDesc& m) {
     put(out, int32_t(0));
     put(out, int32_t(25));
     appendDependencyList(out, {});
-    putName(out, m.diffuseTexture, 64); // diffuse 0, then eight more names and the tenth map
-    out.append(9 * 64, '\0');
+    // The file holds diffuse, specular and bump of each layer, then the tenth map.
+    const int slotOfFileName[10] = {0, 1, 2, 4, 5, 6, 7, 8, -1, 3};
+    for (int slot : slotOfFileName) {
+        const std::string name = slot < 0                                 ? std::string()
+                                 : slot == 0 && m.slotTextures[0].empty() ? m.diffuseTexture
+                                                                          : m.slotTextures[slot];
+        putName(out, name, 64);
+    }
     put(out, m.transparency);
     put(out, int32_t(0)); // clamp mode
     put(out, m.flags);

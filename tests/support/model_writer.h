@@ -81,6 +81,10 @@ struct SMaterialDesc {
     std::string diffuseTexture; // embedded: the first diffuse map
     int32_t transparency = 0;
     int32_t flags = 0;
+    // Embedded: the texture of each slot in the renderer's slot order (diffuse 0, specular 0,
+    // bump 0, tenth, diffuse 1, specular 1, bump 1, diffuse 2, specular 2); a non-empty slot 0
+    // takes the place of diffuseTexture.
+    std::string slotTextures[9] = {};
 };
 std::string writeMaterialReference(const SMaterialDesc& material);
 

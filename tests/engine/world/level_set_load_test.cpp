@@ -22,23 +22,10 @@
 
 namespace {
 
-SSetRoom boxRoom(const std::string& name, const CBoundingBox3D& box) {
-    SSetRoom r;
-    r.name = name;
-    r.box = box;
-    SSetCollisionPart part;
-    part.name = name + "_walls";
-    part.partId = 3;
-    part.box = box;
-    r.collisionParts.push_back(part);
-    r.triangles = boxTriangles(box, 0, true);
-    return r;
-}
-
 SLevelSetDesc twoRooms() {
     SLevelSetDesc d;
-    d.rooms.push_back(boxRoom("west", CBoundingBox3D(CVector(0, 0, 0), CVector(10, 20, 10))));
-    d.rooms.push_back(boxRoom("east", CBoundingBox3D(CVector(10, 0, 0), CVector(20, 6, 10))));
+    d.rooms.push_back(boxRoom("west", CBoundingBox3D(CVector(0, 0, 0), CVector(10, 20, 10)), 3));
+    d.rooms.push_back(boxRoom("east", CBoundingBox3D(CVector(10, 0, 0), CVector(20, 6, 10)), 3));
     SSetDoorway door;
     door.hull = {CVector(10, 0, 2), CVector(10, 5, 2), CVector(10, 5, 8)};
     door.front = 0;
@@ -93,6 +80,9 @@ TEST_F(LevelSetLoad, EachVersionWordNamesFoundAndRequiredAndNothingAfterIsRead) 
 TEST_F(LevelSetLoad, RoomsDoorwaysAndSettingsAreRead) {
     SLevelSetDesc d = twoRooms();
     d.moonLightFlagsFileWord = 1; // file bytes 01 00 00 00
+    d.extraSettingFloat = 0.7f;
+    d.extraSettingInts[0] = 5;
+    d.extraSettingInts[1] = -2;
     d.rooms[1].lightmapHandleWord = 0x11223344;
     d.rooms[1].lightmapName = "east_lm";
     String error;
@@ -102,7 +92,9 @@ TEST_F(LevelSetLoad, RoomsDoorwaysAndSettingsAreRead) {
     EXPECT_EQ(gPortalSet->mMoonLightFlags, 0x01000000u);
     EXPECT_EQ(gPortalSet->mFogColor[2], 30);
     EXPECT_STREQ(gPortalSet->mWaterTextureName, "water");
-    EXPECT_FLOAT_EQ(gPortalSet->mExtraSetting0, 0.3f);
+    EXPECT_FLOAT_EQ(gPortalSet->mExtraSettings.mFirst, 0.7f);
+    EXPECT_EQ(gPortalSet->mExtraSettings.mSecond, 5);
+    EXPECT_EQ(gPortalSet->mExtraSettings.mThird, -2);
     ASSERT_EQ(gPortalSet->mNumRooms, 2);
     const CRoom* east = gPortalSet->mRooms[1];
     EXPECT_STREQ(east->mName, "east");

@@ -112,8 +112,8 @@ TEST_F(ProbeSearch, TheProbeTablePutsProbesWithoutTexturesFarAway) {
     gPortalSet->buildProbeTables();
     const CRoom* r = gPortalSet->mRooms[0];
     ASSERT_EQ(r->mNumProbeTableEntries, 2) << "the index past the probe table has no entry";
-    EXPECT_FLOAT_EQ(r->mProbeTable[0].mPos.x, 99999.9f);
-    EXPECT_EQ(r->mProbeTable[1].mIndex, 3);
+    EXPECT_FLOAT_EQ(r->mProbePositions[0].mPos.x, 99999.9f);
+    EXPECT_EQ(r->mProbePositions[1].mIndex, 3);
     EXPECT_EQ(gPortalSet->findLightingProbeForPoint(CVector(10, 0, 0), 0), &p[3]);
     EXPECT_EQ(gPortalSet->findLightingProbeForPoint(CVector(10, 0, 0), 1), &p[1]);
     EXPECT_EQ(gPortalSet->mRooms[2]->mNumProbeTableEntries, 0);

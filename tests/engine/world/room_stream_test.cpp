@@ -225,7 +225,7 @@ class RoomStream : public ::testing::Test {
                 SCOPED_TRACE(piece.what);
                 const void* at = room->mStreamed ? block + piece.offset : nullptr;
                 const void* registered = piece.what.rfind("part ", 0) == 0
-                                             ? room->mRenderParts[std::stoi(piece.what.substr(5))].data
+                                             ? room->mRenderParts[std::stoi(piece.what.substr(5))].mStreamData
                                              : registeredAt(handleOf(r, piece.what));
                 EXPECT_EQ(registered, at);
                 if (room->mStreamed) {

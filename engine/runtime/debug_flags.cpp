@@ -373,7 +373,7 @@ void CGameBase::processProfiling() {
         mProfileRunning = false;
         mLastFrameRate = 0.0f;
     }
-    if (mBlankFrameCounter > 0 || (gPortalSet && gPortalSet->mRestartStreaming)) {
+    if (mBlankFrameCounter > 0 || (gPortalSet && gPortalSet->mDemandStreaming)) {
         mSpikeSettleCounter = kSpikeSettleFrames;
     }
     if (mSpikeSettleCounter > 0 || mUnscaledFrameTime <= 0.0f) {

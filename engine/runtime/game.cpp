@@ -478,7 +478,7 @@ bool CGame::gameLoopStart(bool unused, String& error) {
 
 void CGame::gameLoopGo(bool unused1, bool unused2) {
     CGameBase::gameLoopGo(unused1, unused2);
-    gPortalSet->mRestartStreaming = true;
+    gPortalSet->mDemandStreaming = true;
     gSound->pause(false, true);
     gOverlay->mEnabled = true;
 }
@@ -691,12 +691,12 @@ void CGame::processSound() {
 
 void CGame::simStuffThatCannotRunParallelWithRendering() {
     if (gMenuController->isMenuActive()) {
-        gPortalSet->mRestartStreaming = true;
+        gPortalSet->mDemandStreaming = true;
         return;
     }
     gOverlay->process(mGameFrameTime);
     if (mBlankFrameCounter > 0) {
-        gPortalSet->mRestartStreaming = true;
+        gPortalSet->mDemandStreaming = true;
     }
     gPortalSet->processStreamingGeometry();
 }

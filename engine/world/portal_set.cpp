@@ -128,7 +128,7 @@ CPortalSet::CPortalSet() {
     mCurrentRoom = -1;
     mNumVisibleRooms = 0;
     mSceneInitialised = false;
-    mRestartStreaming = true; // the first streaming pass of a level is a demand pass
+    mDemandStreaming = true; // the first streaming pass of a level is a demand pass
     mStreamingHeapSize = 0;
     mWantsOutdoorShadowMaps = false;
     for (int i = 0; i < 3; ++i) {

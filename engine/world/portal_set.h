@@ -193,7 +193,7 @@ class CPortalSet {
     int32_t mNumVisibleRooms;
     int32_t mVisibleRooms[kMaxSetRooms];
     bool mSceneInitialised;
-    bool mRestartStreaming; // the next streaming pass is a demand pass
+    bool mDemandStreaming; // the next streaming pass is a demand pass
 
     // Settings block.
     int32_t mStreamingHeapSize;

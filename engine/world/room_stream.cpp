@@ -428,8 +428,8 @@ void CPortalSet::processStreamingGeometry() {
         return;
     }
     ProfileScope scope(ourStreamingTag);
-    bool demand = mRestartStreaming;
-    mRestartStreaming = false;
+    bool demand = mDemandStreaming;
+    mDemandStreaming = false;
 
     for (int r = 0; r < mNumRooms; ++r) {
         if (mRooms[r]->mLockFrames > 0) {

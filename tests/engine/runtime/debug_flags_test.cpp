@@ -49,7 +49,7 @@ class CDebugGame : public CGame {
         mLastFrameRate = 0.0f;
         mCaptureNextSpike = false;
         if (gPortalSet) {
-            gPortalSet->mRestartStreaming = false;
+            gPortalSet->mDemandStreaming = false;
         }
     }
 };

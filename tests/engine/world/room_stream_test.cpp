@@ -274,7 +274,7 @@ TEST_F(RoomStream, DemandPassLoadsTheViewsRoomsLaidOutAsWritten) {
     load(streamedRow());
     EXPECT_TRUE(isStreamingGeometryEnabled());
     mView.mPos = centreOf(3);
-    gPortalSet->mRestartStreaming = true; // as the game loop's start asks
+    gPortalSet->mDemandStreaming = true; // as the game loop's start asks
     CReportCapture capture;
     gPortalSet->processStreamingGeometry(); // the first pass of a level demands
     EXPECT_NE(capture.text().find("PORTAL: Finished demanding streaming geometry\n"), std::string::npos);
@@ -417,7 +417,7 @@ TEST_F(RoomStream, LayoutThatDoesNotMatchTheStreamSizeStops) {
     const int expected = int(d.rooms[1].streamedBlock.size());
     load(d);
     mView.mPos = centreOf(1);
-    gPortalSet->mRestartStreaming = true;
+    gPortalSet->mDemandStreaming = true;
     // A fresh process: the drive's thread does not survive a fork.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const std::string message = "Room stream data size mismatch! \\(expected " + std::to_string(expected) +

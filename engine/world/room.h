@@ -65,6 +65,9 @@ struct SSceneNode {
 class CRenderPart : public CMesh {
   public:
     CRenderPart();
+    // Not copyable: mStreamData names this part's own packet pointer.
+    CRenderPart(const CRenderPart&) = delete;
+    CRenderPart& operator=(const CRenderPart&) = delete;
     int32_t mFlags;
     int32_t mLightingType;
     int16_t mMaterialIndex;

@@ -267,6 +267,8 @@ void CPortalSet::renderFog() {
     CSaveFogEnable saveFog;
     int savedBlend = CMini3D::blendFlag;
     int savedPoly = CMini3D::polyFlag;
+    CMini3D::texture(&fogTex, ETextureStage(0));
+    CMini3D::setTextureClamp(3, ETextureStage(0));
     CMini3D::setDestBlend(1);
     CMini3D::setFogEnable(0);
     CMini3D::blendFlag = 1;

@@ -5,13 +5,17 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/files/text/language.h"
+#include "engine/render/backend/api_table.h"
 #include "engine/render/material.h"
+#include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
+#include "engine/render/vertex_types.h"
 #include "engine/scene/render_switches.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "tests/support/level_set_writer.h"
+#include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/texture_asset_writer.h"
 #include "tests/support/texture_cache_setup.h"
@@ -482,3 +486,35 @@ TEST(SetAllocation, ArraysAreRemadeAndOnlyTheLightArrayExistsForNone) {
 }
 
 } // namespace
+
+// The volumetric fog is drawn with the fog texture the cache pass made resident, on stage 0.
+TEST_F(SetCache, VolumetricFogIsDrawnWithTheCachedFogTexture) {
+    load(oneRoom());
+    CStrList errors, warnings;
+    ASSERT_TRUE(gPortalSet->cache(errors, warnings));
+    ASSERT_GT(CPortalSet::fogTex.slot, 0);
+
+    static std::vector<int> slotsDrawnWith;
+    slotsDrawnWith.clear();
+    const auto savedPolyList = pAPIDLLpolyListD3DL;
+    pAPIDLLpolyListD3DL = [](const SD3DLVertex*, int, const unsigned short*, int, int) {
+        slotsDrawnWith.push_back(currentSlot[0]);
+        return 1;
+    };
+    CMini3DCameraGuard camera; // at the origin looking down +z
+    const float savedFogMax = CMini3D::fogMax;
+    CMini3D::fogMax = 100.0f;
+    gPortalSet->mVolFogEnabled = 1;
+    gPortalSet->mVolFogCount = 1;
+    gPortalSet->initVolFog();
+    ASSERT_NE(gPortalSet->mVolFogPos, nullptr);
+    gPortalSet->mVolFogPos[0] = CVector(0, 0, 30); // ahead, within the fog distance
+    gPortalSet->renderFog();
+    gPortalSet->killVolFog();
+    gPortalSet->mVolFogEnabled = 0;
+    CMini3D::fogMax = savedFogMax;
+    pAPIDLLpolyListD3DL = savedPolyList;
+
+    ASSERT_EQ(slotsDrawnWith.size(), 1u);
+    EXPECT_EQ(slotsDrawnWith[0], CPortalSet::fogTex.slot);
+}

@@ -834,6 +834,7 @@ void CPortalSet::unload() {
     resetBsp();
     gNavMesh->empty();
     gWater.kill();
+    gSkyBox.freeMemory();
     mLargeAllOutdoorSet = 0;
     mStreamingHeapSize = 0;
     mCurrentRoom = -1;

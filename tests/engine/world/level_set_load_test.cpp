@@ -4,6 +4,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/render/material.h"
 #include "engine/runtime/game_base.h"
+#include "engine/scene/skybox.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
@@ -168,6 +169,8 @@ TEST_F(LevelSetLoad, SameSetNameOnlyResetsAndUnloadEmptiesTheNames) {
     };
     CBase base;
     SLevelSetDesc d = twoRooms();
+    d.sky.layers.resize(1);
+    d.sky.layers[0].type = 4; // a star field: nothing to cache
     mDisc.add("sets/test.bst", writeLevelSet(d));
     mDisc.mount();
     String error;
@@ -181,9 +184,11 @@ TEST_F(LevelSetLoad, SameSetNameOnlyResetsAndUnloadEmptiesTheNames) {
     std::snprintf(base.mSetName, sizeof(base.mSetName), "TEST.pst");
     ASSERT_TRUE(base.loadSet(error, warnings));
     EXPECT_EQ(gPortalSet->mRooms[0]->mCollisionParts[0].mFlags & kPartFlagHidden, 0);
+    EXPECT_FALSE(gSkyBox.isEmpty());
     gPortalSet->unload();
     EXPECT_STREQ(gPortalSet->mName, "");
     EXPECT_STREQ(gPortalSet->mSetFileName, "");
+    EXPECT_TRUE(gSkyBox.isEmpty()) << "the set's sky goes with it";
     std::snprintf(base.mSetName, sizeof(base.mSetName), "test.pst");
     EXPECT_FALSE(base.loadSet(error, warnings));
 }

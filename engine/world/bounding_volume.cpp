@@ -946,21 +946,28 @@ void addCachedLeaf(SLeafCache& entry, CBoundingVolumeNode* leaf) {
     entry.mLeaves[entry.mNumLeaves++] = leaf;
 }
 
-void releaseEntry(dxGeom* geom) {
-    int slot = geom->mCacheSlot;
+// The entry the geom still owns, or null (its slot may have gone to another geom since).
+SLeafCache* ownedEntry(const dxGeom* geom) {
+    const int slot = geom->mCacheSlot;
     if (slot >= 0 && slot < SGeomCache::kEntries && geomCache.mEntries[slot].mGeom == geom) {
-        geomCache.mEntries[slot].mGeom = nullptr;
+        return &geomCache.mEntries[slot];
+    }
+    return nullptr;
+}
+
+void releaseEntry(dxGeom* geom) {
+    if (SLeafCache* entry = ownedEntry(geom)) {
+        entry->mGeom = nullptr;
     }
     geom->mCacheSlot = -1;
 }
 
 // The geom's entry, taken from the ring when it owns none; the entry's previous owner loses it.
 SLeafCache& entryFor(dxGeom* geom) {
-    int slot = geom->mCacheSlot;
-    if (slot >= 0 && slot < SGeomCache::kEntries && geomCache.mEntries[slot].mGeom == geom) {
-        return geomCache.mEntries[slot];
+    if (SLeafCache* owned = ownedEntry(geom)) {
+        return *owned;
     }
-    slot = geomCache.mNext;
+    const int slot = geomCache.mNext;
     geomCache.mNext = (geomCache.mNext + 1) % SGeomCache::kEntries;
     SLeafCache& entry = geomCache.mEntries[slot];
     if (entry.mGeom) {
@@ -1064,13 +1071,11 @@ CBoundingVolumeNode** CBoundingVolumeNode::intersectAABBCreateTriListList(const 
         return leafList;
     }
     // A box inside the geom's cached box reaches no leaf beyond the cached ones.
-    int slot = geom->mCacheSlot;
-    if (slot >= 0 && slot < SGeomCache::kEntries && geomCache.mEntries[slot].mGeom == geom &&
-        boxInside(box, geomCache.mEntries[slot].mBox)) {
-        const SLeafCache& entry = geomCache.mEntries[slot];
-        for (int i = 0; i < entry.mNumLeaves; ++i) {
-            if (boxesIntersect(entry.mLeaves[i]->mBox, box)) {
-                *leafList++ = entry.mLeaves[i];
+    const SLeafCache* cached = ownedEntry(geom);
+    if (cached && boxInside(box, cached->mBox)) {
+        for (int i = 0; i < cached->mNumLeaves; ++i) {
+            if (boxesIntersect(cached->mLeaves[i]->mBox, box)) {
+                *leafList++ = cached->mLeaves[i];
             }
         }
         return leafList;

@@ -37,3 +37,12 @@ bool bringUpRendererForPictures(int textureSlots, std::string* error) {
     initTexture(textureSlots);
     return true;
 }
+
+void setPictureCamera() {
+    CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    CMini3D::setZoom(1.0f, eZoomAuto);
+    CMini3D::setNearFarClippingPlane(1.0f, 1000.0f);
+    CMini3D::setViewPosition(CVector(0.0f, 0.0f, 0.0f));
+    CMini3D::setViewOrientation(kMatrixIdentity);
+    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+}

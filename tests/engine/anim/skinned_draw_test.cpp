@@ -406,12 +406,7 @@ class SkinnedPictureTest : public SkinnedDrawTest {
 
 TEST_F(SkinnedPictureTest, ATwoBoneArmBentByAPoseCoversWhereItsBonesPutIt) {
     buildArm();
-    CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
-    CMini3D::setZoom(1.0f, eZoomAuto);
-    CMini3D::setNearFarClippingPlane(1.0f, 1000.0f);
-    CMini3D::setViewPosition(CVector(0.0f, 0.0f, 0.0f));
-    CMini3D::setViewOrientation(kMatrixIdentity);
-    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+    setPictureCamera();
 
     CMini3D::boneCacheID = 0;
     draw();

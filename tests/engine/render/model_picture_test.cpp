@@ -83,15 +83,6 @@ class ModelPictureTest : public ::testing::Test {
         mInstance->render();
         CMini3D::endScene();
     }
-    // The camera at the origin looking down +z over the whole window.
-    static void setCamera() {
-        CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
-        CMini3D::setZoom(1.0f, eZoomAuto);
-        CMini3D::setNearFarClippingPlane(1.0f, 1000.0f);
-        CMini3D::setViewPosition(CVector(0.0f, 0.0f, 0.0f));
-        CMini3D::setViewOrientation(kMatrixIdentity);
-        CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
-    }
     bool isRed(int x, int y) {
         const SRGBPixel p = readEFBPixel(x, y);
         return p.r > 220 && p.g < 30 && p.b < 30;
@@ -113,7 +104,7 @@ TEST_F(ModelPictureTest, PartsShowTheirTextureWhereTheyProjectAndTheAnimatedPart
     String error;
     CStrList warnings;
     ASSERT_TRUE(mInstance->cache(error, warnings, false)) << static_cast<const char*>(error);
-    setCamera();
+    setPictureCamera();
 
     int baseX, baseY, flapX, flapY, raisedX, raisedY, gapX, gapY;
     projected(-2, 0, 20, &baseX, &baseY);
@@ -139,7 +130,7 @@ TEST_F(ModelPictureTest, TheDisplayListNodeDrawsTheShownPartsAtTheInstancesFrame
     String error;
     CStrList warnings;
     ASSERT_TRUE(mInstance->cache(error, warnings, false)) << static_cast<const char*>(error);
-    setCamera();
+    setPictureCamera();
     int baseX, baseY, raisedX, raisedY;
     projected(-2, 0, 20, &baseX, &baseY);
     projected(2, 4, 20, &raisedX, &raisedY);

@@ -28,12 +28,7 @@ class EditorToolsPictureTest : public ::testing::Test {
         ASSERT_TRUE(CMini3D::setAcceleration(error)) << static_cast<const char*>(error);
         mTextures = std::make_unique<CCachedSpecialTextures>();
         mLighting = CMini3D::useLighting;
-        CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
-        CMini3D::setZoom(1.0f, eZoomAuto);
-        CMini3D::setNearFarClippingPlane(1.0f, 1000.0f);
-        CMini3D::setViewPosition(CVector(0.0f, 0.0f, 0.0f));
-        CMini3D::setViewOrientation(kMatrixIdentity);
-        CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+        setPictureCamera();
         CMini3D::setLightEnable(0); // unlit shapes are drawn in full white
     }
     void TearDown() override {

@@ -391,13 +391,18 @@ int CRoom::enableParts(const char* name, int flag) {
     return count;
 }
 
+SAPITextureFormat SStreamingTexture::format() const {
+    SAPITextureFormat format;
+    static_assert(sizeof(format) == sizeof(mFormat), "the record's format words are the texture format");
+    std::memcpy(&format, mFormat, sizeof(format));
+    return format;
+}
+
 bool cacheStreamingTextureHeader(SStreamingTexture& t, String& error, CStrList& messages) {
     if (std::strcmp(t.mTexture.name, t.mName) != 0) {
         t.mTexture.setName(t.mName);
     }
-    SAPITextureFormat format;
-    static_assert(sizeof(format) == sizeof(t.mFormat), "the record's format words are the texture format");
-    std::memcpy(&format, t.mFormat, sizeof(format));
+    SAPITextureFormat format = t.format();
     return CMini3D::cacheTextureHeader(&format, &t.mTexture, error, messages);
 }
 
@@ -449,20 +454,14 @@ constexpr int kConsoleRoom =
 // A render part's share of the drawing's per-frame lists.
 constexpr int kRenderPartExtra = 64;
 
-SAPITextureFormat formatOf(const SStreamingTexture& t) {
-    SAPITextureFormat format;
-    std::memcpy(&format, t.mFormat, sizeof(format));
-    return format;
-}
-
 int presentTextureBytes(const SStreamingTexture& t) {
-    return t.isPresent() ? formatOf(t).getMemorySizeInBytes() : 0;
+    return t.isPresent() ? t.format().getMemorySizeInBytes() : 0;
 }
 
 // The light map's size on a platform. The consoles hold it in the format the record gives;
 // elsewhere it is reckoned as 32-bit texels over the same levels.
 int estimateLightmapBytes(const SStreamingTexture& lightmap, int platform) {
-    SAPITextureFormat format = formatOf(lightmap);
+    SAPITextureFormat format = lightmap.format();
     if (format.type <= 0 || format.type >= kTextureTypeCount || format.width <= 0 || format.height <= 0) {
         debugPrintf("**WARNING** Unable to get texture format for %s.\n", lightmap.mName);
         return 0;

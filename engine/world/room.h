@@ -16,6 +16,7 @@ class String;
 class CXForm;
 class CSetReader;
 struct CLightingProbe;
+struct SAPITextureFormat;
 struct SGen2SimpleLightContext;
 struct textureStruct;
 
@@ -42,6 +43,8 @@ struct SStreamingTexture {
     char mName[64];
     int32_t mFormat[7]; // five ints, a float's bits, an int
     bool isPresent() const { return mName[0] != 0; }
+    // The record's format words as the texture layer's format.
+    SAPITextureFormat format() const;
     // The texture cache's handle for the texels while they lie in a streamed block.
     textureStruct mTexture;
 };

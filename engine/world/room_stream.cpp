@@ -118,9 +118,7 @@ void layOutBlock(CRoom* room, bool again) {
     }
     auto place = [&](SStreamingTexture& t, const char* note) -> unsigned char* {
         align(kStreamingBlockAlignment);
-        SAPITextureFormat format;
-        std::memcpy(&format, t.mFormat, sizeof(format));
-        const int64_t bytes = format.getMemorySizeInBytes();
+        const int64_t bytes = t.format().getMemorySizeInBytes();
         fits(bytes);
         unsigned char* at = base + count;
         if (again) {

@@ -81,6 +81,12 @@ void pushPlacement(CPortalSet& set, CDisplayList& list, const CRenderPart& part,
     }
 }
 
+} // namespace
+
+// ---- Shared drawing state ------------------------------------------------------------------
+
+namespace setdraw {
+
 void setLightmap(const CRoom& room) {
     if (room.mLightmap.isPresent() && room.mStreamed) {
         CMini3D::texture(const_cast<textureStruct*>(&room.mLightmap.mTexture), ETextureStage(3));
@@ -88,12 +94,6 @@ void setLightmap(const CRoom& room) {
         CMini3D::selectWhiteTexture(ETextureStage(3));
     }
 }
-
-} // namespace
-
-// ---- Shared drawing state ------------------------------------------------------------------
-
-namespace setdraw {
 
 int placementKind(const CRenderPart& part) {
     if (part.mXForm) {
@@ -444,7 +444,7 @@ void CPortalSet::transparentDisplayListCallback(SDisplayListCallbackInfo* info) 
         if (lightingClass == 1) {
             CMini3D::setMultiTextureBlend(EMultiTextureBlend(setdraw::classBlend(*info, 1)));
             if (part.mRoomIndex >= 0 && part.mRoomIndex < set.mNumRooms && set.mRooms[part.mRoomIndex]) {
-                setLightmap(*set.mRooms[part.mRoomIndex]);
+                setdraw::setLightmap(*set.mRooms[part.mRoomIndex]);
             } else {
                 CMini3D::selectWhiteTexture(ETextureStage(3));
             }

@@ -55,6 +55,8 @@ void flushBatch();
 // The first lit pass: clipping follows what the batched parts needed.
 void batchPartTrackingClipping(CRenderPart& part);
 void flushBatchTrackingClipping();
+// The room's light map on stage 3 while its block is resident, else white.
+void setLightmap(const CRoom& room);
 // Kind 1 under its transform, kind 2 as its brush mesh, with the light context when asked.
 void drawPartIndividually(CPortalSet& set, CRenderPart& part, CDisplayList* lightList);
 

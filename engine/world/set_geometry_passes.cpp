@@ -95,12 +95,7 @@ void drawClassLists(CPortalSet& set, SDisplayListCallbackInfo* info, int materia
             if (lightingClass == 1 && part->mRoomIndex != currentRoom) {
                 setdraw::flushBatchTrackingClipping();
                 currentRoom = part->mRoomIndex;
-                const CRoom* room = set.mRooms[currentRoom];
-                if (room->mLightmap.isPresent() && room->mStreamed) {
-                    CMini3D::texture(const_cast<textureStruct*>(&room->mLightmap.mTexture), ETextureStage(3));
-                } else {
-                    CMini3D::selectWhiteTexture(ETextureStage(3));
-                }
+                setdraw::setLightmap(*set.mRooms[currentRoom]);
             }
             if (kind != 0 || perPixel) {
                 setdraw::drawPartIndividually(set, *part, perPixel ? info->displayList : nullptr);

@@ -23,6 +23,14 @@ bool CLightingProbe::cache(CStrList& errors, CStrList& warnings) {
     return true;
 }
 
+CLightingProbe* CPortalSet::roomProbeWithTextures(const CRoom& room, int i) const {
+    const int index = room.mLightingProbeIndices[i];
+    if (index < 0 || index >= mNumLightingProbes || !mLightingProbes[index].mTextures) {
+        return nullptr;
+    }
+    return &mLightingProbes[index];
+}
+
 bool CLightingProbe::hasBothTextures() const {
     return mTextures && mTextures[0].isPresent() && mTextures[1].isPresent();
 }

@@ -143,6 +143,9 @@ class CPortalSet {
 
     // The probe serving a point in a room (-1: the room holding the point), or null.
     CLightingProbe* findLightingProbeForPoint(const CVector& point, int room);
+    // The probe entry i of the room's probe list names, when the index lies within the set's
+    // probes and the probe has its texture records; null otherwise (a stale index is passed over).
+    CLightingProbe* roomProbeWithTextures(const CRoom& room, int i) const;
 
     // True when the oriented box (centre, orientation columns, half extents) can be skipped
     // for the view: outside its camera, or showing in no room the view sees through portals.

@@ -506,12 +506,10 @@ void CRoom::getMemoryUsage(SStats* stats, int platform) const {
     }
     const CPortalSet* set = gPortalSet;
     for (int i = 0; i < mNumLightingProbes && i < kRoomMaxProbes; ++i) {
-        const int index = mLightingProbeIndices[i];
-        if (index < 0 || index >= set->mNumLightingProbes || !set->mLightingProbes[index].mTextures) {
-            continue;
+        if (const CLightingProbe* probe = set->roomProbeWithTextures(*this, i)) {
+            stats->mProbeTextureBytes +=
+                presentTextureBytes(probe->mTextures[0]) + presentTextureBytes(probe->mTextures[1]);
         }
-        const CLightingProbe& probe = set->mLightingProbes[index];
-        stats->mProbeTextureBytes += presentTextureBytes(probe.mTextures[0]) + presentTextureBytes(probe.mTextures[1]);
     }
     for (int i = 0; i < mNumStreamingTextures; ++i) {
         stats->mStreamedTextureBytes += presentTextureBytes(mStreamingTextures[i]);

@@ -141,12 +141,11 @@ void layOutBlock(CRoom* room, bool again) {
     }
     CPortalSet* set = gPortalSet;
     for (int i = 0; i < room->mNumLightingProbes && i < kRoomMaxProbes; ++i) {
-        const int index = room->mLightingProbeIndices[i];
-        // The set checks its indices at load; a stale one is passed over, not followed.
-        if (index < 0 || index >= set->mNumLightingProbes || !set->mLightingProbes[index].mTextures) {
+        CLightingProbe* found = set->roomProbeWithTextures(*room, i);
+        if (!found) {
             continue;
         }
-        CLightingProbe& probe = set->mLightingProbes[index];
+        CLightingProbe& probe = *found;
         if (probe.mTextures[0].isPresent()) {
             probe.mStreamAddress = place(probe.mTextures[0], nullptr);
             probe.mAmbientCubeTexture = slotList ? &probe.mTextures[0].mTexture : nullptr;
@@ -224,11 +223,11 @@ void CRoom::freeStreamingGeometry() {
         }
         CPortalSet* set = gPortalSet;
         for (int i = 0; i < mNumLightingProbes && i < kRoomMaxProbes; ++i) {
-            const int index = mLightingProbeIndices[i];
-            if (index < 0 || index >= set->mNumLightingProbes || !set->mLightingProbes[index].mTextures) {
+            CLightingProbe* found = set->roomProbeWithTextures(*this, i);
+            if (!found) {
                 continue;
             }
-            CLightingProbe& probe = set->mLightingProbes[index];
+            CLightingProbe& probe = *found;
             for (int k = 0; k < 2; ++k) {
                 if (probe.mTextures[k].isPresent()) {
                     releaseTexture(probe.mTextures[k]);

@@ -102,11 +102,7 @@ void layOutBlock(CRoom* room, bool again) {
                  int(bytes < 0 ? -1 : count + bytes));
         }
     };
-    auto align = [&](int step) {
-        while (count % step != 0) {
-            ++count;
-        }
-    };
+    auto align = [&](int step) { count = (count + step - 1) / step * step; };
     for (int i = 0; i < room->mNumRenderParts; ++i) {
         CRenderPart& p = room->mRenderParts[i];
         if (p.mFlags & kPartFlagBrushInstance) {

@@ -21,7 +21,6 @@ namespace {
 constexpr uint32_t kHeadSetUp = 0x1;
 constexpr uint32_t kEyesSetUp = 0x2;
 constexpr float kLookDistance = 10.0f;
-constexpr uint32_t kAnimFlagEaseTween = 0x10;
 
 const char* const kHeadVars[3] = {"lookAtPosX", "lookAtPosY", "lookAtPosZ"};
 const char* const kEyeVars[3] = {"eyeLookAtPosX", "eyeLookAtPosY", "eyeLookAtPosZ"};

@@ -19,8 +19,6 @@ ProfileTag theAdvanceTag("CDeformableModelInstance_advance");
 
 constexpr int kMaxSubSteps = 10;
 constexpr float kMinStepTime = 0.00001f;
-constexpr uint32_t kAnimFlagEaseTween = 0x10;
-constexpr uint32_t kAnimFlagHold = 0x20;
 
 const CSkeletalAnimation& animationOf(const CSkeleton* skeleton, int animation, const char* what) {
     if (animation < 0 || animation >= skeleton->mNumAnimations) {

@@ -21,16 +21,10 @@ namespace {
 constexpr uint32_t kHeadSetUp = 0x1;
 constexpr uint32_t kEyesSetUp = 0x2;
 constexpr float kLookDistance = 10.0f;
-constexpr uint32_t kAnimFlagEaseTween = 0x10;
 
 const char* const kHeadVars[3] = {"lookAtPosX", "lookAtPosY", "lookAtPosZ"};
 const char* const kEyeVars[3] = {"eyeLookAtPosX", "eyeLookAtPosY", "eyeLookAtPosZ"};
 const char* const kEyelids[4] = {"bone_L_eye_lolid", "bone_R_eye_lolid", "bone_L_eye_uplid", "bone_R_eye_uplid"};
-
-// The next value of the engine's generator in [0, 1).
-float nextUnit() {
-    return float(inlineRand()) * (1.0f / 2147483648.0f);
-}
 
 void findOrAddVars(CSkeleton* skeleton, const char* const names[3], const SAnimationVarDef* out[3]) {
     for (int i = 0; i < 3; ++i) {
@@ -200,7 +194,7 @@ void CLookatController::applyToModelInstance() {
     CVector e = lookOffset(mEyeTarget, head);
     if (mDartTimer <= 0.0f) {
         mDartKind = iRand(0, 4);
-        mDartTimer = 1.0f + nextUnit();
+        mDartTimer = 1.0f + fRand(0.0f, 1.0f);
     }
     switch (mDartKind) {
     case 0:
@@ -289,8 +283,8 @@ void CLookatController::blink(bool first) {
         return;
     }
     mInstance->setAnimation(animation, 0.0f, 0.0f, channel);
-    const float u1 = nextUnit();
-    const float u2 = nextUnit();
+    const float u1 = fRand(0.0f, 1.0f);
+    const float u2 = fRand(0.0f, 1.0f);
     mBlinkTimer = mBlinkInterval * (1.0f + 4.0f * u1);
     mBlinkInterval = std::min(std::max(mBlinkInterval + 0.2f + 0.3f * u2, 1.0f), 2.0f);
 }

@@ -16,6 +16,8 @@ enum : int32_t {
     kAnimFlagMirrored = 0x1,
     kAnimFlagReversed = 0x2,
     kAnimFlagBindLate = 0x4, // bind only to a file already cached
+    kAnimFlagEaseTween = 0x10,
+    kAnimFlagHold = 0x20, // plays to the last frame and stands still while tweening
 };
 
 struct SAnimationSoundEventData {

@@ -14,10 +14,14 @@ SkeletalTest::~SkeletalTest() = default;
 
 void SkeletalTest::bindInstance(const char* name) {
     mInstance = std::make_unique<CDeformableModelInstance>();
-    mInstance->setModelName(name);
+    cacheInstance(*mInstance, name);
+}
+
+void SkeletalTest::cacheInstance(CDeformableModelInstance& instance, const char* name) {
+    instance.setModelName(name);
     String error;
     CStrList messages;
-    ASSERT_TRUE(mInstance->cache(error, messages)) << (const char*)error;
+    ASSERT_TRUE(instance.cache(error, messages)) << (const char*)error;
 }
 
 void SkeletalTest::SetUp() {

@@ -26,6 +26,9 @@ class SkeletalTest : public ::testing::Test {
     // A fresh mInstance bound to the model of that name on the mounted disc. The fixture lets
     // go of it before it checks that the caches are empty.
     void bindInstance(const char* name);
+    // Binds the instance to the model of that name on the mounted disc; fails the test when the
+    // model does not cache.
+    static void cacheInstance(CDeformableModelInstance& instance, const char* name);
 
     // A chain of `count` bones, each the child of the one before.
     static SSkeletonDesc chainSkeleton(int count);

@@ -37,15 +37,6 @@ class BoneSimActorTest : public RopeTest {
         actor.reset();
         RopeTest::TearDown();
     }
-    static SRagdollBoneDesc ragdollBone(int index) {
-        SRagdollBoneDesc b;
-        b.name = "bone" + std::to_string(index);
-        b.tip[2] = 0;
-        b.tip[1] = -1;
-        b.bodyOffset[1] = -0.5f;
-        b.bodyOffset[2] = 0;
-        return b;
-    }
     void addRagdoll(const std::string& path) {
         SRagdollDesc r;
         r.bones = {ragdollBone(1), ragdollBone(2), ragdollBone(3)};

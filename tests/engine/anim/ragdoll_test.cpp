@@ -25,17 +25,6 @@ namespace {
 
 class RagdollTest : public RopeTest {
   protected:
-    static SRagdollBoneDesc bone(int index, int shape = 0) {
-        SRagdollBoneDesc b;
-        b.name = "bone" + std::to_string(index);
-        b.tip[0] = 0;
-        b.tip[1] = -1;
-        b.tip[2] = 0;
-        b.shape = shape;
-        b.bodyOffset[1] = -0.5f; // halfway down the bone
-        b.bodyOffset[2] = 0.0f;
-        return b;
-    }
     static bool load(CSoftBodySim& sim, const SRagdollDesc& desc, String& error) {
         const std::string text = writeRagdollFile(desc);
         CInStreamMemory stream(text.data(), int(text.size()));
@@ -119,7 +108,7 @@ TEST_F(RagdollTest, CountsBeyondTheTablesFailTheLoad) {
     };
     for (const auto& c : cases) {
         SRagdollDesc desc;
-        desc.bones.assign(size_t(c.bones), bone(1));
+        desc.bones.assign(size_t(c.bones), ragdollBone(1));
         desc.links.assign(size_t(c.links), {"bone1", "bone1"});
         CSoftBodySim sim;
         String error;
@@ -129,7 +118,7 @@ TEST_F(RagdollTest, CountsBeyondTheTablesFailTheLoad) {
     }
     // A longer name is cut to the field, the rest of its line dropped.
     SRagdollDesc desc;
-    desc.bones = {bone(1)};
+    desc.bones = {ragdollBone(1)};
     desc.bones[0].name = std::string(40, 'x');
     CSoftBodySim sim;
     String error;
@@ -145,7 +134,7 @@ TEST_F(RagdollTest, SetupBuildsShapesParentsAndBits) {
     bind(instance);
     {
         SRagdollDesc desc;
-        desc.bones = {bone(1), bone(2, 2), bone(4, 1), bone(5, 3)};
+        desc.bones = {ragdollBone(1), ragdollBone(2, 2), ragdollBone(4, 1), ragdollBone(5, 3)};
         desc.bones[1].size[2] = 2.0f; // capsule 0.5 x 2
         desc.bones[3].size[2] = 0.2f; // a cylinder shorter than it is wide: no negative length
         CSoftBodySim sim;
@@ -183,7 +172,7 @@ TEST_F(RagdollTest, SetupBuildsShapesParentsAndBits) {
     {
         // No listed ancestor from the second bone on: the first bone.
         SRagdollDesc desc;
-        desc.bones = {bone(3), bone(4), bone(1), bone(5)};
+        desc.bones = {ragdollBone(3), ragdollBone(4), ragdollBone(1), ragdollBone(5)};
         CSoftBodySim sim;
         build(sim, desc, instance);
         EXPECT_EQ(sim.mSimBones[2]->mParentSim, sim.mSimBones[0]);
@@ -192,7 +181,7 @@ TEST_F(RagdollTest, SetupBuildsShapesParentsAndBits) {
     }
     {
         SRagdollDesc desc;
-        desc.bones = {bone(1), bone(2)};
+        desc.bones = {ragdollBone(1), ragdollBone(2)};
         desc.bones[1].name = "tail";
         CSoftBodySim sim;
         String error;
@@ -209,7 +198,7 @@ TEST_F(RagdollTest, StartPushesTheNearestBodyAndShareConnectedOnes) {
     CDeformableModelInstance instance;
     bind(instance);
     SRagdollDesc desc;
-    desc.bones = {bone(1), bone(2), bone(3)};
+    desc.bones = {ragdollBone(1), ragdollBone(2), ragdollBone(3)};
     CSoftBodySim sim;
     build(sim, desc, instance);
     EXPECT_FALSE(sim.isSBSActive());
@@ -250,7 +239,7 @@ TEST_F(RagdollTest, RestartReplacesBodiesOnlyAfterASidewaysJump) {
     CDeformableModelInstance instance;
     bind(instance);
     SRagdollDesc desc;
-    desc.bones = {bone(1), bone(2)};
+    desc.bones = {ragdollBone(1), ragdollBone(2)};
     CSoftBodySim sim;
     build(sim, desc, instance);
     const CMatrix orient = kMatrixIdentity;
@@ -269,7 +258,7 @@ TEST_F(RagdollTest, TweenBackEndsStoppedOnTheRequestedFrame) {
     CDeformableModelInstance instance;
     bind(instance);
     SRagdollDesc desc;
-    desc.bones = {bone(1), bone(2)};
+    desc.bones = {ragdollBone(1), ragdollBone(2)};
     CSoftBodySim sim;
     build(sim, desc, instance);
     const CVector position(0, 0, 0);
@@ -295,7 +284,7 @@ TEST_F(RagdollTest, BoneStepDrivesTheModelAndFallOutDisables) {
     CDeformableModelInstance instance;
     bind(instance);
     SRagdollDesc desc;
-    desc.bones = {bone(1), bone(2)};
+    desc.bones = {ragdollBone(1), ragdollBone(2)};
     CSoftBodySim sim;
     build(sim, desc, instance);
     const CVector position(0, 0, 0);
@@ -328,7 +317,7 @@ TEST_F(RagdollTest, StretchedJointsWarnOnceAndCollideWithTheRagdollOnly) {
     CDeformableModelInstance instance;
     bind(instance);
     SRagdollDesc desc;
-    desc.bones = {bone(1), bone(2)};
+    desc.bones = {ragdollBone(1), ragdollBone(2)};
     CSoftBodySim sim;
     build(sim, desc, instance);
     const CVector position(0, 0, 0);

@@ -1,10 +1,8 @@
 // Shared set-up of the bone-simulation tests (see rope_fixture.h).
 #include "tests/engine/anim/rope_fixture.h"
 
-#include "engine/anim/deformable_model_instance.h"
 #include "engine/anim/skeletal_sim_file_cache.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+#include "tests/support/skeletal_sim_writer.h"
 
 #include <vector>
 
@@ -40,8 +38,17 @@ void RopeTest::addRope(int count, const std::string& dir, bool animations) {
 }
 
 void RopeTest::bind(CDeformableModelInstance& instance, const char* name) {
-    instance.setModelName(name);
-    String error;
-    CStrList messages;
-    ASSERT_TRUE(instance.cache(error, messages)) << (const char*)error;
+    cacheInstance(instance, name);
+}
+
+SRagdollBoneDesc RopeTest::ragdollBone(int index, int shape) {
+    SRagdollBoneDesc b;
+    b.name = "bone" + std::to_string(index);
+    b.tip[0] = 0;
+    b.tip[1] = -1;
+    b.tip[2] = 0;
+    b.shape = shape;
+    b.bodyOffset[1] = -0.5f;
+    b.bodyOffset[2] = 0.0f;
+    return b;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 class CDeformableModelInstance;
+struct SRagdollBoneDesc;
 
 class RopeTest : public SkeletalTest {
   protected:
@@ -17,4 +18,6 @@ class RopeTest : public SkeletalTest {
     // ("idle", "sway"). The disc is mounted.
     void addRope(int count = 5, const std::string& dir = "", bool animations = false);
     static void bind(CDeformableModelInstance& instance, const char* name = "rope.bfm");
+    // A rag-doll bone for rope bone "bone<index>": pointing down the rope, its body halfway along.
+    static SRagdollBoneDesc ragdollBone(int index, int shape = 0);
 };

@@ -314,9 +314,9 @@ void CVolFog::displayListCallback(SDisplayListCallbackInfo* info) {
     const int n = data->pieceCount;
     const float(*m)[4] = CMini3D::vptr->viewMatrix;
     auto column = [m](int c) {
-        const CVector v(m[0][c], m[1][c], m[2][c]);
-        const float len = v.length();
-        return len > 0.0f ? v * (1.0f / len) : CVector(0.0f, 0.0f, 0.0f);
+        CVector v(m[0][c], m[1][c], m[2][c]);
+        v.normalize();
+        return v;
     };
     const CVector R = column(0), U = column(1);
 

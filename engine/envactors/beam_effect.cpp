@@ -33,11 +33,6 @@ unsigned pack(const int c[4]) {
     return out;
 }
 
-CVector normalisedOrZero(const CVector& v) {
-    const float len = v.length();
-    return len > 0.0f ? v * (1.0f / len) : CVector(0.0f, 0.0f, 0.0f);
-}
-
 // The additive states both drawings use, put back when it goes.
 class CBeamStates {
   public:
@@ -141,8 +136,9 @@ void CBeamEffect::render(textureStruct* tex, int which, bool spin, float angle, 
     }
     CBeamStates states(true);
     const float(*m)[4] = CMini3D::vptr->viewMatrix;
-    const CVector right = normalisedOrZero(CVector(m[0][0], m[1][0], m[2][0]));
-    const CVector up = normalisedOrZero(CVector(m[0][1], m[1][1], m[2][1]));
+    CVector right(m[0][0], m[1][0], m[2][0]), up(m[0][1], m[1][1], m[2][1]);
+    right.normalize();
+    up.normalize();
     CMini3D::texture(tex ? tex : &beamTex, ETextureStage(0));
 
     // Before the renderer has its scratch buffer the quads go out in smaller batches.
@@ -183,7 +179,8 @@ void CBeamEffect::render(textureStruct* tex, int which, bool spin, float angle, 
 
 void CBeamEffect::renderFlare(unsigned color, float scale) const {
     CBeamStates states(false);
-    const CVector v = normalisedOrZero(CMini3D::getViewVector());
+    CVector v = CMini3D::getViewVector();
+    v.normalize();
     const float f = v.z;
     float s = scale * 0.6f * std::clamp(beam.segment[0].length, 1.0f, 15.0f);
     s = f > 0.5f ? (f - 0.5f) * 2.0f * s : 0.0f;

@@ -42,12 +42,6 @@ struct SVolFogDrawData {
     unsigned* colours;
 };
 
-// The next number of the engine generator, as a fraction of 2^31.
-float nextFraction() {
-    gRandomNumber = (gRandomNumber * 1103515245u + 12345u) & 0x7FFFFFFFu;
-    return float(double(gRandomNumber) * (1.0 / 2147483648.0));
-}
-
 // void dissipateFog()
 void CVolFog_dissipateFog_proxy(void* block) {
     CVolFog* self = kelvoArgPointer<CVolFog>(block, 0);
@@ -144,7 +138,7 @@ bool CVolFog::setup(String& error, CStrList& warnings) {
     piecePositions.n(count);
     pieceWords.n(count);
     for (int i = 0; i < count; ++i) {
-        const float g1 = nextFraction(), g2 = nextFraction(), g3 = nextFraction();
+        const float g1 = fRand(0.0f, 1.0f), g2 = fRand(0.0f, 1.0f), g3 = fRand(0.0f, 1.0f);
         piecePositions[i] = CVector(-size.x / 2.0f + size.x * g1, size.y * g2, -size.z / 2.0f + size.z * g3);
         pieceWords[i] = iRand(0, 65535);
     }
@@ -314,9 +308,9 @@ void CVolFog::displayListCallback(SDisplayListCallbackInfo* info) {
     const int n = data->pieceCount;
     const float(*m)[4] = CMini3D::vptr->viewMatrix;
     auto column = [m](int c) {
-        const CVector v(m[0][c], m[1][c], m[2][c]);
-        const float len = v.length();
-        return len > 0.0f ? v * (1.0f / len) : CVector(0.0f, 0.0f, 0.0f);
+        CVector v(m[0][c], m[1][c], m[2][c]);
+        v.normalize();
+        return v;
     };
     const CVector R = column(0), U = column(1);
 

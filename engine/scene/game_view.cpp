@@ -7,6 +7,7 @@
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/text/tweak_vars.h"
 #include "engine/math/matrix.h"
+#include "engine/math/scalar_helpers.h"
 #include "engine/physobj/phys_ball_actor.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
@@ -76,8 +77,6 @@ const SCameraTweak theOtherCameraTweaks[] = {
     {"Big Hurt Pitch", &sGVar_BigHurtPitchDeg, -45.0f, 45.0f, 0.05f},
     {"Big Hurt Pivot Height", &sGVar_BigHurtPivotY, 0.0f, 6.0f, 0.05f},
 };
-
-constexpr float kPi = 3.14159265358979f;
 
 CGameView ourGameViews[2];
 CGameViewCameras ourNoCameras;
@@ -226,8 +225,7 @@ void CGameView::process(float dt) {
         const CVector lookPoint = mPos + orient2Delta(mOrient) * mLookDistance + targetOffset;
         mPos = mPos + posOffset;
         CVector d = lookPoint - mPos;
-        const float length = d.length();
-        d = length > 0.0f ? d * (1.0f / length) : CVector(0.0f, 0.0f, 0.0f);
+        d.normalize();
         mOrient = delta2Orient(d);
     }
     mVisPos = mPos;

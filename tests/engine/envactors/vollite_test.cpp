@@ -4,6 +4,7 @@
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/scalar_helpers.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
@@ -21,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kPiF = 3.14159265f;
 
 // The beam's three textures on a scratch disc, cached.
 class CBeamTextures {
@@ -123,7 +122,7 @@ TEST_F(BeamDrawTest, QuadsFaceTheCameraAndGrowAndFadeAlongTheSegment) {
 
     // Spinning turns the cross-section: at angle π/2 the first corner's right becomes up.
     quadLists.clear();
-    beam.render(nullptr, 0, true, kPiF / 2.0f, 0.0f);
+    beam.render(nullptr, 0, true, kPi / 2.0f, 0.0f);
     const auto& s = quadLists[0];
     EXPECT_TRUE(near(s[0].x, 1.0f) && near(s[0].y, 1.0f)) << s[0].x << " " << s[0].y;
 }
@@ -136,7 +135,7 @@ TEST_F(BeamDrawTest, TheFlareShowsOnlyWhenTheViewLooksIntoTheBeam) {
     auto flareAt = [&](float offAxis) {
         // The beam points back at the camera from 10 ahead, turned by offAxis.
         CMatrix m;
-        m.genMatrix(CEulerAngles(0.0f, kPiF + offAxis, 0.0f));
+        m.genMatrix(CEulerAngles(0.0f, kPi + offAxis, 0.0f));
         CMini3D::instance(m, CVector(0.0f, 0.0f, 10.0f));
         quadLists.clear();
         beam.renderFlare(0, 1.0f);
@@ -150,7 +149,7 @@ TEST_F(BeamDrawTest, TheFlareShowsOnlyWhenTheViewLooksIntoTheBeam) {
     EXPECT_EQ(quadLists[0][0].color, modifyARGB(info.segment[1].color0, 0x505050u, true));
     EXPECT_EQ(quadLists[1][0].color, modifyARGB(info.segment[1].color0, 0x77202020u, false));
 
-    flareAt(70.0f * kPiF / 180.0f);
+    flareAt(70.0f * kPi / 180.0f);
     ASSERT_EQ(quadLists.size(), 2u);
     for (const SD3DLVertex& c : quadLists[0]) {
         EXPECT_TRUE(near(c.x, 0.0f) && near(c.y, 0.0f)) << "collapsed off the axis";

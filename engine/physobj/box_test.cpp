@@ -5,6 +5,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/math/random.h"
+#include "engine/math/scalar_helpers.h"
 #include "engine/math/xform.h"
 #include "engine/physics/body.h"
 #include "engine/physics/geom_container.h"
@@ -32,8 +33,6 @@ ProfileTag profileTag_CBoxTest_process("CBoxTest_process");
 ProfileTag profileTag_CBoxTest_addToDisplayList("CBoxTest_addToDisplayList");
 ProfileTag profileTag_CBoxTest_displayListCallback("CBoxTest_displayListCallback");
 
-constexpr float kTwoPi = 6.2831854820251465f;
-constexpr float kHalfPi = 1.5707963705062866f;
 constexpr float kThreeHalfPi = 4.71238899230957f;
 constexpr float kSwingRate = 0.07f; // rad/s
 

@@ -4,6 +4,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/scalar_helpers.h"
 #include "engine/physics/body.h"
 #include "engine/physics/joint_types.h"
 #include "engine/physics/physics.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kRadiansToDegrees = 57.29578f;
 constexpr float kDegreesToRadians = 0.01745329f;
 constexpr int kParamLoStop = 0;

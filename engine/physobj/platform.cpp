@@ -30,8 +30,6 @@ namespace {
 
 ProfileTag profileTag_CPlatform_process("CPlatform_process");
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.14159265f;
 constexpr float kLockDistanceSq = 0.0001f; // 0.01 ft
 constexpr float kMotorForce = 10000.0f;
 constexpr int kParamLoStop = 0;

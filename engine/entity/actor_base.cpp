@@ -1325,6 +1325,17 @@ void CActorBase::CRPC_warpTo::unpack_exec_local(void* data) {
     owner->warpTo(p, matrix);
 }
 
+bool CActorBase::CRPC_warpTo::isSoundPose(const float* values) {
+    for (int i = 0; i < 12; ++i) {
+        if (!std::isfinite(values[i])) {
+            return false;
+        }
+    }
+    const CMatrix matrix(values[3], values[4], values[5], values[6], values[7], values[8], values[9], values[10],
+                         values[11]);
+    return !matrix.isBadRotMatrix() && !matrix.isMirrored();
+}
+
 // ---- Physical queries --------------------------------------------------------------------
 
 dxBody* CActorBase::getODEBody(CVector*) {

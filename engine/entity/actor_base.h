@@ -75,6 +75,9 @@ class CActorBase : public CEntity {
         explicit CRPC_warpTo(CActorBase* actor) : payload{}, owner(actor) {}
         void unpack_exec_local(void* data) override;
         void pack(const CVector& pos, const CMatrix& matrix);
+        // True when every value is finite and the matrix a proper rotation: physical actors
+        // refuse other payloads, which would put their body at infinity or shear it.
+        static bool isSoundPose(const float* payload);
         float payload[12];
         CActorBase* owner;
     };

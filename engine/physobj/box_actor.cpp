@@ -64,10 +64,6 @@ CVector pointVelocity(dxBody* b, const CVector& p) {
     return bodyVector(v);
 }
 
-bool finite(float v) {
-    return std::isfinite(v);
-}
-
 } // namespace
 
 int CBoxActor::fileVersion = 59;
@@ -77,17 +73,12 @@ int CBoxActor::CRPC_warpTo::propertyIndex = -1;
 
 void CBoxActor::CRPC_warpTo::unpack_exec_local(void* data) {
     std::memcpy(payload, data, kPayloadBytes);
-    for (float v : payload) {
-        if (!finite(v)) {
-            return; // a corrupt or hostile packet must not put the body at infinity
-        }
+    if (!isSoundPose(payload)) {
+        return;
     }
     const CVector p(payload[0], payload[1], payload[2]);
     const CMatrix m(payload[3], payload[4], payload[5], payload[6], payload[7], payload[8], payload[9], payload[10],
                     payload[11]);
-    if (m.isBadRotMatrix() || m.isMirrored()) {
-        return;
-    }
     CReplicationLock lock; // the teleport is not sent again
     owner->warpTo(p, m);
 }

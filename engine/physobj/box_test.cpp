@@ -5,6 +5,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/math/random.h"
+#include "engine/math/scalar_helpers.h"
 #include "engine/math/xform.h"
 #include "engine/physics/body.h"
 #include "engine/physics/geom_container.h"
@@ -32,16 +33,8 @@ ProfileTag profileTag_CBoxTest_process("CBoxTest_process");
 ProfileTag profileTag_CBoxTest_addToDisplayList("CBoxTest_addToDisplayList");
 ProfileTag profileTag_CBoxTest_displayListCallback("CBoxTest_displayListCallback");
 
-constexpr float kTwoPi = 6.2831854820251465f;
-constexpr float kHalfPi = 1.5707963705062866f;
 constexpr float kThreeHalfPi = 4.71238899230957f;
 constexpr float kSwingRate = 0.07f; // rad/s
-
-// One step of the engine's generator as a fraction in [0, 1).
-float lcgUnit() {
-    gRandomNumber = (gRandomNumber * 1103515245u + 12345u) & 0x7FFFFFFFu;
-    return float(double(gRandomNumber) / 2147483648.0);
-}
 } // namespace
 
 int gravityHack = 0;
@@ -169,9 +162,9 @@ bool CBoxTest::setupStuff() {
         r.geoms->disable();
         BodyDisable(r.body);
         BodySetActor(r.body, this);
-        const float ux = lcgUnit();
-        const float uy = lcgUnit();
-        const float uz = lcgUnit();
+        const float ux = fRand(0.0f, 1.0f);
+        const float uy = fRand(0.0f, 1.0f);
+        const float uz = fRand(0.0f, 1.0f);
         const CVector local(-0.5f * size.x + h + (size.x - 2.0f * h) * ux, h + (size.y - 2.0f * h) * uy,
                             -0.5f * size.z + h + (size.z - 2.0f * h) * uz);
         const CVector p = pos + bodyMatrix.xformB2I(local);

@@ -3,6 +3,7 @@
 
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/scalar_helpers.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/geom.h"
@@ -42,7 +43,6 @@ constexpr unsigned long kChassisCollideBits = 0x10d7;
 constexpr unsigned long kTireCategoryBits = 0x40000;
 constexpr unsigned long kTireCollideBits = 0x410c7;
 
-constexpr float kPi = 3.1415927f;
 constexpr float kFullLockDegrees = 30.0f;
 constexpr float kOuterWheelLock = 1.25f; // the wheel outside the turn turns further
 constexpr float kSteerDeadZone = 0.01f;

@@ -4,7 +4,9 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/scalar_helpers.h"
 #include "engine/physics/body.h"
+#include "engine/physics/joint.h"
 #include "engine/physics/joint_types.h"
 #include "engine/physics/physics.h"
 #include "engine/physobj/physics_object.h"
@@ -16,15 +18,8 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kRadiansToDegrees = 57.29578f;
 constexpr float kDegreesToRadians = 0.01745329f;
-constexpr int kParamLoStop = 0;
-constexpr int kParamHiStop = 1;
-constexpr int kParamVel = 2;
-constexpr int kParamFMax = 3;
-constexpr int kParamStopERP = 7;
-constexpr int kParamStopCFM = 8;
 constexpr int kAxis2 = 0x100;
 
 CPhysicsObject* physicsObjectOf(const CEntityHandle<CActor>& handle) {
@@ -197,19 +192,19 @@ void CHingeActor::attach() {
     JointSetHingeAxis(joint, axis.x, axis.y, axis.z);
     if (useDryFriction) {
         // A motor that holds still acts as friction.
-        JointSetHingeParam(joint, kParamFMax, maxFrictionForce);
-        JointSetHingeParam(joint, kParamVel, 0.0f);
+        JointSetHingeParam(joint, eParamFMax, maxFrictionForce);
+        JointSetHingeParam(joint, eParamVel, 0.0f);
     }
-    JointSetHingeParam(joint, kParamLoStop, kPi * minRot / 180.0f);
-    JointSetHingeParam(joint, kParamHiStop, kPi * maxRot / 180.0f);
+    JointSetHingeParam(joint, eParamLoStop, kPi * minRot / 180.0f);
+    JointSetHingeParam(joint, eParamHiStop, kPi * maxRot / 180.0f);
     if (springFlag) {
         JointAttach(springJoint, b1, b2);
         JointSetHingeAnchor(springJoint, pos.x, pos.y, pos.z);
         JointSetHingeAxis(springJoint, axis.x, axis.y, axis.z);
-        JointSetHingeParam(springJoint, kParamLoStop, 0.0f);
-        JointSetHingeParam(springJoint, kParamHiStop, 0.0f);
-        JointSetHingeParam(springJoint, kParamStopERP, std::fmax(springERP, 0.0f));
-        JointSetHingeParam(springJoint, kParamStopCFM, std::fmax(springCFM, 0.0f));
+        JointSetHingeParam(springJoint, eParamLoStop, 0.0f);
+        JointSetHingeParam(springJoint, eParamHiStop, 0.0f);
+        JointSetHingeParam(springJoint, eParamStopERP, std::fmax(springERP, 0.0f));
+        JointSetHingeParam(springJoint, eParamStopCFM, std::fmax(springCFM, 0.0f));
     }
     if (!collideWithSet) {
         for (CPhysicsObject* o : {object1, object2}) {
@@ -235,27 +230,27 @@ void CHingeActor::process(float dt) {
     if (!useRotationalLimits && ratchet != 0 && std::fabs(theta - previousAngle) > kPi) {
         if (previousAngle > 0.0f && theta < 0.0f && ratchet == 1) {
             minRot = -180.0f;
-            JointSetHingeParam(joint, kParamLoStop, -kPi);
+            JointSetHingeParam(joint, eParamLoStop, -kPi);
         } else if (ratchet == 2) {
             maxRot = 180.0f;
-            JointSetHingeParam(joint, kParamHiStop, kPi);
+            JointSetHingeParam(joint, eParamHiStop, kPi);
         }
     }
     const bool between = kPi * minRot / 180.0f < theta && theta < kPi * maxRot / 180.0f;
     if (ratchet == 1 && between) {
-        JointSetHingeParam(joint, kParamLoStop, theta);
+        JointSetHingeParam(joint, eParamLoStop, theta);
         minRot = 180.0f * theta / kPi;
     } else if (ratchet == 2 && between) {
-        JointSetHingeParam(joint, kParamHiStop, theta);
+        JointSetHingeParam(joint, eParamHiStop, theta);
         maxRot = 180.0f * theta / kPi;
     }
     if (dependentHinge && dependentHinge->joint) {
         dxJoint* other = dependentHinge->joint;
         const bool locked =
-            std::fabs(JointGetHingeParam(other, kParamHiStop) - JointGetHingeParam(other, kParamLoStop)) < 0.01f;
+            std::fabs(JointGetHingeParam(other, eParamHiStop) - JointGetHingeParam(other, eParamLoStop)) < 0.01f;
         const float rate = locked ? 0.0f : JointGetHingeAngleRate(other);
-        JointSetHingeParam(joint, kParamFMax, maxFrictionForce);
-        JointSetHingeParam(joint, kParamVel, rate * rotationScalar);
+        JointSetHingeParam(joint, eParamFMax, maxFrictionForce);
+        JointSetHingeParam(joint, eParamVel, rate * rotationScalar);
     }
     const float s = std::fabs(JointGetHingeAngleRate(joint)) * kRadiansToDegrees;
     bendSound(s);
@@ -289,14 +284,14 @@ void CHingeActor::stopProcessing(EStopProcessingReason reason) {
 void CHingeActor::setMinimumRotation(float degrees) {
     minRot = degrees;
     if (joint) {
-        JointSetHingeParam(joint, kParamLoStop, degrees * kDegreesToRadians);
+        JointSetHingeParam(joint, eParamLoStop, degrees * kDegreesToRadians);
     }
 }
 
 void CHingeActor::setMaximumRotation(float degrees) {
     maxRot = degrees;
     if (joint) {
-        JointSetHingeParam(joint, kParamHiStop, degrees * kDegreesToRadians);
+        JointSetHingeParam(joint, eParamHiStop, degrees * kDegreesToRadians);
     }
 }
 
@@ -319,8 +314,8 @@ bool CHingeActor::atMaximumRotation() {
 void CHingeActor::setJointFriction(float value) {
     maxFrictionForce = value;
     if (joint) {
-        JointSetHingeParam(joint, kParamFMax, value);
-        JointSetHingeParam(joint, kParamVel, 0.0f);
+        JointSetHingeParam(joint, eParamFMax, value);
+        JointSetHingeParam(joint, eParamVel, 0.0f);
     }
 }
 
@@ -366,8 +361,8 @@ void CUniversalJointActor::attach() {
     JointSetUniversalAxis1(joint, a1.x, a1.y, a1.z);
     JointSetUniversalAxis2(joint, a2.x, a2.y, a2.z);
     for (int axis : {0, kAxis2}) {
-        JointSetUniversalParam(joint, axis + kParamLoStop, kPi * minRot / 180.0f);
-        JointSetUniversalParam(joint, axis + kParamHiStop, kPi * maxRot / 180.0f);
+        JointSetUniversalParam(joint, axis + eParamLoStop, kPi * minRot / 180.0f);
+        JointSetUniversalParam(joint, axis + eParamHiStop, kPi * maxRot / 180.0f);
     }
 }
 

@@ -30,15 +30,8 @@ namespace {
 
 ProfileTag profileTag_CPlatform_process("CPlatform_process");
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kPi = 3.14159265f;
 constexpr float kLockDistanceSq = 0.0001f; // 0.01 ft
 constexpr float kMotorForce = 10000.0f;
-constexpr int kParamLoStop = 0;
-constexpr int kParamHiStop = 1;
-constexpr int kParamVel = 2;
-constexpr int kParamFMax = 3;
-constexpr int kParamMotorCFM = 6;
 
 float wrapOnce(float a) {
     if (a > kPi) {
@@ -54,11 +47,11 @@ void setupMotorAxes(dxJoint* j, void (*setParam)(dxJoint*, int, float)) {
     const float inf = std::numeric_limits<float>::infinity();
     for (int axis = 0; axis < 3; ++axis) {
         const int a = axis * 0x100;
-        setParam(j, a + kParamVel, 0.0f);
-        setParam(j, a + kParamFMax, kMotorForce);
-        setParam(j, a + kParamLoStop, -inf);
-        setParam(j, a + kParamHiStop, inf);
-        setParam(j, a + kParamMotorCFM, 0.0f);
+        setParam(j, a + eParamVel, 0.0f);
+        setParam(j, a + eParamFMax, kMotorForce);
+        setParam(j, a + eParamLoStop, -inf);
+        setParam(j, a + eParamHiStop, inf);
+        setParam(j, a + eParamCFM, 0.0f);
     }
 }
 
@@ -231,12 +224,12 @@ void CPlatform::driveTowards(const CVector& target, const CEulerAngles& angles, 
     CVector v, w;
     // The motors push the body from the actor's pose towards the path's.
     platformDrive(pos, R, target, angles, dt, &v, &w);
-    JointSetLMotorParam(linearMotor, kParamVel, v.x);
-    JointSetLMotorParam(linearMotor, 0x100 + kParamVel, v.y);
-    JointSetLMotorParam(linearMotor, 0x200 + kParamVel, v.z);
-    JointSetAMotorParam(angularMotor, kParamVel, w.x);
-    JointSetAMotorParam(angularMotor, 0x100 + kParamVel, w.y);
-    JointSetAMotorParam(angularMotor, 0x200 + kParamVel, w.z);
+    JointSetLMotorParam(linearMotor, eParamVel, v.x);
+    JointSetLMotorParam(linearMotor, 0x100 + eParamVel, v.y);
+    JointSetLMotorParam(linearMotor, 0x200 + eParamVel, v.z);
+    JointSetAMotorParam(angularMotor, eParamVel, w.x);
+    JointSetAMotorParam(angularMotor, 0x100 + eParamVel, w.y);
+    JointSetAMotorParam(angularMotor, 0x200 + eParamVel, w.z);
     BodyUnlock(body);
     BodyEnable(body);
 }

@@ -34,18 +34,12 @@ int CVehicle::CRPC_warpTo::propertyIndex = -1;
 void CVehicle::CRPC_warpTo::unpack_exec_local(void* data) {
     float values[12];
     std::memcpy(values, data, kArgumentBytes);
-    for (float v : values) {
-        if (!std::isfinite(v)) {
-            return;
-        }
-    }
-    const CMatrix matrix(values[3], values[4], values[5], values[6], values[7], values[8], values[9], values[10],
-                         values[11]);
-    if (matrix.isBadRotMatrix() || matrix.isMirrored()) {
+    if (!CActorBase::CRPC_warpTo::isSoundPose(values)) {
         return;
     }
     position = CVector(values[0], values[1], values[2]);
-    orientation = matrix;
+    orientation =
+        CMatrix(values[3], values[4], values[5], values[6], values[7], values[8], values[9], values[10], values[11]);
     CReplicationLock lock;
     owner->warpTo(position, orientation);
 }

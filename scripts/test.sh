@@ -22,36 +22,20 @@ cmake --build "$build" -j "$jobs"
 if [ "$sanitize" = 0 ]; then
   ctest --test-dir "$build" --output-on-failure -j "$jobs"
 fi
-# Each test program once more as a whole, shuffled and twice over: a test that leans on what an
-# earlier one left behind, or leaves something behind, fails here. A run passes only when it
-# exits 0, GoogleTest reports both rounds passed (an early exit with status 0 reports none) and
-# no sanitizer report appears (a death test's child may print one and still end as expected).
-# Every run takes a new seed (VELBIN_SHUFFLE_SEED, default 0); a failure names its seed, and
-# setting VELBIN_SHUFFLE_SEED to it repeats that order exactly.
-whole_run() {
-  local program=$1 log
-  log=$(mktemp)
-  if "$program" --gtest_shuffle --gtest_random_seed="${VELBIN_SHUFFLE_SEED:-0}" --gtest_repeat=2 \
-    --gtest_brief=1 >"$log" 2>&1 &&
-    [ "$(grep -cE '^\[  PASSED  \] [0-9]+ tests?\.$' "$log")" = 2 ] &&
-    ! grep -qE 'ERROR: [A-Za-z]+Sanitizer|runtime error:' "$log"; then
-    rm -f "$log"
-    return 0
-  fi
-  echo "whole run of $program failed ($(grep -m1 -o 'seed of [0-9]*' "$log")):"
-  grep -E '^\[  FAILED  \]' "$log" || tail -n 40 "$log"
-  rm -f "$log"
-  return 1
-}
+# Each test program once more as a whole, shuffled and twice over, all in one seed's order
+# (scripts/whole_run.sh): a failure names the seed, and VELBIN_SHUFFLE_SEED=<seed> repeats it.
+. scripts/whole_run.sh
+seed=$(pick_seed)
+echo "Whole runs in the order of seed $seed"
 failed=0
 programs=0
 for program in "$build"/tests/test_*; do
   [ -f "$program" ] && [ -x "$program" ] || continue
-  whole_run "$program" &
+  whole_run "$program" "$seed" &
   programs=$((programs + 1))
 done
 for job in $(jobs -p); do
   wait "$job" || failed=1
 done
-[ "$failed" = 0 ] || exit 1
+[ "$failed" = 0 ] || { echo "VELBIN_SHUFFLE_SEED=$seed $0 $* repeats this order"; exit 1; }
 echo "Whole runs, shuffled and repeated: all $programs test programs passed"

@@ -117,10 +117,12 @@ class LevelReadinessTest : public ::testing::Test {
         CActor::initClass(&gActorClassRegistry);
         registerDerivedEntityClass(&gActorClassRegistry, &CReadyProp::registryEntry);
         registerDerivedEntityClass(&gActorClassRegistry, &CBrokenProp::registryEntry);
-        // A level's caching step caches the light textures of lights and views: the disc carries them.
-        for (const char* name : {"default_spot", "default_spot_falloff", "default_omni_falloff", "default_fake_spot",
-                                 "default_fake_spot_falloff", "slow_spot_falloff"}) {
-            mDisc.add(std::string("art/lights/") + name + ".tex",
+        // A level's caching step caches the light textures of lights and views, and the set's fog
+        // texture: the disc carries them (whether a texture table exists depends on earlier tests).
+        for (const char* name :
+             {"lights/default_spot", "lights/default_spot_falloff", "lights/default_omni_falloff",
+              "lights/default_fake_spot", "lights/default_fake_spot_falloff", "lights/slow_spot_falloff", "volfog"}) {
+            mDisc.add(std::string("art/") + name + ".tex",
                       makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
         }
     }

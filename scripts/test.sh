@@ -1,21 +1,23 @@
 #!/usr/bin/env bash
-# Builds and runs all tests. With --sanitize: the AddressSanitizer + UBSan configuration.
+# Builds and runs all tests. With --sanitize: the AddressSanitizer + UBSan build of clang
+# (scripts/sanitize_config.sh), which also builds the loaders' fuzz targets for scripts/fuzz.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-build=build
-flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 sanitize=0
-if [ "${1:-}" = "--sanitize" ]; then
-  sanitize=1
-  build=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Debug -DVELBIN_SANITIZE=ON)
-fi
+[ "${1:-}" = "--sanitize" ] && sanitize=1
 jobs=$(nproc)
 # Unformatted code fails the run before anything is built.
 find app bench engine game platform tests \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
-cmake -S . -B "$build" -G Ninja "${flags[@]}" >/dev/null
+if [ "$sanitize" = 1 ]; then
+  . scripts/sanitize_config.sh
+  configure_sanitize_build
+  build=$sanitize_build
+else
+  build=build
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build "$build" -j "$jobs"
 # Under the sanitizers every test runs in the whole runs below only: a process per test costs
 # more there than the tests themselves, and the whole runs reach every test twice.

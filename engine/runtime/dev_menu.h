@@ -147,7 +147,7 @@ class CMenuController {
     CMenuFrame mFrame;
     bool mActive;
     HSound mSound;
-    HSoundInstance mSoundInstance;
+    [[maybe_unused]] HSoundInstance mSoundInstance; // the menu sound playing, once sound plays
     CBasicLightInfo mLight;
     CModel* mModel;
 };

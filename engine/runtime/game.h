@@ -10,8 +10,9 @@
 #include "engine/runtime/logical_controls.h"
 
 // The developer switches that stay in the shipped program; hold flags (7, 8, 9, 10, 12) fire
-// for one frame 4 s after they are switched.
-enum EDebugFlag {
+// for one frame 4 s after they are switched. Scripts and menus pass any int, which the lookups
+// range-check: the fixed type makes every int a value the enumeration can hold.
+enum EDebugFlag : int {
     eDebugFlagShowSafeFrame = 0,
     eDebugFlagShowPerfMeter = 1,
     eDebugFlagShowDebugValues = 2,

@@ -21,7 +21,7 @@ namespace {
 constexpr uint32_t kSaveMagic = 0xAAAAAAAAu;
 constexpr uint32_t kSaveVersion = 2;
 constexpr int kSettingsBlockSize = 20;
-constexpr int kProfileSize = 1284;
+[[maybe_unused]] constexpr int kProfileSize = 1284; // one profile record in the file
 constexpr int kEnvironmentCount = 11;
 constexpr int kLastPeriodNameId = 168;
 

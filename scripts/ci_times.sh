@@ -5,12 +5,13 @@
 
 declare -a ci_stage_rows=()
 
-# CPU seconds used so far by this shell's finished children (user + system).
+# CPU seconds used so far by the finished children of the shell that sourced this (user +
+# system); $$, not $BASHPID, since it is called from command substitutions.
 ci_children_cpu() {
   local clk
   clk=$(getconf CLK_TCK)
   # Fields 16 and 17 of /proc/PID/stat: children's user and system time, in clock ticks.
-  awk -v clk="$clk" '{ printf "%.1f", ($16 + $17) / clk }' "/proc/$BASHPID/stat"
+  awk -v clk="$clk" '{ printf "%.1f", ($16 + $17) / clk }' "/proc/$$/stat"
 }
 
 stage() {

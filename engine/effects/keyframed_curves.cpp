@@ -52,9 +52,28 @@ bool readVersion(CInStream& stream, const char* wrongVersionMessage) {
     return true;
 }
 
+template <class TKey> void copyKeys(Array<TKey>& to, const Array<TKey>& from) {
+    to.n(from.mCount);
+    for (int i = 0; i < from.mCount; ++i) {
+        to[i] = from[i];
+    }
+}
+
 } // namespace
 
 // ---- CKeyFrameControl -----------------------------------------------------------------------
+
+CKeyFrameControl::CKeyFrameControl(const CKeyFrameControl& other) : mType(other.mType) {
+    copyKeys(mKeys, other.mKeys);
+}
+
+CKeyFrameControl& CKeyFrameControl::operator=(const CKeyFrameControl& other) {
+    if (this != &other) {
+        mType = other.mType;
+        copyKeys(mKeys, other.mKeys);
+    }
+    return *this;
+}
 
 float CKeyFrameControl::compute(float t) const {
     const int n = mKeys.mCount;
@@ -176,6 +195,18 @@ void blend(const CKeyFramedARGB::SKeyFrame& earlier, const CKeyFramedARGB::SKeyF
 }
 
 } // namespace
+
+CKeyFramedARGB::CKeyFramedARGB(const CKeyFramedARGB& other) : mType(other.mType) {
+    copyKeys(mKeys, other.mKeys);
+}
+
+CKeyFramedARGB& CKeyFramedARGB::operator=(const CKeyFramedARGB& other) {
+    if (this != &other) {
+        mType = other.mType;
+        copyKeys(mKeys, other.mKeys);
+    }
+    return *this;
+}
 
 void CKeyFramedARGB::compute(float t, SColor* out) const {
     const int n = mKeys.mCount;

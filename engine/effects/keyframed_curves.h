@@ -28,6 +28,9 @@ class CKeyFrameControl {
     };
 
     CKeyFrameControl() : mType(0) {}
+    // Plain values: a copy has keys of its own.
+    CKeyFrameControl(const CKeyFrameControl& other);
+    CKeyFrameControl& operator=(const CKeyFrameControl& other);
 
     // n = 0 gives 0.0 and n = 1 key 0's value whatever the type; type 0 gives 0.0, an unknown
     // type key 0's value. A repeating curve whose period (the last key's time) is not above 0,
@@ -57,6 +60,8 @@ class CKeyFramedARGB {
     };
 
     CKeyFramedARGB() : mType(0) {}
+    CKeyFramedARGB(const CKeyFramedARGB& other);
+    CKeyFramedARGB& operator=(const CKeyFramedARGB& other);
 
     // Writes the colour at t into *out; without keys, or with type 0, it writes nothing and
     // *out keeps what the caller put there. A repeating curve whose period is not above 0, or

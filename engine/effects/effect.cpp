@@ -136,13 +136,13 @@ namespace {
 const char* familyName(EFlarionVariableType family) {
     switch (family) {
     case eFlarionVariable_FloatBase:
-        return "float";
+        return "a float";
     case eFlarionVariable_VectorBase:
-        return "vector";
+        return "a vector";
     case eFlarionVariable_OrientBase:
-        return "orientation";
+        return "an orientation";
     default:
-        return "colour";
+        return "a colour";
     }
 }
 
@@ -163,7 +163,7 @@ CFlarionVariable* CEffect::readVariableReference(CInStream& stream, EFlarionVari
         GTFO("Variable with %d index not found in effect", index);
     }
     if (family != eFlarionVariable_None && getFlarionVariableFamily(v->mType) != family) {
-        GTFO("Variable with %d index is not a %s variable", index, familyName(family));
+        GTFO("Variable with %d index is not %s variable", index, familyName(family));
     }
     return v;
 }

@@ -20,6 +20,14 @@ CEffect::~CEffect() {
         delete mVariables[i];
     }
     mVariables.n(0);
+    // The tree owns the modules. Only in a refused effect does a module sit in no child list
+    // (child lists never form loops, see CFlarionModule::loadBinary): it and what it holds are
+    // deleted here so that refusing a file leaks nothing.
+    for (int i = 0; i < mModuleCount; ++i) {
+        if (mModules[i] && !mModules[i]->mParent) {
+            delete mModules[i];
+        }
+    }
 }
 
 EFlarionModuleType CEffect::getType() const {

@@ -20,7 +20,8 @@ class CEffect : public CFlarionModule {
     static constexpr int kMaxModules = 96;
 
     CEffect();
-    // Deletes the variables and the frames; the module base then deletes the module tree.
+    // Deletes the variables, any module that no child list names (a refused tree) and the
+    // frames; the module base then deletes the module tree.
     ~CEffect() override;
 
     EFlarionModuleType getType() const override; // eFlarionModule_Effect

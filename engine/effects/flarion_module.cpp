@@ -61,6 +61,16 @@ uint32_t CFlarionModule::getDisplayListFlags() {
 
 namespace {
 
+// True when `module` is `holder` or one of the modules whose child lists lead to it.
+bool holds(const CFlarionModule* holder, const CFlarionModule* module) {
+    for (const CFlarionModule* m = module; m; m = m->mParent) {
+        if (m == holder) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool hasSlot(const CFlarionModule& module) {
     return module.mIndex >= 0 && module.mIndex < CEffectInstance::kMaxModules;
 }
@@ -135,8 +145,9 @@ void CFlarionModule::noteChildListFault(int32_t fault, int32_t value) {
     }
 }
 
-// A child taken twice would be deleted twice and a list past 32 would write past the array,
-// so such entries are left out and noted; the effect refuses the tree once all is read.
+// A child taken twice, or one that holds this module, would be deleted twice, and a list past
+// 32 would write past the array: such entries are left out and noted, and the effect refuses
+// the tree once all is read.
 bool CFlarionModule::loadChildList(CInStream& stream) {
     mChildListFault = eChildList_Whole;
     mChildListFaultValue = 0;
@@ -157,8 +168,8 @@ bool CFlarionModule::loadChildList(CInStream& stream) {
         CFlarionModule* child = mEffect ? mEffect->getModuleFromIndex(index) : nullptr;
         if (!child) {
             noteChildListFault(eChildList_NoSuchModule, index);
-        } else if (child == this) {
-            noteChildListFault(eChildList_Itself, index);
+        } else if (holds(child, this)) {
+            noteChildListFault(eChildList_Loop, index);
         } else if (child->mParent) {
             noteChildListFault(eChildList_AlreadyListed, index);
         } else {

@@ -107,13 +107,14 @@ class CFlarionModule {
     CFlarionModule* mChildren[kMaxChildren]; // owned, in file order
 
     // The first thing loadBinary could not take of the child list as written; the effect's
-    // checkModuleTree reports it. The list keeps only the children it could take.
+    // checkModuleTree reports it. The list keeps only the children it could take, so that the
+    // modules always form trees: no module in two lists, no loop of lists.
     enum EChildListFault : int32_t {
         eChildList_Whole = 0,
         eChildList_TooMany = 1,       // the value is the count read
         eChildList_NoSuchModule = 2,  // the value is the index read
         eChildList_AlreadyListed = 3, // the value is the index of a module another list has
-        eChildList_Itself = 4,        // the value is the module's own index
+        eChildList_Loop = 4,          // the value is the index of this module or one that holds it
     };
     int32_t mChildListFault;
     int32_t mChildListFaultValue;

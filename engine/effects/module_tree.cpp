@@ -1,8 +1,8 @@
 // The check of an effect's module tree once every body is read (see CEffect::checkModuleTree).
-// The file format cannot forbid a module named in two child lists (it would be deleted twice),
-// in none or in a loop of lists (never deleted, never run), an over-long child list, a child
-// that is no module, a region child that is no shape module or a region that is no region
-// (both would be called as what they are not): the effect is refused instead.
+// The file format cannot forbid a module named in two child lists or in a loop of them (it
+// would be deleted twice), in none (never run), an over-long child list, a child that is no
+// module, a region child that is no shape module or a region that is no region (both would be
+// called as what they are not): the effect is refused instead.
 #include "engine/effects/effect.h"
 
 #include <cstdio>
@@ -46,8 +46,8 @@ bool childListFault(const CEffect& effect, const CFlarionModule* module, String&
     case CFlarionModule::eChildList_AlreadyListed:
         message.printf("%s names child module %d, which another child list already names", who, value);
         return false;
-    case CFlarionModule::eChildList_Itself:
-        message.printf("%s names itself as a child module", who);
+    case CFlarionModule::eChildList_Loop:
+        message.printf("%s names child module %d, which is itself or holds it", who, value);
         return false;
     default:
         return true;

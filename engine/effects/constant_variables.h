@@ -8,12 +8,12 @@
 #include "engine/effects/orient_variables.h"
 #include "engine/effects/vector_variables.h"
 
-extern CFloatConstant kFlarionConstantZeroFloat;    // 0.0, reference −2
-extern CFloatConstant kFlarionConstantOneFloat;     // 1.0, reference −3
-extern CVectorConstant kFlarionConstantZeroVector;  // (0, 0, 0), reference −4
-extern COrientConstant kFlarionConstantZeroOrient;  // zero angles, identity, reference −5
-extern CColorConstant kFlarionConstantWhiteColor;   // 0xFFFFFFFF, reference −6
-extern CColorConstant kFlarionConstantBlackColor;   // 0xFF000000, reference −7
+extern CFloatConstant kFlarionConstantZeroFloat;   // 0.0, reference −2
+extern CFloatConstant kFlarionConstantOneFloat;    // 1.0, reference −3
+extern CVectorConstant kFlarionConstantZeroVector; // (0, 0, 0), reference −4
+extern COrientConstant kFlarionConstantZeroOrient; // zero angles, identity, reference −5
+extern CColorConstant kFlarionConstantWhiteColor;  // 0xFFFFFFFF, reference −6
+extern CColorConstant kFlarionConstantBlackColor;  // 0xFF000000, reference −7
 
 constexpr int kFlarionConstantCount = 6;
 extern CFlarionVariable* const kFlarionConstantVar[kFlarionConstantCount];

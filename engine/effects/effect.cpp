@@ -23,10 +23,16 @@ CEffect::~CEffect() {
     // The tree owns the modules. Only in a refused effect does a module sit in no child list
     // (child lists never form loops, see CFlarionModule::loadBinary): it and what it holds are
     // deleted here so that refusing a file leaks nothing.
+    // Careful: deleting one deletes what it holds, so all are found before any goes.
+    CFlarionModule* unlisted[kMaxModules];
+    int count = 0;
     for (int i = 0; i < mModuleCount; ++i) {
         if (mModules[i] && !mModules[i]->mParent) {
-            delete mModules[i];
+            unlisted[count++] = mModules[i];
         }
+    }
+    for (int i = 0; i < count; ++i) {
+        delete unlisted[i];
     }
 }
 

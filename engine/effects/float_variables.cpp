@@ -214,8 +214,7 @@ int CFloatCodeInput::getMemorySizeInBytes() const {
     return int(sizeof(*this));
 }
 bool CFloatCodeInput::loadBinary(CInStream& stream) {
-    return readEffectName(stream, &mName) && readLittleEndianFloat(stream, &mDefault) &&
-           readTwo(stream, &mMin, &mMax);
+    return readEffectName(stream, &mName) && readLittleEndianFloat(stream, &mDefault) && readTwo(stream, &mMin, &mMax);
 }
 float CFloatCodeInput::get(float, CEffectInstance* instance) const {
     return instance ? instance->getCodeInputValue(this) : 0.0f;

@@ -15,9 +15,9 @@ class String;
 
 // How a curve runs past its keys.
 enum EKeyFrameLoopType : int32_t {
-    eKeyFrameLoop_None = 0,     // the curve yields nothing (0.0, or no colour)
-    eKeyFrameLoop_Once = 1,     // clamped at both ends
-    eKeyFrameLoop_Repeat = 2,   // repeats with the period of the last key's time
+    eKeyFrameLoop_None = 0,   // the curve yields nothing (0.0, or no colour)
+    eKeyFrameLoop_Once = 1,   // clamped at both ends
+    eKeyFrameLoop_Repeat = 2, // repeats with the period of the last key's time
 };
 
 class CKeyFrameControl {

@@ -53,7 +53,7 @@ class CFlarionInfiniteVolume : public CFlarionShape {
     CFlarionInfiniteVolume() : CFlarionShape(eFlarionShape_InfiniteVolume) {}
     EFlarionShapeType getType() const override { return eFlarionShape_InfiniteVolume; }
     int getMemorySizeInBytes() const override;
-    CVector getPoint() const override;                                   // the origin
+    CVector getPoint() const override;                                      // the origin
     void getPointAndNormal(CVector* point, CVector* normal) const override; // a random normal
 };
 

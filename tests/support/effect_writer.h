@@ -19,7 +19,7 @@ void appendEffectName(std::string& out, const std::string& name);
 
 struct SKeyFrameControlDesc {
     int32_t version = 1;
-    int32_t type = 0; // 0 none, 1 once, 2 loop
+    int32_t type = 0;                          // 0 none, 1 once, 2 loop
     std::vector<std::pair<float, float>> keys; // {time, value}
 };
 
@@ -35,8 +35,8 @@ struct SWaveformDesc {
 struct SDynamicFloatDesc {
     int32_t version = 1;
     int32_t timeScaled = 0;
-    int32_t type = 0;        // 0 constant, 1 key-framed, 2 waveform; others carry nothing
-    float constant = 0.0f;   // type 0
+    int32_t type = 0;               // 0 constant, 1 key-framed, 2 waveform; others carry nothing
+    float constant = 0.0f;          // type 0
     SKeyFrameControlDesc keyFrames; // type 1
     SWaveformDesc waveform;         // type 2
 };
@@ -119,7 +119,7 @@ struct SShapeDesc {
     int32_t elliptical = 0; // cylinder, disk
     float radiusX = 1.0f;
     float radiusY = 1.0f;
-    float height = 1.0f; // cylinder, cone
+    float height = 1.0f;     // cylinder, cone
     int32_t doubleSided = 0; // disk
     int32_t scatterNormal = 0;
     float radiusBottom = 1.0f; // cone

@@ -2,7 +2,6 @@
 // makes and in which order, their bounds (which never draw), the shared gaussian spare, the
 // distributions' edge cases and code inputs.
 #include "engine/effects/float_variables.h"
-
 #include "tests/engine/effects/effects_test_util.h"
 #include "tests/support/effect_writer.h"
 #include "tests/support/report_capture.h"
@@ -110,7 +109,7 @@ TEST(FloatVariableTest, DistributionPicksByWeight) {
         int drawsPerPick;
     } cases[] = {
         {{0.0f, 0.0f, 5.0f}, 2, 1},
-        {{2.0f, 0.0f, 0.0f}, 0, 0},  // no later weight is positive: the first, no draw
+        {{2.0f, 0.0f, 0.0f}, 0, 0}, // no later weight is positive: the first, no draw
         {{-1.0f, 0.0f, -3.0f}, 0, 0},
         {{1.0f, 1.0f, 1.0f}, -1, 2},
     };

@@ -136,7 +136,7 @@ TEST(KeyFrameControlTest, EvaluatesEachLoopMode) {
         {1, {{0, 0}, {1, 10}, {3, 30}}, 2.0f, 20.0f},
         {2, {{0, 0}, {1, 10}}, 1.5f, 5.0f},
         {2, {{0, 0}, {1, 10}}, 1.0f, 0.0f},
-        {2, {{0, 0}, {1, 10}}, -0.25f, -2.5f}, // the first segment extended backwards
+        {2, {{0, 0}, {1, 10}}, -0.25f, -2.5f},             // the first segment extended backwards
         {2, {{0.5f, 4}, {0.5f, 8}, {2, 20}}, 2.25f, 3.0f}, // equal key times: the span counts as 1
         {0, {{0, 3}, {1, 10}}, 0.5f, 0.0f},
         {0, {{0, 3}}, 0.5f, 3.0f},
@@ -211,8 +211,8 @@ TEST(KeyFramedARGBTest, LoopComesRoundFromTheLastKey) {
     for (const auto& c : cases) {
         CKeyFramedARGB::SColor got = {-1, -1, -1, -1};
         curve(c.type, c.ta, c.tb).compute(c.t, &got);
-        EXPECT_TRUE(sameColour(got, c.want)) << "type " << c.type << " at " << c.t << ": " << got.mA << " " << got.mR
-                                             << " " << got.mG << " " << got.mB;
+        EXPECT_TRUE(sameColour(got, c.want))
+            << "type " << c.type << " at " << c.t << ": " << got.mA << " " << got.mR << " " << got.mG << " " << got.mB;
     }
 }
 

@@ -5,7 +5,6 @@
 #include "engine/effects/effect_instance.h"
 #include "engine/effects/shape_modules.h"
 #include "engine/effects/shapes.h"
-
 #include "engine/math/bbox.h"
 #include "tests/engine/effects/effects_test_util.h"
 #include "tests/support/effect_writer.h"
@@ -230,8 +229,9 @@ TEST(ModuleBaseTest, FramesAndRegionsResolveByTheirIndices) {
     struct {
         int32_t index;
         const CFlarionRefFrame* want; // null: no frame
-    } frames[] = {{-3, nullptr}, {-2, gQfxWorldFrame}, {-1, gQfxScreenFrame}, {-4, gQfxVelocityFrame},
-                  {-5, gQfxFaceCameraFrame}, {1, nullptr}, {-9, nullptr}};
+    } frames[] = {
+        {-3, nullptr}, {-2, gQfxWorldFrame}, {-1, gQfxScreenFrame}, {-4, gQfxVelocityFrame}, {-5, gQfxFaceCameraFrame},
+        {1, nullptr},  {-9, nullptr}};
     for (const auto& f : frames) {
         SModuleTree tree(1);
         SModuleBaseDesc d;
@@ -393,25 +393,60 @@ TEST(ModuleTreeTest, TreesTheFormatCannotForbidAreRefused) {
         const char* message;
     } cases[] = {
         {"a whole tree", {{1}, {}, {}, {}, {0, 2, 3}}, -1, false, "ok"},
-        {"33 children", {std::vector<int32_t>(33, 1), {}, {}, {}, {0, 2, 3}}, -1, false,
+        {"33 children",
+         {std::vector<int32_t>(33, 1), {}, {}, {}, {0, 2, 3}},
+         -1,
+         false,
          "Module 0 lists 33 child modules; at most 32 are allowed"},
-        {"the effect's list too long", {{}, {}, {}, {}, std::vector<int32_t>(40, 0)}, -1, false,
+        {"the effect's list too long",
+         {{}, {}, {}, {}, std::vector<int32_t>(40, 0)},
+         -1,
+         false,
          "The effect lists 40 child modules; at most 32 are allowed"},
-        {"a child that is no module", {{1, 7}, {}, {}, {}, {0, 2, 3}}, -1, false,
+        {"a child that is no module",
+         {{1, 7}, {}, {}, {}, {0, 2, 3}},
+         -1,
+         false,
          "Module 0 names child module 7, which the effect does not have"},
-        {"a negative child", {{1}, {-1}, {}, {}, {0, 2, 3}}, -1, false,
+        {"a negative child",
+         {{1}, {-1}, {}, {}, {0, 2, 3}},
+         -1,
+         false,
          "Module 1 names child module -1, which the effect does not have"},
-        {"two lists", {{2}, {2}, {}, {}, {0, 1, 3}}, -1, false,
+        {"two lists",
+         {{2}, {2}, {}, {}, {0, 1, 3}},
+         -1,
+         false,
          "Module 1 names child module 2, which another child list already names"},
-        {"the same child twice", {{2, 2}, {}, {}, {}, {0, 1, 3}}, -1, false,
+        {"the same child twice",
+         {{2, 2}, {}, {}, {}, {0, 1, 3}},
+         -1,
+         false,
          "Module 0 names child module 2, which another child list already names"},
-        {"itself", {{}, {1}, {}, {}, {0, 1, 2, 3}}, -1, false, "Module 1 names child module 1, which is itself or holds it"},
-        {"a loop of lists", {{}, {2}, {3}, {1}, {0}}, -1, false, "Module 3 names child module 1, which is itself or holds it"},
-        {"no list", {{1}, {}, {}, {}, {0, 3}}, -1, false,
+        {"itself",
+         {{}, {1}, {}, {}, {0, 1, 2, 3}},
+         -1,
+         false,
+         "Module 1 names child module 1, which is itself or holds it"},
+        {"a loop of lists",
+         {{}, {2}, {3}, {1}, {0}},
+         -1,
+         false,
+         "Module 3 names child module 1, which is itself or holds it"},
+        {"no list",
+         {{1}, {}, {}, {}, {0, 3}},
+         -1,
+         false,
          "Module 2 is not under the effect: no child list names it, or its lists form a loop"},
-        {"a region child that is no shape module", {{}, {2}, {}, {}, {0, 1, 3}}, -1, true,
+        {"a region child that is no shape module",
+         {{}, {2}, {}, {}, {0, 1, 3}},
+         -1,
+         true,
          "Module 1 is a region with child module 2, which is not a shape module"},
-        {"a region that is no region", {{}, {}, {}, {}, {0, 1, 2, 3}}, 2, false,
+        {"a region that is no region",
+         {{}, {}, {}, {}, {0, 1, 2, 3}},
+         2,
+         false,
          "Module 0 names module 2 as its region, which is not a region"},
         {"a region that is one", {{}, {}, {}, {}, {0, 1, 2, 3}}, 1, true, "ok"},
     };

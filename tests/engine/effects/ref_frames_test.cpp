@@ -6,7 +6,6 @@
 #include "engine/effects/effect_instance.h"
 #include "engine/effects/frame_instances.h"
 #include "engine/effects/ref_frames.h"
-
 #include "engine/math/scalar_helpers.h"
 #include "engine/render/mini3d.h"
 #include "tests/engine/effects/effects_test_util.h"
@@ -44,7 +43,9 @@ struct SFramedEffect {
         }
     }
 
-    CVector positionOf(int frame) { return instance.mFrameInstances.getFrameInstance(frame)->mLocalToParent.extractPos_L2P(); }
+    CVector positionOf(int frame) {
+        return instance.mFrameInstances.getFrameInstance(frame)->mLocalToParent.extractPos_L2P();
+    }
 };
 
 SRefFrameDesc effectFrame() {
@@ -94,8 +95,8 @@ TEST(RefFrameTest, TheFramesBlockAndTheIndexEncoding) {
         int index;
         const CFlarionRefFrame* frame;
     } encoding[] = {
-        {-1, gQfxScreenFrame}, {-2, gQfxWorldFrame}, {-3, nullptr}, {-4, gQfxVelocityFrame},
-        {-5, gQfxFaceCameraFrame}, {-6, nullptr}, {3, nullptr}, {-100, nullptr},
+        {-1, gQfxScreenFrame},     {-2, gQfxWorldFrame}, {-3, nullptr}, {-4, gQfxVelocityFrame},
+        {-5, gQfxFaceCameraFrame}, {-6, nullptr},        {3, nullptr},  {-100, nullptr},
     };
     for (const auto& e : encoding) {
         EXPECT_EQ(frames.getFrame(e.index), e.frame) << e.index;
@@ -108,9 +109,9 @@ TEST(RefFrameTest, TheFramesBlockAndTheIndexEncoding) {
     EXPECT_EQ(gQfxScreenFrame->getFrameType(), eQfxRefFrame_Screen);
     EXPECT_EQ(gQfxVelocityFrame->getFrameType(), eQfxRefFrame_Velocity);
     EXPECT_EQ(gQfxFaceCameraFrame->getFrameType(), eQfxRefFrame_FaceCamera);
-    EXPECT_EQ(frames.getMemorySizeInBytes(), frames.mFrameList.mAllocated * int(sizeof(void*)) +
-                                                 int(sizeof(CQfxEffectFrame) + sizeof(CQfxChildFrame) +
-                                                     sizeof(CQfxOrientFrame)));
+    EXPECT_EQ(frames.getMemorySizeInBytes(),
+              frames.mFrameList.mAllocated * int(sizeof(void*)) +
+                  int(sizeof(CQfxEffectFrame) + sizeof(CQfxChildFrame) + sizeof(CQfxOrientFrame)));
 }
 
 TEST(FrameInstanceTest, NinetySixFrameInstancesAndNoMore) {
@@ -274,7 +275,8 @@ TEST(RefFrameDeathTest, ParentsThatNameNoFrameOrLoopStop) {
         std::vector<SRefFrameDesc> frames;
         const char* message;
     } cases[] = {
-        {{effectFrame(), childFrame(3, -2, -4, -5)}, "Reference frame 1 names frame 3 as its parent, which the effect does not have"},
+        {{effectFrame(), childFrame(3, -2, -4, -5)},
+         "Reference frame 1 names frame 3 as its parent, which the effect does not have"},
         {{effectFrame(), childFrame(-2, -3, -4, -5)}, "Reference frame 1 names frame -3 as its parent"},
         {{orientFrame(-6, -5)}, "Reference frame 0 names frame -6 as its parent"},
         {{effectFrame(), orientFrame(1, -5)}, "Reference frame 1 depends on itself through its parent frames"},

@@ -5,7 +5,6 @@
 #include "engine/effects/effect_instance.h"
 #include "engine/effects/shape_modules.h"
 #include "engine/effects/shapes.h"
-
 #include "engine/math/scalar_helpers.h"
 #include "tests/engine/effects/effects_test_util.h"
 #include "tests/engine/math/math_test_util.h"
@@ -193,10 +192,8 @@ TEST(ShapeTest, BoxPointsNormalsAndBounds) {
         CVector normal;
     } normals[] = {
         {CVector(0.5f, 0.5f, 0), false, CVector(0, 1, 0)}, // a tie goes to y
-        {CVector(0, 0, 0), false, CVector(0, 0, -1)},
-        {CVector(-0.9f, 0.2f, 0.3f), false, CVector(-1, 0, 0)},
-        {CVector(0.2f, 0.3f, 0.3f), false, CVector(0, 0, 1)},
-        {CVector(0.9f, 0.1f, 0.1f), true, CVector(0, 0, 1)},
+        {CVector(0, 0, 0), false, CVector(0, 0, -1)},         {CVector(-0.9f, 0.2f, 0.3f), false, CVector(-1, 0, 0)},
+        {CVector(0.2f, 0.3f, 0.3f), false, CVector(0, 0, 1)}, {CVector(0.9f, 0.1f, 0.1f), true, CVector(0, 0, 1)},
     };
     for (const auto& n : normals) {
         CBoxAt at(n.at);
@@ -370,7 +367,7 @@ TEST(RegionTest, RegionsAskTheirShapeModulesInTheModulesFrames) {
     EXPECT_EQ(static_cast<CFlarionSphere*>(sphereModule->mVolume)->mRadii.x, 2.0f);
 
     EXPECT_TRUE(region->containsPoint(&fx.instance, CVector(11.5f, 0, 0))); // the sphere
-    EXPECT_TRUE(region->containsPoint(&fx.instance, CVector(0.5f, -1, 1)));  // the box
+    EXPECT_TRUE(region->containsPoint(&fx.instance, CVector(0.5f, -1, 1))); // the box
     EXPECT_FALSE(region->containsPoint(&fx.instance, CVector(5, 0, 0)));
 
     // Without shape modules a region contains nothing.

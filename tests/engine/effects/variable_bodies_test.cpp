@@ -4,7 +4,6 @@
 // a variable of another family.
 #include "engine/effects/constant_variables.h"
 #include "engine/effects/effect.h"
-
 #include "tests/engine/effects/effects_test_util.h"
 #include "tests/support/effect_writer.h"
 
@@ -21,7 +20,11 @@ SDynamicFloatDesc describeCurve(const CDynamicFloat& f) {
     for (int i = 0; i < f.mKeyFrames.mKeys.mCount; ++i) {
         d.keyFrames.keys.push_back({f.mKeyFrames.mKeys[i].mTime, f.mKeyFrames.mKeys[i].mValue});
     }
-    d.waveform = {1, int32_t(f.mWaveform.type), f.mWaveform.bias, f.mWaveform.amplitude, f.mWaveform.frequency,
+    d.waveform = {1,
+                  int32_t(f.mWaveform.type),
+                  f.mWaveform.bias,
+                  f.mWaveform.amplitude,
+                  f.mWaveform.frequency,
                   f.mWaveform.phaseShift};
     return d;
 }
@@ -392,7 +395,8 @@ TEST(VariableReferenceDeathTest, AReferenceToNothingOrToAnotherFamilyStops) {
     const std::string whiteRef = reference(-6);
     CVectorBase* vectorSlot = nullptr;
     CInStreamMemory in2(whiteRef.data(), int(whiteRef.size()));
-    EXPECT_DEATH(effect.readAndAssignVariableBinary(&vectorSlot, in2), "Variable with -6 index is not a vector variable");
+    EXPECT_DEATH(effect.readAndAssignVariableBinary(&vectorSlot, in2),
+                 "Variable with -6 index is not a vector variable");
 
     // Kind 19 reads its references typed: a length that is an orientation stops.
     SEffectVariableDesc d;

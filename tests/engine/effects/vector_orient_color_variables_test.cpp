@@ -5,7 +5,6 @@
 #include "engine/effects/constant_variables.h"
 #include "engine/effects/orient_variables.h"
 #include "engine/effects/vector_variables.h"
-
 #include "engine/math/scalar_helpers.h"
 #include "tests/engine/effects/effects_test_util.h"
 #include "tests/engine/math/math_test_util.h"

@@ -282,6 +282,67 @@ TEST(ShapeTest, CylinderDiskAndCone) {
     }
 }
 
+float unitOf(unsigned seed) {
+    return float(seed) / 2147483648.0f;
+}
+
+// The next three seeds.
+struct SDraws {
+    unsigned s1, s2, s3;
+    SDraws() : s1(nextSeed(gRandomNumber)), s2(nextSeed(s1)), s3(nextSeed(s2)) {}
+};
+
+TEST(ShapeTest, EachKindDrawsInItsOrder) {
+    CEffectsRandomGuard seed(4711u);
+    {
+        CFlarionSphere shell; // non-uniform surface: the shell offset first
+        shell.mNonUniform = shell.mSurfaceOnly = true;
+        shell.mThickness = 0.5f;
+        shell.mRadii = CVector(1, 2, 3);
+        const SDraws d;
+        const float o = 0.5f * signedOf(d.s1), z = signedOf(d.s2), theta = kTwoPi * unitOf(d.s3);
+        const float rho = std::sqrt(1.0f - z * z);
+        EXPECT_TRUE(vectorNear(shell.getPoint(),
+                               CVector(rho * std::cos(theta) * (1 + o), rho * std::sin(theta) * (2 + o), z * (3 + o)),
+                               1e-5f));
+    }
+    {
+        CFlarionSphere shell; // uniform surface: the direction first, then the offset
+        shell.mSurfaceOnly = true;
+        shell.mThickness = 0.5f;
+        shell.mRadii = CVector(2, 2, 2);
+        const SDraws d;
+        const float z = signedOf(d.s1), theta = kTwoPi * unitOf(d.s2), o = 0.5f * signedOf(d.s3);
+        const float rho = std::sqrt(1.0f - z * z);
+        EXPECT_TRUE(
+            vectorNear(shell.getPoint(), CVector(rho * std::cos(theta), rho * std::sin(theta), z) * (2 + o), 1e-5f));
+    }
+    {
+        CFlarionBox box; // volume: z, then y, then x
+        box.mSize = CVector(2, 4, 6);
+        const SDraws d;
+        EXPECT_TRUE(vectorNear(box.getPoint(), CVector(signedOf(d.s3), 2 * signedOf(d.s2), 3 * signedOf(d.s1)), 1e-6f));
+    }
+    {
+        CFlarionCylinder cylinder; // the angle, the radius, the height
+        cylinder.mRadiusX = 2.0f;
+        cylinder.mHeight = 4.0f;
+        const SDraws d;
+        const float theta = kTwoPi * unitOf(d.s1), rho = 2.0f * std::sqrt(unitOf(d.s2));
+        EXPECT_TRUE(vectorNear(cylinder.getPoint(),
+                               CVector(std::sin(theta) * rho, std::cos(theta) * rho, 4.0f * (unitOf(d.s3) - 0.5f)),
+                               1e-5f));
+    }
+    {
+        CFlarionDisk disk; // the angle, the radius, the spread across the thickness
+        disk.mThickness = 0.25f;
+        const SDraws d;
+        const float theta = kTwoPi * unitOf(d.s1), c = std::sqrt(unitOf(d.s2));
+        EXPECT_TRUE(vectorNear(disk.getPoint(),
+                               CVector(c * std::sin(theta), c * std::cos(theta), -0.25f + 0.5f * unitOf(d.s3)), 1e-5f));
+    }
+}
+
 TEST(ShapeTest, PointsAndTheInfiniteVolume) {
     CEffectsRandomGuard seed(12u);
     CFlarionPoint point;

@@ -38,7 +38,7 @@ class CEffectInstance {
     CEffectInstance& operator=(const CEffectInstance&) = delete;
 
     // Start values: no effect, empty slots, at the origin unturned, age 0, no frame instances,
-    // memory from the effect heap, no code inputs. Frees nothing.
+    // memory from the effect heap, no code inputs. Frees the frame instances and nothing else.
     void reset();
 
     // Instance memory: from the effect heap (null when none fits), or from the main heap, where

@@ -147,7 +147,8 @@ void CFlarionModule::noteChildListFault(int32_t fault, int32_t value) {
 
 // A child taken twice, or one that holds this module, would be deleted twice, and a list past
 // 32 would write past the array: such entries are left out and noted, and the effect refuses
-// the tree once all is read.
+// the tree once all is read. The indices are read all the same, so that the rest of the file
+// stays in step and the refusal, not a misread, is what the loader reports.
 bool CFlarionModule::loadChildList(CInStream& stream) {
     mChildListFault = eChildList_Whole;
     mChildListFaultValue = 0;
@@ -158,12 +159,14 @@ bool CFlarionModule::loadChildList(CInStream& stream) {
     mChildCount = 0;
     if (count < 0 || count > kMaxChildren) {
         noteChildListFault(eChildList_TooMany, count);
-        return false;
     }
     for (int32_t i = 0; i < count; ++i) {
         int32_t index = 0;
         if (!readLittleEndianInt(stream, &index)) {
             return false;
+        }
+        if (mChildListFault == eChildList_TooMany) {
+            continue;
         }
         CFlarionModule* child = mEffect ? mEffect->getModuleFromIndex(index) : nullptr;
         if (!child) {
@@ -177,5 +180,5 @@ bool CFlarionModule::loadChildList(CInStream& stream) {
             mChildren[mChildCount++] = child;
         }
     }
-    return mChildListFault == eChildList_Whole;
+    return true;
 }

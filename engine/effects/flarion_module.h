@@ -88,7 +88,8 @@ class CFlarionModule {
     // The object's size, plus its shape's where a class carries one.
     virtual int getMemorySizeInBytes() const = 0;
     // Reads the module-base block (below); classes read their own fields after it. False when
-    // the data ended inside the block or the child list was refused.
+    // the data ended inside the block. A child list that cannot be taken as written is noted
+    // below for the effect's checkModuleTree.
     virtual bool loadBinary(CInStream& stream);
     // Every variable pointer equal to `variable` becomes the built-in constant of its kind.
     virtual void removeVariablePointer(CFlarionVariable* variable);

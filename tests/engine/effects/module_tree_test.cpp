@@ -463,9 +463,12 @@ TEST(ModuleTreeTest, TreesTheFormatCannotForbidAreRefused) {
                 if (i == 0) {
                     d.region = c.regionOf0;
                 }
-                tree.load(i, d);
+                // Every block is read whole, refused lists included: the file stays in step.
+                int left = -1;
+                EXPECT_TRUE(tree.load(i, d, &left)) << c.what;
+                EXPECT_EQ(left, 0) << c.what;
             }
-            tree.load(-1, withChildren(c.lists[4]));
+            EXPECT_TRUE(tree.load(-1, withChildren(c.lists[4])));
             EXPECT_EQ(tree.check(), c.message) << c.what;
         }
         // Refused or not, destroying the effect deletes every module exactly once.
@@ -474,6 +477,18 @@ TEST(ModuleTreeTest, TreesTheFormatCannotForbidAreRefused) {
         }
         EXPECT_EQ(int(log.destroyed.size()), c.module1IsRegion ? 3 : 4) << c.what;
     }
+}
+
+TEST(ModuleTreeTest, ANegativeChildCountIsRefused) {
+    SModuleTree tree(1);
+    std::string bytes;
+    writeModuleBase(bytes, SModuleBaseDesc{});
+    bytes.resize(bytes.size() - 4);
+    appendEffectInt(bytes, -5);
+    ASSERT_TRUE(loadFromBytes(*tree.effect.mModules[0], bytes));
+    EXPECT_EQ(tree.effect.mModules[0]->mChildCount, 0);
+    ASSERT_TRUE(tree.load(-1, withChildren({0})));
+    EXPECT_EQ(tree.check(), "Module 0 lists -5 child modules; at most 32 are allowed");
 }
 
 TEST(ModuleInstanceTest, DataSlotsComeFromTheInstanceAndGoBack) {

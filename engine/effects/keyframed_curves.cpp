@@ -52,6 +52,40 @@ bool readVersion(CInStream& stream, const char* wrongVersionMessage) {
     return true;
 }
 
+// The binary form shared by both curves: version, type, count, then the keys. Keys are
+// appended as they are read, so a damaged count runs out of data instead of asking for the
+// memory up front; a key cut short is dropped.
+template <class TKey>
+bool readCurve(CInStream& stream, const char* wrongVersionMessage, int32_t* type, Array<TKey>& keys,
+               bool (*readKey)(CInStream&, TKey*)) {
+    if (!readVersion(stream, wrongVersionMessage)) {
+        return false;
+    }
+    int32_t count = 0;
+    if (!readLittleEndianInt(stream, type) || !readLittleEndianInt(stream, &count)) {
+        return false;
+    }
+    keys.n(0);
+    for (int32_t i = 0; i < count; ++i) {
+        TKey key;
+        if (!readKey(stream, &key)) {
+            return false;
+        }
+        keys.add(key);
+    }
+    return true;
+}
+
+bool readFloatKey(CInStream& stream, CKeyFrameControl::SKeyFrame* k) {
+    return readLittleEndianFloat(stream, &k->mTime) && readLittleEndianFloat(stream, &k->mValue);
+}
+
+bool readColourKey(CInStream& stream, CKeyFramedARGB::SKeyFrame* k) {
+    return readLittleEndianFloat(stream, &k->mTime) && readLittleEndianFloat(stream, &k->mA) &&
+           readLittleEndianFloat(stream, &k->mR) && readLittleEndianFloat(stream, &k->mG) &&
+           readLittleEndianFloat(stream, &k->mB);
+}
+
 template <class TKey> void copyKeys(Array<TKey>& to, const Array<TKey>& from) {
     to.n(from.mCount);
     for (int i = 0; i < from.mCount; ++i) {
@@ -149,24 +183,7 @@ float CKeyFrameControl::getMinValue() const {
 }
 
 bool CKeyFrameControl::loadBinary(CInStream& stream) {
-    if (!readVersion(stream, "Wrong CKeyFrameControl binary version")) {
-        return false;
-    }
-    int32_t count = 0;
-    if (!readLittleEndianInt(stream, &mType) || !readLittleEndianInt(stream, &count)) {
-        return false;
-    }
-    // Keys are appended as they are read, so a damaged count runs out of data instead of
-    // asking for the memory up front.
-    mKeys.n(0);
-    for (int32_t i = 0; i < count; ++i) {
-        SKeyFrame key;
-        if (!readLittleEndianFloat(stream, &key.mTime) || !readLittleEndianFloat(stream, &key.mValue)) {
-            return false;
-        }
-        mKeys.add(key);
-    }
-    return true;
+    return readCurve(stream, "Wrong CKeyFrameControl binary version", &mType, mKeys, readFloatKey);
 }
 
 int CKeyFrameControl::getMemorySizeInBytes() const {
@@ -287,24 +304,7 @@ void CKeyFramedARGB::reset() {
 }
 
 bool CKeyFramedARGB::loadBinary(CInStream& stream) {
-    if (!readVersion(stream, "Wrong CKeyFramedARGB binary version")) {
-        return false;
-    }
-    int32_t count = 0;
-    if (!readLittleEndianInt(stream, &mType) || !readLittleEndianInt(stream, &count)) {
-        return false;
-    }
-    mKeys.n(0);
-    for (int32_t i = 0; i < count; ++i) {
-        SKeyFrame k;
-        if (!readLittleEndianFloat(stream, &k.mTime) || !readLittleEndianFloat(stream, &k.mA) ||
-            !readLittleEndianFloat(stream, &k.mR) || !readLittleEndianFloat(stream, &k.mG) ||
-            !readLittleEndianFloat(stream, &k.mB)) {
-            return false;
-        }
-        mKeys.add(k);
-    }
-    return true;
+    return readCurve(stream, "Wrong CKeyFramedARGB binary version", &mType, mKeys, readColourKey);
 }
 
 int CKeyFramedARGB::getMemorySizeInBytes() const {

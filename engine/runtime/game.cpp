@@ -267,7 +267,7 @@ void CGame::loadingTickCallback() {
     debugPrintf("LOADING TICK - currentTime:%d timeSinceLastScreenUpdate:%d\n", int(now), int(sinceLast));
     gGameHooks->drawLoadingFrame();
     gGameHooks->handleHomeButton();
-    // The brightness overlay is drawn here once frame rendering exists.
+    renderBrightness();
     CMini3D::toggle();
 }
 

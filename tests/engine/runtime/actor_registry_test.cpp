@@ -76,6 +76,20 @@ class ActorRegistryTest : public ::testing::Test {
         mGame.addActorToList(actor);
         return actor;
     }
+    // A row of six rooms 100 ft wide along x, with the tower, the current game type, filed in
+    // the first.
+    CRegistryActor* loadRowOfRooms(CTempDisc& disc) {
+        disc.add("sets/set.bst", writeLevelSet(generatedLevel(6, 1, 100.0f, 0, 1)));
+        disc.mount();
+        String error;
+        CStrList messages;
+        EXPECT_TRUE(gPortalSet->load("set", error, messages)) << static_cast<const char*>(error);
+        CRegistryActor* tower = add("tower");
+        tower->bspRoomCount = 1;
+        tower->bspRooms[0] = 0;
+        mGame.enableCurrentGameType(tower);
+        return tower;
+    }
     CRegistryGame mGame;
 };
 
@@ -231,17 +245,10 @@ TEST_F(ActorRegistryTest, HeroesFillSlotsAndTheClosestSkipsAnEmptyOne) {
 }
 
 TEST_F(ActorRegistryTest, NearestTwentyFourCharactersRunFirst) {
-    // A row of six rooms 100 ft wide: the tower stands in the first, "far" in the last.
+    // The tower stands in the first room of the row, "far" in the last.
     CTempDisc disc;
-    disc.add("sets/set.bst", writeLevelSet(generatedLevel(6, 1, 100.0f, 0, 1)));
-    disc.mount();
-    String error;
-    CStrList messages;
-    ASSERT_TRUE(gPortalSet->load("set", error, messages)) << static_cast<const char*>(error);
-    CRegistryActor* tower = add("tower");
-    tower->bspRoomCount = 1;
-    tower->bspRooms[0] = 0;
-    mGame.enableCurrentGameType(tower);
+    CRegistryActor* tower = loadRowOfRooms(disc);
+    ASSERT_TRUE(gPortalSet->isLoaded());
     CRegistryActor* hero = add("hero", &CCharacter::registryEntry);
     mGame.setHero(hero, 0);
     std::vector<CRegistryActor*> people;
@@ -291,15 +298,8 @@ TEST_F(ActorRegistryTest, NearestTwentyFourCharactersRunFirst) {
 // rooms of its last frame count as distance 0.
 TEST_F(ActorRegistryTest, RoomsTheGameViewSeesAreSimulated) {
     CTempDisc disc;
-    disc.add("sets/set.bst", writeLevelSet(generatedLevel(6, 1, 100.0f, 0, 1)));
-    disc.mount();
-    String error;
-    CStrList messages;
-    ASSERT_TRUE(gPortalSet->load("set", error, messages)) << static_cast<const char*>(error);
-    CRegistryActor* tower = add("tower");
-    tower->bspRoomCount = 1;
-    tower->bspRooms[0] = 0;
-    mGame.enableCurrentGameType(tower);
+    CRegistryActor* tower = loadRowOfRooms(disc);
+    ASSERT_TRUE(gPortalSet->isLoaded());
     CRegistryActor* far = add("far");
     far->pos = far->wBoundsCenter = CVector(550.0f, 1.0f, 50.0f);
     gPortalSet->putActorIntoBsp(far);

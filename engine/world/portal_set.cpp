@@ -177,12 +177,15 @@ void CPortalSet::kill() {
 }
 
 void CPortalSet::process() {
+    const float dt = gGameBase ? gGameBase->getGameFrameTime() : 0.0f;
+    processAtmosphere(dt);
+    processVolFog(dt);
     if (getWaterEnable()) {
-        gWater.process(0.0f);
+        gWater.process(dt);
     }
-    processChunks(float(videoDeltaT));
-    processAtmosphere(float(videoDeltaT));
-    processVolFog(float(videoDeltaT));
+    // The global wind actor's step comes here with the wind volumes.
+    processChunks(dt);
+    gSkyBox.process(dt);
 }
 
 bool CPortalSet::getWaterEnable() const {

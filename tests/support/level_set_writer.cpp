@@ -458,8 +458,8 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
     i32(out, int(desc.probes.size()));
     for (const SSetProbe& p : desc.probes) {
         vec(out, p.pos);
-        vec(out, CVector(0, 0, 0));
-        vec(out, CVector(0, -1, 0));
+        vec(out, p.orient);
+        vec(out, p.thirdVector);
         streamedTexture(out, 0, p.ambientName, p.ambientFormat);
         streamedTexture(out, 0, p.envName, p.envFormat);
     }

@@ -84,6 +84,8 @@ struct SSetLight {
 
 struct SSetProbe {
     CVector pos{0, 0, 0};
+    CVector orient{0, 0, 0};
+    CVector thirdVector{0, -1, 0};
     std::string ambientName;
     std::string envName;
     int ambientFormat[7] = {3, 4, 4, 0, 0, 0, 0};

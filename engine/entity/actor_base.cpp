@@ -5,6 +5,7 @@
 #include "engine/anim/deformable_model.h"
 #include "engine/anim/deformable_model_instance.h"
 #include "engine/collision/collide_main.h"
+#include "engine/effects/particle_fx.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/network.h"
 #include "engine/entity/script/kelvo.h"
@@ -1435,8 +1436,13 @@ void* CActorBase::getDFMInstancePtr() {
     return nullptr;
 }
 
-int CActorBase::startTrackedEffect(const char*) {
-    return 0;
+int CActorBase::startTrackedEffect(const char* name) {
+    const int handle = CParticleFx::startEffect(name, 0, true);
+    // The facade offers no attachment of an effect to a position and a matrix: the effect is
+    // placed where the actor stands now and stays there.
+    CParticleFx::setEffectPosition(handle, pos);
+    CParticleFx::setEffectOrientation(handle, bodyMatrix);
+    return handle;
 }
 
 int CActorBase::startSfxTracked(const char*) {

@@ -554,7 +554,9 @@ void SGen2SimpleLightContext::setup(const CVector& pos, float radius, int room, 
             }
         }
     }
-    // The sun of outdoor rooms is not offered: the level set keeps no sun of its own yet.
+    // The display list's sun would come here, in front at priority 255; nothing defines its
+    // switch, its direction or which rooms it reaches (the set file carries none of them), so
+    // there is no sun to offer.
     if (forSetGeometry) {
         return;
     }

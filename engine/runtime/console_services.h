@@ -12,8 +12,8 @@
 
 struct DVDCommandBlock;
 
-// Records of worker threads whose stacks came from the engine heap. Nothing fills them yet;
-// the idle step frees the stacks of terminated ones.
+// Records of worker threads whose stacks came from the engine heap. The program starts no
+// threads of its own, so nothing fills them; the idle step frees the stacks of terminated ones.
 struct SThreadData {
     SThreadData();
 

@@ -52,7 +52,8 @@ CDevMenu::~CDevMenu() = default;
 // ---- Items ----------------------------------------------------------------------------------
 
 CMenuItem::CMenuItem() {
-    // Not through the virtual call: a derived part is not built yet.
+    // Not through the virtual call: while this constructor runs, a derived item's own part
+    // does not exist.
     CMenuItem::setDefaults();
 }
 

@@ -267,7 +267,7 @@ void CGame::loadingTickCallback() {
     debugPrintf("LOADING TICK - currentTime:%d timeSinceLastScreenUpdate:%d\n", int(now), int(sinceLast));
     gGameHooks->drawLoadingFrame();
     gGameHooks->handleHomeButton();
-    // The brightness overlay is drawn here once frame rendering exists.
+    renderBrightness();
     CMini3D::toggle();
 }
 
@@ -683,8 +683,10 @@ void CGame::simEndFrame() {
 void CGame::processSound() {
     gSound->setListener(&gMainView->mPos, nullptr, &gMainView->mOrient, 0);
     if (gPortalSet->isLoaded()) {
+        // The master reverb would take this room's reverb kind, but the set file gives a room
+        // no reverb kind: the master reverb stays as the sound engine has it.
         int room = gPortalSet->findRoomForPoint(CVector(0.0f, 0.0f, 0.0f));
-        (void)room; // the room's reverb becomes the master reverb once rooms exist
+        (void)room;
     }
     gSound->process(mGameFrameTime);
 }

@@ -1,8 +1,9 @@
 // Memory usage reports of the game object: both banks against their budgets, then a section
-// per asset family, the actors by class and the cinematics. Families whose owners keep no
-// report yet print nothing in their section.
+// per asset family, the actors by class and the cinematics. Effects and sound print nothing in
+// their sections until their owners keep a report.
 #include "engine/runtime/memory_reports.h"
 
+#include "engine/anim/skeletal_system.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/files/archive/file_info.h"
@@ -10,10 +11,14 @@
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/text/language.h"
+#include "engine/render/font.h"
+#include "engine/render/model_cache.h"
+#include "engine/render/texture_cache.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/memory_budget.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/world/portal_set.h"
 
 #include <cstdio>
 
@@ -83,11 +88,14 @@ void CGameBase::getMemoryUsageReport(COutStream& out, bool detail) {
             out.printf("%s", line);
         }
     };
-    // Set geometry, textures, skeletal and simple models keep no report yet.
     header("\n-- Set geometry ------------------------------------\n");
+    gPortalSet->getMemoryUsageReport(out, detail);
     header("\n-- Textures ----------------------------------------\n");
+    textureMemoryUsageReport(out, !detail); // its flag asks for the brief form
     header("\n-- Skeletal models and animations ------------------\n");
+    skeletalModelMemoryUsageReport(out, detail);
     header("\n-- Simple models -----------------------------------\n");
+    CModelCache::memoryUsageReport(out, detail);
     header("\n-- Actors ------------------------------------------\n");
     getActorMemoryUsageReport(out, detail);
     header("\n-- Particle FX effects --------------------------------\n");
@@ -99,6 +107,7 @@ void CGameBase::getMemoryUsageReport(COutStream& out, bool detail) {
     header("\n-- Cinemat -----------------------------------------\n");
     getCinematMemoryUsageReport(out, detail);
     header("\n-- Fonts -----------------------------------\n");
+    CFontCache::memoryUsageReport(out, detail);
     header("\n-- Misc --------------------------------------------\n");
     out.printf("Stack Trace: %d bytes, %.1fK\n", gStackTraceSizeInBytes, kilobytes(gStackTraceSizeInBytes));
 }

@@ -177,12 +177,15 @@ void CPortalSet::kill() {
 }
 
 void CPortalSet::process() {
+    const float dt = gGameBase ? gGameBase->getGameFrameTime() : 0.0f;
+    processAtmosphere(dt);
+    processVolFog(dt);
     if (getWaterEnable()) {
-        gWater.process(0.0f);
+        gWater.process(dt);
     }
-    processChunks(float(videoDeltaT));
-    processAtmosphere(float(videoDeltaT));
-    processVolFog(float(videoDeltaT));
+    // The global wind actor's step comes here with the wind volumes.
+    processChunks(dt);
+    gSkyBox.process(dt);
 }
 
 bool CPortalSet::getWaterEnable() const {
@@ -329,9 +332,6 @@ void CPortalSet::allocLightingProbeMemory(int count) {
 }
 
 void CPortalSet::freeLightingProbes() {
-    for (int i = 0; i < mNumLightingProbes; ++i) {
-        delete[] mLightingProbes[i].mTextures;
-    }
     delete[] mLightingProbes;
     mLightingProbes = nullptr;
     mNumLightingProbes = 0;
@@ -392,14 +392,9 @@ bool CPortalSet::readProbes(CSetReader& in) {
 bool CLightingProbe::loadBinary(CSetReader& in) {
     mPos = in.vec();
     mOrient = in.vec();
-    mThird = in.vec();
-    delete[] mTextures;
-    mTextures = new (std::nothrow) SStreamingTexture[2];
-    if (!mTextures) {
-        GTFO("CPortalSet::allocLightingProbeMemory - Out of memory");
-    }
-    readStreamingTexture(in, mTextures[0]);
-    readStreamingTexture(in, mTextures[1]);
+    mThirdVector = in.vec();
+    readStreamingTexture(in, mAmbientCube);
+    readStreamingTexture(in, mEnvMap);
     return in.ok();
 }
 

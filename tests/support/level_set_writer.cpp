@@ -303,6 +303,23 @@ const SLevelSetOffsets& lastLevelSetOffsets() {
     return ourOffsets;
 }
 
+std::string writeWaterAnimation(int frames, int size, float multiplier) {
+    std::string out = "WDF2";
+    i32(out, 30);
+    i32(out, frames > 0 ? (frames + 29) / 30 : 0);
+    i32(out, frames);
+    i32(out, size);
+    f32(out, multiplier);
+    for (int f = 0; f < frames; ++f) {
+        for (int z = 0; z < size; ++z) {
+            for (int x = 0; x < size; ++x) {
+                out += char((f + x + z) & 0xFF);
+            }
+        }
+    }
+    return out;
+}
+
 std::string writeLevelSet(const SLevelSetDesc& input) {
     SLevelSetDesc desc = input;
     if (desc.buildBsp) {
@@ -441,8 +458,8 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
     i32(out, int(desc.probes.size()));
     for (const SSetProbe& p : desc.probes) {
         vec(out, p.pos);
-        vec(out, CVector(0, 0, 0));
-        vec(out, CVector(0, -1, 0));
+        vec(out, p.orient);
+        vec(out, p.thirdVector);
         streamedTexture(out, 0, p.ambientName, p.ambientFormat);
         streamedTexture(out, 0, p.envName, p.envFormat);
     }

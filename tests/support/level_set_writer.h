@@ -84,6 +84,8 @@ struct SSetLight {
 
 struct SSetProbe {
     CVector pos{0, 0, 0};
+    CVector orient{0, 0, 0};
+    CVector thirdVector{0, -1, 0};
     std::string ambientName;
     std::string envName;
     int ambientFormat[7] = {3, 4, 4, 0, 0, 0, 0};
@@ -176,6 +178,10 @@ unsigned treeRecordSize(const std::string& record);
 // room is room -1). Splits between rooms on the axis of the widest spread of box centres.
 void buildBspFromRooms(SLevelSetDesc& desc);
 std::string writeLevelSet(const SLevelSetDesc& desc);
+// The water animation file ("sets/<set>.wdf") of a set with water: the "WDF2" header with
+// 30 frames a second, the frame count, the grid size and the height multiplier, then the
+// height frames (the byte of frame f, cell x, z is (f + x + z) mod 256 as a signed byte).
+std::string writeWaterAnimation(int frames, int size, float multiplier);
 
 // One piece of a laid-out streamed block: where it starts in the block, its size and its
 // bytes' first value (every byte of a texture is `fill + offset within it`, modulo 256).

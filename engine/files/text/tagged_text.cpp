@@ -107,8 +107,8 @@ void CTaggedTextElement::render() const {
         }
         return;
     }
-    // The atlas is not loaded by anything yet: an unnamed texture draws as plain colour
-    // instead of being selected uncached.
+    // The atlas is never loaded: its unnamed texture draws as plain colour instead of being
+    // selected uncached.
     textureStruct atlas = texture;
     textureStruct* t = atlas.name[0] ? &atlas : nullptr;
     CHUDPoly poly;

@@ -69,5 +69,6 @@ class CTaggedTextParser {
     void setText(CTaggedTextElement& e, const char* text);
 };
 
-// The glyph atlas of the controller icons; nothing loads it yet, so glyph images draw plain.
+// The glyph atlas of the controller icons; nothing in the system loads it, so glyph images draw
+// as plain colour.
 extern textureStruct controllerIconsTexture;

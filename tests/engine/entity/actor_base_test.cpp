@@ -1,5 +1,6 @@
 // The actor base: construction, set-up (graceful and fatal), enabling, processing flags, the
 // intrusive list, attachment and resting links, creation and deletion.
+#include "engine/effects/particle_fx.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/actor_base.h"
 #include "engine/files/stream/stream_memory.h"
@@ -280,6 +281,17 @@ TEST_F(ActorTest, CreateActorAtRunTime) {
     deleteActor(first);
     deleteActor(second);
     EXPECT_EQ(gGameBase->getFirstActor(), headBefore);
+}
+
+// A tracked effect starts through the effects facade, which gives the handle the actor hands
+// back: for an effect nobody cached, the facade's answer for no effect.
+TEST_F(ActorTest, ATrackedEffectStartsThroughTheEffectsFacade) {
+    CTestProp* prop = new CTestProp; // in engine memory: script words may hold its address
+    const int noEffect = CParticleFx::startEffect("NoSuchEffect", 0, true);
+    const int started = CParticleFx::startedEffectCount;
+    EXPECT_EQ(prop->startTrackedEffect("NoSuchEffect"), noEffect);
+    EXPECT_EQ(CParticleFx::startedEffectCount, started + 1);
+    delete prop;
 }
 
 TEST_F(ActorTest, ConditionHookPassesTheActor) {

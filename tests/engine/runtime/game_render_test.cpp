@@ -13,6 +13,7 @@
 #include "engine/runtime/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_hooks.h"
+#include "platform/os/os.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/texture_cache_setup.h"
@@ -138,6 +139,22 @@ TEST_F(GameRenderTest, BrightnessIsDrawnTwiceAFrameOutsideTheNeutralBand) {
     gameBrightness = 0.3f;
     drawn.clear();
     game.renderBrightness();
+    ASSERT_EQ(count("poly"), 1);
+    EXPECT_EQ(drawn[0].destBlend, 5) << "darkening subtracts";
+    EXPECT_EQ(drawn[0].vertices[0].color, 0xFF0C0C0Cu);
+}
+
+// A loading frame is a frame like any other: the player's brightness covers it too.
+TEST_F(GameRenderTest, TheLoadingTickDrawsTheBrightnessOnItsFrame) {
+    const bool wasVirtual = OSIsVirtualTime();
+    OSSetVirtualTime(true);
+    CGame game; // its loading tick has never run: the first call only starts the clock
+    gameBrightness = 0.3f;
+    game.loadingTickCallback();
+    OSAdvanceVirtualTime(OSTime(117964) * kTimeBasePerEngineTick);
+    drawn.clear();
+    game.loadingTickCallback();
+    OSSetVirtualTime(wasVirtual);
     ASSERT_EQ(count("poly"), 1);
     EXPECT_EQ(drawn[0].destBlend, 5) << "darkening subtracts";
     EXPECT_EQ(drawn[0].vertices[0].color, 0xFF0C0C0Cu);

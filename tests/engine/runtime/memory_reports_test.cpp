@@ -1,16 +1,31 @@
 // Memory reports: bank figures against the console budgets on the host's larger banks, the
 // actor section by class, the cinematic section, the summary and detail frames and the
 // report file.
+#include "engine/anim/skeletal_animation_file.h"
+#include "engine/anim/skeletal_system.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/files/stream/stream_memory.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/render/font.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/model.h"
+#include "engine/render/model_cache.h"
+#include "engine/render/texture_struct.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/memory_budget.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/runtime/memory_reports.h"
 #include "engine/runtime/program_entry.h"
+#include "engine/world/portal_set.h"
+#include "tests/support/level_set_writer.h"
+#include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/skeletal_writer.h"
+#include "tests/support/texture_asset_writer.h"
+#include "tests/support/texture_cache_setup.h"
 
 #include <cstdio>
 #include <fstream>
@@ -86,8 +101,9 @@ TEST(MemoryReport, FirstBankOverBudgetPrintsTheOverdraft) {
     ASSERT_GT(largest, target + 4096);
     void* held = ourMalloc(largest - target);
     ASSERT_NE(held, nullptr);
-    std::string text = reportOf(false);
+    // Measured before the report: the report's text, once in a string, takes heap of its own.
     const int measured = getLargestAvailableMemoryBlock(0x8000);
+    std::string text = reportOf(false);
     ourFree(held);
     std::smatch m;
     ASSERT_TRUE(std::regex_search(text, m, std::regex(R"(OVER BUDGET \(24MB budget\): (\d+\.\d)K\n)"))) << text;
@@ -197,6 +213,76 @@ TEST(MemoryReport, FramesOfTheSummaryAndDetailForms) {
         ASSERT_NE(found, std::string::npos) << item << "\n" << detail;
         at = found;
     }
+}
+
+// The detail report's text under one section header, up to the next header.
+std::string sectionOf(const std::string& report, const std::string& name) {
+    const size_t start = report.find("\n-- " + name + " ");
+    if (start == std::string::npos) {
+        return "";
+    }
+    const size_t body = report.find('\n', start + 1) + 1;
+    const size_t end = report.find("\n-- ", body);
+    return report.substr(body, end == std::string::npos ? std::string::npos : end - body);
+}
+
+// A level of one room with one texture, one animation file, one simple model and one font in
+// use: each family's own report fills its section with that asset.
+TEST(MemoryReport, EachAssetFamilyReportsUnderItsSection) {
+    CTextureCacheSetup disc(16);
+    disc.add("art/pic.tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFF0000FFu; })}));
+    disc.add("sets/one.bst", writeLevelSet(generatedLevel(1, 1, 20.0f, 0, 1)));
+    disc.add("animations/walk.ani", writeAnimationFile(SAnimFileDesc{}));
+    SModelDesc box;
+    box.parts = {quadPart("side", -1, -1, -1, 1, 1, 0)};
+    disc.add("models/box.smb", writeModelFile(box));
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(gPortalSet->load("one", error, messages)) << static_cast<const char*>(error);
+    textureStruct pic;
+    pic.setName("pic");
+    ASSERT_TRUE(CMini3D::cacheTexture(&pic, error, messages)) << static_cast<const char*>(error);
+    initSkeletalSystem();
+    CSkeletalAnimationFile* walk = CSkeletalAnimationFileCache::load("walk.ani", error, messages);
+    ASSERT_NE(walk, nullptr) << static_cast<const char*>(error);
+    CModelCache::init();
+    CModel* model = CModelCache::load("box", error, messages);
+    ASSERT_NE(model, nullptr) << static_cast<const char*>(error);
+    // Nothing in the engine fills the font cache: the test puts a font in use there.
+    const bool fontCacheWasOn = CFontCache::initted;
+    CFontCache::init();
+    auto* font = new CBitFontCacheEntry;
+    std::snprintf(font->name, sizeof(font->name), "Roman");
+    font->refCount = 1;
+    CFontCache::cacheList[0] = font;
+    CFontCache::cacheUsedCount = 1;
+
+    const std::string detail = reportOf(true);
+
+    font->refCount = 0;
+    CFontCache::removeUnused(false);
+    CFontCache::initted = fontCacheWasOn;
+    CModelCache::removeReference(model);
+    CModelCache::kill();
+    CSkeletalAnimationFileCache::removeReference(walk);
+    CSkeletalAnimationFileCache::removeUnused(false);
+    CMini3D::releaseTexture(&pic);
+    gPortalSet->unload();
+
+    EXPECT_NE(sectionOf(detail, "Set geometry").find("Collision geometry: 2 parts, 12 polys"), std::string::npos)
+        << detail;
+    const std::string textures = sectionOf(detail, "Textures");
+    EXPECT_NE(textures.find("\npic "), std::string::npos) << textures;
+    EXPECT_NE(textures.find("TOTAL: 3 textures"), std::string::npos) << textures; // with white and black
+    const std::string skeletal = sectionOf(detail, "Skeletal models and animations");
+    EXPECT_NE(skeletal.find("\nwalk.ani "), std::string::npos) << skeletal;
+    EXPECT_NE(skeletal.find("TOTAL for 1 animations"), std::string::npos) << skeletal;
+    const std::string models = sectionOf(detail, "Simple models");
+    EXPECT_NE(models.find("\nbox "), std::string::npos) << models;
+    EXPECT_NE(models.find("TOTAL for 1 models"), std::string::npos) << models;
+    const std::string fonts = sectionOf(detail, "Fonts");
+    EXPECT_NE(fonts.find("\nRoman "), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("TOTAL for 1 fonts"), std::string::npos) << fonts;
 }
 
 TEST(MemoryReport, DumpWritesTheDetailFileNamedByPlatformAndLevel) {

@@ -188,7 +188,8 @@ class RoomStream : public ::testing::Test {
         }
         const int probe = std::stoi(what.substr(6));
         const bool env = what.find("env") != std::string::npos;
-        return &gPortalSet->mLightingProbes[probe].mTextures[env ? 1 : 0].mTexture;
+        CLightingProbe& p = gPortalSet->mLightingProbes[probe];
+        return &(env ? p.mEnvMap : p.mAmbientCube).mTexture;
     }
     void* registeredAt(textureStruct* handle) {
         STextureEntry* slot = findTextureSlot(handle);

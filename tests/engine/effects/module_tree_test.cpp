@@ -492,10 +492,9 @@ TEST(ModuleTreeTest, ANegativeChildCountIsRefused) {
 }
 
 TEST(ModuleInstanceTest, DataSlotsComeFromTheInstanceAndGoBack) {
-    SModuleTree tree(0);
-    SModuleLog log;
-    tree.add(new CRecordModule("record", &log));
-    tree.add(new CTestModule("plain", &log));
+    SModuleTree tree(0); // its log outlives its modules, which write to it as they go
+    tree.add(new CRecordModule("record", &tree.log));
+    tree.add(new CTestModule("plain", &tree.log));
     ASSERT_TRUE(tree.load(0, SModuleBaseDesc{}));
     ASSERT_TRUE(tree.load(1, SModuleBaseDesc{}));
     ASSERT_TRUE(tree.load(-1, withChildren({0, 1})));

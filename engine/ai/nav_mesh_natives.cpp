@@ -52,7 +52,7 @@ void CNavMesh::initClass() {
     KelvoVirtualMachine::exportClass("CNavMesh", nullptr, -1);
     KelvoVirtualMachine::exportGlobalVariable("@CNavMesh gNavMesh", &gNavMesh, nullptr, nullptr);
     // Scripts reach the mesh through the global's word: the object it names is theirs to pass.
-    kelvoHandRegion(gNavMesh, 0, -1);
+    kelvoHandRegion(gNavMesh, int(sizeof(CNavMesh)), -1);
     static const SKelvoNativeEntry natives[] = {
         {"void enablePart(String partName, bool enable)", CNavMesh_enablePartByName_proxy},
         {"bool isPartEnabled(String partName)", CNavMesh_getPartEnabledByName_proxy},

@@ -379,7 +379,10 @@ bool CNavMesh::buildShortestPathIterative(SNavMeshPathQuery* query) {
         return false;
     }
     const bool addStart = !(query->mStart == query->mStartOnMesh);
-    const bool addGoal = !(query->mGoal == query->mGoalOnMesh);
+    // Off-mesh goals are added only when the chain reaches the goal's polygon (the last one the
+    // request's lookup found); a cut chain ends where it ends.
+    const bool addGoal = !(query->mGoal == query->mGoalOnMesh) &&
+                         query->mPathPolys[query->mPathPolyCount - 1] == query->mPolyInfo.mResultPoly;
     const float r = query->mDesiredRadius;
     if (r == 0.0f) {
         if (addStart) {

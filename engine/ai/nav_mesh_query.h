@@ -63,6 +63,9 @@ struct SNavMeshPathQuery {
     int32_t mPathPolyCount;
     CVector mPortals[kNavMaxPathPoints][2]; // working: shared edge of chain polygons i and i + 1
     CVector mStartOnMesh;
+    // The goal's nearest mesh point, where the path ends; the centre of the chain's last polygon
+    // when the chain stops short of the goal's (cut at 64 polygons, or a precomputed walk cut by
+    // mMaxPathLength).
     CVector mGoalOnMesh;
 };
 

@@ -443,6 +443,11 @@ void CNavMesh::solvePolys(SNavMeshPathQuery* query) {
         query->mPathPolys[n++] = p;
     }
     query->mPathPolyCount = n;
+    if (query->mPathPolys[n - 1] != goal) {
+        // A chain cut at 64 polygons: the path leads toward the goal as far as the chain goes,
+        // rather than straight on from its last polygon across whatever lies between.
+        query->mGoalOnMesh = query->mPathPolys[n - 1]->mCentre;
+    }
     buildShortestPathIterative(query);
 }
 
@@ -507,6 +512,10 @@ void CNavMesh::solvePolysPrecomputed(SNavMeshPathQuery* query) {
         }
     }
     query->mPathPolyCount = n;
+    if (query->mPathPolys[n - 1]->mTargetNext[slot]) {
+        // The walk stopped short of the target's polygon: the path ends in the last one walked.
+        query->mGoalOnMesh = query->mPathPolys[n - 1]->mCentre;
+    }
     query->mStatus = eSolveOk;
     if (info.mUse3D) {
         buildShortestPath3D(query);

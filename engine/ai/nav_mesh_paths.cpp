@@ -366,7 +366,8 @@ bool CNavMesh::buildShortestPath3D(SNavMeshPathQuery* query) {
     for (int k = 0; k <= count && n < kNavMaxPathPoints; ++k) {
         // A corner that repeats the point before it (the apex offered again by a portal around
         // the same vertex) is not a point of its own.
-        if (slots[k].kind != eSlotCrossing && (n == 0 || !(slots[k].point == query->mPath[n - 1]))) {
+        const bool repeated = slots[k].kind == eSlotCorner && n > 0 && slots[k].point == query->mPath[n - 1];
+        if (slots[k].kind != eSlotCrossing && !repeated) {
             query->mPath[n++] = slots[k].point;
         }
     }

@@ -162,8 +162,24 @@ float distanceSqToEdgeXZ(const CVector& p, const CVector& a, const CVector& b) {
     return dx * dx + dz * dz;
 }
 
+// Whether every vertex the polygon names exists (a damaged description may name others, which
+// the computations pass over).
+bool verticesExist(const SNavMeshDesc& desc, const SNavMeshPolyDesc& poly) {
+    for (int v : poly.vertices) {
+        if (v < 0 || v >= int(desc.vertices.size())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The terrain of a polygon's part; none for a polygon or part that does not exist.
 int terrainOf(const SNavMeshDesc& desc, int polygon) {
-    return desc.parts[size_t(desc.polygons[size_t(polygon)].part)].terrain;
+    if (polygon < 0 || polygon >= int(desc.polygons.size())) {
+        return 0;
+    }
+    const int part = desc.polygons[size_t(polygon)].part;
+    return part >= 0 && part < int(desc.parts.size()) ? desc.parts[size_t(part)].terrain : 0;
 }
 
 } // namespace
@@ -183,7 +199,7 @@ std::array<float, 7> navEdgeClearances(const SNavMeshDesc& desc, int p, int q, c
             float nearestSq = 1e30f;
             for (size_t k = 0; k < desc.polygons.size(); ++k) {
                 const SNavMeshPolyDesc& poly = desc.polygons[k];
-                if ((terrainOf(desc, int(k)) & m) == 0) {
+                if ((terrainOf(desc, int(k)) & m) == 0 || !verticesExist(desc, poly)) {
                     continue;
                 }
                 float low = 1e30f, high = -1e30f;
@@ -230,7 +246,7 @@ void completeNavMesh(SNavMeshDesc& desc) {
         for (size_t i = 0; i < poly.vertices.size(); ++i) {
             const int q = poly.neighbours[i];
             const int record = poly.edges[i];
-            if (q > int(p) && record >= 0 && record < desc.edgeRecords) {
+            if (q > int(p) && record >= 0 && record < desc.edgeRecords && verticesExist(desc, poly)) {
                 desc.clearances[size_t(record)] =
                     navEdgeClearances(desc, int(p), q, desc.vertices[size_t(vertexAt(poly, i))],
                                       desc.vertices[size_t(vertexAt(poly, i + 1))]);
@@ -255,11 +271,16 @@ std::string writeNavMeshBlock(const SNavMeshDesc& source, int version) {
     for (const SNavMeshPolyDesc& poly : desc.polygons) {
         CVector centre = poly.centre;
         if (!poly.hasCentre) {
+            // The average of the vertices that exist (a damaged description may name others).
             centre = CVector(0, 0, 0);
+            int used = 0;
             for (int v : poly.vertices) {
-                centre += desc.vertices[size_t(v)];
+                if (v >= 0 && v < int(desc.vertices.size())) {
+                    centre += desc.vertices[size_t(v)];
+                    ++used;
+                }
             }
-            centre = centre * (1.0f / float(poly.vertices.size()));
+            centre = used > 0 ? centre * (1.0f / float(used)) : centre;
         }
         i32(out, poly.component);
         vec(out, centre);

@@ -1,5 +1,5 @@
 // Navigation: a path request with a radius (closest polygons, A* and the funnel with its
-// refinement) between random points of a generated mesh of about 5,000 polygons of at most 6
+// refinement) between random points (at most 120 ft apart) of a generated mesh of about 5,000 polygons of at most 6
 // vertices, beside Detour (Debian's librecast-dev, when it is installed) doing the same job on
 // the same polygons: findNearestPoly for both points, findPath and findStraightPath. Also one
 // obstacle-avoidance solve among 10 actors, against its budget of 0.5 ms in a 16.7 ms frame.
@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr int kPairs = 256;
+constexpr size_t kPairs = 256;
 
 struct SNavScene {
     SNavMeshDesc desc;
@@ -45,8 +45,10 @@ const SNavScene& scene() {
     theScene = new SNavScene;
     SNavMeshDesc& d = theScene->desc;
     d = generatedNavMesh(80, 80, 4.0f, 0.15f, 29);
+    // Clearances given (a placeholder keeps the writer from measuring them): every shared edge
+    // admits the radius, as Detour's edges do.
+    d.clearances = {{10, 10, 10, 10, 10, 10, 10}};
     completeNavMesh(d);
-    // Clearances given: every shared edge admits the radius, as Detour's edges do.
     d.clearances.assign(size_t(d.edgeRecords), {10, 10, 10, 10, 10, 10, 10});
     unsigned seed = 99;
     auto next = [&seed](size_t n) {
@@ -60,10 +62,12 @@ const SNavScene& scene() {
         }
         return c * (1.0f / float(d.polygons[p].vertices.size()));
     };
+    // Pairs in one component and at most 120 ft apart, so that the engine's chains (at most 64
+    // polygons) and Detour's (up to 256) cover the same ground.
     while (theScene->starts.size() < kPairs) {
         const size_t a = next(d.polygons.size());
         const size_t b = next(d.polygons.size());
-        if (d.polygons[a].component == d.polygons[b].component && a != b) {
+        if (d.polygons[a].component == d.polygons[b].component && a != b && distance(centre(a), centre(b)) <= 120.0f) {
             theScene->starts.push_back(centre(a));
             theScene->goals.push_back(centre(b));
         }
@@ -117,7 +121,7 @@ struct SDetourScene {
 };
 
 // The same polygons as Detour's single tile: vertices on a 1-ft grid with 0.05-ft heights,
-// neighbours as the block links them. Detour winds polygons the other way round.
+// neighbours as the block links them, wound as ours (the straight paths' lengths agree).
 const SDetourScene& detour() {
     static SDetourScene* theScene = nullptr;
     if (theScene) {
@@ -143,11 +147,8 @@ const SDetourScene& detour() {
         const int n = int(poly.vertices.size());
         unsigned short* out = &polys[p * 2 * nvp];
         for (int j = 0; j < n; ++j) {
-            // Reversed: vertex j of Detour's polygon is vertex n - 1 - j of ours, and its edge j
-            // (to the next vertex) is our edge n - 2 - j.
-            out[j] = (unsigned short)poly.vertices[size_t(n - 1 - j)];
-            const int edge = (n - 2 - j + n) % n;
-            const int neighbour = poly.neighbours[size_t(edge)];
+            out[j] = (unsigned short)poly.vertices[size_t(j)];
+            const int neighbour = poly.neighbours[size_t(j)];
             out[nvp + j] = neighbour < 0 ? 0xffff : (unsigned short)neighbour;
         }
     }

@@ -10,6 +10,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -78,7 +79,9 @@ CNavMesh::CNavMesh()
     : mVertexCapacity(0), mVertexCount(0), mVertices(nullptr), mPolyCapacity(0), mPolyCount(0), mPolys(nullptr),
       mComponentCapacity(0), mComponentCount(0), mComponents(nullptr), mPartCount(0), mParts(nullptr), mEdgeCapacity(0),
       mEdgeCount(0), mEdges(nullptr), mClearancesDirty(false), mDirtyParts{}, mDirtyPartCount(0), mOpenCapacity(0),
-      mOpenCount(0), mOpenList(nullptr), mOpenCompare(nullptr) {}
+      mOpenCount(0), mOpenList(nullptr), mOpenCompare(nullptr), mSearchTouched(nullptr), mSearchTouchedCount(0),
+      mGridMinX(0.0f), mGridMinZ(0.0f), mGridCellSize(1.0f), mGridColumns(0), mGridRows(0), mGridStart(nullptr),
+      mGridPolys(nullptr), mCandidateBits(nullptr), mCandidates(nullptr), mGridEntries(0) {}
 
 CNavMesh::~CNavMesh() {
     empty();
@@ -112,6 +115,7 @@ bool CNavMesh::initializeMemory(int vertices, int polys, int components) {
     mComponents = static_cast<SNavComponent*>(allocateArray(components, int(sizeof(SNavComponent)), &ok));
     // The open list needs element 0 too, so its size cannot overflow for a polygon count that fit.
     mOpenList = ok ? static_cast<SNavPoly**>(allocateArray(polys + 1, int(sizeof(SNavPoly*)), &ok)) : nullptr;
+    mSearchTouched = static_cast<SNavPoly**>(allocateArray(polys, int(sizeof(SNavPoly*)), &ok));
     if (!ok) {
         freeMemory();
         return false;
@@ -127,8 +131,9 @@ bool CNavMesh::initializeMemory(int vertices, int polys, int components) {
     mComponentCapacity = components;
     mOpenCapacity = polys + 1;
     mOpenCompare = compFuncAStar;
+    mSearchTouchedCount = 0;
     const int bytes = vertices * int(sizeof(CVector)) + polys * int(sizeof(SNavPoly)) +
-                      components * int(sizeof(SNavComponent)) + mOpenCapacity * int(sizeof(SNavPoly*));
+                      components * int(sizeof(SNavComponent)) + (mOpenCapacity + polys) * int(sizeof(SNavPoly*));
     debugPrintf("CNavMesh - %d bytes allocated\n", bytes);
     return true;
 }
@@ -143,6 +148,18 @@ void CNavMesh::freeMemory() {
     ourFree(mParts);
     ourFree(mEdges);
     ourFree(mOpenList);
+    ourFree(mSearchTouched);
+    ourFree(mGridStart);
+    ourFree(mGridPolys);
+    ourFree(mCandidateBits);
+    ourFree(mCandidates);
+    mSearchTouched = nullptr;
+    mSearchTouchedCount = 0;
+    mGridStart = nullptr;
+    mGridPolys = nullptr;
+    mCandidateBits = nullptr;
+    mCandidates = nullptr;
+    mGridColumns = mGridRows = mGridEntries = 0;
     mVertices = nullptr;
     mPolys = nullptr;
     mComponents = nullptr;
@@ -166,7 +183,8 @@ void CNavMesh::empty() {
 int CNavMesh::getMemoryUsage() const {
     return int(sizeof(CNavMesh)) + mVertexCount * int(sizeof(CVector)) + mPolyCount * int(sizeof(SNavPoly)) +
            mComponentCount * int(sizeof(SNavComponent)) + mPartCount * int(sizeof(SNavPartInfo)) +
-           mEdgeCount * int(sizeof(SNavEdge)) + mOpenCapacity * int(sizeof(SNavPoly*));
+           mEdgeCount * int(sizeof(SNavEdge)) + (mOpenCapacity + mPolyCount) * int(sizeof(SNavPoly*)) +
+           (mGridColumns * mGridRows + 1 + mGridEntries + mPolyCount) * 4 + (mPolyCount + 31) / 32 * 4;
 }
 
 // ---- Loading -----------------------------------------------------------------------------------
@@ -292,8 +310,147 @@ bool CNavMesh::loadBinary(CSetReader& in) {
     mClearancesDirty = false;
     mDirtyPartCount = 0;
     calculateRuntimePolyData();
+    if (!buildPolyGrid()) {
+        empty();
+        return in.fail("Not enough memory for the navigation mesh's polygon grid");
+    }
     reset();
     return true;
+}
+// ---- Polygon grid ------------------------------------------------------------------------------
+
+bool CNavMesh::buildPolyGrid() {
+    if (mPolyCount == 0) {
+        return true;
+    }
+    // Cells about twice a polygon's size, and not many more cells than polygons.
+    float minX = kNavUnreached, minZ = kNavUnreached, maxX = -kNavUnreached, maxZ = -kNavUnreached;
+    double extent = 0.0;
+    for (int p = 0; p < mPolyCount; ++p) {
+        const SNavPoly& poly = mPolys[p];
+        minX = poly.mMinX < minX ? poly.mMinX : minX;
+        minZ = poly.mMinZ < minZ ? poly.mMinZ : minZ;
+        maxX = poly.mMaxX > maxX ? poly.mMaxX : maxX;
+        maxZ = poly.mMaxZ > maxZ ? poly.mMaxZ : maxZ;
+        extent += double(poly.mMaxX - poly.mMinX) + double(poly.mMaxZ - poly.mMinZ);
+    }
+    double cell = extent / double(mPolyCount); // twice the mean half-extent
+    cell = cell > 1.0 ? cell : 1.0;
+    auto cellsAlong = [](float low, float high, double size) { return std::floor(double(high - low) / size) + 1.0; };
+    while (!(cellsAlong(minX, maxX, cell) * cellsAlong(minZ, maxZ, cell) <= 4.0 * double(mPolyCount) + 16.0)) {
+        cell *= 2.0;
+        if (!(cell < 1e30)) {
+            return false; // bounds that are not numbers
+        }
+    }
+    mGridMinX = minX;
+    mGridMinZ = minZ;
+    mGridCellSize = float(cell);
+    mGridColumns = int(cellsAlong(minX, maxX, cell));
+    mGridRows = int(cellsAlong(minZ, maxZ, cell));
+    const int cells = mGridColumns * mGridRows;
+    bool ok = true;
+    mGridStart = static_cast<int32_t*>(allocateArray(cells + 1, 4, &ok));
+    mCandidateBits = static_cast<uint32_t*>(allocateArray((mPolyCount + 31) / 32, 4, &ok));
+    mCandidates = static_cast<int32_t*>(allocateArray(mPolyCount, 4, &ok));
+    if (!ok) {
+        return false;
+    }
+    for (int w = 0; w < (mPolyCount + 31) / 32; ++w) {
+        mCandidateBits[w] = 0;
+    }
+    // Counted per cell, then filled in polygon order, so that each cell lists its polygons in
+    // ascending order.
+    for (int c = 0; c <= cells; ++c) {
+        mGridStart[c] = 0;
+    }
+    long long entries = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int p = 0; p < mPolyCount; ++p) {
+            const SNavPoly& poly = mPolys[p];
+            const int c0 = cellOf(poly.mMinX, mGridMinX, mGridColumns),
+                      c1 = cellOf(poly.mMaxX, mGridMinX, mGridColumns);
+            const int r0 = cellOf(poly.mMinZ, mGridMinZ, mGridRows), r1 = cellOf(poly.mMaxZ, mGridMinZ, mGridRows);
+            for (int r = r0; r <= r1; ++r) {
+                for (int c = c0; c <= c1; ++c) {
+                    if (pass == 0) {
+                        ++mGridStart[r * mGridColumns + c + 1];
+                        ++entries;
+                    } else {
+                        // mGridStart[cell] is the cell's next free entry during this pass.
+                        mGridPolys[mGridStart[r * mGridColumns + c]++] = p;
+                    }
+                }
+            }
+        }
+        if (pass == 0) {
+            if (entries > INT_MAX / 4) {
+                return false;
+            }
+            for (int c = 0; c < cells; ++c) {
+                mGridStart[c + 1] += mGridStart[c];
+            }
+            mGridEntries = int(entries);
+            mGridPolys = static_cast<int32_t*>(allocateArray(mGridEntries, 4, &ok));
+            if (!ok) {
+                return false;
+            }
+        }
+    }
+    // Each cell's next free entry is the next cell's start: shift them back.
+    for (int c = cells; c > 0; --c) {
+        mGridStart[c] = mGridStart[c - 1];
+    }
+    mGridStart[0] = 0;
+    return true;
+}
+
+int CNavMesh::cellOf(float v, float origin, int count) const {
+    const float f = (v - origin) / mGridCellSize;
+    return f <= 0.0f ? 0 : (f >= float(count - 1) ? count - 1 : int(f));
+}
+
+void CNavMesh::markCandidates(float minX, float minZ, float maxX, float maxZ) const {
+    if (mPolyCount == 0) {
+        return;
+    }
+    if (!(minX <= maxX && minZ <= maxZ)) {
+        // Not a range of numbers: every polygon, as a full scan would see them.
+        for (int p = 0; p < mPolyCount; ++p) {
+            mCandidateBits[p >> 5] |= 1u << (p & 31);
+        }
+        return;
+    }
+    const float lastX = mGridMinX + float(mGridColumns) * mGridCellSize;
+    const float lastZ = mGridMinZ + float(mGridRows) * mGridCellSize;
+    if (maxX < mGridMinX || maxZ < mGridMinZ || minX > lastX || minZ > lastZ) {
+        return;
+    }
+    const int c0 = cellOf(minX, mGridMinX, mGridColumns), c1 = cellOf(maxX, mGridMinX, mGridColumns);
+    const int r0 = cellOf(minZ, mGridMinZ, mGridRows), r1 = cellOf(maxZ, mGridMinZ, mGridRows);
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            const int cell = r * mGridColumns + c;
+            for (int e = mGridStart[cell]; e < mGridStart[cell + 1]; ++e) {
+                const int p = mGridPolys[e];
+                mCandidateBits[p >> 5] |= 1u << (p & 31);
+            }
+        }
+    }
+}
+
+int CNavMesh::collectCandidates() const {
+    int n = 0;
+    const int words = (mPolyCount + 31) / 32;
+    for (int w = 0; w < words; ++w) {
+        uint32_t bits = mCandidateBits[w];
+        mCandidateBits[w] = 0;
+        while (bits) {
+            mCandidates[n++] = w * 32 + __builtin_ctz(bits);
+            bits &= bits - 1;
+        }
+    }
+    return n;
 }
 
 bool CNavMesh::validate(const char** problem) const {

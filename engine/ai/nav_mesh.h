@@ -175,9 +175,16 @@ class CNavMesh {
     // that is switched off or of another terrain.
     bool isTerminalEdge(const SNavPoly& poly, int i, int32_t terrainMask) const;
     // Whether the polygon's part is switched on and shares a bit with the mask.
-    bool isPolyUsable(const SNavPoly& poly, int32_t terrainMask) const;
-    // The current clearance of an edge record for a mask; 0 for a mask outside 1 to 7.
-    float edgeClearance(int edgeId, int32_t terrainMask) const;
+    bool isPolyUsable(const SNavPoly& poly, int32_t terrainMask) const {
+        const SNavPartInfo& part = mParts[poly.mPart];
+        return part.mEnabled && (part.mTerrain & terrainMask) != 0;
+    }
+    // The current clearance of an edge record for a mask. A mask's bits beyond the seven masks
+    // are no index: only its low bits can match a terrain; without them the clearance is 0.
+    float edgeClearance(int edgeId, int32_t terrainMask) const {
+        const int m = terrainMask & kNavTerrainMasks;
+        return m == 0 ? 0.0f : mEdges[edgeId].mClearance[m - 1];
+    }
 
     const CVector& vertex(const SNavPoly& poly, int i) const { return mVertices[poly.mVertexIds[i]]; }
 
@@ -201,7 +208,39 @@ class CNavMesh {
     // Most recently found polygons first.
     static StaticHeap<SNavPoly*, kNavPolyCacheSize> polyCache;
 
+    // The polygons the last search touched (pushed on the open list): the next search resets
+    // their states, the others never left 0. Only the search writes mSearchState.
+    SNavPoly** mSearchTouched;
+    int32_t mSearchTouchedCount;
+
+    // A grid over the polygons' x-z bounds, built at load, so that the queries that scan every
+    // polygon in index order look only at those whose cells meet the range asked about. The
+    // candidates come out in index order, so that answers are those of the full scan.
+    float mGridMinX, mGridMinZ, mGridCellSize;
+    int32_t mGridColumns, mGridRows;
+    int32_t* mGridStart;      // per cell, its first entry in mGridPolys; one more at the end
+    int32_t* mGridPolys;      // polygon indices by cell, ascending within a cell
+    uint32_t* mCandidateBits; // one per polygon; clear between queries
+    int32_t* mCandidates;     // room for every polygon
+    int32_t mGridEntries;
+
   private:
+    bool buildPolyGrid();
+    // findClosestPointOnTerminalEdges over the query's edges named in `subset` (all of them, in
+    // order, when it is null).
+    bool closestPointOnEdges(const STerminalEdgeQuery* query, const int32_t* subset, int count, const CVector& point,
+                             float maxDistance, CVector* outPoint, float* outDistanceSq) const;
+    // Appends, in order, the query's walls whose boxes lie within `reach` of the point in x-z.
+    static void gatherNearWalls(const STerminalEdgeQuery& walls, const CVector& point, float reach,
+                                Array<int32_t>& out);
+    // The grid column (or row) holding v, clamped to the grid.
+    int cellOf(float v, float origin, int count) const;
+    // Marks the polygons whose cells meet the x-z range (every polygon for a range that is not
+    // a number); the marks stay until collectCandidates.
+    void markCandidates(float minX, float minZ, float maxX, float maxZ) const;
+    bool isCandidate(int poly) const { return (mCandidateBits[poly >> 5] >> (poly & 31)) & 1u; }
+    // The marked polygons in ascending order into mCandidates, the marks cleared; their number.
+    int collectCandidates() const;
     bool readPolygon(CSetReader& in, SNavPoly& poly);
     bool readPart(CSetReader& in, SNavPartInfo& part);
     // Records a part whose switch or terrain changed.

@@ -445,6 +445,17 @@ bool CNavMesh::buildShortestPathIterative(SNavMeshPathQuery* query) {
     walls.mTerrainMask = query->mPolyInfo.mTerrainMask;
     walls.mEdges.allocate(64);
     findTerminalEdgesInBox(&walls);
+    // Each point's walls within reach over all the rounds: a point moves at most 0.3 ft a round
+    // (0.1 smoothing, 0.2 pushing), so walls farther than that from where it starts never
+    // come within the radius.
+    const float travel = 0.3f * float(spIterations) + 0.01f;
+    Array<int32_t> near(256, 0, 0x7FFFFFFF);
+    int nearStart[kNavMaxPathPoints + 1] = {};
+    for (int w = 1; w + 1 < workCount; ++w) {
+        nearStart[w] = near.mCount;
+        gatherNearWalls(walls, work[w], r + travel, near);
+    }
+    nearStart[workCount - 1] = near.mCount;
 
     for (int round = 0; round < spIterations; ++round) {
         for (int s = 1; s + 1 < samples; ++s) {
@@ -455,7 +466,9 @@ bool CNavMesh::buildShortestPathIterative(SNavMeshPathQuery* query) {
         for (int w = 1; w + 1 < workCount; ++w) {
             CVector wall;
             float dSq;
-            if (findClosestPointOnTerminalEdges(&walls, work[w], r, &wall, &dSq) && dSq > 0.0f) {
+            if (closestPointOnEdges(&walls, near.mData + nearStart[w], nearStart[w + 1] - nearStart[w], work[w], r,
+                                    &wall, &dSq) &&
+                dSq > 0.0f) {
                 const float d = std::sqrt(dSq);
                 work[w].x += 0.2f * (work[w].x - wall.x) / d;
                 work[w].z += 0.2f * (work[w].z - wall.z) / d;
@@ -475,5 +488,6 @@ bool CNavMesh::buildShortestPathIterative(SNavMeshPathQuery* query) {
     }
     query->mPathCount = n;
     walls.mEdges.freeMemory();
+    near.freeMemory();
     return true;
 }

@@ -63,11 +63,6 @@ float SNavMeshPathQuery::computePathLength() const {
 
 // ---- Closest polygon ---------------------------------------------------------------------------
 
-bool CNavMesh::isPolyUsable(const SNavPoly& poly, int32_t terrainMask) const {
-    const SNavPartInfo& part = mParts[poly.mPart];
-    return part.mEnabled && (part.mTerrain & terrainMask) != 0;
-}
-
 int CNavMesh::getClosestPointOnPoly(const SNavPoly* poly, SFindClosestPolyInfo& info) {
     if (!poly || !isPolyUsable(*poly, info.mTerrainMask) ||
         (info.mComponent != -1 && poly->mComponent != info.mComponent)) {
@@ -180,16 +175,28 @@ void CNavMesh::cachePoly(SNavPoly* poly) {
 }
 
 bool CNavMesh::findClosestPoly(SFindClosestPolyInfo& info) {
+    // Only polygons whose bounds come within the margin can pass the test's box check; the
+    // grid names them (and a few more), so the rest are passed over unread.
+    const float margin = (info.mMaxHorizontalDistance < info.mBestHorizontalDistance ? info.mMaxHorizontalDistance
+                                                                                     : info.mBestHorizontalDistance) *
+                             1.0001f +
+                         0.001f;
+    const CVector& p = info.mPoint;
+    markCandidates(p.x - margin, p.z - margin, p.x + margin, p.z + margin);
     bool recorded = false;
     bool exact = false;
     for (SNavPoly** item = polyCache.getFirst(); item && !exact; item = polyCache.getNext(item)) {
-        const int result = getClosestPointOnPoly(*item, info);
-        recorded = recorded || result > 0;
-        exact = result == 2;
+        if (isCandidate(int(*item - mPolys))) {
+            const int result = getClosestPointOnPoly(*item, info);
+            recorded = recorded || result > 0;
+            exact = result == 2;
+        }
     }
-    for (int i = 0; i < mPolyCount && !exact; ++i) {
-        if (!mPolys[i].mCacheNode) {
-            const int result = getClosestPointOnPoly(&mPolys[i], info);
+    const int candidates = collectCandidates();
+    for (int k = 0; k < candidates && !exact; ++k) {
+        const SNavPoly* poly = &mPolys[mCandidates[k]];
+        if (!poly->mCacheNode) {
+            const int result = getClosestPointOnPoly(poly, info);
             recorded = recorded || result > 0;
             exact = result == 2;
         }
@@ -266,10 +273,19 @@ bool CNavMesh::compFuncAStar(SNavObject* a, SNavObject* b) {
     return a->mTotalCost > b->mTotalCost;
 }
 
+namespace {
+
+// The open list's ordering; the usual one without the call through the pointer.
+inline bool costsMore(bool (*compare)(SNavObject*, SNavObject*), SNavPoly* a, SNavPoly* b) {
+    return compare == &CNavMesh::compFuncAStar ? a->mTotalCost > b->mTotalCost : compare(a, b);
+}
+
+} // namespace
+
 void CNavMesh::openListSiftUp(int element) {
     while (element > 1) {
         const int parent = element / 2;
-        if (!mOpenCompare(mOpenList[parent], mOpenList[element])) {
+        if (!costsMore(mOpenCompare, mOpenList[parent], mOpenList[element])) {
             break;
         }
         SNavPoly* swap = mOpenList[parent];
@@ -282,7 +298,8 @@ void CNavMesh::openListSiftUp(int element) {
 }
 
 void CNavMesh::openListPush(SNavPoly* poly) {
-    // Room for every polygon: each is pushed at most once per search.
+    // Room for every polygon: each is pushed at most once per search, when first touched.
+    mSearchTouched[mSearchTouchedCount++] = poly;
     ++mOpenCount;
     mOpenList[mOpenCount] = poly;
     poly->mHeapIndex = mOpenCount;
@@ -302,10 +319,10 @@ SNavPoly* CNavMesh::openListPop() {
         if (child > n) {
             break;
         }
-        if (child + 1 <= n && mOpenCompare(mOpenList[child], mOpenList[child + 1])) {
+        if (child + 1 <= n && costsMore(mOpenCompare, mOpenList[child], mOpenList[child + 1])) {
             ++child;
         }
-        if (!mOpenCompare(mOpenList[element], mOpenList[child])) {
+        if (!costsMore(mOpenCompare, mOpenList[element], mOpenList[child])) {
             break;
         }
         SNavPoly* swap = mOpenList[element];
@@ -393,9 +410,11 @@ void CNavMesh::solvePolys(SNavMeshPathQuery* query) {
     // From the goal toward the start, over polygon positions: the goal polygon stands at the
     // goal's point on the mesh, the start polygon at the start's, every other at its centre.
     const int32_t mask = info.mTerrainMask;
-    for (int i = 0; i < mPolyCount; ++i) {
-        mPolys[i].mSearchState = 0;
+    // Every polygon's state back to 0: only those the last search touched had left it.
+    for (int i = 0; i < mSearchTouchedCount; ++i) {
+        mSearchTouched[i]->mSearchState = 0;
     }
+    mSearchTouchedCount = 0;
     mOpenCount = 0;
     goal->mCostSoFar = 0.0f;
     goal->mHeuristic = distance(query->mStart, query->mGoal);

@@ -52,6 +52,16 @@ bool entryFraction(float a, float b, float lo, float hi, float* t) {
     return true;
 }
 
+// The squared x-z distance from p to the box of the segment a-b: no point of the segment is
+// nearer.
+float boxGapSqXZ(const CVector& a, const CVector& b, const CVector& p) {
+    const float lowX = a.x < b.x ? a.x : b.x, highX = a.x < b.x ? b.x : a.x;
+    const float lowZ = a.z < b.z ? a.z : b.z, highZ = a.z < b.z ? b.z : a.z;
+    const float gapX = p.x < lowX ? lowX - p.x : (p.x > highX ? p.x - highX : 0.0f);
+    const float gapZ = p.z < lowZ ? lowZ - p.z : (p.z > highZ ? p.z - highZ : 0.0f);
+    return gapX * gapX + gapZ * gapZ;
+}
+
 bool within(float v, float lo, float hi) {
     return v >= lo && v <= hi;
 }
@@ -81,12 +91,6 @@ bool lineSegIntersectXZ(const CVector& p0, const CVector& p1, const CVector& q0,
     return true;
 }
 
-float CNavMesh::edgeClearance(int edgeId, int32_t terrainMask) const {
-    // A mask beyond the seven clearances names none: only its low bits can match a terrain.
-    const int m = terrainMask & kNavTerrainMasks;
-    return m == 0 ? 0.0f : mEdges[edgeId].mClearance[m - 1];
-}
-
 bool CNavMesh::isTerminalEdge(const SNavPoly& poly, int i, int32_t terrainMask) const {
     const SNavPoly* other = poly.mNeighbours[i];
     return !other || !isPolyUsable(*other, terrainMask);
@@ -97,8 +101,11 @@ bool CNavMesh::findClosestTerminalEdge(STerminalEdgeQuery* query) const {
     query->mEdges.allocate(0);
     const CVector& p = query->mPoint;
     const float r = query->mRadius;
-    for (int k = 0; k < mPolyCount; ++k) {
-        const SNavPoly& poly = mPolys[k];
+    const float reach = r * 1.0001f + 0.001f;
+    markCandidates(p.x - reach, p.z - reach, p.x + reach, p.z + reach);
+    const int candidates = collectCandidates();
+    for (int k = 0; k < candidates; ++k) {
+        const SNavPoly& poly = mPolys[mCandidates[k]];
         if (!within(p.x, poly.mMinX - r, poly.mMaxX + r) ||
             !within(p.y, poly.mMinY - kWallHeightMargin, poly.mMaxY + kWallHeightMargin) ||
             !within(p.z, poly.mMinZ - r, poly.mMaxZ + r) || !isPolyUsable(poly, query->mTerrainMask)) {
@@ -130,8 +137,10 @@ bool CNavMesh::findClosestTerminalEdge(STerminalEdgeQuery* query) const {
 bool CNavMesh::findTerminalEdgesInBox(STerminalEdgeQuery* query) const {
     query->mEdges.n(0);
     const CBoundingBox3D& box = query->mBox;
-    for (int k = 0; k < mPolyCount; ++k) {
-        const SNavPoly& poly = mPolys[k];
+    markCandidates(box.min.x, box.min.z, box.max.x, box.max.z);
+    const int candidates = collectCandidates();
+    for (int k = 0; k < candidates; ++k) {
+        const SNavPoly& poly = mPolys[mCandidates[k]];
         if (poly.mMaxX < box.min.x || poly.mMinX > box.max.x || poly.mMaxZ < box.min.z || poly.mMinZ > box.max.z ||
             poly.mMaxY + kWallHeightMargin < box.min.y || poly.mMinY - kWallHeightMargin > box.max.y ||
             !isPolyUsable(poly, query->mTerrainMask)) {
@@ -162,17 +171,39 @@ bool CNavMesh::findTerminalEdgesInBox(STerminalEdgeQuery* query) const {
 
 bool CNavMesh::findClosestPointOnTerminalEdges(const STerminalEdgeQuery* query, const CVector& point, float maxDistance,
                                                CVector* outPoint, float* outDistanceSq) const {
+    return closestPointOnEdges(query, nullptr, query->mEdges.mCount, point, maxDistance, outPoint, outDistanceSq);
+}
+
+bool CNavMesh::closestPointOnEdges(const STerminalEdgeQuery* query, const int32_t* subset, int count,
+                                   const CVector& point, float maxDistance, CVector* outPoint,
+                                   float* outDistanceSq) const {
     *outDistanceSq = FLT_MAX;
-    for (int i = 0; i < query->mEdges.mCount; ++i) {
-        const STerminalEdge& edge = query->mEdges[i];
+    const float maxSq = maxDistance * maxDistance;
+    for (int i = 0; i < count; ++i) {
+        const STerminalEdge& edge = query->mEdges[subset ? subset[i] : i];
+        // No point of an edge lies nearer than its box: one farther than the limit is passed
+        // over before its nearest point is worked out.
+        if (boxGapSqXZ(edge.mStart, edge.mEnd, point) > maxSq) {
+            continue;
+        }
         const CVector nearest = nearestPointOnEdge(edge.mStart, edge.mEnd, point);
         const float dSq = distanceSqXZ(nearest, point);
-        if (dSq <= maxDistance * maxDistance && dSq <= *outDistanceSq) {
+        if (dSq <= maxSq && dSq <= *outDistanceSq) {
             *outPoint = nearest;
             *outDistanceSq = dSq;
         }
     }
     return *outDistanceSq != FLT_MAX;
+}
+
+void CNavMesh::gatherNearWalls(const STerminalEdgeQuery& walls, const CVector& point, float reach,
+                               Array<int32_t>& out) {
+    const float limitSq = reach * reach;
+    for (int i = 0; i < walls.mEdges.mCount; ++i) {
+        if (boxGapSqXZ(walls.mEdges[i].mStart, walls.mEdges[i].mEnd, point) <= limitSq) {
+            out.add(i);
+        }
+    }
 }
 
 void CNavMesh::calculateEdgeClearance(const SNavPoly& a, const SNavPoly& b, const CVector& edgeStart,

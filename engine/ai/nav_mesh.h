@@ -250,6 +250,8 @@ class CNavMesh {
     void openListPush(SNavPoly* poly);
     SNavPoly* openListPop();
     void openListSiftUp(int element);
+    // Exchanges two elements, each polygon keeping its element in mHeapIndex.
+    void openListSwap(int a, int b);
 };
 
 extern CNavMesh theNavMesh;

@@ -282,17 +282,21 @@ inline bool costsMore(bool (*compare)(SNavObject*, SNavObject*), SNavPoly* a, SN
 
 } // namespace
 
+void CNavMesh::openListSwap(int a, int b) {
+    SNavPoly* swap = mOpenList[a];
+    mOpenList[a] = mOpenList[b];
+    mOpenList[b] = swap;
+    mOpenList[a]->mHeapIndex = a;
+    mOpenList[b]->mHeapIndex = b;
+}
+
 void CNavMesh::openListSiftUp(int element) {
     while (element > 1) {
         const int parent = element / 2;
         if (!costsMore(mOpenCompare, mOpenList[parent], mOpenList[element])) {
             break;
         }
-        SNavPoly* swap = mOpenList[parent];
-        mOpenList[parent] = mOpenList[element];
-        mOpenList[element] = swap;
-        mOpenList[parent]->mHeapIndex = parent;
-        mOpenList[element]->mHeapIndex = element;
+        openListSwap(parent, element);
         element = parent;
     }
 }
@@ -308,10 +312,7 @@ void CNavMesh::openListPush(SNavPoly* poly) {
 
 SNavPoly* CNavMesh::openListPop() {
     SNavPoly* top = mOpenList[1];
-    mOpenList[1] = mOpenList[mOpenCount];
-    mOpenList[mOpenCount] = top;
-    mOpenList[1]->mHeapIndex = 1;
-    top->mHeapIndex = mOpenCount;
+    openListSwap(1, mOpenCount);
     const int n = mOpenCount - 1;
     int element = 1;
     for (;;) {
@@ -325,11 +326,7 @@ SNavPoly* CNavMesh::openListPop() {
         if (!costsMore(mOpenCompare, mOpenList[element], mOpenList[child])) {
             break;
         }
-        SNavPoly* swap = mOpenList[element];
-        mOpenList[element] = mOpenList[child];
-        mOpenList[child] = swap;
-        mOpenList[element]->mHeapIndex = element;
-        mOpenList[child]->mHeapIndex = child;
+        openListSwap(element, child);
         element = child;
     }
     --mOpenCount;

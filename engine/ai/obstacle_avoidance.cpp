@@ -186,7 +186,7 @@ CVector CObstacleAvoidance::solve(CObsAvoidQuery& query) {
     CActor* blocker = nullptr;
     for (int i = 0; i < COABase::numActors && !blocker; ++i) {
         CActor* actor = COABase::collActors[i];
-        if (boxesIntersect(probe, query.mStart, look, actor->boundingBox, actor->pos, actor->bodyMatrix)) {
+        if (boxesIntersect(probe, query.mStart, look, actor->getBoundingBox(), actor->pos, actor->bodyMatrix)) {
             blocker = actor;
         }
     }

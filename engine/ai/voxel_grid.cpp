@@ -186,7 +186,7 @@ void CVoxelGrid::markVoxel(int16_t v) {
 // ---- Actors ------------------------------------------------------------------------------------
 
 int CVoxelGrid::computeConvexHull(CActor* actor, CVector* outline, int capacity) {
-    CBoundingBox3D box = actor->boundingBox;
+    CBoundingBox3D box = actor->getBoundingBox();
     box.expand(kActorMargin);
     CVector velocity = actor->getInertialVelocity();
     velocity.y = 0.0f;

@@ -26,14 +26,10 @@ void i16(std::string& out, int v) {
     out.push_back(char((unsigned(v) >> 8) & 0xff));
 }
 void f32(std::string& out, float f) {
-    unsigned v;
-    std::memcpy(&v, &f, 4);
-    appendLittleEndianWord(out, v);
+    appendLittleEndianFloat(out, f);
 }
 void vec(std::string& out, const CVector& v) {
-    f32(out, v.x);
-    f32(out, v.y);
-    f32(out, v.z);
+    appendLittleEndianVector(out, v);
 }
 void box(std::string& out, const CBoundingBox3D& b) {
     vec(out, b.min);

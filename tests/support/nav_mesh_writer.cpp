@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <numeric>
@@ -16,16 +15,6 @@ namespace {
 
 void i32(std::string& out, int v) {
     appendLittleEndianWord(out, unsigned(v));
-}
-void f32(std::string& out, float f) {
-    unsigned v;
-    std::memcpy(&v, &f, 4);
-    appendLittleEndianWord(out, v);
-}
-void vec(std::string& out, const CVector& v) {
-    f32(out, v.x);
-    f32(out, v.y);
-    f32(out, v.z);
 }
 
 int vertexAt(const SNavMeshPolyDesc& poly, size_t i) {
@@ -266,7 +255,7 @@ std::string writeNavMeshBlock(const SNavMeshDesc& source, int version) {
     i32(out, int(desc.parts.size()));
     i32(out, int(desc.clearances.size()));
     for (const CVector& v : desc.vertices) {
-        vec(out, v);
+        appendLittleEndianVector(out, v);
     }
     for (const SNavMeshPolyDesc& poly : desc.polygons) {
         CVector centre = poly.centre;
@@ -283,11 +272,11 @@ std::string writeNavMeshBlock(const SNavMeshDesc& source, int version) {
             centre = used > 0 ? centre * (1.0f / float(used)) : centre;
         }
         i32(out, poly.component);
-        vec(out, centre);
-        f32(out, poly.lowAltitude);
-        f32(out, poly.highAltitude);
-        vec(out, poly.lowPlaneNormal);
-        vec(out, poly.highPlaneNormal);
+        appendLittleEndianVector(out, centre);
+        appendLittleEndianFloat(out, poly.lowAltitude);
+        appendLittleEndianFloat(out, poly.highAltitude);
+        appendLittleEndianVector(out, poly.lowPlaneNormal);
+        appendLittleEndianVector(out, poly.highPlaneNormal);
         i32(out, poly.writtenVertexCount >= 0 ? poly.writtenVertexCount : int(poly.vertices.size()));
         for (int v : poly.vertices) {
             i32(out, v);
@@ -303,7 +292,7 @@ std::string writeNavMeshBlock(const SNavMeshDesc& source, int version) {
     for (const SNavMeshPartDesc& part : desc.parts) {
         i32(out, int(computeStringHashIgnoreCase(part.name.c_str(), 0)));
         i32(out, part.terrain);
-        f32(out, part.param);
+        appendLittleEndianFloat(out, part.param);
         i32(out, part.writtenRuleCount >= 0 ? part.writtenRuleCount : int(part.spawnRules.size()));
         for (const auto& rule : part.spawnRules) {
             for (int w : rule) {
@@ -313,7 +302,7 @@ std::string writeNavMeshBlock(const SNavMeshDesc& source, int version) {
     }
     for (const auto& record : desc.clearances) {
         for (float c : record) {
-            f32(out, c);
+            appendLittleEndianFloat(out, c);
         }
     }
     return out;

@@ -11,6 +11,17 @@
 #include <gtest/gtest.h>
 #include <string>
 
+// A row of 10-ft squares (one land part) with the one at `index` in a second part of that name
+// and terrain.
+inline SNavMeshDesc squaresWithPart(int count, int index, const char* name, int terrain) {
+    SNavMeshDesc d = gridNavMesh(count, 1, 10.0f);
+    d.parts.resize(2);
+    d.parts[1].name = name;
+    d.parts[1].terrain = terrain;
+    d.polygons[size_t(index)].part = 1;
+    return d;
+}
+
 class NavMeshTest : public ::testing::Test {
   protected:
     void TearDown() override { gNavMesh->empty(); }

@@ -296,13 +296,9 @@ TEST_F(NavMeshLoad, ADamagedBlockFailsTheLevelSetLoad) {
 
 // Two squares side by side in parts "Left" and "Right".
 SNavMeshDesc twoParts() {
-    SNavMeshDesc d = gridNavMesh(2, 1, 10.0f);
-    d.parts.resize(2);
+    SNavMeshDesc d = squaresWithPart(2, 1, "Right", kTerrainLand | kTerrainSea);
     d.parts[0].name = "Left";
-    d.parts[1].name = "Right";
-    d.parts[1].terrain = kTerrainLand | kTerrainSea;
     d.parts[1].spawnRules = {{{7, 1, 2, 3}}};
-    d.polygons[1].part = 1;
     return d;
 }
 

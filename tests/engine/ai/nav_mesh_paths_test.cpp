@@ -29,6 +29,14 @@ class NavMeshPaths : public NavMeshTest {
         query.mPolyInfo.mResultPoly = poly(polys.back());
         return query;
     }
+    // The builder refuses the chain with status 1 and the line in the log.
+    static void expectRefused(bool (CNavMesh::*build)(SNavMeshPathQuery*), SNavMeshPathQuery query, const char* line) {
+        CReportCapture log;
+        query.mStatus = eSolveOk;
+        EXPECT_FALSE((gNavMesh->*build)(&query));
+        EXPECT_EQ(query.mStatus, eSolveNoPath);
+        EXPECT_NE(log.text().find(line), std::string::npos) << log.text();
+    }
 };
 
 void expectNear(const CVector& a, const CVector& b, float tolerance = 1e-4f) {
@@ -146,18 +154,11 @@ TEST_F(NavMeshPaths, PolygonsThatAreNotNeighboursGiveTheAdjacencyMessage) {
     d.polygons[2].vertices = {3, 2, 5};
     mustLoad(d);
     ASSERT_EQ(poly(2)->mNeighbours[0], nullptr);
-    CReportCapture log;
-    SNavMeshPathQuery query = chain({0, 2}, CVector(5, 0, 5), CVector(15, 0, 5), 1.0f);
-    query.mStatus = eSolveOk;
-    EXPECT_FALSE(gNavMesh->buildShortestPath(&query));
-    EXPECT_EQ(query.mStatus, eSolveNoPath);
-    EXPECT_NE(log.text().find("Adjacency list mismatch.  Probably due to more than 2 polys sharing the same "
-                              "edge.CNavMesh::extractEdges failed\n"),
-              std::string::npos)
-        << log.text();
-    query = chain({0, 2}, CVector(5, 0, 5), CVector(15, 0, 5), 1.0f);
-    EXPECT_FALSE(gNavMesh->buildShortestPath3D(&query));
-    EXPECT_EQ(query.mStatus, eSolveNoPath);
+    const char* line =
+        "Adjacency list mismatch.  Probably due to more than 2 polys sharing the same edge.CNavMesh::extractEdges "
+        "failed\n";
+    expectRefused(&CNavMesh::buildShortestPath, chain({0, 2}, CVector(5, 0, 5), CVector(15, 0, 5), 1.0f), line);
+    expectRefused(&CNavMesh::buildShortestPath3D, chain({0, 2}, CVector(5, 0, 5), CVector(15, 0, 5), 1.0f), line);
 }
 
 TEST_F(NavMeshPaths, WithoutARadiusAVertexSharedByPortalsIsOneCorner) {
@@ -201,15 +202,9 @@ TEST_F(NavMeshPaths, BandsThatDoNotMeetGiveTheAltitudeLine) {
     d.polygons[1].lowAltitude = 10.0f;
     d.polygons[1].highAltitude = 20.0f;
     mustLoad(d);
-    CReportCapture log;
-    SNavMeshPathQuery query = chain({0, 1}, CVector(5, 0, 5), CVector(15, 0, 5), 0.0f);
-    query.mStatus = eSolveOk;
-    EXPECT_FALSE(gNavMesh->buildShortestPath3D(&query));
-    EXPECT_EQ(query.mStatus, eSolveNoPath);
-    EXPECT_NE(log.text().find("Invalid altitude bounds at position x = 10.000000, z = 5.000000.  (low y = 10.000000, "
-                              "high y = 5.000000)\n"),
-              std::string::npos)
-        << log.text();
+    expectRefused(&CNavMesh::buildShortestPath3D, chain({0, 1}, CVector(5, 0, 5), CVector(15, 0, 5), 0.0f),
+                  "Invalid altitude bounds at position x = 10.000000, z = 5.000000.  (low y = 10.000000, high y = "
+                  "5.000000)\n");
 }
 
 TEST_F(NavMeshPaths, A3DChainOf64PolygonsHasASlotForEach) {

@@ -47,12 +47,7 @@ TEST_F(NavMeshSearch, APointJustOutsideAnEdgeLandsOnItAtItsOwnHeight) {
 }
 
 TEST_F(NavMeshSearch, FiltersRejectPolygonsBeforeTheyAreMeasured) {
-    SNavMeshDesc d = gridNavMesh(2, 1, 10.0f, {});
-    d.parts.resize(2);
-    d.parts[1].name = "water";
-    d.parts[1].terrain = kTerrainSea;
-    d.polygons[1].part = 1;
-    mustLoad(d);
+    mustLoad(squaresWithPart(2, 1, "water", kTerrainSea));
     SFindClosestPolyInfo info = lookup(CVector(15, 0, 5));
     EXPECT_EQ(gNavMesh->getClosestPointOnPoly(nullptr, info), -1);
     EXPECT_EQ(gNavMesh->getClosestPointOnPoly(poly(1), info), -1) << "terrain";
@@ -331,11 +326,7 @@ TEST_F(NavMeshSearch, PrecomputedRequestsFollowTheLinksOrAnswerNoPath) {
 }
 
 TEST_F(NavMeshSearch, ADirtyMeshRecomputesItsClearancesAtTheNextRequest) {
-    SNavMeshDesc d = gridNavMesh(3, 1, 10.0f);
-    d.parts.resize(2);
-    d.parts[1].name = "door";
-    d.polygons[1].part = 1;
-    mustLoad(d);
+    mustLoad(squaresWithPart(3, 1, "door", kTerrainLand));
     gNavMesh->enablePartByName("door", false);
     SNavMeshPathQuery query = request(CVector(2, 0, 5), CVector(28, 0, 5), 1.0f, 1.0f);
     gNavMesh->solve(&query);

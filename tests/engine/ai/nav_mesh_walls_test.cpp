@@ -43,12 +43,7 @@ TEST(NavMeshSegments, CrossingsCountOnlyStrictlyInsideBoth) {
 
 TEST_F(NavMeshWalls, TheClosestWallIsTheNearestEdgeWithoutAnOpenNeighbour) {
     // Two squares; the right one in a sea part.
-    SNavMeshDesc d = gridNavMesh(2, 1, 10.0f);
-    d.parts.resize(2);
-    d.parts[1].name = "sea";
-    d.parts[1].terrain = kTerrainSea;
-    d.polygons[1].part = 1;
-    mustLoad(d);
+    mustLoad(squaresWithPart(2, 1, "sea", kTerrainSea));
     STerminalEdgeQuery query;
     query.mPoint = CVector(8, 0, 5);
     query.mRadius = 10.0f;
@@ -129,12 +124,7 @@ TEST_F(NavMeshWalls, AnEdgeIsSampledAnOddNumberOfTimesSoItsMiddleCounts) {
 }
 
 TEST_F(NavMeshWalls, TerrainThatDoesNotMatchClosesAnEdge) {
-    SNavMeshDesc d = gridNavMesh(2, 1, 10.0f);
-    d.parts.resize(2);
-    d.parts[1].name = "sea";
-    d.parts[1].terrain = kTerrainSea;
-    d.polygons[1].part = 1;
-    mustLoad(d);
+    mustLoad(squaresWithPart(2, 1, "sea", kTerrainSea));
     gNavMesh->calculateEdgeClearance(*poly(0), *poly(1), gNavMesh->mVertices[4], gNavMesh->mVertices[1],
                                      &gNavMesh->mEdges[0]);
     const float* c = gNavMesh->mEdges[0].mClearance;

@@ -45,11 +45,8 @@ const SNavScene& scene() {
     theScene = new SNavScene;
     SNavMeshDesc& d = theScene->desc;
     d = generatedNavMesh(80, 80, 4.0f, 0.15f, 29);
-    // Clearances given (a placeholder keeps the writer from measuring them): every shared edge
-    // admits the radius, as Detour's edges do.
-    d.clearances = {{10, 10, 10, 10, 10, 10, 10}};
-    completeNavMesh(d);
-    d.clearances.assign(size_t(d.edgeRecords), {10, 10, 10, 10, 10, 10, 10});
+    // Clearances given: every shared edge admits the radius, as Detour's edges do.
+    completeNavMesh(d, 10.0f);
     unsigned seed = 99;
     auto next = [&seed](size_t n) {
         seed = seed * 1103515245u + 12345u;

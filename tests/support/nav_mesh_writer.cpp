@@ -244,6 +244,13 @@ void completeNavMesh(SNavMeshDesc& desc) {
     }
 }
 
+void completeNavMesh(SNavMeshDesc& desc, float clearance) {
+    const std::array<float, 7> given = {clearance, clearance, clearance, clearance, clearance, clearance, clearance};
+    desc.clearances = {given}; // a placeholder, so that nothing is measured
+    completeNavMesh(desc);
+    desc.clearances.assign(size_t(desc.edgeRecords), given);
+}
+
 std::string writeNavMeshBlock(const SNavMeshDesc& source, int version) {
     SNavMeshDesc desc = source;
     completeNavMesh(desc);

@@ -50,6 +50,9 @@ struct SNavMeshDesc {
 
 // Fills in everything the description leaves to be computed.
 void completeNavMesh(SNavMeshDesc& desc);
+// The same with every shared edge's clearances given as `clearance` rather than measured (which
+// takes long on large meshes).
+void completeNavMesh(SNavMeshDesc& desc, float clearance);
 // The whole block, version word first; the description is completed on a copy.
 std::string writeNavMeshBlock(const SNavMeshDesc& desc, int version = 62);
 

@@ -282,9 +282,10 @@ bool insideChain(const SNavMeshPathQuery& query, const CVector& p) {
     return false;
 }
 
-bool onMesh(const CVector& p) {
+// Inside some polygon of the mesh, or within the tolerance of one.
+bool onMesh(const CVector& p, float tolerance) {
     for (int i = 0; i < gNavMesh->mPolyCount; ++i) {
-        if (insideXZ(gNavMesh->mPolys[i], p, 1e-3f)) {
+        if (insideXZ(gNavMesh->mPolys[i], p, tolerance)) {
             return true;
         }
     }
@@ -306,11 +307,21 @@ template <class Test>::testing::AssertionResult everyPoint(const SNavMeshPathQue
 
 // Random requests between polygon centres of generated meshes: each step of the chain crosses
 // an edge whose clearance admits the radius; the funnel paths (plain and 3D) over the chain stay
-// inside it; the refined path, which smooths corners, stays on the mesh.
+// inside it; the refined path, whose smoothing may cut the corner of a hole, keeps within the
+// desired radius of the mesh.
 TEST_F(NavMeshPaths, PathsOnGeneratedMeshesStayInsideTheirChains) {
-    int solved = 0;
+    const float kMinimum = 1.2f;
+    int solved = 0, refused = 0;
     for (unsigned seed : {1u, 2u, 3u}) {
-        mustLoad(generatedNavMesh(16, 16, 4.0f, 0.2f, seed));
+        // Clearances as the mesh measures them (the writer's own measure is slow at this size):
+        // switching the part off and on again has every edge recomputed.
+        // Cells of 2 ft, so that a sixth of the edges are narrower than the minimum radius.
+        SNavMeshDesc d = generatedNavMesh(16, 16, 2.0f, 0.25f, seed);
+        completeNavMesh(d, 10.0f);
+        mustLoad(d);
+        gNavMesh->enablePartByName("part", false);
+        gNavMesh->enablePartByName("part", true);
+        gNavMesh->recalculateClearances();
         unsigned draw = seed * 977u;
         auto next = [&draw](int n) {
             draw = draw * 1103515245u + 12345u;
@@ -319,9 +330,10 @@ TEST_F(NavMeshPaths, PathsOnGeneratedMeshesStayInsideTheirChains) {
         for (int trial = 0; trial < 40; ++trial) {
             const SNavPoly& from = *poly(next(gNavMesh->mPolyCount));
             const SNavPoly& to = *poly(next(gNavMesh->mPolyCount));
-            SNavMeshPathQuery query = request(from.mCentre, to.mCentre, 1.0f, 1.0f);
+            SNavMeshPathQuery query = request(from.mCentre, to.mCentre, 0.5f, kMinimum);
             gNavMesh->solve(&query);
             if (query.mStatus != eSolveOk) {
+                refused += query.mStatus == eSolveNoPath ? 1 : 0;
                 continue;
             }
             ++solved;
@@ -331,12 +343,12 @@ TEST_F(NavMeshPaths, PathsOnGeneratedMeshesStayInsideTheirChains) {
                 bool admitted = false;
                 for (int e = 0; e < a.mVertexCount; ++e) {
                     admitted = admitted || (a.mNeighbours[e] == query.mPathPolys[i + 1] &&
-                                            gNavMesh->edgeClearance(a.mEdgeIds[e], kTerrainLand) >= 1.0f);
+                                            gNavMesh->edgeClearance(a.mEdgeIds[e], kTerrainLand) >= kMinimum);
                 }
                 ASSERT_TRUE(admitted) << "chain step " << i;
             }
             ASSERT_GE(query.mPathCount, 2);
-            EXPECT_TRUE(everyPoint(query, onMesh));
+            EXPECT_TRUE(everyPoint(query, [&query](const CVector& p) { return onMesh(p, query.mDesiredRadius); }));
 
             for (bool use3D : {false, true}) {
                 SNavMeshPathQuery funnel = query;
@@ -348,6 +360,7 @@ TEST_F(NavMeshPaths, PathsOnGeneratedMeshesStayInsideTheirChains) {
         }
     }
     EXPECT_GT(solved, 50);
+    EXPECT_GT(refused, 0) << "narrow edges closed some ways";
 }
 
 } // namespace

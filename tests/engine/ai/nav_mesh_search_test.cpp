@@ -92,7 +92,9 @@ TEST_F(NavMeshSearch, OfTwoStackedPolygonsTheCachedOneIsFoundFirst) {
 }
 
 TEST_F(NavMeshSearch, TheCacheDropsItsOldestPolygonWhenFull) {
-    mustLoad(gridNavMesh(33, 32, 1.0f));
+    SNavMeshDesc d = gridNavMesh(33, 32, 1.0f);
+    completeNavMesh(d, 10.0f);
+    mustLoad(d);
     ASSERT_GT(gNavMesh->mPolyCount, kNavPolyCacheSize);
     for (int i = 0; i <= kNavPolyCacheSize; ++i) {
         const SNavPoly& target = *poly(i);

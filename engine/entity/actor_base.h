@@ -221,6 +221,8 @@ class CActorBase : public CEntity {
     void detachFromList();
 
     const char* getName() const { return name; }
+    // The bounds in the actor's own frame.
+    const CBoundingBox3D& getBoundingBox() const { return boundingBox; }
     // The actor after this one in the level's actor list.
     CActor* getNextActorInSituation() const { return nextInList; }
 

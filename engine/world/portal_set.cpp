@@ -597,10 +597,8 @@ bool CPortalSet::loadNavBinary(CSetReader& in) {
         GTFO("Bad Navigation data file version. Current version is %d", kNavigationVersion);
     }
     debugPrintf("LOADING: navigation mesh\n");
-    if (in.ok() && !gNavMesh->loadBinary(in.stream())) {
-        in.fail("Bad navigation mesh record");
-    }
-    return in.ok();
+    // A damaged block or a mesh without memory fails the set's load with the mesh's reason.
+    return in.ok() && gNavMesh->loadBinary(in);
 }
 
 bool CPortalSet::shouldRenderGlobalWater() const {
@@ -1005,8 +1003,7 @@ void CPortalSet::getMemoryUsageReport(COutStream& stream, bool) {
 
     const int lightBytes = mNumLights * int(sizeof(CPortalLight));
     const int doorwayBytes = mNumDoorways * kConsoleDoorwayBytes;
-    // The navigation mesh keeps nothing of its block.
-    const int navMeshBytes = 0;
+    const int navMeshBytes = gNavMesh->getMemoryUsage();
     int breakerParts = 0;
     int breakerBytes = 0;
     for (int b = 0; b < mNumBreakers; ++b) {

@@ -26,14 +26,10 @@ void i16(std::string& out, int v) {
     out.push_back(char((unsigned(v) >> 8) & 0xff));
 }
 void f32(std::string& out, float f) {
-    unsigned v;
-    std::memcpy(&v, &f, 4);
-    appendLittleEndianWord(out, v);
+    appendLittleEndianFloat(out, f);
 }
 void vec(std::string& out, const CVector& v) {
-    f32(out, v.x);
-    f32(out, v.y);
-    f32(out, v.z);
+    appendLittleEndianVector(out, v);
 }
 void box(std::string& out, const CBoundingBox3D& b) {
     vec(out, b.min);
@@ -542,24 +538,7 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
         box(out, n.bounds);
     }
     ourOffsets.navigation = out.size();
-    i32(out, desc.navVersion);
-    i32(out, desc.navVertices);
-    i32(out, int(desc.navPolygonSizes.size()));
-    i32(out, desc.navComponents);
-    i32(out, int(desc.navPartRules.size()));
-    i32(out, desc.navEdges);
-    out.append(size_t(12 * desc.navVertices), '\0');
-    for (int n : desc.navPolygonSizes) {
-        out.append(48, '\0');
-        i32(out, n);
-        out.append(size_t(12 * (n > 0 ? n : 0) + 4), '\0');
-    }
-    for (int k : desc.navPartRules) {
-        out.append(12, '\0');
-        i32(out, k);
-        out.append(size_t(16 * (k > 0 ? k : 0)), '\0');
-    }
-    out.append(size_t(28 * desc.navEdges), '\0');
+    out += writeNavMeshBlock(desc.navMesh, desc.navVersion);
     for (size_t i = 0; i < desc.rooms.size(); ++i) {
         const std::string& block = blocks[i];
         if (block.empty()) {

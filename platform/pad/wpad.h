@@ -63,7 +63,7 @@ typedef void (*WPADCallback)(int32_t channel, int32_t result);
 
 int32_t WPADControlSpeaker(int32_t channel, uint32_t command, WPADCallback callback);
 bool WPADIsSpeakerEnabled(int32_t channel);
-// True while the speaker plays (on, then play) on a connected remote.
+// True while the speaker plays (on, then play, given while the remote was connected).
 bool WPADCanSendStreamData(int32_t channel);
 // WPAD_ERR_NONE when taken; WPAD_ERR_BUSY when the speaker does not play, WPAD_ERR_INVALID for
 // a bad channel or length.

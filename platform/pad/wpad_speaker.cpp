@@ -42,8 +42,9 @@ bool valid(int32_t channel) {
     return channel >= 0 && channel < WPAD_MAX_CONTROLLERS;
 }
 
+// Asked on the main thread only (speaker commands): the input script moves on first.
 bool connected(int32_t channel) {
-    PlatformInputStart();
+    PlatformInputAdvance();
     return PlatformInputRemote(channel).connected;
 }
 
@@ -111,8 +112,10 @@ bool WPADIsSpeakerEnabled(int32_t channel) {
 }
 
 bool WPADCanSendStreamData(int32_t channel) {
+    // The alarm asks at interrupt level: the speaker's own state, which a connected remote's
+    // play command set, answers without touching the input.
     CInterruptsOff off;
-    return valid(channel) && ourSpeakers[channel].playing && connected(channel);
+    return valid(channel) && ourSpeakers[channel].playing;
 }
 
 int32_t WPADSendStreamData(int32_t channel, const void* data, uint32_t length) {

@@ -17,9 +17,22 @@ void killSoundImmediately() {
     gSoundDevice->kill();
 }
 
-void CSoundEngine::init(const char*, bool) {}
-void CSoundEngine::kill() {}
-void CSoundEngine::process(float) {}
+// Until cues are built the engine only runs the device and the sample cache, so that the
+// mixer's output (and the movies' sound through it) runs from start-up to shut-down.
+void CSoundEngine::init(const char*, bool) {
+    gSoundDevice->init();
+    gSampleCache->init();
+}
+
+void CSoundEngine::kill() {
+    gSampleCache->kill();
+    gSoundDevice->kill();
+}
+
+void CSoundEngine::process(float dt) {
+    gSoundDevice->process(dt);
+    gSampleCache->process(dt);
+}
 void CSoundEngine::stop() {}
 void CSoundEngine::pause(bool, bool) {}
 void CSoundEngine::setListener(const CVector*, const CVector*, const CEulerAngles*, int) {}
@@ -51,7 +64,9 @@ void CSoundEngine::packageHandler_dsmp(int, const char* name, CInStream& stream)
     cacheChunk("CSoundEngine::packageHandler_dsmp", "on demand sample ", name, stream, eSampleCacheControl_Demand);
 }
 
-void CSoundEngine::removeUnused() {}
+void CSoundEngine::removeUnused() {
+    gSampleCache->removeUnused();
+}
 void CSoundEngine::stopMusic() {}
 void CSoundEngine::stopAmbience() {}
 void CSoundEngine::startMusic() {}

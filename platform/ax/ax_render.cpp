@@ -55,17 +55,25 @@ int decodeAdpcm(AXPB& pb, int16_t* out, int count) {
         const int64_t step = int64_t(2048) << (ps & 15);
         const int32_t c1 = int16_t(pb.adpcm.a[pred][0]);
         const int32_t c2 = int16_t(pb.adpcm.a[pred][1]);
-        const uint32_t firstByte = addr >> 1;
-        const uint8_t* bytes = byteAt(firstByte);
-        for (int i = 0; i < run; ++i, ++addr) {
-            uint8_t b = bytes[(addr >> 1) - firstByte];
-            int n = (addr & 1) ? (b & 15) : (b >> 4);
-            n = n >= 8 ? n - 16 : n;
-            int32_t s = clamp16((n * step + int64_t(c1) * h1 + int64_t(c2) * h2 + 1024) >> 11);
+        // One frame's nibbles: two a byte, the high one first.
+        const uint8_t* frame = byteAt((addr & ~15u) >> 1);
+        const uint32_t firstNibble = addr & 15u;
+        int16_t* dst = out + done;
+        for (int i = 0; i < run; ++i) {
+            const uint32_t j = firstNibble + uint32_t(i);
+            const uint8_t b = frame[j >> 1];
+            const int n = ((int((j & 1) ? b : b >> 4) & 15) ^ 8) - 8;
+            int64_t v = (n * step + int64_t(c1) * h1 + int64_t(c2) * h2 + 1024) >> 11;
+            // Rarely taken: a predicted branch keeps the clamp off the history's chain.
+            if (uint64_t(v + 32768) > 65535u) [[unlikely]] {
+                v = v < 0 ? -32768 : 32767;
+            }
+            const int32_t s = int32_t(v);
             h2 = h1;
             h1 = s;
-            out[done + i] = int16_t(s);
+            dst[i] = int16_t(s);
         }
+        addr += uint32_t(run);
         done += run;
         pb.adpcm.yn1 = uint16_t(int16_t(h1));
         pb.adpcm.yn2 = uint16_t(int16_t(h2));
@@ -165,34 +173,40 @@ void axRenderVoice(AXVPB& voice, SAXVoiceRender& render, float gainL, float gain
         std::fill(input + 1 + got, input + 1 + needed, int16_t(0));
     }
 
+    // Resampled, then added with gains that ramp across the frame from the last frame's, so a
+    // change makes no click.
+    bool toRemote = false;
+    for (int n = 0; n < AX_RMT_CHANNELS; ++n) {
+        toRemote |= remoteGains[n] > 0.0f;
+    }
     float mono[AX_SAMPLES_PER_FRAME];
+    const float stepL = (gainL - render.gainL) * (1.0f / AX_SAMPLES_PER_FRAME);
+    const float stepR = (gainR - render.gainR) * (1.0f / AX_SAMPLES_PER_FRAME);
+    float gl = render.gainL;
+    float gr = render.gainR;
     uint64_t pos = render.frac;
     for (int k = 0; k < AX_SAMPLES_PER_FRAME; ++k, pos += ratio) {
-        uint32_t i = uint32_t(pos >> 16);
-        int32_t f = int32_t(pos & 0xFFFF);
-        int32_t a = input[i];
-        int32_t b = input[i + 1];
-        mono[k] = float(a + (((b - a) * f) >> 16));
+        const uint32_t i = uint32_t(pos >> 16);
+        const float f = float(uint32_t(pos & 0xFFFF)) * (1.0f / 65536.0f);
+        const float a = float(input[i]);
+        const float v = a + (float(input[i + 1]) - a) * f;
+        gl += stepL;
+        gr += stepR;
+        buses.left[k] += v * gl;
+        buses.right[k] += v * gr;
+        mono[k] = v;
     }
     render.last = input[needed];
     render.frac = uint32_t(endPos & 0xFFFF);
-
-    // Gains ramp across the frame from the last frame's, so a change makes no click.
-    const float stepL = (gainL - render.gainL) * (1.0f / AX_SAMPLES_PER_FRAME);
-    const float stepR = (gainR - render.gainR) * (1.0f / AX_SAMPLES_PER_FRAME);
-    for (int k = 0; k < AX_SAMPLES_PER_FRAME; ++k) {
-        float gl = render.gainL + stepL * float(k + 1);
-        float gr = render.gainR + stepR * float(k + 1);
-        buses.left[k] += mono[k] * gl;
-        buses.right[k] += mono[k] * gr;
-    }
     render.gainL = gainL;
     render.gainR = gainR;
-    for (int n = 0; n < AX_RMT_CHANNELS; ++n) {
-        if (remoteGains[n] > 0.0f) {
-            buses.remoteUsed[n] = true;
-            for (int k = 0; k < AX_SAMPLES_PER_FRAME; ++k) {
-                buses.remote[n][k] += mono[k] * remoteGains[n];
+    if (toRemote) {
+        for (int n = 0; n < AX_RMT_CHANNELS; ++n) {
+            if (remoteGains[n] > 0.0f) {
+                buses.remoteUsed[n] = true;
+                for (int k = 0; k < AX_SAMPLES_PER_FRAME; ++k) {
+                    buses.remote[n][k] += mono[k] * remoteGains[n];
+                }
             }
         }
     }

@@ -7,6 +7,8 @@
 #include "platform/ax/mix.h"
 #include "platform/ax/wenc.h"
 #include "platform/os/os.h"
+#include "platform/pad/input.h"
+#include "platform/pad/wpad.h"
 #include "platform/settings/settings.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/sample_writer.h"
@@ -14,6 +16,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -341,6 +344,45 @@ TEST_F(AXMixerTest, SdlDiskDriverReceivesTheToneAtItsFrequency) {
     EXPECT_GE(tone.size(), size_t(79 * 96));
     EXPECT_NEAR(measureFrequency(tone, 32000), 1000.0, 5.0);
     EXPECT_EQ(AIHostSdlDropped(), 0u);
+}
+
+// The speaker calls: results by connection, the play state, packets kept and the speaker file.
+TEST(WPADSpeakerTest, PacketsOfAPlayingSpeakerAreKeptAndWrittenDecoded) {
+    OSSetVirtualTime(true);
+    std::string dir = makeScratchDirectory("speakers_");
+    PlatformOverrideSetting("speaker-out", dir.c_str());
+    char error[128];
+    ASSERT_TRUE(PlatformInputLoadText("0 remote 1 connect\n", "remotes", error, sizeof error)) << error;
+    static int32_t theResult = 99;
+    auto note = [](int32_t, int32_t result) { theResult = result; };
+    EXPECT_EQ(WPADControlSpeaker(0, WPAD_SPEAKER_ON, note), WPAD_ERR_NO_CONTROLLER);
+    EXPECT_EQ(theResult, WPAD_ERR_NO_CONTROLLER);
+    EXPECT_EQ(WPADControlSpeaker(1, WPAD_SPEAKER_ON, note), WPAD_ERR_NONE);
+    EXPECT_EQ(theResult, 0);
+    EXPECT_TRUE(WPADIsSpeakerEnabled(1));
+    uint8_t packet[20] = {};
+    EXPECT_EQ(WPADSendStreamData(1, packet, 20), WPAD_ERR_BUSY) << "on, but not playing";
+    WPADControlSpeaker(1, WPAD_SPEAKER_PLAY, nullptr);
+    std::vector<int16_t> tone = sineTone(500.0, 9000.0, 1200, AX_RMT_SAMPLE_RATE);
+    WENCInfo state;
+    for (int p = 0; p < 30; ++p) {
+        WENCGetEncodeData(&state, p ? WENC_FLAG_CONT : WENC_FLAG_FIRST, &tone[size_t(p) * 40], 40, packet);
+        EXPECT_EQ(WPADSendStreamData(1, packet, 20), WPAD_ERR_NONE);
+    }
+    EXPECT_EQ(WPADSendStreamData(1, packet, 19), WPAD_ERR_INVALID);
+    EXPECT_EQ(PlatformWPADSpeakerPacketCount(1), 30);
+    EXPECT_EQ(std::memcmp(PlatformWPADSpeakerPacket(1, 29), packet, 20), 0);
+    PlatformWPADResetSpeakers(); // closes the file
+    PlatformOverrideSetting("speaker-out", nullptr);
+    PlatformInputClear();
+
+    SWavData wav = readWav(dir + "/remote_1.wav");
+    ASSERT_TRUE(wav.ok);
+    EXPECT_EQ(wav.rate, AX_RMT_SAMPLE_RATE);
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.samples.size(), 1200u);
+    EXPECT_NEAR(measureFrequency(wav.samples, wav.rate), 500.0, 3.0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/remote_0.wav"));
 }
 
 } // namespace

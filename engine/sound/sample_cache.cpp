@@ -353,27 +353,10 @@ int CSampleCache::loadFromFile(const char* smpName, ESampleCacheControl control,
     if (!scratch.getSampleInfoFromFile(info, error, errors)) {
         return -1;
     }
-    if (control == eSampleCacheControl_Static) {
-        scratch.mBuffer = gSoundDevice->allocateSample(&scratch.mFormat, scratch.mDataSize, false);
-        if (!scratch.mBuffer) {
-            debugTextFunc(DEBUG_CHANNEL_SOUND, "CSampleCache::load",
-                          "SOUND: Could not allocate %d bytes for sample '%s'\n", scratch.mDataSize, smpName);
-            error.printf("Could not allocate %d bytes for sample '%s'", scratch.mDataSize, smpName);
-            recordError(smpName, scratch.mDataSize);
-            return -1;
-        }
-        if (scratch.mBuffer->beginSampleLoad(&info, scratch.mDataOffset, scratch.mDataSize, 0, nullptr) ==
-            eSampleLoad_Failed) {
-            debugTextFunc(DEBUG_CHANNEL_SOUND, "CSampleCache::load", "SOUND: Could not load sample '%s'\n", smpName);
-            error.printf("Could not load sample '%s'", smpName);
-            gSoundDevice->releaseSample(scratch.mBuffer);
-            return -1;
-        }
+    if (control == eSampleCacheControl_Static && !loadStaticData(scratch, smpName, &info, nullptr, error)) {
+        return -1;
     }
-    debugTextFunc(DEBUG_CHANNEL_SOUND, "CSampleCache::load", "SOUND: Loaded sample '%s' OK\n", smpName);
-    mSamples[slot] = scratch;
-    mSamples[slot].mReferenceCount = 0;
-    return slot;
+    return store(slot, scratch);
 }
 
 int CSampleCache::loadFromStream(CInStream& stream, const char* smpName, ESampleCacheControl control, String& error,
@@ -389,22 +372,39 @@ int CSampleCache::loadFromStream(CInStream& stream, const char* smpName, ESample
     if (!scratch.readSmpHeader(stream, error, errors)) {
         return -1;
     }
-    if (control == eSampleCacheControl_Static) {
-        scratch.mBuffer = gSoundDevice->allocateSample(&scratch.mFormat, scratch.mDataSize, false);
-        if (!scratch.mBuffer) {
-            debugTextFunc(DEBUG_CHANNEL_SOUND, "CSampleCache::load",
-                          "SOUND: Could not allocate %d bytes for sample '%s'\n", scratch.mDataSize, smpName);
-            error.printf("Could not allocate %d bytes for sample '%s'", scratch.mDataSize, smpName);
-            return -1;
-        }
-        if (scratch.mBuffer->beginSampleLoad(stream, scratch.mDataSize) == eSampleLoad_Failed) {
-            debugTextFunc(DEBUG_CHANNEL_SOUND, "CSampleCache::load", "SOUND: Could not load sample '%s'\n", smpName);
-            error.printf("Could not load sample '%s'", smpName);
-            gSoundDevice->releaseSample(scratch.mBuffer);
-            return -1;
-        }
+    if (control == eSampleCacheControl_Static && !loadStaticData(scratch, smpName, nullptr, &stream, error)) {
+        return -1;
     }
-    debugTextFunc(DEBUG_CHANNEL_SOUND, "CSampleCache::load", "SOUND: Loaded sample '%s' OK\n", smpName);
+    return store(slot, scratch);
+}
+
+bool CSampleCache::loadStaticData(CSample& s, const char* smpName, const SFileInfo* file, CInStream* stream,
+                                  String& error) {
+    s.mBuffer = gSoundDevice->allocateSample(&s.mFormat, s.mDataSize, false);
+    if (!s.mBuffer) {
+        debugTextFunc(DEBUG_CHANNEL_SOUND, "CSampleCache::load", "SOUND: Could not allocate %d bytes for sample '%s'\n",
+                      s.mDataSize, smpName);
+        error.printf("Could not allocate %d bytes for sample '%s'", s.mDataSize, smpName);
+        if (file) {
+            recordError(smpName, s.mDataSize); // a chunk's failure is not listed
+        }
+        return false;
+    }
+    int result = file ? s.mBuffer->beginSampleLoad(file, s.mDataOffset, s.mDataSize, 0, nullptr)
+                      : s.mBuffer->beginSampleLoad(*stream, s.mDataSize);
+    if (result == eSampleLoad_Failed) {
+        debugTextFunc(DEBUG_CHANNEL_SOUND, "CSampleCache::load", "SOUND: Could not load sample '%s'\n", smpName);
+        error.printf("Could not load sample '%s'", smpName);
+        gSoundDevice->releaseSample(s.mBuffer);
+        s.mBuffer = nullptr;
+        return false;
+    }
+    return true;
+}
+
+int CSampleCache::store(int slot, const CSample& scratch) {
+    debugTextFunc(DEBUG_CHANNEL_SOUND, "CSampleCache::load", "SOUND: Loaded sample '%s' OK\n",
+                  static_cast<const char*>(scratch.mName));
     mSamples[slot] = scratch;
     mSamples[slot].mReferenceCount = 0;
     return slot;
@@ -499,15 +499,21 @@ void CSampleCache::getMemoryUsage(int* bytes, int* used) {
     }
 }
 
+namespace {
+void printReportHeading(COutStream& out, const char* title) {
+    out.printf("%s", title);
+    out.printf("Name                                          Bytes\n");
+    out.printf("----                                          -----\n");
+}
+} // namespace
+
 int CSampleCache::residentBytes(const CSample& s) const {
     return s.mCacheControl == eSampleCacheControl_Static ? s.mDataSize : 0;
 }
 
 void CSampleCache::memoryUsageReport(COutStream& out, bool verbose) {
     if (verbose) {
-        out.printf("-- Sample Cache -----------------------------------\n");
-        out.printf("Name                                          Bytes\n");
-        out.printf("----                                          -----\n");
+        printReportHeading(out, "-- Sample Cache -----------------------------------\n");
     }
     int count = 0;
     double total = 0;
@@ -528,9 +534,7 @@ void CSampleCache::memoryUsageReport(COutStream& out, bool verbose) {
     }
     double errorBytes = 0;
     if (verbose) {
-        out.printf("-- Sample Cache Errors ----------------------------\n");
-        out.printf("Name                                          Bytes\n");
-        out.printf("----                                          -----\n");
+        printReportHeading(out, "-- Sample Cache Errors ----------------------------\n");
     }
     for (int i = 0; i < mErrors.mCount; ++i) {
         errorBytes += mErrors[i].mBytes;

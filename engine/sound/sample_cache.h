@@ -140,6 +140,9 @@ class CSampleCache {
     int loadFromFile(const char* smpName, ESampleCacheControl control, String& error, CStrList& errors);
     int loadFromStream(CInStream& stream, const char* smpName, ESampleCacheControl control, String& error,
                        CStrList& errors);
+    // A static sample's buffer and data, from the file or the chunk stream.
+    bool loadStaticData(CSample& sample, const char* smpName, const SFileInfo* file, CInStream* stream, String& error);
+    int store(int slot, const CSample& scratch);
     int residentBytes(const CSample& sample) const;
 };
 

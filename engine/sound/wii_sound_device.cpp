@@ -31,15 +31,6 @@ ProfileTag theAllocateVoiceTag("CWiiSoundDevice_allocateVoice");
 ProfileTag theReleaseVoiceTag("CWiiSoundDevice_releaseVoice");
 ProfileTag theAudioFrameTag("CWiiSoundDevice_audioFrameCallback");
 
-class CInterruptsOff {
-  public:
-    CInterruptsOff() : mEnabled(OSDisableInterrupts()) {}
-    ~CInterruptsOff() { OSRestoreInterrupts(mEnabled); }
-
-  private:
-    bool mEnabled;
-};
-
 uint32_t le32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -50,7 +41,7 @@ uint16_t le16(const uint8_t* p) {
 
 // The header as the file holds it, little-endian: the words at 0, 4, 8, 16, 20 and 24 are
 // 32 bits, every other field 16.
-void readAdpcmHeader(const uint8_t* h, SDSPADPCM& out) {
+void readAdpcmHeader(const uint8_t* h, DSPADPCM& out) {
     out.num_samples = le32(h + 0);
     out.num_adpcm_nibbles = le32(h + 4);
     out.sample_rate = le32(h + 8);
@@ -199,7 +190,7 @@ int CWiiSampleBuffer::beginSampleLoad(const SFileInfo* file, int fileOffset, int
         }
         mRequestId = handle;
         if (mVoice && info->mFinal) {
-            CInterruptsOff off;
+            OSInterruptGuard off;
             uint32_t first;
             getNibbles(&first, nullptr, false, -1);
             mVoice->mFinalBuffer = destOffset / kStreamingBufferSize;
@@ -298,7 +289,7 @@ bool CWiiSoundDevice::init() {
         b.clear();
     }
     {
-        CInterruptsOff off;
+        OSInterruptGuard off;
         for (CWiiVoice& v : voices) {
             v.release();
         }
@@ -358,7 +349,7 @@ void CWiiSoundDevice::kill() {
         stopSpeakerAlarm();
     }
     {
-        CInterruptsOff off;
+        OSInterruptGuard off;
         for (CWiiVoice& v : voices) {
             v.release();
         }

@@ -30,7 +30,7 @@ constexpr OSTime kSpeakerAlarmPeriod = OSTime(6666667LL * OS_TIMER_CLOCK / 10000
 uint32_t nibbleAddress(const void* p);
 
 // The console SDK's DSP-ADPCM header, in host order.
-struct SDSPADPCM {
+struct DSPADPCM {
     uint32_t num_samples;
     uint32_t num_adpcm_nibbles;
     uint32_t sample_rate;
@@ -75,7 +75,7 @@ class CWiiSampleBuffer : public CSampleBuffer {
     int mSize;
     uint8_t* mData;
     uint32_t mState;
-    SDSPADPCM mAdpcm;
+    DSPADPCM mAdpcm;
     CWiiVoice* mVoice;
     SSampleAsyncLoadInfo mLoadInfo;
     SAsyncLoadRequest mRequest;

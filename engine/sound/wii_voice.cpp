@@ -19,15 +19,6 @@ ProfileTag theStartTag("CWiiVoice_start");
 ProfileTag theStopTag("CWiiVoice_stop");
 ProfileTag thePauseTag("CWiiVoice_pause");
 
-class CInterruptsOff {
-  public:
-    CInterruptsOff() : mEnabled(OSDisableInterrupts()) {}
-    ~CInterruptsOff() { OSRestoreInterrupts(mEnabled); }
-
-  private:
-    bool mEnabled;
-};
-
 } // namespace
 
 CWiiVoice::CWiiVoice() {
@@ -68,14 +59,14 @@ void CWiiVoice::reset() {
 
 bool CWiiVoice::allocate(CWiiSampleBuffer* buffer, bool stream) {
     ProfileScope profile(theAllocateTag);
-    CInterruptsOff off;
+    OSInterruptGuard off;
     mVpb = AXAcquireVoice(AX_PRIORITY_MAX, voiceCallback, this);
     if (!mVpb) {
         debugTextFunc(DEBUG_CHANNEL_SOUND, "CWiiVoice::allocate", "Could not allocate hardware voice\n");
         return false;
     }
     mBuffer = buffer;
-    const SDSPADPCM& h = buffer->mAdpcm;
+    const DSPADPCM& h = buffer->mAdpcm;
     if (stream) {
         buffer->mVoice = this;
         mModeFlags |= kVoiceModeStream;
@@ -115,7 +106,7 @@ bool CWiiVoice::allocate(CWiiSampleBuffer* buffer, bool stream) {
 }
 
 void CWiiVoice::release() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (mVpb) {
         stop();
         if (mStateFlags & kVoiceStarted) {
@@ -146,7 +137,7 @@ bool CWiiVoice::submitSampleBuffer(void* data, int size, bool, void* consumedCal
 
 bool CWiiVoice::start() {
     ProfileScope profile(theStartTag);
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (!mVpb || !mBuffer) {
         return false;
     }
@@ -209,7 +200,7 @@ bool CWiiVoice::start() {
 
 bool CWiiVoice::stop() {
     ProfileScope profile(theStopTag);
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (mVpb) {
         AXSetVoiceState(mVpb, AX_PB_STATE_STOP);
     }
@@ -258,7 +249,7 @@ bool CWiiVoice::setSpatialMode(bool spatial) {
 }
 
 bool CWiiVoice::setVolume(float volume) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     int attenuation;
     if (volume <= 0.0f) {
         attenuation = kVoiceSilence;
@@ -272,7 +263,7 @@ bool CWiiVoice::setVolume(float volume) {
 }
 
 bool CWiiVoice::setFrequency(float frequency) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     int cents;
     if (frequency <= 1.0f / 64.0f) {
         cents = -kVoicePitchLimit;
@@ -350,7 +341,7 @@ void CWiiVoice::spatialize() {
     }
     const CEulerAngles angles = delta2Orient(direction);
     {
-        CInterruptsOff off;
+        OSInterruptGuard off;
         m3DArt.hAngle = angles.heading;
         m3DArt.vAngle = angles.pitch;
         m3DArt.dist = t * t;
@@ -362,7 +353,7 @@ void CWiiVoice::spatialize() {
 
 void CWiiVoice::process(float) {
     ProfileScope profile(theProcessTag);
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (!mVpb || !(mStateFlags & kVoiceStarted) || (mStateFlags & kVoicePaused)) {
         return;
     }

@@ -39,15 +39,6 @@ struct SOutput {
 };
 SOutput ourOutput;
 
-class CInterruptsOff {
-  public:
-    CInterruptsOff() : mEnabled(OSDisableInterrupts()) {}
-    ~CInterruptsOff() { OSRestoreInterrupts(mEnabled); }
-
-  private:
-    bool mEnabled;
-};
-
 uint32_t playingSamples() {
     return uint32_t(ourDMA.playing.size() / 2);
 }
@@ -83,7 +74,7 @@ bool nextBuffer() {
 }
 
 void closeAtExit() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     ourOutput.exiting = true;
     ourOutput.wav.close();
     aiSdlClose(false);
@@ -112,12 +103,12 @@ void openOutputs() {
 } // namespace
 
 void AIInit(void*) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     ourDMA.initialised = true;
 }
 
 void AIReset() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     ourDMA.running = false;
     ourDMA.playing.clear();
     ourDMA.callback = nullptr;
@@ -127,12 +118,12 @@ void AIReset() {
 }
 
 bool AICheckInit() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     return ourDMA.initialised;
 }
 
 AIDCallback AIRegisterDMACallback(AIDCallback callback) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     // Buffers that ended before the change belong to the old callback.
     AIHostPoll();
     AIDCallback previous = ourDMA.callback;
@@ -141,13 +132,13 @@ AIDCallback AIRegisterDMACallback(AIDCallback callback) {
 }
 
 void AIInitDMA(void* start, uint32_t length) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     ourDMA.queued = static_cast<const uint8_t*>(start);
     ourDMA.queuedLength = start ? length & ~3u : 0;
 }
 
 void AIStartDMA() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     // A DMA that has run out by now is stopped before it is asked to start.
     AIHostPoll();
     if (ourDMA.running || ourDMA.queuedLength == 0) {
@@ -161,18 +152,18 @@ void AIStartDMA() {
 }
 
 void AIStopDMA() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     ourDMA.running = false;
     ourDMA.playing.clear();
 }
 
 bool AIIsDMARunning() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     return ourDMA.running;
 }
 
 void AIHostPoll() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     // The callback may queue, register or start: those must not play buffers again meanwhile.
     if (ourDMA.polling || ourDMA.pulled) {
         return;
@@ -191,12 +182,12 @@ void AIHostPoll() {
 }
 
 uint64_t AIHostSamplesPlayed() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     return ourDMA.samplesPlayed;
 }
 
 void AIHostSetDMAPulled(bool pulled) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (pulled == ourDMA.pulled) {
         return;
     }
@@ -222,7 +213,7 @@ void AIHostSetDMAPulled(bool pulled) {
 }
 
 void AIHostPullDMA(int16_t* stereo, uint32_t samples) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     uint32_t done = 0;
     while (done < samples && ourDMA.running && !ourDMA.playing.empty()) {
         uint32_t take = std::min(samples - done, playingSamples() - ourDMA.position);
@@ -237,14 +228,14 @@ void AIHostPullDMA(int16_t* stereo, uint32_t samples) {
 }
 
 void AIHostWriteOutput(const int16_t* stereo, uint32_t samples) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     openOutputs();
     ourOutput.wav.write(stereo, samples);
     aiSdlWrite(stereo, samples);
 }
 
 void AIHostCloseOutput() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     ourOutput.wav.close();
     aiSdlClose(true);
     ourOutput.sdlTried = false;

@@ -40,15 +40,6 @@ int16_t ourRemoteRing[AX_RMT_CHANNELS][AX_RMT_BUFFER_SAMPLES];
 uint32_t ourRemoteRead = 0; // index of the oldest waiting sample
 uint32_t ourRemoteCount = 0;
 
-class CInterruptsOff {
-  public:
-    CInterruptsOff() : mEnabled(OSDisableInterrupts()) {}
-    ~CInterruptsOff() { OSRestoreInterrupts(mEnabled); }
-
-  private:
-    bool mEnabled;
-};
-
 // The clock time at which frame `n` has been played.
 OSTime frameTime(uint64_t n) {
     const uint64_t perFrame = uint64_t(AX_SAMPLES_PER_FRAME) * uint64_t(OS_TIMER_CLOCK);
@@ -184,7 +175,7 @@ bool validVoice(const AXVPB* voice) {
 } // namespace
 
 void AXInitSpecifyMem(uint32_t voices, void*) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (ourAX.running) {
         return;
     }
@@ -207,7 +198,7 @@ void AXInit() {
 }
 
 void AXQuit() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (!ourAX.running) {
         return;
     }
@@ -223,36 +214,36 @@ void AXQuit() {
 }
 
 bool AXIsInit() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     return ourAX.running;
 }
 
 void AXSetMode(uint32_t mode) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     ourAX.mode = mode;
 }
 
 uint32_t AXGetMode() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     return ourAX.mode;
 }
 
 AXUserCallback AXRegisterCallback(AXUserCallback callback) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     AXUserCallback previous = ourAX.callback;
     ourAX.callback = callback;
     return previous;
 }
 
 AXExceedCallback AXRegisterExceedCallback(AXExceedCallback callback) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     AXExceedCallback previous = ourAX.exceedCallback;
     ourAX.exceedCallback = callback;
     return previous;
 }
 
 uint32_t AXGetDspCycles() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     return ourAX.cycles;
 }
 
@@ -261,7 +252,7 @@ uint32_t AXGetMaxDspCycles() {
 }
 
 AXVPB* AXAcquireVoice(uint32_t priority, AXVoiceCallback callback, void* userContext) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (!ourAX.running || priority == 0) {
         return nullptr;
     }
@@ -295,14 +286,14 @@ AXVPB* AXAcquireVoice(uint32_t priority, AXVoiceCallback callback, void* userCon
 }
 
 void AXFreeVoice(AXVPB* voice) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice)) {
         resetVoice(*voice, voice->index);
     }
 }
 
 void AXSetVoiceAddr(AXVPB* voice, const AXPBADDR* addr) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice) && addr) {
         voice->pb.addr = *addr;
         // A new start: the resampler takes its first sample afresh.
@@ -312,56 +303,56 @@ void AXSetVoiceAddr(AXVPB* voice, const AXPBADDR* addr) {
 }
 
 void AXSetVoiceAdpcm(AXVPB* voice, const AXPBADPCM* adpcm) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice) && adpcm) {
         voice->pb.adpcm = *adpcm;
     }
 }
 
 void AXSetVoiceAdpcmLoop(AXVPB* voice, const AXPBADPCMLOOP* loop) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice) && loop) {
         voice->pb.adpcmLoop = *loop;
     }
 }
 
 void AXSetVoiceType(AXVPB* voice, uint16_t type) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice)) {
         voice->pb.type = type;
     }
 }
 
 void AXSetVoiceState(AXVPB* voice, uint16_t state) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice)) {
         voice->pb.state = state == AX_PB_STATE_RUN ? uint16_t(AX_PB_STATE_RUN) : uint16_t(AX_PB_STATE_STOP);
     }
 }
 
 void AXSetVoiceLoop(AXVPB* voice, uint16_t loop) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice)) {
         voice->pb.addr.loopFlag = loop ? 1 : 0;
     }
 }
 
 void AXSetVoiceEndAddr(AXVPB* voice, uint32_t address) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice)) {
         voice->pb.addr.endAddress = address;
     }
 }
 
 void AXSetVoiceLoopAddr(AXVPB* voice, uint32_t address) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice)) {
         voice->pb.addr.loopAddress = address;
     }
 }
 
 void AXSetVoiceCurrentAddr(AXVPB* voice, uint32_t address) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice)) {
         voice->pb.addr.currentAddress = address;
         ourRender[voice->index].primed = false;
@@ -369,7 +360,7 @@ void AXSetVoiceCurrentAddr(AXVPB* voice, uint32_t address) {
 }
 
 void AXSetVoiceSrcRatio(AXVPB* voice, float ratio) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice)) {
         ratio = std::clamp(ratio, 1.0f / 64.0f, 64.0f);
         voice->pb.srcRatio = uint32_t(std::lround(double(ratio) * 65536.0));
@@ -377,40 +368,40 @@ void AXSetVoiceSrcRatio(AXVPB* voice, float ratio) {
 }
 
 void AXSetVoiceVe(AXVPB* voice, const AXPBVE* ve) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice) && ve) {
         voice->pb.ve = *ve;
     }
 }
 
 void AXSetVoiceMix(AXVPB* voice, const AXPBMIX* mix) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice) && mix) {
         voice->pb.mix = *mix;
     }
 }
 
 void AXSetVoiceRmtOn(AXVPB* voice, uint16_t on) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice)) {
         voice->pb.rmtOn = on ? 1 : 0;
     }
 }
 
 void AXSetVoiceRmtMix(AXVPB* voice, const AXPBRMTMIX* mix) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (validVoice(voice) && mix) {
         voice->pb.rmtMix = *mix;
     }
 }
 
 uint32_t AXRmtGetSamplesLeft() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     return ourRemoteCount;
 }
 
 uint32_t AXRmtGetSamples(int32_t channel, int16_t* buffer, uint32_t count) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (channel < 0 || channel >= AX_RMT_CHANNELS || !buffer) {
         return 0;
     }
@@ -422,7 +413,7 @@ uint32_t AXRmtGetSamples(int32_t channel, int16_t* buffer, uint32_t count) {
 }
 
 uint32_t AXRmtAdvancePtr(uint32_t count) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     count = std::min(count, ourRemoteCount);
     ourRemoteRead = (ourRemoteRead + count) % AX_RMT_BUFFER_SAMPLES;
     ourRemoteCount -= count;
@@ -434,17 +425,17 @@ uint16_t AXGetMasterVolume() {
 }
 
 void AXSetMasterVolume(uint16_t volume) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     ourMasterVolume = volume;
 }
 
 void AXHostRunFrame(int16_t* out) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     runFrame(out);
 }
 
 uint64_t AXHostFramesMixed() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     return ourAX.frames;
 }
 

@@ -14,15 +14,6 @@ AXART_SOUND* ourSounds = nullptr;
 float ourDistanceScale = 1.0f;
 float ourDopplerScale = 1.0f;
 
-class CInterruptsOff {
-  public:
-    CInterruptsOff() : mEnabled(OSDisableInterrupts()) {}
-    ~CInterruptsOff() { OSRestoreInterrupts(mEnabled); }
-
-  private:
-    bool mEnabled;
-};
-
 float fixedToFloat(int32_t v) {
     return float(v) * (1.0f / 65536.0f);
 }
@@ -88,19 +79,19 @@ void serviceSound(AXART_SOUND& sound) {
 } // namespace
 
 void AXARTInit() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     ourSounds = nullptr;
     ourDistanceScale = 1.0f;
     ourDopplerScale = 1.0f;
 }
 
 void AXARTQuit() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     ourSounds = nullptr;
 }
 
 void AXARTServiceSounds() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     for (AXART_SOUND* s = ourSounds; s; s = s->next) {
         if (s->axvpb) {
             serviceSound(*s);
@@ -113,7 +104,7 @@ void AXARTSet3DDopplerScale(float scale) {
 }
 
 void AXARTSet3DDistanceScale(float scale) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     ourDistanceScale = scale;
 }
 
@@ -122,7 +113,7 @@ float AXARTGet3DDistanceScale() {
 }
 
 void AXARTInitSound(AXART_SOUND* sound, AXVPB* voice, uint32_t sampleRate) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     sound->next = sound->prev = nullptr;
     sound->axvpb = voice;
     sound->sampleRate = float(sampleRate);
@@ -131,7 +122,7 @@ void AXARTInitSound(AXART_SOUND* sound, AXVPB* voice, uint32_t sampleRate) {
 }
 
 void AXARTAddSound(AXART_SOUND* sound) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     for (AXART_SOUND* s = ourSounds; s; s = s->next) {
         if (s == sound) {
             return;
@@ -146,7 +137,7 @@ void AXARTAddSound(AXART_SOUND* sound) {
 }
 
 void AXARTRemoveSound(AXART_SOUND* sound) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     for (AXART_SOUND* s = ourSounds; s; s = s->next) {
         if (s != sound) {
             continue;
@@ -165,7 +156,7 @@ void AXARTRemoveSound(AXART_SOUND* sound) {
 }
 
 void AXARTAddArticulator(AXART_SOUND* sound, AXART_ART* articulator) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     articulator->next = nullptr;
     AXART_ART** at = &sound->articulators;
     while (*at) {

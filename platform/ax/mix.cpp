@@ -21,15 +21,6 @@ struct SChannel {
 SChannel ourChannels[AX_MAX_VOICES];
 uint32_t ourMode = MIX_SOUND_MODE_STEREO;
 
-class CInterruptsOff {
-  public:
-    CInterruptsOff() : mEnabled(OSDisableInterrupts()) {}
-    ~CInterruptsOff() { OSRestoreInterrupts(mEnabled); }
-
-  private:
-    bool mEnabled;
-};
-
 SChannel* channelOf(AXVPB* voice) {
     if (!voice || voice->index >= uint32_t(AX_MAX_VOICES)) {
         return nullptr;
@@ -66,7 +57,7 @@ void apply(AXVPB* voice, const SChannel& c) {
 } // namespace
 
 void MIXInit() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     for (SChannel& c : ourChannels) {
         c = SChannel{};
     }
@@ -77,7 +68,7 @@ void MIXQuit() {
 }
 
 void MIXSetSoundMode(uint32_t mode) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (mode > MIX_SOUND_MODE_SURROUND || mode == ourMode) {
         return;
     }
@@ -92,7 +83,7 @@ uint32_t MIXGetSoundMode() {
 }
 
 void MIXUpdateSettings() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     for (uint32_t i = 0; i < uint32_t(AX_MAX_VOICES); ++i) {
         SChannel& c = ourChannels[i];
         if (c.used && c.dirty) {
@@ -103,21 +94,21 @@ void MIXUpdateSettings() {
 }
 
 void MIXInitChannel(AXVPB* voice, int input, int pan, int span, int fader) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (SChannel* c = channelOf(voice)) {
         *c = SChannel{true, true, input, pan, span, fader};
     }
 }
 
 void MIXReleaseChannel(AXVPB* voice) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (voice && voice->index < uint32_t(AX_MAX_VOICES)) {
         ourChannels[voice->index] = SChannel{};
     }
 }
 
 void MIXSetInput(AXVPB* voice, int input) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (SChannel* c = channelOf(voice); c && c->input != input) {
         c->input = input;
         c->dirty = true;
@@ -125,7 +116,7 @@ void MIXSetInput(AXVPB* voice, int input) {
 }
 
 void MIXSetPan(AXVPB* voice, int pan) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (SChannel* c = channelOf(voice); c && c->pan != pan) {
         c->pan = pan;
         c->dirty = true;
@@ -133,7 +124,7 @@ void MIXSetPan(AXVPB* voice, int pan) {
 }
 
 void MIXSetSPan(AXVPB* voice, int span) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (SChannel* c = channelOf(voice); c && c->span != span) {
         c->span = span;
         c->dirty = true;
@@ -141,7 +132,7 @@ void MIXSetSPan(AXVPB* voice, int span) {
 }
 
 void MIXSetFader(AXVPB* voice, int fader) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (SChannel* c = channelOf(voice); c && c->fader != fader) {
         c->fader = fader;
         c->dirty = true;
@@ -149,13 +140,13 @@ void MIXSetFader(AXVPB* voice, int fader) {
 }
 
 int MIXGetPan(AXVPB* voice) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     SChannel* c = channelOf(voice);
     return c ? c->pan : 64;
 }
 
 int MIXGetFader(AXVPB* voice) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     SChannel* c = channelOf(voice);
     return c ? c->fader : 0;
 }

@@ -36,3 +36,15 @@ int32_t OSCheckActiveThreads();
 bool OSDisableInterrupts(); // returns the previous state
 bool OSEnableInterrupts();  // returns the previous state
 bool OSRestoreInterrupts(bool enabled);
+
+// Interrupts disabled for a scope and restored as they were at its start.
+class OSInterruptGuard {
+  public:
+    OSInterruptGuard() : mEnabled(OSDisableInterrupts()) {}
+    ~OSInterruptGuard() { OSRestoreInterrupts(mEnabled); }
+    OSInterruptGuard(const OSInterruptGuard&) = delete;
+    OSInterruptGuard& operator=(const OSInterruptGuard&) = delete;
+
+  private:
+    bool mEnabled;
+};

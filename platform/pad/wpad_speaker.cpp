@@ -29,15 +29,6 @@ struct SSpeaker {
 
 SSpeaker ourSpeakers[WPAD_MAX_CONTROLLERS];
 
-class CInterruptsOff {
-  public:
-    CInterruptsOff() : mEnabled(OSDisableInterrupts()) {}
-    ~CInterruptsOff() { OSRestoreInterrupts(mEnabled); }
-
-  private:
-    bool mEnabled;
-};
-
 bool valid(int32_t channel) {
     return channel >= 0 && channel < WPAD_MAX_CONTROLLERS;
 }
@@ -77,7 +68,7 @@ int32_t WPADControlSpeaker(int32_t channel, uint32_t command, WPADCallback callb
     if (!valid(channel)) {
         return WPAD_ERR_INVALID;
     }
-    CInterruptsOff off;
+    OSInterruptGuard off;
     SSpeaker& s = ourSpeakers[channel];
     int32_t result = connected(channel) ? WPAD_ERR_NONE : WPAD_ERR_NO_CONTROLLER;
     if (result == WPAD_ERR_NONE) {
@@ -107,14 +98,14 @@ int32_t WPADControlSpeaker(int32_t channel, uint32_t command, WPADCallback callb
 }
 
 bool WPADIsSpeakerEnabled(int32_t channel) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     return valid(channel) && ourSpeakers[channel].on;
 }
 
 bool WPADCanSendStreamData(int32_t channel) {
     // The alarm asks at interrupt level: the speaker's own state, which a connected remote's
     // play command set, answers without touching the input.
-    CInterruptsOff off;
+    OSInterruptGuard off;
     return valid(channel) && ourSpeakers[channel].playing;
 }
 
@@ -122,7 +113,7 @@ int32_t WPADSendStreamData(int32_t channel, const void* data, uint32_t length) {
     if (!valid(channel) || !data || length != kWPADSpeakerPacketBytes) {
         return WPAD_ERR_INVALID;
     }
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (!WPADCanSendStreamData(channel)) {
         return WPAD_ERR_BUSY;
     }
@@ -134,7 +125,7 @@ int32_t WPADSendStreamData(int32_t channel, const void* data, uint32_t length) {
 }
 
 int PlatformWPADSpeakerPacketCount(int32_t channel) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (!valid(channel)) {
         return 0;
     }
@@ -143,7 +134,7 @@ int PlatformWPADSpeakerPacketCount(int32_t channel) {
 }
 
 const uint8_t* PlatformWPADSpeakerPacket(int32_t channel, int index) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     if (!valid(channel) || index < 0 || index >= PlatformWPADSpeakerPacketCount(channel)) {
         return nullptr;
     }
@@ -153,12 +144,12 @@ const uint8_t* PlatformWPADSpeakerPacket(int32_t channel, int index) {
 }
 
 int PlatformWPADSpeakerCommandCount(int32_t channel, uint32_t command) {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     return valid(channel) && command < 5 ? ourSpeakers[channel].commands[command] : 0;
 }
 
 void PlatformWPADResetSpeakers() {
-    CInterruptsOff off;
+    OSInterruptGuard off;
     for (SSpeaker& s : ourSpeakers) {
         s.on = s.playing = false;
         s.firstPacket = true;

@@ -3,6 +3,7 @@
 // and a cached sample heard at its frequency on the main output.
 #include "engine/files/archive/file_info.h"
 #include "engine/files/stream/async_load_manager.h"
+#include "engine/files/stream/stream_memory.h"
 #include "engine/runtime/async_disc.h"
 #include "engine/sound/sound_engine.h"
 #include "platform/dvd/dvd.h"
@@ -109,6 +110,30 @@ TEST_F(SoundDeviceTest, ASynchronousLoadWhileTheDiskIsForbiddenFailsWithoutReadi
     // Allowed again, the same call reads.
     EXPECT_EQ(buffer->beginSampleLoad(&file, 0, 256, 0, nullptr), eSampleLoad_Loaded);
     EXPECT_EQ(buffer->mData[1], 1);
+}
+
+TEST_F(SoundDeviceTest, LoadsThatWouldLandOutsideTheBufferAreRefused) {
+    mDisc->add("sound/data.bin", CTempDisc::pattern(512));
+    mDisc->mount();
+    CSampleFormat f = adpcmFormat();
+    auto* buffer = static_cast<CWiiSampleBuffer*>(wiiSoundDevice.allocateSample(&f, 256, false));
+    SFileInfo file;
+    file.setName("sound", "data.bin");
+    ASSERT_TRUE(getFileInfo(&file));
+    SSampleAsyncLoadInfo info;
+    CReportCapture capture;
+    EXPECT_EQ(buffer->beginSampleLoad(&file, 0, 256, 32, &info), eSampleLoad_Failed);
+    EXPECT_EQ(buffer->beginSampleLoad(&file, 0, 512, 0, nullptr), eSampleLoad_Failed);
+    EXPECT_EQ(buffer->mRequestId, 0);
+    std::string chunk = CTempDisc::pattern(512);
+    CInStreamMemory stream(chunk.data(), int(chunk.size()));
+    EXPECT_EQ(buffer->beginSampleLoad(stream, 512), eSampleLoad_Failed);
+    EXPECT_NE(capture.text().find("do not fit the buffer"), std::string::npos);
+}
+
+TEST(NibbleAddressDeathTest, MemoryWhoseDoubledAddressDoesNotFitStops) {
+    EXPECT_EQ(nibbleAddress(reinterpret_cast<void*>(uintptr_t(0x30000010))), 0x60000020u);
+    EXPECT_DEATH(nibbleAddress(reinterpret_cast<void*>(uintptr_t(0x90000000))), "has no nibble address");
 }
 
 TEST_F(SoundDeviceTest, ListenerCountsUpToEight) {

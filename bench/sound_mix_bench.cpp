@@ -1,8 +1,8 @@
 // Mixing 96 panned, pitched voices into 10 s of 32 kHz stereo, in audio frames of 96 samples:
 // the platform's mixer on ADPCM samples (decode, resample, articulation and pan each frame),
 // and beside it, when OpenAL Soft is installed, its loopback device rendering 96 PCM sources of
-// the same tones, pitches and directions, 96 samples a call. Counters give the milliseconds of
-// mixing per 16.7 ms video frame of output.
+// the same tones, pitches and directions, 96 samples a call. The counter's seconds per thousand
+// video frames of output are the milliseconds of mixing per 16.7 ms video frame.
 #include "platform/ax/ax.h"
 #include "platform/ax/axart.h"
 #include "platform/ax/mix.h"
@@ -38,8 +38,8 @@ float headingOf(int v) {
 }
 
 void reportPerVideoFrame(benchmark::State& state) {
-    // Seconds per (iterations × 600 ÷ 1000) is milliseconds per video frame of output.
-    state.counters["ms_per_video_frame"] =
+    // Seconds per thousand video frames of output, which is milliseconds per video frame.
+    state.counters["s_per_1000_video_frames"] =
         benchmark::Counter(double(state.iterations()) * kVideoFramesOfOutput / 1000.0,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }

@@ -12,10 +12,6 @@ namespace {
 // Input samples one frame can need: 96 outputs at the highest ratio (64), the next sample on.
 constexpr int kMaxInput = AX_SAMPLES_PER_FRAME * 64 + 2;
 
-inline int16_t clamp16(int64_t v) {
-    return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
-}
-
 inline const uint8_t* byteAt(uint32_t byteAddress) {
     return reinterpret_cast<const uint8_t*>(uintptr_t(byteAddress));
 }

@@ -1,5 +1,6 @@
 // The remote controllers' speakers: routing switches exactly the routed speakers on and off,
 // pausing and resuming switch them with a first packet, and the packets carry the tone.
+#include "platform/ax/ax.h"
 #include "platform/ax/wenc.h"
 #include "platform/pad/input.h"
 #include "platform/pad/wpad.h"
@@ -83,6 +84,24 @@ TEST_F(SpeakerTest, TheDecodedPacketsOfARouted500HzToneMeasure500Hz) {
     std::vector<int16_t> tone(decoded.begin() + 200, decoded.end());
     EXPECT_NEAR(measureFrequency(tone, 6000), 500.0, 3.0);
     EXPECT_GT(measureRms(tone), 5000.0);
+}
+
+TEST_F(SpeakerTest, APeriodWithFewerThanFortySamplesSendsAndConsumesNothing) {
+    int slot = cacheTone("tone", sineTone(500.0, 8000.0, 3200));
+    const float zero[5] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    voiceFor(slot, zero)->start();
+    wiiSoundDevice.process(0.0f);
+    AXRmtAdvancePtr(AXRmtGetSamplesLeft());
+    AXHostRunFrame(nullptr); // 18 remote samples
+    ASSERT_EQ(AXRmtGetSamplesLeft(), 18u);
+    CWiiSoundDevice::updateRemoteSpeakers(nullptr, nullptr);
+    EXPECT_EQ(AXRmtGetSamplesLeft(), 18u);
+    EXPECT_EQ(PlatformWPADSpeakerPacketCount(0), 0);
+    AXHostRunFrame(nullptr);
+    AXHostRunFrame(nullptr); // 54
+    CWiiSoundDevice::updateRemoteSpeakers(nullptr, nullptr);
+    EXPECT_EQ(AXRmtGetSamplesLeft(), 14u);
+    EXPECT_EQ(PlatformWPADSpeakerPacketCount(0), 1);
 }
 
 } // namespace

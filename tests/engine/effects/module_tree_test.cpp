@@ -24,7 +24,7 @@ class CTestModule : public CFlarionModule {
   public:
     CTestModule(std::string tag, SModuleLog* log) : mTag(std::move(tag)), mLog(log) {}
     ~CTestModule() override { ++mLog->destroyed[mTag]; }
-    EFlarionModuleType getType() const override { return eFlarionModule_Lifetime; }
+    EFlarionModuleType getType() const override { return eFlarionModule_SoundEffect; } // a module of no particle system
     int getMemorySizeInBytes() const override { return int(sizeof(*this)); }
     void cache() override {
         mLog->calls.push_back("cache " + mTag);

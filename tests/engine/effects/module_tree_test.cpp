@@ -81,8 +81,7 @@ struct SModuleTree {
     bool load(int index, const SModuleBaseDesc& desc, int* left = nullptr) {
         std::string bytes;
         writeModuleBase(bytes, desc);
-        CFlarionModule* m = index < 0 ? &effect : effect.mModules[index];
-        return loadFromBytes(*m, bytes, left);
+        return index < 0 ? loadEffectBlock(effect, bytes, left) : loadFromBytes(*effect.mModules[index], bytes, left);
     }
     std::string check() {
         String message;
@@ -347,7 +346,7 @@ TEST(ModuleTreeTest, WalksSkipDisabledSubtreesButCachingReachesThem) {
     tree.effect.cache();
     EXPECT_EQ(tree.log.calls, (std::vector<std::string>{"cache m0", "cache m1", "cache m2", "cache m3"}));
     tree.log.calls.clear();
-    tree.effect.process(0.1f, nullptr);
+    tree.effect.CFlarionModule::process(0.1f, nullptr); // the base walk; the effect's own steps an instance
     EXPECT_EQ(tree.log.calls, (std::vector<std::string>{"process m0", "process m1", "process m3"}));
     tree.log.calls.clear();
     tree.effect.render(nullptr, nullptr);
@@ -355,7 +354,7 @@ TEST(ModuleTreeTest, WalksSkipDisabledSubtreesButCachingReachesThem) {
 
     tree.log.calls.clear();
     tree.effect.mEnabled = false;
-    tree.effect.process(0.1f, nullptr);
+    tree.effect.CFlarionModule::process(0.1f, nullptr); // the base walk; the effect's own steps an instance
     tree.effect.render(nullptr, nullptr);
     EXPECT_TRUE(tree.log.calls.empty());
 }

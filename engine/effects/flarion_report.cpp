@@ -71,6 +71,7 @@ void CFlarion::renderText(CDisplayList* list, int x, int y, CBitFont* font, unsi
     va_end(args);
     if (list) {
         CDisplayListPrim_Text2D prim;
+        prim.mKind = CDisplayListPrim_Text2D::kKind;
         prim.setDefaults();
         prim.mFont = font;
         prim.mColor = colour;

@@ -451,6 +451,7 @@ void CParticleSystem::process(float dt, CEffectInstance* instance) {
     if (!block) {
         return;
     }
+    const int before = block->mCount; // records from here on are born in this frame
     if (instance->mState != eEffectReleased) {
         for (int i = 0; i < mChildCount; ++i) {
             if (takesPass(mChildren[i], eParticleProcessEmission)) {
@@ -466,11 +467,13 @@ void CParticleSystem::process(float dt, CEffectInstance* instance) {
     float local[256];
     float* slices = count <= 256 ? local : new float[size_t(count)];
     const int32_t age = mAttribOffset[eParticleAttribAge];
+    // A particle born in this frame carries minus the rest of the frame in its age and moves for
+    // that long; one born at the very end (age 0) does not move, rather than a whole frame.
     for (int p = 0; p < count; ++p) {
         slices[p] = dt;
         if (age >= 0) {
             float* a = at<float>(records + p * mParticleSize, age);
-            if (*a < 0.0f) {
+            if (*a < 0.0f || (*a == 0.0f && p >= before)) {
                 slices[p] = -*a;
                 *a = 0.0f;
             }

@@ -52,6 +52,10 @@ TEST(EmitterTest, ARateEmitsFromTheFirstInstantAndCarriesTheRemainder) {
     CEmitterModule* emitter = rig.emitter(4.0f);
     SBirths births;
     births.watch(rig);
+    CTestSubModule* push = rig.sub(0, eParticleProcessNew);
+    push->onNew = [push](CEffectInstance*, SParticleSystemInstance*, float, char* p) {
+        *push->attribVector(p, eParticleAttribVelocity) = CVector(1, 0, 0);
+    };
     CReportCapture quiet;
     ASSERT_NE(rig.start(), 0);
     gFlarion->process(0.375f, 0);
@@ -61,7 +65,15 @@ TEST(EmitterTest, ARateEmitsFromTheFirstInstantAndCarriesTheRemainder) {
     gFlarion->process(0.375f, 0);
     EXPECT_EQ(births.ages, (std::vector<float>{-0.25f, 0.0f})) << "at 0.125 and 0.375 s";
     EXPECT_FLOAT_EQ(emitterState(rig, emitter).mTimeSinceEmission, 0.0f);
-    EXPECT_EQ(rig.count(), 4);
+    ASSERT_EQ(rig.count(), 4);
+    // Each moves 1 ft/s for the part of the frame it lived: the last one, born at the frame's
+    // very end, not at all.
+    const float moved[] = {0.75f, 0.5f, 0.25f, 0.0f};
+    const float aged[] = {0.75f, 0.5f, 0.25f, 0.0f};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(rig.vec(i, eParticleAttribPosition).x, moved[i]) << i;
+        EXPECT_FLOAT_EQ(rig.num(i, eParticleAttribAge), aged[i]) << i;
+    }
 }
 
 TEST(EmitterTest, NoRateOrNoIntervalEmitsNothing) {

@@ -1,7 +1,6 @@
 // The effect binary as a whole, and the preparation of a loaded effect: render groups, module
 // caching and the count of code inputs (see effect.h).
 #include "engine/effects/effect.h"
-
 #include "engine/effects/effect_variable.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/runtime/asset_dependency_list.h"

@@ -101,9 +101,9 @@ class CEffectInstance {
     SQfxFrameInstanceArray mFrameInstances;
     EEffectAttachType mAttachType;
     const CDeformableModelInstance* mAttachModel; // eAttachModel
-    const CVector* mAttachPosition;   // followed position, or the model's world position
-    const CMatrix* mAttachOrientation; // followed orientation, or the model's world orientation
-    int32_t mAttachBone;               // -1: by tag
+    const CVector* mAttachPosition;               // followed position, or the model's world position
+    const CMatrix* mAttachOrientation;            // followed orientation, or the model's world orientation
+    int32_t mAttachBone;                          // -1: by tag
     char mAttachTag[kAttachTagSize];
     CBoundingBox3D mBounds; // the module boxes met in the last drawing pass
     EffectChainCallback mChainCallback;

@@ -87,8 +87,8 @@ bool CEffect::setupEffectInstance(CEffectInstance* instance) {
         instance->mFrameInstances.mInstances[i]->mEffectInstance = instance;
     }
     if (mCodeInputCount > 0) {
-        auto* slots = static_cast<SCodeInputSlot*>(
-            instance->allocInstanceMemory(mCodeInputCount * int(sizeof(SCodeInputSlot))));
+        auto* slots =
+            static_cast<SCodeInputSlot*>(instance->allocInstanceMemory(mCodeInputCount * int(sizeof(SCodeInputSlot))));
         if (!slots) {
             return false;
         }

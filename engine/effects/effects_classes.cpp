@@ -49,7 +49,8 @@ void ParticleFxGlobals_killEffect_proxy(void* block) {
 void ParticleFxGlobals::initClass() {
     static const SKelvoNativeEntry kNatives[] = {
         {"void cacheEffect(string effectName)", ParticleFxGlobals_cacheEffect_proxy},
-        {"int startEffect(string effectName, vector position, vector orientation)", ParticleFxGlobals_startEffect_proxy},
+        {"int startEffect(string effectName, vector position, vector orientation)",
+         ParticleFxGlobals_startEffect_proxy},
         {"void killEffect(int handle)", ParticleFxGlobals_killEffect_proxy},
     };
     kelvoExportNatives(nullptr, kNatives);

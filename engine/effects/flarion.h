@@ -93,12 +93,13 @@ class CFlarion {
     // name is too long.
     bool attachEffectToDeformableModelTag(int handle, const CDeformableModelInstance* model, const CVector* position,
                                           const CMatrix* orientation, const char* tag);
-    bool attachEffectToDeformableModelBone(int handle, const CDeformableModelInstance* model,
-                                           const CVector* position, const CMatrix* orientation, int bone);
+    bool attachEffectToDeformableModelBone(int handle, const CDeformableModelInstance* model, const CVector* position,
+                                           const CMatrix* orientation, int bone);
     bool detachEffect(int handle); // keeps the last position and orientation
     // Sets a colour code input; false unless the effect has a colour code input of that name.
     bool setEffectCodeInput(int handle, const char* variableName, unsigned int argb);
-    bool setEffectSetupDisplayListChainDataCallback(int handle, void (*callback)(CDisplayList&, CDisplayListNode*, void*),
+    bool setEffectSetupDisplayListChainDataCallback(int handle,
+                                                    void (*callback)(CDisplayList&, CDisplayListNode*, void*),
                                                     void* data);
     CEffectInstance* getEffectInstanceFromHandle(int handle);
 

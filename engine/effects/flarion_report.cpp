@@ -146,8 +146,8 @@ void CFlarion::addDebugToDisplayList(CDisplayList& list) {
 void packageHandler__qfx(int, const char* name, CInStream& stream) {
     ProfileScope scope(profileTag_packageHandler);
     if (gFlarion->getEffect(name)) {
-        debugTextFunc(DEBUG_CHANNEL_FLARION, "packageHandler__qfx", "Effect %s in package was already loaded in cache\n",
-                      name);
+        debugTextFunc(DEBUG_CHANNEL_FLARION, "packageHandler__qfx",
+                      "Effect %s in package was already loaded in cache\n", name);
         return;
     }
     if (cachedEffects.mCount >= CFlarion::kMaxCachedEffects) {

@@ -38,8 +38,7 @@ class CParticleFx {
     static bool setEffectDuration(int handle, float seconds);
     static bool attachEffectPositionAndOrientation(int handle, const CVector* position, const CMatrix* orientation);
     static bool attachEffectToDeformableModelTag(int handle, const CDeformableModelInstance* model,
-                                                 const CVector* position, const CMatrix* orientation,
-                                                 const char* tag);
+                                                 const CVector* position, const CMatrix* orientation, const char* tag);
     static bool attachEffectToDeformableModelBone(int handle, const CDeformableModelInstance* model,
                                                   const CVector* position, const CMatrix* orientation, int bone);
     static bool detachEffect(int handle);

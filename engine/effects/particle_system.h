@@ -15,21 +15,21 @@ class CDeformableModelInstance;
 class CVector;
 
 enum EParticleAttrib : int32_t {
-    eParticleAttribPosition = 0,                // CVector, (0, 0, 0)
-    eParticleAttribVelocity = 1,                // CVector, feet per second, (0, 0, 0)
-    eParticleAttribInitialSize = 2,             // CVector, (1, 1, 1)
-    eParticleAttribCurrentSize = 3,             // CVector, (1, 1, 1)
-    eParticleAttribAge = 4,                     // float seconds, 0
-    eParticleAttribLifetime = 5,                // float seconds, 3.4028235e38
-    eParticleAttribOrientation = 6,             // CEulerAngles, zero
-    eParticleAttribRotationRate = 7,            // CEulerAngles per second, zero
-    eParticleAttribColor = 8,                   // ARGB, 0xFFFFFFFF
-    eParticleAttribInitialAnimationFrame = 9,   // float, 0
-    eParticleAttribCurrentAnimationFrame = 10,  // float, 0
-    eParticleAttribChildEffectHandle = 11,      // effect handle, 0
+    eParticleAttribPosition = 0,                 // CVector, (0, 0, 0)
+    eParticleAttribVelocity = 1,                 // CVector, feet per second, (0, 0, 0)
+    eParticleAttribInitialSize = 2,              // CVector, (1, 1, 1)
+    eParticleAttribCurrentSize = 3,              // CVector, (1, 1, 1)
+    eParticleAttribAge = 4,                      // float seconds, 0
+    eParticleAttribLifetime = 5,                 // float seconds, 3.4028235e38
+    eParticleAttribOrientation = 6,              // CEulerAngles, zero
+    eParticleAttribRotationRate = 7,             // CEulerAngles per second, zero
+    eParticleAttribColor = 8,                    // ARGB, 0xFFFFFFFF
+    eParticleAttribInitialAnimationFrame = 9,    // float, 0
+    eParticleAttribCurrentAnimationFrame = 10,   // float, 0
+    eParticleAttribChildEffectHandle = 11,       // effect handle, 0
     eParticleAttribDeformableModelInstance = 12, // int index into the block's model pool
-    eParticleAttribPreviousPosition = 13,       // CVector, (0, 0, 0)
-    eParticleAttribFlags = 14,                  // int, 0
+    eParticleAttribPreviousPosition = 13,        // CVector, (0, 0, 0)
+    eParticleAttribFlags = 14,                   // int, 0
     eParticleAttribCount = 15,
 };
 
@@ -42,14 +42,14 @@ extern const SParticleAttribInfo attribInfo[eParticleAttribCount];
 
 // Bits of CParticleSystemModule::mProcessFlags: the passes that call a sub-module.
 enum EParticleProcessFlag : uint32_t {
-    eParticleProcessDeath = 0x01,      // processDeath
-    eParticleProcessEmission = 0x02,   // processEmission
-    eParticleProcessPreMove = 0x04,    // processParticles before the particles move
-    eParticleProcessPostMove = 0x08,   // processParticles after they move
-    eParticleProcessNew = 0x10,        // processNew on each new particle
-    eParticleProcessPostNew = 0x20,    // processPostNew on each new particle, after every processNew
-    eParticleProcessPostDeath = 0x40,  // processPostDeath on each particle removed
-    eParticleProcessKeepOrder = 0x80,  // no call: removals keep the records in order
+    eParticleProcessDeath = 0x01,     // processDeath
+    eParticleProcessEmission = 0x02,  // processEmission
+    eParticleProcessPreMove = 0x04,   // processParticles before the particles move
+    eParticleProcessPostMove = 0x08,  // processParticles after they move
+    eParticleProcessNew = 0x10,       // processNew on each new particle
+    eParticleProcessPostNew = 0x20,   // processPostNew on each new particle, after every processNew
+    eParticleProcessPostDeath = 0x40, // processPostDeath on each particle removed
+    eParticleProcessKeepOrder = 0x80, // no call: removals keep the records in order
 };
 
 // One system's particles for one effect instance, in the instance's data slot of the system:
@@ -142,9 +142,9 @@ class CParticleSystem : public CFlarionModule {
     // Records reserved per instance, from the lifetimes and emission of the children.
     void calculateInitialParticleAlloc();
 
-    int32_t mParticleSize;                        // bytes of a record; -1 until laid out
+    int32_t mParticleSize;                       // bytes of a record; -1 until laid out
     int32_t mAttribOffset[eParticleAttribCount]; // -1 when absent
-    int32_t mInitialParticleAlloc;                // 0 until cached
+    int32_t mInitialParticleAlloc;               // 0 until cached
     bool mKeepParticleOrder;
 
   private:

@@ -197,7 +197,7 @@ struct SEffectFileDesc {
     std::vector<SEffectVariableDesc> variables;
     std::vector<SRefFrameDesc> frames = {SRefFrameDesc{}}; // frame 0: the effect's own
     std::vector<SEffectModuleDesc> modules;
-    SModuleBaseDesc effect; // the effect's own block; its children are the top-level modules
+    SModuleBaseDesc effect;   // the effect's own block; its children are the top-level modules
     int32_t moduleCount = -1; // -1: the number of modules
 };
 

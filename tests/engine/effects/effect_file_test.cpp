@@ -134,7 +134,9 @@ TEST(EffectFileTest, ModuleTreesThatCannotRunAreRefused) {
         std::vector<int32_t> top;
         const char* message;
     } cases[] = {
-        {"an emitter under the effect", {emitterModule(SModuleBaseDesc{}, SEmitterDesc{})}, {0},
+        {"an emitter under the effect",
+         {emitterModule(SModuleBaseDesc{}, SEmitterDesc{})},
+         {0},
          "Module 0 is a particle sub-module outside a particle system"},
         {"a shape module under a system",
          {particleSystemModule([] {
@@ -142,15 +144,15 @@ TEST(EffectFileTest, ModuleTreesThatCannotRunAreRefused) {
               d.children = {1};
               return d;
           }()),
-          SEffectModuleDesc{26, [] {
+          SEffectModuleDesc{26,
+                            [] {
                                 std::string body;
                                 writeShapeModuleBody(body, SModuleBaseDesc{}, SShapeDesc{3});
                                 return body;
                             }()}},
          {0},
          "Module 0 is a particle system with child module 1, which is not a particle sub-module"},
-        {"a module under nothing", {particleSystemModule(SModuleBaseDesc{})}, {},
-         "Module 0 is not under the effect"},
+        {"a module under nothing", {particleSystemModule(SModuleBaseDesc{})}, {}, "Module 0 is not under the effect"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,8 +184,7 @@ TEST(EffectFileDeathTest, AReferenceToNoVariableStops) {
         e.rate = reference;
         file.modules = {particleSystemModule(system), emitterModule(SModuleBaseDesc{}, e)};
         file.effect.children = {0};
-        EXPECT_DEATH(loadEffect(file),
-                     "Variable with " + std::to_string(reference) + " index not found in effect");
+        EXPECT_DEATH(loadEffect(file), "Variable with " + std::to_string(reference) + " index not found in effect");
     }
 }
 
@@ -256,7 +257,9 @@ TEST(EffectFileTest, RenderersGroupByKeyInModuleOrder) {
     } cases[] = {
         {"keys 5, 1, 5, 3", {5, 1, 5, 3}, {{1}, {3}, {0, 2}}, nullptr},
         {"no renderer", {-100, -100}, {}, nullptr},
-        {"seventeen of one key", std::vector<int>(17, 1), {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+        {"seventeen of one key",
+         std::vector<int>(17, 1),
+         {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
          "Too many modules in render group\n"},
         {"a key below the default", {1, 0}, {{1}, {0}}, nullptr},
     };

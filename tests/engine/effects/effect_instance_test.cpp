@@ -265,7 +265,8 @@ TEST_F(EffectInstanceTest, AttachedInstancesFollowPointersAndModels) {
     mLog.clear();
     gFlarion->process(0.1f, 0);
     gFlarion->process(0.1f, 0);
-    const std::string line = "FLARION: Can't find tag 'foot' in model 'arm.bfm' to which effect 'follower' is attached\n";
+    const std::string line =
+        "FLARION: Can't find tag 'foot' in model 'arm.bfm' to which effect 'follower' is attached\n";
     size_t seen = 0;
     for (size_t at = mLog.text().find(line); at != std::string::npos; at = mLog.text().find(line, at + 1)) {
         ++seen;

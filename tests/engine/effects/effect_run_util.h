@@ -8,8 +8,8 @@
 #include "engine/effects/effect_instance.h"
 #include "engine/effects/emitters.h"
 #include "engine/effects/flarion.h"
-#include "engine/effects/float_variables.h"
 #include "engine/effects/flarion_pool.h"
+#include "engine/effects/float_variables.h"
 #include "engine/effects/particle_system.h"
 #include "engine/effects/shapes.h"
 #include "engine/files/stream/stream_memory.h"
@@ -65,8 +65,7 @@ inline CEffect* adoptEffect(std::unique_ptr<CEffect> effect, const char* name) {
 // set and is counted.
 class CTestSubModule : public CParticleSystemModule {
   public:
-    CTestSubModule(uint32_t attributes, uint32_t passes, EFlarionModuleType type = eFlarionModule_Color)
-        : mType(type) {
+    CTestSubModule(uint32_t attributes, uint32_t passes, EFlarionModuleType type = eFlarionModule_Color) : mType(type) {
         mAttribMask = attributes;
         mProcessFlags = passes;
     }

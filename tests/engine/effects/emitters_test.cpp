@@ -159,7 +159,8 @@ TEST(EmitterTest, AMovedEmitterSpreadsItsParticlesByBirthTime) {
     ASSERT_NE(loaded, nullptr) << error;
     SBirths births;
     auto* system = static_cast<CParticleSystem*>(loaded->mModules[0]);
-    auto* watcher = static_cast<CTestSubModule*>(addModule(*loaded, new CTestSubModule(0, eParticleProcessNew), system));
+    auto* watcher =
+        static_cast<CTestSubModule*>(addModule(*loaded, new CTestSubModule(0, eParticleProcessNew), system));
     watcher->onNew = [&](CEffectInstance*, SParticleSystemInstance*, float, char* p) {
         births.positions.push_back(*watcher->attribVector(p, eParticleAttribPosition));
     };

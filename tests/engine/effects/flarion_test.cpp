@@ -148,7 +148,8 @@ TEST_F(FlarionTest, GlimmetEffectsCacheNothingAndSaySo) {
     CStrList messages;
     EXPECT_TRUE(cache("old/sparkle.GLM", nullptr, &messages));
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_STREQ(messages.get(0), "Glimmet no longer supported.  Please replace 'old/sparkle.GLM' with a Flarion effect.");
+    EXPECT_STREQ(messages.get(0),
+                 "Glimmet no longer supported.  Please replace 'old/sparkle.GLM' with a Flarion effect.");
     EXPECT_NE(mLog.text().find("Please replace 'old/sparkle.GLM' with a Flarion effect.\n"), std::string::npos);
     EXPECT_EQ(cachedEffects.mCount, 0);
 }

@@ -346,7 +346,7 @@ TEST(ModuleTreeTest, WalksSkipDisabledSubtreesButCachingReachesThem) {
     tree.effect.cache();
     EXPECT_EQ(tree.log.calls, (std::vector<std::string>{"cache m0", "cache m1", "cache m2", "cache m3"}));
     tree.log.calls.clear();
-    tree.effect.CFlarionModule::process(0.1f, nullptr); // the base walk; the effect's own steps an instance
+    tree.effect.CFlarionModule::process(0.1f, nullptr); // the base walk (the effect's own runs an instance)
     EXPECT_EQ(tree.log.calls, (std::vector<std::string>{"process m0", "process m1", "process m3"}));
     tree.log.calls.clear();
     tree.effect.render(nullptr, nullptr);
@@ -354,7 +354,7 @@ TEST(ModuleTreeTest, WalksSkipDisabledSubtreesButCachingReachesThem) {
 
     tree.log.calls.clear();
     tree.effect.mEnabled = false;
-    tree.effect.CFlarionModule::process(0.1f, nullptr); // the base walk; the effect's own steps an instance
+    tree.effect.CFlarionModule::process(0.1f, nullptr); // the base walk (the effect's own runs an instance)
     tree.effect.render(nullptr, nullptr);
     EXPECT_TRUE(tree.log.calls.empty());
 }

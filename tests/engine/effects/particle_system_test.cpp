@@ -111,8 +111,9 @@ TEST(ParticleSystemTest, RemovalMovesTheLastRecordOrShiftsToKeepTheOrder) {
     for (bool keepOrder : {false, true}) {
         SCOPED_TRACE(keepOrder);
         SRig rig;
-        CTestSubModule* tracker = rig.sub(bit(eParticleAttribFlags), eParticleProcessPostDeath |
-                                                                        (keepOrder ? uint32_t(eParticleProcessKeepOrder) : 0u));
+        CTestSubModule* tracker =
+            rig.sub(bit(eParticleAttribFlags),
+                    eParticleProcessPostDeath | (keepOrder ? uint32_t(eParticleProcessKeepOrder) : 0u));
         std::vector<int> dying;
         tracker->onPostDeath = [&](CEffectInstance*, SParticleSystemInstance*, char* p) {
             dying.push_back(*reinterpret_cast<int*>(p + rig.system->mAttribOffset[eParticleAttribFlags]));
@@ -155,7 +156,8 @@ TEST(ParticleSystemTest, ParticlesBornInTheFrameMoveOnlyForTheRestOfIt) {
     }
     rig.num(0, eParticleAttribAge) = -0.01f;
     rig.num(1, eParticleAttribAge) = 0.5f;
-    CEulerAngles& turn = *reinterpret_cast<CEulerAngles*>(rig.particle(1) + rig.system->mAttribOffset[eParticleAttribOrientation]);
+    CEulerAngles& turn =
+        *reinterpret_cast<CEulerAngles*>(rig.particle(1) + rig.system->mAttribOffset[eParticleAttribOrientation]);
     turn = CEulerAngles(0, 3.0f, 0);
     *reinterpret_cast<CEulerAngles*>(rig.particle(1) + rig.system->mAttribOffset[eParticleAttribRotationRate]) =
         CEulerAngles(0, 10.0f, 0);
@@ -172,8 +174,7 @@ TEST(ParticleSystemTest, PassesCallTheEnabledChildrenThatAskForThem) {
     CFlarionRun run;
     SRig rig;
     CTestSubModule* all = rig.sub(bit(eParticleAttribPosition), eParticleProcessDeath | eParticleProcessNew |
-                                                                    eParticleProcessPreMove |
-                                                                    eParticleProcessPostMove);
+                                                                    eParticleProcessPreMove | eParticleProcessPostMove);
     CTestSubModule* none = rig.sub(0, 0);
     CTestSubModule* off = rig.sub(0, eParticleProcessDeath | eParticleProcessNew | eParticleProcessPreMove);
     off->mEnabled = false;
@@ -230,7 +231,8 @@ TEST(ParticleSystemTest, AnimatedModelsLiveInThePoolAndGoWithTheirParticles) {
     EXPECT_NE(models[1], models[2]);
     const int used = rig.instance()->getInstanceMemoryUsed();
     rig.system->removeParticle(rig.instance(), rig.block(), rig.particle(0));
-    EXPECT_EQ(rig.system->getParticleModel(rig.block(), rig.particle(0)), models[2]) << "the moved record keeps its model";
+    EXPECT_EQ(rig.system->getParticleModel(rig.block(), rig.particle(0)), models[2])
+        << "the moved record keeps its model";
     EXPECT_LT(rig.instance()->getInstanceMemoryUsed(), used) << "the removed particle's model is gone";
     char* again = rig.system->addParticle(rig.instance(), rig.block(), 0.0f);
     EXPECT_NE(rig.system->getParticleModel(rig.block(), again), nullptr);

@@ -396,27 +396,13 @@ bool CFlarion::attachEffectPositionAndOrientation(int handle, const CVector* pos
     return true;
 }
 
-bool CFlarion::attachEffectToDeformableModelTag(int handle, const CDeformableModelInstance* model,
-                                                const CVector* position, const CMatrix* orientation, const char* tag) {
-    CEffectInstance* instance = getEffectInstanceFromHandle(handle);
-    if (!instance || !model || !position || !orientation || !tag ||
-        std::strlen(tag) >= size_t(CEffectInstance::kAttachTagSize)) {
-        return false;
-    }
-    instance->mAttachType = eAttachModel;
-    instance->mAttachModel = model;
-    instance->mAttachPosition = position;
-    instance->mAttachOrientation = orientation;
-    instance->mAttachBone = -1;
-    std::snprintf(instance->mAttachTag, sizeof(instance->mAttachTag), "%s", tag);
-    wake(instance);
-    return true;
-}
+namespace {
 
-bool CFlarion::attachEffectToDeformableModelBone(int handle, const CDeformableModelInstance* model,
-                                                 const CVector* position, const CMatrix* orientation, int bone) {
-    CEffectInstance* instance = getEffectInstanceFromHandle(handle);
-    if (!instance || !model || !position || !orientation || bone < 0) {
+// Both model attachments: the model placed by the two pointers (all three needed), followed by
+// a bone, or by a tag (bone -1).
+bool attachToModel(CEffectInstance* instance, const CDeformableModelInstance* model, const CVector* position,
+                   const CMatrix* orientation, int bone, const char* tag) {
+    if (!instance || !model || !position || !orientation) {
         return false;
     }
     instance->mAttachType = eAttachModel;
@@ -424,9 +410,24 @@ bool CFlarion::attachEffectToDeformableModelBone(int handle, const CDeformableMo
     instance->mAttachPosition = position;
     instance->mAttachOrientation = orientation;
     instance->mAttachBone = bone;
-    instance->mAttachTag[0] = '\0';
+    std::snprintf(instance->mAttachTag, sizeof(instance->mAttachTag), "%s", tag);
     wake(instance);
     return true;
+}
+
+} // namespace
+
+bool CFlarion::attachEffectToDeformableModelTag(int handle, const CDeformableModelInstance* model,
+                                                const CVector* position, const CMatrix* orientation, const char* tag) {
+    if (!tag || std::strlen(tag) >= size_t(CEffectInstance::kAttachTagSize)) {
+        return false;
+    }
+    return attachToModel(getEffectInstanceFromHandle(handle), model, position, orientation, -1, tag);
+}
+
+bool CFlarion::attachEffectToDeformableModelBone(int handle, const CDeformableModelInstance* model,
+                                                 const CVector* position, const CMatrix* orientation, int bone) {
+    return bone >= 0 && attachToModel(getEffectInstanceFromHandle(handle), model, position, orientation, bone, "");
 }
 
 bool CFlarion::detachEffect(int handle) {

@@ -167,6 +167,11 @@ TEST_F(EffectInstanceTest, ASleeperWithoutBoundsWakesOnTheSphereTestAndOneWithBo
         adoptEffect(std::move(effect), "sleeper");
         const int h = gFlarion->startEffect("sleeper", CVector(0, 0, 20));
         hideEverything();
+        if (!bounded) {
+            // The box test of empty bounds must not decide: with nothing in the visible volume it
+            // would never pass.
+            mList.visibleVolume.setEmpty();
+        }
         gFlarion->addToDisplayList(mList, 0);
         CEffectInstance* i = gFlarion->getEffectInstanceFromHandle(h);
         ASSERT_EQ(i->mState, eEffectHibernating);

@@ -102,8 +102,9 @@ class CTestSubModule : public CParticleSystemModule {
     std::function<void(CEffectInstance*, SParticleSystemInstance*, char*)> onPostDeath;
 };
 
-// A renderer with a chosen box and display-list flags; draws append its tag to `drawn`.
-class CTestRenderer : public CFlarionModule {
+// A renderer with a chosen box and display-list flags; draws append its tag to `drawn`. Like
+// every renderer it is a particle sub-module, of no pass.
+class CTestRenderer : public CParticleSystemModule {
   public:
     CTestRenderer(int tag, const CBoundingBox3D& box, std::vector<int>* drawn, int key = 1, uint32_t flags = 2)
         : mTag(tag), mBox(box), mFlags(flags), mDrawn(drawn) {

@@ -491,8 +491,8 @@ TEST(ModuleTreeTest, ANegativeChildCountIsRefused) {
 }
 
 TEST(ModuleInstanceTest, DataSlotsComeFromTheInstanceAndGoBack) {
+    SModuleLog log; // outlives the tree, whose modules note their end in it
     SModuleTree tree(0);
-    SModuleLog log;
     tree.add(new CRecordModule("record", &log));
     tree.add(new CTestModule("plain", &log));
     ASSERT_TRUE(tree.load(0, SModuleBaseDesc{}));

@@ -4,6 +4,7 @@
 #include "engine/runtime/memory_reports.h"
 
 #include "engine/anim/skeletal_system.h"
+#include "engine/effects/particle_fx.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/files/archive/file_info.h"
@@ -99,6 +100,7 @@ void CGameBase::getMemoryUsageReport(COutStream& out, bool detail) {
     header("\n-- Actors ------------------------------------------\n");
     getActorMemoryUsageReport(out, detail);
     header("\n-- Particle FX effects --------------------------------\n");
+    CParticleFx::getMemoryUsageReport(out, detail);
     header("\n-- POD ---------------------------------------------\n");
     if (gUsePods && gPod) {
         gPod->getMemoryUsageReport(out, detail);

@@ -369,9 +369,9 @@ TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
     EXPECT_NE(gActorClassRegistry.findByClassName("C-Actor-Base"), nullptr);
 
     const char* tags[] = {"1tex", "_smf", "ssmf", "_skl", "_dfm", "sdfm", "_ani", "_smp", "ssmp",
-                          "dsmp", "_mat", "_cin", "_cib", "phy2", "_sub", "_sbs", "_jug"};
-    ASSERT_EQ(getPackageLoadHandlerCount(), 17);
-    for (int i = 0; i < 17; ++i) {
+                          "dsmp", "_mat", "_cin", "_cib", "phy2", "_sub", "_qfx", "_sbs", "_jug"};
+    ASSERT_EQ(getPackageLoadHandlerCount(), 18);
+    for (int i = 0; i < 18; ++i) {
         EXPECT_STREQ(getPackageLoadHandlerTag(i), tags[i]);
     }
 

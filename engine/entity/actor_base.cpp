@@ -1438,10 +1438,10 @@ void* CActorBase::getDFMInstancePtr() {
 
 int CActorBase::startTrackedEffect(const char* name) {
     const int handle = CParticleFx::startEffect(name, 0, true);
-    // The facade offers no attachment of an effect to a position and a matrix: the effect is
-    // placed where the actor stands now and stays there.
     CParticleFx::setEffectPosition(handle, pos);
     CParticleFx::setEffectOrientation(handle, bodyMatrix);
+    // Attached to the members themselves, so that it follows the actor from then on.
+    CParticleFx::attachEffectPositionAndOrientation(handle, &pos, &bodyMatrix);
     return handle;
 }
 

@@ -12,7 +12,7 @@
 #include "engine/physics/space.h"
 #include "engine/physics/sweep_objects.h"
 #include "engine/physics/sweep_space.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

@@ -9,7 +9,7 @@
 #include "engine/physics/primitive_set.h"
 #include "engine/physics/space.h"
 #include "engine/physics/sweep_space.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"

@@ -9,10 +9,10 @@
 #include "engine/physics/physics.h"
 #include "engine/physobj/damped_spring.h"
 #include "engine/render/model.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/logical_controls.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
 

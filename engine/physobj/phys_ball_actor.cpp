@@ -7,9 +7,9 @@
 #include "engine/physics/mass.h"
 #include "engine/physics/physics.h"
 #include "engine/render/model.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/logical_controls.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 

@@ -1,6 +1,7 @@
 // Physics definition files and their cache (see physics_file.h).
 #include "engine/physobj/physics_file.h"
 
+#include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/path_utils.h"
@@ -9,7 +10,6 @@
 #include "engine/render/collision_mesh.h"
 #include "engine/render/model.h"
 #include "engine/render/model_cache.h"
-#include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/fatal.h"
 

@@ -8,7 +8,7 @@
 #include "engine/render/font.h"
 #include "engine/render/mini3d_profile.h"
 #include "engine/render/texture_cache.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/frame_number.h"

@@ -1,6 +1,7 @@
 // Rigid part models: memory, the ".smb" reader, part animation and drawing (see model.h).
 #include "engine/render/model.h"
 
+#include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
@@ -12,7 +13,6 @@
 #include "engine/render/material.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_packet.h"
-#include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

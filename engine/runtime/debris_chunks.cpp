@@ -1,7 +1,7 @@
 // Debris chunks (see debris_chunks.h): the record pool, the lists and their expiry.
 #include "engine/runtime/debris_chunks.h"
 
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

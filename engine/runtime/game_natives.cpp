@@ -7,7 +7,7 @@
 #include "engine/files/text/tagged_text.h"
 #include "engine/math/vector.h"
 #include "engine/physics/physics.h"
-#include "engine/runtime/controller_reading.h"
+#include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_hooks.h"

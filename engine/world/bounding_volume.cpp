@@ -7,7 +7,7 @@
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/physics/geom.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

@@ -1,5 +1,5 @@
 // Start-up registration of the tower bosses, flocks and level props (see levelactor_classes.h).
-#include "game/levelactors/levelactor_classes.h"
+#include "game/actors/levelactor_classes.h"
 
 #include "engine/entity/actor.h"
 #include "game/core/core_classes.h"

@@ -1,5 +1,5 @@
 // Level light pool (see light_pool.h).
-#include "game/levelactors/light_pool.h"
+#include "game/actors/light_pool.h"
 
 void VelbinLightPool::clear() {}
 

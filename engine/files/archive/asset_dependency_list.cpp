@@ -1,5 +1,5 @@
 // The asset build's dependency list (see asset_dependency_list.h).
-#include "engine/runtime/asset_dependency_list.h"
+#include "engine/files/archive/asset_dependency_list.h"
 
 #include "engine/files/stream/stream.h"
 #include "engine/runtime/diagnostics/fatal.h"

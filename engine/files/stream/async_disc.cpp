@@ -1,8 +1,8 @@
 // Asynchronous disc reads, the blocking read and the disc-error dialog flow (see async_disc.h).
-#include "engine/runtime/async_disc.h"
+#include "engine/files/stream/async_disc.h"
 
 #include "engine/files/archive/file_info.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"

@@ -1,7 +1,7 @@
 // Language and platform codes (see language.h).
 #include "engine/files/text/language.h"
 
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/fatal.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/gc_packet_header.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

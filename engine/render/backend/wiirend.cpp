@@ -8,7 +8,7 @@
 #include "engine/render/backend/backend_view.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"

@@ -1,19 +1,19 @@
 // The console's modal dialog, the fatal presentation, the disc-error dialog's drawing and the
 // texts needed before the message table exists (see console_dialogs.h).
-#include "engine/runtime/console_dialogs.h"
+#include "engine/runtime/console/console_dialogs.h"
 
+#include "engine/files/stream/async_disc.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/files/text/language.h"
 #include "engine/files/text/message_table.h"
 #include "engine/render/backend/backend_targets.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/async_disc.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
+#include "engine/runtime/console/home_button.h"
+#include "engine/runtime/console/logical_controls.h"
+#include "engine/runtime/console/rom_font.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/home_button.h"
-#include "engine/runtime/logical_controls.h"
-#include "engine/runtime/rom_font.h"
 #include "engine/sound/sound_engine.h"
 #include "platform/os/os.h"
 

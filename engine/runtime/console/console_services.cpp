@@ -1,8 +1,8 @@
 // The thin runtime layer over the console OS (see console_services.h).
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 
 #include "engine/files/stream/async_load_manager.h"
-#include "engine/runtime/controller_reading.h"
+#include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"

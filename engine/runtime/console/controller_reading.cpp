@@ -1,10 +1,10 @@
 // Controller reading and rumble (see controller_reading.h).
-#include "engine/runtime/controller_reading.h"
+#include "engine/runtime/console/controller_reading.h"
 
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/logical_controls.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/remote_heap.h"

@@ -1,5 +1,5 @@
 // The game object's fonts (see engine_fonts.h).
-#include "engine/runtime/engine_fonts.h"
+#include "engine/runtime/console/engine_fonts.h"
 
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"

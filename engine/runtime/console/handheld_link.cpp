@@ -1,5 +1,5 @@
 // The handheld-console link (see handheld_link.h).
-#include "engine/runtime/handheld_link.h"
+#include "engine/runtime/console/handheld_link.h"
 
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"

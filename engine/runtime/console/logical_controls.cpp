@@ -1,5 +1,5 @@
 // Logical controls (see logical_controls.h).
-#include "engine/runtime/logical_controls.h"
+#include "engine/runtime/console/logical_controls.h"
 
 #include "engine/render/backend/wiirend.h"
 #include "engine/runtime/diagnostics/profile.h"

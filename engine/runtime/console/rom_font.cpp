@@ -1,5 +1,5 @@
 // The ROM font with button pictures, message records and the word-wrapper (see rom_font.h).
-#include "engine/runtime/rom_font.h"
+#include "engine/runtime/console/rom_font.h"
 
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"

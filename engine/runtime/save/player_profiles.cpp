@@ -2,13 +2,13 @@
 // file, saving and loading with the player dialogs on failure, recording finished levels, the
 // four signed-in player slots and which environments a player may enter.
 #include "engine/files/stream/stream_memory.h"
-#include "engine/runtime/console_dialogs.h"
+#include "engine/runtime/console/console_dialogs.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/front_end_text.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/runtime/save_memory.h"
+#include "engine/runtime/save/save_memory.h"
 #include "platform/os/os_reset.h"
 #include "platform/vi/vi.h"
 

@@ -1,12 +1,12 @@
 // Save-memory files with their checksummed header, the save banner and the storage-device
 // facade (see save_memory.h).
-#include "engine/runtime/save_memory.h"
+#include "engine/runtime/save/save_memory.h"
 
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/text/message_table.h"
 #include "engine/math/random.h"
-#include "engine/runtime/console_dialogs.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_dialogs.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/front_end_text.h"

@@ -1,5 +1,5 @@
 // Debug actor names (see debug_actor_names.h).
-#include "engine/runtime/debug_actor_names.h"
+#include "engine/runtime/tools/debug_actor_names.h"
 
 #include "engine/characters/character_classes.h"
 #include "engine/entity/actor.h"
@@ -8,8 +8,8 @@
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
+#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/engine_fonts.h"
 #include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 

@@ -1,5 +1,5 @@
 // The developer menu (see dev_menu.h).
-#include "engine/runtime/dev_menu.h"
+#include "engine/runtime/tools/dev_menu.h"
 
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"

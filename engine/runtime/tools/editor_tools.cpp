@@ -1,5 +1,5 @@
 // The editor tools (see editor_tools.h).
-#include "engine/runtime/editor_tools.h"
+#include "engine/runtime/tools/editor_tools.h"
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
@@ -10,10 +10,10 @@
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
+#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/engine_fonts.h"
-#include "engine/runtime/logical_controls.h"
 #include "engine/scene/display_list.h"
 #include "platform/pad/input.h"
 

@@ -1,7 +1,7 @@
 // Memory usage reports of the game object: both banks against their budgets, then a section
 // per asset family, the actors by class and the cinematics. Families whose owners keep no
 // report yet print nothing in their section.
-#include "engine/runtime/memory_reports.h"
+#include "engine/runtime/tools/memory_reports.h"
 
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"

@@ -1,7 +1,7 @@
 // Debris chunks: the 300-record pool shared by all lists, the once-a-second refusal warning,
 // lifetime expiry in the frame step, lists giving their records back, and the float unit's
 // bias constants beside them.
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/float_constants.h"
 #include "platform/os/os.h"

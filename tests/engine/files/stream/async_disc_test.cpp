@@ -1,7 +1,7 @@
 // Asynchronous slot reads, the blocking read and the disc-error dialog flow, over a scratch
 // disc with the drive's troubles injected.
 #include "engine/files/archive/file_info.h"
-#include "engine/runtime/async_disc.h"
+#include "engine/files/stream/async_disc.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 

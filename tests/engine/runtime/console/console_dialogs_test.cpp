@@ -2,11 +2,11 @@
 // wrapping, the modal dialog's navigation and fade, the localized disc texts, and the
 // disc-error flow with the dialog's drawing installed. The renderer's 2D path is not built
 // yet, so drawing is checked by what the font hands to it (cells and buttons), not by pixels.
+#include "engine/files/stream/async_disc.h"
 #include "engine/files/strings/strlist.h"
-#include "engine/runtime/async_disc.h"
-#include "engine/runtime/console_dialogs.h"
+#include "engine/runtime/console/console_dialogs.h"
+#include "engine/runtime/console/rom_font.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/rom_font.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os_font.h"
 #include "tests/support/temp_disc.h"

@@ -1,6 +1,6 @@
 // Console services: language table and cache, engine clock, sleeping, mutexes, reset and power
 // paths, the idle step's thread sweep, calendar time and the movie-sound callback.
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/memory/heap.h"
 #include "platform/os/os.h"
 #include "platform/os/os_reset.h"

@@ -1,9 +1,9 @@
 // Controller reading from written input files on the virtual clock: connecting, extensions and
 // holding styles, the reset combination, folded Home presses, disconnects, pads, the
 // pointer, shakes, and rumble with its countdown.
-#include "engine/runtime/controller_reading.h"
+#include "engine/runtime/console/controller_reading.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/logical_controls.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/remote_heap.h"
 #include "platform/os/os.h"

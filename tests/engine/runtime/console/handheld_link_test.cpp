@@ -1,7 +1,7 @@
 // The handheld link: start-up announces the group id and takes the library's memory through
 // the engine's allocator, the exchange step runs every second call, its results and the
 // length of what the peer delivered decide what is copied.
-#include "engine/runtime/handheld_link.h"
+#include "engine/runtime/console/handheld_link.h"
 #include "platform/mp/mp.h"
 #include "tests/support/report_capture.h"
 

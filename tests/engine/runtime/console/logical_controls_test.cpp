@@ -2,9 +2,9 @@
 // with key repeat, the scan over all ports, idle timers, keys, and the game object's control
 // table and mappings.
 #include "engine/render/backend/wiirend.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/logical_controls.h"
 #include "platform/pad/kpad.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // memory (also across a killed writer), the recording of finished levels, the player slots
 // and environment access over a level table.
 #include "engine/render/texture_struct.h"
-#include "engine/runtime/console_dialogs.h"
+#include "engine/runtime/console/console_dialogs.h"
 #include "engine/runtime/game.h"
-#include "engine/runtime/save_memory.h"
+#include "engine/runtime/save/save_memory.h"
 #include "platform/nand/nand.h"
 #include "platform/settings/settings.h"
 #include "tests/support/save_file_writer.h"

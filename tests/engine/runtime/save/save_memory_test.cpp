@@ -2,7 +2,7 @@
 // that must never read as success, writes that keep a header, the banner and its pictures, the
 // player messages and the facade's loads.
 #include "engine/runtime/front_end_text.h"
-#include "engine/runtime/save_memory.h"
+#include "engine/runtime/save/save_memory.h"
 #include "platform/nand/nand.h"
 #include "platform/settings/settings.h"
 #include "tests/support/report_capture.h"

@@ -5,8 +5,8 @@
 #include "engine/math/bbox.h"
 #include "engine/math/matrix.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/debug_actor_names.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/tools/debug_actor_names.h"
 #include "engine/scene/display_list.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/texture_struct.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/dev_menu.h"
+#include "engine/runtime/tools/dev_menu.h"
 #include "tests/support/special_textures.h"
 
 #include <gtest/gtest.h>

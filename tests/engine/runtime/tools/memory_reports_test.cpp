@@ -8,8 +8,8 @@
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/memory_budget.h"
 #include "engine/runtime/memory/scratch_memory.h"
-#include "engine/runtime/memory_reports.h"
 #include "engine/runtime/program_entry.h"
+#include "engine/runtime/tools/memory_reports.h"
 #include "tests/support/report_capture.h"
 
 #include <cstdio>

@@ -2,8 +2,8 @@
 // and the rigid-body layer hand geometry to a query: each picks the kernel of the primitive's
 // kind once, with the cheap rejection tests that let callers skip whole objects.
 #include "engine/collision/collide_main.h"
+#include "engine/collision/collision_mesh.h"
 #include "engine/entity/actor.h"
-#include "engine/render/collision_mesh.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

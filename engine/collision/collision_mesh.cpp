@@ -1,5 +1,5 @@
 // Collision meshes (see collision_mesh.h).
-#include "engine/render/collision_mesh.h"
+#include "engine/collision/collision_mesh.h"
 
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/kstring.h"

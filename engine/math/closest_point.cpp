@@ -1,5 +1,5 @@
 // Closest-point helpers: a segment clipped to an oriented box, a point against an ellipse.
-#include "engine/physics/closest_point.h"
+#include "engine/math/closest_point.h"
 
 #include "engine/math/vector.h"
 #include "engine/physics/collision_util.h"

@@ -1,6 +1,6 @@
 // Closed-form polynomial roots (see roots.h). Discriminants within the float epsilon of zero
 // count as zero, so double and near-double roots are not lost to rounding.
-#include "engine/physics/roots.h"
+#include "engine/math/roots.h"
 
 #include <cfloat>
 #include <cmath>

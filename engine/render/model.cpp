@@ -1,6 +1,7 @@
 // Rigid part models: memory, the ".smb" reader, part animation and drawing (see model.h).
 #include "engine/render/model.h"
 
+#include "engine/collision/collision_mesh.h"
 #include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
@@ -9,7 +10,6 @@
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/byte_order.h"
-#include "engine/render/collision_mesh.h"
 #include "engine/render/material.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_packet.h"

@@ -1,5 +1,5 @@
 // Morph targets (see morph_target.h).
-#include "engine/anim/morph_target.h"
+#include "engine/render/morph_target.h"
 
 #include "engine/files/stream/stream.h"
 #include "engine/math/byte_order.h"

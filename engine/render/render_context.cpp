@@ -2,10 +2,10 @@
 // render_context.h).
 #include "engine/render/render_context.h"
 
-#include "engine/anim/bone_packet.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "engine/math/xform.h"
+#include "engine/render/bone_packet.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_packet.h"

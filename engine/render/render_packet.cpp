@@ -1,13 +1,13 @@
 // Render packets, meshes and the static opaque mesh list (see render_packet.h).
 #include "engine/render/render_packet.h"
 
-#include "engine/anim/morph_target.h"
 #include "engine/files/stream/stream.h"
 #include "engine/math/byte_order.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_submit.h"
 #include "engine/render/gc_packet_header.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/morph_target.h"
 #include "engine/render/render_context.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

@@ -40,7 +40,7 @@
 #include "engine/runtime/game_hooks.h"
 #include "engine/runtime/job_queue.h"
 #include "engine/runtime/memory/scratch_memory.h"
-#include "engine/runtime/region.h"
+#include "engine/runtime/os/region.h"
 #include "engine/scene/post_process_fx.h"
 #include "engine/sound/sound_engine.h"
 #include "engine/world/portal_set.h"

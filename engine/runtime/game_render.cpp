@@ -1,6 +1,5 @@
 // Frame drawing and the engine-wide screen overlays: brightness, the safe-area frame, the screen
 // fade, cinema bars, the letterbox and the six on-screen message slots.
-#include "engine/files/text/tagged_text.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/font.h"
 #include "engine/render/hud_poly.h"
@@ -12,6 +11,7 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_hooks.h"
 #include "engine/scene/overlay.h"
+#include "engine/scene/tagged_text.h"
 
 #include <algorithm>
 #include <climits>

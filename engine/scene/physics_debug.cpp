@@ -1,6 +1,6 @@
 // The physics debug view: every geom of a space as a translucent primitive coloured by the
 // state of its body.
-#include "engine/physics/physics_debug.h"
+#include "engine/scene/physics_debug.h"
 
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"

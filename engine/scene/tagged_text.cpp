@@ -1,5 +1,5 @@
 // Tagged text (see tagged_text.h).
-#include "engine/files/text/tagged_text.h"
+#include "engine/scene/tagged_text.h"
 
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/text/message_table.h"

@@ -3,7 +3,7 @@
 // and the movie-sound DMA callback.
 #pragma once
 
-#include "engine/runtime/region.h"
+#include "engine/runtime/os/region.h"
 #include "platform/os/os_thread.h"
 
 #include <atomic>

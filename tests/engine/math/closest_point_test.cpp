@@ -1,7 +1,7 @@
 // Closest-point helpers: segment clipping to oriented boxes and point-to-ellipse distances,
 // checked against worked cases and a double-precision reference.
+#include "engine/math/closest_point.h"
 #include "engine/math/vector.h"
-#include "engine/physics/closest_point.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

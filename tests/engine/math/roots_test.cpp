@@ -1,5 +1,5 @@
 // Polynomial roots: each degree's cases and the drop to a lower degree.
-#include "engine/physics/roots.h"
+#include "engine/math/roots.h"
 
 #include <algorithm>
 #include <cmath>

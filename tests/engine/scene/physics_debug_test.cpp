@@ -2,10 +2,10 @@
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/physics.h"
-#include "engine/physics/physics_debug.h"
 #include "engine/physics/primitive_cylinder.h"
 #include "engine/physics/space.h"
 #include "engine/scene/display_list.h"
+#include "engine/scene/physics_debug.h"
 
 #include <gtest/gtest.h>
 

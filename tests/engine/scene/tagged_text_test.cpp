@@ -3,12 +3,12 @@
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
-#include "engine/files/text/tagged_text.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/game_base.h"
+#include "engine/scene/tagged_text.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/report_capture.h"
 

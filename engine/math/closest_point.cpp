@@ -2,10 +2,68 @@
 #include "engine/math/closest_point.h"
 
 #include "engine/math/vector.h"
-#include "engine/physics/collision_util.h"
 
 #include <cfloat>
 #include <cmath>
+
+namespace {
+
+float dot(const float* a, const float* b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+} // namespace
+
+int clipSegToBoxAxis(float* a, float* b, const float* axis, float h) {
+    const float u[3] = {axis[0], axis[4], axis[8]};
+    float pa = dot(a, u), pb = dot(b, u);
+    if (h < pb) {
+        if (h < pa) {
+            return 0;
+        }
+        const float k = (pb - h) / (pb - pa);
+        for (int i = 0; i < 3; ++i) {
+            b[i] -= (b[i] - a[i]) * k;
+        }
+        pb = h;
+    } else if (h < pa) {
+        const float k = (pa - h) / (pa - pb);
+        for (int i = 0; i < 3; ++i) {
+            a[i] -= (a[i] - b[i]) * k;
+        }
+        pa = h;
+    }
+    if (pb < -h) {
+        if (pa < -h) {
+            return 0;
+        }
+        const float k = (pb + h) / (pb - pa);
+        for (int i = 0; i < 3; ++i) {
+            b[i] -= (b[i] - a[i]) * k;
+        }
+    } else if (pa < -h) {
+        const float k = (pa + h) / (pa - pb);
+        for (int i = 0; i < 3; ++i) {
+            a[i] -= (a[i] - b[i]) * k;
+        }
+    }
+    return 2;
+}
+
+int clipSegToBox(float* a, float* b, const float* centre, const float* R, const float* halfSides) {
+    float ca[3] = {a[0] - centre[0], a[1] - centre[1], a[2] - centre[2]};
+    float cb[3] = {b[0] - centre[0], b[1] - centre[1], b[2] - centre[2]};
+    for (int i = 0; i < 3; ++i) {
+        if (!clipSegToBoxAxis(ca, cb, R + i, halfSides[i])) {
+            return 0;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        a[i] = ca[i] + centre[i];
+        b[i] = cb[i] + centre[i];
+    }
+    return 1;
+}
 
 bool clipSegToBox(CVector& p0, CVector& p1, const CVector& c, const float* R, const CVector& h) {
     // One clipper serves both forms: the rigid-body routines keep theirs on plain float triples.

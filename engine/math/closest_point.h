@@ -1,5 +1,5 @@
-// Closest-point helpers the collision kernels borrow from the rigid-body layer: a segment
-// clipped to an oriented box, and the signed distance from a 2D point to an ellipse.
+// Closest-point helpers the collision kernels and the rigid-body contact generators share: a
+// segment clipped to an oriented box, and the signed distance from a 2D point to an ellipse.
 #pragma once
 
 class CVector;
@@ -14,6 +14,12 @@ struct SEllipse {
     float b;
 };
 
+// a, b relative to the box centre, clipped in place; axis read at a stride of 4. 0 when the
+// segment lies wholly outside the slab, else 2.
+int clipSegToBoxAxis(float* a, float* b, const float* axis, float h);
+// a, b in world space; 0 (ends unchanged) when the segment misses the box, else 1 with both
+// ends clipped to it. halfSides: half lengths.
+int clipSegToBox(float* a, float* b, const float* centre, const float* R, const float* halfSides);
 // Clips the segment p0 p1 to the box with centre c, axis i = column i of R (three rows of four
 // floats) and half extents h, slab by slab along axes 0, 1, 2. False, with p0 and p1 left
 // alone, when the segment lies wholly outside one slab.

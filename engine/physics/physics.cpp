@@ -12,10 +12,10 @@
 #include "engine/physics/space.h"
 #include "engine/physics/sweep_objects.h"
 #include "engine/physics/sweep_space.h"
-#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/os/os_services.h"
 
 #include <alloca.h>
 #include <cmath>

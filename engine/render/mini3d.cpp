@@ -9,10 +9,11 @@
 #include "engine/render/frame_number.h"
 #include "engine/render/mini3d_profile.h"
 #include "engine/render/texture_cache.h"
-#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"
+#include "engine/runtime/os/console_turns.h"
+#include "engine/runtime/os/os_services.h"
 
 int CMini3D::polyFlag = 0xc0;
 int CMini3D::basePolyFlag = 0x205;

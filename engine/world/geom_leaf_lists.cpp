@@ -3,9 +3,9 @@
 // with the tree in bounding_volume.h).
 #include "engine/math/bbox.h"
 #include "engine/physics/geom.h"
-#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/os/os_services.h"
 #include "engine/world/bounding_volume.h"
 
 #include <cmath>

@@ -1,12 +1,10 @@
-// Water state shared with the back end (see water.h).
+// The level's water surface (see water.h).
 #include "engine/envactors/water.h"
 
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
 
 #include <cstdio>
-
-bool gUsePlanarReflectionUVMapping = true;
 
 // ---- Least form of the level's water surface until the water is built ----------------------
 CWater gWater;

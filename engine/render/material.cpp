@@ -10,13 +10,15 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/scene/render_switches.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <strings.h>
 
+int gDiffuseMapFlag = 1;
+int gSpecMapFlag = 1;
+int gBumpMapFlag = 1;
 float CMaterial::currentTime = 0.0f;
 bool CMaterialCache::materialCacheInitted = false;
 

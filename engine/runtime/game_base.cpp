@@ -29,6 +29,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/model_cache.h"
 #include "engine/render/texture.h"
+#include "engine/render/texture_cache.h"
 #include "engine/runtime/console/console_dialogs.h"
 #include "engine/runtime/console/console_services.h"
 #include "engine/runtime/console/controller_reading.h"

@@ -4,6 +4,7 @@
 #include "engine/render/font.h"
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/render_context.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
@@ -327,4 +328,8 @@ void CGame::renderMessages() {
         parser.elements.freeMemory();
     }
     CMini3D::setARGB(savedColour);
+}
+
+void addPoolLights(char& slot) {
+    gGameHooks->setMini3DLightsFromPool(slot);
 }

@@ -2,6 +2,7 @@
 // capture, and the cheat words every game screen resets.
 #include "engine/files/text/tweak_vars.h"
 #include "engine/render/font.h"
+#include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/console/logical_controls.h"

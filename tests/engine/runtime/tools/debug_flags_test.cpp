@@ -2,6 +2,7 @@
 // profile capture, the profile request and the cheat reset.
 #include "engine/files/text/tweak_vars.h"
 #include "engine/render/backend/api_table.h"
+#include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"

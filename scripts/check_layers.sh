@@ -6,7 +6,9 @@
 #   inside the engine, a file includes only its own floor and the floors below it, from the
 #   ground up: ground (diagnostics, memory, the OS calls, math, strings and containers), files,
 #   the script machine, collision (with the triangle tree's header), render, physics, and the
-#   level with its actors and the game object.
+#   level with its actors and the game object;
+#   inside the game, the core includes no mode, the modes (the tower with its bosses, sky-diving)
+#   include no other mode, and the UI library includes nothing of the screens.
 # Usage: check_layers.sh [ROOT]   (ROOT defaults to the repository)
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -36,6 +38,15 @@ engine_floor() {
   floor=-1
 }
 
+# The game's modes, by folder; a mode includes no other mode and the core includes none.
+game_mode() {
+  case "$1" in
+    game/tower/* | game/bosses/*) mode=tower ;;
+    game/skydiving/*) mode=skydiving ;;
+    *) mode="" ;;
+  esac
+}
+
 # Prints "file:line:target" for every project include in the given folders.
 includes() {
   find "$@" \( -name '*.h' -o -name '*.cpp' \) -print0 2>/dev/null |
@@ -60,12 +71,23 @@ while IFS=: read -r file line target; do
           rule="the ${floor_names[$from]} floor includes nothing of the ${floor_names[$floor]} floor above it"
         fi
       fi ;;
+    game/*)
+      game_mode "$target"
+      to=$mode
+      game_mode "$file"
+      if [ -n "$to" ] && [[ "$file" =~ ^game/core/ ]]; then
+        rule="the game's core includes no mode"
+      elif [ -n "$to" ] && [ -n "$mode" ] && [ "$to" != "$mode" ]; then
+        rule="a mode of the game includes no other mode"
+      elif [[ "$file" =~ ^game/ui/ ]] && [[ "$target" =~ ^game/screens/ ]]; then
+        rule="the UI library includes nothing of the screens"
+      fi ;;
   esac
   if [ -n "$rule" ]; then
     echo "$file:$line: includes \"$target\": $rule"
     bad=1
   fi
-done < <(includes platform engine)
+done < <(includes platform engine game)
 
 if [ "$bad" -ne 0 ]; then
   echo "layer check: wrong-way includes found" >&2

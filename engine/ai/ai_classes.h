@@ -55,3 +55,7 @@ class CAiSplinePath {
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
+
+// Offers the folder's script groups and entity classes to the start-up registration
+// (engine/runtime/class_registration.h).
+void registerAIClasses();

@@ -103,3 +103,7 @@ class CCameraPathActor : public CSplinePath {
 // reader's "cinemat-version-list" block resets and sets their file versions as it does for
 // actors.
 extern CEntityClassTypeRegistry gCinematEventRegistry;
+
+// Offers the folder's script groups and entity classes to the start-up registration
+// (engine/runtime/class_registration.h).
+void registerCharacterClasses();

@@ -7,3 +7,7 @@
 #include "engine/entity/entity.h"
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/entity/trigger.h"
+
+// Offers the folder's script groups and entity classes to the start-up registration
+// (engine/runtime/class_registration.h).
+void registerEntityClasses();

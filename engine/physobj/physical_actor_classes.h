@@ -9,3 +9,7 @@
 #include "engine/physobj/phys_ball_actor.h"
 #include "engine/physobj/prop.h"
 #include "engine/physobj/vehicle.h"
+
+// Offers the folder's script groups and entity classes to the start-up registration
+// (engine/runtime/class_registration.h).
+void registerPhysObjClasses();

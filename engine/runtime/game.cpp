@@ -30,6 +30,7 @@
 #include "engine/render/render_classes.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
+#include "engine/runtime/class_registration.h"
 #include "engine/runtime/console/console_services.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/debris_chunks.h"
@@ -162,19 +163,6 @@ void CGame::resetFrontEndState() {
 
 // ---- Start-up ----------------------------------------------------------------------------------------
 
-namespace {
-
-void registerRemainingScriptClasses() {
-    CGameView::initClass();
-    CMaterialSystem::initClass();
-    CNavMesh::initClass();
-    CPostProcessFx::initClass();
-    GameBaseGlobals::initClass();
-    PortalGlobals::initClass();
-}
-
-} // namespace
-
 bool CGame::init() {
     char revision[256];
     formatRevisionLine(revision, sizeof(revision));
@@ -213,8 +201,7 @@ bool CGame::init() {
     gFlarion->init();
     gNetwork->init();
 
-    gGameHooks->registerClasses();
-    registerRemainingScriptClasses();
+    registerStartUpClasses();
 
     gGVars->loadIni();
     createSpecialTextures();

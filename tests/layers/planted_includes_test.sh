@@ -44,13 +44,23 @@ cases=(
   "engine/world/set_draw.cpp|engine/physics/geom.h|accept"
   "engine/scene/baseview.cpp|engine/runtime/game_base.h|accept"
   "game/core/velbin_game.cpp|engine/runtime/game.h|accept"
+  "game/core/velbin_game_hooks.cpp|game/tower/tower_classes.h|refuse"
+  "game/core/level_table.cpp|game/skydiving/skydiving_classes.h|refuse"
+  "game/tower/tower_classes.cpp|game/skydiving/skydiving_classes.h|refuse"
+  "game/skydiving/skydiving_classes.cpp|game/bosses/boss_classes.h|refuse"
+  "game/ui/cobrisk_2d.cpp|game/screens/screen_mgr.h|refuse"
+  "game/tower/tower_classes.cpp|game/bosses/boss_classes.h|accept"
+  "game/skydiving/bosses/sky_boss_classes.cpp|game/skydiving/skydiving_classes.h|accept"
+  "game/game_classes.cpp|game/tower/tower_classes.h|accept"
+  "game/screens/screen_mgr.cpp|game/ui/cobrisk_2d.h|accept"
+  "game/tower/tower_classes.cpp|game/core/core_classes.h|accept"
 )
 
 for c in "${cases[@]}"; do
   IFS='|' read -r file target verdict <<<"$c"
   tree="$work/tree"
   rm -rf "$tree"
-  mkdir -p "$tree/$(dirname "$file")" "$tree/platform" "$tree/engine"
+  mkdir -p "$tree/$(dirname "$file")" "$tree/platform" "$tree/engine" "$tree/game"
   # The planted include sits on line 3, after a comment and a blank line.
   printf '// planted\n\n#include "%s"\n' "$target" >"$tree/$file"
   out="$(bash "$check" "$tree" 2>&1)"

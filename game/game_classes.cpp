@@ -1,10 +1,13 @@
-// The game's class registration (see game_classes.h): the game core's, the modes' and the
-// level actors' classes, in the order the start-up places them.
+// The game's class registration (see game_classes.h): the classes of the game core, the tower,
+// sky-diving with its bosses, the tower's bosses and flocks, and the level actors, in the order
+// the start-up places them.
 #include "game/game_classes.h"
 
 #include "engine/entity/script/class_offers.h"
 #include "game/actors/levelactor_classes.h"
+#include "game/bosses/boss_classes.h"
 #include "game/core/core_classes.h"
+#include "game/skydiving/bosses/sky_boss_classes.h"
 #include "game/skydiving/skydiving_classes.h"
 #include "game/tower/tower_classes.h"
 
@@ -12,7 +15,6 @@ void registerGameClasses() {
     offerClass("VelbinGameTypeGlobals", &VelbinGameTypeGlobals::initClass);
     offerClass("VelbinInputGlobals", &VelbinInputGlobals::initClass);
     offerClass("VelbinStatGlobals", &VelbinStatGlobals::initClass);
-    offerClass("CCinematicSkeletonModel", &CCinematicSkeletonModel::initClass);
     offerClass("VelbinActor", &VelbinActor::initClass);
     offerClass("VelbinGameType", &VelbinGameType::initClass);
     offerClass("VelbinCineCam", &VelbinCineCam::initClass);

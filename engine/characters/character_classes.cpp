@@ -55,3 +55,10 @@ CEntityClassType CCameraPathActor::registryEntry("CCameraPathActor", nullptr, nu
 void CCameraPathActor::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }
+
+CEntityClassType CCinematicSkeletonModel::registryEntry("CCinematicSkeletonModel", nullptr, nullptr, 1,
+                                                        &CActor::registryEntry, 0);
+
+void CCinematicSkeletonModel::initClass(CEntityClassTypeRegistry* registry) {
+    registerDerivedEntityClass(registry, &registryEntry);
+}

@@ -104,6 +104,13 @@ class CCameraPathActor : public CSplinePath {
 // actors.
 extern CEntityClassTypeRegistry gCinematEventRegistry;
 
+// A level actor with a skinned model that cinematics drive.
+class CCinematicSkeletonModel {
+  public:
+    static CEntityClassType registryEntry;
+    static void initClass(CEntityClassTypeRegistry* registry);
+};
+
 // Offers the folder's script groups and entity classes to the start-up registration
 // (engine/runtime/class_registration.h).
 void registerCharacterClasses();

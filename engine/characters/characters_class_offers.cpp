@@ -13,6 +13,7 @@ void registerCharacterClasses() {
     offerClass("CCharacter", &CCharacter::initClass);
     offerClass("CHuman", &CHuman::initClass);
     offerClass("CMainCharacter", &CMainCharacter::initClass);
+    offerClass("CCinematicSkeletonModel", &CCinematicSkeletonModel::initClass);
     offerClass("CSplinePath", &CSplinePath::initClass);
     offerClass("CCameraPathActor", &CCameraPathActor::initClass);
 }

@@ -78,7 +78,7 @@ constexpr SStartUpClassSlot kStartUpOrder[] = {
     {"CCharacter", kEngine},
     {"CHuman", kEngine},
     {"CMainCharacter", kEngine},
-    {"CCinematicSkeletonModel", kTitle},
+    {"CCinematicSkeletonModel", kEngine},
     {"VelbinActor", kTitle},
     {"VelbinGameType", kTitle},
     {"VelbinCineCam", kTitle},

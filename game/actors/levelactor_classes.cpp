@@ -1,4 +1,4 @@
-// Start-up registration of the tower bosses, flocks and level props (see levelactor_classes.h).
+// Start-up registration of the level props and machinery (see levelactor_classes.h).
 #include "game/actors/levelactor_classes.h"
 
 #include "engine/entity/actor.h"
@@ -39,38 +39,6 @@ CEntityClassType VelbinLinearActuator::registryEntry("VelbinLinearActuator", nul
                                                      &VelbinActor::registryEntry, 0);
 
 void VelbinLinearActuator::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinFlock::registryEntry("VelbinFlock", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
-
-void VelbinFlock::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinFlockManipulator::registryEntry("VelbinFlockManipulator", nullptr, nullptr, 1,
-                                                       &VelbinActor::registryEntry, 0);
-
-void VelbinFlockManipulator::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinSquidBoss::registryEntry("VelbinSquidBoss", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
-
-void VelbinSquidBoss::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinVampireMonster::registryEntry("VelbinVampireMonster", nullptr, nullptr, 1,
-                                                     &VelbinActor::registryEntry, 0);
-
-void VelbinVampireMonster::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinYeti::registryEntry("VelbinYeti", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
-
-void VelbinYeti::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }
 
@@ -136,18 +104,6 @@ void VelbinModelEmitter::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }
 
-CEntityClassType VelbinRavoDevi::registryEntry("VelbinRavoDevi", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
-
-void VelbinRavoDevi::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinRobotBoss::registryEntry("VelbinRobotBoss", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
-
-void VelbinRobotBoss::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
 CEntityClassType VelbinProp::registryEntry("VelbinProp", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
 
 void VelbinProp::initClass(CEntityClassTypeRegistry* registry) {
@@ -158,12 +114,5 @@ CEntityClassType VelbinEnvironmentProp::registryEntry("VelbinEnvironmentProp", n
                                                       &VelbinActor::registryEntry, 0);
 
 void VelbinEnvironmentProp::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CCinematicSkeletonModel::registryEntry("CCinematicSkeletonModel", nullptr, nullptr, 1,
-                                                        &CActor::registryEntry, 0);
-
-void CCinematicSkeletonModel::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }

@@ -1,6 +1,6 @@
-// The script groups and entity classes of the tower bosses, flocks and level props as the start-up registers them. Each
-// name stands for its class until the class itself is built: a script group exports nothing
-// yet (the script machine binds natives), an entity class only enters its name in the registry.
+// The entity classes of the level's props and machinery as the start-up registers them (the
+// tower's bosses and flocks are in game/bosses). Each name stands for its class until the class
+// itself is built: an entity class only enters its name in the registry.
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
@@ -36,36 +36,6 @@ class VelbinPivot {
 };
 
 class VelbinLinearActuator {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class VelbinFlock {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class VelbinFlockManipulator {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class VelbinSquidBoss {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class VelbinVampireMonster {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class VelbinYeti {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
@@ -125,18 +95,6 @@ class VelbinModelEmitter {
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
-class VelbinRavoDevi {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class VelbinRobotBoss {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
 class VelbinProp {
   public:
     static CEntityClassType registryEntry;
@@ -144,12 +102,6 @@ class VelbinProp {
 };
 
 class VelbinEnvironmentProp {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CCinematicSkeletonModel {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);

@@ -40,7 +40,7 @@ TEST_F(ClassRegistrationTest, TheEngineFillsItsPlacesInOrderAndLeavesTheTitlesEm
         }
     }
     EXPECT_EQ(registered, expected);
-    ASSERT_EQ(registered.size(), 48u);
+    ASSERT_EQ(registered.size(), 49u);
     EXPECT_EQ(registered.front(), "CEntity");
     EXPECT_EQ(registered.back(), "CWindActor");
     EXPECT_EQ(getClassOfferCount(), 0) << "the offers are spent";

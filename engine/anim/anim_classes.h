@@ -1,9 +1,7 @@
-// The script groups and entity classes of the skeletal animation subsystem as the start-up
-// registers them.
+// The start-up registration of the skeletal animation subsystem's script groups and entity
+// classes (the animated model's in animated_model.h, the bone-simulation actors' in
+// bone_sim_actor.h).
 #pragma once
-
-#include "engine/anim/animated_model.h"
-#include "engine/anim/bone_sim_actor.h"
 
 // Offers the folder's script groups and entity classes to the start-up registration
 // (engine/runtime/class_registration.h).

@@ -9,7 +9,7 @@
 #include "tests/support/game_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/title/test_title.h"
+#include "tests/support/title/test_title_hooks.h"
 
 #include <gtest/gtest.h>
 #include <string>

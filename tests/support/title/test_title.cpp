@@ -7,6 +7,7 @@
 #include "engine/render/material.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_hooks.h"
+#include "tests/support/title/test_title_hooks.h"
 
 namespace {
 

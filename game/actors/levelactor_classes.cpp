@@ -4,115 +4,36 @@
 #include "engine/entity/actor.h"
 #include "game/core/core_classes.h"
 
-CEntityClassType VelbinCineCam::registryEntry("VelbinCineCam", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinCineCam, CActor);
 
-void VelbinCineCam::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinLight, VelbinActor);
 
-CEntityClassType VelbinLight::registryEntry("VelbinLight", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinSwitch, VelbinActor);
 
-void VelbinLight::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinBlockingVolume, VelbinActor);
 
-CEntityClassType VelbinSwitch::registryEntry("VelbinSwitch", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinPivot, VelbinActor);
 
-void VelbinSwitch::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinLinearActuator, VelbinActor);
 
-CEntityClassType VelbinBlockingVolume::registryEntry("VelbinBlockingVolume", nullptr, nullptr, 1,
-                                                     &VelbinActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbles, VelbinActor);
 
-void VelbinBlockingVolume::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbleEmitter, CActor);
 
-CEntityClassType VelbinPivot::registryEntry("VelbinPivot", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbleBV, CActor);
 
-void VelbinPivot::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinAnimatedTagAttachments, VelbinActor);
 
-CEntityClassType VelbinLinearActuator::registryEntry("VelbinLinearActuator", nullptr, nullptr, 1,
-                                                     &VelbinActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinPirateJoustingGameType, VelbinGameType);
 
-void VelbinLinearActuator::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinPirateShip, VelbinActor);
 
-CEntityClassType VelbinUnderwaterBubbles::registryEntry("VelbinUnderwaterBubbles", nullptr, nullptr, 1,
-                                                        &VelbinActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinClouds, VelbinActor);
 
-void VelbinUnderwaterBubbles::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinLightSwitch, VelbinActor);
 
-CEntityClassType VelbinUnderwaterBubbleEmitter::registryEntry("VelbinUnderwaterBubbleEmitter", nullptr, nullptr, 1,
-                                                              &CActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinModelEmitter, VelbinActor);
 
-void VelbinUnderwaterBubbleEmitter::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinProp, VelbinActor);
 
-CEntityClassType VelbinUnderwaterBubbleBV::registryEntry("VelbinUnderwaterBubbleBV", nullptr, nullptr, 1,
-                                                         &CActor::registryEntry, 0);
-
-void VelbinUnderwaterBubbleBV::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinAnimatedTagAttachments::registryEntry("VelbinAnimatedTagAttachments", nullptr, nullptr, 1,
-                                                             &VelbinActor::registryEntry, 0);
-
-void VelbinAnimatedTagAttachments::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinPirateJoustingGameType::registryEntry("VelbinPirateJoustingGameType", nullptr, nullptr, 1,
-                                                             &VelbinGameType::registryEntry, 0);
-
-void VelbinPirateJoustingGameType::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinPirateShip::registryEntry("VelbinPirateShip", nullptr, nullptr, 1, &VelbinActor::registryEntry,
-                                                 0);
-
-void VelbinPirateShip::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinClouds::registryEntry("VelbinClouds", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
-
-void VelbinClouds::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinLightSwitch::registryEntry("VelbinLightSwitch", nullptr, nullptr, 1, &VelbinActor::registryEntry,
-                                                  0);
-
-void VelbinLightSwitch::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinModelEmitter::registryEntry("VelbinModelEmitter", nullptr, nullptr, 1,
-                                                   &VelbinActor::registryEntry, 0);
-
-void VelbinModelEmitter::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinProp::registryEntry("VelbinProp", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
-
-void VelbinProp::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinEnvironmentProp::registryEntry("VelbinEnvironmentProp", nullptr, nullptr, 1,
-                                                      &VelbinActor::registryEntry, 0);
-
-void VelbinEnvironmentProp::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinEnvironmentProp, VelbinActor);

@@ -3,46 +3,16 @@
 
 #include "game/core/core_classes.h"
 
-CEntityClassType VelbinFlock::registryEntry("VelbinFlock", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinFlock, VelbinActor);
 
-void VelbinFlock::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinFlockManipulator, VelbinActor);
 
-CEntityClassType VelbinFlockManipulator::registryEntry("VelbinFlockManipulator", nullptr, nullptr, 1,
-                                                       &VelbinActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinSquidBoss, VelbinActor);
 
-void VelbinFlockManipulator::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinVampireMonster, VelbinActor);
 
-CEntityClassType VelbinSquidBoss::registryEntry("VelbinSquidBoss", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinYeti, VelbinActor);
 
-void VelbinSquidBoss::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinRavoDevi, VelbinActor);
 
-CEntityClassType VelbinVampireMonster::registryEntry("VelbinVampireMonster", nullptr, nullptr, 1,
-                                                     &VelbinActor::registryEntry, 0);
-
-void VelbinVampireMonster::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinYeti::registryEntry("VelbinYeti", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
-
-void VelbinYeti::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinRavoDevi::registryEntry("VelbinRavoDevi", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
-
-void VelbinRavoDevi::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinRobotBoss::registryEntry("VelbinRobotBoss", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
-
-void VelbinRobotBoss::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinRobotBoss, VelbinActor);

@@ -3,30 +3,10 @@
 
 #include "game/core/core_classes.h"
 
-CEntityClassType VelbinSkyBossBase::registryEntry("VelbinSkyBossBase", nullptr, nullptr, 1, &VelbinActor::registryEntry,
-                                                  0);
+ENTITY_STAND_IN_CLASS(VelbinSkyBossBase, VelbinActor);
 
-void VelbinSkyBossBase::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinSkyBossZeppelin, VelbinSkyBossBase);
 
-CEntityClassType VelbinSkyBossZeppelin::registryEntry("VelbinSkyBossZeppelin", nullptr, nullptr, 1,
-                                                      &VelbinSkyBossBase::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinSkyBossAirplane, VelbinSkyBossBase);
 
-void VelbinSkyBossZeppelin::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinSkyBossAirplane::registryEntry("VelbinSkyBossAirplane", nullptr, nullptr, 1,
-                                                      &VelbinSkyBossBase::registryEntry, 0);
-
-void VelbinSkyBossAirplane::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinSkyBossPrince::registryEntry("VelbinSkyBossPrince", nullptr, nullptr, 1,
-                                                    &VelbinSkyBossBase::registryEntry, 0);
-
-void VelbinSkyBossPrince::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinSkyBossPrince, VelbinSkyBossBase);

@@ -52,7 +52,3 @@ class CAiSplinePath {
   public:
     ENTITY_CLASS_MEMBERS();
 };
-
-// Offers the folder's script groups and entity classes to the start-up registration
-// (engine/runtime/class_registration.h).
-void registerAIClasses();

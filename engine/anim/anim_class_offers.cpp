@@ -1,7 +1,6 @@
 // The start-up offers of skeletal animation: every script group and entity class the folder
 // registers (see engine/entity/script/class_offers.h; engine/runtime/class_registration.cpp
 // orders them).
-#include "engine/anim/anim_classes.h"
 #include "engine/anim/animated_model.h"
 #include "engine/anim/bone_sim_actor.h"
 #include "engine/entity/script/class_offers.h"

@@ -7,7 +7,3 @@ class ParticleFxGlobals {
   public:
     static void initClass();
 };
-
-// Offers the folder's script groups and entity classes to the start-up registration
-// (engine/runtime/class_registration.h).
-void registerEffectsClasses();

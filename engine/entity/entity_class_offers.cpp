@@ -4,7 +4,6 @@
 #include "engine/entity/actor.h"
 #include "engine/entity/actor_base.h"
 #include "engine/entity/entity.h"
-#include "engine/entity/entity_classes.h"
 #include "engine/entity/script/class_offers.h"
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/entity/trigger.h"

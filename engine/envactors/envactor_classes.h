@@ -91,7 +91,3 @@ class CWind {
 };
 
 extern CWind gWind;
-
-// Offers the folder's script groups and entity classes to the start-up registration
-// (engine/runtime/class_registration.h).
-void registerEnvActorClasses();

@@ -10,7 +10,6 @@
 #include "engine/physobj/conveyor_belt.h"
 #include "engine/physobj/joint_actors.h"
 #include "engine/physobj/phys_ball_actor.h"
-#include "engine/physobj/physical_actor_classes.h"
 #include "engine/physobj/physics_object.h"
 #include "engine/physobj/physics_object_base.h"
 #include "engine/physobj/platform.h"

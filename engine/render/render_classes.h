@@ -17,7 +17,3 @@ extern CMaterialSystem gMaterialSystem;
 // restarted after a write. A slot outside 0 to 5 only prints its complaint (and still restarts).
 void setTransformSlot(C2DTransform* transform, E2DTransformControllerSlot slot, const SWaveformControl* wave);
 void getTransformSlot(const C2DTransform* transform, E2DTransformControllerSlot slot, SWaveformControl* wave);
-
-// Offers the folder's script groups and entity classes to the start-up registration
-// (engine/runtime/class_registration.h).
-void registerRenderClasses();

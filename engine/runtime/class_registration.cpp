@@ -1,22 +1,10 @@
 // The start-up registration order (see class_registration.h).
 #include "engine/runtime/class_registration.h"
 
-#include "engine/ai/ai_classes.h"
-#include "engine/anim/anim_classes.h"
-#include "engine/characters/character_classes.h"
-#include "engine/effects/effects_classes.h"
 #include "engine/entity/entity_class_registry.h"
-#include "engine/entity/entity_classes.h"
 #include "engine/entity/script/class_offers.h"
-#include "engine/envactors/envactor_classes.h"
-#include "engine/physobj/physical_actor_classes.h"
-#include "engine/render/render_classes.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game_hooks.h"
-#include "engine/runtime/runtime_classes.h"
-#include "engine/scene/scene_classes.h"
-#include "engine/sound/sound_classes.h"
-#include "engine/world/world_classes.h"
 
 #include <cstring>
 

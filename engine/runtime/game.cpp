@@ -5,12 +5,10 @@
 // listener; the game object itself is the title's.
 #include "engine/runtime/game.h"
 
-#include "engine/ai/ai_classes.h"
 #include "engine/characters/streaming_cinemat.h"
 #include "engine/effects/flarion.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/entity/actor.h"
-#include "engine/entity/entity_classes.h"
 #include "engine/entity/network.h"
 #include "engine/files/archive/file_info.h"
 #include "engine/files/archive/package.h"
@@ -27,7 +25,6 @@
 #include "engine/render/hud_poly.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
-#include "engine/render/render_classes.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
 #include "engine/runtime/class_registration.h"
@@ -42,7 +39,6 @@
 #include "engine/runtime/job_queue.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/memory_budget.h"
-#include "engine/runtime/runtime_classes.h"
 #include "engine/runtime/time_factors.h"
 #include "engine/runtime/tools/dev_menu.h"
 #include "engine/runtime/tools/editor_tools.h"
@@ -56,7 +52,6 @@
 #include "engine/scene/video.h"
 #include "engine/sound/sound_engine.h"
 #include "engine/world/portal_set.h"
-#include "engine/world/world_classes.h"
 #include "platform/settings/settings.h"
 
 #include <cmath>

@@ -31,7 +31,3 @@ void cacheSkeletalAnimationByName(const char* name);
 // A script-created damage record starts as a reset one; its destruction frees nothing.
 void SDamageInfo_constructor_proxy(void* block);
 void SDamageInfo_destructor_proxy(void* block);
-
-// Offers the folder's script groups and entity classes to the start-up registration
-// (engine/runtime/class_registration.h).
-void registerRuntimeClasses();

@@ -59,7 +59,3 @@ class SDamageInfo {
     bool hitTaken = false; // set by the receiver's getHurt when it took the hit
     CActor* weapon = nullptr;
 };
-
-// Offers the folder's script groups and entity classes to the start-up registration
-// (engine/runtime/class_registration.h).
-void registerSceneClasses();

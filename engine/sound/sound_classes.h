@@ -46,7 +46,3 @@ class SSfxInfo {
   public:
     static void initClass();
 };
-
-// Offers the folder's script groups and entity classes to the start-up registration
-// (engine/runtime/class_registration.h).
-void registerSoundClasses();

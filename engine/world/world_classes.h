@@ -35,7 +35,3 @@ class PortalGlobals {
   public:
     static void initClass();
 };
-
-// Offers the folder's script groups and entity classes to the start-up registration
-// (engine/runtime/class_registration.h).
-void registerWorldClasses();

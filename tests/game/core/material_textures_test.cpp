@@ -1,44 +1,23 @@
 // The game's release of a deleted material's textures: a texture the material was the last user
 // of leaves the texture cache at once; any other only loses the material's reference.
-#include "engine/files/strings/kstring.h"
-#include "engine/render/backend/api_table.h"
-#include "engine/render/backend/texture_table.h"
-#include "engine/render/backend/wiirend.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
-#include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
-#include "tests/support/file_system_reset.h"
-#include "tests/support/temp_disc.h"
 #include "tests/support/texture_asset_writer.h"
+#include "tests/support/texture_cache_setup.h"
 
 #include <gtest/gtest.h>
-#include <memory>
+#include <string>
 
 namespace {
 
 class MaterialTexturesTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        String error;
-        loadDLL(error);
-        APImode = 1;
-        initTexture(32);
-        mDisc = std::make_unique<CTempDisc>();
         for (const char* name : {"red", "blue"}) {
-            mDisc->add(std::string("art/") + name + ".tex",
-                       makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFF0000FFu; })}, {}, {}));
+            mTextures.add(std::string("art/") + name + ".tex",
+                          makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFF0000FFu; })}));
         }
-        mDisc->mount();
-        CMini3D::resetTextureCache();
-        CMini3D::removeTextureFromCache(nullptr); // stages may remember slots of an earlier table
-    }
-    void TearDown() override {
-        killTexture();
-        mDisc.reset();
-        unloadDLL();
-        APIDLLresetTextureCache();
-        APImode = 0;
     }
     // A material whose diffuse and specular slots name the textures, cached.
     static void useTextures(CMaterial& material, const char* diffuse, const char* specular) {
@@ -47,8 +26,7 @@ class MaterialTexturesTest : public ::testing::Test {
         CMini3D::cacheTextureUngracefully(&material.diffuseMap[0]);
         CMini3D::cacheTextureUngracefully(&material.specularMap[0]);
     }
-    CFileSystemReset mFileSystem;
-    std::unique_ptr<CTempDisc> mDisc;
+    CTextureCacheSetup mTextures;
 };
 
 TEST_F(MaterialTexturesTest, TheLastUserTakesATextureOutOfTheCache) {

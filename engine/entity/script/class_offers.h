@@ -1,8 +1,7 @@
 // The start-up's offers of script groups and entity classes. Each folder of the engine offers
 // its own (its register…Classes(), below), the title offers its own from its registerClasses
-// hook, and the game object then registers every offer in the one
-// order start-up fixes (engine/runtime/class_registration.cpp). An offer names the class as the
-// order does.
+// hook, and the game object then registers every offer in the one order start-up fixes
+// (engine/runtime/class_registration.cpp). An offer names the class as the order does.
 #pragma once
 
 class CEntityClassTypeRegistry;

@@ -12,7 +12,8 @@ shift 2
 game_symbols="$(mktemp)"
 title_symbols="$(mktemp)"
 trap 'rm -f "$game_symbols" "$title_symbols"' EXIT
-nm --undefined-only "$engine" 2>/dev/null | awk '{print $NF}' | sort -u >"$title_symbols"
+# (Under AddressSanitizer each global also has its "__odr_asan." indicator.)
+nm --undefined-only "$engine" 2>/dev/null | awk '{print $NF; print "__odr_asan." $NF}' | sort -u >"$title_symbols"
 nm --defined-only "$library" 2>/dev/null | awk '$2 ~ /^[TDBR]$/ {print $3}' | sort -u |
   comm -23 - "$title_symbols" >"$game_symbols"
 if [ ! -s "$game_symbols" ]; then

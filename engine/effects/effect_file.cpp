@@ -2,8 +2,8 @@
 // caching and the count of code inputs (see effect.h).
 #include "engine/effects/effect.h"
 #include "engine/effects/effect_variable.h"
+#include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/little_endian_read.h"
-#include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 

@@ -39,6 +39,9 @@ class CCharacterBase : public CActor {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
+    // The collision capsule's height and radius; the base has none (0).
+    virtual float getCapsuleHeight() { return 0.0f; }
+    virtual float getCapsuleRadius() { return 0.0f; }
 };
 
 class CCharacter : public CCharacterBase {

@@ -31,6 +31,14 @@ int CParticleFx::startEffect(const char*, int, bool) {
 void CParticleFx::setEffectPosition(int, const CVector&) {}
 void CParticleFx::setEffectOrientation(int, const CEulerAngles&) {}
 void CParticleFx::setEffectOrientation(int, const CMatrix&) {}
+
+bool CParticleFx::isEffectActive(int) {
+    return false;
+}
+
+bool CParticleFx::setEffectDuration(int, float) {
+    return false;
+}
 bool isFirstPass(ERenderMode mode) {
     return int(mode) == 0 || int(mode) == 3;
 }

@@ -32,7 +32,9 @@ class CParticleFx {
     static void setEffectPosition(int handle, const CVector& position);
     static void setEffectOrientation(int handle, const CEulerAngles& angles);
     static void setEffectOrientation(int handle, const CMatrix& matrix);
-    static int startedEffectCount; // start requests since start-up
+    static bool isEffectActive(int handle);                   // nothing runs yet: false
+    static bool setEffectDuration(int handle, float seconds); // refused: no effect runs
+    static int startedEffectCount;                            // start requests since start-up
 };
 
 // The effects facade the views add the running effects through.

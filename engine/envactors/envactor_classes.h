@@ -9,43 +9,13 @@
 class CActor;
 class CVector;
 
-class CCurtain {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
 class CEmitter {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
-class CGlass {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CGrass {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CLiteBulb {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
 class CPathPoint {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CSign {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);

@@ -327,7 +327,7 @@ void SPiece::render(float opacity) const {
         GTFO("CPiece::render - Can't render %d sides", numVerts);
     }
     const int n = numVerts;
-    unsigned short indices[3 * (2 * kMaxVerts - 2)];
+    unsigned short indices[3 * (2 * kMaxVerts - 4)];
     int k = 0;
     for (int i = 1; i <= n - 2; ++i) {
         indices[k++] = 0;
@@ -341,7 +341,9 @@ void SPiece::render(float opacity) const {
     }
     CMini3D::setOpacity(opacity * life);
     CMini3D::instance(orient, pos);
-    CMini3D::polyList(vertexList, 2 * n, indices, 2 * n - 2);
+    // The two fans are 2n - 4 triangles: a count of 2n - 2 would send two triangles of
+    // indices never written.
+    CMini3D::polyList(vertexList, 2 * n, indices, k / 3);
     CMini3D::instanceRestore();
 }
 

@@ -104,7 +104,7 @@ void EnvActorTest::SetUp() {
     mDisc = std::make_unique<CTempDisc>();
 
     SLevelSetDesc level = generatedLevel(1, 1, 100.0f, 0, 1);
-    addRamp(level.rooms[0], slopeFor(0.9f) - 0.0005f, kEdgeRampZ - 10.0f, kEdgeRampZ + 10.0f);
+    addRamp(level.rooms[0], slopeFor(0.9f) - 0.00003f, kEdgeRampZ - 10.0f, kEdgeRampZ + 10.0f);
     addRamp(level.rooms[0], slopeFor(0.89f), kSteepRampZ - 10.0f, kSteepRampZ + 10.0f);
     mDisc->add("sets/envroom.bst", writeLevelSet(level));
 

@@ -98,6 +98,18 @@ TEST_F(CurtainTest, TheGridKeepsToAThousandVerticesAndNeedsAPatchAndAWeight) {
                   nullptr);
         EXPECT_NE(mError.find(b.message), std::string::npos) << mError;
     }
+    // A long, low strip: doubling the patch leaves less than one patch of height, yet the grid
+    // keeps a row of cells and every vertex a place.
+    CCurtain* strip = curtain([](CCurtain& k) {
+        k.curtainSize = CVector(600.0f, 0.3f, 0.1f);
+        k.patchSize = 0.3f;
+    });
+    ASSERT_NE(strip, nullptr) << mError;
+    EXPECT_EQ(strip->mRows, 1);
+    EXPECT_LE(strip->mNumVerts, CCurtain::kMaxVerts);
+    for (int i = 0; i < strip->mNumVerts; ++i) {
+        ASSERT_TRUE(std::isfinite(strip->mVerts[i].mPos.y) && std::isfinite(strip->mVerts[i].mV)) << i;
+    }
     // A missing material fails with the cache's message.
     EXPECT_EQ(curtain([](CCurtain& k) { k.materialName = "velvet"; }), nullptr);
     EXPECT_NE(mError.find("velvet"), std::string::npos) << mError;

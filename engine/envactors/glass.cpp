@@ -141,7 +141,7 @@ void flattenLighting() {
     }
 }
 
-// The whole pane: one quad, corners and texture coordinates in the Part's order.
+// The whole pane: one quad of two triangles, corners and texture coordinates in a fixed order.
 void paneQuad(const CVector& size, SVertex* v) {
     const float w = 0.5f * size.x, h = size.y;
     const float corner[4][4] = {{w, h, 1, 0}, {-w, h, 0, 0}, {-w, 0, 0, 1}, {w, 0, 1, 1}};

@@ -436,7 +436,7 @@ void CLiteBulb::initClass(CEntityClassTypeRegistry* registry) {
         actors[i] = {P::eDataActorHandle, kInfluenceLabels[i], kInfluenceKeys[i],
                      unsigned(offsetof(C, hActor) + size_t(i) * size_t(handle)), handle};
     }
-    // One table in the Part's order; addPropertyRows keeps a class registered twice to one copy.
+    // One table in the editor's order; a class registered twice keeps one copy.
     if (!registryEntry.findProperty(head[0].key)) {
         addPropertyRows(registryEntry, head, int(sizeof(head) / sizeof(head[0])));
         addPropertyRows(registryEntry, gobos, kMaxGobos);

@@ -38,6 +38,9 @@ class SScriptWalkInfo {
 class CCharacterBase : public CActor {
   public:
     ENTITY_CLASS_MEMBERS();
+    // The collision capsule's height and radius; the base has none (0).
+    virtual float getCapsuleHeight() { return 0.0f; }
+    virtual float getCapsuleRadius() { return 0.0f; }
 };
 
 class CCharacter : public CCharacterBase {

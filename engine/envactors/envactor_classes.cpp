@@ -5,19 +5,9 @@
 #include "engine/math/xform.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 
-ENTITY_STAND_IN_CLASS(CCurtain, CActor);
-
 ENTITY_STAND_IN_CLASS(CEmitter, CActor);
 
-ENTITY_STAND_IN_CLASS(CGlass, CActor);
-
-ENTITY_STAND_IN_CLASS(CGrass, CActor);
-
-ENTITY_STAND_IN_CLASS(CLiteBulb, CActor);
-
 ENTITY_STAND_IN_CLASS(CPathPoint, CActor);
-
-ENTITY_STAND_IN_CLASS(CSign, CActor);
 
 ENTITY_STAND_IN_CLASS(CWaterActorBase, CActor);
 

@@ -9,37 +9,12 @@
 class CActor;
 class CVector;
 
-class CCurtain {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
 class CEmitter {
   public:
     ENTITY_CLASS_MEMBERS();
 };
 
-class CGlass {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class CGrass {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class CLiteBulb {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
 class CPathPoint {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class CSign {
   public:
     ENTITY_CLASS_MEMBERS();
 };

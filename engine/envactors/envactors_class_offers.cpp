@@ -2,7 +2,12 @@
 // registers (see engine/entity/script/class_offers.h; engine/runtime/class_registration.cpp
 // orders them).
 #include "engine/entity/script/class_offers.h"
+#include "engine/envactors/curtain.h"
 #include "engine/envactors/envactor_classes.h"
+#include "engine/envactors/glass.h"
+#include "engine/envactors/grass.h"
+#include "engine/envactors/lite_bulb.h"
+#include "engine/envactors/sign.h"
 #include "engine/envactors/volfog.h"
 #include "engine/envactors/vollite.h"
 

@@ -15,6 +15,8 @@
 #include "engine/envactors/envactor_classes.h"
 #include "engine/envactors/volfog.h"
 #include "engine/envactors/vollite.h"
+#include "engine/envactors/water_actor.h"
+#include "engine/envactors/wind.h"
 #include "engine/files/text/tagged_text_globals.h"
 #include "engine/physobj/box_actor.h"
 #include "engine/physobj/box_test.h"

@@ -3,7 +3,7 @@
 #include "engine/envactors/water.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
-#include "tests/support/level_set_writer.h"
+#include "tests/support/water_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -278,6 +278,15 @@ bool CWater::loadBinary(const char* setName, String& error) {
 }
 
 bool CWater::loadBinary(CInStream& stream, String& error) {
+    if (!readAnimation(stream, error)) {
+        freeMemory();
+        return false;
+    }
+    setupGeometry();
+    return true;
+}
+
+bool CWater::readAnimation(CInStream& stream, String& error) {
     char magic[5] = {};
     int32_t fps = 0, seconds = 0, frames = 0, size = 0;
     float multiplier = 0.0f;
@@ -313,12 +322,10 @@ bool CWater::loadBinary(CInStream& stream, String& error) {
     const int frameBytes = size * size;
     for (int f = 0; f < frames; ++f) {
         if (stream.read(precomp + size_t(f) * size_t(frameBytes), frameBytes) != frameBytes) {
-            freeMemory();
             error = "CWater::loadBinary - Unexpected end of WDF file";
             return false;
         }
     }
-    setupGeometry();
     return true;
 }
 
@@ -741,10 +748,11 @@ void CWater::renderPlane(unsigned int argb, float yOffset, float uvScale) {
     const float x0 = camera.x - kReach, x1 = camera.x + kReach;
     const float z0 = camera.z - kReach, z1 = camera.z + kReach;
     const float u = (x1 - x0) / uvScale, v = (z1 - z0) / uvScale;
+    // Wound to face up, so that the back-face cull keeps it seen from above.
     SD3DLVertex quad[4] = {{x0, y, z0, 0u, argb, 0u, 0.0f, 0.0f},
-                           {x1, y, z0, 0u, argb, 0u, u, 0.0f},
+                           {x0, y, z1, 0u, argb, 0u, 0.0f, v},
                            {x1, y, z1, 0u, argb, 0u, u, v},
-                           {x0, y, z1, 0u, argb, 0u, 0.0f, v}};
+                           {x1, y, z0, 0u, argb, 0u, u, 0.0f}};
     static const unsigned short kTris[6] = {0, 1, 2, 0, 2, 3};
     CMini3D::polyList(quad, 4, kTris, 2);
     CMini3D::setARGB(savedColour);
@@ -785,10 +793,11 @@ void CWater::renderOverSkyBox() {
             d = CMini3D::farClip > 1024.0f ? 1024.0f : CMini3D::farClip;
         }
         const float x = d * CMini3D::invAspect1, y = d * CMini3D::invAspect2;
-        SD3DLVertex wall[4] = {{-x, y, d, 0u, fog, 0u, 0.0f, 0.0f},
-                               {x, y, d, 0u, fog, 0u, 1.0f, 0.0f},
+        // Wound to face the camera.
+        SD3DLVertex wall[4] = {{-x, -y, d, 0u, fog, 0u, 0.0f, 1.0f},
                                {x, -y, d, 0u, fog, 0u, 1.0f, 1.0f},
-                               {-x, -y, d, 0u, fog, 0u, 0.0f, 1.0f}};
+                               {x, y, d, 0u, fog, 0u, 1.0f, 0.0f},
+                               {-x, y, d, 0u, fog, 0u, 0.0f, 0.0f}};
         static const unsigned short kTris[6] = {3, 2, 1, 3, 1, 0};
         CMatrix orient;
         CMini3D::getViewOrientation(&orient);

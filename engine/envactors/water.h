@@ -123,6 +123,8 @@ class CWater {
     CMaterial* mRefractMaskMaterial;
 
   private:
+    // The header and frames into fresh buffers; false with the fault.
+    bool readAnimation(CInStream& stream, String& error);
     // The signed height step of the current frame at a grid vertex, wrapped.
     int sample(int cx, int cz) const;
     void releaseMaterials();

@@ -23,7 +23,7 @@ struct dxBody;
 class CWaterActorBase : public CActor {
   public:
     static constexpr int kMinGrid = 8;    // cells a side; sizes are rounded up to multiples of 8
-    static constexpr int kMaxGrid = 256;  // cells a side
+    static constexpr int kMaxGrid = 128;  // cells a side: two grids of it fit a frame's draw data
     static constexpr int kBlockCells = 8; // cells a side of a drawn block
     static constexpr int kMaxFloatingBodies = 800;
     static constexpr int kWaterTextures = 16;

@@ -44,12 +44,6 @@ class CAINode {
     static void initClass(CEntityClassTypeRegistry* registry);
 };
 
-class CMediumPeople {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
 class CAiSplinePath {
   public:
     static CEntityClassType registryEntry;

@@ -12,6 +12,7 @@
 #include "engine/math/bbox.h"
 #include "engine/math/matrix.h"
 #include "engine/math/random.h"
+#include "engine/math/scalar_helpers.h"
 #include "engine/physics/body.h"
 #include "engine/physics/geom.h"
 #include "engine/physics/physics.h"
@@ -37,7 +38,6 @@ textureStruct CWaterActorBase::waterTex[CWaterActorBase::kWaterTextures];
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kWakeRadius = 2.0f; // feet about the point ahead of a wading character
 constexpr int kBlockVerts = (CWaterActorBase::kBlockCells + 1) * (CWaterActorBase::kBlockCells + 1); // 81
 constexpr int kBlockTris = 2 * CWaterActorBase::kBlockCells * CWaterActorBase::kBlockCells;          // 128

@@ -4,6 +4,7 @@
 // the engine's and the game's in one order.
 #include "engine/ai/actor_group.h"
 #include "engine/ai/ai_classes.h"
+#include "engine/ai/medium_people.h"
 #include "engine/anim/anim_classes.h"
 #include "engine/characters/character_classes.h"
 #include "engine/effects/effects_classes.h"

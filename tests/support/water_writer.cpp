@@ -7,8 +7,9 @@
 #include "engine/world/portal_set.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -62,7 +63,11 @@ CFlatSea::CFlatSea(float height) : mSavedWaterFlag(gPortalSet->mWaterEnabled) {
     const std::string bytes = writeWaterAnimation(d);
     CInStreamMemory in(bytes.data(), int(bytes.size()));
     String error;
-    EXPECT_TRUE(gWater.loadBinary(in, error)) << static_cast<const char*>(error);
+    if (!gWater.loadBinary(in, error)) {
+        // A one-cell frame of zeros always loads; if it does not, nothing after can be trusted.
+        std::fprintf(stderr, "CFlatSea: %s\n", static_cast<const char*>(error));
+        std::abort();
+    }
     gWater.setHeight(height, 0.0f);
     gPortalSet->mWaterEnabled = 1;
 }

@@ -13,6 +13,7 @@
 #include "engine/physics/physics.h"
 #include "engine/runtime/frame_number.h"
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
 #include "tests/support/physics_scene.h"
@@ -41,6 +42,10 @@ class CWaterGame : public CGameBase {
 class WaterVolumeTest : public ::testing::Test {
   protected:
     void SetUp() override {
+        // Box queries build on the scratch stack.
+        if (!gScratchMemory) {
+            initScratchMemory();
+        }
         mSavedSeed = gRandomNumber;
         gRandomNumber = 777;
         mSavedNoise = CWaterActorBase::ourNoise;

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -49,6 +50,14 @@ class WaterPictureTest : public ::testing::Test {
         CMini3D::createSpecialTextures();
         mSavedFlag = gPortalSet->mWaterEnabled;
         gPortalSet->mWaterEnabled = 1;
+        // The set's water settings as a fresh set has them, whatever an earlier set left.
+        std::memcpy(mSavedColour, gPortalSet->mStillWaterColor, sizeof(mSavedColour));
+        mSavedOpacity = gPortalSet->mWaterOverSkyLevel;
+        mSavedMoon = gPortalSet->mMoonDir;
+        const int32_t sea[3] = {2, 136, 130};
+        std::memcpy(gPortalSet->mStillWaterColor, sea, sizeof(sea));
+        gPortalSet->mWaterOverSkyLevel = 0.75f;
+        gPortalSet->mMoonDir = CVector(0.0f, -1.0f, 0.0f);
         gPortalSet->getFog(&mSavedFog[0], &mSavedFog[1], &mSavedFog[2], &mSavedFogRange[0], &mSavedFogRange[1],
                            &mSavedFogRange[2]);
         gPortalSet->setFog(kFog[0], kFog[1], kFog[2], 100.0f, 400.0f, 1.0f, 0.0f);
@@ -62,6 +71,9 @@ class WaterPictureTest : public ::testing::Test {
     void TearDown() override {
         gWater.kill();
         gPortalSet->mWaterEnabled = mSavedFlag;
+        std::memcpy(gPortalSet->mStillWaterColor, mSavedColour, sizeof(mSavedColour));
+        gPortalSet->mWaterOverSkyLevel = mSavedOpacity;
+        gPortalSet->mMoonDir = mSavedMoon;
         gPortalSet->setFog(mSavedFog[0], mSavedFog[1], mSavedFog[2], mSavedFogRange[0], mSavedFogRange[1],
                            mSavedFogRange[2], 0.0f);
         CMini3D::freeSpecialTextures();
@@ -106,6 +118,9 @@ class WaterPictureTest : public ::testing::Test {
     CDisplayList mList;
     CDisplayListScene mScene;
     int32_t mSavedFlag = 0;
+    int32_t mSavedColour[3] = {0, 0, 0};
+    float mSavedOpacity = 0.0f;
+    CVector mSavedMoon{0.0f, 0.0f, 0.0f};
     int mSavedFog[3] = {0, 0, 0};
     float mSavedFogRange[3] = {0.0f, 0.0f, 0.0f};
 };

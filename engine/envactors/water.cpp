@@ -467,62 +467,10 @@ void CWater::render(CDisplayList& dl, CDisplayListScene* scene) {
     mCameraX = camera.x;
     mCameraY = camera.y;
     mCameraZ = camera.z;
-    mCameraCellX = cellOf(camera.x, kCellSize);
-    mCameraCellZ = cellOf(camera.z, kCellSize);
-    mPatchOriginX = patchOfCell(mCameraCellX) - kBlockPatches / 2;
-    mPatchOriginZ = patchOfCell(mCameraCellZ) - kBlockPatches / 2;
-
     CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
     SPatchInfo* infos = new (std::nothrow) SPatchInfo[kBlockPatches * kBlockPatches];
     if (infos) {
-        for (int r = 0; r < kBlockPatches; ++r) {
-            for (int k = 0; k < kBlockPatches; ++k) {
-                SPatchInfo& info = infos[r * kBlockPatches + k];
-                const float x0 = kPatchSize * float(mPatchOriginX + k);
-                const float z0 = kPatchSize * float(mPatchOriginZ + r);
-                const float corners[4][3] = {{x0, mHeight, z0},
-                                             {x0 + kPatchSize, mHeight, z0},
-                                             {x0, mHeight, z0 + kPatchSize},
-                                             {x0 + kPatchSize, mHeight, z0 + kPatchSize}};
-                unsigned common = 0xFF;
-                for (const float* c : corners) {
-                    common &= CMini3D::returnCode(c);
-                }
-                info.mFlags = 0;
-                if (common) {
-                    info.mVisible = 0;
-                    info.mLod = 4;
-                    continue;
-                }
-                info.mVisible = 1;
-                const float dx = x0 + 0.5f * kPatchSize - camera.x;
-                const float dy = mHeight - camera.y;
-                const float dz = z0 + 0.5f * kPatchSize - camera.z;
-                const float d2 = dx * dx + dy * dy + dz * dz;
-                info.mLod = d2 < lodLevel[4]   ? 4
-                            : d2 < lodLevel[3] ? 3
-                            : d2 < lodLevel[2] ? 2
-                            : d2 < lodLevel[1] ? 1
-                                               : 0;
-                // A side that borders a coarser patch is stitched down to it.
-                if (r > 0) {
-                    SPatchInfo& before = infos[(r - 1) * kBlockPatches + k];
-                    if (before.mLod > info.mLod) {
-                        before.mFlags |= kWaterEdgeLastRow;
-                    } else if (before.mLod < info.mLod) {
-                        info.mFlags |= kWaterEdgeFirstRow;
-                    }
-                }
-                if (k > 0) {
-                    SPatchInfo& before = infos[r * kBlockPatches + k - 1];
-                    if (before.mLod > info.mLod) {
-                        before.mFlags |= kWaterEdgeLastColumn;
-                    } else if (before.mLod < info.mLod) {
-                        info.mFlags |= kWaterEdgeFirstColumn;
-                    }
-                }
-            }
-        }
+        selectPatches(infos, camera);
         renderWaterWii(infos);
         delete[] infos;
     }
@@ -534,6 +482,57 @@ void CWater::render(CDisplayList& dl, CDisplayListScene* scene) {
     CMini3D::setSrcBlend(savedSrcBlend);
     CMini3D::setARGB(savedColour);
     CMini3D::setMultiTextureBlend(savedMtb);
+}
+
+void CWater::selectPatches(SPatchInfo* infos, const CVector& camera) {
+    mCameraCellX = cellOf(camera.x, kCellSize);
+    mCameraCellZ = cellOf(camera.z, kCellSize);
+    mPatchOriginX = patchOfCell(mCameraCellX) - kBlockPatches / 2;
+    mPatchOriginZ = patchOfCell(mCameraCellZ) - kBlockPatches / 2;
+    for (int r = 0; r < kBlockPatches; ++r) {
+        for (int k = 0; k < kBlockPatches; ++k) {
+            SPatchInfo& info = infos[r * kBlockPatches + k];
+            const float x0 = kPatchSize * float(mPatchOriginX + k);
+            const float z0 = kPatchSize * float(mPatchOriginZ + r);
+            const float corners[4][3] = {{x0, mHeight, z0},
+                                         {x0 + kPatchSize, mHeight, z0},
+                                         {x0, mHeight, z0 + kPatchSize},
+                                         {x0 + kPatchSize, mHeight, z0 + kPatchSize}};
+            unsigned common = 0xFF;
+            for (const float* c : corners) {
+                common &= CMini3D::returnCode(c);
+            }
+            info.mFlags = 0;
+            if (common) {
+                info.mVisible = 0;
+                info.mLod = 4;
+                continue;
+            }
+            info.mVisible = 1;
+            const float dx = x0 + 0.5f * kPatchSize - camera.x;
+            const float dy = mHeight - camera.y;
+            const float dz = z0 + 0.5f * kPatchSize - camera.z;
+            const float d2 = dx * dx + dy * dy + dz * dz;
+            info.mLod = d2 < lodLevel[4] ? 4 : d2 < lodLevel[3] ? 3 : d2 < lodLevel[2] ? 2 : d2 < lodLevel[1] ? 1 : 0;
+            // A side that borders a coarser patch is stitched down to it.
+            if (r > 0) {
+                SPatchInfo& before = infos[(r - 1) * kBlockPatches + k];
+                if (before.mLod > info.mLod) {
+                    before.mFlags |= kWaterEdgeLastRow;
+                } else if (before.mLod < info.mLod) {
+                    info.mFlags |= kWaterEdgeFirstRow;
+                }
+            }
+            if (k > 0) {
+                SPatchInfo& before = infos[r * kBlockPatches + k - 1];
+                if (before.mLod > info.mLod) {
+                    before.mFlags |= kWaterEdgeLastColumn;
+                } else if (before.mLod < info.mLod) {
+                    info.mFlags |= kWaterEdgeFirstColumn;
+                }
+            }
+        }
+    }
 }
 
 void CWater::renderWaterWii(SPatchInfo* infos) {

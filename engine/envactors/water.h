@@ -87,6 +87,10 @@ class CWater {
 
     // The animated surface and the far mesh for the scene's camera.
     void render(CDisplayList& dl, CDisplayListScene* scene);
+    // The camera's cell and the 31 x 31 patches about it: each one's visibility by its
+    // corners' clip outcodes, its level of detail by distance, and the edge flags that stitch a
+    // finer patch to a coarser neighbour. Uses the renderer's current camera for the outcodes.
+    void selectPatches(SPatchInfo* infos, const CVector& camera);
     void renderWaterWii(SPatchInfo* infos);
     static void buildPatch(SWaterPatch* patch, int level, int flags);
     void renderStillWater(CVector* centre);

@@ -4,9 +4,12 @@
 #include "engine/envactors/water.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
+#include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
 #include "engine/world/portal_set.h"
+#include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/water_writer.h"
 
 #include <cmath>
@@ -195,6 +198,60 @@ TEST_F(WaterTest, TheDistanceTableAndTheFarMeshAroundTheBlock) {
     }
     EXPECT_EQ(used.count(10 * 21 + 10), 0u);
     EXPECT_EQ(used.size(), 440u);
+}
+
+TEST_F(WaterTest, PatchesAboutTheCameraAreCulledGradedAndStitchedTowardCoarserNeighbours) {
+    loadWaves(1, 8, 0.1f);
+    gWater.setHeight(2.0f, 0.0f);
+    CMini3DCameraGuard guard;
+    const CVector camera(-37.0f, 40.0f, 1210.0f); // a negative x: the cell and patch round down
+    CMatrix down;
+    down.genMatrix(CEulerAngles(0.6f, 0.3f, 0.0f)); // looking ahead and down at the water
+    CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    CMini3D::setZoom(1.0f, eZoomAuto);
+    CMini3D::setNearFarClippingPlane(1.0f, 5000.0f);
+    CMini3D::setViewPosition(camera);
+    CMini3D::setViewOrientation(down);
+    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+    SPatchInfo infos[31 * 31];
+    gWater.selectPatches(infos, camera);
+    EXPECT_EQ(gWater.mCameraCellX, -15);
+    EXPECT_EQ(gWater.mCameraCellZ, 484);
+    EXPECT_EQ(gWater.mPatchOriginX, -1 - 15);
+    EXPECT_EQ(gWater.mPatchOriginZ, 30 - 15);
+    int visible = 0, levels[5] = {0, 0, 0, 0, 0};
+    for (int r = 0; r < 31; ++r) {
+        for (int k = 0; k < 31; ++k) {
+            const SPatchInfo& p = infos[r * 31 + k];
+            if (!p.mVisible) {
+                EXPECT_EQ(p.mLod, 4);
+                continue;
+            }
+            ++visible;
+            ++levels[p.mLod];
+            // The flags name exactly the sides whose visible neighbour is coarser.
+            struct SSide {
+                int dr, dk, flag;
+            } sides[4] = {{-1, 0, kWaterEdgeFirstRow},
+                          {1, 0, kWaterEdgeLastRow},
+                          {0, -1, kWaterEdgeFirstColumn},
+                          {0, 1, kWaterEdgeLastColumn}};
+            for (const SSide& s : sides) {
+                const int nr = r + s.dr, nk = k + s.dk;
+                if (nr < 0 || nr > 30 || nk < 0 || nk > 30 || !infos[nr * 31 + nk].mVisible) {
+                    continue;
+                }
+                const bool coarser = infos[nr * 31 + nk].mLod < p.mLod;
+                EXPECT_EQ((p.mFlags & s.flag) != 0, coarser) << r << "," << k << " side " << s.flag;
+            }
+        }
+    }
+    EXPECT_GT(visible, 50);
+    EXPECT_LT(visible, 31 * 31) << "the patches behind the camera are culled";
+    EXPECT_GT(levels[4] + levels[3], 0);
+    EXPECT_GT(levels[2], 0) << "the far ones are coarser";
+    // The camera's own patch, 38 ft above the water: level 3, since the finest is within 30 ft.
+    EXPECT_EQ(infos[15 * 31 + 15].mLod, 3);
 }
 
 // ---- Heights ----------------------------------------------------------------------------------

@@ -30,13 +30,16 @@ constexpr SWindSetter kPitchSetter{-180.0f, 180.0f, "setPitch called on %s with 
 constexpr SWindSetter kMaxSetter{0.0f, FLT_MAX, "setMagnitudeMax called on %s with negative value %f!!!\n"};
 constexpr SWindSetter kMinSetter{0.0f, FLT_MAX, "setMagnitudeMin called on %s with negative value %f!!!\n"};
 
-// Not a number is refused with the out-of-range values.
-bool accepts(const SWindSetter& setter, float value, const char* windName) {
-    if (value >= setter.lo && value <= setter.hi) {
-        return true;
+// Stores an accepted value and recomputes the wind; a refused one (not a number among them)
+// only prints its line.
+template <typename Recompute>
+void setChecked(float& field, float value, const SWindSetter& setter, const char* windName, Recompute recompute) {
+    if (!(value >= setter.lo && value <= setter.hi)) {
+        debugPrintf(setter.rejection, windName, double(value));
+        return;
     }
-    debugPrintf(setter.rejection, windName, double(value));
-    return false;
+    field = value;
+    recompute();
 }
 
 // The direction of the two angles (rotation about y first), of length magMax.
@@ -173,31 +176,19 @@ void CWindActor::addToDisplayList(CDisplayList& list) {
 }
 
 void CWindActor::setHeading(float degrees) {
-    if (accepts(kHeadingSetter, degrees, name)) {
-        heading = degrees;
-        computeDirection();
-    }
+    setChecked(heading, degrees, kHeadingSetter, name, [this] { computeDirection(); });
 }
 
 void CWindActor::setPitch(float degrees) {
-    if (accepts(kPitchSetter, degrees, name)) {
-        pitch = degrees;
-        computeDirection();
-    }
+    setChecked(pitch, degrees, kPitchSetter, name, [this] { computeDirection(); });
 }
 
 void CWindActor::setMagnitudeMax(float magnitude) {
-    if (accepts(kMaxSetter, magnitude, name)) {
-        magMax = magnitude;
-        computeDirection();
-    }
+    setChecked(magMax, magnitude, kMaxSetter, name, [this] { computeDirection(); });
 }
 
 void CWindActor::setMagnitudeMin(float magnitude) {
-    if (accepts(kMinSetter, magnitude, name)) {
-        magMin = magnitude;
-        computeDirection();
-    }
+    setChecked(magMin, magnitude, kMinSetter, name, [this] { computeDirection(); });
 }
 
 // ---- The global wind ----------------------------------------------------------------------------
@@ -216,29 +207,17 @@ bool CWind::getWindVel(const CVector&, CVector* vel) {
 }
 
 void CWind::setHeading(float degrees) {
-    if (accepts(kHeadingSetter, degrees, kGlobalWindName)) {
-        heading = degrees;
-        computeDirection();
-    }
+    setChecked(heading, degrees, kHeadingSetter, kGlobalWindName, [this] { computeDirection(); });
 }
 
 void CWind::setPitch(float degrees) {
-    if (accepts(kPitchSetter, degrees, kGlobalWindName)) {
-        pitch = degrees;
-        computeDirection();
-    }
+    setChecked(pitch, degrees, kPitchSetter, kGlobalWindName, [this] { computeDirection(); });
 }
 
 void CWind::setMagnitudeMax(float magnitude) {
-    if (accepts(kMaxSetter, magnitude, kGlobalWindName)) {
-        magMax = magnitude;
-        computeDirection();
-    }
+    setChecked(magMax, magnitude, kMaxSetter, kGlobalWindName, [this] { computeDirection(); });
 }
 
 void CWind::setMagnitudeMin(float magnitude) {
-    if (accepts(kMinSetter, magnitude, kGlobalWindName)) {
-        magMin = magnitude;
-        computeDirection();
-    }
+    setChecked(magMin, magnitude, kMinSetter, kGlobalWindName, [this] { computeDirection(); });
 }

@@ -37,6 +37,7 @@ class CWaterGame : public CGameBase {
   public:
     void simulate() override {}
     void gameLoop() override {}
+    void stopTime() { mGameFrameTime = 0.0f; }
 };
 
 class WaterVolumeTest : public ::testing::Test {
@@ -227,6 +228,15 @@ TEST_F(WaterVolumeTest, AHitOnTheHighEdgeRipplesTheFirstCellAndOneOnTheLowEdgeMi
     // The ripple reaches the four diagonal cells with half the centre and wraps to column 7.
     EXPECT_NEAR(w->mCurGrid[(row + 1) * 8 + 7] - 128.0f, 0.5f * (w->mCurGrid[row * 8 + 0] - 128.0f), 1e-4f);
     EXPECT_EQ(w->mCurGrid[(row + 3) * 8 + 3], 128.0f) << "far cells are untouched";
+
+    // With no time passing the ripple adds nothing (the cell's speed would be a division by 0).
+    game.stopTime();
+    const float before = sumOf(*w);
+    EXPECT_TRUE(w->getHurt(hit));
+    EXPECT_EQ(sumOf(*w), before);
+    for (int i = 0; i < 64; ++i) {
+        ASSERT_FALSE(std::isnan(w->mCurGrid[i])) << i;
+    }
 }
 
 TEST_F(WaterVolumeTest, AWalkerPushesTwoTimesDtAheadAndPullsAsMuchBehindAndAStanderDrifts) {

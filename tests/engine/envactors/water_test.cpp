@@ -4,15 +4,21 @@
 #include "engine/envactors/water.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
 #include "engine/world/portal_set.h"
+#include "tests/support/file_system_reset.h"
+#include "tests/support/material_writer.h"
 #include "tests/support/mini3d_camera_guard.h"
+#include "tests/support/temp_disc.h"
 #include "tests/support/water_writer.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -124,6 +130,45 @@ TEST_F(WaterTest, AMissingFileNamesItself) {
     String error;
     EXPECT_FALSE(gWater.loadBinary("no_such_set", error));
     EXPECT_STREQ(error, "Can't open no_such_set.wdf.");
+}
+
+TEST_F(WaterTest, CachingTakesTheSetsWaterMaterialAndTheRefractionMaskOnlyWhenTheSetAsks) {
+    CFileSystemReset fileSystem;
+    CTempDisc disc;
+    for (const auto& f : stockMaterialFiles()) {
+        disc.add(f.first, f.second);
+    }
+    disc.add("materials/sea.mtb", makeMtbFile(SMaterialAsset()));
+    disc.add("materials/water_refract_mask.mtb", makeMtbFile(SMaterialAsset()));
+    disc.mount();
+    CMaterialCache::init();
+    const int32_t savedSetting = gPortalSet->mWaterTextureSetting;
+    char savedName[sizeof(gPortalSet->mWaterTextureName)];
+    std::memcpy(savedName, gPortalSet->mWaterTextureName, sizeof(savedName));
+    String error;
+    CStrList warnings;
+    gPortalSet->mWaterTextureSetting = 0;
+    EXPECT_TRUE(gWater.cache(error, warnings));
+    EXPECT_EQ(gWater.mWaterMaterial, nullptr);
+    gPortalSet->mWaterTextureSetting = 1;
+    std::strcpy(gPortalSet->mWaterTextureName, "sea");
+    EXPECT_TRUE(gWater.cache(error, warnings)) << static_cast<const char*>(error);
+    ASSERT_NE(gWater.mWaterMaterial, nullptr);
+    ASSERT_NE(gWater.mRefractMaskMaterial, nullptr);
+    EXPECT_STREQ(gWater.mRefractMaskMaterial->name, "water_refract_mask");
+    const int held = CMaterialCache::getUsedCount();
+    std::strcpy(gPortalSet->mWaterTextureName, "no_such_sea");
+    EXPECT_FALSE(gWater.cache(error, warnings));
+    EXPECT_NE(std::string(static_cast<const char*>(error)).find("no_such_sea"), std::string::npos)
+        << static_cast<const char*>(error);
+    EXPECT_EQ(gWater.mWaterMaterial, nullptr);
+    gWater.kill();
+    EXPECT_EQ(gWater.mRefractMaskMaterial, nullptr);
+    CMaterialCache::removeUnused(false);
+    EXPECT_LT(CMaterialCache::getUsedCount(), held) << "the materials were let go";
+    gPortalSet->mWaterTextureSetting = savedSetting;
+    std::memcpy(gPortalSet->mWaterTextureName, savedName, sizeof(savedName));
+    CMaterialCache::kill();
 }
 
 // ---- Geometry ---------------------------------------------------------------------------------

@@ -2,8 +2,10 @@
 // horizon and leaves the sky above it; the plane over the sky box is the fog's colour from above,
 // and from below a dark plane overhead with the fog as a backdrop beyond it.
 #include "engine/envactors/water.h"
+#include "engine/envactors/water_actor.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/math/matrix.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -193,6 +196,44 @@ TEST_F(WaterPictureTest, NothingIsDrawnWhileTheSwitchIsOffOrIntoARenderTexture) 
         CMini3D::endScene();
         EXPECT_TRUE(isSky(at(320.0f, 400.0f))) << c;
     }
+}
+
+TEST_F(WaterPictureTest, AWaterVolumeDrawsItsPassesAndPutsTheRendererBack) {
+    auto pool = std::make_unique<CWaterActor>(); // actors live at 32-bit addresses
+    pool->pos = CVector(0.0f, 0.0f, 30.0f);
+    pool->size = CVector(20.0f, 2.0f, 20.0f);
+    pool->isReflective = 0;
+    pool->opacity = 0.5f;
+    pool->color = 0x00FF0000u;
+    String error;
+    CStrList warnings;
+    ASSERT_TRUE(pool->setup(error, warnings)) << static_cast<const char*>(error);
+    aim(CVector(0.0f, 15.0f, 10.0f), 0.6f);
+    mScene.kind = kSceneMain;
+    CDisplayList list;
+    CDisplayListScene* scene = list.claimScene();
+    ASSERT_NE(scene, nullptr);
+    scene->kind = kSceneMain;
+    scene->visibility = mScene.visibility;
+    pool->addToDisplayList(list);
+    ASSERT_EQ(list.numNodes, 1);
+    const int cull = CMini3D::cullMode, poly = CMini3D::polyFlag;
+    CMini3D::beginScene();
+    clearToSky();
+    SDisplayListCallbackInfo info;
+    info.reset();
+    info.node = &list.nodes[0];
+    info.displayList = &list;
+    info.scene = scene;
+    list.nodes[0].callback(&info);
+    CMini3D::endScene();
+    EXPECT_EQ(CMini3D::renderToTextureFlag, 0);
+    EXPECT_EQ(CMini3D::cullMode, cull);
+    EXPECT_EQ(CMini3D::polyFlag, poly);
+    EXPECT_EQ(CMini3D::iptr, 0) << "the instance is popped";
+    // The pool's middle shows the red-tinted screen behind it, not the plain sky.
+    const SRGBPixel middle = at(320.0f, 300.0f);
+    EXPECT_FALSE(isSky(middle)) << middle.r << " " << middle.g << " " << middle.b;
 }
 
 } // namespace

@@ -882,7 +882,8 @@ void CMediumPeople::addToDisplayList(CDisplayList& list) {
         crowd->people[crowd->drawnCount++] = record;
         int n = 0;
         const int parts = p.mModelInstance.getPartCount();
-        for (int part = 0; part < parts && n < kMaxShownParts; ++part) {
+        const int packets = shared->mLods[0].bonePacketCount;
+        for (int part = 0; part < parts && part < packets && n < kMaxShownParts; ++part) {
             if (p.mModelInstance.getPartStatus(part)) {
                 record->packets[n] = &shared->mLods[0].bonePackets[part];
                 record->materials[n] = shared->mMaterials[0];

@@ -33,7 +33,7 @@ std::string writeWaterAnimation(const SWaterAnimationDesc& d) {
     static_assert(sizeof(float) == 4, "the multiplier is an IEEE single");
     std::string out(d.magic, 4);
     i32(out, d.fps);
-    i32(out, d.seconds >= 0 ? d.seconds : d.frames > 0 ? (d.frames + 29) / 30 : 0);
+    i32(out, d.seconds >= 0 ? d.seconds : d.frames > 0 ? int32_t((int64_t(d.frames) + 29) / 30) : 0);
     i32(out, d.frames);
     i32(out, d.size);
     f32(out, d.multiplier);

@@ -8,6 +8,4 @@ void AIGlobals::initClass() {}
 
 ENTITY_STAND_IN_CLASS(CAINode, CActor);
 
-ENTITY_STAND_IN_CLASS(CMediumPeople, CActor);
-
 ENTITY_STAND_IN_CLASS(CAiSplinePath, CSplinePath);

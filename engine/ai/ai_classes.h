@@ -19,11 +19,6 @@ class CAINode {
     ENTITY_CLASS_MEMBERS();
 };
 
-class CMediumPeople {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
 class CAiSplinePath {
   public:
     ENTITY_CLASS_MEMBERS();

@@ -69,6 +69,7 @@ class CSplinePath : public CActor {
     unsigned getRenderLineColor() const { return mRenderLineColor; } // ARGB
     // The path has no keys yet: every time lies at the path actor itself.
     CVector getWPosForTime(float) const { return pos; }
+    CEulerAngles getWOrientForTime(float) const { return orient; }
     unsigned mRenderLineColor = 0xFFFFFFFFu;
     // The key path, until paths are built: it has no keys, so nothing follows it yet.
     int getKeyCount() const { return 0; }

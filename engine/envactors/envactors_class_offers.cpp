@@ -10,6 +10,8 @@
 #include "engine/envactors/sign.h"
 #include "engine/envactors/volfog.h"
 #include "engine/envactors/vollite.h"
+#include "engine/envactors/water_actor.h"
+#include "engine/envactors/wind.h"
 
 void registerEnvActorClasses() {
     offerClass("VolFogGlobals", &VolFogGlobals::initClass);

@@ -6,7 +6,8 @@
 #include "engine/entity/actor.h"
 #include "engine/entity/entity.h"
 #include "engine/entity/network.h"
-#include "engine/envactors/envactor_classes.h"
+#include "engine/envactors/water_actor.h"
+#include "engine/envactors/wind.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
@@ -369,7 +370,7 @@ CActor* CGameBase::getClosestHero(const CVector& pos) {
 
 bool CGameBase::getWindVel(const CVector& pos, CVector* vel) {
     for (int i = 0; i < mWindActorCount; ++i) {
-        if (CWindActor::getWindVel(mWindActorList[i], pos, vel)) {
+        if (static_cast<CWindActor*>(mWindActorList[i])->getWindVel(pos, vel)) {
             return true;
         }
     }

@@ -5,6 +5,7 @@
 
 #include "engine/ai/ai_classes.h"
 #include "engine/envactors/water.h"
+#include "engine/envactors/wind.h"
 #include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
@@ -183,13 +184,13 @@ void CPortalSet::process() {
     if (getWaterEnable()) {
         gWater.process(dt);
     }
-    // The global wind actor's step comes here with the wind volumes.
+    gWind.process(dt);
     processChunks(dt);
     gSkyBox.process(dt);
 }
 
 bool CPortalSet::getWaterEnable() const {
-    return mWaterEnabled != 0 && gWater.isPresent();
+    return mWaterEnabled != 0 && gWater.mEnabled;
 }
 
 bool CPortalSet::load(const char* path, String& error, CStrList&) {

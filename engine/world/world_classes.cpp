@@ -4,7 +4,7 @@
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
-#include "engine/envactors/envactor_classes.h"
+#include "engine/envactors/wind.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/render/texture_struct.h"

@@ -299,23 +299,6 @@ const SLevelSetOffsets& lastLevelSetOffsets() {
     return ourOffsets;
 }
 
-std::string writeWaterAnimation(int frames, int size, float multiplier) {
-    std::string out = "WDF2";
-    i32(out, 30);
-    i32(out, frames > 0 ? (frames + 29) / 30 : 0);
-    i32(out, frames);
-    i32(out, size);
-    f32(out, multiplier);
-    for (int f = 0; f < frames; ++f) {
-        for (int z = 0; z < size; ++z) {
-            for (int x = 0; x < size; ++x) {
-                out += char((f + x + z) & 0xFF);
-            }
-        }
-    }
-    return out;
-}
-
 std::string writeLevelSet(const SLevelSetDesc& input) {
     SLevelSetDesc desc = input;
     if (desc.buildBsp) {

@@ -173,10 +173,7 @@ unsigned treeRecordSize(const std::string& record);
 // room is room -1). Splits between rooms on the axis of the widest spread of box centres.
 void buildBspFromRooms(SLevelSetDesc& desc);
 std::string writeLevelSet(const SLevelSetDesc& desc);
-// The water animation file ("sets/<set>.wdf") of a set with water: the "WDF2" header with
-// 30 frames a second, the frame count, the grid size and the height multiplier, then the
-// height frames (the byte of frame f, cell x, z is (f + x + z) mod 256 as a signed byte).
-std::string writeWaterAnimation(int frames, int size, float multiplier);
+// The set's water animation file comes from tests/support/water_writer.h.
 
 // One piece of a laid-out streamed block: where it starts in the block, its size and its
 // bytes' first value (every byte of a texture is `fill + offset within it`, modulo 256).

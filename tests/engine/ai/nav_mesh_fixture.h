@@ -5,6 +5,8 @@
 #include "engine/ai/nav_mesh.h"
 #include "engine/ai/nav_mesh_query.h"
 #include "engine/files/stream/stream_memory.h"
+#include "engine/runtime/game.h"
+#include "engine/runtime/game_base.h"
 #include "engine/world/set_reader.h"
 #include "tests/support/nav_mesh_writer.h"
 
@@ -24,7 +26,12 @@ inline SNavMeshDesc squaresWithPart(int count, int index, const char* name, int 
 
 class NavMeshTest : public ::testing::Test {
   protected:
-    void TearDown() override { gNavMesh->empty(); }
+    void TearDown() override {
+        gNavMesh->empty();
+        // Tests that make a game object of their own leave the global pointing nowhere when
+        // it goes: the shared game takes it back.
+        gGameBase = gGame;
+    }
 
     // A whole block (version word first); the reader's message on failure.
     static bool loadBlock(const std::string& block, std::string* message = nullptr) {

@@ -17,6 +17,7 @@
 #include "engine/physobj/box_actor.h"
 #include "engine/runtime/game_base.h"
 #include "tests/support/physical_actor_fixture.h"
+#include "tests/support/water_writer.h"
 
 #include <cmath>
 #include <cstring>
@@ -143,8 +144,7 @@ TEST_F(BoxActorTest, BuoyancyStartsBelowTheWaterline) {
     CVector force, torque;
     b->calculateBuoyantFM(force, torque); // no water in the level
     EXPECT_EQ(force, CVector(0, 0, 0));
-    gWater.setPresent(true);
-    gWater.setHeight(10.0f, 0.0f);
+    CFlatSea sea(10.0f);
     BodySetLinearVel(b->body, 3.0f, 0.0f, 0.0f);
     BodySetAngularVel(b->body, 1.0f, 0.0f, 0.0f);
     b->calculateBuoyantFM(force, torque); // depth 0: not even drag

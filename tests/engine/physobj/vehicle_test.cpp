@@ -27,6 +27,7 @@
 #include "tests/support/model_writer.h"
 #include "tests/support/physical_actor_fixture.h"
 #include "tests/support/physics_def_writer.h"
+#include "tests/support/water_writer.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -201,9 +202,10 @@ class VehicleTest : public PhysicalActorTest {
         EXPECT_TRUE(boat->setupGracefully(error, warnings)) << static_cast<const char*>(error);
         return boat.get();
     }
-    static void water(float height) {
-        gWater.setPresent(true);
-        gWater.setHeight(height, 0.0f);
+    // The level's water as a still sea at that height until the test ends.
+    void water(float height) {
+        sea.reset();
+        sea = std::make_unique<CFlatSea>(height);
     }
     bool placeCar(const char* model, const CVector& at, String& error) {
         car.reset(static_cast<CCar*>(CCar::CreateFunc()));
@@ -223,6 +225,7 @@ class VehicleTest : public PhysicalActorTest {
     std::unique_ptr<CPhysBallActor> ball;
     std::unique_ptr<CCar> car;
     std::unique_ptr<CBoat> boat;
+    std::unique_ptr<CFlatSea> sea;
 };
 
 void expectNear(const CVector& a, const CVector& b, float tolerance, const char* what) {

@@ -7,6 +7,8 @@
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/trigger.h"
 #include "engine/envactors/envactor_classes.h"
+#include "engine/envactors/water_actor.h"
+#include "engine/envactors/wind.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/diagnostics/profile.h"

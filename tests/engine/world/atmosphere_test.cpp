@@ -15,6 +15,7 @@
 #include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tests/support/water_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -228,7 +229,6 @@ TEST_F(Atmosphere, TheFrameStepMovesTheSkyAndTheWater) {
     CStrList messages;
     ASSERT_TRUE(gPortalSet->load("sea", error, messages)) << static_cast<const char*>(error);
     ASSERT_EQ(gWater.getNumFrames(), 40);
-    gWater.setPresent(true); // the surface is switched on as a finished water would be
     ASSERT_TRUE(gPortalSet->getWaterEnable());
     SkyBoxLayerTranslating* drift = gSkyBox.mLayers[0] ? gSkyBox.mLayers[0]->GetTranslation() : nullptr;
     ASSERT_NE(drift, nullptr);
@@ -246,6 +246,5 @@ TEST_F(Atmosphere, TheFrameStepMovesTheSkyAndTheWater) {
         gPortalSet->process();
     }
     EXPECT_EQ(gWater.getCurrentFrame(), 0) << "the fortieth step starts the animation over";
-    gWater.setPresent(false);
     gGameBase = gGame;
 }

@@ -3,7 +3,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/entity/script/kelvo_string.h"
-#include "engine/envactors/envactor_classes.h"
+#include "engine/envactors/wind.h"
 #include "engine/scene/skybox.h"
 #include "engine/world/breaker.h"
 #include "engine/world/portal_set.h"

@@ -1,7 +1,6 @@
 // Start-up registration of AI and navigation (see ai_classes.h).
 #include "engine/ai/ai_classes.h"
 
-#include "engine/characters/character_classes.h"
 #include "engine/entity/actor.h"
 
 void AIGlobals::initClass() {}
@@ -15,11 +14,5 @@ void CAINode::initClass(CEntityClassTypeRegistry* registry) {
 CEntityClassType CMediumPeople::registryEntry("CMediumPeople", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
 void CMediumPeople::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CAiSplinePath::registryEntry("CAiSplinePath", nullptr, nullptr, 1, &CSplinePath::registryEntry, 0);
-
-void CAiSplinePath::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }

@@ -1,10 +1,11 @@
 // The script groups and entity classes of AI and navigation as the start-up registers them. Each
 // name stands for its class until the class itself is built: a script group exports nothing
 // yet (the script machine binds natives), an entity class only enters its name in the registry.
-// The navigation mesh (with STerrainTypeInfo) and the obstacle avoidance, which the start-up,
-// the game object's AI step and the level set drive, come with this header.
+// The navigation mesh (with STerrainTypeInfo), the obstacle avoidance and the AI spline path,
+// which the start-up, the game object's AI step and the level set drive, come with this header.
 #pragma once
 
+#include "engine/ai/ai_spline_path.h"
 #include "engine/ai/nav_mesh.h"
 #include "engine/ai/obstacle_avoidance.h"
 #include "engine/entity/entity_class_registry.h"
@@ -21,12 +22,6 @@ class CAINode {
 };
 
 class CMediumPeople {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CAiSplinePath {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);

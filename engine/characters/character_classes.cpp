@@ -42,16 +42,3 @@ CEntityClassType CMainCharacter::registryEntry("CMainCharacter", nullptr, nullpt
 void CMainCharacter::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }
-
-CEntityClassType CSplinePath::registryEntry("CSplinePath", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CSplinePath::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CCameraPathActor::registryEntry("CCameraPathActor", nullptr, nullptr, 1, &CSplinePath::registryEntry,
-                                                 0);
-
-void CCameraPathActor::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}

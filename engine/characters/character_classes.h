@@ -1,8 +1,10 @@
 // The script groups and entity classes of the characters and cinematics subsystem as the start-up registers them. Each
 // name stands for its class until the class itself is built: a script group exports nothing
 // yet (the script machine binds natives), an entity class only enters its name in the registry.
+// The spline and camera paths, which are built, come with this header.
 #pragma once
 
+#include "engine/characters/camera_path_actor.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
@@ -33,8 +35,8 @@ class SScriptWalkInfo {
     CVector mTarget{0.0f, 0.0f, 0.0f};
 };
 
-// ---- Least forms until characters are built: the character and the spline path are actors,
-// a character takes walk orders (and does nothing with them yet), a path has its debug colour.
+// ---- Least forms until characters are built: the character is an actor that takes walk
+// orders (and does nothing with them yet).
 class CCharacterBase : public CActor {
   public:
     static CEntityClassType registryEntry;
@@ -62,42 +64,7 @@ class CMainCharacter {
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);
 };
-
-class CSplinePath : public CActor {
-  public:
-    CEntityClassType* getClassType() const override { return &registryEntry; }
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-    unsigned getRenderLineColor() const { return mRenderLineColor; } // ARGB
-    // The path has no keys yet: every time lies at the path actor itself.
-    CVector getWPosForTime(float) const { return pos; }
-    unsigned mRenderLineColor = 0xFFFFFFFFu;
-    // The key path, until paths are built: it has no keys, so nothing follows it yet.
-    int getKeyCount() const { return 0; }
-    float getKeyStartTime(int) const { return 0.0f; }
-    float getTotalTime() const { return 0.0f; } // the last key's start plus its duration
-    float getKeyForTime(float) const { return 0.0f; }
-    CVector getVelocity(float, bool) const { return CVector(0.0f, 0.0f, 0.0f); }
-};
 // ---- End of least forms ------------------------------------------------------------------
-
-// A pose on a camera path.
-struct CameraPathSKey {
-    CVector pos;
-    CEulerAngles angles;
-};
-
-class CCameraPathActor : public CSplinePath {
-  public:
-    // The path's pose at a time; without keys the path actor's own pose.
-    void wEval(float, CameraPathSKey* out) const {
-        out->pos = pos;
-        out->angles = orient;
-    }
-    CEntityClassType* getClassType() const override { return &registryEntry; }
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
 
 // The cinematic event classes are entity classes of a registry of their own; the level
 // reader's "cinemat-version-list" block resets and sets their file versions as it does for

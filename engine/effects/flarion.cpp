@@ -9,3 +9,7 @@ CFlarion* gFlarion = &ourFlarion;
 
 void CFlarion::init() {}
 void CFlarion::kill() {}
+
+bool CFlarion::uncacheEffect(const char*) {
+    return false;
+}

@@ -6,6 +6,8 @@ class CFlarion {
   public:
     void init();
     void kill();
+    // Least form: no effect is cached yet, so there is nothing to remove (false).
+    bool uncacheEffect(const char* name);
 };
 
 extern CFlarion* gFlarion;

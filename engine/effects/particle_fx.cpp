@@ -34,3 +34,23 @@ void CParticleFx::setEffectOrientation(int, const CMatrix&) {}
 bool isFirstPass(ERenderMode mode) {
     return int(mode) == 0 || int(mode) == 3;
 }
+
+bool CParticleFx::killEffect(int) {
+    return false;
+}
+
+bool CParticleFx::releaseEffect(int) {
+    return false;
+}
+
+bool CParticleFx::isEffectActive(int) {
+    return false;
+}
+
+bool CParticleFx::setEffectPositionAndOrientation(int, const CVector&, const CEulerAngles&) {
+    return false;
+}
+
+bool CParticleFx::setEffectDuration(int, float) {
+    return false;
+}

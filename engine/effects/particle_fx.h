@@ -33,6 +33,13 @@ class CParticleFx {
     static void setEffectOrientation(int handle, const CEulerAngles& angles);
     static void setEffectOrientation(int handle, const CMatrix& matrix);
     static int startedEffectCount; // start requests since start-up
+    // Least forms of the handle operations: no effect runs yet, so none is active, and killing,
+    // releasing, placing or timing one does nothing (false).
+    static bool killEffect(int handle);
+    static bool releaseEffect(int handle);
+    static bool isEffectActive(int handle);
+    static bool setEffectPositionAndOrientation(int handle, const CVector& position, const CEulerAngles& angles);
+    static bool setEffectDuration(int handle, float seconds);
 };
 
 // The effects facade the views add the running effects through.

@@ -11,12 +11,6 @@ void CCurtain::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
 }
 
-CEntityClassType CEmitter::registryEntry("CEmitter", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CEmitter::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
 CEntityClassType CGlass::registryEntry("CGlass", nullptr, nullptr, 1, &CActor::registryEntry, 0);
 
 void CGlass::initClass(CEntityClassTypeRegistry* registry) {

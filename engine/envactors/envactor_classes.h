@@ -1,21 +1,17 @@
 // The script groups and entity classes of the environment actors as the start-up registers them. Each
 // name stands for its class until the class itself is built: a script group exports nothing
 // yet (the script machine binds natives), an entity class only enters its name in the registry.
+// The effect emitter, which is built, comes with this header.
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
+#include "engine/envactors/emitter.h"
 #include "engine/math/vector.h"
 
 class CActor;
 class CVector;
 
 class CCurtain {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CEmitter {
   public:
     static CEntityClassType registryEntry;
     static void initClass(CEntityClassTypeRegistry* registry);

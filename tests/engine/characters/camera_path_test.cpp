@@ -100,9 +100,9 @@ class CameraPathTest : public ::testing::Test {
 };
 
 TEST_F(CameraPathTest, WorldEvaluationTurnsTheKeyAndBlendsFocalLengthsByRatio) {
-    CCameraPathActor* path = placeCameraPath(
-        {{CVector(0, 0, 0), 2.0f, 3, CEulerAngles(0.0f, 0.2f, 0.0f)}, {CVector(0, 0, 10), 1.0f, 3}}, 0,
-        CVector(4, 1, 2));
+    CCameraPathActor* path =
+        placeCameraPath({{CVector(0, 0, 0), 2.0f, 3, CEulerAngles(0.0f, 0.2f, 0.0f)}, {CVector(0, 0, 10), 1.0f, 3}}, 0,
+                        CVector(4, 1, 2));
     ASSERT_NE(path, nullptr);
     static_cast<CameraPathSKey*>(path->getKey(0))->focalLength = 20.0f;
     static_cast<CameraPathSKey*>(path->getKey(1))->focalLength = 80.0f;
@@ -150,9 +150,9 @@ TEST_F(CameraPathTest, FollowersJoinAtTheStartAndLeaveWithTheirPriority) {
 
     CReportCapture report;
     path->addFollower(a); // already following
-    EXPECT_NE(report.text().find(std::string("Actor (") + a->name + ") is already following path (" + path->name +
-                                 ")\n"),
-              std::string::npos);
+    EXPECT_NE(
+        report.text().find(std::string("Actor (") + a->name + ") is already following path (" + path->name + ")\n"),
+        std::string::npos);
     EXPECT_EQ(path->getFollowerTime(a), 1.5f) << "the second add changes nothing";
 
     path->removeFollower(b);
@@ -197,9 +197,10 @@ TEST_F(CameraPathTest, TheThirtyThirdFollowerIsRefused) {
     CReportCapture report;
     CRider* late = rider(5);
     path->addFollower(late);
-    EXPECT_NE(report.text().find(std::string("*** CCameraPathActor::attachActor - Too many followers attached to spline '") +
-                                 path->name + "'. Max is 32\n"),
-              std::string::npos)
+    EXPECT_NE(
+        report.text().find(std::string("*** CCameraPathActor::attachActor - Too many followers attached to spline '") +
+                           path->name + "'. Max is 32\n"),
+        std::string::npos)
         << report.text();
     EXPECT_EQ(late->attachParent, nullptr);
     EXPECT_EQ(late->processPriority, 5);
@@ -297,12 +298,9 @@ TEST_F(CameraPathTest, FollowerTimesMoveByKeysAndAreClamped) {
         void (CCameraPathActor::*move)(CActor*);
         float to;
     } cases[] = {
-        {2.0f, &CCameraPathActor::moveFollowerToNextKey, 3.0f},
-        {2.5f, &CCameraPathActor::moveFollowerToNextKey, 4.0f},
-        {2.5f, &CCameraPathActor::moveFollowerToPrevKey, 1.0f},
-        {0.5f, &CCameraPathActor::moveFollowerToPrevKey, 0.0f},
-        {4.5f, &CCameraPathActor::moveFollowerToNextKey, 5.0f},
-        {3.0f, &CCameraPathActor::moveFollowerToStart, 0.0f},
+        {2.0f, &CCameraPathActor::moveFollowerToNextKey, 3.0f}, {2.5f, &CCameraPathActor::moveFollowerToNextKey, 4.0f},
+        {2.5f, &CCameraPathActor::moveFollowerToPrevKey, 1.0f}, {0.5f, &CCameraPathActor::moveFollowerToPrevKey, 0.0f},
+        {4.5f, &CCameraPathActor::moveFollowerToNextKey, 5.0f}, {3.0f, &CCameraPathActor::moveFollowerToStart, 0.0f},
         {1.0f, &CCameraPathActor::moveFollowerToEnd, 5.0f},
     };
     for (const auto& c : cases) {

@@ -78,9 +78,9 @@ void CLevelFileWriter::writeNested(const SBlock& block) {
     check(mState->writer.endBlock(mState->err), block.tag.c_str());
 }
 
-CLevelFileWriter& CLevelFileWriter::actors(const std::vector<SBlock>& actorBlocks) {
+CLevelFileWriter& CLevelFileWriter::actorBlocks(const std::vector<SBlock>& blocks) {
     check(mState->writer.beginBlock("actors", mState->err), "actors");
-    for (const SBlock& actor : actorBlocks) {
+    for (const SBlock& actor : blocks) {
         writeNested(actor);
     }
     check(mState->writer.endBlock(mState->err), "actors");

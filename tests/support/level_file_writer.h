@@ -36,7 +36,7 @@ class CLevelFileWriter {
     // The "actors" block with one block of properties per actor.
     CLevelFileWriter& actors(const std::vector<std::pair<std::string, Pairs>>& actorBlocks);
     // The same with nested blocks in the actors' blocks (a spline path's "Keys").
-    CLevelFileWriter& actors(const std::vector<SBlock>& actorBlocks);
+    CLevelFileWriter& actorBlocks(const std::vector<SBlock>& blocks);
     // A block with nested blocks at the current level.
     CLevelFileWriter& block(const SBlock& block);
     // The "cinemats" block with one block per cinematic.

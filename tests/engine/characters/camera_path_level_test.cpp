@@ -126,7 +126,7 @@ TEST_F(CameraPathLevelTest, FollowersRideTheRouteFrameByFrame) {
                                                     {{"Position", "20, 0, 0"}, {"Orient", "45, 0, 0"}},
                                                     {{"Position", "20, 0, 20"}, {"focalLength", "50"}}})},
                                    {}};
-    level.actors(std::vector<CLevelFileWriter::SBlock>{
+    level.actorBlocks({
         route,
         {"Cam", {{"pos", "40, 1, 40"}}, {}, {}},
         {"Lift", {{"pos", "45, 1, 45"}, {"modelType", "2"}}, {}, {}},

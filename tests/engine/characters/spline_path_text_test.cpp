@@ -201,6 +201,7 @@ TEST_F(SplinePathTextTest, AWrittenPathReadsBackEqual) {
     EXPECT_EQ(copy->orientInterpolation, 3);
     EXPECT_EQ(copy->renderLineColor, 0x11223344u);
     EXPECT_STREQ(copy->onReachedEnd.getName(), "pathEnded");
+    copy->onReachedEnd.setData(""); // no script here to bind it to
     // Values are written to two decimals (angles in degrees).
     const float feet = 0.0051f;
     const float radians = 0.0051f * kDeg;

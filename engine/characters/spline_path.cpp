@@ -49,6 +49,24 @@ CVector derivative(const C3DCubicSpline& spline, float u) {
                    (3.0f * c[8] * u + 2.0f * c[9]) * u + c[10]);
 }
 
+// The binary search of the key time table on one of its rising fields: lo and hi end as
+// neighbouring entries with lo's value not above `value` (hi's above it, inside the table).
+void bracket(const CSplinePath::SKeyTimeEntry* table, int count, float CSplinePath::SKeyTimeEntry::*field, float value,
+             int* lo, int* hi) {
+    int a = 0;
+    int b = count - 1;
+    while (a + 1 < b) {
+        const int mid = (a + b) / 2;
+        if (value < table[mid].*field) {
+            b = mid;
+        } else {
+            a = mid;
+        }
+    }
+    *lo = a;
+    *hi = b;
+}
+
 // Keys carry non-negative durations: a negative one (or a non-number) would run the key time
 // table backwards, where its binary search finds nothing.
 float sanitizedDuration(float seconds) {
@@ -326,16 +344,8 @@ float CSplinePath::getKeyForTime(float t) const {
     if (t >= lastEntry.time) {
         return lastEntry.key;
     }
-    int lo = 0;
-    int hi = keyTimeCount - 1;
-    while (lo + 1 < hi) {
-        const int mid = (lo + hi) / 2;
-        if (t < keyTimes[mid].time) {
-            hi = mid;
-        } else {
-            lo = mid;
-        }
-    }
+    int lo, hi;
+    bracket(keyTimes, keyTimeCount, &SKeyTimeEntry::time, t, &lo, &hi);
     const SKeyTimeEntry& a = keyTimes[lo];
     const SKeyTimeEntry& b = keyTimes[hi];
     if (b.time - a.time <= 0.0f) {
@@ -352,16 +362,8 @@ float CSplinePath::getTimeForKey(float k) const {
     if (k >= lastEntry.key) {
         return lastEntry.time;
     }
-    int lo = 0;
-    int hi = keyTimeCount - 1;
-    while (lo + 1 < hi) {
-        const int mid = (lo + hi) / 2;
-        if (k < keyTimes[mid].key) {
-            hi = mid;
-        } else {
-            lo = mid;
-        }
-    }
+    int lo, hi;
+    bracket(keyTimes, keyTimeCount, &SKeyTimeEntry::key, k, &lo, &hi);
     const SKeyTimeEntry& a = keyTimes[lo];
     const SKeyTimeEntry& b = keyTimes[hi];
     if (k <= a.key) {

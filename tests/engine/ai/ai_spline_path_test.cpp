@@ -2,13 +2,9 @@
 // times keep until the next one), and the occupancy question.
 #include "engine/ai/ai_spline_path.h"
 #include "engine/entity/script/kelvo.h"
-#include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_native.h"
-#include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/strlist.h"
-#include "engine/files/text/reader.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
+#include "tests/support/entity_text.h"
 #include "tests/support/level_file_writer.h"
 #include "tests/support/spline_path_fixture.h"
 
@@ -17,41 +13,18 @@
 
 namespace {
 
-class AiSplinePathTest : public ::testing::Test {
+class AiSplinePathTest : public PathActorTest {
   protected:
-    void SetUp() override {
-        gActorClassRegistry.clear();
-        CEntity::initClass(&gActorClassRegistry);
-        CActorBase::initClass(&gActorClassRegistry);
-        CActor::initClass(&gActorClassRegistry);
-        registerSplinePathClasses();
-        gGameBase = gGame;
-        KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
-    }
-    void TearDown() override {
-        while (CActor* a = gGameBase->getFirstActor()) {
-            deleteActor(a);
-        }
-        kelvoTakeBackRegions(-1);
-        KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
-    }
     // A path read from level text with the keys and set up.
-    CAiSplinePath* placePath(const std::vector<CLevelFileWriter::Pairs>& keys) {
-        String error;
-        auto* path = static_cast<CAiSplinePath*>(gActorClassRegistry.createByClassName("CAiSplinePath", error));
-        EXPECT_NE(path, nullptr) << static_cast<const char*>(error);
+    static CAiSplinePath* placePath(const std::vector<CLevelFileWriter::Pairs>& keys) {
+        auto* path = static_cast<CAiSplinePath*>(newPathActor("CAiSplinePath"));
         if (!path) {
             return nullptr;
         }
-        gGameBase->giveActorUniqueName(path);
-        gGameBase->addActorToList(path);
         CLevelFileWriter writer;
         writer.block(CLevelFileWriter::SBlock{"actor", {{"pos", "2, 0, 2"}}, {splinePathKeys(keys)}, {}});
-        const std::string& text = writer.text();
-        CInStreamMemory in(text.data(), int(text.size()));
-        CReader reader(in);
-        EXPECT_TRUE(reader.beginBlock(nullptr, error) && path->readText(reader, error) && reader.endBlock(error))
-            << static_cast<const char*>(error);
+        EXPECT_EQ(readEntityText(*path, writer.text()), "");
+        String error;
         CStrList warnings;
         EXPECT_TRUE(path->setupGracefully(error, warnings)) << static_cast<const char*>(error);
         return path;

@@ -7,7 +7,6 @@
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/xform.h"
-#include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
 #include "tests/support/report_capture.h"
@@ -45,25 +44,15 @@ void recordEnd(void* block) {
     theCalls.emplace_back('E', words[1]);
 }
 
-class CameraPathTest : public ::testing::Test {
+class CameraPathTest : public PathActorTest {
   protected:
     void SetUp() override {
-        gActorClassRegistry.clear();
-        CEntity::initClass(&gActorClassRegistry);
-        CActorBase::initClass(&gActorClassRegistry);
-        CActor::initClass(&gActorClassRegistry);
-        registerSplinePathClasses();
+        PathActorTest::SetUp();
         registerDerivedEntityClass(&gActorClassRegistry, &CRider::registryEntry);
-        gGameBase = gGame;
         theCalls.clear();
-        KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
     }
     void TearDown() override {
-        while (CActor* a = gGameBase->getFirstActor()) {
-            deleteActor(a);
-        }
-        kelvoTakeBackRegions(-1);
-        KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
+        PathActorTest::TearDown();
         theCalls.clear();
     }
     CRider* rider(int priority = 100) {

@@ -5,8 +5,6 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/math/xform.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
 #include "tests/support/spline_path_fixture.h"
 #include "tests/support/xorshift.h"
 
@@ -19,21 +17,8 @@ namespace {
 
 constexpr float kDeg = 3.14159265f / 180.0f;
 
-class SplinePathTest : public ::testing::Test {
+class SplinePathTest : public PathActorTest {
   protected:
-    void SetUp() override {
-        gActorClassRegistry.clear();
-        CEntity::initClass(&gActorClassRegistry);
-        CActorBase::initClass(&gActorClassRegistry);
-        CActor::initClass(&gActorClassRegistry);
-        registerSplinePathClasses();
-        gGameBase = gGame;
-    }
-    void TearDown() override {
-        while (CActor* a = gGameBase->getFirstActor()) {
-            deleteActor(a);
-        }
-    }
     static void expectNear(const CVector& a, const CVector& b, float tolerance, const char* what) {
         EXPECT_NEAR(a.x, b.x, tolerance) << what;
         EXPECT_NEAR(a.y, b.y, tolerance) << what;
@@ -151,10 +136,8 @@ TEST_F(SplinePathTest, AnEmptyPathGivesTheDefaultsAndLeavesTheActorAlone) {
 }
 
 TEST_F(SplinePathTest, SetUpRebasesTheKeysOnTheFirstOneAndFixesTheEnds) {
-    String error;
-    auto* path = static_cast<CCameraPathActor*>(gActorClassRegistry.createByClassName("CCameraPathActor", error));
+    auto* path = static_cast<CCameraPathActor*>(newPathActor("CCameraPathActor"));
     ASSERT_NE(path, nullptr);
-    gGameBase->addActorToList(path);
     const CEulerAngles turned(0.0f, 90.0f * kDeg, 0.0f);
     path->warpToEulerAngles(CVector(10, 0, 0), turned);
     setPathKeys(*path, {{CVector(2, 0, 0), 1.0f, 5}, {CVector(4, 1, 0), 1.0f, 4}, {CVector(4, 0, 3), 3.0f, 4}});
@@ -162,6 +145,7 @@ TEST_F(SplinePathTest, SetUpRebasesTheKeysOnTheFirstOneAndFixesTheEnds) {
     for (int i = 0; i < 3; ++i) {
         world.push_back(path->pos + path->bodyMatrix.xformB2I(path->getKey(i)->position));
     }
+    String error;
     CStrList warnings;
     ASSERT_TRUE(path->setupGracefully(error, warnings)) << static_cast<const char*>(error);
     EXPECT_EQ(path->getKey(0)->position, CVector(0, 0, 0));

@@ -5,12 +5,8 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_native.h"
-#include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/strlist.h"
-#include "engine/files/text/reader.h"
-#include "engine/files/text/writer.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
+#include "tests/support/entity_text.h"
 #include "tests/support/level_file_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/spline_path_fixture.h"
@@ -27,68 +23,15 @@ constexpr float kDeg = 3.14159265f / 180.0f;
 typedef CLevelFileWriter::Pairs Pairs;
 typedef CLevelFileWriter::SBlock SBlock;
 
-class SplinePathTextTest : public ::testing::Test {
+class SplinePathTextTest : public PathActorTest {
   protected:
-    void SetUp() override {
-        gActorClassRegistry.clear();
-        CEntity::initClass(&gActorClassRegistry);
-        CActorBase::initClass(&gActorClassRegistry);
-        CActor::initClass(&gActorClassRegistry);
-        registerSplinePathClasses();
-        gGameBase = gGame;
-        KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
-    }
-    void TearDown() override {
-        while (CActor* a = gGameBase->getFirstActor()) {
-            deleteActor(a);
-        }
-        kelvoTakeBackRegions(-1); // the actors handed to natives are gone
-        KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
-    }
-    CCameraPathActor* newPath() {
-        String error;
-        auto* path = static_cast<CCameraPathActor*>(gActorClassRegistry.createByClassName("CCameraPathActor", error));
-        EXPECT_NE(path, nullptr);
-        gGameBase->giveActorUniqueName(path);
-        gGameBase->addActorToList(path);
-        return path;
-    }
+    static CCameraPathActor* newPath() { return static_cast<CCameraPathActor*>(newPathActor("CCameraPathActor")); }
     // Reads an actor block holding the given blocks; "" when read, else the error.
     static std::string readBlocks(CEntity& entity, const Pairs& properties, const std::vector<SBlock>& blocks) {
         CLevelFileWriter writer;
         writer.block(SBlock{"actor", properties, blocks, {}});
         EXPECT_TRUE(writer.ok()) << writer.error();
-        const std::string& text = writer.text();
-        CInStreamMemory in(text.data(), int(text.size()));
-        CReader reader(in);
-        String error;
-        if (!reader.beginBlock(nullptr, error) || !entity.readText(reader, error) || !reader.endBlock(error)) {
-            return static_cast<const char*>(error);
-        }
-        return "";
-    }
-    static std::string writeText(CEntity& entity) {
-        COutStreamMemory out;
-        String error;
-        bool ok;
-        {
-            CWriter writer(out);
-            EXPECT_TRUE(writer.beginBlock("actor", error));
-            ok = entity.writeText(writer, error);
-            String closeError;
-            EXPECT_TRUE(writer.endBlock(closeError));
-        }
-        EXPECT_TRUE(ok) << static_cast<const char*>(error);
-        return std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getLength()));
-    }
-    static std::string readText(CEntity& entity, const std::string& text) {
-        CInStreamMemory in(text.data(), int(text.size()));
-        CReader reader(in);
-        String error;
-        if (!reader.beginBlock(nullptr, error) || !entity.readText(reader, error) || !reader.endBlock(error)) {
-            return static_cast<const char*>(error);
-        }
-        return "";
+        return readEntityText(entity, writer.text());
     }
     static std::string exceptionMessage() {
         return static_cast<const char*>(KelvoVirtualMachine::nativeFunctionExceptionMessage);
@@ -171,7 +114,7 @@ TEST_F(SplinePathTextTest, KeysReadWithDefaultsAnyLetterCaseAndDegrees) {
     EXPECT_EQ(full->focalLength, 50.0f);
 
     // Written back under the written names, with the angles in degrees.
-    const std::string text = writeText(*path);
+    const std::string text = writeEntityText(*path);
     for (const char* expected : {"<Keys>", "KeyCount = 2", "<Key_1>", "Position = 4", "Orient = 90", "keyName = gate",
                                  "focalLength = 50", "tangentMode = 0"}) {
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
@@ -191,10 +134,10 @@ TEST_F(SplinePathTextTest, AWrittenPathReadsBackEqual) {
     path->orientInterpolation = 3;
     path->renderLineColor = 0x11223344u;
     path->onReachedEnd.setData("pathEnded");
-    const std::string text = writeText(*path);
+    const std::string text = writeEntityText(*path);
 
     CCameraPathActor* copy = newPath();
-    ASSERT_EQ(readText(*copy, text), "");
+    ASSERT_EQ(readEntityText(*copy, text), "");
     ASSERT_EQ(copy->getKeyCount(), 4);
     EXPECT_EQ(copy->pos, path->pos);
     EXPECT_EQ(copy->loopType, 1);

@@ -65,6 +65,15 @@ class BoneSimActorTest : public RopeTest {
         CStrList warnings;
         return actor->setupGracefully(error, warnings);
     }
+    // The rope with its rag-doll on the path, staying when the path ends.
+    bool placeOnPath(CCameraPathActor* path, String& error) {
+        actor.reset(static_cast<CBoneSimActorBase*>(CBoneSimActor::CreateFunc()));
+        actor->modelInstance.setModelName("rope.bfm");
+        actor->hCameraPath = CEntityHandle<CActor>(path);
+        actor->deleteAtEndOfPath = false;
+        CStrList warnings;
+        return actor->setupGracefully(error, warnings);
+    }
     static CVector force(dxBody* b) { return CVector(b->facc[0], b->facc[1], b->facc[2]); }
 
     CPhysicsScene scene;
@@ -176,12 +185,7 @@ TEST_F(BoneSimActorTest, FollowingACameraPathNeedsAPathAndAValidBone) {
     // Entities live on the engine heap: their handles keep 32-bit addresses.
     std::unique_ptr<CCameraPathActor> path(new CCameraPathActor);
     String error;
-    actor.reset(static_cast<CBoneSimActorBase*>(CBoneSimActor::CreateFunc()));
-    actor->modelInstance.setModelName("rope.bfm");
-    actor->hCameraPath = CEntityHandle<CActor>(path.get());
-    actor->deleteAtEndOfPath = false;
-    CStrList warnings;
-    ASSERT_TRUE(actor->setupGracefully(error, warnings)) << (const char*)error;
+    ASSERT_TRUE(placeOnPath(path.get(), error)) << (const char*)error;
     ASSERT_EQ(actor->mCameraPath, path.get());
     for (int bone : {-1, 3}) {
         actor->followCameraPath(bone);
@@ -208,12 +212,7 @@ TEST_F(BoneSimActorTest, AFollowedPathPullsTheBoneAlongUntilItsEnd) {
     setPathKeys(*path, {{CVector(0, 3.5f, 0), 1.0f, 3}, {CVector(5, 3.5f, 0), 1.0f, 3}});
     path->setupPath();
     String error;
-    actor.reset(static_cast<CBoneSimActorBase*>(CBoneSimActor::CreateFunc()));
-    actor->modelInstance.setModelName("rope.bfm");
-    actor->hCameraPath = CEntityHandle<CActor>(path.get());
-    actor->deleteAtEndOfPath = false;
-    CStrList warnings;
-    ASSERT_TRUE(actor->setupGracefully(error, warnings)) << (const char*)error;
+    ASSERT_TRUE(placeOnPath(path.get(), error)) << (const char*)error;
     actor->followCameraPath(0);
     ASSERT_TRUE(actor->mFollowing);
     dxBody* top = actor->mSoftBody->mSimBones[0]->mBody;

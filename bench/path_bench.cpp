@@ -91,8 +91,8 @@ CVector plainBezier(const SPathScene& s, float t) {
 void BM_PathBEval(benchmark::State& state) {
     const SPathScene& s = scene();
     size_t i = 0;
+    CSplinePath::SSplineKey key; // a caller's record serves every evaluation
     for (auto _ : state) {
-        CSplinePath::SSplineKey key;
         s.path->bEval(s.times[i], &key, nullptr);
         benchmark::DoNotOptimize(key.position);
         benchmark::DoNotOptimize(key.orient);
@@ -100,6 +100,33 @@ void BM_PathBEval(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PathBEval);
+
+// The same with the orientation blended linearly between the segment's two keys (no neighbours).
+void BM_PathBEvalLinearOrient(benchmark::State& state) {
+    const SPathScene& s = scene();
+    s.path->orientInterpolation = 0;
+    size_t i = 0;
+    CSplinePath::SSplineKey key;
+    for (auto _ : state) {
+        s.path->bEval(s.times[i], &key, nullptr);
+        benchmark::DoNotOptimize(key.position);
+        benchmark::DoNotOptimize(key.orient);
+        i = (i + 1) % s.times.size();
+    }
+    s.path->orientInterpolation = 1;
+}
+BENCHMARK(BM_PathBEvalLinearOrient);
+
+// The time lookup alone: the fractional key of the time through the key time table.
+void BM_PathKeyForTime(benchmark::State& state) {
+    const SPathScene& s = scene();
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(s.path->getKeyForTime(s.times[i]));
+        i = (i + 1) % s.times.size();
+    }
+}
+BENCHMARK(BM_PathKeyForTime);
 
 void BM_PlainBezierEval(benchmark::State& state) {
     const SPathScene& s = scene();

@@ -43,28 +43,33 @@ void catmullRomWeights(float s, CSpline& basis) {
     basis.mWeight[3] = -0.5f * s2 + 0.5f * s3;
 }
 
-CVector derivative(const C3DCubicSpline& spline, float u) {
-    const float* c = spline.mCoef;
-    return CVector((3.0f * c[0] * u + 2.0f * c[1]) * u + c[2], (3.0f * c[4] * u + 2.0f * c[5]) * u + c[6],
-                   (3.0f * c[8] * u + 2.0f * c[9]) * u + c[10]);
+// The segment's point and derivative at u in one pass over its coefficients (evaluation's hot
+// path: the point alone is C3DCubicSpline::value).
+void pointAndDerivative(const C3DCubicSpline& spline, float u, CVector* point, CVector* slope) {
+    float p[3];
+    float d[3];
+    for (int i = 0; i < 3; ++i) {
+        const float* c = spline.mCoef + 4 * i;
+        p[i] = ((c[0] * u + c[1]) * u + c[2]) * u + c[3];
+        d[i] = (3.0f * c[0] * u + 2.0f * c[1]) * u + c[2];
+    }
+    *point = CVector(p[0], p[1], p[2]);
+    *slope = CVector(d[0], d[1], d[2]);
 }
 
-// The binary search of the key time table on one of its rising fields: lo and hi end as
-// neighbouring entries with lo's value not above `value` (hi's above it, inside the table).
-void bracket(const CSplinePath::SKeyTimeEntry* table, int count, float CSplinePath::SKeyTimeEntry::*field, float value,
-             int* lo, int* hi) {
-    int a = 0;
-    int b = count - 1;
-    while (a + 1 < b) {
-        const int mid = (a + b) / 2;
-        if (value < table[mid].*field) {
-            b = mid;
-        } else {
-            a = mid;
-        }
+// The binary search of the key time table on one of its rising fields: the last of the n entries
+// from `first` whose value is not above `value`, the first of them being so. It is the entry the
+// textbook halving between the table's ends settles on, found without branching on the
+// comparisons (and so without their mispredictions).
+int lastNotAbove(const CSplinePath::SKeyTimeEntry* table, int first, int n, float CSplinePath::SKeyTimeEntry::*field,
+                 float value) {
+    int a = first;
+    while (n > 1) {
+        const int half = n / 2;
+        a = table[a + half].*field <= value ? a + half : a;
+        n -= half;
     }
-    *lo = a;
-    *hi = b;
+    return a;
 }
 
 // Keys carry non-negative durations: a negative one (or a non-number) would run the key time
@@ -89,7 +94,8 @@ int CSplinePath::fileVersion = 1;
 CSplinePath::CSplinePath(int size)
     : renderStepColor(kDefaultStepColor), renderKeyColor(kDefaultKeyColor), renderLineColor(kDefaultLineColor),
       renderKeySize(0.3f), renderStepSize(0.2f), renderStepInterval(0.25f), loopType(0), orientInterpolation(1),
-      keyCount(0), keys(nullptr), keySize(size), keyTimeCount(0), keyTimes(nullptr) {
+      keyCount(0), keys(nullptr), keySize(size), keyTimeCount(0), keyTimes(nullptr), keyTimeIndex(nullptr),
+      keyTimeScale(0.0f), keyTimeIndexCount(0) {
     if (size < int(sizeof(SSplineKey))) {
         GTFO("Invalid key size");
     }
@@ -118,9 +124,7 @@ void CSplinePath::setKeyCount(int n) {
     if (n == 0) {
         ourFree(keys);
         keys = nullptr;
-        ourFree(keyTimes);
-        keyTimes = nullptr;
-        keyTimeCount = 0;
+        freeKeyTimeTable();
         return;
     }
     // Key records move as plain bytes: their one owning member, the name, is a pointer to shared
@@ -299,7 +303,7 @@ void CSplinePath::buildKeyTimeTable() {
     for (int i = 0; i < keyCount; ++i) {
         total += keyTimeSteps(i);
     }
-    ourFree(keyTimes);
+    freeKeyTimeTable();
     keyTimes = static_cast<SKeyTimeEntry*>(ourMalloc(int(sizeof(SKeyTimeEntry)) * (total + 1)));
     if (!keyTimes) {
         GTFO("Out of memory");
@@ -332,6 +336,39 @@ void CSplinePath::buildKeyTimeTable() {
         }
     }
     keyTimeCount = written;
+    buildKeyTimeIndex();
+}
+
+void CSplinePath::buildKeyTimeIndex() {
+    const float T = keyTimes[keyTimeCount - 1].time;
+    if (!(T > 0.0f)) {
+        return;
+    }
+    // About one step per table entry. A time's step is int(time * scale) both here and in the
+    // lookup: the same rounding on both sides keeps the index exact.
+    keyTimeScale = float(keyTimeCount) / T;
+    keyTimeIndexCount = int(T * keyTimeScale) + 1;
+    keyTimeIndex = static_cast<int*>(ourMalloc(int(sizeof(int)) * keyTimeIndexCount));
+    if (!keyTimeIndex) {
+        GTFO("Out of memory");
+    }
+    int e = 0;
+    for (int step = 0; step < keyTimeIndexCount; ++step) {
+        while (e + 1 < keyTimeCount && int(keyTimes[e + 1].time * keyTimeScale) <= step) {
+            ++e;
+        }
+        keyTimeIndex[step] = e;
+    }
+}
+
+void CSplinePath::freeKeyTimeTable() {
+    ourFree(keyTimes);
+    keyTimes = nullptr;
+    keyTimeCount = 0;
+    ourFree(keyTimeIndex);
+    keyTimeIndex = nullptr;
+    keyTimeScale = 0.0f;
+    keyTimeIndexCount = 0;
 }
 
 // ---- Time and key -----------------------------------------------------------------------------
@@ -344,10 +381,19 @@ float CSplinePath::getKeyForTime(float t) const {
     if (t >= lastEntry.time) {
         return lastEntry.key;
     }
-    int lo, hi;
-    bracket(keyTimes, keyTimeCount, &SKeyTimeEntry::time, t, &lo, &hi);
+    int lo;
+    if (keyTimeIndex) {
+        // Entries of earlier steps lie before t and none after t lies in an earlier step or t's
+        // own, so the entry sought is among those of t's step (or the last of the step before).
+        int step = int(t * keyTimeScale);
+        step = step < keyTimeIndexCount ? step : keyTimeIndexCount - 1;
+        const int first = step > 0 ? keyTimeIndex[step - 1] : 0;
+        lo = lastNotAbove(keyTimes, first, keyTimeIndex[step] - first + 1, &SKeyTimeEntry::time, t);
+    } else {
+        lo = lastNotAbove(keyTimes, 0, keyTimeCount - 1, &SKeyTimeEntry::time, t);
+    }
     const SKeyTimeEntry& a = keyTimes[lo];
-    const SKeyTimeEntry& b = keyTimes[hi];
+    const SKeyTimeEntry& b = keyTimes[lo + 1];
     if (b.time - a.time <= 0.0f) {
         return a.key;
     }
@@ -362,10 +408,9 @@ float CSplinePath::getTimeForKey(float k) const {
     if (k >= lastEntry.key) {
         return lastEntry.time;
     }
-    int lo, hi;
-    bracket(keyTimes, keyTimeCount, &SKeyTimeEntry::key, k, &lo, &hi);
+    const int lo = lastNotAbove(keyTimes, 0, keyTimeCount - 1, &SKeyTimeEntry::key, k);
     const SKeyTimeEntry& a = keyTimes[lo];
-    const SKeyTimeEntry& b = keyTimes[hi];
+    const SKeyTimeEntry& b = keyTimes[lo + 1];
     if (k <= a.key) {
         return a.time;
     }
@@ -430,8 +475,7 @@ void CSplinePath::bEval(float t, SSplineKey* out, SEvalResult* result) const {
     }
     const float u = k - float(i);
     out->time = asked;
-    out->position = A.spline.value(u);
-    out->tanIn = derivative(A.spline, u);
+    pointAndDerivative(A.spline, u, &out->position, &out->tanIn);
     out->tanOut = out->tanIn;
     const float s = (t - A.time) / A.duration;
 
@@ -605,7 +649,8 @@ void CSplinePath::renderEditor() {
 }
 
 int CSplinePath::getMemorySizeInBytes() const {
-    return CActor::getMemorySizeInBytes() + keyCount * keySize + keyTimeCount * int(sizeof(SKeyTimeEntry));
+    return CActor::getMemorySizeInBytes() + keyCount * keySize + keyTimeCount * int(sizeof(SKeyTimeEntry)) +
+           keyTimeIndexCount * int(sizeof(int));
 }
 
 // ---- Script operations ------------------------------------------------------------------------

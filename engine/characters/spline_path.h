@@ -167,6 +167,12 @@ class CSplinePath : public CActor {
     int keySize;
     int keyTimeCount;
     SKeyTimeEntry* keyTimes;
+    // The key time table's index by time, so that a time lookup searches one or two entries:
+    // entry s is the last table entry whose step, int(time * keyTimeScale), is not above s;
+    // null when the path takes no time.
+    int* keyTimeIndex;
+    float keyTimeScale;    // steps per second
+    int keyTimeIndexCount; // entries of the index
 
   protected:
     SSplineKey& keyAt(int i) const { return *reinterpret_cast<SSplineKey*>(keys + size_t(i) * size_t(keySize)); }
@@ -174,6 +180,8 @@ class CSplinePath : public CActor {
   private:
     bool readKey(int key, CReader& reader, String& error);
     void buildKeyTimeTable();
+    void buildKeyTimeIndex();
+    void freeKeyTimeTable();
     int keyTimeSteps(int key) const;
 };
 

@@ -31,6 +31,27 @@ class SplinePathTest : public PathActorTest {
         }
         return n;
     }
+    // The time-to-key conversion as the table defines it: the textbook halving between its ends.
+    static float referenceKeyForTime(const CSplinePath& path, float t) {
+        const CSplinePath::SKeyTimeEntry* e = path.keyTimes;
+        const int n = path.keyTimeCount;
+        if (n <= 0 || !(t > 0.0f)) {
+            return 0.0f;
+        }
+        if (t >= e[n - 1].time) {
+            return e[n - 1].key;
+        }
+        int lo = 0;
+        int hi = n - 1;
+        while (lo + 1 < hi) {
+            const int mid = (lo + hi) / 2;
+            (t < e[mid].time ? hi : lo) = mid;
+        }
+        if (e[hi].time - e[lo].time <= 0.0f) {
+            return e[lo].key;
+        }
+        return e[lo].key + (t - e[lo].time) / (e[hi].time - e[lo].time) * (e[hi].key - e[lo].key);
+    }
     static void expectMonotonicTable(const CSplinePath& path) {
         for (int i = 1; i < path.keyTimeCount; ++i) {
             EXPECT_GE(path.keyTimes[i].time, path.keyTimes[i - 1].time) << i;
@@ -266,6 +287,18 @@ TEST_F(SplinePathTest, RandomPathsEvaluateTheirSegmentsAndFindTheClosestTime) {
         }
         path->setupPath();
         expectMonotonicTable(*path);
+        // The table's index finds what a search of the whole table finds, at and between entries.
+        const float total = path->getTotalTime();
+        for (int e = 0; e < path->keyTimeCount; ++e) {
+            const float at = path->keyTimes[e].time;
+            for (float t : {at, std::nextafter(at, 0.0f), std::nextafter(at, 1e9f), at + 0.37f * (total / float(n))}) {
+                EXPECT_EQ(path->getKeyForTime(t), referenceKeyForTime(*path, t)) << "trial " << trial << " t " << t;
+            }
+        }
+        for (int q = 0; q < 200; ++q) {
+            const float t = frand(-0.5f, total + 0.5f);
+            EXPECT_EQ(path->getKeyForTime(t), referenceKeyForTime(*path, t)) << "trial " << trial << " t " << t;
+        }
         // At every table time the path is the segment of the entry at the entry's parameter.
         for (int e = 0; e < path->keyTimeCount; ++e) {
             const CSplinePath::SKeyTimeEntry& entry = path->keyTimes[e];

@@ -7,5 +7,3 @@
 void AIGlobals::initClass() {}
 
 ENTITY_STAND_IN_CLASS(CAINode, CActor);
-
-ENTITY_STAND_IN_CLASS(CAiSplinePath, CSplinePath);

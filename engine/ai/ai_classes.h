@@ -18,8 +18,3 @@ class CAINode {
   public:
     ENTITY_CLASS_MEMBERS();
 };
-
-class CAiSplinePath {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};

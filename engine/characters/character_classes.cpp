@@ -27,8 +27,4 @@ ENTITY_STAND_IN_CLASS(CHuman, CCharacter);
 
 ENTITY_STAND_IN_CLASS(CMainCharacter, CHuman);
 
-ENTITY_STAND_IN_CLASS(CSplinePath, CActor);
-
-ENTITY_STAND_IN_CLASS(CCameraPathActor, CSplinePath);
-
 ENTITY_STAND_IN_CLASS(CCinematicSkeletonModel, CActor);

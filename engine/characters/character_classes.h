@@ -3,6 +3,8 @@
 // yet (the script machine binds natives), an entity class only enters its name in the registry.
 #pragma once
 
+#include "engine/characters/camera_path_actor.h"
+
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
@@ -62,40 +64,9 @@ class CMainCharacter {
     ENTITY_CLASS_MEMBERS();
 };
 
-class CSplinePath : public CActor {
-  public:
-    CEntityClassType* getClassType() const override { return &registryEntry; }
-    ENTITY_CLASS_MEMBERS();
-    unsigned getRenderLineColor() const { return mRenderLineColor; } // ARGB
-    // The path has no keys yet: every time lies at the path actor itself.
-    CVector getWPosForTime(float) const { return pos; }
-    CEulerAngles getWOrientForTime(float) const { return orient; }
-    unsigned mRenderLineColor = 0xFFFFFFFFu;
-    // The key path, until paths are built: it has no keys, so nothing follows it yet.
-    int getKeyCount() const { return 0; }
-    float getKeyStartTime(int) const { return 0.0f; }
-    float getTotalTime() const { return 0.0f; } // the last key's start plus its duration
-    float getKeyForTime(float) const { return 0.0f; }
-    CVector getVelocity(float, bool) const { return CVector(0.0f, 0.0f, 0.0f); }
-};
 // ---- End of least forms ------------------------------------------------------------------
 
-// A pose on a camera path.
-struct CameraPathSKey {
-    CVector pos;
-    CEulerAngles angles;
-};
 
-class CCameraPathActor : public CSplinePath {
-  public:
-    // The path's pose at a time; without keys the path actor's own pose.
-    void wEval(float, CameraPathSKey* out) const {
-        out->pos = pos;
-        out->angles = orient;
-    }
-    CEntityClassType* getClassType() const override { return &registryEntry; }
-    ENTITY_CLASS_MEMBERS();
-};
 
 // The cinematic event classes are entity classes of a registry of their own; the level
 // reader's "cinemat-version-list" block resets and sets their file versions as it does for

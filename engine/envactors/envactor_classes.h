@@ -5,11 +5,6 @@
 
 #include "engine/entity/entity_class_registry.h"
 
-class CEmitter {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
 class CPathPoint {
   public:
     ENTITY_CLASS_MEMBERS();

@@ -204,12 +204,12 @@ void CPlatform::positionPlatform() {
     }
     CameraPathSKey key;
     pathActor->wEval(param, &key);
-    lastTarget = key.pos;
+    lastTarget = key.position;
     if (!body) {
-        setPosEulerAngles(&key.pos, &key.angles);
+        setPosEulerAngles(&key.position, &key.orient);
         return;
     }
-    driveTowards(key.pos, key.angles, gGameBase ? gGameBase->getGameFrameTime() : 0.0f);
+    driveTowards(key.position, key.orient, gGameBase ? gGameBase->getGameFrameTime() : 0.0f);
 }
 
 void CPlatform::driveTowards(const CVector& target, const CEulerAngles& angles, float dt) {
@@ -245,8 +245,8 @@ void CPlatform::computeAttachPositionAlongPath(const CVector& female, const CVec
         CameraPathSKey key;
         pathActor->wEval(param, &key);
         CMatrix R;
-        R.genMatrix(key.angles);
-        const CVector W = key.pos + R.xformB2I(maleLocal);
+        R.genMatrix(key.orient);
+        const CVector W = key.position + R.xformB2I(maleLocal);
         const CVector u = pathActor->getVelocity(param, true);
         if ((u * (female - W)) * s <= 0.0f) {
             s = -0.5f * s;

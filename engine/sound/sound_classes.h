@@ -23,6 +23,8 @@ class HSoundInstance {
     void setVelocity(const CVector&) {}
     void setVolume(float) {}
     void setFrequency(float) {}
+    void setCueVolume(float) {}
+    void setMinMaxDist(float, float) {}
     void clear() {}
 };
 

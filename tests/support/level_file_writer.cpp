@@ -64,6 +64,34 @@ CLevelFileWriter& CLevelFileWriter::actors(const std::vector<std::pair<std::stri
     return *this;
 }
 
+void CLevelFileWriter::writeNested(const SBlock& block) {
+    check(mState->writer.beginBlock(block.tag.c_str(), mState->err), block.tag.c_str());
+    for (const auto& [name, value] : block.properties) {
+        property(name, value);
+    }
+    for (const SBlock& inner : block.blocks) {
+        writeNested(inner);
+    }
+    for (const auto& [name, value] : block.propertiesAfter) {
+        property(name, value);
+    }
+    check(mState->writer.endBlock(mState->err), block.tag.c_str());
+}
+
+CLevelFileWriter& CLevelFileWriter::actorBlocks(const std::vector<SBlock>& blocks) {
+    check(mState->writer.beginBlock("actors", mState->err), "actors");
+    for (const SBlock& actor : blocks) {
+        writeNested(actor);
+    }
+    check(mState->writer.endBlock(mState->err), "actors");
+    return *this;
+}
+
+CLevelFileWriter& CLevelFileWriter::block(const SBlock& nested) {
+    writeNested(nested);
+    return *this;
+}
+
 CLevelFileWriter& CLevelFileWriter::cinemats(const std::vector<std::pair<std::string, Pairs>>& cinematBlocks) {
     writeNamedBlocks("cinemats", cinematBlocks);
     return *this;
@@ -92,4 +120,14 @@ CLevelFileWriter::groups(const std::vector<std::pair<std::string, std::vector<st
 const std::string& CLevelFileWriter::text() const {
     mText.assign(reinterpret_cast<const char*>(mState->out.getBuffer()), size_t(mState->out.getLength()));
     return mText;
+}
+
+CLevelFileWriter::SBlock splinePathKeys(const std::vector<CLevelFileWriter::Pairs>& keys, int keyCount) {
+    CLevelFileWriter::SBlock block;
+    block.tag = "Keys";
+    block.properties.emplace_back("KeyCount", std::to_string(keyCount < 0 ? int(keys.size()) : keyCount));
+    for (size_t i = 0; i < keys.size(); ++i) {
+        block.blocks.push_back({"Key_" + std::to_string(i), keys[i], {}, {}});
+    }
+    return block;
 }

@@ -12,6 +12,14 @@ class CLevelFileWriter {
   public:
     typedef std::vector<std::pair<std::string, std::string>> Pairs; // tag, value
 
+    // A block with nested blocks: its properties, then its blocks, then the properties after.
+    struct SBlock {
+        std::string tag;
+        Pairs properties;
+        std::vector<SBlock> blocks;
+        Pairs propertiesAfter;
+    };
+
     CLevelFileWriter();
     ~CLevelFileWriter();
     CLevelFileWriter(const CLevelFileWriter&) = delete;
@@ -27,6 +35,10 @@ class CLevelFileWriter {
     CLevelFileWriter& block(const std::string& tag, const Pairs& properties);
     // The "actors" block with one block of properties per actor.
     CLevelFileWriter& actors(const std::vector<std::pair<std::string, Pairs>>& actorBlocks);
+    // The same with nested blocks in the actors' blocks (a spline path's "Keys").
+    CLevelFileWriter& actorBlocks(const std::vector<SBlock>& blocks);
+    // A block with nested blocks at the current level.
+    CLevelFileWriter& block(const SBlock& block);
     // The "cinemats" block with one block per cinematic.
     CLevelFileWriter& cinemats(const std::vector<std::pair<std::string, Pairs>>& cinematBlocks);
     // The "actor-groups" block: per group its name and the member names, one per line.
@@ -39,6 +51,7 @@ class CLevelFileWriter {
 
   private:
     void check(bool written, const char* what);
+    void writeNested(const SBlock& block);
     void writeBlock(const std::string& tag, const Pairs& properties);
     void writeNamedBlocks(const char* tag, const std::vector<std::pair<std::string, Pairs>>& blocks);
 
@@ -47,3 +60,7 @@ class CLevelFileWriter {
     std::string mError;
     mutable std::string mText;
 };
+
+// A spline path's "Keys" block: "KeyCount" (the number of keys unless given), then one
+// "Key_%d" block of properties per key.
+CLevelFileWriter::SBlock splinePathKeys(const std::vector<CLevelFileWriter::Pairs>& keys, int keyCount = -1);

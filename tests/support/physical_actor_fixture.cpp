@@ -6,10 +6,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_access.h"
 #include "engine/envactors/water.h"
-#include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/strlist.h"
-#include "engine/files/text/reader.h"
-#include "engine/files/text/writer.h"
 #include "engine/physobj/barrier.h"
 #include "engine/physobj/boat.h"
 #include "engine/physobj/box_actor.h"
@@ -27,6 +24,7 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "tests/support/entity_text.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/physics_def_writer.h"
 
@@ -99,28 +97,9 @@ CActor* PhysicalActorTest::make(const char* className, const CVector& at) {
 }
 
 std::string PhysicalActorTest::writeText(CEntity& entity) {
-    COutStreamMemory out;
-    String error;
-    bool ok;
-    {
-        CWriter writer(out);
-        EXPECT_TRUE(writer.beginBlock("actor", error));
-        ok = entity.writeText(writer, error);
-        String closeError;
-        EXPECT_TRUE(writer.endBlock(closeError));
-    }
-    if (!ok) {
-        return std::string("error: ") + static_cast<const char*>(error);
-    }
-    return std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getLength()));
+    return writeEntityText(entity);
 }
 
 std::string PhysicalActorTest::readText(CEntity& entity, const std::string& text) {
-    CInStreamMemory in(text.data(), int(text.size()));
-    CReader reader(in);
-    String error;
-    if (!reader.beginBlock(nullptr, error) || !entity.readText(reader, error) || !reader.endBlock(error)) {
-        return static_cast<const char*>(error);
-    }
-    return "";
+    return readEntityText(entity, text);
 }

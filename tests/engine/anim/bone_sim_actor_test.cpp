@@ -1,5 +1,6 @@
 // Bone-simulation actors: definitions named after the model, hits pushing rag-doll bodies,
-// wind on the cloth, camera-path following refused for bad bones, and the class's rows.
+// wind on the cloth, camera-path following (refused for bad bones, pulling along a keyed path),
+// and the class's rows.
 #include "engine/anim/bone_sim_actor.h"
 #include "engine/anim/cloth_sim.h"
 #include "engine/anim/ragdoll.h"
@@ -14,6 +15,7 @@
 #include "tests/engine/anim/rope_fixture.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/skeletal_sim_writer.h"
+#include "tests/support/spline_path_fixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -60,6 +62,15 @@ class BoneSimActorTest : public RopeTest {
         actor->hasClothSim = cloth;
         actor->hasSoftBodySim = ragdoll;
         actor->setPos(&vzero, &kMatrixIdentity);
+        CStrList warnings;
+        return actor->setupGracefully(error, warnings);
+    }
+    // The rope with its rag-doll on the path, staying when the path ends.
+    bool placeOnPath(CCameraPathActor* path, String& error) {
+        actor.reset(static_cast<CBoneSimActorBase*>(CBoneSimActor::CreateFunc()));
+        actor->modelInstance.setModelName("rope.bfm");
+        actor->hCameraPath = CEntityHandle<CActor>(path);
+        actor->deleteAtEndOfPath = false;
         CStrList warnings;
         return actor->setupGracefully(error, warnings);
     }
@@ -174,12 +185,7 @@ TEST_F(BoneSimActorTest, FollowingACameraPathNeedsAPathAndAValidBone) {
     // Entities live on the engine heap: their handles keep 32-bit addresses.
     std::unique_ptr<CCameraPathActor> path(new CCameraPathActor);
     String error;
-    actor.reset(static_cast<CBoneSimActorBase*>(CBoneSimActor::CreateFunc()));
-    actor->modelInstance.setModelName("rope.bfm");
-    actor->hCameraPath = CEntityHandle<CActor>(path.get());
-    actor->deleteAtEndOfPath = false;
-    CStrList warnings;
-    ASSERT_TRUE(actor->setupGracefully(error, warnings)) << (const char*)error;
+    ASSERT_TRUE(placeOnPath(path.get(), error)) << (const char*)error;
     ASSERT_EQ(actor->mCameraPath, path.get());
     for (int bone : {-1, 3}) {
         actor->followCameraPath(bone);
@@ -195,6 +201,36 @@ TEST_F(BoneSimActorTest, FollowingACameraPathNeedsAPathAndAValidBone) {
     EXPECT_FALSE(actor->mFollowing);
     actor->stopFollowingCameraPath();
     EXPECT_FALSE(actor->mFollowing);
+}
+
+TEST_F(BoneSimActorTest, AFollowedPathPullsTheBoneAlongUntilItsEnd) {
+    addRope(5, "", true);
+    addRagdoll("rope.sbs");
+    mDisc.mount();
+    // Five feet along +x in one second, at the height of the top bone.
+    std::unique_ptr<CCameraPathActor> path(new CCameraPathActor);
+    setPathKeys(*path, {{CVector(0, 3.5f, 0), 1.0f, 3}, {CVector(5, 3.5f, 0), 1.0f, 3}});
+    path->setupPath();
+    String error;
+    ASSERT_TRUE(placeOnPath(path.get(), error)) << (const char*)error;
+    actor->followCameraPath(0);
+    ASSERT_TRUE(actor->mFollowing);
+    dxBody* top = actor->mSoftBody->mSimBones[0]->mBody;
+    const float startX = BodyGetPosition(top)[0];
+    int frames = 0;
+    std::string why;
+    while (actor->mFollowing && frames < 60) {
+        actor->process(1.0f / 30.0f);
+        ASSERT_TRUE(scene.frame(&why)) << why;
+        ++frames;
+    }
+    EXPECT_FALSE(actor->mFollowing);
+    // It follows until the path's one second has passed (thirty frames, give or take rounding).
+    EXPECT_GE(frames, 30);
+    EXPECT_LE(frames, 31);
+    // Pulled towards +x against the rest of the rope; a path without keys would pull it to the
+    // path's own place below it, not sideways.
+    EXPECT_GT(BodyGetPosition(top)[0] - startX, 0.1f);
 }
 
 } // namespace

@@ -31,12 +31,13 @@ class CLabelledActor : public CActor {
 // A spline path draws its label in its own line colour.
 class CLabelledPath : public CSplinePath {
   public:
-    CLabelledPath(const char* actorName, const CVector& at, unsigned colour) {
+    CLabelledPath(const char* actorName, const CVector& at, unsigned colour)
+        : CSplinePath(int(sizeof(CSplinePath::SSplineKey))) {
         std::snprintf(name, sizeof(name), "%s", actorName);
         pos = at;
         bodyMatrix.identity();
         setBoundingBox(kActorBox);
-        mRenderLineColor = colour;
+        renderLineColor = colour;
     }
     CEntityClassType* getClassType() const override { return &CSplinePath::registryEntry; }
 };

@@ -3,6 +3,7 @@
 // orders them).
 #include "engine/ai/actor_group.h"
 #include "engine/ai/ai_classes.h"
+#include "engine/ai/ai_spline_path.h"
 #include "engine/ai/medium_people.h"
 #include "engine/entity/script/class_offers.h"
 

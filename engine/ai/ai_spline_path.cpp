@@ -40,8 +40,8 @@ void aisplinepath_isOccupied_proxy(void* block) {
     kelvoSetBool(block, 0, self && self->isOccupied());
 }
 
-CEntityClassType CAiSplinePath::registryEntry("CAiSplinePath", &CAiSplinePath::CreateFunc, &CAiSplinePath::fileVersion,
-                                              1, &CSplinePath::registryEntry, int(sizeof(CAiSplinePath)));
+ENTITY_CLASS_RECORD(CAiSplinePath, CSplinePath, &CAiSplinePath::CreateFunc, &CAiSplinePath::fileVersion, 1,
+                    int(sizeof(CAiSplinePath)));
 
 CEntityClassType* CAiSplinePath::getClassType() const {
     return &registryEntry;

@@ -18,8 +18,7 @@ class CAiSplinePath : public CSplinePath {
 
     bool isOccupied() const { return false; }
 
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 };
 

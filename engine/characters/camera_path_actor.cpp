@@ -500,17 +500,14 @@ void CCameraPathActor_getFollowerKey_proxy(void* block) {
 
 // ---- Registration -----------------------------------------------------------------------------
 
-CEntityClassType CCameraPathActor::registryEntry("CCameraPathActor", &CCameraPathActor::CreateFunc,
-                                                 &CCameraPathActor::fileVersion, 9, &CSplinePath::registryEntry,
-                                                 int(sizeof(CCameraPathActor)));
+ENTITY_CLASS_RECORD(CCameraPathActor, CSplinePath, &CCameraPathActor::CreateFunc, &CCameraPathActor::fileVersion, 9,
+                    int(sizeof(CCameraPathActor)));
 
 CEntityClassType* CCameraPathActor::getClassType() const {
     return &registryEntry;
 }
 
 // Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CCameraPathActor::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     typedef CEntityProperty P;
@@ -518,9 +515,10 @@ void CCameraPathActor::initClass(CEntityClassTypeRegistry* registry) {
     CEntityClassType& c = registryEntry;
     if (!c.findProperty("onReachedStart")) {
         const int cmd = int(sizeof(CEventCommand));
-        c.add(P::eDataEventCommand, "OnReachedStart", "onReachedStart", unsigned(offsetof(C, onReachedStart)), true,
-              cmd);
-        c.add(P::eDataEventCommand, "OnReachedEnd", "onReachedEnd", unsigned(offsetof(C, onReachedEnd)), true, cmd);
+        c.add(P::eDataEventCommand, "OnReachedStart", "onReachedStart",
+              unsigned(ENTITY_MEMBER_OFFSET(C, onReachedStart)), true, cmd);
+        c.add(P::eDataEventCommand, "OnReachedEnd", "onReachedEnd", unsigned(ENTITY_MEMBER_OFFSET(C, onReachedEnd)),
+              true, cmd);
     }
     // Natives go into a running machine once; registering the class again adds no second copy.
     if (KelvoVirtualMachine::isInitialized() &&
@@ -528,7 +526,6 @@ void CCameraPathActor::initClass(CEntityClassTypeRegistry* registry) {
         initClass_IMPL();
     }
 }
-#pragma GCC diagnostic pop
 
 void CCameraPathActor::initClass_IMPL() {
     static const SKelvoNativeEntry kNatives[] = {

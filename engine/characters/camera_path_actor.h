@@ -75,9 +75,8 @@ class CCameraPathActor : public CSplinePath {
     // The follower table entry of an actor, or null.
     SFollowerEntry* findFollower(const CActor* actor) const;
 
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
     static void initClass_IMPL();
-    static CEntityClassType registryEntry;
     static int fileVersion;
 
     // ---- Fields ------------------------------------------------------------------------------

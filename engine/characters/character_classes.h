@@ -4,7 +4,6 @@
 #pragma once
 
 #include "engine/characters/camera_path_actor.h"
-
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
@@ -65,8 +64,6 @@ class CMainCharacter {
 };
 
 // ---- End of least forms ------------------------------------------------------------------
-
-
 
 // The cinematic event classes are entity classes of a registry of their own; the level
 // reader's "cinemat-version-list" block resets and sets their file versions as it does for

@@ -149,8 +149,7 @@ class CSplinePath : public CActor {
     void warpKeyToActor(int key, CActor* destActor);
     float kelvo_findClosestTimeToPoint(const CVector& wSearchPos) const;
 
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     // ---- Fields ------------------------------------------------------------------------------

@@ -264,27 +264,26 @@ void CSplinePath_kelvo_findClosestTimeToPoint_proxy(void* block) {
 // ---- Registration -----------------------------------------------------------------------------
 
 // Level files place only the subclasses: the class has no creation function.
-CEntityClassType CSplinePath::registryEntry("CSplinePath", nullptr, &CSplinePath::fileVersion, 1,
-                                            &CActor::registryEntry, int(sizeof(CSplinePath)));
+ENTITY_CLASS_RECORD(CSplinePath, CActor, nullptr, &CSplinePath::fileVersion, 1, int(sizeof(CSplinePath)));
 
 CEntityClassType* CSplinePath::getClassType() const {
     return &registryEntry;
 }
 
 // Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CSplinePath::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     typedef CEntityProperty P;
     typedef CSplinePath C;
     CEntityClassType& c = registryEntry;
     if (!c.findProperty("renderKeyColor")) {
-        c.add(P::eDataUnsigned, "Key Color", "renderKeyColor", unsigned(offsetof(C, renderKeyColor)), true, 4);
-        c.add(P::eDataUnsigned, "Spline Color", "renderLineColor", unsigned(offsetof(C, renderLineColor)), true, 4);
-        c.add(P::eDataInt, "Loop Type", "loopType", unsigned(offsetof(C, loopType)), true, 4);
-        c.add(P::eDataInt, "Orient Interpolation", "orientInterpolation", unsigned(offsetof(C, orientInterpolation)),
+        c.add(P::eDataUnsigned, "Key Color", "renderKeyColor", unsigned(ENTITY_MEMBER_OFFSET(C, renderKeyColor)), true,
+              4);
+        c.add(P::eDataUnsigned, "Spline Color", "renderLineColor", unsigned(ENTITY_MEMBER_OFFSET(C, renderLineColor)),
               true, 4);
+        c.add(P::eDataInt, "Loop Type", "loopType", unsigned(ENTITY_MEMBER_OFFSET(C, loopType)), true, 4);
+        c.add(P::eDataInt, "Orient Interpolation", "orientInterpolation",
+              unsigned(ENTITY_MEMBER_OFFSET(C, orientInterpolation)), true, 4);
     }
     static const SKelvoNativeEntry kNatives[] = {
         {"Vector getKeyPos(int keyIndex)", CSplinePath_kelvo_getWKeyPos_proxy},
@@ -303,4 +302,3 @@ void CSplinePath::initClass(CEntityClassTypeRegistry* registry) {
         kelvoExportNatives("CSplinePath", kNatives);
     }
 }
-#pragma GCC diagnostic pop

@@ -11,9 +11,9 @@
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/text/value_text.h"
 #include "engine/math/random.h"
+#include "engine/render/frame_number.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/render/frame_number.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/dynamic_light.h"
 
@@ -351,50 +351,48 @@ void CEmitter_release_proxy(void* block) {
 
 // ---- Registration -----------------------------------------------------------------------------
 
-CEntityClassType CEmitter::registryEntry("CEmitter", &CEmitter::CreateFunc, &CEmitter::fileVersion, 1,
-                                         &CActor::registryEntry, int(sizeof(CEmitter)));
+ENTITY_CLASS_RECORD(CEmitter, CActor, &CEmitter::CreateFunc, &CEmitter::fileVersion, 1, int(sizeof(CEmitter)));
 
 CEntityClassType* CEmitter::getClassType() const {
     return &registryEntry;
 }
 
 // Members are found by offset; the actor classes have no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CEmitter::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     typedef CEntityProperty P;
     typedef CEmitter C;
     CEntityClassType& c = registryEntry;
     if (!c.findProperty("CEmitter_CRPC_warpTo")) {
-        CEntityProperty* row = c.add(P::eDataRPC, "None", "CEmitter_CRPC_warpTo", unsigned(offsetof(C, warpToCall)),
-                                     true, CRPC_warpTo::kArgumentBytes);
+        CEntityProperty* row = c.add(P::eDataRPC, "None", "CEmitter_CRPC_warpTo",
+                                     unsigned(ENTITY_MEMBER_OFFSET(C, warpToCall)), true, CRPC_warpTo::kArgumentBytes);
         row->addNetworkData(0);
         CRPC_warpTo::propertyIndex = row->index;
     }
     const int str = int(sizeof(String));
     const SPropertyRow rows[] = {
-        {P::eDataString, "Effect", "fxName", offsetof(C, fxName), str},
-        {P::eDataInt, "Type", "emitterActiveType", offsetof(C, emitterActiveType), 4},
-        {P::eDataInt, "Current State", "emitterState", offsetof(C, emitterState), 4},
-        {P::eDataInt, "Active (Master on/off)", "emitterActive", offsetof(C, emitterActive), 4},
-        {P::eDataFloat, "Min emit time", "minEmitTime", offsetof(C, minEmitTime), 4},
-        {P::eDataFloat, "Max emit time", "maxEmitTime", offsetof(C, maxEmitTime), 4},
-        {P::eDataFloat, "Min wait time", "minWaitTime", offsetof(C, minWaitTime), 4},
-        {P::eDataFloat, "Max wait time", "maxWaitTime", offsetof(C, maxWaitTime), 4},
-        {P::eDataInt, "Add Glow ?", "addGlow", offsetof(C, addGlow), 4},
-        {P::eDataFloat, "Glow radius", "glowRadius", offsetof(C, glowRadius), 4},
-        {P::eDataInt, "Should Flicker ?", "shouldFlicker", offsetof(C, shouldFlicker), 4},
-        {P::eDataInt, "Range to flicker", "flickerAmount", offsetof(C, flickerAmount), 4},
-        {P::eDataUnsigned, "Start color", "startColor", offsetof(C, startColor), 4},
-        {P::eDataUnsigned, "End color", "endColor", offsetof(C, endColor), 4},
-        {P::eDataUnsigned, "Current color", "currentColor", offsetof(C, currentColor), 4},
-        {P::eDataString, "Sound", "soundName", offsetof(C, soundName), str},
-        {P::eDataInt, "Set volume ?", "overrideSoundVolume", offsetof(C, overrideSoundVolume), 4},
-        {P::eDataFloat, "Volume", "soundVolume", offsetof(C, soundVolume), 4},
-        {P::eDataInt, "Set 3D properties ?", "overrideSoundMinMaxDist", offsetof(C, overrideSoundMinMaxDist), 4},
-        {P::eDataFloat, "Minimum distance", "soundMinDist", offsetof(C, soundMinDist), 4},
-        {P::eDataFloat, "Maximum distance", "soundMaxDist", offsetof(C, soundMaxDist), 4},
+        {P::eDataString, "Effect", "fxName", ENTITY_MEMBER_OFFSET(C, fxName), str},
+        {P::eDataInt, "Type", "emitterActiveType", ENTITY_MEMBER_OFFSET(C, emitterActiveType), 4},
+        {P::eDataInt, "Current State", "emitterState", ENTITY_MEMBER_OFFSET(C, emitterState), 4},
+        {P::eDataInt, "Active (Master on/off)", "emitterActive", ENTITY_MEMBER_OFFSET(C, emitterActive), 4},
+        {P::eDataFloat, "Min emit time", "minEmitTime", ENTITY_MEMBER_OFFSET(C, minEmitTime), 4},
+        {P::eDataFloat, "Max emit time", "maxEmitTime", ENTITY_MEMBER_OFFSET(C, maxEmitTime), 4},
+        {P::eDataFloat, "Min wait time", "minWaitTime", ENTITY_MEMBER_OFFSET(C, minWaitTime), 4},
+        {P::eDataFloat, "Max wait time", "maxWaitTime", ENTITY_MEMBER_OFFSET(C, maxWaitTime), 4},
+        {P::eDataInt, "Add Glow ?", "addGlow", ENTITY_MEMBER_OFFSET(C, addGlow), 4},
+        {P::eDataFloat, "Glow radius", "glowRadius", ENTITY_MEMBER_OFFSET(C, glowRadius), 4},
+        {P::eDataInt, "Should Flicker ?", "shouldFlicker", ENTITY_MEMBER_OFFSET(C, shouldFlicker), 4},
+        {P::eDataInt, "Range to flicker", "flickerAmount", ENTITY_MEMBER_OFFSET(C, flickerAmount), 4},
+        {P::eDataUnsigned, "Start color", "startColor", ENTITY_MEMBER_OFFSET(C, startColor), 4},
+        {P::eDataUnsigned, "End color", "endColor", ENTITY_MEMBER_OFFSET(C, endColor), 4},
+        {P::eDataUnsigned, "Current color", "currentColor", ENTITY_MEMBER_OFFSET(C, currentColor), 4},
+        {P::eDataString, "Sound", "soundName", ENTITY_MEMBER_OFFSET(C, soundName), str},
+        {P::eDataInt, "Set volume ?", "overrideSoundVolume", ENTITY_MEMBER_OFFSET(C, overrideSoundVolume), 4},
+        {P::eDataFloat, "Volume", "soundVolume", ENTITY_MEMBER_OFFSET(C, soundVolume), 4},
+        {P::eDataInt, "Set 3D properties ?", "overrideSoundMinMaxDist",
+         ENTITY_MEMBER_OFFSET(C, overrideSoundMinMaxDist), 4},
+        {P::eDataFloat, "Minimum distance", "soundMinDist", ENTITY_MEMBER_OFFSET(C, soundMinDist), 4},
+        {P::eDataFloat, "Maximum distance", "soundMaxDist", ENTITY_MEMBER_OFFSET(C, soundMaxDist), 4},
     };
     addPropertyRows(c, rows, int(sizeof(rows) / sizeof(rows[0])));
     static const SKelvoNativeEntry kNatives[] = {
@@ -407,4 +405,3 @@ void CEmitter::initClass(CEntityClassTypeRegistry* registry) {
         kelvoExportNatives("CEmitter", kNatives);
     }
 }
-#pragma GCC diagnostic pop

@@ -63,8 +63,7 @@ class CEmitter : public CActor {
     // (a type-0 burst plays on).
     void release();
 
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     // ---- Fields ------------------------------------------------------------------------------

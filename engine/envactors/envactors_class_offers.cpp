@@ -3,6 +3,7 @@
 // orders them).
 #include "engine/entity/script/class_offers.h"
 #include "engine/envactors/curtain.h"
+#include "engine/envactors/emitter.h"
 #include "engine/envactors/envactor_classes.h"
 #include "engine/envactors/glass.h"
 #include "engine/envactors/grass.h"

@@ -320,7 +320,25 @@ TEST(WENCTest, FortySamplesMakeTwentyBytesThatDecodeNearTheInput) {
     EXPECT_NEAR(measureFrequency(decoded, AX_RMT_SAMPLE_RATE), 500.0, 5.0);
 }
 
-// SDL2's disk driver plays the device: the file it writes receives the tone.
+// The sounding stretches of a mono stream, split where at least `gap` samples in a row are
+// exactly zero (a device that ran dry plays silence between them).
+std::vector<std::vector<int16_t>> soundingStretches(const std::vector<int16_t>& mono, size_t gap) {
+    std::vector<std::vector<int16_t>> stretches(1);
+    size_t zeros = 0;
+    for (int16_t s : mono) {
+        zeros = s == 0 ? zeros + 1 : 0;
+        stretches.back().push_back(s);
+        if (zeros == gap) {
+            stretches.back().resize(stretches.back().size() - gap);
+            stretches.emplace_back();
+        }
+    }
+    return stretches;
+}
+
+// SDL2's disk driver plays the device: the file it writes receives the tone. The driver's
+// thread runs on its own clock, so on a busy machine it may run dry and play silence between
+// queued stretches: the tone is measured on the longest stretch, and all of it must arrive.
 TEST_F(AXMixerTest, SdlDiskDriverReceivesTheToneAtItsFrequency) {
     std::string raw = makeScratchDirectory("sdl_") + "/device.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -340,9 +358,17 @@ TEST_F(AXMixerTest, SdlDiskDriverReceivesTheToneAtItsFrequency) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<int16_t> samples(bytes.size() / 2);
     std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    std::vector<int16_t> tone = trimSilence(channelOf(samples, 2, 0), 0);
-    EXPECT_GE(tone.size(), size_t(79 * 96));
-    EXPECT_NEAR(measureFrequency(tone, 32000), 1000.0, 5.0);
+    size_t sounding = 0;
+    std::vector<int16_t> longest;
+    for (const std::vector<int16_t>& stretch : soundingStretches(channelOf(samples, 2, 0), 64)) {
+        sounding += stretch.size();
+        if (stretch.size() > longest.size()) {
+            longest = stretch;
+        }
+    }
+    EXPECT_GE(sounding, size_t(79 * 96));
+    ASSERT_GE(longest.size(), size_t(4 * 96));
+    EXPECT_NEAR(measureFrequency(trimSilence(longest, 0), 32000), 1000.0, 5.0);
     EXPECT_EQ(AIHostSdlDropped(), 0u);
 }
 

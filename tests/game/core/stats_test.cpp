@@ -6,6 +6,7 @@
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -138,47 +139,25 @@ TEST_F(StatsTest, ScriptsReadStatisticsWithOrWithoutAPlayer) {
     script.exportOnce("int kelvoGetStat(int,int)", VelbinStatGlobals::initClass);
     gVelbinStats.incStat(eStatShapesLostAllPlayers, 7, -1);
     gVelbinStats.setStat(eStatScore, 300, 2);
-    // The compiler puts the declared default -1 in for a call without the player.
-    const std::vector<int> read = script.run(R"K(
-        .extern N getStat "int kelvoGetStat(int,int)"
-        .global r 32
-        .func main "void main()"
-            mov [20], #41
-            mov [24], #L:-1
-            call #getStat, zero, #16
-            mov @r, [16]
-            mov [20], #41
-            mov [24], #3
-            call #getStat, zero, #16
-            mov @r+4, [16]
-            mov [20], #20
-            mov [24], #2
-            call #getStat, zero, #16
-            mov @r+8, [16]
-            mov [20], #20
-            mov [24], #L:-1
-            call #getStat, zero, #16
-            mov @r+12, [16]
-            mov [20], #75
-            mov [24], #0
-            call #getStat, zero, #16
-            mov @r+16, [16]
-            mov [20], #L:-1
-            mov [24], #0
-            call #getStat, zero, #16
-            mov @r+20, [16]
-            mov [20], #20
-            mov [24], #4
-            call #getStat, zero, #16
-            mov @r+24, [16]
-            mov [20], #20
-            mov [24], #L:-2
-            call #getStat, zero, #16
-            mov @r+28, [16]
-            ret
-    )K",
-                                             8);
-    EXPECT_EQ(read, (std::vector<int>{7, 7, 300, -1, -1, -1, -1, -1}));
+    // A call without the player carries the declared default, -1, as the compiler puts it in.
+    const struct {
+        int stat, player, expected;
+    } cases[] = {
+        {41, -1, 7}, {41, 3, 7},  {20, 2, 300}, {20, -1, -1}, // all-player, then per-player
+        {75, 0, -1}, {-1, 0, -1}, {20, 4, -1},  {20, -2, -1}, // outside the table
+    };
+    std::string source = ".extern N getStat \"int kelvoGetStat(int,int)\"\n.global r " +
+                         std::to_string(4 * std::size(cases)) + "\n.func main \"void main()\"\n";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        source += "mov [20], #L:" + std::to_string(cases[i].stat) +
+                  "\nmov [24], #L:" + std::to_string(cases[i].player) + "\ncall #getStat, zero, #16\nmov @r+" +
+                  std::to_string(4 * i) + ", [16]\n";
+    }
+    const std::vector<int> read = script.run(source + "ret\n", int(std::size(cases)));
+    ASSERT_EQ(read.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(read[i], cases[i].expected) << cases[i].stat << " " << cases[i].player;
+    }
 }
 
 } // namespace

@@ -278,6 +278,19 @@ TEST_F(EventBusTest, RandomRunsKeepEveryListenerOnceAndOnlyTheLiveOnes) {
     }
 }
 
+// A listener made by static initialisation, as the remote input is: whatever the order in which
+// the program's statics are made, the bus is ready for it and keeps its slot.
+class CStaticListener : public VelbinEventListener {
+  public:
+    void doEvent(const VelbinEvent&) override {}
+    bool allowEvent(const VelbinEvent&) override { return true; }
+};
+CStaticListener theStaticListener;
+
+TEST(VelbinEventDispatcher, AListenerMadeByStaticInitialisationHoldsASlot) {
+    EXPECT_GE(slotOf(&theStaticListener), 0);
+}
+
 TEST(VelbinEvent, InstantWinAndLossCarryThePlayerOnly) {
     const VelbinEvent win = VelbinEvent::InstaWin(2);
     const VelbinEvent lose = VelbinEvent::InstaLose(3);

@@ -8,6 +8,7 @@ class SoundGlobals {
     static void initClass();
 };
 
+class CSoundCue;
 class CStrList;
 class CVector;
 class String;
@@ -34,7 +35,8 @@ class HSound {
     static void initClass();
     bool cache(const char* name, String& error, CStrList& warnings, bool);
     explicit operator bool() const { return cached; }
-    HSound& operator=(int none); // -1 releases the cue
+    HSound& operator=(int none);                       // -1 releases the cue
+    CSoundCue* dereference() const { return nullptr; } // no cue is cached yet
     HSoundInstance start(const CVector& position, void* owner, const char*, int);
     HSoundInstance start(const CVector* position, void* owner, const char*, int);
     HSoundInstance start(void* owner, const char*, int, bool);

@@ -1,48 +1,14 @@
-// The script groups and entity classes of the game core as the start-up registers them. Each
-// name stands for its class until the class itself is built: a script group exports nothing
-// yet (the script machine binds natives), an entity class only enters its name in the registry.
+// The script groups and entity classes of the game core as the start-up registers them: the
+// game actor and game type bases, the statistics' and the game types' script globals, and the
+// remote input's script group, which stands for its group until the remote input is built (it
+// exports nothing yet).
 #pragma once
 
-#include "engine/entity/actor.h"
-#include "engine/entity/entity_class_registry.h"
-
-class CGameView;
-
-class VelbinGameTypeGlobals {
-  public:
-    static void initClass();
-};
+#include "game/core/velbin_actor.h"
+#include "game/core/velbin_game_type.h"
+#include "game/core/velbin_stats.h"
 
 class VelbinInputGlobals {
   public:
     static void initClass();
-};
-
-class VelbinStatGlobals {
-  public:
-    static void initClass();
-};
-
-// The game's actor base: an actor and its class record so far.
-class VelbinActor : public CActor {
-  public:
-    CEntityClassType* getClassType() const override { return &registryEntry; }
-
-    ENTITY_CLASS_MEMBERS();
-};
-
-// A level's game type: the actor that holds the rules of play and the local player's controller.
-class VelbinGameType : public VelbinActor {
-  public:
-    CEntityClassType* getClassType() const override { return &registryEntry; }
-    int getLocalPlayerIndex() const override { return mLocalPlayerIndex; }
-    void setLocalPlayerIndex(int index) override { mLocalPlayerIndex = index; }
-
-    // The gameplay camera for this frame; every game type places its own.
-    virtual CVector getViewPos() const = 0;
-    virtual CEulerAngles getViewOrient() const = 0;
-
-    int mLocalPlayerIndex = -1; // controller port of the local player, -1 for none
-    CGameView* mView = nullptr; // the game view that follows this game type
-    ENTITY_CLASS_MEMBERS();
 };

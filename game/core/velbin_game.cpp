@@ -6,7 +6,10 @@
 #include "engine/runtime/front_end_text.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
-#include "game/screens/language_str_map.h"
+
+namespace Velbin {
+LanguageStrMap Text;
+}
 
 namespace {
 VelbinGame ourGame;
@@ -25,16 +28,21 @@ VelbinGame::~VelbinGame() = default;
 
 bool VelbinGame::init() {
     if (!CGame::init()) {
-        debugPrintf("CGame::Init Failure!");
+        debugPrintf("CGame::Init Failure!\n");
         return false;
     }
-    if (!Velbin::LoadLevelProperties()) {
-        return false;
-    }
+    Velbin::LoadLevelProperties();
+    clearAllDebugFlags();
     return true;
 }
 
-// Only levels of the level table may load; the table is not read yet, so none does.
-bool VelbinGame::loadLevel(const char*, String&) {
-    return false;
+void VelbinGame::unloadLevel() {
+    CGame::unloadLevel();
+}
+
+bool VelbinGame::loadLevel(const char* name, String& error) {
+    if (Velbin::GetIdxOfLevelWithFilename(name) == -1) {
+        return false;
+    }
+    return CGameBase::loadLevel(name, error);
 }

@@ -1,7 +1,9 @@
-// The game's one game object: the engine's CGame plus the level table at start-up.
+// The game's one game object: the engine's CGame with the level table read at start-up and only
+// the levels it lists allowed to load. The game's language map is defined beside it.
 #pragma once
 
 #include "engine/runtime/game.h"
+#include "game/screens/language_str_map.h"
 
 class VelbinCamShaker;
 
@@ -10,10 +12,19 @@ class VelbinGame : public CGame {
     VelbinGame();
     ~VelbinGame() override;
 
-    // The engine start-up, then the level table; false when either fails.
+    // The engine's start-up, then the level table (a missing or empty one refuses every level
+    // later, not the start-up); false only when the engine's start-up fails.
     bool init() override;
+    void unloadLevel() override;
+    // False at once, with `error` untouched and nothing unloaded, for a level the table does not
+    // list (the name's letter case aside); the engine's level load otherwise.
     bool loadLevel(const char* name, String& error) override;
 
     // The camera shaker the current mode shakes the view with; null when none.
     VelbinCamShaker* mCamShaker = nullptr;
 };
+
+namespace Velbin {
+// The game's language map; the level table resolves its display names through it.
+extern LanguageStrMap Text;
+} // namespace Velbin

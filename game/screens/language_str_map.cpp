@@ -33,3 +33,7 @@ String LanguageStrMap::translateSIDToLocalizedKAVString(int id) {
     }
     return result;
 }
+
+int LanguageStrMap::searchForStrId(const char*) const {
+    return -1;
+}

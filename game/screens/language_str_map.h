@@ -8,4 +8,6 @@
 class LanguageStrMap {
   public:
     static String translateSIDToLocalizedKAVString(int id);
+    // The string id of a text's name; -1 while no language file is read.
+    int searchForStrId(const char* name) const;
 };

@@ -1,5 +1,6 @@
 // End to end: the built game starts up, loops frames on the virtual clock, and ends through
-// the console's power path with exit status 0; without a level table it stops after start-up.
+// the console's power path with exit status 0, also without a level table (every level is then
+// refused, not the start-up).
 #include "tests/support/input_script_writer.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/start_up_disc.h"
@@ -108,11 +109,11 @@ TEST_F(ProgramTest, EveryFrameLimitPowersOffAtThatFrame) {
     }
 }
 
-TEST_F(ProgramTest, MissingLevelTableStopsAfterStartUp) {
+TEST_F(ProgramTest, MissingLevelTableStillRunsTheGame) {
     SRun run = runGame("--frames=10 --time=virtual --disc=" + mDisc.string());
     EXPECT_EQ(run.status, 0) << run.output;
-    expectInOrder(run.output, {"} CGame::init\n", "MP: handheld link stopped\n"});
-    EXPECT_EQ(run.output.find("OSShutdownSystem"), std::string::npos);
+    expectInOrder(run.output, {"} CGame::init\n", "Shutting power down.", "OSShutdownSystem: power off"});
+    EXPECT_EQ(run.output.find("CGame::Init Failure!"), std::string::npos);
 }
 
 TEST_F(ProgramTest, MalformedSettingsExitWithStatusTwoAndQuoteTheValue) {

@@ -1,0 +1,51 @@
+// A level's game type: the game actor that holds the rules of play (the tower, sky-diving, the
+// pirate joust). It serves one local player or all, places the gameplay camera, may draw last
+// over the HUD, and carries the level's evolving music. Every concrete game type makes itself a
+// current game type in its set-up and gives the place up when it is removed.
+#pragma once
+
+#include "engine/math/vector.h"
+#include "game/core/evolving_music.h"
+#include "game/core/velbin_actor.h"
+
+#include <cstdint>
+
+class CGameView;
+
+class VelbinGameType : public VelbinActor {
+  public:
+    // Destroys the music's instance handles, which stops nothing: the owner kills the music.
+    ~VelbinGameType() override;
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    int getLocalPlayerIndex() const override { return mLocalPlayerIndex; }
+    void setLocalPlayerIndex(int index) override { mLocalPlayerIndex = index; }
+
+    // The gameplay camera for this frame; every game type places its own.
+    virtual CVector getViewPos() const = 0;
+    virtual CEulerAngles getViewOrient() const = 0;
+    // Drawn by the tower's HUD screen over everything else; nothing by default.
+    virtual void renderLast();
+
+    // No local player, no play time, the reset words cleared and the HUD's per-level
+    // collectible counters removed. Each concrete game type's constructor calls it first.
+    void resetVars();
+
+    int32_t mLocalPlayerIndex = -1; // the local player served; -1 serves all
+    float mPlayTime = 0.0f;         // seconds, advanced by the concrete game type
+    int32_t mCursorMode = 0;        // how the remote input draws the cursor: 0, 1 or 2
+    int32_t mTypeWords[2] = {};     // the concrete game type's own; resetVars leaves them
+    int32_t mResetWords[2] = {};    // cleared at construction and by resetVars
+    int32_t mCameraWords[6] = {};   // cleared at construction
+    VelbinEvolvingBackgroundMusic mMusic;
+    CGameView* mView = nullptr; // the game view that follows this game type
+
+    ENTITY_CLASS_MEMBERS();
+};
+
+// The script global "bool isPartyPlay()".
+class VelbinGameTypeGlobals {
+  public:
+    static void initClass();
+    // True exactly in game mode 2, where the players take turns.
+    static bool isPartyPlay();
+};

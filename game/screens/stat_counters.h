@@ -1,0 +1,11 @@
+// The HUD's per-level collectible counters: one icon and count per statistic the level's actors
+// include. Least form until the HUD draws them: there are no counters to remove.
+#pragma once
+
+class VelbinStatCounterCollection {
+  public:
+    // Removes every counter; the next level's actors include theirs again.
+    void resetVars();
+};
+
+extern VelbinStatCounterCollection gVelbinStatCounterCollection;

@@ -1,8 +1,10 @@
-// Catches the quad lists of lit vertices that the renderer hands the back end while it lives:
-// the back end is reachable (APImode on) and its quad slot records each list; both come back
-// as they were. One at a time.
+// Catches the quad lists that the renderer hands the back end while it lives: the back end is
+// reachable (APImode on) and its quad slot records each list; both come back as they were. Lists
+// of the basis layout (vertices with a normal and tangents) go to basisLists, the others, lit
+// vertices, to lists. One at a time.
 #pragma once
 
+#include "engine/render/quad_builder.h"
 #include "engine/render/vertex_types.h"
 
 #include <cstddef>
@@ -19,6 +21,7 @@ class CQuadListCatcher {
     std::vector<size_t> sizes() const;
 
     std::vector<std::vector<SD3DLVertex>> lists;
+    std::vector<std::vector<SBumpQuadVertex>> basisLists;
 
   private:
     int mSavedMode;

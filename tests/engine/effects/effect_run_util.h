@@ -132,6 +132,14 @@ inline void giveEffectFrame(CEffect& effect) {
     effect.mFrame = effect.mFrames.getFrame(0);
 }
 
+// An effect of one frame and no modules, cached under the name: a stand-in for contact and
+// child effects. Its instances run until released.
+inline CEffect* cacheEmptyEffect(const char* name) {
+    auto effect = std::make_unique<CEffect>();
+    giveEffectFrame(*effect);
+    return adoptEffect(std::move(effect), name);
+}
+
 // A variable owned by the effect.
 template <class TVariable, class... TArgs> TVariable* ownedVariable(CEffect& effect, TArgs... args) {
     auto* v = new TVariable(args...);

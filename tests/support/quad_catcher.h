@@ -20,6 +20,16 @@ class CQuadListCatcher {
     // The vertex count of each list caught, in order.
     std::vector<size_t> sizes() const;
 
+    // The renderer's state as each list (of either kind) reached the back end.
+    struct SState {
+        int renderFlags; // what the renderer passed: its polygon flags with the base flags
+        int cullMode;
+        int destBlend;
+        int fog;
+        int multiTextureBlend;
+    };
+    std::vector<SState> states;
+
     std::vector<std::vector<SD3DLVertex>> lists;
     std::vector<std::vector<SBumpQuadVertex>> basisLists;
 

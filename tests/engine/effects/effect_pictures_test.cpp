@@ -74,6 +74,7 @@ class EffectPictureTest : public ::testing::Test {
         }
         CMini3D::getAmbientLight(&mAmbient[0], &mAmbient[1], &mAmbient[2]);
         mLightEnable = CMini3D::useLighting;
+        mBlend = CMini3D::blendFlag;
         mDisc.add("art/white.tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
         mDisc.add("art/_swatch_gray_000.tex",
                   makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0x000000FFu; })}));
@@ -96,6 +97,7 @@ class EffectPictureTest : public ::testing::Test {
         killTexture();
         CMini3D::setAmbientLight(mAmbient[0], mAmbient[1], mAmbient[2]);
         CMini3D::setLightEnable(mLightEnable);
+        CMini3D::blendFlag = mBlend;
         CMini3D::restoreVideoMode();
         CMini3D::idleCheckOnToggle = 1;
     }
@@ -160,6 +162,7 @@ class EffectPictureTest : public ::testing::Test {
     int mHandle = 0;
     float mAmbient[3] = {};
     int mLightEnable = 0;
+    int mBlend = 0;
 };
 
 SEffectModuleDesc sizedBy(int32_t variable) {

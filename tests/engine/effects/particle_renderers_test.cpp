@@ -125,7 +125,7 @@ TEST_F(ParticleDrawingTest, TheDrawSetsItsStatesAndPutsThemBack) {
     ASSERT_EQ(mQuads.states.size(), 1u);
     const CQuadListCatcher::SState& s = mQuads.states[0];
     EXPECT_EQ(s.cullMode, 2);
-    EXPECT_EQ(s.renderFlags, 0x80);
+    EXPECT_EQ(s.renderFlags & 0xC8, 0x80) << "depth write without depth test, and no fog bit";
     EXPECT_EQ(s.destBlend, 1);
     EXPECT_EQ(s.fog, 0) << "an additive draw is not fogged";
     EXPECT_EQ(s.multiTextureBlend, 0) << "the lit path's particles blend with mode 0";

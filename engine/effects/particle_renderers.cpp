@@ -5,12 +5,14 @@
 
 #include "engine/effects/effect_body_read.h"
 #include "engine/effects/effect_instance.h"
+#include "engine/effects/particle_draw_states.h"
 #include "engine/effects/ref_frames.h"
 #include "engine/math/bbox.h"
 #include "engine/math/matrix.h"
 #include "engine/math/xform.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/render_context.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/scene/display_list.h"
 
@@ -98,6 +100,48 @@ bool checkParticleBoundingBox(CBoundingBox3D& box, const char* message) {
     debugPrintf("%s", message);
     box.setToPoint(vzero);
     return false;
+}
+
+// ---- Draw states ----------------------------------------------------------------------------
+
+namespace {
+
+bool selectTexture(SDisplayListCallbackInfo* info, textureStruct* texture) {
+    CMini3D::setDefaultMaterialStates();
+    CMini3D::texture(texture, ETextureStage(0));
+    setMultiTextureBlend(info);
+    return true;
+}
+
+bool selectMaterial(CMaterial* material) {
+    material->select();
+    return true;
+}
+
+} // namespace
+
+CParticleDrawStates::CParticleDrawStates(SDisplayListCallbackInfo* info, textureStruct* texture, int polyFlags,
+                                         int destBlend)
+    : mSurfaceSelected(selectTexture(info, texture)) {
+    setStates(polyFlags, destBlend, true);
+}
+
+CParticleDrawStates::CParticleDrawStates(SDisplayListCallbackInfo* info, CMaterial* material, int polyFlags,
+                                         int destBlend)
+    : mSurfaceSelected(selectMaterial(material)) {
+    setStates(polyFlags, destBlend, isFirstPass(info->mode));
+}
+
+void CParticleDrawStates::setStates(int polyFlags, int destBlend, bool setDestBlend) {
+    CMini3D::setCullMode(2);
+    CMini3D::setPolyType(polyFlags);
+    if (setDestBlend) {
+        CMini3D::setDestBlend(destBlend);
+    }
+    // An additive or other special blend is not fogged.
+    if (destBlend != 0) {
+        CMini3D::setFogEnable(0);
+    }
 }
 
 // ---- Surface --------------------------------------------------------------------------------

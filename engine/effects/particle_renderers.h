@@ -136,6 +136,7 @@ class CQuadRendererModule : public CParticleSystemModule {
 
   private:
     bool crossFades() const;
+    int polyFlags() const; // 0x80 and 0x40 by the two switches
     template <class TBuilder> void buildQuads(TBuilder& builder, const SParticleRenderData& data, int pass);
 };
 

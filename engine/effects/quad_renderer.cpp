@@ -6,6 +6,7 @@
 #include "engine/effects/effect_instance.h"
 #include "engine/effects/effect_random.h"
 #include "engine/effects/particle_behaviours.h"
+#include "engine/effects/particle_draw_states.h"
 #include "engine/effects/particle_renderers.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/math/bbox.h"
@@ -343,41 +344,18 @@ void CQuadRendererModule::buildQuads(TBuilder& builder, const SParticleRenderDat
 
 void CQuadRendererModule::quadRendererRenderCallback_texture(SDisplayListCallbackInfo* info,
                                                              const SParticleRenderData& data, int pass) {
-    // The guards go in this order and put the state back in reverse.
-    CSaveMultiTextureBlend saveBlend;
-    CMini3D::setDefaultMaterialStates();
-    CMini3D::texture(&mSurface.mTexture, ETextureStage(0));
-    setMultiTextureBlend(info);
-    CSaveCullMode saveCull;
-    CMini3D::setCullMode(2);
-    CSavePolyType savePoly;
-    CMini3D::setPolyType((mPolyFlagBit7 ? 0x80 : 0) + (mPolyFlagBit6 ? 0x40 : 0));
-    CSaveDestBlend saveDest;
-    CMini3D::setDestBlend(mDestBlend);
-    CSaveFogEnable saveFog;
-    if (mDestBlend != 0) {
-        CMini3D::setFogEnable(0);
-    }
+    const CParticleDrawStates states(info, &mSurface.mTexture, polyFlags(), mDestBlend);
     CQuadBuilder builder;
     buildQuads(builder, data, pass);
 }
 
 void CQuadRendererModule::quadRendererRenderCallback_material(SDisplayListCallbackInfo* info,
                                                               const SParticleRenderData& data, int pass) {
-    CSaveMultiTextureBlend saveBlend;
-    mSurface.mMaterial->select();
-    CSaveCullMode saveCull;
-    CMini3D::setCullMode(2);
-    CSavePolyType savePoly;
-    CMini3D::setPolyType((mPolyFlagBit7 ? 0x80 : 0) + (mPolyFlagBit6 ? 0x40 : 0));
-    CSaveDestBlend saveDest;
-    if (isFirstPass(info->mode)) {
-        CMini3D::setDestBlend(mDestBlend);
-    }
-    CSaveFogEnable saveFog;
-    if (mDestBlend != 0) {
-        CMini3D::setFogEnable(0);
-    }
+    const CParticleDrawStates states(info, mSurface.mMaterial, polyFlags(), mDestBlend);
     CBumpQuadBuilder builder;
     buildQuads(builder, data, pass);
+}
+
+int CQuadRendererModule::polyFlags() const {
+    return (mPolyFlagBit7 ? 0x80 : 0) + (mPolyFlagBit6 ? 0x40 : 0);
 }

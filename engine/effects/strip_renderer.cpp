@@ -4,6 +4,7 @@
 #include "engine/effects/effect.h"
 #include "engine/effects/effect_body_read.h"
 #include "engine/effects/effect_instance.h"
+#include "engine/effects/particle_draw_states.h"
 #include "engine/effects/particle_renderers.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/math/bbox.h"
@@ -255,49 +256,23 @@ template <class TBuilder> void CStripRendererModule::buildStrip(TBuilder& builde
     builder.allDone();
 }
 
+// Strips draw with depth test and no depth write.
 void CStripRendererModule::stripRendererRenderCallback_texture(SDisplayListCallbackInfo* info,
                                                                const SRenderData& data) {
     if (!isFirstPass(info->mode) || data.mBlock->mCount < 2) {
         return;
     }
-    CSaveMultiTextureBlend saveBlend;
-    CMini3D::setDefaultMaterialStates();
-    CMini3D::texture(&mSurface.mTexture, ETextureStage(0));
-    setMultiTextureBlend(info);
-    CSaveCullMode saveCull;
-    CMini3D::setCullMode(2);
-    CSavePolyType savePoly;
-    CMini3D::setPolyType(0x40);
-    CSaveDestBlend saveDest;
-    CMini3D::setDestBlend(mDestBlend);
-    CSaveFogEnable saveFog;
-    if (mDestBlend != 0) {
-        CMini3D::setFogEnable(0);
-    }
+    const CParticleDrawStates states(info, &mSurface.mTexture, 0x40, mDestBlend);
     CQuadBuilder builder;
     buildStrip(builder, data);
 }
 
 void CStripRendererModule::stripRendererRenderCallback_material(SDisplayListCallbackInfo* info,
                                                                 const SRenderData& data) {
-    const bool first = isFirstPass(info->mode);
-    if (!(first || mSurface.mMaterial->reflectsLight()) || data.mBlock->mCount < 2) {
+    if (!(isFirstPass(info->mode) || mSurface.mMaterial->reflectsLight()) || data.mBlock->mCount < 2) {
         return;
     }
-    CSaveMultiTextureBlend saveBlend;
-    mSurface.mMaterial->select();
-    CSaveCullMode saveCull;
-    CMini3D::setCullMode(2);
-    CSavePolyType savePoly;
-    CMini3D::setPolyType(0x40);
-    CSaveDestBlend saveDest;
-    if (first) {
-        CMini3D::setDestBlend(mDestBlend);
-    }
-    CSaveFogEnable saveFog;
-    if (mDestBlend != 0) {
-        CMini3D::setFogEnable(0);
-    }
+    const CParticleDrawStates states(info, mSurface.mMaterial, 0x40, mDestBlend);
     CBumpQuadBuilder builder;
     buildStrip(builder, data);
 }

@@ -5,47 +5,25 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/fatal.h"
 
-CQuadBuilder::CQuadBuilder() : mVertices(static_cast<SD3DLVertex*>(CMini3D::tempVertexBuffer)), mCount(0) {}
+CQuadBatch::CQuadBatch(int flushCount, bool basis)
+    : mVertices(CMini3D::tempVertexBuffer), mCount(0), mFlushCount(flushCount), mBasis(basis) {}
 
-CQuadBuilder::~CQuadBuilder() {
+CQuadBatch::~CQuadBatch() {
     if (mCount != 0) {
         GTFO("CQuadBuilder - Data left");
     }
 }
 
-void CQuadBuilder::end(bool flush) {
+void CQuadBatch::end(bool flush) {
     mCount += 4;
-    // "Reached or passed": a batch size that is not a multiple of four still ends a batch.
-    if (flush || mCount >= kFlushCount) {
+    if (flush || mCount >= mFlushCount) {
         allDone();
     }
 }
 
-void CQuadBuilder::allDone() {
+void CQuadBatch::allDone() {
     if (mCount > 0) {
-        CMini3D::quadList(kSD3DLVertexDesc, mVertices, mCount);
-        mCount = 0;
-    }
-}
-
-CBumpQuadBuilder::CBumpQuadBuilder() : mVertices(static_cast<SBumpQuadVertex*>(CMini3D::tempVertexBuffer)), mCount(0) {}
-
-CBumpQuadBuilder::~CBumpQuadBuilder() {
-    if (mCount != 0) {
-        GTFO("CQuadBuilder - Data left");
-    }
-}
-
-void CBumpQuadBuilder::end(bool flush) {
-    mCount += 4;
-    if (flush || mCount >= kFlushCount) {
-        allDone();
-    }
-}
-
-void CBumpQuadBuilder::allDone() {
-    if (mCount > 0) {
-        CMini3D::quadList(kSVertexBasisDesc, mVertices, mCount);
+        CMini3D::quadList(mBasis ? kSVertexBasisDesc : kSD3DLVertexDesc, mVertices, mCount);
         mCount = 0;
     }
 }

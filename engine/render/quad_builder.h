@@ -24,56 +24,61 @@ struct SBumpQuadVertex {
 };
 static_assert(sizeof(SBumpQuadVertex) == 68, "the basis layout's stride");
 
-class CQuadBuilder {
+// What both builders share: the buffer, the count of vertices held, the end of a quad and of a
+// batch, and the check when the builder goes.
+class CQuadBatch {
   public:
-    static constexpr int kFlushCount = 16380; // vertices of one batch (4095 quads)
-
-    CQuadBuilder();
-    ~CQuadBuilder(); // vertices left: the fatal stop "CQuadBuilder - Data left"
-    CQuadBuilder(const CQuadBuilder&) = delete;
-    CQuadBuilder& operator=(const CQuadBuilder&) = delete;
+    CQuadBatch(const CQuadBatch&) = delete;
+    CQuadBatch& operator=(const CQuadBatch&) = delete;
 
     void start() {}
-    void position(int corner, const CVector& p);
-    void color(int corner, uint32_t argb);
-    void uv(int corner, float u, float v);
-    // Ends the quad: the batch is drawn when asked, or once the count has reached the batch size.
+    // Ends the quad: the batch is drawn when asked, or once the count has reached the batch
+    // size ("reached or passed": a size that is not a multiple of four still ends a batch).
     void end(bool flush);
     void allDone();                         // draws whatever is held
     int getCount() const { return mCount; } // vertices held
 
-  private:
-    SD3DLVertex* corner(int n) { return mVertices + mCount + 3 - n; }
+  protected:
+    CQuadBatch(int flushCount, bool basis);
+    ~CQuadBatch(); // vertices left: the fatal stop "CQuadBuilder - Data left"
 
-    SD3DLVertex* mVertices;
+    void* mVertices; // CMini3D::tempVertexBuffer, not owned
     int32_t mCount;
+
+  private:
+    int32_t mFlushCount;
+    bool mBasis; // the basis layout, else lit vertices
 };
 
-class CBumpQuadBuilder {
+class CQuadBuilder : public CQuadBatch {
+  public:
+    static constexpr int kFlushCount = 16380; // vertices of one batch (4095 quads)
+
+    CQuadBuilder() : CQuadBatch(kFlushCount, false) {}
+
+    void position(int corner, const CVector& p);
+    void color(int corner, uint32_t argb);
+    void uv(int corner, float u, float v);
+
+  private:
+    SD3DLVertex* corner(int n) { return static_cast<SD3DLVertex*>(mVertices) + mCount + 3 - n; }
+};
+
+class CBumpQuadBuilder : public CQuadBatch {
   public:
     static constexpr int kFlushCount = 7706; // vertices of one batch; not a multiple of four
 
-    CBumpQuadBuilder();
-    ~CBumpQuadBuilder(); // vertices left: the fatal stop "CQuadBuilder - Data left"
-    CBumpQuadBuilder(const CBumpQuadBuilder&) = delete;
-    CBumpQuadBuilder& operator=(const CBumpQuadBuilder&) = delete;
+    CBumpQuadBuilder() : CQuadBatch(kFlushCount, true) {}
 
-    void start() {}
     void position(int corner, const CVector& p);
     void normal(int corner, const CVector& n);
     void u1v1(int corner, float u, float v);
     void du(int corner, const CVector& d);
     void dv(int corner, const CVector& d);
     void color(int corner, uint32_t argb);
-    void end(bool flush);
-    void allDone();
-    int getCount() const { return mCount; }
 
   private:
-    SBumpQuadVertex* corner(int n) { return mVertices + mCount + 3 - n; }
-
-    SBumpQuadVertex* mVertices;
-    int32_t mCount;
+    SBumpQuadVertex* corner(int n) { return static_cast<SBumpQuadVertex*>(mVertices) + mCount + 3 - n; }
 };
 
 // ---------------------------------------------------------------------------------------------

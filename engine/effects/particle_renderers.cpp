@@ -5,7 +5,7 @@
 
 #include "engine/effects/effect_body_read.h"
 #include "engine/effects/effect_instance.h"
-#include "engine/effects/particle_draw_states.h"
+#include "engine/effects/particle_draw.h"
 #include "engine/effects/ref_frames.h"
 #include "engine/math/bbox.h"
 #include "engine/math/matrix.h"

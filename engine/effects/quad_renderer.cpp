@@ -6,7 +6,7 @@
 #include "engine/effects/effect_instance.h"
 #include "engine/effects/effect_random.h"
 #include "engine/effects/particle_behaviours.h"
-#include "engine/effects/particle_draw_states.h"
+#include "engine/effects/particle_draw.h"
 #include "engine/effects/particle_renderers.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/math/bbox.h"
@@ -21,7 +21,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 namespace {
@@ -39,10 +38,7 @@ bool decidedPerParticle(float chance) {
 }
 
 // Tilted per-corner normals and tangents, in the quad's own frame.
-struct SRoundCorner {
-    CVector normal, du, dv;
-};
-const SRoundCorner kRoundCorners[4] = {
+const SParticleCornerBasis kRoundCorners[4] = {
     {CVector(0.577f, 0.577f, -0.577f), CVector(0.912349f, -0.058920f, -0.536144f),
      CVector(0.898849f, 0.225460f, -0.440653f)},
     {CVector(0.577f, -0.577f, -0.577f), CVector(0.037090f, 0.824345f, 0.721841f),
@@ -256,7 +252,6 @@ void CQuadRendererModule::calculateBoundingBox(CBoundingBox3D& box, CEffectInsta
 // One quad per particle into the builder; pass 2 of a cross-fade shows the next frame.
 template <class TBuilder>
 void CQuadRendererModule::buildQuads(TBuilder& builder, const SParticleRenderData& data, int pass) {
-    constexpr bool kBasis = std::is_same_v<TBuilder, CBumpQuadBuilder>;
     CParticleSystem* owner = data.mSystem;
     CEffectInstance* instance = data.mInstance;
     const int32_t position = owner->mAttribOffset[eParticleAttribPosition];
@@ -316,28 +311,10 @@ void CQuadRendererModule::buildQuads(TBuilder& builder, const SParticleRenderDat
         }
 
         const CVector corners[4] = {centre + a, centre - b, centre - a, centre + b};
+        const uint32_t colours[4] = {argb, argb, argb, argb};
         const float us[4] = {ua, ua, ub, ub};
         const float vs[4] = {va, vb, vb, va};
-        builder.start();
-        for (int c = 0; c < 4; ++c) {
-            builder.position(c, corners[c]);
-            builder.color(c, argb);
-            if constexpr (kBasis) {
-                builder.u1v1(c, us[c], vs[c]);
-                if (mRoundNormals) {
-                    builder.normal(c, m.xformB2I(kRoundCorners[c].normal));
-                    builder.du(c, m.xformB2I(kRoundCorners[c].du));
-                    builder.dv(c, m.xformB2I(kRoundCorners[c].dv));
-                } else {
-                    builder.normal(c, -m.getBodyZAxisInInertialSpace());
-                    builder.du(c, m.getBodyXAxisInInertialSpace());
-                    builder.dv(c, -m.getBodyYAxisInInertialSpace());
-                }
-            } else {
-                builder.uv(c, us[c], vs[c]);
-            }
-        }
-        builder.end(false);
+        addParticleQuad(builder, corners, colours, us, vs, m, mRoundNormals ? kRoundCorners : nullptr);
     }
     builder.allDone();
 }

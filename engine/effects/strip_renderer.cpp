@@ -4,7 +4,7 @@
 #include "engine/effects/effect.h"
 #include "engine/effects/effect_body_read.h"
 #include "engine/effects/effect_instance.h"
-#include "engine/effects/particle_draw_states.h"
+#include "engine/effects/particle_draw.h"
 #include "engine/effects/particle_renderers.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/math/bbox.h"
@@ -17,7 +17,6 @@
 #include "engine/scene/display_list.h"
 
 #include <cmath>
-#include <type_traits>
 
 namespace {
 
@@ -166,7 +165,6 @@ void CStripRendererModule::calculateBoundingBox(CBoundingBox3D& box, CEffectInst
 
 // One quad per segment between accepted points; a point where the last one was adds none.
 template <class TBuilder> void CStripRendererModule::buildStrip(TBuilder& builder, const SRenderData& data) {
-    constexpr bool kBasis = std::is_same_v<TBuilder, CBumpQuadBuilder>;
     CParticleSystem* owner = data.mSystem;
     CEffectInstance* instance = data.mInstance;
     const int n = data.mBlock->mCount;
@@ -232,20 +230,7 @@ template <class TBuilder> void CStripRendererModule::buildStrip(TBuilder& builde
             const uint32_t colours[4] = {previousColour, previousColour, argb, argb};
             const float us[4] = {0.0f, 1.0f, 1.0f, 0.0f};
             const float vs[4] = {previousV, previousV, v, v};
-            builder.start();
-            for (int c = 0; c < 4; ++c) {
-                builder.position(c, corners[c]);
-                builder.color(c, colours[c]);
-                if constexpr (kBasis) {
-                    builder.u1v1(c, us[c], vs[c]);
-                    builder.normal(c, -m.getBodyZAxisInInertialSpace());
-                    builder.du(c, m.getBodyXAxisInInertialSpace());
-                    builder.dv(c, -m.getBodyYAxisInInertialSpace());
-                } else {
-                    builder.uv(c, us[c], vs[c]);
-                }
-            }
-            builder.end(false);
+            addParticleQuad(builder, corners, colours, us, vs, m);
         }
         previous = point;
         previousSide = side;

@@ -189,6 +189,10 @@ void SParticleSurface::cache() {
     }
 }
 
+bool SParticleSurface::drawsInPass(const SDisplayListCallbackInfo* info, int32_t lit) const {
+    return isFirstPass(info->mode) || (lit && mUseMaterial && mMaterial && mMaterial->reflectsLight());
+}
+
 bool SParticleSurface::loadTextureAndMaterial(CInStream& stream) {
     DynamicString texture;
     if (!readEffectName(stream, &texture)) {

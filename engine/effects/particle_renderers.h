@@ -67,6 +67,9 @@ struct SParticleSurface {
     bool loadTextureAndMaterial(CInStream& stream);
     void copyFrom(const SParticleSurface& other); // the names and the switch, nothing loaded
     bool hasTexture() const { return mTexture.name[0] != 0; }
+    // Sprites draw in first passes; in later ones only lit, with a loaded material that reflects
+    // light.
+    bool drawsInPass(const SDisplayListCallbackInfo* info, int32_t lit) const;
 
     textureStruct mTexture; // the white texture until the file names one
     bool mTextureHeld;      // caching took a reference to mTexture

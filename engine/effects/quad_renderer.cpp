@@ -167,16 +167,15 @@ bool CQuadRendererModule::crossFades() const {
 }
 
 void CQuadRendererModule::render(SDisplayListCallbackInfo* info, CEffectInstance* instance) {
-    const bool first = isFirstPass(info->mode);
-    const CMaterial* material = mSurface.mMaterial;
-    if (!first && !(mLit && mSurface.mUseMaterial && material && material->reflectsLight())) {
+    if (!mSurface.drawsInPass(info, mLit)) {
         return;
     }
+    const CMaterial* material = mSurface.mMaterial;
     const SParticleRenderData data(instance, this);
     if (!data.mBlock || data.mBlock->mCount == 0) {
         return;
     }
-    if (mSortMode != 0 && first) {
+    if (mSortMode != 0 && isFirstPass(info->mode)) {
         sortParticleList(data);
     }
     const int passes = crossFades() ? 2 : 1;

@@ -83,11 +83,10 @@ void CStripRendererModule::cache() {
 }
 
 void CStripRendererModule::render(SDisplayListCallbackInfo* info, CEffectInstance* instance) {
-    const bool first = isFirstPass(info->mode);
-    const CMaterial* material = mSurface.mMaterial;
-    if (!first && !(mLit && mSurface.mUseMaterial && material && material->reflectsLight())) {
+    if (!mSurface.drawsInPass(info, mLit)) {
         return;
     }
+    const CMaterial* material = mSurface.mMaterial;
     const SRenderData data(instance, this);
     if (!data.mBlock || data.mBlock->mCount < 2) {
         return;

@@ -2,6 +2,7 @@
 // their particles project and nothing far from them, an additive quad brightens what lies under
 // it, a two-particle strip covers the segment between its particles, and a model renderer draws
 // its model where its particle is (moved by its pivot), in the passes its lighting allows.
+#include "engine/anim/skeletal_system.h"
 #include "engine/effects/effect.h"
 #include "engine/effects/flarion.h"
 #include "engine/effects/model_renderers.h"
@@ -25,6 +26,7 @@
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/temp_vertex_buffer.h"
 #include "tests/support/texture_asset_writer.h"
@@ -103,13 +105,13 @@ class EffectPictureTest : public ::testing::Test {
     }
 
     // Writes, caches and starts the effect; its particle system.
-    CParticleSystem* start(const char* name, const SEffectFileDesc& file) {
+    CParticleSystem* start(const char* name, const SEffectFileDesc& file, bool useEffectHeap = true) {
         mDisc.add(effectFilePath(name), writeEffectFile(file));
         mDisc.mount();
         String error;
         CStrList messages;
         EXPECT_TRUE(gFlarion->cacheEffect(name, error, messages)) << static_cast<const char*>(error);
-        mHandle = gFlarion->startEffect(name, 0, true);
+        mHandle = gFlarion->startEffect(name, 0, useEffectHeap);
         EXPECT_NE(mHandle, 0);
         gFlarion->process(0.0f, 0); // the frames of the instance
         return static_cast<CParticleSystem*>(gFlarion->getEffect(name)->mModules[0]);
@@ -299,6 +301,104 @@ TEST_F(EffectPictureTest, ALitModelRendererDrawsInLaterPassesAndAnUnlitOneDoesNo
             EXPECT_EQ(CMini3D::stats.listCount > 0, mode == 0 || lit == 1) << "mode " << mode;
         }
     }
+}
+
+TEST_F(EffectPictureTest, AnEffectOfEveryModuleTypeButSoundLoadsRunsAndDraws) {
+    // The animated model of the animated-model renderer: two bones, no animation files needed.
+    SSkeletonDesc skeleton;
+    skeleton.bones = {SBoneDesc{}, SBoneDesc{}};
+    skeleton.bones[0].name = "root";
+    skeleton.bones[1].name = "tip";
+    skeleton.bones[1].parent = 0;
+    mDisc.add("skeletal/stick.skb", writeSkeletonFile(skeleton));
+    SSkinnedModelDesc stick;
+    stick.skeleton = "stick.skl";
+    stick.boneCount = 2;
+    stick.lodCount = 1; // one level of detail, with nothing in it
+    stick.materials = {SMaterialDesc{"", "white.tga", 0, 0}};
+    mDisc.add("skeletal/stick.bfm", writeSkinnedModelFile(stick));
+    initSkeletalSystem();
+    mDisc.add(effectFilePath("child"), writeEffectFile(worldSystem({})));
+
+    SEffectFileDesc file;
+    SEffectVariableDesc rate;
+    rate.numbers = {60.0f};
+    SEffectVariableDesc up;
+    up.type = 13;
+    up.numbers = {0, 4, 0};
+    file.variables = {rate, up, halfSize(0.25f)};
+    SModuleBaseDesc system;
+    system.frame = 0;
+    for (int i = 1; i <= 21; ++i) {
+        system.children.push_back(i);
+    }
+    SModuleBaseDesc at;
+    at.frame = 0;
+    SModuleBaseDesc emitterBase = at;
+    emitterBase.shape.type = 3;
+    SEmitterDesc emission;
+    emission.rate = 0;
+    SCollisionPlaneDesc floor;
+    floor.groundPlane = 0;
+    SQuadRendererDesc quads;
+    quads.texture = "white.tga";
+    quads.sortMode = 1;
+    quads.flipUChance = 50.0f;
+    SStripRendererDesc strip;
+    strip.texture = "white.tga";
+    SColorCurveDesc fade;
+    fade.type = 1;
+    fade.keys = {{0, 1, 1, 1, 1}, {1, 0, 1, 1, 1}};
+    file.modules = {particleSystemModule(system),
+                    emitterModule(emitterBase, emission),
+                    variableModule(3, at, 1),
+                    initialSizeModule(at, {1, -3, 2, 2}),
+                    initialOrientationModule(at, {-5, 2}),
+                    variableModule(6, at, -5),
+                    variableModule(7, at, -6),
+                    variableModule(8, at, -3),
+                    variableModule(9, at, -4),
+                    dragModule(at, {-2, 0}),
+                    attractionModule(at, {-2, 1}),
+                    sizeMultiplierModule(at, {-3, -3, -3}),
+                    colorModule(at, fade),
+                    animatedTextureModule(at, {1, 8.0f, 4, 1, -2}),
+                    orientWithVelocityModule(at),
+                    quadRendererModule(at, quads),
+                    stripRendererModule(at, strip),
+                    metaEffectModule(at, {"child", -2, 1}),
+                    collisionPlaneModule(inWorld(), floor),
+                    modelRendererModule(at, {"block.smf", "", -4, 0}),
+                    deformableModelRendererModule(at, {"stick.bfm", "NULL", -4, 0}),
+                    collisionModule(at, {"sweep", 0, {}, ""})};
+    file.effect.children = {0};
+    // An animated model in every particle is more than the effect heap holds for long.
+    CParticleSystem* everything = start("everything", file, false);
+    gFlarion->setEffectPosition(mHandle, CVector(0, 0, 30));
+    for (int frame = 0; frame < 30; ++frame) {
+        gFlarion->process(1.0f / 30.0f, 0);
+    }
+    CEffectInstance* instance = gFlarion->getEffectInstanceFromHandle(mHandle);
+    const int particles = everything->getParticleCount(instance);
+    EXPECT_GT(particles, 20);
+    EXPECT_GT(CFlarionRun::liveInstances(), 1) << "the particles' children run";
+    EXPECT_TRUE(CFlarionRun::heapValid());
+    if (GXHostHasContext()) {
+        drawFrame();
+        int shown = 0;
+        for (float x = -2.0f; x <= 2.0f; x += 0.25f) {
+            for (float y = -1.0f; y <= 5.0f; y += 0.25f) {
+                shown += lit(CVector(x, y, 30)) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(shown, 10) << "the particles drawn about the effect";
+    }
+    gFlarion->killEffect(mHandle);
+    gFlarion->process(1.0f / 30.0f, 0);
+    EXPECT_TRUE(CFlarionRun::heapValid());
+    gFlarion->resetEffectCache();
+    CDeformableModelCache::removeUnused(false);
+    CSkeletonCache::removeUnused(false);
 }
 
 } // namespace

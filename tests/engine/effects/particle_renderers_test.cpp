@@ -109,6 +109,20 @@ TEST_F(ParticleDrawingTest, AQuadSpansItsSizeAboutTheParticleInItsColour) {
     }
 }
 
+TEST_F(ParticleDrawingTest, ARendererAndSystemWithoutFramesDrawInTheWorld) {
+    CQuadRendererModule* renderer = quads();
+    renderer->mFrame = nullptr;
+    rig.system->mFrame = nullptr;
+    ASSERT_NE(rig.start(), 0);
+    place(CVector(1, 2, 10), 0.5f, 0.5f);
+    draw(renderer);
+    ASSERT_EQ(mQuads.lists.size(), 1u);
+    expectNear(at(corner(mQuads.lists[0], 0, 0)), CVector(1.5f, 2.5f, 10), "corner (+x, +y)");
+    CBoundingBox3D box;
+    renderer->calculateBoundingBox(box, rig.instance());
+    expectNear(box.center(), CVector(1, 2, 10), "the box about the particle");
+}
+
 TEST_F(ParticleDrawingTest, TheDrawSetsItsStatesAndPutsThemBack) {
     CQuadRendererModule* renderer = quads();
     renderer->mDestBlend = 1;

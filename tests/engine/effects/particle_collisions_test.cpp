@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr uint32_t kPositionAndVelocity = (1u << eParticleAttribPosition) | (1u << eParticleAttribVelocity);
-
 void expectNear(const CVector& got, const CVector& want, const char* what, float tolerance = 1e-4f) {
     EXPECT_NEAR(got.x, want.x, tolerance) << what;
     EXPECT_NEAR(got.y, want.y, tolerance) << what;

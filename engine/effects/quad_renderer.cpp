@@ -18,8 +18,8 @@
 #include "engine/render/render_context.h"
 #include "engine/scene/display_list.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -54,23 +54,13 @@ struct SDepthKey {
     int index;
 };
 
-int farthestFirst(const void* a, const void* b) {
-    const auto* x = static_cast<const SDepthKey*>(a);
-    const auto* y = static_cast<const SDepthKey*>(b);
-    if (x->depth != y->depth) {
-        return x->depth > y->depth ? -1 : 1;
-    }
-    return x->index - y->index; // ties keep their order, whatever qsort does
-}
+struct SFartherFirst {
+    bool operator()(const SDepthKey& x, const SDepthKey& y) const { return x.depth > y.depth; }
+};
 
-int nearestFirst(const void* a, const void* b) {
-    const auto* x = static_cast<const SDepthKey*>(a);
-    const auto* y = static_cast<const SDepthKey*>(b);
-    if (x->depth != y->depth) {
-        return x->depth < y->depth ? -1 : 1;
-    }
-    return x->index - y->index;
-}
+struct SNearerFirst {
+    bool operator()(const SDepthKey& x, const SDepthKey& y) const { return x.depth < y.depth; }
+};
 
 } // namespace
 
@@ -208,7 +198,13 @@ void CQuadRendererModule::sortParticleList(const SParticleRenderData& data) {
         keys[i].depth = CMini3D::rotateZ(p);
         keys[i].index = i;
     }
-    std::qsort(keys, size_t(count), sizeof(SDepthKey), mSortMode == 1 ? farthestFirst : nearestFirst);
+    // A merge sort: ties keep their order, and the records, left sorted by the last draw, come
+    // nearly sorted.
+    if (mSortMode == 1) {
+        std::stable_sort(keys, keys + count, SFartherFirst());
+    } else {
+        std::stable_sort(keys, keys + count, SNearerFirst());
+    }
     auto* sorted = new char[size_t(count) * size_t(size)];
     for (int i = 0; i < count; ++i) {
         std::memcpy(sorted + i * size, records + keys[i].index * size, size_t(size));
@@ -272,13 +268,24 @@ void CQuadRendererModule::buildQuads(TBuilder& builder, const SParticleRenderDat
     const bool flipUByFlag = decidedPerParticle(mFlipUChance) && flags >= 0;
     const bool flipVByFlag = decidedPerParticle(mFlipVChance) && flags >= 0;
     const CXForm& systemToWorld = data.mSystemFrame->mLocalToParent;
+    // Particles without an orientation of their own, turned by the frame alone, all share one
+    // rotation: it is worked out once.
+    const bool rotationShared = !alongVelocity && !faceCamera && mBillboardAxis == eBillboardAxis_None &&
+                                owner->mAttribOffset[eParticleAttribOrientation] < 0;
+    CMatrix sharedRotation = kMatrixIdentity;
+    if (rotationShared && data.mBlock->mCount > 0) {
+        getParticleToWorld(sharedRotation, data.mBlock->records(), data.mRendererFrame, data.mSystemFrame, this, owner,
+                           false, false, eBillboardAxis_None, mBillboardStyle);
+    }
     for (int p = 0; p < data.mBlock->mCount; ++p) {
         char* particle = data.mBlock->records() + p * owner->mParticleSize;
         const CVector s = sizeOffset >= 0 ? *particleField<CVector>(particle, sizeOffset) : CVector(1.0f, 1.0f, 1.0f);
         uint32_t argb = colour >= 0 ? *particleField<uint32_t>(particle, colour) : 0xFFFFFFFFu;
-        CMatrix m;
-        getParticleToWorld(m, particle, data.mRendererFrame, data.mSystemFrame, this, owner, alongVelocity, faceCamera,
-                           mBillboardAxis, mBillboardStyle);
+        CMatrix m = sharedRotation;
+        if (!rotationShared) {
+            getParticleToWorld(m, particle, data.mRendererFrame, data.mSystemFrame, this, owner, alongVelocity,
+                               faceCamera, mBillboardAxis, mBillboardStyle);
+        }
         CVector centre = *particleField<CVector>(particle, position) * systemToWorld;
         if (usePivot) {
             const CVector o = mPivot->get(getAgeT(particle), instance);

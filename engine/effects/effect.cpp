@@ -4,6 +4,11 @@
 
 #include "engine/effects/constant_variables.h"
 #include "engine/effects/emitters.h"
+#include "engine/effects/meta_effect.h"
+#include "engine/effects/model_renderers.h"
+#include "engine/effects/particle_behaviours.h"
+#include "engine/effects/particle_collisions.h"
+#include "engine/effects/particle_renderers.h"
 #include "engine/effects/shape_modules.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/runtime/diagnostics/fatal.h"
@@ -238,8 +243,8 @@ CFlarionVariable* CEffect::getVariableFromName(const char* name) const {
     return nullptr;
 }
 
-// The behaviour, collision, meta-effect, renderer and sound modules join this table when they
-// are built; until then an effect file naming one is refused by the loader.
+// The sound module joins this table when it is built; until then an effect file naming one is
+// refused by the loader.
 CFlarionModule* CEffect::createNewModule(EFlarionModuleType type) {
     CFlarionModule* m = nullptr;
     switch (type) {
@@ -248,6 +253,66 @@ CFlarionModule* CEffect::createNewModule(EFlarionModuleType type) {
         break;
     case eFlarionModule_Emitter:
         m = new CEmitterModule;
+        break;
+    case eFlarionModule_InitialVelocity:
+        m = new CInitialVelocityModule;
+        break;
+    case eFlarionModule_InitialSize:
+        m = new CInitialSizeModule;
+        break;
+    case eFlarionModule_InitialOrientation:
+        m = new CInitialOrientationModule;
+        break;
+    case eFlarionModule_InitialRotationRate:
+        m = new CInitialRotationRateModule;
+        break;
+    case eFlarionModule_InitialColor:
+        m = new CInitialColorModule;
+        break;
+    case eFlarionModule_Lifetime:
+        m = new CLifetimeModule;
+        break;
+    case eFlarionModule_Acceleration:
+        m = new CAccelerationModule;
+        break;
+    case eFlarionModule_Drag:
+        m = new CDragModule;
+        break;
+    case eFlarionModule_Attraction:
+        m = new CAttractionModule;
+        break;
+    case eFlarionModule_SizeMultiplier:
+        m = new CSizeMultiplierModule;
+        break;
+    case eFlarionModule_Color:
+        m = new CColorModule;
+        break;
+    case eFlarionModule_AnimatedTexture:
+        m = new CAnimatedTextureModule;
+        break;
+    case eFlarionModule_OrientWithVelocity:
+        m = new COrientWithVelocityModule;
+        break;
+    case eFlarionModule_QuadRenderer:
+        m = new CQuadRendererModule;
+        break;
+    case eFlarionModule_StripRenderer:
+        m = new CStripRendererModule;
+        break;
+    case eFlarionModule_MetaEffect:
+        m = new CMetaEffectModule;
+        break;
+    case eFlarionModule_CollisionPlane:
+        m = new CCollisionPlaneModule;
+        break;
+    case eFlarionModule_ModelRenderer:
+        m = new CModelRendererModule;
+        break;
+    case eFlarionModule_DeformableModelRenderer:
+        m = new CDeformableModelRendererModule;
+        break;
+    case eFlarionModule_Collision:
+        m = new CCollisionModule;
         break;
     case eFlarionModule_SkeletalEmitter:
         m = new CSkeletalEmitterModule;

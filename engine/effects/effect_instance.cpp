@@ -118,6 +118,11 @@ SQfxFrameInstance* CEffectInstance::getFrameInstance(const CFlarionModule* modul
     return module->mFrame ? mFrameInstances.getFrameInstance(module->mFrame->getFrameIndex()) : nullptr;
 }
 
+const SQfxFrameInstance& CEffectInstance::getFrameInstanceOrWorld(const CFlarionModule* module) {
+    const SQfxFrameInstance* fi = getFrameInstance(module);
+    return fi ? *fi : *gQfxWorldFrameInstance;
+}
+
 SCodeInputSlot* CEffectInstance::findSlot(const CFlarionVariable* variable) const {
     if (!mCodeInputs || !mEffect) {
         return nullptr;

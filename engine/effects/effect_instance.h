@@ -79,6 +79,8 @@ class CEffectInstance {
 
     // The frame instance of the module's reference frame; null when the module has none.
     SQfxFrameInstance* getFrameInstance(const CFlarionModule* module);
+    // The same, the world's for a module without a frame: such a module works in the world.
+    const SQfxFrameInstance& getFrameInstanceOrWorld(const CFlarionModule* module);
 
     // Slot values, found by variable identity; without a slot 0.0, the zero vector, zero angles
     // or 0xFFFFFFFF.

@@ -111,3 +111,11 @@ class CColorBase : public CFlarionVariable {
     // ARGB: alpha in bits 24-31, red 16-23, green 8-15, blue 0-7.
     virtual uint32_t get(float t, CEffectInstance* instance) const = 0;
 };
+
+// For removeVariablePointer: a slot naming `variable` goes back to the built-in constant of its
+// kind.
+template <class T> void dropFlarionVariable(T*& slot, const CFlarionVariable* variable, T* constant) {
+    if (slot == variable) {
+        slot = constant;
+    }
+}

@@ -17,22 +17,6 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-// A module without a frame works in the world.
-const SQfxFrameInstance& frameOf(CEffectInstance* instance, const CFlarionModule* module) {
-    const SQfxFrameInstance* fi = instance->getFrameInstance(module);
-    return fi ? *fi : *gQfxWorldFrameInstance;
-}
-
-template <class T> void dropVariable(T*& slot, CFlarionVariable* variable, T* constant) {
-    if (slot == variable) {
-        slot = constant;
-    }
-}
-
-} // namespace
-
 // ---- Emitter --------------------------------------------------------------------------------
 
 CEmitterModule::CEmitterModule()
@@ -65,10 +49,10 @@ bool CEmitterModule::loadBinary(CInStream& stream) {
 }
 
 void CEmitterModule::removeVariablePointer(CFlarionVariable* variable) {
-    dropVariable<CFloatBase>(mNormalSpeed, variable, &kFlarionConstantOneFloat);
-    dropVariable<CFloatBase>(mRate, variable, &kFlarionConstantOneFloat);
-    dropVariable<CFloatBase>(mBurstCount, variable, &kFlarionConstantOneFloat);
-    dropVariable<CFloatBase>(mBurstInterval, variable, &kFlarionConstantOneFloat);
+    dropFlarionVariable<CFloatBase>(mNormalSpeed, variable, &kFlarionConstantOneFloat);
+    dropFlarionVariable<CFloatBase>(mRate, variable, &kFlarionConstantOneFloat);
+    dropFlarionVariable<CFloatBase>(mBurstCount, variable, &kFlarionConstantOneFloat);
+    dropFlarionVariable<CFloatBase>(mBurstInterval, variable, &kFlarionConstantOneFloat);
 }
 
 void CEmitterModule::copyFrom(const CFlarionModule& other) {
@@ -109,8 +93,8 @@ void CEmitterModule::processEmission(CEffectInstance* instance, SParticleSystemI
         record->mTimeSinceEmission = 0.0f;
         record->mInterval = 0.0f;
     }
-    matrixConcatenate(&record->mCurXForm, frameOf(instance, this).mLocalToParent,
-                      frameOf(instance, system).mParentToLocal);
+    matrixConcatenate(&record->mCurXForm, instance->getFrameInstanceOrWorld(this).mLocalToParent,
+                      instance->getFrameInstanceOrWorld(system).mParentToLocal);
     if (first) {
         record->mPrevXForm = record->mCurXForm;
     }
@@ -181,8 +165,8 @@ void CEmitterModule::processNew(CEffectInstance* instance, SParticleSystemInstan
     } else {
         CVector normal;
         mShape->getPointAndNormal(&point, &normal);
-        CVector push = frameOf(instance, this).mLocalToParent.rotate(normal * speed);
-        push = frameOf(instance, mParent).mParentToLocal.rotate(push);
+        CVector push = instance->getFrameInstanceOrWorld(this).mLocalToParent.rotate(normal * speed);
+        push = instance->getFrameInstanceOrWorld(mParent).mParentToLocal.rotate(push);
         if (CVector* velocity = attribVector(particle, eParticleAttribVelocity)) {
             *velocity += push;
         }

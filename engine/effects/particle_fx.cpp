@@ -108,7 +108,3 @@ bool CParticleFx::detachEffect(int handle) {
 void CParticleFx::addPackageLoadHandlers() {
     addPackageLoadHandler("_qfx", packageHandler__qfx);
 }
-
-bool isFirstPass(ERenderMode mode) {
-    return int(mode) == 0 || int(mode) == 3;
-}

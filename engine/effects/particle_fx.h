@@ -48,7 +48,3 @@ class CParticleFx {
 
 // The one facade object, for the views and actors that call through a pointer.
 extern CParticleFx* gFx;
-
-enum ERenderMode : int32_t;
-// The render modes of a view's first pass: 0 and 3.
-bool isFirstPass(ERenderMode mode);

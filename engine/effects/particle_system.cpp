@@ -60,10 +60,6 @@ bool takesPass(const CFlarionModule* child, uint32_t pass) {
     return child->mEnabled && (static_cast<const CParticleSystemModule*>(child)->mProcessFlags & pass);
 }
 
-template <class T> T* at(char* particle, int32_t offset) {
-    return reinterpret_cast<T*>(particle + offset);
-}
-
 } // namespace
 
 // ---- Sub-module base ------------------------------------------------------------------------
@@ -86,12 +82,16 @@ void CParticleSystemModule::processPostDeath(CEffectInstance*, SParticleSystemIn
 
 CVector* CParticleSystemModule::attribVector(char* particle, EParticleAttrib attrib) const {
     const int32_t offset = static_cast<const CParticleSystem*>(mParent)->mAttribOffset[attrib];
-    return offset < 0 ? nullptr : at<CVector>(particle, offset);
+    return offset < 0 ? nullptr : particleField<CVector>(particle, offset);
 }
 
 float* CParticleSystemModule::attribFloat(char* particle, EParticleAttrib attrib) const {
     const int32_t offset = static_cast<const CParticleSystem*>(mParent)->mAttribOffset[attrib];
-    return offset < 0 ? nullptr : at<float>(particle, offset);
+    return offset < 0 ? nullptr : particleField<float>(particle, offset);
+}
+
+CParticleSystem* CParticleSystemModule::system() const {
+    return static_cast<CParticleSystem*>(mParent);
 }
 
 float CParticleSystemModule::getAgeT(char* particle) const {
@@ -280,31 +280,31 @@ void CParticleSystem::resetParticle(char* particle) const {
         case eParticleAttribPosition:
         case eParticleAttribVelocity:
         case eParticleAttribPreviousPosition:
-            *at<CVector>(particle, offset) = zero;
+            *particleField<CVector>(particle, offset) = zero;
             break;
         case eParticleAttribInitialSize:
         case eParticleAttribCurrentSize:
-            *at<CVector>(particle, offset) = one;
+            *particleField<CVector>(particle, offset) = one;
             break;
         case eParticleAttribOrientation:
         case eParticleAttribRotationRate:
-            *at<CEulerAngles>(particle, offset) = kZeroEulerAngles;
+            *particleField<CEulerAngles>(particle, offset) = kZeroEulerAngles;
             break;
         case eParticleAttribLifetime:
-            *at<float>(particle, offset) = kLargestFloat;
+            *particleField<float>(particle, offset) = kLargestFloat;
             break;
         case eParticleAttribColor:
-            *at<uint32_t>(particle, offset) = 0xFFFFFFFFu;
+            *particleField<uint32_t>(particle, offset) = 0xFFFFFFFFu;
             break;
         case eParticleAttribDeformableModelInstance:
-            *at<int32_t>(particle, offset) = -1;
+            *particleField<int32_t>(particle, offset) = -1;
             break;
         case eParticleAttribChildEffectHandle:
         case eParticleAttribFlags:
-            *at<int32_t>(particle, offset) = 0;
+            *particleField<int32_t>(particle, offset) = 0;
             break;
         default: // age and the animation frames
-            *at<float>(particle, offset) = 0.0f;
+            *particleField<float>(particle, offset) = 0.0f;
             break;
         }
     }
@@ -472,7 +472,7 @@ void CParticleSystem::process(float dt, CEffectInstance* instance) {
     for (int p = 0; p < count; ++p) {
         slices[p] = dt;
         if (age >= 0) {
-            float* a = at<float>(records + p * mParticleSize, age);
+            float* a = particleField<float>(records + p * mParticleSize, age);
             if (*a < 0.0f || (*a == 0.0f && p >= before)) {
                 slices[p] = -*a;
                 *a = 0.0f;
@@ -484,7 +484,7 @@ void CParticleSystem::process(float dt, CEffectInstance* instance) {
     if (previous >= 0 && position >= 0) {
         for (int p = 0; p < count; ++p) {
             char* r = records + p * mParticleSize;
-            *at<CVector>(r, previous) = *at<CVector>(r, position);
+            *particleField<CVector>(r, previous) = *particleField<CVector>(r, position);
         }
     }
     {
@@ -502,7 +502,7 @@ void CParticleSystem::process(float dt, CEffectInstance* instance) {
         ProfileScope phase(profileTag_vel);
         for (int p = 0; p < moving; ++p) {
             char* r = records + p * mParticleSize;
-            *at<CVector>(r, position) += *at<CVector>(r, velocity) * slices[p];
+            *particleField<CVector>(r, position) += *particleField<CVector>(r, velocity) * slices[p];
         }
     }
     const int32_t rotationRate = mAttribOffset[eParticleAttribRotationRate];
@@ -511,8 +511,8 @@ void CParticleSystem::process(float dt, CEffectInstance* instance) {
         ProfileScope phase(profileTag_rot);
         for (int p = 0; p < moving; ++p) {
             char* r = records + p * mParticleSize;
-            CEulerAngles& o = *at<CEulerAngles>(r, orientation);
-            const CEulerAngles& rate = *at<CEulerAngles>(r, rotationRate);
+            CEulerAngles& o = *particleField<CEulerAngles>(r, orientation);
+            const CEulerAngles& rate = *particleField<CEulerAngles>(r, rotationRate);
             o = wrapPi(CEulerAngles(o.pitch + rate.pitch * slices[p], o.heading + rate.heading * slices[p],
                                     o.bank + rate.bank * slices[p]));
         }
@@ -520,7 +520,7 @@ void CParticleSystem::process(float dt, CEffectInstance* instance) {
     if (age >= 0) {
         ProfileScope phase(profileTag_age);
         for (int p = 0; p < moving; ++p) {
-            *at<float>(records + p * mParticleSize, age) += slices[p];
+            *particleField<float>(records + p * mParticleSize, age) += slices[p];
         }
     }
     {

@@ -67,7 +67,13 @@ struct SParticleSystemInstance {
 };
 constexpr int kParticleBlockHeaderSize = int(sizeof(SParticleSystemInstance));
 
+// The field at `offset` of a particle record (an offset of its system's layout).
+template <class T> inline T* particleField(char* particle, int32_t offset) {
+    return reinterpret_cast<T*>(particle + offset);
+}
+
 class CEffectInstance;
+class CParticleSystem;
 
 // The base of particle sub-modules. A sub-module's parent is always its particle system.
 class CParticleSystemModule : public CFlarionModule {
@@ -96,6 +102,7 @@ class CParticleSystemModule : public CFlarionModule {
     float* attribFloat(char* particle, EParticleAttrib attrib) const;
     // age / lifetime; 0 when the lifetime is 0 or the record lacks either.
     float getAgeT(char* particle) const;
+    CParticleSystem* system() const; // the parent
 
     uint32_t mAttribMask;   // the attributes the module reads or writes (bit n: attribute n)
     uint32_t mProcessFlags; // EParticleProcessFlag bits

@@ -18,6 +18,10 @@
 
 bool gRenderBoneMeshes = true;
 
+bool isFirstPass(ERenderMode mode) {
+    return int(mode) == 0 || int(mode) == 3;
+}
+
 namespace {
 
 bool needsClipping = false;

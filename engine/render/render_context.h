@@ -21,6 +21,9 @@ struct SMorph;
 enum ERenderMode : int32_t {};
 enum ELightingMode : int32_t {};
 
+// The render modes of a view's first pass: 0 and 3.
+bool isFirstPass(ERenderMode mode);
+
 // Bone-packet lists draw only while this is set.
 extern bool gRenderBoneMeshes;
 

@@ -5,6 +5,7 @@
 #include "tests/support/package_writer.h"
 
 #include <cstring>
+#include <initializer_list>
 
 void appendEffectInt(std::string& out, int32_t value) {
     appendLittleEndianWord(out, uint32_t(value));
@@ -314,6 +315,148 @@ SEffectModuleDesc skeletalEmitterModule(const SModuleBaseDesc& module, const SSk
     SEffectModuleDesc m;
     m.type = 24;
     writeSkeletalEmitterBody(m.body, module, emitter);
+    return m;
+}
+
+// ---- Behaviour, collision, meta-effect and renderer modules --------------------------------
+
+namespace {
+
+SEffectModuleDesc startModule(int32_t type, const SModuleBaseDesc& module) {
+    SEffectModuleDesc m;
+    m.type = type;
+    writeModuleBase(m.body, module);
+    return m;
+}
+
+void appendWords(std::string& out, std::initializer_list<int32_t> words) {
+    for (int32_t word : words) {
+        appendEffectInt(out, word);
+    }
+}
+
+void appendBounce(std::string& out, const SBounceDesc& b) {
+    appendWords(out, {b.separate, b.bounce, b.normalBounce, b.tangentBounce});
+}
+
+} // namespace
+
+SEffectModuleDesc variableModule(int32_t type, const SModuleBaseDesc& module, int32_t variable) {
+    SEffectModuleDesc m = startModule(type, module);
+    appendEffectInt(m.body, variable);
+    return m;
+}
+
+SEffectModuleDesc initialSizeModule(const SModuleBaseDesc& module, const SInitialSizeDesc& s) {
+    SEffectModuleDesc m = startModule(4, module);
+    appendWords(m.body, {s.useAspect, s.aspect, s.sizeX, s.sizeY});
+    return m;
+}
+
+SEffectModuleDesc initialOrientationModule(const SModuleBaseDesc& module, const SInitialOrientationDesc& o) {
+    SEffectModuleDesc m = startModule(5, module);
+    appendWords(m.body, {o.orientation, o.mode});
+    return m;
+}
+
+SEffectModuleDesc dragModule(const SModuleBaseDesc& module, const SVariableAndModeDesc& d) {
+    SEffectModuleDesc m = startModule(10, module);
+    appendWords(m.body, {d.variable, d.mode});
+    return m;
+}
+
+SEffectModuleDesc attractionModule(const SModuleBaseDesc& module, const SVariableAndModeDesc& a) {
+    SEffectModuleDesc m = startModule(11, module);
+    appendWords(m.body, {a.variable, a.mode});
+    return m;
+}
+
+SEffectModuleDesc sizeMultiplierModule(const SModuleBaseDesc& module, const SSizeMultiplierDesc& s) {
+    SEffectModuleDesc m = startModule(12, module);
+    appendWords(m.body, {s.x, s.y, s.z});
+    return m;
+}
+
+SEffectModuleDesc colorModule(const SModuleBaseDesc& module, const SColorCurveDesc& curve) {
+    SEffectModuleDesc m = startModule(13, module);
+    writeColorCurve(m.body, curve);
+    return m;
+}
+
+SEffectModuleDesc animatedTextureModule(const SModuleBaseDesc& module, const SAnimatedTextureDesc& a) {
+    SEffectModuleDesc m = startModule(14, module);
+    appendEffectInt(m.body, a.playMode);
+    appendEffectFloat(m.body, a.frameRate);
+    appendWords(m.body, {a.frameCount, a.blendFrames, a.startFrame});
+    return m;
+}
+
+SEffectModuleDesc orientWithVelocityModule(const SModuleBaseDesc& module) {
+    return startModule(15, module);
+}
+
+SEffectModuleDesc quadRendererModule(const SModuleBaseDesc& module, const SQuadRendererDesc& q) {
+    SEffectModuleDesc m = startModule(16, module);
+    appendWords(m.body, {q.billboardAxis, q.billboardStyle, q.destBlend, q.sortMode, q.polyFlagBit7, q.polyFlagBit6});
+    appendEffectName(m.body, q.texture);
+    appendEffectInt(m.body, q.useMaterial);
+    appendEffectName(m.body, q.material);
+    appendEffectInt(m.body, q.roundNormals);
+    appendEffectFloat(m.body, q.flipUChance);
+    appendEffectFloat(m.body, q.flipVChance);
+    appendWords(m.body, {q.pivot, q.lit});
+    return m;
+}
+
+SEffectModuleDesc stripRendererModule(const SModuleBaseDesc& module, const SStripRendererDesc& s) {
+    SEffectModuleDesc m = startModule(17, module);
+    appendWords(m.body, {s.facing, s.destBlend});
+    appendEffectName(m.body, s.texture);
+    appendEffectInt(m.body, s.useMaterial);
+    appendEffectName(m.body, s.material);
+    appendEffectFloat(m.body, s.textureRepeat);
+    appendWords(m.body, {s.textureScroll, s.lit});
+    return m;
+}
+
+SEffectModuleDesc metaEffectModule(const SModuleBaseDesc& module, const SMetaEffectDesc& meta) {
+    SEffectModuleDesc m = startModule(18, module);
+    appendEffectName(m.body, meta.effect);
+    appendWords(m.body, {meta.startAt, meta.follow});
+    return m;
+}
+
+SEffectModuleDesc collisionPlaneModule(const SModuleBaseDesc& module, const SCollisionPlaneDesc& p) {
+    SEffectModuleDesc m = startModule(19, module);
+    appendEffectInt(m.body, p.groundPlane);
+    appendEffectFloat(m.body, p.groundOffset);
+    appendEffectInt(m.body, p.kill);
+    appendBounce(m.body, p.bounce);
+    appendEffectName(m.body, p.contactEffect);
+    return m;
+}
+
+SEffectModuleDesc modelRendererModule(const SModuleBaseDesc& module, const SModelRendererDesc& model) {
+    SEffectModuleDesc m = startModule(20, module);
+    appendEffectName(m.body, model.model);
+    appendWords(m.body, {model.pivot, model.lit});
+    return m;
+}
+
+SEffectModuleDesc deformableModelRendererModule(const SModuleBaseDesc& module, const SModelRendererDesc& model) {
+    SEffectModuleDesc m = startModule(21, module);
+    appendEffectName(m.body, model.model);
+    appendEffectName(m.body, model.animation);
+    appendWords(m.body, {model.pivot, model.lit});
+    return m;
+}
+
+SEffectModuleDesc collisionModule(const SModuleBaseDesc& module, const SCollisionDesc& c) {
+    SEffectModuleDesc m = startModule(23, module);
+    appendEffectName(m.body, c.name);
+    appendEffectInt(m.body, c.kill);
+    appendBounce(m.body, c.bounce);
+    appendEffectName(m.body, c.contactEffect);
     return m;
 }
 

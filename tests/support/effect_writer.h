@@ -1,8 +1,8 @@
 // Writes effect files in the layout the effect readers take: little-endian 32-bit words,
 // vectors and angles as three floats, flags as words, names zero-terminated and padded to a
 // multiple of four bytes. Covers the curve forms, every variable kind, the reference frames
-// block, the module-base block with every shape, the bodies of shape modules, particle systems
-// and emitters, whole effect files (".qfb") and their "_qfx" package chunks.
+// block, the module-base block with every shape, the bodies of every module type but the sound
+// module, whole effect files (".qfb") and their "_qfx" package chunks.
 #pragma once
 
 #include <cstdint>
@@ -188,6 +188,127 @@ struct SEffectModuleDesc {
 SEffectModuleDesc particleSystemModule(const SModuleBaseDesc& module, const SParticleSystemDesc& system = {});
 SEffectModuleDesc emitterModule(const SModuleBaseDesc& module, const SEmitterDesc& emitter);
 SEffectModuleDesc skeletalEmitterModule(const SModuleBaseDesc& module, const SSkeletalEmitterDesc& emitter);
+
+// ---- Behaviour, collision, meta-effect and renderer modules --------------------------------
+// Variable references as above (−2 zero float, −3 one, −4 zero vector, −5 zero orientation,
+// −6 white, −7 black); the defaults are the engine's constructor values.
+
+struct SInitialSizeDesc {
+    int32_t useAspect = 1;
+    int32_t aspect = -3;
+    int32_t sizeX = -3;
+    int32_t sizeY = -3;
+};
+
+struct SInitialOrientationDesc {
+    int32_t orientation = -5;
+    int32_t mode = 0;
+};
+
+// Drag (10) and attraction (11): a float variable and a mode word.
+struct SVariableAndModeDesc {
+    int32_t variable = -3;
+    int32_t mode = 0;
+};
+
+struct SSizeMultiplierDesc {
+    int32_t x = -3;
+    int32_t y = -3;
+    int32_t z = -3;
+};
+
+struct SAnimatedTextureDesc {
+    int32_t playMode = 0;
+    float frameRate = 1.0f;
+    int32_t frameCount = 4;
+    int32_t blendFrames = 0;
+    int32_t startFrame = -2;
+};
+
+struct SBounceDesc {
+    int32_t separate = 0;
+    int32_t bounce = -3;
+    int32_t normalBounce = -3;
+    int32_t tangentBounce = -3;
+};
+
+struct SCollisionPlaneDesc {
+    int32_t groundPlane = 0;
+    float groundOffset = 0.0f;
+    int32_t kill = 0;
+    SBounceDesc bounce;
+    std::string contactEffect;
+};
+
+struct SCollisionDesc {
+    std::string name;
+    int32_t kill = 0;
+    SBounceDesc bounce;
+    std::string contactEffect;
+};
+
+struct SMetaEffectDesc {
+    std::string effect;
+    int32_t startAt = -2;
+    int32_t follow = 1;
+};
+
+// The texture name defaults to none (the engine's default is the white texture), so that an
+// effect that is not drawn needs no texture cache.
+struct SQuadRendererDesc {
+    int32_t billboardAxis = 0;
+    int32_t billboardStyle = 0;
+    int32_t destBlend = 0;
+    int32_t sortMode = 0;
+    int32_t polyFlagBit7 = 0;
+    int32_t polyFlagBit6 = 1;
+    std::string texture;
+    int32_t useMaterial = 0;
+    std::string material = "fx_default";
+    int32_t roundNormals = 0;
+    float flipUChance = 0.0f;
+    float flipVChance = 0.0f;
+    int32_t pivot = -4;
+    int32_t lit = 0;
+};
+
+struct SStripRendererDesc {
+    int32_t facing = 0;
+    int32_t destBlend = 0;
+    std::string texture;
+    int32_t useMaterial = 0;
+    std::string material = "fx_default";
+    float textureRepeat = 1.0f;
+    int32_t textureScroll = -2;
+    int32_t lit = 0;
+};
+
+// The model renderer (20) writes no animation name; the animated-model renderer (21) does.
+struct SModelRendererDesc {
+    std::string model;
+    std::string animation = "NULL";
+    int32_t pivot = -4;
+    int32_t lit = 0;
+};
+
+// Types 3 (velocity), 6 (rotation rate), 7 (colour), 8 (lifetime) and 9 (acceleration): the
+// module-base block and one variable reference.
+SEffectModuleDesc variableModule(int32_t type, const SModuleBaseDesc& module, int32_t variable);
+SEffectModuleDesc initialSizeModule(const SModuleBaseDesc& module, const SInitialSizeDesc& size);
+SEffectModuleDesc initialOrientationModule(const SModuleBaseDesc& module, const SInitialOrientationDesc& orientation);
+SEffectModuleDesc dragModule(const SModuleBaseDesc& module, const SVariableAndModeDesc& drag);
+SEffectModuleDesc attractionModule(const SModuleBaseDesc& module, const SVariableAndModeDesc& attraction);
+SEffectModuleDesc sizeMultiplierModule(const SModuleBaseDesc& module, const SSizeMultiplierDesc& scale);
+SEffectModuleDesc colorModule(const SModuleBaseDesc& module, const SColorCurveDesc& curve);
+SEffectModuleDesc animatedTextureModule(const SModuleBaseDesc& module, const SAnimatedTextureDesc& animation);
+SEffectModuleDesc orientWithVelocityModule(const SModuleBaseDesc& module);
+SEffectModuleDesc quadRendererModule(const SModuleBaseDesc& module, const SQuadRendererDesc& quads);
+SEffectModuleDesc stripRendererModule(const SModuleBaseDesc& module, const SStripRendererDesc& strip);
+SEffectModuleDesc metaEffectModule(const SModuleBaseDesc& module, const SMetaEffectDesc& meta);
+SEffectModuleDesc collisionPlaneModule(const SModuleBaseDesc& module, const SCollisionPlaneDesc& plane);
+SEffectModuleDesc modelRendererModule(const SModuleBaseDesc& module, const SModelRendererDesc& model);
+SEffectModuleDesc deformableModelRendererModule(const SModuleBaseDesc& module, const SModelRendererDesc& model);
+SEffectModuleDesc collisionModule(const SModuleBaseDesc& module, const SCollisionDesc& collision);
 
 struct SEffectFileDesc {
     int32_t version = 5;

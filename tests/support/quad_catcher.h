@@ -1,8 +1,10 @@
-// Catches the quad lists of lit vertices that the renderer hands the back end while it lives:
-// the back end is reachable (APImode on) and its quad slot records each list; both come back
-// as they were. One at a time.
+// Catches the quad lists that the renderer hands the back end while it lives: the back end is
+// reachable (APImode on) and its quad slot records each list; both come back as they were. Lists
+// of the basis layout (vertices with a normal and tangents) go to basisLists, the others, lit
+// vertices, to lists. One at a time.
 #pragma once
 
+#include "engine/render/quad_builder.h"
 #include "engine/render/vertex_types.h"
 
 #include <cstddef>
@@ -18,7 +20,18 @@ class CQuadListCatcher {
     // The vertex count of each list caught, in order.
     std::vector<size_t> sizes() const;
 
+    // The renderer's state as each list (of either kind) reached the back end.
+    struct SState {
+        int renderFlags; // what the renderer passed: its polygon flags with the base flags
+        int cullMode;
+        int destBlend;
+        int fog;
+        int multiTextureBlend;
+    };
+    std::vector<SState> states;
+
     std::vector<std::vector<SD3DLVertex>> lists;
+    std::vector<std::vector<SBumpQuadVertex>> basisLists;
 
   private:
     int mSavedMode;

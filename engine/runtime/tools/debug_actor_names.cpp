@@ -7,6 +7,7 @@
 #include "engine/math/matrix.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/quad_builder.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/fatal.h"
@@ -39,51 +40,20 @@ CBoundingBox3D worldBoxOf(const CActor* actor) {
     return box;
 }
 
-// Batches textured quads for one texture; every quad must be sent before it goes away.
-class CQuadBuilder {
-  public:
-    static constexpr int kMaxQuads = 64;
-
-    ~CQuadBuilder() {
-        if (mQuads != 0) {
-            GTFO("CQuadBuilder - Data left");
-        }
+// One textured quad: corners in the buffer order the polygon list used, top-left first.
+void addQuad(CQuadBuilder& quads, const CVector& corner, const CVector& right, const CVector& up, unsigned colour,
+             float u0, float v0, float u1, float v1) {
+    // Corner n reaches the buffer at position 3 − n.
+    const CVector at[4] = {corner, corner + right, corner + up + right, corner + up};
+    const float us[4] = {u0, u1, u1, u0};
+    const float vs[4] = {v1, v1, v0, v0};
+    for (int n = 0; n < 4; ++n) {
+        quads.position(n, at[n]);
+        quads.color(n, colour);
+        quads.uv(n, us[n], vs[n]);
     }
-    void add(const CVector& corner, const CVector& right, const CVector& up, unsigned colour, float u0, float v0,
-             float u1, float v1) {
-        if (mQuads == kMaxQuads) {
-            send();
-        }
-        SD3DLVertex* v = &mVertices[4 * mQuads];
-        v[0] = vertex(corner + up, colour, u0, v0);
-        v[1] = vertex(corner + up + right, colour, u1, v0);
-        v[2] = vertex(corner + right, colour, u1, v1);
-        v[3] = vertex(corner, colour, u0, v1);
-        ++mQuads;
-    }
-    void send() {
-        if (mQuads == 0) {
-            return;
-        }
-        unsigned short indices[6 * kMaxQuads];
-        for (int q = 0; q < mQuads; ++q) {
-            const unsigned short base = static_cast<unsigned short>(4 * q);
-            const unsigned short quad[6] = {
-                base, static_cast<unsigned short>(base + 1), static_cast<unsigned short>(base + 2),
-                base, static_cast<unsigned short>(base + 2), static_cast<unsigned short>(base + 3)};
-            std::memcpy(&indices[6 * q], quad, sizeof(quad));
-        }
-        CMini3D::polyList(mVertices, 4 * mQuads, indices, 2 * mQuads);
-        mQuads = 0;
-    }
-
-  private:
-    static SD3DLVertex vertex(const CVector& p, unsigned colour, float u, float v) {
-        return SD3DLVertex{p.x, p.y, p.z, 0, colour, 0, u, v};
-    }
-    SD3DLVertex mVertices[4 * kMaxQuads];
-    int mQuads = 0;
-};
+    quads.end(false);
+}
 
 // One label: the backing quad, then the glyphs page by page. The line is centred on the label's
 // point; the backing reaches over any glyph that stands out of the line.
@@ -112,9 +82,9 @@ void drawLabel(const CBitFont& font, const SActorNameDisplayListEntry& entry, co
 
     CQuadBuilder quads;
     CMini3D::selectWhiteTexture(kStage0);
-    quads.add(origin + up * (low * unit), right * (width * unit), up * ((high - low) * unit), kLabelBacking, 0.0f, 0.0f,
-              1.0f, 1.0f);
-    quads.send();
+    addQuad(quads, origin + up * (low * unit), right * (width * unit), up * ((high - low) * unit), kLabelBacking, 0.0f,
+            0.0f, 1.0f, 1.0f);
+    quads.allDone();
     for (int page = 0; page < kFontPageCount; ++page) {
         bool selected = false;
         float pen = 0.0f;
@@ -130,13 +100,13 @@ void drawLabel(const CBitFont& font, const SActorNameDisplayListEntry& entry, co
                     selected = true;
                 }
                 const float bottom = lineHeight - float(glyph->yOffset) - float(glyph->height);
-                quads.add(origin + right * (pen * unit) + up * (bottom * unit), right * (float(glyph->width) * unit),
-                          up * (float(glyph->height) * unit), entry.colour, glyph->uMin, glyph->vMin, glyph->uMax,
-                          glyph->vMax);
+                addQuad(quads, origin + right * (pen * unit) + up * (bottom * unit),
+                        right * (float(glyph->width) * unit), up * (float(glyph->height) * unit), entry.colour,
+                        glyph->uMin, glyph->vMin, glyph->uMax, glyph->vMax);
             }
             pen += float(glyph->width + font.charSpacing);
         }
-        quads.send();
+        quads.allDone();
     }
 }
 

@@ -132,12 +132,25 @@ inline void giveEffectFrame(CEffect& effect) {
     effect.mFrame = effect.mFrames.getFrame(0);
 }
 
-// A float constant owned by the effect.
-inline CFloatConstant* constantOf(CEffect& effect, float value) {
-    auto* v = new CFloatConstant(value);
+// An effect of one frame and no modules, cached under the name: a stand-in for contact and
+// child effects. Its instances run until released.
+inline CEffect* cacheEmptyEffect(const char* name) {
+    auto effect = std::make_unique<CEffect>();
+    giveEffectFrame(*effect);
+    return adoptEffect(std::move(effect), name);
+}
+
+// A variable owned by the effect.
+template <class TVariable, class... TArgs> TVariable* ownedVariable(CEffect& effect, TArgs... args) {
+    auto* v = new TVariable(args...);
     v->mEffect = &effect;
     effect.mVariables.add(v);
     return v;
+}
+
+// A float constant owned by the effect.
+inline CFloatConstant* constantOf(CEffect& effect, float value) {
+    return ownedVariable<CFloatConstant>(effect, value);
 }
 
 // An effect built by hand with one particle system, both in the effect's frame; modules are
@@ -165,6 +178,14 @@ class SRig {
     CTestSubModule* sub(uint32_t attributes, uint32_t passes) {
         return static_cast<CTestSubModule*>(addModule(*effect, new CTestSubModule(attributes, passes), system));
     }
+    // A module of the system, in the effect's frame.
+    template <class TModule> TModule* module() {
+        auto* m = static_cast<TModule*>(addModule(*effect, new TModule, system));
+        m->mFrame = effect->mFrames.getFrame(0);
+        return m;
+    }
+    // One particle added by hand, its new-particle passes run; null when the block is full.
+    char* add() { return system->addParticle(instance(), block(), 0.0f); }
     // Caches and starts; the handle (0 when the start failed).
     int start(int group = 0, bool effectHeap = true) {
         if (mOwned) {
@@ -182,6 +203,12 @@ class SRig {
     }
     float& num(int i, EParticleAttrib a) const {
         return *reinterpret_cast<float*>(particle(i) + system->mAttribOffset[a]);
+    }
+    uint32_t& word(int i, EParticleAttrib a) const {
+        return *reinterpret_cast<uint32_t*>(particle(i) + system->mAttribOffset[a]);
+    }
+    CEulerAngles& angles(int i, EParticleAttrib a) const {
+        return *reinterpret_cast<CEulerAngles*>(particle(i) + system->mAttribOffset[a]);
     }
 
   private:

@@ -253,9 +253,10 @@ TEST_F(GameRenderTest, ActorNameLabelsDrawABackingQuadThenTheirGlyphs) {
     CGame game;
     game.initFonts();
     game.cacheFonts();
-    auto savedLit = pAPIDLLpolyListD3DL;
-    pAPIDLLpolyListD3DL = [](const SD3DLVertex* v, int n, const uint16_t*, int, int) {
-        litLists.emplace_back(v, v + n);
+    auto savedQuads = pAPIDLLquadList;
+    pAPIDLLquadList = [](const CVertexDesc*, const void* v, int n, int) {
+        const auto* lit = static_cast<const SD3DLVertex*>(v);
+        litLists.emplace_back(lit, lit + n);
         return 1;
     };
     litLists.clear();
@@ -313,7 +314,7 @@ TEST_F(GameRenderTest, ActorNameLabelsDrawABackingQuadThenTheirGlyphs) {
     EXPECT_EQ(list, int(litLists.size()));
     EXPECT_EQ(CMini3D::blendFlag, savedBlend);
     EXPECT_EQ(CMini3D::polyFlag, savedPoly);
-    pAPIDLLpolyListD3DL = savedLit;
+    pAPIDLLquadList = savedQuads;
     flushAllFonts();
     game.killFonts();
 }

@@ -28,6 +28,8 @@ grep -q "^whole run of $program failed (seed $failing):" <<<"$first" || fail "fa
 grep -q 'OrderDependent.FailsAfterTheFlagIsLeft' <<<"$first" || fail "failed test not listed: $first"
 again=$(VELBIN_SHUFFLE_SEED=$failing whole_run "$program" "$(VELBIN_SHUFFLE_SEED=$failing pick_seed)") &&
   fail "seed $failing passed on the second run"
-[ "$again" = "$first" ] || fail "seed $failing failed differently: '$first' then '$again'"
+# The same failures in the same order; each line's run time may differ.
+untimed() { sed -E 's/ \([0-9]+ ms\)$//' <<<"$1"; }
+[ "$(untimed "$again")" = "$(untimed "$first")" ] || fail "seed $failing failed differently: '$first' then '$again'"
 whole_run "$program" "$passing" >/dev/null || fail "seed $passing passed once and then failed"
 echo "seed $failing fails twice alike, seed $passing passes"

@@ -2,12 +2,18 @@
 #include "tests/support/quad_catcher.h"
 
 #include "engine/render/backend/api_table.h"
+#include "engine/render/backend/backend_render_states.h"
 
 namespace {
 
 CQuadListCatcher* ourCatcher = nullptr;
 
-int catchQuads(const CVertexDesc*, const void* vertices, int count, int) {
+int catchQuads(const CVertexDesc* desc, const void* vertices, int count, int) {
+    if (desc == kSD3DTLVertexDesc) {
+        const auto* v = static_cast<const SD3DTLVertex*>(vertices);
+        ourCatcher->screenLists.emplace_back(v, v + count);
+        return 0;
+    }
     const auto* v = static_cast<const SD3DLVertex*>(vertices);
     ourCatcher->lists.emplace_back(v, v + count);
     return 0;

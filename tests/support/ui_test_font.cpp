@@ -5,6 +5,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/font.h"
+#include "engine/render/mini3d.h"
 #include "tests/support/screen_picture.h"
 #include "tests/support/temp_disc.h"
 
@@ -70,9 +71,13 @@ CUiTestScene::CUiTestScene(int width, int height) {
     setUpScreenPicture(width, height);
     font.loadFnt("uitest.fnt");
     font.cache();
+    alignas(32) static float scratch[4096];
+    mSavedScratch = CMini3D::tempVertexBuffer;
+    CMini3D::tempVertexBuffer = scratch;
 }
 
 CUiTestScene::~CUiTestScene() {
+    CMini3D::tempVertexBuffer = mSavedScratch;
     font.kill();
     tearDownScreenPicture();
 }

@@ -21,8 +21,9 @@ bool loadUiTestFont(CBitFont& font);
 void addUiTestFont(CTempDisc& disc, const std::string& name);
 
 // A screen picture (tests/support/screen_picture) of width x height over a scratch disc that
-// holds the UI test font, loaded and cached as `font`. Tests add their own files to `disc` and
-// mount it again. Everything goes with the object.
+// holds the UI test font, loaded and cached as `font`, with a scratch buffer for the vertices
+// the renderer builds (HUD polygons). Tests add their own files to `disc` and mount it again.
+// Everything goes with the object.
 class CUiTestScene {
   public:
     CUiTestScene(int width, int height);
@@ -33,4 +34,7 @@ class CUiTestScene {
     CFileSystemReset fileSystem;
     CTempDisc disc;
     CBitFont font;
+
+  private:
+    void* mSavedScratch;
 };

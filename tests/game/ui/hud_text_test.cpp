@@ -3,8 +3,8 @@
 // receives it (size, opacity, which lines, token lines queued on the overlay), with the font
 // left as it was found.
 #include "engine/render/font.h"
-#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/render/vertex_types.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/ui/hud_text.h"
 #include "tests/support/quad_catcher.h"
@@ -61,9 +61,9 @@ TEST_F(SplitTextTest, BreaksAtLineFeedsAndAfterWhiteSpaceThatFits) {
         {"ab\r\ncd", 100, {"ab", "cd"}}, // one break
         {"ab\rcd", 100, {"ab", "cd"}},
         {"aaa bbb", 40, {"aaa", "bbb"}},
-        {"aaa  bbb", 40, {"aaa", "bbb"}}, // both spaces at the wrap dropped
-        {"aa bbbb", 50, {"aa", "bbbb"}},  // back to the space inside the scanned run
-        {"  ab  ", 100, {"ab"}},          // trimmed
+        {"aaa  bbb", 40, {"aaa", "bbb"}},       // both spaces at the wrap dropped
+        {"aa bbbb", 50, {"aa", "bbbb"}},        // back to the space inside the scanned run
+        {"  ab  ", 100, {"ab"}},                // trimmed
         {"abcdefgh", 35, {"abc", "def", "gh"}}, // a word wider than the box: cut where it fits
         {"ab", 5, {"a", "b"}},                  // one byte a line at least
         {"ab cd\nef", 30, {"ab", "cd", "ef"}},
@@ -121,10 +121,10 @@ TEST_F(SplitTextTest, PagesComeFromTheBoxHeightAndTheFontsLineHeight) {
         int lines, perPage, pages;
     } cases[] = {
         {"a\nb\nc\nd\ne", 24, 0, 0, 5, 2, 3},
-        {"a\nb\nc\nd\ne", 5, 0, 0, 5, 1, 5},   // lower than one line: one line a page
-        {"a\nb\nc\nd\ne", 50, 2, 0, 5, 4, 2},  // one scale alone is not used
-        {"a\nb\nc\nd\ne", 50, 2, 1, 5, 2, 3},  // scale 2: lines of 25
-        {"", 100, 0, 0, 0, 8, 0},              // no lines: no pages
+        {"a\nb\nc\nd\ne", 5, 0, 0, 5, 1, 5},  // lower than one line: one line a page
+        {"a\nb\nc\nd\ne", 50, 2, 0, 5, 4, 2}, // one scale alone is not used
+        {"a\nb\nc\nd\ne", 50, 2, 1, 5, 2, 3}, // scale 2: lines of 25
+        {"", 100, 0, 0, 0, 8, 0},             // no lines: no pages
     };
     for (const Case& c : cases) {
         TextParams params;

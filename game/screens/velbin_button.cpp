@@ -154,6 +154,16 @@ void VelbinButton::update(float dt) {
         }
     }
 
+    // A press ends when its control is let go, also over a box that a fast drag has only just
+    // caught up with (the release then counts as no click rather than leaving the button stuck
+    // to the cursor).
+    if (mPressed && mOwner >= 0 && mOwner < kControllers && mReleasedAnywhere[mOwner]) {
+        mPressed = false;
+        if (mState == ePressed) {
+            mState = mHighlighted ? eHovered : eIdle;
+        }
+    }
+
     if (mPressed) {
         mPressTime += dt;
         if (mPressTime >= kDragTime) {

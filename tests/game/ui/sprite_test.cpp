@@ -534,6 +534,16 @@ TEST_F(SpriteDrawTest, TextureIndex255DrawsNeitherImageNorCaption) {
     EXPECT_EQ(catcher.screenLists[1][0].color, 0xFF591129u);
 }
 
+TEST_F(SpriteDrawTest, ASpriteWhoseLoadFailedStillShowsWhatItRead) {
+    STestFrame odd;
+    odd.tags = "Z";
+    EXPECT_FALSE(loadCached(oneClip({odd})));
+    mSprite->play(false, 0.0f, 1.0f, false);
+    CQuadListCatcher catcher;
+    mSprite->render(1.0f);
+    EXPECT_EQ(catcher.screenLists.size(), 1u);
+}
+
 TEST_F(SpriteDrawTest, MirrorAndFlipSwapTheTextureCoordinates) {
     STestFrame f;
     f.tags = saFlag('M') + saFlag('F');

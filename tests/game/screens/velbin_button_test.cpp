@@ -10,6 +10,9 @@
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/velbin_button.h"
+#include "game/ui/language_str_map.h"
+#include "tests/support/ui_file_writer.h"
+#include "tests/support/ui_test_font.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -254,6 +257,36 @@ TEST_F(VelbinButtonTest, TheWobbleSwingsWhileHoveredAndDecaysWhenLeft) {
     mButton.mPlain = true;
     frame(3, 200.0f, 150.0f, false);
     EXPECT_EQ(mButton.mWobbleAngle, 0.0f);
+}
+
+// A new caption takes the largest size up to 5 (and half a step above, as the fitting helper
+// tries) at which its text fits the box less 10 pixels.
+TEST_F(VelbinButtonTest, ANewCaptionIsSizedToFitTheBox) {
+    CFileSystemReset fileSystem;
+    CTempDisc disc;
+    STestStringMap english;
+    english.strings = {{"STR_SHORT", "ab"}, {"STR_LONG", "abcdefghij"}};
+    disc.add(lsmDiscPath(gLangFileNames[eLangEnglishUS]), makeLsmFile(english));
+    disc.mount();
+    CBitFont font;
+    ASSERT_TRUE(loadUiTestFont(font));
+    ASSERT_TRUE(Velbin::Text.init());
+    Velbin::Text.setCharMapFont(eLangEnglishUS, 0, &font);
+    struct Case {
+        int id;
+        float width, size;
+    } cases[] = {
+        {1, 40.0f, 3.5f}, // 100 x s / 12 pixels: 3 fits 30, and so does 3.5
+        {0, 40.0f, 5.5f}, // short: 5 fits, and so does 5.5
+        {1, 10.0f, 2.5f}, // never fits: 5 - 4, raised to the smallest size
+    };
+    for (const Case& c : cases) {
+        mButton.init(nullptr, nullptr, -1, VelbinButton::eButtonAnchorLeft, 0.0f, 0.0f, c.width, 20.0f, 9.0f);
+        mButton.changeSID(c.id);
+        EXPECT_EQ(mButton.mCaptionId, c.id);
+        EXPECT_FLOAT_EQ(mButton.mCaptionSize, c.size) << c.id << " in " << c.width;
+    }
+    Velbin::Text.kill();
 }
 
 } // namespace

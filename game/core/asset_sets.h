@@ -8,12 +8,18 @@ class VelbinMainMenuAssets {
 };
 
 struct textureStruct;
+class HSound;
 
 class VelbinGlobalAssets {
   public:
+    static constexpr int kSoundCount = 14;
+
     static void releaseAssets();
     // The set's image table by number; null while the set is not loaded (it is not built yet).
     static textureStruct* getImage(int image);
+    // The set's sound table by number (0 "MenuOkPressed" .. 13 "PickupHit"); its cues stay
+    // uncached until the set loads them. Null outside the table.
+    static HSound* getSound(int sound);
 };
 
 class VelbinGameTypeAssets {

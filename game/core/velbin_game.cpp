@@ -6,10 +6,7 @@
 #include "engine/runtime/front_end_text.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
-
-namespace Velbin {
-LanguageStrMap Text;
-}
+#include "game/ui/language_str_map.h"
 
 namespace {
 VelbinGame ourGame;
@@ -20,7 +17,7 @@ CGame* gGame = &ourGame;
 VelbinGame::VelbinGame() {
     mCurrentLevelIndex = -1;
     Velbin::installLevelTableHooks();
-    setFrontEndTextHook(LanguageStrMap::translateSIDToLocalizedKAVString);
+    setFrontEndTextHook([](int id) -> String { return Velbin::Text.translateSIDToLocalizedKAVString(id); });
     setGlobalAssetImageHook(VelbinGlobalAssets::getImage);
 }
 

@@ -3,7 +3,6 @@
 // start-up, frame and shut-down, and the offer of the game's classes (game/game_classes.cpp) to
 // the engine's start-up registration.
 #include "engine/entity/entity.h"
-#include "engine/render/hud_poly.h"
 #include "engine/runtime/game_hooks.h"
 #include "engine/scene/game_view.h"
 #include "game/actors/light_pool.h"
@@ -17,8 +16,6 @@
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/ui/cobrisk_2d.h"
-
-#include <new>
 
 namespace {
 
@@ -59,17 +56,7 @@ class VelbinGameHooks : public CGameHooks {
     }
     void setMini3DLightsFromPool(char& slot) override { VelbinLightPool::setMini3DLightsFromPool(slot); }
     void killScreens() override { gVelbinScreenMgr->kill(); }
-    void killOverlay() override {
-        // The queued polygons live in raw engine-heap storage: destroyed by hand, last first.
-        CVelbinOverlay* overlay = gVelbinOverlay;
-        for (int i = overlay->mPolyCount - 1; i >= 0; --i) {
-            overlay->mPolys[i].~CHUDPoly();
-        }
-        overlay->mPolyCount = 0;
-        ::operator delete(overlay->mPolys);
-        overlay->mPolys = nullptr;
-        overlay->mPolyCapacity = 0;
-    }
+    void killOverlay() override { gVelbinOverlay->kill(); }
     void releaseAssetSets() override {
         VelbinMainMenuAssets::releaseAssets();
         VelbinGlobalAssets::releaseAssets();

@@ -1,13 +1,45 @@
 // The game's remote input: the remotes polled once per frame into game events and cursors,
 // bound to the level when play starts, and the cursors drawn at the end of the frame. Nothing
-// is read or drawn yet.
+// is read or drawn yet; the cursor records the menus read are kept here, filled by the poll
+// once it reads the remotes.
 #pragma once
+
+// The look of a player's menu cursor.
+enum EUICursorState : int {
+    eUICursorPoint = 0,
+    eUICursorPress = 1,
+    eUICursorOpen = 2,
+    eUICursorGrab = 3,
+    eUICursorHidden = 4, // nothing drawn; also the state of a player without a remote
+    eUICursorDimmed = 5,
+};
 
 class VelbinInput {
   public:
+    static constexpr int kPlayers = 4;
+    static constexpr int kCursorHistory = 6;
+
     void pollInput(float dt);
     void finalizeInit();
     void render(); // the remote cursors
+
+    // The player's pointer on the 640 x 480 screen.
+    float getX2D(int player) const { return mCursorX[player]; }
+    float getY2D(int player) const { return mCursorY[player]; }
+    // Entry framesAgo (0 to 5) of the player's cursor history, 0 the newest.
+    float getCursorXHistory(int player, int framesAgo) const { return mCursorHistX[player][framesAgo]; }
+    float getCursorYHistory(int player, int framesAgo) const { return mCursorHistY[player][framesAgo]; }
+    // Stores the look; a player whose remote is not connected is hidden with its cursor zeroed.
+    void setUICursor(int player, EUICursorState state);
+
+    float mCursorX[kPlayers] = {-128.0f, -128.0f, -128.0f, -128.0f};
+    float mCursorY[kPlayers] = {-128.0f, -128.0f, -128.0f, -128.0f};
+    float mCursorHistX[kPlayers][kCursorHistory] = {};
+    float mCursorHistY[kPlayers][kCursorHistory] = {};
+    bool mConnected[kPlayers] = {};
+    EUICursorState mUICursorState[kPlayers] = {eUICursorPoint, eUICursorPoint, eUICursorPoint, eUICursorPoint};
+    // A one-frame look a menu widget asks for; hidden means none.
+    EUICursorState mUICursorOverride[kPlayers] = {eUICursorHidden, eUICursorHidden, eUICursorHidden, eUICursorHidden};
 };
 
 extern VelbinInput* gVelbinInput;

@@ -17,6 +17,11 @@ int catchQuads(const CVertexDesc* desc, const void* vertices, int count, int ren
         ourCatcher->basisLists.emplace_back(v, v + count);
         return 0;
     }
+    if (desc == kSD3DTLVertexDesc) {
+        const auto* v = static_cast<const SD3DTLVertex*>(vertices);
+        ourCatcher->screenLists.emplace_back(v, v + count);
+        return 0;
+    }
     const auto* v = static_cast<const SD3DLVertex*>(vertices);
     ourCatcher->lists.emplace_back(v, v + count);
     return 0;

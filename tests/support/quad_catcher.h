@@ -1,7 +1,8 @@
 // Catches the quad lists that the renderer hands the back end while it lives: the back end is
 // reachable (APImode on) and its quad slot records each list; both come back as they were. Lists
-// of the basis layout (vertices with a normal and tangents) go to basisLists, the others, lit
-// vertices, to lists. One at a time.
+// of the basis layout (vertices with a normal and tangents) go to basisLists, lists of
+// screen-space vertices (fonts, HUD polygons) to screenLists, the others, lit vertices, to
+// lists. One at a time.
 #pragma once
 
 #include "engine/render/quad_builder.h"
@@ -32,6 +33,7 @@ class CQuadListCatcher {
 
     std::vector<std::vector<SD3DLVertex>> lists;
     std::vector<std::vector<SBumpQuadVertex>> basisLists;
+    std::vector<std::vector<SD3DTLVertex>> screenLists; // of the screen-space layout
 
   private:
     int mSavedMode;

@@ -16,7 +16,6 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
-#include <new>
 
 namespace {
 
@@ -42,30 +41,36 @@ TEST(VelbinGameHooks, StartUpRunsOnTheGamesObjectAndAsksForTheSplashScreen) {
     gGame->killFonts(); // the start-up's fonts go with the disc they came from
 }
 
-TEST(VelbinGameHooks, OverlayTeardownDestroysThePolygonsAndGivesBackTheStorage) {
-    constexpr int kCapacity = 4096;
+TEST(VelbinGameHooks, OverlayTeardownDestroysTheQueueAndGivesBackTheStorage) {
     CVelbinOverlay* overlay = gVelbinOverlay;
-    CHUDPoly* polys = static_cast<CHUDPoly*>(::operator new(sizeof(CHUDPoly) * kCapacity));
-    overlay->mPolys = polys;
-    for (int i = 0; i < 3; ++i) {
-        new (&overlay->mPolys[i]) CHUDPoly();
+    overlay->init();
+    CHUDPoly quad;
+    quad.width = quad.height = 8.0f;
+    for (int i = 0; i < 20; ++i) { // past the reserved slots: the list has grown
+        overlay->addImage(quad);
     }
-    overlay->mPolyCount = 3;
-    overlay->mPolyCapacity = kCapacity;
+    const void* images = overlay->mImages.mData;
+    const void* texts = overlay->mTexts.mData;
+    ASSERT_NE(images, nullptr);
+    ASSERT_NE(texts, nullptr);
     // Whether the storage is in use, asked of the heap itself: the largest free block says
     // nothing when an earlier test left a larger hole elsewhere.
     const void* start = nullptr;
     int size = 0;
-    ASSERT_TRUE(ourFindUsedBlock(polys, &start, &size));
+    ASSERT_TRUE(ourFindUsedBlock(images, &start, &size));
 
     gGameHooks->killOverlay();
-    EXPECT_EQ(overlay->mPolyCount, 0);
-    EXPECT_EQ(overlay->mPolyCapacity, 0);
-    EXPECT_EQ(overlay->mPolys, nullptr);
-    EXPECT_FALSE(ourFindUsedBlock(polys, &start, &size)) << "the storage is given back";
+    EXPECT_EQ(overlay->mImages.mCount, 0);
+    EXPECT_EQ(overlay->mImages.mData, nullptr);
+    EXPECT_EQ(overlay->mTexts.mData, nullptr);
+    EXPECT_FALSE(ourFindUsedBlock(images, &start, &size)) << "the image storage is given back";
+    EXPECT_FALSE(ourFindUsedBlock(texts, &start, &size)) << "the text storage is given back";
 
     gGameHooks->killOverlay(); // an empty overlay: nothing to give back
-    EXPECT_EQ(overlay->mPolys, nullptr);
+    EXPECT_EQ(overlay->mImages.mData, nullptr);
+    overlay->init(); // as start-up leaves it for the tests that follow
+    EXPECT_EQ(overlay->mImages.mAllocated, CVelbinOverlay::kReservedImages);
+    EXPECT_EQ(overlay->mTexts.mAllocated, CVelbinOverlay::kReservedTexts);
 }
 
 TEST(VelbinGameHooks, FadeBlendsEachChannelWithTClampedToZeroToOne) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/runtime/game.h"
-#include "game/screens/language_str_map.h"
+#include "game/ui/language_str_map.h"
 
 class VelbinCamShaker;
 
@@ -23,8 +23,3 @@ class VelbinGame : public CGame {
     // The camera shaker the current mode shakes the view with; null when none.
     VelbinCamShaker* mCamShaker = nullptr;
 };
-
-namespace Velbin {
-// The game's language map; the level table resolves its display names through it.
-extern LanguageStrMap Text;
-} // namespace Velbin

@@ -276,8 +276,8 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
     int pc = t->pc;
     int frame = t->frame;
     int count = 0;
-    int failure = 0;       // a decoding failure, and the operand it happened in
-    int failedOperand = 0; // (0 dest, 1 src1, 2 src2)
+    int failedKind = 0;    // a decoding failure, and the operand it happened in (0 dest, 1 src1,
+    int failedOperand = 0; // 2 src2); written only on the way out
 
 #define KELVO_FAIL(result, ...)                                                                                        \
     do {                                                                                                               \
@@ -325,38 +325,37 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThread(String& err) {
 #define KELVO_DECODE(OP)                                                                                               \
     const uint32_t instruction = codeWords[pc];                                                                        \
     int next = pc + 1;                                                                                                 \
+    int failure = 0;                                                                                                   \
     [[maybe_unused]] uint8_t* const d =                                                                                \
         decodeOperand<eKelvoOperandDest, kKelvoOpcodeTable.sizes[OP].size[eKelvoOperandDest]>(                         \
             instruction, codeWords, next, frame, stack, failure);                                                      \
     if (__builtin_expect(failure != 0, 0)) {                                                                           \
-        failedOperand = eKelvoOperandDest;                                                                             \
+        failedKind = failure, failedOperand = eKelvoOperandDest;                                                       \
         goto operandFailed;                                                                                            \
     }                                                                                                                  \
     [[maybe_unused]] uint8_t* const a =                                                                                \
         decodeOperand<eKelvoOperandSrc1, kKelvoOpcodeTable.sizes[OP].size[eKelvoOperandSrc1]>(                         \
             instruction, codeWords, next, frame, stack, failure);                                                      \
     if (__builtin_expect(failure != 0, 0)) {                                                                           \
-        failedOperand = eKelvoOperandSrc1;                                                                             \
+        failedKind = failure, failedOperand = eKelvoOperandSrc1;                                                       \
         goto operandFailed;                                                                                            \
     }                                                                                                                  \
     [[maybe_unused]] uint8_t* const b =                                                                                \
         decodeOperand<eKelvoOperandSrc2, kKelvoOpcodeTable.sizes[OP].size[eKelvoOperandSrc2]>(                         \
             instruction, codeWords, next, frame, stack, failure);                                                      \
     if (__builtin_expect(failure != 0, 0)) {                                                                           \
-        failedOperand = eKelvoOperandSrc2;                                                                             \
+        failedKind = failure, failedOperand = eKelvoOperandSrc2;                                                       \
         goto operandFailed;                                                                                            \
     }
 
     // After an instruction: count it, then on to the next one. The pc only ever holds verified
-    // instruction starts (see below); its bound is kept as the cheapest guard of the code array.
+    // instruction starts (see below) or runs into a program's guard word or the words after the
+    // code memory, none of which is an instruction: the invalid-opcode handler ends the thread.
 #define KELVO_NEXT()                                                                                                   \
     do {                                                                                                               \
         pc = next;                                                                                                     \
         if (__builtin_expect(++count > KELVO_INSTRUCTION_LIMIT, 0)) {                                                  \
             goto infiniteLoop;                                                                                         \
-        }                                                                                                              \
-        if (__builtin_expect(unsigned(pc) >= unsigned(KELVO_CODE_WORDS), 0)) {                                         \
-            goto badCodeAddress;                                                                                       \
         }                                                                                                              \
         goto* kDispatch[kelvoOpcodeOf(codeWords[pc])];                                                                 \
     } while (0)
@@ -388,9 +387,6 @@ checkSlice:
         t->pc = pc;
         t->frame = frame;
         return eKelvoIdle;
-    }
-    if (unsigned(pc) >= unsigned(KELVO_CODE_WORDS)) {
-        goto badCodeAddress;
     }
     goto* kDispatch[kelvoOpcodeOf(codeWords[pc])];
 
@@ -881,15 +877,13 @@ op_invalid : {
 }
 
 operandFailed:
-    KELVO_FAIL(failure == kInvalidPointer ? eKelvoInvalidPointer : eKelvoStackError, "%s in %s operand",
-               kOperandFailures[failure], kOperandNames[failedOperand]);
+    KELVO_FAIL(failedKind == kInvalidPointer ? eKelvoInvalidPointer : eKelvoStackError, "%s in %s operand",
+               kOperandFailures[failedKind], kOperandNames[failedOperand]);
 infiniteLoop:
     t->pc = pc;
     t->frame = frame;
     err = "Infinite loop.  (Missing idle() call?)";
     return eKelvoInfiniteLoop;
-badCodeAddress:
-    KELVO_FAIL(eKelvoInvalidOpcode, "Invalid code address %X", unsigned(pc));
 #undef KELVO_NEXT_AFTER_CALLOUT
 #undef KELVO_NEXT
 #undef KELVO_DECODE

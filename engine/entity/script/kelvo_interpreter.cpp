@@ -65,16 +65,19 @@ inline __attribute__((always_inline)) uint8_t* decodeOperand(uint32_t instructio
         kelvoStore32(cell, int16_t(code[next++]));
         return cell;
     }
-    switch (mode) {
-    case eKelvoModeZero:
+    // Then an operand the opcode does not use and the constant 1, before the rarer modes.
+    if (mode == eKelvoModeZero) {
         if (kSize) {
             std::memset(cell, 0, 12);
         }
         return cell;
-    case eKelvoModeOne:
+    }
+    if (mode == eKelvoModeOne) {
         std::memset(cell, 0, 12);
         kelvoStore32(cell, 1);
         return cell;
+    }
+    switch (mode) {
     case eKelvoModeImmediate32:
         kelvoStore32(cell, int32_t((uint32_t(code[next]) << 16) | code[next + 1]));
         next += 2;
@@ -568,8 +571,10 @@ op_20 : {
     KELVO_DECODE(eKelvoOpConcat);
     KELVO_CHECK_STRING(a, "src1");
     KELVO_CHECK_STRING(b, "src2");
-    KELVO_CHECK_STRING(d, "dest");
-    kelvoStringConcat(d, kelvoStringChars(kelvoStringWord(a)), kelvoStringChars(kelvoStringWord(b)));
+    if (d != a && d != b) { // s = s + x: the destination's word was checked as a source
+        KELVO_CHECK_STRING(d, "dest");
+    }
+    kelvoStringConcat(d, kelvoStringWord(a), kelvoStringWord(b));
     KELVO_NEXT();
 }
 op_21 : {

@@ -408,7 +408,7 @@ EProcessTickResult KelvoVirtualMachine::processCurrentThreadReference(String& er
             KELVO_CHECK_STRING(a, "src1");
             KELVO_CHECK_STRING(b, "src2");
             KELVO_CHECK_STRING(d, "dest");
-            kelvoStringConcat(d, kelvoStringChars(kelvoStringWord(a)), kelvoStringChars(kelvoStringWord(b)));
+            kelvoStringConcat(d, kelvoStringWord(a), kelvoStringWord(b));
             break;
         case eKelvoOpSubInt:
             kelvoStore32(d, int32_t(uint32_t(kelvoLoad32(a)) - uint32_t(kelvoLoad32(b))));

@@ -175,8 +175,6 @@ class KelvoVirtualMachine {
 
     // The interpreter.
     static EProcessTickResult processCurrentThread(String& err);
-    // The interpreter before threaded dispatch, run beside it by the equality test.
-    static EProcessTickResult processCurrentThreadReference(String& err);
     static void destructVariable(const KelvoDestructorStackEntry& entry);
     static void runThreadDestructors(int slot);
     static void stringDestructor(void* block);

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds the loaders' fuzz targets with clang and libFuzzer (in build-fuzz, apart from the g++
-# build) and runs each for a while from the seed inputs its fixture writers make.
+# Builds the loaders' fuzz targets with clang and libFuzzer (in build-asan, the sanitizer build
+# scripts/test.sh --sanitize makes, apart from the g++ build) and runs each for a while from the
+# seed inputs its fixture writers make.
 #
 #   scripts/fuzz.sh [--time=SECONDS] [--smoke] [target ...]
 #
 # --time: seconds per target (default 60). --smoke: CI's short run, leaving out the targets
 # listed below. Targets are named without "fuzz_" (pod, codec_lzw, ...); none: all of them.
-# Each target keeps its corpus in build-fuzz/corpus/<target>; an input that fails is written to
-# build-fuzz/findings/ and shown with its log, and the run fails. To run one input again:
-# build-fuzz/tests/fuzz/fuzz_<target> <file> (VELBIN_FUZZ_REPORT=1 shows the engine's report).
+# Each target keeps its corpus in build-asan/corpus/<target>; an input that fails is written to
+# build-asan/findings/ and shown with its log, and the run fails. To run one input again:
+# build-asan/tests/fuzz/fuzz_<target> <file> (VELBIN_FUZZ_REPORT=1 shows the engine's report).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,12 +28,9 @@ done
 # Targets left out of the smoke run while a fault they find is being mended (none today).
 smoke_skip=()
 
-scripts/deps.sh fuzz
-build=build-fuzz
-CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only" \
-  -DVELBIN_SANITIZE=ON -DVELBIN_FUZZ=ON -DVELBIN_TESTS=OFF -DVELBIN_BENCH=OFF >/dev/null
-grep -q "VELBIN_HAVE_LIBFUZZER:INTERNAL=1" "$build/CMakeCache.txt" || { echo "clang++ cannot build libFuzzer programs" >&2; exit 1; }
+. scripts/sanitize_config.sh
+configure_sanitize_build
+build=$sanitize_build
 cmake --build "$build" -j "$(nproc)" --target fuzz
 
 if [ ${#targets[@]} -eq 0 ]; then

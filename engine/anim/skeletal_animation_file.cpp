@@ -117,15 +117,58 @@ bool SKeyFrameList::loadCountStreamBinary(CInStream& stream, uint8_t*& cursor, c
     return true;
 }
 
+namespace {
+
+// Key `index` of a list copied out of the key block into its record.
+template <typename K> K keyAt(const uint8_t* keys, int index) {
+    K k;
+    std::memcpy(&k, keys + size_t(index) * sizeof(K), sizeof(K));
+    return k;
+}
+
+int keyFrame(const uint8_t* keys, int type, int index) {
+    switch (type) {
+    case eKeyPosition:
+    case eKeyScale:
+        return keyAt<SVectorKeyFrame>(keys, index).frame;
+    case eKeyAngleY:
+    case eKeyAngleX:
+    case eKeyAngleZ:
+        return keyAt<SAngle1KeyFrame>(keys, index).frame;
+    case eKeyAngleYX:
+    case eKeyAngleXZ:
+    case eKeyAngleYZ:
+        return keyAt<SAngle2KeyFrame>(keys, index).frame;
+    case eKeyHPB:
+        return keyAt<SHPBKeyFrame>(keys, index).frame;
+    case eKeyQuat:
+        return keyAt<SQuatKeyFrame>(keys, index).frame;
+    default:
+        return keyAt<SQuat3KeyFrame>(keys, index).frameAndIndex & 0x3FFF;
+    }
+}
+
+// The angles of an angle key (kinds 2 to 8), in radians, in the order the kind's quaternion
+// takes them; the count is angleCount(type).
+void keyAngles(const uint8_t* keys, int type, int index, float* angles) {
+    if (type <= eKeyAngleZ) {
+        angles[0] = keyAt<SAngle1KeyFrame>(keys, index).angle * kAngleScale;
+    } else if (type <= eKeyAngleYZ) {
+        const SAngle2KeyFrame k = keyAt<SAngle2KeyFrame>(keys, index);
+        angles[0] = k.a * kAngleScale;
+        angles[1] = k.b * kAngleScale;
+    } else {
+        const SHPBKeyFrame k = keyAt<SHPBKeyFrame>(keys, index);
+        angles[0] = k.heading * kAngleScale;
+        angles[1] = k.pitch * kAngleScale;
+        angles[2] = k.bank * kAngleScale;
+    }
+}
+
+} // namespace
+
 int SKeyFrameList::frameOf(int key) const {
-    const uint8_t* k = mKeys + key * keySize(mType);
-    if (mType <= eKeyScale) {
-        return animBytesI32(k);
-    }
-    if (mType == eKeyQuat3) {
-        return animBytesU16(k) & 0x3FFF;
-    }
-    return animBytesI16(k);
+    return keyFrame(mKeys, mType, key);
 }
 
 SKeyFrameList::SSpan SKeyFrameList::span(float frame) const {
@@ -135,15 +178,8 @@ SKeyFrameList::SSpan SKeyFrameList::span(float frame) const {
         return out;
     }
     const int k = int(frame);
-    // The key size and frame form are fixed per list: read frames without asking per key.
-    const int size = keySize(mType);
     const int type = mType;
-    auto frameAt = [&](int key) {
-        const uint8_t* p = mKeys + key * size;
-        return type <= eKeyScale   ? animBytesI32(p)
-               : type == eKeyQuat3 ? int(animBytesU16(p) & 0x3FFF)
-                                   : int(animBytesI16(p));
-    };
+    auto frameAt = [&](int key) { return keyFrame(mKeys, type, key); };
     int l = 0, h = n - 1;
     while (l < h - 1) {
         const int mid = (l + h) / 2;
@@ -187,20 +223,19 @@ bool SKeyFrameList::sameFrames(const SKeyFrameList& other) const {
 }
 
 CVector SKeyFrameList::vectorKey(int key) const {
-    const uint8_t* k = mKeys + key * 16;
-    return CVector(animBytesF32(k + 4), animBytesF32(k + 8), animBytesF32(k + 12));
+    const SVectorKeyFrame k = keyAt<SVectorKeyFrame>(mKeys, key);
+    return CVector(k.x, k.y, k.z);
 }
 
 CQuat SKeyFrameList::quatKey(int key) const {
-    const uint8_t* k = mKeys + key * keySize(mType);
     if (mType == eKeyQuat) {
-        return CQuat(float(animBytesI16(k + 2) / 10000.0), float(animBytesI16(k + 4) / 10000.0),
-                     float(animBytesI16(k + 6) / 10000.0), float(animBytesI16(k + 8) / 10000.0));
+        const SQuatKeyFrame k = keyAt<SQuatKeyFrame>(mKeys, key);
+        return CQuat(float(k.w / 10000.0), float(k.x / 10000.0), float(k.y / 10000.0), float(k.z / 10000.0));
     }
     // Packed: the omitted component is rebuilt, never negative.
-    const int omitted = animBytesU16(k) >> 14;
-    const float abc[3] = {animBytesI16(k + 2) * kQuat3Scale, animBytesI16(k + 4) * kQuat3Scale,
-                          animBytesI16(k + 6) * kQuat3Scale};
+    const SQuat3KeyFrame k = keyAt<SQuat3KeyFrame>(mKeys, key);
+    const int omitted = k.frameAndIndex >> 14;
+    const float abc[3] = {k.a * kQuat3Scale, k.b * kQuat3Scale, k.c * kQuat3Scale};
     float q[4];
     for (int i = 0, j = 0; i < 4; ++i) {
         if (i != omitted) {
@@ -239,14 +274,14 @@ CQuat SKeyFrameList::quatAt(const SSpan& at) const {
     }
     const int lo = at.lo, hi = at.hi;
     if (mType <= eKeyHPB) {
-        const int size = keySize(mType);
         const int n = angleCount(mType);
-        const uint8_t* k0 = mKeys + lo * size + 2;
-        const uint8_t* k1 = mKeys + hi * size + 2;
-        float angles[3];
-        for (int i = 0; i < n; ++i) {
-            const float a0 = animBytesI16(k0 + 2 * i) * kAngleScale;
-            angles[i] = lo == hi ? a0 : lerpAngle(a0, animBytesI16(k1 + 2 * i) * kAngleScale, at.u);
+        float angles[3], to[3];
+        keyAngles(mKeys, mType, lo, angles);
+        if (lo != hi) {
+            keyAngles(mKeys, mType, hi, to);
+            for (int i = 0; i < n; ++i) {
+                angles[i] = lerpAngle(angles[i], to[i], at.u);
+            }
         }
         return angleQuat(mType, angles);
     }

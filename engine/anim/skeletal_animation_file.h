@@ -31,6 +31,37 @@ enum EKeyFrameKind : int16_t {
     eKeyQuat3 = 10,
 };
 
+// The key records of the kinds as the file stores them, one after another in the key block
+// (little-endian, the host's order; a record may start at any byte, so keys are copied out).
+// Angles are 16-bit units of pi / 32768.
+struct SVectorKeyFrame { // kinds 0 and 1: a position or a scale
+    int32_t frame;
+    float x, y, z;
+};
+struct SAngle1KeyFrame { // kinds 2 to 4: one angle about y, x or z
+    int16_t frame;
+    int16_t angle;
+};
+struct SAngle2KeyFrame { // kinds 5 to 7: two angles, the first applied last
+    int16_t frame;
+    int16_t a, b;
+};
+struct SHPBKeyFrame { // kind 8
+    int16_t frame;
+    int16_t heading, pitch, bank;
+};
+struct SQuatKeyFrame { // kind 9: each component times 10000
+    int16_t frame;
+    int16_t w, x, y, z;
+};
+struct SQuat3KeyFrame {     // kind 10: the largest component left out, rebuilt from the other three
+    uint16_t frameAndIndex; // the frame in the low 14 bits, the left-out component (w, x, y, z) above
+    int16_t a, b, c;
+};
+static_assert(sizeof(SVectorKeyFrame) == 16 && sizeof(SAngle1KeyFrame) == 4 && sizeof(SAngle2KeyFrame) == 6 &&
+                  sizeof(SHPBKeyFrame) == 8 && sizeof(SQuatKeyFrame) == 10 && sizeof(SQuat3KeyFrame) == 8,
+              "key records are stored packed, at their file sizes");
+
 struct SKeyFrameList {
     int16_t mType = eKeyPosition;
     int16_t mCount = 0;

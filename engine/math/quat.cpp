@@ -128,11 +128,14 @@ CQuat quatRotVectorIntoVector(const CVector& a, const CVector& b) {
         v = a.crossProduct(b) * (0.5f / w);
     } else {
         // Nearly opposite: any axis perpendicular to a will do.
+        // a x b is still the best axis while it is long enough to normalise; only when it is not
+        // are the fixed axes tried, x only when a lies along y.
         CVector n = a.crossProduct(b);
-        if (n.length() < 1e-6f)
+        if (n.length() < 1e-6f) {
             n = a.crossProduct(kUnitVectorY);
-        if (n.length() < 0.01f)
-            n = a.crossProduct(kUnitVectorX);
+            if (n.length() < 0.01f)
+                n = a.crossProduct(kUnitVectorX);
+        }
         n.normalize();
         v = n * mathf::sqrt(1.0f - h);
     }

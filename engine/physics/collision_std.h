@@ -1,6 +1,6 @@
 // The standard primitive geoms (sphere, box, capsule, plane) and the pair generators between
-// them (box-box and capsule-box in files of their own), plus the named generators of pairs
-// whose contact code comes later.
+// them (box-box and capsule-box in files of their own), plus the generators of the pairs with
+// cylinders, convex hulls and the level's triangle set, which live beside those shapes.
 #pragma once
 
 #include "engine/physics/geom.h"
@@ -61,7 +61,8 @@ int CollideBoxBox(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int 
 // Ignores the budget: up to 2 contacts, so the caller has room for two.
 int CollideCapsuleBox(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);
 
-// Pairs whose generators come later: named so the table is complete, no contacts until then.
+// Cylinder pairs (primitive_cylinder.cpp, cylinder_box.cpp, cylinder_cylinder.cpp), convex hull
+// pairs (primitive_convex.cpp) and the level set's pairs (primitive_set.cpp).
 int CollideCylPlane(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);
 int CollideCylBox(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);
 int CollideCylS(dxGeom* o1, dxGeom* o2, int flags, ContactGeom* contacts, int stride);

@@ -2,7 +2,7 @@
 // under "data". A font measures, fits and wraps text and draws it as screen-space quads that it
 // queues per page and submits in one list per flush; every loaded font is listed so that all
 // queued text can be flushed at once. The font cache keeps reference-counted fonts by name;
-// nothing adds to it yet, so it only reports itself empty.
+// nothing in the engine or the game adds to it, so it only reports itself empty.
 #pragma once
 
 #include "engine/render/texture_struct.h"

@@ -11,7 +11,9 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game_base.h"
+#include "engine/scene/game_view.h"
 #include "engine/world/portal_set.h"
+#include "engine/world/room.h"
 
 #include <cstdlib>
 
@@ -200,8 +202,15 @@ void CGameBase::buildActorProcessList() {
         ProfileScope distances(profileTag_CGameBase_buildActorProcessList_computeSimDistances);
         gPortalSet->resetSimDistances();
         gPortalSet->updateSimDistancesFromPoint(gameType->pos);
-        // The rooms the game views look into would be set to 0 here; the views keep no room
-        // list yet.
+        // What a game view saw last frame is simulated, however far it lies from the game type.
+        for (const CGameView* view : gGameViewList) {
+            for (int i = 0; view && i < view->mVisibleRoomCount; ++i) {
+                const int room = view->mVisibleRooms[i];
+                if (room >= 0 && room < gPortalSet->mNumRooms) {
+                    gPortalSet->mRooms[room]->mSimDistance = 0.0f;
+                }
+            }
+        }
     }
     for (int i = 0; i < mSetActorCount; ++i) {
         CActor* a = mSetActorList[i];

@@ -1,11 +1,16 @@
 // Debris chunks (see debris_chunks.h): the record pool, the lists and their expiry.
 #include "engine/runtime/debris_chunks.h"
 
-#include "engine/runtime/console_services.h"
+#include "engine/math/xform.h"
+#include "engine/render/model.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/scene/display_list.h"
+#include "engine/world/portal_set.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -45,15 +50,6 @@ void release(CModelChunk* chunk) {
     chunk->part = -1;
     pushFront(freeListHead, chunk);
 }
-
-// The size of a model part's bounding box. Models do not carry part boxes yet, so a piece has
-// no extent until they do.
-CVector partBoxSize(const CModel*, int) {
-    return CVector(0.0f, 0.0f, 0.0f);
-}
-
-// The level set makes the moving, drawn piece; no set is ever loaded yet, so there is none.
-void createChunkFromModel(CModelChunk*, const CVector&, const CEulerAngles&, const CVector&, const CVector&) {}
 
 } // namespace
 
@@ -104,7 +100,8 @@ void CChunkList::setup(const CModel* model) {
 
 bool CChunkList::addChunk(int part, const CVector& position, const CEulerAngles& orientation, const CVector& velocity,
                           float lifetime) {
-    if (!mModel) {
+    // A part the model does not have (a damaged definition) has no box to fly.
+    if (!mModel || part < 0 || part >= mModel->getPartCount() + mModel->collisionMeshCount) {
         return false;
     }
     CModelChunk* chunk = getFreeChunk();
@@ -115,8 +112,8 @@ bool CChunkList::addChunk(int part, const CVector& position, const CEulerAngles&
     chunk->position = position;
     chunk->orientation = orientation;
     chunk->lifetime = lifetime;
-    CVector size = partBoxSize(mModel, part);
-    createChunkFromModel(chunk, position, orientation, velocity, size);
+    const CVector size = mModel->getPartBoundingBox(part).size();
+    gPortalSet->createChunkFromModel(chunk, position, orientation, velocity, size);
     if (!mActive) {
         mCentre = position;
         float radius = size.x;
@@ -148,6 +145,35 @@ void CChunkList::processChunks(float dt) {
 void CChunkList::releaseAll() {
     while (mActive) {
         release(mActive);
+    }
+}
+
+void CChunkList::addToDisplayList(CDisplayList& list) const {
+    ProfileScope profile(profileTag_CChunkList_addToDisplayList);
+    const int parts = mModel ? mModel->getPartCount() : 0;
+    if (!mActive || parts < 1) {
+        return;
+    }
+    // One switch a part for the frame, all off but the piece's own while its node is added.
+    bool* enabled = static_cast<bool*>(list.allocUserData(parts));
+    std::fill(enabled, enabled + parts, false);
+    const SModelRenderOptions options;
+    for (const CModelChunk* chunk = mActive; chunk; chunk = chunk->next) {
+        if (chunk->part >= parts) {
+            continue; // a collision mesh's piece: it collides but has nothing to draw
+        }
+        // The part's box centre goes where the level set flies the piece.
+        const CBoundingBox3D box = mModel->getPartBoundingBox(chunk->part);
+        CXForm centred;
+        centred.identity();
+        centred.setTrans(box.center() * -1.0f);
+        CXForm placed;
+        placed.setupLocalToParent(chunk->position, chunk->orientation);
+        list.instance(centred * placed);
+        enabled[chunk->part] = true;
+        mModel->addToDisplayList(list, enabled, nullptr, box, options);
+        enabled[chunk->part] = false;
+        list.instanceRestore();
     }
 }
 
@@ -189,6 +215,13 @@ void CChunkManager::process(float dt) {
         if (list->mActive) {
             list->processChunks(dt);
         }
+    }
+}
+
+void CChunkManager::addToDisplayList(CDisplayList& list) {
+    ProfileScope profile(profileTag_CChunkManager_addToDisplayList);
+    for (const CChunkList* l = chunkListsHead; l; l = l->mNextList) {
+        l->addToDisplayList(list);
     }
 }
 

@@ -1,11 +1,13 @@
 // Debris chunks: the bookkeeping of the pieces that breakable objects shed. One fixed pool of
 // 300 records shared by every model, one chunk list per model that can shed parts, and the
-// per-frame expiry of chunks whose lifetime has run out. The moving, drawn piece itself is
-// made by the level set, which keeps its own ring of debris slots.
+// per-frame expiry of chunks whose lifetime has run out. The moving, colliding piece itself is
+// made by the level set, which keeps its own ring of debris slots and writes each piece's place
+// into its record; the set's drawing draws the records' model parts there.
 #pragma once
 
 #include "engine/math/vector.h"
 
+class CDisplayList;
 class CModel;
 
 constexpr int kChunkPoolSize = 300;
@@ -30,9 +32,13 @@ class CChunkList {
     CChunkList& operator=(const CChunkList&) = delete;
 
     void setup(const CModel* model);
-    // A flying piece of part `part`; false when the list has no model or the pool is empty.
+    // A flying piece of part `part` (a render part or a collision mesh of the model), sized by
+    // the part's box and launched in the level set; false when the list has no model, the model
+    // has no such part or the pool is empty.
     bool addChunk(int part, const CVector& position, const CEulerAngles& orientation, const CVector& velocity,
                   float lifetime);
+    // A node for the model part of every active record, its box centred where the record says.
+    void addToDisplayList(CDisplayList& list) const;
 
     // Subtracts dt from every active lifetime and gives expired records (0 or less) back.
     void processChunks(float dt);
@@ -59,6 +65,8 @@ class CChunkManager {
     void process(float dt);
     // Gives every active record of every list back.
     void reset();
+    // The pieces of every list, for the level set's drawing.
+    void addToDisplayList(CDisplayList& list);
     int freeChunkCount() const;
 };
 

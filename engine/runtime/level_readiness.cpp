@@ -23,13 +23,14 @@
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model_cache.h"
-#include "engine/runtime/console_services.h"
+#include "engine/render/texture.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/editor_tools.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/tools/editor_tools.h"
 #include "engine/scene/dynamic_light.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/overlay.h"
@@ -243,8 +244,16 @@ void CGameBase::resetUnused() {
     CCharacterInfoManager::reset();
     CMini3D::freeSpecialTextures();
     CSubtitleCache::removeUnused(false);
-    // The texture cache's named entries nobody uses would go here; the cache keeps no use
-    // counts yet.
+    // Named slots nothing holds any more; removing the last slot shortens the used count.
+    for (int i = 1; slotList && i < slotCountUsed; ++i) {
+        const STextureEntry& entry = slotList[i];
+        if (entry.name[0] && entry.referenceCount < 1) {
+            textureStruct handle;
+            handle.setName(entry.name);
+            handle.slot = i;
+            CMini3D::removeTextureFromCache(&handle);
+        }
+    }
     debugPrintIndent(-1);
 }
 

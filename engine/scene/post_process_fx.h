@@ -1,8 +1,8 @@
 // Post effects: the settings of the full-screen passes over the main scene (depth of field,
 // high dynamic range with exposure and bloom, colour levels, brightness, contrast,
 // saturation, film grain, blur). Scripts change them through "postProcessFx"; what they set
-// blends over one second towards the new values. Nothing here changes what is drawn yet: the
-// main-scene hooks are empty and only the depth pass reads enableDOF.
+// blends over one second towards the new values. No setting changes what is drawn: the
+// main-scene hooks do nothing and only the depth pass reads enableDOF.
 #pragma once
 
 // Depth-of-field planes in feet; a script value record, so its layout is the scripts' own.

@@ -1,6 +1,7 @@
 // The sound engine as the game object drives it: start-up, the per-frame step, stop, pause and
 // the listener, with the package chunk handlers of samples, and the immediate stop used before
-// a reset or power-off. Nothing plays until the sound engine is built.
+// a reset or power-off. Until cues are built it runs the sound device and the sample cache,
+// and no sound plays.
 #pragma once
 
 class CInStream;
@@ -24,7 +25,7 @@ class CSoundEngine {
     void pause(bool pause, bool update);
     void setListener(const CVector* position, const CVector* velocity, const CEulerAngles* angles, int listener);
     void setMasterReverb(int reverbType);
-    // Frees the sounds nothing uses any more (none are loaded until the engine is built).
+    // Frees the samples nothing holds any more.
     void removeUnused();
     // Music and ambience stop around a full-screen movie and start again after it.
     void stopMusic();

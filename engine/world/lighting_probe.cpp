@@ -12,11 +12,11 @@ ProfileTag ourFindProbeTag("CPortalSet_findLightingProbeForPoint");
 } // namespace
 
 bool CLightingProbe::cache(CStrList& errors, CStrList& warnings) {
-    if (!mTextures || !mTextures[0].isPresent()) {
+    if (!mAmbientCube.isPresent()) {
         return true;
     }
     String error;
-    if (!cacheStreamingTextureHeader(mTextures[0], error, warnings)) {
+    if (!cacheStreamingTextureHeader(mAmbientCube, error, warnings)) {
         errors.add(error);
         return false;
     }
@@ -25,14 +25,14 @@ bool CLightingProbe::cache(CStrList& errors, CStrList& warnings) {
 
 CLightingProbe* CPortalSet::roomProbeWithTextures(const CRoom& room, int i) const {
     const int index = room.mLightingProbeIndices[i];
-    if (index < 0 || index >= mNumLightingProbes || !mLightingProbes[index].mTextures) {
+    if (index < 0 || index >= mNumLightingProbes) {
         return nullptr;
     }
     return &mLightingProbes[index];
 }
 
 bool CLightingProbe::hasBothTextures() const {
-    return mTextures && mTextures[0].isPresent() && mTextures[1].isPresent();
+    return mAmbientCube.isPresent() && mEnvMap.isPresent();
 }
 
 uint32_t CLightingProbe::sampleAmbientCube(const uint32_t* cube, CVector dir) {

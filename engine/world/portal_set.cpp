@@ -5,6 +5,7 @@
 
 #include "engine/ai/ai_classes.h"
 #include "engine/envactors/water.h"
+#include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
@@ -15,7 +16,6 @@
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_packet.h"
-#include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game_base.h"
@@ -177,12 +177,15 @@ void CPortalSet::kill() {
 }
 
 void CPortalSet::process() {
+    const float dt = gGameBase ? gGameBase->getGameFrameTime() : 0.0f;
+    processAtmosphere(dt);
+    processVolFog(dt);
     if (getWaterEnable()) {
-        gWater.process(0.0f);
+        gWater.process(dt);
     }
-    processChunks(float(videoDeltaT));
-    processAtmosphere(float(videoDeltaT));
-    processVolFog(float(videoDeltaT));
+    // The global wind actor's step comes here with the wind volumes.
+    processChunks(dt);
+    gSkyBox.process(dt);
 }
 
 bool CPortalSet::getWaterEnable() const {
@@ -329,9 +332,6 @@ void CPortalSet::allocLightingProbeMemory(int count) {
 }
 
 void CPortalSet::freeLightingProbes() {
-    for (int i = 0; i < mNumLightingProbes; ++i) {
-        delete[] mLightingProbes[i].mTextures;
-    }
     delete[] mLightingProbes;
     mLightingProbes = nullptr;
     mNumLightingProbes = 0;
@@ -392,14 +392,9 @@ bool CPortalSet::readProbes(CSetReader& in) {
 bool CLightingProbe::loadBinary(CSetReader& in) {
     mPos = in.vec();
     mOrient = in.vec();
-    mThird = in.vec();
-    delete[] mTextures;
-    mTextures = new (std::nothrow) SStreamingTexture[2];
-    if (!mTextures) {
-        GTFO("CPortalSet::allocLightingProbeMemory - Out of memory");
-    }
-    readStreamingTexture(in, mTextures[0]);
-    readStreamingTexture(in, mTextures[1]);
+    mThirdVector = in.vec();
+    readStreamingTexture(in, mAmbientCube);
+    readStreamingTexture(in, mEnvMap);
     return in.ok();
 }
 
@@ -602,10 +597,8 @@ bool CPortalSet::loadNavBinary(CSetReader& in) {
         GTFO("Bad Navigation data file version. Current version is %d", kNavigationVersion);
     }
     debugPrintf("LOADING: navigation mesh\n");
-    if (in.ok() && !gNavMesh->loadBinary(in.stream())) {
-        in.fail("Bad navigation mesh record");
-    }
-    return in.ok();
+    // A damaged block or a mesh without memory fails the set's load with the mesh's reason.
+    return in.ok() && gNavMesh->loadBinary(in);
 }
 
 bool CPortalSet::shouldRenderGlobalWater() const {
@@ -1010,8 +1003,7 @@ void CPortalSet::getMemoryUsageReport(COutStream& stream, bool) {
 
     const int lightBytes = mNumLights * int(sizeof(CPortalLight));
     const int doorwayBytes = mNumDoorways * kConsoleDoorwayBytes;
-    // The navigation mesh keeps nothing of its block.
-    const int navMeshBytes = 0;
+    const int navMeshBytes = gNavMesh->getMemoryUsage();
     int breakerParts = 0;
     int breakerBytes = 0;
     for (int b = 0; b < mNumBreakers; ++b) {

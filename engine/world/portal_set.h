@@ -6,6 +6,7 @@
 
 #include "engine/math/bbox.h"
 #include "engine/math/vector.h"
+#include "engine/world/streaming_texture.h"
 
 #include <cstdint>
 
@@ -29,7 +30,6 @@ struct CModelChunk;
 struct SDisplayListCallbackInfo;
 class CEulerAngles;
 struct SDoorway;
-struct SStreamingTexture;
 struct SDisplayListCallbackInfo;
 struct textureStruct;
 
@@ -75,10 +75,11 @@ struct CLightingProbe {
     // One probe record; false with the reader's message when it is damaged.
     bool loadBinary(CSetReader& in);
 
-    CVector mPos;
-    CVector mOrient;
-    CVector mThird;
-    SStreamingTexture* mTextures = nullptr;       // ambient cube, environment map
+    CVector mPos{0.0f, 0.0f, 0.0f};
+    CVector mOrient{0.0f, 0.0f, 0.0f};
+    CVector mThirdVector{0.0f, -1.0f, 0.0f};
+    SStreamingTexture mAmbientCube{}; // six faces of 4 x 4 texels of 32 bits
+    SStreamingTexture mEnvMap{};
     textureStruct* mAmbientCubeTexture = nullptr; // registered while the cube is resident
     unsigned char* mStreamAddress = nullptr;      // the cube's texels in its room's block
 
@@ -144,7 +145,7 @@ class CPortalSet {
     // The probe serving a point in a room (-1: the room holding the point), or null.
     CLightingProbe* findLightingProbeForPoint(const CVector& point, int room);
     // The probe entry i of the room's probe list names, when the index lies within the set's
-    // probes and the probe has its texture records; null otherwise (a stale index is passed over).
+    // probes; null otherwise (a stale index is passed over).
     CLightingProbe* roomProbeWithTextures(const CRoom& room, int i) const;
 
     // True when the oriented box (centre, orientation columns, half extents) can be skipped

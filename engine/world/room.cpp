@@ -507,8 +507,7 @@ void CRoom::getMemoryUsage(SStats* stats, int platform) const {
     const CPortalSet* set = gPortalSet;
     for (int i = 0; i < mNumLightingProbes && i < kRoomMaxProbes; ++i) {
         if (const CLightingProbe* probe = set->roomProbeWithTextures(*this, i)) {
-            stats->mProbeTextureBytes +=
-                presentTextureBytes(probe->mTextures[0]) + presentTextureBytes(probe->mTextures[1]);
+            stats->mProbeTextureBytes += presentTextureBytes(probe->mAmbientCube) + presentTextureBytes(probe->mEnvMap);
         }
     }
     for (int i = 0; i < mNumStreamingTextures; ++i) {

@@ -7,6 +7,7 @@
 #include "engine/math/vector.h"
 #include "engine/render/render_packet.h"
 #include "engine/render/texture_struct.h"
+#include "engine/world/streaming_texture.h"
 
 #include <cstdint>
 
@@ -34,26 +35,6 @@ constexpr int kPartFlagHidden = 0x1000;
 constexpr int kPartFlagBrushInstance = 0x20000;
 constexpr int kPartFlagByName = 0x100000;
 constexpr int kPartFlagTopCounts = 0x800000;
-
-// The streamed-texture record: the handle's two words stay as the file holds them (the texture
-// layer's own words, big-endian in the file) and never reach a texture.
-struct SStreamingTexture {
-    uint32_t mHandleWord;
-    uint32_t mSlotWord;
-    char mName[64];
-    int32_t mFormat[7]; // five ints, a float's bits, an int
-    bool isPresent() const { return mName[0] != 0; }
-    // The record's format words as the texture layer's format.
-    SAPITextureFormat format() const;
-    // The texture cache's handle for the texels while they lie in a streamed block.
-    textureStruct mTexture;
-};
-
-// Reads one 100-byte streamed-texture record.
-void readStreamingTexture(CSetReader& in, SStreamingTexture& texture);
-// Caches the header of a streamed texture under its record's name and format (its texels come
-// later with the room's block); true when the texture layer took it.
-bool cacheStreamingTextureHeader(SStreamingTexture& texture, String& error, CStrList& messages);
 
 // Scene-graph header shared by rooms and doorways.
 struct SSceneNode {

@@ -3,6 +3,7 @@
 #include "engine/world/room_stream.h"
 
 #include "engine/files/archive/file_info.h"
+#include "engine/files/stream/async_disc.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
@@ -10,8 +11,7 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
 #include "engine/render/texture_format.h"
-#include "engine/runtime/async_disc.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
@@ -23,6 +23,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -142,12 +143,12 @@ void layOutBlock(CRoom* room, bool again) {
             continue;
         }
         CLightingProbe& probe = *found;
-        if (probe.mTextures[0].isPresent()) {
-            probe.mStreamAddress = place(probe.mTextures[0], nullptr);
-            probe.mAmbientCubeTexture = slotList ? &probe.mTextures[0].mTexture : nullptr;
+        if (probe.mAmbientCube.isPresent()) {
+            probe.mStreamAddress = place(probe.mAmbientCube, nullptr);
+            probe.mAmbientCubeTexture = slotList ? &probe.mAmbientCube.mTexture : nullptr;
         }
-        if (probe.mTextures[1].isPresent()) {
-            place(probe.mTextures[1], nullptr);
+        if (probe.mEnvMap.isPresent()) {
+            place(probe.mEnvMap, nullptr);
         }
     }
     align(kStreamingBlockSizeStep);
@@ -224,9 +225,9 @@ void CRoom::freeStreamingGeometry() {
                 continue;
             }
             CLightingProbe& probe = *found;
-            for (int k = 0; k < 2; ++k) {
-                if (probe.mTextures[k].isPresent()) {
-                    releaseTexture(probe.mTextures[k]);
+            for (SStreamingTexture* texture : {&probe.mAmbientCube, &probe.mEnvMap}) {
+                if (texture->isPresent()) {
+                    releaseTexture(*texture);
                 }
             }
             probe.mStreamAddress = nullptr;

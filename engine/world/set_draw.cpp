@@ -12,11 +12,12 @@
 #include "engine/render/render_context.h"
 #include "engine/render/render_packet.h"
 #include "engine/render/texture_struct.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
+#include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/editor_tools.h"
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/tools/editor_tools.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/render_switches.h"
 #include "engine/scene/skybox.h"
@@ -279,6 +280,7 @@ void CPortalSet::addToDisplayList(CDisplayList& list) {
         }
     }
     addActorsToDisplayList(list);
+    gChunks->addToDisplayList(list); // the model pieces this set's debris slots fly
     if (options.setDrawFlag) {
         for (int d = 0; d < mNumDoorways; ++d) {
             CBoundingBox3D box;

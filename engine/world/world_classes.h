@@ -1,6 +1,6 @@
 // The script groups and entity classes of the level sets and portal world as the start-up
-// registers them, and the static light record the set reads. A script group exports nothing
-// yet (the script machine binds natives).
+// registers them, and the static light record the set reads. Each script group exports its
+// class and natives to the script machine when the start-up registers it.
 #pragma once
 
 #include "engine/math/vector.h"

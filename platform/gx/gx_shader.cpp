@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 
@@ -445,6 +446,17 @@ template <typename T> bool changed(T& snapshot, const T& value, bool valid) {
     return true;
 }
 
+// Whether any of the snapshots changed: every one must be compared (and so taken), which is why
+// the results are gathered before they are combined.
+bool anyChanged(std::initializer_list<bool> results) {
+    for (bool r : results) {
+        if (r) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void loadUniforms(const SProgram& p) {
     const SState& s = gState;
     if (!p.last) {
@@ -466,12 +478,14 @@ void loadUniforms(const SProgram& p) {
     if (changed(last.proj, s.proj, valid)) {
         glUniformMatrix4fv(p.proj, 1, GL_TRUE, s.proj);
     }
-    const bool colours = changed(last.ambColor, s.ambColor, valid) | changed(last.matColor, s.matColor, valid);
+    const bool colours =
+        anyChanged({changed(last.ambColor, s.ambColor, valid), changed(last.matColor, s.matColor, valid)});
     const bool lights = changed(last.lights, s.lights, valid);
-    const bool combiner = changed(last.tevRegs, s.tevRegs, valid) | changed(last.kColors, s.kColors, valid) |
-                          changed(last.alphaRef0, s.alphaRef0, valid) | changed(last.alphaRef1, s.alphaRef1, valid);
+    const bool combiner =
+        anyChanged({changed(last.tevRegs, s.tevRegs, valid), changed(last.kColors, s.kColors, valid),
+                    changed(last.alphaRef0, s.alphaRef0, valid), changed(last.alphaRef1, s.alphaRef1, valid)});
     const float fog[4] = {s.fogStart, s.fogEnd, s.fogNear, s.fogFar};
-    const bool fogChanged = changed(last.fog, fog, valid) | changed(last.fogColor, s.fogColor, valid);
+    const bool fogChanged = anyChanged({changed(last.fog, fog, valid), changed(last.fogColor, s.fogColor, valid)});
     if (colours) {
         loadColourUniforms(p);
     }

@@ -1,6 +1,8 @@
 // Host implementation of the console operating system (see os.h).
 #include "platform/os/os.h"
 
+#include "platform/os/os_alarm.h"
+#include "platform/os/os_thread.h"
 #include "platform/settings/settings.h"
 
 #include <atomic>
@@ -23,9 +25,10 @@ struct SBank {
     uintptr_t base;
     uintptr_t lo;
     uintptr_t hi;
+    uintptr_t end; // of the mapping
 };
-SBank ourMem1 = {kMem1Base, 0, 0};
-SBank ourMem2 = {kMem2Base, 0, 0};
+SBank ourMem1 = {kMem1Base, 0, 0, 0};
+SBank ourMem2 = {kMem2Base, 0, 0, 0};
 bool ourBanksMapped = false;
 
 void mapBank(SBank& bank, const char* setting, const char* name) {
@@ -51,6 +54,7 @@ void mapBank(SBank& bank, const char* setting, const char* name) {
     }
     bank.lo = bank.base;
     bank.hi = bank.base + uintptr_t(size);
+    bank.end = bank.hi;
 }
 
 void mapBanks() {
@@ -97,6 +101,17 @@ void OSSetMEM2ArenaHi(void* hi) {
     ourMem2.hi = reinterpret_cast<uintptr_t>(hi);
 }
 
+bool OSHostIsBankRange(const void* start, uint32_t bytes) {
+    mapBanks();
+    uintptr_t at = reinterpret_cast<uintptr_t>(start);
+    for (const SBank* bank : {&ourMem1, &ourMem2}) {
+        if (at >= bank->base && at <= bank->end && bytes <= bank->end - at) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // ---- Time base --------------------------------------------------------------------------
 namespace {
 
@@ -140,7 +155,7 @@ void OSSleepTicks(OSTime ticks) {
     }
     if (clockKind() == eClockVirtual) {
         // Sleeping on the virtual clock is the passage of that much time, at once.
-        ourVirtualTime.fetch_add(ticks);
+        OSAdvanceVirtualTime(ticks);
     } else {
         int64_t ns = int64_t((__int128)ticks * 1000000000LL / OS_TIMER_CLOCK);
         timespec req = {time_t(ns / 1000000000LL), long(ns % 1000000000LL)};
@@ -186,8 +201,22 @@ void OSSetVirtualTime(bool on) {
     ourClockKind.store(on ? eClockVirtual : eClockReal);
 }
 
+namespace {
+void stepVirtualClock(OSTime time) {
+    if (time > ourVirtualTime.load()) {
+        ourVirtualTime.store(time);
+    }
+}
+} // namespace
+
 void OSAdvanceVirtualTime(OSTime ticks) {
-    ourVirtualTime.fetch_add(ticks);
+    // The alarms falling due on the way fire on this thread, each at its own time, with the
+    // clock and the alarm list held still by the disabled interrupts.
+    bool enabled = OSDisableInterrupts();
+    OSTime target = ourVirtualTime.load() + ticks;
+    OSHostRunAlarmsUntil(target, stepVirtualClock);
+    stepVirtualClock(target);
+    OSRestoreInterrupts(enabled);
 }
 
 // ---- Mutexes ----------------------------------------------------------------------------

@@ -22,6 +22,8 @@ void* OSGetMEM2ArenaLo();
 void* OSGetMEM2ArenaHi();
 void OSSetMEM2ArenaLo(void* lo);
 void OSSetMEM2ArenaHi(void* hi);
+// True when [start, start + bytes) lies inside one mapped bank (memory devices may read).
+bool OSHostIsBankRange(const void* start, uint32_t bytes);
 
 // ---- Time base --------------------------------------------------------------------------
 // The time base runs at OS_TIMER_CLOCK ticks per second. It is 51 engine ticks of
@@ -43,7 +45,8 @@ OSTick OSGetTick();
 void OSSleepTicks(OSTime ticks);
 
 // Virtual time: the clock stands still until advanced, for deterministic runs and tests.
-// The setting "time=virtual" selects it at start; tests switch it directly.
+// The setting "time=virtual" selects it at start; tests switch it directly. Advancing it (or
+// sleeping on it) fires the alarms due on the way (os_alarm.h).
 bool OSIsVirtualTime();
 void OSSetVirtualTime(bool on);
 void OSAdvanceVirtualTime(OSTime ticks);

@@ -14,6 +14,9 @@ namespace {
 std::atomic<OSResetCallback> ourResetCallback{nullptr};
 std::atomic<OSPowerCallback> ourPowerCallback{nullptr};
 std::atomic<bool> ourResetHeld{false};
+// A power press that found no callback, kept for the first one registered: the console holds
+// its button state, so a press made while the program is still starting up is not lost.
+std::atomic<bool> ourPowerHeld{false};
 std::atomic<bool> ourResetSignalInstalled{false};
 std::atomic<bool> ourPowerSignalInstalled{false};
 
@@ -29,6 +32,8 @@ void raiseReset() {
 void raisePower() {
     if (OSPowerCallback callback = ourPowerCallback.load()) {
         callback();
+    } else {
+        ourPowerHeld.store(true);
     }
 }
 
@@ -66,7 +71,11 @@ OSResetCallback OSSetResetCallback(OSResetCallback callback) {
 
 OSPowerCallback OSSetPowerCallback(OSPowerCallback callback) {
     installOnce(ourPowerSignalInstalled, SIGTERM, onPowerSignal);
-    return ourPowerCallback.exchange(callback);
+    OSPowerCallback previous = ourPowerCallback.exchange(callback);
+    if (callback && ourPowerHeld.exchange(false)) {
+        callback();
+    }
+    return previous;
 }
 
 bool OSGetResetButtonState() {

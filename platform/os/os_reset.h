@@ -4,7 +4,8 @@
 // On the host the buttons are host signals and calls a scripted input can make:
 // - reset: SIGINT (Ctrl-C) or PlatformSetResetButton(true). The button then reads as held
 //   and the reset callback runs once per press.
-// - power: SIGTERM or PlatformPressPowerButton(). The power callback runs.
+// - power: SIGTERM or PlatformPressPowerButton(). The power callback runs; a press made while
+//   no callback is registered is held and delivered once to the next callback registered.
 // The signal handlers are installed with the callbacks and are one-shot: a second SIGINT or
 // SIGTERM while the first is still unanswered ends the process the host's default way, so a
 // program that stopped polling can still be interrupted.

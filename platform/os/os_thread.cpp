@@ -4,6 +4,8 @@
 #include "platform/os/os.h"
 
 #include <atomic>
+#include <mutex>
+
 #include <linux/membarrier.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -25,6 +27,13 @@ struct SHostThreadRecord {
 thread_local SHostThreadRecord ourThreadRecord;
 thread_local bool ourInterruptsEnabled = true;
 
+// The one lock of "interrupt level": a thread holds it exactly while its interrupts are
+// disabled. Made on first use, since static initialisers may disable interrupts.
+std::recursive_mutex& interruptLock() {
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
+
 } // namespace
 
 OSThread* OSGetCurrentThread() {
@@ -41,20 +50,24 @@ int32_t OSCheckActiveThreads() {
 
 bool OSDisableInterrupts() {
     bool previous = ourInterruptsEnabled;
-    ourInterruptsEnabled = false;
+    if (previous) {
+        interruptLock().lock();
+        ourInterruptsEnabled = false;
+    }
     return previous;
 }
 
 bool OSEnableInterrupts() {
     bool previous = ourInterruptsEnabled;
-    ourInterruptsEnabled = true;
+    if (!previous) {
+        ourInterruptsEnabled = true;
+        interruptLock().unlock();
+    }
     return previous;
 }
 
 bool OSRestoreInterrupts(bool enabled) {
-    bool previous = ourInterruptsEnabled;
-    ourInterruptsEnabled = enabled;
-    return previous;
+    return enabled ? OSEnableInterrupts() : OSDisableInterrupts();
 }
 
 namespace {

@@ -27,11 +27,27 @@ bool OSIsThreadTerminated(OSThread* thread);
 // Number of threads that have a record and are still running.
 int32_t OSCheckActiveThreads();
 
-// Interrupt control. The host has no interrupts; the state is kept so that disable/restore
-// pairs nest and answer as on the console.
+// Interrupt control. The host has no interrupts, but it has code that runs as if at interrupt
+// level: alarms, the audio frame, retrace and breakpoint callbacks. Disabling interrupts takes
+// one process-wide lock that all of them run under, so state they share with the main thread
+// is guarded the console's way; the calls nest (the lock is held once per thread while
+// disabled) and answer as on the console. Enabling inside a callback lets other "interrupts"
+// in until the callback disables again.
 bool OSDisableInterrupts(); // returns the previous state
 bool OSEnableInterrupts();  // returns the previous state
 bool OSRestoreInterrupts(bool enabled);
+
+// Interrupts disabled for a scope and restored as they were at its start.
+class OSInterruptGuard {
+  public:
+    OSInterruptGuard() : mEnabled(OSDisableInterrupts()) {}
+    ~OSInterruptGuard() { OSRestoreInterrupts(mEnabled); }
+    OSInterruptGuard(const OSInterruptGuard&) = delete;
+    OSInterruptGuard& operator=(const OSInterruptGuard&) = delete;
+
+  private:
+    bool mEnabled;
+};
 
 // Host only. Makes every other running thread of the process pass a full memory barrier
 // before it returns, so that a thread that publishes a flag and then calls this sees every

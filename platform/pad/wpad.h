@@ -44,7 +44,41 @@ void WPADControlMotor(int32_t channel, uint32_t command);
 // Drops the remote's connection; it stays away until the input connects it again.
 void WPADDisconnect(int32_t channel);
 
+// ---- Speakers ------------------------------------------------------------------------------
+// Each remote's speaker takes packets of 4-bit code (platform/ax/wenc.h), 20 bytes for 40
+// samples at 6 kHz. Commands: off, on, and play (after on); the callback runs at once, with
+// interrupts disabled as WPAD's callback context would have them, with 0 for a connected remote
+// and WPAD_ERR_NO_CONTROLLER otherwise. With the setting "speaker-out" every packet sent is
+// decoded into DIR/remote_N.wav (6 kHz mono); each play command restarts the decoder, as the
+// encoder restarts with a first packet.
+enum {
+    WPAD_SPEAKER_OFF = 0,
+    WPAD_SPEAKER_ON = 1,
+    WPAD_SPEAKER_MUTE = 2,
+    WPAD_SPEAKER_UNMUTE = 3,
+    WPAD_SPEAKER_PLAY = 4
+};
+constexpr uint32_t kWPADSpeakerPacketBytes = 20;
+typedef void (*WPADCallback)(int32_t channel, int32_t result);
+
+int32_t WPADControlSpeaker(int32_t channel, uint32_t command, WPADCallback callback);
+bool WPADIsSpeakerEnabled(int32_t channel);
+// True while the speaker plays (on, then play, given while the remote was connected).
+bool WPADCanSendStreamData(int32_t channel);
+// WPAD_ERR_NONE when taken; WPAD_ERR_BUSY when the speaker does not play, WPAD_ERR_INVALID for
+// a bad channel or length.
+int32_t WPADSendStreamData(int32_t channel, const void* data, uint32_t length);
+
 // Host queries for tests: the motor state of a channel, the block WPADInit holds (null when
 // none).
 uint32_t PlatformWPADMotor(int32_t channel);
 void* PlatformWPADWorkMemory();
+
+// The speaker packets a remote received since the last clear, oldest first (the newest
+// kPlatformSpeakerPacketsKept are kept), and the commands it was given.
+constexpr int kPlatformSpeakerPacketsKept = 2048;
+int PlatformWPADSpeakerPacketCount(int32_t channel);
+const uint8_t* PlatformWPADSpeakerPacket(int32_t channel, int index);
+int PlatformWPADSpeakerCommandCount(int32_t channel, uint32_t command);
+// Forgets the packets and command counts, switches every speaker off and closes speaker files.
+void PlatformWPADResetSpeakers();

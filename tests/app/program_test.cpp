@@ -24,7 +24,8 @@ struct SRun {
 };
 
 SRun runGame(const std::string& arguments) {
-    std::string command = std::string(VELBIN_BINARY_DIR "/app/velbin_noe ") + arguments + " 2>&1";
+    // A run that never ends is stopped (status 124) rather than holding the test up for good.
+    std::string command = std::string("timeout 120 " VELBIN_BINARY_DIR "/app/velbin_noe ") + arguments + " 2>&1";
     SRun run{"", -1};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) {
@@ -82,6 +83,29 @@ TEST_F(ProgramTest, TenVirtualFramesEndThroughThePowerPath) {
                                "WIIRUN: Static memory usage: ", "Host I/O must be rewritten for HIO2\n",
                                "MP: handheld link started\n", "CGame::init {\n", "NOE_BUILD is defined. \n",
                                "} CGame::init\n", "Shutting power down.", "OSShutdownSystem: power off"});
+}
+
+// The frame limit presses the power button at retrace N; for small N that comes before the
+// program has registered its power callback, and the press must wait for it. The one frame image
+// (the periodic ones are too far apart to come) is the one written at the press.
+TEST_F(ProgramTest, EveryFrameLimitPowersOffAtThatFrame) {
+    std::ofstream(mDisc / "data" / "levelprops.dat", std::ios::binary).write("\0\0", 2);
+    for (int frames : {1, 2, 3, 60}) {
+        SCOPED_TRACE(frames);
+        const std::filesystem::path images = mDisc / ("frames" + std::to_string(frames));
+        SRun run = runGame("--frames=" + std::to_string(frames) + " --frame-every=1000000 --time=virtual" +
+                           " --frame-images=" + images.string() + " --disc=" + mDisc.string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("Shutting power down.\n"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("OSShutdownSystem: power off"), std::string::npos);
+        std::vector<std::string> written;
+        for (const auto& entry : std::filesystem::directory_iterator(images)) {
+            written.push_back(entry.path().filename().string());
+        }
+        char expected[32];
+        std::snprintf(expected, sizeof(expected), "frame_%06d.png", frames);
+        EXPECT_EQ(written, std::vector<std::string>{expected});
+    }
 }
 
 TEST_F(ProgramTest, MissingLevelTableStopsAfterStartUp) {

@@ -109,11 +109,11 @@ TEST_F(HomeMenuTest, AClassicControllerPointsWithTheRecordsPosition) {
     EXPECT_EQ(PlatformHBMEntryAt(0.7f, 0.0f), HBM_SELECT_NULL);
 }
 
-struct SRGB {
+struct SRgbPixel {
     int r, g, b;
 };
 
-SRGB pixel(int x, int y) {
+SRgbPixel pixel(int x, int y) {
     uint8_t rgb[3];
     GXHostReadEFB(rgb, x, y, 1, 1);
     return {rgb[0], rgb[1], rgb[2]};
@@ -145,7 +145,7 @@ TEST_F(HomeMenuTest, DrawsBackdropAndHighlightsTheCursorsEntry) {
 
     HBMDraw(); // cursor on "back", the top entry
 
-    auto expectRGB = [](SRGB got, SRGB want, const char* where) {
+    auto expectRGB = [](SRgbPixel got, SRgbPixel want, const char* where) {
         EXPECT_EQ(got.r, want.r) << where;
         EXPECT_EQ(got.g, want.g) << where;
         EXPECT_EQ(got.b, want.b) << where;

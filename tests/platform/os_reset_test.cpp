@@ -42,8 +42,26 @@ TEST(PowerButtonTest, EachPressRunsTheCallback) {
     PlatformPressPowerButton();
     EXPECT_EQ(ourPowerCalls, 2);
     OSSetPowerCallback(nullptr);
+}
+
+// The console holds its button state: a press before any callback is registered reaches the
+// first one registered, once; registering no callback keeps it waiting.
+TEST(PowerButtonTest, APressWithoutACallbackIsHeldForTheNextOne) {
+    ourPowerCalls = 0;
+    OSPowerCallback previous = OSSetPowerCallback(nullptr);
+    PlatformPressPowerButton();
+    PlatformPressPowerButton(); // still one press: the button was not read in between
+    EXPECT_EQ(ourPowerCalls, 0);
+    OSSetPowerCallback(nullptr);
+    EXPECT_EQ(ourPowerCalls, 0);
+    OSSetPowerCallback(countPower);
+    EXPECT_EQ(ourPowerCalls, 1);
+    OSSetPowerCallback(nullptr);
+    OSSetPowerCallback(countPower); // delivered already: nothing is held any more
+    EXPECT_EQ(ourPowerCalls, 1);
     PlatformPressPowerButton();
     EXPECT_EQ(ourPowerCalls, 2);
+    OSSetPowerCallback(previous);
 }
 
 TEST(ButtonSignalDeathTest, SignalsPressTheButtonsAndASecondSignalEndsTheProcess) {

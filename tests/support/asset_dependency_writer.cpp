@@ -1,10 +1,26 @@
 // Asset dependency lists for test fixtures (see asset_dependency_writer.h).
 #include "tests/support/asset_dependency_writer.h"
 
+#include "engine/math/vector.h"
+
+#include <cstring>
+
 void appendLittleEndianWord(std::string& out, unsigned value) {
     for (int i = 0; i < 4; i++) {
         out += char((value >> (8 * i)) & 0xFF);
     }
+}
+
+void appendLittleEndianFloat(std::string& out, float value) {
+    unsigned word;
+    std::memcpy(&word, &value, 4);
+    appendLittleEndianWord(out, word);
+}
+
+void appendLittleEndianVector(std::string& out, const CVector& v) {
+    appendLittleEndianFloat(out, v.x);
+    appendLittleEndianFloat(out, v.y);
+    appendLittleEndianFloat(out, v.z);
 }
 
 void appendDependencyList(std::string& out, const std::vector<std::string>& dependencies) {

@@ -26,14 +26,10 @@ void i16(std::string& out, int v) {
     out.push_back(char((unsigned(v) >> 8) & 0xff));
 }
 void f32(std::string& out, float f) {
-    unsigned v;
-    std::memcpy(&v, &f, 4);
-    appendLittleEndianWord(out, v);
+    appendLittleEndianFloat(out, f);
 }
 void vec(std::string& out, const CVector& v) {
-    f32(out, v.x);
-    f32(out, v.y);
-    f32(out, v.z);
+    appendLittleEndianVector(out, v);
 }
 void box(std::string& out, const CBoundingBox3D& b) {
     vec(out, b.min);
@@ -303,6 +299,23 @@ const SLevelSetOffsets& lastLevelSetOffsets() {
     return ourOffsets;
 }
 
+std::string writeWaterAnimation(int frames, int size, float multiplier) {
+    std::string out = "WDF2";
+    i32(out, 30);
+    i32(out, frames > 0 ? (frames + 29) / 30 : 0);
+    i32(out, frames);
+    i32(out, size);
+    f32(out, multiplier);
+    for (int f = 0; f < frames; ++f) {
+        for (int z = 0; z < size; ++z) {
+            for (int x = 0; x < size; ++x) {
+                out += char((f + x + z) & 0xFF);
+            }
+        }
+    }
+    return out;
+}
+
 std::string writeLevelSet(const SLevelSetDesc& input) {
     SLevelSetDesc desc = input;
     if (desc.buildBsp) {
@@ -441,8 +454,8 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
     i32(out, int(desc.probes.size()));
     for (const SSetProbe& p : desc.probes) {
         vec(out, p.pos);
-        vec(out, CVector(0, 0, 0));
-        vec(out, CVector(0, -1, 0));
+        vec(out, p.orient);
+        vec(out, p.thirdVector);
         streamedTexture(out, 0, p.ambientName, p.ambientFormat);
         streamedTexture(out, 0, p.envName, p.envFormat);
     }
@@ -525,24 +538,7 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
         box(out, n.bounds);
     }
     ourOffsets.navigation = out.size();
-    i32(out, desc.navVersion);
-    i32(out, desc.navVertices);
-    i32(out, int(desc.navPolygonSizes.size()));
-    i32(out, desc.navComponents);
-    i32(out, int(desc.navPartRules.size()));
-    i32(out, desc.navEdges);
-    out.append(size_t(12 * desc.navVertices), '\0');
-    for (int n : desc.navPolygonSizes) {
-        out.append(48, '\0');
-        i32(out, n);
-        out.append(size_t(12 * (n > 0 ? n : 0) + 4), '\0');
-    }
-    for (int k : desc.navPartRules) {
-        out.append(12, '\0');
-        i32(out, k);
-        out.append(size_t(16 * (k > 0 ? k : 0)), '\0');
-    }
-    out.append(size_t(28 * desc.navEdges), '\0');
+    out += writeNavMeshBlock(desc.navMesh, desc.navVersion);
     for (size_t i = 0; i < desc.rooms.size(); ++i) {
         const std::string& block = blocks[i];
         if (block.empty()) {

@@ -1,14 +1,15 @@
 // Level set files (".bst") from a readable description: the version header, the settings
 // block, rooms with their collision parts and triangle trees built from triangle soups,
 // lights, probes, doorways, breakers with events, brush instances, global water visibility, a
-// BSP (given or built from the room boxes), an empty navigation block and streamed blocks. The
-// sky block comes from the sky box writer; materials and meshes go through the model writer's
-// material references and mesh records.
+// BSP (given or built from the room boxes), the navigation block (nav_mesh_writer.h) and streamed
+// blocks. The sky block comes from the sky box writer; materials and meshes go through the model
+// writer's material references and mesh records.
 #pragma once
 
 #include "engine/math/bbox.h"
 #include "engine/math/vector.h"
 #include "tests/support/model_writer.h"
+#include "tests/support/nav_mesh_writer.h"
 #include "tests/support/skybox_writer.h"
 
 #include <string>
@@ -84,6 +85,8 @@ struct SSetLight {
 
 struct SSetProbe {
     CVector pos{0, 0, 0};
+    CVector orient{0, 0, 0};
+    CVector thirdVector{0, -1, 0};
     std::string ambientName;
     std::string envName;
     int ambientFormat[7] = {3, 4, 4, 0, 0, 0, 0};
@@ -158,13 +161,7 @@ struct SLevelSetDesc {
     std::vector<SSetBspNode> bspNodes;
     int bspRoot = -1;
     int navVersion = 62;
-    // The navigation block's records, zero-filled: vertex count, each polygon's vertex count,
-    // component count, each part's spawn-rule count and edge-record count.
-    int navVertices = 0;
-    std::vector<int> navPolygonSizes;
-    int navComponents = 0;
-    std::vector<int> navPartRules;
-    int navEdges = 0;
+    SNavMeshDesc navMesh; // no polygons: an empty mesh
 };
 
 // A tree record (version 3) over the triangles: leaves of at most maxFaces faces and 32
@@ -176,6 +173,10 @@ unsigned treeRecordSize(const std::string& record);
 // room is room -1). Splits between rooms on the axis of the widest spread of box centres.
 void buildBspFromRooms(SLevelSetDesc& desc);
 std::string writeLevelSet(const SLevelSetDesc& desc);
+// The water animation file ("sets/<set>.wdf") of a set with water: the "WDF2" header with
+// 30 frames a second, the frame count, the grid size and the height multiplier, then the
+// height frames (the byte of frame f, cell x, z is (f + x + z) mod 256 as a signed byte).
+std::string writeWaterAnimation(int frames, int size, float multiplier);
 
 // One piece of a laid-out streamed block: where it starts in the block, its size and its
 // bytes' first value (every byte of a texture is `fill + offset within it`, modulo 256).

@@ -220,7 +220,7 @@ TEST_F(ClothTest, SetupPlacesPointsAndMeasuresScaledLinks) {
 
 TEST_F(ClothDeathTest, BadBindingsStop) {
     addRope(11);
-    auto run = [this](const SClothDesc& desc) {
+    auto run = [](const SClothDesc& desc) {
         CDeformableModelInstance instance;
         bind(instance);
         CClothSim cloth;

@@ -11,6 +11,7 @@
 #include "tests/support/xorshift.h"
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
@@ -344,6 +345,71 @@ TEST_F(SkeletonTest, KeySearchAndDecoding) {
     for (int i = 1; i < file->mNumTracks; ++i) {
         EXPECT_LE(file->mTracks[i - 1].mBoneHash, file->mTracks[i].mBoneHash);
     }
+}
+
+// Each kind's keys lie in the key block as its record, field for field: a key copied out of
+// the list reads back what the file wrote.
+TEST_F(SkeletonTest, KeysReadBackThroughTheirKindsRecords) {
+    SAnimFileDesc d;
+    d.tracks = {{"vector", {0, {key(3, 1.5f, -2, 4)}, -1}},
+                {"one", {4, {key(5, -123)}, -1}},
+                {"two", {6, {key(7, 321, -5)}, -1}},
+                {"hpb", {8, {key(9, 11, 22, -33)}, -1}},
+                {"quat", {9, {key(12, 10000, -1, 2, -3)}, -1}},
+                {"packed", {10, {key(13 | 2 << 14, 7, -8, 9)}, -1}}};
+    String error;
+    bool ok = false;
+    auto file = loadFile(d, error, &ok);
+    ASSERT_TRUE(ok) << (const char*)error;
+    auto keys = [&](const char* bone) -> const uint8_t* {
+        const int hash = int(computeStringHashIgnoreCase(bone, 0));
+        for (int i = 0; i < file->mNumTracks; ++i) {
+            if (file->mTracks[i].mBoneHash == hash) {
+                return file->mTracks[i].mKeys.mKeys;
+            }
+        }
+        ADD_FAILURE() << bone;
+        return nullptr;
+    };
+    auto copy = [](const uint8_t* from, auto& record) {
+        ASSERT_NE(from, nullptr);
+        std::memcpy(&record, from, sizeof(record));
+    };
+    SVectorKeyFrame v;
+    copy(keys("vector"), v);
+    EXPECT_EQ(v.frame, 3);
+    EXPECT_EQ(v.x, 1.5f);
+    EXPECT_EQ(v.y, -2.0f);
+    EXPECT_EQ(v.z, 4.0f);
+    SAngle1KeyFrame one;
+    copy(keys("one"), one);
+    EXPECT_EQ(one.frame, 5);
+    EXPECT_EQ(one.angle, -123);
+    SAngle2KeyFrame two;
+    copy(keys("two"), two);
+    EXPECT_EQ(two.frame, 7);
+    EXPECT_EQ(two.a, 321);
+    EXPECT_EQ(two.b, -5);
+    SHPBKeyFrame hpb;
+    copy(keys("hpb"), hpb);
+    EXPECT_EQ(hpb.frame, 9);
+    EXPECT_EQ(hpb.heading, 11);
+    EXPECT_EQ(hpb.pitch, 22);
+    EXPECT_EQ(hpb.bank, -33);
+    SQuatKeyFrame q;
+    copy(keys("quat"), q);
+    EXPECT_EQ(q.frame, 12);
+    EXPECT_EQ(q.w, 10000);
+    EXPECT_EQ(q.x, -1);
+    EXPECT_EQ(q.y, 2);
+    EXPECT_EQ(q.z, -3);
+    SQuat3KeyFrame packed;
+    copy(keys("packed"), packed);
+    EXPECT_EQ(packed.frameAndIndex & 0x3FFF, 13);
+    EXPECT_EQ(packed.frameAndIndex >> 14, 2) << "y is the left-out component";
+    EXPECT_EQ(packed.a, 7);
+    EXPECT_EQ(packed.b, -8);
+    EXPECT_EQ(packed.c, 9);
 }
 
 TEST_F(SkeletonTest, AngleKindsFollowTheirComponentFormulas) {

@@ -64,8 +64,12 @@ class CTestInputs {
   public:
     explicit CTestInputs(unsigned seed = 20240601u) : mEngine(seed) {}
     float uniform(float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(mEngine); }
+    // Draws are taken one statement at a time: the order in which a call's arguments are
+    // evaluated differs between compilers, and the inputs must not.
     CVector vector(float range) {
-        return CVector(uniform(-range, range), uniform(-range, range), uniform(-range, range));
+        const float x = uniform(-range, range);
+        const float y = uniform(-range, range);
+        return CVector(x, y, uniform(-range, range));
     }
     CVector unitVector() {
         CVector v;
@@ -77,10 +81,15 @@ class CTestInputs {
     }
     // Pitch kept off the poles, heading and bank over the open circle.
     CEulerAngles angles(float maxPitch = 1.4f) {
-        return CEulerAngles(uniform(-maxPitch, maxPitch), uniform(-3.1f, 3.1f), uniform(-3.1f, 3.1f));
+        const float pitch = uniform(-maxPitch, maxPitch);
+        const float heading = uniform(-3.1f, 3.1f);
+        return CEulerAngles(pitch, heading, uniform(-3.1f, 3.1f));
     }
     CQuat unitQuat() {
-        CQuat q(uniform(-1, 1), uniform(-1, 1), uniform(-1, 1), uniform(-1, 1));
+        const float w = uniform(-1, 1);
+        const float x = uniform(-1, 1);
+        const float y = uniform(-1, 1);
+        CQuat q(w, x, y, uniform(-1, 1));
         q.normalize();
         return q;
     }

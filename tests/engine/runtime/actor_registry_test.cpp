@@ -5,17 +5,21 @@
 #include "engine/characters/character_classes.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
-#include "engine/entity/entity_classes.h"
+#include "engine/entity/trigger.h"
 #include "engine/envactors/envactor_classes.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game.h"
+#include "engine/scene/display_list.h"
+#include "engine/scene/game_view.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/level_set_writer.h"
+#include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -71,6 +75,20 @@ class ActorRegistryTest : public ::testing::Test {
         auto* actor = new CRegistryActor(actorName, type);
         mGame.addActorToList(actor);
         return actor;
+    }
+    // A row of six rooms 100 ft wide along x, with the tower, the current game type, filed in
+    // the first.
+    CRegistryActor* loadRowOfRooms(CTempDisc& disc) {
+        disc.add("sets/set.bst", writeLevelSet(generatedLevel(6, 1, 100.0f, 0, 1)));
+        disc.mount();
+        String error;
+        CStrList messages;
+        EXPECT_TRUE(gPortalSet->load("set", error, messages)) << static_cast<const char*>(error);
+        CRegistryActor* tower = add("tower");
+        tower->bspRoomCount = 1;
+        tower->bspRooms[0] = 0;
+        mGame.enableCurrentGameType(tower);
+        return tower;
     }
     CRegistryGame mGame;
 };
@@ -227,17 +245,10 @@ TEST_F(ActorRegistryTest, HeroesFillSlotsAndTheClosestSkipsAnEmptyOne) {
 }
 
 TEST_F(ActorRegistryTest, NearestTwentyFourCharactersRunFirst) {
-    // A row of six rooms 100 ft wide: the tower stands in the first, "far" in the last.
+    // The tower stands in the first room of the row, "far" in the last.
     CTempDisc disc;
-    disc.add("sets/set.bst", writeLevelSet(generatedLevel(6, 1, 100.0f, 0, 1)));
-    disc.mount();
-    String error;
-    CStrList messages;
-    ASSERT_TRUE(gPortalSet->load("set", error, messages)) << static_cast<const char*>(error);
-    CRegistryActor* tower = add("tower");
-    tower->bspRoomCount = 1;
-    tower->bspRooms[0] = 0;
-    mGame.enableCurrentGameType(tower);
+    CRegistryActor* tower = loadRowOfRooms(disc);
+    ASSERT_TRUE(gPortalSet->isLoaded());
     CRegistryActor* hero = add("hero", &CCharacter::registryEntry);
     mGame.setHero(hero, 0);
     std::vector<CRegistryActor*> people;
@@ -280,6 +291,57 @@ TEST_F(ActorRegistryTest, NearestTwentyFourCharactersRunFirst) {
     EXPECT_EQ(hero->mStarts, 0); // outside two-player mode a hero is not processed here
     mGame.disableCurrentGameType(tower);
     EXPECT_EQ(mGame.getCurrentGameTypeActor(), nullptr);
+    gPortalSet->unload();
+}
+
+// What the game view shows is simulated however far it lies from the game type: the view's
+// rooms of its last frame count as distance 0.
+TEST_F(ActorRegistryTest, RoomsTheGameViewSeesAreSimulated) {
+    CTempDisc disc;
+    CRegistryActor* tower = loadRowOfRooms(disc);
+    ASSERT_TRUE(gPortalSet->isLoaded());
+    CRegistryActor* far = add("far");
+    far->pos = far->wBoundsCenter = CVector(550.0f, 1.0f, 50.0f);
+    gPortalSet->putActorIntoBsp(far);
+    ASSERT_EQ(far->bspRooms[0], 5);
+    mGame.buildActiveSetActorList();
+
+    // The game view stands in room 4 and looks along +x into room 5, then back the other way.
+    CMini3DCameraGuard camera;
+    CGameView& view = *gGameViewList[0];
+    const CVector savedPos = view.mPos;
+    const CEulerAngles savedOrient = view.mOrient;
+    const bool savedPortals = view.mRenderOptions.usePortalVisibility;
+    float savedWindow[4];
+    std::copy(view.mWindow, view.mWindow + 4, savedWindow);
+    view.setWindow(0, 0, 640, 480);
+    view.mRenderOptions.usePortalVisibility = false; // every room the frustum meets
+    view.mPos = view.mVisPos = CVector(450.0f, 6.0f, 50.0f);
+    const float quarterTurn = 1.5707964f;
+    bool processed[2] = {false, false};
+    for (int turned = 0; turned < 2; ++turned) {
+        view.mOrient = CEulerAngles(0.0f, turned ? -quarterTurn : quarterTurn, 0.0f);
+        CDisplayList list;
+        view.createDisplayList(list);
+        view.renderDisplayList(list);
+        far->actorFlags |= kActorFlag_Processes;
+        far->mLastStopReason = -1;
+        mGame.buildActorProcessList();
+        for (int i = 0; i < mGame.getActorProcessCount(); ++i) {
+            processed[turned] = processed[turned] || mGame.getActorProcessListEntry(i) == far;
+        }
+        if (turned) {
+            EXPECT_EQ(far->mLastStopReason, int(eStopProcessingOutOfRange));
+        }
+    }
+    view.mVisibleRoomCount = 0;
+    view.mPos = view.mVisPos = savedPos;
+    view.mOrient = savedOrient;
+    view.mRenderOptions.usePortalVisibility = savedPortals;
+    view.setWindow(savedWindow[0], savedWindow[1], savedWindow[2], savedWindow[3]);
+    EXPECT_TRUE(processed[0]) << "room 5 is in view";
+    EXPECT_FALSE(processed[1]) << "the view turned away: room 5 is five rooms from the tower";
+    mGame.disableCurrentGameType(tower);
     gPortalSet->unload();
 }
 

@@ -9,6 +9,8 @@
 #include "engine/files/archive/file_info.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/texture.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/world/portal_set.h"
@@ -18,6 +20,7 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/texture_asset_writer.h"
+#include "tests/support/texture_cache_setup.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -117,10 +120,12 @@ class LevelReadinessTest : public ::testing::Test {
         CActor::initClass(&gActorClassRegistry);
         registerDerivedEntityClass(&gActorClassRegistry, &CReadyProp::registryEntry);
         registerDerivedEntityClass(&gActorClassRegistry, &CBrokenProp::registryEntry);
-        // A level's caching step caches the light textures of lights and views: the disc carries them.
-        for (const char* name : {"default_spot", "default_spot_falloff", "default_omni_falloff", "default_fake_spot",
-                                 "default_fake_spot_falloff", "slow_spot_falloff"}) {
-            mDisc.add(std::string("art/lights/") + name + ".tex",
+        // A level's caching step caches the light textures of lights and views, and the set's fog
+        // texture: the disc carries them (whether a texture table exists depends on earlier tests).
+        for (const char* name :
+             {"lights/default_spot", "lights/default_spot_falloff", "lights/default_omni_falloff",
+              "lights/default_fake_spot", "lights/default_fake_spot_falloff", "lights/slow_spot_falloff", "volfog"}) {
+            mDisc.add(std::string("art/") + name + ".tex",
                       makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
         }
     }
@@ -357,6 +362,45 @@ TEST_F(LevelReadinessTest, UnloadingEverythingDropsSetProgramsAndCachesUnlessSta
         EXPECT_EQ(mGame.getFirstActor(), nullptr);
         EXPECT_FALSE(mGame.isLevelLoaded());
     }
+}
+
+// Between levels the game drops what nothing uses: a texture the level cached and let go
+// leaves the cache, one still held stays where it is.
+TEST(ResetUnusedTest, NamedTexturesNothingHoldsLeaveTheCache) {
+    CTextureCacheSetup textures(16);
+    for (const char* name : {"kept", "dropped", "last"}) {
+        textures.add(std::string("art/") + name + ".tex",
+                     makeTexFile(3, {makeTestImage(4, 4, [](int, int) { return 0xFFFFFFFFu; })}));
+    }
+    auto slotOf = [](const char* name) {
+        for (int i = 1; i < slotCountUsed; ++i) {
+            if (std::string(slotList[i].name) == name) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    textureStruct kept, dropped, last;
+    kept.setName("kept");
+    dropped.setName("dropped");
+    last.setName("last");
+    String error;
+    CStrList messages;
+    for (textureStruct* t : {&kept, &dropped, &last}) {
+        ASSERT_TRUE(CMini3D::cacheTexture(t, error, messages)) << static_cast<const char*>(error);
+    }
+    const int keptSlot = slotOf("kept");
+    const int usedBefore = slotCountUsed;
+    ASSERT_EQ(slotOf("last"), usedBefore - 1);
+    CMini3D::releaseTexture(&dropped);
+    CMini3D::releaseTexture(&last);
+    gGame->resetUnused();
+    EXPECT_EQ(slotOf("dropped"), -1);
+    EXPECT_EQ(slotOf("last"), -1);
+    EXPECT_EQ(slotCountUsed, usedBefore - 1) << "the freed last slot is no longer counted as used";
+    EXPECT_EQ(slotOf("kept"), keptSlot);
+    EXPECT_EQ(slotList[keptSlot].referenceCount, 1);
+    EXPECT_NE(slotOf("white.tga"), -1) << "the screen's own textures are held";
 }
 
 } // namespace

@@ -186,7 +186,8 @@ TEST(LightInfo, AssignmentCopiesTheOwnTextureRecord) {
     ASSERT_NE(b.ownTexture, nullptr);
     EXPECT_NE(b.ownTexture, a.ownTexture);
     EXPECT_STREQ(b.ownTexture->name, "own");
-    b = b;
+    const CBasicLightInfo& same = b;
+    b = same;
     EXPECT_STREQ(b.ownTexture->name, "own") << "self-assignment keeps it";
     a.freeMemory();
     b.freeMemory();

@@ -1,13 +1,20 @@
-// The set's fog with its ramp, the ambient light of rooms, the moon light and the volumetric
-// fog sprites.
+// The set's fog with its ramp, the ambient light of rooms, the moon light, the volumetric fog
+// sprites, and the set's frame step carrying the sky and the water along.
+#include "engine/envactors/water.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/math/random.h"
 #include "engine/render/mini3d.h"
+#include "engine/runtime/game.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/rate_limit.h"
+#include "engine/scene/skybox.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "platform/os/os.h"
+#include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/temp_disc.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -187,4 +194,58 @@ TEST_F(Atmosphere, RoomsSeeThemselvesAndTheirPvs) {
     EXPECT_FALSE(gPortalSet->canPossiblySeeRoomFromOtherRoom(2, 2));
     gPortalSet->mNumRooms = 0;
     gPortalSet->mRooms[0] = gPortalSet->mRooms[1] = nullptr;
+}
+
+namespace {
+
+// A game base for the frame time the set steps by; nothing runs.
+class CStillGame : public CGameBase {
+  public:
+    void simulate() override {}
+    void gameLoop() override {}
+};
+
+} // namespace
+
+// A second of frames moves a cloud of the set's sky as its velocity says and plays the water's
+// animation a frame a frame.
+TEST_F(Atmosphere, TheFrameStepMovesTheSkyAndTheWater) {
+    SLevelSetDesc d = generatedLevel(1, 1, 20.0f, 0, 1);
+    SSkyLayerDesc cloud;
+    cloud.type = 3;
+    cloud.texture = "cloud.tga";
+    cloud.start[1] = 400.0f;
+    cloud.velocity[0] = 30.0f; // feet a second
+    cloud.radius = 5000.0f;
+    cloud.fadeDistance = 6000.0f;
+    d.sky.layers.push_back(cloud);
+    d.waterEnabled = true;
+    CTempDisc disc;
+    disc.add("sets/sea.bst", writeLevelSet(d));
+    disc.add("sets/sea.wdf", writeWaterAnimation(40, 4, 0.05f));
+    disc.mount();
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(gPortalSet->load("sea", error, messages)) << static_cast<const char*>(error);
+    ASSERT_EQ(gWater.getNumFrames(), 40);
+    gWater.setPresent(true); // the surface is switched on as a finished water would be
+    ASSERT_TRUE(gPortalSet->getWaterEnable());
+    SkyBoxLayerTranslating* drift = gSkyBox.mLayers[0] ? gSkyBox.mLayers[0]->GetTranslation() : nullptr;
+    ASSERT_NE(drift, nullptr);
+    const CVector before = drift->GetCurrentPosition();
+    CStillGame game; // its frame time is the first frame's, a thirtieth of a second
+    ASSERT_FLOAT_EQ(game.getGameFrameTime(), 1.0f / 30.0f);
+    for (int frame = 0; frame < 30; ++frame) {
+        gPortalSet->process();
+    }
+    const CVector after = drift->GetCurrentPosition();
+    EXPECT_NEAR(after.x - before.x, 30.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(after.z, before.z);
+    EXPECT_EQ(gWater.getCurrentFrame(), 30);
+    for (int frame = 0; frame < 10; ++frame) {
+        gPortalSet->process();
+    }
+    EXPECT_EQ(gWater.getCurrentFrame(), 0) << "the fortieth step starts the animation over";
+    gWater.setPresent(false);
+    gGameBase = gGame;
 }

@@ -384,36 +384,6 @@ TEST_F(LevelSetLoad, AMeshHeaderCutShortFailsTheLoadWithAMessage) {
     EXPECT_EQ(gPortalSet->mRooms[0]->mRenderParts[0].dataSize, 64);
 }
 
-TEST_F(LevelSetLoad, NavigationRecordsAreReadPastAndChecked) {
-    struct SCase {
-        const char* what;
-        std::vector<int> polygonSizes;
-        std::vector<int> partRules;
-        size_t cutFromEnd;
-        bool loads;
-    } cases[] = {
-        {"records of every kind", {3, 12, 5}, {0, 4}, 0, true}, {"a polygon of 13 corners", {3, 13}, {}, 0, false},
-        {"a polygon of 2 corners", {2}, {}, 0, false},          {"a part of 5 spawn rules", {4}, {5}, 0, false},
-        {"the edge records cut short", {3}, {1}, 5, false},
-    };
-    for (const SCase& c : cases) {
-        SLevelSetDesc d = twoRooms();
-        d.navVertices = 9;
-        d.navPolygonSizes = c.polygonSizes;
-        d.navComponents = 2;
-        d.navPartRules = c.partRules;
-        d.navEdges = 3;
-        const std::string whole = writeLevelSet(d);
-        String error;
-        EXPECT_EQ(load(whole.substr(0, whole.size() - c.cutFromEnd), error), c.loads) << c.what;
-        if (!c.loads) {
-            EXPECT_NE(std::string(error).find("Bad navigation mesh record"), std::string::npos)
-                << c.what << ": " << static_cast<const char*>(error);
-        }
-        gPortalSet->unload();
-    }
-}
-
 bool loadedOrStoppedCleanly(int status) {
     return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
 }

@@ -44,6 +44,41 @@ TEST(LightingProbe, AmbientCubeFaceAndTexelByDirection) {
     EXPECT_EQ(probe.sampleAmbient(CVector(1, 0, 0)), 0u);
 }
 
+// A probe record: position, orientation, its third vector, then the ambient cube's and the
+// environment map's texture records; a probe not yet read has the third vector (0, -1, 0) and
+// neither texture.
+TEST(LightingProbe, TheRecordFillsThePositionTheThirdVectorAndBothTextures) {
+    CLightingProbe fresh;
+    EXPECT_EQ(fresh.mThirdVector, CVector(0, -1, 0));
+    EXPECT_FALSE(fresh.mAmbientCube.isPresent());
+    EXPECT_FALSE(fresh.mEnvMap.isPresent());
+    EXPECT_FALSE(fresh.hasBothTextures());
+
+    SLevelSetDesc d = generatedLevel(1, 1, 20.0f, 0, 1);
+    SSetProbe probe;
+    probe.pos = CVector(1, 2, 3);
+    probe.orient = CVector(0.5f, 0.25f, 0);
+    probe.thirdVector = CVector(0, 0, 1);
+    probe.ambientName = "hall_cube";
+    probe.envName = "hall_env";
+    d.probes = {probe};
+    CTempDisc disc;
+    disc.add("sets/probe.bst", writeLevelSet(d));
+    disc.mount();
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(gPortalSet->load("probe", error, messages)) << static_cast<const char*>(error);
+    ASSERT_EQ(gPortalSet->mNumLightingProbes, 1);
+    const CLightingProbe& read = gPortalSet->mLightingProbes[0];
+    EXPECT_EQ(read.mPos, CVector(1, 2, 3));
+    EXPECT_EQ(read.mOrient, CVector(0.5f, 0.25f, 0));
+    EXPECT_EQ(read.mThirdVector, CVector(0, 0, 1));
+    EXPECT_STREQ(read.mAmbientCube.mName, "hall_cube");
+    EXPECT_STREQ(read.mEnvMap.mName, "hall_env");
+    EXPECT_TRUE(read.hasBothTextures());
+    gPortalSet->unload();
+}
+
 namespace {
 
 class ProbeSearch : public ::testing::Test {
@@ -55,15 +90,14 @@ class ProbeSearch : public ::testing::Test {
         for (int i = 0; i < 4; i++) {
             CLightingProbe& p = gPortalSet->mLightingProbes[i];
             p.mPos = CVector(float(i) * 10, 0, 0);
-            p.mTextures = new SStreamingTexture[2]();
-            std::strcpy(p.mTextures[0].mName, "cube");
-            std::strcpy(p.mTextures[1].mName, "env");
+            std::strcpy(p.mAmbientCube.mName, "cube");
+            std::strcpy(p.mEnvMap.mName, "env");
         }
         for (int r = 0; r < 3; r++)
             gPortalSet->mRooms[r] = new CRoom;
         gPortalSet->mNumRooms = 3;
     }
-    void TearDown() override { gPortalSet->unload(); } // frees the probes, textures and rooms
+    void TearDown() override { gPortalSet->unload(); } // frees the probes and rooms
     static void probes(int room, std::initializer_list<int> list) {
         CRoom* r = gPortalSet->mRooms[room];
         r->mNumLightingProbes = 0;
@@ -80,7 +114,7 @@ TEST_F(ProbeSearch, NearestUsableProbeOfTheRoomThenOfItsNearRooms) {
     EXPECT_EQ(gPortalSet->findLightingProbeForPoint(CVector(12, 0, 0), 0), &p[1]);
     EXPECT_EQ(gPortalSet->findLightingProbeForPoint(CVector(15, 0, 0), 0), &p[2]); // 2 comes first
     // A probe missing a texture is passed over; a stale index too.
-    p[1].mTextures[1].mName[0] = 0;
+    p[1].mEnvMap.mName[0] = 0;
     probes(0, {1, 99, -3, 2});
     EXPECT_EQ(gPortalSet->findLightingProbeForPoint(CVector(12, 0, 0), 0), &p[2]);
 
@@ -106,7 +140,7 @@ TEST_F(ProbeSearch, NearestUsableProbeOfTheRoomThenOfItsNearRooms) {
 // being passed over: it serves only when nothing nearer is listed.
 TEST_F(ProbeSearch, TheProbeTablePutsProbesWithoutTexturesFarAway) {
     CLightingProbe* p = gPortalSet->mLightingProbes;
-    p[1].mTextures[0].mName[0] = 0;
+    p[1].mAmbientCube.mName[0] = 0;
     probes(0, {1, 3, 99});
     probes(1, {1});
     gPortalSet->buildProbeTables();

@@ -1,14 +1,14 @@
 // Streamed room geometry: the heap's sizing and checks, demand and ordinary passes over a row
 // of rooms read from a set file, random load, evict and compaction sequences checked against
 // the writer's own layout, dropped reads, the layout check and the camera-jump rule.
+#include "engine/files/stream/async_disc.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
-#include "engine/runtime/async_disc.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/memory/garbage_heap.h"
 #include "engine/scene/game_view.h"
 #include "engine/world/portal_set.h"
@@ -188,7 +188,8 @@ class RoomStream : public ::testing::Test {
         }
         const int probe = std::stoi(what.substr(6));
         const bool env = what.find("env") != std::string::npos;
-        return &gPortalSet->mLightingProbes[probe].mTextures[env ? 1 : 0].mTexture;
+        CLightingProbe& p = gPortalSet->mLightingProbes[probe];
+        return &(env ? p.mEnvMap : p.mAmbientCube).mTexture;
     }
     void* registeredAt(textureStruct* handle) {
         STextureEntry* slot = findTextureSlot(handle);

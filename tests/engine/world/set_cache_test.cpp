@@ -1,6 +1,7 @@
 // Caching a loaded level set (which texture slots are cached whole, which only by header, which
 // not at all, and how failures are reported), the rooms' memory statistics and the set's
 // memory report.
+#include "engine/ai/nav_mesh.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
@@ -389,7 +390,6 @@ TEST_F(SetCache, MemoryReportHasTheTableAndTheSummaryCounts) {
         "\n\tCollision geometry: 2 parts, 24 polys, ",
         "\n\t3 lights: ",
         "\n\t1 doorways: 0.3K\n",
-        "\n\tNavMesh: 0.0K\n",
         "\n\t1 breakers: 2 parts, ",
         "\n\t2 materials: ",
         "\nStreamed data: ",
@@ -399,6 +399,9 @@ TEST_F(SetCache, MemoryReportHasTheTableAndTheSummaryCounts) {
     for (const char* e : expected) {
         EXPECT_NE(text.find(e), std::string::npos) << "missing " << e << " in\n" << text;
     }
+    // The set's line of the navigation mesh: the mesh object, its arrays empty.
+    std::snprintf(cell, sizeof(cell), "\n\tNavMesh: %.1fK\n", double(gNavMesh->getMemoryUsage()) / 1024.0);
+    EXPECT_NE(text.find(cell), std::string::npos) << text;
     std::snprintf(cell, sizeof(cell), "\n\tRender geometry: 2 parts, %d polys, %.1fK\n", mesh.packet.triangleCount,
                   double(mesh.packet.data.size()) / 1024.0);
     EXPECT_NE(text.find(cell), std::string::npos) << text;
@@ -409,7 +412,9 @@ TEST_F(SetCache, MemoryReportOfAnEmptySetHasOnlyTheTotal) {
     const std::vector<std::string> lines = linesOf(reportOf(*gPortalSet));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1].rfind("TOTAL", 0), 0u);
-    EXPECT_EQ(lines[2], "Non-streamed data: 0.0K");
+    char total[64];
+    std::snprintf(total, sizeof(total), "Non-streamed data: %.1fK", double(gNavMesh->getMemoryUsage()) / 1024.0);
+    EXPECT_EQ(lines[2], total) << "the navigation mesh object alone";
 }
 
 } // namespace

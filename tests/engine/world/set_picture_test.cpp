@@ -1,18 +1,24 @@
 // Pictures of a written level set drawn by the real back end: a view builds the frame's display
 // list (visibility, the set's nodes), the main scene is culled and sorted, and its nodes run in
 // the lit pass as the view runs them. What reaches the frame buffer shows which rooms were
-// drawn, the fog and the order of transparent over opaque parts.
+// drawn, the fog, the order of transparent over opaque parts and the debris pieces the set flies.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/physics/collision_std.h"
+#include "engine/physics/geom.h"
+#include "engine/physics/physics.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/model.h"
 #include "engine/render/render_context.h"
 #include "engine/render/texture.h"
 #include "engine/render/vertex_types.h"
+#include "engine/runtime/debris_chunks.h"
 #include "engine/scene/baseview.h"
 #include "engine/scene/display_list.h"
 #include "engine/world/portal_set.h"
+#include "engine/world/set_chunks.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/level_set_writer.h"
 #include "tests/support/model_writer.h"
@@ -230,4 +236,58 @@ TEST_F(SetPictureTest, TransparentPartsAreDrawnOverOpaqueOnes) {
     EXPECT_LT(overRed.r, 200) << describe(overRed);
     const SRGBPixel redOnly = pixelAt(-9, 0, 20);
     EXPECT_TRUE(redOnly.r > 200 && redOnly.b < 40) << describe(redOnly);
+}
+
+// A breakable model sheds a piece into the set: the set's debris list takes it, the set's
+// drawing shows the model's part where the piece is, and the piece has a body of the part's
+// size that a sphere dropped onto it meets at its top.
+TEST_F(SetPictureTest, AShedModelPieceIsDrawnWhereItFliesAndCollides) {
+    loadSet(1, {});
+    gPortalSet->mFogEnabled = 0;
+    SModelDesc rock;
+    rock.materials = {SMaterialDesc{"", "green.tga", 0, 0}};
+    rock.parts = {quadPart("chip", 0, 0, 0, 1, 1, 0), quadPart("slab", 0, -2, -2, 2, 2, 0)};
+    mDisc->add("models/rock.smb", writeModelFile(rock));
+    mDisc->mount();
+    CModel model;
+    String error;
+    CStrList warnings;
+    ASSERT_TRUE(model.load("rock", error, warnings)) << static_cast<const char*>(error);
+    ASSERT_TRUE(model.cache(error, warnings)) << static_cast<const char*>(error);
+    gPhysics->init(); // the chunk world the larger pieces fly in
+    gChunks->init();
+    {
+        CChunkList pieces;
+        pieces.setup(&model);
+        gPortalSet->resetChunks();
+        const int slot = setChunkNextSlot();
+        // The slab, 4 ft square, still and level 20 ft ahead of the eye.
+        ASSERT_TRUE(pieces.addChunk(1, CVector(0, 0, 20), CEulerAngles(0, 0, 0), CVector(0, 0, 0), 10.0f));
+        EXPECT_EQ(setChunkActiveCount(), 1);
+
+        drawFrame(true);
+        for (const CVector& p : {CVector(0, 0, 20), CVector(-1.8f, 1.8f, 20), CVector(1.8f, -1.8f, 20)}) {
+            const SRGBPixel seen = pixelAt(p.x, p.y, p.z);
+            EXPECT_TRUE(seen.g > 200 && seen.r < 40) << p.x << "," << p.y << ": " << describe(seen);
+        }
+        const SRGBPixel beside = pixelAt(3, 0, 20);
+        EXPECT_TRUE(beside.g < 40) << describe(beside);
+
+        const CChunkable* piece = setChunkSlot(slot);
+        ASSERT_NE(piece->geom, nullptr) << "a piece over 2 ft across flies as a body";
+        dxGeom* ball = CreateSphere(nullptr, 0.5f);
+        float firstContact = -1.0f;
+        for (float y = 6.0f; y > 0.0f && firstContact < 0.0f; y -= 0.05f) {
+            GeomSetPosition(ball, 0.0f, y, 20.0f);
+            ContactGeom contacts[4];
+            if (Collide(ball, piece->geom, 4, contacts, int(sizeof(ContactGeom))) > 0) {
+                firstContact = y;
+            }
+        }
+        GeomDestroy(ball);
+        EXPECT_NEAR(firstContact, 2.5f, 0.06f) << "the slab's top at y = 2 under a ball of radius 0.5";
+        gPortalSet->resetChunks();
+    }
+    gChunks->kill();
+    gPhysics->kill();
 }

@@ -264,14 +264,14 @@ TEST_F(InputTest, PadsConnectOnlyWhereTheInputHasOne) {
     EXPECT_EQ(PlatformPADMotor(1), uint32_t(PAD_MOTOR_RUMBLE));
 }
 
-int ourPowerPresses = 0;
-void countPower() {
-    ++ourPowerPresses;
+int ourScriptedPowerPresses = 0;
+void countScriptedPowerPress() {
+    ++ourScriptedPowerPresses;
 }
 
 TEST_F(InputTest, ResetAndPowerLinesPressTheConsoleButtons) {
-    ourPowerPresses = 0;
-    OSPowerCallback previous = OSSetPowerCallback(countPower);
+    ourScriptedPowerPresses = 0;
+    OSPowerCallback previous = OSSetPowerCallback(countScriptedPowerPress);
     CInputScriptWriter script;
     script.at(1).reset(true);
     script.at(2).reset(false).power();
@@ -284,7 +284,7 @@ TEST_F(InputTest, ResetAndPowerLinesPressTheConsoleButtons) {
     nextFrame();
     PlatformInputAdvance();
     EXPECT_FALSE(OSGetResetButtonState());
-    EXPECT_EQ(ourPowerPresses, 1);
+    EXPECT_EQ(ourScriptedPowerPresses, 1);
     OSSetPowerCallback(previous);
 }
 

@@ -59,7 +59,8 @@ TEST(StringTest, CopiesShareFastBlocksAndCountsReturnOnRelease) {
         EXPECT_EQ((const char*)b, block);
         EXPECT_EQ((const char*)c, block);
         EXPECT_EQ(getFastRefCount(block), 3);
-        c = c; // self-assignment changes nothing
+        const String& same = c;
+        c = same; // self-assignment changes nothing
         c = (const char*)c;
         EXPECT_EQ(getFastRefCount(block), 3);
     }

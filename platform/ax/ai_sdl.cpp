@@ -1,0 +1,127 @@
+// The audio output's SDL2 device (see ai_sdl.h).
+#include "platform/ax/ai_sdl.h"
+
+#include "platform/os/os.h"
+#include "platform/os/os_alloc.h"
+
+#include <SDL2/SDL.h>
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+constexpr uint32_t kQueueSamples = 8192; // stereo samples: a quarter of a second at 32 kHz
+
+struct SQueue {
+    std::mutex lock;
+    std::condition_variable drained;
+    int16_t samples[2 * kQueueSamples];
+    uint32_t read = 0;
+    uint32_t count = 0;
+    uint64_t dropped = 0;
+    uint64_t queued = 0;
+};
+
+SQueue ourQueue;
+SDL_AudioDeviceID ourDevice = 0;
+
+// SDL's thread: what is queued, then silence.
+void SDLCALL fill(void*, Uint8* stream, int bytes) {
+    int16_t* out = reinterpret_cast<int16_t*>(stream);
+    uint32_t wanted = uint32_t(bytes) / 4;
+    std::lock_guard<std::mutex> hold(ourQueue.lock);
+    uint32_t done = 0;
+    while (done < wanted && ourQueue.count > 0) {
+        uint32_t run = std::min({wanted - done, ourQueue.count, kQueueSamples - ourQueue.read});
+        std::memcpy(out + 2 * done, ourQueue.samples + 2 * ourQueue.read, size_t(run) * 4);
+        done += run;
+        ourQueue.read = (ourQueue.read + run) % kQueueSamples;
+        ourQueue.count -= run;
+    }
+    std::memset(out + 2 * done, 0, size_t(wanted - done) * 4);
+    if (ourQueue.count == 0) {
+        ourQueue.drained.notify_all();
+    }
+}
+
+} // namespace
+
+bool aiSdlOpen(uint32_t rate) {
+    if (ourDevice) {
+        return true;
+    }
+    // SDL's allocations are the host's, not the engine heaps'.
+    OSHostAllocScope host;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        OSReport("AI: no SDL audio (%s); the run stays silent\n", SDL_GetError());
+        return false;
+    }
+    SDL_AudioSpec want;
+    SDL_zero(want);
+    want.freq = int(rate);
+    want.format = AUDIO_S16LSB;
+    want.channels = 2;
+    want.samples = 512;
+    want.callback = fill;
+    SDL_AudioSpec have;
+    ourDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!ourDevice) {
+        OSReport("AI: no SDL audio device (%s); the run stays silent\n", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> hold(ourQueue.lock);
+        ourQueue.read = ourQueue.count = 0;
+    }
+    SDL_PauseAudioDevice(ourDevice, 0);
+    return true;
+}
+
+bool aiSdlIsOpen() {
+    return ourDevice != 0;
+}
+
+void aiSdlWrite(const int16_t* stereo, uint32_t samples) {
+    if (!ourDevice) {
+        return;
+    }
+    std::lock_guard<std::mutex> hold(ourQueue.lock);
+    uint32_t room = kQueueSamples - ourQueue.count;
+    uint32_t take = std::min(room, samples);
+    for (uint32_t i = 0; i < take; ++i) {
+        uint32_t at = (ourQueue.read + ourQueue.count + i) % kQueueSamples;
+        ourQueue.samples[2 * at] = stereo[2 * i];
+        ourQueue.samples[2 * at + 1] = stereo[2 * i + 1];
+    }
+    ourQueue.count += take;
+    ourQueue.queued += take;
+    ourQueue.dropped += samples - take;
+}
+
+void aiSdlClose(bool drain) {
+    if (!ourDevice) {
+        return;
+    }
+    if (drain) {
+        std::unique_lock<std::mutex> hold(ourQueue.lock);
+        ourQueue.drained.wait_for(hold, std::chrono::seconds(1), [] { return ourQueue.count == 0; });
+    }
+    OSHostAllocScope host;
+    SDL_CloseAudioDevice(ourDevice);
+    ourDevice = 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+uint64_t aiSdlDropped() {
+    std::lock_guard<std::mutex> hold(ourQueue.lock);
+    return ourQueue.dropped;
+}
+
+uint64_t aiSdlQueued() {
+    std::lock_guard<std::mutex> hold(ourQueue.lock);
+    return ourQueue.queued;
+}

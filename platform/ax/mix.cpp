@@ -1,0 +1,152 @@
+// The mixing library's channels and sound modes (see mix.h).
+#include "platform/ax/mix.h"
+
+#include "platform/ax/ax.h"
+#include "platform/os/os_thread.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+struct SChannel {
+    bool used;
+    bool dirty;
+    int input;
+    int pan;
+    int span;
+    int fader;
+};
+
+SChannel ourChannels[AX_MAX_VOICES];
+uint32_t ourMode = MIX_SOUND_MODE_STEREO;
+
+SChannel* channelOf(AXVPB* voice) {
+    if (!voice || voice->index >= uint32_t(AX_MAX_VOICES)) {
+        return nullptr;
+    }
+    SChannel& c = ourChannels[voice->index];
+    if (!c.used) {
+        c = SChannel{true, true, 0, 64, 0, 0};
+    }
+    return &c;
+}
+
+float gainOf(int tenthsOfDb) {
+    return tenthsOfDb <= MIX_SILENCE ? 0.0f : std::pow(10.0f, float(tenthsOfDb) / 200.0f);
+}
+
+uint16_t sendOf(float gain) {
+    return uint16_t(std::clamp(std::lround(double(gain) * 32768.0), 0L, 65535L));
+}
+
+void apply(AXVPB* voice, const SChannel& c) {
+    const float level = gainOf(c.input) * gainOf(c.fader);
+    const float theta = float(std::clamp(c.pan, 0, 127)) / 127.0f * 1.5707964f;
+    float left = std::cos(theta);
+    float right = std::sin(theta);
+    if (ourMode == MIX_SOUND_MODE_MONO) {
+        left = right = std::sqrt((left * left + right * right) * 0.5f);
+    }
+    // Surround: a side's front (cos φ) and back (sin φ) sends fold into it with their power
+    // kept, √(cos² φ + sin² φ) = 1, which leaves the stereo gains.
+    AXPBMIX mix = {sendOf(left * level), sendOf(right * level)};
+    AXSetVoiceMix(voice, &mix);
+}
+
+} // namespace
+
+void MIXInit() {
+    OSInterruptGuard off;
+    for (SChannel& c : ourChannels) {
+        c = SChannel{};
+    }
+}
+
+void MIXQuit() {
+    MIXInit();
+}
+
+void MIXSetSoundMode(uint32_t mode) {
+    OSInterruptGuard off;
+    if (mode > MIX_SOUND_MODE_SURROUND || mode == ourMode) {
+        return;
+    }
+    ourMode = mode;
+    for (SChannel& c : ourChannels) {
+        c.dirty = c.used;
+    }
+}
+
+uint32_t MIXGetSoundMode() {
+    return ourMode;
+}
+
+void MIXUpdateSettings() {
+    OSInterruptGuard off;
+    for (uint32_t i = 0; i < uint32_t(AX_MAX_VOICES); ++i) {
+        SChannel& c = ourChannels[i];
+        if (c.used && c.dirty) {
+            c.dirty = false;
+            apply(AXHostVoice(i), c);
+        }
+    }
+}
+
+void MIXInitChannel(AXVPB* voice, int input, int pan, int span, int fader) {
+    OSInterruptGuard off;
+    if (SChannel* c = channelOf(voice)) {
+        *c = SChannel{true, true, input, pan, span, fader};
+    }
+}
+
+void MIXReleaseChannel(AXVPB* voice) {
+    OSInterruptGuard off;
+    if (voice && voice->index < uint32_t(AX_MAX_VOICES)) {
+        ourChannels[voice->index] = SChannel{};
+    }
+}
+
+void MIXSetInput(AXVPB* voice, int input) {
+    OSInterruptGuard off;
+    if (SChannel* c = channelOf(voice); c && c->input != input) {
+        c->input = input;
+        c->dirty = true;
+    }
+}
+
+void MIXSetPan(AXVPB* voice, int pan) {
+    OSInterruptGuard off;
+    if (SChannel* c = channelOf(voice); c && c->pan != pan) {
+        c->pan = pan;
+        c->dirty = true;
+    }
+}
+
+void MIXSetSPan(AXVPB* voice, int span) {
+    OSInterruptGuard off;
+    if (SChannel* c = channelOf(voice); c && c->span != span) {
+        c->span = span;
+        c->dirty = true;
+    }
+}
+
+void MIXSetFader(AXVPB* voice, int fader) {
+    OSInterruptGuard off;
+    if (SChannel* c = channelOf(voice); c && c->fader != fader) {
+        c->fader = fader;
+        c->dirty = true;
+    }
+}
+
+int MIXGetPan(AXVPB* voice) {
+    OSInterruptGuard off;
+    SChannel* c = channelOf(voice);
+    return c ? c->pan : 64;
+}
+
+int MIXGetFader(AXVPB* voice) {
+    OSInterruptGuard off;
+    SChannel* c = channelOf(voice);
+    return c ? c->fader : 0;
+}

@@ -1,0 +1,37 @@
+// The sound tests' common set-up: the console device and the sample cache started on the
+// virtual clock over a scratch disc, the main output going to a scratch WAV file; everything
+// is put back afterwards (device, cache, speakers, remotes, settings, the disk flag).
+#pragma once
+
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/sound/sample_cache.h"
+#include "engine/sound/wii_sound_device.h"
+#include "tests/support/file_system_reset.h"
+#include "tests/support/temp_disc.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+class SoundFixture : public ::testing::Test {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A static sample cached from a package chunk of the tone; its slot.
+    int cacheTone(const char* name, const std::vector<int16_t>& pcm, bool loop = true);
+    // A voice on a cached static sample, routed by the five speaker volumes.
+    CWiiVoice* voiceFor(int slot, const float* speakerVolumes = nullptr);
+    // Advances the clock by `frames` video frames of 1/60 s, stepping the device after each.
+    void runFrames(int frames);
+    // The main output written so far (the file is finished first).
+    std::vector<int16_t> output(int channel);
+
+    CFileSystemReset mFileSystem;
+    std::unique_ptr<CTempDisc> mDisc;
+    std::string mWav;
+    String mError;
+    CStrList mErrors;
+};

@@ -1,0 +1,388 @@
+// The audio library's mixer, measured numerically on what it writes (never against recordings
+// of its own output): pitch, volume, fader, pan, distance, sound modes, loops, ends, the DMA
+// stream, the remote outputs, determinism and the SDL2 device.
+#include "platform/ax/ai.h"
+#include "platform/ax/ax.h"
+#include "platform/ax/axart.h"
+#include "platform/ax/mix.h"
+#include "platform/ax/wenc.h"
+#include "platform/os/os.h"
+#include "platform/pad/input.h"
+#include "platform/pad/wpad.h"
+#include "platform/settings/settings.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/sample_writer.h"
+#include "tests/support/temp_disc.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+void frameCallback() {
+    AXARTServiceSounds();
+    MIXUpdateSettings();
+}
+
+// Ticks of `frames` audio frames.
+OSTime framesTicks(int frames) {
+    return OSTime((uint64_t(frames) * AX_SAMPLES_PER_FRAME * uint64_t(OS_TIMER_CLOCK) + AX_SAMPLE_RATE - 1) /
+                  AX_SAMPLE_RATE);
+}
+
+// One voice playing an encoded sample, with the articulators a caller may set.
+struct SVoice {
+    AXVPB* voice = nullptr;
+    std::vector<uint8_t> memory; // in the engine heaps, so inside the memory banks
+    AXART_SOUND sound;
+    AXART_VOLUME volume;
+    AXART_PITCH pitch;
+    AXART_FADER fader;
+    AXART_3D threeD;
+};
+
+class AXMixerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        OSSetVirtualTime(true);
+        mOut = makeScratchDirectory("ax_") + "/out.wav";
+        PlatformOverrideSetting("audio-out", mOut.c_str());
+        AXInit();
+        AXARTInit();
+        MIXInit();
+        MIXSetSoundMode(MIX_SOUND_MODE_STEREO);
+        AXRegisterCallback(frameCallback);
+    }
+    void TearDown() override {
+        AXQuit();
+        AXARTQuit();
+        MIXSetSoundMode(MIX_SOUND_MODE_STEREO);
+        AIHostCloseOutput();
+        PlatformOverrideSetting("audio-out", nullptr);
+    }
+
+    // Starts `v` on the sample (ADPCM), looping from the start when asked.
+    void start(SVoice& v, const std::vector<int16_t>& pcm, bool loop, bool spatial = false) {
+        SEncodedAdpcm enc = encodeAdpcm(pcm, loop ? 0 : -1);
+        v.memory.assign(enc.data.begin(), enc.data.end());
+        v.voice = AXAcquireVoice(31, nullptr, nullptr);
+        ASSERT_NE(v.voice, nullptr);
+        uint32_t base = uint32_t(uintptr_t(v.memory.data())) * 2;
+        AXPBADDR addr = {uint16_t(loop), AX_PB_FORMAT_ADPCM, base + enc.loopNibble, base + enc.endNibble, base};
+        AXPBADPCM adpcm = {};
+        for (int i = 0; i < 8; ++i) {
+            adpcm.a[i][0] = uint16_t(kSampleWriterCoefs[i][0]);
+            adpcm.a[i][1] = uint16_t(kSampleWriterCoefs[i][1]);
+        }
+        adpcm.pred_scale = enc.firstPredScale;
+        AXPBADPCMLOOP loopBlock = {enc.loopPredScale, uint16_t(enc.loopYn1), uint16_t(enc.loopYn2)};
+        AXSetVoiceAddr(v.voice, &addr);
+        AXSetVoiceAdpcm(v.voice, &adpcm);
+        AXSetVoiceAdpcmLoop(v.voice, &loopBlock);
+        AXARTInitSound(&v.sound, v.voice, 32000);
+        AXARTInitArtVolume(&v.volume);
+        AXARTInitArtPitch(&v.pitch);
+        AXARTInitArtFader(&v.fader);
+        AXARTAddArticulator(&v.sound, &v.volume.art);
+        AXARTAddArticulator(&v.sound, &v.pitch.art);
+        AXARTAddArticulator(&v.sound, &v.fader.art);
+        if (spatial) {
+            AXARTInitArt3D(&v.threeD);
+            AXARTAddArticulator(&v.sound, &v.threeD.art);
+        }
+        AXARTAddSound(&v.sound);
+        AXSetVoiceState(v.voice, AX_PB_STATE_RUN);
+    }
+
+    // Runs `frames` audio frames on the clock and returns the output written so far, past the
+    // first frame (where the voices start).
+    SWavData run(int frames) {
+        OSAdvanceVirtualTime(framesTicks(frames));
+        AIHostCloseOutput();
+        SWavData wav = readWav(mOut);
+        EXPECT_TRUE(wav.ok);
+        return wav;
+    }
+
+    static std::vector<int16_t> left(const SWavData& w) { return channelOf(w.samples, 2, 0); }
+    static std::vector<int16_t> right(const SWavData& w) { return channelOf(w.samples, 2, 1); }
+
+    std::string mOut;
+};
+
+TEST_F(AXMixerTest, PitchInCentsScalesTheFrequency) {
+    struct {
+        int cents;
+        double hz;
+    } cases[] = {{0, 1000.0}, {1200, 2000.0}, {-1200, 500.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cents);
+        SVoice v;
+        start(v, sineTone(1000.0, 12000.0, 3200), true);
+        v.pitch.cents = c.cents << 16;
+        SWavData wav = run(100);
+        EXPECT_NEAR(measureFrequency(left(wav), wav.rate), c.hz, c.hz * 0.005);
+        AXFreeVoice(v.voice);
+        AXARTRemoveSound(&v.sound);
+    }
+}
+
+TEST_F(AXMixerTest, MinusSixDecibelsHalvesTheLevelAndTheFaderSilencesTheMainOutput) {
+    SVoice v;
+    start(v, sineTone(1000.0, 12000.0, 3200), true);
+    SWavData full = run(50);
+    std::vector<int16_t> fullLeft = left(full);
+    double rmsFull = measureRms(std::vector<int16_t>(fullLeft.begin() + 960, fullLeft.end()));
+    ASSERT_GT(rmsFull, 1000.0);
+
+    v.volume.attenuation = -60 << 16;
+    SWavData half = run(50);
+    std::vector<int16_t> halfLeft = left(half);
+    EXPECT_NEAR(measureRms(std::vector<int16_t>(halfLeft.begin() + 960, halfLeft.end())) / rmsFull,
+                std::pow(10.0, -6.0 / 20.0), 0.01);
+
+    v.fader.attenuation = -904 << 16;
+    SWavData faded = run(50);
+    std::vector<int16_t> fadedLeft = left(faded);
+    std::vector<int16_t> fadedRight = right(faded);
+    EXPECT_EQ(measureRms(std::vector<int16_t>(fadedLeft.begin() + 960, fadedLeft.end())), 0.0);
+    EXPECT_EQ(measureRms(std::vector<int16_t>(fadedRight.begin() + 960, fadedRight.end())), 0.0);
+}
+
+TEST_F(AXMixerTest, HeadingPansWithConstantPowerAndDistanceAttenuates) {
+    struct {
+        float heading;
+        float distance;
+        double leftShare; // of the power
+    } cases[] = {{1.5707964f, 0.0f, 0.0}, {-1.5707964f, 0.0f, 1.0}, {0.0f, 0.0f, 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.heading);
+        SVoice v;
+        start(v, sineTone(1000.0, 12000.0, 3200), true, true);
+        v.threeD.hAngle = c.heading;
+        v.threeD.dist = c.distance;
+        v.threeD.update = 1;
+        SWavData wav = run(50);
+        double l = measureRms(left(wav));
+        double r = measureRms(right(wav));
+        EXPECT_NEAR(l * l / (l * l + r * r), c.leftShare, 0.02);
+        AXFreeVoice(v.voice);
+        AXARTRemoveSound(&v.sound);
+    }
+
+    double previous = 1e9;
+    for (float distance : {0.0f, 0.25f, 1.0f}) {
+        SVoice v;
+        start(v, sineTone(1000.0, 12000.0, 3200), true, true);
+        v.threeD.dist = distance;
+        v.threeD.update = 1;
+        SWavData wav = run(50);
+        double level = measureRms(left(wav));
+        EXPECT_LT(level, previous) << "distance term " << distance;
+        previous = level;
+        AXFreeVoice(v.voice);
+        AXARTRemoveSound(&v.sound);
+    }
+}
+
+TEST_F(AXMixerTest, MonoGivesEqualChannelsWherePanned) {
+    MIXSetSoundMode(MIX_SOUND_MODE_MONO);
+    SVoice v;
+    start(v, sineTone(700.0, 9000.0, 3200), true, true);
+    v.threeD.hAngle = 1.2f;
+    SWavData wav = run(30);
+    EXPECT_GT(measureRms(left(wav)), 1000.0);
+    EXPECT_EQ(left(wav), right(wav));
+}
+
+TEST_F(AXMixerTest, ALoopShowsNoJumpAndAVoiceStopsAtItsEnd) {
+    // 1 kHz: 32 samples a period, so 3200 samples hold whole periods and the loop joins them.
+    SVoice looped;
+    start(looped, sineTone(1000.0, 12000.0, 3200), true);
+    SWavData wav = run(200); // 6 loops
+    std::vector<int16_t> l = left(wav);
+    int biggest = 0;
+    for (size_t i = 97; i < l.size(); ++i) {
+        biggest = std::max(biggest, std::abs(int(l[i]) - int(l[i - 1])));
+    }
+    // The steepest step of the tone at the output gain (-3 dB centre): 12000 × 2π/32 × 0.707.
+    EXPECT_LT(biggest, int(12000.0 * 2.0 * M_PI / 32.0 * 0.7071 * 1.1));
+    AXFreeVoice(looped.voice);
+    AXARTRemoveSound(&looped.sound);
+
+    AIHostCloseOutput();
+    SVoice once;
+    start(once, sineTone(1000.0, 12000.0, 3200), false);
+    SWavData after = run(100);
+    EXPECT_EQ(once.voice->pb.state, AX_PB_STATE_STOP);
+    std::vector<int16_t> sound = trimSilence(left(after), 0);
+    EXPECT_NEAR(double(sound.size()), 3200.0, 96.0) << "it played its length and no further";
+}
+
+TEST_F(AXMixerTest, TwoRunsGiveIdenticalBytes) {
+    std::string bytes[2];
+    for (std::string& b : bytes) {
+        AXQuit();
+        AIHostCloseOutput();
+        AXInit();
+        AXRegisterCallback(frameCallback);
+        SVoice a, c;
+        start(a, sineTone(440.0, 8000.0, 7000), true, true);
+        start(c, sineTone(1250.0, 5000.0, 5000), false);
+        a.threeD.hAngle = 0.7f;
+        a.threeD.dist = 0.3f;
+        a.pitch.cents = 317 << 16;
+        run(40);
+        std::ifstream in(mOut, std::ios::binary);
+        b.assign(std::istreambuf_iterator<char>(in), {});
+        AXARTRemoveSound(&a.sound);
+        AXARTRemoveSound(&c.sound);
+    }
+    EXPECT_GT(bytes[0].size(), 44u + 40u * 96u * 4u - 1u);
+    EXPECT_EQ(bytes[0], bytes[1]);
+}
+
+TEST_F(AXMixerTest, ARangeOutsideTheBanksStopsTheVoiceWithOneReport) {
+    CReportCapture capture;
+    AXVPB* v = AXAcquireVoice(31, nullptr, nullptr);
+    static uint8_t notInBanks[64]; // the program's statics lie below the banks
+    uint32_t base = uint32_t(uintptr_t(notInBanks)) * 2;
+    AXPBADDR addr = {0, AX_PB_FORMAT_ADPCM, base, base + 100, base};
+    AXSetVoiceAddr(v, &addr);
+    AXSetVoiceState(v, AX_PB_STATE_RUN);
+    run(3);
+    EXPECT_EQ(v->pb.state, AX_PB_STATE_STOP);
+    EXPECT_NE(capture.text().find("outside the memory banks"), std::string::npos);
+}
+
+TEST_F(AXMixerTest, TheDMAStreamIsMixedIntoTheFrames) {
+    static int16_t buffer[2 * 240];
+    for (int i = 0; i < 240; ++i) {
+        buffer[2 * i] = 1000;
+        buffer[2 * i + 1] = -1000;
+    }
+    AIRegisterDMACallback([] { AIInitDMA(buffer, sizeof buffer); });
+    AIInitDMA(buffer, sizeof buffer);
+    uint64_t before = AIHostSamplesPlayed();
+    AIStartDMA();
+    SWavData wav = run(20);
+    AIStopDMA();
+    AIRegisterDMACallback(nullptr);
+    ASSERT_EQ(wav.samples.size(), size_t(2 * 20 * 96));
+    EXPECT_EQ(wav.samples[0], 1000);
+    EXPECT_EQ(wav.samples[wav.samples.size() - 1], -1000);
+    EXPECT_EQ(AIHostSamplesPlayed() - before, uint64_t(20 * 96)) << "eight buffers ended, none twice";
+}
+
+TEST_F(AXMixerTest, RemoteOutputsCarryTheRoutedVoiceAt6kHz) {
+    SVoice v;
+    start(v, sineTone(500.0, 12000.0, 3200), true);
+    AXPBRMTMIX mix = {};
+    mix.words[4 * 2] = 0x8000; // remote 2's main send
+    AXSetVoiceRmtMix(v.voice, &mix);
+    AXSetVoiceRmtOn(v.voice, 1);
+    std::vector<int16_t> remote[4];
+    for (int round = 0; round < 60; ++round) {
+        run(2); // 36 samples each time: the ring keeps up
+        int16_t samples[AX_RMT_BUFFER_SAMPLES];
+        for (int n = 0; n < 4; ++n) {
+            uint32_t got = AXRmtGetSamples(n, samples, AX_RMT_BUFFER_SAMPLES);
+            remote[n].insert(remote[n].end(), samples, samples + got);
+        }
+        AXRmtAdvancePtr(AXRmtGetSamplesLeft());
+    }
+    EXPECT_NEAR(measureFrequency(remote[2], AX_RMT_SAMPLE_RATE), 500.0, 2.5);
+    EXPECT_GT(measureRms(remote[2]), 5000.0) << "the remote send skips the main pan law";
+    EXPECT_EQ(measureRms(remote[0]), 0.0);
+    EXPECT_EQ(measureRms(remote[3]), 0.0);
+}
+
+TEST(WENCTest, FortySamplesMakeTwentyBytesThatDecodeNearTheInput) {
+    std::vector<int16_t> tone = sineTone(500.0, 10000.0, 400, AX_RMT_SAMPLE_RATE);
+    WENCInfo enc, dec;
+    std::vector<int16_t> decoded(400);
+    for (int p = 0; p < 10; ++p) {
+        uint8_t packet[20];
+        ASSERT_EQ(WENCGetEncodeData(&enc, p ? WENC_FLAG_CONT : WENC_FLAG_FIRST, &tone[40 * p], 40, packet), 20);
+        WENCHostDecode(&dec, p ? WENC_FLAG_CONT : WENC_FLAG_FIRST, packet, 40, &decoded[40 * p]);
+    }
+    double error = 0;
+    for (int i = 100; i < 400; ++i) {
+        error += std::pow(double(decoded[i]) - double(tone[i]), 2);
+    }
+    EXPECT_LT(std::sqrt(error / 300.0), 0.1 * measureRms(tone));
+    EXPECT_NEAR(measureFrequency(decoded, AX_RMT_SAMPLE_RATE), 500.0, 5.0);
+}
+
+// SDL2's disk driver plays the device: the file it writes receives the tone.
+TEST_F(AXMixerTest, SdlDiskDriverReceivesTheToneAtItsFrequency) {
+    std::string raw = makeScratchDirectory("sdl_") + "/device.raw";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    PlatformOverrideSetting("audio", "sdl");
+    SVoice v;
+    start(v, sineTone(1000.0, 12000.0, 3200), true);
+    OSAdvanceVirtualTime(framesTicks(80));
+    AIHostCloseOutput(); // plays out the queue
+    PlatformOverrideSetting("audio", nullptr);
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("SDL_DISKAUDIOFILE");
+    unsetenv("SDL_DISKAUDIODELAY");
+
+    std::ifstream in(raw, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    std::vector<int16_t> tone = trimSilence(channelOf(samples, 2, 0), 0);
+    EXPECT_GE(tone.size(), size_t(79 * 96));
+    EXPECT_NEAR(measureFrequency(tone, 32000), 1000.0, 5.0);
+    EXPECT_EQ(AIHostSdlDropped(), 0u);
+}
+
+// The speaker calls: results by connection, the play state, packets kept and the speaker file.
+TEST(WPADSpeakerTest, PacketsOfAPlayingSpeakerAreKeptAndWrittenDecoded) {
+    OSSetVirtualTime(true);
+    std::string dir = makeScratchDirectory("speakers_");
+    PlatformOverrideSetting("speaker-out", dir.c_str());
+    char error[128];
+    ASSERT_TRUE(PlatformInputLoadText("0 remote 1 connect\n", "remotes", error, sizeof error)) << error;
+    static int32_t theResult = 99;
+    auto note = [](int32_t, int32_t result) { theResult = result; };
+    EXPECT_EQ(WPADControlSpeaker(0, WPAD_SPEAKER_ON, note), WPAD_ERR_NO_CONTROLLER);
+    EXPECT_EQ(theResult, WPAD_ERR_NO_CONTROLLER);
+    EXPECT_EQ(WPADControlSpeaker(1, WPAD_SPEAKER_ON, note), WPAD_ERR_NONE);
+    EXPECT_EQ(theResult, 0);
+    EXPECT_TRUE(WPADIsSpeakerEnabled(1));
+    uint8_t packet[20] = {};
+    EXPECT_EQ(WPADSendStreamData(1, packet, 20), WPAD_ERR_BUSY) << "on, but not playing";
+    WPADControlSpeaker(1, WPAD_SPEAKER_PLAY, nullptr);
+    std::vector<int16_t> tone = sineTone(500.0, 9000.0, 1200, AX_RMT_SAMPLE_RATE);
+    WENCInfo state;
+    for (int p = 0; p < 30; ++p) {
+        WENCGetEncodeData(&state, p ? WENC_FLAG_CONT : WENC_FLAG_FIRST, &tone[size_t(p) * 40], 40, packet);
+        EXPECT_EQ(WPADSendStreamData(1, packet, 20), WPAD_ERR_NONE);
+    }
+    EXPECT_EQ(WPADSendStreamData(1, packet, 19), WPAD_ERR_INVALID);
+    EXPECT_EQ(PlatformWPADSpeakerPacketCount(1), 30);
+    EXPECT_EQ(std::memcmp(PlatformWPADSpeakerPacket(1, 29), packet, 20), 0);
+    PlatformWPADResetSpeakers(); // closes the file
+    PlatformOverrideSetting("speaker-out", nullptr);
+    PlatformInputClear();
+
+    SWavData wav = readWav(dir + "/remote_1.wav");
+    ASSERT_TRUE(wav.ok);
+    EXPECT_EQ(wav.rate, AX_RMT_SAMPLE_RATE);
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.samples.size(), 1200u);
+    EXPECT_NEAR(measureFrequency(wav.samples, wav.rate), 500.0, 3.0);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/remote_0.wav"));
+}
+
+} // namespace

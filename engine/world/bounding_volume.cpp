@@ -589,7 +589,12 @@ void flatLeafIntersectTriList(const SFlatTree& flat, int leafIndex, CCollisionIn
     }
 }
 
-void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
+// The nearest-first walks (ray, moving sphere): at each node both children's entry times, the
+// nearer child entered when it does not start beyond the limit, the other kept with its time and
+// entered, when it comes up, only if it starts before the limit as it then stands. atLeaf
+// returns true to end the walk.
+template <class Entry, class Limit, class Leaf>
+void flatNearestWalk(const SFlatTree& flat, int root, Entry entry, Limit limit, Leaf atLeaf) {
     struct SPending {
         int node;
         float entry;
@@ -600,8 +605,47 @@ void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
     for (;;) {
         const SFlatNode& n = flat.nodes[cur];
         if (n.leaf >= 0) {
+            if (atLeaf(n.leaf)) {
+                return;
+            }
+        } else {
+            int a = cur + 1, b = n.second;
+            float t0 = entry(flat.nodes[a].box);
+            float t1 = entry(flat.nodes[b].box);
+            if (t1 < t0) {
+                std::swap(a, b);
+                std::swap(t0, t1);
+            }
+            if (!(t0 > limit())) {
+                stack[depth++] = {b, t1};
+                cur = a;
+                continue;
+            }
+        }
+        // Back up to the next second child still worth entering.
+        for (;;) {
+            if (depth == 0) {
+                return;
+            }
+            const SPending p = stack[--depth];
+            if (p.entry < limit()) {
+                cur = p.node;
+                break;
+            }
+        }
+    }
+}
+
+void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
+    flatNearestWalk(
+        flat, root,
+        [&](const CBoundingBox3D& box) {
+            return entryFraction(ray.mStart, ray.mDelta, ray.mInvDelta, box.min, box.max);
+        },
+        [&] { return ray.mBestT; },
+        [&](int leaf) {
             // The leaf's faces in turn, from their records, as leafRaytrace takes them.
-            const SFlatLeaf& l = flat.leaves[n.leaf];
+            const SFlatLeaf& l = flat.leaves[leaf];
             testRoom = l.node->mRoom;
             const SFlatFace* records = flat.faces + l.firstFace;
             for (int f = 0; f < l.faceCount; ++f) {
@@ -617,38 +661,12 @@ void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
                     intersectedFaceIndex = f;
                     intersectedRoomPtr = testRoom;
                     if (ray.mInfo->stopAtFirstHit) {
-                        return;
+                        return true;
                     }
                 }
             }
-        } else {
-            int a = cur + 1, b = n.second;
-            float t0 =
-                entryFraction(ray.mStart, ray.mDelta, ray.mInvDelta, flat.nodes[a].box.min, flat.nodes[a].box.max);
-            float t1 =
-                entryFraction(ray.mStart, ray.mDelta, ray.mInvDelta, flat.nodes[b].box.min, flat.nodes[b].box.max);
-            if (t1 < t0) {
-                std::swap(a, b);
-                std::swap(t0, t1);
-            }
-            if (!(t0 > ray.mBestT)) {
-                stack[depth++] = {b, t1};
-                cur = a;
-                continue;
-            }
-        }
-        // Back up to the next second child still worth entering.
-        for (;;) {
-            if (depth == 0) {
-                return;
-            }
-            const SPending p = stack[--depth];
-            if (p.entry < ray.mBestT) {
-                cur = p.node;
-                break;
-            }
-        }
-    }
+            return false;
+        });
 }
 
 void flatSphere(const SFlatTree& flat, int root, CCollisionInfo* info, const CVector& c, float r) {
@@ -684,47 +702,14 @@ void flatSphere(const SFlatTree& flat, int root, CCollisionInfo* info, const CVe
 }
 
 void flatMovingSphere(const SFlatTree& flat, int root, const SBvtMovingSphereInfo& s) {
-    struct SPending {
-        int node;
-        float entry;
-    };
     CBoundingBox3D scratch;
     const CBoundingBox3D* box = kernelBox(s.mInfo, scratch);
-    SPending stack[kFlatStack];
-    int depth = 0;
-    int cur = root;
-    for (;;) {
-        const SFlatNode& n = flat.nodes[cur];
-        if (n.leaf >= 0) {
-            flatLeafIntersectTriList(flat, n.leaf, s.mInfo, box);
-            if (stopNow(s.mInfo)) {
-                return;
-            }
-        } else {
-            int a = cur + 1, b = n.second;
-            float t0 = s.intersectAABB(flat.nodes[a].box);
-            float t1 = s.intersectAABB(flat.nodes[b].box);
-            if (t1 < t0) {
-                std::swap(a, b);
-                std::swap(t0, t1);
-            }
-            if (!(t0 > s.mInfo->nearestT)) {
-                stack[depth++] = {b, t1};
-                cur = a;
-                continue;
-            }
-        }
-        for (;;) {
-            if (depth == 0) {
-                return;
-            }
-            const SPending p = stack[--depth];
-            if (p.entry < s.mInfo->nearestT) {
-                cur = p.node;
-                break;
-            }
-        }
-    }
+    flatNearestWalk(
+        flat, root, [&](const CBoundingBox3D& b) { return s.intersectAABB(b); }, [&] { return s.mInfo->nearestT; },
+        [&](int leaf) {
+            flatLeafIntersectTriList(flat, leaf, s.mInfo, box);
+            return stopNow(s.mInfo);
+        });
 }
 
 // The walks that enter every node whose box passes `enter`, first child first.

@@ -4,9 +4,8 @@
 #include "platform/os/os.h"
 
 #include <atomic>
-#include <mutex>
-
 #include <linux/membarrier.h>
+#include <mutex>
 #include <sys/syscall.h>
 #include <unistd.h>
 

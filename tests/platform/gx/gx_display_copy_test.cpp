@@ -96,7 +96,6 @@ TEST_F(GXDisplayCopyTest, WordsAreTheTruncatedPixelsInRowsOfTheDestination) {
         // Kept on the GPU until something reads it.
         EXPECT_EQ(dest[0], kSentinel);
         GXDrawDone();
-        for (size_t i = 0; i < dest.size(); ++i) if (dest[i] != want[i]) { printf("first diff at %zu (r %zu c %zu): got %04x want %04x\n", i, i / c.dw, i % c.dw, dest[i], want[i]); break; }
         EXPECT_TRUE(dest == want);
         // The copy cleared its rectangle to the copy-clear colour.
         uint8_t rgb[3] = {1, 1, 1};

@@ -1,15 +1,9 @@
 // The collision kernels on the hot paths of every query: rays against triangles, moving spheres
 // against triangles and spheres, the distance kernels, and the entry points with the capsule,
-// box and cylinder kernels against a patch of terrain triangles with a 12-contact budget, and
-// rays, spheres and moving spheres through the level set's world collision on a generated level
-// of about 50,000 triangles.
+// box and cylinder kernels against a patch of terrain triangles with a 12-contact budget. The
+// world collision on a generated level is in collision_mesh_bench.cpp, beside its peer.
 #include "engine/collision/collide_dist.h"
 #include "engine/collision/collide_main.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
-#include "engine/world/portal_set.h"
-#include "tests/support/level_set_writer.h"
-#include "tests/support/temp_disc.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -292,104 +286,6 @@ void BM_RayIntersectBox(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RayIntersectBox);
-
-// ---- World collision on a generated level ------------------------------------------------------
-
-// 8 by 8 rooms of 30 ft, 770 clutter triangles each: 64 × 782 = 50,048 triangles.
-struct SBenchLevel {
-    CTempDisc disc;
-    std::vector<SCollisionTri> all;
-    std::vector<CVector> starts, ends;
-    std::vector<float> radii;
-
-    SBenchLevel() {
-        SLevelSetDesc d = generatedLevel(8, 8, 30.0f, 770, 2024);
-        disc.add("sets/bench.bst", writeLevelSet(d));
-        disc.mount();
-        String error;
-        CStrList messages;
-        if (!gPortalSet->load("bench", error, messages)) {
-            std::abort();
-        }
-        for (const SSetTriangle& t : allTriangles(d)) {
-            SCollisionTri c;
-            c.V0 = t.a;
-            c.V1 = t.b;
-            c.V2 = t.c;
-            c.flags = t.features;
-            if (c.computeNormal()) {
-                all.push_back(c);
-            }
-        }
-        std::mt19937 rng(7);
-        std::uniform_real_distribution<float> u(0.0f, 1.0f);
-        for (int i = 0; i < 1024; ++i) {
-            CVector s(0.5f + 239 * u(rng), 0.5f + 11 * u(rng), 0.5f + 239 * u(rng));
-            CVector dir(u(rng) * 2 - 1, u(rng) * 2 - 1, u(rng) * 2 - 1);
-            dir.normalize();
-            starts.push_back(s);
-            ends.push_back(s + dir * 40.0f);
-            radii.push_back(0.25f + 1.0f * u(rng));
-        }
-    }
-};
-
-SBenchLevel& benchLevel() {
-    static SBenchLevel level;
-    return level;
-}
-
-void BM_WorldRay(benchmark::State& state) {
-    SBenchLevel& L = benchLevel();
-    size_t i = 0;
-    for (auto _ : state) {
-        CCollisionInfo q;
-        q.setupRay(L.starts[i & 1023], L.ends[i & 1023]);
-        benchmark::DoNotOptimize(gPortalSet->collisionDetection(q));
-        ++i;
-    }
-}
-BENCHMARK(BM_WorldRay);
-
-// The same rays against every triangle of the level: what the trees save.
-void BM_WorldRayEveryTriangle(benchmark::State& state) {
-    SBenchLevel& L = benchLevel();
-    size_t i = 0;
-    for (auto _ : state) {
-        CCollisionInfo q;
-        q.setupRay(L.starts[i & 1023], L.ends[i & 1023]);
-        benchmark::DoNotOptimize(q.intersectTriList(L.all.data(), int(L.all.size())));
-        ++i;
-    }
-}
-BENCHMARK(BM_WorldRayEveryTriangle);
-
-void BM_WorldSphere(benchmark::State& state) {
-    SBenchLevel& L = benchLevel();
-    SCollisionResult results[12];
-    size_t i = 0;
-    for (auto _ : state) {
-        CCollisionInfo q;
-        q.setResultList(results, 0, 12);
-        q.setupSphere(L.starts[i & 1023], L.radii[i & 1023]);
-        benchmark::DoNotOptimize(gPortalSet->collisionDetection(q));
-        ++i;
-    }
-}
-BENCHMARK(BM_WorldSphere);
-
-void BM_WorldMovingSphere(benchmark::State& state) {
-    SBenchLevel& L = benchLevel();
-    size_t i = 0;
-    for (auto _ : state) {
-        CCollisionInfo q;
-        size_t k = i & 1023;
-        q.setupMovingSphere(L.starts[k], L.radii[k] * 0.5f, (L.ends[k] - L.starts[k]) * 0.25f);
-        benchmark::DoNotOptimize(gPortalSet->collisionDetection(q));
-        ++i;
-    }
-}
-BENCHMARK(BM_WorldMovingSphere);
 
 } // namespace
 

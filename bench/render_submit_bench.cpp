@@ -1,7 +1,8 @@
 // Submission throughput of the graphics back end beside plain OpenGL 3.3 on the same context:
 // many small textured and lit immediate lists with a texture change every few lists, and a
 // skinned packet drawn many times a frame. The target is a small corner of the EFB so that
-// rasterisation stays cheap; each iteration ends with glFinish on both sides.
+// rasterisation stays cheap; each iteration ends with glFinish on both sides. Beside them the
+// frame end and the display copy it issues, on their own.
 #define GL_GLEXT_PROTOTYPES
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_state.h"
@@ -363,6 +364,18 @@ void BM_SkinnedFrame_OpenGL(benchmark::State& state) {
     setRates(state, kSkinnedDrawsPerFrame, double(kSkinnedDrawsPerFrame) * skinnedTriangles());
 }
 BENCHMARK(BM_SkinnedFrame_OpenGL)->Unit(benchmark::kMicrosecond);
+
+// The display copy of a frame (the EFB's 640 x 480 picture to an external frame buffer, and its
+// clear) as the frame end issues it, alone: its cost on the main thread.
+void BM_DisplayCopy(benchmark::State& state) {
+    bringUp();
+    int frame = 0;
+    for (auto _ : state) {
+        GXCopyDisp(frameBuffer[frame++ & 1], true);
+        GXFlush();
+    }
+}
+BENCHMARK(BM_DisplayCopy)->Unit(benchmark::kMicrosecond);
 
 // The frame end alone, to subtract from both frames above.
 void BM_FrameEnd(benchmark::State& state) {

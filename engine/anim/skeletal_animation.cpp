@@ -323,6 +323,9 @@ void CSkeletalAnimation::getPose(const SGetPoseInfo& info, const CSkeleton* skel
     const int numTracks = mFile->mNumTracks;
     const int entries = std::min(mNumBones, skeleton->mNumBones);
     int cursor = 0;
+    // The keys around the frame, found once per timeline (usually once for all tracks).
+    int spanTimeline = -1;
+    SKeyFrameList::SSpan span{0, 0, 0.0f};
     for (int e = 0; e < entries; ++e) {
         const SBoneMatchup& entry = table[e];
         const int b = entry.mBone;
@@ -341,15 +344,19 @@ void CSkeletalAnimation::getPose(const SGetPoseInfo& info, const CSkeleton* skel
                 break;
             }
             const SKeyFrameList& keys = track.mKeys;
+            if (keys.mTimeline < 0 || keys.mTimeline != spanTimeline) {
+                span = keys.span(frame);
+                spanTimeline = keys.mTimeline;
+            }
             if (keys.mType >= eKeyAngleY) {
-                const CQuat q = keys.quat(frame);
+                const CQuat q = keys.quatAt(span);
                 const CMatrix& m = entry.mAxes;
                 bone.mRot = CQuat(q.w, m.m0 * q.x + m.m1 * q.y + m.m2 * q.z, m.m3 * q.x + m.m4 * q.y + m.m5 * q.z,
                                   m.m6 * q.x + m.m7 * q.y + m.m8 * q.z);
             } else if (keys.mType == eKeyPosition) {
-                bone.mPos = keys.vector(frame);
+                bone.mPos = keys.vectorAt(span);
             } else {
-                bone.mScale = keys.vector(frame);
+                bone.mScale = keys.vectorAt(span);
             }
             ++cursor;
         }

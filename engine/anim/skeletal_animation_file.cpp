@@ -171,12 +171,11 @@ int SKeyFrameList::frameOf(int key) const {
     return keyFrame(mKeys, mType, key);
 }
 
-void SKeyFrameList::search(float frame, int* lo, int* hi, float* u) const {
-    *u = 0.0f;
-    *lo = *hi = 0;
+SKeyFrameList::SSpan SKeyFrameList::span(float frame) const {
+    SSpan out{0, 0, 0.0f};
     const int n = mCount;
     if (frame <= 0.0f || n <= 1) {
-        return;
+        return out;
     }
     const int k = int(frame);
     const int type = mType;
@@ -197,17 +196,30 @@ void SKeyFrameList::search(float frame, int* lo, int* hi, float* u) const {
     }
     const float t0 = float(frameAt(l));
     if (frame <= t0) {
-        *lo = *hi = l;
-        return;
+        out.lo = out.hi = l;
+        return out;
     }
     const float t1 = float(frameAt(h));
     if (frame >= t1) {
-        *lo = *hi = h;
-        return;
+        out.lo = out.hi = h;
+        return out;
     }
-    *lo = l;
-    *hi = h;
-    *u = (frame - t0) / (t1 - t0);
+    out.lo = l;
+    out.hi = h;
+    out.u = (frame - t0) / (t1 - t0);
+    return out;
+}
+
+bool SKeyFrameList::sameFrames(const SKeyFrameList& other) const {
+    if (mCount != other.mCount) {
+        return false;
+    }
+    for (int k = 0; k < mCount; ++k) {
+        if (frameOf(k) != other.frameOf(k)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 CVector SKeyFrameList::vectorKey(int key) const {
@@ -236,27 +248,31 @@ CQuat SKeyFrameList::quatKey(int key) const {
 }
 
 CVector SKeyFrameList::vector(float frame) const {
+    return vectorAt(span(frame));
+}
+
+CVector SKeyFrameList::vectorAt(const SSpan& at) const {
     if (mCount <= 0 || mType > eKeyScale) {
         return CVector(0.0f, 0.0f, 0.0f);
     }
-    int lo, hi;
-    float u;
-    search(frame, &lo, &hi, &u);
-    const CVector p = vectorKey(lo);
-    if (lo == hi) {
+    const CVector p = vectorKey(at.lo);
+    if (at.lo == at.hi) {
         return p;
     }
-    const CVector q = vectorKey(hi);
+    const CVector q = vectorKey(at.hi);
+    const float u = at.u;
     return CVector(p.x + u * (q.x - p.x), p.y + u * (q.y - p.y), p.z + u * (q.z - p.z));
 }
 
 CQuat SKeyFrameList::quat(float frame) const {
+    return quatAt(span(frame));
+}
+
+CQuat SKeyFrameList::quatAt(const SSpan& at) const {
     if (mCount <= 0 || mType < eKeyAngleY || mType > eKeyQuat3) {
         return quatIdentity;
     }
-    int lo, hi;
-    float u;
-    search(frame, &lo, &hi, &u);
+    const int lo = at.lo, hi = at.hi;
     if (mType <= eKeyHPB) {
         const int n = angleCount(mType);
         float angles[3], to[3];
@@ -264,23 +280,38 @@ CQuat SKeyFrameList::quat(float frame) const {
         if (lo != hi) {
             keyAngles(mKeys, mType, hi, to);
             for (int i = 0; i < n; ++i) {
-                angles[i] = lerpAngle(angles[i], to[i], u);
+                angles[i] = lerpAngle(angles[i], to[i], at.u);
             }
         }
         return angleQuat(mType, angles);
+    }
+    if (mQuats) {
+        // hi is lo or the key after it (the search's neighbours).
+        return lo == hi ? mQuats[lo] : slerpAlong(mQuats[lo], mQuats[hi], mArcs[lo], at.u);
     }
     const CQuat q0 = quatKey(lo);
     if (lo == hi) {
         return q0;
     }
-    return slerp(q0, quatKey(hi), u);
+    return slerp(q0, quatKey(hi), at.u);
+}
+
+void SKeyFrameList::prepareQuats(CQuat* quats, SSlerpArc* arcs) {
+    for (int k = 0; k < mCount; ++k) {
+        quats[k] = quatKey(k);
+    }
+    for (int k = 0; k + 1 < mCount; ++k) {
+        arcs[k] = slerpArc(quats[k], quats[k + 1]);
+    }
+    mQuats = quats;
+    mArcs = arcs;
 }
 
 // ---- Files ------------------------------------------------------------------------------------
 
 CSkeletalAnimationFile::CSkeletalAnimationFile()
     : mNumTracks(0), mTracks(nullptr), mKeyData(nullptr), mKeyDataSize(0), mNumFrames(0), mName(), mNumTags(0),
-      mTags(nullptr), mCacheIndex(-1), mRefCount(0) {
+      mTags(nullptr), mCacheIndex(-1), mRefCount(0), mQuatKeys(nullptr), mQuatArcs(nullptr) {
     mRootRotation.mType = eKeyHPB;
 }
 
@@ -292,6 +323,10 @@ void CSkeletalAnimationFile::freeMemory() {
     delete[] mKeyData;
     delete[] mTracks;
     delete[] mTags;
+    delete[] mQuatKeys;
+    delete[] mQuatArcs;
+    mQuatKeys = nullptr;
+    mQuatArcs = nullptr;
     mKeyData = nullptr;
     mTracks = nullptr;
     mTags = nullptr;
@@ -323,9 +358,59 @@ bool CSkeletalAnimationFile::loadBinary(const char* name, String& error) {
 
 bool CSkeletalAnimationFile::loadStreamBinary(CInStream& stream, String& error) {
     freeMemory();
-    if (!readBody(stream, error)) {
+    if (!readBody(stream, error) || !prepareKeys(error)) {
         freeMemory();
         return false;
+    }
+    return true;
+}
+
+bool CSkeletalAnimationFile::prepareKeys(String& error) {
+    // Every quaternion list of the file, each with its keys and arcs in the two shared blocks.
+    auto forEachList = [&](auto visit) {
+        for (int i = 0; i < mNumTracks; ++i) {
+            visit(mTracks[i].mKeys);
+        }
+        visit(mRootRotation);
+        for (int i = 0; i < mNumTags; ++i) {
+            visit(mTags[i].mRotation);
+        }
+    };
+    auto isQuat = [](const SKeyFrameList& l) { return (l.mType == eKeyQuat || l.mType == eKeyQuat3) && l.mCount > 0; };
+    long long keys = 0;
+    forEachList([&](SKeyFrameList& l) { keys += isQuat(l) ? l.mCount : 0; });
+    if (keys > 0) {
+        mQuatKeys = new (std::nothrow) CQuat[size_t(keys)];
+        mQuatArcs = new (std::nothrow) SSlerpArc[size_t(keys)];
+        if (!mQuatKeys || !mQuatArcs) {
+            error = "Out of memory!";
+            return false;
+        }
+        long long used = 0;
+        forEachList([&](SKeyFrameList& l) {
+            if (isQuat(l)) {
+                l.prepareQuats(mQuatKeys + used, mQuatArcs + used);
+                used += l.mCount;
+            }
+        });
+    }
+    // Timelines: a track takes the number of the first earlier track with the same frames among
+    // the last few distinct ones (exporters usually key every track on the same frames).
+    constexpr int kRecentTimelines = 8;
+    int recent[kRecentTimelines];
+    int recentCount = 0;
+    for (int i = 0; i < mNumTracks; ++i) {
+        SKeyFrameList& l = mTracks[i].mKeys;
+        l.mTimeline = -1;
+        for (int r = 0; r < recentCount && l.mTimeline < 0; ++r) {
+            if (l.sameFrames(mTracks[recent[r]].mKeys)) {
+                l.mTimeline = mTracks[recent[r]].mKeys.mTimeline;
+            }
+        }
+        if (l.mTimeline < 0 && i < 0x7FFF) { // beyond, a track keeps -1 and is searched alone
+            l.mTimeline = int16_t(i);
+            recent[recentCount < kRecentTimelines ? recentCount++ : i % kRecentTimelines] = i;
+        }
     }
     return true;
 }

@@ -65,7 +65,21 @@ static_assert(sizeof(SVectorKeyFrame) == 16 && sizeof(SAngle1KeyFrame) == 4 && s
 struct SKeyFrameList {
     int16_t mType = eKeyPosition;
     int16_t mCount = 0;
+    // Tracks of one file whose keys fall on the same frames share this number, so that a pose
+    // finds the keys around a frame once for all of them; -1 outside a file's tracks.
+    int16_t mTimeline = -1;
     const uint8_t* mKeys = nullptr; // inside the file's key block
+    // The quaternion kinds, once the file has prepared them: every key decoded, and the slerp
+    // arc of every key to the next (see SSlerpArc), so that sampling only blends.
+    const CQuat* mQuats = nullptr;
+    const SSlerpArc* mArcs = nullptr;
+
+    // The keys around a frame: lo and hi, and how far the frame lies from lo's toward hi's.
+    struct SSpan {
+        int lo;
+        int hi;
+        float u;
+    };
 
     // Bytes of one key of a kind, 0 for a kind outside 0..10.
     static int keySize(int kind);
@@ -76,11 +90,20 @@ struct SKeyFrameList {
     int frameOf(int key) const;
     CVector vector(float frame) const;
     CQuat quat(float frame) const; // identity for the vector kinds
+    SSpan span(float frame) const;
+    // The same, at a span found on this list or on one with the same frames.
+    CVector vectorAt(const SSpan& span) const;
+    CQuat quatAt(const SSpan& span) const;
+    // Whether the keys fall on the same frames as other's.
+    bool sameFrames(const SKeyFrameList& other) const;
+
+    CQuat quatKey(int key) const; // a quaternion kind's key, decoded
+    // Decodes the keys and works out every arc into quats and arcs (mCount and mCount - 1
+    // entries) and points the list at them. Quaternion kinds only.
+    void prepareQuats(CQuat* quats, SSlerpArc* arcs);
 
   private:
-    void search(float frame, int* lo, int* hi, float* u) const;
     CVector vectorKey(int key) const;
-    CQuat quatKey(int key) const;
 };
 
 struct SBoneAnimationData {
@@ -132,7 +155,13 @@ class CSkeletalAnimationFile {
     STag* mTags;
     int mCacheIndex;
     int mRefCount;
+    // The decoded quaternion keys and their arcs, for all quaternion lists of the file.
+    CQuat* mQuatKeys;
+    SSlerpArc* mQuatArcs;
 
   private:
     bool readBody(CInStream& stream, String& error);
+    // After loading: the quaternion lists decoded and their arcs worked out, and the tracks'
+    // timelines numbered.
+    bool prepareKeys(String& error);
 };

@@ -34,28 +34,32 @@ void CQuat::extractAngleAndAxis(float* angle, CVector* axis) const {
     }
 }
 
-CQuat slerp(const CQuat& a, const CQuat& bIn, float t) {
-    if (t <= 0.0f)
-        return a;
-    if (t >= 1.0f)
-        return bIn;
-    CQuat b = bIn;
-    float d = a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+SSlerpArc slerpArc(const CQuat& a, const CQuat& bIn) {
+    SSlerpArc arc;
+    arc.b = bIn;
+    float d = a.w * bIn.w + a.x * bIn.x + a.y * bIn.y + a.z * bIn.z;
     if (d < 0.0f) { // the shorter way round
-        b = CQuat(-b.w, -b.x, -b.y, -b.z);
+        arc.b = CQuat(-bIn.w, -bIn.x, -bIn.y, -bIn.z);
         d = -d;
     }
-    float ka, kb;
-    if (d > 0.99999f) {
-        ka = 1.0f - t;
-        kb = t;
-    } else {
-        float s = mathf::sqrt(1.0f - d * d);
-        float theta = mathf::atan2(s, d);
-        ka = mathf::sin((1.0f - t) * theta) / s;
-        kb = mathf::sin(t * theta) / s;
+    arc.linear = d > 0.99999f;
+    arc.s = 0.0f;
+    arc.theta = 0.0f;
+    if (!arc.linear) {
+        arc.s = mathf::sqrt(1.0f - d * d);
+        arc.theta = mathf::atan2(arc.s, d);
     }
-    return CQuat(ka * a.w + kb * b.w, ka * a.x + kb * b.x, ka * a.y + kb * b.y, ka * a.z + kb * b.z);
+    return arc;
+}
+
+CQuat slerp(const CQuat& a, const CQuat& b, float t) {
+    if (t <= 0.0f) {
+        return a;
+    }
+    if (t >= 1.0f) {
+        return b;
+    }
+    return slerpAlong(a, b, slerpArc(a, b), t);
 }
 
 CQuat squad(const CQuat& p, const CQuat& q, const CQuat& a, const CQuat& b, float t) {

@@ -10,6 +10,8 @@
 #include "engine/math/byte_order.h"
 #include "engine/math/vector.h"
 
+#include <cmath>
+
 class CQuat {
   public:
     float w, x, y, z;
@@ -38,6 +40,20 @@ CQuat conjugate(const CQuat& q);
 // t ≤ 0 gives a, t ≥ 1 gives b; takes the shorter arc; blends linearly when nearly equal; the
 // result is not renormalised.
 CQuat slerp(const CQuat& a, const CQuat& b, float t);
+
+// What slerp works out from its two ends before t enters: the far end taken the shorter way
+// round, and the angle between them with its sine (or that they are close enough to blend
+// linearly). Kept for a pair that is interpolated often (animation keys), so that slerpAlong
+// gives slerp's result, bit for bit, without the square root and the arc tangent.
+struct SSlerpArc {
+    CQuat b;     // the far end, negated when that is the shorter way
+    float s;     // sine of the angle
+    float theta; // the angle
+    bool linear; // nearly equal ends: a plain blend
+};
+SSlerpArc slerpArc(const CQuat& a, const CQuat& b);
+// slerp(a, b, t), where arc is slerpArc(a, b).
+inline CQuat slerpAlong(const CQuat& a, const CQuat& b, const SSlerpArc& arc, float t);
 // Spherical cubic through p and q with the intermediate points a and b.
 CQuat squad(const CQuat& p, const CQuat& q, const CQuat& a, const CQuat& b, float t);
 // The squad intermediate point at cur, from its neighbours.
@@ -90,4 +106,24 @@ inline CQuat& CQuat::operator+=(const CQuat& q) {
 }
 inline CQuat conjugate(const CQuat& q) {
     return CQuat(q.w, -q.x, -q.y, -q.z);
+}
+
+inline CQuat slerpAlong(const CQuat& a, const CQuat& b, const SSlerpArc& arc, float t) {
+    if (t <= 0.0f) {
+        return a;
+    }
+    if (t >= 1.0f) {
+        return b;
+    }
+    float ka, kb;
+    if (arc.linear) {
+        ka = 1.0f - t;
+        kb = t;
+    } else {
+        // mathf::sin, spelt out: the sines in double, rounded to float.
+        ka = float(std::sin(double((1.0f - t) * arc.theta))) / arc.s;
+        kb = float(std::sin(double(t * arc.theta))) / arc.s;
+    }
+    const CQuat& f = arc.b;
+    return CQuat(ka * a.w + kb * f.w, ka * a.x + kb * f.x, ka * a.y + kb * f.y, ka * a.z + kb * f.z);
 }

@@ -41,13 +41,16 @@ constexpr int kCacheTris = 16;
 constexpr float kNoHit = 1e30f;
 constexpr float kDetTolerance = 1e-6f;
 
+// A leaf's faces the filter accepted when the entry was made: they stay the leaf's list, whatever
+// the part flags say since, until the entry is pushed out or the cache is invalidated. The
+// triangles are made from the faces whenever a list is used (their normals were worked out at
+// load), and only for the faces a query can reach.
 struct STriListCacheEntry {
     int mCount;
     const CBoundingVolumeLeaf* mLeaf;
     int mIgnoreFlags;
     int mMagic;
     bool mRigid; // built by the rigid-geom filter, which keeps breaker parts
-    SCollisionTri mTris[kCacheTris];
     int mFaceIndex[kCacheTris];
 };
 
@@ -57,12 +60,17 @@ struct STriListCache {
 };
 STriListCache triListCache;
 
-// A leaf of more than 16 faces is converted here every time instead of being cached.
+// The faces of a leaf of more than 16, filtered every time instead of being cached, and the
+// triangles of the list in use.
 struct SLongList {
     std::vector<SCollisionTri> tris;
     std::vector<int> faceIndex;
 };
 SLongList& longList() {
+    static SLongList list;
+    return list;
+}
+SLongList& usedList() {
     static SLongList list;
     return list;
 }
@@ -105,26 +113,35 @@ bool bvt_walk::acceptFace(uint32_t face, const CCollisionInfo* info, bool rigid)
 
 namespace {
 
-STriList gatherTriList(const CBoundingVolumeLeaf* leaf, const CCollisionInfo* info, bool rigid) {
+// A leaf's accepted faces, ascending.
+struct SFaceList {
+    const int* faceIndex;
+    int count;
+};
+
+// words: the faces' packed words (the leaf's own, or its faces' records in a loaded tree).
+SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, int faces, const uint32_t* words, int wordStride,
+                        const CCollisionInfo* info, bool rigid) {
+    auto word = [&](int f) {
+        return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(words) + f * wordStride);
+    };
     // The breaker step of the filter depends on the query, so it is part of the key.
     bool skipBreakers = !rigid && info && info->skipBreakableParts;
-    if (leaf->mNumFaces > kCacheTris) {
+    if (faces > kCacheTris) {
         SLongList& list = longList();
-        list.tris.resize(size_t(leaf->mNumFaces));
-        list.faceIndex.resize(size_t(leaf->mNumFaces));
+        list.faceIndex.resize(size_t(faces));
         int n = 0;
-        for (int f = 0; f < leaf->mNumFaces; ++f) {
-            if (acceptFace(leaf->mFaces[f], info, rigid)) {
-                leaf->getTri(f, list.tris[size_t(n)]);
+        for (int f = 0; f < faces; ++f) {
+            if (acceptFace(word(f), info, rigid)) {
                 list.faceIndex[size_t(n++)] = f;
             }
         }
-        return {list.tris.data(), list.faceIndex.data(), n};
+        return {list.faceIndex.data(), n};
     }
     for (const STriListCacheEntry& e : triListCache.cache) {
         if (e.mLeaf == leaf && e.mIgnoreFlags == roomPartFlagsToIgnore && e.mMagic == collisionCacheMagicNumber &&
             e.mRigid == skipBreakers) {
-            return {e.mTris, e.mFaceIndex, e.mCount};
+            return {e.mFaceIndex, e.mCount};
         }
     }
     ProfileScope scope(ourLeafGatherTag);
@@ -135,13 +152,34 @@ STriList gatherTriList(const CBoundingVolumeLeaf* leaf, const CCollisionInfo* in
     e.mMagic = collisionCacheMagicNumber;
     e.mRigid = skipBreakers;
     e.mCount = 0;
-    for (int f = 0; f < leaf->mNumFaces; ++f) {
-        if (acceptFace(leaf->mFaces[f], info, rigid)) {
-            leaf->getTri(f, e.mTris[e.mCount]);
+    for (int f = 0; f < faces; ++f) {
+        if (acceptFace(word(f), info, rigid)) {
             e.mFaceIndex[e.mCount++] = f;
         }
     }
-    return {e.mTris, e.mFaceIndex, e.mCount};
+    return {e.mFaceIndex, e.mCount};
+}
+
+SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, const CCollisionInfo* info, bool rigid) {
+    return acceptedFaces(leaf, leaf->mNumFaces, leaf->mFaces, int(sizeof(uint32_t)), info, rigid);
+}
+
+// The triangles of a leaf's faces.
+STriList trianglesOf(const CBoundingVolumeLeaf* leaf, const SFaceList& faces) {
+    SLongList& list = usedList();
+    if (list.tris.size() < size_t(faces.count)) {
+        list.tris.resize(size_t(faces.count));
+        list.faceIndex.resize(size_t(faces.count));
+    }
+    for (int i = 0; i < faces.count; ++i) {
+        leaf->getTri(faces.faceIndex[i], list.tris[size_t(i)]);
+        list.faceIndex[size_t(i)] = faces.faceIndex[i];
+    }
+    return {list.tris.data(), list.faceIndex.data(), faces.count};
+}
+
+STriList gatherTriList(const CBoundingVolumeLeaf* leaf, const CCollisionInfo* info, bool rigid) {
+    return trianglesOf(leaf, acceptedFaces(leaf, info, rigid));
 }
 
 // Results of this leaf get the leaf face index and the room part's data.
@@ -214,46 +252,36 @@ struct SBvtRayInfo {
 };
 
 // Entry fraction of start + t·delta into [mn, mx] by the candidate-plane method; 1e30 on a miss.
-float entryFraction(const CVector& start, const CVector& delta, const CVector& inv, const CVector& mn,
-                    const CVector& mx) {
+// Each axis's candidate is chosen without a branch (both products are formed; the one a branch
+// would have taken is kept), so the answer is the branchy method's to the bit.
+inline __attribute__((always_inline)) float entryFraction(const CVector& start, const CVector& delta,
+                                                          const CVector& inv, const CVector& mn, const CVector& mx) {
     float cand[3];
-    bool inside = true;
+    bool outside = false;
     for (int a = 0; a < 3; ++a) {
-        float s = (&start.x)[a];
-        if (s < (&mn.x)[a]) {
-            cand[a] = ((&mn.x)[a] - s) * (&inv.x)[a];
-            inside = false;
-        } else if (s > (&mx.x)[a]) {
-            cand[a] = ((&mx.x)[a] - s) * (&inv.x)[a];
-            inside = false;
-        } else {
-            cand[a] = -1.0f;
-        }
+        const float s = (&start.x)[a];
+        const bool below = s < (&mn.x)[a];
+        const bool above = s > (&mx.x)[a];
+        const float fromMin = ((&mn.x)[a] - s) * (&inv.x)[a];
+        const float fromMax = ((&mx.x)[a] - s) * (&inv.x)[a];
+        cand[a] = below ? fromMin : (above ? fromMax : -1.0f);
+        outside = outside | below | above;
     }
-    if (inside) {
+    if (!outside) {
         return 0.0f;
     }
-    int axis = 0;
-    if (cand[1] > cand[axis]) {
-        axis = 1;
-    }
-    if (cand[2] > cand[axis]) {
-        axis = 2;
-    }
-    float t = cand[axis];
+    int axis = cand[1] > cand[0] ? 1 : 0;
+    axis = cand[2] > cand[axis] ? 2 : axis;
+    const float t = cand[axis];
     if (!(t >= 0.0f && t <= 1.0f)) {
         return kNoHit;
     }
+    bool miss = false;
     for (int a = 0; a < 3; ++a) {
-        if (a == axis) {
-            continue;
-        }
-        float c = (&start.x)[a] + (&delta.x)[a] * t;
-        if (c < (&mn.x)[a] || c > (&mx.x)[a]) {
-            return kNoHit;
-        }
+        const float c = (&start.x)[a] + (&delta.x)[a] * t;
+        miss = miss | (a != axis && (c < (&mn.x)[a] || c > (&mx.x)[a]));
     }
-    return t;
+    return miss ? kNoHit : t;
 }
 
 float rayEntry(const SBvtRayInfo& ray, const CBoundingVolumeNode* node) {
@@ -263,11 +291,7 @@ float rayEntry(const SBvtRayInfo& ray, const CBoundingVolumeNode* node) {
     return entryFraction(ray.mStart, ray.mDelta, ray.mInvDelta, node->mBox.min, node->mBox.max);
 }
 
-float raytraceFace(const CBoundingVolumeLeaf* leaf, int face, const SBvtRayInfo& ray) {
-    uint32_t w = leaf->mFaces[face];
-    const CVector& A = leaf->mVerts[faceCorner(w, 0)];
-    const CVector& B = leaf->mVerts[faceCorner(w, 1)];
-    const CVector& C = leaf->mVerts[faceCorner(w, 2)];
+float raytraceTriangle(const CVector& A, const CVector& B, const CVector& C, const SBvtRayInfo& ray) {
     CVector e1 = C - A;
     CVector e2 = B - A;
     CVector p = ray.mDelta.crossProduct(e1);
@@ -306,6 +330,12 @@ float raytraceFace(const CBoundingVolumeLeaf* leaf, int face, const SBvtRayInfo&
     }
     float t = inv * (e1 * q);
     return t < 0.0f ? kNoHit : t;
+}
+
+float raytraceFace(const CBoundingVolumeLeaf* leaf, int face, const SBvtRayInfo& ray) {
+    uint32_t w = leaf->mFaces[face];
+    return raytraceTriangle(leaf->mVerts[faceCorner(w, 0)], leaf->mVerts[faceCorner(w, 1)],
+                            leaf->mVerts[faceCorner(w, 2)], ray);
 }
 
 void leafRaytrace(CBoundingVolumeNode* node, SBvtRayInfo& ray) {
@@ -381,25 +411,16 @@ struct SBvtSphereInfo {
     float mRadius;
 };
 
-bool sphereNodeTest(const CBoundingBox3D& box, const CVector& c, float r) {
-    float sum = 0.0f;
-    for (int a = 0; a < 3; ++a) {
-        float v = (&c.x)[a];
-        float gap = 0.0f;
-        if (v < (&box.min.x)[a]) {
-            gap = (&box.min.x)[a] - v;
-        } else if (v > (&box.max.x)[a]) {
-            gap = v - (&box.max.x)[a];
-        }
-        if (a == 0 && gap > r) {
-            return false;
-        }
-        sum += gap * gap;
-        if (sum > r * r) {
-            return false;
-        }
-    }
-    return true;
+// The sphere reaches the box. Without branches, the same answer as summing the squared gaps
+// axis by axis with the early outs (a gap in x beyond r, a partial sum beyond r²): the sums only
+// grow, so the last one decides for them but x's own test.
+inline bool sphereNodeTest(const CBoundingBox3D& box, const CVector& c, float r) {
+    const float gx = c.x < box.min.x ? box.min.x - c.x : (c.x > box.max.x ? c.x - box.max.x : 0.0f);
+    const float gy = c.y < box.min.y ? box.min.y - c.y : (c.y > box.max.y ? c.y - box.max.y : 0.0f);
+    const float gz = c.z < box.min.z ? box.min.z - c.z : (c.z > box.max.z ? c.z - box.max.z : 0.0f);
+    const float rr = r * r;
+    const float sum = (gx * gx + gy * gy) + gz * gz;
+    return !(gx > r) & !(sum > rr);
 }
 
 void intersectSphereRecursive(CBoundingVolumeNode* node, const SBvtSphereInfo& s) {
@@ -473,18 +494,266 @@ void intersectParticleRecursive(CBoundingVolumeNode* node, CCollisionInfo* info)
     }
 }
 
+// ---- The walks over a loaded tree's array ----------------------------------------------------
+// The same visits in the same order as the recursive walks above: a stack holds the second
+// children still to come (with what decides, when they come up, whether they are entered).
+
+constexpr int kFlatStack = 600; // deeper than a loaded tree may nest (512)
+
+// The faces of a leaf that its kernels must try: the leaf's list as the filter and its cache
+// give it and, when box is given, only the faces whose boxes overlap it as the list's strict
+// box test counts overlap. A face outside the query's box gives its kernel nothing to find, so
+// the results and their order are those of the whole list.
+STriList flatLeafList(const SFlatTree& flat, const SFlatLeaf& l, const CCollisionInfo* info,
+                      const CBoundingBox3D* box) {
+    const SFlatFace* records = flat.faces + l.firstFace;
+    const SFaceList faces = acceptedFaces(l.data, l.faceCount, &records[0].word, int(sizeof(SFlatFace)), info, false);
+    SLongList& list = usedList();
+    if (list.tris.size() < size_t(faces.count)) {
+        list.tris.resize(size_t(faces.count));
+        list.faceIndex.resize(size_t(faces.count));
+    }
+    int n = 0;
+    for (int i = 0; i < faces.count; ++i) {
+        const int f = faces.faceIndex[i];
+        const SFlatFace& r = records[f];
+        if (box) {
+            // The strict overlap of the triangle's bounds, as the list's box test takes it.
+            bool overlap = true;
+            for (int a = 0; a < 3; ++a) {
+                const float v0 = (&r.v0.x)[a], v1 = (&r.v1.x)[a], v2 = (&r.v2.x)[a];
+                float lo = v0 < v1 ? v0 : v1;
+                lo = v2 < lo ? v2 : lo;
+                float hi = v0 > v1 ? v0 : v1;
+                hi = v2 > hi ? v2 : hi;
+                overlap = overlap && (&box->min.x)[a] - hi < 0.0f && lo - (&box->max.x)[a] < 0.0f;
+            }
+            if (!overlap) {
+                continue;
+            }
+        }
+        SCollisionTri& t = list.tris[size_t(n)];
+        t.V0 = r.v0;
+        t.V1 = r.v1;
+        t.V2 = r.v2;
+        t.setNormal(r.normal);
+        t.flags = uint32_t(faceFeatureFlags(r.word));
+        list.faceIndex[size_t(n++)] = f;
+    }
+    return {list.tris.data(), list.faceIndex.data(), n};
+}
+
+// The box outside which the query's kernel finds nothing, for the kinds whose kernels say so:
+// those the list tests against the query box itself, and the still sphere, which reaches no
+// further than its radius (the box keeps the query box's margin about it). Null for the rest.
+const CBoundingBox3D* kernelBox(const CCollisionInfo* info, CBoundingBox3D& scratch) {
+    switch (info->primitiveType) {
+    case eCollisionPrimitiveSphere:
+        scratch.setToPoint(info->sphere.centre);
+        scratch.expand(0.05f + info->sphere.radius);
+        return &scratch;
+    case eCollisionPrimitiveMovingCapsule:
+    case eCollisionPrimitiveMovingCylinder:
+    case eCollisionPrimitiveBoxODE:
+    case eCollisionPrimitiveCylinder:
+    case eCollisionPrimitiveSphereODE:
+    case eCollisionPrimitiveCapsule:
+    case eCollisionPrimitiveStaticMesh:
+    case eCollisionPrimitivePenetratingMesh:
+    case eCollisionPrimitiveConvexHull:
+        return &info->queryBox;
+    default:
+        return nullptr;
+    }
+}
+
+// box: kernelBox's, worked out once for the walk.
+void flatLeafIntersectTriList(const SFlatTree& flat, int leafIndex, CCollisionInfo* info, const CBoundingBox3D* box) {
+    ProfileScope scope(ourLeafTriListTag);
+    const SFlatLeaf& l = flat.leaves[leafIndex];
+    if (l.faceCount <= 0) {
+        return;
+    }
+    CBoundingVolumeNode* node = l.node;
+    STriList list = flatLeafList(flat, l, info, box);
+    if (list.count == 0) {
+        info->context.triIndex = -1; // as the list leaves it
+        return;
+    }
+    info->context.leaf = node;
+    bool hit = info->intersectTriList(list.tris, list.count);
+    info->context.leaf = nullptr;
+    if (hit) {
+        intersectEvent = true;
+        tagResults(info, node, list);
+    }
+}
+
+// The nearest-first walks (ray, moving sphere): at each node both children's entry times, the
+// nearer child entered when it does not start beyond the limit, the other kept with its time and
+// entered, when it comes up, only if it starts before the limit as it then stands. atLeaf
+// returns true to end the walk.
+template <class Entry, class Limit, class Leaf>
+void flatNearestWalk(const SFlatTree& flat, int root, Entry entry, Limit limit, Leaf atLeaf) {
+    struct SPending {
+        int node;
+        float entry;
+    };
+    SPending stack[kFlatStack];
+    int depth = 0;
+    int cur = root;
+    for (;;) {
+        const SFlatNode& n = flat.nodes[cur];
+        if (n.leaf >= 0) {
+            if (atLeaf(n.leaf)) {
+                return;
+            }
+        } else {
+            int a = cur + 1, b = n.second;
+            float t0 = entry(flat.nodes[a].box);
+            float t1 = entry(flat.nodes[b].box);
+            if (t1 < t0) {
+                std::swap(a, b);
+                std::swap(t0, t1);
+            }
+            if (!(t0 > limit())) {
+                stack[depth++] = {b, t1};
+                cur = a;
+                continue;
+            }
+        }
+        // Back up to the next second child still worth entering.
+        for (;;) {
+            if (depth == 0) {
+                return;
+            }
+            const SPending p = stack[--depth];
+            if (p.entry < limit()) {
+                cur = p.node;
+                break;
+            }
+        }
+    }
+}
+
+void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
+    flatNearestWalk(
+        flat, root,
+        [&](const CBoundingBox3D& box) {
+            return entryFraction(ray.mStart, ray.mDelta, ray.mInvDelta, box.min, box.max);
+        },
+        [&] { return ray.mBestT; },
+        [&](int leaf) {
+            // The leaf's faces in turn, from their records, as leafRaytrace takes them.
+            const SFlatLeaf& l = flat.leaves[leaf];
+            testRoom = l.node->mRoom;
+            const SFlatFace* records = flat.faces + l.firstFace;
+            for (int f = 0; f < l.faceCount; ++f) {
+                const SFlatFace& r = records[f];
+                if (!acceptFace(r.word, ray.mInfo, false)) {
+                    continue;
+                }
+                const float t = raytraceTriangle(r.v0, r.v1, r.v2, ray);
+                if (t < ray.mBestT) {
+                    ray.mBestT = t;
+                    intersectedLeafPtr = l.node->leaf();
+                    intersectedNodePtr = l.node;
+                    intersectedFaceIndex = f;
+                    intersectedRoomPtr = testRoom;
+                    if (ray.mInfo->stopAtFirstHit) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        });
+}
+
+void flatSphere(const SFlatTree& flat, int root, CCollisionInfo* info, const CVector& c, float r) {
+    // A node is entered when its box meets the sphere: tested once, as a child.
+    if (!sphereNodeTest(flat.nodes[root].box, c, r)) {
+        return;
+    }
+    CBoundingBox3D scratch;
+    const CBoundingBox3D* box = kernelBox(info, scratch);
+    int stack[kFlatStack];
+    int depth = 0;
+    int cur = root;
+    for (;;) {
+        const SFlatNode& n = flat.nodes[cur];
+        if (n.leaf >= 0) {
+            flatLeafIntersectTriList(flat, n.leaf, info, box);
+        } else {
+            const bool first = sphereNodeTest(flat.nodes[cur + 1].box, c, r);
+            const bool second = sphereNodeTest(flat.nodes[n.second].box, c, r);
+            if (second) {
+                stack[depth++] = n.second;
+            }
+            if (first && !stopNow(info)) {
+                cur = cur + 1;
+                continue;
+            }
+        }
+        if (depth == 0 || stopNow(info)) {
+            return;
+        }
+        cur = stack[--depth];
+    }
+}
+
+void flatMovingSphere(const SFlatTree& flat, int root, const SBvtMovingSphereInfo& s) {
+    CBoundingBox3D scratch;
+    const CBoundingBox3D* box = kernelBox(s.mInfo, scratch);
+    flatNearestWalk(
+        flat, root, [&](const CBoundingBox3D& b) { return s.intersectAABB(b); }, [&] { return s.mInfo->nearestT; },
+        [&](int leaf) {
+            flatLeafIntersectTriList(flat, leaf, s.mInfo, box);
+            return stopNow(s.mInfo);
+        });
+}
+
+// The walks that enter every node whose box passes `enter`, first child first.
+template <class Enter, class Leaf>
+void flatBoxWalk(const SFlatTree& flat, int root, CCollisionInfo* info, Enter enter, Leaf atLeaf) {
+    int stack[kFlatStack];
+    int depth = 0;
+    int cur = root;
+    for (;;) {
+        if (enter(flat.nodes[cur].box)) {
+            const SFlatNode& n = flat.nodes[cur];
+            if (n.leaf >= 0) {
+                atLeaf(n.leaf);
+            } else {
+                stack[depth++] = n.second;
+                cur = cur + 1;
+                continue;
+            }
+        }
+        if (depth == 0 || stopNow(info)) {
+            return;
+        }
+        cur = stack[--depth];
+    }
+}
+
 } // namespace
 
 // ---- Leaves and nodes --------------------------------------------------------------------------
+
+CVector CBoundingVolumeLeaf::faceNormal(int face) const {
+    uint32_t w = mFaces[face];
+    const CVector& a = mVerts[faceCorner(w, 0)];
+    CVector n = (mVerts[faceCorner(w, 1)] - a).crossProduct(mVerts[faceCorner(w, 2)] - a);
+    float len = n.length();
+    return len > 0.0f ? n * (1.0f / len) : CVector(0.0f, 0.0f, 0.0f);
+}
 
 void CBoundingVolumeLeaf::getTri(int face, SCollisionTri& out) const {
     uint32_t w = mFaces[face];
     out.V0 = mVerts[faceCorner(w, 0)];
     out.V1 = mVerts[faceCorner(w, 1)];
     out.V2 = mVerts[faceCorner(w, 2)];
-    CVector n = (out.V1 - out.V0).crossProduct(out.V2 - out.V0);
-    float len = n.length();
-    out.setNormal(len > 0.0f ? n * (1.0f / len) : CVector(0.0f, 0.0f, 0.0f));
+    out.setNormal(mNormals ? mNormals[face] : faceNormal(face));
     out.flags = uint32_t(faceFeatureFlags(w));
 }
 
@@ -495,6 +764,8 @@ void CBoundingVolumeNode::clear() {
     mBox.empty();
     mParent = nullptr;
     mSetNode = false;
+    mFlat = nullptr;
+    mFlatIndex = -1;
 }
 
 bool boxesIntersect(const CBoundingBox3D& a, const CBoundingBox3D& b) {
@@ -522,7 +793,11 @@ bool CBoundingVolumeNode::raytrace(CCollisionInfo* info, const CVector& start, c
     SBvtRayInfo ray;
     ray.mInfo = info;
     ray.setup(start, delta, maxT);
-    raytraceRecursive(this, ray);
+    if (mFlat) {
+        flatRaytrace(*mFlat, mFlatIndex, ray);
+    } else {
+        raytraceRecursive(this, ray);
+    }
     if (!intersectedLeafPtr) {
         return false;
     }
@@ -555,15 +830,31 @@ bool CBoundingVolumeNode::raytrace(CCollisionInfo* info, const CVector& start, c
 
 bool CBoundingVolumeNode::intersectAABB(CCollisionInfo* info, const CBoundingBox3D& box) {
     intersectEvent = false;
-    intersectAABBRecursive(this, info, box);
+    if (mFlat) {
+        const SFlatTree& flat = *mFlat;
+        CBoundingBox3D scratch;
+        const CBoundingBox3D* reach = kernelBox(info, scratch);
+        flatBoxWalk(
+            flat, mFlatIndex, info, [&](const CBoundingBox3D& b) { return boxesIntersect(b, box); },
+            [&](int leaf) {
+                testRoom = flat.leaves[leaf].node->mRoom;
+                flatLeafIntersectTriList(flat, leaf, info, reach);
+            });
+    } else {
+        intersectAABBRecursive(this, info, box);
+    }
     return intersectEvent;
 }
 
 bool CBoundingVolumeNode::intersectSphere(CCollisionInfo* info, const CVector& centre, float radius) {
     testRoom = mRoom;
     intersectEvent = false;
-    SBvtSphereInfo s{info, centre, radius};
-    intersectSphereRecursive(this, s);
+    if (mFlat) {
+        flatSphere(*mFlat, mFlatIndex, info, centre, radius);
+    } else {
+        SBvtSphereInfo s{info, centre, radius};
+        intersectSphereRecursive(this, s);
+    }
     return intersectEvent;
 }
 
@@ -580,14 +871,27 @@ bool CBoundingVolumeNode::intersectMovingSphere(CCollisionInfo* info, const CVec
         (&s.mInvDelta.x)[a] = d == 0.0f ? 1e30f : 1.0f / d;
     }
     s.mRadius = radius;
-    intersectMovingSphereRecursive(this, s);
+    if (mFlat) {
+        flatMovingSphere(*mFlat, mFlatIndex, s);
+    } else {
+        intersectMovingSphereRecursive(this, s);
+    }
     return intersectEvent;
 }
 
 bool CBoundingVolumeNode::intersectParticle(CCollisionInfo* info) {
     testRoom = mRoom;
     intersectEvent = false;
-    intersectParticleRecursive(this, info);
+    if (mFlat) {
+        const SFlatTree& flat = *mFlat;
+        CBoundingBox3D scratch;
+        const CBoundingBox3D* reach = kernelBox(info, scratch);
+        flatBoxWalk(
+            flat, mFlatIndex, info, [&](const CBoundingBox3D& b) { return !info->trivialRejectBox(b); },
+            [&](int leaf) { flatLeafIntersectTriList(flat, leaf, info, reach); });
+    } else {
+        intersectParticleRecursive(this, info);
+    }
     return intersectEvent;
 }
 
@@ -671,7 +975,7 @@ void relocate(CBoundingVolumeNode* node, ptrdiff_t delta) {
 
 } // namespace
 
-CBoundingVolumeTree::CBoundingVolumeTree() : mRoot(nullptr), mMemory(nullptr), mConsoleSize(0) {}
+CBoundingVolumeTree::CBoundingVolumeTree() : mRoot(nullptr), mMemory(nullptr), mConsoleSize(0), mFlatMemory(nullptr) {}
 
 CBoundingVolumeTree::~CBoundingVolumeTree() {
     free();
@@ -681,6 +985,10 @@ void CBoundingVolumeTree::free() {
     if (mMemory) {
         ourFree(mMemory);
         mMemory = nullptr;
+    }
+    if (mFlatMemory) {
+        ourFree(mFlatMemory);
+        mFlatMemory = nullptr;
     }
     mRoot = nullptr;
     mConsoleSize = 0;
@@ -744,7 +1052,92 @@ bool CBoundingVolumeTree::loadBinary(CInStream& stream, CRoom* room, String* err
     mRoot = static_cast<CBoundingVolumeNode*>(exact);
     mRoot->mRoom = room;
     mConsoleSize = int(total);
+    buildFlat();
     return true;
+}
+
+void CBoundingVolumeTree::buildFlat() {
+    // Sizes first: nodes, leaves and faces.
+    int nodes = 0, leaves = 0, faces = 0;
+    std::vector<CBoundingVolumeNode*> pending{mRoot};
+    while (!pending.empty()) {
+        CBoundingVolumeNode* node = pending.back();
+        pending.pop_back();
+        ++nodes;
+        if (node->mFirstChild) {
+            pending.push_back(node->second());
+            pending.push_back(node->mFirstChild);
+        } else {
+            ++leaves;
+            faces += node->leaf()->mNumFaces;
+        }
+    }
+    const size_t nodeBytes = alignUp(sizeof(SFlatNode) * size_t(nodes));
+    const size_t leafBytes = alignUp(sizeof(SFlatLeaf) * size_t(leaves));
+    const size_t boxBytes = alignUp(sizeof(SFlatFace) * size_t(faces));
+    const size_t normalBytes = alignUp(sizeof(CVector) * size_t(faces));
+    const size_t bytes = alignUp(sizeof(SFlatTree)) + nodeBytes + leafBytes + boxBytes + normalBytes;
+    mFlatMemory = ourMalloc(int(bytes));
+    if (!mFlatMemory) {
+        GTFO("CBoundingVolumeTree::loadBinary - Out of memory");
+    }
+    size_t at = 0;
+    auto take = [&](size_t n) {
+        void* p = static_cast<char*>(mFlatMemory) + at;
+        at += n;
+        return p;
+    };
+    auto* flat = static_cast<SFlatTree*>(take(alignUp(sizeof(SFlatTree))));
+    flat->nodes = static_cast<SFlatNode*>(take(nodeBytes));
+    flat->leaves = static_cast<SFlatLeaf*>(take(leafBytes));
+    flat->faces = static_cast<SFlatFace*>(take(boxBytes));
+    flat->normals = static_cast<CVector*>(take(normalBytes));
+    flat->nodeCount = nodes;
+    flat->leafCount = leaves;
+    // Depth first, the first child right after its parent; a node's second child gets its
+    // index once the first child's subtree is placed.
+    struct SPlace {
+        CBoundingVolumeNode* node;
+        int parent; // whose second child this is; -1 for a first child or the root
+    };
+    std::vector<SPlace> order{{mRoot, -1}};
+    int next = 0, leaf = 0, face = 0;
+    while (!order.empty()) {
+        const SPlace place = order.back();
+        order.pop_back();
+        CBoundingVolumeNode* node = place.node;
+        const int index = next++;
+        if (place.parent >= 0) {
+            flat->nodes[place.parent].second = index;
+        }
+        SFlatNode& f = flat->nodes[index];
+        f.box = node->mBox;
+        f.second = -1;
+        f.leaf = -1;
+        node->mFlat = flat;
+        node->mFlatIndex = index;
+        if (node->mFirstChild) {
+            order.push_back({node->second(), index});
+            order.push_back({node->mFirstChild, -1});
+            continue;
+        }
+        // A leaf: its faces as triangles with getTri's normals.
+        CBoundingVolumeLeaf* data = node->leaf();
+        f.leaf = leaf;
+        flat->leaves[leaf++] = SFlatLeaf{node, data, face, data->mNumFaces};
+        for (int k = 0; k < data->mNumFaces; ++k) {
+            const uint32_t w = data->mFaces[k];
+            SFlatFace& ff = flat->faces[face + k];
+            ff.v0 = data->mVerts[faceCorner(w, 0)];
+            ff.v1 = data->mVerts[faceCorner(w, 1)];
+            ff.v2 = data->mVerts[faceCorner(w, 2)];
+            ff.normal = data->faceNormal(k);
+            ff.word = w;
+            flat->normals[face + k] = ff.normal;
+        }
+        data->mNormals = flat->normals + face;
+        face += data->mNumFaces;
+    }
 }
 
 bool CBoundingVolumeTree::loadBinaryRecursive(CBoundingVolumeNode* node, unsigned int& cursor, CInStream& stream) {
@@ -793,6 +1186,7 @@ bool CBoundingVolumeTree::loadBinaryRecursive(CBoundingVolumeNode* node, unsigne
     leaf->mNumFaces = int16_t(nf);
     leaf->mVerts = at<CVector>(mMemory, headerAt + sizeof(CBoundingVolumeLeaf));
     leaf->mFaces = at<uint32_t>(mMemory, headerAt + sizeof(CBoundingVolumeLeaf) + sizeof(CVector) * size_t(nv));
+    leaf->mNormals = nullptr;
     node->mFirstChild = nullptr;
     node->mSecondChild = leaf;
     for (int i = 0; i < nv; ++i) {

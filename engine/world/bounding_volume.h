@@ -29,10 +29,15 @@ struct CBoundingVolumeLeaf {
     int16_t mNumFaces;
     CVector* mVerts;
     uint32_t* mFaces;
+    // Each face's unit normal, worked out once when the tree was loaded (null in a leaf built
+    // otherwise, whose normals are worked out whenever asked).
+    const CVector* mNormals;
 
     // The face's corners, unit normal ((B - A) × (C - A), zero when degenerate) and its six
     // feature-edge and corner bits.
     void getTri(int face, SCollisionTri& out) const;
+    // The unit normal by that arithmetic.
+    CVector faceNormal(int face) const;
 };
 
 // Fields of a packed face word.
@@ -48,6 +53,36 @@ inline int facePart(uint32_t face) {
 
 class CBoundingVolumeNode;
 
+// The walk form of a loaded tree, built with it: the nodes in one array in depth-first order
+// (a node's first child follows it), their boxes inline, and every leaf's faces as whole
+// triangles side by side, so that the query walks run down an array without recursion, test a
+// leaf's faces only where their bounds meet the query's box, and read one record per face.
+struct SFlatNode {
+    CBoundingBox3D box; // the node's box, the same floats
+    int32_t second;     // the second child's index; -1 for a leaf
+    int32_t leaf;       // a leaf's index in the leaf table
+};
+struct SFlatLeaf {
+    CBoundingVolumeNode* node;       // the leaf node (results name it; its room is read from it)
+    const CBoundingVolumeLeaf* data; // its faces
+    int32_t firstFace;               // the leaf's first face in the face table
+    int32_t faceCount;
+};
+// One face: its corners, its unit normal (getTri's arithmetic) and its packed word.
+struct SFlatFace {
+    CVector v0, v1, v2;
+    CVector normal;
+    uint32_t word;
+};
+struct SFlatTree {
+    SFlatNode* nodes;
+    SFlatLeaf* leaves;
+    SFlatFace* faces; // every face of every leaf, leaf by leaf, face by face
+    CVector* normals; // the faces' unit normals again, where the leaves point (mNormals)
+    int nodeCount;
+    int leafCount;
+};
+
 class CBoundingVolumeTree;
 class CDisplayList;
 struct SDisplayListCallbackInfo;
@@ -61,6 +96,10 @@ class CBoundingVolumeNode {
     CBoundingBox3D mBox;
     CBoundingVolumeNode* mParent;
     bool mSetNode; // a node of the level-wide tree: it owns no triangles
+    // The loaded tree's walk form and this node's index in it; null in a node of the
+    // level-wide tree and in a tree built otherwise, which the walks visit node by node.
+    const SFlatTree* mFlat;
+    int32_t mFlatIndex;
 
     void clear();
     bool isLeafNode() const { return !mFirstChild && !mSetNode; }
@@ -146,8 +185,14 @@ class CBoundingVolumeTree {
 
     CBoundingVolumeNode* mRoot;
     void* mMemory;
-    int mConsoleSize; // the record's size word
+    int mConsoleSize;  // the record's size word
+    void* mFlatMemory; // the walk form and the face data, one block
 
+  private:
+    // Builds the walk form and the faces' normals and boxes once the record is read.
+    void buildFlat();
+
+  public:
     // ---- Debug drawing over the scene ------------------------------------------------------
     struct SRenderOptions {
         int mMode;          // 2: only faces of parts flagged 0x4000; else every face

@@ -591,6 +591,11 @@ void GXAdjustForOverscan(const GXRenderModeObj* in, GXRenderModeObj* out, uint16
 // True once GXInit found EGL and made its context; false: the program said so once and draws
 // nothing.
 bool GXHostHasContext();
+// Display copies keep their pixels on the GPU until their memory is read: this writes out those
+// that overlap [memory, memory + bytes) (all of them for null). GXDrawDone does it for all, and
+// GX itself before it reads memory (textures) or writes it (copies); other readers of a frame
+// buffer (frame images) call it first.
+void GXHostFinishCopies(const void* memory, uint32_t bytes);
 // Reads the EFB as rows of RGB bytes, top row first (width x height of the EFB).
 void GXHostReadEFB(uint8_t* rgb, int x, int y, int width, int height);
 // The depth under one EFB pixel, 0 (nearest) to 0xFFFFFF.

@@ -119,6 +119,10 @@ void timeHook() {
 
 } // namespace
 
+bool contextIsCurrent() {
+    return gHasContext && eglGetCurrentContext() == ourContext;
+}
+
 bool ensureContext() {
     if (!ourTriedContext) {
         ourTriedContext = true;
@@ -414,6 +418,11 @@ void GXFlush() {
 
 void GXDrawDone() {
     GXFlush();
+    // As on the console, display copies are in memory once drawing is done.
+    if (gHasContext) {
+        OSHostAllocScope host;
+        finishCopies(nullptr, 0);
+    }
     GXHostPoll();
 }
 void GXPixModeSync() {}
@@ -596,10 +605,10 @@ void GXSetTexCopyDst(uint16_t width, uint16_t height, GXTexFmt format, bool mipm
     gState.texCopyMip = mipmap;
 }
 void GXCopyDisp(void* dest, bool clear) {
-    copyToMemory(dest, clear, true);
+    copyDisplay(dest, clear);
 }
 void GXCopyTex(void* dest, bool clear) {
-    copyToMemory(dest, clear, false);
+    copyTextureToMemory(dest, clear);
 }
 
 namespace gxhost {

@@ -5,6 +5,7 @@
 #include "platform/gx/gx.h"
 
 #include <cstdint>
+#include <string>
 
 namespace gxhost {
 
@@ -89,7 +90,8 @@ extern SState gState;
 extern bool gHasContext;
 
 // gx_context.cpp
-bool ensureContext(); // false without EGL (said once)
+bool ensureContext();    // false without EGL (said once)
+bool contextIsCurrent(); // the context is this thread's
 void bindEfb();
 void resetGLState(); // after GXInit: forget what was sent
 void clearEfbRect(int x, int y, int width, int height);
@@ -99,6 +101,8 @@ void resetVertexState();
 void flushDraw(); // ends any open immediate primitive
 
 // gx_shader.cpp
+// A program from two sources (failures are reported; the program is then unusable).
+unsigned linkProgram(const std::string& vertex, const std::string& fragment);
 // Makes the program for the current state current and loads its uniforms.
 void useProgramForState();
 void forgetPrograms();
@@ -114,7 +118,16 @@ void forgetTextures();
 void decodeTexels(const uint8_t* src, int width, int height, int format, const GXTlutObj* tlut, uint8_t* rgba);
 // Bytes of one level, padded to the format's block.
 uint32_t levelBytes(int width, int height, int format);
-void copyToMemory(void* dest, bool clear, bool display);
+// Copies the EFB's texture-copy rectangle into memory in the texture format set for copies.
+void copyTextureToMemory(void* dest, bool clear);
+
+// gx_display_copy.cpp
+// The display copy: the EFB's rectangle is kept on the GPU and packed into the frame buffer's
+// format (RGB565 words) only when its memory is read (finishCopies).
+void copyDisplay(void* dest, bool clear);
+// Writes out the display copies not yet in memory that overlap [memory, memory + bytes), or
+// all of them when memory is null.
+void finishCopies(const void* memory, uint32_t bytes);
 
 // GL state cache helpers
 void setEnabled(unsigned cap, bool on);

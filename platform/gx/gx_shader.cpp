@@ -341,23 +341,32 @@ GLuint compile(GLenum kind, const std::string& source) {
     return shader;
 }
 
-SProgram build(const SShaderKey& k) {
-    SProgram p{};
-    GLuint vs = compile(GL_VERTEX_SHADER, vertexSource(k));
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragmentSource(k));
-    p.id = glCreateProgram();
-    glAttachShader(p.id, vs);
-    glAttachShader(p.id, fs);
-    glLinkProgram(p.id);
+} // namespace
+
+unsigned linkProgram(const std::string& vertex, const std::string& fragment) {
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment);
+    GLuint id = glCreateProgram();
+    glAttachShader(id, vs);
+    glAttachShader(id, fs);
+    glLinkProgram(id);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;
-    glGetProgramiv(p.id, GL_LINK_STATUS, &ok);
+    glGetProgramiv(id, GL_LINK_STATUS, &ok);
     if (!ok) {
         char log[2048];
-        glGetProgramInfoLog(p.id, sizeof(log), nullptr, log);
+        glGetProgramInfoLog(id, sizeof(log), nullptr, log);
         OSReport("GX: program link failed: %s\n", log);
     }
+    return id;
+}
+
+namespace {
+
+SProgram build(const SShaderKey& k) {
+    SProgram p{};
+    p.id = linkProgram(vertexSource(k), fragmentSource(k));
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.posMtx = at("uPosMtx");
     p.nrmMtx = at("uNrmMtx");

@@ -183,6 +183,8 @@ GLint glFilter(int f, bool hasMips) {
 }
 
 void upload(STexEntry& e, const GXTlutObj* tlut) {
+    // Texels that a display copy still holds on the GPU are written out first.
+    finishCopies(e.data, e.bytes);
     if (!e.id) {
         glGenTextures(1, &e.id);
     }
@@ -400,9 +402,9 @@ void markAllStale() {
     }
 }
 
-void copyToMemory(void* dest, bool clear, bool display) {
+void copyTextureToMemory(void* dest, bool clear) {
     const SState& s = gState;
-    const uint16_t* src = display ? s.dispSrc : s.texSrc;
+    const uint16_t* src = s.texSrc;
     int x = src[0], y = src[1], w = src[2], h = src[3];
     if (!dest || w <= 0 || h <= 0) {
         return;
@@ -415,53 +417,39 @@ void copyToMemory(void* dest, bool clear, bool display) {
         glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
     }
     uint8_t* out = static_cast<uint8_t*>(dest);
-    uint32_t written;
-    if (display) {
-        // Two bytes a pixel (RGB565, host order), rows of the destination width.
-        int dw = s.dispDst[0], dh = s.dispDst[1];
-        int rows = h < dh ? h : dh;
-        int cols = w < dw ? w : dw;
-        for (int r = 0; r < rows; ++r) {
-            for (int c = 0; c < cols; ++c) {
-                const uint8_t* p = rgb.data() + (size_t(r) * w + c) * 3;
-                uint16_t v = uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | p[2] >> 3);
-                std::memcpy(out + (size_t(r) * dw + c) * 2, &v, 2);
-            }
-        }
-        written = uint32_t(dw) * uint32_t(dh) * 2;
-    } else {
-        int dw = w, dh = h;
-        if (s.texCopyMip) {
-            // A box filter halves the source.
-            dw = w / 2;
-            dh = h / 2;
-            std::vector<uint8_t> half(size_t(dw) * dh * 3);
-            for (int r = 0; r < dh; ++r) {
-                for (int c = 0; c < dw; ++c) {
-                    for (int k = 0; k < 3; ++k) {
-                        int sum = rgb[((2 * r) * w + 2 * c) * 3 + k] + rgb[((2 * r) * w + 2 * c + 1) * 3 + k] +
-                                  rgb[((2 * r + 1) * w + 2 * c) * 3 + k] + rgb[((2 * r + 1) * w + 2 * c + 1) * 3 + k];
-                        half[(size_t(r) * dw + c) * 3 + k] = uint8_t(sum / 4);
-                    }
+    int dw = w, dh = h;
+    if (s.texCopyMip) {
+        // A box filter halves the source.
+        dw = w / 2;
+        dh = h / 2;
+        std::vector<uint8_t> half(size_t(dw) * dh * 3);
+        for (int r = 0; r < dh; ++r) {
+            for (int c = 0; c < dw; ++c) {
+                for (int k = 0; k < 3; ++k) {
+                    int sum = rgb[((2 * r) * w + 2 * c) * 3 + k] + rgb[((2 * r) * w + 2 * c + 1) * 3 + k] +
+                              rgb[((2 * r + 1) * w + 2 * c) * 3 + k] + rgb[((2 * r + 1) * w + 2 * c + 1) * 3 + k];
+                    half[(size_t(r) * dw + c) * 3 + k] = uint8_t(sum / 4);
                 }
             }
-            rgb.swap(half);
         }
-        // The destination's size sets the texture's layout: the image lies at its top left,
-        // cut at its edges, the rest black.
-        const int tw = s.texDst[0] ? s.texDst[0] : dw, th = s.texDst[1] ? s.texDst[1] : dh;
-        if (tw != dw || th != dh) {
-            std::vector<uint8_t> placed(size_t(tw) * th * 3, 0);
-            const int cols = dw < tw ? dw : tw, rows = dh < th ? dh : th;
-            for (int r = 0; r < rows; ++r) {
-                std::memcpy(placed.data() + size_t(r) * tw * 3, rgb.data() + size_t(r) * dw * 3, size_t(cols) * 3);
-            }
-            rgb.swap(placed);
-        }
-        written = levelBytes(tw, th, s.texCopyFmt);
-        std::memset(out, 0, written);
-        encodeTexels(rgb.data(), tw, th, s.texCopyFmt, out);
+        rgb.swap(half);
     }
+    // The destination's size sets the texture's layout: the image lies at its top left,
+    // cut at its edges, the rest black.
+    const int tw = s.texDst[0] ? s.texDst[0] : dw, th = s.texDst[1] ? s.texDst[1] : dh;
+    if (tw != dw || th != dh) {
+        std::vector<uint8_t> placed(size_t(tw) * th * 3, 0);
+        const int cols = dw < tw ? dw : tw, rows = dh < th ? dh : th;
+        for (int r = 0; r < rows; ++r) {
+            std::memcpy(placed.data() + size_t(r) * tw * 3, rgb.data() + size_t(r) * dw * 3, size_t(cols) * 3);
+        }
+        rgb.swap(placed);
+    }
+    const uint32_t written = levelBytes(tw, th, s.texCopyFmt);
+    // A display copy into this memory taken earlier lands first.
+    finishCopies(dest, written);
+    std::memset(out, 0, written);
+    encodeTexels(rgb.data(), tw, th, s.texCopyFmt, out);
     markStale(dest, written);
     if (clear && gHasContext) {
         clearEfbRect(x, y, w, h);

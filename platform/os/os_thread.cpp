@@ -1,8 +1,13 @@
 // Thread records and interrupt state on the host (see os_thread.h).
 #include "platform/os/os_thread.h"
 
+#include "platform/os/os.h"
+
 #include <atomic>
+#include <linux/membarrier.h>
 #include <mutex>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,4 +67,42 @@ bool OSEnableInterrupts() {
 
 bool OSRestoreInterrupts(bool enabled) {
     return enabled ? OSEnableInterrupts() : OSDisableInterrupts();
+}
+
+namespace {
+
+long membarrier(int command) {
+    return syscall(__NR_membarrier, command, 0, 0);
+}
+
+// The command that fences the other threads, chosen once: the expedited private barrier after
+// registering for it, else the global one; 0 when the kernel has neither.
+int fenceCommand() {
+    static const int command = [] {
+        const long supported = membarrier(MEMBARRIER_CMD_QUERY);
+        if (supported < 0) {
+            return 0;
+        }
+        if ((supported & MEMBARRIER_CMD_PRIVATE_EXPEDITED) &&
+            membarrier(MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED) == 0) {
+            return int(MEMBARRIER_CMD_PRIVATE_EXPEDITED);
+        }
+        return (supported & MEMBARRIER_CMD_GLOBAL) ? int(MEMBARRIER_CMD_GLOBAL) : 0;
+    }();
+    return command;
+}
+
+} // namespace
+
+bool OSHostCanFenceThreads() {
+    return fenceCommand() != 0;
+}
+
+void OSHostFenceThreads() {
+    const int command = fenceCommand();
+    if (command == 0 || membarrier(command) != 0) {
+        // Callers asked OSHostCanFenceThreads first; a barrier that then fails leaves no
+        // safe way on.
+        OSPanic(__FILE__, __LINE__, "OSHostFenceThreads - the host refused the barrier");
+    }
 }

@@ -48,3 +48,12 @@ class OSInterruptGuard {
   private:
     bool mEnabled;
 };
+
+// Host only. Makes every other running thread of the process pass a full memory barrier
+// before it returns, so that a thread that publishes a flag and then calls this sees every
+// store another thread made before that thread could have read the flag (the slow side of an
+// asymmetric lock whose fast side uses no atomic instruction). OSHostCanFenceThreads says
+// whether the host can (asking it once prepares the process); without, callers must not use
+// such a fast side.
+bool OSHostCanFenceThreads();
+void OSHostFenceThreads();

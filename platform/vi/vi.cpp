@@ -1,6 +1,7 @@
 // The host video interface (see vi.h).
 #include "platform/vi/vi.h"
 
+#include "platform/gx/gx.h"
 #include "platform/os/os.h"
 #include "platform/os/os_alloc.h"
 #include "platform/os/os_reset.h"
@@ -74,6 +75,10 @@ void writeImage(uint32_t retrace) {
         OSReport("VI: cannot write frame image %s\n", path);
         ourImageDir = nullptr; // said once
         return;
+    }
+    // A display copy into the shown buffer may still hold its pixels on the GPU.
+    if (!ourBlack && ourFrameBuffer) {
+        GXHostFinishCopies(ourFrameBuffer, uint32_t(width) * uint32_t(height) * 2);
     }
     unsigned char* row = static_cast<unsigned char*>(std::calloc(size_t(width) * 3, 1));
     if (row) {

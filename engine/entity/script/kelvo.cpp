@@ -4,6 +4,7 @@
 #include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_builtins.h"
 #include "engine/entity/script/kelvo_internal.h"
+#include "engine/entity/script/kelvo_opcodes.h"
 #include "engine/entity/script/kelvo_string.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/text/dialog_database.h"
@@ -11,6 +12,7 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/address_word.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -43,8 +45,12 @@ namespace {
 
 // The memories live in the program image: script words hold their addresses, and the image
 // lies below 4 GB. Code has a few spare words after its end so that decoding an instruction
-// at the last address never reads outside the array.
+// at the last address never reads outside the array; they hold an opcode that is no
+// instruction, so that the interpreter needs no bound on the pc: running into them ends the
+// thread with "Invalid code address" as the bound did.
 constexpr int kCodeSpareWords = 8;
+constexpr uint16_t kCodeSpareWord =
+    kelvoInstructionWord(EKelvoOpcode(kKelvoOpcodeMask), eKelvoModeZero, eKelvoModeZero, eKelvoModeZero);
 alignas(16) KelvoExport ourExportStorage[KELVO_MAX_EXPORTS];
 alignas(16) uint16_t ourCodeStorage[KELVO_CODE_WORDS + kCodeSpareWords];
 alignas(16) uint8_t ourDataStorage[KELVO_DATA_BYTES];
@@ -148,6 +154,7 @@ void KelvoVirtualMachine::init() {
     exportCount = 0;
     code = ourCodeStorage;
     std::memset(ourCodeStorage, 0, sizeof(ourCodeStorage));
+    std::fill(ourCodeStorage + KELVO_CODE_WORDS, ourCodeStorage + KELVO_CODE_WORDS + kCodeSpareWords, kCodeSpareWord);
     data = ourDataStorage;
     std::memset(ourDataStorage, 0, sizeof(ourDataStorage));
     threadList = ourThreadStorage;

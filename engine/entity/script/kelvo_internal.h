@@ -10,6 +10,10 @@
 extern CRemoteHeap gKelvoCodeHeap; // word offsets 1..0xFFFF in code memory
 extern CRemoteHeap gKelvoDataHeap; // byte offsets 4..16383 in data memory
 extern float gKelvoZeroTimeSlice;  // the time slice gTimeSlice shows when no thread is current
+// The interpreter's work cells, one per operand position: they hold immediates and the
+// constants of the zero and one modes, so a write through those operands never changes a
+// constant. Shared by all threads.
+extern uint8_t gKelvoWorkCells[3][16];
 
 // The name without directory and extension, cut to fit `size`.
 void kelvoBaseName(const char* path, char* out, int size);

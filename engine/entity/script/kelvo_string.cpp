@@ -15,11 +15,23 @@ char* emptyChars() {
     return String::fastEmptyString;
 }
 
-// A new fast block for `length` characters, count 1, terminated.
+// A new fast block for `length` characters, count 1, terminated; the caller writes exactly
+// `length` characters, none of them NUL, so the block carries its length.
 char* allocChars(int length) {
     char* chars = String::allocFast(length);
     chars[length] = 0;
+    setFastStringLength(chars, length);
     return chars;
+}
+
+// The length of a slot word's characters: carried by the blocks this file writes, measured
+// for any other.
+int lengthOf(const char* chars) {
+    if (!chars) {
+        return 0;
+    }
+    const int carried = fastStringLength(chars);
+    return carried >= 0 ? carried : int(std::strlen(chars));
 }
 
 void releaseChars(char* chars) {
@@ -49,13 +61,7 @@ const char* kelvoStringChars(uint32_t word) {
 }
 
 int kelvoStringLength(uint32_t word) {
-    return int(std::strlen(kelvoStringChars(word)));
-}
-
-uint32_t kelvoStringWord(const void* slot) {
-    uint32_t word;
-    std::memcpy(&word, slot, 4);
-    return word;
+    return lengthOf(charsOf(word));
 }
 
 void kelvoStringConstruct(void* slot) {
@@ -80,7 +86,7 @@ void kelvoStringAssign(void* dstSlot, const void* srcSlot) {
         String::addFastRef(chars);
     } else {
         // Characters owned by one engine string are copied, as a fast string assignment does.
-        int length = int(std::strlen(chars));
+        int length = lengthOf(chars);
         char* copy = allocChars(length);
         std::memcpy(copy, chars, size_t(length));
         chars = copy;
@@ -109,9 +115,11 @@ void kelvoStringSetText(void* slot, const char* text) {
     kelvoStringSetTextLength(slot, text, text ? int(std::strlen(text)) : 0);
 }
 
-void kelvoStringConcat(void* slot, const char* a, const char* b) {
-    int la = a ? int(std::strlen(a)) : 0;
-    int lb = b ? int(std::strlen(b)) : 0;
+void kelvoStringConcat(void* slot, uint32_t aWord, uint32_t bWord) {
+    const char* a = charsOf(aWord);
+    const char* b = charsOf(bWord);
+    const int la = lengthOf(a);
+    const int lb = lengthOf(b);
     char* chars = emptyChars();
     if (la + lb > 0) {
         chars = allocChars(la + lb);

@@ -7,14 +7,19 @@
 #include "engine/files/strings/string_heap.h"
 
 #include <cstdint>
+#include <cstring>
 
 // The characters a slot word holds; "" for the null string.
 const char* kelvoStringChars(uint32_t word);
 // Length of the characters (0 for null).
 int kelvoStringLength(uint32_t word);
 
-// Reads and writes the word of a slot anywhere in script memory.
-uint32_t kelvoStringWord(const void* slot);
+// Reads the word of a slot anywhere in script memory.
+inline uint32_t kelvoStringWord(const void* slot) {
+    uint32_t word;
+    std::memcpy(&word, slot, 4);
+    return word;
+}
 
 // A script can put any word in a String slot, so the functions below take slots whose words
 // passed this check: null, an empty string or a live block of the string heap. The machine
@@ -31,8 +36,8 @@ void kelvoStringAssign(void* dstSlot, const void* srcSlot);
 void kelvoStringSetText(void* slot, const char* text);
 // slot = at most `count` characters of `text`.
 void kelvoStringSetTextLength(void* slot, const char* text, int count);
-// slot = a + b.
-void kelvoStringConcat(void* slot, const char* a, const char* b);
+// slot = the characters of slot word a, then those of b (words that passed the check above).
+void kelvoStringConcat(void* slot, uint32_t a, uint32_t b);
 
 // Characters of the shared empty string (never released).
 uint32_t kelvoEmptyStringWord();

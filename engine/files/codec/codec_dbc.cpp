@@ -1,6 +1,7 @@
 // Block-wise best-of compressor and decompressor.
 #include "engine/files/codec/codec_dbc.h"
 
+#include "engine/files/codec/codec_huffman.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 
@@ -121,7 +122,14 @@ bool CDBCDecompress::decodeBlock() {
     codec->start();
     // Decoded without the fatal overrun check of the buffer path, so that a damaged block fails
     // the conversion rather than writing past the block or leaving part of it undefined.
-    bool ok = codec->convertBufferExactly(mData.data(), mBlockBytes, mDecoded.data(), mUncompressed);
+    // Adaptive Huffman blocks, most of most files, take the decoder's whole-block path.
+    auto* huffman = mType == eCompressionHuffman ? static_cast<CHuffmanDecompress*>(codec) : nullptr;
+    if (huffman && mPlainBlocks) {
+        huffman->setStepwiseClimb(true);
+        huffman = nullptr;
+    }
+    bool ok = huffman ? huffman->decodeExactly(mData.data(), mBlockBytes, mDecoded.data(), mUncompressed)
+                      : codec->convertBufferExactly(mData.data(), mBlockBytes, mDecoded.data(), mUncompressed);
     releaseCodec(codec);
     if (!ok) {
         debugPrintf("DBC block of type %d did not decode to %d bytes\n", mType, mUncompressed);

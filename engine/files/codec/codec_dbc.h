@@ -33,6 +33,9 @@ class CDBCCompress : public CCodec {
 class CDBCDecompress : public CCodec {
   public:
     void start() override;
+    // Tests: blocks are decoded by their codecs' plain paths (the exact buffer conversion and
+    // the tree's one-by-one exchanges), so that both ways can be compared.
+    void setPlainBlocks(bool plain) { mPlainBlocks = plain; }
     bool convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
@@ -50,4 +53,5 @@ class CDBCDecompress : public CCodec {
     const unsigned char* mOutData = nullptr;
     CStreamBufferDynamic mData;    // the block's compressed bytes (grows to the largest block)
     CStreamBufferDynamic mDecoded; // the block decoded
+    bool mPlainBlocks = false;
 };

@@ -142,12 +142,12 @@ int CHuffmanTree::add(unsigned char value) {
     return e - 1;
 }
 
-void CHuffmanTree::nodeMoved(int node) {
+inline void CHuffmanTree::nodeMoved(int node) {
     if (isInternal(node)) {
         int hi = mChild[node];
         mParent[hi] = static_cast<uint16_t>(node);
         mParent[hi - 1] = static_cast<uint16_t>(node);
-    } else {
+    } else if (mReportsLeaves) {
         setValNode(static_cast<unsigned char>(mChild[node]), static_cast<unsigned short>(node));
     }
 }
@@ -232,13 +232,34 @@ void CHuffmanTree::increment(int leaf) {
             leaveBlock(cur);
             mWeight[cur] += 2;
             while (cur < kRoot && mWeight[cur] > mWeight[cur + 1]) {
-                if (mWeight[cur + 1] & 1) {
+                if ((mWeight[cur + 1] & 1) && mStepwiseClimb) {
                     // Past an internal node: a plain exchange.
                     const uint32_t passed = mWeight[cur + 1];
                     mWeight[cur + 1] = mWeight[cur];
                     mWeight[cur] = passed;
                     exchange(cur, cur + 1);
                     cur++;
+                } else if (mWeight[cur + 1] & 1) {
+                    // Past a run of internal nodes: the exchanges one by one would carry the
+                    // leaf up through every position; each internal node moves down by one (its
+                    // children follow it) and the leaf lands once, above the run.
+                    const uint32_t w = mWeight[cur];
+                    const uint16_t v = mChild[cur];
+                    int k = cur + 1;
+                    do {
+                        const uint16_t hi = mChild[k];
+                        mWeight[k - 1] = mWeight[k];
+                        mChild[k - 1] = hi;
+                        mParent[hi] = static_cast<uint16_t>(k - 1);
+                        mParent[hi - 1] = static_cast<uint16_t>(k - 1);
+                        k++;
+                    } while (k <= kRoot && w > mWeight[k] && (mWeight[k] & 1));
+                    cur = k - 1;
+                    mWeight[cur] = w;
+                    mChild[cur] = v;
+                    if (mReportsLeaves) {
+                        setValNode(static_cast<unsigned char>(v), static_cast<unsigned short>(cur));
+                    }
                 } else {
                     joinBlock(cur);
                     cur = slideNode(cur);
@@ -255,15 +276,17 @@ void CHuffmanTree::increment(int leaf) {
         mWeight[cur] += 2;
     }
     // Every later node is a parent: internal, in no block, and followed by its own parent
-    // wherever it slides.
+    // wherever it slides (keeping its weight word, held here).
+    uint32_t w = mWeight[cur];
     for (;;) {
         const int parent = mParent[cur];
         if (parent == 0)
             return; // the root
-        while (cur < kRoot && mWeight[cur] > mWeight[cur + 1])
+        while (cur < kRoot && w > mWeight[cur + 1])
             cur = slideNode(cur);
         cur = parent;
-        mWeight[cur] += 2;
+        w = mWeight[cur] + 2;
+        mWeight[cur] = w;
     }
 }
 
@@ -355,6 +378,7 @@ bool CHuffmanTree::validateBlocks() const {
 
 CHuffmanCompress::CHuffmanCompress() {
     std::memset(mLeafOf, 0, sizeof(mLeafOf));
+    mReportsLeaves = true;
 }
 
 void CHuffmanCompress::setValNode(unsigned char value, unsigned short node) {
@@ -487,6 +511,64 @@ int CHuffmanDecompress::convertSpan(SCodecSpan& io) {
     io.in = in;
     io.out = out;
     return result;
+}
+
+inline int CHuffmanDecompress::decodeSymbol(CBitStream& bits, const unsigned char*& in, const unsigned char* inEnd,
+                                            unsigned char& c) {
+    int node = kRoot;
+    while (isInternal(node)) {
+        // Whole bytes are taken ahead (up to four at once); a code that needs a bit after the
+        // last one is cut short.
+        if (bits.bitCount() == 0 && !bits.fill(32, in, inEnd) && bits.bitCount() == 0) {
+            return 0;
+        }
+        const int bit = static_cast<int>(bits.peekBits(1));
+        bits.dropBits(1);
+        node = higherChild(node) - 1 + bit;
+        if (node <= 0) {
+            return -1;
+        }
+    }
+    int leaf = node;
+    if (weightWord(node) == 0) {
+        if (!bits.fill(8, in, inEnd)) {
+            return 0;
+        }
+        c = static_cast<unsigned char>(bits.peekBits(8));
+        bits.dropBits(8);
+        leaf = add(c);
+        if (!leaf) {
+            return -1;
+        }
+    } else {
+        c = value(node);
+    }
+    increment(leaf);
+    return 1;
+}
+
+bool CHuffmanDecompress::decodeExactly(const unsigned char* src, int srcLength, unsigned char* dst, int dstLength) {
+    start();
+    CBitStream bits;
+    const unsigned char* in = src;
+    const unsigned char* const inEnd = src + srcLength;
+    for (int n = 0; n < dstLength; n++) {
+        // A block that cannot give all its bytes has failed, as the exact conversion would.
+        if (decodeSymbol(bits, in, inEnd, dst[n]) != 1)
+            return false;
+    }
+    // After the last byte, the exact conversion goes on at the root with no room left.
+    mBits = bits;
+    mNode = kRoot;
+    mPending = -1;
+    unsigned char* const end = dst + dstLength;
+    SCodecSpan io{in, inEnd, end, end, 0, 0};
+    int r = convertSpan(io);
+    if (r == kCodecDone)
+        r = endSpan(io);
+    if (r == kCodecOutputFull && io.in == io.inEnd && pendingIsPadding())
+        r = kCodecDone;
+    return r == kCodecDone;
 }
 
 int CHuffmanDecompress::endSpan(SCodecSpan& io) {

@@ -34,6 +34,9 @@ class CHuffmanTree {
     // Tests: makeLeader walks up the tree for the leader instead of asking the index (the index
     // is kept all the same), so that both answers can be compared.
     void setPlainLeaderSearch(bool plain) { mPlainLeaderSearch = plain; }
+    // Tests: a leaf climbs past internal nodes by one exchange each, as the rules state,
+    // instead of past a whole run at once, so that both can be compared.
+    void setStepwiseClimb(bool stepwise) { mStepwiseClimb = stepwise; }
 
     int escape() const { return mEscape; }
     bool isInternal(int node) const { return (mWeight[node] & 1) != 0; }
@@ -67,6 +70,12 @@ class CHuffmanTree {
     uint16_t mFreeBlocks[kNodes];
     int mFreeBlockCount = 0;
     bool mPlainLeaderSearch = false;
+    bool mStepwiseClimb = false;
+
+  protected:
+    // Whether setValNode must hear of every leaf that moves (the compressor's map); the plain
+    // tree and the decompressor ignore it, so their updates skip the call.
+    bool mReportsLeaves = false;
 };
 
 class CHuffmanCompress : public CCodec, public CHuffmanTree {
@@ -86,6 +95,9 @@ class CHuffmanDecompress : public CCodec, public CHuffmanTree {
   public:
     CHuffmanDecompress();
     void start() override;
+    // convertBufferExactly of a whole block, from a fresh start, without the streaming path's
+    // bookkeeping per symbol: the same result and the same bytes.
+    bool decodeExactly(const unsigned char* src, int srcLength, unsigned char* dst, int dstLength);
     bool convertBufferToBuffer(const void* src, int& srcLength, void* dst, int& dstRoom, int end) override;
     int convertSpan(SCodecSpan& io) override;
     int endSpan(SCodecSpan& io) override;
@@ -94,6 +106,10 @@ class CHuffmanDecompress : public CCodec, public CHuffmanTree {
     bool pendingIsPadding() const override;
 
   private:
+    // One symbol from the root, as convertSpan decodes it when there is room for it: 1 with the
+    // byte, 0 when the input ends inside its code, -1 on a failure.
+    int decodeSymbol(CBitStream& bits, const unsigned char*& in, const unsigned char* inEnd, unsigned char& c);
+
     CBitStream mBits;
     int mNode = kRoot;      // where the walk for the next symbol stands
     int mPending = -1;      // decoded byte the output refused

@@ -2,7 +2,8 @@
 // reference-counted blocks (a 32-bit count, the characters, the NUL). The pool's first four
 // bytes stay outside the heap so that the fast empty string is the pool's first byte. One
 // operating-system mutex, created on first use, guards every allocation and free; counts and
-// string pointers change without it (strings are main-thread work).
+// string pointers change without it (strings are main-thread work). The lock is biased to the
+// first thread that takes it, which passes without the mutex until another thread takes it.
 #pragma once
 
 #include "engine/files/strings/kstring.h"
@@ -28,6 +29,13 @@ inline bool isLiveFastString(const char* p);
 // One bit per possible block start (every 4 bytes of the pool), set while the block is in use.
 extern uint8_t gFastStringLiveBlocks[];
 
+// The length of a live fast block's characters where the code that wrote them recorded it,
+// so that it need not be measured again; -1 when it did not (every new block starts so).
+// The characters of a fast block never change once written: the length stays true.
+inline int fastStringLength(const char* p);
+inline void setFastStringLength(const char* p, int length);
+extern uint16_t gFastStringLengths[]; // length + 1 per possible block start, 0 when unknown
+
 inline bool isLiveFastString(const char* p) {
     if (p == String::fastEmptyString) {
         return true;
@@ -39,4 +47,19 @@ inline bool isLiveFastString(const char* p) {
     }
     const uintptr_t i = (offset - 4) / kFastHeapAlignment;
     return (gFastStringLiveBlocks[i >> 3] >> (i & 7)) & 1;
+}
+
+inline int fastStringLength(const char* p) {
+    const uintptr_t offset = uintptr_t(p) - uintptr_t(String::fastMemoryPool);
+    if (offset < 8 || offset >= uintptr_t(String::kFastMemoryPoolSize)) {
+        return -1;
+    }
+    return int(gFastStringLengths[(offset - 4) / kFastHeapAlignment]) - 1;
+}
+
+inline void setFastStringLength(const char* p, int length) {
+    const uintptr_t offset = uintptr_t(p) - uintptr_t(String::fastMemoryPool);
+    if (offset >= 8 && offset < uintptr_t(String::kFastMemoryPoolSize) && length >= 0 && length < 0xFFFF) {
+        gFastStringLengths[(offset - 4) / kFastHeapAlignment] = uint16_t(length + 1);
+    }
 }

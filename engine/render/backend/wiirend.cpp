@@ -119,6 +119,8 @@ namespace {
 void releaseScreenMemory() {
     VISetNextFrameBuffer(nullptr);
     VIFlush();
+    // The last display copies must have landed before their memory goes back to the heap.
+    GXDrawDone();
     for (void*& fb : frameBuffer) {
         ourFree(fb);
         fb = nullptr;

@@ -3,10 +3,6 @@
 
 #include "engine/runtime/diagnostics/fatal.h"
 
-uint32_t addressToWord(const void* p) {
-    uintptr_t address = reinterpret_cast<uintptr_t>(p);
-    if (address > 0xFFFFFFFFu) {
-        GTFO("Address %p does not fit in 32 bits", p);
-    }
-    return uint32_t(address);
+void addressDoesNotFitWord(const void* p) {
+    GTFO("Address %p does not fit in 32 bits", p);
 }

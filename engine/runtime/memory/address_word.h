@@ -7,7 +7,9 @@
 #include <cstdint>
 
 // The word for `p`; null gives 0. Fatal stop "Address %p does not fit in 32 bits".
-uint32_t addressToWord(const void* p);
+inline uint32_t addressToWord(const void* p);
+// The stop itself, out of line.
+[[noreturn]] void addressDoesNotFitWord(const void* p);
 
 // The address a word holds; 0 gives null.
 inline void* wordToAddress(uint32_t word) {
@@ -16,4 +18,12 @@ inline void* wordToAddress(uint32_t word) {
 
 template <class T> inline T* wordToPointer(uint32_t word) {
     return static_cast<T*>(wordToAddress(word));
+}
+
+inline uint32_t addressToWord(const void* p) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(p);
+    if (__builtin_expect(address > 0xFFFFFFFFu, 0)) {
+        addressDoesNotFitWord(p);
+    }
+    return uint32_t(address);
 }

@@ -6,6 +6,7 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 
+#include <cstring>
 #include <initializer_list>
 #include <new>
 
@@ -52,6 +53,8 @@ void CRemoteHeap::clearFields() {
     // The engine leaves the roots to reset; empty trees are the sound value until then.
     mUsedTreeRoot = 0;
     mFreeTreeRoot = 0;
+    mUsedIndex = nullptr;
+    mAlignShift = -1;
 }
 
 void CRemoteHeap::init(unsigned int base, int size, int alignment, int maxBlocks) {
@@ -73,7 +76,20 @@ void CRemoteHeap::init(unsigned int base, int size, int alignment, int maxBlocks
     mBase = base;
     mSize = size < 0 ? 0 : size;
     mAlignment = alignment;
+    mAlignShift = (alignment & (alignment - 1)) == 0 ? __builtin_ctz(unsigned(alignment)) : -1;
     reset();
+}
+
+void CRemoteHeap::indexUsedBlocks(int16_t* table) {
+    if (mAlignShift < 0 || mUsedBlocks != 0 || !table) {
+        GTFO("CRemoteHeap::indexUsedBlocks - needs a power-of-two alignment and an empty heap");
+    }
+    mUsedIndex = table;
+    std::memset(mUsedIndex, 0, indexEntries() * sizeof(int16_t));
+}
+
+size_t CRemoteHeap::indexEntries() const {
+    return (size_t(mSize) + size_t(mAlignment) - 1) >> mAlignShift;
 }
 
 void CRemoteHeap::reset() {
@@ -96,6 +112,9 @@ void CRemoteHeap::reset() {
     mFreeBytes = mSize;
     mFreeBlocks = 1;
     mSpareCount = mDescriptorCount - 2;
+    if (mUsedIndex) {
+        std::memset(mUsedIndex, 0, indexEntries() * sizeof(int16_t));
+    }
 }
 
 void CRemoteHeap::kill() {
@@ -108,7 +127,8 @@ unsigned int CRemoteHeap::allocMemory(int size) {
     if (size < 1 || size > mSize || size > mFreeBytes || mFreeTreeRoot == 0) {
         return 0;
     }
-    int remainder = size % mAlignment;
+    // The remainder by a power of two is a mask (size is positive here).
+    int remainder = mAlignShift >= 0 ? size & (mAlignment - 1) : size % mAlignment;
     if (remainder > 0) {
         long long rounded = (long long)size + (mAlignment - remainder);
         if (rounded > mFreeBytes) {
@@ -158,7 +178,11 @@ unsigned int CRemoteHeap::allocMemory(int size) {
         insertBlockIntoBinaryTree(spare, false);
     }
 
-    insertBlockIntoBinaryTree(best, true);
+    if (mUsedIndex) {
+        mUsedIndex[(d[best].address - mBase) >> mAlignShift] = int16_t(best);
+    } else {
+        insertBlockIntoBinaryTree(best, true);
+    }
     return d[best].address;
 }
 
@@ -168,15 +192,28 @@ void CRemoteHeap::freeMemory(unsigned int address) {
         return;
     }
     SRemoteHeapBlock* d = mDescriptors;
-    int block = mUsedTreeRoot;
-    while (block != 0 && d[block].address != address) {
-        block = address < d[block].address ? d[block].left : d[block].right;
+    int block = 0;
+    if (mUsedIndex) {
+        const uint32_t offset = address - mBase; // addresses below the base wrap to large offsets
+        if (offset >= uint32_t(mSize) || (offset & uint32_t(mAlignment - 1)) != 0) {
+            return;
+        }
+        int16_t& entry = mUsedIndex[offset >> mAlignShift];
+        block = entry;
+        if (block == 0) {
+            return;
+        }
+        entry = 0;
+    } else {
+        block = mUsedTreeRoot;
+        while (block != 0 && d[block].address != address) {
+            block = address < d[block].address ? d[block].left : d[block].right;
+        }
+        if (block == 0) {
+            return;
+        }
+        deleteBlockFromBinaryTree(block, mUsedTreeRoot);
     }
-    if (block == 0) {
-        return;
-    }
-
-    deleteBlockFromBinaryTree(block, mUsedTreeRoot);
     int size = blockSize(d[block]);
     mUsedBytes -= size;
     mUsedBlocks -= 1;
@@ -201,18 +238,25 @@ void CRemoteHeap::freeMemory(unsigned int address) {
 }
 
 void CRemoteHeap::findSmallestFreeBlock(int node, int size, int& best, int& bestSize) {
-    // A loop would do; recursion keeps the engine's visiting order (ties: nearest the root).
-    const SRemoteHeapBlock& b = mDescriptors[node];
-    int s = blockSize(b);
-    if (s >= size && s < bestSize) {
-        best = node;
-        bestSize = s;
-    }
-    if (size < s && b.left != 0) {
-        findSmallestFreeBlock(b.left, size, best, bestSize);
-    }
-    if (s < bestSize && b.right != 0) {
-        findSmallestFreeBlock(b.right, size, best, bestSize);
+    // The engine's recursive walk as a loop: the recursion never takes both children of a node
+    // (going left needs the node's size above the request, and then the node is the best so far
+    // or no better than it, so the right child is not taken), so it is one path from the root,
+    // and the block chosen is the same (ties: nearest the root).
+    const SRemoteHeapBlock* d = mDescriptors;
+    while (node != 0) {
+        const SRemoteHeapBlock& b = d[node];
+        const int s = blockSize(b);
+        if (s >= size && s < bestSize) {
+            best = node;
+            bestSize = s;
+        }
+        if (size < s) {
+            node = b.left;
+        } else if (s < bestSize) {
+            node = b.right;
+        } else {
+            node = 0;
+        }
     }
 }
 
@@ -600,7 +644,30 @@ bool CRemoteHeap::validate(const char** problem) const {
         return fail("descriptor counts do not add up");
     }
 
+    if (mUsedIndex) {
+        if (mUsedTreeRoot != 0) {
+            return fail("address tree in use beside the index");
+        }
+        int indexed = 0;
+        for (size_t i = 0; i < indexEntries(); ++i) {
+            const int block = mUsedIndex[i];
+            if (block == 0) {
+                continue;
+            }
+            ++indexed;
+            if (block < 0 || block >= mDescriptorCount || isFree(d[block]) || d[block].size == 0 ||
+                d[block].address != mBase + (uint32_t(i) << mAlignShift)) {
+                return fail("index entry does not name the used block starting there");
+            }
+        }
+        if (indexed != mUsedBlocks) {
+            return fail("index does not hold every used block");
+        }
+    }
     for (bool byAddress : {true, false}) {
+        if (byAddress && mUsedIndex) {
+            continue;
+        }
         int root = byAddress ? mUsedTreeRoot : mFreeTreeRoot;
         STreeCheck check{d, mDescriptorCount, byAddress};
         if (root != 0 && (d[root].parent != 0 || d[root].color != kBlack)) {

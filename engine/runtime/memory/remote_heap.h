@@ -8,6 +8,7 @@
 // heap between threads wrap their calls in their own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // One descriptor. Indices are 16-bit, so a table has at most 32,767 entries. Descriptor 0 is
@@ -46,6 +47,14 @@ class CRemoteHeap {
     // block are ignored.
     void freeMemory(unsigned int address);
 
+    // Finds used blocks through `table` (one entry per alignment unit of the range: the
+    // descriptor of the used block starting there, 0 for none) instead of the address tree,
+    // which then stays empty: a free finds its block in one step, and an allocation and a free
+    // each save a tree insertion and removal. Which blocks are handed out does not change.
+    // Only for a power-of-two alignment, right after init, before any allocation; the table
+    // must hold (size + alignment - 1) / alignment entries and outlive the heap's use of it.
+    void indexUsedBlocks(int16_t* table);
+
     // Walks the chain, the spare list and both trees and checks every invariant (coverage of
     // the range, counters, no adjacent free blocks, red-black rules, key order, parent links).
     // On failure returns false and, when `problem` is given, a short description.
@@ -69,6 +78,10 @@ class CRemoteHeap {
     int mFreeTreeRoot; // size tree of free blocks, 0 when empty
 
   private:
+    int16_t* mUsedIndex; // see indexUsedBlocks; null while the address tree holds used blocks
+    int mAlignShift;     // log2 of the alignment when it is a power of two, else -1
+
+    size_t indexEntries() const;
     void findSmallestFreeBlock(int node, int size, int& best, int& bestSize);
     void insertBlockIntoBinaryTree(int block, bool byAddress);
     void deleteBlockFromBinaryTree(int block, int& root);

@@ -5,6 +5,7 @@
 #include "engine/math/scalar_helpers.h"
 #include "tests/engine/math/math_test_util.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -117,6 +118,65 @@ TEST(QuatTest, SlerpInterpolatesTheAngle) {
     // Through the negated end the same rotation comes out.
     CQuat nb(-b.w, -b.x, -b.y, -b.z);
     EXPECT_TRUE(quatNear(slerp(a, nb, 0.25f), quatRotAxis(0.6f, kUnitVectorY), 1e-6f));
+}
+
+// slerp as it was written before its arc could be kept: the reference its results must equal.
+CQuat slerpAsWritten(const CQuat& a, const CQuat& bIn, float t) {
+    if (t <= 0.0f)
+        return a;
+    if (t >= 1.0f)
+        return bIn;
+    CQuat b = bIn;
+    float d = a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+    if (d < 0.0f) {
+        b = CQuat(-b.w, -b.x, -b.y, -b.z);
+        d = -d;
+    }
+    float ka, kb;
+    if (d > 0.99999f) {
+        ka = 1.0f - t;
+        kb = t;
+    } else {
+        float s = mathf::sqrt(1.0f - d * d);
+        float theta = mathf::atan2(s, d);
+        ka = mathf::sin((1.0f - t) * theta) / s;
+        kb = mathf::sin(t * theta) / s;
+    }
+    return CQuat(ka * a.w + kb * b.w, ka * a.x + kb * b.x, ka * a.y + kb * b.y, ka * a.z + kb * b.z);
+}
+
+bool sameBits(const CQuat& p, const CQuat& q) {
+    return std::memcmp(&p, &q, sizeof(CQuat)) == 0;
+}
+
+// slerp and slerpAlong with a kept arc give the bits slerp gave before, over random unit and
+// unnormalised pairs, opposite and nearly equal ones, and t at, inside and beyond the ends.
+TEST(QuatTest, KeptArcsGiveSlerpsResultsBitForBit) {
+    CTestInputs in;
+    const float ts[] = {-0.5f, 0.0f, 1e-7f, 0.25f, 0.5f, 0.73f, 0.9999999f, 1.0f, 1.5f};
+    for (int i = 0; i < 2000; ++i) {
+        const CQuat a = in.unitQuat();
+        CQuat b = in.unitQuat();
+        switch (i % 5) {
+        case 1: // opposite hemisphere
+            b = CQuat(-a.w + 0.01f * b.w, -a.x, -a.y + 0.01f * b.y, -a.z);
+            break;
+        case 2: // nearly equal: the linear blend and its edge
+            b = CQuat(a.w + 0.001f * b.w, a.x, a.y + 0.001f * b.x, a.z);
+            break;
+        case 3: // not of unit length
+            b = b * 1.7f;
+            break;
+        default:
+            break;
+        }
+        const SSlerpArc arc = slerpArc(a, b);
+        for (float t : ts) {
+            const CQuat expected = slerpAsWritten(a, b, t);
+            ASSERT_TRUE(sameBits(slerp(a, b, t), expected)) << i << " " << t;
+            ASSERT_TRUE(sameBits(slerpAlong(a, b, arc, t), expected)) << i << " " << t;
+        }
+    }
 }
 
 TEST(QuatTest, SquadEndsAndIntermediatePoint) {

@@ -2,6 +2,7 @@
 // block index) against the plain paths they replaced, kept behind switches for these tests:
 // the same bytes out, the same results, on every input.
 #include "engine/files/codec/codec.h"
+#include "engine/files/codec/codec_dbc.h"
 #include "engine/files/codec/codec_huffman.h"
 #include "engine/files/codec/codec_lzw.h"
 #include "engine/files/codec/codec_pipe.h"
@@ -25,8 +26,12 @@ int below(SRandom& rng, int n) {
 void usePlainPaths(CCodec* codec) {
     if (auto* lzw = dynamic_cast<CLZWDecompress*>(codec))
         lzw->setPlainReader(true);
-    if (auto* tree = dynamic_cast<CHuffmanTree*>(codec))
+    if (auto* tree = dynamic_cast<CHuffmanTree*>(codec)) {
         tree->setPlainLeaderSearch(true);
+        tree->setStepwiseClimb(true);
+    }
+    if (auto* dbc = dynamic_cast<CDBCDecompress*>(codec))
+        dbc->setPlainBlocks(true);
     if (auto* pipe = dynamic_cast<CPipeCodec*>(codec)) {
         pipe->setPlainBuffers(true);
         for (int i = 0; i < pipe->stageCount(); i++)
@@ -218,10 +223,14 @@ TEST(CodecPlainPaths, HuffmanBlockIndexNamesTheLeaderTheWalkFinds) {
 }
 
 TEST(CodecPlainPaths, FastAndPlainPathsGiveTheSameBytes) {
-    // LZW, Huffman and the three pipes, both ways, whole and in small uneven spans (which
-    // wrap the pipes' rings at every offset), on intact and damaged streams.
-    const ECompressionType types[] = {eCompressionLZW, eCompressionHuffman, eCompressionRleBwtMtfRleHuffman,
-                                      eCompressionBwtMtfLzw, eCompressionRleBwtMtfRleFibonacci};
+    // LZW, Huffman, the three pipes and the block-wise best of several, both ways, whole and in small uneven spans
+    // (which wrap the pipes' rings at every offset), on intact and damaged streams.
+    const ECompressionType types[] = {eCompressionLZW,
+                                      eCompressionHuffman,
+                                      eCompressionRleBwtMtfRleHuffman,
+                                      eCompressionBwtMtfLzw,
+                                      eCompressionRleBwtMtfRleFibonacci,
+                                      eCompressionDBC};
     struct {
         int maxIn;
         int maxOut;
@@ -235,6 +244,8 @@ TEST(CodecPlainPaths, FastAndPlainPathsGiveTheSameBytes) {
             for (const auto& drive : drives) {
                 if (drive.maxIn < 100 && input.data.size() > 3000)
                     continue; // byte-sized spans over the small inputs only
+                if (type == eCompressionDBC && drive.maxIn < kDBCHeaderSize)
+                    continue; // the block-wise codec reads each block header whole
                 const std::string how = what + ", spans up to " + std::to_string(drive.maxIn);
                 const uint32_t seed = static_cast<uint32_t>(rng());
                 const bool uneven = &drive == &drives[1];
@@ -260,6 +271,56 @@ TEST(CodecPlainPaths, FastAndPlainPathsGiveTheSameBytes) {
                 fast = run(type, false, false, damaged, seed, drive.maxIn, drive.maxOut);
                 plain = run(type, false, true, damaged, seed, drive.maxIn, drive.maxOut);
                 expectSameRuns(fast, plain, how + ", damaged");
+            }
+        }
+    }
+}
+
+TEST(CodecPlainPaths, WholeHuffmanBlocksDecodeAsTheExactConversionDoes) {
+    // The whole-block path against the exact buffer conversion with the one-by-one exchanges,
+    // on every input: the sizes right, one short and one over, the stream cut short or with a
+    // byte too many, and damaged; the same verdict and, where it succeeds, the same bytes.
+    SRandom rng(0x5EEDu);
+    CReportCapture quiet;
+    for (const SInput& input : inputTable()) {
+        const ByteVector packed = compressWithType(eCompressionHuffman, input.data);
+        const int size = static_cast<int>(input.data.size());
+        struct SCase {
+            std::string what;
+            ByteVector in;
+            int outBytes;
+        };
+        ByteVector cut(packed.begin(), packed.end() - (packed.size() > 1 ? 1 : 0));
+        ByteVector longer = packed;
+        longer.push_back(static_cast<uint8_t>(rng()));
+        const SCase cases[] = {
+            {"exact", packed, size},
+            {"one short", packed, size - 1},
+            {"one over", packed, size + 1},
+            {"cut short", cut, size},
+            {"byte too many", longer, size},
+            {"damaged", damage(packed, rng), size},
+            {"damaged over", damage(packed, rng), size + 7},
+        };
+        for (const SCase& c : cases) {
+            const std::string what = input.name + ", " + c.what;
+            if (c.outBytes < 0)
+                continue;
+            CHuffmanDecompress fast, plain;
+            plain.setPlainLeaderSearch(true);
+            plain.setStepwiseClimb(true);
+            ByteVector fastOut(static_cast<size_t>(c.outBytes) + 1, 0xAB), plainOut(fastOut);
+            plain.start();
+            const bool plainOk =
+                plain.convertBufferExactly(c.in.data(), static_cast<int>(c.in.size()), plainOut.data(), c.outBytes);
+            const bool fastOk =
+                fast.decodeExactly(c.in.data(), static_cast<int>(c.in.size()), fastOut.data(), c.outBytes);
+            ASSERT_EQ(fastOk, plainOk) << what;
+            if (plainOk) {
+                EXPECT_TRUE(fastOut == plainOut) << what;
+            }
+            if (c.what == "exact") {
+                EXPECT_TRUE(fastOk) << what;
             }
         }
     }

@@ -6,8 +6,10 @@
 #include "engine/runtime/memory/remote_heap.h"
 #include "tests/support/report_capture.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -212,6 +214,38 @@ TEST(StringTest, FreedBlocksReturnToTheHeap) {
         EXPECT_EQ(getFastStringHeap().mUsedBytes, usedBefore + 20) << "12 characters + count + NUL, aligned to 4";
     }
     EXPECT_EQ(getFastStringHeap().mUsedBytes, usedBefore);
+}
+
+// The lock is biased to the thread that uses strings first; another thread allocating beside
+// it must end the bias without losing a block: both threads build and drop strings at once,
+// and afterwards the heap is sound and holds what it held before.
+TEST(StringTest, AnotherThreadAllocatingBesideTheOwnerKeepsTheHeapSound) {
+    FastString warmUp;
+    warmUp = "x";
+    const int usedBefore = getFastStringHeap().mUsedBytes;
+    const int blocksBefore = getFastStringHeap().mUsedBlocks;
+    std::atomic<int> ready{0};
+    auto work = [&ready](int seed) {
+        // Both start together, so that their allocations overlap.
+        ready.fetch_add(1);
+        while (ready.load() < 2) {
+        }
+        for (int i = 0; i < 200000; ++i) {
+            FastString a, b;
+            a = (i + seed) % 3 == 0 ? "short" : "a somewhat longer text";
+            b = a + "!";
+            if (b.isEmpty()) {
+                ADD_FAILURE() << "lost a string";
+            }
+        }
+    };
+    std::thread other(work, 1);
+    work(2);
+    other.join();
+    const char* problem = "";
+    EXPECT_TRUE(getFastStringHeap().validate(&problem)) << problem;
+    EXPECT_EQ(getFastStringHeap().mUsedBytes, usedBefore);
+    EXPECT_EQ(getFastStringHeap().mUsedBlocks, blocksBefore);
 }
 
 TEST(StringDeathTest, FormattedTextOf4096CharactersStops) {

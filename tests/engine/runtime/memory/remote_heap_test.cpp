@@ -236,4 +236,83 @@ TEST(RemoteHeapTest, RandomSequencesKeepBothTreesValid) {
     }
 }
 
+// The block the engine's recursive best-fit walk over the size tree chooses (ties: nearest the
+// root), computed from the public descriptors: what allocMemory must return.
+void recursiveBestFit(const CRemoteHeap& heap, int node, int size, int& best, int& bestSize) {
+    const SRemoteHeapBlock& b = heap.mDescriptors[node];
+    const int s = b.size & 0x7FFFFFFF;
+    if (s >= size && s < bestSize) {
+        best = node;
+        bestSize = s;
+    }
+    if (size < s && b.left != 0) {
+        recursiveBestFit(heap, b.left, size, best, bestSize);
+    }
+    if (s < bestSize && b.right != 0) {
+        recursiveBestFit(heap, b.right, size, best, bestSize);
+    }
+}
+
+// A heap whose used blocks are found through an index, beside one that keeps them in the
+// address tree, on the same random requests (frees of unknown, inner and out-of-range
+// addresses among them): both hand out the block the recursive walk chooses, keep the same
+// chain and stay valid.
+TEST(RemoteHeapTest, IndexedHeapHandsOutTheBlocksTheTreeWalkChooses) {
+    struct SCase {
+        int size;
+        int alignment;
+        int maxBlocks;
+        int maxRequest;
+    };
+    const SCase cases[] = {{65532, 4, 2048, 300}, {4096, 1, 200, 100}, {1 << 16, 32, 64, 4000}};
+    std::mt19937 random(99);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.size);
+        CRemoteHeap tree, indexed;
+        tree.init(kBase, c.size, c.alignment, c.maxBlocks);
+        indexed.init(kBase, c.size, c.alignment, c.maxBlocks);
+        std::vector<int16_t> table(size_t(c.size + c.alignment - 1) / size_t(c.alignment), 7);
+        indexed.indexUsedBlocks(table.data());
+        std::vector<unsigned> live;
+        for (int step = 0; step < 3000; ++step) {
+            const unsigned r = random() % 100;
+            if (live.empty() || r < 50) {
+                // Requests of a few sizes only, so that equal free sizes meet in the size tree.
+                const int size = 1 + int(random() % 8) * (c.maxRequest / 8) + int(random() % 3);
+                int best = -1, bestSize = 0x7FFFFFFF;
+                if (tree.mFreeTreeRoot != 0) {
+                    recursiveBestFit(tree, tree.mFreeTreeRoot, (size + c.alignment - 1) / c.alignment * c.alignment,
+                                     best, bestSize);
+                }
+                const unsigned a = tree.allocMemory(size);
+                ASSERT_EQ(indexed.allocMemory(size), a) << "step " << step;
+                if (a != 0) {
+                    ASSERT_EQ(a, tree.mDescriptors[best].address) << "step " << step;
+                    live.push_back(a);
+                }
+            } else if (r < 92) {
+                const size_t k = random() % live.size();
+                tree.freeMemory(live[k]);
+                indexed.freeMemory(live[k]);
+                live.erase(live.begin() + long(k));
+            } else {
+                // Addresses that start no used block change nothing.
+                const unsigned bogus[] = {0, kBase - 4, kBase + unsigned(c.size), live.empty() ? 0 : live[0] + 1,
+                                          0xFFFFFFFFu};
+                const unsigned b = bogus[random() % 5];
+                tree.freeMemory(b);
+                indexed.freeMemory(b);
+            }
+            ASSERT_EQ(chain(indexed), chain(tree)) << "step " << step;
+            const char* problem = "";
+            ASSERT_TRUE(indexed.validate(&problem)) << "step " << step << ": " << problem;
+            ASSERT_TRUE(tree.validate(&problem)) << "step " << step << ": " << problem;
+        }
+        // reset forgets the index as well as the blocks.
+        indexed.reset();
+        EXPECT_TRUE(indexed.validate());
+        EXPECT_EQ(indexed.allocMemory(8), kBase);
+    }
+}
+
 } // namespace

@@ -1,0 +1,171 @@
+// The walk form of loaded triangle trees (one array of nodes walked without recursion, faces
+// as whole triangles with their normals from load, leaves tested only on faces whose bounds
+// meet the query's box) against the node-by-node walks it replaced, which the same tree takes
+// once its walk form is taken away: the same answers, results, contacts and order, on random
+// queries of every walk against a written level.
+#include "engine/collision/collide_main.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/world/bounding_volume.h"
+#include "engine/world/portal_set.h"
+#include "engine/world/room.h"
+#include "tests/support/level_set_writer.h"
+#include "tests/support/temp_disc.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every node's walk form pointer and every leaf's normals, so that they can be taken away and
+// put back.
+struct SWalkForm {
+    std::vector<std::pair<CBoundingVolumeNode*, const SFlatTree*>> nodes;
+    std::vector<std::pair<CBoundingVolumeLeaf*, const CVector*>> leaves;
+
+    void gather(CBoundingVolumeNode* node) {
+        nodes.push_back({node, node->mFlat});
+        if (node->mFirstChild) {
+            gather(node->mFirstChild);
+            gather(node->second());
+        } else {
+            leaves.push_back({node->leaf(), node->leaf()->mNormals});
+        }
+    }
+    void take() {
+        for (auto& n : nodes) {
+            n.first->mFlat = nullptr;
+        }
+        for (auto& l : leaves) {
+            l.first->mNormals = nullptr;
+        }
+    }
+    void putBack() {
+        for (auto& n : nodes) {
+            n.first->mFlat = n.second;
+        }
+        for (auto& l : leaves) {
+            l.first->mNormals = l.second;
+        }
+    }
+};
+
+// What a query left: its answer, the nearest time, and every result field by field.
+std::string outcome(bool hit, const CCollisionInfo& q) {
+    std::ostringstream s;
+    s.precision(9);
+    s << hit << " t " << q.nearestT << " n " << q.resultCount;
+    for (int i = 0; i < q.resultCount; ++i) {
+        const SCollisionResult& r = q.resultList[i];
+        s << " [" << r.point.x << "," << r.point.y << "," << r.point.z << " n " << r.normal.x << "," << r.normal.y
+          << "," << r.normal.z << " d " << r.depth << " f " << r.faceIndex << " leaf " << r.context.leaf << " tri "
+          << r.context.triIndex << " part " << r.context.part << " ground " << r.context.groundType << " brk "
+          << r.context.breaker << " times " << r.firstTime << "," << r.secondTime << " tri " << r.triCopy.V0.x << ","
+          << r.triCopy.V1.y << "," << r.triCopy.V2.z << "," << r.triCopy.nx << "," << r.triCopy.flags << "]";
+    }
+    return s.str();
+}
+
+class TreeWalkForm : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        bvt_setRoomPartFlagsToIgnore(0);
+        gPortalSet->unload();
+    }
+    CTempDisc mDisc;
+};
+
+TEST_F(TreeWalkForm, WalksGiveTheNodeByNodeWalksResults) {
+    SLevelSetDesc d = generatedLevel(2, 2, 30.0f, 300, 77);
+    mDisc.add("sets/walks.bst", writeLevelSet(d));
+    mDisc.mount();
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(gPortalSet->load("walks", error, messages)) << static_cast<const char*>(error);
+    std::vector<CBoundingVolumeNode*> roots;
+    SWalkForm form;
+    for (int i = 0; i < gPortalSet->mNumRooms; ++i) {
+        CRoom* room = gPortalSet->mRooms[i];
+        if (room && room->mTriangleTree && room->mTriangleTree->getTree()) {
+            roots.push_back(room->mTriangleTree->getTree());
+            ASSERT_NE(roots.back()->mFlat, nullptr);
+            form.gather(roots.back());
+        }
+    }
+    ASSERT_FALSE(roots.empty());
+
+    std::mt19937 rng(2024);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    auto point = [&] { return CVector(0.5f + 59 * u(rng), 0.5f + 11 * u(rng), 0.5f + 59 * u(rng)); };
+    int hits = 0, contacts = 0, compared = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const int kind = i % 6;
+        const CVector a = point();
+        CVector dir(u(rng) * 2 - 1, u(rng) * 2 - 1, u(rng) * 2 - 1);
+        dir = dir * (2.0f + 20.0f * u(rng));
+        const float radius = 0.2f + 1.5f * u(rng);
+        const bool oneSided = u(rng) < 0.7f;
+        const bool firstHit = u(rng) < 0.2f;
+        const CMatrix turn = [&] {
+            CMatrix m;
+            m.identity();
+            return m;
+        }();
+        auto setUp = [&](CCollisionInfo& q) {
+            switch (kind) {
+            case 0:
+                q.setupRay(a, a + dir);
+                q.oneSided = oneSided;
+                break;
+            case 1:
+                q.setupSphere(a, radius);
+                break;
+            case 2:
+                q.setupMovingSphere(a, radius * 0.5f, dir * 0.25f);
+                break;
+            case 3:
+                q.setupCapsule(a, a + CVector(0, radius, 0), radius * 0.5f, dir * 0.2f);
+                break;
+            case 4: {
+                const float sides[3] = {radius, radius * 0.5f, radius};
+                const float R[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
+                q.setupBoxODE(&a.x, R, sides);
+                break;
+            }
+            default:
+                q.setupOrientedBox(CBoundingBox3D(CVector(-radius, -0.3f, -radius), CVector(radius, 0.3f, radius)), a,
+                                   turn, CVector(0, 0, 0));
+                break;
+            }
+            q.stopAtFirstHit = firstHit;
+        };
+        // Some queries skip a part kind, as the game's purposes do.
+        bvt_setRoomPartFlagsToIgnore(i % 7 == 0 ? 0x4 : 0);
+        for (CBoundingVolumeNode* root : roots) {
+            SCollisionResult flatResults[12], oldResults[12];
+            CCollisionInfo flat, old;
+            flat.setResultList(flatResults, 0, 12);
+            old.setResultList(oldResults, 0, 12);
+            setUp(flat);
+            setUp(old);
+            const bool flatHit = flat.intersectBVT(root);
+            form.take();
+            const bool oldHit = old.intersectBVT(root);
+            form.putBack();
+            ASSERT_EQ(outcome(flatHit, flat), outcome(oldHit, old)) << "query " << i << " kind " << kind;
+            hits += flatHit;
+            contacts += flat.resultCount;
+            ++compared;
+        }
+    }
+    // The table reaches hits and misses of every kind.
+    EXPECT_GT(hits, 300);
+    EXPECT_GT(contacts, 500);
+    EXPECT_GT(compared, 5000);
+}
+
+} // namespace

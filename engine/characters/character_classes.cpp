@@ -3,14 +3,6 @@
 
 #include "engine/entity/actor.h"
 
-namespace {
-constexpr int kCinematEventCapacity = 64;
-}
-
-CEntityClassTypeRegistry gCinematEventRegistry(kCinematEventCapacity);
-
-void CinematGlobals::initClass() {}
-
 void CharacterGlobals::initClass() {}
 
 void CharacterTypesGlobals::initClass() {}
@@ -30,5 +22,3 @@ ENTITY_STAND_IN_CLASS(CMainCharacter, CHuman);
 ENTITY_STAND_IN_CLASS(CSplinePath, CActor);
 
 ENTITY_STAND_IN_CLASS(CCameraPathActor, CSplinePath);
-
-ENTITY_STAND_IN_CLASS(CCinematicSkeletonModel, CActor);

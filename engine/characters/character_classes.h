@@ -96,14 +96,3 @@ class CCameraPathActor : public CSplinePath {
     CEntityClassType* getClassType() const override { return &registryEntry; }
     ENTITY_CLASS_MEMBERS();
 };
-
-// The cinematic event classes are entity classes of a registry of their own; the level
-// reader's "cinemat-version-list" block resets and sets their file versions as it does for
-// actors.
-extern CEntityClassTypeRegistry gCinematEventRegistry;
-
-// A level actor with a skinned model that cinematics drive.
-class CCinematicSkeletonModel {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};

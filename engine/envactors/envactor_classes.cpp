@@ -6,7 +6,3 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 
 ENTITY_STAND_IN_CLASS(CEmitter, CActor);
-
-ENTITY_STAND_IN_CLASS(CPathPoint, CActor);
-
-ENTITY_STAND_IN_CLASS(CWayPoint, CActor);

@@ -9,13 +9,3 @@ class CEmitter {
   public:
     ENTITY_CLASS_MEMBERS();
 };
-
-class CPathPoint {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class CWayPoint {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};

@@ -7,6 +7,7 @@
 #include "engine/envactors/glass.h"
 #include "engine/envactors/grass.h"
 #include "engine/envactors/lite_bulb.h"
+#include "engine/envactors/path_point.h"
 #include "engine/envactors/sign.h"
 #include "engine/envactors/volfog.h"
 #include "engine/envactors/vollite.h"

@@ -32,7 +32,7 @@ void appendMaterials(std::string& out, const std::vector<SCibMaterialDesc>& mate
 void appendVariant(std::string& out, const SCibVariantDesc& v) {
     appendWord(out, v.version);
     appendWord(out, int32_t(v.parts.size()));
-    appendWord(out, int32_t(v.materials.size()));
+    appendWord(out, v.materialCount ? *v.materialCount : int32_t(v.materials.size()));
     appendWord(out, int32_t(v.decals.size()));
     appendWord(out, int32_t(v.rules.size()));
     for (const SCibPartDesc& p : v.parts) {

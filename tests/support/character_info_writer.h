@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ struct SCibVariantDesc {
     std::vector<SCibMaterialDesc> materials;
     std::vector<SCibMaterialDesc> decals;
     std::vector<SCibRuleDesc> rules;
+    std::optional<int32_t> materialCount; // written instead of the number of materials when set
 };
 
 struct SCharacterInfoDesc {

@@ -256,7 +256,7 @@ void CStreamingCinemat::CElement::apply(const CVector& scale, const CVector& off
 CStreamingCinemat::CStreamingCinemat()
     : mName{}, mVersion(kStreamingCinematVersion), mNumFrames(0), mFps(0.0f), mFrameSize(0), mHeaderSize(0),
       mTime(0.0f), mState(eIdle), mZoom(-1.0f), mSavedFocalLength(0.0f), mRoomMask{}, mStream(nullptr), mInputBuffer(0),
-      mHoldsCamera(false) {}
+      mStarted(false), mHoldsCamera(false) {}
 
 CStreamingCinemat::~CStreamingCinemat() {
     stop();
@@ -473,9 +473,11 @@ void CStreamingCinemat::play() {
     }
     debugPrintf("Beginning playback of cinemat %s\n", mName);
     mState = ePlaying;
+    mStarted = true;
     mZoom = -1.0f;
-    mSavedFocalLength = -1.0f;
-    for (int i = 0; i < mElements.mCount; ++i) {
+    // A scene cued again while it played still holds the camera and the focal length it saved.
+    for (int i = 0; i < mElements.mCount && !mHoldsCamera; ++i) {
+        mSavedFocalLength = -1.0f;
         if (mElements[i].mType == CElement::eCamera) {
             if (gMainView) {
                 mSavedFocalLength = gMainView->mFocalLength;
@@ -483,7 +485,6 @@ void CStreamingCinemat::play() {
             }
             gPortalSet->mCinematicStreaming = true;
             mHoldsCamera = true;
-            break;
         }
     }
     for (int i = 0; i < mElements.mCount; ++i) {
@@ -579,7 +580,8 @@ void CStreamingCinemat::apply() {
 }
 
 void CStreamingCinemat::stop() {
-    if (mState == ePlaying) {
+    // A scene cued again while it played keeps its actors and camera until it stops.
+    if (mState == ePlaying || mStarted) {
         // Another scene may hold the camera: only the scene that took it gives it back.
         if (mHoldsCamera) {
             if (gMainView) {
@@ -607,6 +609,7 @@ void CStreamingCinemat::stop() {
         CMini3D::lockManagedTextureCache(false);
     }
     mState = eIdle;
+    mStarted = false;
     mHoldsCamera = false;
     if (mStream) {
         mStream->close();
@@ -631,7 +634,7 @@ void CStreamingCinemat::packageHandler__cin(int, const char* name, CInStream& st
         return;
     }
     if (gStreamingCinematCount >= kMaxStreamingCinemats) {
-        debugPrintf("Streaming cinemat cache full.  (Size is %d)", gStreamingCinematCount);
+        debugPrintf("Streaming cinemat cache full.  (Size is %d)\n", gStreamingCinematCount);
         return;
     }
     auto* scene = new (std::nothrow) CStreamingCinemat;

@@ -125,6 +125,7 @@ class CStreamingCinemat {
     uint8_t mRoomMask[64];
     CInStreamFileAsync* mStream;
     uintptr_t mInputBuffer; // taken from streamBufferHeap; 0 when the stream has its own
+    bool mStarted;          // played since the last stop: its actors and rooms are the scene's
     bool mHoldsCamera;
 
   private:

@@ -52,17 +52,19 @@ constexpr int kStreamBufferBlocks = 16;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kStopMargin = 0.01f; // a script stop leaves this much of the scene to play
 
-// Owns the stream buffer; frees it with the program.
+// The stream buffer the read-ahead buffers are cut from; streamBufferDynamic owns it and frees
+// it with the program.
+void* streamBuffer = nullptr;
+
 class CStreamBufferDynamic {
   public:
     ~CStreamBufferDynamic() { release(); }
     void release() {
-        if (mBuffer) {
-            ourFree(mBuffer);
-            mBuffer = nullptr;
+        if (streamBuffer) {
+            ourFree(streamBuffer);
+            streamBuffer = nullptr;
         }
     }
-    void* mBuffer = nullptr;
 };
 
 CStreamBufferDynamic streamBufferDynamic;
@@ -882,12 +884,12 @@ void CinematGlobals::initClass() {
     stopStreamingCinemats();
     streamBufferHeap.kill();
     streamBufferDynamic.release();
-    streamBufferDynamic.mBuffer = ourMemAlign(kStreamBufferAlignment, kStreamingCinematStreamBufferSize);
-    if (!streamBufferDynamic.mBuffer) {
+    streamBuffer = ourMemAlign(kStreamBufferAlignment, kStreamingCinematStreamBufferSize);
+    if (!streamBuffer) {
         GTFO("Out of memory");
     }
-    streamBufferHeap.init(addressToWord(streamBufferDynamic.mBuffer), kStreamingCinematStreamBufferSize,
-                          kStreamBufferAlignment, kStreamBufferBlocks);
+    streamBufferHeap.init(addressToWord(streamBuffer), kStreamingCinematStreamBufferSize, kStreamBufferAlignment,
+                          kStreamBufferBlocks);
     registerCinematEventClasses();
     // The machine may keep its exports across a second start-up: the functions go in once.
     if (!KelvoVirtualMachine::isInitialized() ||

@@ -18,16 +18,6 @@
 
 namespace {
 
-SKeyDesc key(int frame, float a = 0, float b = 0, float c = 0, float d = 0) {
-    SKeyDesc k;
-    k.frame = frame;
-    k.v[0] = a;
-    k.v[1] = b;
-    k.v[2] = c;
-    k.v[3] = d;
-    return k;
-}
-
 SAnimationDesc animation(const std::string& name, int frames, std::vector<SAnimEventDesc> events = {}) {
     SAnimationDesc a;
     a.name = name;
@@ -105,7 +95,9 @@ void CharacterTest::addFigureFiles() {
     SAnimFileDesc dance = animationFile(11);
     STagDesc sync;
     sync.name = "sync";
-    sync.position = {0, {key(0, 0, 0, 3)}, -1};
+    SKeyDesc ahead; // frame 0: 3 ft along z
+    ahead.v[2] = 3.0f;
+    sync.position = {0, {ahead}, -1};
     dance.tags.push_back(sync);
     mDisc.add("animations/dance.ani", writeAnimationFile(dance));
 

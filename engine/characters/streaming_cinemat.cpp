@@ -207,6 +207,9 @@ void CStreamingCinemat::CElement::apply(const CVector& scale, const CVector& off
         }
         break;
     case eSkinnedActor: {
+        if (!mActor) {
+            break; // the actor left the level
+        }
         auto* model = static_cast<CDeformableModelInstance*>(mActor->getDFMInstancePtr());
         if (!model) {
             debugPrintf("Can't get DFM for actor %s\n", mActor->getName());
@@ -246,7 +249,9 @@ void CStreamingCinemat::CElement::apply(const CVector& scale, const CVector& off
     case eBreaker:
         break;
     case eActor:
-        mActor->warpToEulerAngles(pos, angles);
+        if (mActor) {
+            mActor->warpToEulerAngles(pos, angles);
+        }
         break;
     default:
         GTFO("Unknown streaming cinemat element type.");
@@ -835,6 +840,17 @@ void resetStreamingCinematCache() {
         gStreamingCinematList[i] = nullptr;
     }
     gStreamingCinematCount = 0;
+}
+
+void forgetStreamingCinematActor(CActor* actor) {
+    for (int i = 0; i < gStreamingCinematCount; ++i) {
+        CStreamingCinemat* scene = gStreamingCinematList[i];
+        for (int e = 0; e < scene->mElements.mCount; ++e) {
+            if (scene->mElements[e].mActor == actor) {
+                scene->mElements[e].mActor = nullptr;
+            }
+        }
+    }
 }
 
 // ---- Start-up ---------------------------------------------------------------------------------

@@ -164,3 +164,5 @@ void applyStreamingCinemats();
 void stopStreamingCinemats();
 // Stops and deletes every cached scene (level unload, cache resets).
 void resetStreamingCinematCache();
+// An actor leaves the level: the elements bound to it pose nothing from now on.
+void forgetStreamingCinematActor(CActor* actor);

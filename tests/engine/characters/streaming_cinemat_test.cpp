@@ -8,6 +8,7 @@
 #include "engine/characters/character_classes.h"
 #include "engine/characters/cinematic_skeleton_model.h"
 #include "engine/characters/streaming_cinemat.h"
+#include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/envactors/path_point.h"
@@ -691,6 +692,26 @@ TEST_F(StreamingCinematTest, TheSoundTrackStartsWithPlayAndItsSubtitlesFollowThe
     EXPECT_EQ(exceptionText(), "") << "missing subtitles are no error";
     EXPECT_NE(capture.text().find("CINEMAT: *** WARNING *** error caching subtitles for quiet.wav - "),
               std::string::npos);
+}
+
+TEST_F(StreamingCinematTest, ActorsLeavingAndTheLevelGoingLeaveNothingBehind) {
+    loadStage();
+    addScene("exit", scene(21));
+    CStreamingCinemat* s = start("exit");
+    ASSERT_NE(s, nullptr);
+    step(0.05f);
+    deleteActor(mMarker);
+    mMarker = nullptr;
+    EXPECT_EQ(s->mElements[2].mActor, nullptr) << "the element lets the actor go";
+    EXPECT_EQ(s->mElements[1].mActor, mHero);
+    step(0.05f); // the Marker's element poses nothing
+    EXPECT_TRUE(isStreamingCinematPlaying("exit"));
+    EXPECT_NEAR(mHero->pos.z, 4.0f, 1e-3f); // frame 2 at 20 a second
+    // The level goes while the scene plays: the scene stops before the actors are deleted.
+    mGame.unloadLevel();
+    EXPECT_EQ(gStreamingCinematCount, 0);
+    EXPECT_FALSE(gMainView->mStreamingCinematActive);
+    EXPECT_FALSE(gPortalSet->mCinematicStreaming);
 }
 
 TEST_F(StreamingCinematTest, TheNineScriptFunctionsAreExported) {

@@ -106,7 +106,8 @@ struct SScene {
             for (size_t e = 0; e < desc.elements.size(); ++e) {
                 SCinematElementFrame data;
                 data.zoom = 2048;
-                data.root = cinematTransform(CVector(float(e), 0, 0.1f * float(f)), CEulerAngles(0, 0.02f * float(f), 0));
+                data.root =
+                    cinematTransform(CVector(float(e), 0, 0.1f * float(f)), CEulerAngles(0, 0.02f * float(f), 0));
                 for (size_t b = 0; b < desc.elements[e].parts.size(); ++b) {
                     data.parts.push_back(
                         cinematTransform(CVector(0, float(b), 0), CEulerAngles(0.01f * float(f), 0, 0.01f * float(b))));

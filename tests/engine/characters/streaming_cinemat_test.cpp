@@ -694,9 +694,25 @@ TEST_F(StreamingCinematTest, TheSoundTrackStartsWithPlayAndItsSubtitlesFollowThe
               std::string::npos);
 }
 
+// A marker that notes how many scenes were still cached when it was deleted.
+class CWatcher : public CPathPoint {
+  public:
+    ~CWatcher() override { scenesAtDeath = gStreamingCinematCount; }
+    static int scenesAtDeath;
+};
+int CWatcher::scenesAtDeath = -1;
+
 TEST_F(StreamingCinematTest, ActorsLeavingAndTheLevelGoingLeaveNothingBehind) {
     loadStage();
-    addScene("exit", scene(21));
+    auto* watcher = new CWatcher;
+    std::snprintf(watcher->name, sizeof(watcher->name), "Watcher");
+    mGame.addActorToList(watcher);
+    String error;
+    CStrList warnings;
+    ASSERT_TRUE(watcher->setupGracefully(error, warnings));
+    SCinematDesc desc = scene(21);
+    desc.elements.push_back({"Watcher", {}});
+    addScene("exit", desc);
     CStreamingCinemat* s = start("exit");
     ASSERT_NE(s, nullptr);
     step(0.05f);
@@ -708,7 +724,9 @@ TEST_F(StreamingCinematTest, ActorsLeavingAndTheLevelGoingLeaveNothingBehind) {
     EXPECT_TRUE(isStreamingCinematPlaying("exit"));
     EXPECT_NEAR(mHero->pos.z, 4.0f, 1e-3f); // frame 2 at 20 a second
     // The level goes while the scene plays: the scene stops before the actors are deleted.
+    CWatcher::scenesAtDeath = -1;
     mGame.unloadLevel();
+    EXPECT_EQ(CWatcher::scenesAtDeath, 0) << "no scene held the actor when it went";
     EXPECT_EQ(gStreamingCinematCount, 0);
     EXPECT_FALSE(gMainView->mStreamingCinematActive);
     EXPECT_FALSE(gPortalSet->mCinematicStreaming);

@@ -40,7 +40,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
 constexpr int kRooms = 12;
 
 // The game of the level: it keeps the subtitles handed to it.

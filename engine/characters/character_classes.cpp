@@ -3,14 +3,6 @@
 
 #include "engine/entity/actor.h"
 
-namespace {
-constexpr int kCinematEventCapacity = 64;
-}
-
-CEntityClassTypeRegistry gCinematEventRegistry(kCinematEventCapacity);
-
-void CinematGlobals::initClass() {}
-
 void CharacterGlobals::initClass() {}
 
 void CharacterTypesGlobals::initClass() {}
@@ -26,5 +18,3 @@ void CCharacter::queueScriptWalkInfo(SScriptWalkInfo&, bool) {}
 ENTITY_STAND_IN_CLASS(CHuman, CCharacter);
 
 ENTITY_STAND_IN_CLASS(CMainCharacter, CHuman);
-
-ENTITY_STAND_IN_CLASS(CCinematicSkeletonModel, CActor);

@@ -34,8 +34,8 @@ class SScriptWalkInfo {
     CVector mTarget{0.0f, 0.0f, 0.0f};
 };
 
-// ---- Least forms until characters are built: the character and the spline path are actors,
-// a character takes walk orders (and does nothing with them yet), a path has its debug colour.
+// ---- Least forms until characters are built: the character is an actor that takes walk
+// orders (and does nothing with them yet).
 class CCharacterBase : public CActor {
   public:
     ENTITY_CLASS_MEMBERS();
@@ -64,14 +64,3 @@ class CMainCharacter {
 };
 
 // ---- End of least forms ------------------------------------------------------------------
-
-// The cinematic event classes are entity classes of a registry of their own; the level
-// reader's "cinemat-version-list" block resets and sets their file versions as it does for
-// actors.
-extern CEntityClassTypeRegistry gCinematEventRegistry;
-
-// A level actor with a skinned model that cinematics drive.
-class CCinematicSkeletonModel {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};

@@ -2,6 +2,7 @@
 // folder registers (see engine/entity/script/class_offers.h;
 // engine/runtime/class_registration.cpp orders them).
 #include "engine/characters/character_classes.h"
+#include "engine/characters/cinematic_skeleton_model.h"
 #include "engine/entity/script/class_offers.h"
 
 void registerCharacterClasses() {

@@ -1,23 +1,102 @@
-// Cinematics of a level, as the level loader creates them. Only what the loader and the
-// unloading need exists until cinematics are built: a named cinematic that skips its data.
+// Text cinematics: named, timed scenes a level file describes. The level loader creates each
+// cinematic of the level's list, names it and lets it read its block: a "properties" block (skip
+// subroutine, duration, event count) and one block per event, named after the event's class
+// and holding its properties. Events are entities of their own registry (the cinematic event
+// classes), kept sorted by time. Scripts begin and end a cinematic through the game object;
+// both are bookkeeping: nothing advances a cinematic's clock or runs its events yet.
 #pragma once
 
+#include "engine/entity/entity.h"
+#include "engine/entity/eventobj.h"
+#include "engine/files/strings/kvarray.h"
+
+#include <cstdint>
+
+class COutStream;
 class CReader;
 class String;
+
+// The base of the cinematic event classes.
+class CCinematEventBase : public CEntity {
+  public:
+    CCinematEventBase();
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    ~CCinematEventBase() override;
+    virtual void copyMe(const CCinematEventBase& other);
+    virtual int execute() = 0;
+    virtual int process(float dt); // 3
+
+    ENTITY_CLASS_MEMBERS();
+    static int fileVersion;
+
+    int32_t mFlags;
+    float mEventTime; // seconds from the cinematic's start; the sort key
+    float mDuration;
+    float mParam;
+};
+
+// An event that calls a level script function.
+class CCinematEventScript : public CCinematEventBase {
+  public:
+    CCinematEventScript();
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    ~CCinematEventScript() override;
+    void copyMe(const CCinematEventBase& other) override;
+    int execute() override; // calls the command without arguments; 3
+
+    static CEntity* CreateFunc();
+    ENTITY_CLASS_MEMBERS();
+    static int fileVersion;
+
+    CEventCommand mCommand;
+};
+
+// The cinematic event classes: the level loader creates events and checks their file versions
+// through this pointer; start-up (registerCinematEventClasses) fills the registry behind it.
+constexpr int kCinematEventRegistryCapacity = 10;
+extern CEntityClassTypeRegistry theCinematEventRegistry;
+extern CEntityClassTypeRegistry* gCinematEventRegistry;
+// Enters the event classes afresh; the script event reads its "eventTime".
+void registerCinematEventClasses();
+
+// -1, 0 or 1 as the first event's time is smaller, equal or greater (for qsort).
+int eventsCompareFunction(const CCinematEventBase** a, const CCinematEventBase** b);
 
 class CCinemat {
   public:
     static constexpr int kNameLength = 64;
+    static constexpr int kMaxEventClassNameLength = 32;
 
     CCinemat();
-    // Reads the cinematic's block; the reader stands inside it. Until cinematics are built the
-    // block's items are skipped.
+    ~CCinemat(); // frees the events
+    CCinemat(const CCinemat&) = delete;
+    CCinemat& operator=(const CCinemat&) = delete;
+
+    // Reads the cinematic's block up to the end of the block named after it (not consumed) or
+    // the end of the text; false with a message. The events read come out sorted by time.
     bool readText(CReader& reader, String& error);
-    // Starts and ends playback; false with a message. Until cinematics are built there are no
-    // events to run, so both succeed at once.
+    // Marks the start: the clock and the playback state cleared. True.
     bool begin(String& error);
+    // True; nothing changes.
     bool end(String& error);
+    // Clears the name and the skip subroutine, the clock, and deletes the events.
     void freeMemory();
+    // The events' bytes; nothing is written.
+    int getMemoryUsageReport(COutStream& out, bool detail);
+
+    int getEventCount() const { return mEvents.mCount; }
+    CCinematEventBase* getEvent(int i) const { return mEvents[i]; }
 
     char mName[kNameLength];
+    Array<CCinematEventBase*> mEvents;
+    float mTime;
+    char mSkipSubroutine[kNameLength];
+    float mDuration;
+    int32_t mPlaybackState[2];
+    bool mPlaybackFlag;
+
+  private:
+    bool readProperty(CReader& reader, const char* tag, String& error);
+    bool readEvent(CReader& reader, const char* tag, int& filled, String& error);
+    void deleteEvents();
 };

@@ -1,6 +1,7 @@
 // The game object's list of level actors: adding and removing, unique names, the sorted name
 // index with exact and wildcard search, enabling, and the transient recycler.
 #include "engine/ai/actor_group.h"
+#include "engine/characters/streaming_cinemat.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/files/strings/path_utils.h"
@@ -218,6 +219,7 @@ void CGameBase::aboutToRemoveActor(CActor* actor) {
     for (int i = 0; i < mActorGroups.mCount; ++i) {
         mActorGroups[i].removeByPointer(actor);
     }
+    forgetStreamingCinematActor(actor);
 }
 
 void CGameBase::addActorToTransientRecycler(CActor* actor) {

@@ -306,7 +306,7 @@ bool CGameBase::readLevelProperty(CReader& reader, const String& tag, SLevelBloc
         return true;
     }
     if (inside.cinematVersionList) {
-        return readClassVersion(reader, tag, gCinematEventRegistry, "Failed to read event version for actor (%s). %s",
+        return readClassVersion(reader, tag, *gCinematEventRegistry, "Failed to read event version for actor (%s). %s",
                                 "Event type %s is saved in level in format version %d, but the latest version this "
                                 ".EXE supports is %d!",
                                 error);
@@ -427,7 +427,7 @@ bool CGameBase::readLevelBlockStart(CReader& reader, const String& tag, SLevelBl
         inside.cinematVersionList =
             enterBlock(reader, tag, "Loading cinemat version list ...\n", inside.openBlocks, error);
         if (inside.cinematVersionList) {
-            gCinematEventRegistry.goOriginalFileVersions();
+            gCinematEventRegistry->goOriginalFileVersions();
         }
         return inside.cinematVersionList;
     }

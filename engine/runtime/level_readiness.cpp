@@ -147,6 +147,8 @@ void CGameBase::unloadLevel() {
     debugPrintf("CGameBase: unloadLevel(%s)\n", mLevelName);
     mActorGroups.n(0); // destroyed last first
     mActorGroups.allocate(0);
+    // The streamed cinematics hand their actors back before the actors go.
+    resetStreamingCinematCache();
     // Deleting an actor takes it off its list, so the heads move on.
     while (mActorListHead) {
         mActorListHead->deleteThis();
@@ -188,7 +190,6 @@ void CGameBase::unloadLevel() {
     gSweepObjects->reset();
     gPhysics->makeSureWorldIsEmpty();
     gChunks->reset();
-    resetStreamingCinematCache();
     releaseAssets();
     if (!gUseStagingArea) {
         gSound->removeUnused();

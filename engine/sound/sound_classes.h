@@ -19,6 +19,7 @@ class HSoundInstance {
   public:
     static void initClass();
     bool isActive() const { return false; }
+    float getPlaybackTime() const { return 0.0f; } // seconds played; 0 when not playing
     void stop(bool) {}
     void setPosition(const CVector&) {}
     void setVelocity(const CVector&) {}

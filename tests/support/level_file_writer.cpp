@@ -51,6 +51,16 @@ CLevelFileWriter& CLevelFileWriter::block(const std::string& tag, const Pairs& p
     return *this;
 }
 
+CLevelFileWriter& CLevelFileWriter::beginBlock(const std::string& tag) {
+    check(mState->writer.beginBlock(tag.c_str(), mState->err), tag.c_str());
+    return *this;
+}
+
+CLevelFileWriter& CLevelFileWriter::endBlock() {
+    check(mState->writer.endBlock(mState->err), "end of block");
+    return *this;
+}
+
 void CLevelFileWriter::writeNamedBlocks(const char* tag, const std::vector<std::pair<std::string, Pairs>>& blocks) {
     check(mState->writer.beginBlock(tag, mState->err), tag);
     for (const auto& [name, properties] : blocks) {

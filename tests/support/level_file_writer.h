@@ -33,6 +33,10 @@ class CLevelFileWriter {
     // section), list-of-heros (hero_N, actor), cinemat-version-list, cinemat-list ("cinemat",
     // name), selection-sets-for-editor-only; any tag.
     CLevelFileWriter& block(const std::string& tag, const Pairs& properties);
+    // A block of any name opened for what follows (nested blocks, such as a cinematic's
+    // "properties" and event blocks inside the "cinemats" block); endBlock closes the last.
+    CLevelFileWriter& beginBlock(const std::string& tag);
+    CLevelFileWriter& endBlock();
     // The "actors" block with one block of properties per actor.
     CLevelFileWriter& actors(const std::vector<std::pair<std::string, Pairs>>& actorBlocks);
     // The same with nested blocks in the actors' blocks (a spline path's "Keys").

@@ -4,6 +4,7 @@
 #include "engine/runtime/tools/memory_reports.h"
 
 #include "engine/anim/skeletal_system.h"
+#include "engine/characters/cinemat.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
@@ -145,11 +146,15 @@ void CGameBase::getActorMemoryUsageReport(COutStream& out, bool detail) {
 }
 
 void CGameBase::getCinematMemoryUsageReport(COutStream& out, bool detail) {
-    // No cinematics are loaded with a level yet, so none reports itself.
-    int count = 0;
-    int bytes = 0;
     if (detail) {
         out.printf("Memory usage for cinemats\n");
+    }
+    const int count = mCinematCount;
+    int bytes = 0;
+    for (int i = 0; i < count; ++i) {
+        bytes += mCinemats[i]->getMemoryUsageReport(out, detail);
+    }
+    if (detail) {
         out.printf("---------------------------------------\n");
         out.printf("%-30s%5d              %7d bytes\n", "TOTAL", count, bytes);
     } else {

@@ -1,9 +1,9 @@
 // The one way to declare an entity class (entity_class_registry.h): a class declared with it has
 // the record and the property rows its hand-written form gave. The spinner's rows are written out
 // here as they were before; a stand-in class keeps its name-only record.
+#include "engine/ai/ai_classes.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
-#include "engine/envactors/envactor_classes.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/physobj/spinner.h"
 #include "engine/render/model_instance.h"
@@ -80,11 +80,11 @@ TEST(EntityClassDeclaration, ADeclaredClassHasItsHandWrittenRecordAndRows) {
 
 TEST(EntityClassDeclaration, AStandInClassOnlyEntersItsName) {
     registerTestClasses();
-    CWayPoint::initClass(&gActorClassRegistry);
-    CEntityClassType written("CWayPoint", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+    CAINode::initClass(&gActorClassRegistry);
+    CEntityClassType written("CAINode", nullptr, nullptr, 1, &CActor::registryEntry, 0);
     written.inheritFromBase();
-    expectSameRecord(CWayPoint::registryEntry, written);
-    EXPECT_EQ(gActorClassRegistry.findByClassName("CWayPoint"), &CWayPoint::registryEntry);
+    expectSameRecord(CAINode::registryEntry, written);
+    EXPECT_EQ(gActorClassRegistry.findByClassName("CAINode"), &CAINode::registryEntry);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/trigger.h"
-#include "engine/envactors/envactor_classes.h"
 #include "engine/envactors/water_actor.h"
 #include "engine/envactors/wind.h"
 #include "engine/files/strings/kstring.h"

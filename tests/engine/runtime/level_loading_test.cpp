@@ -110,7 +110,8 @@ TEST_F(LevelLoadingTest, ALevelWithSectionsGroupsHeroesAndCinematics) {
     level.block("actor-list", {{"Late", "CLevelProp"}});
     level.block("cinemat-version-list", {{"CNoSuchEvent", "1"}});
     level.block("cinemat-list", {{"cinemat", "intro"}, {"cinemat", "outro"}});
-    level.cinemats({{"outro", {{"anything", "1"}}}, {"intro", {}}});
+    level.beginBlock("cinemats").beginBlock("outro").block("properties", {{"duration", "4"}}).endBlock();
+    level.block("intro", {}).endBlock();
     addFile("castle.lvl", level);
 
     String error;
@@ -140,6 +141,7 @@ TEST_F(LevelLoadingTest, ALevelWithSectionsGroupsHeroesAndCinematics) {
     EXPECT_EQ(mGame.findActorByName("Late")->levelSection, 2); // after the section list
     ASSERT_EQ(mGame.getCinematCount(), 2);
     EXPECT_STREQ(mGame.getCinemat(1)->mName, "outro");
+    EXPECT_EQ(mGame.getCinemat(1)->mDuration, 4.0f);
 
     // Deleting an actor takes it out of the level's groups first.
     deleteActor(door);

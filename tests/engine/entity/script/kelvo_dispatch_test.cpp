@@ -205,7 +205,8 @@ std::string normalized(const uint8_t* bytes, size_t size, const uint8_t* stack) 
             w = 0xB0000000u | (w - dataWord);
         } else if (w - cellsWord < uint32_t(sizeof(gKelvoWorkCells))) {
             w = 0xC0000000u | (w - cellsWord);
-        } else if (w - poolWord < uint32_t(String::kFastMemoryPoolSize)) {
+        } else if (w - poolWord < uint32_t(String::kFastMemoryPoolSize) && kelvoIsStringWord(w)) {
+            // A live string's block, not an integer that only happens to fall in the pool.
             w = 0xD0000000u;
         } else if (w == destructorWord) {
             w = 0xE0000000u;

@@ -4,6 +4,7 @@
 #include "engine/world/bounding_volume.h"
 
 #include "engine/collision/collide_main.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/physics/geom.h"
@@ -14,7 +15,6 @@
 #include "engine/runtime/memory/heap.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
-#include "engine/world/set_reader.h"
 
 #include <cmath>
 #include <cstring>

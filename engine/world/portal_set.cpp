@@ -5,6 +5,7 @@
 
 #include "engine/ai/ai_classes.h"
 #include "engine/envactors/water.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
@@ -26,7 +27,6 @@
 #include "engine/world/breaker.h"
 #include "engine/world/room.h"
 #include "engine/world/room_stream.h"
-#include "engine/world/set_reader.h"
 #include "engine/world/world_classes.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // The checked reader of level set records (see set_reader.h).
-#include "engine/world/set_reader.h"
+#include "engine/files/stream/set_reader.h"
 
 #include "engine/files/stream/stream.h"
 #include "engine/math/byte_order.h"

@@ -1,8 +1,9 @@
-// The checked reader of level set records (see set_reader.h).
+// The checked record reader (see set_reader.h).
 #include "engine/files/stream/set_reader.h"
 
 #include "engine/files/stream/stream.h"
 #include "engine/math/byte_order.h"
+#include "engine/runtime/diagnostics/fatal.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -17,6 +18,12 @@ bool CSetReader::fail(const char* format, ...) {
         va_end(args);
     }
     return false;
+}
+
+void CSetReader::stopIfFailed(const char* loader, const char* file) const {
+    if (mFailed) {
+        GTFO("%s - '%s': %s", loader, file ? file : "", mMessage);
+    }
 }
 
 bool CSetReader::bytes(void* dst, int n) {
@@ -91,16 +98,49 @@ CBoundingBox3D CSetReader::box() {
     return b;
 }
 
-int CSetReader::count(const char* what, int limit) {
-    int32_t n = i32();
+int CSetReader::count(const char* what, int limit, int recordBytes) {
+    const int32_t n = i32();
+    return checkCount(what, n, limit, recordBytes);
+}
+
+int CSetReader::checkCount(const char* what, int32_t n, int limit, int recordBytes) {
     if (mFailed) {
         return 0;
+    }
+    if (recordBytes > 0 && n > 0) {
+        const int left = remaining();
+        if (left >= 0 && left / recordBytes < limit) {
+            limit = left / recordBytes;
+        }
     }
     if (n < 0 || n > limit) {
         fail("Bad %s count %d (limit %d)", what, int(n), limit);
         return 0;
     }
     return n;
+}
+
+bool CSetReader::skip(int n) {
+    char chunk[256];
+    while (n > 0 && ok()) {
+        const int step = n < int(sizeof(chunk)) ? n : int(sizeof(chunk));
+        bytes(chunk, step);
+        n -= step;
+    }
+    return ok();
+}
+
+int CSetReader::remaining() {
+    const int end = mStream.length();
+    const int position = mStream.tell();
+    if (end < 0 || position < 0) {
+        return -1;
+    }
+    return end > position ? end - position : 0;
+}
+
+bool CSetReader::atEnd() {
+    return mFailed || mStream.peek() < 0;
 }
 
 void CSetReader::name(char* dst, int n) {

@@ -36,7 +36,7 @@ TEST_F(SkeletonDeathTest, WrongVersionAndOverfullTablesStop) {
             CSkeleton k;
             loadSkeleton(k, writeSkeletonFile(big));
         },
-        "bone count of 151 exceeds limit of 150");
+        "CSkeleton::loadStreamBinary - .*: Bad bone count 151 \\(limit 150\\)");
     SSkeletonDesc badParent = chainSkeleton(3);
     badParent.bones[1].parent = 2;
     badParent.bones[1].lastDescendant = 2;

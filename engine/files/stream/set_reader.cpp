@@ -21,8 +21,11 @@ bool CSetReader::fail(const char* format, ...) {
 }
 
 void CSetReader::stopIfFailed(const char* loader, const char* file) const {
+    if (mFailed && file) {
+        GTFO("%s - '%s': %s", loader, file, mMessage);
+    }
     if (mFailed) {
-        GTFO("%s - '%s': %s", loader, file ? file : "", mMessage);
+        GTFO("%s - %s", loader, mMessage);
     }
 }
 

@@ -23,7 +23,8 @@ class CSetReader {
     // Records a failure of the data itself (a count beyond its table, an index out of range).
     bool fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
     // For loaders whose damaged files are fatal: once failed, the fatal stop
-    // "<loader> - '<file>': <message>".
+    // "<loader> - '<file>': <message>" ("<loader> - <message>" for a record that does not know
+    // its file: a null file).
     void stopIfFailed(const char* loader, const char* file) const;
 
     bool bytes(void* dst, int n);

@@ -232,6 +232,7 @@ TEST_F(ModelDeathTest, DamagedModelsStopWithTheirMessages) {
         const char* name;
         SSkinnedModelDesc model;
         const char* message;
+        size_t keep = std::string::npos; // the bytes of the header kept
     };
     std::vector<SCase> cases;
     SSkinnedModelDesc v19 = bodyModel();
@@ -249,8 +250,13 @@ TEST_F(ModelDeathTest, DamagedModelsStopWithTheirMessages) {
     SSkinnedModelDesc badBone = bodyModel();
     badBone.parts[1].bone = 5;
     cases.push_back({"bone", badBone, "part 1 of 'bone' hangs on bone 5 of 5"});
+    // A file cut short and counts no file of its size could hold end in the reader's message.
+    cases.push_back({"cut", bodyModel(), "CDeformableModel::loadHeader - 'cut': Unexpected end of file", 300});
+    SSkinnedModelDesc manyParts = bodyModel();
+    manyParts.partCountOverride = 0x7FFFFFFF;
+    cases.push_back({"many", manyParts, "CDeformableModel::loadHeader - 'many': Bad part count 2147483647 \\(limit"});
     for (const SCase& c : cases) {
-        const std::string bytes = writeSkinnedModelHeader(c.model);
+        const std::string bytes = writeSkinnedModelHeader(c.model).substr(0, c.keep);
         EXPECT_DEATH(
             {
                 CInStreamMemory stream(bytes.data(), int(bytes.size()));

@@ -2,6 +2,7 @@
 #include "engine/files/stream/set_reader.h"
 
 #include "engine/files/stream/stream.h"
+#include "engine/files/strings/kstring.h"
 #include "engine/math/byte_order.h"
 #include "engine/runtime/diagnostics/fatal.h"
 
@@ -39,7 +40,7 @@ bool CSetReader::bytes(void* dst, int n) {
     }
     if (mStream.read(dst, n) != n) {
         std::memset(dst, 0, size_t(n));
-        return fail("Unexpected end of file");
+        return endOfData();
     }
     return true;
 }
@@ -131,6 +132,18 @@ bool CSetReader::skip(int n) {
         n -= step;
     }
     return ok();
+}
+
+bool CSetReader::string(FastString& out, int size) {
+    if (mFailed) {
+        out.empty();
+        return false;
+    }
+    return out.readBinary(mStream, size) || endOfData();
+}
+
+bool CSetReader::endOfData() {
+    return fail("Unexpected end of file");
 }
 
 int CSetReader::remaining() {

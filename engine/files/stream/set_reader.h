@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CInStream;
+class FastString;
 
 class CSetReader {
   public:
@@ -50,6 +51,11 @@ class CSetReader {
     void name(char* dst, int n);
     // A string padded so that it, its terminator and the padding take a multiple of 4 bytes.
     void paddedString(char* dst, int capacity);
+    // A NUL-terminated string field read as FastString::readBinary(stream, size) reads it.
+    bool string(FastString& out, int size);
+    // Records that a record read through stream() found the data ended: the reader's end-of-file
+    // failure (false).
+    bool endOfData();
     // The bytes left in the stream (at most: a text read may drop some), or -1 when the stream
     // cannot tell.
     int remaining();

@@ -311,6 +311,10 @@ TEST(CollisionMeshDeathTest, BadBlocksStop) {
     const std::string good = writeCollisionMeshBlock(tetra());
     std::string treeVersion = good;
     treeVersion[16 + 48 + 12 + 2] = 2;
+    // 36 bytes claiming 16 M triangles: version, ground type, one vertex, the count, 20 bytes.
+    std::string claim = good.substr(0, 8);
+    const char kOne[4] = {1, 0, 0, 0}, k16M[4] = {0, 0, 0, 1};
+    claim.append(kOne, 4).append(k16M, 4).append(20, '\0');
     struct SCase {
         std::string bytes;
         const char* message;
@@ -318,7 +322,8 @@ TEST(CollisionMeshDeathTest, BadBlocksStop) {
     const SCase cases[] = {
         {writeCollisionMeshBlock(v5), "CCollisionMesh::loadBinary - Bad version 5 must be 6"},
         {writeCollisionMeshBlock(badIndex), "CCollisionMesh::loadBinary - triangle 1 names vertex 4 of 4"},
-        {good.substr(0, 40), "CCollisionMesh::loadBinary - short read"},
+        {good.substr(0, 40), "CCollisionMesh::loadBinary - Bad collision mesh vertex count 4 \\(limit 2\\)"},
+        {claim, "CCollisionMesh::loadBinary - Bad collision mesh triangle count 16777216 \\(limit 1\\)"},
         {treeVersion, "CBoundingVolumeTree::loadBinary - Version mismatch"},
         {good.substr(0, good.size() - 2), "CCollisionMesh::loadBinary - Unexpected end of file"},
     };

@@ -3,7 +3,7 @@
 
 #include "engine/characters/character_classes.h"
 #include "engine/entity/actor.h"
-#include "engine/files/stream/stream.h"
+#include "engine/files/stream/set_reader.h"
 
 void AIGlobals::initClass() {}
 
@@ -25,56 +25,31 @@ CObstacleAvoidance* gObstacleAvoidance = &ourObstacleAvoidance;
 
 // ---- Least form until the navigation mesh is built ------------------------------------------
 
-namespace {
-
-bool readCount(CInStream& in, int* out) {
-    unsigned int word;
-    if (!readLittleEndianWord(in, &word) || int(word) < 0) {
-        return false;
-    }
-    *out = int(word);
-    return true;
-}
-
-// Reads and drops n bytes.
-bool skipBytes(CInStream& in, long long n) {
-    char buffer[256];
-    while (n > 0) {
-        const int chunk = n < static_cast<long long>(sizeof(buffer)) ? int(n) : int(sizeof(buffer));
-        if (in.read(buffer, chunk) != chunk) {
-            return false;
-        }
-        n -= chunk;
-    }
-    return true;
-}
-
-} // namespace
-
-bool CNavMesh::loadBinary(CInStream& in) {
+bool CNavMesh::loadBinary(CSetReader& in) {
     // Vertices, polygons, components, parts and edge records: the records are read past in
-    // their stored layout and the mesh stays empty.
-    int vertices, polys, components, parts, edges;
-    if (!readCount(in, &vertices) || !readCount(in, &polys) || !readCount(in, &components) || !readCount(in, &parts) ||
-        !readCount(in, &edges)) {
-        return false;
-    }
-    if (!skipBytes(in, 12LL * vertices)) {
-        return false;
-    }
-    for (int i = 0; i < polys; ++i) {
-        int n;
-        if (!skipBytes(in, 48) || !readCount(in, &n) || n < 3 || n > 12 || !skipBytes(in, 12LL * n + 4)) {
-            return false;
+    // their stored layout and the mesh stays empty. A polygon takes at least 92 bytes (three
+    // corners), a part 16.
+    constexpr int kLimit = 0x7FFFFFFF;
+    const int vertices = in.count("navigation vertex", kLimit, 12);
+    const int polys = in.count("navigation polygon", kLimit, 92);
+    in.count("navigation component", kLimit);
+    const int parts = in.count("navigation part", kLimit, 16);
+    const int edges = in.count("navigation edge", kLimit, 28);
+    in.skip(12 * vertices);
+    for (int i = 0; i < polys && in.ok(); ++i) {
+        in.skip(48);
+        const int32_t corners = in.i32();
+        if (in.ok() && (corners < 3 || corners > 12)) {
+            return in.fail("Bad navigation polygon corner count %d (3 to 12)", int(corners));
         }
+        in.skip(12 * corners + 4);
     }
-    for (int i = 0; i < parts; ++i) {
-        int rules;
-        if (!skipBytes(in, 12) || !readCount(in, &rules) || rules > 4 || !skipBytes(in, 16LL * rules)) {
-            return false;
-        }
+    for (int i = 0; i < parts && in.ok(); ++i) {
+        in.skip(12);
+        in.skip(16 * in.count("navigation part rule", 4));
     }
-    return skipBytes(in, 28LL * edges);
+    in.skip(28 * edges);
+    return in.ok();
 }
 // ---- End of least form -----------------------------------------------------------------------
 

@@ -15,7 +15,7 @@ class STerrainTypeInfo {
     static void initClass();
 };
 
-class CInStream;
+class CSetReader;
 
 // Least of the navigation mesh and obstacle avoidance for the game object's level bring-up and
 // unloading and the level set's load: they do nothing until the AI's navigation is built.
@@ -23,8 +23,8 @@ class CNavMesh {
   public:
     static void initClass();
     // Reads past the stored mesh, its records checked only for their sizes, and keeps nothing;
-    // false for a block that ends early or a polygon or part record of an impossible size.
-    bool loadBinary(CInStream& in);
+    // false (the reader failed) for a block that ends early or a record of an impossible size.
+    bool loadBinary(CSetReader& in);
     void reset();
     void empty();
 };

@@ -602,8 +602,8 @@ bool CPortalSet::loadNavBinary(CSetReader& in) {
         GTFO("Bad Navigation data file version. Current version is %d", kNavigationVersion);
     }
     debugPrintf("LOADING: navigation mesh\n");
-    if (in.ok() && !gNavMesh->loadBinary(in.stream())) {
-        in.fail("Bad navigation mesh record");
+    if (in.ok()) {
+        gNavMesh->loadBinary(in);
     }
     return in.ok();
 }

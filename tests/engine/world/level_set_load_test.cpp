@@ -390,11 +390,13 @@ TEST_F(LevelSetLoad, NavigationRecordsAreReadPastAndChecked) {
         std::vector<int> polygonSizes;
         std::vector<int> partRules;
         size_t cutFromEnd;
-        bool loads;
+        const char* error; // empty when the set loads
     } cases[] = {
-        {"records of every kind", {3, 12, 5}, {0, 4}, 0, true}, {"a polygon of 13 corners", {3, 13}, {}, 0, false},
-        {"a polygon of 2 corners", {2}, {}, 0, false},          {"a part of 5 spawn rules", {4}, {5}, 0, false},
-        {"the edge records cut short", {3}, {1}, 5, false},
+        {"records of every kind", {3, 12, 5}, {0, 4}, 0, ""},
+        {"a polygon of 13 corners", {3, 13}, {}, 0, "Bad navigation polygon corner count 13 (3 to 12)"},
+        {"a polygon of 2 corners", {2}, {}, 0, "Bad navigation polygon corner count 2 (3 to 12)"},
+        {"a part of 5 spawn rules", {4}, {5}, 0, "Bad navigation part rule count 5 (limit 4)"},
+        {"the edge records cut short", {3}, {1}, 5, "Unexpected end of file"},
     };
     for (const SCase& c : cases) {
         SLevelSetDesc d = twoRooms();
@@ -405,11 +407,8 @@ TEST_F(LevelSetLoad, NavigationRecordsAreReadPastAndChecked) {
         d.navEdges = 3;
         const std::string whole = writeLevelSet(d);
         String error;
-        EXPECT_EQ(load(whole.substr(0, whole.size() - c.cutFromEnd), error), c.loads) << c.what;
-        if (!c.loads) {
-            EXPECT_NE(std::string(error).find("Bad navigation mesh record"), std::string::npos)
-                << c.what << ": " << static_cast<const char*>(error);
-        }
+        EXPECT_EQ(load(whole.substr(0, whole.size() - c.cutFromEnd), error), c.error[0] == 0) << c.what;
+        EXPECT_STREQ(error, c.error[0] ? ("Error loading set test. " + std::string(c.error)).c_str() : "") << c.what;
         gPortalSet->unload();
     }
 }

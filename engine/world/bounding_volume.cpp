@@ -704,8 +704,16 @@ bool CBoundingVolumeTree::loadBinary(CInStream& stream, CRoom* room, String* err
     if (in.ok() && total == 0) {
         return true;
     }
-    if (in.ok() && (total > kMaxTreeBytes || total < uint32_t(kConsoleNodeSize))) {
-        in.fail("Bad triangle tree size %u", total);
+    // The records in the file take at least 28 bytes for every 40 the console holds (an empty
+    // leaf 32 for 52): a size word above twice the bytes left cannot be a tree of this file,
+    // and the block is sized from it before any record is read.
+    uint32_t limit = kMaxTreeBytes;
+    const int left = in.remaining();
+    if (left >= 0 && uint64_t(left) * 2 < limit) {
+        limit = uint32_t(left) * 2;
+    }
+    if (in.ok() && (total > limit || total < uint32_t(kConsoleNodeSize))) {
+        in.fail("Bad triangle tree size %u (limit %u)", total, limit);
     }
     if (in.failed()) {
         if (error) {

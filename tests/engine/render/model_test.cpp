@@ -177,6 +177,29 @@ TEST(ModelFileTest, CutHeadersAndBadCountsFailThroughTheError) {
         EXPECT_EQ(readModel(header.substr(0, cut), &error), nullptr);
         EXPECT_NE(std::string(error).find("ends inside"), std::string::npos) << static_cast<const char*>(error);
     }
+    // Counts the bytes left cannot hold are refused before the model is sized for them (65535
+    // frames of two nodes would ask for 3.6 MB), and a refused model keeps nothing.
+    struct SCount {
+        size_t offset; // of the count word after the dependency list
+        uint16_t value;
+        const char* message;
+    } const countCases[] = {
+        {16, 0xFFFF, "CModel::loadHeader - '': Bad animation frame count 65535 (limit 4)"},
+        {4, 0xFFFF, "CModel::loadHeader - '': Bad collision mesh count 65535 (limit 3)"},
+        {8, 0xFFFF, "CModel::loadHeader - '': Bad tag count 65535 (limit 5)"},
+    };
+    for (const SCount& c : countCases) {
+        std::string bytes = header;
+        bytes[counts + c.offset] = char(c.value & 0xff);
+        bytes[counts + c.offset + 1] = char(c.value >> 8);
+        CInStreamMemory in(bytes.data(), int(bytes.size()));
+        CModel model;
+        String error;
+        EXPECT_FALSE(model.loadHeader(in, error)) << c.message;
+        EXPECT_STREQ(error, c.message);
+        EXPECT_EQ(model.getNodeCount(), 0) << c.message;
+        EXPECT_EQ(model.materialPal, nullptr) << c.message;
+    }
     SModelDesc badIndex = desc;
     badIndex.materials = {SMaterialDesc{"", "", 0, 0}};
     badIndex.parts[0].materialIndex = 1;

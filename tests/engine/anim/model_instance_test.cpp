@@ -369,12 +369,16 @@ TEST_F(ModelTest, AnimationsPoseWithHomeOffsetsMirrorsAndSets) {
     info.mBoneSet = &armOnly;
     instance.getPoseFrameRaw(info);
     EXPECT_EQ(pose[1].mPos, CVector(7, 7, 7));
-    // Reversed: frame 0 is the file's last frame.
+    // Reversed: frame f is the file's frame 10 - f, to the last frame (the key clamp past the
+    // ends would hide a reversal off by one at frame 0 alone).
     const_cast<CSkeleton*>(k)->mAnimations[1].mFlags |= kAnimFlagReversed;
     info.mBoneSet = nullptr;
-    info.mFrame = 0.0f;
-    instance.getPoseFrameRaw(info);
-    EXPECT_FLOAT_EQ(pose[1].mPos.x, 10.0f);
+    const float reversed[][2] = {{0.0f, 10.0f}, {2.5f, 7.5f}, {9.0f, 1.0f}, {9.5f, 0.5f}, {10.0f, 0.0f}, {12.0f, 0.0f}};
+    for (const auto& r : reversed) {
+        info.mFrame = r[0];
+        instance.getPoseFrameRaw(info);
+        EXPECT_FLOAT_EQ(pose[1].mPos.x, r[1]) << "reversed, frame " << r[0];
+    }
     const_cast<CSkeleton*>(k)->mAnimations[1].mFlags &= ~kAnimFlagReversed;
 }
 

@@ -533,6 +533,21 @@ TEST_F(MaterialCacheTest, SelectionSetsBlendingLightingAndCulling) {
     EXPECT_EQ(CMini3D::useLighting, 0);
     EXPECT_EQ(CMini3D::cullMode, 2);
     EXPECT_EQ(CMini3D::polyFlag, 0x40) << "a see-through two-sided surface writes no depth";
+    // Every kind of see-through two-sided surface, alpha-tested too, drops the depth write; an
+    // opaque two-sided one keeps it. All are drawn without culling.
+    const struct {
+        int transparency;
+        int polyFlag;
+    } twoSided[] = {{0, 0xC0}, {1, 0x40}, {8, 0x40}};
+    for (const auto& c : twoSided) {
+        m.transparency = c.transparency;
+        m.flags = CMaterialGen2::kFlagTwoSided;
+        CMini3D::polyFlag = 0xC0;
+        CMini3D::cullMode = 0;
+        m.select();
+        EXPECT_EQ(CMini3D::polyFlag, c.polyFlag) << "transparency " << c.transparency;
+        EXPECT_EQ(CMini3D::cullMode, 2) << "transparency " << c.transparency;
+    }
     m.flags = 0;
     m.transparency = 0;
     m.select();

@@ -39,15 +39,6 @@ SGXPacket triangle() {
     return p;
 }
 
-SCollisionMeshDesc tetra() {
-    SCollisionMeshDesc c;
-    c.groundType = 7;
-    c.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-    c.triangles = {0, 1, 2, 0, 2, 3};
-    c.triangleBytes = {9, 4};
-    return c;
-}
-
 void emptyMaterials() {
     CMaterialCache::removeUnused(false);
 }
@@ -115,7 +106,7 @@ void runCollisionMesh(const uint8_t* data, size_t size) {
 }
 
 void seedsCollisionMesh(FuzzSeeds& out) {
-    out.push_back({"tetra", writeCollisionMeshBlock(tetra())});
+    out.push_back({"tetra", writeCollisionMeshBlock(tetraCollisionMesh())});
     const float centre[3] = {1, 2, 3}, size[3] = {2, 4, 6};
     out.push_back({"box", writeCollisionMeshBlock(boxCollisionMesh(centre, size))});
 }

@@ -34,19 +34,8 @@ SKeyDesc keyAt(int frame, float a = 0, float b = 0, float c = 0, float d = 0) {
     return k;
 }
 
-SSkeletonDesc chain(int bones) {
-    SSkeletonDesc s;
-    for (int i = 0; i < bones; ++i) {
-        SBoneDesc b;
-        b.name = "bone" + std::to_string(i);
-        b.parent = i - 1;
-        s.bones.push_back(b);
-    }
-    return s;
-}
-
 SSkeletonDesc fullSkeleton() {
-    SSkeletonDesc s = chain(4);
+    SSkeletonDesc s = chainSkeletonDesc(4);
     s.bones[3].mirror = 2;
     s.bones[2].mirror = 3;
     s.ranges = {"upper", "lower"};
@@ -202,7 +191,7 @@ void runSkinnedModel(const uint8_t* data, size_t size) {
 }
 
 void seedsSkeleton(FuzzSeeds& out) {
-    out.push_back({"bones_only", writeSkeletonFile(chain(3))});
+    out.push_back({"bones_only", writeSkeletonFile(chainSkeletonDesc(3))});
     out.push_back({"full", writeSkeletonFile(fullSkeleton())});
     SSkeletonDesc cut = fullSkeleton();
     cut.endAfterField = 6;

@@ -26,12 +26,7 @@ SModelPartDesc part(const char* name, int material = -1) {
 }
 
 SCollisionMeshDesc tetra() {
-    SCollisionMeshDesc c;
-    c.groundType = 7;
-    c.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-    c.triangles = {0, 1, 2, 0, 2, 3};
-    c.triangleBytes = {9, 4};
-    return c;
+    return tetraCollisionMesh();
 }
 
 // The model read from the header and data bytes, or null with the error.

@@ -14,6 +14,12 @@ namespace {
 // A target of more vertices than a packet's 16-bit indices reach cannot be valid.
 constexpr int kMaxMorphVertices = 0x10000;
 
+void stopIfShort(const CSetReader& in, const char* field) {
+    if (in.failed()) {
+        GTFO("CMorphTarget::loadHeader - unable to read %s.", field);
+    }
+}
+
 } // namespace
 
 CMorphTarget::~CMorphTarget() {
@@ -36,11 +42,14 @@ void CMorphTarget::setMorphCount(int count) {
 }
 
 bool CMorphTarget::loadHeader(CInStream& stream) {
+    // The reader's failure is the stop of the field it failed in, in the header's own words.
     CSetReader in(stream);
     const int16_t targetIndex = in.i16();
+    stopIfShort(in, "index");
     const int32_t channel = in.i32();
+    stopIfShort(in, "vertexChannel");
     const int32_t count = in.i32();
-    in.stopIfFailed("CMorphTarget::loadHeader", nullptr);
+    stopIfShort(in, "vertexCount");
     index = targetIndex;
     vertexChannel = channel;
     setMorphCount(count);
@@ -49,7 +58,8 @@ bool CMorphTarget::loadHeader(CInStream& stream) {
 
 bool CMorphTarget::loadData(CInStream& stream) {
     CSetReader in(stream);
-    in.bytes(vertexList, vertexCount * kVertexBytes);
-    in.stopIfFailed("CMorphTarget::loadData", nullptr);
+    if (!in.bytes(vertexList, vertexCount * kVertexBytes)) {
+        GTFO("CMorphTarget::loadData - unable to read vertexList.");
+    }
     return true;
 }

@@ -118,7 +118,7 @@ TEST(RenderPacketDeathTest, BadOrCutBlocksStopNamingTheirRecord) {
         {"morph header cut", morphBytes.substr(0, 33), false,
          "CRenderPacket::loadHeader - Bad morph target count 1 \\(limit 0\\)"},
         {"morph data cut", morphBytes.substr(0, morphBytes.size() - 1), false,
-         "CMorphTarget::loadData - Unexpected end of file"},
+         "CMorphTarget::loadData - unable to read vertexList."},
         {"mesh box cut", writeMeshHeader(SMeshDesc{}).substr(0, 12), true,
          "CMesh::loadHeader - Unexpected end of file"},
         {"morph target count beyond the stream", manyTargets, false,

@@ -9,6 +9,7 @@
 #include "engine/files/strings/string_utils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -121,10 +122,11 @@ void SKeyFrameList::search(float frame, int* lo, int* hi, float* u) const {
     *u = 0.0f;
     *lo = *hi = 0;
     const int n = mCount;
-    if (frame <= 0.0f || n <= 1) {
+    if (!(frame > 0.0f) || n <= 1) { // not a number: the first key too
         return;
     }
-    const int k = int(frame);
+    // Key frames are 32-bit at most: a frame beyond that range lies past every key.
+    const int k = frame < 2147483520.0f ? int(frame) : INT_MAX;
     // The key size and frame form are fixed per list: read frames without asking per key.
     const int size = keySize(mType);
     const int type = mType;

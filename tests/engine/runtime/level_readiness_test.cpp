@@ -117,12 +117,15 @@ class LevelReadinessTest : public ::testing::Test {
         CActor::initClass(&gActorClassRegistry);
         registerDerivedEntityClass(&gActorClassRegistry, &CReadyProp::registryEntry);
         registerDerivedEntityClass(&gActorClassRegistry, &CBrokenProp::registryEntry);
-        // A level's caching step caches the light textures of lights and views: the disc carries them.
+        // A level's caching step caches the light textures of lights and views and the fog's
+        // texture: the disc carries them (whether a texture table is left by an earlier start-up
+        // in this process or not).
         for (const char* name : {"default_spot", "default_spot_falloff", "default_omni_falloff", "default_fake_spot",
                                  "default_fake_spot_falloff", "slow_spot_falloff"}) {
             mDisc.add(std::string("art/lights/") + name + ".tex",
                       makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
         }
+        mDisc.add("art/volfog.tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
     }
     void TearDown() override {
         mGame.unloadLevel();

@@ -12,7 +12,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/portal_set.h"
-#include "engine/world/set_reader.h"
+#include "engine/files/stream/set_reader.h"
 #include "tests/support/level_set_writer.h"
 #include "tests/support/nav_mesh_writer.h"
 #include "tests/support/temp_disc.h"

@@ -6,7 +6,7 @@
 #include "engine/files/strings/string_utils.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/world/set_reader.h"
+#include "engine/files/stream/set_reader.h"
 
 #include <cfloat>
 #include <climits>

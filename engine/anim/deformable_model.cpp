@@ -5,6 +5,7 @@
 #include "engine/anim/skeletal_system.h"
 #include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/little_endian_read.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
@@ -30,37 +31,24 @@ namespace {
 
 ProfileTag theCalcBoundingBoxTag("CDeformableModel_calcBoundingBox");
 
-void readExact(CInStream& stream, void* out, int bytes, const char* name) {
-    if (bytes > 0 && stream.read(out, bytes) != bytes) {
-        GTFO("CDeformableModel::loadHeader - '%s' ends inside its header", name);
-    }
-}
-int32_t readInt(CInStream& stream, const char* name) {
-    int32_t v = 0;
-    if (!readLittleEndianInt(stream, &v)) {
-        GTFO("CDeformableModel::loadHeader - '%s' ends inside its header", name);
-    }
-    return v;
-}
-float readFloat(CInStream& stream, const char* name) {
-    float v = 0.0f;
-    if (!readLittleEndianFloat(stream, &v)) {
-        GTFO("CDeformableModel::loadHeader - '%s' ends inside its header", name);
-    }
-    return v;
-}
-void readBox(CInStream& stream, CBoundingBox3D* box, const char* name) {
+const char* const kLoader = "CDeformableModel::loadHeader";
+// The smallest bytes of each record of the header: a count the rest of the file cannot hold is
+// damage, refused before anything is allocated for it.
+constexpr int kLodRecordSize = 8;
+constexpr int kPartRecordSize = kDeformableModelPartNameSize + 4 + 24;
+constexpr int kTagRecordSize = 24 + 4 + 48;
+constexpr int kMaterialRecordMinSize = 4; // a name's first word or the embedded record's zero
+constexpr int kBoneRecordSize = 12 + 24 + 4 + 4;
+constexpr int kPaletteRecordMinSize = 4;
+constexpr int kBonePacketMinSize = 20 + 28; // its own words and a render packet header
+constexpr int kTableLimit = 0x10000;
+
+CBoundingBox3D readBox(CSetReader& in) {
     float f[6];
     for (float& v : f) {
-        v = readFloat(stream, name);
+        v = in.f32();
     }
-    box->min = CVector(f[0], f[1], f[2]);
-    box->max = CVector(f[3], f[4], f[5]);
-}
-void checkCount(int value, int limit, const char* what, const char* name) {
-    if (value < 0 || value > limit) {
-        GTFO("CDeformableModel::loadHeader - %s count of %d in '%s' exceeds limit of %d", what, value, name, limit);
-    }
+    return CBoundingBox3D(CVector(f[0], f[1], f[2]), CVector(f[3], f[4], f[5]));
 }
 
 } // namespace
@@ -68,26 +56,24 @@ void checkCount(int value, int limit, const char* what, const char* name) {
 // ---- Bone packets -----------------------------------------------------------------------------
 
 void CBonePacket::loadHeader(CInStream& stream) {
-    const char* what = "bone packet";
-    const int32_t version = readInt(stream, what);
+    static const char* const kRecord = "CBonePacket::loadHeader";
+    CSetReader in(stream);
+    const int32_t version = in.i32();
+    in.stopIfFailed(kRecord, nullptr);
     if (version != kBonePacketVersion) {
         GTFO("CBonePacket::loadHeader - Bad version %d must be %d", version, kBonePacketVersion);
     }
-    materialIndex = readInt(stream, what);
-    bonePaletteIndex = readInt(stream, what);
+    materialIndex = in.i32();
+    bonePaletteIndex = in.i32();
     auto readParts = [&](int32_t& count, int16_t* parts) {
-        count = readInt(stream, what);
-        if (count < 0 || count > kBonePacketMaxPartRefs) {
-            GTFO("CBonePacket::loadHeader - part list of %d exceeds limit of %d", count, kBonePacketMaxPartRefs);
-        }
+        count = in.count("bone packet part", kBonePacketMaxPartRefs, 2);
         for (int i = 0; i < count; ++i) {
-            uint8_t b[2];
-            readExact(stream, b, 2, what);
-            parts[i] = int16_t(b[0] | (b[1] << 8));
+            parts[i] = in.i16();
         }
     };
     readParts(showCount, showParts);
     readParts(hideCount, hideParts);
+    in.stopIfFailed(kRecord, nullptr);
     CRenderPacket::loadHeader(stream);
 }
 
@@ -163,19 +149,15 @@ void CDeformableModel::loadHeader(CInStream& stream, const char* name) {
         GTFO("Error loading '%s'.  %s", name, (const char*)error);
     }
     skipAssetBuildDependencyList(stream);
-    int32_t counts[7];
-    for (int32_t& c : counts) {
-        c = readInt(stream, name);
-    }
-    const int lods = counts[0], parts = counts[1], bones = counts[2], materials = counts[3], tags = counts[4],
-              palettes = counts[5], morphNames = counts[6];
-    checkCount(lods, 0x7FFFFFFF, "LOD", name);
-    checkCount(parts, 0x7FFFFFFF, "part", name);
-    checkCount(bones, kMaxBones, "bone", name);
-    checkCount(materials, 0x10000, "material", name);
-    checkCount(tags, 0x10000, "tag", name);
-    checkCount(palettes, 0x10000, "bone palette", name);
-    checkCount(morphNames, 0x10000, "morph name", name);
+    CSetReader in(stream);
+    const int lods = in.count("LOD", 0x7FFFFFFF, kLodRecordSize);
+    const int parts = in.count("part", 0x7FFFFFFF, kPartRecordSize);
+    const int bones = in.count("bone", kMaxBones, kBoneRecordSize);
+    const int materials = in.count("material", kTableLimit, kMaterialRecordMinSize);
+    const int tags = in.count("tag", kTableLimit, kTagRecordSize);
+    const int palettes = in.count("bone palette", kTableLimit, kPaletteRecordMinSize);
+    const int morphNames = in.count("morph name", kTableLimit, kMorphNameSize);
+    in.stopIfFailed(kLoader, name);
     allocMemory(lods, materials, parts, tags, morphNames);
     if (palettes > 0) {
         mBonePalettes = new (std::nothrow) SBonePalette[palettes];
@@ -187,33 +169,33 @@ void CDeformableModel::loadHeader(CInStream& stream, const char* name) {
     mBoneCount = bones;
 
     for (int i = 0; i < lods; ++i) {
-        mLods[i].value0 = readInt(stream, name);
-        mLods[i].value1 = readInt(stream, name);
+        mLods[i].value0 = in.i32();
+        mLods[i].value1 = in.i32();
     }
-    readExact(stream, mSkeletonName, 128, name);
-    mSkeletonName[127] = 0;
+    in.name(mSkeletonName, 128);
     for (int i = 0; i < parts; ++i) {
         SDeformableModelPart& part = mParts[i];
-        readExact(stream, part.name, kDeformableModelPartNameSize, name);
-        part.name[kDeformableModelPartNameSize - 1] = 0;
-        part.bone = readInt(stream, name);
+        in.name(part.name, kDeformableModelPartNameSize);
+        part.bone = in.i32();
+        in.stopIfFailed(kLoader, name);
         if (part.bone < 0 || part.bone >= bones) {
             GTFO("CDeformableModel::loadHeader - part %d of '%s' hangs on bone %d of %d", i, name, part.bone, bones);
         }
-        readBox(stream, &part.box, name);
+        part.box = readBox(in);
     }
     for (int i = 0; i < tags; ++i) {
         SDeformableModelTag& tag = mTags[i];
-        readExact(stream, tag.name, 24, name);
-        tag.name[23] = 0;
-        tag.bone = readInt(stream, name);
+        in.name(tag.name, 24);
+        tag.bone = in.i32();
+        in.stopIfFailed(kLoader, name);
         if (tag.bone >= bones) {
             GTFO("CDeformableModel::loadHeader - tag %d of '%s' hangs on bone %d of %d", i, name, tag.bone, bones);
         }
         for (float& f : tag.offset.X) {
-            f = readFloat(stream, name);
+            f = in.f32();
         }
     }
+    in.stopIfFailed(kLoader, name);
     for (int i = 0; i < materials; ++i) {
         mMaterials[i] = CMaterialCache::loadBinary(stream, getMaterialGeometryTypes());
         if (!mMaterials[i]) {
@@ -221,17 +203,17 @@ void CDeformableModel::loadHeader(CInStream& stream, const char* name) {
         }
     }
     for (int i = 0; i < bones; ++i) {
-        const float x = readFloat(stream, name), y = readFloat(stream, name), z = readFloat(stream, name);
-        mBoneHome[i] = CVector(x, y, z);
+        mBoneHome[i] = in.vec();
     }
     for (int i = 0; i < bones; ++i) {
-        readBox(stream, &mBoneBoxes[i], name);
+        mBoneBoxes[i] = readBox(in);
     }
     for (int i = 0; i < bones; ++i) {
-        mBoneAux[i] = readInt(stream, name);
+        mBoneAux[i] = in.i32();
     }
     for (int i = 0; i < bones; ++i) {
-        mBoneFirstChild[i] = readInt(stream, name);
+        mBoneFirstChild[i] = in.i32();
+        in.stopIfFailed(kLoader, name);
         if (mBoneFirstChild[i] >= bones) {
             GTFO("CDeformableModel::loadHeader - bone %d of '%s' has child %d of %d", i, name, mBoneFirstChild[i],
                  bones);
@@ -239,10 +221,10 @@ void CDeformableModel::loadHeader(CInStream& stream, const char* name) {
     }
     for (int p = 0; p < palettes; ++p) {
         SBonePalette& palette = mBonePalettes[p];
-        palette.count = readInt(stream, name);
-        checkCount(palette.count, kBonePaletteMaxBones, "bone palette entry", name);
+        palette.count = in.count("bone palette entry", kBonePaletteMaxBones, 4);
         for (int i = 0; i < palette.count; ++i) {
-            palette.bone[i] = readInt(stream, name);
+            palette.bone[i] = in.i32();
+            in.stopIfFailed(kLoader, name);
             if (palette.bone[i] < 0 || palette.bone[i] >= bones) {
                 GTFO("CDeformableModel::loadHeader - palette %d of '%s' names bone %d of %d", p, name, palette.bone[i],
                      bones);
@@ -250,14 +232,15 @@ void CDeformableModel::loadHeader(CInStream& stream, const char* name) {
         }
     }
     if (morphNames > 0) {
-        readExact(stream, mMorphNameBlock, morphNames * kMorphNameSize, name);
+        in.bytes(mMorphNameBlock, morphNames * kMorphNameSize);
         for (int i = 0; i < morphNames; ++i) {
             mMorphNames[i][kMorphNameSize - 1] = 0;
         }
     }
+    in.stopIfFailed(kLoader, name);
     for (int l = 0; l < lods; ++l) {
-        const int32_t packets = readInt(stream, name);
-        checkCount(packets, 0x10000, "bone packet", name);
+        const int packets = in.count("bone packet", kTableLimit, kBonePacketMinSize);
+        in.stopIfFailed(kLoader, name);
         if (packets > 0) {
             mLods[l].bonePackets = new (std::nothrow) CBonePacket[packets];
             if (!mLods[l].bonePackets) {

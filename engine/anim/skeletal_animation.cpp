@@ -5,7 +5,7 @@
 #include "engine/anim/scratch_pose.h"
 #include "engine/anim/skeletal_animation_file.h"
 #include "engine/anim/skeletal_system.h"
-#include "engine/files/stream/little_endian_read.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/runtime/diagnostics/debug_print.h"
@@ -22,43 +22,12 @@ namespace {
 ProfileTag theGetPoseTag("CSkeletalAnimation_getPose");
 ProfileTag theSumMovementTag("CSkeletalAnimation_sumCanceledMovement");
 
-// Readers of the animation record: the skeleton file is fatal on damage.
-int32_t readInt(CInStream& stream) {
-    int32_t v = 0;
-    if (!readLittleEndianInt(stream, &v)) {
-        GTFO("CSkeletalAnimation::loadStreamBinary - unexpected end of file");
-    }
-    return v;
-}
-float readFloat(CInStream& stream) {
-    float v = 0.0f;
-    if (!readLittleEndianFloat(stream, &v)) {
-        GTFO("CSkeletalAnimation::loadStreamBinary - unexpected end of file");
-    }
-    return v;
-}
-int16_t readShort(CInStream& stream) {
-    uint8_t b[2];
-    if (stream.read(b, 2) != 2) {
-        GTFO("CSkeletalAnimation::loadStreamBinary - unexpected end of file");
-    }
-    return int16_t(b[0] | (b[1] << 8));
-}
-void readBlock(CInStream& stream, void* out, int size) {
-    if (stream.read(out, size) != size) {
-        GTFO("CSkeletalAnimation::loadStreamBinary - unexpected end of file");
-    }
-}
-// Counts are bounded so that a damaged count cannot ask for an absurd allocation.
-int readCount(CInStream& stream, const char* what, const char* animation) {
-    constexpr int kLimit = 0x10000;
-    const int32_t count = readInt(stream);
-    if (count < 0 || count > kLimit) {
-        GTFO("CSkeletalAnimation::loadStreamBinary - %s count of %d in animation '%s' exceeds limit of %d", what, count,
-             animation, kLimit);
-    }
-    return count;
-}
+// The smallest bytes each record of an animation takes (a user-data block is at least its
+// version and count words): a count the rest of the file cannot hold is damage.
+constexpr int kEventRecordSize = 16;
+constexpr int kRangeRecordSize = 20;
+constexpr int kTableLimit = 0x10000;
+
 template <class T> T* allocArray(int count) {
     if (count <= 0) {
         return nullptr;
@@ -157,44 +126,45 @@ void CSkeletalAnimation::freeMemory() {
     reset();
 }
 
-void CSkeletalAnimation::loadStreamBinary(CInStream& stream, const CSkeleton* skeleton) {
+void CSkeletalAnimation::loadStreamBinary(CSetReader& in, const CSkeleton* skeleton, const char* file) {
+    static const char* const kLoader = "CSkeletalAnimation::loadStreamBinary";
     freeMemory();
     char text[129];
-    readBlock(stream, text, 64);
+    in.bytes(text, 64);
     text[64] = 0;
     mName = text;
-    readBlock(stream, text, 128);
+    in.bytes(text, 128);
     text[128] = 0;
     mFileName = text;
-    mFps = readFloat(stream);
-    mNumFrames = readInt(stream);
-    mTweenTime = readFloat(stream);
-    mNextTweenTime = readFloat(stream);
-    mNextFrame = readFloat(stream);
-    mNextAnimation = readInt(stream);
-    mFlags = readInt(stream);
+    mFps = in.f32();
+    mNumFrames = in.i32();
+    mTweenTime = in.f32();
+    mNextTweenTime = in.f32();
+    mNextFrame = in.f32();
+    mNextAnimation = in.i32();
+    mFlags = in.i32();
     mNumBones = skeleton->mNumBones;
 
     const char* name = mName;
-    const int sounds = readCount(stream, "sound event", name);
+    const int sounds = in.count("sound event", kTableLimit, kSoundEventRecordSize);
+    in.stopIfFailed(kLoader, file);
     mSoundEvents = allocArray<SAnimationSoundEventData>(sounds);
     mNumSoundEvents = sounds;
     for (int i = 0; i < sounds; ++i) {
         SAnimationSoundEventData& s = mSoundEvents[i];
-        readBlock(stream, s.mCueName, 64);
-        s.mCueName[63] = 0;
-        s.mProbability = readFloat(stream);
-        s.mBone = readInt(stream);
-        readBlock(stream, s.mTagName, 24);
-        s.mTagName[23] = 0;
-        s.mParam = readInt(stream);
+        in.name(s.mCueName, 64);
+        s.mProbability = in.f32();
+        s.mBone = in.i32();
+        in.name(s.mTagName, 24);
+        s.mParam = in.i32();
     }
-    const int effects = readCount(stream, "effect", name);
+    const int effects = in.count("effect", kTableLimit, kEffectRecordSize);
+    in.stopIfFailed(kLoader, file);
     mEffects = allocArray<SAnimationEffectData>(effects);
     mNumEffects = effects;
     for (int i = 0; i < effects; ++i) {
         uint8_t record[kEffectRecordSize];
-        readBlock(stream, record, kEffectRecordSize);
+        in.bytes(record, kEffectRecordSize);
         SAnimationEffectData& e = mEffects[i];
         std::memcpy(e.mEffectName, record, 32);
         e.mEffectName[31] = 0;
@@ -203,15 +173,17 @@ void CSkeletalAnimation::loadStreamBinary(CInStream& stream, const CSkeleton* sk
         std::memcpy(e.mTagName, record + 40, 28);
         e.mTagName[27] = 0;
     }
-    const int events = readCount(stream, "event", name);
+    const int events = in.count("event", kTableLimit, kEventRecordSize);
+    in.stopIfFailed(kLoader, file);
     mEvents = allocArray<SAnimationEvent>(events);
     mNumEvents = events;
     for (int i = 0; i < events; ++i) {
         SAnimationEvent& ev = mEvents[i];
-        ev.mFrame = readShort(stream);
-        ev.mType = readShort(stream);
-        const int32_t index = readInt(stream);
-        ev.mUserData.loadBinary(stream);
+        ev.mFrame = in.i16();
+        ev.mType = in.i16();
+        const int32_t index = in.i32();
+        in.stopIfFailed(kLoader, file);
+        ev.mUserData.loadBinary(in.stream());
         // Sound and effect events point into their tables: an index outside would dangle.
         if (ev.mType == kAnimEventSound || ev.mType == kAnimEventEffect) {
             const int limit = ev.mType == kAnimEventSound ? sounds : effects;
@@ -225,33 +197,40 @@ void CSkeletalAnimation::loadStreamBinary(CInStream& stream, const CSkeleton* sk
             ev.mData.mInt = index;
         }
     }
-    const int ints = readCount(stream, "integer", name);
+    const int ints = in.count("integer", kTableLimit, 4);
+    in.stopIfFailed(kLoader, file);
     mInts = allocArray<int32_t>(ints);
     mNumInts = ints;
     for (int i = 0; i < ints; ++i) {
-        mInts[i] = readInt(stream);
+        mInts[i] = in.i32();
     }
-    const int ranges = readCount(stream, "range", name);
+    const int ranges = in.count("range", kTableLimit, kRangeRecordSize);
+    in.stopIfFailed(kLoader, file);
     mAnimRanges = allocArray<SAnimationRange>(ranges);
     mNumAnimRanges = ranges;
     for (int i = 0; i < ranges; ++i) {
         SAnimationRange& r = mAnimRanges[i];
-        r.mRange = readInt(stream);
+        r.mRange = in.i32();
+        in.stopIfFailed(kLoader, file);
         if (r.mRange < 0 || r.mRange >= skeleton->mNumRanges) {
             GTFO("CSkeletalAnimation::loadStreamBinary - range %d of animation '%s' names range %d of %d", i, name,
                  r.mRange, skeleton->mNumRanges);
         }
-        r.mStart = readFloat(stream);
-        r.mEnd = readFloat(stream);
-        r.mUserData.loadBinary(stream);
+        r.mStart = in.f32();
+        r.mEnd = in.f32();
+        in.stopIfFailed(kLoader, file);
+        r.mUserData.loadBinary(in.stream());
     }
-    if (readInt(stream) != 0) {
+    const bool blended = in.i32() != 0;
+    in.stopIfFailed(kLoader, file);
+    if (blended) {
         mBlendNode = new CBlendNode;
         for (int32_t& a : mBlendNode->mAnims) {
-            a = readInt(stream);
+            a = in.i32();
         }
-        mBlendNode->mType = readInt(stream);
-        mBlendNode->mVarDef = readInt(stream);
+        mBlendNode->mType = in.i32();
+        mBlendNode->mVarDef = in.i32();
+        in.stopIfFailed(kLoader, file);
         return;
     }
     if (mFlags & kAnimFlagBindLate) {

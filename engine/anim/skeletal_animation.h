@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class CSetReader;
 class CSkeletalAnimationFile;
 
 enum : int32_t {
@@ -108,7 +109,8 @@ class CSkeletalAnimation {
 
     void reset();
     void freeMemory();
-    void loadStreamBinary(CInStream& stream, const CSkeleton* skeleton);
+    // Reads one animation record of the skeleton file `file`; damage is a fatal stop.
+    void loadStreamBinary(CSetReader& in, const CSkeleton* skeleton, const char* file);
     bool cacheAnimationFile(const CSkeleton* skeleton, String& error);
     void setAnimationDataPtr(const CSkeleton* skeleton, CSkeletalAnimationFile* file);
     void getPose(const SGetPoseInfo& info, const CSkeleton* skeleton) const;

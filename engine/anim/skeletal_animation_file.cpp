@@ -2,13 +2,14 @@
 #include "engine/anim/skeletal_animation_file.h"
 
 #include "engine/anim/anim_bytes.h"
-#include "engine/files/stream/little_endian_read.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -74,14 +75,6 @@ int angleCount(int kind) {
     return kind <= eKeyAngleZ ? 1 : kind <= eKeyAngleYZ ? 2 : 3;
 }
 
-bool readWord(CInStream& stream, int32_t* out, String& error) {
-    if (!readLittleEndianInt(stream, out)) {
-        error = "Unexpected end of animation file";
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 // ---- Key-frame lists --------------------------------------------------------------------------
@@ -91,24 +84,21 @@ int SKeyFrameList::keySize(int kind) {
     return kind >= 0 && kind <= 10 ? sizes[kind] : 0;
 }
 
-bool SKeyFrameList::loadCountStreamBinary(CInStream& stream, uint8_t*& cursor, const uint8_t* end, String& error) {
-    int32_t count = 0;
-    if (!readWord(stream, &count, error)) {
+bool SKeyFrameList::loadCountStreamBinary(CSetReader& in, uint8_t*& cursor, const uint8_t* end) {
+    const int32_t count = in.i32();
+    if (in.failed()) {
         return false;
     }
     const int size = keySize(mType);
     if (size == 0) {
-        error.printf("Bad key kind %d, kinds are 0 to %d", int(mType), int(eKeyQuat3));
-        return false;
+        return in.fail("Bad key kind %d, kinds are 0 to %d", int(mType), int(eKeyQuat3));
     }
     if (count < 0 || count > 0x7FFF) {
-        error.printf("Bad key count %d, the limit is %d", count, 0x7FFF);
-        return false;
+        return in.fail("Bad key count %d (limit %d)", int(count), 0x7FFF);
     }
     const long long bytes = (static_cast<long long>(size) * count + 3) & ~3LL;
     if (bytes > end - cursor) {
-        error.printf("Key data of %d bytes ends before a list of %d keys", int(end - cursor), count);
-        return false;
+        return in.fail("Key data of %d bytes ends before a list of %d keys", int(end - cursor), int(count));
     }
     mCount = int16_t(count);
     mKeys = cursor;
@@ -174,10 +164,11 @@ int SKeyFrameList::frameOf(int key) const {
 SKeyFrameList::SSpan SKeyFrameList::span(float frame) const {
     SSpan out{0, 0, 0.0f};
     const int n = mCount;
-    if (frame <= 0.0f || n <= 1) {
+    if (!(frame > 0.0f) || n <= 1) { // not a number: the first key too
         return out;
     }
-    const int k = int(frame);
+    // Key frames are 32-bit at most: a frame beyond that range lies past every key.
+    const int k = frame < 2147483520.0f ? int(frame) : INT_MAX;
     const int type = mType;
     auto frameAt = [&](int key) { return keyFrame(mKeys, type, key); };
     int l = 0, h = n - 1;
@@ -416,105 +407,87 @@ bool CSkeletalAnimationFile::prepareKeys(String& error) {
 }
 
 bool CSkeletalAnimationFile::readBody(CInStream& stream, String& error) {
-    int32_t version = 0, word = 0;
-    if (!readWord(stream, &version, error)) {
+    CSetReader in(stream);
+    if (!readBody(in)) {
+        error = in.message();
+        return false;
+    }
+    return true;
+}
+
+bool CSkeletalAnimationFile::readBody(CSetReader& in) {
+    const int32_t version = in.i32();
+    if (in.failed()) {
         return false;
     }
     if (version > kAnimationFileVersion) {
-        error.printf("Incorrect version %d.  Current version is %d.", version, kAnimationFileVersion);
-        return false;
+        return in.fail("Incorrect version %d.  Current version is %d.", int(version), kAnimationFileVersion);
     }
     if (version < kAnimationFileOldestVersion) {
-        error.printf("Legacy version %d not supported.  Current version is %d.", version, kAnimationFileVersion);
-        return false;
+        return in.fail("Legacy version %d not supported.  Current version is %d.", int(version), kAnimationFileVersion);
     }
-    if (version >= 5 && !readWord(stream, &word, error)) {
-        return false;
+    if (version >= 5) {
+        in.i32();
     }
-    int32_t frames = 0, tracks = 0, tags = 0;
-    if (!readWord(stream, &frames, error) || !readWord(stream, &tracks, error) || !readWord(stream, &tags, error)) {
-        return false;
+    const int32_t frames = in.i32();
+    const int32_t trackCount = in.i32();
+    const int32_t tagCount = in.i32();
+    if (version >= 4) {
+        in.skip(8);
     }
-    if (version >= 4 && (!readWord(stream, &word, error) || !readWord(stream, &word, error))) {
-        return false;
+    if (in.ok() && frames < 0) {
+        return in.fail("Bad frame count %d", int(frames));
     }
-    if (frames < 0) {
-        error.printf("Bad frame count %d", frames);
-        return false;
-    }
-    if (tracks < 0 || tracks > kMaxTracks) {
-        error.printf("Bad track count %d, the limit is %d", tracks, kMaxTracks);
-        return false;
-    }
-    if (tags < 0 || tags > kMaxTags) {
-        error.printf("Bad tag count %d, the limit is %d", tags, kMaxTags);
+    // Each track and tag record takes its fixed bytes and a key count per list after the key
+    // data, so the bytes left bound both counts.
+    const int tracks = in.checkCount("track", trackCount, kMaxTracks, kTrackRecordSize);
+    const int tags = in.checkCount("tag", tagCount, kMaxTags, kTagRecordSize);
+    const int keyBytes = in.count("key data byte", 0x7FFFFFFF, 1);
+    if (in.failed()) {
         return false;
     }
     mNumFrames = frames;
     if (tracks > 0 && !(mTracks = new (std::nothrow) SBoneAnimationData[tracks])) {
-        error = "Out of memory!";
-        return false;
+        return in.fail("Out of memory!");
     }
     mNumTracks = tracks;
     if (tags > 0 && !(mTags = new (std::nothrow) STag[tags])) {
-        error = "Out of memory!";
-        return false;
+        return in.fail("Out of memory!");
     }
     mNumTags = tags;
-    int32_t keyBytes = 0;
-    if (!readWord(stream, &keyBytes, error)) {
-        return false;
-    }
-    if (keyBytes < 0) {
-        error.printf("Bad key data size %d", keyBytes);
-        return false;
-    }
     if (keyBytes > 0) {
         if (!(mKeyData = new (std::nothrow) uint8_t[keyBytes])) {
-            error = "Out of memory!";
-            return false;
+            return in.fail("Out of memory!");
         }
         mKeyDataSize = keyBytes;
-        if (stream.read(mKeyData, keyBytes) != keyBytes) {
-            error = "Unexpected end of animation file";
+        if (!in.bytes(mKeyData, keyBytes)) {
             return false;
         }
     }
     uint8_t* cursor = mKeyData;
     const uint8_t* end = mKeyData + keyBytes;
     for (int i = 0; i < tracks; ++i) {
-        uint8_t record[28];
-        if (stream.read(record, 28) != 28) {
-            error = "Unexpected end of animation file";
-            return false;
-        }
         char name[25];
-        std::memcpy(name, record, 24);
+        in.bytes(name, 24);
         name[24] = 0;
         mTracks[i].mBoneHash = int32_t(computeStringHashIgnoreCase(name, 0));
-        mTracks[i].mKeys.mType = int16_t(animBytesI32(record + 24) & 0xFFFF);
-        if (!mTracks[i].mKeys.loadCountStreamBinary(stream, cursor, end, error)) {
+        mTracks[i].mKeys.mType = int16_t(in.i32() & 0xFFFF);
+        if (!mTracks[i].mKeys.loadCountStreamBinary(in, cursor, end)) {
             return false;
         }
     }
     std::stable_sort(mTracks, mTracks + tracks, [](const SBoneAnimationData& a, const SBoneAnimationData& b) {
         return a.mBoneHash < b.mBoneHash;
     });
-    if (!mRootMotion.loadCountStreamBinary(stream, cursor, end, error) ||
-        !mRootRotation.loadCountStreamBinary(stream, cursor, end, error)) {
+    if (!mRootMotion.loadCountStreamBinary(in, cursor, end) || !mRootRotation.loadCountStreamBinary(in, cursor, end)) {
         return false;
     }
     for (int i = 0; i < tags; ++i) {
         STag& tag = mTags[i];
-        uint8_t record[48];
-        if (stream.read(record, 48) != 48) {
-            error = "Unexpected end of animation file";
-            return false;
-        }
-        std::memcpy(tag.mName, record, 24);
+        in.bytes(tag.mName, 24);
         tag.mName[23] = 0;
         char bone[25];
-        std::memcpy(bone, record + 24, 24);
+        in.bytes(bone, 24);
         bone[24] = 0;
         tag.mBoneHash = int32_t(computeStringHashIgnoreCase(bone, 0));
         tag.mPosition = SKeyFrameList();
@@ -522,14 +495,14 @@ bool CSkeletalAnimationFile::readBody(CInStream& stream, String& error) {
         tag.mRotation.mType = eKeyHPB;
         tag.mScale = SKeyFrameList();
         tag.mScale.mType = eKeyScale;
-        if (!tag.mPosition.loadCountStreamBinary(stream, cursor, end, error) ||
-            !tag.mRotation.loadCountStreamBinary(stream, cursor, end, error) ||
-            !tag.mScale.loadCountStreamBinary(stream, cursor, end, error)) {
+        if (!tag.mPosition.loadCountStreamBinary(in, cursor, end) ||
+            !tag.mRotation.loadCountStreamBinary(in, cursor, end) ||
+            !tag.mScale.loadCountStreamBinary(in, cursor, end)) {
             return false;
         }
     }
     static_assert(kTrackRecordSize == 28 + 4 && kTagRecordSize == 48 + 12, "record layouts");
-    return true;
+    return in.ok();
 }
 
 int CSkeletalAnimationFile::findTagByName(const char* name) const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CInStream;
+class CSetReader;
 class String;
 
 constexpr int kAnimationFileVersion = 7;
@@ -83,9 +84,9 @@ struct SKeyFrameList {
 
     // Bytes of one key of a kind, 0 for a kind outside 0..10.
     static int keySize(int kind);
-    // Reads the count and takes the keys at cursor; false (and nothing taken) when the count is
-    // negative or above the 16-bit limit, or the keys would run past end.
-    bool loadCountStreamBinary(CInStream& stream, uint8_t*& cursor, const uint8_t* end, String& error);
+    // Reads the count and takes the keys at cursor; false (the reader failed, nothing taken)
+    // when the count is negative or above the 16-bit limit, or the keys would run past end.
+    bool loadCountStreamBinary(CSetReader& in, uint8_t*& cursor, const uint8_t* end);
 
     int frameOf(int key) const;
     CVector vector(float frame) const;
@@ -164,4 +165,5 @@ class CSkeletalAnimationFile {
     // After loading: the quaternion lists decoded and their arcs worked out, and the tracks'
     // timelines numbered.
     bool prepareKeys(String& error);
+    bool readBody(CSetReader& in);
 };

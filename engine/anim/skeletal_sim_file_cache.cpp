@@ -3,7 +3,7 @@
 
 #include "engine/files/archive/file_info.h"
 #include "engine/files/archive/package.h"
-#include "engine/files/stream/little_endian_read.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
@@ -90,17 +90,19 @@ void CSkeletalSimFileCache::packageHandler__sbs(int, const char* name, CInStream
     }
     SEntry* e = takeEntry();
     ++cacheUsedCount;
-    int32_t version = 0, size = 0;
-    readLittleEndianInt(stream, &version);
+    CSetReader in(stream);
+    const int32_t version = in.i32();
     if (uint32_t(version) != kSkeletalSimChunkVersion) {
         GTFO("Incorrect skeletal sim file package header version %d should be %d", version,
              int(kSkeletalSimChunkVersion));
     }
-    if (!readLittleEndianInt(stream, &size) || size < 0) {
+    // A size the chunk cannot hold is a short read, found before the text is allocated.
+    const int size = in.count("skeletal sim text byte", 0x7FFFFFFF, 1);
+    if (in.failed()) {
         GTFO("%s", "Error reading file");
     }
     e->mBytes = allocBytes(size);
-    if (size > 0 && stream.read(e->mBytes, size) != size) {
+    if (!in.bytes(e->mBytes, size)) {
         GTFO("%s", "Error reading file");
     }
     e->mByteCount = size;

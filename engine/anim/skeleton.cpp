@@ -6,7 +6,7 @@
 #include "engine/anim/skeletal_animation.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/files/archive/asset_dependency_list.h"
-#include "engine/files/stream/little_endian_read.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/path_utils.h"
@@ -25,20 +25,9 @@ namespace {
 
 ProfileTag theComputeMatricesTag("CSkeleton_computeMatricesForPose");
 
-bool readInt(CInStream& stream, int* out) {
-    int32_t v = 0;
-    if (!readLittleEndianInt(stream, &v)) {
-        return false;
-    }
-    *out = v;
-    return true;
-}
-
-void checkCount(int count, int limit, const char* what) {
-    if (count < 0 || count > limit) {
-        GTFO("CSkeleton::loadStreamBinary - %s count of %d exceeds limit of %d", what, count, limit);
-    }
-}
+const char* const kLoader = "CSkeleton::loadStreamBinary";
+// The smallest bytes of one animation record (names, playback words, table counts, blend word).
+constexpr int kAnimationRecordMinSize = 244;
 
 } // namespace
 
@@ -200,21 +189,21 @@ void CSkeleton::clear() {
 
 void CSkeleton::loadStreamBinary(CInStream& stream, const char* name) {
     clear();
-    int version = 0;
-    readInt(stream, &version);
+    const char* file = name ? name : "";
+    CSetReader in(stream);
+    const int32_t version = in.i32();
+    in.stopIfFailed(kLoader, file);
     if (version != kSkeletonVersion) {
         GTFO("CSkeleton::loadStreamBinary - Bad version %d must be %d", version, kSkeletonVersion);
     }
     skipAssetBuildDependencyList(stream);
 
-    int count = 0;
-    if (readInt(stream, &count)) {
-        checkCount(count, kMaxBones, "bone");
+    // The tables after the bones are optional: the file may end before any of them.
+    if (!in.atEnd()) {
+        const int count = in.count("bone", kMaxBones, kSkeletonBoneRecordSize);
         uint8_t record[kSkeletonBoneRecordSize];
-        for (int i = 0; i < count; ++i) {
-            if (stream.read(record, kSkeletonBoneRecordSize) != kSkeletonBoneRecordSize) {
-                GTFO("CSkeleton::loadStreamBinary - file ends inside bone %d of %d", i, count);
-            }
+        for (int i = 0; i < count && in.ok(); ++i) {
+            in.bytes(record, kSkeletonBoneRecordSize);
             SSkeletonBone& bone = mBones[i];
             std::memcpy(bone.mName, record, 24);
             bone.mName[23] = 0;
@@ -227,6 +216,7 @@ void CSkeleton::loadStreamBinary(CInStream& stream, const char* name) {
             }
             bone.mLastDescendant = animBytesI32(record + 72);
         }
+        in.stopIfFailed(kLoader, file);
         // Posing relies on parents coming first, on subtrees being contiguous and on mirror
         // bones existing: a record that breaks one of these would read outside the pose.
         for (int i = 0; i < count; ++i) {
@@ -248,25 +238,19 @@ void CSkeleton::loadStreamBinary(CInStream& stream, const char* name) {
     computeBoneMatchupLists();
     mAllBones.reset(this, -1);
 
-    if (readInt(stream, &count)) {
-        checkCount(count, kMaxBoneRanges, "range");
-        if (count > 0 && stream.read(mRanges, count * kBoneRangeNameSize) != count * kBoneRangeNameSize) {
-            GTFO("CSkeleton::loadStreamBinary - file ends inside the range names");
-        }
+    if (!in.atEnd()) {
+        const int count = in.count("range", kMaxBoneRanges, kBoneRangeNameSize);
         for (int i = 0; i < count; ++i) {
-            mRanges[i][kBoneRangeNameSize - 1] = 0;
+            in.name(mRanges[i], kBoneRangeNameSize);
         }
+        in.stopIfFailed(kLoader, file);
         mNumRanges = count;
-    } else {
-        count = -1;
     }
-    if (count >= 0 && readInt(stream, &count)) {
-        checkCount(count, kMaxAnimationVarDefs, "variable definition");
+    if (!in.atEnd()) {
+        const int count = in.count("variable definition", kMaxAnimationVarDefs, kAnimationVarDefRecordSize);
         uint8_t record[kAnimationVarDefRecordSize];
         for (int i = 0; i < count; ++i) {
-            if (stream.read(record, kAnimationVarDefRecordSize) != kAnimationVarDefRecordSize) {
-                GTFO("CSkeleton::loadStreamBinary - file ends inside variable definition %d", i);
-            }
+            in.bytes(record, kAnimationVarDefRecordSize);
             SAnimationVarDef& def = mVarDefs[i];
             std::memcpy(def.mName, record, 24);
             def.mName[23] = 0;
@@ -276,13 +260,12 @@ void CSkeleton::loadStreamBinary(CInStream& stream, const char* name) {
             def.mMin = animBytesF32(record + 36);
             def.mMax = animBytesF32(record + 40);
         }
+        in.stopIfFailed(kLoader, file);
         mNumVarDefs = count;
-    } else {
-        count = -1;
     }
-    if (count >= 0 && readInt(stream, &count)) {
-        // Each record is at least a few hundred bytes; a count no stream could hold is damage.
-        checkCount(count, 0x10000, "animation");
+    if (!in.atEnd()) {
+        const int count = in.count("animation", 0x10000, kAnimationRecordMinSize);
+        in.stopIfFailed(kLoader, file);
         if (count > 0) {
             mAnimations = new (std::nothrow) CSkeletalAnimation[count];
             if (!mAnimations) {
@@ -290,28 +273,26 @@ void CSkeleton::loadStreamBinary(CInStream& stream, const char* name) {
             }
             mNumAnimations = count;
             for (int i = 0; i < count; ++i) {
-                mAnimations[i].loadStreamBinary(stream, this);
+                mAnimations[i].loadStreamBinary(in, this, file);
             }
             checkBlendNodes();
         }
-        int bone = -1;
-        if (readInt(stream, &bone)) {
-            mHeadBone = bone;
-            if (readInt(stream, &bone)) {
-                mEyeBones[0] = bone;
-                if (readInt(stream, &bone)) {
-                    mEyeBones[1] = bone;
-                }
+        // The look-at bones are optional one by one.
+        int* const lookBones[3] = {&mHeadBone, &mEyeBones[0], &mEyeBones[1]};
+        for (int* bone : lookBones) {
+            if (in.atEnd()) {
+                break;
             }
+            *bone = in.i32();
         }
-        const int lookBones[3] = {mHeadBone, mEyeBones[0], mEyeBones[1]};
-        for (int b : lookBones) {
-            if (b < -1 || b >= mNumBones) {
-                GTFO("CSkeleton::loadStreamBinary - look-at bone %d of %d bones", b, mNumBones);
+        in.stopIfFailed(kLoader, file);
+        for (const int* bone : lookBones) {
+            if (*bone < -1 || *bone >= mNumBones) {
+                GTFO("CSkeleton::loadStreamBinary - look-at bone %d of %d bones", *bone, mNumBones);
             }
         }
     }
-    std::snprintf(mName, sizeof(mName), "%s", name ? name : "");
+    std::snprintf(mName, sizeof(mName), "%s", file);
     changeExtension(mName, ".skl");
 }
 

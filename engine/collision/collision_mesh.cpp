@@ -1,6 +1,7 @@
 // Collision meshes (see collision_mesh.h).
 #include "engine/collision/collision_mesh.h"
 
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/math/byte_order.h"
@@ -8,6 +9,7 @@
 #include "engine/runtime/memory/heap.h"
 #include "engine/world/bounding_volume.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -15,27 +17,8 @@ namespace {
 
 const char* const kRecord = "CCollisionMesh::loadBinary";
 
-void readExactly(CInStream& stream, void* out, int bytes) {
-    if (bytes > 0 && stream.read(out, bytes) != bytes) {
-        GTFO("%s - short read", kRecord);
-    }
-}
-
-int32_t readWord(CInStream& stream) {
-    int32_t w;
-    readExactly(stream, &w, 4);
-    SwapBytes(w);
-    return w;
-}
-
-void skipBytes(CInStream& stream, int64_t bytes) {
-    uint8_t chunk[256];
-    while (bytes > 0) {
-        const int n = bytes > int64_t(sizeof(chunk)) ? int(sizeof(chunk)) : int(bytes);
-        readExactly(stream, chunk, n);
-        bytes -= n;
-    }
-}
+constexpr int kVertexRecordSize = 12;
+constexpr int kTriangleRecordSize = 7; // three 16-bit corners and the byte beside them
 
 } // namespace
 
@@ -79,13 +62,21 @@ void CCollisionMesh::allocMemory(int V, int T) {
 }
 
 void CCollisionMesh::loadBinary(CInStream& stream) {
-    const int32_t version = readWord(stream);
+    CSetReader in(stream);
+    const int32_t version = in.i32();
+    in.stopIfFailed(kRecord, nullptr);
     if (version != kCollisionMeshVersion) {
         GTFO("CCollisionMesh::loadBinary - Bad version %d must be %d", version, kCollisionMeshVersion);
     }
-    groundType = readWord(stream);
-    const int32_t V = readWord(stream);
-    const int32_t T = readWord(stream);
+    groundType = in.i32();
+    // Both counts are held to what the rest of the stream can hold before anything is sized.
+    const int V = in.count("collision mesh vertex", 0x7FFFFFFF / kVertexRecordSize, kVertexRecordSize);
+    const int32_t triangleWord = in.i32();
+    const int left = in.remaining();
+    const int triangleLimit =
+        left < 0 ? 0x7FFFFFFF / kTriangleRecordSize : std::max(0, left - V * kVertexRecordSize) / kTriangleRecordSize;
+    const int T = in.checkCount("collision mesh triangle", triangleWord, triangleLimit);
+    in.stopIfFailed(kRecord, nullptr);
     if (vertexCount == 0) {
         allocMemory(V, T);
     } else if (V != vertexCount || T != triangleCount) {
@@ -93,9 +84,10 @@ void CCollisionMesh::loadBinary(CInStream& stream) {
         GTFO("%s - counts %d, %d do not match the mesh's %d, %d", kRecord, V, T, int(vertexCount), int(triangleCount));
     }
     if (vertexCount >= 1) {
-        readExactly(stream, vertices, 12 * V);
-        readExactly(stream, triangles, 6 * T);
-        readExactly(stream, triangleBytes, T);
+        in.bytes(vertices, kVertexRecordSize * V);
+        in.bytes(triangles, 6 * T);
+        in.bytes(triangleBytes, T);
+        in.stopIfFailed(kRecord, nullptr);
         String treeError;
         if (!tree->loadBinary(stream, nullptr, &treeError)) {
             // A damaged tree would leave the mesh unqueryable: stop like the mesh's own records.
@@ -113,7 +105,8 @@ void CCollisionMesh::loadBinary(CInStream& stream) {
             }
         }
     } else {
-        skipBytes(stream, 12 * int64_t(V > 0 ? V : 0) + 7 * int64_t(T > 0 ? T : 0));
+        in.skip(kVertexRecordSize * V + kTriangleRecordSize * T);
+        in.stopIfFailed(kRecord, nullptr);
     }
     box.empty();
     for (int i = 0; i < vertexCount; ++i) {

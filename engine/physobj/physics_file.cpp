@@ -4,6 +4,7 @@
 #include "engine/collision/collision_mesh.h"
 #include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/little_endian_read.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/path_utils.h"
 #include "engine/files/strings/strlist.h"
@@ -23,56 +24,35 @@ int physicsFileCacheCount = 0;
 namespace {
 
 // Counts beyond these cannot come from a sound file; refusing them keeps a damaged count from
-// asking for gigabytes before the data runs out.
+// asking for gigabytes before the data runs out. Each count is also held to what the bytes left
+// can hold at its record's smallest size.
 constexpr int kMaxFileCount = 4096;
+constexpr int kModelRecordMinSize = 4;
+constexpr int kGibSetRecordMinSize = 4;
+constexpr int kGibRecordSize = 8;
+constexpr int kDefinitionRecordMinSize = 4 + 4 + 4 * 4 + 4 + kPhysicsMassRecordSize + 4;
+constexpr int kComponentRecordMinSize = 4 + 4 + 7 * 4;
+constexpr int kLogicalPartRecordSize = 3 * 4 + kPhysicsMassRecordSize;
+constexpr int kRenderPartRecordSize = 3 * 4;
+constexpr int kCollisionPartRecordMinSize = 3 * 4;
+constexpr int kPropertiesRecordMinSize = 4;
 
-bool readCount(CInStream& stream, const char* field, int* out, int limit, String& error) {
-    if (!readBinary<int>(stream, out)) {
-        error.printf("Physics file ends in %s", field);
-        return false;
+Mass readMass(CSetReader& in) {
+    Mass m;
+    if (!readBinary<Mass>(in.stream(), &m) && in.ok()) {
+        in.endOfData();
     }
-    if (*out < 0 || *out > limit) {
-        error.printf("Invalid %s %d", field, *out);
-        return false;
-    }
-    return true;
-}
-
-bool readInt(CInStream& stream, const char* field, int32_t* out, String& error) {
-    if (!readBinary<int>(stream, out)) {
-        error.printf("Physics file ends in %s", field);
-        return false;
-    }
-    return true;
-}
-
-bool readFloat(CInStream& stream, const char* field, float* out, String& error) {
-    if (!readBinary<float>(stream, out)) {
-        error.printf("Physics file ends in %s", field);
-        return false;
-    }
-    return true;
-}
-
-bool readMass(CInStream& stream, const char* field, Mass* out, String& error) {
-    if (!readBinary<Mass>(stream, out)) {
-        error.printf("Physics file ends in %s", field);
-        return false;
-    }
-    return true;
+    return m;
 }
 
 bool inRange(int value, int count) {
     return value >= 0 && value < count;
 }
 
-bool readComponent(CInStream& stream, CPhysicsObjectDefinition& def, CPhysicsObjectComponent& c, String& error) {
+bool readComponent(CSetReader& in, CPhysicsObjectDefinition& def, CPhysicsObjectComponent& c) {
     FastString chunkName;
-    if (!readInt(stream, "component kind", &c.kind, error)) {
-        return false;
-    }
-    if (!chunkName.readBinary(stream, 0)) {
-        error = "Physics file ends in component chunk definition name";
+    c.kind = in.i32();
+    if (!in.string(chunkName, 0)) {
         return false;
     }
     if (!chunkName.isEmpty()) {
@@ -83,21 +63,17 @@ bool readComponent(CInStream& stream, CPhysicsObjectDefinition& def, CPhysicsObj
         }
         c.chunkDefinition = &def.file->definitions[found];
     }
-    if (!readInt(stream, "component anchor mode", &c.anchorMode, error) ||
-        !readFloat(stream, "component max hit points", &c.maxHitPoints, error) ||
-        !readInt(stream, "component properties index", &c.propertiesIndex, error) ||
-        !readInt(stream, "component cover index", &c.coverIndex, error) ||
-        !readInt(stream, "component damage levels", &c.damageLevels, error) ||
-        !readInt(stream, "component gib set index", &c.gibSetIndex, error) ||
-        !readCount(stream, "component neighbour count", &c.neighbourCount, kMaxComponentNeighbours, error)) {
-        return false;
-    }
+    c.anchorMode = in.i32();
+    c.maxHitPoints = in.f32();
+    c.propertiesIndex = in.i32();
+    c.coverIndex = in.i32();
+    c.damageLevels = in.i32();
+    c.gibSetIndex = in.i32();
+    c.neighbourCount = in.count("component neighbour", kMaxComponentNeighbours, 4);
     for (int i = 0; i < c.neighbourCount; ++i) {
-        if (!readInt(stream, "component neighbour", &c.neighbours[i], error)) {
-            return false;
-        }
+        c.neighbours[i] = in.i32();
     }
-    return true;
+    return in.ok();
 }
 
 } // namespace
@@ -175,65 +151,58 @@ const CPhysicsObjectProperties* CPhysicsObjectDefinition::getComponentProperties
 }
 
 bool CPhysicsObjectDefinition::loadBinary(CInStream& stream, String& error) {
-    if (!name.readBinary(stream, -4)) {
-        error = "Physics file ends in definition name";
+    CSetReader in(stream);
+    if (!loadBinary(in)) {
+        error = in.message();
         return false;
     }
-    int count = 0;
-    if (!readInt(stream, "definition properties index", &propertiesIndex, error) ||
-        !readCount(stream, "component count", &count, kMaxFileCount, error)) {
+    return true;
+}
+
+bool CPhysicsObjectDefinition::loadBinary(CSetReader& in) {
+    if (!in.string(name, -4)) {
         return false;
     }
+    propertiesIndex = in.i32();
+    int count = in.count("component", kMaxFileCount, kComponentRecordMinSize);
     components.n(count);
     for (int i = 0; i < count; ++i) {
-        if (!readComponent(stream, *this, components[i], error)) {
+        if (!readComponent(in, *this, components[i])) {
             return false;
         }
     }
-    if (!readCount(stream, "logical part count", &count, kMaxFileCount, error)) {
-        return false;
-    }
+    count = in.count("logical part", kMaxFileCount, kLogicalPartRecordSize);
     logicalParts.n(count);
     for (int i = 0; i < count; ++i) {
         CPhysicsObjectLogicalPart& p = logicalParts[i];
-        if (!readInt(stream, "logical part kind", &p.kind, error) ||
-            !readInt(stream, "logical part component index", &p.componentIndex, error) ||
-            !readInt(stream, "logical part damage stage", &p.damageStage, error) ||
-            !readMass(stream, "logical part mass", &p.mass, error)) {
-            return false;
-        }
+        p.kind = in.i32();
+        p.componentIndex = in.i32();
+        p.damageStage = in.i32();
+        p.mass = readMass(in);
     }
-    if (!readCount(stream, "render part count", &count, kMaxFileCount, error)) {
-        return false;
-    }
+    count = in.count("render part", kMaxFileCount, kRenderPartRecordSize);
     renderParts.n(count);
     for (int i = 0; i < count; ++i) {
         CPhysicsObjectRenderPart& r = renderParts[i];
-        if (!readInt(stream, "render part logical part index", &r.logicalPartIndex, error) ||
-            !readInt(stream, "render part model index", &r.modelIndex, error) ||
-            !readInt(stream, "render part model part index", &r.modelPartIndex, error)) {
-            return false;
-        }
+        r.logicalPartIndex = in.i32();
+        r.modelIndex = in.i32();
+        r.modelPartIndex = in.i32();
     }
-    if (!readCount(stream, "collision part count", &count, kMaxFileCount, error)) {
-        return false;
-    }
+    count = in.count("collision part", kMaxFileCount, kCollisionPartRecordMinSize);
     collisionParts.n(count);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && in.ok(); ++i) {
         CPhysicsObjectCollisionPart& c = collisionParts[i];
-        if (!readInt(stream, "collision part logical part index", &c.logicalPartIndex, error) ||
-            !readInt(stream, "collision part model index", &c.modelIndex, error) ||
-            !readInt(stream, "collision part model collision part index", &c.modelCollisionPartIndex, error)) {
-            return false;
-        }
-        if (!c.geom.loadBinary(stream)) {
-            error = "Physics file ends in collision part geom";
-            return false;
+        c.logicalPartIndex = in.i32();
+        c.modelIndex = in.i32();
+        c.modelCollisionPartIndex = in.i32();
+        if (in.ok() && !c.geom.loadBinary(in.stream())) {
+            in.endOfData();
         }
     }
-    return readFloat(stream, "definition max hit points", &maxHitPoints, error) &&
-           readMass(stream, "definition mass", &mass, error) &&
-           readInt(stream, "definition whole-gib mode", &wholeGibMode, error);
+    maxHitPoints = in.f32();
+    mass = readMass(in);
+    wholeGibMode = in.i32();
+    return in.ok();
 }
 
 // ---- CPhysicsFile ----------------------------------------------------------------------------
@@ -285,80 +254,72 @@ bool CPhysicsFile::loadPhys(const char* requested, String& error, CStrList&) {
 }
 
 bool CPhysicsFile::loadBinary(CInStream& stream, String& error) {
-    int version = 0;
-    if (!readBinary<int>(stream, &version)) {
-        error = "Physics file ends in file version";
-        return false;
-    }
-    if (version != kPhysicsFileVersion) {
+    CSetReader in(stream);
+    int32_t version = in.i32();
+    if (in.ok() && version != kPhysicsFileVersion) {
         GTFO("Incorrect file version %d - current version is %d", version, kPhysicsFileVersion);
     }
-    if (!readBinary<int>(stream, &version)) {
-        error = "Physics file ends in base properties version";
-        return false;
-    }
-    if (version != kPhysPropsBaseBinaryVersion) {
+    version = in.i32();
+    if (in.ok() && version != kPhysPropsBaseBinaryVersion) {
         GTFO("Incorrect base properties file version %d - current version is %d", version, kPhysPropsBaseBinaryVersion);
     }
-    if (!readBinary<int>(stream, &version)) {
-        error = "Physics file ends in properties version";
-        return false;
-    }
-    if (version != kPhysPropsBinaryVersion) {
+    version = in.i32();
+    if (in.ok() && version != kPhysPropsBinaryVersion) {
         GTFO("Incorrect properties file version %d - current version is %d", version, kPhysPropsBinaryVersion);
     }
-    skipAssetBuildDependencyList(stream);
-    int count = 0;
-    if (!readCount(stream, "model count", &count, kMaxFileCount, error)) {
+    if (in.ok()) {
+        skipAssetBuildDependencyList(stream);
+    }
+    if (!readTables(in) || !checkIndices(error)) {
+        if (in.failed()) {
+            error = in.message();
+        }
+        // Nothing half-read stays behind: the file is empty again.
+        freeMemory();
         return false;
     }
+    return true;
+}
+
+bool CPhysicsFile::readTables(CSetReader& in) {
+    int count = in.count("model", kMaxFileCount, kModelRecordMinSize);
     models.n(count);
     for (int i = 0; i < count; ++i) {
         FastString modelName;
-        if (!modelName.readBinary(stream, -4)) {
-            error = "Physics file ends in model name";
+        if (!in.string(modelName, -4)) {
             return false;
         }
         models[i].name = modelName;
     }
-    if (!readCount(stream, "gib set count", &count, kMaxFileCount, error)) {
-        return false;
-    }
+    count = in.count("gib set", kMaxFileCount, kGibSetRecordMinSize);
     gibSets.n(count);
-    for (int i = 0; i < count; ++i) {
-        int gibs = 0;
-        if (!readCount(stream, "gib count", &gibs, kMaxFileCount, error)) {
-            return false;
-        }
+    for (int i = 0; i < count && in.ok(); ++i) {
+        const int gibs = in.count("gib", kMaxFileCount, kGibRecordSize);
         gibSets[i].gibs.n(gibs);
         for (int j = 0; j < gibs; ++j) {
             SPhysicsObjectGib& g = gibSets[i].gibs[j];
-            if (!readInt(stream, "gib model index", &g.modelIndex, error) ||
-                !readInt(stream, "gib model part index", &g.modelPartIndex, error)) {
-                return false;
-            }
+            g.modelIndex = in.i32();
+            g.modelPartIndex = in.i32();
         }
     }
-    if (!readCount(stream, "definition count", &count, kMaxFileCount, error)) {
-        return false;
-    }
+    count = in.count("definition", kMaxFileCount, kDefinitionRecordMinSize);
     // Sized once: components point at earlier definitions while later ones are read.
     definitions.n(count);
     for (int i = count - 1; i >= 0; --i) {
         definitions[i].file = this;
-        if (!definitions[i].loadBinary(stream, error)) {
+        if (!definitions[i].loadBinary(in)) {
             return false;
         }
     }
-    if (!readCount(stream, "properties count", &count, kMaxFileCount, error)) {
-        return false;
-    }
+    count = in.count("properties", kMaxFileCount, kPropertiesRecordMinSize);
     properties.n(count);
-    for (int i = 0; i < count; ++i) {
-        if (!properties[i].loadBinary(stream)) {
-            error = "Physics file ends in properties";
-            return false;
+    for (int i = 0; i < count && in.ok(); ++i) {
+        if (!properties[i].loadBinary(in.stream())) {
+            in.endOfData();
         }
+    }
+    if (in.failed()) {
+        return false;
     }
     for (int i = 0; i < definitions.mCount; ++i) {
         if (!inRange(definitions[i].propertiesIndex, properties.mCount)) {
@@ -366,7 +327,7 @@ bool CPhysicsFile::loadBinary(CInStream& stream, String& error) {
                  definitions[i].propertiesIndex);
         }
     }
-    return checkIndices(error);
+    return true;
 }
 
 // Every index the objects follow later must name something of this file.

@@ -18,6 +18,7 @@ class CChunkList;
 class CInStream;
 class CModel;
 class CPhysicsFile;
+class CSetReader;
 class CStrList;
 
 constexpr int kPhysicsFileVersion = 6;
@@ -91,8 +92,9 @@ class CPhysicsObjectDefinition {
   public:
     CPhysicsObjectDefinition();
     void clear();
-    // One definition block; false with the failing field in `error`.
+    // One definition block; false with the reader's message in `error`.
     bool loadBinary(CInStream& stream, String& error);
+    bool loadBinary(CSetReader& in);
     // The component's properties, or null when it names none.
     const CPhysicsObjectProperties* getComponentProperties(int component) const;
     const CPhysicsObjectProperties* getProperties() const;
@@ -125,7 +127,8 @@ class CPhysicsFile {
 
     bool loadPhys(const char* name, String& error, CStrList& warnings);
     // The whole format; wrong versions, unknown chunk definitions and properties indices out of
-    // range are fatal, every other damage returns false naming the field and value.
+    // range are fatal, every other damage returns false with the message (the reader's, or the
+    // index check's naming the field and value) and leaves the file empty.
     bool loadBinary(CInStream& stream, String& error);
     bool cache(String& error, CStrList& warnings);
     void computeBoundingBoxes();
@@ -141,6 +144,7 @@ class CPhysicsFile {
     Array<CPhysicsObjectProperties> properties;
 
   private:
+    bool readTables(CSetReader& in);
     bool checkIndices(String& error) const;
     bool checkModelIndices(String& error) const;
 };

@@ -162,15 +162,26 @@ bool CBitFont::loadFnt(CInStream& in, const char* path, String& error, CStrList&
         kill();
         return false;
     }
-    // A reader that stops early keeps what it read; loading goes on with that.
+    // A reader that stops early keeps what it read; loading goes on with that. Damage that
+    // would break measuring or memory (a metric beyond any page, more glyphs than the file
+    // holds) fails the load.
+    String damage;
     if (version == 1) {
         readVersion1(in);
     } else if (version == 2) {
         readVersion2(in, path);
     } else {
-        readVersion3(in, path);
+        readVersion3(in, path, damage);
     }
     in.close();
+    if (damage.isEmpty()) {
+        checkMetrics(path, damage);
+    }
+    if (!damage.isEmpty()) {
+        error = damage;
+        kill();
+        return false;
+    }
     vertexZ = 1.1f;
     vertexRhw = 0.9090909f;
 
@@ -314,7 +325,25 @@ bool CBitFont::readVersion2(CInStream& in, const char* path) {
     return true;
 }
 
-bool CBitFont::readVersion3(CInStream& in, const char* path) {
+// Metrics are pixels on a page of at most 1024: anything beyond cannot be a font's, and would
+// overflow the measuring arithmetic.
+void CBitFont::checkMetrics(const char* path, String& error) const {
+    const struct {
+        const char* name;
+        int32_t value;
+    } metrics[] = {
+        {"character spacing", charSpacing}, {"line height", lineHeight},        {"line gap", lineGap},
+        {"shadow offset x", shadowOffsetX}, {"shadow offset y", shadowOffsetY}, {"glyph width", maxGlyphWidth},
+        {"glyph height", maxGlyphHeight}};
+    for (const auto& m : metrics) {
+        if (m.value < -kMaxFontMetric || m.value > kMaxFontMetric) {
+            error.printf("Bad %s %d (limit %d) in %s", m.name, int(m.value), kMaxFontMetric, path);
+            return;
+        }
+    }
+}
+
+bool CBitFont::readVersion3(CInStream& in, const char* path, String& error) {
     in.skipLine(1); // line 3, free text in every version
     if (in.scanf("%d,%d,%d,%d,%d,%d,%d\n", &charSpacing, &lineHeight, &lineGap, &shadowOffsetX, &shadowOffsetY,
                  &maxGlyphHeight, &maxGlyphWidth) < 7) {
@@ -324,6 +353,13 @@ bool CBitFont::readVersion3(CInStream& in, const char* path) {
     int count = 0;
     if (in.scanf("%d\n", &count) != 1 || count <= 0) {
         glyphCount = 0;
+        return false;
+    }
+    // Each glyph line takes at least 20 characters ("0,0,0,0,0,0,0,0,0,0" and its line end):
+    // a count the rest of the file cannot hold is refused before the list is allocated.
+    const int end = in.length(), at = in.tell();
+    if (end >= 0 && at >= 0 && count > (end - at) / kMinGlyphLine) {
+        error.printf("Bad glyph count %d (limit %d) in %s", count, (end - at) / kMinGlyphLine, path);
         return false;
     }
     glyphs = count <= 0x7FFFFFFF / int(sizeof(SCharInfo))
@@ -340,7 +376,10 @@ bool CBitFont::readVersion3(CInStream& in, const char* path) {
         if (in.scanf("%x,%x,%x,%x, %d, %d,%d, %d,%d, %d\n", &b[0], &b[1], &b[2], &b[3], &page, &x, &y, &w, &h, &yOff) !=
             10) {
             debugPrintf("Failed to load character number %d from %s\n", i, path);
-            in.skipLine(1); // the next record starts on the next line
+            // The next record starts on the next line; when there is none the list ends here.
+            if (in.skipLine(1) < 0 || in.peek() < 0) {
+                break;
+            }
             continue;
         }
         SCharInfo& g = glyphs[i];

@@ -30,6 +30,8 @@ constexpr int kFontPageCount = 8;
 constexpr int kFontListSize = 20;
 constexpr int kFontVertexBlockSize = 32032;  // 1000 vertices and room to align to 32
 constexpr int kFontMaxQueuedVertices = 1000; // a glyph that would reach this flushes first
+constexpr int kMaxFontMetric = 1024;         // pixels: a metric beyond a whole page is damage
+constexpr int kMinGlyphLine = 20;            // characters of the shortest version-3 glyph line
 
 class CBitFont {
   public:
@@ -105,7 +107,8 @@ class CBitFont {
   private:
     bool readVersion1(CInStream& in);
     bool readVersion2(CInStream& in, const char* path);
-    bool readVersion3(CInStream& in, const char* path);
+    bool readVersion3(CInStream& in, const char* path, String& error);
+    void checkMetrics(const char* path, String& error) const;
     float advanceOf(const char* p, const SCharInfo* info) const; // scaled, without spacing
     int queueText(const char* text, float x, float y, unsigned colour) const;
     int softwareText(const char* text, int x, int y) const;

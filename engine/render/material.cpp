@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <strings.h>
 
@@ -63,21 +64,26 @@ CMaterialCacheEntry* findByName(const char* name) {
     return nullptr;
 }
 
-// A new entry at the end of the list with the defaults and no reference.
-CMaterialCacheEntry* newEntry() {
+// A new entry with the defaults and no reference, not yet in the list: a material is listed
+// only once its record has been read whole, so a record that fails (or stops the program part
+// way) leaves no entry in the cache.
+std::unique_ptr<CMaterialCacheEntry> newEntry() {
+    std::unique_ptr<CMaterialCacheEntry> entry(new (std::nothrow) CMaterialCacheEntry);
+    if (!entry) {
+        GTFO("Can't allocate another material");
+    }
+    entry->setDefaults();
+    entry->referenceCount = 0;
+    return entry;
+}
+
+// Puts a read entry at the end of the list.
+CMaterialCacheEntry* listEntry(std::unique_ptr<CMaterialCacheEntry> read) {
     if (cacheUsedCount >= kMaterialCacheSize) {
         GTFO("Material cache full!");
     }
-    CMaterialCacheEntry* entry = theMaterialList[cacheUsedCount];
-    if (!entry) {
-        entry = new (std::nothrow) CMaterialCacheEntry;
-        if (!entry) {
-            GTFO("Can't allocate another material");
-        }
-    }
-    entry->setDefaults();
+    CMaterialCacheEntry* entry = read.release();
     entry->cacheIndex = cacheUsedCount;
-    entry->referenceCount = 0;
     theMaterialList[cacheUsedCount++] = entry;
     return entry;
 }
@@ -105,9 +111,7 @@ bool supports(const CMaterial* material, int geometryTypes, String& error) {
 }
 
 // A failed load: the half-made entry leaves the cache again.
-CMaterial* failLoad(CMaterialCacheEntry* entry, const String& error) {
-    entry->setDefaults();
-    CMaterialCache::removeReference(entry);
+CMaterial* failLoad(const String& error) {
     debugPrintf("    **FAILED** %s\n", static_cast<const char*>(error));
     return nullptr;
 }
@@ -376,12 +380,13 @@ CMaterial* CMaterialCache::loadByName(const char* materialName, int geometryType
         debugPrintf("    **FAILED** %s\n", static_cast<const char*>(error));
         return nullptr;
     }
-    CMaterialCacheEntry* entry = newEntry();
-    addReference(entry);
+    std::unique_ptr<CMaterialCacheEntry> read = newEntry();
     debugText(DEBUG_CHANNEL_MATERIAL, "MATERIAL: Loading %s\n", materialName);
-    if (!entry->load(materialName, error) || !supports(entry, geometryTypes, error)) {
-        return failLoad(entry, error);
+    if (!read->load(materialName, error) || !supports(read.get(), geometryTypes, error)) {
+        return failLoad(error);
     }
+    CMaterialCacheEntry* entry = listEntry(std::move(read));
+    addReference(entry);
     return entry;
 }
 
@@ -407,14 +412,12 @@ CMaterial* CMaterialCache::loadBinary(CInStream& stream, int geometryTypes) {
         return material;
     }
     int32_t zero = 0;
-    CMaterialCacheEntry* entry = newEntry();
-    if (!readLittleEndianInt(stream, &zero) || !entry->loadBinary(stream)) {
-        entry->setDefaults();
-        takeOut(entry);
-        delete entry;
+    std::unique_ptr<CMaterialCacheEntry> read = newEntry();
+    if (!readLittleEndianInt(stream, &zero) || !read->loadBinary(stream)) {
         debugText(DEBUG_CHANNEL_MATERIAL, "MATERIAL: **FAILED** an embedded material ends early\n");
         return nullptr;
     }
+    CMaterialCacheEntry* entry = listEntry(std::move(read));
     entry->referenceCount = 1;
     return entry;
 }
@@ -504,14 +507,13 @@ void CMaterialCache::packageHandler__mat(int, const char* path, CInStream& strea
         debugText(DEBUG_CHANNEL_MATERIAL, "MATERIAL: **FAILED** %s\n", static_cast<const char*>(error));
         return;
     }
-    CMaterialCacheEntry* entry = newEntry();
-    if (!entry->loadBinary(stream)) {
-        takeOut(entry);
-        delete entry;
+    std::unique_ptr<CMaterialCacheEntry> read = newEntry();
+    if (!read->loadBinary(stream)) {
         debugText(DEBUG_CHANNEL_MATERIAL, "MATERIAL: **FAILED** Can't read '%s': the chunk ends early\n", path);
         return;
     }
-    std::strcpy(entry->name, materialName);
+    std::strcpy(read->name, materialName);
+    listEntry(std::move(read));
 }
 
 CMaterial* CMaterialCache::getStockMaterial(int index) {

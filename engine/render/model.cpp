@@ -3,6 +3,7 @@
 
 #include "engine/collision/collision_mesh.h"
 #include "engine/files/archive/asset_dependency_list.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
@@ -38,6 +39,12 @@ class CIndentScope {
     CIndentScope() { debugPrintIndent(1); }
     ~CIndentScope() { debugPrintIndent(-1); }
 };
+
+// The smallest bytes of the header's records, for the count checks of loadHeader.
+constexpr int kMaterialRecordMinSize = 4;
+constexpr int kCollisionMeshRecordMinSize = 16;
+constexpr int kMeshHeaderMinSize = 28 + 28;
+constexpr int kNodeTransformSize = 28;
 
 template <typename T> T* allocArray(int n) {
     return static_cast<T*>(ourMalloc(n * int(sizeof(T))));
@@ -315,6 +322,19 @@ bool CModel::loadBinaryHeaderVersion(CInStream& stream, String& error, EPlatform
 }
 
 bool CModel::loadHeader(CInStream& stream, String& error) {
+    const bool completing = !parts.empty();
+    if (loadHeaderRecords(stream, error)) {
+        return true;
+    }
+    // A refused header leaves no half-read model behind (a model being completed keeps what
+    // it had).
+    if (!completing) {
+        freeMemory();
+    }
+    return false;
+}
+
+bool CModel::loadHeaderRecords(CInStream& stream, String& error) {
     const int start = stream.tell();
     if (!loadBinaryHeaderVersion(stream, error, EPlatform(0))) {
         return false;
@@ -342,6 +362,22 @@ bool CModel::loadHeader(CInStream& stream, String& error) {
         error.printf("CModel::loadHeader - Bad counts %d parts, %d collision meshes, %d tags, %d materials, %d "
                      "frames",
                      P, C, T, M, F);
+        return false;
+    }
+    // What the counts describe must fit in the bytes left before anything is sized for them:
+    // each record at its smallest (a material's first word, a collision mesh's counts, a part's
+    // mesh and packet headers), and an animated model's tree and F frames of N transforms.
+    CSetReader in(stream);
+    in.checkCount("material", M, 0xFFFF, kMaterialRecordMinSize);
+    in.checkCount("collision mesh", C, 0xFFFF, kModelNameSize + kCollisionMeshRecordMinSize);
+    in.checkCount("tag", T, 0xFFFF, kModelNameSize);
+    in.checkCount("part", P, kModelMaxParts, kModelNameSize + 4 + kMeshHeaderMinSize);
+    const int N = P + C + T;
+    if (in.ok() && (F >= 2 || T >= 1) && N > 0) {
+        in.checkCount("animation frame", F, 0xFFFF, kNodeTransformSize * N);
+    }
+    if (in.failed()) {
+        error.printf("CModel::loadHeader - '%s': %s", name, in.message());
         return false;
     }
     const bool completing = !parts.empty();

@@ -127,6 +127,7 @@ class CModel {
     int32_t referenceCount;
 
   private:
+    bool loadHeaderRecords(CInStream& stream, String& error);
     bool partPasses(int part, const bool* enabled, CMaterial* const* palette, bool nullPasses,
                     const SModelRenderOptions& options) const;
     CXForm transformAt(int node, int frame) const;

@@ -1,6 +1,7 @@
 // Morph targets (see morph_target.h).
 #include "engine/render/morph_target.h"
 
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/math/byte_order.h"
 #include "engine/runtime/diagnostics/fatal.h"
@@ -13,11 +14,10 @@ namespace {
 // A target of more vertices than a packet's 16-bit indices reach cannot be valid.
 constexpr int kMaxMorphVertices = 0x10000;
 
-template <typename T> void readField(CInStream& stream, T& out, const char* what) {
-    if (stream.read(&out, int(sizeof(T))) != int(sizeof(T))) {
-        GTFO("CMorphTarget::loadHeader - unable to read %s.", what);
+void stopIfShort(const CSetReader& in, const char* field) {
+    if (in.failed()) {
+        GTFO("CMorphTarget::loadHeader - unable to read %s.", field);
     }
-    SwapBytes(out);
 }
 
 } // namespace
@@ -42,17 +42,23 @@ void CMorphTarget::setMorphCount(int count) {
 }
 
 bool CMorphTarget::loadHeader(CInStream& stream) {
-    readField(stream, index, "index");
-    readField(stream, vertexChannel, "vertexChannel");
-    int32_t count = 0;
-    readField(stream, count, "vertexCount");
+    // The reader's failure is the stop of the field it failed in, in the header's own words.
+    CSetReader in(stream);
+    const int16_t targetIndex = in.i16();
+    stopIfShort(in, "index");
+    const int32_t channel = in.i32();
+    stopIfShort(in, "vertexChannel");
+    const int32_t count = in.i32();
+    stopIfShort(in, "vertexCount");
+    index = targetIndex;
+    vertexChannel = channel;
     setMorphCount(count);
     return true;
 }
 
 bool CMorphTarget::loadData(CInStream& stream) {
-    const int bytes = vertexCount * kVertexBytes;
-    if (bytes > 0 && stream.read(vertexList, bytes) != bytes) {
+    CSetReader in(stream);
+    if (!in.bytes(vertexList, vertexCount * kVertexBytes)) {
         GTFO("CMorphTarget::loadData - unable to read vertexList.");
     }
     return true;

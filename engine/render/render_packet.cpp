@@ -1,13 +1,14 @@
 // Render packets, meshes and the static opaque mesh list (see render_packet.h).
 #include "engine/render/render_packet.h"
 
+#include "engine/render/morph_target.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/math/byte_order.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_submit.h"
 #include "engine/render/gc_packet_header.h"
 #include "engine/render/mini3d.h"
-#include "engine/render/morph_target.h"
 #include "engine/render/render_context.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
@@ -28,14 +29,9 @@ ProfileTag tagMeshAlloc("CMesh_allocMemory");
 CStaticOpaqueMeshList ourMeshList;
 
 // A record cut short is as corrupt as a wrong version: stop, naming the record.
-template <typename T> T readField(CInStream& stream, const char* record) {
-    T value;
-    if (stream.read(&value, int(sizeof(T))) != int(sizeof(T))) {
-        GTFO("%s - short read", record);
-    }
-    SwapBytes(value);
-    return value;
-}
+// The morph target header's bytes: a count the rest of the stream cannot hold is damage.
+constexpr int kMorphTargetHeaderSize = 10;
+constexpr int kMaxMorphTargets = 0x10000;
 
 // The header fields that decide the render state of a GX packet.
 bool sameFormat(const SGCPacketHeader& a, const SGCPacketHeader& b) {
@@ -92,22 +88,23 @@ void CRenderPacket::freeMemory() {
 
 void CRenderPacket::loadHeader(CInStream& stream) {
     const char* record = "CRenderPacket::loadHeader";
-    const int32_t version = readField<int32_t>(stream, record);
+    CSetReader in(stream);
+    const int32_t version = in.i32();
+    in.stopIfFailed(record, nullptr);
     if (version != kRenderPacketVersion) {
         GTFO("CRenderPacket::loadBinary - Unknown version : %d", version);
     }
-    dataSize = readField<int32_t>(stream, record);
-    vertexType = readField<int32_t>(stream, record);
+    dataSize = in.i32();
+    vertexType = in.i32();
+    in.stopIfFailed(record, nullptr);
     if (vertexType != kRenderPacketGX && vertexType != kRenderPacketSkinned) {
         GTFO("Unsupported vertex type.  Please rebuild assets non-incrementally.");
     }
-    vertexCount = readField<int32_t>(stream, record);
-    triangleCount = readField<int32_t>(stream, record);
-    fifthWord = readField<int32_t>(stream, record);
-    const int32_t targets = readField<int32_t>(stream, record);
-    if (targets < 0) {
-        GTFO("%s - bad morph target count %d", record, targets);
-    }
+    vertexCount = in.i32();
+    triangleCount = in.i32();
+    fifthWord = in.i32();
+    const int targets = in.count("morph target", kMaxMorphTargets, kMorphTargetHeaderSize);
+    in.stopIfFailed(record, nullptr);
     delete[] morphTargets;
     morphTargets = nullptr;
     morphTargetCount = targets;
@@ -132,15 +129,19 @@ void CRenderPacket::loadData(CInStream& stream) {
     }
     if (data) {
         ourFree(data);
+        data = nullptr;
     }
+    // The block is allocated only when the stream still holds it.
+    CSetReader in(stream);
+    in.checkCount("render packet data byte", dataSize, 0x7FFFFFFF, 1);
+    in.stopIfFailed("CRenderPacket::loadData", nullptr);
     data = static_cast<unsigned char*>(vertexType == kRenderPacketSkinned ? ourMemAlign(64, dataSize)
                                                                           : ourMemAlign2(64, dataSize));
     if (!data) {
         GTFO("Out of memory");
     }
-    if (stream.read(data, dataSize) != dataSize) {
-        GTFO("CRenderPacket::loadData - short read");
-    }
+    in.bytes(data, dataSize);
+    in.stopIfFailed("CRenderPacket::loadData", nullptr);
     indexList = nullptr;
     checkLayoutVersion();
     DCFlushRange(data, uint32_t(dataSize));
@@ -230,16 +231,15 @@ void CMesh::freeMemory() {
 
 void CMesh::loadHeader(CInStream& stream) {
     const char* record = "CMesh::loadHeader";
-    const int32_t version = readField<int32_t>(stream, record);
+    CSetReader in(stream);
+    const int32_t version = in.i32();
+    in.stopIfFailed(record, nullptr);
     if (version != kMeshVersion) {
         GTFO("CMesh::loadHeader - Bad version %d must be %d", version, kMeshVersion);
     }
-    float corners[6];
-    for (float& f : corners) {
-        f = readField<float>(stream, record);
-    }
-    box.min = CVector(corners[0], corners[1], corners[2]);
-    box.max = CVector(corners[3], corners[4], corners[5]);
+    const CBoundingBox3D corners = in.box();
+    in.stopIfFailed(record, nullptr);
+    box = corners;
     CRenderPacket::loadHeader(stream);
 }
 

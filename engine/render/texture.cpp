@@ -6,6 +6,7 @@
 #include "engine/files/stream/stream.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/backend_targets.h"
+#include "engine/render/backend/texture.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/texture_cache.h"
 #include "engine/runtime/diagnostics/debug_print.h"
@@ -30,6 +31,9 @@ int currentSlot[kTextureStageCount];
 namespace {
 
 constexpr int kTexVersion = 7;
+// The largest side a texture file may have and the levels below the top such sides allow.
+constexpr int kMaxTextureSide = 1024;
+constexpr int kMaxMipLevels = 10;
 ProfileTag profileTag_APIDLLuploadTexture("APIDLLuploadTexture");
 
 int32_t littleEndianWord(const uint8_t* b) {
@@ -241,9 +245,19 @@ bool STextureEntry::loadOptimized(const char* textureName, CInStream& stream, bo
     }
     std::snprintf(name, sizeof(name), "%s", textureName);
 
+    // Every size below is computed from the header: sides and levels no texture has are refused
+    // before anything is sized from them.
+    if (w < 1 || h < 1 || w > kMaxTextureSide || h > kMaxTextureSide || mips < 0 || mips > kMaxMipLevels) {
+        return fail();
+    }
     const int type = f.type;
-    const bool supported = type == 1 || type == 2 || type == 3 || type == 8 || type == 24 || type == 53 || type == 23 ||
-                           type == 43 || type == 47 || type == 50 || optimizedBlockBytes(f) >= 0;
+    // With a back end the texture must be one it can hold and upload; without one the software
+    // copies of every type this loader reads are kept.
+    const bool supported = APImode && pAPIDLLallocateTexture
+                               ? textureFormatFits(f)
+                               : type == 1 || type == 2 || type == 3 || type == 8 || type == 24 || type == 53 ||
+                                     type == 23 || type == 43 || type == 47 || type == 50 ||
+                                     optimizedBlockBytes(f) >= 0;
     if (!supported) {
         debugText(DEBUG_CHANNEL_TEXTURE, "TEXTURE: WARNING - type %d for '%s' not supported on this platform\n", type,
                   textureName);

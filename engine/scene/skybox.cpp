@@ -4,6 +4,7 @@
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/path_utils.h"
@@ -25,39 +26,12 @@ namespace {
 
 ProfileTag profileTag_Skybox_process("Skybox_process");
 
-// Fields of the block are little-endian like the host: read as they stand.
-bool readBytes(CInStream& in, void* dst, int n) {
-    return in.read(dst, n) == n;
-}
-
-bool readFloat(CInStream& in, float* v) {
-    return readBytes(in, v, 4);
-}
-
-bool readInt(CInStream& in, int32_t* v) {
-    return readBytes(in, v, 4);
-}
-
-bool readVector(CInStream& in, CVector* v) {
-    return readFloat(in, &v->x) && readFloat(in, &v->y) && readFloat(in, &v->z);
-}
-
-bool readAngles(CInStream& in, CEulerAngles* a) {
-    return readFloat(in, &a->pitch) && readFloat(in, &a->heading) && readFloat(in, &a->bank);
-}
-
-// A fixed-size name, its last byte forced to the terminator.
-bool readName(CInStream& in, char* dst, int size) {
-    if (!readBytes(in, dst, size)) {
-        return false;
-    }
-    dst[size - 1] = 0;
-    return true;
-}
-
-bool shortBlock(String& error) {
-    error = "SkyBox::LoadBinary - the sky block ends early";
-    return false;
+CEulerAngles readAngles(CSetReader& in) {
+    CEulerAngles a;
+    a.pitch = in.f32();
+    a.heading = in.f32();
+    a.bank = in.f32();
+    return a;
 }
 
 float horizontalLength(const CVector& v) {
@@ -80,11 +54,14 @@ void SkyBoxLayerCommon::SetTextureName(const char* name) {
     mTexture.setName(name);
 }
 
-bool SkyBoxLayerCommon::LoadBinary(CInStream& in, String& error, CStrList&) {
+bool SkyBoxLayerCommon::LoadBinary(CSetReader& in, CStrList&) {
     char texture[kTextureNameSize];
-    if (!readName(in, texture, kTextureNameSize) || !readName(in, mMaterialName, int(sizeof mMaterialName)) ||
-        !readFloat(in, &mOpacity) || !readFloat(in, &mFogLevel)) {
-        return shortBlock(error);
+    in.name(texture, kTextureNameSize);
+    in.name(mMaterialName, int(sizeof mMaterialName));
+    mOpacity = in.f32();
+    mFogLevel = in.f32();
+    if (in.failed()) {
+        return false;
     }
     mTexture.setName(texture);
     mMaterialNameEmpty = mMaterialName[0] == 0;
@@ -122,22 +99,22 @@ bool SkyBoxLayerCommon::Cache(String& error, CStrList&) {
     return ok;
 }
 
-bool SkyBoxLayerPosition::LoadBinary(CInStream& in, String& error, CStrList&) {
-    return readVector(in, &mPosition) || shortBlock(error);
+bool SkyBoxLayerPosition::LoadBinary(CSetReader& in, CStrList&) {
+    mPosition = in.vec();
+    return in.ok();
 }
 
-bool SkyBoxLayerUsingModel::LoadBinary(CInStream& in, String& error, CStrList&) {
+bool SkyBoxLayerUsingModel::LoadBinary(CSetReader& in, CStrList&) {
     char model[128];
-    if (!readName(in, model, int(sizeof model))) {
-        return shortBlock(error);
+    in.name(model, int(sizeof model));
+    if (in.failed()) {
+        return false;
     }
     if (model[0] == 0) {
-        error = "SkyBox::LoadBinary - a model layer names no model";
-        return false;
+        return in.fail("a model layer names no model");
     }
     if (!setModelName(model)) {
-        error.printf("SkyBox::LoadBinary - model name too long: %s", model);
-        return false;
+        return in.fail("model name too long: %s", model);
     }
     return true;
 }
@@ -157,8 +134,10 @@ void SkyBoxLayerSpinning::Process(float dt) {
     mCurrent.bank = wrapPi(mCurrent.bank + mRate.bank * dt);
 }
 
-bool SkyBoxLayerSpinning::LoadBinary(CInStream& in, String& error, CStrList&) {
-    return (readAngles(in, &mStart) && readAngles(in, &mRate)) || shortBlock(error);
+bool SkyBoxLayerSpinning::LoadBinary(CSetReader& in, CStrList&) {
+    mStart = readAngles(in);
+    mRate = readAngles(in);
+    return in.ok();
 }
 
 bool SkyBoxLayerTranslating::ReInit(String&, CStrList&) {
@@ -187,8 +166,11 @@ void SkyBoxLayerTranslating::Process(float dt) {
     mCurrent = CVector(-d.x * s, mStart.y, -d.z * s);
 }
 
-bool SkyBoxLayerTranslating::LoadBinary(CInStream& in, String& error, CStrList&) {
-    return (readVector(in, &mStart) && readVector(in, &mVelocity) && readFloat(in, &mRadius)) || shortBlock(error);
+bool SkyBoxLayerTranslating::LoadBinary(CSetReader& in, CStrList&) {
+    mStart = in.vec();
+    mVelocity = in.vec();
+    mRadius = in.f32();
+    return in.ok();
 }
 
 void SkyBoxLayerWorldRotating::place() {
@@ -210,20 +192,26 @@ void SkyBoxLayerWorldRotating::Process(float dt) {
     place();
 }
 
-bool SkyBoxLayerWorldRotating::LoadBinary(CInStream& in, String& error, CStrList&) {
-    return (readAngles(in, &mStart) && readAngles(in, &mRate) && readFloat(in, &mDistance)) || shortBlock(error);
+bool SkyBoxLayerWorldRotating::LoadBinary(CSetReader& in, CStrList&) {
+    mStart = readAngles(in);
+    mRate = readAngles(in);
+    mDistance = in.f32();
+    return in.ok();
 }
 
 void SkyBoxLayerFading::Process(float d) {
     mOpacity = d >= mFadeDistance ? 0.0f : 1.0f - d / mFadeDistance;
 }
 
-bool SkyBoxLayerFading::LoadBinary(CInStream& in, String& error, CStrList&) {
-    return readFloat(in, &mFadeDistance) || shortBlock(error);
+bool SkyBoxLayerFading::LoadBinary(CSetReader& in, CStrList&) {
+    mFadeDistance = in.f32();
+    return in.ok();
 }
 
-bool SkyBoxLayerSizable::LoadBinary(CInStream& in, String& error, CStrList&) {
-    return (readFloat(in, &mHalfWidth) && readFloat(in, &mHalfHeight)) || shortBlock(error);
+bool SkyBoxLayerSizable::LoadBinary(CSetReader& in, CStrList&) {
+    mHalfWidth = in.f32();
+    mHalfHeight = in.f32();
+    return in.ok();
 }
 
 SkyBoxLayerStars::SkyBoxLayerStars()
@@ -234,18 +222,10 @@ SkyBoxLayerStars::~SkyBoxLayerStars() {
     delete[] mIndices;
 }
 
-bool SkyBoxLayerStars::LoadBinary(CInStream& in, String& error, CStrList&) {
-    int32_t count;
-    if (!readInt(in, &count)) {
-        return shortBlock(error);
-    }
+bool SkyBoxLayerStars::LoadBinary(CSetReader& in, CStrList&) {
     // The star arrays hold 256 stars: a larger (or negative) count would run past them.
-    if (count < 0 || count > kMaxSkyStars) {
-        error.printf("SkyBox::LoadBinary - star count %d is outside 0 to %d", count, kMaxSkyStars);
-        return false;
-    }
-    mCount = count;
-    return true;
+    mCount = in.count("star", kMaxSkyStars);
+    return in.ok();
 }
 
 // ---- Layer kinds ------------------------------------------------------------------------------
@@ -261,9 +241,9 @@ void SkyBoxLayerDome::Process(float dt) {
     mSpin.Process(dt);
 }
 
-bool SkyBoxLayerDome::LoadBinary(CInStream& in, String& error, CStrList& warnings) {
-    return mCommon.LoadBinary(in, error, warnings) && mPosition.LoadBinary(in, error, warnings) &&
-           mModel.LoadBinary(in, error, warnings) && mSpin.LoadBinary(in, error, warnings);
+bool SkyBoxLayerDome::LoadBinary(CSetReader& in, CStrList& warnings) {
+    return mCommon.LoadBinary(in, warnings) && mPosition.LoadBinary(in, warnings) && mModel.LoadBinary(in, warnings) &&
+           mSpin.LoadBinary(in, warnings);
 }
 
 bool SkyBoxLayerBillboard::Cache(String& error, CStrList& warnings) {
@@ -279,9 +259,9 @@ void SkyBoxLayerBillboard::Process(float dt) {
     mWorldRotation.Process(dt);
 }
 
-bool SkyBoxLayerBillboard::LoadBinary(CInStream& in, String& error, CStrList& warnings) {
-    return mCommon.LoadBinary(in, error, warnings) && mSpin.LoadBinary(in, error, warnings) &&
-           mWorldRotation.LoadBinary(in, error, warnings) && mSize.LoadBinary(in, error, warnings);
+bool SkyBoxLayerBillboard::LoadBinary(CSetReader& in, CStrList& warnings) {
+    return mCommon.LoadBinary(in, warnings) && mSpin.LoadBinary(in, warnings) &&
+           mWorldRotation.LoadBinary(in, warnings) && mSize.LoadBinary(in, warnings);
 }
 
 bool SkyBoxLayerCloud::Cache(String& error, CStrList& warnings) {
@@ -304,10 +284,9 @@ void SkyBoxLayerCloud::Process(float dt) {
     mFade.Process(horizontalLength(mTranslation.GetCurrentPosition()));
 }
 
-bool SkyBoxLayerCloud::LoadBinary(CInStream& in, String& error, CStrList& warnings) {
-    return mCommon.LoadBinary(in, error, warnings) && mSpin.LoadBinary(in, error, warnings) &&
-           mTranslation.LoadBinary(in, error, warnings) && mFade.LoadBinary(in, error, warnings) &&
-           mSize.LoadBinary(in, error, warnings);
+bool SkyBoxLayerCloud::LoadBinary(CSetReader& in, CStrList& warnings) {
+    return mCommon.LoadBinary(in, warnings) && mSpin.LoadBinary(in, warnings) &&
+           mTranslation.LoadBinary(in, warnings) && mFade.LoadBinary(in, warnings) && mSize.LoadBinary(in, warnings);
 }
 
 bool SkyBoxLayerStarField::Cache(String& error, CStrList& warnings) {
@@ -322,8 +301,8 @@ bool SkyBoxLayerStarField::ReInit(String& error, CStrList& warnings) {
     return true;
 }
 
-bool SkyBoxLayerStarField::LoadBinary(CInStream& in, String& error, CStrList& warnings) {
-    return mCommon.LoadBinary(in, error, warnings) && mStars.LoadBinary(in, error, warnings);
+bool SkyBoxLayerStarField::LoadBinary(CSetReader& in, CStrList& warnings) {
+    return mCommon.LoadBinary(in, warnings) && mStars.LoadBinary(in, warnings);
 }
 
 bool SkyBoxLayerModel::Cache(String& error, CStrList& warnings) {
@@ -340,9 +319,9 @@ void SkyBoxLayerModel::Process(float dt) {
     mTranslation.Process(dt);
 }
 
-bool SkyBoxLayerModel::LoadBinary(CInStream& in, String& error, CStrList& warnings) {
-    return mCommon.LoadBinary(in, error, warnings) && mModel.LoadBinary(in, error, warnings) &&
-           mSpin.LoadBinary(in, error, warnings) && mTranslation.LoadBinary(in, error, warnings);
+bool SkyBoxLayerModel::LoadBinary(CSetReader& in, CStrList& warnings) {
+    return mCommon.LoadBinary(in, warnings) && mModel.LoadBinary(in, warnings) && mSpin.LoadBinary(in, warnings) &&
+           mTranslation.LoadBinary(in, warnings);
 }
 
 // ---- The sky box ------------------------------------------------------------------------------
@@ -411,47 +390,50 @@ void CSkyBox::reset() {
     mLightningAttack = mLightningSustain = mLightningDecay = 0.0f;
 }
 
-bool CSkyBox::LoadBinary(CInStream& in, String& error, CStrList& warnings) {
+bool CSkyBox::LoadBinary(CInStream& stream, String& error, CStrList& warnings) {
     reset();
-    int32_t count;
-    if (!readInt(in, &count)) {
-        return shortBlock(error);
-    }
-    // Checked before any record: the slots end at 50.
-    if (count < 0 || count > kSkyBoxSlots) {
-        error.printf("SkyBox::LoadBinary - layer count %d is outside 0 to %d", count, kSkyBoxSlots);
+    CSetReader in(stream);
+    if (!readLayers(in, warnings)) {
+        error.printf("SkyBox::LoadBinary - %s", in.message());
+        reset();
         return false;
     }
+    return true;
+}
+
+bool CSkyBox::readLayers(CSetReader& in, CStrList& warnings) {
+    // Checked before any record: the slots end at 50.
+    const int count = in.count("layer", kSkyBoxSlots);
     for (int slot = 0; slot < count; ++slot) {
-        int32_t type;
-        if (!readInt(in, &type)) {
-            return shortBlock(error);
+        const int32_t type = in.i32();
+        if (in.failed()) {
+            return false;
         }
         if (!SetLayerType(slot, type)) {
             // An unknown record's size is unknown too: nothing after it can be read in step.
             debugPrintf("*** WARNING ***: SkyBox::LoadBinary - out of memory\n");
-            error.printf("SkyBox::LoadBinary - layer %d has unknown type %d", slot, type);
-            return false;
+            return in.fail("layer %d has unknown type %d", slot, int(type));
         }
         SkyBoxLayerInfo* layer = mLayers[slot];
-        if (!layer->LoadBinary(in, error, warnings)) {
+        if (!layer->LoadBinary(in, warnings)) {
             return false;
         }
         layer->mLoaded = true;
         layer->mVisible = true;
     }
-    CVector moonDir;
+    const CVector moonDir = in.vec();
     int32_t moon[3];
-    if (!readVector(in, &moonDir) || !readInt(in, &moon[0]) || !readInt(in, &moon[1]) || !readInt(in, &moon[2])) {
-        return shortBlock(error);
+    for (int32_t& c : moon) {
+        c = in.i32();
+    }
+    for (int32_t& group : mDrawGroups) {
+        group = in.i32();
+    }
+    if (in.failed()) {
+        return false;
     }
     gPortalSet->setMoonDir(moonDir);
     gPortalSet->setMoonColor(moon[0], moon[1], moon[2]);
-    for (int32_t& group : mDrawGroups) {
-        if (!readInt(in, &group)) {
-            return shortBlock(error);
-        }
-    }
     return true;
 }
 

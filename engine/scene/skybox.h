@@ -11,6 +11,7 @@
 
 class CInStream;
 class CMaterial;
+class CSetReader;
 class CStrList;
 class String;
 struct SD3DLVertex;
@@ -32,7 +33,7 @@ class SkyBoxLayerCommon {
     bool MaterialIsUsed() const { return mMaterial != nullptr; }
     bool Cache(String& error, CStrList& warnings);
     bool ReInit(String&, CStrList&) { return true; }
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings);
+    bool LoadBinary(CSetReader& in, CStrList& warnings);
 
     float mOpacity;
     float mFogLevel; // 0: no fog on this layer
@@ -44,7 +45,7 @@ class SkyBoxLayerCommon {
 
 class SkyBoxLayerPosition {
   public:
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings);
+    bool LoadBinary(CSetReader& in, CStrList& warnings);
     CVector mPosition{0.0f, 0.0f, 0.0f}; // offset from the eye
 };
 
@@ -53,7 +54,7 @@ class SkyBoxLayerUsingModel : public CModelInstance {
     bool Cache(String& error, CStrList& warnings);
     bool ReInit(String&, CStrList&) { return true; }
     void Process(float) {}
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings);
+    bool LoadBinary(CSetReader& in, CStrList& warnings);
     void Draw(textureStruct* texture, CMaterial* material, const CVector& offset, const CEulerAngles& angles,
               float opacity);
 };
@@ -62,7 +63,7 @@ class SkyBoxLayerSpinning {
   public:
     bool ReInit(String&, CStrList&);
     void Process(float dt);
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings);
+    bool LoadBinary(CSetReader& in, CStrList& warnings);
     const CEulerAngles& GetCurrentSelfOrientation() const { return mCurrent; }
 
     CEulerAngles mStart{0.0f, 0.0f, 0.0f};
@@ -74,7 +75,7 @@ class SkyBoxLayerTranslating {
   public:
     bool ReInit(String&, CStrList&);
     void Process(float dt);
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings);
+    bool LoadBinary(CSetReader& in, CStrList& warnings);
     const CVector& GetCurrentPosition() const { return mCurrent; }
 
     CVector mStart{0.0f, 0.0f, 0.0f};
@@ -87,7 +88,7 @@ class SkyBoxLayerWorldRotating {
   public:
     bool ReInit(String&, CStrList&);
     void Process(float dt);
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings);
+    bool LoadBinary(CSetReader& in, CStrList& warnings);
     const CVector& GetCurrentPosition() const { return mPosition; }
 
     CEulerAngles mStart{0.0f, 0.0f, 0.0f};
@@ -105,7 +106,7 @@ class SkyBoxLayerFading {
     // d: the horizontal distance of the layer; ReInit and Process are the same.
     void ReInit(float d) { Process(d); }
     void Process(float d);
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings);
+    bool LoadBinary(CSetReader& in, CStrList& warnings);
     float GetCurrentOpacity() const { return mOpacity; }
 
     float mFadeDistance = 0.0f;
@@ -114,7 +115,7 @@ class SkyBoxLayerFading {
 
 class SkyBoxLayerSizable {
   public:
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings);
+    bool LoadBinary(CSetReader& in, CStrList& warnings);
     float mHalfWidth = 0.0f;
     float mHalfHeight = 0.0f;
 };
@@ -127,7 +128,7 @@ class SkyBoxLayerStars {
     SkyBoxLayerStars& operator=(const SkyBoxLayerStars&) = delete;
 
     // A count above the arrays' 256 stars is refused.
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings);
+    bool LoadBinary(CSetReader& in, CStrList& warnings);
     void ReInit(float opacity); // places the stars anew
     void Draw(textureStruct* texture, CMaterial* material);
 
@@ -148,7 +149,7 @@ class SkyBoxLayerInfo {
     virtual bool ReInit(String& error, CStrList& warnings) = 0;
     virtual void Process(float dt) = 0;
     virtual void Draw() = 0;
-    virtual bool LoadBinary(CInStream& in, String& error, CStrList& warnings) = 0;
+    virtual bool LoadBinary(CSetReader& in, CStrList& warnings) = 0;
     virtual SkyBoxLayerCommon* GetCommon() { return nullptr; }
     // The Position of a dome, the Translating of a cloud or model: the kinds differ.
     virtual void* GetPosition() { return nullptr; }
@@ -171,7 +172,7 @@ class SkyBoxLayerDome : public SkyBoxLayerInfo {
     bool ReInit(String& error, CStrList& warnings) override;
     void Process(float dt) override;
     void Draw() override;
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings) override;
+    bool LoadBinary(CSetReader& in, CStrList& warnings) override;
     SkyBoxLayerCommon* GetCommon() override { return &mCommon; }
     void* GetPosition() override { return &mPosition; }
     SkyBoxLayerSpinning* GetSpin() override { return &mSpin; }
@@ -189,7 +190,7 @@ class SkyBoxLayerBillboard : public SkyBoxLayerInfo {
     bool ReInit(String& error, CStrList& warnings) override;
     void Process(float dt) override;
     void Draw() override;
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings) override;
+    bool LoadBinary(CSetReader& in, CStrList& warnings) override;
     SkyBoxLayerCommon* GetCommon() override { return &mCommon; }
     SkyBoxLayerSpinning* GetSpin() override { return &mSpin; }
     SkyBoxLayerWorldRotating* GetWorldRotation() override { return &mWorldRotation; }
@@ -207,7 +208,7 @@ class SkyBoxLayerCloud : public SkyBoxLayerInfo {
     bool ReInit(String& error, CStrList& warnings) override;
     void Process(float dt) override;
     void Draw() override;
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings) override;
+    bool LoadBinary(CSetReader& in, CStrList& warnings) override;
     SkyBoxLayerCommon* GetCommon() override { return &mCommon; }
     void* GetPosition() override { return &mTranslation; }
     SkyBoxLayerTranslating* GetTranslation() override { return &mTranslation; }
@@ -228,7 +229,7 @@ class SkyBoxLayerStarField : public SkyBoxLayerInfo {
     bool ReInit(String& error, CStrList& warnings) override;
     void Process(float) override {}
     void Draw() override;
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings) override;
+    bool LoadBinary(CSetReader& in, CStrList& warnings) override;
     SkyBoxLayerCommon* GetCommon() override { return &mCommon; }
     SkyBoxLayerStars* GetStars() override { return &mStars; }
 
@@ -242,7 +243,7 @@ class SkyBoxLayerModel : public SkyBoxLayerInfo {
     bool ReInit(String& error, CStrList& warnings) override;
     void Process(float dt) override;
     void Draw() override;
-    bool LoadBinary(CInStream& in, String& error, CStrList& warnings) override;
+    bool LoadBinary(CSetReader& in, CStrList& warnings) override;
     SkyBoxLayerCommon* GetCommon() override { return &mCommon; }
     void* GetPosition() override { return &mTranslation; }
     SkyBoxLayerTranslating* GetTranslation() override { return &mTranslation; }
@@ -270,7 +271,8 @@ class CSkyBox {
     void reset();
     void freeMemory() { reset(); }
     // Reads the level set's sky block: a layer count of 0 to 50, the layer records, the moon
-    // (handed to the level set) and the 50 draw groups.
+    // (handed to the level set) and the 50 draw groups. A damaged block leaves the sky box
+    // empty and the error "SkyBox::LoadBinary - <the reader's message>".
     bool LoadBinary(CInStream& in, String& error, CStrList& warnings);
     bool cache(String& error, CStrList& warnings);
     bool reinit(String& error, CStrList& warnings);
@@ -291,6 +293,7 @@ class CSkyBox {
     int mDrawGroups[kSkyBoxSlots];
 
   private:
+    bool readLayers(CSetReader& in, CStrList& warnings);
     void drawLightning();
 };
 

@@ -225,12 +225,14 @@ bool CTaggedTextParser::parse(const char* text, int width, char* error, int erro
         p = brk.p;
         newLine();
     };
+    const char* lineStart = p;
     for (;;) {
         if (lineEmpty) {
             while (isSpace(*p)) {
                 ++p;
             }
             brk = {p, elements.mCount, -1, 0};
+            lineStart = p;
         }
         if (*p == 0) {
             return true;
@@ -288,7 +290,13 @@ bool CTaggedTextParser::parse(const char* text, int width, char* error, int erro
             if (advance + e.width + 10 > width) {
                 if (!lineEmpty) {
                     elements.remove(elements.mCount - 1, 1);
-                    backToBreak();
+                    if (brk.p == lineStart) {
+                        // No break point since the line began: going back would lay the same
+                        // line out again. The glyph starts the next line instead.
+                        newLine();
+                    } else {
+                        backToBreak();
+                    }
                     continue;
                 }
                 p = after; // alone on its line: it stays, and the next item starts a new line

@@ -6,6 +6,7 @@
 #include "engine/world/bounding_volume.h"
 
 #include "engine/collision/collide_main.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/runtime/diagnostics/debug_print.h"
@@ -13,7 +14,7 @@
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/world/room.h"
-#include "engine/world/set_reader.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/world/tree_walk_state.h"
 
 #include <cmath>
@@ -1005,8 +1006,16 @@ bool CBoundingVolumeTree::loadBinary(CInStream& stream, CRoom* room, String* err
     if (in.ok() && total == 0) {
         return true;
     }
-    if (in.ok() && (total > kMaxTreeBytes || total < uint32_t(kConsoleNodeSize))) {
-        in.fail("Bad triangle tree size %u", total);
+    // The records in the file take at least 28 bytes for every 40 the console holds (an empty
+    // leaf 32 for 52): a size word above twice the bytes left cannot be a tree of this file,
+    // and the block is sized from it before any record is read.
+    uint32_t limit = kMaxTreeBytes;
+    const int left = in.remaining();
+    if (left >= 0 && uint64_t(left) * 2 < limit) {
+        limit = uint32_t(left) * 2;
+    }
+    if (in.ok() && (total > limit || total < uint32_t(kConsoleNodeSize))) {
+        in.fail("Bad triangle tree size %u (limit %u)", total, limit);
     }
     if (in.failed()) {
         if (error) {

@@ -6,6 +6,7 @@
 #include "engine/entity/actor.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/random.h"
@@ -15,7 +16,6 @@
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
-#include "engine/world/set_reader.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,6 +5,7 @@
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/envactors/water.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/math/byte_order.h"
 #include "engine/runtime/diagnostics/debug_print.h"
@@ -14,7 +15,6 @@
 #include "engine/world/portal_set.h"
 #include "engine/world/portal_visibility.h"
 #include "engine/world/room.h"
-#include "engine/world/set_reader.h"
 
 #include <cmath>
 #include <cstring>

@@ -7,6 +7,7 @@
 #include "engine/envactors/water.h"
 #include "engine/envactors/wind.h"
 #include "engine/files/archive/asset_dependency_list.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
@@ -27,7 +28,6 @@
 #include "engine/world/breaker.h"
 #include "engine/world/room.h"
 #include "engine/world/room_stream.h"
-#include "engine/world/set_reader.h"
 #include "engine/world/world_classes.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 // Rooms, parts and doorways (see room.h).
 #include "engine/world/room.h"
 
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
@@ -15,7 +16,6 @@
 #include "engine/runtime/game_base.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
-#include "engine/world/set_reader.h"
 
 #include <cmath>
 #include <cstring>

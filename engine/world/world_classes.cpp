@@ -5,6 +5,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/envactors/wind.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/render/texture_struct.h"
@@ -12,7 +13,6 @@
 #include "engine/runtime/memory/heap.h"
 #include "engine/scene/skybox.h"
 #include "engine/world/portal_set.h"
-#include "engine/world/set_reader.h"
 
 #include <cstring>
 #include <new>

@@ -85,6 +85,29 @@ TEST_F(NANDTest, AWriteReachesTheFileOnlyAtCloseAndTheTemporaryCopyIsNeverListed
     EXPECT_EQ(readSaveMemoryFile("save"), "NEW data");
 }
 
+// Seeks go from the start, the position or the end; one before the start is the library's
+// invalid result (-8, not the host's -1) and leaves the position where it was.
+TEST_F(NANDTest, SeeksAndASeekBeforeTheStart) {
+    ASSERT_EQ(NANDCreate("save", 0x34, 0), NAND_RESULT_OK);
+    writeWhole("save", "0123456789");
+    NANDFileInfo f;
+    ASSERT_EQ(NANDOpen("save", &f, NAND_ACCESS_READ), NAND_RESULT_OK);
+    EXPECT_EQ(NANDSeek(&f, 4, NAND_SEEK_SET), 4);
+    EXPECT_EQ(NANDSeek(&f, 2, NAND_SEEK_CUR), 6);
+    EXPECT_EQ(NANDSeek(&f, -3, NAND_SEEK_END), 7);
+    struct SCase {
+        int32_t offset, whence;
+    } const before[] = {{-1, NAND_SEEK_SET}, {-8, NAND_SEEK_CUR}, {-11, NAND_SEEK_END}};
+    for (const SCase& c : before) {
+        EXPECT_EQ(NANDSeek(&f, c.offset, c.whence), NAND_RESULT_INVALID) << c.offset << " from " << c.whence;
+        EXPECT_EQ(NANDSeek(&f, 0, NAND_SEEK_CUR), 7) << "the position stays";
+    }
+    char c = 0;
+    ASSERT_EQ(NANDRead(&f, &c, 1), 1);
+    EXPECT_EQ(c, '7');
+    EXPECT_EQ(NANDClose(&f), NAND_RESULT_OK);
+}
+
 TEST_F(NANDTest, AProgramKilledBetweenWritingAndClosingLeavesTheOldFile) {
     ASSERT_EQ(NANDCreate("save", 0x34, 0), NAND_RESULT_OK);
     writeWhole("save", std::string(20000, 'A'));

@@ -186,6 +186,22 @@ SSetRoom boxRoom(const std::string& name, const CBoundingBox3D& box, int partId)
     return r;
 }
 
+SLevelSetDesc twoBoxRooms() {
+    SLevelSetDesc d;
+    d.rooms.push_back(boxRoom("west", CBoundingBox3D(CVector(0, 0, 0), CVector(10, 20, 10)), 3));
+    d.rooms.push_back(boxRoom("east", CBoundingBox3D(CVector(10, 0, 0), CVector(20, 6, 10)), 3));
+    SSetDoorway door;
+    door.hull = {CVector(10, 0, 2), CVector(10, 5, 2), CVector(10, 5, 8)};
+    door.front = 0;
+    door.back = 1;
+    d.doorways.push_back(door);
+    d.rooms[0].pvs = {1};
+    d.rooms[1].pvs = {0};
+    d.rooms[0].nearRooms = {1};
+    d.rooms[1].nearRooms = {0};
+    return d;
+}
+
 void buildBspFromRooms(SLevelSetDesc& desc) {
     desc.bspNodes.clear();
     std::function<int(std::vector<int>)> build = [&](std::vector<int> rooms) -> int {

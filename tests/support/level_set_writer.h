@@ -203,6 +203,9 @@ std::vector<SSetTriangle> boxTriangles(const CBoundingBox3D& box, int part, bool
 // A room of that box walled inside by one collision part ("<name>_walls", the given id) and
 // the twelve triangles of its faces.
 SSetRoom boxRoom(const std::string& name, const CBoundingBox3D& box, int partId = 0);
+// Two box rooms side by side along x, "west" (10 x 20 x 10) and "east" (10 x 6 x 10), each the
+// other's only visible and near room, joined by one doorway at x = 10.
+SLevelSetDesc twoBoxRooms();
 
 // A generated level: a grid of box rooms (roomsX by roomsZ, each `size` feet square and 12 ft
 // high) with inward walls, each with `clutter` random small triangles inside (fixed seed), the

@@ -165,6 +165,15 @@ static std::string collisionMeshTree(const SCollisionMeshDesc& mesh) {
     return writeTriangleTree(triangles);
 }
 
+SCollisionMeshDesc tetraCollisionMesh() {
+    SCollisionMeshDesc c;
+    c.groundType = 7;
+    c.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    c.triangles = {0, 1, 2, 0, 2, 3};
+    c.triangleBytes = {9, 4};
+    return c;
+}
+
 std::string writeCollisionMeshBlock(const SCollisionMeshDesc& mesh) {
     const int32_t V = int32_t(mesh.vertices.size() / 3), T = int32_t(mesh.triangles.size() / 3);
     std::string out;

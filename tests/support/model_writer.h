@@ -75,6 +75,9 @@ struct SCollisionMeshDesc {
     int32_t triangleCountOverride = -1;
 };
 std::string writeCollisionMeshBlock(const SCollisionMeshDesc& mesh);
+// A tetrahedron of ground type 7: four corners of the unit cube at the origin, two triangles
+// (kept bytes 9 and 4).
+SCollisionMeshDesc tetraCollisionMesh();
 
 struct SMaterialDesc {
     std::string name;           // non-empty: a named reference; empty: embedded

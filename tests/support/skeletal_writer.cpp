@@ -153,6 +153,17 @@ std::string writeSkeletonFile(const SSkeletonDesc& s) {
     return out;
 }
 
+SSkeletonDesc chainSkeletonDesc(int count) {
+    SSkeletonDesc s;
+    for (int i = 0; i < count; ++i) {
+        SBoneDesc b;
+        b.name = "bone" + std::to_string(i);
+        b.parent = i - 1;
+        s.bones.push_back(b);
+    }
+    return s;
+}
+
 std::string writeKeyList(const SKeyListDesc& list) {
     std::string out;
     for (const SKeyDesc& k : list.keys) {

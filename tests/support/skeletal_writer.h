@@ -71,6 +71,8 @@ struct SSkeletonDesc {
     int endAfterField = 0;
 };
 std::string writeSkeletonFile(const SSkeletonDesc& skeleton);
+// A chain of `count` bones "bone0", "bone1", ..., each the child of the one before.
+SSkeletonDesc chainSkeletonDesc(int count);
 
 // One key of any kind: the frame and up to four values (floats for kinds 0-1, 16-bit words for
 // the others; kind 10 packs the omitted component's index into the frame word).

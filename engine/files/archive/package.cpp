@@ -1,6 +1,7 @@
 // Packages (see package.h).
 #include "engine/files/archive/package.h"
 
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/text/language.h"
@@ -76,21 +77,15 @@ bool loadPackage(CInStream& stream, char* error) {
         if (position % kPackageAlignment != 0) {
             GTFO("Unaligned file position while reading from package.");
         }
-        unsigned char head[kPackageChunkHeadSize];
-        if (stream.read(head, kPackageChunkHeadSize) != kPackageChunkHeadSize) {
+        CSetReader in(stream);
+        const uint32_t magic = in.u32(), tag = in.u32(), size = in.u32();
+        char name[kPackageChunkHeadSize - 12];
+        in.name(name, int(sizeof(name)));
+        if (in.failed()) {
             std::snprintf(error, kPackageErrorSize, "%s", kShortRead);
             return false;
         }
         position += kPackageChunkHeadSize;
-        uint32_t magic, tag, size;
-        std::memcpy(&magic, head, 4);
-        std::memcpy(&tag, head + 4, 4);
-        std::memcpy(&size, head + 8, 4);
-        SwapBytes(magic);
-        SwapBytes(tag);
-        SwapBytes(size);
-        head[kPackageChunkHeadSize - 1] = 0;
-        const char* name = reinterpret_cast<const char*>(head + 12);
         if (magic != kPackageChunkMagic) {
             std::snprintf(error, kPackageErrorSize, "File is corrupt - magic value mismatch in chunk head");
             return false;
@@ -100,6 +95,12 @@ bool loadPackage(CInStream& stream, char* error) {
         debugPrintf("Package tag '%s' name '%s'\n", tagName, name);
         if (tag == kPackageEndTag) {
             return true;
+        }
+        // A chunk longer than what is left is the short read, found before its handler reads on.
+        const int left = in.remaining();
+        if (left >= 0 && int64_t(size) > left) {
+            std::snprintf(error, kPackageErrorSize, "%s", kShortRead);
+            return false;
         }
 
         debugPrintIndent(1);

@@ -2,6 +2,7 @@
 #include "engine/files/archive/pod_archive.h"
 
 #include "engine/files/codec/kwz_header.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/path_utils.h"
@@ -47,15 +48,6 @@ uint32_t wordAt(const unsigned char* bytes, int offset) {
 void copyText(char* dst, const unsigned char* src) {
     std::memcpy(dst, src, kPodTextSize);
     dst[kPodTextSize - 1] = 0; // a full field has no terminator of its own
-}
-
-// Reads one little-endian word; false on a short read.
-bool readWord(CInStream& stream, uint32_t& v) {
-    if (stream.read(&v, 4) != 4) {
-        return false;
-    }
-    SwapBytes(v);
-    return true;
 }
 
 } // namespace
@@ -137,9 +129,11 @@ bool CPodFile::mount(CInStream& stream, int fileSize, char* error) {
 bool CPodFile::readDirectory(CInStream& stream, int fileSize, const char* path, char* error) {
     std::snprintf(mPath, sizeof(mPath), "%s", path);
 
-    // Magic, then back to the start for the whole header.
+    // Magic, then back to the start for the whole header. Every read goes through one checked
+    // reader: a short read anywhere is the I/O message, damaged fields the corrupt one.
+    CSetReader in(stream);
     unsigned char header[kPod5HeaderSize] = {};
-    if (stream.read(header, 4) != 4) {
+    if (!in.bytes(header, 4)) {
         setError(error, kIOError);
         return false;
     }
@@ -150,7 +144,7 @@ bool CPodFile::readDirectory(CInStream& stream, int fileSize, const char* path, 
     }
     int version = (header[3] - '0') * 100;
     int headerSize = version == 500 ? kPod5HeaderSize : kPodHeaderSize;
-    if (stream.read(header, headerSize) != headerSize) {
+    if (!in.bytes(header, headerSize)) {
         setError(error, kIOError);
         return false;
     }
@@ -193,13 +187,13 @@ bool CPodFile::readDirectory(CInStream& stream, int fileSize, const char* path, 
     stream.seek(int(tableOffset), 0);
     for (int i = 0; i < count; ++i) {
         fileEntryStruct& e = mEntries[i];
-        uint32_t nameOffset, size, dataOffset, unpackedSize = 0, compression = 0;
-        bool ok = readWord(stream, nameOffset) && readWord(stream, size) && readWord(stream, dataOffset);
-        if (ok && version != 300) {
-            ok = readWord(stream, unpackedSize) && readWord(stream, compression);
+        const uint32_t nameOffset = in.u32(), size = in.u32(), dataOffset = in.u32();
+        uint32_t unpackedSize = 0, compression = 0;
+        if (version != 300) {
+            unpackedSize = in.u32();
+            compression = in.u32();
         }
-        unsigned char unused[8];
-        if (!ok || stream.read(unused, 8) != 8) {
+        if (!in.skip(8)) {
             setError(error, kIOError);
             return false;
         }
@@ -228,7 +222,7 @@ bool CPodFile::readDirectory(CInStream& stream, int fileSize, const char* path, 
         return false;
     }
     mNameTable[nameTableSize] = 0;
-    if (nameTableSize > 0 && stream.read(mNameTable, int(nameTableSize)) != int(nameTableSize)) {
+    if (!in.bytes(mNameTable, int(nameTableSize))) {
         setError(error, kIOError);
         return false;
     }

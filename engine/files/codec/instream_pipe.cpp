@@ -205,6 +205,10 @@ int CInStreamPipe::tell() {
     return mBuffer ? mLogicalPos : -1;
 }
 
+int CInStreamPipe::length() {
+    return mBuffer ? mLogicalSize : -1;
+}
+
 bool CInStreamPipe::ok() {
     return mBuffer && mCodec && mSource && mSource->ok();
 }

@@ -21,6 +21,7 @@ class CInStreamPipe : public CInStream {
     int read(void* dst, int n) override; // a null destination skips
     int seek(int offset, int whence) override;
     int tell() override;
+    int length() override; // the logical size
     bool ok() override;
     int eof() override;
 

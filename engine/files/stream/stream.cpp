@@ -63,6 +63,10 @@ int CInStream::tell() {
     return -1;
 }
 
+int CInStream::length() {
+    return -1;
+}
+
 int CInStream::scanf(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);

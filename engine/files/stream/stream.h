@@ -9,6 +9,7 @@
 //   ungetChar                  : 1 stepped back one byte; 0 refused
 //   seek                       : 1 done; 0 refused (bad whence or target); some streams -2 when closed
 //   tell                       : the position; -1 (or -2) when closed
+//   length                     : bytes of the whole data (an upper bound for text reads); -1 unknown
 //   eof                        : non-zero at or past the end; -1 when closed (counts as true)
 //   putChar                    : 0; -1 no room in a fixed buffer; -2 allocation or device failure
 //   write                      : bytes written; negative on failure
@@ -28,6 +29,7 @@ class CInStream {
     virtual int read(void* dst, int n) = 0;
     virtual int seek(int offset, int whence); // base: 0 (refused)
     virtual int tell();                       // base: -1 (position unknown)
+    virtual int length();                     // bytes of the whole data; base: -1 (unknown)
     virtual bool ok() = 0;
     virtual int eof() = 0;
 

@@ -254,6 +254,9 @@ int CInStreamRawFile::seek(int offset, int whence) {
 int CInStreamRawFile::tell() {
     return mHandle ? mPosition : -1;
 }
+int CInStreamRawFile::length() {
+    return mHandle ? mSize : -1;
+}
 bool CInStreamRawFile::ok() {
     return mHandle != nullptr;
 }
@@ -397,6 +400,11 @@ int CInStreamFile::seek(int offset, int whence) {
 int CInStreamFile::tell() {
     CInStream* in = reader();
     return in ? in->tell() : -2;
+}
+
+int CInStreamFile::length() {
+    CInStream* in = reader();
+    return in ? in->length() : -1;
 }
 
 bool CInStreamFile::ok() {

@@ -37,6 +37,7 @@ class CInStreamRawFile : public CInStream {
     int read(void* dst, int n) override;
     int seek(int offset, int whence) override;
     int tell() override;
+    int length() override;
     bool ok() override;
     int eof() override;
 
@@ -73,6 +74,7 @@ class CInStreamFile : public CInStream {
     int read(void* dst, int n) override;
     int seek(int offset, int whence) override;
     int tell() override;
+    int length() override;
     bool ok() override;
     int eof() override;
 

@@ -110,6 +110,9 @@ int CInStreamMemory::seek(int offset, int whence) {
 int CInStreamMemory::tell() {
     return mData ? mPosition : -1;
 }
+int CInStreamMemory::length() {
+    return mData ? mSize : -1;
+}
 bool CInStreamMemory::ok() {
     return mData != nullptr;
 }

@@ -19,6 +19,7 @@ class CInStreamMemory : public CInStream {
     int read(void* dst, int n) override;
     int seek(int offset, int whence) override;
     int tell() override;
+    int length() override;
     bool ok() override;
     int eof() override;
 

@@ -14,6 +14,51 @@ bool isPowerOfTwo(int v) {
     return v > 0 && (v & (v - 1)) == 0;
 }
 
+// Bytes of the top level of a type the back end holds (and its palette bytes), or -1.
+int topLevelBytes(int type, int texels, int32_t* paletteSize) {
+    *paletteSize = 0;
+    switch (type) {
+    case eTextureTypePaletted24:
+    case eTextureTypePaletted32:
+    case eTextureTypeGCPaletted24:
+    case eTextureTypeGCPaletted32:
+        *paletteSize = 512;
+        return texels;
+    case eTextureTypeGCPaletted4:
+        *paletteSize = 32;
+        return texels / 2;
+    case eTextureTypeOpacityMap8:
+    case eTextureType32Bit:
+    case eTextureTypeGC32Bit:
+        return texels * 4;
+    case eTextureTypeGCCompressed:
+        return texels / 2;
+    case eTextureTypeGCIntensity8:
+        return texels;
+    case eTextureTypeWiiCubeMap8888: // six faces of 32-bit texels
+        return texels * 24;
+    default:
+        return -1;
+    }
+}
+
+// Types whose texels an upload places (the cube map is placed by its own path).
+bool uploadable(int type) {
+    switch (type) {
+    case eTextureType32Bit:
+    case eTextureTypeGCCompressed:
+    case eTextureTypeGC32Bit:
+    case eTextureTypeGCIntensity8:
+    case eTextureTypeGCPaletted24:
+    case eTextureTypeGCPaletted32:
+    case eTextureTypeGCPaletted4:
+    case eTextureTypeWiiCubeMap8888:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct SGXFormat {
     GXTexFmt texels;
     GXTlutFmt palette;
@@ -69,37 +114,12 @@ void CTexture::allocate(const SAPITextureFormat* format, bool noMemory) {
     mType = format->type;
     mMipLevels = uint16_t(format->mipLevels);
     mOwnsMemory = true;
-    int texels = width * height;
-    int top;
-    switch (mType) {
-    case eTextureTypePaletted24:
-    case eTextureTypePaletted32:
-    case eTextureTypeGCPaletted24:
-    case eTextureTypeGCPaletted32:
-        top = texels;
-        mPaletteSize = 512;
-        break;
-    case eTextureTypeGCPaletted4:
-        top = texels / 2;
-        mPaletteSize = 32;
-        break;
-    case eTextureTypeOpacityMap8:
-    case eTextureType32Bit:
-    case eTextureTypeGC32Bit:
-        top = texels * 4;
-        break;
-    case eTextureTypeGCCompressed:
-        top = texels / 2;
-        break;
-    case eTextureTypeGCIntensity8:
-        top = texels;
-        break;
-    case eTextureTypeWiiCubeMap8888: // six faces of 32-bit texels, never mipmapped
-        top = texels * 24;
-        mMipLevels = 0;
-        break;
-    default:
+    const int top = topLevelBytes(mType, width * height, &mPaletteSize);
+    if (top < 0) {
         GTFO("APIDLLallocateTexture : Unsupported texture format %d!", mType);
+    }
+    if (mType == eTextureTypeWiiCubeMap8888) {
+        mMipLevels = 0; // never mipmapped
     }
     int64_t bytes = top;
     for (int level = 1; level <= mMipLevels && 2 * level < 31; ++level) {
@@ -122,6 +142,16 @@ void CTexture::allocate(const SAPITextureFormat* format, bool noMemory) {
             GTFO("Out of texture heap space");
         }
     }
+}
+
+bool textureFormatFits(const SAPITextureFormat& format) {
+    const int width = format.width, height = format.height;
+    if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || width > kMaxTextureSize || height > kMaxTextureSize ||
+        format.mipLevels < 0 || !uploadable(format.type)) {
+        return false;
+    }
+    int32_t palette = 0;
+    return topLevelBytes(format.type, width * height, &palette) > 0;
 }
 
 void CTexture::load(GXTexMapID map, GXTlut paletteSlot, GXTexWrapMode wrapS, GXTexWrapMode wrapT) {

@@ -30,3 +30,8 @@ class CTexture {
     // Frees owned memory and the GPU objects, empties the record and unselects it everywhere.
     void release();
 };
+
+// Whether the back end can hold and upload a texture of this format: a type it places,
+// power-of-two sides of at most 1024 and texels that take memory. A loader asks before it
+// allocates, so that a damaged header is its refusal and not one of the back end's stops.
+bool textureFormatFits(const SAPITextureFormat& format);

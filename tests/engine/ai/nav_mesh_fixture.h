@@ -7,7 +7,7 @@
 #include "engine/files/stream/stream_memory.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
-#include "engine/world/set_reader.h"
+#include "engine/files/stream/set_reader.h"
 #include "tests/support/nav_mesh_writer.h"
 
 #include <gtest/gtest.h>

@@ -45,14 +45,7 @@ void SkeletalTest::TearDown() {
 }
 
 SSkeletonDesc SkeletalTest::chainSkeleton(int count) {
-    SSkeletonDesc s;
-    for (int i = 0; i < count; ++i) {
-        SBoneDesc b;
-        b.name = "bone" + std::to_string(i);
-        b.parent = i - 1;
-        s.bones.push_back(b);
-    }
-    return s;
+    return chainSkeletonDesc(count);
 }
 
 void SkeletalTest::loadSkeleton(CSkeleton& skeleton, const std::string& bytes, const char* name) {

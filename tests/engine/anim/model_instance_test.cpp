@@ -232,6 +232,7 @@ TEST_F(ModelDeathTest, DamagedModelsStopWithTheirMessages) {
         const char* name;
         SSkinnedModelDesc model;
         const char* message;
+        size_t keep = std::string::npos; // the bytes of the header kept
     };
     std::vector<SCase> cases;
     SSkinnedModelDesc v19 = bodyModel();
@@ -249,8 +250,13 @@ TEST_F(ModelDeathTest, DamagedModelsStopWithTheirMessages) {
     SSkinnedModelDesc badBone = bodyModel();
     badBone.parts[1].bone = 5;
     cases.push_back({"bone", badBone, "part 1 of 'bone' hangs on bone 5 of 5"});
+    // A file cut short and counts no file of its size could hold end in the reader's message.
+    cases.push_back({"cut", bodyModel(), "CDeformableModel::loadHeader - 'cut': Unexpected end of file", 300});
+    SSkinnedModelDesc manyParts = bodyModel();
+    manyParts.partCountOverride = 0x7FFFFFFF;
+    cases.push_back({"many", manyParts, "CDeformableModel::loadHeader - 'many': Bad part count 2147483647 \\(limit"});
     for (const SCase& c : cases) {
-        const std::string bytes = writeSkinnedModelHeader(c.model);
+        const std::string bytes = writeSkinnedModelHeader(c.model).substr(0, c.keep);
         EXPECT_DEATH(
             {
                 CInStreamMemory stream(bytes.data(), int(bytes.size()));
@@ -363,12 +369,16 @@ TEST_F(ModelTest, AnimationsPoseWithHomeOffsetsMirrorsAndSets) {
     info.mBoneSet = &armOnly;
     instance.getPoseFrameRaw(info);
     EXPECT_EQ(pose[1].mPos, CVector(7, 7, 7));
-    // Reversed: frame 0 is the file's last frame.
+    // Reversed: frame f is the file's frame 10 - f, to the last frame (the key clamp past the
+    // ends would hide a reversal off by one at frame 0 alone).
     const_cast<CSkeleton*>(k)->mAnimations[1].mFlags |= kAnimFlagReversed;
     info.mBoneSet = nullptr;
-    info.mFrame = 0.0f;
-    instance.getPoseFrameRaw(info);
-    EXPECT_FLOAT_EQ(pose[1].mPos.x, 10.0f);
+    const float reversed[][2] = {{0.0f, 10.0f}, {2.5f, 7.5f}, {9.0f, 1.0f}, {9.5f, 0.5f}, {10.0f, 0.0f}, {12.0f, 0.0f}};
+    for (const auto& r : reversed) {
+        info.mFrame = r[0];
+        instance.getPoseFrameRaw(info);
+        EXPECT_FLOAT_EQ(pose[1].mPos.x, r[1]) << "reversed, frame " << r[0];
+    }
     const_cast<CSkeleton*>(k)->mAnimations[1].mFlags &= ~kAnimFlagReversed;
 }
 

@@ -97,6 +97,8 @@ TEST_F(SimCacheDeathTest, BadChunksAndAFullTableStop) {
     EXPECT_DEATH(chunk("a.jug", writeSkeletalSimChunk("text", 2)),
                  "Incorrect skeletal sim file package header version 2 should be 1");
     EXPECT_DEATH(chunk("a.jug", writeSkeletalSimChunk("text", 1, 100)), "Error reading file");
+    // A size no chunk of this length holds is the same short read, found before it is allocated.
+    EXPECT_DEATH(chunk("a.jug", writeSkeletalSimChunk("text", 1, 0x7FFFFFF0)), "Msg: Error reading file");
     EXPECT_DEATH(
         {
             for (int i = 0; i < kSkeletalSimCacheSize; ++i) {

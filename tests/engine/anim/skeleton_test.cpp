@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -37,7 +38,7 @@ TEST_F(SkeletonDeathTest, WrongVersionAndOverfullTablesStop) {
             CSkeleton k;
             loadSkeleton(k, writeSkeletonFile(big));
         },
-        "bone count of 151 exceeds limit of 150");
+        "CSkeleton::loadStreamBinary - .*: Bad bone count 151 \\(limit 150\\)");
     SSkeletonDesc badParent = chainSkeleton(3);
     badParent.bones[1].parent = 2;
     badParent.bones[1].lastDescendant = 2;
@@ -327,6 +328,11 @@ TEST_F(SkeletonTest, KeySearchAndDecoding) {
     EXPECT_EQ(pos.vector(-3.0f).x, 0.0f);
     EXPECT_EQ(pos.vector(10.0f).y, 20.0f);
     EXPECT_EQ(pos.vector(99.0f).z, 60.0f);
+    // Frames past the 32-bit range (a file of 2^31 - 2 frames played to its end) and frames
+    // that are no number fall on the last and the first key.
+    EXPECT_EQ(pos.vector(2147483648.0f + 7.0f).z, 60.0f);
+    EXPECT_EQ(pos.vector(std::numeric_limits<float>::infinity()).z, 60.0f);
+    EXPECT_EQ(pos.vector(std::numeric_limits<float>::quiet_NaN()).z, 0.0f);
     EXPECT_FLOAT_EQ(pos.vector(15.0f).x, 15.0f);
     const CQuat identity = pos.quat(3.0f);
     EXPECT_EQ(identity.w, 1.0f);

@@ -105,6 +105,27 @@ std::string morphHeader(int16_t index, int32_t channel, int32_t count) {
     return s;
 }
 
+// A header cut short stops naming the field it was cut in.
+TEST(MorphTargetDeathTest, ACutHeaderStopsNamingItsField) {
+    const std::string header = morphHeader(3, 2, 1);
+    const struct {
+        size_t keep;
+        const char* message;
+    } cases[] = {{1, "CMorphTarget::loadHeader - unable to read index\\."},
+                 {4, "CMorphTarget::loadHeader - unable to read vertexChannel\\."},
+                 {9, "CMorphTarget::loadHeader - unable to read vertexCount\\."}};
+    for (const auto& c : cases) {
+        const std::string bytes = header.substr(0, c.keep);
+        EXPECT_DEATH(
+            {
+                CInStreamMemory in(bytes.data(), int(bytes.size()));
+                CMorphTarget target;
+                target.loadHeader(in);
+            },
+            c.message);
+    }
+}
+
 TEST(MorphTargetTest, CountsSizeTheListAndAShrinkKeepsIt) {
     CMorphTarget target;
     EXPECT_EQ(target.index, -1);

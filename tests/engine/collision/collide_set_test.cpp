@@ -213,7 +213,16 @@ TEST(EntryPointTest, RigidSphereAgainstBoxMakesAContact) {
     } cases[] = {
         {"above the top", CVector(0.5f, 1.3f, 0.5f), true, CVector(0.5f, 1, 0.5f), CVector(0, 1, 0), 0.2f},
         {"off an edge", CVector(1.3f, 1.4f, 0.5f), true, CVector(1, 1, 0.5f), CVector(0.6f, 0.8f, 0), 0.0f},
+        // A centre inside is pushed out through the nearest of the six faces.
         {"centre inside, near min z", CVector(0.5f, 0.5f, 0.1f), true, CVector(0.5f, 0.5f, 0), CVector(0, 0, -1), 0.6f},
+        {"centre inside, near max z", CVector(0.5f, 0.5f, 0.9f), true, CVector(0.5f, 0.5f, 1), CVector(0, 0, 1), 0.6f},
+        {"centre inside, near min x", CVector(0.2f, 0.5f, 0.5f), true, CVector(0, 0.5f, 0.5f), CVector(-1, 0, 0), 0.7f},
+        {"centre inside, near max x", CVector(0.85f, 0.5f, 0.5f), true, CVector(1, 0.5f, 0.5f), CVector(1, 0, 0),
+         0.65f},
+        {"centre inside, near min y", CVector(0.5f, 0.05f, 0.5f), true, CVector(0.5f, 0, 0.5f), CVector(0, -1, 0),
+         0.55f},
+        {"centre inside, near max y", CVector(0.5f, 0.7f, 0.45f), true, CVector(0.5f, 1, 0.45f), CVector(0, 1, 0),
+         0.8f},
         {"out of reach", CVector(0.5f, 1.6f, 0.5f), false, CVector(), CVector(), 0},
     };
     for (const Case& c : cases) {

@@ -68,10 +68,11 @@ TEST_F(SpaceTest, ListBoxAndGetGeom) {
     EXPECT_EQ(s->mAABB[1], 11.0f);
     EXPECT_EQ(s->mAABB[0], -1.0f);
     EXPECT_EQ(s->mAABB[5], 1.5f); // the capsule along z
-    EXPECT_EQ(s->getGeom(0), a);  // a moved, so it leads
-    dxGeom* second = s->getGeom(1);
-    EXPECT_EQ(s->getGeom(2), s->getGeom(2));
-    EXPECT_NE(second, a);
+    // a moved, so it leads; the others keep their order behind it (the newest first).
+    EXPECT_EQ(s->getGeom(0), a);
+    EXPECT_EQ(s->getGeom(1), c);
+    EXPECT_EQ(s->getGeom(2), b);
+    EXPECT_EQ(s->getGeom(1), c) << "asked again, behind the walk's last place";
     EXPECT_EQ(s->getGeom(5), nullptr);
     EXPECT_EQ(s->getGeom(3), nullptr);
     expectValid();

@@ -268,7 +268,7 @@ TEST(PhysicsFileTest, BadIndicesAndCountsFailNamingTheField) {
         {"Invalid component gib set index 5",
          [](SPhysicsFileDesc& f) { f.definitions[1].components[1].gibSetIndex = 5; }},
         {"Invalid component neighbour 2", [](SPhysicsFileDesc& f) { f.definitions[1].components[1].neighbours = {2}; }},
-        {"Invalid component neighbour count 28",
+        {"Bad component neighbour count 28 (limit 27)",
          [](SPhysicsFileDesc& f) { f.definitions[1].components[1].neighbours.assign(28, 0); }},
         {"Invalid logical part component index 2",
          [](SPhysicsFileDesc& f) { f.definitions[1].logicalParts[0].componentIndex = 2; }},
@@ -296,9 +296,16 @@ TEST(PhysicsFileTest, BadIndicesAndCountsFailNamingTheField) {
     CPhysicsFile file;
     String error;
     EXPECT_FALSE(load(bytes, file, error));
-    EXPECT_STREQ(error, "Invalid model count -2147483648");
+    EXPECT_STREQ(error, "Bad model count -2147483648 (limit 4096)");
+    // One within the table's limit, but more than the twelve bytes after it could name.
+    bytes[modelCount + 3] = 0;
+    bytes[modelCount + 1] = char(4000 >> 8);
+    bytes[modelCount] = char(4000 & 0xff);
+    EXPECT_FALSE(load(bytes, file, error));
+    EXPECT_STREQ(error, "Bad model count 4000 (limit 3)");
 }
 
+// Every cut ends in the record reader's message, and nothing of the file is left half-read.
 TEST(PhysicsFileTest, EveryTruncationFailsCleanly) {
     const std::string bytes = writePhysicsFile(twoDefinitionFile());
     // Cuts inside the dependency list are that reader's own fatal stop; every later cut fails.
@@ -307,7 +314,11 @@ TEST(PhysicsFileTest, EveryTruncationFailsCleanly) {
         CPhysicsFile file;
         String error;
         EXPECT_FALSE(load(bytes.substr(0, n), file, error)) << n;
-        EXPECT_NE(std::string(error).find("Physics file ends in"), std::string::npos) << n << ": " << error;
+        const std::string message(error);
+        EXPECT_TRUE(message == "Unexpected end of file" ||
+                    (message.rfind("Bad ", 0) == 0 && message.find(" count ") != std::string::npos))
+            << n << ": " << message;
+        EXPECT_EQ(file.models.mCount + file.gibSets.mCount + file.definitions.mCount + file.properties.mCount, 0) << n;
     }
 }
 

@@ -45,12 +45,16 @@ TEST_F(SpinnerTest, SpinUpEasesLinearlyAndSpinDownZeroStopsNextFrame) {
     CSpinner* s = spinner(60.0f, 2.0f, 0.0f);
     s->enableSpin(true);
     EXPECT_EQ(s->spinState, 1);
-    for (int i = 0; i < 30; ++i) {
-        s->process(kFrame);
+    // Sampled at a quarter, half and three quarters of the 2 s ramp: a reversed or bent ramp
+    // shows away from the midpoint.
+    for (int quarter = 1; quarter <= 3; ++quarter) {
+        for (int i = 0; i < 15; ++i) {
+            s->process(kFrame);
+        }
+        EXPECT_NEAR(s->currentRpm, 15.0f * float(quarter), 0.01f) << quarter;
+        EXPECT_EQ(s->spinState, 1);
     }
-    EXPECT_NEAR(s->currentRpm, 30.0f, 0.01f);
-    EXPECT_EQ(s->spinState, 1);
-    for (int i = 0; i < 31; ++i) { // the summed frame times reach 2 s within one frame's rounding
+    for (int i = 0; i < 16; ++i) { // the summed frame times reach 2 s within one frame's rounding
         s->process(kFrame);
     }
     EXPECT_EQ(s->spinState, 2);

@@ -303,6 +303,43 @@ TEST_F(FontTest, RecoverableLoadFailuresKillTheFont) {
     }
 }
 
+// Metrics no page could have and glyph counts the file cannot hold fail the load before they
+// reach the measuring arithmetic or the allocator.
+TEST_F(FontTest, DamagedMetricsAndGlyphCountsFailTheLoad) {
+    struct SCase {
+        const char* name;
+        int version;
+        void (*damage)(STestFont&);
+        const char* error;
+    } const cases[] = {
+        {"spacing.fnt", 1, [](STestFont& f) { f.charSpacing = 777777777; },
+         "Bad character spacing 777777777 (limit 1024) in spacing.fnt"},
+        {"line.fnt", 1, [](STestFont& f) { f.lineHeight = 555555555; },
+         "Bad line height 555555555 (limit 1024) in line.fnt"},
+        {"gap.fnt", 2, [](STestFont& f) { f.lineGap = -2000; }, "Bad line gap -2000 (limit 1024) in gap.fnt"},
+        {"wide.fnt", 3, [](STestFont& f) { f.maxGlyphWidth = 70000; },
+         "Bad glyph width 70000 (limit 1024) in wide.fnt"},
+        {"many.fnt", 3,
+         [](STestFont& f) {
+             f.glyphs.clear();
+             f.countOverride = 3222222;
+         },
+         "Bad glyph count 3222222 (limit 0) in many.fnt"},
+    };
+    for (const SCase& c : cases) {
+        STestFont font = testFont();
+        if (c.version < 3) {
+            font.glyphs = {glyph("a", 0, 10, 8)}; // one-byte codes only
+        }
+        c.damage(font);
+        add(std::string("data/") + c.name, makeFntFile(c.version, font));
+        CBitFont* f = load(c.name, false);
+        EXPECT_EQ(mError, c.error);
+        EXPECT_EQ(f->glyphs, nullptr) << c.name;
+        EXPECT_EQ(gFontCount, 0) << c.name;
+    }
+}
+
 TEST_F(FontTest, TheFontListHoldsTwentyFonts) {
     add("data/t.fnt", makeFntFile(3, testFont()));
     for (int i = 0; i < kFontListSize; ++i) {

@@ -19,6 +19,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/fatal.h"
 #include "engine/scene/render_switches.h"
 #include "platform/gx/gx.h"
 #include "tests/support/back_end_reset.h"
@@ -175,6 +176,41 @@ TEST_F(MaterialCacheTest, AWrongVersionStops) {
     CMaterialGen2 m;
     CInStreamMemory stream(bytes.data(), int(bytes.size()));
     EXPECT_DEATH(m.loadBinary(stream), "CMaterialGen2::loadBinary - Wrong version 24");
+}
+
+// A material is listed only once its record is read whole: one whose record stops the program
+// part way (here its texture transform's version) is not in the cache when the stop reports, by
+// any of the three ways in (by name, embedded in a model stream, a package chunk).
+TEST_F(MaterialCacheTest, ARecordThatStopsLeavesNoEntryListed) {
+    SMaterialAsset bad = diffuseMaterial("red");
+    bad.transform.version = 9;
+    addMaterial("bad", bad);
+    mDisc->mount();
+    CMaterialCache::init();
+    const std::string embedded = makeEmbeddedMaterial(bad);
+    const std::string chunk = makeMtbFile(bad);
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // the child reads the disc through its worker thread
+    for (int way = 0; way < 3; ++way) {
+        EXPECT_EXIT(
+            {
+                setGTFOReportErrorHook(
+                    [](const char*, bool) { std::fprintf(stderr, "listed %d\n", CMaterialCache::getUsedCount()); });
+                if (way == 0) {
+                    String error;
+                    CMaterialCache::loadByName("bad", kAllGeometryTypes, error);
+                } else {
+                    const std::string& bytes = way == 1 ? embedded : chunk;
+                    CInStreamMemory stream(bytes.data(), int(bytes.size()));
+                    if (way == 1) {
+                        CMaterialCache::loadBinary(stream, kAllGeometryTypes);
+                    } else {
+                        CMaterialCache::packageHandler__mat(0, "materials\\bad.mtb", stream);
+                    }
+                }
+            },
+            ::testing::ExitedWithCode(1), "listed 5\n")
+            << way;
+    }
 }
 
 TEST_F(MaterialCacheTest, StockMaterialsArePermanentAndFoundByName) {
@@ -500,6 +536,21 @@ TEST_F(MaterialCacheTest, SelectionSetsBlendingLightingAndCulling) {
     EXPECT_EQ(CMini3D::useLighting, 0);
     EXPECT_EQ(CMini3D::cullMode, 2);
     EXPECT_EQ(CMini3D::polyFlag, 0x40) << "a see-through two-sided surface writes no depth";
+    // Every kind of see-through two-sided surface, alpha-tested too, drops the depth write; an
+    // opaque two-sided one keeps it. All are drawn without culling.
+    const struct {
+        int transparency;
+        int polyFlag;
+    } twoSided[] = {{0, 0xC0}, {1, 0x40}, {8, 0x40}};
+    for (const auto& c : twoSided) {
+        m.transparency = c.transparency;
+        m.flags = CMaterialGen2::kFlagTwoSided;
+        CMini3D::polyFlag = 0xC0;
+        CMini3D::cullMode = 0;
+        m.select();
+        EXPECT_EQ(CMini3D::polyFlag, c.polyFlag) << "transparency " << c.transparency;
+        EXPECT_EQ(CMini3D::cullMode, 2) << "transparency " << c.transparency;
+    }
     m.flags = 0;
     m.transparency = 0;
     m.select();

@@ -2,6 +2,7 @@
 // run against a back end whose table slots record each call.
 #include "engine/files/strings/kstring.h"
 #include "engine/render/backend/api_table.h"
+#include "engine/render/backend/backend_view.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/frame_number.h"
 #include "engine/render/mini3d.h"
@@ -241,7 +242,7 @@ TEST_F(Mini3DTest, SettersStoreAlwaysAndCallAsTheirGuardAllows) {
     struct SCase {
         const char* name;
         std::function<void()> set;
-        std::function<bool()> stored;
+        std::function<bool()> stored; // null: the setter keeps nothing of its own
         const char* call;
         bool needsMode; // also skipped while APImode is 0
     };
@@ -254,10 +255,8 @@ TEST_F(Mini3DTest, SettersStoreAlwaysAndCallAsTheirGuardAllows) {
          false},
         {"zCmpFunc", [] { CMini3D::setZCmpFunc(EZCmpFunc{4}); }, [] { return CMini3D::zCmpFunc == 4; },
          "setZCmpFunc(4)", false},
-        {"specular", [] { CMini3D::setMaxSpecularPower(16.0f); }, [] { return true; }, "setMaxSpecularPower(16)",
-         false},
-        {"registers", [] { CMini3D::setShaderGPRAllocation(32); }, [] { return true; }, "setShaderGPRAllocation(32)",
-         false},
+        {"specular", [] { CMini3D::setMaxSpecularPower(16.0f); }, nullptr, "setMaxSpecularPower(16)", false},
+        {"registers", [] { CMini3D::setShaderGPRAllocation(32); }, nullptr, "setShaderGPRAllocation(32)", false},
         {"cull", [] { CMini3D::setCullMode(2); }, [] { return CMini3D::cullMode == 2; }, "enableCulling(2)", true},
         {"opacity", [] { CMini3D::setOpacity(0.5f); }, [] { return CMini3D::constantColorA == 0.5f; },
          "setOpacity(0.5)", true},
@@ -283,11 +282,24 @@ TEST_F(Mini3DTest, SettersStoreAlwaysAndCallAsTheirGuardAllows) {
             APImode = g.mode;
             calls.clear();
             c.set();
-            EXPECT_TRUE(c.stored());
+            EXPECT_TRUE(!c.stored || c.stored());
             const bool called = g.slot && (g.mode || !c.needsMode);
             EXPECT_EQ(calls, called ? std::vector<std::string>{c.call} : std::vector<std::string>{});
         }
     }
+}
+
+// The specular power is kept by the back end alone: through the real table the value lands
+// there (the recorders above only see the call).
+TEST_F(Mini3DTest, TheSpecularPowerIsKeptByTheBackEnd) {
+    String error;
+    loadDLL(error);
+    const float saved = specularShininess;
+    for (float power : {16.0f, 40.0f, 128.0f}) {
+        CMini3D::setMaxSpecularPower(power);
+        EXPECT_EQ(specularShininess, power);
+    }
+    specularShininess = saved;
 }
 
 TEST_F(Mini3DTest, FillModeReachesTheBackEndOnlyOnAChange) {

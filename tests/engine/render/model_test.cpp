@@ -26,12 +26,7 @@ SModelPartDesc part(const char* name, int material = -1) {
 }
 
 SCollisionMeshDesc tetra() {
-    SCollisionMeshDesc c;
-    c.groundType = 7;
-    c.vertices = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
-    c.triangles = {0, 1, 2, 0, 2, 3};
-    c.triangleBytes = {9, 4};
-    return c;
+    return tetraCollisionMesh();
 }
 
 // The model read from the header and data bytes, or null with the error.
@@ -177,6 +172,29 @@ TEST(ModelFileTest, CutHeadersAndBadCountsFailThroughTheError) {
         EXPECT_EQ(readModel(header.substr(0, cut), &error), nullptr);
         EXPECT_NE(std::string(error).find("ends inside"), std::string::npos) << static_cast<const char*>(error);
     }
+    // Counts the bytes left cannot hold are refused before the model is sized for them (65535
+    // frames of two nodes would ask for 3.6 MB), and a refused model keeps nothing.
+    struct SCount {
+        size_t offset; // of the count word after the dependency list
+        uint16_t value;
+        const char* message;
+    } const countCases[] = {
+        {16, 0xFFFF, "CModel::loadHeader - '': Bad animation frame count 65535 (limit 4)"},
+        {4, 0xFFFF, "CModel::loadHeader - '': Bad collision mesh count 65535 (limit 3)"},
+        {8, 0xFFFF, "CModel::loadHeader - '': Bad tag count 65535 (limit 5)"},
+    };
+    for (const SCount& c : countCases) {
+        std::string bytes = header;
+        bytes[counts + c.offset] = char(c.value & 0xff);
+        bytes[counts + c.offset + 1] = char(c.value >> 8);
+        CInStreamMemory in(bytes.data(), int(bytes.size()));
+        CModel model;
+        String error;
+        EXPECT_FALSE(model.loadHeader(in, error)) << c.message;
+        EXPECT_STREQ(error, c.message);
+        EXPECT_EQ(model.getNodeCount(), 0) << c.message;
+        EXPECT_EQ(model.materialPal, nullptr) << c.message;
+    }
     SModelDesc badIndex = desc;
     badIndex.materials = {SMaterialDesc{"", "", 0, 0}};
     badIndex.parts[0].materialIndex = 1;
@@ -311,6 +329,10 @@ TEST(CollisionMeshDeathTest, BadBlocksStop) {
     const std::string good = writeCollisionMeshBlock(tetra());
     std::string treeVersion = good;
     treeVersion[16 + 48 + 12 + 2] = 2;
+    // 36 bytes claiming 16 M triangles: version, ground type, one vertex, the count, 20 bytes.
+    std::string claim = good.substr(0, 8);
+    const char kOne[4] = {1, 0, 0, 0}, k16M[4] = {0, 0, 0, 1};
+    claim.append(kOne, 4).append(k16M, 4).append(20, '\0');
     struct SCase {
         std::string bytes;
         const char* message;
@@ -318,7 +340,8 @@ TEST(CollisionMeshDeathTest, BadBlocksStop) {
     const SCase cases[] = {
         {writeCollisionMeshBlock(v5), "CCollisionMesh::loadBinary - Bad version 5 must be 6"},
         {writeCollisionMeshBlock(badIndex), "CCollisionMesh::loadBinary - triangle 1 names vertex 4 of 4"},
-        {good.substr(0, 40), "CCollisionMesh::loadBinary - short read"},
+        {good.substr(0, 40), "CCollisionMesh::loadBinary - Bad collision mesh vertex count 4 \\(limit 2\\)"},
+        {claim, "CCollisionMesh::loadBinary - Bad collision mesh triangle count 16777216 \\(limit 1\\)"},
         {treeVersion, "CBoundingVolumeTree::loadBinary - Version mismatch"},
         {good.substr(0, good.size() - 2), "CCollisionMesh::loadBinary - Unexpected end of file"},
     };

@@ -97,6 +97,11 @@ TEST(RenderPacketDeathTest, BadOrCutBlocksStopNamingTheirRecord) {
     mesh3.version = 3;
     mesh3.packet = good;
     const std::string whole = packetBytes(good);
+    // Counts no stream could hold: 2^31-1 morph targets, a data block of 256 MB.
+    std::string manyTargets = whole, hugeData = whole;
+    const char kMaxWord[4] = {'\xff', '\xff', '\xff', '\x7f'}, k256M[4] = {0, 0, 0, 0x10};
+    manyTargets.replace(24, 4, kMaxWord, 4);
+    hugeData.replace(4, 4, k256M, 4);
     SRenderPacketDesc morph = good;
     morph.morphTargets = {{0, 0, 4}};
     const std::string morphBytes = packetBytes(morph);
@@ -107,12 +112,19 @@ TEST(RenderPacketDeathTest, BadOrCutBlocksStopNamingTheirRecord) {
         {"layout byte 7", packetBytes(layout7), false, "Render packet version out of date"},
         {"no data", packetBytes(empty), false, "No data has been stored. Plonk!!"},
         {"mesh version 3", writeMeshHeader(mesh3), true, "CMesh::loadHeader - Bad version 3 must be 2"},
-        {"header cut in its counts", whole.substr(0, 20), false, "CRenderPacket::loadHeader - short read"},
-        {"data cut short", whole.substr(0, whole.size() - 10), false, "CRenderPacket::loadData - short read"},
+        {"header cut in its counts", whole.substr(0, 20), false, "CRenderPacket::loadHeader - Unexpected end of file"},
+        {"data cut short", whole.substr(0, whole.size() - 10), false,
+         "CRenderPacket::loadData - Bad render packet data byte count 128 \\(limit 118\\)"},
         {"morph header cut", morphBytes.substr(0, 33), false,
-         "CMorphTarget::loadHeader - unable to read vertexChannel"},
-        {"morph data cut", morphBytes.substr(0, morphBytes.size() - 1), false, "CMorphTarget::loadData"},
-        {"mesh box cut", writeMeshHeader(SMeshDesc{}).substr(0, 12), true, "CMesh::loadHeader - short read"},
+         "CRenderPacket::loadHeader - Bad morph target count 1 \\(limit 0\\)"},
+        {"morph data cut", morphBytes.substr(0, morphBytes.size() - 1), false,
+         "CMorphTarget::loadData - unable to read vertexList."},
+        {"mesh box cut", writeMeshHeader(SMeshDesc{}).substr(0, 12), true,
+         "CMesh::loadHeader - Unexpected end of file"},
+        {"morph target count beyond the stream", manyTargets, false,
+         "CRenderPacket::loadHeader - Bad morph target count 2147483647 \\(limit 12\\)"},
+        {"data size beyond the stream", hugeData, false,
+         "CRenderPacket::loadData - Bad render packet data byte count 268435456 \\(limit 128\\)"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);

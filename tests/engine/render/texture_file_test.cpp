@@ -184,15 +184,25 @@ TEST_F(TextureFileTest, BadFilesAreRefusedAndEmptyTheSlot) {
     struct SCase {
         const char* what;
         std::string bytes;
+        bool software = false; // read without a back end (the paletted types are software copies)
     } cases[] = {
         {"version 6", makeTexFile(3, mipChain(8, 8, 1), {}, v6)},
         {"version 8", makeTexFile(3, mipChain(8, 8, 1), {}, v8)},
         {"short version", good.substr(0, 3)},
         {"short header", good.substr(0, 4 + 17 + 20)},
         {"short texels", good.substr(0, good.size() - 1)},
-        {"short palette", makeTexFile(8, mipChain(8, 8, 1)).substr(0, 4 + 20 + 28 + 900)},
+        {"short palette", makeTexFile(8, mipChain(8, 8, 1)).substr(0, 4 + 20 + 28 + 900), true},
+        // Sides and levels no texture has, refused before anything is sized from them.
+        {"sides of 2^31 - 1 (52 bytes)", texHeader(17, 0x7FFFFFFF, 0x7FFFFFFF, 0)},
+        {"a side of 2^30", texHeader(17, 1 << 30, 8, 0)},
+        {"no width", texHeader(3, 0, 8, 0)},
+        {"a negative height", texHeader(3, 8, -8, 0)},
+        {"a side above 1024", texHeader(3, 2048, 8, 0)},
+        {"negative levels", texHeader(3, 8, 8, -1)},
+        {"31 levels", texHeader(17, 1024, 1024, 31)},
     };
     for (const SCase& c : cases) {
+        APImode = c.software ? 0 : 1;
         slotList[1].referenceCount = 3;
         CReportCapture report;
         EXPECT_FALSE(load(c.bytes, "wall")) << c.what;
@@ -208,13 +218,21 @@ TEST_F(TextureFileTest, BadFilesAreRefusedAndEmptyTheSlot) {
 }
 
 TEST_F(TextureFileTest, UnsupportedTypesAreReportedAndFail) {
-    for (int type : {4, 57, 99}) {
+    // Unknown types, and with a back end the types it cannot hold or upload (the software
+    // types, the cube map of faces, the compressed formats of other hosts) and texels that take
+    // no memory: refused by the loader instead of stopping in the back end.
+    struct SCase {
+        int type, width, height;
+    } const cases[] = {{4, 8, 8},  {57, 8, 8}, {99, 8, 8}, {1, 8, 8},  {2, 8, 8},  {8, 8, 8},  {23, 8, 8},
+                       {24, 8, 8}, {43, 8, 8}, {47, 8, 8}, {50, 8, 8}, {11, 1, 1}, {42, 1, 1}, {3, 6, 8}};
+    for (const SCase& c : cases) {
         CReportCapture report;
-        EXPECT_FALSE(load(texHeader(type, 8, 8, 0) + std::string(512, '\0'), "odd")) << type;
-        EXPECT_NE(report.text().find("TEXTURE: WARNING - type " + std::to_string(type) +
+        EXPECT_FALSE(load(texHeader(c.type, c.width, c.height, 0) + std::string(512, '\0'), "odd")) << c.type;
+        EXPECT_NE(report.text().find("TEXTURE: WARNING - type " + std::to_string(c.type) +
                                      " for 'odd' not supported on this platform\n"),
-                  std::string::npos);
-        EXPECT_TRUE(slotIsEmpty(slotList[1]));
+                  std::string::npos)
+            << c.type;
+        EXPECT_TRUE(slotIsEmpty(slotList[1])) << c.type;
     }
 }
 

@@ -89,6 +89,22 @@ TEST_F(LevelLoadingTest, OnlyASupportedVersionLoads) {
     }
 }
 
+// The set's file name fills its field at 63 characters; one more is refused.
+TEST_F(LevelLoadingTest, ASetFileNameFillsItsFieldExactly) {
+    const std::string longest(63, 's');
+    CLevelFileWriter full;
+    full.version(19).setFilename(longest);
+    addFile("full.lvl", full);
+    String error;
+    ASSERT_TRUE(load("full.lvl", error)) << static_cast<const char*>(error);
+    EXPECT_EQ(std::string(mGame.getSetFileName()), longest);
+    mGame.unloadLevel();
+
+    CLevelFileWriter over;
+    over.version(19).setFilename(longest + "s");
+    EXPECT_EQ(loadFails(over), "Failed to read set-filename. Input value is too long. 63 characters allowed");
+}
+
 TEST_F(LevelLoadingTest, ALevelWithSectionsGroupsHeroesAndCinematics) {
     CLevelFileWriter east;
     east.block("actor-list", {{"EastProp", "CLevelProp"}});

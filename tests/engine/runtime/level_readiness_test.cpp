@@ -128,6 +128,7 @@ class LevelReadinessTest : public ::testing::Test {
             mDisc.add(std::string("art/") + name + ".tex",
                       makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
         }
+        mDisc.add("art/volfog.tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
     }
     void TearDown() override {
         mGame.unloadLevel();

@@ -125,24 +125,32 @@ TEST_F(GameViewTest, ScriptShakesRampAtTheirSpeedAndEndAtZero) {
     mView.kelvo_shakeCamera(1.0f, 1.0f, 0.5f, 0.5f, 3.0f);
     EXPECT_EQ(report.text(), "");
     EXPECT_EQ(mView.mScriptShaker.mSpeed, 3.0f);
+    // Sampled where neither the sine nor the cosine of the phase is near zero, so that every
+    // offset shows the amplitude of its ramp.
     struct SStep {
         float dt;
         float timeLeft, amplitude; // amplitude after the ramps
     } steps[] = {
-        {0.25f, 0.75f, 0.5f}, // half way up the ramp
-        {0.25f, 0.5f, 1.0f},  // full (elapsed is no longer inside the ramp-up)
-        {0.25f, 0.25f, 0.5f}, // half way down
+        {0.23f, 0.77f, 0.46f}, // on the ramp up
+        {0.26f, 0.51f, 0.98f}, // near its top
+        {0.14f, 0.37f, 0.74f}, // on the ramp down
+        {0.26f, 0.11f, 0.22f}, // near its end
     };
     for (const SStep& s : steps) {
         frameFromOrigin(s.dt);
         const CVector& o = mView.mScriptShaker.mOffset;
-        EXPECT_NEAR(o.x, s.amplitude * std::sin(kTwoPi * s.timeLeft * 30.0f * 3.0f), 1e-3f) << s.timeLeft;
-        EXPECT_NEAR(o.y, s.amplitude * std::cos(kTwoPi * s.timeLeft * 37.0f * 3.0f), 1e-3f) << s.timeLeft;
+        const float sine = std::sin(kTwoPi * s.timeLeft * 30.0f * 3.0f);
+        const float cosine = std::cos(kTwoPi * s.timeLeft * 37.0f * 3.0f);
+        ASSERT_GT(std::fabs(sine), 0.2f) << s.timeLeft;
+        ASSERT_GT(std::fabs(cosine), 0.2f) << s.timeLeft;
+        EXPECT_NEAR(mView.mScriptShaker.mTimeLeft, s.timeLeft, 1e-5f);
+        EXPECT_NEAR(o.x, s.amplitude * sine, 1e-3f) << s.timeLeft;
+        EXPECT_NEAR(o.y, s.amplitude * cosine, 1e-3f) << s.timeLeft;
         // The eye moves by a fifth of the offset, along the camera's right and up axes.
         EXPECT_NEAR(mView.mPos.x, 0.2f * o.x, 1e-5f);
         EXPECT_NEAR(mView.mPos.y, 0.2f * o.y, 1e-5f);
     }
-    frameFromOrigin(0.25f); // the last frame: already cleared
+    frameFromOrigin(0.25f); // past the end: cleared
     EXPECT_EQ(mView.mScriptShaker.mOffset.x, 0.0f);
     EXPECT_EQ(mView.mScriptShaker.mOffset.y, 0.0f);
     EXPECT_EQ(mView.mScriptShaker.mTimeLeft, 0.0f);

@@ -157,16 +157,23 @@ TEST_F(SkyBoxTest, BadBlocksFailWithoutReadingOutOfStep) {
         int count;
         int consumed;        // bytes read before the load gave up
         const char* warning; // on the report output, or null
+        const char* error;
     } cases[] = {
-        {"count above 50", {}, 51, 4, nullptr},
-        {"negative count", {}, -1 - 1, 4, nullptr},
+        {"count above 50", {}, 51, 4, nullptr, "SkyBox::LoadBinary - Bad layer count 51 (limit 50)"},
+        {"negative count", {}, -1 - 1, 4, nullptr, "SkyBox::LoadBinary - Bad layer count -2 (limit 50)"},
         {"type 0 after a dome",
          {dome, unknown, dome},
          3,
          4 + 4 + 492 + 4,
-         "*** WARNING ***: SkyBox::LoadBinary - out of memory\n"},
-        {"257 stars", {stars}, 1, 4 + 4 + 332, nullptr},
-        {"model without a name", {noModel}, 1, 4 + 4 + 328 + 128, nullptr},
+         "*** WARNING ***: SkyBox::LoadBinary - out of memory\n",
+         "SkyBox::LoadBinary - layer 1 has unknown type 0"},
+        {"257 stars", {stars}, 1, 4 + 4 + 332, nullptr, "SkyBox::LoadBinary - Bad star count 257 (limit 256)"},
+        {"model without a name",
+         {noModel},
+         1,
+         4 + 4 + 328 + 128,
+         nullptr,
+         "SkyBox::LoadBinary - a model layer names no model"},
     };
     for (const SCase& c : cases) {
         SSkyBlockDesc d;
@@ -175,8 +182,9 @@ TEST_F(SkyBoxTest, BadBlocksFailWithoutReadingOutOfStep) {
         CReportCapture report;
         SLoad r = load(writeSkyBlock(d));
         EXPECT_FALSE(r.ok) << c.what;
-        EXPECT_FALSE(r.error.empty()) << c.what;
+        EXPECT_EQ(r.error, c.error) << c.what;
         EXPECT_EQ(r.consumed, c.consumed) << c.what;
+        EXPECT_TRUE(gSkyBox.isEmpty()) << c.what << ": nothing half-read stays";
         if (c.warning) {
             EXPECT_NE(report.text().find(c.warning), std::string::npos) << c.what;
         }
@@ -186,7 +194,10 @@ TEST_F(SkyBoxTest, BadBlocksFailWithoutReadingOutOfStep) {
     whole.layers = {dome};
     std::string bytes = writeSkyBlock(whole);
     for (size_t cut : {size_t(2), size_t(100), bytes.size() - 1}) {
-        EXPECT_FALSE(load(bytes.substr(0, cut)).ok) << cut;
+        const SLoad r = load(bytes.substr(0, cut));
+        EXPECT_FALSE(r.ok) << cut;
+        EXPECT_EQ(r.error, "SkyBox::LoadBinary - Unexpected end of file") << cut;
+        EXPECT_TRUE(gSkyBox.isEmpty()) << cut;
     }
 }
 

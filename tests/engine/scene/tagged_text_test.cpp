@@ -100,6 +100,19 @@ TEST_F(TaggedTextTest, WrapsAtTheLastSpaceThatFits) {
     EXPECT_EQ(mParser.elements[0].y, -12);
 }
 
+// A glyph that does not fit after text with no break point since the line began starts the
+// next line (going back to the line's start would lay the same line out again, for ever).
+TEST_F(TaggedTextTest, AGlyphThatDoesNotFitAfterAWordStartsTheNextLine) {
+    ASSERT_TRUE(parse("ab@@startButtonName@@cd", 40)) << mError;
+    ASSERT_EQ(mParser.elements.mCount, 3);
+    EXPECT_EQ(textOf(0), "ab");
+    EXPECT_EQ(mParser.elements[0].line, 0);
+    EXPECT_EQ(textOf(1), "???");
+    EXPECT_EQ(mParser.elements[1].line, 1);
+    EXPECT_EQ(textOf(2), "cd");
+    EXPECT_EQ(mParser.elements[2].line, 2);
+}
+
 TEST_F(TaggedTextTest, GlyphTags) {
     ASSERT_TRUE(parse("press @@startButtonName@@", 500)) << mError;
     ASSERT_EQ(mParser.elements.mCount, 2);

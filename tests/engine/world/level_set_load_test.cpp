@@ -24,19 +24,7 @@
 namespace {
 
 SLevelSetDesc twoRooms() {
-    SLevelSetDesc d;
-    d.rooms.push_back(boxRoom("west", CBoundingBox3D(CVector(0, 0, 0), CVector(10, 20, 10)), 3));
-    d.rooms.push_back(boxRoom("east", CBoundingBox3D(CVector(10, 0, 0), CVector(20, 6, 10)), 3));
-    SSetDoorway door;
-    door.hull = {CVector(10, 0, 2), CVector(10, 5, 2), CVector(10, 5, 8)};
-    door.front = 0;
-    door.back = 1;
-    d.doorways.push_back(door);
-    d.rooms[0].pvs = {1};
-    d.rooms[1].pvs = {0};
-    d.rooms[0].nearRooms = {1};
-    d.rooms[1].nearRooms = {0};
-    return d;
+    return twoBoxRooms();
 }
 
 class LevelSetLoad : public ::testing::Test {

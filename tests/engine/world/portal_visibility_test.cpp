@@ -255,6 +255,24 @@ TEST_F(PortalVisibility, WhatBlocksTheFlood) {
          kLookPlusX,
          {0, 1}},
         {"looking away", nullptr, nullptr, kLookMinusX, {0}},
+        // The far doorway seen beside the near one's window: apart on one axis, overlapping on
+        // the other. Either way the flood stops at it.
+        {"far doorway apart across the screen only",
+         [](SLevelSetDesc& d) {
+             d.doorways[1].hull = {CVector(20, 3, 0.1f), CVector(20, 7, 0.1f), CVector(20, 7, 0.4f),
+                                   CVector(20, 3, 0.4f)};
+         },
+         nullptr,
+         kLookPlusX,
+         {0, 1}},
+        {"far doorway apart up the screen only",
+         [](SLevelSetDesc& d) {
+             d.doorways[1].hull = {CVector(20, 9.6f, 3), CVector(20, 9.9f, 3), CVector(20, 9.9f, 7),
+                                   CVector(20, 9.6f, 7)};
+         },
+         nullptr,
+         kLookPlusX,
+         {0, 1}},
         {"doorway id past the table",
          [](SLevelSetDesc& d) {
              d.rooms[0].pvs = {kDoor | 7, kDoor | 0, 1};

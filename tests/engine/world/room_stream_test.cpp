@@ -410,6 +410,37 @@ TEST_F(RoomStream, DroppedReadsLeaveNoOrphanBlock) {
     }
 }
 
+// Blocks whose last piece ends exactly at the block's size, with no padding after it: room 0
+// ends with packet data of a whole number of 32-byte steps, room 1 with a texture of 16 KB.
+TEST_F(RoomStream, BlocksThatExactlyFillTheirSizeLoad) {
+    SLevelSetDesc d = streamedRow(2);
+    for (SSetRoom& r : d.rooms) {
+        r.lightmapName.clear();
+        r.probes.clear();
+        r.streamedTextures.clear();
+    }
+    d.probes.clear();
+    d.rooms[0].renderParts[0].mesh.packet.data = packetData(128, 3);
+    SSetStreamedTexture last;
+    last.name = "last";
+    last.format[1] = 128;
+    last.format[2] = 32;
+    d.rooms[1].streamedTextures = {last};
+    load(d);
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(mBlocks[size_t(r)].size() % 32, 0u);
+        const SStreamedPiece& end = mPieces[size_t(r)].back();
+        ASSERT_EQ(size_t(end.offset + end.size), mBlocks[size_t(r)].size()) << "room " << r << " ends with no padding";
+    }
+    mView.mPos = centreOf(0);
+    gPortalSet->mDemandStreaming = true;
+    settle();
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_TRUE(gPortalSet->mRooms[r]->isStreamingGeometryLoaded()) << r;
+    }
+    expectEverythingWhereItLies();
+}
+
 TEST_F(RoomStream, LayoutThatDoesNotMatchTheStreamSizeStops) {
     SLevelSetDesc d = streamedRow(2);
     // Room 1's block carries 32 bytes more than its layout reads.

@@ -115,7 +115,12 @@ TEST(TriangleTree, DamagedRecordsFailWithAMessage) {
         {"corner", leafRecord(three, {0u | (1u << 5) | (3u << 10)}), "face corner 3 beyond the leaf's 3 vertices"},
         {"part", leafRecord(three, {0u | (1u << 5) | (2u << 10) | (2u << 21)}), "face names part 2 of 2"},
         {"vertices", leafRecord(many, {}), "leaf vertex count 33 (limit 32)"},
-        {"short", leafRecord(three, {0x820u}).substr(0, 40), "Unexpected end of file"},
+        {"short", leafRecord(three, {0x820u}).substr(0, 54), "Unexpected end of file"},
+        // The size word sizes the block before any record is read: it may not claim more than
+        // the bytes left could describe (92 console bytes need at least 46 here).
+        {"cut below its size word", leafRecord(three, {0x820u}).substr(0, 53), "Bad triangle tree size 92 (limit 90)"},
+        {"a size word of 16 MB", leafRecord(three, {0x820u}, (16 << 20) - 92),
+         "Bad triangle tree size 16777216 (limit 144)"},
     };
     for (const SCase& c : cases) {
         CBoundingVolumeTree tree;

@@ -107,6 +107,8 @@ TEST_F(InputTest, FramesCountRetracesAndSamplesComeNewestFirst) {
     script.at(0).remote(0, "connect");
     script.at(2).remote(0, "press a");
     script.at(3).remote(0, "press b").sample().remote(0, "release b").remote(0, "release a");
+    script.at(5).remote(0, "press 1");
+    script.at(6).remote(0, "press 2");
     load(script);
     KPADStatus s[8];
     ASSERT_EQ(KPADRead(0, s, 8), 1) << "frame 0: one sample";
@@ -127,7 +129,10 @@ TEST_F(InputTest, FramesCountRetracesAndSamplesComeNewestFirst) {
     for (int i = 0; i < 3; ++i) {
         nextFrame();
     }
-    EXPECT_EQ(KPADRead(0, s, 2), 2) << "a short read keeps the newest and drops the rest";
+    // Frames 4, 5 and 6 are queued; a read of two gets 6 and 5, newest first.
+    ASSERT_EQ(KPADRead(0, s, 2), 2) << "a short read keeps the newest and drops the rest";
+    EXPECT_EQ(s[0].hold, uint32_t(KPAD_BUTTON_1 | KPAD_BUTTON_2)) << "frame 6";
+    EXPECT_EQ(s[1].hold, uint32_t(KPAD_BUTTON_1)) << "frame 5";
     EXPECT_EQ(KPADRead(0, s, 2), 0);
 }
 

@@ -130,6 +130,12 @@ TEST_F(PackageTest, UnknownTagsAndDamagedHeadsFail) {
         EXPECT_FALSE(load(c.bytes, error, stream)) << c.what;
         EXPECT_STREQ(error, c.error) << c.what;
     }
+    // A chunk claiming more than the package holds never reaches its handler.
+    ourCalls.clear();
+    CInStreamMemory stream;
+    char error[kPackageErrorSize];
+    EXPECT_FALSE(load(overrun.bytes(), error, stream));
+    EXPECT_TRUE(ourCalls.empty());
 }
 
 TEST_F(PackageTest, AHandlerThatReadsPastItsChunkFailsTheLoad) {

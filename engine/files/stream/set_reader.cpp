@@ -1,8 +1,10 @@
-// The checked reader of level set records (see set_reader.h).
-#include "engine/world/set_reader.h"
+// The checked record reader (see set_reader.h).
+#include "engine/files/stream/set_reader.h"
 
 #include "engine/files/stream/stream.h"
+#include "engine/files/strings/kstring.h"
 #include "engine/math/byte_order.h"
+#include "engine/runtime/diagnostics/fatal.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -19,6 +21,15 @@ bool CSetReader::fail(const char* format, ...) {
     return false;
 }
 
+void CSetReader::stopIfFailed(const char* loader, const char* file) const {
+    if (mFailed && file) {
+        GTFO("%s - '%s': %s", loader, file, mMessage);
+    }
+    if (mFailed) {
+        GTFO("%s - %s", loader, mMessage);
+    }
+}
+
 bool CSetReader::bytes(void* dst, int n) {
     if (mFailed) {
         std::memset(dst, 0, size_t(n));
@@ -29,7 +40,7 @@ bool CSetReader::bytes(void* dst, int n) {
     }
     if (mStream.read(dst, n) != n) {
         std::memset(dst, 0, size_t(n));
-        return fail("Unexpected end of file");
+        return endOfData();
     }
     return true;
 }
@@ -91,16 +102,61 @@ CBoundingBox3D CSetReader::box() {
     return b;
 }
 
-int CSetReader::count(const char* what, int limit) {
-    int32_t n = i32();
+int CSetReader::count(const char* what, int limit, int recordBytes) {
+    const int32_t n = i32();
+    return checkCount(what, n, limit, recordBytes);
+}
+
+int CSetReader::checkCount(const char* what, int32_t n, int limit, int recordBytes) {
     if (mFailed) {
         return 0;
+    }
+    if (recordBytes > 0 && n > 0) {
+        const int left = remaining();
+        if (left >= 0 && left / recordBytes < limit) {
+            limit = left / recordBytes;
+        }
     }
     if (n < 0 || n > limit) {
         fail("Bad %s count %d (limit %d)", what, int(n), limit);
         return 0;
     }
     return n;
+}
+
+bool CSetReader::skip(int n) {
+    char chunk[256];
+    while (n > 0 && ok()) {
+        const int step = n < int(sizeof(chunk)) ? n : int(sizeof(chunk));
+        bytes(chunk, step);
+        n -= step;
+    }
+    return ok();
+}
+
+bool CSetReader::string(FastString& out, int size) {
+    if (mFailed) {
+        out.empty();
+        return false;
+    }
+    return out.readBinary(mStream, size) || endOfData();
+}
+
+bool CSetReader::endOfData() {
+    return fail("Unexpected end of file");
+}
+
+int CSetReader::remaining() {
+    const int end = mStream.length();
+    const int position = mStream.tell();
+    if (end < 0 || position < 0) {
+        return -1;
+    }
+    return end > position ? end - position : 0;
+}
+
+bool CSetReader::atEnd() {
+    return mFailed || mStream.peek() < 0;
 }
 
 void CSetReader::name(char* dst, int n) {

@@ -1,6 +1,6 @@
 // Memory usage reports of the game object: both banks against their budgets, then a section
-// per asset family, the actors by class and the cinematics. Effects and sound print nothing in
-// their sections until their owners keep a report.
+// per asset family, the actors by class and the cinematics. Effects print nothing in their
+// section until their owner keeps a report.
 #include "engine/runtime/memory_reports.h"
 
 #include "engine/anim/skeletal_system.h"
@@ -18,6 +18,7 @@
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/memory_budget.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/sound/sound_engine.h"
 #include "engine/world/portal_set.h"
 
 #include <cstdio>
@@ -104,6 +105,7 @@ void CGameBase::getMemoryUsageReport(COutStream& out, bool detail) {
         gPod->getMemoryUsageReport(out, detail);
     }
     header("\n-- Sound -------------------------------------------\n");
+    gSound->memoryUsageReport(out, detail);
     header("\n-- Cinemat -----------------------------------------\n");
     getCinematMemoryUsageReport(out, detail);
     header("\n-- Fonts -----------------------------------\n");

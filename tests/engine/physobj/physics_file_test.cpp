@@ -10,6 +10,7 @@
 #include "tests/support/file_system_reset.h"
 #include "tests/support/package_writer.h"
 #include "tests/support/physics_def_writer.h"
+#include "tests/support/sound_cue_setup.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>
@@ -547,6 +548,7 @@ TEST_F(PhysicsManagerTest, APackageChunkThatCannotBeCachedStops) {
 }
 
 TEST(PhysicsPropertiesTest, DefaultsMakeCollisionsHarmlessAndEmptyNamesCacheNothing) {
+    CSoundCueSetup cues({"scrape"});
     CPhysicsObjectProperties p;
     EXPECT_EQ(p.collisionDamageThreshold, 1e30f);
     EXPECT_EQ(p.collisionDamageScale, 0.0f);

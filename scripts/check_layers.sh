@@ -1,16 +1,51 @@
 #!/usr/bin/env bash
-# Fails, naming file and line, on an include that goes the wrong way between layers:
+# Fails, naming file and line, on an include that goes the wrong way between layers and floors
+# (docs/architecture.md draws the plan):
 #   platform/ includes nothing of engine/ or game/;
 #   engine/ includes nothing of game/;
-#   the ground floor (diagnostics, memory, math, strings and containers) includes only itself
-#   and the platform;
-#   file formats under engine/files include nothing of the entity and script layer.
+#   inside the engine, a file includes only its own floor and the floors below it, from the
+#   ground up: ground (diagnostics, memory, the OS calls, math, strings and containers), files,
+#   the script machine, collision (with the triangle tree's header), render, physics, and the
+#   level with its actors and the game object;
+#   inside the game, the core includes no mode, the modes (the tower with its bosses, sky-diving)
+#   include no other mode, and the UI library includes nothing of the screens.
 # Usage: check_layers.sh [ROOT]   (ROOT defaults to the repository)
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
 
-ground='^(engine/runtime/diagnostics|engine/runtime/memory|engine/math|engine/files/strings)/'
+# The engine's floors, bottom up: a path's floor is the first whose pattern matches it.
+floor_names=(ground files script collision render physics level)
+floor_patterns=(
+  '^engine/(runtime/(diagnostics|memory|os)|math|files/strings)/'
+  '^engine/files/'
+  '^engine/entity/script/'
+  '^engine/(collision/|world/bounding_volume\.h$)'
+  '^engine/render/'
+  '^engine/physics/'
+  '^engine/'
+)
+
+# Sets floor to the index of the path's engine floor.
+engine_floor() {
+  local i
+  for i in "${!floor_patterns[@]}"; do
+    if [[ "$1" =~ ${floor_patterns[$i]} ]]; then
+      floor=$i
+      return
+    fi
+  done
+  floor=-1
+}
+
+# The game's modes, by folder; a mode includes no other mode and the core includes none.
+game_mode() {
+  case "$1" in
+    game/tower/* | game/bosses/*) mode=tower ;;
+    game/skydiving/*) mode=skydiving ;;
+    *) mode="" ;;
+  esac
+}
 
 # Prints "file:line:target" for every project include in the given folders.
 includes() {
@@ -28,17 +63,31 @@ while IFS=: read -r file line target; do
     engine/*)
       if [[ "$target" =~ ^game/ ]]; then
         rule="the engine includes nothing of game/"
-      elif [[ "$file" =~ $ground ]] && [[ "$target" =~ ^(engine|game)/ ]] && ! [[ "$target" =~ $ground ]]; then
-        rule="the ground floor includes only itself and the platform"
-      elif [[ "$file" =~ ^engine/files/ ]] && [[ "$target" =~ ^engine/entity/ ]]; then
-        rule="file formats include nothing of the entity and script layer"
+      elif [[ "$target" =~ ^engine/ ]]; then
+        engine_floor "$file"
+        from=$floor
+        engine_floor "$target"
+        if [ "$floor" -gt "$from" ]; then
+          rule="the ${floor_names[$from]} floor includes nothing of the ${floor_names[$floor]} floor above it"
+        fi
+      fi ;;
+    game/*)
+      game_mode "$target"
+      to=$mode
+      game_mode "$file"
+      if [ -n "$to" ] && [[ "$file" =~ ^game/core/ ]]; then
+        rule="the game's core includes no mode"
+      elif [ -n "$to" ] && [ -n "$mode" ] && [ "$to" != "$mode" ]; then
+        rule="a mode of the game includes no other mode"
+      elif [[ "$file" =~ ^game/ui/ ]] && [[ "$target" =~ ^game/screens/ ]]; then
+        rule="the UI library includes nothing of the screens"
       fi ;;
   esac
   if [ -n "$rule" ]; then
     echo "$file:$line: includes \"$target\": $rule"
     bad=1
   fi
-done < <(includes platform engine)
+done < <(includes platform engine game)
 
 if [ "$bad" -ne 0 ]; then
   echo "layer check: wrong-way includes found" >&2

@@ -6,20 +6,8 @@
 
 void AIGlobals::initClass() {}
 
-CEntityClassType CAINode::registryEntry("CAINode", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(CAINode, CActor);
 
-void CAINode::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(CMediumPeople, CActor);
 
-CEntityClassType CMediumPeople::registryEntry("CMediumPeople", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CMediumPeople::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CAiSplinePath::registryEntry("CAiSplinePath", nullptr, nullptr, 1, &CSplinePath::registryEntry, 0);
-
-void CAiSplinePath::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(CAiSplinePath, CSplinePath);

@@ -16,18 +16,15 @@ class AIGlobals {
 
 class CAINode {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class CMediumPeople {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class CAiSplinePath {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };

@@ -9,9 +9,8 @@
 #include <cmath>
 #include <cstddef>
 
-CEntityClassType CAnimatedModel::registryEntry("CAnimatedModel", &CAnimatedModel::CreateFunc,
-                                               &CAnimatedModel::fileVersion, 1, &CProp::registryEntry,
-                                               int(sizeof(CAnimatedModel)));
+ENTITY_CLASS_RECORD(CAnimatedModel, CProp, &CAnimatedModel::CreateFunc, &CAnimatedModel::fileVersion, 1,
+                    int(sizeof(CAnimatedModel)));
 int CAnimatedModel::fileVersion = 1;
 
 CAnimatedModel::CAnimatedModel()
@@ -233,17 +232,16 @@ void AnimatedModelGlobals::initClass() {
     }
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CAnimatedModel::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     CEntityClassType& c = registryEntry;
     if (!c.findProperty("playPattern")) {
         typedef CEntityProperty P;
-        c.add(P::eDataInt, "Wave Form", "playPattern", unsigned(offsetof(CAnimatedModel, playPattern)), true, 4);
-        c.add(P::eDataBool, "Play", "playing", unsigned(offsetof(CAnimatedModel, playing)), true, 1);
-        c.add(P::eDataFloat, "Speed", "speed", unsigned(offsetof(CAnimatedModel, speed)), true, 4);
-        c.add(P::eDataBool, "Play forward", "playsForward", unsigned(offsetof(CAnimatedModel, playsForward)), true, 1);
+        c.add(P::eDataInt, "Wave Form", "playPattern", ENTITY_MEMBER_OFFSET(CAnimatedModel, playPattern), true, 4);
+        c.add(P::eDataBool, "Play", "playing", ENTITY_MEMBER_OFFSET(CAnimatedModel, playing), true, 1);
+        c.add(P::eDataFloat, "Speed", "speed", ENTITY_MEMBER_OFFSET(CAnimatedModel, speed), true, 4);
+        c.add(P::eDataBool, "Play forward", "playsForward", ENTITY_MEMBER_OFFSET(CAnimatedModel, playsForward), true,
+              1);
     }
     // A registry may be rebuilt while the machine keeps its exports: the natives go in once.
     if (!KelvoVirtualMachine::isInitialized() ||
@@ -262,4 +260,3 @@ void CAnimatedModel::initClass(CEntityClassTypeRegistry* registry) {
     };
     kelvoExportNatives("CAnimatedModel", natives);
 }
-#pragma GCC diagnostic pop

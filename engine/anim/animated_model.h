@@ -42,8 +42,7 @@ class CAnimatedModel : public CProp {
     float duration() const;
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     int32_t playPattern;

@@ -24,12 +24,12 @@
 #include <cstdio>
 #include <new>
 
-CEntityClassType CBoneSimActorBase::registryEntry("CBoneSimActorBase", nullptr, &CBoneSimActorBase::fileVersion, 1,
-                                                  &CActor::registryEntry, int(sizeof(CBoneSimActorBase)));
+ENTITY_CLASS_RECORD(CBoneSimActorBase, CActor, nullptr, &CBoneSimActorBase::fileVersion, 1,
+                    int(sizeof(CBoneSimActorBase)));
 int CBoneSimActorBase::fileVersion = 1;
 
-CEntityClassType CBoneSimActor::registryEntry("CBoneSimActor", &CBoneSimActor::CreateFunc, &CBoneSimActor::fileVersion,
-                                              4, &CBoneSimActorBase::registryEntry, int(sizeof(CBoneSimActorBase)));
+ENTITY_CLASS_RECORD(CBoneSimActor, CBoneSimActorBase, &CBoneSimActor::CreateFunc, &CBoneSimActor::fileVersion, 4,
+                    int(sizeof(CBoneSimActorBase)));
 int CBoneSimActor::fileVersion = 4;
 
 namespace {
@@ -378,8 +378,6 @@ void CBoneSimActorBase_stopFollowingCameraPath_proxy(void* block) {
 
 } // namespace
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CBoneSimActorBase::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     CEntityClassType& c = registryEntry;
@@ -387,20 +385,20 @@ void CBoneSimActorBase::initClass(CEntityClassTypeRegistry* registry) {
         typedef CEntityProperty P;
         typedef CBoneSimActorBase A;
         const int dfm = int(sizeof(CDeformableModelInstance));
-        c.add(P::eDataDFMInstance, "Model file", "modelInstance", unsigned(offsetof(A, modelInstance)), true, dfm);
+        c.add(P::eDataDFMInstance, "Model file", "modelInstance", ENTITY_MEMBER_OFFSET(A, modelInstance), true, dfm);
         c.add(P::eDataDFMInstance, "Shadow model file", "shadowModelInstance",
-              unsigned(offsetof(A, shadowModelInstance)), true, dfm);
-        c.add(P::eDataInt, "Has cloth sim ?", "hasClothSim", unsigned(offsetof(A, hasClothSim)), true, 4);
-        c.add(P::eDataInt, "Has softbody sim ?", "hasSoftBodySim", unsigned(offsetof(A, hasSoftBodySim)), true, 4);
-        c.add(P::eDataBool, "Collides with other actors", "collideWithActors", unsigned(offsetof(A, collideWithActors)),
+              ENTITY_MEMBER_OFFSET(A, shadowModelInstance), true, dfm);
+        c.add(P::eDataInt, "Has cloth sim ?", "hasClothSim", ENTITY_MEMBER_OFFSET(A, hasClothSim), true, 4);
+        c.add(P::eDataInt, "Has softbody sim ?", "hasSoftBodySim", ENTITY_MEMBER_OFFSET(A, hasSoftBodySim), true, 4);
+        c.add(P::eDataBool, "Collides with other actors", "collideWithActors",
+              ENTITY_MEMBER_OFFSET(A, collideWithActors), true, 1);
+        c.add(P::eDataBool, "Render shadows?", "rendersShadow", ENTITY_MEMBER_OFFSET(A, rendersShadow), true, 1);
+        c.add(P::eDataBool, "Collide with self", "selfCollision", ENTITY_MEMBER_OFFSET(A, selfCollision), true, 1);
+        c.add(P::eDataBool, "Collide with set only", "collideWithSetOnly", ENTITY_MEMBER_OFFSET(A, collideWithSetOnly),
               true, 1);
-        c.add(P::eDataBool, "Render shadows?", "rendersShadow", unsigned(offsetof(A, rendersShadow)), true, 1);
-        c.add(P::eDataBool, "Collide with self", "selfCollision", unsigned(offsetof(A, selfCollision)), true, 1);
-        c.add(P::eDataBool, "Collide with set only", "collideWithSetOnly", unsigned(offsetof(A, collideWithSetOnly)),
-              true, 1);
-        c.add(P::eDataActorHandle, "Camera path", "hCameraPath", unsigned(offsetof(A, hCameraPath)), true,
+        c.add(P::eDataActorHandle, "Camera path", "hCameraPath", ENTITY_MEMBER_OFFSET(A, hCameraPath), true,
               int(sizeof(CEntityHandle<CActor>)));
-        c.add(P::eDataBool, "Delete at end of path", "deleteAtEndOfPath", unsigned(offsetof(A, deleteAtEndOfPath)),
+        c.add(P::eDataBool, "Delete at end of path", "deleteAtEndOfPath", ENTITY_MEMBER_OFFSET(A, deleteAtEndOfPath),
               true, 1);
     }
     // A registry may be rebuilt while the machine keeps its exports: the natives go in once.
@@ -416,8 +414,5 @@ void CBoneSimActorBase::initClass(CEntityClassTypeRegistry* registry) {
     };
     kelvoExportNatives("CBoneSimActorBase", natives);
 }
-#pragma GCC diagnostic pop
 
-void CBoneSimActor::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_CLASS_REGISTRATION(CBoneSimActor);

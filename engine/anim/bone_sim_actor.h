@@ -42,8 +42,7 @@ class CBoneSimActorBase : public CActor {
     void stopFollowingCameraPath() { mFollowing = false; }
     void followPath(float dt);
 
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     CEntityClassType* mClassType;
@@ -73,7 +72,6 @@ class CBoneSimActorBase : public CActor {
 class CBoneSimActor {
   public:
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 };

@@ -2,16 +2,16 @@
 // queries (see deformable_model.h).
 #include "engine/anim/deformable_model.h"
 
-#include "engine/anim/bone_packet.h"
 #include "engine/anim/skeletal_system.h"
+#include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/path_utils.h"
 #include "engine/files/strings/string_utils.h"
+#include "engine/render/bone_packet.h"
 #include "engine/render/material.h"
-#include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

@@ -1,12 +1,12 @@
 // Drawing skinned models: the morph weights folded from the instance's morph channels, the
 // per-frame snapshot an instance leaves in the display list, and the bone-palette batches both
 // the snapshot and immediate drawing send to the skinned-mesh renderer.
-#include "engine/anim/bone_packet.h"
 #include "engine/anim/deformable_model.h"
 #include "engine/anim/deformable_model_instance.h"
-#include "engine/anim/morph_target.h"
+#include "engine/render/bone_packet.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/morph_target.h"
 #include "engine/render/render_context.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"

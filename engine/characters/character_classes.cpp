@@ -17,41 +17,18 @@ void CharacterTypesGlobals::initClass() {}
 
 void SScriptWalkInfo::initClass() {}
 
-CEntityClassType CCharacterBase::registryEntry("CCharacterBase", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(CCharacterBase, CActor);
 
-void CCharacterBase::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CCharacter::registryEntry("CCharacter", nullptr, nullptr, 1, &CCharacterBase::registryEntry, 0);
-
-void CCharacter::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(CCharacter, CCharacterBase);
 
 void CCharacter::queueScriptWalkInfo(SScriptWalkInfo&, bool) {}
 
-CEntityClassType CHuman::registryEntry("CHuman", nullptr, nullptr, 1, &CCharacter::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(CHuman, CCharacter);
 
-void CHuman::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(CMainCharacter, CHuman);
 
-CEntityClassType CMainCharacter::registryEntry("CMainCharacter", nullptr, nullptr, 1, &CHuman::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(CSplinePath, CActor);
 
-void CMainCharacter::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(CCameraPathActor, CSplinePath);
 
-CEntityClassType CSplinePath::registryEntry("CSplinePath", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CSplinePath::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CCameraPathActor::registryEntry("CCameraPathActor", nullptr, nullptr, 1, &CSplinePath::registryEntry,
-                                                 0);
-
-void CCameraPathActor::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(CCinematicSkeletonModel, CActor);

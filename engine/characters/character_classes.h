@@ -37,14 +37,15 @@ class SScriptWalkInfo {
 // a character takes walk orders (and does nothing with them yet), a path has its debug colour.
 class CCharacterBase : public CActor {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
+    // The collision capsule's height and radius; the base has none (0).
+    virtual float getCapsuleHeight() { return 0.0f; }
+    virtual float getCapsuleRadius() { return 0.0f; }
 };
 
 class CCharacter : public CCharacterBase {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
     // `replace`: the order replaces any walk in progress instead of queueing behind it.
     void queueScriptWalkInfo(SScriptWalkInfo& walk, bool replace);
 
@@ -53,21 +54,18 @@ class CCharacter : public CCharacterBase {
 
 class CHuman {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class CMainCharacter {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class CSplinePath : public CActor {
   public:
     CEntityClassType* getClassType() const override { return &registryEntry; }
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
     unsigned getRenderLineColor() const { return mRenderLineColor; } // ARGB
     // The path has no keys yet: every time lies at the path actor itself.
     CVector getWPosForTime(float) const { return pos; }
@@ -95,11 +93,16 @@ class CCameraPathActor : public CSplinePath {
         out->angles = orient;
     }
     CEntityClassType* getClassType() const override { return &registryEntry; }
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 // The cinematic event classes are entity classes of a registry of their own; the level
 // reader's "cinemat-version-list" block resets and sets their file versions as it does for
 // actors.
 extern CEntityClassTypeRegistry gCinematEventRegistry;
+
+// A level actor with a skinned model that cinematics drive.
+class CCinematicSkeletonModel {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};

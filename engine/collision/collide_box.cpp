@@ -3,7 +3,7 @@
 // and the first contact of a moving box from the swept triangle-box test.
 #include "engine/collision/collide_main.h"
 #include "engine/collision/collide_utils.h"
-#include "engine/physics/closest_point.h"
+#include "engine/math/closest_point.h"
 #include "engine/runtime/diagnostics/profile.h"
 
 #include <cfloat>

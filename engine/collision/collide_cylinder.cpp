@@ -5,7 +5,7 @@
 
 #include "engine/collision/collide_dist.h"
 #include "engine/collision/collide_main.h"
-#include "engine/physics/closest_point.h"
+#include "engine/math/closest_point.h"
 #include "engine/runtime/diagnostics/profile.h"
 
 #include <cfloat>

@@ -1,7 +1,7 @@
 // Closest-point kernels (see collide_dist.h).
 #include "engine/collision/collide_dist.h"
 
-#include "engine/physics/roots.h"
+#include "engine/math/roots.h"
 #include "engine/runtime/diagnostics/profile.h"
 
 #include <cfloat>

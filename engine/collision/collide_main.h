@@ -275,7 +275,7 @@ class CCollisionInfo : public SCollisionInfoODE {
     void setupBoxHintODE(const float* centre, const float* R, const float* sides, float dx, float dy, float dz);
     bool setupConvexHull(dxGeom* geom);
 
-    // ---- Filters -------------------------------------------------------------------------
+    // ---- Filters (the actor filters are defined with the actors, in engine/entity) ----------
     void ignoreActor(CActor* actor);
     // Appends "|" and the expression after the first; an expression that would not fit is
     // refused with a warning and the filter stays as it was.

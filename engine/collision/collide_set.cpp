@@ -1,9 +1,9 @@
-// The query's ignore filters, and the entry points through which worlds, trees, meshes, actors
-// and the rigid-body layer hand geometry to a query: each picks the kernel of the primitive's
-// kind once, with the cheap rejection tests that let callers skip whole objects.
+// The query's type filter, and the entry points through which worlds, trees, meshes, actors and
+// the rigid-body layer hand geometry to a query: each picks the kernel of the primitive's kind
+// once, with the cheap rejection tests that let callers skip whole objects. The actor filters
+// read actors, so they are defined above, with the actors (engine/entity/actor_query_filter.cpp).
 #include "engine/collision/collide_main.h"
-#include "engine/entity/actor.h"
-#include "engine/render/collision_mesh.h"
+#include "engine/collision/collision_mesh.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
@@ -13,28 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-
-bool CCollisionInfo::isActorIgnored(CActor* actor) const {
-    if (ignoreCount < 0) {
-        return true;
-    }
-    for (int i = 0; i < ignoreCount; ++i) {
-        if (ignoreList[i] == actor) {
-            return true;
-        }
-    }
-    return typeFilter[0] != 0 && actor && actor->isOfType(typeFilter);
-}
-
-void CCollisionInfo::ignoreActor(CActor* actor) {
-    if (!actor || !(actor->actorFlags & kActorFlag_Collidable) || isActorIgnored(actor)) {
-        return;
-    }
-    if (ignoreCount >= kMaxIgnoredActors) {
-        GTFO("CCollisionInfo::ignoreActor - too many!");
-    }
-    ignoreList[ignoreCount++] = actor;
-}
 
 void CCollisionInfo::ignoreActorType(const char* expression) {
     if (!expression || !expression[0]) {

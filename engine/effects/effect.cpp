@@ -1,8 +1,10 @@
-// The effect definition: ownership, the variable factory and variable references (see
-// effect.h).
+// The effect definition: ownership, the two factories, duplicates, variable references and
+// lookups (see effect.h).
 #include "engine/effects/effect.h"
 
 #include "engine/effects/constant_variables.h"
+#include "engine/effects/emitters.h"
+#include "engine/effects/shape_modules.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/runtime/diagnostics/fatal.h"
 
@@ -225,4 +227,72 @@ bool CEffect::readAndAssignVariableBinary(CColorBase** slot, CInStream& stream) 
 
 CFlarionModule* CEffect::getModuleFromIndex(int index) const {
     return index >= 0 && index < mModuleCount ? mModules[index] : nullptr;
+}
+
+CFlarionVariable* CEffect::getVariableFromName(const char* name) const {
+    for (int i = 0; i < mVariables.mCount; ++i) {
+        if (mVariables[i]->mName == name) {
+            return mVariables[i];
+        }
+    }
+    return nullptr;
+}
+
+// The behaviour, collision, meta-effect, renderer and sound modules join this table when they
+// are built; until then an effect file naming one is refused by the loader.
+CFlarionModule* CEffect::createNewModule(EFlarionModuleType type) {
+    CFlarionModule* m = nullptr;
+    switch (type) {
+    case eFlarionModule_ParticleSystem:
+        m = new CParticleSystem;
+        break;
+    case eFlarionModule_Emitter:
+        m = new CEmitterModule;
+        break;
+    case eFlarionModule_SkeletalEmitter:
+        m = new CSkeletalEmitterModule;
+        break;
+    case eFlarionModule_Region:
+        m = new CFlarionRegion;
+        break;
+    case eFlarionModule_SphereShape:
+        m = new CSphereShapeModule;
+        break;
+    case eFlarionModule_BoxShape:
+        m = new CBoxShapeModule;
+        break;
+    case eFlarionModule_CylinderShape:
+        m = new CCylinderShapeModule;
+        break;
+    case eFlarionModule_ConeShape:
+        m = new CConeShapeModule;
+        break;
+    default:
+        return nullptr;
+    }
+    m->mEffect = this;
+    return m;
+}
+
+CFlarionModule* CEffect::createNewDuplicateModule(const CFlarionModule* module) {
+    const EFlarionModuleType type = module->getType();
+    if (type == eFlarionModule_Effect || type == eFlarionModule_OrientWithVelocity ||
+        type == eFlarionModule_SoundEffect || type >= eFlarionModule_Region) {
+        return nullptr;
+    }
+    CFlarionModule* copy = createNewModule(type);
+    if (copy) {
+        copy->copyFrom(*module);
+    }
+    return copy;
+}
+
+void CEffect::removeVariablePointer(CFlarionVariable* variable) {
+    mFrames.removeVariablePointer(variable);
+    for (int i = 0; i < mModuleCount; ++i) {
+        mModules[i]->removeVariablePointer(variable);
+    }
+    for (int i = 0; i < mVariables.mCount; ++i) {
+        mVariables[i]->removeVariablePointer(variable);
+    }
 }

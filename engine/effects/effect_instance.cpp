@@ -1,23 +1,33 @@
-// Effect instances: data slots, instance memory, frame instances and code inputs (see
-// effect_instance.h).
+// Effect instances: start values, teardown, instance memory, frame instances and code inputs
+// (see effect_instance.h).
 #include "engine/effects/effect_instance.h"
 
 #include "engine/effects/color_variables.h"
 #include "engine/effects/effect.h"
+#include "engine/effects/flarion.h"
 #include "engine/effects/flarion_module.h"
 #include "engine/effects/float_variables.h"
 #include "engine/effects/orient_variables.h"
+#include "engine/effects/particle_system.h"
 #include "engine/effects/ref_frames.h"
 #include "engine/effects/vector_variables.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"
+
+#include <cstring>
 
 CEffectInstance::CEffectInstance() {
     reset();
 }
 
 CEffectInstance::~CEffectInstance() {
+    mSerial = 0;
     if (mEffect) {
+        for (int i = 0; i < mEffect->mModuleCount; ++i) {
+            if (mEffect->mModules[i]->getType() == eFlarionModule_ParticleSystem) {
+                static_cast<CParticleSystem*>(mEffect->mModules[i])->removeAllParticles(this);
+            }
+        }
         for (int i = 0; i < mEffect->mModuleCount; ++i) {
             mEffect->mModules[i]->killInstance(this);
         }
@@ -28,6 +38,8 @@ CEffectInstance::~CEffectInstance() {
 }
 
 void CEffectInstance::reset() {
+    mSerial = 0;
+    mGroup = 0;
     mEffect = nullptr;
     for (void*& slot : mModuleData) {
         slot = nullptr;
@@ -35,15 +47,25 @@ void CEffectInstance::reset() {
     mPosition = CVector(0.0f, 0.0f, 0.0f);
     mOrientation = kMatrixIdentity;
     mAge = 0.0f;
+    mDuration = 0.0f;
+    mState = eEffectInactive;
     mFrameInstances.reset();
+    mAttachType = eAttachNone;
+    mAttachModel = nullptr;
+    mAttachPosition = nullptr;
+    mAttachOrientation = nullptr;
+    mAttachBone = -1;
+    mAttachTag[0] = '\0';
+    mBounds.empty();
+    mChainCallback = nullptr;
+    mChainData = nullptr;
     mUseEffectHeap = true;
     mCodeInputs = nullptr;
 }
 
-// The effect heap comes with the effects manager; until then it has no room.
 void* CEffectInstance::allocInstanceMemory(int bytes) {
     if (mUseEffectHeap) {
-        return nullptr;
+        return reinterpret_cast<void*>(gFlarionHeap.allocMemory(bytes));
     }
     void* memory = ourMalloc(bytes);
     if (!memory) {
@@ -53,14 +75,27 @@ void* CEffectInstance::allocInstanceMemory(int bytes) {
 }
 
 void CEffectInstance::freeInstanceMemory(void* memory) {
-    if (memory && !mUseEffectHeap) {
+    if (!memory) {
+        return;
+    }
+    if (mUseEffectHeap) {
+        gFlarionHeap.freeMemory(reinterpret_cast<uintptr_t>(memory));
+    } else {
         ourFree(memory);
     }
 }
 
-void* CEffectInstance::reallocInstanceMemory(void* memory, int, int newBytes) {
+void* CEffectInstance::reallocInstanceMemory(void* memory, int oldBytes, int newBytes) {
     if (mUseEffectHeap) {
-        return nullptr;
+        void* moved = allocInstanceMemory(newBytes);
+        if (!moved) {
+            return nullptr;
+        }
+        if (memory) {
+            std::memcpy(moved, memory, size_t(oldBytes < newBytes ? oldBytes : newBytes));
+            freeInstanceMemory(memory);
+        }
+        return moved;
     }
     void* moved = ourRealloc(memory, newBytes);
     if (!moved) {

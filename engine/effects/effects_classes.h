@@ -1,9 +1,11 @@
-// The script groups and entity classes of the effects subsystem as the start-up registers them. Each
-// name stands for its class until the class itself is built: a script group exports nothing
-// yet (the script machine binds natives), an entity class only enters its name in the registry.
+// The script functions of the effects subsystem, which level scripts use to cache, start and
+// kill effects.
 #pragma once
 
 class ParticleFxGlobals {
   public:
+    // Exports the global functions "void cacheEffect(string effectName)", "int
+    // startEffect(string effectName, vector position, vector orientation)" and "void
+    // killEffect(int handle)".
     static void initClass();
 };

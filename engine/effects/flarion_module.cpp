@@ -100,6 +100,19 @@ int CFlarionModule::getInstanceMemoryUsed(CEffectInstance*) {
 
 void CFlarionModule::removeVariablePointer(CFlarionVariable*) {}
 
+void CFlarionModule::copyFrom(const CFlarionModule& other) {
+    mName = static_cast<const char*>(other.mName);
+    mModuleFlags = other.mModuleFlags;
+    mFrame = other.mFrame;
+    delete mShape;
+    mShape = other.mShape ? other.mShape->duplicate() : nullptr;
+    mRegion = other.mRegion;
+    mIndex = other.mIndex;
+    mEnabled = other.mEnabled;
+    mRenderKey = other.mRenderKey;
+    mEffect = other.mEffect;
+}
+
 bool CFlarionModule::loadBinary(CInStream& stream) {
     int32_t frameIndex = kQfxNoFrameIndex;
     const bool haveFrame = readLittleEndianInt(stream, &frameIndex);

@@ -93,6 +93,10 @@ class CFlarionModule {
     virtual bool loadBinary(CInStream& stream);
     // Every variable pointer equal to `variable` becomes the built-in constant of its kind.
     virtual void removeVariablePointer(CFlarionVariable* variable);
+    // Takes the members of `other`, a module of the same class, for CEffect's duplicate: the
+    // shared references as they are, a copy of the shape, no parent and no children (the
+    // duplicate owns nothing of the original). Classes with fields of their own add them.
+    virtual void copyFrom(const CFlarionModule& other);
 
     DynamicString mName;
     uint32_t mModuleFlags;

@@ -1,8 +1,9 @@
 // The check of an effect's module tree once every body is read (see CEffect::checkModuleTree).
 // The file format cannot forbid a module named in two child lists or in a loop of them (it
 // would be deleted twice), in none (never run), an over-long child list, a child that is no
-// module, a region child that is no shape module or a region that is no region (both would be
-// called as what they are not): the effect is refused instead.
+// module, a region child that is no shape module, a region that is no region, a particle
+// system child that is no particle sub-module or a particle sub-module outside a particle
+// system (each would be called as what it is not): the effect is refused instead.
 #include "engine/effects/effect.h"
 
 #include <cstdio>
@@ -11,6 +12,13 @@ namespace {
 
 bool isShapeModuleType(EFlarionModuleType type) {
     return type >= eFlarionModule_SphereShape && type <= eFlarionModule_ConeShape;
+}
+
+// The classes derived from CParticleSystemModule: emitters, behaviours, collisions, the meta
+// effect and the renderers.
+bool isParticleSubModuleType(EFlarionModuleType type) {
+    return (type >= eFlarionModule_Emitter && type <= eFlarionModule_DeformableModelRenderer) ||
+           type == eFlarionModule_Collision || type == eFlarionModule_SkeletalEmitter;
 }
 
 // The module's index in the effect's list; -1 for the effect itself or a stranger.
@@ -54,7 +62,7 @@ bool childListFault(const CEffect& effect, const CFlarionModule* module, String&
     }
 }
 
-bool regionLinks(const CEffect& effect, const CFlarionModule* module, String& message) {
+bool classLinks(const CEffect& effect, const CFlarionModule* module, String& message) {
     char who[32];
     describe(effect, module, who);
     if (module->mRegion && module->mRegion->getType() != eFlarionModule_Region) {
@@ -62,12 +70,20 @@ bool regionLinks(const CEffect& effect, const CFlarionModule* module, String& me
                        listIndex(effect, module->mRegion));
         return false;
     }
-    if (module->getType() != eFlarionModule_Region) {
-        return true;
+    if (isParticleSubModuleType(module->getType()) &&
+        (!module->mParent || module->mParent->getType() != eFlarionModule_ParticleSystem)) {
+        message.printf("%s is a particle sub-module outside a particle system", who);
+        return false;
     }
     for (int c = 0; c < module->mChildCount; ++c) {
-        if (!isShapeModuleType(module->mChildren[c]->getType())) {
+        const EFlarionModuleType type = module->mChildren[c]->getType();
+        if (module->getType() == eFlarionModule_Region && !isShapeModuleType(type)) {
             message.printf("%s is a region with child module %d, which is not a shape module", who,
+                           listIndex(effect, module->mChildren[c]));
+            return false;
+        }
+        if (module->getType() == eFlarionModule_ParticleSystem && !isParticleSubModuleType(type)) {
+            message.printf("%s is a particle system with child module %d, which is not a particle sub-module", who,
                            listIndex(effect, module->mChildren[c]));
             return false;
         }
@@ -118,7 +134,7 @@ bool CEffect::checkModuleTree(String& message) const {
     }
 
     for (int i = 0; i < mModuleCount; ++i) {
-        if (!regionLinks(*this, mModules[i], message)) {
+        if (!classLinks(*this, mModules[i], message)) {
             return false;
         }
     }

@@ -1,41 +1,52 @@
-// The particle-effects facade through which the game starts, moves and advances effects. Only
-// the simulation step's calls and the chunk handler's registration exist yet; they do nothing
-// until effects are built.
+// The particle-effects facade: the narrow door through which engine and game code cache, start,
+// move, attach, release and kill effects by handle, and through which the engine drives them
+// each frame. It holds no state: every operation forwards to the effects manager (flarion.h)
+// with the same arguments and returns its result. Handle 0 names no instance; a handle whose
+// instance has died is refused (false, nothing done).
 #pragma once
 
 #include <cstdint>
 
-class CVector;
+class CDeformableModelInstance;
+class CDisplayList;
 class CEulerAngles;
 class CMatrix;
+class COutStream;
 class CStrList;
+class CVector;
 class String;
-
-class CDisplayList;
 
 class CParticleFx {
   public:
-    // The running effects' nodes, and their debug overlay; no effect runs yet, so none.
-    void addToDisplayList(CDisplayList& list);
-    void addDebugToDisplayList(CDisplayList& list);
-
+    static void resetEffectInstances();
+    static void resetEffectCache();
+    // Draws group 0.
+    static void addToDisplayList(CDisplayList& list);
+    static void addDebugToDisplayList(CDisplayList& list);
     static void setViewForProcess(const CVector& position, const CEulerAngles& angles);
     static void process(float dt, int group);
-    static void addPackageLoadHandlers(); // tag "_qfx"
-    static void resetEffectInstances();   // stops every running effect
-    static void resetEffectCache();       // frees the loaded effect definitions
-
-    // Least forms until effects are built: caching succeeds, starting gives no effect (-1), and
-    // an effect that is not running ignores moves.
-    static bool cacheEffect(const char* name, String& error, CStrList& warnings);
-    static int startEffect(const char* name, int, bool);
-    static void setEffectPosition(int handle, const CVector& position);
-    static void setEffectOrientation(int handle, const CEulerAngles& angles);
-    static void setEffectOrientation(int handle, const CMatrix& matrix);
-    static int startedEffectCount; // start requests since start-up
+    static void getMemoryUsageReport(COutStream& out, bool detailed);
+    static bool cacheEffect(const char* name, String& error, CStrList& messages);
+    static int startEffect(const char* name, int group, bool useEffectHeap);
+    static bool killEffect(int handle);
+    static bool releaseEffect(int handle);
+    static bool isEffectActive(int handle);
+    static bool setEffectPosition(int handle, const CVector& position);
+    static bool setEffectOrientation(int handle, const CEulerAngles& angles);
+    static bool setEffectOrientation(int handle, const CMatrix& orientation);
+    static bool setEffectPositionAndOrientation(int handle, const CVector& position, const CEulerAngles& angles);
+    static bool setEffectDuration(int handle, float seconds);
+    static bool attachEffectPositionAndOrientation(int handle, const CVector* position, const CMatrix* orientation);
+    static bool attachEffectToDeformableModelTag(int handle, const CDeformableModelInstance* model,
+                                                 const CVector* position, const CMatrix* orientation, const char* tag);
+    static bool attachEffectToDeformableModelBone(int handle, const CDeformableModelInstance* model,
+                                                  const CVector* position, const CMatrix* orientation, int bone);
+    static bool detachEffect(int handle);
+    // Registers the handler of "_qfx" chunks with the package loader.
+    static void addPackageLoadHandlers();
 };
 
-// The effects facade the views add the running effects through.
+// The one facade object, for the views and actors that call through a pointer.
 extern CParticleFx* gFx;
 
 enum ERenderMode : int32_t;

@@ -27,10 +27,11 @@ class CFlarionShape {
 
     explicit CFlarionShape(EFlarionShapeType type) : mShapeType(type) {}
     virtual ~CFlarionShape();
-    CFlarionShape(const CFlarionShape&) = delete;
     CFlarionShape& operator=(const CFlarionShape&) = delete;
 
     virtual EFlarionShapeType getType() const; // 0 in the base; each kind its own id
+    // A new shape of the same kind and fields.
+    virtual CFlarionShape* duplicate() const = 0;
     virtual int getMemorySizeInBytes() const;
     // A random point of the shape.
     virtual CVector getPoint() const = 0;
@@ -45,6 +46,9 @@ class CFlarionShape {
     int32_t mShapeType;
     bool mSurfaceOnly = false; // points on the surface (or edge) instead of the volume
     float mThickness = 0.0f;   // spread of surface points across the surface
+
+  protected:
+    CFlarionShape(const CFlarionShape&) = default; // for duplicate
 };
 
 // No point to give: asking prints "Trying to get a point in a infinite volume!\n".
@@ -52,6 +56,7 @@ class CFlarionInfiniteVolume : public CFlarionShape {
   public:
     CFlarionInfiniteVolume() : CFlarionShape(eFlarionShape_InfiniteVolume) {}
     EFlarionShapeType getType() const override { return eFlarionShape_InfiniteVolume; }
+    CFlarionShape* duplicate() const override { return new CFlarionInfiniteVolume(*this); }
     int getMemorySizeInBytes() const override;
     CVector getPoint() const override;                                      // the origin
     void getPointAndNormal(CVector* point, CVector* normal) const override; // a random normal
@@ -62,6 +67,7 @@ class CFlarionPoint : public CFlarionShape {
   public:
     CFlarionPoint() : CFlarionShape(eFlarionShape_Point) {}
     EFlarionShapeType getType() const override { return eFlarionShape_Point; }
+    CFlarionShape* duplicate() const override { return new CFlarionPoint(*this); }
     int getMemorySizeInBytes() const override;
     CVector getPoint() const override;
     void getPointAndNormal(CVector* point, CVector* normal) const override;
@@ -72,6 +78,7 @@ class CFlarionSphere : public CFlarionShape {
   public:
     CFlarionSphere() : CFlarionShape(eFlarionShape_Sphere) {}
     EFlarionShapeType getType() const override { return eFlarionShape_Sphere; }
+    CFlarionShape* duplicate() const override { return new CFlarionSphere(*this); }
     int getMemorySizeInBytes() const override;
     CVector getPoint() const override;
     void getPointAndNormal(CVector* point, CVector* normal) const override;
@@ -90,6 +97,7 @@ class CFlarionBox : public CFlarionShape {
   public:
     CFlarionBox() : CFlarionShape(eFlarionShape_Box) {}
     EFlarionShapeType getType() const override { return eFlarionShape_Box; }
+    CFlarionShape* duplicate() const override { return new CFlarionBox(*this); }
     int getMemorySizeInBytes() const override;
     CVector getPoint() const override;
     // The normal is (0, 0, 1) with mNormalAlongZ, else the signed axis of the point's largest
@@ -107,6 +115,7 @@ class CFlarionCylinder : public CFlarionShape {
   public:
     CFlarionCylinder() : CFlarionShape(eFlarionShape_Cylinder) {}
     EFlarionShapeType getType() const override { return eFlarionShape_Cylinder; }
+    CFlarionShape* duplicate() const override { return new CFlarionCylinder(*this); }
     int getMemorySizeInBytes() const override;
     CVector getPoint() const override;
     void getPointAndNormal(CVector* point, CVector* normal) const override;
@@ -125,6 +134,7 @@ class CFlarionDisk : public CFlarionShape {
   public:
     CFlarionDisk() : CFlarionShape(eFlarionShape_Disk) {}
     EFlarionShapeType getType() const override { return eFlarionShape_Disk; }
+    CFlarionShape* duplicate() const override { return new CFlarionDisk(*this); }
     int getMemorySizeInBytes() const override;
     CVector getPoint() const override;
     void getPointAndNormal(CVector* point, CVector* normal) const override;
@@ -143,6 +153,7 @@ class CFlarionCone : public CFlarionShape {
   public:
     CFlarionCone() : CFlarionShape(eFlarionShape_Cone) {}
     EFlarionShapeType getType() const override { return eFlarionShape_Cone; }
+    CFlarionShape* duplicate() const override { return new CFlarionCone(*this); }
     int getMemorySizeInBytes() const override;
     CVector getPoint() const override;
     void getPointAndNormal(CVector* point, CVector* normal) const override;

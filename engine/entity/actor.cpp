@@ -34,8 +34,7 @@ CDisplayListNode* addTwoPasses(CDisplayList& list, DfmDisplayListCallback callba
 
 } // namespace
 
-CEntityClassType CActor::registryEntry("CActor", nullptr, &CActor::fileVersion, 1, &CActorBase::registryEntry,
-                                       int(sizeof(CActor)));
+ENTITY_CLASS_RECORD(CActor, CActorBase, nullptr, &CActor::fileVersion, 1, int(sizeof(CActor)));
 int CActor::fileVersion = 1;
 
 CEntityClassType* CActor::getClassType() const {
@@ -80,6 +79,4 @@ CDisplayListNode* CActor::addDfmInstanceToDisplayListNoTrivialReject(CDisplayLis
     });
 }
 
-void CActor::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_CLASS_REGISTRATION(CActor);

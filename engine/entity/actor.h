@@ -33,7 +33,6 @@ class CActor : public CActorBase {
     CDisplayListNode* addDfmInstanceToDisplayListNoTrivialReject(CDisplayList& list, CDeformableModelInstance* dfm,
                                                                  DfmDisplayListCallback callback, void* userData);
 
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 };

@@ -20,13 +20,13 @@
 #include "engine/physics/geom.h"
 #include "engine/physics/mass.h"
 #include "engine/physics/physics.h"
+#include "engine/render/frame_number.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model.h"
 #include "engine/render/model_instance.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/frame_number.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/scratch_memory.h"
@@ -41,8 +41,7 @@
 #include <cstdint>
 #include <cstring>
 
-CEntityClassType CActorBase::registryEntry("CActorBase", nullptr, &CActorBase::fileVersion, 8, &CEntity::registryEntry,
-                                           int(sizeof(CActorBase)));
+ENTITY_CLASS_RECORD(CActorBase, CEntity, nullptr, &CActorBase::fileVersion, 8, int(sizeof(CActorBase)));
 int CActorBase::fileVersion = 1;
 int CActorBase::posPropertyIndex = -1;
 int CActorBase::orientPropertyIndex = -1;
@@ -243,38 +242,39 @@ void CActorBase::initClass(CEntityClassTypeRegistry* registry) {
 
 // Members are found by offset; the actor has no virtual bases, so offsetof is well defined in
 // practice for this class even though it is not standard-layout.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CActorBase::initProperties() {
     CEntityClassType& c = registryEntry;
-    c.add(CEntityProperty::eDataCharArray, "Name", "name", offsetof(CActorBase, name), true, kNameLength);
-    c.add(CEntityProperty::eDataInt, "Level Section", "levelSection", offsetof(CActorBase, levelSection), true, 4)
+    c.add(CEntityProperty::eDataCharArray, "Name", "name", ENTITY_MEMBER_OFFSET(CActorBase, name), true, kNameLength);
+    c.add(CEntityProperty::eDataInt, "Level Section", "levelSection", ENTITY_MEMBER_OFFSET(CActorBase, levelSection),
+          true, 4)
         ->setFlag(CEntityProperty::eFlagNoSave, true);
-    c.add(CEntityProperty::eDataInt, "Initially created", "createStatus", offsetof(CActorBase, createStatus), true, 4);
-    CEntityProperty* row =
-        c.add(CEntityProperty::eDataVector, "Position (x, y, z)", "pos", offsetof(CActorBase, pos), true, 12);
-    row->addNetworkData(offsetof(CActorBase, posHistory));
+    c.add(CEntityProperty::eDataInt, "Initially created", "createStatus",
+          ENTITY_MEMBER_OFFSET(CActorBase, createStatus), true, 4);
+    CEntityProperty* row = c.add(CEntityProperty::eDataVector, "Position (x, y, z)", "pos",
+                                 ENTITY_MEMBER_OFFSET(CActorBase, pos), true, 12);
+    row->addNetworkData(ENTITY_MEMBER_OFFSET(CActorBase, posHistory));
     row->setNetSendFunction(CActorBase_pos_send);
     row->setNetReckoningFunction(CActorBase_pos_shouldUpdate);
     row->setNetInterpFunction(CActorBase_pos_interp);
     posPropertyIndex = row->index;
-    row = c.add(CEntityProperty::eDataEulerAngles, "Orientation (h, p, b)", "orient", offsetof(CActorBase, orient),
-                true, 12);
-    row->addNetworkData(offsetof(CActorBase, orientHistory));
+    row = c.add(CEntityProperty::eDataEulerAngles, "Orientation (h, p, b)", "orient",
+                ENTITY_MEMBER_OFFSET(CActorBase, orient), true, 12);
+    row->addNetworkData(ENTITY_MEMBER_OFFSET(CActorBase, orientHistory));
     row->setNetSendFunction(CActorBase_orient_send);
     row->setNetReckoningFunction(CActorBase_orient_shouldUpdate);
     row->setNetInterpFunction(CActorBase_orient_interp);
     orientPropertyIndex = row->index;
-    row = c.add(CEntityProperty::eDataRPC, "None", "CActorBase_CRPC_warpTo", offsetof(CActorBase, warpCall), true, 48);
+    row = c.add(CEntityProperty::eDataRPC, "None", "CActorBase_CRPC_warpTo", ENTITY_MEMBER_OFFSET(CActorBase, warpCall),
+                true, 48);
     row->addNetworkData(0);
     warpToPropertyIndex = row->index;
-    c.add(CEntityProperty::eDataFloat, "Process radius", "processRadius", offsetof(CActorBase, processRadius), true, 4);
+    c.add(CEntityProperty::eDataFloat, "Process radius", "processRadius",
+          ENTITY_MEMBER_OFFSET(CActorBase, processRadius), true, 4);
     c.add(CEntityProperty::eDataEventCommand, "onGetHurt Command", "damageFilterEvent",
-          offsetof(CActorBase, damageFilterEvent), true, 20);
+          ENTITY_MEMBER_OFFSET(CActorBase, damageFilterEvent), true, 20);
     c.add(CEntityProperty::eDataBool, "Actors can rest on me ?", "restOnActorValid",
-          offsetof(CActorBase, restOnActorValid), true, 1);
+          ENTITY_MEMBER_OFFSET(CActorBase, restOnActorValid), true, 1);
 }
-#pragma GCC diagnostic pop
 
 // ---- Text overrides ----------------------------------------------------------------------
 
@@ -1439,10 +1439,10 @@ void* CActorBase::getDFMInstancePtr() {
 
 int CActorBase::startTrackedEffect(const char* name) {
     const int handle = CParticleFx::startEffect(name, 0, true);
-    // The facade offers no attachment of an effect to a position and a matrix: the effect is
-    // placed where the actor stands now and stays there.
     CParticleFx::setEffectPosition(handle, pos);
     CParticleFx::setEffectOrientation(handle, bodyMatrix);
+    // Attached to the members themselves, so that it follows the actor from then on.
+    CParticleFx::attachEffectPositionAndOrientation(handle, &pos, &bodyMatrix);
     return handle;
 }
 

@@ -232,11 +232,10 @@ class CActorBase : public CEntity {
     // Re-files only an actor that is in the BSP.
     void reinsertIntoBsp();
 
-    static void initClass(CEntityClassTypeRegistry* registry);
     static void initProperties();
     // The member natives of the script class.
     static void initClass_IMPL();
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
     // Row indexes of the replicated pose, for marking them dirty.
     static int posPropertyIndex;

@@ -9,12 +9,11 @@
 
 #include <cstring>
 
-CEntityClassType CEntity::registryEntry("CEntity", nullptr, &CEntity::fileVersion, 1, nullptr, int(sizeof(CEntity)));
+ENTITY_CLASS_RECORD(CEntity, CNoBaseEntityClass, nullptr, &CEntity::fileVersion, 1, int(sizeof(CEntity)));
 int CEntity::fileVersion = 1;
 bool CEntity::editorMode = false;
 
-CEntityClassType CGlobalEntity::registryEntry("CGlobalEntity", nullptr, nullptr, 1, &CEntity::registryEntry,
-                                              int(sizeof(CGlobalEntity)));
+ENTITY_CLASS_RECORD(CGlobalEntity, CEntity, nullptr, nullptr, 1, int(sizeof(CGlobalEntity)));
 
 namespace {
 CGlobalEntity ourGlobalEntity;

@@ -50,8 +50,7 @@ class CEntity {
     void clearDirtyBit(int propertyIndex);
     bool isDirty(int propertyIndex) const;
 
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
     // Actors stay in the level's BSP while disabled (the level editor shows them).
     static bool editorMode;
@@ -70,8 +69,7 @@ class CGlobalEntity : public CEntity {
     CEntityClassType* getClassType() const override;
     ~CGlobalEntity() override;
 
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
 };
 
 extern CGlobalEntity* gGlobalEntity;

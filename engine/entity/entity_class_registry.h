@@ -7,6 +7,8 @@
 #include "engine/entity/entity_property.h"
 #include "engine/files/strings/kvarray.h"
 
+#include <cstddef>
+
 class CEntity;
 class String;
 
@@ -89,3 +91,52 @@ extern CEntityClassTypeRegistry gActorClassRegistry;
 // Start-up registration of a class that adds nothing to its base's table yet: the record
 // entered, the base's rows copied, the class declared to the script machine.
 void registerDerivedEntityClass(CEntityClassTypeRegistry* registry, CEntityClassType* type);
+
+// ---- Declaring an entity class: the one way ----------------------------------------------------
+// In the class body, its record and its start-up registration:
+//     class CSpinner : public CActor {
+//         ENTITY_CLASS_MEMBERS();
+// In its source file, the record (the class's name is its record's), and either a start-up
+// registration that only registers or an initClass of its own that adds rows and natives:
+//     ENTITY_CLASS_RECORD(CSpinner, CActor, &CSpinner::CreateFunc, &CSpinner::fileVersion, 9,
+//                         int(sizeof(CSpinner)));
+//     ENTITY_CLASS_REGISTRATION(CSpinner);
+// A class that so far only enters its name (abstract, no stored versions, version 1, no size):
+//     ENTITY_STAND_IN_CLASS(VelbinTower, VelbinActor);
+// A row's offset within its class: ENTITY_MEMBER_OFFSET(CSpinner, rpm). The entity classes are
+// not standard-layout (virtual functions), which the compiler warns of for offsetof; they have no
+// virtual bases, so the offsets are fixed, and this is the one place that says so.
+
+// The base of CEntity, which has none.
+struct CNoBaseEntityClass;
+
+template <class Base> CEntityClassType* entityClassRecordOf() {
+    return &Base::registryEntry;
+}
+template <> inline CEntityClassType* entityClassRecordOf<CNoBaseEntityClass>() {
+    return nullptr;
+}
+
+#define ENTITY_CLASS_MEMBERS()                                                                                         \
+    static CEntityClassType registryEntry;                                                                             \
+    static void initClass(CEntityClassTypeRegistry* registry)
+
+#define ENTITY_CLASS_RECORD(T, Base, create, fileVersion, latestVersion, instanceSize)                                 \
+    CEntityClassType T::registryEntry(#T, create, fileVersion, latestVersion, entityClassRecordOf<Base>(), instanceSize)
+
+#define ENTITY_CLASS_REGISTRATION(T)                                                                                   \
+    void T::initClass(CEntityClassTypeRegistry* registry) {                                                            \
+        registerDerivedEntityClass(registry, &registryEntry);                                                          \
+    }                                                                                                                  \
+    static_assert(true, "")
+
+#define ENTITY_STAND_IN_CLASS(T, Base)                                                                                 \
+    ENTITY_CLASS_RECORD(T, Base, nullptr, nullptr, 1, 0);                                                              \
+    ENTITY_CLASS_REGISTRATION(T)
+
+#define ENTITY_MEMBER_OFFSET(T, member)                                                                                \
+    (__extension__({                                                                                                   \
+        _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"") unsigned offset_ =     \
+            unsigned(offsetof(T, member));                                                                             \
+        _Pragma("GCC diagnostic pop") offset_;                                                                         \
+    }))

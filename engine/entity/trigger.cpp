@@ -21,8 +21,7 @@
 #include <cstddef>
 #include <cstring>
 
-CEntityClassType CTrigger::registryEntry("CTrigger", CTrigger::CreateFunc, &CTrigger::fileVersion, 1,
-                                         &CActor::registryEntry, int(sizeof(CTrigger)));
+ENTITY_CLASS_RECORD(CTrigger, CActor, CTrigger::CreateFunc, &CTrigger::fileVersion, 1, int(sizeof(CTrigger)));
 int CTrigger::fileVersion = 1;
 
 namespace {
@@ -692,53 +691,56 @@ void CTrigger_kelvo_setMaxHitPoints_proxy(void* block) {
     }
 }
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CTrigger::initProperties() {
     CEntityClassType& c = registryEntry;
     typedef CEntityProperty P;
-    c.add(P::eDataInt, "Shape", "shape", offsetof(CTrigger, shape), true, 4);
-    c.add(P::eDataVector, "Size", "triggerSize", offsetof(CTrigger, size), true, 12);
-    c.add(P::eDataString, "Actor Classes", "allowedActorClasses", offsetof(CTrigger, allowedActorClasses), true,
-          int(sizeof(DynamicString)));
-    c.add(P::eDataCharArray, "Actor name filter wildcard", "filterBaseName", offsetof(CTrigger, filterBaseName), true,
-          32);
-    c.add(P::eDataInt, "Hero filter", "filterHeroExclusive", offsetof(CTrigger, filterHeroExclusive), true, 4);
-    c.add(P::eDataInt, "Dead filter", "filterDeadExclusive", offsetof(CTrigger, filterDeadExclusive), true, 4);
-    c.add(P::eDataInt, "SBS active filter", "filterSBSActiveExclusive", offsetof(CTrigger, filterSBSActiveExclusive),
-          true, 4);
-    c.add(P::eDataUnsigned, "Damage Types", "damageTypes", offsetof(CTrigger, damageTypes), true, 4);
-    c.add(P::eDataInt, "Threshold", "damageThreshold", offsetof(CTrigger, damageThreshold), true, 4);
-    c.add(P::eDataInt, "Max Hit-points", "maxHitPoints", offsetof(CTrigger, maxHitPoints), true, 4);
+    c.add(P::eDataInt, "Shape", "shape", ENTITY_MEMBER_OFFSET(CTrigger, shape), true, 4);
+    c.add(P::eDataVector, "Size", "triggerSize", ENTITY_MEMBER_OFFSET(CTrigger, size), true, 12);
+    c.add(P::eDataString, "Actor Classes", "allowedActorClasses", ENTITY_MEMBER_OFFSET(CTrigger, allowedActorClasses),
+          true, int(sizeof(DynamicString)));
+    c.add(P::eDataCharArray, "Actor name filter wildcard", "filterBaseName",
+          ENTITY_MEMBER_OFFSET(CTrigger, filterBaseName), true, 32);
+    c.add(P::eDataInt, "Hero filter", "filterHeroExclusive", ENTITY_MEMBER_OFFSET(CTrigger, filterHeroExclusive), true,
+          4);
+    c.add(P::eDataInt, "Dead filter", "filterDeadExclusive", ENTITY_MEMBER_OFFSET(CTrigger, filterDeadExclusive), true,
+          4);
+    c.add(P::eDataInt, "SBS active filter", "filterSBSActiveExclusive",
+          ENTITY_MEMBER_OFFSET(CTrigger, filterSBSActiveExclusive), true, 4);
+    c.add(P::eDataUnsigned, "Damage Types", "damageTypes", ENTITY_MEMBER_OFFSET(CTrigger, damageTypes), true, 4);
+    c.add(P::eDataInt, "Threshold", "damageThreshold", ENTITY_MEMBER_OFFSET(CTrigger, damageThreshold), true, 4);
+    c.add(P::eDataInt, "Max Hit-points", "maxHitPoints", ENTITY_MEMBER_OFFSET(CTrigger, maxHitPoints), true, 4);
     c.add(P::eDataInt, "Caused by environment filter (not from actor)", "causedByEnvironment",
-          offsetof(CTrigger, causedByEnvironment), true, 4);
-    c.add(P::eDataInt, "Activation Type", "activationType", offsetof(CTrigger, activationType), true, 4);
+          ENTITY_MEMBER_OFFSET(CTrigger, causedByEnvironment), true, 4);
+    c.add(P::eDataInt, "Activation Type", "activationType", ENTITY_MEMBER_OFFSET(CTrigger, activationType), true, 4);
     const struct {
         const char* label;
         const char* key;
         size_t offset;
     } events[] = {
-        {"On Event", "onEvent", offsetof(CTrigger, onEvent)},
-        {"Rising edge event", "risingEdgeEvent", offsetof(CTrigger, risingEdgeEvent)},
-        {"Falling edge event", "fallingEdgeEvent", offsetof(CTrigger, fallingEdgeEvent)},
-        {"Actor enter event", "actorEnterEvent", offsetof(CTrigger, actorEnterEvent)},
-        {"Actor inside event", "actorInsideEvent", offsetof(CTrigger, actorInsideEvent)},
-        {"Actor leave event", "actorLeaveEvent", offsetof(CTrigger, actorLeaveEvent)},
-        {"Actor enter up-stream event", "actorEnterUpStreamEvent", offsetof(CTrigger, actorEnterUpStreamEvent)},
-        {"Actor enter down-stream event", "actorEnterDownStreamEvent", offsetof(CTrigger, actorEnterDownStreamEvent)},
-        {"Actor leave up-stream event", "actorLeaveUpStreamEvent", offsetof(CTrigger, actorLeaveUpStreamEvent)},
-        {"Actor leave down-stream event", "actorLeaveDownStreamEvent", offsetof(CTrigger, actorLeaveDownStreamEvent)},
+        {"On Event", "onEvent", ENTITY_MEMBER_OFFSET(CTrigger, onEvent)},
+        {"Rising edge event", "risingEdgeEvent", ENTITY_MEMBER_OFFSET(CTrigger, risingEdgeEvent)},
+        {"Falling edge event", "fallingEdgeEvent", ENTITY_MEMBER_OFFSET(CTrigger, fallingEdgeEvent)},
+        {"Actor enter event", "actorEnterEvent", ENTITY_MEMBER_OFFSET(CTrigger, actorEnterEvent)},
+        {"Actor inside event", "actorInsideEvent", ENTITY_MEMBER_OFFSET(CTrigger, actorInsideEvent)},
+        {"Actor leave event", "actorLeaveEvent", ENTITY_MEMBER_OFFSET(CTrigger, actorLeaveEvent)},
+        {"Actor enter up-stream event", "actorEnterUpStreamEvent",
+         ENTITY_MEMBER_OFFSET(CTrigger, actorEnterUpStreamEvent)},
+        {"Actor enter down-stream event", "actorEnterDownStreamEvent",
+         ENTITY_MEMBER_OFFSET(CTrigger, actorEnterDownStreamEvent)},
+        {"Actor leave up-stream event", "actorLeaveUpStreamEvent",
+         ENTITY_MEMBER_OFFSET(CTrigger, actorLeaveUpStreamEvent)},
+        {"Actor leave down-stream event", "actorLeaveDownStreamEvent",
+         ENTITY_MEMBER_OFFSET(CTrigger, actorLeaveDownStreamEvent)},
     };
     for (const auto& e : events) {
         c.add(P::eDataEventCommand, e.label, e.key, unsigned(e.offset), true, int(sizeof(CEventCommand)));
     }
-    c.add(P::eDataBool, "Is targetable ?", "target", offsetof(CTrigger, target), true, 1);
-    c.add(P::eDataBool, "Is one shot ?", "oneShot", offsetof(CTrigger, oneShot), true, 1);
-    c.add(P::eDataFloat, "On event period", "onEventPeriod", offsetof(CTrigger, onEventPeriod), true, 4);
-    c.add(P::eDataFloat, "Player focus distance", "playerFocusDistance", offsetof(CTrigger, playerFocusDistance), true,
-          4);
+    c.add(P::eDataBool, "Is targetable ?", "target", ENTITY_MEMBER_OFFSET(CTrigger, target), true, 1);
+    c.add(P::eDataBool, "Is one shot ?", "oneShot", ENTITY_MEMBER_OFFSET(CTrigger, oneShot), true, 1);
+    c.add(P::eDataFloat, "On event period", "onEventPeriod", ENTITY_MEMBER_OFFSET(CTrigger, onEventPeriod), true, 4);
+    c.add(P::eDataFloat, "Player focus distance", "playerFocusDistance",
+          ENTITY_MEMBER_OFFSET(CTrigger, playerFocusDistance), true, 4);
 }
-#pragma GCC diagnostic pop
 
 void CTrigger::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);

@@ -46,9 +46,8 @@ class CTrigger : public CActor {
     bool isValidOriginator(CActor* actor) const;
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
     static void initProperties();
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     int shape;

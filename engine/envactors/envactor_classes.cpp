@@ -5,71 +5,17 @@
 #include "engine/math/xform.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 
-CEntityClassType CCurtain::registryEntry("CCurtain", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(CEmitter, CActor);
 
-void CCurtain::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(CPathPoint, CActor);
 
-CEntityClassType CEmitter::registryEntry("CEmitter", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(CWaterActorBase, CActor);
 
-void CEmitter::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(CWaterActor, CWaterActorBase);
 
-CEntityClassType CGlass::registryEntry("CGlass", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(CWayPoint, CActor);
 
-void CGlass::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CGrass::registryEntry("CGrass", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CGrass::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CLiteBulb::registryEntry("CLiteBulb", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CLiteBulb::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CPathPoint::registryEntry("CPathPoint", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CPathPoint::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CSign::registryEntry("CSign", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CSign::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CWaterActorBase::registryEntry("CWaterActorBase", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CWaterActorBase::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CWaterActor::registryEntry("CWaterActor", nullptr, nullptr, 1, &CWaterActorBase::registryEntry, 0);
-
-void CWaterActor::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CWayPoint::registryEntry("CWayPoint", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CWayPoint::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType CWindActor::registryEntry("CWindActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void CWindActor::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(CWindActor, CActor);
 
 bool CWindActor::getWindVel(CActor*, const CVector&, CVector*) {
     return false;

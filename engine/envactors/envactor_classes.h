@@ -9,70 +9,34 @@
 class CActor;
 class CVector;
 
-class CCurtain {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
 class CEmitter {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CGlass {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CGrass {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CLiteBulb {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class CPathPoint {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class CSign {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class CWaterActorBase {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class CWaterActor {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class CWayPoint {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class CWindActor {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
     // The wind a listed wind actor makes at `pos`; until wind actors are built none answers.
     static bool getWindVel(CActor* windActor, const CVector& pos, CVector* vel);
 };

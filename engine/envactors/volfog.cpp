@@ -7,11 +7,11 @@
 #include "engine/math/random.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/render/backend/backend_render_states.h"
+#include "engine/render/frame_number.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/frame_number.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
@@ -63,34 +63,34 @@ float CVolFog::sinTable[32];
 float CVolFog::cosTable[32];
 
 int CVolFog::fileVersion = 6;
-CEntityClassType CVolFog::registryEntry("CVolFog", &CVolFog::CreateFunc, &CVolFog::fileVersion, 6,
-                                        &CActor::registryEntry, int(sizeof(CVolFog)));
+ENTITY_CLASS_RECORD(CVolFog, CActor, &CVolFog::CreateFunc, &CVolFog::fileVersion, 6, int(sizeof(CVolFog)));
 
 CEntity* CVolFog::CreateFunc() {
     return new (std::nothrow) CVolFog;
 }
 
-// Members are found by offset; the actor classes have no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CVolFog::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     typedef CEntityProperty P;
     const SPropertyRow rows[] = {
-        {P::eDataString, "Material (GEN3)", "materialName", offsetof(CVolFog, materialName), int(sizeof(String))},
-        {P::eDataTexture, "Texture (GEN2)", "fogTex", offsetof(CVolFog, fogTex), int(sizeof(textureStruct))},
-        {P::eDataInt, "Type", "type", offsetof(CVolFog, type), 4},
-        {P::eDataVector, "size", "size", offsetof(CVolFog, size), int(sizeof(CVector))},
-        {P::eDataInt, "Piece count", "pieceCount", offsetof(CVolFog, pieceCount), 4},
-        {P::eDataFloat, "Piece size", "pieceSize", offsetof(CVolFog, pieceSize), 4},
-        {P::eDataVector, "Piece velocity", "pieceVelocity", offsetof(CVolFog, pieceVelocity), int(sizeof(CVector))},
-        {P::eDataFloat, "Max opacity", "maxOpacity", offsetof(CVolFog, maxOpacity), 4},
-        {P::eDataInt, "Rolling fog (requires Y velocity)", "rollingFog", offsetof(CVolFog, rollingFog), 4},
-        {P::eDataFloat, "Fill time", "fillTime", offsetof(CVolFog, fillTime), 4},
-        {P::eDataFloat, "Empty time", "emptyTime", offsetof(CVolFog, emptyTime), 4},
-        {P::eDataUnsigned, "Color", "rgb", offsetof(CVolFog, rgb), 4},
-        {P::eDataBool, "Subtractive color", "useSubtractiveColor", offsetof(CVolFog, useSubtractiveColor), 1},
-        {P::eDataFloat, "Ambient", "ambient", offsetof(CVolFog, ambient), 4},
+        {P::eDataString, "Material (GEN3)", "materialName", ENTITY_MEMBER_OFFSET(CVolFog, materialName),
+         int(sizeof(String))},
+        {P::eDataTexture, "Texture (GEN2)", "fogTex", ENTITY_MEMBER_OFFSET(CVolFog, fogTex),
+         int(sizeof(textureStruct))},
+        {P::eDataInt, "Type", "type", ENTITY_MEMBER_OFFSET(CVolFog, type), 4},
+        {P::eDataVector, "size", "size", ENTITY_MEMBER_OFFSET(CVolFog, size), int(sizeof(CVector))},
+        {P::eDataInt, "Piece count", "pieceCount", ENTITY_MEMBER_OFFSET(CVolFog, pieceCount), 4},
+        {P::eDataFloat, "Piece size", "pieceSize", ENTITY_MEMBER_OFFSET(CVolFog, pieceSize), 4},
+        {P::eDataVector, "Piece velocity", "pieceVelocity", ENTITY_MEMBER_OFFSET(CVolFog, pieceVelocity),
+         int(sizeof(CVector))},
+        {P::eDataFloat, "Max opacity", "maxOpacity", ENTITY_MEMBER_OFFSET(CVolFog, maxOpacity), 4},
+        {P::eDataInt, "Rolling fog (requires Y velocity)", "rollingFog", ENTITY_MEMBER_OFFSET(CVolFog, rollingFog), 4},
+        {P::eDataFloat, "Fill time", "fillTime", ENTITY_MEMBER_OFFSET(CVolFog, fillTime), 4},
+        {P::eDataFloat, "Empty time", "emptyTime", ENTITY_MEMBER_OFFSET(CVolFog, emptyTime), 4},
+        {P::eDataUnsigned, "Color", "rgb", ENTITY_MEMBER_OFFSET(CVolFog, rgb), 4},
+        {P::eDataBool, "Subtractive color", "useSubtractiveColor", ENTITY_MEMBER_OFFSET(CVolFog, useSubtractiveColor),
+         1},
+        {P::eDataFloat, "Ambient", "ambient", ENTITY_MEMBER_OFFSET(CVolFog, ambient), 4},
     };
     addPropertyRows(registryEntry, rows, int(sizeof(rows) / sizeof(rows[0])));
     if (KelvoVirtualMachine::isInitialized() &&
@@ -98,7 +98,6 @@ void CVolFog::initClass(CEntityClassTypeRegistry* registry) {
         KelvoVirtualMachine::exportNativeFunction("CVolFog", "void dissipateFog()", CVolFog_dissipateFog_proxy);
     }
 }
-#pragma GCC diagnostic pop
 
 void VolFogGlobals::initClass() {
     KelvoVirtualMachine::exportEnum("EVolFogType");

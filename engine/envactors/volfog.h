@@ -24,10 +24,9 @@ enum EVolFogType : int {
 
 class CVolFog : public CActor {
   public:
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
 
     CVolFog();
     ~CVolFog() override;

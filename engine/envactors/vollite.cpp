@@ -99,42 +99,42 @@ void CVolLite_fadeOut_proxy(void* block) {
 } // namespace
 
 int CVolLite::fileVersion = 5;
-CEntityClassType CVolLite::registryEntry("CVolLite", &CVolLite::CreateFunc, &CVolLite::fileVersion, 5,
-                                         &CActor::registryEntry, int(sizeof(CVolLite)));
+ENTITY_CLASS_RECORD(CVolLite, CActor, &CVolLite::CreateFunc, &CVolLite::fileVersion, 5, int(sizeof(CVolLite)));
 
 CEntity* CVolLite::CreateFunc() {
     return new (std::nothrow) CVolLite;
 }
 
-// Members are found by offset; the actor classes have no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CVolLite::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     typedef CEntityProperty P;
     const SPropertyRow rows[] = {
-        {P::eDataInt, "Color", "color", offsetof(CVolLite, color), 4},
-        {P::eDataInt, "Diameter", "diameter", offsetof(CVolLite, diameter), 4},
-        {P::eDataInt, "Length", "length", offsetof(CVolLite, length), 4},
-        {P::eDataInt, "Add Dynamic light (!Expensive!)", "addDynamicLightFlag", offsetof(CVolLite, addDynamicLightFlag),
-         4},
-        {P::eDataInt, "Type", "type", offsetof(CVolLite, type), 4},
-        {P::eDataInt, "Shaft Thickness", "shaftThickness", offsetof(CVolLite, shaftThickness), 4},
-        {P::eDataInt, "Shaft Shape", "shaftShape", offsetof(CVolLite, shaftShape), 4},
-        {P::eDataTexture, "Square texture", "squareTex", offsetof(CVolLite, squareTex), int(sizeof(textureStruct))},
-        {P::eDataInt, "Dust Type", "dustType", offsetof(CVolLite, dustType), 4},
-        {P::eDataTexture, "Dust texture", "dustTex", offsetof(CVolLite, dustTex), int(sizeof(textureStruct))},
-        {P::eDataInt, "Intensity", "intensity", offsetof(CVolLite, intensity), 4},
-        {P::eDataBool, "Fade during lightning", "fadeDuringLightning", offsetof(CVolLite, fadeDuringLightning), 1},
-        {P::eDataInt, "Strobe flash flare", "strobeFlash", offsetof(CVolLite, strobeFlash), 4},
-        {P::eDataFloat, "Min strobe OFF time", "minOffTime", offsetof(CVolLite, minOffTime), 4},
-        {P::eDataFloat, "Max strobe OFF time", "maxOffTime", offsetof(CVolLite, maxOffTime), 4},
-        {P::eDataFloat, "Min strobe ON time", "minOnTime", offsetof(CVolLite, minOnTime), 4},
-        {P::eDataFloat, "Max strobe ON time", "maxOnTime", offsetof(CVolLite, maxOnTime), 4},
-        {P::eDataInt, "Use custom flare color", "useCustomFlareColor", offsetof(CVolLite, useCustomFlareColor), 4},
-        {P::eDataInt, "Flare color - R", "flareR", offsetof(CVolLite, flareR), 4},
-        {P::eDataInt, "Flare color - G", "flareG", offsetof(CVolLite, flareG), 4},
-        {P::eDataInt, "Flare color - B", "flareB", offsetof(CVolLite, flareB), 4},
+        {P::eDataInt, "Color", "color", ENTITY_MEMBER_OFFSET(CVolLite, color), 4},
+        {P::eDataInt, "Diameter", "diameter", ENTITY_MEMBER_OFFSET(CVolLite, diameter), 4},
+        {P::eDataInt, "Length", "length", ENTITY_MEMBER_OFFSET(CVolLite, length), 4},
+        {P::eDataInt, "Add Dynamic light (!Expensive!)", "addDynamicLightFlag",
+         ENTITY_MEMBER_OFFSET(CVolLite, addDynamicLightFlag), 4},
+        {P::eDataInt, "Type", "type", ENTITY_MEMBER_OFFSET(CVolLite, type), 4},
+        {P::eDataInt, "Shaft Thickness", "shaftThickness", ENTITY_MEMBER_OFFSET(CVolLite, shaftThickness), 4},
+        {P::eDataInt, "Shaft Shape", "shaftShape", ENTITY_MEMBER_OFFSET(CVolLite, shaftShape), 4},
+        {P::eDataTexture, "Square texture", "squareTex", ENTITY_MEMBER_OFFSET(CVolLite, squareTex),
+         int(sizeof(textureStruct))},
+        {P::eDataInt, "Dust Type", "dustType", ENTITY_MEMBER_OFFSET(CVolLite, dustType), 4},
+        {P::eDataTexture, "Dust texture", "dustTex", ENTITY_MEMBER_OFFSET(CVolLite, dustTex),
+         int(sizeof(textureStruct))},
+        {P::eDataInt, "Intensity", "intensity", ENTITY_MEMBER_OFFSET(CVolLite, intensity), 4},
+        {P::eDataBool, "Fade during lightning", "fadeDuringLightning",
+         ENTITY_MEMBER_OFFSET(CVolLite, fadeDuringLightning), 1},
+        {P::eDataInt, "Strobe flash flare", "strobeFlash", ENTITY_MEMBER_OFFSET(CVolLite, strobeFlash), 4},
+        {P::eDataFloat, "Min strobe OFF time", "minOffTime", ENTITY_MEMBER_OFFSET(CVolLite, minOffTime), 4},
+        {P::eDataFloat, "Max strobe OFF time", "maxOffTime", ENTITY_MEMBER_OFFSET(CVolLite, maxOffTime), 4},
+        {P::eDataFloat, "Min strobe ON time", "minOnTime", ENTITY_MEMBER_OFFSET(CVolLite, minOnTime), 4},
+        {P::eDataFloat, "Max strobe ON time", "maxOnTime", ENTITY_MEMBER_OFFSET(CVolLite, maxOnTime), 4},
+        {P::eDataInt, "Use custom flare color", "useCustomFlareColor",
+         ENTITY_MEMBER_OFFSET(CVolLite, useCustomFlareColor), 4},
+        {P::eDataInt, "Flare color - R", "flareR", ENTITY_MEMBER_OFFSET(CVolLite, flareR), 4},
+        {P::eDataInt, "Flare color - G", "flareG", ENTITY_MEMBER_OFFSET(CVolLite, flareG), 4},
+        {P::eDataInt, "Flare color - B", "flareB", ENTITY_MEMBER_OFFSET(CVolLite, flareB), 4},
     };
     addPropertyRows(registryEntry, rows, int(sizeof(rows) / sizeof(rows[0])));
     // Natives go into a running machine once; registering the class again adds no second copy.
@@ -147,7 +147,6 @@ void CVolLite::initClass(CEntityClassTypeRegistry* registry) {
         KelvoVirtualMachine::exportNativeFunction("CVolLite", "void fadeOut(float duration)", CVolLite_fadeOut_proxy);
     }
 }
-#pragma GCC diagnostic pop
 
 CVolLite::CVolLite() {
     squareTex.setName("vollite_square.tga");

@@ -15,10 +15,9 @@ struct SDisplayListCallbackInfo;
 
 class CVolLite : public CActor {
   public:
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
 
     CVolLite();
     ~CVolLite() override;

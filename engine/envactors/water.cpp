@@ -1,4 +1,4 @@
-// Water state shared with the back end (see water.h).
+// The level's water surface (see water.h).
 #include "engine/envactors/water.h"
 
 #include "engine/files/stream/little_endian_read.h"
@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-
-bool gUsePlanarReflectionUVMapping = true;
 
 // ---- Least form of the level's water surface until the water is built ----------------------
 CWater gWater;

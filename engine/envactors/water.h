@@ -1,10 +1,6 @@
-// State the water actor shares with the graphics back end.
+// The level's water surface. (The reflection switch it shares with the graphics back end,
+// gUsePlanarReflectionUVMapping, is the back end's: engine/render/backend/backend_render_states.h.)
 #pragma once
-
-// True while the water draws with its planar reflection texture: the reflection's texture
-// matrix mirrors its x axis only when this is false. Disabling the reflection's texture stage in
-// the back end sets it too.
-extern bool gUsePlanarReflectionUVMapping;
 
 class CDisplayList;
 class CDisplayListScene;

@@ -237,58 +237,6 @@ done:
     }
 }
 
-int clipSegToBoxAxis(float* a, float* b, const float* axis, float h) {
-    const float u[3] = {axis[0], axis[4], axis[8]};
-    float pa = dot3(a, u), pb = dot3(b, u);
-    if (h < pb) {
-        if (h < pa) {
-            return 0;
-        }
-        const float k = (pb - h) / (pb - pa);
-        for (int i = 0; i < 3; ++i) {
-            b[i] -= (b[i] - a[i]) * k;
-        }
-        pb = h;
-    } else if (h < pa) {
-        const float k = (pa - h) / (pa - pb);
-        for (int i = 0; i < 3; ++i) {
-            a[i] -= (a[i] - b[i]) * k;
-        }
-        pa = h;
-    }
-    if (pb < -h) {
-        if (pa < -h) {
-            return 0;
-        }
-        const float k = (pb + h) / (pb - pa);
-        for (int i = 0; i < 3; ++i) {
-            b[i] -= (b[i] - a[i]) * k;
-        }
-    } else if (pa < -h) {
-        const float k = (pa + h) / (pa - pb);
-        for (int i = 0; i < 3; ++i) {
-            a[i] -= (a[i] - b[i]) * k;
-        }
-    }
-    return 2;
-}
-
-int clipSegToBox(float* a, float* b, const float* centre, const float* R, const float* halfSides) {
-    float ca[3], cb[3];
-    sub3(a, centre, ca);
-    sub3(b, centre, cb);
-    for (int i = 0; i < 3; ++i) {
-        if (!clipSegToBoxAxis(ca, cb, R + i, halfSides[i])) {
-            return 0;
-        }
-    }
-    for (int i = 0; i < 3; ++i) {
-        a[i] = ca[i] + centre[i];
-        b[i] = cb[i] + centre[i];
-    }
-    return 1;
-}
-
 int ClipLineCircle(const float* p, const float* d, const float* c, float r, float* t) {
     float m[3];
     sub3(p, c, m);

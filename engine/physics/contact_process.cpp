@@ -2,7 +2,6 @@
 // with surfaces chosen by the two geoms' materials (see contact_process.h and physics.h).
 #include "engine/physics/contact_process.h"
 
-#include "engine/entity/actor.h"
 #include "engine/physics/body.h"
 #include "engine/physics/contact_actors.h"
 #include "engine/physics/float3.h"
@@ -36,7 +35,7 @@ constexpr int kMaterial15 = 15;
 constexpr int kMaterial16 = 16;
 
 template <class View> const View* viewOf(const SContactViewClass<View>& kind, const CActor* actor) {
-    if (!kind.classType || !kind.view || !CEntity::cast(actor, kind.classType->nameHash)) {
+    if (!kind.classType || !kind.view || !physicsActorIsOfClass(actor, kind.classType)) {
         return nullptr;
     }
     return kind.view(actor);
@@ -176,10 +175,10 @@ void conveyorRule(dxGeom* belt, dxBody* b1, Contact& c) {
         GTFO("nearCallback - Material is conveyor but actor isn't");
     }
     const CConveyorContactView* view = conveyorContactView(actor);
-    if (!view || !actor->isEnabled()) {
+    if (!view || !physicsActorIsEnabled(actor)) {
         return;
     }
-    const CMatrix& m = actor->bodyMatrix; // columns right, up, forward
+    const CMatrix& m = physicsActorBodyMatrix(actor); // columns right, up, forward
     float d[3];
     switch (view->getCurrentDirection()) {
     case 1:

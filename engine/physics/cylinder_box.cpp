@@ -4,7 +4,7 @@
 // cylinder, cylinder side against box, or one contact at the rim point.
 #include "engine/physics/cylinder_box.h"
 
-#include "engine/physics/closest_point.h"
+#include "engine/math/closest_point.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/collision_util.h"
 #include "engine/physics/float3.h"

@@ -2,6 +2,7 @@
 #include "engine/physics/geom_container.h"
 
 #include "engine/collision/collide_main.h"
+#include "engine/collision/collision_mesh.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
@@ -9,7 +10,6 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/primitive_convex.h"
 #include "engine/physics/primitive_cylinder.h"
-#include "engine/render/collision_mesh.h"
 #include "engine/render/model.h"
 #include "engine/render/model_instance.h"
 #include "engine/runtime/diagnostics/fatal.h"

@@ -2,9 +2,9 @@
 #include "engine/physics/physics.h"
 
 #include "engine/collision/collide_main.h"
-#include "engine/entity/actor.h"
 #include "engine/math/vector.h"
 #include "engine/physics/body.h"
+#include "engine/physics/contact_actors.h"
 #include "engine/physics/contact_process.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/island_step.h"
@@ -12,10 +12,10 @@
 #include "engine/physics/space.h"
 #include "engine/physics/sweep_objects.h"
 #include "engine/physics/sweep_space.h"
-#include "engine/runtime/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/os/os_services.h"
 
 #include <alloca.h>
 #include <cmath>
@@ -87,7 +87,7 @@ void isWorldEmpty(dxWorld* w, dxSpace* s) {
         for (dxJoint* j = w->firstJoint; j; j = j->next) {
             debugPrintf("joint at %p is type %d\n", static_cast<void*>(j), JointGetType(j));
             if (j->actor) {
-                debugPrintf("Actor name is %s\n", j->actor->getName());
+                debugPrintf("Actor name is %s\n", physicsActorName(j->actor));
             }
         }
         empty = false;
@@ -482,7 +482,7 @@ float computeInvEffectiveMass(dxBody* b, const SCollisionResult& r) {
                     n[2]);
         char text[160];
         std::snprintf(text, sizeof(text), "*** ERROR *** ODE body belongs to actor '%s'\n",
-                      b->actor ? b->actor->getName() : "none");
+                      b->actor ? physicsActorName(b->actor) : "none");
         debugPrint(text);
         return 1.0f;
     }

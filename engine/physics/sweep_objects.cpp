@@ -9,11 +9,11 @@
 #include "engine/physics/primitive_set.h"
 #include "engine/physics/space.h"
 #include "engine/physics/sweep_space.h"
-#include "engine/runtime/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/remote_heap.h"
+#include "engine/runtime/os/os_services.h"
 #include "engine/world/bounding_volume.h"
 #include "platform/os/os.h"
 

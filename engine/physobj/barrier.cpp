@@ -154,12 +154,8 @@ bool CBarrier::collideWithMe(CCollisionInfo& query) {
     return collideWithMyBoundingBox(query);
 }
 
-CEntityClassType CBarrier::registryEntry("CBarrier", &CBarrier::CreateFunc, &CBarrier::fileVersion, 6,
-                                         &CActor::registryEntry, int(sizeof(CBarrier)));
+ENTITY_CLASS_RECORD(CBarrier, CActor, &CBarrier::CreateFunc, &CBarrier::fileVersion, 6, int(sizeof(CBarrier)));
 
-// Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CBarrier::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     CEntityClassType& c = registryEntry;
@@ -167,12 +163,11 @@ void CBarrier::initClass(CEntityClassTypeRegistry* registry) {
         return;
     }
     typedef CEntityProperty P;
-    c.add(P::eDataVector, "Size", "size", unsigned(offsetof(CBarrier, size)), true, int(sizeof(CVector)));
-    c.add(P::eDataString, "Ignored Actor Classes", "ignoredClasses", unsigned(offsetof(CBarrier, ignoredClasses)), true,
-          int(sizeof(String)));
-    c.add(P::eDataString, "Actor name filter wildcard", "filterBaseName", unsigned(offsetof(CBarrier, filterBaseName)),
+    c.add(P::eDataVector, "Size", "size", ENTITY_MEMBER_OFFSET(CBarrier, size), true, int(sizeof(CVector)));
+    c.add(P::eDataString, "Ignored Actor Classes", "ignoredClasses", ENTITY_MEMBER_OFFSET(CBarrier, ignoredClasses),
           true, int(sizeof(String)));
-    c.add(P::eDataBool, "Ignore Heroes", "ignoreHeroes", unsigned(offsetof(CBarrier, ignoreHeroes)), true, 1);
-    c.add(P::eDataInt, "Push camera", "pushCamera", unsigned(offsetof(CBarrier, pushCamera)), true, 4);
+    c.add(P::eDataString, "Actor name filter wildcard", "filterBaseName",
+          ENTITY_MEMBER_OFFSET(CBarrier, filterBaseName), true, int(sizeof(String)));
+    c.add(P::eDataBool, "Ignore Heroes", "ignoreHeroes", ENTITY_MEMBER_OFFSET(CBarrier, ignoreHeroes), true, 1);
+    c.add(P::eDataInt, "Push camera", "pushCamera", ENTITY_MEMBER_OFFSET(CBarrier, pushCamera), true, 4);
 }
-#pragma GCC diagnostic pop

@@ -35,8 +35,7 @@ class CBarrier : public CActor {
     static bool collideFilter(void* context, dxGeom* self, dxGeom* other);
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     // ---- Fields ----------------------------------------------------------------------------

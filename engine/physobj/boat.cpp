@@ -9,10 +9,10 @@
 #include "engine/physics/physics.h"
 #include "engine/physobj/damped_spring.h"
 #include "engine/render/model.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/logical_controls.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
 
@@ -268,19 +268,14 @@ void CBoat::addToDisplayList(CDisplayList& list) {
     list.instanceRestore();
 }
 
-CEntityClassType CBoat::registryEntry("CBoat", &CBoat::CreateFunc, &CBoat::fileVersion, 1, &CVehicle::registryEntry,
-                                      int(sizeof(CBoat)));
+ENTITY_CLASS_RECORD(CBoat, CVehicle, &CBoat::CreateFunc, &CBoat::fileVersion, 1, int(sizeof(CBoat)));
 
-// Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CBoat::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     typedef CEntityProperty P;
     CEntityClassType& c = registryEntry;
-    c.add(P::eDataModelInstance, "Model", "modelInstance", unsigned(offsetof(CBoat, modelInstance)), true,
+    c.add(P::eDataModelInstance, "Model", "modelInstance", ENTITY_MEMBER_OFFSET(CBoat, modelInstance), true,
           int(sizeof(CModelInstance)));
-    c.add(P::eDataFloat, "weightLBS", "weightLBS", unsigned(offsetof(CBoat, weightLBS)), true, 4);
-    c.add(P::eDataFloat, "waterLine", "waterLine", unsigned(offsetof(CBoat, waterLine)), true, 4);
+    c.add(P::eDataFloat, "weightLBS", "weightLBS", ENTITY_MEMBER_OFFSET(CBoat, weightLBS), true, 4);
+    c.add(P::eDataFloat, "waterLine", "waterLine", ENTITY_MEMBER_OFFSET(CBoat, waterLine), true, 4);
 }
-#pragma GCC diagnostic pop

@@ -54,8 +54,7 @@ class CBoat : public CVehicle {
     virtual void setMyBoundingBox();
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
     static float throttleScale;
 

@@ -106,9 +106,8 @@ class CBoxActor : public CActor {
     static void fetchFM(void* context, float* force, float* torque, float dt);
     static void notifyContactFunc(void* context, const dxJointContactGroup* group);
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
     static void initProperties();
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     // ---- Fields ----------------------------------------------------------------------------

@@ -225,62 +225,58 @@ void CBoxActor_kelvo_removeJoint_proxy(void* block) {
 
 // ---- Registration -----------------------------------------------------------------------------
 
-CEntityClassType CBoxActor::registryEntry("CBoxActor", &CBoxActor::CreateFunc, &CBoxActor::fileVersion, 59,
-                                          &CActor::registryEntry, int(sizeof(CBoxActor)));
+ENTITY_CLASS_RECORD(CBoxActor, CActor, &CBoxActor::CreateFunc, &CBoxActor::fileVersion, 59, int(sizeof(CBoxActor)));
 
-// Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CBoxActor::initProperties() {
     typedef CEntityProperty P;
     CEntityClassType& c = registryEntry;
-    const unsigned jd = unsigned(offsetof(CBoxActor, anchorJointData));
-    const unsigned buoy = unsigned(offsetof(CBoxActor, buoyData));
+    const unsigned jd = ENTITY_MEMBER_OFFSET(CBoxActor, anchorJointData);
+    const unsigned buoy = ENTITY_MEMBER_OFFSET(CBoxActor, buoyData);
     CEntityProperty* row =
-        c.add(P::eDataRPC, "None", "CBoxActor_CRPC_warpTo", unsigned(offsetof(CBoxActor, boxWarpCall)), true, 48);
+        c.add(P::eDataRPC, "None", "CBoxActor_CRPC_warpTo", ENTITY_MEMBER_OFFSET(CBoxActor, boxWarpCall), true, 48);
     row->addNetworkData(0);
     CRPC_warpTo::propertyIndex = row->index;
-    c.add(P::eDataModelInstance, "Model", "modelInstance", unsigned(offsetof(CBoxActor, modelInstance)), true,
+    c.add(P::eDataModelInstance, "Model", "modelInstance", ENTITY_MEMBER_OFFSET(CBoxActor, modelInstance), true,
           int(sizeof(CModelInstance)));
-    c.add(P::eDataInt, "Is Heavy ?", "isHeavy", unsigned(offsetof(CBoxActor, isHeavy)), true, 4);
-    c.add(P::eDataInt, "Should cast shadows ?", "castShadows", unsigned(offsetof(CBoxActor, castShadows)), true, 4);
-    c.add(P::eDataInt, "Sim material", "simMaterial", unsigned(offsetof(CBoxActor, simMaterial)), true, 4);
-    c.add(P::eDataInt, "Is Active ?", "activeFlag", unsigned(offsetof(CBoxActor, activeFlag)), true, 4);
-    c.add(P::eDataFloat, "Weight (lbs)", "weightLBS", unsigned(offsetof(CBoxActor, weightLBS)), true, 4);
-    c.add(P::eDataInt, "Ground Type", "groundType", unsigned(offsetof(CBoxActor, groundType)), true, 4);
-    c.add(P::eDataInt, "Collision primitive", "geomType", unsigned(offsetof(CBoxActor, geomType)), true, 4);
-    c.add(P::eDataInt, "Anchor type", "anchorType", unsigned(offsetof(CBoxActor, anchorType)), true, 4);
-    c.add(P::eDataVector, "bAnchorPos", "bAnchorPos", unsigned(offsetof(CBoxActor, bAnchorPos)), true, 12);
-    c.add(P::eDataActorHandle, "Actor to anchor to", "hAnchorActor", unsigned(offsetof(CBoxActor, hAnchorActor)), true,
-          int(sizeof(CEntityHandle<CActor>)));
-    c.add(P::eDataInt, "Joint Type", "anchorJointData.type", jd + unsigned(offsetof(SJointData, type)), true, 4);
-    c.add(P::eDataVector, "Joint Axis", "anchorJointData.axis", jd + unsigned(offsetof(SJointData, axis)), true, 12);
-    c.add(P::eDataFloat, "Joint Low Stop", "anchorJointData.loStop", jd + unsigned(offsetof(SJointData, loStop)), true,
-          4);
-    c.add(P::eDataFloat, "Joint High Stop", "anchorJointData.hiStop", jd + unsigned(offsetof(SJointData, hiStop)), true,
-          4);
-    c.add(P::eDataFloat, "Joint Stop ERP", "anchorJointData.stopERP", jd + unsigned(offsetof(SJointData, stopERP)),
+    c.add(P::eDataInt, "Is Heavy ?", "isHeavy", ENTITY_MEMBER_OFFSET(CBoxActor, isHeavy), true, 4);
+    c.add(P::eDataInt, "Should cast shadows ?", "castShadows", ENTITY_MEMBER_OFFSET(CBoxActor, castShadows), true, 4);
+    c.add(P::eDataInt, "Sim material", "simMaterial", ENTITY_MEMBER_OFFSET(CBoxActor, simMaterial), true, 4);
+    c.add(P::eDataInt, "Is Active ?", "activeFlag", ENTITY_MEMBER_OFFSET(CBoxActor, activeFlag), true, 4);
+    c.add(P::eDataFloat, "Weight (lbs)", "weightLBS", ENTITY_MEMBER_OFFSET(CBoxActor, weightLBS), true, 4);
+    c.add(P::eDataInt, "Ground Type", "groundType", ENTITY_MEMBER_OFFSET(CBoxActor, groundType), true, 4);
+    c.add(P::eDataInt, "Collision primitive", "geomType", ENTITY_MEMBER_OFFSET(CBoxActor, geomType), true, 4);
+    c.add(P::eDataInt, "Anchor type", "anchorType", ENTITY_MEMBER_OFFSET(CBoxActor, anchorType), true, 4);
+    c.add(P::eDataVector, "bAnchorPos", "bAnchorPos", ENTITY_MEMBER_OFFSET(CBoxActor, bAnchorPos), true, 12);
+    c.add(P::eDataActorHandle, "Actor to anchor to", "hAnchorActor", ENTITY_MEMBER_OFFSET(CBoxActor, hAnchorActor),
+          true, int(sizeof(CEntityHandle<CActor>)));
+    c.add(P::eDataInt, "Joint Type", "anchorJointData.type", jd + ENTITY_MEMBER_OFFSET(SJointData, type), true, 4);
+    c.add(P::eDataVector, "Joint Axis", "anchorJointData.axis", jd + ENTITY_MEMBER_OFFSET(SJointData, axis), true, 12);
+    c.add(P::eDataFloat, "Joint Low Stop", "anchorJointData.loStop", jd + ENTITY_MEMBER_OFFSET(SJointData, loStop),
           true, 4);
-    c.add(P::eDataFloat, "Joint Stop CFM", "anchorJointData.stopCFM", jd + unsigned(offsetof(SJointData, stopCFM)),
+    c.add(P::eDataFloat, "Joint High Stop", "anchorJointData.hiStop", jd + ENTITY_MEMBER_OFFSET(SJointData, hiStop),
           true, 4);
-    c.add(P::eDataInt, "Want it to float", "buoyData.enabled", buoy + unsigned(offsetof(SBuoyData, enabled)), true, 4);
-    c.add(P::eDataInt, "Float Upright", "buoyData.side", buoy + unsigned(offsetof(SBuoyData, side)), true, 4);
-    c.add(P::eDataFloat, "Waterline", "buoyData.waterline", buoy + unsigned(offsetof(SBuoyData, waterline)), true, 4);
-    c.add(P::eDataString, "Impact sound", "impactSound", unsigned(offsetof(CBoxActor, impactSound)), true,
+    c.add(P::eDataFloat, "Joint Stop ERP", "anchorJointData.stopERP", jd + ENTITY_MEMBER_OFFSET(SJointData, stopERP),
+          true, 4);
+    c.add(P::eDataFloat, "Joint Stop CFM", "anchorJointData.stopCFM", jd + ENTITY_MEMBER_OFFSET(SJointData, stopCFM),
+          true, 4);
+    c.add(P::eDataInt, "Want it to float", "buoyData.enabled", buoy + ENTITY_MEMBER_OFFSET(SBuoyData, enabled), true,
+          4);
+    c.add(P::eDataInt, "Float Upright", "buoyData.side", buoy + ENTITY_MEMBER_OFFSET(SBuoyData, side), true, 4);
+    c.add(P::eDataFloat, "Waterline", "buoyData.waterline", buoy + ENTITY_MEMBER_OFFSET(SBuoyData, waterline), true, 4);
+    c.add(P::eDataString, "Impact sound", "impactSound", ENTITY_MEMBER_OFFSET(CBoxActor, impactSound), true,
           int(sizeof(String)));
-    c.add(P::eDataString, "Scrape sound", "scrapeSound", unsigned(offsetof(CBoxActor, scrapeSound)), true,
+    c.add(P::eDataString, "Scrape sound", "scrapeSound", ENTITY_MEMBER_OFFSET(CBoxActor, scrapeSound), true,
           int(sizeof(String)));
-    c.add(P::eDataString, "Tumble sound", "tumbleSound", unsigned(offsetof(CBoxActor, tumbleSound)), true,
+    c.add(P::eDataString, "Tumble sound", "tumbleSound", ENTITY_MEMBER_OFFSET(CBoxActor, tumbleSound), true,
           int(sizeof(String)));
-    c.add(P::eDataString, "Impact Particle FX", "impactPfxFilename", unsigned(offsetof(CBoxActor, impactPfxFilename)),
+    c.add(P::eDataString, "Impact Particle FX", "impactPfxFilename", ENTITY_MEMBER_OFFSET(CBoxActor, impactPfxFilename),
           true, int(sizeof(String)));
-    c.add(P::eDataString, "Scrape Particle FX", "scrapePfxFilename", unsigned(offsetof(CBoxActor, scrapePfxFilename)),
+    c.add(P::eDataString, "Scrape Particle FX", "scrapePfxFilename", ENTITY_MEMBER_OFFSET(CBoxActor, scrapePfxFilename),
           true, int(sizeof(String)));
-    c.add(P::eDataInt, "Obstacle Type", "obsType", unsigned(offsetof(CBoxActor, obsType)), true, 4);
-    c.add(P::eDataUnsigned, "Collide Flags", "odeCollideFlags", unsigned(offsetof(CBoxActor, odeCollideFlags)), true,
+    c.add(P::eDataInt, "Obstacle Type", "obsType", ENTITY_MEMBER_OFFSET(CBoxActor, obsType), true, 4);
+    c.add(P::eDataUnsigned, "Collide Flags", "odeCollideFlags", ENTITY_MEMBER_OFFSET(CBoxActor, odeCollideFlags), true,
           4);
 }
-#pragma GCC diagnostic pop
 
 void CBoxActor::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);

@@ -402,33 +402,29 @@ void CBoxTest_messWithGravity2_proxy(void* block) {
     }
 }
 
-CEntityClassType CBoxTest::registryEntry("CBoxTest", &CBoxTest::CreateFunc, &CBoxTest::fileVersion, 1,
-                                         &CActor::registryEntry, int(sizeof(CBoxTest)));
+ENTITY_CLASS_RECORD(CBoxTest, CActor, &CBoxTest::CreateFunc, &CBoxTest::fileVersion, 1, int(sizeof(CBoxTest)));
 
-// Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CBoxTest::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     typedef CEntityProperty P;
     CEntityClassType& c = registryEntry;
     if (!c.findProperty("useMultipleTypes")) {
         const int model = int(sizeof(CModelInstance));
-        c.add(P::eDataModelInstance, "Box model", "modelInstance", unsigned(offsetof(CBoxTest, modelInstance)), true,
+        c.add(P::eDataModelInstance, "Box model", "modelInstance", ENTITY_MEMBER_OFFSET(CBoxTest, modelInstance), true,
               model);
-        c.add(P::eDataBool, "Use multiple models", "useMultipleTypes", unsigned(offsetof(CBoxTest, useMultipleTypes)),
+        c.add(P::eDataBool, "Use multiple models", "useMultipleTypes", ENTITY_MEMBER_OFFSET(CBoxTest, useMultipleTypes),
               true, 1);
         c.add(P::eDataModelInstance, "Sphere model", "sphereModelInstance",
-              unsigned(offsetof(CBoxTest, sphereModelInstance)), true, model);
+              ENTITY_MEMBER_OFFSET(CBoxTest, sphereModelInstance), true, model);
         c.add(P::eDataModelInstance, "Capsule model", "capsuleModelInstance",
-              unsigned(offsetof(CBoxTest, capsuleModelInstance)), true, model);
+              ENTITY_MEMBER_OFFSET(CBoxTest, capsuleModelInstance), true, model);
         c.add(P::eDataModelInstance, "Cylinder model", "cylinderModelInstance",
-              unsigned(offsetof(CBoxTest, cylinderModelInstance)), true, model);
+              ENTITY_MEMBER_OFFSET(CBoxTest, cylinderModelInstance), true, model);
         c.add(P::eDataModelInstance, "Rectangle model", "rectangleModelInstance",
-              unsigned(offsetof(CBoxTest, rectangleModelInstance)), true, model);
-        c.add(P::eDataInt, "Count", "boxCount", unsigned(offsetof(CBoxTest, boxCount)), true, 4);
-        c.add(P::eDataVector, "Size", "size", unsigned(offsetof(CBoxTest, size)), true, 12);
-        c.add(P::eDataBool, "Cast shadows", "castShadows", unsigned(offsetof(CBoxTest, castShadows)), true, 1);
+              ENTITY_MEMBER_OFFSET(CBoxTest, rectangleModelInstance), true, model);
+        c.add(P::eDataInt, "Count", "boxCount", ENTITY_MEMBER_OFFSET(CBoxTest, boxCount), true, 4);
+        c.add(P::eDataVector, "Size", "size", ENTITY_MEMBER_OFFSET(CBoxTest, size), true, 12);
+        c.add(P::eDataBool, "Cast shadows", "castShadows", ENTITY_MEMBER_OFFSET(CBoxTest, castShadows), true, 1);
     }
     static const SKelvoNativeEntry kNatives[] = {
         {"void messWithGravity()", CBoxTest_messWithGravity_proxy},
@@ -439,4 +435,3 @@ void CBoxTest::initClass(CEntityClassTypeRegistry* registry) {
         kelvoExportNatives("CBoxTest", kNatives);
     }
 }
-#pragma GCC diagnostic pop

@@ -63,8 +63,7 @@ class CBoxTest : public CActor {
     static void swingGravity(float dt, float* previous);
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
     static float grav; // the swing angle, radians
 

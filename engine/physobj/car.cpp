@@ -12,10 +12,10 @@
 #include "engine/physics/mass.h"
 #include "engine/physics/physics.h"
 #include "engine/render/model.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/logical_controls.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
 
@@ -356,15 +356,10 @@ void CCar::addToDisplayList(CDisplayList& list) {
     list.instanceRestore();
 }
 
-CEntityClassType CCar::registryEntry("CCar", &CCar::CreateFunc, &CCar::fileVersion, 43, &CVehicle::registryEntry,
-                                     int(sizeof(CCar)));
+ENTITY_CLASS_RECORD(CCar, CVehicle, &CCar::CreateFunc, &CCar::fileVersion, 43, int(sizeof(CCar)));
 
-// Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CCar::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     registryEntry.add(CEntityProperty::eDataModelInstance, "Model", "modelInstance",
-                      unsigned(offsetof(CCar, modelInstance)), true, int(sizeof(CModelInstance)));
+                      ENTITY_MEMBER_OFFSET(CCar, modelInstance), true, int(sizeof(CModelInstance)));
 }
-#pragma GCC diagnostic pop

@@ -72,8 +72,7 @@ class CCar : public CVehicle {
     float getForwardSpeed() const;
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     // ---- Fields ----------------------------------------------------------------------------

@@ -144,19 +144,15 @@ void CConbelt_setSpeed_proxy(void* block) {
     }
 }
 
-CEntityClassType CConbelt::registryEntry("CConbelt", &CConbelt::CreateFunc, &CConbelt::fileVersion, 1,
-                                         &CActor::registryEntry, int(sizeof(CConbelt)));
+ENTITY_CLASS_RECORD(CConbelt, CActor, &CConbelt::CreateFunc, &CConbelt::fileVersion, 1, int(sizeof(CConbelt)));
 
-// Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CConbelt::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     if (!registryEntry.findProperty("movementSpeed")) {
         registryEntry.add(CEntityProperty::eDataFloat, "Movement Speed Ft/Sec", "movementSpeed",
-                          unsigned(offsetof(CConbelt, movementSpeed)), true, 4);
+                          ENTITY_MEMBER_OFFSET(CConbelt, movementSpeed), true, 4);
         registryEntry.add(CEntityProperty::eDataInt, "Current Direction", "currentDirection",
-                          unsigned(offsetof(CConbelt, currentDirection)), true, 4);
+                          ENTITY_MEMBER_OFFSET(CConbelt, currentDirection), true, 4);
     }
     // Contact processing reads the belt's speed and direction through its view.
     gConveyorContactClass.classType = &registryEntry;
@@ -169,4 +165,3 @@ void CConbelt::initClass(CEntityClassTypeRegistry* registry) {
         kelvoExportNatives("CConbelt", kNatives);
     }
 }
-#pragma GCC diagnostic pop

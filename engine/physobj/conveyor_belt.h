@@ -30,8 +30,7 @@ class CConbelt : public CActor, public CConveyorContactView {
     void updateActorsRestingOnMe(const CVector& newPos, const CEulerAngles& newAngles);
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     CVector size;        // width, height, length, feet

@@ -474,34 +474,29 @@ void CUniversalJointActor_breakJoint_proxy(void* block) {
 
 // ---- Registration -----------------------------------------------------------------------------
 
-CEntityClassType CFixedJointActor::registryEntry("CFixedJointActor", &CFixedJointActor::CreateFunc,
-                                                 &CFixedJointActor::fileVersion, 1, &CActor::registryEntry,
-                                                 int(sizeof(CFixedJointActor)));
-CEntityClassType CHingeActor::registryEntry("CHingeActor", &CHingeActor::CreateFunc, &CHingeActor::fileVersion, 1,
-                                            &CActor::registryEntry, int(sizeof(CHingeActor)));
-CEntityClassType CUniversalJointActor::registryEntry("CUniversalJointActor", &CUniversalJointActor::CreateFunc,
-                                                     &CUniversalJointActor::fileVersion, 1, &CActor::registryEntry,
-                                                     int(sizeof(CUniversalJointActor)));
+ENTITY_CLASS_RECORD(CFixedJointActor, CActor, &CFixedJointActor::CreateFunc, &CFixedJointActor::fileVersion, 1,
+                    int(sizeof(CFixedJointActor)));
+ENTITY_CLASS_RECORD(CHingeActor, CActor, &CHingeActor::CreateFunc, &CHingeActor::fileVersion, 1,
+                    int(sizeof(CHingeActor)));
+ENTITY_CLASS_RECORD(CUniversalJointActor, CActor, &CUniversalJointActor::CreateFunc, &CUniversalJointActor::fileVersion,
+                    1, int(sizeof(CUniversalJointActor)));
 
-// Members are found by offset; like the actor base, the classes have no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 namespace {
 
 template <class T> void addObjectRows(CEntityClassType& c) {
-    c.add(CEntityProperty::eDataActorHandle, "Object 1", "hObject1", unsigned(offsetof(T, hObject1)), true,
+    c.add(CEntityProperty::eDataActorHandle, "Object 1", "hObject1", ENTITY_MEMBER_OFFSET(T, hObject1), true,
           int(sizeof(CEntityHandle<CActor>)));
-    c.add(CEntityProperty::eDataActorHandle, "Object 2", "hObject2", unsigned(offsetof(T, hObject2)), true,
+    c.add(CEntityProperty::eDataActorHandle, "Object 2", "hObject2", ENTITY_MEMBER_OFFSET(T, hObject2), true,
           int(sizeof(CEntityHandle<CActor>)));
 }
 
 template <class T> void addBendRows(CEntityClassType& c) {
     typedef CEntityProperty P;
-    c.add(P::eDataString, "Bend Sound", "bentSound", unsigned(offsetof(T, bentSound)), true, int(sizeof(String)));
-    c.add(P::eDataFloat, "Lo Frequency Bend", "bentLoFreq", unsigned(offsetof(T, bentLoFreq)), true, 4);
-    c.add(P::eDataInt, "Lo Rotation Rate", "bentLoRate", unsigned(offsetof(T, bentLoRate)), true, 4);
-    c.add(P::eDataFloat, "Hi Frequency Bend", "bentHiFreq", unsigned(offsetof(T, bentHiFreq)), true, 4);
-    c.add(P::eDataInt, "Hi Rotation Rate", "bentHiRate", unsigned(offsetof(T, bentHiRate)), true, 4);
+    c.add(P::eDataString, "Bend Sound", "bentSound", ENTITY_MEMBER_OFFSET(T, bentSound), true, int(sizeof(String)));
+    c.add(P::eDataFloat, "Lo Frequency Bend", "bentLoFreq", ENTITY_MEMBER_OFFSET(T, bentLoFreq), true, 4);
+    c.add(P::eDataInt, "Lo Rotation Rate", "bentLoRate", ENTITY_MEMBER_OFFSET(T, bentLoRate), true, 4);
+    c.add(P::eDataFloat, "Hi Frequency Bend", "bentHiFreq", ENTITY_MEMBER_OFFSET(T, bentHiFreq), true, 4);
+    c.add(P::eDataInt, "Hi Rotation Rate", "bentHiRate", ENTITY_MEMBER_OFFSET(T, bentHiRate), true, 4);
 }
 
 } // namespace
@@ -520,26 +515,26 @@ void CHingeActor::initClass(CEntityClassTypeRegistry* registry) {
     CEntityClassType& c = registryEntry;
     if (!c.findProperty("hObject1")) {
         addObjectRows<H>(c);
-        c.add(P::eDataBool, "Use joint friction", "useDryFriction", unsigned(offsetof(H, useDryFriction)), true, 1);
-        c.add(P::eDataFloat, "Maximum friction force", "maxFrictionForce", unsigned(offsetof(H, maxFrictionForce)),
+        c.add(P::eDataBool, "Use joint friction", "useDryFriction", ENTITY_MEMBER_OFFSET(H, useDryFriction), true, 1);
+        c.add(P::eDataFloat, "Maximum friction force", "maxFrictionForce", ENTITY_MEMBER_OFFSET(H, maxFrictionForce),
               true, 4);
-        c.add(P::eDataBool, "Use rotational limits", "useRotationalLimits", unsigned(offsetof(H, useRotationalLimits)),
-              true, 1);
-        c.add(P::eDataFloat, "Minimum rotation in degrees", "minRot", unsigned(offsetof(H, minRot)), true, 4);
-        c.add(P::eDataFloat, "Maximum rotation in degrees", "maxRot", unsigned(offsetof(H, maxRot)), true, 4);
-        c.add(P::eDataInt, "Ratchet", "ratchet", unsigned(offsetof(H, ratchet)), true, 4);
-        c.add(P::eDataBool, "Spring back", "springFlag", unsigned(offsetof(H, springFlag)), true, 1);
-        c.add(P::eDataFloat, "Spring ERP", "springERP", unsigned(offsetof(H, springERP)), true, 4);
-        c.add(P::eDataFloat, "Spring CFM", "springCFM", unsigned(offsetof(H, springCFM)), true, 4);
-        c.add(P::eDataActorHandle, "Dependent hinge", "hHinge", unsigned(offsetof(H, hHinge)), true,
+        c.add(P::eDataBool, "Use rotational limits", "useRotationalLimits",
+              ENTITY_MEMBER_OFFSET(H, useRotationalLimits), true, 1);
+        c.add(P::eDataFloat, "Minimum rotation in degrees", "minRot", ENTITY_MEMBER_OFFSET(H, minRot), true, 4);
+        c.add(P::eDataFloat, "Maximum rotation in degrees", "maxRot", ENTITY_MEMBER_OFFSET(H, maxRot), true, 4);
+        c.add(P::eDataInt, "Ratchet", "ratchet", ENTITY_MEMBER_OFFSET(H, ratchet), true, 4);
+        c.add(P::eDataBool, "Spring back", "springFlag", ENTITY_MEMBER_OFFSET(H, springFlag), true, 1);
+        c.add(P::eDataFloat, "Spring ERP", "springERP", ENTITY_MEMBER_OFFSET(H, springERP), true, 4);
+        c.add(P::eDataFloat, "Spring CFM", "springCFM", ENTITY_MEMBER_OFFSET(H, springCFM), true, 4);
+        c.add(P::eDataActorHandle, "Dependent hinge", "hHinge", ENTITY_MEMBER_OFFSET(H, hHinge), true,
               int(sizeof(CEntityHandle<CActor>)));
-        c.add(P::eDataFloat, "Rotation scalar", "rotationScalar", unsigned(offsetof(H, rotationScalar)), true, 4);
-        c.add(P::eDataBool, "Collide with set", "collideWithSet", unsigned(offsetof(H, collideWithSet)), true, 1);
+        c.add(P::eDataFloat, "Rotation scalar", "rotationScalar", ENTITY_MEMBER_OFFSET(H, rotationScalar), true, 4);
+        c.add(P::eDataBool, "Collide with set", "collideWithSet", ENTITY_MEMBER_OFFSET(H, collideWithSet), true, 1);
         addBendRows<H>(c);
-        c.add(P::eDataString, "Cyclic Sound", "cyclicSound", unsigned(offsetof(H, cyclicSound)), true,
+        c.add(P::eDataString, "Cyclic Sound", "cyclicSound", ENTITY_MEMBER_OFFSET(H, cyclicSound), true,
               int(sizeof(String)));
         c.add(P::eDataInt, "Cyclic Sounds per revolution", "cyclicSoundPerRevolution",
-              unsigned(offsetof(H, cyclicSoundPerRevolution)), true, 4);
+              ENTITY_MEMBER_OFFSET(H, cyclicSoundPerRevolution), true, 4);
     }
     static const SKelvoNativeEntry kNatives[] = {
         {"void setMinimumRotation(float angleInDegrees)", CHingeActor_setMinimumRotation_proxy},
@@ -565,11 +560,11 @@ void CUniversalJointActor::initClass(CEntityClassTypeRegistry* registry) {
     CEntityClassType& c = registryEntry;
     if (!c.findProperty("hObject1")) {
         addObjectRows<U>(c);
-        c.add(P::eDataFloat, "Minimum rotation in degrees", "minRot", unsigned(offsetof(U, minRot)), true, 4);
-        c.add(P::eDataFloat, "Maxmimum rotation in degrees", "maxRot", unsigned(offsetof(U, maxRot)), true, 4);
+        c.add(P::eDataFloat, "Minimum rotation in degrees", "minRot", ENTITY_MEMBER_OFFSET(U, minRot), true, 4);
+        c.add(P::eDataFloat, "Maxmimum rotation in degrees", "maxRot", ENTITY_MEMBER_OFFSET(U, maxRot), true, 4);
         c.add(P::eDataFloat, "Maximum Velocity(TM) to break joint", "maxBreakVelocity",
-              unsigned(offsetof(U, maxBreakVelocity)), true, 4);
-        c.add(P::eDataBool, "Dampen bodies", "dampenMe", unsigned(offsetof(U, dampenMe)), true, 1);
+              ENTITY_MEMBER_OFFSET(U, maxBreakVelocity), true, 4);
+        c.add(P::eDataBool, "Dampen bodies", "dampenMe", ENTITY_MEMBER_OFFSET(U, dampenMe), true, 1);
         addBendRows<U>(c);
     }
     static const SKelvoNativeEntry kNatives[] = {
@@ -580,4 +575,3 @@ void CUniversalJointActor::initClass(CEntityClassTypeRegistry* registry) {
         kelvoExportNatives("CUniversalJointActor", kNatives);
     }
 }
-#pragma GCC diagnostic pop

@@ -58,8 +58,7 @@ class CFixedJointActor : public CJointActorBase {
     void attach() override;
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 };
 
@@ -81,8 +80,7 @@ class CHingeActor : public CJointActorBase {
     void alignHingeAxis(const CVector& axis);
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     bool useDryFriction = false;
@@ -115,8 +113,7 @@ class CUniversalJointActor : public CJointActorBase {
     void attach() override;
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     float minRot = -30.0f;

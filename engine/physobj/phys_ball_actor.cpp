@@ -7,9 +7,9 @@
 #include "engine/physics/mass.h"
 #include "engine/physics/physics.h"
 #include "engine/render/model.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/logical_controls.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 
@@ -230,36 +230,31 @@ void CPhysBallActor::addToDisplayList(CDisplayList& list) {
     list.instanceRestore();
 }
 
-CEntityClassType CPhysBallActor::registryEntry("CPhysBallActor", &CPhysBallActor::CreateFunc,
-                                               &CPhysBallActor::fileVersion, 1, &CVehicle::registryEntry,
-                                               int(sizeof(CPhysBallActor)));
+ENTITY_CLASS_RECORD(CPhysBallActor, CVehicle, &CPhysBallActor::CreateFunc, &CPhysBallActor::fileVersion, 1,
+                    int(sizeof(CPhysBallActor)));
 
-// Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CPhysBallActor::initProperties() {
     typedef CEntityProperty P;
     CEntityClassType& c = registryEntry;
-    c.add(P::eDataModelInstance, "Model", "modelInstance", unsigned(offsetof(CPhysBallActor, modelInstance)), true,
+    c.add(P::eDataModelInstance, "Model", "modelInstance", ENTITY_MEMBER_OFFSET(CPhysBallActor, modelInstance), true,
           int(sizeof(CModelInstance)));
     const struct {
         const char* label;
         const char* key;
         unsigned offset;
     } floats[] = {
-        {"Mass", "mass", unsigned(offsetof(CPhysBallActor, mass))},
-        {"Torque", "torque", unsigned(offsetof(CPhysBallActor, torque))},
-        {"Max Angular Velocity", "maxAngularVelocity", unsigned(offsetof(CPhysBallActor, maxAngularVelocity))},
-        {"Max Linear Velocity", "maxLinearVelocity", unsigned(offsetof(CPhysBallActor, maxLinearVelocity))},
-        {"Dampening", "dampeningForce", unsigned(offsetof(CPhysBallActor, dampeningForce))},
-        {"Burst Force", "burstForce", unsigned(offsetof(CPhysBallActor, burstForce))},
-        {"Jump Force", "jumpForce", unsigned(offsetof(CPhysBallActor, jumpForce))},
+        {"Mass", "mass", ENTITY_MEMBER_OFFSET(CPhysBallActor, mass)},
+        {"Torque", "torque", ENTITY_MEMBER_OFFSET(CPhysBallActor, torque)},
+        {"Max Angular Velocity", "maxAngularVelocity", ENTITY_MEMBER_OFFSET(CPhysBallActor, maxAngularVelocity)},
+        {"Max Linear Velocity", "maxLinearVelocity", ENTITY_MEMBER_OFFSET(CPhysBallActor, maxLinearVelocity)},
+        {"Dampening", "dampeningForce", ENTITY_MEMBER_OFFSET(CPhysBallActor, dampeningForce)},
+        {"Burst Force", "burstForce", ENTITY_MEMBER_OFFSET(CPhysBallActor, burstForce)},
+        {"Jump Force", "jumpForce", ENTITY_MEMBER_OFFSET(CPhysBallActor, jumpForce)},
     };
     for (const auto& f : floats) {
         c.add(P::eDataFloat, f.label, f.key, f.offset, true, 4);
     }
 }
-#pragma GCC diagnostic pop
 
 void CPhysBallActor::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);

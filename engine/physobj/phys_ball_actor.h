@@ -33,9 +33,8 @@ class CPhysBallActor : public CVehicle {
     void setMass(float value);
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
     static void initProperties();
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     // ---- Fields ----------------------------------------------------------------------------

@@ -1,15 +1,15 @@
 // Physics definition files and their cache (see physics_file.h).
 #include "engine/physobj/physics_file.h"
 
+#include "engine/collision/collision_mesh.h"
+#include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/path_utils.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/xform.h"
-#include "engine/render/collision_mesh.h"
 #include "engine/render/model.h"
 #include "engine/render/model_cache.h"
-#include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/fatal.h"
 

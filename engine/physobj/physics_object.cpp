@@ -313,18 +313,14 @@ void addVelocity_proxy(void* block) {
 
 } // namespace
 
-CEntityClassType CPhysicsObject::registryEntry("CPhysicsObject", &CPhysicsObject::createFunc,
-                                               &CPhysicsObject::fileVersion, 1, &CPhysicsObjectBase::registryEntry,
-                                               int(sizeof(CPhysicsObject)));
+ENTITY_CLASS_RECORD(CPhysicsObject, CPhysicsObjectBase, &CPhysicsObject::createFunc, &CPhysicsObject::fileVersion, 1,
+                    int(sizeof(CPhysicsObject)));
 
-// Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CPhysicsObject::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     if (!registryEntry.findProperty("chunkCreatedEvent")) {
         registryEntry.add(CEntityProperty::eDataEventCommand, "Chunk created event", "chunkCreatedEvent",
-                          unsigned(offsetof(CPhysicsObject, chunkCreatedEvent)), true, 20);
+                          ENTITY_MEMBER_OFFSET(CPhysicsObject, chunkCreatedEvent), true, 20);
     }
     // Natives go into a running machine once; registering the class again adds no second copy.
     if (KelvoVirtualMachine::isInitialized() &&
@@ -333,4 +329,3 @@ void CPhysicsObject::initClass(CEntityClassTypeRegistry* registry) {
             "CPhysicsObject", "void addVelocity(Vector velocity, @Vector wImpactPos = NULL)", addVelocity_proxy);
     }
 }
-#pragma GCC diagnostic pop

@@ -66,8 +66,7 @@ class CPhysicsObject : public CPhysicsObjectBase {
 
     static void cache();
     static CEntity* createFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     CEventCommand chunkCreatedEvent;

@@ -802,22 +802,19 @@ const struct {
 
 } // namespace
 
-CEntityClassType CPhysicsObjectBase::registryEntry("CPhysicsObjectBase", nullptr, &CPhysicsObjectBase::fileVersion, 1,
-                                                   &CActor::registryEntry, int(sizeof(CPhysicsObjectBase)));
+ENTITY_CLASS_RECORD(CPhysicsObjectBase, CActor, nullptr, &CPhysicsObjectBase::fileVersion, 1,
+                    int(sizeof(CPhysicsObjectBase)));
 
-// Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CPhysicsObjectBase::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     CEntityClassType& c = registryEntry;
     if (!c.findProperty("definitionName")) {
         c.add(CEntityProperty::eDataString, "Definition", "definitionName",
-              unsigned(offsetof(CPhysicsObjectBase, definitionName)), true, int(sizeof(String)));
+              ENTITY_MEMBER_OFFSET(CPhysicsObjectBase, definitionName), true, int(sizeof(String)));
         c.add(CEntityProperty::eDataBool, "Should we go transparent", "goTransparent",
-              unsigned(offsetof(CPhysicsObjectBase, goTransparent)), true, 1);
+              ENTITY_MEMBER_OFFSET(CPhysicsObjectBase, goTransparent), true, 1);
         c.add(CEntityProperty::eDataEventCommand, "On break event", "breakEvent",
-              unsigned(offsetof(CPhysicsObjectBase, breakEvent)), true, int(sizeof(CEventCommand)));
+              ENTITY_MEMBER_OFFSET(CPhysicsObjectBase, breakEvent), true, int(sizeof(CEventCommand)));
     }
     // Natives go into a running machine once; registering the class again adds no second copy.
     if (KelvoVirtualMachine::isInitialized() &&
@@ -827,7 +824,6 @@ void CPhysicsObjectBase::initClass(CEntityClassTypeRegistry* registry) {
         }
     }
 }
-#pragma GCC diagnostic pop
 
 void CPhysicsObjectBase::maskCollideBits(int mask, int bits) {
     for (int i = 0; i < childGeoms.mCount; ++i) {

@@ -145,8 +145,7 @@ class CPhysicsObjectBase : public CActor {
                                                const CMatrix& matrix, const char* className);
     static void reset();
 
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     static bool wakeUpNow;

@@ -673,12 +673,8 @@ void CPlatform_enableParts_proxy(void* block) {
 
 // ---- Registration -----------------------------------------------------------------------------
 
-CEntityClassType CPlatform::registryEntry("CPlatform", &CPlatform::CreateFunc, &CPlatform::fileVersion, 30,
-                                          &CActor::registryEntry, int(sizeof(CPlatform)));
+ENTITY_CLASS_RECORD(CPlatform, CActor, &CPlatform::CreateFunc, &CPlatform::fileVersion, 30, int(sizeof(CPlatform)));
 
-// Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CPlatform::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     typedef CEntityProperty P;
@@ -688,44 +684,45 @@ void CPlatform::initClass(CEntityClassTypeRegistry* registry) {
         const int str = int(sizeof(String));
         const int cond = int(sizeof(CEventCondition));
         const int cmd = int(sizeof(CEventCommand));
-        c.add(P::eDataModelInstance, "Model", "modelInstance", unsigned(offsetof(C, modelInstance)), true,
+        c.add(P::eDataModelInstance, "Model", "modelInstance", ENTITY_MEMBER_OFFSET(C, modelInstance), true,
               int(sizeof(CModelInstance)));
-        c.add(P::eDataInt, "State", "state", unsigned(offsetof(C, state)), true, 4);
-        c.add(P::eDataInt, "Ground Type", "groundType", unsigned(offsetof(C, groundType)), true, 4);
-        c.add(P::eDataFloat, "Current time", "param", unsigned(offsetof(C, param)), true, 4);
-        c.add(P::eDataFloat, "Forward movement rate", "forwardMovementRate", unsigned(offsetof(C, forwardMovementRate)),
-              true, 4);
+        c.add(P::eDataInt, "State", "state", ENTITY_MEMBER_OFFSET(C, state), true, 4);
+        c.add(P::eDataInt, "Ground Type", "groundType", ENTITY_MEMBER_OFFSET(C, groundType), true, 4);
+        c.add(P::eDataFloat, "Current time", "param", ENTITY_MEMBER_OFFSET(C, param), true, 4);
+        c.add(P::eDataFloat, "Forward movement rate", "forwardMovementRate",
+              ENTITY_MEMBER_OFFSET(C, forwardMovementRate), true, 4);
         c.add(P::eDataFloat, "Backward movement rate", "backwardMovementRate",
-              unsigned(offsetof(C, backwardMovementRate)), true, 4);
-        c.add(P::eDataActorHandle, "Path", "hPathActor", unsigned(offsetof(C, hPathActor)), true,
+              ENTITY_MEMBER_OFFSET(C, backwardMovementRate), true, 4);
+        c.add(P::eDataActorHandle, "Path", "hPathActor", ENTITY_MEMBER_OFFSET(C, hPathActor), true,
               int(sizeof(CEntityHandle<CActor>)));
         c.add(P::eDataEventCondition, "Move to start condition", "toStartCondition",
-              unsigned(offsetof(C, toStartCondition)), true, cond);
-        c.add(P::eDataEventCondition, "Move to end condition", "toEndCondition", unsigned(offsetof(C, toEndCondition)),
-              true, cond);
-        c.add(P::eDataEventCondition, "Stop condition", "stopCondition", unsigned(offsetof(C, stopCondition)), true,
+              ENTITY_MEMBER_OFFSET(C, toStartCondition), true, cond);
+        c.add(P::eDataEventCondition, "Move to end condition", "toEndCondition",
+              ENTITY_MEMBER_OFFSET(C, toEndCondition), true, cond);
+        c.add(P::eDataEventCondition, "Stop condition", "stopCondition", ENTITY_MEMBER_OFFSET(C, stopCondition), true,
               cond);
-        c.add(P::eDataEventCommand, "Arrive at End Event", "arriveAtEndEvent", unsigned(offsetof(C, arriveAtEndEvent)),
-              true, cmd);
+        c.add(P::eDataEventCommand, "Arrive at End Event", "arriveAtEndEvent",
+              ENTITY_MEMBER_OFFSET(C, arriveAtEndEvent), true, cmd);
         c.add(P::eDataEventCommand, "Arrive at Start Event", "arriveAtStartEvent",
-              unsigned(offsetof(C, arriveAtStartEvent)), true, cmd);
-        c.add(P::eDataString, "Start sound", "startSound", unsigned(offsetof(C, startSound)), true, str);
-        c.add(P::eDataString, "Stop sound", "stopSound", unsigned(offsetof(C, stopSound)), true, str);
-        c.add(P::eDataString, "Active sound", "activeSound", unsigned(offsetof(C, activeSound)), true, str);
-        c.add(P::eDataInt, "One Shot", "oneShot", unsigned(offsetof(C, oneShot)), true, 4);
-        c.add(P::eDataInt, "Plot as a box in shadow", "plotAsBoxInShadow", unsigned(offsetof(C, plotAsBoxInShadow)),
+              ENTITY_MEMBER_OFFSET(C, arriveAtStartEvent), true, cmd);
+        c.add(P::eDataString, "Start sound", "startSound", ENTITY_MEMBER_OFFSET(C, startSound), true, str);
+        c.add(P::eDataString, "Stop sound", "stopSound", ENTITY_MEMBER_OFFSET(C, stopSound), true, str);
+        c.add(P::eDataString, "Active sound", "activeSound", ENTITY_MEMBER_OFFSET(C, activeSound), true, str);
+        c.add(P::eDataInt, "One Shot", "oneShot", ENTITY_MEMBER_OFFSET(C, oneShot), true, 4);
+        c.add(P::eDataInt, "Plot as a box in shadow", "plotAsBoxInShadow", ENTITY_MEMBER_OFFSET(C, plotAsBoxInShadow),
               true, 4);
-        c.add(P::eDataInt, "Plot in shadow flag", "plotInShadowFlag", unsigned(offsetof(C, plotInShadowFlag)), true, 4);
-        c.add(P::eDataEventCommand, "Event to raise when moving", "movingEvent", unsigned(offsetof(C, movingEvent)),
+        c.add(P::eDataInt, "Plot in shadow flag", "plotInShadowFlag", ENTITY_MEMBER_OFFSET(C, plotInShadowFlag), true,
+              4);
+        c.add(P::eDataEventCommand, "Event to raise when moving", "movingEvent", ENTITY_MEMBER_OFFSET(C, movingEvent),
               true, cmd);
-        c.add(P::eDataBool, "Is always Visible ?", "alwaysVisible", unsigned(offsetof(C, alwaysVisible)), true, 1);
-        c.add(P::eDataBool, "Push Camera ?", "pushCamera", unsigned(offsetof(C, pushCamera)), true, 1);
-        c.add(P::eDataInt, "Should loop ?", "loop", unsigned(offsetof(C, loop)), true, 4);
-        c.add(P::eDataInt, "Damage style", "damageStyle", unsigned(offsetof(C, damageStyle)), true, 4);
-        c.add(P::eDataInt, "Damage type", "damageType", unsigned(offsetof(C, damageType)), true, 4);
-        c.add(P::eDataInt, "Geom type", "geomType", unsigned(offsetof(C, geomType)), true, 4);
-        c.add(P::eDataInt, "Geom material type", "geomMaterial", unsigned(offsetof(C, geomMaterial)), true, 4);
-        c.add(P::eDataInt, "Model type", "modelType", unsigned(offsetof(C, modelType)), true, 4);
+        c.add(P::eDataBool, "Is always Visible ?", "alwaysVisible", ENTITY_MEMBER_OFFSET(C, alwaysVisible), true, 1);
+        c.add(P::eDataBool, "Push Camera ?", "pushCamera", ENTITY_MEMBER_OFFSET(C, pushCamera), true, 1);
+        c.add(P::eDataInt, "Should loop ?", "loop", ENTITY_MEMBER_OFFSET(C, loop), true, 4);
+        c.add(P::eDataInt, "Damage style", "damageStyle", ENTITY_MEMBER_OFFSET(C, damageStyle), true, 4);
+        c.add(P::eDataInt, "Damage type", "damageType", ENTITY_MEMBER_OFFSET(C, damageType), true, 4);
+        c.add(P::eDataInt, "Geom type", "geomType", ENTITY_MEMBER_OFFSET(C, geomType), true, 4);
+        c.add(P::eDataInt, "Geom material type", "geomMaterial", ENTITY_MEMBER_OFFSET(C, geomMaterial), true, 4);
+        c.add(P::eDataInt, "Model type", "modelType", ENTITY_MEMBER_OFFSET(C, modelType), true, 4);
     }
     static const SKelvoNativeEntry kNatives[] = {
         {"float getParameter()", CPlatform_getParameter_proxy},
@@ -745,8 +742,7 @@ void CPlatform::initClass(CEntityClassTypeRegistry* registry) {
     if (KelvoVirtualMachine::isInitialized() &&
         !KelvoVirtualMachine::findExport("float CPlatform::getParameter{@CPlatform}()")) {
         KelvoVirtualMachine::exportMemberVariable("CPlatform", "@CCameraPathActor pathActor",
-                                                  int(offsetof(C, pathActor)));
+                                                  int(ENTITY_MEMBER_OFFSET(C, pathActor)));
         kelvoExportNatives("CPlatform", kNatives);
     }
 }
-#pragma GCC diagnostic pop

@@ -68,8 +68,7 @@ class CPlatform : public CActor {
     void freeODEStuff();
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     CModelInstance modelInstance;

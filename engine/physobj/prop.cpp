@@ -260,12 +260,8 @@ CDisplayListNode* CProp::addPropToDisplayList(CDisplayList& list) {
     return node;
 }
 
-CEntityClassType CProp::registryEntry("CProp", &CProp::CreateFunc, &CProp::fileVersion, 1, &CActor::registryEntry,
-                                      int(sizeof(CProp)));
+ENTITY_CLASS_RECORD(CProp, CActor, &CProp::CreateFunc, &CProp::fileVersion, 1, int(sizeof(CProp)));
 
-// Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CProp::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     CEntityClassType& c = registryEntry;
@@ -273,14 +269,13 @@ void CProp::initClass(CEntityClassTypeRegistry* registry) {
         return;
     }
     typedef CEntityProperty P;
-    c.add(P::eDataModelInstance, "Model", "modelInstance", unsigned(offsetof(CProp, modelInstance)), true,
+    c.add(P::eDataModelInstance, "Model", "modelInstance", ENTITY_MEMBER_OFFSET(CProp, modelInstance), true,
           int(sizeof(CModelInstance)));
-    c.add(P::eDataBool, "Use collision parts", "useCollisionParts", unsigned(offsetof(CProp, useCollisionParts)), true,
-          1);
-    c.add(P::eDataUnsigned, "Flags", "propFlags", unsigned(offsetof(CProp, propFlags)), true, 4);
+    c.add(P::eDataBool, "Use collision parts", "useCollisionParts", ENTITY_MEMBER_OFFSET(CProp, useCollisionParts),
+          true, 1);
+    c.add(P::eDataUnsigned, "Flags", "propFlags", ENTITY_MEMBER_OFFSET(CProp, propFlags), true, 4);
 #if VELBIN_PROP_SORT_BIAS
     c.add(P::eDataBool, "Use stupid Velbin bias", "mUseStupidVelbinBias",
-          unsigned(offsetof(CProp, mUseStupidVelbinBias)), true, 1);
+          ENTITY_MEMBER_OFFSET(CProp, mUseStupidVelbinBias), true, 1);
 #endif
 }
-#pragma GCC diagnostic pop

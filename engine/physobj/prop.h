@@ -46,8 +46,7 @@ class CProp : public CActor {
     CDisplayListNode* addPropToDisplayList(CDisplayList& list);
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     // ---- Fields ----------------------------------------------------------------------------

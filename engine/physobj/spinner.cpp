@@ -307,12 +307,8 @@ void CSpinner_enableSpin_proxy(void* block) {
     }
 }
 
-CEntityClassType CSpinner::registryEntry("CSpinner", &CSpinner::CreateFunc, &CSpinner::fileVersion, 9,
-                                         &CActor::registryEntry, int(sizeof(CSpinner)));
+ENTITY_CLASS_RECORD(CSpinner, CActor, &CSpinner::CreateFunc, &CSpinner::fileVersion, 9, int(sizeof(CSpinner)));
 
-// Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CSpinner::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     typedef CEntityProperty P;
@@ -320,26 +316,27 @@ void CSpinner::initClass(CEntityClassTypeRegistry* registry) {
     CEntityClassType& c = registryEntry;
     if (!c.findProperty("modelType")) {
         const int str = int(sizeof(String));
-        c.add(P::eDataInt, "Model Type", "modelType", unsigned(offsetof(S, modelType)), true, 4);
-        c.add(P::eDataModelInstance, "Model", "modelInstance", unsigned(offsetof(S, modelInstance)), true,
+        c.add(P::eDataInt, "Model Type", "modelType", ENTITY_MEMBER_OFFSET(S, modelType), true, 4);
+        c.add(P::eDataModelInstance, "Model", "modelInstance", ENTITY_MEMBER_OFFSET(S, modelInstance), true,
               int(sizeof(CModelInstance)));
-        c.add(P::eDataString, "Spin up sound", "spinUpWavName", unsigned(offsetof(S, spinUpWavName)), true, str);
-        c.add(P::eDataString, "Loop sound", "loopWavName", unsigned(offsetof(S, loopWavName)), true, str);
-        c.add(P::eDataString, "Spin down sound", "spinDownWavName", unsigned(offsetof(S, spinDownWavName)), true, str);
-        c.add(P::eDataInt, "Axis coordinate space", "axisOfRotationType", unsigned(offsetof(S, axisOfRotationType)),
+        c.add(P::eDataString, "Spin up sound", "spinUpWavName", ENTITY_MEMBER_OFFSET(S, spinUpWavName), true, str);
+        c.add(P::eDataString, "Loop sound", "loopWavName", ENTITY_MEMBER_OFFSET(S, loopWavName), true, str);
+        c.add(P::eDataString, "Spin down sound", "spinDownWavName", ENTITY_MEMBER_OFFSET(S, spinDownWavName), true,
+              str);
+        c.add(P::eDataInt, "Axis coordinate space", "axisOfRotationType", ENTITY_MEMBER_OFFSET(S, axisOfRotationType),
               true, 4);
-        c.add(P::eDataVector, "Axis of rotation", "axisOfRotation", unsigned(offsetof(S, axisOfRotation)), true, 12);
-        c.add(P::eDataFloat, "RPM", "rpm", unsigned(offsetof(S, rpm)), true, 4);
-        c.add(P::eDataFloat, "Spin up time", "spinUpTime", unsigned(offsetof(S, spinUpTime)), true, 4);
-        c.add(P::eDataFloat, "Spin down time", "spinDownTime", unsigned(offsetof(S, spinDownTime)), true, 4);
-        c.add(P::eDataInt, "Ground Type", "groundType", unsigned(offsetof(S, groundType)), true, 4);
-        c.add(P::eDataInt, "Plot in shadow", "plotInShadowFlag", unsigned(offsetof(S, plotInShadowFlag)), true, 4);
-        c.add(P::eDataInt, "Collision Type", "collisionType", unsigned(offsetof(S, collisionType)), true, 4);
-        c.add(P::eDataInt, "Should emit light ?", "emitLight", unsigned(offsetof(S, emitLight)), true, 4);
-        c.add(P::eDataTexture, "Spot texture", "spotTex", unsigned(offsetof(S, spotTex)), true,
+        c.add(P::eDataVector, "Axis of rotation", "axisOfRotation", ENTITY_MEMBER_OFFSET(S, axisOfRotation), true, 12);
+        c.add(P::eDataFloat, "RPM", "rpm", ENTITY_MEMBER_OFFSET(S, rpm), true, 4);
+        c.add(P::eDataFloat, "Spin up time", "spinUpTime", ENTITY_MEMBER_OFFSET(S, spinUpTime), true, 4);
+        c.add(P::eDataFloat, "Spin down time", "spinDownTime", ENTITY_MEMBER_OFFSET(S, spinDownTime), true, 4);
+        c.add(P::eDataInt, "Ground Type", "groundType", ENTITY_MEMBER_OFFSET(S, groundType), true, 4);
+        c.add(P::eDataInt, "Plot in shadow", "plotInShadowFlag", ENTITY_MEMBER_OFFSET(S, plotInShadowFlag), true, 4);
+        c.add(P::eDataInt, "Collision Type", "collisionType", ENTITY_MEMBER_OFFSET(S, collisionType), true, 4);
+        c.add(P::eDataInt, "Should emit light ?", "emitLight", ENTITY_MEMBER_OFFSET(S, emitLight), true, 4);
+        c.add(P::eDataTexture, "Spot texture", "spotTex", ENTITY_MEMBER_OFFSET(S, spotTex), true,
               int(sizeof(textureStruct)));
-        c.add(P::eDataFloat, "Spot focal length", "spotFOV", unsigned(offsetof(S, spotFOV)), true, 4);
-        c.add(P::eDataInt, "Blend Mode", "blendMode", unsigned(offsetof(S, blendMode)), true, 4);
+        c.add(P::eDataFloat, "Spot focal length", "spotFOV", ENTITY_MEMBER_OFFSET(S, spotFOV), true, 4);
+        c.add(P::eDataInt, "Blend Mode", "blendMode", ENTITY_MEMBER_OFFSET(S, blendMode), true, 4);
     }
     static const SKelvoNativeEntry kNatives[] = {
         {"float getRPM()", CSpinner_getRPM_proxy},
@@ -353,4 +350,3 @@ void CSpinner::initClass(CEntityClassTypeRegistry* registry) {
         kelvoExportNatives("CSpinner", kNatives);
     }
 }
-#pragma GCC diagnostic pop

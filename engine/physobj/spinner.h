@@ -33,8 +33,7 @@ class CSpinner : public CActor {
     void enableSpin(bool enable);
 
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     int modelType; // 0 drawn, 1 collision only, 2 none

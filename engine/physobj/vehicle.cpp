@@ -177,12 +177,8 @@ bool CVehicle::isAIObstacle(CActor*) {
     return true;
 }
 
-CEntityClassType CVehicle::registryEntry("CVehicle", nullptr, &CVehicle::fileVersion, 1, &CActor::registryEntry,
-                                         int(sizeof(CVehicle)));
+ENTITY_CLASS_RECORD(CVehicle, CActor, nullptr, &CVehicle::fileVersion, 1, int(sizeof(CVehicle)));
 
-// Members are found by offset; like the actor base, the class has no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CVehicle::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     CEntityClassType& c = registryEntry;
@@ -190,8 +186,7 @@ void CVehicle::initClass(CEntityClassTypeRegistry* registry) {
         return;
     }
     CEntityProperty* row = c.add(CEntityProperty::eDataRPC, "None", "CVehicle_CRPC_warpTo",
-                                 unsigned(offsetof(CVehicle, warpToCall)), true, CRPC_warpTo::kArgumentBytes);
+                                 ENTITY_MEMBER_OFFSET(CVehicle, warpToCall), true, CRPC_warpTo::kArgumentBytes);
     row->addNetworkData(0);
     CRPC_warpTo::propertyIndex = row->index;
 }
-#pragma GCC diagnostic pop

@@ -71,8 +71,7 @@ class CVehicle : public CActor {
     // own wheels.
     static void hideDamageAndWheelParts(CModelInstance& model);
 
-    static void initClass(CEntityClassTypeRegistry* registry);
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
 
     // ---- Fields ----------------------------------------------------------------------------

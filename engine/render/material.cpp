@@ -1,22 +1,24 @@
 // Materials and the material cache (see material.h).
 #include "engine/render/material.h"
 
+#include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/scene/render_switches.h"
 
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <strings.h>
 
+int gDiffuseMapFlag = 1;
+int gSpecMapFlag = 1;
+int gBumpMapFlag = 1;
 float CMaterial::currentTime = 0.0f;
 bool CMaterialCache::materialCacheInitted = false;
 

@@ -135,6 +135,11 @@ class CMaterialCache {
     static bool materialCacheInitted;
 };
 
+// The material maps the developer can switch off as tweak variables ("Rendering"): 0 or 1.
+extern int gDiffuseMapFlag;
+extern int gSpecMapFlag;
+extern int gBumpMapFlag;
+
 enum EPlatform : int;
 // 25 on every platform.
 int getCurrentCMaterialVersionBinary(EPlatform platform);

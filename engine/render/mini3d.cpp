@@ -6,13 +6,14 @@
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/font.h"
+#include "engine/render/frame_number.h"
 #include "engine/render/mini3d_profile.h"
 #include "engine/render/texture_cache.h"
-#include "engine/runtime/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/frame_number.h"
 #include "engine/runtime/memory/heap.h"
+#include "engine/runtime/os/console_turns.h"
+#include "engine/runtime/os/os_services.h"
 
 int CMini3D::polyFlag = 0xc0;
 int CMini3D::basePolyFlag = 0x205;

@@ -1,6 +1,8 @@
 // Rigid part models: memory, the ".smb" reader, part animation and drawing (see model.h).
 #include "engine/render/model.h"
 
+#include "engine/collision/collision_mesh.h"
+#include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
@@ -8,17 +10,14 @@
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/byte_order.h"
-#include "engine/render/collision_mesh.h"
 #include "engine/render/material.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_packet.h"
-#include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/scratch_memory.h"
-#include "engine/scene/display_list.h"
 
 #include <cmath>
 #include <cstdio>
@@ -28,15 +27,6 @@
 namespace {
 
 ProfileTag tagAllocMemory("CModel_allocMemory");
-ProfileTag tagAddToDisplayList1("CModel_addToDisplayList1");
-ProfileTag tagAddToDisplayList2("CModel_addToDisplayList2");
-ProfileTag tagAddToDisplayList3("CModel_addToDisplayList3");
-ProfileTag tagSetupDisplayListData1("CModel_setupDisplayListData1");
-ProfileTag tagSetupDisplayListData2("CModel_setupDisplayListData2");
-ProfileTag tagSetupDisplayListData3("CModel_setupDisplayListData3");
-ProfileTag tagSetupDisplayListDataCommon("CModel_setupDisplayListDataCommon");
-ProfileTag tagDisplayListCallback("SModelDisplayListData_displayListCallback");
-ProfileTag tagDisplayListRender("SModelDisplayListData_render");
 
 // The parts of one immediate draw.
 CMesh* renderMeshList[kModelMaxParts];
@@ -63,12 +53,6 @@ void SModelRenderOptions::setDefaults() {
     renderOpaque = true;
     renderTransparent = true;
     materialOverride = nullptr;
-}
-
-void SModelDisplayListData::displayListCallback(SDisplayListCallbackInfo* info) {
-    ProfileScope scope(tagDisplayListCallback);
-    const SModelDisplayListData* data = static_cast<const SModelDisplayListData*>(info->node->userData);
-    info->renderMesh(data->meshes, data->materials, data->count, data->transforms);
 }
 
 // ---- Memory -----------------------------------------------------------------------------------
@@ -564,10 +548,6 @@ const CCollisionMesh* CModel::getCollisionPart(int node) const {
     return collisionMeshes[node - getPartCount()];
 }
 
-int CModel::getDisplayListFlags(const bool*) const {
-    return CDisplayList::getFlagsForMaterials(materialCount, materialPal);
-}
-
 // ---- Drawing ----------------------------------------------------------------------------------
 
 bool CModel::partPasses(int p, const bool* enabled, CMaterial* const* palette, bool nullPasses,
@@ -627,143 +607,4 @@ void CModel::render(const bool* partEnabled) const {
     }
     render(partEnabled, transforms, context, options);
     popScratchMemoryFunction(bytes, __FILE__, __LINE__);
-}
-
-CDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabled,
-                                           const SModelRenderOptions& options) const {
-    ProfileScope scope(tagAddToDisplayList1);
-    if (isAnimated()) {
-        return addToDisplayList(list, enabled, 0.0f, options);
-    }
-    return addToDisplayList(list, enabled, nullptr, boundingBox, options);
-}
-
-namespace {
-
-// The flags a model node is added with, or 0 when it is not added.
-int nodeFlags(const CDisplayList& list, const CModel& model, const CBoundingBox3D& box,
-              const SModelRenderOptions& options) {
-    int flags = CDisplayList::getFlagsForMaterials(model.materialCount, model.materialPal);
-    flags = list.checkBox(box, flags);
-    if (!(flags & 0x807)) {
-        return 0;
-    }
-    if (!options.renderOpaque) {
-        flags &= ~1;
-    }
-    if (!options.renderTransparent) {
-        flags &= ~2;
-    }
-    return flags;
-}
-
-// One model node over the box, with the user data `makeData` builds once the box is visible.
-template <typename MakeData>
-CDisplayListNode* addModelNode(CDisplayList& list, const CModel& model, const CBoundingBox3D& box,
-                               const SModelRenderOptions& options, MakeData makeData) {
-    const int flags = nodeFlags(list, model, box, options);
-    if (!flags) {
-        return nullptr;
-    }
-    SModelDisplayListData* data = makeData();
-    if (!data) {
-        return nullptr;
-    }
-    CDisplayListNode* node =
-        list.addNodeNoTrivialReject(box, SModelDisplayListData::displayListCallback, flags, 0, nullptr);
-    if (node) {
-        node->userData = data;
-    }
-    return node;
-}
-
-} // namespace
-
-CDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabled, float frame,
-                                           const SModelRenderOptions& options) const {
-    ProfileScope scope(tagAddToDisplayList2);
-    return addModelNode(list, *this, boundingBox, options,
-                        [&] { return setupDisplayListData(list, enabled, frame, options); });
-}
-
-CDisplayListNode* CModel::addToDisplayList(CDisplayList& list, const bool* enabled, const CXForm* nodeTransforms,
-                                           const CBoundingBox3D& box, const SModelRenderOptions& options) const {
-    ProfileScope scope(tagAddToDisplayList3);
-    return addModelNode(list, *this, box, options,
-                        [&] { return setupDisplayListData(list, enabled, nodeTransforms, options); });
-}
-
-SModelDisplayListData* CModel::setupDisplayListData(CDisplayList& list, const bool* enabled, float frame,
-                                                    const SModelRenderOptions& options) const {
-    ProfileScope scope(tagSetupDisplayListData2);
-    if (!isAnimated()) {
-        return nullptr;
-    }
-    SModelDisplayListData* data = setupDisplayListDataCommon(list, enabled, true, options);
-    if (!data) {
-        return nullptr;
-    }
-    CMaterial* const* palette = options.materialOverride ? options.materialOverride : materialPal;
-    int k = 0;
-    for (int p = 0; p < getPartCount(); ++p) {
-        if (partPasses(p, enabled, palette, true, options)) {
-            data->transforms[k++] = getPartToWorldMatrix(p, frame);
-        }
-    }
-    return data;
-}
-
-SModelDisplayListData* CModel::setupDisplayListData(CDisplayList& list, const bool* enabled,
-                                                    const CXForm* nodeTransforms,
-                                                    const SModelRenderOptions& options) const {
-    ProfileScope scope(tagSetupDisplayListData3);
-    SModelDisplayListData* data = setupDisplayListDataCommon(list, enabled, nodeTransforms != nullptr, options);
-    if (!data || !nodeTransforms) {
-        return data;
-    }
-    CMaterial* const* palette = options.materialOverride ? options.materialOverride : materialPal;
-    int k = 0;
-    for (int p = 0; p < getPartCount(); ++p) {
-        if (partPasses(p, enabled, palette, true, options)) {
-            data->transforms[k++] = nodeTransforms[p];
-        }
-    }
-    return data;
-}
-
-SModelDisplayListData* CModel::setupDisplayListDataCommon(CDisplayList& list, const bool* enabled, bool withTransforms,
-                                                          const SModelRenderOptions& options) const {
-    ProfileScope scope(tagSetupDisplayListDataCommon);
-    CMaterial* const* palette = options.materialOverride ? options.materialOverride : materialPal;
-    const int P = getPartCount();
-    int count = 0;
-    for (int p = 0; p < P; ++p) {
-        count += partPasses(p, enabled, palette, true, options) ? 1 : 0;
-    }
-    if (count < 1) {
-        return nullptr;
-    }
-    const int head = int(sizeof(SModelDisplayListData));
-    const int bytes =
-        head + count * int(sizeof(CMesh*) + sizeof(CMaterial*)) + (withTransforms ? count * int(sizeof(CXForm)) : 0);
-    uint8_t* block = static_cast<uint8_t*>(list.allocUserData(bytes));
-    if (!block) {
-        return nullptr;
-    }
-    SModelDisplayListData* data = reinterpret_cast<SModelDisplayListData*>(block);
-    data->count = count;
-    data->meshes = reinterpret_cast<CMesh**>(block + head);
-    data->materials = reinterpret_cast<CMaterial**>(data->meshes + count);
-    data->transforms = withTransforms ? reinterpret_cast<CXForm*>(data->materials + count) : nullptr;
-    data->reserved = 0;
-    int k = 0;
-    for (int p = 0; p < P; ++p) {
-        if (partPasses(p, enabled, palette, true, options)) {
-            const int index = parts[size_t(p)].materialIndex;
-            data->meshes[k] = parts[size_t(p)].mesh;
-            data->materials[k] = index >= 0 && palette ? palette[index] : nullptr;
-            ++k;
-        }
-    }
-    return data;
 }

@@ -11,20 +11,10 @@
 #include "engine/render/render_context.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/scene/display_list.h"
 
 #include <cstdio>
 #include <cstring>
-
-namespace {
-
-ProfileTag tagAddToDisplayList("CModelInstance_addToDisplayList");
-ProfileTag tagAddNoTrivialReject("CModelInstance_addToDisplayListNoTrivialReject");
-ProfileTag tagSetupDisplayListData("CModelInstance_setupDisplayListData");
-
-} // namespace
 
 CModelInstance::CModelInstance() : name() {}
 
@@ -217,36 +207,6 @@ void CModelInstance::render(const SRenderContext& context, const SModelRenderOpt
     const CModel& m = model();
     refreshTransforms();
     m.render(partStatus, transforms, context, options);
-}
-
-CDisplayListNode* CModelInstance::addToDisplayList(CDisplayList& list, const SModelRenderOptions& options) const {
-    ProfileScope scope(tagAddToDisplayList);
-    const CModel& m = model();
-    refreshTransforms();
-    refreshBox();
-    return m.addToDisplayList(list, partStatus, transforms, box, options);
-}
-
-CDisplayListNode* CModelInstance::addToDisplayListNoTrivialReject(CDisplayList& list, int flags,
-                                                                  const SModelRenderOptions& options) const {
-    ProfileScope scope(tagAddNoTrivialReject);
-    const CModel& m = model();
-    refreshTransforms();
-    SModelDisplayListData* data;
-    {
-        ProfileScope setup(tagSetupDisplayListData);
-        data = m.setupDisplayListData(list, partStatus, transforms, options);
-    }
-    if (!data) {
-        return nullptr;
-    }
-    refreshBox();
-    return list.addNodeNoTrivialReject(box, SModelDisplayListData::displayListCallback, flags, 0, data);
-}
-
-int CModelInstance::getDisplayListFlags() const {
-    const CModel& m = model();
-    return CDisplayList::getFlagsForMaterials(m.materialCount, m.materialPal);
 }
 
 bool CRWBase::readText_CModelInstance(CInStream& in, CModelInstance* out, String& err) {

@@ -1,18 +1,17 @@
 // Render packets, meshes and the static opaque mesh list (see render_packet.h).
 #include "engine/render/render_packet.h"
 
-#include "engine/anim/morph_target.h"
 #include "engine/files/stream/stream.h"
 #include "engine/math/byte_order.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_submit.h"
 #include "engine/render/gc_packet_header.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/morph_target.h"
 #include "engine/render/render_context.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/scene/display_list.h"
 #include "platform/gx/gx.h"
 #include "platform/os/os.h"
 
@@ -27,8 +26,6 @@ ProfileTag tagLoadStreaming("CRenderPacket_loadStreamingData");
 ProfileTag tagMeshAlloc("CMesh_allocMemory");
 
 CStaticOpaqueMeshList ourMeshList;
-// The batch's count word, padded so that the pointer lists after it stay aligned.
-constexpr int kUserDataHead = 16;
 
 // A record cut short is as corrupt as a wrong version: stop, naming the record.
 template <typename T> T readField(CInStream& stream, const char* record) {
@@ -263,43 +260,4 @@ void CStaticOpaqueMeshList::reset() {
     for (SEntry*& head : buckets) {
         head = nullptr;
     }
-}
-
-void CStaticOpaqueMeshList::addToDisplayList(CDisplayList& list) {
-    if (count == 0) {
-        return;
-    }
-    CMatrix identity;
-    identity.identity();
-    list.instance(CVector(0.0f, 0.0f, 0.0f), identity);
-    const CBoundingBox3D everywhere(CVector(-9999.9f, -9999.9f, -9999.9f), CVector(9999.9f, 9999.9f, 9999.9f));
-    CDisplayListNode* node = list.addNodeNoTrivialReject(everywhere, displayListCallback, 5, 0, nullptr);
-    if (node) {
-        const int bytes = kUserDataHead + count * int(sizeof(CMesh*) + sizeof(CMaterial*) + sizeof(CXForm));
-        uint8_t* block = static_cast<uint8_t*>(list.allocUserData(bytes));
-        std::memcpy(block, &count, 4);
-        CMesh** meshes = reinterpret_cast<CMesh**>(block + kUserDataHead);
-        CMaterial** materials = reinterpret_cast<CMaterial**>(meshes + count);
-        CXForm* transforms = reinterpret_cast<CXForm*>(materials + count);
-        int k = 0;
-        for (SEntry* head : buckets) {
-            for (SEntry* e = head; e; e = e->next, ++k) {
-                meshes[k] = e->mesh;
-                materials[k] = e->material;
-                std::memcpy(static_cast<void*>(&transforms[k]), &e->meshToWorld, sizeof(CXForm));
-            }
-        }
-        node->userData = block;
-    }
-    list.instanceRestore();
-}
-
-void CStaticOpaqueMeshList::displayListCallback(SDisplayListCallbackInfo* info) {
-    const uint8_t* block = static_cast<const uint8_t*>(info->node->userData);
-    int32_t n;
-    std::memcpy(&n, block, 4);
-    CMesh** meshes = reinterpret_cast<CMesh**>(const_cast<uint8_t*>(block) + kUserDataHead);
-    CMaterial** materials = reinterpret_cast<CMaterial**>(meshes + n);
-    const CXForm* transforms = reinterpret_cast<const CXForm*>(materials + n);
-    info->renderMesh(meshes, materials, n, transforms);
 }

@@ -1,13 +1,13 @@
 // The texture-cache slot table and the ".tex" loader (see texture.h).
 #include "engine/render/texture.h"
 
+#include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/archive/file_info.h"
 #include "engine/files/stream/stream.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/backend_targets.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/texture_cache.h"
-#include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

@@ -29,6 +29,18 @@ struct SD3DTLVertex {
     float u, v;
 };
 
+// Untransformed with a tangent basis (the basis descriptor's layout): position, normal, one
+// coordinate pair, the two basis vectors, a second coordinate pair and a colour packed A-R-G-B.
+struct SVertexBasis {
+    float x, y, z;
+    float nx, ny, nz;
+    float u, v;
+    float sx, sy, sz; // first basis vector
+    float tx, ty, tz; // second basis vector
+    float u2, v2;
+    uint32_t color;
+};
+
 // A point projected by rotatePoint: camera position, outcode and, when the code is 0, the
 // reciprocal depth and screen position.
 struct STVertex {
@@ -63,5 +75,6 @@ struct SBonePalette {
 static_assert(sizeof(SVertex) == 32, "vertex record size is shared with the back end");
 static_assert(sizeof(SD3DLVertex) == 32, "vertex record size is shared with the back end");
 static_assert(sizeof(SD3DTLVertex) == 32, "vertex record size is shared with the back end");
+static_assert(sizeof(SVertexBasis) == 68, "vertex record size is shared with the back end");
 static_assert(sizeof(STVertex) == 28, "projected vertex is seven words");
 static_assert(sizeof(STLVertex) == 64, "software vertex is sixteen words");

@@ -3,7 +3,7 @@
 
 #include "engine/math/xform.h"
 #include "engine/render/model.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

@@ -5,12 +5,10 @@
 // listener; the game object itself is the title's.
 #include "engine/runtime/game.h"
 
-#include "engine/ai/ai_classes.h"
 #include "engine/characters/streaming_cinemat.h"
 #include "engine/effects/flarion.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/entity/actor.h"
-#include "engine/entity/entity_classes.h"
 #include "engine/entity/network.h"
 #include "engine/files/archive/file_info.h"
 #include "engine/files/archive/package.h"
@@ -27,24 +25,23 @@
 #include "engine/render/hud_poly.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
-#include "engine/render/render_classes.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/class_registration.h"
+#include "engine/runtime/console/console_services.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/debris_chunks.h"
-#include "engine/runtime/dev_menu.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/diagnostics/revision.h"
-#include "engine/runtime/editor_tools.h"
 #include "engine/runtime/game_hooks.h"
 #include "engine/runtime/job_queue.h"
-#include "engine/runtime/logical_controls.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/memory_budget.h"
-#include "engine/runtime/runtime_classes.h"
 #include "engine/runtime/time_factors.h"
+#include "engine/runtime/tools/dev_menu.h"
+#include "engine/runtime/tools/editor_tools.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/dynamic_light.h"
 #include "engine/scene/game_view.h"
@@ -55,7 +52,6 @@
 #include "engine/scene/video.h"
 #include "engine/sound/sound_engine.h"
 #include "engine/world/portal_set.h"
-#include "engine/world/world_classes.h"
 #include "platform/settings/settings.h"
 
 #include <cmath>
@@ -162,19 +158,6 @@ void CGame::resetFrontEndState() {
 
 // ---- Start-up ----------------------------------------------------------------------------------------
 
-namespace {
-
-void registerRemainingScriptClasses() {
-    CGameView::initClass();
-    CMaterialSystem::initClass();
-    CNavMesh::initClass();
-    CPostProcessFx::initClass();
-    GameBaseGlobals::initClass();
-    PortalGlobals::initClass();
-}
-
-} // namespace
-
 bool CGame::init() {
     char revision[256];
     formatRevisionLine(revision, sizeof(revision));
@@ -213,8 +196,7 @@ bool CGame::init() {
     gFlarion->init();
     gNetwork->init();
 
-    gGameHooks->registerClasses();
-    registerRemainingScriptClasses();
+    registerStartUpClasses();
 
     gGVars->loadIni();
     createSpecialTextures();

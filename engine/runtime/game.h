@@ -3,11 +3,11 @@
 // derives from it; the one instance is reached through gGame.
 #pragma once
 
-#include "engine/files/text/tagged_text.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/logical_controls.h"
+#include "engine/scene/tagged_text.h"
 
 // The developer switches that stay in the shipped program; hold flags (7, 8, 9, 10, 12) fire
 // for one frame 4 s after they are switched. Scripts and menus pass any int, which the lookups

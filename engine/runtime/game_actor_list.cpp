@@ -5,10 +5,10 @@
 #include "engine/entity/entity_class_registry.h"
 #include "engine/files/strings/path_utils.h"
 #include "engine/files/strings/string_utils.h"
+#include "engine/render/frame_number.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/frame_number.h"
 #include "engine/runtime/game_base.h"
 
 #include <cstdio>

@@ -274,6 +274,7 @@ class CGameBase {
     int getDrawnActorCount() const { return mDrawnActorCount; }
     CActor* getDrawnActor(int i) const { return mDrawnActorList[i]; }
     int getCharacterCount() const { return mCharacterCount; }
+    CActor* getCharacter(int i) const { return mCharacterList[i]; }
     int getWaterActorCount() const { return mWaterActorCount; }
     int getWindActorCount() const { return mWindActorCount; }
     int getActorProcessCount() const { return mActorProcessCount; }

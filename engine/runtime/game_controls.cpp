@@ -1,8 +1,8 @@
 // The game object's players' controls: the logical-control table with its default mappings,
 // the per-player instances and the lookups by parser tag.
 #include "engine/files/strings/string_utils.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
-#include "engine/runtime/logical_controls.h"
 
 #include <cctype>
 #include <cstring>

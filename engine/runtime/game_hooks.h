@@ -15,9 +15,9 @@ class CGameHooks {
 
     // Start-up, after the engine overlay: the title's overlay.
     virtual void initOverlay() = 0;
-    // Start-up: the script groups and entity classes, the engine's and the title's interleaved
-    // in one fixed order (a base class always before the classes derived from it). Only the
-    // engine's remaining script classes follow, registered by the engine itself.
+    // Start-up: the title offers its script groups and entity classes (offerClass,
+    // engine/entity/script/class_offers.h); the engine registers them with its own in the one
+    // order start-up fixes (engine/runtime/class_registration.cpp).
     virtual void registerClasses() = 0;
     // The last step of start-up: the screens start and are asked for the first screen.
     virtual void initScreens() = 0;

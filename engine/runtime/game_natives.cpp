@@ -4,14 +4,14 @@
 #include "engine/entity/actor.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
-#include "engine/files/text/tagged_text.h"
 #include "engine/math/vector.h"
 #include "engine/physics/physics.h"
-#include "engine/runtime/controller_reading.h"
+#include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_hooks.h"
 #include "engine/runtime/runtime_classes.h"
+#include "engine/scene/tagged_text.h"
 
 #include <algorithm>
 

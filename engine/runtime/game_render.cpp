@@ -1,17 +1,18 @@
 // Frame drawing and the engine-wide screen overlays: brightness, the safe-area frame, the screen
 // fade, cinema bars, the letterbox and the six on-screen message slots.
-#include "engine/files/text/tagged_text.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/font.h"
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/render_context.h"
 #include "engine/render/vertex_types.h"
+#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_hooks.h"
 #include "engine/scene/overlay.h"
+#include "engine/scene/tagged_text.h"
 
 #include <algorithm>
 #include <climits>
@@ -327,4 +328,8 @@ void CGame::renderMessages() {
         parser.elements.freeMemory();
     }
     CMini3D::setARGB(savedColour);
+}
+
+void addPoolLights(char& slot) {
+    gGameHooks->setMini3DLightsFromPool(slot);
 }

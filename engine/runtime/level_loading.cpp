@@ -16,7 +16,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/files/text/message_table.h"
 #include "engine/files/text/reader.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game_base.h"

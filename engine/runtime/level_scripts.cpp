@@ -6,12 +6,12 @@
 #include "engine/entity/actor.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/strings/string_utils.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/editor_tools.h"
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/tools/editor_tools.h"
 #include "engine/world/portal_set.h"
 
 #include <cstdio>

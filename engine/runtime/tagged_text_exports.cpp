@@ -1,7 +1,7 @@
 // The tagged text's script enumerations. They are exported here, beside the script machine's
 // other users, because the file formats sit below the script layer.
 #include "engine/entity/script/kelvo.h"
-#include "engine/files/text/tagged_text_globals.h"
+#include "engine/scene/tagged_text_globals.h"
 
 void TaggedTextGlobals::initClass() {
     KelvoVirtualMachine::exportEnum("ETextAlignX");

@@ -10,7 +10,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game_base.h"

@@ -5,7 +5,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/render/backend/backend_targets.h"
 #include "engine/render/backend/wiirend.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"

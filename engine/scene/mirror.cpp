@@ -27,26 +27,21 @@ void mirrorCallback(SDisplayListCallbackInfo* info) {
 } // namespace
 
 int CMirror::fileVersion = 1;
-CEntityClassType CMirror::registryEntry("CMirror", &CMirror::CreateFunc, &CMirror::fileVersion, 1,
-                                        &CActor::registryEntry, int(sizeof(CMirror)));
+ENTITY_CLASS_RECORD(CMirror, CActor, &CMirror::CreateFunc, &CMirror::fileVersion, 1, int(sizeof(CMirror)));
 
 CEntity* CMirror::CreateFunc() {
     return new (std::nothrow) CMirror;
 }
 
-// Members are found by offset; the actor classes have no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CMirror::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     if (!registryEntry.findProperty("hMirrorGizmo")) {
         registryEntry.add(CEntityProperty::eDataModelInstance, "Model", "modelInstance",
-                          unsigned(offsetof(CMirror, modelInstance)), true, int(sizeof(CModelInstance)));
+                          ENTITY_MEMBER_OFFSET(CMirror, modelInstance), true, int(sizeof(CModelInstance)));
         registryEntry.add(CEntityProperty::eDataActorHandle, "Mirror Gizmo", "hMirrorGizmo",
-                          unsigned(offsetof(CMirror, hMirrorGizmo)), true, int(sizeof(CEntityHandle<CMirrorGizmo>)));
+                          ENTITY_MEMBER_OFFSET(CMirror, hMirrorGizmo), true, int(sizeof(CEntityHandle<CMirrorGizmo>)));
     }
 }
-#pragma GCC diagnostic pop
 
 CMirror::CMirror() {
     modelInstance.setModelName("nmmirrors.smf");

@@ -11,10 +11,9 @@ class CMirrorGizmo;
 
 class CMirror : public CActor {
   public:
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
 
     CMirror();
     ~CMirror() override;

@@ -23,28 +23,24 @@ CMirrorGizmoManager theMirrorGizmoManager;
 CMirrorGizmoManager* gMirrorGizmoManager = &theMirrorGizmoManager;
 
 int CMirrorGizmo::fileVersion = 1;
-CEntityClassType CMirrorGizmo::registryEntry("CMirrorGizmo", &CMirrorGizmo::CreateFunc, &CMirrorGizmo::fileVersion, 1,
-                                             &CActor::registryEntry, int(sizeof(CMirrorGizmo)));
+ENTITY_CLASS_RECORD(CMirrorGizmo, CActor, &CMirrorGizmo::CreateFunc, &CMirrorGizmo::fileVersion, 1,
+                    int(sizeof(CMirrorGizmo)));
 
 CEntity* CMirrorGizmo::CreateFunc() {
     return new (std::nothrow) CMirrorGizmo;
 }
 
-// Members are found by offset; the actor classes have no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CMirrorGizmo::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     if (!registryEntry.findProperty("farClip")) {
         registryEntry.add(CEntityProperty::eDataFloat, "Far clip plane", "farClip",
-                          unsigned(offsetof(CMirrorGizmo, farClip)), true, 4);
+                          ENTITY_MEMBER_OFFSET(CMirrorGizmo, farClip), true, 4);
         registryEntry.add(CEntityProperty::eDataFloat, "Fog start", "fogStart",
-                          unsigned(offsetof(CMirrorGizmo, fogStart)), true, 4);
+                          ENTITY_MEMBER_OFFSET(CMirrorGizmo, fogStart), true, 4);
         registryEntry.add(CEntityProperty::eDataBool, "Draw ambient only", "ambientOnly",
-                          unsigned(offsetof(CMirrorGizmo, ambientOnly)), true, 1);
+                          ENTITY_MEMBER_OFFSET(CMirrorGizmo, ambientOnly), true, 1);
     }
 }
-#pragma GCC diagnostic pop
 
 CMirrorGizmo::CMirrorGizmo() = default;
 

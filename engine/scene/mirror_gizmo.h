@@ -14,10 +14,9 @@ constexpr int kReflectionStage = 33;
 class CMirrorGizmo : public CActor {
   public:
     static constexpr int kMaxReferences = 256;
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
 
     CMirrorGizmo();
     ~CMirrorGizmo() override;

@@ -1,9 +1,6 @@
 // The rendering switches (see render_switches.h): everything is drawn until switched off.
 #include "engine/scene/render_switches.h"
 
-int gDiffuseMapFlag = 1;
-int gSpecMapFlag = 1;
-int gBumpMapFlag = 1;
 bool gRenderSet = true;
 bool gRenderActors = true;
 bool gRenderOpaqueSet = true;

@@ -1,10 +1,8 @@
 // The rendering switches the developer can flip as tweak variables ("Rendering" group): the
-// material maps and the parts of the scene that are drawn. The scene's drawing reads them.
+// parts of the scene that are drawn. The scene's drawing reads them. (The material maps'
+// switches are the materials': engine/render/material.h.)
 #pragma once
 
-extern int gDiffuseMapFlag; // 0 or 1
-extern int gSpecMapFlag;    // 0 or 1
-extern int gBumpMapFlag;    // 0 or 1
 extern bool gRenderSet;
 extern bool gRenderActors;
 extern bool gRenderOpaqueSet;

@@ -18,25 +18,20 @@ CRTTGizmoManager theRTTGizmoManager;
 CRTTGizmoManager* gRTTGizmoManager = &theRTTGizmoManager;
 
 int CRTTGizmo::fileVersion = 1;
-CEntityClassType CRTTGizmo::registryEntry("CRTTGizmo", &CRTTGizmo::CreateFunc, &CRTTGizmo::fileVersion, 1,
-                                          &CActor::registryEntry, int(sizeof(CRTTGizmo)));
+ENTITY_CLASS_RECORD(CRTTGizmo, CActor, &CRTTGizmo::CreateFunc, &CRTTGizmo::fileVersion, 1, int(sizeof(CRTTGizmo)));
 
 CEntity* CRTTGizmo::CreateFunc() {
     return new (std::nothrow) CRTTGizmo;
 }
 
-// Members are found by offset; the actor classes have no virtual bases.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Winvalid-offsetof"
 void CRTTGizmo::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     if (!registryEntry.findProperty("zoom")) {
-        registryEntry.add(CEntityProperty::eDataFloat, "Zoom", "zoom", unsigned(offsetof(CRTTGizmo, zoom)), true, 4);
+        registryEntry.add(CEntityProperty::eDataFloat, "Zoom", "zoom", ENTITY_MEMBER_OFFSET(CRTTGizmo, zoom), true, 4);
         registryEntry.add(CEntityProperty::eDataFloat, "Far clip plane", "farClip",
-                          unsigned(offsetof(CRTTGizmo, farClip)), true, 4);
+                          ENTITY_MEMBER_OFFSET(CRTTGizmo, farClip), true, 4);
     }
 }
-#pragma GCC diagnostic pop
 
 CRTTGizmo::CRTTGizmo() = default;
 

@@ -12,10 +12,9 @@ class CDisplayList;
 class CRTTGizmo : public CActor {
   public:
     static constexpr int kMaxReferences = 64;
-    static CEntityClassType registryEntry;
+    ENTITY_CLASS_MEMBERS();
     static int fileVersion;
     static CEntity* CreateFunc();
-    static void initClass(CEntityClassTypeRegistry* registry);
 
     CRTTGizmo();
     ~CRTTGizmo() override;

@@ -5,10 +5,6 @@
 #include "engine/collision/collide_main.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
-#include "engine/scene/mirror.h"
-#include "engine/scene/mirror_gizmo.h"
-#include "engine/scene/post_process_fx.h"
-#include "engine/scene/rtt_gizmo.h"
 
 class CActor;
 class CInStream;

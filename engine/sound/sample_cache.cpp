@@ -1,6 +1,7 @@
 // The sample cache and the sample file (see sample_cache.h).
 #include "engine/sound/sample_cache.h"
 
+#include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/archive/file_info.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
@@ -8,9 +9,8 @@
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/font.h"
-#include "engine/runtime/asset_dependency_list.h"
+#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/engine_fonts.h"
 #include "engine/runtime/game_base.h"
 #include "engine/sound/sample_stream.h"
 #include "engine/sound/sound_cache.h"

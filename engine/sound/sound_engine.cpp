@@ -1,6 +1,7 @@
 // The sound engine (see sound_engine.h).
 #include "engine/sound/sound_engine.h"
 
+#include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/stream/stream_memory.h"
@@ -8,13 +9,12 @@
 #include "engine/files/strings/string_utils.h"
 #include "engine/math/matrix.h"
 #include "engine/render/font.h"
-#include "engine/runtime/asset_dependency_list.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/engine_fonts.h"
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/os/os_services.h"
 #include "engine/scene/display_list.h"
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sound_cache.h"

@@ -1,22 +1,23 @@
 // Triangle trees: the record reader, the face filter and leaf triangle cache, the walks of the
-// collision query, the level-wide tree over rooms with its rigid-geom contacts, and the
-// mesh-tree-against-room-tree test. The query state is file-static: walks are not re-entrant.
+// collision query and the rigid-geom contacts against gathered leaves. The level-wide tree
+// (set_bvt.cpp), the geoms' leaf lists (geom_leaf_lists.cpp) and the mesh-tree test
+// (engine/ai/ai_tree_query.cpp) live apart. The query state is file-static: walks are not
+// re-entrant.
 #include "engine/world/bounding_volume.h"
 
 #include "engine/collision/collide_main.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/kstring.h"
-#include "engine/physics/geom.h"
-#include "engine/runtime/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "engine/world/set_reader.h"
+#include "engine/world/tree_walk_state.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -24,25 +25,15 @@ const int ignoreRoomPartFlagsForPurposeTable[16] = {0x5004,   0x1204, 0x5004, 0x
                                                     0x1804,   0x1000, 0x5004, 0x5004,    0x5004, 0x20005004,
                                                     0x401004, 0x5004, 0x1404, 0x401004};
 
-CBoundingVolumeNode* CBoundingVolumeNode::root = nullptr;
-int CBoundingVolumeNode::maxDepth = 0;
-int CBoundingVolumeNode::leafCount = 0;
-dxGeom* CBoundingVolumeNode::geom = nullptr;
-CVector CBoundingVolumeNode::meshWPos(0.0f, 0.0f, 0.0f);
-float CBoundingVolumeNode::meshDirMat[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-float CBoundingVolumeNode::meshAbsDirMat[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-int CBoundingVolumeNode::testedObbObbCount = 0;
-int* CBoundingVolumeNode::boxIndexList = nullptr;
-int CBoundingVolumeNode::boxIndexListSize = 0;
-int CBoundingVolumeNode::boxIndexCount = 0;
+CRoom* bvt_walk::testRoom = nullptr;
+bool bvt_walk::intersectEvent = false;
+using namespace bvt_walk;
 
 namespace {
 
 // ---- Query state shared by the walks ----------------------------------------------------------
 
 int roomPartFlagsToIgnore = 0;
-CRoom* testRoom = nullptr;
-bool intersectEvent = false;
 int collisionCacheMagicNumber = 0;
 
 constexpr int kCacheEntries = 16;
@@ -87,7 +78,6 @@ ProfileTag ourLeafRaytraceTag("CBoundingVolumeLeaf_raytrace");
 ProfileTag ourLeafTriListTag("CBoundingVolumeLeaf_intersectTriList");
 ProfileTag ourLeafTriListODETag("CBoundingVolumeLeaf_intersectTriListODE");
 ProfileTag ourLeafGatherTag("CBoundingVolumeLeaf_intersectTriList_gather");
-ProfileTag ourAIBVTTag("CBoundingVolumeNode_intersectAIBVT");
 
 const CCollisionPart* partOf(uint32_t face) {
     int part = facePart(face);
@@ -97,8 +87,9 @@ const CCollisionPart* partOf(uint32_t face) {
     return &testRoom->mCollisionParts[part];
 }
 
-// The face filter; rigid geoms also collide with breaker parts unless the mask excludes them.
-bool acceptFace(uint32_t face, const CCollisionInfo* info, bool rigid) {
+} // namespace
+
+bool bvt_walk::acceptFace(uint32_t face, const CCollisionInfo* info, bool rigid) {
     if (!testRoom) {
         return true;
     }
@@ -111,6 +102,8 @@ bool acceptFace(uint32_t face, const CCollisionInfo* info, bool rigid) {
     }
     return (part->mFlags & roomPartFlagsToIgnore) == 0;
 }
+
+namespace {
 
 STriList gatherTriList(const CBoundingVolumeLeaf* leaf, const CCollisionInfo* info, bool rigid) {
     // The breaker step of the filter depends on the query, so it is part of the key.
@@ -844,300 +837,7 @@ void CBoundingVolumeTree::getMemoryUsageRecursive(const CBoundingVolumeNode* nod
     getMemoryUsageRecursive(node->second(), bytes);
 }
 
-// ---- The level-wide tree -----------------------------------------------------------------------
-
-namespace {
-
-CBoundingVolumeNode** leafList = nullptr;
-CBoundingVolumeNode** leafListMax = nullptr;
-bool leafListOverflowed = false;
-unsigned lastOverflowWarning = 0;
-bool overflowWarned = false;
-
-void freeSetNode(CBoundingVolumeNode* node) {
-    if (!node || !node->mSetNode) {
-        return;
-    }
-    freeSetNode(node->mFirstChild);
-    freeSetNode(node->second());
-    delete node;
-}
-
-void setNodeRoom(CBoundingVolumeNode* node, CRoom* room) {
-    if (!node) {
-        return;
-    }
-    node->mRoom = room;
-    if (!node->isLeafNode()) {
-        setNodeRoom(node->mFirstChild, room);
-        setNodeRoom(node->second(), room);
-    }
-}
-
-CBoundingVolumeNode* newSetNode(CBoundingVolumeNode* parent) {
-    auto* n = new CBoundingVolumeNode;
-    if (!n) {
-        GTFO("CBoundingVolumeTree::buildFromRoomListRecursive - Out of memory");
-    }
-    n->clear();
-    n->mSetNode = true;
-    n->mParent = parent;
-    return n;
-}
-
-CVector roomCentre(int room) {
-    return gPortalSet->mRooms[room]->mBoundingBox.center();
-}
-
-// The dormant per-geom leaf cache: engaged only while CBoundingVolumeNode::geom names a geom.
-SGeomCache geomCache;
-
-// Pruned-node gaps of a caching gathering: the smallest distance, beyond the gathering box, to a
-// node left out on each side of each axis (low side [0], high side [1]).
-bool recordGaps = false;
-float pruneGap[2][3];
-
-void recordPrunedNode(const CBoundingBox3D& node, const CBoundingBox3D& box) {
-    for (int a = 0; a < 3; ++a) {
-        float low = (&box.min.x)[a] - (&node.max.x)[a];
-        float high = (&node.min.x)[a] - (&box.max.x)[a];
-        if (low > 0.0f && low < pruneGap[0][a]) {
-            pruneGap[0][a] = low;
-        }
-        if (high > 0.0f && high < pruneGap[1][a]) {
-            pruneGap[1][a] = high;
-        }
-    }
-}
-
-bool boxInside(const CBoundingBox3D& inner, const CBoundingBox3D& outer) {
-    return inner.min.x >= outer.min.x && inner.min.y >= outer.min.y && inner.min.z >= outer.min.z &&
-           inner.max.x <= outer.max.x && inner.max.y <= outer.max.y && inner.max.z <= outer.max.z;
-}
-
-void warnIfGatheringOverflowed() {
-    if (!leafListOverflowed) {
-        return;
-    }
-    unsigned now = getTime();
-    if (!overflowWarned || now - lastOverflowWarning >= 0x120000u) {
-        overflowWarned = true;
-        lastOverflowWarning = now;
-        debugPrintf("WARNING: level leaf gathering is limited to %d leaves; the rest are left out\n",
-                    CBoundingVolumeNode::kMaxGatheredLeaves);
-    }
-}
-
-// Pulls every side of a cached box in, far enough that rounding cannot leave it touching a node
-// the caching walk left out: 1e-5, or a millionth of the coordinate where that is more.
-void insetCachedBox(CBoundingBox3D& box) {
-    for (int a = 0; a < 3; ++a) {
-        float& lo = (&box.min.x)[a];
-        float& hi = (&box.max.x)[a];
-        lo += std::fmax(1e-5f, std::fabs(lo) * 1e-6f);
-        hi -= std::fmax(1e-5f, std::fabs(hi) * 1e-6f);
-    }
-}
-
-void addCachedLeaf(SLeafCache& entry, CBoundingVolumeNode* leaf) {
-    if (entry.mNumLeaves >= SLeafCache::kMaxLeaves) {
-        GTFO("Leaf cache overflow");
-    }
-    entry.mLeaves[entry.mNumLeaves++] = leaf;
-}
-
-// The entry the geom still owns, or null (its slot may have gone to another geom since).
-SLeafCache* ownedEntry(const dxGeom* geom) {
-    const int slot = geom->mCacheSlot;
-    if (slot >= 0 && slot < SGeomCache::kEntries && geomCache.mEntries[slot].mGeom == geom) {
-        return &geomCache.mEntries[slot];
-    }
-    return nullptr;
-}
-
-void releaseEntry(dxGeom* geom) {
-    if (SLeafCache* entry = ownedEntry(geom)) {
-        entry->mGeom = nullptr;
-    }
-    geom->mCacheSlot = -1;
-}
-
-// The geom's entry, taken from the ring when it owns none; the entry's previous owner loses it.
-SLeafCache& entryFor(dxGeom* geom) {
-    if (SLeafCache* owned = ownedEntry(geom)) {
-        return *owned;
-    }
-    const int slot = geomCache.mNext;
-    geomCache.mNext = (geomCache.mNext + 1) % SGeomCache::kEntries;
-    SLeafCache& entry = geomCache.mEntries[slot];
-    if (entry.mGeom) {
-        entry.mGeom->mCacheSlot = -1;
-    }
-    entry.mGeom = geom;
-    geom->mCacheSlot = slot;
-    return entry;
-}
-
-} // namespace
-
-void CBoundingVolumeNode::freeSetBVT() {
-    freeSetNode(root);
-    root = nullptr;
-    // Cached leaves point into the trees the level-wide tree joined.
-    resetGeomCache();
-}
-
-void CBoundingVolumeNode::buildSetBVT() {
-    freeSetBVT();
-    root = newSetNode(nullptr);
-    std::vector<int> rooms;
-    for (int i = 0; i < gPortalSet->mNumRooms; ++i) {
-        CRoom* r = gPortalSet->mRooms[i];
-        if (r && r->mTriangleTree && !r->mTriangleTree->isEmpty()) {
-            rooms.push_back(i);
-        }
-    }
-    maxDepth = 0;
-    leafCount = 0;
-    root->buildFromRoomListRecursive(rooms.data(), int(rooms.size()), 0);
-    if (leafCount != int(rooms.size())) {
-        GTFO("CBoundingVolumeTree::buildSetBVT - Bad room count");
-    }
-}
-
-void CBoundingVolumeNode::buildFromRoomListRecursive(int* rooms, int count, int depth) {
-    if (count < 1) {
-        return;
-    }
-    if (depth > maxDepth) {
-        maxDepth = depth;
-    }
-    mBox.empty();
-    CVector sum(0.0f, 0.0f, 0.0f);
-    for (int i = 0; i < count; ++i) {
-        mBox.add(gPortalSet->mRooms[rooms[i]]->mBoundingBox);
-        sum += roomCentre(rooms[i]);
-    }
-    CVector mean = sum * (1.0f / float(count));
-    CVector ext = mBox.size();
-    int axis = (ext.x > ext.y && ext.x > ext.z) ? 0 : (ext.y > ext.z ? 1 : 2);
-    std::vector<int> left;
-    std::vector<int> right;
-    bool split = false;
-    for (int tries = 0; tries < 3 && !split; ++tries, axis = (axis + 1) % 3) {
-        left.clear();
-        right.clear();
-        for (int i = 0; i < count; ++i) {
-            CVector c = roomCentre(rooms[i]);
-            ((&c.x)[axis] < (&mean.x)[axis] ? left : right).push_back(rooms[i]);
-        }
-        split = (!left.empty() && !right.empty()) || count == 1;
-    }
-    if (!split) {
-        // Rooms whose centres coincide cannot be told apart by position: halve the list.
-        left.assign(rooms, rooms + count / 2);
-        right.assign(rooms + count / 2, rooms + count);
-    }
-    auto side = [&](std::vector<int>& list, CBoundingVolumeNode*& child) {
-        if (list.size() >= 2) {
-            CBoundingVolumeNode* n = newSetNode(this);
-            child = n;
-            n->buildFromRoomListRecursive(list.data(), int(list.size()), depth + 1);
-        } else if (list.size() == 1) {
-            CRoom* room = gPortalSet->mRooms[list[0]];
-            CBoundingVolumeNode* treeRoot = room->mTriangleTree->getTree();
-            treeRoot->mParent = this;
-            setNodeRoom(treeRoot, room);
-            child = treeRoot;
-            ++leafCount;
-        }
-    };
-    CBoundingVolumeNode* first = nullptr;
-    CBoundingVolumeNode* second = nullptr;
-    side(left, first);
-    side(right, second);
-    mFirstChild = first;
-    mSecondChild = second;
-}
-
-CBoundingVolumeNode** CBoundingVolumeNode::intersectAABBCreateTriListList(const CBoundingBox3D& box,
-                                                                          CBoundingVolumeNode** out) {
-    leafList = out;
-    leafListMax = out + kMaxGatheredLeaves;
-    leafListOverflowed = false;
-    if (!geom) {
-        intersectAABBRecursiveCreateTriListList(box);
-        warnIfGatheringOverflowed();
-        return leafList;
-    }
-    // A box inside the geom's cached box reaches no leaf beyond the cached ones.
-    const SLeafCache* cached = ownedEntry(geom);
-    if (cached && boxInside(box, cached->mBox)) {
-        for (int i = 0; i < cached->mNumLeaves; ++i) {
-            if (boxesIntersect(cached->mLeaves[i]->mBox, box)) {
-                *leafList++ = cached->mLeaves[i];
-            }
-        }
-        return leafList;
-    }
-    // Gather for a grown box and note how far the box could still grow before reaching a node
-    // that was left out: that region becomes the entry's box.
-    constexpr float kGrow = 1.0f;
-    CBoundingBox3D grown(box.min - CVector(kGrow, kGrow, kGrow), box.max + CVector(kGrow, kGrow, kGrow));
-    for (int a = 0; a < 3; ++a) {
-        pruneGap[0][a] = 1e30f;
-        pruneGap[1][a] = 1e30f;
-    }
-    recordGaps = true;
-    intersectAABBRecursiveCreateTriListList(grown);
-    recordGaps = false;
-    warnIfGatheringOverflowed();
-    CBoundingVolumeNode** gathered = out;
-    CBoundingVolumeNode** end = leafList;
-    if (leafListOverflowed || end - gathered > SLeafCache::kMaxLeaves) {
-        releaseEntry(geom);
-    } else {
-        SLeafCache& entry = entryFor(geom);
-        entry.mBox = CBoundingBox3D(grown.min - CVector(pruneGap[0][0], pruneGap[0][1], pruneGap[0][2]),
-                                    grown.max + CVector(pruneGap[1][0], pruneGap[1][1], pruneGap[1][2]));
-        insetCachedBox(entry.mBox);
-        entry.mNumLeaves = 0;
-        for (CBoundingVolumeNode** it = gathered; it < end; ++it) {
-            addCachedLeaf(entry, *it);
-        }
-    }
-    // The answer is the leaves that reach the asked box, as a walk of that box gives.
-    leafList = out;
-    for (CBoundingVolumeNode** it = gathered; it < end; ++it) {
-        if (boxesIntersect((*it)->mBox, box)) {
-            *leafList++ = *it;
-        }
-    }
-    return leafList;
-}
-
-void CBoundingVolumeNode::intersectAABBRecursiveCreateTriListList(const CBoundingBox3D& box) {
-    if (!boxesIntersect(mBox, box)) {
-        if (recordGaps) {
-            recordPrunedNode(mBox, box);
-        }
-        return;
-    }
-    if (isLeafNode()) {
-        if (leafList < leafListMax) {
-            *leafList++ = this;
-        } else {
-            leafListOverflowed = true;
-        }
-        return;
-    }
-    if (mFirstChild) {
-        mFirstChild->intersectAABBRecursiveCreateTriListList(box);
-    }
-    if (CBoundingVolumeNode* next = second()) {
-        next->intersectAABBRecursiveCreateTriListList(box);
-    }
-}
+// ---- Rigid-geom contacts against gathered leaves ----------------------------------------------
 
 void CBoundingVolumeNode::intersectTriListODE(SCollisionInfoODE* info, CBoundingVolumeNode** first,
                                               CBoundingVolumeNode** last) {
@@ -1158,86 +858,7 @@ void CBoundingVolumeNode::intersectTriListODE(SCollisionInfoODE* info, CBounding
     }
 }
 
-void CBoundingVolumeNode::resetGeomCache() {
-    for (SLeafCache& entry : geomCache.mEntries) {
-        entry.mGeom = nullptr;
-    }
-    geomCache.mNext = 0;
-}
-
-void CBoundingVolumeNode::releaseGeom(dxGeom* geom) {
-    releaseEntry(geom);
-}
-
-// ---- Mesh tree against room tree ---------------------------------------------------------------
-
 namespace {
-
-constexpr int kMaxMeshParts = 2048;
-unsigned char aiBVTLeafList[kMaxMeshParts];
-CVector cB(0.0f, 0.0f, 0.0f);
-CVector eB(0.0f, 0.0f, 0.0f);
-
-float diagonalSq(const CBoundingBox3D& b) {
-    return (b.max - b.min).lengthSq();
-}
-
-CVector toMesh(const CVector& p) {
-    CVector d = p - CBoundingVolumeNode::meshWPos;
-    const float(*M)[3] = CBoundingVolumeNode::meshDirMat;
-    return CVector(M[0][0] * d.x + M[1][0] * d.y + M[2][0] * d.z, M[0][1] * d.x + M[1][1] * d.y + M[2][1] * d.z,
-                   M[0][2] * d.x + M[1][2] * d.y + M[2][2] * d.z);
-}
-
-void intersectAIBVTRecursive(CBoundingVolumeNode* self, CCollisionInfo* info, CBoundingVolumeNode* a,
-                             CBoundingVolumeNode* b) {
-    if (!a || !b || !self->obbObbIntersect(a->mBox, b->mBox)) {
-        return;
-    }
-    if (a->isLeafNode() && b->isLeafNode()) {
-        const CBoundingVolumeLeaf* mesh = b->leaf();
-        const CBoundingVolumeLeaf* room = a->leaf();
-        if (!mesh || mesh->mNumFaces < 1 || !room) {
-            return;
-        }
-        int part = facePart(mesh->mFaces[0]);
-        if (aiBVTLeafList[part]) {
-            return;
-        }
-        for (int f = 0; f < room->mNumFaces; ++f) {
-            uint32_t w = room->mFaces[f];
-            if (!acceptFace(w, info, false)) {
-                continue;
-            }
-            CVector corners[3];
-            for (int k = 0; k < 3; ++k) {
-                corners[k] = toMesh(room->mVerts[faceCorner(w, k)]);
-            }
-            if (triBoxOverlap(cB, eB, corners)) {
-                intersectEvent = true;
-                if (CBoundingVolumeNode::boxIndexCount >= CBoundingVolumeNode::boxIndexListSize) {
-                    GTFO("Too many boxes");
-                }
-                CBoundingVolumeNode::boxIndexList[CBoundingVolumeNode::boxIndexCount++] = part;
-                aiBVTLeafList[part] = 1;
-                return;
-            }
-        }
-        return;
-    }
-    bool descendB = a->isLeafNode() || (!b->isLeafNode() && diagonalSq(b->mBox) >= diagonalSq(a->mBox));
-    if (descendB) {
-        intersectAIBVTRecursive(self, info, a, b->mFirstChild);
-        if (!(info->stopAtFirstHit && intersectEvent)) {
-            intersectAIBVTRecursive(self, info, a, b->second());
-        }
-    } else {
-        intersectAIBVTRecursive(self, info, a->mFirstChild, b);
-        if (!(info->stopAtFirstHit && intersectEvent)) {
-            intersectAIBVTRecursive(self, info, a->second(), b);
-        }
-    }
-}
 
 void findMinMax(float a, float b, float c, float& mn, float& mx) {
     mn = std::fmin(a, std::fmin(b, c));
@@ -1245,65 +866,6 @@ void findMinMax(float a, float b, float c, float& mn, float& mx) {
 }
 
 } // namespace
-
-void CBoundingVolumeNode::resetAIBVTAnswer() {
-    std::memset(aiBVTLeafList, 0, sizeof(aiBVTLeafList));
-    boxIndexCount = 0;
-}
-
-bool CBoundingVolumeNode::intersectAIBVT(CCollisionInfo* info, const CBoundingVolumeTree* mesh) {
-    ProfileScope scope(ourAIBVTTag);
-    testRoom = mRoom;
-    intersectEvent = false;
-    testedObbObbCount = 0;
-    intersectAIBVTRecursive(this, info, this, mesh->getTree());
-    return intersectEvent;
-}
-
-bool CBoundingVolumeNode::obbObbIntersect(const CBoundingBox3D& a, const CBoundingBox3D& b) {
-    ++testedObbObbCount;
-    CVector cA = a.center();
-    CVector eA = (a.max - a.min) * 0.5f;
-    cB = b.center();
-    eB = (b.max - b.min) * 0.5f;
-    const float(*R)[3] = meshDirMat;
-    const float(*AR)[3] = meshAbsDirMat;
-    CVector w(R[0][0] * cB.x + R[0][1] * cB.y + R[0][2] * cB.z, R[1][0] * cB.x + R[1][1] * cB.y + R[1][2] * cB.z,
-              R[2][0] * cB.x + R[2][1] * cB.y + R[2][2] * cB.z);
-    CVector T = w + meshWPos - cA;
-    const float t[3] = {T.x, T.y, T.z};
-    const float ea[3] = {eA.x, eA.y, eA.z};
-    const float eb[3] = {eB.x, eB.y, eB.z};
-    for (int i = 0; i < 3; ++i) {
-        float rb = eb[0] * AR[i][0] + eb[1] * AR[i][1] + eb[2] * AR[i][2];
-        if (std::fabs(t[i]) > ea[i] + rb) {
-            return false;
-        }
-    }
-    for (int j = 0; j < 3; ++j) {
-        float ra = ea[0] * AR[0][j] + ea[1] * AR[1][j] + ea[2] * AR[2][j];
-        float tj = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
-        if (std::fabs(tj) > ra + eb[j]) {
-            return false;
-        }
-    }
-    if (testedObbObbCount != 1) {
-        return true;
-    }
-    for (int i = 0; i < 3; ++i) {
-        int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
-        for (int j = 0; j < 3; ++j) {
-            int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
-            float ra = ea[i1] * AR[i2][j] + ea[i2] * AR[i1][j];
-            float rb = eb[j1] * AR[i][j2] + eb[j2] * AR[i][j1];
-            float d = t[i2] * R[i1][j] - t[i1] * R[i2][j];
-            if (std::fabs(d) > ra + rb) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
 
 bool planeBoxOverlap(const CVector& normal, const CVector& vert, const CVector& maxBox) {
     CVector vmin, vmax;

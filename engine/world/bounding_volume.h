@@ -1,7 +1,9 @@
 // Triangle trees: the bounding-volume tree of a room's collision triangles (also the collision
 // meshes of models), the file record it is read from, the face filter and leaf triangle cache
-// the queries share, the tree walks of every query primitive, and the level-wide tree over the
-// rooms through which rigid geoms reach the level's triangles.
+// the queries share, and the tree walks of every query primitive. The node also names the entry
+// points of three users of the tree, each defined in a file of its own: the level-wide tree over
+// the rooms (set_bvt.cpp), the rigid geoms' leaf lists and their cache (geom_leaf_lists.cpp) and
+// the mesh-tree test (engine/ai/ai_tree_query.cpp).
 //
 // The whole tree lives in one block: nodes and leaves are placed in it in the record's order.
 // The file's size word counts the console's 32-bit records; the host block is sized from the
@@ -46,22 +48,6 @@ inline int facePart(uint32_t face) {
 
 class CBoundingVolumeNode;
 
-// One geom's gathered leaves and the box they answer for.
-struct SLeafCache {
-    static constexpr int kMaxLeaves = 8;
-    dxGeom* mGeom; // the owner; null when free
-    CBoundingBox3D mBox;
-    int mNumLeaves;
-    CBoundingVolumeNode* mLeaves[kMaxLeaves];
-};
-
-// The ring of per-geom entries; mNext is the entry the next new owner takes.
-struct SGeomCache {
-    static constexpr int kEntries = 1024;
-    int mNext;
-    SLeafCache mEntries[kEntries];
-};
-
 class CBoundingVolumeTree;
 class CDisplayList;
 struct SDisplayListCallbackInfo;
@@ -91,7 +77,7 @@ class CBoundingVolumeNode {
     // The mesh-tree query: which mesh parts' leaf boxes touch this tree's triangles.
     bool intersectAIBVT(CCollisionInfo* info, const CBoundingVolumeTree* mesh);
 
-    // ---- The level-wide tree -------------------------------------------------------------
+    // ---- The level-wide tree (set_bvt.cpp, gathering in geom_leaf_lists.cpp) --------------
     static CBoundingVolumeNode* root; // null while no level-wide tree exists
     static int maxDepth;              // of the last build
     static int leafCount;             // room trees linked by the last build
@@ -119,7 +105,8 @@ class CBoundingVolumeNode {
     // The geom's entry loses its owner (the geom is going).
     static void releaseGeom(dxGeom* geom);
 
-    // ---- Mesh tree against room tree: the pose and answer list the caller installs -----------
+    // ---- Mesh tree against room tree (engine/ai/ai_tree_query.cpp): the pose and answer list the
+    // caller installs.
     static CVector meshWPos;
     static float meshDirMat[3][3]; // row-major; columns are the mesh axes in the world
     static float meshAbsDirMat[3][3];

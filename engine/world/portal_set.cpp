@@ -5,6 +5,7 @@
 
 #include "engine/ai/ai_classes.h"
 #include "engine/envactors/water.h"
+#include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
@@ -15,7 +16,6 @@
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_packet.h"
-#include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game_base.h"

@@ -3,6 +3,7 @@
 #include "engine/world/room_stream.h"
 
 #include "engine/files/archive/file_info.h"
+#include "engine/files/stream/async_disc.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
@@ -10,8 +11,7 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
 #include "engine/render/texture_format.h"
-#include "engine/runtime/async_disc.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

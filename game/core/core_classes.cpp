@@ -7,14 +7,6 @@ void VelbinInputGlobals::initClass() {}
 
 void VelbinStatGlobals::initClass() {}
 
-CEntityClassType VelbinActor::registryEntry("VelbinActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinActor, CActor);
 
-void VelbinActor::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinGameType::registryEntry("VelbinGameType", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
-
-void VelbinGameType::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinGameType, VelbinActor);

@@ -28,8 +28,7 @@ class VelbinActor : public CActor {
   public:
     CEntityClassType* getClassType() const override { return &registryEntry; }
 
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 // A level's game type: the actor that holds the rules of play and the local player's controller.
@@ -45,6 +44,5 @@ class VelbinGameType : public VelbinActor {
 
     int mLocalPlayerIndex = -1; // controller port of the local player, -1 for none
     CGameView* mView = nullptr; // the game view that follows this game type
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };

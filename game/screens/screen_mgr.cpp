@@ -1,7 +1,7 @@
 // Screen manager entry points (see screen_mgr.h).
 #include "game/screens/screen_mgr.h"
 
-#include "engine/runtime/home_button.h"
+#include "engine/runtime/console/home_button.h"
 
 namespace {
 VelbinScreenMgr ourScreenMgr;

@@ -4,56 +4,10 @@
 #include "engine/entity/actor.h"
 #include "game/core/core_classes.h"
 
-CEntityClassType VelbinSkydivingGameType::registryEntry("VelbinSkydivingGameType", nullptr, nullptr, 1,
-                                                        &VelbinGameType::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinSkydivingGameType, VelbinGameType);
 
-void VelbinSkydivingGameType::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinSkyFlyingEnemy, VelbinActor);
 
-CEntityClassType VelbinSkyFlyingEnemy::registryEntry("VelbinSkyFlyingEnemy", nullptr, nullptr, 1,
-                                                     &VelbinActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinSkyRing, VelbinActor);
 
-void VelbinSkyFlyingEnemy::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinSkyRing::registryEntry("VelbinSkyRing", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
-
-void VelbinSkyRing::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinSpline::registryEntry("VelbinSpline", nullptr, nullptr, 1, &CActor::registryEntry, 0);
-
-void VelbinSpline::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinSkyBossBase::registryEntry("VelbinSkyBossBase", nullptr, nullptr, 1, &VelbinActor::registryEntry,
-                                                  0);
-
-void VelbinSkyBossBase::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinSkyBossZeppelin::registryEntry("VelbinSkyBossZeppelin", nullptr, nullptr, 1,
-                                                      &VelbinSkyBossBase::registryEntry, 0);
-
-void VelbinSkyBossZeppelin::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinSkyBossAirplane::registryEntry("VelbinSkyBossAirplane", nullptr, nullptr, 1,
-                                                      &VelbinSkyBossBase::registryEntry, 0);
-
-void VelbinSkyBossAirplane::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinSkyBossPrince::registryEntry("VelbinSkyBossPrince", nullptr, nullptr, 1,
-                                                    &VelbinSkyBossBase::registryEntry, 0);
-
-void VelbinSkyBossPrince::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinSpline, CActor);

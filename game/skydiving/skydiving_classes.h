@@ -7,48 +7,20 @@
 
 class VelbinSkydivingGameType {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class VelbinSkyFlyingEnemy {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class VelbinSkyRing {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class VelbinSpline {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class VelbinSkyBossBase {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class VelbinSkyBossZeppelin {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class VelbinSkyBossAirplane {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
-};
-
-class VelbinSkyBossPrince {
-  public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };

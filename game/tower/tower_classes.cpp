@@ -5,67 +5,22 @@
 #include "engine/physobj/physics_object.h"
 #include "game/core/core_classes.h"
 
-CEntityClassType VelbinTower::registryEntry("VelbinTower", nullptr, nullptr, 1, &VelbinGameType::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinTower, VelbinGameType);
 
-void VelbinTower::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinPlatform, VelbinActor);
 
-CEntityClassType VelbinPlatform::registryEntry("VelbinPlatform", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinInputModels, CActor);
 
-void VelbinPlatform::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinShape, VelbinActor);
 
-CEntityClassType VelbinInputModels::registryEntry("VelbinInputModels", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinBlockingVolumeShooter, VelbinActor);
 
-void VelbinInputModels::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinPibbetSpawn, VelbinActor);
 
-CEntityClassType VelbinShape::registryEntry("VelbinShape", nullptr, nullptr, 1, &VelbinActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinHammerBlocker, VelbinActor);
 
-void VelbinShape::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinPhysicsModel, CPhysicsObject);
 
-CEntityClassType VelbinBlockingVolumeShooter::registryEntry("VelbinBlockingVolumeShooter", nullptr, nullptr, 1,
-                                                            &VelbinActor::registryEntry, 0);
+ENTITY_STAND_IN_CLASS(VelbinShapePhys, CPhysicsObject);
 
-void VelbinBlockingVolumeShooter::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinPibbetSpawn::registryEntry("VelbinPibbetSpawn", nullptr, nullptr, 1, &VelbinActor::registryEntry,
-                                                  0);
-
-void VelbinPibbetSpawn::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinHammerBlocker::registryEntry("VelbinHammerBlocker", nullptr, nullptr, 1,
-                                                    &VelbinActor::registryEntry, 0);
-
-void VelbinHammerBlocker::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinPhysicsModel::registryEntry("VelbinPhysicsModel", nullptr, nullptr, 1,
-                                                   &CPhysicsObject::registryEntry, 0);
-
-void VelbinPhysicsModel::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinShapePhys::registryEntry("VelbinShapePhys", nullptr, nullptr, 1, &CPhysicsObject::registryEntry,
-                                                0);
-
-void VelbinShapePhys::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
-
-CEntityClassType VelbinPibbet::registryEntry("VelbinPibbet", nullptr, nullptr, 1, &CPhysicsObject::registryEntry, 0);
-
-void VelbinPibbet::initClass(CEntityClassTypeRegistry* registry) {
-    registerDerivedEntityClass(registry, &registryEntry);
-}
+ENTITY_STAND_IN_CLASS(VelbinPibbet, CPhysicsObject);

@@ -7,60 +7,50 @@
 
 class VelbinTower {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class VelbinPlatform {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class VelbinInputModels {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class VelbinShape {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class VelbinBlockingVolumeShooter {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class VelbinPibbetSpawn {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class VelbinHammerBlocker {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class VelbinPhysicsModel {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class VelbinShapePhys {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };
 
 class VelbinPibbet {
   public:
-    static CEntityClassType registryEntry;
-    static void initClass(CEntityClassTypeRegistry* registry);
+    ENTITY_CLASS_MEMBERS();
 };

@@ -1,9 +1,9 @@
 // Controls on the virtual clock (see controls_fixture.h).
 #include "tests/support/controls_fixture.h"
 
-#include "engine/runtime/controller_reading.h"
+#include "engine/runtime/console/controller_reading.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/logical_controls.h"
 #include "platform/os/os.h"
 #include "platform/pad/input.h"
 #include "platform/pad/kpad.h"

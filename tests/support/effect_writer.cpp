@@ -2,6 +2,7 @@
 #include "tests/support/effect_writer.h"
 
 #include "tests/support/asset_dependency_writer.h"
+#include "tests/support/package_writer.h"
 
 #include <cstring>
 
@@ -266,4 +267,85 @@ void writeModuleBase(std::string& out, const SModuleBaseDesc& m) {
 void writeShapeModuleBody(std::string& out, const SModuleBaseDesc& module, const SShapeDesc& volume) {
     writeModuleBase(out, module);
     writeShapeBody(out, volume);
+}
+
+void writeParticleSystemBody(std::string& out, const SModuleBaseDesc& module, const SParticleSystemDesc& system) {
+    writeModuleBase(out, module);
+    appendEffectInt(out, system.particleSize);
+    appendEffectInt(out, system.offsetCount == -1 ? int32_t(system.offsets.size()) : system.offsetCount);
+    for (int32_t offset : system.offsets) {
+        appendEffectInt(out, offset);
+    }
+}
+
+void writeEmitterBody(std::string& out, const SModuleBaseDesc& module, const SEmitterDesc& e) {
+    writeModuleBase(out, module);
+    for (int32_t word : {e.useNormal, e.normalSpeed, e.rate, e.burstMode, e.burstCount, e.burstInterval}) {
+        appendEffectInt(out, word);
+    }
+}
+
+void writeSkeletalEmitterBody(std::string& out, const SModuleBaseDesc& module, const SSkeletalEmitterDesc& e) {
+    writeModuleBase(out, module);
+    out += e.unnamed;
+    appendEffectInt(out, e.boneCount == -1 ? int32_t(e.bones.size()) : e.boneCount);
+    for (const SSkeletalBoneDesc& b : e.bones) {
+        appendEffectInt(out, b.enabled);
+        appendEffectFloat(out, b.size);
+        appendEffectFloat(out, b.density);
+    }
+}
+
+SEffectModuleDesc particleSystemModule(const SModuleBaseDesc& module, const SParticleSystemDesc& system) {
+    SEffectModuleDesc m;
+    m.type = 1;
+    writeParticleSystemBody(m.body, module, system);
+    return m;
+}
+
+SEffectModuleDesc emitterModule(const SModuleBaseDesc& module, const SEmitterDesc& emitter) {
+    SEffectModuleDesc m;
+    m.type = 2;
+    writeEmitterBody(m.body, module, emitter);
+    return m;
+}
+
+SEffectModuleDesc skeletalEmitterModule(const SModuleBaseDesc& module, const SSkeletalEmitterDesc& emitter) {
+    SEffectModuleDesc m;
+    m.type = 24;
+    writeSkeletalEmitterBody(m.body, module, emitter);
+    return m;
+}
+
+std::string writeEffectFile(const SEffectFileDesc& e) {
+    std::string out;
+    appendEffectInt(out, e.version);
+    appendDependencyList(out, e.dependencies);
+    appendEffectFloat(out, e.defaultDuration);
+    appendEffectFloat(out, e.sortBias);
+    appendEffectInt(out, int32_t(e.variables.size()));
+    for (const SEffectVariableDesc& v : e.variables) {
+        appendEffectInt(out, v.type);
+    }
+    for (const SEffectVariableDesc& v : e.variables) {
+        writeVariableBody(out, v);
+    }
+    writeFramesBlock(out, e.frames);
+    appendEffectInt(out, e.moduleCount == -1 ? int32_t(e.modules.size()) : e.moduleCount);
+    for (const SEffectModuleDesc& m : e.modules) {
+        appendEffectInt(out, m.type);
+    }
+    for (const SEffectModuleDesc& m : e.modules) {
+        out += m.body;
+    }
+    writeModuleBase(out, e.effect);
+    return out;
+}
+
+std::string effectFilePath(const std::string& name) {
+    return "fx/" + name + ".qfb";
+}
+
+void addEffectChunk(CPackageWriter& package, const std::string& name, const SEffectFileDesc& effect) {
+    package.addChunk("_qfx", name, writeEffectFile(effect));
 }

@@ -1,8 +1,8 @@
-// Writes the bodies of effect files in the layout the effect readers take: little-endian
-// 32-bit words, vectors and angles as three floats, flags as words, names zero-terminated and
-// padded to a multiple of four bytes. Covers the curve forms, every variable kind, the
-// reference frames block, the module-base block with every shape, and shape-module bodies.
-// Whole effect files build on these.
+// Writes effect files in the layout the effect readers take: little-endian 32-bit words,
+// vectors and angles as three floats, flags as words, names zero-terminated and padded to a
+// multiple of four bytes. Covers the curve forms, every variable kind, the reference frames
+// block, the module-base block with every shape, the bodies of shape modules, particle systems
+// and emitters, whole effect files (".qfb") and their "_qfx" package chunks.
 #pragma once
 
 #include <cstdint>
@@ -140,3 +140,72 @@ void writeShapeBody(std::string& out, const SShapeDesc& shape);
 void writeModuleBase(std::string& out, const SModuleBaseDesc& module);
 // A shape module (types 26 to 29): the module-base block, then its volume's body.
 void writeShapeModuleBody(std::string& out, const SModuleBaseDesc& module, const SShapeDesc& volume);
+
+// ---- Particle systems and emitters ----------------------------------------------------------
+
+// The offsets as the tools write them; `offsetCount` other than -1 is written instead of their
+// number (the offsets written are still the list).
+struct SParticleSystemDesc {
+    int32_t particleSize = 0;
+    std::vector<int32_t> offsets = std::vector<int32_t>(15, -1);
+    int32_t offsetCount = -1;
+};
+
+// Variable references: −3 the built-in one, −2 zero, 0 up the effect's variables.
+struct SEmitterDesc {
+    int32_t useNormal = 1;
+    int32_t normalSpeed = -3;
+    int32_t rate = -3;
+    int32_t burstMode = 0;
+    int32_t burstCount = -3;
+    int32_t burstInterval = -3;
+};
+
+struct SSkeletalBoneDesc {
+    int32_t enabled = 1;
+    float size = 1.0f;
+    float density = 10.0f;
+};
+
+struct SSkeletalEmitterDesc {
+    std::string unnamed = std::string(80, '\0'); // written as it stands (80 bytes)
+    std::vector<SSkeletalBoneDesc> bones;
+    int32_t boneCount = -1; // -1: the number of bones
+};
+
+// Each: the module-base block, then the class's fields.
+void writeParticleSystemBody(std::string& out, const SModuleBaseDesc& module, const SParticleSystemDesc& system);
+void writeEmitterBody(std::string& out, const SModuleBaseDesc& module, const SEmitterDesc& emitter);
+void writeSkeletalEmitterBody(std::string& out, const SModuleBaseDesc& module, const SSkeletalEmitterDesc& emitter);
+
+// ---- Whole files ----------------------------------------------------------------------------
+
+// One module of a file: its type id and its whole body (written by the functions above).
+struct SEffectModuleDesc {
+    int32_t type = 1;
+    std::string body;
+};
+SEffectModuleDesc particleSystemModule(const SModuleBaseDesc& module, const SParticleSystemDesc& system = {});
+SEffectModuleDesc emitterModule(const SModuleBaseDesc& module, const SEmitterDesc& emitter);
+SEffectModuleDesc skeletalEmitterModule(const SModuleBaseDesc& module, const SSkeletalEmitterDesc& emitter);
+
+struct SEffectFileDesc {
+    int32_t version = 5;
+    std::vector<std::string> dependencies;
+    float defaultDuration = 0.0f;
+    float sortBias = 0.0f;
+    std::vector<SEffectVariableDesc> variables;
+    std::vector<SRefFrameDesc> frames = {SRefFrameDesc{}}; // frame 0: the effect's own
+    std::vector<SEffectModuleDesc> modules;
+    SModuleBaseDesc effect;   // the effect's own block; its children are the top-level modules
+    int32_t moduleCount = -1; // -1: the number of modules
+};
+
+// The whole effect binary.
+std::string writeEffectFile(const SEffectFileDesc& effect);
+// The path of the effect's file on a disc: "fx/<name>.qfb".
+std::string effectFilePath(const std::string& name);
+
+class CPackageWriter;
+// Adds the effect as a "_qfx" chunk of that name.
+void addEffectChunk(CPackageWriter& package, const std::string& name, const SEffectFileDesc& effect);

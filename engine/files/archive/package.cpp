@@ -5,7 +5,6 @@
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/text/language.h"
 #include "engine/math/byte_order.h"
-#include "engine/render/texture_cache.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
@@ -24,7 +23,6 @@ namespace {
 
 ProfileTag profileTag_PACKAGE_loadPackage("PACKAGE_loadPackage");
 ProfileTag profileTag_PACKAGE_oneItem("PACKAGE_oneItem");
-ProfileTag profileTag_PACKAGE_1tex("PACKAGE_1tex");
 
 char ourHandlerTagText[kMaxPackageLoadHandlers][5];
 
@@ -176,15 +174,6 @@ const char* getPackageLoadHandlerTag(int index) {
 
 void clearPackageLoadHandlers() {
     packageLoadHandlerCount = 0;
-}
-
-void packageHandler_1tex(int, const char* name, CInStream& stream) {
-    profileBegin(profileTag_PACKAGE_1tex);
-    // A package only brings the texture in: whoever uses it takes its own reference.
-    int references = textureCacheReferenceCount(name);
-    cacheOptimizedTexture(name, false, stream);
-    setTextureCacheReferenceCount(name, references);
-    profileEnd(profileTag_PACKAGE_1tex);
 }
 
 void getPackageName(const char* name, char* out) {

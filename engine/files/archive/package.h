@@ -44,10 +44,6 @@ int getPackageLoadHandlerCount();
 const char* getPackageLoadHandlerTag(int index); // null outside the table
 void clearPackageLoadHandlers();
 
-// The texture chunk: loaded into the texture cache without being referenced (the entry's
-// reference count is what it was before).
-void packageHandler_1tex(int tag, const char* name, CInStream& stream);
-
 // out = "<name>.pkg"; and "<language code>_<name>.pkg" for the current language. out holds
 // 256 bytes.
 void getPackageName(const char* name, char* out);

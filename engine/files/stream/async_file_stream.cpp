@@ -1,7 +1,7 @@
 // The read-ahead file stream (see async_file_stream.h).
 #include "engine/files/stream/async_file_stream.h"
 
-#include "engine/runtime/async_disc.h"
+#include "engine/files/stream/async_disc.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"

@@ -3,9 +3,9 @@
 
 #include "engine/files/archive/file_info.h"
 #include "engine/files/codec/codec.h"
+#include "engine/files/stream/async_disc.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/runtime/async_disc.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

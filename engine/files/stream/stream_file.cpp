@@ -5,8 +5,8 @@
 
 #include "engine/files/archive/file_info.h"
 #include "engine/files/codec/codec_file_pipe.h"
+#include "engine/files/stream/async_disc.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/runtime/async_disc.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

@@ -1,11 +1,11 @@
 // Subtitles (see subtitles.h).
 #include "engine/files/text/subtitles.h"
 
+#include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/path_utils.h"
 #include "engine/files/strings/string_utils.h"
-#include "engine/runtime/asset_dependency_list.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 

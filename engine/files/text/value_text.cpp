@@ -6,7 +6,6 @@
 #include "engine/files/text/text_depot.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/math/vector.h"
-#include "engine/render/texture_struct.h"
 
 #include <cmath>
 #include <cstdio>
@@ -264,23 +263,5 @@ bool CRWBase::writeText_CEulerAngles(COutStream& out, const CEulerAngles* value,
     }
     writeThreeFloats(out, value->heading * kRadiansToDegrees, value->pitch * kRadiansToDegrees,
                      value->bank * kRadiansToDegrees);
-    return true;
-}
-
-bool CRWBase::readText_textureStruct(CInStream& in, textureStruct* out, String& err) {
-    char text[kValueLineSize];
-    if (!readText_cstring(in, text, sizeof(text), err)) {
-        return false;
-    }
-    if (std::strlen(text) >= sizeof(out->name)) {
-        err = "Filename is too long to be stored as a texture name";
-        return false;
-    }
-    std::strcpy(out->name, text);
-    return true;
-}
-
-bool CRWBase::writeText_textureStruct(COutStream& out, const textureStruct* value, String&) {
-    out.printf("%s", value->name);
     return true;
 }

@@ -69,7 +69,8 @@ class CRWBase {
     static bool writeText_CEventCommand(COutStream& out, const CEventCommand* value, String& err);
     static bool readText_CEventCondition(CInStream& in, CEventCondition* out, String& err);
     static bool writeText_CEventCondition(COutStream& out, const CEventCondition* value, String& err);
-    // The texture's name, fewer than 64 characters; nothing is loaded here.
+    // The texture's name, fewer than 64 characters; nothing is loaded here. (Defined with the
+    // textures, in engine/render/texture_value_text.cpp.)
     static bool readText_textureStruct(CInStream& in, textureStruct* out, String& err);
     static bool writeText_textureStruct(COutStream& out, const textureStruct* value, String& err);
     // The model's name; nothing is loaded here. A name the instance cannot hold is refused.

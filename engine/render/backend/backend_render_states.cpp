@@ -2,7 +2,6 @@
 // backend_render_states.h).
 #include "engine/render/backend/backend_render_states.h"
 
-#include "engine/envactors/water.h"
 #include "engine/render/backend/backend_profile_tags.h"
 #include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/backend_targets.h"
@@ -17,6 +16,8 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+
+bool gUsePlanarReflectionUVMapping = true;
 
 namespace {
 

@@ -22,6 +22,11 @@ class CVertexDesc {
     SComponent components[22];
 };
 
+// True while the water draws with its planar reflection texture: the reflection's texture
+// matrix mirrors its x axis only when this is false. Disabling the reflection's texture stage
+// sets it too.
+extern bool gUsePlanarReflectionUVMapping;
+
 extern const CVertexDesc* gVertexDescList;
 extern const CVertexDesc* kSVertexDesc;
 extern const CVertexDesc* kSD3DLVertexDesc;

@@ -11,15 +11,16 @@
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/gc_packet_header.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/os/os_services.h"
 #include "platform/gx/gx.h"
 #include "platform/os/os.h"
 #include "platform/os/os_thread.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 

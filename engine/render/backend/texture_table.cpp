@@ -1,7 +1,6 @@
 // The back-end texture table and texture stages (see texture_table.h).
 #include "engine/render/backend/texture_table.h"
 
-#include "engine/envactors/water.h"
 #include "engine/files/stream/stream.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_state.h"

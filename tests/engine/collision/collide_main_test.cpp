@@ -3,7 +3,6 @@
 #include "engine/collision/collide_main.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
-#include "engine/entity/entity_classes.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/geom.h"
 #include "tests/engine/math/math_test_util.h"

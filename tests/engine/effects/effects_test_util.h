@@ -58,6 +58,16 @@ template <class T> bool loadFromBytes(T& object, const std::string& bytes, int* 
 
 #include <vector>
 
+// Reads the effect's own module-base block alone (CEffect::loadBinary reads a whole file).
+inline bool loadEffectBlock(CEffect& effect, const std::string& bytes, int* left = nullptr) {
+    CInStreamMemory in(bytes.data(), int(bytes.size()));
+    const bool complete = effect.CFlarionModule::loadBinary(in);
+    if (left) {
+        *left = int(bytes.size()) - in.tell();
+    }
+    return complete;
+}
+
 // An instance of the effect whose memory comes from the main heap (the effect heap comes with
 // the manager), holding the given code-input slots in instance memory as the set-up does.
 inline void setUpCodeInputs(CEffect& effect, CEffectInstance& instance, const std::vector<SCodeInputSlot>& slots) {

@@ -24,7 +24,7 @@ class CTestModule : public CFlarionModule {
   public:
     CTestModule(std::string tag, SModuleLog* log) : mTag(std::move(tag)), mLog(log) {}
     ~CTestModule() override { ++mLog->destroyed[mTag]; }
-    EFlarionModuleType getType() const override { return eFlarionModule_Lifetime; }
+    EFlarionModuleType getType() const override { return eFlarionModule_SoundEffect; } // a module of no particle system
     int getMemorySizeInBytes() const override { return int(sizeof(*this)); }
     void cache() override {
         mLog->calls.push_back("cache " + mTag);
@@ -81,8 +81,7 @@ struct SModuleTree {
     bool load(int index, const SModuleBaseDesc& desc, int* left = nullptr) {
         std::string bytes;
         writeModuleBase(bytes, desc);
-        CFlarionModule* m = index < 0 ? &effect : effect.mModules[index];
-        return loadFromBytes(*m, bytes, left);
+        return index < 0 ? loadEffectBlock(effect, bytes, left) : loadFromBytes(*effect.mModules[index], bytes, left);
     }
     std::string check() {
         String message;
@@ -347,7 +346,7 @@ TEST(ModuleTreeTest, WalksSkipDisabledSubtreesButCachingReachesThem) {
     tree.effect.cache();
     EXPECT_EQ(tree.log.calls, (std::vector<std::string>{"cache m0", "cache m1", "cache m2", "cache m3"}));
     tree.log.calls.clear();
-    tree.effect.process(0.1f, nullptr);
+    tree.effect.CFlarionModule::process(0.1f, nullptr); // the base walk (the effect's own runs an instance)
     EXPECT_EQ(tree.log.calls, (std::vector<std::string>{"process m0", "process m1", "process m3"}));
     tree.log.calls.clear();
     tree.effect.render(nullptr, nullptr);
@@ -355,7 +354,7 @@ TEST(ModuleTreeTest, WalksSkipDisabledSubtreesButCachingReachesThem) {
 
     tree.log.calls.clear();
     tree.effect.mEnabled = false;
-    tree.effect.process(0.1f, nullptr);
+    tree.effect.CFlarionModule::process(0.1f, nullptr); // the base walk (the effect's own runs an instance)
     tree.effect.render(nullptr, nullptr);
     EXPECT_TRUE(tree.log.calls.empty());
 }
@@ -492,9 +491,10 @@ TEST(ModuleTreeTest, ANegativeChildCountIsRefused) {
 }
 
 TEST(ModuleInstanceTest, DataSlotsComeFromTheInstanceAndGoBack) {
-    SModuleTree tree(0); // its log outlives its modules, which write to it as they go
-    tree.add(new CRecordModule("record", &tree.log));
-    tree.add(new CTestModule("plain", &tree.log));
+    SModuleLog log; // outlives the tree, whose modules note their end in it
+    SModuleTree tree(0);
+    tree.add(new CRecordModule("record", &log));
+    tree.add(new CTestModule("plain", &log));
     ASSERT_TRUE(tree.load(0, SModuleBaseDesc{}));
     ASSERT_TRUE(tree.load(1, SModuleBaseDesc{}));
     ASSERT_TRUE(tree.load(-1, withChildren({0, 1})));

@@ -418,7 +418,7 @@ TEST(RegionTest, RegionsAskTheirShapeModulesInTheModulesFrames) {
     SModuleBaseDesc effectBody;
     effectBody.children = {2};
     writeModuleBase(body, effectBody);
-    ASSERT_TRUE(loadFromBytes(fx.effect, body));
+    ASSERT_TRUE(loadEffectBlock(fx.effect, body));
     String message;
     ASSERT_TRUE(fx.effect.checkModuleTree(message)) << static_cast<const char*>(message);
 

@@ -1,5 +1,7 @@
 // The actor base: construction, set-up (graceful and fatal), enabling, processing flags, the
 // intrusive list, attachment and resting links, creation and deletion.
+#include "engine/effects/effect_instance.h"
+#include "engine/effects/flarion.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/actor_base.h"
@@ -8,7 +10,10 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "tests/engine/entity/entity_test_classes.h"
+#include "tests/support/effect_writer.h"
+#include "tests/support/flarion_fixture.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/temp_disc.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -283,14 +288,28 @@ TEST_F(ActorTest, CreateActorAtRunTime) {
     EXPECT_EQ(gGameBase->getFirstActor(), headBefore);
 }
 
-// A tracked effect starts through the effects facade, which gives the handle the actor hands
-// back: for an effect nobody cached, the facade's answer for no effect.
-TEST_F(ActorTest, ATrackedEffectStartsThroughTheEffectsFacade) {
+// A tracked effect starts through the effects facade, placed at the actor and attached to its
+// position and body matrix so that it follows; an effect nobody cached gives no instance.
+TEST_F(ActorTest, ATrackedEffectStartsThroughTheEffectsFacadeAndFollowsTheActor) {
+    CTempDisc disc;
+    disc.add(effectFilePath("fx_sparks"), writeEffectFile(SEffectFileDesc{}));
+    disc.mount();
+    CFlarionRun effects;
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(CParticleFx::cacheEffect("fx_sparks", error, messages)) << static_cast<const char*>(error);
     CTestProp* prop = new CTestProp; // in engine memory: script words may hold its address
-    const int noEffect = CParticleFx::startEffect("NoSuchEffect", 0, true);
-    const int started = CParticleFx::startedEffectCount;
-    EXPECT_EQ(prop->startTrackedEffect("NoSuchEffect"), noEffect);
-    EXPECT_EQ(CParticleFx::startedEffectCount, started + 1);
+    prop->pos = CVector(1, 2, 3);
+
+    EXPECT_EQ(prop->startTrackedEffect("NoSuchEffect"), 0);
+    const int handle = prop->startTrackedEffect("fx_sparks");
+    CEffectInstance* instance = gFlarion->getEffectInstanceFromHandle(handle);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->mPosition, CVector(1, 2, 3));
+    EXPECT_EQ(instance->mAttachType, eAttachPointers);
+    EXPECT_EQ(instance->mAttachPosition, &prop->pos);
+    EXPECT_EQ(instance->mAttachOrientation, &prop->bodyMatrix);
+    CParticleFx::killEffect(handle);
     delete prop;
 }
 

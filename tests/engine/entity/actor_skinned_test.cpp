@@ -1,6 +1,5 @@
 // Actors over skinned models: the two-pass drawing of a model's opaque and translucent packets,
 // and the skeletal-model collision kernel for rays, spheres and other shapes at the actor's pose.
-#include "engine/anim/bone_packet.h"
 #include "engine/anim/deformable_model.h"
 #include "engine/anim/deformable_model_instance.h"
 #include "engine/anim/skeletal_system.h"
@@ -8,6 +7,7 @@
 #include "engine/entity/actor.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/render/bone_packet.h"
 #include "engine/render/material.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"

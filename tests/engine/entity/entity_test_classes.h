@@ -3,10 +3,10 @@
 #pragma once
 
 #include "engine/entity/actor.h"
-#include "engine/entity/entity_classes.h"
-#include "engine/physobj/physical_actor_classes.h"
+#include "engine/entity/trigger.h"
 #include "engine/physobj/physics_file.h"
 #include "engine/physobj/physics_object.h"
+#include "engine/physobj/prop.h"
 
 #include <cstdio>
 

@@ -4,6 +4,7 @@
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/matrix.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"
@@ -74,6 +75,27 @@ TEST(BeamEffect, AlphaTouchesOnlyTheStartColoursAndANullBeamChangesNothing) {
     EXPECT_EQ(beam.beam.segment[0].color0, 0x00333333u);
 }
 
+TEST(BeamEffect, TheConstructorGivesTheTwoSegmentsTheirDefaults) {
+    CBeamEffect beam;
+    const struct {
+        float length, width0, width1, spacing;
+        unsigned color0, color1;
+    } expected[2] = {{10.0f, 0.35f, 2.0f, 0.4f, 0xFF333333u, 0u}, {20.0f, 0.55f, 5.0f, 0.75f, 0xFF320050u, 0u}};
+    for (int i = 0; i < 2; ++i) {
+        const SBeamSegment& s = beam.beam.segment[i];
+        EXPECT_EQ(s.length, expected[i].length) << i;
+        EXPECT_EQ(s.width0, expected[i].width0) << i;
+        EXPECT_EQ(s.width1, expected[i].width1) << i;
+        EXPECT_EQ(s.spacing, expected[i].spacing) << i;
+        EXPECT_EQ(s.color0, expected[i].color0) << i;
+        EXPECT_EQ(s.color1, expected[i].color1) << i;
+    }
+    static_assert(sizeof(SBeamSegment) == 24, "six 32-bit words a segment");
+    EXPECT_STREQ(CBeamEffect::flareTex.name, "hotspot1.tga");
+    EXPECT_STREQ(CBeamEffect::innerFlareTex.name, "spikeyglow.tga");
+    EXPECT_STREQ(CBeamEffect::beamTex.name, "glowSoft2.tga");
+}
+
 // ---- Beam drawing -------------------------------------------------------------------------------
 
 TEST_F(BeamDrawTest, SegmentsAreRowsOfQuadsInOrder) {
@@ -125,6 +147,52 @@ TEST_F(BeamDrawTest, QuadsFaceTheCameraAndGrowAndFadeAlongTheSegment) {
     beam.render(nullptr, 0, true, kPi / 2.0f, 0.0f);
     const auto& s = quadLists[0];
     EXPECT_TRUE(near(s[0].x, 1.0f) && near(s[0].y, 1.0f)) << s[0].x << " " << s[0].y;
+}
+
+TEST_F(BeamDrawTest, DrawingPutsTheRenderStatesBack) {
+    CBeamEffect beam;
+    CMini3D::setFogEnable(1);
+    CMini3D::blendFlag = 0;
+    CMini3D::setPolyType(0xC0);
+    CMini3D::setDestBlend(0);
+    CMini3D::disableClipping();
+    beam.render(nullptr, -1, true, 0.3f, 0.25f);
+    beam.renderFlare(0, 1.0f);
+    EXPECT_EQ(CMini3D::fogFlag, 1);
+    EXPECT_EQ(CMini3D::blendFlag, 0);
+    EXPECT_EQ(CMini3D::polyFlag, 0xC0);
+    EXPECT_EQ(CMini3D::destBlendFlag, 0);
+    EXPECT_EQ(CMini3D::getClipEnable(), 0) << "clipping back off";
+    EXPECT_EQ(CMini3D::iptr, 0) << "the flare's turn is undone";
+    CMini3D::setFogEnable(0);
+    CMini3D::blendFlag = 0;
+    CMini3D::setPolyType(0);
+}
+
+TEST_F(BeamDrawTest, TheFlareVanishesAtSixtyDegreesAndATransparentBeamGivesTransparentFlares) {
+    CBeamEffect beam;
+    // The beam points back at the camera from 10 ahead, turned off the axis by the angle.
+    auto flareHalfSize = [&](float degrees, unsigned colour) {
+        CMatrix m;
+        m.genMatrix(CEulerAngles(0.0f, kPi + degrees * kPi / 180.0f, 0.0f));
+        CMini3D::instance(m, CVector(0.0f, 0.0f, 10.0f));
+        quadLists.clear();
+        beam.renderFlare(colour, 1.0f);
+        CMini3D::instanceRestore();
+        const SD3DLVertex& c = quadLists.at(0)[0];
+        return std::sqrt(c.x * c.x + c.y * c.y) / std::sqrt(2.0f);
+    };
+    const float full = 0.6f * 10.0f;
+    EXPECT_NEAR(flareHalfSize(0.0f, 0), full, 1e-4f) << "largest straight down the axis";
+    EXPECT_NEAR(flareHalfSize(60.0f, 0), 0.0f, 1e-3f) << "f = 0.5: nothing";
+    const float f50 = std::cos(50.0f * kPi / 180.0f);
+    EXPECT_NEAR(flareHalfSize(50.0f, 0), (f50 - 0.5f) * 2.0f * full, 1e-3f);
+
+    beam.setAlpha(0);
+    flareHalfSize(0.0f, 0);
+    EXPECT_EQ(quadLists[0][0].color >> 24, 0u) << "the outer flare takes the beam's alpha";
+    EXPECT_EQ(quadLists[1][0].color >> 24, 0u) << "the inner glow loses 0x77 more, clamped";
+    EXPECT_EQ(quadLists[0][0].color, modifyARGB(0x00320050u, 0x505050u, true));
 }
 
 TEST_F(BeamDrawTest, TheFlareShowsOnlyWhenTheViewLooksIntoTheBeam) {

@@ -2,6 +2,8 @@
 // with chunks and gibs, collisions into damage and sounds, transients and their packets, drawing
 // plans and collision queries, and a falling object end to end.
 #include "engine/collision/collide_main.h"
+#include "engine/effects/effect.h"
+#include "engine/effects/flarion_pool.h"
 #include "engine/entity/network.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/stream/stream_memory.h"
@@ -21,7 +23,9 @@
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
+#include "tests/support/effect_writer.h"
 #include "tests/support/file_system_reset.h"
+#include "tests/support/flarion_fixture.h"
 #include "tests/support/physics_def_writer.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/report_capture.h"
@@ -358,6 +362,29 @@ TEST_F(PhysicsObjectTest, ExplodingObjectsOnlyTallyUntilTheHitPointsAreReached) 
     EXPECT_EQ(listed().size(), before + 3 - 1);
     EXPECT_FALSE(o->isEnabled());
     EXPECT_EQ(gGameBase->getActorFromTransientRecycler("CPhysicsObject"), o);
+}
+
+// A wall that dies plays the death effect of its properties at its centre, the memory from the
+// main heap.
+TEST_F(PhysicsObjectTest, ADyingObjectPlaysItsDeathEffectAtItsCentre) {
+    disc->add(effectFilePath("poof"), writeEffectFile(SEffectFileDesc{}));
+    disc->mount();
+    CFlarionRun effects;
+    SPhysicsFileDesc f = wallFile(kPhysPropsExplode, 0);
+    f.properties[0].deathEffect = "poof";
+    CPhysicsObjectBase* o = spawn(define("wall", f), CVector(0, 10, 0));
+    ASSERT_NE(gFlarion->getEffect("poof"), nullptr) << "cached with the properties";
+    SDamageInfo d = hit(12.0f, CVector(0, 10, 0));
+    o->getHurt(d);
+    EXPECT_EQ(CFlarionRun::liveInstances(), 0) << "not dead yet";
+    const CVector centre = o->pos + o->bodyMatrix.xformB2I(o->boundingBox.center());
+    SDamageInfo more = hit(18.0f, CVector(0, 10, 0));
+    o->getHurt(more);
+    ASSERT_EQ(CFlarionRun::liveInstances(), 1);
+    const CEffectInstance* i = effectInstances.getFirst();
+    EXPECT_STREQ(i->mEffect->mEffectName, "poof");
+    EXPECT_FALSE(i->mUseEffectHeap);
+    EXPECT_EQ(i->mPosition, centre);
 }
 
 TEST_F(PhysicsObjectTest, SilentDamageTypePlaysNoBreakSound) {

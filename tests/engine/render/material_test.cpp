@@ -29,6 +29,7 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/texture_asset_writer.h"
+#include "tests/support/title/test_title.h"
 
 #include <cstring>
 #include <fstream>
@@ -287,20 +288,22 @@ TEST_F(MaterialCacheTest, RemovingFromTheMiddleMovesTheLastEntryIntoTheHole) {
     EXPECT_EQ(CMaterialCache::getUsedCount(), kStockMaterials);
 }
 
-TEST_F(MaterialCacheTest, ReleasingTheLastMaterialReleasesItsTextures) {
-    addMaterial("other", diffuseMaterial("red"));
+// What becomes of the textures is the title's policy (the game's is tested with the game): the
+// cache hands a material to it once, when the last reference goes, before the material goes.
+TEST_F(MaterialCacheTest, ReleasingTheLastReferenceHandsTheMaterialToTheTitle) {
     mDisc->mount();
     CMaterialCache::init();
     CMaterial* red = load("red");
-    CMaterial* other = load("other");
-    ASSERT_TRUE(red && other);
+    ASSERT_NE(red, nullptr);
     red->cacheUngracefully();
-    other->cacheUngracefully();
-    EXPECT_EQ(textureCacheReferenceCount("red"), 2);
+    ASSERT_EQ(load("red"), red);
+    const int released = gTestTitleReleasedMaterials;
     CMaterialCache::removeReference(red);
-    EXPECT_EQ(textureCacheReferenceCount("red"), 1) << "another material still uses it";
-    CMaterialCache::removeReference(other);
-    EXPECT_EQ(textureCacheReferenceCount("red"), 0) << "the last user takes it out of the texture cache";
+    EXPECT_EQ(gTestTitleReleasedMaterials, released) << "another reference remains";
+    CMaterialCache::removeReference(red);
+    EXPECT_EQ(gTestTitleReleasedMaterials, released + 1);
+    EXPECT_EQ(gTestTitleLastReleasedMaterial, red);
+    EXPECT_EQ(CMaterialCache::getUsedCount(), kStockMaterials) << "the material left the cache";
 }
 
 TEST_F(MaterialCacheTest, ModelStreamsCarryNamesOrWholeMaterials) {

@@ -1,9 +1,9 @@
 // Models and collision meshes: the ".smb" reader with its version block, names, counts and cut
 // headers, part transforms at whole and fractional frames, boxes and collision parts.
+#include "engine/collision/collision_mesh.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
-#include "engine/render/collision_mesh.h"
 #include "engine/render/material.h"
 #include "engine/render/model.h"
 #include "engine/render/render_packet.h"

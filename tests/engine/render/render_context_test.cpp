@@ -1,8 +1,8 @@
 // Render options and contexts, light insertion, selection and loading into the renderer's light
 // slots, and what each pass draws of a mesh or bone-packet list.
-#include "engine/anim/bone_packet.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/files/stream/stream_memory.h"
+#include "engine/render/bone_packet.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_context.h"

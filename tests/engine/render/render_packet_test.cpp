@@ -1,10 +1,10 @@
 // Render packets and meshes: what their blocks read and refuse, streamed data, the static opaque
 // list, and submission: when the render state is set, the vertex arrays the flags select and the
 // counters.
-#include "engine/anim/morph_target.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/render/gc_packet_header.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/morph_target.h"
 #include "engine/render/render_packet.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/scene/display_list.h"

@@ -5,7 +5,7 @@
 #include "engine/characters/character_classes.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
-#include "engine/entity/entity_classes.h"
+#include "engine/entity/trigger.h"
 #include "engine/envactors/envactor_classes.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"

@@ -4,7 +4,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/model.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/float_constants.h"
 #include "engine/world/portal_set.h"

@@ -9,14 +9,15 @@
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/debug_actor_names.h"
-#include "engine/runtime/engine_fonts.h"
+#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_hooks.h"
+#include "engine/runtime/tools/debug_actor_names.h"
 #include "platform/os/os.h"
 #include "tests/support/font_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/texture_cache_setup.h"
+#include "tests/support/title/test_title_hooks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,31 +35,10 @@ struct SDrawn {
 };
 std::vector<SDrawn> drawn;
 
-// Hooks that do nothing but answer a language.
-class CQuietHooks : public CGameHooks {
+// The test title's hooks, answering a language.
+class CQuietHooks : public CTestTitleHooks {
   public:
-    void init2d() override {}
-    void kill2d() override {}
-    void initOverlay() override {}
-    void registerClasses() override {}
-    void initScreens() override {}
-    void pollInput(float) override {}
-    void updateScreens(float) override {}
-    void handleHomeButton() override {}
-    void checkControllers() override {}
-    void drawLoadingFrame() override {}
-    void renderScreens() override {}
-    void renderOverlay() override {}
-    void renderInput() override {}
     int setTheLanguageAndLoadTheLanguageFiles() override { return language; }
-    void applyLoadedFontsToLanguageCharacterMaps() override {}
-    unsigned blendColors(unsigned, unsigned to, float) override { return to; }
-    void finalizeInput() override {}
-    void clearLightPool() override {}
-    void setMini3DLightsFromPool(char&) override {}
-    void killScreens() override {}
-    void killOverlay() override {}
-    void releaseAssetSets() override {}
     int language = 1;
 };
 

@@ -19,6 +19,7 @@
 #include "engine/scene/dynamic_light.h"
 #include "platform/os/os.h"
 #include "tests/support/file_system_reset.h"
+#include "tests/support/game_fixture.h"
 #include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/start_up_disc.h"
@@ -35,58 +36,6 @@
 #include <vector>
 
 namespace {
-
-// Virtual time, the standard time factors and a dark light pool for every test.
-class GameTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        mSavedFrameTimeHook = KelvoVirtualMachine::frameTimeHook; // start-up installs the game's
-        OSSetVirtualTime(true);
-        gTimeFactor->reset();
-        gGame->putOutAllLights();
-        gGame->setMovieCaptureEnable(false);
-        gGame->setFrameRateCap(false);
-    }
-    void TearDown() override {
-        // A start-up loads the fonts; they go with the test, as the texture cache holding their
-        // pages does.
-        gGame->killFonts();
-        gTimeFactor->reset();
-        gGame->setMovieCaptureEnable(false);
-        gGame->setFrameRateCap(false);
-        // A test that stops game time leaves a zero frame time behind, which a later script
-        // start would take as a zero time slice: one ordinary frame puts it back.
-        gGame->initFrameTime();
-        advanceSeconds(1.0 / 30.0);
-        gGame->computeFrameTime(1024.0f);
-        KelvoVirtualMachine::frameTimeHook = mSavedFrameTimeHook;
-        CFileSystemReset::reset();
-    }
-
-    void advanceSeconds(double seconds) { OSAdvanceVirtualTime(OSTime(seconds * double(OS_TIMER_CLOCK))); }
-
-    // Start-up mounts the disc's archives: a development disc has loose files and none.
-    // It also carries the Roman font that start-up loads.
-    static void useDevelopmentDisc(CTempDisc& disc) {
-        disc.add("staging.yes", "");
-        for (const auto& file : startUpDiscFiles()) {
-            disc.add(file.first, file.second);
-        }
-        disc.mount();
-    }
-
-    KelvoVirtualMachine::FrameTimeHook mSavedFrameTimeHook = nullptr;
-
-    // The console starts the game once; each test that starts it again first forgets what the
-    // last start registered, as a freshly started program would have nothing registered.
-    static bool startGame() {
-        CFileSystemReset::reset(); // file-info hooks, archives and package handlers
-        gActorClassRegistry.clear();
-        // Start-up makes the physics worlds afresh; an earlier start-up here never shut down.
-        gPhysics->kill();
-        return gGame->CGame::init();
-    }
-};
 
 // An actor that logs its steps; it may stop processing in its autonomy step.
 std::vector<std::string> theActorSteps;
@@ -331,57 +280,6 @@ TEST_F(GameTest, LoadingTickDrawsAtMostEveryTenthOfASecond) {
     game.loadingTickCallback();
     EXPECT_NE(capture.text().find("LOADING TICK - currentTime:"), std::string::npos);
     gGameBase = gGame;
-}
-
-TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
-    CTempDisc disc;
-    useDevelopmentDisc(disc);
-    CReportCapture capture;
-    ASSERT_TRUE(startGame());
-    // Every class a level file may name is there once, after its base, under a name and a hash
-    // that find it, and its factory (if it has one) makes an object of that very class.
-    ASSERT_EQ(gActorClassRegistry.getCount(), 93);
-    EXPECT_STREQ(gActorClassRegistry.getClassType(0)->className, "CEntity");
-    EXPECT_STREQ(gActorClassRegistry.getClassType(1)->className, "CActorBase");
-    EXPECT_STREQ(gActorClassRegistry.getClassType(92)->className, "CWindActor");
-    std::set<std::string> seen;
-    for (int i = 0; i < gActorClassRegistry.getCount(); ++i) {
-        CEntityClassType* type = gActorClassRegistry.getClassType(i);
-        const std::string name = type->className;
-        EXPECT_TRUE(seen.insert(name).second) << name << " registered twice";
-        if (i > 0) {
-            ASSERT_NE(type->baseType, nullptr) << name;
-            EXPECT_EQ(seen.count(type->baseType->className), 1u) << name << " before its base";
-        }
-        EXPECT_EQ(gActorClassRegistry.findByClassName(name.c_str()), type) << name;
-        EXPECT_EQ(gActorClassRegistry.findByHash(CEntityClassTypeRegistry::computeHash(name.c_str())), type) << name;
-        if (type->createFunc) {
-            String error;
-            CEntity* made = gActorClassRegistry.createByClassName(name.c_str(), error);
-            ASSERT_NE(made, nullptr) << name << ": " << static_cast<const char*>(error);
-            EXPECT_EQ(made->getClassType(), type) << name;
-            delete made;
-        }
-    }
-    for (const char* name : {"VelbinTower", "VelbinPlatform", "VelbinSkyRing", "CTrigger", "CWayPoint"}) {
-        EXPECT_NE(gActorClassRegistry.findByClassName(name), nullptr) << name;
-    }
-    EXPECT_NE(gActorClassRegistry.findByClassName("C-Actor-Base"), nullptr);
-
-    const char* tags[] = {"1tex", "_smf", "ssmf", "_skl", "_dfm", "sdfm", "_ani", "_smp", "ssmp",
-                          "dsmp", "_mat", "_cin", "_cib", "phy2", "_sub", "_sbs", "_jug"};
-    ASSERT_EQ(getPackageLoadHandlerCount(), 17);
-    for (int i = 0; i < 17; ++i) {
-        EXPECT_STREQ(getPackageLoadHandlerTag(i), tags[i]);
-    }
-
-    const std::string& log = capture.text();
-    size_t open = log.find("CGame::init {\n");
-    size_t region = log.find("     NOE_BUILD is defined. \n");
-    size_t close = log.find("} CGame::init\n");
-    ASSERT_NE(open, std::string::npos);
-    EXPECT_LT(open, region);
-    EXPECT_LT(region, close);
 }
 
 // Hooks that only mark in the report output where the engine called them.

@@ -2,9 +2,9 @@
 // limits, loads, listeners, the voices' volume, pitch, distances, routing and spatialisation,
 // and a cached sample heard at its frequency on the main output.
 #include "engine/files/archive/file_info.h"
+#include "engine/files/stream/async_disc.h"
 #include "engine/files/stream/async_load_manager.h"
 #include "engine/files/stream/stream_memory.h"
-#include "engine/runtime/async_disc.h"
 #include "engine/sound/sound_engine.h"
 #include "platform/dvd/dvd.h"
 #include "tests/engine/sound/sound_fixture.h"

@@ -2,7 +2,7 @@
 #include "tests/engine/sound/sound_engine_fixture.h"
 
 #include "engine/files/stream/async_load_manager.h"
-#include "engine/runtime/async_disc.h"
+#include "engine/files/stream/async_disc.h"
 #include "platform/dvd/dvd.h"
 
 void SoundEngineFixture::startSound() {

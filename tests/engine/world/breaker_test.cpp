@@ -1,6 +1,9 @@
 // Breakers and the set's debris chunks: damage levels, hits, crumbling, the part states pushed
 // to the rooms, the chunk ring and the two kinds of chunk.
-#include "engine/effects/particle_fx.h"
+#include "engine/effects/effect.h"
+#include "engine/effects/effect_instance.h"
+#include "engine/effects/flarion.h"
+#include "engine/effects/flarion_pool.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/matrix.h"
@@ -13,6 +16,8 @@
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "engine/world/set_chunks.h"
+#include "tests/support/effect_writer.h"
+#include "tests/support/flarion_fixture.h"
 #include "tests/support/level_set_writer.h"
 #include "tests/support/sound_cue_setup.h"
 #include "tests/support/temp_disc.h"
@@ -113,6 +118,10 @@ TEST_F(BreakerTest, CrumblingPiecesNearestTheHitFlyFirst) {
 
 TEST_F(BreakerTest, BreakingPlaysItsSoundAndEffectAndCrumblingItsSoundOnceAHit) {
     CSoundCueSetup cues({"smash", "crumble"});
+    CTempDisc disc;
+    disc.add(effectFilePath("fx_crate_break"), writeEffectFile(SEffectFileDesc{}));
+    disc.mount();
+    CFlarionRun effects;
     struct SCase {
         const char* effect;
         int effectsStarted;
@@ -126,7 +135,9 @@ TEST_F(BreakerTest, BreakingPlaysItsSoundAndEffectAndCrumblingItsSoundOnceAHit) 
         ASSERT_TRUE(b.properties.crumbleSound.cache("crumble", error, warnings, true));
         std::snprintf(b.properties.breakEffectName, sizeof(b.properties.breakEffectName), "%s", c.effect);
         pieces(b, {1, 3});
-        const int effectsBefore = CParticleFx::startedEffectCount;
+        b.bounds = CBoundingBox3D(CVector(0, 4, -1), CVector(2, 6, 1));
+        b.cache();
+        const int effectsBefore = CFlarionRun::liveInstances();
         SDamageInfo small = hit(40.0f);
         ASSERT_TRUE(b.getHurt(small));
         EXPECT_EQ(CSoundCueSetup::liveInstancesOf(b.properties.breakSound), 0);
@@ -135,7 +146,12 @@ TEST_F(BreakerTest, BreakingPlaysItsSoundAndEffectAndCrumblingItsSoundOnceAHit) 
         ASSERT_TRUE(b.broken);
         EXPECT_EQ(CSoundCueSetup::liveInstancesOf(b.properties.breakSound), 1);
         EXPECT_EQ(CSoundCueSetup::liveInstancesOf(b.properties.crumbleSound), 0);
-        EXPECT_EQ(CParticleFx::startedEffectCount - effectsBefore, c.effectsStarted);
+        EXPECT_EQ(CFlarionRun::liveInstances() - effectsBefore, c.effectsStarted);
+        if (c.effectsStarted) {
+            const CEffectInstance* started = effectInstances.getFirst();
+            EXPECT_STREQ(started->mEffect->mEffectName, c.effect);
+            EXPECT_EQ(started->mPosition, CVector(1, 5, 0)) << "at the middle of the breaker";
+        }
         CSoundCueSetup::stopAll();
     }
 

@@ -1,14 +1,14 @@
 // Streamed room geometry: the heap's sizing and checks, demand and ordinary passes over a row
 // of rooms read from a set file, random load, evict and compaction sequences checked against
 // the writer's own layout, dropped reads, the layout check and the camera-jump rule.
+#include "engine/files/stream/async_disc.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
-#include "engine/runtime/async_disc.h"
-#include "engine/runtime/console_services.h"
+#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/memory/garbage_heap.h"
 #include "engine/scene/game_view.h"
 #include "engine/world/portal_set.h"

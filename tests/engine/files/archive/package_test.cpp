@@ -4,6 +4,7 @@
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/text/language.h"
+#include "engine/render/texture_cache.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/package_writer.h"
 #include "tests/support/report_capture.h"

@@ -2,8 +2,8 @@
 // hands out, seeks into held data, the poll slack repair and the fatal stops. Reads are held
 // in the drive's queue while a test looks at them, then let through; completion is seen only
 // through the stream's own poll.
+#include "engine/files/stream/async_disc.h"
 #include "engine/files/stream/async_file_stream.h"
-#include "engine/runtime/async_disc.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
 #include "tests/support/report_capture.h"

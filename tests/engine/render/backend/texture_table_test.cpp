@@ -2,7 +2,6 @@
 // forgetting, registration in place, copying uploads (a short source leaves the tail zero), the
 // texture matrices, material options, the font sheet, the 16-colour palette and the texture
 // used in place.
-#include "engine/envactors/water.h"
 #include "engine/render/backend/backend_render_states.h"
 #include "engine/render/backend/backend_state.h"
 #include "engine/render/backend/texture_table.h"

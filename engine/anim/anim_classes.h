@@ -1,6 +1,0 @@
-// The script groups and entity classes of the skeletal animation subsystem as the start-up
-// registers them.
-#pragma once
-
-#include "engine/anim/animated_model.h"
-#include "engine/anim/bone_sim_actor.h"

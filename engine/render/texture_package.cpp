@@ -1,0 +1,19 @@
+// The texture cache's package chunk (see texture_cache.h): packages bring textures in, and the
+// textures' own floor reads them.
+#include "engine/render/texture_cache.h"
+#include "engine/runtime/diagnostics/profile.h"
+
+namespace {
+
+ProfileTag profileTag_PACKAGE_1tex("PACKAGE_1tex");
+
+} // namespace
+
+void packageHandler_1tex(int, const char* name, CInStream& stream) {
+    profileBegin(profileTag_PACKAGE_1tex);
+    // A package only brings the texture in: whoever uses it takes its own reference.
+    int references = textureCacheReferenceCount(name);
+    cacheOptimizedTexture(name, false, stream);
+    setTextureCacheReferenceCount(name, references);
+    profileEnd(profileTag_PACKAGE_1tex);
+}

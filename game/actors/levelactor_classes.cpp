@@ -1,0 +1,39 @@
+// Start-up registration of the level props and machinery (see levelactor_classes.h).
+#include "game/actors/levelactor_classes.h"
+
+#include "engine/entity/actor.h"
+#include "game/core/core_classes.h"
+
+ENTITY_STAND_IN_CLASS(VelbinCineCam, CActor);
+
+ENTITY_STAND_IN_CLASS(VelbinLight, VelbinActor);
+
+ENTITY_STAND_IN_CLASS(VelbinSwitch, VelbinActor);
+
+ENTITY_STAND_IN_CLASS(VelbinBlockingVolume, VelbinActor);
+
+ENTITY_STAND_IN_CLASS(VelbinPivot, VelbinActor);
+
+ENTITY_STAND_IN_CLASS(VelbinLinearActuator, VelbinActor);
+
+ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbles, VelbinActor);
+
+ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbleEmitter, CActor);
+
+ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbleBV, CActor);
+
+ENTITY_STAND_IN_CLASS(VelbinAnimatedTagAttachments, VelbinActor);
+
+ENTITY_STAND_IN_CLASS(VelbinPirateJoustingGameType, VelbinGameType);
+
+ENTITY_STAND_IN_CLASS(VelbinPirateShip, VelbinActor);
+
+ENTITY_STAND_IN_CLASS(VelbinClouds, VelbinActor);
+
+ENTITY_STAND_IN_CLASS(VelbinLightSwitch, VelbinActor);
+
+ENTITY_STAND_IN_CLASS(VelbinModelEmitter, VelbinActor);
+
+ENTITY_STAND_IN_CLASS(VelbinProp, VelbinActor);
+
+ENTITY_STAND_IN_CLASS(VelbinEnvironmentProp, VelbinActor);

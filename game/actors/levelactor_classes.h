@@ -1,0 +1,91 @@
+// The entity classes of the level's props and machinery as the start-up registers them (the
+// tower's bosses and flocks are in game/bosses). Each name stands for its class until the class
+// itself is built: an entity class only enters its name in the registry.
+#pragma once
+
+#include "engine/entity/entity_class_registry.h"
+
+class VelbinCineCam {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinLight {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinSwitch {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinBlockingVolume {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinPivot {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinLinearActuator {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinUnderwaterBubbles {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinUnderwaterBubbleEmitter {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinUnderwaterBubbleBV {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinAnimatedTagAttachments {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinPirateJoustingGameType {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinPirateShip {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinClouds {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinLightSwitch {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinModelEmitter {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinProp {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinEnvironmentProp {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};

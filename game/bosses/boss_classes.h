@@ -1,0 +1,41 @@
+// The entity classes of the tower's bosses and flocks as the start-up registers them. Each name
+// stands for its class until the class itself is built: an entity class only enters its name in
+// the registry.
+#pragma once
+
+#include "engine/entity/entity_class_registry.h"
+
+class VelbinFlock {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinFlockManipulator {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinSquidBoss {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinVampireMonster {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinYeti {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinRavoDevi {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+
+class VelbinRobotBoss {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};

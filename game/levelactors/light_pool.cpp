@@ -1,8 +1,0 @@
-// Level light pool (see light_pool.h).
-#include "game/levelactors/light_pool.h"
-
-void VelbinLightPool::clear() {}
-
-void VelbinLightPool::setMini3DLightsFromPool(char& slot) {
-    ++slot;
-}

@@ -5,6 +5,7 @@
 #include "engine/effects/constant_variables.h"
 #include "engine/effects/emitters.h"
 #include "engine/effects/shape_modules.h"
+#include "engine/effects/sound_effect_module.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/runtime/diagnostics/fatal.h"
 
@@ -238,7 +239,7 @@ CFlarionVariable* CEffect::getVariableFromName(const char* name) const {
     return nullptr;
 }
 
-// The behaviour, collision, meta-effect, renderer and sound modules join this table when they
+// The behaviour, collision, meta-effect and renderer modules join this table when they
 // are built; until then an effect file naming one is refused by the loader.
 CFlarionModule* CEffect::createNewModule(EFlarionModuleType type) {
     CFlarionModule* m = nullptr;
@@ -248,6 +249,9 @@ CFlarionModule* CEffect::createNewModule(EFlarionModuleType type) {
         break;
     case eFlarionModule_Emitter:
         m = new CEmitterModule;
+        break;
+    case eFlarionModule_SoundEffect:
+        m = new CFlarionSoundEffect;
         break;
     case eFlarionModule_SkeletalEmitter:
         m = new CSkeletalEmitterModule;

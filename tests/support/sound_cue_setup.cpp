@@ -9,7 +9,8 @@
 
 #include <gtest/gtest.h>
 
-CSoundCueSetup::CSoundCueSetup(const std::vector<std::string>& cues, int limit) {
+CSoundCueSetup::CSoundCueSetup(const std::vector<std::string>& cues, int limit,
+                               const std::vector<std::string>& loopingCues) {
     gSound->mFileName = "";
     EXPECT_TRUE(gSound->init(nullptr, false)); // no file: the three default channels
     SSoundDefinitionDesc desc;
@@ -20,14 +21,30 @@ CSoundCueSetup::CSoundCueSetup(const std::vector<std::string>& cues, int limit) 
         cue.sounds = {soundOfSamples({"test_cue_tone"})};
         desc.cues.push_back(cue);
     }
+    for (const std::string& name : loopingCues) {
+        SSoundCueDesc cue;
+        cue.name = name;
+        cue.limit = limit;
+        cue.spatial = true;
+        cue.sounds = {soundOfSamples({"test_cue_loop"}, true)};
+        desc.cues.push_back(cue);
+    }
     const std::string file = soundDefinitionBytes(desc);
     CInStreamMemory in(file.data(), int(file.size()));
     String error;
     CStrList warnings;
     EXPECT_TRUE(gSound->loadBinary(in, error, warnings)) << static_cast<const char*>(error);
-    const std::string chunk = sampleChunkBytes(sineTone(1000.0, 8000.0, 1400));
-    CInStreamMemory sample(chunk.data(), int(chunk.size()));
-    CSoundEngine::packageHandler__smp(int(chunk.size()), "test_cue_tone", sample);
+    SSampleFileSpec looping;
+    looping.loop = true;
+    const struct {
+        const char* name;
+        std::string chunk;
+    } samples[] = {{"test_cue_tone", sampleChunkBytes(sineTone(1000.0, 8000.0, 1400))},
+                   {"test_cue_loop", sampleChunkBytes(sineTone(1000.0, 8000.0, 1400), looping)}};
+    for (const auto& sample : samples) {
+        CInStreamMemory chunk(sample.chunk.data(), int(sample.chunk.size()));
+        CSoundEngine::packageHandler__smp(int(sample.chunk.size()), sample.name, chunk);
+    }
 }
 
 CSoundCueSetup::~CSoundCueSetup() {

@@ -11,8 +11,10 @@ class HSound;
 
 class CSoundCueSetup {
   public:
-    // The cues, each allowed `limit` live instances; a sample with a one-shot 1 kHz tone.
-    explicit CSoundCueSetup(const std::vector<std::string>& cues, int limit = 64);
+    // The cues, each allowed `limit` live instances, playing a one-shot 1 kHz tone; the
+    // looping cues play a looping one in 3D.
+    explicit CSoundCueSetup(const std::vector<std::string>& cues, int limit = 64,
+                            const std::vector<std::string>& loopingCues = {});
     // Stops every sound and kills the sound engine (its device, caches and file name).
     ~CSoundCueSetup();
     CSoundCueSetup(const CSoundCueSetup&) = delete;

@@ -105,32 +105,34 @@ float HSound::getLengthInSeconds() const {
     return cue ? cue->getLengthInSeconds() : 0.0f;
 }
 
-HSoundInstance HSound::start(void* userData, const char* sampleFilter, int controllerSpeakers, bool force2D) {
-    HSoundInstance handle = gSound->startSound(*this, sampleFilter, controllerSpeakers, force2D);
+namespace {
+// A start through the engine; a live instance takes the placement, then the user data.
+template <class Place>
+HSoundInstance startPlaced(const HSound& cue, void* userData, const char* sampleFilter, int controllerSpeakers,
+                           bool force2D, Place place) {
+    HSoundInstance handle = gSound->startSound(cue, sampleFilter, controllerSpeakers, force2D);
     if (CSoundCueInstance* instance = handle.dereference()) {
+        place(*instance);
         instance->setUserData(userData);
     }
     return handle;
+}
+} // namespace
+
+HSoundInstance HSound::start(void* userData, const char* sampleFilter, int controllerSpeakers, bool force2D) {
+    return startPlaced(*this, userData, sampleFilter, controllerSpeakers, force2D, [](CSoundCueInstance&) {});
 }
 
 HSoundInstance HSound::start(const CVector& position, void* userData, const char* sampleFilter,
                              int controllerSpeakers) {
-    HSoundInstance handle = gSound->startSound(*this, sampleFilter, controllerSpeakers, false);
-    if (CSoundCueInstance* instance = handle.dereference()) {
-        instance->setPosition(position);
-        instance->setUserData(userData);
-    }
-    return handle;
+    return startPlaced(*this, userData, sampleFilter, controllerSpeakers, false,
+                       [&position](CSoundCueInstance& i) { i.setPosition(position); });
 }
 
 HSoundInstance HSound::start(const CVector* position, void* userData, const char* sampleFilter,
                              int controllerSpeakers) {
-    HSoundInstance handle = gSound->startSound(*this, sampleFilter, controllerSpeakers, false);
-    if (CSoundCueInstance* instance = handle.dereference()) {
-        instance->setPosition(position);
-        instance->setUserData(userData);
-    }
-    return handle;
+    return startPlaced(*this, userData, sampleFilter, controllerSpeakers, false,
+                       [position](CSoundCueInstance& i) { i.setPosition(position); });
 }
 
 // ---- HSoundInstance ------------------------------------------------------------------------------
@@ -171,58 +173,49 @@ bool HSoundInstance::isActive() const {
     return instance && (instance->mFlags & kCueInstanceActive);
 }
 
-void HSoundInstance::stop(bool immediate) {
-    if (CSoundCueInstance* instance = dereference()) {
-        instance->stop(immediate);
+namespace {
+// The forwarders do nothing on a handle that is not live.
+template <class Op> void withInstance(const HSoundInstance& handle, Op op) {
+    if (CSoundCueInstance* instance = handle.dereference()) {
+        op(*instance);
     }
+}
+} // namespace
+
+void HSoundInstance::stop(bool immediate) {
+    withInstance(*this, [immediate](CSoundCueInstance& i) { i.stop(immediate); });
 }
 
 void HSoundInstance::keyOff() {
-    if (CSoundCueInstance* instance = dereference()) {
-        instance->keyOff();
-    }
+    withInstance(*this, [](CSoundCueInstance& i) { i.keyOff(); });
 }
 
 void HSoundInstance::setVolume(float volume) {
-    if (CSoundCueInstance* instance = dereference()) {
-        instance->setVolume(volume);
-    }
+    withInstance(*this, [volume](CSoundCueInstance& i) { i.setVolume(volume); });
 }
 
 void HSoundInstance::setFrequency(float frequency) {
-    if (CSoundCueInstance* instance = dereference()) {
-        instance->setFrequency(frequency);
-    }
+    withInstance(*this, [frequency](CSoundCueInstance& i) { i.setFrequency(frequency); });
 }
 
 void HSoundInstance::setPosition(const CVector& position) {
-    if (CSoundCueInstance* instance = dereference()) {
-        instance->setPosition(position);
-    }
+    withInstance(*this, [&position](CSoundCueInstance& i) { i.setPosition(position); });
 }
 
 void HSoundInstance::setVelocity(const CVector& velocity) {
-    if (CSoundCueInstance* instance = dereference()) {
-        instance->setVelocity(velocity);
-    }
+    withInstance(*this, [&velocity](CSoundCueInstance& i) { i.setVelocity(velocity); });
 }
 
 void HSoundInstance::setOrientation(const CMatrix& orientation) {
-    if (CSoundCueInstance* instance = dereference()) {
-        instance->setOrientation(orientation);
-    }
+    withInstance(*this, [&orientation](CSoundCueInstance& i) { i.setOrientation(orientation); });
 }
 
 void HSoundInstance::setCueVolume(float volume) {
-    if (CSoundCueInstance* instance = dereference()) {
-        instance->setCueVolume(volume);
-    }
+    withInstance(*this, [volume](CSoundCueInstance& i) { i.setCueVolume(volume); });
 }
 
 void HSoundInstance::setMinMaxDist(float minDist, float maxDist) {
-    if (CSoundCueInstance* instance = dereference()) {
-        instance->setMinMaxDist(minDist, maxDist);
-    }
+    withInstance(*this, [minDist, maxDist](CSoundCueInstance& i) { i.setMinMaxDist(minDist, maxDist); });
 }
 
 bool HSoundInstance::isPlayingSample(const HSample& sample) const {

@@ -650,25 +650,79 @@ void CSoundEngine::receiveMessage(void* data, int size) {
     if (!data || size < 4) {
         return;
     }
-    if (debugMessageMutex) {
-        lockMutex(debugMessageMutex);
-    }
     CInStreamMemory in(data, size);
     int32_t id = 0;
     readSoundWord(in, &id);
+    if (id < 1 || id > 16) {
+        return;
+    }
+    if (debugMessageMutex) {
+        lockMutex(debugMessageMutex);
+    }
+    std::memset(debugMessageStatus, 0, sizeof debugMessageStatus);
+    if (id <= 4) {
+        applyEngineMessage(id, in);
+    } else {
+        applyCueMessage(id, in);
+    }
+    if (debugMessageMutex) {
+        unlockMutex(debugMessageMutex);
+    }
+}
+
+void CSoundEngine::applyEngineMessage(int id, CInStream& in) {
     char* status = debugMessageStatus;
-    const int statusSize = int(sizeof debugMessageStatus);
-    if (id >= 1 && id <= 16) {
-        std::memset(debugMessageStatus, 0, sizeof debugMessageStatus);
+    const size_t statusSize = sizeof debugMessageStatus;
+    if (id == 1) {
+        if (gGameBase && gGameBase->isLevelLoaded()) {
+            std::snprintf(status, statusSize, "Can not reload sounds while a level is loaded");
+        } else {
+            mReloadPending = true;
+            std::snprintf(status, statusSize, "ReloadSounds");
+        }
+        return;
     }
+    int32_t index = 0;
+    float value = 0.0f;
+    if (id == 2) {
+        readSoundFloat(in, &value);
+        mPriorityFadeTime = value;
+        std::snprintf(status, statusSize, "[SetPriorityFadeTime] %0.2f", double(value));
+        return;
+    }
+    // 3: a priority's duck amount; 4: a channel's mix volume. The index must name a row.
+    readSoundWord(in, &index);
+    readSoundFloat(in, &value);
+    const bool priority = id == 3;
+    const char* message = priority ? "SetPriorityVolume" : "SetChannelMixVolume";
+    if (index < 0 || index >= (priority ? mPriorityCount : mChannelCount)) {
+        std::snprintf(status, statusSize, "[%s] no %s %d", message, priority ? "priority" : "channel", index);
+        return;
+    }
+    (priority ? mPriorities[index].mDuck : mChannels[index].mMixVolume) = value;
+    std::snprintf(status, statusSize, "[%s] %s: %0.2f", message,
+                  static_cast<const char*>(priority ? mPriorities[index].mName : mChannels[index].mName),
+                  double(value));
+}
+
+void CSoundEngine::applyCueMessage(int id, CInStream& in) {
+    static const char* const kMessages[] = {"SetCuePriority",     "SetCueChannel",    "SetCueVolume",
+                                            "SetCueRandomVolume", "SetCuePitch",      "SetCueRandomPitch",
+                                            "SetCueFadeIn",       "SetCueFadeOut",    "SetCueLimit",
+                                            "SetCueLimiterType",  "SetCueMinMaxDist", "SetCueSpeakerVolumes"};
+    char* status = debugMessageStatus;
+    const size_t statusSize = sizeof debugMessageStatus;
+    const char* message = kMessages[id - 5];
     int32_t index = -1;
-    if (id >= 5) {
-        readSoundWord(in, &index);
-    }
+    readSoundWord(in, &index);
     CSoundCue* cue = gSoundCache->getCue(index);
-    const char* cueName = cue ? static_cast<const char*>(cue->mName) : "";
-    // The live instances of the message's cue: the slots started on that cue index.
-    auto eachInstance = [&](auto op) {
+    if (!cue) {
+        std::snprintf(status, statusSize, "[%s] no cue %d", message, index);
+        return;
+    }
+    const char* cueName = cue->mName;
+    // The live instances of the cue: the slots started on that cue index.
+    auto eachInstance = [this, index](auto op) {
         for (CSoundCueInstance& instance : mInstances) {
             if (instance.mHandle != 0 && instance.mCue.mIndex == index) {
                 op(instance);
@@ -676,147 +730,80 @@ void CSoundEngine::receiveMessage(void* data, int size) {
         }
     };
     int32_t i0 = 0;
-    float f0 = 0.0f, f1 = 0.0f;
+    float f0 = 0.0f;
     switch (id) {
-    case 1:
-        if (gGameBase && gGameBase->isLevelLoaded()) {
-            std::snprintf(status, statusSize, "Can not reload sounds while a level is loaded");
-        } else {
-            mReloadPending = true;
-            std::snprintf(status, statusSize, "ReloadSounds");
-        }
-        break;
-    case 2:
-        readSoundFloat(in, &f0);
-        mPriorityFadeTime = f0;
-        std::snprintf(status, statusSize, "[SetPriorityFadeTime] %0.2f", double(f0));
-        break;
-    case 3:
+    case 5:
+    case 6: {
         readSoundWord(in, &i0);
-        readSoundFloat(in, &f0);
-        if (i0 < 0 || i0 >= mPriorityCount) {
-            std::snprintf(status, statusSize, "[SetPriorityVolume] no priority %d", i0);
-            break;
+        const bool priority = id == 5;
+        if (i0 < 0 || i0 >= (priority ? mPriorityCount : mChannelCount)) {
+            std::snprintf(status, statusSize, "[%s] %s: no %s %d", message, cueName, priority ? "priority" : "channel",
+                          i0);
+            return;
         }
-        mPriorities[i0].mDuck = f0;
-        std::snprintf(status, statusSize, "[SetPriorityVolume] %s: %0.2f",
-                      static_cast<const char*>(mPriorities[i0].mName), double(f0));
-        break;
-    case 4:
+        (priority ? cue->mPriority : cue->mChannel) = i0;
+        eachInstance([&](CSoundCueInstance& instance) {
+            (priority ? instance.mPriority : instance.mChannel) = i0;
+            instance.setVoiceVolumes();
+        });
+        std::snprintf(status, statusSize, "[%s] %s: %s", message, cueName,
+                      static_cast<const char*>(priority ? mPriorities[i0].mName : mChannels[i0].mName));
+        return;
+    }
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12: {
+        readSoundFloat(in, &f0);
+        float* const fields[] = {&cue->mVolume,      &cue->mRandomVolume, &cue->mPitch,
+                                 &cue->mRandomPitch, &cue->mFadeIn,       &cue->mFadeOut};
+        *fields[id - 7] = f0;
+        bool (CSoundCueInstance::*const setters[])(float) = {
+            &CSoundCueInstance::setCueVolume, &CSoundCueInstance::setRandomVolume, &CSoundCueInstance::setCuePitch,
+            &CSoundCueInstance::setRandomPitch};
+        if (id <= 10) {
+            eachInstance([&](CSoundCueInstance& instance) { (instance.*setters[id - 7])(f0); });
+        }
+        std::snprintf(status, statusSize, "[%s] %s: %0.2f", message, cueName, double(f0));
+        return;
+    }
+    case 13:
         readSoundWord(in, &i0);
+        cue->mLimit = i0;
+        std::snprintf(status, statusSize, "[%s] %s: %d", message, cueName, i0);
+        return;
+    case 14:
+        readSoundWord(in, &i0);
+        if (i0 < 0 || i0 >= int(sizeof limiterTypeNames / sizeof limiterTypeNames[0])) {
+            std::snprintf(status, statusSize, "[%s] %s: no limiter type %d", message, cueName, i0);
+            return;
+        }
+        cue->mLimiterType = i0;
+        std::snprintf(status, statusSize, "[%s] %s: %s", message, cueName, limiterTypeNames[i0]);
+        return;
+    case 15: {
+        float f1 = 0.0f;
         readSoundFloat(in, &f0);
-        if (i0 < 0 || i0 >= mChannelCount) {
-            std::snprintf(status, statusSize, "[SetChannelMixVolume] no channel %d", i0);
-            break;
-        }
-        mChannels[i0].mMixVolume = f0;
-        std::snprintf(status, statusSize, "[SetChannelMixVolume] %s: %0.2f",
-                      static_cast<const char*>(mChannels[i0].mName), double(f0));
-        break;
-    default:
-        break;
+        readSoundFloat(in, &f1);
+        cue->mMinDist = f0;
+        cue->mMaxDist = f1;
+        eachInstance([&](CSoundCueInstance& instance) { instance.setMinMaxDist(f0, f1); });
+        std::snprintf(status, statusSize, "[%s] %s: %0.2f, %0.2f", message, cueName, double(f0), double(f1));
+        return;
     }
-    if (id >= 5 && id <= 16) {
-        static const char* const kNames[] = {"SetCuePriority",     "SetCueChannel",    "SetCueVolume",
-                                             "SetCueRandomVolume", "SetCuePitch",      "SetCueRandomPitch",
-                                             "SetCueFadeIn",       "SetCueFadeOut",    "SetCueLimit",
-                                             "SetCueLimiterType",  "SetCueMinMaxDist", "SetCueSpeakerVolumes"};
-        const char* name = kNames[id - 5];
-        if (!cue) {
-            std::snprintf(status, statusSize, "[%s] no cue %d", name, index);
-        } else {
-            switch (id) {
-            case 5:
-            case 6: {
-                readSoundWord(in, &i0);
-                const bool priority = id == 5;
-                const int count = priority ? mPriorityCount : mChannelCount;
-                if (i0 < 0 || i0 >= count) {
-                    std::snprintf(status, statusSize, "[%s] %s: no %s %d", name, cueName,
-                                  priority ? "priority" : "channel", i0);
-                    break;
-                }
-                (priority ? cue->mPriority : cue->mChannel) = i0;
-                eachInstance([&](CSoundCueInstance& instance) {
-                    (priority ? instance.mPriority : instance.mChannel) = i0;
-                    instance.setVoiceVolumes();
-                });
-                std::snprintf(status, statusSize, "[%s] %s: %s", name, cueName,
-                              static_cast<const char*>(priority ? mPriorities[i0].mName : mChannels[i0].mName));
-                break;
-            }
-            case 7:
-            case 8:
-            case 9:
-            case 10:
-            case 11:
-            case 12: {
-                readSoundFloat(in, &f0);
-                float* fields[] = {&cue->mVolume,      &cue->mRandomVolume, &cue->mPitch,
-                                   &cue->mRandomPitch, &cue->mFadeIn,       &cue->mFadeOut};
-                *fields[id - 7] = f0;
-                eachInstance([&](CSoundCueInstance& instance) {
-                    switch (id) {
-                    case 7:
-                        instance.setCueVolume(f0);
-                        break;
-                    case 8:
-                        instance.setRandomVolume(f0);
-                        break;
-                    case 9:
-                        instance.setCuePitch(f0);
-                        break;
-                    case 10:
-                        instance.setRandomPitch(f0);
-                        break;
-                    default:
-                        break;
-                    }
-                });
-                std::snprintf(status, statusSize, "[%s] %s: %0.2f", name, cueName, double(f0));
-                break;
-            }
-            case 13:
-                readSoundWord(in, &i0);
-                cue->mLimit = i0;
-                std::snprintf(status, statusSize, "[%s] %s: %d", name, cueName, i0);
-                break;
-            case 14:
-                readSoundWord(in, &i0);
-                if (i0 < 0 || i0 >= int(sizeof limiterTypeNames / sizeof limiterTypeNames[0])) {
-                    std::snprintf(status, statusSize, "[%s] %s: no limiter type %d", name, cueName, i0);
-                    break;
-                }
-                cue->mLimiterType = i0;
-                std::snprintf(status, statusSize, "[%s] %s: %s", name, cueName, limiterTypeNames[i0]);
-                break;
-            case 15:
-                readSoundFloat(in, &f0);
-                readSoundFloat(in, &f1);
-                cue->mMinDist = f0;
-                cue->mMaxDist = f1;
-                eachInstance([&](CSoundCueInstance& instance) { instance.setMinMaxDist(f0, f1); });
-                std::snprintf(status, statusSize, "[%s] %s: %0.2f, %0.2f", name, cueName, double(f0), double(f1));
-                break;
-            case 16: {
-                float v[8];
-                for (float& f : v) {
-                    f = 0.0f;
-                    readSoundFloat(in, &f);
-                }
-                std::memcpy(cue->mSpeakerVolumes, v, sizeof v);
-                eachInstance([&](CSoundCueInstance& instance) { instance.setSpeakerVolumes(v, 8); });
-                std::snprintf(status, statusSize, "[%s] %s: %0.2f, %0.2f, %0.2f, %0.2f, %0.2f, %0.2f, %0.2f, %0.2f",
-                              name, cueName, double(v[0]), double(v[1]), double(v[2]), double(v[3]), double(v[4]),
-                              double(v[5]), double(v[6]), double(v[7]));
-                break;
-            }
-            default:
-                break;
-            }
+    default: {
+        float v[8] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+        for (float& f : v) {
+            readSoundFloat(in, &f);
         }
+        std::memcpy(cue->mSpeakerVolumes, v, sizeof v);
+        eachInstance([&](CSoundCueInstance& instance) { instance.setSpeakerVolumes(v, 8); });
+        std::snprintf(status, statusSize, "[%s] %s: %0.2f, %0.2f, %0.2f, %0.2f, %0.2f, %0.2f, %0.2f, %0.2f", message,
+                      cueName, double(v[0]), double(v[1]), double(v[2]), double(v[3]), double(v[4]), double(v[5]),
+                      double(v[6]), double(v[7]));
+        return;
     }
-    if (debugMessageMutex) {
-        unlockMutex(debugMessageMutex);
     }
 }

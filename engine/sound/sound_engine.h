@@ -136,6 +136,10 @@ class CSoundEngine {
     void startLooping(HSound& cue, HSoundInstance& instance);
     void stopAllInstances();
     void renderSummary(CDisplayList* list, int x, int y);
+    // Live tuning: messages 1 to 4 (reload, fade time, priority and channel rows) and 5 to 16
+    // (a cue and its live instances).
+    void applyEngineMessage(int id, CInStream& in);
+    void applyCueMessage(int id, CInStream& in);
     void renderInstances(CDisplayList* list, int x, int y);
 };
 

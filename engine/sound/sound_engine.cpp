@@ -254,13 +254,7 @@ void CSoundEngine::process(float dt) {
     gSampleCache->process(dt);
     gSoundCache->process(dt);
     if (mReloadPending) {
-        mWarnings.removeAll();
-        setMusic(nullptr);
-        setAmbience(nullptr);
-        stopAllInstances();
-        gSoundCache->kill();
-        gSampleCache->kill();
-        gSoundDevice->kill();
+        kill();
         init(nullptr, false); // reloads mFileName
         mReloadPending = false;
     }

@@ -10,6 +10,9 @@
 #include "engine/sound/sound_cue_instance.h"
 #include "engine/sound/sound_engine.h"
 
+// Scripts lay the struct out as five words.
+static_assert(sizeof(SSfxInfo) == 20, "SSfxInfo is 20 bytes in scripts");
+
 namespace {
 
 struct SSpeakerName {

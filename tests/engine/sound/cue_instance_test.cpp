@@ -299,6 +299,24 @@ TEST_F(CueInstanceTest, ADemandSampleStartsWhenItsDataHasCome) {
     EXPECT_NEAR(double(left.size()), 16000.0, 2.0 * 96);
 }
 
+// A streamed one-shot shorter than a buffer plays its data once: the ring of one buffer ends
+// where the data does, and the stream closes with the voice.
+TEST_F(CueInstanceTest, AOneBufferStreamPlaysItsDataOnce) {
+    addTone("brief", 35000); // 20,000 bytes
+    SSoundDefinitionDesc desc;
+    desc.cues = {cue("s", {})};
+    desc.cues[0].sounds = {soundOfSamples({"brief"}, false, eSampleCacheControl_Stream)};
+    ASSERT_TRUE(start(desc));
+    HSound s = cached("s");
+    HSoundInstance h = s.start(nullptr, nullptr, 0, false);
+    ASSERT_TRUE(h);
+    runFrames(150);
+    EXPECT_FALSE(h);
+    const std::vector<int16_t> left = trimSilence(output(0));
+    EXPECT_NEAR(double(left.size()), 35000.0, 2.0 * 96) << "once, not the ring round again";
+    EXPECT_NEAR(measureFrequency(left, 32000), 1000.0, 5.0);
+}
+
 // A play that fails gives back what it obtained; a sound index past the voice slots is refused.
 TEST_F(CueInstanceTest, FailedPlaysLeaveNothingBehind) {
     addTone("t");

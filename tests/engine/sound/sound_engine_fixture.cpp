@@ -1,8 +1,8 @@
 // The sound engine's tests' set-up (see sound_engine_fixture.h).
 #include "tests/engine/sound/sound_engine_fixture.h"
 
-#include "engine/files/stream/async_load_manager.h"
 #include "engine/files/stream/async_disc.h"
+#include "engine/files/stream/async_load_manager.h"
 #include "platform/dvd/dvd.h"
 
 void SoundEngineFixture::startSound() {

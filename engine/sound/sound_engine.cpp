@@ -754,12 +754,18 @@ void CSoundEngine::applyCueMessage(int id, CInStream& in) {
         float* const fields[] = {&cue->mVolume,      &cue->mRandomVolume, &cue->mPitch,
                                  &cue->mRandomPitch, &cue->mFadeIn,       &cue->mFadeOut};
         *fields[id - 7] = f0;
-        bool (CSoundCueInstance::*const setters[])(float) = {
-            &CSoundCueInstance::setCueVolume, &CSoundCueInstance::setRandomVolume, &CSoundCueInstance::setCuePitch,
-            &CSoundCueInstance::setRandomPitch};
-        if (id <= 10) {
-            eachInstance([&](CSoundCueInstance& instance) { (instance.*setters[id - 7])(f0); });
-        }
+        // Volume, random volume, pitch and random pitch reach the live instances too.
+        eachInstance([id, f0](CSoundCueInstance& instance) {
+            if (id == 7) {
+                instance.setCueVolume(f0);
+            } else if (id == 8) {
+                instance.setRandomVolume(f0);
+            } else if (id == 9) {
+                instance.setCuePitch(f0);
+            } else if (id == 10) {
+                instance.setRandomPitch(f0);
+            }
+        });
         std::snprintf(status, statusSize, "[%s] %s: %0.2f", message, cueName, double(f0));
         return;
     }

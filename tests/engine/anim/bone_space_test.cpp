@@ -7,7 +7,7 @@
 #include "engine/math/matrix.h"
 #include "engine/math/quat.h"
 #include "tests/engine/anim/anim_fixture.h"
-#include "tests/support/sound_cue_setup.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/xorshift.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "engine/sound/sound_engine.h"
 #include "tests/engine/effects/effect_run_util.h"
 #include "tests/support/flarion_fixture.h"
-#include "tests/support/sound_cue_setup.h"
+#include "tests/support/sound_cue_fixture.h"
 
 #include <gtest/gtest.h>
 

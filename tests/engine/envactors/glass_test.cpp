@@ -22,7 +22,7 @@
 #include "tests/support/effect_writer.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/gx_textured_scene.h"
-#include "tests/support/sound_cue_setup.h"
+#include "tests/support/sound_cue_fixture.h"
 
 #include <algorithm>
 #include <cmath>

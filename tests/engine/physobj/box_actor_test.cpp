@@ -17,7 +17,7 @@
 #include "engine/physobj/box_actor.h"
 #include "engine/runtime/game_base.h"
 #include "tests/support/physical_actor_fixture.h"
-#include "tests/support/sound_cue_setup.h"
+#include "tests/support/sound_cue_fixture.h"
 
 #include <cmath>
 #include <cstring>

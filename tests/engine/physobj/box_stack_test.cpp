@@ -7,7 +7,7 @@
 #include "engine/physobj/box_test.h"
 #include "engine/scene/scene_classes.h"
 #include "tests/support/physical_actor_fixture.h"
-#include "tests/support/sound_cue_setup.h"
+#include "tests/support/sound_cue_fixture.h"
 
 #include <algorithm>
 #include <cmath>

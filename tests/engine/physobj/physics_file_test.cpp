@@ -10,7 +10,7 @@
 #include "tests/support/file_system_reset.h"
 #include "tests/support/package_writer.h"
 #include "tests/support/physics_def_writer.h"
-#include "tests/support/sound_cue_setup.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>

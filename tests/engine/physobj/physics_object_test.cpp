@@ -29,7 +29,7 @@
 #include "tests/support/physics_def_writer.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/sound_cue_setup.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>

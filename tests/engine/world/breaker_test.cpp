@@ -19,7 +19,7 @@
 #include "tests/support/effect_writer.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/level_set_writer.h"
-#include "tests/support/sound_cue_setup.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>

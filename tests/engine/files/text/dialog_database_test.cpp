@@ -8,7 +8,7 @@
 #include "engine/sound/sound_cache.h"
 #include "engine/sound/sound_classes.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/sound_cue_setup.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
 
 #include <cstddef>

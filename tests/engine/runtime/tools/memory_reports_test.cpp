@@ -24,7 +24,7 @@
 #include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/skeletal_writer.h"
-#include "tests/support/sound_cue_setup.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/texture_asset_writer.h"
 #include "tests/support/texture_cache_setup.h"
 

@@ -1,5 +1,5 @@
-// Real cues for tests (see sound_cue_setup.h).
-#include "tests/support/sound_cue_setup.h"
+// Real cues for tests (see sound_cue_fixture.h).
+#include "tests/support/sound_cue_fixture.h"
 
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/strlist.h"

@@ -3,10 +3,10 @@
 #include "engine/ai/nav_mesh.h"
 
 #include "engine/ai/nav_mesh_query.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/files/stream/set_reader.h"
 
 #include <cfloat>
 #include <climits>

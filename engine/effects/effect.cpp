@@ -10,6 +10,7 @@
 #include "engine/effects/particle_collisions.h"
 #include "engine/effects/particle_renderers.h"
 #include "engine/effects/shape_modules.h"
+#include "engine/effects/sound_effect_module.h"
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/runtime/diagnostics/fatal.h"
 
@@ -243,8 +244,8 @@ CFlarionVariable* CEffect::getVariableFromName(const char* name) const {
     return nullptr;
 }
 
-// The sound module joins this table when it is built; until then an effect file naming one is
-// refused by the loader.
+// Every module type the format names is built; an effect file naming another is refused by
+// the loader.
 CFlarionModule* CEffect::createNewModule(EFlarionModuleType type) {
     CFlarionModule* m = nullptr;
     switch (type) {
@@ -313,6 +314,9 @@ CFlarionModule* CEffect::createNewModule(EFlarionModuleType type) {
         break;
     case eFlarionModule_Collision:
         m = new CCollisionModule;
+        break;
+    case eFlarionModule_SoundEffect:
+        m = new CFlarionSoundEffect;
         break;
     case eFlarionModule_SkeletalEmitter:
         m = new CSkeletalEmitterModule;

@@ -33,6 +33,7 @@
 #include "engine/scene/display_list.h"
 #include "engine/scene/display_list_prims.h"
 #include "engine/scene/scene_classes.h"
+#include "engine/sound/sound_classes.h"
 #include "engine/world/portal_set.h"
 
 #include <cmath>
@@ -1445,8 +1446,8 @@ int CActorBase::startTrackedEffect(const char* name) {
     return handle;
 }
 
-int CActorBase::startSfxTracked(const char*) {
-    return 0;
+int CActorBase::startSfxTracked(const char* name) {
+    return ::startSfxTracked(name, &pos, this);
 }
 
 CActor* CActorBase::whoIsCarryingMe() {

@@ -1,7 +1,6 @@
 // Render packets, meshes and the static opaque mesh list (see render_packet.h).
 #include "engine/render/render_packet.h"
 
-#include "engine/render/morph_target.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/math/byte_order.h"
@@ -9,6 +8,7 @@
 #include "engine/render/backend/backend_submit.h"
 #include "engine/render/gc_packet_header.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/morph_target.h"
 #include "engine/render/render_context.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"

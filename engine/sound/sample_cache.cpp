@@ -13,6 +13,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game_base.h"
 #include "engine/sound/sample_stream.h"
+#include "engine/sound/sound_cache.h"
 #include "engine/sound/sound_device.h"
 
 #include <cstdio>
@@ -25,13 +26,6 @@ const char* const cacheControlNames[3] = {"static", "stream", "demand"};
 
 namespace {
 CSampleCache ourSampleCache;
-
-void readWord(CInStream& in, int32_t* out) {
-    unsigned int v;
-    if (readLittleEndianWord(in, &v)) {
-        *out = int32_t(v);
-    }
-}
 
 const char* controlName(int control) {
     return control >= 0 && control < 3 ? cacheControlNames[control] : "unknown";
@@ -116,19 +110,19 @@ void CSample::reset() {
 
 bool CSample::readSmpHeader(CInStream& in, String& error, CStrList&) {
     int32_t version = 0;
-    readWord(in, &version);
+    readSoundWord(in, &version);
     if (version != kSampleFileVersion) {
         error.printf("Wrong sample binary version %d, should be %d", version, kSampleFileVersion);
         return false;
     }
     skipAssetBuildDependencyList(in);
-    readWord(in, &mNumSamples);
-    readWord(in, &mDataOffset);
-    readWord(in, &mDataSize);
-    readWord(in, &mFormat.mType);
-    readWord(in, &mFormat.mChannels);
-    readWord(in, &mFormat.mBitsPerSample);
-    readWord(in, &mFormat.mSampleRate);
+    readSoundWord(in, &mNumSamples);
+    readSoundWord(in, &mDataOffset);
+    readSoundWord(in, &mDataSize);
+    readSoundWord(in, &mFormat.mType);
+    readSoundWord(in, &mFormat.mChannels);
+    readSoundWord(in, &mFormat.mBitsPerSample);
+    readSoundWord(in, &mFormat.mSampleRate);
     in.read(mFormat.mHeader, kSampleFormatHeaderSize);
     return true;
 }
@@ -251,6 +245,7 @@ void CSampleCache::init() {
 
 void CSampleCache::kill() {
     if (mSamples) {
+        gStreamManager->kill(); // streams hold samples and their rings
         for (int i = 0; i < kMaxSamples; ++i) {
             if (mSamples[i].mBuffer) {
                 gSoundDevice->releaseSample(mSamples[i].mBuffer);

@@ -193,8 +193,15 @@ int CWiiSampleBuffer::beginSampleLoad(const SFileInfo* file, int fileOffset, int
             OSInterruptGuard off;
             uint32_t first;
             getNibbles(&first, nullptr, false, -1);
-            mVoice->mFinalBuffer = destOffset / kStreamingBufferSize;
-            mVoice->mFinalEnd = 2 * uint32_t(destOffset + size) + first - 1;
+            const uint32_t end = 2 * uint32_t(destOffset + size) + first - 1;
+            if (mSize <= kStreamingBufferSize) {
+                // A ring of one buffer: the voice is already in the buffer that holds the end
+                // and never moves into it, so the end is set now.
+                mVoice->endAt(end);
+            } else {
+                mVoice->mFinalBuffer = destOffset / kStreamingBufferSize;
+                mVoice->mFinalEnd = end;
+            }
         }
         mState |= kSampleBufferLoading;
         return eSampleLoad_Started;

@@ -22,6 +22,7 @@ constexpr int kMaxVoices = 96;
 constexpr int kSampleHeapSize = 0x400000;
 constexpr int kAXMemorySize = 71424;
 constexpr int kStreamingBufferSize = 32768; // one buffer of a stream's ring
+constexpr int kStreamingBufferCount = 2;    // buffers of a long stream's ring
 constexpr int kSpeakerSamples = 40;         // one speaker packet's samples
 // The speaker alarm's period: 6,666,667 ns, 40 samples at 6 kHz.
 constexpr OSTime kSpeakerAlarmPeriod = OSTime(6666667LL * OS_TIMER_CLOCK / 1000000000LL);

@@ -384,14 +384,25 @@ void CWiiVoice::process(float) {
     const int ringBuffers = mBuffer->mSize > kStreamingBufferSize ? 2 : 1;
     mCurrentBuffer = (mCurrentBuffer + 1) % ringBuffers;
     if (mCurrentBuffer == mFinalBuffer) {
-        AXSetVoiceEndAddr(mVpb, mFinalEnd);
-        AXSetVoiceLoop(mVpb, 0);
+        endAt(mFinalEnd);
         mFinalBuffer = -1;
         mFinalEnd = 0;
     }
     mStreamedNibbles += 2 * kStreamingBufferSize;
     if (info.mTotalBytes > 0 && mStreamedNibbles >= 2 * info.mTotalBytes) {
         mStreamedNibbles -= 2 * info.mTotalBytes;
+    }
+}
+
+void CWiiVoice::endAt(uint32_t endNibble) {
+    OSInterruptGuard off;
+    if (mVpb && (mStateFlags & kVoiceStarted)) {
+        AXSetVoiceEndAddr(mVpb, endNibble);
+        AXSetVoiceLoop(mVpb, 0);
+    } else {
+        // Not started yet: the address block it will start with ends there.
+        mAddr.endAddress = endNibble;
+        mAddr.loopFlag = 0;
     }
 }
 

@@ -56,6 +56,8 @@ class CWiiVoice : public CVoice {
     void release();
     void process(float dt);
     void spatialize();
+    // A stream's data ends at this nibble: the voice stops there instead of looping the ring.
+    void endAt(uint32_t endNibble);
     static void voiceCallback(AXVPB* voice);
 
     uint32_t mModeFlags;

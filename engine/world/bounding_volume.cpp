@@ -14,7 +14,6 @@
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/world/room.h"
-#include "engine/files/stream/set_reader.h"
 #include "engine/world/tree_walk_state.h"
 
 #include <cmath>

@@ -3,12 +3,12 @@
 // textures (".tex", read into a texture slot with the back end present) and bitmap fonts
 // (".fnt"). A loader reads its input or refuses it with its message, or makes its fatal stop
 // naming the record and what was wrong; what loads is used: bounds taken, text measured.
+#include "engine/collision/collision_mesh.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/backend/texture_table.h"
-#include "engine/collision/collision_mesh.h"
 #include "engine/render/font.h"
 #include "engine/render/material.h"
 #include "engine/render/model.h"

@@ -4,9 +4,9 @@
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
-#include "engine/scene/tagged_text.h"
 #include "engine/render/font.h"
 #include "engine/runtime/game_base.h"
+#include "engine/scene/tagged_text.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/support/font_writer.h"
 

@@ -460,6 +460,18 @@ SEffectModuleDesc collisionModule(const SModuleBaseDesc& module, const SCollisio
     return m;
 }
 
+void writeSoundEffectBody(std::string& out, const SModuleBaseDesc& module, const std::string& cueName) {
+    writeModuleBase(out, module);
+    appendEffectName(out, cueName);
+}
+
+SEffectModuleDesc soundEffectModule(const SModuleBaseDesc& module, const std::string& cueName) {
+    SEffectModuleDesc m;
+    m.type = 22;
+    writeSoundEffectBody(m.body, module, cueName);
+    return m;
+}
+
 std::string writeEffectFile(const SEffectFileDesc& e) {
     std::string out;
     appendEffectInt(out, e.version);

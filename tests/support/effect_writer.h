@@ -178,6 +178,11 @@ void writeParticleSystemBody(std::string& out, const SModuleBaseDesc& module, co
 void writeEmitterBody(std::string& out, const SModuleBaseDesc& module, const SEmitterDesc& emitter);
 void writeSkeletalEmitterBody(std::string& out, const SModuleBaseDesc& module, const SSkeletalEmitterDesc& emitter);
 
+// ---- The sound module -----------------------------------------------------------------------
+
+// The module-base block, then the cue's name.
+void writeSoundEffectBody(std::string& out, const SModuleBaseDesc& module, const std::string& cueName);
+
 // ---- Whole files ----------------------------------------------------------------------------
 
 // One module of a file: its type id and its whole body (written by the functions above).
@@ -188,6 +193,7 @@ struct SEffectModuleDesc {
 SEffectModuleDesc particleSystemModule(const SModuleBaseDesc& module, const SParticleSystemDesc& system = {});
 SEffectModuleDesc emitterModule(const SModuleBaseDesc& module, const SEmitterDesc& emitter);
 SEffectModuleDesc skeletalEmitterModule(const SModuleBaseDesc& module, const SSkeletalEmitterDesc& emitter);
+SEffectModuleDesc soundEffectModule(const SModuleBaseDesc& module, const std::string& cueName);
 
 // ---- Behaviour, collision, meta-effect and renderer modules --------------------------------
 // Variable references as above (−2 zero float, −3 one, −4 zero vector, −5 zero orientation,

@@ -17,11 +17,20 @@ bool nativeEstimateDurationBasedOnText(const CDialogDatabaseEntry* self, float* 
     return true;
 }
 
+bool nativeGetDuration(const CDialogDatabaseEntry* self, float* result, String& exception) {
+    if (!self) {
+        exception = "CDialogDatabaseEntry::getDuration - called on NULL object";
+        return false;
+    }
+    *result = dialogSoundLength(self->sound);
+    return true;
+}
+
 // The script's call: the float result first, then the object.
-void CDialogDatabaseEntry_estimateDurationBasedOnText_proxy(void* block) {
+template <bool (*Native)(const CDialogDatabaseEntry*, float*, String&)> void entryProxy(void* block) {
     float result = 0.0f;
     String exception;
-    if (!nativeEstimateDurationBasedOnText(kelvoArgPointer<CDialogDatabaseEntry>(block, 4), &result, exception)) {
+    if (!Native(kelvoArgPointer<CDialogDatabaseEntry>(block, 4), &result, exception)) {
         KelvoVirtualMachine::nativeFunctionException(exception, eKelvoNativeException);
         return;
     }
@@ -31,6 +40,7 @@ void CDialogDatabaseEntry_estimateDurationBasedOnText_proxy(void* block) {
 } // namespace
 
 const SDialogEntryNative kDialogDatabaseEntryNatives[] = {
+    {"float getDuration()", nativeGetDuration},
     {"float estimateDurationBasedOnText()", nativeEstimateDurationBasedOnText},
 };
 const int kDialogDatabaseEntryNativeCount =
@@ -43,5 +53,7 @@ void CDialogDatabaseEntry::initClass() {
     KelvoVirtualMachine::exportMemberVariable("CDialogDatabaseEntry", "string text",
                                               int(offsetof(CDialogDatabaseEntry, text)));
     KelvoVirtualMachine::exportNativeFunction("CDialogDatabaseEntry", kDialogDatabaseEntryNatives[0].prototype,
-                                              CDialogDatabaseEntry_estimateDurationBasedOnText_proxy);
+                                              entryProxy<nativeGetDuration>);
+    KelvoVirtualMachine::exportNativeFunction("CDialogDatabaseEntry", kDialogDatabaseEntryNatives[1].prototype,
+                                              entryProxy<nativeEstimateDurationBasedOnText>);
 }

@@ -57,7 +57,9 @@ struct CDialogDatabase::SLoadState {
 // ---- Entries -----------------------------------------------------------------------------
 
 CDialogDatabaseEntry::CDialogDatabaseEntry() {}
-CDialogDatabaseEntry::~CDialogDatabaseEntry() {}
+CDialogDatabaseEntry::~CDialogDatabaseEntry() {
+    releaseDialogSound(sound);
+}
 
 float CDialogDatabaseEntry::estimateDurationBasedOnText() const {
     int n = int(std::strlen(text));
@@ -115,6 +117,10 @@ bool CDialogDatabase::load(const char* path, String& err) {
     // std::sort rather than qsort: entries hold strings, which are not moved bytewise.
     std::sort(entries, entries + count,
               [](const CDialogDatabaseEntry& a, const CDialogDatabaseEntry& b) { return dbEntryCmp(&a, &b) < 0; });
+    // Sorted first: entries hold their sounds from here on and are not moved again.
+    for (int i = 0; i < count; ++i) {
+        entries[i].sound = cacheDialogSound(entries[i].tag);
+    }
     return true;
 }
 

@@ -11,6 +11,8 @@
 
 #include "engine/files/strings/kstring.h"
 
+#include <cstdint>
+
 struct CDialogDatabaseEntry {
     CDialogDatabaseEntry();
     ~CDialogDatabaseEntry();
@@ -20,10 +22,20 @@ struct CDialogDatabaseEntry {
 
     String tag;  // without extension; the script member "string tag"
     String text; // the line in the current language; the script member "string text"
+    // The voice sound of the same name, cached when the database loads: the value of the
+    // sound handle the entry holds, -1 for none.
+    int32_t sound = -1;
 
     // Registers the script class "CDialogDatabaseEntry" with its members and natives.
     static void initClass();
 };
+
+// The entry's voice sound. The sound engine, a floor above, defines these: the handle value of
+// the cue named by `tag` with its samples cached (-1 when there is none), its release, and its
+// length in seconds (0.0 for none).
+int32_t cacheDialogSound(const char* tag);
+void releaseDialogSound(int32_t sound);
+float dialogSoundLength(int32_t sound);
 
 // The script natives of "CDialogDatabaseEntry", in export order, as initClass binds them. Each
 // takes the object the script called it on; on a null object it answers false with the message

@@ -1,6 +1,5 @@
 // Memory usage reports of the game object: both banks against their budgets, then a section
-// per asset family, the actors by class and the cinematics. Families whose owners keep no
-// report yet print nothing in their section.
+// per asset family, the actors by class and the cinematics.
 #include "engine/runtime/tools/memory_reports.h"
 
 #include "engine/anim/skeletal_system.h"
@@ -20,6 +19,7 @@
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/memory_budget.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/sound/sound_engine.h"
 #include "engine/world/portal_set.h"
 
 #include <cstdio>
@@ -107,6 +107,7 @@ void CGameBase::getMemoryUsageReport(COutStream& out, bool detail) {
         gPod->getMemoryUsageReport(out, detail);
     }
     header("\n-- Sound -------------------------------------------\n");
+    gSound->memoryUsageReport(out, detail);
     header("\n-- Cinemat -----------------------------------------\n");
     getCinematMemoryUsageReport(out, detail);
     header("\n-- Fonts -----------------------------------\n");

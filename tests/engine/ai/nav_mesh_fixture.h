@@ -4,10 +4,10 @@
 
 #include "engine/ai/nav_mesh.h"
 #include "engine/ai/nav_mesh_query.h"
+#include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
-#include "engine/files/stream/set_reader.h"
 #include "tests/support/nav_mesh_writer.h"
 
 #include <gtest/gtest.h>

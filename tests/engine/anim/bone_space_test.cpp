@@ -7,6 +7,7 @@
 #include "engine/math/matrix.h"
 #include "engine/math/quat.h"
 #include "tests/engine/anim/anim_fixture.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/xorshift.h"
 
 #include <cmath>
@@ -17,6 +18,7 @@ namespace {
 
 class BoneSpaceTest : public SkeletalTest {
   protected:
+    CSoundCueSetup mCues{{"step"}}; // before the skeleton is cached in SetUp
     // A chain of three bones whose canonical axes are turned away from their bone frames, with
     // an event sound of a cue, one without a name and an effect on its one animation.
     void SetUp() override {

@@ -30,6 +30,7 @@
 #include "tests/support/level_file_writer.h"
 #include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/subtitle_writer.h"
 
 #include <cmath>
@@ -663,6 +664,7 @@ TEST_F(StreamingCinematTest, ScriptStopRestartAndTheCameraOfTwoScenes) {
 
 TEST_F(StreamingCinematTest, TheSoundTrackStartsWithPlayAndItsSubtitlesFollowTheFrames) {
     loadStage();
+    CSoundCueSetup cues({"voice.wav"}); // after the level: its load starts the sound engine afresh
     addScene("talk", scene(21));
     mDisc.add("data/subtitle/voice.subb", makeSubtitleFile({{"line_one", 0, 30}, {"line_two", 5, 40}}));
     mDisc.mount();
@@ -675,7 +677,7 @@ TEST_F(StreamingCinematTest, TheSoundTrackStartsWithPlayAndItsSubtitlesFollowThe
     cueStreamingCinemat("talk", 0.0f);
     settle();
     playStreamingCinemat("talk");
-    EXPECT_EQ(s->mSound.startCount, 1) << "the track starts with the scene";
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(s->mSound), 1) << "the track starts with the scene";
     step(0.05f);
     step(0.05f);
     ASSERT_FALSE(mGame.subtitles.empty());

@@ -195,7 +195,7 @@ TEST(EffectFileDeathTest, TooManyModulesOrAnUnknownTypeStopsNamingTheValueAndThe
     many.moduleCount = -1;
     many.modules.assign(97, particleSystemModule(SModuleBaseDesc{}));
     EXPECT_DEATH(loadEffect(many), "Invalid effect module count 97.  The most is 96.");
-    for (int type : {0, 22, 30, -1}) {
+    for (int type : {0, 30, -1}) {
         SEffectFileDesc file;
         file.modules = {particleSystemModule(SModuleBaseDesc{}), SEffectModuleDesc{type, ""}};
         EXPECT_DEATH(loadEffect(file), "Invalid effect module type " + std::to_string(type) +
@@ -203,12 +203,12 @@ TEST(EffectFileDeathTest, TooManyModulesOrAnUnknownTypeStopsNamingTheValueAndThe
     }
 }
 
-TEST(EffectFileTest, TheFactoryCreatesTheTypesBuiltSoFar) {
+TEST(EffectFileTest, TheFactoryCreatesEveryTypeTheFormatNames) {
     CEffect effect;
     for (int type = -2; type <= 31; ++type) {
         SCOPED_TRACE(type);
         std::unique_ptr<CFlarionModule> module(effect.createNewModule(EFlarionModuleType(type)));
-        const bool built = type >= 1 && type <= 29 && type != 22;
+        const bool built = type >= 1 && type <= 29;
         ASSERT_EQ(module != nullptr, built);
         if (built) {
             EXPECT_EQ(module->getType(), type);

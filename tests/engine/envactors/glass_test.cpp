@@ -22,6 +22,7 @@
 #include "tests/support/effect_writer.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/gx_textured_scene.h"
+#include "tests/support/sound_cue_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,6 +35,7 @@ namespace {
 
 class GlassTest : public EnvActorTest {
   protected:
+    CSoundCueSetup mCues{{"glass/crack", "glass/break"}}; // before any pane caches them
     void SetUp() override {
         EnvActorTest::SetUp();
         // The shard effect a burst starts.
@@ -166,7 +168,7 @@ TEST_F(GlassTest, ABreakRaisesNothingTwiceAndLeavesThePaneNonSolid) {
     EXPECT_FALSE(GeomIsEnabled(g->geom));
     EXPECT_EQ(GeomGetCollideBits(g->geom), 0ul);
     EXPECT_EQ(g->actorFlags & (kActorFlag_Collidable | kActorFlag_ProcessCandidate), kActorFlag_ProcessCandidate);
-    EXPECT_EQ(g->breakSound.startCount, 1);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(g->breakSound), 1);
     EXPECT_FLOAT_EQ(g->releaseTimer, 1.5f);
     EXPECT_FALSE(pieces(*g).empty());
 
@@ -178,7 +180,7 @@ TEST_F(GlassTest, ABreakRaisesNothingTwiceAndLeavesThePaneNonSolid) {
     EXPECT_EQ(gRandomNumber, seed);
     EXPECT_EQ(CGlass::nextPiece, next);
     EXPECT_EQ(pieces(*g), before);
-    EXPECT_EQ(g->breakSound.startCount, 1);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(g->breakSound), 1);
 }
 
 TEST_F(GlassTest, TheWebFollowsItsDrawOrderVertexThenPiece) {
@@ -313,7 +315,7 @@ TEST_F(GlassTest, WithoutAFloorBelowPiecesFallTheirWholeLifeAndNeverBurst) {
     const int effects = CFlarionRun::liveInstances();
     runUntilGone(g, 30 * 60);
     EXPECT_FALSE(g->isEnabled());
-    EXPECT_EQ(g->landSound.startCount, 0);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(g->landSound), 0);
     EXPECT_EQ(CFlarionRun::liveInstances(), effects);
 }
 
@@ -323,6 +325,7 @@ TEST_F(GlassTest, APieceLandingAfterALongFallBurstsAndAfterAShortOneBounces) {
         bool bursts;
     } cases[] = {{10.0f, true}, {0.2f, false}};
     for (const SCase& c : cases) {
+        CSoundCueSetup::stopAll(); // each case counts its own landing sounds
         CGlass* g = pane(CVector(50.0f, c.paneY, 50.0f), CVector(2.0f, 2.0f, 0.1f),
                          [](CGlass& q) { q.shardFxName = "glass_shards"; });
         ASSERT_NE(g, nullptr) << mError;
@@ -363,7 +366,7 @@ TEST_F(GlassTest, APieceLandingAfterALongFallBurstsAndAfterAShortOneBounces) {
             if (c.bursts) {
                 EXPECT_EQ(p.life, 0.0f) << "a burst piece dies";
                 EXPECT_EQ(CFlarionRun::liveInstances(), effects + 1) << "the shard effect";
-                EXPECT_EQ(g->landSound.startCount, 1) << "\"glass/break\"";
+                EXPECT_EQ(CSoundCueSetup::liveInstancesOf(g->landSound), 1) << "\"glass/break\"";
                 EXPECT_FALSE(p.process(0.05f, 0.0f)) << "gone on its next step";
             } else {
                 EXPECT_GT(p.life, 0.0f);
@@ -371,7 +374,7 @@ TEST_F(GlassTest, APieceLandingAfterALongFallBurstsAndAfterAShortOneBounces) {
                 EXPECT_NEAR(p.vel.y, -0.5f * vel.y, 1e-5f);
                 EXPECT_NEAR(p.vel.z, -0.5f * vel.z, 1e-5f);
                 EXPECT_NEAR(p.angVel.bank, -0.75f * spin.bank, 1e-6f);
-                EXPECT_EQ(g->landSound.startCount, 0);
+                EXPECT_EQ(CSoundCueSetup::liveInstancesOf(g->landSound), 0);
                 EXPECT_EQ(CFlarionRun::liveInstances(), effects);
             }
         }

@@ -17,6 +17,7 @@
 #include "engine/physobj/box_actor.h"
 #include "engine/runtime/game_base.h"
 #include "tests/support/physical_actor_fixture.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/water_writer.h"
 
 #include <cmath>
@@ -90,11 +91,12 @@ struct SContactGroup {
 };
 
 TEST_F(BoxActorTest, ImpactsNeedARelativeSpeedAbove5AndSlidingIsAScrape) {
+    CSoundCueSetup cues({"hit", "scrape"});
     CBoxActor* b = box(CVector(0.0f, 5.0f, 0.0f));
     String error;
     CStrList warnings;
-    b->impactSfx.cache("hit", error, warnings, true);
-    b->scrapeSfx.cache("scrape", error, warnings, true);
+    ASSERT_TRUE(b->impactSfx.cache("hit", error, warnings, true));
+    ASSERT_TRUE(b->scrapeSfx.cache("scrape", error, warnings, true));
     dxBody* otherBody = BodyCreate(gPhysics->mWorld);
     dxGeom* otherGeom = CreateBox(gPhysics->mSpace, 1.0f, 1.0f, 1.0f);
     GeomSetBody(otherGeom, otherBody);
@@ -113,15 +115,15 @@ TEST_F(BoxActorTest, ImpactsNeedARelativeSpeedAbove5AndSlidingIsAScrape) {
         {CVector(0, -3, 0), true, CVector(0, 3, 0), 1, 0},     // closing at 6 ft/s
     };
     for (const auto& c : cases) {
-        const int hits = b->impactSfx.startCount;
-        const int scrapes = b->scrapeSfx.startCount;
+        const int hits = CSoundCueSetup::liveInstancesOf(b->impactSfx);
+        const int scrapes = CSoundCueSetup::liveInstancesOf(b->scrapeSfx);
         BodySetLinearVel(b->body, c.mine.x, c.mine.y, c.mine.z);
         BodySetLinearVel(otherBody, c.other.x, c.other.y, c.other.z);
         b->nonImpactTimer = 1.0f;
         SContactGroup g(b->geoms->getSingleGeom(), c.withOther ? otherGeom : nullptr, at, CVector(0, 1, 0));
         CBoxActor::notifyContactFunc(b, g.group());
-        EXPECT_EQ(b->impactSfx.startCount - hits, c.impacts) << c.mine.x << " " << c.mine.y;
-        EXPECT_EQ(b->scrapeSfx.startCount - scrapes, c.scrapes) << c.mine.x << " " << c.mine.y;
+        EXPECT_EQ(CSoundCueSetup::liveInstancesOf(b->impactSfx) - hits, c.impacts) << c.mine.x << " " << c.mine.y;
+        EXPECT_EQ(CSoundCueSetup::liveInstancesOf(b->scrapeSfx) - scrapes, c.scrapes) << c.mine.x << " " << c.mine.y;
         EXPECT_EQ(b->nonImpactTimer, c.impacts + c.scrapes ? 0.0f : 1.0f);
     }
     // Within 0.25 s of the last effect a contact only counts.
@@ -129,9 +131,9 @@ TEST_F(BoxActorTest, ImpactsNeedARelativeSpeedAbove5AndSlidingIsAScrape) {
     b->contactCount = 0;
     BodySetLinearVel(b->body, 0.0f, -20.0f, 0.0f);
     SContactGroup g(b->geoms->getSingleGeom(), nullptr, at, CVector(0, 1, 0));
-    const int hits = b->impactSfx.startCount;
+    const int hits = CSoundCueSetup::liveInstancesOf(b->impactSfx);
     CBoxActor::notifyContactFunc(b, g.group());
-    EXPECT_EQ(b->impactSfx.startCount, hits);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(b->impactSfx), hits);
     EXPECT_EQ(b->contactCount, 1);
     GeomDestroy(otherGeom);
     BodyDestroy(otherBody);

@@ -7,6 +7,7 @@
 #include "engine/physobj/box_test.h"
 #include "engine/scene/scene_classes.h"
 #include "tests/support/physical_actor_fixture.h"
+#include "tests/support/sound_cue_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,7 @@ TEST_F(BoxStackTest, FiveHundredBoxesFillTheRegionTheSameWayEveryTime) {
 }
 
 TEST_F(BoxStackTest, GravitySwingsRoundFromMinusX) {
+    CSoundCueSetup cues({"levels/0physics_demo2/gravity_pull_1", "levels/0physics_demo2/gravity_pull_2"});
     auto* t = static_cast<CBoxTest*>(make("CBoxTest", CVector(0, 0, 0)));
     t->boxCount = 1;
     String error;
@@ -75,7 +77,8 @@ TEST_F(BoxStackTest, GravitySwingsRoundFromMinusX) {
     CVector g = gPhysics->getGravityVector();
     EXPECT_LT(g.x, -31.9f); // along -x at once
     EXPECT_NEAR(g.y, 0.0f, 0.1f);
-    const int before = t->gravityShiftSound1.startCount;
+    ASSERT_TRUE(t->gravityShiftSound1);
+    const int before = CSoundCueSetup::liveInstancesOf(t->gravityShiftSound1);
     // About 22.4 s in, the swing passes straight down and the first cue plays once.
     for (int i = 0; i < 700; ++i) {
         t->process(1.0f / 30.0f);
@@ -84,7 +87,7 @@ TEST_F(BoxStackTest, GravitySwingsRoundFromMinusX) {
     EXPECT_NEAR(CBoxTest::grav, 0.07f * 701.0f / 30.0f, 1e-3f);
     EXPECT_NEAR(g.y, -32.0f * std::fabs(std::sin(CBoxTest::grav)), 1e-3f);
     EXPECT_NEAR(g.x, -32.0f * std::cos(CBoxTest::grav), 1e-3f);
-    EXPECT_EQ(t->gravityShiftSound1.startCount - before, t->gravityShiftSound1 ? 1 : 0);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(t->gravityShiftSound1) - before, 1);
     EXPECT_GE(g.x, 0.0f); // past pi/2: now along +x
     gravityDir = 1;
     t->process(1.0f / 30.0f);

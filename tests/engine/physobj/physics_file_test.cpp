@@ -10,6 +10,7 @@
 #include "tests/support/file_system_reset.h"
 #include "tests/support/package_writer.h"
 #include "tests/support/physics_def_writer.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>
@@ -558,6 +559,7 @@ TEST_F(PhysicsManagerTest, APackageChunkThatCannotBeCachedStops) {
 }
 
 TEST(PhysicsPropertiesTest, DefaultsMakeCollisionsHarmlessAndEmptyNamesCacheNothing) {
+    CSoundCueSetup cues({"scrape"});
     CPhysicsObjectProperties p;
     EXPECT_EQ(p.collisionDamageThreshold, 1e30f);
     EXPECT_EQ(p.collisionDamageScale, 0.0f);

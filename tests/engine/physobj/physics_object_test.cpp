@@ -29,6 +29,7 @@
 #include "tests/support/physics_def_writer.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>
@@ -205,6 +206,7 @@ TEST_F(PhysicsObjectTest, APlacedObjectIsSetUpAsleepFromItsFile) {
 }
 
 TEST_F(PhysicsObjectTest, OnlyAnObjectWithOneRollingShapePlaysARollingSound) {
+    CSoundCueSetup cues({"rumble"});
     disc->add("models/balls.smb",
               writeModelFile(collisionPartsModel(
                   {{"a_sphere", boxCollisionMesh(kOrigin, kUnit)}, {"b_sphere", boxCollisionMesh(kOrigin, kUnit)}})));
@@ -386,6 +388,7 @@ TEST_F(PhysicsObjectTest, ADyingObjectPlaysItsDeathEffectAtItsCentre) {
 }
 
 TEST_F(PhysicsObjectTest, SilentDamageTypePlaysNoBreakSound) {
+    CSoundCueSetup cues({"crash"});
     for (int type : {0, kDamageTypeSilent}) {
         SPhysicsFileDesc f = wallFile(0, 0);
         f.properties[0].breakSound = "crash";
@@ -395,7 +398,9 @@ TEST_F(PhysicsObjectTest, SilentDamageTypePlaysNoBreakSound) {
         SDamageInfo d = hit(10.0f, CVector(0, 10, 0), type);
         o->getHurt(d);
         EXPECT_EQ(o->componentStatus[1].attached, 0) << type;
-        EXPECT_EQ(def->file->properties[0].breakSound.startCount, type == 0 ? 1 : 0) << type;
+        ASSERT_TRUE(def->file->properties[0].breakSound);
+        EXPECT_EQ(CSoundCueSetup::liveInstancesOf(def->file->properties[0].breakSound), type == 0 ? 1 : 0) << type;
+        CSoundCueSetup::stopAll();
     }
 }
 
@@ -453,12 +458,14 @@ TEST_F(PhysicsObjectTest, FirstHitsAreSummedUntilTheyPassTheThreshold) {
 }
 
 TEST_F(PhysicsObjectTest, CollisionsBecomeSoundsAndDamage) {
+    CSoundCueSetup cues({"bonk", "scrape"});
     SPhysicsFileDesc f = wallFile(0, 0);
     f.properties[0].impactSound = "bonk";
     f.properties[0].slideSound = "scrape";
     const CPhysicsObjectDefinition* def = define("wall", f);
     CPhysicsObjectBase* o = spawn(def, CVector(0, 10, 0));
     const HSound& impact = def->file->properties[0].impactSound;
+    ASSERT_TRUE(impact);
     auto note = [](const CVector& other) {
         SCollisionNotify n;
         n.result.reset();
@@ -471,17 +478,17 @@ TEST_F(PhysicsObjectTest, CollisionsBecomeSoundsAndDamage) {
     };
     SCollisionNotify slow = note(CVector(0, -4.9f, 0));
     EXPECT_FALSE(o->convertCollisionToDamage(1, &slow));
-    EXPECT_EQ(impact.startCount, 0);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(impact), 0);
     EXPECT_EQ(o->contactMode, 1);
     // With the default threshold no collision can damage.
     SCollisionNotify fast = note(CVector(0, -50.0f, 0));
     EXPECT_FALSE(o->convertCollisionToDamage(1, &fast));
-    EXPECT_EQ(impact.startCount, 1);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(impact), 1);
     EXPECT_EQ(o->hitPoints, 30.0f);
     // A contact whose flag is clear is skipped entirely.
     fast.flag1 = false;
     o->convertCollisionToDamage(1, &fast);
-    EXPECT_EQ(impact.startCount, 1);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(impact), 1);
 }
 
 TEST_F(PhysicsObjectTest, HardCollisionsAboveTheThresholdDamage) {

@@ -15,13 +15,25 @@ void SoundFixture::SetUp() {
     mDisc = std::make_unique<CTempDisc>();
     mWav = makeScratchDirectory("sound_") + "/out.wav";
     PlatformOverrideSetting("audio-out", mWav.c_str());
+    startSound();
+}
+
+void SoundFixture::startSound() {
     ASSERT_TRUE(wiiSoundDevice.init());
     gSampleCache->init();
 }
 
-void SoundFixture::TearDown() {
+void SoundFixture::stopSound() {
     gSampleCache->kill();
     wiiSoundDevice.kill();
+}
+
+void SoundFixture::step(float dt) {
+    wiiSoundDevice.process(dt);
+}
+
+void SoundFixture::TearDown() {
+    stopSound();
     CWiiSoundDevice::lastRemoteChannels = 0;
     AIHostCloseOutput();
     PlatformOverrideSetting("audio-out", nullptr);
@@ -54,7 +66,7 @@ CWiiVoice* SoundFixture::voiceFor(int slot, const float* speakerVolumes) {
 void SoundFixture::runFrames(int frames) {
     for (int i = 0; i < frames; ++i) {
         OSAdvanceVirtualTime(OS_TIMER_CLOCK / 60);
-        wiiSoundDevice.process(1.0f / 60.0f);
+        step(1.0f / 60.0f);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "tests/support/effect_writer.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/level_set_writer.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>
@@ -116,6 +117,7 @@ TEST_F(BreakerTest, CrumblingPiecesNearestTheHitFlyFirst) {
 }
 
 TEST_F(BreakerTest, BreakingPlaysItsSoundAndEffectAndCrumblingItsSoundOnceAHit) {
+    CSoundCueSetup cues({"smash", "crumble"});
     CTempDisc disc;
     disc.add(effectFilePath("fx_crate_break"), writeEffectFile(SEffectFileDesc{}));
     disc.mount();
@@ -138,18 +140,19 @@ TEST_F(BreakerTest, BreakingPlaysItsSoundAndEffectAndCrumblingItsSoundOnceAHit) 
         const int effectsBefore = CFlarionRun::liveInstances();
         SDamageInfo small = hit(40.0f);
         ASSERT_TRUE(b.getHurt(small));
-        EXPECT_EQ(b.properties.breakSound.startCount, 0);
+        EXPECT_EQ(CSoundCueSetup::liveInstancesOf(b.properties.breakSound), 0);
         SDamageInfo d = hit(100.0f);
         ASSERT_TRUE(b.getHurt(d));
         ASSERT_TRUE(b.broken);
-        EXPECT_EQ(b.properties.breakSound.startCount, 1);
-        EXPECT_EQ(b.properties.crumbleSound.startCount, 0);
+        EXPECT_EQ(CSoundCueSetup::liveInstancesOf(b.properties.breakSound), 1);
+        EXPECT_EQ(CSoundCueSetup::liveInstancesOf(b.properties.crumbleSound), 0);
         EXPECT_EQ(CFlarionRun::liveInstances() - effectsBefore, c.effectsStarted);
         if (c.effectsStarted) {
             const CEffectInstance* started = effectInstances.getFirst();
             EXPECT_STREQ(started->mEffect->mEffectName, c.effect);
             EXPECT_EQ(started->mPosition, CVector(1, 5, 0)) << "at the middle of the breaker";
         }
+        CSoundCueSetup::stopAll();
     }
 
     // Crumbling: one sound for a hit that knocks three pieces off, none for a hit that knocks
@@ -162,14 +165,14 @@ TEST_F(BreakerTest, BreakingPlaysItsSoundAndEffectAndCrumblingItsSoundOnceAHit) 
     SDamageInfo d = hit(35.0f);
     ASSERT_TRUE(b.getHurt(d));
     EXPECT_EQ(setChunkActiveCount(), 3);
-    EXPECT_EQ(b.properties.crumbleSound.startCount, 1);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(b.properties.crumbleSound), 1);
     SDamageInfo tap = hit(1.0f);
     ASSERT_TRUE(b.getHurt(tap)); // floor(0.5 + 10 × 0.64) = 6: one more
     EXPECT_EQ(setChunkActiveCount(), 4);
-    EXPECT_EQ(b.properties.crumbleSound.startCount, 2);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(b.properties.crumbleSound), 2);
     SDamageInfo tiny = hit(0.01f);
     ASSERT_TRUE(b.getHurt(tiny)); // still 6 stay
-    EXPECT_EQ(b.properties.crumbleSound.startCount, 2);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(b.properties.crumbleSound), 2);
 }
 
 TEST_F(BreakerTest, MemoryUsageCountsPiecesAndTotalAlsoLinks) {
@@ -249,6 +252,7 @@ TEST_F(BreakerTest, LongThinPiecesFlyAsBodiesAndSmallOnesAsParticles) {
 }
 
 TEST(BreakerLoad, BreakersAreReadAndPointedAtFromTheirCollisionParts) {
+    CSoundCueSetup cues({"smash"});
     CTempDisc disc;
     SLevelSetDesc d = generatedLevel(1, 1, 10.0f, 0, 1);
     SSetBreaker b;

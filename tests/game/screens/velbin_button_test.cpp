@@ -11,6 +11,7 @@
 #include "game/core/velbin_input.h"
 #include "game/screens/velbin_button.h"
 #include "game/ui/language_str_map.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/ui_file_writer.h"
 #include "tests/support/ui_test_font.h"
 
@@ -24,6 +25,8 @@ constexpr int kActionButton = 0; // the default mapping of "Primary Action"
 
 class VelbinButtonTest : public ::testing::Test {
   protected:
+    // The two cues a click plays, cached by the set-up.
+    CSoundCueSetup mCues{{"MenuOkPressed", "PibbetAppear"}};
     void SetUp() override {
         mSavedInput = *gVelbinInput;
         for (int k = 0; k < 4; ++k) {
@@ -120,8 +123,8 @@ TEST_F(VelbinButtonTest, AReleaseOverTheBoxClicksForOneUpdateOnlyForTheClicker) 
     }
     EXPECT_FALSE(mButton.mPressed);
     EXPECT_EQ(gVelbinInput->mUICursorState[1], eUICursorPoint);
-    EXPECT_EQ(VelbinGlobalAssets::getSound(0)->startCount, 1) << "\"MenuOkPressed\"";
-    EXPECT_EQ(VelbinGlobalAssets::getSound(5)->startCount, 0);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(0)), 1) << "\"MenuOkPressed\"";
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(5)), 0);
     frame(1, 205.0f, 150.0f, false);
     EXPECT_EQ(mButton.getButtonState(1), VelbinButton::eHovered) << "the click lasts one update";
     frame(1, 400.0f, 400.0f, false);
@@ -134,8 +137,8 @@ TEST_F(VelbinButtonTest, ADisabledClickStillClicksWithTheOtherSound) {
     frame(2, 180.0f, 140.0f, true);
     frame(2, 180.0f, 140.0f, false);
     EXPECT_EQ(mButton.getButtonState(2), VelbinButton::eClicked);
-    EXPECT_EQ(VelbinGlobalAssets::getSound(5)->startCount, 1) << "\"PibbetAppear\"";
-    EXPECT_EQ(VelbinGlobalAssets::getSound(0)->startCount, 0);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(5)), 1) << "\"PibbetAppear\"";
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(0)), 0);
 }
 
 TEST_F(VelbinButtonTest, APressThatStartedOutsideTheBoxOrAReleaseElsewhereDoesNotClick) {
@@ -144,7 +147,7 @@ TEST_F(VelbinButtonTest, APressThatStartedOutsideTheBoxOrAReleaseElsewhereDoesNo
     EXPECT_EQ(mButton.mState, VelbinButton::ePressed);
     frame(0, 10.0f, 10.0f, false); // released away from the box, early in the press
     EXPECT_EQ(mButton.mState, VelbinButton::eIdle);
-    EXPECT_EQ(VelbinGlobalAssets::getSound(0)->startCount, 0);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(0)), 0);
     mButton.mHidden = true;
     frame(0, 200.0f, 150.0f, true);
     frame(0, 200.0f, 150.0f, false);
@@ -178,7 +181,7 @@ TEST_F(VelbinButtonTest, AHoldOfASecondDragsTheButtonAndItEasesHome) {
     frame(0, x, 400.0f, false);
     EXPECT_FALSE(mButton.mPressed);
     EXPECT_EQ(mButton.mState, VelbinButton::eHovered);
-    EXPECT_EQ(VelbinGlobalAssets::getSound(0)->startCount, 0);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(0)), 0);
     const float draggedLeft = 200.0f;
     EXPECT_FLOAT_EQ(mButton.mTop, 380.0f * (1.0f - kDt) + 130.0f * kDt) << "on its way home";
     // Each update closes the fraction dt of the distance, then snaps within 0.01.

@@ -9,6 +9,7 @@
 #include "game/ui/sprite.h"
 #include "tests/support/quad_catcher.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/texture_asset_writer.h"
 #include "tests/support/ui_file_writer.h"
 #include "tests/support/ui_test_font.h"
@@ -369,6 +370,7 @@ TEST_F(SpriteTest, TheTimelineStopsHoldsOrLoopsTwoFramesShortOfItsEnd) {
 }
 
 TEST_F(SpriteTest, ASoundCueFiresWhenItsFrameIsRenderedAndAgainAfterALoop) {
+    CSoundCueSetup cues({"Chime"});
     STestSprite s = oneClip({{}});
     s.layers.clear();
     s.framesPerSecond = 30.0f;
@@ -380,9 +382,9 @@ TEST_F(SpriteTest, ASoundCueFiresWhenItsFrameIsRenderedAndAgainAfterALoop) {
     sp.play(true, 0.0f, 1.0f, false);
     std::vector<int> firedAt;
     for (int frame = 0; frame < 60; ++frame) {
-        const int before = cue.startCount;
+        const int before = CSoundCueSetup::liveInstancesOf(cue);
         sp.render(1.0f);
-        if (cue.startCount != before) {
+        if (CSoundCueSetup::liveInstancesOf(cue) != before) {
             firedAt.push_back(int(std::floor(sp.mTime * 30.0f + 0.001f)));
         }
         sp.update(1.0f / 30.0f);
@@ -391,14 +393,14 @@ TEST_F(SpriteTest, ASoundCueFiresWhenItsFrameIsRenderedAndAgainAfterALoop) {
     EXPECT_EQ(firedAt[0], 15);
     EXPECT_EQ(firedAt[1], 15) << "again after the loop restart";
     // A sprite updated but not rendered plays no cue; sounds can be switched off.
-    const int count = cue.startCount;
+    const int count = CSoundCueSetup::liveInstancesOf(cue);
     sp.play(false, 0.0f, 1.0f, false);
     for (int frame = 0; frame < 20; ++frame) {
         sp.update(1.0f / 30.0f);
     }
     sp.mSoundsEnabled = false;
     sp.renderScene(0.5f, 1.0f);
-    EXPECT_EQ(cue.startCount, count);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(cue), count);
 }
 
 TEST_F(SpriteTest, TheColourTrackTakesTheNearestKeyOnEachSide) {

@@ -5,7 +5,10 @@
 #include "engine/files/text/dialog_database.h"
 #include "engine/files/text/language.h"
 #include "engine/files/text/text_depot.h"
+#include "engine/sound/sound_cache.h"
+#include "engine/sound/sound_classes.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
 
 #include <cstddef>
@@ -158,16 +161,46 @@ TEST(TextDepotTest, TranslatesThroughItsDatabases) {
 }
 
 TEST(DialogEntryNativesTest, TableAnswersAndRefusesNull) {
-    ASSERT_EQ(kDialogDatabaseEntryNativeCount, 1);
-    EXPECT_STREQ(kDialogDatabaseEntryNatives[0].prototype, "float estimateDurationBasedOnText()");
+    ASSERT_EQ(kDialogDatabaseEntryNativeCount, 2);
+    const struct {
+        const char* prototype;
+        float expected; // for an entry with a text and no voice sound
+        const char* nullMessage;
+    } rows[] = {
+        {"float getDuration()", 0.0f, "CDialogDatabaseEntry::getDuration - called on NULL object"},
+        {"float estimateDurationBasedOnText()", 1.2f,
+         "CDialogDatabaseEntry::estimateDurationBasedOnText - called on NULL object"},
+    };
     CDialogDatabaseEntry entry;
     entry.text = "12345";
-    float result = 0;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(kDialogDatabaseEntryNatives[i].prototype, rows[i].prototype);
+        float result = -1.0f;
+        String exception;
+        EXPECT_TRUE(kDialogDatabaseEntryNatives[i].function(&entry, &result, exception));
+        EXPECT_FLOAT_EQ(result, rows[i].expected);
+        EXPECT_FALSE(kDialogDatabaseEntryNatives[i].function(nullptr, &result, exception));
+        EXPECT_STREQ(exception, rows[i].nullMessage);
+    }
+}
+
+// An entry holds the voice cue of its tag from the load on: its duration is the cue's length,
+// and the cue's reference goes with the entry.
+TEST_F(DialogDatabaseTest, AnEntrysDurationIsItsVoiceCuesLength) {
+    CSoundCueSetup cues({"line_01"});
+    file("intro", "line_01, Hello there\nsilent, No voice\n");
+    ASSERT_EQ(load("intro"), "");
+    HSound cue;
+    ASSERT_TRUE(cue.find("line_01"));
+    EXPECT_EQ(cue.dereference()->mReferenceCount, 2); // the entry's and this one
+    float duration = 0.0f;
     String exception;
-    EXPECT_TRUE(kDialogDatabaseEntryNatives[0].function(&entry, &result, exception));
-    EXPECT_FLOAT_EQ(result, 1.2f);
-    EXPECT_FALSE(kDialogDatabaseEntryNatives[0].function(nullptr, &result, exception));
-    EXPECT_STREQ(exception, "CDialogDatabaseEntry::estimateDurationBasedOnText - called on NULL object");
+    ASSERT_TRUE(kDialogDatabaseEntryNatives[0].function(db.find("line_01"), &duration, exception));
+    EXPECT_FLOAT_EQ(duration, 1400.0f / 32000.0f);
+    ASSERT_TRUE(kDialogDatabaseEntryNatives[0].function(db.find("silent"), &duration, exception));
+    EXPECT_EQ(duration, 0.0f);
+    db.freeMemory();
+    EXPECT_EQ(cue.dereference()->mReferenceCount, 1);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/skeletal_writer.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/texture_asset_writer.h"
 #include "tests/support/texture_cache_setup.h"
 
@@ -226,8 +227,8 @@ std::string sectionOf(const std::string& report, const std::string& name) {
     return report.substr(body, end == std::string::npos ? std::string::npos : end - body);
 }
 
-// A level of one room with one texture, one animation file, one simple model and one font in
-// use: each family's own report fills its section with that asset.
+// A level of one room with one texture, one animation file, one simple model, one font and two
+// samples in use: each family's own report fills its section with that asset.
 TEST(MemoryReport, EachAssetFamilyReportsUnderItsSection) {
     CTextureCacheSetup disc(16);
     disc.add("art/pic.tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFF0000FFu; })}));
@@ -256,6 +257,7 @@ TEST(MemoryReport, EachAssetFamilyReportsUnderItsSection) {
     font->refCount = 1;
     CFontCache::cacheList[0] = font;
     CFontCache::cacheUsedCount = 1;
+    CSoundCueSetup sounds({"click"}); // its two samples cached from chunks
 
     const std::string detail = reportOf(true);
 
@@ -283,6 +285,9 @@ TEST(MemoryReport, EachAssetFamilyReportsUnderItsSection) {
     const std::string fonts = sectionOf(detail, "Fonts");
     EXPECT_NE(fonts.find("\nRoman "), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("TOTAL for 1 fonts"), std::string::npos) << fonts;
+    const std::string sound = sectionOf(detail, "Sound");
+    EXPECT_NE(sound.find("\ntest_cue_tone.smp "), std::string::npos) << sound;
+    EXPECT_NE(sound.find("Total for    2 sample (.smp) files"), std::string::npos) << sound;
 }
 
 TEST(MemoryReport, DumpWritesTheDetailFileNamedByPlatformAndLevel) {

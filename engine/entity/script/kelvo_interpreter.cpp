@@ -861,10 +861,14 @@ op_65 : { // start thread
     if (!kelvoIsInstructionStart(uint32_t(kelvoLoad32(a)))) {
         KELVO_FAIL(eKelvoThreadError, "ALLOCTHREAD failed.  Invalid code address %X", unsigned(kelvoLoad32(a)));
     }
-    String message;
-    const int newSlot = createThread(kelvoLoad32(a), kelvoLoad32(b), t->program, message);
-    if (newSlot < 0) {
-        KELVO_FAIL(eKelvoThreadError, "ALLOCTHREAD failed.  %s", static_cast<const char*>(message));
+    int newSlot;
+    {
+        // The message's destructor must run before the dispatch jump, which cannot run it.
+        String message;
+        newSlot = createThread(kelvoLoad32(a), kelvoLoad32(b), t->program, message);
+        if (newSlot < 0) {
+            KELVO_FAIL(eKelvoThreadError, "ALLOCTHREAD failed.  %s", static_cast<const char*>(message));
+        }
     }
     kelvoStore32(d, threadList[newSlot].handle);
     kelvoStore32(d + 4, int32_t(addressToWord(threadList[newSlot].stack)));

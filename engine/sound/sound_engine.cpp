@@ -560,13 +560,12 @@ void CSoundEngine::renderSummary(CDisplayList* list, int x, int y) {
     const int line = gDebugFont ? gDebugFont->lineHeight : 16;
     const unsigned heading = 0xFF2040F0u, white = 0xFFFFFFFFu, flags = 0xFF000000u;
     const int value = x + 150;
-    auto text = [&](int at, unsigned colour, const char* format, auto... args) {
-        gSoundDevice->renderText(list, at, y, gDebugFont, colour, flags, format, args...);
-    };
-    text(x, heading, "CPU");
+// A line of the overlay at the current row; a macro so the format stays a checked literal.
+#define OVERLAY_TEXT(at, colour, ...) gSoundDevice->renderText(list, at, y, gDebugFont, colour, flags, __VA_ARGS__)
+    OVERLAY_TEXT(x, heading, "CPU");
     y += line;
-    text(x, white, "process");
-    text(value, white, "%0.4f ms", double(mProcessMilliseconds));
+    OVERLAY_TEXT(x, white, "process");
+    OVERLAY_TEXT(value, white, "%0.4f ms", double(mProcessMilliseconds));
     y += line;
 
     int sampleBytes = 0, samples = 0, cueBytes = 0, cues = 0;
@@ -576,66 +575,68 @@ void CSoundEngine::renderSummary(CDisplayList* list, int x, int y) {
     gSoundDevice->getMemoryUsage(&voiceBytes, &bufferBytes, &heapUsed, &heapSize, &streamUsed, &streamSize);
     const int instanceBytes = 72704; // the instance table as the console laid it out
     const double k = 1.0 / 1024.0;
-    text(x, heading, "Memory");
+    OVERLAY_TEXT(x, heading, "Memory");
     y += line;
-    text(x, white, "samples");
-    text(value, white, "%0.1fk (%d)", sampleBytes * k, samples);
+    OVERLAY_TEXT(x, white, "samples");
+    OVERLAY_TEXT(value, white, "%0.1fk (%d)", sampleBytes * k, samples);
     y += line;
-    text(x, white, "sounds");
-    text(value, white, "%0.1fk (%d)", cueBytes * k, cues);
+    OVERLAY_TEXT(x, white, "sounds");
+    OVERLAY_TEXT(value, white, "%0.1fk (%d)", cueBytes * k, cues);
     y += line;
-    text(x, white, "instances");
-    text(value, white, "%0.1fk", instanceBytes * k);
+    OVERLAY_TEXT(x, white, "instances");
+    OVERLAY_TEXT(value, white, "%0.1fk", instanceBytes * k);
     y += line;
-    text(x, white, "device");
-    text(value, white, "%0.1fk", (voiceBytes + bufferBytes) * k);
+    OVERLAY_TEXT(x, white, "device");
+    OVERLAY_TEXT(value, white, "%0.1fk", (voiceBytes + bufferBytes) * k);
     y += line;
-    text(x, white, "sample heap");
-    text(value, white, "%0.1fk of %0.1fk", heapUsed * k, heapSize * k);
+    OVERLAY_TEXT(x, white, "sample heap");
+    OVERLAY_TEXT(value, white, "%0.1fk of %0.1fk", heapUsed * k, heapSize * k);
     y += line;
-    text(x, white, "stream heap");
-    text(value, white, "%0.1fk of %0.1fk", streamUsed * k, streamSize * k);
+    OVERLAY_TEXT(x, white, "stream heap");
+    OVERLAY_TEXT(value, white, "%0.1fk of %0.1fk", streamUsed * k, streamSize * k);
     y += line;
-    text(x, white, "total");
-    text(value, white, "%0.1fk", (sampleBytes + cueBytes + instanceBytes + voiceBytes + bufferBytes + heapSize) * k);
+    OVERLAY_TEXT(x, white, "total");
+    OVERLAY_TEXT(value, white, "%0.1fk",
+                 (sampleBytes + cueBytes + instanceBytes + voiceBytes + bufferBytes + heapSize) * k);
     y += line;
 
-    text(x, heading, "Channels");
+    OVERLAY_TEXT(x, heading, "Channels");
     y += line;
     const char* channelColumns[] = {"name", "mv", "uv", "dv"};
     for (int i = 0; i < 4; ++i) {
-        text(x + (i == 0 ? 0 : 150 + 60 * (i - 1)), white, "%s", channelColumns[i]);
+        OVERLAY_TEXT(x + (i == 0 ? 0 : 150 + 60 * (i - 1)), white, "%s", channelColumns[i]);
     }
     y += line;
     for (int i = 0; i < mChannelCount; ++i) {
         const CSoundChannel& c = mChannels[i];
-        text(x, white, "%s", static_cast<const char*>(c.mName));
-        text(x + 150, white, "%0.2f", double(c.mMixVolume));
-        text(x + 210, white, "%0.2f", double(c.mUserVolume));
-        text(x + 270, white, "%0.2f", double(c.mDefaultVolume));
+        OVERLAY_TEXT(x, white, "%s", static_cast<const char*>(c.mName));
+        OVERLAY_TEXT(x + 150, white, "%0.2f", double(c.mMixVolume));
+        OVERLAY_TEXT(x + 210, white, "%0.2f", double(c.mUserVolume));
+        OVERLAY_TEXT(x + 270, white, "%0.2f", double(c.mDefaultVolume));
         y += line;
     }
 
-    text(x, heading, "Priorities");
+    OVERLAY_TEXT(x, heading, "Priorities");
     y += line;
     const char* priorityColumns[] = {"name", "v", "ei", "ev", "cv", "sv", "gv", "tm", "ft"};
     for (int i = 0; i < 9; ++i) {
-        text(x + (i == 0 ? 0 : 150 + 45 * (i - 1)), white, "%s", priorityColumns[i]);
+        OVERLAY_TEXT(x + (i == 0 ? 0 : 150 + 45 * (i - 1)), white, "%s", priorityColumns[i]);
     }
     y += line;
     for (int i = 0; i < mPriorityCount; ++i) {
         const CSoundPriority& p = mPriorities[i];
         const unsigned colour = p.mActive ? white : 0xFF808080u;
-        text(x, colour, "%s", static_cast<const char*>(p.mName));
-        text(x + 150, colour, "%0.2f", double(p.mDuck));
-        text(x + 195, colour, "%d", p.mEffectiveRank);
+        OVERLAY_TEXT(x, colour, "%s", static_cast<const char*>(p.mName));
+        OVERLAY_TEXT(x + 150, colour, "%0.2f", double(p.mDuck));
+        OVERLAY_TEXT(x + 195, colour, "%d", p.mEffectiveRank);
         const float values[] = {p.mTargetVolume, p.mCurrentVolume, p.mStartVolume,
                                 p.mGoalVolume,   p.mTimeLeft,      p.mFadeTime};
         for (int v = 0; v < 6; ++v) {
-            text(x + 240 + 45 * v, colour, "%0.2f", double(values[v]));
+            OVERLAY_TEXT(x + 240 + 45 * v, colour, "%0.2f", double(values[v]));
         }
         y += line;
     }
+#undef OVERLAY_TEXT
 }
 
 // ---- Live tuning ---------------------------------------------------------------------------------

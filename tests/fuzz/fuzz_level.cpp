@@ -57,11 +57,7 @@ void seedsLevelSet(FuzzSeeds& out) {
     breaker.links = {{0, 0, 0x8000}};
     breaker.onBroken = "broken";
     full.breakers = {breaker};
-    full.navVertices = 3;
-    full.navPolygonSizes = {3};
-    full.navComponents = 1;
-    full.navPartRules = {1};
-    full.navEdges = 1;
+    full.navMesh = gridNavMesh(2, 2, 10.0f);
     SSkyLayerDesc dome;
     full.sky.layers = {dome};
     out.push_back({"materials_lights_breakers_nav_sky", writeLevelSet(full)});

@@ -18,6 +18,9 @@ namespace {
 // Writes one random program: string variables in slots 100..112 that only string
 // instructions write, other work in slots 8..60, the global g and through pointers made
 // by lea, random jumps between labels, and a helper called with its frame at 200.
+// Draws are taken one statement at a time, the later operands of an instruction first: the
+// order in which a call's arguments are evaluated differs between compilers, and the programs
+// (and so the recorded outcomes) must not.
 class CProgramMaker {
   public:
     explicit CProgramMaker(unsigned seed) : mRng(seed) {}
@@ -143,17 +146,25 @@ class CProgramMaker {
         if (r < 12) {
             const char* op = kTwo[pick(5)];
             if (op[0] == 'l') {
-                return "lea " + pointerSlot(pick(4)) + ", " + slot();
+                const std::string from = slot();
+                return "lea " + pointerSlot(pick(4)) + ", " + from;
             }
-            return std::string(op) + " " + place() + ", " + value();
+            const std::string from = value();
+            return std::string(op) + " " + place() + ", " + from;
         }
-        return std::string(kThree[pick(27)]) + " " + place() + ", " + value() + ", " + value();
+        const std::string second = value();
+        const std::string first = value();
+        const std::string to = place();
+        return std::string(kThree[pick(27)]) + " " + to + ", " + first + ", " + second;
     }
 
     std::string jump(int labels) {
         static const char* const kJumps[] = {"jlti", "jltf", "jlei", "jlef", "jeqi", "jeqf",
                                              "jeqv", "jeqb", "jnei", "jnef", "jnev", "jneb"};
-        return std::string(kJumps[pick(12)]) + " L" + std::to_string(pick(labels)) + ", " + value() + ", " + value();
+        const std::string second = value();
+        const std::string first = value();
+        const int label = pick(labels);
+        return std::string(kJumps[pick(12)]) + " L" + std::to_string(label) + ", " + first + ", " + second;
     }
 
     std::string text() {
@@ -162,22 +173,41 @@ class CProgramMaker {
     }
     std::string stringInstruction(int labels) {
         switch (pick(8)) {
-        case 0:
-            return "movs " + stringSlot() + ", " + text();
+        case 0: {
+            const std::string from = text();
+            return "movs " + stringSlot() + ", " + from;
+        }
         case 1:
-        case 2:
-            return "cat " + stringSlot() + ", " + text() + ", " + text();
-        case 3:
-            return "itos " + stringSlot() + ", " + value();
-        case 4:
-            return std::string(pick(2) ? "ftos " : "vtos ") + stringSlot() + ", " + value();
-        case 5:
-            return "btos " + stringSlot() + ", " + value();
-        case 6:
-            return std::string(pick(2) ? "ceqs " : "cnes ") + slot() + ", " + text() + ", " + text();
-        default:
-            return std::string(pick(2) ? "jeqs L" : "jnes L") + std::to_string(pick(labels)) + ", " + text() + ", " +
-                   text();
+        case 2: {
+            const std::string second = text();
+            const std::string first = text();
+            return "cat " + stringSlot() + ", " + first + ", " + second;
+        }
+        case 3: {
+            const std::string from = value();
+            return "itos " + stringSlot() + ", " + from;
+        }
+        case 4: {
+            const std::string from = value();
+            const std::string to = stringSlot();
+            return std::string(pick(2) ? "ftos " : "vtos ") + to + ", " + from;
+        }
+        case 5: {
+            const std::string from = value();
+            return "btos " + stringSlot() + ", " + from;
+        }
+        case 6: {
+            const std::string second = text();
+            const std::string first = text();
+            const std::string to = slot();
+            return std::string(pick(2) ? "ceqs " : "cnes ") + to + ", " + first + ", " + second;
+        }
+        default: {
+            const std::string second = text();
+            const std::string first = text();
+            const int label = pick(labels);
+            return std::string(pick(2) ? "jeqs L" : "jnes L") + std::to_string(label) + ", " + first + ", " + second;
+        }
         }
     }
 

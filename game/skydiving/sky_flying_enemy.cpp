@@ -52,7 +52,7 @@ bool VelbinSkyFlyingEnemy::setup(String& error, CStrList& warnings) {
         return false;
     }
     setBoundingBox(mModel.getBoundingBox());
-    if (CEntity* type = CEntity::cast(gGame->findActorByName("VelbinSkydivingGameType0"),
+    if (CEntity* type = CEntity::cast(gGameBase->findActorByName("VelbinSkydivingGameType0"),
                                       VelbinSkydivingGameType::registryEntry.nameHash)) {
         static_cast<VelbinSkydivingGameType*>(type)->rebuildSkyEnemyList();
     }

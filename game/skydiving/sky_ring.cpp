@@ -235,7 +235,7 @@ bool VelbinSkyRing::setup(String& error, CStrList& warnings) {
     actorFlags = 0x10B;
     restOnActorValid = false;
     mNumObstacleChains = getNumObstacleChains();
-    if (CEntity* type = CEntity::cast(gGame->findActorByName("VelbinSkydivingGameType0"),
+    if (CEntity* type = CEntity::cast(gGameBase->findActorByName("VelbinSkydivingGameType0"),
                                       VelbinSkydivingGameType::registryEntry.nameHash)) {
         // A ring made or set up again in play relinks the course; what the rebuild says of the
         // course is the game type's business.

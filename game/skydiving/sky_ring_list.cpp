@@ -25,7 +25,7 @@ const bool kEnabledObstacleChains[6][kObstacleChainSlots] = {
 };
 
 bool isUnloadingLevel() {
-    const VelbinGame* game = dynamic_cast<const VelbinGame*>(gGame);
+    const VelbinGame* game = dynamic_cast<const VelbinGame*>(gGameBase);
     return game && game->isUnloadingLevel();
 }
 
@@ -55,7 +55,7 @@ bool VelbinSkydivingGameType::rebuildSkyRingList(String& error, CStrList& warnin
         return false; // the rings are going one at a time: no course to build
     }
     Array<SkyRingSortObj> found(256, 0, 2147483647);
-    for (CActor* a = gGame->getFirstActor(); a; a = a->getNextActorInSituation()) {
+    for (CActor* a = gGameBase->getFirstActor(); a; a = a->getNextActorInSituation()) {
         if (CEntity::cast(a, VelbinSkyRing::registryEntry.nameHash)) {
             found.add().mRing = static_cast<VelbinSkyRing*>(a);
         }
@@ -163,7 +163,7 @@ void VelbinSkydivingGameType::layOutRingContents(int index) {
 
 void VelbinSkydivingGameType::rebuildSkyEnemyList() {
     mFlyingEnemies.n(0);
-    for (CActor* a = gGame->getFirstActor(); a; a = a->getNextActorInSituation()) {
+    for (CActor* a = gGameBase->getFirstActor(); a; a = a->getNextActorInSituation()) {
         if (CEntity::cast(a, VelbinSkyFlyingEnemy::registryEntry.nameHash)) {
             mFlyingEnemies.add(static_cast<VelbinSkyFlyingEnemy*>(a));
         }

@@ -229,7 +229,7 @@ bool VelbinSkydivingGameType::setup(String& error, CStrList& warnings) {
         }
     }
     ok = cacheSharedModels(error, warnings) && ok;
-    ok = gGame->enableCurrentGameType(this) && ok;
+    ok = gGameBase->enableCurrentGameType(this) && ok;
     rebuildSkyEnemyList();
     rebuildSkyRingList(error, warnings);
     VelbinSkydiver::mMovementAlongCorePathAspect.mSpeed = mVelbinFallSpeed;
@@ -351,7 +351,7 @@ void VelbinSkydivingGameType::findBoss(String& error, CStrList& warnings) {
         {"VelbinSkyBossPrince0", VelbinSkyBossPrince::registryEntry.nameHash},
     };
     for (const auto& boss : kBosses) {
-        if (CEntity* found = CEntity::cast(gGame->findActorByName(boss.name), boss.hash)) {
+        if (CEntity* found = CEntity::cast(gGameBase->findActorByName(boss.name), boss.hash)) {
             mBoss = static_cast<VelbinSkyBossBase*>(found);
             break;
         }
@@ -377,7 +377,7 @@ void VelbinSkydivingGameType::kill() {
 
 void VelbinSkydivingGameType::deleteThis() {
     // The live rings are walked rather than the course, which may name rings deleted already.
-    for (CActor* a = gGame->getFirstActor(); a; a = a->getNextActorInSituation()) {
+    for (CActor* a = gGameBase->getFirstActor(); a; a = a->getNextActorInSituation()) {
         if (CEntity::cast(a, VelbinSkyRing::registryEntry.nameHash)) {
             VelbinSkyRing* ring = static_cast<VelbinSkyRing*>(a);
             if (ring->mGameType == this) {
@@ -390,7 +390,7 @@ void VelbinSkydivingGameType::deleteThis() {
 
 void VelbinSkydivingGameType::aboutToRemoveActor(CActor* actor) {
     if (actor == this) {
-        gGame->disableCurrentGameType(this);
+        gGameBase->disableCurrentGameType(this);
     }
     if (actor && actor == static_cast<CActor*>(mBoss)) {
         mBoss = nullptr;

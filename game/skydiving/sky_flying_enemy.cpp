@@ -82,7 +82,9 @@ void VelbinSkyFlyingEnemy::process(float dt) {
         }
         break;
     case eFollowing:
-        if (path && int(std::trunc(path->getFollowerKey(this))) == path->getKeyCount() - 1) {
+        // A path that does not loop lets its followers go at its end: gone from the path is there.
+        if (path &&
+            (!path->hasFollower(this) || int(std::trunc(path->getFollowerKey(this))) == path->getKeyCount() - 1)) {
             mPathState = eAtEnd;
         }
         break;

@@ -33,7 +33,7 @@ class VelbinSkyFlyingEnemy : public VelbinActor {
     bool finalizeInit(VelbinSkydivingGameType* gameType);
     // Waiting: once the players' fall has reached ring mNearestSkyRingIndex, mWaitTime seconds are
     // counted from that frame on, and then the enemy joins its path. Following: at the path's
-    // last key it is at the end, where the path keeps it.
+    // last key, or let go by a path that does not loop, it is at the end.
     void process(float dt) override;
     void prepareRender(bool prepare) override { mModel.prepareRender(prepare); }
     void addToDisplayList(CDisplayList& list) override;

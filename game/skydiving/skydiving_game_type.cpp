@@ -42,7 +42,8 @@ const char* animatedModelName(SkydivingGameTypeAsset::AnimatedModel::EName name)
     return SkydivingGameTypeAsset::AnimatedModel::GetFileName(name);
 }
 
-// Names and caches a shared model; false with the cache's message.
+// Names and caches a shared model; false with the cache's message added to `error` on a line of
+// its own (each model's failure is kept, not only the last).
 bool cacheModel(CDeformableModelInstance& model, const char* name, String& error, CStrList& warnings) {
     if (!name) {
         error += "No model for a sky-diving player slot\n";
@@ -51,21 +52,31 @@ bool cacheModel(CDeformableModelInstance& model, const char* name, String& error
     char file[96];
     assetFileName(file, name, "dfm");
     model.setModelName(file);
-    return model.cache(error, warnings, true);
+    String failure;
+    if (model.cache(failure, warnings, true)) {
+        return true;
+    }
+    error += failure;
+    error += "\n";
+    return false;
 }
 
-// The animation of that name in the model's skeleton, or -1 with the lookup's text and a line
-// break added to `error` (and a line for a model without a skeleton).
-int findAnimation(const CDeformableModelInstance& model, const char* name, String& error) {
+// The model's skeleton, or null with a line added to `error`.
+const CSkeleton* skeletonOf(const CDeformableModelInstance& model, String& error) {
     const CSkeleton* skeleton = model.isModelLoaded() ? model.getSkeletonPtr() : nullptr;
     if (!skeleton) {
         error += "No skeleton in \"";
         error += model.getModelName();
         error += "\"\n";
-        return -1;
     }
+    return skeleton;
+}
+
+// The animation of that name in the skeleton, or -1 with the lookup's text and a line break
+// added to `error`.
+int findAnimation(const CSkeleton& skeleton, const char* name, String& error) {
     char text[256];
-    const int index = skeleton->findAnimationByName(name, text, int(sizeof(text)));
+    const int index = skeleton.findAnimationByName(name, text, int(sizeof(text)));
     if (index < 0) {
         error += text;
         error += "\n";
@@ -73,12 +84,10 @@ int findAnimation(const CDeformableModelInstance& model, const char* name, Strin
     return index;
 }
 
-// Finds and starts an animation at once; false when it is missing.
-bool startAnimation(CDeformableModelInstance& model, const char* name, String& error, int* index = nullptr) {
-    const int found = findAnimation(model, name, error);
-    if (index) {
-        *index = found;
-    }
+// Finds and starts an animation at once; false when the model has no skeleton or the animation.
+bool startAnimation(CDeformableModelInstance& model, const char* name, String& error) {
+    const CSkeleton* skeleton = skeletonOf(model, error);
+    const int found = skeleton ? findAnimation(*skeleton, name, error) : -1;
     if (found < 0) {
         return false;
     }
@@ -258,17 +267,21 @@ bool VelbinSkydivingGameType::cacheSharedModels(String& error, CStrList& warning
 
     for (int i = 0; i < mNumPlayers && i < kMaxPlayers; ++i) {
         VelbinSkydiver& player = mSkydivers[i];
+        const CSkeleton* skeleton = skeletonOf(player.mModel, error);
         for (int a = 0; a < VelbinSkydiver::eAnimationCount; ++a) {
-            player.mAnimations[a] = findAnimation(player.mModel, VelbinSkydiver::kAnimationNames[a], error);
+            player.mAnimations[a] = skeleton ? findAnimation(*skeleton, VelbinSkydiver::kAnimationNames[a], error) : -1;
             ok = player.mAnimations[a] >= 0 && ok;
         }
         if (player.mAnimations[VelbinSkydiver::eAnimIdle1] >= 0) {
             player.mModel.setAnimation(player.mAnimations[VelbinSkydiver::eAnimIdle1], 0.0f, -1.0f, 0);
         }
     }
-    PibbetFormation::Animation::Idle1 = findAnimation(mPibbetFormationModel, "CharacterPibbetSkydiverIdle1", error);
-    PibbetFormation::Animation::Attack = findAnimation(mPibbetFormationModel, "CharacterPibbetSkydiverAttack", error);
-    PibbetFormation::Animation::Hit = findAnimation(mPibbetFormationModel, "CharacterPibbetSkydiverHit", error);
+    PibbetFormation::Animation::Idle1 = PibbetFormation::Animation::Attack = PibbetFormation::Animation::Hit = -1;
+    if (const CSkeleton* formation = skeletonOf(mPibbetFormationModel, error)) {
+        PibbetFormation::Animation::Idle1 = findAnimation(*formation, "CharacterPibbetSkydiverIdle1", error);
+        PibbetFormation::Animation::Attack = findAnimation(*formation, "CharacterPibbetSkydiverAttack", error);
+        PibbetFormation::Animation::Hit = findAnimation(*formation, "CharacterPibbetSkydiverHit", error);
+    }
     ok = PibbetFormation::Animation::Idle1 >= 0 && PibbetFormation::Animation::Attack >= 0 &&
          PibbetFormation::Animation::Hit >= 0 && ok;
     ok = startAnimation(mPibbetSkydiverModel, "CharacterPibbetSkydiverIdle1", error) && ok;
@@ -276,11 +289,13 @@ bool VelbinSkydivingGameType::cacheSharedModels(String& error, CStrList& warning
     ok = startAnimation(mPibbetRocketeerModel, "CharacterPibbetSkydiverRocketeer", error) && ok;
     // The bomb plays its second animation; a model without one fails here rather than at the
     // animation's range check.
-    const CSkeleton* bombSkeleton = mBombModel.isModelLoaded() ? mBombModel.getSkeletonPtr() : nullptr;
+    const CSkeleton* bombSkeleton = skeletonOf(mBombModel, error);
     if (bombSkeleton && bombSkeleton->mNumAnimations > 1) {
         mBombModel.setAnimation(1, 0.0f, -1.0f, 0);
     } else {
-        error += "The bomb model has no animation 1\n";
+        if (bombSkeleton) {
+            error += "The bomb model has no animation 1\n";
+        }
         ok = false;
     }
     return ok;

@@ -106,6 +106,10 @@ float depthOf(const CBoundingBox3D& box) {
 } // namespace
 
 int VelbinSkydivingGameType::curSkyRing = 0;
+const char* const VelbinSkydivingGameType::ShapeCollectedEffects[5] = {
+    "SkyShapeCollectedStar", "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare", "SkyShapeCollectedCircle",
+    "SkyShapeCollectedHeart",
+};
 
 ENTITY_CLASS_RECORD(VelbinSkydivingGameType, VelbinGameType, &VelbinSkydivingGameType::CreateFunc, nullptr, 1,
                     int(sizeof(VelbinSkydivingGameType)));

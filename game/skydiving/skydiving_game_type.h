@@ -121,6 +121,8 @@ class VelbinSkydivingGameType : public VelbinGameType {
 
     // The ring index the players last reached in their normal fall.
     static int curSkyRing;
+    // The effect of a collected shape, by shape kind (star, triangle, square, circle, heart).
+    static const char* const ShapeCollectedEffects[5];
 
     CVector mViewPos;
     CEulerAngles mViewOrient;

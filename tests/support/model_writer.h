@@ -75,6 +75,8 @@ struct SCollisionMeshDesc {
     int32_t triangleCountOverride = -1;
 };
 std::string writeCollisionMeshBlock(const SCollisionMeshDesc& mesh);
+// The twelve outward triangles of the cube from (lo, lo, lo) to (hi, hi, hi), every edge flag set.
+SCollisionMeshDesc cubeCollisionMesh(float lo, float hi);
 
 struct SMaterialDesc {
     std::string name;           // non-empty: a named reference; empty: embedded

@@ -21,20 +21,6 @@
 
 namespace {
 
-// The 12 triangles of a cube from lo to hi, wound outward.
-SCollisionMeshDesc cubeMesh(float lo, float hi) {
-    SCollisionMeshDesc c;
-    for (int i = 0; i < 8; ++i) {
-        c.vertices.push_back(i & 1 ? hi : lo);
-        c.vertices.push_back(i & 2 ? hi : lo);
-        c.vertices.push_back(i & 4 ? hi : lo);
-    }
-    c.triangles = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
-                   2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
-    c.triangleBytes.assign(12, 0x3f);
-    return c;
-}
-
 // Two 2-ft cubes about their origins: "plain" without collision parts, "solid" with its cube
 // as one; and the sky-diving Pibbet, a skinned model whose one part is the player box.
 class SkyGeometryTest : public SkydivingTest {
@@ -45,7 +31,7 @@ class SkyGeometryTest : public SkydivingTest {
         SModelDesc plain;
         plain.parts = {quadPart("Body", -1, -1, -1, 1, 1, 0)};
         SModelDesc solid = plain;
-        solid.collisionMeshes = {{"cube", cubeMesh(-1.0f, 1.0f)}};
+        solid.collisionMeshes = {{"cube", cubeCollisionMesh(-1.0f, 1.0f)}};
         mDisc->add("models/plain.smb", writeModelFile(plain));
         mDisc->add("models/solid.smb", writeModelFile(solid));
         addSkyDivingAssets(*mDisc);

@@ -107,8 +107,8 @@ float depthOf(const CBoundingBox3D& box) {
 
 int VelbinSkydivingGameType::curSkyRing = 0;
 const char* const VelbinSkydivingGameType::ShapeCollectedEffects[5] = {
-    "SkyShapeCollectedStar", "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare", "SkyShapeCollectedCircle",
-    "SkyShapeCollectedHeart",
+    "SkyShapeCollectedStar",   "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare",
+    "SkyShapeCollectedCircle", "SkyShapeCollectedHeart",
 };
 
 ENTITY_CLASS_RECORD(VelbinSkydivingGameType, VelbinGameType, &VelbinSkydivingGameType::CreateFunc, nullptr, 1,

@@ -737,26 +737,33 @@ bool CActorBase::collideWithMyBoundingBox(CCollisionInfo& query) {
 }
 
 bool CActorBase::collideWithMyModelCollisionMeshes(CCollisionInfo& query, const CModelInstance& modelInstance) {
-    ProfileScope scope(ourCollideModelTag);
     const CModel* model = modelInstance.getModelPtr();
-    if (!model) {
-        return false;
-    }
-    CXForm actorToWorld;
-    actorToWorld.setupLocalToParent(pos, bodyMatrix);
-    const int first = model->getPartCount();
-    const int last = first + model->collisionMeshCount;
+    return model && collideModelCollisionMeshesAt(query, *model, &modelInstance, pos, bodyMatrix);
+}
+
+bool CActorBase::collideWithMySkeletalModel(CCollisionInfo& query, const CDeformableModelInstance& dfm) {
+    return collideSkeletalModelAt(query, dfm, pos, bodyMatrix);
+}
+
+bool collideModelCollisionMeshesAt(CCollisionInfo& query, const CModel& model, const CModelInstance* instance,
+                                   const CVector& pos, const CMatrix& orient) {
+    ProfileScope scope(ourCollideModelTag);
+    CXForm modelToWorld;
+    modelToWorld.setupLocalToParent(pos, orient);
+    const int first = model.getPartCount();
+    const int last = first + model.collisionMeshCount;
+    const float frame = instance ? instance->getFrame() : 0.0f;
     bool any = false;
     CScratchLocalCleanupHelper<CCollisionInfo> local;
     for (int part = first; part < last; ++part) {
-        if (!modelInstance.getPartStatus(part)) {
+        if (instance && !instance->getPartStatus(part)) {
             continue;
         }
-        const CCollisionMesh* mesh = model->getCollisionPart(part);
+        const CCollisionMesh* mesh = model.getCollisionPart(part);
         if (!mesh) {
             continue;
         }
-        const CXForm partToWorld = model->getPartToWorldMatrix(part, modelInstance.getFrame()) * actorToWorld;
+        const CXForm partToWorld = model.getPartToWorldMatrix(part, frame) * modelToWorld;
         const CVector partPos = partToWorld.extractPos_L2P();
         CMatrix partMatrix;
         partToWorld.extractDirMatrix_L2P(&partMatrix);
@@ -797,10 +804,11 @@ void recordSkeletalHit(CCollisionInfo& local, float t, const CVector& point, con
 }
 } // namespace
 
-bool CActorBase::collideWithMySkeletalModel(CCollisionInfo& query, const CDeformableModelInstance& dfm) {
+bool collideSkeletalModelAt(CCollisionInfo& query, const CDeformableModelInstance& dfm, const CVector& pos,
+                            const CMatrix& orient) {
     ProfileScope scope(ourCollideSkeletalTag);
     CScratchLocalCleanupHelper<CCollisionInfo> local;
-    query.instance(pos, bodyMatrix, local.get());
+    query.instance(pos, orient, local.get());
     bool hit = false;
     if (local->trivialRejectBox(dfm.getGoodBoundingBox())) {
         local->setDefaults();
@@ -833,8 +841,8 @@ bool CActorBase::collideWithMySkeletalModel(CCollisionInfo& query, const CDeform
         if (!model) {
             return false;
         }
-        CXForm actorToWorld;
-        actorToWorld.setupLocalToParent(pos, bodyMatrix);
+        CXForm modelToWorld;
+        modelToWorld.setupLocalToParent(pos, orient);
         for (int part = 0; part < model->mPartCount; ++part) {
             const SDeformableModelPart& p = model->part(part);
             if (!dfm.getPartStatus(part) || p.bone < 0) {
@@ -842,7 +850,7 @@ bool CActorBase::collideWithMySkeletalModel(CCollisionInfo& query, const CDeform
             }
             CXForm boneToBody;
             dfm.getBoneCanonicalToBodyMatrix(p.bone, &boneToBody);
-            const CXForm boneToWorld = boneToBody * actorToWorld;
+            const CXForm boneToWorld = boneToBody * modelToWorld;
             CVector corners[8];
             for (int i = 0; i < 8; ++i) {
                 corners[i] = p.box.corner(i) * boneToWorld;
@@ -865,7 +873,7 @@ bool CActorBase::collideWithMySkeletalModel(CCollisionInfo& query, const CDeform
     }
     }
     if (hit) {
-        query.instanceRestore(pos, bodyMatrix, *local);
+        query.instanceRestore(pos, orient, *local);
     }
     local->setDefaults();
     return hit;

@@ -21,6 +21,7 @@ class CCollisionInfo;
 class CDevMenuNode;
 class CDisplayList;
 class CInStream;
+class CModel;
 class CModelInstance;
 class CDeformableModelInstance;
 class COutStream;
@@ -296,6 +297,15 @@ class CActorBase : public CEntity {
     // Makes the child this actor's newest child; fatal when that would close a circle.
     void linkChild(CActor* child);
 };
+
+// The model kernels for a model placed anywhere, which the actor's own kernels call with its pose:
+// the collision meshes of a static model (an instance's hidden parts skipped and its frame used;
+// without one every part at frame 0), and a skinned model (rays and spheres by its approximate
+// routines, other queries against its parts' boxes).
+bool collideModelCollisionMeshesAt(CCollisionInfo& query, const CModel& model, const CModelInstance* instance,
+                                   const CVector& pos, const CMatrix& orient);
+bool collideSkeletalModelAt(CCollisionInfo& query, const CDeformableModelInstance& dfm, const CVector& pos,
+                            const CMatrix& orient);
 
 // The node callback of addBasicCallbackToDisplayList.
 void actorBaseBasicDisplayListCallback(SDisplayListCallbackInfo* info);

@@ -4,8 +4,6 @@
 #include "engine/entity/actor.h"
 #include "game/core/core_classes.h"
 
-ENTITY_STAND_IN_CLASS(VelbinCineCam, CActor);
-
 ENTITY_STAND_IN_CLASS(VelbinLight, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinSwitch, VelbinActor);

@@ -1,14 +1,11 @@
 // The entity classes of the level's props and machinery as the start-up registers them (the
-// tower's bosses and flocks are in game/bosses). Each name stands for its class until the class
-// itself is built: an entity class only enters its name in the registry.
+// tower's bosses and flocks are in game/bosses). The cine camera is built (cine_cam.h); each other
+// name stands for its class until the class itself is built: an entity class only enters its name
+// in the registry.
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
-
-class VelbinCineCam {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
+#include "game/actors/cine_cam.h"
 
 class VelbinLight {
   public:

@@ -3,6 +3,65 @@
 
 #include "engine/sound/sound_classes.h"
 
+namespace {
+
+template <int N> const char* tableName(const char* const (&table)[N], int index) {
+    return index >= 0 && index < N ? table[index] : nullptr;
+}
+
+const char* const kSkyModels[SkydivingGameTypeAsset::Model::Count] = {
+    "SkyRing",          "SkyHealthPickup", "SkyBulletShape", "SkyBomb",       "SkyDoorStar",
+    "SkyDoorTriangle",  "SkyDoorSquare",   "SkyDoorCircle",  "SkyDoorHeart",  "SkyShapeStar",
+    "SkyShapeTriangle", "SkyShapeSquare",  "SkyShapeCircle", "SkyShapeHeart", "CharacterPibbetSkydiver",
+    "SkyBooster",       "SkyObstacleMine",
+};
+
+const char* const kSkySounds[SkydivingGameTypeAsset::Sound::Count] = {
+    "SkydiveShootShape",
+    "SkydivePickupShape",
+    "SkydiveVelbinHurt",
+    "SkydiveVelbinDies",
+    "SkydivePibbetKilled",
+    "SkydiveShapeDoorLockUnlocked",
+    "SkydiveShapeDoorUnlocked",
+    "SkydiveOutOfAmmo",
+    "SkydivePibbetFormationFlyIn",
+    "SkydivePibbetFormationFlyOut",
+    "SkydivePibbetRocketeerJetEngine",
+    "SkydivePibbetFallsPast",
+    "SkydiveAmbientWind",
+    "SkyBossZeppelinNonEffectiveHit",
+    "SkyBossZeppelinEffectiveHit",
+    "SkyComboMilestone1Achieved",
+    "SkyComboMilestone2Achieved",
+    "SkyBombDetonation",
+    "jetPackHit",
+    "JetPackHit2",
+    "JetPackFly",
+};
+
+const char* const kSkyAnimatedModels[SkydivingGameTypeAsset::AnimatedModel::Count] = {
+    "CharacterPibbetSkydiver",
+    "CharacterVelbinSkydiverPlayer1",
+    "CharacterVelbinSkydiverPlayer2",
+    "CharacterVelbinSkydiverPlayer3",
+    "CharacterVelbinSkydiverPlayer4",
+    "CharacterBossFokkerBomb",
+    "VelbinRocket",
+};
+
+} // namespace
+
+const char* SkydivingGameTypeAsset::Model::GetFileName(EName name) {
+    return tableName(kSkyModels, name);
+}
+const char* SkydivingGameTypeAsset::Sound::GetFileName(EName name) {
+    return tableName(kSkySounds, name);
+}
+const char* SkydivingGameTypeAsset::AnimatedModel::GetFileName(EName name) {
+    return tableName(kSkyAnimatedModels, name);
+}
+
 void VelbinMainMenuAssets::releaseAssets() {}
 void VelbinGlobalAssets::releaseAssets() {}
 void VelbinGameTypeAssets::releaseAssets() {}
@@ -15,4 +74,17 @@ textureStruct* VelbinGlobalAssets::getImage(int) {
 HSound* VelbinGlobalAssets::getSound(int sound) {
     static HSound sounds[kSoundCount];
     return sound >= 0 && sound < kSoundCount ? &sounds[sound] : nullptr;
+}
+
+CModel* VelbinGameTypeAssets::get(SkydivingGameTypeAsset::Model::EName) {
+    return nullptr;
+}
+
+const HSound& VelbinGameTypeAssets::getSound(SkydivingGameTypeAsset::Sound::EName) {
+    static const HSound none;
+    return none;
+}
+
+HSoundInstance VelbinGameTypeAssets::playSound(SkydivingGameTypeAsset::Sound::EName) {
+    return HSoundInstance();
 }

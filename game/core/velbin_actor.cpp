@@ -24,6 +24,8 @@ bool VelbinActorBase::allowEvent(const VelbinEvent&) {
     return true;
 }
 
+void VelbinActorBase::aboutToRemoveActor(CActor*) {}
+
 // No create function: a level makes only the subclasses.
 ENTITY_CLASS_RECORD(VelbinActor, CActor, nullptr, nullptr, 1, int(sizeof(VelbinActor)));
 

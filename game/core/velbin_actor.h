@@ -21,6 +21,9 @@ class VelbinActorBase : public CActor, public VelbinEventListener {
     // every event is received and ignored, and none is vetoed.
     void doEvent(const VelbinEvent& ev) override;
     bool allowEvent(const VelbinEvent& ev) override;
+    // Told of every actor about to leave the level during play, so that references to it can be
+    // dropped; nothing by default.
+    virtual void aboutToRemoveActor(CActor* actor);
 };
 
 class VelbinActor : public VelbinActorBase {

@@ -6,6 +6,7 @@
 #include "engine/runtime/front_end_text.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
+#include "game/core/velbin_actor.h"
 #include "game/ui/language_str_map.h"
 
 namespace {
@@ -34,7 +35,18 @@ bool VelbinGame::init() {
 }
 
 void VelbinGame::unloadLevel() {
+    mUnloadingLevel = true;
     CGame::unloadLevel();
+    mUnloadingLevel = false;
+}
+
+void VelbinGame::aboutToRemoveActor(CActor* actor) {
+    CGame::aboutToRemoveActor(actor);
+    for (CActor* a = getFirstActor(); a; a = a->getNextActorInSituation()) {
+        if (CEntity::cast(a, VelbinActor::registryEntry.nameHash)) {
+            static_cast<VelbinActor*>(a)->aboutToRemoveActor(actor);
+        }
+    }
 }
 
 bool VelbinGame::loadLevel(const char* name, String& error) {

@@ -19,7 +19,16 @@ class VelbinGame : public CGame {
     // False at once, with `error` untouched and nothing unloaded, for a level the table does not
     // list (the name's letter case aside); the engine's level load otherwise.
     bool loadLevel(const char* name, String& error) override;
+    // The engine's bookkeeping, then every game actor of the level is told (its
+    // aboutToRemoveActor), the leaving one included.
+    void aboutToRemoveActor(CActor* actor) override;
+    // True while unloadLevel deletes the level's actors: what they do on leaving one at a time
+    // in play (relinking a course, say) is not wanted then.
+    bool isUnloadingLevel() const { return mUnloadingLevel; }
 
     // The camera shaker the current mode shakes the view with; null when none.
     VelbinCamShaker* mCamShaker = nullptr;
+
+  private:
+    bool mUnloadingLevel = false;
 };

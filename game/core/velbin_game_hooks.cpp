@@ -5,6 +5,7 @@
 #include "engine/entity/entity.h"
 #include "engine/runtime/game_hooks.h"
 #include "engine/scene/game_view.h"
+#include "game/actors/cine_cam.h"
 #include "game/actors/light_pool.h"
 #include "game/core/asset_sets.h"
 #include "game/core/core_classes.h"
@@ -67,8 +68,8 @@ class VelbinGameHooks : public CGameHooks {
 
 VelbinGameHooks theGameHooks;
 
-// The game types' cameras for the engine's game views. No cinematic camera and no camera
-// shaker are built yet, so those keep the engine's answers.
+// The game types' cameras for the engine's game views: a game type's gameplay camera, a cine
+// camera's pose and the game's camera shaker.
 class VelbinGameViewCameras : public CGameViewCameras {
   public:
     bool attachGameType(CActor* actor, CGameView* view) override {
@@ -85,6 +86,10 @@ class VelbinGameViewCameras : public CGameViewCameras {
             *orient = type->getViewOrient();
         }
         return type != nullptr;
+    }
+    void getCineCamView(VelbinCineCam* cam, CVector* pos, CEulerAngles* orient) override {
+        *pos = cam->mCameraPos;
+        *orient = cam->mCameraOrient;
     }
     bool updateCameraShaker(float dt, CVector* posOffset, CVector* targetOffset) override {
         VelbinGame* game = dynamic_cast<VelbinGame*>(gGame);

@@ -16,6 +16,12 @@ class VelbinScreenBase {
     virtual void loadingTick() = 0; // draws one loading frame
 };
 
+// The base of the in-game screens; of it only the paused flag exists yet.
+class VelbinGameScreenBase : public VelbinScreenBase {
+  public:
+    bool mPaused = false;
+};
+
 class VelbinScreenMgr {
   public:
     void init();

@@ -1,26 +1,8 @@
-// The script groups and entity classes of the sky-diving mode as the start-up registers them. Each
-// name stands for its class until the class itself is built: a script group exports nothing
-// yet (the script machine binds natives), an entity class only enters its name in the registry.
+// The script groups and entity classes of the sky-diving mode as the start-up registers them:
+// the game type, the sky rings, the flying enemy and the spline placeholder (their sky bosses are
+// in bosses/sky_boss_classes.h).
 #pragma once
 
-#include "engine/entity/entity_class_registry.h"
-
-class VelbinSkydivingGameType {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinSkyFlyingEnemy {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinSkyRing {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinSpline {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
+#include "game/skydiving/sky_flying_enemy.h"
+#include "game/skydiving/sky_ring.h"
+#include "game/skydiving/skydiving_game_type.h"

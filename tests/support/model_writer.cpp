@@ -324,3 +324,16 @@ SModelPartDesc quadPart(const std::string& name, int materialIndex, float x0, fl
     std::copy(box, box + 6, part.mesh.box);
     return part;
 }
+
+SCollisionMeshDesc cubeCollisionMesh(float lo, float hi) {
+    SCollisionMeshDesc c;
+    for (int i = 0; i < 8; ++i) {
+        c.vertices.push_back(i & 1 ? hi : lo);
+        c.vertices.push_back(i & 2 ? hi : lo);
+        c.vertices.push_back(i & 4 ? hi : lo);
+    }
+    c.triangles = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
+                   2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
+    c.triangleBytes.assign(12, 0x3f);
+    return c;
+}

@@ -78,6 +78,8 @@ std::string writeCollisionMeshBlock(const SCollisionMeshDesc& mesh);
 // A tetrahedron of ground type 7: four corners of the unit cube at the origin, two triangles
 // (kept bytes 9 and 4).
 SCollisionMeshDesc tetraCollisionMesh();
+// The twelve outward triangles of the cube from (lo, lo, lo) to (hi, hi, hi), every edge flag set.
+SCollisionMeshDesc cubeCollisionMesh(float lo, float hi);
 
 struct SMaterialDesc {
     std::string name;           // non-empty: a named reference; empty: embedded

@@ -18,20 +18,6 @@
 
 namespace {
 
-// The 12 triangles of a box from lo to hi, wound outward.
-SCollisionMeshDesc boxMesh(float lo, float hi) {
-    SCollisionMeshDesc c;
-    for (int i = 0; i < 8; ++i) {
-        c.vertices.push_back(i & 1 ? hi : lo);
-        c.vertices.push_back(i & 2 ? hi : lo);
-        c.vertices.push_back(i & 4 ? hi : lo);
-    }
-    c.triangles = {0, 2, 3, 0, 3, 1, 4, 5, 7, 4, 7, 6, 0, 1, 5, 0, 5, 4,
-                   2, 6, 7, 2, 7, 3, 0, 4, 6, 0, 6, 2, 1, 3, 7, 1, 7, 5};
-    c.triangleBytes.assign(12, 0x3f);
-    return c;
-}
-
 class ActorCollideTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -43,7 +29,7 @@ class ActorCollideTest : public ::testing::Test {
         SModelDesc crate;
         crate.parts = {quadPart("Body", -1, 0, 0, 1, 1, 2)};
         // Two solids: a cube around the origin and one 10 ft up.
-        crate.collisionMeshes = {{"low", boxMesh(-1.0f, 1.0f)}, {"high", boxMesh(9.0f, 11.0f)}};
+        crate.collisionMeshes = {{"low", cubeCollisionMesh(-1.0f, 1.0f)}, {"high", cubeCollisionMesh(9.0f, 11.0f)}};
         mDisc->add("models/crate.smb", writeModelFile(crate));
         mDisc->mount();
         CModelCache::init();

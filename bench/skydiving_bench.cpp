@@ -1,0 +1,148 @@
+// The sky-diving course: the ring list of a 64-ring course built as at set-up (order, core path,
+// two players' chains, obstacle chains, ring Pibbets, doors) against the goal of 1 ms, and one
+// frame of the game type, the 64 rings (door, Pibbets and obstacles turning) and a cine camera
+// blending, against the goal of 0.1 ms of the console's 16.7-ms frame. No peer does this work;
+// the times stand alone.
+#include "engine/entity/actor.h"
+#include "engine/entity/entity_class_registry.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/runtime/game.h"
+#include "engine/runtime/game_base.h"
+#include "game/actors/cine_cam.h"
+#include "game/core/core_classes.h"
+#include "game/skydiving/bosses/sky_boss_classes.h"
+#include "game/skydiving/skydiving_classes.h"
+
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kRings = 64;
+constexpr float kFrame = 1.0f / 30.0f;
+
+CActor* place(const char* className, const char* name) {
+    String error;
+    auto* actor = static_cast<CActor*>(gActorClassRegistry.createByClassName(className, error));
+    if (!actor) {
+        std::fprintf(stderr, "%s: %s\n", className, static_cast<const char*>(error));
+        std::abort();
+    }
+    if (name) {
+        std::snprintf(actor->name, sizeof(actor->name), "%s", name);
+    }
+    gGameBase->addActorToList(actor);
+    return actor;
+}
+
+// Two players on a course of 64 rings spiralling down 12 ft apart, each with three shapes per
+// chain, obstacle chains on every fourth, ring Pibbets and spinning ring obstacles on every
+// other, a door on every eighth; a cine camera blending from a pose.
+struct SCourse {
+    VelbinSkydivingGameType* type = nullptr;
+    std::vector<VelbinSkyRing*> rings;
+    VelbinCineCam* camera = nullptr;
+
+    SCourse() {
+        gGameBase = gGame;
+        gActorClassRegistry.clear();
+        CEntity::initClass(&gActorClassRegistry);
+        CActorBase::initClass(&gActorClassRegistry);
+        CActor::initClass(&gActorClassRegistry);
+        VelbinActor::initClass(&gActorClassRegistry);
+        VelbinGameType::initClass(&gActorClassRegistry);
+        VelbinCineCam::initClass(&gActorClassRegistry);
+        VelbinSkydivingGameType::initClass(&gActorClassRegistry);
+        VelbinSkyFlyingEnemy::initClass(&gActorClassRegistry);
+        VelbinSkyRing::initClass(&gActorClassRegistry);
+        VelbinSkyBossBase::initClass(&gActorClassRegistry);
+        VelbinSkyBossZeppelin::initClass(&gActorClassRegistry);
+        VelbinSkyBossAirplane::initClass(&gActorClassRegistry);
+        VelbinSkyBossPrince::initClass(&gActorClassRegistry);
+        for (int i = 0; i < 2; ++i) {
+            CGame::CurrentPlayerInfo& info = gGame->getCurrentPlayerInfo(i);
+            info.mIcon = 1;
+            info.mController = i;
+            info.mProfile = i;
+        }
+        gGame->setGameMode(0);
+        gGame->resetFirstPlayerController(-1);
+        type = static_cast<VelbinSkydivingGameType*>(place("VelbinSkydivingGameType", "VelbinSkydivingGameType0"));
+        for (int i = 0; i < kRings; ++i) {
+            auto* ring = static_cast<VelbinSkyRing*>(place("VelbinSkyRing", nullptr));
+            const float a = 0.4f * float(i);
+            const CVector pos(6.0f * std::sin(a), 12.0f * float(kRings - i), 6.0f * std::cos(a));
+            const CEulerAngles orient(0.1f * std::sin(a), a, 0.0f);
+            ring->setPosEulerAngles(&pos, &orient);
+            ring->mShapeChainInitialNumShapes = 3;
+            if (i % 4 == 0) {
+                ring->mNumObstacleChains = 2;
+                ring->mObstacleChainInitialNumObstacles = 3;
+            }
+            if (i % 2 == 0) {
+                std::strcpy(ring->mStaticPibbetPositions, "12 3 6 9");
+                ring->mSkyRingObstacleSpinRate = 30.0f;
+                ring->mSkyRingObstaclesOrientsOutward = true;
+                for (float angle : {0.0f, 90.0f, 180.0f, 270.0f}) {
+                    ring->mSkyRingObstacles.add().init(ring->mSkyRingObstacleSpinRate, angle, ring);
+                }
+            }
+            if (i % 8 == 0) {
+                ring->mLockedShapeDoor.mExists = true;
+                ring->mLockedShapeDoor.mShapeType = Velbin::eShapeNone;
+            }
+            rings.push_back(ring);
+        }
+        camera = static_cast<VelbinCineCam*>(place("VelbinCineCam", "Cam"));
+        String error;
+        CStrList warnings;
+        camera->setupGracefully(error, warnings);
+        type->rebuildSkyRingList(error, warnings);
+    }
+    ~SCourse() {
+        while (CActor* a = gGameBase->getFirstActor()) {
+            deleteActor(a);
+        }
+        for (int i = 0; i < 2; ++i) {
+            gGame->getCurrentPlayerInfo(i).clear();
+        }
+    }
+};
+
+void BM_SkyRingListOf64(benchmark::State& state) {
+    SCourse course;
+    String error;
+    CStrList warnings;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(course.type->rebuildSkyRingList(error, warnings));
+    }
+    state.counters["rings"] = float(course.type->getNumSkyRings());
+}
+BENCHMARK(BM_SkyRingListOf64)->Unit(benchmark::kMicrosecond);
+
+void BM_SkydivingFrame(benchmark::State& state) {
+    SCourse course;
+    course.type->process(kFrame); // play starts
+    int frame = 0;
+    for (auto _ : state) {
+        if (frame++ % 90 == 0) { // a three-second blend, again and again
+            course.camera->lerpFrom(CVector(0.0f, 900.0f, 0.0f), CEulerAngles(1.0f, 0.0f, 0.0f), 3.0f, true);
+        }
+        course.type->process(kFrame);
+        for (VelbinSkyRing* ring : course.rings) {
+            ring->process(kFrame);
+        }
+        course.camera->process(kFrame);
+    }
+    benchmark::DoNotOptimize(course.camera->mCameraPos);
+}
+BENCHMARK(BM_SkydivingFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

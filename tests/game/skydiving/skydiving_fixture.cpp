@@ -1,0 +1,157 @@
+// The sky-diving tests' world (see skydiving_fixture.h).
+#include "tests/game/skydiving/skydiving_fixture.h"
+
+#include "engine/anim/skeletal_system.h"
+#include "engine/characters/camera_path_actor.h"
+#include "engine/entity/actor.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/math/matrix.h"
+#include "engine/math/random.h"
+#include "engine/render/model_cache.h"
+#include "engine/runtime/memory/scratch_memory.h"
+#include "game/actors/cine_cam.h"
+#include "game/core/core_classes.h"
+#include "game/core/music_names.h"
+#include "game/screens/screen_mgr.h"
+#include "game/skydiving/bosses/sky_boss_classes.h"
+#include "game/skydiving/skydiving_classes.h"
+#include "tests/support/file_system_reset.h"
+#include "tests/support/sky_level_writer.h"
+#include "tests/support/spline_path_fixture.h"
+#include "tests/support/temp_disc.h"
+
+int CEventRecorder::count(int type) const {
+    int n = 0;
+    for (const VelbinEvent& ev : mEvents) {
+        n += ev.type == type;
+    }
+    return n;
+}
+
+SkydivingTest::SkydivingTest() = default;
+SkydivingTest::~SkydivingTest() = default;
+
+void SkydivingTest::SetUp() {
+    mSavedClasses.assign(gActorClassRegistry.table, gActorClassRegistry.table + gActorClassRegistry.count);
+    gActorClassRegistry.clear();
+    CEntity::initClass(&gActorClassRegistry);
+    CActorBase::initClass(&gActorClassRegistry);
+    CActor::initClass(&gActorClassRegistry);
+    registerSplinePathClasses();
+    VelbinActor::initClass(&gActorClassRegistry);
+    VelbinGameType::initClass(&gActorClassRegistry);
+    VelbinCineCam::initClass(&gActorClassRegistry);
+    VelbinSkydivingGameType::initClass(&gActorClassRegistry);
+    VelbinSkyFlyingEnemy::initClass(&gActorClassRegistry);
+    VelbinSkyRing::initClass(&gActorClassRegistry);
+    VelbinSpline::initClass(&gActorClassRegistry);
+    VelbinSkyBossBase::initClass(&gActorClassRegistry);
+    VelbinSkyBossZeppelin::initClass(&gActorClassRegistry);
+    VelbinSkyBossAirplane::initClass(&gActorClassRegistry);
+    VelbinSkyBossPrince::initClass(&gActorClassRegistry);
+    gGameBase = gGame;
+    if (!gScratchMemory) {
+        initScratchMemory();
+    }
+    initSkeletalSystem();
+    CModelCache::init();
+    for (int i = 0; i < 4; ++i) {
+        mSavedPlayers[i] = gGame->getCurrentPlayerInfo(i);
+    }
+    mSavedMode = gGame->getGameMode();
+    mSavedRandom = gRandomNumber;
+    mSavedMusicNames = Velbin::MusicNames;
+    mSavedMusicNameCount = Velbin::MusicNameCount;
+    KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
+    setPlayers({0});
+}
+
+void SkydivingTest::TearDown() {
+    while (CActor* a = gGameBase->getFirstActor()) {
+        deleteActor(a);
+    }
+    gGameBase->disableCurrentGameType(gGameBase->getCurrentGameTypeActor());
+    gVelbinScreenMgr->mCurrentScreen = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        gGame->getCurrentPlayerInfo(i) = mSavedPlayers[i];
+    }
+    gGame->setGameMode(mSavedMode);
+    gGame->resetFirstPlayerController(-1);
+    gRandomNumber = mSavedRandom;
+    Velbin::MusicNames = mSavedMusicNames;
+    Velbin::MusicNameCount = mSavedMusicNameCount;
+    VelbinSkydiver::mMovementAlongCorePathAspect.resetVars();
+    VelbinSkydivingGameType::curSkyRing = 0;
+    KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
+    CModelCache::removeUnused(false);
+    CDeformableModelCache::removeUnused(false);
+    CSkeletonCache::removeUnused(false);
+    CSkeletalAnimationFileCache::removeUnused(false);
+    if (mDisc) {
+        mDisc.reset();
+        CFileSystemReset::reset();
+    }
+    gActorClassRegistry.clear();
+    for (CEntityClassType* type : mSavedClasses) {
+        gActorClassRegistry.registerEntityClassType(type);
+    }
+}
+
+void SkydivingTest::setPlayers(const std::vector<int>& controllers, int mode) {
+    for (int i = 0; i < 4; ++i) {
+        CGame::CurrentPlayerInfo& info = gGame->getCurrentPlayerInfo(i);
+        info.clear();
+        if (i < int(controllers.size())) {
+            info.mIcon = 1;
+            info.mController = controllers[size_t(i)];
+            info.mProfile = i;
+        }
+    }
+    gGame->setGameMode(mode);
+    gGame->resetFirstPlayerController(-1);
+}
+
+CActor* SkydivingTest::placeActor(const char* className, const char* name) {
+    String error;
+    auto* actor = static_cast<CActor*>(gActorClassRegistry.createByClassName(className, error));
+    EXPECT_NE(actor, nullptr) << className << ": " << static_cast<const char*>(error);
+    if (!actor) {
+        return nullptr;
+    }
+    if (name) {
+        std::snprintf(actor->name, sizeof(actor->name), "%s", name);
+    }
+    gGameBase->addActorToList(actor);
+    return actor;
+}
+
+VelbinSkyRing* SkydivingTest::placeRing(const CVector& pos, const CEulerAngles& orient, const char* name) {
+    auto* ring = static_cast<VelbinSkyRing*>(placeActor("VelbinSkyRing", name));
+    if (ring) {
+        ring->setPosEulerAngles(&pos, &orient);
+    }
+    return ring;
+}
+
+VelbinSkydivingGameType* SkydivingTest::placeGameType() {
+    return static_cast<VelbinSkydivingGameType*>(placeActor("VelbinSkydivingGameType", "VelbinSkydivingGameType0"));
+}
+
+CTempDisc& SkydivingTest::mountSkyAssets() {
+    if (!mDisc) {
+        CFileSystemReset::reset();
+        mDisc = std::make_unique<CTempDisc>();
+        addSkyDivingAssets(*mDisc);
+    }
+    mDisc->mount();
+    return *mDisc;
+}
+
+void SkydivingTest::setUpActor(CActor* actor) {
+    ASSERT_NE(actor, nullptr);
+    String error;
+    CStrList warnings;
+    EXPECT_TRUE(actor->setupGracefully(error, warnings)) << actor->getName() << ": " << static_cast<const char*>(error);
+}

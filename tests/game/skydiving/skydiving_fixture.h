@@ -1,0 +1,62 @@
+// The sky-diving tests' world: the game object as the game base with the classes of the mode
+// (and the cine camera, the camera paths) registered, the players it is told of, and helpers that
+// place a game type, rings and other actors in its actor list as a level would, without their
+// set-up. Everything a test changes of the game's globals is put back afterwards.
+#pragma once
+
+#include "engine/entity/entity_class_registry.h"
+#include "engine/math/vector.h"
+#include "engine/runtime/game.h"
+#include "game/core/velbin_events.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+class CTempDisc;
+
+class CActor;
+class VelbinSkyRing;
+class VelbinSkydivingGameType;
+
+// Every event the bus delivers while it lives.
+class CEventRecorder : public VelbinEventListener {
+  public:
+    void doEvent(const VelbinEvent& ev) override { mEvents.push_back(ev); }
+    bool allowEvent(const VelbinEvent&) override { return true; }
+    int count(int type) const;
+
+    std::vector<VelbinEvent> mEvents;
+};
+
+class SkydivingTest : public ::testing::Test {
+  protected:
+    SkydivingTest();
+    ~SkydivingTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // The players' slots hold these controllers, in order (the rest are empty); the game's
+    // play mode is `mode`.
+    static void setPlayers(const std::vector<int>& controllers, int mode = 0);
+    // An actor of the class, named (or given a unique name), listed with the game; not set up.
+    static CActor* placeActor(const char* className, const char* name = nullptr);
+    static VelbinSkyRing* placeRing(const CVector& pos, const CEulerAngles& orient = CEulerAngles(0.0f, 0.0f, 0.0f),
+                                    const char* name = nullptr);
+    // "VelbinSkydivingGameType0", constructed with the players of the moment.
+    static VelbinSkydivingGameType* placeGameType();
+    // A scratch disc with the sky-diving assets (tests/support/sky_level_writer.h), mounted; more
+    // files may be added and the disc mounted again.
+    CTempDisc& mountSkyAssets();
+    // The actor's set-up as the level's would run it; fails the test when it fails.
+    static void setUpActor(CActor* actor);
+
+  private:
+    std::unique_ptr<CTempDisc> mDisc;
+    std::vector<CEntityClassType*> mSavedClasses;
+    CGame::CurrentPlayerInfo mSavedPlayers[4];
+    int mSavedMode = 0;
+    unsigned mSavedRandom = 0;
+    const char* const* mSavedMusicNames = nullptr;
+    int mSavedMusicNameCount = 0;
+};

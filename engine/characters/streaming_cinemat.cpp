@@ -627,8 +627,9 @@ void CStreamingCinemat::stop() {
         streamBufferHeap.freeMemory(uint32_t(mInputBuffer));
         mInputBuffer = 0;
     }
+    // At once: the track ends with the scene even when its cue would fade out.
     if (mSoundInstance.isActive()) {
-        mSoundInstance.stop(false);
+        mSoundInstance.stop(true);
     }
 }
 

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 CSoundCueSetup::CSoundCueSetup(const std::vector<std::string>& cues, int limit,
-                               const std::vector<std::string>& loopingCues) {
+                               const std::vector<std::string>& loopingCues, int toneSamples) {
     gSound->mFileName = "";
     EXPECT_TRUE(gSound->init(nullptr, false)); // no file: the three default channels
     SSoundDefinitionDesc desc;
@@ -39,7 +39,7 @@ CSoundCueSetup::CSoundCueSetup(const std::vector<std::string>& cues, int limit,
     const struct {
         const char* name;
         std::string chunk;
-    } samples[] = {{"test_cue_tone", sampleChunkBytes(sineTone(1000.0, 8000.0, 1400))},
+    } samples[] = {{"test_cue_tone", sampleChunkBytes(sineTone(1000.0, 8000.0, uint32_t(toneSamples)))},
                    {"test_cue_loop", sampleChunkBytes(sineTone(1000.0, 8000.0, 1400), looping)}};
     for (const auto& sample : samples) {
         CInStreamMemory chunk(sample.chunk.data(), int(sample.chunk.size()));

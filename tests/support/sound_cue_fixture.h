@@ -11,10 +11,10 @@ class HSound;
 
 class CSoundCueSetup {
   public:
-    // The cues, each allowed `limit` live instances, playing a one-shot 1 kHz tone; the
-    // looping cues play a looping one in 3D.
+    // The cues, each allowed `limit` live instances, playing a one-shot 1 kHz tone of
+    // `toneSamples` samples at 32 kHz; the looping cues play a looping one in 3D.
     explicit CSoundCueSetup(const std::vector<std::string>& cues, int limit = 64,
-                            const std::vector<std::string>& loopingCues = {});
+                            const std::vector<std::string>& loopingCues = {}, int toneSamples = 1400);
     // Stops every sound and kills the sound engine (its device, caches and file name).
     ~CSoundCueSetup();
     CSoundCueSetup(const CSoundCueSetup&) = delete;

@@ -21,9 +21,12 @@
 #include "engine/math/quat.h"
 #include "engine/runtime/game.h"
 #include "engine/scene/game_view.h"
+#include "engine/sound/sound_cache.h"
+#include "engine/sound/sound_engine.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "platform/dvd/dvd.h"
+#include "platform/os/os.h"
 #include "tests/engine/characters/character_fixture.h"
 #include "tests/support/cinemat_writer.h"
 #include "tests/support/kelvo_asm.h"
@@ -663,10 +666,20 @@ TEST_F(StreamingCinematTest, ScriptStopRestartAndTheCameraOfTwoScenes) {
 }
 
 TEST_F(StreamingCinematTest, TheSoundTrackStartsWithPlayAndItsSubtitlesFollowTheFrames) {
+    // The mixer runs on the virtual clock: the track plays exactly as far as the test lets it.
+    // Set before the level, whose load may bring up the sound device.
+    const bool wasVirtual = OSIsVirtualTime();
+    OSSetVirtualTime(true);
+    struct SClockBack {
+        bool virtualTime;
+        ~SClockBack() { OSSetVirtualTime(virtualTime); }
+    } clockBack{wasVirtual};
     loadStage();
-    CSoundCueSetup cues({"voice.wav"}); // after the level: its load starts the sound engine afresh
-    addScene("talk", scene(21));
-    mDisc.add("data/subtitle/voice.subb", makeSubtitleFile({{"line_one", 0, 30}, {"line_two", 5, 40}}));
+    // After the level: its load starts the sound engine afresh. The voice lasts half a second.
+    CSoundCueSetup cues({"voice.wav"}, 64, {}, 16000);
+    addScene("talk", scene(21)); // 1 s at 20 frames a second
+    // In the scene's frames: line one from frame 0, line two from 6, none from 9.
+    mDisc.add("data/subtitle/voice.subb", makeSubtitleFile({{"line_one", 0, 6}, {"line_two", 6, 9}}));
     mDisc.mount();
     cacheStreamingCinematAndAudio("talk", "voice.wav");
     ASSERT_EQ(exceptionText(), "");
@@ -676,16 +689,67 @@ TEST_F(StreamingCinematTest, TheSoundTrackStartsWithPlayAndItsSubtitlesFollowThe
     ASSERT_NE(s->mSubtitles.getSet(), nullptr);
     cueStreamingCinemat("talk", 0.0f);
     settle();
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(s->mSound), 0) << "cueing starts no sound";
     playStreamingCinemat("talk");
     EXPECT_EQ(CSoundCueSetup::liveInstancesOf(s->mSound), 1) << "the track starts with the scene";
+    const HSoundInstance track = s->mSoundInstance;
+    ASSERT_TRUE(track.isActive());
+
+    // Each game frame the track plays 1/30 s while the scenes step only 0.01 s: the clock is
+    // the track's playback time, and the poses and subtitles follow the frame under it.
+    float heard = 0.0f;
+    int steps = 0;
+    std::vector<int> subtitleFrames;
+    for (; steps < 60; ++steps) {
+        OSAdvanceVirtualTime(OS_TIMER_CLOCK / 30);
+        gSound->process(1.0f / 30.0f);
+        if (!track.isActive()) {
+            break;
+        }
+        SCOPED_TRACE(steps);
+        EXPECT_GE(track.getPlaybackTime(), heard) << "the track never runs back";
+        heard = track.getPlaybackTime();
+        const size_t shown = mGame.subtitles.size();
+        step(0.01f);
+        EXPECT_EQ(s->mTime, heard);
+        const int frame = s->getCurrentFrame();
+        EXPECT_EQ(frame, int(std::floor(heard * 20.0f)));
+        EXPECT_NEAR(mMarker->pos.z, heard * 20.0f, 1e-3f) << "the Marker moves one foot a frame";
+        if (mGame.subtitles.size() != shown) {
+            subtitleFrames.push_back(frame);
+        }
+    }
+    EXPECT_FALSE(track.isActive()) << "the voice ended";
+    EXPECT_GT(heard, 0.45f) << "the clock went as far as the voice";
+    EXPECT_LT(float(steps) * 0.01f, 0.2f) << "far beyond the frame time";
+    const std::vector<std::pair<std::string, float>> lines = {
+        {"line_one", 0.2f}, {"line_two", 0.1f}, {"", 0.0f}}; // durations at 30 subtitle frames a second
+    ASSERT_EQ(mGame.subtitles.size(), lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(mGame.subtitles[i].first, lines[i].first);
+        EXPECT_NEAR(mGame.subtitles[i].second, lines[i].second, 1e-5f);
+    }
+    ASSERT_EQ(subtitleFrames.size(), 3u);
+    EXPECT_LT(subtitleFrames[0], 6);
+    EXPECT_EQ(subtitleFrames[1], 6);
+    EXPECT_EQ(subtitleFrames[2], 9);
+
+    // With the track over the clock runs on the frame time again, from where the sound left it.
+    const float last = s->mTime;
     step(0.05f);
-    step(0.05f);
-    ASSERT_FALSE(mGame.subtitles.empty());
-    EXPECT_EQ(mGame.subtitles[0].first, "line_one");
-    EXPECT_NEAR(mGame.subtitles[0].second, 1.0f, 1e-4f);
-    // Not from the sound: while the track is the sound engine's least form it never plays, so
-    // the clock runs on the frame time.
-    EXPECT_NEAR(s->mTime, 0.1f, 1e-5f);
+    EXPECT_NEAR(s->mTime, last + 0.05f, 1e-5f);
+    EXPECT_TRUE(isStreamingCinematPlaying("talk"));
+
+    // Played again, the track starts afresh; stopping the scene stops it at once, even when its
+    // cue would fade out.
+    cueStreamingCinemat("talk", 0.0f);
+    settle();
+    playStreamingCinemat("talk");
+    ASSERT_TRUE(s->mSoundInstance.isActive());
+    EXPECT_NE(s->mSoundInstance.mHandle, track.mHandle);
+    s->mSound.dereference()->mFadeOut = 0.5f;
+    stopStreamingCinemats();
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(s->mSound), 0);
 
     CReportCapture capture;
     addScene("mute", scene(3));

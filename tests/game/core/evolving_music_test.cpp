@@ -1,27 +1,62 @@
-// The evolving music: which layer each percentage brings up, that it never goes back, and the
-// fade that lands exactly on its target. No cue plays until the sound engine caches cues, so the
-// tests read the music's own volumes and give the fade step the layers whose sound plays.
-#include "engine/files/strings/kstring.h"
-#include "engine/files/strings/strlist.h"
+// The evolving music on real looping cues: which layer each percentage brings up, that it never
+// goes back, and the fade that each frame's update hands to the layers whose sound plays,
+// landing exactly on its target. The sound engine runs on the virtual clock, stepped with the
+// music as a game frame does.
+#include "engine/sound/sound_cue_instance.h"
+#include "engine/sound/sound_engine.h"
 #include "game/core/evolving_music.h"
+#include "platform/os/os.h"
+#include "tests/support/sound_cue_fixture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
 using Music = VelbinEvolvingBackgroundMusic;
 
-// Layers 0 and 2 and the base have sounds; 1 and 3 are empty.
-void initWithTwoEmptyLayers(Music& music) {
-    String error;
-    CStrList warnings;
-    HSound layers[Music::kLayerCount];
-    layers[0].cache("music/layer0", error, warnings, true);
-    layers[2].cache("music/layer2", error, warnings, true);
-    HSound base;
-    base.cache("music/base", error, warnings, true);
-    ASSERT_TRUE(music.init(layers, base));
-}
+constexpr int kMusicChannel = 2;
+
+class EvolvingMusic : public ::testing::Test {
+  protected:
+    // The clock is virtual before the sound device comes up, so that the mixer plays only as
+    // far as the test steps it.
+    void SetUp() override {
+        mWasVirtual = OSIsVirtualTime();
+        OSSetVirtualTime(true);
+        mCues = std::make_unique<CSoundCueSetup>(
+            std::vector<std::string>{}, 64, std::vector<std::string>{"music/base", "music/layer0", "music/layer2"});
+    }
+    void TearDown() override {
+        mCues.reset();
+        OSSetVirtualTime(mWasVirtual);
+    }
+
+    // Layers 0 and 2 and the base have looping sounds; 1 and 3 are empty.
+    static void initWithTwoEmptyLayers(Music& music) {
+        HSound layers[Music::kLayerCount];
+        ASSERT_TRUE(layers[0].cache("music/layer0", true));
+        ASSERT_TRUE(layers[2].cache("music/layer2", true));
+        HSound base;
+        ASSERT_TRUE(base.cache("music/base", true));
+        ASSERT_TRUE(music.init(layers, base));
+    }
+    // One game frame: the mixer plays dt, the sound engine steps, then the music.
+    static void frame(Music& music, float dt) {
+        OSAdvanceVirtualTime(OSTime(double(dt) * double(OS_TIMER_CLOCK)));
+        gSound->process(dt);
+        music.update(dt);
+    }
+    // The volume the instance was last handed.
+    static float volumeOf(const HSoundInstance& instance) {
+        const CSoundCueInstance* live = instance.dereference();
+        EXPECT_NE(live, nullptr);
+        return live ? live->mVolume : -1.0f;
+    }
+
+    std::unique_ptr<CSoundCueSetup> mCues;
+    bool mWasVirtual = false;
+};
 
 void expectTargets(const Music& music, float base, float l0, float l1, float l2, float l3) {
     EXPECT_FLOAT_EQ(music.mBase.mTarget, base);
@@ -31,7 +66,7 @@ void expectTargets(const Music& music, float base, float l0, float l1, float l2,
     }
 }
 
-TEST(EvolvingMusic, ConstructionIsSilentAndInitAppliesZeroPercent) {
+TEST_F(EvolvingMusic, ConstructionIsSilentAndInitAppliesZeroPercent) {
     Music music;
     EXPECT_FALSE(music.mHasBase);
     EXPECT_EQ(music.mEvolvedPercentage, 0);
@@ -39,10 +74,33 @@ TEST(EvolvingMusic, ConstructionIsSilentAndInitAppliesZeroPercent) {
     initWithTwoEmptyLayers(music);
     EXPECT_TRUE(music.mHasBase);
     expectTargets(music, 0.7f, 0.0f, 0.0f, 0.0f, 0.0f);
+    // Every given sound plays from the start, silent, on the music channel.
     for (int i : {0, 2}) {
+        SCOPED_TRACE(i);
         EXPECT_EQ(music.mLayers[i].mCurrent, 0.0f);
         EXPECT_EQ(music.mLayers[i].mRate, 1.0f);
+        ASSERT_TRUE(music.mLayerInstances[i].isActive());
+        EXPECT_EQ(volumeOf(music.mLayerInstances[i]), 0.0f);
+        EXPECT_EQ(music.mLayerInstances[i].dereference()->mChannel, kMusicChannel);
     }
+    EXPECT_EQ(music.mBase.mRate, 1.0f);
+    ASSERT_TRUE(music.mBaseInstance.isActive());
+    EXPECT_EQ(volumeOf(music.mBaseInstance), 0.0f);
+    EXPECT_EQ(music.mBaseInstance.dereference()->mChannel, kMusicChannel);
+    for (int i : {1, 3}) {
+        EXPECT_FALSE(bool(music.mLayerInstances[i])) << "no sound, no instance";
+    }
+    // A new init stops what plays before it starts the sounds again.
+    const HSoundInstance first = music.mLayerInstances[0];
+    initWithTwoEmptyLayers(music);
+    EXPECT_FALSE(bool(first));
+    EXPECT_TRUE(music.mLayerInstances[0].isActive());
+    HSound layer0;
+    ASSERT_TRUE(layer0.find("music/layer0"));
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(layer0), 1);
+    music.kill();
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(layer0), 0) << "kill stops at once";
+    EXPECT_FALSE(music.mBaseInstance.isActive());
 
     Music noBase;
     HSound layers[Music::kLayerCount];
@@ -50,7 +108,7 @@ TEST(EvolvingMusic, ConstructionIsSilentAndInitAppliesZeroPercent) {
     EXPECT_FALSE(noBase.mHasBase);
 }
 
-TEST(EvolvingMusic, EachStageBringsUpOneLayerAndTheMusicNeverGoesBack) {
+TEST_F(EvolvingMusic, EachStageBringsUpOneLayerAndTheMusicNeverGoesBack) {
     struct SCase {
         int percent;
         float base, l0, l1, l2, l3;
@@ -66,6 +124,7 @@ TEST(EvolvingMusic, EachStageBringsUpOneLayerAndTheMusicNeverGoesBack) {
         music.setEvolvedPercentage(c.percent);
         EXPECT_EQ(music.mEvolvedPercentage, c.percent);
         expectTargets(music, c.base, c.l0, c.l1, c.l2, c.l3);
+        music.kill();
     }
 
     Music music;
@@ -80,51 +139,77 @@ TEST(EvolvingMusic, EachStageBringsUpOneLayerAndTheMusicNeverGoesBack) {
     initWithTwoEmptyLayers(music);
     music.setEvolvedPercentage(30);
     expectTargets(music, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f);
+    music.kill();
 }
 
-TEST(EvolvingMusic, OnlyLayersWithSoundFadeAndALongFrameLandsOnTheTarget) {
+TEST_F(EvolvingMusic, OnlyLayersWithSoundFadeAndALongFrameLandsOnTheTarget) {
     Music music;
     initWithTwoEmptyLayers(music);
     music.setEvolvedPercentage(10);
     // Layers 1 and 3 have no sound: their volumes stay whatever they are told.
     music.mLayers[1].mTarget = 1.0f;
-    const bool live[] = {true, false, true, false, true};
-    music.fadeLiveVolumes(0.25f, live);
+    frame(music, 0.25f);
+    ASSERT_TRUE(music.mLayerInstances[0].isActive()) << "the music loops on";
     EXPECT_FLOAT_EQ(music.mLayers[0].mCurrent, 0.125f); // 0 * 0.75 + 0.5 * 0.25
+    EXPECT_FLOAT_EQ(volumeOf(music.mLayerInstances[0]), 0.125f) << "handed to the instance";
     EXPECT_FLOAT_EQ(music.mBase.mCurrent, 0.175f);
+    EXPECT_FLOAT_EQ(volumeOf(music.mBaseInstance), 0.175f);
     EXPECT_EQ(music.mLayers[1].mCurrent, 0.0f);
     EXPECT_EQ(music.mLayers[2].mCurrent, 0.0f) << "at its target already";
+    EXPECT_EQ(volumeOf(music.mLayerInstances[2]), 0.0f);
 
+    // A layer whose sound has ended is left as it is; the others still fade.
+    music.mLayerInstances[0].stop(true);
     music.setEvolvedPercentage(100);
     music.mLayers[2].mCurrent = 0.6f;
-    music.fadeLiveVolumes(2.0f, live); // k = 2: past every target, so exactly on it
-    EXPECT_EQ(music.mLayers[0].mCurrent, 0.0f);
+    music.mLayerInstances[2].setVolume(0.6f);
+    frame(music, 2.0f); // k = 2: past every target, so exactly on it
+    EXPECT_FLOAT_EQ(music.mLayers[0].mCurrent, 0.125f);
     EXPECT_EQ(music.mLayers[2].mCurrent, 0.0f);
+    EXPECT_EQ(volumeOf(music.mLayerInstances[2]), 0.0f);
     EXPECT_EQ(music.mBase.mCurrent, 0.0f);
+    EXPECT_EQ(volumeOf(music.mBaseInstance), 0.0f);
     EXPECT_EQ(music.mLayers[1].mCurrent, 0.0f);
+    music.kill();
 
     Music rising;
     initWithTwoEmptyLayers(rising);
     rising.setEvolvedPercentage(40);
-    rising.fadeLiveVolumes(2.0f, live);
+    frame(rising, 2.0f);
     EXPECT_EQ(rising.mLayers[2].mCurrent, 1.0f);
+    EXPECT_EQ(volumeOf(rising.mLayerInstances[2]), 1.0f);
     // Without the base flag the base's volume is left alone even when its instance plays.
     rising.mHasBase = false;
     rising.mBase.mTarget = 1.0f;
-    rising.fadeLiveVolumes(0.5f, live);
+    frame(rising, 0.5f);
+    ASSERT_TRUE(rising.mBaseInstance.isActive());
     EXPECT_EQ(rising.mBase.mCurrent, 0.0f);
+    EXPECT_EQ(volumeOf(rising.mBaseInstance), 0.0f);
+    rising.kill();
 }
 
-TEST(EvolvingMusic, NothingFadesWhileNoSoundPlays) {
-    Music music;
-    initWithTwoEmptyLayers(music);
-    music.setEvolvedPercentage(50);
-    music.update(2.0f);
-    for (const auto& layer : music.mLayers) {
-        EXPECT_EQ(layer.mCurrent, 0.0f);
+TEST_F(EvolvingMusic, NothingFadesWhileNoSoundPlays) {
+    // Sounds that all ended, and no sounds at all.
+    for (bool given : {true, false}) {
+        SCOPED_TRACE(given);
+        Music music;
+        if (given) {
+            initWithTwoEmptyLayers(music);
+            CSoundCueSetup::stopAll();
+        } else {
+            HSound layers[Music::kLayerCount];
+            ASSERT_TRUE(music.init(layers, HSound()));
+            music.mHasBase = true; // even so
+        }
+        music.setEvolvedPercentage(50);
+        music.mBase.mTarget = 0.7f;
+        frame(music, 2.0f);
+        for (const auto& layer : music.mLayers) {
+            EXPECT_EQ(layer.mCurrent, 0.0f);
+        }
+        EXPECT_EQ(music.mBase.mCurrent, 0.0f);
+        music.kill();
     }
-    EXPECT_EQ(music.mBase.mCurrent, 0.0f);
-    music.kill();
 }
 
 } // namespace

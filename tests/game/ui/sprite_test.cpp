@@ -88,6 +88,7 @@ TEST_F(SpriteTest, HeaderFailuresAndEmptyNames) {
 }
 
 TEST_F(SpriteTest, EveryFrameTagAndTableIsRead) {
+    CSoundCueSetup cues({"Chime", "Pop"});
     STestFrame frame;
     frame.x = 3.5f;
     frame.y = -2.0f;
@@ -173,7 +174,13 @@ TEST_F(SpriteTest, EveryFrameTagAndTableIsRead) {
     EXPECT_EQ(sp.mSoundLayer.count, 2);
     EXPECT_EQ(sp.mSoundLayer.loopMarks[0], 1);
     EXPECT_EQ(sp.mSoundLayer.loopMarks[1], 0);
-    EXPECT_TRUE(bool(sp.mSoundLayer.sounds[0])) << "the cue is cached at once";
+    HSound chime, pop;
+    ASSERT_TRUE(chime.find("Chime"));
+    ASSERT_TRUE(pop.find("Pop"));
+    EXPECT_EQ(sp.mSoundLayer.sounds[0], chime) << "the cue is cached at once";
+    EXPECT_EQ(sp.mSoundLayer.sounds[1], pop);
+    EXPECT_FLOAT_EQ(sp.mSoundLayer.times[0], 0.5f);
+    EXPECT_FLOAT_EQ(sp.mSoundLayer.times[1], 1.0f);
     EXPECT_EQ(sp.mCanvasWidth, 320);
     EXPECT_EQ(sp.mCanvasHeight, 200);
     EXPECT_FLOAT_EQ(sp.mScale, 1.0f);

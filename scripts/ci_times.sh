@@ -26,8 +26,9 @@ stage() {
   ci_children_cpu
   cpu0=$ci_cpu
   echo "=== stage: $name"
-  "$@"
-  status=$?
+  # Caught here so that a failing stage still gets its row (the caller runs under set -e).
+  status=0
+  "$@" || status=$?
   local wall cpu
   wall=$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a }')
   ci_children_cpu

@@ -109,7 +109,9 @@ class CProgramMaker {
             return kEdges[pick(7)];
         }
         if (r < 80) {
-            return "[[" + std::to_string(80 + 4 * pick(4)) + "]+" + std::to_string(4 * pick(3)) + "]";
+            // Two draws: never in one expression, whose operands a compiler may take in either order.
+            const std::string displacement = std::to_string(4 * pick(3));
+            return "[" + pointerSlot(pick(4)) + "+" + displacement + "]";
         }
         return "@g+" + std::to_string(4 * pick(10));
     }
@@ -214,6 +216,15 @@ class CProgramMaker {
     std::mt19937 mRng;
 };
 
+// FNV-1a over `n` bytes, going on from `h` (start from kFnvStart).
+constexpr uint64_t kFnvStart = 14695981039346656037ull;
+uint64_t fnv1a(uint64_t h, const void* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
+    }
+    return h;
+}
+
 // Memory as the script sees it, word by word, with what depends on where things lie replaced
 // by marks: addresses in the thread's stack, the data memory, the work cells and the string
 // pool (a String's text is compared through its slot), and the native String destructor. A
@@ -272,17 +283,11 @@ struct SOutcome {
 
     // FNV-1a over all of it.
     uint64_t fingerprint() const {
-        uint64_t h = 14695981039346656037ull;
-        auto add = [&h](const void* p, size_t n) {
-            for (size_t i = 0; i < n; ++i) {
-                h = (h ^ static_cast<const uint8_t*>(p)[i]) * 1099511628211ull;
-            }
-        };
         const int numbers[] = {result, pc, frame, live ? 1 : 0, usedBlocks, usedBytes};
-        add(numbers, sizeof(numbers));
+        uint64_t h = fnv1a(kFnvStart, numbers, sizeof(numbers));
         for (const std::string* t : {&message, &stack, &destructors, &strings, &data}) {
-            add(t->data(), t->size());
-            add("|", 1);
+            h = fnv1a(h, t->data(), t->size());
+            h = fnv1a(h, "|", 1);
         }
         return h;
     }
@@ -338,6 +343,24 @@ SOutcome runOnce(const std::string& source) {
 const uint64_t kOldOutcomes[8] = {0x2bc7e805c34055abull, 0xb29ebe8c0c007d97ull, 0x931a065c98bccc0aull,
                                   0xec3d24ef87c77010ull, 0x8b09edd23daa4358ull, 0xc7bd3fba00ef9ae8ull,
                                   0xa7fb499fb79e2432ull, 0x69d7952b15fbe405ull};
+
+// The programs those outcomes were recorded from, all 400 texts in one fingerprint. A compiler
+// that made other programs from the same seeds (two draws in one expression, taken in its own
+// order) would fail the comparison below for no fault of the interpreter: this tells the two apart.
+const uint64_t kRecordedPrograms = 0xa879f94d32e4aa34ull;
+
+TEST(KelvoDispatch, RandomProgramsAreTheRecordedOnesWhateverTheCompiler) {
+    // One line as recorded, readable where the fingerprint is not: an indirect operand's slot
+    // and displacement are separate draws.
+    const std::string third = CProgramMaker(3).make();
+    EXPECT_NE(third.find("\n muli @g+8, [[84]+8], [48]\n"), std::string::npos) << third;
+    uint64_t h = kFnvStart;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        const std::string source = CProgramMaker(seed).make();
+        h = fnv1a(h, source.data(), source.size());
+    }
+    EXPECT_EQ(h, kRecordedPrograms);
+}
 
 TEST(KelvoDispatch, RandomProgramsEndAsUnderTheOldInterpreter) {
     int finished = 0, failed = 0, runaway = 0;

@@ -1,6 +1,7 @@
 // The audio output's SDL2 device (see ai_sdl.h).
 #include "platform/ax/ai_sdl.h"
 
+#include "platform/os/host_sdl.h"
 #include "platform/os/os.h"
 #include "platform/os/os_alloc.h"
 
@@ -55,8 +56,13 @@ bool aiSdlOpen(uint32_t rate) {
     }
     // SDL's allocations are the host's, not the engine heaps'.
     OSHostAllocScope host;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        OSReport("AI: no SDL audio (%s); the run stays silent\n", SDL_GetError());
+    const SHostSdl* sdl = hostSdl();
+    if (!sdl) {
+        OSReport("AI: no SDL audio (%s); the run stays silent\n", hostSdlLoadError());
+        return false;
+    }
+    if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        OSReport("AI: no SDL audio (%s); the run stays silent\n", sdl->GetError());
         return false;
     }
     SDL_AudioSpec want;
@@ -67,17 +73,17 @@ bool aiSdlOpen(uint32_t rate) {
     want.samples = 512;
     want.callback = fill;
     SDL_AudioSpec have;
-    ourDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    ourDevice = sdl->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!ourDevice) {
-        OSReport("AI: no SDL audio device (%s); the run stays silent\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        OSReport("AI: no SDL audio device (%s); the run stays silent\n", sdl->GetError());
+        sdl->QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     {
         std::lock_guard<std::mutex> hold(ourQueue.lock);
         ourQueue.read = ourQueue.count = 0;
     }
-    SDL_PauseAudioDevice(ourDevice, 0);
+    sdl->PauseAudioDevice(ourDevice, 0);
     return true;
 }
 
@@ -111,9 +117,10 @@ void aiSdlClose(bool drain) {
         ourQueue.drained.wait_for(hold, std::chrono::seconds(1), [] { return ourQueue.count == 0; });
     }
     OSHostAllocScope host;
-    SDL_CloseAudioDevice(ourDevice);
+    const SHostSdl* sdl = hostSdl();
+    sdl->CloseAudioDevice(ourDevice);
     ourDevice = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl->QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 uint64_t aiSdlDropped() {

@@ -6,6 +6,7 @@
 #include "platform/ax/axart.h"
 #include "platform/ax/mix.h"
 #include "platform/ax/wenc.h"
+#include "platform/os/host_sdl.h"
 #include "platform/os/os.h"
 #include "platform/pad/input.h"
 #include "platform/pad/wpad.h"
@@ -336,6 +337,31 @@ std::vector<std::vector<int16_t>> soundingStretches(const std::vector<int16_t>& 
     return stretches;
 }
 
+namespace {
+
+bool sdlMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("libSDL2") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Read before main, when every library the program is linked with is already mapped.
+const bool ourSdlMappedAtStart = sdlMapped();
+
+} // namespace
+
+// SDL2 is loaded by the first SDL output, not at start-up: a test process that never opens the
+// device does not pay for loading it.
+TEST(AIHostSdlTest, SdlIsNotLoadedBeforeTheOutputAsksForIt) {
+    EXPECT_FALSE(ourSdlMappedAtStart);
+    EXPECT_EQ(hostSdlLoaded(), sdlMapped());
+}
+
 // SDL2's disk driver plays the device: the file it writes receives the tone. The driver's
 // thread runs on its own clock, so on a busy machine it may run dry and play silence between
 // queued stretches: the tone is measured on the longest stretch, and all of it must arrive.
@@ -370,6 +396,7 @@ TEST_F(AXMixerTest, SdlDiskDriverReceivesTheToneAtItsFrequency) {
     ASSERT_GE(longest.size(), size_t(4 * 96));
     EXPECT_NEAR(measureFrequency(trimSilence(longest, 0), 32000), 1000.0, 5.0);
     EXPECT_EQ(AIHostSdlDropped(), 0u);
+    EXPECT_TRUE(hostSdlLoaded());
 }
 
 // The speaker calls: results by connection, the play state, packets kept and the speaker file.

@@ -1,0 +1,58 @@
+// SDL2 loaded on first use (see host_sdl.h).
+#include "platform/os/host_sdl.h"
+
+#include "platform/os/os_alloc.h"
+
+#include <atomic>
+#include <cstdio>
+#include <dlfcn.h>
+#include <mutex>
+
+namespace {
+
+SHostSdl ourCalls;
+std::atomic<const SHostSdl*> ourLoaded{nullptr};
+char ourError[256] = "";
+std::once_flag ourOnce;
+
+template <typename T> bool resolve(void* library, const char* name, T& call) {
+    call = reinterpret_cast<T>(dlsym(library, name));
+    if (!call) {
+        std::snprintf(ourError, sizeof ourError, "SDL2 has no %s", name);
+    }
+    return call != nullptr;
+}
+
+void load() {
+    // The loader's and SDL's allocations are the host's, not the engine heaps'.
+    OSHostAllocScope host;
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* why = dlerror();
+        std::snprintf(ourError, sizeof ourError, "%s", why ? why : "libSDL2-2.0.so.0 cannot be loaded");
+        return;
+    }
+    if (resolve(library, "SDL_InitSubSystem", ourCalls.InitSubSystem) &&
+        resolve(library, "SDL_QuitSubSystem", ourCalls.QuitSubSystem) &&
+        resolve(library, "SDL_GetError", ourCalls.GetError) &&
+        resolve(library, "SDL_OpenAudioDevice", ourCalls.OpenAudioDevice) &&
+        resolve(library, "SDL_PauseAudioDevice", ourCalls.PauseAudioDevice) &&
+        resolve(library, "SDL_CloseAudioDevice", ourCalls.CloseAudioDevice)) {
+        ourLoaded = &ourCalls;
+    }
+}
+
+} // namespace
+
+const SHostSdl* hostSdl() {
+    std::call_once(ourOnce, load);
+    return ourLoaded.load();
+}
+
+const char* hostSdlLoadError() {
+    return ourError;
+}
+
+bool hostSdlLoaded() {
+    return ourLoaded.load() != nullptr;
+}

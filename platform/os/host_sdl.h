@@ -1,0 +1,23 @@
+// SDL2, loaded the first time a host output asks for it instead of linked into every program:
+// loading SDL and the fifty libraries it pulls in costs each process about a tenth of a second
+// of start-up, which every test process paid though almost none of them opens a device.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+// The SDL calls the host outputs use, resolved from the loaded library.
+struct SHostSdl {
+    decltype(&SDL_InitSubSystem) InitSubSystem;
+    decltype(&SDL_QuitSubSystem) QuitSubSystem;
+    decltype(&SDL_GetError) GetError;
+    decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
+    decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
+    decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
+};
+
+// The loaded calls, or null when SDL2 or one of its calls is missing (`hostSdlLoadError` says
+// what). Loads on the first call only; safe from any thread.
+const SHostSdl* hostSdl();
+const char* hostSdlLoadError();
+// Whether SDL2 has been loaded into this process.
+bool hostSdlLoaded();

@@ -26,9 +26,10 @@ unsigned LerpARGB(unsigned from, unsigned to, float t) {
     for (int shift = 24; shift >= 0; shift -= 8) {
         const float a = float((from >> shift) & 0xFF);
         const float b = float((to >> shift) & 0xFF);
-        int v = int(a + t * (b - a));
-        v = v < 0 ? 0 : v > 255 ? 255 : v;
-        result |= unsigned(v) << shift;
+        // Held to the channel before the conversion, which a far or invalid t would overflow.
+        float v = a + t * (b - a);
+        v = v >= 0.0f ? (v <= 255.0f ? v : 255.0f) : 0.0f;
+        result |= unsigned(int(v)) << shift;
     }
     return result;
 }

@@ -149,6 +149,34 @@ void releaseEffects(char (*effects)[kEffectNameSize], int count) {
     }
 }
 
+// The game-type and environment sets cache and release the same kinds in the same order:
+// models, sounds, images, animated models, effects.
+template <typename Set, typename Count, typename Name>
+void loadFiveKinds(SetLoad& load, Set& set, Count count, Name name) {
+    for (int i = 0; i < count(Velbin::eAssetModel); ++i) {
+        load.model(set.mModels[i], name(Velbin::eAssetModel, i));
+    }
+    for (int i = 0; i < count(Velbin::eAssetSound); ++i) {
+        load.sound(set.mSounds[i], name(Velbin::eAssetSound, i));
+    }
+    for (int i = 0; i < count(Velbin::eAssetImage); ++i) {
+        load.image(set.mImages[i], name(Velbin::eAssetImage, i));
+    }
+    for (int i = 0; i < count(Velbin::eAssetAnimatedModel); ++i) {
+        load.animatedModel(set.mAnimatedModels[i], name(Velbin::eAssetAnimatedModel, i));
+    }
+    for (int i = 0; i < count(Velbin::eAssetEffect); ++i) {
+        load.effect(set.mEffects[i], name(Velbin::eAssetEffect, i));
+    }
+}
+template <typename Set> void releaseFiveKinds(Set& set) {
+    releaseEffects(set.mEffects, Set::kEffectCount);
+    releaseModels(set.mAnimatedModels, Set::kAnimatedModelCount);
+    releaseModels(set.mModels, Set::kModelCount);
+    releaseSounds(set.mSounds, Set::kSoundCount);
+    releaseImages(set.mImages, Set::kImageCount);
+}
+
 // Loads "data\<file>" when it exists and may be read: disc data chooses the name, so it must
 // stay below "data".
 bool loadLevelSprite(Sprite& sprite, const char* file) {
@@ -319,21 +347,9 @@ bool VelbinGameTypeAssets::loadAssets(Velbin::EGameType type, String& err, CStrL
     releaseAssets();
     SetLoad load(err, warnings);
     load.package(GetGameTypePackageFileName(type));
-    for (int i = 0; i < GetNumGameTypeAssets(type, Velbin::eAssetModel); ++i) {
-        load.model(mModels[i], GetGameTypeAssetFileName(type, Velbin::eAssetModel, i));
-    }
-    for (int i = 0; i < GetNumGameTypeAssets(type, Velbin::eAssetSound); ++i) {
-        load.sound(mSounds[i], GetGameTypeAssetFileName(type, Velbin::eAssetSound, i));
-    }
-    for (int i = 0; i < GetNumGameTypeAssets(type, Velbin::eAssetImage); ++i) {
-        load.image(mImages[i], GetGameTypeAssetFileName(type, Velbin::eAssetImage, i));
-    }
-    for (int i = 0; i < GetNumGameTypeAssets(type, Velbin::eAssetAnimatedModel); ++i) {
-        load.animatedModel(mAnimatedModels[i], GetGameTypeAssetFileName(type, Velbin::eAssetAnimatedModel, i));
-    }
-    for (int i = 0; i < GetNumGameTypeAssets(type, Velbin::eAssetEffect); ++i) {
-        load.effect(mEffects[i], GetGameTypeAssetFileName(type, Velbin::eAssetEffect, i));
-    }
+    loadFiveKinds(
+        load, *this, [type](Velbin::EAssetType kind) { return GetNumGameTypeAssets(type, kind); },
+        [type](Velbin::EAssetType kind, int i) { return GetGameTypeAssetFileName(type, kind, i); });
     mLoadedType = type;
     return load.finish("Game Type", mMem2Used);
 }
@@ -342,11 +358,7 @@ void VelbinGameTypeAssets::releaseAssets() {
     if (mLoadedType == Velbin::EGameType(-1)) {
         return;
     }
-    releaseEffects(mEffects, kEffectCount);
-    releaseModels(mAnimatedModels, kAnimatedModelCount);
-    releaseModels(mModels, kModelCount);
-    releaseSounds(mSounds, kSoundCount);
-    releaseImages(mImages, kImageCount);
+    releaseFiveKinds(*this);
     mLoadedType = Velbin::EGameType(-1);
 }
 
@@ -421,21 +433,8 @@ bool VelbinEnvironmentAssets::loadAssets(Velbin::EEnvironmentType env, String& e
     releaseAssets();
     SetLoad load(err, warnings);
     load.package(EnvironmentAsset::GetPackageFilename(env));
-    for (int i = 0; i < GetNumEnvAssets(Velbin::eAssetModel); ++i) {
-        load.model(mModels[i], GetEnvAssetFileName(env, Velbin::eAssetModel, i));
-    }
-    for (int i = 0; i < GetNumEnvAssets(Velbin::eAssetSound); ++i) {
-        load.sound(mSounds[i], GetEnvAssetFileName(env, Velbin::eAssetSound, i));
-    }
-    for (int i = 0; i < GetNumEnvAssets(Velbin::eAssetImage); ++i) {
-        load.image(mImages[i], GetEnvAssetFileName(env, Velbin::eAssetImage, i));
-    }
-    for (int i = 0; i < GetNumEnvAssets(Velbin::eAssetAnimatedModel); ++i) {
-        load.animatedModel(mAnimatedModels[i], GetEnvAssetFileName(env, Velbin::eAssetAnimatedModel, i));
-    }
-    for (int i = 0; i < GetNumEnvAssets(Velbin::eAssetEffect); ++i) {
-        load.effect(mEffects[i], GetEnvAssetFileName(env, Velbin::eAssetEffect, i));
-    }
+    loadFiveKinds(load, *this, GetNumEnvAssets,
+                  [env](Velbin::EAssetType kind, int i) { return GetEnvAssetFileName(env, kind, i); });
     mLoadedEnv = env;
     return load.finish("Environment", mMem2Used);
 }
@@ -444,11 +443,7 @@ void VelbinEnvironmentAssets::releaseAssets() {
     if (mLoadedEnv == Velbin::EEnvironmentType(-1)) {
         return;
     }
-    releaseEffects(mEffects, kEffectCount);
-    releaseModels(mAnimatedModels, kAnimatedModelCount);
-    releaseModels(mModels, kModelCount);
-    releaseSounds(mSounds, kSoundCount);
-    releaseImages(mImages, kImageCount);
+    releaseFiveKinds(*this);
     mLoadedEnv = Velbin::EEnvironmentType(-1);
 }
 

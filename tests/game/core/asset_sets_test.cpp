@@ -19,6 +19,7 @@
 #include "tests/support/file_system_reset.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/texture_asset_writer.h"
 #include "tests/support/texture_cache_setup.h"
@@ -67,6 +68,22 @@ class AssetSetsTest : public ::testing::Test {
             c = c == '\\' ? '/' : c;
         }
         mTextures->add(path, makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFF00FF00u; })}));
+    }
+    // A one-bone skinned model "skeletal/<name>.bfm" on its skeleton.
+    void addAnimatedModel(const char* name) {
+        SSkeletonDesc skeleton;
+        SBoneDesc root;
+        root.name = "root";
+        skeleton.bones = {root};
+        mTextures->add("skeletal/rig.skb", writeSkeletonFile(skeleton));
+        SSkinnedModelDesc model;
+        model.skeleton = "rig.skl";
+        model.boneCount = 1;
+        model.boneHome = {{0, 0, 0}};
+        SSkinnedPartDesc body;
+        body.name = "body";
+        model.parts = {body};
+        mTextures->add(std::string("skeletal/") + name + ".bfm", writeSkinnedModelFile(model));
     }
     void addRow(const char* file, Velbin::EGameType type, Velbin::EEnvironmentType env) {
         Velbin::LevelProperty row{};
@@ -136,12 +153,17 @@ TEST_F(AssetSetsTest, LevelsKeepTheSetsTheyShareAndReplaceTheOthers) {
 TEST_F(AssetSetsTest, AMissingAssetIsLoggedAndTheRestStillLoad) {
     addModel("ShapeStarA");
     addModel("AttackMine"); // the last model
+    addAnimatedModel("CharacterBossPrinceAttack");
     CReportCapture report;
     EXPECT_FALSE(gGameTypeAssets.loadAssets(Velbin::eGameTypeTower, mError, mWarnings));
     EXPECT_NE(report.text().find("Failed Loading ShapeTriangleA.smf\n"), std::string::npos);
     EXPECT_NE(report.text().find("Failed Loading PlatformRotate\n"), std::string::npos) << "a sound";
     EXPECT_NE(report.text().find("Failed Loading ui\\TubeTop.tga\n"), std::string::npos) << "an image";
     EXPECT_NE(VelbinGameTypeAssets::get(TowerGameTypeAsset::Model::AttackMine), nullptr) << "loading went on";
+    CDeformableModelInstance* prince = VelbinGameTypeAssets::getAnimatedModel(Velbin::eGameTypeTower, 5);
+    ASSERT_NE(prince, nullptr);
+    EXPECT_NE(prince->getModelPtr(), nullptr) << "an animated model";
+    EXPECT_NE(report.text().find("Failed Loading CharacterPibbetSkydiver.dfm\n"), std::string::npos);
     EXPECT_EQ(gGameTypeAssets.mLoadedType, Velbin::eGameTypeTower) << "the set counts as loaded";
     report.clear();
     EXPECT_TRUE(gGameTypeAssets.loadAssets(Velbin::eGameTypeTower, mError, mWarnings)) << "already loaded";

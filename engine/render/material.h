@@ -146,4 +146,5 @@ int getCurrentCMaterialVersionBinary(EPlatform platform);
 
 // The game's release of a material's textures before the material is deleted (defined by the
 // game, beside its texture policy).
-void ReleaseMaterialTexturesProperly(CMaterial& material);
+// True always.
+bool ReleaseMaterialTexturesProperly(CMaterial& material);

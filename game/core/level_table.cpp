@@ -106,7 +106,3 @@ void installLevelTableHooks() {
 }
 
 } // namespace Velbin
-
-bool isLevelABossLevel(int) {
-    return false;
-}

@@ -23,8 +23,9 @@ void ReleaseTextureProperly(textureStruct* handle) {
     }
 }
 
-void ReleaseMaterialTexturesProperly(CMaterial& material) {
+bool ReleaseMaterialTexturesProperly(CMaterial& material) {
     for (int slot = 0; slot < kMaterialTextureSlots; ++slot) {
         ReleaseTextureProperly(material.slotTexture(slot));
     }
+    return true;
 }

@@ -45,9 +45,15 @@ class VelbinGameHooks : public CGameHooks {
     void renderScreens() override { gVelbinScreenMgr->render(); }
     void renderOverlay() override { gVelbinOverlay->render(); }
     void renderInput() override { gVelbinInput->render(); }
-    // The language files are not built yet: the interface reads English, in the Roman font.
-    int setTheLanguageAndLoadTheLanguageFiles() override { return 1; }
-    void applyLoadedFontsToLanguageCharacterMaps() override {}
+    // The engine loads the fonts of the language answered (the map's current one, also when
+    // the files failed).
+    int setTheLanguageAndLoadTheLanguageFiles() override {
+        VelbinGlobalAssets::setTheLanguageAndLoadTheLanguageFiles();
+        return int(Velbin::Text.mCurrentLanguage);
+    }
+    void applyLoadedFontsToLanguageCharacterMaps() override {
+        VelbinGlobalAssets::applyLoadedFontsToLangaugeCharacterMaps();
+    }
     unsigned blendColors(unsigned from, unsigned to, float t) override { return LerpARGB(from, to, t); }
     void finalizeInput() override { gVelbinInput->finalizeInit(); }
     void clearLightPool() override { VelbinLightPool::clear(); }
@@ -58,12 +64,7 @@ class VelbinGameHooks : public CGameHooks {
     void setMini3DLightsFromPool(char& slot) override { VelbinLightPool::setMini3DLightsFromPool(slot); }
     void killScreens() override { gVelbinScreenMgr->kill(); }
     void killOverlay() override { gVelbinOverlay->kill(); }
-    void releaseAssetSets() override {
-        VelbinMainMenuAssets::releaseAssets();
-        VelbinGlobalAssets::releaseAssets();
-        VelbinGameTypeAssets::releaseAssets();
-        VelbinEnvironmentAssets::releaseAssets();
-    }
+    void releaseAssetSets() override { ReleaseAllAssetSets(); }
 };
 
 VelbinGameHooks theGameHooks;

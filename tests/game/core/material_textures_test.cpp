@@ -44,4 +44,16 @@ TEST_F(MaterialTexturesTest, TheLastUserTakesATextureOutOfTheCache) {
     EXPECT_EQ(textureCacheReferenceCount("red"), 0);
 }
 
+TEST_F(MaterialTexturesTest, AStaleSlotIsFoundByNameAndCountedBeforeTheDecision) {
+    CMaterial material;
+    useTextures(material, "red", "blue");
+    ASSERT_EQ(textureCacheReferenceCount("red"), 1);
+    // The handle remembers blue's slot: the name finds red's entry, corrects the handle and
+    // counts it (2), so the release drops one reference and red stays cached.
+    material.diffuseMap[0].slot = material.specularMap[0].slot;
+    EXPECT_TRUE(ReleaseMaterialTexturesProperly(material));
+    EXPECT_EQ(textureCacheReferenceCount("red"), 1);
+    EXPECT_EQ(textureCacheReferenceCount("blue"), 0);
+}
+
 } // namespace

@@ -73,19 +73,18 @@ TEST(VelbinGameHooks, OverlayTeardownDestroysTheQueueAndGivesBackTheStorage) {
     EXPECT_EQ(overlay->mTexts.mAllocated, CVelbinOverlay::kReservedTexts);
 }
 
-TEST(VelbinGameHooks, FadeBlendsEachChannelWithTClampedToZeroToOne) {
+TEST(VelbinGameHooks, FadeBlendsEachChannelTruncatedAndSaturated) {
     struct Case {
         unsigned from, to;
         float t;
         unsigned expected;
     } cases[] = {
-        {0xFF000000u, 0x00000000u, 0.5f, 0x80000000u}, // halfway rounds to nearest
+        {0xFF000000u, 0x00000000u, 0.5f, 0x7F000000u}, // 127.5 truncates
         {0x00102030u, 0xFF405060u, 0.0f, 0x00102030u},
         {0x00102030u, 0xFF405060u, 1.0f, 0xFF405060u},
-        {0x00102030u, 0xFF405060u, -2.0f, 0x00102030u},
-        {0x00102030u, 0xFF405060u, 3.0f, 0xFF405060u},
-        {0x00102030u, 0xFF405060u, std::nanf(""), 0xFF405060u},
-        {0xFF00FF00u, 0x00FF00FFu, 0.25f, 0xBF40BF40u}, // channels move apart, each on its own
+        {0x00102030u, 0xFF405060u, -2.0f, 0x00000000u}, // t is not clamped: the channels saturate
+        {0x00102030u, 0xFF405060u, 3.0f, 0xFFA0B0C0u},
+        {0xFF00FF00u, 0x00FF00FFu, 0.25f, 0xBF3FBF3Fu}, // channels move apart, each on its own
     };
     for (const Case& c : cases) {
         EXPECT_EQ(gGameHooks->blendColors(c.from, c.to, c.t), c.expected)

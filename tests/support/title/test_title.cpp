@@ -23,7 +23,8 @@ CGameHooks* gGameHooks = &ourHooks;
 int gTestTitleReleasedMaterials = 0;
 const CMaterial* gTestTitleLastReleasedMaterial = nullptr;
 
-void ReleaseMaterialTexturesProperly(CMaterial& material) {
+bool ReleaseMaterialTexturesProperly(CMaterial& material) {
     ++gTestTitleReleasedMaterials;
     gTestTitleLastReleasedMaterial = &material;
+    return true;
 }

@@ -8,6 +8,7 @@
 #include "engine/anim/ragdoll.h"
 #include "engine/anim/skeleton.h"
 #include "engine/characters/character_info.h"
+#include "engine/characters/model_event_playback.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/strings/path_utils.h"
@@ -71,10 +72,6 @@ const SVoiceDefault kVoiceDefaults[eVoiceCount] = {
     {nullptr, 100, 1.0f},
     {"die", 100, 1.0f},
 };
-
-bool isRandomVariantName(const String& name) {
-    return name.isEmpty() || __kav_stricmp(name, "Random") == 0;
-}
 
 void countDown(float& timer, float dt) {
     timer -= dt;
@@ -328,20 +325,7 @@ bool CCharacter::setup(String& error, CStrList& warnings) {
             return false;
         }
         String message;
-        if (isRandomVariantName(charInfoVariantName)) {
-            mCharInfoVariant = mCharInfo->getVariant(-1);
-            if (!mCharInfoVariant) {
-                message.printf("Error finding valid variant in cit file '%s'",
-                               static_cast<const char*>(charInfoFilename));
-            }
-        } else {
-            mCharInfoVariant = mCharInfo->getVariant(charInfoVariantName);
-            if (!mCharInfoVariant) {
-                message.printf("Error finding variant '%s' in cit file '%s'",
-                               static_cast<const char*>(charInfoVariantName),
-                               static_cast<const char*>(charInfoFilename));
-            }
-        }
+        mCharInfoVariant = chooseCharacterInfoVariant(mCharInfo, charInfoVariantName, charInfoFilename, message);
         if (!mCharInfoVariant) {
             error += message;
             return false;

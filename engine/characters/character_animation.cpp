@@ -6,6 +6,7 @@
 #include "engine/anim/skeletal_animation.h"
 #include "engine/anim/skeleton.h"
 #include "engine/characters/character.h"
+#include "engine/characters/model_event_playback.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/math/random.h"
 #include "engine/math/scalar_helpers.h"
@@ -29,11 +30,6 @@ const char* const kAniRangeNames[CCharacter::eAniRangeCount] = {
 constexpr float kOnFloor = 0.25f;
 constexpr float kFootstepReachSq = 2500.0f;
 constexpr int kMaxFootBones = 150;
-
-// One draw of the engine generator as a fraction in [0, 1).
-float chanceDraw() {
-    return float(inlineRand()) / 2147483648.0f;
-}
 
 // Keeps only the heading of an actor's orientation.
 void levelOut(CActor* actor) {
@@ -158,48 +154,10 @@ void CCharacter::animationEventHandler(const SAnimationEvent* event) {
     if (!event) {
         return;
     }
-    switch (event->mType) {
-    case kAnimEventSignal:
+    if (event->mType == kAnimEventSignal) {
         processAnimationSignal(event);
-        break;
-    case kAnimEventSound: {
-        auto* sound = static_cast<SAnimationSoundEventData*>(event->mData.mPointer);
-        if (!sound || !sound->mCueName[0] || !(chanceDraw() < sound->mProbability)) {
-            break;
-        }
-        CVector at;
-        if (sound->mBone >= 0) {
-            at = pos + bodyMatrix.xformB2I(modelInstance.getBoneOrgInBodySpace(sound->mBone));
-        } else if (sound->mTagName[0]) {
-            CVector tag;
-            at = modelInstance.getTagToBodyPos(sound->mTagName, &tag, nullptr, 0) ? pos + bodyMatrix.xformB2I(tag)
-                                                                                  : wBoundsCenter;
-        } else {
-            sound->mSound.start(static_cast<void*>(this), static_cast<const char*>(nullptr), 0, false);
-            break;
-        }
-        sound->mSound.start(at, this, nullptr, 0);
-        break;
-    }
-    case kAnimEventEffect: {
-        auto* effect = static_cast<SAnimationEffectData*>(event->mData.mPointer);
-        if (!effect || !(chanceDraw() < effect->mProbability)) {
-            break;
-        }
-        if (effect->mBone < 0 && !effect->mTagName[0]) {
-            debugPrintf("Invalid Effect signal\n");
-            break;
-        }
-        const int handle = CParticleFx::startEffect(effect->mEffectName, 0, true);
-        if (effect->mBone >= 0) {
-            CParticleFx::attachEffectToDeformableModelBone(handle, &modelInstance, &pos, &bodyMatrix, effect->mBone);
-        } else {
-            CParticleFx::attachEffectToDeformableModelTag(handle, &modelInstance, &pos, &bodyMatrix, effect->mTagName);
-        }
-        break;
-    }
-    default:
-        break;
+    } else {
+        playModelSoundOrEffectEvent(event, this, modelInstance);
     }
 }
 

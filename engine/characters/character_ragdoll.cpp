@@ -3,6 +3,7 @@
 #include "engine/anim/cloth_sim.h"
 #include "engine/anim/ragdoll.h"
 #include "engine/characters/character.h"
+#include "engine/characters/model_event_playback.h"
 #include "engine/collision/collide_main.h"
 #include "engine/files/strings/path_utils.h"
 #include "engine/math/scalar_helpers.h"
@@ -350,16 +351,5 @@ void CCharacter::processClothSim(float dt) {
     }
     mClothSim->pump();
     CVector movement = bodyMatrix.xformI2B(pos - mLastPos);
-    switch (fidelity) {
-    case 1:
-        mClothSim->process(dt, &modelInstance, &movement, &pos, &bodyMatrix, 1);
-        break;
-    case 2:
-        mClothSim->process(dt * 0.5f, &modelInstance, &movement, &pos, &bodyMatrix, 1);
-        mClothSim->process(dt * 0.5f, &modelInstance, &movement, &pos, &bodyMatrix, 1);
-        break;
-    default:
-        mClothSim->process(dt, 2, &modelInstance, &movement, &pos, &bodyMatrix, 1);
-        break;
-    }
+    stepClothSim(*mClothSim, fidelity, dt, modelInstance, movement, pos, bodyMatrix);
 }

@@ -7,14 +7,6 @@ void CharacterGlobals::initClass() {}
 
 void CharacterTypesGlobals::initClass() {}
 
-void SScriptWalkInfo::initClass() {}
-
-ENTITY_STAND_IN_CLASS(CCharacterBase, CActor);
-
-ENTITY_STAND_IN_CLASS(CCharacter, CCharacterBase);
-
-void CCharacter::queueScriptWalkInfo(SScriptWalkInfo&, bool) {}
-
 ENTITY_STAND_IN_CLASS(CHuman, CCharacter);
 
 ENTITY_STAND_IN_CLASS(CMainCharacter, CHuman);

@@ -6,6 +6,7 @@
 #include "engine/anim/skeletal_animation.h"
 #include "engine/anim/skeleton.h"
 #include "engine/characters/character_info.h"
+#include "engine/characters/model_event_playback.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
@@ -32,15 +33,6 @@ namespace {
 
 constexpr int kModelProcessPriority = 100; // the actors' default
 constexpr float kClothJump = 1.0f;         // feet: a larger move in one step is a jump the cloth ignores
-
-// One draw of the engine generator as a fraction in [0, 1).
-float chanceDraw() {
-    return float(inlineRand()) / 2147483648.0f;
-}
-
-bool isRandomVariantName(const String& name) {
-    return name.isEmpty() || __kav_stricmp(name, "Random") == 0;
-}
 
 // Keeps only the heading of an actor's orientation.
 void levelOut(CActor* actor) {
@@ -109,20 +101,9 @@ bool CCinematicSkeletonModel::setup(String& error, CStrList& warnings) {
         if (!mCharInfo) {
             return false;
         }
-        if (isRandomVariantName(charInfoVariantName)) {
-            mCharInfoVariant = mCharInfo->getVariant(-1);
-            if (!mCharInfoVariant) {
-                error.printf("Error finding valid variant in cit file '%s'",
-                             static_cast<const char*>(charInfoFilename));
-                return false;
-            }
-        } else {
-            mCharInfoVariant = mCharInfo->getVariant(charInfoVariantName);
-            if (!mCharInfoVariant) {
-                error.printf("Error finding variant '%s' in cit file '%s'",
-                             static_cast<const char*>(charInfoVariantName), static_cast<const char*>(charInfoFilename));
-                return false;
-            }
+        mCharInfoVariant = chooseCharacterInfoVariant(mCharInfo, charInfoVariantName, charInfoFilename, error);
+        if (!mCharInfoVariant) {
+            return false;
         }
         if (!mCharInfoVariant->cache(error, warnings)) {
             return false;
@@ -196,18 +177,7 @@ void CCinematicSkeletonModel::processClothSim(float dt) {
     if (movement.length() > kClothJump) {
         movement = CVector(0.0f, 0.0f, 0.0f);
     }
-    switch (mClothFidelity) {
-    case 1:
-        mClothSim->process(dt, &modelInstance, &movement, &pos, &bodyMatrix, 1);
-        break;
-    case 2:
-        mClothSim->process(dt * 0.5f, &modelInstance, &movement, &pos, &bodyMatrix, 1);
-        mClothSim->process(dt * 0.5f, &modelInstance, &movement, &pos, &bodyMatrix, 1);
-        break;
-    case 3:
-        mClothSim->process(dt, 2, &modelInstance, &movement, &pos, &bodyMatrix, 1);
-        break;
-    default:
+    if (!stepClothSim(*mClothSim, mClothFidelity, dt, modelInstance, movement, pos, bodyMatrix)) {
         GTFO("CCharacter::processClothSim - Don't know how to handle cloth sim");
     }
     // The next step measures from here: a model that stops has stopped moving.
@@ -262,48 +232,10 @@ void CCinematicSkeletonModel::animationEventHandler(const SAnimationEvent* event
     if (!event) {
         return;
     }
-    switch (event->mType) {
-    case kAnimEventSignal:
+    if (event->mType == kAnimEventSignal) {
         processAnimationSignal(event);
-        break;
-    case kAnimEventSound: {
-        auto* sound = static_cast<SAnimationSoundEventData*>(event->mData.mPointer);
-        if (!sound || !sound->mCueName[0] || !(chanceDraw() < sound->mProbability)) {
-            break;
-        }
-        CVector at;
-        if (sound->mBone >= 0) {
-            at = pos + bodyMatrix.xformB2I(modelInstance.getBoneOrgInBodySpace(sound->mBone));
-        } else if (sound->mTagName[0]) {
-            CVector tag;
-            at = modelInstance.getTagToBodyPos(sound->mTagName, &tag, nullptr, 0) ? pos + bodyMatrix.xformB2I(tag)
-                                                                                  : wBoundsCenter;
-        } else {
-            sound->mSound.start(static_cast<void*>(this), static_cast<const char*>(nullptr), 0, false);
-            break;
-        }
-        sound->mSound.start(at, this, nullptr, 0);
-        break;
-    }
-    case kAnimEventEffect: {
-        auto* effect = static_cast<SAnimationEffectData*>(event->mData.mPointer);
-        if (!effect || !(chanceDraw() < effect->mProbability)) {
-            break;
-        }
-        if (effect->mBone < 0 && !effect->mTagName[0]) {
-            debugPrintf("Invalid Effect signal\n");
-            break;
-        }
-        const int handle = CParticleFx::startEffect(effect->mEffectName, 0, true);
-        if (effect->mBone >= 0) {
-            CParticleFx::attachEffectToDeformableModelBone(handle, &modelInstance, &pos, &bodyMatrix, effect->mBone);
-        } else {
-            CParticleFx::attachEffectToDeformableModelTag(handle, &modelInstance, &pos, &bodyMatrix, effect->mTagName);
-        }
-        break;
-    }
-    default:
-        break;
+    } else {
+        playModelSoundOrEffectEvent(event, this, modelInstance);
     }
 }
 

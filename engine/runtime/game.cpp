@@ -5,6 +5,7 @@
 // listener; the game object itself is the title's.
 #include "engine/runtime/game.h"
 
+#include "engine/characters/character.h"
 #include "engine/characters/streaming_cinemat.h"
 #include "engine/effects/flarion.h"
 #include "engine/effects/particle_fx.h"
@@ -579,7 +580,14 @@ void CGame::simStepPrePhysics() {
     buildActorProcessList();
     processActors(dt);
     animCapBusy.waitUntilAllJobsFinished();
-    // Characters present themselves after posing once the character list holds characters.
+    // The heroes present themselves once every actor has moved and posed.
+    for (CActor* hero : gHeroList) {
+        if (hero && hero->isEnabled()) {
+            if (auto* character = static_cast<CCharacter*>(CEntity::cast(hero, CCharacter::registryEntry.nameHash))) {
+                character->processPresentationPostPose(dt);
+            }
+        }
+    }
     applyStreamingCinemats();
     processCollisionNotify();
     profileEnd(profileTag_CGame_simStepPrePhysics);

@@ -305,6 +305,8 @@ class CGameBase {
     int getCinematCount() const { return mCinematCount; }
     CCinemat* getCinemat(int i) const { return mCinemats[i]; }
     float getFallOutHeight() const { return mFallOutHeight; }
+    // The gravity walking characters fall by, feet per second squared.
+    float getCharacterGravity() const { return mCharacterFloat; }
     // Developer switches read by the physical actors: the rigid-body world drawn for debugging
     // (box actors then draw nothing), and the cheat word that hides the level's physics objects.
     int getPhysicsDebugDraw() const { return mPhysicsDebugDraw; }

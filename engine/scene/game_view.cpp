@@ -139,7 +139,7 @@ void CGameView::CShaker::process(float dt) {
 
 // ---- The view ----------------------------------------------------------------------------
 
-CGameView::CGameView() {
+CGameView::CGameView() : mTarget(nullptr), mFollowedCharacter(nullptr) {
     mShaker.mRampUpTime = mShaker.mRampDownTime = 0.0f;
     mScriptShaker.mRampUpTime = mScriptShaker.mRampDownTime = 0.0f;
     mShaker.clear();
@@ -147,12 +147,24 @@ CGameView::CGameView() {
     CGameView::reset();
 }
 
-CGameView::~CGameView() = default;
+CGameView::~CGameView() {
+    releaseTarget();
+}
+
+void CGameView::releaseTarget() {
+    // A character keeps a pointer to the view that follows it: it must not outlive the following.
+    // (The character lets go of the view itself when it goes first.)
+    if (mFollowedCharacter && mFollowedCharacter->mView == this) {
+        mFollowedCharacter->mView = nullptr;
+    }
+    mFollowedCharacter = nullptr;
+    mTarget = nullptr;
+}
 
 void CGameView::reset() {
     CBaseView::reset();
     mCineCam = nullptr;
-    mTarget = nullptr;
+    releaseTarget();
     mViewMode = EViewMode(2);
     mLookDistance = sGVarStandard_Dist;
     mFocalLength = sGVarStandard_FocalLength;
@@ -174,7 +186,8 @@ void CGameView::reset(CActor* target) {
         return;
     }
     if (CEntity::cast(target, CCharacter::registryEntry.nameHash)) {
-        static_cast<CCharacter*>(target)->mView = this;
+        mFollowedCharacter = static_cast<CCharacter*>(target);
+        mFollowedCharacter->mView = this;
     } else if (CEntity::cast(target, CPhysBallActor::registryEntry.nameHash)) {
         static_cast<CPhysBallActor*>(target)->view = this; // the ball steers by its follower's eye
     }

@@ -11,6 +11,7 @@
 class CActor;
 class CStrList;
 class VelbinCineCam;
+class CCharacter;
 class CGameView;
 
 enum EViewMode : int {};
@@ -61,6 +62,9 @@ class CGameView : public CBaseView {
     void kelvo_shakeCamera(float strength, float duration, float rampUpTime, float rampDownTime, float speed);
     void impactCamera(const CVector& dirMag, float hitDuration, float recoveryDuration);
 
+    // Stops following: the followed character's pointer back to this view is cleared.
+    void releaseTarget();
+
     VelbinCineCam* mCineCam;
     CActor* mTarget;
     EViewMode mViewMode;
@@ -72,6 +76,7 @@ class CGameView : public CBaseView {
     CShaker mShaker;       // started by program code
     CShaker mScriptShaker; // started by scripts
     bool mCinematControlOverride;
+    CCharacter* mFollowedCharacter; // the target when it is a character; null otherwise
 };
 
 // What the engine asks of the title's cameras, which it does not know: the game type's

@@ -1,0 +1,444 @@
+// Walking characters: an animated skinned model on a physics capsule, with an optional rag-doll
+// and cloth, voice and footstep sounds and script hooks. CCharacterBase is the actor that also
+// poses its model; CCharacter holds everything every character shares: set-up from a character
+// info file, the per-frame order (processAutonomy advances animation and timers, process
+// collides and turns), hurt and death, the body in its three physics modes, the floor probe,
+// animation ranges, events and syncing, the rag-doll's start, step and get-up, and the cloth.
+#pragma once
+
+#include "engine/anim/deformable_model_instance.h"
+#include "engine/characters/character_lookat_controller.h"
+#include "engine/entity/actor.h"
+#include "engine/entity/eventobj.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/math/quat.h"
+#include "engine/math/vector.h"
+#include "engine/physics/contact_actors.h"
+#include "engine/sound/sound_classes.h"
+
+#include <cstdint>
+
+class CAiControllerBase;
+class CAINode;
+class CCharacterInfo;
+class CCharacterInfoVariant;
+class CClothSim;
+class CGameView;
+class CSoftBodySim;
+class CSplinePath;
+class CXForm;
+struct dxJoint;
+class dxGeom;
+
+// A scripted walk order; the default one (walk kind 0, target at the origin) stops a walk.
+class SScriptWalkInfo {
+  public:
+    static void initClass();
+
+    int mWalkKind = 0;
+    CVector mTarget{0.0f, 0.0f, 0.0f};
+};
+
+class CCharacterBase : public CActor, public IDeformableModelPoser {
+  public:
+    CCharacterBase();
+    ~CCharacterBase() override;
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+
+    virtual float getCapsuleHeight() { return 0.0f; }
+    virtual float getCapsuleRadius() { return 0.0f; }
+    virtual bool isJumping() const = 0;
+    bool isSoftBodyActive() override;
+    int getDeadState() override = 0;
+
+    ENTITY_CLASS_MEMBERS();
+
+    CSoftBodySim* mSoftBodySim; // owned
+    CGameView* mView;           // the game view that follows this character, when one does
+    CVector mCog;               // centre of gravity, body space
+    CVector mWorldDisplacement; // requested this frame; cleared by every processAutonomy
+};
+
+// Voice situations (index 0 unused).
+enum EVoice : int32_t { eVoiceCount = 22 };
+
+enum EBleedType : int32_t {};
+enum EPartFxType : int32_t {};
+enum EInventoryItem : int32_t {};
+enum ENavigationAnimationSet : int32_t {};
+
+struct SCharacterPartInfo {
+    int32_t mNubPart;
+    int32_t mIdentifier;
+    float mDamage;
+    EBleedType mBleedType;
+    int32_t mPartFxState; // -1 unset, 0 with an effect type, -666 without
+    EPartFxType mPartFxType;
+};
+
+struct SVoiceSituation {
+    int32_t mChance; // per cent
+    float mMinInterval;
+    float mTimer;
+    bool mEnabled;
+};
+
+class CCharacter : public CCharacterBase, public CCharacterContactView {
+  public:
+    enum EPhysicsMode : int32_t {
+        ePhysicsModeSimulated = 0,
+        ePhysicsModeLocked = 1,
+        ePhysicsModeFree = 2,
+    };
+    // Slots of mAniRanges, in the order of kAniRangeNames.
+    enum EAniRange : int32_t {
+        eRangeStand,
+        eRangeTurn,
+        eRangeDodge,
+        eRangeJump,
+        eRangeNoGravity,
+        eRangeNoCollision,
+        eRangeHurt,
+        eRangeBigHurt,
+        eRangeGetup,
+        eRangeWeapon,
+        eRangeFiring,
+        eRangeRecoil,
+        eRangeMasterSync,
+        eRangeSlaveSync,
+        eRangeLockedTrans,
+        eRangeNoCodeLookAt,
+        eAniRangeCount
+    };
+    static constexpr int kMaxParts = 200;
+    static constexpr int kGroundTypes = 30;
+    static constexpr int kMaxOverlapping = 8;
+
+    CCharacter();
+    ~CCharacter() override;
+
+    // ---- Actor operations -----------------------------------------------------------------
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    int getMemorySizeInBytes() const override;
+    bool writeText(CWriter& writer, String& error) override;
+    bool readPropertyText(const char* key, CInStream& in, String& error) override;
+    void onEnabled(bool on) override;
+    void setPos(const CVector* pos, const CMatrix* matrix) override;
+    bool setup(String& error, CStrList& warnings) override;
+    void process(float dt) override;
+    void processAutonomy(float dt) override;
+    void stopProcessing(EStopProcessingReason reason) override;
+    void beginCinematControl() override;
+    void endCinematControl() override;
+    void onCinematApplied() override;
+    int getLocalPlayerIndex() const override { return mLocalPlayerIndex; }
+    void setLocalPlayerIndex(int index) override { mLocalPlayerIndex = index; }
+    void prepareRender(bool prepare) override;
+    void setMipDemand(EMipDemand demand) override;
+    void addToDisplayList(CDisplayList& list) override;
+    float getFloorHeight() override;
+    bool collideWithMe(CCollisionInfo& info) override;
+    bool getHurt(SDamageInfo& damage) override;
+    bool isAIObstacle(CActor*) override { return true; }
+    void notifySetGeometryChanged(const CVector& point, float radius) override;
+    void notifyYouHurtMe(CActor*, const SDamageInfo&) override {}
+    void attachNotify() override;
+    void stopRestingOnActor() override;
+    void restingOnActorNotify(SRestingOnActorNotify&) override {}
+    int getSaveStateSize() override;
+    void saveState(COutStream& out) override;
+    bool loadState(CInStream& in, String& error) override;
+    dxBody* getODEBody(CVector*) override { return mBody; }
+    CVector getBodyCog() override { return mCog; }
+    CVector getLookAtPoint() override;
+    int getAimPointList(CVector* out) override;
+    CVector getFocusPoint() override;
+    void* getDFMInstancePtr() override { return &modelInstance; }
+    void detachMe() override;
+    CVector getInertialVelocity() override;
+    int getDeadState() override;
+    bool canSpawn() override;
+    void spawn(const CVector& pos, const CEulerAngles& orient) override;
+
+    // ---- Base character operations ----------------------------------------------------------
+    float getCapsuleHeight() override { return mCapsuleHeight; }
+    float getCapsuleRadius() override { return mCapsuleRadius; }
+    bool isJumping() const override;
+
+    // ---- Character operations, in slot order ----------------------------------------------
+    virtual void init();
+    virtual void processPresentationPostPose(float dt);
+    virtual void processViewDependent(float dt);
+    virtual bool needsSoftBody() const { return false; }
+    virtual bool setupSoftBody(String& error, CStrList& messages);
+    virtual void onSoftBodySimStart();
+    virtual void onSoftBodySimStop();
+    virtual void addCrystalPartsToDisplayList(CDisplayList& list);
+    virtual bool collideWithMyGeomShape(CCollisionInfo& info);
+    virtual void setSimPos();
+    virtual void teleport(const CXForm&) {}
+    virtual void simUpdate();
+    virtual bool shouldUpdateSimFromLastFrame() { return false; }
+    virtual bool shouldAddGravity();
+    virtual bool verifyCollisionSetup(CStrList& messages);
+    virtual void getCapsule(CVector* a, CVector* b, float* r);
+    virtual void getCylinder(CVector* a, CVector* b, float* r);
+    virtual bool shouldTurnoffCollision() { return false; }
+    virtual void handleCollisionDetection(float dt, bool force);
+    virtual void collisionDetection(CVector& disp);
+    virtual void updateBodyForDisp(CVector& disp);
+    virtual void updateBodyForDisp(CVector& disp, float);
+    virtual void updateBodyForRotation(CQuat& rot, float);
+    virtual bool isCollisionDisabled();
+    virtual float getCollisionRadius() { return mCapsuleRadius; }
+    virtual void computeCog();
+    virtual void createBody();
+    virtual void createGeom();
+    virtual void createBallGeom() {}
+    virtual void enableGeoms(bool on);
+    virtual void updateGeom();
+    virtual void killBodyAndGeom();
+    virtual const char* getVoiceSituationName(EVoice situation);
+    virtual int boneForPart(int part) const;
+    virtual void assignMotions() {}
+    virtual int getAni(int n) { return n; }
+    virtual void findAniRanges();
+    virtual void setAnimation(int anim, float frame, float tween, int channel);
+    virtual void setAnimation(CAnimInfo& info);
+    virtual void setCollideBits();
+    virtual void setPhysicsMode(EPhysicsMode mode);
+    virtual bool shouldGeomsBeEnabled();
+    virtual int getClothFidelity() { return 0; }
+    virtual void startSoftBodySim(CVector* vel1, CVector* vel2, int);
+    virtual bool earlyOutFromSoftBodySim() { return false; }
+    virtual void processSoftBodySim(float dt);
+    virtual int getGetupFromSoftbodyAni(float& frame);
+    virtual int getGetupFromSoftbodyDir();
+    virtual void processNotifyContactCallBack(const dxJointContactGroup* group);
+    virtual void processSoftBodyCollisionCallBack(const dxJointContactGroup* group);
+    virtual int getLeftFootBone() { return -1; }
+    virtual int getLeftToeBone() { return -1; }
+    virtual int getRightFootBone() { return -1; }
+    virtual int getRightToeBone() { return -1; }
+    virtual bool playFootstep(int code, int bone);
+    virtual int getGroundTypeForFootstepSfx() { return mGroundType; }
+    virtual const char* getFootstepBaseName();
+    virtual void advanceAnimation(float dt);
+    virtual float getSpeedForAdvanceAnimation() { return mAnimSpeedScale; }
+    void animationEventHandler(const SAnimationEvent* event) override;
+    virtual void processAnimationSignal(const SAnimationEvent* event);
+    virtual int getPosture() { return 2; }
+    virtual void setDeadState(int state) { mDeadState = state; }
+    virtual bool shouldIDieNow() { return false; }
+    virtual void dieNow();
+    virtual CVector getEyeWPos();
+    virtual int canSeeActor(CActor*, float) { return 0; }
+    virtual bool canSeePoint(const CVector&) { return false; }
+    virtual const char* getTagNameForAiming(EInventoryItem) { return "R_hand"; }
+    virtual void applyDeltaHeading();
+    virtual int processControlOverride(float dt);
+    virtual float filterWalkRunPct(float pct) { return pct; }
+    virtual bool shouldStrafe() { return (mControlFlags & 0x8) != 0; }
+    virtual bool processCurrentAction(float) { return getDeadState() != 0; }
+    virtual void updateTimers(float dt);
+    virtual void unspawn();
+    virtual int resolveAnimationForSyncing(const char* name);
+    virtual bool okToSyncMe();
+
+    // ---- Contact view (what contact processing reads of a character) ------------------------
+    CVector getContactCogOffset() const override { return mCog; }
+    CVector getDisplacementRequest() const override { return mWorldDisplacement; }
+
+    // ---- Plain operations -----------------------------------------------------------------
+    void initPartInfo();
+    void setupPartInfo(int part, int identifier, EBleedType bleed, EPartFxType fx);
+    // `replace`: the order replaces any walk in progress instead of queueing behind it.
+    void queueScriptWalkInfo(SScriptWalkInfo& walk, bool replace);
+    float getMovementPct() const;
+    bool inAimMode() const { return mAimMode; }
+    void setAimMode(bool on) { mAimMode = on; }
+    void setAimDir(const CVector& dir, const char*);
+    void stopTalking();
+
+    // Animation queries and selection.
+    bool isPlayingRange(int slot) const;
+    bool isPlayingTurnAni() const { return isPlayingRange(eRangeTurn); }
+    bool isDodging() const { return isPlayingRange(eRangeDodge); }
+    bool isPlayingBigHurtAni() const { return isPlayingRange(eRangeBigHurt); }
+    bool isPlayingGetUpAni() const { return isPlayingRange(eRangeGetup); }
+    bool isPlayingLockedTransAni() const { return isPlayingRange(eRangeLockedTrans); }
+    bool isPlayingHurtAni() const;
+    bool isPlayingWeaponHandlingAni() const;
+    void selectAnimation(int anim, int channel);
+    void selectAnimation(CAnimInfo& info);
+    void handleFootSteps(int code, int leftFoot, int leftToe, int rightFoot, int rightToe);
+    int animationForControls(ENavigationAnimationSet set, CVector input);
+    bool isSyncing() const { return mSyncMaster || mSyncSlave; }
+    bool isDead() { return getDeadState() != 0; }
+
+    // What the script natives ask of the animation: an animation by name on channel 0 (kept
+    // as the script animation; with the skeleton exit its follow-ups continue it), back to the
+    // default, the length of a named animation in seconds, and whether script drives it.
+    void setAnimation(const char* name, bool useSkelFileExit);
+    void setDefaultAnimation();
+    float getAnimationLength(const char* name);
+    void setScriptAnimationControl(bool on) { mScriptAnimationControl = on; }
+    // Simulated when on, locked when off.
+    void setSimEnable(bool on) { setPhysicsMode(on ? ePhysicsModeSimulated : ePhysicsModeLocked); }
+
+    // Syncing.
+    static bool startSyncingAnimation(CCharacter* master, CCharacter* slave, const char* name, String& err);
+    bool startSyncingAsSlave(CCharacter* master, int anim, String& err);
+    static void stopSyncingAnimation(CCharacter* master, CCharacter* slave);
+    void syncAnimation(float dt);
+
+    // Rag-doll and cloth.
+    void processClothSim(float dt);
+    static void notifyContactFunc(void* ctx, const dxJointContactGroup* group);
+    static void notifySBSContactFunc(void* ctx, const dxJointContactGroup* group);
+
+    // Body and movement.
+    void addGravity(float dt, float scale);
+    void invalidateFloorHeight() { mFloorHeight = kFloorUnknown; }
+    bool isTouchingFloor() const { return mTouchingFloor; }
+    bool isOnTopOfAnotherGeom() const { return mOnTopOfAnotherGeom; }
+    void bumpAround(CVector disp, int n);
+    void disableCharacterCollision(bool off);
+    bool shouldCollideWithCharacter(CCharacter* other);
+    bool isIntersectingCharacter(CCharacter* other);
+    static void notifyMovedFunc(void* character);
+
+    static constexpr float kFloorUnknown = 9999.0f;
+
+    static CEntity* CreateFunc() { return nullptr; }
+    ENTITY_CLASS_MEMBERS();
+    static int fileVersion;
+
+    // Model and looks.
+    CDeformableModelInstance modelInstance;
+    String charInfoFilename;
+    String charInfoVariantName;
+    CCharacterInfo* mCharInfo;
+    CCharacterInfoVariant* mCharInfoVariant;
+    int32_t mHeadBone;
+    int32_t mVoiceBone;
+    CClothSim* mClothSim; // owned
+    CCharacterLookatController mLookatController;
+    SCharacterPartInfo mPartInfo[kMaxParts];
+
+    // Voice and talking.
+    HSound mVoiceSounds[eVoiceCount];
+    SVoiceSituation mVoiceSituations[eVoiceCount];
+    HSoundInstance mTalkInstance;
+    float mTalkTime;
+
+    // Footsteps.
+    HSound mFootstepSounds[kGroundTypes];
+    int32_t mGroundType;
+
+    // Animation. The frame's root motion in body space is held by the model instance, which adds
+    // to it as it advances; these name it.
+    CVector& mBodyDisplacement;
+    CQuat& mBodyRotation;
+    int32_t mAniRanges[eAniRangeCount];
+    float mAnimSpeedScale;
+    bool mScriptAnimationControl;
+    int32_t mScriptAnimation;
+    bool mScriptAnimationUseSkelExit;
+    int32_t mHurtChannel;
+    float mTurnTimer;
+
+    // Body and movement.
+    int32_t mCapsuleAxis; // 3 capsule, else cylinder
+    float mCapsuleRadius;
+    float mCapsuleHeight; // -999: unset
+    float mFloorHeight;
+    bool mTouchingFloor;
+    bool mOnTopOfAnotherGeom;
+    float mDeltaHeading;
+    float mExtraDeltaHeading;
+    CVector mVelocity; // body space; the locked mode's
+    CVector mLastPos;
+    dxBody* mBody;
+    dxJoint* mLinearMotor;
+    dxJoint* mAngularMotor;
+    dxGeom* mGeom;
+    dxGeom* mRaisedGeom;
+    dxGeom* mCylinderGeom;
+    dxGeom* mBallGeom;
+    EPhysicsMode mPhysicsMode;
+    bool mCharCollisionDisabled;
+    int32_t mOverlappingCount;
+    CCharacter* mOverlapping[kMaxOverlapping];
+    CVector mSupportVelocity;
+    int32_t mGravitySuspended;
+
+    // Aim and view.
+    bool mAimMode;
+    CVector mAimDir; // body space
+    CVector mViewPos;
+    CVector mViewDir;
+
+    // Rag-doll.
+    bool mSoftBodyStartPending;
+    CVector mSoftBodyStartImpulse;
+    CVector mSoftBodyStartVelocity;
+    CVector mSoftBodyStartPoint;
+    float mSoftBodyAnimateTime;
+    int32_t mSoftBodyAttackId;
+    float mSoftBodyImpactStrength;
+    int32_t mSoftBodyImpactType;
+    float mSoftBodyImpactSpeed;
+    CVector mSoftBodyRestPos;
+    float mSoftBodyRestTimer;
+    float mSoftBodyContactCooldown;
+    bool mSoftBodyHitPending;
+    int32_t mSuppressLookAt;
+    int32_t mSoftBodyGetupValue; // cleared when the rag-doll ends; the main character reads it
+    float mContactTime;
+    bool mInContact;
+
+    // Hurt, death and events.
+    int32_t mDeadState;
+    float mDamageTaken;
+    float mHurtTimer;
+    CEventCommand deathEvent;
+    CEventCommand aiInitEvent;
+    CEventCommand mReachedRallyPointNameEvent;
+    CEventCommand mReachedRallyPointEvent;
+    CEventCommand mCompletedAttackEvent;
+    int32_t spawnType;
+
+    // Script and control.
+    CSplinePath* mFollowSpline;
+    int32_t mFollowMode;
+    float mFollowSpeed;
+    CEventCommand mFollowEvent;
+    CActor* mLookTarget;
+    CAiControllerBase* mAiController; // not owned
+    bool mAiControlled;
+    int32_t mLocalPlayerIndex;
+    CAINode* mNode;
+    int32_t mNodeState;
+    CActor* mNodeActor;
+    CVector mMoveInput;
+    CVector mLookInput;
+    CVector mLaggedMoveInput;
+    int32_t mControlFlags;
+
+    // Syncing.
+    CCharacter* mSyncMaster;
+    CCharacter* mSyncSlave;
+    int32_t mSavedProcessPriority;
+    int32_t mSavedPhysicsMode;
+
+  private:
+    void setBoundsFromModel();
+    bool cacheVoiceAndFootsteps(CStrList& messages);
+    float heightAboveFloor();
+    bool restsOnRestableActor() const;
+    void stopSyncAsSlave();
+    void moveBy(const CVector& delta);
+};
+
+extern float gCharacterForceScale; // scales the motor force of the first hero

@@ -63,6 +63,21 @@ const char* SkydivingGameTypeAsset::AnimatedModel::GetFileName(EName name) {
 }
 
 void VelbinMainMenuAssets::releaseAssets() {}
+bool VelbinMainMenuAssets::loadAssets(String&, CStrList&) {
+    return false;
+}
+bool VelbinMainMenuAssets::isLoaded() {
+    return false;
+}
+void VelbinLevelAssets::releaseAssets() {}
+
+bool FlushEverythingAndLoadMinimumAssets(VelbinBaseScreen*, String&, CStrList&, bool) {
+    return false;
+}
+
+bool LoadAssetsForLevel(int, String&, CStrList&) {
+    return false;
+}
 void VelbinGlobalAssets::releaseAssets() {}
 void VelbinGameTypeAssets::releaseAssets() {}
 void VelbinEnvironmentAssets::releaseAssets() {}

@@ -81,10 +81,30 @@ const char* GetFileName(EName name);
 } // namespace AnimatedModel
 } // namespace SkydivingGameTypeAsset
 
+class String;
+class CStrList;
+class VelbinBaseScreen;
+
 class VelbinMainMenuAssets {
   public:
     static void releaseAssets();
+    // The set's package and names are not built yet: nothing loads, and the set stays unloaded.
+    static bool loadAssets(String& message, CStrList& warnings);
+    static bool isLoaded();
 };
+
+// The level's prompt sprites; nothing is loaded yet, so there is nothing to release.
+class VelbinLevelAssets {
+  public:
+    static void releaseAssets();
+};
+
+// Releases every set and the engine's caches, then loads the global set (and the main menu's):
+// not built yet, it does nothing and reports that nothing was loaded.
+bool FlushEverythingAndLoadMinimumAssets(VelbinBaseScreen* screen, String& message, CStrList& warnings,
+                                         bool withMainMenu);
+// The sets a level needs: not built yet, nothing is loaded and the answer is false.
+bool LoadAssetsForLevel(int level, String& message, CStrList& warnings);
 
 struct textureStruct;
 class HSound;

@@ -1,6 +1,7 @@
 // The game's 2D drawing and text helpers (see draw_2d.h).
 #include "game/core/draw_2d.h"
 
+#include "engine/math/vector.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture_struct.h"
@@ -96,4 +97,43 @@ float getFontSizeToFitStringIntoWidth(int stringId, float size, float maxWidth) 
         }
     }
     return result < kSmallestFitSize ? kSmallestFitSize : result;
+}
+
+void DrawWallpaper(textureStruct* texture, float, float y, float width, float height) {
+    if (!texture) {
+        return;
+    }
+    int w = 0, h = 0;
+    CMini3D::getTextureWH(texture, w, h);
+    if (w <= 0) {
+        return;
+    }
+    const int tiles = int(width / float(w));
+    for (int i = 0; i < tiles; ++i) {
+        DrawQuad(*texture, float(i * w), y, float(w), height, 0xFFFFFFFFu, eHAlignLeft, eVAlignTop, 0.0f, true);
+    }
+}
+
+unsigned AlphaColor(float alpha, unsigned colour) {
+    const float scaled = 255.0f * alpha;
+    const unsigned a = scaled >= 255.0f ? 255u : scaled > 0.0f ? unsigned(scaled) : 0u;
+    return (colour & 0x00FFFFFFu) | (a << 24);
+}
+
+bool PointInPoly(float px, float py, const CVector2D* points, int count) {
+    bool inside = false;
+    for (int i = 0, j = count - 1; i < count; j = i++) {
+        const CVector2D& a = points[i];
+        const CVector2D& b = points[j];
+        if (((a.y <= py && py < b.y) || (b.y <= py && py < a.y)) && px < a.x + (b.x - a.x) * (py - a.y) / (b.y - a.y)) {
+            inside = !inside;
+        }
+    }
+    return inside;
+}
+
+void DrawTextWithShadowToFit(int stringId, float x, float y, unsigned colour, unsigned shadowColour, float size,
+                             EAnchorPoint anchor, float maxWidth, int shadowDist) {
+    DrawTextWithShadow(stringId, x, y, colour, shadowColour, getFontSizeToFitStringIntoWidth(stringId, size, maxWidth),
+                       anchor, shadowDist);
 }

@@ -7,6 +7,7 @@
 #include "engine/render/hud_poly.h"
 
 class CBitFont;
+class CVector2D;
 struct textureStruct;
 
 // Where a text sits about its point: one horizontal and one vertical flag.
@@ -30,6 +31,16 @@ enum EVAlignment : int { eVAlignTop = 1, eVAlignBottom = 2, eVAlignCenter = 3 };
 void DrawQuad(const textureStruct& texture, float x, float y, float width, float height, unsigned colour,
               EHAlignment hAlign, EVAlignment vAlign, float rotationDegrees, bool blend);
 
+// Tiles the texture along a strip from the left screen edge: whole tiles of its own width only
+// (x does not move the strip); nothing without a texture.
+void DrawWallpaper(textureStruct* texture, float x, float y, float width, float height);
+
+// The colour with its alpha byte 255 x alpha, held to 0..255.
+unsigned AlphaColor(float alpha, unsigned colour);
+
+// The even-odd crossing test; a polygon without points contains nothing.
+bool PointInPoly(float px, float py, const CVector2D* points, int count);
+
 // Left <= px <= right and top <= py <= bottom.
 bool PointInQuad(float px, float py, float left, float top, float right, float bottom);
 
@@ -41,6 +52,9 @@ void DrawUnlocalizedTextWithShadow(CBitFont* font, const char* text, float x, fl
 // The same with the translated text and the font of a string id.
 void DrawTextWithShadow(int stringId, float x, float y, unsigned colour, unsigned shadowColour, float size,
                         EAnchorPoint anchor, int shadowDist);
+// DrawTextWithShadow at the largest size that fits the width.
+void DrawTextWithShadowToFit(int stringId, float x, float y, unsigned colour, unsigned shadowColour, float size,
+                             EAnchorPoint anchor, float maxWidth, int shadowDist);
 // The largest of size, size - 1, size - 2, size - 3 (and half a step above the one found) at
 // which the string's translated text is at most maxWidth wide; size - 4 when none; at least 2.5.
 float getFontSizeToFitStringIntoWidth(int stringId, float size, float maxWidth);

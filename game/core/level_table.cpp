@@ -107,6 +107,16 @@ void installLevelTableHooks() {
 
 } // namespace Velbin
 
-bool isLevelABossLevel(int) {
+bool isLevelABossLevel(int level) {
+    if (level < 0 || level >= Velbin::LevelProperties.mCount) {
+        return false;
+    }
+    static const int kBossNameIds[] = {156, 176, 180, 183, 182, 140, 83};
+    const int id = Velbin::LevelProperties[level].mNameStringID;
+    for (int boss : kBossNameIds) {
+        if (id == boss) {
+            return true;
+        }
+    }
     return false;
 }

@@ -137,3 +137,14 @@ void DrawTextWithShadowToFit(int stringId, float x, float y, unsigned colour, un
     DrawTextWithShadow(stringId, x, y, colour, shadowColour, getFontSizeToFitStringIntoWidth(stringId, size, maxWidth),
                        anchor, shadowDist);
 }
+
+void DrawRect(float x, float y, float width, float height, unsigned colour, EPolyBlend blend) {
+    CHUDPoly poly;
+    poly.x = x;
+    poly.y = y;
+    poly.width = width;
+    poly.height = height;
+    poly.colour = colour;
+    poly.alignX = poly.alignY = 1;
+    poly.draw(blend, EClampMode(3));
+}

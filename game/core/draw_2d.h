@@ -31,6 +31,9 @@ enum EVAlignment : int { eVAlignTop = 1, eVAlignBottom = 2, eVAlignCenter = 3 };
 void DrawQuad(const textureStruct& texture, float x, float y, float width, float height, unsigned colour,
               EHAlignment hAlign, EVAlignment vAlign, float rotationDegrees, bool blend);
 
+// An untextured rectangle from its left top corner, in one colour, clamp mode 3.
+void DrawRect(float x, float y, float width, float height, unsigned colour, EPolyBlend blend);
+
 // Tiles the texture along a strip from the left screen edge: whole tiles of its own width only
 // (x does not move the strip); nothing without a texture.
 void DrawWallpaper(textureStruct* texture, float x, float y, float width, float height);

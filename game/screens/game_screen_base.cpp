@@ -118,15 +118,8 @@ void VelbinGameScreenBase::render() {
     }
     if (!mPlatformPaused) {
         CMini3D::setWindow(0.0f, 0.0f, width, height);
-        CHUDPoly dim;
-        dim.x = 0.0f;
-        dim.y = 0.0f;
-        dim.width = width;
-        dim.height = height;
-        dim.alignX = dim.alignY = 1;
         const unsigned alpha = unsigned(std::clamp(128.0f * mDimAmount, 0.0f, 128.0f));
-        dim.colour = alpha << 24;
-        dim.draw(ePolyBlendAlpha, EClampMode(3));
+        DrawRect(0.0f, 0.0f, width, height, alpha << 24, ePolyBlendAlpha);
     }
 }
 

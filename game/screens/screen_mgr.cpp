@@ -40,14 +40,7 @@ const SMusicStep kMusicSteps[] = {
 void drawWindowRect(unsigned colour) {
     float x1, y1, x2, y2;
     CMini3D::getWindow(&x1, &y1, &x2, &y2);
-    CHUDPoly poly;
-    poly.x = x1;
-    poly.y = y1;
-    poly.width = x2 - x1;
-    poly.height = y2 - y1;
-    poly.colour = colour;
-    poly.alignX = poly.alignY = 1;
-    poly.draw(ePolyBlendAlpha, EClampMode(3));
+    DrawRect(x1, y1, x2 - x1, y2 - y1, colour, ePolyBlendAlpha);
 }
 
 bool oneOf(int type, std::initializer_list<int> types) {

@@ -65,17 +65,6 @@ void windowSize(float& w, float& h) {
     h = y2 - y1;
 }
 
-void rect(float x, float y, float w, float h, unsigned colour, EPolyBlend blend) {
-    CHUDPoly poly;
-    poly.x = x;
-    poly.y = y;
-    poly.width = w;
-    poly.height = h;
-    poly.colour = colour;
-    poly.alignX = poly.alignY = 1;
-    poly.draw(blend, EClampMode(3));
-}
-
 // The strap language word of a region: null for the languages the region shows in English.
 const char* strapLanguage(ELanguage language, bool noa) {
     switch (language) {
@@ -319,7 +308,7 @@ void VelbinSplashScreen::render() {
     const bool ready = CMini3D::isTextureLoaded(&texture) || cache(texture);
     if (ready) {
         if (picture >= kFirstPicture) {
-            rect(0.0f, 0.0f, 640.0f, 480.0f, 0xFF000000u, ePolyBlendOpaque);
+            DrawRect(0.0f, 0.0f, 640.0f, 480.0f, 0xFF000000u, ePolyBlendOpaque);
             DrawQuad(texture, (w - h) / 2.0f, 0.0f, h, h, 0xFFFFFFFFu, eHAlignLeft, eVAlignTop, 0.0f, true);
         } else {
             DrawQuad(texture, 0.0f, 0.0f, w, h, 0xFFFFFFFFu, eHAlignLeft, eVAlignTop, 0.0f, true);
@@ -332,7 +321,7 @@ void VelbinSplashScreen::render() {
     }
     float x1, y1, x2, y2;
     CMini3D::getWindow(&x1, &y1, &x2, &y2);
-    rect(x1, y1, x2 - x1, y2 - y1, mFadeColour, ePolyBlendAlpha);
+    DrawRect(x1, y1, x2 - x1, y2 - y1, mFadeColour, ePolyBlendAlpha);
 }
 
 int VelbinSplashScreen::getNumLoadingScreenTextures() {

@@ -242,4 +242,11 @@ TEST_F(GameScreenBaseTest, BottomButtonsFitTheirLabelsAndStayHiddenWithoutOne) {
     EXPECT_FALSE(screen.mBand);
 }
 
+// No level is loaded: the game loop cannot start, and the game screen stops the program.
+TEST(GameScreenBaseDeathTest, AGameLoopThatCannotStartIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    VelbinGameScreenBase screen;
+    EXPECT_DEATH(screen.init(0), "Can't start game loop.  No towers in level.");
+}
+
 } // namespace

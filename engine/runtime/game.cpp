@@ -85,7 +85,6 @@ ProfileTag profileTag_CGame_processPlayerControls("CGame_processPlayerControls")
 ProfileTag profileTag_CGame_findActorToSpawn("CGame_findActorToSpawn");
 ProfileTag profileTag_CGame_waitForSimulationToComplete("CGame_waitForSimulationToComplete");
 
-CDisplayList theDisplayList;
 CJobListener animCapBusy;
 
 constexpr unsigned kLoadingTickInterval = 117964; // 0.1 s of engine ticks
@@ -815,3 +814,5 @@ void CGame::addDebugVars(CDevMenuNode*) {}
 void CGame::setOverlayEnable(bool enable) {
     gOverlay->mEnabled = enable;
 }
+
+CDisplayList gTheDisplayList;

@@ -1,5 +1,5 @@
 // The display list: the per-frame render queue that every drawable fills. There is one,
-// theDisplayList, built with the game object. The view resets it each frame, stores its
+// gTheDisplayList, built with the game object. The view resets it each frame, stores its
 // camera, scenes, lights and clip volumes in it, and every drawable tests its box against the
 // clip volumes and adds nodes (a box, a callback, pass flags and a block of per-frame user data
 // in the list's arena). Everything added lives until the next reset.

@@ -111,3 +111,6 @@ void CGameView_kelvo_setCameraPathActor_proxy(void* block);
 void CGameView_setCinematCamFixed_proxy(void* block);
 void CGameView_setCinematCamOrbit_proxy(void* block);
 void CGameView_setCinematControlOverride_proxy(void* block);
+
+// The one display list the views fill each frame (beside the game object).
+extern CDisplayList gTheDisplayList;

@@ -577,7 +577,7 @@ void LoadAssetSetsForLevel(int levelIndex, String& err, CStrList& warnings) {
     gLevelAssets.loadAssets(levelIndex, err, warnings);
 }
 
-void FlushEverythingAndLoadMinimumAssets(VelbinScreenBase*, String& err, CStrList& warnings, bool withMainMenu) {
+void FlushEverythingAndLoadMinimumAssets(VelbinBaseScreen*, String& err, CStrList& warnings, bool withMainMenu) {
     gGlobalAssets.releaseAssets();
     gGameTypeAssets.releaseAssets();
     gEnvironmentAssets.releaseAssets();

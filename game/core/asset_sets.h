@@ -25,7 +25,7 @@ class CModel;
 class CStrList;
 class CVector;
 class String;
-class VelbinScreenBase;
+class VelbinBaseScreen;
 
 class VelbinGlobalAssets {
   public:
@@ -196,6 +196,6 @@ void LoadAssetsForLevel(int levelIndex, String& err, CStrList& warnings);
 void LoadAssetSetsForLevel(int levelIndex, String& err, CStrList& warnings);
 // Releases every set and the engine's caches, recreates the engine's basic textures and fonts
 // and loads the global set (and the main-menu set with `withMainMenu`). `screen` is not used.
-void FlushEverythingAndLoadMinimumAssets(VelbinScreenBase* screen, String& err, CStrList& warnings, bool withMainMenu);
+void FlushEverythingAndLoadMinimumAssets(VelbinBaseScreen* screen, String& err, CStrList& warnings, bool withMainMenu);
 // Releases all five sets (program end).
 void ReleaseAllAssetSets();

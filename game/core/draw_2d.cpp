@@ -266,3 +266,14 @@ void getTextBoxCoordinates(float& left, float& top, float& right, float& bottom,
     right += margin;
     bottom += margin;
 }
+
+void DrawRect(float x, float y, float width, float height, unsigned colour, EPolyBlend blend) {
+    CHUDPoly poly;
+    poly.x = x;
+    poly.y = y;
+    poly.width = width;
+    poly.height = height;
+    poly.colour = colour;
+    poly.alignX = poly.alignY = 1;
+    poly.draw(blend, EClampMode(3));
+}

@@ -56,6 +56,9 @@ void DrawWallpaper(textureStruct* texture, float x, float y, float width, float 
 // The colour's red, green and blue with the alpha byte trunc(255 alpha), held to 0..255.
 unsigned AlphaColor(float alpha, unsigned colour);
 
+// An untextured rectangle from its left top corner, in one colour, clamp mode 3.
+void DrawRect(float x, float y, float width, float height, unsigned colour, EPolyBlend blend);
+
 // Left <= px <= right and top <= py <= bottom.
 bool PointInQuad(float px, float py, float left, float top, float right, float bottom);
 // Even-odd crossing test; an edge's upper y bound is open. No points contain nothing.

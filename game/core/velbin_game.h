@@ -26,6 +26,19 @@ class VelbinGame : public CGame {
     // in play (relinking a course, say) is not wanted then.
     bool isUnloadingLevel() const { return mUnloadingLevel; }
 
+    // The main menu's state, which the menu screen finds again when it is built anew (1: the
+    // who-is-playing platform).
+    int mMainMenuState = 0;
+
+    // The front end's two flags: the story was finished (the main menu goes on to the ending)
+    // and an environment was finished (its select moves on to the next one).
+    void setStoryFinished(bool on) { mFrontEndFlags[0] = on; }
+    bool isStoryFinished() const { return mFrontEndFlags[0]; }
+    void setEnvironmentFinished(bool on) { mFrontEndFlags[1] = on; }
+    bool isEnvironmentFinished() const { return mFrontEndFlags[1]; }
+    // The loading screen starts the simulation clock over before each level.
+    void resetLevelClock() { mLevelClock0 = 0.0f; }
+
     // The camera shaker the current mode shakes the view with; null when none.
     VelbinCamShaker* mCamShaker = nullptr;
 

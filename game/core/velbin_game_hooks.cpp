@@ -58,7 +58,7 @@ class VelbinGameHooks : public CGameHooks {
     void finalizeInput() override { gVelbinInput->finalizeInit(); }
     void clearLightPool() override { VelbinLightPool::clear(); }
     int getCurrentScreenType() override {
-        VelbinScreenBase* screen = gVelbinScreenMgr->getCurrentScreen();
+        VelbinBaseScreen* screen = gVelbinScreenMgr->getCurrentScreen();
         return screen ? int(screen->getType()) : -1;
     }
     void setMini3DLightsFromPool(char& slot) override { VelbinLightPool::setMini3DLightsFromPool(slot); }

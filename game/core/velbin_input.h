@@ -17,6 +17,9 @@ enum EUICursorState : int {
 class VelbinInput {
   public:
     static constexpr int kPlayers = 4;
+
+    // The menu buttons: each stands for a logical control of the controller's player.
+    enum EMenuButtons : int { eMenuConfirm = 0, eMenuBack = 1, eMenuUp = 2, eMenuDown = 3, eMenuPause = 6 };
     static constexpr int kCursorHistory = 6;
 
     void pollInput(float dt);
@@ -29,6 +32,12 @@ class VelbinInput {
     // Entry framesAgo (0 to 5) of the player's cursor history, 0 the newest.
     float getCursorXHistory(int player, int framesAgo) const { return mCursorHistX[player][framesAgo]; }
     float getCursorYHistory(int player, int framesAgo) const { return mCursorHistY[player][framesAgo]; }
+    // The frame in which controller c's menu button went down or came up; false for a button
+    // outside the table or a controller without controls.
+    bool isJustPressed(int button, int controller) const;
+    bool isJustReleased(int button, int controller) const;
+    // The pointer rays from the current camera (the remotes are not read yet: nothing to aim).
+    void setPointerRay();
     // Stores the look; a player whose remote is not connected is hidden with its cursor zeroed.
     void setUICursor(int player, EUICursorState state);
 

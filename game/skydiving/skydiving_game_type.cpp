@@ -15,6 +15,7 @@
 #include "game/core/asset_sets.h"
 #include "game/core/music_names.h"
 #include "game/core/velbin_events.h"
+#include "game/screens/game_screen_base.h"
 #include "game/screens/screen_mgr.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"
 #include "game/skydiving/sky_flying_enemy.h"

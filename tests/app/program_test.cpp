@@ -5,6 +5,7 @@
 #include "tests/support/png_reader.h"
 #include "tests/support/start_up_disc.h"
 #include "tests/support/temp_disc.h"
+#include "tests/support/texture_asset_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -52,6 +53,19 @@ void expectInOrder(const std::string& log, std::initializer_list<const char*> li
     }
 }
 
+// A splash file of one colour (0xRRGGBBAA) as the texture cache reads it.
+std::string splashPicture(uint32_t rgba) {
+    return makeTexFile(3, {makeTestImage(8, 8, [rgba](int, int) { return rgba; })});
+}
+
+// The colour name of the image's centre pixel: one of the splash files' colours, or "black".
+std::string centreColour(const SPngImage& image) {
+    const size_t at = (size_t(image.height / 2) * image.width + image.width / 2) * 3;
+    const int r = image.rgb[at] > 128, g = image.rgb[at + 1] > 128, b = image.rgb[at + 2] > 128;
+    const char* names[2][2][2] = {{{"black", "blue"}, {"green", "cyan"}}, {{"red", "magenta"}, {"yellow", "white"}}};
+    return names[r][g][b];
+}
+
 class ProgramTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -67,6 +81,25 @@ class ProgramTest : public ::testing::Test {
         }
     }
     void TearDown() override { std::filesystem::remove_all(mDisc); }
+    // The splash screen's files: the straps red and green, the four pictures blue, yellow, cyan
+    // and magenta, and the white texture plain rectangles draw with.
+    void addSplashFiles() {
+        const std::pair<const char*, uint32_t> files[] = {
+            {"art/Splash/strapA_NOE_English.tex", 0xFF0000FFu},
+            {"art/Splash/strapB_NOE_English.tex", 0x00FF00FFu},
+            {"art/Splash/Screen1.tex", 0x0000FFFFu},
+            {"art/Splash/Screen2.tex", 0xFFFF00FFu},
+            {"art/Splash/Screen3.tex", 0x00FFFFFFu},
+            {"art/Splash/Screen4.tex", 0xFF00FFFFu},
+            {"art/white.tex", 0xFFFFFFFFu},
+        };
+        for (const auto& file : files) {
+            std::filesystem::path path = mDisc / file.first;
+            std::filesystem::create_directories(path.parent_path());
+            const std::string bytes = splashPicture(file.second);
+            std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        }
+    }
 
     std::filesystem::path mDisc;
 };
@@ -169,6 +202,10 @@ TEST_F(ProgramTest, FrameImagesOfAVirtualRunDecode) {
 // cross pad and A choose, and the program leaves the way the choice says.
 TEST_F(ProgramTest, AnInputFileDrivesTheHomeMenu) {
     std::ofstream(mDisc / "data" / "levelprops.dat", std::ios::binary).write("\0\0", 2);
+    // The splash forbids the home menu: the press comes once the main menu is up (a press skips
+    // the straps at 150, the pictures take 15 s).
+    addSplashFiles();
+    constexpr unsigned kMenu = 1150;
     struct SCase {
         const char* what;
         CInputScriptWriter script;
@@ -176,9 +213,9 @@ TEST_F(ProgramTest, AnInputFileDrivesTheHomeMenu) {
         const char* absent;
     };
     CInputScriptWriter base;
-    base.at(0).remote(0, "connect");
-    base.at(20).remote(0, "press home");
-    base.at(21).remote(0, "release home");
+    base.at(0).remote(0, "connect").at(150).remote(0, "press a").at(151).remote(0, "release a");
+    base.at(kMenu + 20).remote(0, "press home");
+    base.at(kMenu + 21).remote(0, "release home");
     SCase cases[] = {
         {"reset entry",
          base,
@@ -194,13 +231,15 @@ TEST_F(ProgramTest, AnInputFileDrivesTheHomeMenu) {
          {"Shutting power down.", "OSShutdownSystem"},
          "Select Btn"},
     };
-    cases[0].script.at(30).remote(0, "press down").at(31).remote(0, "release down");
-    cases[0].script.at(32).remote(0, "press down").at(33).remote(0, "release down").at(40).remote(0, "press a");
-    cases[1].script.at(30).remote(0, "press b");
+    cases[0].script.at(kMenu + 30).remote(0, "press down").at(kMenu + 31).remote(0, "release down");
+    cases[0].script.at(kMenu + 32).remote(0, "press down").at(kMenu + 33).remote(0, "release down");
+    cases[0].script.at(kMenu + 40).remote(0, "press a");
+    cases[1].script.at(kMenu + 30).remote(0, "press b");
     for (SCase& c : cases) {
         std::filesystem::path input = mDisc / "input.txt";
         ASSERT_TRUE(c.script.writeFile(input.string()));
-        SRun run = runGame("--frames=200 --time=virtual --disc=" + mDisc.string() + " --input=" + input.string());
+        SRun run = runGame("--frames=" + std::to_string(kMenu + 200) + " --time=virtual --disc=" + mDisc.string() +
+                           " --input=" + input.string());
         EXPECT_EQ(run.status, 0) << c.what << "\n" << run.output;
         std::vector<const char*> lines = {"sizeof(uniRingBufs) = 14336\n", "} CGame::init\n"};
         lines.insert(lines.end(), c.lines.begin(), c.lines.end());
@@ -224,3 +263,39 @@ TEST_F(ProgramTest, AMalformedInputFileStopsWithFileLineAndStatusTwo) {
 }
 
 } // namespace
+
+// A bare run goes through the splash: strap A until a press skips it, the four pictures in
+// turn, then the main menu takes its place.
+TEST_F(ProgramTest, ABareRunShowsTheSplashPicturesAndGoesOnToTheMainMenu) {
+    std::ofstream(mDisc / "data" / "levelprops.dat", std::ios::binary).write("\0\0", 2);
+    addSplashFiles();
+    std::filesystem::path input = mDisc / "input.txt";
+    ASSERT_TRUE(CInputScriptWriter().at(0).remote(0, "connect").at(150).remote(0, "press a").writeFile(input.string()));
+    std::filesystem::path frames = mDisc / "frames";
+    SRun run = runGame("--frames=1400 --frame-every=25 --time=virtual --frame-images=" + frames.string() +
+                       " --disc=" + mDisc.string() + " --input=" + input.string());
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("Time from CGame ctor() to VelbinSplashScreen ctor() = "), std::string::npos);
+    std::vector<std::string> seen;
+    for (int frame = 25; frame <= 1400; frame += 25) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "frame_%06d.png", frame);
+        SPngImage image;
+        ASSERT_TRUE(readPng((frames / name).string(), image)) << name;
+        const std::string colour = centreColour(image);
+        if (seen.empty() || seen.back() != colour) {
+            seen.push_back(colour);
+        }
+    }
+    // Fading in and out from black; the straps' limit is never reached; after the last picture
+    // the main menu (which draws nothing yet) replaces the splash.
+    std::vector<std::string> pictures;
+    for (const std::string& colour : seen) {
+        if (colour != "black") {
+            pictures.push_back(colour);
+        }
+    }
+    EXPECT_EQ(pictures, (std::vector<std::string>{"red", "blue", "yellow", "cyan", "magenta"}))
+        << ::testing::PrintToString(seen);
+    EXPECT_EQ(seen.back(), "black") << "the splash is gone at the end";
+}

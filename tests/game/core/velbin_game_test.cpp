@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -31,10 +32,18 @@ TEST(VelbinGameHooks, StartUpRunsOnTheGamesObjectAndAsksForTheSplashScreen) {
         disc.add(file.first, file.second);
     }
     disc.mount();
-    gVelbinScreenMgr->gotoNewScreen(eScrNone, 0);
+    // A manager of the test's own takes start-up's request; the game's is put back after.
+    auto manager = std::make_unique<VelbinScreenMgr>();
+    struct SPutBack {
+        VelbinScreenMgr* saved = gVelbinScreenMgr;
+        ~SPutBack() { gVelbinScreenMgr = saved; }
+    } putBack;
+    gVelbinScreenMgr = manager.get();
     gPhysics->kill(); // start-up makes the physics worlds afresh; a start-up before never shut down
     ASSERT_TRUE(gGame->CGame::init());
-    EXPECT_EQ(gVelbinScreenMgr->getRequestedScreen(), eScrSplash);
+    ASSERT_EQ(manager->mNumContexts, 1);
+    EXPECT_EQ(manager->mContexts[0].mType, eScrSplash);
+    EXPECT_EQ(manager->mCurScreen, nullptr) << "the screen is built by the next update";
     // The game's classes are registered among the engine's.
     EXPECT_NE(gActorClassRegistry.findByClassName("VelbinTower"), nullptr);
     EXPECT_NE(gActorClassRegistry.findByClassName("CActor"), nullptr);

@@ -73,7 +73,7 @@ void SkydivingTest::TearDown() {
         deleteActor(a);
     }
     gGameBase->disableCurrentGameType(gGameBase->getCurrentGameTypeActor());
-    gVelbinScreenMgr->mCurrentScreen = nullptr;
+    gVelbinScreenMgr->mCurScreen = nullptr;
     for (int i = 0; i < 4; ++i) {
         gGame->getCurrentPlayerInfo(i) = mSavedPlayers[i];
     }

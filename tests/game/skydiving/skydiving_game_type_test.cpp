@@ -13,6 +13,7 @@
 #include "engine/scene/game_view.h"
 #include "game/actors/cine_cam.h"
 #include "game/core/music_names.h"
+#include "game/screens/game_screen_base.h"
 #include "game/screens/screen_mgr.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"
 #include "game/skydiving/sky_flying_enemy.h"
@@ -387,7 +388,7 @@ TEST_F(SkydivingGameTypeTest, TheFireButtonFiresAShapeOnlyInGame) {
 
     // No shot while the game screen is paused, for a knocked-off player or a stranger.
     CTestGameScreen screen;
-    gVelbinScreenMgr->mCurrentScreen = &screen;
+    gVelbinScreenMgr->mCurScreen = &screen;
     screen.mPaused = true;
     gVelbinEvents.triggerEvent(fire, false);
     screen.mPaused = false;
@@ -399,7 +400,7 @@ TEST_F(SkydivingGameTypeTest, TheFireButtonFiresAShapeOnlyInGame) {
     EXPECT_EQ(type->mBulletShapes.mCount, 1);
     gVelbinEvents.triggerEvent(fire, false);
     EXPECT_EQ(type->mBulletShapes.mCount, 2) << "shots are not limited";
-    gVelbinScreenMgr->mCurrentScreen = nullptr;
+    gVelbinScreenMgr->mCurScreen = nullptr;
 }
 
 TEST_F(SkydivingGameTypeTest, PlayersComeFromTheGameInFreeAndPartyPlayOnly) {

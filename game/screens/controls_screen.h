@@ -1,0 +1,9 @@
+// The controls screen. Only its type exists yet: it draws and does nothing.
+#pragma once
+
+#include "game/screens/base_screen.h"
+
+class VelbinControlsScreen : public VelbinBaseScreen {
+  public:
+    EVelbinScreenType getType() const override { return eScrControls; }
+};

@@ -1,0 +1,9 @@
+// The credits screen. Only its type exists yet: it draws and does nothing.
+#pragma once
+
+#include "game/screens/base_screen.h"
+
+class VelbinCreditsScreen : public VelbinBaseScreen {
+  public:
+    EVelbinScreenType getType() const override { return eScrCredits; }
+};

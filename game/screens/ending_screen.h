@@ -1,0 +1,9 @@
+// The ending screen. Only its type exists yet: it draws and does nothing.
+#pragma once
+
+#include "game/screens/base_screen.h"
+
+class VelbinEndingScreen : public VelbinBaseScreen {
+  public:
+    EVelbinScreenType getType() const override { return eScrEnding; }
+};

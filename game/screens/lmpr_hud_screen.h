@@ -1,0 +1,9 @@
+// The race HUD overlay. Only its type exists yet: it draws and does nothing.
+#pragma once
+
+#include "game/screens/base_screen.h"
+
+class VelbinLMPRHudScreen : public VelbinBaseScreen {
+  public:
+    EVelbinScreenType getType() const override { return eScrLMPRHud; }
+};

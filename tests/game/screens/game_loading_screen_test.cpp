@@ -1,0 +1,202 @@
+// The game loading and unloading screens: the game screen each level row starts, the looping
+// loading sprite stepped by at most 1/60 s a tick, and the ways back to the level select when a
+// level cannot be played or the unloading target is gone.
+#include "engine/runtime/game.h"
+#include "game/core/level_table.h"
+#include "game/screens/game_loading_screen.h"
+#include "tests/game/screens/screen_test_screens.h"
+#include "tests/support/controls_fixture.h"
+#include "tests/support/input_script_writer.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/ui_file_writer.h"
+#include "tests/support/ui_test_font.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+Velbin::LevelProperty row(const char* file, int gameType, bool lmpr) {
+    Velbin::LevelProperty p = {};
+    std::snprintf(p.mFileName, sizeof(p.mFileName), "%s", file);
+    p.mGameType = Velbin::EGameType(gameType);
+    p.mIsLMPRLevel = lmpr;
+    return p;
+}
+
+class GameLoadingTest : public CControlsTest {
+  protected:
+    GameLoadingTest() : mScene(64, 48) {}
+    void SetUp() override {
+        CControlsTest::SetUp();
+        for (int i = 0; i < Velbin::LevelProperties.mCount; ++i) {
+            mSavedTable.push_back(Velbin::LevelProperties[i]);
+        }
+        Velbin::LevelProperties.n(0);
+        for (const Velbin::LevelProperty& p :
+             {row("tower", 0, false), row("race", 0, true), row("sky", 1, false), row("mini", 2, false),
+              row("strange", 7, false), row("nowhere", 0, false)}) {
+            Velbin::LevelProperties.add() = p;
+        }
+        mSavedLevel = gGame->getCurrentLevelIndex();
+        mMgr = std::make_unique<CRecordingMgr>();
+    }
+    void TearDown() override {
+        mMgr.reset();
+        Velbin::LevelProperties.n(0);
+        for (const Velbin::LevelProperty& p : mSavedTable) {
+            Velbin::LevelProperties.add() = p;
+        }
+        gGame->setCurrentLevelIndex(mSavedLevel);
+        CControlsTest::TearDown();
+    }
+    const VelbinScreenMgr::VelbinScreenContext& topContext() const { return mMgr->mContexts[mMgr->mNumContexts - 1]; }
+
+    CUiTestScene mScene;
+    std::unique_ptr<CRecordingMgr> mMgr;
+    std::vector<Velbin::LevelProperty> mSavedTable;
+    int mSavedLevel = -1;
+};
+
+TEST_F(GameLoadingTest, TheLevelRowPicksTheGameScreen) {
+    const struct {
+        unsigned level;
+        EVelbinScreenType screen;
+    } cases[] = {{0, eScrTowerGame}, {1, eScrLMPRGame}, {2, eScrSkydivingGame}, {3, eScrMiniGame}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        mMgr->mNumContexts = 0;
+        mMgr->gotoNewScreen(eScrGameLoading, c.level);
+        VelbinGameLoadingScreen loading;
+        loading.mOwner = mMgr.get();
+        loading.mLevel = c.level;
+        loading.mState = VelbinGameLoadingScreen::eLoaded;
+        CReportCapture report;
+        loading.update(kDt, false);
+        EXPECT_EQ(topContext().mType, c.screen);
+        EXPECT_NE(report.text().find("Level is done loading.\n"), std::string::npos);
+    }
+}
+
+TEST_F(GameLoadingTest, ALevelThatCannotBePlayedGoesBackToTheSelectOnTheStack) {
+    struct SCase {
+        unsigned level;
+        int state;
+        const char* logged;
+    } cases[] = {
+        {5, VelbinGameLoadingScreen::eLoading, " !! Can't load level nowhere."}, // no such file
+        {9, VelbinGameLoadingScreen::eLoading, " !! Can't load level ."},        // no such row
+        {4, VelbinGameLoadingScreen::eLoaded, "Level 'strange' has a game type no screen plays.\n"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.level);
+        mMgr->mNumContexts = 0;
+        mMgr->gotoNewScreen(eScrMainMenu, 0);
+        mMgr->gotoNewScreen(eScrEnvironmentSelect, 0);
+        mMgr->gotoNewOverlay(eScrLevelSelectOverlay, 0);
+        mMgr->gotoNewScreen(eScrGameLoading, c.level);
+        VelbinGameLoadingScreen loading;
+        loading.mOwner = mMgr.get();
+        loading.mLevel = c.level;
+        loading.mState = c.state;
+        CReportCapture report;
+        loading.update(kDt, false);
+        EXPECT_EQ(mMgr->mNumContexts, 2);
+        EXPECT_EQ(topContext().mType, eScrEnvironmentSelect);
+        EXPECT_EQ(gGame->getCurrentLevelIndex(), -1);
+        const std::string& text = report.text();
+        const size_t at = text.find(c.logged);
+        EXPECT_NE(at, std::string::npos) << text;
+        EXPECT_EQ(text.find(c.logged, at + 1), std::string::npos) << "logged once";
+    }
+    // Without a select on the stack: the main menu.
+    mMgr->mNumContexts = 0;
+    mMgr->gotoNewScreen(eScrSplash, 0);
+    mMgr->gotoNewScreen(eScrGameLoading, 5);
+    VelbinGameLoadingScreen loading;
+    loading.mOwner = mMgr.get();
+    loading.mLevel = 5;
+    loading.update(kDt, false);
+    EXPECT_EQ(topContext().mType, eScrMainMenu);
+}
+
+TEST_F(GameLoadingTest, UnloadingReturnsToItsTargetOrTheSelectOnTheStack) {
+    mMgr->gotoNewScreen(eScrMainMenu, 0);
+    mMgr->gotoNewScreen(eScrEnvironmentSelect, 3);
+    mMgr->gotoNewScreen(eScrGameLoading, 0);
+    mMgr->gotoNewScreen(eScrTowerGame, 0);
+    mMgr->gotoNewScreen(eScrGameUnloading, eScrEnvironmentSelect);
+    VelbinGameUnloadingScreen unloading;
+    unloading.mOwner = mMgr.get();
+    unloading.mTarget = eScrEnvironmentSelect;
+    unloading.update(kDt, false);
+    EXPECT_EQ(mMgr->mNumContexts, 5) << "one update after init first";
+    unloading.update(kDt, false);
+    EXPECT_EQ(mMgr->mNumContexts, 2);
+    EXPECT_EQ(topContext().mType, eScrEnvironmentSelect);
+
+    // A target that is gone: back to the select still on the stack, not up for good.
+    mMgr->gotoNewScreen(eScrGameUnloading, eScrLMPRLevelSelect);
+    VelbinGameUnloadingScreen lost;
+    lost.mOwner = mMgr.get();
+    lost.mTarget = eScrLMPRLevelSelect;
+    lost.mState = VelbinGameUnloadingScreen::eLeaving;
+    lost.update(kDt, false);
+    EXPECT_EQ(mMgr->mNumContexts, 2);
+    EXPECT_EQ(topContext().mType, eScrEnvironmentSelect);
+
+    // After the last level: the main menu with the ending's parameter.
+    mMgr->gotoNewScreen(eScrGameUnloading, eScrEnding);
+    VelbinGameUnloadingScreen ending;
+    ending.mOwner = mMgr.get();
+    ending.mTarget = eScrEnding;
+    ending.mState = VelbinGameUnloadingScreen::eLeaving;
+    ending.update(kDt, false);
+    EXPECT_EQ(mMgr->mNumContexts, 1);
+    EXPECT_EQ(topContext().mType, eScrMainMenu);
+    EXPECT_EQ(topContext().mParam, 345u);
+}
+
+TEST_F(GameLoadingTest, TheSpriteStepsAtMostASixtiethATickAndLoops) {
+    STestSprite sprite;
+    STestClip clip;
+    clip.framesPerSecond = 60.0f;
+    for (int i = 0; i < 4; ++i) {
+        STestFrame f;
+        f.texture = 255;
+        clip.frames.push_back(f);
+    }
+    sprite.clips.push_back(clip);
+    sprite.framesPerSecond = 60.0f;
+    sprite.frameCount = 4;
+    STestLayer layer;
+    layer.end = 4.0f;
+    sprite.layers.push_back(layer);
+    mScene.disc.add("data/DefaultLoading.sa", makeSpriteFile(sprite));
+    mScene.disc.mount();
+    start(CInputScriptWriter());
+    VelbinGameUnloadingScreen screen;
+    screen.mOwner = mMgr.get();
+    screen.preLoad();
+    ASSERT_TRUE(screen.mSprite.mLoaded);
+    EXPECT_EQ(screen.mSprite.mTime, 0.0f);
+    frames(600); // a long blocked stretch
+    screen.loadingTick();
+    EXPECT_FLOAT_EQ(screen.mSprite.mTime, kDt) << "one step, not ten seconds";
+    // Past its end the sprite stops; the next tick starts it again.
+    bool stopped = false, restarted = false;
+    for (int i = 0; i < 8; ++i) {
+        frames(6);
+        screen.loadingTick();
+        stopped = stopped || screen.mSprite.mTime < 0.0f;
+        restarted = restarted || (stopped && screen.mSprite.mTime >= 0.0f);
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(restarted) << "the animation loops through a long load";
+    EXPECT_EQ(screen.getNumLoadingScreenTextures(), screen.mSprite.getNumTextures());
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+// The screen base and the game screen base: the pause control with its overlay hand-over, the
+// unpausing rule, the level transitions, the bottom buttons and the controller check.
+#include "engine/runtime/console/logical_controls.h"
+#include "engine/runtime/game.h"
+#include "game/core/level_table.h"
+#include "game/core/velbin_game.h"
+#include "game/core/velbin_input.h"
+#include "game/screens/game_screen_base.h"
+#include "platform/pad/input.h"
+#include "tests/game/screens/screen_test_screens.h"
+#include "tests/support/controls_fixture.h"
+#include "tests/support/input_script_writer.h"
+#include "tests/support/report_capture.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// A level table row as the game keeps it.
+Velbin::LevelProperty row(int nameId, int environment, Velbin::EGameType type = Velbin::eGameTypeTower) {
+    Velbin::LevelProperty p = {};
+    std::snprintf(p.mFileName, sizeof(p.mFileName), "level%d", nameId);
+    p.mNameStringID = nameId;
+    p.mGameType = type;
+    p.mEnvType = Velbin::EEnvironmentType(environment);
+    return p;
+}
+
+class GameScreenBaseTest : public CControlsTest {
+  protected:
+    void SetUp() override {
+        CControlsTest::SetUp();
+        for (int k = 0; k < 4; ++k) {
+            mSavedPorts[k] = gGame->getControlInstance(k)->mPort;
+            gGame->getControlInstance(k)->mPort = k;
+            mSavedPlayers[k] = gGame->getCurrentPlayerInfo(k);
+        }
+        gGame->defaultControls();
+        mSavedMode = gGame->getGameMode();
+        mSavedLevel = gGame->getCurrentLevelIndex();
+        for (int i = 0; i < Velbin::LevelProperties.mCount; ++i) {
+            mSavedTable.push_back(Velbin::LevelProperties[i]);
+        }
+        Velbin::installLevelTableHooks();
+        mMgr = std::make_unique<CRecordingMgr>();
+        mGameScreen.mOwner = mMgr.get();
+        mGameScreen.mGame = gGame;
+    }
+    void TearDown() override {
+        mMgr.reset();
+        Velbin::LevelProperties.n(0);
+        for (const Velbin::LevelProperty& p : mSavedTable) {
+            Velbin::LevelProperties.add() = p;
+        }
+        gGame->setGameMode(mSavedMode);
+        gGame->setCurrentLevelIndex(mSavedLevel);
+        for (int k = 0; k < 4; ++k) {
+            gGame->getControlInstance(k)->mPort = mSavedPorts[k];
+            gGame->getCurrentPlayerInfo(k) = mSavedPlayers[k];
+        }
+        if (VelbinGame* game = dynamic_cast<VelbinGame*>(gGame)) {
+            game->setStoryFinished(false);
+            game->setEnvironmentFinished(false);
+        }
+        CControlsTest::TearDown();
+    }
+    void setTable(std::initializer_list<Velbin::LevelProperty> rows) {
+        Velbin::LevelProperties.n(0);
+        for (const Velbin::LevelProperty& p : rows) {
+            Velbin::LevelProperties.add() = p;
+        }
+    }
+    const VelbinScreenMgr::VelbinScreenContext& topContext() const { return mMgr->mContexts[mMgr->mNumContexts - 1]; }
+
+    std::unique_ptr<CRecordingMgr> mMgr;
+    VelbinGameScreenBase mGameScreen;
+    int mSavedPorts[4];
+    CGame::CurrentPlayerInfo mSavedPlayers[4];
+    int mSavedMode = 0;
+    int mSavedLevel = -1;
+    std::vector<Velbin::LevelProperty> mSavedTable;
+};
+
+TEST_F(GameScreenBaseTest, TwoPausesInOneFrameMakeTheLowerControllerThePauser) {
+    CInputScriptWriter script;
+    script.at(0).remote(1, "connect").remote(2, "connect");
+    script.at(3).remote(2, "press plus").remote(1, "press plus");
+    start(script);
+    mMgr->gotoNewScreen(eScrTowerGame, 0);
+    frames(3);
+    mGameScreen.processInput(kDt, true);
+    EXPECT_TRUE(mGameScreen.mPaused);
+    EXPECT_EQ(mGameScreen.mPausingController, 1);
+    ASSERT_EQ(topContext().mOverlayCount, 1) << "one pause overlay";
+    EXPECT_EQ(topContext().mOverlays[0].mType, eScrPause);
+    EXPECT_EQ(topContext().mOverlays[0].mParam, 1u);
+
+    // Only the pauser or -1 lifts the pause.
+    mGameScreen.unpause(2);
+    EXPECT_TRUE(mGameScreen.mPaused);
+    mGameScreen.unpause(1);
+    EXPECT_FALSE(mGameScreen.mPaused);
+    mGameScreen.mPaused = true;
+    mGameScreen.unpause(-1);
+    EXPECT_FALSE(mGameScreen.mPaused);
+
+    // A blocked pause, or one already held, opens nothing.
+    mGameScreen.mPauseBlocked = true;
+    frames(1);
+    mGameScreen.processInput(kDt, true);
+    EXPECT_EQ(topContext().mOverlayCount, 1);
+}
+
+TEST_F(GameScreenBaseTest, ThePauseOverlayHandsOverAfterTheDimAndLeavesWhenUnpaused) {
+    mMgr->gotoNewScreen(eScrTowerGame, 0);
+    mMgr->gotoNewOverlay(eScrPause, 0);
+    // The game screen under the overlay is the test's own object.
+    mMgr->mCurScreen = &mGameScreen;
+    VelbinPauseScreen pause;
+    pause.mOwner = mMgr.get();
+    ASSERT_TRUE(pause.init(0));
+    EXPECT_EQ(pause.mPauseMenu.mItemCount, 3);
+    EXPECT_EQ(pause.mMenu, nullptr) << "the pause menu is never shown";
+    mGameScreen.mPaused = true;
+    mGameScreen.mDimTime = 0.1f;
+    pause.update(0.1f, false);
+    EXPECT_FALSE(pause.mHandedOver) << "waits for the full dim";
+    mGameScreen.mDimTime = VelbinGameScreenBase::kDimTime;
+    pause.update(0.1f, false);
+    EXPECT_TRUE(pause.mHandedOver);
+    pause.update(0.3f, false);
+    EXPECT_EQ(topContext().mOverlayCount, 1) << "0.35 s more first";
+    pause.update(0.1f, false);
+    ASSERT_EQ(topContext().mOverlayCount, 2);
+    EXPECT_EQ(topContext().mOverlays[1].mType, eScrPlatformPause);
+
+    // Built again after the platform pause closed, it finds the game running and removes itself.
+    mMgr->gotoPrevOverlay(eScrPlatformPause);
+    mGameScreen.unpause(-1);
+    pause.update(kDt, false);
+    EXPECT_EQ(topContext().mOverlayCount, 0);
+    mMgr->mCurScreen = nullptr;
+}
+
+TEST_F(GameScreenBaseTest, NextLevelSkipsBossesInPartyPlayAndNeverReadsPastTheTable) {
+    // Environment 0: 0, boss 1 (name 156), 2, 3 (its last level: the handheld one); then
+    // environment 10 ends the table.
+    setTable({row(10, 0), row(156, 0), row(12, 0), row(13, 0), row(14, 10)});
+    mMgr->gotoNewScreen(eScrEnvironmentSelect, 0);
+    mMgr->gotoNewScreen(eScrGameLoading, 0);
+    mMgr->gotoNewScreen(eScrTowerGame, 0);
+    struct SCase {
+        int mode;
+        int level;
+        EVelbinScreenType top;
+        unsigned param;
+    } cases[] = {
+        {2, 0, eScrGameLoading, 2},    // the boss level right after is skipped
+        {0, 0, eScrGameLoading, 1},    // not in free play
+        {0, 2, eScrGameUnloading, 16}, // the next level is the handheld one: end of the environment
+        {0, 3, eScrGameUnloading, 16}, // a handheld level goes back to the select
+        {0, 4, eScrGameUnloading, 16}, // the last row: no level after it
+        {3, 4, eScrGameUnloading, 19}, // the race's last row
+        {3, 1, eScrGameLoading, 2},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " level " << c.level);
+        while (mMgr->mNumContexts > 3) {
+            mMgr->gotoPrevScreen();
+        }
+        if (!mMgr->screenIsOnStack(eScrGameLoading)) {
+            mMgr->mNumContexts = 1;
+            mMgr->gotoNewScreen(eScrGameLoading, 0);
+            mMgr->gotoNewScreen(eScrTowerGame, 0);
+        }
+        gGame->setGameMode(c.mode);
+        gGame->setCurrentLevelIndex(c.level);
+        mGameScreen.gotoNextLevel();
+        EXPECT_EQ(topContext().mType, c.top);
+        EXPECT_EQ(topContext().mParam, c.param);
+    }
+}
+
+TEST_F(GameScreenBaseTest, TheLastPeriodLeadsToTheEnding) {
+    setTable({row(10, 0), row(168, 1), row(12, 1)});
+    mMgr->gotoNewScreen(eScrTowerGame, 0);
+    gGame->setGameMode(0);
+    gGame->setCurrentLevelIndex(1);
+    mGameScreen.gotoNextLevel();
+    EXPECT_EQ(topContext().mType, eScrGameUnloading);
+    EXPECT_EQ(topContext().mParam, unsigned(eScrEnding));
+    EXPECT_TRUE(dynamic_cast<VelbinGame*>(gGame)->isStoryFinished());
+}
+
+TEST_F(GameScreenBaseTest, AControllerOfNoPlayerIsDisconnectedEachFrameItConnects) {
+    CInputScriptWriter script;
+    script.at(0);
+    for (int c = 0; c < 3; ++c) {
+        script.remote(c, "connect").remote(c, "extension stick");
+    }
+    start(script);
+    frames(3);
+    for (int k = 0; k < 4; ++k) {
+        gGame->getCurrentPlayerInfo(k).clear();
+    }
+    gGame->getCurrentPlayerInfo(0).mIcon = 1;
+    gGame->getCurrentPlayerInfo(0).mController = 0;
+    gGame->getCurrentPlayerInfo(1).mIcon = 2;
+    gGame->getCurrentPlayerInfo(1).mController = 1;
+    ASSERT_EQ(getControllersPluggedInCount(), 3);
+    // With their Nunchuks the players' remotes bring up no dialog.
+    ASSERT_EQ(gController[0].mType, 6);
+    ASSERT_EQ(gController[1].mType, 6);
+    VelbinBaseScreen screen;
+    screen.checkControllersAndShowDialogIfNecessary();
+    EXPECT_FALSE(PlatformInputRemote(2).connected);
+    EXPECT_TRUE(PlatformInputRemote(0).connected);
+    EXPECT_TRUE(PlatformInputRemote(1).connected);
+}
+
+TEST_F(GameScreenBaseTest, BottomButtonsFitTheirLabelsAndStayHiddenWithoutOne) {
+    VelbinBaseScreen screen;
+    textureStruct texture;
+    screen.initBottomButtons(&texture, -1, nullptr, 5, &texture, 7, 0.0f, true);
+    EXPECT_TRUE(screen.mBand);
+    EXPECT_TRUE(screen.mBottomButtons[VelbinBaseScreen::eLeftButton].mHidden) << "label -1";
+    EXPECT_TRUE(screen.mBottomButtons[VelbinBaseScreen::eMiddleButton].mHidden) << "no texture";
+    EXPECT_FALSE(screen.mBottomButtons[VelbinBaseScreen::eRightButton].mHidden);
+    EXPECT_EQ(screen.getButtonState(VelbinBaseScreen::eLeftButton, 0), 0);
+    const VelbinButton& right = screen.mBottomButtons[VelbinBaseScreen::eRightButton];
+    EXPECT_FLOAT_EQ(right.mY, 388.0f + 23.0f) << "the middle of the bottom border";
+    EXPECT_GE(right.mWidth, 110.0f);
+    EXPECT_LE(right.mWidth, 160.0f);
+    screen.initBottomButtonsWithButtonWidth(&texture, 3, &texture, 4, &texture, 5, 130.0f, 200.0f, false);
+    EXPECT_FLOAT_EQ(screen.mBottomButtons[VelbinBaseScreen::eLeftButton].mWidth, 130.0f);
+    EXPECT_FLOAT_EQ(screen.mBottomButtons[VelbinBaseScreen::eLeftButton].mY, 200.0f);
+    EXPECT_FLOAT_EQ(screen.mBottomButtons[VelbinBaseScreen::eLeftButton].mX, 50.0f);
+    EXPECT_FALSE(screen.mBand);
+}
+
+// No level is loaded: the game loop cannot start, and the game screen stops the program.
+TEST(GameScreenBaseDeathTest, AGameLoopThatCannotStartIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    VelbinGameScreenBase screen;
+    EXPECT_DEATH(screen.init(0), "Can't start game loop.  No towers in level.");
+}
+
+} // namespace

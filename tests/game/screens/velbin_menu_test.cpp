@@ -1,0 +1,177 @@
+// The text menu: the highlight walked with up and down (locks, wrapping, choose-on-release),
+// the pointer's hover, the automatic scrolling with hotspots kept for items off the area, and
+// the refusals past its room.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/runtime/console/engine_fonts.h"
+#include "engine/sound/sound_classes.h"
+#include "game/core/asset_sets.h"
+#include "game/screens/velbin_menu.h"
+#include "game/screens/velbin_overlay.h"
+#include "tests/game/screens/screen_test_screens.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/sound_cue_fixture.h"
+#include "tests/support/ui_test_font.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+constexpr int kSoundMenuScroll = 1;
+
+class VelbinMenuTest : public ::testing::Test {
+  protected:
+    CSoundCueSetup mCues{{"MenuScroll"}};
+    void SetUp() override {
+        ASSERT_TRUE(loadUiTestFont(mFont));
+        mSavedRoman = gRomanFont;
+        gRomanFont = &mFont;
+        String error;
+        CStrList warnings;
+        scroll().cache("MenuScroll", error, warnings, false);
+        mMgr = std::make_unique<CRecordingMgr>();
+        mOwner.mOwner = mMgr.get();
+        mMgr->mCurScreen = &mOwner; // the owner takes the pointers
+        mMenu.finalizeInit(&mOwner);
+    }
+    void TearDown() override {
+        mMgr->mCurScreen = nullptr;
+        mMgr.reset();
+        scroll() = -1;
+        gRomanFont = mSavedRoman;
+        gVelbinOverlay->mTexts.n(0);
+        gVelbinOverlay->mImages.n(0);
+    }
+    static HSound& scroll() { return *VelbinGlobalAssets::getSound(kSoundMenuScroll); }
+    static int scrolls() { return CSoundCueSetup::liveInstancesOf(scroll()); }
+    void addItems(int n, bool hotspot = false) {
+        for (int i = 0; i < n; ++i) {
+            ASSERT_TRUE(mMenu.addUnlocalizedItem("item", hotspot, false, nullptr));
+        }
+    }
+
+    CBitFont mFont;
+    CBitFont* mSavedRoman = nullptr;
+    std::unique_ptr<CRecordingMgr> mMgr;
+    VelbinBaseScreen mOwner;
+    VelbinMenu mMenu;
+};
+
+TEST_F(VelbinMenuTest, UpAndDownMoveTheHighlightPastNoLock) {
+    addItems(3);
+    mMenu.mItems[0].mLocked = true;
+    mMenu.mHighlighted = 1;
+    mMenu.pressUp(0);
+    EXPECT_EQ(mMenu.mHighlighted, 1) << "a locked item keeps the highlight where it is";
+    EXPECT_EQ(scrolls(), 1) << "\"MenuScroll\" plays all the same";
+    mMenu.pressDown(0);
+    mMenu.pressDown(0);
+    EXPECT_EQ(mMenu.mHighlighted, 2) << "without wrapping the end stops it";
+    mMenu.mWrap = true;
+    mMenu.pressDown(0);
+    EXPECT_EQ(mMenu.mHighlighted, 2) << "wrapping onto the locked first item";
+    mMenu.mItems[0].mLocked = false;
+    mMenu.pressDown(0);
+    EXPECT_EQ(mMenu.mHighlighted, 0);
+    mMenu.pressUp(0);
+    EXPECT_EQ(mMenu.mHighlighted, 2);
+    mMenu.setSelected(1);
+    EXPECT_EQ(mMenu.mHighlighted, 1);
+    mMenu.mItems[0].mLocked = true;
+    mMenu.setSelected(0);
+    EXPECT_EQ(mMenu.mHighlighted, 1) << "a locked item is never selected";
+}
+
+TEST_F(VelbinMenuTest, ChooseOnReleaseIgnoresUpAndDownAndFollowsThePointer) {
+    addItems(3, true);
+    mMenu.mChooseOnRelease = true;
+    CSoundCueSetup::stopAll();
+    mMenu.pressDown(0);
+    mMenu.pressUp(0);
+    EXPECT_EQ(mMenu.mHighlighted, 0);
+    EXPECT_EQ(scrolls(), 0);
+    // A pointer over item 2 highlights and hovers it, with the scroll sound.
+    mOwner.mHotspotStates[2] = 1;
+    mMenu.update(1.0f / 60.0f);
+    EXPECT_EQ(mMenu.mHighlighted, 2);
+    EXPECT_EQ(mMenu.mHovered, 2);
+    EXPECT_EQ(scrolls(), 1);
+    mOwner.mHotspotStates[2] = -1;
+    mMenu.update(1.0f / 60.0f);
+    EXPECT_EQ(mMenu.mHovered, -1);
+    EXPECT_EQ(mMenu.mHighlighted, 2);
+    // The chosen item takes the chosen colours, the highlighted one the normal ones.
+    mMenu.mChosenColour = 0xFF00FF00u;
+    mMenu.mChosen = 1;
+    float size;
+    unsigned colour, outline;
+    mMenu.getItemTextParams(1, size, colour, outline);
+    EXPECT_EQ(colour, 0xFF00FF00u);
+    EXPECT_FLOAT_EQ(size, mMenu.mHighlightedSize);
+    mMenu.getItemTextParams(2, size, colour, outline);
+    EXPECT_EQ(colour, mMenu.mNormalColour);
+    EXPECT_FLOAT_EQ(size, mMenu.mHighlightedSize);
+}
+
+TEST_F(VelbinMenuTest, AnItemBelowTheAreaScrollsUpToItsBottomAndOffAreaItemsKeepHotspots) {
+    mMenu.mAreaTop = 0.0f;
+    mMenu.mAreaBottom = 50.0f;
+    addItems(20, true);
+    ASSERT_GT(mMenu.mItems[15].mTop, 50.0f) << "the test needs item 15 below the area";
+    mMenu.setSelected(15);
+    mMenu.update(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(mMenu.mItems[15].mBottom + mMenu.mScrollY, 50.0f);
+    const float scrolled = mMenu.mScrollY;
+    mMenu.update(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(mMenu.mScrollY, scrolled) << "visible now: no more scrolling";
+
+    gVelbinOverlay->mTexts.n(0);
+    mMenu.render();
+    EXPECT_EQ(mOwner.mHotspotCount, 20) << "every item keeps its hotspot";
+    EXPECT_FLOAT_EQ(mOwner.mHotspotPoints[0].y, mMenu.mItems[0].mTop + mMenu.mScrollY);
+    int shown = 0;
+    for (int i = 0; i < mMenu.mItemCount; ++i) {
+        const VelbinMenu::Item& item = mMenu.mItems[i];
+        shown += item.mBottom + mMenu.mScrollY >= 0.0f && item.mTop + mMenu.mScrollY <= 50.0f;
+    }
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, 20);
+    EXPECT_EQ(gVelbinOverlay->mTexts.mCount, shown * 9) << "eight outline copies and the text per shown item";
+
+    // Back above the area: the item's top meets the area's top.
+    mMenu.setSelected(0);
+    mMenu.update(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(mMenu.mItems[0].mTop + mMenu.mScrollY, 0.0f);
+}
+
+TEST_F(VelbinMenuTest, ItemsPastTheRoomAreRefusedAndLongTextsCut) {
+    CReportCapture report;
+    ASSERT_TRUE(mMenu.addUnlocalizedItem("0123456789012345678901234567890123456789", false, false, nullptr));
+    EXPECT_EQ(std::string(mMenu.mItems[0].mText), "0123456789012345678901234567890");
+    EXPECT_NE(report.text().find("at most 31 characters"), std::string::npos) << report.text();
+    addItems(VelbinMenu::kMaxItems - 1);
+    EXPECT_EQ(mMenu.mItemCount, VelbinMenu::kMaxItems);
+    EXPECT_FALSE(mMenu.addUnlocalizedItem("one more", false, false, nullptr));
+    EXPECT_FALSE(mMenu.addItem(5, false, false, nullptr));
+    EXPECT_EQ(mMenu.mItemCount, VelbinMenu::kMaxItems);
+    EXPECT_NE(report.text().find("at most 128 items"), std::string::npos);
+    mMenu.kill();
+    EXPECT_EQ(mMenu.mItemCount, 0);
+    EXPECT_FALSE(mMenu.mActive);
+}
+
+TEST_F(VelbinMenuTest, ColumnsFillDownThenAcross) {
+    mMenu.mColumnLayout = true;
+    mMenu.mRowsPerColumn = 2;
+    mMenu.mColumnSpacing = 100.0f;
+    mMenu.mFirstItemX = 200.0f;
+    mMenu.mFirstItemY = 50.0f;
+    addItems(3);
+    EXPECT_FLOAT_EQ(mMenu.mItems[0].mTop, 50.0f);
+    EXPECT_FLOAT_EQ(mMenu.mItems[2].mTop, 50.0f) << "the third item starts the second column";
+    EXPECT_FLOAT_EQ(mMenu.mItems[2].mLeft - mMenu.mItems[0].mLeft, 100.0f);
+    EXPECT_GT(mMenu.mItems[1].mTop, 50.0f);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // the console's power path with exit status 0, also without a level table (every level is then
 // refused, not the start-up), and boots on the sample disc the build writes without a file
 // missing.
+#include "tests/support/command_run.h"
 #include "tests/support/input_script_writer.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/start_up_disc.h"
@@ -14,33 +15,16 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct SRun {
-    std::string output;
-    int status;
-};
+using SRun = SCommandRun;
 
 SRun runProgram(const char* program, const std::string& arguments) {
     // A run that never ends is stopped (status 124) rather than holding the test up for good.
-    std::string command = std::string("timeout 120 " VELBIN_BINARY_DIR "/app/") + program + " " + arguments + " 2>&1";
-    SRun run{"", -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-        run.output.append(buffer, n);
-    }
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return runCommand(std::string("timeout 120 " VELBIN_BINARY_DIR "/app/") + program + " " + arguments);
 }
 
 SRun runGame(const std::string& arguments) {

@@ -1,45 +1,28 @@
 // The disc tool, run as the build runs it: the sample sources make the sample disc (the writers'
 // bytes, the same twice over, and the build's own disc), and each kind of fault in a source
 // fails with one line naming the source, the line or key and what was expected, leaving no disc.
+#include "tests/support/command_run.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/font_writer.h"
 #include "tools/content/level_table_writer.h"
 #include "tools/content/material_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SToolRun {
-    std::string output; // standard output and error
-    int status;
-};
+using SToolRun = SCommandRun;
 
 SToolRun runTool(const std::string& arguments) {
-    const std::string command = std::string(VELBIN_BINARY_DIR "/tools/velbin_mkdisc ") + arguments + " 2>&1";
-    SToolRun run{"", -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-        run.output.append(buffer, n);
-    }
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return runCommand(std::string(VELBIN_BINARY_DIR "/tools/velbin_mkdisc ") + arguments);
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {

@@ -81,54 +81,54 @@ std::string makeFontPageTex(const STestFont& font, int page, int width, int heig
 
 namespace {
 
-int romCellWidth(const SRomFontSpec& spec) {
-    return kROMFontGlyphColumns * spec.scale + 2;
+int romCellWidth(const SRomFontLayout& layout) {
+    return kROMFontGlyphColumns * layout.scale + 2;
 }
 
-int romCellHeight(const SRomFontSpec& spec) {
-    return kROMFontGlyphRows * spec.scale + 2;
+int romCellHeight(const SRomFontLayout& layout) {
+    return kROMFontGlyphRows * layout.scale + 2;
 }
 
 } // namespace
 
-std::string romFontSpecError(const SRomFontSpec& spec) {
-    if (spec.scale < 1 || spec.scale > 8) {
+std::string romFontLayoutError(const SRomFontLayout& layout) {
+    if (layout.scale < 1 || layout.scale > 8) {
         return "a scale from 1 to 8";
     }
-    if (spec.pageSize < 8 || spec.pageSize > 1024 || (spec.pageSize & (spec.pageSize - 1)) != 0) {
+    if (layout.pageSize < 8 || layout.pageSize > 1024 || (layout.pageSize & (layout.pageSize - 1)) != 0) {
         return "a page size that is a power of two from 8 to 1024";
     }
-    if (spec.ranges.empty()) {
+    if (layout.ranges.empty()) {
         return "at least one range of characters";
     }
     int glyphs = 0, previous = kROMFontFirstChar - 1;
-    for (const auto& range : spec.ranges) {
+    for (const auto& range : layout.ranges) {
         if (range.first <= previous || range.second < range.first || range.second > 0xFF) {
             return "ascending ranges of character codes apart from each other, from 32 to 255";
         }
         glyphs += range.second - range.first + 1;
         previous = range.second;
     }
-    const int perRow = spec.pageSize / romCellWidth(spec);
-    const int rows = spec.pageSize / romCellHeight(spec);
+    const int perRow = layout.pageSize / romCellWidth(layout);
+    const int rows = layout.pageSize / romCellHeight(layout);
     if (perRow * rows < glyphs) {
         return "a page large enough for " + std::to_string(glyphs) + " glyphs at this scale";
     }
     return "";
 }
 
-void makeRomFont(const SRomFontSpec& spec, std::string& fnt, std::string& tex) {
-    const int cellW = romCellWidth(spec), cellH = romCellHeight(spec), page = spec.pageSize;
+void makeRomFont(const SRomFontLayout& layout, std::string& fnt, std::string& tex) {
+    const int cellW = romCellWidth(layout), cellH = romCellHeight(layout), page = layout.pageSize;
     const int perRow = page / cellW;
     STestFont font;
-    font.charSpacing = spec.charSpacing;
-    font.lineHeight = kROMFontGlyphRows * spec.scale;
-    font.lineGap = spec.lineGap;
-    font.maxGlyphWidth = kROMFontGlyphColumns * spec.scale;
-    font.maxGlyphHeight = kROMFontGlyphRows * spec.scale;
+    font.charSpacing = layout.charSpacing;
+    font.lineHeight = kROMFontGlyphRows * layout.scale;
+    font.lineGap = layout.lineGap;
+    font.maxGlyphWidth = kROMFontGlyphColumns * layout.scale;
+    font.maxGlyphHeight = kROMFontGlyphRows * layout.scale;
     STestImage img = makeTestImage(page, page, [](int, int) { return 0u; });
     int cell = 0;
-    for (const auto& range : spec.ranges) {
+    for (const auto& range : layout.ranges) {
         for (int c = range.first; c <= range.second; ++c) {
             STestGlyph g;
             if (c < 0x80) {
@@ -138,13 +138,13 @@ void makeRomFont(const SRomFontSpec& spec, std::string& fnt, std::string& tex) {
             }
             g.x = (cell % perRow) * cellW;
             g.y = (cell / perRow) * cellH;
-            g.width = kROMFontGlyphColumns * spec.scale;
-            g.height = kROMFontGlyphRows * spec.scale;
+            g.width = kROMFontGlyphColumns * layout.scale;
+            g.height = kROMFontGlyphRows * layout.scale;
             ++cell;
             const unsigned char* rows = kROMFontGlyphs[c - kROMFontFirstChar];
             for (int r = 0; r < g.height; ++r) {
                 for (int col = 0; col < g.width; ++col) {
-                    bool on = (rows[r / spec.scale] >> (kROMFontGlyphColumns - 1 - col / spec.scale)) & 1;
+                    bool on = (rows[r / layout.scale] >> (kROMFontGlyphColumns - 1 - col / layout.scale)) & 1;
                     uint8_t* p = &img.rgba[(size_t(g.y + r) * page + g.x + col) * 4];
                     p[0] = p[1] = p[2] = p[3] = on ? 0xFF : 0x00;
                 }
@@ -159,7 +159,7 @@ void makeRomFont(const SRomFontSpec& spec, std::string& fnt, std::string& tex) {
 }
 
 void makeSampleRomanFont(std::string& fnt, std::string& tex) {
-    makeRomFont(SRomFontSpec(), fnt, tex);
+    makeRomFont(SRomFontLayout(), fnt, tex);
 }
 
 std::vector<std::pair<std::string, std::string>> sampleRomanFontFiles() {

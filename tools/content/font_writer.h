@@ -31,7 +31,7 @@ std::string makeFontPageTex(const STestFont& font, int page, int width, int heig
 
 // A font drawn from the ROM font's glyphs, each scaled up and set in a cell one pixel wider and
 // higher on every side, the cells in rows on one square intensity page.
-struct SRomFontSpec {
+struct SRomFontLayout {
     int scale = 2;
     int pageSize = 256;
     int charSpacing = 2, lineGap = 4;
@@ -39,12 +39,12 @@ struct SRomFontSpec {
     // written as UTF-8.
     std::vector<std::pair<int, int>> ranges = {{0x20, 0x7E}, {0xA0, 0xFF}};
 };
-// Empty when the font can be drawn, else what is wrong with the spec.
-std::string romFontSpecError(const SRomFontSpec& spec);
-// Fills the ".fnt" text (version 3) and the page's ".tex" bytes; the spec must be drawable.
-void makeRomFont(const SRomFontSpec& spec, std::string& fnt, std::string& tex);
+// Empty when the font can be drawn, else what is wrong with the layout.
+std::string romFontLayoutError(const SRomFontLayout& layout);
+// Fills the ".fnt" text (version 3) and the page's ".tex" bytes; the layout must be drawable.
+void makeRomFont(const SRomFontLayout& layout, std::string& fnt, std::string& tex);
 // The sample disc's Roman font: the ROM font's glyphs at twice their size, ISO 8859-1 as
-// UTF-8, on one 256 x 256 intensity page (the default spec).
+// UTF-8, on one 256 x 256 intensity page (the default layout).
 void makeSampleRomanFont(std::string& fnt, std::string& tex);
 // The same font as disc files: (disc path, bytes) of "data/ui/FontRoman.fnt" and its page
 // "art/ui/FontRoman.tex", for discs the game starts up on.

@@ -15,35 +15,35 @@ std::vector<SDiscFile> convertRomFont(const std::string& source, const std::stri
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
     root.allowOnly({"scale", "pageSize", "charSpacing", "lineGap", "characters"});
-    SRomFontSpec spec;
+    SRomFontLayout layout;
     if (root.has("scale")) {
-        spec.scale = root.at("scale", "").integer(1, 8);
+        layout.scale = root.at("scale", "").integer(1, 8);
     }
     if (root.has("pageSize")) {
-        spec.pageSize = root.at("pageSize", "").integer(8, 1024);
+        layout.pageSize = root.at("pageSize", "").integer(8, 1024);
     }
     if (root.has("charSpacing")) {
-        spec.charSpacing = root.at("charSpacing", "").integer(0, 64);
+        layout.charSpacing = root.at("charSpacing", "").integer(0, 64);
     }
     if (root.has("lineGap")) {
-        spec.lineGap = root.at("lineGap", "").integer(0, 64);
+        layout.lineGap = root.at("lineGap", "").integer(0, 64);
     }
     if (root.has("characters")) {
-        spec.ranges.clear();
+        layout.ranges.clear();
         for (const CJsonValue& range : root.at("characters", "").items(224)) {
             const std::vector<CJsonValue> ends = range.items(2);
             if (ends.size() != 2) {
                 range.fail("a range [first, last] of character codes");
             }
-            spec.ranges.push_back({ends[0].integer(32, 255), ends[1].integer(32, 255)});
+            layout.ranges.push_back({ends[0].integer(32, 255), ends[1].integer(32, 255)});
         }
     }
-    const std::string error = romFontSpecError(spec);
+    const std::string error = romFontLayoutError(layout);
     if (!error.empty()) {
         root.fail(error);
     }
     std::string fnt, tex;
-    makeRomFont(spec, fnt, tex);
+    makeRomFont(layout, fnt, tex);
     const std::string stem = discPath.substr(5, discPath.size() - 5 - 4); // "data/" ... ".fnt"
     return {{discPath, fnt}, {"art/" + stem + ".tex", tex}};
 }

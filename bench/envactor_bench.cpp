@@ -7,8 +7,8 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
-#include "tests/support/material_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/material_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -8,7 +8,10 @@
 #   the script machine, collision (with the triangle tree's header), render, physics, and the
 #   level with its actors and the game object;
 #   inside the game, the core includes no mode, the modes (the tower with its bosses, sky-diving)
-#   include no other mode, and the UI library includes nothing of the screens.
+#   include no other mode, and the UI library includes nothing of the screens;
+#   the program's layers (platform/, engine/, game/) include nothing of tools/; the content
+#   pipeline (tools/) includes nothing of tests/, and its writer library (tools/content)
+#   nothing of game/ (tests of the engine use it without the game).
 # Usage: check_layers.sh [ROOT]   (ROOT defaults to the repository)
 set -euo pipefail
 root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
@@ -57,7 +60,16 @@ includes() {
 bad=0
 while IFS=: read -r file line target; do
   rule=""
+  if [[ "$file" =~ ^(platform|engine|game)/ ]] && [[ "$target" =~ ^tools/ ]]; then
+    rule="the program includes nothing of the content pipeline in tools/"
+  fi
   case "$file" in
+    tools/*)
+      if [[ "$target" =~ ^tests/ ]]; then
+        rule="the content pipeline includes nothing of tests/"
+      elif [[ "$file" =~ ^tools/content/ ]] && [[ "$target" =~ ^game/ ]]; then
+        rule="the content library includes nothing of game/"
+      fi ;;
     platform/*)
       [[ "$target" =~ ^(engine|game)/ ]] && rule="the platform layer includes nothing of engine/ or game/" ;;
     engine/*)
@@ -87,7 +99,7 @@ while IFS=: read -r file line target; do
     echo "$file:$line: includes \"$target\": $rule"
     bad=1
   fi
-done < <(includes platform engine game)
+done < <(includes platform engine game tools)
 
 if [ "$bad" -ne 0 ]; then
   echo "layer check: wrong-way includes found" >&2

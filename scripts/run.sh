@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the game and runs it on the bundled sample data. Extra words are program settings,
-# for example: scripts/run.sh --region=noa --frames=600 --time=virtual
+# Builds the game and the sample disc (build/disc, written from data/sample_src) and runs the
+# game on that disc. Extra words are program settings, for example:
+#   scripts/run.sh --region=noa --frames=600 --time=virtual
+# --disc=DIR runs on another disc directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh

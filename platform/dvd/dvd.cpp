@@ -18,6 +18,7 @@
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -42,6 +43,7 @@ class CDrive {
         }
     }
     int32_t entryOf(const char* path);
+    void noteMissing(const char* path);
     bool fastOpen(int32_t entry, DVDFileInfo* fi);
     bool close(DVDFileInfo* fi);
     bool readAsync(DVDFileInfo* fi, void* addr, int32_t length, int32_t offset, DVDCallback cb, int32_t prio);
@@ -77,6 +79,7 @@ class CDrive {
 
     std::vector<SDiscFile> mFiles;                     // entry n is mFiles[n - 1]
     std::unordered_map<std::string, int32_t> mEntries; // lower-cased disc path -> entry
+    std::unordered_set<std::string> mMissing;          // names looked up and not found, logged once
 
     std::deque<DVDFileInfo*> mQueue[kPriorities];
     DVDFileInfo* mCurrent = nullptr; // taken by the worker
@@ -155,6 +158,7 @@ void CDrive::init() {
     mDone.wait(lock, [this] { return !mCurrent; });
     mFiles.clear();
     mEntries.clear();
+    mMissing.clear();
     mFailReads = 0;
     mEndNextIn = DVD_STATE_END;
     mCompleted = 0;
@@ -188,6 +192,15 @@ int32_t CDrive::entryOf(const char* path) {
     std::lock_guard<std::mutex> lock(mMutex);
     auto it = mEntries.find(discKey(path));
     return it == mEntries.end() ? -1 : it->second;
+}
+
+void CDrive::noteMissing(const char* path) {
+    ensureInit();
+    std::lock_guard<std::mutex> lock(mMutex);
+    // A run shows what content the disc still lacks: every name once.
+    if (mMissing.insert(discKey(path)).second) {
+        OSReport("DVD: no file %s on the disc\n", path);
+    }
 }
 
 bool CDrive::fastOpen(int32_t entry, DVDFileInfo* fi) {
@@ -440,7 +453,15 @@ bool DVDFastOpen(int32_t entrynum, DVDFileInfo* fileInfo) {
 }
 bool DVDOpen(const char* path, DVDFileInfo* fileInfo) {
     int32_t entry = DVDConvertPathToEntrynum(path);
+    if (entry <= 0 && path) {
+        drive().noteMissing(path);
+    }
     return entry > 0 && DVDFastOpen(entry, fileInfo);
+}
+void DVDHostNoteMissingFile(const char* path) {
+    if (path) {
+        drive().noteMissing(path);
+    }
 }
 bool DVDClose(DVDFileInfo* fileInfo) {
     return drive().close(fileInfo);

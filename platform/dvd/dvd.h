@@ -1,6 +1,6 @@
 // The console's disc drive, played by a host directory.
 //
-// The disc: the directory named by the setting "disc" (default "data/sample_disc"). DVDInit
+// The disc: the directory named by the setting "disc" (default "build/disc"). DVDInit
 // scans it once and gives every regular file below it an entry number (1, 2, ... in the
 // order of the files' paths, compared byte by byte); directories have none. Symbolic links
 // are no part of the disc, whether they name a file or a directory, inside or outside: they
@@ -9,7 +9,11 @@
 // the report output. Disc paths are relative to that directory, with '/' (a '\\' is read as
 // '/', a leading '/' is ignored) and compared without regard to ASCII case; "." and ".." are
 // not resolved. Only files found by the scan can be opened, so no path can reach outside the
-// directory; a read opens the very file the scan found (one replaced since then fails).
+// directory; a read opens the very file the scan found (one replaced since then fails). A file
+// the program tries to open and does not find (DVDOpen, or a name the engine's lookup found
+// nowhere: DVDHostNoteMissingFile) is logged on the report output ("DVD: no file NAME on the
+// disc"), once per name and scan, so a run lists the content its disc lacks; a bare lookup
+// (DVDConvertPathToEntrynum, which probes for optional files) logs nothing.
 //
 // Reads: DVDReadAsyncPrio queues a command on its file record; one worker thread takes the
 // commands in priority order (0 first, 3 last; first come first served within a priority),
@@ -101,6 +105,8 @@ int32_t DVDGetCommandBlockStatus(const DVDCommandBlock* block);
 int32_t DVDGetDriveStatus();
 // Drops every queued command that is not yet being read (state DVD_STATE_CANCELED).
 void DVDDumpWaitingQueue();
+// Logs `path` as a file the program looked for and did not find (once per name and scan).
+void DVDHostNoteMissingFile(const char* path);
 
 // ---- Test support ---------------------------------------------------------------------------
 // The drive's state: DVD_STATE_END (or BUSY/WAITING) clears an injected one; any other state

@@ -1,11 +1,13 @@
 // End to end: the built game starts up, loops frames on the virtual clock, and ends through
 // the console's power path with exit status 0, also without a level table (every level is then
-// refused, not the start-up).
+// refused, not the start-up), and boots on the sample disc the build writes without a file
+// missing.
+#include "tests/support/command_run.h"
 #include "tests/support/input_script_writer.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/start_up_disc.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,33 +16,20 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-struct SRun {
-    std::string output;
-    int status;
-};
+using SRun = SCommandRun;
+
+SRun runProgram(const char* program, const std::string& arguments) {
+    // A run that never ends is stopped (status 124) rather than holding the test up for good.
+    return runCommand(std::string("timeout 120 " VELBIN_BINARY_DIR "/app/") + program + " " + arguments);
+}
 
 SRun runGame(const std::string& arguments) {
-    // A run that never ends is stopped (status 124) rather than holding the test up for good.
-    std::string command = std::string("timeout 120 " VELBIN_BINARY_DIR "/app/velbin_noe ") + arguments + " 2>&1";
-    SRun run{"", -1};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return run;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-        run.output.append(buffer, n);
-    }
-    int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return runProgram("velbin_noe", arguments);
 }
 
 // Checks that the lines appear in this order.
@@ -142,11 +131,33 @@ TEST_F(ProgramTest, EveryFrameLimitPowersOffAtThatFrame) {
     }
 }
 
+// The sample disc the build writes holds the files a boot opens: both regions' programs start up
+// on it and run their first frames looking for no file it lacks but the sound definitions,
+// which the sound tables bring.
+TEST(ProgramSampleDiscTest, BothRegionsBootOnTheWrittenDiscWithNoFileMissing) {
+    for (const char* program : {"velbin_noe", "velbin_noa"}) {
+        SCOPED_TRACE(program);
+        SRun run = runProgram(program, "--frames=10 --time=virtual --disc=" VELBIN_BINARY_DIR "/disc");
+        EXPECT_EQ(run.status, 0) << run.output;
+        expectInOrder(run.output, {"} CGame::init\n", "Shutting power down.", "OSShutdownSystem: power off"});
+        std::string missing;
+        for (size_t at = run.output.find("DVD: no file "); at != std::string::npos;
+             at = run.output.find("DVD: no file ", at + 1)) {
+            missing += run.output.substr(at, run.output.find('\n', at) + 1 - at);
+        }
+        EXPECT_EQ(missing, "DVD: no file sound\\VelbinWii.snb on the disc\n") << run.output;
+    }
+}
+
+// The disc drive names each file a run looks for and does not find, once.
 TEST_F(ProgramTest, MissingLevelTableStillRunsTheGame) {
     SRun run = runGame("--frames=10 --time=virtual --disc=" + mDisc.string());
     EXPECT_EQ(run.status, 0) << run.output;
     expectInOrder(run.output, {"} CGame::init\n", "Shutting power down.", "OSShutdownSystem: power off"});
     EXPECT_EQ(run.output.find("CGame::Init Failure!"), std::string::npos);
+    const size_t missing = run.output.find("levelprops.dat on the disc\n");
+    ASSERT_NE(missing, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("levelprops.dat", missing + 1), std::string::npos) << run.output;
 }
 
 TEST_F(ProgramTest, MalformedSettingsExitWithStatusTwoAndQuoteTheValue) {

@@ -3,7 +3,7 @@
 
 #include "engine/render/material.h"
 #include "tests/fuzz/fuzz_target.h"
-#include "tests/support/material_writer.h"
+#include "tools/content/material_writer.h"
 
 void fuzzStartMaterials() {
     for (const auto& file : stockMaterialFiles()) {

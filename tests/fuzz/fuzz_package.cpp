@@ -5,7 +5,7 @@
 #include "engine/files/stream/stream_memory.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/package_writer.h"
+#include "tools/content/package_writer.h"
 
 #include <cstring>
 #include <string>

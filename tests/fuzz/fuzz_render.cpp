@@ -18,12 +18,12 @@
 #include "tests/fuzz/fuzz_engine.h"
 #include "tests/fuzz/fuzz_stops.h"
 #include "tests/fuzz/fuzz_target.h"
-#include "tests/support/font_writer.h"
 #include "tests/support/level_set_writer.h"
-#include "tests/support/material_writer.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/physics_def_writer.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tools/content/font_writer.h"
+#include "tools/content/material_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cstring>
 #include <string>

@@ -4,7 +4,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/strings/kstring.h"
 #include "tests/fuzz/fuzz_target.h"
-#include "tests/support/kelvo_asm.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <string>
 

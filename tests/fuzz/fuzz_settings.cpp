@@ -37,7 +37,7 @@ void run(const uint8_t* data, size_t size) {
 }
 
 void seeds(FuzzSeeds& out) {
-    out.push_back({"typical", fuzzJoin({"--frames=600", "--time=virtual", "--disc=data/sample_disc", "--language=2"})});
+    out.push_back({"typical", fuzzJoin({"--frames=600", "--time=virtual", "--disc=build/disc", "--language=2"})});
     out.push_back({"help", "--help"});
     out.push_back({"numbers", fuzzJoin({"--mem1=0x4000000", "--mem2=67108864", "--frame-every=1", "--aspect=1",
                                         "--progressive=0", "--sound-mode=2"})});

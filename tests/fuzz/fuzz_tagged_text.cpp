@@ -8,7 +8,7 @@
 #include "engine/runtime/game_base.h"
 #include "engine/scene/tagged_text.h"
 #include "tests/fuzz/fuzz_target.h"
-#include "tests/support/font_writer.h"
+#include "tools/content/font_writer.h"
 
 #include <string>
 

@@ -54,13 +54,21 @@ cases=(
   "game/game_classes.cpp|game/tower/tower_classes.h|accept"
   "game/screens/screen_mgr.cpp|game/ui/cobrisk_2d.h|accept"
   "game/tower/tower_classes.cpp|game/core/core_classes.h|accept"
+  "engine/render/material.cpp|tools/content/material_writer.h|refuse"
+  "game/core/level_table.cpp|tools/content/level_table_writer.h|refuse"
+  "tools/content/font_writer.cpp|tests/support/temp_disc.h|refuse"
+  "tools/content/level_table_writer.cpp|game/core/level_table.h|refuse"
+  "tools/mkdisc/mkdisc.cpp|tests/support/temp_disc.h|refuse"
+  "tools/content/font_writer.cpp|platform/os/os_font_glyphs.h|accept"
+  "tools/content/kelvo_asm.cpp|engine/entity/script/kelvo.h|accept"
+  "tools/mkdisc/mkdisc.cpp|game/core/level_table.h|accept"
 )
 
 for c in "${cases[@]}"; do
   IFS='|' read -r file target verdict <<<"$c"
   tree="$work/tree"
   rm -rf "$tree"
-  mkdir -p "$tree/$(dirname "$file")" "$tree/platform" "$tree/engine" "$tree/game"
+  mkdir -p "$tree/$(dirname "$file")" "$tree/platform" "$tree/engine" "$tree/game" "$tree/tools"
   # The planted include sits on line 3, after a comment and a blank line.
   printf '// planted\n\n#include "%s"\n' "$target" >"$tree/$file"
   out="$(bash "$check" "$tree" 2>&1)"

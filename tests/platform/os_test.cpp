@@ -332,7 +332,7 @@ TEST_F(SettingsTest, ValuesDefaultsAndOverrides) {
     EXPECT_STREQ(PlatformGetSetting("disc"), disc.c_str());
 
     ASSERT_TRUE(parse({}));
-    EXPECT_STREQ(PlatformGetSetting("disc"), "data/sample_disc");
+    EXPECT_STREQ(PlatformGetSetting("disc"), "build/disc");
     EXPECT_EQ(PlatformGetSetting("help"), nullptr);
 }
 

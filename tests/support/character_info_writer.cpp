@@ -1,8 +1,8 @@
 // Character info files for tests (see character_info_writer.h).
 #include "tests/support/character_info_writer.h"
 
-#include "tests/support/asset_dependency_writer.h"
-#include "tests/support/package_writer.h"
+#include "tools/content/asset_dependency_writer.h"
+#include "tools/content/package_writer.h"
 
 namespace {
 

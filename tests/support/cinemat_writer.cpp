@@ -1,9 +1,9 @@
 // Streamed cinematic files for tests (see cinemat_writer.h).
 #include "tests/support/cinemat_writer.h"
 
-#include "tests/support/asset_dependency_writer.h"
 #include "tests/support/compressed_writer.h"
-#include "tests/support/package_writer.h"
+#include "tools/content/asset_dependency_writer.h"
+#include "tools/content/package_writer.h"
 
 #include <cmath>
 

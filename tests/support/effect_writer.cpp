@@ -1,8 +1,8 @@
 // Effect body writer (see effect_writer.h).
 #include "tests/support/effect_writer.h"
 
-#include "tests/support/asset_dependency_writer.h"
-#include "tests/support/package_writer.h"
+#include "tools/content/asset_dependency_writer.h"
+#include "tools/content/package_writer.h"
 
 #include <cstring>
 #include <initializer_list>

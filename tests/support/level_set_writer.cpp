@@ -2,7 +2,7 @@
 #include "tests/support/level_set_writer.h"
 
 #include "engine/render/texture_format.h"
-#include "tests/support/asset_dependency_writer.h"
+#include "tools/content/asset_dependency_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 // Model writer (see model_writer.h).
 #include "tests/support/model_writer.h"
 
-#include "tests/support/asset_dependency_writer.h"
 #include "tests/support/display_list_writer.h"
 #include "tests/support/level_set_writer.h"
+#include "tools/content/asset_dependency_writer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Physics definition file writer (see physics_def_writer.h).
 #include "tests/support/physics_def_writer.h"
 
-#include "tests/support/asset_dependency_writer.h"
-#include "tests/support/package_writer.h"
+#include "tools/content/asset_dependency_writer.h"
+#include "tools/content/package_writer.h"
 
 #include <cstring>
 

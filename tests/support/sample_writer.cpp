@@ -1,7 +1,7 @@
 // Sample data writer and audio measures (see sample_writer.h).
 #include "tests/support/sample_writer.h"
 
-#include "tests/support/asset_dependency_writer.h"
+#include "tools/content/asset_dependency_writer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "tests/support/skeletal_writer.h"
 
 #include "engine/files/strings/string_utils.h"
-#include "tests/support/asset_dependency_writer.h"
+#include "tools/content/asset_dependency_writer.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Sound definition files for tests (see sound_def_writer.h).
 #include "tests/support/sound_def_writer.h"
 
-#include "tests/support/asset_dependency_writer.h"
+#include "tools/content/asset_dependency_writer.h"
 
 #include <algorithm>
 #include <filesystem>

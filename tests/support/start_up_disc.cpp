@@ -1,7 +1,7 @@
 #include "tests/support/start_up_disc.h"
 
-#include "tests/support/font_writer.h"
-#include "tests/support/material_writer.h"
+#include "tools/content/font_writer.h"
+#include "tools/content/material_writer.h"
 
 std::vector<std::pair<std::string, std::string>> startUpDiscFiles() {
     std::vector<std::pair<std::string, std::string>> files = stockMaterialFiles();

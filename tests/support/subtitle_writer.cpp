@@ -1,7 +1,7 @@
 // Subtitle set files for tests (see subtitle_writer.h).
 #include "tests/support/subtitle_writer.h"
 
-#include "tests/support/asset_dependency_writer.h"
+#include "tools/content/asset_dependency_writer.h"
 
 #include <cstdint>
 

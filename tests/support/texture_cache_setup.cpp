@@ -6,7 +6,7 @@
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 CTextureCacheSetup::CTextureCacheSetup(int slots) {
     String error;

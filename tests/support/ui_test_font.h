@@ -6,8 +6,8 @@
 
 #include "engine/render/font.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/font_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/font_writer.h"
 
 #include <string>
 

@@ -86,6 +86,10 @@ bool getFileInfo(SFileInfo* info) {
     }
     if (found && info->compression == eCompressionNone) {
         info->unpackedSize = info->size;
+    } else if (!found && info->name[0]) {
+        // Found nowhere (staging, archives, disc): content the disc lacks. The marker probes of
+        // initFileSystem ask the disc alone and are not logged.
+        DVDHostNoteMissingFile(info->name);
     }
     profileEnd(profileTag_getFileInfo);
     return found;

@@ -53,8 +53,8 @@ extern bool gForceSkipFirstMIP;     // "skipmip.yes" was found: textures drop th
 extern bool gShouldNotHitTheDisk;
 
 // Resolves info->name through the hook chain (or the disc alone when the chain is empty).
-// On success a stored file has unpacked size = size. False when not found; the record's other
-// fields are then undefined.
+// On success a stored file has unpacked size = size. False when not found (the name is then
+// logged once as missing from the disc); the record's other fields are then undefined.
 bool getFileInfo(SFileInfo* info);
 void addGetFileInfoHook(FileInfoHook hook); // a sixth hook is a fatal stop
 void removeGetFileInfoHook(FileInfoHook hook);

@@ -6,8 +6,8 @@
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <cstdio>
 #include <cstring>

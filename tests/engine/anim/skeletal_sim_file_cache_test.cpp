@@ -5,9 +5,9 @@
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "tests/engine/anim/anim_fixture.h"
-#include "tests/support/package_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/skeletal_sim_writer.h"
+#include "tools/content/package_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

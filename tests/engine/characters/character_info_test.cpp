@@ -11,7 +11,7 @@
 #include "engine/render/material.h"
 #include "tests/engine/characters/character_fixture.h"
 #include "tests/support/character_info_writer.h"
-#include "tests/support/package_writer.h"
+#include "tools/content/package_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

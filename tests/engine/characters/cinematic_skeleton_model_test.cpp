@@ -15,8 +15,8 @@
 #include "engine/runtime/memory/address_word.h"
 #include "tests/engine/characters/character_fixture.h"
 #include "tests/support/character_info_writer.h"
-#include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <cmath>
 #include <cstdio>

@@ -8,8 +8,8 @@
 #include "engine/effects/shape_modules.h"
 #include "tests/engine/effects/effect_run_util.h"
 #include "tests/engine/effects/effects_test_util.h"
-#include "tests/support/asset_dependency_writer.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/asset_dependency_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,7 @@
 #include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/temp_vertex_buffer.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -14,9 +14,9 @@
 #include "tests/engine/effects/effect_run_util.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/flarion_fixture.h"
-#include "tests/support/package_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/package_writer.h"
 
 #include <algorithm>
 #include <functional>

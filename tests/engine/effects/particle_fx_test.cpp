@@ -9,10 +9,10 @@
 #include "tests/engine/effects/effect_run_util.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/flarion_fixture.h"
-#include "tests/support/kelvo_asm.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <algorithm>
 #include <cmath>

@@ -16,12 +16,12 @@
 #include "tests/engine/effects/effect_run_util.h"
 #include "tests/engine/effects/effects_test_util.h"
 #include "tests/support/flarion_fixture.h"
-#include "tests/support/material_writer.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/quad_catcher.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_vertex_buffer.h"
 #include "tests/support/texture_cache_setup.h"
+#include "tools/content/material_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "tests/engine/entity/entity_test_classes.h"
-#include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/xorshift.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <cmath>
 #include <cstring>

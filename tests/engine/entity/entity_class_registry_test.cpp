@@ -10,8 +10,8 @@
 #include "engine/physobj/prop.h"
 #include "engine/runtime/memory/address_word.h"
 #include "tests/engine/entity/entity_test_classes.h"
-#include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -5,8 +5,8 @@
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/runtime/memory/address_word.h"
-#include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <cstdint>
 #include <cstring>

@@ -16,7 +16,7 @@
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
 #include "tests/engine/entity/entity_test_classes.h"
-#include "tests/support/kelvo_asm.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

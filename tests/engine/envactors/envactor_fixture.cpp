@@ -27,12 +27,12 @@
 #include "engine/scene/dynamic_light.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/back_end_reset.h"
-#include "tests/support/font_writer.h"
 #include "tests/support/level_set_writer.h"
-#include "tests/support/material_writer.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tools/content/font_writer.h"
+#include "tools/content/material_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cmath>
 

@@ -12,12 +12,12 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/portal_set.h"
-#include "tests/support/kelvo_asm.h"
 #include "tests/support/level_file_writer.h"
 #include "tests/support/level_set_writer.h"
 #include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/water_writer.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -19,8 +19,8 @@
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
 #include "tests/support/water_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cmath>
 #include <cstdlib>

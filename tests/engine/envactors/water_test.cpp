@@ -12,10 +12,10 @@
 #include "engine/render/vertex_types.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/material_writer.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/water_writer.h"
+#include "tools/content/material_writer.h"
 
 #include <cmath>
 #include <cstring>

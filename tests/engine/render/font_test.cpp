@@ -14,12 +14,11 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "tests/engine/render/recording_back_end.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/font_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/font_writer.h"
 
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
@@ -475,21 +474,9 @@ TEST_F(FontTest, TheEmptyFontCacheReportsItself) {
     EXPECT_FALSE(CFontCache::initted);
 }
 
-} // namespace
-
-namespace {
-
-std::string readHostFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The sample disc carries what the generator writes (rerun build/tests/make_sample_font when
-// this fails), and the font loads and caches with every Latin-1 letter.
-TEST_F(FontTest, TheSampleDiscFontIsTheGeneratedOne) {
+// The sample disc's Roman font loads and caches with every Latin-1 letter.
+TEST_F(FontTest, TheSampleRomanFontLoads) {
     for (const auto& file : sampleRomanFontFiles()) {
-        EXPECT_EQ(readHostFile(std::string(VELBIN_SOURCE_DIR "/data/sample_disc/") + file.first), file.second)
-            << file.first;
         add(file.first, file.second);
     }
     CBitFont* f = load("ui\\FontRoman.fnt");

@@ -25,15 +25,14 @@
 #include "tests/support/back_end_reset.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/gx_textured_scene.h"
-#include "tests/support/material_writer.h"
-#include "tests/support/package_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
 #include "tests/support/title/test_title.h"
+#include "tools/content/material_writer.h"
+#include "tools/content/package_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cstring>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <memory>
@@ -610,15 +609,6 @@ TEST(MaterialTest, EqualityByNameOrByEveryParameter) {
     EXPECT_FALSE(named == b) << "one named, one not";
     EXPECT_STREQ(static_cast<const char*>(named.getDisplayName()), "Cliff");
     EXPECT_STREQ(static_cast<const char*>(a.getDisplayName()), "(Rock)");
-}
-
-TEST(MaterialTest, TheSampleDiscCarriesTheStockMaterials) {
-    for (const auto& file : stockMaterialFiles()) {
-        std::ifstream in(std::string(VELBIN_SOURCE_DIR) + "/data/sample_disc/" + file.first, std::ios::binary);
-        ASSERT_TRUE(in.good()) << file.first;
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        EXPECT_EQ(bytes, file.second) << file.first << ": run scripts/make_sample_materials.py";
-    }
 }
 
 // Pictures through the whole renderer: CMini3D's 2D rectangles and a material on a screen quad.

@@ -19,7 +19,7 @@
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -8,11 +8,11 @@
 #include "engine/render/model.h"
 #include "engine/render/render_packet.h"
 #include "engine/world/bounding_volume.h"
-#include "tests/support/asset_dependency_writer.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/level_set_writer.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/asset_dependency_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cstdio>
 

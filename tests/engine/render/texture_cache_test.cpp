@@ -15,7 +15,7 @@
 #include "tests/support/file_system_reset.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

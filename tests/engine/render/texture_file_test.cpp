@@ -13,7 +13,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

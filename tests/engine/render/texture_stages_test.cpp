@@ -11,7 +11,7 @@
 #include "engine/render/vertex_types.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -4,8 +4,8 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/render/waveform.h"
-#include "tests/support/material_writer.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/material_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

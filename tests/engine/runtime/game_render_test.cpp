@@ -14,10 +14,10 @@
 #include "engine/runtime/game_hooks.h"
 #include "engine/runtime/tools/debug_actor_names.h"
 #include "platform/os/os.h"
-#include "tests/support/font_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/texture_cache_setup.h"
 #include "tests/support/title/test_title_hooks.h"
+#include "tools/content/font_writer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -20,10 +20,10 @@
 #include "platform/os/os.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/game_fixture.h"
-#include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/start_up_disc.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/runtime/time_factors.h"
-#include "tests/support/kelvo_asm.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -26,7 +26,7 @@
 #include "tests/support/one_room_level.h"
 #include "tests/support/shadow_caster.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

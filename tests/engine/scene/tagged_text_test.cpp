@@ -9,8 +9,8 @@
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/game_base.h"
 #include "engine/scene/tagged_text.h"
-#include "tests/support/font_writer.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/font_writer.h"
 
 #include <cstdio>
 #include <cstring>

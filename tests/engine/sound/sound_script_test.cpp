@@ -12,7 +12,7 @@
 #include "platform/pad/input.h"
 #include "platform/pad/wpad.h"
 #include "tests/engine/sound/sound_engine_fixture.h"
-#include "tests/support/kelvo_asm.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <cmath>
 #include <cstring>

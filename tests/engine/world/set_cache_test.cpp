@@ -18,8 +18,8 @@
 #include "tests/support/level_set_writer.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/texture_asset_writer.h"
 #include "tests/support/texture_cache_setup.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -24,7 +24,7 @@
 #include "tests/support/model_writer.h"
 #include "tests/support/screen_picture.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -21,9 +21,9 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/texture_asset_writer.h"
 #include "tests/support/texture_cache_setup.h"
 #include "tests/support/ui_file_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // profiles walk, and the shapes' colours.
 #include "engine/runtime/game.h"
 #include "game/core/level_table.h"
-#include "tests/support/level_table_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_table_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture_cache.h"
-#include "tests/support/texture_asset_writer.h"
 #include "tests/support/texture_cache_setup.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/entity/script/kelvo.h"
-#include "tests/support/kelvo_asm.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

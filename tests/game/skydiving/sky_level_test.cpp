@@ -9,12 +9,12 @@
 #include "game/skydiving/sky_ring.h"
 #include "game/skydiving/skydiving_game_type.h"
 #include "tests/game/skydiving/skydiving_fixture.h"
-#include "tests/support/level_table_writer.h"
 #include "tests/support/one_room_level.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/sky_level_writer.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_table_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,6 +1,7 @@
 // The host disc drive: entry table, opens, prioritised asynchronous reads on the worker,
 // zero fill past the end, drive and command states, the waiting queue and injected troubles;
-// links and ".." names that must not reach outside the disc, and files too long for the drive.
+// links and ".." names that must not reach outside the disc, files too long for the drive, and
+// the log of names not found.
 #include "platform/dvd/dvd.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
@@ -60,6 +61,25 @@ TEST_F(DvdTest, PathsResolveWithoutRegardToCaseOrSlashKind) {
     EXPECT_FALSE(DVDFastOpen(0, &fi));
     EXPECT_FALSE(DVDFastOpen(99, &fi));
     EXPECT_FALSE(DVDOpen("nothing", &fi));
+}
+
+// Every file the program tries to open and does not find is logged once per scan, however it is
+// spelt; bare lookups (probes for optional files) and names on the disc are not.
+TEST_F(DvdTest, MissingFilesAreLoggedOncePerScan) {
+    CReportCapture capture;
+    DVDFileInfo fi;
+    EXPECT_FALSE(DVDOpen("data\\Missing.tex", &fi));
+    EXPECT_FALSE(DVDOpen("DATA/missing.TEX", &fi));
+    DVDHostNoteMissingFile("data/missing.tex");
+    DVDHostNoteMissingFile("sound\\Bank.snb");
+    EXPECT_EQ(DVDConvertPathToEntrynum("probe.yes"), -1);
+    ASSERT_TRUE(DVDOpen("a.bin", &fi));
+    DVDClose(&fi);
+    EXPECT_EQ(capture.text(), "DVD: no file data\\Missing.tex on the disc\nDVD: no file sound\\Bank.snb on the disc\n");
+    capture.clear();
+    disc.mount();
+    EXPECT_FALSE(DVDOpen("data/missing.tex", &fi));
+    EXPECT_EQ(capture.text(), "DVD: no file data/missing.tex on the disc\n") << "a new scan logs its own";
 }
 
 TEST_F(DvdTest, ReadCompletesThroughTheCallbackThenEnds) {

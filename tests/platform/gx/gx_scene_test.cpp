@@ -2,7 +2,7 @@
 // from the scene's geometry and colours, never an image made by the same code.
 #include "platform/gx/gx.h"
 #include "tests/support/display_list_writer.h"
-#include "tests/support/texture_encoder.h"
+#include "tools/content/texture_encoder.h"
 
 #include <cmath>
 #include <cstring>

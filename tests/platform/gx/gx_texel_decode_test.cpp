@@ -3,7 +3,7 @@
 // the palette's size, which read as transparent black.
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_internal.h"
-#include "tests/support/texture_encoder.h"
+#include "tools/content/texture_encoder.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "engine/files/text/language.h"
 #include "engine/runtime/memory/address_word.h"
 #include "tests/engine/entity/script/kelvo_fixture.h"
-#include "tests/support/kelvo_asm.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/kstring.h"
-#include "tests/support/kelvo_asm.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <gtest/gtest.h>
 #include <string>

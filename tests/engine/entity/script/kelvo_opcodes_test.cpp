@@ -1,7 +1,7 @@
 // The instruction encoding held against the raw words that compiled programs carry. The
 // interpreter and the assembler take their numbers from the same names, so a name bound to the
 // wrong number passes every test that runs assembled code; only raw words catch it.
-#include "tests/support/kelvo_asm.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

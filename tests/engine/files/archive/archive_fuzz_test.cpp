@@ -5,8 +5,8 @@
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_memory.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/package_writer.h"
 #include "tests/support/pod_writer.h"
+#include "tools/content/package_writer.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

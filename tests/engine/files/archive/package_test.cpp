@@ -6,9 +6,9 @@
 #include "engine/files/text/language.h"
 #include "engine/render/texture_cache.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/package_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/package_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -249,7 +249,8 @@ TEST_F(TweakVarsTest, TweakFileFromTheDisc) {
         CReportCapture capture;
         gGVars->loadIni();
         EXPECT_FALSE(gTweakFileInUse);
-        EXPECT_EQ(capture.text(), "Could not load tweak file data\\tweak.txt\n");
+        EXPECT_EQ(capture.text(),
+                  "DVD: no file data\\tweak.txt on the disc\nCould not load tweak file data\\tweak.txt\n");
     }
     disc.add("data/tweak.txt", "");
     disc.mount();

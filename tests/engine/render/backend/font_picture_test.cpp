@@ -11,10 +11,10 @@
 #include "platform/os/os.h"
 #include "platform/vi/vi.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/font_writer.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/screen_picture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/font_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "engine/runtime/memory/heap.h"
 #include "platform/os/os_font.h"
 #include "tests/support/gx_textured_scene.h"
-#include "tests/support/texture_encoder.h"
+#include "tools/content/texture_encoder.h"
 
 #include <algorithm>
 #include <cstdlib>

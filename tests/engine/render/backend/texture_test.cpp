@@ -6,7 +6,7 @@
 #include "engine/render/texture_format.h"
 #include "engine/runtime/memory/heap.h"
 #include "tests/support/gx_textured_scene.h"
-#include "tests/support/texture_encoder.h"
+#include "tools/content/texture_encoder.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

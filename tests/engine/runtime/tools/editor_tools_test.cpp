@@ -7,8 +7,8 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/tools/editor_tools.h"
-#include "tests/support/kelvo_asm.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/kelvo_asm.h"
 
 #include <cstdio>
 #include <cstring>

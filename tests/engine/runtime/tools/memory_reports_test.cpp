@@ -25,8 +25,8 @@
 #include "tests/support/report_capture.h"
 #include "tests/support/skeletal_writer.h"
 #include "tests/support/sound_cue_fixture.h"
-#include "tests/support/texture_asset_writer.h"
 #include "tests/support/texture_cache_setup.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cstdio>
 #include <fstream>

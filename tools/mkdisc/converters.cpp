@@ -1,0 +1,13 @@
+// The table of source kinds (see converters.h). A new kind of disc file gets a line here and a
+// converter over its writer in tools/content.
+#include "tools/mkdisc/converters.h"
+
+const std::vector<SSourceKind>& sourceKinds() {
+    static const std::vector<SSourceKind> kinds = {
+        {"levelprops.dat.json", convertLevelTable},
+        {".mtb.json", convertMaterial},
+        {".fnt.json", convertRomFont},
+        {".tex.json", convertSolidTexture},
+    };
+    return kinds;
+}

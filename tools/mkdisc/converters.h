@@ -1,0 +1,31 @@
+// The kinds of source the disc tool reads. A source is named after the disc file it makes plus
+// the kind's suffix (data/sample_src/materials/stock/black.mtb.json makes
+// materials/stock/black.mtb); a file with no kind's suffix is copied to the disc as it stands
+// (text the engine reads itself, such as tweak and message files). A JSON file no kind takes is
+// a fault rather than a copy: the engine reads no JSON.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SDiscFile {
+    std::string path; // on the disc, '/' between folders
+    std::string bytes;
+};
+
+struct SSourceKind {
+    const char* suffix; // matched at the end of the source's name
+    // Writes the disc files of one source. `source` is the source's name under the source folder
+    // (for messages), `discPath` the disc path it is named after (the suffix taken off).
+    std::vector<SDiscFile> (*convert)(const std::string& source, const std::string& discPath, const std::string& text);
+};
+
+const std::vector<SSourceKind>& sourceKinds();
+
+// One function per kind, each in the file named after what it makes.
+std::vector<SDiscFile> convertLevelTable(const std::string& source, const std::string& discPath,
+                                         const std::string& text);
+std::vector<SDiscFile> convertMaterial(const std::string& source, const std::string& discPath, const std::string& text);
+std::vector<SDiscFile> convertSolidTexture(const std::string& source, const std::string& discPath,
+                                           const std::string& text);
+std::vector<SDiscFile> convertRomFont(const std::string& source, const std::string& discPath, const std::string& text);

@@ -1,0 +1,129 @@
+// The disc build (see disc_build.h).
+#include "tools/mkdisc/disc_build.h"
+
+#include "tools/mkdisc/converters.h"
+#include "tools/mkdisc/source_error.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool endsWith(const std::string& s, const std::string& end) {
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+std::string readFile(const fs::path& path, const std::string& source) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        throw CSourceError(source, "", "a file that can be read");
+    }
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The source folder's files by name ('/' between folders); names starting with '.' (editors'
+// leftovers) are no sources.
+std::vector<std::string> listSources(const fs::path& root) {
+    std::vector<std::string> names;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string leaf = it->path().filename().string();
+        if (!leaf.empty() && leaf[0] == '.') {
+            if (it->is_directory()) {
+                it.disable_recursion_pending();
+            }
+            continue;
+        }
+        if (it->is_regular_file()) {
+            names.push_back(it->path().lexically_relative(root).generic_string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<SDiscFile> convertSource(const std::string& source, const std::string& text) {
+    for (const SSourceKind& kind : sourceKinds()) {
+        const std::string suffix = kind.suffix;
+        // A kind named by its whole file name matches only that name.
+        const bool whole = suffix[0] != '.';
+        const std::string leaf = source.substr(source.rfind('/') == std::string::npos ? 0 : source.rfind('/') + 1);
+        if (whole ? leaf == suffix : endsWith(source, suffix) && source.size() > suffix.size()) {
+            const size_t jsonSuffix = std::string(".json").size();
+            return kind.convert(source, source.substr(0, source.size() - jsonSuffix), text);
+        }
+    }
+    if (endsWith(source, ".json")) {
+        std::string kinds;
+        for (const SSourceKind& kind : sourceKinds()) {
+            kinds += kinds.empty() ? kind.suffix : std::string(", ") + kind.suffix;
+        }
+        throw CSourceError(source, "", "a name ending in one of " + kinds);
+    }
+    return {{source, text}};
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) {
+        throw std::runtime_error("cannot write " + path.string());
+    }
+}
+
+} // namespace
+
+SDiscBuildResult buildDisc(const std::string& sourceDir, const std::string& outDir) {
+    SDiscBuildResult result;
+    const fs::path out = fs::path(outDir).lexically_normal();
+    const fs::path parent = out.has_parent_path() ? out.parent_path() : fs::path(".");
+    const std::string name = out.filename().string();
+    const fs::path temp = parent / ("." + name + ".writing");
+    const fs::path old = parent / ("." + name + ".old");
+    std::error_code ec;
+    try {
+        std::error_code isDir;
+        if (!fs::is_directory(sourceDir, isDir)) {
+            throw CSourceError(sourceDir, "", "a folder of sources");
+        }
+        // Every source is read and converted before anything is written.
+        std::map<std::string, std::string> files; // disc path -> bytes, in disc order
+        std::map<std::string, std::string> madeBy;
+        for (const std::string& source : listSources(sourceDir)) {
+            for (SDiscFile& file : convertSource(source, readFile(fs::path(sourceDir) / source, source))) {
+                auto [it, fresh] = madeBy.emplace(file.path, source);
+                if (!fresh) {
+                    throw CSourceError(
+                        source, "", "a disc file of its own, but " + file.path + " is made by " + it->second + " too");
+                }
+                files[file.path] = std::move(file.bytes);
+            }
+        }
+        fs::create_directories(parent);
+        fs::remove_all(temp);
+        fs::create_directory(temp);
+        for (const auto& [path, bytes] : files) {
+            writeFile(temp / path, bytes);
+        }
+        fs::remove_all(old);
+        if (fs::exists(out)) {
+            fs::rename(out, old);
+        }
+        fs::rename(temp, out);
+        fs::remove_all(old);
+        result.ok = true;
+        result.files = int(files.size());
+    } catch (const std::exception& e) {
+        fs::remove_all(temp, ec);
+        result.error = e.what();
+    }
+    return result;
+}

@@ -1,0 +1,123 @@
+// Checked reads of JSON sources (see json_source.h).
+#include "tools/mkdisc/json_source.h"
+
+#include "tools/mkdisc/source_error.h"
+
+#include <algorithm>
+
+namespace {
+
+const char* kindOf(const nlohmann::json& value) {
+    return value.type_name();
+}
+
+} // namespace
+
+nlohmann::json parseJsonSource(const std::string& file, const std::string& text) {
+    try {
+        return nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        const size_t end = std::min(size_t(e.byte == 0 ? 0 : e.byte - 1), text.size());
+        const long line = 1 + std::count(text.begin(), text.begin() + long(end), '\n');
+        throw CSourceError(file, "line " + std::to_string(line), "well-formed JSON");
+    }
+}
+
+void CJsonValue::fail(const std::string& expected) const {
+    throw CSourceError(mFile, mPath.empty() ? "" : "key " + mPath, expected);
+}
+
+CJsonValue CJsonValue::at(const char* key, const char* what) const {
+    if (!mValue.is_object()) {
+        fail(std::string("an object, not ") + kindOf(mValue));
+    }
+    const std::string path = mPath.empty() ? key : mPath + "." + key;
+    auto it = mValue.find(key);
+    if (it == mValue.end()) {
+        throw CSourceError(mFile, "key " + path, std::string(what) + ", but the key is missing");
+    }
+    return CJsonValue(mFile, path, *it);
+}
+
+bool CJsonValue::has(const char* key) const {
+    return mValue.is_object() && mValue.contains(key);
+}
+
+void CJsonValue::allowOnly(std::initializer_list<const char*> keys) const {
+    if (!mValue.is_object()) {
+        fail(std::string("an object, not ") + kindOf(mValue));
+    }
+    for (auto it = mValue.begin(); it != mValue.end(); ++it) {
+        if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; })) {
+            std::string known;
+            for (const char* k : keys) {
+                known += known.empty() ? k : std::string(", ") + k;
+            }
+            const std::string path = mPath.empty() ? it.key() : mPath + "." + it.key();
+            throw CSourceError(mFile, "key " + path, "one of the keys " + known);
+        }
+    }
+}
+
+int CJsonValue::integer(long long min, long long max) const {
+    if (!mValue.is_number_integer() || mValue.get<long long>() < min || mValue.get<long long>() > max) {
+        fail("a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+    }
+    return int(mValue.get<long long>());
+}
+
+float CJsonValue::number() const {
+    if (!mValue.is_number()) {
+        fail(std::string("a number, not ") + kindOf(mValue));
+    }
+    return mValue.get<float>();
+}
+
+bool CJsonValue::boolean() const {
+    if (!mValue.is_boolean()) {
+        fail(std::string("true or false, not ") + kindOf(mValue));
+    }
+    return mValue.get<bool>();
+}
+
+std::string CJsonValue::text(size_t maxLength) const {
+    if (!mValue.is_string()) {
+        fail(std::string("a text in quotes, not ") + kindOf(mValue));
+    }
+    const std::string& s = mValue.get_ref<const std::string&>();
+    if (s.size() > maxLength || std::any_of(s.begin(), s.end(), [](char c) { return c < 0x20 || c > 0x7E; })) {
+        fail("a text of at most " + std::to_string(maxLength) + " printable ASCII characters");
+    }
+    return s;
+}
+
+int CJsonValue::choice(std::initializer_list<const char*> names) const {
+    std::string known;
+    for (const char* n : names) {
+        known += known.empty() ? std::string("\"") + n + "\"" : std::string(", \"") + n + "\"";
+    }
+    if (mValue.is_string()) {
+        int index = 0;
+        for (const char* n : names) {
+            if (mValue.get_ref<const std::string&>() == n) {
+                return index;
+            }
+            ++index;
+        }
+    }
+    fail("one of " + known);
+}
+
+std::vector<CJsonValue> CJsonValue::items(size_t maxCount) const {
+    if (!mValue.is_array()) {
+        fail(std::string("a list in brackets, not ") + kindOf(mValue));
+    }
+    if (mValue.size() > maxCount) {
+        fail("at most " + std::to_string(maxCount) + " entries");
+    }
+    std::vector<CJsonValue> out;
+    for (size_t i = 0; i < mValue.size(); ++i) {
+        out.emplace_back(mFile, mPath + "[" + std::to_string(i) + "]", mValue[i]);
+    }
+    return out;
+}

@@ -1,0 +1,41 @@
+// JSON sources read with every value checked: each read names the key path it reads, so a
+// fault says which file, which key and what was expected there (CSourceError).
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+class CJsonValue {
+  public:
+    CJsonValue(const std::string& file, const std::string& path, const nlohmann::json& value)
+        : mFile(file), mPath(path), mValue(value) {}
+
+    // An object's key, which must be there; `what` says what it holds, for the message.
+    CJsonValue at(const char* key, const char* what) const;
+    bool has(const char* key) const;
+    // Fails on any key of the object not in `keys` (a misspelt key would otherwise be ignored).
+    void allowOnly(std::initializer_list<const char*> keys) const;
+
+    int integer(long long min, long long max) const;
+    float number() const;
+    bool boolean() const;
+    // Printable ASCII text of at most `maxLength` characters.
+    std::string text(size_t maxLength) const;
+    // One of `names`: its index.
+    int choice(std::initializer_list<const char*> names) const;
+    std::vector<CJsonValue> items(size_t maxCount) const;
+
+    [[noreturn]] void fail(const std::string& expected) const;
+
+  private:
+    const std::string& mFile;
+    std::string mPath;
+    const nlohmann::json& mValue;
+};
+
+// Parses a source's text; a syntax fault names the line it is on. The document must outlive
+// the values read from it.
+nlohmann::json parseJsonSource(const std::string& file, const std::string& text);

@@ -80,11 +80,22 @@ CModel* VelbinGameTypeAssets::get(SkydivingGameTypeAsset::Model::EName) {
     return nullptr;
 }
 
-const HSound& VelbinGameTypeAssets::getSound(SkydivingGameTypeAsset::Sound::EName) {
-    static const HSound none;
-    return none;
+HSound& VelbinGameTypeAssets::getSound(SkydivingGameTypeAsset::Sound::EName name) {
+    static HSound sounds[SkydivingGameTypeAsset::Sound::Count];
+    static HSound outside;
+    if (name < 0 || name >= SkydivingGameTypeAsset::Sound::Count) {
+        outside = HSound();
+        return outside;
+    }
+    return sounds[name];
 }
 
-HSoundInstance VelbinGameTypeAssets::playSound(SkydivingGameTypeAsset::Sound::EName) {
-    return HSoundInstance();
+HSoundInstance VelbinGameTypeAssets::playSound(SkydivingGameTypeAsset::Sound::EName name) {
+    HSound& sound = getSound(name);
+    return sound ? sound.start(nullptr, nullptr, 0, false) : HSoundInstance();
+}
+
+HSoundInstance VelbinGameTypeAssets::playSound(SkydivingGameTypeAsset::Sound::EName name, const CVector& position) {
+    HSound& sound = getSound(name);
+    return sound ? sound.start(position, nullptr, nullptr, 0) : HSoundInstance();
 }

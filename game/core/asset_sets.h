@@ -9,6 +9,7 @@
 #include <cstdint>
 
 class CModel;
+class CVector;
 
 // The sky-diving game type's tables: an entry's position is its identity, its name the file
 // name without extension.
@@ -106,10 +107,13 @@ class VelbinGameTypeAssets {
     static void releaseAssets();
     // The model loaded into the slot; null while the set is not loaded (it is not built yet).
     static CModel* get(SkydivingGameTypeAsset::Model::EName name);
-    // The slot's sound: uncached while the set is not loaded.
-    static const HSound& getSound(SkydivingGameTypeAsset::Sound::EName name);
-    // Starts the slot's sound once, unpositioned: a set that is not loaded starts nothing.
+    // The slot's sound: its cue stays uncached until the set loads it (the slot outside the
+    // table is an uncached sound of its own).
+    static HSound& getSound(SkydivingGameTypeAsset::Sound::EName name);
+    // Starts the slot's sound once, unpositioned or at a position: an uncached slot starts
+    // nothing.
     static HSoundInstance playSound(SkydivingGameTypeAsset::Sound::EName name);
+    static HSoundInstance playSound(SkydivingGameTypeAsset::Sound::EName name, const CVector& position);
 };
 
 class VelbinEnvironmentAssets {

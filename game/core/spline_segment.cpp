@@ -94,3 +94,30 @@ void VelbinSplineSegment::getPosAndTangentFromT(float t, CVector& pos, CVector& 
         pos += tangent * (mLength * (t - 1.0f));
     }
 }
+
+void VelbinSplineSegment::getPosAndTangent(float distance, CVector& pos, CVector& tangent) const {
+    if (mDegenerate || !(mLength > 0.0f)) {
+        getPosAndTangentFromT(0.0f, pos, tangent);
+        return;
+    }
+    if (mStraight || distance < 0.0f || distance > mLength) {
+        getPosAndTangentFromT(distance / mLength, pos, tangent);
+        return;
+    }
+    // The chords the length was summed over, walked until the one the distance ends on.
+    float walked = 0.0f;
+    CVector last = mStart;
+    float t = 1.0f;
+    for (int i = 1; i <= kLengthSteps; ++i) {
+        const CVector next = curvePoint(float(i) / float(kLengthSteps));
+        const float chord = (next - last).length();
+        if (walked + chord >= distance) {
+            const float f = chord > 0.0f ? (distance - walked) / chord : 0.0f;
+            t = (float(i - 1) + f) / float(kLengthSteps);
+            break;
+        }
+        walked += chord;
+        last = next;
+    }
+    getPosAndTangentFromT(t, pos, tangent);
+}

@@ -1,16 +1,19 @@
-// The game's curve pieces and the colour blend that lives beside them.
+// The game's curve pieces and the blends that live beside them.
 #pragma once
 
 #include "engine/math/vector.h"
 
 // Per-channel linear blend of two ARGB colours; t is clamped to 0..1.
 unsigned LerpARGB(unsigned from, unsigned to, float t);
+// a + (b - a) t.
+template <class T> T Lerp(T a, T b, float t) {
+    return a + (b - a) * t;
+}
 
 // One cubic piece of a path (the sky-diving core path is made of them): from P0 at t = 0 to P1
 // at t = 1, leaving P0 along d0 and arriving at P1 against d1, each arm (4 - tension) times the
-// chord long. The least form of the game's curve segment: the curve itself by parameter and its
-// length; the sample table, queries by distance and the closest-parameter search come with the
-// rest of the game core's services.
+// chord long. The curve by parameter and by distance, and its length; the sample table and the
+// closest-parameter search come with the rest of the game core's services.
 class VelbinSplineSegment {
   public:
     VelbinSplineSegment() { resetVars(); }
@@ -25,6 +28,10 @@ class VelbinSplineSegment {
     float getLength() const { return mLength; }
     // The point and unit tangent at t; past t = 1 the curve goes on along its end tangent.
     void getPosAndTangentFromT(float t, CVector& pos, CVector& tangent) const;
+    // The same at a distance along the curve from P0: within the curve the parameter whose arc
+    // length is that distance (between the chords the length was summed over, linearly),
+    // outside it distance / length.
+    void getPosAndTangent(float distance, CVector& pos, CVector& tangent) const;
 
     CVector mStart;    // P0
     CVector mStartArm; // T0

@@ -14,6 +14,10 @@ void VelbinScreenMgr::kill() {}
 void VelbinScreenMgr::gotoNewScreen(EVelbinScreenType type, unsigned) {
     mRequestedScreen = type;
 }
+void VelbinScreenMgr::gotoNewOverlay(EVelbinScreenType type, unsigned param) {
+    mRequestedOverlay = type;
+    mRequestedOverlayParam = param;
+}
 void VelbinScreenMgr::processInput(float) {}
 void VelbinScreenMgr::update(float) {}
 void VelbinScreenMgr::render() {}

@@ -1,5 +1,5 @@
 // The screen manager as the main loop and start-up drive it. No screen exists yet: a requested
-// screen is only remembered, and nothing is updated or drawn.
+// screen or overlay is only remembered, and nothing is updated or drawn.
 #pragma once
 
 enum EVelbinScreenType {
@@ -36,11 +36,21 @@ class VelbinScreenMgr {
     bool curScreenIsLoadingScreen() const;
     VelbinScreenBase* getCurrentScreen() const { return mCurrentScreen; }
     EVelbinScreenType getRequestedScreen() const { return mRequestedScreen; }
+    // An overlay over the current screen (the parameter is the overlay's); it is created on the
+    // next update.
+    void gotoNewOverlay(EVelbinScreenType type, unsigned param);
+    // The type of the overlay shown, 0 when none.
+    int getOverlayType() const { return mCurrentOverlay ? int(mCurrentOverlay->getType()) : 0; }
+    EVelbinScreenType getRequestedOverlay() const { return mRequestedOverlay; }
+    unsigned getRequestedOverlayParam() const { return mRequestedOverlayParam; }
 
     VelbinScreenBase* mCurrentScreen = nullptr;
+    VelbinScreenBase* mCurrentOverlay = nullptr;
 
   private:
     EVelbinScreenType mRequestedScreen = eScrNone;
+    EVelbinScreenType mRequestedOverlay = eScrNone;
+    unsigned mRequestedOverlayParam = 0;
 };
 
 extern VelbinScreenMgr* gVelbinScreenMgr;

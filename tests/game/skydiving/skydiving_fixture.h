@@ -6,14 +6,20 @@
 
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "game/core/asset_sets.h"
 #include "game/core/velbin_events.h"
+#include "tests/support/sound_cue_fixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 class CTempDisc;
+class COneRoomLevel;
+class VelbinGame;
+struct SSkyActorSpec;
 
 class CActor;
 class VelbinSkyRing;
@@ -27,6 +33,23 @@ class CEventRecorder : public VelbinEventListener {
     int count(int type) const;
 
     std::vector<VelbinEvent> mEvents;
+};
+
+// The sky-diving set's sound slots bound to real cues of their own names while it lives (the
+// set itself is not loaded in tests); every slot is emptied again afterwards.
+class CSkySoundSlots {
+  public:
+    explicit CSkySoundSlots(const std::vector<SkydivingGameTypeAsset::Sound::EName>& slots);
+    ~CSkySoundSlots();
+    CSkySoundSlots(const CSkySoundSlots&) = delete;
+    CSkySoundSlots& operator=(const CSkySoundSlots&) = delete;
+
+    // The live instances of the slot's cue.
+    static int started(SkydivingGameTypeAsset::Sound::EName slot);
+
+  private:
+    std::unique_ptr<CSoundCueSetup> mCues;
+    std::vector<SkydivingGameTypeAsset::Sound::EName> mSlots;
 };
 
 class SkydivingTest : public ::testing::Test {
@@ -53,10 +76,28 @@ class SkydivingTest : public ::testing::Test {
 
   private:
     std::unique_ptr<CTempDisc> mDisc;
+    std::vector<SController> mSavedControllers;
+    int mSavedDifficulty = 0;
     std::vector<CEntityClassType*> mSavedClasses;
     CGame::CurrentPlayerInfo mSavedPlayers[4];
     int mSavedMode = 0;
     unsigned mSavedRandom = 0;
     const char* const* mSavedMusicNames = nullptr;
     int mSavedMusicNameCount = 0;
+};
+
+// A game object of the game's own (the game base while it lives) that loads written sky levels
+// on the one-room set with the sky-diving assets.
+class SkyLevelTest : public SkydivingTest {
+  protected:
+    SkyLevelTest();
+    ~SkyLevelTest() override;
+    void SetUp() override;
+    void TearDown() override;
+    // "sky.lvl" of the actors loaded and set up (a level loaded before is unloaded first).
+    void load(const std::vector<SSkyActorSpec>& actors);
+    VelbinSkydivingGameType* gameType() const;
+
+    std::unique_ptr<COneRoomLevel> mLevel;
+    std::unique_ptr<VelbinGame> mGame;
 };

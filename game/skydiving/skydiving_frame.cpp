@@ -5,6 +5,7 @@
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
+#include "engine/scene/game_view.h"
 #include "game/core/spline_segment.h"
 #include "game/core/velbin_events.h"
 #include "game/screens/screen_mgr.h"
@@ -92,6 +93,16 @@ void VelbinSkydivingGameType::process(float dt) {
             gVelbinScreenMgr->gotoNewOverlay(eScrSkydivingResults, unsigned(reinterpret_cast<uintptr_t>(this)));
         }
         break;
+    }
+    updatePlayerCameraEffect();
+}
+
+void VelbinSkydivingGameType::updatePlayerCameraEffect() {
+    CActor* effect = mPlayerCameraEffect.get();
+    const CGameView* view = getCurrentViewForCineCams();
+    if (effect && view) {
+        const CMatrix orientation = GenMatrix(view->mOrient);
+        effect->setPos(&view->mPos, &orientation);
     }
 }
 

@@ -123,6 +123,8 @@ class VelbinSkydivingGameType : public VelbinGameType {
     void lerpToRecordedCam(const CVector& position, const CEulerAngles& orientation, float duration);
     void jumpToGameplayCam();
     void lerpToGameplayCam(float duration);
+    // The effect actor that follows the camera ("mPlayerCameraEffect") put at the game view's eye.
+    void updatePlayerCameraEffect();
 
     // The ring index the players last reached in their normal fall.
     static int curSkyRing;

@@ -2,9 +2,12 @@
 // its camera, steering round the ring, creatures sent out once per ring, the end states, the
 // teleporters and the boss's end; and the rules it runs: shapes collected and missed with the
 // streak and combo levels, boosters, ring creatures, bombs.
+#include "engine/entity/actor.h"
+#include "engine/entity/entity_handle.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/game.h"
+#include "engine/scene/game_view.h"
 #include "game/screens/screen_mgr.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"
 #include "game/skydiving/sky_geometry.h"
@@ -94,6 +97,22 @@ TEST_F(SkydivingFrameTest, TheDebugFlagsWinAndLoseForTheFirstPlayer) {
         EXPECT_EQ(events.count(expected), 1) << flag;
         EXPECT_EQ(events.count(flag == eDebugFlagInstaWin ? eVelbinEventInstaLose : eVelbinEventInstaWin), 0);
     }
+}
+
+TEST_F(SkydivingFrameTest, TheCameraEffectFollowsTheViewEvenWhilePaused) {
+    CGameView view;
+    CGameView* saved = gGameViewList[0];
+    gGameViewList[0] = &view;
+    GameType* type = start(3);
+    CActor* effect = placeActor("VelbinCineCam", "CameraEmitter");
+    type->mPlayerCameraEffect = CEntityHandle<CActor>(effect);
+    type->mGameplayPaused = true;
+    view.mPos = CVector(1.0f, 2.0f, 3.0f);
+    view.mOrient = CEulerAngles(0.0f, 1.0f, 0.0f);
+    type->process(kFrame);
+    EXPECT_EQ(effect->pos, view.mPos);
+    EXPECT_NEAR(effect->bodyMatrix.m2, GenMatrix(view.mOrient).m2, 1e-6f);
+    gGameViewList[0] = saved;
 }
 
 TEST_F(SkydivingFrameTest, AStickAtRestKeepsTheAngleAndATurnWrapsRoundTheRing) {

@@ -18,17 +18,7 @@ using Sound = SkydivingGameTypeAsset::Sound::EName;
 
 class SkyCreaturesTest : public SkydivingTest {
   protected:
-    // A course straight down: rings at y = 10 × count .. 10, each segment 10 ft long.
-    GameType* course(int rings) {
-        for (int i = rings; i >= 1; --i) {
-            placeRing(CVector(0.0f, 10.0f * float(i), 0.0f));
-        }
-        GameType* type = placeGameType();
-        String error;
-        CStrList warnings;
-        type->rebuildSkyRingList(error, warnings);
-        return type;
-    }
+    static GameType* course(int rings) { return straightCourse(rings); }
 };
 
 TEST_F(SkyCreaturesTest, ARocketeerBeyondTheCourseIsPutOnTheLastRing) {

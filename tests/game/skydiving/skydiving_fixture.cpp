@@ -188,6 +188,17 @@ VelbinSkydivingGameType* SkydivingTest::placeGameType() {
     return static_cast<VelbinSkydivingGameType*>(placeActor("VelbinSkydivingGameType", "VelbinSkydivingGameType0"));
 }
 
+VelbinSkydivingGameType* SkydivingTest::straightCourse(int rings) {
+    for (int i = rings; i >= 1; --i) {
+        placeRing(CVector(0.0f, 10.0f * float(i), 0.0f));
+    }
+    VelbinSkydivingGameType* type = placeGameType();
+    String error;
+    CStrList warnings;
+    type->rebuildSkyRingList(error, warnings);
+    return type;
+}
+
 CTempDisc& SkydivingTest::mountSkyAssets() {
     if (!mDisc) {
         CFileSystemReset::reset();

@@ -68,6 +68,9 @@ class SkydivingTest : public ::testing::Test {
                                     const char* name = nullptr);
     // "VelbinSkydivingGameType0", constructed with the players of the moment.
     static VelbinSkydivingGameType* placeGameType();
+    // Rings straight down at y = 10 × count .. 10 (each segment of the core path 10 ft long) and
+    // the game type with its course built from them, without set-up.
+    static VelbinSkydivingGameType* straightCourse(int rings);
     // A scratch disc with the sky-diving assets (tests/support/sky_level_writer.h), mounted; more
     // files may be added and the disc mounted again.
     CTempDisc& mountSkyAssets();

@@ -1,18 +1,26 @@
 // The sky-diving course: the ring list of a 64-ring course built as at set-up (order, core path,
-// two players' chains, obstacle chains, ring Pibbets, doors) against the goal of 1 ms, and one
-// frame of the game type, the 64 rings (door, Pibbets and obstacles turning) and a cine camera
-// blending, against the goal of 0.1 ms of the console's 16.7-ms frame. No peer does this work;
-// the times stand alone.
+// two players' chains, obstacle chains, ring Pibbets, doors) against the goal of 1 ms; one frame
+// of the game type, the 64 rings (door, Pibbets and obstacles turning) and a cine camera
+// blending, against the goal of 0.1 ms of the console's 16.7-ms frame; and the game type's frame
+// in play with its models loaded (two players on a course with full chains, 8 creatures and 4
+// bombs, every rule testing against them) against the goal of 1 ms. No peer does this work; the
+// times stand alone.
+#include "engine/anim/skeletal_system.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/render/model_cache.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/memory/scratch_memory.h"
 #include "game/actors/cine_cam.h"
 #include "game/core/core_classes.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"
 #include "game/skydiving/skydiving_classes.h"
+#include "tests/support/file_system_reset.h"
+#include "tests/support/sky_level_writer.h"
+#include "tests/support/temp_disc.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -142,6 +150,87 @@ void BM_SkydivingFrame(benchmark::State& state) {
     benchmark::DoNotOptimize(course.camera->mCameraPos);
 }
 BENCHMARK(BM_SkydivingFrame)->Unit(benchmark::kMicrosecond);
+
+// Two players on 16 rings 10 ft apart with three shapes per chain, obstacle chains and ring
+// Pibbets on every other ring and boosters on every fourth, the models of the sky assets loaded;
+// 4 rocketeers, 4 falling Pibbets and 4 armed bombs near the players, kept at that number.
+void BM_SkydivingFrameInPlay(benchmark::State& state) {
+    CFileSystemReset::reset();
+    CTempDisc disc;
+    addSkyDivingAssets(disc);
+    disc.mount();
+    if (!gScratchMemory) {
+        initScratchMemory();
+    }
+    initSkeletalSystem();
+    CModelCache::init();
+    {
+        SCourse course;
+        for (VelbinSkyRing* ring : course.rings) {
+            deleteActor(ring);
+        }
+        course.rings.clear();
+        for (int i = 0; i < 16; ++i) {
+            auto* ring = static_cast<VelbinSkyRing*>(place("VelbinSkyRing", nullptr));
+            const CVector pos(0.0f, 10.0f * float(16 - i), 0.0f);
+            const CEulerAngles orient(0.0f, 0.0f, 0.0f);
+            ring->setPosEulerAngles(&pos, &orient);
+            ring->mShapeChainInitialNumShapes = 3;
+            if (i % 2 == 1) {
+                ring->mNumObstacleChains = 2;
+                ring->mObstacleChainInitialNumObstacles = 3;
+                std::strcpy(ring->mStaticPibbetPositions, "12 3 6 9");
+            }
+            if (i % 4 == 0) {
+                std::strcpy(ring->mSkyBoosterPositions, "6");
+            }
+            course.rings.push_back(ring);
+        }
+        String error;
+        CStrList warnings;
+        course.type->setupGracefully(error, warnings);
+        for (VelbinSkyRing* ring : course.rings) {
+            ring->setupGracefully(error, warnings);
+        }
+        VelbinSkydivingGameType& type = *course.type;
+        type.process(kFrame); // play starts
+        int frame = 0;
+        for (auto _ : state) {
+            if (frame++ % 60 == 0) { // back to the top, and the creatures made up again
+                MovementAlongCorePathAspect& fall = VelbinSkydiver::mMovementAlongCorePathAspect;
+                fall.jumpToSkyRing(&type, 1);
+                fall.mSpeed = type.mVelbinFallSpeed;
+                for (int i = 0; i < 2; ++i) {
+                    type.mSkydivers[i].setState(VelbinSkydiver::eSkydiving);
+                }
+                while (type.mPibbetRocketeers.mCount < 4) {
+                    PibbetRocketeer* rocketeer = new PibbetRocketeer;
+                    type.mPibbetRocketeers.add(rocketeer);
+                    rocketeer->init(&type);
+                }
+                while (type.mPibbetSkydivers.mCount < 4) {
+                    PibbetSkydiver* faller = new PibbetSkydiver;
+                    type.mPibbetSkydivers.add(faller);
+                    faller->init(&type, 90.0f * float(type.mPibbetSkydivers.mCount));
+                }
+                type.mBombs.n(0);
+                for (int i = 0; i < 4; ++i) {
+                    Bomb& bomb = type.mBombs.add();
+                    bomb.init(type);
+                    bomb.mFuseTime = 100.0f;
+                    bomb.mFlight.mPosition = fall.getWorldSpacePosition() + CVector(float(i), -2.0f, 0.0f);
+                }
+            }
+            type.process(kFrame);
+        }
+        state.counters["rockets"] = float(type.mPibbetRocketeers.mCount);
+        state.counters["fallers"] = float(type.mPibbetSkydivers.mCount);
+        state.counters["bombs"] = float(type.mBombs.mCount);
+    }
+    CModelCache::removeUnused(false);
+    CFileSystemReset::reset();
+}
+BENCHMARK(BM_SkydivingFrameInPlay)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

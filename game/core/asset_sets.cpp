@@ -419,6 +419,10 @@ HSoundInstance VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::EName 
     HSound* found = gameTypeSound(Velbin::eGameTypeTower, sound, TowerGameTypeAsset::Sound::Count);
     return found && *found ? found->start(position, nullptr, nullptr, 0) : HSoundInstance();
 }
+HSoundInstance VelbinGameTypeAssets::playSound(SkydivingGameTypeAsset::Sound::EName sound, const CVector& position) {
+    HSound* found = gameTypeSound(Velbin::eGameTypeSkydiving, sound, SkydivingGameTypeAsset::Sound::Count);
+    return found && *found ? found->start(position, nullptr, nullptr, 0) : HSoundInstance();
+}
 
 // Environment set.
 

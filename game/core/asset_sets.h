@@ -125,6 +125,7 @@ class VelbinGameTypeAssets {
     static HSoundInstance playSound(TowerGameTypeAsset::Sound::EName sound);
     static HSoundInstance playSound(SkydivingGameTypeAsset::Sound::EName sound);
     static HSoundInstance playSound(TowerGameTypeAsset::Sound::EName sound, const CVector& position);
+    static HSoundInstance playSound(SkydivingGameTypeAsset::Sound::EName sound, const CVector& position);
 
     Velbin::EGameType mLoadedType = Velbin::EGameType(-1);
     CModelInstance mModels[kModelCount];

@@ -11,6 +11,10 @@
 // Per-channel blend of two ARGB colours: a + t (b - a) truncated, each channel held to 0..255;
 // t is not clamped, so values outside 0..1 extrapolate and saturate.
 unsigned LerpARGB(unsigned from, unsigned to, float t);
+// a + (b - a) t.
+template <class T> T Lerp(T a, T b, float t) {
+    return a + (b - a) * t;
+}
 // A box from -9999 to 9999 on every axis, rewritten on every call: nothing in play is culled.
 const CBoundingBox3D& GetGiantBox();
 

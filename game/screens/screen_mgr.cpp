@@ -168,6 +168,10 @@ bool VelbinScreenMgr::gotoNewOverlay(EVelbinScreenType type, unsigned param) {
     return true;
 }
 
+int VelbinScreenMgr::getOverlayType() const {
+    return mCurOverlay ? int(mCurOverlay->getType()) : 0;
+}
+
 bool VelbinScreenMgr::jumpToScreen(EVelbinScreenType type, unsigned param) {
     // A type that is not on the stack would empty it and leave the next update without a top.
     if (!screenIsOnStack(type)) {

@@ -81,6 +81,8 @@ class VelbinScreenMgr {
     float getTransitionT() const;
     VelbinBaseScreen* getCurrentScreen() const { return mCurScreen; }
     VelbinBaseScreen* getCurrentOverlay() const { return mCurOverlay; }
+    // The type of the overlay shown, 0 when none.
+    int getOverlayType() const;
 
     void setEvolvingBackgroundMusic(HSound* layers, HSound base);
     void stopEvolvingMusic();

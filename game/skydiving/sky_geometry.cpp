@@ -10,6 +10,7 @@
 #include "engine/render/model_instance.h"
 #include "engine/render/vertex_types.h"
 #include "engine/scene/display_list.h"
+#include "game/core/asset_sets.h"
 
 namespace {
 
@@ -268,4 +269,16 @@ bool WorldToScreen(const CVector& point, CVector2D& screen, bool always) {
         screen.set(CMini3D::screenCenterX + x, CMini3D::screenCenterY + y);
     }
     return false;
+}
+
+bool IsPointBehindCamera(const CVector& point, const CVector& cameraPos, const CMatrix& cameraMatrix) {
+    return GetNormalized(cameraPos - point) * GetZAxis(cameraMatrix) > 0.0f;
+}
+
+CModel* GetSkyRingLockedShapeDoorModel(Velbin::EShape shape) {
+    if (shape < Velbin::eShapeStar || shape > Velbin::eShapeHeart) {
+        return nullptr;
+    }
+    return VelbinGameTypeAssets::get(
+        SkydivingGameTypeAsset::Model::EName(int(SkydivingGameTypeAsset::Model::SkyDoorStar) + int(shape)));
 }

@@ -91,6 +91,12 @@ void UpdateAnimation(CDeformableModelInstance& model, float dt);
 CMatrix& Normalize(CMatrix& m);
 // The transform whose rotation rows are m's stored columns, without translation.
 CXForm GenXForm(const CMatrix& m);
+// The camera looks along its matrix's z axis: a point is behind it when the direction from the
+// point to the camera leans along that axis (a point beside it is not).
+bool IsPointBehindCamera(const CVector& point, const CVector& cameraPos, const CMatrix& cameraMatrix);
+// The sky-diving set's door model of the shape ("SkyDoorStar" .. "SkyDoorHeart"); null for
+// another shape.
+CModel* GetSkyRingLockedShapeDoorModel(Velbin::EShape shape);
 // The point's projection in the current view. True when it lies on screen; a clipped point
 // gives its screen position anyway when `always` is set.
 bool WorldToScreen(const CVector& point, CVector2D& screen, bool always);

@@ -1,14 +1,15 @@
 // How things move in the sky-diving mode: by movement aspects. One shared fall along the core
-// path carries every player (and the creatures that fly relative to them); each player has a
-// place around the ring at that fall; anything knocked away tumbles in free flight. Of the fall
-// and the ring place only their state is here (their steps come with the players); free flight
-// is whole.
+// path carries every player (and the creatures that fly relative to them, each with a fall of
+// its own); each player has a place around the ring at that fall; anything knocked away tumbles
+// in free flight, kicked off by BounceAway.
 #pragma once
 
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 
 #include <cstdint>
+
+class VelbinSkydivingGameType;
 
 class IMovementAspect {
   public:
@@ -35,6 +36,16 @@ class MovementAlongCorePathAspect : public IMovementAspect {
     const CMatrix& getWorldSpaceOrientation() const override { return mOrientation; }
     // Position zero, distance 0, speed 0, orientation identity, ring 0.
     virtual void resetVars();
+    // Takes the point at the current distance (so position and orientation describe where the
+    // step started), then moves by speed × dt. True when the distance crossed the end of the
+    // segment (or, moving back, its start): past the end the segment's length is taken off and
+    // the next ring becomes current (the last ring stays current); before the start of ring 0
+    // the distance becomes 0, of a later ring it gains the previous segment's length.
+    virtual bool update(const VelbinSkydivingGameType* gameType, float dt);
+    // At the start of the ring's segment, or 0.01 before its end when not moving forward.
+    void jumpToSkyRing(const VelbinSkydivingGameType* gameType, int ringIndex);
+    // The lengths of the segments before the current ring plus the distance into it.
+    float calculateDistanceAlongCorePath(const VelbinSkydivingGameType* gameType) const;
     int getCurrentSkyRingIndex() const { return mCurrentSkyRingIndex; }
 
     CVector mPosition;
@@ -53,6 +64,11 @@ class MovementAroundRingAspect : public IMovementAspect {
     const CMatrix& getWorldSpaceOrientation() const override;
     // Angle 0, position zero; the core path stays.
     virtual void resetVars();
+    // Turns by angularRate × dt and stands at the ring radius from the core path's point, at
+    // the angle in whole degrees about the path's forward axis. The radius argument is not used:
+    // everything circles at the ring's own radius.
+    virtual void update(float dt, float radius, float angularRate);
+    CVector calculateOffsetFromCorePath() const;
 
     float mAngle; // degrees, kept in [-180, 180)
     CVector mPosition;
@@ -82,3 +98,7 @@ class FreeformMovementAspect : public IMovementAspect {
     CEulerAngles mAngularAcceleration; // pitch, heading, bank
     CMatrix mOrientation;
 };
+
+// A random tumbling kick: up and to a side (down with `invert`), falling under gravity, spinning
+// up to about 5.7 radians a second on each angle.
+void BounceAway(FreeformMovementAspect& aspect, bool invert);

@@ -81,6 +81,10 @@ class VelbinSkyRing : public VelbinActor {
         // index and the game type are not used.
         void finalizeInit(int count, int chainIndex, Velbin::EShape shape, VelbinSkydivingGameType* gameType,
                           VelbinSkyRing* ring);
+        // How far along the ring's segment object `index` stands from its start (the previous
+        // ring): segment length × (1 - index / count).
+        float calculateShapeDistanceAlongCorePathRelativeToCurrentRing(int index,
+                                                                       const VelbinSplineSegment& segment) const;
 
         int32_t mStartAngle = 0; // degrees
         bool mSpiralsClockwise = true;
@@ -116,7 +120,8 @@ class VelbinSkyRing : public VelbinActor {
         void resetVars() override;
         // On the ring at the angle.
         void init(float angle, VelbinSkyRing* ring);
-        // State time 0 and the state; the knock-off's kick comes with the hit rules.
+        // State time 0 and the state. Knocked off, it takes the free flight from where it is with
+        // a downward kick, "SkydivePibbetKilled" and an explosion.
         void setState(EState state);
         EState getState() const { return mState; }
         bool isAlive() const { return mState == eOnRing; }
@@ -136,6 +141,8 @@ class VelbinSkyRing : public VelbinActor {
     class SkyBooster {
       public:
         void init(VelbinSkyRing* ring, float angle);
+        // Spins: the heading grows by 90 × dt (radians).
+        void update(float dt) { mOrientation.heading += 90.0f * dt; }
         void render(CDisplayList& list) const;
 
         CEulerAngles mOrientation = CEulerAngles(0.0f, 0.0f, 0.0f);

@@ -1,5 +1,6 @@
 // What a sky ring carries: its chains and their objects, ring obstacles, ring Pibbets, boosters
 // and the door (see sky_ring.h).
+#include "engine/effects/flarion.h"
 #include "engine/math/random.h"
 #include "engine/render/model.h"
 #include "engine/scene/display_list.h"
@@ -10,6 +11,7 @@
 namespace {
 constexpr float kDegreesToRadians = 0.0174532924f;
 constexpr float kRandomScale = 1.0f / 2147483648.0f;
+constexpr const char* kPibbetExplosion = "SkyPibbetExplosion";
 } // namespace
 
 // ---- Chain objects ------------------------------------------------------------------------
@@ -84,6 +86,12 @@ void VelbinSkyRing::Chain<T>::finalizeInit(int count, int, Velbin::EShape shape,
     }
 }
 
+template <class T>
+float VelbinSkyRing::Chain<T>::calculateShapeDistanceAlongCorePathRelativeToCurrentRing(
+    int index, const VelbinSplineSegment& segment) const {
+    return segment.getLength() * (1.0f - float(index) / float(mObjects.mCount));
+}
+
 template class VelbinSkyRing::Chain<VelbinSkyRing::Shape>;
 template class VelbinSkyRing::Chain<VelbinSkyRing::Obstacle>;
 
@@ -130,6 +138,15 @@ void VelbinSkyRing::SkyRingPibbet::init(float angle, VelbinSkyRing* ring) {
 }
 
 void VelbinSkyRing::SkyRingPibbet::setState(EState state) {
+    if (state == eKnockedOff) {
+        const CVector position = getPosition();
+        const CEulerAngles angles = getOrientation().extractPBH();
+        mPosition = position;
+        mAngles = angles;
+        BounceAway(*this, true);
+        VelbinGameTypeAssets::playSound(SkydivingGameTypeAsset::Sound::SkydivePibbetKilled);
+        gFlarion->startEffect(kPibbetExplosion, position);
+    }
     mStateTime = 0.0f;
     mState = state;
 }

@@ -107,6 +107,8 @@ float depthOf(const CBoundingBox3D& box) {
 } // namespace
 
 int VelbinSkydivingGameType::curSkyRing = 0;
+bool VelbinSkydivingGameType::haveCheckedToFlyInRocketPibbetOnThisRingSoFar = false;
+bool VelbinSkydivingGameType::haveCheckedToFlyInPibbetSkydiversOnThisRingSoFar = false;
 const char* const VelbinSkydivingGameType::ShapeCollectedEffects[5] = {
     "SkyShapeCollectedStar",   "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare",
     "SkyShapeCollectedCircle", "SkyShapeCollectedHeart",
@@ -216,6 +218,10 @@ void VelbinSkydivingGameType::resetVars() {
     }
     VelbinSkydiver::CamerasDistanceOffsetDueToFallingPibbet = 0.0f;
     VelbinSkydiver::CamerasDistanceOffsetDueToPibbetFormation = 0.0f;
+    // A level that ended part-way through a ring must not keep the next level's first ring from
+    // sending out its creatures.
+    haveCheckedToFlyInRocketPibbetOnThisRingSoFar = false;
+    haveCheckedToFlyInPibbetSkydiversOnThisRingSoFar = false;
     mLevelMusicNotStarted = true;
     mGameplayPaused = false;
 }
@@ -304,14 +310,6 @@ bool VelbinSkydivingGameType::cacheSharedModels(String& error, CStrList& warning
         ok = false;
     }
     return ok;
-}
-
-void VelbinSkydivingGameType::process(float dt) {
-    mPlayTime += dt;
-    if (mState == eStart) {
-        setState(eInGame);
-        mPlayTime = 0.0f;
-    }
 }
 
 bool VelbinSkydivingGameType::finalizeInit(String& error, CStrList& warnings) {

@@ -2,7 +2,8 @@
 // rings into one ordered course, owns up to four falling players, the shapes they fire, the
 // creatures and bombs, keeps the list of flying enemies and a pointer to the level's sky boss,
 // and decides the course's start, end and failure. This file holds its data, set-up, states,
-// events and script natives; the frame update, drawing and hit rules come with their own files.
+// events and script natives; the frame update and the hit rules are in files of their own, the
+// drawing comes with its own.
 #pragma once
 
 #include "engine/anim/deformable_model_instance.h"
@@ -13,6 +14,7 @@
 #include "game/core/velbin_game_type.h"
 #include "game/skydiving/sky_creatures.h"
 #include "game/skydiving/sky_movement.h"
+#include "game/skydiving/sky_ring.h"
 #include "game/skydiving/skydiver.h"
 
 class VelbinSkyBossBase;
@@ -70,7 +72,10 @@ class VelbinSkydivingGameType : public VelbinGameType {
     // current game type taken, the enemies and the course built, the fall speed handed to the
     // shared fall, and the finishing step.
     bool setup(String& error, CStrList& warnings) override;
-    // The first step of the frame update: play starts (the rest comes with the frame update).
+    // The frame: play time, the debug wins and losses, the music; play starts on the first
+    // frame; in play (unless paused) the course, the players, the camera, the creatures, the
+    // shots, every hit and pickup rule, teleporters and the end of the course; once the course
+    // is over the results overlay is asked for.
     void process(float dt) override;
     // Players reset and bound to this course, the formations made for their rings, the boss
     // found and set up once. False for a fall speed not above 0, a course of exactly one ring or
@@ -118,9 +123,15 @@ class VelbinSkydivingGameType : public VelbinGameType {
     void lerpToRecordedCam(const CVector& position, const CEulerAngles& orientation, float duration);
     void jumpToGameplayCam();
     void lerpToGameplayCam(float duration);
+    // The effect actor that follows the camera ("mPlayerCameraEffect") put at the game view's eye.
+    void updatePlayerCameraEffect();
 
     // The ring index the players last reached in their normal fall.
     static int curSkyRing;
+    // Whether the current ring's jet-pack and falling creatures have been sent out; cleared when
+    // the course moves on to another ring and when a level is set up.
+    static bool haveCheckedToFlyInRocketPibbetOnThisRingSoFar;
+    static bool haveCheckedToFlyInPibbetSkydiversOnThisRingSoFar;
     // The effect of a collected shape, by shape kind (star, triangle, square, circle, heart).
     static const char* const ShapeCollectedEffects[5];
 
@@ -165,7 +176,27 @@ class VelbinSkydivingGameType : public VelbinGameType {
 
     ENTITY_CLASS_MEMBERS();
 
+    // The frame's rules, in the order the frame runs them (distBefore: the course distance
+    // before the course moved this frame).
+    void updateJetPackCreatures(float dt);
+    void updateFallingCreatures(float dt);
+    void updateBombs(float dt);
+    void hitNearbyObstaclesWithBullets();
+    void hitLockedDoorsWithBullets();
+    void updateRingCreatures();
+    void updatePlayerHazardsAndPickups(float dt, float distBefore);
+    void countMissedShapesAndComboLevels(float distBefore);
+
   private:
+    // The frame in play, from the shared models' animation to the teleporters.
+    void processInGame(float dt);
+    void steerPlayer(int slot, float dt);
+    void moveCamera(float dt, const CVector& target);
+    void spawnRingCreatures(const VelbinSkyRing& ring);
+    void teleport(const VelbinSkyRing* previous, const VelbinSkyRing& current, const VelbinSkyRing* next);
+    void collectShape(int slot, VelbinSkyRing::Shape& shape);
+    // The kill goes to the player slot that fired.
+    void creditKill(int slot);
     bool cacheSharedModels(String& error, CStrList& warnings);
     void layOutRingContents(int ringIndex);
     void fireShape(int controller);

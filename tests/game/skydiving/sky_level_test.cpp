@@ -23,43 +23,6 @@
 
 namespace {
 
-class SkyLevelTest : public SkydivingTest {
-  protected:
-    void SetUp() override {
-        SkydivingTest::SetUp();
-        mGame = std::make_unique<VelbinGame>(); // the game base while it lives
-    }
-    void TearDown() override {
-        mGame->unloadLevel();
-        mGame.reset();
-        gGameBase = gGame;
-        Velbin::LevelProperties.n(0);
-        mLevel.reset();
-        SkydivingTest::TearDown();
-    }
-    // "sky.lvl" of the actors on the one-room set with the sky-diving assets, loaded and set up.
-    void load(const std::vector<SSkyActorSpec>& actors) {
-        mLevel = std::make_unique<COneRoomLevel>();
-        addSkyDivingAssets(mLevel->disc());
-        mLevel->disc().add("world/sky.lvl", writeSkyLevel(actors));
-        mLevel->disc().add("data/levelprops.dat", makeLevelTable({{"sky.lvl", "LEVEL_SKY", 1, 3, 0}}));
-        std::string error;
-        ASSERT_TRUE(mLevel->load(&error)) << error;
-        Velbin::LoadLevelProperties();
-        String loadError;
-        ASSERT_TRUE(mGame->loadLevel("sky.lvl", loadError)) << static_cast<const char*>(loadError);
-        CStrList errors;
-        CStrList warnings;
-        EXPECT_TRUE(mGame->setupActors(errors, warnings)) << (errors.count() ? errors.get(0) : "");
-    }
-    VelbinSkydivingGameType* gameType() const {
-        return static_cast<VelbinSkydivingGameType*>(mGame->findActorByName("VelbinSkydivingGameType0"));
-    }
-
-    std::unique_ptr<COneRoomLevel> mLevel;
-    std::unique_ptr<VelbinGame> mGame;
-};
-
 TEST_F(SkyLevelTest, ATwoRingLevelLoadsIntoOneCourseAndStartsPlay) {
     setPlayers({0, 1});
     CEventRecorder events;

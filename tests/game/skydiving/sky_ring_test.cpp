@@ -175,14 +175,17 @@ TEST_F(SkyRingTest, RingPibbetsAndObstaclesTurnInWholeDegreeSteps) {
     }
     EXPECT_EQ(pibbetMoves, 10) << "one place per whole degree in one second";
     EXPECT_EQ(obstacleMoves, 10);
-    // A knocked-off Pibbet flies freely; an inactive one stays.
+    // A knocked-off Pibbet flies freely from where it was; an inactive one stays.
+    const CVector from = r->mSkyRingPibbets[0].getPosition();
     r->mSkyRingPibbets[0].setState(VelbinSkyRing::SkyRingPibbet::eKnockedOff);
+    EXPECT_EQ(r->mSkyRingPibbets[0].getPosition(), from);
     r->mSkyRingPibbets[0].mVelocity = CVector(0.0f, -2.0f, 0.0f);
+    r->mSkyRingPibbets[0].mAcceleration = CVector(0.0f, 0.0f, 0.0f);
     r->process(0.5f);
-    EXPECT_EQ(r->mSkyRingPibbets[0].getPosition(), CVector(0.0f, -1.0f, 0.0f));
+    EXPECT_TRUE(near(r->mSkyRingPibbets[0].getPosition(), from + CVector(0.0f, -1.0f, 0.0f)));
     r->mSkyRingPibbets[0].setState(VelbinSkyRing::SkyRingPibbet::eInactive);
     r->process(0.5f);
-    EXPECT_EQ(r->mSkyRingPibbets[0].getPosition(), CVector(0.0f, -1.0f, 0.0f));
+    EXPECT_TRUE(near(r->mSkyRingPibbets[0].getPosition(), from + CVector(0.0f, -1.0f, 0.0f)));
 }
 
 TEST_F(SkyRingTest, ObstaclesFacingOutwardTurnWithTheirPlace) {

@@ -10,17 +10,25 @@
 #include "engine/math/matrix.h"
 #include "engine/math/random.h"
 #include "engine/render/model_cache.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "game/actors/cine_cam.h"
 #include "game/core/core_classes.h"
+#include "game/core/level_table.h"
 #include "game/core/music_names.h"
+#include "game/core/velbin_game.h"
 #include "game/screens/screen_mgr.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"
 #include "game/skydiving/skydiving_classes.h"
+#include "game/skydiving/skydiving_game_type.h"
 #include "tests/support/file_system_reset.h"
+#include "tests/support/one_room_level.h"
 #include "tests/support/sky_level_writer.h"
 #include "tests/support/spline_path_fixture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_table_writer.h"
+
+#include <algorithm>
 
 int CEventRecorder::count(int type) const {
     int n = 0;
@@ -28,6 +36,35 @@ int CEventRecorder::count(int type) const {
         n += ev.type == type;
     }
     return n;
+}
+
+CSkySoundSlots::CSkySoundSlots(const std::vector<SkydivingGameTypeAsset::Sound::EName>& slots) : mSlots(slots) {
+    std::vector<std::string> names;
+    for (SkydivingGameTypeAsset::Sound::EName slot : slots) {
+        names.push_back(SkydivingGameTypeAsset::Sound::GetFileName(slot));
+    }
+    mCues = std::make_unique<CSoundCueSetup>(names);
+    // The slots answer as the loaded sky-diving set's.
+    mSavedLoadedType = gGameTypeAssets.mLoadedType;
+    gGameTypeAssets.mLoadedType = Velbin::eGameTypeSkydiving;
+    for (SkydivingGameTypeAsset::Sound::EName slot : slots) {
+        String error;
+        CStrList warnings;
+        EXPECT_TRUE(gGameTypeAssets.mSounds[slot].cache(SkydivingGameTypeAsset::Sound::GetFileName(slot), error,
+                                                        warnings, false));
+    }
+}
+
+CSkySoundSlots::~CSkySoundSlots() {
+    for (SkydivingGameTypeAsset::Sound::EName slot : mSlots) {
+        gGameTypeAssets.mSounds[slot] = -1;
+    }
+    gGameTypeAssets.mLoadedType = mSavedLoadedType;
+    mCues.reset();
+}
+
+int CSkySoundSlots::started(SkydivingGameTypeAsset::Sound::EName slot) {
+    return CSoundCueSetup::liveInstancesOf(VelbinGameTypeAssets::getSound(slot));
 }
 
 SkydivingTest::SkydivingTest() = default;
@@ -65,7 +102,21 @@ void SkydivingTest::SetUp() {
     mSavedMusicNames = Velbin::MusicNames;
     mSavedMusicNameCount = Velbin::MusicNameCount;
     KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
+    mSavedControllers.assign(gController, gController + 4);
+    mSavedDifficulty = static_cast<VelbinGame*>(gGame)->mDifficulty;
+    // The results overlay is asked for on the game's screen.
+    mSavedScreenContexts = gVelbinScreenMgr->mNumContexts;
+    gVelbinScreenMgr->gotoNewScreen(eScrSkydivingGame, 0);
     setPlayers({0});
+}
+
+const VelbinScreenMgr::VelbinOverlayContext* SkydivingTest::requestedOverlay() {
+    if (gVelbinScreenMgr->mNumContexts == 0) {
+        return nullptr;
+    }
+    const VelbinScreenMgr::VelbinScreenContext& screen =
+        gVelbinScreenMgr->mContexts[gVelbinScreenMgr->mNumContexts - 1];
+    return screen.mOverlayCount > 0 ? &screen.mOverlays[screen.mOverlayCount - 1] : nullptr;
 }
 
 void SkydivingTest::TearDown() {
@@ -82,8 +133,23 @@ void SkydivingTest::TearDown() {
     gRandomNumber = mSavedRandom;
     Velbin::MusicNames = mSavedMusicNames;
     Velbin::MusicNameCount = mSavedMusicNameCount;
-    VelbinSkydiver::mMovementAlongCorePathAspect.resetVars();
+    {
+        VelbinSkydiver shared; // its reset puts back the values all players share
+        shared.resetVars();
+    }
+    VelbinSkydiver::CamerasDistanceOffsetDueToFallingPibbet = 0.0f;
+    VelbinSkydiver::CamerasDistanceOffsetDueToPibbetFormation = 0.0f;
+    FreeformMovementAspect::TerminalVelocity = 32.0f;
+    FreeformMovementAspect::TerminalRotationalVelocity = 180.0f;
+    VelbinSkydivingGameType::haveCheckedToFlyInRocketPibbetOnThisRingSoFar = false;
+    VelbinSkydivingGameType::haveCheckedToFlyInPibbetSkydiversOnThisRingSoFar = false;
     VelbinSkydivingGameType::curSkyRing = 0;
+    std::copy(mSavedControllers.begin(), mSavedControllers.end(), gController);
+    static_cast<VelbinGame*>(gGame)->mDifficulty = mSavedDifficulty;
+    while (gVelbinScreenMgr->mNumContexts > mSavedScreenContexts) {
+        gVelbinScreenMgr->mContexts[--gVelbinScreenMgr->mNumContexts].clear();
+    }
+    gGame->resetScreenFade();
     KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
     CModelCache::removeUnused(false);
     CDeformableModelCache::removeUnused(false);
@@ -139,6 +205,17 @@ VelbinSkydivingGameType* SkydivingTest::placeGameType() {
     return static_cast<VelbinSkydivingGameType*>(placeActor("VelbinSkydivingGameType", "VelbinSkydivingGameType0"));
 }
 
+VelbinSkydivingGameType* SkydivingTest::straightCourse(int rings) {
+    for (int i = rings; i >= 1; --i) {
+        placeRing(CVector(0.0f, 10.0f * float(i), 0.0f));
+    }
+    VelbinSkydivingGameType* type = placeGameType();
+    String error;
+    CStrList warnings;
+    type->rebuildSkyRingList(error, warnings);
+    return type;
+}
+
 CTempDisc& SkydivingTest::mountSkyAssets() {
     if (!mDisc) {
         CFileSystemReset::reset();
@@ -154,4 +231,43 @@ void SkydivingTest::setUpActor(CActor* actor) {
     String error;
     CStrList warnings;
     EXPECT_TRUE(actor->setupGracefully(error, warnings)) << actor->getName() << ": " << static_cast<const char*>(error);
+}
+
+SkyLevelTest::SkyLevelTest() = default;
+SkyLevelTest::~SkyLevelTest() = default;
+
+void SkyLevelTest::SetUp() {
+    SkydivingTest::SetUp();
+    mGame = std::make_unique<VelbinGame>();
+}
+
+void SkyLevelTest::TearDown() {
+    mGame->unloadLevel();
+    mGame.reset();
+    gGameBase = gGame;
+    Velbin::LevelProperties.n(0);
+    mLevel.reset();
+    SkydivingTest::TearDown();
+}
+
+void SkyLevelTest::load(const std::vector<SSkyActorSpec>& actors) {
+    if (mGame->getFirstActor()) {
+        mGame->unloadLevel();
+    }
+    mLevel = std::make_unique<COneRoomLevel>();
+    addSkyDivingAssets(mLevel->disc());
+    mLevel->disc().add("world/sky.lvl", writeSkyLevel(actors));
+    mLevel->disc().add("data/levelprops.dat", makeLevelTable({{"sky.lvl", "LEVEL_SKY", 1, 3, 0}}));
+    std::string error;
+    ASSERT_TRUE(mLevel->load(&error)) << error;
+    Velbin::LoadLevelProperties();
+    String loadError;
+    ASSERT_TRUE(mGame->loadLevel("sky.lvl", loadError)) << static_cast<const char*>(loadError);
+    CStrList errors;
+    CStrList warnings;
+    EXPECT_TRUE(mGame->setupActors(errors, warnings)) << (errors.count() ? errors.get(0) : "");
+}
+
+VelbinSkydivingGameType* SkyLevelTest::gameType() const {
+    return static_cast<VelbinSkydivingGameType*>(mGame->findActorByName("VelbinSkydivingGameType0"));
 }

@@ -6,14 +6,21 @@
 
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "game/core/asset_sets.h"
 #include "game/core/velbin_events.h"
+#include "game/screens/screen_mgr.h"
+#include "tests/support/sound_cue_fixture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
 
 class CTempDisc;
+class COneRoomLevel;
+class VelbinGame;
+struct SSkyActorSpec;
 
 class CActor;
 class VelbinSkyRing;
@@ -29,6 +36,24 @@ class CEventRecorder : public VelbinEventListener {
     std::vector<VelbinEvent> mEvents;
 };
 
+// The sky-diving set's sound slots bound to real cues of their own names while it lives (the
+// set itself is not loaded in tests); every slot is emptied again afterwards.
+class CSkySoundSlots {
+  public:
+    explicit CSkySoundSlots(const std::vector<SkydivingGameTypeAsset::Sound::EName>& slots);
+    ~CSkySoundSlots();
+    CSkySoundSlots(const CSkySoundSlots&) = delete;
+    CSkySoundSlots& operator=(const CSkySoundSlots&) = delete;
+
+    // The live instances of the slot's cue.
+    static int started(SkydivingGameTypeAsset::Sound::EName slot);
+
+  private:
+    std::unique_ptr<CSoundCueSetup> mCues;
+    std::vector<SkydivingGameTypeAsset::Sound::EName> mSlots;
+    Velbin::EGameType mSavedLoadedType;
+};
+
 class SkydivingTest : public ::testing::Test {
   protected:
     SkydivingTest();
@@ -40,11 +65,16 @@ class SkydivingTest : public ::testing::Test {
     // play mode is `mode`.
     static void setPlayers(const std::vector<int>& controllers, int mode = 0);
     // An actor of the class, named (or given a unique name), listed with the game; not set up.
+    // The overlay the screen manager was last asked for on the test's screen; null when none.
+    static const VelbinScreenMgr::VelbinOverlayContext* requestedOverlay();
     static CActor* placeActor(const char* className, const char* name = nullptr);
     static VelbinSkyRing* placeRing(const CVector& pos, const CEulerAngles& orient = CEulerAngles(0.0f, 0.0f, 0.0f),
                                     const char* name = nullptr);
     // "VelbinSkydivingGameType0", constructed with the players of the moment.
     static VelbinSkydivingGameType* placeGameType();
+    // Rings straight down at y = 10 × count .. 10 (each segment of the core path 10 ft long) and
+    // the game type with its course built from them, without set-up.
+    static VelbinSkydivingGameType* straightCourse(int rings);
     // A scratch disc with the sky-diving assets (tests/support/sky_level_writer.h), mounted; more
     // files may be added and the disc mounted again.
     CTempDisc& mountSkyAssets();
@@ -53,10 +83,29 @@ class SkydivingTest : public ::testing::Test {
 
   private:
     std::unique_ptr<CTempDisc> mDisc;
+    std::vector<SController> mSavedControllers;
+    int mSavedDifficulty = 0;
+    int mSavedScreenContexts = 0;
     std::vector<CEntityClassType*> mSavedClasses;
     CGame::CurrentPlayerInfo mSavedPlayers[4];
     int mSavedMode = 0;
     unsigned mSavedRandom = 0;
     const char* const* mSavedMusicNames = nullptr;
     int mSavedMusicNameCount = 0;
+};
+
+// A game object of the game's own (the game base while it lives) that loads written sky levels
+// on the one-room set with the sky-diving assets.
+class SkyLevelTest : public SkydivingTest {
+  protected:
+    SkyLevelTest();
+    ~SkyLevelTest() override;
+    void SetUp() override;
+    void TearDown() override;
+    // "sky.lvl" of the actors loaded and set up (a level loaded before is unloaded first).
+    void load(const std::vector<SSkyActorSpec>& actors);
+    VelbinSkydivingGameType* gameType() const;
+
+    std::unique_ptr<COneRoomLevel> mLevel;
+    std::unique_ptr<VelbinGame> mGame;
 };

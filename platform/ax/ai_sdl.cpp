@@ -65,8 +65,7 @@ bool aiSdlOpen(uint32_t rate) {
         OSReport("AI: no SDL audio (%s); the run stays silent\n", sdl->GetError());
         return false;
     }
-    SDL_AudioSpec want;
-    SDL_zero(want);
+    SDL_AudioSpec want{};
     want.freq = int(rate);
     want.format = AUDIO_S16LSB;
     want.channels = 2;

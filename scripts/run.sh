@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game and runs it on the bundled sample data. Extra words are program settings,
 # for example: scripts/run.sh --region=noa --frames=600 --time=virtual
+# On a desktop (DISPLAY set) the game opens its window and plays sound; elsewhere it is headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh

@@ -1,5 +1,5 @@
 // The TV on a desktop: an SDL2 window that presents each shown frame at the render mode's size,
-// scaled to the aspect setting, with vsync on the real clock. Closing it is the power button.
+// scaled to the aspect setting; pacing stays on the retrace. Closing it is the power button.
 // SDL is loaded only when the window opens, so a headless run never loads it.
 #pragma once
 

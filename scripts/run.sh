@@ -3,6 +3,7 @@
 # game on that disc. Extra words are program settings, for example:
 #   scripts/run.sh --region=noa --frames=600 --time=virtual
 # --disc=DIR runs on another disc directory.
+# On a desktop (DISPLAY set) the game opens its window and plays sound; elsewhere it is headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh

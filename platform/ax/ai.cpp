@@ -6,6 +6,7 @@
 #include "platform/os/os.h"
 #include "platform/os/os_thread.h"
 #include "platform/settings/settings.h"
+#include "platform/vi/vi_window.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -90,7 +91,9 @@ void openOutputs() {
             OSReport("AI: cannot write the audio file '%s'\n", path);
         }
     }
-    if (!ourOutput.sdlTried && PlatformSettingIs("audio", "sdl")) {
+    // With the window open a person is watching: the speakers play without a setting.
+    bool sdl = PlatformSettingIs("audio", "sdl") || (PlatformSettingIs("audio", "auto") && VIHostWantsWindow());
+    if (!ourOutput.sdlTried && sdl) {
         ourOutput.sdlTried = true;
         aiSdlOpen(kAIDMASampleRate);
     }

@@ -37,7 +37,22 @@ void load() {
         resolve(library, "SDL_GetError", ourCalls.GetError) &&
         resolve(library, "SDL_OpenAudioDevice", ourCalls.OpenAudioDevice) &&
         resolve(library, "SDL_PauseAudioDevice", ourCalls.PauseAudioDevice) &&
-        resolve(library, "SDL_CloseAudioDevice", ourCalls.CloseAudioDevice)) {
+        resolve(library, "SDL_CloseAudioDevice", ourCalls.CloseAudioDevice) &&
+        resolve(library, "SDL_CreateWindow", ourCalls.CreateWindow) &&
+        resolve(library, "SDL_DestroyWindow", ourCalls.DestroyWindow) &&
+        resolve(library, "SDL_CreateRenderer", ourCalls.CreateRenderer) &&
+        resolve(library, "SDL_DestroyRenderer", ourCalls.DestroyRenderer) &&
+        resolve(library, "SDL_CreateTexture", ourCalls.CreateTexture) &&
+        resolve(library, "SDL_DestroyTexture", ourCalls.DestroyTexture) &&
+        resolve(library, "SDL_UpdateTexture", ourCalls.UpdateTexture) &&
+        resolve(library, "SDL_SetRenderDrawColor", ourCalls.SetRenderDrawColor) &&
+        resolve(library, "SDL_RenderClear", ourCalls.RenderClear) &&
+        resolve(library, "SDL_RenderCopy", ourCalls.RenderCopy) &&
+        resolve(library, "SDL_RenderPresent", ourCalls.RenderPresent) &&
+        resolve(library, "SDL_RenderReadPixels", ourCalls.RenderReadPixels) &&
+        resolve(library, "SDL_GetRendererOutputSize", ourCalls.GetRendererOutputSize) &&
+        resolve(library, "SDL_PollEvent", ourCalls.PollEvent) &&
+        resolve(library, "SDL_PushEvent", ourCalls.PushEvent)) {
         ourLoaded = &ourCalls;
     }
 }

@@ -13,6 +13,23 @@ struct SHostSdl {
     decltype(&SDL_OpenAudioDevice) OpenAudioDevice;
     decltype(&SDL_PauseAudioDevice) PauseAudioDevice;
     decltype(&SDL_CloseAudioDevice) CloseAudioDevice;
+    // The window (platform/vi).
+    decltype(&SDL_CreateWindow) CreateWindow;
+    decltype(&SDL_DestroyWindow) DestroyWindow;
+    decltype(&SDL_CreateRenderer) CreateRenderer;
+    decltype(&SDL_DestroyRenderer) DestroyRenderer;
+    decltype(&SDL_CreateTexture) CreateTexture;
+    decltype(&SDL_DestroyTexture) DestroyTexture;
+    decltype(&SDL_UpdateTexture) UpdateTexture;
+    decltype(&SDL_SetRenderDrawColor) SetRenderDrawColor;
+    decltype(&SDL_RenderClear) RenderClear;
+    decltype(&SDL_RenderCopy) RenderCopy;
+    decltype(&SDL_RenderPresent) RenderPresent;
+    decltype(&SDL_RenderReadPixels) RenderReadPixels;
+    decltype(&SDL_GetRendererOutputSize) GetRendererOutputSize;
+    // Events.
+    decltype(&SDL_PollEvent) PollEvent;
+    decltype(&SDL_PushEvent) PushEvent;
 };
 
 // The loaded calls, or null when SDL2 or one of its calls is missing (`hostSdlLoadError` says

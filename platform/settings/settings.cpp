@@ -16,7 +16,8 @@ namespace {
 const char* const kTimeChoices[] = {"real", "virtual", nullptr};
 const char* const kTvFormatChoices[] = {"ntsc", "pal", "mpal", "eurgb60", nullptr};
 const char* const kOnOffChoices[] = {"on", "off", nullptr};
-const char* const kAudioChoices[] = {"none", "sdl", nullptr};
+const char* const kAudioChoices[] = {"auto", "none", "sdl", nullptr};
+const char* const kVideoChoices[] = {"auto", "window", "none", nullptr};
 
 // The retrace counter is 32 bits wide: a larger frame count would never be reached.
 constexpr unsigned long long kMaxFrames = 0xffffffffull;
@@ -49,10 +50,12 @@ const SPlatformSetting kSettings[] = {
     {"progressive", "0", "console progressive-scan setting (0 or 1)", ePlatformSettingNumber, 0, 1, nullptr},
     {"aspect", "0", "console aspect ratio (0 4:3, 1 16:9)", ePlatformSettingNumber, 0, 1, nullptr},
     {"audio-out", nullptr, "WAV file that receives the mixed audio", ePlatformSettingOutputFile, 0, 0, nullptr},
-    {"audio", "none", "audio device: none, or sdl (SDL2's default device)", ePlatformSettingChoice, 0, 0,
-     kAudioChoices},
+    {"audio", "auto", "audio device: none, sdl (SDL2's default device), or auto (sdl while the window is open)",
+     ePlatformSettingChoice, 0, 0, kAudioChoices},
     {"speaker-out", nullptr, "directory that receives each remote's speaker as remote_N.wav", ePlatformSettingOutputDir,
      0, 0, nullptr},
+    {"video", "auto", "TV: window (an SDL2 window), none (headless), or auto (a window when a display is present)",
+     ePlatformSettingChoice, 0, 0, kVideoChoices},
     {"tv-format", "ntsc", "console TV format: ntsc, pal, mpal or eurgb60", ePlatformSettingChoice, 0, 0,
      kTvFormatChoices},
 };

@@ -7,6 +7,7 @@
 #include "platform/os/os_reset.h"
 #include "platform/os/os_thread.h"
 #include "platform/settings/settings.h"
+#include "platform/vi/vi_window.h"
 
 #include <atomic>
 #include <cstdio>
@@ -32,6 +33,7 @@ bool ourPolling = false;
 long long ourFrameEvery = 60;
 const char* ourImageDir = nullptr;
 long long ourLastImage = -1; // retrace of the last image written
+bool ourWindowOn = false;
 
 uint32_t retracesOnClock() {
     OSTime elapsed = OSGetTime() - ourBase;
@@ -62,10 +64,24 @@ void writePng(FILE* f, int width, int height, const uint8_t* xfb, unsigned char*
     png_destroy_write_struct(&png, &info);
 }
 
-// The shown XFB as RGB rows: two bytes a pixel, an RGB565 word in host order.
+// The XFB shown now (null when black), with its pixels back from the GPU: two bytes a pixel,
+// an RGB565 word in host order.
+const uint8_t* shownFrame(int& width, int& height) {
+    width = ourConfigured ? (ourMode.fbWidth + 15) / 16 * 16 : 640;
+    height = ourConfigured ? ourMode.xfbHeight : 480;
+    if (ourBlack || !ourFrameBuffer) {
+        return nullptr;
+    }
+    // A display copy into the shown buffer may still hold its pixels on the GPU.
+    GXHostFinishCopies(ourFrameBuffer, uint32_t(width) * uint32_t(height) * 2);
+    return static_cast<const uint8_t*>(ourFrameBuffer);
+}
+
+// The shown XFB as RGB rows.
 void writeImage(uint32_t retrace) {
-    int width = ourConfigured ? (ourMode.fbWidth + 15) / 16 * 16 : 640;
-    int height = ourConfigured ? ourMode.xfbHeight : 480;
+    int width = 0;
+    int height = 0;
+    const uint8_t* frame = shownFrame(width, height);
     char path[1024];
     std::snprintf(path, sizeof(path), "%s/frame_%06u.png", ourImageDir, retrace);
     OSHostAllocScope host;
@@ -76,13 +92,9 @@ void writeImage(uint32_t retrace) {
         ourImageDir = nullptr; // said once
         return;
     }
-    // A display copy into the shown buffer may still hold its pixels on the GPU.
-    if (!ourBlack && ourFrameBuffer) {
-        GXHostFinishCopies(ourFrameBuffer, uint32_t(width) * uint32_t(height) * 2);
-    }
     unsigned char* row = static_cast<unsigned char*>(std::calloc(size_t(width) * 3, 1));
     if (row) {
-        writePng(f, width, height, ourBlack ? nullptr : static_cast<const uint8_t*>(ourFrameBuffer), row);
+        writePng(f, width, height, frame, row);
     }
     std::free(row);
     std::fclose(f);
@@ -96,6 +108,12 @@ void onRetrace(uint32_t count) {
         OSRestoreInterrupts(enabled);
     }
     ourRetraceCount.store(count);
+    if (ourWindowOn) {
+        int width = 0;
+        int height = 0;
+        const uint8_t* frame = shownFrame(width, height);
+        VIHostPresent(frame, width, height);
+    }
     if (ourImageDir && ourFrameEvery > 0 && count % uint64_t(ourFrameEvery) == 0) {
         writeImage(count);
     }
@@ -129,6 +147,7 @@ void VIInit() {
     ourFrameEvery = PlatformGetSettingInt("frame-every", 60, &ok);
     ourImageDir = PlatformGetSetting("frame-images");
     ourLastImage = -1;
+    ourWindowOn = VIHostWantsWindow();
     static bool registered = false;
     if (ourImageDir && !registered) {
         registered = true;

@@ -355,6 +355,37 @@ const bool ourSdlMappedAtStart = sdlMapped();
 
 } // namespace
 
+namespace {
+
+// SDL2's disk driver as the audio device for as long as it lives: what the device plays goes to
+// a file in a scratch folder.
+class CSdlDiskDevice {
+  public:
+    explicit CSdlDiskDevice(const char* prefix) : myPath(makeScratchDirectory(prefix) + "/device.raw") {
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", myPath.c_str(), 1);
+        setenv("SDL_DISKAUDIODELAY", "1", 1);
+    }
+    ~CSdlDiskDevice() {
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
+        unsetenv("SDL_DISKAUDIODELAY");
+    }
+    // The interleaved stereo samples played so far.
+    std::vector<int16_t> samples() const {
+        std::ifstream in(myPath, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> out(bytes.size() / 2);
+        std::memcpy(out.data(), bytes.data(), out.size() * 2);
+        return out;
+    }
+
+  private:
+    std::string myPath;
+};
+
+} // namespace
+
 // SDL2 is loaded by the first SDL output, not at start-up: a test process that never opens the
 // device does not pay for loading it.
 TEST(AIHostSdlTest, SdlIsNotLoadedBeforeTheOutputAsksForIt) {
@@ -366,24 +397,17 @@ TEST(AIHostSdlTest, SdlIsNotLoadedBeforeTheOutputAsksForIt) {
 // thread runs on its own clock, so on a busy machine it may run dry and play silence between
 // queued stretches: the tone is measured on the longest stretch, and all of it must arrive.
 TEST_F(AXMixerTest, SdlDiskDriverReceivesTheToneAtItsFrequency) {
-    std::string raw = makeScratchDirectory("sdl_") + "/device.raw";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
-    setenv("SDL_DISKAUDIODELAY", "1", 1);
-    PlatformOverrideSetting("audio", "sdl");
-    SVoice v;
-    start(v, sineTone(1000.0, 12000.0, 3200), true);
-    OSAdvanceVirtualTime(framesTicks(80));
-    AIHostCloseOutput(); // plays out the queue
-    PlatformOverrideSetting("audio", nullptr);
-    unsetenv("SDL_AUDIODRIVER");
-    unsetenv("SDL_DISKAUDIOFILE");
-    unsetenv("SDL_DISKAUDIODELAY");
-
-    std::ifstream in(raw, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    std::vector<int16_t> samples;
+    {
+        CSdlDiskDevice device("sdl_");
+        PlatformOverrideSetting("audio", "sdl");
+        SVoice v;
+        start(v, sineTone(1000.0, 12000.0, 3200), true);
+        OSAdvanceVirtualTime(framesTicks(80));
+        AIHostCloseOutput(); // plays out the queue
+        PlatformOverrideSetting("audio", nullptr);
+        samples = device.samples();
+    }
     size_t sounding = 0;
     std::vector<int16_t> longest;
     for (const std::vector<int16_t>& stretch : soundingStretches(channelOf(samples, 2, 0), 64)) {
@@ -397,6 +421,38 @@ TEST_F(AXMixerTest, SdlDiskDriverReceivesTheToneAtItsFrequency) {
     EXPECT_NEAR(measureFrequency(trimSilence(longest, 0), 32000), 1000.0, 5.0);
     EXPECT_EQ(AIHostSdlDropped(), 0u);
     EXPECT_TRUE(hostSdlLoaded());
+}
+
+// With the window open and no audio setting, the device plays: it receives the same samples as
+// the WAV output of the same run (the disk driver's dry spells, runs of silence, left aside).
+TEST_F(AXMixerTest, TheWindowPlaysTheSameSamplesAsTheWavOutputWithoutASetting) {
+    std::vector<int16_t> device;
+    SWavData wav;
+    {
+        CSdlDiskDevice disk("sdl_window_");
+        PlatformOverrideSetting("video", "window");
+        SVoice v;
+        start(v, sineTone(700.0, 9000.0, 3200), true);
+        wav = run(40);
+        PlatformOverrideSetting("video", nullptr);
+        device = disk.samples();
+    }
+    auto sounding = [](const std::vector<int16_t>& mono) {
+        std::vector<int16_t> all;
+        for (const std::vector<int16_t>& stretch : soundingStretches(mono, 64)) {
+            all.insert(all.end(), stretch.begin(), stretch.end());
+        }
+        return all;
+    };
+    std::vector<int16_t> played = sounding(channelOf(device, 2, 0));
+    ASSERT_GE(played.size(), size_t(39 * 96));
+    // The first stretch the device played is the file's start, sample for sample.
+    std::vector<int16_t> written = sounding(left(wav));
+    std::vector<int16_t> first = soundingStretches(channelOf(device, 2, 0), 64).front();
+    ASSERT_GE(first.size(), size_t(96));
+    ASSERT_GE(written.size(), first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), written.begin()));
+    EXPECT_EQ(AIHostSdlDropped(), 0u);
 }
 
 // The speaker calls: results by connection, the play state, packets kept and the speaker file.

@@ -1,0 +1,21 @@
+// The TV on a desktop: an SDL2 window that presents each shown frame at the render mode's size,
+// scaled to the aspect setting; pacing stays on the retrace. Closing it is the power button.
+// SDL is loaded only when the window opens, so a headless run never loads it.
+#pragma once
+
+#include <cstdint>
+
+// Whether shown frames go to a window: the setting "video" is "window", or "auto" (the default)
+// with a display present (DISPLAY set).
+bool VIHostWantsWindow();
+
+// Presents one frame: `xfb` holds `width` x `height` RGB565 words in host order, or is null for
+// black. Opens the window on the first call; without SDL or a display, says so once and stays
+// headless. Also handles the window's events (closing raises the power button).
+void VIHostPresent(const void* xfb, int width, int height);
+bool VIHostWindowIsOpen();
+// Reads the window's picture as presented last, RGB rows of its output size; false without a
+// window or when the sizes differ.
+bool VIHostReadWindow(uint8_t* rgb, int width, int height);
+// Closes the window (the next present opens it again).
+void VIHostCloseWindow();

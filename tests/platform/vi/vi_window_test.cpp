@@ -1,0 +1,137 @@
+// The TV as a window: under a private Xvfb, shown frames are presented in an SDL2 window with
+// the same picture as the frame images, closing the window presses the power button, and
+// "video=none" stays headless with a display present.
+#include "platform/gx/gx.h"
+#include "platform/os/host_sdl.h"
+#include "platform/os/os_reset.h"
+#include "platform/settings/settings.h"
+#include "platform/vi/vi.h"
+#include "platform/vi/vi_window.h"
+#include "tests/support/png_reader.h"
+#include "tests/support/temp_disc.h"
+#include "tests/support/xvfb_display.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+bool ourPowered = false;
+void onPower() {
+    ourPowered = true;
+}
+
+class VIWindowTest : public testing::Test {
+  protected:
+    static void SetUpTestSuite() { ourDisplay = std::make_unique<CXvfbDisplay>(); }
+    static void TearDownTestSuite() { ourDisplay.reset(); }
+
+    void SetUp() override {
+        if (!ourDisplay->available()) {
+            // scripts/deps.sh installs Xvfb (CI runs it first): only its absence skips.
+            if (!ourDisplay->installed()) {
+                GTEST_SKIP() << ourDisplay->why();
+            }
+            FAIL() << ourDisplay->why();
+        }
+        OSSetVirtualTime(true);
+    }
+    void TearDown() override {
+        VIHostCloseWindow();
+        for (const char* name : {"video", "frame-images", "frame-every", "aspect"}) {
+            PlatformOverrideSetting(name, nullptr);
+        }
+        VIInit();
+    }
+
+    // A red frame with a blue and a green pixel, shown for `retraces` retraces.
+    std::vector<uint16_t> showFrame(int width, int height, int retraces) {
+        std::vector<uint16_t> xfb(size_t(width) * height, 0xF800);
+        xfb[size_t(width) * 10 + 20] = 0x001F;
+        xfb[size_t(width) * (height - 1) + width - 1] = 0x07E0;
+        VIInit();
+        GXRenderModeObj mode = GXNtsc480IntDf;
+        mode.fbWidth = uint16_t(width);
+        mode.xfbHeight = uint16_t(height);
+        VIConfigure(&mode);
+        VISetNextFrameBuffer(xfb.data());
+        VISetBlack(false);
+        VIFlush();
+        for (int i = 0; i < retraces; ++i) {
+            VIWaitForRetrace();
+        }
+        return xfb;
+    }
+
+    static std::unique_ptr<CXvfbDisplay> ourDisplay;
+};
+std::unique_ptr<CXvfbDisplay> VIWindowTest::ourDisplay;
+
+TEST_F(VIWindowTest, TheWindowShowsTheSamePictureAsTheFrameImage) {
+    const std::string scratch = makeScratchDirectory("window_frames_");
+    PlatformOverrideSetting("video", "window");
+    PlatformOverrideSetting("frame-images", scratch.c_str());
+    PlatformOverrideSetting("frame-every", "1");
+    std::vector<uint16_t> xfb = showFrame(640, 480, 2);
+    ASSERT_TRUE(VIHostWindowIsOpen());
+    std::vector<uint8_t> window(640 * 480 * 3);
+    ASSERT_TRUE(VIHostReadWindow(window.data(), 640, 480));
+    SPngImage image;
+    ASSERT_TRUE(readPng((std::filesystem::path(scratch) / "frame_000002.png").string(), image));
+    ASSERT_EQ(image.rgb.size(), window.size());
+    // Five and six bits widen to eight by rounding or by repeating bits: at most a few apart.
+    int worst = 0;
+    for (size_t i = 0; i < window.size(); ++i) {
+        worst = std::max(worst, std::abs(int(window[i]) - int(image.rgb[i])));
+    }
+    EXPECT_LE(worst, 8);
+    const uint8_t* blue = &window[(10 * 640 + 20) * 3];
+    EXPECT_LT(blue[0], 8);
+    EXPECT_GT(blue[2], 247);
+    const uint8_t* green = &window[(479 * 640 + 639) * 3];
+    EXPECT_GT(green[1], 247);
+    std::filesystem::remove_all(scratch);
+}
+
+TEST_F(VIWindowTest, WideAspectLettersTheFrameIntoTheWindow) {
+    PlatformOverrideSetting("video", "window");
+    PlatformOverrideSetting("aspect", "1");
+    showFrame(640, 480, 1);
+    std::vector<uint8_t> window(640 * 480 * 3);
+    ASSERT_TRUE(VIHostReadWindow(window.data(), 640, 480));
+    // 16:9 in a 640x480 window: 360 lines in the middle, black bars of 60 above and below.
+    auto at = [&](int x, int y) { return &window[(size_t(y) * 640 + x) * 3]; };
+    EXPECT_EQ(at(320, 30)[0], 0);
+    EXPECT_EQ(at(320, 449)[0], 0);
+    EXPECT_GT(at(320, 240)[0], 247);
+    EXPECT_GT(at(320, 61)[0], 247);
+}
+
+TEST_F(VIWindowTest, ClosingTheWindowPressesThePowerButton) {
+    PlatformOverrideSetting("video", "window");
+    showFrame(640, 480, 1);
+    ASSERT_TRUE(VIHostWindowIsOpen());
+    ourPowered = false;
+    OSPowerCallback old = OSSetPowerCallback(onPower);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(hostSdl()->PushEvent(&quit), 1);
+    VIWaitForRetrace(); // the next present reads the window's events
+    EXPECT_TRUE(ourPowered);
+    OSSetPowerCallback(old);
+}
+
+TEST_F(VIWindowTest, VideoNoneStaysHeadlessWithADisplayPresent) {
+    for (const char* video : {"none", "auto"}) {
+        PlatformOverrideSetting("video", video);
+        EXPECT_EQ(VIHostWantsWindow(), std::string(video) == "auto") << video;
+    }
+    PlatformOverrideSetting("video", "none");
+    showFrame(640, 480, 2);
+    EXPECT_FALSE(VIHostWindowIsOpen());
+}
+
+} // namespace

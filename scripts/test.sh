@@ -8,7 +8,7 @@ sanitize=0
 [ "${1:-}" = "--sanitize" ] && sanitize=1
 jobs=$(nproc)
 # Unformatted code fails the run before anything is built.
-find app bench engine game platform tests \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find app bench engine game platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
 if [ "$sanitize" = 1 ]; then
   . scripts/sanitize_config.sh

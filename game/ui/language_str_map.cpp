@@ -2,6 +2,7 @@
 #include "game/ui/language_str_map.h"
 
 #include "engine/files/archive/file_info.h"
+#include "engine/files/archive/file_probe.h"
 #include "engine/files/text/language.h"
 #include "engine/files/text/message_table.h"
 #include "engine/math/byte_order.h"
@@ -212,7 +213,7 @@ bool LanguageStrMap::load(EVelbinLanguage language) {
             std::snprintf(fileName, sizeof(fileName), "%s%d.lsm", base, n);
             SFileInfo info;
             info.setName(kDataDirectory, fileName);
-            if (getFileInfo(&info)) {
+            if (findFileInfo(&info)) { // the numbered files end where the disc has no more
                 loadFromLSM(language, kDataDirectory, fileName);
             }
         }

@@ -81,6 +81,10 @@ class ProgramTest : public ::testing::Test {
             {"art/Splash/Screen3.tex", 0x00FFFFFFu},
             {"art/Splash/Screen4.tex", 0xFF00FFFFu},
             {"art/white.tex", 0xFFFFFFFFu},
+            // The effects' three textures, which the first global asset load must find.
+            {"art/hotspot1.tex", 0xFFFFFFFFu},
+            {"art/spikeyglow.tex", 0xFFFFFFFFu},
+            {"art/glowSoft2.tex", 0xFFFFFFFFu},
         };
         for (const auto& file : files) {
             std::filesystem::path path = mDisc / file.first;
@@ -132,9 +136,9 @@ TEST_F(ProgramTest, EveryFrameLimitPowersOffAtThatFrame) {
 }
 
 // The sample disc the build writes holds the files a boot opens: both regions' programs start up
-// on it and run their first frames looking for no file it lacks but the sound definitions,
-// which the sound tables bring.
-TEST(ProgramSampleDiscTest, BothRegionsBootOnTheWrittenDiscWithNoFileMissing) {
+// on it and run their first frames (the splash straps) looking for no file it lacks but the
+// language strings and the sound definitions, whose sources come with their disc kinds.
+TEST(ProgramSampleDiscTest, BothRegionsBootOnTheWrittenDiscMissingOnlyStringsAndSounds) {
     for (const char* program : {"velbin_noe", "velbin_noa"}) {
         SCOPED_TRACE(program);
         SRun run = runProgram(program, "--frames=10 --time=virtual --disc=" VELBIN_BINARY_DIR "/disc");
@@ -145,7 +149,9 @@ TEST(ProgramSampleDiscTest, BothRegionsBootOnTheWrittenDiscWithNoFileMissing) {
              at = run.output.find("DVD: no file ", at + 1)) {
             missing += run.output.substr(at, run.output.find('\n', at) + 1 - at);
         }
-        EXPECT_EQ(missing, "DVD: no file sound\\VelbinWii.snb on the disc\n") << run.output;
+        EXPECT_EQ(missing, "DVD: no file data\\EnglishUnitedStates(en-us).lsm on the disc\n"
+                           "DVD: no file sound\\VelbinWii.snb on the disc\n")
+            << run.output;
     }
 }
 

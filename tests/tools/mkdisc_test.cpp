@@ -67,6 +67,25 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     }
     expected["art/white.tex"] = makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })});
     expected["art/_swatch_gray_000.tex"] = makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0x000000FFu; })});
+    // The splash pictures and the effects' textures, one colour each (0xRRGGBBAA).
+    const std::pair<const char*, uint32_t> solid[] = {
+        {"art/Splash/strapA_NOE_English.tex", 0x203060FFu},
+        {"art/Splash/strapB_NOE_English.tex", 0x602030FFu},
+        {"art/Splash/strapA_NOA_English.tex", 0x203060FFu},
+        {"art/Splash/strapB_NOA_English.tex", 0x602030FFu},
+        {"art/Splash/Screen1.tex", 0x2850A0FFu},
+        {"art/Splash/Screen2.tex", 0xC8A028FFu},
+        {"art/Splash/Screen3.tex", 0x28A078FFu},
+        {"art/Splash/Screen4.tex", 0xA03C8CFFu},
+        {"art/ui/NoHome.tex", 0xFFFFFFFFu},
+        {"art/hotspot1.tex", 0xFFFFFFFFu},
+        {"art/spikeyglow.tex", 0xFFFFFFFFu},
+        {"art/glowSoft2.tex", 0xFFFFFFFFu},
+    };
+    for (const auto& file : solid) {
+        const uint32_t colour = file.second;
+        expected[file.first] = makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
+    }
     for (const auto& file : stockMaterialFiles()) {
         expected[file.first] = file.second;
     }

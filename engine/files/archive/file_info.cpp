@@ -1,6 +1,7 @@
 // File lookup: the hook chain, the disc lookup and the file system's start-up (see file_info.h).
 #include "engine/files/archive/file_info.h"
 
+#include "engine/files/archive/file_probe.h"
 #include "engine/files/archive/pod_archive.h"
 #include "engine/files/archive/staging.h"
 #include "engine/files/strings/path_utils.h"
@@ -74,6 +75,16 @@ bool makeDiscPath(const char* name, char* out) {
 }
 
 bool getFileInfo(SFileInfo* info) {
+    const bool found = findFileInfo(info);
+    if (!found && info->name[0]) {
+        // Found nowhere (staging, archives, disc): content the disc lacks. The marker probes of
+        // initFileSystem ask the disc alone and are not logged.
+        DVDHostNoteMissingFile(info->name);
+    }
+    return found;
+}
+
+bool findFileInfo(SFileInfo* info) {
     profileBegin(profileTag_getFileInfo);
     info->compression = eCompressionNone;
     bool found = false;
@@ -86,10 +97,6 @@ bool getFileInfo(SFileInfo* info) {
     }
     if (found && info->compression == eCompressionNone) {
         info->unpackedSize = info->size;
-    } else if (!found && info->name[0]) {
-        // Found nowhere (staging, archives, disc): content the disc lacks. The marker probes of
-        // initFileSystem ask the disc alone and are not logged.
-        DVDHostNoteMissingFile(info->name);
     }
     profileEnd(profileTag_getFileInfo);
     return found;

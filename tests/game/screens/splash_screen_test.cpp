@@ -53,6 +53,10 @@ class SplashTest : public CControlsTest {
         mScene.disc.add("art/white.tex", solidTexture(0xFFFFFFFFu));
         mScene.disc.add("art/ui/NoHome.tex", solidTexture(0xFFFFFFFFu)); // the console's forbidden icon
         mScene.disc.add("art/_swatch_gray_000.tex", solidTexture(0x000000FFu));
+        // The effects' three textures, which the first global asset load must find.
+        for (const char* effect : {"hotspot1", "spikeyglow", "glowSoft2"}) {
+            mScene.disc.add(std::string("art/") + effect + ".tex", solidTexture(0xFFFFFFFFu));
+        }
         mScene.disc.mount();
         killTexture();
         initTexture(16);

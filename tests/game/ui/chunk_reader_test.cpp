@@ -82,7 +82,7 @@ TEST_F(ChunkReaderTest, HeaderFailuresEachLogTheirOneMessage) {
     mReport.clear();
     ChunkReader missing;
     EXPECT_FALSE(missing.load("data", "none.lsm"));
-    EXPECT_EQ(mReport.text(), "File does not exist\n");
+    EXPECT_EQ(mReport.text(), "DVD: no file data\\none.lsm on the disc\nFile does not exist\n");
     EXPECT_EQ(missing.mPlatform, 255);
     EXPECT_EQ(missing.mTotalSize, 0u);
     EXPECT_EQ(missing.mData, nullptr);

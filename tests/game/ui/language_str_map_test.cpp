@@ -106,7 +106,8 @@ TEST_F(LanguageStrMapTest, ALanguageMustHoldAsManyStringsAsEnglish) {
 
 TEST_F(LanguageStrMapTest, MissingFilesAndChunksFailTheLanguageWithTheirMessages) {
     EXPECT_FALSE(mMap->init());
-    EXPECT_EQ(mReport.text(), "File does not exist\nFailed loading localized string map file "
+    EXPECT_EQ(mReport.text(), "DVD: no file data\\EnglishUnitedStates(en-us).lsm on the disc\nFile does not exist\n"
+                              "Failed loading localized string map file "
                               "EnglishUnitedStates(en-us).lsm\nLoading EnglishUnitedStates(en-us).lsm failed!\n");
 
     STestStringMap noNames;

@@ -67,7 +67,7 @@ TEST_F(SpriteTest, HeaderFailuresAndEmptyNames) {
     EXPECT_FALSE(sprite.mLoaded);
     EXPECT_FALSE(sprite.load("missing.sa", false));
     EXPECT_FALSE(sprite.mLoaded);
-    EXPECT_EQ(log(), "Failed opening missing.sa\n");
+    EXPECT_EQ(log(), "DVD: no file data\\missing.sa on the disc\nFailed opening missing.sa\n");
 
     STestSprite old = oneClip({{}});
     old.version = 46;

@@ -4,11 +4,7 @@
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
-
-class VelbinTower {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
+#include "game/tower/velbin_tower.h"
 
 class VelbinPlatform {
   public:

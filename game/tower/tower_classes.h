@@ -4,12 +4,8 @@
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
+#include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
-
-class VelbinPlatform {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
 
 class VelbinInputModels {
   public:

@@ -6,6 +6,7 @@
 #include "engine/runtime/game.h"
 #include "game/core/level_helpers.h"
 #include "game/core/music_names.h"
+#include "game/tower/velbin_platform.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -276,4 +277,26 @@ void VelbinTower::armAlternateResult(EAlternateResult result, float delay) {
     }
     mAlternateResult = result;
     mAlternateResultDelay = delay == 0.0f ? 0.1f : delay;
+}
+
+void VelbinTower::markButterflyPathsAndTDSLocks() {
+    bool onPath = false;
+    mAnyTotalTDSLock = false;
+    for (int i = 0; i < mNumPlatforms; ++i) {
+        const VelbinPlatform* platform = mPlatforms[i];
+        if (!platform) {
+            continue;
+        }
+        if (platform->getType() == VelbinPlatform::eTrampolineStop) {
+            onPath = true;
+        }
+        mInButterflyPath[i] = onPath;
+        if (onPath) {
+            mHasButterflies = true;
+        }
+        if (platform->getType() == VelbinPlatform::eTrampolineStart) {
+            onPath = false;
+        }
+        mAnyTotalTDSLock = mAnyTotalTDSLock || platform->mUseTotalTDSLock;
+    }
 }

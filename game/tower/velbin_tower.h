@@ -79,6 +79,10 @@ class VelbinTower : public VelbinGameType {
     // True while the pause counter is above 0, the debug menu is open or the screen-saver
     // developer flag is set; platforms, bosses, props and screens ask this.
     bool isGameplayPaused() const;
+    // The platforms on a butterfly path, top to bottom: from a TrampolineStop down to the next
+    // TrampolineStart, both ends included; and whether any platform uses the all-slot trapdoor
+    // lock. Part of the first frame's work, once the platforms are cached.
+    void markButterflyPathsAndTDSLocks();
     // Whether the name begins with "MP": the race's second tower.
     bool isSecondRaceTower() const;
 

@@ -5,7 +5,6 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "game/core/level_helpers.h"
-#include "game/core/music_names.h"
 #include "game/tower/velbin_platform.h"
 
 #include <cstring>
@@ -207,13 +206,13 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
 void VelbinTower::cacheLevelMusic(String& error, CStrList& warnings) {
     // A number whose four-entry window passes the table's end is no level's music: it plays the
     // first window, as any other number out of range does.
-    if (unsigned(mLevelMusicEnum) > unsigned(kLastMusicEnum) || mLevelMusicEnum + 4 > Velbin::MusicNameCount) {
+    if (unsigned(mLevelMusicEnum) > unsigned(kLastMusicEnum) || mLevelMusicEnum + 4 > LevelMusicNameCount) {
         mLevelMusicEnum = 0;
     }
     for (int i = 0; i < 4; ++i) {
         const int index = mLevelMusicEnum + i;
-        if (index < Velbin::MusicNameCount && !isNullCue(Velbin::MusicNames[index])) {
-            mLevelMusic[i].cache(Velbin::MusicNames[index], error, warnings, true);
+        if (index < LevelMusicNameCount && !isNullCue(LevelMusicNames[index])) {
+            mLevelMusic[i].cache(LevelMusicNames[index], error, warnings, true);
         }
     }
 }

@@ -42,6 +42,11 @@ class VelbinTower : public VelbinGameType {
         CVector mUp;
     };
 
+    // The level music: "mLevelMusicEnum" picks four consecutive entries, the layers of a piece;
+    // "NULL" entries have no cue.
+    static const char* const* const LevelMusicNames;
+    static const int LevelMusicNameCount;
+
     VelbinTower();
     ~VelbinTower() override;
     static CEntity* CreateFunc();

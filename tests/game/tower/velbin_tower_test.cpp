@@ -10,7 +10,6 @@
 #include "engine/sound/sound_classes.h"
 #include "game/actors/cine_cam.h"
 #include "game/core/core_classes.h"
-#include "game/core/music_names.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/support/entity_text.h"

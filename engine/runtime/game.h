@@ -306,6 +306,11 @@ class CGame : public CGameBase {
     CurrentPlayerInfo& getCurrentPlayerInfo(int slot) { return mCurrentPlayerInfo[slot]; }
     void setGameMode(int mode) { mGameMode = mode; }
     int getGameMode() const { return mGameMode; }
+    // The difficulty the player chose: 0 Casual, 2 the hardest, anything else Normal.
+    void setDifficulty(int difficulty) { mDifficulty = difficulty; }
+    int getDifficulty() const { return mDifficulty; }
+    bool isDebugMenuOpen() const { return mDebugMenuOpen; }
+    void setDebugMenuOpen(bool open) { mDebugMenuOpen = open; }
     void setCurrentLevelIndex(int level) { mCurrentLevelIndex = level; }
     bool isSaveDisabled() const { return mSaveDisabled; }
 
@@ -332,6 +337,7 @@ class CGame : public CGameBase {
     SControlInstance mControls[kPlayerCount];
     int mControllerType;
     int mGameMode; // 3: two heroes on two controllers
+    int mDifficulty = 1;
     CurrentPlayerInfo mCurrentPlayerInfo[kPlayerCount];
     int mFirstPlayerController;
     int mCurrentLevelIndex;

@@ -5,10 +5,6 @@
 #include "engine/physobj/physics_object.h"
 #include "game/core/core_classes.h"
 
-ENTITY_STAND_IN_CLASS(VelbinTower, VelbinGameType);
-
-ENTITY_STAND_IN_CLASS(VelbinPlatform, VelbinActor);
-
 ENTITY_STAND_IN_CLASS(VelbinInputModels, CActor);
 
 ENTITY_STAND_IN_CLASS(VelbinShape, VelbinActor);

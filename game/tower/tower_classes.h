@@ -4,16 +4,8 @@
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
-
-class VelbinTower {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinPlatform {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
+#include "game/tower/velbin_platform.h"
+#include "game/tower/velbin_tower.h"
 
 class VelbinInputModels {
   public:

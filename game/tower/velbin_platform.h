@@ -1,0 +1,225 @@
+// VelbinPlatform: one platform of the tower's column, a level actor named
+// "VelbinPlatform%i" (0 at the top: the chute platform; the last: the
+// terminal). It carries a ring of the tower's N slots (slot k takes shape kind
+// k), turns by whole notches, and is driven by the tower: its own process does
+// nothing. This file holds its data, properties, life cycle, small queries and
+// script natives; its per-frame update and geometry, landing, events and
+// drawing come with their own files.
+#pragma once
+
+#include "engine/entity/eventobj.h"
+#include "engine/math/quat.h"
+#include "engine/math/vector.h"
+#include "game/core/notch_rotation.h"
+#include "game/core/spline_segment.h"
+#include "game/core/velbin_actor.h"
+
+#include <cstdint>
+
+class VelbinTower;
+
+class VelbinPlatform : public VelbinActor {
+  public:
+    static constexpr int kMaxSlots = 5;
+    static constexpr float kSlotRingRadius = 3.725f; // feet from the centre to a slot
+
+    enum EPlatformType : int32_t {
+        eStandard = 0,
+        eChute = 1,
+        eTrampolineStart = 2,
+        eTrampolineStop = 3,
+        eTerminal = 4,
+        eFlipping = 5,
+        eClamshell = 6,
+        eDrillable = 7,
+        eTwirlingStart = 8,
+        eTwirlingStandard = 9,
+        eTwirlingEnd = 10,
+    };
+
+    // The lowest falling stack (over one ring position, or over the whole
+    // platform).
+    struct ClosestStack {
+        int32_t mStack;
+        float mHeight;
+        int32_t mRadialPos;
+    };
+
+    VelbinPlatform();
+    ~VelbinPlatform() override;
+    static CEntity* CreateFunc();
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    int getVelbinActorType() override { return 5; }
+
+    // Every property and member to its default, the splines reset.
+    void resetVars();
+    // The game actor's set-up, flags 9 (the engine never processes it), and the
+    // two script commands bound; false with the binding's message when one cannot
+    // be bound.
+    bool setup(String& error, CStrList& warnings) override;
+    // The tower drives the platform; nothing happens here.
+    void process(float) override {}
+    // The camera-rotation key is read and written as nothing, so it stays false.
+    bool readPropertyText(const char* key, CInStream& in, String& error) override;
+    bool writePropertyText(const char* key, COutStream& out, String& error) override;
+
+    // The tower's first frame, top-down: owner and index, the notch turn for the
+    // tower's slot count, and whether the platform turns itself.
+    void finalizeInit(VelbinTower* tower, int index);
+
+    int getType() const { return mType; }
+    bool isInvisible() const { return mIsInvisible; }
+    bool doesFlip() const { return mType == eFlipping; }
+    bool hasClamshells() const { return mType == eClamshell; }
+    bool isDrillable() const { return mType == eDrillable; }
+    bool isTwirlingPlatform() const {
+        return mType == eTwirlingStart || mType == eTwirlingStandard || mType == eTwirlingEnd;
+    }
+    VelbinTower* getOwnerTower() const { return mOwnerTower; }
+    int getPlatformIdx() const { return mPlatformIdx; }
+    // The platform above (itself for the top one) and below (itself for the last
+    // one); null when the neighbour's index is outside the tower's list.
+    VelbinPlatform* getPrevPlat() const;
+    VelbinPlatform* getNextPlat() const;
+    // The tower's slot count; 0 before the platform has an owner.
+    int numSlots() const;
+    // The starting creatures on a slot; 0 for a slot past the tower's count, and
+    // on platform 1 when the chute drops in bursts of two or more.
+    int getNumStartingPibbetOnSlot(PlatformSlot slot) const;
+    void unlockTotalTDSLock() { mUseTotalTDSLock = false; }
+    // The top shape of the stack landed on the slot; -1 for an empty slot, a
+    // one-shape stack (which keeps its shape) and a slot outside the ring.
+    int popShapeFromLandedStack(int slot);
+    // The shapes landed on the slot (0 for none or a slot outside the ring) and
+    // on all slots.
+    int numShapesOnSlot(int slot) const;
+    int numShapesOnPlatform() const;
+
+    // The settings (property rows).
+    bool mShouldCamerasRotateWithPlatform;
+    CVector mCamPos;
+    CEulerAngles mCamOrient;
+    float mCamPathTension;
+    float mDefaultCamAng;
+    float mOrbitCamPitch;
+    float mOrbitCamHeading;
+    float mOrbitCamLengthToPlat;
+    CVector mButterflyCamPos;
+    CEulerAngles mButterflyCamOrient;
+    float mButterflyCamPathTension;
+    CVector mBonusCamPos;
+    CEulerAngles mBonusCamOrient;
+    int32_t mType;
+    int32_t mRotToMatch;
+    CVector mPartyPlayCurrentPlayerOffset;
+    bool mIsInvisible;
+    bool mPlatformDoesNotDraw;
+    bool mIsInvisibleToShapes;
+    bool mIsInvisibleToCameras;
+    bool mIsBooster;
+    bool mSolveIncorrectly;
+    int32_t mTDS;
+    bool mUseTotalTDSLock;
+    float mTDDelay;
+    float mFlipAxisDeg;
+    float mFlipDur;
+    float mFlipIdleDur;
+    float mClamShellClosedDur;
+    float mClamShellOpenDur;
+    int32_t mNumPibbetOnStar;
+    int32_t mNumPibbetOnTriangle;
+    int32_t mNumPibbetOnSquare;
+    int32_t mNumPibbetOnCircle;
+    int32_t mNumPibbetOnHeart;
+    float mShapePathTensionNear;
+    float mShapePathTensionFar;
+    int32_t mPickupSpawnCount;
+    float mPickupInitialSpawnDelay;
+    int32_t mPickupType;
+    bool mIsShooter;
+    bool mShooterFiresInSeq;
+    bool mPlayerSpinsShooter;
+    int32_t mShooterAmmoSize;
+    bool mIsSpringBoard;
+    bool mShouldSpringBoardRotate;
+    float mIsSpringBoardRotDur;
+    int32_t mNumTwirlsRequired;
+    float mTwirlAxisAngInDeg;
+    int32_t mTwirlDir;
+    bool mTogglePlayerPlatform;
+    CEventCommand mLandedEvent;
+    CEventCondition mLockTD;
+    CEventCondition mRetToChute;
+    CEventCommand mShapePathTriggerEvent;
+    float mShapePathTriggerPosition;
+    float mFallMult;
+    float mFallBoostMult;
+
+    // Owner, turn and self-turning.
+    VelbinTower* mOwnerTower;
+    int32_t mPlatformIdx;
+    bool mIsInitialised;
+    float mTimeAlive;
+    NotchRotatingAspect mNotchAspect;
+    NotchRotatingAspectSpinner mSpinner;
+    bool mAutoSolve;
+    bool mAutoSolveCorrectly; // matches (true) or avoids (false) the falling stack
+
+    // Geometry.
+    CVector mCurUp;
+    CVector mCurSlotOffset;
+    CEulerAngles mBaseTilt;
+    CVector mInitialUp;
+    CVector mInitialSlotOffset;
+    CEulerAngles mSpringboardTilt;
+    CVector mFinalUp;
+    CVector mFinalSlotOffset;
+    CQuat mCurOrientation;
+    CVector mFlipAxis;
+    float mFlipAngle;
+    CVector mMidPathNormal;
+    CVector mMidPathCentre;
+    CVector mMidPathRadius;
+    VelbinSplineSegment mShapePaths[kMaxSlots];
+    VelbinSplineSegment mCorePath;
+    float mMaxShapePathLength;
+    VelbinSplineSegment mCamRail;
+    VelbinSplineSegment mButterflyCamRail;
+    VelbinSplineSegment mCamRailFromFirst;
+    VelbinSplineSegment mButterflyCamRailFromFirst;
+
+    // Set by tower bosses.
+    bool mTDSLocked;
+    bool mSkipNextScramble;
+    bool mReturnToChuteBlocked;
+    bool mTwistLock; // holds the platform's turn
+
+    // Stacks and play state.
+    int32_t mLandedStacks[kMaxSlots]; // stack index landed on each slot, -1 none
+    bool mActiveSlots[kMaxSlots];
+    ClosestStack mClosestStack;
+    ClosestStack mClosestStacks[kMaxSlots];
+    int32_t mShooterState;
+    int32_t mSpringboardState;
+    float mSpringboardBlend;
+    CVector mTwirlAxis;
+    int32_t mPlatformEffect;
+
+    ENTITY_CLASS_MEMBERS();
+};
+
+// The platform's script natives (argument blocks as the script machine passes
+// them).
+void VelbinPlatform_isInvisible_proxy(void* block);
+void VelbinPlatform_setIsInvisible_proxy(void* block);
+void VelbinPlatform_isInvisibleToShapes_proxy(void* block);
+void VelbinPlatform_setIsInvisibleToShapes_proxy(void* block);
+void VelbinPlatform_resetDrillableBlockers_proxy(void* block);
+void VelbinPlatform_killDrillableBlockers_proxy(void* block);
+void VelbinPlatform_popShapeFromLandedStack_proxy(void* block);
+void VelbinPlatform_numShapesOnSlot_proxy(void* block);
+void VelbinPlatform_numShapesOnSlotByRadialPos_proxy(void* block);
+void VelbinPlatform_numShapesOnPlatform_proxy(void* block);
+void VelbinPlatform_rotatePlatform_proxy(void* block);
+void VelbinPlatform_unlockTotalTDSLock_proxy(void* block);
+void VelbinPlatform_stackOverTriggerPositionOnSlot_proxy(void* block);

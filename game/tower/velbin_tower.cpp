@@ -1,0 +1,301 @@
+// The tower's data, construction, set-up and queries (see velbin_tower.h).
+#include "game/tower/velbin_tower.h"
+
+#include "engine/files/strings/strlist.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/game.h"
+#include "game/core/level_helpers.h"
+#include "game/tower/velbin_platform.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+namespace {
+
+constexpr int kTowerArgSize = 4;    // the tower
+constexpr int kPlatformArgSize = 4; // the platform's index
+constexpr int kLastMusicEnum = 100;
+constexpr int kRaceGameMode = 3;
+
+// The tower's ambience sounds, by the entry getAmbienceForEnv gives.
+const char* const kAmbienceNames[] = {
+    "NULL",        "AmbientGrassCaveIce", "AmbientLava",       "AmbientSpace",
+    "AmbientWind", "AmbientAbovewater",   "AmbientUnderwater",
+};
+
+bool isNullCue(const char* name) {
+    return !name || std::strcmp(name, "NULL") == 0;
+}
+
+} // namespace
+
+CEntity* VelbinTower::CreateFunc() {
+    return new (std::nothrow) VelbinTower;
+}
+
+VelbinTower::VelbinTower()
+    : mLevelWon("void <actor>_won(@VelbinTower towerActor)", kTowerArgSize),
+      mPlatAboutToDrop("void <actor>_aboutToDrop(int platIdx)", kPlatformArgSize),
+      mAboutToReturnToChute("void <actor>_aboutToReturnToChute(@VelbinTower towerActor)", kTowerArgSize),
+      mParTimeExpired("void <actor>_parTimeExpired(@VelbinTower towerActor)", kTowerArgSize),
+      mGameplayStarted("void <actor>_gameStarted(@VelbinTower towerActor)", kTowerArgSize) {
+    VelbinGameType::resetVars();
+    resetVars();
+}
+
+VelbinTower::~VelbinTower() = default;
+
+void VelbinTower::resetVars() {
+    for (VelbinPlatform*& platform : mPlatforms) {
+        platform = nullptr;
+    }
+    mNumPlatforms = 0;
+    mCurPlatformIdx = 1;
+    mVisiblePlatformIdx = 1;
+    std::memset(mInButterflyPath, 0, sizeof(mInButterflyPath));
+    mHasButterflies = false;
+    mAnyTotalTDSLock = false;
+
+    mFinalizeInitDone = false;
+    mState = eStartup;
+    mStateTimer = 0.0f;
+    mStateEntered = true;
+    mPlayTime = 0.0f;
+    mStartupTimer = 0.0f;
+    for (float& t : mTimeInState) {
+        t = 0.0f;
+    }
+    mPauseCount = 0;
+    mBlinkTimer = 0.0f;
+    mBlinkOn = 0;
+    mBonusDropTimer = 0.0f;
+    mBonusShotRolled = false;
+    mAlternateResult = eAlternateNone;
+    mAlternateResultDelay = 0.0f;
+    mCollapseOnLoss = true;
+    mStartupPulse = 1.0f;
+    mStartupPulseTarget = 1.0f;
+    mStartupPulseMin = 1.0f;
+    mStartupPulseMax = 1.3f;
+    mStartupPulseRate = 2.0f;
+
+    mLoseMeter = 0.0f;
+    mLoseMeterShown = 0.0f;
+    mLoseMeterShownRate = 1.0f;
+    mNettedMeter = 0.0f;
+    mNettedMeterShown = 0.0f;
+    mNettedMeterShownRate = 1.0f;
+    mRaceProgress = 0.0f;
+    mBestProgressPercent = 0;
+
+    mViewPos = CVector(0.0f, 0.0f, 0.0f);
+    mViewOrient = CEulerAngles(0.0f, 0.0f, 0.0f);
+    mCamRailType = 0;
+    mCamRailPlatform = 0;
+    mCamRailPos = 0.0f;
+    mTotalPlatformSplineLength = 0.0f;
+    mTotalShapePathLength = 0.0f;
+    mShapePathMarkerDist = 0.0f;
+    mShapePathMarkerPos = CVector(0.0f, 0.0f, 0.0f);
+    mShapePathMarkerUp = CVector(0.0f, 1.0f, 0.0f);
+    for (SlotRecord& record : mSlotRecords) {
+        record = {CVector(0.0f, 0.0f, 0.0f), false, 5, CVector(0.0f, 1.0f, 0.0f)};
+    }
+
+    for (int c = 0; c < kMaxControllers; ++c) {
+        mInputModels[c] = nullptr;
+        mHammersAvailable[c] = 1;
+        mSteeredHammer[c] = -1;
+    }
+    mCoopPlayer = -1;
+    mAIEnabled = false;
+    mNetWaitTime = 0.0f;
+    mPointerClaimed = false;
+    mTogglePending = false;
+    mToggleOnShapeLost = false;
+    mToggleOnPlatformChange = false;
+
+    mChute = VelbinChute();
+    mStage = VelbinStage();
+
+    mBias = false;
+    mUseAnimatedPibbet = true;
+    mIsInert = false;
+    mEveryoneCanThrowHammers = false;
+    mCamSpeed = 3.0f;
+    mReturnCamSpeed = 3.0f;
+    mShapeSet = 0;
+    mEnvType = 8;
+    mNormalFallSpeed = -0.1f;
+    mNormalNumShapesToLose = 1;
+    mNormalParTime = 5;
+    mCasualFallSpeed = -0.1f;
+    mCasualNumShapesToLose = 1;
+    mCasualParTime = 5;
+    mBinVelFallSpeed = -0.1f;
+    mBinVelNumShapesToLose = 1;
+    mBinVelParTime = 5;
+    mLevelNameStringID[0] = 0;
+    mNumberOfSecondsBetweenPossiblePrinceAttacks = 10.0f;
+    mPercentChanceOfAnyPrinceAttackEachInterval = 0.0f;
+    std::memset(mPrinceAttacksEnabledOnThisLevel, 0, sizeof(mPrinceAttacksEnabledOnThisLevel));
+    for (int i = 0; i < kNumSATriggers; ++i) {
+        mSATrigger[i] = 0;
+        mSATriggerTimers[i] = 5.0f;
+    }
+    mDisableHammer = false;
+    mDisableNet = false;
+    mUseNetFocusPositionOverride = false;
+    mNetFocusPositionOverride = CVector(0.0f, 0.0f, 0.0f);
+    mPlatformEffectFileName = "";
+    mLevelMusicEnum = 0;
+    mAlternateHUDType = 0;
+
+    gVelbinStats.clearAllStats();
+    switch (gGame->getGameMode()) {
+    case 0:
+    case 2:
+        setLocalPlayerIndex(gGame->getFirstPlayerController());
+        mCoopPlayer = gGame->getFirstPlayerController();
+        break;
+    case kRaceGameMode:
+        setLocalPlayerIndex(isSecondRaceTower()
+                                ? gGame->getNextActivePlayerController(gGame->getFirstPlayerController())
+                                : gGame->getFirstPlayerController());
+        break;
+    default:
+        break;
+    }
+}
+
+bool VelbinTower::isSecondRaceTower() const {
+    return std::strncmp(getName(), "MP", 2) == 0;
+}
+
+bool VelbinTower::setup(String& error, CStrList& warnings) {
+    if (!VelbinActor::setup(error, warnings)) {
+        return false;
+    }
+    actorFlags = 0x10B;
+    if (!gGameBase->enableCurrentGameType(this)) {
+        return false;
+    }
+    for (CEventCommand* command : {&mLevelWon, &mPlatAboutToDrop, &mAboutToReturnToChute, &mParTimeExpired}) {
+        if (!command->setup(error)) {
+            return false;
+        }
+    }
+    gGameBase->setHero(this, gGame->getGameMode() == kRaceGameMode && isSecondRaceTower() ? 1 : 0);
+    cacheLevelMusic(error, warnings);
+    const char* ambience = kAmbienceNames[getAmbienceForEnv(Velbin::EEnvironmentType(mEnvType))];
+    if (!isNullCue(ambience)) {
+        mAmbience.cache(ambience, error, warnings, true);
+    }
+    if (gGame->isDebugFlagSet(eDebugFlagUseAIPlayer)) {
+        mAIEnabled = true;
+    }
+    debugPrintf("%s successfully setup.\n", getName());
+    if (mIsInert) {
+        mChute.mStacksPerBurst = 0;
+    }
+    applyDifficulty();
+    return true;
+}
+
+void VelbinTower::cacheLevelMusic(String& error, CStrList& warnings) {
+    // A number whose four-entry window passes the table's end is no level's music: it plays the
+    // first window, as any other number out of range does.
+    if (unsigned(mLevelMusicEnum) > unsigned(kLastMusicEnum) || mLevelMusicEnum + 4 > LevelMusicNameCount) {
+        mLevelMusicEnum = 0;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const int index = mLevelMusicEnum + i;
+        if (index < LevelMusicNameCount && !isNullCue(LevelMusicNames[index])) {
+            mLevelMusic[i].cache(LevelMusicNames[index], error, warnings, true);
+        }
+    }
+}
+
+void VelbinTower::applyDifficulty() {
+    float fallSpeed = mNormalFallSpeed;
+    int shapesToLose = mNormalNumShapesToLose;
+    int parTime = mNormalParTime;
+    switch (gGame->getDifficulty()) {
+    case 0:
+        fallSpeed = mCasualFallSpeed;
+        shapesToLose = mCasualNumShapesToLose;
+        parTime = mCasualParTime;
+        break;
+    case 2:
+        fallSpeed = mBinVelFallSpeed;
+        shapesToLose = mBinVelNumShapesToLose;
+        parTime = mBinVelParTime;
+        break;
+    default:
+        break;
+    }
+    mStage.mFallSpeed = fallSpeed;
+    mStage.mNumShapesToLose = shapesToLose;
+    mStage.mParTime = float(parTime);
+}
+
+void VelbinTower::aboutToRemoveActor(CActor* actor) {
+    if (actor != this) {
+        return;
+    }
+    gGameBase->disableCurrentGameType(this);
+    mNumPlatforms = 0;
+    for (VelbinPlatform*& platform : mPlatforms) {
+        platform = nullptr;
+    }
+}
+
+VelbinPlatform* VelbinTower::getPlatform(int i) const {
+    return i >= 0 && i < mNumPlatforms ? mPlatforms[i] : nullptr;
+}
+
+float VelbinTower::getLostMeterNettedShapesPercentFull() const {
+    const float full = mNettedMeter / 100.0f;
+    return full < 0.0f ? 0.0f : (full > 1.0f ? 1.0f : full);
+}
+
+bool VelbinTower::isGameplayPaused() const {
+    return mPauseCount > 0 || gGame->isDebugMenuOpen() || gGame->isDebugFlagSet(eDebugFlagScreenSaverMode);
+}
+
+void VelbinTower::unpauseGameplay() {
+    if (mPauseCount > 0) {
+        --mPauseCount;
+    }
+}
+
+void VelbinTower::armAlternateResult(EAlternateResult result, float delay) {
+    if (mAlternateResult != eAlternateNone) {
+        return;
+    }
+    mAlternateResult = result;
+    mAlternateResultDelay = delay == 0.0f ? 0.1f : delay;
+}
+
+void VelbinTower::markButterflyPathsAndTDSLocks() {
+    bool onPath = false;
+    mAnyTotalTDSLock = false;
+    for (int i = 0; i < mNumPlatforms; ++i) {
+        const VelbinPlatform* platform = mPlatforms[i];
+        if (!platform) {
+            continue;
+        }
+        if (platform->getType() == VelbinPlatform::eTrampolineStop) {
+            onPath = true;
+        }
+        mInButterflyPath[i] = onPath;
+        if (onPath) {
+            mHasButterflies = true;
+        }
+        if (platform->getType() == VelbinPlatform::eTrampolineStart) {
+            onPath = false;
+        }
+        mAnyTotalTDSLock = mAnyTotalTDSLock || platform->mUseTotalTDSLock;
+    }
+}

@@ -1,0 +1,245 @@
+// VelbinTower: the game-type actor of a tower level. It owns the rules of a tower game, its
+// chute and stage parameters, and drives every platform of the level from its own per-frame
+// processing. The platforms are level actors named "VelbinPlatform%i" that the tower only
+// points at. This file holds its data, life cycle, queries, property rows and script natives;
+// the frame update, state machine, events, cameras and drawing come with their own files.
+#pragma once
+
+#include "engine/entity/entity_handle.h"
+#include "engine/entity/eventobj.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/render/model_instance.h"
+#include "engine/sound/sound_classes.h"
+#include "game/core/velbin_game_type.h"
+#include "game/core/velbin_stats.h"
+#include "game/tower/velbin_chute.h"
+
+#include <cstdint>
+
+class VelbinPlatform;
+class VelbinInputModels;
+
+class VelbinTower : public VelbinGameType {
+  public:
+    static constexpr int kMaxPlatforms = 32;
+    static constexpr int kMaxStates = 20;
+    static constexpr int kNumSlotRecords = 5;
+    static constexpr int kMaxControllers = 4;
+    static constexpr int kLevelNameSize = 96;
+    static constexpr int kNumSATriggers = 3;
+    static constexpr int kNumAttackKinds = 7; // kind 0 has no switch of its own
+
+    // The tower's states; the state machine that moves between them comes with its own file.
+    enum ETowerState : int32_t { eStartup = 0 };
+    // The scripted ending armed by AlternateWin / AlternateLose.
+    enum EAlternateResult : int32_t { eAlternateWin = 0, eAlternateLose = 1, eAlternateNone = 2 };
+
+    // One slot selection ring's record: where it is drawn, and over which ring position.
+    struct SlotRecord {
+        CVector mPos;
+        bool mActive;
+        int32_t mRadialPos; // 5: none
+        CVector mUp;
+    };
+
+    // The level music: "mLevelMusicEnum" picks four consecutive entries, the layers of a piece;
+    // "NULL" entries have no cue.
+    static const char* const* const LevelMusicNames;
+    static const int LevelMusicNameCount;
+
+    VelbinTower();
+    ~VelbinTower() override;
+    static CEntity* CreateFunc();
+    CEntityClassType* getClassType() const override { return &registryEntry; }
+    int getVelbinActorType() override { return 18; }
+
+    // Every field to its default, all statistics cleared, and the local player from the game
+    // mode (the first player's controller; the next active one for the race's "MP" tower).
+    void resetVars();
+    // The actor's set-up, the current game type taken, the script events bound, the hero, the
+    // level music and ambience cached, an inert tower's chute emptied and the difficulty's group
+    // copied into the stage.
+    bool setup(String& error, CStrList& warnings) override;
+    // The tower leaving the level gives up the current-game-type place and forgets the platforms.
+    void aboutToRemoveActor(CActor* actor) override;
+
+    CVector getViewPos() const override { return mViewPos; }
+    CEulerAngles getViewOrient() const override { return mViewOrient; }
+
+    // Null for an index outside 0 .. numPlatforms() - 1.
+    VelbinPlatform* getPlatform(int i) const;
+    VelbinPlatform* curPlatform() const { return getPlatform(mCurPlatformIdx); }
+    int numPlatforms() const { return mNumPlatforms; }
+    int curSelectedPlatform() const { return mCurPlatformIdx; }
+    int numSlots() const { return mStage.mNumSlots; }
+    ETowerState getState() const { return mState; }
+    bool curStateisActivePlayState() const { return (mState >= 1 && mState <= 8) || mState == 19; }
+    bool isInBonusLevelState() const { return mState >= 14 && mState <= 18; }
+    bool goingUp() const { return mState == 3 || mState == 4; }
+    bool hasButterflies() const { return mHasButterflies; }
+    bool wasFinalizeInitCalled() const { return mFinalizeInitDone; }
+    float getLoseMeterPercentFull() const { return mLoseMeter; }
+    float getLostMeterNettedShapesPercentFull() const;
+    float getActualPlayTime() const { return mPlayTime; }
+    // True while the pause counter is above 0, the debug menu is open or the screen-saver
+    // developer flag is set; platforms, bosses, props and screens ask this.
+    bool isGameplayPaused() const;
+    // The platforms on a butterfly path, top to bottom: from a TrampolineStop down to the next
+    // TrampolineStart, both ends included; and whether any platform uses the all-slot trapdoor
+    // lock. Part of the first frame's work, once the platforms are cached.
+    void markButterflyPathsAndTDSLocks();
+    // Whether the name begins with "MP": the race's second tower.
+    bool isSecondRaceTower() const;
+
+    // The script natives' work.
+    void pauseGameplay() { ++mPauseCount; }
+    void unpauseGameplay();
+    void setFallSpeed(float speed) { mStage.mFallSpeed = speed; }
+    float remainingParTime() const { return mStage.mParTime - getActualPlayTime(); }
+    void alternateWin(float delay) { armAlternateResult(eAlternateWin, delay); }
+    void alternateLose(float delay) { armAlternateResult(eAlternateLose, delay); }
+    void jumpToCineCam(CActor* newCam);
+    void lerpToCineCam(CActor* newCam, float duration, bool shouldSmooth);
+    void lerpToRecordedCam(const CVector& position, const CEulerAngles& orientation, float duration);
+    void jumpToGameplayCam();
+    void lerpToGameplayCam(float duration, bool shouldSmooth);
+    // The game view whose camera the cine-camera moves start from: view 1 for the race's "MP"
+    // tower, else view 0.
+    CGameView* getCurrentViewForCineCams() const;
+
+    // Platforms and the platform in play.
+    VelbinPlatform* mPlatforms[kMaxPlatforms];
+    int32_t mNumPlatforms;
+    int32_t mCurPlatformIdx;
+    int32_t mVisiblePlatformIdx;
+    bool mInButterflyPath[kMaxPlatforms];
+    bool mHasButterflies;
+    bool mAnyTotalTDSLock;
+
+    // Life cycle and clocks.
+    bool mFinalizeInitDone;
+    ETowerState mState;
+    float mStateTimer;
+    bool mStateEntered;
+    float mStartupTimer;
+    float mTimeInState[kMaxStates];
+    int32_t mPauseCount;
+    float mBlinkTimer;
+    int32_t mBlinkOn;
+    float mBonusDropTimer;
+    bool mBonusShotRolled;
+    int32_t mAlternateResult;
+    float mAlternateResultDelay;
+    bool mCollapseOnLoss;
+    float mStartupPulse;
+    float mStartupPulseTarget;
+    float mStartupPulseMin;
+    float mStartupPulseMax;
+    float mStartupPulseRate;
+
+    // Meters and progress.
+    float mLoseMeter;
+    float mLoseMeterShown;
+    float mLoseMeterShownRate;
+    float mNettedMeter; // percent
+    float mNettedMeterShown;
+    float mNettedMeterShownRate;
+    float mRaceProgress;
+    int32_t mBestProgressPercent;
+
+    // Camera and shape path.
+    CVector mViewPos;
+    CEulerAngles mViewOrient;
+    int32_t mCamRailType;
+    int32_t mCamRailPlatform;
+    float mCamRailPos;
+    float mTotalPlatformSplineLength;
+    float mTotalShapePathLength;
+    float mShapePathMarkerDist;
+    CVector mShapePathMarkerPos;
+    CVector mShapePathMarkerUp;
+    SlotRecord mSlotRecords[kNumSlotRecords];
+
+    // Per player.
+    VelbinInputModels* mInputModels[kMaxControllers];
+    int32_t mHammersAvailable[kMaxControllers];
+    int32_t mSteeredHammer[kMaxControllers];
+    int32_t mCoopPlayer;
+    bool mAIEnabled;
+    float mNetWaitTime;
+    bool mPointerClaimed;
+    bool mTogglePending;
+    bool mToggleOnShapeLost;
+    bool mToggleOnPlatformChange;
+
+    // Owned parts the level configures.
+    VelbinChute mChute;
+    VelbinStage mStage;
+    HSound mLevelMusic[4];
+    HSound mAmbience;
+
+    // The level's settings (property rows).
+    bool mBias;
+    bool mUseAnimatedPibbet;
+    bool mIsInert;
+    bool mEveryoneCanThrowHammers;
+    float mCamSpeed;
+    float mReturnCamSpeed;
+    int32_t mShapeSet;
+    int32_t mEnvType;
+    float mNormalFallSpeed;
+    int32_t mNormalNumShapesToLose;
+    int32_t mNormalParTime;
+    float mCasualFallSpeed;
+    int32_t mCasualNumShapesToLose;
+    int32_t mCasualParTime;
+    float mBinVelFallSpeed;
+    int32_t mBinVelNumShapesToLose;
+    int32_t mBinVelParTime;
+    char mLevelNameStringID[kLevelNameSize];
+    float mNumberOfSecondsBetweenPossiblePrinceAttacks;
+    float mPercentChanceOfAnyPrinceAttackEachInterval;
+    bool mPrinceAttacksEnabledOnThisLevel[kNumAttackKinds];
+    int32_t mSATrigger[kNumSATriggers];
+    float mSATriggerTimers[kNumSATriggers];
+    CModelInstance mLevelPlatformDeco;
+    bool mDisableHammer;
+    bool mDisableNet;
+    bool mUseNetFocusPositionOverride;
+    CVector mNetFocusPositionOverride;
+    CEntityHandle<CActor> mPlayerCameraEffect;
+    String mPlatformEffectFileName;
+    int32_t mLevelMusicEnum;
+    CEventCommand mLevelWon;
+    CEventCommand mPlatAboutToDrop;
+    CEventCommand mAboutToReturnToChute;
+    CEventCommand mParTimeExpired;
+    CEventCommand mGameplayStarted;
+    int32_t mAlternateHUDType;
+
+    ENTITY_CLASS_MEMBERS();
+
+  private:
+    void armAlternateResult(EAlternateResult result, float delay);
+    // The level music's four layers from the music table; "NULL" entries are skipped.
+    void cacheLevelMusic(String& error, CStrList& warnings);
+    // The difficulty group of the game's setting copied into the stage.
+    void applyDifficulty();
+};
+
+// The tower's script natives (argument blocks as the script machine passes them).
+void VelbinTower_pauseGameplay_proxy(void* block);
+void VelbinTower_unpauseGameplay_proxy(void* block);
+void VelbinTower_fireScriptSATrigger_proxy(void* block);
+void VelbinTower_setFallSpeed_proxy(void* block);
+void VelbinTower_spawnPhysicsShape_proxy(void* block);
+void VelbinTower_remainingParTime_proxy(void* block);
+void VelbinTower_jumpToCineCam_proxy(void* block);
+void VelbinTower_lerpToCineCam_proxy(void* block);
+void VelbinTower_lerpToRecordedCam_proxy(void* block);
+void VelbinTower_jumpToGameplayCam_proxy(void* block);
+void VelbinTower_lerpToGameplayCam_proxy(void* block);
+void VelbinTower_AlternateWin_proxy(void* block);
+void VelbinTower_AlternateLose_proxy(void* block);
+void VelbinTower_loadSA_proxy(void* block);
+void VelbinTower_playSA_proxy(void* block);

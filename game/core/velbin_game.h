@@ -41,8 +41,6 @@ class VelbinGame : public CGame {
 
     // The camera shaker the current mode shakes the view with; null when none.
     VelbinCamShaker* mCamShaker = nullptr;
-    // The difficulty the players chose: 0 Casual, 1 Normal, 2 Guru.
-    int32_t mDifficulty = 0;
 
   private:
     bool mUnloadingLevel = false;

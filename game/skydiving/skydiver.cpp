@@ -32,7 +32,7 @@ float draw() {
 
 float difficultyFactor() {
     const VelbinGame* game = dynamic_cast<const VelbinGame*>(gGameBase);
-    switch (game ? game->mDifficulty : 2) {
+    switch (game ? game->getDifficulty() : 2) {
     case 0:
         return 2.0f;
     case 1:

@@ -234,7 +234,7 @@ TEST_F(SkydiverTest, StartingHealthFollowsTheDifficulty) {
         int max;
     } cases[] = {{0, 3, 6, 6}, {1, 3, 4, 4}, {2, 3, 3, 3}, {7, 3, 3, 3}, {0, 6, 10, 10}, {2, 0, 0, 0}, {2, -2, 0, -2}};
     for (const auto& c : cases) {
-        game->mDifficulty = c.difficulty;
+        game->setDifficulty(c.difficulty);
         type->mVelbinStartHealth = c.start;
         type->mSkydivers[0].setState(VelbinSkydiver::eSkydiving);
         EXPECT_EQ(type->mSkydivers[0].getHealth(), c.health) << c.difficulty << " " << c.start;
@@ -244,7 +244,7 @@ TEST_F(SkydiverTest, StartingHealthFollowsTheDifficulty) {
 
 TEST_F(SkydiverTest, AHitWithinTheInvincibilityIsIgnored) {
     GameType* type = course(2);
-    static_cast<VelbinGame*>(gGame)->mDifficulty = 2;
+    gGame->setDifficulty(2);
     type->mVelbinStartHealth = 3;
     VelbinSkydiver& player = type->mSkydivers[0];
     player.setState(VelbinSkydiver::eSkydiving);
@@ -267,7 +267,7 @@ TEST_F(SkydiverTest, AHitWithinTheInvincibilityIsIgnored) {
 
 TEST_F(SkydiverTest, TheLastHitKnocksThePlayerOffAndOutAfterFourSeconds) {
     GameType* type = setUpCourse(2);
-    static_cast<VelbinGame*>(gGame)->mDifficulty = 2;
+    gGame->setDifficulty(2);
     type->mVelbinStartHealth = 1;
     VelbinSkydiver& player = type->mSkydivers[0];
     player.setState(VelbinSkydiver::eSkydiving);

@@ -103,7 +103,7 @@ void SkydivingTest::SetUp() {
     mSavedMusicNameCount = Velbin::MusicNameCount;
     KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
     mSavedControllers.assign(gController, gController + 4);
-    mSavedDifficulty = static_cast<VelbinGame*>(gGame)->mDifficulty;
+    mSavedDifficulty = gGame->getDifficulty();
     // The results overlay is asked for on the game's screen.
     mSavedScreenContexts = gVelbinScreenMgr->mNumContexts;
     gVelbinScreenMgr->gotoNewScreen(eScrSkydivingGame, 0);
@@ -145,7 +145,7 @@ void SkydivingTest::TearDown() {
     VelbinSkydivingGameType::haveCheckedToFlyInPibbetSkydiversOnThisRingSoFar = false;
     VelbinSkydivingGameType::curSkyRing = 0;
     std::copy(mSavedControllers.begin(), mSavedControllers.end(), gController);
-    static_cast<VelbinGame*>(gGame)->mDifficulty = mSavedDifficulty;
+    gGame->setDifficulty(mSavedDifficulty);
     while (gVelbinScreenMgr->mNumContexts > mSavedScreenContexts) {
         gVelbinScreenMgr->mContexts[--gVelbinScreenMgr->mNumContexts].clear();
     }

@@ -52,7 +52,11 @@ void load() {
         resolve(library, "SDL_RenderReadPixels", ourCalls.RenderReadPixels) &&
         resolve(library, "SDL_GetRendererOutputSize", ourCalls.GetRendererOutputSize) &&
         resolve(library, "SDL_PollEvent", ourCalls.PollEvent) &&
-        resolve(library, "SDL_PushEvent", ourCalls.PushEvent)) {
+        resolve(library, "SDL_PushEvent", ourCalls.PushEvent) &&
+        resolve(library, "SDL_GameControllerOpen", ourCalls.GameControllerOpen) &&
+        resolve(library, "SDL_GameControllerClose", ourCalls.GameControllerClose) &&
+        resolve(library, "SDL_GameControllerGetJoystick", ourCalls.GameControllerGetJoystick) &&
+        resolve(library, "SDL_JoystickInstanceID", ourCalls.JoystickInstanceID)) {
         ourLoaded = &ourCalls;
     }
 }

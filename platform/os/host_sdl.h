@@ -30,6 +30,11 @@ struct SHostSdl {
     // Events.
     decltype(&SDL_PollEvent) PollEvent;
     decltype(&SDL_PushEvent) PushEvent;
+    // Game controllers (platform/pad).
+    decltype(&SDL_GameControllerOpen) GameControllerOpen;
+    decltype(&SDL_GameControllerClose) GameControllerClose;
+    decltype(&SDL_GameControllerGetJoystick) GameControllerGetJoystick;
+    decltype(&SDL_JoystickInstanceID) JoystickInstanceID;
 };
 
 // The loaded calls, or null when SDL2 or one of its calls is missing (`hostSdlLoadError` says

@@ -5,6 +5,7 @@
 #include "platform/os/os_alloc.h"
 #include "platform/os/os_reset.h"
 #include "platform/pad/kpad.h"
+#include "platform/pad/live_input.h"
 #include "platform/pad/pad.h"
 #include "platform/pad/wpad.h"
 #include "platform/settings/settings.h"
@@ -404,10 +405,7 @@ void apply(const SCommand& c) {
         produceSamples();
         break;
     case eConnect:
-        if (!r.connected) {
-            r.connected = true;
-            ourPrevHold[c.channel] = 0;
-        }
+        PlatformInputConnectRemote(c.channel);
         break;
     case eDisconnect:
         PlatformInputDisconnectRemote(c.channel);
@@ -437,11 +435,7 @@ void apply(const SCommand& c) {
         r.nunchukAccValue = c.v[0];
         break;
     case eShake:
-        if (!ourShaking[c.channel]) {
-            std::memcpy(ourShake[c.channel], r.acc, sizeof(r.acc));
-            ourShaking[c.channel] = true;
-        }
-        ourShake[c.channel][c.mask] = c.v[0];
+        PlatformInputShake(c.channel, int(c.mask), c.v[0]);
         break;
     case ePointer:
         r.pointer[0] = c.v[0];
@@ -592,6 +586,21 @@ bool loadFile(const char* path, char* error, int errorSize, bool fromNow) {
     return ok;
 }
 
+// Without a script, the live devices while the window is open: one sample per retrace passed
+// (no more than the queue keeps).
+uint32_t ourLiveRetrace = 0;
+void advanceLive(uint32_t count) {
+    if (!PlatformLiveInputUpdate()) {
+        ourLiveRetrace = count;
+        return;
+    }
+    uint32_t passed = count - ourLiveRetrace;
+    ourLiveRetrace = count;
+    for (uint32_t i = 0; i < passed && i < uint32_t(kQueueSize); ++i) {
+        produceSamples();
+    }
+}
+
 } // namespace
 
 bool PlatformInputLoadText(const char* text, const char* name, char* error, int errorSize) {
@@ -621,16 +630,19 @@ void PlatformInputStart() {
 }
 
 void PlatformInputClear() {
+    PlatformLiveInputStop();
     install(nullptr, 0);
     ourStarted = false; // the next library call reads the setting again
 }
 
 void PlatformInputAdvance() {
     PlatformInputStart();
+    uint32_t count = VIGetRetraceCount();
     if (!ourCommands) {
+        advanceLive(count);
         return;
     }
-    uint32_t count = VIGetRetraceCount();
+    PlatformLiveInputStop(); // a script wins over live input
     if (count < ourBase) {
         return; // the video was restarted under the script: its frame 0 has not come again yet
     }
@@ -657,6 +669,33 @@ const SPlatformRemoteState& PlatformInputRemote(int channel) {
 
 const SPlatformPadState& PlatformInputPad(int channel) {
     return ourPads[channel];
+}
+
+SPlatformRemoteState& PlatformInputLiveRemote(int channel) {
+    return ourRemotes[channel];
+}
+
+SPlatformPadState& PlatformInputLivePad(int channel) {
+    return ourPads[channel];
+}
+
+void PlatformInputConnectRemote(int channel) {
+    if (channel < 0 || channel >= WPAD_MAX_CONTROLLERS || ourRemotes[channel].connected) {
+        return;
+    }
+    ourRemotes[channel].connected = true;
+    ourPrevHold[channel] = 0;
+}
+
+void PlatformInputShake(int channel, int axis, float value) {
+    if (channel < 0 || channel >= WPAD_MAX_CONTROLLERS || axis < 0 || axis > 2) {
+        return;
+    }
+    if (!ourShaking[channel]) {
+        std::memcpy(ourShake[channel], ourRemotes[channel].acc, sizeof(ourRemotes[channel].acc));
+        ourShaking[channel] = true;
+    }
+    ourShake[channel][axis] = value;
 }
 
 void PlatformInputDisconnectRemote(int channel) {

@@ -57,6 +57,15 @@ const SPlatformPadState& PlatformInputPad(int channel);
 // Host side of WPADDisconnect.
 void PlatformInputDisconnectRemote(int channel);
 
+// The live devices (live_input.h) when no script is given: the live source writes the state of
+// what it drives here, and each retrace turns it into samples as a script's state is.
+SPlatformRemoteState& PlatformInputLiveRemote(int channel);
+SPlatformPadState& PlatformInputLivePad(int channel);
+// Connects remote `channel` (nothing held, as a script's "connect").
+void PlatformInputConnectRemote(int channel);
+// For the next sample only: the remote's acceleration reads `value` on `axis` (a shake).
+void PlatformInputShake(int channel, int axis, float value);
+
 // Samples produced since the last take, oldest first; the kpad library takes them.
 struct KPADStatus;
 int PlatformInputTakeSamples(int channel, KPADStatus* out, int max);

@@ -23,6 +23,7 @@ int ourTextureWidth = 0;
 int ourTextureHeight = 0;
 bool ourShowing = false; // the texture holds the last frame (else black)
 bool ourFailed = false;  // said once: the run stays headless
+void (*ourEventHandler)(const SDL_Event&) = nullptr;
 
 // SDL2 draws through X11 (a Wayland desktop runs XWayland and sets DISPLAY too).
 bool displayPresent() {
@@ -125,6 +126,8 @@ void pumpEvents(const SHostSdl& sdl) {
             event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE);
         if (closed) {
             PlatformPressPowerButton(); // the console's power button, as the host's signal is
+        } else if (ourEventHandler) {
+            ourEventHandler(event);
         }
     }
 }
@@ -184,6 +187,24 @@ bool VIHostReadWindow(uint8_t* rgb, int width, int height) {
     OSHostAllocScope host;
     draw(*sdl);
     return sdl->RenderReadPixels(ourRenderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb, width * 3) == 0;
+}
+
+void VIHostSetEventHandler(void (*handler)(const SDL_Event& event)) {
+    ourEventHandler = handler;
+}
+
+bool VIHostFramePoint(int x, int y, float* fx, float* fy) {
+    const SHostSdl* sdl = hostSdlLoaded() ? hostSdl() : nullptr;
+    if (!sdl || !ourRenderer) {
+        return false;
+    }
+    SDL_Rect r = frameRect(*sdl);
+    if (r.w <= 0 || r.h <= 0) {
+        return false;
+    }
+    *fx = 2.0f * (float(x) - float(r.x)) / float(r.w) - 1.0f;
+    *fy = 2.0f * (float(y) - float(r.y)) / float(r.h) - 1.0f;
+    return true;
 }
 
 void VIHostCloseWindow() {

@@ -17,5 +17,13 @@ bool VIHostWindowIsOpen();
 // Reads the window's picture as presented last, RGB rows of its output size; false without a
 // window or when the sizes differ.
 bool VIHostReadWindow(uint8_t* rgb, int width, int height);
+// Every window event other than closing goes to this handler too (the live remotes read the
+// keyboard, mouse and game controllers there); null forgets it. Events are handled once a
+// frame, when it is presented.
+union SDL_Event;
+void VIHostSetEventHandler(void (*handler)(const SDL_Event& event));
+// Maps a point of the window (pixels) into the frame's picture: -1 to 1 from edge to edge, y
+// down; false without a window.
+bool VIHostFramePoint(int x, int y, float* fx, float* fy);
 // Closes the window (the next present opens it again).
 void VIHostCloseWindow();

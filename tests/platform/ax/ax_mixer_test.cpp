@@ -11,6 +11,7 @@
 #include "platform/pad/input.h"
 #include "platform/pad/wpad.h"
 #include "platform/settings/settings.h"
+#include "platform/vi/vi_window.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/sample_writer.h"
 #include "tests/support/temp_disc.h"
@@ -434,6 +435,7 @@ TEST_F(AXMixerTest, TheWindowPlaysTheSameSamplesAsTheWavOutputWithoutASetting) {
         SVoice v;
         start(v, sineTone(700.0, 9000.0, 3200), true);
         wav = run(40);
+        VIHostCloseWindow(); // later tests run without it
         PlatformOverrideSetting("video", nullptr);
         device = disk.samples();
     }

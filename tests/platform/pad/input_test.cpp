@@ -262,9 +262,10 @@ TEST_F(InputTest, PadsConnectOnlyWhereTheInputHasOne) {
     nextFrame();
     EXPECT_EQ(PADRead(status), 0u);
     int resets = PlatformPADResetCount(1);
+    int others = PlatformPADResetCount(0); // earlier tests may have reset pad 0
     PADReset(PAD_CHAN1_BIT);
     EXPECT_EQ(PlatformPADResetCount(1), resets + 1);
-    EXPECT_EQ(PlatformPADResetCount(0), 0);
+    EXPECT_EQ(PlatformPADResetCount(0), others);
     PADControlMotor(1, PAD_MOTOR_RUMBLE);
     EXPECT_EQ(PlatformPADMotor(1), uint32_t(PAD_MOTOR_RUMBLE));
 }

@@ -41,10 +41,13 @@ class VIWindowTest : public testing::Test {
     }
     void TearDown() override {
         VIHostCloseWindow();
-        for (const char* name : {"video", "frame-images", "frame-every", "aspect"}) {
+        for (const char* name : {"frame-images", "frame-every", "aspect"}) {
             PlatformOverrideSetting(name, nullptr);
         }
+        // Headless again while the private display is still up: later retraces open nothing.
+        PlatformOverrideSetting("video", "none");
         VIInit();
+        PlatformOverrideSetting("video", nullptr);
     }
 
     // A red frame with a blue and a green pixel, shown for `retraces` retraces.

@@ -1,0 +1,331 @@
+// Live input from the window's SDL2 events (see live_input.h and README.md).
+#include "platform/pad/live_input.h"
+
+#include "platform/os/host_sdl.h"
+#include "platform/os/os_alloc.h"
+#include "platform/pad/input.h"
+#include "platform/pad/kpad.h"
+#include "platform/pad/pad.h"
+#include "platform/pad/wpad.h"
+#include "platform/settings/settings.h"
+#include "platform/vi/vi_window.h"
+
+#include <cmath>
+
+namespace {
+
+struct SKeyButton {
+    SDL_Scancode key;
+    uint32_t button;
+};
+
+// Keys by their place on the keyboard (scancodes), so the layout does not move them.
+const SKeyButton kKeys[] = {
+    {SDL_SCANCODE_LEFT, KPAD_BUTTON_LEFT},   {SDL_SCANCODE_RIGHT, KPAD_BUTTON_RIGHT},
+    {SDL_SCANCODE_UP, KPAD_BUTTON_UP},       {SDL_SCANCODE_DOWN, KPAD_BUTTON_DOWN},
+    {SDL_SCANCODE_X, KPAD_BUTTON_A},         {SDL_SCANCODE_Z, KPAD_BUTTON_B},
+    {SDL_SCANCODE_1, KPAD_BUTTON_1},         {SDL_SCANCODE_2, KPAD_BUTTON_2},
+    {SDL_SCANCODE_RETURN, KPAD_BUTTON_PLUS}, {SDL_SCANCODE_BACKSPACE, KPAD_BUTTON_MINUS},
+    {SDL_SCANCODE_H, KPAD_BUTTON_HOME},      {SDL_SCANCODE_C, KPAD_BUTTON_C},
+    {SDL_SCANCODE_V, KPAD_BUTTON_Z},
+};
+
+struct SControllerButton {
+    uint8_t button; // SDL_CONTROLLER_BUTTON_*
+    uint32_t remote;
+    uint16_t pad;
+};
+
+const SControllerButton kControllerButtons[] = {
+    {SDL_CONTROLLER_BUTTON_A, KPAD_BUTTON_A, PAD_BUTTON_A},
+    {SDL_CONTROLLER_BUTTON_B, KPAD_BUTTON_B, PAD_BUTTON_B},
+    {SDL_CONTROLLER_BUTTON_X, KPAD_BUTTON_1, PAD_BUTTON_X},
+    {SDL_CONTROLLER_BUTTON_Y, KPAD_BUTTON_2, PAD_BUTTON_Y},
+    {SDL_CONTROLLER_BUTTON_START, KPAD_BUTTON_PLUS, PAD_BUTTON_START},
+    {SDL_CONTROLLER_BUTTON_BACK, KPAD_BUTTON_MINUS, PAD_TRIGGER_Z},
+    {SDL_CONTROLLER_BUTTON_GUIDE, KPAD_BUTTON_HOME, 0},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, KPAD_BUTTON_C, PAD_TRIGGER_L},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, KPAD_BUTTON_Z, PAD_TRIGGER_R},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, KPAD_BUTTON_LEFT, PAD_BUTTON_LEFT},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, KPAD_BUTTON_RIGHT, PAD_BUTTON_RIGHT},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, KPAD_BUTTON_UP, PAD_BUTTON_UP},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, KPAD_BUTTON_DOWN, PAD_BUTTON_DOWN},
+};
+
+constexpr float kShake = 2.0f;     // g, as a script's default shake
+constexpr float kDeadZone = 0.15f; // of a stick's travel: resting sticks drift
+constexpr int kRemotes = WPAD_MAX_CONTROLLERS;
+
+struct SController {
+    SDL_GameController* handle;
+    SDL_JoystickID id;
+    uint32_t hold;
+    uint16_t padButtons;
+    float axis[SDL_CONTROLLER_AXIS_MAX]; // -1 to 1 (triggers 0 to 1)
+};
+
+bool ourRunning = false;
+SController ourControllers[kRemotes];
+uint32_t ourKeyHold = 0;
+uint32_t ourMouseHold = 0;
+bool ourKeyStick[4]; // W A S D
+bool ourShakeKey = false;
+bool ourMouseSeen = false;
+float ourMouse[2];
+
+float axisValue(int16_t v) {
+    float f = float(v) / 32767.0f;
+    return f < -1.0f ? -1.0f : f;
+}
+
+float deadZone(float v) {
+    return std::fabs(v) < kDeadZone ? 0.0f : v;
+}
+
+int8_t padAxis(float v, float sign) {
+    return int8_t(std::lround(v * sign * 127.0f));
+}
+
+// The remotes' and pads' state from what is held now.
+void publish() {
+    for (int ch = 0; ch < kRemotes; ++ch) {
+        SPlatformRemoteState& r = PlatformInputLiveRemote(ch);
+        const SController& c = ourControllers[ch];
+        bool keyboard = ch == 0; // the keyboard and mouse play remote 0
+        if (!r.connected) {
+            continue;
+        }
+        r.extension = WPAD_DEV_FREESTYLE; // a Nunchuk is always attached: its stick is the left stick
+        r.hold = c.hold;
+        r.stick[0] = deadZone(c.axis[SDL_CONTROLLER_AXIS_LEFTX]);
+        r.stick[1] = -deadZone(c.axis[SDL_CONTROLLER_AXIS_LEFTY]); // SDL's y points down, the stick's up
+        if (c.axis[SDL_CONTROLLER_AXIS_TRIGGERRIGHT] > 0.5f) {
+            r.hold |= KPAD_BUTTON_Z;
+        }
+        if (c.axis[SDL_CONTROLLER_AXIS_TRIGGERLEFT] > 0.5f) {
+            r.hold |= KPAD_BUTTON_C;
+        }
+        float rx = deadZone(c.axis[SDL_CONTROLLER_AXIS_RIGHTX]);
+        float ry = deadZone(c.axis[SDL_CONTROLLER_AXIS_RIGHTY]);
+        r.validity = 0;
+        if (rx != 0.0f || ry != 0.0f) { // the right stick aims the pointer over the screen
+            r.pointer[0] = rx;
+            r.pointer[1] = ry;
+            r.validity = 1;
+        }
+        if (keyboard) {
+            r.hold |= ourKeyHold | ourMouseHold;
+            float kx = float(ourKeyStick[3]) - float(ourKeyStick[1]);
+            float ky = float(ourKeyStick[0]) - float(ourKeyStick[2]);
+            if (kx != 0.0f || ky != 0.0f) {
+                r.stick[0] = kx;
+                r.stick[1] = ky;
+            }
+            if (r.validity == 0 && ourMouseSeen) {
+                r.pointer[0] = ourMouse[0];
+                r.pointer[1] = ourMouse[1];
+                r.validity = std::fabs(ourMouse[0]) <= 1.0f && std::fabs(ourMouse[1]) <= 1.0f ? 1 : 0;
+            }
+            r.distance = 1.0f;
+        }
+        if (c.handle) {
+            SPlatformPadState& pad = PlatformInputLivePad(ch);
+            pad.buttons = c.padButtons;
+            if (c.axis[SDL_CONTROLLER_AXIS_TRIGGERLEFT] > 0.5f) {
+                pad.buttons |= PAD_TRIGGER_L;
+            }
+            if (c.axis[SDL_CONTROLLER_AXIS_TRIGGERRIGHT] > 0.5f) {
+                pad.buttons |= PAD_TRIGGER_R;
+            }
+            pad.stick[0] = padAxis(c.axis[SDL_CONTROLLER_AXIS_LEFTX], 1.0f);
+            pad.stick[1] = padAxis(c.axis[SDL_CONTROLLER_AXIS_LEFTY], -1.0f);
+            pad.cstick[0] = padAxis(c.axis[SDL_CONTROLLER_AXIS_RIGHTX], 1.0f);
+            pad.cstick[1] = padAxis(c.axis[SDL_CONTROLLER_AXIS_RIGHTY], -1.0f);
+        }
+    }
+}
+
+SController* controllerById(SDL_JoystickID id) {
+    for (SController& c : ourControllers) {
+        if (c.handle && c.id == id) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+void addController(const SHostSdl& sdl, int deviceIndex) {
+    SDL_GameController* handle = sdl.GameControllerOpen(deviceIndex);
+    if (!handle) {
+        return; // not a game controller SDL knows: ignored
+    }
+    SDL_JoystickID id = sdl.JoystickInstanceID(sdl.GameControllerGetJoystick(handle));
+    if (controllerById(id)) {
+        sdl.GameControllerClose(handle); // already playing (SDL announces open ones again)
+        return;
+    }
+    for (int ch = 0; ch < kRemotes; ++ch) {
+        if (!ourControllers[ch].handle) {
+            ourControllers[ch] = SController{handle, id, 0, 0, {}};
+            PlatformInputConnectRemote(ch);
+            PlatformInputLivePad(ch) = SPlatformPadState{};
+            PlatformInputLivePad(ch).connected = true;
+            return;
+        }
+    }
+    sdl.GameControllerClose(handle); // a fifth controller plays nothing
+}
+
+void removeController(const SHostSdl& sdl, SController& c) {
+    int ch = int(&c - ourControllers);
+    sdl.GameControllerClose(c.handle);
+    c = SController{};
+    PlatformInputLivePad(ch) = SPlatformPadState{};
+    if (ch != 0) {
+        PlatformInputDisconnectRemote(ch);
+    } // remote 0 stays with the keyboard
+}
+
+void onKey(SDL_Scancode key, bool down) {
+    for (const SKeyButton& k : kKeys) {
+        if (k.key == key) {
+            ourKeyHold = down ? ourKeyHold | k.button : ourKeyHold & ~k.button;
+        }
+    }
+    const SDL_Scancode stick[4] = {SDL_SCANCODE_W, SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D};
+    for (int i = 0; i < 4; ++i) {
+        if (stick[i] == key) {
+            ourKeyStick[i] = down;
+        }
+    }
+    if (key == SDL_SCANCODE_SPACE) {
+        ourShakeKey = down;
+    }
+}
+
+void onEvent(const SDL_Event& event) {
+    const SHostSdl* sdl = hostSdl();
+    if (!sdl || !ourRunning) {
+        return;
+    }
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        onKey(event.key.keysym.scancode, event.type == SDL_KEYDOWN);
+        break;
+    case SDL_MOUSEMOTION:
+        ourMouseSeen = VIHostFramePoint(event.motion.x, event.motion.y, &ourMouse[0], &ourMouse[1]);
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        uint32_t button = event.button.button == SDL_BUTTON_LEFT    ? KPAD_BUTTON_A
+                          : event.button.button == SDL_BUTTON_RIGHT ? KPAD_BUTTON_B
+                                                                    : 0;
+        ourMouseHold = event.type == SDL_MOUSEBUTTONDOWN ? ourMouseHold | button : ourMouseHold & ~button;
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+            ourMouseSeen = false; // the pointer left the screen
+        } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            ourKeyHold = ourMouseHold = 0; // key releases go to the other window
+            ourShakeKey = false;
+            for (bool& held : ourKeyStick) {
+                held = false;
+            }
+        }
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+        addController(*sdl, event.cdevice.which);
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        if (SController* c = controllerById(event.cdevice.which)) {
+            removeController(*sdl, *c);
+        }
+        break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        if (SController* c = controllerById(event.cbutton.which)) {
+            for (const SControllerButton& b : kControllerButtons) {
+                if (b.button == event.cbutton.button) {
+                    bool down = event.type == SDL_CONTROLLERBUTTONDOWN;
+                    c->hold = down ? c->hold | b.remote : c->hold & ~b.remote;
+                    c->padButtons = uint16_t(down ? c->padButtons | b.pad : c->padButtons & ~b.pad);
+                }
+            }
+            if (event.cbutton.button == SDL_CONTROLLER_BUTTON_RIGHTSTICK && event.type == SDL_CONTROLLERBUTTONDOWN) {
+                PlatformInputShake(int(c - ourControllers), 0, kShake);
+            }
+        }
+        break;
+    case SDL_CONTROLLERAXISMOTION:
+        if (SController* c = controllerById(event.caxis.which)) {
+            if (event.caxis.axis < SDL_CONTROLLER_AXIS_MAX) {
+                c->axis[event.caxis.axis] = axisValue(event.caxis.value);
+            }
+        }
+        break;
+    default:
+        return;
+    }
+    publish();
+}
+
+void start() {
+    const SHostSdl* sdl = hostSdl();
+    if (!sdl) {
+        return;
+    }
+    OSHostAllocScope host;
+    // Without the controller subsystem the keyboard and mouse still play.
+    sdl->InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    ourRunning = true;
+    PlatformInputConnectRemote(0);
+    VIHostSetEventHandler(onEvent);
+    publish();
+}
+
+} // namespace
+
+bool PlatformLiveInputUpdate() {
+    bool wanted = VIHostWindowIsOpen() && !PlatformGetSetting("input");
+    if (wanted && !ourRunning) {
+        start();
+    } else if (!wanted && ourRunning) {
+        PlatformLiveInputStop();
+    }
+    if (ourRunning && ourShakeKey) {
+        PlatformInputShake(0, 0, kShake); // every sample while the key is held
+    }
+    return ourRunning;
+}
+
+void PlatformLiveInputStop() {
+    if (!ourRunning) {
+        return;
+    }
+    VIHostSetEventHandler(nullptr);
+    const SHostSdl* sdl = hostSdl();
+    OSHostAllocScope host;
+    for (int ch = 0; ch < kRemotes; ++ch) {
+        if (ourControllers[ch].handle && sdl) {
+            sdl->GameControllerClose(ourControllers[ch].handle);
+        }
+        ourControllers[ch] = SController{};
+        PlatformInputDisconnectRemote(ch);
+        PlatformInputLivePad(ch) = SPlatformPadState{};
+    }
+    if (sdl) {
+        sdl->QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+    ourKeyHold = ourMouseHold = 0;
+    ourShakeKey = ourMouseSeen = false;
+    for (bool& held : ourKeyStick) {
+        held = false;
+    }
+    ourRunning = false;
+}
+
+bool PlatformLiveInputRunning() {
+    return ourRunning;
+}

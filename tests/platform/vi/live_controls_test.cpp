@@ -1,0 +1,257 @@
+// Live input under a private Xvfb: key, mouse and game controller events pushed into the
+// window's SDL event queue reach the controller records as the mapped buttons, controllers
+// connect and disconnect remotes, a script wins over live input, and without the window there
+// is no live remote. They live beside the window's tests: SDL's threads stay with the process,
+// and programs with death tests fork.
+#include "engine/runtime/console/controller_reading.h"
+#include "engine/runtime/console/logical_controls.h"
+#include "platform/os/host_sdl.h"
+#include "platform/pad/input.h"
+#include "platform/pad/kpad.h"
+#include "platform/pad/live_input.h"
+#include "platform/pad/wpad.h"
+#include "platform/settings/settings.h"
+#include "platform/vi/vi.h"
+#include "platform/vi/vi_window.h"
+#include "tests/support/controls_fixture.h"
+#include "tests/support/input_script_writer.h"
+#include "tests/support/xvfb_display.h"
+
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class LiveControlsTest : public CControlsTest {
+  protected:
+    static void SetUpTestSuite() { ourDisplay = std::make_unique<CXvfbDisplay>(); }
+    static void TearDownTestSuite() { ourDisplay.reset(); }
+
+    void SetUp() override {
+        if (!ourDisplay->available()) {
+            if (!ourDisplay->installed()) {
+                GTEST_SKIP() << ourDisplay->why();
+            }
+            FAIL() << ourDisplay->why();
+        }
+        CControlsTest::SetUp();
+        PlatformOverrideSetting("video", "window");
+        VIInit(); // reads the setting: the retraces present
+    }
+    void TearDown() override {
+        CControlsTest::TearDown();
+        VIHostCloseWindow();
+        // Headless again while the private display is still up: later retraces open nothing.
+        PlatformOverrideSetting("video", "none");
+        VIInit();
+        PlatformOverrideSetting("video", nullptr);
+    }
+
+    // Opens the window and starts the controls without a script.
+    void startLive() {
+        VIWaitForRetrace(); // the first present opens the window
+        ASSERT_TRUE(VIHostWindowIsOpen());
+        initControls();
+        mStarted = true;
+        frame();
+        ASSERT_TRUE(PlatformLiveInputRunning());
+    }
+
+    static void push(SDL_Event event) { ASSERT_EQ(hostSdl()->PushEvent(&event), 1); }
+    static void key(SDL_Scancode code, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.scancode = code;
+        push(e);
+    }
+
+    static std::unique_ptr<CXvfbDisplay> ourDisplay;
+};
+std::unique_ptr<CXvfbDisplay> LiveControlsTest::ourDisplay;
+
+TEST_F(LiveControlsTest, KeysReachTheControllerRecordsAsTheMappedButtons) {
+    startLive();
+    SController& c = gController[0];
+    ASSERT_NE(c.mType, 0) << "the keyboard plays remote 0";
+    struct SCase {
+        SDL_Scancode key;
+        uint32_t button; // the remote's
+        int control;     // the controller record's button
+    };
+    const SCase cases[] = {
+        {SDL_SCANCODE_X, KPAD_BUTTON_A, 0},         {SDL_SCANCODE_Z, KPAD_BUTTON_B, 1},
+        {SDL_SCANCODE_1, KPAD_BUTTON_1, 2},         {SDL_SCANCODE_2, KPAD_BUTTON_2, 3},
+        {SDL_SCANCODE_RETURN, KPAD_BUTTON_PLUS, 4}, {SDL_SCANCODE_BACKSPACE, KPAD_BUTTON_MINUS, 5},
+        {SDL_SCANCODE_H, KPAD_BUTTON_HOME, 6},      {SDL_SCANCODE_V, KPAD_BUTTON_Z, 7},
+        {SDL_SCANCODE_C, KPAD_BUTTON_C, 8},         {SDL_SCANCODE_UP, KPAD_BUTTON_UP, 11},
+    };
+    for (const SCase& k : cases) {
+        key(k.key, true);
+        frame(); // one frame from the event to the control
+        EXPECT_EQ(PlatformInputRemote(0).hold, k.button) << k.control;
+        EXPECT_EQ(c.mButton[k.control], 1) << k.control;
+        key(k.key, false);
+        frame();
+        EXPECT_EQ(c.mButton[k.control], 0) << k.control;
+    }
+}
+
+TEST_F(LiveControlsTest, KeysMoveTheNunchukStickAndShakeTheRemote) {
+    startLive();
+    key(SDL_SCANCODE_D, true);
+    key(SDL_SCANCODE_W, true);
+    frame();
+    SController& c = gController[0];
+    EXPECT_EQ(PlatformInputRemote(0).extension, uint32_t(WPAD_DEV_FREESTYLE));
+    EXPECT_GT(c.mAxis[11], 0.5f);
+    EXPECT_GT(PlatformInputRemote(0).stick[1], 0.5f);
+    key(SDL_SCANCODE_SPACE, true);
+    frame();
+    EXPECT_EQ(c.mButton[13], 1) << "a shake along x";
+    key(SDL_SCANCODE_SPACE, false);
+    key(SDL_SCANCODE_D, false);
+    key(SDL_SCANCODE_W, false);
+    frames(2);
+    EXPECT_EQ(c.mButton[13], 0);
+    EXPECT_FLOAT_EQ(PlatformInputRemote(0).stick[0], 0.0f);
+}
+
+TEST_F(LiveControlsTest, TheMouseAimsThePointerAndItsButtonsAreAAndB) {
+    startLive();
+    KPADEnableDPD(0);
+    SDL_Event move{};
+    move.type = SDL_MOUSEMOTION;
+    move.motion.x = 480; // three quarters across a 640 x 480 window
+    move.motion.y = 120;
+    push(move);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_RIGHT;
+    click.button.state = SDL_PRESSED;
+    push(click);
+    frame();
+    const SPlatformRemoteState& r = PlatformInputRemote(0);
+    EXPECT_EQ(r.validity, 1);
+    EXPECT_NEAR(r.pointer[0], 0.5f, 0.01f);
+    EXPECT_NEAR(r.pointer[1], -0.5f, 0.01f);
+    EXPECT_EQ(gController[0].mButton[1], 1);
+    click.type = SDL_MOUSEBUTTONUP;
+    push(click);
+    frame();
+    EXPECT_EQ(gController[0].mButton[1], 0);
+}
+
+// A virtual game controller: SDL opens it as a real one.
+struct SVirtualPad {
+    decltype(&SDL_JoystickAttachVirtual) attach = nullptr;
+    decltype(&SDL_JoystickDetachVirtual) detach = nullptr;
+    decltype(&SDL_JoystickGetDeviceInstanceID) instance = nullptr;
+    SVirtualPad() {
+        void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (sdl) {
+            attach = reinterpret_cast<decltype(attach)>(dlsym(sdl, "SDL_JoystickAttachVirtual"));
+            detach = reinterpret_cast<decltype(detach)>(dlsym(sdl, "SDL_JoystickDetachVirtual"));
+            instance = reinterpret_cast<decltype(instance)>(dlsym(sdl, "SDL_JoystickGetDeviceInstanceID"));
+            dlclose(sdl);
+        }
+    }
+};
+
+TEST_F(LiveControlsTest, GameControllersConnectRemotesAndTheirButtonsAreMapped) {
+    startLive();
+    SVirtualPad pads;
+    ASSERT_TRUE(pads.attach && pads.detach && pads.instance);
+    // Two controllers: the first shares remote 0 with the keyboard, the second is remote 1.
+    int first = pads.attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    int second = pads.attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    SDL_JoystickID secondId = pads.instance(second);
+    frames(2); // SDL announces them; the next poll adds the remote
+    ASSERT_TRUE(PlatformInputRemote(1).connected);
+    EXPECT_NE(gController[1].mType, 0);
+    struct SCase {
+        uint8_t button;
+        int control;
+    };
+    const SCase cases[] = {{SDL_CONTROLLER_BUTTON_A, 0},
+                           {SDL_CONTROLLER_BUTTON_B, 1},
+                           {SDL_CONTROLLER_BUTTON_X, 2},
+                           {SDL_CONTROLLER_BUTTON_Y, 3},
+                           {SDL_CONTROLLER_BUTTON_START, 4},
+                           {SDL_CONTROLLER_BUTTON_GUIDE, 6},
+                           {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, 7},
+                           {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, 8}};
+    for (const SCase& b : cases) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERBUTTONDOWN;
+        e.cbutton.which = secondId;
+        e.cbutton.button = b.button;
+        e.cbutton.state = SDL_PRESSED;
+        push(e);
+        frame();
+        EXPECT_EQ(gController[1].mButton[b.control], 1) << b.control;
+        EXPECT_EQ(gController[0].mButton[b.control], 0) << "remote 0 is another controller";
+        e.type = SDL_CONTROLLERBUTTONUP;
+        e.cbutton.state = SDL_RELEASED;
+        push(e);
+        frame();
+        EXPECT_EQ(gController[1].mButton[b.control], 0) << b.control;
+    }
+    SDL_Event stick{};
+    stick.type = SDL_CONTROLLERAXISMOTION;
+    stick.caxis.which = secondId;
+    stick.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+    stick.caxis.value = -32767; // up
+    push(stick);
+    frame();
+    EXPECT_FLOAT_EQ(PlatformInputRemote(1).stick[1], 1.0f);
+    ASSERT_EQ(pads.detach(second), 0);
+    frames(2);
+    EXPECT_FALSE(PlatformInputRemote(1).connected) << "unplugging disconnects the remote";
+    EXPECT_EQ(gController[1].mType, 0);
+    ASSERT_EQ(pads.detach(first), 0);
+    frames(2);
+    EXPECT_TRUE(PlatformInputRemote(0).connected) << "remote 0 stays with the keyboard";
+}
+
+TEST_F(LiveControlsTest, AScriptWinsOverLiveInput) {
+    VIWaitForRetrace();
+    ASSERT_TRUE(VIHostWindowIsOpen());
+    CInputScriptWriter script;
+    script.at(0).remote(1, "connect");
+    start(script);
+    frame();
+    EXPECT_FALSE(PlatformLiveInputRunning());
+    key(SDL_SCANCODE_X, true);
+    frames(2);
+    EXPECT_FALSE(PlatformInputRemote(0).connected);
+    EXPECT_EQ(gController[0].mType, 0);
+    EXPECT_EQ(gController[1].mButton[0], 0);
+    key(SDL_SCANCODE_X, false);
+}
+
+TEST_F(LiveControlsTest, WithoutTheWindowThereIsNoLiveRemote) {
+    PlatformOverrideSetting("video", "none");
+    VIInit();
+    initControls();
+    mStarted = true;
+    frames(2);
+    EXPECT_FALSE(VIHostWindowIsOpen());
+    EXPECT_FALSE(PlatformLiveInputRunning());
+    EXPECT_FALSE(PlatformInputRemote(0).connected);
+    // Closing the window stops it: its remote disconnects.
+    PlatformOverrideSetting("video", "window");
+    VIInit();
+    frame();
+    ASSERT_TRUE(VIHostWindowIsOpen());
+    EXPECT_TRUE(PlatformLiveInputRunning());
+    VIHostCloseWindow();
+    PlatformInputAdvance(); // (a retrace would open the window again)
+    EXPECT_FALSE(PlatformLiveInputRunning());
+    EXPECT_FALSE(PlatformInputRemote(0).connected);
+}
+
+} // namespace

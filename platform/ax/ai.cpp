@@ -248,6 +248,9 @@ uint64_t AIHostSdlDropped() {
     return aiSdlDropped();
 }
 
+uint32_t AIHostSdlPending() {
+    return aiSdlPending();
+}
 uint64_t AIHostSdlQueued() {
     return aiSdlQueued();
 }

@@ -55,3 +55,5 @@ void AIHostCloseOutput();
 // ahead of the device), and the samples it took.
 uint64_t AIHostSdlDropped();
 uint64_t AIHostSdlQueued();
+// Samples the SDL device has yet to take from its queue.
+uint32_t AIHostSdlPending();

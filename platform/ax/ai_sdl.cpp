@@ -127,6 +127,11 @@ uint64_t aiSdlDropped() {
     return ourQueue.dropped;
 }
 
+uint32_t aiSdlPending() {
+    std::lock_guard<std::mutex> hold(ourQueue.lock);
+    return ourQueue.count;
+}
+
 uint64_t aiSdlQueued() {
     std::lock_guard<std::mutex> hold(ourQueue.lock);
     return ourQueue.queued;

@@ -13,3 +13,5 @@ void aiSdlWrite(const int16_t* stereo, uint32_t samples);
 void aiSdlClose(bool drain);
 uint64_t aiSdlDropped();
 uint64_t aiSdlQueued();
+// Samples queued that the device has not taken yet.
+uint32_t aiSdlPending();

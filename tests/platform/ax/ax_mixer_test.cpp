@@ -16,6 +16,7 @@
 #include "tests/support/sample_writer.h"
 #include "tests/support/temp_disc.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -372,6 +374,14 @@ class CSdlDiskDevice {
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_DISKAUDIODELAY");
     }
+    // Waits (up to 30 s) until the device has taken all it was given: its thread runs on the
+    // host's clock, and a busy machine may keep it waiting longer than the close's one second.
+    static void waitUntilPlayed() {
+        for (int i = 0; i < 3000 && AIHostSdlPending() > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(AIHostSdlPending(), 0u);
+    }
     // The interleaved stereo samples played so far.
     std::vector<int16_t> samples() const {
         std::ifstream in(myPath, std::ios::binary);
@@ -405,6 +415,7 @@ TEST_F(AXMixerTest, SdlDiskDriverReceivesTheToneAtItsFrequency) {
         SVoice v;
         start(v, sineTone(1000.0, 12000.0, 3200), true);
         OSAdvanceVirtualTime(framesTicks(80));
+        device.waitUntilPlayed();
         AIHostCloseOutput(); // plays out the queue
         PlatformOverrideSetting("audio", nullptr);
         samples = device.samples();

@@ -66,3 +66,9 @@ CXvfbDisplay::~CXvfbDisplay() {
         unsetenv("DISPLAY");
     }
 }
+
+// SDL's desktop side (D-Bus) keeps allocations for the life of the process, which the leak
+// checker would otherwise report at the exit of every program that opened a window.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}

@@ -41,6 +41,10 @@ class VIWindowTest : public testing::Test {
     }
     void TearDown() override {
         VIHostCloseWindow();
+        // No buffer of this test is shown after it.
+        VISetNextFrameBuffer(nullptr);
+        VISetBlack(true);
+        VIFlush();
         for (const char* name : {"frame-images", "frame-every", "aspect"}) {
             PlatformOverrideSetting(name, nullptr);
         }
@@ -51,8 +55,10 @@ class VIWindowTest : public testing::Test {
     }
 
     // A red frame with a blue and a green pixel, shown for `retraces` retraces.
+    // The frame stays the fixture's: VI reads it at every later retrace of the test.
     std::vector<uint16_t> showFrame(int width, int height, int retraces) {
-        std::vector<uint16_t> xfb(size_t(width) * height, 0xF800);
+        std::vector<uint16_t>& xfb = mXfb;
+        xfb.assign(size_t(width) * height, 0xF800);
         xfb[size_t(width) * 10 + 20] = 0x001F;
         xfb[size_t(width) * (height - 1) + width - 1] = 0x07E0;
         VIInit();
@@ -68,6 +74,7 @@ class VIWindowTest : public testing::Test {
         }
         return xfb;
     }
+    std::vector<uint16_t> mXfb;
 
     static std::unique_ptr<CXvfbDisplay> ourDisplay;
 };

@@ -287,10 +287,11 @@ bool validConvexHull(const float* vertices, int vertexCount, const uint16_t* tri
             const float out = n * vertexAt(vertices, 12, j) - d;
             if (out > tolerance) {
                 if (message) {
-                    std::snprintf(message, kGeomMessageSize,
-                                  "Collision part is not convex.  Vertex %d is %g ft out of spec.  Allowable limit "
-                                  "is %gft",
-                                  j, double(out), double(tolerance));
+                    std::snprintf(
+                        message, kGeomMessageSize,
+                        "Collision part is not convex.  Vertex %d is %g ft outside the tolerance.  Allowable limit "
+                        "is %gft",
+                        j, double(out), double(tolerance));
                 }
                 return false;
             }

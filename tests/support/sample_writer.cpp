@@ -70,18 +70,18 @@ void putLe16(std::string& out, uint16_t v) {
 }
 
 // The file's fields up to and including the 108-byte block; `dataOffset` as the file says.
-std::string headerBytes(const SEncodedAdpcm& enc, const SSampleFileSpec& spec, uint32_t dataOffset) {
+std::string headerBytes(const SEncodedAdpcm& enc, const SSampleFileOptions& options, uint32_t dataOffset) {
     std::string out;
-    putLe32(out, spec.version);
-    appendDependencyList(out, spec.dependencies);
+    putLe32(out, options.version);
+    appendDependencyList(out, options.dependencies);
     putLe32(out, enc.samples);
     putLe32(out, dataOffset);
     putLe32(out, uint32_t(enc.data.size()));
-    putLe32(out, spec.type);
-    putLe32(out, spec.channels);
-    putLe32(out, spec.bitsPerSample);
-    putLe32(out, spec.sampleRate);
-    out += sampleFormatHeader(enc, spec);
+    putLe32(out, options.type);
+    putLe32(out, options.channels);
+    putLe32(out, options.bitsPerSample);
+    putLe32(out, options.sampleRate);
+    out += sampleFormatHeader(enc, options);
     return out;
 }
 
@@ -164,14 +164,14 @@ std::vector<int16_t> decodeAdpcm(const SEncodedAdpcm& enc) {
     return out;
 }
 
-std::string sampleFormatHeader(const SEncodedAdpcm& enc, const SSampleFileSpec& spec) {
+std::string sampleFormatHeader(const SEncodedAdpcm& enc, const SSampleFileOptions& options) {
     std::string h;
     putLe32(h, enc.samples);
     putLe32(h, enc.samples ? enc.endNibble + 1 : 0);
-    putLe32(h, spec.sampleRate);
-    putLe16(h, spec.loop ? 1 : 0);
+    putLe32(h, options.sampleRate);
+    putLe16(h, options.loop ? 1 : 0);
     putLe16(h, 0); // the voice format: ADPCM
-    putLe32(h, spec.loop ? enc.loopNibble : 0);
+    putLe32(h, options.loop ? enc.loopNibble : 0);
     putLe32(h, enc.endNibble);
     putLe32(h, 2);
     for (const auto& pair : kSampleWriterCoefs) {
@@ -182,39 +182,39 @@ std::string sampleFormatHeader(const SEncodedAdpcm& enc, const SSampleFileSpec& 
     putLe16(h, enc.firstPredScale);
     putLe16(h, 0);
     putLe16(h, 0);
-    putLe16(h, spec.loop ? enc.loopPredScale : 0);
-    putLe16(h, spec.loop ? uint16_t(enc.loopYn1) : 0);
-    putLe16(h, spec.loop ? uint16_t(enc.loopYn2) : 0);
+    putLe16(h, options.loop ? enc.loopPredScale : 0);
+    putLe16(h, options.loop ? uint16_t(enc.loopYn1) : 0);
+    putLe16(h, options.loop ? uint16_t(enc.loopYn2) : 0);
     h.append(22 + 12, '\0'); // padding words, then the 12 bytes nothing reads
     return h;
 }
 
-std::string sampleFileBytes(const std::vector<int16_t>& pcm, const SSampleFileSpec& spec) {
-    SEncodedAdpcm enc = encodeAdpcm(pcm, spec.loop ? spec.loopStart : -1);
+std::string sampleFileBytes(const std::vector<int16_t>& pcm, const SSampleFileOptions& options) {
+    SEncodedAdpcm enc = encodeAdpcm(pcm, options.loop ? options.loopStart : -1);
     // The data starts on a 32-byte boundary past the header.
-    uint32_t offset = uint32_t(headerBytes(enc, spec, 0).size() + 31) & ~31u;
-    std::string out = headerBytes(enc, spec, offset);
+    uint32_t offset = uint32_t(headerBytes(enc, options, 0).size() + 31) & ~31u;
+    std::string out = headerBytes(enc, options, offset);
     out.resize(offset, '\0');
     out.append(enc.data.begin(), enc.data.end());
     return out;
 }
 
-std::string sampleChunkBytes(const std::vector<int16_t>& pcm, const SSampleFileSpec& spec) {
-    SEncodedAdpcm enc = encodeAdpcm(pcm, spec.loop ? spec.loopStart : -1);
-    std::string out = headerBytes(enc, spec, 0);
+std::string sampleChunkBytes(const std::vector<int16_t>& pcm, const SSampleFileOptions& options) {
+    SEncodedAdpcm enc = encodeAdpcm(pcm, options.loop ? options.loopStart : -1);
+    std::string out = headerBytes(enc, options, 0);
     out.append(enc.data.begin(), enc.data.end());
     return out;
 }
 
 void writeSampleFile(const std::string& discDir, const std::string& name, const std::vector<int16_t>& pcm,
-                     const SSampleFileSpec& spec) {
+                     const SSampleFileOptions& options) {
     std::filesystem::create_directories(discDir + "/sound");
     std::string file = name;
     if (file.size() < 4 || file.compare(file.size() - 4, 4, ".smp") != 0) {
         file += ".smp";
     }
     std::ofstream out(discDir + "/sound/" + file, std::ios::binary);
-    std::string bytes = sampleFileBytes(pcm, spec);
+    std::string bytes = sampleFileBytes(pcm, options);
     out.write(bytes.data(), std::streamsize(bytes.size()));
 }
 

@@ -31,7 +31,7 @@ SEncodedAdpcm encodeAdpcm(const std::vector<int16_t>& pcm, int loopStart = -1);
 std::vector<int16_t> decodeAdpcm(const SEncodedAdpcm& encoded);
 
 // ---- The sample file ----------------------------------------------------------------------
-struct SSampleFileSpec {
+struct SSampleFileOptions {
     uint32_t version = 6;
     uint32_t type = 2; // DSP-ADPCM
     uint32_t channels = 1;
@@ -43,14 +43,14 @@ struct SSampleFileSpec {
 };
 
 // The 96-byte DSP-ADPCM header, little-endian, and the 12 bytes after it.
-std::string sampleFormatHeader(const SEncodedAdpcm& encoded, const SSampleFileSpec& spec);
+std::string sampleFormatHeader(const SEncodedAdpcm& encoded, const SSampleFileOptions& options);
 // A ".smp" file: version, dependency list, seven words, 108-byte header, data at its offset.
-std::string sampleFileBytes(const std::vector<int16_t>& pcm, const SSampleFileSpec& spec = {});
+std::string sampleFileBytes(const std::vector<int16_t>& pcm, const SSampleFileOptions& options = {});
 // A package chunk's data: the same header fields with the data right after the 108 bytes.
-std::string sampleChunkBytes(const std::vector<int16_t>& pcm, const SSampleFileSpec& spec = {});
+std::string sampleChunkBytes(const std::vector<int16_t>& pcm, const SSampleFileOptions& options = {});
 // Writes `name` (extension ".smp" added when missing) into `discDir`/sound.
 void writeSampleFile(const std::string& discDir, const std::string& name, const std::vector<int16_t>& pcm,
-                     const SSampleFileSpec& spec = {});
+                     const SSampleFileOptions& options = {});
 
 // ---- Tones and measures -------------------------------------------------------------------
 // A sine of `frequency` Hz, `amplitude` peak, `samples` long at `rate`.

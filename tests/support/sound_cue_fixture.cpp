@@ -34,7 +34,7 @@ CSoundCueSetup::CSoundCueSetup(const std::vector<std::string>& cues, int limit,
     String error;
     CStrList warnings;
     EXPECT_TRUE(gSound->loadBinary(in, error, warnings)) << static_cast<const char*>(error);
-    SSampleFileSpec looping;
+    SSampleFileOptions looping;
     looping.loop = true;
     const struct {
         const char* name;

@@ -79,7 +79,7 @@ bool isHoldFlag(int flag) {
 void CGame::initDebugInfo() {
     gGVars->insertBool("Rendering", "Limit FPS", &mFrameRateCapped);
     gGVars->insertInt("Rendering", "Render diffuse maps", &gDiffuseMapFlag, 0, 1, 1);
-    gGVars->insertInt("Rendering", "Render spec maps", &gSpecMapFlag, 0, 1, 1);
+    gGVars->insertInt("Rendering", "Render specular maps", &gSpecMapFlag, 0, 1, 1);
     gGVars->insertInt("Rendering", "Render bump maps", &gBumpMapFlag, 0, 1, 1);
     static const struct {
         const char* name;

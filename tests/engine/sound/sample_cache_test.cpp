@@ -14,9 +14,9 @@ namespace {
 class SampleCacheTest : public SoundFixture {
   protected:
     void addSample(const std::string& name, uint32_t samples = 28, uint32_t version = 6) {
-        SSampleFileSpec spec;
-        spec.version = version;
-        mDisc->add("sound/" + name, sampleFileBytes(sineTone(440.0, 4000.0, samples), spec));
+        SSampleFileOptions options;
+        options.version = version;
+        mDisc->add("sound/" + name, sampleFileBytes(sineTone(440.0, 4000.0, samples), options));
     }
     int cache(const char* name, ESampleCacheControl control) {
         mError = "";

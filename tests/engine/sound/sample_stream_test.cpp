@@ -21,8 +21,8 @@ class SampleStreamTest : public SoundEngineFixture {
         ASSERT_TRUE(start(SSoundDefinitionDesc()));
     }
     // A streamed sample of `bytes` bytes of data (whole ADPCM frames), cached; its handle.
-    HSample streamSample(const std::string& name, int bytes, const SSampleFileSpec& spec = {}) {
-        mFiles[name] = sampleFileBytes(sineTone(1000.0, 8000.0, uint32_t(bytes / 8 * 14)), spec);
+    HSample streamSample(const std::string& name, int bytes, const SSampleFileOptions& options = {}) {
+        mFiles[name] = sampleFileBytes(sineTone(1000.0, 8000.0, uint32_t(bytes / 8 * 14)), options);
         mDisc->add("sound/" + name + ".smp", mFiles[name]);
         mDisc->mount();
         String error;
@@ -195,7 +195,7 @@ TEST_F(SampleStreamTest, ABufferLoadedAfterTheCloseIsDropped) {
 // The file must end with the data, wherever the dependency list made the data begin; files
 // from the staging area are not checked.
 TEST_F(SampleStreamTest, TheFileMustEndWithTheData) {
-    SSampleFileSpec withDependencies;
+    SSampleFileOptions withDependencies;
     withDependencies.dependencies = {"sources/tone.wav", "sources/tone.xml"};
     HSample s = streamSample("deps", 8000, withDependencies);
     EXPECT_GT(s.dereference()->mDataOffset, 160);

@@ -35,9 +35,9 @@ bool SoundEngineFixture::start(const SSoundDefinitionDesc& desc) {
 }
 
 void SoundEngineFixture::addSample(const std::string& name, const std::vector<int16_t>& pcm, bool loop) {
-    SSampleFileSpec spec;
-    spec.loop = loop;
-    mDisc->add("sound/" + name + ".smp", sampleFileBytes(pcm, spec));
+    SSampleFileOptions options;
+    options.loop = loop;
+    mDisc->add("sound/" + name + ".smp", sampleFileBytes(pcm, options));
     mDisc->mount();
 }
 

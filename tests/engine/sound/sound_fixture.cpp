@@ -44,9 +44,9 @@ void SoundFixture::TearDown() {
 }
 
 int SoundFixture::cacheTone(const char* name, const std::vector<int16_t>& pcm, bool loop) {
-    SSampleFileSpec spec;
-    spec.loop = loop;
-    std::string chunk = sampleChunkBytes(pcm, spec);
+    SSampleFileOptions options;
+    options.loop = loop;
+    std::string chunk = sampleChunkBytes(pcm, options);
     CInStreamMemory stream(chunk.data(), int(chunk.size()));
     return gSampleCache->cache(stream, name, eSampleCacheControl_Static, mError, mErrors);
 }

@@ -233,7 +233,7 @@ TEST_F(DebugFlagsTest, InitDebugInfoRegistersTheTweaksInOrder) {
     } expected[] = {
         {"Rendering", "Limit FPS", nullptr, eGlobalVarBool},
         {"Rendering", "Render diffuse maps", &gDiffuseMapFlag, eGlobalVarInt},
-        {"Rendering", "Render spec maps", &gSpecMapFlag, eGlobalVarInt},
+        {"Rendering", "Render specular maps", &gSpecMapFlag, eGlobalVarInt},
         {"Rendering", "Render bump maps", &gBumpMapFlag, eGlobalVarInt},
         {"Rendering", "Render set", &gRenderSet, eGlobalVarBool},
         {"Rendering", "Render actors", &gRenderActors, eGlobalVarBool},

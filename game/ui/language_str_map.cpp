@@ -2,7 +2,6 @@
 #include "game/ui/language_str_map.h"
 
 #include "engine/files/archive/file_info.h"
-#include "engine/files/archive/file_probe.h"
 #include "engine/files/text/language.h"
 #include "engine/files/text/message_table.h"
 #include "engine/math/byte_order.h"

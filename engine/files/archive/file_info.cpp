@@ -1,7 +1,6 @@
 // File lookup: the hook chain, the disc lookup and the file system's start-up (see file_info.h).
 #include "engine/files/archive/file_info.h"
 
-#include "engine/files/archive/file_probe.h"
 #include "engine/files/archive/pod_archive.h"
 #include "engine/files/archive/staging.h"
 #include "engine/files/strings/path_utils.h"

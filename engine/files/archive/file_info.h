@@ -56,6 +56,9 @@ extern bool gShouldNotHitTheDisk;
 // On success a stored file has unpacked size = size. False when not found (the name is then
 // logged once as missing from the disc); the record's other fields are then undefined.
 bool getFileInfo(SFileInfo* info);
+// The same lookup for a file that may be absent (a probe, such as a numbered series that ends
+// where the disc has no more): a name found nowhere is not logged.
+bool findFileInfo(SFileInfo* info);
 void addGetFileInfoHook(FileInfoHook hook); // a sixth hook is a fatal stop
 void removeGetFileInfoHook(FileInfoHook hook);
 int getFileInfoHookCount();

@@ -325,18 +325,28 @@ TEST(WENCTest, FortySamplesMakeTwentyBytesThatDecodeNearTheInput) {
 }
 
 // The sounding stretches of a mono stream, split where at least `gap` samples in a row are
-// exactly zero (a device that ran dry plays silence between them).
+// exactly zero (a device that ran dry plays silence between them), each without the silence at
+// its ends. A device that starts before the first samples arrive opens with silence: it makes
+// no stretch of its own.
 std::vector<std::vector<int16_t>> soundingStretches(const std::vector<int16_t>& mono, size_t gap) {
-    std::vector<std::vector<int16_t>> stretches(1);
+    std::vector<std::vector<int16_t>> stretches;
+    std::vector<int16_t> current;
     size_t zeros = 0;
+    auto close = [&] {
+        current = trimSilence(current, 0);
+        if (!current.empty()) {
+            stretches.push_back(std::move(current));
+        }
+        current.clear();
+    };
     for (int16_t s : mono) {
         zeros = s == 0 ? zeros + 1 : 0;
-        stretches.back().push_back(s);
+        current.push_back(s);
         if (zeros == gap) {
-            stretches.back().resize(stretches.back().size() - gap);
-            stretches.emplace_back();
+            close();
         }
     }
+    close();
     return stretches;
 }
 
@@ -430,7 +440,7 @@ TEST_F(AXMixerTest, SdlDiskDriverReceivesTheToneAtItsFrequency) {
     }
     EXPECT_GE(sounding, size_t(79 * 96));
     ASSERT_GE(longest.size(), size_t(4 * 96));
-    EXPECT_NEAR(measureFrequency(trimSilence(longest, 0), 32000), 1000.0, 5.0);
+    EXPECT_NEAR(measureFrequency(longest, 32000), 1000.0, 5.0);
     EXPECT_EQ(AIHostSdlDropped(), 0u);
     EXPECT_TRUE(hostSdlLoaded());
 }
@@ -461,7 +471,9 @@ TEST_F(AXMixerTest, TheWindowPlaysTheSameSamplesAsTheWavOutputWithoutASetting) {
     ASSERT_GE(played.size(), size_t(39 * 96));
     // The first stretch the device played is the file's start, sample for sample.
     std::vector<int16_t> written = sounding(left(wav));
-    std::vector<int16_t> first = soundingStretches(channelOf(device, 2, 0), 64).front();
+    std::vector<std::vector<int16_t>> stretches = soundingStretches(channelOf(device, 2, 0), 64);
+    ASSERT_FALSE(stretches.empty());
+    const std::vector<int16_t>& first = stretches.front();
     ASSERT_GE(first.size(), size_t(96));
     ASSERT_GE(written.size(), first.size());
     EXPECT_TRUE(std::equal(first.begin(), first.end(), written.begin()));

@@ -15,23 +15,24 @@
 
 namespace {
 
-enum EGoldenPath { eWinding, eFollowing, eOneKey, ePathCount };
+enum EGoldenPath { eWinding, eFollowing, eOneKey, eNotSetUp, ePathCount };
+
+// Headings on both sides of ±π, every tangent mode, a key of no duration.
+const std::vector<SPathKeySpec> kWindingKeys = {{CVector(0, 0, 0), 1.0f, 2, CEulerAngles(0.1f, 3.0f, -0.2f)},
+                                                {CVector(8, 1, 10), 1.5f, 0, CEulerAngles(-0.2f, -3.0f, 0.3f)},
+                                                {CVector(20, -1, 14), 0.0f, 1, CEulerAngles(0.3f, 2.8f, 0.1f)},
+                                                {CVector(26, 2, 30), 0.7f, 5, CEulerAngles(0.0f, -2.9f, -0.4f)},
+                                                {CVector(30, 0, 40), 2.0f, 4, CEulerAngles(0.2f, 1.0f, 0.2f)},
+                                                {CVector(30, 0, 52), 1.2f, 3, CEulerAngles(-0.1f, 3.1f, 0.0f)},
+                                                {CVector(40, 5, 60), 1.0f, 2, CEulerAngles(0.0f, -3.1f, 0.5f)}};
 
 class SplinePathEvalTest : public PathActorTest {
   protected:
-    // The written paths, placed and set up.
+    // The written paths, placed and set up (but one).
     CCameraPathActor* goldenPath(int which) {
         CCameraPathActor* path = nullptr;
         if (which == eWinding) {
-            // Headings on both sides of ±π, every tangent mode, a key of no duration.
-            path = placeCameraPath({{CVector(0, 0, 0), 1.0f, 2, CEulerAngles(0.1f, 3.0f, -0.2f)},
-                                    {CVector(8, 1, 10), 1.5f, 0, CEulerAngles(-0.2f, -3.0f, 0.3f)},
-                                    {CVector(20, -1, 14), 0.0f, 1, CEulerAngles(0.3f, 2.8f, 0.1f)},
-                                    {CVector(26, 2, 30), 0.7f, 5, CEulerAngles(0.0f, -2.9f, -0.4f)},
-                                    {CVector(30, 0, 40), 2.0f, 4, CEulerAngles(0.2f, 1.0f, 0.2f)},
-                                    {CVector(30, 0, 52), 1.2f, 3, CEulerAngles(-0.1f, 3.1f, 0.0f)},
-                                    {CVector(40, 5, 60), 1.0f, 2, CEulerAngles(0.0f, -3.1f, 0.5f)}},
-                                   0, CVector(5, 6, 7));
+            path = placeCameraPath(kWindingKeys, 0, CVector(5, 6, 7));
             if (path) {
                 path->getKey(1)->tanIn = CVector(4, 2, 9);
                 path->getKey(1)->tanOut = CVector(12, -1, 3);
@@ -51,8 +52,14 @@ class SplinePathEvalTest : public PathActorTest {
                 path->getKey(2)->orientationFollowPath = true;
                 path->setupPath();
             }
-        } else {
+        } else if (which == eOneKey) {
             path = placeCameraPath({{CVector(3, 4, 5), 2.0f, 2, CEulerAngles(0.1f, 0.2f, 0.3f)}}, 0);
+        } else {
+            // Keys given and never set up: evaluation is not valid yet but reads nothing unmade.
+            path = static_cast<CCameraPathActor*>(newPathActor("CCameraPathActor"));
+            if (path) {
+                setPathKeys(*path, kWindingKeys);
+            }
         }
         return path;
     }
@@ -94,8 +101,8 @@ struct SGoldenRow {
 };
 
 // Interpolations 0 to 3 (and 6, taken as 1) inside segments: on key times, on the key of no
-// duration, on follow-path keys. Then every loop type before, at and past the end, and the
-// one-key path.
+// duration, on follow-path keys. Then every loop type before, at and past the end, the one-key
+// path, and keys never set up.
 const SGoldenRow kGoldenRows[] = {
     {{eWinding, 0, 0, 0.37f},
      {0x403DA3F2u, 0x3E6A17E8u, 0x4054DA45u, 0xBC343960u, 0x4046B4B1u, 0xBC75C290u, 0x411BCC64u,
@@ -377,6 +384,22 @@ const SGoldenRow kGoldenRows[] = {
     {{eOneKey, 1, 3, 2.5f}, {0x00000000u, 0x00000000u, 0x00000000u, 0x3DCCCCCDu, 0x3E4CCCCDu, 0x3E99999Au, 0x00000000u,
                              0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x40200000u,
                              0u,          0x40200000u, 0x00000000u, 0x00000000u, 0u,          0u}},
+    {{eNotSetUp, 0, 0, 0.37f},
+     {0x00000000u, 0x00000000u, 0x00000000u, 0xBC343960u, 0x4046B4B1u, 0xBC75C290u, 0x00000000u,
+      0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x3F800000u, 0x3EBD70A4u,
+      0u,          0x3EBD70A4u, 0x3F2147AEu, 0x3EBD70A4u, 0u,          1u}},
+    {{eNotSetUp, 0, 0, 0.8f},
+     {0x00000000u, 0x00000000u, 0x00000000u, 0xBE0F5C2Au, 0x404E7FC5u, 0x3E4CCCCDu, 0x00000000u,
+      0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x3F800000u, 0x3F4CCCCDu,
+      0u,          0x3F4CCCCDu, 0x3E4CCCCCu, 0x3F4CCCCDu, 0u,          1u}},
+    {{eNotSetUp, 0, 1, 0.37f},
+     {0x00000000u, 0x00000000u, 0x00000000u, 0xBAFA3AD0u, 0x40462819u, 0xBCF70042u, 0x00000000u,
+      0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x3F800000u, 0x3EBD70A4u,
+      0u,          0x3EBD70A4u, 0x3F2147AEu, 0x3EBD70A4u, 0u,          1u}},
+    {{eNotSetUp, 0, 1, 0.8f},
+     {0x00000000u, 0x00000000u, 0x00000000u, 0xBE1E1B0Au, 0x404F5E78u, 0x3E656046u, 0x00000000u,
+      0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x00000000u, 0x3F800000u, 0x3F4CCCCDu,
+      0u,          0x3F4CCCCDu, 0x3E4CCCCCu, 0x3F4CCCCDu, 0u,          1u}},
 };
 
 TEST_F(SplinePathEvalTest, EvaluationGivesTheRecordedRecordsToTheBit) {

@@ -75,8 +75,8 @@ const SPathScene& scene() {
     return s;
 }
 
-// The segment whose start time is the last not after t.
-int plainSegment(const SPathScene& s, float t) {
+// The segment whose start time is the last not after t, and t's fraction of its duration.
+int plainSegment(const SPathScene& s, float t, float* u) {
     int lo = 0;
     int hi = int(s.start.size());
     while (lo + 1 < hi) {
@@ -87,16 +87,20 @@ int plainSegment(const SPathScene& s, float t) {
             lo = mid;
         }
     }
+    *u = (t - s.start[size_t(lo)]) / s.duration[size_t(lo)];
     return lo;
+}
+
+CVector bernstein(const CVector* b, float u) {
+    const float v = 1.0f - u;
+    return b[0] * (v * v * v) + b[1] * (3.0f * v * v * u) + b[2] * (3.0f * v * u * u) + b[3] * (u * u * u);
 }
 
 // The plain evaluation: the segment, then the Bernstein form at the time fraction.
 CVector plainBezier(const SPathScene& s, float t) {
-    const int lo = plainSegment(s, t);
-    const float u = (t - s.start[size_t(lo)]) / s.duration[size_t(lo)];
-    const float v = 1.0f - u;
-    const CVector* b = &s.bezier[size_t(lo) * 4];
-    return b[0] * (v * v * v) + b[1] * (3.0f * v * v * u) + b[2] * (3.0f * v * u * u) + b[3] * (u * u * u);
+    float u;
+    const int lo = plainSegment(s, t, &u);
+    return bernstein(&s.bezier[size_t(lo) * 4], u);
 }
 
 // The plain evaluation of everything bEval gives: the position and the derivative in Bernstein
@@ -108,12 +112,12 @@ struct SPlainFrame {
 };
 
 SPlainFrame plainBezierFrame(const SPathScene& s, float t) {
-    const int lo = plainSegment(s, t);
-    const float u = (t - s.start[size_t(lo)]) / s.duration[size_t(lo)];
+    float u;
+    const int lo = plainSegment(s, t, &u);
     const float v = 1.0f - u;
     const CVector* b = &s.bezier[size_t(lo) * 4];
     SPlainFrame f;
-    f.position = b[0] * (v * v * v) + b[1] * (3.0f * v * v * u) + b[2] * (3.0f * v * u * u) + b[3] * (u * u * u);
+    f.position = bernstein(b, u);
     f.slope = ((b[1] - b[0]) * (v * v) + (b[2] - b[1]) * (2.0f * u * v) + (b[3] - b[2]) * (u * u)) * 3.0f;
     const float u2 = u * u;
     const float u3 = u2 * u;

@@ -1,7 +1,9 @@
 // Spline paths: evaluating a 100-key camera path (bEval: the key time table's lookup, the
 // segment, its tangent and the Catmull-Rom orientation) beside a plain cubic Bezier evaluation
 // of the same segments at the same times (the segment found by its start time, then the
-// Bernstein form); the closest-time search (findClosestTimeToPoint, key scan and box culling)
+// Bernstein form), and beside the same plain evaluation giving what bEval gives (the position,
+// the derivative and the orientation blended per angle from the four neighbouring keys); the
+// closest-time search (findClosestTimeToPoint, key scan and box culling)
 // beside the plain search of every segment's Bezier with the same subdivision; and one frame of
 // a camera path moving 32 followers, against its budget of 0.05 ms in a 16.7 ms frame.
 #include "engine/characters/camera_path_actor.h"
@@ -24,7 +26,8 @@ class CBenchRider : public CActor {
 struct SPathScene {
     CCameraPathActor* path = nullptr;
     std::vector<float> start, duration;
-    std::vector<CVector> bezier; // four control points per segment
+    std::vector<CVector> bezier;      // four control points per segment
+    std::vector<CEulerAngles> orient; // per key
     std::vector<float> times;
     std::vector<CVector> points;
 };
@@ -60,6 +63,9 @@ const SPathScene& scene() {
         key->spline.extractBezier(&b[0], &b[1], &b[2], &b[3]);
         s.bezier.insert(s.bezier.end(), b, b + 4);
     }
+    for (int i = 0; i < kKeys; ++i) {
+        s.orient.push_back(s.path->getKey(i)->orient);
+    }
     const float T = s.path->getTotalTime();
     for (int i = 0; i < kSamples; ++i) {
         const float t = T * next(0.0f, 1.0f);
@@ -69,9 +75,8 @@ const SPathScene& scene() {
     return s;
 }
 
-// The plain evaluation: the segment whose start time is the last not after t, then the Bernstein
-// form at the time fraction.
-CVector plainBezier(const SPathScene& s, float t) {
+// The segment whose start time is the last not after t, and t's fraction of its duration.
+int plainSegment(const SPathScene& s, float t, float* u) {
     int lo = 0;
     int hi = int(s.start.size());
     while (lo + 1 < hi) {
@@ -82,10 +87,53 @@ CVector plainBezier(const SPathScene& s, float t) {
             lo = mid;
         }
     }
-    const float u = (t - s.start[size_t(lo)]) / s.duration[size_t(lo)];
+    *u = (t - s.start[size_t(lo)]) / s.duration[size_t(lo)];
+    return lo;
+}
+
+CVector bernstein(const CVector* b, float u) {
+    const float v = 1.0f - u;
+    return b[0] * (v * v * v) + b[1] * (3.0f * v * v * u) + b[2] * (3.0f * v * u * u) + b[3] * (u * u * u);
+}
+
+// The plain evaluation: the segment, then the Bernstein form at the time fraction.
+CVector plainBezier(const SPathScene& s, float t) {
+    float u;
+    const int lo = plainSegment(s, t, &u);
+    return bernstein(&s.bezier[size_t(lo) * 4], u);
+}
+
+// The plain evaluation of everything bEval gives: the position and the derivative in Bernstein
+// form, and each angle blended through the Catmull-Rom weights of the segment's neighbouring keys
+// (P, A, B, Q, the scene's keys being smooth) at the time fraction.
+struct SPlainFrame {
+    CVector position, slope;
+    CEulerAngles orient;
+};
+
+SPlainFrame plainBezierFrame(const SPathScene& s, float t) {
+    float u;
+    const int lo = plainSegment(s, t, &u);
     const float v = 1.0f - u;
     const CVector* b = &s.bezier[size_t(lo) * 4];
-    return b[0] * (v * v * v) + b[1] * (3.0f * v * v * u) + b[2] * (3.0f * v * u * u) + b[3] * (u * u * u);
+    SPlainFrame f;
+    f.position = bernstein(b, u);
+    f.slope = ((b[1] - b[0]) * (v * v) + (b[2] - b[1]) * (2.0f * u * v) + (b[3] - b[2]) * (u * u)) * 3.0f;
+    const float u2 = u * u;
+    const float u3 = u2 * u;
+    CSpline basis;
+    basis.mWeight[0] = -0.5f * u + u2 - 0.5f * u3;
+    basis.mWeight[1] = 1.0f - 2.5f * u2 + 1.5f * u3;
+    basis.mWeight[2] = 0.5f * u + 2.0f * u2 - 1.5f * u3;
+    basis.mWeight[3] = -0.5f * u2 + 0.5f * u3;
+    const CEulerAngles& P = s.orient[size_t(lo > 0 ? lo - 1 : lo)];
+    const CEulerAngles& A = s.orient[size_t(lo)];
+    const CEulerAngles& B = s.orient[size_t(lo + 1)];
+    const CEulerAngles& Q = s.orient[size_t(lo + 2 < kKeys ? lo + 2 : lo + 1)];
+    f.orient = CEulerAngles(basis.angleRadians(P.pitch, A.pitch, B.pitch, Q.pitch),
+                            basis.angleRadians(P.heading, A.heading, B.heading, Q.heading),
+                            basis.angleRadians(P.bank, A.bank, B.bank, Q.bank));
+    return f;
 }
 
 void BM_PathBEval(benchmark::State& state) {
@@ -137,6 +185,19 @@ void BM_PlainBezierEval(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlainBezierEval);
+
+void BM_PlainBezierEvalWithFrame(benchmark::State& state) {
+    const SPathScene& s = scene();
+    size_t i = 0;
+    for (auto _ : state) {
+        const SPlainFrame f = plainBezierFrame(s, s.times[i]);
+        benchmark::DoNotOptimize(f.position);
+        benchmark::DoNotOptimize(f.slope);
+        benchmark::DoNotOptimize(f.orient);
+        i = (i + 1) % s.times.size();
+    }
+}
+BENCHMARK(BM_PlainBezierEvalWithFrame);
 
 void BM_PathClosestTime(benchmark::State& state) {
     const SPathScene& s = scene();

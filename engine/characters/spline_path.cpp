@@ -95,7 +95,7 @@ CSplinePath::CSplinePath(int size)
     : renderStepColor(kDefaultStepColor), renderKeyColor(kDefaultKeyColor), renderLineColor(kDefaultLineColor),
       renderKeySize(0.3f), renderStepSize(0.2f), renderStepInterval(0.25f), loopType(0), orientInterpolation(1),
       keyCount(0), keys(nullptr), keySize(size), keyTimeCount(0), keyTimes(nullptr), keyTimeIndex(nullptr),
-      keyTimeScale(0.0f), keyTimeIndexCount(0) {
+      keyTimeScale(0.0f), keyTimeIndexCount(0), segmentAngles(nullptr) {
     if (size < int(sizeof(SSplineKey))) {
         GTFO("Invalid key size");
     }
@@ -124,7 +124,7 @@ void CSplinePath::setKeyCount(int n) {
     if (n == 0) {
         ourFree(keys);
         keys = nullptr;
-        freeKeyTimeTable();
+        freeEvaluationTables();
         return;
     }
     // Key records move as plain bytes: their one owning member, the name, is a pointer to shared
@@ -280,6 +280,7 @@ void CSplinePath::setupPath() {
         key.squadQuat = squad_computeIntermediatePoint(q0, key.orientQuat, q2);
     }
     buildKeyTimeTable();
+    buildSegmentAngles();
 }
 
 int CSplinePath::keyTimeSteps(int i) const {
@@ -303,7 +304,7 @@ void CSplinePath::buildKeyTimeTable() {
     for (int i = 0; i < keyCount; ++i) {
         total += keyTimeSteps(i);
     }
-    freeKeyTimeTable();
+    freeEvaluationTables();
     keyTimes = static_cast<SKeyTimeEntry*>(ourMalloc(int(sizeof(SKeyTimeEntry)) * (total + 1)));
     if (!keyTimes) {
         GTFO("Out of memory");
@@ -361,7 +362,37 @@ void CSplinePath::buildKeyTimeIndex() {
     }
 }
 
-void CSplinePath::freeKeyTimeTable() {
+void CSplinePath::segmentAnglesOf(int i, SSegmentAngles* out) const {
+    const int last = keyCount - 1;
+    const SSplineKey& A = keyAt(i);
+    const SSplineKey& B = keyAt(i < last ? i + 1 : i);
+    const bool smoothA = A.tangentMode == eTangentsModeTied || A.tangentMode == eTangentsModeSmooth;
+    const bool smoothB = B.tangentMode == eTangentsModeTied || B.tangentMode == eTangentsModeSmooth;
+    const SSplineKey& P = i > 0 && smoothA ? keyAt(i - 1) : A;
+    const SSplineKey& Q = i + 1 < last && smoothB ? keyAt(i + 2) : B;
+    float CEulerAngles::*const angles[3] = {&CEulerAngles::pitch, &CEulerAngles::heading, &CEulerAngles::bank};
+    for (int c = 0; c < 3; ++c) {
+        float* n = out->neighbours[c];
+        n[0] = P.orient.*angles[c];
+        n[1] = A.orient.*angles[c];
+        n[2] = B.orient.*angles[c];
+        n[3] = Q.orient.*angles[c];
+        CSpline::nearAngles(n[0], n[1], n[2], n[3]);
+        out->linearStep[c] = wrapPi(B.orient.*angles[c] - A.orient.*angles[c]);
+    }
+}
+
+void CSplinePath::buildSegmentAngles() {
+    segmentAngles = static_cast<SSegmentAngles*>(ourMalloc(int(sizeof(SSegmentAngles)) * keyCount));
+    if (!segmentAngles) {
+        GTFO("Out of memory");
+    }
+    for (int i = 0; i < keyCount; ++i) {
+        segmentAnglesOf(i, &segmentAngles[i]);
+    }
+}
+
+void CSplinePath::freeEvaluationTables() {
     ourFree(keyTimes);
     keyTimes = nullptr;
     keyTimeCount = 0;
@@ -369,6 +400,8 @@ void CSplinePath::freeKeyTimeTable() {
     keyTimeIndex = nullptr;
     keyTimeScale = 0.0f;
     keyTimeIndexCount = 0;
+    ourFree(segmentAngles);
+    segmentAngles = nullptr;
 }
 
 // ---- Time and key -----------------------------------------------------------------------------
@@ -479,35 +512,35 @@ void CSplinePath::bEval(float t, SSplineKey* out, SEvalResult* result) const {
     out->tanOut = out->tanIn;
     const float s = (t - A.time) / A.duration;
 
-    const bool smoothA = A.tangentMode == eTangentsModeTied || A.tangentMode == eTangentsModeSmooth;
-    const bool smoothB = B.tangentMode == eTangentsModeTied || B.tangentMode == eTangentsModeSmooth;
-    const SSplineKey& P = i > 0 && smoothA ? keyAt(i - 1) : A;
-    const SSplineKey& Q = i + 1 < keyCount - 1 && smoothB ? keyAt(i + 2) : B;
+    SSegmentAngles unset;
+    const SSegmentAngles* angles = segmentAngles;
+    if (angles) {
+        angles += i;
+    } else {
+        segmentAnglesOf(i, &unset);
+        angles = &unset;
+    }
     CSpline basis;
     catmullRomWeights(s, basis);
-    auto blend = [&](float CEulerAngles::*angle) {
-        return basis.angleRadians(P.orient.*angle, A.orient.*angle, B.orient.*angle, Q.orient.*angle);
+    auto blend = [&](int c) {
+        const float* n = angles->neighbours[c];
+        return basis.blend(n[0], n[1], n[2], n[3]);
     };
-    auto linear = [&](float CEulerAngles::*angle) {
-        return A.orient.*angle + s * wrapPi(B.orient.*angle - A.orient.*angle);
-    };
+    auto linear = [&](int c) { return angles->neighbours[c][1] + s * angles->linearStep[c]; };
 
     if (A.orientationFollowPath) {
         const CEulerAngles along = delta2Orient(out->tanIn);
         out->orient.pitch = along.pitch;
         out->orient.heading = along.heading;
-        out->orient.bank = orientInterpolation == 0 || orientInterpolation == 2 ? linear(&CEulerAngles::bank)
-                                                                                : blend(&CEulerAngles::bank);
+        out->orient.bank = orientInterpolation == 0 || orientInterpolation == 2 ? linear(2) : blend(2);
     } else if (orientInterpolation == 0) {
-        out->orient =
-            CEulerAngles(linear(&CEulerAngles::pitch), linear(&CEulerAngles::heading), linear(&CEulerAngles::bank));
+        out->orient = CEulerAngles(linear(0), linear(1), linear(2));
     } else if (orientInterpolation == 2) {
         out->orient = quat2euler_L2P(slerp(A.orientQuat, B.orientQuat, s));
     } else if (orientInterpolation == 3) {
         out->orient = quat2euler_L2P(squad(A.orientQuat, B.orientQuat, A.squadQuat, B.squadQuat, s));
     } else {
-        out->orient =
-            CEulerAngles(blend(&CEulerAngles::pitch), blend(&CEulerAngles::heading), blend(&CEulerAngles::bank));
+        out->orient = CEulerAngles(blend(0), blend(1), blend(2));
     }
     out->orientationFollowPath = A.orientationFollowPath;
     if (result) {
@@ -650,7 +683,7 @@ void CSplinePath::renderEditor() {
 
 int CSplinePath::getMemorySizeInBytes() const {
     return CActor::getMemorySizeInBytes() + keyCount * keySize + keyTimeCount * int(sizeof(SKeyTimeEntry)) +
-           keyTimeIndexCount * int(sizeof(int));
+           keyTimeIndexCount * int(sizeof(int)) + (segmentAngles ? keyCount * int(sizeof(SSegmentAngles)) : 0);
 }
 
 // ---- Script operations ------------------------------------------------------------------------

@@ -57,6 +57,15 @@ class CSplinePath : public CActor {
         float key;
     };
 
+    // The orientation blends' inputs of the segment from one key to the next, fixed by set-up
+    // so that evaluation reads one record instead of four keys: the pitch, heading and bank of
+    // the Catmull-Rom neighbours P, A, B and Q, each already brought within half a turn of the
+    // one the blend measures it from, and the linear blend's step wrapPi(B - A) per angle.
+    struct SSegmentAngles {
+        float neighbours[3][4]; // pitch, heading, bank; each of P, A, B, Q
+        float linearStep[3];    // pitch, heading, bank
+    };
+
     // What an evaluation also reports: the time after looping, the two keys of the segment and
     // 1 - s and s, s being the time fraction within keyA's duration. When the result is one key,
     // keyA and keyB both name it and both weights hold its start time.
@@ -172,6 +181,9 @@ class CSplinePath : public CActor {
     int* keyTimeIndex;
     float keyTimeScale;    // steps per second
     int keyTimeIndexCount; // entries of the index
+    // Per key, the blend inputs of the segment it starts (set-up, with the key time table);
+    // null before set-up, when evaluation takes them from the keys.
+    SSegmentAngles* segmentAngles;
 
   protected:
     SSplineKey& keyAt(int i) const { return *reinterpret_cast<SSplineKey*>(keys + size_t(i) * size_t(keySize)); }
@@ -180,8 +192,12 @@ class CSplinePath : public CActor {
     bool readKey(int key, CReader& reader, String& error);
     void buildKeyTimeTable();
     void buildKeyTimeIndex();
-    void freeKeyTimeTable();
+    void buildSegmentAngles();
+    void segmentAnglesOf(int key, SSegmentAngles* out) const;
+    // The key time table, its index and the segments' blend inputs.
+    void freeEvaluationTables();
     int keyTimeSteps(int key) const;
+    float keyForTimeWithin(float t) const;
 };
 
 // The script natives (argument blocks as the script machine lays them out).

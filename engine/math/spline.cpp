@@ -17,11 +17,15 @@ static float nearAngle(float a, float reference) {
     return a;
 }
 
-float CSpline::angleRadians(float a0, float a1, float a2, float a3) const {
+void CSpline::nearAngles(float& a0, float a1, float& a2, float& a3) {
     a0 = nearAngle(a0, a1);
     a2 = nearAngle(a2, a1);
     a3 = nearAngle(a3, a2);
-    return mWeight[0] * a0 + mWeight[1] * a1 + mWeight[2] * a2 + mWeight[3] * a3;
+}
+
+float CSpline::angleRadians(float a0, float a1, float a2, float a3) const {
+    nearAngles(a0, a1, a2, a3);
+    return blend(a0, a1, a2, a3);
 }
 
 void C3DCubicSpline::setupHermite(const CVector& p0, const CVector& m0, const CVector& m1, const CVector& p1) {

@@ -14,6 +14,13 @@ class CSpline {
     // c0·a0 + c1·a1 + c2·a2 + c3·a3 after bringing a0 and a2 within π of a1 and a3 within π of
     // the adjusted a2 (the result is not wrapped).
     float angleRadians(float a0, float a1, float a2, float a3) const;
+    // The adjustment angleRadians makes, for owners that blend the same angles at many
+    // parameters: it is done once and the sums go through blend.
+    static void nearAngles(float& a0, float a1, float& a2, float& a3);
+    // c0·a0 + c1·a1 + c2·a2 + c3·a3, summed in that order.
+    float blend(float a0, float a1, float a2, float a3) const {
+        return mWeight[0] * a0 + mWeight[1] * a1 + mWeight[2] * a2 + mWeight[3] * a3;
+    }
 };
 
 // One cubic segment in power form: per axis (x, then y, then z) the coefficients a, b, c, d of

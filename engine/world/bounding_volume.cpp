@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -54,8 +55,10 @@ struct STriListCacheEntry {
     int mFaceIndex[kCacheTris];
 };
 
+// The entries' leaves are also kept side by side, so that a look-up compares them first.
 struct STriListCache {
     STriListCacheEntry cache[kCacheEntries];
+    const CBoundingVolumeLeaf* leaves[kCacheEntries];
     int nextCache;
 };
 STriListCache triListCache;
@@ -97,7 +100,9 @@ const CCollisionPart* partOf(uint32_t face) {
 
 } // namespace
 
-bool bvt_walk::acceptFace(uint32_t face, const CCollisionInfo* info, bool rigid) {
+namespace {
+
+inline bool faceAccepted(uint32_t face, const CCollisionInfo* info, bool rigid) {
     if (!testRoom) {
         return true;
     }
@@ -111,6 +116,12 @@ bool bvt_walk::acceptFace(uint32_t face, const CCollisionInfo* info, bool rigid)
     return (part->mFlags & roomPartFlagsToIgnore) == 0;
 }
 
+} // namespace
+
+bool bvt_walk::acceptFace(uint32_t face, const CCollisionInfo* info, bool rigid) {
+    return faceAccepted(face, info, rigid);
+}
+
 namespace {
 
 // A leaf's accepted faces, ascending.
@@ -119,12 +130,10 @@ struct SFaceList {
     int count;
 };
 
-// words: the faces' packed words (the leaf's own, or its faces' records in a loaded tree).
-SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, int faces, const uint32_t* words, int wordStride,
-                        const CCollisionInfo* info, bool rigid) {
-    auto word = [&](int f) {
-        return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(words) + f * wordStride);
-    };
+// words: the faces' packed words (the leaf's own, or their copy in a loaded tree's walk form).
+SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, int faces, const uint32_t* words, const CCollisionInfo* info,
+                        bool rigid) {
+    auto word = [&](int f) { return words[f]; };
     // The breaker step of the filter depends on the query, so it is part of the key.
     bool skipBreakers = !rigid && info && info->skipBreakableParts;
     if (faces > kCacheTris) {
@@ -132,20 +141,26 @@ SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, int faces, const uint32
         list.faceIndex.resize(size_t(faces));
         int n = 0;
         for (int f = 0; f < faces; ++f) {
-            if (acceptFace(word(f), info, rigid)) {
+            if (faceAccepted(word(f), info, rigid)) {
                 list.faceIndex[size_t(n++)] = f;
             }
         }
         return {list.faceIndex.data(), n};
     }
-    for (const STriListCacheEntry& e : triListCache.cache) {
-        if (e.mLeaf == leaf && e.mIgnoreFlags == roomPartFlagsToIgnore && e.mMagic == collisionCacheMagicNumber &&
+    unsigned sameLeaf = 0;
+    for (int i = 0; i < kCacheEntries; ++i) {
+        sameLeaf |= unsigned(triListCache.leaves[i] == leaf) << i;
+    }
+    for (; sameLeaf; sameLeaf &= sameLeaf - 1) {
+        const STriListCacheEntry& e = triListCache.cache[__builtin_ctz(sameLeaf)];
+        if (e.mIgnoreFlags == roomPartFlagsToIgnore && e.mMagic == collisionCacheMagicNumber &&
             e.mRigid == skipBreakers) {
             return {e.mFaceIndex, e.mCount};
         }
     }
     ProfileScope scope(ourLeafGatherTag);
     STriListCacheEntry& e = triListCache.cache[triListCache.nextCache];
+    triListCache.leaves[triListCache.nextCache] = leaf;
     triListCache.nextCache = (triListCache.nextCache + 1) % kCacheEntries;
     e.mLeaf = leaf;
     e.mIgnoreFlags = roomPartFlagsToIgnore;
@@ -153,7 +168,7 @@ SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, int faces, const uint32
     e.mRigid = skipBreakers;
     e.mCount = 0;
     for (int f = 0; f < faces; ++f) {
-        if (acceptFace(word(f), info, rigid)) {
+        if (faceAccepted(word(f), info, rigid)) {
             e.mFaceIndex[e.mCount++] = f;
         }
     }
@@ -161,7 +176,7 @@ SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, int faces, const uint32
 }
 
 SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, const CCollisionInfo* info, bool rigid) {
-    return acceptedFaces(leaf, leaf->mNumFaces, leaf->mFaces, int(sizeof(uint32_t)), info, rigid);
+    return acceptedFaces(leaf, leaf->mNumFaces, leaf->mFaces, info, rigid);
 }
 
 // The triangles of a leaf's faces.
@@ -182,9 +197,9 @@ STriList gatherTriList(const CBoundingVolumeLeaf* leaf, const CCollisionInfo* in
     return trianglesOf(leaf, acceptedFaces(leaf, info, rigid));
 }
 
-// Results of this leaf get the leaf face index and the room part's data.
-void tagResults(SCollisionInfoODE* info, CBoundingVolumeNode* node, const STriList& list) {
-    const CBoundingVolumeLeaf* leaf = node->leaf();
+// Results of this leaf get the leaf face index and the room part's data; words: the leaf's face
+// words, as acceptedFaces takes them.
+void tagResults(SCollisionInfoODE* info, CBoundingVolumeNode* node, const STriList& list, const uint32_t* words) {
     for (int i = 0; i < info->resultCount; ++i) {
         SCollisionResult& r = info->resultList[i];
         if (r.context.leaf != node) {
@@ -197,8 +212,8 @@ void tagResults(SCollisionInfoODE* info, CBoundingVolumeNode* node, const STriLi
         int face = list.faceIndex[slot];
         r.faceIndex = face;
         r.context.triIndex = face;
-        if (const CCollisionPart* part = partOf(leaf->mFaces[face])) {
-            r.context.part = facePart(leaf->mFaces[face]);
+        if (const CCollisionPart* part = partOf(words[face])) {
+            r.context.part = facePart(words[face]);
             r.context.groundType = part->mPartId;
             r.context.breaker = part->mBreaker;
         }
@@ -218,7 +233,7 @@ void leafIntersectTriList(CBoundingVolumeNode* node, CCollisionInfo* info) {
     if (hit) {
         intersectEvent = true;
         // The kernels left the list index in each result; tagging runs with the index restored.
-        tagResults(info, node, list);
+        tagResults(info, node, list, leaf->mFaces);
     }
 }
 
@@ -231,6 +246,7 @@ bool stopNow(const CCollisionInfo* info) {
 CBoundingVolumeLeaf* intersectedLeafPtr = nullptr;
 CBoundingVolumeNode* intersectedNodePtr = nullptr;
 int intersectedFaceIndex = -1;
+int intersectedFlatFace = -1; // the face in the walk form's tables, when the walk ran over them
 CRoom* intersectedRoomPtr = nullptr;
 
 struct SBvtRayInfo {
@@ -291,7 +307,8 @@ float rayEntry(const SBvtRayInfo& ray, const CBoundingVolumeNode* node) {
     return entryFraction(ray.mStart, ray.mDelta, ray.mInvDelta, node->mBox.min, node->mBox.max);
 }
 
-float raytraceTriangle(const CVector& A, const CVector& B, const CVector& C, const SBvtRayInfo& ray) {
+inline __attribute__((always_inline)) float raytraceTriangle(const CVector& A, const CVector& B, const CVector& C,
+                                                             const SBvtRayInfo& ray) {
     CVector e1 = C - A;
     CVector e2 = B - A;
     CVector p = ray.mDelta.crossProduct(e1);
@@ -500,14 +517,37 @@ void intersectParticleRecursive(CBoundingVolumeNode* node, CCollisionInfo* info)
 
 constexpr int kFlatStack = 600; // deeper than a loaded tree may nest (512)
 
+// Asks for a child's records ahead of its visit: the walks spend most of their time waiting on
+// memory, not on arithmetic. For a leaf, the first lines of what its walk reads: the ray's the
+// corners, the others' the bounds and words.
+inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool corners) {
+    const int ref = n.child[k];
+    if (ref >= 0) {
+        __builtin_prefetch(&flat.nodes[ref]);
+        return;
+    }
+    __builtin_prefetch(&flat.leaves[~ref]);
+    const int first = n.firstFace[k];
+    if (corners) {
+        __builtin_prefetch(flat.faces + first);
+        __builtin_prefetch(reinterpret_cast<const char*>(flat.faces + first) + 64);
+    } else {
+        __builtin_prefetch(flat.bounds + first);
+        __builtin_prefetch(flat.words + first);
+    }
+}
+
 // The faces of a leaf that its kernels must try: the leaf's list as the filter and its cache
-// give it and, when box is given, only the faces whose boxes overlap it as the list's strict
+// give it and, when box is given, only the faces whose bounds overlap it as the list's strict
 // box test counts overlap. A face outside the query's box gives its kernel nothing to find, so
 // the results and their order are those of the whole list.
 STriList flatLeafList(const SFlatTree& flat, const SFlatLeaf& l, const CCollisionInfo* info,
                       const CBoundingBox3D* box) {
     const SFlatFace* records = flat.faces + l.firstFace;
-    const SFaceList faces = acceptedFaces(l.data, l.faceCount, &records[0].word, int(sizeof(SFlatFace)), info, false);
+    const SFlatFaceBounds* bounds = flat.bounds + l.firstFace;
+    __builtin_prefetch(bounds);
+    __builtin_prefetch(flat.words + l.firstFace);
+    const SFaceList faces = acceptedFaces(l.data, l.faceCount, flat.words + l.firstFace, info, false);
     SLongList& list = usedList();
     if (list.tris.size() < size_t(faces.count)) {
         list.tris.resize(size_t(faces.count));
@@ -516,28 +556,23 @@ STriList flatLeafList(const SFlatTree& flat, const SFlatLeaf& l, const CCollisio
     int n = 0;
     for (int i = 0; i < faces.count; ++i) {
         const int f = faces.faceIndex[i];
-        const SFlatFace& r = records[f];
         if (box) {
             // The strict overlap of the triangle's bounds, as the list's box test takes it.
-            bool overlap = true;
-            for (int a = 0; a < 3; ++a) {
-                const float v0 = (&r.v0.x)[a], v1 = (&r.v1.x)[a], v2 = (&r.v2.x)[a];
-                float lo = v0 < v1 ? v0 : v1;
-                lo = v2 < lo ? v2 : lo;
-                float hi = v0 > v1 ? v0 : v1;
-                hi = v2 > hi ? v2 : hi;
-                overlap = overlap && (&box->min.x)[a] - hi < 0.0f && lo - (&box->max.x)[a] < 0.0f;
-            }
+            const SFlatFaceBounds& b = bounds[f];
+            const bool overlap = (box->min.x - b.hi.x < 0.0f) & (b.lo.x - box->max.x < 0.0f) &
+                                 (box->min.y - b.hi.y < 0.0f) & (b.lo.y - box->max.y < 0.0f) &
+                                 (box->min.z - b.hi.z < 0.0f) & (b.lo.z - box->max.z < 0.0f);
             if (!overlap) {
                 continue;
             }
         }
+        const SFlatFace& r = records[f];
         SCollisionTri& t = list.tris[size_t(n)];
         t.V0 = r.v0;
         t.V1 = r.v1;
         t.V2 = r.v2;
-        t.setNormal(r.normal);
-        t.flags = uint32_t(faceFeatureFlags(r.word));
+        t.setNormal(flat.normals[l.firstFace + f]);
+        t.flags = uint32_t(faceFeatureFlags(flat.words[l.firstFace + f]));
         list.faceIndex[size_t(n++)] = f;
     }
     return {list.tris.data(), list.faceIndex.data(), n};
@@ -585,7 +620,7 @@ void flatLeafIntersectTriList(const SFlatTree& flat, int leafIndex, CCollisionIn
     info->context.leaf = nullptr;
     if (hit) {
         intersectEvent = true;
-        tagResults(info, node, list);
+        tagResults(info, node, list, flat.words + l.firstFace);
     }
 }
 
@@ -593,30 +628,33 @@ void flatLeafIntersectTriList(const SFlatTree& flat, int leafIndex, CCollisionIn
 // nearer child entered when it does not start beyond the limit, the other kept with its time and
 // entered, when it comes up, only if it starts before the limit as it then stands. atLeaf
 // returns true to end the walk.
+// corners: the leaves' corners are what atLeaf reads first (else their bounds and words).
 template <class Entry, class Limit, class Leaf>
-void flatNearestWalk(const SFlatTree& flat, int root, Entry entry, Limit limit, Leaf atLeaf) {
+void flatNearestWalk(const SFlatTree& flat, int root, bool corners, Entry entry, Limit limit, Leaf atLeaf) {
     struct SPending {
-        int node;
+        int ref;
         float entry;
     };
     SPending stack[kFlatStack];
     int depth = 0;
     int cur = root;
     for (;;) {
-        const SFlatNode& n = flat.nodes[cur];
-        if (n.leaf >= 0) {
-            if (atLeaf(n.leaf)) {
+        if (cur < 0) {
+            if (atLeaf(~cur)) {
                 return;
             }
         } else {
-            int a = cur + 1, b = n.second;
-            float t0 = entry(flat.nodes[a].box);
-            float t1 = entry(flat.nodes[b].box);
+            const SFlatNode& n = flat.nodes[cur];
+            int a = n.child[0], b = n.child[1];
+            float t0 = entry(n.box[0]);
+            float t1 = entry(n.box[1]);
             if (t1 < t0) {
                 std::swap(a, b);
                 std::swap(t0, t1);
             }
             if (!(t0 > limit())) {
+                prefetchChild(flat, n, 0, corners);
+                prefetchChild(flat, n, 1, corners);
                 stack[depth++] = {b, t1};
                 cur = a;
                 continue;
@@ -629,16 +667,19 @@ void flatNearestWalk(const SFlatTree& flat, int root, Entry entry, Limit limit, 
             }
             const SPending p = stack[--depth];
             if (p.entry < limit()) {
-                cur = p.node;
+                cur = p.ref;
                 break;
             }
         }
     }
 }
 
+// The ray tries each face's triangle before the filter: both only read, so the first face that
+// passes both is the same, and the filter (and the leaf's room) is read only for a nearer hit.
 void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
+    const CBoundingVolumeNode* last = nullptr;
     flatNearestWalk(
-        flat, root,
+        flat, root, true,
         [&](const CBoundingBox3D& box) {
             return entryFraction(ray.mStart, ray.mDelta, ray.mInvDelta, box.min, box.max);
         },
@@ -646,32 +687,48 @@ void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
         [&](int leaf) {
             // The leaf's faces in turn, from their records, as leafRaytrace takes them.
             const SFlatLeaf& l = flat.leaves[leaf];
-            testRoom = l.node->mRoom;
+            last = l.node;
             const SFlatFace* records = flat.faces + l.firstFace;
+            for (int f = 4; f < l.faceCount; f += 2) {
+                __builtin_prefetch(records + f);
+            }
+            bool roomSet = false;
             for (int f = 0; f < l.faceCount; ++f) {
                 const SFlatFace& r = records[f];
-                if (!acceptFace(r.word, ray.mInfo, false)) {
+                const float t = raytraceTriangle(r.v0, r.v1, r.v2, ray);
+                if (!(t < ray.mBestT)) {
                     continue;
                 }
-                const float t = raytraceTriangle(r.v0, r.v1, r.v2, ray);
-                if (t < ray.mBestT) {
-                    ray.mBestT = t;
-                    intersectedLeafPtr = l.node->leaf();
-                    intersectedNodePtr = l.node;
-                    intersectedFaceIndex = f;
-                    intersectedRoomPtr = testRoom;
-                    if (ray.mInfo->stopAtFirstHit) {
-                        return true;
-                    }
+                if (!roomSet) {
+                    testRoom = l.node->mRoom;
+                    roomSet = true;
+                }
+                if (!faceAccepted(flat.words[l.firstFace + f], ray.mInfo, false)) {
+                    continue;
+                }
+                ray.mBestT = t;
+                intersectedLeafPtr = l.node->leaf();
+                intersectedNodePtr = l.node;
+                intersectedFaceIndex = f;
+                intersectedFlatFace = l.firstFace + f;
+                intersectedRoomPtr = testRoom;
+                if (ray.mInfo->stopAtFirstHit) {
+                    return true;
                 }
             }
             return false;
         });
+    // The room of the last leaf reached, as the walk leaf by leaf leaves it.
+    if (last) {
+        testRoom = last->mRoom;
+    }
 }
 
-void flatSphere(const SFlatTree& flat, int root, CCollisionInfo* info, const CVector& c, float r) {
+// rootBox: the box of the node the walk starts at.
+void flatSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, CCollisionInfo* info, const CVector& c,
+                float r) {
     // A node is entered when its box meets the sphere: tested once, as a child.
-    if (!sphereNodeTest(flat.nodes[root].box, c, r)) {
+    if (!sphereNodeTest(rootBox, c, r)) {
         return;
     }
     CBoundingBox3D scratch;
@@ -680,17 +737,19 @@ void flatSphere(const SFlatTree& flat, int root, CCollisionInfo* info, const CVe
     int depth = 0;
     int cur = root;
     for (;;) {
-        const SFlatNode& n = flat.nodes[cur];
-        if (n.leaf >= 0) {
-            flatLeafIntersectTriList(flat, n.leaf, info, box);
+        if (cur < 0) {
+            flatLeafIntersectTriList(flat, ~cur, info, box);
         } else {
-            const bool first = sphereNodeTest(flat.nodes[cur + 1].box, c, r);
-            const bool second = sphereNodeTest(flat.nodes[n.second].box, c, r);
+            const SFlatNode& n = flat.nodes[cur];
+            const bool first = sphereNodeTest(n.box[0], c, r);
+            const bool second = sphereNodeTest(n.box[1], c, r);
             if (second) {
-                stack[depth++] = n.second;
+                prefetchChild(flat, n, 1, false);
+                stack[depth++] = n.child[1];
             }
             if (first && !stopNow(info)) {
-                cur = cur + 1;
+                prefetchChild(flat, n, 0, false);
+                cur = n.child[0];
                 continue;
             }
         }
@@ -705,34 +764,45 @@ void flatMovingSphere(const SFlatTree& flat, int root, const SBvtMovingSphereInf
     CBoundingBox3D scratch;
     const CBoundingBox3D* box = kernelBox(s.mInfo, scratch);
     flatNearestWalk(
-        flat, root, [&](const CBoundingBox3D& b) { return s.intersectAABB(b); }, [&] { return s.mInfo->nearestT; },
+        flat, root, false, [&](const CBoundingBox3D& b) { return s.intersectAABB(b); },
+        [&] { return s.mInfo->nearestT; },
         [&](int leaf) {
             flatLeafIntersectTriList(flat, leaf, s.mInfo, box);
             return stopNow(s.mInfo);
         });
 }
 
-// The walks that enter every node whose box passes `enter`, first child first.
+// The walks that enter every node whose box passes `enter`, first child first; a second child's
+// box is tested when it comes up.
 template <class Enter, class Leaf>
-void flatBoxWalk(const SFlatTree& flat, int root, CCollisionInfo* info, Enter enter, Leaf atLeaf) {
-    int stack[kFlatStack];
+void flatBoxWalk(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, CCollisionInfo* info, Enter enter,
+                 Leaf atLeaf) {
+    struct SPending {
+        int ref;
+        const CBoundingBox3D* box;
+    };
+    SPending stack[kFlatStack];
     int depth = 0;
     int cur = root;
+    const CBoundingBox3D* curBox = &rootBox;
     for (;;) {
-        if (enter(flat.nodes[cur].box)) {
-            const SFlatNode& n = flat.nodes[cur];
-            if (n.leaf >= 0) {
-                atLeaf(n.leaf);
+        if (enter(*curBox)) {
+            if (cur < 0) {
+                atLeaf(~cur);
             } else {
-                stack[depth++] = n.second;
-                cur = cur + 1;
+                const SFlatNode& n = flat.nodes[cur];
+                stack[depth++] = {n.child[1], &n.box[1]};
+                cur = n.child[0];
+                curBox = &n.box[0];
                 continue;
             }
         }
         if (depth == 0 || stopNow(info)) {
             return;
         }
-        cur = stack[--depth];
+        const SPending p = stack[--depth];
+        cur = p.ref;
+        curBox = p.box;
     }
 }
 
@@ -789,6 +859,7 @@ bool CBoundingVolumeNode::raytrace(CCollisionInfo* info, const CVector& start, c
     intersectedLeafPtr = nullptr;
     intersectedNodePtr = nullptr;
     intersectedFaceIndex = -1;
+    intersectedFlatFace = -1;
     intersectedRoomPtr = nullptr;
     SBvtRayInfo ray;
     ray.mInfo = info;
@@ -807,8 +878,22 @@ bool CBoundingVolumeNode::raytrace(CCollisionInfo* info, const CVector& start, c
         return true;
     }
     r->context = info->context;
+    // The face from the walk form's copies when the walk ran over them (the same values as
+    // getTri's, already at hand).
     SCollisionTri tri;
-    intersectedLeafPtr->getTri(intersectedFaceIndex, tri);
+    uint32_t w;
+    if (intersectedFlatFace >= 0) {
+        const SFlatFace& face = mFlat->faces[intersectedFlatFace];
+        w = mFlat->words[intersectedFlatFace];
+        tri.V0 = face.v0;
+        tri.V1 = face.v1;
+        tri.V2 = face.v2;
+        tri.setNormal(mFlat->normals[intersectedFlatFace]);
+        tri.flags = uint32_t(faceFeatureFlags(w));
+    } else {
+        intersectedLeafPtr->getTri(intersectedFaceIndex, tri);
+        w = intersectedLeafPtr->mFaces[intersectedFaceIndex];
+    }
     r->point = start + delta * ray.mBestT;
     r->normal = tri.normal();
     r->setTriangle(&tri);
@@ -817,7 +902,6 @@ bool CBoundingVolumeNode::raytrace(CCollisionInfo* info, const CVector& start, c
     r->context.triIndex = intersectedFaceIndex;
     r->faceIndex = intersectedFaceIndex;
     if (intersectedRoomPtr) {
-        uint32_t w = intersectedLeafPtr->mFaces[intersectedFaceIndex];
         testRoom = intersectedRoomPtr;
         if (const CCollisionPart* part = partOf(w)) {
             r->context.part = facePart(w);
@@ -835,7 +919,7 @@ bool CBoundingVolumeNode::intersectAABB(CCollisionInfo* info, const CBoundingBox
         CBoundingBox3D scratch;
         const CBoundingBox3D* reach = kernelBox(info, scratch);
         flatBoxWalk(
-            flat, mFlatIndex, info, [&](const CBoundingBox3D& b) { return boxesIntersect(b, box); },
+            flat, mFlatIndex, mBox, info, [&](const CBoundingBox3D& b) { return boxesIntersect(b, box); },
             [&](int leaf) {
                 testRoom = flat.leaves[leaf].node->mRoom;
                 flatLeafIntersectTriList(flat, leaf, info, reach);
@@ -850,7 +934,7 @@ bool CBoundingVolumeNode::intersectSphere(CCollisionInfo* info, const CVector& c
     testRoom = mRoom;
     intersectEvent = false;
     if (mFlat) {
-        flatSphere(*mFlat, mFlatIndex, info, centre, radius);
+        flatSphere(*mFlat, mFlatIndex, mBox, info, centre, radius);
     } else {
         SBvtSphereInfo s{info, centre, radius};
         intersectSphereRecursive(this, s);
@@ -887,7 +971,7 @@ bool CBoundingVolumeNode::intersectParticle(CCollisionInfo* info) {
         CBoundingBox3D scratch;
         const CBoundingBox3D* reach = kernelBox(info, scratch);
         flatBoxWalk(
-            flat, mFlatIndex, info, [&](const CBoundingBox3D& b) { return !info->trivialRejectBox(b); },
+            flat, mFlatIndex, mBox, info, [&](const CBoundingBox3D& b) { return !info->trivialRejectBox(b); },
             [&](int leaf) { flatLeafIntersectTriList(flat, leaf, info, reach); });
     } else {
         intersectParticleRecursive(this, info);
@@ -1065,14 +1149,14 @@ bool CBoundingVolumeTree::loadBinary(CInStream& stream, CRoom* room, String* err
 }
 
 void CBoundingVolumeTree::buildFlat() {
-    // Sizes first: nodes, leaves and faces.
+    // Sizes first: internal nodes, leaves and faces.
     int nodes = 0, leaves = 0, faces = 0;
     std::vector<CBoundingVolumeNode*> pending{mRoot};
     while (!pending.empty()) {
         CBoundingVolumeNode* node = pending.back();
         pending.pop_back();
-        ++nodes;
         if (node->mFirstChild) {
+            ++nodes;
             pending.push_back(node->second());
             pending.push_back(node->mFirstChild);
         } else {
@@ -1080,11 +1164,16 @@ void CBoundingVolumeTree::buildFlat() {
             faces += node->leaf()->mNumFaces;
         }
     }
-    const size_t nodeBytes = alignUp(sizeof(SFlatNode) * size_t(nodes));
+    // The nodes start on a cache line of their own: each is one line.
+    const size_t headBytes = alignUp(sizeof(SFlatTree));
+    const size_t nodeBytes = sizeof(SFlatNode) * size_t(nodes);
     const size_t leafBytes = alignUp(sizeof(SFlatLeaf) * size_t(leaves));
-    const size_t boxBytes = alignUp(sizeof(SFlatFace) * size_t(faces));
+    const size_t faceBytes = alignUp(sizeof(SFlatFace) * size_t(faces));
+    const size_t boundsBytes = alignUp(sizeof(SFlatFaceBounds) * size_t(faces));
+    const size_t wordBytes = alignUp(sizeof(uint32_t) * size_t(faces));
     const size_t normalBytes = alignUp(sizeof(CVector) * size_t(faces));
-    const size_t bytes = alignUp(sizeof(SFlatTree)) + nodeBytes + leafBytes + boxBytes + normalBytes;
+    const size_t bytes =
+        alignof(SFlatNode) + headBytes + nodeBytes + leafBytes + faceBytes + boundsBytes + wordBytes + normalBytes;
     mFlatMemory = ourMalloc(int(bytes));
     if (!mFlatMemory) {
         GTFO("CBoundingVolumeTree::loadBinary - Out of memory");
@@ -1095,43 +1184,53 @@ void CBoundingVolumeTree::buildFlat() {
         at += n;
         return p;
     };
-    auto* flat = static_cast<SFlatTree*>(take(alignUp(sizeof(SFlatTree))));
+    auto* flat = static_cast<SFlatTree*>(take(headBytes));
+    const uintptr_t nodesAt = reinterpret_cast<uintptr_t>(static_cast<char*>(mFlatMemory) + at);
+    at += (alignof(SFlatNode) - nodesAt % alignof(SFlatNode)) % alignof(SFlatNode);
     flat->nodes = static_cast<SFlatNode*>(take(nodeBytes));
     flat->leaves = static_cast<SFlatLeaf*>(take(leafBytes));
-    flat->faces = static_cast<SFlatFace*>(take(boxBytes));
+    flat->faces = static_cast<SFlatFace*>(take(faceBytes));
+    flat->bounds = static_cast<SFlatFaceBounds*>(take(boundsBytes));
+    flat->words = static_cast<uint32_t*>(take(wordBytes));
     flat->normals = static_cast<CVector*>(take(normalBytes));
     flat->nodeCount = nodes;
     flat->leafCount = leaves;
-    // Depth first, the first child right after its parent; a node's second child gets its
-    // index once the first child's subtree is placed.
+    // Depth first, an internal node's first internal child right after it; a node's reference
+    // is written into its parent's slot when the node is placed.
     struct SPlace {
         CBoundingVolumeNode* node;
-        int parent; // whose second child this is; -1 for a first child or the root
+        int32_t* slot;      // the parent's child reference; null for the root
+        int32_t* firstFace; // the parent's first-face slot for the child
     };
-    std::vector<SPlace> order{{mRoot, -1}};
+    std::vector<SPlace> order{{mRoot, nullptr, nullptr}};
     int next = 0, leaf = 0, face = 0;
     while (!order.empty()) {
         const SPlace place = order.back();
         order.pop_back();
         CBoundingVolumeNode* node = place.node;
-        const int index = next++;
-        if (place.parent >= 0) {
-            flat->nodes[place.parent].second = index;
-        }
-        SFlatNode& f = flat->nodes[index];
-        f.box = node->mBox;
-        f.second = -1;
-        f.leaf = -1;
         node->mFlat = flat;
-        node->mFlatIndex = index;
         if (node->mFirstChild) {
-            order.push_back({node->second(), index});
-            order.push_back({node->mFirstChild, -1});
+            const int index = next++;
+            node->mFlatIndex = index;
+            if (place.slot) {
+                *place.slot = index;
+            }
+            SFlatNode& f = flat->nodes[index];
+            f.box[0] = node->mFirstChild->mBox;
+            f.box[1] = node->second()->mBox;
+            f.child[0] = f.child[1] = -1;
+            f.firstFace[0] = f.firstFace[1] = 0;
+            order.push_back({node->second(), &f.child[1], &f.firstFace[1]});
+            order.push_back({node->mFirstChild, &f.child[0], &f.firstFace[0]});
             continue;
         }
-        // A leaf: its faces as triangles with getTri's normals.
+        // A leaf: its faces with getTri's normals and their bounds.
+        node->mFlatIndex = ~leaf;
+        if (place.slot) {
+            *place.slot = ~leaf;
+            *place.firstFace = face;
+        }
         CBoundingVolumeLeaf* data = node->leaf();
-        f.leaf = leaf;
         flat->leaves[leaf++] = SFlatLeaf{node, data, face, data->mNumFaces};
         for (int k = 0; k < data->mNumFaces; ++k) {
             const uint32_t w = data->mFaces[k];
@@ -1139,9 +1238,16 @@ void CBoundingVolumeTree::buildFlat() {
             ff.v0 = data->mVerts[faceCorner(w, 0)];
             ff.v1 = data->mVerts[faceCorner(w, 1)];
             ff.v2 = data->mVerts[faceCorner(w, 2)];
-            ff.normal = data->faceNormal(k);
-            ff.word = w;
-            flat->normals[face + k] = ff.normal;
+            flat->words[face + k] = w;
+            SFlatFaceBounds& b = flat->bounds[face + k];
+            for (int a = 0; a < 3; ++a) {
+                const float v0 = (&ff.v0.x)[a], v1 = (&ff.v1.x)[a], v2 = (&ff.v2.x)[a];
+                float lo = v0 < v1 ? v0 : v1;
+                (&b.lo.x)[a] = v2 < lo ? v2 : lo;
+                float hi = v0 > v1 ? v0 : v1;
+                (&b.hi.x)[a] = v2 > hi ? v2 : hi;
+            }
+            flat->normals[face + k] = data->faceNormal(k);
         }
         data->mNormals = flat->normals + face;
         face += data->mNumFaces;
@@ -1254,7 +1360,7 @@ void CBoundingVolumeNode::intersectTriListODE(SCollisionInfoODE* info, CBounding
         STriList list = gatherTriList(leaf, nullptr, true);
         info->context.leaf = node;
         if (info->intersectTriListODE(list.tris, list.count)) {
-            tagResults(info, node, list);
+            tagResults(info, node, list, leaf->mFaces);
         }
         info->context.leaf = nullptr;
     }

@@ -34,6 +34,17 @@ namespace {
 
 // ---- Query state shared by the walks ----------------------------------------------------------
 
+// A coordinate's cell in a leaf's grid (see SFlatLeaf). Every step keeps the order of the
+// coordinates (a NaN goes to cell 0), so a < b gives cellOf(a) <= cellOf(b): faces and boxes
+// whose cells miss cannot meet.
+inline int cellOf(float x, float origin, float scale) {
+    const float v = (x - origin) * scale;
+    if (!(v > 0.0f)) {
+        return 0;
+    }
+    return v >= 255.0f ? 255 : int(v);
+}
+
 int roomPartFlagsToIgnore = 0;
 int collisionCacheMagicNumber = 0;
 
@@ -532,7 +543,7 @@ inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool
         __builtin_prefetch(flat.faces + first);
         __builtin_prefetch(reinterpret_cast<const char*>(flat.faces + first) + 64);
     } else {
-        __builtin_prefetch(flat.bounds + first);
+        __builtin_prefetch(flat.cells + first);
         __builtin_prefetch(flat.words + first);
     }
 }
@@ -540,29 +551,65 @@ inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool
 // The faces of a leaf that its kernels must try: the leaf's list as the filter and its cache
 // give it and, when box is given, only the faces whose bounds overlap it as the list's strict
 // box test counts overlap. A face outside the query's box gives its kernel nothing to find, so
-// the results and their order are those of the whole list.
+// the results and their order are those of the whole list. A leaf with no face in the box is
+// passed by without its list: the cache is retired whenever a part's flags change, so the
+// entries it holds change no answer.
 STriList flatLeafList(const SFlatTree& flat, const SFlatLeaf& l, const CCollisionInfo* info,
                       const CBoundingBox3D* box) {
     const SFlatFace* records = flat.faces + l.firstFace;
     const SFlatFaceBounds* bounds = flat.bounds + l.firstFace;
-    __builtin_prefetch(bounds);
-    __builtin_prefetch(flat.words + l.firstFace);
-    const SFaceList faces = acceptedFaces(l.data, l.faceCount, flat.words + l.firstFace, info, false);
+    const uint32_t* words = flat.words + l.firstFace;
     SLongList& list = usedList();
-    if (list.tris.size() < size_t(faces.count)) {
-        list.tris.resize(size_t(faces.count));
-        list.faceIndex.resize(size_t(faces.count));
+    if (list.tris.size() < size_t(l.faceCount)) {
+        list.tris.resize(size_t(l.faceCount));
+        list.faceIndex.resize(size_t(l.faceCount));
     }
-    int n = 0;
-    for (int i = 0; i < faces.count; ++i) {
-        const int f = faces.faceIndex[i];
-        if (box) {
+    // The faces in the box, ascending, their corners asked for while the list is found.
+    static std::vector<int> inBox;
+    int boxed = l.faceCount;
+    if (box) {
+        if (inBox.size() < size_t(l.faceCount)) {
+            inBox.resize(size_t(l.faceCount));
+        }
+        boxed = 0;
+        const SFlatFaceCells* cells = flat.cells + l.firstFace;
+        int qlo[3], qhi[3];
+        for (int a = 0; a < 3; ++a) {
+            qlo[a] = cellOf((&box->min.x)[a], (&l.origin.x)[a], (&l.scale.x)[a]);
+            qhi[a] = cellOf((&box->max.x)[a], (&l.origin.x)[a], (&l.scale.x)[a]);
+        }
+        for (int f = 0; f < l.faceCount; ++f) {
+            const SFlatFaceCells& cell = cells[f];
+            if (!((cell.lo[0] <= qhi[0]) & (qlo[0] <= cell.hi[0]) & (cell.lo[1] <= qhi[1]) & (qlo[1] <= cell.hi[1]) &
+                  (cell.lo[2] <= qhi[2]) & (qlo[2] <= cell.hi[2]))) {
+                continue;
+            }
             // The strict overlap of the triangle's bounds, as the list's box test takes it.
             const SFlatFaceBounds& b = bounds[f];
             const bool overlap = (box->min.x - b.hi.x < 0.0f) & (b.lo.x - box->max.x < 0.0f) &
                                  (box->min.y - b.hi.y < 0.0f) & (b.lo.y - box->max.y < 0.0f) &
                                  (box->min.z - b.hi.z < 0.0f) & (b.lo.z - box->max.z < 0.0f);
-            if (!overlap) {
+            if (overlap) {
+                __builtin_prefetch(records + f);
+                inBox[size_t(boxed++)] = f;
+            }
+        }
+        if (boxed == 0) {
+            return {list.tris.data(), list.faceIndex.data(), 0};
+        }
+    }
+    const SFaceList faces = acceptedFaces(l.data, l.faceCount, words, info, false);
+    int n = 0, next = 0;
+    for (int i = 0; i < faces.count; ++i) {
+        const int f = faces.faceIndex[i];
+        if (box) {
+            while (next < boxed && inBox[size_t(next)] < f) {
+                ++next;
+            }
+            if (next == boxed) {
+                break;
+            }
+            if (inBox[size_t(next)] != f) {
                 continue;
             }
         }
@@ -572,7 +619,7 @@ STriList flatLeafList(const SFlatTree& flat, const SFlatLeaf& l, const CCollisio
         t.V1 = r.v1;
         t.V2 = r.v2;
         t.setNormal(flat.normals[l.firstFace + f]);
-        t.flags = uint32_t(faceFeatureFlags(flat.words[l.firstFace + f]));
+        t.flags = uint32_t(faceFeatureFlags(words[f]));
         list.faceIndex[size_t(n++)] = f;
     }
     return {list.tris.data(), list.faceIndex.data(), n};
@@ -1170,10 +1217,11 @@ void CBoundingVolumeTree::buildFlat() {
     const size_t leafBytes = alignUp(sizeof(SFlatLeaf) * size_t(leaves));
     const size_t faceBytes = alignUp(sizeof(SFlatFace) * size_t(faces));
     const size_t boundsBytes = alignUp(sizeof(SFlatFaceBounds) * size_t(faces));
+    const size_t cellBytes = alignUp(sizeof(SFlatFaceCells) * size_t(faces));
     const size_t wordBytes = alignUp(sizeof(uint32_t) * size_t(faces));
     const size_t normalBytes = alignUp(sizeof(CVector) * size_t(faces));
-    const size_t bytes =
-        alignof(SFlatNode) + headBytes + nodeBytes + leafBytes + faceBytes + boundsBytes + wordBytes + normalBytes;
+    const size_t bytes = alignof(SFlatNode) + headBytes + nodeBytes + leafBytes + faceBytes + boundsBytes + cellBytes +
+                         wordBytes + normalBytes;
     mFlatMemory = ourMalloc(int(bytes));
     if (!mFlatMemory) {
         GTFO("CBoundingVolumeTree::loadBinary - Out of memory");
@@ -1191,6 +1239,7 @@ void CBoundingVolumeTree::buildFlat() {
     flat->leaves = static_cast<SFlatLeaf*>(take(leafBytes));
     flat->faces = static_cast<SFlatFace*>(take(faceBytes));
     flat->bounds = static_cast<SFlatFaceBounds*>(take(boundsBytes));
+    flat->cells = static_cast<SFlatFaceCells*>(take(cellBytes));
     flat->words = static_cast<uint32_t*>(take(wordBytes));
     flat->normals = static_cast<CVector*>(take(normalBytes));
     flat->nodeCount = nodes;
@@ -1231,7 +1280,12 @@ void CBoundingVolumeTree::buildFlat() {
             *place.firstFace = face;
         }
         CBoundingVolumeLeaf* data = node->leaf();
-        flat->leaves[leaf++] = SFlatLeaf{node, data, face, data->mNumFaces};
+        SFlatLeaf& fl = flat->leaves[leaf++];
+        fl.node = node;
+        fl.data = data;
+        fl.firstFace = face;
+        fl.faceCount = data->mNumFaces;
+        CBoundingBox3D all;
         for (int k = 0; k < data->mNumFaces; ++k) {
             const uint32_t w = data->mFaces[k];
             SFlatFace& ff = flat->faces[face + k];
@@ -1247,7 +1301,23 @@ void CBoundingVolumeTree::buildFlat() {
                 float hi = v0 > v1 ? v0 : v1;
                 (&b.hi.x)[a] = v2 > hi ? v2 : hi;
             }
+            all.add(b.lo);
+            all.add(b.hi);
             flat->normals[face + k] = data->faceNormal(k);
+        }
+        // The grid over the faces' bounds; a flat or unmeasurable axis is one cell.
+        for (int a = 0; a < 3; ++a) {
+            const float extent = (&all.max.x)[a] - (&all.min.x)[a];
+            (&fl.origin.x)[a] = data->mNumFaces > 0 ? (&all.min.x)[a] : 0.0f;
+            (&fl.scale.x)[a] = data->mNumFaces > 0 && extent > 0.0f && extent < 3e38f ? 255.0f / extent : 0.0f;
+        }
+        for (int k = 0; k < data->mNumFaces; ++k) {
+            const SFlatFaceBounds& b = flat->bounds[face + k];
+            SFlatFaceCells& cell = flat->cells[face + k];
+            for (int a = 0; a < 3; ++a) {
+                cell.lo[a] = uint8_t(cellOf((&b.lo.x)[a], (&fl.origin.x)[a], (&fl.scale.x)[a]));
+                cell.hi[a] = uint8_t(cellOf((&b.hi.x)[a], (&fl.origin.x)[a], (&fl.scale.x)[a]));
+            }
         }
         data->mNormals = flat->normals + face;
         face += data->mNumFaces;

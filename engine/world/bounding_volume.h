@@ -69,6 +69,9 @@ struct SFlatLeaf {
     const CBoundingVolumeLeaf* data; // its faces
     int32_t firstFace;               // the leaf's first face in the face tables
     int32_t faceCount;
+    // The grid of its faces' cells: cell = (coordinate - origin) * scale, clamped to 0..255.
+    CVector origin;
+    CVector scale;
 };
 // One face's corners.
 struct SFlatFace {
@@ -78,11 +81,18 @@ struct SFlatFace {
 struct SFlatFaceBounds {
     CVector lo, hi;
 };
+// The same bounds as cells of the leaf's grid, read first: a face whose cells miss the query
+// box's cells misses the box, so only the faces that pass have their bounds read.
+struct SFlatFaceCells {
+    uint8_t lo[3];
+    uint8_t hi[3];
+};
 struct SFlatTree {
     SFlatNode* nodes;
     SFlatLeaf* leaves;
     SFlatFace* faces;        // every face of every leaf, leaf by leaf, face by face
     SFlatFaceBounds* bounds; // their bounds, in the same order
+    SFlatFaceCells* cells;   // and as cells
     uint32_t* words;         // their packed words
     CVector* normals;        // their unit normals (getTri's arithmetic), where the leaves point
     int nodeCount;           // internal nodes

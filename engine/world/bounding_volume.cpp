@@ -279,8 +279,8 @@ struct SBvtRayInfo {
 };
 
 // Entry fraction of start + t·delta into [mn, mx] by the candidate-plane method; 1e30 on a miss.
-// Each axis's candidate is chosen without a branch (both products are formed; the one a branch
-// would have taken is kept), so the answer is the branchy method's to the bit.
+// Worked out without branches (every product is formed; the one a branch would have taken is
+// kept), so the answer is the branchy method's to the bit.
 inline __attribute__((always_inline)) float entryFraction(const CVector& start, const CVector& delta,
                                                           const CVector& inv, const CVector& mn, const CVector& mx) {
     float cand[3];
@@ -294,21 +294,16 @@ inline __attribute__((always_inline)) float entryFraction(const CVector& start, 
         cand[a] = below ? fromMin : (above ? fromMax : -1.0f);
         outside = outside | below | above;
     }
-    if (!outside) {
-        return 0.0f;
-    }
     int axis = cand[1] > cand[0] ? 1 : 0;
     axis = cand[2] > cand[axis] ? 2 : axis;
     const float t = cand[axis];
-    if (!(t >= 0.0f && t <= 1.0f)) {
-        return kNoHit;
-    }
-    bool miss = false;
+    // The early outs' answers, chosen at the end: a start inside the box enters at 0.
+    bool miss = !((t >= 0.0f) & (t <= 1.0f));
     for (int a = 0; a < 3; ++a) {
         const float c = (&start.x)[a] + (&delta.x)[a] * t;
-        miss = miss | (a != axis && (c < (&mn.x)[a] || c > (&mx.x)[a]));
+        miss = miss | ((a != axis) & ((c < (&mn.x)[a]) | (c > (&mx.x)[a])));
     }
-    return miss ? kNoHit : t;
+    return !outside ? 0.0f : (miss ? kNoHit : t);
 }
 
 float rayEntry(const SBvtRayInfo& ray, const CBoundingVolumeNode* node) {
@@ -320,44 +315,28 @@ float rayEntry(const SBvtRayInfo& ray, const CBoundingVolumeNode* node) {
 
 inline __attribute__((always_inline)) float raytraceTriangle(const CVector& A, const CVector& B, const CVector& C,
                                                              const SBvtRayInfo& ray) {
-    CVector e1 = C - A;
-    CVector e2 = B - A;
-    CVector p = ray.mDelta.crossProduct(e1);
-    float det = e2 * p;
-    CVector s = ray.mStart - A;
-    CVector q = s.crossProduct(e2);
+    // Every test is worked out and the answer chosen at the end: the tests' outcomes follow no
+    // pattern a branch could learn, and each value is the one the early-out form computes.
+    const CVector e1 = C - A;
+    const CVector e2 = B - A;
+    const CVector p = ray.mDelta.crossProduct(e1);
+    const float det = e2 * p;
+    const CVector s = ray.mStart - A;
+    const CVector q = s.crossProduct(e2);
     if (ray.mInfo->oneSided) {
-        if (det < kDetTolerance) {
-            return kNoHit;
-        }
-        float u = s * p;
-        if (u < 0.0f || u > det) {
-            return kNoHit;
-        }
-        float v = ray.mDelta * q;
-        if (v < 0.0f || u + v > det) {
-            return kNoHit;
-        }
-        float t = e1 * q;
-        if (t < 0.0f) {
-            return kNoHit;
-        }
-        return t / det;
+        const float u = s * p;
+        const float v = ray.mDelta * q;
+        const float t = e1 * q;
+        const bool miss = (det < kDetTolerance) | (u < 0.0f) | (u > det) | (v < 0.0f) | (u + v > det) | (t < 0.0f);
+        return miss ? kNoHit : t / det;
     }
-    if (det > -kDetTolerance && det < kDetTolerance) {
-        return kNoHit;
-    }
-    float inv = 1.0f / det;
-    float u = inv * (s * p);
-    if (u < 0.0f || u > 1.0f) {
-        return kNoHit;
-    }
-    float v = inv * (ray.mDelta * q);
-    if (v < 0.0f || u + v > 1.0f) {
-        return kNoHit;
-    }
-    float t = inv * (e1 * q);
-    return t < 0.0f ? kNoHit : t;
+    const float inv = 1.0f / det;
+    const float u = inv * (s * p);
+    const float v = inv * (ray.mDelta * q);
+    const float t = inv * (e1 * q);
+    const bool miss = (det > -kDetTolerance && det < kDetTolerance) | (u < 0.0f) | (u > 1.0f) | (v < 0.0f) |
+                      (u + v > 1.0f) | (t < 0.0f);
+    return miss ? kNoHit : t;
 }
 
 float raytraceFace(const CBoundingVolumeLeaf* leaf, int face, const SBvtRayInfo& ray) {

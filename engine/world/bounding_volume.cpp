@@ -421,10 +421,28 @@ struct SBvtSphereInfo {
 // The sphere reaches the box. Without branches, the same answer as summing the squared gaps
 // axis by axis with the early outs (a gap in x beyond r, a partial sum beyond r²): the sums only
 // grow, so the last one decides for them but x's own test.
+// a when c, else b, chosen with bit masks: the compiler keeps no branch that could be
+// mispredicted, and the value is the conditional's to the bit.
+inline float pick(bool c, float a, float b) {
+    uint32_t ua, ub;
+    std::memcpy(&ua, &a, 4);
+    std::memcpy(&ub, &b, 4);
+    const uint32_t mask = 0u - uint32_t(c);
+    const uint32_t out = (ua & mask) | (ub & ~mask);
+    float f;
+    std::memcpy(&f, &out, 4);
+    return f;
+}
+
+// The gap from v to [lo, hi] on one axis.
+inline float axisGap(float v, float lo, float hi) {
+    return pick(v < lo, lo - v, pick(v > hi, v - hi, 0.0f));
+}
+
 inline bool sphereNodeTest(const CBoundingBox3D& box, const CVector& c, float r) {
-    const float gx = c.x < box.min.x ? box.min.x - c.x : (c.x > box.max.x ? c.x - box.max.x : 0.0f);
-    const float gy = c.y < box.min.y ? box.min.y - c.y : (c.y > box.max.y ? c.y - box.max.y : 0.0f);
-    const float gz = c.z < box.min.z ? box.min.z - c.z : (c.z > box.max.z ? c.z - box.max.z : 0.0f);
+    const float gx = axisGap(c.x, box.min.x, box.max.x);
+    const float gy = axisGap(c.y, box.min.y, box.max.y);
+    const float gz = axisGap(c.z, box.min.z, box.max.z);
     const float rr = r * r;
     const float sum = (gx * gx + gy * gy) + gz * gz;
     return !(gx > r) & !(sum > rr);
@@ -516,12 +534,13 @@ inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool
         __builtin_prefetch(&flat.nodes[ref]);
         return;
     }
-    __builtin_prefetch(&flat.leaves[~ref]);
     const int first = n.firstFace[k];
     if (corners) {
+        __builtin_prefetch(&flat.spans[~ref]);
         __builtin_prefetch(flat.faces + first);
         __builtin_prefetch(reinterpret_cast<const char*>(flat.faces + first) + 64);
     } else {
+        __builtin_prefetch(&flat.leaves[~ref]);
         __builtin_prefetch(flat.cells + first);
         __builtin_prefetch(flat.words + first);
     }
@@ -703,7 +722,7 @@ void flatNearestWalk(const SFlatTree& flat, int root, bool corners, Entry entry,
 // The ray tries each face's triangle before the filter: both only read, so the first face that
 // passes both is the same, and the filter (and the leaf's room) is read only for a nearer hit.
 void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
-    const CBoundingVolumeNode* last = nullptr;
+    int last = -1;
     flatNearestWalk(
         flat, root, true,
         [&](const CBoundingBox3D& box) {
@@ -712,29 +731,29 @@ void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
         [&] { return ray.mBestT; },
         [&](int leaf) {
             // The leaf's faces in turn, from their records, as leafRaytrace takes them.
-            const SFlatLeaf& l = flat.leaves[leaf];
-            last = l.node;
+            const SFlatSpan l = flat.spans[leaf];
+            last = leaf;
             const SFlatFace* records = flat.faces + l.firstFace;
             for (int f = 4; f < l.faceCount; f += 2) {
                 __builtin_prefetch(records + f);
             }
-            bool roomSet = false;
+            CBoundingVolumeNode* node = nullptr; // read on the leaf's first nearer hit
             for (int f = 0; f < l.faceCount; ++f) {
                 const SFlatFace& r = records[f];
                 const float t = raytraceTriangle(r.v0, r.v1, r.v2, ray);
                 if (!(t < ray.mBestT)) {
                     continue;
                 }
-                if (!roomSet) {
-                    testRoom = l.node->mRoom;
-                    roomSet = true;
+                if (!node) {
+                    node = flat.leaves[leaf].node;
+                    testRoom = node->mRoom;
                 }
                 if (!faceAccepted(flat.words[l.firstFace + f], ray.mInfo, false)) {
                     continue;
                 }
                 ray.mBestT = t;
-                intersectedLeafPtr = l.node->leaf();
-                intersectedNodePtr = l.node;
+                intersectedLeafPtr = node->leaf();
+                intersectedNodePtr = node;
                 intersectedFaceIndex = f;
                 intersectedFlatFace = l.firstFace + f;
                 intersectedRoomPtr = testRoom;
@@ -745,8 +764,8 @@ void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
             return false;
         });
     // The room of the last leaf reached, as the walk leaf by leaf leaves it.
-    if (last) {
-        testRoom = last->mRoom;
+    if (last >= 0) {
+        testRoom = flat.leaves[last].node->mRoom;
     }
 }
 
@@ -1194,13 +1213,14 @@ void CBoundingVolumeTree::buildFlat() {
     const size_t headBytes = alignUp(sizeof(SFlatTree));
     const size_t nodeBytes = sizeof(SFlatNode) * size_t(nodes);
     const size_t leafBytes = alignUp(sizeof(SFlatLeaf) * size_t(leaves));
+    const size_t spanBytes = alignUp(sizeof(SFlatSpan) * size_t(leaves));
     const size_t faceBytes = alignUp(sizeof(SFlatFace) * size_t(faces));
     const size_t boundsBytes = alignUp(sizeof(SFlatFaceBounds) * size_t(faces));
     const size_t cellBytes = alignUp(sizeof(SFlatFaceCells) * size_t(faces));
     const size_t wordBytes = alignUp(sizeof(uint32_t) * size_t(faces));
     const size_t normalBytes = alignUp(sizeof(CVector) * size_t(faces));
-    const size_t bytes = alignof(SFlatNode) + headBytes + nodeBytes + leafBytes + faceBytes + boundsBytes + cellBytes +
-                         wordBytes + normalBytes;
+    const size_t bytes = alignof(SFlatNode) + headBytes + nodeBytes + leafBytes + spanBytes + faceBytes + boundsBytes +
+                         cellBytes + wordBytes + normalBytes;
     mFlatMemory = ourMalloc(int(bytes));
     if (!mFlatMemory) {
         GTFO("CBoundingVolumeTree::loadBinary - Out of memory");
@@ -1216,6 +1236,7 @@ void CBoundingVolumeTree::buildFlat() {
     at += (alignof(SFlatNode) - nodesAt % alignof(SFlatNode)) % alignof(SFlatNode);
     flat->nodes = static_cast<SFlatNode*>(take(nodeBytes));
     flat->leaves = static_cast<SFlatLeaf*>(take(leafBytes));
+    flat->spans = static_cast<SFlatSpan*>(take(spanBytes));
     flat->faces = static_cast<SFlatFace*>(take(faceBytes));
     flat->bounds = static_cast<SFlatFaceBounds*>(take(boundsBytes));
     flat->cells = static_cast<SFlatFaceCells*>(take(cellBytes));
@@ -1259,6 +1280,7 @@ void CBoundingVolumeTree::buildFlat() {
             *place.firstFace = face;
         }
         CBoundingVolumeLeaf* data = node->leaf();
+        flat->spans[leaf] = SFlatSpan{face, data->mNumFaces};
         SFlatLeaf& fl = flat->leaves[leaf++];
         fl.node = node;
         fl.data = data;

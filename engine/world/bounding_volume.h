@@ -73,6 +73,12 @@ struct SFlatLeaf {
     CVector origin;
     CVector scale;
 };
+// A leaf's faces again, apart and dense: all that the ray's walk reads of a leaf it passes
+// through without a nearer hit.
+struct SFlatSpan {
+    int32_t firstFace;
+    int32_t faceCount;
+};
 // One face's corners.
 struct SFlatFace {
     CVector v0, v1, v2;
@@ -90,6 +96,7 @@ struct SFlatFaceCells {
 struct SFlatTree {
     SFlatNode* nodes;
     SFlatLeaf* leaves;
+    SFlatSpan* spans;        // by leaf
     SFlatFace* faces;        // every face of every leaf, leaf by leaf, face by face
     SFlatFaceBounds* bounds; // their bounds, in the same order
     SFlatFaceCells* cells;   // and as cells

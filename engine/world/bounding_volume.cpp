@@ -34,15 +34,22 @@ namespace {
 
 // ---- Query state shared by the walks ----------------------------------------------------------
 
-// A coordinate's cell in a leaf's grid (see SFlatLeaf). Every step keeps the order of the
+// A coordinate's cell in a leaf's grid (see SFlatFaceCells). Every step keeps the order of the
 // coordinates (a NaN goes to cell 0), so a < b gives cellOf(a) <= cellOf(b): faces and boxes
-// whose cells miss cannot meet.
+// whose cells miss cannot meet, whatever the leaf's box holds.
 inline int cellOf(float x, float origin, float scale) {
     const float v = (x - origin) * scale;
     if (!(v > 0.0f)) {
         return 0;
     }
     return v >= 255.0f ? 255 : int(v);
+}
+
+// The grid's steps per unit on axis a of a leaf's box; a flat, turned-over or unmeasurable axis
+// is one cell.
+inline float cellScale(const CBoundingBox3D& leafBox, int a) {
+    const float extent = (&leafBox.max.x)[a] - (&leafBox.min.x)[a];
+    return extent > 0.0f && extent < 3e38f ? 255.0f / extent : 0.0f;
 }
 
 int roomPartFlagsToIgnore = 0;
@@ -527,7 +534,7 @@ constexpr int kFlatStack = 600; // deeper than a loaded tree may nest (512)
 
 // Asks for a child's records ahead of its visit: the walks spend most of their time waiting on
 // memory, not on arithmetic. For a leaf, the first lines of what its walk reads: the ray's the
-// corners, the others' the bounds and words.
+// corners, the others' their cells and words.
 inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool corners) {
     const int ref = n.child[k];
     if (ref >= 0) {
@@ -540,55 +547,49 @@ inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool
         __builtin_prefetch(flat.faces + first);
         __builtin_prefetch(reinterpret_cast<const char*>(flat.faces + first) + 64);
     } else {
-        __builtin_prefetch(&flat.leaves[~ref]);
+        __builtin_prefetch(&flat.spans[~ref]);
         __builtin_prefetch(flat.cells + first);
         __builtin_prefetch(flat.words + first);
     }
 }
 
 // The faces of a leaf that its kernels must try: the leaf's list as the filter and its cache
-// give it and, when box is given, only the faces whose bounds overlap it as the list's strict
-// box test counts overlap. A face outside the query's box gives its kernel nothing to find, so
-// the results and their order are those of the whole list. A leaf with no face in the box is
-// passed by without its list: the cache is retired whenever a part's flags change, so the
-// entries it holds change no answer.
-STriList flatLeafList(const SFlatTree& flat, const SFlatLeaf& l, const CCollisionInfo* info,
-                      const CBoundingBox3D* box) {
-    const SFlatFace* records = flat.faces + l.firstFace;
-    const SFlatFaceBounds* bounds = flat.bounds + l.firstFace;
-    const uint32_t* words = flat.words + l.firstFace;
+// give it and, when box is given, only the faces whose cells (see SFlatFaceCells) meet the
+// box's. A face outside the query's box gives its kernel nothing to find (those the list tests
+// against the box it drops itself), so the results and their order are those of the whole list.
+// A leaf with no face in the box is passed by without its list: the cache is retired whenever a
+// part's flags change, so the entries it holds change no answer.
+STriList flatLeafList(const SFlatTree& flat, int leaf, const SFlatSpan& span, const CBoundingBox3D& leafBox,
+                      const CCollisionInfo* info, const CBoundingBox3D* box) {
+    const SFlatFace* records = flat.faces + span.firstFace;
+    const CVector* normals = flat.normals + span.firstFace;
+    const uint32_t* words = flat.words + span.firstFace;
     SLongList& list = usedList();
-    if (list.tris.size() < size_t(l.faceCount)) {
-        list.tris.resize(size_t(l.faceCount));
-        list.faceIndex.resize(size_t(l.faceCount));
+    if (list.tris.size() < size_t(span.faceCount)) {
+        list.tris.resize(size_t(span.faceCount));
+        list.faceIndex.resize(size_t(span.faceCount));
     }
-    // The faces in the box, ascending, their corners asked for while the list is found.
+    // The faces in the box, ascending, their records asked for while the list is found.
     static std::vector<int> inBox;
-    int boxed = l.faceCount;
+    int boxed = span.faceCount;
     if (box) {
-        if (inBox.size() < size_t(l.faceCount)) {
-            inBox.resize(size_t(l.faceCount));
+        if (inBox.size() < size_t(span.faceCount)) {
+            inBox.resize(size_t(span.faceCount));
         }
         boxed = 0;
-        const SFlatFaceCells* cells = flat.cells + l.firstFace;
+        const SFlatFaceCells* cells = flat.cells + span.firstFace;
         int qlo[3], qhi[3];
         for (int a = 0; a < 3; ++a) {
-            qlo[a] = cellOf((&box->min.x)[a], (&l.origin.x)[a], (&l.scale.x)[a]);
-            qhi[a] = cellOf((&box->max.x)[a], (&l.origin.x)[a], (&l.scale.x)[a]);
+            const float origin = (&leafBox.min.x)[a], scale = cellScale(leafBox, a);
+            qlo[a] = cellOf((&box->min.x)[a], origin, scale);
+            qhi[a] = cellOf((&box->max.x)[a], origin, scale);
         }
-        for (int f = 0; f < l.faceCount; ++f) {
+        for (int f = 0; f < span.faceCount; ++f) {
             const SFlatFaceCells& cell = cells[f];
-            if (!((cell.lo[0] <= qhi[0]) & (qlo[0] <= cell.hi[0]) & (cell.lo[1] <= qhi[1]) & (qlo[1] <= cell.hi[1]) &
-                  (cell.lo[2] <= qhi[2]) & (qlo[2] <= cell.hi[2]))) {
-                continue;
-            }
-            // The strict overlap of the triangle's bounds, as the list's box test takes it.
-            const SFlatFaceBounds& b = bounds[f];
-            const bool overlap = (box->min.x - b.hi.x < 0.0f) & (b.lo.x - box->max.x < 0.0f) &
-                                 (box->min.y - b.hi.y < 0.0f) & (b.lo.y - box->max.y < 0.0f) &
-                                 (box->min.z - b.hi.z < 0.0f) & (b.lo.z - box->max.z < 0.0f);
-            if (overlap) {
+            if ((cell.lo[0] <= qhi[0]) & (qlo[0] <= cell.hi[0]) & (cell.lo[1] <= qhi[1]) & (qlo[1] <= cell.hi[1]) &
+                (cell.lo[2] <= qhi[2]) & (qlo[2] <= cell.hi[2])) {
                 __builtin_prefetch(records + f);
+                __builtin_prefetch(normals + f);
                 inBox[size_t(boxed++)] = f;
             }
         }
@@ -596,7 +597,7 @@ STriList flatLeafList(const SFlatTree& flat, const SFlatLeaf& l, const CCollisio
             return {list.tris.data(), list.faceIndex.data(), 0};
         }
     }
-    const SFaceList faces = acceptedFaces(l.data, l.faceCount, words, info, false);
+    const SFaceList faces = acceptedFaces(flat.leaves[leaf].data, span.faceCount, words, info, false);
     int n = 0, next = 0;
     for (int i = 0; i < faces.count; ++i) {
         const int f = faces.faceIndex[i];
@@ -616,7 +617,7 @@ STriList flatLeafList(const SFlatTree& flat, const SFlatLeaf& l, const CCollisio
         t.V0 = r.v0;
         t.V1 = r.v1;
         t.V2 = r.v2;
-        t.setNormal(flat.normals[l.firstFace + f]);
+        t.setNormal(normals[f]);
         t.flags = uint32_t(faceFeatureFlags(words[f]));
         list.faceIndex[size_t(n++)] = f;
     }
@@ -647,25 +648,26 @@ const CBoundingBox3D* kernelBox(const CCollisionInfo* info, CBoundingBox3D& scra
     }
 }
 
-// box: kernelBox's, worked out once for the walk.
-void flatLeafIntersectTriList(const SFlatTree& flat, int leafIndex, CCollisionInfo* info, const CBoundingBox3D* box) {
+// leafBox: the leaf node's box; box: kernelBox's, worked out once for the walk.
+void flatLeafIntersectTriList(const SFlatTree& flat, int leafIndex, const CBoundingBox3D& leafBox, CCollisionInfo* info,
+                              const CBoundingBox3D* box) {
     ProfileScope scope(ourLeafTriListTag);
-    const SFlatLeaf& l = flat.leaves[leafIndex];
-    if (l.faceCount <= 0) {
+    const SFlatSpan span = flat.spans[leafIndex];
+    if (span.faceCount <= 0) {
         return;
     }
-    CBoundingVolumeNode* node = l.node;
-    STriList list = flatLeafList(flat, l, info, box);
+    STriList list = flatLeafList(flat, leafIndex, span, leafBox, info, box);
     if (list.count == 0) {
         info->context.triIndex = -1; // as the list leaves it
         return;
     }
+    CBoundingVolumeNode* node = flat.leaves[leafIndex].node;
     info->context.leaf = node;
     bool hit = info->intersectTriList(list.tris, list.count);
     info->context.leaf = nullptr;
     if (hit) {
         intersectEvent = true;
-        tagResults(info, node, list, flat.words + l.firstFace);
+        tagResults(info, node, list, flat.words + span.firstFace);
     }
 }
 
@@ -673,35 +675,43 @@ void flatLeafIntersectTriList(const SFlatTree& flat, int leafIndex, CCollisionIn
 // nearer child entered when it does not start beyond the limit, the other kept with its time and
 // entered, when it comes up, only if it starts before the limit as it then stands. atLeaf
 // returns true to end the walk.
-// corners: the leaves' corners are what atLeaf reads first (else their bounds and words).
+// corners: the leaves' corners are what atLeaf reads first (else their cells and words).
+// atLeaf gets the leaf's index and box; rootBox is the box of the node the walk starts at.
 template <class Entry, class Limit, class Leaf>
-void flatNearestWalk(const SFlatTree& flat, int root, bool corners, Entry entry, Limit limit, Leaf atLeaf) {
+void flatNearestWalk(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, bool corners, Entry entry,
+                     Limit limit, Leaf atLeaf) {
     struct SPending {
         int ref;
         float entry;
+        const CBoundingBox3D* box;
     };
     SPending stack[kFlatStack];
     int depth = 0;
     int cur = root;
+    const CBoundingBox3D* curBox = &rootBox;
     for (;;) {
         if (cur < 0) {
-            if (atLeaf(~cur)) {
+            if (atLeaf(~cur, *curBox)) {
                 return;
             }
         } else {
             const SFlatNode& n = flat.nodes[cur];
             int a = n.child[0], b = n.child[1];
+            const CBoundingBox3D* boxA = &n.box[0];
+            const CBoundingBox3D* boxB = &n.box[1];
             float t0 = entry(n.box[0]);
             float t1 = entry(n.box[1]);
             if (t1 < t0) {
                 std::swap(a, b);
                 std::swap(t0, t1);
+                std::swap(boxA, boxB);
             }
             if (!(t0 > limit())) {
                 prefetchChild(flat, n, 0, corners);
                 prefetchChild(flat, n, 1, corners);
-                stack[depth++] = {b, t1};
+                stack[depth++] = {b, t1, boxB};
                 cur = a;
+                curBox = boxA;
                 continue;
             }
         }
@@ -713,6 +723,7 @@ void flatNearestWalk(const SFlatTree& flat, int root, bool corners, Entry entry,
             const SPending p = stack[--depth];
             if (p.entry < limit()) {
                 cur = p.ref;
+                curBox = p.box;
                 break;
             }
         }
@@ -721,15 +732,15 @@ void flatNearestWalk(const SFlatTree& flat, int root, bool corners, Entry entry,
 
 // The ray tries each face's triangle before the filter: both only read, so the first face that
 // passes both is the same, and the filter (and the leaf's room) is read only for a nearer hit.
-void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
+void flatRaytrace(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, SBvtRayInfo& ray) {
     int last = -1;
     flatNearestWalk(
-        flat, root, true,
+        flat, root, rootBox, true,
         [&](const CBoundingBox3D& box) {
             return entryFraction(ray.mStart, ray.mDelta, ray.mInvDelta, box.min, box.max);
         },
         [&] { return ray.mBestT; },
-        [&](int leaf) {
+        [&](int leaf, const CBoundingBox3D&) {
             // The leaf's faces in turn, from their records, as leafRaytrace takes them.
             const SFlatSpan l = flat.spans[leaf];
             last = leaf;
@@ -778,41 +789,69 @@ void flatSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, 
     }
     CBoundingBox3D scratch;
     const CBoundingBox3D* box = kernelBox(info, scratch);
-    int stack[kFlatStack];
+    // The node tests depend on the sphere alone, so the leaves they reach are gathered in walk
+    // order a batch at a time and then tried in that order, until one stops the query: the
+    // same leaves as trying each when reached, with their records asked for well before.
+    constexpr int kBatch = 32;
+    struct SReached {
+        int leaf;
+        const CBoundingBox3D* box;
+    };
+    SReached batch[kBatch];
+    int gathered = 0;
+    auto tryBatch = [&] {
+        for (int i = 0; i < gathered; ++i) {
+            flatLeafIntersectTriList(flat, batch[i].leaf, *batch[i].box, info, box);
+            if (stopNow(info)) {
+                return false;
+            }
+        }
+        gathered = 0;
+        return true;
+    };
+    SReached stack[kFlatStack];
     int depth = 0;
     int cur = root;
+    const CBoundingBox3D* curBox = &rootBox;
     for (;;) {
         if (cur < 0) {
-            flatLeafIntersectTriList(flat, ~cur, info, box);
+            batch[gathered++] = {~cur, curBox};
+            if (gathered == kBatch && !tryBatch()) {
+                return;
+            }
         } else {
             const SFlatNode& n = flat.nodes[cur];
             const bool first = sphereNodeTest(n.box[0], c, r);
             const bool second = sphereNodeTest(n.box[1], c, r);
             if (second) {
                 prefetchChild(flat, n, 1, false);
-                stack[depth++] = n.child[1];
+                stack[depth++] = {n.child[1], &n.box[1]};
             }
-            if (first && !stopNow(info)) {
+            if (first) {
                 prefetchChild(flat, n, 0, false);
                 cur = n.child[0];
+                curBox = &n.box[0];
                 continue;
             }
         }
-        if (depth == 0 || stopNow(info)) {
+        if (depth == 0) {
+            tryBatch();
             return;
         }
-        cur = stack[--depth];
+        --depth;
+        cur = stack[depth].leaf;
+        curBox = stack[depth].box;
     }
 }
 
-void flatMovingSphere(const SFlatTree& flat, int root, const SBvtMovingSphereInfo& s) {
+void flatMovingSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, const SBvtMovingSphereInfo& s) {
     CBoundingBox3D scratch;
     const CBoundingBox3D* box = kernelBox(s.mInfo, scratch);
     flatNearestWalk(
-        flat, root, false, [&](const CBoundingBox3D& b) { return s.intersectAABB(b); },
+        flat, root, rootBox, false, [&](const CBoundingBox3D& b) { return s.intersectAABB(b); },
         [&] { return s.mInfo->nearestT; },
-        [&](int leaf) {
-            flatLeafIntersectTriList(flat, leaf, s.mInfo, box);
+        [&](int leaf, const CBoundingBox3D& leafBox) {
+            flatLeafIntersectTriList(flat, leaf, leafBox, s.mInfo, box);
             return stopNow(s.mInfo);
         });
 }
@@ -833,7 +872,7 @@ void flatBoxWalk(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox,
     for (;;) {
         if (enter(*curBox)) {
             if (cur < 0) {
-                atLeaf(~cur);
+                atLeaf(~cur, *curBox);
             } else {
                 const SFlatNode& n = flat.nodes[cur];
                 stack[depth++] = {n.child[1], &n.box[1]};
@@ -910,7 +949,7 @@ bool CBoundingVolumeNode::raytrace(CCollisionInfo* info, const CVector& start, c
     ray.mInfo = info;
     ray.setup(start, delta, maxT);
     if (mFlat) {
-        flatRaytrace(*mFlat, mFlatIndex, ray);
+        flatRaytrace(*mFlat, mFlatIndex, mBox, ray);
     } else {
         raytraceRecursive(this, ray);
     }
@@ -965,9 +1004,9 @@ bool CBoundingVolumeNode::intersectAABB(CCollisionInfo* info, const CBoundingBox
         const CBoundingBox3D* reach = kernelBox(info, scratch);
         flatBoxWalk(
             flat, mFlatIndex, mBox, info, [&](const CBoundingBox3D& b) { return boxesIntersect(b, box); },
-            [&](int leaf) {
+            [&](int leaf, const CBoundingBox3D& leafBox) {
                 testRoom = flat.leaves[leaf].node->mRoom;
-                flatLeafIntersectTriList(flat, leaf, info, reach);
+                flatLeafIntersectTriList(flat, leaf, leafBox, info, reach);
             });
     } else {
         intersectAABBRecursive(this, info, box);
@@ -1001,7 +1040,7 @@ bool CBoundingVolumeNode::intersectMovingSphere(CCollisionInfo* info, const CVec
     }
     s.mRadius = radius;
     if (mFlat) {
-        flatMovingSphere(*mFlat, mFlatIndex, s);
+        flatMovingSphere(*mFlat, mFlatIndex, mBox, s);
     } else {
         intersectMovingSphereRecursive(this, s);
     }
@@ -1017,7 +1056,9 @@ bool CBoundingVolumeNode::intersectParticle(CCollisionInfo* info) {
         const CBoundingBox3D* reach = kernelBox(info, scratch);
         flatBoxWalk(
             flat, mFlatIndex, mBox, info, [&](const CBoundingBox3D& b) { return !info->trivialRejectBox(b); },
-            [&](int leaf) { flatLeafIntersectTriList(flat, leaf, info, reach); });
+            [&](int leaf, const CBoundingBox3D& leafBox) {
+                flatLeafIntersectTriList(flat, leaf, leafBox, info, reach);
+            });
     } else {
         intersectParticleRecursive(this, info);
     }
@@ -1215,12 +1256,11 @@ void CBoundingVolumeTree::buildFlat() {
     const size_t leafBytes = alignUp(sizeof(SFlatLeaf) * size_t(leaves));
     const size_t spanBytes = alignUp(sizeof(SFlatSpan) * size_t(leaves));
     const size_t faceBytes = alignUp(sizeof(SFlatFace) * size_t(faces));
-    const size_t boundsBytes = alignUp(sizeof(SFlatFaceBounds) * size_t(faces));
     const size_t cellBytes = alignUp(sizeof(SFlatFaceCells) * size_t(faces));
     const size_t wordBytes = alignUp(sizeof(uint32_t) * size_t(faces));
     const size_t normalBytes = alignUp(sizeof(CVector) * size_t(faces));
-    const size_t bytes = alignof(SFlatNode) + headBytes + nodeBytes + leafBytes + spanBytes + faceBytes + boundsBytes +
-                         cellBytes + wordBytes + normalBytes;
+    const size_t bytes = alignof(SFlatNode) + headBytes + nodeBytes + leafBytes + spanBytes + faceBytes + cellBytes +
+                         wordBytes + normalBytes;
     mFlatMemory = ourMalloc(int(bytes));
     if (!mFlatMemory) {
         GTFO("CBoundingVolumeTree::loadBinary - Out of memory");
@@ -1238,7 +1278,6 @@ void CBoundingVolumeTree::buildFlat() {
     flat->leaves = static_cast<SFlatLeaf*>(take(leafBytes));
     flat->spans = static_cast<SFlatSpan*>(take(spanBytes));
     flat->faces = static_cast<SFlatFace*>(take(faceBytes));
-    flat->bounds = static_cast<SFlatFaceBounds*>(take(boundsBytes));
     flat->cells = static_cast<SFlatFaceCells*>(take(cellBytes));
     flat->words = static_cast<uint32_t*>(take(wordBytes));
     flat->normals = static_cast<CVector*>(take(normalBytes));
@@ -1281,12 +1320,7 @@ void CBoundingVolumeTree::buildFlat() {
         }
         CBoundingVolumeLeaf* data = node->leaf();
         flat->spans[leaf] = SFlatSpan{face, data->mNumFaces};
-        SFlatLeaf& fl = flat->leaves[leaf++];
-        fl.node = node;
-        fl.data = data;
-        fl.firstFace = face;
-        fl.faceCount = data->mNumFaces;
-        CBoundingBox3D all;
+        flat->leaves[leaf++] = SFlatLeaf{node, data, face, data->mNumFaces};
         for (int k = 0; k < data->mNumFaces; ++k) {
             const uint32_t w = data->mFaces[k];
             SFlatFace& ff = flat->faces[face + k];
@@ -1294,30 +1328,18 @@ void CBoundingVolumeTree::buildFlat() {
             ff.v1 = data->mVerts[faceCorner(w, 1)];
             ff.v2 = data->mVerts[faceCorner(w, 2)];
             flat->words[face + k] = w;
-            SFlatFaceBounds& b = flat->bounds[face + k];
+            flat->normals[face + k] = data->faceNormal(k);
+            // The face's bounds as cells of the leaf's grid.
+            SFlatFaceCells& cell = flat->cells[face + k];
             for (int a = 0; a < 3; ++a) {
                 const float v0 = (&ff.v0.x)[a], v1 = (&ff.v1.x)[a], v2 = (&ff.v2.x)[a];
                 float lo = v0 < v1 ? v0 : v1;
-                (&b.lo.x)[a] = v2 < lo ? v2 : lo;
+                lo = v2 < lo ? v2 : lo;
                 float hi = v0 > v1 ? v0 : v1;
-                (&b.hi.x)[a] = v2 > hi ? v2 : hi;
-            }
-            all.add(b.lo);
-            all.add(b.hi);
-            flat->normals[face + k] = data->faceNormal(k);
-        }
-        // The grid over the faces' bounds; a flat or unmeasurable axis is one cell.
-        for (int a = 0; a < 3; ++a) {
-            const float extent = (&all.max.x)[a] - (&all.min.x)[a];
-            (&fl.origin.x)[a] = data->mNumFaces > 0 ? (&all.min.x)[a] : 0.0f;
-            (&fl.scale.x)[a] = data->mNumFaces > 0 && extent > 0.0f && extent < 3e38f ? 255.0f / extent : 0.0f;
-        }
-        for (int k = 0; k < data->mNumFaces; ++k) {
-            const SFlatFaceBounds& b = flat->bounds[face + k];
-            SFlatFaceCells& cell = flat->cells[face + k];
-            for (int a = 0; a < 3; ++a) {
-                cell.lo[a] = uint8_t(cellOf((&b.lo.x)[a], (&fl.origin.x)[a], (&fl.scale.x)[a]));
-                cell.hi[a] = uint8_t(cellOf((&b.hi.x)[a], (&fl.origin.x)[a], (&fl.scale.x)[a]));
+                hi = v2 > hi ? v2 : hi;
+                const float origin = (&node->mBox.min.x)[a], scale = cellScale(node->mBox, a);
+                cell.lo[a] = uint8_t(cellOf(lo, origin, scale));
+                cell.hi[a] = uint8_t(cellOf(hi, origin, scale));
             }
         }
         data->mNormals = flat->normals + face;

@@ -69,9 +69,6 @@ struct SFlatLeaf {
     const CBoundingVolumeLeaf* data; // its faces
     int32_t firstFace;               // the leaf's first face in the face tables
     int32_t faceCount;
-    // The grid of its faces' cells: cell = (coordinate - origin) * scale, clamped to 0..255.
-    CVector origin;
-    CVector scale;
 };
 // A leaf's faces again, apart and dense: all that the ray's walk reads of a leaf it passes
 // through without a nearer hit.
@@ -83,12 +80,9 @@ struct SFlatSpan {
 struct SFlatFace {
     CVector v0, v1, v2;
 };
-// A face's bounds: the least and greatest of its corners on each axis.
-struct SFlatFaceBounds {
-    CVector lo, hi;
-};
-// The same bounds as cells of the leaf's grid, read first: a face whose cells miss the query
-// box's cells misses the box, so only the faces that pass have their bounds read.
+// A face's bounds (the least and greatest of its corners on each axis) as cells of a grid of
+// 256 steps over its leaf's box: cell = (coordinate - box minimum) * 255 / box size, clamped.
+// A face whose cells miss the query box's cells misses the box.
 struct SFlatFaceCells {
     uint8_t lo[3];
     uint8_t hi[3];
@@ -96,13 +90,12 @@ struct SFlatFaceCells {
 struct SFlatTree {
     SFlatNode* nodes;
     SFlatLeaf* leaves;
-    SFlatSpan* spans;        // by leaf
-    SFlatFace* faces;        // every face of every leaf, leaf by leaf, face by face
-    SFlatFaceBounds* bounds; // their bounds, in the same order
-    SFlatFaceCells* cells;   // and as cells
-    uint32_t* words;         // their packed words
-    CVector* normals;        // their unit normals (getTri's arithmetic), where the leaves point
-    int nodeCount;           // internal nodes
+    SFlatSpan* spans;      // by leaf
+    SFlatFace* faces;      // every face of every leaf, leaf by leaf, face by face
+    SFlatFaceCells* cells; // their bounds as cells, in the same order
+    uint32_t* words;       // their packed words
+    CVector* normals;      // their unit normals (getTri's arithmetic), where the leaves point
+    int nodeCount;         // internal nodes
     int leafCount;
 };
 

@@ -1,8 +1,8 @@
-// The walk form of loaded triangle trees (one array of nodes walked without recursion, faces
-// as whole triangles with their normals from load, leaves tested only on faces whose bounds
+// The walk form of loaded triangle trees (one array of nodes walked without recursion, the
+// faces' corners, cells, words and normals from load, leaves tested only on faces whose cells
 // meet the query's box) against the node-by-node walks it replaced, which the same tree takes
 // once its walk form is taken away: the same answers, results, contacts and order, on random
-// queries of every walk against a written level.
+// queries of every walk against a written level, tree by tree and through the level's query.
 #include "engine/collision/collide_main.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"

@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -32,6 +33,24 @@ using namespace bvt_walk;
 namespace {
 
 // ---- Query state shared by the walks ----------------------------------------------------------
+
+// A coordinate's cell in a leaf's grid (see SFlatFaceCells). Every step keeps the order of the
+// coordinates (a NaN goes to cell 0), so a < b gives cellOf(a) <= cellOf(b): faces and boxes
+// whose cells miss cannot meet, whatever the leaf's box holds.
+inline int cellOf(float x, float origin, float scale) {
+    const float v = (x - origin) * scale;
+    if (!(v > 0.0f)) {
+        return 0;
+    }
+    return v >= 255.0f ? 255 : int(v);
+}
+
+// The grid's steps per unit on axis a of a leaf's box; a flat, turned-over or unmeasurable axis
+// is one cell.
+inline float cellScale(const CBoundingBox3D& leafBox, int a) {
+    const float extent = (&leafBox.max.x)[a] - (&leafBox.min.x)[a];
+    return extent > 0.0f && extent < 3e38f ? 255.0f / extent : 0.0f;
+}
 
 int roomPartFlagsToIgnore = 0;
 int collisionCacheMagicNumber = 0;
@@ -54,8 +73,10 @@ struct STriListCacheEntry {
     int mFaceIndex[kCacheTris];
 };
 
+// The entries' leaves are also kept side by side, so that a look-up compares them first.
 struct STriListCache {
     STriListCacheEntry cache[kCacheEntries];
+    const CBoundingVolumeLeaf* leaves[kCacheEntries];
     int nextCache;
 };
 STriListCache triListCache;
@@ -97,7 +118,9 @@ const CCollisionPart* partOf(uint32_t face) {
 
 } // namespace
 
-bool bvt_walk::acceptFace(uint32_t face, const CCollisionInfo* info, bool rigid) {
+namespace {
+
+inline bool faceAccepted(uint32_t face, const CCollisionInfo* info, bool rigid) {
     if (!testRoom) {
         return true;
     }
@@ -111,6 +134,12 @@ bool bvt_walk::acceptFace(uint32_t face, const CCollisionInfo* info, bool rigid)
     return (part->mFlags & roomPartFlagsToIgnore) == 0;
 }
 
+} // namespace
+
+bool bvt_walk::acceptFace(uint32_t face, const CCollisionInfo* info, bool rigid) {
+    return faceAccepted(face, info, rigid);
+}
+
 namespace {
 
 // A leaf's accepted faces, ascending.
@@ -119,12 +148,10 @@ struct SFaceList {
     int count;
 };
 
-// words: the faces' packed words (the leaf's own, or its faces' records in a loaded tree).
-SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, int faces, const uint32_t* words, int wordStride,
-                        const CCollisionInfo* info, bool rigid) {
-    auto word = [&](int f) {
-        return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const char*>(words) + f * wordStride);
-    };
+// words: the faces' packed words (the leaf's own, or their copy in a loaded tree's walk form).
+SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, int faces, const uint32_t* words, const CCollisionInfo* info,
+                        bool rigid) {
+    auto word = [&](int f) { return words[f]; };
     // The breaker step of the filter depends on the query, so it is part of the key.
     bool skipBreakers = !rigid && info && info->skipBreakableParts;
     if (faces > kCacheTris) {
@@ -132,20 +159,26 @@ SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, int faces, const uint32
         list.faceIndex.resize(size_t(faces));
         int n = 0;
         for (int f = 0; f < faces; ++f) {
-            if (acceptFace(word(f), info, rigid)) {
+            if (faceAccepted(word(f), info, rigid)) {
                 list.faceIndex[size_t(n++)] = f;
             }
         }
         return {list.faceIndex.data(), n};
     }
-    for (const STriListCacheEntry& e : triListCache.cache) {
-        if (e.mLeaf == leaf && e.mIgnoreFlags == roomPartFlagsToIgnore && e.mMagic == collisionCacheMagicNumber &&
+    unsigned sameLeaf = 0;
+    for (int i = 0; i < kCacheEntries; ++i) {
+        sameLeaf |= unsigned(triListCache.leaves[i] == leaf) << i;
+    }
+    for (; sameLeaf; sameLeaf &= sameLeaf - 1) {
+        const STriListCacheEntry& e = triListCache.cache[__builtin_ctz(sameLeaf)];
+        if (e.mIgnoreFlags == roomPartFlagsToIgnore && e.mMagic == collisionCacheMagicNumber &&
             e.mRigid == skipBreakers) {
             return {e.mFaceIndex, e.mCount};
         }
     }
     ProfileScope scope(ourLeafGatherTag);
     STriListCacheEntry& e = triListCache.cache[triListCache.nextCache];
+    triListCache.leaves[triListCache.nextCache] = leaf;
     triListCache.nextCache = (triListCache.nextCache + 1) % kCacheEntries;
     e.mLeaf = leaf;
     e.mIgnoreFlags = roomPartFlagsToIgnore;
@@ -153,7 +186,7 @@ SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, int faces, const uint32
     e.mRigid = skipBreakers;
     e.mCount = 0;
     for (int f = 0; f < faces; ++f) {
-        if (acceptFace(word(f), info, rigid)) {
+        if (faceAccepted(word(f), info, rigid)) {
             e.mFaceIndex[e.mCount++] = f;
         }
     }
@@ -161,7 +194,7 @@ SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, int faces, const uint32
 }
 
 SFaceList acceptedFaces(const CBoundingVolumeLeaf* leaf, const CCollisionInfo* info, bool rigid) {
-    return acceptedFaces(leaf, leaf->mNumFaces, leaf->mFaces, int(sizeof(uint32_t)), info, rigid);
+    return acceptedFaces(leaf, leaf->mNumFaces, leaf->mFaces, info, rigid);
 }
 
 // The triangles of a leaf's faces.
@@ -182,9 +215,9 @@ STriList gatherTriList(const CBoundingVolumeLeaf* leaf, const CCollisionInfo* in
     return trianglesOf(leaf, acceptedFaces(leaf, info, rigid));
 }
 
-// Results of this leaf get the leaf face index and the room part's data.
-void tagResults(SCollisionInfoODE* info, CBoundingVolumeNode* node, const STriList& list) {
-    const CBoundingVolumeLeaf* leaf = node->leaf();
+// Results of this leaf get the leaf face index and the room part's data; words: the leaf's face
+// words, as acceptedFaces takes them.
+void tagResults(SCollisionInfoODE* info, CBoundingVolumeNode* node, const STriList& list, const uint32_t* words) {
     for (int i = 0; i < info->resultCount; ++i) {
         SCollisionResult& r = info->resultList[i];
         if (r.context.leaf != node) {
@@ -197,8 +230,8 @@ void tagResults(SCollisionInfoODE* info, CBoundingVolumeNode* node, const STriLi
         int face = list.faceIndex[slot];
         r.faceIndex = face;
         r.context.triIndex = face;
-        if (const CCollisionPart* part = partOf(leaf->mFaces[face])) {
-            r.context.part = facePart(leaf->mFaces[face]);
+        if (const CCollisionPart* part = partOf(words[face])) {
+            r.context.part = facePart(words[face]);
             r.context.groundType = part->mPartId;
             r.context.breaker = part->mBreaker;
         }
@@ -218,7 +251,7 @@ void leafIntersectTriList(CBoundingVolumeNode* node, CCollisionInfo* info) {
     if (hit) {
         intersectEvent = true;
         // The kernels left the list index in each result; tagging runs with the index restored.
-        tagResults(info, node, list);
+        tagResults(info, node, list, leaf->mFaces);
     }
 }
 
@@ -231,6 +264,7 @@ bool stopNow(const CCollisionInfo* info) {
 CBoundingVolumeLeaf* intersectedLeafPtr = nullptr;
 CBoundingVolumeNode* intersectedNodePtr = nullptr;
 int intersectedFaceIndex = -1;
+int intersectedFlatFace = -1; // the face in the walk form's tables, when the walk ran over them
 CRoom* intersectedRoomPtr = nullptr;
 
 struct SBvtRayInfo {
@@ -252,8 +286,8 @@ struct SBvtRayInfo {
 };
 
 // Entry fraction of start + t·delta into [mn, mx] by the candidate-plane method; 1e30 on a miss.
-// Each axis's candidate is chosen without a branch (both products are formed; the one a branch
-// would have taken is kept), so the answer is the branchy method's to the bit.
+// Worked out without branches (every product is formed; the one a branch would have taken is
+// kept), so the answer is the branchy method's to the bit.
 inline __attribute__((always_inline)) float entryFraction(const CVector& start, const CVector& delta,
                                                           const CVector& inv, const CVector& mn, const CVector& mx) {
     float cand[3];
@@ -267,21 +301,16 @@ inline __attribute__((always_inline)) float entryFraction(const CVector& start, 
         cand[a] = below ? fromMin : (above ? fromMax : -1.0f);
         outside = outside | below | above;
     }
-    if (!outside) {
-        return 0.0f;
-    }
     int axis = cand[1] > cand[0] ? 1 : 0;
     axis = cand[2] > cand[axis] ? 2 : axis;
     const float t = cand[axis];
-    if (!(t >= 0.0f && t <= 1.0f)) {
-        return kNoHit;
-    }
-    bool miss = false;
+    // The early outs' answers, chosen at the end: a start inside the box enters at 0.
+    bool miss = !((t >= 0.0f) & (t <= 1.0f));
     for (int a = 0; a < 3; ++a) {
         const float c = (&start.x)[a] + (&delta.x)[a] * t;
-        miss = miss | (a != axis && (c < (&mn.x)[a] || c > (&mx.x)[a]));
+        miss = miss | ((a != axis) & ((c < (&mn.x)[a]) | (c > (&mx.x)[a])));
     }
-    return miss ? kNoHit : t;
+    return !outside ? 0.0f : (miss ? kNoHit : t);
 }
 
 float rayEntry(const SBvtRayInfo& ray, const CBoundingVolumeNode* node) {
@@ -291,45 +320,30 @@ float rayEntry(const SBvtRayInfo& ray, const CBoundingVolumeNode* node) {
     return entryFraction(ray.mStart, ray.mDelta, ray.mInvDelta, node->mBox.min, node->mBox.max);
 }
 
-float raytraceTriangle(const CVector& A, const CVector& B, const CVector& C, const SBvtRayInfo& ray) {
-    CVector e1 = C - A;
-    CVector e2 = B - A;
-    CVector p = ray.mDelta.crossProduct(e1);
-    float det = e2 * p;
-    CVector s = ray.mStart - A;
-    CVector q = s.crossProduct(e2);
+inline __attribute__((always_inline)) float raytraceTriangle(const CVector& A, const CVector& B, const CVector& C,
+                                                             const SBvtRayInfo& ray) {
+    // Every test is worked out and the answer chosen at the end: the tests' outcomes follow no
+    // pattern a branch could learn, and each value is the one the early-out form computes.
+    const CVector e1 = C - A;
+    const CVector e2 = B - A;
+    const CVector p = ray.mDelta.crossProduct(e1);
+    const float det = e2 * p;
+    const CVector s = ray.mStart - A;
+    const CVector q = s.crossProduct(e2);
     if (ray.mInfo->oneSided) {
-        if (det < kDetTolerance) {
-            return kNoHit;
-        }
-        float u = s * p;
-        if (u < 0.0f || u > det) {
-            return kNoHit;
-        }
-        float v = ray.mDelta * q;
-        if (v < 0.0f || u + v > det) {
-            return kNoHit;
-        }
-        float t = e1 * q;
-        if (t < 0.0f) {
-            return kNoHit;
-        }
-        return t / det;
+        const float u = s * p;
+        const float v = ray.mDelta * q;
+        const float t = e1 * q;
+        const bool miss = (det < kDetTolerance) | (u < 0.0f) | (u > det) | (v < 0.0f) | (u + v > det) | (t < 0.0f);
+        return miss ? kNoHit : t / det;
     }
-    if (det > -kDetTolerance && det < kDetTolerance) {
-        return kNoHit;
-    }
-    float inv = 1.0f / det;
-    float u = inv * (s * p);
-    if (u < 0.0f || u > 1.0f) {
-        return kNoHit;
-    }
-    float v = inv * (ray.mDelta * q);
-    if (v < 0.0f || u + v > 1.0f) {
-        return kNoHit;
-    }
-    float t = inv * (e1 * q);
-    return t < 0.0f ? kNoHit : t;
+    const float inv = 1.0f / det;
+    const float u = inv * (s * p);
+    const float v = inv * (ray.mDelta * q);
+    const float t = inv * (e1 * q);
+    const bool miss = (det > -kDetTolerance && det < kDetTolerance) | (u < 0.0f) | (u > 1.0f) | (v < 0.0f) |
+                      (u + v > 1.0f) | (t < 0.0f);
+    return miss ? kNoHit : t;
 }
 
 float raytraceFace(const CBoundingVolumeLeaf* leaf, int face, const SBvtRayInfo& ray) {
@@ -414,10 +428,28 @@ struct SBvtSphereInfo {
 // The sphere reaches the box. Without branches, the same answer as summing the squared gaps
 // axis by axis with the early outs (a gap in x beyond r, a partial sum beyond r²): the sums only
 // grow, so the last one decides for them but x's own test.
+// a when c, else b, chosen with bit masks: the compiler keeps no branch that could be
+// mispredicted, and the value is the conditional's to the bit.
+inline float pick(bool c, float a, float b) {
+    uint32_t ua, ub;
+    std::memcpy(&ua, &a, 4);
+    std::memcpy(&ub, &b, 4);
+    const uint32_t mask = 0u - uint32_t(c);
+    const uint32_t out = (ua & mask) | (ub & ~mask);
+    float f;
+    std::memcpy(&f, &out, 4);
+    return f;
+}
+
+// The gap from v to [lo, hi] on one axis.
+inline float axisGap(float v, float lo, float hi) {
+    return pick(v < lo, lo - v, pick(v > hi, v - hi, 0.0f));
+}
+
 inline bool sphereNodeTest(const CBoundingBox3D& box, const CVector& c, float r) {
-    const float gx = c.x < box.min.x ? box.min.x - c.x : (c.x > box.max.x ? c.x - box.max.x : 0.0f);
-    const float gy = c.y < box.min.y ? box.min.y - c.y : (c.y > box.max.y ? c.y - box.max.y : 0.0f);
-    const float gz = c.z < box.min.z ? box.min.z - c.z : (c.z > box.max.z ? c.z - box.max.z : 0.0f);
+    const float gx = axisGap(c.x, box.min.x, box.max.x);
+    const float gy = axisGap(c.y, box.min.y, box.max.y);
+    const float gz = axisGap(c.z, box.min.z, box.max.z);
     const float rr = r * r;
     const float sum = (gx * gx + gy * gy) + gz * gz;
     return !(gx > r) & !(sum > rr);
@@ -500,44 +532,93 @@ void intersectParticleRecursive(CBoundingVolumeNode* node, CCollisionInfo* info)
 
 constexpr int kFlatStack = 600; // deeper than a loaded tree may nest (512)
 
-// The faces of a leaf that its kernels must try: the leaf's list as the filter and its cache
-// give it and, when box is given, only the faces whose boxes overlap it as the list's strict
-// box test counts overlap. A face outside the query's box gives its kernel nothing to find, so
-// the results and their order are those of the whole list.
-STriList flatLeafList(const SFlatTree& flat, const SFlatLeaf& l, const CCollisionInfo* info,
-                      const CBoundingBox3D* box) {
-    const SFlatFace* records = flat.faces + l.firstFace;
-    const SFaceList faces = acceptedFaces(l.data, l.faceCount, &records[0].word, int(sizeof(SFlatFace)), info, false);
-    SLongList& list = usedList();
-    if (list.tris.size() < size_t(faces.count)) {
-        list.tris.resize(size_t(faces.count));
-        list.faceIndex.resize(size_t(faces.count));
+// Asks for a child's records ahead of its visit: the walks spend most of their time waiting on
+// memory, not on arithmetic. For a leaf, the first lines of what its walk reads: the ray's the
+// corners, the others' their cells and words.
+inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool corners) {
+    const int ref = n.child[k];
+    if (ref >= 0) {
+        __builtin_prefetch(&flat.nodes[ref]);
+        return;
     }
-    int n = 0;
+    const int first = n.firstFace[k];
+    if (corners) {
+        __builtin_prefetch(&flat.spans[~ref]);
+        __builtin_prefetch(flat.faces + first);
+        __builtin_prefetch(reinterpret_cast<const char*>(flat.faces + first) + 64);
+    } else {
+        __builtin_prefetch(&flat.spans[~ref]);
+        __builtin_prefetch(flat.cells + first);
+        __builtin_prefetch(flat.words + first);
+    }
+}
+
+// The faces of a leaf that its kernels must try: the leaf's list as the filter and its cache
+// give it and, when box is given, only the faces whose cells (see SFlatFaceCells) meet the
+// box's. A face outside the query's box gives its kernel nothing to find (those the list tests
+// against the box it drops itself), so the results and their order are those of the whole list.
+// A leaf with no face in the box is passed by without its list: the cache is retired whenever a
+// part's flags change, so the entries it holds change no answer.
+STriList flatLeafList(const SFlatTree& flat, int leaf, const SFlatSpan& span, const CBoundingBox3D& leafBox,
+                      const CCollisionInfo* info, const CBoundingBox3D* box) {
+    const SFlatFace* records = flat.faces + span.firstFace;
+    const CVector* normals = flat.normals + span.firstFace;
+    const uint32_t* words = flat.words + span.firstFace;
+    SLongList& list = usedList();
+    if (list.tris.size() < size_t(span.faceCount)) {
+        list.tris.resize(size_t(span.faceCount));
+        list.faceIndex.resize(size_t(span.faceCount));
+    }
+    // The faces in the box, ascending, their records asked for while the list is found.
+    static std::vector<int> inBox;
+    int boxed = span.faceCount;
+    if (box) {
+        if (inBox.size() < size_t(span.faceCount)) {
+            inBox.resize(size_t(span.faceCount));
+        }
+        boxed = 0;
+        const SFlatFaceCells* cells = flat.cells + span.firstFace;
+        int qlo[3], qhi[3];
+        for (int a = 0; a < 3; ++a) {
+            const float origin = (&leafBox.min.x)[a], scale = cellScale(leafBox, a);
+            qlo[a] = cellOf((&box->min.x)[a], origin, scale);
+            qhi[a] = cellOf((&box->max.x)[a], origin, scale);
+        }
+        for (int f = 0; f < span.faceCount; ++f) {
+            const SFlatFaceCells& cell = cells[f];
+            if ((cell.lo[0] <= qhi[0]) & (qlo[0] <= cell.hi[0]) & (cell.lo[1] <= qhi[1]) & (qlo[1] <= cell.hi[1]) &
+                (cell.lo[2] <= qhi[2]) & (qlo[2] <= cell.hi[2])) {
+                __builtin_prefetch(records + f);
+                __builtin_prefetch(normals + f);
+                inBox[size_t(boxed++)] = f;
+            }
+        }
+        if (boxed == 0) {
+            return {list.tris.data(), list.faceIndex.data(), 0};
+        }
+    }
+    const SFaceList faces = acceptedFaces(flat.leaves[leaf].data, span.faceCount, words, info, false);
+    int n = 0, next = 0;
     for (int i = 0; i < faces.count; ++i) {
         const int f = faces.faceIndex[i];
-        const SFlatFace& r = records[f];
         if (box) {
-            // The strict overlap of the triangle's bounds, as the list's box test takes it.
-            bool overlap = true;
-            for (int a = 0; a < 3; ++a) {
-                const float v0 = (&r.v0.x)[a], v1 = (&r.v1.x)[a], v2 = (&r.v2.x)[a];
-                float lo = v0 < v1 ? v0 : v1;
-                lo = v2 < lo ? v2 : lo;
-                float hi = v0 > v1 ? v0 : v1;
-                hi = v2 > hi ? v2 : hi;
-                overlap = overlap && (&box->min.x)[a] - hi < 0.0f && lo - (&box->max.x)[a] < 0.0f;
+            while (next < boxed && inBox[size_t(next)] < f) {
+                ++next;
             }
-            if (!overlap) {
+            if (next == boxed) {
+                break;
+            }
+            if (inBox[size_t(next)] != f) {
                 continue;
             }
         }
+        const SFlatFace& r = records[f];
         SCollisionTri& t = list.tris[size_t(n)];
         t.V0 = r.v0;
         t.V1 = r.v1;
         t.V2 = r.v2;
-        t.setNormal(r.normal);
-        t.flags = uint32_t(faceFeatureFlags(r.word));
+        t.setNormal(normals[f]);
+        t.flags = uint32_t(faceFeatureFlags(words[f]));
         list.faceIndex[size_t(n++)] = f;
     }
     return {list.tris.data(), list.faceIndex.data(), n};
@@ -567,25 +648,26 @@ const CBoundingBox3D* kernelBox(const CCollisionInfo* info, CBoundingBox3D& scra
     }
 }
 
-// box: kernelBox's, worked out once for the walk.
-void flatLeafIntersectTriList(const SFlatTree& flat, int leafIndex, CCollisionInfo* info, const CBoundingBox3D* box) {
+// leafBox: the leaf node's box; box: kernelBox's, worked out once for the walk.
+void flatLeafIntersectTriList(const SFlatTree& flat, int leafIndex, const CBoundingBox3D& leafBox, CCollisionInfo* info,
+                              const CBoundingBox3D* box) {
     ProfileScope scope(ourLeafTriListTag);
-    const SFlatLeaf& l = flat.leaves[leafIndex];
-    if (l.faceCount <= 0) {
+    const SFlatSpan span = flat.spans[leafIndex];
+    if (span.faceCount <= 0) {
         return;
     }
-    CBoundingVolumeNode* node = l.node;
-    STriList list = flatLeafList(flat, l, info, box);
+    STriList list = flatLeafList(flat, leafIndex, span, leafBox, info, box);
     if (list.count == 0) {
         info->context.triIndex = -1; // as the list leaves it
         return;
     }
+    CBoundingVolumeNode* node = flat.leaves[leafIndex].node;
     info->context.leaf = node;
     bool hit = info->intersectTriList(list.tris, list.count);
     info->context.leaf = nullptr;
     if (hit) {
         intersectEvent = true;
-        tagResults(info, node, list);
+        tagResults(info, node, list, flat.words + span.firstFace);
     }
 }
 
@@ -593,32 +675,43 @@ void flatLeafIntersectTriList(const SFlatTree& flat, int leafIndex, CCollisionIn
 // nearer child entered when it does not start beyond the limit, the other kept with its time and
 // entered, when it comes up, only if it starts before the limit as it then stands. atLeaf
 // returns true to end the walk.
+// corners: the leaves' corners are what atLeaf reads first (else their cells and words).
+// atLeaf gets the leaf's index and box; rootBox is the box of the node the walk starts at.
 template <class Entry, class Limit, class Leaf>
-void flatNearestWalk(const SFlatTree& flat, int root, Entry entry, Limit limit, Leaf atLeaf) {
+void flatNearestWalk(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, bool corners, Entry entry,
+                     Limit limit, Leaf atLeaf) {
     struct SPending {
-        int node;
+        int ref;
         float entry;
+        const CBoundingBox3D* box;
     };
     SPending stack[kFlatStack];
     int depth = 0;
     int cur = root;
+    const CBoundingBox3D* curBox = &rootBox;
     for (;;) {
-        const SFlatNode& n = flat.nodes[cur];
-        if (n.leaf >= 0) {
-            if (atLeaf(n.leaf)) {
+        if (cur < 0) {
+            if (atLeaf(~cur, *curBox)) {
                 return;
             }
         } else {
-            int a = cur + 1, b = n.second;
-            float t0 = entry(flat.nodes[a].box);
-            float t1 = entry(flat.nodes[b].box);
+            const SFlatNode& n = flat.nodes[cur];
+            int a = n.child[0], b = n.child[1];
+            const CBoundingBox3D* boxA = &n.box[0];
+            const CBoundingBox3D* boxB = &n.box[1];
+            float t0 = entry(n.box[0]);
+            float t1 = entry(n.box[1]);
             if (t1 < t0) {
                 std::swap(a, b);
                 std::swap(t0, t1);
+                std::swap(boxA, boxB);
             }
             if (!(t0 > limit())) {
-                stack[depth++] = {b, t1};
+                prefetchChild(flat, n, 0, corners);
+                prefetchChild(flat, n, 1, corners);
+                stack[depth++] = {b, t1, boxB};
                 cur = a;
+                curBox = boxA;
                 continue;
             }
         }
@@ -629,110 +722,171 @@ void flatNearestWalk(const SFlatTree& flat, int root, Entry entry, Limit limit, 
             }
             const SPending p = stack[--depth];
             if (p.entry < limit()) {
-                cur = p.node;
+                cur = p.ref;
+                curBox = p.box;
                 break;
             }
         }
     }
 }
 
-void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
+// The ray tries each face's triangle before the filter: both only read, so the first face that
+// passes both is the same, and the filter (and the leaf's room) is read only for a nearer hit.
+void flatRaytrace(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, SBvtRayInfo& ray) {
+    int last = -1;
     flatNearestWalk(
-        flat, root,
+        flat, root, rootBox, true,
         [&](const CBoundingBox3D& box) {
             return entryFraction(ray.mStart, ray.mDelta, ray.mInvDelta, box.min, box.max);
         },
         [&] { return ray.mBestT; },
-        [&](int leaf) {
+        [&](int leaf, const CBoundingBox3D&) {
             // The leaf's faces in turn, from their records, as leafRaytrace takes them.
-            const SFlatLeaf& l = flat.leaves[leaf];
-            testRoom = l.node->mRoom;
+            const SFlatSpan l = flat.spans[leaf];
+            last = leaf;
             const SFlatFace* records = flat.faces + l.firstFace;
+            for (int f = 4; f < l.faceCount; f += 2) {
+                __builtin_prefetch(records + f);
+            }
+            CBoundingVolumeNode* node = nullptr; // read on the leaf's first nearer hit
             for (int f = 0; f < l.faceCount; ++f) {
                 const SFlatFace& r = records[f];
-                if (!acceptFace(r.word, ray.mInfo, false)) {
+                const float t = raytraceTriangle(r.v0, r.v1, r.v2, ray);
+                if (!(t < ray.mBestT)) {
                     continue;
                 }
-                const float t = raytraceTriangle(r.v0, r.v1, r.v2, ray);
-                if (t < ray.mBestT) {
-                    ray.mBestT = t;
-                    intersectedLeafPtr = l.node->leaf();
-                    intersectedNodePtr = l.node;
-                    intersectedFaceIndex = f;
-                    intersectedRoomPtr = testRoom;
-                    if (ray.mInfo->stopAtFirstHit) {
-                        return true;
-                    }
+                if (!node) {
+                    node = flat.leaves[leaf].node;
+                    testRoom = node->mRoom;
+                }
+                if (!faceAccepted(flat.words[l.firstFace + f], ray.mInfo, false)) {
+                    continue;
+                }
+                ray.mBestT = t;
+                intersectedLeafPtr = node->leaf();
+                intersectedNodePtr = node;
+                intersectedFaceIndex = f;
+                intersectedFlatFace = l.firstFace + f;
+                intersectedRoomPtr = testRoom;
+                if (ray.mInfo->stopAtFirstHit) {
+                    return true;
                 }
             }
             return false;
         });
+    // The room of the last leaf reached, as the walk leaf by leaf leaves it.
+    if (last >= 0) {
+        testRoom = flat.leaves[last].node->mRoom;
+    }
 }
 
-void flatSphere(const SFlatTree& flat, int root, CCollisionInfo* info, const CVector& c, float r) {
+// rootBox: the box of the node the walk starts at.
+void flatSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, CCollisionInfo* info, const CVector& c,
+                float r) {
     // A node is entered when its box meets the sphere: tested once, as a child.
-    if (!sphereNodeTest(flat.nodes[root].box, c, r)) {
+    if (!sphereNodeTest(rootBox, c, r)) {
         return;
     }
     CBoundingBox3D scratch;
     const CBoundingBox3D* box = kernelBox(info, scratch);
-    int stack[kFlatStack];
+    // The node tests depend on the sphere alone, so the leaves they reach are gathered in walk
+    // order a batch at a time and then tried in that order, until one stops the query: the
+    // same leaves as trying each when reached, with their records asked for well before.
+    constexpr int kBatch = 32;
+    struct SReached {
+        int leaf;
+        const CBoundingBox3D* box;
+    };
+    SReached batch[kBatch];
+    int gathered = 0;
+    auto tryBatch = [&] {
+        for (int i = 0; i < gathered; ++i) {
+            flatLeafIntersectTriList(flat, batch[i].leaf, *batch[i].box, info, box);
+            if (stopNow(info)) {
+                return false;
+            }
+        }
+        gathered = 0;
+        return true;
+    };
+    SReached stack[kFlatStack];
     int depth = 0;
     int cur = root;
+    const CBoundingBox3D* curBox = &rootBox;
     for (;;) {
-        const SFlatNode& n = flat.nodes[cur];
-        if (n.leaf >= 0) {
-            flatLeafIntersectTriList(flat, n.leaf, info, box);
-        } else {
-            const bool first = sphereNodeTest(flat.nodes[cur + 1].box, c, r);
-            const bool second = sphereNodeTest(flat.nodes[n.second].box, c, r);
-            if (second) {
-                stack[depth++] = n.second;
+        if (cur < 0) {
+            batch[gathered++] = {~cur, curBox};
+            if (gathered == kBatch && !tryBatch()) {
+                return;
             }
-            if (first && !stopNow(info)) {
-                cur = cur + 1;
+        } else {
+            const SFlatNode& n = flat.nodes[cur];
+            const bool first = sphereNodeTest(n.box[0], c, r);
+            const bool second = sphereNodeTest(n.box[1], c, r);
+            if (second) {
+                prefetchChild(flat, n, 1, false);
+                stack[depth++] = {n.child[1], &n.box[1]};
+            }
+            if (first) {
+                prefetchChild(flat, n, 0, false);
+                cur = n.child[0];
+                curBox = &n.box[0];
                 continue;
             }
         }
-        if (depth == 0 || stopNow(info)) {
+        if (depth == 0) {
+            tryBatch();
             return;
         }
-        cur = stack[--depth];
+        --depth;
+        cur = stack[depth].leaf;
+        curBox = stack[depth].box;
     }
 }
 
-void flatMovingSphere(const SFlatTree& flat, int root, const SBvtMovingSphereInfo& s) {
+void flatMovingSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, const SBvtMovingSphereInfo& s) {
     CBoundingBox3D scratch;
     const CBoundingBox3D* box = kernelBox(s.mInfo, scratch);
     flatNearestWalk(
-        flat, root, [&](const CBoundingBox3D& b) { return s.intersectAABB(b); }, [&] { return s.mInfo->nearestT; },
-        [&](int leaf) {
-            flatLeafIntersectTriList(flat, leaf, s.mInfo, box);
+        flat, root, rootBox, false, [&](const CBoundingBox3D& b) { return s.intersectAABB(b); },
+        [&] { return s.mInfo->nearestT; },
+        [&](int leaf, const CBoundingBox3D& leafBox) {
+            flatLeafIntersectTriList(flat, leaf, leafBox, s.mInfo, box);
             return stopNow(s.mInfo);
         });
 }
 
-// The walks that enter every node whose box passes `enter`, first child first.
+// The walks that enter every node whose box passes `enter`, first child first; a second child's
+// box is tested when it comes up.
 template <class Enter, class Leaf>
-void flatBoxWalk(const SFlatTree& flat, int root, CCollisionInfo* info, Enter enter, Leaf atLeaf) {
-    int stack[kFlatStack];
+void flatBoxWalk(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, CCollisionInfo* info, Enter enter,
+                 Leaf atLeaf) {
+    struct SPending {
+        int ref;
+        const CBoundingBox3D* box;
+    };
+    SPending stack[kFlatStack];
     int depth = 0;
     int cur = root;
+    const CBoundingBox3D* curBox = &rootBox;
     for (;;) {
-        if (enter(flat.nodes[cur].box)) {
-            const SFlatNode& n = flat.nodes[cur];
-            if (n.leaf >= 0) {
-                atLeaf(n.leaf);
+        if (enter(*curBox)) {
+            if (cur < 0) {
+                atLeaf(~cur, *curBox);
             } else {
-                stack[depth++] = n.second;
-                cur = cur + 1;
+                const SFlatNode& n = flat.nodes[cur];
+                stack[depth++] = {n.child[1], &n.box[1]};
+                cur = n.child[0];
+                curBox = &n.box[0];
                 continue;
             }
         }
         if (depth == 0 || stopNow(info)) {
             return;
         }
-        cur = stack[--depth];
+        const SPending p = stack[--depth];
+        cur = p.ref;
+        curBox = p.box;
     }
 }
 
@@ -789,12 +943,13 @@ bool CBoundingVolumeNode::raytrace(CCollisionInfo* info, const CVector& start, c
     intersectedLeafPtr = nullptr;
     intersectedNodePtr = nullptr;
     intersectedFaceIndex = -1;
+    intersectedFlatFace = -1;
     intersectedRoomPtr = nullptr;
     SBvtRayInfo ray;
     ray.mInfo = info;
     ray.setup(start, delta, maxT);
     if (mFlat) {
-        flatRaytrace(*mFlat, mFlatIndex, ray);
+        flatRaytrace(*mFlat, mFlatIndex, mBox, ray);
     } else {
         raytraceRecursive(this, ray);
     }
@@ -807,8 +962,22 @@ bool CBoundingVolumeNode::raytrace(CCollisionInfo* info, const CVector& start, c
         return true;
     }
     r->context = info->context;
+    // The face from the walk form's copies when the walk ran over them (the same values as
+    // getTri's, already at hand).
     SCollisionTri tri;
-    intersectedLeafPtr->getTri(intersectedFaceIndex, tri);
+    uint32_t w;
+    if (intersectedFlatFace >= 0) {
+        const SFlatFace& face = mFlat->faces[intersectedFlatFace];
+        w = mFlat->words[intersectedFlatFace];
+        tri.V0 = face.v0;
+        tri.V1 = face.v1;
+        tri.V2 = face.v2;
+        tri.setNormal(mFlat->normals[intersectedFlatFace]);
+        tri.flags = uint32_t(faceFeatureFlags(w));
+    } else {
+        intersectedLeafPtr->getTri(intersectedFaceIndex, tri);
+        w = intersectedLeafPtr->mFaces[intersectedFaceIndex];
+    }
     r->point = start + delta * ray.mBestT;
     r->normal = tri.normal();
     r->setTriangle(&tri);
@@ -817,7 +986,6 @@ bool CBoundingVolumeNode::raytrace(CCollisionInfo* info, const CVector& start, c
     r->context.triIndex = intersectedFaceIndex;
     r->faceIndex = intersectedFaceIndex;
     if (intersectedRoomPtr) {
-        uint32_t w = intersectedLeafPtr->mFaces[intersectedFaceIndex];
         testRoom = intersectedRoomPtr;
         if (const CCollisionPart* part = partOf(w)) {
             r->context.part = facePart(w);
@@ -835,10 +1003,10 @@ bool CBoundingVolumeNode::intersectAABB(CCollisionInfo* info, const CBoundingBox
         CBoundingBox3D scratch;
         const CBoundingBox3D* reach = kernelBox(info, scratch);
         flatBoxWalk(
-            flat, mFlatIndex, info, [&](const CBoundingBox3D& b) { return boxesIntersect(b, box); },
-            [&](int leaf) {
+            flat, mFlatIndex, mBox, info, [&](const CBoundingBox3D& b) { return boxesIntersect(b, box); },
+            [&](int leaf, const CBoundingBox3D& leafBox) {
                 testRoom = flat.leaves[leaf].node->mRoom;
-                flatLeafIntersectTriList(flat, leaf, info, reach);
+                flatLeafIntersectTriList(flat, leaf, leafBox, info, reach);
             });
     } else {
         intersectAABBRecursive(this, info, box);
@@ -850,7 +1018,7 @@ bool CBoundingVolumeNode::intersectSphere(CCollisionInfo* info, const CVector& c
     testRoom = mRoom;
     intersectEvent = false;
     if (mFlat) {
-        flatSphere(*mFlat, mFlatIndex, info, centre, radius);
+        flatSphere(*mFlat, mFlatIndex, mBox, info, centre, radius);
     } else {
         SBvtSphereInfo s{info, centre, radius};
         intersectSphereRecursive(this, s);
@@ -872,7 +1040,7 @@ bool CBoundingVolumeNode::intersectMovingSphere(CCollisionInfo* info, const CVec
     }
     s.mRadius = radius;
     if (mFlat) {
-        flatMovingSphere(*mFlat, mFlatIndex, s);
+        flatMovingSphere(*mFlat, mFlatIndex, mBox, s);
     } else {
         intersectMovingSphereRecursive(this, s);
     }
@@ -887,8 +1055,10 @@ bool CBoundingVolumeNode::intersectParticle(CCollisionInfo* info) {
         CBoundingBox3D scratch;
         const CBoundingBox3D* reach = kernelBox(info, scratch);
         flatBoxWalk(
-            flat, mFlatIndex, info, [&](const CBoundingBox3D& b) { return !info->trivialRejectBox(b); },
-            [&](int leaf) { flatLeafIntersectTriList(flat, leaf, info, reach); });
+            flat, mFlatIndex, mBox, info, [&](const CBoundingBox3D& b) { return !info->trivialRejectBox(b); },
+            [&](int leaf, const CBoundingBox3D& leafBox) {
+                flatLeafIntersectTriList(flat, leaf, leafBox, info, reach);
+            });
     } else {
         intersectParticleRecursive(this, info);
     }
@@ -1065,14 +1235,14 @@ bool CBoundingVolumeTree::loadBinary(CInStream& stream, CRoom* room, String* err
 }
 
 void CBoundingVolumeTree::buildFlat() {
-    // Sizes first: nodes, leaves and faces.
+    // Sizes first: internal nodes, leaves and faces.
     int nodes = 0, leaves = 0, faces = 0;
     std::vector<CBoundingVolumeNode*> pending{mRoot};
     while (!pending.empty()) {
         CBoundingVolumeNode* node = pending.back();
         pending.pop_back();
-        ++nodes;
         if (node->mFirstChild) {
+            ++nodes;
             pending.push_back(node->second());
             pending.push_back(node->mFirstChild);
         } else {
@@ -1080,11 +1250,17 @@ void CBoundingVolumeTree::buildFlat() {
             faces += node->leaf()->mNumFaces;
         }
     }
-    const size_t nodeBytes = alignUp(sizeof(SFlatNode) * size_t(nodes));
+    // The nodes start on a cache line of their own: each is one line.
+    const size_t headBytes = alignUp(sizeof(SFlatTree));
+    const size_t nodeBytes = sizeof(SFlatNode) * size_t(nodes);
     const size_t leafBytes = alignUp(sizeof(SFlatLeaf) * size_t(leaves));
-    const size_t boxBytes = alignUp(sizeof(SFlatFace) * size_t(faces));
+    const size_t spanBytes = alignUp(sizeof(SFlatSpan) * size_t(leaves));
+    const size_t faceBytes = alignUp(sizeof(SFlatFace) * size_t(faces));
+    const size_t cellBytes = alignUp(sizeof(SFlatFaceCells) * size_t(faces));
+    const size_t wordBytes = alignUp(sizeof(uint32_t) * size_t(faces));
     const size_t normalBytes = alignUp(sizeof(CVector) * size_t(faces));
-    const size_t bytes = alignUp(sizeof(SFlatTree)) + nodeBytes + leafBytes + boxBytes + normalBytes;
+    const size_t bytes = alignof(SFlatNode) + headBytes + nodeBytes + leafBytes + spanBytes + faceBytes + cellBytes +
+                         wordBytes + normalBytes;
     mFlatMemory = ourMalloc(int(bytes));
     if (!mFlatMemory) {
         GTFO("CBoundingVolumeTree::loadBinary - Out of memory");
@@ -1095,43 +1271,55 @@ void CBoundingVolumeTree::buildFlat() {
         at += n;
         return p;
     };
-    auto* flat = static_cast<SFlatTree*>(take(alignUp(sizeof(SFlatTree))));
+    auto* flat = static_cast<SFlatTree*>(take(headBytes));
+    const uintptr_t nodesAt = reinterpret_cast<uintptr_t>(static_cast<char*>(mFlatMemory) + at);
+    at += (alignof(SFlatNode) - nodesAt % alignof(SFlatNode)) % alignof(SFlatNode);
     flat->nodes = static_cast<SFlatNode*>(take(nodeBytes));
     flat->leaves = static_cast<SFlatLeaf*>(take(leafBytes));
-    flat->faces = static_cast<SFlatFace*>(take(boxBytes));
+    flat->spans = static_cast<SFlatSpan*>(take(spanBytes));
+    flat->faces = static_cast<SFlatFace*>(take(faceBytes));
+    flat->cells = static_cast<SFlatFaceCells*>(take(cellBytes));
+    flat->words = static_cast<uint32_t*>(take(wordBytes));
     flat->normals = static_cast<CVector*>(take(normalBytes));
     flat->nodeCount = nodes;
     flat->leafCount = leaves;
-    // Depth first, the first child right after its parent; a node's second child gets its
-    // index once the first child's subtree is placed.
+    // Depth first, an internal node's first internal child right after it; a node's reference
+    // is written into its parent's slot when the node is placed.
     struct SPlace {
         CBoundingVolumeNode* node;
-        int parent; // whose second child this is; -1 for a first child or the root
+        int32_t* slot;      // the parent's child reference; null for the root
+        int32_t* firstFace; // the parent's first-face slot for the child
     };
-    std::vector<SPlace> order{{mRoot, -1}};
+    std::vector<SPlace> order{{mRoot, nullptr, nullptr}};
     int next = 0, leaf = 0, face = 0;
     while (!order.empty()) {
         const SPlace place = order.back();
         order.pop_back();
         CBoundingVolumeNode* node = place.node;
-        const int index = next++;
-        if (place.parent >= 0) {
-            flat->nodes[place.parent].second = index;
-        }
-        SFlatNode& f = flat->nodes[index];
-        f.box = node->mBox;
-        f.second = -1;
-        f.leaf = -1;
         node->mFlat = flat;
-        node->mFlatIndex = index;
         if (node->mFirstChild) {
-            order.push_back({node->second(), index});
-            order.push_back({node->mFirstChild, -1});
+            const int index = next++;
+            node->mFlatIndex = index;
+            if (place.slot) {
+                *place.slot = index;
+            }
+            SFlatNode& f = flat->nodes[index];
+            f.box[0] = node->mFirstChild->mBox;
+            f.box[1] = node->second()->mBox;
+            f.child[0] = f.child[1] = -1;
+            f.firstFace[0] = f.firstFace[1] = 0;
+            order.push_back({node->second(), &f.child[1], &f.firstFace[1]});
+            order.push_back({node->mFirstChild, &f.child[0], &f.firstFace[0]});
             continue;
         }
-        // A leaf: its faces as triangles with getTri's normals.
+        // A leaf: its faces with getTri's normals and their bounds.
+        node->mFlatIndex = ~leaf;
+        if (place.slot) {
+            *place.slot = ~leaf;
+            *place.firstFace = face;
+        }
         CBoundingVolumeLeaf* data = node->leaf();
-        f.leaf = leaf;
+        flat->spans[leaf] = SFlatSpan{face, data->mNumFaces};
         flat->leaves[leaf++] = SFlatLeaf{node, data, face, data->mNumFaces};
         for (int k = 0; k < data->mNumFaces; ++k) {
             const uint32_t w = data->mFaces[k];
@@ -1139,9 +1327,20 @@ void CBoundingVolumeTree::buildFlat() {
             ff.v0 = data->mVerts[faceCorner(w, 0)];
             ff.v1 = data->mVerts[faceCorner(w, 1)];
             ff.v2 = data->mVerts[faceCorner(w, 2)];
-            ff.normal = data->faceNormal(k);
-            ff.word = w;
-            flat->normals[face + k] = ff.normal;
+            flat->words[face + k] = w;
+            flat->normals[face + k] = data->faceNormal(k);
+            // The face's bounds as cells of the leaf's grid.
+            SFlatFaceCells& cell = flat->cells[face + k];
+            for (int a = 0; a < 3; ++a) {
+                const float v0 = (&ff.v0.x)[a], v1 = (&ff.v1.x)[a], v2 = (&ff.v2.x)[a];
+                float lo = v0 < v1 ? v0 : v1;
+                lo = v2 < lo ? v2 : lo;
+                float hi = v0 > v1 ? v0 : v1;
+                hi = v2 > hi ? v2 : hi;
+                const float origin = (&node->mBox.min.x)[a], scale = cellScale(node->mBox, a);
+                cell.lo[a] = uint8_t(cellOf(lo, origin, scale));
+                cell.hi[a] = uint8_t(cellOf(hi, origin, scale));
+            }
         }
         data->mNormals = flat->normals + face;
         face += data->mNumFaces;
@@ -1254,7 +1453,7 @@ void CBoundingVolumeNode::intersectTriListODE(SCollisionInfoODE* info, CBounding
         STriList list = gatherTriList(leaf, nullptr, true);
         info->context.leaf = node;
         if (info->intersectTriListODE(list.tris, list.count)) {
-            tagResults(info, node, list);
+            tagResults(info, node, list, leaf->mFaces);
         }
         info->context.leaf = nullptr;
     }

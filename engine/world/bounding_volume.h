@@ -53,33 +53,49 @@ inline int facePart(uint32_t face) {
 
 class CBoundingVolumeNode;
 
-// The walk form of a loaded tree, built with it: the nodes in one array in depth-first order
-// (a node's first child follows it), their boxes inline, and every leaf's faces as whole
-// triangles side by side, so that the query walks run down an array without recursion, test a
-// leaf's faces only where their bounds meet the query's box, and read one record per face.
-struct SFlatNode {
-    CBoundingBox3D box; // the node's box, the same floats
-    int32_t second;     // the second child's index; -1 for a leaf
-    int32_t leaf;       // a leaf's index in the leaf table
+// The walk form of a loaded tree, built with it: the internal nodes in one array in depth-first
+// order (a node's first internal child follows it), each holding both children's boxes so that a
+// visit reads one cache line, the leaves in a table, and every leaf's faces side by side with
+// their bounds, words and normals apart, so that the query walks run down an array without recursion,
+// test a leaf's faces only where their bounds meet the query's box, and read what they test.
+// A child is named by a reference: an internal node's index, or ~index of a leaf (negative).
+struct alignas(64) SFlatNode {
+    CBoundingBox3D box[2]; // the children's boxes, the same floats
+    int32_t child[2];      // the children's references
+    int32_t firstFace[2];  // a leaf child's first face, so that its faces are asked for early
 };
 struct SFlatLeaf {
     CBoundingVolumeNode* node;       // the leaf node (results name it; its room is read from it)
     const CBoundingVolumeLeaf* data; // its faces
-    int32_t firstFace;               // the leaf's first face in the face table
+    int32_t firstFace;               // the leaf's first face in the face tables
     int32_t faceCount;
 };
-// One face: its corners, its unit normal (getTri's arithmetic) and its packed word.
+// A leaf's faces again, apart and dense: all that the ray's walk reads of a leaf it passes
+// through without a nearer hit.
+struct SFlatSpan {
+    int32_t firstFace;
+    int32_t faceCount;
+};
+// One face's corners.
 struct SFlatFace {
     CVector v0, v1, v2;
-    CVector normal;
-    uint32_t word;
+};
+// A face's bounds (the least and greatest of its corners on each axis) as cells of a grid of
+// 256 steps over its leaf's box: cell = (coordinate - box minimum) * 255 / box size, clamped.
+// A face whose cells miss the query box's cells misses the box.
+struct SFlatFaceCells {
+    uint8_t lo[3];
+    uint8_t hi[3];
 };
 struct SFlatTree {
     SFlatNode* nodes;
     SFlatLeaf* leaves;
-    SFlatFace* faces; // every face of every leaf, leaf by leaf, face by face
-    CVector* normals; // the faces' unit normals again, where the leaves point (mNormals)
-    int nodeCount;
+    SFlatSpan* spans;      // by leaf
+    SFlatFace* faces;      // every face of every leaf, leaf by leaf, face by face
+    SFlatFaceCells* cells; // their bounds as cells, in the same order
+    uint32_t* words;       // their packed words
+    CVector* normals;      // their unit normals (getTri's arithmetic), where the leaves point
+    int nodeCount;         // internal nodes
     int leafCount;
 };
 
@@ -96,8 +112,9 @@ class CBoundingVolumeNode {
     CBoundingBox3D mBox;
     CBoundingVolumeNode* mParent;
     bool mSetNode; // a node of the level-wide tree: it owns no triangles
-    // The loaded tree's walk form and this node's index in it; null in a node of the
-    // level-wide tree and in a tree built otherwise, which the walks visit node by node.
+    // The loaded tree's walk form and this node's reference in it (see SFlatNode); null in a
+    // node of the level-wide tree and in a tree built otherwise, which the walks visit node by
+    // node.
     const SFlatTree* mFlat;
     int32_t mFlatIndex;
 

@@ -1,8 +1,8 @@
-// The walk form of loaded triangle trees (one array of nodes walked without recursion, faces
-// as whole triangles with their normals from load, leaves tested only on faces whose bounds
+// The walk form of loaded triangle trees (one array of nodes walked without recursion, the
+// faces' corners, cells, words and normals from load, leaves tested only on faces whose cells
 // meet the query's box) against the node-by-node walks it replaced, which the same tree takes
 // once its walk form is taken away: the same answers, results, contacts and order, on random
-// queries of every walk against a written level.
+// queries of every walk against a written level, tree by tree and through the level's query.
 #include "engine/collision/collide_main.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
@@ -76,27 +76,37 @@ class TreeWalkForm : public ::testing::Test {
         bvt_setRoomPartFlagsToIgnore(0);
         gPortalSet->unload();
     }
+    // A written level of 2 by 2 rooms whose clutter part carries flag 0x4, so that queries
+    // skipping that part kind skip faces; the room trees' roots and their walk forms.
+    void loadLevel() {
+        SLevelSetDesc d = generatedLevel(2, 2, 30.0f, 300, 77);
+        for (SSetRoom& r : d.rooms) {
+            r.collisionParts[1].flags = 0x4;
+        }
+        mDisc.add("sets/walks.bst", writeLevelSet(d));
+        mDisc.mount();
+        String error;
+        CStrList messages;
+        ASSERT_TRUE(gPortalSet->load("walks", error, messages)) << static_cast<const char*>(error);
+        for (int i = 0; i < gPortalSet->mNumRooms; ++i) {
+            CRoom* room = gPortalSet->mRooms[i];
+            if (room && room->mTriangleTree && room->mTriangleTree->getTree()) {
+                mRoots.push_back(room->mTriangleTree->getTree());
+                ASSERT_NE(mRoots.back()->mFlat, nullptr);
+                mForm.gather(mRoots.back());
+            }
+        }
+        ASSERT_FALSE(mRoots.empty());
+    }
     CTempDisc mDisc;
+    std::vector<CBoundingVolumeNode*> mRoots;
+    SWalkForm mForm;
 };
 
 TEST_F(TreeWalkForm, WalksGiveTheNodeByNodeWalksResults) {
-    SLevelSetDesc d = generatedLevel(2, 2, 30.0f, 300, 77);
-    mDisc.add("sets/walks.bst", writeLevelSet(d));
-    mDisc.mount();
-    String error;
-    CStrList messages;
-    ASSERT_TRUE(gPortalSet->load("walks", error, messages)) << static_cast<const char*>(error);
-    std::vector<CBoundingVolumeNode*> roots;
-    SWalkForm form;
-    for (int i = 0; i < gPortalSet->mNumRooms; ++i) {
-        CRoom* room = gPortalSet->mRooms[i];
-        if (room && room->mTriangleTree && room->mTriangleTree->getTree()) {
-            roots.push_back(room->mTriangleTree->getTree());
-            ASSERT_NE(roots.back()->mFlat, nullptr);
-            form.gather(roots.back());
-        }
-    }
-    ASSERT_FALSE(roots.empty());
+    ASSERT_NO_FATAL_FAILURE(loadLevel());
+    std::vector<CBoundingVolumeNode*>& roots = mRoots;
+    SWalkForm& form = mForm;
 
     std::mt19937 rng(2024);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
@@ -166,6 +176,54 @@ TEST_F(TreeWalkForm, WalksGiveTheNodeByNodeWalksResults) {
     EXPECT_GT(hits, 300);
     EXPECT_GT(contacts, 500);
     EXPECT_GT(compared, 5000);
+}
+
+// The level's own query, room after room through its BSP, as the game and the benchmark pose
+// it: rays (nearest hit), still spheres (every contact) and moving spheres, some stopping at the
+// first hit and some skipping the clutter's part kind, with the walk forms and without.
+TEST_F(TreeWalkForm, LevelQueriesGiveTheNodeByNodeWalksResults) {
+    ASSERT_NO_FATAL_FAILURE(loadLevel());
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    int hits = 0, contacts = 0;
+    for (int i = 0; i < 1200; ++i) {
+        const int kind = i % 3;
+        const CVector a(0.5f + 59 * u(rng), 0.5f + 11 * u(rng), 0.5f + 59 * u(rng));
+        CVector dir(u(rng) * 2 - 1, u(rng) * 2 - 1, u(rng) * 2 - 1);
+        dir = dir * (5.0f + 35.0f * u(rng));
+        const float radius = 0.25f + 1.0f * u(rng);
+        const bool firstHit = u(rng) < 0.2f;
+        // Purpose 0 skips the clutter (its mask holds 0x4), purpose 7 keeps it.
+        const int purpose = u(rng) < 0.3f ? 0 : 7;
+        auto run = [&](CCollisionInfo& q, SCollisionResult* results) {
+            q.setResultList(results, 0, 12);
+            switch (kind) {
+            case 0:
+                q.setupRay(a, a + dir);
+                break;
+            case 1:
+                q.setupSphere(a, radius);
+                break;
+            default:
+                q.setupMovingSphere(a, radius * 0.5f, dir * 0.25f);
+                break;
+            }
+            q.stopAtFirstHit = firstHit;
+            q.purpose = purpose;
+            return gPortalSet->collisionDetection(q);
+        };
+        SCollisionResult flatResults[12], oldResults[12];
+        CCollisionInfo flat, old;
+        const bool flatHit = run(flat, flatResults);
+        mForm.take();
+        const bool oldHit = run(old, oldResults);
+        mForm.putBack();
+        ASSERT_EQ(outcome(flatHit, flat), outcome(oldHit, old)) << "query " << i << " kind " << kind;
+        hits += flatHit;
+        contacts += flat.resultCount;
+    }
+    EXPECT_GT(hits, 500);
+    EXPECT_GT(contacts, 400);
 }
 
 } // namespace

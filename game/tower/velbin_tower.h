@@ -98,14 +98,6 @@ class VelbinTower : public VelbinGameType {
     float remainingParTime() const { return mStage.mParTime - getActualPlayTime(); }
     void alternateWin(float delay) { armAlternateResult(eAlternateWin, delay); }
     void alternateLose(float delay) { armAlternateResult(eAlternateLose, delay); }
-    void jumpToCineCam(CActor* newCam);
-    void lerpToCineCam(CActor* newCam, float duration, bool shouldSmooth);
-    void lerpToRecordedCam(const CVector& position, const CEulerAngles& orientation, float duration);
-    void jumpToGameplayCam();
-    void lerpToGameplayCam(float duration, bool shouldSmooth);
-    // The game view whose camera the cine-camera moves start from: view 1 for the race's "MP"
-    // tower, else view 0.
-    CGameView* getCurrentViewForCineCams() const;
 
     // Platforms and the platform in play.
     VelbinPlatform* mPlatforms[kMaxPlatforms];

@@ -67,6 +67,25 @@ class VelbinPlatform : public VelbinActor {
     // tower's slot count, and whether the platform turns itself.
     void finalizeInit(VelbinTower* tower, int index);
 
+    // The geometry, top-down once the platform above is finalised: the initial and final up
+    // vectors and slot-0 offsets, the five shape paths, the core path, the camera rails, the
+    // mid-path ring, and the flip and twirl axes.
+    void setInitialVectorsAndShapePaths();
+    // World positions of slot k in the current, initial and final sets: the slot-0 offset turned
+    // about the set's up vector by the slot's angle (360 - k (360 / N) degrees).
+    CVector getCurPlatformSlotPos(PlatformSlot k) const;
+    CVector getInitialPlatformSlotPos(PlatformSlot k) const;
+    CVector getFinalPlatformSlotPos(PlatformSlot k) const;
+    static CVector rotPointAroundAxis(const CVector& axis, int degrees, const CVector& point);
+    // The shape path's length for ring positions 0 to 4, the core path's for 5 (or any other).
+    float getShapePathLength(RadialPos r) const;
+    // The gameplay and butterfly cameras' up vectors.
+    CVector getCamUp() const;
+    CVector getButterflyCamUp() const;
+    // The trapdoor strength: 9001 while a boss locks it or the lock condition answers 1 for this
+    // platform, else "mTDS".
+    int TDS();
+
     int getType() const { return mType; }
     bool isInvisible() const { return mIsInvisible; }
     bool doesFlip() const { return mType == eFlipping; }

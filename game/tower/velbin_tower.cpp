@@ -2,8 +2,10 @@
 #include "game/tower/velbin_tower.h"
 
 #include "engine/files/strings/strlist.h"
+#include "engine/physics/physics.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
+#include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/tower/velbin_platform.h"
 
@@ -297,5 +299,79 @@ void VelbinTower::markButterflyPathsAndTDSLocks() {
             onPath = false;
         }
         mAnyTotalTDSLock = mAnyTotalTDSLock || platform->mUseTotalTDSLock;
+    }
+}
+
+void VelbinTower::process(float dt) {
+    if (!mFinalizeInitDone) {
+        if (!finalizeInit()) {
+            debugPrintf("!!! Tower Init Failure !!!\n");
+        }
+        return;
+    }
+    mMusic.update(dt);
+}
+
+bool VelbinTower::finalizeInit() {
+    cachePlatforms();
+    for (int i = 0; i < mNumPlatforms; ++i) {
+        VelbinPlatform* platform = mPlatforms[i];
+        if (!platform) {
+            return false;
+        }
+        platform->finalizeInit(this, i);
+        if (platform->getType() == VelbinPlatform::eChute) {
+            mChute.finalizeInit(this, i);
+        }
+    }
+    if (!isValidToRun(true)) {
+        return false;
+    }
+    const VelbinPlatform* ringPlatform = mNumPlatforms >= 2 ? mPlatforms[1] : nullptr;
+    for (int s = 0; s < mStage.mNumSlots && s < kNumSlotRecords; ++s) {
+        mSlotRecords[s].mPos = ringPlatform ? ringPlatform->pos : CVector(0.0f, 0.0f, 0.0f);
+    }
+    if (const VelbinPlatform* current = curPlatform()) {
+        mShapePathMarkerPos = current->pos - current->mCurUp * (1.1f * 0.5f);
+    }
+    markButterflyPathsAndTDSLocks();
+    if (gPhysics) {
+        gPhysics->setGravity(CVector(0.0f, mStage.mGravMag, 0.0f));
+    }
+    mTotalPlatformSplineLength = 0.0f;
+    mTotalShapePathLength = 0.0f;
+    for (int i = 0; i < mNumPlatforms; ++i) {
+        mTotalPlatformSplineLength += mPlatforms[i]->mCamRail.getLength();
+        mTotalShapePathLength += mPlatforms[i]->getShapePathLength(RadialPos(5));
+    }
+    mShapePathMarkerDist = mTotalShapePathLength;
+
+    // The meters start from the statistics: the lost shapes of all players alone, and half the
+    // netted shapes of the four players.
+    const float toLose = float(mStage.mNumShapesToLose);
+    const auto clamp01 = [](float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); };
+    mLoseMeter = mLoseMeterShown = clamp01(float(gVelbinStats.getStat(eStatShapesLostAllPlayers, -1)) / toLose);
+    int netted = 0;
+    for (int player = 0; player < kMaxControllers; ++player) {
+        netted += gVelbinStats.getStat(eStatShapesInNet, player);
+    }
+    mNettedMeter = mNettedMeterShown = 100.0f * clamp01(0.5f * float(netted) / toLose);
+    mLoseMeterShownRate = 1.0f;
+    mNettedMeterShownRate = 1.0f;
+    mFinalizeInitDone = true;
+    if (gGame->getGameMode() == 0) {
+        mEveryoneCanThrowHammers = true;
+    }
+    return true;
+}
+
+CModel* VelbinTower::getPlatformBaseModel() const {
+    switch (numSlots()) {
+    case 3:
+        return VelbinEnvironmentAssets::get(EnvironmentAsset::Model::Plat3);
+    case 5:
+        return VelbinEnvironmentAssets::get(EnvironmentAsset::Model::Plat5);
+    default:
+        return VelbinEnvironmentAssets::get(EnvironmentAsset::Model::Plat4);
     }
 }

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+class CModel;
 class VelbinPlatform;
 class VelbinInputModels;
 
@@ -62,6 +63,25 @@ class VelbinTower : public VelbinGameType {
     bool setup(String& error, CStrList& warnings) override;
     // The tower leaving the level gives up the current-game-type place and forgets the platforms.
     void aboutToRemoveActor(CActor* actor) override;
+    // Once a frame: the first frames finish the tower's set-up (finalizeInit) until the level
+    // passes its rules; a level that fails prints "!!! Tower Init Failure !!!" every frame.
+    void process(float dt) override;
+    // The first frame's set-up: the platforms listed, finalised top-down and checked against the
+    // level rules; then the slot rings, the butterfly paths, the world's gravity, the path lengths
+    // and the meters. False (retried next frame) for a gap in the platforms or a broken rule.
+    bool finalizeInit();
+
+    // The platforms "VelbinPlatform<i>" ("MPVelbinPlatform<i>" for the race's second tower), by
+    // the number in their names; the count is one more than the highest number found.
+    void cachePlatforms();
+    // The level rules, in order: the first that fails is printed as "!!<message>!!" and the check
+    // stops. The flag has no effect.
+    bool isValidToRun(bool verbose);
+    // A rule's message to the debug output as "!!<message>!!"; the flag is not used.
+    void error(bool verbose, const char* format, ...);
+    // The environment's platform model for the slot count: Plat3 for three slots, Plat5 for
+    // five, Plat4 for anything else; null while no environment is loaded.
+    CModel* getPlatformBaseModel() const;
 
     CVector getViewPos() const override { return mViewPos; }
     CEulerAngles getViewOrient() const override { return mViewOrient; }
@@ -212,6 +232,12 @@ class VelbinTower : public VelbinGameType {
     ENTITY_CLASS_MEMBERS();
 
   private:
+    // The level rules by group, in the order isValidToRun runs them.
+    bool checkButterflyPaths(bool verbose);
+    bool checkCameras(bool verbose);
+    bool checkFlippersAndClamshells(bool verbose);
+    bool checkSpringboardsAndShooters(bool verbose);
+    bool checkTwirlingAndBursting(bool verbose);
     void armAlternateResult(EAlternateResult result, float delay);
     // The level music's four layers from the music table; "NULL" entries are skipped.
     void cacheLevelMusic(String& error, CStrList& warnings);

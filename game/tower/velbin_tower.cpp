@@ -1,12 +1,15 @@
 // The tower's data, construction, set-up and queries (see velbin_tower.h).
 #include "game/tower/velbin_tower.h"
 
+#include "engine/effects/flarion.h"
+#include "engine/effects/particle_fx.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
+#include "game/core/velbin_events.h"
 #include "game/tower/velbin_platform.h"
 
 #include <cstring>
@@ -25,6 +28,27 @@ const char* const kAmbienceNames[] = {
     "NULL",        "AmbientGrassCaveIce", "AmbientLava",       "AmbientSpace",
     "AmbientWind", "AmbientAbovewater",   "AmbientUnderwater",
 };
+
+constexpr const char* kHammerEffect = "DestroyedHammer.qfx";
+constexpr int kNetPointerTool = 3;
+
+// The controller belongs to a signed-in player.
+bool isActiveController(int controller) {
+    const int slot = gGame->getPlayerIndexWithController(controller);
+    return slot >= 0 && gGame->getCurrentPlayerInfo(slot).mIcon != 0;
+}
+
+// The environment set's animated model, by name, on the tower's own instance; false when the
+// set has none or it does not cache.
+bool takeEnvironmentModel(CDeformableModelInstance& model, EnvironmentAsset::AnimatedModel::EName which, String& error,
+                          CStrList& warnings) {
+    const CDeformableModelInstance* loaded = VelbinEnvironmentAssets::getInstance(which);
+    if (!loaded || !loaded->getModelName()[0]) {
+        return false;
+    }
+    model.setModelName(loaded->getModelName());
+    return model.cache(error, warnings, true);
+}
 
 bool isNullCue(const char* name) {
     return !name || std::strcmp(name, "NULL") == 0;
@@ -46,7 +70,16 @@ VelbinTower::VelbinTower()
     resetVars();
 }
 
-VelbinTower::~VelbinTower() = default;
+VelbinTower::~VelbinTower() {
+    if (gFlarion) {
+        gFlarion->uncacheEffect(kHammerEffect);
+        if (mPlatformEffectFileName[0]) {
+            gFlarion->uncacheEffect(mPlatformEffectFileName);
+        }
+    }
+    mEnvModel.freeMemory();
+    mButterflyModel.freeMemory();
+}
 
 void VelbinTower::resetVars() {
     for (VelbinPlatform*& platform : mPlatforms) {
@@ -183,6 +216,9 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
     if (!gGameBase->enableCurrentGameType(this)) {
         return false;
     }
+    // Nothing rests on the tower.
+    restOnActorValid = false;
+    bool cachesOk = cacheEffects(error, warnings);
     for (CEventCommand* command : {&mLevelWon, &mPlatAboutToDrop, &mAboutToReturnToChute, &mParTimeExpired}) {
         if (!command->setup(error)) {
             return false;
@@ -197,12 +233,32 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
     if (gGame->isDebugFlagSet(eDebugFlagUseAIPlayer)) {
         mAIEnabled = true;
     }
+    if (takeEnvironmentModel(mButterflyModel, EnvironmentAsset::AnimatedModel::Butterfly, error, warnings)) {
+        mButterflyModel.setAnimation(1, 0.0f, -1.0f, 0);
+    }
     debugPrintf("%s successfully setup.\n", getName());
+    mPrinceAttackTimer.setNumSecondsPerTrigger(mNumberOfSecondsBetweenPossiblePrinceAttacks);
     if (mIsInert) {
         mChute.mStacksPerBurst = 0;
     }
     applyDifficulty();
-    return true;
+    if (mLevelPlatformDeco.getModelName()[0] && !mLevelPlatformDeco.cache(error, warnings, true)) {
+        cachesOk = false;
+    }
+    return cachesOk;
+}
+
+bool VelbinTower::cacheEffects(String& error, CStrList& warnings) {
+    bool ok = CParticleFx::cacheEffect(kHammerEffect, error, warnings);
+    if (mPlatformEffectFileName[0] && !CParticleFx::cacheEffect(mPlatformEffectFileName, error, warnings)) {
+        ok = false;
+    }
+    return ok;
+}
+
+bool VelbinTower::hasBonusLevel() const {
+    const int mode = gGame->getGameMode();
+    return mStage.mHasBonusLevel && (mode == 0 || mode == 1);
 }
 
 void VelbinTower::cacheLevelMusic(String& error, CStrList& warnings) {
@@ -307,9 +363,12 @@ void VelbinTower::process(float dt) {
         if (!finalizeInit()) {
             debugPrintf("!!! Tower Init Failure !!!\n");
         }
-        return;
+    } else {
+        mMusic.update(dt);
     }
-    mMusic.update(dt);
+    if (hasButterflies() || hasBonusLevel()) {
+        mButterflyModel.advance(dt);
+    }
 }
 
 bool VelbinTower::finalizeInit() {
@@ -345,6 +404,18 @@ bool VelbinTower::finalizeInit() {
         mTotalShapePathLength += mPlatforms[i]->getShapePathLength(RadialPos(5));
     }
     mShapePathMarkerDist = mTotalShapePathLength;
+    // Every signed-in player starts with the net as the pointer tool.
+    for (int c = 0; c < kMaxControllers; ++c) {
+        if (isActiveController(c)) {
+            const VelbinEvent selectNet = {eVelbinEventSelectPointerTool, c, kNetPointerTool, 0, 0, 2};
+            gVelbinEvents.triggerEvent(selectNet, false);
+        }
+    }
+    {
+        String error;
+        CStrList warnings;
+        takeEnvironmentModel(mEnvModel, EnvironmentAsset::AnimatedModel::PibbetTower, error, warnings);
+    }
 
     // The meters start from the statistics: the lost shapes of all players alone, and half the
     // netted shapes of the four players.
@@ -359,7 +430,8 @@ bool VelbinTower::finalizeInit() {
     mLoseMeterShownRate = 1.0f;
     mNettedMeterShownRate = 1.0f;
     mFinalizeInitDone = true;
-    if (gGame->getGameMode() == 0) {
+    const int mode = gGame->getGameMode();
+    if (mode == 0 || mode == 1 || mode == 2) {
         mEveryoneCanThrowHammers = true;
     }
     return true;

@@ -5,6 +5,7 @@
 // the frame update, state machine, events, cameras and drawing come with their own files.
 #pragma once
 
+#include "engine/anim/deformable_model_instance.h"
 #include "engine/entity/entity_handle.h"
 #include "engine/entity/eventobj.h"
 #include "engine/files/strings/kstring.h"
@@ -13,6 +14,7 @@
 #include "game/core/velbin_game_type.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_chute.h"
+#include "game/ui/interval_timer.h"
 
 #include <cstdint>
 
@@ -97,6 +99,8 @@ class VelbinTower : public VelbinGameType {
     bool isInBonusLevelState() const { return mState >= 14 && mState <= 18; }
     bool goingUp() const { return mState == 3 || mState == 4; }
     bool hasButterflies() const { return mHasButterflies; }
+    // The level has a bonus stage: "mStage.mHasBonusLevel" in game modes 0 and 1.
+    bool hasBonusLevel() const;
     bool wasFinalizeInitCalled() const { return mFinalizeInitDone; }
     float getLoseMeterPercentFull() const { return mLoseMeter; }
     float getLostMeterNettedShapesPercentFull() const;
@@ -184,7 +188,10 @@ class VelbinTower : public VelbinGameType {
     bool mToggleOnShapeLost;
     bool mToggleOnPlatformChange;
 
-    // Owned parts the level configures.
+    // Owned parts.
+    CDeformableModelInstance mButterflyModel; // the butterfly and bonus-stage creature
+    CDeformableModelInstance mEnvModel;       // the environment's main animated model
+    IntervalTimer mPrinceAttackTimer;         // fires when a timed attack may come
     VelbinChute mChute;
     VelbinStage mStage;
     HSound mLevelMusic[4];
@@ -239,6 +246,8 @@ class VelbinTower : public VelbinGameType {
     bool checkSpringboardsAndShooters(bool verbose);
     bool checkTwirlingAndBursting(bool verbose);
     void armAlternateResult(EAlternateResult result, float delay);
+    // The effects of the hammer and the platforms; false when one does not cache.
+    bool cacheEffects(String& error, CStrList& warnings);
     // The level music's four layers from the music table; "NULL" entries are skipped.
     void cacheLevelMusic(String& error, CStrList& warnings);
     // The difficulty group of the game's setting copied into the stage.

@@ -1,6 +1,7 @@
 // Tower levels for tests and tools (see tower_level_writer.h).
 #include "tests/support/tower_level_writer.h"
 
+#include "tests/support/effect_writer.h"
 #include "tests/support/level_set_writer.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/skeletal_writer.h"
@@ -137,6 +138,8 @@ void addTowerAssets(CTempDisc& disc, int environment) {
     for (const std::string& name : animatedModels(environment)) {
         addSkinnedModel(disc, name);
     }
+    // The hammer's effect, which set-up caches: a file without modules.
+    disc.add(effectFilePath("DestroyedHammer"), writeEffectFile(SEffectFileDesc()));
 }
 
 void addTowerLevel(CTempDisc& disc, const STowerLevelSpec& level) {

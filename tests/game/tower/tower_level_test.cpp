@@ -6,9 +6,12 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/physics/physics.h"
+#include "engine/render/model.h"
 #include "engine/runtime/game.h"
+#include "game/core/asset_sets.h"
 #include "game/core/core_classes.h"
 #include "game/core/level_table.h"
+#include "game/core/velbin_events.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_platform.h"
@@ -46,6 +49,9 @@ class TowerLevelTest : public ::testing::Test {
             gPhysics->init();
         }
         mSavedGravity = gPhysics->getGravityVector();
+        for (int i = 0; i < 4; ++i) {
+            mSavedPlayers[i] = gGame->getCurrentPlayerInfo(i);
+        }
         gGame->setGameMode(0);
         gGame->setDifficulty(1);
         mGame = std::make_unique<VelbinGame>();
@@ -53,6 +59,11 @@ class TowerLevelTest : public ::testing::Test {
     void TearDown() override {
         mGame->unloadLevel();
         mGame.reset();
+        gEnvironmentAssets.releaseAssets();
+        for (int i = 0; i < 4; ++i) {
+            gGame->getCurrentPlayerInfo(i) = mSavedPlayers[i];
+        }
+        gGame->resetFirstPlayerController(-1);
         gGameBase = mSavedGameBase;
         Velbin::LevelProperties.n(0);
         mLevel.reset();
@@ -80,6 +91,10 @@ class TowerLevelTest : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(mLevel->load(&error)) << error;
         Velbin::LoadLevelProperties();
+        String assetError;
+        CStrList assetWarnings;
+        gEnvironmentAssets.releaseAssets();
+        gEnvironmentAssets.loadAssets(Velbin::EEnvironmentType(level.environment), assetError, assetWarnings);
         String loadError;
         ASSERT_TRUE(mGame->loadLevel(level.fileName.c_str(), loadError)) << static_cast<const char*>(loadError);
         CStrList errors;
@@ -113,6 +128,7 @@ class TowerLevelTest : public ::testing::Test {
     std::unique_ptr<VelbinGame> mGame;
     std::vector<CEntityClassType*> mSavedClasses;
     CGameBase* mSavedGameBase = nullptr;
+    CGame::CurrentPlayerInfo mSavedPlayers[4];
     int mSavedMode = 0;
     int mSavedDifficulty = 1;
     VelbinStats mSavedStats;
@@ -287,6 +303,59 @@ TEST_F(TowerLevelTest, AValidLevelFinishesItsFirstFrame) {
     // Later frames run the level, not the first frame's set-up again.
     const std::string printed = firstFrame(t);
     EXPECT_EQ(printed.find("Level Is Valid To Run!"), std::string::npos) << printed;
+}
+
+// Every event the bus delivers while it lives.
+class CEventRecorder : public VelbinEventListener {
+  public:
+    void doEvent(const VelbinEvent& ev) override { mEvents.push_back(ev); }
+    bool allowEvent(const VelbinEvent&) override { return true; }
+    std::vector<VelbinEvent> mEvents;
+};
+
+TEST_F(TowerLevelTest, TheTowerTakesTheEnvironmentsModelsAndGivesEachPlayerTheNet) {
+    // Players on controllers 0 and 2; the cavern has a bat for a butterfly.
+    for (int i = 0; i < 4; ++i) {
+        CGame::CurrentPlayerInfo& info = gGame->getCurrentPlayerInfo(i);
+        info.clear();
+        if (i < 2) {
+            info.mIcon = 1;
+            info.mController = i * 2;
+            info.mProfile = i;
+        }
+    }
+    gGame->resetFirstPlayerController(-1);
+    const struct {
+        int slots;
+        const char* baseModel;
+    } cases[] = {
+        {3, "EnvCavernPlat3.smf"}, {4, "EnvCavernPlat4.smf"}, {5, "EnvCavernPlat5.smf"}, {2, "EnvCavernPlat4.smf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slots);
+        STowerLevelSpec spec = level({C, T}, {{"mStage.mNumSlots", std::to_string(c.slots)}}, {{1, {{"mTDS", "1"}}}});
+        spec.environment = 1;
+        load(spec);
+        VelbinTower* t = tower();
+        ASSERT_NE(t, nullptr);
+        EXPECT_STREQ(t->mButterflyModel.getModelName(), "Bat.dfm");
+        EXPECT_TRUE(t->mButterflyModel.isModelLoaded());
+        ASSERT_NE(t->getPlatformBaseModel(), nullptr);
+        EXPECT_STREQ(t->getPlatformBaseModel()->name, c.baseModel);
+
+        CEventRecorder recorder;
+        firstFrame(t);
+        ASSERT_TRUE(t->wasFinalizeInitCalled());
+        EXPECT_STREQ(t->mEnvModel.getModelName(), "CharacterPibbetTower.dfm");
+        std::vector<int> netFor;
+        for (const VelbinEvent& ev : recorder.mEvents) {
+            if (ev.type == eVelbinEventSelectPointerTool) {
+                EXPECT_EQ(ev.p0, 3);
+                netFor.push_back(ev.player);
+            }
+        }
+        EXPECT_EQ(netFor, (std::vector<int>{0, 2}));
+        EXPECT_TRUE(t->mEveryoneCanThrowHammers);
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "engine/entity/eventobj.h"
 #include "engine/math/quat.h"
 #include "engine/math/vector.h"
+#include "game/core/level_table.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/spline_segment.h"
 #include "game/core/velbin_actor.h"
@@ -85,6 +86,46 @@ class VelbinPlatform : public VelbinActor {
     // The trapdoor strength: 9001 while a boss locks it or the lock condition answers 1 for this
     // platform, else "mTDS".
     int TDS();
+
+    // The frame update the tower runs: the turn eased and the spinner run, then, unless gameplay
+    // is paused, the rotation composed from turn, flip and tilt, the closest stacks found, the
+    // self-turning request raised (event 25 to match, 52 to avoid) and the active slots marked.
+    void update(float dt);
+    // The drawn and the wanted angle of the turn, in [0, 360).
+    int getCurAngle() const;
+    int getDesiredAngle() const;
+    // The tilt, on a springboard blended toward the springboard's tilt.
+    CQuat getCurBaseOrientation() const;
+    // The lowest falling stack over each ring position and over the whole platform.
+    void scanForClosestStacks();
+    // Ring positions whose stack is about as low as the lowest (all of them while the view rises
+    // along a butterfly path); the n-th of them in ring order, 5 for none.
+    void findActiveSlots();
+    int findNthActiveSlot(int n) const;
+    bool anyMidAirShapes() const;
+    // A height measured on the core path, mapped proportionally onto ring position r's path.
+    void getShapePathPosAndUp(RadialPos r, float h, CVector& position, CVector& up) const;
+    // The core path's length toward the platform above, or the next one's toward the one below;
+    // 0 at the ends of the tower.
+    float getDistToPlat(bool toPrevious) const;
+    // Where the gameplay camera's line of sight passes the platform.
+    CVector getCamTargetPos() const;
+    CVector getButterflySpawnPos(RadialPos r) const;
+    // Spins the turn for 2 s, n notches a click, the clicks slowing from 0.08 to 0.3 s apart.
+    void spinPlat(int notchesPerClick);
+    float getRiseDelay() const;
+    // A new stack on this platform (the chute's): the stacks themselves come with the stack
+    // manager; until then nothing is made.
+    void spawnStack(RadialPos rp, Velbin::EShape shape, int size) {
+        (void)rp;
+        (void)shape;
+        (void)size;
+    }
+    // Shapes the platform owns, landed or falling: none while no stack exists.
+    int getTotalOwnedShapes() const { return 0; }
+    // Starts the effect for ever at the platform (an empty name starts nothing), in place of a
+    // running one.
+    void addPlatformEffect(const char* name);
 
     int getType() const { return mType; }
     bool isInvisible() const { return mIsInvisible; }

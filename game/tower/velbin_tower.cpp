@@ -382,6 +382,7 @@ bool VelbinTower::finalizeInit() {
         if (platform->getType() == VelbinPlatform::eChute) {
             mChute.finalizeInit(this, i);
         }
+        platform->addPlatformEffect(mPlatformEffectFileName);
     }
     if (!isValidToRun(true)) {
         return false;

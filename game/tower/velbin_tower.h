@@ -14,6 +14,7 @@
 #include "game/core/velbin_game_type.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_chute.h"
+#include "game/tower/velbin_stack_mgr.h"
 #include "game/ui/interval_timer.h"
 
 #include <cstdint>
@@ -192,6 +193,7 @@ class VelbinTower : public VelbinGameType {
     CDeformableModelInstance mButterflyModel; // the butterfly and bonus-stage creature
     CDeformableModelInstance mEnvModel;       // the environment's main animated model
     IntervalTimer mPrinceAttackTimer;         // fires when a timed attack may come
+    VelbinStackMgr mStackMgr;
     VelbinChute mChute;
     VelbinStage mStage;
     HSound mLevelMusic[4];

@@ -136,9 +136,9 @@ class TowerLevelTest : public ::testing::Test {
     bool mOwnWorld = false;
 };
 
-constexpr int S = eTowerPlatStandard;
-constexpr int C = eTowerPlatChute;
-constexpr int T = eTowerPlatTerminal;
+constexpr int kStd = eTowerPlatStandard;
+constexpr int kChute = eTowerPlatChute;
+constexpr int kTerm = eTowerPlatTerminal;
 
 // The first broken rule's message, or "" for a level that passes.
 struct SRuleCase {
@@ -153,7 +153,7 @@ std::string ruleLine(const char* message) {
 
 TEST_F(TowerLevelTest, OnlyTheFirstBrokenRulePrintsEveryFrameAndTheTowerDoesNotStart) {
     // Both the name and the slot count are wrong: the name's rule comes first.
-    STowerLevelSpec spec = level({C, T}, {{"mStage.mNumSlots", "6"}});
+    STowerLevelSpec spec = level({kChute, kTerm}, {{"mStage.mNumSlots", "6"}});
     spec.towerName = "VelbinTower7";
     load(spec);
     VelbinTower* t = tower("VelbinTower7");
@@ -171,57 +171,62 @@ TEST_F(TowerLevelTest, OnlyTheFirstBrokenRulePrintsEveryFrameAndTheTowerDoesNotS
 
 TEST_F(TowerLevelTest, WrittenLevelsMeetOrBreakTheRulesInOrder) {
     std::vector<SRuleCase> cases = {
-        {"chute and terminal", level({C, T}, {}, {{1, {{"mTDS", "1"}}}}), ""},
-        {"one platform", level({C}), "At least 2 platforms are required!"},
-        {"slots 1", level({C, T}, {{"mStage.mNumSlots", "1"}}, {{1, {{"mTDS", "1"}}}}), "Invalid number of slots!"},
-        {"slots 6", level({C, T}, {{"mStage.mNumSlots", "6"}}, {{1, {{"mTDS", "1"}}}}), "Invalid number of slots!"},
-        {"slots 2", level({C, T}, {{"mStage.mNumSlots", "2"}}, {{1, {{"mTDS", "1"}}}}), ""},
-        {"slots 5", level({C, T}, {{"mStage.mNumSlots", "5"}}, {{1, {{"mTDS", "1"}}}}), ""},
-        {"no chute", level({S, T}, {}, {{1, {{"mTDS", "1"}}}}),
+        {"chute and terminal", level({kChute, kTerm}, {}, {{1, {{"mTDS", "1"}}}}), ""},
+        {"one platform", level({kChute}), "At least 2 platforms are required!"},
+        {"slots 1", level({kChute, kTerm}, {{"mStage.mNumSlots", "1"}}, {{1, {{"mTDS", "1"}}}}),
+         "Invalid number of slots!"},
+        {"slots 6", level({kChute, kTerm}, {{"mStage.mNumSlots", "6"}}, {{1, {{"mTDS", "1"}}}}),
+         "Invalid number of slots!"},
+        {"slots 2", level({kChute, kTerm}, {{"mStage.mNumSlots", "2"}}, {{1, {{"mTDS", "1"}}}}), ""},
+        {"slots 5", level({kChute, kTerm}, {{"mStage.mNumSlots", "5"}}, {{1, {{"mTDS", "1"}}}}), ""},
+        {"no chute", level({kStd, kTerm}, {}, {{1, {{"mTDS", "1"}}}}),
          "There is no valid VelbinPlatform with the \"Chute\" type in VelbinTower0"},
-        {"nothing to lose", level({C, T}, {{"mNormalNumShapesToLose", "0"}}, {{1, {{"mTDS", "1"}}}}),
+        {"nothing to lose", level({kChute, kTerm}, {{"mNormalNumShapesToLose", "0"}}, {{1, {{"mTDS", "1"}}}}),
          "Number of shapes to lose less than one!"},
-        {"chute below the top", level({S, C, T}, {}, {{2, {{"mTDS", "1"}}}}), "The topmost platform must be a chute!"},
-        {"no terminal", level({C, S}), "The bottom-most platform must be a terminal"},
-        {"terminal matches below", level({C, T}, {}, {{1, {{"mTDS", "1"}, {"mRotToMatch", "2"}}}}),
+        {"chute below the top", level({kStd, kChute, kTerm}, {}, {{2, {{"mTDS", "1"}}}}),
+         "The topmost platform must be a chute!"},
+        {"no terminal", level({kChute, kStd}), "The bottom-most platform must be a terminal"},
+        {"terminal matches below", level({kChute, kTerm}, {}, {{1, {{"mTDS", "1"}, {"mRotToMatch", "2"}}}}),
          "The terminal must be last and so cannot match the platform below it!"},
-        {"chute with a trapdoor", level({C, T}, {}, {{0, {{"mTDS", "1"}}}, {1, {{"mTDS", "1"}}}}),
+        {"chute with a trapdoor", level({kChute, kTerm}, {}, {{0, {{"mTDS", "1"}}}, {1, {{"mTDS", "1"}}}}),
          "Chute's trapdoor strength must be zero!"},
-        {"terminal without one", level({C, T}), "Terminal's cannot have a zero trapdoor strength!"},
-        {"fall speed 0", level({C, T}, {{"mNormalFallSpeed", "0"}}, {{1, {{"mTDS", "1"}}}}), ""},
-        {"fall speed up", level({C, T}, {{"mNormalFallSpeed", "0.1"}}, {{1, {{"mTDS", "1"}}}}),
+        {"terminal without one", level({kChute, kTerm}), "Terminal's cannot have a zero trapdoor strength!"},
+        {"fall speed 0", level({kChute, kTerm}, {{"mNormalFallSpeed", "0"}}, {{1, {{"mTDS", "1"}}}}), ""},
+        {"fall speed up", level({kChute, kTerm}, {{"mNormalFallSpeed", "0.1"}}, {{1, {{"mTDS", "1"}}}}),
          "Fall speed is expected to be negative!"},
         {"butterfly path",
-         level({C, eTowerPlatTrampolineStop, S, eTowerPlatTrampolineStart, T}, {}, {{4, {{"mTDS", "1"}}}}), ""},
+         level({kChute, eTowerPlatTrampolineStop, kStd, eTowerPlatTrampolineStart, kTerm}, {}, {{4, {{"mTDS", "1"}}}}),
+         ""},
         {"flipper on the path",
-         level({C, eTowerPlatTrampolineStop, eTowerPlatFlipping, eTowerPlatTrampolineStart, T}, {},
+         level({kChute, eTowerPlatTrampolineStop, eTowerPlatFlipping, eTowerPlatTrampolineStart, kTerm}, {},
                {{2, {{"mFlipDur", "1"}, {"mFlipIdleDur", "1"}}}, {4, {{"mTDS", "1"}}}}),
          "Flipping Platforms cannot be within a butterfly path"},
-        {"start before stop", level({C, eTowerPlatTrampolineStart, T}, {}, {{2, {{"mTDS", "1"}}}}),
+        {"start before stop", level({kChute, eTowerPlatTrampolineStart, kTerm}, {}, {{2, {{"mTDS", "1"}}}}),
          "TrampolineStart follows TrampolineStart? Cannot have open or nested butterfly paths!"},
-        {"open path", level({C, eTowerPlatTrampolineStop, T}, {}, {{2, {{"mTDS", "1"}}}}),
+        {"open path", level({kChute, eTowerPlatTrampolineStop, kTerm}, {}, {{2, {{"mTDS", "1"}}}}),
          "TrampolineStop count does not equal TrampolineStart count!"},
         {"equal cameras",
-         level({C, S, T}, {}, {{1, {{"mCamPos", "5, 5, 5"}}}, {2, {{"mCamPos", "5, 5, 5"}, {"mTDS", "1"}}}}),
+         level({kChute, kStd, kTerm}, {},
+               {{1, {{"mCamPos", "5, 5, 5"}}}, {2, {{"mCamPos", "5, 5, 5"}, {"mTDS", "1"}}}}),
          "VelbinPlatform1 's camera is too close to VelbinPlatform2 's camera!"},
-        {"camera looking away", level({C, T}, {}, {{1, {{"mTDS", "1"}, {"mCamOrient", "180, 0, 0"}}}}),
+        {"camera looking away", level({kChute, kTerm}, {}, {{1, {{"mTDS", "1"}, {"mCamOrient", "180, 0, 0"}}}}),
          "VelbinPlatform1 's camera doesn't seem to even be looking at the platform!"},
-        {"too close for its trapdoor", level({C, T}, {}, {{1, {{"mTDS", "7"}}}}),
+        {"too close for its trapdoor", level({kChute, kTerm}, {}, {{1, {{"mTDS", "7"}}}}),
          "VelbinPlatform1 is way to close to the platform above considering it's current TDS!"},
         {"twirling pair",
-         level({C, eTowerPlatTwirlingStart, eTowerPlatTwirlingEnd, T}, {},
+         level({kChute, eTowerPlatTwirlingStart, eTowerPlatTwirlingEnd, kTerm}, {},
                {{1, {{"mTDS", "6"}, {"mTwirlDir", "1"}, {"pos", "0, -40, 0"}, {"mCamPos", "0, -40, -20"}}},
                 {2, {{"mNumTwirlsRequired", "1"}, {"pos", "0, -50, 0"}, {"mCamPos", "0, -50, -20"}}},
                 {3, {{"mTDS", "1"}, {"pos", "0, -60, 0"}, {"mCamPos", "0, -60, -20"}}}}),
          ""},
         {"twirling start TDS 5",
-         level({C, eTowerPlatTwirlingStart, eTowerPlatTwirlingEnd, T}, {},
+         level({kChute, eTowerPlatTwirlingStart, eTowerPlatTwirlingEnd, kTerm}, {},
                {{1, {{"mTDS", "5"}, {"mTwirlDir", "1"}, {"pos", "0, -40, 0"}, {"mCamPos", "0, -40, -20"}}},
                 {2, {{"mNumTwirlsRequired", "1"}, {"pos", "0, -50, 0"}, {"mCamPos", "0, -50, -20"}}},
                 {3, {{"mTDS", "1"}, {"pos", "0, -60, 0"}, {"mCamPos", "0, -60, -20"}}}}),
          "VelbinPlatform1 is a twirling Start - It's TDS must be an even number!"},
         {"twirling start TDS 2",
-         level({C, eTowerPlatTwirlingStart, eTowerPlatTwirlingEnd, T}, {},
+         level({kChute, eTowerPlatTwirlingStart, eTowerPlatTwirlingEnd, kTerm}, {},
                {{1, {{"mTDS", "2"}, {"mTwirlDir", "1"}}}, {2, {{"mNumTwirlsRequired", "1"}}}, {3, {{"mTDS", "1"}}}}),
          "VelbinPlatform1 is a twirling Start - It's TDS must be at least 4!"},
     };
@@ -246,9 +251,9 @@ TEST_F(TowerLevelTest, WrittenLevelsMeetOrBreakTheRulesInOrder) {
 TEST_F(TowerLevelTest, ThirtyOnePlatformsPassAndThirtyTwoFailAfterBothWarnings) {
     for (int count : {31, 32}) {
         SCOPED_TRACE(count);
-        std::vector<int> types(size_t(count), S);
-        types.front() = C;
-        types.back() = T;
+        std::vector<int> types(size_t(count), kStd);
+        types.front() = kChute;
+        types.back() = kTerm;
         load(level(types, {}, {{count - 1, {{"mTDS", "1"}}}}));
         const std::string printed = firstFrame(tower());
         EXPECT_NE(printed.find("Too many platforms have been added, only 32 are supported, and there are 31"),
@@ -264,7 +269,7 @@ TEST_F(TowerLevelTest, ThirtyOnePlatformsPassAndThirtyTwoFailAfterBothWarnings) 
 }
 
 TEST_F(TowerLevelTest, AGapInThePlatformNamesFailsAfterCounting) {
-    STowerLevelSpec spec = level({C, S, T}, {}, {{2, {{"mTDS", "1"}}}});
+    STowerLevelSpec spec = level({kChute, kStd, kTerm}, {}, {{2, {{"mTDS", "1"}}}});
     spec.platforms[2].name = "VelbinPlatform3";
     load(spec);
     VelbinTower* t = tower();
@@ -276,7 +281,7 @@ TEST_F(TowerLevelTest, AGapInThePlatformNamesFailsAfterCounting) {
 
 TEST_F(TowerLevelTest, AValidLevelFinishesItsFirstFrame) {
     gVelbinStats.clearAllStats();
-    load(level({C, S, eTowerPlatTrampolineStop, S, eTowerPlatTrampolineStart, T},
+    load(level({kChute, kStd, eTowerPlatTrampolineStop, kStd, eTowerPlatTrampolineStart, kTerm},
                {{"mStage.mGravMag", "-3"}, {"mNormalNumShapesToLose", "4"}}, {{5, {{"mTDS", "1"}}}}));
     VelbinTower* t = tower();
     ASSERT_NE(t, nullptr);
@@ -306,7 +311,7 @@ TEST_F(TowerLevelTest, AValidLevelFinishesItsFirstFrame) {
 }
 
 // Every event the bus delivers while it lives.
-class CEventRecorder : public VelbinEventListener {
+class CTowerEventLog : public VelbinEventListener {
   public:
     void doEvent(const VelbinEvent& ev) override { mEvents.push_back(ev); }
     bool allowEvent(const VelbinEvent&) override { return true; }
@@ -332,7 +337,8 @@ TEST_F(TowerLevelTest, TheTowerTakesTheEnvironmentsModelsAndGivesEachPlayerTheNe
         {3, "EnvCavernPlat3.smf"}, {4, "EnvCavernPlat4.smf"}, {5, "EnvCavernPlat5.smf"}, {2, "EnvCavernPlat4.smf"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slots);
-        STowerLevelSpec spec = level({C, T}, {{"mStage.mNumSlots", std::to_string(c.slots)}}, {{1, {{"mTDS", "1"}}}});
+        STowerLevelSpec spec =
+            level({kChute, kTerm}, {{"mStage.mNumSlots", std::to_string(c.slots)}}, {{1, {{"mTDS", "1"}}}});
         spec.environment = 1;
         load(spec);
         VelbinTower* t = tower();
@@ -342,7 +348,7 @@ TEST_F(TowerLevelTest, TheTowerTakesTheEnvironmentsModelsAndGivesEachPlayerTheNe
         ASSERT_NE(t->getPlatformBaseModel(), nullptr);
         EXPECT_STREQ(t->getPlatformBaseModel()->name, c.baseModel);
 
-        CEventRecorder recorder;
+        CTowerEventLog recorder;
         firstFrame(t);
         ASSERT_TRUE(t->wasFinalizeInitCalled());
         EXPECT_STREQ(t->mEnvModel.getModelName(), "CharacterPibbetTower.dfm");

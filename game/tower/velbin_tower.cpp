@@ -10,6 +10,8 @@
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/velbin_events.h"
+#include "game/core/velbin_game.h"
+#include "game/screens/stat_counters.h"
 #include "game/tower/velbin_platform.h"
 
 #include <cstring>
@@ -67,6 +69,7 @@ VelbinTower::VelbinTower()
       mParTimeExpired("void <actor>_parTimeExpired(@VelbinTower towerActor)", kTowerArgSize),
       mGameplayStarted("void <actor>_gameStarted(@VelbinTower towerActor)", kTowerArgSize) {
     VelbinGameType::resetVars();
+    mUnderwaterCamShaker.resetVars();
     resetVars();
 }
 
@@ -78,6 +81,11 @@ VelbinTower::~VelbinTower() {
         }
     }
     mEnvModel.freeMemory();
+    if (VelbinGame* game = dynamic_cast<VelbinGame*>(gGame)) {
+        if (game->mCamShaker == &mUnderwaterCamShaker) {
+            game->mCamShaker = nullptr;
+        }
+    }
     mButterflyModel.freeMemory();
 }
 
@@ -230,6 +238,11 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
     if (!isNullCue(ambience)) {
         mAmbience.cache(ambience, error, warnings, true);
     }
+    if (mEnvType == Velbin::eEnvUnderwater) {
+        if (VelbinGame* game = dynamic_cast<VelbinGame*>(gGame)) {
+            game->mCamShaker = &mUnderwaterCamShaker;
+        }
+    }
     if (gGame->isDebugFlagSet(eDebugFlagUseAIPlayer)) {
         mAIEnabled = true;
     }
@@ -238,6 +251,11 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
     }
     debugPrintf("%s successfully setup.\n", getName());
     mPrinceAttackTimer.setNumSecondsPerTrigger(mNumberOfSecondsBetweenPossiblePrinceAttacks);
+    // Levels where creatures may come count them on the HUD.
+    if (mStage.mPibbetJumpOdds > 0 ||
+        (mPercentChanceOfAnyPrinceAttackEachInterval != 0.0f && mPrinceAttacksEnabledOnThisLevel[2])) {
+        gVelbinStatCounterCollection.includeStat(eStatCreaturesKnockedOff);
+    }
     if (mIsInert) {
         mChute.mStacksPerBurst = 0;
     }

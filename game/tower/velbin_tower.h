@@ -13,6 +13,7 @@
 #include "engine/sound/sound_classes.h"
 #include "game/core/velbin_game_type.h"
 #include "game/core/velbin_stats.h"
+#include "game/screens/underwater_cam_shaker.h"
 #include "game/tower/velbin_chute.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/ui/interval_timer.h"
@@ -190,9 +191,10 @@ class VelbinTower : public VelbinGameType {
     bool mToggleOnPlatformChange;
 
     // Owned parts.
-    CDeformableModelInstance mButterflyModel; // the butterfly and bonus-stage creature
-    CDeformableModelInstance mEnvModel;       // the environment's main animated model
-    IntervalTimer mPrinceAttackTimer;         // fires when a timed attack may come
+    VelbinUnderwaterCamShaker mUnderwaterCamShaker; // the game's shaker in the underwater environment
+    CDeformableModelInstance mButterflyModel;       // the butterfly and bonus-stage creature
+    CDeformableModelInstance mEnvModel;             // the environment's main animated model
+    IntervalTimer mPrinceAttackTimer;               // fires when a timed attack may come
     VelbinStackMgr mStackMgr;
     VelbinChute mChute;
     VelbinStage mStage;

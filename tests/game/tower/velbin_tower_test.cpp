@@ -10,6 +10,7 @@
 #include "engine/sound/sound_classes.h"
 #include "game/actors/cine_cam.h"
 #include "game/core/core_classes.h"
+#include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/support/entity_text.h"
@@ -308,6 +309,20 @@ TEST_F(TowerTest, SetUpFailsWhenAnEffectOrTheDecoratorDoesNotCache) {
         // The rest of set-up still ran.
         EXPECT_EQ(gGameBase->getCurrentGameTypeActor(), tower);
         removeActor(tower);
+    }
+}
+
+TEST_F(TowerTest, AnUnderwaterTowerSwaysTheCameraWhileItLives) {
+    auto* game = dynamic_cast<VelbinGame*>(gGame);
+    ASSERT_NE(game, nullptr);
+    for (int env : {4, 3}) {
+        VelbinTower* tower = placeTower();
+        ASSERT_NE(tower, nullptr);
+        tower->mEnvType = env;
+        ASSERT_TRUE(setUp(tower));
+        EXPECT_EQ(game->mCamShaker, env == 4 ? &tower->mUnderwaterCamShaker : nullptr) << env;
+        removeActor(tower);
+        EXPECT_EQ(game->mCamShaker, nullptr) << env;
     }
 }
 

@@ -5,6 +5,8 @@
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 
+#include <strings.h>
+
 namespace {
 
 constexpr float kDegToRad = 0.017453292f;
@@ -22,31 +24,30 @@ CVector aboutAxis(const CVector& axis, int degrees, const CVector& v) {
     return rotated(quatRotAxis(kDegToRad * float(degrees), axis), v);
 }
 
-// The angle of slot k on a ring of n: 360 - k (360 / n), the step in whole degrees.
-int slotAngle(int k, int n) {
-    return n > 0 ? 360 - k * (360 / n) : 360;
-}
-
 CEulerAngles tiltOf(const CVector& up) {
     return quat2euler_L2P(quatRotVectorIntoVector(kUnitVectorY, up));
 }
 
 } // namespace
 
+int GetAngle(int slot, int numSlots) {
+    return numSlots > 0 ? 360 - (360 / numSlots) * slot : 360;
+}
+
 CVector VelbinPlatform::rotPointAroundAxis(const CVector& axis, int degrees, const CVector& point) {
     return aboutAxis(axis, degrees, point);
 }
 
 CVector VelbinPlatform::getCurPlatformSlotPos(PlatformSlot k) const {
-    return pos + aboutAxis(mCurUp, slotAngle(k.val(), numSlots()), mCurSlotOffset);
+    return pos + aboutAxis(mCurUp, GetAngle(k.val(), numSlots()), mCurSlotOffset);
 }
 
 CVector VelbinPlatform::getInitialPlatformSlotPos(PlatformSlot k) const {
-    return pos + aboutAxis(mInitialUp, slotAngle(k.val(), numSlots()), mInitialSlotOffset);
+    return pos + aboutAxis(mInitialUp, GetAngle(k.val(), numSlots()), mInitialSlotOffset);
 }
 
 CVector VelbinPlatform::getFinalPlatformSlotPos(PlatformSlot k) const {
-    int angle = slotAngle(k.val(), numSlots());
+    int angle = GetAngle(k.val(), numSlots());
     // A final up reversed against the tilt's own up keeps the ring order.
     if (mFinalUp * GenMatrix(mSpringboardTilt).getBodyYAxisInInertialSpace() < 0.0f) {
         angle = -angle;
@@ -71,17 +72,34 @@ CVector VelbinPlatform::getButterflyCamUp() const {
 }
 
 int VelbinPlatform::TDS() {
-    if (mTDSLocked) {
-        return kLockedTDS;
+    return mTDSLocked || answersOne(mLockTD) ? kLockedTDS : mTDS;
+}
+
+bool VelbinPlatform::allowedToReturnToChute() {
+    return asks(mRetToChute) ? answersOne(mRetToChute) : !mReturnToChuteBlocked;
+}
+
+bool VelbinPlatform::asks(const CEventCondition& condition) {
+    switch (condition.getBindKind()) {
+    case CEventBase::eConstantTrue:
+    case CEventBase::eNative:
+    case CEventBase::eScript:
+        return true;
+    case CEventBase::eUnbound:
+        // A name not bound yet binds at its call; "false" would answer no without asking.
+        return condition.getName()[0] && strcasecmp(condition.getName(), "false") != 0;
+    default:
+        return false;
     }
-    if (mLockTD.isBound() || *mLockTD.getName()) {
-        alignas(4) unsigned char block[8] = {};
-        kelvoSetPointer(block, 4, this);
-        if (mLockTD.call(block, int(sizeof(block)), nullptr) && kelvoArgInt(block, 0) == 1) {
-            return kLockedTDS;
-        }
+}
+
+bool VelbinPlatform::answersOne(const CEventCondition& condition) {
+    if (!asks(condition)) {
+        return false;
     }
-    return mTDS;
+    alignas(4) unsigned char block[8] = {};
+    kelvoSetPointer(block, 4, this);
+    return condition.call(block, int(sizeof(block)), nullptr) && kelvoArgInt(block, 0) == 1;
 }
 
 void VelbinPlatform::setInitialVectorsAndShapePaths() {

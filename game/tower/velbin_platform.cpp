@@ -223,3 +223,7 @@ PlatformSlot ConvertToPS(RadialPos rp, const VelbinPlatform* platform) {
 RadialPos ConvertToRP(PlatformSlot ps, const VelbinPlatform* platform) {
     return ConvertToRP(ps, platform->mNotchAspect.mCurNotch, platform->numSlots());
 }
+
+CModel* VelbinPlatform::getBaseModel() const {
+    return mOwnerTower ? mOwnerTower->getPlatformBaseModel() : nullptr;
+}

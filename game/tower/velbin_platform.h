@@ -17,6 +17,7 @@
 
 #include <cstdint>
 
+class CModel;
 class VelbinTower;
 
 class VelbinPlatform : public VelbinActor {
@@ -86,6 +87,14 @@ class VelbinPlatform : public VelbinActor {
     // The trapdoor strength: 9001 while a boss locks it or the lock condition answers 1 for this
     // platform, else "mTDS".
     int TDS();
+    // Whether the tower may go back to the chute: the condition's answer (1) when it names a
+    // script function or is "true"; without one, unless a boss blocks it.
+    bool allowedToReturnToChute();
+    CVector getCurUp() const { return mCurUp; }
+    CVector getInitialUp() const { return mInitialUp; }
+    CVector getFinalUp() const { return mFinalUp; }
+    // The tower's platform base model for its slot count; null without an owner.
+    CModel* getBaseModel() const;
 
     // The frame update the tower runs: the turn eased and the spinner run, then, unless gameplay
     // is paused, the rotation composed from turn, flip and tilt, the closest stacks found, the
@@ -266,7 +275,17 @@ class VelbinPlatform : public VelbinActor {
     int32_t mPlatformEffect;
 
     ENTITY_CLASS_MEMBERS();
+
+  private:
+    // The condition names something to call: a script function, a native or the constant true
+    // (a name not bound yet binds at its call).
+    static bool asks(const CEventCondition& condition);
+    // The condition, asked about this platform, answers 1.
+    bool answersOne(const CEventCondition& condition);
 };
+
+// The angle of slot `slot` on a ring of `numSlots`: 360 - (360 / numSlots) slot whole degrees.
+int GetAngle(int slot, int numSlots);
 
 // The platform's script natives (argument blocks as the script machine passes
 // them).

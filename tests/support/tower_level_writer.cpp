@@ -44,7 +44,7 @@ bool hasKey(const CLevelFileWriter::Pairs& pairs, const char* key) {
     return std::any_of(pairs.begin(), pairs.end(), [key](const auto& p) { return p.first == key; });
 }
 
-std::string platformName(const STowerLevelSpec& level, const STowerPlatformSpec& platform, size_t index) {
+std::string platformName(const STowerLevelDesc& level, const STowerPlatformDesc& platform, size_t index) {
     if (!platform.name.empty()) {
         return platform.name;
     }
@@ -54,7 +54,7 @@ std::string platformName(const STowerLevelSpec& level, const STowerPlatformSpec&
 
 // The platform's rows: its type, then the default placement for what the description leaves
 // out, then the description's own.
-CLevelFileWriter::Pairs platformRows(const STowerPlatformSpec& platform, size_t index) {
+CLevelFileWriter::Pairs platformRows(const STowerPlatformDesc& platform, size_t index) {
     const float y = -kTowerPlatformSpacing * float(index);
     CLevelFileWriter::Pairs rows = {{"mType", std::to_string(platform.type)}};
     if (!hasKey(platform.properties, "pos")) {
@@ -80,17 +80,17 @@ void addSkinnedModel(CTempDisc& disc, const std::string& name) {
 
 } // namespace
 
-std::vector<STowerPlatformSpec> towerPlatforms(const std::vector<int>& types) {
-    std::vector<STowerPlatformSpec> platforms;
+std::vector<STowerPlatformDesc> towerPlatforms(const std::vector<int>& types) {
+    std::vector<STowerPlatformDesc> platforms;
     for (int type : types) {
-        STowerPlatformSpec platform;
+        STowerPlatformDesc platform;
         platform.type = type;
         platforms.push_back(platform);
     }
     return platforms;
 }
 
-std::string writeTowerLevel(const STowerLevelSpec& level) {
+std::string writeTowerLevel(const STowerLevelDesc& level) {
     CLevelFileWriter writer;
     writer.version(19).setFilename("oneroom");
     CLevelFileWriter::Pairs list = {{level.towerName, "VelbinTower"}};
@@ -104,7 +104,7 @@ std::string writeTowerLevel(const STowerLevelSpec& level) {
         list.emplace_back(name, "VelbinPlatform");
         blocks.emplace_back(name, platformRows(level.platforms[i], i));
     }
-    for (const STowerActorSpec& actor : level.actors) {
+    for (const STowerActorDesc& actor : level.actors) {
         list.emplace_back(actor.name, actor.className);
         blocks.emplace_back(actor.name, actor.properties);
     }
@@ -142,7 +142,7 @@ void addTowerAssets(CTempDisc& disc, int environment) {
     disc.add(effectFilePath("DestroyedHammer"), writeEffectFile(SEffectFileDesc()));
 }
 
-void addTowerLevel(CTempDisc& disc, const STowerLevelSpec& level) {
+void addTowerLevel(CTempDisc& disc, const STowerLevelDesc& level) {
     disc.add("world/" + level.fileName, writeTowerLevel(level));
     disc.add("sets/oneroom.bst", writeLevelSet(generatedLevel(1, 1, 100.0f, 0, 1)));
     disc.add("data/levelprops.dat", makeLevelTable({{level.fileName, level.nameKey, 0, level.environment, 0}}));

@@ -32,34 +32,34 @@ enum ETowerPlatformType {
     eTowerPlatTwirlingEnd = 10,
 };
 
-struct STowerPlatformSpec {
+struct STowerPlatformDesc {
     int type = eTowerPlatStandard;
     CLevelFileWriter::Pairs properties; // rows as the level file has them; "pos", "mCamPos" and
                                         // "mCamOrient" given here replace the default placement
     std::string name;                   // empty: "VelbinPlatform<index>" ("MP..." for an "MP" tower)
 };
 
-struct STowerActorSpec {
+struct STowerActorDesc {
     std::string name;
     std::string className;
     CLevelFileWriter::Pairs properties;
 };
 
-struct STowerLevelSpec {
+struct STowerLevelDesc {
     std::string fileName = "tower.lvl";
     std::string nameKey = "LEVEL_TOWER";
     int environment = 0; // the table row's environment, 0 to 10
     std::string towerName = "VelbinTower0";
     CLevelFileWriter::Pairs tower; // the tower's rows; "mEnvType" defaults to the environment
-    std::vector<STowerPlatformSpec> platforms;
-    std::vector<STowerActorSpec> actors; // after the tower and the platforms
+    std::vector<STowerPlatformDesc> platforms;
+    std::vector<STowerActorDesc> actors; // after the tower and the platforms
 };
 
 // Platforms of the given types, top first, placed by default.
-std::vector<STowerPlatformSpec> towerPlatforms(const std::vector<int>& types);
+std::vector<STowerPlatformDesc> towerPlatforms(const std::vector<int>& types);
 
 // The level file's text.
-std::string writeTowerLevel(const STowerLevelSpec& level);
+std::string writeTowerLevel(const STowerLevelDesc& level);
 // The environment's platform base models for three, four and five slots ("Env<word>Plat3" to
 // "Plat5"), its animated models 0 to 5 (the tower's Pibbet, the butterfly, the four nets) and the
 // tower game type's attack character, on one two-bone skeleton with two looping animations; and
@@ -67,4 +67,4 @@ std::string writeTowerLevel(const STowerLevelSpec& level);
 void addTowerAssets(CTempDisc& disc, int environment);
 // The level as "world/<fileName>", the one-room set "oneroom", the table "data/levelprops.dat"
 // with the level's row only, and the assets of addTowerAssets.
-void addTowerLevel(CTempDisc& disc, const STowerLevelSpec& level);
+void addTowerLevel(CTempDisc& disc, const STowerLevelDesc& level);

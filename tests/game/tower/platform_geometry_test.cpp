@@ -177,7 +177,7 @@ TEST_F(PlatformGeometryTest, AHeightOnTheCorePathMapsProportionallyOntoTheShapeP
     EXPECT_TRUE(near(up, p->mCurUp)) << text(up);
 }
 
-TEST_F(PlatformGeometryTest, TheTrapdoorsLockWhileABossOrTheLockConditionSaysSo) {
+TEST_F(PlatformGeometryTest, TheTrapdoorsLockAndTheChuteOpensAsBossesAndConditionsSay) {
     KelvoVirtualMachine::init();
     KelvoGlobals::initClass();
     std::string err;
@@ -219,6 +219,35 @@ TEST_F(PlatformGeometryTest, TheTrapdoorsLockWhileABossOrTheLockConditionSaysSo)
         EXPECT_EQ(p->TDS(), c.tds) << c.condition << " " << c.bossLock;
     }
     p->mLockTD.setData("");
+
+    // The return to the chute: the condition's answer when it has one, else the boss's block.
+    const struct {
+        const char* condition;
+        bool bind;
+        bool blocked;
+        bool allowed;
+    } returns[] = {
+        {"", false, false, true},
+        {"", false, true, false},
+        {"false", true, false, true},
+        {"false", true, true, false},
+        {"true", true, true, true},
+        {"bool lockOn(int)", true, true, true},
+        {"bool lockOff(int)", true, false, false},
+        {"bool lockOther(int)", true, false, false},
+        {"bool lockOn(int)", false, true, true}, // bound at its call
+    };
+    for (const auto& c : returns) {
+        VelbinPlatform* q = static_cast<VelbinPlatform*>(place("VelbinPlatform", "VelbinPlatform9"));
+        q->mRetToChute.setData(c.condition);
+        if (c.bind) {
+            String error;
+            ASSERT_TRUE(q->mRetToChute.setup(error)) << c.condition;
+        }
+        q->mReturnToChuteBlocked = c.blocked;
+        EXPECT_EQ(q->allowedToReturnToChute(), c.allowed) << c.condition << " " << c.bind << " " << c.blocked;
+        deleteActor(q);
+    }
     KelvoVirtualMachine::kill();
 }
 

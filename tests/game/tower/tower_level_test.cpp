@@ -81,7 +81,7 @@ class TowerLevelTest : public ::testing::Test {
     }
 
     // The level written, loaded and set up (a level loaded before is unloaded first).
-    void load(const STowerLevelSpec& level) {
+    void load(const STowerLevelDesc& level) {
         if (mGame->getFirstActor()) {
             mGame->unloadLevel();
         }
@@ -112,16 +112,16 @@ class TowerLevelTest : public ::testing::Test {
     }
 
     // A level of the platform types, with rows for the tower and per platform (by index).
-    static STowerLevelSpec level(const std::vector<int>& types, const CLevelFileWriter::Pairs& towerRows = {},
+    static STowerLevelDesc level(const std::vector<int>& types, const CLevelFileWriter::Pairs& towerRows = {},
                                  const std::vector<std::pair<int, CLevelFileWriter::Pairs>>& platformRows = {}) {
-        STowerLevelSpec spec;
-        spec.tower = towerRows;
-        spec.platforms = towerPlatforms(types);
+        STowerLevelDesc desc;
+        desc.tower = towerRows;
+        desc.platforms = towerPlatforms(types);
         for (const auto& rows : platformRows) {
-            auto& properties = spec.platforms[size_t(rows.first)].properties;
+            auto& properties = desc.platforms[size_t(rows.first)].properties;
             properties.insert(properties.end(), rows.second.begin(), rows.second.end());
         }
-        return spec;
+        return desc;
     }
 
     std::unique_ptr<COneRoomLevel> mLevel;
@@ -143,7 +143,7 @@ constexpr int kTerm = eTowerPlatTerminal;
 // The first broken rule's message, or "" for a level that passes.
 struct SRuleCase {
     const char* what;
-    STowerLevelSpec level;
+    STowerLevelDesc level;
     const char* message;
 };
 
@@ -153,9 +153,9 @@ std::string ruleLine(const char* message) {
 
 TEST_F(TowerLevelTest, OnlyTheFirstBrokenRulePrintsEveryFrameAndTheTowerDoesNotStart) {
     // Both the name and the slot count are wrong: the name's rule comes first.
-    STowerLevelSpec spec = level({kChute, kTerm}, {{"mStage.mNumSlots", "6"}});
-    spec.towerName = "VelbinTower7";
-    load(spec);
+    STowerLevelDesc desc = level({kChute, kTerm}, {{"mStage.mNumSlots", "6"}});
+    desc.towerName = "VelbinTower7";
+    load(desc);
     VelbinTower* t = tower("VelbinTower7");
     ASSERT_NE(t, nullptr);
     const std::string expected = ruleLine("You must have only one VelbinTower actor in the scene and it must be "
@@ -269,9 +269,9 @@ TEST_F(TowerLevelTest, ThirtyOnePlatformsPassAndThirtyTwoFailAfterBothWarnings) 
 }
 
 TEST_F(TowerLevelTest, AGapInThePlatformNamesFailsAfterCounting) {
-    STowerLevelSpec spec = level({kChute, kStd, kTerm}, {}, {{2, {{"mTDS", "1"}}}});
-    spec.platforms[2].name = "VelbinPlatform3";
-    load(spec);
+    STowerLevelDesc desc = level({kChute, kStd, kTerm}, {}, {{2, {{"mTDS", "1"}}}});
+    desc.platforms[2].name = "VelbinPlatform3";
+    load(desc);
     VelbinTower* t = tower();
     const std::string printed = firstFrame(t);
     EXPECT_EQ(t->numPlatforms(), 4);
@@ -337,10 +337,10 @@ TEST_F(TowerLevelTest, TheTowerTakesTheEnvironmentsModelsAndGivesEachPlayerTheNe
         {3, "EnvCavernPlat3.smf"}, {4, "EnvCavernPlat4.smf"}, {5, "EnvCavernPlat5.smf"}, {2, "EnvCavernPlat4.smf"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slots);
-        STowerLevelSpec spec =
+        STowerLevelDesc desc =
             level({kChute, kTerm}, {{"mStage.mNumSlots", std::to_string(c.slots)}}, {{1, {{"mTDS", "1"}}}});
-        spec.environment = 1;
-        load(spec);
+        desc.environment = 1;
+        load(desc);
         VelbinTower* t = tower();
         ASSERT_NE(t, nullptr);
         EXPECT_STREQ(t->mButterflyModel.getModelName(), "Bat.dfm");

@@ -11,6 +11,7 @@
 #include "game/core/velbin_events.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
+#include "tests/game/tower/tower_classes_scope.h"
 #include "tools/content/kelvo_asm.h"
 
 #include <cfloat>
@@ -45,41 +46,7 @@ std::string text(const CVector& v) {
 
 class PlatformGeometryTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        mSavedClasses.assign(gActorClassRegistry.table, gActorClassRegistry.table + gActorClassRegistry.count);
-        gActorClassRegistry.clear();
-        CEntity::initClass(&gActorClassRegistry);
-        CActorBase::initClass(&gActorClassRegistry);
-        CActor::initClass(&gActorClassRegistry);
-        VelbinActor::initClass(&gActorClassRegistry);
-        VelbinGameType::initClass(&gActorClassRegistry);
-        VelbinTower::initClass(&gActorClassRegistry);
-        VelbinPlatform::initClass(&gActorClassRegistry);
-        mSavedGameBase = gGameBase;
-        gGameBase = gGame;
-        mSavedStats = gVelbinStats;
-    }
-    void TearDown() override {
-        while (CActor* a = gGameBase->getFirstActor()) {
-            deleteActor(a);
-        }
-        gVelbinStats = mSavedStats;
-        gActorClassRegistry.clear();
-        for (CEntityClassType* type : mSavedClasses) {
-            gActorClassRegistry.registerEntityClassType(type);
-        }
-        gGameBase = mSavedGameBase;
-    }
-    static CActor* place(const char* className, const char* name) {
-        String error;
-        auto* actor = static_cast<CActor*>(gActorClassRegistry.createByClassName(className, error));
-        EXPECT_NE(actor, nullptr) << static_cast<const char*>(error);
-        if (actor) {
-            std::snprintf(actor->name, sizeof(actor->name), "%s", name);
-            gGameBase->addActorToList(actor);
-        }
-        return actor;
-    }
+    static CActor* place(const char* className, const char* name) { return CTowerClassesScope::place(className, name); }
     // Upright platforms stacked `spacing` feet apart from y = 0 down, finalised top-down.
     VelbinTower* tower(int count, int slots, float spacing = 10.0f) {
         auto* t = static_cast<VelbinTower*>(place("VelbinTower", "VelbinTower0"));
@@ -100,9 +67,7 @@ class PlatformGeometryTest : public ::testing::Test {
         return t;
     }
 
-    std::vector<CEntityClassType*> mSavedClasses;
-    CGameBase* mSavedGameBase = nullptr;
-    VelbinStats mSavedStats;
+    CTowerClassesScope mWorld;
 };
 
 TEST_F(PlatformGeometryTest, SlotsSitAtTheirAnglesAroundTheRing) {

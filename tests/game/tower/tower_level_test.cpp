@@ -16,6 +16,7 @@
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
+#include "tests/game/tower/tower_classes_scope.h"
 #include "tests/support/one_room_level.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
@@ -31,19 +32,9 @@ namespace {
 class TowerLevelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        mSavedClasses.assign(gActorClassRegistry.table, gActorClassRegistry.table + gActorClassRegistry.count);
-        gActorClassRegistry.clear();
-        CEntity::initClass(&gActorClassRegistry);
-        CActorBase::initClass(&gActorClassRegistry);
-        CActor::initClass(&gActorClassRegistry);
-        VelbinActor::initClass(&gActorClassRegistry);
-        VelbinGameType::initClass(&gActorClassRegistry);
-        VelbinTower::initClass(&gActorClassRegistry);
-        VelbinPlatform::initClass(&gActorClassRegistry);
-        mSavedGameBase = gGameBase;
+        mWorld = std::make_unique<CTowerClassesScope>();
         mSavedMode = gGame->getGameMode();
         mSavedDifficulty = gGame->getDifficulty();
-        mSavedStats = gVelbinStats;
         mOwnWorld = !gPhysics->mWorld;
         if (mOwnWorld) {
             gPhysics->init();
@@ -59,25 +50,21 @@ class TowerLevelTest : public ::testing::Test {
     void TearDown() override {
         mGame->unloadLevel();
         mGame.reset();
+        gGameBase = gGame;
         gEnvironmentAssets.releaseAssets();
         for (int i = 0; i < 4; ++i) {
             gGame->getCurrentPlayerInfo(i) = mSavedPlayers[i];
         }
         gGame->resetFirstPlayerController(-1);
-        gGameBase = mSavedGameBase;
         Velbin::LevelProperties.n(0);
         mLevel.reset();
         gGame->setGameMode(mSavedMode);
         gGame->setDifficulty(mSavedDifficulty);
-        gVelbinStats = mSavedStats;
         gPhysics->setGravity(mSavedGravity);
         if (mOwnWorld) {
             gPhysics->kill();
         }
-        gActorClassRegistry.clear();
-        for (CEntityClassType* type : mSavedClasses) {
-            gActorClassRegistry.registerEntityClassType(type);
-        }
+        mWorld.reset();
     }
 
     // The level written, loaded and set up (a level loaded before is unloaded first).
@@ -126,12 +113,10 @@ class TowerLevelTest : public ::testing::Test {
 
     std::unique_ptr<COneRoomLevel> mLevel;
     std::unique_ptr<VelbinGame> mGame;
-    std::vector<CEntityClassType*> mSavedClasses;
-    CGameBase* mSavedGameBase = nullptr;
+    std::unique_ptr<CTowerClassesScope> mWorld;
     CGame::CurrentPlayerInfo mSavedPlayers[4];
     int mSavedMode = 0;
     int mSavedDifficulty = 1;
-    VelbinStats mSavedStats;
     CVector mSavedGravity = CVector(0.0f, 0.0f, 0.0f);
     bool mOwnWorld = false;
 };

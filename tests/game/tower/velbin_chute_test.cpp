@@ -12,6 +12,7 @@
 #include "game/tower/velbin_chute.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
+#include "tests/game/tower/tower_classes_scope.h"
 #include "tests/support/sound_cue_fixture.h"
 
 #include <cstdio>
@@ -35,46 +36,18 @@ class CChuteEventLog : public VelbinEventListener {
 class ChuteTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        mSavedClasses.assign(gActorClassRegistry.table, gActorClassRegistry.table + gActorClassRegistry.count);
-        gActorClassRegistry.clear();
-        CEntity::initClass(&gActorClassRegistry);
-        CActorBase::initClass(&gActorClassRegistry);
-        CActor::initClass(&gActorClassRegistry);
-        VelbinActor::initClass(&gActorClassRegistry);
-        VelbinGameType::initClass(&gActorClassRegistry);
-        VelbinTower::initClass(&gActorClassRegistry);
-        VelbinPlatform::initClass(&gActorClassRegistry);
-        mSavedGameBase = gGameBase;
-        gGameBase = gGame;
         mSavedRandom = gRandomNumber;
-        mSavedStats = gVelbinStats;
-        String error;
-        mTower = static_cast<VelbinTower*>(gActorClassRegistry.createByClassName("VelbinTower", error));
+        mTower = static_cast<VelbinTower*>(CTowerClassesScope::place("VelbinTower", "VelbinTower0"));
         ASSERT_NE(mTower, nullptr);
-        std::snprintf(mTower->name, sizeof(mTower->name), "VelbinTower0");
-        gGameBase->addActorToList(mTower);
         mTower->setLocalPlayerIndex(2);
         ASSERT_TRUE(mTower->mChute.finalizeInit(mTower, 0));
     }
-    void TearDown() override {
-        while (CActor* a = gGameBase->getFirstActor()) {
-            deleteActor(a);
-        }
-        gRandomNumber = mSavedRandom;
-        gVelbinStats = mSavedStats;
-        gActorClassRegistry.clear();
-        for (CEntityClassType* type : mSavedClasses) {
-            gActorClassRegistry.registerEntityClassType(type);
-        }
-        gGameBase = mSavedGameBase;
-    }
+    void TearDown() override { gRandomNumber = mSavedRandom; }
     VelbinChute& chute() { return mTower->mChute; }
 
+    CTowerClassesScope mWorld;
     VelbinTower* mTower = nullptr;
-    std::vector<CEntityClassType*> mSavedClasses;
-    CGameBase* mSavedGameBase = nullptr;
     unsigned mSavedRandom = 0;
-    VelbinStats mSavedStats;
 };
 
 TEST_F(ChuteTest, ABurstDropsItsStacksAsTheTimerRunsDown) {

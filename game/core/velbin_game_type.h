@@ -26,6 +26,18 @@ class VelbinGameType : public VelbinActor {
     // Drawn by the tower's HUD screen over everything else; nothing by default.
     virtual void renderLast();
 
+    // The game view whose camera the cine-camera moves start from: view 1 for the second
+    // player's game type of a two-tower race (its name begins with "MP"), else view 0.
+    CGameView* getCurrentViewForCineCams() const;
+    // The scripted camera moves every game type offers its level script: cut or blend to a
+    // cine camera (an actor that is none is ignored), blend the recording camera to a pose,
+    // and hand the view back to gameplay through the view's cine camera.
+    void jumpToCineCam(CActor* newCam);
+    void lerpToCineCam(CActor* newCam, float duration, bool shouldSmooth);
+    void lerpToRecordedCam(const CVector& position, const CEulerAngles& orientation, float duration);
+    void jumpToGameplayCam();
+    void lerpToGameplayCam(float duration, bool shouldSmooth);
+
     // No local player, no play time, the reset words cleared and the HUD's per-level
     // collectible counters removed. Each concrete game type's constructor calls it first.
     void resetVars();

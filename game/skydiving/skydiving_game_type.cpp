@@ -506,8 +506,3 @@ int VelbinSkydivingGameType::getPercentageInPlay() const {
     // A course without rings has come no way at all.
     return mSkyRings.mCount > 0 ? 100 * curSkyRing / mSkyRings.mCount : 0;
 }
-
-CGameView* VelbinSkydivingGameType::getCurrentViewForCineCams() const {
-    const bool secondTower = gGame->getGameMode() == 3 && std::strncmp(name, "MP", 2) == 0;
-    return gGameViewList[secondTower ? 1 : 0];
-}

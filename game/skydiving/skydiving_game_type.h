@@ -113,16 +113,6 @@ class VelbinSkydivingGameType : public VelbinGameType {
     float calculateDistanceAlongCorePath(int ringIndex, float distanceInSegment) const;
     // 100 × the ring the players reached ÷ the number of rings; 0 without rings.
     int getPercentageInPlay() const;
-    // The game view whose camera the cine-camera moves start from: view 1 for the second
-    // player's game type of a two-tower race, else view 0.
-    CGameView* getCurrentViewForCineCams() const;
-
-    // The script natives' work.
-    void jumpToCineCam(CActor* newCam);
-    void lerpToCineCam(CActor* newCam, float duration);
-    void lerpToRecordedCam(const CVector& position, const CEulerAngles& orientation, float duration);
-    void jumpToGameplayCam();
-    void lerpToGameplayCam(float duration);
     // The effect actor that follows the camera ("mPlayerCameraEffect") put at the game view's eye.
     void updatePlayerCameraEffect();
 

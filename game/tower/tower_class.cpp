@@ -2,12 +2,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/envactors/property_rows.h"
-#include "engine/runtime/game.h"
-#include "engine/scene/game_view.h"
-#include "game/actors/cine_cam.h"
 #include "game/tower/velbin_tower.h"
-
-#include <cstring>
 
 ENTITY_CLASS_RECORD(VelbinTower, VelbinGameType, &VelbinTower::CreateFunc, nullptr, 1, int(sizeof(VelbinTower)));
 
@@ -16,10 +11,6 @@ namespace {
 // The tower a native is called on: the block's first word, or the second after a result.
 VelbinTower* self(void* block, const char* method, int offset = 0) {
     return static_cast<VelbinTower*>(kelvoArgReceiver(block, offset, int(sizeof(VelbinTower)), "VelbinTower", method));
-}
-
-VelbinCineCam* asCineCam(CActor* actor) {
-    return static_cast<VelbinCineCam*>(CEntity::cast(actor, VelbinCineCam::registryEntry.nameHash));
 }
 
 CActor* argActor(void* block, int offset) {
@@ -171,56 +162,6 @@ void VelbinTower::initClass(CEntityClassTypeRegistry* registry) {
     if (KelvoVirtualMachine::isInitialized() &&
         !KelvoVirtualMachine::findExport("void VelbinTower::pauseGameplay{@VelbinTower}()")) {
         kelvoExportNatives("VelbinTower", kNatives);
-    }
-}
-
-CGameView* VelbinTower::getCurrentViewForCineCams() const {
-    return gGameViewList[gGame->getGameMode() == 3 && isSecondRaceTower() ? 1 : 0];
-}
-
-void VelbinTower::jumpToCineCam(CActor* newCam) {
-    if (VelbinCineCam* cam = asCineCam(newCam)) {
-        if (mView) {
-            mView->switchToCineCam(cam);
-        }
-        cam->jumpTo();
-    }
-}
-
-void VelbinTower::lerpToCineCam(CActor* newCam, float duration, bool shouldSmooth) {
-    if (VelbinCineCam* cam = asCineCam(newCam)) {
-        if (mView) {
-            mView->switchToCineCam(cam);
-        }
-        const CGameView* from = getCurrentViewForCineCams();
-        cam->lerpFrom(from ? from->mPos : mViewPos, from ? from->mOrient : mViewOrient, duration, shouldSmooth);
-    }
-}
-
-void VelbinTower::lerpToRecordedCam(const CVector& position, const CEulerAngles& orientation, float duration) {
-    VelbinCineCam* cam = gVelbinRecordingCamera;
-    if (!cam) {
-        return;
-    }
-    cam->mCameraPos = position;
-    cam->mCameraOrient = orientation;
-    cam->setPosEulerAngles(&position, &orientation);
-    if (mView) {
-        mView->switchToCineCam(cam);
-    }
-    const CGameView* from = getCurrentViewForCineCams();
-    cam->lerpFrom(from ? from->mPos : mViewPos, from ? from->mOrient : mViewOrient, duration, true);
-}
-
-void VelbinTower::jumpToGameplayCam() {
-    if (mView && mView->mCineCam) {
-        mView->mCineCam->jumpToGameplay(this);
-    }
-}
-
-void VelbinTower::lerpToGameplayCam(float duration, bool shouldSmooth) {
-    if (mView && mView->mCineCam) {
-        mView->mCineCam->lerpToGameplay(this, duration, shouldSmooth);
     }
 }
 

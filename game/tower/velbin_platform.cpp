@@ -174,6 +174,7 @@ bool VelbinPlatform::writePropertyText(const char* key, COutStream& out, String&
 void VelbinPlatform::finalizeInit(VelbinTower* tower, int index) {
     mOwnerTower = tower;
     mPlatformIdx = index;
+    setInitialVectorsAndShapePaths();
     mNotchAspect.init(tower->numSlots());
     mAutoSolve = mType == eChute || mIsInvisible;
     const bool lastPlatform = index == tower->numPlatforms() - 1;
@@ -221,4 +222,8 @@ PlatformSlot ConvertToPS(RadialPos rp, const VelbinPlatform* platform) {
 
 RadialPos ConvertToRP(PlatformSlot ps, const VelbinPlatform* platform) {
     return ConvertToRP(ps, platform->mNotchAspect.mCurNotch, platform->numSlots());
+}
+
+CModel* VelbinPlatform::getBaseModel() const {
+    return mOwnerTower ? mOwnerTower->getPlatformBaseModel() : nullptr;
 }

@@ -10,12 +10,14 @@
 #include "engine/entity/eventobj.h"
 #include "engine/math/quat.h"
 #include "engine/math/vector.h"
+#include "game/core/level_table.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/spline_segment.h"
 #include "game/core/velbin_actor.h"
 
 #include <cstdint>
 
+class CModel;
 class VelbinTower;
 
 class VelbinPlatform : public VelbinActor {
@@ -66,6 +68,73 @@ class VelbinPlatform : public VelbinActor {
     // The tower's first frame, top-down: owner and index, the notch turn for the
     // tower's slot count, and whether the platform turns itself.
     void finalizeInit(VelbinTower* tower, int index);
+
+    // The geometry, top-down once the platform above is finalised: the initial and final up
+    // vectors and slot-0 offsets, the five shape paths, the core path, the camera rails, the
+    // mid-path ring, and the flip and twirl axes.
+    void setInitialVectorsAndShapePaths();
+    // World positions of slot k in the current, initial and final sets: the slot-0 offset turned
+    // about the set's up vector by the slot's angle (360 - k (360 / N) degrees).
+    CVector getCurPlatformSlotPos(PlatformSlot k) const;
+    CVector getInitialPlatformSlotPos(PlatformSlot k) const;
+    CVector getFinalPlatformSlotPos(PlatformSlot k) const;
+    static CVector rotPointAroundAxis(const CVector& axis, int degrees, const CVector& point);
+    // The shape path's length for ring positions 0 to 4, the core path's for 5 (or any other).
+    float getShapePathLength(RadialPos r) const;
+    // The gameplay and butterfly cameras' up vectors.
+    CVector getCamUp() const;
+    CVector getButterflyCamUp() const;
+    // The trapdoor strength: 9001 while a boss locks it or the lock condition answers 1 for this
+    // platform, else "mTDS".
+    int TDS();
+    // Whether the tower may go back to the chute: the condition's answer (1) when it names a
+    // script function or is "true"; without one, unless a boss blocks it.
+    bool allowedToReturnToChute();
+    CVector getCurUp() const { return mCurUp; }
+    CVector getInitialUp() const { return mInitialUp; }
+    CVector getFinalUp() const { return mFinalUp; }
+    // The tower's platform base model for its slot count; null without an owner.
+    CModel* getBaseModel() const;
+
+    // The frame update the tower runs: the turn eased and the spinner run, then, unless gameplay
+    // is paused, the rotation composed from turn, flip and tilt, the closest stacks found, the
+    // self-turning request raised (event 25 to match, 52 to avoid) and the active slots marked.
+    void update(float dt);
+    // The drawn and the wanted angle of the turn, in [0, 360).
+    int getCurAngle() const;
+    int getDesiredAngle() const;
+    // The tilt, on a springboard blended toward the springboard's tilt.
+    CQuat getCurBaseOrientation() const;
+    // The lowest falling stack over each ring position and over the whole platform.
+    void scanForClosestStacks();
+    // Ring positions whose stack is about as low as the lowest (all of them while the view rises
+    // along a butterfly path); the n-th of them in ring order, 5 for none.
+    void findActiveSlots();
+    int findNthActiveSlot(int n) const;
+    bool anyMidAirShapes() const;
+    // A height measured on the core path, mapped proportionally onto ring position r's path.
+    void getShapePathPosAndUp(RadialPos r, float h, CVector& position, CVector& up) const;
+    // The core path's length toward the platform above, or the next one's toward the one below;
+    // 0 at the ends of the tower.
+    float getDistToPlat(bool toPrevious) const;
+    // Where the gameplay camera's line of sight passes the platform.
+    CVector getCamTargetPos() const;
+    CVector getButterflySpawnPos(RadialPos r) const;
+    // Spins the turn for 2 s, n notches a click, the clicks slowing from 0.08 to 0.3 s apart.
+    void spinPlat(int notchesPerClick);
+    float getRiseDelay() const;
+    // A new stack on this platform (the chute's): the stacks themselves come with the stack
+    // manager; until then nothing is made.
+    void spawnStack(RadialPos rp, Velbin::EShape shape, int size) {
+        (void)rp;
+        (void)shape;
+        (void)size;
+    }
+    // Shapes the platform owns, landed or falling: none while no stack exists.
+    int getTotalOwnedShapes() const { return 0; }
+    // Starts the effect for ever at the platform (an empty name starts nothing), in place of a
+    // running one.
+    void addPlatformEffect(const char* name);
 
     int getType() const { return mType; }
     bool isInvisible() const { return mIsInvisible; }
@@ -206,7 +275,17 @@ class VelbinPlatform : public VelbinActor {
     int32_t mPlatformEffect;
 
     ENTITY_CLASS_MEMBERS();
+
+  private:
+    // The condition names something to call: a script function, a native or the constant true
+    // (a name not bound yet binds at its call).
+    static bool asks(const CEventCondition& condition);
+    // The condition, asked about this platform, answers 1.
+    bool answersOne(const CEventCondition& condition);
 };
+
+// The angle of slot `slot` on a ring of `numSlots`: 360 - (360 / numSlots) slot whole degrees.
+int GetAngle(int slot, int numSlots);
 
 // The platform's script natives (argument blocks as the script machine passes
 // them).

@@ -1,10 +1,17 @@
 // The tower's data, construction, set-up and queries (see velbin_tower.h).
 #include "game/tower/velbin_tower.h"
 
+#include "engine/effects/flarion.h"
+#include "engine/effects/particle_fx.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/physics/physics.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
+#include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
+#include "game/core/velbin_events.h"
+#include "game/core/velbin_game.h"
+#include "game/screens/stat_counters.h"
 #include "game/tower/velbin_platform.h"
 
 #include <cstring>
@@ -24,6 +31,27 @@ const char* const kAmbienceNames[] = {
     "AmbientWind", "AmbientAbovewater",   "AmbientUnderwater",
 };
 
+constexpr const char* kHammerEffect = "DestroyedHammer.qfx";
+constexpr int kNetPointerTool = 3;
+
+// The controller belongs to a signed-in player.
+bool isActiveController(int controller) {
+    const int slot = gGame->getPlayerIndexWithController(controller);
+    return slot >= 0 && gGame->getCurrentPlayerInfo(slot).mIcon != 0;
+}
+
+// The environment set's animated model, by name, on the tower's own instance; false when the
+// set has none or it does not cache.
+bool takeEnvironmentModel(CDeformableModelInstance& model, EnvironmentAsset::AnimatedModel::EName which, String& error,
+                          CStrList& warnings) {
+    const CDeformableModelInstance* loaded = VelbinEnvironmentAssets::getInstance(which);
+    if (!loaded || !loaded->getModelName()[0]) {
+        return false;
+    }
+    model.setModelName(loaded->getModelName());
+    return model.cache(error, warnings, true);
+}
+
 bool isNullCue(const char* name) {
     return !name || std::strcmp(name, "NULL") == 0;
 }
@@ -41,10 +69,25 @@ VelbinTower::VelbinTower()
       mParTimeExpired("void <actor>_parTimeExpired(@VelbinTower towerActor)", kTowerArgSize),
       mGameplayStarted("void <actor>_gameStarted(@VelbinTower towerActor)", kTowerArgSize) {
     VelbinGameType::resetVars();
+    mUnderwaterCamShaker.resetVars();
     resetVars();
 }
 
-VelbinTower::~VelbinTower() = default;
+VelbinTower::~VelbinTower() {
+    if (gFlarion) {
+        gFlarion->uncacheEffect(kHammerEffect);
+        if (mPlatformEffectFileName[0]) {
+            gFlarion->uncacheEffect(mPlatformEffectFileName);
+        }
+    }
+    mEnvModel.freeMemory();
+    if (VelbinGame* game = dynamic_cast<VelbinGame*>(gGame)) {
+        if (game->mCamShaker == &mUnderwaterCamShaker) {
+            game->mCamShaker = nullptr;
+        }
+    }
+    mButterflyModel.freeMemory();
+}
 
 void VelbinTower::resetVars() {
     for (VelbinPlatform*& platform : mPlatforms) {
@@ -181,6 +224,9 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
     if (!gGameBase->enableCurrentGameType(this)) {
         return false;
     }
+    // Nothing rests on the tower.
+    restOnActorValid = false;
+    bool cachesOk = cacheEffects(error, warnings);
     for (CEventCommand* command : {&mLevelWon, &mPlatAboutToDrop, &mAboutToReturnToChute, &mParTimeExpired}) {
         if (!command->setup(error)) {
             return false;
@@ -192,15 +238,45 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
     if (!isNullCue(ambience)) {
         mAmbience.cache(ambience, error, warnings, true);
     }
+    if (mEnvType == Velbin::eEnvUnderwater) {
+        if (VelbinGame* game = dynamic_cast<VelbinGame*>(gGame)) {
+            game->mCamShaker = &mUnderwaterCamShaker;
+        }
+    }
     if (gGame->isDebugFlagSet(eDebugFlagUseAIPlayer)) {
         mAIEnabled = true;
     }
+    if (takeEnvironmentModel(mButterflyModel, EnvironmentAsset::AnimatedModel::Butterfly, error, warnings)) {
+        mButterflyModel.setAnimation(1, 0.0f, -1.0f, 0);
+    }
     debugPrintf("%s successfully setup.\n", getName());
+    mPrinceAttackTimer.setNumSecondsPerTrigger(mNumberOfSecondsBetweenPossiblePrinceAttacks);
+    // Levels where creatures may come count them on the HUD.
+    if (mStage.mPibbetJumpOdds > 0 ||
+        (mPercentChanceOfAnyPrinceAttackEachInterval != 0.0f && mPrinceAttacksEnabledOnThisLevel[2])) {
+        gVelbinStatCounterCollection.includeStat(eStatCreaturesKnockedOff);
+    }
     if (mIsInert) {
         mChute.mStacksPerBurst = 0;
     }
     applyDifficulty();
-    return true;
+    if (mLevelPlatformDeco.getModelName()[0] && !mLevelPlatformDeco.cache(error, warnings, true)) {
+        cachesOk = false;
+    }
+    return cachesOk;
+}
+
+bool VelbinTower::cacheEffects(String& error, CStrList& warnings) {
+    bool ok = CParticleFx::cacheEffect(kHammerEffect, error, warnings);
+    if (mPlatformEffectFileName[0] && !CParticleFx::cacheEffect(mPlatformEffectFileName, error, warnings)) {
+        ok = false;
+    }
+    return ok;
+}
+
+bool VelbinTower::hasBonusLevel() const {
+    const int mode = gGame->getGameMode();
+    return mStage.mHasBonusLevel && (mode == 0 || mode == 1);
 }
 
 void VelbinTower::cacheLevelMusic(String& error, CStrList& warnings) {
@@ -297,5 +373,96 @@ void VelbinTower::markButterflyPathsAndTDSLocks() {
             onPath = false;
         }
         mAnyTotalTDSLock = mAnyTotalTDSLock || platform->mUseTotalTDSLock;
+    }
+}
+
+void VelbinTower::process(float dt) {
+    if (!mFinalizeInitDone) {
+        if (!finalizeInit()) {
+            debugPrintf("!!! Tower Init Failure !!!\n");
+        }
+    } else {
+        mMusic.update(dt);
+    }
+    if (hasButterflies() || hasBonusLevel()) {
+        mButterflyModel.advance(dt);
+    }
+}
+
+bool VelbinTower::finalizeInit() {
+    cachePlatforms();
+    for (int i = 0; i < mNumPlatforms; ++i) {
+        VelbinPlatform* platform = mPlatforms[i];
+        if (!platform) {
+            return false;
+        }
+        platform->finalizeInit(this, i);
+        if (platform->getType() == VelbinPlatform::eChute) {
+            mChute.finalizeInit(this, i);
+        }
+        platform->addPlatformEffect(mPlatformEffectFileName);
+    }
+    if (!isValidToRun(true)) {
+        return false;
+    }
+    const VelbinPlatform* ringPlatform = mNumPlatforms >= 2 ? mPlatforms[1] : nullptr;
+    for (int s = 0; s < mStage.mNumSlots && s < kNumSlotRecords; ++s) {
+        mSlotRecords[s].mPos = ringPlatform ? ringPlatform->pos : CVector(0.0f, 0.0f, 0.0f);
+    }
+    if (const VelbinPlatform* current = curPlatform()) {
+        mShapePathMarkerPos = current->pos - current->mCurUp * (1.1f * 0.5f);
+    }
+    markButterflyPathsAndTDSLocks();
+    if (gPhysics) {
+        gPhysics->setGravity(CVector(0.0f, mStage.mGravMag, 0.0f));
+    }
+    mTotalPlatformSplineLength = 0.0f;
+    mTotalShapePathLength = 0.0f;
+    for (int i = 0; i < mNumPlatforms; ++i) {
+        mTotalPlatformSplineLength += mPlatforms[i]->mCamRail.getLength();
+        mTotalShapePathLength += mPlatforms[i]->getShapePathLength(RadialPos(5));
+    }
+    mShapePathMarkerDist = mTotalShapePathLength;
+    // Every signed-in player starts with the net as the pointer tool.
+    for (int c = 0; c < kMaxControllers; ++c) {
+        if (isActiveController(c)) {
+            const VelbinEvent selectNet = {eVelbinEventSelectPointerTool, c, kNetPointerTool, 0, 0, 2};
+            gVelbinEvents.triggerEvent(selectNet, false);
+        }
+    }
+    {
+        String error;
+        CStrList warnings;
+        takeEnvironmentModel(mEnvModel, EnvironmentAsset::AnimatedModel::PibbetTower, error, warnings);
+    }
+
+    // The meters start from the statistics: the lost shapes of all players alone, and half the
+    // netted shapes of the four players.
+    const float toLose = float(mStage.mNumShapesToLose);
+    const auto clamp01 = [](float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); };
+    mLoseMeter = mLoseMeterShown = clamp01(float(gVelbinStats.getStat(eStatShapesLostAllPlayers, -1)) / toLose);
+    int netted = 0;
+    for (int player = 0; player < kMaxControllers; ++player) {
+        netted += gVelbinStats.getStat(eStatShapesInNet, player);
+    }
+    mNettedMeter = mNettedMeterShown = 100.0f * clamp01(0.5f * float(netted) / toLose);
+    mLoseMeterShownRate = 1.0f;
+    mNettedMeterShownRate = 1.0f;
+    mFinalizeInitDone = true;
+    const int mode = gGame->getGameMode();
+    if (mode == 0 || mode == 1 || mode == 2) {
+        mEveryoneCanThrowHammers = true;
+    }
+    return true;
+}
+
+CModel* VelbinTower::getPlatformBaseModel() const {
+    switch (numSlots()) {
+    case 3:
+        return VelbinEnvironmentAssets::get(EnvironmentAsset::Model::Plat3);
+    case 5:
+        return VelbinEnvironmentAssets::get(EnvironmentAsset::Model::Plat5);
+    default:
+        return VelbinEnvironmentAssets::get(EnvironmentAsset::Model::Plat4);
     }
 }

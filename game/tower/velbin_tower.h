@@ -5,6 +5,7 @@
 // the frame update, state machine, events, cameras and drawing come with their own files.
 #pragma once
 
+#include "engine/anim/deformable_model_instance.h"
 #include "engine/entity/entity_handle.h"
 #include "engine/entity/eventobj.h"
 #include "engine/files/strings/kstring.h"
@@ -12,10 +13,14 @@
 #include "engine/sound/sound_classes.h"
 #include "game/core/velbin_game_type.h"
 #include "game/core/velbin_stats.h"
+#include "game/screens/underwater_cam_shaker.h"
 #include "game/tower/velbin_chute.h"
+#include "game/tower/velbin_stack_mgr.h"
+#include "game/ui/interval_timer.h"
 
 #include <cstdint>
 
+class CModel;
 class VelbinPlatform;
 class VelbinInputModels;
 
@@ -62,6 +67,25 @@ class VelbinTower : public VelbinGameType {
     bool setup(String& error, CStrList& warnings) override;
     // The tower leaving the level gives up the current-game-type place and forgets the platforms.
     void aboutToRemoveActor(CActor* actor) override;
+    // Once a frame: the first frames finish the tower's set-up (finalizeInit) until the level
+    // passes its rules; a level that fails prints "!!! Tower Init Failure !!!" every frame.
+    void process(float dt) override;
+    // The first frame's set-up: the platforms listed, finalised top-down and checked against the
+    // level rules; then the slot rings, the butterfly paths, the world's gravity, the path lengths
+    // and the meters. False (retried next frame) for a gap in the platforms or a broken rule.
+    bool finalizeInit();
+
+    // The platforms "VelbinPlatform<i>" ("MPVelbinPlatform<i>" for the race's second tower), by
+    // the number in their names; the count is one more than the highest number found.
+    void cachePlatforms();
+    // The level rules, in order: the first that fails is printed as "!!<message>!!" and the check
+    // stops. The flag has no effect.
+    bool isValidToRun(bool verbose);
+    // A rule's message to the debug output as "!!<message>!!"; the flag is not used.
+    void error(bool verbose, const char* format, ...);
+    // The environment's platform model for the slot count: Plat3 for three slots, Plat5 for
+    // five, Plat4 for anything else; null while no environment is loaded.
+    CModel* getPlatformBaseModel() const;
 
     CVector getViewPos() const override { return mViewPos; }
     CEulerAngles getViewOrient() const override { return mViewOrient; }
@@ -77,6 +101,8 @@ class VelbinTower : public VelbinGameType {
     bool isInBonusLevelState() const { return mState >= 14 && mState <= 18; }
     bool goingUp() const { return mState == 3 || mState == 4; }
     bool hasButterflies() const { return mHasButterflies; }
+    // The level has a bonus stage: "mStage.mHasBonusLevel" in game modes 0 and 1.
+    bool hasBonusLevel() const;
     bool wasFinalizeInitCalled() const { return mFinalizeInitDone; }
     float getLoseMeterPercentFull() const { return mLoseMeter; }
     float getLostMeterNettedShapesPercentFull() const;
@@ -98,14 +124,6 @@ class VelbinTower : public VelbinGameType {
     float remainingParTime() const { return mStage.mParTime - getActualPlayTime(); }
     void alternateWin(float delay) { armAlternateResult(eAlternateWin, delay); }
     void alternateLose(float delay) { armAlternateResult(eAlternateLose, delay); }
-    void jumpToCineCam(CActor* newCam);
-    void lerpToCineCam(CActor* newCam, float duration, bool shouldSmooth);
-    void lerpToRecordedCam(const CVector& position, const CEulerAngles& orientation, float duration);
-    void jumpToGameplayCam();
-    void lerpToGameplayCam(float duration, bool shouldSmooth);
-    // The game view whose camera the cine-camera moves start from: view 1 for the race's "MP"
-    // tower, else view 0.
-    CGameView* getCurrentViewForCineCams() const;
 
     // Platforms and the platform in play.
     VelbinPlatform* mPlatforms[kMaxPlatforms];
@@ -172,7 +190,12 @@ class VelbinTower : public VelbinGameType {
     bool mToggleOnShapeLost;
     bool mToggleOnPlatformChange;
 
-    // Owned parts the level configures.
+    // Owned parts.
+    VelbinUnderwaterCamShaker mUnderwaterCamShaker; // the game's shaker in the underwater environment
+    CDeformableModelInstance mButterflyModel;       // the butterfly and bonus-stage creature
+    CDeformableModelInstance mEnvModel;             // the environment's main animated model
+    IntervalTimer mPrinceAttackTimer;               // fires when a timed attack may come
+    VelbinStackMgr mStackMgr;
     VelbinChute mChute;
     VelbinStage mStage;
     HSound mLevelMusic[4];
@@ -220,7 +243,15 @@ class VelbinTower : public VelbinGameType {
     ENTITY_CLASS_MEMBERS();
 
   private:
+    // The level rules by group, in the order isValidToRun runs them.
+    bool checkButterflyPaths(bool verbose);
+    bool checkCameras(bool verbose);
+    bool checkFlippersAndClamshells(bool verbose);
+    bool checkSpringboardsAndShooters(bool verbose);
+    bool checkTwirlingAndBursting(bool verbose);
     void armAlternateResult(EAlternateResult result, float delay);
+    // The effects of the hammer and the platforms; false when one does not cache.
+    bool cacheEffects(String& error, CStrList& warnings);
     // The level music's four layers from the music table; "NULL" entries are skipped.
     void cacheLevelMusic(String& error, CStrList& warnings);
     // The difficulty group of the game's setting copied into the stage.

@@ -10,14 +10,19 @@
 #include "engine/sound/sound_classes.h"
 #include "game/actors/cine_cam.h"
 #include "game/core/core_classes.h"
+#include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/support/entity_text.h"
+#include "tests/support/file_system_reset.h"
 #include "tests/support/level_file_writer.h"
 #include "tests/support/sound_cue_fixture.h"
+#include "tests/support/temp_disc.h"
+#include "tests/support/tower_level_writer.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +49,11 @@ class TowerTest : public ::testing::Test {
         mSavedStats = gVelbinStats;
         KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
         setPlayers({0});
+        // What set-up caches.
+        CFileSystemReset::reset();
+        mDisc = std::make_unique<CTempDisc>();
+        addTowerAssets(*mDisc, 0);
+        mDisc->mount();
     }
     void TearDown() override {
         while (CActor* a = gGameBase->getFirstActor()) {
@@ -63,6 +73,8 @@ class TowerTest : public ::testing::Test {
             gActorClassRegistry.registerEntityClassType(type);
         }
         gGameBase = mSavedGameBase;
+        mDisc.reset();
+        CFileSystemReset::reset();
     }
 
     static void setPlayers(const std::vector<int>& controllers, int mode = 0) {
@@ -109,6 +121,7 @@ class TowerTest : public ::testing::Test {
     int mSavedMode = 0;
     int mSavedDifficulty = 1;
     VelbinStats mSavedStats;
+    std::unique_ptr<CTempDisc> mDisc;
 };
 
 TEST_F(TowerTest, ALevelThatSetsNothingGetsEveryDefaultInTheRowsOrder) {
@@ -273,6 +286,43 @@ TEST_F(TowerTest, TheLevelMusicTakesFourLayersAndANumberOutOfRangePlaysTheFirst)
             EXPECT_EQ(tower->mLevelMusic[i].mIndex, expected.mIndex) << c.number << " layer " << i;
         }
         removeActor(tower);
+    }
+}
+
+TEST_F(TowerTest, SetUpFailsWhenAnEffectOrTheDecoratorDoesNotCache) {
+    const struct {
+        const char* platformEffect;
+        const char* decorator;
+        bool ok;
+    } cases[] = {
+        {"", "", true},
+        {"DestroyedHammer.qfx", "EnvGrassPlat3.smf", true},
+        {"Missing.qfx", "", false},
+        {"", "Missing.smf", false},
+    };
+    for (const auto& c : cases) {
+        VelbinTower* tower = placeTower();
+        ASSERT_NE(tower, nullptr);
+        tower->mPlatformEffectFileName = c.platformEffect;
+        tower->mLevelPlatformDeco.setModelName(c.decorator);
+        EXPECT_EQ(setUp(tower), c.ok) << c.platformEffect << " " << c.decorator;
+        // The rest of set-up still ran.
+        EXPECT_EQ(gGameBase->getCurrentGameTypeActor(), tower);
+        removeActor(tower);
+    }
+}
+
+TEST_F(TowerTest, AnUnderwaterTowerSwaysTheCameraWhileItLives) {
+    auto* game = dynamic_cast<VelbinGame*>(gGame);
+    ASSERT_NE(game, nullptr);
+    for (int env : {4, 3}) {
+        VelbinTower* tower = placeTower();
+        ASSERT_NE(tower, nullptr);
+        tower->mEnvType = env;
+        ASSERT_TRUE(setUp(tower));
+        EXPECT_EQ(game->mCamShaker, env == 4 ? &tower->mUnderwaterCamShaker : nullptr) << env;
+        removeActor(tower);
+        EXPECT_EQ(game->mCamShaker, nullptr) << env;
     }
 }
 

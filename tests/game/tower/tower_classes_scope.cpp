@@ -1,0 +1,50 @@
+// The tower tests' world (see tower_classes_scope.h).
+#include "tests/game/tower/tower_classes_scope.h"
+
+#include "engine/entity/actor.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/runtime/game.h"
+#include "game/core/core_classes.h"
+#include "game/tower/velbin_platform.h"
+#include "game/tower/velbin_tower.h"
+
+#include <cstdio>
+#include <gtest/gtest.h>
+
+CTowerClassesScope::CTowerClassesScope() {
+    mSavedClasses.assign(gActorClassRegistry.table, gActorClassRegistry.table + gActorClassRegistry.count);
+    gActorClassRegistry.clear();
+    CEntity::initClass(&gActorClassRegistry);
+    CActorBase::initClass(&gActorClassRegistry);
+    CActor::initClass(&gActorClassRegistry);
+    VelbinActor::initClass(&gActorClassRegistry);
+    VelbinGameType::initClass(&gActorClassRegistry);
+    VelbinTower::initClass(&gActorClassRegistry);
+    VelbinPlatform::initClass(&gActorClassRegistry);
+    mSavedGameBase = gGameBase;
+    gGameBase = gGame;
+    mSavedStats = gVelbinStats;
+}
+
+CTowerClassesScope::~CTowerClassesScope() {
+    while (CActor* a = gGameBase->getFirstActor()) {
+        deleteActor(a);
+    }
+    gVelbinStats = mSavedStats;
+    gActorClassRegistry.clear();
+    for (CEntityClassType* type : mSavedClasses) {
+        gActorClassRegistry.registerEntityClassType(type);
+    }
+    gGameBase = mSavedGameBase;
+}
+
+CActor* CTowerClassesScope::place(const char* className, const char* name) {
+    String error;
+    auto* actor = static_cast<CActor*>(gActorClassRegistry.createByClassName(className, error));
+    EXPECT_NE(actor, nullptr) << className << ": " << static_cast<const char*>(error);
+    if (actor) {
+        std::snprintf(actor->name, sizeof(actor->name), "%s", name);
+        gGameBase->addActorToList(actor);
+    }
+    return actor;
+}

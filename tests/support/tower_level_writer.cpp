@@ -1,0 +1,150 @@
+// Tower levels for tests and tools (see tower_level_writer.h).
+#include "tests/support/tower_level_writer.h"
+
+#include "tests/support/effect_writer.h"
+#include "tests/support/level_set_writer.h"
+#include "tests/support/model_writer.h"
+#include "tests/support/skeletal_writer.h"
+#include "tests/support/temp_disc.h"
+#include "tools/content/level_table_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kTowerAnimationCount = 2;
+const char* const kTowerAnimationNames[kTowerAnimationCount] = {"TowerTestIdle", "TowerTestLoop"};
+
+// The environments' words in their asset names ("Env<word>Plat3"), by the table's environment.
+const char* const kEnvironmentWords[] = {"Grass", "Cavern", "Ice",      "Abovewater", "Underwater",   "Whale",
+                                         "Lava",  "City",   "Moonbase", "Vortex",     "SpinningTower"};
+constexpr int kEnvironmentCount = int(sizeof(kEnvironmentWords) / sizeof(kEnvironmentWords[0]));
+
+// The environment's animated models the tower and its pointer actors take (the Pibbet model,
+// the butterfly, which the cavern has as a bat, and the four nets) and the tower game type's
+// attack character.
+std::vector<std::string> animatedModels(int environment) {
+    return {"CharacterPibbetTower",
+            environment == 1 ? "Bat" : "Butterfly",
+            "UiNetYellow",
+            "UiNetRed",
+            "UiNetNew",
+            "UiNetGreen",
+            "CharacterBossPrinceAttack"};
+}
+
+std::string number(float value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", double(value));
+    return text;
+}
+
+bool hasKey(const CLevelFileWriter::Pairs& pairs, const char* key) {
+    return std::any_of(pairs.begin(), pairs.end(), [key](const auto& p) { return p.first == key; });
+}
+
+std::string platformName(const STowerLevelDesc& level, const STowerPlatformDesc& platform, size_t index) {
+    if (!platform.name.empty()) {
+        return platform.name;
+    }
+    const bool second = level.towerName.compare(0, 2, "MP") == 0;
+    return std::string(second ? "MPVelbinPlatform" : "VelbinPlatform") + std::to_string(index);
+}
+
+// The platform's rows: its type, then the default placement for what the description leaves
+// out, then the description's own.
+CLevelFileWriter::Pairs platformRows(const STowerPlatformDesc& platform, size_t index) {
+    const float y = -kTowerPlatformSpacing * float(index);
+    CLevelFileWriter::Pairs rows = {{"mType", std::to_string(platform.type)}};
+    if (!hasKey(platform.properties, "pos")) {
+        rows.emplace_back("pos", "0, " + number(y) + ", 0");
+    }
+    if (!hasKey(platform.properties, "mCamPos")) {
+        rows.emplace_back("mCamPos", "0, " + number(y) + ", " + number(-kTowerCameraDistance));
+    }
+    rows.insert(rows.end(), platform.properties.begin(), platform.properties.end());
+    return rows;
+}
+
+void addSkinnedModel(CTempDisc& disc, const std::string& name) {
+    SSkinnedModelDesc model;
+    model.skeleton = "towertest.skl";
+    model.boneCount = 2;
+    model.boneHome = {{0, 0, 0}, {0, 1, 0}};
+    SSkinnedPartDesc part;
+    part.name = "body";
+    model.parts = {part};
+    disc.add("skeletal/" + name + ".bfm", writeSkinnedModelFile(model));
+}
+
+} // namespace
+
+std::vector<STowerPlatformDesc> towerPlatforms(const std::vector<int>& types) {
+    std::vector<STowerPlatformDesc> platforms;
+    for (int type : types) {
+        STowerPlatformDesc platform;
+        platform.type = type;
+        platforms.push_back(platform);
+    }
+    return platforms;
+}
+
+std::string writeTowerLevel(const STowerLevelDesc& level) {
+    CLevelFileWriter writer;
+    writer.version(19).setFilename("oneroom");
+    CLevelFileWriter::Pairs list = {{level.towerName, "VelbinTower"}};
+    CLevelFileWriter::Pairs towerRows = level.tower;
+    if (!hasKey(towerRows, "mEnvType")) {
+        towerRows.insert(towerRows.begin(), {"mEnvType", std::to_string(level.environment)});
+    }
+    std::vector<std::pair<std::string, CLevelFileWriter::Pairs>> blocks = {{level.towerName, towerRows}};
+    for (size_t i = 0; i < level.platforms.size(); ++i) {
+        const std::string name = platformName(level, level.platforms[i], i);
+        list.emplace_back(name, "VelbinPlatform");
+        blocks.emplace_back(name, platformRows(level.platforms[i], i));
+    }
+    for (const STowerActorDesc& actor : level.actors) {
+        list.emplace_back(actor.name, actor.className);
+        blocks.emplace_back(actor.name, actor.properties);
+    }
+    writer.block("actor-list", list);
+    writer.actors(blocks);
+    return writer.text();
+}
+
+void addTowerAssets(CTempDisc& disc, int environment) {
+    const char* word = kEnvironmentWords[environment >= 0 && environment < kEnvironmentCount ? environment : 0];
+    for (int slots = 3; slots <= 5; ++slots) {
+        SModelDesc model;
+        model.materials = {SMaterialDesc()};
+        model.parts = {quadPart("Body", 0, -4, -4, 4, 4, 0)};
+        disc.add(std::string("models/Env") + word + "Plat" + std::to_string(slots) + ".smb", writeModelFile(model));
+    }
+
+    SSkeletonDesc skeleton = chainSkeletonDesc(2);
+    for (const char* name : kTowerAnimationNames) {
+        SAnimationDesc animation;
+        animation.name = name;
+        animation.fileName = std::string(name) + ".ani";
+        animation.frames = 2;
+        animation.nextAnimation = -2;
+        skeleton.animations.push_back(animation);
+        SAnimFileDesc file;
+        file.frames = 2;
+        disc.add("animations/" + animation.fileName, writeAnimationFile(file));
+    }
+    disc.add("skeletal/towertest.skb", writeSkeletonFile(skeleton));
+    for (const std::string& name : animatedModels(environment)) {
+        addSkinnedModel(disc, name);
+    }
+    // The hammer's effect, which set-up caches: a file without modules.
+    disc.add(effectFilePath("DestroyedHammer"), writeEffectFile(SEffectFileDesc()));
+}
+
+void addTowerLevel(CTempDisc& disc, const STowerLevelDesc& level) {
+    disc.add("world/" + level.fileName, writeTowerLevel(level));
+    disc.add("sets/oneroom.bst", writeLevelSet(generatedLevel(1, 1, 100.0f, 0, 1)));
+    disc.add("data/levelprops.dat", makeLevelTable({{level.fileName, level.nameKey, 0, level.environment, 0}}));
+    addTowerAssets(disc, level.environment);
+}

@@ -382,6 +382,54 @@ TEST_F(ModelTest, AnimationsPoseWithHomeOffsetsMirrorsAndSets) {
     const_cast<CSkeleton*>(k)->mAnimations[1].mFlags &= ~kAnimFlagReversed;
 }
 
+// Reversed, an animation's root movement and its tags run backwards too, through to the last
+// frame: frame f of "back" is frame 10 - f of its file.
+TEST_F(ModelTest, AReversedAnimationMovesAndPlacesItsTagsBackwards) {
+    SSkeletonDesc skeleton = body();
+    SAnimationDesc back;
+    back.name = "back";
+    back.fileName = "back.ani";
+    skeleton.animations.push_back(back);
+    SAnimFileDesc backFile;
+    backFile.frames = 11;
+    backFile.rootMotion.keys = {key(0, 0, 0, 0), key(10, 0, 0, 10)};
+    backFile.tags.push_back({"palm", "arm", {0, {key(0, 0, 0, 0), key(10, 10, 0, 0)}, -1}, {8, {}, -1}, {1, {}, -1}});
+    SAnimFileDesc idle;
+    idle.frames = 1;
+    mDisc.add("skeletal/hero.skb", writeSkeletonFile(skeleton));
+    mDisc.add("animations/idle.ani", writeAnimationFile(idle));
+    mDisc.add("animations/walk.ani", writeAnimationFile(walkFile()));
+    mDisc.add("animations/back.ani", writeAnimationFile(backFile));
+    mDisc.add("skeletal/hero.bfm", writeSkinnedModelFile(bodyModel()));
+    mDisc.mount();
+    CDeformableModelInstance instance;
+    bind(instance);
+    const CSkeleton* k = instance.getSkeletonPtr();
+    CSkeletalAnimation& anim = const_cast<CSkeleton*>(k)->mAnimations[2];
+    anim.mFlags |= kAnimFlagReversed;
+    CAnimationVarContext vars;
+    vars.clear();
+    for (float frame : {0.0f, 2.5f, 9.0f, 10.0f}) {
+        // The arm sits at x = 1 and the tag's file frame g puts it g further.
+        CXForm tag;
+        const bool found = instance.getTagToBodyMatrixForAnimation("palm", &tag, 2, frame, false);
+        EXPECT_TRUE(found) << frame; // no early return: the flag is cleared below
+        if (found) {
+            EXPECT_FLOAT_EQ(tag.extractTrans().x, 1.0f + 10.0f - frame) << "tag, frame " << frame;
+        }
+    }
+    // The root moves back by the frames run; spans start inside too, where the key clamp at
+    // the file's end cannot hide an end off by one.
+    const float spans[][3] = {{0.0f, 2.5f, -2.5f}, {2.5f, 10.0f, -7.5f}, {9.0f, 10.0f, -1.0f}, {10.0f, 4.0f, 6.0f}};
+    for (const auto& span : spans) {
+        CVector move;
+        CQuat rot;
+        anim.sumCanceledMovement(span[0], span[1], &move, &rot, false, vars, k);
+        EXPECT_FLOAT_EQ(move.z, span[2]) << "movement from frame " << span[0] << " to " << span[1];
+    }
+    anim.mFlags &= ~kAnimFlagReversed;
+}
+
 TEST_F(ModelDeathTest, BadAnimationRecordsStopAtLoad) {
     struct SCase {
         const char* what;

@@ -74,6 +74,30 @@ TEST_F(SpinnerTest, SpinUpEasesLinearlyAndSpinDownZeroStopsNextFrame) {
                  "CSpinner::enableSpin - called on NULL object");
 }
 
+TEST_F(SpinnerTest, SpinDownEasesLinearlyToAStop) {
+    CSpinner* s = spinner(60.0f, 0.0f, 2.0f);
+    s->enableSpin(true);
+    s->process(kFrame);
+    ASSERT_EQ(s->spinState, 2);
+    s->enableSpin(false);
+    EXPECT_EQ(s->spinState, 3);
+    // A quarter, half and three quarters into the 2 s ramp: a reversed ramp shows at both ends.
+    for (int quarter = 1; quarter <= 3; ++quarter) {
+        for (int i = 0; i < 15; ++i) {
+            s->process(kFrame);
+        }
+        EXPECT_NEAR(s->currentRpm, 60.0f - 15.0f * float(quarter), 0.01f) << quarter;
+        EXPECT_EQ(s->spinState, 3);
+    }
+    for (int i = 0; i < 16; ++i) { // the summed frame times reach 2 s within one frame's rounding
+        s->process(kFrame);
+    }
+    EXPECT_EQ(s->spinState, 0);
+    const float angle = s->spinAngle;
+    s->process(kFrame);
+    EXPECT_EQ(s->spinAngle, angle); // stopped: no turn
+}
+
 TEST_F(SpinnerTest, AngularVelocityIsFullSpeedEvenWhenStopped) {
     CSpinner* s = spinner(30.0f, 0.0f, 0.0f);
     const CVector w = s->getAngularVel();

@@ -24,22 +24,47 @@ std::vector<uint8_t> texel(const std::vector<uint8_t>& rgba, int width, int x, i
 }
 
 TEST(GXTexelDecode, CompressedBlocksInBothModes) {
-    // Two blocks side by side, their first rows indices 0, 1, 2, 3. Left: c0 <= c1, three
-    // colours and transparent black; right: c0 > c1, four opaque colours.
-    std::vector<uint8_t> src(levelBytes(8, 4, GX_TF_CMPR), 0);
-    put16(&src[0], 0x001F); // blue
-    put16(&src[2], 0xF800); // red
-    put16(&src[8], 0xF800);
-    put16(&src[10], 0x001F);
-    src[4] = src[12] = 0x1B; // 00 01 10 11
-    std::vector<uint8_t> rgba(8 * 4 * 4, 0xAA);
-    decodeTexels(src.data(), 8, 4, GX_TF_CMPR, nullptr, rgba.data());
-    const std::vector<uint8_t> threeColour[4] = {{0, 0, 255, 255}, {255, 0, 0, 255}, {127, 0, 127, 255}, {0, 0, 0, 0}};
-    const std::vector<uint8_t> fourColour[4] = {
-        {255, 0, 0, 255}, {0, 0, 255, 255}, {170, 0, 85, 255}, {85, 0, 170, 255}};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(texel(rgba, 8, i, 0), threeColour[i]) << "three-colour index " << i;
-        EXPECT_EQ(texel(rgba, 8, 4 + i, 0), fourColour[i]) << "four-colour index " << i;
+    // Three blocks of an 8x8 texture, their first rows indices 0, 1, 2, 3. c0 <= c1 is the
+    // three-colour mode with transparent black, equal colours included; c0 > c1 gives four
+    // opaque colours.
+    struct SBlock {
+        const char* mode;
+        int bx, by;
+        uint16_t c0, c1;
+        std::vector<uint8_t> colours[4];
+    } const blocks[] = {
+        {"three-colour",
+         0,
+         0,
+         0x001F, // blue
+         0xF800, // red
+         {{0, 0, 255, 255}, {255, 0, 0, 255}, {127, 0, 127, 255}, {0, 0, 0, 0}}},
+        {"four-colour",
+         1,
+         0,
+         0xF800,
+         0x001F,
+         {{255, 0, 0, 255}, {0, 0, 255, 255}, {170, 0, 85, 255}, {85, 0, 170, 255}}},
+        {"equal colours, three-colour",
+         0,
+         1,
+         0x07E0, // green
+         0x07E0,
+         {{0, 255, 0, 255}, {0, 255, 0, 255}, {0, 255, 0, 255}, {0, 0, 0, 0}}},
+    };
+    std::vector<uint8_t> src(levelBytes(8, 8, GX_TF_CMPR), 0);
+    for (const SBlock& b : blocks) {
+        uint8_t* at = &src[size_t(b.by * 2 + b.bx) * 8]; // blocks in rows of two
+        put16(at, b.c0);
+        put16(at + 2, b.c1);
+        at[4] = 0x1B; // 00 01 10 11
+    }
+    std::vector<uint8_t> rgba(8 * 8 * 4, 0xAA);
+    decodeTexels(src.data(), 8, 8, GX_TF_CMPR, nullptr, rgba.data());
+    for (const SBlock& b : blocks) {
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(texel(rgba, 8, b.bx * 4 + i, b.by * 4), b.colours[i]) << b.mode << " index " << i;
+        }
     }
 }
 

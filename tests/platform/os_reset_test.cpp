@@ -1,6 +1,7 @@
 // Reset and power buttons: callbacks per press, held state, signals, and the ways out.
 #include "platform/os/os.h"
 #include "platform/os/os_reset.h"
+#include "tests/support/report_capture.h"
 
 #include <csignal>
 #include <cstdio>
@@ -15,9 +16,6 @@ void countReset() {
 }
 void countPower() {
     ++ourPowerCalls;
-}
-void reportToStandardError(const char* text) {
-    std::fputs(text, stderr);
 }
 
 TEST(ResetButtonTest, CallbackRunsOncePerPressAndStateFollowsTheButton) {

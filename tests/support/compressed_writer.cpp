@@ -146,3 +146,10 @@ ByteVector makeRandomBytes(int size, uint32_t seed) {
         b = static_cast<uint8_t>(rng.next() >> 16); // the top bits: the low ones repeat soon
     return out;
 }
+
+ByteVector bytes(std::initializer_list<int> list) {
+    ByteVector v;
+    for (int b : list)
+        v.push_back(static_cast<uint8_t>(b));
+    return v;
+}

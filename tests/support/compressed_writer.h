@@ -5,9 +5,13 @@
 #include "engine/files/codec/codec.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 using ByteVector = std::vector<uint8_t>;
+
+// Bytes written out as a list of numbers (each taken modulo 256).
+ByteVector bytes(std::initializer_list<int> list);
 
 // Compresses data whole with the compressor of a compression type (buffer to buffer).
 ByteVector compressWithType(ECompressionType type, const ByteVector& data);

@@ -23,3 +23,9 @@ CNamedTextureDisc::~CNamedTextureDisc() {
     killTexture();
     APIDLLresetTextureCache();
 }
+
+textureStruct handleOf(const char* name) {
+    textureStruct h;
+    h.setName(name);
+    return h;
+}

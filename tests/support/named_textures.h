@@ -3,6 +3,8 @@
 // caches named textures.
 #pragma once
 
+#include "engine/render/texture_struct.h"
+
 #include <initializer_list>
 #include <memory>
 
@@ -19,3 +21,6 @@ class CNamedTextureDisc {
   private:
     std::unique_ptr<CTempDisc> mDisc;
 };
+
+// A texture handle that names a texture (not yet looked up in the cache).
+textureStruct handleOf(const char* name);

@@ -116,3 +116,7 @@ SPhysicsFileDesc singleShapeFile(const std::string& model, int type, const float
 SCollisionMeshDesc boxCollisionMesh(const float centre[3], const float size[3]);
 // A model whose collision parts are the named box meshes, with one quad render part.
 SModelDesc collisionPartsModel(const std::vector<std::pair<std::string, SCollisionMeshDesc>>& parts);
+
+// The origin and a unit size, for shapes and masses placed plainly.
+inline constexpr float kOrigin[3] = {0.0f, 0.0f, 0.0f};
+inline constexpr float kUnit[3] = {1.0f, 1.0f, 1.0f};

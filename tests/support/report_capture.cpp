@@ -3,6 +3,8 @@
 
 #include "platform/os/os.h"
 
+#include <cstdio>
+
 namespace {
 std::string* ourCaptured = nullptr;
 void captureHook(const char* text) {
@@ -28,4 +30,8 @@ const std::string& CReportCapture::text() const {
 }
 void CReportCapture::clear() {
     ourCaptured->clear();
+}
+
+void reportToStandardError(const char* text) {
+    std::fputs(text, stderr);
 }

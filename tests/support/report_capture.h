@@ -14,3 +14,6 @@ class CReportCapture {
     const std::string& text() const;
     void clear();
 };
+
+// A report hook that writes each report to standard error (what a death test reads).
+void reportToStandardError(const char* text);

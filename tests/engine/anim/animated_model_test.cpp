@@ -18,7 +18,7 @@
 
 namespace {
 
-const double kPi = 3.14159265358979323846;
+const double kPiDouble = 3.14159265358979323846;
 
 class AnimatedModelTest : public ::testing::Test {
   protected:
@@ -85,7 +85,7 @@ TEST_F(AnimatedModelTest, EachPatternFollowsItsFormula) {
         const double u = std::fmod(t, 2.0);
         return u <= 1.0 ? u : 2.0 - u;
     };
-    auto sine = [](double t) { return 0.5 + 0.5 * std::sin(2.0 * kPi * (0.75 + t / 2.0)); };
+    auto sine = [](double t) { return 0.5 + 0.5 * std::sin(2.0 * kPiDouble * (0.75 + t / 2.0)); };
     const struct {
         int pattern;
         bool forward;

@@ -8,6 +8,7 @@
 #include "engine/math/quat.h"
 #include "engine/math/random.h"
 #include "tests/engine/anim/anim_fixture.h"
+#include "tests/support/degrees.h"
 #include "tests/support/xorshift.h"
 
 #include <cmath>
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr float kDeg = 3.14159265f / 180.0f;
 const float kLidTurn[4] = {0.0f, 10.0f, -25.0f, 0.0f}; // degrees about x at the frames of "eye_moves"
 class LookatTest : public SkeletalTest {
   protected:

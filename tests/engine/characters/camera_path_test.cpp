@@ -9,6 +9,7 @@
 #include "engine/math/xform.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
+#include "tests/support/degrees.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/spline_path_fixture.h"
 
@@ -19,8 +20,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kDeg = 3.14159265f / 180.0f;
 
 // An actor that only stands where it is put.
 class CRider : public CActor {

@@ -5,6 +5,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/math/xform.h"
+#include "tests/support/degrees.h"
 #include "tests/support/spline_path_fixture.h"
 #include "tests/support/xorshift.h"
 
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kDeg = 3.14159265f / 180.0f;
 
 class SplinePathTest : public PathActorTest {
   protected:

@@ -6,6 +6,7 @@
 #include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/strlist.h"
+#include "tests/support/degrees.h"
 #include "tests/support/entity_text.h"
 #include "tests/support/level_file_writer.h"
 #include "tests/support/report_capture.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr float kDeg = 3.14159265f / 180.0f;
 typedef CLevelFileWriter::Pairs Pairs;
 typedef CLevelFileWriter::SBlock SBlock;
 

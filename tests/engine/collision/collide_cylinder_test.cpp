@@ -10,10 +10,10 @@
 
 namespace {
 
-const CVector kUp(0, 1, 0);
+const CVector kUpAxis(0, 1, 0);
 
 // A large up-facing floor at y = 0 around the origin.
-SCollisionTri bigFloor(uint32_t flags = kTriAllFlags) {
+SCollisionTri bigUpFloor(uint32_t flags = kTriAllFlags) {
     return makeTri(CVector(-20, 0, -20), CVector(-20, 0, 40), CVector(40, 0, -20), flags);
 }
 
@@ -28,7 +28,7 @@ SCollisionCylinder uprightAtOrigin(float h, float r) {
     SCollisionCylinder c;
     c.start = CVector(0, -h, 0);
     c.axis = CVector(0, 2 * h, 0);
-    c.unitAxis = kUp;
+    c.unitAxis = kUpAxis;
     c.halfLength = h;
     c.radius = r;
     c.radiusSq = r * r;
@@ -50,7 +50,7 @@ TEST(CylinderKernelTest, UprightCapSunkIntoAFaceGivesCentreAndThreeRimPoints) {
                                 K - c.right * (0.5f * r) - c.up * (0.8660254f * r)};
         // On a large face the result list keeps the rim points, whose spread covers the centre.
         ContactListQuery k;
-        ASSERT_TRUE(k.q.cylinderPenetrateTriangle(c, bigFloor())) << sunk;
+        ASSERT_TRUE(k.q.cylinderPenetrateTriangle(c, bigUpFloor())) << sunk;
         ASSERT_EQ(k.q.resultCount, 3) << sunk;
         for (int i = 0; i < 3; ++i) {
             bool found = false;
@@ -58,14 +58,14 @@ TEST(CylinderKernelTest, UprightCapSunkIntoAFaceGivesCentreAndThreeRimPoints) {
                 found = found || vectorNear(k.list[j].point, rim[i], 1e-5f);
             }
             EXPECT_TRUE(found) << sunk << " rim point " << i;
-            EXPECT_TRUE(vectorNear(k.list[i].normal, kUp, 1e-6f)) << sunk;
+            EXPECT_TRUE(vectorNear(k.list[i].normal, kUpAxis, 1e-6f)) << sunk;
             EXPECT_NEAR(k.list[i].depth, sunk, 1e-5f) << sunk;
         }
         ContactListQuery m;
         ASSERT_TRUE(m.q.cylinderPenetrateTriangle(c, underCentre)) << sunk;
         ASSERT_EQ(m.q.resultCount, 1) << sunk;
         EXPECT_TRUE(vectorNear(m.list[0].point, K, 1e-5f)) << sunk;
-        EXPECT_TRUE(vectorNear(m.list[0].normal, kUp, 1e-6f)) << sunk;
+        EXPECT_TRUE(vectorNear(m.list[0].normal, kUpAxis, 1e-6f)) << sunk;
         EXPECT_NEAR(m.list[0].depth, sunk, 1e-5f) << sunk;
     }
 }
@@ -73,13 +73,13 @@ TEST(CylinderKernelTest, UprightCapSunkIntoAFaceGivesCentreAndThreeRimPoints) {
 TEST(CylinderKernelTest, LyingSideOnAFaceGivesTheEndsOfItsLowestLine) {
     ContactListQuery k;
     SCollisionCylinder c = cylinder(CVector(-1, 0.4f, 0), CVector(2, 0.4f, 0), 0.5f);
-    ASSERT_TRUE(k.q.cylinderPenetrateTriangle(c, bigFloor()));
+    ASSERT_TRUE(k.q.cylinderPenetrateTriangle(c, bigUpFloor()));
     ASSERT_EQ(k.q.resultCount, 2);
     float xs[2] = {k.list[0].point.x, k.list[1].point.x};
     EXPECT_NEAR(std::fmin(xs[0], xs[1]), -1.0f, 1e-5f);
     EXPECT_NEAR(std::fmax(xs[0], xs[1]), 2.0f, 1e-5f);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(vectorNear(k.list[i].normal, kUp, 1e-6f));
+        EXPECT_TRUE(vectorNear(k.list[i].normal, kUpAxis, 1e-6f));
         EXPECT_NEAR(k.list[i].depth, 0.1f, 1e-5f);
         EXPECT_NEAR(k.list[i].point.y, 0.0f, 1e-6f);
     }
@@ -106,7 +106,7 @@ TEST(CylinderKernelTest, NothingBehindOrAboveTheFace) {
     };
     for (const Case& c : cases) {
         ContactListQuery k;
-        EXPECT_FALSE(k.q.cylinderPenetrateTriangle(cylinder(c.a, c.b, 0.5f), bigFloor())) << c.name;
+        EXPECT_FALSE(k.q.cylinderPenetrateTriangle(cylinder(c.a, c.b, 0.5f), bigUpFloor())) << c.name;
         EXPECT_EQ(k.q.resultCount, 0) << c.name;
     }
 }
@@ -119,11 +119,11 @@ TEST(CylinderKernelTest, TiltedCapTakesTheRimPointsOnThePlane) {
     const CVector start(0, 0.15f, 0);
     SCollisionCylinder c = cylinder(start, start + axis * 2.0f, 0.5f);
     ContactListQuery k;
-    ASSERT_TRUE(k.q.cylinderPenetrateTriangle(c, bigFloor()));
+    ASSERT_TRUE(k.q.cylinderPenetrateTriangle(c, bigUpFloor()));
     ASSERT_EQ(k.q.resultCount, 3);
     int onPlane = 0, deep = 0;
     for (int i = 0; i < 3; ++i) {
-        EXPECT_TRUE(vectorNear(k.list[i].normal, kUp, 1e-5f));
+        EXPECT_TRUE(vectorNear(k.list[i].normal, kUpAxis, 1e-5f));
         EXPECT_NEAR(k.list[i].point.y, 0.0f, 1e-5f);
         if (k.list[i].depth == 0.0f) {
             ++onPlane;
@@ -144,7 +144,7 @@ TEST(CylinderKernelTest, EdgesInsideTheCylinderNeedTheirFlags) {
     setupSpaceTri(st, tri);
     SAxisResult axis;
     axis.kind = 7;
-    axis.normal = kUp;
+    axis.normal = kUpAxis;
     axis.depth = 0.7f; // the cylinder's lowest point is 1 below the vertices: depths clamp here
     struct Case {
         const char* name;
@@ -212,7 +212,7 @@ TEST(CylinderKernelTest, ClipLineAgainstTheSolidCylinder) {
 }
 
 TEST(CylinderKernelTest, AxisSearchFindsSeparationAndTheLeastOverlap) {
-    SCollisionTri floor = bigFloor();
+    SCollisionTri floor = bigUpFloor();
     SSpaceTri st;
     setupSpaceTri(st, floor);
     SAxisResult res;
@@ -225,7 +225,7 @@ TEST(CylinderKernelTest, AxisSearchFindsSeparationAndTheLeastOverlap) {
     // Lying on the big face: the face wins.
     ASSERT_TRUE(findAxisTriCyl(res, st, cylinder(CVector(0, 0.4f, -1), CVector(0, 0.4f, 1), 0.5f)));
     EXPECT_EQ(res.kind, 1);
-    EXPECT_TRUE(vectorNear(res.normal, kUp, 1e-6f));
+    EXPECT_TRUE(vectorNear(res.normal, kUpAxis, 1e-6f));
     EXPECT_NEAR(res.depth, 0.1f, 1e-5f);
 }
 
@@ -238,7 +238,7 @@ TEST(CylinderSweepTest, SideWallMeetsAnEdge) {
     q.setupCylinder(CVector(-1, 2, 0), CVector(1, 2, 0), 0.5f, CVector(0, -3, 0));
     ASSERT_TRUE(q.cylinderSweepTriangle(q.cylinder, tri));
     EXPECT_NEAR(q.nearestT, 0.5f, 1e-5f);
-    EXPECT_TRUE(vectorNear(q.getResult()->normal, kUp, 1e-5f));
+    EXPECT_TRUE(vectorNear(q.getResult()->normal, kUpAxis, 1e-5f));
     EXPECT_TRUE(vectorNear(q.getResult()->point, CVector(0, 0, 0), 1e-5f));
     EXPECT_EQ(q.currentTri, nullptr);
     EXPECT_EQ(q.getResult()->sourceTri, &tri);
@@ -257,12 +257,12 @@ TEST(CylinderSweepTest, LandingOnTheFaceOrACapCannotPassThrough) {
     for (const Case& c : cases) {
         CCollisionInfo q;
         q.setupCylinder(c.a, c.b, 0.5f, c.d);
-        SCollisionTri floor = bigFloor();
+        SCollisionTri floor = bigUpFloor();
         ASSERT_TRUE(q.cylinderSweepTriangle(q.cylinder, floor)) << c.name;
         EXPECT_NEAR(q.nearestT, c.t, 2e-3f) << c.name;
         EXPECT_LE(q.nearestT, c.t + 1e-5f) << c.name << ": stops short, never inside";
         ASSERT_EQ(q.resultCount, 1) << c.name;
-        EXPECT_NEAR(q.getResult()->normal * kUp, 1.0f, 1e-3f) << c.name;
+        EXPECT_NEAR(q.getResult()->normal * kUpAxis, 1.0f, 1e-3f) << c.name;
         EXPECT_NEAR(q.getResult()->point.y, -c.d.y * (c.t - q.nearestT), 2e-3f) << c.name;
         EXPECT_EQ(q.getResult()->sourceTri, &floor) << c.name;
         EXPECT_EQ(q.currentTri, nullptr) << c.name;
@@ -270,7 +270,7 @@ TEST(CylinderSweepTest, LandingOnTheFaceOrACapCannotPassThrough) {
 }
 
 TEST(CylinderSweepTest, NoHitMovingAwayAlongBesideOrFromInside) {
-    SCollisionTri floor = bigFloor();
+    SCollisionTri floor = bigUpFloor();
     // Within the query box but 0.02 clear of the cylinder's side all the way down.
     SCollisionTri small = makeTri(CVector(0.52f, 0, 0), CVector(0.52f, 0, 1), CVector(2, 0, 0));
     struct Case {
@@ -294,7 +294,7 @@ TEST(CylinderSweepTest, NoHitMovingAwayAlongBesideOrFromInside) {
 }
 
 TEST(CylinderSweepTest, SingleTrianglesAndBoxesSweepAMovingCylinder) {
-    SCollisionTri floor = bigFloor();
+    SCollisionTri floor = bigUpFloor();
     CCollisionInfo q;
     q.setupCylinder(CVector(-1, 2, 0), CVector(1, 2, 0), 0.5f, CVector(0, -4, 0));
     EXPECT_TRUE(q.intersectTriangle(floor));
@@ -306,7 +306,7 @@ TEST(CylinderSweepTest, SingleTrianglesAndBoxesSweepAMovingCylinder) {
     b.setupCylinder(CVector(0.3f, 1, 0.2f), CVector(0.3f, 2, 0.2f), 0.5f, CVector(0, -2, 0));
     EXPECT_TRUE(b.intersectBox(box));
     EXPECT_NEAR(b.nearestT, 0.5f, 2e-3f);
-    EXPECT_TRUE(vectorNear(b.getResult()->normal, kUp, 1e-3f));
+    EXPECT_TRUE(vectorNear(b.getResult()->normal, kUpAxis, 1e-3f));
 
     // The list and the single triangle agree.
     CCollisionInfo l;
@@ -326,7 +326,7 @@ TEST(CylinderKernelTest, ContactQueriesReachTheCylinderKernel) {
     EXPECT_TRUE(k.q.intersectTriListODE(floor, 2));
     EXPECT_EQ(k.q.resultCount, 3);
     for (int i = 0; i < k.q.resultCount; ++i) {
-        EXPECT_TRUE(vectorNear(k.list[i].normal, kUp, 1e-6f));
+        EXPECT_TRUE(vectorNear(k.list[i].normal, kUpAxis, 1e-6f));
         EXPECT_NEAR(k.list[i].depth, 0.1f, 1e-5f);
     }
     ContactListQuery s;

@@ -10,7 +10,7 @@
 
 namespace {
 
-const float kIdentity[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}; // circle axis (0, 1, 0)
+const float kIdentityRows[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}; // circle axis (0, 1, 0)
 
 double relTol(double ref) {
     return 2e-4 * (1.0 + ref);
@@ -89,29 +89,29 @@ TEST(DistanceTest, SegmentTrianglePiercingAndZeroLength) {
 TEST(DistanceTest, CirclePointAndSegment) {
     const float c[3] = {0, 0, 0};
     float q[3] = {0, 0, 0};
-    EXPECT_FLOAT_EQ(dt2CIPT(c, kIdentity, 2, 0, 0, 0, q), 4.0f);
+    EXPECT_FLOAT_EQ(dt2CIPT(c, kIdentityRows, 2, 0, 0, 0, q), 4.0f);
     EXPECT_EQ(q[0], FLT_MAX);
     EXPECT_EQ(q[1], FLT_MAX);
     EXPECT_EQ(q[2], FLT_MAX);
-    EXPECT_FLOAT_EQ(dt2CIPT(c, kIdentity, 2, 0, 3, 0, nullptr), 13.0f);
-    EXPECT_FLOAT_EQ(dt2CIPT(c, kIdentity, 2, 5, 1, 0, q), 10.0f);
+    EXPECT_FLOAT_EQ(dt2CIPT(c, kIdentityRows, 2, 0, 3, 0, nullptr), 13.0f);
+    EXPECT_FLOAT_EQ(dt2CIPT(c, kIdentityRows, 2, 5, 1, 0, q), 10.0f);
     EXPECT_FLOAT_EQ(q[0], 2.0f);
 
     // A segment through the ring's plane crossing the circle itself.
     const float o[3] = {2, -1, 0}, d[3] = {0, 2, 0};
     float u = -1;
-    EXPECT_NEAR(dt2CISG(c, kIdentity, 2, o, d, q, &u), 0.0f, 1e-5f);
+    EXPECT_NEAR(dt2CISG(c, kIdentityRows, 2, o, d, q, &u), 0.0f, 1e-5f);
     EXPECT_NEAR(u, 0.5f, 1e-3f);
     // Lying on the axis the stationarity polynomial vanishes: no root, nothing written.
     const float onAxis[3] = {0, -1, 0};
     q[0] = q[1] = q[2] = -3;
     u = -3;
-    EXPECT_EQ(dt2CISG(c, kIdentity, 2, onAxis, d, q, &u), FLT_MAX);
+    EXPECT_EQ(dt2CISG(c, kIdentityRows, 2, onAxis, d, q, &u), FLT_MAX);
     EXPECT_EQ(u, -3.0f);
     EXPECT_EQ(q[0], -3.0f);
     // Parallel to the axis, off it: the closest pass is where the segment crosses the plane.
     const float offAxis[3] = {3, -1, 0};
-    EXPECT_NEAR(dt2CISG(c, kIdentity, 2, offAxis, d, q, &u), 1.0f, 1e-4f);
+    EXPECT_NEAR(dt2CISG(c, kIdentityRows, 2, offAxis, d, q, &u), 1.0f, 1e-4f);
     EXPECT_NEAR(u, 0.5f, 1e-3f);
     EXPECT_NEAR(q[0], 2.0f, 1e-5f);
 }
@@ -164,7 +164,7 @@ TEST(DistanceTest, RandomSegmentsAgainstACircleMatchTheReference) {
         CVector centre = randomPoint(rng, 3), p = randomPoint(rng, 5), d = randomPoint(rng, 5);
         float radius = 1.5f;
         float q[3], u;
-        float got = dt2CISG(&centre.x, kIdentity, radius, &p.x, &d.x, q, &u);
+        float got = dt2CISG(&centre.x, kIdentityRows, radius, &p.x, &d.x, q, &u);
         double ref = refSegCircleDist2(centre, CVector(0, 1, 0), radius, p, d);
         if (got == FLT_MAX) {
             continue; // no stationary point found

@@ -11,11 +11,11 @@
 
 namespace {
 
-const CVector kAxes[3] = {CVector(1, 0, 0), CVector(0, 1, 0), CVector(0, 0, 1)};
+const CVector kUnitAxes[3] = {CVector(1, 0, 0), CVector(0, 1, 0), CVector(0, 0, 1)};
 
 std::vector<CVector> cube(const CVector& centre, float half) {
     const float h[3] = {half, half, half};
-    return boxPoints(centre, kAxes, h);
+    return boxPoints(centre, kUnitAxes, h);
 }
 
 bool finite(const float* v) {

@@ -13,11 +13,11 @@
 
 namespace {
 
-const CVector kAxes[3] = {CVector(1, 0, 0), CVector(0, 1, 0), CVector(0, 0, 1)};
+const CVector kWorldAxes[3] = {CVector(1, 0, 0), CVector(0, 1, 0), CVector(0, 0, 1)};
 
-std::vector<CVector> box(const CVector& centre, float hx, float hy, float hz) {
+std::vector<CVector> alignedBox(const CVector& centre, float hx, float hy, float hz) {
     const float half[3] = {hx, hy, hz};
-    return boxPoints(centre, kAxes, half);
+    return boxPoints(centre, kWorldAxes, half);
 }
 
 SCollisionBox makeBox(const CVector& centre, const CVector* axes, const float* half) {
@@ -59,13 +59,13 @@ TEST(ConvexHullPairTest, BoxesFaceToFaceClipOrAverageWhenDeep) {
     // H spans x, z in [-20, 20] and y in [-12, 12]; B spans x in [-30, 10], z in [-15, 15] and
     // sits on H's top face. B's first bottom corner overhangs H, so a deep contact cannot be
     // taken at it and the clipped face's average is used.
-    HullShape H(box(CVector(0, 0, 0), 20, 12, 20));
+    HullShape H(alignedBox(CVector(0, 0, 0), 20, 12, 20));
     struct Case {
         float penetration;
         int expected;
     } cases[] = {{0.05f, 4}, {11.0f, 1}};
     for (const Case& k : cases) {
-        HullShape B(box(CVector(-10, 24.0f - k.penetration, 0), 20, 12, 15));
+        HullShape B(alignedBox(CVector(-10, 24.0f - k.penetration, 0), 20, 12, 15));
         HullQuery c(H.hull());
         EXPECT_TRUE(c.q.penetrateConvexHull(B.hull())) << k.penetration;
         ASSERT_EQ(c.count(), k.expected) << k.penetration;
@@ -90,9 +90,9 @@ TEST(ConvexHullPairTest, BoxesFaceToFaceClipOrAverageWhenDeep) {
 }
 
 TEST(ConvexHullPairTest, ApartOrOnlyTheCentreAxisGivesNothing) {
-    HullShape H(box(CVector(0, 0, 0), 1, 1, 1));
-    HullShape far(box(CVector(0, 2.5f, 0), 1, 1, 1));
-    HullShape same(box(CVector(0, 0, 0), 1, 1, 1));
+    HullShape H(alignedBox(CVector(0, 0, 0), 1, 1, 1));
+    HullShape far(alignedBox(CVector(0, 2.5f, 0), 1, 1, 1));
+    HullShape same(alignedBox(CVector(0, 0, 0), 1, 1, 1));
     HullQuery a(H.hull());
     EXPECT_FALSE(a.q.penetrateConvexHull(far.hull()));
     EXPECT_EQ(a.count(), 0);
@@ -149,8 +149,8 @@ TEST(ConvexHullPairTest, RandomHullPairsAgreeWithTheReference) {
 TEST(ConvexHullPairTest, HullClaimingMoreEdgesThanAnyHullCanHaveIsRefused) {
     // One-byte vertex indices allow at most 3·256 - 6 edges; a record claiming more is refused
     // with a message instead of overrunning the edge table.
-    HullShape H(box(CVector(0, 0, 0), 1, 1, 1));
-    HullShape B(box(CVector(0, 1.5f, 0), 1, 1, 1));
+    HullShape H(alignedBox(CVector(0, 0, 0), 1, 1, 1));
+    HullShape B(alignedBox(CVector(0, 1.5f, 0), 1, 1, 1));
     std::vector<SCollisionConvexHull::SEdge> edges(800, SCollisionConvexHull::SEdge{{0, 1}});
     SCollisionConvexHull bogus = B.hull();
     bogus.edges = edges.data();
@@ -210,7 +210,7 @@ TEST(ConvexHullPairTest, EdgePairWithoutAParallelHullEdgeGivesNoContact) {
 }
 
 TEST(ConvexHullPairTest, SphereInsideOnAnEdgeAndApart) {
-    HullShape H(box(CVector(0, 0, 0), 1, 1, 1));
+    HullShape H(alignedBox(CVector(0, 0, 0), 1, 1, 1));
     struct Case {
         const char* name;
         CVector centre;
@@ -243,7 +243,7 @@ TEST(ConvexHullPairTest, SphereInsideOnAnEdgeAndApart) {
 }
 
 TEST(ConvexHullPairTest, CapsuleLyingFlatStandingAndApart) {
-    HullShape H(box(CVector(0, 0, 0), 1, 1, 1));
+    HullShape H(alignedBox(CVector(0, 0, 0), 1, 1, 1));
     struct Case {
         const char* name;
         CVector a, b;
@@ -271,7 +271,7 @@ TEST(ConvexHullPairTest, CapsuleLyingFlatStandingAndApart) {
 }
 
 TEST(ConvexHullPairTest, BoxCornerEdgeAndFaceIntoAHullFace) {
-    HullShape H(box(CVector(0, 0, 0), 1, 1, 1));
+    HullShape H(alignedBox(CVector(0, 0, 0), 1, 1, 1));
     // Turned so that one corner points straight down: the corner alone touches.
     CVector down[3];
     {
@@ -281,7 +281,7 @@ TEST(ConvexHullPairTest, BoxCornerEdgeAndFaceIntoAHullFace) {
         CVector e1 = d.crossProduct(e0);
         // Rotate (e0, e1, d) onto (x, z, y): the box axis i is row i of that rotation.
         for (int i = 0; i < 3; ++i) {
-            CVector a = kAxes[i];
+            CVector a = kWorldAxes[i];
             down[i] = CVector(a * e0, a * d, a * e1);
         }
     }
@@ -299,7 +299,7 @@ TEST(ConvexHullPairTest, BoxCornerEdgeAndFaceIntoAHullFace) {
         // Face down on the top face: the box face wins the tie, and the hull's top face clipped
         // to the box's footprint gives its four corners, each with its depth below the box.
         HullQuery c(H.hull());
-        EXPECT_TRUE(c.q.penetrateBox(makeBox(CVector(0.2f, 1.4f, -0.1f), kAxes, half)));
+        EXPECT_TRUE(c.q.penetrateBox(makeBox(CVector(0.2f, 1.4f, -0.1f), kWorldAxes, half)));
         ASSERT_EQ(c.count(), 4);
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(c.list[i].point.y, 1.0f, 1e-5f);
@@ -310,7 +310,7 @@ TEST(ConvexHullPairTest, BoxCornerEdgeAndFaceIntoAHullFace) {
     }
     {
         HullQuery c(H.hull());
-        EXPECT_FALSE(c.q.penetrateBox(makeBox(CVector(0, 1.6f, 0), kAxes, half)));
+        EXPECT_FALSE(c.q.penetrateBox(makeBox(CVector(0, 1.6f, 0), kWorldAxes, half)));
         EXPECT_EQ(c.count(), 0);
     }
 }
@@ -344,8 +344,8 @@ TEST(ConvexHullPairTest, RandomBoxesAgreeWithTheReference) {
 }
 
 TEST(ConvexHullPairTest, DegenerateShapesGiveNoNaN) {
-    HullShape H(box(CVector(0, 0, 0), 1, 1, 1));
-    HullShape thin(box(CVector(0.3f, 0.5f, 0), 1e-4f, 1, 1)); // a sliver of a box
+    HullShape H(alignedBox(CVector(0, 0, 0), 1, 1, 1));
+    HullShape thin(alignedBox(CVector(0.3f, 0.5f, 0), 1e-4f, 1, 1)); // a sliver of a box
     // Zero-radius sphere at a vertex, zero-length capsule, zero-extent box, coincident hulls.
     for (int kind = 0; kind < 5; ++kind) {
         HullQuery c(H.hull());
@@ -366,7 +366,7 @@ TEST(ConvexHullPairTest, DegenerateShapesGiveNoNaN) {
         }
         case 2: {
             const float zero[3] = {0, 0, 0};
-            c.q.penetrateBox(makeBox(CVector(0.5f, 0.5f, 0.5f), kAxes, zero));
+            c.q.penetrateBox(makeBox(CVector(0.5f, 0.5f, 0.5f), kWorldAxes, zero));
             break;
         }
         case 3:

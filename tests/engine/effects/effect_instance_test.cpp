@@ -11,16 +11,13 @@
 #include "tests/support/file_system_reset.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/mini3d_camera_guard.h"
+#include "tests/support/particle_checks.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr uint32_t bit(EParticleAttrib a) {
-    return 1u << a;
-}
 
 // Caches a written effect under the name and starts it; the handle.
 int startWritten(const SEffectFileDesc& file, const char* name) {

@@ -8,6 +8,7 @@
 #include "tests/engine/effects/effects_test_util.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/flarion_fixture.h"
+#include "tests/support/particle_checks.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
@@ -16,10 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr uint32_t bit(EParticleAttrib a) {
-    return 1u << a;
-}
 
 // Records each new particle's position, velocity and age as the earlier children left them.
 struct SBirths {

@@ -10,9 +10,11 @@
 #include "engine/effects/ref_frames.h"
 #include "engine/effects/shape_modules.h"
 #include "engine/effects/vector_variables.h"
+#include "engine/math/scalar_helpers.h"
 #include "tests/engine/effects/effect_run_util.h"
 #include "tests/engine/effects/effects_test_util.h"
 #include "tests/support/flarion_fixture.h"
+#include "tests/support/particle_checks.h"
 #include "tests/support/report_capture.h"
 
 #include <cmath>
@@ -20,8 +22,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // A float variable that hands out its values in turn (the last one from then on) and notes the
 // times it was asked at.
@@ -59,12 +59,6 @@ class CTimeEcho : public CFloatBase {
     char mTag;
     std::vector<std::pair<char, float>>* mLog;
 };
-
-void expectNear(const CVector& got, const CVector& want, const char* what) {
-    EXPECT_NEAR(got.x, want.x, 1e-4f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-4f) << what;
-    EXPECT_NEAR(got.z, want.z, 1e-4f) << what;
-}
 
 // ---- Start values ---------------------------------------------------------------------------
 

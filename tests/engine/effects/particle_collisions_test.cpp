@@ -10,17 +10,12 @@
 #include "tests/support/file_system_reset.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/one_room_level.h"
+#include "tests/support/particle_checks.h"
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void expectNear(const CVector& got, const CVector& want, const char* what, float tolerance = 1e-4f) {
-    EXPECT_NEAR(got.x, want.x, tolerance) << what;
-    EXPECT_NEAR(got.y, want.y, tolerance) << what;
-    EXPECT_NEAR(got.z, want.z, tolerance) << what;
-}
 
 // A rig in the world's frame whose particles are placed by hand.
 struct SCollisionRig : SRig {
@@ -33,7 +28,7 @@ struct SCollisionRig : SRig {
 };
 
 // The live instances of an effect, with their positions.
-std::vector<CVector> instancesOf(const CEffect* effect) {
+std::vector<CVector> instancePositionsOf(const CEffect* effect) {
     std::vector<CVector> at;
     for (CEffectInstance* i = effectInstances.getFirst(); i; i = effectInstances.getNext(i)) {
         if (i->mEffect == effect) {
@@ -122,7 +117,7 @@ TEST(CollisionPlaneTest, KillingOnContactRemovesInTheDeathPassAndStartsEachConta
         gFlarion->process(0.5f, 0);
         ASSERT_EQ(rig.count(), 1);
         expectNear(rig.vec(0, eParticleAttribPosition), CVector(5, 0, 2), "the one in front");
-        std::vector<CVector> splashes = instancesOf(splash);
+        std::vector<CVector> splashes = instancePositionsOf(splash);
         if (!named) {
             EXPECT_TRUE(splashes.empty());
             continue;
@@ -132,7 +127,7 @@ TEST(CollisionPlaneTest, KillingOnContactRemovesInTheDeathPassAndStartsEachConta
         expectNear(splashes[0], CVector(3, 0, 0), "where the second touched");
         expectNear(splashes[1], CVector(1, 0, 0), "where the first touched");
         gFlarion->process(0.5f, 0);
-        EXPECT_EQ(instancesOf(splash).size(), 2u) << "no more contacts, no more effects";
+        EXPECT_EQ(instancePositionsOf(splash).size(), 2u) << "no more contacts, no more effects";
     }
 }
 
@@ -268,7 +263,7 @@ TEST_F(WorldCollisionTest, KillingWithAContactEffectStartsItAtTheHitAndSweepsTwi
     rig.place(CVector(50, 4, 50), CVector(0, -12, 0));
     gFlarion->process(0.5f, 0);
     EXPECT_EQ(rig.count(), 0);
-    const std::vector<CVector> puffs = instancesOf(puff);
+    const std::vector<CVector> puffs = instancePositionsOf(puff);
     ASSERT_EQ(puffs.size(), 1u);
     EXPECT_NEAR(puffs[0].y, 0.0f, 1e-3f) << "the hit point on the floor";
     EXPECT_EQ(mCounts.queries, 2) << "once after movement, once in the death pass";

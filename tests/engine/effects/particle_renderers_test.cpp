@@ -9,6 +9,7 @@
 #include "engine/effects/ref_frames.h"
 #include "engine/effects/vector_variables.h"
 #include "engine/math/bbox.h"
+#include "engine/math/scalar_helpers.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_context.h"
@@ -17,6 +18,7 @@
 #include "tests/engine/effects/effects_test_util.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/mini3d_camera_guard.h"
+#include "tests/support/particle_checks.h"
 #include "tests/support/quad_catcher.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_vertex_buffer.h"
@@ -27,14 +29,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
-
-void expectNear(const CVector& got, const CVector& want, const std::string& what, float tolerance = 1e-4f) {
-    EXPECT_NEAR(got.x, want.x, tolerance) << what;
-    EXPECT_NEAR(got.y, want.y, tolerance) << what;
-    EXPECT_NEAR(got.z, want.z, tolerance) << what;
-}
 
 CVector at(const SD3DLVertex& v) {
     return CVector(v.x, v.y, v.z);

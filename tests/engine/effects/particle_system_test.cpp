@@ -6,16 +6,13 @@
 #include "tests/engine/effects/effect_run_util.h"
 #include "tests/engine/effects/effects_test_util.h"
 #include "tests/support/flarion_fixture.h"
+#include "tests/support/particle_checks.h"
 #include "tests/support/report_capture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr uint32_t bit(EParticleAttrib a) {
-    return 1u << a;
-}
 
 TEST(ParticleSystemTest, TheRecordPacksTheChildrensAttributesInOrder) {
     CEffect effect;

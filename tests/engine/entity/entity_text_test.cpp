@@ -19,6 +19,7 @@
 #include "engine/runtime/game_base.h"
 #include "tests/engine/entity/entity_test_classes.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/stream_memory_text.h"
 
 #include <cmath>
 #include <cstddef>
@@ -137,10 +138,6 @@ void CTestModelActor::initClass(CEntityClassTypeRegistry* registry) {
                       int(sizeof(CKeyFramedARGB)));
 }
 #pragma GCC diagnostic pop
-
-std::string textOf(const COutStreamMemory& out) {
-    return std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getLength()));
-}
 
 // Writes the entity inside a block "actor"; the file's text, or "error: <message>".
 std::string writeEntity(CEntity& entity) {

@@ -33,13 +33,13 @@ class CTestPhysicsObject : public CPhysicsObject {
 CEntityClassType CTestPhysicsObject::registryEntry("CTestPhysicsObject", &CTestPhysicsObject::CreateFunc, nullptr, 1,
                                                    &CPhysicsObject::registryEntry, int(sizeof(CTestPhysicsObject)));
 
-std::vector<CPacket_ObjectFactorySync>* gSent = nullptr;
+std::vector<CPacket_ObjectFactorySync>* gSentSyncs = nullptr;
 
-void recordPacket(const CPacket& packet, EPacketSendKind kind, const CNetHost*) {
+void recordSyncPacket(const CPacket& packet, EPacketSendKind kind, const CNetHost*) {
     const auto* p = dynamic_cast<const CPacket_ObjectFactorySync*>(&packet);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(kind, ePacketSendToAllRemote);
-    gSent->push_back(*p);
+    gSentSyncs->push_back(*p);
 }
 
 class ObjectFactoryTest : public ::testing::Test {
@@ -49,8 +49,8 @@ class ObjectFactoryTest : public ::testing::Test {
         CPhysicsObjectBase::initClass(&gActorClassRegistry);
         CPhysicsObject::initClass(&gActorClassRegistry);
         registerDerivedEntityClass(&gActorClassRegistry, &CTestPhysicsObject::registryEntry);
-        gSent = &sent;
-        gPacketSendObserver = recordPacket;
+        gSentSyncs = &sent;
+        gPacketSendObserver = recordSyncPacket;
         gGameBase = gGame;
         // Three definitions of one unit box each, so that set-up builds a body and a geom.
         file.definitions.n(3);
@@ -78,7 +78,7 @@ class ObjectFactoryTest : public ::testing::Test {
         gMultiplayer = false;
         CObjectFactory::networkSpawningAllowed = false;
         gPacketSendObserver = nullptr;
-        gSent = nullptr;
+        gSentSyncs = nullptr;
         *gObjectFactory = CObjectFactory();
     }
     static CPacket_ObjectFactorySync record(uint16_t slot, uint16_t serial) {

@@ -77,32 +77,32 @@ void CTestReplicated::addRows() {
 }
 #pragma GCC diagnostic pop
 
-struct Sent {
+struct SentProperty {
     int slot, serial, index, payloadSize;
     std::vector<unsigned char> value;
 };
-std::vector<Sent>* gSent = nullptr;
+std::vector<SentProperty>* gSentProperties = nullptr;
 
-void recordPacket(const CPacket& packet, EPacketSendKind kind, const CNetHost*) {
+void recordPropertyPacket(const CPacket& packet, EPacketSendKind kind, const CNetHost*) {
     const auto* p = dynamic_cast<const CPacket_CEntityProperty*>(&packet);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(kind, ePacketSendToAllRemote);
-    gSent->push_back({p->slot, p->serial, p->propertyIndex, p->payloadSize,
-                      std::vector<unsigned char>(p->value, p->value + p->payloadSize - 6)});
+    gSentProperties->push_back({p->slot, p->serial, p->propertyIndex, p->payloadSize,
+                                std::vector<unsigned char>(p->value, p->value + p->payloadSize - 6)});
 }
 
 class ReplicationTest : public ::testing::Test {
   protected:
     void SetUp() override {
         CTestReplicated::addRows();
-        gSent = &sent;
-        gPacketSendObserver = recordPacket;
+        gSentProperties = &sent;
+        gPacketSendObserver = recordPropertyPacket;
         entity = new CTestReplicated;
     }
     void TearDown() override {
         delete entity;
         gPacketSendObserver = nullptr;
-        gSent = nullptr;
+        gSentProperties = nullptr;
         EXPECT_EQ(CReplicationLock::lockCount, -1); // every lock was let go
     }
     CPacket_CEntityProperty packetFor(const char* key, const void* value, int length) const {
@@ -120,7 +120,7 @@ class ReplicationTest : public ::testing::Test {
         return v;
     }
 
-    std::vector<Sent> sent;
+    std::vector<SentProperty> sent;
     CTestReplicated* entity = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "engine/physics/box_box.h"
 #include "engine/physics/collision_std.h"
 #include "engine/physics/float3.h"
+#include "tests/support/physics_constants.h"
 #include "tests/support/xorshift.h"
 
 #include <algorithm>
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kStride = sizeof(ContactGeom);
 
 struct Pose {
     float p[3];

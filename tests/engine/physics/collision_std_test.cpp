@@ -2,13 +2,12 @@
 // budgets and edge cases.
 #include "engine/physics/collision_std.h"
 #include "engine/physics/space.h"
+#include "tests/support/physics_constants.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr int kStride = sizeof(ContactGeom);
 
 struct Geoms : ::testing::Test {
     ContactGeom c[16] = {};

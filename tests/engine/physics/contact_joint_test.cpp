@@ -1,6 +1,7 @@
 // Contact joints: row counts, the normal row's correction and bounce, the friction basis and
 // the surface mode bits.
 #include "engine/physics/contact_joint.h"
+#include "tests/support/physics_constants.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,9 +10,7 @@
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-
-struct Rows {
+struct ContactRows {
     static constexpr int kSkip = 8;
     float J1l[3 * kSkip] = {}, J1a[3 * kSkip] = {}, J2l[3 * kSkip] = {}, J2a[3 * kSkip] = {};
     float c[3] = {}, cfm[3] = {7, 7, 7}, lo[3] = {-kInf, -kInf, -kInf}, hi[3] = {kInf, kInf, kInf};
@@ -39,7 +38,7 @@ struct ContactJointTest : ::testing::Test {
     }
 };
 
-void expectVec(const float* v, float x, float y, float z) {
+void expectRowVec(const float* v, float x, float y, float z) {
     EXPECT_NEAR(v[0], x, 1e-6f);
     EXPECT_NEAR(v[1], y, 1e-6f);
     EXPECT_NEAR(v[2], z, 1e-6f);
@@ -85,7 +84,7 @@ TEST_F(ContactJointTest, NormalRowCorrectionIsCapped) {
     for (const Case& k : cases) {
         dxJointContact* j = make(0, 1, 0, k.depth);
         JointAttach(j, b1, b2);
-        Rows r;
+        ContactRows r;
         contactGetInfo2(j, &r.info);
         EXPECT_NEAR(r.c[0], k.c, 1e-4f) << k.depth;
         EXPECT_LE(r.c[0], 30.0f);
@@ -99,7 +98,7 @@ TEST_F(ContactJointTest, NormalRowCorrectionIsCapped) {
     j->contact.surface.softErp = 0.1f;
     j->contact.surface.softCfm = 0.01f;
     JointAttach(j, b1, b2);
-    Rows r;
+    ContactRows r;
     contactGetInfo2(j, &r.info);
     EXPECT_NEAR(r.c[0], 60 * 0.1f * 0.1f, 1e-4f);
     EXPECT_EQ(r.cfm[0], 0.01f);
@@ -117,11 +116,11 @@ TEST_F(ContactJointTest, FrictionBasis) {
     for (const Case& k : cases) {
         dxJointContact* j = make(k.n[0], k.n[1], k.n[2], 0);
         JointAttach(j, b1, nullptr);
-        Rows r;
+        ContactRows r;
         contactGetInfo2(j, &r.info);
-        expectVec(r.J1l, k.n[0], k.n[1], k.n[2]);
-        expectVec(r.J1l + Rows::kSkip, k.t1[0], k.t1[1], k.t1[2]);
-        expectVec(r.J1l + 2 * Rows::kSkip, k.t2[0], k.t2[1], k.t2[2]);
+        expectRowVec(r.J1l, k.n[0], k.n[1], k.n[2]);
+        expectRowVec(r.J1l + ContactRows::kSkip, k.t1[0], k.t1[1], k.t1[2]);
+        expectRowVec(r.J1l + 2 * ContactRows::kSkip, k.t2[0], k.t2[1], k.t2[2]);
         EXPECT_EQ(r.J2l[0], 0.0f); // no second body, no J2
         EXPECT_EQ(r.lo[1], -1.0f);
         EXPECT_EQ(r.hi[2], 1.0f);
@@ -134,16 +133,16 @@ TEST_F(ContactJointTest, ReversedJointLeverArmsAndModes) {
     dxJointContact* j = make(0, 1, 0, 0);
     j->contact.geom.pos[0] = 1;
     JointAttach(j, b1, b2);
-    Rows r;
+    ContactRows r;
     contactGetInfo2(j, &r.info);
-    expectVec(r.J1a, 0, 0, 1);  // (1, -1, 0) × (0, 1, 0)
-    expectVec(r.J2a, 0, 0, -1); // -((1, 1, 0) × (0, 1, 0))
-    expectVec(r.J2l, 0, -1, 0);
+    expectRowVec(r.J1a, 0, 0, 1);  // (1, -1, 0) × (0, 1, 0)
+    expectRowVec(r.J2a, 0, 0, -1); // -((1, 1, 0) × (0, 1, 0))
+    expectRowVec(r.J2l, 0, -1, 0);
 
     JointAttach(j, nullptr, b2); // reversed: b2 is stored first and the normal flips
-    Rows rev;
+    ContactRows rev;
     contactGetInfo2(j, &rev.info);
-    expectVec(rev.J1l, 0, -1, 0);
+    expectRowVec(rev.J1l, 0, -1, 0);
 
     JointAttach(j, b1, b2);
     j->contact.surface = {};
@@ -156,10 +155,10 @@ TEST_F(ContactJointTest, ReversedJointLeverArmsAndModes) {
     j->contact.surface.frictionCfm1 = 0.1f;
     j->contact.surface.frictionCfm2 = 0.2f;
     j->contact.fdir1[2] = 1;
-    Rows m;
+    ContactRows m;
     contactGetInfo2(j, &m.info);
-    expectVec(m.J1l + Rows::kSkip, 0, 0, 1);
-    expectVec(m.J1l + 2 * Rows::kSkip, 1, 0, 0); // n × t1
+    expectRowVec(m.J1l + ContactRows::kSkip, 0, 0, 1);
+    expectRowVec(m.J1l + 2 * ContactRows::kSkip, 1, 0, 0); // n × t1
     EXPECT_EQ(m.lo[1], 0.0f);
     EXPECT_EQ(m.hi[1], 0.0f); // mu 0: a row without force
     EXPECT_EQ(m.lo[2], -2.0f);
@@ -182,7 +181,7 @@ TEST_F(ContactJointTest, Bounce) {
         j->contact.surface.bounceVel = 0.1f;
         BodySetLinearVel(b1, 0, k.u, 0);
         JointAttach(j, b1, nullptr);
-        Rows r;
+        ContactRows r;
         contactGetInfo2(j, &r.info);
         EXPECT_FLOAT_EQ(r.c[0], k.c) << k.u;
     }

@@ -4,14 +4,13 @@
 #include "engine/physics/collision_std.h"
 #include "engine/physics/cylinder_box.h"
 #include "engine/physics/primitive_cylinder.h"
+#include "tests/support/physics_constants.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
-
-constexpr int kStride = sizeof(ContactGeom);
 
 struct Pair {
     dxGeom* cyl;

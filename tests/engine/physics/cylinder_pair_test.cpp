@@ -3,6 +3,7 @@
 // search with local refinement.
 #include "engine/physics/collision_std.h"
 #include "engine/physics/primitive_cylinder.h"
+#include "tests/support/physics_constants.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -10,8 +11,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kStride = sizeof(ContactGeom);
 
 struct DCyl {
     double p[3], a[3];
@@ -65,7 +64,7 @@ double reference(const DCyl& c1, const DCyl& c2, double* best) {
     return bestV;
 }
 
-void randomRotation(std::mt19937& rng, float* R) {
+void randomQuatRotation(std::mt19937& rng, float* R) {
     std::normal_distribution<double> n(0, 1);
     double q[4] = {n(rng), n(rng), n(rng), n(rng)};
     const double l = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
@@ -114,8 +113,8 @@ TEST(CylCylTest, RandomPosesAgreeWithTheReference) {
         int overlaps = 0, checked = 0;
         for (int trial = 0; trial < 400; ++trial) {
             float R1[12], R2[12];
-            randomRotation(rng, R1);
-            randomRotation(rng, R2);
+            randomQuatRotation(rng, R1);
+            randomQuatRotation(rng, R2);
             const float p1[3] = {0, 0, 0};
             const float p2[3] = {off(rng), off(rng), off(rng)};
             DCyl d1, d2;
@@ -151,12 +150,12 @@ TEST(CylCylTest, RandomPosesAgreeWithTheReference) {
     }
 }
 
-struct Pose {
+struct CylinderPose {
     float x, y, z;
     int axis; // rotation about x (0) or z (2) by a right angle, -1 upright
 };
 
-void poseOf(const Pose& p, float* pos, float* R) {
+void poseOf(const CylinderPose& p, float* pos, float* R) {
     pos[0] = p.x;
     pos[1] = p.y;
     pos[2] = p.z;
@@ -172,7 +171,7 @@ void poseOf(const Pose& p, float* pos, float* R) {
 TEST(CylCylTest, NamedArrangements) {
     struct Case {
         const char* name;
-        Pose a, b;
+        CylinderPose a, b;
         int count;
         float depth;
     } cases[] = {

@@ -8,6 +8,7 @@
 #include "engine/physics/island_step.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/space.h"
+#include "tests/support/physics_constants.h"
 #include "tests/support/physics_scene.h"
 
 #include <cmath>
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kH = 1.0f / 60.0f;
 
 void noRows(dxJoint*, dxJoint::Info1* info) {
     info->m = 0;

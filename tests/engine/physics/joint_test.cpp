@@ -2,6 +2,7 @@
 // requests, parameter rules, the limit-and-motor rows and the shared row builders.
 #include "engine/math/rigid_rotation.h"
 #include "engine/physics/joint.h"
+#include "tests/support/physics_constants.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/solver_rows.h"
 
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
 const dxJointVtable kHinge = {int(sizeof(dxJoint)), nullptr, nullptr, nullptr, 3};
 const dxJointVtable kBall = {int(sizeof(dxJoint)), nullptr, nullptr, nullptr, 1};
 

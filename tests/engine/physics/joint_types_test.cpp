@@ -4,6 +4,7 @@
 #include "engine/math/rigid_rotation.h"
 #include "engine/physics/float3.h"
 #include "engine/physics/joint_types.h"
+#include "tests/support/physics_constants.h"
 #include "tests/support/solver_rows.h"
 
 #include <cmath>
@@ -14,14 +15,13 @@
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kFps = 60.0f;
 constexpr float kWorldErp = 0.5f;
 constexpr float kWorldCfm = 1e-5f;
 
-// Rows as the solver presets them for the test world.
-struct Rows : SSolverRows {
-    Rows() : SSolverRows(kFps, kWorldErp, kWorldCfm) {}
+// PresetRows as the solver presets them for the test world.
+struct PresetRows : SSolverRows {
+    PresetRows() : SSolverRows(kFps, kWorldErp, kWorldCfm) {}
 };
 
 struct Motion {
@@ -29,8 +29,8 @@ struct Motion {
 };
 
 // J·(v1, w1, v2, w2) for one row.
-float rowVelocity(const Rows& r, int row, const Motion& m) {
-    const int s = row * Rows::kSkip;
+float rowVelocity(const PresetRows& r, int row, const Motion& m) {
+    const int s = row * PresetRows::kSkip;
     return dot3(r.J1l + s, m.v1) + dot3(r.J1a + s, m.w1) + dot3(r.J2l + s, m.v2) + dot3(r.J2a + s, m.w2);
 }
 
@@ -71,7 +71,7 @@ struct JointTypesTest : ::testing::Test {
         j->vtable->getInfo1(j, &i1);
         return i1.m;
     }
-    static int rows(dxJoint* j, Rows& r) {
+    static int rows(dxJoint* j, PresetRows& r) {
         const int m = rows(j);
         j->vtable->getInfo2(j, &r.info);
         return m;
@@ -152,7 +152,7 @@ TEST_F(JointTypesTest, RowsPassAllowedMotionsAndStopForbiddenOnes) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         dxJoint* j = k.make(w, b1, b2, anchor, ax1, ax2);
-        Rows r;
+        PresetRows r;
         ASSERT_EQ(rows(j, r), k.rows);
         for (int i = 0; i < k.rows; ++i) {
             EXPECT_NEAR(r.c[i], 0.0f, 2e-4f) << "row " << i;
@@ -205,7 +205,7 @@ TEST_F(JointTypesTest, BallCorrectionAnchorsAndReversal) {
     JointAttach(j, b1, b2);
     JointSetBallAnchor(j, 1.0f, 1.0f, 1.0f);
     BodySetPosition(b2, 2.0f, 1.5f, 0.7f); // the second body's anchor moves 0.2 along z
-    Rows r;
+    PresetRows r;
     rows(j, r);
     EXPECT_NEAR(r.c[0], 0.0f, 1e-4f);
     EXPECT_NEAR(r.c[2], kFps * kWorldErp * 0.2f, 1e-3f);
@@ -242,7 +242,7 @@ TEST_F(JointTypesTest, HingeRowCountsLimitsAndAngleSign) {
     EXPECT_EQ(rows(j), 5); // default stops are never tested
     JointSetHingeParam(j, eParamFMax, 5.0f);
     JointSetHingeParam(j, eParamVel, 2.0f);
-    Rows r;
+    PresetRows r;
     EXPECT_EQ(rows(j, r), 6);
     EXPECT_EQ(r.c[5], 2.0f);
     EXPECT_EQ(r.lo[5], -5.0f);
@@ -298,7 +298,7 @@ TEST_F(JointTypesTest, SliderPositionLimitAndWorldLine) {
     BodySetPosition(b1, 0.3f, 2.5f, 0.0f); // 1.5 along the axis, 0.3 off the line
     EXPECT_NEAR(JointGetSliderPosition(j), 1.5f, 1e-5f);
     JointSetSliderParam(j, eParamHiStop, 1.0f);
-    Rows r;
+    PresetRows r;
     EXPECT_EQ(rows(j, r), 6);
     dxJointSlider* s = static_cast<dxJointSlider*>(j);
     EXPECT_EQ(s->limot.limit, 2);
@@ -332,7 +332,7 @@ TEST_F(JointTypesTest, FixedOverridesApplyToItsOwnRowsOnly) {
         dRSetIdentity(R);
         dQtoR(q, R);
         BodySetRotation(b2, R);
-        Rows r;
+        PresetRows r;
         ASSERT_EQ(rows(j, r), 6);
         EXPECT_NEAR(r.c[1], kFps * k.wantErp * 0.1f, 1e-3f);
         EXPECT_NEAR(std::fabs(r.c[4]), kFps * k.wantErp * 0.1f, 1e-2f);
@@ -374,7 +374,7 @@ TEST_F(JointTypesTest, Hinge2RowCountsParamsAndMissingBody) {
 
     // The suspension row corrects at its own ERP and gives way by its own CFM.
     BodySetPosition(b2, 1.0f, 0.2f, 0.1f);
-    Rows r;
+    PresetRows r;
     ASSERT_EQ(rows(j, r), 6);
     EXPECT_NEAR(r.c[0], kFps * 0.25f * 0.2f, 1e-4f);
     EXPECT_NEAR(std::fabs(r.c[1]) + std::fabs(r.c[2]), kFps * kWorldErp * 0.1f, 1e-4f);
@@ -384,7 +384,7 @@ TEST_F(JointTypesTest, Hinge2RowCountsParamsAndMissingBody) {
     for (int missing = 0; missing < 2; ++missing) {
         SCOPED_TRACE(missing);
         JointAttach(j, missing == 0 ? nullptr : b1, missing == 0 ? b2 : nullptr);
-        Rows z;
+        PresetRows z;
         EXPECT_EQ(rows(j, z), 0);
         EXPECT_EQ(z.c[0], 0.0f);
         EXPECT_EQ(z.J1l[0], 0.0f);
@@ -483,7 +483,7 @@ TEST_F(JointTypesTest, AngularMotorAxesModesAndAngles) {
     EXPECT_EQ(JointGetAMotorParam(e, 0x200 | eParamFMax), 3.0f);
     EXPECT_EQ(JointGetAMotorParam(e, 0x900 | eParamFMax), 3.0f); // the axis byte is clamped
     EXPECT_EQ(JointGetAMotorParam(e, 0x2ff), 0.0f);
-    Rows r;
+    PresetRows r;
     ASSERT_EQ(rows(e, r), 1);
     EXPECT_NEAR(std::fabs(r.J1a[2]), 1.0f, 1e-5f);
     EXPECT_EQ(r.c[0], 1.5f);
@@ -494,7 +494,7 @@ TEST_F(JointTypesTest, AngularMotorAxesModesAndAngles) {
     JointSetAMotorNumAxes(j, 1);
     JointSetAMotorAxis(j, 0, 0, 0, 2, 0);
     JointSetAMotorParam(j, eParamLoStop, 0.5f); // angle 0 lies below: a stop without any usability check
-    Rows r0;
+    PresetRows r0;
     ASSERT_EQ(rows(j, r0), 1);
     EXPECT_EQ(m->limot[0].limit, 1);
     EXPECT_NEAR(r0.J1a[1], 1.0f, 1e-6f);
@@ -512,7 +512,7 @@ TEST_F(JointTypesTest, LinearMotorPositionAndLimit) {
     JointSetLMotorParam(j, eParamHiStop, 1.0f);
     BodySetPosition(b1, 5.0f, 1.0f, 0.0f);
     EXPECT_NEAR(JointGetLMotorPosition(j, 0), 5.0f, 1e-6f);
-    Rows r;
+    PresetRows r;
     ASSERT_EQ(rows(j, r), 1);
     EXPECT_EQ(m->limot[0].limit, 2);
     EXPECT_NEAR(m->limot[0].limitErr, 4.0f, 1e-6f);

@@ -21,6 +21,7 @@
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/level_set_writer.h"
+#include "tests/support/physics_constants.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/temp_disc.h"
 
@@ -33,8 +34,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kStride = int(sizeof(ContactGeom));
 
 // One room (-20..20, 0..12, -20..20) with inward walls in part 0.
 SLevelSetDesc oneRoom(int floorFlags = 0, int partId = 7) {

@@ -9,6 +9,7 @@
 #include "engine/physics/joint_types.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/solver.h"
+#include "tests/support/physics_constants.h"
 #include "tests/support/physics_scene.h"
 
 #include <cmath>
@@ -18,8 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kH = 1.0f / 60.0f;
 
 // Keeps a body out of sleep, so that a scene shows what the solver does to it at every step.
 void holdAwake(dxBody* b) {

@@ -2,14 +2,13 @@
 #include "engine/physics/collision_std.h"
 #include "engine/physics/primitive_convex.h"
 #include "engine/physics/primitive_cylinder.h"
+#include "tests/support/physics_constants.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
 namespace {
-
-constexpr int kStride = sizeof(ContactGeom);
 
 // Rotation about an axis (0 x, 1 y, 2 z) by angle.
 void rotation(float* R, int axis, float angle) {

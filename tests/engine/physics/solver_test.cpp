@@ -6,6 +6,7 @@
 #include "engine/physics/contact_process.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/solver.h"
+#include "tests/support/physics_constants.h"
 #include "tests/support/physics_scene.h"
 
 #include <cmath>
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace {
-
-constexpr float kH = 1.0f / 60.0f;
 
 // A test joint pinning a body point (anchor, body frame) to a world point: three linear rows.
 struct STestPin : dxJoint {

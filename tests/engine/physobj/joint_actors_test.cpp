@@ -3,6 +3,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/scalar_helpers.h"
 #include "engine/physics/body.h"
 #include "engine/physics/geom_container.h"
 #include "engine/physics/joint.h"
@@ -18,8 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 class JointActorTest : public PhysicalActorTest {
   protected:

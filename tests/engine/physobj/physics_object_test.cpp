@@ -40,9 +40,6 @@
 
 namespace {
 
-const float kOrigin[3] = {0.0f, 0.0f, 0.0f};
-const float kUnit[3] = {1.0f, 1.0f, 1.0f};
-
 // A physics object that, on its first chunk, hurts another object: a script reacting to a break.
 class CTestHurtingObject : public CPhysicsObject {
   public:

@@ -4,6 +4,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/scalar_helpers.h"
 #include "engine/physics/body.h"
 #include "engine/physobj/platform.h"
 #include "tests/support/physical_actor_fixture.h"
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 class PlatformTest : public PhysicalActorTest {
   protected:

@@ -21,8 +21,6 @@
 
 namespace {
 
-const float kOrigin[3] = {0.0f, 0.0f, 0.0f};
-const float kUnit[3] = {1.0f, 1.0f, 1.0f};
 const float kLong[3] = {1.0f, 1.0f, 3.0f}; // a capsule along z
 
 class PropTest : public PhysicalActorTest {

@@ -4,6 +4,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/scalar_helpers.h"
 #include "engine/physobj/spinner.h"
 #include "tests/support/physical_actor_fixture.h"
 
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kFrame = 1.0f / 30.0f;
 
 class SpinnerTest : public PhysicalActorTest {

@@ -419,3 +419,5 @@ TEST_F(Mini3DViewTest, PixelHeightShrinksWithDepthInPerspectiveOnly) {
 }
 
 } // namespace
+
+#undef expectSameCameraPoint

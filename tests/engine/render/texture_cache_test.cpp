@@ -13,6 +13,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "tests/support/file_system_reset.h"
+#include "tests/support/named_textures.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/texture_asset_writer.h"
@@ -26,12 +27,6 @@ namespace {
 
 std::string texOf(int width, uint32_t colour) {
     return makeTexFile(3, {makeTestImage(width, width, [&](int, int) { return colour; })});
-}
-
-textureStruct handleOf(const char* name) {
-    textureStruct h;
-    h.setName(name);
-    return h;
 }
 
 class TextureCacheTest : public ::testing::Test {

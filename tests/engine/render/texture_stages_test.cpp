@@ -10,6 +10,7 @@
 #include "engine/render/texture_cache.h"
 #include "engine/render/vertex_types.h"
 #include "tests/support/file_system_reset.h"
+#include "tests/support/named_textures.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/texture_asset_writer.h"
 
@@ -77,12 +78,6 @@ int count(const char* what) {
         n += c.what == what;
     }
     return n;
-}
-
-textureStruct handleOf(const char* name) {
-    textureStruct h;
-    h.setName(name);
-    return h;
 }
 
 class TextureStagesTest : public ::testing::Test {

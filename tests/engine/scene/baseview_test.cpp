@@ -11,6 +11,7 @@
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "engine/world/world_classes.h"
+#include "tests/support/draw_callbacks.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/report_capture.h"
 
@@ -20,8 +21,6 @@
 #include <string>
 
 namespace {
-void noDraw(SDisplayListCallbackInfo*) {}
-
 int countOf(const std::string& text, const char* what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {

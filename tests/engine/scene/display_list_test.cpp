@@ -4,6 +4,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/scene/display_list.h"
 #include "platform/os/os.h"
+#include "tests/support/draw_callbacks.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/report_capture.h"
 
@@ -11,9 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void noDraw(SDisplayListCallbackInfo*) {}
-void noDraw2D(SDisplayListCallbackInfo2D*) {}
 
 const CBoundingBox3D kUnitBox(CVector(-1, -1, -1), CVector(1, 1, 1));
 

@@ -14,6 +14,7 @@
 #include "platform/os/os.h"
 #include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/still_game.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/water_writer.h"
 
@@ -196,17 +197,6 @@ TEST_F(Atmosphere, RoomsSeeThemselvesAndTheirPvs) {
     gPortalSet->mNumRooms = 0;
     gPortalSet->mRooms[0] = gPortalSet->mRooms[1] = nullptr;
 }
-
-namespace {
-
-// A game base for the frame time the set steps by; nothing runs.
-class CStillGame : public CGameBase {
-  public:
-    void simulate() override {}
-    void gameLoop() override {}
-};
-
-} // namespace
 
 // A second of frames moves a cloud of the set's sky as its velocity says and plays the water's
 // animation a frame a frame.

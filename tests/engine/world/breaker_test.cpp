@@ -20,6 +20,7 @@
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/level_set_writer.h"
 #include "tests/support/sound_cue_fixture.h"
+#include "tests/support/still_game.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>
@@ -288,13 +289,6 @@ TEST(BreakerLoad, BreakersAreReadAndPointedAtFromTheirCollisionParts) {
         << static_cast<const char*>(error);
     gPortalSet->unload();
 }
-
-// A game base for the chunks' frame time; nothing runs.
-class CStillGame : public CGameBase {
-  public:
-    void simulate() override {}
-    void gameLoop() override {}
-};
 
 // One room of 20 ft with its floor at y = 0.
 void loadFloor(CTempDisc& disc) {

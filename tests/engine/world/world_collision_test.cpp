@@ -21,7 +21,7 @@
 
 namespace {
 
-class CCountingActor : public CActor {
+class CCollideCountingActor : public CActor {
   public:
     bool collideWithMe(CCollisionInfo&) override {
         ++calls;
@@ -45,9 +45,9 @@ class WorldCollision : public ::testing::Test {
         CStrList messages;
         ASSERT_TRUE(gPortalSet->load("world", error, messages)) << static_cast<const char*>(error);
     }
-    CCountingActor* actorAt(const CVector& p, float radius) {
-        actors.emplace_back(new CCountingActor);
-        CCountingActor* a = actors.back().get();
+    CCollideCountingActor* actorAt(const CVector& p, float radius) {
+        actors.emplace_back(new CCollideCountingActor);
+        CCollideCountingActor* a = actors.back().get();
         a->actorFlags |= kActorFlag_Collidable;
         a->pos = p;
         a->wBoundsCenter = p;
@@ -59,7 +59,7 @@ class WorldCollision : public ::testing::Test {
         return a;
     }
     CTempDisc mDisc;
-    std::vector<std::unique_ptr<CCountingActor>> actors;
+    std::vector<std::unique_ptr<CCollideCountingActor>> actors;
 };
 
 // Double-precision one-sided ray against every triangle: the nearest fraction, or 2.
@@ -272,7 +272,7 @@ TEST_F(WorldCollision, KindsWithoutAWalkAndTheLineOfSightShortcut) {
 
 TEST_F(WorldCollision, ActorsAreAskedUnlessEveryActorIsIgnoredOrThePurposeIs3) {
     load(generatedLevel(2, 1, 10.0f, 0, 1));
-    CCountingActor* a = actorAt(CVector(5, 5, 5), 1.0f);
+    CCollideCountingActor* a = actorAt(CVector(5, 5, 5), 1.0f);
     EXPECT_EQ(a->bspRoom, 0);
     EXPECT_EQ(a->bspRoomCount, 1);
     struct SCase {
@@ -296,8 +296,8 @@ TEST_F(WorldCollision, ActorsAreAskedUnlessEveryActorIsIgnoredOrThePurposeIs3) {
 TEST_F(WorldCollision, ActorFilingKeepsEntryOrderAndTheEightNearestRooms) {
     SLevelSetDesc d = generatedLevel(10, 1, 10.0f, 0, 1);
     load(d);
-    CCountingActor* small = actorAt(CVector(5, 5, 5), 1.0f);
-    CCountingActor* other = actorAt(CVector(6, 5, 5), 1.0f);
+    CCollideCountingActor* small = actorAt(CVector(5, 5, 5), 1.0f);
+    CCollideCountingActor* other = actorAt(CVector(6, 5, 5), 1.0f);
     int node = small->bspNode;
     ASSERT_EQ(other->bspNode, node);
     small->wBoundsCenter = small->pos = CVector(4, 5, 5);
@@ -310,7 +310,7 @@ TEST_F(WorldCollision, ActorFilingKeepsEntryOrderAndTheEightNearestRooms) {
     for (int i = 0; i < 10; ++i) {
         gPortalSet->mRooms[i]->mSimDistance = float(100 - i); // room 9 is nearest
     }
-    CCountingActor* big = actorAt(CVector(50, 5, 5), 49.0f);
+    CCollideCountingActor* big = actorAt(CVector(50, 5, 5), 49.0f);
     big->boundingBox = CBoundingBox3D(CVector(-49, -1, -1), CVector(49, 1, 1));
     gPortalSet->putActorIntoBsp(big);
     ASSERT_EQ(big->bspRoomCount, 8);

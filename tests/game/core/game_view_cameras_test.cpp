@@ -11,17 +11,18 @@
 
 namespace {
 
-class CTestGameType : public VelbinGameType {
+class CCameraTestGameType : public VelbinGameType {
   public:
     CEntityClassType* getClassType() const override { return &registryEntry; }
     CVector getViewPos() const override { return CVector(1.0f, 2.0f, 3.0f); }
     CEulerAngles getViewOrient() const override { return CEulerAngles(0.0f, 0.5f, 0.0f); }
     static CEntityClassType registryEntry;
 };
-CEntityClassType CTestGameType::registryEntry("CTestGameType", nullptr, nullptr, 1, &VelbinGameType::registryEntry, 0);
+CEntityClassType CCameraTestGameType::registryEntry("CTestGameType", nullptr, nullptr, 1,
+                                                    &VelbinGameType::registryEntry, 0);
 
 TEST(VelbinGameViewCameras, AViewFollowsTheGameTypeItIsResetWith) {
-    auto type = std::make_unique<CTestGameType>();
+    auto type = std::make_unique<CCameraTestGameType>();
     type->mLocalPlayerIndex = 0;
     auto view = std::make_unique<CGameView>();
     view->reset(type.get());

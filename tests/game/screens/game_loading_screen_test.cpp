@@ -6,6 +6,7 @@
 #include "game/screens/game_loading_screen.h"
 #include "tests/game/screens/screen_test_screens.h"
 #include "tests/support/controls_fixture.h"
+#include "tests/support/frame_time.h"
 #include "tests/support/input_script_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/ui_file_writer.h"
@@ -16,8 +17,6 @@
 #include <memory>
 
 namespace {
-
-constexpr float kDt = 1.0f / 60.0f;
 
 Velbin::LevelProperty row(const char* file, int gameType, bool lmpr) {
     Velbin::LevelProperty p = {};

@@ -9,6 +9,7 @@
 #include "platform/pad/input.h"
 #include "tests/game/screens/screen_test_screens.h"
 #include "tests/support/controls_fixture.h"
+#include "tests/support/frame_time.h"
 #include "tests/support/input_script_writer.h"
 #include "tests/support/report_capture.h"
 
@@ -17,8 +18,6 @@
 #include <memory>
 
 namespace {
-
-constexpr float kDt = 1.0f / 60.0f;
 
 // A level table row as the game keeps it.
 Velbin::LevelProperty row(int nameId, int environment, Velbin::EGameType type = Velbin::eGameTypeTower) {

@@ -7,6 +7,7 @@
 #include "game/screens/velbin_menu.h"
 #include "tests/game/screens/screen_test_screens.h"
 #include "tests/support/controls_fixture.h"
+#include "tests/support/frame_time.h"
 #include "tests/support/input_script_writer.h"
 #include "tests/support/report_capture.h"
 
@@ -14,8 +15,6 @@
 #include <memory>
 
 namespace {
-
-constexpr float kDt = 1.0f / 60.0f;
 
 using Log = std::vector<std::string>;
 

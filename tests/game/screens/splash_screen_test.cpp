@@ -13,6 +13,7 @@
 #include "game/screens/splash_screen.h"
 #include "tests/game/screens/screen_test_screens.h"
 #include "tests/support/controls_fixture.h"
+#include "tests/support/frame_time.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/input_script_writer.h"
 #include "tests/support/sound_cue_fixture.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
 constexpr int kWidth = 160, kHeight = 120;
 
 // A texture of one colour (0xRRGGBBAA) as the texture cache reads it.

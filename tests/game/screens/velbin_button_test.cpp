@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr float kDt = 1.0f / 30.0f;
+constexpr float kDt30 = 1.0f / 30.0f;
 constexpr int kActionButton = 0; // the default mapping of "Primary Action"
 
 class VelbinButtonTest : public ::testing::Test {
@@ -64,7 +64,7 @@ class VelbinButtonTest : public ::testing::Test {
         gVelbinInput->mCursorY[k] = gVelbinInput->mCursorHistY[k][0] = y;
     }
     // One frame: controller k's cursor at (x, y) with the action control held or not.
-    void frame(int k, float x, float y, bool held, float dt = kDt) {
+    void frame(int k, float x, float y, bool held, float dt = kDt30) {
         place(k, x, y);
         SController& c = gController[k];
         c.mPrevButton[kActionButton] = c.mButton[kActionButton];
@@ -183,9 +183,9 @@ TEST_F(VelbinButtonTest, AHoldOfASecondDragsTheButtonAndItEasesHome) {
     EXPECT_EQ(mButton.mState, VelbinButton::eHovered);
     EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(0)), 0);
     const float draggedLeft = 200.0f;
-    EXPECT_FLOAT_EQ(mButton.mTop, 380.0f * (1.0f - kDt) + 130.0f * kDt) << "on its way home";
+    EXPECT_FLOAT_EQ(mButton.mTop, 380.0f * (1.0f - kDt30) + 130.0f * kDt30) << "on its way home";
     // Each update closes the fraction dt of the distance, then snaps within 0.01.
-    float expected = draggedLeft * (1.0f - kDt) + 150.0f * kDt;
+    float expected = draggedLeft * (1.0f - kDt30) + 150.0f * kDt30;
     EXPECT_FLOAT_EQ(mButton.mLeft, expected);
     int updates = 1;
     auto home = [&] { return mButton.mLeft == 150.0f && mButton.mTop == 130.0f && mButton.mCaptionX == 200.0f; };
@@ -193,7 +193,7 @@ TEST_F(VelbinButtonTest, AHoldOfASecondDragsTheButtonAndItEasesHome) {
         const float before = mButton.mLeft;
         frame(0, 600.0f, 10.0f, false);
         ++updates;
-        const float eased = before * (1.0f - kDt) + 150.0f * kDt;
+        const float eased = before * (1.0f - kDt30) + 150.0f * kDt30;
         if (std::fabs(before - 150.0f) > VelbinButton::kSnapDistance) {
             EXPECT_FLOAT_EQ(mButton.mLeft, eased);
         } else {
@@ -221,7 +221,7 @@ TEST_F(VelbinButtonTest, AButtonLeftOffTheScreenReturnsAfterSevenSeconds) {
         offScreenUpdates += wasOff ? 1 : 0; // the updates that began off the screen
     }
     EXPECT_FLOAT_EQ(mButton.mLeft, 150.0f) << "set up again at its place";
-    EXPECT_NEAR(float(offScreenUpdates) * kDt, 7.0f, 2.0f * kDt) << "after 7 s off the screen";
+    EXPECT_NEAR(float(offScreenUpdates) * kDt30, 7.0f, 2.0f * kDt30) << "after 7 s off the screen";
     EXPECT_FALSE(mButton.mPressed);
 }
 
@@ -230,7 +230,7 @@ TEST_F(VelbinButtonTest, TheWobbleSwingsWhileHoveredAndDecaysWhenLeft) {
     bool rising = true, turnedDown = false, turnedUp = false;
     for (int i = 0; i < 40; ++i) {
         frame(3, 200.0f, 150.0f, false);
-        angle += (rising ? 1.0f : -1.0f) * 185.0f * kDt;
+        angle += (rising ? 1.0f : -1.0f) * 185.0f * kDt30;
         if (rising && angle > 6.0f) {
             rising = false;
             turnedDown = true;
@@ -246,7 +246,7 @@ TEST_F(VelbinButtonTest, TheWobbleSwingsWhileHoveredAndDecaysWhenLeft) {
     for (int i = 0; i < 10; ++i) {
         const float before = mButton.mWobbleAngle;
         frame(3, 500.0f, 400.0f, false);
-        const float step = 75.0f * kDt;
+        const float step = 75.0f * kDt30;
         const float expected = std::fabs(before) <= step ? 0.0f : before - std::copysign(step, before);
         EXPECT_NEAR(mButton.mWobbleAngle, expected, 1e-4f) << i;
     }
@@ -254,7 +254,7 @@ TEST_F(VelbinButtonTest, TheWobbleSwingsWhileHoveredAndDecaysWhenLeft) {
     // A nudge swings it slowly for one update; a plain button never wobbles.
     mButton.mNudge = true;
     frame(3, 500.0f, 400.0f, false);
-    EXPECT_NEAR(mButton.mWobbleAngle, 65.0f * kDt, 1e-4f);
+    EXPECT_NEAR(mButton.mWobbleAngle, 65.0f * kDt30, 1e-4f);
     EXPECT_FALSE(mButton.mNudge);
     mButton.mWobbleAngle = 0.0f;
     mButton.mPlain = true;

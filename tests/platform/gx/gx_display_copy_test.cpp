@@ -201,3 +201,5 @@ TEST_F(GXDisplayCopyTest, ATextureReadFromTheBufferSeesTheCopy) {
 }
 
 } // namespace
+
+#undef GL_GLEXT_PROTOTYPES

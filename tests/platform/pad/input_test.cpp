@@ -190,18 +190,18 @@ TEST_F(InputTest, ProbeReportsExtensionsAndDisconnects) {
 int ourAllocations = 0;
 int ourFrees = 0;
 alignas(32) unsigned char ourBlock[kWPADWorkSize];
-void* countingAlloc(unsigned long size) {
+void* blockAlloc(unsigned long size) {
     ++ourAllocations;
     return size <= sizeof(ourBlock) ? ourBlock : nullptr;
 }
-int countingFree(void* block) {
+int blockFree(void* block) {
     ourFrees += block == ourBlock;
     return 0;
 }
 
 TEST_F(InputTest, InitTakesItsMemoryThroughTheAllocatorAndGivesItBack) {
     ourAllocations = ourFrees = 0;
-    WPADRegisterAllocator(countingAlloc, countingFree);
+    WPADRegisterAllocator(blockAlloc, blockFree);
     WPADInit();
     EXPECT_EQ(ourAllocations, 1);
     EXPECT_EQ(PlatformWPADWorkMemory(), ourBlock);

@@ -22,7 +22,7 @@ struct SCall {
     int position; // stream position when the handler was called
     std::string firstBytes;
 };
-std::vector<SCall> ourCalls;
+std::vector<SCall> ourPackageCalls;
 std::vector<std::string> ourProgress;
 
 // Reads the first `n` bytes of its chunk, leaving the rest to the loader.
@@ -31,7 +31,7 @@ template <int n> void readingHandler(int tag, const char* name, CInStream& strea
     char bytes[n > 0 ? n : 1];
     int got = n > 0 ? stream.read(bytes, n) : 0;
     call.firstBytes.assign(bytes, size_t(got > 0 ? got : 0));
-    ourCalls.push_back(call);
+    ourPackageCalls.push_back(call);
 }
 
 void progressCallback(float progress, const char* name) {
@@ -42,7 +42,7 @@ void progressCallback(float progress, const char* name) {
 class PackageTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ourCalls.clear();
+        ourPackageCalls.clear();
         ourProgress.clear();
     }
     CFileSystemReset mReset;
@@ -66,10 +66,10 @@ TEST_F(PackageTest, EndChunkOfA100ByteTextureChunkStartsAt256) {
     ASSERT_TRUE(load(writer.bytes(), error, stream)) << error;
     EXPECT_STREQ(error, "");
     EXPECT_EQ(stream.tell(), 256 + 128) << "the end chunk was read at 256";
-    ASSERT_EQ(ourCalls.size(), 1u);
-    EXPECT_EQ(ourCalls[0].tag, 0x31746578);
-    EXPECT_EQ(ourCalls[0].name, "textures\\sky.tex");
-    EXPECT_EQ(ourCalls[0].position, 128);
+    ASSERT_EQ(ourPackageCalls.size(), 1u);
+    EXPECT_EQ(ourPackageCalls[0].tag, 0x31746578);
+    EXPECT_EQ(ourPackageCalls[0].name, "textures\\sky.tex");
+    EXPECT_EQ(ourPackageCalls[0].position, 128);
     EXPECT_EQ(capture.text(), "Package tag '1tex' name 'textures\\sky.tex'\nPackage tag 'NoMo' name ''\n");
 }
 
@@ -86,12 +86,12 @@ TEST_F(PackageTest, HandlersReadAnyPartOfTheirChunkAndTheProgressCallbackFollows
     CInStreamMemory stream;
     char error[kPackageErrorSize];
     ASSERT_TRUE(load(writer.bytes(), error, stream)) << error;
-    ASSERT_EQ(ourCalls.size(), 3u);
-    EXPECT_EQ(ourCalls[0].firstBytes, "ABC");
-    EXPECT_EQ(ourCalls[1].position, 160 + 128) << "the next head is found at the aligned position";
-    EXPECT_EQ(ourCalls[1].firstBytes, std::string(40, 'b'));
-    EXPECT_EQ(ourCalls[2].position, 352 + 128);
-    EXPECT_EQ(ourCalls[2].firstBytes, "ccc");
+    ASSERT_EQ(ourPackageCalls.size(), 3u);
+    EXPECT_EQ(ourPackageCalls[0].firstBytes, "ABC");
+    EXPECT_EQ(ourPackageCalls[1].position, 160 + 128) << "the next head is found at the aligned position";
+    EXPECT_EQ(ourPackageCalls[1].firstBytes, std::string(40, 'b'));
+    EXPECT_EQ(ourPackageCalls[2].position, 352 + 128);
+    EXPECT_EQ(ourPackageCalls[2].firstBytes, "ccc");
     EXPECT_EQ(ourProgress, (std::vector<std::string>{"first", "second", "third"}));
 }
 
@@ -131,11 +131,11 @@ TEST_F(PackageTest, UnknownTagsAndDamagedHeadsFail) {
         EXPECT_STREQ(error, c.error) << c.what;
     }
     // A chunk claiming more than the package holds never reaches its handler.
-    ourCalls.clear();
+    ourPackageCalls.clear();
     CInStreamMemory stream;
     char error[kPackageErrorSize];
     EXPECT_FALSE(load(overrun.bytes(), error, stream));
-    EXPECT_TRUE(ourCalls.empty());
+    EXPECT_TRUE(ourPackageCalls.empty());
 }
 
 TEST_F(PackageTest, AHandlerThatReadsPastItsChunkFailsTheLoad) {
@@ -148,7 +148,7 @@ TEST_F(PackageTest, AHandlerThatReadsPastItsChunkFailsTheLoad) {
     char error[kPackageErrorSize];
     EXPECT_FALSE(load(writer.bytes(), error, stream));
     EXPECT_STREQ(error, "I/O error or file is corrupt");
-    EXPECT_EQ(ourCalls.size(), 1u);
+    EXPECT_EQ(ourPackageCalls.size(), 1u);
 }
 
 TEST_F(PackageTest, NamesAreCutTo115Characters) {
@@ -159,8 +159,8 @@ TEST_F(PackageTest, NamesAreCutTo115Characters) {
     CInStreamMemory stream;
     char error[kPackageErrorSize];
     ASSERT_TRUE(load(writer.bytes(), error, stream));
-    ASSERT_EQ(ourCalls.size(), 1u);
-    EXPECT_EQ(ourCalls[0].name, std::string(115, 'n'));
+    ASSERT_EQ(ourPackageCalls.size(), 1u);
+    EXPECT_EQ(ourPackageCalls[0].name, std::string(115, 'n'));
 }
 
 TEST_F(PackageTest, HandlerTableLimits) {

@@ -12,13 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-ByteVector bytes(std::initializer_list<int> list) {
-    ByteVector v;
-    for (int b : list)
-        v.push_back(static_cast<uint8_t>(b));
-    return v;
-}
-
 // Runs a codec of a given identifier whole over data.
 ByteVector runCodecWhole(ECodec id, bool compress, const ByteVector& data, bool* ok = nullptr) {
     CCodec* codec = getCodec(id, compress);

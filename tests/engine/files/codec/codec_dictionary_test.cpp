@@ -10,13 +10,6 @@
 #include <string>
 
 namespace {
-ByteVector bytes(std::initializer_list<int> list) {
-    ByteVector v;
-    for (int b : list)
-        v.push_back(static_cast<uint8_t>(b));
-    return v;
-}
-
 // Bits of a packed stream, first bit first, as a string of 0 and 1.
 std::string bitString(const ByteVector& data, int count) {
     std::string s;

@@ -16,9 +16,9 @@
 #include <vector>
 
 namespace {
-using SRandom = std::mt19937;
+using SMersenneRandom = std::mt19937;
 
-int below(SRandom& rng, int n) {
+int below(SMersenneRandom& rng, int n) {
     return static_cast<int>(rng() % static_cast<uint32_t>(n));
 }
 
@@ -52,7 +52,7 @@ SRun run(ECompressionType type, bool compress, bool plain, const ByteVector& dat
     if (plain)
         usePlainPaths(codec);
     codec->start();
-    SRandom rng(seed);
+    SMersenneRandom rng(seed);
     SRun run;
     std::unique_ptr<unsigned char[]> room(new unsigned char[static_cast<size_t>(maxOut)]);
     size_t pos = 0;
@@ -91,7 +91,7 @@ std::vector<SInput> inputTable() {
             table.push_back({"text " + tag, makeTextCorpus(size, seed)});
             table.push_back({"asset " + tag, makeAssetBuffer(size, seed)});
             table.push_back({"random " + tag, makeRandomBytes(size, seed)});
-            SRandom rng(seed * 977u + static_cast<uint32_t>(size));
+            SMersenneRandom rng(seed * 977u + static_cast<uint32_t>(size));
             ByteVector skewed(static_cast<size_t>(size));
             for (auto& b : skewed) {
                 int v = below(rng, 24);
@@ -120,7 +120,7 @@ std::vector<SInput> inputTable() {
 }
 
 // A few bits flipped.
-ByteVector damage(ByteVector packed, SRandom& rng) {
+ByteVector damage(ByteVector packed, SMersenneRandom& rng) {
     for (int i = 0; i < 3 && !packed.empty(); i++)
         packed[static_cast<size_t>(below(rng, static_cast<int>(packed.size())))] ^=
             static_cast<uint8_t>(1u << below(rng, 8));
@@ -139,7 +139,7 @@ TEST(CodecPlainPaths, LZWCodesReadWholeMatchTheBitByBitReader) {
     // every position, and with every number of bits held up to a whole code and beyond.
     CLZWDictionary dict;
     dict.init();
-    SRandom rng(0x2545F491u);
+    SMersenneRandom rng(0x2545F491u);
     int compared = 0;
     for (;;) {
         std::vector<uint32_t> patterns = {0u, 0xFFFFFFFFu, 0x55555555u, 0xAAAAAAAAu};
@@ -177,22 +177,22 @@ TEST(CodecPlainPaths, HuffmanBlockIndexNamesTheLeaderTheWalkFinds) {
     // every update each leaf's leader from the index is the top of its run of equal weights.
     struct {
         const char* name;
-        int (*symbol)(SRandom&, int step);
+        int (*symbol)(SMersenneRandom&, int step);
     } shapes[] = {
-        {"uniform", [](SRandom& r, int) { return below(r, 256); }},
+        {"uniform", [](SMersenneRandom& r, int) { return below(r, 256); }},
         {"skewed",
-         [](SRandom& r, int) {
+         [](SMersenneRandom& r, int) {
              int v = below(r, 256);
              return v * v / 256;
          }},
-        {"round robin", [](SRandom&, int step) { return step % 256; }},
-        {"reverse sweeps", [](SRandom&, int step) { return 255 - (step * 7) % 256; }},
-        {"few in runs", [](SRandom& r, int step) { return (step / 37) % 5 * 50 + below(r, 2); }},
+        {"round robin", [](SMersenneRandom&, int step) { return step % 256; }},
+        {"reverse sweeps", [](SMersenneRandom&, int step) { return 255 - (step * 7) % 256; }},
+        {"few in runs", [](SMersenneRandom& r, int step) { return (step / 37) % 5 * 50 + below(r, 2); }},
     };
     for (const auto& shape : shapes) {
         SCOPED_TRACE(shape.name);
         CHuffmanTree tree;
-        SRandom rng(77);
+        SMersenneRandom rng(77);
         int leafOf[256] = {};
         for (int step = 0; step < 6000; step++) {
             const int v = shape.symbol(rng, step);
@@ -235,7 +235,7 @@ TEST(CodecPlainPaths, FastAndPlainPathsGiveTheSameBytes) {
         int maxIn;
         int maxOut;
     } drives[] = {{1 << 20, 1 << 20}, {700, 900}, {5, 3000}};
-    SRandom rng(0xC0DEC5u);
+    SMersenneRandom rng(0xC0DEC5u);
     CReportCapture quiet; // damaged block records are logged
     for (const SInput& input : inputTable()) {
         for (ECompressionType type : types) {
@@ -280,7 +280,7 @@ TEST(CodecPlainPaths, WholeHuffmanBlocksDecodeAsTheExactConversionDoes) {
     // The whole-block path against the exact buffer conversion with the one-by-one exchanges,
     // on every input: the sizes right, one short and one over, the stream cut short or with a
     // byte too many, and damaged; the same verdict and, where it succeeds, the same bytes.
-    SRandom rng(0x5EEDu);
+    SMersenneRandom rng(0x5EEDu);
     CReportCapture quiet;
     for (const SInput& input : inputTable()) {
         const ByteVector packed = compressWithType(eCompressionHuffman, input.data);

@@ -6,6 +6,7 @@
 #include "engine/files/text/value_text.h"
 #include "engine/math/vector.h"
 #include "engine/render/texture_struct.h"
+#include "tests/support/stream_memory_text.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -19,10 +20,6 @@ struct SValue {
     std::string text;
     CInStreamMemory in;
 };
-
-std::string textOf(const COutStreamMemory& out) {
-    return std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getLength()));
-}
 
 TEST(ValueTextTest, FormatFloat) {
     struct {

@@ -9,6 +9,7 @@
 #include "engine/math/vector.h"
 #include "engine/render/model_instance.h"
 #include "engine/render/texture_struct.h"
+#include "tests/support/stream_memory_text.h"
 
 #include <cmath>
 #include <cstring>
@@ -17,10 +18,6 @@
 #include <string>
 
 namespace {
-
-std::string textOf(const COutStreamMemory& out) {
-    return std::string(reinterpret_cast<const char*>(out.getBuffer()), size_t(out.getLength()));
-}
 
 std::string readAll(CInStream& in) {
     std::string s;

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kSize = 64;
+constexpr int kTargetSize = 64;
 
 // The front end's vertex layouts, as the descriptors give them.
 struct STestVertex {
@@ -45,7 +45,7 @@ struct STestLitVertex {
 static_assert(sizeof(STestVertex) == 32 && sizeof(STestLitVertex) == 32, "vertex layouts");
 
 void setPixelOrtho(Mtx44 m) {
-    Mtx44 ortho = {{2.0f / kSize, 0, 0, -1}, {0, -2.0f / kSize, 0, 1}, {0, 0, -1, -1}, {0, 0, 0, 1}};
+    Mtx44 ortho = {{2.0f / kTargetSize, 0, 0, -1}, {0, -2.0f / kTargetSize, 0, 1}, {0, 0, -1, -1}, {0, 0, 0, 1}};
     std::memcpy(m, ortho, sizeof(Mtx44));
 }
 
@@ -109,8 +109,8 @@ class RenderSubmitTest : public ::testing::Test {
             savedTempVertexBuffer = CMini3D::tempVertexBuffer;
             CMini3D::tempVertexBuffer = temp;
         }
-        GXSetViewport(0, 0, kSize, kSize, 0, 1);
-        GXSetScissor(0, 0, kSize, kSize);
+        GXSetViewport(0, 0, kTargetSize, kTargetSize, 0, 1);
+        GXSetScissor(0, 0, kTargetSize, kTargetSize);
         GXSetCullMode(GX_CULL_NONE);
         setPixelOrtho(screenSpaceOrthoProjectionMatrix);
         setPixelOrtho(orthoProjectionMatrix);
@@ -320,7 +320,7 @@ TEST_F(RenderSubmitTest, PicturesFollowTheLightingFogAndBlendFormulas) {
         // A grey background for the blends.
         constantColor = GXColor{60, 60, 60, 255};
         setRenderStates(0, eWiiVertexColorTex, nullptr);
-        renderQuad(0, 0, kSize, kSize, 0.9f, 0, 0, 1, 1, nullptr);
+        renderQuad(0, 0, kTargetSize, kTargetSize, 0.9f, 0, 0, 1, 1, nullptr);
         constantColor = GXColor{255, 255, 255, 255};
         APIDLLselectTexture(texture, 0);
         c.setUp();
@@ -781,7 +781,7 @@ TEST_F(RenderSubmitTest, ASubtractingSpriteDarkensTheFrameBySource) {
     SpriteDepth depth;
     constantColor = GXColor{60, 60, 60, 255};
     setRenderStates(0, eWiiVertexColorTex, nullptr);
-    renderQuad(0, 0, kSize, kSize, 0.9f, 0, 0, 1, 1, nullptr);
+    renderQuad(0, 0, kTargetSize, kTargetSize, 0.9f, 0, 0, 1, 1, nullptr);
     constantColor = GXColor{255, 255, 255, 255};
     APIDLLselectTexture(solidTexture(255, 255, 255), 0);
     APIDLLsetDestBlend(5);

@@ -15,10 +15,6 @@
 
 namespace {
 
-void reportToStandardError(const char* text) {
-    std::fputs(text, stderr);
-}
-
 TEST(ConsoleLanguageTest, RegionTableMapsEveryConsoleLanguage) {
     struct {
         int console;

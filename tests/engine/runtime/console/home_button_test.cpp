@@ -34,10 +34,6 @@
 
 namespace {
 
-void reportToStandardError(const char* text) {
-    std::fputs(text, stderr);
-}
-
 class HomeButtonTest : public CControlsTest {
   protected:
     void SetUp() override {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr unsigned kBase = 0x1000;
+constexpr unsigned kRemoteBase = 0x1000;
 
 struct SChainEntry {
     unsigned address;
@@ -37,9 +37,9 @@ void expectValid(const CRemoteHeap& heap) {
 
 TEST(RemoteHeapTest, SmallAllocationSplitsAtTheAlignedSize) {
     CRemoteHeap heap;
-    heap.init(kBase, 100, 4, 8);
-    EXPECT_EQ(heap.allocMemory(10), kBase);
-    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kBase, 12, false}, {kBase + 12, 88, true}}));
+    heap.init(kRemoteBase, 100, 4, 8);
+    EXPECT_EQ(heap.allocMemory(10), kRemoteBase);
+    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kRemoteBase, 12, false}, {kRemoteBase + 12, 88, true}}));
     EXPECT_EQ(heap.mUsedBytes, 12);
     EXPECT_EQ(heap.mFreeBytes, 88);
     EXPECT_EQ(heap.mSpareCount, 8 - 2);
@@ -48,8 +48,8 @@ TEST(RemoteHeapTest, SmallAllocationSplitsAtTheAlignedSize) {
 
 TEST(RemoteHeapTest, RequestsTheHeapCannotServeReturnZeroAndChangeNothing) {
     CRemoteHeap heap;
-    heap.init(kBase, 100, 4, 8);
-    ASSERT_EQ(heap.allocMemory(60), kBase);
+    heap.init(kRemoteBase, 100, 4, 8);
+    ASSERT_EQ(heap.allocMemory(60), kRemoteBase);
     const std::vector<SChainEntry> before = chain(heap);
     for (int size : {0, -5, 101, 41, 0x7FFFFFFF}) {
         SCOPED_TRACE(size);
@@ -57,7 +57,7 @@ TEST(RemoteHeapTest, RequestsTheHeapCannotServeReturnZeroAndChangeNothing) {
         EXPECT_EQ(chain(heap), before);
     }
     // 38 rounds to 40, exactly what is left.
-    EXPECT_EQ(heap.allocMemory(38), kBase + 60);
+    EXPECT_EQ(heap.allocMemory(38), kRemoteBase + 60);
     EXPECT_EQ(heap.mFreeBlocks, 0);
     EXPECT_EQ(heap.allocMemory(1), 0u); // empty size tree
     expectValid(heap);
@@ -66,20 +66,20 @@ TEST(RemoteHeapTest, RequestsTheHeapCannotServeReturnZeroAndChangeNothing) {
 TEST(RemoteHeapTest, WithoutSpareDescriptorsOnlyTheWholeRangeCanBeTaken) {
     CReportCapture capture;
     CRemoteHeap heap;
-    heap.init(kBase, 256, 32, 1);
+    heap.init(kRemoteBase, 256, 32, 1);
     EXPECT_EQ(heap.allocMemory(100), 0u);
     EXPECT_EQ(capture.text(), "CRemoteHeap::allocMemory - out of blocks\n");
-    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kBase, 256, true}}));
+    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kRemoteBase, 256, true}}));
     expectValid(heap);
-    EXPECT_EQ(heap.allocMemory(256), kBase);
+    EXPECT_EQ(heap.allocMemory(256), kRemoteBase);
     expectValid(heap);
-    heap.freeMemory(kBase);
+    heap.freeMemory(kRemoteBase);
     EXPECT_EQ(heap.mFreeBytes, 256);
 }
 
 TEST(RemoteHeapTest, FreeingTheMiddleBlockMergesBothNeighbours) {
     CRemoteHeap heap;
-    heap.init(kBase, 400, 4, 8);
+    heap.init(kRemoteBase, 400, 4, 8);
     unsigned a = heap.allocMemory(100);
     unsigned b = heap.allocMemory(100);
     unsigned c = heap.allocMemory(100);
@@ -90,7 +90,7 @@ TEST(RemoteHeapTest, FreeingTheMiddleBlockMergesBothNeighbours) {
     EXPECT_EQ(heap.mFreeBlocks, 2);
     int sparesBefore = heap.mSpareCount;
     heap.freeMemory(b);
-    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kBase, 300, true}, {d, 100, false}}));
+    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kRemoteBase, 300, true}, {d, 100, false}}));
     EXPECT_EQ(heap.mSpareCount, sparesBefore + 2);
     EXPECT_EQ(heap.mFreeBlocks, 1);
     expectValid(heap);
@@ -115,7 +115,7 @@ int descriptorAt(const CRemoteHeap& heap, unsigned address) {
 
 TEST(RemoteHeapTest, BestFitTakesTheSmallestSufficientBlockNearestTheRoot) {
     CRemoteHeap heap;
-    heap.init(kBase, 1000, 4, 16);
+    heap.init(kRemoteBase, 1000, 4, 16);
     unsigned a = heap.allocMemory(40);
     heap.allocMemory(8);
     unsigned c = heap.allocMemory(64);
@@ -135,28 +135,28 @@ TEST(RemoteHeapTest, BestFitTakesTheSmallestSufficientBlockNearestTheRoot) {
 
 TEST(RemoteHeapTest, FreeOfUnknownAddressesChangesNothing) {
     CRemoteHeap heap;
-    heap.init(kBase, 100, 4, 8);
+    heap.init(kRemoteBase, 100, 4, 8);
     unsigned a = heap.allocMemory(40);
     const std::vector<SChainEntry> before = chain(heap);
-    for (unsigned address : {0u, a + 4, a + 40, kBase + 1000}) {
+    for (unsigned address : {0u, a + 4, a + 40, kRemoteBase + 1000}) {
         heap.freeMemory(address);
         EXPECT_EQ(chain(heap), before) << address;
     }
     heap.freeMemory(a);
     heap.freeMemory(a); // already free
-    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kBase, 100, true}}));
+    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kRemoteBase, 100, true}}));
     expectValid(heap);
 }
 
 TEST(RemoteHeapTest, ResetKillAndReinit) {
     CRemoteHeap heap;
     EXPECT_EQ(heap.allocMemory(4), 0u); // no table yet
-    heap.freeMemory(kBase);
-    heap.init(kBase, 100, 4, 4);
+    heap.freeMemory(kRemoteBase);
+    heap.init(kRemoteBase, 100, 4, 4);
     heap.allocMemory(10);
     heap.allocMemory(10);
     heap.reset();
-    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kBase, 100, true}}));
+    EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kRemoteBase, 100, true}}));
     EXPECT_EQ(heap.mSpareCount, 3);
     expectValid(heap);
     heap.init(1, 50, 1, 2); // a number space starting above 0
@@ -185,7 +185,8 @@ TEST(RemoteHeapTest, AllocAndFreeHaveProfileTags) {
 
 TEST(RemoteHeapDeathTest, DescriptorLimitBeyondSixteenBitLinksStops) {
     CRemoteHeap heap;
-    EXPECT_EXIT(heap.init(kBase, 100, 4, 40000), ::testing::ExitedWithCode(1), "CRemoteHeap::init - 40000 blocks");
+    EXPECT_EXIT(heap.init(kRemoteBase, 100, 4, 40000), ::testing::ExitedWithCode(1),
+                "CRemoteHeap::init - 40000 blocks");
 }
 
 // Random allocations and frees against a model of the live blocks; every step must leave both
@@ -202,15 +203,15 @@ TEST(RemoteHeapTest, RandomSequencesKeepBothTreesValid) {
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.size);
         CRemoteHeap heap;
-        heap.init(kBase, c.size, c.alignment, c.maxBlocks);
+        heap.init(kRemoteBase, c.size, c.alignment, c.maxBlocks);
         std::map<unsigned, int> live; // address -> size asked
         for (int step = 0; step < 6000; ++step) {
             if (live.empty() || random() % 100 < 55) {
                 int size = 1 + int(random() % unsigned(c.maxRequest));
                 unsigned a = heap.allocMemory(size);
                 if (a != 0) {
-                    ASSERT_EQ((a - kBase) % unsigned(c.alignment), 0u);
-                    ASSERT_LE(a + unsigned(size), kBase + unsigned(c.size));
+                    ASSERT_EQ((a - kRemoteBase) % unsigned(c.alignment), 0u);
+                    ASSERT_LE(a + unsigned(size), kRemoteBase + unsigned(c.size));
                     auto next = live.lower_bound(a);
                     ASSERT_TRUE(next == live.end() || next->first >= a + unsigned(size));
                     if (next != live.begin()) {
@@ -232,7 +233,7 @@ TEST(RemoteHeapTest, RandomSequencesKeepBothTreesValid) {
         for (auto& [address, size] : live) {
             heap.freeMemory(address);
         }
-        EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kBase, c.size, true}}));
+        EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kRemoteBase, c.size, true}}));
     }
 }
 
@@ -269,8 +270,8 @@ TEST(RemoteHeapTest, IndexedHeapHandsOutTheBlocksTheTreeWalkChooses) {
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.size);
         CRemoteHeap tree, indexed;
-        tree.init(kBase, c.size, c.alignment, c.maxBlocks);
-        indexed.init(kBase, c.size, c.alignment, c.maxBlocks);
+        tree.init(kRemoteBase, c.size, c.alignment, c.maxBlocks);
+        indexed.init(kRemoteBase, c.size, c.alignment, c.maxBlocks);
         std::vector<int16_t> table(size_t(c.size + c.alignment - 1) / size_t(c.alignment), 7);
         indexed.indexUsedBlocks(table.data());
         std::vector<unsigned> live;
@@ -297,8 +298,8 @@ TEST(RemoteHeapTest, IndexedHeapHandsOutTheBlocksTheTreeWalkChooses) {
                 live.erase(live.begin() + long(k));
             } else {
                 // Addresses that start no used block change nothing.
-                const unsigned bogus[] = {0, kBase - 4, kBase + unsigned(c.size), live.empty() ? 0 : live[0] + 1,
-                                          0xFFFFFFFFu};
+                const unsigned bogus[] = {0, kRemoteBase - 4, kRemoteBase + unsigned(c.size),
+                                          live.empty() ? 0 : live[0] + 1, 0xFFFFFFFFu};
                 const unsigned b = bogus[random() % 5];
                 tree.freeMemory(b);
                 indexed.freeMemory(b);
@@ -311,7 +312,7 @@ TEST(RemoteHeapTest, IndexedHeapHandsOutTheBlocksTheTreeWalkChooses) {
         // reset forgets the index as well as the blocks.
         indexed.reset();
         EXPECT_TRUE(indexed.validate());
-        EXPECT_EQ(indexed.allocMemory(8), kBase);
+        EXPECT_EQ(indexed.allocMemory(8), kRemoteBase);
     }
 }
 

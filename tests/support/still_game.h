@@ -1,0 +1,10 @@
+// A game base for tests that only need the engine's frame time: nothing runs.
+#pragma once
+
+#include "engine/runtime/game_base.h"
+
+class CStillGame : public CGameBase {
+  public:
+    void simulate() override {}
+    void gameLoop() override {}
+};

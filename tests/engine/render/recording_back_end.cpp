@@ -36,7 +36,7 @@ void setTurnedTestView(int projectionMode) {
 
 namespace {
 
-void record(const std::string& call) {
+void recordBackEndCall(const std::string& call) {
     backEndCalls.push_back(call);
 }
 std::string list(const char* name, int vertexCount, int triangleCount, int flags) {
@@ -55,75 +55,75 @@ void installRecordingBackEnd() {
     lastTLVertices.clear();
     lastVertices = nullptr;
     pAPIDLLsetViewport = [](int x, int y, int w, int h) {
-        record("setViewport(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
-               std::to_string(h) + ")");
+        recordBackEndCall("setViewport(" + std::to_string(x) + "," + std::to_string(y) + "," + std::to_string(w) + "," +
+                          std::to_string(h) + ")");
     };
     pAPIDLLsetProjection = [](int mode, float xs, float ys, float n, float f) {
-        record("setProjection(" + std::to_string(mode) + "," + fmt(xs) + "," + fmt(ys) + "," + fmt(n) + "," + fmt(f) +
-               ")");
+        recordBackEndCall("setProjection(" + std::to_string(mode) + "," + fmt(xs) + "," + fmt(ys) + "," + fmt(n) + "," +
+                          fmt(f) + ")");
     };
     pAPIDLLsetTransform = [](const SInstanceFrame* frame) {
         lastTransform = frame;
-        record("setTransform");
+        recordBackEndCall("setTransform");
     };
     pAPIDLLenableClipping = [](int bits) {
-        record("enableClipping(" + std::to_string(bits) + ")");
+        recordBackEndCall("enableClipping(" + std::to_string(bits) + ")");
         return 1;
     };
     pAPIDLLsetConstantColor = [](float a, float r, float g, float b) {
-        record("setConstantColor(" + fmt(a) + "," + fmt(r) + "," + fmt(g) + "," + fmt(b) + ")");
+        recordBackEndCall("setConstantColor(" + fmt(a) + "," + fmt(r) + "," + fmt(g) + "," + fmt(b) + ")");
         return 1;
     };
     pAPIDLLsetAmbientLightColor = [](float r, float g, float b) {
-        record("setAmbientLightColor(" + fmt(r) + "," + fmt(g) + "," + fmt(b) + ")");
+        recordBackEndCall("setAmbientLightColor(" + fmt(r) + "," + fmt(g) + "," + fmt(b) + ")");
         return 1;
     };
     pAPIDLLsetLightColor = [](int light, float r, float g, float b) {
-        record("setLightColor(" + std::to_string(light) + "," + fmt(r) + "," + fmt(g) + "," + fmt(b) + ")");
+        recordBackEndCall("setLightColor(" + std::to_string(light) + "," + fmt(r) + "," + fmt(g) + "," + fmt(b) + ")");
         return 1;
     };
     pAPIDLLenableLighting = [](int on) {
-        record("enableLighting(" + std::to_string(on) + ")");
+        recordBackEndCall("enableLighting(" + std::to_string(on) + ")");
         return 1;
     };
     pAPIDLLsetOmniLight = [](float radius, float r, float g, float b) {
-        record("setOmniLight(" + fmt(radius) + "," + fmt(r) + "," + fmt(g) + "," + fmt(b) + ")");
+        recordBackEndCall("setOmniLight(" + fmt(radius) + "," + fmt(r) + "," + fmt(g) + "," + fmt(b) + ")");
         return 1;
     };
     pAPIDLLpolyListV = [](const SVertex* v, int n, const uint16_t*, int t, int flags) {
         lastVertices = v;
-        record(list("polyListV", n, t, flags));
+        recordBackEndCall(list("polyListV", n, t, flags));
         return 1;
     };
     pAPIDLLpolyListD3DL = [](const SD3DLVertex* v, int n, const uint16_t*, int t, int flags) {
         lastVertices = v;
-        record(list("polyListD3DL", n, t, flags));
+        recordBackEndCall(list("polyListD3DL", n, t, flags));
         return 1;
     };
     pAPIDLLpolyListD3DTL = [](const SD3DTLVertex* v, int n, const uint16_t*, int t, int flags) {
         lastVertices = v;
         lastTLVertices.assign(v, v + n);
-        record(list("polyListD3DTL", n, t, flags));
+        recordBackEndCall(list("polyListD3DTL", n, t, flags));
         return 1;
     };
     pAPIDLLpolyListBasis = [](const SVertexBasis* v, int n, const uint16_t*, int t, int flags) {
         lastVertices = v;
-        record(list("polyListBasis", n, t, flags));
+        recordBackEndCall(list("polyListBasis", n, t, flags));
         return 1;
     };
     pAPIDLLpolyListBone = [](const SBoneVertex* v, int n, const uint16_t*, int t, int flags) {
         lastVertices = v;
-        record(list("polyListBone", n, t, flags));
+        recordBackEndCall(list("polyListBone", n, t, flags));
         return 1;
     };
     pAPIDLLquadList = [](const CVertexDesc*, const void* v, int n, int flags) {
         lastVertices = v;
-        record(list("quadList", n, 0, flags));
+        recordBackEndCall(list("quadList", n, 0, flags));
         return 1;
     };
     pAPIDLLlineListD3DL = [](const SD3DLVertex* v, int n, int flags, bool strip) {
         lastVertices = v;
-        record(list("lineListD3DL", n, strip ? 1 : 0, flags));
+        recordBackEndCall(list("lineListD3DL", n, strip ? 1 : 0, flags));
         return 1;
     };
     APImode = 1;

@@ -120,7 +120,14 @@ SDiscCheckResult checkDisc(const std::string& discDir) {
     }
     const std::string root = fs::absolute(discDir, ec).lexically_normal().string();
     PlatformOverrideSetting("disc", root.c_str());
-    for (const std::string& path : discFiles(root)) {
+    std::vector<std::string> files;
+    try {
+        files = discFiles(root);
+    } catch (const fs::filesystem_error& e) {
+        result.error = discDir + ": expected a disc folder that can be read (" + e.code().message() + ")";
+        return result;
+    }
+    for (const std::string& path : files) {
         ++result.files;
         const std::string reason = checkInChild(path);
         if (!reason.empty()) {

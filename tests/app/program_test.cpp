@@ -136,9 +136,8 @@ TEST_F(ProgramTest, EveryFrameLimitPowersOffAtThatFrame) {
 }
 
 // The sample disc the build writes holds the files a boot opens: both regions' programs start up
-// on it and run their first frames (the splash straps) looking for no file it lacks but the
-// language strings and the sound definitions, whose sources come with their disc kinds.
-TEST(ProgramSampleDiscTest, BothRegionsBootOnTheWrittenDiscMissingOnlyStringsAndSounds) {
+// on it and run their first frames (the splash straps) looking for no file it lacks.
+TEST(ProgramSampleDiscTest, BothRegionsBootOnTheWrittenDiscMissingNoFile) {
     for (const char* program : {"velbin_noe", "velbin_noa"}) {
         SCOPED_TRACE(program);
         SRun run = runProgram(program, "--frames=10 --time=virtual --disc=" VELBIN_BINARY_DIR "/disc");
@@ -149,9 +148,11 @@ TEST(ProgramSampleDiscTest, BothRegionsBootOnTheWrittenDiscMissingOnlyStringsAnd
              at = run.output.find("DVD: no file ", at + 1)) {
             missing += run.output.substr(at, run.output.find('\n', at) + 1 - at);
         }
-        EXPECT_EQ(missing, "DVD: no file data\\EnglishUnitedStates(en-us).lsm on the disc\n"
-                           "DVD: no file sound\\VelbinWii.snb on the disc\n")
-            << run.output;
+        EXPECT_EQ(missing, "") << run.output;
+        // The strings load in the console's language ("Loading %s failed!" otherwise) and in
+        // English ("Failed To Load").
+        EXPECT_EQ(run.output.find(".lsm failed"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Failed To Load"), std::string::npos) << run.output;
     }
 }
 

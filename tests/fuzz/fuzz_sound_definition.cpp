@@ -7,7 +7,7 @@
 #include "engine/sound/sound_cache.h"
 #include "engine/sound/sound_engine.h"
 #include "tests/fuzz/fuzz_target.h"
-#include "tests/support/sound_def_writer.h"
+#include "tools/content/sound_def_writer.h"
 
 namespace {
 

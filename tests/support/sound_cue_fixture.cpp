@@ -5,7 +5,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/sound/sound_engine.h"
 #include "tests/support/sample_writer.h"
-#include "tests/support/sound_def_writer.h"
+#include "tools/content/sound_def_writer.h"
 
 #include <gtest/gtest.h>
 

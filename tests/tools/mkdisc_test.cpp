@@ -1,12 +1,15 @@
 // The disc tool, run as the build runs it: the sample sources make the sample disc (the writers'
 // bytes, the same twice over, and the build's own disc), and each kind of fault in a source
 // fails with one line naming the source, the line or key and what was expected, leaving no disc.
+// Its check loads a written disc through the program's loaders and names each file that fails.
 #include "tests/support/command_run.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/font_writer.h"
 #include "tools/content/level_table_writer.h"
 #include "tools/content/material_writer.h"
+#include "tools/content/sound_def_writer.h"
 #include "tools/content/texture_asset_writer.h"
+#include "tools/content/ui_file_writer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -47,6 +50,79 @@ std::map<std::string, std::string> treeOf(const fs::path& root) {
 }
 
 const fs::path kSampleSources = VELBIN_SOURCE_DIR "/data/sample_src";
+
+// The string map files of the 14 UI languages, by base name; the four with numbered files have
+// their strings in the first.
+const std::pair<const char*, bool> kLanguageFiles[] = {
+    {"ChineseTraditional(zh-hant)", true},
+    {"EnglishUnitedStates(en-us)", false},
+    {"EnglishGreatBritain(en-gb)", false},
+    {"FrenchCanada(fr-ca)", false},
+    {"FrenchFrance(fr-fr)", false},
+    {"German(de)", false},
+    {"Italian(it)", false},
+    {"Japanese(ja)", true},
+    {"Korean(ko)", true},
+    {"Polish(pl)", false},
+    {"Portuguese(pt)", false},
+    {"Russian(ru)", true},
+    {"SpanishSpain(es-es)", false},
+    {"SpanishMexico(es-mx)", false},
+};
+
+std::string lsmPathOf(const std::pair<const char*, bool>& language) {
+    return lsmDiscPath(language.first, language.second ? 1 : 0);
+}
+
+// The strings by id (the ids between are empty) in English; the other languages leave all of
+// them empty, which draws the English text.
+std::vector<STestString> sampleStrings(bool english) {
+    const std::pair<int, STestString> named[] = {
+        {0, {"BONUS_RESULT_KEEP_TRYING", "Keep trying!"}},
+        {1, {"BONUS_RESULT_PERFECT", "Perfect!"}},
+        {2, {"BONUS_RESULT_NOT_BAD", "Not bad!"}},
+        {3, {"BONUS_RESULT_GOOD", "Good!"}},
+        {4, {"BONUS_RESULT_GREAT", "Great!"}},
+        {5, {"LEVEL_NAME_UNKNOWN", "Unknown level"}},
+        {6, {"RESULTS_ACCURACY", "Accuracy"}},
+        {7, {"RESULTS_ACCURACY_BONUS", "Accuracy bonus"}},
+        {10, {"RESULTS_BONUS_STAGE", "Bonus stage"}},
+        {11, {"BONUS_INTRO", "Bonus stage!"}},
+        {14, {"TITLE_CHOOSE_LEVEL", "Choose a level"}},
+        {28,
+         {"HANDHELD_LINK_INSTRUCTIONS",
+          "Turn on your handheld console and choose download play to receive the level."}},
+        {55, {"SPLASH_NOTICE", "Velbin: a sample game written by its own tools."}},
+        {57, {"PLAYERS_PRESS_TO_JOIN", "Press A to join"}},
+        {59, {"RESULTS_HITS", "Hits"}},
+        {60, {"TITLE_PRESS_START", "Press A to start"}},
+        {62, {"RESULTS_SCORE", "Score"}},
+        {68, {"RESULTS_TIME_BONUS", "Time bonus"}},
+        {69, {"GURU_TIME_OUT", "Time's up!"}},
+        {71, {"CONNECT_NUNCHUK_1", "Connect the Nunchuk to remote 1."}},
+        {72, {"CONNECT_NUNCHUK_2", "Connect the Nunchuk to remote 2."}},
+        {73, {"CONNECT_NUNCHUK_3", "Connect the Nunchuk to remote 3."}},
+        {74, {"CONNECT_NUNCHUK_4", "Connect the Nunchuk to remote 4."}},
+        {75, {"CONNECT_REMOTE_1", "Connect remote 1."}},
+        {76, {"CONNECT_REMOTE_2", "Connect remote 2."}},
+        {77, {"CONNECT_REMOTE_3", "Connect remote 3."}},
+        {78, {"CONNECT_REMOTE_4", "Connect remote 4."}},
+        {80, {"VERSUS_LOSE", "You lose"}},
+        {81, {"VERSUS_WIN", "You win!"}},
+        {184, {"PROFILE_PROMPT_GUEST", "Choose a picture for the guest."}},
+        {185, {"PROFILE_PROMPT_NEW", "Choose a picture for your profile."}},
+        {213, {"BUTTON_BACK", "Back"}},
+        {222, {"BUTTON_JOIN", "Join"}},
+        {232, {"BUTTON_OK", "OK"}},
+        {236, {"BUTTON_PLAY", "Play"}},
+        {254, {"BUTTON_UNLOCK", "Unlock"}},
+    };
+    std::vector<STestString> strings(255);
+    for (const auto& [id, string] : named) {
+        strings[size_t(id)] = {string.name, english ? string.text : ""};
+    }
+    return strings;
+}
 
 TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     const fs::path scratch = makeScratchDirectory("mkdisc_");
@@ -92,6 +168,15 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const auto& file : sampleRomanFontFiles()) {
         expected[file.first] = file.second;
     }
+    for (const auto& language : kLanguageFiles) {
+        STestStringMap map;
+        map.strings = sampleStrings(std::string(language.first) == "EnglishUnitedStates(en-us)");
+        expected[lsmPathOf(language)] = makeLsmFile(map);
+    }
+    // The four channels whose volumes the front end sets, one priority, no cues yet.
+    SSoundDefinitionDesc sound;
+    sound.priorityFadeTime = 0.5f;
+    expected["sound/VelbinWii.snb"] = soundDefinitionBytes(sound);
     const std::map<std::string, std::string> written = treeOf(first);
     EXPECT_EQ(written, expected);
     EXPECT_EQ(treeOf(second), written) << "a second writing differs";
@@ -141,7 +226,47 @@ TEST(MkdiscTest, AFaultySourceFailsWithOneLineAndLeavesNoDisc) {
         {"art/a.tex.json", R"({"width": 8, "height": 8, "color": [1, 2, 3]})",
          "art/a.tex.json: key color: expected four channels [red, green, blue, alpha]"},
         {"data/table.json", "{}",
-         "data/table.json: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json"},
+         "data/table.json: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
+         "strings.lsm.json, .snb.json"},
+        {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A"}]})",
+         "data/strings.lsm.json: key strings[0].en-US: expected the English (United States) text, but the key is "
+         "missing"},
+        {"data/strings.lsm.json", R"({"strings": [{"id": 1, "name": "A", "en-US": "a"},
+                                                  {"id": 1, "name": "B", "en-US": "b"}]})",
+         "data/strings.lsm.json: key strings[1].id: expected an id above the one before it, 1"},
+        {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A", "en-US": "a", "xx": "b"}]})",
+         "data/strings.lsm.json: key strings[0].xx: expected id, name or a language code of the console (en-US, de, "
+         "ja, ...)"},
+        {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A", "en-US": "a"},
+                                                  {"id": 4, "name": "A", "en-US": "b"}]})",
+         "data/strings.lsm.json: key strings[1].name: expected a name no other string has, but strings[0] has it"},
+        {"data/strings.lsm.json",
+         "{\"strings\": [{\"id\": 0, \"name\": \"A\", \"de\": \"5 \u20AC\", \"en-US\": \"a\"}]}",
+         "data/strings.lsm.json: key strings[0].de: expected a text of at most 2047 characters from U+0020 to U+007E "
+         "and U+00A0 to U+00FF, line feeds and returns"},
+        {"data/strings.lsm.json", "{\"strings\": [{\"id\": 0, \"name\": \"A\", \"en-US\": \"tab\\there\"}]}",
+         "data/strings.lsm.json: key strings[0].en-US: expected a text of at most 2047 characters from U+0020 to "
+         "U+007E and U+00A0 to U+00FF, line feeds and returns"},
+        {"data/strings.lsm.json", R"({"strings": []})",
+         "data/strings.lsm.json: key strings: expected at least one string"},
+        {"ui/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A", "en-US": "a"}]})",
+         "ui/strings.lsm.json: expected the string table at data/strings.lsm.json, where the game reads its strings"},
+        {"sound/VelbinWii.snb.json", R"({"cues": [{"name": "a", "channel": "Voices"}]})",
+         "sound/VelbinWii.snb.json: key cues[0].channel: expected the name of one of the channels Effects, Dialog, "
+         "Music, Ambience"},
+        {"sound/VelbinWii.snb.json", R"({"cues": [{"name": "Click"}, {"name": "CLICK"}]})",
+         "sound/VelbinWii.snb.json: key cues[1].name: expected a name no other cue has (without regard to case), but "
+         "\"Click\" comes before"},
+        {"sound/VelbinWii.snb.json",
+         R"({"priorities": [{"name": "1"}, {"name": "2"}, {"name": "3"}, {"name": "4"}, {"name": "5"},
+                            {"name": "6"}, {"name": "7"}, {"name": "8"}, {"name": "9"}]})",
+         "sound/VelbinWii.snb.json: key priorities: expected at most 8 entries"},
+        {"sound/VelbinWii.snb.json",
+         R"({"cues": [{"name": "a", "sounds": [{"samples": [{"name": "s", "cache": "ram"}]}]}]})",
+         "sound/VelbinWii.snb.json: key cues[0].sounds[0].samples[0].cache: expected one of \"static\", \"stream\", "
+         "\"demand\""},
+        {"sound/VelbinWii.snb.json", R"({"cues": [{"name": "a", "speakerVolumes": [1, 1]}]})",
+         "sound/VelbinWii.snb.json: key cues[0].speakerVolumes: expected eight speaker volumes"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.source);
@@ -182,8 +307,140 @@ TEST(MkdiscTest, AnOldDiscIsReplacedWholeOrKept) {
     fs::remove_all(scratch);
 }
 
+// The string table: ids the table skips are empty strings, a language a string leaves out has
+// it empty, texts go from UTF-8 to one byte a character, and the four languages with numbered
+// files get the first of them. The sound definitions: cues name their channel and priority,
+// and keys left out keep the file's defaults.
+TEST(MkdiscTest, StringTablesAndSoundDefinitionsBecomeTheirDiscFiles) {
+    const fs::path scratch = makeScratchDirectory("mkdisc_kinds_");
+    writeFile(
+        scratch / "src" / "data" / "strings.lsm.json",
+        "{\"strings\": [\n"
+        "  {\"id\": 0, \"name\": \"CUP\", \"en-US\": \"Caf\u00e9\\r\\nau lait\", \"de\": \"Kaffee\", \"ja\": \"k\"},\n"
+        "  {\"id\": 2, \"name\": \"\", \"en-US\": \"after a gap\", \"fr-FR\": \"\u00e0 pr\u00e8s\"}\n"
+        "]}\n");
+    writeFile(scratch / "src" / "sound" / "Game.snb.json", R"({
+        "channels": [{"name": "Music", "id": 7, "mixVolume": 0.5}, {"name": "Voices", "defaultVolume": 0.25}],
+        "priorityFadeTime": 2,
+        "priorities": [{"name": "Low"}, {"name": "High", "rank": 3, "duck": 0.75}],
+        "cues": [
+          {"name": "zap", "channel": "Voices", "priority": "High", "limit": 4, "spatial": true, "volume": 0.5,
+           "randomVolume": 0.1, "pitch": 2, "randomPitch": 0.2, "fadeIn": 1, "fadeOut": 3,
+           "stopWhenSilent": false, "minDist": 5, "maxDist": 50, "speakerVolumes": [1, 2, 3, 4, 5, 6, 7, 8],
+           "sounds": [{"samples": [{"name": "zap1"}, {"name": "zap2", "loop": true, "cache": "demand"}],
+                       "crossfade": true, "crossfadeTime": 1.5}]},
+          {"name": "Bell"}
+        ]})");
+    const SToolRun run = runTool((scratch / "src").string() + " " + (scratch / "disc").string());
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    std::map<std::string, std::string> expected;
+    for (const auto& language : kLanguageFiles) {
+        const std::string name = language.first;
+        STestStringMap map;
+        map.strings = {{"CUP", ""}, {"", ""}, {"", ""}};
+        if (name == "EnglishUnitedStates(en-us)") {
+            map.strings[0].text = "Caf\xE9\r\nau lait";
+            map.strings[2].text = "after a gap";
+        } else if (name == "German(de)") {
+            map.strings[0].text = "Kaffee";
+        } else if (name == "Japanese(ja)") {
+            map.strings[0].text = "k";
+        } else if (name == "FrenchFrance(fr-fr)") {
+            map.strings[2].text = "\xE0 pr\xE8s";
+        }
+        expected[lsmPathOf(language)] = makeLsmFile(map);
+    }
+    SSoundDefinitionDesc sound;
+    sound.channels = {{7, "Music", 0.5f, 1.0f}, {1, "Voices", 1.0f, 0.25f}};
+    sound.priorityFadeTime = 2.0f;
+    sound.priorities = {{0, "Low", 0.0f}, {3, "High", 0.75f}};
+    SSoundCueDesc zap;
+    zap.name = "zap";
+    zap.channel = 1;
+    zap.priority = 1;
+    zap.limit = 4;
+    zap.spatial = true;
+    zap.volume = 0.5f;
+    zap.randomVolume = 0.1f;
+    zap.pitch = 2.0f;
+    zap.randomPitch = 0.2f;
+    zap.fadeIn = 1.0f;
+    zap.fadeOut = 3.0f;
+    zap.stopWhenSilent = false;
+    zap.minDist = 5.0f;
+    zap.maxDist = 50.0f;
+    for (int i = 0; i < 8; ++i) {
+        zap.speakerVolumes[i] = float(i + 1);
+    }
+    SSoundNodeDesc group = soundOfSamples({"zap1", "zap2"});
+    group.children[1].loop = true;
+    group.children[1].cacheControl = 2;
+    group.crossfade = true;
+    group.crossfadeTime = 1.5f;
+    zap.sounds = {group};
+    SSoundCueDesc bell;
+    bell.name = "Bell";
+    sound.cues = {zap, bell}; // the writer puts Bell first, as lookups need
+    expected["sound/Game.snb"] = soundDefinitionBytes(sound);
+    EXPECT_EQ(treeOf(scratch / "disc"), expected);
+    fs::remove_all(scratch);
+}
+
+TEST(MkdiscTest, EveryFileOfTheBuildsDiscLoadsThroughTheProgramsLoaders) {
+    const fs::path disc = VELBIN_BINARY_DIR "/disc";
+    const SToolRun run = runTool("--check " + disc.string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output,
+              "velbin_mkdisc: all " + std::to_string(treeOf(disc).size()) + " files in " + disc.string() + " load\n");
+}
+
+// Files the program cannot read, each named with the reason its loader gives; the files beside
+// them still load.
+TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
+    const fs::path scratch = makeScratchDirectory("mkdisc_check_");
+    const fs::path disc = scratch / "disc";
+    ASSERT_EQ(runTool(kSampleSources.string() + " " + disc.string()).status, 0);
+    const int files = int(treeOf(disc).size());
+    STestStringMap german;
+    german.strings = {{"ONE", ""}, {"TWO", ""}};
+    SSoundDefinitionDesc laterSound;
+    laterSound.version = 12;
+    struct SCase {
+        std::string path;
+        std::string bytes;
+        const char* reason;
+    };
+    const SCase cases[] = {
+        {"art/white.tex", readFile(disc / "art" / "white.tex").substr(0, 40),
+         "TEXTURE: Optimized version of 'white.tex' - file is legacy or corrupt"},
+        {"data/German(de).lsm", makeLsmFile(german), "Validating German(de).lsm failed!"},
+        {"data/Klingon.lsm", makeLsmFile(german), "no language reads a string map of this name"},
+        {"data/levelprops.dat", makeLevelTable({{"t01.lvl", "NO_SUCH_KEY", 0, 0, 0}}),
+         "t01.lvl failed finding string ID NO_SUCH_KEY or the LevelProps.dat is corrupt"},
+        {"materials/stock/black.mtb", readFile(disc / "materials" / "stock" / "black.mtb").substr(0, 30),
+         "the loader refused it"},
+        {"notes.txt", "a note\n", "no loader of the program reads a file of this kind"},
+        {"sound/VelbinWii.snb", soundDefinitionBytes(laterSound),
+         "fatal stop: Wrong sound binary version 12, should be 11"},
+        {"world/de/msglist.txt", "Velbin message list\n7\n", "fatal stop: Unknown message file version"},
+    };
+    std::string expected;
+    for (const SCase& c : cases) {
+        writeFile(disc / c.path, c.bytes);
+        expected += "velbin_mkdisc: does not load: " + c.path + ": " + c.reason + "\n";
+    }
+    const int added = 2; // the string map no language reads and the note
+    expected +=
+        "velbin_mkdisc: 8 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
+    const SToolRun run = runTool("--check " + disc.string());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, expected);
+    fs::remove_all(scratch);
+}
+
 TEST(MkdiscTest, WrongArgumentsExitWithStatusTwo) {
-    for (const char* arguments : {"", "only_one", "a b c", "-x b"}) {
+    for (const char* arguments : {"", "only_one", "a b c", "-x b", "--check", "--check a b"}) {
         SCOPED_TRACE(arguments);
         const SToolRun run = runTool(arguments);
         EXPECT_EQ(run.status, 2);
@@ -194,6 +451,9 @@ TEST(MkdiscTest, WrongArgumentsExitWithStatusTwo) {
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "velbin_mkdisc: " + (scratch / "absent").string() + ": expected a folder of sources\n");
     EXPECT_FALSE(fs::exists(scratch / "disc"));
+    const SToolRun check = runTool("--check " + (scratch / "absent").string());
+    EXPECT_EQ(check.status, 2);
+    EXPECT_EQ(check.output, "velbin_mkdisc: " + (scratch / "absent").string() + ": expected a disc folder\n");
     fs::remove_all(scratch);
 }
 

@@ -8,6 +8,8 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".mtb.json", convertMaterial},
         {".fnt.json", convertRomFont},
         {".tex.json", convertSolidTexture},
+        {"strings.lsm.json", convertStringTable},
+        {".snb.json", convertSoundDefinition},
     };
     return kinds;
 }

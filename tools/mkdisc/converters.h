@@ -28,4 +28,8 @@ std::vector<SDiscFile> convertLevelTable(const std::string& source, const std::s
 std::vector<SDiscFile> convertMaterial(const std::string& source, const std::string& discPath, const std::string& text);
 std::vector<SDiscFile> convertSolidTexture(const std::string& source, const std::string& discPath,
                                            const std::string& text);
+std::vector<SDiscFile> convertStringTable(const std::string& source, const std::string& discPath,
+                                          const std::string& text);
+std::vector<SDiscFile> convertSoundDefinition(const std::string& source, const std::string& discPath,
+                                              const std::string& text);
 std::vector<SDiscFile> convertRomFont(const std::string& source, const std::string& discPath, const std::string& text);

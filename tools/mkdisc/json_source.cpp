@@ -43,6 +43,17 @@ bool CJsonValue::has(const char* key) const {
     return mValue.is_object() && mValue.contains(key);
 }
 
+std::vector<std::string> CJsonValue::keys() const {
+    if (!mValue.is_object()) {
+        fail(std::string("an object, not ") + kindOf(mValue));
+    }
+    std::vector<std::string> out;
+    for (auto it = mValue.begin(); it != mValue.end(); ++it) {
+        out.push_back(it.key());
+    }
+    return out;
+}
+
 void CJsonValue::allowOnly(std::initializer_list<const char*> keys) const {
     if (!mValue.is_object()) {
         fail(std::string("an object, not ") + kindOf(mValue));
@@ -89,6 +100,35 @@ std::string CJsonValue::text(size_t maxLength) const {
         fail("a text of at most " + std::to_string(maxLength) + " printable ASCII characters");
     }
     return s;
+}
+
+std::string CJsonValue::fontText(size_t maxLength) const {
+    if (!mValue.is_string()) {
+        fail(std::string("a text in quotes, not ") + kindOf(mValue));
+    }
+    const std::string expected = "a text of at most " + std::to_string(maxLength) +
+                                 " characters from U+0020 to U+007E and U+00A0 to U+00FF, line feeds and returns";
+    // nlohmann-json has checked the UTF-8: a lead byte and its continuation bytes.
+    const std::string& s = mValue.get_ref<const std::string&>();
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        unsigned code = c;
+        if (c >= 0x80) {
+            if ((c & 0xE0) != 0xC0 || c > 0xC3 || i + 1 >= s.size()) {
+                fail(expected);
+            }
+            code = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(s[++i]) & 0x3Fu);
+        }
+        if ((code < 0x20 && code != '\n' && code != '\r') || (code >= 0x7F && code < 0xA0)) {
+            fail(expected);
+        }
+        out.push_back(char(code));
+    }
+    if (out.size() > maxLength) {
+        fail(expected);
+    }
+    return out;
 }
 
 int CJsonValue::choice(std::initializer_list<const char*> names) const {

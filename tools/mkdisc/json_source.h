@@ -16,6 +16,10 @@ class CJsonValue {
     // An object's key, which must be there; `what` says what it holds, for the message.
     CJsonValue at(const char* key, const char* what) const;
     bool has(const char* key) const;
+    // An object's keys, in name order.
+    std::vector<std::string> keys() const;
+    // Where the value is in its file ("strings[3]"), for messages.
+    const std::string& path() const { return mPath; }
     // Fails on any key of the object not in `keys` (a misspelt key would otherwise be ignored).
     void allowOnly(std::initializer_list<const char*> keys) const;
 
@@ -24,6 +28,9 @@ class CJsonValue {
     bool boolean() const;
     // Printable ASCII text of at most `maxLength` characters.
     std::string text(size_t maxLength) const;
+    // Text the game draws: the printable characters up to U+00FF its fonts hold, one byte each,
+    // with line feeds and carriage returns; at most `maxLength` of them.
+    std::string fontText(size_t maxLength) const;
     // One of `names`: its index.
     int choice(std::initializer_list<const char*> names) const;
     std::vector<CJsonValue> items(size_t maxCount) const;

@@ -2,14 +2,48 @@
 // in SOURCE_DIR (see converters.h for how sources are named). A fault in a source prints one
 // line naming the source, the line or key, and what was expected, and exits with status 2,
 // leaving OUT_DIR as it was.
+//
+// velbin_mkdisc --check OUT_DIR: loads every file of the disc through the program's own loaders
+// (disc_check.h) and prints one line for each that does not load, naming the file and why;
+// status 0 when every file loads, 1 when any does not, 2 when OUT_DIR is no folder.
+#include "platform/os/os.h"
 #include "tools/mkdisc/disc_build.h"
+#include "tools/mkdisc/disc_check.h"
 
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+int check(const char* discDir) {
+    const SDiscCheckResult result = checkDisc(discDir);
+    if (!result.error.empty()) {
+        std::fprintf(stderr, "velbin_mkdisc: %s\n", result.error.c_str());
+        return 2;
+    }
+    for (const std::string& failure : result.failures) {
+        std::fprintf(stderr, "velbin_mkdisc: does not load: %s\n", failure.c_str());
+    }
+    if (!result.ok) {
+        std::fprintf(stderr, "velbin_mkdisc: %zu of %d files in %s do not load\n", result.failures.size(), result.files,
+                     discDir);
+        return 1;
+    }
+    std::printf("velbin_mkdisc: all %d files in %s load\n", result.files, discDir);
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // The program's code linked in for the check logs as it runs and shuts down; the tool's own
+    // lines are its output.
+    OSSetReportHook([](const char*) {});
+    if (argc == 3 && std::strcmp(argv[1], "--check") == 0) {
+        return check(argv[2]);
+    }
     if (argc != 3 || argv[1][0] == '-') {
-        std::fprintf(stderr, "usage: velbin_mkdisc SOURCE_DIR OUT_DIR\n");
+        std::fprintf(stderr, "usage: velbin_mkdisc SOURCE_DIR OUT_DIR\n       velbin_mkdisc --check OUT_DIR\n");
         return 2;
     }
     const SDiscBuildResult result = buildDisc(argv[1], argv[2]);

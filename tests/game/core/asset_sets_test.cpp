@@ -22,8 +22,8 @@
 #include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/texture_cache_setup.h"
-#include "tests/support/ui_file_writer.h"
 #include "tools/content/texture_asset_writer.h"
+#include "tools/content/ui_file_writer.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

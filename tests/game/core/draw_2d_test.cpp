@@ -12,9 +12,9 @@
 #include "game/core/draw_2d.h"
 #include "game/ui/language_str_map.h"
 #include "tests/support/quad_catcher.h"
-#include "tests/support/ui_file_writer.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
+#include "tools/content/ui_file_writer.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

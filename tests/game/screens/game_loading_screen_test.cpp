@@ -9,8 +9,8 @@
 #include "tests/support/frame_time.h"
 #include "tests/support/input_script_writer.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/ui_file_writer.h"
 #include "tests/support/ui_test_font.h"
+#include "tools/content/ui_file_writer.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

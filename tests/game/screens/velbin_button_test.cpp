@@ -12,8 +12,8 @@
 #include "game/screens/velbin_button.h"
 #include "game/ui/language_str_map.h"
 #include "tests/support/sound_cue_fixture.h"
-#include "tests/support/ui_file_writer.h"
 #include "tests/support/ui_test_font.h"
+#include "tools/content/ui_file_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "tests/support/file_system_reset.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
-#include "tests/support/ui_file_writer.h"
+#include "tools/content/ui_file_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

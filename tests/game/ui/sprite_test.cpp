@@ -10,9 +10,9 @@
 #include "tests/support/quad_catcher.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/sound_cue_fixture.h"
-#include "tests/support/ui_file_writer.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
+#include "tools/content/ui_file_writer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,9 @@
 #include "game/ui/language_str_map.h"
 #include "game/ui/sprite.h"
 #include "tests/support/gx_textured_scene.h"
-#include "tests/support/ui_file_writer.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
+#include "tools/content/ui_file_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Sound definition files for tests (see sound_def_writer.h).
-#include "tests/support/sound_def_writer.h"
+#include "tools/content/sound_def_writer.h"
 
 #include "tools/content/asset_dependency_writer.h"
 

@@ -1,5 +1,5 @@
 // The UI library's file writer (see ui_file_writer.h).
-#include "tests/support/ui_file_writer.h"
+#include "tools/content/ui_file_writer.h"
 
 #include <cstring>
 

@@ -1,0 +1,222 @@
+// The loader of each kind of disc file, as the disc check runs it (see disc_check.h). The
+// program's own entry points are called, with what they log caught: a loader that says no
+// gives its error text or, when it only logs, its last line.
+#include "engine/files/archive/file_info.h"
+#include "engine/files/stream/stream_file.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/files/text/message_table.h"
+#include "engine/files/text/tweak_vars.h"
+#include "engine/render/font.h"
+#include "engine/render/material.h"
+#include "engine/render/texture.h"
+#include "engine/sound/sound_engine.h"
+#include "game/core/level_table.h"
+#include "game/ui/language_str_map.h"
+#include "platform/os/os.h"
+#include "tools/mkdisc/disc_check.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+namespace {
+
+std::string theLog;
+
+void catchReport(const char* text) {
+    theLog += text;
+}
+
+// The last line the loader logged that says something.
+std::string lastLogLine() {
+    size_t end = theLog.size();
+    while (end > 0) {
+        while (end > 0 && (theLog[end - 1] == '\n' || theLog[end - 1] == ' ')) {
+            --end;
+        }
+        const size_t start = theLog.rfind('\n', end == 0 ? 0 : end - 1);
+        const size_t from = start == std::string::npos ? 0 : start + 1;
+        std::string line = theLog.substr(from, end - from);
+        line.erase(0, line.find_first_not_of(' '));
+        if (!line.empty()) {
+            return line;
+        }
+        end = from;
+    }
+    return "";
+}
+
+std::string refused(const String& error) {
+    const char* text = error;
+    if (text && *text) {
+        return text;
+    }
+    const std::string line = lastLogLine();
+    return line.empty() ? "the loader refused it" : line;
+}
+
+// The disc's own spelling of a path: folders separated by '\'.
+std::string discName(const std::string& path) {
+    std::string name = path;
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return name;
+}
+
+bool endsWith(const std::string& s, const char* end) {
+    const std::string e = end;
+    return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+
+std::string leafOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string loadTexture(const std::string& path) {
+    CInStreamFile file;
+    if (!file.open(discName(path).c_str(), eFileModeBinary)) {
+        return "it cannot be opened";
+    }
+    STextureEntry entry{};
+    const bool ok = entry.loadOptimized(leafOf(path).c_str(), file, false, false);
+    entry.empty();
+    return ok ? "" : refused(String());
+}
+
+std::string loadMaterial(const std::string& path) {
+    CInStreamFile file;
+    if (!file.open(discName(path).c_str(), eFileModeBinary)) {
+        return "it cannot be opened";
+    }
+    CMaterial material;
+    return material.loadBinary(file) ? "" : refused(String());
+}
+
+std::string loadFont(const std::string& path) {
+    if (path.rfind("data/", 0) != 0) {
+        return "fonts are read from under data/";
+    }
+    CBitFont font;
+    String error;
+    CStrList warnings;
+    const bool ok = font.loadFnt(discName(path.substr(5)).c_str(), error, warnings);
+    font.kill();
+    return ok ? "" : refused(error);
+}
+
+std::string loadSoundDefinition(const std::string& path) {
+    CInStreamFile file;
+    if (!file.open(discName(path).c_str(), eFileModeBinary)) {
+        return "it cannot be opened";
+    }
+    String error;
+    CStrList warnings;
+    return gSound->loadBinary(file, error, warnings) ? "" : refused(error);
+}
+
+// A string map file is loaded as the game loads its language: English first (every language
+// is measured against it), then the language the file belongs to, all its files together.
+std::string loadStringMap(const std::string& path) {
+    const std::string leaf = leafOf(path);
+    if (path != "data/" + leaf) {
+        return "string maps are read from data/";
+    }
+    const std::string stem = leaf.substr(0, leaf.size() - 4);
+    int language = -1;
+    for (int i = 0; i < eVelbinLanguageCount && language < 0; ++i) {
+        const std::string base = gLangFileNames[i];
+        if (stem.rfind(base, 0) != 0) {
+            continue;
+        }
+        const std::string number = stem.substr(base.size());
+        const bool numbered = LanguageStrMap::hasNumberedFiles(EVelbinLanguage(i));
+        if (numbered ? number.size() == 1 && number[0] >= '1' && number[0] <= '8' : number.empty()) {
+            language = i;
+        }
+    }
+    if (language < 0) {
+        return "no language reads a string map of this name";
+    }
+    LanguageStrMap map;
+    if (!map.init()) {
+        return "English (United States) does not load: " + refused(String());
+    }
+    if (language != eLangEnglishUS && !map.load(EVelbinLanguage(language))) {
+        return refused(String());
+    }
+    return "";
+}
+
+// The level table names its levels by string keys: the strings are loaded first, and a key
+// they lack fails the table as a row cut short does.
+std::string loadLevelTable(const std::string& path) {
+    if (path != "data/levelprops.dat") {
+        return "the level table is read from data/levelprops.dat";
+    }
+    Velbin::Text.init();
+    theLog.clear();
+    Velbin::LoadLevelProperties();
+    const size_t unknown = theLog.find("failed finding string ID");
+    if (unknown != std::string::npos) {
+        return lastLogLine();
+    }
+    CInStreamFile file;
+    unsigned char count = 0;
+    if (!file.open("data", "levelprops.dat", eFileModeBinary) || file.read(&count, 1) != 1) {
+        return "it holds no level count";
+    }
+    if (Velbin::LevelProperties.mCount != count) {
+        return std::to_string(Velbin::LevelProperties.mCount) + " of its " + std::to_string(count) +
+               " levels are whole";
+    }
+    return "";
+}
+
+std::string loadMessageTable(const std::string& path) {
+    const bool ok = initMessage(discName(path).c_str());
+    killMessage();
+    return ok ? "" : refused(String());
+}
+
+std::string loadTweakFile(const std::string&) {
+    gGVars->loadIni();
+    return gTweakFileInUse ? "" : refused(String());
+}
+
+// Their presence is what the program reads.
+std::string markerFile(const std::string&) {
+    return "";
+}
+
+struct SLoader {
+    const char* name; // a whole path when it has no leading '.', else the end of a name
+    std::string (*load)(const std::string& path);
+};
+
+const SLoader kLoaders[] = {
+    {".tex", loadTexture},
+    {".mtb", loadMaterial},
+    {".fnt", loadFont},
+    {".snb", loadSoundDefinition},
+    {".lsm", loadStringMap},
+    {"data/levelprops.dat", loadLevelTable},
+    {"data/tweak.txt", loadTweakFile},
+    {"/msglist.txt", loadMessageTable},
+    {"staging.yes", markerFile},
+    {"skipmip.yes", markerFile},
+};
+
+} // namespace
+
+std::string loadDiscFile(const std::string& path) {
+    for (const SLoader& loader : kLoaders) {
+        const bool byEnd = loader.name[0] == '.' || loader.name[0] == '/';
+        if (byEnd ? endsWith(path, loader.name) : path == loader.name) {
+            theLog.clear();
+            OSSetReportHook(catchReport);
+            return loader.load(path);
+        }
+    }
+    return "no loader of the program reads a file of this kind";
+}

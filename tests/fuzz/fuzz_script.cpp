@@ -14,10 +14,15 @@ constexpr int kFunctionsRun = 8;
 constexpr int kTicks = 4;
 
 void runFunctions(KelvoProgram* program) {
+    // The load ran the program's initialisation function already; a second run would construct
+    // its global Strings again over the live ones, which loses their blocks for the process (as
+    // the instruction is defined), and the string heap would fill over many inputs.
+    const String initName = program->getInitFunctionName(true);
+    const KelvoExport* init = KelvoVirtualMachine::findExport(static_cast<const char*>(initName));
     int started = 0;
     for (int i = 0; i < KelvoVirtualMachine::exportCount && started < kFunctionsRun; ++i) {
         const KelvoExport& e = KelvoVirtualMachine::exportList[i];
-        if (e.kind != KelvoExport::eCode || e.programIndex != program->mIndex) {
+        if (e.kind != KelvoExport::eCode || e.programIndex != program->mIndex || &e == init) {
             continue;
         }
         String err;

@@ -455,7 +455,11 @@ TEST_F(AXMixerTest, TheWindowPlaysTheSameSamplesAsTheWavOutputWithoutASetting) {
         PlatformOverrideSetting("video", "window");
         SVoice v;
         start(v, sineTone(700.0, 9000.0, 3200), true);
-        wav = run(40);
+        // The device's thread runs on the host's clock: on a busy machine it may not have taken
+        // the queue before the close's own wait runs out.
+        OSAdvanceVirtualTime(framesTicks(40));
+        disk.waitUntilPlayed();
+        wav = run(0);
         VIHostCloseWindow(); // later tests run without it
         PlatformOverrideSetting("video", nullptr);
         device = disk.samples();

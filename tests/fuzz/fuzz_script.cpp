@@ -3,9 +3,12 @@
 // machine per input.
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/strings/kstring.h"
+#include "engine/files/strings/string_heap.h"
+#include "engine/runtime/memory/remote_heap.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tools/content/kelvo_asm.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -41,7 +44,7 @@ void runFunctions(KelvoProgram* program) {
     }
 }
 
-void run(const uint8_t* data, size_t size) {
+void runProgram(const uint8_t* data, size_t size) {
     KelvoVirtualMachine::init();
     String err;
     KelvoProgram* program = KelvoVirtualMachine::createProgram("fuzz", nullptr, err);
@@ -52,6 +55,52 @@ void run(const uint8_t* data, size_t size) {
         FUZZ_CHECK(err[0] != 0);
     }
     KelvoVirtualMachine::kill();
+}
+
+// A program may write Strings into globals it never constructed: no destructor was registered
+// for them, so unloading keeps their blocks for the process (as the instructions are defined).
+// Over many inputs the 64 KB string heap would fill and stop an innocent input, so blocks
+// that came alive during an input and outlive the machine are given back here; a block still
+// live before the input must still be live after it: the machine frees only what it made.
+using LiveBlocks = std::string;
+
+LiveBlocks theBlocksBefore;
+int theBlockCountBefore = 0;
+
+LiveBlocks liveBlocks() {
+    return LiveBlocks(reinterpret_cast<const char*>(gFastStringLiveBlocks),
+                      String::kFastMemoryPoolSize / kFastHeapAlignment / 8);
+}
+
+void reclaimBlocksOfProgram() {
+    // The machine's last native error message outlives it; it is the input's too.
+    KelvoVirtualMachine::nativeFunctionExceptionMessage.empty();
+    KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
+    const LiveBlocks& before = theBlocksBefore;
+    const LiveBlocks after = liveBlocks();
+    for (size_t byte = 0; byte < after.size(); ++byte) {
+        const uint8_t born = uint8_t(after[byte]) & ~uint8_t(before[byte]);
+        for (int bit = 0; bit < 8; ++bit) {
+            if (!(born >> bit & 1)) {
+                continue;
+            }
+            // Bit i marks the block whose characters start at pool offset 4 + 4 * i.
+            char* chars = String::fastMemoryPool + 4 + kFastHeapAlignment * (byte * 8 + bit);
+            for (int guard = 0; isLiveFastString(chars) && guard < 65536; ++guard) {
+                String::decRef(chars);
+            }
+            FUZZ_CHECK(!isLiveFastString(chars));
+        }
+    }
+    FUZZ_CHECK(liveBlocks() == before);
+    FUZZ_CHECK(getFastStringHeap().mUsedBlocks == theBlockCountBefore);
+}
+
+void run(const uint8_t* data, size_t size) {
+    theBlocksBefore = liveBlocks();
+    theBlockCountBefore = getFastStringHeap().mUsedBlocks;
+    runProgram(data, size);
+    reclaimBlocksOfProgram();
 }
 
 void seed(FuzzSeeds& out, const char* name, const std::string& source) {
@@ -112,6 +161,7 @@ const char* const kStops[] = {
 // After a stop the machine is left mid-step: the next input starts it afresh.
 void restart() {
     KelvoVirtualMachine::kill();
+    reclaimBlocksOfProgram();
 }
 
 const SFuzzTarget kTarget = {"script", nullptr, run, seeds, kStops, restart};

@@ -17,12 +17,17 @@ struct KelvoCallStackEntry {
     char text[256];
 };
 
+// The most frames a stack can hold: a script may store anything in its frame links, and a
+// chain that links back on itself is cut here instead of being followed for ever.
+constexpr int kMaxCallStackFrames = KELVO_STACK_SIZE / 8;
+
 // The thread's frames, innermost first.
 std::vector<KelvoCallStackEntry> buildCallStack(const KelvoThread& t) {
     std::vector<KelvoCallStackEntry> lines;
     int pc = t.pc;
     int frame = t.frame;
-    while (frame >= 0 && frame <= KELVO_STACK_SIZE - 8 && (frame & 3) == 0 && pc >= 0) {
+    while (frame >= 0 && frame <= KELVO_STACK_SIZE - 8 && (frame & 3) == 0 && pc >= 0 &&
+           int(lines.size()) < kMaxCallStackFrames) {
         KelvoCallStackEntry line;
         KelvoExport* exp = KelvoVirtualMachine::getExportForCodeAddress(pc);
         if (exp) {

@@ -1,9 +1,11 @@
 // Threads and the scheduler: slots, creation, ticks, exceptions, synchronous runs and
 // beginThread.
 #include "engine/entity/script/kelvo_globals.h"
+#include "engine/entity/script/kelvo_internal.h"
 #include "tests/engine/entity/script/kelvo_fixture.h"
 #include "tests/support/report_capture.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -128,6 +130,30 @@ TEST_F(KelvoThreadTest, ExceptionEndsTheTickAndTheGameKillsTheThread) {
     EXPECT_EQ(tick(err), eKelvoIdle);
     EXPECT_EQ(theRuns, (std::vector<int>{0, 1, 2, 4, 5}));
     KelvoVirtualMachine::exceptionReportHook = nullptr;
+}
+
+// A script can write its own frame links; a frame that links back on itself once made the dump
+// grow until memory ran out.
+TEST_F(KelvoThreadTest, ACallStackThatLinksBackOnItselfIsCutAtTheStackSize) {
+    const int slot = start("void worker()");
+    KelvoThread* t = KelvoVirtualMachine::thread(slot);
+    const struct {
+        const char* name;
+        int link; // where the thread's frame links to
+    } cases[] = {{"itself", t->frame}, {"a frame that links back", 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelvoStore32(t->stack + t->frame, t->pc);
+        kelvoStore32(t->stack + t->frame + 4, c.link);
+        kelvoStore32(t->stack + 16, t->pc);
+        kelvoStore32(t->stack + 16 + 4, t->frame);
+        CReportCapture capture;
+        KelvoVirtualMachine::dumpCallStack(slot);
+        const std::string text = capture.text();
+        const long lines = std::count(text.begin(), text.end(), '\n');
+        EXPECT_GT(lines, 1);
+        EXPECT_LE(lines, KELVO_STACK_SIZE / 8);
+    }
 }
 
 TEST_F(KelvoThreadTest, ThreadStartedByTheInstructionFirstRunsNextTick) {

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int kRaceGameMode = 3;
-constexpr int kPostGameLostState = 11;
-constexpr int kBonusRisingState = 16;
 constexpr float kFrozenShatterShare = 0.35f; // of the core path: a frozen stack this tall breaks
 constexpr float kChuteMatchHeight = 3.725f;
 
@@ -395,7 +393,7 @@ bool VelbinPlatform::allowLanding(int stack) {
     const VelbinStackMgr& m = mOwnerTower->mStackMgr;
     const VelbinStack& s = m.stack(stack);
     const int n = numSlots();
-    if (mIsInvisibleToShapes || mOwnerTower->getState() == kPostGameLostState || n < 1) {
+    if (mIsInvisibleToShapes || mOwnerTower->getState() == VelbinTower::ePostGameLostWaitForCollapse || n < 1) {
         return false;
     }
     const int slot = ConvertToPS(RadialPos(s.mRadialPos), this).val();
@@ -537,7 +535,7 @@ bool VelbinPlatform::allowEvent(const VelbinEvent& ev) {
         if (!mine) {
             return true;
         }
-        if (mIsInvisible || mOwnerTower->getState() == kBonusRisingState) {
+        if (mIsInvisible || mOwnerTower->getState() == VelbinTower::eBonusRising) {
             return false;
         }
         if (ev.p2 == 0) {

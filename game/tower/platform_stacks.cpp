@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kBonusPlayingState = 17;
 constexpr float kTrampolineReach = -5.0f; // feet below a trampoline stop that still counts
 constexpr float kUnderPlatformGap = 1.1f; // feet a rising stack stays below a wrong slot
 constexpr int kNoButterfly = 5;
@@ -56,7 +55,7 @@ void VelbinPlatform::handleStackCollision(int stack) {
     const bool inPlay = s.mState == VelbinStack::eStackInChute || s.mState == VelbinStack::eStackFalling ||
                         s.mState == VelbinStack::eStackLanded || s.mState == VelbinStack::eStackMerging ||
                         s.mState == VelbinStack::eStackSinking;
-    if (!inPlay || (mOwnerTower->isInBonusLevelState() && mOwnerTower->getState() != kBonusPlayingState)) {
+    if (!inPlay || (mOwnerTower->isInBonusLevelState() && mOwnerTower->getState() != VelbinTower::eBonusPlaying)) {
         return;
     }
     const int pl = player();

@@ -37,8 +37,14 @@ class VelbinTower : public VelbinGameType {
     static constexpr int kMaxBlockers = 80;
     static constexpr int kNumButterflies = 5; // one per ring position
 
-    // The tower's states; the state machine that moves between them comes with its own file.
-    enum ETowerState : int32_t { eStartup = 0 };
+    // The tower's states; the state machine that moves between them comes with its own file (the
+    // states named here are those the stacks' rules ask about).
+    enum ETowerState : int32_t {
+        eStartup = 0,
+        ePostGameLostWaitForCollapse = 11,
+        eBonusRising = 16,
+        eBonusPlaying = 17,
+    };
     // The scripted ending armed by AlternateWin / AlternateLose.
     enum EAlternateResult : int32_t { eAlternateWin = 0, eAlternateLose = 1, eAlternateNone = 2 };
 

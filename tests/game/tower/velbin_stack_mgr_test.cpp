@@ -1,6 +1,10 @@
 // The stack manager on written tower levels: how each state moves a stack, merges, sinking and
 // releasing, the twirl landing window, the pool when every record is in play, and the pool and
 // columns staying consistent over long random play.
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_globals.h"
+#include "engine/entity/script/kelvo_native.h"
+#include "engine/files/strings/kstring.h"
 #include "engine/math/random.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
@@ -50,6 +54,39 @@ TEST_F(StackMgrTest, ChuteStacksSlowBelowTheSlotRingAndHeldStacksStay) {
         stacks().update(kFrame);
         EXPECT_FALSE(stack(i).mInUse) << c.what;
     }
+}
+
+int gTriggerCalls = 0;
+void countTriggerCall(void*) {
+    ++gTriggerCalls;
+}
+
+TEST_F(StackMgrTest, StacksCrossingTheTriggerPositionInOneFrameCallTheCommandOnce) {
+    KelvoVirtualMachine::init();
+    KelvoGlobals::initClass();
+    const SKelvoNativeEntry natives[] = {{"void shapePathHit(@VelbinPlatform p)", countTriggerCall}};
+    kelvoExportNatives(nullptr, natives);
+    playTypes({kChutePlat, kStdPlat, kTermPlat}, {{"mNormalFallSpeed", "-3"}});
+    VelbinPlatform* p = platform(1);
+    p->mShapePathTriggerPosition = 5.0f;
+    p->mShapePathTriggerEvent.setData("void shapePathHit(@VelbinPlatform)");
+    String error;
+    ASSERT_TRUE(p->mShapePathTriggerEvent.setup(error)) << static_cast<const char*>(error);
+    gTriggerCalls = 0;
+    // 0.1 ft a frame: both cross 5.0 in the same frame, a third only later.
+    fallingStack(1, 0, 0, 1, 5.05f);
+    fallingStack(1, 1, 1, 1, 5.02f);
+    const int late = fallingStack(1, 2, 2, 1, 5.3f);
+    stacks().update(1.0f / 30.0f);
+    EXPECT_EQ(gTriggerCalls, 1);
+    stacks().update(1.0f / 30.0f);
+    EXPECT_EQ(gTriggerCalls, 1);
+    while (stack(late).mHeight >= 5.0f) {
+        stacks().update(1.0f / 30.0f);
+    }
+    EXPECT_EQ(gTriggerCalls, 2);
+    p->mShapePathTriggerEvent.setData("");
+    KelvoVirtualMachine::kill();
 }
 
 TEST_F(StackMgrTest, ASinkingStackReachesItsDepthAfterTwoPointEightSeconds) {

@@ -3,18 +3,12 @@
 // of the stack manager and every column's sweep (the 150 columns of platforms 1 to 30), against
 // the goal of 1 ms, 6 % of the console's 16.7-ms frame. The stacks hang still (fall speed 0), so
 // every frame sweeps the same columns. No peer does this work; the time stands alone.
-#include "engine/entity/actor.h"
-#include "engine/entity/entity_class_registry.h"
-#include "engine/files/strings/kstring.h"
-#include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
-#include "game/core/core_classes.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
+#include "tests/game/tower/tower_classes_scope.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -23,38 +17,18 @@ constexpr int kSlots = 5;
 constexpr float kSpacing = 10.0f;
 constexpr float kFrame = 1.0f / 30.0f;
 
-CActor* placeActor(const char* className, const char* name) {
-    String error;
-    auto* actor = static_cast<CActor*>(gActorClassRegistry.createByClassName(className, error));
-    if (!actor) {
-        std::fprintf(stderr, "%s: %s\n", className, static_cast<const char*>(error));
-        std::abort();
-    }
-    std::snprintf(actor->name, sizeof(actor->name), "%s", name);
-    gGameBase->addActorToList(actor);
-    return actor;
-}
-
 struct STower {
+    CTowerClassesScope world; // the tower's classes registered while it lives
     VelbinTower* tower = nullptr;
 
     STower() {
-        gGameBase = gGame;
-        gActorClassRegistry.clear();
-        CEntity::initClass(&gActorClassRegistry);
-        CActorBase::initClass(&gActorClassRegistry);
-        CActor::initClass(&gActorClassRegistry);
-        VelbinActor::initClass(&gActorClassRegistry);
-        VelbinGameType::initClass(&gActorClassRegistry);
-        VelbinTower::initClass(&gActorClassRegistry);
-        VelbinPlatform::initClass(&gActorClassRegistry);
-        tower = static_cast<VelbinTower*>(placeActor("VelbinTower", "VelbinTower0"));
+        tower = static_cast<VelbinTower*>(CTowerClassesScope::place("VelbinTower", "VelbinTower0"));
         tower->mStage.mNumSlots = kSlots;
         tower->mStage.mFallSpeed = 0.0f;
         for (int i = 0; i < kPlatforms; ++i) {
             char name[32];
             std::snprintf(name, sizeof(name), "VelbinPlatform%d", i);
-            auto* p = static_cast<VelbinPlatform*>(placeActor("VelbinPlatform", name));
+            auto* p = static_cast<VelbinPlatform*>(CTowerClassesScope::place("VelbinPlatform", name));
             p->mType = i == 0 ? VelbinPlatform::eChute
                               : (i == kPlatforms - 1 ? VelbinPlatform::eTerminal : VelbinPlatform::eStandard);
             p->pos = CVector(0.0f, -kSpacing * float(i), 0.0f);
@@ -82,13 +56,6 @@ struct STower {
             tower->getPlatform(platform)->mAirspaces[r].addObj(VelbinAirspace::eAirspaceStack, s);
         }
     }
-    ~STower() {
-        while (CActor* a = gGameBase->getFirstActor()) {
-            deleteActor(a);
-        }
-        gActorClassRegistry.clear();
-    }
-
     void frame() {
         tower->mStackMgr.update(kFrame);
         for (int i = 0; i < kPlatforms; ++i) {

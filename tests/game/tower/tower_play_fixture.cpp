@@ -58,33 +58,29 @@ VelbinTower* CTowerPlayFixture::playTypes(const std::vector<int>& types, const C
     return play(level(types, towerRows, rows));
 }
 
-int CTowerPlayFixture::fallingStack(int platformIdx, int r, int shape, int count, float height, int speedMode) {
+int CTowerPlayFixture::newStack(int state, int platformIdx, int place, int shape, int count, int speedMode) {
     VelbinStackMgr& m = stacks();
     const int i = m.getNewStack();
     VelbinStack& s = m.stack(i);
     s.mInUse = true;
-    s.mState = VelbinStack::eStackFalling;
+    s.mState = state;
     s.mPlatform = platformIdx;
-    s.mRadialPos = r;
+    s.mRadialPos = place;
     s.mShape = shape;
     s.mCount = s.mDisplayedCount = count;
-    s.mHeight = height;
     s.mSpeedMode = speedMode;
+    return i;
+}
+
+int CTowerPlayFixture::fallingStack(int platformIdx, int r, int shape, int count, float height, int speedMode) {
+    const int i = newStack(VelbinStack::eStackFalling, platformIdx, r, shape, count, speedMode);
+    stack(i).mHeight = height;
     platform(platformIdx)->mAirspaces[r].addObj(VelbinAirspace::eAirspaceStack, i);
     return i;
 }
 
 int CTowerPlayFixture::landedStack(int platformIdx, int slot, int shape, int count) {
-    VelbinStackMgr& m = stacks();
-    const int i = m.getNewStack();
-    VelbinStack& s = m.stack(i);
-    s.mInUse = true;
-    s.mState = VelbinStack::eStackLanded;
-    s.mPlatform = platformIdx;
-    s.mRadialPos = slot;
-    s.mShape = shape;
-    s.mCount = s.mDisplayedCount = count;
-    s.mSpeedMode = VelbinStack::eSpeedLanded;
+    const int i = newStack(VelbinStack::eStackLanded, platformIdx, slot, shape, count, VelbinStack::eSpeedLanded);
     platform(platformIdx)->mLandedStacks[slot] = i;
     return i;
 }

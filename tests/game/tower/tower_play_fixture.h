@@ -40,6 +40,8 @@ class CTowerPlayFixture : public CTowerLevelFixture {
                      int speedMode = VelbinStack::eSpeedNormal);
     // A stack landed on the platform's slot, as a landing leaves it.
     int landedStack(int platformIdx, int slot, int shape, int count);
+    // A fresh record in use with these fields, listed nowhere.
+    int newStack(int state, int platformIdx, int place, int shape, int count, int speedMode);
     // One frame of the stacks: the manager, then every platform.
     void frame(float dt = 1.0f / 30.0f);
 

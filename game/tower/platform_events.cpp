@@ -70,7 +70,9 @@ void VelbinPlatform::doEvent(const VelbinEvent& ev) {
             return;
         }
         if (mIsShooter) {
-            getNextPlat()->mShooterState = 1;
+            if (VelbinPlatform* below = getNextPlat()) {
+                below->mShooterState = 1;
+            }
         }
         if (mType == eTwirlingStart && VelbinStackMgr::isIndex(stack)) {
             VelbinStack& s = m.stack(stack);

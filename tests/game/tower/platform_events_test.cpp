@@ -265,4 +265,43 @@ TEST_F(PlatformEventsTest, HeldRisingStacksAreReleasedWithTheirTopsLevel) {
     EXPECT_NEAR(stack(c).mHeight + 2.0f * 1.04f, 3.0f + 1.04f, 1e-5f) << "its top level with the shortest's";
 }
 
+TEST_F(PlatformEventsTest, SelfTurningPlatformsTurnTowardOrAwayFromTheLowestStack) {
+    playTypes({kChuteE, kStdE, kTermE}, {}, {{1, {{"mSolveIncorrectly", "1"}}}});
+    VelbinPlatform* chute = platform(0);
+    const int n = mTower->numSlots();
+    const int s = fallingStack(0, 1, Velbin::eShapeCircle, 1, 5.0f);
+    stack(s).mState = VelbinStack::eStackInChute;
+    chute->scanForClosestStacks();
+    EXPECT_FALSE(allowed(ev(eVelbinEventSelfTurnToMatch, 0))) << "too high in the chute";
+    EXPECT_FALSE(allowed(ev(eVelbinEventSelfTurnAway, 0))) << "the chute never turns away";
+    stack(s).mHeight = 3.0f;
+    chute->scanForClosestStacks();
+    EXPECT_TRUE(gVelbinEvents.triggerEvent(ev(eVelbinEventSelfTurnToMatch, 0), false));
+    EXPECT_EQ(ConvertToPS(RadialPos(1), chute).val(), Velbin::eShapeCircle) << "the circle slot under it";
+    EXPECT_EQ(WrapNotch(chute->mNotchAspect.mCurNotch + 1, n), Velbin::eShapeCircle);
+
+    // A platform solving wrongly turns its matching slot away.
+    VelbinPlatform* p = platform(1);
+    p->mNotchAspect.setCurrentNotch(WrapNotch(Velbin::eShapeSquare - 2, n));
+    fallingStack(1, 2, Velbin::eShapeSquare, 1, 4.0f);
+    p->scanForClosestStacks();
+    EXPECT_TRUE(gVelbinEvents.triggerEvent(ev(eVelbinEventSelfTurnAway, 1), false));
+    EXPECT_NE(WrapNotch(p->mNotchAspect.mCurNotch + 2, n), Velbin::eShapeSquare);
+}
+
+TEST_F(PlatformEventsTest, InTheRaceAnotherPlayersEventsAreAllowedAndIgnored) {
+    playTypes({kChuteE, kStdE, kStdE, kTermE}, {}, {{2, {{"mSolveIncorrectly", "1"}}}});
+    gGame->setGameMode(3);
+    const VelbinEvent mine = {eVelbinEventTurnPlatformByNotches, 0, 2, 1, 1, 4};
+    const VelbinEvent theirs = {eVelbinEventTurnPlatformByNotches, 1, 2, 1, 1, 4};
+    const int before = platform(2)->mNotchAspect.mCurNotch;
+    EXPECT_FALSE(allowed(mine)) << "the local player's turn of a self-turning platform";
+    EXPECT_TRUE(allowed(theirs));
+    EXPECT_TRUE(gVelbinEvents.triggerEvent(theirs, false));
+    EXPECT_EQ(platform(2)->mNotchAspect.mCurNotch, before) << "and left to the other tower";
+    // The gesture has no gate: its veto holds for everyone.
+    const VelbinEvent shake = {eVelbinEventShake, 1, 0, 0, 0, 1};
+    EXPECT_FALSE(allowed(shake)) << "no drillable platform in play";
+}
+
 } // namespace

@@ -1,14 +1,20 @@
 // Landing and transfer on written tower levels: a stack meeting its own slot lands and a second
 // merges into it, a wrong slot smashes the lowest shape each contact, rising stacks stop at a
 // trampoline, and stacks move between platforms, slots and air with the events that tell of it.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "game/core/asset_names.h"
+#include "game/core/asset_sets.h"
 #include "game/core/velbin_events.h"
 #include "game/tower/velbin_airspace.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/support/sound_cue_fixture.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -281,6 +287,54 @@ TEST_F(PlatformStacksTest, APoppedBackShapeFallsOntoItsSlotOrJoinsTheStackThere)
     p->popShapebackOnToLandedStack(PlatformSlot(3), false);
     EXPECT_EQ(stack(p->mLandedStacks[3]).mCount, 2);
     EXPECT_EQ(stack(p->mLandedStacks[3]).mDisplayedCount, 2);
+}
+
+TEST_F(PlatformStacksTest, LandingSoundsGrowWithTheShapesAndAFrozenStackShattersAudibly) {
+    playTypes({kChuteT, kStdT, kTermT});
+    using Sound = TowerGameTypeAsset::Sound::EName;
+    const Sound played[] = {TowerGameTypeAsset::Sound::ShapeLand1,     TowerGameTypeAsset::Sound::ShapeLand2,
+                            TowerGameTypeAsset::Sound::ShapeLand3,     TowerGameTypeAsset::Sound::ShapeLand4,
+                            TowerGameTypeAsset::Sound::ShapeLand5,     TowerGameTypeAsset::Sound::ShapeLand6,
+                            TowerGameTypeAsset::Sound::StackIceShatter};
+    std::vector<std::string> names;
+    for (Sound sound : played) {
+        names.push_back(TowerGameTypeAsset::Sound::GetFileName(sound));
+    }
+    CSoundCueSetup cues(names);
+    const Velbin::EGameType savedType = gGameTypeAssets.mLoadedType;
+    gGameTypeAssets.mLoadedType = Velbin::eGameTypeTower;
+    for (Sound sound : played) {
+        String error;
+        CStrList warnings;
+        ASSERT_TRUE(gGameTypeAssets.mSounds[sound].cache(TowerGameTypeAsset::Sound::GetFileName(sound), error, warnings,
+                                                         false));
+    }
+    const struct {
+        int platform;
+        int shapes;
+        int sound; // index into played; -1 none
+    } cases[] = {{1, 0, -1}, {1, 1, 0}, {1, 2, 1},  {1, 3, 2},  {1, 4, 2},  {1, 5, 3},
+                 {1, 8, 3},  {1, 9, 4}, {1, 16, 4}, {1, 17, 5}, {1, 90, 5}, {0, 5, -1}};
+    for (const auto& c : cases) {
+        CSoundCueSetup::stopAll();
+        platform(c.platform)->playStackLandedSound(c.shapes);
+        for (int k = 0; k < 6; ++k) {
+            EXPECT_EQ(CSoundCueSetup::liveInstancesOf(VelbinGameTypeAssets::getSound(played[k])), k == c.sound ? 1 : 0)
+                << c.platform << " " << c.shapes << " " << k;
+        }
+    }
+    // A frozen stack that empties shatters once as it is released.
+    CSoundCueSetup::stopAll();
+    const int frozen = landedStack(1, 1, 1, 2);
+    stack(frozen).mDeathType = Velbin::eShapeDeathFrozen;
+    stack(frozen).mCount = 0;
+    frame();
+    frame();
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(VelbinGameTypeAssets::getSound(played[6])), 1);
+    for (Sound sound : played) {
+        gGameTypeAssets.mSounds[sound] = -1;
+    }
+    gGameTypeAssets.mLoadedType = savedType;
 }
 
 } // namespace

@@ -49,6 +49,11 @@ class VelbinInput {
     EUICursorState mUICursorState[kPlayers] = {eUICursorPoint, eUICursorPoint, eUICursorPoint, eUICursorPoint};
     // A one-frame look a menu widget asks for; hidden means none.
     EUICursorState mUICursorOverride[kPlayers] = {eUICursorHidden, eUICursorHidden, eUICursorHidden, eUICursorHidden};
+    // The player's shake meter, the drilling speed on a drillable platform; shakes are not read
+    // yet, so it stays 0.
+    float mSpinRate[kPlayers] = {};
+    // 0 for a player outside 0..3.
+    float getSpinRate(int player) const { return player >= 0 && player < kPlayers ? mSpinRate[player] : 0.0f; }
 };
 
 extern VelbinInput* gVelbinInput;

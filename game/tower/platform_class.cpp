@@ -19,13 +19,12 @@ VelbinPlatform* self(void* block, const char* method, int offset = 0) {
 }
 
 // The shapes of the stack landed on a slot; 0 for no stack and for a slot
-// outside the ring (script input is never used as an index unchecked). Stacks
-// land once the stack manager exists; until then no slot holds one.
+// outside the ring (script input is never used as an index unchecked).
 int landedCount(const VelbinPlatform& platform, int slot) {
-    if (slot < 0 || slot >= platform.numSlots() || platform.mLandedStacks[slot] < 0) {
+    if (slot < 0 || slot >= platform.numSlots()) {
         return 0;
     }
-    return 0;
+    return platform.getNumLandedShapesOnSlot(PlatformSlot(slot));
 }
 
 } // namespace
@@ -153,12 +152,16 @@ void VelbinPlatform::initClass(CEntityClassTypeRegistry* registry) {
 }
 
 int VelbinPlatform::popShapeFromLandedStack(int slot) {
-    if (slot < 0 || slot >= numSlots() || mLandedStacks[slot] < 0) {
+    if (slot < 0 || slot >= numSlots() || mLandedStacks[slot] < 0 || !mOwnerTower ||
+        !VelbinStackMgr::isIndex(mLandedStacks[slot])) {
         return -1;
     }
-    // A landed stack gives up its top shape through the stack manager, which
-    // lands stacks; until it exists no slot holds one.
-    return -1;
+    VelbinStack& s = mOwnerTower->mStackMgr.stack(mLandedStacks[slot]);
+    const int before = s.mCount;
+    const auto lowered = [](int n) { return n - 1 < 1 ? 1 : (n - 1 > 255 ? 255 : n - 1); };
+    s.mCount = lowered(s.mCount);
+    s.mDisplayedCount = lowered(s.mDisplayedCount);
+    return before >= 2 ? s.mShape : -1;
 }
 
 int VelbinPlatform::numShapesOnSlot(int slot) const {
@@ -262,10 +265,13 @@ void VelbinPlatform_unlockTotalTDSLock_proxy(void* block) {
 }
 
 // bool stackOverTriggerPositionOnSlot(int platformSlot): false without an owner
-// tower; the stacks' positions come with the stack manager, and until then no
-// stack is anywhere.
+// tower.
 void VelbinPlatform_stackOverTriggerPositionOnSlot_proxy(void* block) {
-    if (self(block, "stackOverTriggerPositionOnSlot", 4)) {
-        kelvoSetBool(block, 0, false);
+    if (VelbinPlatform* platform = self(block, "stackOverTriggerPositionOnSlot", 4)) {
+        VelbinTower* tower = platform->getOwnerTower();
+        kelvoSetBool(block, 0,
+                     tower && tower->mStackMgr.isAnyStackOverPathPoint(platform->mShapePathTriggerPosition,
+                                                                       platform->getPlatformIdx(),
+                                                                       PlatformSlot(kelvoArgInt(block, 8))));
     }
 }

@@ -78,6 +78,9 @@ void VelbinPlatform::update(float dt) {
                               0,
                               2};
     gVelbinEvents.triggerEvent(turn, false);
+    for (int k = 0; k < numSlots() && k < kMaxSlots; ++k) {
+        mAirspaces[k].update(dt);
+    }
     findActiveSlots();
 }
 
@@ -86,7 +89,12 @@ void VelbinPlatform::scanForClosestStacks() {
         mClosestStacks[k] = {-1, FLT_MAX, k};
     }
     mClosestStack = {-1, FLT_MAX, -1};
-    // The airspaces report their lowest stacks here once stacks fall through them.
+    for (int k = 0; k < numSlots() && k < kMaxSlots; ++k) {
+        const int stack = mAirspaces[k].getClosestStack();
+        if (stack >= 0 && mOwnerTower) {
+            mClosestStacks[k] = {stack, mOwnerTower->mStackMgr.stack(stack).mHeight, k};
+        }
+    }
     for (int k = 0; k < numSlots() && k < kMaxSlots; ++k) {
         if (mClosestStacks[k].mStack >= 0 && mClosestStacks[k].mHeight < mClosestStack.mHeight) {
             mClosestStack = mClosestStacks[k];

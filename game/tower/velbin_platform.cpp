@@ -143,6 +143,8 @@ void VelbinPlatform::resetVars() {
     mSpringboardBlend = 0.0f;
     mTwirlAxis = kWorldForward;
     mPlatformEffect = 0;
+    mPlatformBlocker.resetVars();
+    mPlatformBlocker.mOwner = this;
 }
 
 bool VelbinPlatform::setup(String& error, CStrList& warnings) {
@@ -176,6 +178,9 @@ void VelbinPlatform::finalizeInit(VelbinTower* tower, int index) {
     mPlatformIdx = index;
     setInitialVectorsAndShapePaths();
     mNotchAspect.init(tower->numSlots());
+    for (int k = 0; k < tower->numSlots() && k < kMaxSlots; ++k) {
+        mAirspaces[k].finalizeInit(tower, index, k);
+    }
     mAutoSolve = mType == eChute || mIsInvisible;
     const bool lastPlatform = index == tower->numPlatforms() - 1;
     if ((mSolveIncorrectly || (gGame->isDebugFlagSet(eDebugFlagUseInfiniplay) && lastPlatform)) && mType != eChute) {

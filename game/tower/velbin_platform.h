@@ -14,10 +14,13 @@
 #include "game/core/notch_rotation.h"
 #include "game/core/spline_segment.h"
 #include "game/core/velbin_actor.h"
+#include "game/tower/platform_blockers.h"
+#include "game/tower/velbin_airspace.h"
 
 #include <cstdint>
 
 class CModel;
+class VelbinStackMgr;
 class VelbinTower;
 
 class VelbinPlatform : public VelbinActor {
@@ -123,15 +126,54 @@ class VelbinPlatform : public VelbinActor {
     // Spins the turn for 2 s, n notches a click, the clicks slowing from 0.08 to 0.3 s apart.
     void spinPlat(int notchesPerClick);
     float getRiseDelay() const;
-    // A new stack on this platform (the chute's): the stacks themselves come with the stack
-    // manager; until then nothing is made.
-    void spawnStack(RadialPos rp, Velbin::EShape shape, int size) {
-        (void)rp;
-        (void)shape;
-        (void)size;
-    }
-    // Shapes the platform owns, landed or falling: none while no stack exists.
-    int getTotalOwnedShapes() const { return 0; }
+    // Landing and transfer. What meets the platform in one of its columns: a stack lands or
+    // passes; another platform only prints (a stack grew too tall).
+    void handleCollision(VelbinAirspace::EType kind, int id);
+    // The landing rule: events decide whether the stack lands, passes, or loses its lowest shape.
+    void handleStackCollision(int stack);
+    // Moves a stack to another platform's air, onto its slot here, or off its slot (up into
+    // this platform's air, or down through the trapdoor).
+    void transferStack(int stack, int toPlatform, bool land);
+    // A new stack in the chute over ring position rp (the chute platform's).
+    void spawnStack(RadialPos rp, Velbin::EShape shape, int size);
+    void popShapebackOnToLandedStack(PlatformSlot s, bool withEffect);
+    void disappearMidAirStack(int stack);
+    void disappearAllStacks();
+    void dropAllLandedStacksToDeath();
+    void removeReferenceToLandedStack(int stack);
+    void levelBonusTransferLandedStacksToAirspace();
+    void levelBonusTransferToPrevAirspaceAndLand(int stack);
+    void addBonusLevelStackToAirspace(RadialPos r, int stack);
+    int getNumLandedShapesOnSlot(PlatformSlot s) const;
+    int getNumLandedShapes() const;
+    int getNumMidAirShapes() const;
+    int getTotalOwnedShapes() const { return getNumLandedShapes() + getNumMidAirShapes(); }
+    int getNumShapesOnSlot(RadialPos r) const;
+    // out holds 128 entries.
+    void getMidAirShapes(int& n, int* out) const;
+    // Slot 5 or more: any slot.
+    bool hasLandedStack(PlatformSlot s) const;
+    int getTallestLandedStack() const;
+    float getHeightOfLandedStack(PlatformSlot s) const;
+    float getHeightOfLandedStack(RadialPos r) const;
+    bool isAnyStackCloserToPlatformThanHeightInCorePathSpace(float y) const;
+    bool isMidAirStackPokingUpFromNextPlatform(PlatformSlot s) const;
+    void playStackLandedSound(int n) const;
+
+    // The blockers' hand-over: an active blocker of this platform listed in the columns it spans.
+    void addBlockerToAirspace(int id, VelbinBlocker* blocker);
+    void removeBlockersFromAllAirspaces();
+    // The flipping or clamshell lid; null for other kinds.
+    VelbinBlocker* getBlocker() override;
+    // Pickups (least form: the platform has none yet): where its pickup floats, and a stack
+    // touching it.
+    float getPickupAirspaceY() const { return 0.0f; }
+    void handleStackPickupCollision(int) {}
+
+    // The bus: the platform's own events and its vetoes.
+    void doEvent(const VelbinEvent& ev) override;
+    bool allowEvent(const VelbinEvent& ev) override;
+
     // Starts the effect for ever at the platform (an empty name starts nothing), in place of a
     // running one.
     void addPlatformEffect(const char* name);
@@ -139,6 +181,10 @@ class VelbinPlatform : public VelbinActor {
     int getType() const { return mType; }
     bool isInvisible() const { return mIsInvisible; }
     bool doesFlip() const { return mType == eFlipping; }
+    // A flip under way (least form until flipping platforms move: never).
+    bool isFlipping() const { return false; }
+    // Fires the highest stack of column r (least form until shooters fire: nothing).
+    void shootShape(RadialPos r);
     bool hasClamshells() const { return mType == eClamshell; }
     bool isDrillable() const { return mType == eDrillable; }
     bool isTwirlingPlatform() const {
@@ -273,10 +319,29 @@ class VelbinPlatform : public VelbinActor {
     float mSpringboardBlend;
     CVector mTwirlAxis;
     int32_t mPlatformEffect;
+    VelbinAirspace mAirspaces[kMaxSlots];
+    VelbinPlatformBlocker mPlatformBlocker;
 
     ENTITY_CLASS_MEMBERS();
 
   private:
+    // The stack manager of the owning tower; null without one.
+    VelbinStackMgr* stacks() const;
+    // A stack index in the pool whose record names this platform.
+    bool isOwnStack(int stack) const;
+    // The local player of the owning tower, -1 without one.
+    int player() const;
+    // The race gate: another player's event in race mode.
+    bool isOtherRacePlayer(const VelbinEvent& ev) const;
+    void turnBy(int notches);
+    void landStack(const VelbinEvent& ev);
+    void smashStack(const VelbinEvent& ev);
+    void releaseRisingStacks();
+    void shootOrBoost();
+    bool allowTrapdoor(const VelbinEvent& ev);
+    bool allowStackPasses(int stack);
+    bool allowLanding(int stack);
+    bool twirlVetoes(int stack) const;
     // The condition names something to call: a script function, a native or the constant true
     // (a name not bound yet binds at its call).
     static bool asks(const CEventCondition& condition);

@@ -161,6 +161,20 @@ void VelbinTower::resetVars() {
 
     mChute = VelbinChute();
     mStage = VelbinStage();
+    for (Butterfly& b : mButterflies) {
+        b = {Butterfly::eParked,
+             0.0f,
+             -1,
+             -1,
+             CVector(0.0f, 0.0f, 0.0f),
+             CVector(0.0f, 0.0f, 0.0f),
+             CEulerAngles(0.0f, 0.0f, 0.0f)};
+    }
+    for (VelbinBlocker*& blocker : mBlockers) {
+        blocker = nullptr;
+    }
+    mNumBlockers = 0;
+    mCurAttack = eAttackNone;
 
     mBias = false;
     mUseAnimatedPibbet = true;
@@ -226,6 +240,7 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
     }
     // Nothing rests on the tower.
     restOnActorValid = false;
+    mStackMgr.setup(error, warnings);
     bool cachesOk = cacheEffects(error, warnings);
     for (CEventCommand* command : {&mLevelWon, &mPlatAboutToDrop, &mAboutToReturnToChute, &mParTimeExpired}) {
         if (!command->setup(error)) {
@@ -325,6 +340,7 @@ void VelbinTower::aboutToRemoveActor(CActor* actor) {
     for (VelbinPlatform*& platform : mPlatforms) {
         platform = nullptr;
     }
+    mStackMgr.deleteShapes();
 }
 
 VelbinPlatform* VelbinTower::getPlatform(int i) const {
@@ -403,6 +419,9 @@ bool VelbinTower::finalizeInit() {
         platform->addPlatformEffect(mPlatformEffectFileName);
     }
     if (!isValidToRun(true)) {
+        return false;
+    }
+    if (!mStackMgr.finalizeInit(this)) {
         return false;
     }
     const VelbinPlatform* ringPlatform = mNumPlatforms >= 2 ? mPlatforms[1] : nullptr;

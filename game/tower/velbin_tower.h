@@ -21,6 +21,7 @@
 #include <cstdint>
 
 class CModel;
+class VelbinBlocker;
 class VelbinPlatform;
 class VelbinInputModels;
 
@@ -33,9 +34,17 @@ class VelbinTower : public VelbinGameType {
     static constexpr int kLevelNameSize = 96;
     static constexpr int kNumSATriggers = 3;
     static constexpr int kNumAttackKinds = 7; // kind 0 has no switch of its own
+    static constexpr int kMaxBlockers = 80;
+    static constexpr int kNumButterflies = 5; // one per ring position
 
-    // The tower's states; the state machine that moves between them comes with its own file.
-    enum ETowerState : int32_t { eStartup = 0 };
+    // The tower's states; the state machine that moves between them comes with its own file (the
+    // states named here are those the stacks' rules ask about).
+    enum ETowerState : int32_t {
+        eStartup = 0,
+        ePostGameLostWaitForCollapse = 11,
+        eBonusRising = 16,
+        eBonusPlaying = 17,
+    };
     // The scripted ending armed by AlternateWin / AlternateLose.
     enum EAlternateResult : int32_t { eAlternateWin = 0, eAlternateLose = 1, eAlternateNone = 2 };
 
@@ -46,6 +55,20 @@ class VelbinTower : public VelbinGameType {
         int32_t mRadialPos; // 5: none
         CVector mUp;
     };
+
+    // A butterfly that carries stacks up the tower, one per ring position.
+    struct Butterfly {
+        enum EState : int32_t { eParked = 0, eFlyingToStack = 1, eCarrying = 2, eFlyingBack = 3 };
+        int32_t mState;
+        float mTimer; // in the current state
+        int32_t mStack;
+        int32_t mPlatform;
+        CVector mStart; // where the flight back begins
+        CVector mPosition;
+        CEulerAngles mOrientation;
+    };
+    // The multiplayer attacks that change the stacks' speed.
+    enum EMPAttack : int32_t { eAttackNone = 0, eAttackAnvil = 3, eAttackFeather = 4 };
 
     // The level music: "mLevelMusicEnum" picks four consecutive entries, the layers of a piece;
     // "NULL" entries have no cue.
@@ -86,6 +109,24 @@ class VelbinTower : public VelbinGameType {
     // The environment's platform model for the slot count: Plat3 for three slots, Plat5 for
     // five, Plat4 for anything else; null while no environment is loaded.
     CModel* getPlatformBaseModel() const;
+
+    // Stacks on the tower. The platforms forget a stack the manager killed.
+    void landedStackWasKilledSoRemoveReferences(int stack);
+    // This frame's active blocker i; null outside the table.
+    VelbinBlocker* getBlocker(int i) const;
+    using VelbinActorBase::getBlocker;
+    // Creatures standing on a platform's slot (none until creatures come).
+    int getNumPibbetOnPos(int platform, PlatformSlot slot) const;
+    // The stacks' speeds, feet per second, negative down: the stage's fall speed by the current
+    // platform's multipliers and the running attack.
+    float getBaseSpeed(int speedMode) const;
+    float getStackSpeed(int stack) const;
+    // Butterflies: their flights once a frame, and which one holds a stack (5: none).
+    void updateButterflies(float dt);
+    int whichButterflyHasThisStack(int stack) const;
+    // While the anvil or feather attack runs, the lowest stacks of the chute's and the current
+    // platform's columns carry its rider.
+    void setStacksThatNeedRidersToHaveRiders();
 
     CVector getViewPos() const override { return mViewPos; }
     CEulerAngles getViewOrient() const override { return mViewOrient; }
@@ -196,6 +237,10 @@ class VelbinTower : public VelbinGameType {
     CDeformableModelInstance mEnvModel;             // the environment's main animated model
     IntervalTimer mPrinceAttackTimer;               // fires when a timed attack may come
     VelbinStackMgr mStackMgr;
+    Butterfly mButterflies[kNumButterflies];
+    VelbinBlocker* mBlockers[kMaxBlockers]; // this frame's active blockers, not owned
+    int32_t mNumBlockers;
+    int32_t mCurAttack; // EMPAttack running on this tower
     VelbinChute mChute;
     VelbinStage mStage;
     HSound mLevelMusic[4];

@@ -23,14 +23,17 @@
 
 namespace {
 
+// The self-turning requests as they are asked for; platforms that do not turn themselves veto
+// them, so the log must be asked before them (made before the tower).
 class CTurnRequestLog : public VelbinEventListener {
   public:
-    void doEvent(const VelbinEvent& ev) override {
+    void doEvent(const VelbinEvent&) override {}
+    bool allowEvent(const VelbinEvent& ev) override {
         if (ev.type == eVelbinEventSelfTurnToMatch || ev.type == eVelbinEventSelfTurnAway) {
             mRequests.push_back(ev);
         }
+        return true;
     }
-    bool allowEvent(const VelbinEvent&) override { return true; }
     std::vector<VelbinEvent> mRequests;
 };
 
@@ -217,12 +220,12 @@ TEST_F(PlatformGeometryTest, TheTrapdoorsLockAndTheChuteOpensAsBossesAndConditio
 }
 
 TEST_F(PlatformGeometryTest, AFrameTurnsThePlatformAndAsksToTurnItUnlessPaused) {
+    CTurnRequestLog log;
     VelbinTower* t = tower(3, 4);
     t->setLocalPlayerIndex(1);
     VelbinPlatform* p = t->getPlatform(1);
     VelbinPlatform* avoiding = t->getPlatform(2);
     avoiding->mAutoSolveCorrectly = false;
-    CTurnRequestLog log;
 
     p->mNotchAspect.rotate(1);
     t->pauseGameplay();

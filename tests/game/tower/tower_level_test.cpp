@@ -17,6 +17,8 @@
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_classes_scope.h"
+#include "tests/game/tower/tower_level_fixture.h"
+#include "tests/game/tower/tower_play_fixture.h"
 #include "tests/support/one_room_level.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
@@ -29,97 +31,7 @@
 
 namespace {
 
-class TowerLevelTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        mWorld = std::make_unique<CTowerClassesScope>();
-        mSavedMode = gGame->getGameMode();
-        mSavedDifficulty = gGame->getDifficulty();
-        mOwnWorld = !gPhysics->mWorld;
-        if (mOwnWorld) {
-            gPhysics->init();
-        }
-        mSavedGravity = gPhysics->getGravityVector();
-        for (int i = 0; i < 4; ++i) {
-            mSavedPlayers[i] = gGame->getCurrentPlayerInfo(i);
-        }
-        gGame->setGameMode(0);
-        gGame->setDifficulty(1);
-        mGame = std::make_unique<VelbinGame>();
-    }
-    void TearDown() override {
-        mGame->unloadLevel();
-        mGame.reset();
-        gGameBase = gGame;
-        gEnvironmentAssets.releaseAssets();
-        for (int i = 0; i < 4; ++i) {
-            gGame->getCurrentPlayerInfo(i) = mSavedPlayers[i];
-        }
-        gGame->resetFirstPlayerController(-1);
-        Velbin::LevelProperties.n(0);
-        mLevel.reset();
-        gGame->setGameMode(mSavedMode);
-        gGame->setDifficulty(mSavedDifficulty);
-        gPhysics->setGravity(mSavedGravity);
-        if (mOwnWorld) {
-            gPhysics->kill();
-        }
-        mWorld.reset();
-    }
-
-    // The level written, loaded and set up (a level loaded before is unloaded first).
-    void load(const STowerLevelDesc& level) {
-        if (mGame->getFirstActor()) {
-            mGame->unloadLevel();
-        }
-        mLevel.reset();
-        mLevel = std::make_unique<COneRoomLevel>();
-        addTowerLevel(mLevel->disc(), level);
-        std::string error;
-        ASSERT_TRUE(mLevel->load(&error)) << error;
-        Velbin::LoadLevelProperties();
-        String assetError;
-        CStrList assetWarnings;
-        gEnvironmentAssets.releaseAssets();
-        gEnvironmentAssets.loadAssets(Velbin::EEnvironmentType(level.environment), assetError, assetWarnings);
-        String loadError;
-        ASSERT_TRUE(mGame->loadLevel(level.fileName.c_str(), loadError)) << static_cast<const char*>(loadError);
-        CStrList errors;
-        CStrList warnings;
-        ASSERT_TRUE(mGame->setupActors(errors, warnings)) << (errors.count() ? errors.get(0) : "");
-    }
-    VelbinTower* tower(const char* name = "VelbinTower0") const {
-        return static_cast<VelbinTower*>(mGame->findActorByName(name));
-    }
-    // The tower's first frame; what it printed.
-    std::string firstFrame(VelbinTower* t) {
-        CReportCapture report;
-        t->process(1.0f / 30.0f);
-        return report.text();
-    }
-
-    // A level of the platform types, with rows for the tower and per platform (by index).
-    static STowerLevelDesc level(const std::vector<int>& types, const CLevelFileWriter::Pairs& towerRows = {},
-                                 const std::vector<std::pair<int, CLevelFileWriter::Pairs>>& platformRows = {}) {
-        STowerLevelDesc desc;
-        desc.tower = towerRows;
-        desc.platforms = towerPlatforms(types);
-        for (const auto& rows : platformRows) {
-            auto& properties = desc.platforms[size_t(rows.first)].properties;
-            properties.insert(properties.end(), rows.second.begin(), rows.second.end());
-        }
-        return desc;
-    }
-
-    std::unique_ptr<COneRoomLevel> mLevel;
-    std::unique_ptr<VelbinGame> mGame;
-    std::unique_ptr<CTowerClassesScope> mWorld;
-    CGame::CurrentPlayerInfo mSavedPlayers[4];
-    int mSavedMode = 0;
-    int mSavedDifficulty = 1;
-    CVector mSavedGravity = CVector(0.0f, 0.0f, 0.0f);
-    bool mOwnWorld = false;
-};
+class TowerLevelTest : public CTowerLevelFixture {};
 
 constexpr int kStd = eTowerPlatStandard;
 constexpr int kChute = eTowerPlatChute;
@@ -294,14 +206,6 @@ TEST_F(TowerLevelTest, AValidLevelFinishesItsFirstFrame) {
     const std::string printed = firstFrame(t);
     EXPECT_EQ(printed.find("Level Is Valid To Run!"), std::string::npos) << printed;
 }
-
-// Every event the bus delivers while it lives.
-class CTowerEventLog : public VelbinEventListener {
-  public:
-    void doEvent(const VelbinEvent& ev) override { mEvents.push_back(ev); }
-    bool allowEvent(const VelbinEvent&) override { return true; }
-    std::vector<VelbinEvent> mEvents;
-};
 
 TEST_F(TowerLevelTest, TheTowerTakesTheEnvironmentsModelsAndGivesEachPlayerTheNet) {
     // Players on controllers 0 and 2; the cavern has a bat for a butterfly.

@@ -1,0 +1,115 @@
+// Tower levels written by the tower-level writer, loaded and set up as the game loads them, for the
+// tests of the tower and its platforms. The world (entity classes, game base, statistics, game
+// mode, difficulty, players, gravity, the loaded environment) is put back after each test.
+#pragma once
+
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/physics/physics.h"
+#include "engine/runtime/game.h"
+#include "game/core/asset_sets.h"
+#include "game/core/level_table.h"
+#include "game/core/velbin_game.h"
+#include "game/tower/velbin_tower.h"
+#include "tests/game/tower/tower_classes_scope.h"
+#include "tests/support/one_room_level.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/tower_level_writer.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CTowerLevelFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        mWorld = std::make_unique<CTowerClassesScope>();
+        mSavedMode = gGame->getGameMode();
+        mSavedDifficulty = gGame->getDifficulty();
+        mOwnWorld = !gPhysics->mWorld;
+        if (mOwnWorld) {
+            gPhysics->init();
+        }
+        mSavedGravity = gPhysics->getGravityVector();
+        for (int i = 0; i < 4; ++i) {
+            mSavedPlayers[i] = gGame->getCurrentPlayerInfo(i);
+        }
+        gGame->setGameMode(0);
+        gGame->setDifficulty(1);
+        mGame = std::make_unique<VelbinGame>();
+    }
+    void TearDown() override {
+        mGame->unloadLevel();
+        mGame.reset();
+        gGameBase = gGame;
+        gEnvironmentAssets.releaseAssets();
+        for (int i = 0; i < 4; ++i) {
+            gGame->getCurrentPlayerInfo(i) = mSavedPlayers[i];
+        }
+        gGame->resetFirstPlayerController(-1);
+        Velbin::LevelProperties.n(0);
+        mLevel.reset();
+        gGame->setGameMode(mSavedMode);
+        gGame->setDifficulty(mSavedDifficulty);
+        gPhysics->setGravity(mSavedGravity);
+        if (mOwnWorld) {
+            gPhysics->kill();
+        }
+        mWorld.reset();
+    }
+
+    // The level written, loaded and set up (a level loaded before is unloaded first).
+    void load(const STowerLevelDesc& level) {
+        if (mGame->getFirstActor()) {
+            mGame->unloadLevel();
+        }
+        mLevel.reset();
+        mLevel = std::make_unique<COneRoomLevel>();
+        addTowerLevel(mLevel->disc(), level);
+        std::string error;
+        ASSERT_TRUE(mLevel->load(&error)) << error;
+        Velbin::LoadLevelProperties();
+        String assetError;
+        CStrList assetWarnings;
+        gEnvironmentAssets.releaseAssets();
+        gEnvironmentAssets.loadAssets(Velbin::EEnvironmentType(level.environment), assetError, assetWarnings);
+        String loadError;
+        ASSERT_TRUE(mGame->loadLevel(level.fileName.c_str(), loadError)) << static_cast<const char*>(loadError);
+        CStrList errors;
+        CStrList warnings;
+        ASSERT_TRUE(mGame->setupActors(errors, warnings)) << (errors.count() ? errors.get(0) : "");
+    }
+    VelbinTower* tower(const char* name = "VelbinTower0") const {
+        return static_cast<VelbinTower*>(mGame->findActorByName(name));
+    }
+    // The tower's first frame; what it printed.
+    std::string firstFrame(VelbinTower* t) {
+        CReportCapture report;
+        t->process(1.0f / 30.0f);
+        return report.text();
+    }
+
+    // A level of the platform types, with rows for the tower and per platform (by index).
+    static STowerLevelDesc level(const std::vector<int>& types, const CLevelFileWriter::Pairs& towerRows = {},
+                                 const std::vector<std::pair<int, CLevelFileWriter::Pairs>>& platformRows = {}) {
+        STowerLevelDesc desc;
+        desc.tower = towerRows;
+        desc.platforms = towerPlatforms(types);
+        for (const auto& rows : platformRows) {
+            auto& properties = desc.platforms[size_t(rows.first)].properties;
+            properties.insert(properties.end(), rows.second.begin(), rows.second.end());
+        }
+        return desc;
+    }
+
+    std::unique_ptr<COneRoomLevel> mLevel;
+    std::unique_ptr<VelbinGame> mGame;
+    std::unique_ptr<CTowerClassesScope> mWorld;
+    CGame::CurrentPlayerInfo mSavedPlayers[4];
+    int mSavedMode = 0;
+    int mSavedDifficulty = 1;
+    CVector mSavedGravity = CVector(0.0f, 0.0f, 0.0f);
+    bool mOwnWorld = false;
+};

@@ -4,8 +4,6 @@
 #include "engine/entity/actor.h"
 #include "game/core/core_classes.h"
 
-ENTITY_STAND_IN_CLASS(VelbinLight, VelbinActor);
-
 ENTITY_STAND_IN_CLASS(VelbinSwitch, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinBlockingVolume, VelbinActor);
@@ -27,8 +25,6 @@ ENTITY_STAND_IN_CLASS(VelbinPirateJoustingGameType, VelbinGameType);
 ENTITY_STAND_IN_CLASS(VelbinPirateShip, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinClouds, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinLightSwitch, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinModelEmitter, VelbinActor);
 

@@ -1,16 +1,13 @@
 // The entity classes of the level's props and machinery as the start-up registers them (the
-// tower's bosses and flocks are in game/bosses). The cine camera is built (cine_cam.h); each other
-// name stands for its class until the class itself is built: an entity class only enters its name
+// tower's bosses and flocks are in game/bosses). The cine camera, the lights and the light switch are built (their own
+// headers); each other name stands for its class until the class itself is built: an entity class only enters its name
 // in the registry.
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
 #include "game/actors/cine_cam.h"
-
-class VelbinLight {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
+#include "game/actors/light_switch.h"
+#include "game/actors/velbin_light.h"
 
 class VelbinSwitch {
   public:
@@ -63,11 +60,6 @@ class VelbinPirateShip {
 };
 
 class VelbinClouds {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinLightSwitch {
   public:
     ENTITY_CLASS_MEMBERS();
 };

@@ -8,10 +8,6 @@ ENTITY_STAND_IN_CLASS(VelbinSwitch, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinBlockingVolume, VelbinActor);
 
-ENTITY_STAND_IN_CLASS(VelbinPivot, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinLinearActuator, VelbinActor);
-
 ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbles, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbleEmitter, CActor);

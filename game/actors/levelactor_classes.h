@@ -1,13 +1,15 @@
 // The entity classes of the level's props and machinery as the start-up registers them (the
-// tower's bosses and flocks are in game/bosses). The cine camera, the lights and the light switch are built (their own
-// headers); each other name stands for its class until the class itself is built: an entity class only enters its name
-// in the registry.
+// tower's bosses and flocks are in game/bosses). The cine camera, the lights, the light switch, the linear actuator and
+// the pivot are built (their own headers); each other name stands for its class until the class itself is built: an
+// entity class only enters its name in the registry.
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
 #include "game/actors/cine_cam.h"
 #include "game/actors/light_switch.h"
+#include "game/actors/linear_actuator.h"
 #include "game/actors/velbin_light.h"
+#include "game/actors/velbin_pivot.h"
 
 class VelbinSwitch {
   public:
@@ -15,16 +17,6 @@ class VelbinSwitch {
 };
 
 class VelbinBlockingVolume {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinPivot {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinLinearActuator {
   public:
     ENTITY_CLASS_MEMBERS();
 };

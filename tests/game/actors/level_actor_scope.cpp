@@ -24,6 +24,8 @@ CLevelActorScope::CLevelActorScope() {
     VelbinTower::initClass(&gActorClassRegistry);
     VelbinLight::initClass(&gActorClassRegistry);
     VelbinLightSwitch::initClass(&gActorClassRegistry);
+    VelbinLinearActuator::initClass(&gActorClassRegistry);
+    VelbinPivot::initClass(&gActorClassRegistry);
     mSavedGameBase = gGameBase;
     gGameBase = gGame;
     mSavedStats = gVelbinStats;

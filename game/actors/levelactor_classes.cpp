@@ -22,8 +22,6 @@ ENTITY_STAND_IN_CLASS(VelbinPirateShip, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinClouds, VelbinActor);
 
-ENTITY_STAND_IN_CLASS(VelbinModelEmitter, VelbinActor);
-
 ENTITY_STAND_IN_CLASS(VelbinProp, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinEnvironmentProp, VelbinActor);

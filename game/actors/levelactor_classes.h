@@ -8,6 +8,7 @@
 #include "game/actors/cine_cam.h"
 #include "game/actors/light_switch.h"
 #include "game/actors/linear_actuator.h"
+#include "game/actors/model_emitter.h"
 #include "game/actors/velbin_light.h"
 #include "game/actors/velbin_pivot.h"
 
@@ -52,11 +53,6 @@ class VelbinPirateShip {
 };
 
 class VelbinClouds {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinModelEmitter {
   public:
     ENTITY_CLASS_MEMBERS();
 };

@@ -26,6 +26,7 @@ CLevelActorScope::CLevelActorScope() {
     VelbinLightSwitch::initClass(&gActorClassRegistry);
     VelbinLinearActuator::initClass(&gActorClassRegistry);
     VelbinPivot::initClass(&gActorClassRegistry);
+    VelbinModelEmitter::initClass(&gActorClassRegistry);
     mSavedGameBase = gGameBase;
     gGameBase = gGame;
     mSavedStats = gVelbinStats;

@@ -19,9 +19,3 @@ ENTITY_STAND_IN_CLASS(VelbinAnimatedTagAttachments, VelbinActor);
 ENTITY_STAND_IN_CLASS(VelbinPirateJoustingGameType, VelbinGameType);
 
 ENTITY_STAND_IN_CLASS(VelbinPirateShip, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinClouds, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinProp, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinEnvironmentProp, VelbinActor);

@@ -6,11 +6,14 @@
 
 #include "engine/entity/entity_class_registry.h"
 #include "game/actors/cine_cam.h"
+#include "game/actors/environment_prop.h"
 #include "game/actors/light_switch.h"
 #include "game/actors/linear_actuator.h"
 #include "game/actors/model_emitter.h"
+#include "game/actors/velbin_clouds.h"
 #include "game/actors/velbin_light.h"
 #include "game/actors/velbin_pivot.h"
+#include "game/actors/velbin_prop.h"
 
 class VelbinSwitch {
   public:
@@ -48,21 +51,6 @@ class VelbinPirateJoustingGameType {
 };
 
 class VelbinPirateShip {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinClouds {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinProp {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinEnvironmentProp {
   public:
     ENTITY_CLASS_MEMBERS();
 };

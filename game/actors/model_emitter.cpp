@@ -12,10 +12,10 @@
 #include "engine/render/model.h"
 #include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
+#include "game/actors/thrown_hammer_hits.h"
 #include "game/core/level_helpers.h"
 #include "game/core/nettable_pool.h"
 #include "game/screens/stat_counters.h"
-#include "game/tower/velbin_tower.h"
 
 #include <new>
 
@@ -47,12 +47,6 @@ void ModelEmitterEffectSetupChainCallback(CDisplayList&, CDisplayListNode* node,
     if (node && data) {
         node->sortBias = static_cast<const VelbinModelEmitter*>(data)->mParticleEffectsBias;
     }
-}
-
-// The tower of the current game type, or null.
-VelbinTower* currentTower() {
-    return static_cast<VelbinTower*>(
-        CEntity::cast(gGameBase->getCurrentGameTypeActor(), VelbinTower::registryEntry.nameHash));
 }
 
 bool hasText(const String& s) {
@@ -263,7 +257,7 @@ const CBoundingBox3D& VelbinModelEmitter::particleBox(const ParticleInfo& p) con
 }
 
 void VelbinModelEmitter::scoreHit() {
-    if (VelbinTower* tower = currentTower()) {
+    if (VelbinTower* tower = currentTowerInPlay()) {
         gVelbinStats.incStat(eStatScore, kHitScore, tower->getLocalPlayerIndex());
     }
     if (mHitStat != EVelbinStat(kVelbinStatCount)) {
@@ -272,27 +266,22 @@ void VelbinModelEmitter::scoreHit() {
 }
 
 bool VelbinModelEmitter::hammerParticle(int index, const CVector& world) {
-    VelbinTower* tower = currentTower();
+    VelbinTower* tower = currentTowerInPlay();
     if (!tower) {
         return false;
     }
     ParticleInfo& p = *mParticles[index];
-    CMatrix toParticle;
-    toParticle.fromQuatL2P(euler2quat_L2P(orient) * p.mOrientation);
-    const CBoundingBox3D& box = particleBox(p);
-    const float radius = tower->getThrownHammerRadius();
-    for (int h = 0; h < tower->mThrownHammers.mCount; ++h) {
-        VelbinTower::ThrowingHammer& hammer = tower->mThrownHammers[h];
-        if (hammer.mDestroyed || !box.intersectsSphere(toParticle.xformI2B(hammer.mPos - world), radius)) {
-            continue;
-        }
-        // The particle's own effect stands in for the hammer's break when it has one.
-        hammer.destroyHammer(!hasText(mHammeredEffectName));
-        scoreHit();
-        destroyParticle(index, mHammeredEffectName);
-        return true;
+    CMatrix toWorld;
+    toWorld.fromQuatL2P(euler2quat_L2P(orient) * p.mOrientation);
+    VelbinTower::ThrowingHammer* hammer = firstThrownHammerInBox(*tower, particleBox(p), world, toWorld);
+    if (!hammer) {
+        return false;
     }
-    return false;
+    // The particle's own effect stands in for the hammer's break when it has one.
+    hammer->destroyHammer(!hasText(mHammeredEffectName));
+    scoreHit();
+    destroyParticle(index, mHammeredEffectName);
+    return true;
 }
 
 void VelbinModelEmitter::updateParticle(int index, float dt) {

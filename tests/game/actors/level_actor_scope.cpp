@@ -27,6 +27,10 @@ CLevelActorScope::CLevelActorScope() {
     VelbinLinearActuator::initClass(&gActorClassRegistry);
     VelbinPivot::initClass(&gActorClassRegistry);
     VelbinModelEmitter::initClass(&gActorClassRegistry);
+    VelbinProp::initClass(&gActorClassRegistry);
+    VelbinEnvironmentProp::initClass(&gActorClassRegistry);
+    VelbinClouds::initClass(&gActorClassRegistry);
+    VelbinBlockingVolume::initClass(&gActorClassRegistry);
     mSavedGameBase = gGameBase;
     gGameBase = gGame;
     mSavedStats = gVelbinStats;

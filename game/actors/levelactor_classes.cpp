@@ -8,12 +8,6 @@ ENTITY_STAND_IN_CLASS(VelbinSwitch, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinBlockingVolume, VelbinActor);
 
-ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbles, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbleEmitter, CActor);
-
-ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbleBV, CActor);
-
 ENTITY_STAND_IN_CLASS(VelbinAnimatedTagAttachments, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinPirateJoustingGameType, VelbinGameType);

@@ -10,6 +10,7 @@
 #include "game/actors/light_switch.h"
 #include "game/actors/linear_actuator.h"
 #include "game/actors/model_emitter.h"
+#include "game/actors/underwater_bubbles.h"
 #include "game/actors/velbin_clouds.h"
 #include "game/actors/velbin_light.h"
 #include "game/actors/velbin_pivot.h"
@@ -21,21 +22,6 @@ class VelbinSwitch {
 };
 
 class VelbinBlockingVolume {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinUnderwaterBubbles {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinUnderwaterBubbleEmitter {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinUnderwaterBubbleBV {
   public:
     ENTITY_CLASS_MEMBERS();
 };

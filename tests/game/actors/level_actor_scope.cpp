@@ -31,6 +31,9 @@ CLevelActorScope::CLevelActorScope() {
     VelbinEnvironmentProp::initClass(&gActorClassRegistry);
     VelbinClouds::initClass(&gActorClassRegistry);
     VelbinBlockingVolume::initClass(&gActorClassRegistry);
+    VelbinUnderwaterBubbles::initClass(&gActorClassRegistry);
+    VelbinUnderwaterBubbleEmitter::initClass(&gActorClassRegistry);
+    VelbinUnderwaterBubbleBV::initClass(&gActorClassRegistry);
     mSavedGameBase = gGameBase;
     gGameBase = gGame;
     mSavedStats = gVelbinStats;

@@ -9,7 +9,3 @@ ENTITY_STAND_IN_CLASS(VelbinSwitch, VelbinActor);
 ENTITY_STAND_IN_CLASS(VelbinBlockingVolume, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinAnimatedTagAttachments, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinPirateJoustingGameType, VelbinGameType);
-
-ENTITY_STAND_IN_CLASS(VelbinPirateShip, VelbinActor);

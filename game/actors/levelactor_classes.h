@@ -1,7 +1,7 @@
 // The entity classes of the level's props and machinery as the start-up registers them (the
-// tower's bosses and flocks are in game/bosses). The cine camera, the lights, the light switch, the linear actuator and
-// the pivot are built (their own headers); each other name stands for its class until the class itself is built: an
-// entity class only enters its name in the registry.
+// tower's bosses and flocks are in game/bosses). The built classes come from their own headers;
+// each name below stands for its class until the class itself is built: an entity class only
+// enters its name in the registry.
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
@@ -10,6 +10,7 @@
 #include "game/actors/light_switch.h"
 #include "game/actors/linear_actuator.h"
 #include "game/actors/model_emitter.h"
+#include "game/actors/pirate_jousting.h"
 #include "game/actors/underwater_bubbles.h"
 #include "game/actors/velbin_clouds.h"
 #include "game/actors/velbin_light.h"
@@ -27,16 +28,6 @@ class VelbinBlockingVolume {
 };
 
 class VelbinAnimatedTagAttachments {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinPirateJoustingGameType {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinPirateShip {
   public:
     ENTITY_CLASS_MEMBERS();
 };

@@ -34,6 +34,8 @@ CLevelActorScope::CLevelActorScope() {
     VelbinUnderwaterBubbles::initClass(&gActorClassRegistry);
     VelbinUnderwaterBubbleEmitter::initClass(&gActorClassRegistry);
     VelbinUnderwaterBubbleBV::initClass(&gActorClassRegistry);
+    VelbinPirateShip::initClass(&gActorClassRegistry);
+    VelbinPirateJoustingGameType::initClass(&gActorClassRegistry);
     mSavedGameBase = gGameBase;
     gGameBase = gGame;
     mSavedStats = gVelbinStats;

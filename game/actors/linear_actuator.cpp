@@ -5,15 +5,11 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/math/matrix.h"
-#include "engine/render/model.h"
-#include "engine/scene/display_list.h"
 
 #include <new>
 
 namespace {
 
-constexpr unsigned kMoverActorFlags = 0x10A;
-constexpr unsigned kFlagHasModel = 0x2;
 constexpr float kEndSlack = 0.0001f;
 constexpr int kEventArgSize = 4; // the actuator
 
@@ -52,22 +48,15 @@ void VelbinLinearActuator_gotoPositionAndDeactivate_proxy(void* block) {
 
 // bool unlinkFrom(@CActor unlinkedActor)
 void VelbinLinearActuator_unlinkFrom_proxy(void* block) {
-    if (VelbinLinearActuator* a = self(block, "unlinkFrom", 4)) {
-        kelvoSetBool(block, 0, a->unlinkFrom(kelvoArgPointer<CActor>(block, 8)));
-    }
+    VelbinLinearActuator* self_ = self(block, "unlinkFrom", 4);
+    moverUnlinkFromNative(block, self_ ? &self_->mLinks : nullptr);
 }
 
 // bool linkTo(@CActor linkedActor)
 void VelbinLinearActuator_linkTo_proxy(void* block) {
-    if (VelbinLinearActuator* a = self(block, "linkTo", 4)) {
-        CActor* actor = kelvoArgPointer<CActor>(block, 8);
-        if (!actor) {
-            KelvoVirtualMachine::nativeFunctionException("VelbinLinearActuator::linkTo - called with a NULL actor",
-                                                         eKelvoNativeException);
-            return;
-        }
-        kelvoSetBool(block, 0, a->linkTo(actor));
-    }
+    VelbinLinearActuator* self_ = self(block, "linkTo", 4);
+    moverLinkToNative(block, self_ ? &self_->mLinks : nullptr, self_ ? self_->pos : CVector(0.0f, 0.0f, 0.0f),
+                      "VelbinLinearActuator");
 }
 
 } // namespace
@@ -122,23 +111,15 @@ VelbinLinearActuator::VelbinLinearActuator()
       mCycleCompleted("void <actor>_cycleCompleted(@VelbinLinearActuator actor)", kEventArgSize) {}
 
 VelbinLinearActuator::~VelbinLinearActuator() {
-    for (CEntityHandle<CActor>& h : hChild) {
-        h = CEntityHandle<CActor>();
-    }
+    releaseMoverHandles(hChild);
 }
 
 bool VelbinLinearActuator::setup(String& error, CStrList& warnings) {
     if (!VelbinActor::setup(error, warnings) || !mCycleCompleted.setup(error)) {
         return false;
     }
-    actorFlags = kMoverActorFlags;
-    setBoundingBox(CBoundingBox3D(CVector(-5.0f, -5.0f, -5.0f), CVector(5.0f, 5.0f, 5.0f)));
-    if (mModel.getModelName()[0] != '\0') {
-        if (!mModel.cache(error, warnings, true)) {
-            return false;
-        }
-        setBoundingBox(mModel.getBoundingBox());
-        actorFlags |= kFlagHasModel;
+    if (!setUpMoverBody(*this, mModel, error, warnings)) {
+        return false;
     }
     mLinks.fillFromHandles(hChild);
     mAxis = GenMatrix(orient).getBodyZAxisInInertialSpace();
@@ -238,12 +219,5 @@ void VelbinLinearActuator::aboutToRemoveActor(CActor* actor) {
 }
 
 void VelbinLinearActuator::addToDisplayList(CDisplayList& list) {
-    if (mModel.getModelName()[0] == '\0' || !mModel.getModelPtr()) {
-        return;
-    }
-    instance(list);
-    SModelRenderOptions options;
-    options.setDefaults();
-    mModel.addToDisplayList(list, options);
-    list.instanceRestore();
+    addMoverModelToDisplayList(*this, mModel, list);
 }

@@ -2,9 +2,22 @@
 #include "game/actors/mover_links.h"
 
 #include "engine/entity/actor.h"
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_native.h"
+#include "engine/files/strings/kstring.h"
 #include "engine/math/matrix.h"
+#include "engine/render/model.h"
+#include "engine/render/model_instance.h"
+#include "engine/scene/display_list.h"
 
 #include <cstdio>
+
+namespace {
+
+constexpr unsigned kMoverActorFlags = 0x10A;
+constexpr unsigned kFlagHasModel = 0x2;
+
+} // namespace
 
 VelbinMoverLinks::VelbinMoverLinks() {
     for (int i = 0; i < kMaxLinks; ++i) {
@@ -115,4 +128,54 @@ CVector rotateByQuat(const CQuat& q, const CVector& v) {
     CMatrix m;
     m.fromQuatL2P(q);
     return m.xformB2I(v);
+}
+
+bool setUpMoverBody(CActor& mover, CModelInstance& model, String& error, CStrList& warnings) {
+    mover.actorFlags = kMoverActorFlags;
+    mover.setBoundingBox(CBoundingBox3D(CVector(-5.0f, -5.0f, -5.0f), CVector(5.0f, 5.0f, 5.0f)));
+    if (model.getModelName()[0] != '\0') {
+        if (!model.cache(error, warnings, true)) {
+            return false;
+        }
+        mover.setBoundingBox(model.getBoundingBox());
+        mover.actorFlags |= kFlagHasModel;
+    }
+    return true;
+}
+
+void addMoverModelToDisplayList(const CActor& mover, const CModelInstance& model, CDisplayList& list) {
+    if (model.getModelName()[0] == '\0' || !model.getModelPtr()) {
+        return;
+    }
+    mover.instance(list);
+    SModelRenderOptions options;
+    options.setDefaults();
+    model.addToDisplayList(list, options);
+    list.instanceRestore();
+}
+
+void releaseMoverHandles(CEntityHandle<CActor>* handles) {
+    for (int i = 0; i < VelbinMoverLinks::kMaxLinks; ++i) {
+        handles[i] = CEntityHandle<CActor>();
+    }
+}
+
+void moverLinkToNative(void* block, VelbinMoverLinks* links, const CVector& origin, const char* className) {
+    if (!links) {
+        return;
+    }
+    CActor* actor = kelvoArgPointer<CActor>(block, 8);
+    if (!actor) {
+        char message[96];
+        std::snprintf(message, sizeof(message), "%s::linkTo - called with a NULL actor", className);
+        KelvoVirtualMachine::nativeFunctionException(message, eKelvoNativeException);
+        return;
+    }
+    kelvoSetBool(block, 0, links->link(actor, origin));
+}
+
+void moverUnlinkFromNative(void* block, VelbinMoverLinks* links) {
+    if (links) {
+        kelvoSetBool(block, 0, links->unlink(kelvoArgPointer<CActor>(block, 8)));
+    }
 }

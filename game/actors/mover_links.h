@@ -12,6 +12,10 @@
 #include <cstdint>
 
 class CActor;
+class CDisplayList;
+class CModelInstance;
+class CStrList;
+class String;
 
 class VelbinMoverLinks {
   public:
@@ -50,3 +54,17 @@ float moverRampSpeed(int32_t rampType, float f, float minSpeed, float maxSpeed);
 
 // The vector turned by q.
 CVector rotateByQuat(const CQuat& q, const CVector& v);
+
+// A mover's set-up of its body: its actor flags and a 10-ft box, or the named model's box (a
+// model that does not cache fails the set-up).
+bool setUpMoverBody(CActor& mover, CModelInstance& model, String& error, CStrList& warnings);
+// The named, cached model at the mover's placement.
+void addMoverModelToDisplayList(const CActor& mover, const CModelInstance& model, CDisplayList& list);
+// Lets go of the "Child" handles.
+void releaseMoverHandles(CEntityHandle<CActor>* handles);
+
+// The movers' "bool linkTo(@CActor linkedActor)" and "bool unlinkFrom(@CActor unlinkedActor)"
+// natives, given the mover the call is on (null: the script has already been told). Linking no
+// actor raises the native-function error.
+void moverLinkToNative(void* block, VelbinMoverLinks* links, const CVector& origin, const char* className);
+void moverUnlinkFromNative(void* block, VelbinMoverLinks* links);

@@ -5,16 +5,12 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/math/matrix.h"
-#include "engine/render/model.h"
-#include "engine/scene/display_list.h"
 
 #include <cmath>
 #include <new>
 
 namespace {
 
-constexpr unsigned kMoverActorFlags = 0x10A;
-constexpr unsigned kFlagHasModel = 0x2;
 constexpr float kDegreesToRadians = 0.0174533f;
 constexpr int kEventArgSize = 4;        // the pivot
 constexpr int32_t kEndlessCycles = 100; // what "always turning" keeps in store
@@ -43,22 +39,15 @@ void VelbinPivot_kelvoHalfPivotTrigger_proxy(void* block) {
 
 // bool unlinkFrom(@CActor unlinkedActor)
 void VelbinPivot_unlinkFrom_proxy(void* block) {
-    if (VelbinPivot* p = self(block, "unlinkFrom", 4)) {
-        kelvoSetBool(block, 0, p->unlinkFrom(kelvoArgPointer<CActor>(block, 8)));
-    }
+    VelbinPivot* self_ = self(block, "unlinkFrom", 4);
+    moverUnlinkFromNative(block, self_ ? &self_->mLinks : nullptr);
 }
 
 // bool linkTo(@CActor linkedActor)
 void VelbinPivot_linkTo_proxy(void* block) {
-    if (VelbinPivot* p = self(block, "linkTo", 4)) {
-        CActor* actor = kelvoArgPointer<CActor>(block, 8);
-        if (!actor) {
-            KelvoVirtualMachine::nativeFunctionException("VelbinPivot::linkTo - called with a NULL actor",
-                                                         eKelvoNativeException);
-            return;
-        }
-        kelvoSetBool(block, 0, p->linkTo(actor));
-    }
+    VelbinPivot* self_ = self(block, "linkTo", 4);
+    moverLinkToNative(block, self_ ? &self_->mLinks : nullptr, self_ ? self_->pos : CVector(0.0f, 0.0f, 0.0f),
+                      "VelbinPivot");
 }
 
 } // namespace
@@ -123,23 +112,15 @@ VelbinPivot::VelbinPivot()
       mRotationTrigger2("void <actor>_trigger2(@VelbinPivot pivotActor)", kEventArgSize) {}
 
 VelbinPivot::~VelbinPivot() {
-    for (CEntityHandle<CActor>& h : hChild) {
-        h = CEntityHandle<CActor>();
-    }
+    releaseMoverHandles(hChild);
 }
 
 bool VelbinPivot::setup(String& error, CStrList& warnings) {
     if (!VelbinActor::setup(error, warnings) || !mRotationTrigger1.setup(error) || !mRotationTrigger2.setup(error)) {
         return false;
     }
-    actorFlags = kMoverActorFlags;
-    setBoundingBox(CBoundingBox3D(CVector(-5.0f, -5.0f, -5.0f), CVector(5.0f, 5.0f, 5.0f)));
-    if (mModel.getModelName()[0] != '\0') {
-        if (!mModel.cache(error, warnings, true)) {
-            return false;
-        }
-        setBoundingBox(mModel.getBoundingBox());
-        actorFlags |= kFlagHasModel;
+    if (!setUpMoverBody(*this, mModel, error, warnings)) {
+        return false;
     }
     mLinks.fillFromHandles(hChild);
     const CMatrix m = GenMatrix(orient);
@@ -270,12 +251,5 @@ void VelbinPivot::aboutToRemoveActor(CActor* actor) {
 }
 
 void VelbinPivot::addToDisplayList(CDisplayList& list) {
-    if (mModel.getModelName()[0] == '\0' || !mModel.getModelPtr()) {
-        return;
-    }
-    instance(list);
-    SModelRenderOptions options;
-    options.setDefaults();
-    mModel.addToDisplayList(list, options);
-    list.instanceRestore();
+    addMoverModelToDisplayList(*this, mModel, list);
 }

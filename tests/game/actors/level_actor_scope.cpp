@@ -4,11 +4,13 @@
 #include "engine/entity/actor.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/random.h"
 #include "engine/runtime/game.h"
 #include "game/actors/levelactor_classes.h"
 #include "game/actors/light_pool.h"
 #include "game/core/core_classes.h"
 #include "game/tower/velbin_tower.h"
+#include "tests/support/entity_text.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -40,6 +42,10 @@ CLevelActorScope::CLevelActorScope() {
     gGameBase = gGame;
     mSavedStats = gVelbinStats;
     mSavedBrightness = gameBrightness;
+    mSavedSeed = gRandomNumber;
+    mSavedGameType = CurrentGameTypeActor;
+    mSavedHeroes[0] = gHeroList[0];
+    mSavedHeroes[1] = gHeroList[1];
     VelbinLightPool::clear();
 }
 
@@ -48,6 +54,10 @@ CLevelActorScope::~CLevelActorScope() {
         deleteActor(a);
     }
     VelbinLightPool::clear();
+    CurrentGameTypeActor = mSavedGameType;
+    gHeroList[0] = mSavedHeroes[0];
+    gHeroList[1] = mSavedHeroes[1];
+    gRandomNumber = mSavedSeed;
     gameBrightness = mSavedBrightness;
     gVelbinStats = mSavedStats;
     gActorClassRegistry.clear();
@@ -68,12 +78,40 @@ CActor* CLevelActorScope::place(const char* className, const char* name) {
     return actor;
 }
 
+CActor* CLevelActorScope::placeWith(const char* className, const char* name,
+                                    const CLevelFileWriter::Pairs& properties) {
+    CActor* actor = place(className, name);
+    if (actor && !properties.empty()) {
+        CLevelFileWriter writer;
+        writer.block("actor", properties);
+        EXPECT_EQ(readEntityText(*actor, writer.text()), "") << name;
+    }
+    return actor;
+}
+
 CActor* CLevelActorScope::placeSetUp(const char* className, const char* name) {
     CActor* actor = place(className, name);
     if (actor) {
         String error;
-        CStrList warnings;
-        EXPECT_TRUE(actor->setupGracefully(error, warnings)) << name << ": " << static_cast<const char*>(error);
+        EXPECT_TRUE(setUp(actor, &error)) << name << ": " << static_cast<const char*>(error);
     }
     return actor;
+}
+
+bool CLevelActorScope::setUp(CActor* actor, String* error) {
+    String message;
+    CStrList warnings;
+    const bool ok = actor->setupGracefully(message, warnings);
+    if (error) {
+        *error = message;
+    }
+    return ok;
+}
+
+VelbinTower* CLevelActorScope::towerInPlay() {
+    auto* tower = static_cast<VelbinTower*>(place("VelbinTower", "VelbinTower0"));
+    tower->mLocalPlayerIndex = 1;
+    tower->mThrownHammerRadius = 0.5f;
+    CurrentGameTypeActor = tower;
+    return tower;
 }

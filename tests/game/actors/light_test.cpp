@@ -16,6 +16,7 @@
 #include "tests/support/level_file_writer.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
 
 #include <algorithm>
@@ -53,15 +54,9 @@ class LightTest : public ::testing::Test {
   protected:
     // A light with the level text's properties, set up.
     VelbinLight* light(const char* name, const CLevelFileWriter::Pairs& properties = {}) {
-        auto* l = static_cast<VelbinLight*>(CLevelActorScope::place("VelbinLight", name));
-        if (!properties.empty()) {
-            CLevelFileWriter writer;
-            writer.block("actor", properties);
-            EXPECT_EQ(readEntityText(*l, writer.text()), "");
-        }
+        auto* l = static_cast<VelbinLight*>(CLevelActorScope::placeWith("VelbinLight", name, properties));
         String error;
-        CStrList warnings;
-        EXPECT_TRUE(l->setupGracefully(error, warnings)) << static_cast<const char*>(error);
+        EXPECT_TRUE(CLevelActorScope::setUp(l, &error)) << static_cast<const char*>(error);
         return l;
     }
     static bool inPool(const VelbinLight* l) {
@@ -334,8 +329,7 @@ TEST_F(LightFittingTest, AFittingThatCannotBeCachedFailsTheSetUp) {
     auto* l = static_cast<VelbinLight*>(CLevelActorScope::place("VelbinLight", "VelbinLight0"));
     l->modelInstance.setModelName("missing.smf");
     String error;
-    CStrList warnings;
-    EXPECT_FALSE(l->setupGracefully(error, warnings));
+    EXPECT_FALSE(CLevelActorScope::setUp(l, &error));
     EXPECT_NE(std::string(static_cast<const char*>(error)), "");
 }
 
@@ -363,6 +357,7 @@ class LightSwitchTest : public ::testing::Test {
     }
 
     CLevelActorScope mScope;
+    CSoundCueSetup mCues{{"LightSwitch"}};
     VelbinTower* mTower = nullptr;
     VelbinLightSwitch* mSwitch = nullptr;
 };
@@ -377,9 +372,11 @@ TEST_F(LightSwitchTest, AHitDarkensAfterAFifthOfASecondAndTheNextBrightens) {
 
     far.mPos = CVector(0, 6.0f, 0); // at the edge of the reach
     CReportCapture report;
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(mSwitch->mSound), 0);
     mSwitch->process(0.05f);
     EXPECT_TRUE(far.mDestroyed);
     EXPECT_EQ(mSwitch->mState, VelbinLightSwitch::eTurningDown);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(mSwitch->mSound), 1) << "\"LightSwitch\" once";
     run(0.1f);
     EXPECT_NEAR(mSwitch->mLeverAngle, 22.5f, 1e-3f);
     EXPECT_FLOAT_EQ(gameBrightness, 0.5f);
@@ -391,6 +388,7 @@ TEST_F(LightSwitchTest, AHitDarkensAfterAFifthOfASecondAndTheNextBrightens) {
     throwAt(CVector(1, 1, 1));
     mSwitch->process(0.05f);
     EXPECT_EQ(mSwitch->mState, VelbinLightSwitch::eTurningUp);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(mSwitch->mSound), 2);
     run(0.2f);
     EXPECT_EQ(mSwitch->mState, VelbinLightSwitch::eUp);
     EXPECT_FLOAT_EQ(mSwitch->mLeverAngle, 0.0f);

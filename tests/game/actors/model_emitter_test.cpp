@@ -56,8 +56,6 @@ CLevelFileWriter::Pairs with(CLevelFileWriter::Pairs base, const CLevelFileWrite
 class ModelEmitterTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        mSavedSeed = gRandomNumber;
-        mSavedGameType = CurrentGameTypeActor;
         mDisc = std::make_unique<CTempDisc>();
         SModelDesc bat;
         bat.parts = {quadPart("wing", -1, -1, -1, 1, 1, 0)};
@@ -69,44 +67,28 @@ class ModelEmitterTest : public ::testing::Test {
         mEffects = std::make_unique<CFlarionRun>();
     }
     void TearDown() override {
-        CurrentGameTypeActor = mSavedGameType;
         while (CActor* a = gGameBase->getFirstActor()) {
             deleteActor(a);
         }
         mEffects.reset();
         mDisc.reset();
-        gRandomNumber = mSavedSeed;
     }
     // An emitter with the level text's properties; set up unless asked not to (the set-up's
     // answer and message are then the caller's).
     VelbinModelEmitter* emitter(const CLevelFileWriter::Pairs& properties, bool setUp = true) {
-        auto* e = static_cast<VelbinModelEmitter*>(CLevelActorScope::place("VelbinModelEmitter", "Emitter0"));
-        CLevelFileWriter writer;
-        writer.block("actor", properties);
-        EXPECT_EQ(readEntityText(*e, writer.text()), "");
+        auto* e =
+            static_cast<VelbinModelEmitter*>(CLevelActorScope::placeWith("VelbinModelEmitter", "Emitter0", properties));
+        String error;
         if (setUp) {
-            String error;
-            CStrList warnings;
-            EXPECT_TRUE(e->setupGracefully(error, warnings)) << static_cast<const char*>(error);
+            EXPECT_TRUE(CLevelActorScope::setUp(e, &error)) << static_cast<const char*>(error);
         }
         return e;
     }
-    // The level's tower as the current game type, serving player 1.
-    VelbinTower* towerInPlay() {
-        auto* tower = static_cast<VelbinTower*>(CLevelActorScope::place("VelbinTower", "VelbinTower0"));
-        tower->mLocalPlayerIndex = 1;
-        tower->mThrownHammerRadius = 0.5f;
-        CurrentGameTypeActor = tower;
-        return tower;
-    }
-
     CPhysicsScene mPhysics; // the world whose gravity is the default
     CLevelActorScope mScope;
     CFileSystemReset mFileSystem;
     std::unique_ptr<CTempDisc> mDisc;
     std::unique_ptr<CFlarionRun> mEffects;
-    unsigned mSavedSeed = 0;
-    CActor* mSavedGameType = nullptr;
 };
 
 TEST_F(ModelEmitterTest, SetUpRefusesCrossedRanges) {
@@ -128,17 +110,14 @@ TEST_F(ModelEmitterTest, SetUpRefusesCrossedRanges) {
     for (const Case& c : cases) {
         VelbinModelEmitter* e = emitter(with(c.properties, {{"mStaticModelInstance", "bat.smf"}}), false);
         String error;
-        CStrList warnings;
-        EXPECT_EQ(e->setupGracefully(error, warnings), c.error[0] == '\0') << c.error;
+        EXPECT_EQ(CLevelActorScope::setUp(e, &error), c.error[0] == '\0') << c.error;
         if (c.error[0] != '\0') {
             EXPECT_STREQ(static_cast<const char*>(error), c.error);
         }
         deleteActor(e);
     }
     VelbinModelEmitter* missing = emitter({{"mStaticModelInstance", "missing.smf"}}, false);
-    String error;
-    CStrList warnings;
-    EXPECT_FALSE(missing->setupGracefully(error, warnings));
+    EXPECT_FALSE(CLevelActorScope::setUp(missing));
 }
 
 TEST_F(ModelEmitterTest, SetUpTakesTheBoxTheStatisticAndTheShapeKindFromTheModel) {
@@ -238,9 +217,7 @@ TEST_F(ModelEmitterTest, ParticlesFlyUnderGravityInTheEmittersFrame) {
         const CVector origin(0, 0, 0);
         const CEulerAngles turned(0.0f, 1.5707964f, 0.0f);
         e->setPosEulerAngles(&origin, &turned);
-        String error;
-        CStrList warnings;
-        ASSERT_TRUE(e->setupGracefully(error, warnings));
+        ASSERT_TRUE(CLevelActorScope::setUp(e));
         e->mSpawnTimer = 0.0f;
         e->process(0.0f); // spawned at the emitter with velocity 2 forward
         ASSERT_EQ(e->mParticles.mCount, 1);
@@ -277,7 +254,7 @@ TEST_F(ModelEmitterTest, AParticleAtItsAttractorDiesAndOneAwayIsPulledByTheInver
 }
 
 TEST_F(ModelEmitterTest, NettingABatScoresForTheLocalPlayerAndCountsBatsForEveryone) {
-    towerInPlay();
+    CLevelActorScope::towerInPlay();
     VelbinModelEmitter* e = emitter(with(kStillBats, {{"mIsNettable", "1"}, {"mMaxNumberOfModels", "2"}}));
     e->process(0.1f);
     e->process(0.1f);
@@ -301,7 +278,7 @@ TEST_F(ModelEmitterTest, NettingABatScoresForTheLocalPlayerAndCountsBatsForEvery
 }
 
 TEST_F(ModelEmitterTest, AThrownHammerSmashesTheParticleItTouchesAndOnlyOne) {
-    VelbinTower* tower = towerInPlay();
+    VelbinTower* tower = CLevelActorScope::towerInPlay();
     VelbinModelEmitter* e = emitter(with(kStillBats, {{"mIsHammerable", "1"}, {"mMaxNumberOfModels", "1"}}));
     e->process(0.1f);
     ASSERT_EQ(e->mParticles.mCount, 1);
@@ -320,8 +297,7 @@ TEST_F(ModelEmitterTest, AThrownHammerSmashesTheParticleItTouchesAndOnlyOne) {
 }
 
 TEST_F(ModelEmitterTest, WithoutATowerInPlayHammersAreNotTested) {
-    auto* tower = static_cast<VelbinTower*>(CLevelActorScope::place("VelbinTower", "VelbinTower0"));
-    tower->mThrownHammerRadius = 0.5f;
+    VelbinTower* tower = CLevelActorScope::towerInPlay();
     CurrentGameTypeActor = nullptr;
     VelbinModelEmitter* e = emitter(with(kStillBats, {{"mIsHammerable", "1"}, {"mMaxNumberOfModels", "1"}}));
     e->process(0.1f);

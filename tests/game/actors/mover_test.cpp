@@ -69,17 +69,11 @@ class MoverTest : public ::testing::Test {
     // A mover of the class with the level text's properties, placed at `at` and set up.
     template <class T>
     T* mover(const char* className, const CLevelFileWriter::Pairs& properties, const CVector& at = CVector(0, 0, 0)) {
-        auto* m = static_cast<T*>(CLevelActorScope::place(className, className));
-        if (!properties.empty()) {
-            CLevelFileWriter writer;
-            writer.block("actor", properties);
-            EXPECT_EQ(readEntityText(*m, writer.text()), "");
-        }
+        auto* m = static_cast<T*>(CLevelActorScope::placeWith(className, className, properties));
         const CEulerAngles level(0.0f, 0.0f, 0.0f);
         m->setPosEulerAngles(&at, &level);
         String error;
-        CStrList warnings;
-        EXPECT_TRUE(m->setupGracefully(error, warnings)) << static_cast<const char*>(error);
+        EXPECT_TRUE(CLevelActorScope::setUp(m, &error)) << static_cast<const char*>(error);
         return m;
     }
     VelbinLinearActuator* actuator(const CLevelFileWriter::Pairs& properties) {

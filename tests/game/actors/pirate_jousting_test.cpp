@@ -26,9 +26,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 class PirateJoustingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        mSavedGameType = CurrentGameTypeActor;
-        mSavedHeroes[0] = gHeroList[0];
-        mSavedHeroes[1] = gHeroList[1];
         CModelInstance& shipSlot = gEnvironmentAssets.mModels[EnvironmentAsset::Model::BossProp1];
         mSavedShipName = shipSlot.getModelName();
         shipSlot.setModelName("ship.smf");
@@ -43,17 +40,10 @@ class PirateJoustingTest : public ::testing::Test {
         while (CActor* a = gGameBase->getFirstActor()) {
             deleteActor(a);
         }
-        CurrentGameTypeActor = mSavedGameType;
-        gHeroList[0] = mSavedHeroes[0];
-        gHeroList[1] = mSavedHeroes[1];
         gEnvironmentAssets.mModels[EnvironmentAsset::Model::BossProp1].setModelName(mSavedShipName.c_str());
         mDisc.reset();
     }
-    static bool setUp(CActor* a) {
-        String error;
-        CStrList warnings;
-        return a->setupGracefully(error, warnings);
-    }
+    static bool setUp(CActor* a) { return CLevelActorScope::setUp(a); }
     static VelbinPirateShip* ship(float heading = 0.0f) {
         auto* s = static_cast<VelbinPirateShip*>(CLevelActorScope::place("VelbinPirateShip", "VelbinPirateShip0"));
         const CVector at(10, 0, 20);
@@ -66,8 +56,6 @@ class PirateJoustingTest : public ::testing::Test {
     CLevelActorScope mScope;
     CFileSystemReset mFileSystem;
     std::unique_ptr<CTempDisc> mDisc;
-    CActor* mSavedGameType = nullptr;
-    CActor* mSavedHeroes[2] = {};
     std::string mSavedShipName;
 };
 

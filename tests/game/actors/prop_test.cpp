@@ -53,8 +53,6 @@ class PropTest : public ::testing::Test {
     void SetUp() override {
         registerDerivedEntityClass(&gActorClassRegistry, &CTestBlockingVolume::registryEntry);
         theDiedCalls = 0;
-        mSavedSeed = gRandomNumber;
-        mSavedGameType = CurrentGameTypeActor;
         mDisc = std::make_unique<CTempDisc>();
         SModelDesc box;
         box.parts = {quadPart("side", -1, -1, -1, 1, 1, 0)};
@@ -65,26 +63,19 @@ class PropTest : public ::testing::Test {
         mEffects = std::make_unique<CFlarionRun>();
     }
     void TearDown() override {
-        CurrentGameTypeActor = mSavedGameType;
         while (CActor* a = gGameBase->getFirstActor()) {
             deleteActor(a);
         }
         mEffects.reset();
         mDisc.reset();
-        gRandomNumber = mSavedSeed;
         theDiedCalls = 0;
     }
     template <class T> T* actor(const char* className, const char* name, const CLevelFileWriter::Pairs& properties) {
-        auto* a = static_cast<T*>(CLevelActorScope::place(className, name));
-        CLevelFileWriter writer;
-        writer.block("actor", properties);
-        EXPECT_EQ(readEntityText(*a, writer.text()), "");
-        return a;
+        return static_cast<T*>(CLevelActorScope::placeWith(className, name, properties));
     }
     static bool setUp(CActor* a) {
         String error;
-        CStrList warnings;
-        const bool ok = a->setupGracefully(error, warnings);
+        const bool ok = CLevelActorScope::setUp(a, &error);
         EXPECT_TRUE(ok) << static_cast<const char*>(error);
         return ok;
     }
@@ -100,23 +91,14 @@ class PropTest : public ::testing::Test {
         p->mDiedEvent.setFunctionAddress(addressToWord(reinterpret_cast<const void*>(countDied)));
         return p;
     }
-    VelbinTower* towerInPlay() {
-        auto* tower = static_cast<VelbinTower*>(CLevelActorScope::place("VelbinTower", "VelbinTower0"));
-        tower->mThrownHammerRadius = 0.5f;
-        CurrentGameTypeActor = tower;
-        return tower;
-    }
-
     CLevelActorScope mScope;
     CFileSystemReset mFileSystem;
     std::unique_ptr<CTempDisc> mDisc;
     std::unique_ptr<CFlarionRun> mEffects;
-    unsigned mSavedSeed = 0;
-    CActor* mSavedGameType = nullptr;
 };
 
 TEST_F(PropTest, OnlyTheFirstOfTwoHammersIsTakenAndADeadPropIsNotTestedAgain) {
-    VelbinTower* tower = towerInPlay();
+    VelbinTower* tower = CLevelActorScope::towerInPlay();
     VelbinProp* p = batProp();
     EXPECT_EQ(p->actorFlags, 9u);
     EXPECT_EQ(p->mHitStat, eStatBatsCaught);
@@ -141,7 +123,7 @@ TEST_F(PropTest, OnlyTheFirstOfTwoHammersIsTakenAndADeadPropIsNotTestedAgain) {
 }
 
 TEST_F(PropTest, ThePropsTurnDecidesWhichHammersTouchIt) {
-    VelbinTower* tower = towerInPlay();
+    VelbinTower* tower = CLevelActorScope::towerInPlay();
     VelbinProp* p = batProp();
     // The box is flat in its own z: turned a quarter about y, it is flat in world x.
     const CVector origin(0, 0, 0);
@@ -156,8 +138,7 @@ TEST_F(PropTest, ThePropsTurnDecidesWhichHammersTouchIt) {
 }
 
 TEST_F(PropTest, ACatchKillsThePropOnceAndHammersNeedATowerInPlay) {
-    auto* tower = static_cast<VelbinTower*>(CLevelActorScope::place("VelbinTower", "VelbinTower0"));
-    tower->mThrownHammerRadius = 0.5f;
+    VelbinTower* tower = CLevelActorScope::towerInPlay();
     CurrentGameTypeActor = nullptr;
     VelbinProp* p = batProp();
     tower->mThrownHammers.add().mPos = CVector(0, 0, 0);
@@ -196,20 +177,16 @@ TEST_F(PropTest, DisablingTakesTheBlockingVolumesAlongAndEnablingEndsTheEffect) 
 
 TEST_F(PropTest, APropFailsWithoutItsModel) {
     auto* p = actor<VelbinProp>("VelbinProp", "Prop0", {{"mStaticModel", "missing.smf"}});
-    String error;
-    CStrList warnings;
-    EXPECT_FALSE(p->setupGracefully(error, warnings));
+    EXPECT_FALSE(CLevelActorScope::setUp(p));
 }
 
 TEST_F(PropTest, TheBackdropNeedsATowerLevel) {
     auto* alone = actor<VelbinEnvironmentProp>("VelbinEnvironmentProp", "Backdrop0", {});
     CurrentGameTypeActor = nullptr;
     CReportCapture report;
-    String error;
-    CStrList warnings;
-    EXPECT_FALSE(alone->setupGracefully(error, warnings));
+    EXPECT_FALSE(CLevelActorScope::setUp(alone));
     EXPECT_NE(report.text().find("***SETUP FAILURE*** No VelbinTower found!"), std::string::npos);
-    towerInPlay();
+    CLevelActorScope::towerInPlay();
     auto* backdrop = actor<VelbinEnvironmentProp>("VelbinEnvironmentProp", "Backdrop1", {});
     EXPECT_TRUE(setUp(backdrop));
     EXPECT_EQ(backdrop->actorFlags, 1u);

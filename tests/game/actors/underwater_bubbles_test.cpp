@@ -31,28 +31,11 @@ int aliveBubbles(const VelbinUnderwaterBubbles& system) {
 
 class BubblesTest : public ::testing::Test {
   protected:
-    void SetUp() override { mSavedSeed = gRandomNumber; }
-    void TearDown() override { gRandomNumber = mSavedSeed; }
-
     template <class T>
     T* actor(const char* className, const char* name, const CLevelFileWriter::Pairs& properties = {}) {
-        auto* a = static_cast<T*>(CLevelActorScope::place(className, name));
-        if (!properties.empty()) {
-            CLevelFileWriter writer;
-            writer.block("actor", properties);
-            EXPECT_EQ(readEntityText(*a, writer.text()), "");
-        }
-        return a;
+        return static_cast<T*>(CLevelActorScope::placeWith(className, name, properties));
     }
-    static bool setUp(CActor* a, String* errorOut = nullptr) {
-        String error;
-        CStrList warnings;
-        const bool ok = a->setupGracefully(error, warnings);
-        if (errorOut) {
-            *errorOut = error;
-        }
-        return ok;
-    }
+    static bool setUp(CActor* a, String* error = nullptr) { return CLevelActorScope::setUp(a, error); }
     // A tower and its bubble system, set up and past its first frame.
     VelbinUnderwaterBubbles* system(const char* prefix = "") {
         CLevelActorScope::place("VelbinTower", (std::string(prefix) + "VelbinTower0").c_str());
@@ -65,7 +48,6 @@ class BubblesTest : public ::testing::Test {
     }
 
     CLevelActorScope mScope;
-    unsigned mSavedSeed = 0;
 };
 
 TEST_F(BubblesTest, ANewBubbleTakesTheFirstDeadSlotOrTheOldestLowerIndexFirst) {

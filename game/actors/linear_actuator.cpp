@@ -18,6 +18,8 @@ VelbinLinearActuator* self(void* block, const char* method, int offset = 0) {
         kelvoArgReceiver(block, offset, int(sizeof(VelbinLinearActuator)), "VelbinLinearActuator", method));
 }
 
+} // namespace
+
 // void trigger()
 void VelbinLinearActuator_trigger_proxy(void* block) {
     if (VelbinLinearActuator* a = self(block, "trigger")) {
@@ -58,8 +60,6 @@ void VelbinLinearActuator_linkTo_proxy(void* block) {
     moverLinkToNative(block, self_ ? &self_->mLinks : nullptr, self_ ? self_->pos : CVector(0.0f, 0.0f, 0.0f),
                       "VelbinLinearActuator");
 }
-
-} // namespace
 
 ENTITY_CLASS_RECORD(VelbinLinearActuator, VelbinActor, &VelbinLinearActuator::CreateFunc, nullptr, 1,
                     int(sizeof(VelbinLinearActuator)));

@@ -67,3 +67,11 @@ class VelbinLinearActuator : public VelbinActor {
     void endRun();
     void moveAttached(float distance);
 };
+
+// The VelbinLinearActuator natives (argument blocks as the script machine passes them).
+void VelbinLinearActuator_trigger_proxy(void* block);
+void VelbinLinearActuator_stop_proxy(void* block);
+void VelbinLinearActuator_reset_proxy(void* block);
+void VelbinLinearActuator_gotoPositionAndDeactivate_proxy(void* block);
+void VelbinLinearActuator_unlinkFrom_proxy(void* block);
+void VelbinLinearActuator_linkTo_proxy(void* block);

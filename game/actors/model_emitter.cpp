@@ -26,22 +26,6 @@ constexpr int kNetCaughtEvent = 75;
 constexpr int kHitScore = 50;
 constexpr float kSpinPower = 4.0f;
 
-// void activate()
-void VelbinModelEmitter_activate_proxy(void* block) {
-    if (auto* e = static_cast<VelbinModelEmitter*>(
-            kelvoArgReceiver(block, 0, int(sizeof(VelbinModelEmitter)), "VelbinModelEmitter", "activate"))) {
-        e->activate();
-    }
-}
-
-// void deactivate()
-void VelbinModelEmitter_deactivate_proxy(void* block) {
-    if (auto* e = static_cast<VelbinModelEmitter*>(
-            kelvoArgReceiver(block, 0, int(sizeof(VelbinModelEmitter)), "VelbinModelEmitter", "deactivate"))) {
-        e->deactivate();
-    }
-}
-
 // The emitter's effects sort with the bias it was given.
 void ModelEmitterEffectSetupChainCallback(CDisplayList&, CDisplayListNode* node, void* data) {
     if (node && data) {
@@ -58,6 +42,22 @@ CQuat randomTurn() {
 }
 
 } // namespace
+
+// void activate()
+void VelbinModelEmitter_activate_proxy(void* block) {
+    if (auto* e = static_cast<VelbinModelEmitter*>(
+            kelvoArgReceiver(block, 0, int(sizeof(VelbinModelEmitter)), "VelbinModelEmitter", "activate"))) {
+        e->activate();
+    }
+}
+
+// void deactivate()
+void VelbinModelEmitter_deactivate_proxy(void* block) {
+    if (auto* e = static_cast<VelbinModelEmitter*>(
+            kelvoArgReceiver(block, 0, int(sizeof(VelbinModelEmitter)), "VelbinModelEmitter", "deactivate"))) {
+        e->deactivate();
+    }
+}
 
 ENTITY_CLASS_RECORD(VelbinModelEmitter, VelbinActor, &VelbinModelEmitter::CreateFunc, nullptr, 1,
                     int(sizeof(VelbinModelEmitter)));

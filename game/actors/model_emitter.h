@@ -110,3 +110,7 @@ class VelbinModelEmitter : public VelbinActor {
     void scoreHit();
     float spawnGap() const;
 };
+
+// The VelbinModelEmitter natives (argument blocks as the script machine passes them).
+void VelbinModelEmitter_activate_proxy(void* block);
+void VelbinModelEmitter_deactivate_proxy(void* block);

@@ -36,6 +36,8 @@ VelbinUnderwaterBubbleEmitter* emitterSelf(void* block, const char* method) {
         block, 0, int(sizeof(VelbinUnderwaterBubbleEmitter)), "VelbinUnderwaterBubbleEmitter", method));
 }
 
+} // namespace
+
 // void activate()
 void VelbinUnderwaterBubbleEmitter_activate_proxy(void* block) {
     if (VelbinUnderwaterBubbleEmitter* e = emitterSelf(block, "activate")) {
@@ -49,8 +51,6 @@ void VelbinUnderwaterBubbleEmitter_deactivate_proxy(void* block) {
         e->deactivate();
     }
 }
-
-} // namespace
 
 // ---- The blocker interface ---------------------------------------------------------------------
 

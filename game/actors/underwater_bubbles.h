@@ -137,3 +137,7 @@ class VelbinUnderwaterBubbleBV : public CActorWithUnderwaterBubbleBlockerBase {
 
     ENTITY_CLASS_MEMBERS();
 };
+
+// The VelbinUnderwaterBubbleEmitter natives (argument blocks as the script machine passes them).
+void VelbinUnderwaterBubbleEmitter_activate_proxy(void* block);
+void VelbinUnderwaterBubbleEmitter_deactivate_proxy(void* block);

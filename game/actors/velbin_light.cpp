@@ -18,6 +18,8 @@ namespace {
 constexpr unsigned kFlagHasModel = 0x1;
 constexpr unsigned kFlagDrawBox = 0x4;
 
+} // namespace
+
 // void activate(bool flag)
 void VelbinLight_activate_proxy(void* block) {
     if (auto* light = static_cast<VelbinLight*>(
@@ -25,8 +27,6 @@ void VelbinLight_activate_proxy(void* block) {
         light->activate(kelvoArgBool(block, 4));
     }
 }
-
-} // namespace
 
 ENTITY_CLASS_RECORD(VelbinLight, VelbinActor, &VelbinLight::CreateFunc, nullptr, 1, int(sizeof(VelbinLight)));
 

@@ -65,3 +65,6 @@ class VelbinLight : public VelbinActor {
     void fillRecord();
     void showParts();
 };
+
+// The VelbinLight natives (argument blocks as the script machine passes them).
+void VelbinLight_activate_proxy(void* block);

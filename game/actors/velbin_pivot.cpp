@@ -23,6 +23,8 @@ VelbinPivot* self(void* block, const char* method, int offset = 0) {
     return static_cast<VelbinPivot*>(kelvoArgReceiver(block, offset, int(sizeof(VelbinPivot)), "VelbinPivot", method));
 }
 
+} // namespace
+
 // void kelvoTrigger()
 void VelbinPivot_kelvoTrigger_proxy(void* block) {
     if (VelbinPivot* p = self(block, "kelvoTrigger")) {
@@ -49,8 +51,6 @@ void VelbinPivot_linkTo_proxy(void* block) {
     moverLinkToNative(block, self_ ? &self_->mLinks : nullptr, self_ ? self_->pos : CVector(0.0f, 0.0f, 0.0f),
                       "VelbinPivot");
 }
-
-} // namespace
 
 ENTITY_CLASS_RECORD(VelbinPivot, VelbinActor, &VelbinPivot::CreateFunc, nullptr, 1, int(sizeof(VelbinPivot)));
 

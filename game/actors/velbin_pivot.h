@@ -72,3 +72,9 @@ class VelbinPivot : public VelbinActor {
     void fireThresholds(float next);
     void orbitAttached(float degrees);
 };
+
+// The VelbinPivot natives (argument blocks as the script machine passes them).
+void VelbinPivot_kelvoTrigger_proxy(void* block);
+void VelbinPivot_kelvoHalfPivotTrigger_proxy(void* block);
+void VelbinPivot_unlinkFrom_proxy(void* block);
+void VelbinPivot_linkTo_proxy(void* block);

@@ -1,6 +1,7 @@
 // The model emitter: its set-up checks, the spawn budget and timer, the continuous stream's
 // replacement, motion under gravity in the emitter's frame and toward the attractor, the end of
 // a particle's life, and the scoring of hammered and netted particles.
+#include "engine/anim/skeletal_system.h"
 #include "engine/effects/flarion.h"
 #include "engine/entity/actor.h"
 #include "engine/files/strings/kstring.h"
@@ -9,6 +10,7 @@
 #include "engine/math/random.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/memory/scratch_memory.h"
 #include "game/actors/model_emitter.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
@@ -21,6 +23,7 @@
 #include "tests/support/level_file_writer.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/physics_scene.h"
+#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +63,16 @@ class ModelEmitterTest : public ::testing::Test {
         SModelDesc bat;
         bat.parts = {quadPart("wing", -1, -1, -1, 1, 1, 0)};
         mDisc->add("models/bat.smb", writeModelFile(bat));
+        if (!gScratchMemory) {
+            initScratchMemory(); // skinned models pose in it
+        }
+        SCrowdModelDesc skinned;
+        skinned.bones = 3;
+        skinned.parts = 4;
+        skinned.animations = 2;
+        for (const auto& f : writeCrowdModelFiles(skinned)) {
+            mDisc->add(f.first, f.second);
+        }
         for (const char* effect : {"Death", "Smash", "Netted"}) {
             mDisc->add(effectFilePath(effect), writeEffectFile(SEffectFileDesc{}));
         }
@@ -71,6 +84,9 @@ class ModelEmitterTest : public ::testing::Test {
             deleteActor(a);
         }
         mEffects.reset();
+        CDeformableModelCache::removeUnused(false);
+        CSkeletonCache::removeUnused(false);
+        CSkeletalAnimationFileCache::removeUnused(false);
         mDisc.reset();
     }
     // An emitter with the level text's properties; set up unless asked not to (the set-up's
@@ -169,6 +185,22 @@ TEST_F(ModelEmitterTest, AFullContinuousStreamReplacesTheOldestWithItsDeathEffec
     }
     EXPECT_EQ(waiting->mParticles.mCount, 2);
     EXPECT_FALSE(waiting->mParticles[0]->mIsDestroyed);
+}
+
+TEST_F(ModelEmitterTest, SkinnedParticlesEachCarryTheirOwnAnimatedCopy) {
+    VelbinModelEmitter* e = emitter(with(kStillBats, {{"mAnimatedModelInstance", "npc\\crowd\\medium_male.dfm"},
+                                                      {"mUseAnimatedModel", "1"},
+                                                      {"mMaxNumberOfModels", "2"},
+                                                      {"mIsNettable", "1"}}));
+    EXPECT_EQ(e->mHitStat, EVelbinStat(kVelbinStatCount)); // the crowd's name names no statistic
+    for (int frame = 0; frame < 3; ++frame) {
+        e->process(0.1f);
+    }
+    ASSERT_EQ(e->mParticles.mCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(e->mParticles[i]->mParticleModel.isModelLoaded()) << i;
+    }
+    EXPECT_NE(&e->mParticles[0]->mParticleModel, &e->mParticles[1]->mParticleModel);
 }
 
 TEST_F(ModelEmitterTest, AStreamOfNoModelsSpawnsNothing) {

@@ -2,6 +2,7 @@
 // touches it or caught by the net (once), what it does to its blocking volumes and its effect
 // when disabled and enabled again; the backdrop only in a tower level; the clouds' placement,
 // drift and wrap.
+#include "engine/anim/skeletal_system.h"
 #include "engine/effects/flarion.h"
 #include "engine/entity/actor.h"
 #include "engine/files/strings/kstring.h"
@@ -9,6 +10,7 @@
 #include "engine/math/random.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
+#include "engine/runtime/memory/scratch_memory.h"
 #include "game/actors/environment_prop.h"
 #include "game/actors/levelactor_classes.h"
 #include "game/actors/velbin_clouds.h"
@@ -24,6 +26,7 @@
 #include "tests/support/level_file_writer.h"
 #include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +62,16 @@ class PropTest : public ::testing::Test {
         mDisc->add("models/bat.smb", writeModelFile(box));
         mDisc->add("models/cloud.smb", writeModelFile(box));
         mDisc->add(effectFilePath("Poof"), writeEffectFile(SEffectFileDesc{}));
+        if (!gScratchMemory) {
+            initScratchMemory(); // skinned models pose in it
+        }
+        SCrowdModelDesc skinned;
+        skinned.bones = 3;
+        skinned.parts = 4;
+        skinned.animations = 2;
+        for (const auto& f : writeCrowdModelFiles(skinned)) {
+            mDisc->add(f.first, f.second);
+        }
         mDisc->mount();
         mEffects = std::make_unique<CFlarionRun>();
     }
@@ -67,6 +80,9 @@ class PropTest : public ::testing::Test {
             deleteActor(a);
         }
         mEffects.reset();
+        CDeformableModelCache::removeUnused(false);
+        CSkeletonCache::removeUnused(false);
+        CSkeletalAnimationFileCache::removeUnused(false);
         mDisc.reset();
         theDiedCalls = 0;
     }
@@ -173,6 +189,17 @@ TEST_F(PropTest, DisablingTakesTheBlockingVolumesAlongAndEnablingEndsTheEffect) 
     EXPECT_EQ(p->mDestroyedEffect, 0);
     EXPECT_FALSE(gFlarion->isEffectActive(handle));
     EXPECT_TRUE(p->mIsDead); // enabled again, but never hit again
+}
+
+TEST_F(PropTest, ASkinnedPropStartsAtARandomTimeOfItsFirstAnimation) {
+    gRandomNumber = 7;
+    auto* p = actor<VelbinProp>("VelbinProp", "Prop0",
+                                {{"mAnimatedModel", "npc\\crowd\\medium_male.dfm"}, {"mUseAnimatedModel", "1"}});
+    ASSERT_TRUE(setUp(p));
+    EXPECT_NE(gRandomNumber, 7u) << "one draw for the start time";
+    EXPECT_TRUE(p->mAnimatedModel.isModelLoaded());
+    p->process(0.1f);
+    EXPECT_FALSE(p->mIsDead);
 }
 
 TEST_F(PropTest, APropFailsWithoutItsModel) {

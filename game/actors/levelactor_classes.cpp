@@ -4,34 +4,8 @@
 #include "engine/entity/actor.h"
 #include "game/core/core_classes.h"
 
-ENTITY_STAND_IN_CLASS(VelbinLight, VelbinActor);
-
 ENTITY_STAND_IN_CLASS(VelbinSwitch, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinBlockingVolume, VelbinActor);
 
-ENTITY_STAND_IN_CLASS(VelbinPivot, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinLinearActuator, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbles, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbleEmitter, CActor);
-
-ENTITY_STAND_IN_CLASS(VelbinUnderwaterBubbleBV, CActor);
-
 ENTITY_STAND_IN_CLASS(VelbinAnimatedTagAttachments, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinPirateJoustingGameType, VelbinGameType);
-
-ENTITY_STAND_IN_CLASS(VelbinPirateShip, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinClouds, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinLightSwitch, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinModelEmitter, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinProp, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinEnvironmentProp, VelbinActor);

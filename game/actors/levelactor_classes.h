@@ -1,16 +1,21 @@
 // The entity classes of the level's props and machinery as the start-up registers them (the
-// tower's bosses and flocks are in game/bosses). The cine camera is built (cine_cam.h); each other
-// name stands for its class until the class itself is built: an entity class only enters its name
-// in the registry.
+// tower's bosses and flocks are in game/bosses). The built classes come from their own headers;
+// each name below stands for its class until the class itself is built: an entity class only
+// enters its name in the registry.
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
 #include "game/actors/cine_cam.h"
-
-class VelbinLight {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
+#include "game/actors/environment_prop.h"
+#include "game/actors/light_switch.h"
+#include "game/actors/linear_actuator.h"
+#include "game/actors/model_emitter.h"
+#include "game/actors/pirate_jousting.h"
+#include "game/actors/underwater_bubbles.h"
+#include "game/actors/velbin_clouds.h"
+#include "game/actors/velbin_light.h"
+#include "game/actors/velbin_pivot.h"
+#include "game/actors/velbin_prop.h"
 
 class VelbinSwitch {
   public:
@@ -22,67 +27,7 @@ class VelbinBlockingVolume {
     ENTITY_CLASS_MEMBERS();
 };
 
-class VelbinPivot {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinLinearActuator {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinUnderwaterBubbles {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinUnderwaterBubbleEmitter {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinUnderwaterBubbleBV {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
 class VelbinAnimatedTagAttachments {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinPirateJoustingGameType {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinPirateShip {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinClouds {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinLightSwitch {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinModelEmitter {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinProp {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinEnvironmentProp {
   public:
     ENTITY_CLASS_MEMBERS();
 };

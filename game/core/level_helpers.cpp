@@ -2,6 +2,7 @@
 #include "game/core/level_helpers.h"
 
 #include "engine/files/archive/file_info.h"
+#include "engine/files/strings/string_utils.h"
 #include "engine/math/vector.h"
 #include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/game.h"
@@ -225,4 +226,20 @@ bool IntersectRayPlane(CVector origin, CVector dir, CVector a, CVector b, CVecto
     }
     hit = origin + segment * t;
     return true;
+}
+
+bool isValidPosition(const CVector& p) {
+    const float limit = 32767.0f;
+    return p.x >= -limit && p.x <= limit && p.y >= -limit && p.y <= limit && p.z >= -limit && p.z <= limit;
+}
+
+Velbin::EShape GetShapeTypeForModel(const char* modelName) {
+    static const char* const kPrefixes[] = {"shapestar", "shapetri", "shapesquare", "shapecircle", "shapeheart"};
+    for (int k = 0; k < 5; ++k) {
+        const int n = int(std::strlen(kPrefixes[k]));
+        if (modelName && __kav_strnicmp(modelName, kPrefixes[k], n) == 0) {
+            return Velbin::EShape(k);
+        }
+    }
+    return Velbin::eShapeNone;
 }

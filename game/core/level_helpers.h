@@ -79,3 +79,9 @@ bool IntersectRayTriangle(CVector origin, CVector dir, CVector a, CVector b, CVe
 // The plane through a, b, c against the segment origin .. origin + 1000 dir; t (always written)
 // is the fraction of that segment.
 bool IntersectRayPlane(CVector origin, CVector dir, CVector a, CVector b, CVector c, float& t, CVector& hit);
+
+// Every coordinate within -32767 to 32767 (false for a coordinate that is not a number).
+bool isValidPosition(const CVector& p);
+// The shape kind a model's name shows: "shapestar*" star, "shapetri*" triangle, "shapesquare*"
+// square, "shapecircle*" circle, "shapeheart*" heart (case ignored); none for anything else.
+Velbin::EShape GetShapeTypeForModel(const char* modelName);

@@ -13,3 +13,8 @@ class VelbinStatCounterCollection {
 };
 
 extern VelbinStatCounterCollection gVelbinStatCounterCollection;
+
+// The all-player statistic a hammered or netted model of that name raises, by the first of
+// "*fish*" 62, "*pibbet*" 23, "*asteroid*" 63, "*seagull*" 64, "*stingray*" 66, "*bat*" 67,
+// "*butterfly*" 68 it matches (case ignored); 75 (none) otherwise.
+EVelbinStat GetAllPlayerVelbinStatToIncIfModelIsHammeredOrNetted(const char* modelName);

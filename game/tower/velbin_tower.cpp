@@ -230,6 +230,15 @@ bool VelbinTower::isSecondRaceTower() const {
     return std::strncmp(getName(), "MP", 2) == 0;
 }
 
+VelbinTower* VelbinTower::findTowerFor(const char* actorName) {
+    const char* towerName = std::strncmp(actorName, "MP", 2) == 0 ? "MPVelbinTower0" : "VelbinTower0";
+    return static_cast<VelbinTower*>(CEntity::cast(gGameBase->findActorByName(towerName), registryEntry.nameHash));
+}
+
+void VelbinTower::ThrowingHammer::destroyHammer(bool) {
+    mDestroyed = true;
+}
+
 bool VelbinTower::setup(String& error, CStrList& warnings) {
     if (!VelbinActor::setup(error, warnings)) {
         return false;

@@ -9,6 +9,7 @@
 #include "engine/entity/entity_handle.h"
 #include "engine/entity/eventobj.h"
 #include "engine/files/strings/kstring.h"
+#include "engine/files/strings/kvarray.h"
 #include "engine/render/model_instance.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/velbin_game_type.h"
@@ -74,6 +75,20 @@ class VelbinTower : public VelbinGameType {
     // "NULL" entries have no cue.
     static const char* const* const LevelMusicNames;
     static const int LevelMusicNameCount;
+
+    // A thrown hammer as the level's actors see it: where it is and how it flies, who threw it,
+    // its life in seconds, whether it homes on its target, and whether it was destroyed (the
+    // tower removes destroyed hammers later). The hammers' flight comes with their own work.
+    struct ThrowingHammer {
+        CVector mPos;
+        CVector mVel;
+        int32_t mPlayer = 0;
+        float mLifeTimer = 0.0f;
+        bool mHoming = false;
+        bool mDestroyed = false;
+        // Marks the hammer destroyed; its break effect comes with the hammers' own work.
+        void destroyHammer(bool withEffect);
+    };
 
     VelbinTower();
     ~VelbinTower() override;
@@ -157,6 +172,11 @@ class VelbinTower : public VelbinGameType {
     void markButterflyPathsAndTDSLocks();
     // Whether the name begins with "MP": the race's second tower.
     bool isSecondRaceTower() const;
+    // The tower an actor of that name belongs to: "MPVelbinTower0" for a name beginning with
+    // "MP", else "VelbinTower0"; null when it is missing or not a tower.
+    static VelbinTower* findTowerFor(const char* actorName);
+    // The collision radius of a thrown hammer.
+    float getThrownHammerRadius() const { return mThrownHammerRadius; }
 
     // The script natives' work.
     void pauseGameplay() { ++mPauseCount; }
@@ -223,6 +243,8 @@ class VelbinTower : public VelbinGameType {
     VelbinInputModels* mInputModels[kMaxControllers];
     int32_t mHammersAvailable[kMaxControllers];
     int32_t mSteeredHammer[kMaxControllers];
+    Array<ThrowingHammer> mThrownHammers; // in flight, in the order thrown
+    float mThrownHammerRadius = 0.0f;     // from the environment's hammer model, with the hammers
     int32_t mCoopPlayer;
     bool mAIEnabled;
     float mNetWaitTime;

@@ -7,6 +7,7 @@
 #include "game/core/level_helpers.h"
 #include "tests/support/temp_disc.h"
 
+#include <cmath>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
@@ -175,6 +176,41 @@ TEST(IntersectionTest, RaysAgainstATriangleAndAPlane) {
     EXPECT_FALSE(IntersectRayPlane(CVector(5, 5, 2000), CVector(0, 0, -1), a, b, c, t, hit)) << "beyond 1000";
     EXPECT_FLOAT_EQ(t, 2.0f);
     EXPECT_FALSE(IntersectRayPlane(CVector(5, 5, 1), CVector(1, 0, 0), a, b, c, t, hit)) << "parallel";
+}
+
+TEST(LevelGeometryHelpersTest, ValidPositionsLieWithinTheWorldsBounds) {
+    const float nan = std::nanf("");
+    const struct {
+        CVector p;
+        bool valid;
+    } cases[] = {
+        {CVector(0, 0, 0), true},          {CVector(32767, -32767, 32767), true}, {CVector(32768, 0, 0), false},
+        {CVector(0, -32768, 0), false},    {CVector(0, 0, 1e30f), false},         {CVector(nan, 0, 0), false},
+        {CVector(0, 0, -INFINITY), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isValidPosition(c.p), c.valid) << c.p.x << " " << c.p.y << " " << c.p.z;
+    }
+}
+
+TEST(LevelGeometryHelpersTest, AModelsNameShowsItsShapeKind) {
+    const struct {
+        const char* name;
+        Velbin::EShape shape;
+    } cases[] = {
+        {"ShapeStarA.smf", Velbin::eShapeStar},
+        {"shapetri", Velbin::eShapeTriangle},
+        {"SHAPESQUARE2.smf", Velbin::eShapeSquare},
+        {"ShapeCircleB.smf", Velbin::eShapeCircle},
+        {"shapeheart.smf", Velbin::eShapeHeart},
+        {"bat.smf", Velbin::eShapeNone},
+        {"MyShapeStar.smf", Velbin::eShapeNone},
+        {"shapestri.smf", Velbin::eShapeNone},
+        {"", Velbin::eShapeNone},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GetShapeTypeForModel(c.name), c.shape) << c.name;
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "game/core/material_textures.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
+#include "game/screens/front_end_state.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
 
@@ -135,12 +136,6 @@ void giveBack(textureStruct& texture) {
     texture.slot = 0;
 }
 
-void startGlobalSound(VelbinGlobalAsset::Sound::EName sound) {
-    if (HSound* cue = VelbinGlobalAssets::get(sound)) {
-        cue->start(nullptr, nullptr, 0, false);
-    }
-}
-
 void windowRect(float& x, float& y, float& w, float& h) {
     float x2, y2;
     CMini3D::getWindow(&x, &y, &x2, &y2);
@@ -150,24 +145,6 @@ void windowRect(float& x, float& y, float& w, float& h) {
 
 VelbinGame* velbinGame() {
     return dynamic_cast<VelbinGame*>(gGame);
-}
-
-// The profile of the player who holds the first player controller; null when that player has
-// none (a guest), so that nothing reads profile -1.
-CGame::PlayerProfile* firstPlayerProfile() {
-    const int slot = gGame->getPlayerIndexWithController(gGame->getFirstPlayerController());
-    if (slot < 0 || slot >= CGame::kPlayerCount) {
-        return nullptr;
-    }
-    const int profile = gGame->getCurrentPlayerInfo(slot).mProfile;
-    if (profile < 0 || profile >= CGame::kProfileCount) {
-        return nullptr;
-    }
-    return &gGame->getProfile(profile);
-}
-
-bool isLevelInTable(int level) {
-    return level >= 0 && level < Velbin::LevelProperties.mCount;
 }
 
 } // namespace
@@ -182,7 +159,7 @@ Velbin::EEnvironmentType VelbinEnvironmentSelectionScreen::startEnvironment() co
         return Velbin::LevelProperties[current].mEnvType;
     }
     // The last level played comes from the save file: one outside the table counts as none.
-    if (const CGame::PlayerProfile* profile = firstPlayerProfile()) {
+    if (const CGame::PlayerProfile* profile = getFirstPlayerProfile()) {
         if (isLevelInTable(profile->mLastLevel)) {
             return Velbin::LevelProperties[profile->mLastLevel].mEnvType;
         }
@@ -349,7 +326,7 @@ void VelbinEnvironmentSelectionScreen::update(float dt, bool) {
         const int area = hoveredArea(p);
         if (isAreaOpen(area)) {
             if (area != mHoveredArea[p]) {
-                startGlobalSound(VelbinGlobalAsset::Sound::MenuScroll);
+                playGlobalSound(VelbinGlobalAsset::Sound::MenuScroll);
                 vibrateWiimote(p, 1.0f, 1.0f, 0.05f);
             }
             const SControlInstance* controls = gGame->getControlInstance(p);
@@ -358,7 +335,7 @@ void VelbinEnvironmentSelectionScreen::update(float dt, bool) {
                     gVelbinInput->setUICursor(p, eUICursorPress);
                     mPressedArea[p] = area;
                 } else if (controls->justReleased(eControlActionBtn) && mPressedArea[p] == area) {
-                    startGlobalSound(VelbinGlobalAsset::Sound::MenuOkPressed);
+                    playGlobalSound(VelbinGlobalAsset::Sound::MenuOkPressed);
                     gVelbinInput->setUICursor(p, eUICursorPoint);
                     startWalk(area);
                 } else if (controls->justReleased(eControlActionBtn)) {
@@ -407,7 +384,7 @@ void VelbinEnvironmentSelectionScreen::updateBossBadges() {
     if (gGame->getGameMode() != 0 || mSelectionScreen != kPlanetPage) {
         return;
     }
-    const CGame::PlayerProfile* profile = firstPlayerProfile();
+    const CGame::PlayerProfile* profile = getFirstPlayerProfile();
     if (!profile) {
         return;
     }
@@ -417,7 +394,7 @@ void VelbinEnvironmentSelectionScreen::updateBossBadges() {
         count = CGame::kProfileLevels;
     }
     for (int level = 0; level < count; ++level) {
-        if (!isLevelABossLevel(level) || !profile->mLevelDone[level]) {
+        if (!isLevelABossLevel(level) || !hasProfileCompletedLevel(profile, level)) {
             continue;
         }
         for (int badge = 0; badge < kBossBadgeCount; ++badge) {

@@ -20,9 +20,8 @@
 #include "game/screens/velbin_overlay.h"
 #include "game/ui/language_str_map.h"
 #include "platform/pad/input.h"
-#include "tests/game/screens/screen_test_screens.h"
+#include "tests/game/screens/level_select_fixture.h"
 #include "tests/support/quad_catcher.h"
-#include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
@@ -36,17 +35,7 @@
 namespace {
 
 constexpr float kMapDt = 1.0f / 60.0f;
-constexpr int kMapActionButton = 0; // the default mapping of "Primary Action"
 using Map = VelbinEnvironmentSelectionScreen;
-
-Velbin::LevelProperty mapRow(int nameId, int environment, bool race = false) {
-    Velbin::LevelProperty p = {};
-    std::snprintf(p.mFileName, sizeof(p.mFileName), "level%d", nameId);
-    p.mNameStringID = nameId;
-    p.mEnvType = Velbin::EEnvironmentType(environment);
-    p.mIsLMPRLevel = race;
-    return p;
-}
 
 // The art the map caches: its four interface images, both page images and every highlight.
 std::vector<std::string> mapTextureNames() {
@@ -57,109 +46,24 @@ std::vector<std::string> mapTextureNames() {
     return names;
 }
 
-class EnvironmentMapTest : public ::testing::Test {
+class EnvironmentMapTest : public CLevelSelectTest {
   protected:
     EnvironmentMapTest() : mScene(640, 480) {}
-    CSoundCueSetup mCues{{"MenuOkPressed", "MenuScroll"}};
 
     void SetUp() override {
-        for (int i = 0; i < Velbin::LevelProperties.mCount; ++i) {
-            mSavedTable.push_back(Velbin::LevelProperties[i]);
-        }
-        for (int k = 0; k < 4; ++k) {
-            mSavedPlayers[k] = gGame->getCurrentPlayerInfo(k);
-            mSavedControllers[k] = gController[k];
-            gController[k].resetState();
-            mSavedPorts[k] = gGame->getControlInstance(k)->mPort;
-            gGame->getControlInstance(k)->mPort = k;
-        }
-        for (int p = 0; p < 2; ++p) {
-            mSavedProfiles[p] = gGame->getProfile(p);
-        }
-        mSavedInput = *gVelbinInput;
-        mSavedMode = gGame->getGameMode();
-        mSavedLevel = gGame->getCurrentLevelIndex();
-        gGame->defaultControls();
-        String error;
-        CStrList warnings;
-        VelbinGlobalAssets::get(VelbinGlobalAsset::Sound::MenuOkPressed)
-            ->cache("MenuOkPressed", error, warnings, false);
-        VelbinGlobalAssets::get(VelbinGlobalAsset::Sound::MenuScroll)->cache("MenuScroll", error, warnings, false);
-        Velbin::installLevelTableHooks();
+        CLevelSelectTest::SetUp();
         // Grass: two levels and its handheld level; a race level; cavern: two levels and its
         // handheld level; the city, the moon base and the vortex with one level each (each of
         // those its environment's last, so a handheld level).
-        setTable({mapRow(1, 0), mapRow(2, 0), mapRow(3, 0), mapRow(4, 3, true), mapRow(5, 1), mapRow(6, 1),
-                  mapRow(7, 1), mapRow(8, 7), mapRow(9, 8), mapRow(10, 9)});
-        setPlayers({0});
-        gGame->setGameMode(0);
-        gGame->setCurrentLevelIndex(-1);
-        game().mPendingEnvironment = -1;
-        game().setEnvironmentFinished(false);
-        mMgr = std::make_unique<CRecordingMgr>();
-        mMgr->gotoNewScreen(eScrMainMenu, 0);
-        mMgr->gotoNewScreen(eScrEnvironmentSelect, 0);
+        setTable({levelRow(1, 0), levelRow(2, 0), levelRow(3, 0), levelRow(4, 3, true), levelRow(5, 1), levelRow(6, 1),
+                  levelRow(7, 1), levelRow(8, 7), levelRow(9, 8), levelRow(10, 9)});
     }
     void TearDown() override {
         if (mMap) {
             mMap->kill();
             mMap.reset();
         }
-        mMgr->mCurScreen = nullptr;
-        mMgr->mCurOverlay = nullptr;
-        mMgr.reset();
-        gVelbinOverlay->mTexts.n(0);
-        gVelbinOverlay->mImages.n(0);
-        *VelbinGlobalAssets::get(VelbinGlobalAsset::Sound::MenuOkPressed) = -1;
-        *VelbinGlobalAssets::get(VelbinGlobalAsset::Sound::MenuScroll) = -1;
-        setTable({});
-        for (const Velbin::LevelProperty& p : mSavedTable) {
-            Velbin::LevelProperties.add() = p;
-        }
-        for (int k = 0; k < 4; ++k) {
-            gGame->getCurrentPlayerInfo(k) = mSavedPlayers[k];
-            gController[k] = mSavedControllers[k];
-            gGame->getControlInstance(k)->mPort = mSavedPorts[k];
-        }
-        for (int p = 0; p < 2; ++p) {
-            gGame->getProfile(p) = mSavedProfiles[p];
-        }
-        gGame->resetFirstPlayerController(-1);
-        *gVelbinInput = mSavedInput;
-        gGame->setGameMode(mSavedMode);
-        gGame->setCurrentLevelIndex(mSavedLevel);
-        game().mPendingEnvironment = -1;
-        game().setEnvironmentFinished(false);
-    }
-
-    static VelbinGame& game() { return *dynamic_cast<VelbinGame*>(gGame); }
-    static void setTable(std::initializer_list<Velbin::LevelProperty> rows) {
-        Velbin::LevelProperties.n(0);
-        for (const Velbin::LevelProperty& p : rows) {
-            Velbin::LevelProperties.add() = p;
-        }
-    }
-    // Slot i plays on controller i with profile i and no progress.
-    static void setPlayers(std::initializer_list<int> slots) {
-        for (int k = 0; k < 4; ++k) {
-            gGame->getCurrentPlayerInfo(k).clear();
-        }
-        for (int slot : slots) {
-            CGame::CurrentPlayerInfo& info = gGame->getCurrentPlayerInfo(slot);
-            info.mIcon = 1;
-            info.mController = slot;
-            info.mProfile = slot;
-            CGame::PlayerProfile& profile = gGame->getProfile(slot);
-            profile.clear();
-            std::fill(std::begin(profile.mLevelDone), std::end(profile.mLevelDone), 0);
-            profile.mLastLevel = -1;
-        }
-        gGame->resetFirstPlayerController(-1);
-    }
-    static void complete(int profile, std::initializer_list<int> levels) {
-        for (int level : levels) {
-            gGame->getProfile(profile).mLevelDone[level] = 1;
-        }
+        CLevelSelectTest::TearDown();
     }
 
     // Writes the map's art but the one named, and mounts it.
@@ -202,13 +106,7 @@ class EnvironmentMapTest : public ::testing::Test {
     }
     // One update; player p's action button down or up this frame (-1: nobody's changes).
     void step(int p = -1, bool held = false, float dt = kMapDt) {
-        for (int k = 0; k < 4; ++k) {
-            SController& c = gController[k];
-            c.mPrevButton[kMapActionButton] = c.mButton[kMapActionButton];
-            if (k == p) {
-                c.mButton[kMapActionButton] = held ? 1 : 0;
-            }
-        }
+        setActionButton(p, held);
         mMap->update(dt, false);
     }
     // Press and release over the area.
@@ -217,23 +115,10 @@ class EnvironmentMapTest : public ::testing::Test {
         step(p, true);
         step(p, false);
     }
-    static int plays(VelbinGlobalAsset::Sound::EName sound) {
-        return CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::get(sound));
-    }
-    const VelbinScreenMgr::VelbinScreenContext& top() const { return mMgr->mContexts[mMgr->mNumContexts - 1]; }
     int openedOverlays() const { return top().mOverlayCount; }
 
     CUiTestScene mScene;
-    std::unique_ptr<CRecordingMgr> mMgr;
     std::unique_ptr<Map> mMap;
-    std::vector<Velbin::LevelProperty> mSavedTable;
-    CGame::CurrentPlayerInfo mSavedPlayers[4];
-    SController mSavedControllers[4];
-    int mSavedPorts[4];
-    CGame::PlayerProfile mSavedProfiles[2];
-    VelbinInput mSavedInput;
-    int mSavedMode = 0;
-    int mSavedLevel = -1;
 };
 
 TEST_F(EnvironmentMapTest, EachEnvironmentHasItsPageAndTheAreasMapToEnvironmentsOfThePageShown) {
@@ -266,8 +151,8 @@ TEST_F(EnvironmentMapTest, EachEnvironmentHasItsPageAndTheAreasMapToEnvironments
 TEST_F(EnvironmentMapTest, AreasOpenByProgressAndAllInPartyPlay) {
     // The first level that is neither a race nor a handheld level is the cavern's, behind a
     // race level and a lone (so handheld) whale level.
-    setTable({mapRow(4, 3, true), mapRow(11, 5), mapRow(5, 1), mapRow(6, 1), mapRow(7, 1), mapRow(1, 0), mapRow(2, 0),
-              mapRow(3, 0)});
+    setTable({levelRow(4, 3, true), levelRow(11, 5), levelRow(5, 1), levelRow(6, 1), levelRow(7, 1), levelRow(1, 0),
+              levelRow(2, 0), levelRow(3, 0)});
     ASSERT_TRUE(open());
     auto openAreas = [this] {
         std::vector<int> areas;
@@ -315,7 +200,7 @@ TEST_F(EnvironmentMapTest, TheStartEnvironmentAndItsFallbacks) {
 TEST_F(EnvironmentMapTest, AGuestLeftAloneOnTheFirstControllerStartsOnTheFirstOpenEnvironment) {
     // The cavern comes first. Slot 0 a guest; the profile player of slot 1 has left the
     // first-player role: nobody holds it.
-    setTable({mapRow(176, 1), mapRow(6, 1), mapRow(1, 0), mapRow(2, 0)});
+    setTable({levelRow(176, 1), levelRow(6, 1), levelRow(1, 0), levelRow(2, 0)});
     setPlayers({0, 1});
     gGame->getCurrentPlayerInfo(0).mProfile = -1;
     gGame->getProfile(1).mLastLevel = 2;
@@ -423,7 +308,7 @@ TEST_F(EnvironmentMapTest, ThePageLinksAndTheLeftButton) {
 
 TEST_F(EnvironmentMapTest, AfterTheCitysLastLevelTheIconWalksOnAcrossThePages) {
     // The city's last level before its handheld level, then the moon base.
-    setTable({mapRow(1, 7), mapRow(2, 7), mapRow(3, 7), mapRow(4, 8), mapRow(5, 8)});
+    setTable({levelRow(1, 7), levelRow(2, 7), levelRow(3, 7), levelRow(4, 8), levelRow(5, 8)});
     gGame->setCurrentLevelIndex(1);
     game().setEnvironmentFinished(true);
     ASSERT_TRUE(open());
@@ -452,8 +337,8 @@ TEST_F(EnvironmentMapTest, AfterTheCitysLastLevelTheIconWalksOnAcrossThePages) {
 
 TEST_F(EnvironmentMapTest, BossBadgesFollowTheFirstPlayersBeatenBossesInSinglePlayerOnThePlanet) {
     // Only the seven boss rows: the scan stops at the table's end.
-    setTable({mapRow(176, 0), mapRow(182, 1), mapRow(180, 2), mapRow(156, 3), mapRow(183, 4), mapRow(140, 5),
-              mapRow(83, 6)});
+    setTable({levelRow(176, 0), levelRow(182, 1), levelRow(180, 2), levelRow(156, 3), levelRow(183, 4),
+              levelRow(140, 5), levelRow(83, 6)});
     complete(0, {0, 2, 6});
     gGame->getProfile(0).mLevelDone[60] = 1; // beyond the table: read by nobody
     ASSERT_TRUE(open());

@@ -1,0 +1,32 @@
+// The level-select screens' shared reads (see front_end_state.h).
+#include "game/screens/front_end_state.h"
+
+#include "engine/sound/sound_classes.h"
+#include "game/core/asset_sets.h"
+#include "game/core/level_table.h"
+
+CGame::PlayerProfile* getFirstPlayerProfile() {
+    const int slot = gGame->getPlayerIndexWithController(gGame->getFirstPlayerController());
+    if (slot < 0 || slot >= CGame::kPlayerCount) {
+        return nullptr;
+    }
+    const int profile = gGame->getCurrentPlayerInfo(slot).mProfile;
+    if (profile < 0 || profile >= CGame::kProfileCount) {
+        return nullptr;
+    }
+    return &gGame->getProfile(profile);
+}
+
+bool isLevelInTable(int level) {
+    return level >= 0 && level < Velbin::LevelProperties.mCount;
+}
+
+bool hasProfileCompletedLevel(const CGame::PlayerProfile* profile, int level) {
+    return profile && level >= 0 && level < CGame::kProfileLevels && profile->mLevelDone[level] != 0;
+}
+
+void playGlobalSound(VelbinGlobalAsset::Sound::EName sound) {
+    if (HSound* cue = VelbinGlobalAssets::get(sound)) {
+        cue->start(nullptr, nullptr, 0, false);
+    }
+}

@@ -216,25 +216,7 @@ void VelbinLevelSelectScreenOverlay::update(float dt, bool) {
     mNeedsHandheldUnlock = gGame->isWiiDSLevel(mChosenLevel) && !gGame->getSaveSettings().mHandheldUnlocked;
     mBottomButtons[eRightButton].changeSID(mNeedsHandheldUnlock ? kUnlockLabelStringId : kPlayLabelStringId);
 
-    const int highlighted = mLevelMenu.mHighlighted;
-    if (highlighted < 0 || highlighted >= mLevelMenu.mItemCount || mLevelMenu.mItems[highlighted].mLocked) {
-        return;
-    }
-    const bool pointedAtChosen = chosen >= 0 && getHotspotState(chosen) != -1;
-    for (int p = 0; p < 4; ++p) {
-        const SControlInstance* controls = gGame->getControlInstance(p);
-        if (!controls) {
-            continue;
-        }
-        if (controls->justPressed(eControlActionBtn)) {
-            gVelbinInput->setUICursor(p, eUICursorPress);
-        } else if (controls->justReleased(eControlActionBtn)) {
-            gVelbinInput->setUICursor(p, eUICursorPoint);
-            if (pointedAtChosen) {
-                playGlobalSound(VelbinGlobalAsset::Sound::MenuOkPressed);
-            }
-        }
-    }
+    updateLevelListPressFeedback(*this, mLevelMenu);
 }
 
 void VelbinLevelSelectScreenOverlay::render() {

@@ -37,15 +37,6 @@ namespace {
 constexpr float kMapDt = 1.0f / 60.0f;
 using Map = VelbinEnvironmentSelectionScreen;
 
-// The art the map caches: its four interface images, both page images and every highlight.
-std::vector<std::string> mapTextureNames() {
-    std::vector<std::string> names = {"ui\\SSCircle", "ui\\SSVelbin", "ui\\SSDot", "ui\\SSArrow"};
-    for (int i = 0; i <= VelbinMainMenuAsset::Image::UiEnv2SelectPlanetVelm; ++i) {
-        names.push_back(VelbinMainMenuAsset::Image::GetFileName(VelbinMainMenuAsset::Image::EName(i)));
-    }
-    return names;
-}
-
 class EnvironmentMapTest : public CLevelSelectTest {
   protected:
     EnvironmentMapTest() : mScene(640, 480) {}
@@ -66,23 +57,9 @@ class EnvironmentMapTest : public CLevelSelectTest {
         CLevelSelectTest::TearDown();
     }
 
-    // Writes the map's art but the one named, and mounts it.
-    static void writeArt(CTempDisc& disc, const std::string& missing = "") {
-        for (std::string name : mapTextureNames()) {
-            if (name == missing) {
-                continue;
-            }
-            for (char& c : name) {
-                c = c == '\\' ? '/' : c;
-            }
-            disc.add("art/" + name + ".tex",
-                     makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
-        }
-        disc.mount();
-    }
     // A map built and initialised as the manager builds it.
     bool open() {
-        writeArt(mScene.disc);
+        writeEnvironmentMapArt(mScene.disc);
         // Room for the map's twenty images beside the font's page.
         killTexture();
         initTexture(64);
@@ -405,7 +382,7 @@ TEST_F(EnvironmentMapTest, InitFailsWithoutItsArt) {
     for (const char* missing : {"ui\\SSDot", "ui\\EnvSelectIceOverlay", "ui\\EnvSelectBack"}) {
         SCOPED_TRACE(missing);
         CTempDisc disc; // in place of the scene's while it lives
-        writeArt(disc, missing);
+        writeEnvironmentMapArt(disc, missing);
         Map map;
         map.mOwner = mMgr.get();
         EXPECT_FALSE(map.init(0));

@@ -7,6 +7,8 @@
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/velbin_overlay.h"
+#include "tests/support/temp_disc.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +26,27 @@ Velbin::LevelProperty levelRow(int nameId, int environment, bool race, Velbin::E
     p.mGameType = type;
     p.mIsLMPRLevel = race;
     return p;
+}
+
+std::vector<std::string> environmentMapTextureNames() {
+    std::vector<std::string> names = {"ui\\SSCircle", "ui\\SSVelbin", "ui\\SSDot", "ui\\SSArrow"};
+    for (int i = 0; i <= VelbinMainMenuAsset::Image::UiEnv2SelectPlanetVelm; ++i) {
+        names.push_back(VelbinMainMenuAsset::Image::GetFileName(VelbinMainMenuAsset::Image::EName(i)));
+    }
+    return names;
+}
+
+void writeEnvironmentMapArt(CTempDisc& disc, const std::string& missing) {
+    for (std::string name : environmentMapTextureNames()) {
+        if (name == missing) {
+            continue;
+        }
+        for (char& c : name) {
+            c = c == '\\' ? '/' : c;
+        }
+        disc.add("art/" + name + ".tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+    }
+    disc.mount();
 }
 
 void CLevelSelectTest::SetUp() {
@@ -49,6 +72,7 @@ void CLevelSelectTest::SetUp() {
     CStrList warnings;
     VelbinGlobalAssets::get(VelbinGlobalAsset::Sound::MenuOkPressed)->cache("MenuOkPressed", error, warnings, false);
     VelbinGlobalAssets::get(VelbinGlobalAsset::Sound::MenuScroll)->cache("MenuScroll", error, warnings, false);
+    VelbinGlobalAssets::get(VelbinGlobalAsset::Sound::BonusPoints)->cache("BonusPoints", error, warnings, false);
     Velbin::installLevelTableHooks();
     setPlayers({0});
     gGame->setGameMode(0);
@@ -68,6 +92,7 @@ void CLevelSelectTest::TearDown() {
     gVelbinOverlay->mImages.n(0);
     *VelbinGlobalAssets::get(VelbinGlobalAsset::Sound::MenuOkPressed) = -1;
     *VelbinGlobalAssets::get(VelbinGlobalAsset::Sound::MenuScroll) = -1;
+    *VelbinGlobalAssets::get(VelbinGlobalAsset::Sound::BonusPoints) = -1;
     Velbin::LevelProperties.n(0);
     for (const Velbin::LevelProperty& p : mSavedTable) {
         Velbin::LevelProperties.add() = p;

@@ -1,10 +1,12 @@
 // A base for tests of the level-select screens: a level table of the test's own, current players
 // with fresh profiles, a game mode, the front end's game-wide state, the action button of each
-// controller driven by hand, the two menu cues playing real sounds, and a recording manager
+// controller driven by hand, the menu cues and the unlock fanfare playing real sounds, and a recording manager
 // whose stack holds the main menu and the environment map. Everything goes back as it was.
+// Also the environment map's art as white textures.
 #pragma once
 
 #include "engine/runtime/game.h"
+#include "game/core/asset_names.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
@@ -15,17 +17,25 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
+
+class CTempDisc;
 
 // A table row: its name string id (the file is "level<id>"), environment, game type and the
 // race flag.
 Velbin::LevelProperty levelRow(int nameId, int environment, bool race = false,
                                Velbin::EGameType type = Velbin::eGameTypeTower);
 
+// The images the environment map caches: its four interface images, both pages, every highlight.
+std::vector<std::string> environmentMapTextureNames();
+// Writes them as white 8 x 8 textures, all but the one named, and mounts the disc.
+void writeEnvironmentMapArt(CTempDisc& disc, const std::string& missing = "");
+
 class CLevelSelectTest : public ::testing::Test {
   protected:
     static constexpr float kFrame = 1.0f / 60.0f;
-    CSoundCueSetup mCues{{"MenuOkPressed", "MenuScroll"}};
+    CSoundCueSetup mCues{{"MenuOkPressed", "MenuScroll", "BonusPoints"}};
 
     void SetUp() override;
     void TearDown() override;

@@ -8,6 +8,7 @@
 #include "engine/runtime/console/engine_fonts.h"
 #include "game/core/asset_sets.h"
 #include "game/core/material_textures.h"
+#include "game/screens/front_end_state.h"
 #include "game/screens/screen_mgr.h"
 
 #include <cstring>
@@ -45,8 +46,8 @@ const char* const kSections[] = {
     "THEHE",
 };
 const char* const kSectionTitles[] = {
-    "Velbin",       "Game Design", "Programming",       "Art",          "Animation",      "Audio",
-    "Level Design", "Production",  "Quality Assurance", "Localisation", "Special Thanks",
+    "Velbin",       "Game Design", "Programming",       "Art",          "Animation",   "Audio",
+    "Level Design", "Production",  "Quality Assurance", "Localisation", "With Thanks",
 };
 const char* const kHeadings[] = {"Direction", "Design", "Engine", "Tools", "Characters",
                                  "Worlds",    "Music",  "Sound",  "Tests", "Support"};
@@ -91,19 +92,6 @@ float clamp01(float v) {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
-void giveBack(textureStruct& texture) {
-    ReleaseTextureProperly(&texture);
-    texture.slot = 0;
-}
-
-void cacheNamed(textureStruct& texture, const char* name) {
-    texture = textureStruct();
-    texture.setName(name);
-    String error;
-    CStrList messages;
-    CMini3D::cacheTexture(&texture, error, messages); // the scene shows what loads
-}
-
 void drawGlobal(VelbinGlobalAsset::Image::EName image, const CVector& at, float angle) {
     if (textureStruct* texture = VelbinGlobalAssets::get(image)) {
         DrawQuad(*texture, at.x, at.y, -1.0f, -1.0f, 0xFFFFFFFFu, eHAlignCenter, eVAlignCenter, angle, true);
@@ -146,10 +134,10 @@ bool VelbinCreditsScreen::init(unsigned param) {
 }
 
 bool VelbinCreditsScreen::kill() {
-    giveBack(mPrinceDefeatedTex);
-    giveBack(mBackgroundTex);
-    giveBack(mLines1Tex);
-    giveBack(mLines2Tex);
+    giveBackTexture(mPrinceDefeatedTex);
+    giveBackTexture(mBackgroundTex);
+    giveBackTexture(mLines1Tex);
+    giveBackTexture(mLines2Tex);
     return true;
 }
 
@@ -172,10 +160,11 @@ void VelbinCreditsScreen::update(float dt, bool) {
     if (mGameOver) {
         mTime += dt;
         if (mGameOverStage == eLoadTextures) {
-            cacheNamed(mPrinceDefeatedTex, "PrinceDefeated");
-            cacheNamed(mBackgroundTex, "PrinceDefeatedBG");
-            cacheNamed(mLines1Tex, "PrinceDefeatedLines1");
-            cacheNamed(mLines2Tex, "PrinceDefeatedLines2");
+            // The scene shows what loads.
+            cacheNamedTexture(mPrinceDefeatedTex, "PrinceDefeated");
+            cacheNamedTexture(mBackgroundTex, "PrinceDefeatedBG");
+            cacheNamedTexture(mLines1Tex, "PrinceDefeatedLines1");
+            cacheNamedTexture(mLines2Tex, "PrinceDefeatedLines2");
             mGameOverStage = ePlaying;
             mTime = 0.0f;
         } else if (mGameOverStage == ePlaying) {

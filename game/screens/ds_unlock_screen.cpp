@@ -48,11 +48,7 @@ int VelbinDSUnlockScreen::statusStringId(int linkState) {
 bool VelbinDSUnlockScreen::init(unsigned) {
     mQuietTime = 0.0f;
     mUnlocked = false;
-    mBackgroundTex = textureStruct();
-    mBackgroundTex.setName("ui\\WiiSwapPrince.tga");
-    String error;
-    CStrList messages;
-    if (!CMini3D::cacheTexture(&mBackgroundTex, error, messages)) {
+    if (!cacheNamedTexture(mBackgroundTex, "ui\\WiiSwapPrince.tga")) {
         return false;
     }
     TextParams params;
@@ -110,12 +106,12 @@ void VelbinDSUnlockScreen::update(float dt, bool) {
 }
 
 void VelbinDSUnlockScreen::render() {
-    float x1, y1, x2, y2;
-    CMini3D::getWindow(&x1, &y1, &x2, &y2);
-    DrawQuad(mBackgroundTex, 0.0f, 0.0f, x2 - x1, y2 - y1, 0xFFFFFFFFu, eHAlignLeft, eVAlignTop, 0.0f, true);
+    float w, h;
+    getWindowSize(w, h);
+    DrawQuad(mBackgroundTex, 0.0f, 0.0f, w, h, 0xFFFFFFFFu, eHAlignLeft, eVAlignTop, 0.0f, true);
     mInstructions.render();
     if (gVelbinOverlay) {
-        gVelbinOverlay->addText(statusStringId(mLinkState), (x2 - x1) / 2.0f, 220.0f, kTextColour, kTextOutline, 6.0f,
+        gVelbinOverlay->addText(statusStringId(mLinkState), w / 2.0f, 220.0f, kTextColour, kTextOutline, 6.0f,
                                 eAnchorCentre, 2);
     }
 }
@@ -127,7 +123,6 @@ void VelbinDSUnlockScreen::leftSoftButtonPressed(int) {
 }
 
 bool VelbinDSUnlockScreen::kill() {
-    ReleaseTextureProperly(&mBackgroundTex);
-    mBackgroundTex.slot = 0;
+    giveBackTexture(mBackgroundTex);
     return true;
 }

@@ -122,27 +122,6 @@ int pageLastArea(int page) {
     return page == kSpacePage ? 12 : 8;
 }
 
-bool cache(textureStruct& texture, const char* name) {
-    texture = textureStruct();
-    texture.setName(name);
-    String error;
-    CStrList messages;
-    return CMini3D::cacheTexture(&texture, error, messages);
-}
-
-// Once only: a second kill (the destructor's) finds the slot cleared.
-void giveBack(textureStruct& texture) {
-    ReleaseTextureProperly(&texture);
-    texture.slot = 0;
-}
-
-void windowRect(float& x, float& y, float& w, float& h) {
-    float x2, y2;
-    CMini3D::getWindow(&x, &y, &x2, &y2);
-    w = x2 - x;
-    h = y2 - y;
-}
-
 VelbinGame* velbinGame() {
     return dynamic_cast<VelbinGame*>(gGame);
 }
@@ -177,8 +156,8 @@ bool VelbinEnvironmentSelectionScreen::init(unsigned) {
         badge = false;
     }
     mBackgroundTex = textureStruct();
-    if (!cache(mCircleTex, "ui\\SSCircle.tga") || !cache(mVelbinTex, "ui\\SSVelbin.tga") ||
-        !cache(mDotTex, "ui\\SSDot.tga") || !cache(mArrowTex, "ui\\SSArrow.tga")) {
+    if (!cacheNamedTexture(mCircleTex, "ui\\SSCircle.tga") || !cacheNamedTexture(mVelbinTex, "ui\\SSVelbin.tga") ||
+        !cacheNamedTexture(mDotTex, "ui\\SSDot.tga") || !cacheNamedTexture(mArrowTex, "ui\\SSArrow.tga")) {
         return false;
     }
     Velbin::EEnvironmentType start = startEnvironment();
@@ -201,7 +180,7 @@ bool VelbinEnvironmentSelectionScreen::init(unsigned) {
         info.mSprite.load(file, true); // a sprite that fails to load only stays empty
         info.mSprite.play(false, 0.0f, 1.0f, false);
         std::snprintf(file, sizeof(file), "%s.tga", VelbinMainMenuAsset::Image::GetFileName(row.image));
-        if (!cache(info.mOverlayTex, file)) {
+        if (!cacheNamedTexture(info.mOverlayTex, file)) {
             return false;
         }
     }
@@ -235,12 +214,12 @@ bool VelbinEnvironmentSelectionScreen::initSelectionScreen(Velbin::EEnvironmentT
         mCurrentArea = environmentToArea(environment);
     }
 
-    giveBack(mBackgroundTex); // the other page's image
+    giveBackTexture(mBackgroundTex); // the other page's image
     const MainMenuImage page =
         space ? VelbinMainMenuAsset::Image::UiEnv2SelectBack : VelbinMainMenuAsset::Image::UiEnvSelectBack;
     char file[64];
     std::snprintf(file, sizeof(file), "%s.tga", VelbinMainMenuAsset::Image::GetFileName(page));
-    if (!cache(mBackgroundTex, file)) {
+    if (!cacheNamedTexture(mBackgroundTex, file)) {
         return false;
     }
 
@@ -442,8 +421,8 @@ void VelbinEnvironmentSelectionScreen::drawLine(float x0, float y0, float x1, fl
 }
 
 void VelbinEnvironmentSelectionScreen::render() {
-    float wx, wy, ww, wh;
-    windowRect(wx, wy, ww, wh);
+    float ww, wh;
+    getWindowSize(ww, wh);
     DrawQuad(mBackgroundTex, 0.0f, 0.0f, ww, wh, kWhite, eHAlignLeft, eVAlignTop, 0.0f, true);
 
     const int first = pageFirstArea(mSelectionScreen), last = pageLastArea(mSelectionScreen);
@@ -511,14 +490,14 @@ void VelbinEnvironmentSelectionScreen::leftSoftButtonPressed(int) {
 }
 
 bool VelbinEnvironmentSelectionScreen::kill() {
-    giveBack(mBackgroundTex);
-    giveBack(mCircleTex);
-    giveBack(mVelbinTex);
-    giveBack(mDotTex);
-    giveBack(mArrowTex);
+    giveBackTexture(mBackgroundTex);
+    giveBackTexture(mCircleTex);
+    giveBackTexture(mVelbinTex);
+    giveBackTexture(mDotTex);
+    giveBackTexture(mArrowTex);
     for (SelectableAreaInfo& area : mAreas) {
         area.mSprite.kill();
-        giveBack(area.mOverlayTex);
+        giveBackTexture(area.mOverlayTex);
     }
     return true;
 }

@@ -1,13 +1,18 @@
 // The level-select screens' shared reads (see front_end_state.h).
 #include "game/screens/front_end_state.h"
 
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/render/mini3d.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/logical_control.h"
+#include "game/core/material_textures.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/base_screen.h"
+#include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_menu.h"
 
 CGame::PlayerProfile* getFirstPlayerProfile() {
@@ -56,4 +61,69 @@ void updateLevelListPressFeedback(const VelbinBaseScreen& screen, const VelbinMe
             }
         }
     }
+}
+
+void setUpLevelListMenu(VelbinMenu& menu, VelbinBaseScreen* owner, int rowsPerColumn, float firstItemY) {
+    constexpr unsigned kOutline = 0xFF591129u;
+    float w, h;
+    getWindowSize(w, h);
+    menu.mItemSize = 4.5f;
+    menu.mHighlightedSize = 5.0f;
+    menu.mNormalColour = 0xFFFB7B24u;
+    menu.mChosenColour = 0xFFF9FF41u;
+    menu.mLockedColour = 0xFF9C8F87u;
+    menu.mNormalOutline = menu.mChosenOutline = menu.mLockedOutline = kOutline;
+    menu.mAnchor = eAnchorMiddleLeft;
+    menu.mExtraLineSpacing = 5.5f;
+    menu.mColumnLayout = true;
+    menu.mRowsPerColumn = rowsPerColumn;
+    menu.mColumnSpacing = 128.0f;
+    menu.mChooseOnRelease = true;
+    menu.mAutoScroll = false;
+    menu.finalizeInit(owner);
+    menu.mAreaLeft = w * 0.2f;
+    menu.mAreaRight = w * 0.8f;
+    menu.mAreaTop = h * 0.25f;
+    menu.mAreaBottom = h * 0.85f;
+    menu.mFirstItemX = 120.0f;
+    menu.mFirstItemY = firstItemY;
+}
+
+void setUpPlainListMenu(VelbinMenu& menu, VelbinBaseScreen* owner) {
+    owner->mMenu = &menu;
+    menu.finalizeInit(owner);
+    float w, h;
+    getWindowSize(w, h);
+    menu.mAreaLeft = w * 0.2f;
+    menu.mAreaRight = w * 0.8f;
+    menu.mAreaTop = h * 0.2f;
+    menu.mAreaBottom = h * 0.8f;
+    menu.mFirstItemY = 5.0f;
+}
+
+void startChosenLevel(VelbinScreenMgr* owner, int level) {
+    playGlobalSound(VelbinGlobalAsset::Sound::MenuOkPressed);
+    if (level >= 0 && owner) {
+        owner->gotoNewScreen(eScrGameLoading, unsigned(level));
+    }
+}
+
+void getWindowSize(float& width, float& height) {
+    float x1, y1, x2, y2;
+    CMini3D::getWindow(&x1, &y1, &x2, &y2);
+    width = x2 - x1;
+    height = y2 - y1;
+}
+
+bool cacheNamedTexture(textureStruct& texture, const char* name) {
+    texture = textureStruct();
+    texture.setName(name);
+    String error;
+    CStrList messages;
+    return CMini3D::cacheTexture(&texture, error, messages);
+}
+
+void giveBackTexture(textureStruct& texture) {
+    ReleaseTextureProperly(&texture);
+    texture.slot = 0;
 }

@@ -29,7 +29,6 @@ constexpr int kPlayLabelStringId = 236;
 constexpr int kUnlockLabelStringId = 254;
 constexpr unsigned kNormalColour = 0xFFFB7B24u;
 constexpr unsigned kChosenColour = 0xFFF9FF41u;
-constexpr unsigned kLockedColour = 0xFF9C8F87u;
 constexpr unsigned kOutline = 0xFF591129u;
 
 struct SEnvironmentRow {
@@ -45,13 +44,6 @@ const SEnvironmentRow kEnvironments[] = {
     {"ui\\StageSelectSpinningTower.tga", 38},
 };
 constexpr int kEnvironmentCount = int(sizeof(kEnvironments) / sizeof(kEnvironments[0]));
-
-void windowRect(float& x, float& y, float& w, float& h) {
-    float x2, y2;
-    CMini3D::getWindow(&x, &y, &x2, &y2);
-    w = x2 - x;
-    h = y2 - y;
-}
 
 int nameOf(int level) {
     return isLevelInTable(level) ? Velbin::LevelProperties[level].mNameStringID : -1;
@@ -77,7 +69,6 @@ bool VelbinLevelSelectScreenOverlay::init(unsigned environment) {
     mMapTex = textureStruct();
     const bool known = environment < unsigned(kEnvironmentCount);
     if (known) {
-        mMapTex.setName(kEnvironments[environment].mapPicture);
         mEnvironmentNameSID = kEnvironments[environment].nameStringId;
     }
     const int mode = gGame->getGameMode();
@@ -86,9 +77,7 @@ bool VelbinLevelSelectScreenOverlay::init(unsigned environment) {
     } else if (mode == 0) {
         loadEnvironmentMapForSinglePlayer(Velbin::EEnvironmentType(mEnvironment));
     }
-    String error;
-    CStrList messages;
-    if (!known || !CMini3D::cacheTexture(&mMapTex, error, messages)) {
+    if (!known || !cacheNamedTexture(mMapTex, kEnvironments[environment].mapPicture)) {
         return false;
     }
     textureStruct* button = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton);
@@ -97,36 +86,8 @@ bool VelbinLevelSelectScreenOverlay::init(unsigned environment) {
     return true;
 }
 
-void VelbinLevelSelectScreenOverlay::setUpMenu() {
-    float wx, wy, ww, wh;
-    windowRect(wx, wy, ww, wh);
-    VelbinMenu& menu = mLevelMenu;
-    menu.mItemSize = 4.5f;
-    menu.mHighlightedSize = 5.0f;
-    menu.mNormalColour = kNormalColour;
-    menu.mNormalOutline = kOutline;
-    menu.mChosenColour = kChosenColour;
-    menu.mChosenOutline = kOutline;
-    menu.mLockedColour = kLockedColour;
-    menu.mLockedOutline = kOutline;
-    menu.mAnchor = eAnchorMiddleLeft;
-    menu.mExtraLineSpacing = 5.5f;
-    menu.mColumnLayout = true;
-    menu.mRowsPerColumn = 7;
-    menu.mColumnSpacing = 128.0f;
-    menu.mChooseOnRelease = true;
-    menu.mAutoScroll = false;
-    menu.finalizeInit(this);
-    menu.mAreaLeft = ww * 0.2f;
-    menu.mAreaRight = ww * 0.8f;
-    menu.mAreaTop = wh * 0.25f;
-    menu.mAreaBottom = wh * 0.85f;
-    menu.mFirstItemX = 120.0f;
-    menu.mFirstItemY = 153.0f;
-}
-
 void VelbinLevelSelectScreenOverlay::fillMenu(Velbin::EEnvironmentType environment, bool singlePlayer) {
-    setUpMenu();
+    setUpLevelListMenu(mLevelMenu, this, 7, 153.0f);
     const bool unlockAll = gGame->isDebugFlagSet(eDebugFlagUnlockAllLevels);
     // Without a profile nothing counts as completed: only the first level (and the handheld
     // levels, which are never locked) can be started.
@@ -220,10 +181,9 @@ void VelbinLevelSelectScreenOverlay::update(float dt, bool) {
 }
 
 void VelbinLevelSelectScreenOverlay::render() {
-    float wx, wy, ww, wh;
-    windowRect(wx, wy, ww, wh);
-    DrawQuad(mMapTex, wx + ww / 2.0f, wy + wh / 2.0f, -1.0f, -1.0f, 0xFFFFFFFFu, eHAlignCenter, eVAlignCenter, 0.0f,
-             true);
+    float ww, wh;
+    getWindowSize(ww, wh);
+    DrawQuad(mMapTex, ww / 2.0f, wh / 2.0f, -1.0f, -1.0f, 0xFFFFFFFFu, eHAlignCenter, eVAlignCenter, 0.0f, true);
     if (gVelbinOverlay) {
         gVelbinOverlay->addText(kTitleStringId, 133.0f, 75.0f, kNormalColour, kOutline, 6.0f, eAnchorMiddleLeft, 2);
         gVelbinOverlay->addText(mEnvironmentNameSID, 80.0f, 125.0f, kChosenColour, kOutline, 6.0f, eAnchorMiddleLeft,
@@ -236,7 +196,7 @@ void VelbinLevelSelectScreenOverlay::render() {
         colour = kNormalColour;
     }
     if (name >= 0) {
-        DrawTextWithShadowToFit(name, wx + ww / 2.0f, 410.0f, colour, kOutline, 5.0f, eAnchorCentre, 200.0f, 2);
+        DrawTextWithShadowToFit(name, ww / 2.0f, 410.0f, colour, kOutline, 5.0f, eAnchorCentre, 200.0f, 2);
     }
     if (mChosenLevel < 0) {
         return;
@@ -278,11 +238,7 @@ void VelbinLevelSelectScreenOverlay::rightSoftButtonPressed(int) {
     if (!chosenItemOpen()) {
         return;
     }
-    playGlobalSound(VelbinGlobalAsset::Sound::MenuOkPressed);
-    const int level = mLevelMenu.getMenuItemValue(mLevelMenu.mChosen);
-    if (level >= 0 && mOwner) {
-        mOwner->gotoNewScreen(eScrGameLoading, unsigned(level));
-    }
+    startChosenLevel(mOwner, mLevelMenu.getMenuItemValue(mLevelMenu.mChosen));
 }
 
 void VelbinLevelSelectScreenOverlay::leftSoftButtonPressed(int) {
@@ -292,7 +248,6 @@ void VelbinLevelSelectScreenOverlay::leftSoftButtonPressed(int) {
 }
 
 bool VelbinLevelSelectScreenOverlay::kill() {
-    ReleaseTextureProperly(&mMapTex);
-    mMapTex.slot = 0;
+    giveBackTexture(mMapTex);
     return true;
 }

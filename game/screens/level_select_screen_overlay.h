@@ -49,7 +49,6 @@ class VelbinLevelSelectScreenOverlay : public VelbinBaseScreen {
     bool mNeedsHandheldUnlock = false;
 
   private:
-    void setUpMenu();
     // One walk over the table; `singlePlayer` picks the lock rule.
     void fillMenu(Velbin::EEnvironmentType environment, bool singlePlayer);
     bool chosenItemOpen() const;

@@ -19,29 +19,7 @@ constexpr int kTitleStringId = 14;
 constexpr int kBackLabelStringId = 213;
 constexpr int kPlayLabelStringId = 236;
 constexpr unsigned kNormalColour = 0xFFFB7B24u;
-constexpr unsigned kChosenColour = 0xFFF9FF41u;
-constexpr unsigned kLockedColour = 0xFF9C8F87u;
 constexpr unsigned kOutline = 0xFF591129u;
-
-void windowSize(float& w, float& h) {
-    float x1, y1, x2, y2;
-    CMini3D::getWindow(&x1, &y1, &x2, &y2);
-    w = x2 - x1;
-    h = y2 - y1;
-}
-
-bool cacheNamed(textureStruct& texture, const char* name) {
-    texture = textureStruct();
-    texture.setName(name);
-    String error;
-    CStrList messages;
-    return CMini3D::cacheTexture(&texture, error, messages);
-}
-
-void giveBack(textureStruct& texture) {
-    ReleaseTextureProperly(&texture);
-    texture.slot = 0;
-}
 
 } // namespace
 
@@ -50,35 +28,12 @@ VelbinLMPRLevelSelectScreen::~VelbinLMPRLevelSelectScreen() {
 }
 
 bool VelbinLMPRLevelSelectScreen::init(unsigned) {
-    if (!cacheNamed(mBackgroundTex, "ui\\EnvSelectBack.tga") ||
-        !cacheNamed(mPanelTex, "ui\\MultiplayerSelectionScreen.tga")) {
+    if (!cacheNamedTexture(mBackgroundTex, "ui\\EnvSelectBack.tga") ||
+        !cacheNamedTexture(mPanelTex, "ui\\MultiplayerSelectionScreen.tga")) {
         return false;
     }
-    float w, h;
-    windowSize(w, h);
     VelbinMenu& menu = mLevelMenu;
-    menu.mItemSize = 4.5f;
-    menu.mHighlightedSize = 5.0f;
-    menu.mNormalColour = kNormalColour;
-    menu.mNormalOutline = kOutline;
-    menu.mChosenColour = kChosenColour;
-    menu.mChosenOutline = kOutline;
-    menu.mLockedColour = kLockedColour;
-    menu.mLockedOutline = kOutline;
-    menu.mAnchor = eAnchorMiddleLeft;
-    menu.mExtraLineSpacing = 5.5f;
-    menu.mColumnLayout = true;
-    menu.mRowsPerColumn = 8;
-    menu.mColumnSpacing = 128.0f;
-    menu.mFirstItemX = 120.0f;
-    menu.mFirstItemY = 120.0f;
-    menu.mAreaLeft = w * 0.2f;
-    menu.mAreaRight = w * 0.8f;
-    menu.mAreaTop = h * 0.25f;
-    menu.mAreaBottom = h * 0.85f;
-    menu.mChooseOnRelease = true;
-    menu.mAutoScroll = false;
-    menu.finalizeInit(this);
+    setUpLevelListMenu(menu, this, 8, 120.0f);
     mMenu = &mLevelMenu;
 
     // The counter restarts whenever the environment differs from the last listed level's.
@@ -112,7 +67,7 @@ void VelbinLMPRLevelSelectScreen::update(float dt, bool) {
 
 void VelbinLMPRLevelSelectScreen::render() {
     float w, h;
-    windowSize(w, h);
+    getWindowSize(w, h);
     DrawQuad(mBackgroundTex, 0.0f, 0.0f, w, h, 0xFFFFFFFFu, eHAlignLeft, eVAlignTop, 0.0f, true);
     DrawQuad(mPanelTex, w / 2.0f, h / 2.0f, -1.0f, -1.0f, 0xFFFFFFFFu, eHAlignCenter, eVAlignCenter, 0.0f, true);
     if (gVelbinOverlay) {
@@ -129,10 +84,7 @@ void VelbinLMPRLevelSelectScreen::rightSoftButtonPressed(int) {
     if (chosen < 0 || chosen >= mLevelMenu.mItemCount) {
         return; // no race level in the table
     }
-    playGlobalSound(VelbinGlobalAsset::Sound::MenuOkPressed);
-    if (mOwner) {
-        mOwner->gotoNewScreen(eScrGameLoading, unsigned(mLevelMenu.getMenuItemValue(chosen)));
-    }
+    startChosenLevel(mOwner, mLevelMenu.getMenuItemValue(chosen));
 }
 
 void VelbinLMPRLevelSelectScreen::leftSoftButtonPressed(int) {
@@ -142,7 +94,7 @@ void VelbinLMPRLevelSelectScreen::leftSoftButtonPressed(int) {
 }
 
 bool VelbinLMPRLevelSelectScreen::kill() {
-    giveBack(mPanelTex);
-    giveBack(mBackgroundTex);
+    giveBackTexture(mPanelTex);
+    giveBackTexture(mBackgroundTex);
     return true;
 }

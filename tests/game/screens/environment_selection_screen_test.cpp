@@ -201,6 +201,10 @@ TEST_F(EnvironmentMapTest, ChoosingAnOpenAreaWalksThereAndOpensItsLevelList) {
     EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuScroll), 1);
     step();
     EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuScroll), 1) << "once per area entered";
+    pointAt(1, 0);
+    step();
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuScroll), 2) << "a second player's own hover";
+    pointAt(1, Map::kNoArea);
     choose(0, 1);
     EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), 1);
     EXPECT_TRUE(mMap->mOpenLevelListPending);

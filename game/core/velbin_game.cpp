@@ -31,6 +31,7 @@ bool VelbinGame::init() {
     }
     Velbin::LoadLevelProperties();
     clearAllDebugFlags();
+    mPendingEnvironment = -1;
     return true;
 }
 

@@ -29,6 +29,9 @@ class VelbinGame : public CGame {
     // The main menu's state, which the menu screen finds again when it is built anew (1: the
     // who-is-playing platform).
     int mMainMenuState = 0;
+    // The environment the map starts on when it is next built (the level list sets it before it
+    // leaves for a screen that comes back to the map); -1 none.
+    int mPendingEnvironment = -1;
 
     // The front end's two flags: the story was finished (the main menu goes on to the ending)
     // and an environment was finished (its select moves on to the next one).

@@ -1,0 +1,181 @@
+// The handheld unlock screen over injected link results: the status by link state, the fall
+// back after 3 s of silence, the unlock saved at once, the return only after the handheld has
+// gone quiet, a message that fills all 16 bytes, and the way back to the map with the level list
+// that led there. Also the developers' level list.
+#include "engine/runtime/console/handheld_link.h"
+#include "engine/runtime/game.h"
+#include "game/screens/dev_level_select_screen.h"
+#include "game/screens/ds_unlock_screen.h"
+#include "game/screens/environment_selection_screen.h"
+#include "platform/mp/mp.h"
+#include "tests/game/screens/level_select_fixture.h"
+#include "tests/support/report_capture.h"
+#include "tests/support/save_file_writer.h"
+#include "tests/support/ui_test_font.h"
+#include "tools/content/texture_asset_writer.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+using Unlock = VelbinDSUnlockScreen;
+
+class HandheldUnlockTest : public CLevelSelectTest {
+  protected:
+    HandheldUnlockTest() : mScene(640, 480) {}
+    void SetUp() override {
+        CLevelSelectTest::SetUp();
+        MPTestSetStepResult(0);
+        MPTestSetDelivered(1, nullptr, 0);
+        initWiiDsComm();
+        mScene.disc.add("art/ui/WiiSwapPrince.tex",
+                        makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+        mScene.disc.mount();
+        // The road here: the map with the grass list open, then this screen.
+        mMgr->gotoNewOverlay(eScrLevelSelectOverlay, 0);
+        mMgr->gotoNewScreen(eScrDSUnlock, 0);
+        mScreen.mOwner = mMgr.get();
+        mMgr->mCurScreen = &mScreen;
+    }
+    void TearDown() override {
+        mScreen.kill();
+        killWiiDsComm();
+        MPTestSetStepResult(0);
+        MPTestSetDelivered(1, nullptr, 0);
+        CLevelSelectTest::TearDown();
+    }
+    // The handheld sends these 16 bytes from now on (null: it is quiet).
+    static void handheldSends(const char* text, bool fillAll = false) {
+        if (!text) {
+            MPTestSetDelivered(1, nullptr, 0);
+            return;
+        }
+        unsigned char message[16] = {};
+        std::memcpy(message, text, std::strlen(text));
+        if (fillAll) {
+            std::memset(message + std::strlen(text), 'x', 16 - std::strlen(text));
+        }
+        MPTestSetDelivered(1, message, 16);
+    }
+    // Updates of 1/60 s for the time.
+    void run(float seconds) {
+        for (int i = 0; i < int(seconds * 60.0f + 0.5f); ++i) {
+            mScreen.update(kFrame, false);
+        }
+    }
+
+    CUiTestScene mScene;
+    CScratchSaveMemory mSaveMemory;
+    Unlock mScreen;
+};
+
+TEST_F(HandheldUnlockTest, MessagesThatAreNotTheReplyOnlyConnectAndSilenceFallsBack) {
+    ASSERT_TRUE(mScreen.init(0));
+    EXPECT_EQ(mScreen.mLinkState, Unlock::eWaiting);
+    const int statuses[] = {Unlock::statusStringId(0), Unlock::statusStringId(1), Unlock::statusStringId(2)};
+    EXPECT_EQ(std::vector<int>(std::begin(statuses), std::end(statuses)), std::vector<int>({29, 26, 30}));
+    handheldSends("HELLO");
+    run(5.0f);
+    EXPECT_EQ(mScreen.mLinkState, Unlock::eConnected) << "for as long as messages come";
+    handheldSends(nullptr);
+    run(2.9f);
+    EXPECT_EQ(mScreen.mLinkState, Unlock::eConnected);
+    run(0.2f);
+    EXPECT_EQ(mScreen.mLinkState, Unlock::eWaiting) << "3 s after the last message";
+    EXPECT_FALSE(gGame->getSaveSettings().mHandheldUnlocked);
+    EXPECT_EQ(top().mType, eScrDSUnlock);
+}
+
+TEST_F(HandheldUnlockTest, TheReplyUnlocksAndSavesAndTheScreenLeavesOnlyAfterSilence) {
+    ASSERT_TRUE(mScreen.init(0));
+    CReportCapture report;
+    handheldSends("UNLOCK!");
+    run(0.1f);
+    EXPECT_EQ(mScreen.mLinkState, Unlock::eUnlocked);
+    EXPECT_TRUE(mScreen.mUnlocked);
+    EXPECT_TRUE(gGame->getSaveSettings().mHandheldUnlocked);
+    EXPECT_NE(readSaveMemoryFile(kSaveFileDataName), "") << "saved at once";
+    EXPECT_NE(report.text().find("Message: UNLOCK!\n"), std::string::npos) << report.text();
+    run(6.0f);
+    EXPECT_EQ(top().mType, eScrDSUnlock) << "a handheld that keeps sending keeps the screen";
+    handheldSends(nullptr);
+    run(2.9f);
+    EXPECT_EQ(top().mType, eScrDSUnlock);
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::BonusPoints), 0);
+    run(0.2f);
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::BonusPoints), 1);
+    EXPECT_NE(report.text().find("Return to Level Select!\n"), std::string::npos);
+    EXPECT_EQ(top().mType, eScrEnvironmentSelect);
+    ASSERT_EQ(top().mOverlayCount, 1) << "the list that led here opens again";
+    EXPECT_EQ(top().mOverlays[0].mType, eScrLevelSelectOverlay);
+}
+
+TEST_F(HandheldUnlockTest, AMessageFillingAllSixteenBytesIsReadAsSixteenCharacters) {
+    ASSERT_TRUE(mScreen.init(0));
+    CReportCapture report;
+    handheldSends("UNLOCK!", true);
+    run(0.1f);
+    EXPECT_EQ(mScreen.mLinkState, Unlock::eConnected) << "the reply and more is not the reply";
+    EXPECT_NE(report.text().find("Message: UNLOCK!xxxxxxxxx\n"), std::string::npos) << report.text();
+}
+
+TEST_F(HandheldUnlockTest, TheLeftButtonLeavesAndTheMapComesBackOnTheListsEnvironment) {
+    // The cavern's list led here: it left its environment for the map.
+    setTable({levelRow(1, 0), levelRow(2, 1), levelRow(3, 1)});
+    mMgr->gotoPrevScreen();
+    mMgr->clearOverlays();
+    mMgr->gotoNewOverlay(eScrLevelSelectOverlay, 1);
+    mMgr->gotoNewScreen(eScrDSUnlock, 0);
+    game().mPendingEnvironment = 1;
+    ASSERT_TRUE(mScreen.init(0));
+    mScreen.leftSoftButtonPressed(0);
+    EXPECT_EQ(top().mType, eScrEnvironmentSelect);
+    ASSERT_EQ(top().mOverlayCount, 1);
+    EXPECT_EQ(top().mOverlays[0].mParam, 1u);
+    writeEnvironmentMapArt(mScene.disc);
+    VelbinEnvironmentSelectionScreen map;
+    map.mOwner = mMgr.get();
+    ASSERT_TRUE(map.init(0));
+    EXPECT_EQ(map.mCurrentArea, 1) << "the icon on the cavern, whatever the progress says";
+    EXPECT_EQ(game().mPendingEnvironment, -1);
+    map.kill();
+}
+
+TEST_F(HandheldUnlockTest, WithoutItsBackgroundInitFails) {
+    CTempDisc bare;
+    bare.mount();
+    EXPECT_FALSE(mScreen.init(0));
+}
+
+TEST_F(HandheldUnlockTest, TheDevelopersListStartsAnyLevelButRaces) {
+    setTable({levelRow(1, 0), levelRow(2, 0, true), levelRow(3, 1)});
+    mMgr->mNumContexts = 0;
+    mMgr->gotoNewScreen(eScrMainMenu, 0);
+    mMgr->gotoNewScreen(eScrDevLevelSelect, 0);
+    VelbinDevLevelSelectScreen list;
+    list.mOwner = mMgr.get();
+    ASSERT_TRUE(list.init(0));
+    ASSERT_EQ(list.mLevelMenu.mItemCount, 2);
+    EXPECT_EQ(list.mLevelMenu.mItems[1].mStringId, 3);
+    EXPECT_FALSE(list.mLevelMenu.mItems[1].mHasHotspot);
+    list.mLevelMenu.mHighlighted = 1;
+    list.okPressed(0);
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), 1);
+    EXPECT_EQ(top().mType, eScrGameLoading);
+    EXPECT_EQ(top().mParam, 2u);
+    mMgr->gotoPrevScreen();
+    list.backPressed(0);
+    EXPECT_EQ(top().mType, eScrMainMenu);
+
+    setTable({levelRow(2, 0, true)});
+    VelbinDevLevelSelectScreen empty;
+    empty.mOwner = mMgr.get();
+    ASSERT_TRUE(empty.init(0));
+    mMgr->gotoNewScreen(eScrDevLevelSelect, 0);
+    empty.okPressed(0);
+    EXPECT_EQ(top().mType, eScrDevLevelSelect) << "an empty list starts nothing";
+}
+
+} // namespace

@@ -1,0 +1,301 @@
+// The level list of an environment: its items and their locks in single-player, co-op and party
+// play, the right button's two ways (the level, or the handheld unlock screen), a locked chosen
+// item, the records over the current players, what render shows of medals and times, and the
+// ways the list closes.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/texture.h"
+#include "engine/runtime/console/engine_fonts.h"
+#include "game/core/asset_sets.h"
+#include "game/screens/level_select_screen_overlay.h"
+#include "tests/game/screens/level_select_fixture.h"
+#include "tests/support/quad_catcher.h"
+#include "tests/support/ui_test_font.h"
+#include "tools/content/texture_asset_writer.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using List = VelbinLevelSelectScreenOverlay;
+constexpr int kGuruMedal = VelbinGlobalAsset::Image::UiStageSelectGuruTime;
+constexpr int kGuruMedalGrey = VelbinGlobalAsset::Image::UiStageSelectGuruTimeGrey;
+
+std::string whiteTexture() {
+    return makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })});
+}
+
+class LevelListTest : public CLevelSelectTest {
+  protected:
+    LevelListTest() : mScene(640, 480) {}
+    void SetUp() override {
+        CLevelSelectTest::SetUp();
+        // Grass: two levels, a race level, two more, the last its handheld level; cavern: a
+        // level, a boss level and the handheld level.
+        setTable({levelRow(1, 0), levelRow(2, 0), levelRow(3, 0, true), levelRow(4, 0), levelRow(5, 0), levelRow(6, 1),
+                  levelRow(176, 1), levelRow(8, 1)});
+        for (const char* name : {"StageSelectGrass", "StageSelectCavern"}) {
+            mScene.disc.add(std::string("art/ui/") + name + ".tex", whiteTexture());
+        }
+        mScene.disc.mount();
+        mMgr->gotoNewOverlay(eScrLevelSelectOverlay, 0);
+    }
+    void TearDown() override {
+        if (mList) {
+            mList->kill();
+            mList.reset();
+        }
+        CLevelSelectTest::TearDown();
+    }
+    bool open(int environment) {
+        if (mList) {
+            mList->kill();
+        }
+        mList = std::make_unique<List>();
+        mList->mOwner = mMgr.get();
+        mList->mGame = gGame;
+        mMgr->mCurOverlay = mList.get();
+        return mList->init(unsigned(environment));
+    }
+    std::vector<bool> locks() const {
+        std::vector<bool> out;
+        for (int i = 0; i < mList->mLevelMenu.mItemCount; ++i) {
+            out.push_back(mList->mLevelMenu.mItems[i].mLocked);
+        }
+        return out;
+    }
+    // Controller 0 presses and releases over the item.
+    void choose(int item) {
+        for (int& state : mList->mHotspotStates) {
+            state = -1;
+        }
+        mList->mHotspotStates[item] = 0;
+        setActionButton(0, true);
+        mList->update(kFrame, false);
+        setActionButton(0, false);
+        mList->update(kFrame, false);
+    }
+    int rightLabel() const { return mList->mBottomButtons[VelbinBaseScreen::eRightButton].mCaptionId; }
+
+    CUiTestScene mScene;
+    std::unique_ptr<List> mList;
+};
+
+TEST_F(LevelListTest, ItemsNumberTheEnvironmentsLevelsAndSkipRaceLevels) {
+    ASSERT_TRUE(open(0));
+    const VelbinMenu& menu = mList->mLevelMenu;
+    ASSERT_EQ(menu.mItemCount, 4);
+    const char* texts[] = {"1 - 1", "1 - 2", "1 - 3", "1 - 4"};
+    const int levels[] = {0, 1, 3, 4};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(menu.mItems[i].mText, texts[i]);
+        EXPECT_EQ(menu.getMenuItemValue(i), levels[i]);
+    }
+    EXPECT_EQ(mList->mEnvironmentNameSID, 34);
+    ASSERT_TRUE(open(1));
+    EXPECT_STREQ(mList->mLevelMenu.mItems[0].mText, "2 - 1");
+    EXPECT_EQ(mList->mEnvironmentNameSID, 32);
+    EXPECT_STREQ(mList->mMapTex.name, "ui\\StageSelectCavern.tga");
+    EXPECT_FALSE(open(2)) << "no picture for the ice on this disc";
+    EXPECT_FALSE(open(11)) << "no such environment";
+    gGame->setGameMode(3);
+    ASSERT_TRUE(open(0));
+    EXPECT_EQ(mList->mLevelMenu.mItemCount, 0) << "the race mode lists nothing here";
+}
+
+TEST_F(LevelListTest, LocksFollowProgressInSinglePlayerAndBossesInCoopAndParty) {
+    const struct {
+        const char* what;
+        int mode;
+        std::vector<int> completed;
+        bool unlockAll;
+        int environment;
+        std::vector<bool> locks;
+    } cases[] = {
+        {"a fresh profile: the first level and the handheld level", 0, {}, false, 0, {false, true, true, false}},
+        {"the first done opens the second", 0, {0}, false, 0, {false, false, true, false}},
+        {"the second done opens the third past the race level", 0, {0, 1}, false, 0, {false, false, false, false}},
+        {"earlier levels of another environment lock it", 0, {0, 1}, false, 1, {true, true, false}},
+        {"all done but the handheld level", 0, {0, 1, 3}, false, 1, {false, true, false}},
+        {"the debug flag opens everything", 0, {}, true, 1, {false, false, false}},
+        {"co-op locks the boss level", 1, {}, false, 1, {false, true, false}},
+        {"party play locks it too", 2, {}, false, 0, {false, false, false, false}},
+        {"with the debug flag exactly the bosses", 2, {}, true, 1, {false, true, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setPlayers({0});
+        for (int level : c.completed) {
+            complete(0, {level});
+        }
+        gGame->setGameMode(c.mode);
+        gGame->clearAllDebugFlags();
+        if (c.unlockAll) {
+            gGame->toggleDebugFlag(eDebugFlagUnlockAllLevels);
+        }
+        ASSERT_TRUE(open(c.environment));
+        EXPECT_EQ(locks(), c.locks);
+    }
+}
+
+TEST_F(LevelListTest, WithoutAProfileOnlyTheFirstLevelAndHandheldLevelsOpen) {
+    setPlayers({0, 1});
+    gGame->getCurrentPlayerInfo(0).mProfile = -1;
+    complete(1, {0, 1, 3});
+    gGame->resetFirstPlayerController(1); // the profile player gave up the first controller
+    ASSERT_TRUE(open(0));
+    EXPECT_EQ(locks(), std::vector<bool>({false, true, true, false}));
+}
+
+TEST_F(LevelListTest, TheRightButtonStartsTheChosenLevelOrLeadsToTheHandheldUnlock) {
+    complete(0, {0});
+    ASSERT_TRUE(open(0));
+    mList->update(kFrame, false);
+    EXPECT_EQ(mList->mChosenLevel, 0);
+    EXPECT_EQ(rightLabel(), 236);
+    choose(2);
+    EXPECT_EQ(mList->mChosenLevel, 0) << "a locked item is never chosen";
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), 0);
+    choose(1);
+    EXPECT_EQ(mList->mChosenLevel, 1);
+    EXPECT_EQ(mList->mChosenNameSID, 2);
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), 1) << "released on the chosen item";
+    EXPECT_EQ(mList->mLevelMenu.mLockedColour, 0xFF9C8F87u);
+
+    // The handheld level: label 254 until unlocked, and the button leads to the unlock screen,
+    // leaving the environment for the map that comes back.
+    choose(3);
+    EXPECT_TRUE(mList->mNeedsHandheldUnlock);
+    EXPECT_EQ(rightLabel(), 254);
+    mList->rightSoftButtonPressed(0);
+    EXPECT_EQ(top().mType, eScrDSUnlock);
+    EXPECT_EQ(game().mPendingEnvironment, 0);
+    mMgr->gotoPrevScreen();
+    EXPECT_EQ(top().mOverlayCount, 1) << "the list's entry stays on the map's context";
+
+    gGame->getSaveSettings().mHandheldUnlocked = 1;
+    mList->update(kFrame, false);
+    EXPECT_EQ(rightLabel(), 236);
+    mList->rightSoftButtonPressed(0);
+    EXPECT_EQ(top().mType, eScrGameLoading);
+    EXPECT_EQ(top().mParam, 4u);
+}
+
+TEST_F(LevelListTest, ALockedFirstItemKeepsTheRightButtonIdle) {
+    ASSERT_TRUE(open(1)); // the cavern's first level is locked for a fresh profile
+    mList->update(kFrame, false);
+    mList->rightSoftButtonPressed(0);
+    EXPECT_EQ(top().mType, eScrEnvironmentSelect);
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), 0);
+    gGame->getSaveSettings().mHandheldUnlocked = 1;
+    choose(2);
+    mList->rightSoftButtonPressed(0);
+    EXPECT_EQ(top().mType, eScrGameLoading);
+    EXPECT_EQ(top().mParam, 7u);
+}
+
+TEST_F(LevelListTest, RecordsComeFromEveryCurrentPlayersProfile) {
+    setPlayers({0, 1, 2});
+    gGame->getCurrentPlayerInfo(2).mProfile = -1; // a guest: its slot's profile counts for nothing
+    CGame::PlayerProfile& a = gGame->getProfile(0);
+    CGame::PlayerProfile& b = gGame->getProfile(1);
+    CGame::PlayerProfile& guestSlot = gGame->getProfile(2);
+    const struct {
+        const char* what;
+        int timeA, timeB;
+        unsigned scoreA, scoreB;
+        bool guruA, accuracyB;
+        int bestTime;
+        unsigned bestScore;
+    } cases[] = {
+        {"the smaller time, the larger score, either's medals", 95, 80, 1200, 300, true, true, 80, 1200},
+        {"a zero time is none", 0, 80, 0, 0, false, false, 80, 0},
+        {"nothing recorded", 0, 0, 0, 0, false, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        a.mLevelLow[3] = c.timeA;
+        b.mLevelLow[3] = c.timeB;
+        a.mLevelHigh[3] = c.scoreA;
+        b.mLevelHigh[3] = c.scoreB;
+        a.mLevelFlagA[3] = c.guruA;
+        b.mLevelFlagB[3] = c.accuracyB;
+        guestSlot.mLevelLow[3] = 5;
+        guestSlot.mLevelHigh[3] = 99999;
+        const List::LevelRecords records = List::getRecords(3);
+        EXPECT_EQ(records.mBestTime, c.bestTime);
+        EXPECT_EQ(records.mBestScore, c.bestScore);
+        EXPECT_EQ(records.mGuruTime, c.guruA);
+        EXPECT_EQ(records.mAccuracy, c.accuracyB);
+    }
+    EXPECT_EQ(List::getRecords(CGame::kProfileLevels).mBestTime, 0) << "beyond what a profile records";
+}
+
+TEST_F(LevelListTest, RenderHidesTheGuruMedalOfSkyDivingLevelsAndDrawsATimeOnlyWhenThereIsOne) {
+    setTable({levelRow(1, 0), levelRow(2, 0, false, Velbin::eGameTypeSkydiving), levelRow(3, 0)});
+    complete(0, {0, 1});
+    // The medals from a global set that counts as loaded for the test.
+    killTexture();
+    initTexture(64);
+    CMini3D::cache2DTextures();
+    mScene.font.cache();
+    for (int image : {kGuruMedal, kGuruMedalGrey}) {
+        mScene.disc.add(std::string("art/") + (image == kGuruMedal ? "medal" : "grey") + ".tex", whiteTexture());
+    }
+    mScene.disc.mount();
+    // Put back however the test ends.
+    struct SGlobalsBack {
+        bool loaded = gGlobalAssets.mLoaded;
+        CBitFont* roman = gRomanFont;
+        ~SGlobalsBack() {
+            gGlobalAssets.mImages[kGuruMedal] = textureStruct();
+            gGlobalAssets.mImages[kGuruMedalGrey] = textureStruct();
+            gGlobalAssets.mLoaded = loaded;
+            gRomanFont = roman;
+        }
+    } back;
+    VelbinGlobalAssets& set = gGlobalAssets;
+    set.mLoaded = true;
+    set.mImages[kGuruMedal].setName("medal");
+    set.mImages[kGuruMedalGrey].setName("grey");
+    String error;
+    CStrList warnings;
+    ASSERT_TRUE(CMini3D::cacheTexture(&set.mImages[kGuruMedal], error, warnings));
+    ASSERT_TRUE(CMini3D::cacheTexture(&set.mImages[kGuruMedalGrey], error, warnings));
+    gRomanFont = &mScene.font;
+    ASSERT_TRUE(open(0));
+    auto drawn = [this](int item) {
+        mList->mLevelMenu.mChosen = item;
+        mList->update(kFrame, false);
+        CQuadListCatcher catcher;
+        mList->render();
+        bool medal = false, time = false;
+        for (const auto& list : catcher.screenLists) {
+            medal = medal || (list.size() == 4 && list[0].sx == 382.0f && list[0].sy == 359.0f);
+            time = time || (list.size() > 4 && list[0].sy > 330.0f && list[0].sy < 360.0f && list[0].sx < 567.0f);
+        }
+        return std::make_pair(medal, time);
+    };
+    EXPECT_EQ(drawn(0), std::make_pair(true, false)) << "a tower level, no time";
+    gGame->getProfile(0).mLevelLow[1] = 95;
+    EXPECT_EQ(drawn(1), std::make_pair(false, true)) << "sky-diving: no guru medal; 1:35";
+}
+
+TEST_F(LevelListTest, TheListClosesByTheLeftButtonAndAfterAFinishedEnvironment) {
+    ASSERT_TRUE(open(0));
+    mList->leftSoftButtonPressed(0);
+    EXPECT_EQ(top().mOverlayCount, 0);
+    EXPECT_EQ(top().mType, eScrEnvironmentSelect) << "the map stays";
+
+    mMgr->gotoNewOverlay(eScrLevelSelectOverlay, 0);
+    game().setEnvironmentFinished(true);
+    mList->update(kFrame, false);
+    EXPECT_EQ(top().mOverlayCount, 0);
+    EXPECT_TRUE(game().isEnvironmentFinished()) << "the map clears it when its walk ends";
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// The race level list (labels per environment, nothing locked, the chosen level started, the
+// way back, the art it needs) and the mini-game menu (the first mini-game level, or nothing).
+#include "game/screens/lmpr_level_select_screen.h"
+#include "game/screens/minigame_select_screen.h"
+#include "tests/game/screens/level_select_fixture.h"
+#include "tests/support/ui_test_font.h"
+#include "tools/content/texture_asset_writer.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class RaceListTest : public CLevelSelectTest {
+  protected:
+    RaceListTest() : mScene(640, 480) {}
+    void SetUp() override {
+        CLevelSelectTest::SetUp();
+        // Two grass races, a tower level, a cavern race, a grass race again.
+        setTable(
+            {levelRow(1, 0, true), levelRow(2, 0, true), levelRow(3, 0), levelRow(4, 1, true), levelRow(5, 0, true)});
+        mMgr->mNumContexts = 0;
+        mMgr->gotoNewScreen(eScrMainMenu, 0);
+        mMgr->gotoNewScreen(eScrLMPRLevelSelect, 0);
+    }
+    void TearDown() override {
+        mList.kill();
+        CLevelSelectTest::TearDown();
+    }
+    void writeArt(bool withPanel) {
+        for (const char* name : {"EnvSelectBack", "MultiplayerSelectionScreen"}) {
+            if (withPanel || std::string(name) != "MultiplayerSelectionScreen") {
+                mScene.disc.add(std::string("art/ui/") + name + ".tex",
+                                makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+            }
+        }
+        mScene.disc.mount();
+        mList.mOwner = mMgr.get();
+        mMgr->mCurScreen = &mList;
+    }
+
+    CUiTestScene mScene;
+    VelbinLMPRLevelSelectScreen mList;
+};
+
+TEST_F(RaceListTest, LabelsCountPerEnvironmentAndNothingIsLocked) {
+    writeArt(true);
+    ASSERT_TRUE(mList.init(0));
+    const VelbinMenu& menu = mList.mLevelMenu;
+    ASSERT_EQ(menu.mItemCount, 4);
+    const struct {
+        const char* text;
+        int level;
+    } items[] = {{"1 - 1", 0}, {"1 - 2", 1}, {"2 - 1", 3}, {"1 - 1", 4}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(menu.mItems[i].mText, items[i].text);
+        EXPECT_EQ(menu.getMenuItemValue(i), items[i].level);
+        EXPECT_FALSE(menu.mItems[i].mLocked);
+    }
+    EXPECT_EQ(mMgr->mCurScreen->mMenu, &menu) << "the manager drives the list";
+    mList.update(kFrame, false);
+    EXPECT_EQ(mList.mChosenNameSID, 1) << "the first item starts chosen";
+}
+
+TEST_F(RaceListTest, TheRightButtonStartsTheChosenRaceAndTheLeftGoesBack) {
+    writeArt(true);
+    ASSERT_TRUE(mList.init(0));
+    mList.mHotspotStates[2] = 0; // controller 0 releases over the cavern race
+    setActionButton(0, true);
+    mList.update(kFrame, false);
+    setActionButton(0, false);
+    mList.update(kFrame, false);
+    EXPECT_EQ(mList.mChosenNameSID, 4);
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), 1);
+    mList.rightSoftButtonPressed(0);
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), 2);
+    EXPECT_EQ(top().mType, eScrGameLoading);
+    EXPECT_EQ(top().mParam, 3u);
+    mMgr->gotoPrevScreen();
+    mList.leftSoftButtonPressed(0);
+    EXPECT_EQ(top().mType, eScrMainMenu);
+}
+
+TEST_F(RaceListTest, WithoutRacesTheRightButtonDoesNothingAndWithoutItsArtInitFails) {
+    setTable({levelRow(3, 0)});
+    writeArt(true);
+    ASSERT_TRUE(mList.init(0));
+    EXPECT_EQ(mList.mLevelMenu.mItemCount, 0);
+    mList.rightSoftButtonPressed(0);
+    EXPECT_EQ(top().mType, eScrLMPRLevelSelect);
+    mList.kill();
+
+    CTempDisc bare; // the background alone
+    bare.add("art/ui/EnvSelectBack.tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+    bare.mount();
+    VelbinLMPRLevelSelectScreen list;
+    EXPECT_FALSE(list.init(0));
+}
+
+TEST_F(RaceListTest, TheMiniGameMenuStartsTheFirstMiniGameLevel) {
+    const struct {
+        const char* what;
+        std::vector<Velbin::LevelProperty> table;
+        EVelbinScreenType screen;
+        unsigned level;
+    } cases[] = {
+        {"the first of two",
+         {levelRow(1, 0), levelRow(2, 0, false, Velbin::eGameTypeMiniGame),
+          levelRow(3, 0, false, Velbin::eGameTypeMiniGame)},
+         eScrGameLoading,
+         1},
+        {"none in the table", {levelRow(1, 0)}, eScrLMPRLevelSelect, 0},
+    };
+    int sounds = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Velbin::LevelProperties.n(0);
+        for (const Velbin::LevelProperty& row : c.table) {
+            Velbin::LevelProperties.add() = row;
+        }
+        VelbinMinigameSelectScreen menu;
+        menu.mOwner = mMgr.get();
+        ASSERT_TRUE(menu.init(0));
+        EXPECT_EQ(menu.mMenu, &menu.mMenuItems);
+        EXPECT_EQ(menu.mMenuItems.mItemCount, 1);
+        menu.okPressed(0);
+        EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), ++sounds) << "the sound plays either way";
+        EXPECT_EQ(top().mType, c.screen);
+        if (c.screen == eScrGameLoading) {
+            EXPECT_EQ(top().mParam, c.level);
+            mMgr->gotoPrevScreen();
+        }
+        menu.backPressed(0);
+        EXPECT_EQ(top().mType, eScrMainMenu);
+        mMgr->gotoNewScreen(eScrLMPRLevelSelect, 0);
+    }
+}
+
+} // namespace

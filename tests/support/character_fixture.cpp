@@ -1,5 +1,5 @@
 // The characters' test world (see character_fixture.h).
-#include "tests/engine/characters/character_fixture.h"
+#include "tests/support/character_fixture.h"
 
 #include "engine/anim/deformable_model_instance.h"
 #include "engine/anim/skeletal_sim_file_cache.h"

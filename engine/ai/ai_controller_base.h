@@ -17,7 +17,7 @@ class CAIGoal;
 class CCharacter;
 class CCollisionInfo;
 class CDisplayList;
-class CDisplayListPrim_Text3DPos;
+struct CDisplayListPrim_Text3DPos;
 class CFlightController;
 
 enum EPathfindingResult : int32_t {

@@ -12,7 +12,7 @@
 class CActor;
 class CCharacter;
 class CDisplayList;
-class CDisplayListPrim_Text3DPos;
+struct CDisplayListPrim_Text3DPos;
 
 class CAIGoal {
   public:

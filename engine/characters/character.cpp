@@ -106,16 +106,17 @@ void CCharacterBase::initClass(CEntityClassTypeRegistry* registry) {
 // ---- Construction ----------------------------------------------------------------------------
 
 CCharacter::CCharacter()
-    : mCharInfo(nullptr), mCharInfoVariant(nullptr), mHeadBone(-1), mVoiceBone(-1), mClothSim(nullptr), mTalkTime(0.0f),
-      mGroundType(0), mBodyDisplacement(modelInstance.mRootMotion), mBodyRotation(modelInstance.mRootRotation),
-      mAnimSpeedScale(1.0f), mScriptAnimationControl(false), mScriptAnimation(-1), mScriptAnimationUseSkelExit(false),
-      mHurtChannel(0), mTurnTimer(0.0f), mCapsuleAxis(3), mCapsuleRadius(1.0f), mCapsuleHeight(kUnsetCapsuleHeight),
-      mFloorHeight(kFloorUnknown), mTouchingFloor(false), mOnTopOfAnotherGeom(false), mDeltaHeading(0.0f),
-      mHeadingAllowance(0.0f), mExtraDeltaHeading(0.0f), mVelocity(0.0f, 0.0f, 0.0f), mLastPos(0.0f, 0.0f, 0.0f),
-      mBody(nullptr), mLinearMotor(nullptr), mAngularMotor(nullptr), mGeom(nullptr), mRaisedGeom(nullptr),
-      mCylinderGeom(nullptr), mBallGeom(nullptr), mPhysicsMode(ePhysicsModeSimulated), mCharCollisionDisabled(false),
-      mOverlappingCount(0), mOverlapping{}, mSupportVelocity(0.0f, 0.0f, 0.0f), mGravitySuspended(0), mAimMode(false),
-      mAimDir(0.0f, 0.0f, 1.0f), mViewPos(0.0f, 0.0f, 0.0f), mViewDir(0.0f, 0.0f, 0.0f), mSoftBodyStartPending(false),
+    : mCharInfo(nullptr), mCharInfoVariant(nullptr), mHeadBone(-1), mVoiceBone(-1), mClothSim(nullptr),
+      mLookatRescanTimer(0.0f), mTalkTime(0.0f), mGroundType(0), mBodyDisplacement(modelInstance.mRootMotion),
+      mBodyRotation(modelInstance.mRootRotation), mAnimSpeedScale(1.0f), mScriptAnimationControl(false),
+      mScriptAnimation(-1), mScriptAnimationUseSkelExit(false), mHurtChannel(0), mTurnTimer(0.0f), mCapsuleAxis(3),
+      mCapsuleRadius(1.0f), mCapsuleHeight(kUnsetCapsuleHeight), mFloorHeight(kFloorUnknown), mTouchingFloor(false),
+      mOnTopOfAnotherGeom(false), mDeltaHeading(0.0f), mHeadingAllowance(0.0f), mExtraDeltaHeading(0.0f),
+      mVelocity(0.0f, 0.0f, 0.0f), mLastPos(0.0f, 0.0f, 0.0f), mBody(nullptr), mLinearMotor(nullptr),
+      mAngularMotor(nullptr), mGeom(nullptr), mRaisedGeom(nullptr), mCylinderGeom(nullptr), mBallGeom(nullptr),
+      mPhysicsMode(ePhysicsModeSimulated), mCharCollisionDisabled(false), mOverlappingCount(0), mOverlapping{},
+      mSupportVelocity(0.0f, 0.0f, 0.0f), mGravitySuspended(0), mAimMode(false), mAimDir(0.0f, 0.0f, 1.0f),
+      mViewPos(0.0f, 0.0f, 0.0f), mViewDir(0.0f, 0.0f, 0.0f), mSoftBodyStartPending(false),
       mSoftBodyStartImpulse(0.0f, 0.0f, 0.0f), mSoftBodyStartVelocity(0.0f, 0.0f, 0.0f),
       mSoftBodyStartPoint(0.0f, 0.0f, 0.0f), mSoftBodyAnimateTime(0.0f), mSoftBodyAttackId(0),
       mSoftBodyImpactStrength(0.0f), mSoftBodyImpactType(100), mSoftBodyImpactSpeed(4.0f),
@@ -232,6 +233,7 @@ int CCharacter::boneForPart(int part) const {
 
 void CCharacter::init() {
     initPartInfo();
+    mLookatRescanTimer = 0.0f;
     mTouchingFloor = false;
     mOnTopOfAnotherGeom = false;
     mGroundType = 0;
@@ -368,9 +370,7 @@ bool CCharacter::setup(String& error, CStrList& warnings) {
             }
         }
         findAniRanges();
-        if (modelInstance.mSkeleton && modelInstance.mSkeleton->mHeadBone >= 0) {
-            mLookatController.init(modelInstance);
-        }
+        mLookatController.init(this);
     }
     if (needsSoftBody() && !setupSoftBody(error, warnings)) {
         return false;

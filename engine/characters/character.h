@@ -359,6 +359,7 @@ class CCharacter : public CCharacterBase, public CCharacterContactView {
     int32_t mVoiceBone;
     CClothSim* mClothSim; // owned
     CCharacterLookatController mLookatController;
+    float mLookatRescanTimer; // seconds until the look-at controller looks for targets again
     SCharacterPartInfo mPartInfo[kMaxParts];
 
     // Voice and talking.

@@ -85,6 +85,9 @@ void CharacterTest::addFigureFiles() {
     }
     figure.animations = {animation("idle", 1), animation("stand", 31), animation("dance", 11),
                          animation("signals", 11, {{2, 0, 1}, {4, 0, 2}, {6, 0, 77}}), animation("bow", 11)};
+    if (mFigureLooks) {
+        figure.headBone = kFigureHead;
+    }
     mDisc.add("skeletal/figure.skb", writeSkeletonFile(figure));
     for (const char* plain : {"idle", "stand", "signals", "bow"}) {
         mDisc.add(std::string("animations/") + plain + ".ani",

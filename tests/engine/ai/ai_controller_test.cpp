@@ -6,6 +6,7 @@
 #include "engine/ai/nav_mesh.h"
 #include "engine/characters/character.h"
 #include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_string.h"
 #include "engine/render/frame_number.h"
 #include "engine/runtime/diagnostics/debug_print.h"
@@ -20,6 +21,13 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+void CCharacter_setCommandGoToPoint_proxy(void*);
+void CCharacter_setCommandFollowActor_proxy(void*);
+void CCharacter_setScriptAiControl_proxy(void*);
+void CCharacter_clearCommand_proxy(void*);
+void CCharacter_clearAITaskList_proxy(void*);
+void CCharacter_setPatrolRoute_proxy(void*);
 
 namespace {
 
@@ -421,6 +429,74 @@ TEST_F(AiControllerTest, TheAimPointLiesAheadOfTheEyes) {
     EXPECT_NEAR(aim.x, eye.x + 100.0f, 1e-3f);
     EXPECT_NEAR(aim.y, eye.y, 1e-3f) << "the eye's height, not the feet raised by it";
     EXPECT_NEAR(aim.z, eye.z, 1e-3f);
+}
+
+// ---- The character's AI natives ---------------------------------------------------------------
+
+TEST_F(AiControllerTest, TheCharactersNativesCommandItsController) {
+    CWalker* w = aiWalker("guard", CVector(50, 0, 50));
+    CWalker* leader = make("leader", CVector(10, 0, 10));
+    CWalker* plain = make("plain", CVector(90, 0, 90));
+    ASSERT_TRUE(w && leader && plain) << mError;
+    CTestController& c = ai(w);
+    for (CActor* a : {static_cast<CActor*>(w), static_cast<CActor*>(leader), static_cast<CActor*>(plain)}) {
+        kelvoHandRegion(a, 0, -1);
+    }
+    // Engine memory: scripts hold 32-bit addresses.
+    std::unique_ptr<SScriptWalkInfo> info(new SScriptWalkInfo);
+    kelvoHandRegion(info.get(), int(sizeof(SScriptWalkInfo)), -1);
+    info->wDest = CVector(50, 0, 70);
+    info->facingTolInRadians = 90.0f;
+    info->eventFunction = kelvoNativeAddress(recordArrival);
+    auto word = [](const void* p) { return addressToWord(p); };
+    uint32_t block[8] = {word(w), word(info.get()), 1};
+    CCharacter_setCommandGoToPoint_proxy(block);
+    auto* go = static_cast<CGoToPointGoal*>(c.findGoal(eGoalGoToPoint));
+    EXPECT_EQ(c.getCurrentGoal(), go);
+    EXPECT_EQ(c.mCommandLevel, 2);
+    EXPECT_EQ(go->mDest.z, 70.0f);
+    EXPECT_EQ(go->mPosture, eCommandPostureCrouch);
+    EXPECT_NEAR(go->mFacingTol, 1.5708f, 1e-4f) << "the record's tolerance is taken as degrees";
+    EXPECT_TRUE(w->mReachedRallyPointNameEvent.isBound());
+
+    // Follow: only run == 1 runs; the script level is kept by the current go-to.
+    float x = 2.0f, z = -3.0f;
+    uint32_t follow[8] = {word(w), word(leader), 2, 0, 0, 2, 1, 7};
+    std::memcpy(&follow[3], &x, 4);
+    std::memcpy(&follow[4], &z, 4);
+    CCharacter_setCommandFollowActor_proxy(follow);
+    auto* f = static_cast<CFollowActorGoal*>(c.findGoal(eGoalFollowActor));
+    EXPECT_EQ(f->mActor, leader);
+    EXPECT_EQ(f->mXOffset, 2.0f);
+    EXPECT_EQ(f->mZOffset, -3.0f);
+    EXPECT_FALSE(f->mRun);
+    EXPECT_EQ(f->mPosture, eCommandPostureProne);
+
+    uint32_t flag[2] = {word(w), 1};
+    CCharacter_setScriptAiControl_proxy(flag);
+    EXPECT_TRUE(c.mScriptAiControl);
+    uint32_t self[1] = {word(w)};
+    CCharacter_clearCommand_proxy(self);
+    EXPECT_EQ(c.getCurrentGoal()->mType, eGoalIdle) << "the native clears even a script command";
+
+    uint32_t route[2] = {word(w), 0};
+    kelvoStringConstruct(&route[1]);
+    kelvoStringSetText(&route[1], "nowhere*");
+    CReportCapture report;
+    CCharacter_setPatrolRoute_proxy(route);
+    EXPECT_NE(report.text().find("ERROR::guard failed to build patrol route\n"), std::string::npos);
+    CCharacter_clearAITaskList_proxy(self);
+    EXPECT_EQ(c.mGoals.mCount, 1);
+
+    // A character without a controller ignores them.
+    report.clear();
+    route[0] = word(plain);
+    CCharacter_setPatrolRoute_proxy(route);
+    kelvoStringRelease(&route[1]);
+    block[0] = word(plain);
+    CCharacter_setCommandGoToPoint_proxy(block);
+    EXPECT_EQ(report.text(), "");
+    EXPECT_EQ(KelvoVirtualMachine::nativeFunctionExceptionCode, 0);
 }
 
 } // namespace

@@ -18,14 +18,14 @@
 
 namespace {
 
-constexpr float kOwnPolySearch = 20.0f;      // the character's own polygon
+constexpr float kMaxSearchDist = 20.0f;      // the character's own polygon
 constexpr float kFollowTargetSearch = 50.0f; // the polygon near the follow target
 
 // The component of the polygon under `p` within 20 ft, -1 when there is none.
 int componentAt(const CVector& p, int terrainMask) {
     SNavPoly* poly = nullptr;
     CVector found;
-    gNavMesh->findClosestPoly(p, kOwnPolySearch, -1, &poly, &found, terrainMask, false, nullptr, nullptr, 0.0f);
+    gNavMesh->findClosestPoly(p, kMaxSearchDist, -1, &poly, &found, terrainMask, false, nullptr, nullptr, 0.0f);
     return poly ? poly->mComponent : -1;
 }
 
@@ -62,7 +62,7 @@ void CAIGoal::notifyPathfindFailed(ESolveStatus status) {
     if (status == eSolveNoStartPoly || status == eSolveNoStartAndGoalPoly) {
         SNavPoly* poly = nullptr;
         CVector found;
-        gNavMesh->findClosestPoly(mOwner->pos, kOwnPolySearch, -1, &poly, &found, c.mTerrainMask, c.mFlying, nullptr,
+        gNavMesh->findClosestPoly(mOwner->pos, kMaxSearchDist, -1, &poly, &found, c.mTerrainMask, c.mFlying, nullptr,
                                   nullptr, 0.0f);
         if (poly) {
             c.passNearPoint(found, 1.0f, false, "CAIGoal::notifyPathfindFailed");
@@ -75,7 +75,7 @@ void CAIGoal::notifyPathfindFailed(ESolveStatus status) {
         const int component = componentAt(mOwner->pos, c.mTerrainMask);
         SNavPoly* poly = nullptr;
         CVector found;
-        gNavMesh->findClosestPoly(c.mDestination, kOwnPolySearch, component, &poly, &found, c.mTerrainMask, false,
+        gNavMesh->findClosestPoly(c.mDestination, kMaxSearchDist, component, &poly, &found, c.mTerrainMask, false,
                                   nullptr, nullptr, 0.0f);
         if (poly) {
             debugTextFunc(DEBUG_CHANNEL_NAVIGATION, "CAIGoal::notifyPathfindFailed",

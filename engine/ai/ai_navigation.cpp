@@ -32,7 +32,7 @@ constexpr float kWarpProbeRadius = 1.8f;
 constexpr float kWarpProbeRise = 2.0f;
 constexpr float kSeparationRadiusSq = 9.0f;
 constexpr float kSeparationWeight = 10.0f;
-constexpr float kOwnPolySearch = 20.0f;
+constexpr float kMaxSearchDist = 20.0f;
 constexpr float kPathSearchSpan = 16.0f;
 constexpr float kProbeRadius = 1.9f;
 constexpr float kMinProbe = 3.0f;
@@ -58,7 +58,7 @@ void CAiControllerBase::dropToGround(CVector& point) {
 int CAiControllerBase::ownComponent() {
     SNavPoly* poly = nullptr;
     CVector found;
-    gNavMesh->findClosestPoly(mCharacter->pos, kOwnPolySearch, -1, &poly, &found, mTerrainMask, false, nullptr, nullptr,
+    gNavMesh->findClosestPoly(mCharacter->pos, kMaxSearchDist, -1, &poly, &found, mTerrainMask, false, nullptr, nullptr,
                               0.0f);
     return poly ? poly->mComponent : -1;
 }

@@ -182,7 +182,9 @@ void CGoToPointGoal::process(float) {
             ch.callEventCommandPassingThisAndDestName(ch.mReachedRallyPointNameEvent, mActor->getName());
             mActor = nullptr;
         } else {
-            ch.callEventCommandPassingThis(ch.mReachedRallyPointNameEvent);
+            // The event takes the character and a name: called with the character alone its
+            // argument block would not match and it would never fire.
+            ch.callEventCommandPassingThisAndDestName(ch.mReachedRallyPointNameEvent, "");
         }
         mHasPoint = false;
         debugTextFunc(DEBUG_CHANNEL_AI, "CAiControllerBase::CGoToPointGoal", "[%s] Completed\n", c.characterName());

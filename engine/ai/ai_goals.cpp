@@ -247,9 +247,6 @@ void CPatrolGoal::setRoutePattern(const char* route) {
 
 CVector CPatrolGoal::getNextPointToWalkTo() {
     debugTextFunc(DEBUG_CHANNEL_AI, "CPatrolGoal::getNextPointToWalkTo", "[%s]\n", mController->characterName());
-    if (mPointCount <= 0) {
-        return mCharacter->pos;
-    }
     mPointIndex = mPointIndex + 1 >= mPointCount ? 0 : mPointIndex + 1;
     return mPoints[mPointIndex]->pos;
 }

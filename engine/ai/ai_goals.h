@@ -126,6 +126,7 @@ class CPatrolGoal : public CAIGoal {
     // The level's actors whose names match the route, the first 10 in registry order, sorted by
     // name; whether any was found.
     bool buildPatrolList();
+    // The position of the next point in turn; the goal runs only with points (its desirability).
     CVector getNextPointToWalkTo();
 
     static const char* name;

@@ -49,6 +49,7 @@ class CTestController : public CAiControllerBase {
         return CAiControllerBase::createNewGoal(type);
     }
     using CAiControllerBase::processNavMeshNavigation;
+    using CAiControllerBase::processSeparation;
 };
 
 // The reached-point event's calls: the character's word and the destination name.
@@ -323,6 +324,24 @@ TEST_F(AiControllerTest, AStuckCharacterWaitsWhileSeenAndThenWarpsAlongItsPath) 
         deleteActor(w);
         resetDebugChannels();
     }
+}
+
+TEST_F(AiControllerTest, TheSeparationPushComesFromCharactersWithinThreeFeet) {
+    CWalker* w = aiWalker("guard", CVector(50, 0, 50));
+    CWalker* near = make("near", CVector(52, 0, 50));
+    CWalker* above = make("above", CVector(50, 9, 48)); // 2 ft away across, whatever the height
+    CWalker* far = make("far", CVector(54, 0, 50));
+    ASSERT_TRUE(w && near && above && far) << mError;
+    gGameBase->buildActiveSetActorList();
+    const CVector push = ai(w).processSeparation();
+    // 10 away from each of the two within 3 ft across: (-10, 0, 0) and (0, -9, 2) x 10 / |(0, -9, 2)|.
+    const float l = std::sqrt(81.0f + 4.0f);
+    EXPECT_NEAR(push.x, -10.0f, 1e-4f);
+    EXPECT_NEAR(push.y, -90.0f / l, 1e-4f);
+    EXPECT_NEAR(push.z, 20.0f / l, 1e-4f);
+    gGameBase->enableActor(near, false); // a disabled character reports dead state 2
+    gGameBase->buildActiveSetActorList();
+    EXPECT_NEAR(ai(w).processSeparation().x, 0.0f, 1e-4f);
 }
 
 TEST_F(AiControllerTest, PathStartsLoseTheirPointsWithinAFoot) {

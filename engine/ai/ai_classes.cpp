@@ -3,7 +3,17 @@
 
 #include "engine/characters/character_classes.h"
 #include "engine/entity/actor.h"
+#include "engine/entity/script/kelvo.h"
 
-void AIGlobals::initClass() {}
+void AIGlobals::initClass() {
+    KelvoVirtualMachine::exportEnum("ECommandPosture");
+    KelvoVirtualMachine::exportEnumValue("ECommandPosture", "eCommandPostureStand", 0);
+    KelvoVirtualMachine::exportEnumValue("ECommandPosture", "eCommandPostureCrouch", 1);
+    KelvoVirtualMachine::exportEnumValue("ECommandPosture", "eCommandPostureProne", 2);
+    KelvoVirtualMachine::exportEnum("EMood");
+    KelvoVirtualMachine::exportEnumValue("EMood", "eMoodNormal", 0);
+    KelvoVirtualMachine::exportEnumValue("EMood", "eMoodAware", 1);
+    KelvoVirtualMachine::exportEnumValue("EMood", "eMoodAggressive", 2);
+}
 
 ENTITY_STAND_IN_CLASS(CAINode, CActor);

@@ -9,12 +9,19 @@
 #include "engine/ai/obstacle_avoidance.h"
 #include "engine/entity/entity_class_registry.h"
 
+// The AI's script enumerations: "ECommandPosture" and "EMood".
 class AIGlobals {
   public:
     static void initClass();
 };
 
+class CCharacter;
+
+// An interaction node. Least form until the nodes are built: a character releasing its node
+// calls these, and they do nothing yet.
 class CAINode {
   public:
+    void completionNotify(CCharacter*) {}
+    void release(bool) {}
     ENTITY_CLASS_MEMBERS();
 };

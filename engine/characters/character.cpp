@@ -38,7 +38,6 @@ float gCharacterForceScale = 1.0f;
 
 namespace {
 
-constexpr float kTalkProcessRadius = 250.0f;
 constexpr float kHurtTime = 2.0f;
 constexpr float kUnsetCapsuleHeight = -999.0f;
 constexpr float kDefaultBoxHeight = 6.0f;
@@ -107,16 +106,17 @@ void CCharacterBase::initClass(CEntityClassTypeRegistry* registry) {
 // ---- Construction ----------------------------------------------------------------------------
 
 CCharacter::CCharacter()
-    : mCharInfo(nullptr), mCharInfoVariant(nullptr), mHeadBone(-1), mVoiceBone(-1), mClothSim(nullptr), mTalkTime(0.0f),
-      mGroundType(0), mBodyDisplacement(modelInstance.mRootMotion), mBodyRotation(modelInstance.mRootRotation),
-      mAnimSpeedScale(1.0f), mScriptAnimationControl(false), mScriptAnimation(-1), mScriptAnimationUseSkelExit(false),
-      mHurtChannel(0), mTurnTimer(0.0f), mCapsuleAxis(3), mCapsuleRadius(1.0f), mCapsuleHeight(kUnsetCapsuleHeight),
-      mFloorHeight(kFloorUnknown), mTouchingFloor(false), mOnTopOfAnotherGeom(false), mDeltaHeading(0.0f),
-      mExtraDeltaHeading(0.0f), mVelocity(0.0f, 0.0f, 0.0f), mLastPos(0.0f, 0.0f, 0.0f), mBody(nullptr),
-      mLinearMotor(nullptr), mAngularMotor(nullptr), mGeom(nullptr), mRaisedGeom(nullptr), mCylinderGeom(nullptr),
-      mBallGeom(nullptr), mPhysicsMode(ePhysicsModeSimulated), mCharCollisionDisabled(false),
-      mOverlappingCount(0), mOverlapping{}, mSupportVelocity(0.0f, 0.0f, 0.0f), mGravitySuspended(0), mAimMode(false),
-      mAimDir(0.0f, 0.0f, 1.0f), mViewPos(0.0f, 0.0f, 0.0f), mViewDir(0.0f, 0.0f, 0.0f), mSoftBodyStartPending(false),
+    : mCharInfo(nullptr), mCharInfoVariant(nullptr), mHeadBone(-1), mVoiceBone(-1), mClothSim(nullptr),
+      mLookatRescanTimer(0.0f), mTalkTime(0.0f), mGroundType(0), mBodyDisplacement(modelInstance.mRootMotion),
+      mBodyRotation(modelInstance.mRootRotation), mAnimSpeedScale(1.0f), mScriptAnimationControl(false),
+      mScriptAnimation(-1), mScriptAnimationUseSkelExit(false), mHurtChannel(0), mTurnTimer(0.0f), mCapsuleAxis(3),
+      mCapsuleRadius(1.0f), mCapsuleHeight(kUnsetCapsuleHeight), mFloorHeight(kFloorUnknown), mTouchingFloor(false),
+      mOnTopOfAnotherGeom(false), mDeltaHeading(0.0f), mHeadingAllowance(0.0f), mExtraDeltaHeading(0.0f),
+      mVelocity(0.0f, 0.0f, 0.0f), mLastPos(0.0f, 0.0f, 0.0f), mBody(nullptr), mLinearMotor(nullptr),
+      mAngularMotor(nullptr), mGeom(nullptr), mRaisedGeom(nullptr), mCylinderGeom(nullptr), mBallGeom(nullptr),
+      mPhysicsMode(ePhysicsModeSimulated), mCharCollisionDisabled(false), mOverlappingCount(0), mOverlapping{},
+      mSupportVelocity(0.0f, 0.0f, 0.0f), mGravitySuspended(0), mAimMode(false), mAimDir(0.0f, 0.0f, 1.0f),
+      mViewPos(0.0f, 0.0f, 0.0f), mViewDir(0.0f, 0.0f, 0.0f), mSoftBodyStartPending(false),
       mSoftBodyStartImpulse(0.0f, 0.0f, 0.0f), mSoftBodyStartVelocity(0.0f, 0.0f, 0.0f),
       mSoftBodyStartPoint(0.0f, 0.0f, 0.0f), mSoftBodyAnimateTime(0.0f), mSoftBodyAttackId(0),
       mSoftBodyImpactStrength(0.0f), mSoftBodyImpactType(100), mSoftBodyImpactSpeed(4.0f),
@@ -233,6 +233,7 @@ int CCharacter::boneForPart(int part) const {
 
 void CCharacter::init() {
     initPartInfo();
+    mLookatRescanTimer = 0.0f;
     mTouchingFloor = false;
     mOnTopOfAnotherGeom = false;
     mGroundType = 0;
@@ -369,9 +370,7 @@ bool CCharacter::setup(String& error, CStrList& warnings) {
             }
         }
         findAniRanges();
-        if (modelInstance.mSkeleton && modelInstance.mSkeleton->mHeadBone >= 0) {
-            mLookatController.init(modelInstance);
-        }
+        mLookatController.init(this);
     }
     if (needsSoftBody() && !setupSoftBody(error, warnings)) {
         return false;
@@ -471,13 +470,6 @@ void CCharacter::unspawn() {
 void CCharacter::onEnabled(bool on) {
     CActorBase::onEnabled(on);
     updateGeom();
-}
-
-void CCharacter::stopTalking() {
-    mTalkInstance.stop(true);
-    mTalkInstance = 0;
-    mTalkTime = 0.0f;
-    setProcessRadius(kTalkProcessRadius);
 }
 
 void CCharacter::stopProcessing(EStopProcessingReason reason) {
@@ -635,14 +627,6 @@ CVector CCharacter::getLookAtPoint() {
     return modelInstance.isModelLoaded() ? getEyeWPos() : wBoundsCenter;
 }
 
-CVector CCharacter::getEyeWPos() {
-    // Sight is built later; until then the eyes are the head bone, or the top of the capsule.
-    if (modelInstance.isModelLoaded() && mHeadBone >= 0) {
-        return pos + bodyMatrix.xformB2I(modelInstance.getBoneOrgInBodySpace(mHeadBone));
-    }
-    return pos + bodyMatrix.xformB2I(CVector(0.0f, mCapsuleHeight, 0.0f));
-}
-
 int CCharacter::getAimPointList(CVector* out) {
     if (getDeadState() != 0) {
         return 0;
@@ -667,8 +651,6 @@ void CCharacter::setAimDir(const CVector& dir, const char*) {
     const float l2 = dir.lengthSq();
     mAimDir = (l2 >= 0.999f && l2 <= 1.001f) ? dir : CVector(0.0f, 0.0f, 1.0f);
 }
-
-void CCharacter::queueScriptWalkInfo(SScriptWalkInfo&, bool) {}
 
 // ---- Drawing ---------------------------------------------------------------------------------
 
@@ -701,8 +683,6 @@ void CCharacter::addCrystalPartsToDisplayList(CDisplayList& list) {
 
 // ---- Registration ------------------------------------------------------------------------------
 
-void SScriptWalkInfo::initClass() {}
-
 void CCharacter::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
     CEntityClassType& c = registryEntry;
@@ -727,6 +707,7 @@ void CCharacter::initClass(CEntityClassTypeRegistry* registry) {
     if (!KelvoVirtualMachine::isInitialized() || KelvoVirtualMachine::findExport("@CActor gLocalHero")) {
         return;
     }
+    initClass_IMPL();
     KelvoVirtualMachine::forwardDeclareClass("CAiEntity");
     KelvoVirtualMachine::forwardDeclareClass("CWayPoint");
     KelvoVirtualMachine::forwardDeclareClass("CDialogDatabaseEntry");

@@ -30,14 +30,24 @@ class CXForm;
 struct dxJoint;
 class dxGeom;
 
-// A scripted walk order; the default one (walk kind 0, target at the origin) stops a walk.
+// The walk record scripts fill and pass to a character's walking and AI natives. Scripts see it
+// in its console layout (48 bytes, the actor and the event function as 32-bit words), so it keeps
+// that layout here.
 class SScriptWalkInfo {
   public:
+    SScriptWalkInfo();
     static void initClass();
 
-    int mWalkKind = 0;
-    CVector mTarget{0.0f, 0.0f, 0.0f};
+    CVector wDest;
+    CVector orient;     // Euler angles: pitch, heading, bank
+    uint32_t destActor; // engine address of the destination actor, 0 for none
+    float atDestTol;    // feet; on a follow spline, the speed
+    float runDistTol;   // feet
+    float facingTolInRadians;
+    uint32_t eventFunction;       // script function address, 0 for none
+    uint32_t cancelScriptControl; // a script bool: non-zero is true
 };
+static_assert(sizeof(SScriptWalkInfo) == 48, "scripts allocate the walk record at its console size");
 
 class CCharacterBase : public CActor, public IDeformableModelPoser {
   public:
@@ -232,8 +242,10 @@ class CCharacter : public CCharacterBase, public CCharacterContactView {
     virtual bool shouldIDieNow() { return false; }
     virtual void dieNow();
     virtual CVector getEyeWPos();
-    virtual int canSeeActor(CActor*, float) { return 0; }
-    virtual bool canSeePoint(const CVector&) { return false; }
+    // `fov`: degrees to either side of forward; 360 or more looks all round.
+    virtual int canSeeActor(CActor* other, float fov);
+    virtual bool canSeePoint(const CVector& p);
+    virtual void findSomethingToLookAt(float, const CVector*, CActor*) {}
     virtual const char* getTagNameForAiming(EInventoryItem) { return "R_hand"; }
     virtual void applyDeltaHeading();
     virtual int processControlOverride(float dt);
@@ -252,8 +264,29 @@ class CCharacter : public CCharacterBase, public CCharacterContactView {
     // ---- Plain operations -----------------------------------------------------------------
     void initPartInfo();
     void setupPartInfo(int part, int identifier, EBleedType bleed, EPartFxType fx);
-    // `replace`: the order replaces any walk in progress instead of queueing behind it.
-    void queueScriptWalkInfo(SScriptWalkInfo& walk, bool replace);
+    // A character keeps no walk requests: always false.
+    bool queueScriptWalkInfo(SScriptWalkInfo& walk, bool replace);
+    // Starts following the camera path the record names (its atDestTol is the speed); without
+    // one, stops following. False when the actor is not a camera path.
+    bool setFollowSplineInfo(SScriptWalkInfo& info, bool shouldWalk);
+    virtual bool processFollowSpline(float) { return true; }
+    // Calls the event with the character and `dest` as a script String.
+    void callEventCommandPassingThisAndDestName(const CEventCommand& event, const char* dest);
+    CVector getIAimDir() const;
+    // Interaction nodes.
+    void releaseNode(bool completed);
+    bool inNodeInteractionMode() const { return mNode != nullptr; }
+    // The dialog entry's talk time (no speech starts); 0 for an unknown tag.
+    float startTalking(const char* tag);
+    bool isTalking() const { return mTalkTime > 0.0f; }
+    // The button queries of the character's local player; a character without one raises a
+    // script exception and answers false.
+    bool debounce(int control);
+    bool isPressed(int control);
+    bool justReleased(int control);
+    bool justPressed(int control);
+    // Empties the name and gives the character a unique one made from `prefix`.
+    void setNewSpawnName(const char* prefix);
     float getMovementPct() const;
     bool inAimMode() const { return mAimMode; }
     void setAimMode(bool on) { mAimMode = on; }
@@ -312,6 +345,8 @@ class CCharacter : public CCharacterBase, public CCharacterContactView {
 
     static CEntity* CreateFunc() { return nullptr; }
     ENTITY_CLASS_MEMBERS();
+    // The script natives of "CCharacter" (character_natives.cpp).
+    static void initClass_IMPL();
     static int fileVersion;
 
     // Model and looks.
@@ -324,6 +359,7 @@ class CCharacter : public CCharacterBase, public CCharacterContactView {
     int32_t mVoiceBone;
     CClothSim* mClothSim; // owned
     CCharacterLookatController mLookatController;
+    float mLookatRescanTimer; // seconds until the look-at controller looks for targets again
     SCharacterPartInfo mPartInfo[kMaxParts];
 
     // Voice and talking.
@@ -356,6 +392,7 @@ class CCharacter : public CCharacterBase, public CCharacterContactView {
     bool mTouchingFloor;
     bool mOnTopOfAnotherGeom;
     float mDeltaHeading;
+    float mHeadingAllowance; // radians the character may turn this frame; AI steering consumes it
     float mExtraDeltaHeading;
     CVector mVelocity; // body space; the locked mode's
     CVector mLastPos;

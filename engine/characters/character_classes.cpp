@@ -3,10 +3,6 @@
 
 #include "engine/entity/actor.h"
 
-void CharacterGlobals::initClass() {}
-
-void CharacterTypesGlobals::initClass() {}
-
 ENTITY_STAND_IN_CLASS(CHuman, CCharacter);
 
 ENTITY_STAND_IN_CLASS(CMainCharacter, CHuman);

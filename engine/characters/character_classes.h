@@ -14,11 +14,13 @@ class CinematGlobals {
     static void initClass();
 };
 
+// The syncing globals (defined with the natives, character_natives.cpp).
 class CharacterGlobals {
   public:
     static void initClass();
 };
 
+// The "EInventoryItem" enumeration.
 class CharacterTypesGlobals {
   public:
     static void initClass();

@@ -317,6 +317,10 @@ class CGameBase {
     static constexpr int kCheatHidePhysicsObjects = 0;
     bool arePhysicsObjectsHidden() const { return mCheats[kCheatHidePhysicsObjects] != 0; }
     void setPhysicsObjectsHidden(bool hidden) { mCheats[kCheatHidePhysicsObjects] = hidden ? 1 : 0; }
+    // While set, every AI controller skips its frame.
+    static constexpr int kCheatFreezeAi = 1;
+    bool isAiFrozen() const { return mCheats[kCheatFreezeAi] != 0; }
+    void setAiFrozen(bool frozen) { mCheats[kCheatFreezeAi] = frozen ? 1 : 0; }
 
   protected:
     static constexpr int kLevelSectionCount = 16;

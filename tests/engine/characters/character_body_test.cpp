@@ -16,8 +16,8 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game_base.h"
 #include "engine/world/portal_set.h"
-#include "tests/engine/characters/walker_fixture.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/walker_fixture.h"
 
 #include <cfloat>
 #include <cmath>

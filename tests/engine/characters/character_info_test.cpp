@@ -9,7 +9,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/math/random.h"
 #include "engine/render/material.h"
-#include "tests/engine/characters/character_fixture.h"
+#include "tests/support/character_fixture.h"
 #include "tests/support/character_info_writer.h"
 #include "tools/content/package_writer.h"
 

@@ -13,7 +13,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/address_word.h"
-#include "tests/engine/characters/character_fixture.h"
+#include "tests/support/character_fixture.h"
 #include "tests/support/character_info_writer.h"
 #include "tests/support/report_capture.h"
 #include "tools/content/kelvo_asm.h"

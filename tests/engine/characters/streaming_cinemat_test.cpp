@@ -27,7 +27,7 @@
 #include "engine/world/room.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
-#include "tests/engine/characters/character_fixture.h"
+#include "tests/support/character_fixture.h"
 #include "tests/support/cinemat_writer.h"
 #include "tests/support/level_file_writer.h"
 #include "tests/support/level_set_writer.h"

@@ -1,5 +1,5 @@
 // The characters' test world (see character_fixture.h).
-#include "tests/engine/characters/character_fixture.h"
+#include "tests/support/character_fixture.h"
 
 #include "engine/anim/deformable_model_instance.h"
 #include "engine/anim/skeletal_sim_file_cache.h"
@@ -85,6 +85,9 @@ void CharacterTest::addFigureFiles() {
     }
     figure.animations = {animation("idle", 1), animation("stand", 31), animation("dance", 11),
                          animation("signals", 11, {{2, 0, 1}, {4, 0, 2}, {6, 0, 77}}), animation("bow", 11)};
+    if (mFigureLooks) {
+        figure.headBone = kFigureHead;
+    }
     mDisc.add("skeletal/figure.skb", writeSkeletonFile(figure));
     for (const char* plain : {"idle", "stand", "signals", "bow"}) {
         mDisc.add(std::string("animations/") + plain + ".ani",

@@ -1,5 +1,5 @@
 // Walking characters' test world (see walker_fixture.h).
-#include "tests/engine/characters/walker_fixture.h"
+#include "tests/support/walker_fixture.h"
 
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/script/kelvo.h"
@@ -78,6 +78,7 @@ void WalkerTest::SetUp() {
     SLevelSetDesc level = generatedLevel(1, 1, 100.0f, 0, 1);
     addBlock(level.rooms[0], CVector(20, 0, 20), CVector(40, kLowBlockTop, 40));
     addBlock(level.rooms[0], CVector(60, 0, 20), CVector(80, kHighBlockTop, 40));
+    describeLevel(level);
     mDisc.add("sets/walkroom.bst", writeLevelSet(level));
     addFigureFiles();
     addFiles();

@@ -6,7 +6,8 @@
 #pragma once
 
 #include "engine/characters/character.h"
-#include "tests/engine/characters/character_fixture.h"
+#include "tests/support/character_fixture.h"
+#include "tests/support/level_set_writer.h"
 #include "tests/support/physics_scene.h"
 
 #include <functional>
@@ -43,6 +44,8 @@ class WalkerTest : public CharacterTest {
     CWalker* make(const char* name, const CVector& at, const std::function<void(CWalker&)>& prepare = {});
     // Extra files written before the disc is mounted.
     virtual void addFiles() {}
+    // Changes to the room's level set (its navigation mesh, more geometry) before it is written.
+    virtual void describeLevel(SLevelSetDesc&) {}
     static void setFrameTime(float seconds);
 
     CPhysicsScene mScene;

@@ -39,6 +39,8 @@ class CharacterTest : public ::testing::Test {
 
     CFileSystemReset mFileSystem;
     CTempDisc mDisc;
+    // The figure's skeleton names its head bone, so characters built on it turn their heads.
+    bool mFigureLooks = false;
 
   private:
     unsigned mSavedSeed = 0;

@@ -14,8 +14,7 @@
 #include "game/screens/platform_pause_screen.h"
 #include "game/screens/screen_mgr.h"
 #include "game/ui/language_str_map.h"
-#include "tests/support/mini3d_camera_guard.h"
-#include "tests/support/sound_cue_fixture.h"
+#include "tests/game/screens/menu_test_controls.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/ui_file_writer.h"
 
@@ -25,14 +24,7 @@
 
 namespace {
 
-constexpr float kMenuDt = 1.0f / 30.0f;
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
-// Buttons of the default control mapping.
-constexpr int kPointerButton = 0;    // "Primary Action"
-constexpr int kRotateLeftButton = 7; // "Rotate Platform Left"
-constexpr int kRotateRightButton = 1;
-constexpr int kLeftActionButton = 9;
-constexpr int kRightActionButton = 10;
 
 void expectVec(const CVector& got, const CVector& want, float tolerance, const char* what) {
     EXPECT_NEAR(got.x, want.x, tolerance) << what;
@@ -40,20 +32,8 @@ void expectVec(const CVector& got, const CVector& want, float tolerance, const c
     EXPECT_NEAR(got.z, want.z, tolerance) << what;
 }
 
-// The pause menu's rail: straight down from (0, 0, -19).
-MenuCameraRail pauseRail() {
-    MenuCameraRail rail{};
-    rail.mStart = CVector(0.0f, 0.0f, -19.0f);
-    rail.mEnd = CVector(0.0f, -80.0f, -19.0f);
-    rail.mTravelSpeed = 128.0f;
-    rail.mApproachRate = 20.0f;
-    rail.mViewDir = CVector(0.0f, 0.0f, 1.0f);
-    rail.mState = eRailTravel;
-    return rail;
-}
-
 TEST(MenuCameraRailTest, ATripBacksOffTravelsWithoutTurningAndApproachesTheNewPlatform) {
-    MenuCameraRail rail = pauseRail();
+    MenuCameraRail rail = menuTestRail();
     MenuPlatform upper, lower;
     upper.init(CVector(0.0f, -5.0f, 0.0f), 4, &rail, 0.0f, CVector(0.0f, 0.55f, 1.85f));
     lower.init(CVector(0.0f, -30.0f, 0.0f), 3, &rail, 20.0f, CVector(0.0f, 6.55f, -5.25f));
@@ -62,10 +42,10 @@ TEST(MenuCameraRailTest, ATripBacksOffTravelsWithoutTurningAndApproachesTheNewPl
     EXPECT_EQ(rail.mState, eRailApproach);
     EXPECT_TRUE(rail.mStateChanged);
 
-    DriveMenuRail(rail, upper, upper, kMenuDt);
+    DriveMenuRail(rail, upper, upper, kMenuTestDt);
     EXPECT_EQ(rail.mState, eRailAtPlatform) << "placed exactly: at rest in one update";
     EXPECT_TRUE(rail.mStateChanged);
-    DriveMenuRail(rail, upper, upper, kMenuDt);
+    DriveMenuRail(rail, upper, upper, kMenuTestDt);
     EXPECT_FALSE(rail.mStateChanged) << "only the update that changed the state";
 
     // To the lower platform: back off looking at the upper one, travel, approach the lower one.
@@ -74,7 +54,7 @@ TEST(MenuCameraRailTest, ATripBacksOffTravelsWithoutTurningAndApproachesTheNewPl
     CVector travelDir(0.0f, 0.0f, 0.0f);
     for (int frame = 0; frame < 300 && rail.mState != eRailAtPlatform; ++frame) {
         const EMenuRailState before = rail.mState;
-        DriveMenuRail(rail, lower, upper, kMenuDt);
+        DriveMenuRail(rail, lower, upper, kMenuTestDt);
         EXPECT_EQ(rail.mStateChanged, rail.mState != before) << frame;
         if (rail.mState != seen.back()) {
             seen.push_back(rail.mState);
@@ -95,7 +75,7 @@ TEST(MenuCameraRailTest, ATripBacksOffTravelsWithoutTurningAndApproachesTheNewPl
     const std::vector<EMenuRailState> trip{eRailBackOff, eRailTravel, eRailApproach, eRailAtPlatform};
     EXPECT_EQ(seen, trip);
     EXPECT_FLOAT_EQ(rail.mDistance, 20.0f);
-    expectVec(rail.mViewPos, CVector(0.0f, -20.0f, -19.0f) + lower.mCamOffset, 20.0f * kMenuDt,
+    expectVec(rail.mViewPos, CVector(0.0f, -20.0f, -19.0f) + lower.mCamOffset, 20.0f * kMenuTestDt,
               "at the lower platform's camera point");
     CVector look = lower.mPos + CVector(0.0f, 2.0f, 0.0f) - rail.mViewPos;
     look.normalize();
@@ -104,7 +84,7 @@ TEST(MenuCameraRailTest, ATripBacksOffTravelsWithoutTurningAndApproachesTheNewPl
     // And back up: travel runs the other way and stops at distance 0.
     rail.setState(eRailBackOff);
     for (int frame = 0; frame < 300 && rail.mState != eRailAtPlatform; ++frame) {
-        DriveMenuRail(rail, upper, lower, kMenuDt);
+        DriveMenuRail(rail, upper, lower, kMenuTestDt);
     }
     EXPECT_EQ(rail.mState, eRailAtPlatform);
     EXPECT_FLOAT_EQ(rail.mDistance, 0.0f);
@@ -120,86 +100,46 @@ TEST(MenuCameraRailTest, TheCameraNeverLooksUpwards) {
         {eRailApproach, CVector(0.0f, -5.0f, 10.0f)}, // downwards: kept
     };
     for (const Case& c : cases) {
-        MenuCameraRail rail = pauseRail();
+        MenuCameraRail rail = menuTestRail();
         rail.mState = c.state;
         rail.mViewPos = CVector(0.0f, 0.0f, -19.0f);
-        rail.update(kMenuDt, kZeroVector, c.lookAt, c.lookAt);
+        rail.update(kMenuTestDt, kZeroVector, c.lookAt, c.lookAt);
         CVector want =
             c.lookAt.y > 0.0f ? CVector(0.0f, -1.0f, 4.0f) : c.lookAt + CVector(0.0f, 2.0f, 0.0f) - rail.mViewPos;
         want.normalize();
         expectVec(rail.mViewDir, want, 1e-5f, c.lookAt.y > 0.0f ? "replaced" : "kept");
     }
     // Whatever the state: a direction left upwards is replaced even at rest.
-    MenuCameraRail rail = pauseRail();
+    MenuCameraRail rail = menuTestRail();
     rail.mState = eRailAtPlatform;
     rail.mViewDir = CVector(0.0f, 1.0f, 0.0f);
-    rail.update(kMenuDt, kZeroVector, kZeroVector, kZeroVector);
+    rail.update(kMenuTestDt, kZeroVector, kZeroVector, kZeroVector);
     expectVec(rail.mViewDir, CVector(0.0f, -1.0f, 4.0f) / std::sqrt(17.0f), 1e-6f, "at rest");
 }
 
 TEST(MenuCameraRailTest, ARailWithoutLengthStaysPut) {
-    MenuCameraRail rail = pauseRail();
+    MenuCameraRail rail = menuTestRail();
     rail.mEnd = rail.mStart;
     rail.mTarget = rail.mStart;
     rail.mDistance = 0.0f;
-    rail.update(kMenuDt, kZeroVector, kZeroVector, kZeroVector);
+    rail.update(kMenuTestDt, kZeroVector, kZeroVector, kZeroVector);
     EXPECT_EQ(rail.mState, eRailApproach) << "already at its target distance";
     expectVec(rail.mViewPos, rail.mStart, 0.0f, "at the start");
 }
 
-// Controls, cursors, cues and the camera of the platform tests, put back afterwards.
-class MenuPlatformTest : public ::testing::Test {
+class MenuPlatformTest : public CMenuControlsTest {
   protected:
-    CSoundCueSetup mCues{{"PlatformRotate", "MenuHover"}};
-    CMini3DCameraGuard mCamera;
-
+    MenuPlatformTest()
+        : CMenuControlsTest({VelbinGlobalAsset::Sound::PlatformRotate, VelbinGlobalAsset::Sound::MenuHover}) {}
     void SetUp() override {
-        mSavedInput = *gVelbinInput;
-        for (int k = 0; k < 4; ++k) {
-            mSavedControllers[k] = gController[k];
-            gController[k].resetState();
-            mSavedPorts[k] = gGame->getControlInstance(k)->mPort;
-            gGame->getControlInstance(k)->mPort = k;
-            gVelbinInput->mConnected[k] = true;
-            gVelbinInput->mCursorX[k] = gVelbinInput->mCursorY[k] = -100.0f;
-        }
-        gGame->defaultControls();
-        String error;
-        CStrList warnings;
-        rotateCue()->cache("PlatformRotate", error, warnings, false);
-        hoverCue()->cache("MenuHover", error, warnings, false);
-        mRail = pauseRail();
+        CMenuControlsTest::SetUp();
+        mRail = menuTestRail();
         mRail.mState = eRailAtPlatform;
     }
-    void TearDown() override {
-        *rotateCue() = -1;
-        *hoverCue() = -1;
-        for (int k = 0; k < 4; ++k) {
-            gController[k] = mSavedControllers[k];
-            gGame->getControlInstance(k)->mPort = mSavedPorts[k];
-        }
-        *gVelbinInput = mSavedInput;
-    }
-    static HSound* rotateCue() { return VelbinGlobalAssets::get(VelbinGlobalAsset::Sound::PlatformRotate); }
-    static HSound* hoverCue() { return VelbinGlobalAssets::get(VelbinGlobalAsset::Sound::MenuHover); }
-    // A new frame of the controllers: the listed buttons of controller k down, every other up.
-    static void buttons(int k, std::initializer_list<int> down) {
-        for (int c = 0; c < 4; ++c) {
-            SController& pad = gController[c];
-            for (int b = 0; b < kControllerButtons; ++b) {
-                pad.mPrevButton[b] = pad.mButton[b];
-                pad.mButton[b] = 0;
-            }
-        }
-        for (int b : down) {
-            gController[k].mButton[b] = 1;
-        }
-    }
+    static HSound* rotateCue() { return &cue(VelbinGlobalAsset::Sound::PlatformRotate); }
+    static HSound* hoverCue() { return &cue(VelbinGlobalAsset::Sound::MenuHover); }
 
     MenuCameraRail mRail;
-    VelbinInput mSavedInput;
-    SController mSavedControllers[4];
-    int mSavedPorts[4] = {};
 };
 
 TEST_F(MenuPlatformTest, SlotsSitOnTheRimAtTheirHeadingsAsThePlatformTurns) {
@@ -227,15 +167,15 @@ TEST_F(MenuPlatformTest, SlotsSitOnTheRimAtTheirHeadingsAsThePlatformTurns) {
 TEST_F(MenuPlatformTest, TheTurningControlsTurnOneNotchWithTheSoundWhileTheCameraRests) {
     MenuPlatform p;
     p.init(CVector(0.0f, -30.0f, 0.0f), 3, &mRail, 0.0f, kZeroVector);
-    buttons(2, {kRotateRightButton});
-    p.updateWhenPlatformIsSelected(kMenuDt);
+    buttons(2, {kMenuRotateRightButton});
+    p.updateWhenPlatformIsSelected(kMenuTestDt);
     EXPECT_EQ(p.getSelectedNotch(), 1);
     EXPECT_EQ(p.mNotches.mTargetAngle, 120);
     EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*rotateCue()), 1);
     // The easing reaches the target exactly and never passes it.
     int frames = 0;
     while (p.mNotches.mCurAngle != 120 && frames < 200) {
-        p.update(kMenuDt);
+        p.update(kMenuTestDt);
         EXPECT_LE(p.mNotches.mCurAngle, 120);
         ++frames;
     }
@@ -247,11 +187,11 @@ TEST_F(MenuPlatformTest, TheTurningControlsTurnOneNotchWithTheSoundWhileTheCamer
         std::vector<std::pair<int, int>> presses; // controller, button
         int notchChange, sounds;
     } cases[] = {
-        {eRailAtPlatform, {{0, kLeftActionButton}}, -1, 1},
-        {eRailAtPlatform, {{1, kRotateLeftButton}, {1, kRotateRightButton}}, 0, 2},  // both ways in one frame
-        {eRailAtPlatform, {{0, kRightActionButton}, {3, kRotateRightButton}}, 2, 2}, // players add up
-        {eRailTravel, {{0, kRotateRightButton}}, 0, 0},
-        {eRailApproach, {{0, kRotateRightButton}}, 0, 0},
+        {eRailAtPlatform, {{0, kMenuLeftActionButton}}, -1, 1},
+        {eRailAtPlatform, {{1, kMenuRotateLeftButton}, {1, kMenuRotateRightButton}}, 0, 2},  // both ways in one frame
+        {eRailAtPlatform, {{0, kMenuRightActionButton}, {3, kMenuRotateRightButton}}, 2, 2}, // players add up
+        {eRailTravel, {{0, kMenuRotateRightButton}}, 0, 0},
+        {eRailApproach, {{0, kMenuRotateRightButton}}, 0, 0},
     };
     for (const Case& c : cases) {
         CSoundCueSetup::stopAll();
@@ -262,7 +202,7 @@ TEST_F(MenuPlatformTest, TheTurningControlsTurnOneNotchWithTheSoundWhileTheCamer
         for (const auto& [controller, button] : c.presses) {
             gController[controller].mButton[button] = 1;
         }
-        q.updateWhenPlatformIsSelected(kMenuDt);
+        q.updateWhenPlatformIsSelected(kMenuTestDt);
         EXPECT_EQ(q.mNotches.mTargetAngle, c.notchChange * 90) << c.state;
         EXPECT_EQ(q.getSelectedNotch(), (c.notchChange + 4) % 4) << c.state;
         EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*rotateCue()), c.sounds) << c.state;
@@ -328,18 +268,18 @@ TEST_F(MenuPlatformTest, TheDescriptionWaitsForThePlatformToHaveBeenSeenOnce) {
         p.mSlots[i] = {p.mSlots[i].mPos, false, 0, i == 0 ? 1 : 2, eMenuPlatformStay, true};
     }
     for (int frame = 0; frame < 3; ++frame) {
-        p.update(kMenuDt);
+        p.update(kMenuTestDt);
     }
     EXPECT_TRUE(p.mAwaitingFirstView);
     EXPECT_EQ(p.mDescSlot, -1);
     EXPECT_STREQ(p.mDescText.mText.c_str(), "");
 
     p.mPos = CVector(0.0f, -2.0f, 14.0f);
-    p.update(kMenuDt);
+    p.update(kMenuTestDt);
     EXPECT_FALSE(p.mAwaitingFirstView) << "seen now";
     EXPECT_EQ(p.mDescSlot, -1) << "the first update that sees it only clears the flag";
     EXPECT_STREQ(p.mDescText.mText.c_str(), "");
-    p.update(kMenuDt);
+    p.update(kMenuTestDt);
     EXPECT_EQ(p.mDescSlot, 0);
     EXPECT_STREQ(p.mDescText.mText.c_str(), "start a game");
     EXPECT_EQ(p.mTextParams.font, &scene.font);
@@ -347,13 +287,13 @@ TEST_F(MenuPlatformTest, TheDescriptionWaitsForThePlatformToHaveBeenSeenOnce) {
     // A hovered slot is described before the front one; a slot without a description changes
     // the slot noted and keeps the old text.
     p.mSlots[3].mHovered = true;
-    p.update(kMenuDt);
+    p.update(kMenuTestDt);
     EXPECT_EQ(p.mDescSlot, 3);
     EXPECT_STREQ(p.mDescText.mText.c_str(), "other words");
     p.mSlots[3].mHovered = false;
     p.mSlots[1].mHovered = true;
     p.mSlots[1].mDescId = -1;
-    p.update(kMenuDt);
+    p.update(kMenuTestDt);
     EXPECT_EQ(p.mDescSlot, 1);
     EXPECT_STREQ(p.mDescText.mText.c_str(), "other words");
 
@@ -399,13 +339,13 @@ TEST_F(MenuPlatformTest, ASlotIsChosenOnlyWhenItWasAlreadyHoveredBeforeTheReleas
     };
 
     // Pressed away from the slots, moved onto slot 0 and released there at once: not chosen.
-    frame(1, -50.0f, -50.0f, {kPointerButton});
+    frame(1, -50.0f, -50.0f, {kMenuPointerButton});
     frame(1, x0, y0, {});
     EXPECT_FALSE(pointing.mSelected);
     EXPECT_TRUE(p.mSlots[0].mHovered);
     EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*hoverCue()), 1) << "the hover sound on entering";
     // Held over it (the pressed hand), released over it: chosen by that controller.
-    frame(1, x0, y0, {kPointerButton});
+    frame(1, x0, y0, {kMenuPointerButton});
     EXPECT_EQ(gVelbinInput->mUICursorOverride[1], eUICursorPress);
     EXPECT_FALSE(pointing.mSelected);
     EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*hoverCue()), 1) << "no sound while it stays hovered";
@@ -422,7 +362,7 @@ TEST_F(MenuPlatformTest, ASlotIsChosenOnlyWhenItWasAlreadyHoveredBeforeTheReleas
     // Another controller's release over a slot that someone hovers chooses it for that one.
     gVelbinInput->mCursorX[3] = x1;
     gVelbinInput->mCursorY[3] = y1;
-    frame(3, x1, y1, {kPointerButton});
+    frame(3, x1, y1, {kMenuPointerButton});
     frame(3, x1, y1, {});
     EXPECT_TRUE(pointing.mSelected);
     EXPECT_EQ(pointing.mSelectedSlot, 1);

@@ -1,0 +1,90 @@
+// The 3D menu tests' base (see menu_test_controls.h).
+#include "tests/game/screens/menu_test_controls.h"
+
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/runtime/game.h"
+#include "engine/sound/sound_classes.h"
+#include "game/core/asset_sets.h"
+
+#include <string>
+
+MenuCameraRail menuTestRail() {
+    MenuCameraRail rail{};
+    rail.mStart = CVector(0.0f, 0.0f, -19.0f);
+    rail.mEnd = CVector(0.0f, -80.0f, -19.0f);
+    rail.mTravelSpeed = 128.0f;
+    rail.mApproachRate = 20.0f;
+    rail.mViewDir = CVector(0.0f, 0.0f, 1.0f);
+    rail.mState = eRailTravel;
+    return rail;
+}
+
+CMenuControlsTest::CMenuControlsTest(std::vector<VelbinGlobalAsset::Sound::EName> sounds) : mSounds(std::move(sounds)) {
+    std::vector<std::string> names;
+    for (VelbinGlobalAsset::Sound::EName s : mSounds) {
+        names.push_back(VelbinGlobalAsset::Sound::GetFileName(s));
+    }
+    mCues = std::make_unique<CSoundCueSetup>(names);
+}
+
+void CMenuControlsTest::SetUp() {
+    mSavedInput = *gVelbinInput;
+    for (int k = 0; k < 4; ++k) {
+        mSavedControllers[k] = gController[k];
+        gController[k].resetState();
+        mSavedPorts[k] = gGame->getControlInstance(k)->mPort;
+        gGame->getControlInstance(k)->mPort = k;
+        gVelbinInput->mConnected[k] = true;
+        gVelbinInput->mCursorX[k] = gVelbinInput->mCursorY[k] = -100.0f;
+    }
+    gGame->defaultControls();
+    String error;
+    CStrList warnings;
+    for (VelbinGlobalAsset::Sound::EName s : mSounds) {
+        cue(s).cache(VelbinGlobalAsset::Sound::GetFileName(s), error, warnings, false);
+    }
+}
+
+void CMenuControlsTest::TearDown() {
+    for (VelbinGlobalAsset::Sound::EName s : mSounds) {
+        cue(s) = -1;
+    }
+    for (int k = 0; k < 4; ++k) {
+        gController[k] = mSavedControllers[k];
+        gGame->getControlInstance(k)->mPort = mSavedPorts[k];
+    }
+    *gVelbinInput = mSavedInput;
+}
+
+HSound& CMenuControlsTest::cue(VelbinGlobalAsset::Sound::EName sound) {
+    return *VelbinGlobalAssets::get(sound);
+}
+
+int CMenuControlsTest::plays(VelbinGlobalAsset::Sound::EName sound) {
+    return CSoundCueSetup::liveInstancesOf(cue(sound));
+}
+
+void CMenuControlsTest::buttons(int k, std::initializer_list<int> down) {
+    for (SController& pad : gController) {
+        for (int b = 0; b < kControllerButtons; ++b) {
+            pad.mPrevButton[b] = pad.mButton[b];
+            pad.mButton[b] = 0;
+        }
+    }
+    for (int b : down) {
+        gController[k].mButton[b] = 1;
+    }
+}
+
+void CMenuControlsTest::buttonsOf(std::initializer_list<std::pair<int, int>> down) {
+    buttons(0, {});
+    for (const auto& [k, b] : down) {
+        gController[k].mButton[b] = 1;
+    }
+}
+
+void CMenuControlsTest::pointer(int k, float x, float y) {
+    gVelbinInput->mCursorX[k] = x;
+    gVelbinInput->mCursorY[k] = y;
+}

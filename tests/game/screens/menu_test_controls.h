@@ -1,0 +1,55 @@
+// A base for tests of the 3D menus: the four controllers on the default mapping with every
+// button up, connected remotes with their pointers off the screen, the given global sounds
+// cached as real cues, and the renderer's camera at the origin looking down +z. Everything
+// is put back afterwards.
+#pragma once
+
+#include "engine/runtime/console/logical_controls.h"
+#include "game/core/asset_names.h"
+#include "game/core/velbin_input.h"
+#include "game/screens/menu_camera_rail.h"
+#include "tests/support/mini3d_camera_guard.h"
+#include "tests/support/sound_cue_fixture.h"
+
+#include <gtest/gtest.h>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+// Buttons of the default control mapping.
+constexpr int kMenuPointerButton = 0; // "Primary Action"
+constexpr int kMenuRotateLeftButton = 7;
+constexpr int kMenuRotateRightButton = 1;
+constexpr int kMenuLeftActionButton = 9;
+constexpr int kMenuRightActionButton = 10;
+constexpr int kMenuDownActionButton = 12;
+constexpr int kMenuUpActionButton = 11;
+constexpr int kMenuStartButton = 4;
+
+// The menus' frame time.
+constexpr float kMenuTestDt = 1.0f / 30.0f;
+
+// The pause menu's rail, straight down from (0, 0, -19), travelling.
+MenuCameraRail menuTestRail();
+
+class CMenuControlsTest : public ::testing::Test {
+  protected:
+    explicit CMenuControlsTest(std::vector<VelbinGlobalAsset::Sound::EName> sounds);
+    void SetUp() override;
+    void TearDown() override;
+
+    static HSound& cue(VelbinGlobalAsset::Sound::EName sound);
+    static int plays(VelbinGlobalAsset::Sound::EName sound);
+    // A new frame of the controllers: the listed buttons of controller k down, every other up.
+    static void buttons(int k, std::initializer_list<int> down);
+    // The same with several controllers' buttons: pairs of controller and button.
+    static void buttonsOf(std::initializer_list<std::pair<int, int>> down);
+    static void pointer(int k, float x, float y);
+
+    std::vector<VelbinGlobalAsset::Sound::EName> mSounds;
+    std::unique_ptr<CSoundCueSetup> mCues;
+    CMini3DCameraGuard mCamera;
+    VelbinInput mSavedInput;
+    SController mSavedControllers[4];
+    int mSavedPorts[4] = {};
+};

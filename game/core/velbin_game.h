@@ -39,6 +39,12 @@ class VelbinGame : public CGame {
     // The loading screen starts the simulation clock over before each level.
     void resetLevelClock() { mLevelClock0 = 0.0f; }
 
+    // The front end's players: the controller that the profile creation screen makes a profile
+    // for, whether the mode's last player has joined, and the first player's controller.
+    int mProfileCreatingController = -1;
+    bool mJoinComplete = false;
+    void setFirstPlayerController(int controller) { mFirstPlayerController = controller; }
+
     // The camera shaker the current mode shakes the view with; null when none.
     VelbinCamShaker* mCamShaker = nullptr;
 

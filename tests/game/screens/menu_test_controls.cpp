@@ -6,6 +6,7 @@
 #include "engine/runtime/game.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
+#include "game/screens/velbin_overlay.h"
 
 #include <string>
 
@@ -47,6 +48,8 @@ void CMenuControlsTest::SetUp() {
 }
 
 void CMenuControlsTest::TearDown() {
+    // Captions and arrows the menus queued on the game overlay go undrawn.
+    gVelbinOverlay->init();
     for (VelbinGlobalAsset::Sound::EName s : mSounds) {
         cue(s) = -1;
     }

@@ -1,7 +1,7 @@
 // A base for tests of the 3D menus: the four controllers on the default mapping with every
 // button up, connected remotes with their pointers off the screen, the given global sounds
 // cached as real cues, and the renderer's camera at the origin looking down +z. Everything
-// is put back afterwards.
+// is put back afterwards, and what the menus queued on the game overlay is dropped.
 #pragma once
 
 #include "engine/runtime/console/logical_controls.h"

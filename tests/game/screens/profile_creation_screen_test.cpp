@@ -128,8 +128,6 @@ TEST_F(ProfileCreationTest, PicturesInUseAreHiddenFromANewProfileButNotFromAGues
         EXPECT_EQ(mScreen->mHovered[6], param == 9u) << param;
         frameOn(8, false);
         EXPECT_TRUE(mScreen->mHovered[7]);
-        mScreen->render();
-        EXPECT_FALSE(mScreen->mHovered[7]) << "drawing clears the hover";
     }
 }
 

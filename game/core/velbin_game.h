@@ -43,6 +43,9 @@ class VelbinGame : public CGame {
     // for, whether the mode's last player has joined, and the first player's controller.
     int mProfileCreatingController = -1;
     bool mJoinComplete = false;
+    // The save is read into the profiles once a run, by the first main menu; menus built later
+    // keep what the game object holds (volumes changed since, new profiles).
+    bool mProfilesLoaded = false;
     void setFirstPlayerController(int controller) { mFirstPlayerController = controller; }
 
     // The camera shaker the current mode shakes the view with; null when none.

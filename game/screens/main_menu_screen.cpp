@@ -547,14 +547,14 @@ void VelbinMainMenuScreen::rightSoftButtonPressed(int controller) {
 }
 
 void VelbinMainMenuScreen::leftConfirmationButtonPressed(int) {
-    const int state = mOwner ? int(mOwner->mConfirmationState) : 0;
+    const int state = getConfirmationState();
     if (state == eConfirmDeleteProfile || state == eConfirmLeavePlayers) {
         returnFromConfirmationScreen();
     }
 }
 
 void VelbinMainMenuScreen::rightConfirmationButtonPressed(int) {
-    const int state = mOwner ? int(mOwner->mConfirmationState) : 0;
+    const int state = getConfirmationState();
     if (state == eConfirmDeleteProfile) {
         VelbinGlobalAssets::playSound(VelbinGlobalAsset::Sound::BonusPoints);
         if (mConfirmationData >= 0 && mConfirmationData < CGame::kProfileCount) {
@@ -628,7 +628,7 @@ void VelbinMainMenuScreen::renderCurrentPlayerPics() {
             const float size = onSigns && mWhoIsPlayingPlatform.isASignPickedUp() ? 72.0f : 24.0f;
             DrawQuad(*box, x, y, size, size, kEmptyBoxColour, eHAlignCenter, eVAlignCenter, 0.0f, true);
             const bool boxOpen = gGame->getNumPlayers() < gGame->getMaxPlayersForCurrentGameMode() &&
-                                 (!mOwner || mOwner->mConfirmationState == 0);
+                                 getConfirmationState() == Velbin::eConfirmNone;
             if (onSigns && !labelled && boxOpen) {
                 labelled = true;
                 const float tx = i == 0 ? x - 20.0f : i == 3 ? x + 20.0f : x;

@@ -35,19 +35,7 @@ constexpr float kPointLabelScale = 3.5f;
 constexpr float kModelBoxReach = 1.1f; // feet from the slot either way along the box diagonal
 
 TextParams descriptionDefaults() {
-    TextParams p;
-    p.font = gRomanFont;
-    p.reserved = 0;
-    p.anchor = eAnchorCentre;
-    p.fontSize = 3.7f;
-    p.colour = 0xFFFEFFFFu;
-    p.shadowColour = 0xFF342C2Au;
-    p.scaleX = p.scaleY = 0.4f;
-    p.left = 170;
-    p.top = 375;
-    p.right = 470;
-    p.bottom = 435;
-    return p;
+    return MenuTextParams(gRomanFont, 3.7f, 170, 375, 470, 435);
 }
 
 CMatrix yawMatrix(float degrees) {
@@ -81,6 +69,31 @@ void chooseModel(int notches, CModel*& model, int& yaw) {
 }
 
 } // namespace
+
+MenuTurnPresses GetMenuTurnPresses(int player) {
+    MenuTurnPresses presses;
+    if (const SControlInstance* controls = gGame->getControlInstance(player)) {
+        presses.left = controls->justPressed(eRotPlatformLeft) || controls->justPressed(eControlActionLeft);
+        presses.right = controls->justPressed(eRotPlatformRight) || controls->justPressed(eControlActionRight);
+    }
+    return presses;
+}
+
+TextParams MenuTextParams(CBitFont* font, float fontSize, int left, int top, int right, int bottom) {
+    TextParams p;
+    p.font = font;
+    p.reserved = 0;
+    p.anchor = eAnchorCentre;
+    p.fontSize = fontSize;
+    p.colour = 0xFFFEFFFFu;
+    p.shadowColour = 0xFF342C2Au;
+    p.scaleX = p.scaleY = 0.4f;
+    p.left = left;
+    p.top = top;
+    p.right = right;
+    p.bottom = bottom;
+    return p;
+}
 
 bool MenuPlatform::projectToScreen(const CVector& point, float& x, float& y) {
     CMini3D::setOrigin(kZeroVector);
@@ -229,16 +242,14 @@ void MenuPlatform::updateWhenPlatformIsSelected(float) {
     if (!mRail || mRail->mState != eRailAtPlatform) {
         return;
     }
+    // One player may turn both ways in a frame; several players' presses add up.
     for (int k = 0; k < kPlayers; ++k) {
-        const SControlInstance* controls = gGame->getControlInstance(k);
-        if (!controls) {
-            continue;
-        }
-        if (controls->justPressed(eRotPlatformLeft) || controls->justPressed(eControlActionLeft)) {
+        const MenuTurnPresses presses = GetMenuTurnPresses(k);
+        if (presses.left) {
             mNotches.rotate(-1);
             VelbinGlobalAssets::playSound(VelbinGlobalAsset::Sound::PlatformRotate);
         }
-        if (controls->justPressed(eRotPlatformRight) || controls->justPressed(eControlActionRight)) {
+        if (presses.right) {
             mNotches.rotate(+1);
             VelbinGlobalAssets::playSound(VelbinGlobalAsset::Sound::PlatformRotate);
         }

@@ -89,6 +89,15 @@ class MenuPlatform {
     bool slotShowsDescription(int slot) const;
 };
 
+// A player's turn presses this frame: either of the two controls of each way.
+struct MenuTurnPresses {
+    bool left = false, right = false;
+};
+MenuTurnPresses GetMenuTurnPresses(int player);
+
+// The menus' text block: centred, white on a dark shadow, scaled 0.4, in the given font and box.
+TextParams MenuTextParams(CBitFont* font, float fontSize, int left, int top, int right, int bottom);
+
 // One frame of the rail for the screen's current and previous platform: the target at the
 // current platform's rail distance, the camera approaching the current and backing off from the
 // previous one.

@@ -38,10 +38,11 @@ void MainMenuPlatform::updateWhenPlatformIsSelected(float dt) {
         if (!controls) {
             continue;
         }
-        if (controls->justPressed(eRotPlatformLeft) || controls->justPressed(eControlActionLeft)) {
+        const MenuTurnPresses presses = GetMenuTurnPresses(k);
+        if (presses.left) {
             mUnlockCount = 0;
         }
-        if (controls->justPressed(eRotPlatformRight) || controls->justPressed(eControlActionRight)) {
+        if (presses.right) {
             ++mUnlockCount;
         }
         if (controls->justPressed(eControlActionDown) && mUnlockCount == kUnlockTurns) {

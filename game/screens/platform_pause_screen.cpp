@@ -218,14 +218,14 @@ void VelbinPlatformPauseScreen::rightSoftButtonPressed(int) {
 }
 
 void VelbinPlatformPauseScreen::leftConfirmationButtonPressed(int) {
-    const int state = mOwner ? int(mOwner->mConfirmationState) : 0;
+    const int state = getConfirmationState();
     if (state == eConfirmRestart || state == eConfirmQuit) {
         returnFromConfirmationScreen();
     }
 }
 
 void VelbinPlatformPauseScreen::rightConfirmationButtonPressed(int) {
-    const int state = mOwner ? int(mOwner->mConfirmationState) : 0;
+    const int state = getConfirmationState();
     VelbinGameScreenBase* game = gameScreen();
     if (state == eConfirmRestart) {
         if (game) {

@@ -11,6 +11,7 @@
 #include "game/core/logical_control.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
+#include "game/screens/menu_platform.h"
 #include "game/screens/screen_mgr.h"
 #include "game/ui/hud_text.h"
 #include "game/ui/language_str_map.h"
@@ -146,18 +147,7 @@ void VelbinProfileCreationScreen::render() {
         h = false;
     }
     const int prompt = creatingProfile() ? kProfilePromptId : kGuestPromptId;
-    TextParams params;
-    params.font = Velbin::Text.getFont(prompt);
-    params.reserved = 0;
-    params.anchor = eAnchorCentre;
-    params.fontSize = 0.0f;
-    params.colour = 0xFFFEFFFFu;
-    params.shadowColour = 0xFF342C2Au;
-    params.scaleX = params.scaleY = 0.4f;
-    params.left = 120;
-    params.top = 385;
-    params.right = 520;
-    params.bottom = 445;
+    const TextParams params = MenuTextParams(Velbin::Text.getFont(prompt), 0.0f, 120, 385, 520, 445);
     HUDText text;
     const FastString words = Velbin::Text.translateSIDToLocalizedKAVString(prompt);
     text.init(words, params, nullptr, 0, 1.0f);

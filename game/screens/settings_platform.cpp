@@ -70,13 +70,10 @@ void SettingsPlatform::updateWhenPlatformIsSelected(float dt) {
     // The unused slot never stays in front: a turn onto it goes on to the next one.
     if (mNotches.mCurNotch == kUnusedSlider) {
         for (int k = 0; k < kPlayers; ++k) {
-            const SControlInstance* controls = gGame->getControlInstance(k);
-            if (!controls) {
-                continue;
-            }
-            if (controls->justPressed(eRotPlatformLeft) || controls->justPressed(eControlActionLeft)) {
+            const MenuTurnPresses presses = GetMenuTurnPresses(k);
+            if (presses.left) {
                 mNotches.rotate(-1);
-            } else if (controls->justPressed(eRotPlatformRight) || controls->justPressed(eControlActionRight)) {
+            } else if (presses.right) {
                 mNotches.rotate(+1);
             }
         }

@@ -24,50 +24,13 @@ class MainMenuTest : public CMenuControlsTest {
           mScene(640, 480) {}
     void SetUp() override {
         CMenuControlsTest::SetUp();
-        mGame = dynamic_cast<VelbinGame*>(gGame);
+        mGame = mState.mGame;
         ASSERT_NE(mGame, nullptr);
-        for (int k = 0; k < 4; ++k) {
-            mSavedPlayers[k] = gGame->getCurrentPlayerInfo(k);
-        }
-        for (int i = 0; i < CGame::kProfileCount; ++i) {
-            mSavedProfiles[i] = gGame->getProfile(i);
-            gGame->getProfile(i).clear();
-        }
-        mSavedSettings = gGame->getSaveSettings();
-        mSavedMode = gGame->getGameMode();
-        mSavedDifficulty = gGame->getDifficulty();
-        mSavedFirst = gGame->getFirstPlayerController();
-        mSavedState = mGame->mMainMenuState;
-        mSavedJoinComplete = mGame->mJoinComplete;
-        mSavedCreating = mGame->mProfileCreatingController;
-        mSavedLoaded = mGame->mProfilesLoaded;
-        mSavedStory = mGame->isStoryFinished();
-        gGame->clearCurrentPlayerInfo();
-        gGame->setGameMode(1);
-        mGame->mMainMenuState = 0;
-        mGame->mProfilesLoaded = true;
-        mGame->mJoinComplete = false;
-        mGame->setStoryFinished(false);
         mMgr = std::make_unique<CRecordingMgr>();
     }
     void TearDown() override {
         mMenu.reset();
         mMgr.reset();
-        for (int k = 0; k < 4; ++k) {
-            gGame->getCurrentPlayerInfo(k) = mSavedPlayers[k];
-        }
-        for (int i = 0; i < CGame::kProfileCount; ++i) {
-            gGame->getProfile(i) = mSavedProfiles[i];
-        }
-        gGame->getSaveSettings() = mSavedSettings;
-        gGame->setGameMode(mSavedMode);
-        gGame->setDifficulty(mSavedDifficulty);
-        mGame->setFirstPlayerController(mSavedFirst);
-        mGame->mMainMenuState = mSavedState;
-        mGame->mJoinComplete = mSavedJoinComplete;
-        mGame->mProfileCreatingController = mSavedCreating;
-        mGame->mProfilesLoaded = mSavedLoaded;
-        mGame->setStoryFinished(mSavedStory);
         gGame->resetScreenFade();
         CMenuControlsTest::TearDown();
     }
@@ -87,23 +50,16 @@ class MainMenuTest : public CMenuControlsTest {
     }
     // The type of the context pushed last; -1 for none.
     int pushed() const { return mMgr->mNumContexts > 0 ? int(mMgr->mContexts[mMgr->mNumContexts - 1].mType) : -1; }
-    void join(int slot, int controller, int profile, int icon) {
-        CGame::CurrentPlayerInfo& p = gGame->getCurrentPlayerInfo(slot);
-        p.mIcon = icon;
-        p.mController = controller;
-        p.mProfile = profile;
+    static void join(int slot, int controller, int profile, int icon) {
+        CFrontEndStateGuard::join(slot, controller, profile, icon);
     }
 
     CScratchSaveMemory mSaveMemory;
     CUiTestScene mScene;
+    CFrontEndStateGuard mState;
     VelbinGame* mGame = nullptr;
     std::unique_ptr<CRecordingMgr> mMgr;
     std::unique_ptr<VelbinMainMenuScreen> mMenu;
-    CGame::CurrentPlayerInfo mSavedPlayers[4];
-    CGame::PlayerProfile mSavedProfiles[CGame::kProfileCount];
-    CGame::SaveSettings mSavedSettings{};
-    int mSavedMode = 0, mSavedDifficulty = 1, mSavedFirst = -1, mSavedState = 0, mSavedCreating = -1;
-    bool mSavedJoinComplete = false, mSavedLoaded = false, mSavedStory = false;
     bool mTitleWritten = false, mWithoutTitle = false;
 };
 

@@ -6,6 +6,7 @@
 #include "engine/runtime/game.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
+#include "game/core/velbin_game.h"
 #include "game/screens/velbin_overlay.h"
 
 #include <string>
@@ -90,4 +91,59 @@ void CMenuControlsTest::buttonsOf(std::initializer_list<std::pair<int, int>> dow
 void CMenuControlsTest::pointer(int k, float x, float y) {
     gVelbinInput->mCursorX[k] = x;
     gVelbinInput->mCursorY[k] = y;
+}
+
+CFrontEndStateGuard::CFrontEndStateGuard() : mGame(dynamic_cast<VelbinGame*>(gGame)) {
+    for (int k = 0; k < 4; ++k) {
+        mPlayers[k] = gGame->getCurrentPlayerInfo(k);
+    }
+    for (int i = 0; i < CGame::kProfileCount; ++i) {
+        mProfiles[i] = gGame->getProfile(i);
+        gGame->getProfile(i).clear();
+    }
+    mSettings = gGame->getSaveSettings();
+    mMode = gGame->getGameMode();
+    mDifficulty = gGame->getDifficulty();
+    mFirst = gGame->getFirstPlayerController();
+    mMenuState = mGame ? mGame->mMainMenuState : 0;
+    mCreating = mGame ? mGame->mProfileCreatingController : -1;
+    mJoinComplete = mGame && mGame->mJoinComplete;
+    mProfilesLoaded = mGame && mGame->mProfilesLoaded;
+    mStory = mGame && mGame->isStoryFinished();
+    gGame->clearCurrentPlayerInfo();
+    gGame->setGameMode(1);
+    if (mGame) {
+        mGame->mMainMenuState = 0;
+        mGame->mProfileCreatingController = -1;
+        mGame->mJoinComplete = false;
+        mGame->mProfilesLoaded = true;
+        mGame->setStoryFinished(false);
+    }
+}
+
+CFrontEndStateGuard::~CFrontEndStateGuard() {
+    for (int k = 0; k < 4; ++k) {
+        gGame->getCurrentPlayerInfo(k) = mPlayers[k];
+    }
+    for (int i = 0; i < CGame::kProfileCount; ++i) {
+        gGame->getProfile(i) = mProfiles[i];
+    }
+    gGame->getSaveSettings() = mSettings;
+    gGame->setGameMode(mMode);
+    gGame->setDifficulty(mDifficulty);
+    if (mGame) {
+        mGame->setFirstPlayerController(mFirst);
+        mGame->mMainMenuState = mMenuState;
+        mGame->mProfileCreatingController = mCreating;
+        mGame->mJoinComplete = mJoinComplete;
+        mGame->mProfilesLoaded = mProfilesLoaded;
+        mGame->setStoryFinished(mStory);
+    }
+}
+
+void CFrontEndStateGuard::join(int slot, int controller, int profile, int icon) {
+    CGame::CurrentPlayerInfo& p = gGame->getCurrentPlayerInfo(slot);
+    p.mIcon = icon;
+    p.mController = controller;
+    p.mProfile = profile;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/runtime/console/logical_controls.h"
+#include "engine/runtime/game.h"
 #include "game/core/asset_names.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/menu_camera_rail.h"
@@ -31,6 +32,32 @@ constexpr float kMenuTestDt = 1.0f / 30.0f;
 
 // The pause menu's rail, straight down from (0, 0, -19), travelling.
 MenuCameraRail menuTestRail();
+
+class VelbinGame;
+
+// The game object's front-end state for a test's lifetime: the four player entries (cleared),
+// the eight profiles (emptied), the saved settings, game mode 1, the difficulty, the first
+// player's controller, and the game's menu platform, join, profile-creation, save-read and
+// story flags (platform 0, no join, controller -1, the save counted as read, no story). All put
+// back afterwards.
+class CFrontEndStateGuard {
+  public:
+    CFrontEndStateGuard();
+    ~CFrontEndStateGuard();
+    CFrontEndStateGuard(const CFrontEndStateGuard&) = delete;
+    CFrontEndStateGuard& operator=(const CFrontEndStateGuard&) = delete;
+
+    VelbinGame* mGame;
+    // Player entry `slot` joined with the controller, profile and picture.
+    static void join(int slot, int controller, int profile, int icon);
+
+  private:
+    CGame::CurrentPlayerInfo mPlayers[4];
+    CGame::PlayerProfile mProfiles[CGame::kProfileCount];
+    CGame::SaveSettings mSettings;
+    int mMode, mDifficulty, mFirst, mMenuState, mCreating;
+    bool mJoinComplete, mProfilesLoaded, mStory;
+};
 
 class CMenuControlsTest : public ::testing::Test {
   protected:

@@ -19,38 +19,14 @@ class ProfileCreationTest : public CMenuControlsTest {
     ProfileCreationTest() : CMenuControlsTest({VelbinGlobalAsset::Sound::PickupHit}) {}
     void SetUp() override {
         CMenuControlsTest::SetUp();
-        mGame = dynamic_cast<VelbinGame*>(gGame);
+        mGame = mState.mGame;
         ASSERT_NE(mGame, nullptr);
-        for (int k = 0; k < 4; ++k) {
-            mSavedPlayers[k] = gGame->getCurrentPlayerInfo(k);
-        }
-        for (int i = 0; i < CGame::kProfileCount; ++i) {
-            mSavedProfiles[i] = gGame->getProfile(i);
-            gGame->getProfile(i).clear();
-        }
-        mSavedMode = gGame->getGameMode();
-        mSavedFirst = gGame->getFirstPlayerController();
-        mSavedJoinComplete = mGame->mJoinComplete;
-        mSavedCreating = mGame->mProfileCreatingController;
-        gGame->clearCurrentPlayerInfo();
-        gGame->setGameMode(1);
-        mGame->mJoinComplete = false;
         mGame->mProfileCreatingController = 2;
         mMgr = std::make_unique<CRecordingMgr>();
     }
     void TearDown() override {
         mScreen.reset();
         mMgr.reset();
-        for (int k = 0; k < 4; ++k) {
-            gGame->getCurrentPlayerInfo(k) = mSavedPlayers[k];
-        }
-        for (int i = 0; i < CGame::kProfileCount; ++i) {
-            gGame->getProfile(i) = mSavedProfiles[i];
-        }
-        gGame->setGameMode(mSavedMode);
-        mGame->setFirstPlayerController(mSavedFirst);
-        mGame->mJoinComplete = mSavedJoinComplete;
-        mGame->mProfileCreatingController = mSavedCreating;
         CMenuControlsTest::TearDown();
     }
     // The screen pushed over the main menu with the parameter.
@@ -83,21 +59,15 @@ class ProfileCreationTest : public CMenuControlsTest {
         frameOn(picture, true);
         frameOn(picture, false);
     }
-    void join(int slot, int controller, int profile, int icon) {
-        CGame::CurrentPlayerInfo& p = gGame->getCurrentPlayerInfo(slot);
-        p.mIcon = icon;
-        p.mController = controller;
-        p.mProfile = profile;
+    static void join(int slot, int controller, int profile, int icon) {
+        CFrontEndStateGuard::join(slot, controller, profile, icon);
     }
 
     CScratchSaveMemory mSaveMemory;
+    CFrontEndStateGuard mState;
     VelbinGame* mGame = nullptr;
     std::unique_ptr<CRecordingMgr> mMgr;
     std::unique_ptr<VelbinProfileCreationScreen> mScreen;
-    CGame::CurrentPlayerInfo mSavedPlayers[4];
-    CGame::PlayerProfile mSavedProfiles[CGame::kProfileCount];
-    int mSavedMode = 0, mSavedFirst = -1, mSavedCreating = -1;
-    bool mSavedJoinComplete = false;
 };
 
 TEST_F(ProfileCreationTest, TheGridIsSixByFiveCellsOf64) {

@@ -30,22 +30,8 @@ class WhoIsPlayingTest : public CMenuControlsTest {
                              VelbinGlobalAsset::Sound::PibbetAppear}) {}
     void SetUp() override {
         CMenuControlsTest::SetUp();
-        mGame = dynamic_cast<VelbinGame*>(gGame);
+        mGame = mState.mGame;
         ASSERT_NE(mGame, nullptr);
-        for (int k = 0; k < 4; ++k) {
-            mSavedPlayers[k] = gGame->getCurrentPlayerInfo(k);
-        }
-        for (int i = 0; i < CGame::kProfileCount; ++i) {
-            mSavedProfiles[i] = gGame->getProfile(i);
-            gGame->getProfile(i).clear();
-        }
-        mSavedMode = gGame->getGameMode();
-        mSavedFirst = gGame->getFirstPlayerController();
-        mSavedJoinComplete = mGame->mJoinComplete;
-        mSavedCreating = mGame->mProfileCreatingController;
-        gGame->clearCurrentPlayerInfo();
-        gGame->setGameMode(1);
-        mGame->mJoinComplete = false;
         for (CVector& dir : gVelbinInput->mPointerRayDir) {
             dir = kUnitVectorY; // past every sign until a test aims
         }
@@ -58,16 +44,6 @@ class WhoIsPlayingTest : public CMenuControlsTest {
     }
     void TearDown() override {
         mMgr.reset();
-        for (int k = 0; k < 4; ++k) {
-            gGame->getCurrentPlayerInfo(k) = mSavedPlayers[k];
-        }
-        for (int i = 0; i < CGame::kProfileCount; ++i) {
-            gGame->getProfile(i) = mSavedProfiles[i];
-        }
-        gGame->setGameMode(mSavedMode);
-        mGame->setFirstPlayerController(mSavedFirst);
-        mGame->mJoinComplete = mSavedJoinComplete;
-        mGame->mProfileCreatingController = mSavedCreating;
         CMenuControlsTest::TearDown();
     }
     // The platform in front of the camera, its drawn angle caught up, its signs placed.
@@ -105,22 +81,16 @@ class WhoIsPlayingTest : public CMenuControlsTest {
         frame(k, at, x, y, true);
         frame(k, at, x, y, false);
     }
-    void join(int slot, int controller, int profile, int icon) {
-        CGame::CurrentPlayerInfo& p = gGame->getCurrentPlayerInfo(slot);
-        p.mIcon = icon;
-        p.mController = controller;
-        p.mProfile = profile;
+    static void join(int slot, int controller, int profile, int icon) {
+        CFrontEndStateGuard::join(slot, controller, profile, icon);
     }
 
+    CFrontEndStateGuard mState;
     VelbinGame* mGame = nullptr;
     MenuCameraRail mRail;
     WhoIsPlayingPlatform mPlatform;
     std::unique_ptr<CRecordingMgr> mMgr;
     VelbinBaseScreen* mHost = nullptr; // the manager's current screen; the manager deletes it
-    CGame::CurrentPlayerInfo mSavedPlayers[4];
-    CGame::PlayerProfile mSavedProfiles[CGame::kProfileCount];
-    int mSavedMode = 0, mSavedFirst = -1, mSavedCreating = -1;
-    bool mSavedJoinComplete = false;
 };
 
 TEST_F(WhoIsPlayingTest, ThePlatformStartsAtTheFirstSavedProfile) {

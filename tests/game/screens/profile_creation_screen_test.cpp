@@ -3,6 +3,7 @@
 // commit for a profile slot (stored, saved, popped) or a guest (stored only), with the refusal
 // when no player entry is free.
 #include "engine/runtime/game.h"
+#include "game/core/asset_sets.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/profile_creation_screen.h"
 #include "tests/game/screens/menu_test_controls.h"

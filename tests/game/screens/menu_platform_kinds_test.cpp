@@ -8,6 +8,7 @@
 #include "game/screens/settings_platform.h"
 #include "platform/os/os.h"
 #include "tests/game/screens/menu_test_controls.h"
+#include "tests/support/ui_test_font.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -155,6 +156,7 @@ TEST_F(MenuPlatformKindsTest, UpAndDownChangeTheFrontSliderAndTheVolumesFollow) 
 }
 
 TEST_F(MenuPlatformKindsTest, ADraggedSliderFollowsThePointerOneStepAnUpdate) {
+    CUiTestScene screen(640, 480); // a 640 x 480 window, y down
     VelbinSliderBar slider;
     slider.init(9, 0, 10, nullptr, nullptr, nullptr, 260, 262, 265);
     slider.mPos = CVector(0.0f, -5.0f, 20.0f);
@@ -202,6 +204,7 @@ TEST_F(MenuPlatformKindsTest, ADraggedSliderFollowsThePointerOneStepAnUpdate) {
 }
 
 TEST_F(MenuPlatformKindsTest, OnlyDraggingTheEffectsSliderSounds) {
+    CUiTestScene screen(640, 480);
     for (int which : {0, 1}) {
         CSoundCueSetup::stopAll();
         SettingsPlatform p;

@@ -259,6 +259,12 @@ CModel* VelbinGlobalAssets::get(VelbinGlobalAsset::Model::EName model) {
                                                                       : nullptr;
 }
 
+void VelbinGlobalAssets::playSound(VelbinGlobalAsset::Sound::EName sound) {
+    if (HSound* cue = getSound(sound); cue && *cue) {
+        cue->start(nullptr, nullptr, 0, false);
+    }
+}
+
 Sprite* VelbinGlobalAssets::getSprite(int sprite) {
     return sprite >= 0 && sprite < kSpriteCount ? &gGlobalAssets.mSprites[sprite] : nullptr;
 }
@@ -322,6 +328,11 @@ bool VelbinMainMenuAssets::loadAssets(String& err, CStrList& warnings) {
     }
     mLoaded = true;
     return load.finish("Main Menu Assets", mMem2Used);
+}
+
+CModel* VelbinMainMenuAssets::getModel(int model) {
+    return gMainMenuAssets.mLoaded && model >= 0 && model < kModelCount ? gMainMenuAssets.mModels[model].getModelPtr()
+                                                                        : nullptr;
 }
 
 void VelbinMainMenuAssets::releaseAssets() {

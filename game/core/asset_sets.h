@@ -57,6 +57,8 @@ class VelbinGlobalAssets {
     // The set's sound slot by number (uncached until the set loads it); null outside the table.
     static HSound* getSound(int sound);
     static HSound* get(VelbinGlobalAsset::Sound::EName sound) { return getSound(sound); }
+    // Starts the cue once, playing on by itself; nothing when it is not cached.
+    static void playSound(VelbinGlobalAsset::Sound::EName sound);
     // The model of the slot; null while not loaded or not cached.
     static CModel* get(VelbinGlobalAsset::Model::EName model);
     // Sprite 0..5 ("UIShapesComplete" x 5, "Credits"); null outside.
@@ -85,6 +87,8 @@ class VelbinMainMenuAssets {
     bool loadAssets(String& err, CStrList& warnings);
     void releaseAssets();
     bool isLoaded() const { return mLoaded; }
+    // The loaded set's model by number; null outside the table or while not loaded.
+    static CModel* getModel(int model);
 
     bool mLoaded = false;
     CModelInstance mModels[kModelCount];

@@ -42,6 +42,15 @@ class VelbinGame : public CGame {
     // The loading screen starts the simulation clock over before each level.
     void resetLevelClock() { mLevelClock0 = 0.0f; }
 
+    // The front end's players: the controller that the profile creation screen makes a profile
+    // for, whether the mode's last player has joined, and the first player's controller.
+    int mProfileCreatingController = -1;
+    bool mJoinComplete = false;
+    // The save is read into the profiles once a run, by the first main menu; menus built later
+    // keep what the game object holds (volumes changed since, new profiles).
+    bool mProfilesLoaded = false;
+    void setFirstPlayerController(int controller) { mFirstPlayerController = controller; }
+
     // The camera shaker the current mode shakes the view with; null when none.
     VelbinCamShaker* mCamShaker = nullptr;
 

@@ -4,6 +4,8 @@
 // once it reads the remotes.
 #pragma once
 
+#include "engine/math/vector.h"
+
 // The look of a player's menu cursor.
 enum EUICursorState : int {
     eUICursorPoint = 0,
@@ -38,6 +40,11 @@ class VelbinInput {
     bool isJustReleased(int button, int controller) const;
     // The pointer rays from the current camera (the remotes are not read yet: nothing to aim).
     void setPointerRay();
+    // The player's pointer ray as the last setPointerRay left it (a unit direction).
+    void getPointerRay(CVector& origin, CVector& direction, int player) const {
+        origin = mPointerRayOrigin[player];
+        direction = mPointerRayDir[player];
+    }
     // Stores the look; a player whose remote is not connected is hidden with its cursor zeroed.
     void setUICursor(int player, EUICursorState state);
 
@@ -46,6 +53,9 @@ class VelbinInput {
     float mCursorHistX[kPlayers][kCursorHistory] = {};
     float mCursorHistY[kPlayers][kCursorHistory] = {};
     bool mConnected[kPlayers] = {};
+    CVector mPointerRayOrigin[kPlayers] = {
+        {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    CVector mPointerRayDir[kPlayers] = {{0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 1.0f}};
     EUICursorState mUICursorState[kPlayers] = {eUICursorPoint, eUICursorPoint, eUICursorPoint, eUICursorPoint};
     // A one-frame look a menu widget asks for; hidden means none.
     EUICursorState mUICursorOverride[kPlayers] = {eUICursorHidden, eUICursorHidden, eUICursorHidden, eUICursorHidden};

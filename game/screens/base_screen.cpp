@@ -140,6 +140,10 @@ void VelbinBaseScreen::handleHomeButton() {
 void VelbinBaseScreen::leftConfirmationButtonPressed(int) {}
 void VelbinBaseScreen::rightConfirmationButtonPressed(int) {}
 
+int VelbinBaseScreen::getConfirmationState() const {
+    return mOwner ? int(mOwner->mConfirmationState) : Velbin::eConfirmNone;
+}
+
 void VelbinBaseScreen::returnFromConfirmationScreen() {
     if (mOwner) {
         mOwner->mConfirmationState = Velbin::eConfirmNone;

@@ -55,6 +55,8 @@ class VelbinBaseScreen {
     virtual void rightConfirmationButtonPressed(int controller);
     // Closes the confirmation box.
     virtual void returnFromConfirmationScreen();
+    // The question the manager's confirmation box asks; none without a manager.
+    int getConfirmationState() const;
 
     // Every member back to its start (the constructor's work).
     void resetVars();

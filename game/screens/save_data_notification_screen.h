@@ -1,4 +1,4 @@
-// The save data notification screen. Only its type exists yet: it draws and does nothing.
+// The save data notification screen: an empty screen, nothing to show or do.
 #pragma once
 
 #include "game/screens/base_screen.h"

@@ -71,7 +71,8 @@ class ProgramTest : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(mDisc); }
     // The splash screen's files: the straps red and green, the four pictures blue, yellow, cyan
-    // and magenta, and the white texture plain rectangles draw with.
+    // and magenta, and the white texture plain rectangles draw with; and the main menu's title
+    // picture, without which the menu cannot open, and the button picture its buttons draw.
     void addSplashFiles() {
         const std::pair<const char*, uint32_t> files[] = {
             {"art/Splash/strapA_NOE_English.tex", 0xFF0000FFu},
@@ -85,6 +86,8 @@ class ProgramTest : public ::testing::Test {
             {"art/hotspot1.tex", 0xFFFFFFFFu},
             {"art/spikeyglow.tex", 0xFFFFFFFFu},
             {"art/glowSoft2.tex", 0xFFFFFFFFu},
+            {"art/ui/TitleScreenTitleEnglish.tex", 0xFFFFFFFFu},
+            {"art/ui/Button.tex", 0xFFFFFFFFu},
         };
         for (const auto& file : files) {
             std::filesystem::path path = mDisc / file.first;

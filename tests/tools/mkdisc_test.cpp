@@ -154,6 +154,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"art/Splash/Screen3.tex", 0x28A078FFu},
         {"art/Splash/Screen4.tex", 0xA03C8CFFu},
         {"art/ui/NoHome.tex", 0xFFFFFFFFu},
+        {"art/ui/Button.tex", 0xFFFFFFFFu},
         {"art/hotspot1.tex", 0xFFFFFFFFu},
         {"art/spikeyglow.tex", 0xFFFFFFFFu},
         {"art/glowSoft2.tex", 0xFFFFFFFFu},
@@ -161,6 +162,12 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const auto& file : solid) {
         const uint32_t colour = file.second;
         expected[file.first] = makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
+    }
+    // The main menu's title picture in each language's word, 256 x 64.
+    for (const char* word :
+         {"English", "French", "German", "Italian", "Japanese", "Portuguese", "Korean", "Chinese", "Spanish"}) {
+        expected[std::string("art/ui/TitleScreenTitle") + word + ".tex"] =
+            makeTexFile(3, {makeTestImage(256, 64, [](int, int) { return 0xFFD660FFu; })});
     }
     for (const auto& file : stockMaterialFiles()) {
         expected[file.first] = file.second;

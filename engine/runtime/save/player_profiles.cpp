@@ -29,8 +29,12 @@ SLevelTableHooks ourLevelTable;
 GlobalAssetImageHook ourImageHook = nullptr;
 constexpr int kFirstProfileImage = 35;
 
+constexpr int kLastProfilePicture = 30;
+
+// A picture number read from the save file may be anything: only 0 (the empty picture) to 30
+// name a profile picture, any other shows none rather than some other image of the set.
 textureStruct* profileImage(int icon) {
-    return ourImageHook ? ourImageHook(kFirstProfileImage + icon) : nullptr;
+    return ourImageHook && icon >= 0 && icon <= kLastProfilePicture ? ourImageHook(kFirstProfileImage + icon) : nullptr;
 }
 
 int levelCount() {

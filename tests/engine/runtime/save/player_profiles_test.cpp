@@ -387,9 +387,9 @@ TEST_F(ProfilesTest, EnvironmentsOpenInTableOrder) {
     EXPECT_TRUE(game->isInPartyPlayLevel(3));
 }
 
-textureStruct theImages[64];
+textureStruct theImages[128];
 textureStruct* image(int index) {
-    return index >= 0 && index < 64 ? &theImages[index] : nullptr;
+    return index >= 0 && index < 128 ? &theImages[index] : nullptr;
 }
 
 TEST_F(ProfilesTest, PicturesAreTheGlobalImagesAfterNumber35) {
@@ -400,6 +400,19 @@ TEST_F(ProfilesTest, PicturesAreTheGlobalImagesAfterNumber35) {
     EXPECT_EQ(game->getProfilePicForPlayer(1), &theImages[42]);
     EXPECT_EQ(game->getProfilePicForPlayer(4), nullptr);
     EXPECT_EQ(game->getProfilePicForPlayer(-1), nullptr);
+    // Only 0 to 30 are pictures: a number from a damaged save never picks another image.
+    struct Case {
+        int icon, image;
+    } cases[] = {{0, 35}, {30, 65}, {31, -1}, {255, -1}, {-3, -1}};
+    for (const Case& c : cases) {
+        game->getProfile(2).mIcon = static_cast<unsigned char>(c.icon);
+        game->getCurrentPlayerInfo(1).mIcon = c.icon;
+        textureStruct* want = c.image < 0 ? nullptr : &theImages[c.image];
+        if (c.icon >= 0) {
+            EXPECT_EQ(game->getProfile(2).getPlayerProfilePic(), want) << c.icon;
+        }
+        EXPECT_EQ(game->getProfilePicForPlayer(1), want) << c.icon;
+    }
     setGlobalAssetImageHook(nullptr);
     EXPECT_EQ(game->getProfilePicForPlayer(1), nullptr);
 }

@@ -1,0 +1,241 @@
+// The platform pause screen (see platform_pause_screen.h).
+#include "game/screens/platform_pause_screen.h"
+
+#include "engine/files/strings/kstring.h"
+#include "engine/render/mini3d.h"
+#include "engine/runtime/console/logical_controls.h"
+#include "engine/runtime/game.h"
+#include "game/core/asset_sets.h"
+#include "game/core/draw_2d.h"
+#include "game/core/level_helpers.h"
+#include "game/core/level_table.h"
+#include "game/core/logical_control.h"
+#include "game/core/velbin_input.h"
+#include "game/screens/game_screen_base.h"
+#include "game/screens/screen_mgr.h"
+#include "game/ui/language_str_map.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kPlayers = 4;
+constexpr int kBackLabel = 213, kNextLabel = 232;
+constexpr int kResume = 244, kRestart = 242, kQuit = 220, kOptions = 250;
+constexpr int kRaceMode = 3;
+constexpr unsigned kTitleColour = 0xFFFE8828u, kTitleOutline = 0xFF751729u;
+
+struct PauseSlot {
+    int label, desc, target;
+};
+constexpr PauseSlot kPauseSlots[4] = {{kResume, 198, 6}, {kRestart, 197, 6}, {kQuit, 192, 6}, {kOptions, 199, 3}};
+
+} // namespace
+
+VelbinGameScreenBase* VelbinPlatformPauseScreen::gameScreen() const {
+    return mOwner ? dynamic_cast<VelbinGameScreenBase*>(mOwner->mCurScreen) : nullptr;
+}
+
+void VelbinPlatformPauseScreen::gotoPlatform(int k) {
+    mPlatformChanged = true;
+    mPrevPlatform = mCurPlatform;
+    mCurPlatform = k;
+    mRail.setState(eRailBackOff);
+}
+
+bool VelbinPlatformPauseScreen::init(unsigned) {
+    mSelectingController = -1;
+    CMini3D::getRenderTexture(1, &mRenderTexture);
+    mPlatformChanged = true;
+    CMini3D::setValidStates();
+    mRail = {};
+    mRail.mStart = CVector(0.0f, 0.0f, -19.0f);
+    mRail.mEnd = CVector(0.0f, -80.0f, -19.0f);
+    mRail.mTravelSpeed = 128.0f;
+    mRail.mApproachRate = 20.0f;
+    mRail.mDistance = 0.0f;
+    mRail.mViewDir = kUnitVectorZ;
+    mRail.mState = eRailTravel;
+    mRail.setState(eRailApproach);
+    CMini3D::setAmbientLight(0.6512f);
+    CMini3D::setLightColor(0.37f, 0.28f, 0.25f, 0);
+    CMini3D::setLightVector(CVector(0.35f, -0.93f, -0.13f), 0);
+    CMini3D::setFocalLength(23.0f, eZoomAuto);
+
+    mPausePlatform.init(CVector(0.0f, -5.0f, 0.0f), 4, &mRail, 0.0f, CVector(0.0f, 0.55f, 1.85f));
+    // Five feet higher over its platform than the main menu's settings view.
+    mSettingsPlatform.init(CVector(0.0f, -30.0f, 0.0f), 3, &mRail, 20.0f, CVector(0.0f, 6.55f, -5.25f));
+    for (int i = 0; i < 4; ++i) {
+        mPausePlatform.mSlots[i] = {mPausePlatform.mSlots[i].mPos, false, kPauseSlots[i].label, kPauseSlots[i].desc,
+                                    kPauseSlots[i].target,         true};
+    }
+    for (int i = 0; i < 3; ++i) {
+        mSettingsPlatform.mSlots[i] = {mSettingsPlatform.mSlots[i].mPos, false, 263, -1, eMenuPlatformStay, true};
+    }
+    mPlatforms[0] = &mPausePlatform;
+    mPlatforms[1] = &mSettingsPlatform;
+    mPrevPlatform = mCurPlatform = 0;
+    mRail.placeAtPlatform(mPausePlatform.mRailDistance, mPausePlatform.mCamOffset);
+    mSelectedSlot = 0;
+    mSelectionPending = false;
+    setBottomButtons();
+    return true;
+}
+
+void VelbinPlatformPauseScreen::setBottomButtons() {
+    textureStruct* button = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton);
+    if (mCurPlatform == 0) {
+        initBottomButtons(button, kBackLabel, nullptr, -1, button, kNextLabel, 0.0f, false);
+    } else {
+        initBottomButtons(button, kBackLabel, nullptr, -1, nullptr, -1, 0.0f, false);
+    }
+}
+
+void VelbinPlatformPauseScreen::actOnLabel(int labelId) {
+    VelbinGameScreenBase* game = gameScreen();
+    switch (labelId) {
+    case kResume:
+        if (game) {
+            game->unpause(-1);
+        }
+        break;
+    case kRestart:
+        displayConfirmationScreen(Velbin::EConfirmationState(eConfirmRestart), 212, 187, 231, 255, nullptr);
+        break;
+    case kQuit:
+        displayConfirmationScreen(Velbin::EConfirmationState(eConfirmQuit), 212, 186, 231, 255, nullptr);
+        break;
+    case kOptions:
+        gotoPlatform(1);
+        break;
+    default:
+        break;
+    }
+}
+
+void VelbinPlatformPauseScreen::update(float dt, bool) {
+    VelbinGameScreenBase* game = gameScreen();
+    if (!game || !game->mPaused) {
+        if (mOwner) {
+            mOwner->gotoPrevOverlay(eScrPlatformPause);
+        }
+        return;
+    }
+    CMini3D::setFocalLength(23.0f, eZoomAuto);
+    if (mRail.mState == eRailAtPlatform) {
+        MenuSlotPointing pointing;
+        pointing.begin();
+        for (int c = 0; c < kPlayers; ++c) {
+            const SControlInstance* controls = gGame->getControlInstance(c);
+            if (controls && controls->justPressed(eControlStart)) {
+                game->unpause(-1);
+            }
+            if (mCurPlatform == 0) {
+                pointing.pointFor(mPausePlatform, c);
+            }
+        }
+        if (mCurPlatform == 0) {
+            pointing.finish(mPausePlatform);
+        }
+        if (pointing.mSelected) {
+            mSelectionPending = true;
+            mSelectedSlot = pointing.mSelectedSlot;
+            mSelectingController = pointing.mSelectingController;
+        }
+        if (mSelectionPending) {
+            mSelectionPending = false;
+            mRail.setState(eRailBackOff);
+            actOnLabel(mPausePlatform.mSlots[mSelectedSlot].mLabelId);
+            mSelectedSlot = 0;
+        }
+    }
+    mPausePlatform.update(dt);
+    mSettingsPlatform.update(dt);
+    DriveMenuRail(mRail, *mPlatforms[mCurPlatform], *mPlatforms[mPrevPlatform], dt);
+    mPlatforms[mCurPlatform]->updateWhenPlatformIsSelected(dt);
+    if (mPlatformChanged) {
+        setBottomButtons();
+        mPlatformChanged = false;
+    }
+}
+
+void VelbinPlatformPauseScreen::formatLevelTitle(char* out, int outSize, const char* number, const char* name) {
+    char cut[kLevelNameChars + 1];
+    std::strncpy(cut, name ? name : "", kLevelNameChars);
+    cut[kLevelNameChars] = 0;
+    std::snprintf(out, size_t(outSize), "%s  %s", number, cut);
+}
+
+void VelbinPlatformPauseScreen::render() {
+    mRail.setRenderViewPosAndSettings();
+    if (textureStruct* wallpaper = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiWallpaper)) {
+        for (int i = 0; i < 10; ++i) {
+            DrawQuad(*wallpaper, 64.0f * float(i), 0.0f, 64.0f, 480.0f, 0xFFFFFFFFu, eHAlignLeft, eVAlignTop, 0.0f,
+                     false);
+        }
+    }
+    CMini3D::setOrigin(kZeroVector);
+    mPausePlatform.render();
+    mSettingsPlatform.render();
+    if (mCurPlatform == 0) {
+        const float cx = (CMini3D::winX2 - CMini3D::winX1) / 2.0f;
+        DrawTextWithShadow(56, cx, 100.0f, kTitleColour, kTitleOutline, 6.0f, eAnchorCentre, 2);
+        const int level = gGame->getCurrentLevelIndex();
+        if (level >= 0 && level < Velbin::LevelProperties.mCount) {
+            const int nameId = Velbin::LevelProperties[level].mNameStringID;
+            if (gGame->getGameMode() == kRaceMode) {
+                DrawTextWithShadow(nameId, cx, 135.0f, kTitleColour, kTitleOutline, 5.0f, eAnchorCentre, 2);
+            } else {
+                char number[32];
+                getLevelNumberInEnvDashLevelFormat(number, level);
+                const FastString name = Velbin::Text.translateSIDToLocalizedKAVString(nameId);
+                char title[32 + 2 + kLevelNameChars + 1];
+                formatLevelTitle(title, int(sizeof(title)), number, name);
+                DrawUnlocalizedTextWithShadow(Velbin::Text.getFont(nameId), title, cx, 135.0f, kTitleColour,
+                                              kTitleOutline, 5.0f, eAnchorCentre, 2);
+            }
+        }
+    }
+    mPlatforms[mCurPlatform]->renderWhenPlatformIsSelected();
+}
+
+void VelbinPlatformPauseScreen::leftSoftButtonPressed(int) {
+    if (mCurPlatform == 0) {
+        if (VelbinGameScreenBase* game = gameScreen()) {
+            game->unpause(-1);
+        }
+    } else {
+        gotoPlatform(0);
+    }
+}
+
+void VelbinPlatformPauseScreen::rightSoftButtonPressed(int) {
+    if (mCurPlatform == 0) {
+        mRail.setState(eRailBackOff);
+        actOnLabel(mPausePlatform.mSlots[mPausePlatform.getSelectedNotch()].mLabelId);
+    }
+}
+
+void VelbinPlatformPauseScreen::leftConfirmationButtonPressed(int) {
+    const int state = getConfirmationState();
+    if (state == eConfirmRestart || state == eConfirmQuit) {
+        returnFromConfirmationScreen();
+    }
+}
+
+void VelbinPlatformPauseScreen::rightConfirmationButtonPressed(int) {
+    const int state = getConfirmationState();
+    VelbinGameScreenBase* game = gameScreen();
+    if (state == eConfirmRestart) {
+        if (game) {
+            game->restartLevel();
+        }
+        returnFromConfirmationScreen();
+    } else if (state == eConfirmQuit) {
+        if (game) {
+            game->returnToLevelSelect();
+        }
+        returnFromConfirmationScreen();
+    }
+}

@@ -1,0 +1,294 @@
+// The main menu screen on written files: where it opens (from the splash, back from a level,
+// after the story), the save read once a run, the title picture it needs, what each chosen label
+// does, the bottom buttons of each platform, the who-is-playing platform's right button and join
+// button, the confirmations and the way straight to the credits.
+#include "engine/runtime/game.h"
+#include "engine/sound/sound_engine.h"
+#include "game/core/velbin_game.h"
+#include "game/screens/main_menu_screen.h"
+#include "tests/game/screens/menu_test_controls.h"
+#include "tests/game/screens/screen_test_screens.h"
+#include "tests/support/save_file_writer.h"
+#include "tests/support/ui_test_font.h"
+#include "tools/content/texture_asset_writer.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class MainMenuTest : public CMenuControlsTest {
+  protected:
+    MainMenuTest()
+        : CMenuControlsTest({VelbinGlobalAsset::Sound::MenuOkPressed, VelbinGlobalAsset::Sound::BonusPoints}),
+          mScene(640, 480) {}
+    void SetUp() override {
+        CMenuControlsTest::SetUp();
+        mGame = mState.mGame;
+        ASSERT_NE(mGame, nullptr);
+        mMgr = std::make_unique<CRecordingMgr>();
+    }
+    void TearDown() override {
+        mMenu.reset();
+        mMgr.reset();
+        gGame->resetScreenFade();
+        CMenuControlsTest::TearDown();
+    }
+    // The menu built as the manager builds it, the stored platform in both places.
+    bool open(unsigned param = 0, int stored = 0) {
+        if (!mTitleWritten && !mWithoutTitle) {
+            mTitleWritten = true;
+            mScene.disc.add("art/ui/TitleScreenTitleEnglish.tex",
+                            makeTexFile(3, {makeTestImage(16, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+            mScene.disc.mount();
+        }
+        mGame->mMainMenuState = stored;
+        mMgr->mMainMenuState = stored;
+        mMenu = std::make_unique<VelbinMainMenuScreen>();
+        mMenu->mOwner = mMgr.get();
+        return mMenu->init(param);
+    }
+    // The type of the context pushed last; -1 for none.
+    int pushed() const { return mMgr->mNumContexts > 0 ? int(mMgr->mContexts[mMgr->mNumContexts - 1].mType) : -1; }
+    static void join(int slot, int controller, int profile, int icon) {
+        CFrontEndStateGuard::join(slot, controller, profile, icon);
+    }
+
+    CScratchSaveMemory mSaveMemory;
+    CUiTestScene mScene;
+    CFrontEndStateGuard mState;
+    VelbinGame* mGame = nullptr;
+    std::unique_ptr<CRecordingMgr> mMgr;
+    std::unique_ptr<VelbinMainMenuScreen> mMenu;
+    bool mTitleWritten = false, mWithoutTitle = false;
+};
+
+TEST_F(MainMenuTest, EachLabelSetsItsModeOrDifficultyOrOpensItsScreen) {
+    struct Case {
+        int label, modeBefore, mode, difficulty, screen;
+    } cases[] = {
+        {252, 1, 0, 1, -1},
+        {233, 1, 2, 1, -1},
+        {251, 1, 3, 1, -1},
+        {204, 0, 0, 1, eScrEnvironmentSelect},
+        {202, 2, 2, 0, eScrEnvironmentSelect},
+        {203, 3, 3, 2, eScrLMPRLevelSelect},
+        {204, 7, 7, 1, -1}, // no mode, no start
+        {215, 1, 1, 1, eScrControls},
+        {216, 1, 1, 1, eScrCredits},
+        {259, 1, 1, 1, eScrDSUnlock},
+        {223, 1, 1, 1, -1},
+        {248, 1, 1, 1, -1},
+    };
+    ASSERT_TRUE(open());
+    for (const Case& c : cases) {
+        while (mMgr->mNumContexts > 0) {
+            mMgr->mContexts[--mMgr->mNumContexts].clear();
+        }
+        gGame->setGameMode(c.modeBefore);
+        gGame->setDifficulty(1);
+        mMenu->processMenuSelections(c.label, 0);
+        EXPECT_EQ(gGame->getGameMode(), c.mode) << c.label;
+        EXPECT_EQ(gGame->getDifficulty(), c.difficulty) << c.label;
+        EXPECT_EQ(pushed(), c.screen) << c.label;
+    }
+    // The options lead to the settings, the camera looking at them while it backs off.
+    mMenu->gotoPlatform(eMenuPlatformSettings);
+    mMenu->processMenuSelections(250, 0);
+    EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformSettings);
+    EXPECT_EQ(mMenu->mPrevPlatform, eMenuPlatformSettings);
+    EXPECT_EQ(mMenu->mRail.mState, eRailBackOff);
+}
+
+TEST_F(MainMenuTest, ItOpensWhereItWasLeft) {
+    // From the splash: platform 0, no players, a fade from black.
+    join(0, 0, -1, 3);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(mMenu->getCurrentPlatform(), 0);
+    EXPECT_EQ(gGame->getNumPlayers(), 0);
+    EXPECT_EQ(gGame->getFadeFrom(), 0xFF000000u);
+    EXPECT_EQ(gGame->getFadeTarget(), 0u);
+    EXPECT_FLOAT_EQ(gGame->getFadeDuration(), 0.5f);
+    EXPECT_TRUE(mMenu->mRail.mViewPos == CVector(0.0f, 0.0f, -19.0f));
+    EXPECT_EQ(mMenu->mRail.mState, eRailApproach);
+    // Back from a level: the stored platform, the players kept, the camera at once there.
+    join(0, 0, -1, 3);
+    gGame->resetScreenFade();
+    ASSERT_TRUE(open(0, eMenuPlatformDifficulty));
+    EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformDifficulty);
+    EXPECT_EQ(mMenu->mPrevPlatform, eMenuPlatformDifficulty);
+    EXPECT_EQ(gGame->getNumPlayers(), 1);
+    EXPECT_EQ(gGame->getFadeDuration(), 0.0f) << "no fade";
+    EXPECT_TRUE(mMenu->mRail.mViewPos == CVector(0.0f, -125.0f, -19.0f) + CVector(0.0f, 0.55f, 1.85f));
+    EXPECT_FLOAT_EQ(mMenu->mRail.mDistance, 125.0f);
+    // After the story: platform 0 with the players kept.
+    mGame->setStoryFinished(true);
+    ASSERT_TRUE(open(0, eMenuPlatformDifficulty));
+    EXPECT_EQ(mMenu->getCurrentPlatform(), 0);
+    EXPECT_EQ(gGame->getNumPlayers(), 1);
+    EXPECT_FALSE(mGame->isStoryFinished());
+    // The platforms as laid out.
+    EXPECT_EQ(mMenu->mPlatforms[eMenuPlatformWhoIsPlaying]->getPlatformType(), eMenuPlatformWhoIsPlaying);
+    EXPECT_EQ(mMenu->mPlatforms[eMenuPlatformSettings]->mNotches.mNumNotches, 3);
+    EXPECT_EQ(mMenu->mPlatforms[eMenuPlatformExtraOptions]->mSlots[3].mLabelId, 259);
+    EXPECT_EQ(mMenu->mPlatforms[eMenuPlatformMain]->mSlots[3].mTarget, eMenuPlatformExtraOptions);
+    EXPECT_FALSE(mMenu->mPlatforms[eMenuPlatformDifficulty]->mSlots[3].mEnabled);
+}
+
+TEST_F(MainMenuTest, TheSaveIsReadOnceARunAndLaterMenusKeepTheVolumes) {
+    mGame->mProfilesLoaded = false;
+    ASSERT_TRUE(open());
+    EXPECT_EQ(gGame->getSaveSettings().mSettingA, 10) << "no save: full volume";
+    EXPECT_EQ(gGame->getSaveSettings().mSettingB, 10);
+    EXPECT_FLOAT_EQ(gSound->mChannels[2].mUserVolume, 1.0f);
+    // Changed on the settings platform, then a level played and the menu built again.
+    gGame->getSaveSettings().mSettingA = 3;
+    gGame->getSaveSettings().mSettingB = 4;
+    gGame->getProfile(6).mIcon = 9; // a profile created since
+    mMenu->kill();
+    ASSERT_TRUE(open(0, eMenuPlatformWhoIsPlaying));
+    EXPECT_EQ(gGame->getSaveSettings().mSettingA, 3);
+    EXPECT_EQ(gGame->getSaveSettings().mSettingB, 4);
+    EXPECT_EQ(gGame->getProfile(6).mIcon, 9);
+    EXPECT_FLOAT_EQ(gSound->mChannels[0].mUserVolume, 0.3f);
+    EXPECT_FLOAT_EQ(gSound->mChannels[3].mUserVolume, 0.3f);
+    EXPECT_FLOAT_EQ(gSound->mChannels[2].mUserVolume, 0.4f);
+}
+
+TEST_F(MainMenuTest, WithoutItsTitlePictureTheMenuFails) {
+    mWithoutTitle = true;
+    EXPECT_FALSE(open());
+}
+
+TEST_F(MainMenuTest, TheCreditsParameterGoesStraightToTheCredits) {
+    join(0, 0, -1, 3);
+    ASSERT_TRUE(open(VelbinMainMenuScreen::kCreditsParam, eMenuPlatformDifficulty));
+    mMenu->update(kMenuTestDt, false);
+    EXPECT_EQ(gGame->getNumPlayers(), 0);
+    EXPECT_EQ(pushed(), eScrCredits);
+    EXPECT_EQ(mMgr->mContexts[mMgr->mNumContexts - 1].mParam, 1u);
+}
+
+TEST_F(MainMenuTest, AChosenDifficultyBacksTheCameraOffAndStartsInOneUpdate) {
+    gGame->setGameMode(0);
+    join(0, 0, -1, 3);
+    ASSERT_TRUE(open(0, eMenuPlatformDifficulty));
+    mMenu->mSelectionPending = true;
+    mMenu->mSelectedSlot = 2; // label 203
+    const int okBefore = plays(VelbinGlobalAsset::Sound::MenuOkPressed);
+    mMenu->update(kMenuTestDt, false);
+    EXPECT_EQ(gGame->getDifficulty(), 2);
+    EXPECT_EQ(pushed(), eScrEnvironmentSelect);
+    // Close to the rail already, the camera is back on it within the update and travelling.
+    EXPECT_EQ(mMenu->mRail.mState, eRailTravel);
+    EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformDifficulty);
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), okBefore + 1);
+}
+
+TEST_F(MainMenuTest, TheBackButtonLeadsUpTheMenu) {
+    struct Case {
+        int from;
+        bool players;
+        int to;
+        bool playersAfter, asks;
+    } cases[] = {
+        {eMenuPlatformMain, false, eMenuPlatformMain, false, false},
+        {eMenuPlatformWhoIsPlaying, false, eMenuPlatformMain, false, false},
+        {eMenuPlatformWhoIsPlaying, true, eMenuPlatformWhoIsPlaying, true, true},
+        {eMenuPlatformGameMode, true, eMenuPlatformWhoIsPlaying, false, false},
+        {eMenuPlatformSettings, false, eMenuPlatformExtraOptions, false, false},
+        {eMenuPlatformExtraOptions, false, eMenuPlatformMain, false, false},
+        {eMenuPlatformDifficulty, true, eMenuPlatformWhoIsPlaying, true, false},
+    };
+    for (const Case& c : cases) {
+        gGame->clearCurrentPlayerInfo();
+        if (c.players) {
+            join(0, 0, -1, 3);
+        }
+        ASSERT_TRUE(open(0, c.from));
+        mMgr->mConfirmationState = Velbin::eConfirmNone;
+        mMenu->leftSoftButtonPressed(0);
+        EXPECT_EQ(mMenu->getCurrentPlatform(), c.to) << c.from;
+        EXPECT_EQ(gGame->getNumPlayers() > 0, c.playersAfter) << c.from;
+        EXPECT_EQ(mMgr->mConfirmationState == 2, c.asks) << c.from;
+    }
+    // Confirmed: back to the main platform without players; declined: nothing changes.
+    mMenu->leftConfirmationButtonPressed(0);
+    EXPECT_EQ(mMgr->mConfirmationState, 0);
+    mMenu->leftSoftButtonPressed(0);
+    mMenu->rightConfirmationButtonPressed(0);
+    EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformMain);
+    EXPECT_EQ(gGame->getNumPlayers(), 0);
+    EXPECT_EQ(mMgr->mConfirmationState, 0);
+}
+
+TEST_F(MainMenuTest, OnlyTheMenusConfirmationDeletesAProfile) {
+    gGame->getProfile(4).mIcon = 12;
+    gGame->getProfile(4).mLevelDone[0] = 1;
+    ASSERT_TRUE(open(0, eMenuPlatformWhoIsPlaying));
+    mMenu->displayConfirmationScreen(Velbin::EConfirmationState(1), 212, 217, 214, 232, nullptr);
+    mMenu->mConfirmationData = 4;
+    mMenu->leftConfirmationButtonPressed(0);
+    EXPECT_EQ(gGame->getProfile(4).mIcon, 12) << "declined";
+    mMenu->displayConfirmationScreen(Velbin::EConfirmationState(1), 212, 217, 214, 232, nullptr);
+    // (The menu music's base track is the definitions' first cue, which may be this one.)
+    const int before = plays(VelbinGlobalAsset::Sound::BonusPoints);
+    mMenu->rightConfirmationButtonPressed(0);
+    EXPECT_EQ(gGame->getProfile(4).mIcon, 0);
+    EXPECT_EQ(gGame->getProfile(4).mLevelDone[0], 0);
+    EXPECT_NE(readSaveMemoryFile(kSaveFileDataName), "") << "saved";
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::BonusPoints), before + 1);
+    EXPECT_EQ(mMgr->mConfirmationState, 0);
+}
+
+TEST_F(MainMenuTest, InSinglePlayerTheNextButtonTakesTheFrontProfileOrCreatesOne) {
+    gGame->setGameMode(0);
+    gGame->getProfile(3).mIcon = 6;
+    ASSERT_TRUE(open(0, eMenuPlatformWhoIsPlaying));
+    ASSERT_EQ(mMenu->mPlatforms[1]->getSelectedNotch(), 3);
+    mMenu->rightSoftButtonPressed(2);
+    const CGame::CurrentPlayerInfo& p = gGame->getCurrentPlayerInfo(0);
+    EXPECT_EQ(p.mIcon, 6);
+    EXPECT_EQ(p.mProfile, 3);
+    EXPECT_EQ(p.mController, 2);
+    EXPECT_EQ(gGame->getFirstPlayerController(), 2);
+    EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformDifficulty);
+    // An empty slot in front: profile creation for that slot.
+    gGame->clearCurrentPlayerInfo();
+    gGame->getProfile(3).mIcon = 0;
+    ASSERT_TRUE(open(0, eMenuPlatformWhoIsPlaying));
+    mMenu->mPlatforms[1]->mNotches.setCurrentNotch(5);
+    mMenu->rightSoftButtonPressed(1);
+    EXPECT_EQ(pushed(), eScrProfileCreation);
+    EXPECT_EQ(mMgr->mContexts[mMgr->mNumContexts - 1].mParam, 5u);
+    EXPECT_EQ(mGame->mProfileCreatingController, 1);
+    EXPECT_EQ(gGame->getNumPlayers(), 0);
+}
+
+TEST_F(MainMenuTest, TheJoinButtonOpensProfileCreationForTheNextFreePlayer) {
+    gGame->setGameMode(1);
+    gGame->getProfile(2).mIcon = 5;
+    join(0, 0, 2, 5);
+    ASSERT_TRUE(open(0, eMenuPlatformWhoIsPlaying));
+    mMenu->mRail.mState = eRailAtPlatform;
+    const float x = mMenu->mJoinButton.mLeft + 10.0f, y = mMenu->mJoinButton.mTop + 10.0f;
+    pointer(3, x, y);
+    buttons(3, {kMenuPointerButton});
+    mMenu->updateWhoIsPlayingPlat(kMenuTestDt);
+    buttons(3, {});
+    mMenu->updateWhoIsPlayingPlat(kMenuTestDt);
+    EXPECT_EQ(pushed(), eScrProfileCreation);
+    EXPECT_EQ(mMgr->mContexts[mMgr->mNumContexts - 1].mParam, 8u + 1u);
+    EXPECT_EQ(mGame->mProfileCreatingController, 3);
+    // Without a profile player (outside the race) the button is not offered.
+    gGame->getCurrentPlayerInfo(0).mProfile = -1;
+    mMenu->updateWhoIsPlayingPlat(kMenuTestDt);
+    EXPECT_TRUE(mMenu->mJoinButton.mHidden);
+    // The join-complete flag moves on to the difficulty platform.
+    mGame->mJoinComplete = true;
+    mMenu->updateWhoIsPlayingPlat(kMenuTestDt);
+    EXPECT_FALSE(mGame->mJoinComplete);
+    EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformDifficulty);
+}
+
+} // namespace

@@ -11,10 +11,6 @@
 // menus' cursor records, as that poll will. The 3D pointer rays stay a placeholder, so the sign
 // posts are not dragged: the profile is chosen by turning the platform, as the screen allows.
 #include "engine/render/backend/wiirend.h"
-#include "engine/render/mini3d.h"
-#include "engine/render/texture.h"
-#include "engine/runtime/console/engine_fonts.h"
-#include "engine/runtime/console/handheld_link.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
 #include "game/core/level_table.h"
@@ -25,7 +21,6 @@
 #include "game/screens/main_menu_screen.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
-#include "platform/mp/mp.h"
 #include "tests/game/screens/level_select_fixture.h"
 #include "tests/game/screens/menu_test_controls.h"
 #include "tests/support/controls_fixture.h"
@@ -43,25 +38,12 @@
 
 namespace {
 
-// The game's manager with the game's screens, standing in for the game's one while it lives.
-class CFrontEndRoadMgr : public VelbinScreenMgr {
-  public:
-    CFrontEndRoadMgr() : mSaved(gVelbinScreenMgr) { gVelbinScreenMgr = this; }
-    ~CFrontEndRoadMgr() override {
-        kill();
-        gVelbinScreenMgr = mSaved;
-    }
-
-  private:
-    VelbinScreenMgr* mSaved;
-};
-
-std::string whiteTexture() {
+std::string roadWhiteTexture() {
     return makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })});
 }
 
 // The file's pointer line for a point of the 640 x 480 menu screen.
-std::string pointerAt(float x, float y) {
+std::string roadPointerLine(float x, float y) {
     char line[64];
     std::snprintf(line, sizeof(line), "pointer %.4f %.4f", x / 320.0f - 1.0f, y / 240.0f - 1.0f);
     return line;
@@ -113,25 +95,15 @@ class FrontEndRoadTest : public CControlsTest {
               "Splash/Screen3", "Splash/Screen4", "white", "ui/NoHome", "_swatch_gray_000", "hotspot1", "spikeyglow",
               "glowSoft2", "ui/TitleScreenTitleEnglish", "ui/Button", "ui/StageSelectGrass", "ui/StageSelectCavern",
               "ui/WiiSwapPrince"}) {
-            mScene.disc.add(std::string("art/") + name + ".tex", whiteTexture());
+            mScene.disc.add(std::string("art/") + name + ".tex", roadWhiteTexture());
         }
         writeEnvironmentMapArt(mScene.disc);
-        killTexture();
-        initTexture(64);
-        CMini3D::cache2DTextures();
-        mScene.font.cache();
-        // The list lays its items out in the roman font: their hotspots need a size.
-        mSavedRoman = gRomanFont;
-        gRomanFont = &mScene.font;
-        MPTestSetStepResult(0);
-        MPTestSetDelivered(1, nullptr, 0);
-        initWiiDsComm();
-        mRoad = std::make_unique<CFrontEndRoadMgr>();
+        mSceneScope = std::make_unique<CLevelSelectSceneScope>(mScene.font);
+        mRoad = std::make_unique<CGameScreenMgrScope>();
     }
     void TearDown() override {
         mRoad.reset();
-        killWiiDsComm();
-        gRomanFont = mSavedRoman;
+        mSceneScope.reset();
         Velbin::LevelProperties.n(0);
         for (const Velbin::LevelProperty& p : mSavedTable) {
             Velbin::LevelProperties.add() = p;
@@ -188,7 +160,8 @@ class FrontEndRoadTest : public CControlsTest {
     CUiTestScene mScene;
     CFrontEndStateGuard mState;
     CMini3DCameraGuard mCamera;
-    std::unique_ptr<CFrontEndRoadMgr> mRoad;
+    std::unique_ptr<CLevelSelectSceneScope> mSceneScope;
+    std::unique_ptr<CGameScreenMgrScope> mRoad;
     unsigned mFrame = 0;
 
   private:
@@ -199,7 +172,6 @@ class FrontEndRoadTest : public CControlsTest {
     char mSavedLevelToLoad[sizeof(gLevelToLoad)] = {};
     int mSavedPending = -1;
     bool mSavedFinished = false;
-    CBitFont* mSavedRoman = nullptr;
 };
 
 // Points of the 640 x 480 screen the file points at: the bottom buttons' right one on the main
@@ -209,7 +181,7 @@ constexpr float kListPlayX = 510.0f, kListPlayY = 411.0f;
 constexpr float kGrassX = 200.0f, kGrassY = 400.0f;
 constexpr float kSecondLevelX = 120.0f, kSecondLevelY = 163.0f;
 
-bool inside(const VelbinButton& button, float x, float y) {
+bool buttonCovers(const VelbinButton& button, float x, float y) {
     return !button.mHidden && x > button.mLeft && x < button.mLeft + button.mWidth && y > button.mTop &&
            y < button.mTop + button.mHeight;
 }
@@ -220,7 +192,12 @@ TEST_F(FrontEndRoadTest, AnInputFileRunsTheRoadFromTheSplashToALevelsLoading) {
                        kGrass = 1700, kLevel = 1800, kPlay = 1850;
     CInputScriptWriter script;
     auto click = [&script](unsigned at, float x, float y) {
-        script.at(at).remote(0, pointerAt(x, y)).at(at + 2).remote(0, "press a").at(at + 4).remote(0, "release a");
+        script.at(at)
+            .remote(0, roadPointerLine(x, y))
+            .at(at + 2)
+            .remote(0, "press a")
+            .at(at + 4)
+            .remote(0, "release a");
     };
     auto turnRight = [&script](unsigned at) {
         script.at(at).remote(0, "press right").at(at + 2).remote(0, "release right");
@@ -246,7 +223,7 @@ TEST_F(FrontEndRoadTest, AnInputFileRunsTheRoadFromTheSplashToALevelsLoading) {
     ASSERT_NE(menu(), nullptr);
     EXPECT_EQ(menu()->getCurrentPlatform(), eMenuPlatformMain);
     EXPECT_EQ(menu()->mRail.mState, eRailAtPlatform);
-    ASSERT_TRUE(inside(menu()->mBottomButtons[VelbinBaseScreen::eRightButton], kMenuNextX, kMenuNextY));
+    ASSERT_TRUE(buttonCovers(menu()->mBottomButtons[VelbinBaseScreen::eRightButton], kMenuNextX, kMenuNextY));
 
     // The front label sets single play and leads to who is playing, which starts on the first
     // saved profile; two turns bring the third slot's to the front.
@@ -258,7 +235,7 @@ TEST_F(FrontEndRoadTest, AnInputFileRunsTheRoadFromTheSplashToALevelsLoading) {
     EXPECT_EQ(gGame->getNumPlayers(), 0);
     runTo(kJoin);
     EXPECT_EQ(menu()->mWhoIsPlayingPlatform.getSelectedNotch(), 2);
-    ASSERT_TRUE(inside(menu()->mBottomButtons[VelbinBaseScreen::eRightButton], kMenuNextX, kMenuNextY));
+    ASSERT_TRUE(buttonCovers(menu()->mBottomButtons[VelbinBaseScreen::eRightButton], kMenuNextX, kMenuNextY));
 
     // Next: that profile plays on controller 0, and the camera goes on to the difficulty.
     runTo(kHarder);
@@ -296,7 +273,7 @@ TEST_F(FrontEndRoadTest, AnInputFileRunsTheRoadFromTheSplashToALevelsLoading) {
     // for the way back.
     runTo(kPlay);
     EXPECT_EQ(list->mChosenLevel, 1);
-    ASSERT_TRUE(inside(list->mBottomButtons[VelbinBaseScreen::eRightButton], kListPlayX, kListPlayY));
+    ASSERT_TRUE(buttonCovers(list->mBottomButtons[VelbinBaseScreen::eRightButton], kListPlayX, kListPlayY));
     runTo(kPlay + 5); // the release over play: the button reports the click at the next input
     frameInput();
     ASSERT_EQ(stack(), (std::vector<int>{eScrSplash, eScrMainMenu, eScrEnvironmentSelect, eScrGameLoading}));

@@ -3,10 +3,16 @@
 
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/render/font.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/texture.h"
+#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/console/handheld_link.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/velbin_overlay.h"
+#include "platform/mp/mp.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/texture_asset_writer.h"
 
@@ -47,6 +53,31 @@ void writeEnvironmentMapArt(CTempDisc& disc, const std::string& missing) {
         disc.add("art/" + name + ".tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
     }
     disc.mount();
+}
+
+CGameScreenMgrScope::CGameScreenMgrScope() : mSaved(gVelbinScreenMgr) {
+    gVelbinScreenMgr = this;
+}
+
+CGameScreenMgrScope::~CGameScreenMgrScope() {
+    kill();
+    gVelbinScreenMgr = mSaved;
+}
+
+CLevelSelectSceneScope::CLevelSelectSceneScope(CBitFont& font) : mSavedRoman(gRomanFont) {
+    killTexture();
+    initTexture(64);
+    CMini3D::cache2DTextures();
+    font.cache();
+    gRomanFont = &font;
+    MPTestSetStepResult(0);
+    MPTestSetDelivered(1, nullptr, 0);
+    initWiiDsComm();
+}
+
+CLevelSelectSceneScope::~CLevelSelectSceneScope() {
+    killWiiDsComm();
+    gRomanFont = mSavedRoman;
 }
 
 void CLevelSelectTest::SetUp() {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CBitFont;
 class CTempDisc;
 
 // A table row: its name string id (the file is "level<id>"), environment, game type and the
@@ -31,6 +32,31 @@ Velbin::LevelProperty levelRow(int nameId, int environment, bool race = false,
 std::vector<std::string> environmentMapTextureNames();
 // Writes them as white 8 x 8 textures, all but the one named, and mounts the disc.
 void writeEnvironmentMapArt(CTempDisc& disc, const std::string& missing = "");
+
+// The game's manager with the game's screens, standing in for the game's one while it lives.
+class CGameScreenMgrScope : public VelbinScreenMgr {
+  public:
+    CGameScreenMgrScope();
+    ~CGameScreenMgrScope() override;
+
+  private:
+    VelbinScreenMgr* mSaved;
+};
+
+// What the map and the list need once their art is on the disc: a fresh texture cache with the
+// 2D textures and the font cached, the font as the roman font (the list lays its items out in
+// it: their hotspots need a size), and the handheld link started on a quiet channel. The roman
+// font goes back and the link stops when it goes.
+class CLevelSelectSceneScope {
+  public:
+    explicit CLevelSelectSceneScope(CBitFont& font);
+    ~CLevelSelectSceneScope();
+    CLevelSelectSceneScope(const CLevelSelectSceneScope&) = delete;
+    CLevelSelectSceneScope& operator=(const CLevelSelectSceneScope&) = delete;
+
+  private:
+    CBitFont* mSavedRoman;
+};
 
 class CLevelSelectTest : public ::testing::Test {
   protected:

@@ -3,15 +3,10 @@
 // points at an area and clicks, the icon walks, the manager opens that environment's list, the
 // player clicks a level and the right button leads to its loading screen. Then the handheld
 // level's detour through the unlock screen and back to the same list.
-#include "engine/render/mini3d.h"
-#include "engine/render/texture.h"
-#include "engine/runtime/console/engine_fonts.h"
-#include "engine/runtime/console/handheld_link.h"
 #include "game/screens/ds_unlock_screen.h"
 #include "game/screens/environment_selection_screen.h"
 #include "game/screens/level_select_screen_overlay.h"
 #include "game/screens/screen_mgr.h"
-#include "platform/mp/mp.h"
 #include "tests/game/screens/level_select_fixture.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
@@ -21,19 +16,6 @@
 #include <string>
 
 namespace {
-
-// The game's manager with the game's screens, standing in for the game's one while it lives.
-class CRoadScreenMgr : public VelbinScreenMgr {
-  public:
-    CRoadScreenMgr() : mSaved(gVelbinScreenMgr) { gVelbinScreenMgr = this; }
-    ~CRoadScreenMgr() override {
-        kill();
-        gVelbinScreenMgr = mSaved;
-    }
-
-  private:
-    VelbinScreenMgr* mSaved;
-};
 
 class LevelSelectRoadTest : public CLevelSelectTest {
   protected:
@@ -48,28 +30,18 @@ class LevelSelectRoadTest : public CLevelSelectTest {
                             makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
         }
         writeEnvironmentMapArt(mScene.disc);
-        killTexture();
-        initTexture(64);
-        CMini3D::cache2DTextures();
-        mScene.font.cache();
-        // The list lays its items out in the roman font: their hotspots need a size.
-        mSavedRoman = gRomanFont;
-        gRomanFont = &mScene.font;
-        MPTestSetStepResult(0);
-        MPTestSetDelivered(1, nullptr, 0);
-        initWiiDsComm();
+        mSceneScope = std::make_unique<CLevelSelectSceneScope>(mScene.font);
         for (int k = 0; k < 4; ++k) {
             gVelbinInput->mConnected[k] = true;
             pointAt(k, -100.0f, -100.0f);
         }
-        mRoad = std::make_unique<CRoadScreenMgr>();
+        mRoad = std::make_unique<CGameScreenMgrScope>();
         mRoad->gotoNewScreen(eScrMainMenu, 0);
         mRoad->gotoNewScreen(eScrEnvironmentSelect, 0);
     }
     void TearDown() override {
         mRoad.reset();
-        killWiiDsComm();
-        gRomanFont = mSavedRoman;
+        mSceneScope.reset();
         CLevelSelectTest::TearDown();
     }
     static void pointAt(int k, float x, float y) {
@@ -101,8 +73,8 @@ class LevelSelectRoadTest : public CLevelSelectTest {
     }
 
     CUiTestScene mScene;
-    CBitFont* mSavedRoman = nullptr;
-    std::unique_ptr<CRoadScreenMgr> mRoad;
+    std::unique_ptr<CLevelSelectSceneScope> mSceneScope;
+    std::unique_ptr<CGameScreenMgrScope> mRoad;
 };
 
 TEST_F(LevelSelectRoadTest, FromTheMapThroughTheListToTheLoadingScreen) {

@@ -34,7 +34,7 @@ class CAINode : public CActor {
     bool setup(String& error, CStrList& warnings) override;
     void process(float dt) override;
     CVector getLookAtPoint() override;
-    bool renderTransparent() const { return false; }
+    virtual bool renderTransparent() const { return false; }
 
     bool isAvailable(const CCharacter* character) const;
     // A node in use is left alone; otherwise freed at once or after idleTime.

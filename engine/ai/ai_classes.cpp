@@ -15,5 +15,3 @@ void AIGlobals::initClass() {
     KelvoVirtualMachine::exportEnumValue("EMood", "eMoodAware", 1);
     KelvoVirtualMachine::exportEnumValue("EMood", "eMoodAggressive", 2);
 }
-
-ENTITY_STAND_IN_CLASS(CAINode, CActor);

@@ -1,10 +1,11 @@
 // The script groups and entity classes of AI and navigation as the start-up registers them. Each
 // name stands for its class until the class itself is built: a script group exports nothing
 // yet (the script machine binds natives), an entity class only enters its name in the registry.
-// The navigation mesh (with STerrainTypeInfo) and the obstacle avoidance, which the start-up,
-// the game object's AI step and the level set drive, come with this header.
+// The interaction nodes, the navigation mesh (with STerrainTypeInfo) and the obstacle avoidance,
+// which the start-up, the game object's AI step and the level set drive, come with this header.
 #pragma once
 
+#include "engine/ai/ai_node.h"
 #include "engine/ai/nav_mesh.h"
 #include "engine/ai/obstacle_avoidance.h"
 #include "engine/entity/entity_class_registry.h"
@@ -13,15 +14,4 @@
 class AIGlobals {
   public:
     static void initClass();
-};
-
-class CCharacter;
-
-// An interaction node. Least form until the nodes are built: a character releasing its node
-// calls these, and they do nothing yet.
-class CAINode {
-  public:
-    void completionNotify(CCharacter*) {}
-    void release(bool) {}
-    ENTITY_CLASS_MEMBERS();
 };

@@ -2,6 +2,7 @@
 #include "engine/ai/ai_controller_base.h"
 
 #include "engine/ai/ai_goals.h"
+#include "engine/ai/flight_controller.h"
 #include "engine/characters/character.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/runtime/diagnostics/debug_print.h"
@@ -171,7 +172,10 @@ void CAiControllerBase::process(float dt) {
     }
     processNavigation(dt);
     if (mNavigationMode == 1) {
-        return; // the flight controller steers; nothing selects flight
+        if (mFlightController) {
+            mFlightController->process(dt);
+        }
+        return;
     }
     if (mNavStatus == ePathfindingInRoute) {
         computeMovementFromPathFind(dt, (mCharacter->mControlFlags & 0x8) != 0);
@@ -448,5 +452,12 @@ void CAiControllerBase::addDebugNavigationToDisplayList(CDisplayList& list, CDis
             debugLine(list, text, "%s", kFailures[mPathQuery.mStatus - 1]);
         }
         break;
+    }
+}
+
+void CAiControllerBase::setActorToFace(CActor* actor) {
+    mActorToFace = actor;
+    if (mNavigationMode == 1 && mFlightController) {
+        mFlightController->faceActor(actor);
     }
 }

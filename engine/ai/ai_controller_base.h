@@ -86,7 +86,8 @@ class CAiControllerBase {
     virtual void setDesiredDestination(const CVector& point);
     virtual bool atDest();
     virtual bool determinePathFindValidity(const CVector& point, bool use3D);
-    virtual void setActorToFace(CActor* actor) { mActorToFace = actor; }
+    // In flight mode the flight controller faces the actor too.
+    virtual void setActorToFace(CActor* actor);
     virtual void computeMovementFromPathFind(float dt, bool strafe);
     virtual void addIgnoreActorsForSightTest(CCollisionInfo*) {}
     virtual float getSightRange() { return mSightRange; }
@@ -135,8 +136,8 @@ class CAiControllerBase {
     int32_t mAvoidanceMode; // 1 voxel grid, 2 separation push, 3 simple mesh probes, else none
     SNavMeshPathQuery mPathQuery;
     int32_t mTerrainMask;
-    int32_t mNavigationMode;              // 0 ground; 1 flight (nothing selects it)
-    CFlightController* mFlightController; // not owned; nothing sets it
+    int32_t mNavigationMode;              // 0 ground; 1 flight (nothing in the game selects it)
+    CFlightController* mFlightController; // not owned; nothing in the game sets it
     bool mFlying;
     float mSightRange;
     float mHorConstraint;

@@ -1,6 +1,7 @@
 // AI goals (see ai_goals.h).
 #include "engine/ai/ai_goals.h"
 
+#include "engine/ai/flight_controller.h"
 #include "engine/ai/nav_mesh.h"
 #include "engine/characters/character.h"
 #include "engine/files/strings/string_utils.h"
@@ -217,8 +218,11 @@ CPatrolGoal::CPatrolGoal(CCharacter* character, CAiControllerBase* controller)
 }
 
 void CPatrolGoal::enter() {
-    // The flight controller's patrol settings would be set here; nothing selects flight.
     mController->stop("CPatrolGoal::setPointToStartFrom");
+    if (CFlightController* flight = mController->mFlightController) {
+        flight->mPatrolSetting1 = 10.0f;
+        flight->mPatrolSetting2 = 20.0f;
+    }
 }
 
 void CPatrolGoal::updateTimers(float dt) {

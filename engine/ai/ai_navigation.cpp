@@ -3,6 +3,7 @@
 // stuck character that waits until nobody sees it and then warps along its path.
 #include "engine/ai/ai_controller_base.h"
 #include "engine/ai/ai_goals.h"
+#include "engine/ai/flight_controller.h"
 #include "engine/ai/nav_mesh.h"
 #include "engine/ai/obstacle_avoidance.h"
 #include "engine/characters/character.h"
@@ -97,11 +98,23 @@ void CAiControllerBase::stop(const char* caller) {
     mNavigating = false;
     if (mNavigationMode != 1) {
         dropToGround(mDestination);
+    } else if (mFlightController) {
+        mFlightController->stop(true);
     }
 }
 
 bool CAiControllerBase::atDest() {
-    // Flight mode answers from the flight controller, which nothing selects.
+    if (mNavigationMode == 1 && mFlightController) {
+        const CFlightController& f = *mFlightController;
+        if (f.mFlightState == CFlightController::kStateStoppedAtRest) {
+            return true;
+        }
+        if (mMovementMode == 0 && !sameExactly(mWaypoint, mDestination)) {
+            return false;
+        }
+        return f.mArrived || (f.mFlightState == CFlightController::kStateMeander &&
+                              (mDestination - mCharacter->pos).length() < mArrivalTolerance);
+    }
     return mNavStatus == ePathfindingComplete ||
            (mNavStatus == ePathfindingNotTried && sameExactly(mDestination, mCharacter->pos));
 }

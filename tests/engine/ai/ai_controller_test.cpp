@@ -3,11 +3,13 @@
 // and the goals' own rules.
 #include "engine/ai/ai_controller_base.h"
 #include "engine/ai/ai_goals.h"
+#include "engine/ai/flight_controller.h"
 #include "engine/ai/nav_mesh.h"
 #include "engine/characters/character.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_string.h"
+#include "engine/math/random.h"
 #include "engine/render/frame_number.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game_base.h"
@@ -458,6 +460,60 @@ TEST_F(AiControllerTest, TheAimPointLiesAheadOfTheEyes) {
     EXPECT_NEAR(aim.x, eye.x + 100.0f, 1e-3f);
     EXPECT_NEAR(aim.y, eye.y, 1e-3f) << "the eye's height, not the feet raised by it";
     EXPECT_NEAR(aim.z, eye.z, 1e-3f);
+}
+
+// In flight mode the flight controller steers, stops, faces and says whether the flight arrived.
+TEST_F(AiControllerTest, InFlightModeTheFlightControllerAnswers) {
+    CWalker* w = aiWalker("bird", CVector(50, 0, 50));
+    CWalker* post = make("post", CVector(50, 0, 80));
+    ASSERT_TRUE(w && post) << mError;
+    CTestController& c = ai(w);
+    CFlightController f(w);
+    c.mFlightController = &f;
+    c.mNavigationMode = 1;
+
+    f.mFlightState = CFlightController::kStateMeander;
+    c.setActorToFace(post);
+    EXPECT_EQ(f.mFaceActor, post);
+    EXPECT_EQ(f.mFacingMode, CFlightController::kFacingActor);
+    c.stop("test");
+    EXPECT_EQ(f.mFlightState, CFlightController::kStateStoppedAtRest);
+
+    struct SCase {
+        int state;
+        bool waypointAtDest;
+        bool arrived;
+        float distance;
+        bool atDest;
+    };
+    const SCase cases[] = {
+        {0, false, false, 20.0f, true}, {3, false, true, 0.5f, false}, {3, true, true, 20.0f, true},
+        {3, true, false, 0.5f, true},   {3, true, false, 2.0f, false}, {1, true, false, 0.5f, false},
+    };
+    for (const SCase& k : cases) {
+        f.mFlightState = k.state;
+        f.mArrived = k.arrived;
+        c.mMovementMode = 0;
+        c.mArrivalTolerance = 1.0f;
+        c.mDestination = w->pos + CVector(0, 0, k.distance);
+        c.mWaypoint = k.waypointAtDest ? c.mDestination : w->pos;
+        EXPECT_EQ(c.atDest(), k.atDest) << k.state << " " << k.waypointAtDest << " " << k.arrived << " " << k.distance;
+    }
+
+    // The controller's frame runs the flight controller's meander.
+    f.mFlightState = CFlightController::kStateMeander;
+    f.mTarget = w->pos + CVector(0, 0, 40);
+    f.mMeanderPoint = f.mTarget;
+    const unsigned seed = gRandomNumber;
+    frame(w);
+    gRandomNumber = seed;
+    EXPECT_NEAR((f.mMeanderPoint - w->pos).z, 10.0f, 1e-3f);
+
+    CPatrolGoal patrol(w, &c);
+    patrol.enter();
+    EXPECT_EQ(f.mPatrolSetting1, 10.0f);
+    EXPECT_EQ(f.mPatrolSetting2, 20.0f);
+    c.mFlightController = nullptr;
 }
 
 // ---- The character's AI natives ---------------------------------------------------------------

@@ -1,7 +1,6 @@
 // The one way to declare an entity class (entity_class_registry.h): a class declared with it has
 // the record and the property rows its hand-written form gave. The spinner's rows are written out
 // here as they were before; a stand-in class keeps its name-only record.
-#include "engine/ai/ai_classes.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/files/strings/kstring.h"
@@ -12,6 +11,13 @@
 
 #include <cstddef>
 #include <gtest/gtest.h>
+
+// A class that so far only enters its name.
+class CNameOnlyActor {
+  public:
+    ENTITY_CLASS_MEMBERS();
+};
+ENTITY_STAND_IN_CLASS(CNameOnlyActor, CActor);
 
 namespace {
 
@@ -80,11 +86,11 @@ TEST(EntityClassDeclaration, ADeclaredClassHasItsHandWrittenRecordAndRows) {
 
 TEST(EntityClassDeclaration, AStandInClassOnlyEntersItsName) {
     registerTestClasses();
-    CAINode::initClass(&gActorClassRegistry);
-    CEntityClassType written("CAINode", nullptr, nullptr, 1, &CActor::registryEntry, 0);
+    CNameOnlyActor::initClass(&gActorClassRegistry);
+    CEntityClassType written("CNameOnlyActor", nullptr, nullptr, 1, &CActor::registryEntry, 0);
     written.inheritFromBase();
-    expectSameRecord(CAINode::registryEntry, written);
-    EXPECT_EQ(gActorClassRegistry.findByClassName("CAINode"), &CAINode::registryEntry);
+    expectSameRecord(CNameOnlyActor::registryEntry, written);
+    EXPECT_EQ(gActorClassRegistry.findByClassName("CNameOnlyActor"), &CNameOnlyActor::registryEntry);
 }
 
 } // namespace

@@ -101,7 +101,7 @@ void VelbinTower::resetVars() {
     mAnyTotalTDSLock = false;
 
     mFinalizeInitDone = false;
-    mState = eStartup;
+    mState = eTowerStartup;
     mStateTimer = 0.0f;
     mStateEntered = true;
     mPlayTime = 0.0f;

@@ -38,13 +38,37 @@ class VelbinTower : public VelbinGameType {
     static constexpr int kMaxBlockers = 80;
     static constexpr int kNumButterflies = 5; // one per ring position
 
-    // The tower's states; the state machine that moves between them comes with its own file (the
-    // states named here are those the stacks' rules ask about).
+    // The tower's states (tower_states.cpp moves between them).
     enum ETowerState : int32_t {
-        eStartup = 0,
+        eTowerStartup = 0,
+        eChuteActive = 1,
+        eDropping = 2,
+        eRising = 3,
+        eSwitchToRising = 4,
+        eReturningToChuteFromRising = 5,
+        eReturningToChute = 6,
+        ePrepareTrapdoors = 7,
+        eActivateTrapdoors = 8,
+        ePostGameWinWaitToSink = 9,
+        ePostGameWinFallToDeath = 10,
         ePostGameLostWaitForCollapse = 11,
+        ePostGameLostIdle = 12,
+        ePostGameWinIdle = 13,
+        eBonusPrep = 14,
+        eBonusIntro = 15,
         eBonusRising = 16,
         eBonusPlaying = 17,
+        eBonusResults = 18,
+        eWaitForNetObjects = 19,
+    };
+    // The camera's rails.
+    enum ECamRailType : int32_t {
+        eStandardRail = 0,
+        eButterflyRail = 1,
+        eReturnRail = 2,
+        eSwitchToRisingRail = 3,
+        eReturnFromButterflyRail = 4,
+        eWhatsAllThisNow = 5, // no rail
     };
     // The scripted ending armed by AlternateWin / AlternateLose.
     enum EAlternateResult : int32_t { eAlternateWin = 0, eAlternateLose = 1, eAlternateNone = 2 };
@@ -145,6 +169,20 @@ class VelbinTower : public VelbinGameType {
 
     CVector getViewPos() const override { return mViewPos; }
     CEulerAngles getViewOrient() const override { return mViewOrient; }
+
+    // The state machine, once a frame while gameplay is not paused: the state's timers, then its
+    // own work (most play states raise an event each frame that the handler turns into the next
+    // state when no listener vetoes it).
+    void updateState(float dt);
+    // A state change restarts the state's timer; only a different state counts as entered.
+    void setState(ETowerState state);
+    // The state's name; "Unknown" outside 0..18.
+    const char* getStateStr(ETowerState state) const;
+    // The bonus stage's shot at a slot of the platform above the terminal: a stack no taller than
+    // the bonus size drops whole, a taller one sends that many shapes down as a new stack.
+    void shootBonusShape(PlatformSlot slot);
+    // Puts the camera on a rail for a platform (the rail positions come with the camera's work).
+    void switchCamRail(ECamRailType rail, int platform);
 
     // Null for an index outside 0 .. numPlatforms() - 1.
     VelbinPlatform* getPlatform(int i) const;
@@ -317,6 +355,11 @@ class VelbinTower : public VelbinGameType {
     bool checkSpringboardsAndShooters(bool verbose);
     bool checkTwirlingAndBursting(bool verbose);
     void armAlternateResult(EAlternateResult result, float delay);
+    // The state machine's longer states.
+    void updateActivateTrapdoors();
+    void updateBonusIntro(bool entered);
+    void updateBonusRising(bool entered, float dt);
+    void updateBonusPlaying(float dt);
     // The effects of the hammer and the platforms; false when one does not cache.
     bool cacheEffects(String& error, CStrList& warnings);
     // The level music's four layers from the music table; "NULL" entries are skipped.

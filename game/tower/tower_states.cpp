@@ -101,7 +101,7 @@ void VelbinTower::switchCamRail(ECamRailType rail, int platform) {
 
 void VelbinTower::updateState(float dt) {
     mStateTimer += dt;
-    mPlayTime += dt;
+    VelbinGameType::mPlayTime += dt;
     if (mState >= 0 && mState < kMaxStates) {
         mTimeInState[mState] += dt;
     }
@@ -117,8 +117,8 @@ void VelbinTower::updateState(float dt) {
 
     switch (mState) {
     case eTowerStartup:
-        // The play clock counts from the end of the count-in.
-        mPlayTime = 0.0f;
+        // The game type's clock counts from the end of the count-in.
+        VelbinGameType::mPlayTime = 0.0f;
         if (entered) {
             raise(eVelbinEventGameplayStarts, 0, 0, 1);
             openOverlay(mode == 3 ? eScrLMPRHud : eScrTowerHUD, 0);

@@ -408,6 +408,7 @@ void VelbinTower::process(float dt) {
         }
     } else {
         mMusic.update(dt);
+        update(dt);
     }
     if (hasButterflies() || hasBonusLevel()) {
         mButterflyModel.advance(dt);

@@ -170,6 +170,13 @@ class VelbinTower : public VelbinGameType {
     CVector getViewPos() const override { return mViewPos; }
     CEulerAngles getViewOrient() const override { return mViewOrient; }
 
+    // The tower's work of one frame after its set-up, every step in a fixed order: later steps
+    // see what earlier ones did. While gameplay is paused the platforms, the camera, the
+    // selection and the per-frame extras still run; the chute, stacks, states and meters stand.
+    void update(float dt);
+    // The approach of x toward y at rate r over dt, landing on y rather than passing it.
+    static float approach(float x, float y, float rate, float dt);
+
     // The state machine, once a frame while gameplay is not paused: the state's timers, then its
     // own work (most play states raise an event each frame that the handler turns into the next
     // state when no listener vetoes it).
@@ -235,6 +242,9 @@ class VelbinTower : public VelbinGameType {
 
     // Life cycle and clocks.
     bool mFinalizeInitDone;
+    // Seconds of active, unpaused play; the game type's own counter (VelbinGameType::mPlayTime)
+    // runs in every state from the end of the count-in.
+    float mPlayTime;
     ETowerState mState;
     float mStateTimer;
     bool mStateEntered;
@@ -355,6 +365,28 @@ class VelbinTower : public VelbinGameType {
     bool checkSpringboardsAndShooters(bool verbose);
     bool checkTwirlingAndBursting(bool verbose);
     void armAlternateResult(EAlternateResult result, float delay);
+    // The frame update's steps.
+    void updateStartupPulse(float dt);
+    void updateCamRail(float dt);
+    void updateShapePathMarker(float dt);
+    void updateMeters(float dt);
+    void updateAlternateResult(float dt);
+    // Steps whose work comes with the scripted animations, the camera, the selection rings, the
+    // shape paths, the creatures, the attacks and race, and the thrown hammers and nets.
+    void updateMiddleOfGameSAs(float dt);
+    float getCurRailTargetPos() const;
+    void getCurRailView(CVector& pos, CEulerAngles& orient) const;
+    void updateShapeCamera(float dt);
+    void scanForBlockersAndAssignToAirspaces();
+    void findSelectedPlatform();
+    void updateSlotSelectionRings(float dt);
+    void updateShapePaths(float dt);
+    void updateTimerTriggers(float dt);
+    void updatePibbet(float dt);
+    void updateAttacks(float dt);
+    void updateRacePos(float dt);
+    void updateChargeBarState(float dt);
+    void updateInputModelCollision(float dt);
     // The state machine's longer states.
     void updateActivateTrapdoors();
     void updateBonusIntro(bool entered);

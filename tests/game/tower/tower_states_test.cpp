@@ -122,7 +122,7 @@ TEST_F(TowerStatesTest, TheCountInRunsOnlyInUnpausedTimeAndOpensTheHudOnce) {
         EXPECT_EQ(mTower->getState(), VelbinTower::eTowerStartup) << c.mode;
         run(1, 0.25f);
         EXPECT_EQ(mTower->getState(), VelbinTower::eChuteActive) << c.mode;
-        EXPECT_EQ(mTower->getActualPlayTime(), 0.0f) << "the play clock starts after the count-in";
+        EXPECT_EQ(mTower->VelbinGameType::mPlayTime, 0.0f) << "the clock starts after the count-in";
         EXPECT_EQ(log.count(eVelbinEventGameplayStarts), 1) << c.mode;
         const std::vector<std::pair<int, int>> want = {{c.overlay, 0}};
         EXPECT_EQ(mScreens->overlays(), want) << c.mode;

@@ -155,6 +155,12 @@ void VelbinTower::resetVars() {
     mAIEnabled = false;
     mNetWaitTime = 0.0f;
     mPointerClaimed = false;
+    for (ResultTime& t : mResultTime) {
+        t = {0, 0};
+    }
+    mRaceLost = false;
+    mRaceChuteEmpty = false;
+    mChuteHeld = false;
     mTogglePending = false;
     mToggleOnShapeLost = false;
     mToggleOnPlatformChange = false;
@@ -301,6 +307,10 @@ bool VelbinTower::cacheEffects(String& error, CStrList& warnings) {
 bool VelbinTower::hasBonusLevel() const {
     const int mode = gGame->getGameMode();
     return mStage.mHasBonusLevel && (mode == 0 || mode == 1);
+}
+
+void VelbinTower::startLevelMusic() {
+    mMusic.init(mLevelMusic, HSound());
 }
 
 void VelbinTower::cacheLevelMusic(String& error, CStrList& warnings) {

@@ -114,6 +114,12 @@ class VelbinTower : public VelbinGameType {
         void destroyHammer(bool withEffect);
     };
 
+    // The time a player's results show.
+    struct ResultTime {
+        int32_t mMinutes;
+        int32_t mSeconds;
+    };
+
     VelbinTower();
     ~VelbinTower() override;
     static CEntity* CreateFunc();
@@ -127,6 +133,9 @@ class VelbinTower : public VelbinGameType {
     // level music and ambience cached, an inert tower's chute emptied and the difficulty's group
     // copied into the stage.
     bool setup(String& error, CStrList& warnings) override;
+    // The game events every listener allowed: most moves between states, the statistics, turn and
+    // drop requests, and the ends of the level. In the race only this tower's player counts.
+    void doEvent(const VelbinEvent& ev) override;
     // The tower leaving the level gives up the current-game-type place and forgets the platforms.
     void aboutToRemoveActor(CActor* actor) override;
     // Once a frame: the first frames finish the tower's set-up (finalizeInit) until the level
@@ -298,6 +307,10 @@ class VelbinTower : public VelbinGameType {
     float mNetWaitTime;
     bool mPointerClaimed;
     bool mTogglePending;
+    ResultTime mResultTime[kMaxControllers]; // written when that player wins or loses
+    bool mRaceLost;                          // race: this tower's lose meter filled
+    bool mRaceChuteEmpty;                    // race: this tower's chute has no kind left
+    bool mChuteHeld;                         // a boss holds the chute: it may not spawn
     bool mToggleOnShapeLost;
     bool mToggleOnPlatformChange;
 
@@ -365,6 +378,12 @@ class VelbinTower : public VelbinGameType {
     bool checkSpringboardsAndShooters(bool verbose);
     bool checkTwirlingAndBursting(bool verbose);
     void armAlternateResult(EAlternateResult result, float delay);
+    // The event handler's longer cases.
+    void returnToChute();
+    void shapeLost(const VelbinEvent& ev);
+    void stackLanded(const VelbinEvent& ev);
+    void turnRequest(const VelbinEvent& ev);
+    void startLevelMusic();
     // The frame update's steps.
     void updateStartupPulse(float dt);
     void updateCamRail(float dt);

@@ -93,10 +93,10 @@ TEST_F(TowerStatesTest, StateNamesAndRestartingAState) {
     for (const auto& n : names) {
         EXPECT_STREQ(mTower->getStateStr(VelbinTower::ETowerState(n.first)), n.second) << n.first;
     }
-    enter(VelbinTower::eDropping);
+    enter(VelbinTower::ePostGameLostIdle);
     run(3, 0.25f);
     EXPECT_FALSE(mTower->mStateEntered);
-    enter(VelbinTower::eDropping);
+    enter(VelbinTower::ePostGameLostIdle);
     EXPECT_EQ(mTower->mStateTimer, 0.0f);
     EXPECT_FALSE(mTower->mStateEntered) << "the same state again only restarts the timer";
     enter(VelbinTower::ePrepareTrapdoors);
@@ -139,13 +139,17 @@ TEST_F(TowerStatesTest, PlayStatesRaiseTheirEventsInOrder) {
         VelbinTower::ETowerState state;
         int railType;
         std::vector<int> events;
+        VelbinTower::ETowerState next; // where the handler moves the tower
     } cases[] = {
-        {VelbinTower::eChuteActive, 0, {1, 4, 4, 8}},
-        {VelbinTower::eDropping, 0, {6}},
-        {VelbinTower::ePrepareTrapdoors, 0, {7}},
-        {VelbinTower::eRising, 0, {31, 37}},
-        {VelbinTower::eReturningToChute, VelbinTower::eStandardRail, {10}},
-        {VelbinTower::eReturningToChuteFromRising, VelbinTower::eReturnRail, {}},
+        {VelbinTower::eChuteActive, 0, {1, 4, 4, 8}, VelbinTower::eDropping},
+        {VelbinTower::eDropping, 0, {6}, VelbinTower::ePrepareTrapdoors},
+        {VelbinTower::ePrepareTrapdoors, 0, {7}, VelbinTower::eActivateTrapdoors},
+        {VelbinTower::eRising, 0, {31, 37}, VelbinTower::eReturningToChuteFromRising},
+        {VelbinTower::eReturningToChute, VelbinTower::eStandardRail, {10}, VelbinTower::eChuteActive},
+        {VelbinTower::eReturningToChuteFromRising,
+         VelbinTower::eReturnRail,
+         {},
+         VelbinTower::eReturningToChuteFromRising},
     };
     for (const auto& c : cases) {
         mTower->mCamRailType = c.railType;
@@ -165,7 +169,7 @@ TEST_F(TowerStatesTest, PlayStatesRaiseTheirEventsInOrder) {
         if (c.state == VelbinTower::eRising) {
             EXPECT_EQ(log.mEvents.back().p0, mTower->mCurPlatformIdx + 1);
         }
-        EXPECT_EQ(mTower->getState(), c.state) << "no handler moves the tower on in this test";
+        EXPECT_EQ(mTower->getState(), c.next) << c.state;
     }
 }
 
@@ -181,19 +185,18 @@ TEST_F(TowerStatesTest, TheTrapdoorStateFollowsTheLockTheTrampolineAndTheTermina
     } cases[] = {
         {"all-slot lock, 3 of 4 allowed", {kChuteSt, kStdSt, kTermSt}, true, {3}, 0, 0, {9}},
         {"all-slot lock, all allowed", {kChuteSt, kStdSt, kTermSt}, true, {}, 1, 0, {3, 3, 3, 3}},
-        {"no lock, each slot by itself", {kChuteSt, kStdSt, kTermSt}, false, {0, 2}, 0, 0, {3, 3, 9}},
-        // Stacks below the trampoline's strength may rise but not drop.
-        {"trampoline with a stack lifted back", {kChuteSt, kStopSt, kTrampSt, kTermSt}, false, {}, 0, 1, {29}},
-        {"trampoline with nothing lifted back", {kChuteSt, kStopSt, kTrampSt, kTermSt}, false, {}, 0, 0, {29, 9}},
+        {"no lock, each slot by itself", {kChuteSt, kStdSt, kTermSt}, false, {0, 2}, 0, 0, {3, 3}},
+        {"no lock, every slot vetoed", {kChuteSt, kStdSt, kTermSt}, false, {0, 1, 2, 3}, 0, 0, {9}},
+        // The trampoline's stacks may drop, so it vetoes its own rising: only the statistic
+        // decides whether the trapdoors are tried.
+        {"trampoline with a stack lifted back", {kChuteSt, kStopSt, kTrampSt, kTermSt}, false, {}, 0, 1, {}},
+        {"trampoline with nothing lifted back", {kChuteSt, kStopSt, kTrampSt, kTermSt}, false, {}, 0, 0, {3, 3, 3, 3}},
     };
     for (const auto& c : cases) {
         const int inPlay = int(c.types.size()) - 2;
         std::vector<std::pair<int, CLevelFileWriter::Pairs>> rows;
         if (c.totalLock) {
             rows.push_back({inPlay, {{"mUseTotalTDSLock", "1"}}});
-        }
-        if (c.types[size_t(inPlay)] == kTrampSt) {
-            rows.push_back({inPlay, {{"mTDS", "5"}}});
         }
         playTypes(c.types, {}, rows);
         mTower->mCurPlatformIdx = inPlay;

@@ -222,9 +222,8 @@ void VelbinTower::updateAlternateResult(float dt) {
     }
 }
 
-// Least forms: these steps' work comes with the scripted animations, the camera rails, the
+// Least forms: these steps' work comes with the prompt timers, the camera rails, the
 // selection rings, the shape paths, the creatures, the attacks and race, and the hammers and nets.
-void VelbinTower::updateMiddleOfGameSAs(float) {}
 float VelbinTower::getCurRailTargetPos() const {
     return mCamRailPos;
 }

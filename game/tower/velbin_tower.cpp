@@ -158,6 +158,9 @@ void VelbinTower::resetVars() {
     for (ResultTime& t : mResultTime) {
         t = {0, 0};
     }
+    mCurSA = 0;
+    mSATime = 0.0f;
+    mSAShowing = false;
     mRaceLost = false;
     mRaceChuteEmpty = false;
     mChuteHeld = false;

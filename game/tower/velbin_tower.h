@@ -18,6 +18,7 @@
 #include "game/tower/velbin_chute.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/ui/interval_timer.h"
+#include "game/ui/sprite.h"
 
 #include <cstdint>
 
@@ -239,6 +240,13 @@ class VelbinTower : public VelbinGameType {
     float remainingParTime() const { return mStage.mParTime - getActualPlayTime(); }
     void alternateWin(float delay) { armAlternateResult(eAlternateWin, delay); }
     void alternateLose(float delay) { armAlternateResult(eAlternateLose, delay); }
+    // The two scripted 2D animations: loadSA reads sprite file `file` under "data" into slot 0
+    // or 1 (false for another slot or a name that would leave "data"); playSA shows one and
+    // pauses play until the player dismisses it with the action button.
+    bool loadSA(int index, const char* file);
+    void playSA(int index, float timer);
+    // The player's dismissal of the SA shown: a pause it made ends, and the second SA is next.
+    void dismissSA();
 
     // Platforms and the platform in play.
     VelbinPlatform* mPlatforms[kMaxPlatforms];
@@ -351,6 +359,11 @@ class VelbinTower : public VelbinGameType {
     float mNumberOfSecondsBetweenPossiblePrinceAttacks;
     float mPercentChanceOfAnyPrinceAttackEachInterval;
     bool mPrinceAttacksEnabledOnThisLevel[kNumAttackKinds];
+    static constexpr int kNumScriptedAnims = 2;
+    Sprite mScriptedAnims[kNumScriptedAnims];
+    int32_t mCurSA;  // shown in mid-game, 0 then 1
+    float mSATime;   // above 0 while an SA is shown
+    bool mSAShowing; // an SA has been shown: the final drawing draws it
     int32_t mSATrigger[kNumSATriggers];
     float mSATriggerTimers[kNumSATriggers];
     CModelInstance mLevelPlatformDeco;

@@ -8,6 +8,7 @@
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/support/report_capture.h"
 #include "tools/content/kelvo_asm.h"
 
 #include <cstring>
@@ -182,6 +183,55 @@ TEST(TowerApproach, EasesTowardTheTargetAndLandsRatherThanPassing) {
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(VelbinTower::approach(c.x, c.y, c.rate, c.dt), c.want) << c.x << " to " << c.y;
     }
+}
+
+} // namespace
+
+namespace {
+
+class TowerPauseTest : public CTowerPlayFixture {};
+
+TEST_F(TowerPauseTest, ScriptedAnimationsPauseOnceAndRefuseBadSlotsAndNames) {
+    playTypes({kChuteU, kStdU, kTermU});
+    const struct {
+        int index;
+        const char* file;
+    } refused[] = {{2, "tutorial.sa"}, {-1, "tutorial.sa"}, {0, "../save/profile.dat"},
+                   {1, "/etc/passwd"}, {0, "c:\\x.sa"},     {0, ""}};
+    // A refused name is never opened: the refusal is reported instead of a missing file.
+    for (const auto& r : refused) {
+        CReportCapture report;
+        EXPECT_FALSE(mTower->loadSA(r.index, r.file)) << r.index << " " << r.file;
+        EXPECT_NE(report.text().find("refused"), std::string::npos) << r.file;
+    }
+    CReportCapture report;
+    EXPECT_FALSE(mTower->loadSA(0, "missing.sa")) << "a file the disc does not hold";
+    EXPECT_EQ(report.text().find("refused"), std::string::npos);
+
+    mTower->playSA(2, 5.0f);
+    EXPECT_EQ(mTower->mPauseCount, 0) << "a slot outside the two shows nothing";
+    EXPECT_EQ(mTower->mSATime, 0.0f);
+
+    // Shown in unpaused play: it makes the pause and its dismissal ends it.
+    mTower->playSA(0, 5.0f);
+    EXPECT_EQ(mTower->mPauseCount, 1);
+    mTower->update(1.0f / 30.0f);
+    EXPECT_TRUE(mTower->mSAShowing);
+    mTower->dismissSA();
+    EXPECT_EQ(mTower->mPauseCount, 0);
+    EXPECT_EQ(mTower->mCurSA, 1) << "the second SA is next";
+
+    // Shown while the script paused: the counter does not grow and dismissing lowers it.
+    mTower->pauseGameplay();
+    mTower->playSA(1, 5.0f);
+    EXPECT_EQ(mTower->mPauseCount, 1);
+    mTower->dismissSA();
+    EXPECT_EQ(mTower->mPauseCount, 0);
+    EXPECT_EQ(mTower->mSATime, 0.0f);
+
+    mTower->unpauseGameplay();
+    mTower->unpauseGameplay();
+    EXPECT_EQ(mTower->mPauseCount, 0) << "unpausing below 0 stays at 0";
 }
 
 } // namespace

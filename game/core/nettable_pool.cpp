@@ -6,3 +6,7 @@ VelbinNettableObjectsPool gNettableObjectPool;
 int VelbinNettableObjectsPool::Add(const CVector&, float, ENettableObjectTypes, const Options&) {
     return -1;
 }
+
+bool VelbinNettableObjectsPool::isObjectTypeInPool(ENettableObjectTypes) const {
+    return false;
+}

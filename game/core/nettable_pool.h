@@ -28,6 +28,8 @@ class VelbinNettableObjectsPool {
 
     // The object's id for this frame; -1 while there is no net to catch it.
     int Add(const CVector& position, float radius, ENettableObjectTypes type, const Options& options);
+    // Whether an object of the type is registered this frame.
+    bool isObjectTypeInPool(ENettableObjectTypes type) const;
 };
 
 extern VelbinNettableObjectsPool gNettableObjectPool;

@@ -255,15 +255,16 @@ void VelbinTower_AlternateLose_proxy(void* block) {
     }
 }
 
-// bool loadSA(int index, string filename): the scripted-animation sprites come with the HUD
-// prompts; until then nothing is loaded.
+// bool loadSA(int index, string filename)
 void VelbinTower_loadSA_proxy(void* block) {
-    if (self(block, "loadSA", 4)) {
-        kelvoSetBool(block, 0, false);
+    if (VelbinTower* tower = self(block, "loadSA", 4)) {
+        kelvoSetBool(block, 0, tower->loadSA(kelvoArgInt(block, 8), kelvoArgString(block, 12)));
     }
 }
 
-// void playSA(int saIndex, float timer = 5.0f): shown once the scripted animations exist.
+// void playSA(int saIndex, float timer = 5.0f)
 void VelbinTower_playSA_proxy(void* block) {
-    self(block, "playSA");
+    if (VelbinTower* tower = self(block, "playSA")) {
+        tower->playSA(kelvoArgInt(block, 4), kelvoArgFloat(block, 8));
+    }
 }

@@ -101,7 +101,7 @@ void VelbinTower::resetVars() {
     mAnyTotalTDSLock = false;
 
     mFinalizeInitDone = false;
-    mState = eStartup;
+    mState = eTowerStartup;
     mStateTimer = 0.0f;
     mStateEntered = true;
     mPlayTime = 0.0f;
@@ -155,6 +155,15 @@ void VelbinTower::resetVars() {
     mAIEnabled = false;
     mNetWaitTime = 0.0f;
     mPointerClaimed = false;
+    for (ResultTime& t : mResultTime) {
+        t = {0, 0};
+    }
+    mCurSA = 0;
+    mSATime = 0.0f;
+    mSAShowing = false;
+    mRaceLost = false;
+    mRaceChuteEmpty = false;
+    mChuteHeld = false;
     mTogglePending = false;
     mToggleOnShapeLost = false;
     mToggleOnPlatformChange = false;
@@ -303,6 +312,10 @@ bool VelbinTower::hasBonusLevel() const {
     return mStage.mHasBonusLevel && (mode == 0 || mode == 1);
 }
 
+void VelbinTower::startLevelMusic() {
+    mMusic.init(mLevelMusic, HSound());
+}
+
 void VelbinTower::cacheLevelMusic(String& error, CStrList& warnings) {
     // A number whose four-entry window passes the table's end is no level's music: it plays the
     // first window, as any other number out of range does.
@@ -408,6 +421,7 @@ void VelbinTower::process(float dt) {
         }
     } else {
         mMusic.update(dt);
+        update(dt);
     }
     if (hasButterflies() || hasBonusLevel()) {
         mButterflyModel.advance(dt);

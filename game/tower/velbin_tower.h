@@ -18,6 +18,7 @@
 #include "game/tower/velbin_chute.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/ui/interval_timer.h"
+#include "game/ui/sprite.h"
 
 #include <cstdint>
 
@@ -38,13 +39,37 @@ class VelbinTower : public VelbinGameType {
     static constexpr int kMaxBlockers = 80;
     static constexpr int kNumButterflies = 5; // one per ring position
 
-    // The tower's states; the state machine that moves between them comes with its own file (the
-    // states named here are those the stacks' rules ask about).
+    // The tower's states (tower_states.cpp moves between them).
     enum ETowerState : int32_t {
-        eStartup = 0,
+        eTowerStartup = 0,
+        eChuteActive = 1,
+        eDropping = 2,
+        eRising = 3,
+        eSwitchToRising = 4,
+        eReturningToChuteFromRising = 5,
+        eReturningToChute = 6,
+        ePrepareTrapdoors = 7,
+        eActivateTrapdoors = 8,
+        ePostGameWinWaitToSink = 9,
+        ePostGameWinFallToDeath = 10,
         ePostGameLostWaitForCollapse = 11,
+        ePostGameLostIdle = 12,
+        ePostGameWinIdle = 13,
+        eBonusPrep = 14,
+        eBonusIntro = 15,
         eBonusRising = 16,
         eBonusPlaying = 17,
+        eBonusResults = 18,
+        eWaitForNetObjects = 19,
+    };
+    // The camera's rails.
+    enum ECamRailType : int32_t {
+        eStandardRail = 0,
+        eButterflyRail = 1,
+        eReturnRail = 2,
+        eSwitchToRisingRail = 3,
+        eReturnFromButterflyRail = 4,
+        eWhatsAllThisNow = 5, // no rail
     };
     // The scripted ending armed by AlternateWin / AlternateLose.
     enum EAlternateResult : int32_t { eAlternateWin = 0, eAlternateLose = 1, eAlternateNone = 2 };
@@ -90,6 +115,12 @@ class VelbinTower : public VelbinGameType {
         void destroyHammer(bool withEffect);
     };
 
+    // The time a player's results show.
+    struct ResultTime {
+        int32_t mMinutes;
+        int32_t mSeconds;
+    };
+
     VelbinTower();
     ~VelbinTower() override;
     static CEntity* CreateFunc();
@@ -103,6 +134,9 @@ class VelbinTower : public VelbinGameType {
     // level music and ambience cached, an inert tower's chute emptied and the difficulty's group
     // copied into the stage.
     bool setup(String& error, CStrList& warnings) override;
+    // The game events every listener allowed: most moves between states, the statistics, turn and
+    // drop requests, and the ends of the level. In the race only this tower's player counts.
+    void doEvent(const VelbinEvent& ev) override;
     // The tower leaving the level gives up the current-game-type place and forgets the platforms.
     void aboutToRemoveActor(CActor* actor) override;
     // Once a frame: the first frames finish the tower's set-up (finalizeInit) until the level
@@ -146,6 +180,27 @@ class VelbinTower : public VelbinGameType {
     CVector getViewPos() const override { return mViewPos; }
     CEulerAngles getViewOrient() const override { return mViewOrient; }
 
+    // The tower's work of one frame after its set-up, every step in a fixed order: later steps
+    // see what earlier ones did. While gameplay is paused the platforms, the camera, the
+    // selection and the per-frame extras still run; the chute, stacks, states and meters stand.
+    void update(float dt);
+    // The approach of x toward y at rate r over dt, landing on y rather than passing it.
+    static float approach(float x, float y, float rate, float dt);
+
+    // The state machine, once a frame while gameplay is not paused: the state's timers, then its
+    // own work (most play states raise an event each frame that the handler turns into the next
+    // state when no listener vetoes it).
+    void updateState(float dt);
+    // A state change restarts the state's timer; only a different state counts as entered.
+    void setState(ETowerState state);
+    // The state's name; "Unknown" outside 0..18.
+    const char* getStateStr(ETowerState state) const;
+    // The bonus stage's shot at a slot of the platform above the terminal: a stack no taller than
+    // the bonus size drops whole, a taller one sends that many shapes down as a new stack.
+    void shootBonusShape(PlatformSlot slot);
+    // Puts the camera on a rail for a platform (the rail positions come with the camera's work).
+    void switchCamRail(ECamRailType rail, int platform);
+
     // Null for an index outside 0 .. numPlatforms() - 1.
     VelbinPlatform* getPlatform(int i) const;
     VelbinPlatform* curPlatform() const { return getPlatform(mCurPlatformIdx); }
@@ -185,6 +240,13 @@ class VelbinTower : public VelbinGameType {
     float remainingParTime() const { return mStage.mParTime - getActualPlayTime(); }
     void alternateWin(float delay) { armAlternateResult(eAlternateWin, delay); }
     void alternateLose(float delay) { armAlternateResult(eAlternateLose, delay); }
+    // The two scripted 2D animations: loadSA reads sprite file `file` under "data" into slot 0
+    // or 1 (false for another slot or a name that would leave "data"); playSA shows one and
+    // pauses play until the player dismisses it with the action button.
+    bool loadSA(int index, const char* file);
+    void playSA(int index, float timer);
+    // The player's dismissal of the SA shown: a pause it made ends, and the second SA is next.
+    void dismissSA();
 
     // Platforms and the platform in play.
     VelbinPlatform* mPlatforms[kMaxPlatforms];
@@ -197,6 +259,9 @@ class VelbinTower : public VelbinGameType {
 
     // Life cycle and clocks.
     bool mFinalizeInitDone;
+    // Seconds of active, unpaused play; the game type's own counter (VelbinGameType::mPlayTime)
+    // runs in every state from the end of the count-in.
+    float mPlayTime;
     ETowerState mState;
     float mStateTimer;
     bool mStateEntered;
@@ -250,6 +315,10 @@ class VelbinTower : public VelbinGameType {
     float mNetWaitTime;
     bool mPointerClaimed;
     bool mTogglePending;
+    ResultTime mResultTime[kMaxControllers]; // written when that player wins or loses
+    bool mRaceLost;                          // race: this tower's lose meter filled
+    bool mRaceChuteEmpty;                    // race: this tower's chute has no kind left
+    bool mChuteHeld;                         // a boss holds the chute: it may not spawn
     bool mToggleOnShapeLost;
     bool mToggleOnPlatformChange;
 
@@ -290,6 +359,11 @@ class VelbinTower : public VelbinGameType {
     float mNumberOfSecondsBetweenPossiblePrinceAttacks;
     float mPercentChanceOfAnyPrinceAttackEachInterval;
     bool mPrinceAttacksEnabledOnThisLevel[kNumAttackKinds];
+    static constexpr int kNumScriptedAnims = 2;
+    Sprite mScriptedAnims[kNumScriptedAnims];
+    int32_t mCurSA;  // shown in mid-game, 0 then 1
+    float mSATime;   // above 0 while an SA is shown
+    bool mSAShowing; // an SA has been shown: the final drawing draws it
     int32_t mSATrigger[kNumSATriggers];
     float mSATriggerTimers[kNumSATriggers];
     CModelInstance mLevelPlatformDeco;
@@ -317,6 +391,39 @@ class VelbinTower : public VelbinGameType {
     bool checkSpringboardsAndShooters(bool verbose);
     bool checkTwirlingAndBursting(bool verbose);
     void armAlternateResult(EAlternateResult result, float delay);
+    // The event handler's longer cases.
+    void returnToChute();
+    void shapeLost(const VelbinEvent& ev);
+    void stackLanded(const VelbinEvent& ev);
+    void turnRequest(const VelbinEvent& ev);
+    void startLevelMusic();
+    // The frame update's steps.
+    void updateStartupPulse(float dt);
+    void updateCamRail(float dt);
+    void updateShapePathMarker(float dt);
+    void updateMeters(float dt);
+    void updateAlternateResult(float dt);
+    // Steps whose work comes with the scripted animations, the camera, the selection rings, the
+    // shape paths, the creatures, the attacks and race, and the thrown hammers and nets.
+    void updateMiddleOfGameSAs(float dt);
+    float getCurRailTargetPos() const;
+    void getCurRailView(CVector& pos, CEulerAngles& orient) const;
+    void updateShapeCamera(float dt);
+    void scanForBlockersAndAssignToAirspaces();
+    void findSelectedPlatform();
+    void updateSlotSelectionRings(float dt);
+    void updateShapePaths(float dt);
+    void updateTimerTriggers(float dt);
+    void updatePibbet(float dt);
+    void updateAttacks(float dt);
+    void updateRacePos(float dt);
+    void updateChargeBarState(float dt);
+    void updateInputModelCollision(float dt);
+    // The state machine's longer states.
+    void updateActivateTrapdoors();
+    void updateBonusIntro(bool entered);
+    void updateBonusRising(bool entered, float dt);
+    void updateBonusPlaying(float dt);
     // The effects of the hammer and the platforms; false when one does not cache.
     bool cacheEffects(String& error, CStrList& warnings);
     // The level music's four layers from the music table; "NULL" entries are skipped.

@@ -62,7 +62,7 @@ TEST_F(TowerLevelTest, OnlyTheFirstBrokenRulePrintsEveryFrameAndTheTowerDoesNotS
         EXPECT_NE(printed.find(expected + "!!! Tower Init Failure !!!\n"), std::string::npos) << printed;
         EXPECT_EQ(printed.find("Invalid number of slots!"), std::string::npos) << printed;
         EXPECT_FALSE(t->wasFinalizeInitCalled());
-        EXPECT_EQ(t->getState(), VelbinTower::eStartup);
+        EXPECT_EQ(t->getState(), VelbinTower::eTowerStartup);
     }
 }
 

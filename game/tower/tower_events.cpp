@@ -1,0 +1,336 @@
+// The tower's reaction to the game events every listener allowed (see velbin_tower.h): the moves
+// between its states, the chute's reloads and spawns, the per-player statistics, turn and drop
+// requests, the butterflies' orders, and the ends of the level. Events raised here are delivered
+// whole, this tower included, before the handler goes on.
+#include "engine/math/random.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/game.h"
+#include "game/core/asset_sets.h"
+#include "game/core/nettable_pool.h"
+#include "game/core/velbin_events.h"
+#include "game/core/velbin_game.h"
+#include "game/core/velbin_stats.h"
+#include "game/tower/velbin_platform.h"
+#include "game/tower/velbin_tower.h"
+
+namespace {
+
+constexpr int kNoRing = 5;
+constexpr float kChargeFull = 0.99f;
+
+void raise(int type, int player, int p0 = 0, int p1 = 0, int p2 = 0, int fieldCount = 1) {
+    const VelbinEvent ev = {type, player, p0, p1, p2, uint8_t(fieldCount)};
+    gVelbinEvents.triggerEvent(ev, false);
+}
+
+bool isControlEvent(int type) {
+    return type == eVelbinEventTurnPlatformInPlay || type == eVelbinEventDropRequest ||
+           (type >= eVelbinEventThrowHammer && type <= eVelbinEventAction6Pressed);
+}
+
+// Whole seconds, rounded, as minutes and seconds.
+void splitResultTime(float seconds, VelbinTower::ResultTime& out) {
+    const int whole = int(seconds + 0.5f);
+    out.mMinutes = whole / 60;
+    out.mSeconds = whole % 60;
+}
+
+} // namespace
+
+void VelbinTower::doEvent(const VelbinEvent& ev) {
+    if (ev.type < 0 || ev.type > eVelbinEventAction6Pressed) {
+        return;
+    }
+    const int me = getLocalPlayerIndex();
+    const int mode = gGame->getGameMode();
+    if (isControlEvent(ev.type) && mState == eTowerStartup) {
+        return;
+    }
+    if (mode == 3 && ev.player != me) {
+        return;
+    }
+    const bool bonus = isInBonusLevelState();
+
+    switch (ev.type) {
+    case eVelbinEventChuteSpawnTick:
+        mChute.spawnStack();
+        break;
+    case eVelbinEventChuteDroppedStack:
+        gVelbinStats.incStat(eStatStacksDropped, 1, -1);
+        gVelbinStats.incStat(eStatShapesDropped, mChute.mInitalStackSize, -1);
+        break;
+    case eVelbinEventOpenTrapdoor:
+        if (!bonus) {
+            setState(eDropping);
+        }
+        break;
+    case eVelbinEventStackDroppedThrough:
+        if (!bonus && VelbinStackMgr::isIndex(ev.p0)) {
+            gVelbinStats.incStat(eStatShapesThroughTrapdoor, mStackMgr.stack(ev.p0).mCount, me);
+            gVelbinStats.incStat(eStatStacksThroughTrapdoor, 1, me);
+            gVelbinStats.incStat(eStatStacksThroughTrapdoorThisFrame, 1, me);
+        }
+        break;
+    case eVelbinEventPrepareTrapdoors:
+        setState(ePrepareTrapdoors);
+        break;
+    case eVelbinEventOpenTrapdoors:
+        setState(eActivateTrapdoors);
+        break;
+    case eVelbinEventStartDropping:
+        setState(eDropping);
+        break;
+    case eVelbinEventReturnToChute:
+        returnToChute();
+        break;
+    case eVelbinEventReloadChute:
+        mChute.reload();
+        setState(eChuteActive);
+        break;
+    case eVelbinEventShapeLost:
+        shapeLost(ev);
+        break;
+    case eVelbinEventLevelWon:
+        debugPrintf("\n\n **** PlayTime = %f, Shapes Lost = %i **** \n\n", mPlayTime,
+                    gVelbinStats.getStat(eStatShapesLost, me));
+        splitResultTime(mPlayTime, mResultTime[me & 3]);
+        setState(mode != 3 && hasBonusLevel() ? eBonusPrep : ePostGameWinWaitToSink);
+        break;
+    case eVelbinEventLevelLost:
+        // A player loses once.
+        if (gVelbinStats.getStat(eStatHasLost, me) != 0) {
+            break;
+        }
+        gVelbinStats.setStat(eStatHasLost, 1, me);
+        splitResultTime(mStartupTimer, mResultTime[me & 3]);
+        raise(eVelbinEventTowerCollapses, me);
+        setState(ePostGameLostWaitForCollapse);
+        break;
+    case eVelbinEventStackLanded:
+        stackLanded(ev);
+        break;
+    case eVelbinEventGameplayStarts:
+        for (int i = 0; i < mNumPlatforms; ++i) {
+            raise(eVelbinEventRandomPlatformTurn, me, i, 0, 0, 2);
+            for (int s = 0; s < mStage.mNumSlots; ++s) {
+                const int creatures = mPlatforms[i] ? mPlatforms[i]->getNumStartingPibbetOnSlot(PlatformSlot(s)) : 0;
+                for (int k = 0; k < creatures; ++k) {
+                    raise(eVelbinEventPlaceCreature, me, i, s, 0, 3);
+                }
+            }
+        }
+        if (!(mode == 3 && isSecondRaceTower())) {
+            startLevelMusic();
+        }
+        break;
+    case eVelbinEventShapeKindComplete:
+        mChute.doneWithShape(Velbin::EShape(ev.p0), Velbin::EShapeSet(ev.p1));
+        if (mChute.getNumShapeTypesLeft() > 0) {
+            break;
+        }
+        if (mode == 3) {
+            mRaceChuteEmpty = true;
+        } else if (mAlternateHUDType == 0 || mAlternateHUDType == 4) {
+            raise(eVelbinEventLevelWon, me);
+        }
+        callEventCommandPassingThis(mLevelWon);
+        break;
+    case eVelbinEventTurnPlatformInPlay:
+        turnRequest(ev);
+        break;
+    case eVelbinEventDropRequest:
+        if (ev.player != me) {
+            break;
+        }
+        if (mState == eChuteActive || mState == eDropping || mState == eBonusPlaying) {
+            raise(eVelbinEventPlatformDropRequest, me, mCurPlatformIdx, 0, 0, 2);
+        } else if (mState == eRising) {
+            raise(eVelbinEventPlatformDropRequest, me, mCurPlatformIdx + 1, 0, 0, 2);
+        }
+        break;
+    case eVelbinEventPlatformInPlayChanged:
+        if (mState != eRising) {
+            mToggleOnPlatformChange = true;
+        }
+        break;
+    case eVelbinEventStartRising:
+        if (gVelbinStats.getStat(eStatRandomTurnsThisFrame, -1) == 0) {
+            for (int i = 0; i < mNumPlatforms; ++i) {
+                raise(eVelbinEventRandomPlatformTurn, me, i, 0, 0, 2);
+            }
+        }
+        setState(eSwitchToRising);
+        switchCamRail(eSwitchToRisingRail, mCurPlatformIdx);
+        break;
+    case eVelbinEventStackLiftedBack:
+        if (!bonus) {
+            gVelbinStats.incStat(eStatStacksLiftedBack, 1, me);
+            gVelbinStats.incStat(eStatStacksLiftedBackThisFrame, 1, me);
+            gVelbinStats.incStat(eStatStacksLiftedBackAllPlayersThisFrame, 1, -1);
+        }
+        break;
+    case eVelbinEventEndRising:
+        raise(eVelbinEventReturnToChute, me, mCurPlatformIdx, 0, 0, 2);
+        break;
+    case eVelbinEventStackMovedUp:
+        gVelbinStats.incStat(eStatStacksMovedUp, 1, me);
+        gVelbinStats.incStat(eStatStacksMovedUpThisFrame, 1, me);
+        break;
+    case eVelbinEventStackMovedDown:
+        gVelbinStats.incStat(eStatStacksMovedDown, 1, me);
+        gVelbinStats.incStat(eStatStacksMovedDownThisFrame, 1, me);
+        break;
+    case eVelbinEventRisingStackLanded:
+        gVelbinStats.incStat(eStatRisingStacksLanded, 1, me);
+        gVelbinStats.incStat(eStatRisingStacksLandedThisFrame, 1, me);
+        break;
+    case eVelbinEventButterflyGoes:
+        if (ev.p1 >= 0 && ev.p1 < kNumButterflies) {
+            const VelbinPlatform* platform = getPlatform(ev.p0);
+            Butterfly& b = mButterflies[ev.p1];
+            b.mState = Butterfly::eFlyingToStack;
+            b.mTimer = 0.0f;
+            b.mStack = platform ? platform->mClosestStacks[ev.p1].mStack : -1;
+            b.mPlatform = ev.p0;
+        }
+        break;
+    case eVelbinEventButterflyLetsGo:
+        if (ev.p1 >= 0 && ev.p1 < kNumButterflies) {
+            Butterfly& b = mButterflies[ev.p1];
+            b.mState = Butterfly::eFlyingBack;
+            b.mTimer = 0.0f;
+            b.mStack = -1;
+            b.mPlatform = ev.p0;
+            b.mStart = b.mPosition;
+        }
+        break;
+    case eVelbinEventTowerCollapses:
+        VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::TowerCollapse);
+        VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::LoseStage);
+        raise(eVelbinEventAfterCollapse, me);
+        break;
+    case eVelbinEventLoseMeterFull:
+        if (mode == 3) {
+            if (!gGame->isDebugFlagSet(eDebugFlagUseInfiniplay)) {
+                mRaceLost = true;
+            }
+        } else if (mAlternateHUDType == 0 || mAlternateHUDType == 4) {
+            raise(eVelbinEventLevelLost, me);
+        }
+        break;
+    case eVelbinEventAltActionPressed:
+    case eVelbinEventAction6Pressed: {
+        const int direction = ev.type == eVelbinEventAltActionPressed ? 1 : -1;
+        raise(eVelbinEventTurnPlatformInPlay, ev.player, direction, 0, 0, 2);
+        break;
+    }
+    case eVelbinEventDownActionPressed:
+    case eVelbinEventAction5Pressed:
+        raise(eVelbinEventDropRequest, ev.player);
+        break;
+    default:
+        break;
+    }
+}
+
+void VelbinTower::returnToChute() {
+    const int me = getLocalPlayerIndex();
+    bool nettable = gGame->getGameMode() != 3 && gNettableObjectPool.isObjectTypeInPool(eNettableShape);
+    callEventCommandPassingThis(mAboutToReturnToChute);
+    const bool fromRising = gVelbinStats.getStat(eStatRisingStacksLandedThisFrame, me) != 0 || mState == eRising;
+    if (fromRising) {
+        nettable = false;
+    }
+    if (nettable) {
+        mNetWaitTime = 0.0f;
+        setState(eWaitForNetObjects);
+        return;
+    }
+    setState(fromRising ? eReturningToChuteFromRising : eReturningToChute);
+    switchCamRail(fromRising ? eReturnFromButterflyRail : eReturnRail, mCurPlatformIdx);
+    for (int i = 0; i < mNumPlatforms; ++i) {
+        raise(eVelbinEventRandomPlatformTurn, me, i, 0, 0, 2);
+    }
+    for (int s = 0; s < mStage.mNumSlots && s < kNumSlotRecords; ++s) {
+        mSlotRecords[s].mActive = false;
+        mSlotRecords[s].mRadialPos = kNoRing;
+        mSlotRecords[s].mUp = CVector(0.0f, 1.0f, 0.0f);
+    }
+}
+
+void VelbinTower::shapeLost(const VelbinEvent& ev) {
+    const int me = getLocalPlayerIndex();
+    if (isInBonusLevelState()) {
+        gVelbinStats.incStat(eStatBonusShapesLost, 1, me);
+    } else {
+        gVelbinStats.incStat(eStatShapesLost, 1, me);
+        gVelbinStats.incStat(eStatShapesLostAllPlayers, 1, -1);
+        gVelbinStats.incStat(eStatShapesLostThisFrame, 1, me);
+        gVelbinStats.incStat(eStatShapesLostAllPlayersThisFrame, 1, -1);
+    }
+    // The meter as the last update left it: the level is lost on the first shape lost after it
+    // filled.
+    if (mLoseMeter >= 1.0f && !mAIEnabled) {
+        raise(eVelbinEventLoseMeterFull, me);
+    }
+    if (ev.p2 == 1) {
+        const int draw = iRand(0, 100);
+        if (draw < mStage.mPibbetJumpOdds && mStage.mPibbetJumpOdds >= 1) {
+            raise(eVelbinEventQueueCreatureAttack, me, ev.p0, ev.p1, 0, 3);
+        }
+    }
+    VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::ShapeBounce);
+    if (gGame->getGameMode() == 2) {
+        mToggleOnShapeLost = true;
+    }
+}
+
+void VelbinTower::stackLanded(const VelbinEvent& ev) {
+    if (!VelbinStackMgr::isIndex(ev.p0)) {
+        return;
+    }
+    const int me = getLocalPlayerIndex();
+    const VelbinStack& st = mStackMgr.stack(ev.p0);
+    VelbinPlatform* platform = getPlatform(st.mPlatform);
+    if (isInBonusLevelState()) {
+        VelbinPlatform* last = getPlatform(mNumPlatforms - 1);
+        if (platform && platform == last) {
+            gVelbinStats.incStat(eStatBonusShapesLanded, st.mCount, me);
+            if (st.mState != VelbinStack::eStackFallingToDeath) {
+                last->dropAllLandedStacksToDeath();
+            }
+        }
+        return;
+    }
+    const bool chute = platform && platform->getType() == VelbinPlatform::eChute;
+    gVelbinStats.incStat(eStatShapesLanded, st.mCount, me);
+    if (!chute) {
+        gVelbinStats.incStat(eStatScore, 30 * st.mCount, me);
+    }
+    gVelbinStats.incStat(eStatStacksLanded, 1, me);
+    gVelbinStats.incStat(eStatStacksLandedThisFrame, 1, me);
+    if (chute) {
+        return;
+    }
+    gVelbinStats.incStat(eStatStacksLandedAllPlayersThisFrame, 1, -1);
+    const int difficulty = gGame->getDifficulty();
+    const float divisor = difficulty == 0 ? 9.0f : (difficulty == 2 ? 5.0f : 7.0f);
+    float charge = float(gVelbinStats.getStat(eStatRaceCharge, me)) / divisor;
+    charge = charge < 0.0f ? 0.0f : (charge > 1.0f ? 1.0f : charge);
+    if (charge < kChargeFull) {
+        gVelbinStats.incStat(eStatRaceCharge, 1, me);
+    }
+}
+
+void VelbinTower::turnRequest(const VelbinEvent& ev) {
+    const int me = getLocalPlayerIndex();
+    const VelbinPlatform* current = curPlatform();
+    if (mPauseCount > 0 || (current && current->mTwistLock) || ev.player != me) {
+        return;
+    }
+    gVelbinStats.incStat(ev.p0 < 0 ? eStatTurnsLeft : eStatTurnsRight, 1, ev.player);
+    raise(eVelbinEventTurnPlatformByNotches, me, mCurPlatformIdx, ev.p0, 1, 4);
+    if (mVisiblePlatformIdx != mCurPlatformIdx) {
+        raise(eVelbinEventTurnPlatformByNotches, me, mVisiblePlatformIdx, ev.p0, 1, 4);
+    }
+}

@@ -1,0 +1,88 @@
+// The tower's scripted 2D animations and its pause (see velbin_tower.h): an SA pauses play until
+// the player dismisses it with the action button.
+#include "engine/runtime/console/controller_reading.h"
+#include "engine/runtime/console/logical_controls.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/game.h"
+#include "game/core/asset_sets.h"
+#include "game/core/level_helpers.h"
+#include "game/core/logical_control.h"
+#include "game/core/velbin_game.h"
+#include "game/core/velbin_stats.h"
+#include "game/tower/velbin_tower.h"
+
+#include <cmath>
+
+namespace {
+
+bool isSAIndex(int index) {
+    return index >= 0 && index < VelbinTower::kNumScriptedAnims;
+}
+
+void playOnce(Sprite& sa) {
+    sa.play(false, 0.0f, 1.0f, false);
+}
+
+} // namespace
+
+bool VelbinTower::loadSA(int index, const char* file) {
+    // Both come from the level script: a slot outside the two, or a name that would leave
+    // "data", loads nothing.
+    if (!isSAIndex(index) || !file || !isSafeDataFileName(file)) {
+        debugPrintf("VelbinTower::loadSA - refused slot %d, file '%s'\n", index, file ? file : "");
+        return false;
+    }
+    return mScriptedAnims[index].load(file, true);
+}
+
+void VelbinTower::playSA(int index, float timer) {
+    if (!isSAIndex(index)) {
+        return;
+    }
+    for (Sprite& sa : mScriptedAnims) {
+        sa.stop();
+    }
+    playOnce(mScriptedAnims[index]);
+    VelbinGlobalAssets::playSound(VelbinGlobalAsset::Sound::TutorialChime);
+    mSATime = timer;
+    // A pause the script made already covers the SA; dismissing it then ends that pause.
+    if (!isGameplayPaused()) {
+        ++mPauseCount;
+    }
+}
+
+void VelbinTower::dismissSA() {
+    mScriptedAnims[mCurSA].stop();
+    if (isGameplayPaused()) {
+        unpauseGameplay();
+    }
+    mSATime = 0.0f;
+    gVelbinStats.incStat(eStatAnimationsDismissed, 1, -1);
+    if (mCurSA == 0) {
+        mCurSA = 1;
+    }
+}
+
+void VelbinTower::updateMiddleOfGameSAs(float dt) {
+    gIsRumbleEnabled = true;
+    if (mSATime > 0.0f) {
+        gIsRumbleEnabled = false;
+        mSAShowing = true;
+        Sprite& sa = mScriptedAnims[mCurSA];
+        const float period = sa.mFramesPerSecond > 0.0f ? 1.0f / sa.mFramesPerSecond : 0.0f;
+        const float last = sa.mFramesPerSecond > 0.0f ? float(sa.mFrameCount - 1) / sa.mFramesPerSecond : 0.0f;
+        if (sa.mTime < 0.0f || std::fabs(sa.mTime - last) <= period) {
+            playOnce(sa);
+        }
+        for (int c = 0; c < kMaxControllers; ++c) {
+            const SControlInstance* controls = gGame->getControlInstance(c);
+            if (controls && controls->justReleased(eControlActionBtn)) {
+                dismissSA();
+                break;
+            }
+        }
+    }
+    for (Sprite& sa : mScriptedAnims) {
+        sa.update(dt);
+    }
+}

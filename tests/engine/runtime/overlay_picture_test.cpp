@@ -5,7 +5,7 @@
 #include "engine/runtime/game.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/screen_picture.h"
-#include "tests/support/special_textures.h"
+#include "tests/support/plain_textures.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ class OverlayPictureTest : public ::testing::Test {
   protected:
     void SetUp() override {
         setUpScreenPicture(kWidth, kHeight);
-        mTextures = std::make_unique<CCachedSpecialTextures>(); // boxes are drawn on the white texture
+        mTextures = std::make_unique<CCachedPlainTextures>(); // boxes are drawn on the white texture
         mSavedWideScreen = CMini3D::wideScreenFlag;
         CMini3D::wideScreenFlag = 0;
     }
@@ -43,7 +43,7 @@ class OverlayPictureTest : public ::testing::Test {
         CMini3D::setARGB(0xFFFFFFFFu);
         CMini3D::boxFill(0, 0, kWidth - 1, kHeight - 1);
     }
-    std::unique_ptr<CCachedSpecialTextures> mTextures;
+    std::unique_ptr<CCachedPlainTextures> mTextures;
     int mSavedWideScreen = 0;
 };
 

@@ -10,7 +10,7 @@
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/one_room_level.h"
 #include "tests/support/shadow_caster.h"
-#include "tests/support/special_textures.h"
+#include "tests/support/plain_textures.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -195,7 +195,7 @@ TEST_F(BaseViewPassesTest, TwoDNodesGoByLayerThenInTheOrderAdded) {
 }
 
 TEST_F(BaseViewPassesTest, EveryPassLeavesTheRendererStatesAsItFoundThem) {
-    CCachedSpecialTextures white; // the depth scene's quad is a 2D fill
+    CCachedPlainTextures white; // the depth scene's quad is a 2D fill
     add(1, kNodeOpaque);
     add(2, kNodeTransparent);
     add(3, kNodeOpaque | kNodeCastsShadows | kNodeCheapShadowReceiver);

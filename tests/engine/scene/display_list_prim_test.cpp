@@ -8,7 +8,7 @@
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/screen_picture.h"
-#include "tests/support/special_textures.h"
+#include "tests/support/plain_textures.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ int catchLighting(int on) {
 class PrimDrawTest : public DisplayListPrimTest {
   protected:
     void SetUp() override {
-        mTextures = std::make_unique<CCachedSpecialTextures>(); // meshes draw on the white texture
+        mTextures = std::make_unique<CCachedPlainTextures>(); // meshes draw on the white texture
         mSavedMode = APImode;
         mSavedList = pAPIDLLpolyListD3DL;
         mSavedLighting = pAPIDLLenableLighting;
@@ -83,7 +83,7 @@ class PrimDrawTest : public DisplayListPrimTest {
         info.displayList = &mList;
         node->callback(&info);
     }
-    std::unique_ptr<CCachedSpecialTextures> mTextures;
+    std::unique_ptr<CCachedPlainTextures> mTextures;
     int mSavedMode = 0;
     decltype(pAPIDLLpolyListD3DL) mSavedList = nullptr;
     decltype(pAPIDLLenableLighting) mSavedLighting = nullptr;
@@ -307,7 +307,7 @@ class PrimPictureTest : public ::testing::Test {
   protected:
     void SetUp() override {
         setUpScreenPicture(kWidth, kHeight);
-        mTextures = std::make_unique<CCachedSpecialTextures>();
+        mTextures = std::make_unique<CCachedPlainTextures>();
     }
     void TearDown() override {
         mTextures.reset();
@@ -337,7 +337,7 @@ class PrimPictureTest : public ::testing::Test {
         return n;
     }
     static bool isGreen(const SRGBPixel& p) { return p.g > 200 && p.r < 50 && p.b < 50; }
-    std::unique_ptr<CCachedSpecialTextures> mTextures;
+    std::unique_ptr<CCachedPlainTextures> mTextures;
 };
 
 CDisplayListPrim_Gauge2D gaugeAt(float value, bool vertical) {

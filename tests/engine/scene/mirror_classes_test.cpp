@@ -8,7 +8,7 @@
 #include "engine/scene/mirror.h"
 #include "engine/scene/mirror_gizmo.h"
 #include "engine/scene/rtt_gizmo.h"
-#include "tests/support/special_textures.h"
+#include "tests/support/plain_textures.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -116,7 +116,7 @@ int catchClamp(int clamp, int stage) {
 } // namespace
 
 TEST(MirrorReflectionMap, TheGizmosTextureOrBlackClampedOnTheMirrorStage) {
-    CCachedSpecialTextures textures;
+    CCachedPlainTextures textures;
     const int savedMode = APImode;
     const auto savedRender = pAPIDLLselectRenderTexture;
     const auto savedClamp = pAPIDLLsetTextureClamp;

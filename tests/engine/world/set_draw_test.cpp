@@ -20,7 +20,7 @@
 #include "engine/world/set_draw.h"
 #include "tests/support/level_set_writer.h"
 #include "tests/support/mini3d_camera_guard.h"
-#include "tests/support/special_textures.h"
+#include "tests/support/plain_textures.h"
 #include "tests/support/temp_disc.h"
 
 #include <algorithm>
@@ -260,7 +260,7 @@ void loadTreeRoom(CTempDisc& disc, int faces, unsigned features) {
 } // namespace
 
 TEST_F(SetDrawTest, TreeEdgesGoOutInBatchesOf254AndTheLightsComeBack) {
-    CCachedSpecialTextures white;
+    CCachedPlainTextures white;
     CTempDisc disc;
     gPortalSet->unload();
     // 64 faces with two flagged edges each: 128 lines.
@@ -319,7 +319,7 @@ TEST_F(SetDrawTest, FacesWithoutFlagsOrSeenFromBehindGetNoOutline) {
         {"no flags", CVector(0, 0, 0), 0x0, 0},
         {"behind", CVector(0, 0, 35), 0x7, 0},
     };
-    CCachedSpecialTextures white;
+    CCachedPlainTextures white;
     for (const Case& c : cases) {
         CTempDisc disc;
         gPortalSet->unload();
@@ -561,7 +561,7 @@ TEST_F(SetDrawTest, ARotatedFlatDoorwayGetsAThinOrientedBoxAndItsOrientation) {
 }
 
 TEST_F(SetDrawTest, DebugDotsMarkTheHullPointsTheCameraSeesOfDegenerateDoorwaysOnly) {
-    CCachedSpecialTextures white;
+    CCachedPlainTextures white;
     CMini3D::setWindow(0, 0, 640, 480);
     CMini3D::setOrigin(CVector(0, 0, 0));
     addTwoDoorways();

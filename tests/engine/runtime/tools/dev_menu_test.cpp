@@ -5,7 +5,7 @@
 #include "engine/render/texture_struct.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/tools/dev_menu.h"
-#include "tests/support/special_textures.h"
+#include "tests/support/plain_textures.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -210,7 +210,7 @@ TEST(MenuFrame, DrawsTheBackgroundThenTheNineSlicesAndRestoresTheFlags) {
     };
     pAPIDLLselectTexture = [](int, int) { return 1; };
     APImode = 1;
-    CCachedSpecialTextures textures;
+    CCachedPlainTextures textures;
     textureStruct white;
     CMini3D::getWhiteTexture(&white);
 

@@ -14,7 +14,7 @@
 #include "platform/vi/vi.h"
 #include "tests/support/controls_fixture.h"
 #include "tests/support/input_script_writer.h"
-#include "tests/support/special_textures.h"
+#include "tests/support/plain_textures.h"
 
 #include <cmath>
 #include <cstdint>
@@ -53,7 +53,7 @@ class ShapeTest : public ::testing::Test {
         };
         pAPIDLLselectTexture = [](int, int) { return 1; };
         APImode = 1;
-        mTextures = std::make_unique<CCachedSpecialTextures>();
+        mTextures = std::make_unique<CCachedPlainTextures>();
         CMini3D::tempVertexBuffer = mScratch.data();
         CMini3D::setProjectionMode(0);
         CMini3D::setNearFarClippingPlane(1.0f, 500.0f);
@@ -82,7 +82,7 @@ class ShapeTest : public ::testing::Test {
         static SList none{};
         return ourLists.empty() ? none : ourLists.back();
     }
-    std::unique_ptr<CCachedSpecialTextures> mTextures;
+    std::unique_ptr<CCachedPlainTextures> mTextures;
     std::vector<SVertex> mScratch = std::vector<SVertex>(0x80000 / sizeof(SVertex));
 };
 

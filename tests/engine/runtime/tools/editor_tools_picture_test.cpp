@@ -10,7 +10,7 @@
 #include "engine/runtime/tools/editor_tools.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/gx_textured_scene.h"
-#include "tests/support/special_textures.h"
+#include "tests/support/plain_textures.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ class EditorToolsPictureTest : public ::testing::Test {
         CMini3D::idleCheckOnToggle = 0;
         String error;
         ASSERT_TRUE(CMini3D::setAcceleration(error)) << static_cast<const char*>(error);
-        mTextures = std::make_unique<CCachedSpecialTextures>();
+        mTextures = std::make_unique<CCachedPlainTextures>();
         mLighting = CMini3D::useLighting;
         setPictureCamera();
         CMini3D::setLightEnable(0); // unlit shapes are drawn in full white
@@ -60,7 +60,7 @@ class EditorToolsPictureTest : public ::testing::Test {
         CMini3D::endScene();
     }
 
-    std::unique_ptr<CCachedSpecialTextures> mTextures;
+    std::unique_ptr<CCachedPlainTextures> mTextures;
     int mLighting = 0;
 };
 

@@ -1,5 +1,5 @@
-// The cached white and black textures (see special_textures.h).
-#include "tests/support/special_textures.h"
+// The cached white and black textures (see plain_textures.h).
+#include "tests/support/plain_textures.h"
 
 #include "engine/render/backend/texture_table.h"
 #include "engine/render/mini3d.h"
@@ -9,7 +9,7 @@
 
 #include <string>
 
-CCachedSpecialTextures::CCachedSpecialTextures() : mDisc(std::make_unique<CTempDisc>()) {
+CCachedPlainTextures::CCachedPlainTextures() : mDisc(std::make_unique<CTempDisc>()) {
     initTexture(5);
     const struct {
         const char* name;
@@ -25,7 +25,7 @@ CCachedSpecialTextures::CCachedSpecialTextures() : mDisc(std::make_unique<CTempD
     CMini3D::cache2DTextures();
 }
 
-CCachedSpecialTextures::~CCachedSpecialTextures() {
+CCachedPlainTextures::~CCachedPlainTextures() {
     killTexture();
     APIDLLresetTextureCache();
 }

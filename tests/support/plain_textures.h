@@ -7,12 +7,12 @@
 
 class CTempDisc;
 
-class CCachedSpecialTextures {
+class CCachedPlainTextures {
   public:
-    CCachedSpecialTextures();
-    ~CCachedSpecialTextures();
-    CCachedSpecialTextures(const CCachedSpecialTextures&) = delete;
-    CCachedSpecialTextures& operator=(const CCachedSpecialTextures&) = delete;
+    CCachedPlainTextures();
+    ~CCachedPlainTextures();
+    CCachedPlainTextures(const CCachedPlainTextures&) = delete;
+    CCachedPlainTextures& operator=(const CCachedPlainTextures&) = delete;
 
   private:
     std::unique_ptr<CTempDisc> mDisc;

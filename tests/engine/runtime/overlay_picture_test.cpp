@@ -4,8 +4,8 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
 #include "tests/support/gx_textured_scene.h"
-#include "tests/support/screen_picture.h"
 #include "tests/support/plain_textures.h"
+#include "tests/support/screen_picture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

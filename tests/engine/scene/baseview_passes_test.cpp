@@ -9,8 +9,8 @@
 #include "engine/world/portal_set.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/one_room_level.h"
-#include "tests/support/shadow_caster.h"
 #include "tests/support/plain_textures.h"
+#include "tests/support/shadow_caster.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

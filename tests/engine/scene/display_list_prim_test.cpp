@@ -7,8 +7,8 @@
 #include "engine/scene/display_list_prims.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/mini3d_camera_guard.h"
-#include "tests/support/screen_picture.h"
 #include "tests/support/plain_textures.h"
+#include "tests/support/screen_picture.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

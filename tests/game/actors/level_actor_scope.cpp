@@ -11,6 +11,7 @@
 #include "game/core/core_classes.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/support/entity_text.h"
+#include "tests/support/placed_actor_fixture.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -68,14 +69,7 @@ CLevelActorScope::~CLevelActorScope() {
 }
 
 CActor* CLevelActorScope::place(const char* className, const char* name) {
-    String error;
-    auto* actor = static_cast<CActor*>(gActorClassRegistry.createByClassName(className, error));
-    EXPECT_NE(actor, nullptr) << className << ": " << static_cast<const char*>(error);
-    if (actor) {
-        std::snprintf(actor->name, sizeof(actor->name), "%s", name);
-        gGameBase->addActorToList(actor);
-    }
-    return actor;
+    return placeActorByClassName(className, name);
 }
 
 CActor* CLevelActorScope::placeWith(const char* className, const char* name,

@@ -7,6 +7,7 @@
 #include "game/core/core_classes.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
+#include "tests/support/placed_actor_fixture.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -39,12 +40,5 @@ CTowerClassesScope::~CTowerClassesScope() {
 }
 
 CActor* CTowerClassesScope::place(const char* className, const char* name) {
-    String error;
-    auto* actor = static_cast<CActor*>(gActorClassRegistry.createByClassName(className, error));
-    EXPECT_NE(actor, nullptr) << className << ": " << static_cast<const char*>(error);
-    if (actor) {
-        std::snprintf(actor->name, sizeof(actor->name), "%s", name);
-        gGameBase->addActorToList(actor);
-    }
-    return actor;
+    return placeActorByClassName(className, name);
 }

@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-noprop
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELBIN_PROP_SORT_BIAS=OFF \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELBIN_PROP_SORT_BIAS=OFF -DVELBIN_UNITY=OFF \
   -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DCMAKE_OPTIMIZE_DEPENDENCIES=ON >/dev/null
 objects=$(python3 - "$build" <<'PY'
 import json, os, re, sys

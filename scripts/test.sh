@@ -20,11 +20,16 @@ else
 fi
 cmake --build "$build" -j "$jobs"
 # Under the sanitizers every test runs in the whole runs below only: a process per test costs
-# more there than the tests themselves, and the whole runs reach every test twice.
+# more there than the tests themselves.
+rounds=2
 if [ "$sanitize" = 0 ]; then
   ctest --test-dir "$build" --output-on-failure -j "$jobs"
+else
+  # One round: what a test leaves behind is caught by the normal build's second round, while
+  # the sanitizers' round still reaches every test.
+  rounds=1
 fi
-# Each test program once more as a whole, shuffled and twice over, all in one seed's order
+# Each test program once more as a whole, shuffled (and repeated), all in one seed's order
 # (scripts/whole_run.sh): a failure names the seed, and VELBIN_SHUFFLE_SEED=<seed> repeats it.
 . scripts/whole_run.sh
 seed=$(pick_seed)
@@ -33,7 +38,7 @@ failed=0
 programs=0
 for program in "$build"/tests/test_*; do
   [ -f "$program" ] && [ -x "$program" ] || continue
-  whole_run "$program" "$seed" &
+  whole_run "$program" "$seed" "$rounds" &
   programs=$((programs + 1))
 done
 for job in $(jobs -p); do

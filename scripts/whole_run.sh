@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Whole runs of test programs, shuffled and twice over, with a seed that is always known.
+# Whole runs of test programs, shuffled and repeated, with a seed that is always known.
 # Sourced by scripts/test.sh and by the seed check among the tests.
 #
 #   pick_seed            prints VELBIN_SHUFFLE_SEED, or a new random seed when it is unset
-#   whole_run PROG SEED  runs PROG whole in SEED's order; on failure prints
-#                        "whole run of PROG failed (seed SEED):" and the failed tests
+#   whole_run PROG SEED [ROUNDS]
+#                        runs PROG whole in SEED's order, ROUNDS times over (default 2: a test
+#                        that leaves something behind fails in the second round); on failure
+#                        prints "whole run of PROG failed (seed SEED):" and the failed tests
 
 # GoogleTest reads seed 0 as "pick one from the clock", which could not be repeated: seeds
 # start at 1 (its limit is 99999).
@@ -17,15 +19,15 @@ pick_seed() {
 }
 
 # A test that leans on what an earlier one left behind, or leaves something behind, fails
-# here. A run passes only when it exits 0, GoogleTest reports both rounds passed (an early
+# here. A run passes only when it exits 0, GoogleTest reports every round passed (an early
 # exit with status 0 reports none) and no sanitizer report appears (a death test's child may
 # print one and still end as expected).
 whole_run() {
-  local program=$1 seed=$2 log
+  local program=$1 seed=$2 rounds=${3:-2} log
   log=$(mktemp)
-  if "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_repeat=2 \
+  if "$program" --gtest_shuffle --gtest_random_seed="$seed" --gtest_repeat="$rounds" \
     --gtest_brief=1 >"$log" 2>&1 &&
-    [ "$(grep -cE '^\[  PASSED  \] [0-9]+ tests?\.$' "$log")" = 2 ] &&
+    [ "$(grep -cE '^\[  PASSED  \] [0-9]+ tests?\.$' "$log")" = "$rounds" ] &&
     ! grep -qE 'ERROR: [A-Za-z]+Sanitizer|runtime error:' "$log"; then
     rm -f "$log"
     return 0

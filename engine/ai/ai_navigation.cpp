@@ -33,7 +33,7 @@ constexpr float kWarpProbeRadius = 1.8f;
 constexpr float kWarpProbeRise = 2.0f;
 constexpr float kSeparationRadiusSq = 9.0f;
 constexpr float kSeparationWeight = 10.0f;
-constexpr float kMaxSearchDist = 20.0f;
+constexpr float kNavMaxSearchDist = 20.0f;
 constexpr float kPathSearchSpan = 16.0f;
 constexpr float kProbeRadius = 1.9f;
 constexpr float kMinProbe = 3.0f;
@@ -59,8 +59,8 @@ void CAiControllerBase::dropToGround(CVector& point) {
 int CAiControllerBase::ownComponent() {
     SNavPoly* poly = nullptr;
     CVector found;
-    gNavMesh->findClosestPoly(mCharacter->pos, kMaxSearchDist, -1, &poly, &found, mTerrainMask, false, nullptr, nullptr,
-                              0.0f);
+    gNavMesh->findClosestPoly(mCharacter->pos, kNavMaxSearchDist, -1, &poly, &found, mTerrainMask, false, nullptr,
+                              nullptr, 0.0f);
     return poly ? poly->mComponent : -1;
 }
 

@@ -31,17 +31,17 @@ namespace {
 
 ProfileTag theCalcBoundingBoxTag("CDeformableModel_calcBoundingBox");
 
-const char* const kLoader = "CDeformableModel::loadHeader";
+const char* const kDeformLoader = "CDeformableModel::loadHeader";
 // The smallest bytes of each record of the header: a count the rest of the file cannot hold is
 // damage, refused before anything is allocated for it.
 constexpr int kLodRecordSize = 8;
 constexpr int kPartRecordSize = kDeformableModelPartNameSize + 4 + 24;
-constexpr int kTagRecordSize = 24 + 4 + 48;
+constexpr int kDeformTagRecordSize = 24 + 4 + 48;
 constexpr int kMaterialRecordMinSize = 4; // a name's first word or the embedded record's zero
 constexpr int kBoneRecordSize = 12 + 24 + 4 + 4;
 constexpr int kPaletteRecordMinSize = 4;
 constexpr int kBonePacketMinSize = 20 + 28; // its own words and a render packet header
-constexpr int kTableLimit = 0x10000;
+constexpr int kDeformTableLimit = 0x10000;
 
 CBoundingBox3D readBox(CSetReader& in) {
     float f[6];
@@ -153,11 +153,11 @@ void CDeformableModel::loadHeader(CInStream& stream, const char* name) {
     const int lods = in.count("LOD", 0x7FFFFFFF, kLodRecordSize);
     const int parts = in.count("part", 0x7FFFFFFF, kPartRecordSize);
     const int bones = in.count("bone", kMaxBones, kBoneRecordSize);
-    const int materials = in.count("material", kTableLimit, kMaterialRecordMinSize);
-    const int tags = in.count("tag", kTableLimit, kTagRecordSize);
-    const int palettes = in.count("bone palette", kTableLimit, kPaletteRecordMinSize);
-    const int morphNames = in.count("morph name", kTableLimit, kMorphNameSize);
-    in.stopIfFailed(kLoader, name);
+    const int materials = in.count("material", kDeformTableLimit, kMaterialRecordMinSize);
+    const int tags = in.count("tag", kDeformTableLimit, kDeformTagRecordSize);
+    const int palettes = in.count("bone palette", kDeformTableLimit, kPaletteRecordMinSize);
+    const int morphNames = in.count("morph name", kDeformTableLimit, kMorphNameSize);
+    in.stopIfFailed(kDeformLoader, name);
     allocMemory(lods, materials, parts, tags, morphNames);
     if (palettes > 0) {
         mBonePalettes = new (std::nothrow) SBonePalette[palettes];
@@ -177,7 +177,7 @@ void CDeformableModel::loadHeader(CInStream& stream, const char* name) {
         SDeformableModelPart& part = mParts[i];
         in.name(part.name, kDeformableModelPartNameSize);
         part.bone = in.i32();
-        in.stopIfFailed(kLoader, name);
+        in.stopIfFailed(kDeformLoader, name);
         if (part.bone < 0 || part.bone >= bones) {
             GTFO("CDeformableModel::loadHeader - part %d of '%s' hangs on bone %d of %d", i, name, part.bone, bones);
         }
@@ -187,7 +187,7 @@ void CDeformableModel::loadHeader(CInStream& stream, const char* name) {
         SDeformableModelTag& tag = mTags[i];
         in.name(tag.name, 24);
         tag.bone = in.i32();
-        in.stopIfFailed(kLoader, name);
+        in.stopIfFailed(kDeformLoader, name);
         if (tag.bone >= bones) {
             GTFO("CDeformableModel::loadHeader - tag %d of '%s' hangs on bone %d of %d", i, name, tag.bone, bones);
         }
@@ -195,7 +195,7 @@ void CDeformableModel::loadHeader(CInStream& stream, const char* name) {
             f = in.f32();
         }
     }
-    in.stopIfFailed(kLoader, name);
+    in.stopIfFailed(kDeformLoader, name);
     for (int i = 0; i < materials; ++i) {
         mMaterials[i] = CMaterialCache::loadBinary(stream, getMaterialGeometryTypes());
         if (!mMaterials[i]) {
@@ -213,7 +213,7 @@ void CDeformableModel::loadHeader(CInStream& stream, const char* name) {
     }
     for (int i = 0; i < bones; ++i) {
         mBoneFirstChild[i] = in.i32();
-        in.stopIfFailed(kLoader, name);
+        in.stopIfFailed(kDeformLoader, name);
         if (mBoneFirstChild[i] >= bones) {
             GTFO("CDeformableModel::loadHeader - bone %d of '%s' has child %d of %d", i, name, mBoneFirstChild[i],
                  bones);
@@ -224,7 +224,7 @@ void CDeformableModel::loadHeader(CInStream& stream, const char* name) {
         palette.count = in.count("bone palette entry", kBonePaletteMaxBones, 4);
         for (int i = 0; i < palette.count; ++i) {
             palette.bone[i] = in.i32();
-            in.stopIfFailed(kLoader, name);
+            in.stopIfFailed(kDeformLoader, name);
             if (palette.bone[i] < 0 || palette.bone[i] >= bones) {
                 GTFO("CDeformableModel::loadHeader - palette %d of '%s' names bone %d of %d", p, name, palette.bone[i],
                      bones);
@@ -237,10 +237,10 @@ void CDeformableModel::loadHeader(CInStream& stream, const char* name) {
             mMorphNames[i][kMorphNameSize - 1] = 0;
         }
     }
-    in.stopIfFailed(kLoader, name);
+    in.stopIfFailed(kDeformLoader, name);
     for (int l = 0; l < lods; ++l) {
-        const int packets = in.count("bone packet", kTableLimit, kBonePacketMinSize);
-        in.stopIfFailed(kLoader, name);
+        const int packets = in.count("bone packet", kDeformTableLimit, kBonePacketMinSize);
+        in.stopIfFailed(kDeformLoader, name);
         if (packets > 0) {
             mLods[l].bonePackets = new (std::nothrow) CBonePacket[packets];
             if (!mLods[l].bonePackets) {

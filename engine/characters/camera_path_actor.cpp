@@ -387,28 +387,28 @@ CCameraPathActor* cameraPathSelf(void* block, int offset, const char* method) {
         kelvoArgReceiver(block, offset, int(sizeof(CCameraPathActor)), "CCameraPathActor", method));
 }
 
-CActor* argActor(void* block, int offset) {
+CActor* pathArgActor(void* block, int offset) {
     return static_cast<CActor*>(kelvoArgObject(block, offset, int(sizeof(CActor))));
 }
 
 // A native that acts on one follower: receiver at 0, the follower at 4.
 void followerCommand(void* block, const char* method, void (CCameraPathActor::*command)(CActor*)) {
     if (CCameraPathActor* self = cameraPathSelf(block, 0, method)) {
-        (self->*command)(argActor(block, 4));
+        (self->*command)(pathArgActor(block, 4));
     }
 }
 
 // A native that sets one value of a follower: receiver at 0, the follower at 4, the value at 8.
 void followerSetter(void* block, const char* method, void (CCameraPathActor::*setter)(CActor*, float)) {
     if (CCameraPathActor* self = cameraPathSelf(block, 0, method)) {
-        (self->*setter)(argActor(block, 4), kelvoArgFloat(block, 8));
+        (self->*setter)(pathArgActor(block, 4), kelvoArgFloat(block, 8));
     }
 }
 
 // A native that reads one value of a follower: result at 0, receiver at 4, the follower at 8.
 void followerGetter(void* block, const char* method, float (CCameraPathActor::*getter)(CActor*) const) {
     if (CCameraPathActor* self = cameraPathSelf(block, 4, method)) {
-        kelvoSetFloat(block, 0, (self->*getter)(argActor(block, 8)));
+        kelvoSetFloat(block, 0, (self->*getter)(pathArgActor(block, 8)));
     }
 }
 
@@ -417,7 +417,7 @@ void followerGetter(void* block, const char* method, float (CCameraPathActor::*g
 // bool hasFollower(@CActor a)
 void CCameraPathActor_hasFollower_proxy(void* block) {
     if (CCameraPathActor* self = cameraPathSelf(block, 4, "hasFollower")) {
-        kelvoSetBool(block, 0, self->hasFollower(argActor(block, 8)));
+        kelvoSetBool(block, 0, self->hasFollower(pathArgActor(block, 8)));
     }
 }
 
@@ -444,7 +444,7 @@ void CCameraPathActor_resumeFollower_proxy(void* block) {
 // bool isFollowerPaused(@CActor child)
 void CCameraPathActor_isFollowerPaused_proxy(void* block) {
     if (CCameraPathActor* self = cameraPathSelf(block, 4, "isFollowerPaused")) {
-        kelvoSetBool(block, 0, self->isFollowerPaused(argActor(block, 8)));
+        kelvoSetBool(block, 0, self->isFollowerPaused(pathArgActor(block, 8)));
     }
 }
 

@@ -35,7 +35,7 @@ constexpr int kModelProcessPriority = 100; // the actors' default
 constexpr float kClothJump = 1.0f;         // feet: a larger move in one step is a jump the cloth ignores
 
 // Keeps only the heading of an actor's orientation.
-void levelOut(CActor* actor) {
+void cineLevelOut(CActor* actor) {
     const CEulerAngles upright(0.0f, actor->orient.heading, 0.0f);
     actor->setPosEulerAngles(nullptr, &upright);
 }
@@ -289,7 +289,7 @@ void CCinematicSkeletonModel::stopSync() {
     }
     CCinematicSkeletonModel* master = slave->mSyncMaster;
     slave->processPriority = slave->mSavedProcessPriority;
-    levelOut(slave);
+    cineLevelOut(slave);
     slave->mSyncMaster = nullptr;
     if (master) {
         master->mSyncSlave = nullptr;
@@ -327,27 +327,27 @@ void CCinematicSkeletonModel::syncWithMaster(float) {
 
 namespace {
 
-CCinematicSkeletonModel* receiver(void* block, int offset, const char* method) {
+CCinematicSkeletonModel* cineModelReceiver(void* block, int offset, const char* method) {
     return static_cast<CCinematicSkeletonModel*>(
         kelvoArgReceiver(block, offset, int(sizeof(CCinematicSkeletonModel)), "CCinematicSkeletonModel", method));
 }
 
 void CCinematicSkeletonModel_setAnimation_proxy(void* block) {
-    if (CCinematicSkeletonModel* self = receiver(block, 0, "setAnimation")) {
+    if (CCinematicSkeletonModel* self = cineModelReceiver(block, 0, "setAnimation")) {
         self->setAnimation(kelvoArgString(block, 4));
     }
 }
 
 void CCinematicSkeletonModel_syncWith_proxy(void* block) {
     kelvoSetBool(block, 0, false);
-    if (CCinematicSkeletonModel* self = receiver(block, 4, "syncWith")) {
+    if (CCinematicSkeletonModel* self = cineModelReceiver(block, 4, "syncWith")) {
         auto* withWhom = kelvoArgPointer<CCinematicSkeletonModel>(block, 8);
         kelvoSetBool(block, 0, self->syncWith(withWhom, kelvoArgString(block, 12)));
     }
 }
 
 void CCinematicSkeletonModel_stopSync_proxy(void* block) {
-    if (CCinematicSkeletonModel* self = receiver(block, 0, "stopSync")) {
+    if (CCinematicSkeletonModel* self = cineModelReceiver(block, 0, "stopSync")) {
         self->stopSync();
     }
 }

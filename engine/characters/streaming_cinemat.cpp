@@ -49,7 +49,7 @@ constexpr int kFrameVectorBytes = 24;
 constexpr int kMaxElementParts = kMaxBones;
 constexpr int kStreamBufferAlignment = 32; // disc transfers land straight in aligned buffers
 constexpr int kStreamBufferBlocks = 16;
-constexpr float kPi = 3.14159265358979f;
+constexpr float kStreamPi = 3.14159265358979f;
 constexpr float kStopMargin = 0.01f; // a script stop leaves this much of the scene to play
 
 // The stream buffer the read-ahead buffers are cut from; streamBufferDynamic owns it and frees
@@ -122,7 +122,7 @@ bool underCinematControl(const CActor* actor) {
 } // namespace
 
 CEulerAngles SCinematTransform::getAngles() const {
-    const float unit = kPi / 32767.0f;
+    const float unit = kStreamPi / 32767.0f;
     return CEulerAngles(float(pitch) * unit, float(heading) * unit, float(bank) * unit);
 }
 

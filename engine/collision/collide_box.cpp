@@ -13,23 +13,19 @@
 namespace {
 
 // Registered in this order: penetration, sweep, list.
-ProfileTag ourPenetrateTag("CCoInfo_boxPenetrateTriangle_main");
-ProfileTag ourSweepTag("CCoInfo_boxSweepTriangle_main");
+ProfileTag ourBoxPenetrateTag("CCoInfo_boxPenetrateTriangle_main");
+ProfileTag ourBoxSweepTag("CCoInfo_boxSweepTriangle_main");
 ProfileTag ourListTag("CCoInfo_intersectTriListNoTrivial_BoxODE");
 
 constexpr float kDeepestTol = 0.01f; // a vertex this close to the deepest value is deepest
 constexpr float kMinEdgeSq = 1e-4f;  // shorter triangle edges give no axis
-constexpr float kMinAxisSq = 1.4210855e-14f;
+constexpr float kBoxMinAxisSq = 1.4210855e-14f;
 constexpr float kFaceParallel = 0.995f; // cosine of a face lying on a face
 constexpr float kEdgePerp = 0.1f;       // cosine of an edge lying across a normal
 constexpr float kFaceFacing = 0.001f;   // a box axis below this has no face facing the normal
 constexpr float kFaceNormalCos = 0.9999995f;
 constexpr float kNearVertexSq = 1e-4f; // a clipped point this close to a vertex is the vertex
 constexpr int kSideBit = 16;
-
-bool bit(const SCollisionTri& tri, int b) {
-    return ((tri.flags >> b) & 1) != 0;
-}
 
 float component(const CVector& v, int k) {
     return (&v.x)[k];
@@ -59,7 +55,7 @@ bool isBoxAxisId(int id) {
 } // namespace
 
 bool SCollisionInfoODE::boxPenetrateTriangle(const SCollisionBox& box, const SCollisionTri& tri) {
-    ProfileScope scope(ourPenetrateTag);
+    ProfileScope scope(ourBoxPenetrateTag);
     const CVector n = tri.normal();
     const CVector& C = box.centre;
     const float plane = n * tri.V0;
@@ -104,7 +100,7 @@ bool SCollisionInfoODE::boxPenetrateTriangle(const SCollisionBox& box, const SCo
                 continue;
             }
             found = true;
-            flagged = bit(tri, 3 + i);
+            flagged = tri.flag(3 + i);
         }
         if (found) {
             bestDepth = depth;
@@ -136,17 +132,17 @@ bool SCollisionInfoODE::boxPenetrateTriangle(const SCollisionBox& box, const SCo
             }
             float LL = L.lengthSq();
             // Compared squared, so the root is taken only for an axis that wins.
-            if (!(LL > kMinAxisSq && depth * depth < bestDepth * bestDepth * LL)) {
+            if (!(LL > kBoxMinAxisSq && depth * depth < bestDepth * bestDepth * LL)) {
                 continue;
             }
             if (o1 < o2 && qe < qo) {
                 bestDepth = o1 / std::sqrt(LL);
                 id = 4 * (j + 1) + i;
-                edgeOwned = bit(tri, i);
+                edgeOwned = tri.flag(i);
             } else if (o2 <= o1 && qe > qo) {
                 bestDepth = o2 / std::sqrt(LL);
                 id = kSideBit + 4 * (j + 1) + i;
-                edgeOwned = bit(tri, i);
+                edgeOwned = tri.flag(i);
             }
         }
     }
@@ -333,7 +329,7 @@ bool SCollisionInfoODE::boxClipFaceReportResults(const SCollisionBox& box, int f
             continue;
         }
         for (int k2 = 0; k2 < 3; ++k2) {
-            if (!bit(tri, 3 + k2)) {
+            if (!tri.flag(3 + k2)) {
                 continue;
             }
             CVector w = list.points[i] - tri.vertex(k2);
@@ -374,7 +370,7 @@ bool CCollisionInfo::boxPenetrateTriList(const SCollisionBox& /*box*/, const SCo
 }
 
 bool CCollisionInfo::boxSweepTriangle(const SCollisionBox& b, const SCollisionTri& tri) {
-    ProfileScope scope(ourSweepTag);
+    ProfileScope scope(ourBoxSweepTag);
     STriEdges te;
     static_cast<SCollisionTri&>(te) = tri;
     te.computeEdges();

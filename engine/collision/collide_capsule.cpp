@@ -13,8 +13,8 @@
 namespace {
 
 ProfileTag ourTestSweepTag("CCoInfo_testCapsuleSweepTriangle");
-ProfileTag ourPenetrateTag("CCoInfo_capsulePenetrateTriangle_main");
-ProfileTag ourSweepTag("CCoInfo_capsuleSweepTriangle_main");
+ProfileTag ourCapsulePenetrateTag("CCoInfo_capsulePenetrateTriangle_main");
+ProfileTag ourCapsuleSweepTag("CCoInfo_capsuleSweepTriangle_main");
 
 // Below this the direction between closest points is not trusted.
 constexpr float kMinDirDistance = 0.01f;
@@ -25,10 +25,6 @@ bool nearZero(float v) {
 bool nearOne(float v) {
     return std::fabs(v - 1.0f) <= FLT_EPSILON;
 }
-bool bit(const SCollisionTri& tri, int b) {
-    return ((tri.flags >> b) & 1) != 0;
-}
-
 CVector triPoint(const SCollisionTri& tri, float s, float t) {
     return tri.V0 * (1.0f - s - t) + tri.V1 * s + tri.V2 * t;
 }
@@ -49,7 +45,7 @@ bool lexNotGreater(const CVector& a, const CVector& b) {
 // two triangles sharing the edge exactly one does.
 bool ownsEdgePoint(const SCollisionTri& tri, int k, bool atStart, bool atEnd) {
     int a = k, b = (k + 1) % 3;
-    if ((atStart && bit(tri, 3 + a)) || (atEnd && bit(tri, 3 + b))) {
+    if ((atStart && tri.flag(3 + a)) || (atEnd && tri.flag(3 + b))) {
         return true;
     }
     return lexNotGreater(tri.vertex(a), tri.vertex(b));
@@ -80,7 +76,7 @@ bool offerContact(SCollisionInfoODE& q, const SCollisionTri& tri, const CVector&
 } // namespace
 
 bool SCollisionInfoODE::capsulePenetrateTriangle(const SCollisionCapsule& cap, const SCollisionTri& tri) {
-    ProfileScope scope(ourPenetrateTag);
+    ProfileScope scope(ourCapsulePenetrateTag);
     const CVector n = tri.normal();
     float h0 = n * cap.start - n * tri.V0;
     float h1 = h0 + n * cap.axis;
@@ -113,16 +109,16 @@ int SCollisionInfoODE::tubePenetrateTriangle_NonParallel(const SCollisionTube& t
     if (nearZero(u) || nearOne(u)) {
         return 1;
     }
-    if (!bit(tri, 2) && nearZero(s)) {
-        if (!((nearZero(t) && bit(tri, 3)) || (nearOne(t) && bit(tri, 5)))) {
+    if (!tri.flag(2) && nearZero(s)) {
+        if (!((nearZero(t) && tri.flag(3)) || (nearOne(t) && tri.flag(5)))) {
             return 1;
         }
-    } else if (!bit(tri, 0) && nearZero(t)) {
-        if (!((nearZero(s) && bit(tri, 3)) || (nearOne(s) && bit(tri, 4)))) {
+    } else if (!tri.flag(0) && nearZero(t)) {
+        if (!((nearZero(s) && tri.flag(3)) || (nearOne(s) && tri.flag(4)))) {
             return 1;
         }
-    } else if (!bit(tri, 1) && nearOne(s + t)) {
-        if (!((nearZero(t) && bit(tri, 4)) || (nearZero(s) && bit(tri, 5)))) {
+    } else if (!tri.flag(1) && nearOne(s + t)) {
+        if (!((nearZero(t) && tri.flag(4)) || (nearZero(s) && tri.flag(5)))) {
             return 1;
         }
     }
@@ -170,7 +166,7 @@ int SCollisionInfoODE::tubePenetrateTriangleEdge_Parallel(const SCollisionTube& 
     const float L = 2.0f * tube.halfLength;
     bool made = false;
     for (int k = 0; k < 3; ++k) {
-        if (bit(st, k)) {
+        if (st.flag(k)) {
             continue;
         }
         const CVector& Vk = st.vertex(k);
@@ -217,15 +213,15 @@ int SCollisionInfoODE::capsulePenetrateTriangle_SphereInternal(const float* cent
     const CVector n = tri.normal();
     float h = n * C - n * tri.V0;
     // The first clear edge the point lies on decides whether this triangle owns it.
-    if (!bit(tri, 0) && nearZero(t)) {
+    if (!tri.flag(0) && nearZero(t)) {
         if (!ownsEdgePoint(tri, 0, nearZero(s), nearOne(s))) {
             return 0;
         }
-    } else if (!bit(tri, 2) && nearZero(s)) {
+    } else if (!tri.flag(2) && nearZero(s)) {
         if (!ownsEdgePoint(tri, 2, nearOne(t), nearZero(t))) {
             return 0;
         }
-    } else if (!bit(tri, 1) && nearOne(s + t)) {
+    } else if (!tri.flag(1) && nearOne(s + t)) {
         if (!ownsEdgePoint(tri, 1, nearZero(t), nearZero(s))) {
             return 0;
         }
@@ -249,7 +245,7 @@ int SCollisionInfoODE::capsulePenetrateTriangle_SphereInternal(const float* cent
 }
 
 bool CCollisionInfo::capsuleSweepTriangle(const SCollisionCapsule& cap, const SCollisionTri& tri) {
-    ProfileScope scope(ourSweepTag);
+    ProfileScope scope(ourCapsuleSweepTag);
     const CVector n = tri.normal();
     float approach = delta * n;
     if (approach >= 0.0f) {
@@ -287,7 +283,7 @@ int CCollisionInfo::sweepTubeSideOverTriangle(const SCollisionTube& tube, const 
     bool edgeHit = false;
     for (int k = 0; k < 3; ++k) {
         int k1 = (k + 1) % 3;
-        if (bit(tri, k) && !(code[k] & code[k1]) && tubeSweepTube(tube, tri.vertex(k), tri.vertex(k1), 0.0f)) {
+        if (tri.flag(k) && !(code[k] & code[k1]) && tubeSweepTube(tube, tri.vertex(k), tri.vertex(k1), 0.0f)) {
             edgeHit = true;
         }
     }
@@ -296,7 +292,7 @@ int CCollisionInfo::sweepTubeSideOverTriangle(const SCollisionTube& tube, const 
     }
     bool hit = false;
     for (int i = 0; i < 3; ++i) {
-        if (code[i] == 0 && bit(tri, 3 + i) && tubeSweepSphere(tube, SBaseSphere{tri.vertex(i), 0.0f})) {
+        if (code[i] == 0 && tri.flag(3 + i) && tubeSweepSphere(tube, SBaseSphere{tri.vertex(i), 0.0f})) {
             hit = true;
         }
     }

@@ -34,10 +34,6 @@ struct SBestAxis {
     int triEdge;    // edge pair
 };
 
-bool bit(const SCollisionTri& tri, int b) {
-    return ((tri.flags >> b) & 1) != 0;
-}
-
 STriEdges edgesOf(const SCollisionTri& tri) {
     STriEdges t;
     static_cast<SCollisionTri&>(t) = tri;
@@ -141,7 +137,7 @@ bool SCollisionInfoODE::clipFaceReportResults(const unsigned char (*faceList)[16
     // A point at a vertex that may touch is reported even when an unflagged edge made it.
     for (int i = 0; i < list.count; ++i) {
         for (int k = 0; k < 3; ++k) {
-            if (!bit(tri, 3 + k)) {
+            if (!tri.flag(3 + k)) {
                 continue;
             }
             CVector w = list.points[i] - tri.vertex(k);
@@ -194,10 +190,10 @@ bool SCollisionInfoODE::chClipEdgeReportResults(CVector p0, CVector p1, const SC
         }
         if (s0 < 0.0f) {
             p0 = p0 - (p1 - p0) * (s0 / (s1 - s0));
-            valid0 = valid0 && bit(tri, i);
+            valid0 = valid0 && tri.flag(i);
         } else if (s1 < 0.0f) {
             p1 = p1 - (p1 - p0) * (s1 / (s1 - s0));
-            valid1 = valid1 && bit(tri, i);
+            valid1 = valid1 && tri.flag(i);
         }
     }
     const float s = N * tri.V0;
@@ -363,7 +359,7 @@ bool SCollisionInfoODE::convexHullPenetrateTriangle(const SCollisionConvexHull& 
         const SCollisionConvexHull::SFace& face = hull.planes[f];
         const CVector n = -face.normal;
         const CVector Q = tri.vertex(k) + face.normal * D;
-        if (D > kDeepPenetration && bit(tri, 3 + k) && face.containsPointCH(&Q, hull.faceLists[f], hull.vertices)) {
+        if (D > kDeepPenetration && tri.flag(3 + k) && face.containsPointCH(&Q, hull.faceLists[f], hull.vertices)) {
             offer(*this, Q, n, D, &tri);
             return true;
         }
@@ -388,7 +384,7 @@ bool SCollisionInfoODE::convexHullPenetrateTriangle(const SCollisionConvexHull& 
             chClipEdgeReportResults(tri.vertex(j), tri.vertex((j + 1) % 3), tri, j, f, hull, n, D)) {
             return true;
         }
-        if (bit(tri, 3 + k)) {
+        if (tri.flag(3 + k)) {
             offer(*this, Q, n, D, &tri);
         }
         return true;

@@ -16,8 +16,8 @@
 
 namespace {
 
-ProfileTag ourPenetrateTag("CCoInfo_cylinderPenetrateTriangle");
-ProfileTag ourSweepTag("CCoInfo_cylinderSweepTriangle_main");
+ProfileTag ourCylinderPenetrateTag("CCoInfo_cylinderPenetrateTriangle");
+ProfileTag ourCylinderSweepTag("CCoInfo_cylinderSweepTriangle_main");
 
 constexpr float kAlongAxis = 0.99999976f; // |n·axis| from here on: standing along the normal
 constexpr float kCapFrame = 0.99999523f;  // from here on the cap uses right and up
@@ -302,7 +302,7 @@ int clipLnCyl(const SBaseSeg& line, const SCollisionCylinder& cyl, float* out) {
 }
 
 bool SCollisionInfoODE::cylinderPenetrateTriangle(const SCollisionCylinder& cyl, const SCollisionTri& tri) {
-    ProfileScope scope(ourPenetrateTag);
+    ProfileScope scope(ourCylinderPenetrateTag);
     if (!inFrontOf(tri, cyl)) {
         return false;
     }
@@ -484,7 +484,7 @@ bool SCollisionInfoODE::resultClipTriToCyl(SAxisResult& ar, const SCollisionCyli
 }
 
 bool CCollisionInfo::cylinderSweepTriangle(const SCollisionCylinder& cyl, const SCollisionTri& tri) {
-    ProfileScope scope(ourSweepTag);
+    ProfileScope scope(ourCylinderSweepTag);
     const CVector n = tri.normal();
     if (delta * n >= 0.0f) {
         return false;

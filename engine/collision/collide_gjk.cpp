@@ -10,7 +10,7 @@ constexpr float kTolerance = 1.1920929e-05f;
 // GJK converges in a handful of steps on polytopes; a search this long has stalled.
 constexpr int kMaxGjkIterations = 128;
 
-CVector vec(const float* p) {
+CVector gjkVec(const float* p) {
     return CVector(p[0], p[1], p[2]);
 }
 
@@ -70,9 +70,9 @@ bool CCollide_GJK::calcSupportPointsFromAxis(float* v, const SCollisionCollideMe
         return false;
     }
     lastBit = 1u << last;
-    CVector minusV = -vec(v);
+    CVector minusV = -gjkVec(v);
     pA[last] = supportOf(A, minusV);
-    pB[last] = supportOf(B, vec(v));
+    pB[last] = supportOf(B, gjkVec(v));
     CVector w = pA[last] - pB[last];
     for (int i = 0; i < 4; ++i) {
         if ((allBits & (1u << i)) && nearlyEqual(w, y[i])) {
@@ -185,7 +185,7 @@ bool CCollide_GJK::intersect(float* v, const SCollisionCollideMesh* A, const SCo
         if (!calcSupportPointsFromAxis(v, A, B)) {
             return false;
         }
-        if (vec(v) * y[last] > 0.0f) {
+        if (gjkVec(v) * y[last] > 0.0f) {
             return false; // v separates the shapes
         }
         allBits = bits | lastBit;
@@ -193,7 +193,7 @@ bool CCollide_GJK::intersect(float* v, const SCollisionCollideMesh* A, const SCo
         if (!calcAxisAndSimplex(v)) {
             return false;
         }
-        float d = vec(v).lengthSq();
+        float d = gjkVec(v).lengthSq();
         // A non-finite axis (degenerate input) proves nothing either way.
         if (!std::isfinite(d) || previous - d <= FLT_EPSILON * previous) {
             return false;
@@ -211,7 +211,7 @@ bool CCollide_GJK::intersect(float* v, const SCollisionCollideMesh* A, const SCo
 // ---- Expanding polytope ----------------------------------------------------------------------
 
 bool isOriginContained(const float* p0, const float* p1, const float* p2, const float* p3) {
-    const CVector p[4] = {vec(p0), vec(p1), vec(p2), vec(p3)};
+    const CVector p[4] = {gjkVec(p0), gjkVec(p1), gjkVec(p2), gjkVec(p3)};
     for (int f = 0; f < 4; ++f) {
         const CVector& q0 = p[f];
         const CVector& q1 = p[(f + 1) & 3];
@@ -319,7 +319,7 @@ void CCollide_GJK::SFaceGJK::silhouette(int edge, const float* w, SEdgeBuffer& h
     if (!valid) {
         return;
     }
-    if (distSq > v * vec(w)) {
+    if (distSq > v * gjkVec(w)) {
         if (horizon.count >= kMaxHorizon) {
             horizon.overflow = true;
             return;

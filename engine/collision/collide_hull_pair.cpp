@@ -16,7 +16,7 @@ namespace {
 ProfileTag ourHullTag("CCoInfo_convexHullPenetrateConvexHull");
 ProfileTag ourBoxTag("CCoInfo_convexHullPenetrateBox");
 ProfileTag ourSphereTag("CCoInfo_convexHullPenetrateSphere");
-ProfileTag ourCapsuleTag("CCoInfo_convexHullPenetrateCapsule");
+ProfileTag ourHullCapsuleTag("CCoInfo_convexHullPenetrateCapsule");
 
 constexpr float kStartDepth = 32767.0f;
 constexpr float kCentreBias = 0.01f;
@@ -733,7 +733,7 @@ bool CCollisionInfo::convexHullPenetrateSphere(const SCollisionConvexHull& H, co
 // ---- Hull against capsule --------------------------------------------------------------------
 
 bool CCollisionInfo::convexHullPenetrateCapsule(const SCollisionConvexHull& H, const SCollisionCapsule& cap) {
-    ProfileScope scope(ourCapsuleTag);
+    ProfileScope scope(ourHullCapsuleTag);
     if (H.vertexCount <= 0) {
         return false;
     }

@@ -27,7 +27,7 @@ constexpr float kBisectGap = 0.001f;
 // of one; the cap only guards against input that never shrinks it.
 constexpr int kMaxBisectPasses = 64;
 constexpr float kSkirtWidth = 0.1f;
-constexpr float kThird = 0.33333334f;
+constexpr float kMeshThird = 0.33333334f;
 
 STriEdges withEdges(const SCollisionTri& t) {
     STriEdges e;
@@ -37,7 +37,7 @@ STriEdges withEdges(const SCollisionTri& t) {
 }
 
 CVector centroid(const SCollisionTri& t) {
-    return (t.V0 + t.V1 + t.V2) * kThird;
+    return (t.V0 + t.V1 + t.V2) * kMeshThird;
 }
 
 // The first contact time of a swept triangle test, or a negative value when it found none.

@@ -35,6 +35,7 @@ struct SCollisionTri {
     const CVector& vertex(int i) const { return i == 0 ? V0 : (i == 1 ? V1 : V2); }
     CVector& vertex(int i) { return i == 0 ? V0 : (i == 1 ? V1 : V2); }
     CVector normal() const { return CVector(nx, ny, nz); }
+    bool flag(int b) const { return ((flags >> b) & 1) != 0; }
     void setNormal(const CVector& n) {
         nx = n.x;
         ny = n.y;

@@ -12,7 +12,7 @@ namespace {
 
 ProfileTag ourPenetrateTriangleTag("CCoInfo_spherePenetrateTriangle_main");
 
-const char* const kNoSlot = "Invalid interesection point.\n";
+const char* const kSphereNoSlot = "Invalid interesection point.\n";
 const char* const kNoSlotFace = "Invalid intersection point.\n";
 constexpr int kPrimitiveType19 = 19;
 
@@ -176,7 +176,7 @@ bool CCollisionInfo::sphereSweepSphere(const SBaseSphere& sph, const CVector& p,
         t = g / deltaLength;
     }
     updateIntersectT(t);
-    SCollisionResult* res = takeResultSlot(kNoSlot);
+    SCollisionResult* res = takeResultSlot(kSphereNoSlot);
     CVector v = c + delta * t - p;
     float L = collide_Normalize(v);
     if (L >= 0.00001f) {
@@ -203,7 +203,7 @@ bool CCollisionInfo::sphereSweepTube(const SBaseSphere& sph, const SCollisionTub
     if (tube.radius + sph.radius <= FLT_EPSILON || tube.halfLength <= FLT_EPSILON) {
         return false;
     }
-    return sweepAgainstTubeSide(tube, sph.radius, sph.centre, delta, kNoSlot);
+    return sweepAgainstTubeSide(tube, sph.radius, sph.centre, delta, kSphereNoSlot);
 }
 
 bool SCollisionInfoODE::spherePenetrateTriangleODE(const SCollisionSphere& sph, const SCollisionTri& tri) {
@@ -266,7 +266,7 @@ bool CCollisionInfo::spherePenetrateSphere(const SCollisionSphere& sph, const CV
     if (w.lengthSq() > S * S) {
         return false;
     }
-    SCollisionResult* res = takeResultSlot(kNoSlot);
+    SCollisionResult* res = takeResultSlot(kSphereNoSlot);
     CVector n = w;
     float len = collide_Normalize(n);
     res->normal = n;
@@ -283,7 +283,7 @@ bool CCollisionInfo::spherePenetrateCapsule(const SCollisionSphere& sph, const C
     if (dist2 > S * S) {
         return false;
     }
-    SCollisionResult* res = takeResultSlot(kNoSlot);
+    SCollisionResult* res = takeResultSlot(kSphereNoSlot);
     CVector n = a + ab * s - sph.centre;
     float len = collide_Normalize(n);
     res->normal = n;

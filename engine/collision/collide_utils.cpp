@@ -93,7 +93,7 @@ int clipCore(int count, int capacity, CVector* points, Payload* payload, const C
     return m;
 }
 
-CVector vec(const float* p) {
+CVector utilVec(const float* p) {
     return CVector(p[0], p[1], p[2]);
 }
 
@@ -230,7 +230,7 @@ void projectBoxMax(const SBaseBox& box, const CVector& axis, float& max) {
 // ---- Clipping ----------------------------------------------------------------------------
 
 void clipPolyPln(SCollidePointList& list, const float* normal, float d) {
-    list.count = clipCore(list.count, SCollidePointList::kCapacity, list.points, list.normals, vec(normal), d,
+    list.count = clipCore(list.count, SCollidePointList::kCapacity, list.points, list.normals, utilVec(normal), d,
                           [](const CVector& n) { return n; });
 }
 
@@ -242,7 +242,8 @@ void clipPolyPlnValid(SCollidePointListValid& list, const float* normal, float d
     for (int i = 0; i < list.count; ++i) {
         marks[i] = (list.mask >> i) & 1;
     }
-    list.count = clipCore(list.count, kClipBuffer, list.points, marks, vec(normal), d, [flag](bool) { return !flag; });
+    list.count =
+        clipCore(list.count, kClipBuffer, list.points, marks, utilVec(normal), d, [flag](bool) { return !flag; });
     list.mask = 0;
     for (int i = 0; i < list.count; ++i) {
         if (marks[i]) {
@@ -535,7 +536,7 @@ bool axisFind(SPrimPrimAS& as, float vx, float vy, float vz, float ax, float ay,
 // ---- Triangle against triangle -------------------------------------------------------------
 
 bool testTriTri(const STriEdges& a, const STriEdges& b, const float* d, float tMax, float* tFirstOut, float* tLastOut) {
-    CVector v = -vec(d);
+    CVector v = -utilVec(d);
     float tFirst = 0.0f, tLast = FLT_MAX;
     bool touch = sweptTriTriAxes(a, b, [&](const CVector& axis) {
         float minA, maxA, minB, maxB;
@@ -557,7 +558,7 @@ bool testTriTri(const STriEdges& a, const STriEdges& b, const float* d, float tM
 
 bool intersectTriTri(const STriEdges& a, const STriEdges& b, const float* d, float tMax, SCollidePointList& list,
                      float* tFirstOut, float* tLastOut) {
-    CVector v = -vec(d);
+    CVector v = -utilVec(d);
     STriTriAS as;
     as.side = 2;
     as.tFirst = 0.0f;
@@ -573,7 +574,7 @@ bool intersectTriTri(const STriEdges& a, const STriEdges& b, const float* d, flo
         return false;
     }
     STriEdges moved;
-    CVector shift = vec(d) * as.tFirst;
+    CVector shift = utilVec(d) * as.tFirst;
     for (int k = 0; k < 3; ++k) {
         moved.vertex(k) = a.vertex(k) + shift;
     }
@@ -782,7 +783,7 @@ int intersectTriBox(const STriEdges& tri, const SBaseBox& box, const float* v, f
     as.axis = CVector(0.0f, 0.0f, 0.0f);
     as.tri = &tri;
     as.box = &box;
-    CVector vel = vec(v);
+    CVector vel = utilVec(v);
     auto test = [&](const CVector& axis) {
         SContactConfig ca, cb;
         getTriConfig(ca, tri, axis.x, axis.y, axis.z);
@@ -843,7 +844,7 @@ void findBoxTriContactSet(SCollidePointList& list, SBoxTriAS& as, const float* v
     const SBaseBox& box = *as.box;
     const SContactConfig& T = as.configA;
     const SContactConfig& B = as.configB;
-    CVector shift = vec(v) * as.tFirst;
+    CVector shift = utilVec(v) * as.tFirst;
     CVector zero(0.0f, 0.0f, 0.0f);
     auto corner = [&](int k) { return boxCorner(box, k, shift); };
     auto faceRect = [&](int first) {

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kNoSlot = "Invalid interesection point.\n";
+const char* const kKernelNoSlot = "Invalid interesection point.\n";
 const char* const kNoSlotTube = "Invalid intersection point.\n";
 
 } // namespace
@@ -99,7 +99,7 @@ bool CCollisionInfo::rayIntersectTriangle(const SCollisionRay& r, const SCollisi
     if (!tri.containsPoint(P)) {
         return false;
     }
-    recordTriangleHit(t, P, tri, kNoSlot);
+    recordTriangleHit(t, P, tri, kKernelNoSlot);
     return true;
 }
 
@@ -141,7 +141,7 @@ bool CCollisionInfo::particleIntersectTriangle(const SCollisionParticle& p, cons
     if (!tri.containsPoint(P)) {
         return false;
     }
-    recordTriangleHit(t, P, tri, kNoSlot);
+    recordTriangleHit(t, P, tri, kKernelNoSlot);
     return true;
 }
 
@@ -194,7 +194,7 @@ bool CCollisionInfo::tubeSweepSphere(const SCollisionTube& tube, const SBaseSphe
     if (n * deltaDir >= 0.0f) {
         return false;
     }
-    SCollisionResult* res = recordSweep(t, Q + tube.unitAxis * s - n * tube.radius, n, kNoSlot);
+    SCollisionResult* res = recordSweep(t, Q + tube.unitAxis * s - n * tube.radius, n, kKernelNoSlot);
     setSweepDepthAndTimes(res, n, delta);
     return true;
 }
@@ -237,7 +237,7 @@ bool CCollisionInfo::tubeSweepTube(const SCollisionTube& tube, const CVector& b0
     CVector cB = b1 + e * sB;
     CVector n = cA - cB;
     collide_Normalize(n);
-    SCollisionResult* res = recordSweep(t, cB + n * rb, n, kNoSlot);
+    SCollisionResult* res = recordSweep(t, cB + n * rb, n, kKernelNoSlot);
     float rest = nearestT >= 1.0f ? 0.0f : 1.0f - nearestT;
     res->depth = -(n * d) * rest;
     return true;

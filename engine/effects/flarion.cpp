@@ -27,8 +27,8 @@ namespace {
 
 const char* const kEffectDirectory = "fx";
 
-ProfileTag profileTag_process("CFlarion_process");
-ProfileTag profileTag_addToDisplayList("CFlarion_addToDisplayList");
+ProfileTag profileTag_flarionProcess("CFlarion_process");
+ProfileTag profileTag_flarionAddToDisplayList("CFlarion_addToDisplayList");
 
 void* heapPtr = nullptr;
 
@@ -472,7 +472,7 @@ void CFlarion::setViewForProcess(const CVector& position, const CEulerAngles& an
 }
 
 void CFlarion::process(float dt, int group) {
-    ProfileScope scope(profileTag_process);
+    ProfileScope scope(profileTag_flarionProcess);
     float measured = 0.0f;
     {
         ProfileTime timer(&measured);
@@ -495,7 +495,7 @@ void CFlarion::process(float dt, int group) {
 }
 
 void CFlarion::addToDisplayList(CDisplayList& list, int group) {
-    ProfileScope scope(profileTag_addToDisplayList);
+    ProfileScope scope(profileTag_flarionAddToDisplayList);
     float measured = 0.0f;
     {
         ProfileTime timer(&measured);

@@ -19,10 +19,6 @@
 
 namespace {
 
-constexpr uint32_t bit(EParticleAttrib attrib) {
-    return 1u << attrib;
-}
-
 // Where and how one particle's model is drawn: the rotation as the quad renderer turns a quad
 // (no billboarding), the origin moved back by the pivot along it.
 void placeModel(CParticleSystemModule* renderer, const CVectorBase* pivot, const SParticleRenderData& data,
@@ -65,8 +61,8 @@ bool drawsInPass(const SDisplayListCallbackInfo* info, int32_t lit) {
 
 CModelRendererModule::CModelRendererModule() : mPivot(&kFlarionConstantZeroVector), mLit(0) {
     mModuleFlags = 0x30;
-    mAttribMask = bit(eParticleAttribPosition) | bit(eParticleAttribAge) | bit(eParticleAttribLifetime) |
-                  bit(eParticleAttribOrientation);
+    mAttribMask = attribBit(eParticleAttribPosition) | attribBit(eParticleAttribAge) |
+                  attribBit(eParticleAttribLifetime) | attribBit(eParticleAttribOrientation);
 }
 
 int CModelRendererModule::getMemorySizeInBytes() const {
@@ -144,8 +140,9 @@ void CModelRendererModule::calculateBoundingBox(CBoundingBox3D& box, CEffectInst
 
 CDeformableModelRendererModule::CDeformableModelRendererModule() : mPivot(&kFlarionConstantZeroVector), mLit(0) {
     mModuleFlags = 0x30;
-    mAttribMask = bit(eParticleAttribPosition) | bit(eParticleAttribAge) | bit(eParticleAttribLifetime) |
-                  bit(eParticleAttribOrientation) | bit(eParticleAttribDeformableModelInstance);
+    mAttribMask = attribBit(eParticleAttribPosition) | attribBit(eParticleAttribAge) |
+                  attribBit(eParticleAttribLifetime) | attribBit(eParticleAttribOrientation) |
+                  attribBit(eParticleAttribDeformableModelInstance);
     mProcessFlags = eParticleProcessNew | eParticleProcessPostMove;
     mAnimationName = "NULL";
 }

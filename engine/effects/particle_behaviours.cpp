@@ -18,10 +18,6 @@ namespace {
 ProfileTag profileTag_sizeMultiplier("CSizeMultiplierModule_processParticles");
 ProfileTag profileTag_color("CColorModule_processParticles");
 
-constexpr uint32_t bit(EParticleAttrib attrib) {
-    return 1u << attrib;
-}
-
 // A vector of the module's frame in the system's: the rotations of the module frame's
 // local-to-parent and the system frame's parent-to-local transforms.
 CVector moduleToSystem(CEffectInstance* instance, const CParticleSystemModule* module, const CVector& v) {
@@ -45,7 +41,7 @@ bool inRegion(CEffectInstance* instance, const CParticleSystemModule* module, co
 // ---- Initial velocity -----------------------------------------------------------------------
 
 CInitialVelocityModule::CInitialVelocityModule() : mVelocity(&kFlarionConstantZeroVector) {
-    mAttribMask = bit(eParticleAttribVelocity);
+    mAttribMask = attribBit(eParticleAttribVelocity);
     mProcessFlags = eParticleProcessNew;
     mModuleFlags = 0x20;
 }
@@ -78,7 +74,7 @@ void CInitialVelocityModule::processNew(CEffectInstance* instance, SParticleSyst
 CInitialSizeModule::CInitialSizeModule()
     : mUseAspect(true), mAspect(&kFlarionConstantOneFloat), mSizeX(&kFlarionConstantOneFloat),
       mSizeY(&kFlarionConstantOneFloat) {
-    mAttribMask = bit(eParticleAttribInitialSize);
+    mAttribMask = attribBit(eParticleAttribInitialSize);
     mProcessFlags = eParticleProcessNew;
 }
 
@@ -124,7 +120,7 @@ void CInitialSizeModule::processNew(CEffectInstance* instance, SParticleSystemIn
 
 CInitialOrientationModule::CInitialOrientationModule()
     : mOrientation(&kFlarionConstantZeroOrient), mOrientMode(eOrientAsGiven), mRendererModule(nullptr) {
-    mAttribMask = bit(eParticleAttribVelocity) | bit(eParticleAttribOrientation);
+    mAttribMask = attribBit(eParticleAttribVelocity) | attribBit(eParticleAttribOrientation);
     mProcessFlags = eParticleProcessPostNew;
 }
 
@@ -212,7 +208,7 @@ void CInitialOrientationModule::processPostNew(CEffectInstance* instance, SParti
 // ---- Initial rotation rate and colour -------------------------------------------------------
 
 CInitialRotationRateModule::CInitialRotationRateModule() : mRotationRate(&kFlarionConstantZeroOrient) {
-    mAttribMask = bit(eParticleAttribOrientation) | bit(eParticleAttribRotationRate);
+    mAttribMask = attribBit(eParticleAttribOrientation) | attribBit(eParticleAttribRotationRate);
     mProcessFlags = eParticleProcessNew;
 }
 
@@ -242,7 +238,7 @@ void CInitialRotationRateModule::processNew(CEffectInstance* instance, SParticle
 }
 
 CInitialColorModule::CInitialColorModule() : mColor(&kFlarionConstantWhiteColor) {
-    mAttribMask = bit(eParticleAttribColor);
+    mAttribMask = attribBit(eParticleAttribColor);
     mProcessFlags = eParticleProcessNew;
 }
 
@@ -273,7 +269,7 @@ void CInitialColorModule::processNew(CEffectInstance* instance, SParticleSystemI
 // ---- Lifetime -------------------------------------------------------------------------------
 
 CLifetimeModule::CLifetimeModule() : mLifetime(&kFlarionConstantOneFloat) {
-    mAttribMask = bit(eParticleAttribAge) | bit(eParticleAttribLifetime);
+    mAttribMask = attribBit(eParticleAttribAge) | attribBit(eParticleAttribLifetime);
     mProcessFlags = eParticleProcessNew | eParticleProcessDeath;
 }
 
@@ -319,7 +315,7 @@ void CLifetimeModule::processDeath(CEffectInstance* instance, SParticleSystemIns
 // ---- Acceleration, drag and attraction ------------------------------------------------------
 
 CAccelerationModule::CAccelerationModule() : mAcceleration(&kFlarionConstantZeroVector) {
-    mAttribMask = bit(eParticleAttribVelocity);
+    mAttribMask = attribBit(eParticleAttribVelocity);
     mProcessFlags = eParticleProcessPreMove;
     mModuleFlags = 0x60;
 }
@@ -358,7 +354,7 @@ void CAccelerationModule::processParticles(CEffectInstance* instance, SParticleS
 }
 
 CDragModule::CDragModule() : mDrag(&kFlarionConstantOneFloat), mDragMode(0) {
-    mAttribMask = bit(eParticleAttribVelocity);
+    mAttribMask = attribBit(eParticleAttribVelocity);
     mProcessFlags = eParticleProcessPreMove;
     mModuleFlags = 0x40;
 }
@@ -408,7 +404,7 @@ void CDragModule::processParticles(CEffectInstance* instance, SParticleSystemIns
 }
 
 CAttractionModule::CAttractionModule() : mStrength(&kFlarionConstantOneFloat), mFalloff(0) {
-    mAttribMask = bit(eParticleAttribPosition) | bit(eParticleAttribVelocity);
+    mAttribMask = attribBit(eParticleAttribPosition) | attribBit(eParticleAttribVelocity);
     mProcessFlags = eParticleProcessPreMove;
     mModuleFlags = 0x02;
 }
@@ -469,7 +465,8 @@ void CAttractionModule::processParticles(CEffectInstance* instance, SParticleSys
 
 CSizeMultiplierModule::CSizeMultiplierModule()
     : mScaleX(&kFlarionConstantOneFloat), mScaleY(&kFlarionConstantOneFloat), mScaleZ(&kFlarionConstantOneFloat) {
-    mAttribMask = bit(eParticleAttribCurrentSize) | bit(eParticleAttribAge) | bit(eParticleAttribLifetime);
+    mAttribMask =
+        attribBit(eParticleAttribCurrentSize) | attribBit(eParticleAttribAge) | attribBit(eParticleAttribLifetime);
     mProcessFlags = eParticleProcessPreMove;
 }
 
@@ -520,7 +517,7 @@ void CSizeMultiplierModule::processParticles(CEffectInstance* instance, SParticl
 }
 
 CColorModule::CColorModule() {
-    mAttribMask = bit(eParticleAttribAge) | bit(eParticleAttribLifetime) | bit(eParticleAttribColor);
+    mAttribMask = attribBit(eParticleAttribAge) | attribBit(eParticleAttribLifetime) | attribBit(eParticleAttribColor);
     mProcessFlags = eParticleProcessPreMove;
 }
 
@@ -554,7 +551,7 @@ void CColorModule::processParticles(CEffectInstance*, SParticleSystemInstance* b
 CAnimatedTextureModule::CAnimatedTextureModule()
     : mPlayMode(ePlayOnce), mFrameRate(1.0f), mFrameCount(4), mBlendFrames(false),
       mStartFrame(&kFlarionConstantZeroFloat) {
-    mAttribMask = bit(eParticleAttribInitialAnimationFrame) | bit(eParticleAttribCurrentAnimationFrame);
+    mAttribMask = attribBit(eParticleAttribInitialAnimationFrame) | attribBit(eParticleAttribCurrentAnimationFrame);
     mProcessFlags = eParticleProcessNew | eParticleProcessPreMove;
 }
 

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr uint32_t bit(EParticleAttrib attrib) {
-    return 1u << attrib;
-}
-
 // Contact effects run on by themselves: their handles are not kept.
 void startContactEffect(const DynamicString& name, CEffectInstance* instance, const CVector& position,
                         const CMatrix& orientation) {
@@ -70,7 +66,7 @@ void SParticleBounce::removeVariablePointer(CFlarionVariable* variable) {
 // ---- Plane ----------------------------------------------------------------------------------
 
 CCollisionPlaneModule::CCollisionPlaneModule() : mUseGroundPlane(false), mGroundOffset(0.0f), mKillOnContact(false) {
-    mAttribMask = bit(eParticleAttribPosition) | bit(eParticleAttribVelocity);
+    mAttribMask = attribBit(eParticleAttribPosition) | attribBit(eParticleAttribVelocity);
     mProcessFlags = eParticleProcessPostMove | eParticleProcessDeath;
     mModuleFlags = 0x02;
 }
@@ -238,8 +234,8 @@ void CCollisionPlaneModule::processDeath(CEffectInstance* instance, SParticleSys
 // ---- World collision ------------------------------------------------------------------------
 
 CCollisionModule::CCollisionModule() : mKillOnContact(false) {
-    mAttribMask = bit(eParticleAttribPosition) | bit(eParticleAttribVelocity) | bit(eParticleAttribInitialSize) |
-                  bit(eParticleAttribPreviousPosition);
+    mAttribMask = attribBit(eParticleAttribPosition) | attribBit(eParticleAttribVelocity) |
+                  attribBit(eParticleAttribInitialSize) | attribBit(eParticleAttribPreviousPosition);
     mProcessFlags = eParticleProcessPostMove | eParticleProcessDeath;
 }
 

@@ -7,8 +7,8 @@
 
 namespace {
 
-ProfileTag profileTag_addToDisplayList("CParticleFx_addToDisplayList");
-ProfileTag profileTag_process("CParticleFx_process");
+ProfileTag profileTag_fxAddToDisplayList("CParticleFx_addToDisplayList");
+ProfileTag profileTag_fxProcess("CParticleFx_process");
 
 CParticleFx theParticleFx;
 
@@ -25,7 +25,7 @@ void CParticleFx::resetEffectCache() {
 }
 
 void CParticleFx::addToDisplayList(CDisplayList& list) {
-    ProfileScope scope(profileTag_addToDisplayList);
+    ProfileScope scope(profileTag_fxAddToDisplayList);
     gFlarion->addToDisplayList(list, 0);
 }
 
@@ -38,7 +38,7 @@ void CParticleFx::setViewForProcess(const CVector& position, const CEulerAngles&
 }
 
 void CParticleFx::process(float dt, int group) {
-    ProfileScope scope(profileTag_process);
+    ProfileScope scope(profileTag_fxProcess);
     gFlarion->process(dt, group);
 }
 

@@ -41,7 +41,7 @@ const SParticleAttribInfo attribInfo[eParticleAttribCount] = {
 
 namespace {
 
-ProfileTag profileTag_process("CParticleSystem_process");
+ProfileTag profileTag_systemProcess("CParticleSystem_process");
 ProfileTag profileTag_premove("CParticleSystem_process_premove");
 ProfileTag profileTag_vel("CParticleSystem_process_vel");
 ProfileTag profileTag_rot("CParticleSystem_process_rot");
@@ -446,7 +446,7 @@ void CParticleSystem::process(float dt, CEffectInstance* instance) {
     if (!mEnabled) {
         return;
     }
-    ProfileScope whole(profileTag_process);
+    ProfileScope whole(profileTag_systemProcess);
     SParticleSystemInstance* block = getBlock(instance);
     if (!block) {
         return;

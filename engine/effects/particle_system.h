@@ -33,6 +33,11 @@ enum EParticleAttrib : int32_t {
     eParticleAttribCount = 15,
 };
 
+// An attribute's bit in a block's attribute mask.
+constexpr uint32_t attribBit(EParticleAttrib attrib) {
+    return 1u << attrib;
+}
+
 struct SParticleAttribInfo {
     const char* mTypeName;
     const char* mName;

@@ -28,10 +28,6 @@ namespace {
 constexpr uint32_t kFlipU = 1; // values of a particle's flags
 constexpr uint32_t kFlipV = 2;
 
-constexpr uint32_t bit(EParticleAttrib attrib) {
-    return 1u << attrib;
-}
-
 // A mirroring chance neither never nor always is decided per particle at birth.
 bool decidedPerParticle(float chance) {
     return chance != 0.0f && chance != 100.0f;
@@ -125,11 +121,11 @@ void CQuadRendererModule::cache() {
             mAnimatedTexture = static_cast<CAnimatedTextureModule*>(mParent->mChildren[i]);
         }
     }
-    mAttribMask = bit(eParticleAttribPosition) | bit(eParticleAttribInitialSize) | bit(eParticleAttribAge) |
-                  bit(eParticleAttribLifetime);
+    mAttribMask = attribBit(eParticleAttribPosition) | attribBit(eParticleAttribInitialSize) |
+                  attribBit(eParticleAttribAge) | attribBit(eParticleAttribLifetime);
     mProcessFlags = 0;
     if (decidedPerParticle(mFlipUChance) || decidedPerParticle(mFlipVChance)) {
-        mAttribMask |= bit(eParticleAttribFlags);
+        mAttribMask |= attribBit(eParticleAttribFlags);
         mProcessFlags = eParticleProcessNew;
     }
 }

@@ -20,10 +20,6 @@
 
 namespace {
 
-constexpr uint32_t bit(EParticleAttrib attrib) {
-    return 1u << attrib;
-}
-
 // lifetime − age of a particle; 0 when the system keeps neither.
 float lifeLeft(const CParticleSystem* system, char* particle) {
     const int32_t age = system->mAttribOffset[eParticleAttribAge];
@@ -42,7 +38,7 @@ float ageOf(const CParticleSystem* system, char* particle) {
 CStripRendererModule::CStripRendererModule()
     : mStripFacing(0), mDestBlend(0), mTextureRepeat(1.0f), mTextureScroll(&kFlarionConstantZeroFloat), mLit(0) {
     mModuleFlags = 0x30;
-    mAttribMask = bit(eParticleAttribPosition) | bit(eParticleAttribInitialSize);
+    mAttribMask = attribBit(eParticleAttribPosition) | attribBit(eParticleAttribInitialSize);
     // Removals shift the younger particles down: the records stay oldest first.
     mProcessFlags = eParticleProcessKeepOrder;
 }

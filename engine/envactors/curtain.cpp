@@ -29,7 +29,7 @@ constexpr float kSleepDistance = 0.2f;
 constexpr float kCharacterDefaultHeight = 6.0f;
 constexpr unsigned kTicksPerSecond = 1179648;
 
-CCurtain* scriptSelf(void* block, const char* method) {
+CCurtain* curtainSelf(void* block, const char* method) {
     return static_cast<CCurtain*>(kelvoArgReceiver(block, 0, int(sizeof(CCurtain)), "CCurtain", method));
 }
 
@@ -488,14 +488,14 @@ void CCurtain::addToDisplayList(CDisplayList&) {
 
 // void letGo()
 void CCurtain_letGo_proxy(void* block) {
-    if (CCurtain* self = scriptSelf(block, "letGo")) {
+    if (CCurtain* self = curtainSelf(block, "letGo")) {
         self->letGo();
     }
 }
 
 // void setMaxWind(vector windVelocity)
 void CCurtain_setMaxWind_proxy(void* block) {
-    if (CCurtain* self = scriptSelf(block, "setMaxWind")) {
+    if (CCurtain* self = curtainSelf(block, "setMaxWind")) {
         CVector v;
         kelvoArgVector(block, 4, &v.x);
         self->setMaxWind(v);
@@ -504,7 +504,7 @@ void CCurtain_setMaxWind_proxy(void* block) {
 
 // void setMinWind(vector windVelocity)
 void CCurtain_setMinWind_proxy(void* block) {
-    if (CCurtain* self = scriptSelf(block, "setMinWind")) {
+    if (CCurtain* self = curtainSelf(block, "setMinWind")) {
         CVector v;
         kelvoArgVector(block, 4, &v.x);
         self->setMinWind(v);
@@ -513,7 +513,7 @@ void CCurtain_setMinWind_proxy(void* block) {
 
 // void setWindTime(float value)
 void CCurtain_setWindTime_proxy(void* block) {
-    if (CCurtain* self = scriptSelf(block, "setWindTime")) {
+    if (CCurtain* self = curtainSelf(block, "setWindTime")) {
         self->setWindTime(kelvoArgFloat(block, 4));
     }
 }

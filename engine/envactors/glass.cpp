@@ -158,7 +158,7 @@ void renderPieces(const SPiece* list, float opacity) {
     }
 }
 
-CGlass* scriptSelf(void* block, int offset, const char* method) {
+CGlass* glassSelf(void* block, int offset, const char* method) {
     return static_cast<CGlass*>(kelvoArgReceiver(block, offset, int(sizeof(CGlass)), "CGlass", method));
 }
 
@@ -789,7 +789,7 @@ void CGlass::glassRenderCallbackGen2(SDisplayListCallbackInfo* info) {
 
 // void shatter(Vector wShatterPos)
 void CGlass_kelvo_shatter_proxy(void* block) {
-    if (CGlass* self = scriptSelf(block, 0, "kelvo_shatter")) {
+    if (CGlass* self = glassSelf(block, 0, "kelvo_shatter")) {
         CVector at;
         kelvoArgVector(block, 4, &at.x);
         self->shatter(&at);
@@ -798,7 +798,7 @@ void CGlass_kelvo_shatter_proxy(void* block) {
 
 // bool isBroken()
 void CGlass_isBroken_proxy(void* block) {
-    if (CGlass* self = scriptSelf(block, 4, "isBroken")) {
+    if (CGlass* self = glassSelf(block, 4, "isBroken")) {
         kelvoSetBool(block, 0, self->isBroken());
     }
 }

@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kDefaultSpot = "lights\\default_spot.tga";
 constexpr const char* kGoboPrefix = "spot_gobo_default.";
 
-float unitDraw() {
+float liteBulbUnitDraw() {
     return fRand(0.0f, 1.0f);
 }
 
@@ -48,7 +48,7 @@ int goboKeyIndex(const char* key) {
     return n;
 }
 
-CLiteBulb* scriptSelf(void* block, const char* method) {
+CLiteBulb* liteBulbSelf(void* block, const char* method) {
     return static_cast<CLiteBulb*>(kelvoArgReceiver(block, 0, int(sizeof(CLiteBulb)), "CLiteBulb", method));
 }
 
@@ -253,7 +253,7 @@ void CLiteBulb::process(float dt) {
     if (useFlicker && isOn) {
         flickerTimer -= dt;
         if (flickerTimer <= 0.0f) {
-            const float u = unitDraw();
+            const float u = liteBulbUnitDraw();
             flickerOn = !flickerOn;
             flickerTimer = flickerOn ? minFlickerOnTime + (maxFlickerOnTime - minFlickerOnTime) * u
                                      : minFlickerOffTime + (maxFlickerOffTime - minFlickerOffTime) * u;
@@ -274,9 +274,9 @@ void CLiteBulb::process(float dt) {
     if (connectToLightning) {
         isOn = gSkyBox.mLightningIntensity > 0.0f;
         if (isOn) {
-            const float u1 = unitDraw();
-            const float u2 = unitDraw();
-            const float u3 = unitDraw();
+            const float u1 = liteBulbUnitDraw();
+            const float u2 = liteBulbUnitDraw();
+            const float u3 = liteBulbUnitDraw();
             const CVector at = influenceCentre + CVector(-0.1f + 0.2f * u1, -0.1f + 0.2f * u2, -0.1f + 0.2f * u3);
             setPos(&at, nullptr);
         }
@@ -354,14 +354,14 @@ void* CLiteBulb::getModelInstancePtr() {
 
 // void activate(bool flag)
 void CLiteBulb_activate_proxy(void* block) {
-    if (CLiteBulb* self = scriptSelf(block, "activate")) {
+    if (CLiteBulb* self = liteBulbSelf(block, "activate")) {
         self->activate(kelvoArgBool(block, 4));
     }
 }
 
 // void activateFlicker(bool flag)
 void CLiteBulb_activateFlicker_proxy(void* block) {
-    if (CLiteBulb* self = scriptSelf(block, "activateFlicker")) {
+    if (CLiteBulb* self = liteBulbSelf(block, "activateFlicker")) {
         self->activateFlicker(kelvoArgBool(block, 4));
     }
 }

@@ -26,7 +26,7 @@ const SCharInfo* glyphOf(char c) {
     return gMatrixFont ? gMatrixFont->getCharInfo(text) : nullptr;
 }
 
-CSign* scriptSelf(void* block, int offset, const char* method) {
+CSign* signSelf(void* block, int offset, const char* method) {
     return static_cast<CSign*>(kelvoArgReceiver(block, offset, int(sizeof(CSign)), "CSign", method));
 }
 
@@ -206,14 +206,14 @@ void CSign::renderData(const SRenderData* data) const {
 
 // string getMessage()
 void CSign_getMessage_proxy(void* block) {
-    if (CSign* self = scriptSelf(block, 4, "getMessage")) {
+    if (CSign* self = signSelf(block, 4, "getMessage")) {
         kelvoSetString(block, 0, self->getMessage());
     }
 }
 
 // void setMessage(string text)
 void CSign_setMessage_proxy(void* block) {
-    if (CSign* self = scriptSelf(block, 0, "setMessage")) {
+    if (CSign* self = signSelf(block, 0, "setMessage")) {
         self->setMessage(kelvoArgString(block, 4));
     }
 }

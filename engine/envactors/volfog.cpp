@@ -28,7 +28,7 @@ ProfileTag tagProcess("CVolFog_process");
 ProfileTag tagAddToDisplayList("CVolFog_addToDisplayList");
 ProfileTag tagCallback("CVolFog_basicDisplayListCallback");
 
-constexpr int kMaxBatch = 16380; // vertices handed over at once
+constexpr int kFogMaxBatch = 16380; // vertices handed over at once
 
 // The node's per-frame record; the three arrays follow it in the same arena block.
 struct SVolFogDrawData {
@@ -357,7 +357,7 @@ void CVolFog::displayListCallback(SDisplayListCallbackInfo* info) {
 
     SD3DLVertex local[256];
     SD3DLVertex* room = CMini3D::tempVertexBuffer ? static_cast<SD3DLVertex*>(CMini3D::tempVertexBuffer) : local;
-    const int batch = CMini3D::tempVertexBuffer ? kMaxBatch : 256;
+    const int batch = CMini3D::tempVertexBuffer ? kFogMaxBatch : 256;
     int used = 0;
     const float s = data->pieceSize;
     for (int i = 0; i < n; ++i) {

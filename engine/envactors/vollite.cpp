@@ -21,8 +21,8 @@
 
 namespace {
 
-ProfileTag tagAddToDisplayList("CVolLite_addToDisplayList");
-ProfileTag tagCallback("CVolLite_displayListCallback");
+ProfileTag tagVolLiteAddToDisplayList("CVolLite_addToDisplayList");
+ProfileTag tagVolLiteCallback("CVolLite_displayListCallback");
 
 // The node's per-frame record: the first 48 bytes act as the shaft's CBeamEffect.
 struct SVolLiteDrawData {
@@ -56,7 +56,7 @@ const SColorPreset kColors[] = {
     {12, 0xFF111111u, 0xFF080A08u, 0xFF070907u, 0xFF408040u},
     {13, 0xFF111111u, 0xFF040307u, 0xFF030307u, 0xFF404080u},
 };
-const SColorPreset kDefaultColor = {8, 0xFF333333u, 0xFF060605u, 0xFF050504u, 0xFFFFFFFFu};
+const SColorPreset kVolLiteDefaultColor = {8, 0xFF333333u, 0xFF060605u, 0xFF050504u, 0xFFFFFFFFu};
 
 const SColorPreset& colorPreset(int color) {
     for (const SColorPreset& p : kColors) {
@@ -64,10 +64,10 @@ const SColorPreset& colorPreset(int color) {
             return p;
         }
     }
-    return kDefaultColor;
+    return kVolLiteDefaultColor;
 }
 
-CVolLite* scriptSelf(void* block, const char* nullMessage) {
+CVolLite* volLiteSelf(void* block, const char* nullMessage) {
     CVolLite* self = kelvoArgPointer<CVolLite>(block, 0);
     if (!self) {
         KelvoVirtualMachine::nativeFunctionException(nullMessage, eKelvoNativeException);
@@ -77,21 +77,21 @@ CVolLite* scriptSelf(void* block, const char* nullMessage) {
 
 // void stirDust(float rampUpTime, float sustainTime, float rampDownTime)
 void CVolLite_stirDust_proxy(void* block) {
-    if (CVolLite* self = scriptSelf(block, "CVolLite::stirDust - called on NULL object")) {
+    if (CVolLite* self = volLiteSelf(block, "CVolLite::stirDust - called on NULL object")) {
         self->stirDust(kelvoArgFloat(block, 4), kelvoArgFloat(block, 8), kelvoArgFloat(block, 12));
     }
 }
 
 // void fadeIn(float duration)
 void CVolLite_fadeIn_proxy(void* block) {
-    if (CVolLite* self = scriptSelf(block, "CVolLite::fadeIn - called on NULL object")) {
+    if (CVolLite* self = volLiteSelf(block, "CVolLite::fadeIn - called on NULL object")) {
         self->fadeIn(kelvoArgFloat(block, 4));
     }
 }
 
 // void fadeOut(float duration)
 void CVolLite_fadeOut_proxy(void* block) {
-    if (CVolLite* self = scriptSelf(block, "CVolLite::fadeOut - called on NULL object")) {
+    if (CVolLite* self = volLiteSelf(block, "CVolLite::fadeOut - called on NULL object")) {
         self->fadeOut(kelvoArgFloat(block, 4));
     }
 }
@@ -465,7 +465,7 @@ void CVolLite::addDynamicLight() {
 // ---- Drawing ------------------------------------------------------------------------------
 
 void CVolLite::addToDisplayList(CDisplayList& list) {
-    ProfileScope profile(tagAddToDisplayList);
+    ProfileScope profile(tagVolLiteAddToDisplayList);
     if (!strobeState && !CEntity::editorMode) {
         return;
     }
@@ -501,7 +501,7 @@ void CVolLite::addToDisplayList(CDisplayList& list) {
 }
 
 void CVolLite::displayListCallback(SDisplayListCallbackInfo* info) {
-    ProfileScope profile(tagCallback);
+    ProfileScope profile(tagVolLiteCallback);
     auto* data = static_cast<SVolLiteDrawData*>(const_cast<void*>(info->node->userData));
     CMini3D::setDefaultMaterialStates();
     if (data->type != 2) {

@@ -60,7 +60,7 @@ CVector atDrawnMagnitude(const CVector& wind, float magMin, float magMax) {
     return length > 0.0f ? wind * (m / length) : CVector(0.0f, 0.0f, 0.0f);
 }
 
-CWindActor* scriptSelf(void* block, const char* nullMessage) {
+CWindActor* windSelf(void* block, const char* nullMessage) {
     CWindActor* self = kelvoArgPointer<CWindActor>(block, 0);
     if (!self) {
         KelvoVirtualMachine::nativeFunctionException(nullMessage, eKelvoNativeException);
@@ -70,28 +70,28 @@ CWindActor* scriptSelf(void* block, const char* nullMessage) {
 
 // void setHeading(float angle)
 void CWindActor_setHeading_proxy(void* block) {
-    if (CWindActor* self = scriptSelf(block, "CWindActor::setHeading - called on NULL object")) {
+    if (CWindActor* self = windSelf(block, "CWindActor::setHeading - called on NULL object")) {
         self->setHeading(kelvoArgFloat(block, 4));
     }
 }
 
 // void setPitch(float angle)
 void CWindActor_setPitch_proxy(void* block) {
-    if (CWindActor* self = scriptSelf(block, "CWindActor::setPitch - called on NULL object")) {
+    if (CWindActor* self = windSelf(block, "CWindActor::setPitch - called on NULL object")) {
         self->setPitch(kelvoArgFloat(block, 4));
     }
 }
 
 // void setMagnitudeMax(float mag)
 void CWindActor_setMagnitudeMax_proxy(void* block) {
-    if (CWindActor* self = scriptSelf(block, "CWindActor::setMagnitudeMax - called on NULL object")) {
+    if (CWindActor* self = windSelf(block, "CWindActor::setMagnitudeMax - called on NULL object")) {
         self->setMagnitudeMax(kelvoArgFloat(block, 4));
     }
 }
 
 // void setMagnitudeMin(float mag)
 void CWindActor_setMagnitudeMin_proxy(void* block) {
-    if (CWindActor* self = scriptSelf(block, "CWindActor::setMagnitudeMin - called on NULL object")) {
+    if (CWindActor* self = windSelf(block, "CWindActor::setMagnitudeMin - called on NULL object")) {
         self->setMagnitudeMin(kelvoArgFloat(block, 4));
     }
 }

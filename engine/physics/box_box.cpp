@@ -14,16 +14,12 @@ ProfileTag profileTag_p_CollideBoxBox("p_CollideBoxBox");
 
 namespace {
 
-constexpr float kPiF = 3.1415927f;
-constexpr float kTwoPiF = 6.2831855f;
+constexpr float kBoxPiF = 3.1415927f;
+constexpr float kBoxTwoPiF = 6.2831855f;
 constexpr float kEdgeBias = 1.05f;        // an edge axis must beat the best face axis by 5 %
 constexpr float kNearlyParallel = 1e-8f;  // squared length of u_i × v_j below which it is skipped
 constexpr float kSeparationSlack = 0.01f; // clipped points this far outside still touch
 constexpr float kFaceToFace = 0.995f;
-
-ContactGeom* contactAt(ContactGeom* contacts, int i, int stride) {
-    return reinterpret_cast<ContactGeom*>(reinterpret_cast<char*>(contacts) + i * stride);
-}
 
 // Column i of R: the box's local axis i in world space.
 void axisOf(const float* R, int i, float* out) {
@@ -251,9 +247,9 @@ void cullPoints(int n, const float* p, int m, int i0, int* iret) {
     avail[i0] = false;
     iret[0] = i0;
     for (int j = 1; j < m; ++j) {
-        float target = float(j) * (kTwoPiF / float(m)) + A[i0];
-        if (target > kPiF) {
-            target -= kTwoPiF;
+        float target = float(j) * (kBoxTwoPiF / float(m)) + A[i0];
+        if (target > kBoxPiF) {
+            target -= kBoxTwoPiF;
         }
         float best = 1e9f;
         int pick = -1;
@@ -262,8 +258,8 @@ void cullPoints(int n, const float* p, int m, int i0, int* iret) {
                 continue;
             }
             float diff = std::fabs(A[i] - target);
-            if (diff > kPiF) {
-                diff = kTwoPiF - diff;
+            if (diff > kBoxPiF) {
+                diff = kBoxTwoPiF - diff;
             }
             // The first free point stands even when no difference compares (NaN angles).
             if (pick < 0 || diff < best) {

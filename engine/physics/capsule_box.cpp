@@ -14,15 +14,11 @@ ProfileTag profileTag_p_CollideCapsuleBox("p_CollideCapsuleBox");
 
 namespace {
 
-constexpr float kParallel = 0.000001f; // squared cross axis below which the capsule runs along the box axis
-constexpr float kSkin = 0.001f;        // the axis segment this far outside: use the closest points
-constexpr float kFlat = 0.2f;          // |axis·normal| below this: the capsule lies flat
+constexpr float kParallel = 0.000001f;    // squared cross axis below which the capsule runs along the box axis
+constexpr float kCapsuleBoxSkin = 0.001f; // the axis segment this far outside: use the closest points
+constexpr float kFlat = 0.2f;             // |axis·normal| below this: the capsule lies flat
 
-ContactGeom* contactAt(ContactGeom* contacts, int i, int stride) {
-    return reinterpret_cast<ContactGeom*>(reinterpret_cast<char*>(contacts) + i * stride);
-}
-
-void write(ContactGeom* c, const float* pos, const float* normal, float depth) {
+void writeCapsuleContact(ContactGeom* c, const float* pos, const float* normal, float depth) {
     for (int i = 0; i < 3; ++i) {
         c->pos[i] = pos[i];
         c->normal[i] = normal[i];
@@ -108,7 +104,7 @@ int CollideCapsuleBox(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int st
             normal[2] = -normal[2];
         }
     };
-    if (best > r - kSkin) {
+    if (best > r - kCapsuleBoxSkin) {
         axisNormal();
     } else {
         // Only the rounded skin can reach the box: the normal joins the closest points.
@@ -147,10 +143,10 @@ int CollideCapsuleBox(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int st
             const float lowest = dot3(normal, c) - r - std::fabs(along);
             auto depthAt = [&](const float* q) {
                 const float dep = best - (dot3(normal, q) - lowest);
-                return dep > -kSkin && dep < 0.0f ? 0.0f : dep;
+                return dep > -kCapsuleBoxSkin && dep < 0.0f ? 0.0f : dep;
             };
-            write(contacts, q0, normal, depthAt(q0));
-            write(contactAt(contacts, 1, stride), q1, normal, depthAt(q1));
+            writeCapsuleContact(contacts, q0, normal, depthAt(q0));
+            writeCapsuleContact(contactAt(contacts, 1, stride), q1, normal, depthAt(q1));
             return 2;
         }
     }
@@ -159,6 +155,6 @@ int CollideCapsuleBox(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int st
     for (int i = 0; i < 3; ++i) {
         pos[i] = c[i] + s * ha[i] - r * normal[i];
     }
-    write(contacts, pos, normal, best);
+    writeCapsuleContact(contacts, pos, normal, best);
     return 1;
 }

@@ -12,10 +12,6 @@
 
 namespace {
 
-ContactGeom* contactAt(ContactGeom* contacts, int i, int stride) {
-    return reinterpret_cast<ContactGeom*>(reinterpret_cast<char*>(contacts) + i * stride);
-}
-
 // Column i of a rotation: the local axis i in world space.
 void axis(const float* R, int i, float* out) {
     out[0] = R[i];

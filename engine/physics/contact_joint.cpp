@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kContactInf = std::numeric_limits<float>::infinity();
 constexpr float kPenetrationAllowance = 0.04f; // left uncorrected, so resting contacts do not jitter
 constexpr float kMaxCorrectingVel = 30.0f;
 
@@ -63,10 +63,10 @@ void contactGetInfo1(dxJointContact* j, dxJoint::Info1* info) {
         if (s.mu2 > 0.0f) {
             m++;
         }
-        nub = (s.mu == kInf ? 1 : 0) + (s.mu2 == kInf ? 1 : 0);
+        nub = (s.mu == kContactInf ? 1 : 0) + (s.mu2 == kContactInf ? 1 : 0);
     } else {
         m = s.mu > 0.0f ? 3 : 1;
-        nub = s.mu == kInf ? 2 : 0;
+        nub = s.mu == kContactInf ? 2 : 0;
     }
     j->rowsInUse = m;
     info->m = m;
@@ -110,7 +110,7 @@ void contactGetInfo2(dxJointContact* j, dxJoint::Info2* info) {
         }
     }
     info->lo[0] = 0.0f;
-    info->hi[0] = kInf;
+    info->hi[0] = kContactInf;
 
     float t1[3], t2[3];
     if (s.mode & kContactFDir1) {

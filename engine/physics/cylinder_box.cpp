@@ -20,9 +20,9 @@ ProfileTag profileTag_p_CollideCylBox("p_CollideCylBox");
 
 namespace {
 
-constexpr int kMaxContacts = 12;
+constexpr int kCylBoxMaxContacts = 12;
 
-void madd(const float* a, float s, const float* b, float* out) {
+void cylBoxMadd(const float* a, float s, const float* b, float* out) {
     for (int k = 0; k < 3; ++k) {
         out[k] = a[k] + s * b[k];
     }
@@ -38,7 +38,7 @@ void setv(float* out, const float* a) {
 // than minLength.
 bool acrossNormalised(const float* v, const float* a, float minLength, float* out) {
     float t[3];
-    madd(v, -dot3(v, a), a, t);
+    cylBoxMadd(v, -dot3(v, a), a, t);
     const float l = std::sqrt(dot3(t, t));
     if (!(l >= minLength) || l <= 0.0f) {
         return false;
@@ -200,7 +200,7 @@ bool clipSegToCylinder(float* t, const float* start, const float* end, const SLo
 void contactGenerateBoxEdge(float* start, float* end, SLocalContact_CylBox& c, ContactGeom*& next, int& count) {
     const int entry = c.edgeFlags;
     if ((entry & 1) && insideCap(c, end)) {
-        if (count < kMaxContacts) {
+        if (count < kCylBoxMaxContacts) {
             addContact(c, next, count, end, capDepth(c, end));
         }
         c.edgeFlags |= 2;
@@ -212,8 +212,8 @@ void contactGenerateBoxEdge(float* start, float* end, SLocalContact_CylBox& c, C
     }
     float d[3], s[3], e[3];
     sub3(end, start, d);
-    madd(start, t[0], d, s);
-    madd(start, t[1], d, e);
+    cylBoxMadd(start, t[0], d, s);
+    cylBoxMadd(start, t[1], d, e);
     setv(start, s);
     setv(end, e);
     if (std::fabs(t[0]) < kEps) {
@@ -222,13 +222,13 @@ void contactGenerateBoxEdge(float* start, float* end, SLocalContact_CylBox& c, C
     if (std::fabs(t[1] - 1.0f) < kEps) {
         c.edgeFlags |= 2;
     }
-    if (!(entry & 1) && count < kMaxContacts) {
+    if (!(entry & 1) && count < kCylBoxMaxContacts) {
         const float depth = capDepth(c, start);
         if (depth > kEps) {
             addContact(c, next, count, start, depth);
         }
     }
-    if (!(entry & 2) && std::fabs(t[0] - t[1]) > kEps && count < kMaxContacts) {
+    if (!(entry & 2) && std::fabs(t[0] - t[1]) > kEps && count < kCylBoxMaxContacts) {
         const float depth = capDepth(c, end);
         if (depth > kEps) {
             addContact(c, next, count, end, depth);
@@ -317,10 +317,10 @@ int contactGenerate_CylBox_BoxAxis(SLocalContact_CylBox& c, int axis, ContactGeo
     const int j = (axis + 1) % 3, k = (axis + 2) % 3;
     const float na = dot3(c.n, a);
     if (std::fabs(na) > 0.70710677f) {
-        madd(p1, na > 0.0f ? h : -h, a, c.capCentre);
+        cylBoxMadd(p1, na > 0.0f ? h : -h, a, c.capCentre);
         const float* C = c.capCentre;
         float R0[3], R[3];
-        madd(C, r, u, R0);
+        cylBoxMadd(C, r, u, R0);
         setv(R, R0);
         bool retry = !pullTowardCap(c, axis, R, C);
         float S[3] = {0.0f, 0.0f, 0.0f};
@@ -376,22 +376,22 @@ int contactGenerate_CylBox_BoxAxis(SLocalContact_CylBox& c, int axis, ContactGeo
                 const float e0 = std::fmax(t0, lo), e1 = std::fmin(t1, hi);
                 bool made = false;
                 float P[3];
-                madd(X0, e0, L, P);
+                cylBoxMadd(X0, e0, L, P);
                 float dP = depthOf(P);
-                if (dP > 0.0f && count < kMaxContacts) {
+                if (dP > 0.0f && count < kCylBoxMaxContacts) {
                     addContact(c, next, count, P, dP);
                     made = true;
                 }
                 if (std::fabs(e1 - e0) >= kEps) {
-                    madd(X0, e1, L, P);
+                    cylBoxMadd(X0, e1, L, P);
                     dP = depthOf(P);
-                    if (dP > 0.0f && count < kMaxContacts) {
+                    if (dP > 0.0f && count < kCylBoxMaxContacts) {
                         addContact(c, next, count, P, dP);
                         made = true;
                     }
                 }
                 if (made) {
-                    madd(S, plane == 0 ? 1.0f : -1.0f, c.b[m], S);
+                    cylBoxMadd(S, plane == 0 ? 1.0f : -1.0f, c.b[m], S);
                     float lo2, hi2;
                     slabDistances(c, m, R0, &lo2, &hi2);
                     if (lo2 < 0.0f || hi2 < 0.0f) {
@@ -402,15 +402,15 @@ int contactGenerate_CylBox_BoxAxis(SLocalContact_CylBox& c, int axis, ContactGeo
         }
         if (!retry) {
             const float d = depthOf(R);
-            if (d > 0.0f && count < kMaxContacts) {
+            if (d > 0.0f && count < kCylBoxMaxContacts) {
                 addContact(c, next, count, R, d);
             }
         } else if (count > 0 && dot3(S, S) > 1.1920929e-05f) {
             frameFrom(S);
-            madd(C, r, u, R);
+            cylBoxMadd(C, r, u, R);
             if (pullTowardCap(c, axis, R, C)) {
                 const float d = depthOf(R);
-                if (d > 0.0f && count < kMaxContacts) {
+                if (d > 0.0f && count < kCylBoxMaxContacts) {
                     addContact(c, next, count, R, d);
                 }
             }
@@ -424,7 +424,7 @@ int contactGenerate_CylBox_BoxAxis(SLocalContact_CylBox& c, int axis, ContactGeo
                 }
                 if (pullTowardCap(c, axis, P, C)) {
                     const float d = depthOf(P);
-                    if (d > 0.0f && count < kMaxContacts) {
+                    if (d > 0.0f && count < kCylBoxMaxContacts) {
                         addContact(c, next, count, P, d);
                     }
                 }
@@ -435,12 +435,12 @@ int contactGenerate_CylBox_BoxAxis(SLocalContact_CylBox& c, int axis, ContactGeo
     // The cylinder lies on the face: its lowest line, projected onto the face and clipped.
     const float lambda = dot3(u, c.n);
     float A[3], B[3];
-    madd(p1, h, a, A);
-    madd(p1, -h, a, B);
+    cylBoxMadd(p1, h, a, A);
+    cylBoxMadd(p1, -h, a, B);
     const float dA = depthOf(A), dB = depthOf(B);
     float Ap[3], Bp[3];
-    madd(A, -dA / lambda, u, Ap);
-    madd(B, -dB / lambda, u, Bp);
+    cylBoxMadd(A, -dA / lambda, u, Ap);
+    cylBoxMadd(B, -dB / lambda, u, Bp);
     for (int m : {j, k}) {
         if (!c.contained[m] && !clipToSlab(c, m, Ap, Bp)) {
             return count;
@@ -453,9 +453,9 @@ int contactGenerate_CylBox_BoxAxis(SLocalContact_CylBox& c, int axis, ContactGeo
         sub3(ends[e], p1, rel);
         const float along = std::fabs(dot3(rel, u));
         const float mu = deltas[e] >= 0.0f ? r + along : r - along;
-        if (mu > 0.0f && count < kMaxContacts) {
+        if (mu > 0.0f && count < kCylBoxMaxContacts) {
             float P[3];
-            madd(ends[e], mu, u, P);
+            cylBoxMadd(ends[e], mu, u, P);
             addContact(c, next, count, P, lambda * mu);
         }
     }
@@ -473,8 +473,8 @@ int contactGenerate_CylBox_Radial(SLocalContact_CylBox& c, ContactGeom*& next) {
     for (int k = 0; k < 3; ++k) {
         mid[k] = c.cylinder.position[k] + r * (nx * c.c0[k] + nz * c.c2[k]) / len;
     }
-    madd(mid, -h, c.a, S);
-    madd(mid, h, c.a, E);
+    cylBoxMadd(mid, -h, c.a, S);
+    cylBoxMadd(mid, h, c.a, E);
     for (int m = 0; m < 3; ++m) {
         if (!clipToSlab(c, m, S, E)) {
             return 0;
@@ -568,8 +568,8 @@ int CollideCylBox(dxGeom* cylinder, dxGeom* box, int, ContactGeom* contacts, int
         take(s, a, da < 0.0f ? -1.0f : 1.0f, kCylAxis);
 
         float top[3], bottom[3], segPoint[3], boxPoint[3], w[3];
-        madd(p1, h, a, top);
-        madd(p1, -h, a, bottom);
+        cylBoxMadd(p1, h, a, top);
+        cylBoxMadd(p1, -h, a, bottom);
         ClosestLineBoxPoints(top, bottom, p2, box->mR, sides, segPoint, boxPoint);
         sub3(boxPoint, segPoint, w);
         if (dot3(w, w) < kEps) {
@@ -615,7 +615,7 @@ int CollideCylBox(dxGeom* cylinder, dxGeom* box, int, ContactGeom* contacts, int
                 }
                 const float uq = dot3(f, q);
                 float C[3], EC[3];
-                madd(p1, uq >= 0.0f ? -h : h, a, C);
+                cylBoxMadd(p1, uq >= 0.0f ? -h : h, a, C);
                 sub3(E, C, EC);
                 if (std::fabs(dot3(EC, ed)) > 0.01f + std::fabs(r * sLen) + k[i]) {
                     continue;
@@ -687,7 +687,7 @@ int CollideCylBox(dxGeom* cylinder, dxGeom* box, int, ContactGeom* contacts, int
     int count = 0;
     switch (kind) {
     case kCylAxis:
-        madd(p1, h, c.n, c.capCentre);
+        cylBoxMadd(p1, h, c.n, c.capCentre);
         c.capOffset = dot3(c.capCentre, c.n);
         contactGenerate_CylBox_CylAxis(c, next, count);
         return count;

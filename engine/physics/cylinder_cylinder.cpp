@@ -19,7 +19,7 @@ ProfileTag profileTag_p_CollideCylCyl("p_CollideCylCyl");
 
 namespace {
 
-constexpr int kMaxContacts = 5;
+constexpr int kCylCylMaxContacts = 5;
 
 struct SLocalContact_CylCyl {
     struct SCylinder {
@@ -38,7 +38,7 @@ struct SLocalContact_CylCyl {
 };
 using SCyl = SLocalContact_CylCyl::SCylinder;
 
-void madd(const float* a, float s, const float* b, float* out) {
+void cylCylMadd(const float* a, float s, const float* b, float* out) {
     for (int k = 0; k < 3; ++k) {
         out[k] = a[k] + s * b[k];
     }
@@ -50,7 +50,7 @@ float len3(const float* a) {
 
 // The part of v across the unit axis a.
 void across(const float* v, const float* a, float* out) {
-    madd(v, -dot3(v, a), a, out);
+    cylCylMadd(v, -dot3(v, a), a, out);
 }
 
 // Distance of X from the axis of c.
@@ -91,7 +91,7 @@ struct SOut {
     int count = 0;
     float n[3]; // contact normal: from cylinder 2 toward cylinder 1
     void add(const float* pos, float depth) {
-        if (count < kMaxContacts) {
+        if (count < kCylCylMaxContacts) {
             write(contactAt(contacts, count++, stride), pos, n, depth, false);
         }
     }
@@ -122,8 +122,8 @@ void rimToward(const SCyl& B, const float* m, const float* centre, float* out) {
 void contact_CylCyl_CapCap(const SCyl& A, const SCyl& B, const float* m, SOut& out) {
     const bool aPositive = dot3(m, A.a) > 0.0f;
     float CA[3], CB[3];
-    madd(A.p, aPositive ? A.h : -A.h, A.a, CA);
-    madd(B.p, dot3(m, B.a) >= 0.0f ? -B.h : B.h, B.a, CB);
+    cylCylMadd(A.p, aPositive ? A.h : -A.h, A.a, CA);
+    cylCylMadd(B.p, dot3(m, B.a) >= 0.0f ? -B.h : B.h, B.a, CB);
     auto depth = [&](const float* X) {
         float d[3];
         sub3(X, CA, d);
@@ -235,7 +235,7 @@ void contact_CylCyl_AxAx(const SCyl& A, const SCyl& B, const float* m, SOut& out
         const float dist = e > 0.0f ? B.h - tau : B.h;
         if (tau < 2.0f * B.h) {
             float X[3];
-            madd(L0, (end == 0 ? sigma : -sigma) * dist, B.a, X);
+            cylCylMadd(L0, (end == 0 ? sigma : -sigma) * dist, B.a, X);
             tryAxisPoint(A, X, out);
         }
     }
@@ -244,7 +244,7 @@ void contact_CylCyl_AxAx(const SCyl& A, const SCyl& B, const float* m, SOut& out
 void contact_CylCyl_AxCap(const SCyl& A, const SCyl& B, const float* m, SOut& out) {
     const bool below = dot3(m, B.a) <= 0.0f;
     float CB[3], D[3], w[3], q[3], u[3];
-    madd(B.p, below ? B.h : -B.h, B.a, CB);
+    cylCylMadd(B.p, below ? B.h : -B.h, B.a, CB);
     sub3(A.p, CB, D);
     if (below) {
         cross3(B.a, A.a, w);
@@ -269,20 +269,20 @@ void contact_CylCyl_AxCap(const SCyl& A, const SCyl& B, const float* m, SOut& ou
     }
     const float kappa = std::fabs(f) < B.r ? std::sqrt(B.r * B.r - f * f) : 0.0f;
     float centre[3];
-    madd(CB, f, w, centre);
+    cylCylMadd(CB, f, w, centre);
     const float g = dot3(D, A.a);
     const float lo = kappa - std::fmax(0.0f, kappa + (g - A.h) / lambda);
     const float hi = kappa - std::fmax(0.0f, kappa - (g + A.h) / lambda);
     float X[3];
-    madd(centre, -lo, u, X);
+    cylCylMadd(centre, -lo, u, X);
     tryAxisPoint(A, X, out);
-    madd(centre, hi, u, X);
+    cylCylMadd(centre, hi, u, X);
     tryAxisPoint(A, X, out);
 }
 
 void contact_CylCyl_Pt(const SCyl& B, const float* m, float depth, SOut& out) {
     float C[3], X[3];
-    madd(B.p, dot3(m, B.a) >= 0.0f ? -B.h : B.h, B.a, C);
+    cylCylMadd(B.p, dot3(m, B.a) >= 0.0f ? -B.h : B.h, B.a, C);
     // With m along B's axis the radial direction is undefined: the cap centre stands in.
     rimToward(B, m, C, X);
     out.add(X, depth);
@@ -295,8 +295,8 @@ void SLocalContact_CylCyl::calc_properties() {
     SCylinder& C2 = cyl[1];
     float rel[3];
     sub3(C2.p, C1.p, rel);
-    madd(C1.p, dot3(rel, C1.a) > 0.0f ? C1.h : -C1.h, C1.a, C1.cap);
-    madd(C2.p, dot3(rel, C2.a) <= 0.0f ? C2.h : -C2.h, C2.a, C2.cap);
+    cylCylMadd(C1.p, dot3(rel, C1.a) > 0.0f ? C1.h : -C1.h, C1.a, C1.cap);
+    cylCylMadd(C2.p, dot3(rel, C2.a) <= 0.0f ? C2.h : -C2.h, C2.a, C2.cap);
     for (int k = 0; k < 3; ++k) {
         C1.offset[k] = rel[k];
         C2.offset[k] = -rel[k];
@@ -370,15 +370,15 @@ int CollideCylCyl(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int stride
             return 0;
         }
         float dir[3];
-        madd(rel, -ra, C1.a, dir);
+        cylCylMadd(rel, -ra, C1.a, dir);
         Normalize3(dir);
         better(std::sqrt(std::fmax(0.0f, rho2)) - rr, 13, dir, 1.0f);
     } else {
         float s1[3], e1[3], s2[3], e2[3], t1 = 0, t2 = 0;
-        madd(C1.p, C1.h, C1.a, s1);
-        madd(C1.p, -C1.h, C1.a, e1);
-        madd(C2.p, C2.h, C2.a, s2);
-        madd(C2.p, -C2.h, C2.a, e2);
+        cylCylMadd(C1.p, C1.h, C1.a, s1);
+        cylCylMadd(C1.p, -C1.h, C1.a, e1);
+        cylCylMadd(C2.p, C2.h, C2.a, s2);
+        cylCylMadd(C2.p, -C2.h, C2.a, e2);
         ClosestSegSeg(s1, e1, s2, e2, &t1, &t2);
         for (int k = 0; k < 3; ++k) {
             q1[k] = s1[k] + t1 * (e1[k] - s1[k]);
@@ -405,7 +405,7 @@ int CollideCylCyl(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int stride
             cross3(k, I.a, l);
             const float lo = dot3(l, I.offset);
             float Cj[3];
-            madd(J.p, lo >= 0.0f ? -J.h : J.h, J.a, Cj);
+            cylCylMadd(J.p, lo >= 0.0f ? -J.h : J.h, J.a, Cj);
             const float f = std::fabs(dot3(l, J.a));
             const float g0 = f * J.h - std::fabs(lo);
             if (!(g0 <= 0.0f || g0 + f * (std::fabs(dot3(k, I.offset)) - J.r) <= 0.0f)) {
@@ -458,8 +458,8 @@ int CollideCylCyl(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int stride
             for (float sg1 = -1.0f; sg1 <= 1.0f; sg1 += 2.0f) {
                 for (float sg2 = -1.0f; sg2 <= 1.0f; sg2 += 2.0f) {
                     float P1[3], P2[3], d[3];
-                    madd(C1.p, sg1 * C1.h, C1.a, P1);
-                    madd(C2.p, sg2 * C2.h, C2.a, P2);
+                    cylCylMadd(C1.p, sg1 * C1.h, C1.a, P1);
+                    cylCylMadd(C2.p, sg2 * C2.h, C2.a, P2);
                     sub3(P2, C1.p, d);
                     const float ee1 = sg1 * dot3(d, C1.a) - C1.h;
                     sub3(P1, C2.p, d);
@@ -473,8 +473,8 @@ int CollideCylCyl(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int stride
                         continue;
                     }
                     float A[3], B[3], ab[3];
-                    madd(P1, tt2, u1, A);
-                    madd(P2, tt1, u2, B);
+                    cylCylMadd(P1, tt2, u1, A);
+                    cylCylMadd(P2, tt1, u2, B);
                     sub3(B, A, ab);
                     if (len3(ab) > std::sqrt(C1.r * C1.r - tt1 * tt1) + std::sqrt(C2.r * C2.r - tt2 * tt2)) {
                         continue;
@@ -491,8 +491,8 @@ int CollideCylCyl(dxGeom* o1, dxGeom* o2, int, ContactGeom* contacts, int stride
                             break;
                         }
                         float R1[3], R2[3], T1[3], T2[3], Dl[3];
-                        madd(P1, C1.r / l1, d1, R1);
-                        madd(P2, C2.r / l2, d2, R2);
+                        cylCylMadd(P1, C1.r / l1, d1, R1);
+                        cylCylMadd(P2, C2.r / l2, d2, R2);
                         cross3(d1, C1.a, T1);
                         cross3(d2, C2.a, T2);
                         sub3(R2, R1, Dl);

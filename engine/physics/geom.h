@@ -72,6 +72,11 @@ struct ContactGeom {
     int surfaceWord;
 };
 
+// Contact i of a caller's array whose entries lie stride bytes apart.
+inline ContactGeom* contactAt(ContactGeom* contacts, int i, int stride) {
+    return reinterpret_cast<ContactGeom*>(reinterpret_cast<char*>(contacts) + i * stride);
+}
+
 typedef void (*GeomContactCallback)(void* context, const dxJointContactGroup* group);
 typedef bool (*GeomCollideFilter)(void* context, dxGeom* self, dxGeom* other);
 

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr float kSkin = 0.025f;
+constexpr float kContainerSkin = 0.025f;
 constexpr float kMinSize = 0.5f;
 constexpr float kMaxSize = 99999.9f;
 constexpr int kMaxModelGeoms = 31;
@@ -316,11 +316,11 @@ dxGeom* SGeomInfo::createGeom(dxSpace* space, unsigned long categoryBits, unsign
     dxGeom* g = nullptr;
     switch (type) {
     case EGeomType::eGeomSphere:
-        g = CreateSphere(space, 0.5f * size.x + kSkin);
+        g = CreateSphere(space, 0.5f * size.x + kContainerSkin);
         break;
     case EGeomType::eGeomCapsule: {
-        const float radius = 0.5f * size.x + kSkin;
-        const float length = size.z + kSkin - size.x;
+        const float radius = 0.5f * size.x + kContainerSkin;
+        const float length = size.z + kContainerSkin - size.x;
         if (radius < 0.5f || length < 0.5f) {
             if (message) {
                 std::snprintf(message, kGeomMessageSize, "Invalid bounding box for capsule: X:%f Y:%f Z:%f",
@@ -332,7 +332,7 @@ dxGeom* SGeomInfo::createGeom(dxSpace* space, unsigned long categoryBits, unsign
         break;
     }
     case EGeomType::eGeomCylinder:
-        g = CreateCylinder(space, 0.5f * size.x + kSkin, size.y + kSkin);
+        g = CreateCylinder(space, 0.5f * size.x + kContainerSkin, size.y + kContainerSkin);
         break;
     case EGeomType::eGeomConvex:
         if (!hullVertices || !hullTriangles || hullVertexCount < 4 || hullTriangleCount < 4) {
@@ -348,7 +348,7 @@ dxGeom* SGeomInfo::createGeom(dxSpace* space, unsigned long categoryBits, unsign
         }
         break;
     default:
-        g = CreateBox(space, size.x + kSkin, size.y + kSkin, size.z + kSkin);
+        g = CreateBox(space, size.x + kContainerSkin, size.y + kContainerSkin, size.z + kContainerSkin);
         break;
     }
     GeomSetMaterial(g, material);

@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr float kPiF = 3.1415927f;
-constexpr float kTwoPiF = 6.2831855f;
+constexpr float kUniversalPiF = 3.1415927f;
+constexpr float kUniversalTwoPiF = 6.2831855f;
 
 dxJointUniversal* universal(dxJoint* j) {
     return static_cast<dxJointUniversal*>(j);
@@ -38,8 +38,8 @@ void frameQuat(const float* a, const float* b, float* q) {
 float angleAbout(const float* e, const float* axis) {
     const float sinA = std::sqrt(e[1] * e[1] + e[2] * e[2] + e[3] * e[3]);
     float t = dot3(e + 1, axis) >= 0.0f ? 2.0f * std::atan2(sinA, e[0]) : 2.0f * std::atan2(sinA, -e[0]);
-    if (t > kPiF) {
-        t -= kTwoPiF;
+    if (t > kUniversalPiF) {
+        t -= kUniversalTwoPiF;
     }
     return t;
 }

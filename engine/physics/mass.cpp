@@ -9,7 +9,7 @@
 namespace {
 
 constexpr float kFourThirdsPi = 4.1887903f;
-constexpr float kPiF = 3.1415927f;
+constexpr float kMassPiF = 3.1415927f;
 
 int padded(int n) {
     return (n + 3) & ~3;
@@ -79,7 +79,7 @@ void MassSetSphereTotal(Mass* m, float total, float radius) {
 void MassSetCapsule(Mass* m, float density, int direction, float radius, float length) {
     MassSetZero(m);
     const float r2 = radius * radius;
-    const float m1 = kPiF * r2 * length * density;
+    const float m1 = kMassPiF * r2 * length * density;
     const float m2 = kFourThirdsPi * r2 * radius * density;
     m->mass = m1 + m2;
     const float i = m1 * (0.25f * r2 + 0.083333336f * length * length) +
@@ -91,7 +91,7 @@ void MassSetCapsule(Mass* m, float density, int direction, float radius, float l
 void MassSetCylinder(Mass* m, float density, int direction, float radius, float length) {
     MassSetZero(m);
     const float r2 = radius * radius;
-    m->mass = kPiF * r2 * length * density;
+    m->mass = kMassPiF * r2 * length * density;
     const float i = m->mass * (0.25f * r2 + 0.083333336f * length * length);
     setDiagonal(m, i, i, i);
     setAxisElement(m, direction, 0.5f * m->mass * r2);

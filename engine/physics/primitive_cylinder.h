@@ -21,10 +21,6 @@ inline void column(const float* R, int i, float* out) {
     out[2] = R[8 + i];
 }
 
-inline ContactGeom* contactAt(ContactGeom* contacts, int i, int stride) {
-    return reinterpret_cast<ContactGeom*>(reinterpret_cast<char*>(contacts) + i * stride);
-}
-
 // A contact with ground type 0; the normal is stored negated when flip is set.
 inline void write(ContactGeom* c, const float* pos, const float* normal, float depth, bool flip) {
     const float s = flip ? -1.0f : 1.0f;

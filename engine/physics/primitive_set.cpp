@@ -32,10 +32,6 @@ ProfileTag profileTag_CollideSetMesh("CPhysics_CollideSetMesh"); // registered, 
 constexpr int kMaxSetResults = SCollisionInfoODE::kMaxContactResults;
 constexpr float kWorldExtent = 999999.0f;
 
-ContactGeom* contactAt(ContactGeom* contacts, int i, int stride) {
-    return reinterpret_cast<ContactGeom*>(reinterpret_cast<char*>(contacts) + i * stride);
-}
-
 // The frame of every set collider: the query on the scratch stack, the tunnelling check
 // (which may move the body), the primitive from the geom's current pose, then the contacts.
 // setup returns false when the geom gives no primitive.

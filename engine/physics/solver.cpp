@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr float kSolverInf = std::numeric_limits<float>::infinity();
 constexpr int kMaxJointRows = 6;
 constexpr int kRowBytes = int(sizeof(SSolverRow));
 static_assert(sizeof(SSolverRow) == 128, "one row per 128-byte line");
@@ -316,8 +316,8 @@ void SSolverInstance::computeJacobianArray(int first, int end) {
         DCZeroRange(&rows[r0], uint32_t(mk * kRowBytes));
         for (int i = 0; i < mk; ++i) {
             c[i] = 0.0f;
-            lo[i] = -kInf;
-            hi[i] = kInf;
+            lo[i] = -kSolverInf;
+            hi[i] = kSolverInf;
             findex[i] = -1;
         }
         dxJoint::Info2 i2{invH,          erp, rows[r0].J1l, rows[r0].J1a, rows[r0].J2l, rows[r0].J2a,

@@ -15,7 +15,7 @@
 #include <cstddef>
 
 namespace {
-constexpr float kDegreesToRadians = 0.01745329f;
+constexpr float kJointsDegreesToRadians = 0.01745329f;
 } // namespace
 
 // ---- Joints -----------------------------------------------------------------------------------
@@ -37,7 +37,7 @@ dxJoint* CBoxActor::createJoint(SJointData* jd) {
     JointAttach(j, body, otherBody);
     const CVector anchor(jd->wPos[0], jd->wPos[1], jd->wPos[2]);
     setJointFromData(j, *jd, bodyMatrix, otherBody ? other->pos - pos : anchor - getPhysicalCenter(),
-                     kDegreesToRadians);
+                     kJointsDegreesToRadians);
     JointSetActor(j, this);
     return j;
 }

@@ -25,7 +25,7 @@
 
 namespace {
 
-ProfileTag ourProcessTag("CCar_process");
+ProfileTag ourCarProcessTag("CCar_process");
 
 const char* const kCarModel = "vehicles\\LTD_Red\\LTD_Red.smf";
 const char* const kRetiredCarModel = "vehicles\\ford_f150.smf";
@@ -48,15 +48,15 @@ constexpr float kOuterWheelLock = 1.25f; // the wheel outside the turn turns fur
 constexpr float kSteerDeadZone = 0.01f;
 constexpr float kThrottleDeadZone = 0.05f;
 constexpr float kThrottleScale = -0.4f;
-constexpr float kMotorForce = 2.0f;
+constexpr float kCarMotorForce = 2.0f;
 constexpr float kMotorSpeed = -100.0f;
 constexpr float kReverseSpeedLimit = 25.0f; // above this no braking against the motion
 constexpr float kMaxDownforce = 25.0f;
-constexpr float kDamagePushScale = 0.1f;
+constexpr float kCarDamagePushScale = 0.1f;
 
 // Logical controls the car reads.
-constexpr int kControlCharacterTurn = 19;
-constexpr int kControlCharacterZ = 21;
+constexpr int kCarControlCharacterTurn = 19;
+constexpr int kCarControlCharacterZ = 21;
 
 } // namespace
 
@@ -279,7 +279,7 @@ void CCar::applySteering() {
 
 void CCar::applyDrive() {
     const float s = getForwardSpeed();
-    float force = kMotorForce;
+    float force = kCarMotorForce;
     if (throttle >= -kThrottleDeadZone && throttle <= kThrottleDeadZone) {
         force = 0.0f;
     } else if (std::fabs(s) > kReverseSpeedLimit && s * throttle < 0.0f) {
@@ -294,11 +294,11 @@ void CCar::applyDrive() {
 }
 
 void CCar::process(float) {
-    ProfileScope scope(ourProcessTag);
+    ProfileScope scope(ourCarProcessTag);
     if (localPlayerIndex >= 0 && gGameBase) {
         if (const SControlInstance* controls = gGameBase->getControlInstance(localPlayerIndex)) {
-            steer = controls->getControlState(kControlCharacterTurn);
-            throttle = kThrottleScale * controls->getControlState(kControlCharacterZ);
+            steer = controls->getControlState(kCarControlCharacterTurn);
+            throttle = kThrottleScale * controls->getControlState(kCarControlCharacterZ);
         }
     }
     if (body) {
@@ -332,7 +332,7 @@ bool CCar::getHurt(SDamageInfo& damage) {
     }
     wake();
     const CVector& v = damage.collision.otherVelocity;
-    const float k = CPhysics::convertLbsToMass(chassisWeight) * gPhysics->getImpulseScalar() * kDamagePushScale;
+    const float k = CPhysics::convertLbsToMass(chassisWeight) * gPhysics->getImpulseScalar() * kCarDamagePushScale;
     BodyAddForce(body, v.x * k, v.y * k, v.z * k);
     return true;
 }

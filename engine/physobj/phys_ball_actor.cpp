@@ -21,7 +21,7 @@ const char* const kPhysBallDefualtModel = "50GallonDrumGreen.smf";
 
 namespace {
 
-ProfileTag ourProcessTag("CPhysBallActor_process");
+ProfileTag ourBallProcessTag("CPhysBallActor_process");
 
 constexpr unsigned long kBallCategoryBits = 0x4;
 constexpr unsigned long kBallCollideBits = 0x10d7;
@@ -31,7 +31,7 @@ constexpr float kStickDeadZone = 0.1f; // exact values at the edge do nothing
 constexpr int kControlAction3 = 6; // jump
 constexpr int kControlAction5 = 8; // burst
 constexpr int kControlCharacterX = 20;
-constexpr int kControlCharacterZ = 21;
+constexpr int kBallControlCharacterZ = 21;
 
 // One button's edge: the trigger fires once per press.
 void updateButtonEdge(bool held, bool& latch, bool& trigger) {
@@ -82,7 +82,7 @@ namespace {
 const struct {
     const char* prototype;
     KelvoNativeFunction proxy;
-} kNatives[] = {
+} kBallNatives[] = {
     {"void setMass(float _mass)", CPhysBallActor_setMass_proxy},
     {"void setTorque(float _torque)", CPhysBallActor_setTorque_proxy},
     {"void setMaxAngularVelocity(float _max)", CPhysBallActor_setMaxAngularVelocity_proxy},
@@ -175,11 +175,11 @@ CVector CPhysBallActor::getCameraHeading() {
 }
 
 void CPhysBallActor::process(float) {
-    ProfileScope scope(ourProcessTag);
+    ProfileScope scope(ourBallProcessTag);
     if (localPlayerIndex >= 0 && gGameBase) {
         if (const SControlInstance* controls = gGameBase->getControlInstance(localPlayerIndex)) {
             inputX = controls->getControlState(kControlCharacterX);
-            inputZ = controls->getControlState(kControlCharacterZ);
+            inputZ = controls->getControlState(kBallControlCharacterZ);
             jumpHeld = controls->isPressed(kControlAction3);
             burstHeld = controls->isPressed(kControlAction5);
         }
@@ -262,7 +262,7 @@ void CPhysBallActor::initClass(CEntityClassTypeRegistry* registry) {
     // Natives go into a running machine once; registering the class again adds no second copy.
     if (KelvoVirtualMachine::isInitialized() &&
         !KelvoVirtualMachine::findExport("void CPhysBallActor::setMass{@CPhysBallActor}(float)")) {
-        for (const auto& n : kNatives) {
+        for (const auto& n : kBallNatives) {
             KelvoVirtualMachine::exportNativeFunction("CPhysBallActor", n.prototype, n.proxy);
         }
     }

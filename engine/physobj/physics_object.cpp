@@ -21,7 +21,7 @@
 #include <cstring>
 
 namespace {
-constexpr float kDegreesToRadians = 0.0174533f;
+constexpr float kObjectDegreesToRadians = 0.0174533f;
 constexpr int kParamLoStop = 0;
 constexpr int kParamHiStop = 1;
 constexpr int kParamStopERP = 7;
@@ -217,7 +217,7 @@ dxJoint* CPhysicsObjectBase::createJoint(SJointData* jd) {
     JointAttach(j, body, otherBody);
     const CVector anchor(jd->wPos[0], jd->wPos[1], jd->wPos[2]);
     const CVector toOther = other ? other->pos - pos : anchor - (pos + bodyMatrix.xformB2I(bodyCog));
-    setJointFromData(j, *jd, bodyMatrix, toOther, kDegreesToRadians);
+    setJointFromData(j, *jd, bodyMatrix, toOther, kObjectDegreesToRadians);
     JointSetActor(j, this);
     return j;
 }

@@ -21,7 +21,7 @@ ProfileTag ourCollideWithMeTag("CVehicle_collideWithMe");
 
 // Query purposes that never see a vehicle, and the one whose hit wakes it.
 constexpr int kPurposeIgnored1 = 1;
-constexpr int kPurposeCamera = 4;
+constexpr int kVehiclePurposeCamera = 4;
 constexpr int kPurposeWaking = 0;
 constexpr float kCharacterPushShare = 0.1f;
 const char* const kHiddenPartPatterns[] = {"*chunk", "*damaged", "Wheel*"};
@@ -134,7 +134,7 @@ void CVehicle::wake() {
 
 bool CVehicle::collideWithMe(CCollisionInfo& query) {
     ProfileScope scope(ourCollideWithMeTag);
-    if (query.purpose == kPurposeIgnored1 || query.purpose == kPurposeCamera) {
+    if (query.purpose == kPurposeIgnored1 || query.purpose == kVehiclePurposeCamera) {
         return false;
     }
     const bool hit = collideWithMyBoundingBox(query);

@@ -220,12 +220,12 @@ void GameGlobals_fade_proxy(void* block) {
 
 void GameGlobals_addHotKeyEvent_proxy(void*) {}
 
-struct SNative {
+struct SGameNative {
     const char* prototype;
     KelvoNativeFunction proxy;
 };
 
-const SNative kGameGlobalsNatives[] = {
+const SGameNative kGameGlobalsNatives[] = {
     {"void rumble(int playerIdx, float numberOfSeconds, float strength = 1.0f)", GameGlobals_rumble_proxy},
     {"void animation()", GameGlobals_animation_proxy},
     {"void goal()", GameGlobals_goal_proxy},
@@ -266,7 +266,7 @@ void GameGlobals::initClass_IMPL() {
     for (const char* name : kLogicalControlNames) {
         KelvoVirtualMachine::exportEnumValue("ELogicalControl", name, value++);
     }
-    for (const SNative& native : kGameGlobalsNatives) {
+    for (const SGameNative& native : kGameGlobalsNatives) {
         KelvoVirtualMachine::exportNativeFunction(nullptr, native.prototype, native.proxy);
     }
 }

@@ -9,7 +9,7 @@
 #include <cmath>
 
 namespace {
-ProfileTag tagSetup("CClipVolume_setup");
+ProfileTag tagClipSetup("CClipVolume_setup");
 ProfileTag tagClassifyBox("CClipVolume_classifyBox");
 ProfileTag tagTrivialReject("CClipVolume_trivialRejectOrientedBox");
 } // namespace
@@ -33,7 +33,7 @@ void CClipVolume::setToBox(const CBoundingBox3D& box) {
 }
 
 bool CClipVolume::setupFromFaces(int faceCount, const CVector* normals, int vertexCount, const CVector* vertices) {
-    ProfileScope scope(tagSetup);
+    ProfileScope scope(tagClipSetup);
     if (faceCount <= 0) {
         setEmpty();
         return false;

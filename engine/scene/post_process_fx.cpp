@@ -13,7 +13,7 @@
 
 namespace {
 CPostProcessFx thePostProcessFx;
-ProfileTag tagProcess("CPostProcessFx_process");
+ProfileTag tagPostProcess("CPostProcessFx_process");
 bool ourDebugInfoDone = false;
 } // namespace
 
@@ -127,7 +127,7 @@ void CPostProcessFx::reset() {
 }
 
 void CPostProcessFx::process(float dt) {
-    ProfileScope scope(tagProcess);
+    ProfileScope scope(tagPostProcess);
     if (lerpTimer <= 0.0f) {
         for (const SBlended& b : theBlended) {
             *b.last = *b.value;

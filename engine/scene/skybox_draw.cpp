@@ -24,7 +24,7 @@ namespace {
 
 ProfileTag profileTag_Skybox_render("Skybox_render");
 
-constexpr ETextureStage kStage0 = ETextureStage(0);
+constexpr ETextureStage kSkyStage0 = ETextureStage(0);
 constexpr float kStarRadius = 1000.0f;
 
 uint32_t nextRandom() {
@@ -98,11 +98,11 @@ void DrawQuad(textureStruct* texture, CMaterial* material, const CVector& P, con
     CMini3D::setLightEnable(0);
     CMini3D::setPolyType(0);
     CMini3D::enableClipping();
-    CMini3D::setTextureClamp(0, kStage0);
+    CMini3D::setTextureClamp(0, kSkyStage0);
     if (material) {
         material->select();
     } else {
-        CMini3D::texture(texture, kStage0);
+        CMini3D::texture(texture, kSkyStage0);
     }
     static const unsigned short indices[6] = {0, 2, 1, 0, 3, 2};
     CMini3D::polyList(v, 4, indices, 2);
@@ -161,7 +161,7 @@ void SkyBoxLayerUsingModel::Draw(textureStruct* texture, CMaterial* material, co
         }
     } else if (texture) {
         if (texture->name[0]) {
-            CMini3D::texture(texture, kStage0);
+            CMini3D::texture(texture, kSkyStage0);
         }
         if (firstMesh) {
             firstMesh->render();
@@ -214,9 +214,9 @@ void SkyBoxLayerStars::Draw(textureStruct* texture, CMaterial* material) {
     } else {
         CMini3D::setDefaultMaterialStates();
         if (texture->name[0]) {
-            CMini3D::texture(texture, kStage0);
+            CMini3D::texture(texture, kSkyStage0);
         } else {
-            CMini3D::selectWhiteTexture(kStage0);
+            CMini3D::selectWhiteTexture(kSkyStage0);
         }
     }
     int savedBlend = CMini3D::blendFlag, savedFog = CMini3D::fogFlag;
@@ -241,7 +241,7 @@ void SkyBoxLayerDome::Draw() {
     CMini3D::setDestBlend(0);
     CMini3D::enableClipping();
     CMini3D::setPolyType(0);
-    CMini3D::setTextureClamp(0, kStage0);
+    CMini3D::setTextureClamp(0, kSkyStage0);
     CMini3D::setLightEnable(0);
     layerFog(mCommon);
     mModel.Draw(mCommon.GetTexture(), materialOf(mCommon), mPosition.mPosition, mSpin.GetCurrentSelfOrientation(),

@@ -32,7 +32,7 @@ namespace {
 
 CSoundEngine ourSound;
 
-ProfileTag theProcessTag("CSoundEngine_process");
+ProfileTag theEngineProcessTag("CSoundEngine_process");
 ProfileTag theStartSoundTag("CSoundEngine_startSound");
 
 const char* const kDefaultChannels[3] = {"Effects", "Dialog", "Music"};
@@ -242,7 +242,7 @@ void CSoundEngine::removeUnused() {
 // ---- Frame step ------------------------------------------------------------------------------
 
 void CSoundEngine::process(float dt) {
-    ProfileScope profile(theProcessTag);
+    ProfileScope profile(theEngineProcessTag);
     const unsigned begin = getTime();
     processRealTimeMix(dt);
     for (CSoundCueInstance& instance : mInstances) {

@@ -14,10 +14,10 @@ namespace {
 
 ProfileTag theAllocateTag("CWiiVoice_allocate");
 ProfileTag theSubmitTag("CWiiVoice_submitSampleBuffer");
-ProfileTag theProcessTag("CWiiVoice_process");
-ProfileTag theStartTag("CWiiVoice_start");
-ProfileTag theStopTag("CWiiVoice_stop");
-ProfileTag thePauseTag("CWiiVoice_pause");
+ProfileTag theVoiceProcessTag("CWiiVoice_process");
+ProfileTag theVoiceStartTag("CWiiVoice_start");
+ProfileTag theVoiceStopTag("CWiiVoice_stop");
+ProfileTag theVoicePauseTag("CWiiVoice_pause");
 
 } // namespace
 
@@ -136,7 +136,7 @@ bool CWiiVoice::submitSampleBuffer(void* data, int size, bool, void* consumedCal
 }
 
 bool CWiiVoice::start() {
-    ProfileScope profile(theStartTag);
+    ProfileScope profile(theVoiceStartTag);
     OSInterruptGuard off;
     if (!mVpb || !mBuffer) {
         return false;
@@ -199,7 +199,7 @@ bool CWiiVoice::start() {
 }
 
 bool CWiiVoice::stop() {
-    ProfileScope profile(theStopTag);
+    ProfileScope profile(theVoiceStopTag);
     OSInterruptGuard off;
     if (mVpb) {
         AXSetVoiceState(mVpb, AX_PB_STATE_STOP);
@@ -213,7 +213,7 @@ bool CWiiVoice::stop() {
 }
 
 bool CWiiVoice::pause(bool pause) {
-    ProfileScope profile(thePauseTag);
+    ProfileScope profile(theVoicePauseTag);
     if (!mVpb) {
         return false;
     }
@@ -352,7 +352,7 @@ void CWiiVoice::spatialize() {
 }
 
 void CWiiVoice::process(float) {
-    ProfileScope profile(theProcessTag);
+    ProfileScope profile(theVoiceProcessTag);
     OSInterruptGuard off;
     if (!mVpb || !(mStateFlags & kVoiceStarted) || (mStateFlags & kVoicePaused)) {
         return;

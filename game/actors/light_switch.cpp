@@ -14,7 +14,7 @@
 namespace {
 
 constexpr unsigned kSwitchActorFlags = 9;
-constexpr float kDegreesToRadians = 0.0174533f;
+constexpr float kLightSwitchDegToRad = 0.0174533f;
 
 void addModel(CDisplayList& list, const CModelInstance& model, const CVector& position, const CEulerAngles& angles) {
     if (!model.getModelPtr()) {
@@ -126,6 +126,6 @@ void VelbinLightSwitch::process(float dt) {
 
 void VelbinLightSwitch::addToDisplayList(CDisplayList& list) {
     addModel(list, mBase, pos, orient);
-    const CEulerAngles lever(orient.pitch - mLeverAngle * kDegreesToRadians, orient.heading, orient.bank);
+    const CEulerAngles lever(orient.pitch - mLeverAngle * kLightSwitchDegToRad, orient.heading, orient.bank);
     addModel(list, mSwitch, pos, lever);
 }

@@ -11,9 +11,9 @@
 namespace {
 
 constexpr float kEndSlack = 0.0001f;
-constexpr int kEventArgSize = 4; // the actuator
+constexpr int kActuatorEventArgSize = 4; // the actuator
 
-VelbinLinearActuator* self(void* block, const char* method, int offset = 0) {
+VelbinLinearActuator* actuatorSelf(void* block, const char* method, int offset = 0) {
     return static_cast<VelbinLinearActuator*>(
         kelvoArgReceiver(block, offset, int(sizeof(VelbinLinearActuator)), "VelbinLinearActuator", method));
 }
@@ -22,41 +22,41 @@ VelbinLinearActuator* self(void* block, const char* method, int offset = 0) {
 
 // void trigger()
 void VelbinLinearActuator_trigger_proxy(void* block) {
-    if (VelbinLinearActuator* a = self(block, "trigger")) {
+    if (VelbinLinearActuator* a = actuatorSelf(block, "trigger")) {
         a->trigger();
     }
 }
 
 // void stop()
 void VelbinLinearActuator_stop_proxy(void* block) {
-    if (VelbinLinearActuator* a = self(block, "stop")) {
+    if (VelbinLinearActuator* a = actuatorSelf(block, "stop")) {
         a->stop();
     }
 }
 
 // void reset()
 void VelbinLinearActuator_reset_proxy(void* block) {
-    if (VelbinLinearActuator* a = self(block, "reset")) {
+    if (VelbinLinearActuator* a = actuatorSelf(block, "reset")) {
         a->reset();
     }
 }
 
 // void gotoPositionAndDeactivate(float length)
 void VelbinLinearActuator_gotoPositionAndDeactivate_proxy(void* block) {
-    if (VelbinLinearActuator* a = self(block, "gotoPositionAndDeactivate")) {
+    if (VelbinLinearActuator* a = actuatorSelf(block, "gotoPositionAndDeactivate")) {
         a->gotoPositionAndDeactivate(kelvoArgFloat(block, 4));
     }
 }
 
 // bool unlinkFrom(@CActor unlinkedActor)
 void VelbinLinearActuator_unlinkFrom_proxy(void* block) {
-    VelbinLinearActuator* self_ = self(block, "unlinkFrom", 4);
+    VelbinLinearActuator* self_ = actuatorSelf(block, "unlinkFrom", 4);
     moverUnlinkFromNative(block, self_ ? &self_->mLinks : nullptr);
 }
 
 // bool linkTo(@CActor linkedActor)
 void VelbinLinearActuator_linkTo_proxy(void* block) {
-    VelbinLinearActuator* self_ = self(block, "linkTo", 4);
+    VelbinLinearActuator* self_ = actuatorSelf(block, "linkTo", 4);
     moverLinkToNative(block, self_ ? &self_->mLinks : nullptr, self_ ? self_->pos : CVector(0.0f, 0.0f, 0.0f),
                       "VelbinLinearActuator");
 }
@@ -108,7 +108,7 @@ CEntity* VelbinLinearActuator::CreateFunc() {
 
 VelbinLinearActuator::VelbinLinearActuator()
     : mAxis(0.0f, 0.0f, 1.0f),
-      mCycleCompleted("void <actor>_cycleCompleted(@VelbinLinearActuator actor)", kEventArgSize) {}
+      mCycleCompleted("void <actor>_cycleCompleted(@VelbinLinearActuator actor)", kActuatorEventArgSize) {}
 
 VelbinLinearActuator::~VelbinLinearActuator() {
     releaseMoverHandles(hChild);

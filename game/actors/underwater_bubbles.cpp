@@ -22,7 +22,7 @@
 namespace {
 
 constexpr unsigned kSystemActorFlags = 0x10B;
-constexpr unsigned kEmitterActorFlags = 8;
+constexpr unsigned kBubblesEmitterActorFlags = 8;
 constexpr unsigned kVolumeActorFlags = 0;
 constexpr float kFadeStart = 0.9f; // of the life
 
@@ -231,7 +231,7 @@ bool VelbinUnderwaterBubbleEmitter::setup(String& error, CStrList& warnings) {
     if (!CActor::setup(error, warnings)) {
         return false;
     }
-    actorFlags = kEmitterActorFlags;
+    actorFlags = kBubblesEmitterActorFlags;
     mBubbles = findBubbleSystem("VelbinUnderwaterBubbles0");
     if (!mBubbles) {
         debugPrintf("Could Not Find VelbinUnderwaterBubbles0! \n");

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr unsigned kCloudsActorFlags = 0x10B;
-constexpr float kDegreesToRadians = 0.0174533f;
+constexpr float kVelbinCloudsDegToRad = 0.0174533f;
 
 float mix(float a, float b, float r) {
     return a * (1.0f - r) + b * r;
@@ -88,7 +88,7 @@ void VelbinClouds::addToDisplayList(CDisplayList& list) {
     for (int i = 0; i < mModelData.mCount; ++i) {
         const ModelData& cloud = mModelData[i];
         const CMatrix r =
-            GenMatrix(CEulerAngles(cloud.mXAngle * kDegreesToRadians, cloud.mYAngle * kDegreesToRadians, 0.0f));
+            GenMatrix(CEulerAngles(cloud.mXAngle * kVelbinCloudsDegToRad, cloud.mYAngle * kVelbinCloudsDegToRad, 0.0f));
         list.instance(r.xformB2I(CVector(0.0f, 0.0f, cloud.mDistance)), r);
         mModel.addToDisplayList(list, options);
         list.instanceRestore();

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr unsigned kFlagHasModel = 0x1;
+constexpr unsigned kLightFlagHasModel = 0x1;
 constexpr unsigned kFlagDrawBox = 0x4;
 
 } // namespace
@@ -105,9 +105,9 @@ bool VelbinLight::setup(String& error, CStrList& warnings) {
         mHasOnOffParts = mOnPart >= 0 && mOffPart >= 0;
         showParts();
         setBoundingBox(modelInstance.getBoundingBox());
-        actorFlags |= kFlagHasModel;
+        actorFlags |= kLightFlagHasModel;
     } else {
-        actorFlags &= ~kFlagHasModel;
+        actorFlags &= ~kLightFlagHasModel;
     }
     actorFlags &= ~kFlagDrawBox;
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.0174533f;
+constexpr float kVelbinPivotDegToRad = 0.0174533f;
 constexpr int kEventArgSize = 4;        // the pivot
 constexpr int32_t kEndlessCycles = 100; // what "always turning" keeps in store
 
@@ -19,7 +19,7 @@ int32_t signOf(float v) {
     return v > 0.0f ? 1 : v < 0.0f ? -1 : 0;
 }
 
-VelbinPivot* self(void* block, const char* method, int offset = 0) {
+VelbinPivot* pivotSelf(void* block, const char* method, int offset = 0) {
     return static_cast<VelbinPivot*>(kelvoArgReceiver(block, offset, int(sizeof(VelbinPivot)), "VelbinPivot", method));
 }
 
@@ -27,27 +27,27 @@ VelbinPivot* self(void* block, const char* method, int offset = 0) {
 
 // void kelvoTrigger()
 void VelbinPivot_kelvoTrigger_proxy(void* block) {
-    if (VelbinPivot* p = self(block, "kelvoTrigger")) {
+    if (VelbinPivot* p = pivotSelf(block, "kelvoTrigger")) {
         p->trigger();
     }
 }
 
 // void kelvoHalfPivotTrigger()
 void VelbinPivot_kelvoHalfPivotTrigger_proxy(void* block) {
-    if (VelbinPivot* p = self(block, "kelvoHalfPivotTrigger")) {
+    if (VelbinPivot* p = pivotSelf(block, "kelvoHalfPivotTrigger")) {
         p->halfPivotTrigger();
     }
 }
 
 // bool unlinkFrom(@CActor unlinkedActor)
 void VelbinPivot_unlinkFrom_proxy(void* block) {
-    VelbinPivot* self_ = self(block, "unlinkFrom", 4);
+    VelbinPivot* self_ = pivotSelf(block, "unlinkFrom", 4);
     moverUnlinkFromNative(block, self_ ? &self_->mLinks : nullptr);
 }
 
 // bool linkTo(@CActor linkedActor)
 void VelbinPivot_linkTo_proxy(void* block) {
-    VelbinPivot* self_ = self(block, "linkTo", 4);
+    VelbinPivot* self_ = pivotSelf(block, "linkTo", 4);
     moverLinkToNative(block, self_ ? &self_->mLinks : nullptr, self_ ? self_->pos : CVector(0.0f, 0.0f, 0.0f),
                       "VelbinPivot");
 }
@@ -190,7 +190,7 @@ void VelbinPivot::orbitAttached(float degrees) {
     if (degrees == 0.0f || !firstAttachedChild) {
         return;
     }
-    const CQuat turn = quatRotAxis(degrees * kDegreesToRadians, mAxis);
+    const CQuat turn = quatRotAxis(degrees * kVelbinPivotDegToRad, mAxis);
     CMatrix turnMatrix;
     turnMatrix.fromQuatL2P(turn);
     for (CActor* child = firstAttachedChild; child; child = child->nextAttachedSibling) {
@@ -242,7 +242,7 @@ void VelbinPivot::process(float dt) {
     }
     const CQuat q0 = quatRotVectorIntoVector(mStartForward, bodyMatrix.getBodyZAxisInInertialSpace());
     mAxis = bodyMatrix.getBodyYAxisInInertialSpace();
-    const CQuat q = q0 * quatRotAxis(mAngle * kDegreesToRadians, mAxis);
+    const CQuat q = q0 * quatRotAxis(mAngle * kVelbinPivotDegToRad, mAxis);
     mLinks.place(pos, CVector(0.0f, 0.0f, 0.0f), q, false, mPosOnly);
 }
 

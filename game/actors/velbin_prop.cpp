@@ -17,11 +17,11 @@
 namespace {
 
 constexpr unsigned kPropActorFlags = 9;
-constexpr int kNetCaughtEvent = 75;
+constexpr int kPropNetCaughtEvent = 75;
 constexpr int kDiedEventArgSize = 4; // the prop
 constexpr float kLongestStartTime = 10.0f;
 
-bool hasText(const String& s) {
+bool propHasText(const String& s) {
     return static_cast<const char*>(s)[0] != '\0';
 }
 
@@ -59,7 +59,7 @@ VelbinProp::VelbinProp() : mDiedEvent("void <actor>_died(@VelbinProp velbinPropA
 }
 
 VelbinProp::~VelbinProp() {
-    if (hasText(mCachedDestroyedEffectName) && gFlarion) {
+    if (propHasText(mCachedDestroyedEffectName) && gFlarion) {
         gFlarion->uncacheEffect(mCachedDestroyedEffectName);
     }
 }
@@ -88,13 +88,13 @@ bool VelbinProp::setup(String& error, CStrList& warnings) {
         return false;
     }
     if (gFlarion) {
-        if (hasText(mCachedDestroyedEffectName)) {
+        if (propHasText(mCachedDestroyedEffectName)) {
             gFlarion->uncacheEffect(mCachedDestroyedEffectName);
             mCachedDestroyedEffectName = "";
         }
         // A missing effect leaves the prop to vanish without one.
         String ignored;
-        if (hasText(mDestroyedEffectName) && gFlarion->cacheEffect(mDestroyedEffectName, ignored, warnings)) {
+        if (propHasText(mDestroyedEffectName) && gFlarion->cacheEffect(mDestroyedEffectName, ignored, warnings)) {
             mCachedDestroyedEffectName = mDestroyedEffectName;
         }
     }
@@ -124,7 +124,7 @@ void VelbinProp::process(float dt) {
                     firstThrownHammerInBox(*tower, getBoundingBox(), pos, bodyMatrix)) {
                 raiseHitStat();
                 // The prop's own effect stands in for the hammer's break when it has one.
-                hammer->destroyHammer(!hasText(mCachedDestroyedEffectName));
+                hammer->destroyHammer(!propHasText(mCachedDestroyedEffectName));
                 onDeath();
             }
         }
@@ -139,7 +139,7 @@ void VelbinProp::process(float dt) {
 
 void VelbinProp::doEvent(const VelbinEvent& ev) {
     // A dead prop's id is -1, which no catch carries.
-    if (ev.type == kNetCaughtEvent && ev.p0 == mNettableId) {
+    if (ev.type == kPropNetCaughtEvent && ev.p0 == mNettableId) {
         raiseHitStat();
         onDeath();
     }
@@ -148,7 +148,7 @@ void VelbinProp::doEvent(const VelbinEvent& ev) {
 void VelbinProp::onDeath() {
     enable(false);
     mIsDead = true;
-    if (hasText(mCachedDestroyedEffectName) && gFlarion) {
+    if (propHasText(mCachedDestroyedEffectName) && gFlarion) {
         mDestroyedEffect = gFlarion->startEffect(mCachedDestroyedEffectName, pos, orient);
     }
     mNettableId = -1;

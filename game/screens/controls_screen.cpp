@@ -3,13 +3,12 @@
 
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/screen_mgr.h"
 
 #include <cstdio>
 
-namespace {
-constexpr int kBackLabelStringId = 213;
-} // namespace
+namespace {} // namespace
 
 VelbinControlsScreen::~VelbinControlsScreen() {
     kill();

@@ -9,13 +9,13 @@
 #include "game/core/asset_sets.h"
 #include "game/core/material_textures.h"
 #include "game/screens/front_end_state.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/screen_mgr.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr int kBackLabelStringId = 213;
 constexpr float kFadeInTime = 0.5f;
 constexpr float kFadeOutStart = 4.0f;
 constexpr float kSceneEnd = 4.5f;
@@ -25,7 +25,7 @@ constexpr float kPictureDrift = 50.0f;
 constexpr float kSpinSpeed = 450.0f;
 constexpr float kFaceGravity = 40.0f;
 constexpr float kSecondPassSpeedUp = 480.0f;
-constexpr unsigned kTitleColour = 0xFFFEE63Bu;
+constexpr unsigned kCreditsTitleColour = 0xFFFEE63Bu;
 constexpr unsigned kHeadingColour = 0xFFFF8E33u;
 constexpr unsigned kEntryColour = 0xFFFEE63Bu;
 constexpr unsigned kTextShadow = 0xFF531B1Cu;
@@ -317,7 +317,7 @@ void VelbinCreditsScreen::renderCreditsText() {
         if (y < -band || y > 480.0f + band) {
             continue;
         }
-        const unsigned colour = title ? kTitleColour : (line.kind == eHeading ? kHeadingColour : kEntryColour);
+        const unsigned colour = title ? kCreditsTitleColour : (line.kind == eHeading ? kHeadingColour : kEntryColour);
         DrawUnlocalizedTextWithShadow(gRomanFont, mPass == 1 ? kSecondPassText : line.text, 320.0f, y, colour,
                                       kTextShadow, title ? 6.0f : 5.0f, eAnchorCentre, 2);
     }

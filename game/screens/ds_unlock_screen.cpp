@@ -11,6 +11,7 @@
 #include "game/core/asset_sets.h"
 #include "game/core/material_textures.h"
 #include "game/screens/front_end_state.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/ui/language_str_map.h"
@@ -20,7 +21,6 @@
 namespace {
 
 constexpr int kInstructionsStringId = 28;
-constexpr int kBackLabelStringId = 213;
 constexpr unsigned kTextColour = 0xFFECAF78u;
 constexpr unsigned kTextOutline = 0xFF751729u;
 

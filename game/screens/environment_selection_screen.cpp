@@ -14,6 +14,7 @@
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/front_end_state.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
 
@@ -27,11 +28,9 @@ using MainMenuSprite = VelbinMainMenuAsset::Sprite::EName;
 constexpr int kNoSprite = -1;
 constexpr int kPlanetPage = 0;
 constexpr int kSpacePage = 1;
-constexpr int kPartyPlay = 2;
 constexpr int kToSpaceArea = 8;
 constexpr int kToPlanetArea = 9;
-constexpr int kTitleStringId = 15;
-constexpr int kBackLabelStringId = 213;
+constexpr int kEnvTitleStringId = 15;
 constexpr int kDotSpacing = 12;
 constexpr float kIconShiftX = 24.0f;
 constexpr float kArrowLift = 22.0f;
@@ -39,8 +38,8 @@ constexpr float kArrowBobTop = 10.0f;
 constexpr float kArrowBobSpeed = 20.0f;
 constexpr unsigned kWhite = 0xFFFFFFFFu;
 constexpr unsigned kDimmed = 0x44444444u;
-constexpr unsigned kTitleColour = 0xFFFB7B24u;
-constexpr unsigned kTitleOutline = 0xFF591129u;
+constexpr unsigned kEnvTitleColour = 0xFFFB7B24u;
+constexpr unsigned kEnvTitleOutline = 0xFF591129u;
 
 struct SAreaRow {
     int page;
@@ -122,7 +121,7 @@ int pageLastArea(int page) {
     return page == kSpacePage ? 12 : 8;
 }
 
-VelbinGame* velbinGame() {
+VelbinGame* envSelectionGame() {
     return dynamic_cast<VelbinGame*>(gGame);
 }
 
@@ -161,7 +160,7 @@ bool VelbinEnvironmentSelectionScreen::init(unsigned) {
         return false;
     }
     Velbin::EEnvironmentType start = startEnvironment();
-    if (VelbinGame* game = velbinGame(); game && game->mPendingEnvironment != -1) {
+    if (VelbinGame* game = envSelectionGame(); game && game->mPendingEnvironment != -1) {
         start = Velbin::EEnvironmentType(game->mPendingEnvironment);
         game->mPendingEnvironment = -1;
     }
@@ -195,7 +194,7 @@ bool VelbinEnvironmentSelectionScreen::initSelectionScreen(Velbin::EEnvironmentT
                        environment == Velbin::eEnvSpinningTower;
     mSelectionScreen = space ? kSpacePage : kPlanetPage;
 
-    const VelbinGame* game = velbinGame();
+    const VelbinGame* game = envSelectionGame();
     const int current = gGame->getCurrentLevelIndex();
     int next = -1;
     if (game && game->isEnvironmentFinished() && isLevelInTable(current)) {
@@ -259,7 +258,7 @@ bool VelbinEnvironmentSelectionScreen::isAreaOpen(int area) const {
     if (area < 0 || area >= kAreaCount) {
         return false;
     }
-    if (gGame->getGameMode() == kPartyPlay) {
+    if (gGame->getGameMode() == kPartyPlayMode) {
         return true;
     }
     return gGame->isEnvironmentAccessibleToAnyPlayers(areaToEnvironment(area));
@@ -333,7 +332,7 @@ void VelbinEnvironmentSelectionScreen::update(float dt, bool) {
     }
     mArrowBob += (mArrowBobRising ? kArrowBobSpeed : -kArrowBobSpeed) * dt;
 
-    VelbinGame* game = velbinGame();
+    VelbinGame* game = envSelectionGame();
     if (walkPending()) {
         mMoveTime += dt;
         if (mMoveTime >= mMoveDuration) {
@@ -457,7 +456,8 @@ void VelbinEnvironmentSelectionScreen::render() {
     }
 
     if (!overlayOpen() && gVelbinOverlay) {
-        gVelbinOverlay->addText(kTitleStringId, 56.0f, 58.0f, kTitleColour, kTitleOutline, 6.0f, eAnchorMiddleLeft, 2);
+        gVelbinOverlay->addText(kEnvTitleStringId, 56.0f, 58.0f, kEnvTitleColour, kEnvTitleOutline, 6.0f,
+                                eAnchorMiddleLeft, 2);
     }
     if (mSelectionScreen == kPlanetPage) {
         for (int badge = 0; badge < kBossBadgeCount; ++badge) {
@@ -476,7 +476,7 @@ void VelbinEnvironmentSelectionScreen::leftSoftButtonPressed(int) {
         return;
     }
     if (mSelectionScreen == kSpacePage) {
-        if (VelbinGame* game = velbinGame()) {
+        if (VelbinGame* game = envSelectionGame()) {
             game->mPendingEnvironment = Velbin::eEnvCity;
         }
         // Built again from the start, so what the first build cached is given back first.

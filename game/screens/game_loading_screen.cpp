@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr float kTicksPerSecond = 1179648.0f;
+constexpr float kLoadingTicksPerSecond = 1179648.0f;
 constexpr float kLongestStep = 1.0f / 60.0f;
 constexpr const char* kLoadingSprite = "DefaultLoading.sa";
 constexpr int kSoundSwell1 = 9;
@@ -48,7 +48,7 @@ String firstThree(const CStrList& list) {
 } // namespace
 
 void drawLoadingSpriteFrame(Sprite& sprite, float& lastTickTime) {
-    const float now = float(getTime()) / kTicksPerSecond;
+    const float now = float(getTime()) / kLoadingTicksPerSecond;
     const float dt = now - lastTickTime;
     lastTickTime = now;
     CMini3D::beginScene();

@@ -14,6 +14,7 @@
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/front_end_state.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
 
@@ -22,10 +23,7 @@
 namespace {
 
 constexpr int kCoop = 1;
-constexpr int kPartyPlay = 2;
 constexpr int kTitleStringId = 14;
-constexpr int kBackLabelStringId = 213;
-constexpr int kPlayLabelStringId = 236;
 constexpr int kUnlockLabelStringId = 254;
 constexpr unsigned kNormalColour = 0xFFFB7B24u;
 constexpr unsigned kChosenColour = 0xFFF9FF41u;
@@ -72,7 +70,7 @@ bool VelbinLevelSelectScreenOverlay::init(unsigned environment) {
         mEnvironmentNameSID = kEnvironments[environment].nameStringId;
     }
     const int mode = gGame->getGameMode();
-    if (mode == kCoop || mode == kPartyPlay) {
+    if (mode == kCoop || mode == kPartyPlayMode) {
         loadEnvironmentMapForMultiplayerCoopOrParty(Velbin::EEnvironmentType(mEnvironment));
     } else if (mode == 0) {
         loadEnvironmentMapForSinglePlayer(Velbin::EEnvironmentType(mEnvironment));

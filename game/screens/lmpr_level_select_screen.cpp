@@ -8,6 +8,7 @@
 #include "game/core/level_table.h"
 #include "game/core/material_textures.h"
 #include "game/screens/front_end_state.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
 
@@ -15,11 +16,9 @@
 
 namespace {
 
-constexpr int kTitleStringId = 14;
-constexpr int kBackLabelStringId = 213;
-constexpr int kPlayLabelStringId = 236;
-constexpr unsigned kNormalColour = 0xFFFB7B24u;
-constexpr unsigned kOutline = 0xFF591129u;
+constexpr int kLmprTitleStringId = 14;
+constexpr unsigned kLmprNormalColour = 0xFFFB7B24u;
+constexpr unsigned kLmprOutline = 0xFF591129u;
 
 } // namespace
 
@@ -71,11 +70,12 @@ void VelbinLMPRLevelSelectScreen::render() {
     DrawQuad(mBackgroundTex, 0.0f, 0.0f, w, h, 0xFFFFFFFFu, eHAlignLeft, eVAlignTop, 0.0f, true);
     DrawQuad(mPanelTex, w / 2.0f, h / 2.0f, -1.0f, -1.0f, 0xFFFFFFFFu, eHAlignCenter, eVAlignCenter, 0.0f, true);
     if (gVelbinOverlay) {
-        gVelbinOverlay->addText(kTitleStringId, 133.0f, 75.0f, kNormalColour, kOutline, 6.0f, eAnchorMiddleLeft, 2);
+        gVelbinOverlay->addText(kLmprTitleStringId, 133.0f, 75.0f, kLmprNormalColour, kLmprOutline, 6.0f,
+                                eAnchorMiddleLeft, 2);
     }
     if (mChosenNameSID >= 0) {
-        DrawTextWithShadowToFit(mChosenNameSID, w / 2.0f, 410.0f, kNormalColour, kOutline, 5.0f, eAnchorCentre, 200.0f,
-                                2);
+        DrawTextWithShadowToFit(mChosenNameSID, w / 2.0f, 410.0f, kLmprNormalColour, kLmprOutline, 5.0f, eAnchorCentre,
+                                200.0f, 2);
     }
 }
 

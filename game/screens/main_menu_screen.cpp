@@ -15,6 +15,7 @@
 #include "game/core/material_textures.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
 
@@ -22,13 +23,11 @@
 
 namespace {
 
-constexpr int kPlayers = 4;
 constexpr int kFullVolume = 10;
 constexpr float kSplashFadeSeconds = 0.5f;
-constexpr int kBackLabel = 213, kNextLabel = 232, kStartLabel = 236, kJoinLabel = 222;
+constexpr int kStartLabel = kPlayLabelStringId, kJoinLabel = 222;
 constexpr float kTitleY = 118.0f;
-constexpr int kRaceMode = 3;
-const unsigned kPlayerBorderColor[kPlayers] = {0xFFE2C965u, 0xFFE96D53u, 0xFF8ABDF6u, 0xFF9CE266u};
+const unsigned kPlayerBorderColor[kMenuPlayers] = {0xFFE2C965u, 0xFFE96D53u, 0xFF8ABDF6u, 0xFF9CE266u};
 constexpr unsigned kEmptyBoxColour = 0xFF591129u;
 
 struct PlatformLayout {
@@ -82,7 +81,7 @@ const char* titleLanguageWord() {
     }
 }
 
-VelbinGame* velbinGame() {
+VelbinGame* mainMenuGame() {
     return dynamic_cast<VelbinGame*>(gGame);
 }
 
@@ -98,7 +97,7 @@ void setVolumeChannels() {
 }
 
 int firstFreePlayerSlot() {
-    for (int k = 0; k < kPlayers; ++k) {
+    for (int k = 0; k < kMenuPlayers; ++k) {
         if (gGame->getCurrentPlayerInfo(k).mIcon == 0) {
             return k;
         }
@@ -113,13 +112,13 @@ VelbinMainMenuScreen::~VelbinMainMenuScreen() {
 }
 
 int VelbinMainMenuScreen::getCurrentPlatform() const {
-    const VelbinGame* game = velbinGame();
+    const VelbinGame* game = mainMenuGame();
     const int k = game ? game->mMainMenuState : 0;
     return k >= 0 && k < kPlatforms ? k : 0;
 }
 
 void VelbinMainMenuScreen::setCurrentPlatform(int k) {
-    if (VelbinGame* game = velbinGame()) {
+    if (VelbinGame* game = mainMenuGame()) {
         game->mMainMenuState = k;
     }
 }
@@ -141,7 +140,7 @@ bool VelbinMainMenuScreen::init(unsigned param) {
     mSelectingController = -1;
     // The save is read once a run: a menu built again after a level keeps the volumes and
     // profiles the game object holds.
-    VelbinGame* game = velbinGame();
+    VelbinGame* game = mainMenuGame();
     if (game && !game->mProfilesLoaded) {
         game->mProfilesLoaded = true;
         if (gGame->loadProfiles() != 0) {
@@ -272,7 +271,7 @@ void VelbinMainMenuScreen::update(float dt, bool) {
     if (mPlatformChanged) {
         hideBottomButtons();
     }
-    for (int k = 0; k < kPlayers; ++k) {
+    for (int k = 0; k < kMenuPlayers; ++k) {
         const SControlInstance* c = gGame->getControlInstance(k);
         if (c && (c->isPressed(eControlAltAction) || c->isPressed(eControlActionBtn) ||
                   c->isPressed(eControlActionDown) || c->isPressed(eControlActionUp))) {
@@ -286,7 +285,7 @@ void VelbinMainMenuScreen::update(float dt, bool) {
     switch (current) {
     case eMenuPlatformMain:
         if (arrived) {
-            setBottomButtons(-1, kNextLabel);
+            setBottomButtons(-1, kNextLabelStringId);
         }
         break;
     case eMenuPlatformWhoIsPlaying:
@@ -294,7 +293,7 @@ void VelbinMainMenuScreen::update(float dt, bool) {
             mWhoIsPlayingPlatform.initSignPosts();
         }
         if (arrived) {
-            setBottomButtons(kBackLabel, kNextLabel);
+            setBottomButtons(kBackLabelStringId, kNextLabelStringId);
         }
         if (gGame->getNumPlayers() >= gGame->getMinPlayersForCurrentGameMode()) {
             mBottomButtons[eRightButton].mNudge = true;
@@ -304,18 +303,18 @@ void VelbinMainMenuScreen::update(float dt, bool) {
     case eMenuPlatformGameMode:
     case eMenuPlatformExtraOptions:
         if (arrived) {
-            setBottomButtons(kBackLabel, kNextLabel);
+            setBottomButtons(kBackLabelStringId, kNextLabelStringId);
         }
         break;
     case eMenuPlatformSettings:
         if (arrived) {
-            setBottomButtons(kBackLabel, -1);
+            setBottomButtons(kBackLabelStringId, -1);
         }
         drivePlatformsAndRail(dt);
         break;
     case eMenuPlatformDifficulty:
         if (arrived) {
-            setBottomButtons(kBackLabel, kStartLabel);
+            setBottomButtons(kBackLabelStringId, kStartLabel);
         }
         break;
     }
@@ -324,7 +323,7 @@ void VelbinMainMenuScreen::update(float dt, bool) {
     }
     mPlatformChanged = false;
     if (mGoingToCredits) {
-        for (int k = 0; k < kPlayers; ++k) {
+        for (int k = 0; k < kMenuPlayers; ++k) {
             gGame->getCurrentPlayerInfo(k).clear();
         }
         if (gVelbinScreenMgr) {
@@ -341,7 +340,7 @@ void VelbinMainMenuScreen::updateMenuPlatforms(float dt) {
     if (mRail.mState == eRailAtPlatform) {
         MenuSlotPointing pointing;
         pointing.begin();
-        for (int c = 0; c < kPlayers; ++c) {
+        for (int c = 0; c < kMenuPlayers; ++c) {
             pointing.pointFor(*mPlatforms[current], c);
         }
         pointing.finish(*mPlatforms[current]);
@@ -439,12 +438,12 @@ void VelbinMainMenuScreen::updateWhoIsPlayingPlat(float dt) {
         p->update(dt);
     }
     if (mRail.mState == eRailAtPlatform) {
-        VelbinGame* game = velbinGame();
+        VelbinGame* game = mainMenuGame();
         if (game && game->mJoinComplete) {
             game->mJoinComplete = false;
             gotoPlatform(eMenuPlatformDifficulty);
         }
-        for (int c = 0; c < kPlayers; ++c) {
+        for (int c = 0; c < kMenuPlayers; ++c) {
             if (mJoinButton.getButtonState(c) == VelbinButton::eClicked &&
                 gGame->getPlayerIndexWithController(c) == -1) {
                 const int slot = firstFreePlayerSlot();
@@ -514,7 +513,7 @@ void VelbinMainMenuScreen::rightSoftButtonPressed(int controller) {
             }
             const int notch = platform.getSelectedNotch();
             const CGame::PlayerProfile& profile = gGame->getProfile(notch);
-            VelbinGame* game = velbinGame();
+            VelbinGame* game = mainMenuGame();
             if (profile.mIcon != 0) {
                 if (game && gGame->getFirstPlayerController() == -1) {
                     game->setFirstPlayerController(controller);
@@ -619,7 +618,7 @@ void VelbinMainMenuScreen::renderCurrentPlayerPics() {
         const float y = WhoIsPlayingPlatform::kBoxY;
         const CGame::CurrentPlayerInfo& player = gGame->getCurrentPlayerInfo(i);
         if (player.mIcon != 0) {
-            const int c = player.mController >= 0 && player.mController < kPlayers ? player.mController : 0;
+            const int c = player.mController >= 0 && player.mController < kMenuPlayers ? player.mController : 0;
             DrawQuad(*box, x, y, 72.0f, 72.0f, kPlayerBorderColor[c], eHAlignCenter, eVAlignCenter, 0.0f, true);
             if (textureStruct* picture = gGame->getProfilePicForPlayer(i)) {
                 DrawQuad(*picture, x, y, 44.0f, 44.0f, 0xFFFFFFFFu, eHAlignCenter, eVAlignCenter, 0.0f, true);
@@ -636,7 +635,7 @@ void VelbinMainMenuScreen::renderCurrentPlayerPics() {
                 gVelbinOverlay->addText(57, tx, 88.0f, 0xFFFB7B24u, kEmptyBoxColour, 4.5f, anchor, 2);
             }
         }
-        for (int j = 0; j < kPlayers; ++j) {
+        for (int j = 0; j < kMenuPlayers; ++j) {
             if (gGame->getCurrentPlayerInfo(j).mState == i + 1) {
                 DrawQuad(*box, x, y, 72.0f, 72.0f, kPlayerBorderColor[j], eHAlignCenter, eVAlignCenter, 0.0f, true);
             }

@@ -15,6 +15,7 @@
 #include "game/core/logical_control.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/screen_mgr.h"
 #include "game/ui/language_str_map.h"
 
@@ -23,7 +24,6 @@
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kPlayers = 4;
 // Labels beside the two side slots of a four-notch platform stand off the rim by this much.
 constexpr float kSideLabelShift = 23.0f;
 constexpr float kLabelRailTolerance = 1.0f; // feet of rail from the platform's own distance
@@ -243,7 +243,7 @@ void MenuPlatform::updateWhenPlatformIsSelected(float) {
         return;
     }
     // One player may turn both ways in a frame; several players' presses add up.
-    for (int k = 0; k < kPlayers; ++k) {
+    for (int k = 0; k < kMenuPlayers; ++k) {
         const MenuTurnPresses presses = GetMenuTurnPresses(k);
         if (presses.left) {
             mNotches.rotate(-1);

@@ -5,10 +5,10 @@
 #include "engine/runtime/game.h"
 #include "game/core/asset_sets.h"
 #include "game/core/logical_control.h"
+#include "game/screens/menu_ids.h"
 
 namespace {
 
-constexpr int kPlayers = 4;
 constexpr int kDropZoneNone = 5;
 
 struct LayoutSlot {
@@ -22,7 +22,7 @@ constexpr LayoutSlot kGameModeLayouts[] = {{1, {248, -1}}, {2, {226, 228}}, {1, 
 
 void ResetMenuDropZones() {
     // The first field of a player entry holds the drop zone under that controller's pointer.
-    for (int k = 0; k < kPlayers; ++k) {
+    for (int k = 0; k < kMenuPlayers; ++k) {
         gGame->getCurrentPlayerInfo(k).mState = kDropZoneNone;
     }
 }
@@ -33,7 +33,7 @@ void MainMenuPlatform::updateWhenPlatformIsSelected(float dt) {
     if (!mRail || mRail->mState != eRailAtPlatform) {
         return;
     }
-    for (int k = 0; k < kPlayers; ++k) {
+    for (int k = 0; k < kMenuPlayers; ++k) {
         const SControlInstance* controls = gGame->getControlInstance(k);
         if (!controls) {
             continue;

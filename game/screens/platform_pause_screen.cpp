@@ -12,6 +12,7 @@
 #include "game/core/logical_control.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/game_screen_base.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/screen_mgr.h"
 #include "game/ui/language_str_map.h"
 
@@ -20,11 +21,8 @@
 
 namespace {
 
-constexpr int kPlayers = 4;
-constexpr int kBackLabel = 213, kNextLabel = 232;
 constexpr int kResume = 244, kRestart = 242, kQuit = 220, kOptions = 250;
-constexpr int kRaceMode = 3;
-constexpr unsigned kTitleColour = 0xFFFE8828u, kTitleOutline = 0xFF751729u;
+constexpr unsigned kPauseTitleColour = 0xFFFE8828u, kPauseTitleOutline = 0xFF751729u;
 
 struct PauseSlot {
     int label, desc, target;
@@ -86,9 +84,9 @@ bool VelbinPlatformPauseScreen::init(unsigned) {
 void VelbinPlatformPauseScreen::setBottomButtons() {
     textureStruct* button = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton);
     if (mCurPlatform == 0) {
-        initBottomButtons(button, kBackLabel, nullptr, -1, button, kNextLabel, 0.0f, false);
+        initBottomButtons(button, kBackLabelStringId, nullptr, -1, button, kNextLabelStringId, 0.0f, false);
     } else {
-        initBottomButtons(button, kBackLabel, nullptr, -1, nullptr, -1, 0.0f, false);
+        initBottomButtons(button, kBackLabelStringId, nullptr, -1, nullptr, -1, 0.0f, false);
     }
 }
 
@@ -126,7 +124,7 @@ void VelbinPlatformPauseScreen::update(float dt, bool) {
     if (mRail.mState == eRailAtPlatform) {
         MenuSlotPointing pointing;
         pointing.begin();
-        for (int c = 0; c < kPlayers; ++c) {
+        for (int c = 0; c < kMenuPlayers; ++c) {
             const SControlInstance* controls = gGame->getControlInstance(c);
             if (controls && controls->justPressed(eControlStart)) {
                 game->unpause(-1);
@@ -180,20 +178,20 @@ void VelbinPlatformPauseScreen::render() {
     mSettingsPlatform.render();
     if (mCurPlatform == 0) {
         const float cx = (CMini3D::winX2 - CMini3D::winX1) / 2.0f;
-        DrawTextWithShadow(56, cx, 100.0f, kTitleColour, kTitleOutline, 6.0f, eAnchorCentre, 2);
+        DrawTextWithShadow(56, cx, 100.0f, kPauseTitleColour, kPauseTitleOutline, 6.0f, eAnchorCentre, 2);
         const int level = gGame->getCurrentLevelIndex();
         if (level >= 0 && level < Velbin::LevelProperties.mCount) {
             const int nameId = Velbin::LevelProperties[level].mNameStringID;
             if (gGame->getGameMode() == kRaceMode) {
-                DrawTextWithShadow(nameId, cx, 135.0f, kTitleColour, kTitleOutline, 5.0f, eAnchorCentre, 2);
+                DrawTextWithShadow(nameId, cx, 135.0f, kPauseTitleColour, kPauseTitleOutline, 5.0f, eAnchorCentre, 2);
             } else {
                 char number[32];
                 getLevelNumberInEnvDashLevelFormat(number, level);
                 const FastString name = Velbin::Text.translateSIDToLocalizedKAVString(nameId);
                 char title[32 + 2 + kLevelNameChars + 1];
                 formatLevelTitle(title, int(sizeof(title)), number, name);
-                DrawUnlocalizedTextWithShadow(Velbin::Text.getFont(nameId), title, cx, 135.0f, kTitleColour,
-                                              kTitleOutline, 5.0f, eAnchorCentre, 2);
+                DrawUnlocalizedTextWithShadow(Velbin::Text.getFont(nameId), title, cx, 135.0f, kPauseTitleColour,
+                                              kPauseTitleOutline, 5.0f, eAnchorCentre, 2);
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "game/core/logical_control.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/menu_platform.h"
 #include "game/screens/screen_mgr.h"
 #include "game/ui/hud_text.h"
@@ -18,16 +19,14 @@
 
 namespace {
 
-constexpr int kPlayers = 4;
 constexpr int kMenuBackgroundModel = 0; // "EnvMenuBg"
-constexpr int kBackLabel = 213;
 constexpr int kProfilePromptId = 185, kGuestPromptId = 184;
 
 // The controller that chooses; -1 when none is set.
 int choosingController() {
     const VelbinGame* game = dynamic_cast<VelbinGame*>(gGame);
     const int c = game ? game->mProfileCreatingController : -1;
-    return c >= 0 && c < kPlayers ? c : -1;
+    return c >= 0 && c < kMenuPlayers ? c : -1;
 }
 
 VelbinScreenMgr* managerOf(const VelbinBaseScreen& screen) {
@@ -58,7 +57,7 @@ bool VelbinProfileCreationScreen::isSelectable(int picture) const {
             return false;
         }
     }
-    for (int k = 0; k < kPlayers; ++k) {
+    for (int k = 0; k < kMenuPlayers; ++k) {
         if (gGame->getCurrentPlayerInfo(k).mIcon == picture) {
             return false;
         }
@@ -81,8 +80,8 @@ bool VelbinProfileCreationScreen::init(unsigned param) {
     }
     mHoveredPicture = -1;
     mChosenPicture = -1;
-    initBottomButtons(VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton), kBackLabel, nullptr, -1, nullptr, -1,
-                      0.0f, false);
+    initBottomButtons(VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton), kBackLabelStringId, nullptr, -1,
+                      nullptr, -1, 0.0f, false);
     return true;
 }
 
@@ -180,12 +179,12 @@ void VelbinProfileCreationScreen::rightConfirmationButtonPressed(int) {
     // and the grid stays.
     int entry = -1;
     if (creatingProfile()) {
-        for (int k = 0; k < kPlayers && entry == -1; ++k) {
+        for (int k = 0; k < kMenuPlayers && entry == -1; ++k) {
             if (gGame->getCurrentPlayerInfo(k).mIcon == 0) {
                 entry = k;
             }
         }
-    } else if (mParam - kFirstGuestParam < unsigned(kPlayers)) {
+    } else if (mParam - kFirstGuestParam < unsigned(kMenuPlayers)) {
         entry = int(mParam - kFirstGuestParam);
     }
     if (entry == -1) {

@@ -11,6 +11,7 @@
 #include "game/core/logical_control.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/who_is_playing_platform.h"
 
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr int kPlayers = 4;
-constexpr int kRaceMode = 3; // two players only: the last two picture boxes take no sign
 constexpr float kTexEdge = 0.9921875f;
 // The board and the picture, at rest and highlighted.
 constexpr float kBoardW = 4.2f, kBoardH = 4.5f, kBoardBigW = 5.2f, kBoardBigH = 5.5f;
@@ -76,7 +75,7 @@ void VelbinProfileSignPost::init(unsigned profile) {
     mHeld = false;
     mCurPos = kZeroVector;
     mShown = true;
-    for (int k = 0; k < kPlayers; ++k) {
+    for (int k = 0; k < kMenuPlayers; ++k) {
         if (gGame->getCurrentPlayerInfo(k).mProfile == int(profile)) {
             mShown = false;
         }
@@ -193,6 +192,7 @@ int VelbinProfileSignPost::processInput(int, int c) {
             }
             if (zone >= 1 && zone <= 4) {
                 const int s = zone - 1;
+                // A race has two players only: the last two picture boxes take no sign.
                 const bool boxAccepts = s < 2 || gGame->getGameMode() != kRaceMode;
                 if (boxAccepts && gGame->getCurrentPlayerInfo(s).mIcon == 0) {
                     mShown = false;

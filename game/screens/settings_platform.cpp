@@ -9,12 +9,12 @@
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/logical_control.h"
+#include "game/screens/menu_ids.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr int kPlayers = 4;
 constexpr int kMaxVolume = 10;
 constexpr int kHintStringId = 207;
 constexpr float kHintY = 367.0f;
@@ -69,7 +69,7 @@ void SettingsPlatform::updateWhenPlatformIsSelected(float dt) {
     MenuPlatform::updateWhenPlatformIsSelected(dt);
     // The unused slot never stays in front: a turn onto it goes on to the next one.
     if (mNotches.mCurNotch == kUnusedSlider) {
-        for (int k = 0; k < kPlayers; ++k) {
+        for (int k = 0; k < kMenuPlayers; ++k) {
             const MenuTurnPresses presses = GetMenuTurnPresses(k);
             if (presses.left) {
                 mNotches.rotate(-1);
@@ -95,7 +95,7 @@ void SettingsPlatform::updateWhenPlatformIsSelected(float dt) {
     }
     if (front >= 0 && front < kSliders) {
         VelbinSliderBar& slider = mSliders[front];
-        for (int k = 0; k < kPlayers; ++k) {
+        for (int k = 0; k < kMenuPlayers; ++k) {
             const SControlInstance* controls = gGame->getControlInstance(k);
             const bool up = controls && controls->justPressed(eControlActionUp);
             const bool down = controls && controls->justPressed(eControlActionDown);

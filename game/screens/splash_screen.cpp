@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr float kTicksPerSecond = 1179648.0f;
+constexpr float kSplashTicksPerSecond = 1179648.0f;
 constexpr float kFadeTime = 0.5f;
 constexpr float kStrapTime = 5.0f;
 constexpr float kSkipAfter = 1.0f;
@@ -40,7 +40,7 @@ constexpr int kLastPicture = 5;
 constexpr int kPicturesDone = 6;
 constexpr int kStringSplashNotice = 55;
 constexpr int kStringTitlePrompt = 60;
-constexpr int kSoundMenuOkPressed = 0;
+constexpr int kSplashSoundMenuOk = 0;
 
 // The controls that skip the straps, in the order they are tested.
 constexpr int kSkipControls[] = {
@@ -49,7 +49,7 @@ constexpr int kSkipControls[] = {
 };
 
 float clockSeconds() {
-    return float(getTime()) / kTicksPerSecond;
+    return float(getTime()) / kSplashTicksPerSecond;
 }
 
 bool cache(textureStruct& texture) {
@@ -274,8 +274,8 @@ void VelbinSplashScreen::update(float dt, bool) {
 void VelbinSplashScreen::loadingTick() {
     const float now = clockSeconds();
     float dt = now - mLastTickTime;
-    const float exitTime = float(gLastWiiDVDDialogExitTime) / kTicksPerSecond;
-    const float entryTime = float(gLastWiiDVDDialogEntryTime) / kTicksPerSecond;
+    const float exitTime = float(gLastWiiDVDDialogExitTime) / kSplashTicksPerSecond;
+    const float entryTime = float(gLastWiiDVDDialogEntryTime) / kSplashTicksPerSecond;
     // The time a disc-error dialog stood the frame loop still is not the pictures' time.
     if (exitTime > mLastTickTime && exitTime > entryTime) {
         dt -= exitTime - std::max(entryTime, mLastTickTime);
@@ -398,7 +398,7 @@ void VelbinTitleScreen::update(float dt, bool) {
             gGame->resetScreenFade();
         }
         if (alt && action && !mStarted) {
-            if (HSound* cue = VelbinGlobalAssets::getSound(kSoundMenuOkPressed)) {
+            if (HSound* cue = VelbinGlobalAssets::getSound(kSplashSoundMenuOk)) {
                 cue->start(nullptr, nullptr, 0, false);
             }
             mStarted = true;

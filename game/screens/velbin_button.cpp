@@ -6,18 +6,18 @@
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
+#include "game/core/logical_control.h"
 #include "game/core/velbin_input.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int eControlActionBtn = 41;
 // The global asset set's tables.
 constexpr int kSoundMenuOkPressed = 0;
 constexpr int kSoundPibbetAppear = 5;
-constexpr int kImageButton = 19;
-constexpr int kImageButtonPressed = 20;
+constexpr int kButtonImage = 19;
+constexpr int kButtonImagePressed = 20;
 
 constexpr float kScreenWidth = 640.0f, kScreenHeight = 480.0f;
 constexpr float kWobbleLimit = 6.0f;       // degrees either way
@@ -178,7 +178,7 @@ void VelbinButton::update(float dt) {
         } else {
             gVelbinInput->mUICursorOverride[mOwner] = eUICursorPress;
         }
-        mImage = VelbinGlobalAssets::getImage(kImageButtonPressed);
+        mImage = VelbinGlobalAssets::getImage(kButtonImagePressed);
         return;
     }
 
@@ -198,7 +198,7 @@ void VelbinButton::update(float dt) {
         }
     }
     mNudge = false;
-    mImage = VelbinGlobalAssets::getImage(kImageButton);
+    mImage = VelbinGlobalAssets::getImage(kButtonImage);
 }
 
 int VelbinButton::getButtonState(int controller) const {

@@ -13,13 +13,13 @@
 #include "game/core/logical_control.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/screen_mgr.h"
 
 #include <cstdio>
 
 namespace {
 
-constexpr int kPlayers = 4;
 constexpr int kMenuSignPlatformModel = 1; // "EnvMenuPlat0" of the main-menu set
 constexpr float kTrashSwingRate = 185.0f; // degrees a second
 constexpr float kTrashSwingLimit = 6.0f;
@@ -34,7 +34,7 @@ bool insideSquare(float x, float y, float cx, float cy, float half) {
 
 // A controller that has joined: some player entry has it and a picture.
 bool isPlaying(int controller) {
-    for (int k = 0; k < kPlayers; ++k) {
+    for (int k = 0; k < kMenuPlayers; ++k) {
         const CGame::CurrentPlayerInfo& info = gGame->getCurrentPlayerInfo(k);
         if (info.mController == controller && info.mIcon != 0) {
             return true;
@@ -97,13 +97,13 @@ int WhoIsPlayingPlatform::signInUpdateOrder(int n) const {
 }
 
 void WhoIsPlayingPlatform::updateCursorHoveredStates(float) {
-    for (int p = 0; p < kPlayers; ++p) {
+    for (int p = 0; p < kMenuPlayers; ++p) {
         const float x = gVelbinInput->getX2D(p), y = gVelbinInput->getY2D(p);
         int& zone = gGame->getCurrentPlayerInfo(p).mState;
         if (insideSquare(x, y, kTrashX, kTrashY, kTrashHalf)) {
             zone = eDropTrash;
         }
-        for (int s = 0; s < kPlayers; ++s) {
+        for (int s = 0; s < kMenuPlayers; ++s) {
             if (insideSquare(x, y, kBoxX0 + kBoxStep * float(s), kBoxY, kBoxHalf)) {
                 zone = s + 1;
             }
@@ -116,7 +116,7 @@ bool WhoIsPlayingPlatform::processSigns() {
     VelbinGame* game = dynamic_cast<VelbinGame*>(gGame);
     for (int n = 0; n < kSigns; ++n) {
         const int j = signInUpdateOrder(n);
-        for (int c = 0; c < kPlayers; ++c) {
+        for (int c = 0; c < kMenuPlayers; ++c) {
             if (isPlaying(c) || gGame->getNumPlayers() >= gGame->getMaxPlayersForCurrentGameMode()) {
                 continue;
             }
@@ -166,7 +166,7 @@ void WhoIsPlayingPlatform::processLeaving(bool joined) {
     if (joined) {
         return;
     }
-    for (int k = 0; k < kPlayers; ++k) {
+    for (int k = 0; k < kMenuPlayers; ++k) {
         const int zone = gGame->getCurrentPlayerInfo(k).mState;
         if (zone < 1 || zone > 4) {
             continue;
@@ -190,7 +190,7 @@ void WhoIsPlayingPlatform::processLeaving(bool joined) {
 }
 
 void WhoIsPlayingPlatform::keepNearestHighlight() {
-    for (int v = 0; v < kPlayers; ++v) {
+    for (int v = 0; v < kMenuPlayers; ++v) {
         int best = 9999;
         int chosen = -1;
         for (int i = 0; i < kSigns; ++i) {
@@ -218,7 +218,7 @@ void WhoIsPlayingPlatform::updateWhenPlatformIsSelected(float dt) {
         mSignPosts[j].update(dt, mPickedSign);
     }
     if (mRail && mRail->mState == eRailAtPlatform) {
-        for (int k = 0; k < kPlayers; ++k) {
+        for (int k = 0; k < kMenuPlayers; ++k) {
             gGame->getCurrentPlayerInfo(k).mState = eDropNone;
         }
         updateCursorHoveredStates(dt);
@@ -234,7 +234,7 @@ void WhoIsPlayingPlatform::updateWhenPlatformIsSelected(float dt) {
 
 void WhoIsPlayingPlatform::updateTrashCan(float dt) {
     bool wobble = false;
-    for (int k = 0; k < kPlayers; ++k) {
+    for (int k = 0; k < kMenuPlayers; ++k) {
         if (gGame->getCurrentPlayerInfo(k).mState != eDropTrash) {
             continue;
         }

@@ -12,12 +12,12 @@ float FreeformMovementAspect::TerminalRotationalVelocity = 180.0f;
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.0174532924f;
+constexpr float kSkyMovementDegToRad = 0.0174532924f;
 constexpr float kGravity = 32.0f; // feet per second squared
 constexpr float kKickSpin = 20.0f;
 constexpr float kKickSpinDivisor = 3.5f;
 
-float draw() {
+float movementDraw() {
     return float(inlineRand()) * (1.0f / 2147483648.0f);
 }
 
@@ -95,7 +95,7 @@ void MovementAroundRingAspect::resetVars() {
 
 void MovementAroundRingAspect::update(float dt, float, float angularRate) {
     mAngle += angularRate * dt;
-    const float a = float(int(mAngle)) * kDegreesToRadians;
+    const float a = float(int(mAngle)) * kSkyMovementDegToRad;
     const CMatrix& core = getWorldSpaceOrientation();
     const CVector corePosition = mCorePath ? mCorePath->getWorldSpacePosition() : CVector(0.0f, 0.0f, 0.0f);
     const CQuat q = quatRotAxis(a, GetForward(core));
@@ -133,17 +133,17 @@ void FreeformMovementAspect::update(float dt) {
 }
 
 void BounceAway(FreeformMovementAspect& aspect, bool invert) {
-    const float u1 = draw();
-    const float u2 = draw();
-    const float u3 = draw();
+    const float u1 = movementDraw();
+    const float u2 = movementDraw();
+    const float u3 = movementDraw();
     aspect.mVelocity = CVector(-10.0f + 20.0f * u3, 5.0f + 5.0f * u2, -10.0f + 20.0f * u1);
     if (invert) {
         aspect.mVelocity = -aspect.mVelocity;
     }
     aspect.mAcceleration = CVector(0.0f, -kGravity, 0.0f);
-    const float u4 = draw();
-    const float u5 = draw();
-    const float u6 = draw();
+    const float u4 = movementDraw();
+    const float u5 = movementDraw();
+    const float u6 = movementDraw();
     aspect.mAngularVelocity.pitch = (kKickSpin - 2.0f * kKickSpin * u4) / kKickSpinDivisor;
     aspect.mAngularVelocity.bank = (kKickSpin - 2.0f * kKickSpin * u5) / kKickSpinDivisor;
     aspect.mAngularVelocity.heading = (kKickSpin - 2.0f * kKickSpin * u6) / kKickSpinDivisor;

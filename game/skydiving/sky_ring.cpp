@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.0174532924f;
+constexpr float kSkyRingDegToRad = 0.0174532924f;
 constexpr const char* kObstacleModel = "SkyObstacleMine.smf";
 constexpr int kMaxObstacleChainsSetting = 5;
 
@@ -361,7 +361,7 @@ void VelbinSkyRing::addToDisplayList(CDisplayList& list) {
     }
     if (mLockedShapeDoor.mExists) {
         list.instance(CVector(0.0f, 0.0f, 0.0f),
-                      GenMatrix(mLockedShapeDoor.mAxis, float(mLockedShapeDoor.mAngle) * kDegreesToRadians));
+                      GenMatrix(mLockedShapeDoor.mAxis, float(mLockedShapeDoor.mAngle) * kSkyRingDegToRad));
         const int shape = mLockedShapeDoor.mShapeType;
         if (shape >= 0 && shape < 5) {
             if (const CModel* doorModel = skyModel(
@@ -424,7 +424,7 @@ void VelbinSkyRing::deleteThis() {
 CVector VelbinSkyRing::GetPositionOnRingRadiusRelativeToTheRing(const CMatrix& directionMatrix, float angle) {
     const CVector up = GetUp(directionMatrix);
     const CVector forward = GetForward(directionMatrix);
-    const float theta = std::trunc(angle) * kDegreesToRadians;
+    const float theta = std::trunc(angle) * kSkyRingDegToRad;
     const CQuat q = quatRotAxis(theta, -up);
     const CVector v(q.x, q.y, q.z);
     const CVector qf = v.crossProduct(forward);

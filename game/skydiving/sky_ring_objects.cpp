@@ -9,7 +9,7 @@
 #include "game/skydiving/sky_ring.h"
 
 namespace {
-constexpr float kDegreesToRadians = 0.0174532924f;
+constexpr float kSkyRingObjectsDegToRad = 0.0174532924f;
 constexpr float kRandomScale = 1.0f / 2147483648.0f;
 constexpr const char* kPibbetExplosion = "SkyPibbetExplosion";
 } // namespace
@@ -161,7 +161,7 @@ CMatrix VelbinSkyRing::SkyRingPibbet::getOrientation() const {
     }
     const CMatrix& ring = mRing->bodyMatrix;
     CMatrix m;
-    m.fromQuatL2P(quatRotAxis(kDegreesToRadians * (180.0f + mAngle), CVector(ring.m3, ring.m4, ring.m5)));
+    m.fromQuatL2P(quatRotAxis(kSkyRingObjectsDegToRad * (180.0f + mAngle), CVector(ring.m3, ring.m4, ring.m5)));
     return m;
 }
 

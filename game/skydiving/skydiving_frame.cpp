@@ -20,7 +20,7 @@
 namespace {
 
 constexpr float kRadiansToDegrees = 57.2957763671875f;
-constexpr float kDegreesToRadians = 0.017453292f;
+constexpr float kSkydivingFrameDegToRad = 0.017453292f;
 constexpr float kStickDeadZone = 0.3f; // squared length
 constexpr float kTurnRate = 3.5f;
 constexpr float kSteadyAngle = 0.01f; // degrees
@@ -252,7 +252,7 @@ void VelbinSkydivingGameType::steerPlayer(int slot, float dt) {
         return;
     }
     desired = kRadiansToDegrees * CalculateNewDesiredAngleThatCouldLerpSmoothlyFromCurrentAngle(
-                                      desired * kDegreesToRadians, angle * kDegreesToRadians);
+                                      desired * kSkydivingFrameDegToRad, angle * kSkydivingFrameDegToRad);
     float turned = Lerp(angle, desired, dt * kTurnRate);
     if (player.isPlaying(VelbinSkydiver::eAnimIdle1) || player.isPlaying(VelbinSkydiver::eAnimIdle2)) {
         // The lean follows the turn.

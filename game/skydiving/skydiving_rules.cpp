@@ -18,7 +18,7 @@ constexpr float kBulletSphereDivisor = 2.2f;
 constexpr float kPickupAngle = 72.0f; // degrees either side
 constexpr int kPointsPerShape = 10;
 constexpr float kDoorOpenAngle = 90.0f;
-constexpr float kDegreesToRadians = 0.0174533f;
+constexpr float kSkydivingRulesDegToRad = 0.0174533f;
 
 using Sound = SkydivingGameTypeAsset::Sound::EName;
 using Model = SkydivingGameTypeAsset::Model::EName;
@@ -341,7 +341,7 @@ void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float dist
             const VelbinSkyRing::LockedShapeDoor& door = ring.mLockedShapeDoor;
             const CModel* doorModel = GetSkyRingLockedShapeDoorModel(door.mShapeType);
             if (door.mExists && door.mIsLocked && doorModel) {
-                const CMatrix spin = GenMatrix(door.mAxis, float(door.mAngle) * kDegreesToRadians);
+                const CMatrix spin = GenMatrix(door.mAxis, float(door.mAngle) * kSkydivingRulesDegToRad);
                 if (doorModel->getBoundingBox().intersectsSphere(spin.xformI2B(at - ring.pos), radius)) {
                     player.takeDamage();
                 }

@@ -19,7 +19,7 @@ bool isInRing(int k) {
     return k >= 0 && k < VelbinPlatform::kMaxSlots;
 }
 
-VelbinEvent event(int type, int player, int p0, int p1, int p2, int fields) {
+VelbinEvent stackEvent(int type, int player, int p0, int p1, int p2, int fields) {
     return {type, player, p0, p1, p2, uint8_t(fields)};
 }
 
@@ -64,21 +64,22 @@ void VelbinPlatform::handleStackCollision(int stack) {
         if (s.mPlatform != mPlatformIdx) {
             return;
         }
-        const VelbinEvent land = event(eVelbinEventStackTriesToLand, pl, stack, mPlatformIdx, s.mRadialPos, 4);
+        const VelbinEvent land = stackEvent(eVelbinEventStackTriesToLand, pl, stack, mPlatformIdx, s.mRadialPos, 4);
         if (gVelbinEvents.eventAllowed(land)) {
             gVelbinEvents.triggerEvent(land, true);
             return;
         }
-        const VelbinEvent pass = event(eVelbinEventStackPassesSlot, pl, stack, 0, 0, 2);
+        const VelbinEvent pass = stackEvent(eVelbinEventStackPassesSlot, pl, stack, 0, 0, 2);
         if (gVelbinEvents.eventAllowed(pass)) {
             gVelbinEvents.triggerEvent(pass, true);
             return;
         }
         if (mType == eTwirlingStandard || mType == eTwirlingEnd) {
             if (m->twirlingStackIsFacingDown(stack)) {
-                gVelbinEvents.triggerEvent(event(eVelbinEventStackKeepsLowest, pl, stack, s.mCount - 1, 1, 4), false);
+                gVelbinEvents.triggerEvent(stackEvent(eVelbinEventStackKeepsLowest, pl, stack, s.mCount - 1, 1, 4),
+                                           false);
             } else {
-                gVelbinEvents.triggerEvent(event(eVelbinEventStackLosesLowestShape, pl, stack, 1, 0, 3), false);
+                gVelbinEvents.triggerEvent(stackEvent(eVelbinEventStackLosesLowestShape, pl, stack, 1, 0, 3), false);
             }
             return;
         }
@@ -86,27 +87,27 @@ void VelbinPlatform::handleStackCollision(int stack) {
         if (s.mHeight < halfShape) {
             s.mHeight = halfShape;
         }
-        gVelbinEvents.triggerEvent(event(eVelbinEventStackLosesLowestShape, pl, stack, 1, 0, 3), false);
+        gVelbinEvents.triggerEvent(stackEvent(eVelbinEventStackLosesLowestShape, pl, stack, 1, 0, 3), false);
         return;
     }
     if (!s.isRising() || mType == eTrampolineStart) {
         return;
     }
     if (mType == eTrampolineStop && s.mPlatform == mPlatformIdx && s.mHeight > kTrampolineReach) {
-        gVelbinEvents.triggerEvent(event(eVelbinEventStackAtTrampolineStop, pl, stack, 0, 0, 2), false);
+        gVelbinEvents.triggerEvent(stackEvent(eVelbinEventStackAtTrampolineStop, pl, stack, 0, 0, 2), false);
         return;
     }
     if (mPlatformIdx != s.mPlatform - 1) {
         return;
     }
-    const VelbinEvent pass = event(eVelbinEventStackPassesSlot, pl, stack, 0, 0, 2);
+    const VelbinEvent pass = stackEvent(eVelbinEventStackPassesSlot, pl, stack, 0, 0, 2);
     if (gVelbinEvents.eventAllowed(pass)) {
         gVelbinEvents.triggerEvent(pass, true);
         return;
     }
     const int butterfly = mOwnerTower->whichButterflyHasThisStack(stack);
     if (butterfly != kNoButterfly) {
-        gVelbinEvents.triggerEvent(event(eVelbinEventButterflyLetsGo, pl, mPlatformIdx, butterfly, 0, 3), false);
+        gVelbinEvents.triggerEvent(stackEvent(eVelbinEventButterflyLetsGo, pl, mPlatformIdx, butterfly, 0, 3), false);
     }
     const VelbinPlatform* below = mOwnerTower->getPlatform(mPlatformIdx + 1);
     const float column = below ? below->getShapePathLength(RadialPos(5)) : 0.0f;
@@ -114,7 +115,7 @@ void VelbinPlatform::handleStackCollision(int stack) {
     if (s.mHeight + height + halfShape + kUnderPlatformGap > column) {
         s.mHeight = column - height - halfShape - kUnderPlatformGap;
     }
-    gVelbinEvents.triggerEvent(event(eVelbinEventStackLosesLowestShape, pl, stack, 1, 0, 3), false);
+    gVelbinEvents.triggerEvent(stackEvent(eVelbinEventStackLosesLowestShape, pl, stack, 1, 0, 3), false);
 }
 
 void VelbinPlatform::transferStack(int stack, int toPlatform, bool land) {
@@ -168,12 +169,12 @@ void VelbinPlatform::transferStack(int stack, int toPlatform, bool land) {
         if (toPlatform > mPlatformIdx) {
             s.mHeight = below;
             enter(target, r);
-            gVelbinEvents.triggerEvent(event(eVelbinEventStackMovedDown, pl, 0, 0, 0, 1), false);
+            gVelbinEvents.triggerEvent(stackEvent(eVelbinEventStackMovedDown, pl, 0, 0, 0, 1), false);
         } else {
             s.mHeight = -m->stackHeight(stack); // its top just under the upper platform
             s.mSpeedMode = VelbinStack::eSpeedRising;
             enter(target, r);
-            gVelbinEvents.triggerEvent(event(eVelbinEventStackMovedUp, pl, 0, 0, 0, 1), false);
+            gVelbinEvents.triggerEvent(stackEvent(eVelbinEventStackMovedUp, pl, 0, 0, 0, 1), false);
         }
         return;
     }
@@ -189,7 +190,7 @@ void VelbinPlatform::transferStack(int stack, int toPlatform, bool land) {
         if (s.isRising()) {
             settle(k);
             leave(r);
-            gVelbinEvents.triggerEvent(event(eVelbinEventRisingStackLanded, pl, stack, 0, 0, 2), false);
+            gVelbinEvents.triggerEvent(stackEvent(eVelbinEventRisingStackLanded, pl, stack, 0, 0, 2), false);
             return;
         }
         const int parent = mLandedStacks[k];
@@ -202,7 +203,7 @@ void VelbinPlatform::transferStack(int stack, int toPlatform, bool land) {
             settle(k);
         }
         leave(r);
-        gVelbinEvents.triggerEvent(event(eVelbinEventStackLanded, pl, stack, mPlatformIdx, k, 4), false);
+        gVelbinEvents.triggerEvent(stackEvent(eVelbinEventStackLanded, pl, stack, mPlatformIdx, k, 4), false);
         return;
     }
     if (!landed || land) {
@@ -228,7 +229,7 @@ void VelbinPlatform::transferStack(int stack, int toPlatform, bool land) {
         enter(this, r);
         s.mHeld = true;
         if (!bonus) {
-            gVelbinEvents.triggerEvent(event(eVelbinEventStackLiftedBack, pl, stack, 0, 0, 2), false);
+            gVelbinEvents.triggerEvent(stackEvent(eVelbinEventStackLiftedBack, pl, stack, 0, 0, 2), false);
         }
         return;
     }
@@ -250,7 +251,7 @@ void VelbinPlatform::transferStack(int stack, int toPlatform, bool land) {
     s.mHeight = below;
     s.mSpeedMode = mIsBooster ? VelbinStack::eSpeedBoost : VelbinStack::eSpeedNormal;
     enter(target, r);
-    gVelbinEvents.triggerEvent(event(eVelbinEventStackDroppedThrough, pl, stack, 0, 0, 2), false);
+    gVelbinEvents.triggerEvent(stackEvent(eVelbinEventStackDroppedThrough, pl, stack, 0, 0, 2), false);
     s.mHeld = false;
 }
 
@@ -404,7 +405,7 @@ void VelbinPlatform::levelBonusTransferToPrevAirspaceAndLand(int stack) {
     s.mPlatform = p;
     s.mHeight = 0.0f;
     s.mSpeedMode = VelbinStack::eSpeedNormal;
-    gVelbinEvents.triggerEvent(event(eVelbinEventStackTriesToLand, player(), stack, p, s.mRadialPos, 4), true);
+    gVelbinEvents.triggerEvent(stackEvent(eVelbinEventStackTriesToLand, player(), stack, p, s.mRadialPos, 4), true);
 }
 
 void VelbinPlatform::addBonusLevelStackToAirspace(RadialPos r, int stack) {

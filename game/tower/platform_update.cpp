@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
+constexpr float kUpdateDegToRad = 0.017453292f;
 constexpr float kActiveSlotSpread = 0.75f; // of a star's height
 constexpr int kNoRadialPos = 5;
 
@@ -26,7 +26,7 @@ int reducedAngle(int angle) {
     return angle;
 }
 
-CVector rotated(const CQuat& q, const CVector& v) {
+CVector updateRotated(const CQuat& q, const CVector& v) {
     CMatrix m;
     m.fromQuatL2P(q);
     return m.xformB2I(v);
@@ -63,11 +63,11 @@ void VelbinPlatform::update(float dt) {
     if (mOwnerTower && mOwnerTower->isGameplayPaused()) {
         return;
     }
-    const CQuat yaw = quatRotAxis(kDegToRad * float(getCurAngle()), kUnitVectorY);
-    const CQuat flip = quatRotAxis(kDegToRad * mFlipAngle, mFlipAxis);
+    const CQuat yaw = quatRotAxis(kUpdateDegToRad * float(getCurAngle()), kUnitVectorY);
+    const CQuat flip = quatRotAxis(kUpdateDegToRad * mFlipAngle, mFlipAxis);
     mCurOrientation = (yaw * flip) * getCurBaseOrientation();
-    mCurUp = rotated(mCurOrientation, kUnitVectorY);
-    mCurSlotOffset = rotated(mCurOrientation, kUnitVectorZ * -kSlotRingRadius);
+    mCurUp = updateRotated(mCurOrientation, kUnitVectorY);
+    mCurSlotOffset = updateRotated(mCurOrientation, kUnitVectorZ * -kSlotRingRadius);
 
     scanForClosestStacks();
     // Every unpaused frame asks to turn; the vetoes let it through for self-turning platforms.

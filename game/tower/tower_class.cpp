@@ -9,7 +9,7 @@ ENTITY_CLASS_RECORD(VelbinTower, VelbinGameType, &VelbinTower::CreateFunc, nullp
 namespace {
 
 // The tower a native is called on: the block's first word, or the second after a result.
-VelbinTower* self(void* block, const char* method, int offset = 0) {
+VelbinTower* towerSelf(void* block, const char* method, int offset = 0) {
     return static_cast<VelbinTower*>(kelvoArgReceiver(block, offset, int(sizeof(VelbinTower)), "VelbinTower", method));
 }
 
@@ -167,26 +167,26 @@ void VelbinTower::initClass(CEntityClassTypeRegistry* registry) {
 
 // void pauseGameplay()
 void VelbinTower_pauseGameplay_proxy(void* block) {
-    if (VelbinTower* tower = self(block, "pauseGameplay")) {
+    if (VelbinTower* tower = towerSelf(block, "pauseGameplay")) {
         tower->pauseGameplay();
     }
 }
 
 // void unpauseGameplay()
 void VelbinTower_unpauseGameplay_proxy(void* block) {
-    if (VelbinTower* tower = self(block, "unpauseGameplay")) {
+    if (VelbinTower* tower = towerSelf(block, "unpauseGameplay")) {
         tower->unpauseGameplay();
     }
 }
 
 // void fireScriptSATrigger(): the scripted 2D animations come with the HUD prompts.
 void VelbinTower_fireScriptSATrigger_proxy(void* block) {
-    self(block, "fireScriptSATrigger");
+    towerSelf(block, "fireScriptSATrigger");
 }
 
 // void setFallSpeed(float speed)
 void VelbinTower_setFallSpeed_proxy(void* block) {
-    if (VelbinTower* tower = self(block, "setFallSpeed")) {
+    if (VelbinTower* tower = towerSelf(block, "setFallSpeed")) {
         tower->setFallSpeed(kelvoArgFloat(block, 4));
     }
 }
@@ -194,33 +194,33 @@ void VelbinTower_setFallSpeed_proxy(void* block) {
 // void spawnPhysicsShape(int shapeType, vector position, vector initialLinearVelocity): the
 // physics debris comes with the stack manager.
 void VelbinTower_spawnPhysicsShape_proxy(void* block) {
-    self(block, "spawnPhysicsShape");
+    towerSelf(block, "spawnPhysicsShape");
 }
 
 // float remainingParTime()
 void VelbinTower_remainingParTime_proxy(void* block) {
-    if (VelbinTower* tower = self(block, "remainingParTime", 4)) {
+    if (VelbinTower* tower = towerSelf(block, "remainingParTime", 4)) {
         kelvoSetFloat(block, 0, tower->remainingParTime());
     }
 }
 
 // void jumpToCineCam(@CActor newCam)
 void VelbinTower_jumpToCineCam_proxy(void* block) {
-    if (VelbinTower* tower = self(block, "jumpToCineCam")) {
+    if (VelbinTower* tower = towerSelf(block, "jumpToCineCam")) {
         tower->jumpToCineCam(argActor(block, 4));
     }
 }
 
 // void lerpToCineCam(@CActor newCam, float duration, bool shouldSmooth = true)
 void VelbinTower_lerpToCineCam_proxy(void* block) {
-    if (VelbinTower* tower = self(block, "lerpToCineCam")) {
+    if (VelbinTower* tower = towerSelf(block, "lerpToCineCam")) {
         tower->lerpToCineCam(argActor(block, 4), kelvoArgFloat(block, 8), kelvoArgBool(block, 12));
     }
 }
 
 // void lerpToRecordedCam(vector position, vector orientationEulerAngles, float duration)
 void VelbinTower_lerpToRecordedCam_proxy(void* block) {
-    if (VelbinTower* tower = self(block, "lerpToRecordedCam")) {
+    if (VelbinTower* tower = towerSelf(block, "lerpToRecordedCam")) {
         const CVector angles = argVector(block, 16);
         tower->lerpToRecordedCam(argVector(block, 4), CEulerAngles(angles.x, angles.y, angles.z),
                                  kelvoArgFloat(block, 28));
@@ -229,42 +229,42 @@ void VelbinTower_lerpToRecordedCam_proxy(void* block) {
 
 // void jumpToGameplayCam()
 void VelbinTower_jumpToGameplayCam_proxy(void* block) {
-    if (VelbinTower* tower = self(block, "jumpToGameplayCam")) {
+    if (VelbinTower* tower = towerSelf(block, "jumpToGameplayCam")) {
         tower->jumpToGameplayCam();
     }
 }
 
 // void lerpToGameplayCam(float duration, bool shouldSmooth = true)
 void VelbinTower_lerpToGameplayCam_proxy(void* block) {
-    if (VelbinTower* tower = self(block, "lerpToGameplayCam")) {
+    if (VelbinTower* tower = towerSelf(block, "lerpToGameplayCam")) {
         tower->lerpToGameplayCam(kelvoArgFloat(block, 4), kelvoArgBool(block, 8));
     }
 }
 
 // void AlternateWin(float delay = 0.25f)
 void VelbinTower_AlternateWin_proxy(void* block) {
-    if (VelbinTower* tower = self(block, "AlternateWin")) {
+    if (VelbinTower* tower = towerSelf(block, "AlternateWin")) {
         tower->alternateWin(kelvoArgFloat(block, 4));
     }
 }
 
 // void AlternateLose(float delay = 0.25f)
 void VelbinTower_AlternateLose_proxy(void* block) {
-    if (VelbinTower* tower = self(block, "AlternateLose")) {
+    if (VelbinTower* tower = towerSelf(block, "AlternateLose")) {
         tower->alternateLose(kelvoArgFloat(block, 4));
     }
 }
 
 // bool loadSA(int index, string filename)
 void VelbinTower_loadSA_proxy(void* block) {
-    if (VelbinTower* tower = self(block, "loadSA", 4)) {
+    if (VelbinTower* tower = towerSelf(block, "loadSA", 4)) {
         kelvoSetBool(block, 0, tower->loadSA(kelvoArgInt(block, 8), kelvoArgString(block, 12)));
     }
 }
 
 // void playSA(int saIndex, float timer = 5.0f)
 void VelbinTower_playSA_proxy(void* block) {
-    if (VelbinTower* tower = self(block, "playSA")) {
+    if (VelbinTower* tower = towerSelf(block, "playSA")) {
         tower->playSA(kelvoArgInt(block, 4), kelvoArgFloat(block, 8));
     }
 }

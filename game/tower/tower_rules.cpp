@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kRaceGameMode = 3;
-constexpr int kLockedTDS = 9001;
+constexpr int kRulesRaceGameMode = 3;
+constexpr int kRulesLockedTDS = 9001;
 constexpr float kMinCameraGap = 0.5f;
 constexpr float kMinCameraFacing = 0.6f;
 constexpr float kMinClamshellClosed = 0.4f;
@@ -138,7 +138,7 @@ bool VelbinTower::isValidToRun(bool verbose) {
             return false;
         }
     }
-    if (gGame->getGameMode() == kRaceGameMode) {
+    if (gGame->getGameMode() == kRulesRaceGameMode) {
         int highest = 0;
         for (int i = 0; i < n; ++i) {
             const int tds = mPlatforms[i]->TDS();
@@ -234,7 +234,7 @@ bool VelbinTower::checkCameras(bool verbose) {
     for (int i = 1; i < mNumPlatforms; ++i) {
         P* p = mPlatforms[i];
         const int tds = p->TDS();
-        if (tds != kLockedTDS && p->getShapePathLength(RadialPos(5)) < float(tds + 3) * starHeight) {
+        if (tds != kRulesLockedTDS && p->getShapePathLength(RadialPos(5)) < float(tds + 3) * starHeight) {
             error(verbose, "%s is way to close to the platform above considering it's current TDS!", p->getName());
             return false;
         }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kNoButterfly = 5;
+constexpr int kTowerNoButterfly = 5;
 constexpr int kRiderFrames = 4;
 
 float clamp01(float v) {
@@ -123,7 +123,7 @@ int VelbinTower::whichButterflyHasThisStack(int stack) const {
             return k;
         }
     }
-    return kNoButterfly;
+    return kTowerNoButterfly;
 }
 
 void VelbinTower::setStacksThatNeedRidersToHaveRiders() {

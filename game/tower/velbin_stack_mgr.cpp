@@ -21,11 +21,11 @@ namespace {
 
 constexpr const char* kStackConnectEffect = "StackConnect.qfx";
 constexpr float kPi = 3.14159265f;
-constexpr float kDegToRad = 0.017453292f;
+constexpr float kStackMgrDegToRad = 0.017453292f;
 constexpr float kDrillSpinRate = 12.0f; // a spin this fast drills
 constexpr float kTwirlHalfWidth = 1.1f; // feet a turned shape reaches sideways
 
-float clamp01(float v) {
+float stackMgrClamp01(float v) {
     return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
@@ -225,7 +225,7 @@ void VelbinStackMgr::updateStack(int i, float dt, bool& triggerFired) {
             s.mBounceTime += dt;
             const float gravity = mTower ? std::fabs(mTower->mStage.mGravMag) : 0.0f;
             const float duration = gravity > 0.0f ? kPi * s.mBounceSpeed / gravity : 0.0f;
-            const float t = duration > 0.0f ? clamp01(s.mBounceTime / duration) : 1.0f;
+            const float t = duration > 0.0f ? stackMgrClamp01(s.mBounceTime / duration) : 1.0f;
             const float arc = 2.0f * t - 1.0f;
             s.mHeight = s.mBounceBaseHeight + s.mBounceHeight * (1.0f - arc * arc);
             if (s.mBounceTime > duration) {
@@ -283,7 +283,7 @@ void VelbinStackMgr::updateStack(int i, float dt, bool& triggerFired) {
     case VelbinStack::eStackSinking: {
         const float target = -(0.1f + shapeHeight(i) * float(s.mCount));
         if (s.mStateTime < kSinkDuration) {
-            s.mHeight = target * clamp01(s.mStateTime / kSinkDuration);
+            s.mHeight = target * stackMgrClamp01(s.mStateTime / kSinkDuration);
         } else {
             s.mHeight = target;
         }
@@ -411,7 +411,7 @@ float VelbinStackMgr::getAirspaceBounds(int i, bool top) const {
         first = false;
     };
     const auto half = [&](float angleDeg, int k0, int k1) {
-        const float a = angleDeg * kDegToRad;
+        const float a = angleDeg * kStackMgrDegToRad;
         const float widen = kTwirlHalfWidth * std::fabs(std::sin(a));
         for (int k : {k0, k1}) {
             const float v = pivot + h * std::cos(a) * float(k);

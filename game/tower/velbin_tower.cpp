@@ -23,7 +23,7 @@ namespace {
 constexpr int kTowerArgSize = 4;    // the tower
 constexpr int kPlatformArgSize = 4; // the platform's index
 constexpr int kLastMusicEnum = 100;
-constexpr int kRaceGameMode = 3;
+constexpr int kTowerRaceGameMode = 3;
 
 // The tower's ambience sounds, by the entry getAmbienceForEnv gives.
 const char* const kAmbienceNames[] = {
@@ -225,7 +225,7 @@ void VelbinTower::resetVars() {
         setLocalPlayerIndex(gGame->getFirstPlayerController());
         mCoopPlayer = gGame->getFirstPlayerController();
         break;
-    case kRaceGameMode:
+    case kTowerRaceGameMode:
         setLocalPlayerIndex(isSecondRaceTower()
                                 ? gGame->getNextActivePlayerController(gGame->getFirstPlayerController())
                                 : gGame->getFirstPlayerController());
@@ -265,7 +265,7 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
             return false;
         }
     }
-    gGameBase->setHero(this, gGame->getGameMode() == kRaceGameMode && isSecondRaceTower() ? 1 : 0);
+    gGameBase->setHero(this, gGame->getGameMode() == kTowerRaceGameMode && isSecondRaceTower() ? 1 : 0);
     cacheLevelMusic(error, warnings);
     const char* ambience = kAmbienceNames[getAmbienceForEnv(Velbin::EEnvironmentType(mEnvType))];
     if (!isNullCue(ambience)) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kDataDirectory = "data";
+constexpr const char* kSpriteDataDirectory = "data";
 constexpr float kLargestTableValue = 999999.0f;
 // The fewest bytes a record can take in the file: counts beyond what the rest of the data could
 // hold are refused before anything is allocated.
@@ -300,7 +300,7 @@ bool Sprite::load(const char* name, bool cacheTextures) {
         return true;
     }
     CInStreamFile file;
-    if (!file.open(kDataDirectory, name, eFileModeBinary)) {
+    if (!file.open(kSpriteDataDirectory, name, eFileModeBinary)) {
         debugPrintf("Failed opening %s", name);
         return false;
     }

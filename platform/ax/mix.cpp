@@ -9,7 +9,7 @@
 
 namespace {
 
-struct SChannel {
+struct SMixChannel {
     bool used;
     bool dirty;
     int input;
@@ -18,16 +18,16 @@ struct SChannel {
     int fader;
 };
 
-SChannel ourChannels[AX_MAX_VOICES];
-uint32_t ourMode = MIX_SOUND_MODE_STEREO;
+SMixChannel ourMixChannels[AX_MAX_VOICES];
+uint32_t ourMixMode = MIX_SOUND_MODE_STEREO;
 
-SChannel* channelOf(AXVPB* voice) {
+SMixChannel* channelOf(AXVPB* voice) {
     if (!voice || voice->index >= uint32_t(AX_MAX_VOICES)) {
         return nullptr;
     }
-    SChannel& c = ourChannels[voice->index];
+    SMixChannel& c = ourMixChannels[voice->index];
     if (!c.used) {
-        c = SChannel{true, true, 0, 64, 0, 0};
+        c = SMixChannel{true, true, 0, 64, 0, 0};
     }
     return &c;
 }
@@ -40,12 +40,12 @@ uint16_t sendOf(float gain) {
     return uint16_t(std::clamp(std::lround(double(gain) * 32768.0), 0L, 65535L));
 }
 
-void apply(AXVPB* voice, const SChannel& c) {
+void apply(AXVPB* voice, const SMixChannel& c) {
     const float level = gainOf(c.input) * gainOf(c.fader);
     const float theta = float(std::clamp(c.pan, 0, 127)) / 127.0f * 1.5707964f;
     float left = std::cos(theta);
     float right = std::sin(theta);
-    if (ourMode == MIX_SOUND_MODE_MONO) {
+    if (ourMixMode == MIX_SOUND_MODE_MONO) {
         left = right = std::sqrt((left * left + right * right) * 0.5f);
     }
     // Surround: a side's front (cos φ) and back (sin φ) sends fold into it with their power
@@ -58,8 +58,8 @@ void apply(AXVPB* voice, const SChannel& c) {
 
 void MIXInit() {
     OSInterruptGuard off;
-    for (SChannel& c : ourChannels) {
-        c = SChannel{};
+    for (SMixChannel& c : ourMixChannels) {
+        c = SMixChannel{};
     }
 }
 
@@ -69,23 +69,23 @@ void MIXQuit() {
 
 void MIXSetSoundMode(uint32_t mode) {
     OSInterruptGuard off;
-    if (mode > MIX_SOUND_MODE_SURROUND || mode == ourMode) {
+    if (mode > MIX_SOUND_MODE_SURROUND || mode == ourMixMode) {
         return;
     }
-    ourMode = mode;
-    for (SChannel& c : ourChannels) {
+    ourMixMode = mode;
+    for (SMixChannel& c : ourMixChannels) {
         c.dirty = c.used;
     }
 }
 
 uint32_t MIXGetSoundMode() {
-    return ourMode;
+    return ourMixMode;
 }
 
 void MIXUpdateSettings() {
     OSInterruptGuard off;
     for (uint32_t i = 0; i < uint32_t(AX_MAX_VOICES); ++i) {
-        SChannel& c = ourChannels[i];
+        SMixChannel& c = ourMixChannels[i];
         if (c.used && c.dirty) {
             c.dirty = false;
             apply(AXHostVoice(i), c);
@@ -95,21 +95,21 @@ void MIXUpdateSettings() {
 
 void MIXInitChannel(AXVPB* voice, int input, int pan, int span, int fader) {
     OSInterruptGuard off;
-    if (SChannel* c = channelOf(voice)) {
-        *c = SChannel{true, true, input, pan, span, fader};
+    if (SMixChannel* c = channelOf(voice)) {
+        *c = SMixChannel{true, true, input, pan, span, fader};
     }
 }
 
 void MIXReleaseChannel(AXVPB* voice) {
     OSInterruptGuard off;
     if (voice && voice->index < uint32_t(AX_MAX_VOICES)) {
-        ourChannels[voice->index] = SChannel{};
+        ourMixChannels[voice->index] = SMixChannel{};
     }
 }
 
 void MIXSetInput(AXVPB* voice, int input) {
     OSInterruptGuard off;
-    if (SChannel* c = channelOf(voice); c && c->input != input) {
+    if (SMixChannel* c = channelOf(voice); c && c->input != input) {
         c->input = input;
         c->dirty = true;
     }
@@ -117,7 +117,7 @@ void MIXSetInput(AXVPB* voice, int input) {
 
 void MIXSetPan(AXVPB* voice, int pan) {
     OSInterruptGuard off;
-    if (SChannel* c = channelOf(voice); c && c->pan != pan) {
+    if (SMixChannel* c = channelOf(voice); c && c->pan != pan) {
         c->pan = pan;
         c->dirty = true;
     }
@@ -125,7 +125,7 @@ void MIXSetPan(AXVPB* voice, int pan) {
 
 void MIXSetSPan(AXVPB* voice, int span) {
     OSInterruptGuard off;
-    if (SChannel* c = channelOf(voice); c && c->span != span) {
+    if (SMixChannel* c = channelOf(voice); c && c->span != span) {
         c->span = span;
         c->dirty = true;
     }
@@ -133,7 +133,7 @@ void MIXSetSPan(AXVPB* voice, int span) {
 
 void MIXSetFader(AXVPB* voice, int fader) {
     OSInterruptGuard off;
-    if (SChannel* c = channelOf(voice); c && c->fader != fader) {
+    if (SMixChannel* c = channelOf(voice); c && c->fader != fader) {
         c->fader = fader;
         c->dirty = true;
     }
@@ -141,12 +141,12 @@ void MIXSetFader(AXVPB* voice, int fader) {
 
 int MIXGetPan(AXVPB* voice) {
     OSInterruptGuard off;
-    SChannel* c = channelOf(voice);
+    SMixChannel* c = channelOf(voice);
     return c ? c->pan : 64;
 }
 
 int MIXGetFader(AXVPB* voice) {
     OSInterruptGuard off;
-    SChannel* c = channelOf(voice);
+    SMixChannel* c = channelOf(voice);
     return c ? c->fader : 0;
 }

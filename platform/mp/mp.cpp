@@ -7,9 +7,9 @@
 
 namespace {
 
-bool ourStarted = false;
-MPFreeFunc ourFree = nullptr;
-void* ourWork = nullptr;
+bool ourMpStarted = false;
+MPFreeFunc ourMpFree = nullptr;
+void* ourMpWork = nullptr;
 constexpr unsigned long kWorkBytes = 0x4000; // the library's working memory
 
 int ourStepResult = 0;
@@ -37,17 +37,17 @@ int MPDSSetupPortConfig(MPDSContext* context, MPConfig* config) {
 }
 
 int MPStartup(const MPConfig* config) {
-    if (ourStarted) {
+    if (ourMpStarted) {
         return -1;
     }
     if (config && config->alloc) {
-        ourWork = config->alloc(kWorkBytes);
-        if (!ourWork) {
+        ourMpWork = config->alloc(kWorkBytes);
+        if (!ourMpWork) {
             return -2;
         }
-        ourFree = config->free;
+        ourMpFree = config->free;
     }
-    ourStarted = true;
+    ourMpStarted = true;
     OSReport("MP: handheld link started\n");
     return 0;
 }
@@ -57,20 +57,20 @@ int MPDisconnectAll() {
 }
 
 int MPCleanup() {
-    if (ourStarted) {
-        ourStarted = false;
-        if (ourWork && ourFree) {
-            ourFree(ourWork);
+    if (ourMpStarted) {
+        ourMpStarted = false;
+        if (ourMpWork && ourMpFree) {
+            ourMpFree(ourMpWork);
         }
-        ourWork = nullptr;
-        ourFree = nullptr;
+        ourMpWork = nullptr;
+        ourMpFree = nullptr;
         OSReport("MP: handheld link stopped\n");
     }
     return 0;
 }
 
 bool MPIsStarted() {
-    return ourStarted;
+    return ourMpStarted;
 }
 
 int MPDSTryStep(MPDSContext*, const void*, MPDSDataSet* received) {

@@ -85,9 +85,9 @@ constexpr float kDefaultShake = 2.0f;
 
 std::vector<SCommand>* ourCommands = nullptr; // host-allocated; null without a script
 size_t ourNext = 0;
-uint32_t ourBase = 0;       // retrace count of the script's frame 0
+uint32_t ourInputBase = 0;  // retrace count of the script's frame 0
 uint32_t ourFramesDone = 0; // frames (relative) already applied
-bool ourStarted = false;
+bool ourInputStarted = false;
 
 SPlatformRemoteState ourRemotes[WPAD_MAX_CONTROLLERS];
 SPlatformPadState ourPads[PAD_MAX_CONTROLLERS];
@@ -95,7 +95,7 @@ bool ourPointerOn[WPAD_MAX_CONTROLLERS];
 bool ourShaking[WPAD_MAX_CONTROLLERS];
 float ourShake[WPAD_MAX_CONTROLLERS][3];
 
-KPADStatus ourQueue[WPAD_MAX_CONTROLLERS][kQueueSize];
+KPADStatus ourInputQueue[WPAD_MAX_CONTROLLERS][kQueueSize];
 int ourQueueStart[WPAD_MAX_CONTROLLERS];
 int ourQueueCount[WPAD_MAX_CONTROLLERS];
 uint32_t ourPrevHold[WPAD_MAX_CONTROLLERS];
@@ -370,7 +370,7 @@ void produceSample(int ch) {
         ourQueueStart[ch] = (ourQueueStart[ch] + 1) % kQueueSize;
         --ourQueueCount[ch];
     }
-    ourQueue[ch][(ourQueueStart[ch] + ourQueueCount[ch]) % kQueueSize] = s;
+    ourInputQueue[ch][(ourQueueStart[ch] + ourQueueCount[ch]) % kQueueSize] = s;
     ++ourQueueCount[ch];
 }
 
@@ -503,7 +503,7 @@ bool install(std::vector<SCommand>* commands, uint32_t base) {
     delete ourCommands;
     ourCommands = commands;
     ourNext = 0;
-    ourBase = base;
+    ourInputBase = base;
     ourFramesDone = 0;
     resetDevices();
     return true;
@@ -547,7 +547,7 @@ bool loadText(const char* text, const char* name, char* error, int errorSize, bo
         delete commands;
         return false;
     }
-    ourStarted = true;
+    ourInputStarted = true;
     return install(commands, fromNow ? VIGetRetraceCount() : 0);
 }
 
@@ -612,10 +612,10 @@ bool PlatformInputLoadFile(const char* path, char* error, int errorSize) {
 }
 
 void PlatformInputStart() {
-    if (ourStarted) {
+    if (ourInputStarted) {
         return;
     }
-    ourStarted = true;
+    ourInputStarted = true;
     const char* path = PlatformGetSetting("input");
     if (!path) {
         return;
@@ -632,7 +632,7 @@ void PlatformInputStart() {
 void PlatformInputClear() {
     PlatformLiveInputStop();
     install(nullptr, 0);
-    ourStarted = false; // the next library call reads the setting again
+    ourInputStarted = false; // the next library call reads the setting again
 }
 
 void PlatformInputAdvance() {
@@ -643,10 +643,10 @@ void PlatformInputAdvance() {
         return;
     }
     PlatformLiveInputStop(); // a script wins over live input
-    if (count < ourBase) {
+    if (count < ourInputBase) {
         return; // the video was restarted under the script: its frame 0 has not come again yet
     }
-    uint32_t now = count - ourBase;
+    uint32_t now = count - ourInputBase;
     while (ourFramesDone <= now) {
         while (ourNext < ourCommands->size() && (*ourCommands)[ourNext].frame == ourFramesDone) {
             apply((*ourCommands)[ourNext++]);
@@ -711,7 +711,7 @@ int PlatformInputTakeSamples(int channel, KPADStatus* out, int max) {
     int n = ourQueueCount[channel] < max ? ourQueueCount[channel] : max;
     int skip = ourQueueCount[channel] - n; // older samples than the reader has room for go
     for (int i = 0; i < n; ++i) {
-        out[i] = ourQueue[channel][(ourQueueStart[channel] + skip + i) % kQueueSize];
+        out[i] = ourInputQueue[channel][(ourQueueStart[channel] + skip + i) % kQueueSize];
     }
     ourQueueStart[channel] = ourQueueCount[channel] = 0;
     return n;

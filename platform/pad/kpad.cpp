@@ -16,14 +16,14 @@ struct SChannel {
 };
 
 SChannel ourChannels[WPAD_MAX_CONTROLLERS];
-int ourResets = 0;
+int ourKpadResets = 0;
 
-bool valid(int32_t channel) {
+bool kpadValid(int32_t channel) {
     return channel >= 0 && channel < WPAD_MAX_CONTROLLERS;
 }
 
 void setDPD(int32_t channel, bool on) {
-    if (!valid(channel)) {
+    if (!kpadValid(channel)) {
         return;
     }
     ourChannels[channel].dpd = on;
@@ -38,7 +38,7 @@ void KPADInitEx(KPADUnifiedWpadStatus*, uint32_t) {
 }
 
 int32_t KPADRead(int32_t channel, KPADStatus* samples, uint32_t count) {
-    if (!valid(channel) || count == 0) {
+    if (!kpadValid(channel) || count == 0) {
         return 0;
     }
     PlatformInputAdvance();
@@ -52,38 +52,38 @@ int32_t KPADRead(int32_t channel, KPADStatus* samples, uint32_t count) {
 }
 
 void KPADSetButtonProcMode(int32_t channel, uint8_t mode) {
-    if (valid(channel)) {
+    if (kpadValid(channel)) {
         ourChannels[channel].buttonProcMode = mode;
     }
 }
 
 uint8_t KPADGetButtonProcMode(int32_t channel) {
-    return valid(channel) ? ourChannels[channel].buttonProcMode : 0;
+    return kpadValid(channel) ? ourChannels[channel].buttonProcMode : 0;
 }
 
 void KPADSetAccParam(int32_t channel, float playRadius, float sensitivity) {
-    if (valid(channel)) {
+    if (kpadValid(channel)) {
         ourChannels[channel].accPlay = playRadius;
         ourChannels[channel].accSensitivity = sensitivity;
     }
 }
 
 void KPADGetAccParam(int32_t channel, float* playRadius, float* sensitivity) {
-    if (valid(channel)) {
+    if (kpadValid(channel)) {
         *playRadius = ourChannels[channel].accPlay;
         *sensitivity = ourChannels[channel].accSensitivity;
     }
 }
 
 void KPADSetPosParam(int32_t channel, float playRadius, float sensitivity) {
-    if (valid(channel)) {
+    if (kpadValid(channel)) {
         ourChannels[channel].posPlay = playRadius;
         ourChannels[channel].posSensitivity = sensitivity;
     }
 }
 
 void KPADGetPosParam(int32_t channel, float* playRadius, float* sensitivity) {
-    if (valid(channel)) {
+    if (kpadValid(channel)) {
         *playRadius = ourChannels[channel].posPlay;
         *sensitivity = ourChannels[channel].posSensitivity;
     }
@@ -98,13 +98,13 @@ void KPADDisableDPD(int32_t channel) {
 }
 
 void KPADEnableAimingMode(int32_t channel) {
-    if (valid(channel)) {
+    if (kpadValid(channel)) {
         ourChannels[channel].aiming = true;
     }
 }
 
 void KPADDisableAimingMode(int32_t channel) {
-    if (valid(channel)) {
+    if (kpadValid(channel)) {
         ourChannels[channel].aiming = false;
     }
 }
@@ -112,21 +112,21 @@ void KPADDisableAimingMode(int32_t channel) {
 void KPADReset() {
     PlatformInputAdvance(); // what happened up to now is consumed, not replayed later
     PlatformInputDropSamples();
-    ++ourResets;
+    ++ourKpadResets;
 }
 
 bool PlatformKPADIsDPDEnabled(int32_t channel) {
-    return valid(channel) && ourChannels[channel].dpd;
+    return kpadValid(channel) && ourChannels[channel].dpd;
 }
 
 int PlatformKPADDPDSwitchCount(int32_t channel) {
-    return valid(channel) ? ourChannels[channel].dpdSwitches : 0;
+    return kpadValid(channel) ? ourChannels[channel].dpdSwitches : 0;
 }
 
 bool PlatformKPADIsAimingMode(int32_t channel) {
-    return valid(channel) && ourChannels[channel].aiming;
+    return kpadValid(channel) && ourChannels[channel].aiming;
 }
 
 int PlatformKPADResetCount() {
-    return ourResets;
+    return ourKpadResets;
 }

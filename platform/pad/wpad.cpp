@@ -10,9 +10,9 @@ WPADAlloc ourAlloc = nullptr;
 WPADFree ourFree = nullptr;
 WPADFree ourFreeOfBlock = nullptr; // the free that belongs to the block held
 void* ourWork = nullptr;
-uint32_t ourMotor[WPAD_MAX_CONTROLLERS];
+uint32_t ourWpadMotor[WPAD_MAX_CONTROLLERS];
 
-bool valid(int32_t channel) {
+bool wpadValid(int32_t channel) {
     return channel >= 0 && channel < WPAD_MAX_CONTROLLERS;
 }
 
@@ -41,13 +41,13 @@ void WPADShutdown() {
     }
     ourWork = nullptr;
     ourFreeOfBlock = nullptr;
-    for (uint32_t& motor : ourMotor) {
+    for (uint32_t& motor : ourWpadMotor) {
         motor = WPAD_MOTOR_STOP;
     }
 }
 
 int32_t WPADProbe(int32_t channel, uint32_t* type) {
-    if (!valid(channel)) {
+    if (!wpadValid(channel)) {
         return WPAD_ERR_INVALID;
     }
     PlatformInputAdvance();
@@ -62,20 +62,20 @@ int32_t WPADProbe(int32_t channel, uint32_t* type) {
 }
 
 void WPADControlMotor(int32_t channel, uint32_t command) {
-    if (valid(channel)) {
-        ourMotor[channel] = command == WPAD_MOTOR_RUMBLE ? uint32_t(WPAD_MOTOR_RUMBLE) : uint32_t(WPAD_MOTOR_STOP);
+    if (wpadValid(channel)) {
+        ourWpadMotor[channel] = command == WPAD_MOTOR_RUMBLE ? uint32_t(WPAD_MOTOR_RUMBLE) : uint32_t(WPAD_MOTOR_STOP);
     }
 }
 
 void WPADDisconnect(int32_t channel) {
-    if (valid(channel)) {
-        ourMotor[channel] = WPAD_MOTOR_STOP;
+    if (wpadValid(channel)) {
+        ourWpadMotor[channel] = WPAD_MOTOR_STOP;
         PlatformInputDisconnectRemote(channel);
     }
 }
 
 uint32_t PlatformWPADMotor(int32_t channel) {
-    return valid(channel) ? ourMotor[channel] : uint32_t(WPAD_MOTOR_STOP);
+    return wpadValid(channel) ? ourWpadMotor[channel] : uint32_t(WPAD_MOTOR_STOP);
 }
 
 void* PlatformWPADWorkMemory() {

@@ -29,7 +29,7 @@ struct SSpeaker {
 
 SSpeaker ourSpeakers[WPAD_MAX_CONTROLLERS];
 
-bool valid(int32_t channel) {
+bool speakerValid(int32_t channel) {
     return channel >= 0 && channel < WPAD_MAX_CONTROLLERS;
 }
 
@@ -65,7 +65,7 @@ void writeToFile(int32_t channel, SSpeaker& s, const uint8_t* packet) {
 } // namespace
 
 int32_t WPADControlSpeaker(int32_t channel, uint32_t command, WPADCallback callback) {
-    if (!valid(channel)) {
+    if (!speakerValid(channel)) {
         return WPAD_ERR_INVALID;
     }
     OSInterruptGuard off;
@@ -99,18 +99,18 @@ int32_t WPADControlSpeaker(int32_t channel, uint32_t command, WPADCallback callb
 
 bool WPADIsSpeakerEnabled(int32_t channel) {
     OSInterruptGuard off;
-    return valid(channel) && ourSpeakers[channel].on;
+    return speakerValid(channel) && ourSpeakers[channel].on;
 }
 
 bool WPADCanSendStreamData(int32_t channel) {
     // The alarm asks at interrupt level: the speaker's own state, which a connected remote's
     // play command set, answers without touching the input.
     OSInterruptGuard off;
-    return valid(channel) && ourSpeakers[channel].playing;
+    return speakerValid(channel) && ourSpeakers[channel].playing;
 }
 
 int32_t WPADSendStreamData(int32_t channel, const void* data, uint32_t length) {
-    if (!valid(channel) || !data || length != kWPADSpeakerPacketBytes) {
+    if (!speakerValid(channel) || !data || length != kWPADSpeakerPacketBytes) {
         return WPAD_ERR_INVALID;
     }
     OSInterruptGuard off;
@@ -126,7 +126,7 @@ int32_t WPADSendStreamData(int32_t channel, const void* data, uint32_t length) {
 
 int PlatformWPADSpeakerPacketCount(int32_t channel) {
     OSInterruptGuard off;
-    if (!valid(channel)) {
+    if (!speakerValid(channel)) {
         return 0;
     }
     int n = ourSpeakers[channel].packetCount;
@@ -135,7 +135,7 @@ int PlatformWPADSpeakerPacketCount(int32_t channel) {
 
 const uint8_t* PlatformWPADSpeakerPacket(int32_t channel, int index) {
     OSInterruptGuard off;
-    if (!valid(channel) || index < 0 || index >= PlatformWPADSpeakerPacketCount(channel)) {
+    if (!speakerValid(channel) || index < 0 || index >= PlatformWPADSpeakerPacketCount(channel)) {
         return nullptr;
     }
     const SSpeaker& s = ourSpeakers[channel];
@@ -145,7 +145,7 @@ const uint8_t* PlatformWPADSpeakerPacket(int32_t channel, int index) {
 
 int PlatformWPADSpeakerCommandCount(int32_t channel, uint32_t command) {
     OSInterruptGuard off;
-    return valid(channel) && command < 5 ? ourSpeakers[channel].commands[command] : 0;
+    return speakerValid(channel) && command < 5 ? ourSpeakers[channel].commands[command] : 0;
 }
 
 void PlatformWPADResetSpeakers() {

@@ -15,7 +15,7 @@
 namespace {
 
 constexpr uint32_t kMaxSide = 1024;
-constexpr uint32_t kMaxFrames = 100000;
+constexpr uint32_t kThpMaxFrames = 100000;
 constexpr uint32_t kRingSamples = 32768; // about a second of sound decoded ahead of the output
 
 struct SFrameEntry {
@@ -108,7 +108,7 @@ bool readHeader(uint32_t* indexAt) {
     uint32_t channels = get32(h + 24), sampleRate = get32(h + 28), bits = get32(h + 32);
     uint32_t indexOffset = get32(h + 36), maxFrame = get32(h + 40);
     if (std::memcmp(h, "VTHP", 4) != 0 || get32(h + 4) != 1 || width == 0 || width > kMaxSide || height == 0 ||
-        height > kMaxSide || frames == 0 || frames > kMaxFrames || !(rate >= 1.0f && rate <= 120.0f)) {
+        height > kMaxSide || frames == 0 || frames > kThpMaxFrames || !(rate >= 1.0f && rate <= 120.0f)) {
         return false;
     }
     bool silent = channels == 0 && sampleRate == 0 && bits == 0;

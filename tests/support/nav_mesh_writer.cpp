@@ -13,7 +13,7 @@
 
 namespace {
 
-void i32(std::string& out, int v) {
+void navI32(std::string& out, int v) {
     appendLittleEndianWord(out, unsigned(v));
 }
 
@@ -255,12 +255,12 @@ std::string writeNavMeshBlock(const SNavMeshDesc& source, int version) {
     SNavMeshDesc desc = source;
     completeNavMesh(desc);
     std::string out;
-    i32(out, version);
-    i32(out, int(desc.vertices.size()));
-    i32(out, int(desc.polygons.size()));
-    i32(out, desc.components);
-    i32(out, int(desc.parts.size()));
-    i32(out, int(desc.clearances.size()));
+    navI32(out, version);
+    navI32(out, int(desc.vertices.size()));
+    navI32(out, int(desc.polygons.size()));
+    navI32(out, desc.components);
+    navI32(out, int(desc.parts.size()));
+    navI32(out, int(desc.clearances.size()));
     for (const CVector& v : desc.vertices) {
         appendLittleEndianVector(out, v);
     }
@@ -278,32 +278,32 @@ std::string writeNavMeshBlock(const SNavMeshDesc& source, int version) {
             }
             centre = used > 0 ? centre * (1.0f / float(used)) : centre;
         }
-        i32(out, poly.component);
+        navI32(out, poly.component);
         appendLittleEndianVector(out, centre);
         appendLittleEndianFloat(out, poly.lowAltitude);
         appendLittleEndianFloat(out, poly.highAltitude);
         appendLittleEndianVector(out, poly.lowPlaneNormal);
         appendLittleEndianVector(out, poly.highPlaneNormal);
-        i32(out, poly.writtenVertexCount >= 0 ? poly.writtenVertexCount : int(poly.vertices.size()));
+        navI32(out, poly.writtenVertexCount >= 0 ? poly.writtenVertexCount : int(poly.vertices.size()));
         for (int v : poly.vertices) {
-            i32(out, v);
+            navI32(out, v);
         }
         for (int q : poly.neighbours) {
-            i32(out, q);
+            navI32(out, q);
         }
         for (int e : poly.edges) {
-            i32(out, e);
+            navI32(out, e);
         }
-        i32(out, poly.part);
+        navI32(out, poly.part);
     }
     for (const SNavMeshPartDesc& part : desc.parts) {
-        i32(out, int(computeStringHashIgnoreCase(part.name.c_str(), 0)));
-        i32(out, part.terrain);
+        navI32(out, int(computeStringHashIgnoreCase(part.name.c_str(), 0)));
+        navI32(out, part.terrain);
         appendLittleEndianFloat(out, part.param);
-        i32(out, part.writtenRuleCount >= 0 ? part.writtenRuleCount : int(part.spawnRules.size()));
+        navI32(out, part.writtenRuleCount >= 0 ? part.writtenRuleCount : int(part.spawnRules.size()));
         for (const auto& rule : part.spawnRules) {
             for (int w : rule) {
-                i32(out, w);
+                navI32(out, w);
             }
         }
     }

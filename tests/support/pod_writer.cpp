@@ -8,7 +8,7 @@
 
 namespace {
 
-void putWord(std::string& out, uint32_t v) {
+void podPutWord(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(char((v >> (8 * i)) & 0xFF));
     }
@@ -59,35 +59,35 @@ std::string writePod(const std::vector<SPodWriterEntry>& entries, const SPodWrit
     std::string out;
     out += "POD";
     out.push_back(char('0' + options.version / 100));
-    putWord(out, 0);
+    podPutWord(out, 0);
     putText(out, options.text0, 80);
-    putWord(out, uint32_t(entries.size()));
-    putWord(out, 0x92);
-    putWord(out, 0x96);
-    putWord(out, uint32_t(options.priority));
+    podPutWord(out, uint32_t(entries.size()));
+    podPutWord(out, 0x92);
+    podPutWord(out, 0x96);
+    podPutWord(out, uint32_t(options.priority));
     putText(out, "second text", 80);
     putText(out, "third text", 80);
-    putWord(out, tableOffset);
-    putWord(out, 0);
-    putWord(out, uint32_t(names.size()));
-    putWord(out, 0); // no trailing records
-    putWord(out, 0);
-    putWord(out, 0);
+    podPutWord(out, tableOffset);
+    podPutWord(out, 0);
+    podPutWord(out, uint32_t(names.size()));
+    podPutWord(out, 0); // no trailing records
+    podPutWord(out, 0);
+    podPutWord(out, 0);
     if (options.version == 500) {
         putText(out, options.nextPod, 80);
     }
     out += data;
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto& e = entries[i];
-        putWord(out, nameOffsets[i]);
-        putWord(out, uint32_t(e.data.size()));
-        putWord(out, dataOffsets[i]);
+        podPutWord(out, nameOffsets[i]);
+        podPutWord(out, uint32_t(e.data.size()));
+        podPutWord(out, dataOffsets[i]);
         if (entrySize == 28) {
-            putWord(out, uint32_t(e.unpackedSize < 0 ? int(e.data.size()) : e.unpackedSize));
-            putWord(out, uint32_t(e.compression));
+            podPutWord(out, uint32_t(e.unpackedSize < 0 ? int(e.data.size()) : e.unpackedSize));
+            podPutWord(out, uint32_t(e.compression));
         }
-        putWord(out, 0xDEADBEEF); // the 8 unused bytes
-        putWord(out, 0xDEADBEEF);
+        podPutWord(out, 0xDEADBEEF); // the 8 unused bytes
+        podPutWord(out, 0xDEADBEEF);
     }
     out += names;
     return out;

@@ -8,10 +8,10 @@
 
 namespace {
 
-void putInt(std::string& out, int32_t v) {
+void skelPutInt(std::string& out, int32_t v) {
     appendLittleEndianWord(out, uint32_t(v));
 }
-void putFloat(std::string& out, float f) {
+void skelPutFloat(std::string& out, float f) {
     uint32_t v;
     std::memcpy(&v, &f, 4);
     appendLittleEndianWord(out, v);
@@ -26,8 +26,8 @@ void putField(std::string& out, const std::string& text, size_t size) {
     out += field;
 }
 void putEmptyUserData(std::string& out) {
-    putInt(out, 1); // version
-    putInt(out, 0); // items
+    skelPutInt(out, 1); // version
+    skelPutInt(out, 0); // items
 }
 
 int keyWords(int kind) {
@@ -39,17 +39,17 @@ int keyWords(int kind) {
 
 std::string writeSkeletonFile(const SSkeletonDesc& s) {
     std::string out;
-    putInt(out, s.version);
+    skelPutInt(out, s.version);
     appendDependencyList(out, {});
-    putInt(out, s.boneCountOverride >= 0 ? s.boneCountOverride : int32_t(s.bones.size()));
+    skelPutInt(out, s.boneCountOverride >= 0 ? s.boneCountOverride : int32_t(s.bones.size()));
     for (size_t i = 0; i < s.bones.size(); ++i) {
         const SBoneDesc& b = s.bones[i];
         putField(out, b.name, 24);
-        putInt(out, int32_t(computeStringHashIgnoreCase(b.name.c_str(), 0)));
-        putInt(out, b.parent);
-        putInt(out, b.mirror);
+        skelPutInt(out, int32_t(computeStringHashIgnoreCase(b.name.c_str(), 0)));
+        skelPutInt(out, b.parent);
+        skelPutInt(out, b.mirror);
         for (float f : b.axes) {
-            putFloat(out, f);
+            skelPutFloat(out, f);
         }
         int32_t last = b.lastDescendant;
         if (last < 0) {
@@ -67,89 +67,89 @@ std::string writeSkeletonFile(const SSkeletonDesc& s) {
                 last = int32_t(j);
             }
         }
-        putInt(out, last);
+        skelPutInt(out, last);
     }
     if (s.endAfterField == 4) {
         return out;
     }
-    putInt(out, int32_t(s.ranges.size()));
+    skelPutInt(out, int32_t(s.ranges.size()));
     for (const std::string& r : s.ranges) {
         putField(out, r, 16);
     }
     if (s.endAfterField == 6) {
         return out;
     }
-    putInt(out, int32_t(s.vars.size()));
+    skelPutInt(out, int32_t(s.vars.size()));
     for (const SVarDefDesc& v : s.vars) {
         putField(out, v.name, 24);
-        putFloat(out, v.defaultValue);
-        putInt(out, v.flagA);
-        putInt(out, v.flagB);
-        putFloat(out, v.min);
-        putFloat(out, v.max);
+        skelPutFloat(out, v.defaultValue);
+        skelPutInt(out, v.flagA);
+        skelPutInt(out, v.flagB);
+        skelPutFloat(out, v.min);
+        skelPutFloat(out, v.max);
     }
     if (s.endAfterField == 8) {
         return out;
     }
-    putInt(out, int32_t(s.animations.size()));
+    skelPutInt(out, int32_t(s.animations.size()));
     for (const SAnimationDesc& a : s.animations) {
         putField(out, a.name, 64);
         putField(out, a.fileName, 128);
-        putFloat(out, a.fps);
-        putInt(out, a.frames);
-        putFloat(out, a.tweenTime);
-        putFloat(out, a.nextTweenTime);
-        putFloat(out, a.nextFrame);
-        putInt(out, a.nextAnimation);
-        putInt(out, a.flags);
-        putInt(out, int32_t(a.soundCues.size()));
+        skelPutFloat(out, a.fps);
+        skelPutInt(out, a.frames);
+        skelPutFloat(out, a.tweenTime);
+        skelPutFloat(out, a.nextTweenTime);
+        skelPutFloat(out, a.nextFrame);
+        skelPutInt(out, a.nextAnimation);
+        skelPutInt(out, a.flags);
+        skelPutInt(out, int32_t(a.soundCues.size()));
         for (const std::string& cue : a.soundCues) {
             putField(out, cue, 64);
-            putFloat(out, 1.0f);
-            putInt(out, -1);
+            skelPutFloat(out, 1.0f);
+            skelPutInt(out, -1);
             putField(out, "", 24);
-            putInt(out, 0);
+            skelPutInt(out, 0);
         }
-        putInt(out, int32_t(a.effects.size()));
+        skelPutInt(out, int32_t(a.effects.size()));
         for (const std::string& effect : a.effects) {
             putField(out, effect, 32);
-            putFloat(out, 1.0f);
-            putInt(out, -1);
+            skelPutFloat(out, 1.0f);
+            skelPutInt(out, -1);
             putField(out, "", 28);
         }
-        putInt(out, int32_t(a.events.size()));
+        skelPutInt(out, int32_t(a.events.size()));
         for (const SAnimEventDesc& e : a.events) {
             putShort(out, e.frame);
             putShort(out, e.type);
-            putInt(out, e.index);
+            skelPutInt(out, e.index);
             putEmptyUserData(out);
         }
-        putInt(out, int32_t(a.ints.size()));
+        skelPutInt(out, int32_t(a.ints.size()));
         for (int32_t v : a.ints) {
-            putInt(out, v);
+            skelPutInt(out, v);
         }
-        putInt(out, int32_t(a.ranges.size()));
+        skelPutInt(out, int32_t(a.ranges.size()));
         for (const SAnimRangeDesc& r : a.ranges) {
-            putInt(out, r.range);
-            putFloat(out, r.start);
-            putFloat(out, r.end);
+            skelPutInt(out, r.range);
+            skelPutFloat(out, r.start);
+            skelPutFloat(out, r.end);
             putEmptyUserData(out);
         }
-        putInt(out, a.blendNode ? 1 : 0);
+        skelPutInt(out, a.blendNode ? 1 : 0);
         if (a.blendNode) {
             for (int32_t n : a.nodeAnims) {
-                putInt(out, n);
+                skelPutInt(out, n);
             }
-            putInt(out, a.nodeType);
-            putInt(out, a.nodeVar);
+            skelPutInt(out, a.nodeType);
+            skelPutInt(out, a.nodeVar);
         }
     }
     if (s.endAfterField == 10) {
         return out;
     }
-    putInt(out, s.headBone);
-    putInt(out, s.eyeBones[0]);
-    putInt(out, s.eyeBones[1]);
+    skelPutInt(out, s.headBone);
+    skelPutInt(out, s.eyeBones[0]);
+    skelPutInt(out, s.eyeBones[1]);
     return out;
 }
 
@@ -168,9 +168,9 @@ std::string writeKeyList(const SKeyListDesc& list) {
     std::string out;
     for (const SKeyDesc& k : list.keys) {
         if (list.kind <= 1) {
-            putInt(out, k.frame);
+            skelPutInt(out, k.frame);
             for (int i = 0; i < 3; ++i) {
-                putFloat(out, k.v[i]);
+                skelPutFloat(out, k.v[i]);
             }
             continue;
         }
@@ -197,32 +197,32 @@ std::string writeAnimationFile(const SAnimFileDesc& f) {
     }
     auto count = [](const SKeyListDesc& l) { return l.countOverride >= 0 ? l.countOverride : int32_t(l.keys.size()); };
     std::string out;
-    putInt(out, f.version);
+    skelPutInt(out, f.version);
     if (f.version >= 5) {
-        putInt(out, 0);
+        skelPutInt(out, 0);
     }
-    putInt(out, f.frames);
-    putInt(out, int32_t(f.tracks.size()));
-    putInt(out, int32_t(f.tags.size()));
+    skelPutInt(out, f.frames);
+    skelPutInt(out, int32_t(f.tracks.size()));
+    skelPutInt(out, int32_t(f.tags.size()));
     if (f.version >= 4) {
-        putInt(out, 0);
-        putInt(out, 0);
+        skelPutInt(out, 0);
+        skelPutInt(out, 0);
     }
-    putInt(out, f.keyDataSizeOverride >= 0 ? f.keyDataSizeOverride : int32_t(keys.size()));
+    skelPutInt(out, f.keyDataSizeOverride >= 0 ? f.keyDataSizeOverride : int32_t(keys.size()));
     out += keys;
     for (const STrackDesc& t : f.tracks) {
         putField(out, t.bone, 24);
-        putInt(out, t.keys.kind);
-        putInt(out, count(t.keys));
+        skelPutInt(out, t.keys.kind);
+        skelPutInt(out, count(t.keys));
     }
-    putInt(out, count(f.rootMotion));
-    putInt(out, count(f.rootRotation));
+    skelPutInt(out, count(f.rootMotion));
+    skelPutInt(out, count(f.rootRotation));
     for (const STagDesc& t : f.tags) {
         putField(out, t.name, 24);
         putField(out, t.bone, 24);
-        putInt(out, count(t.position));
-        putInt(out, count(t.rotation));
-        putInt(out, count(t.scale));
+        skelPutInt(out, count(t.position));
+        skelPutInt(out, count(t.rotation));
+        skelPutInt(out, count(t.scale));
     }
     return out;
 }
@@ -230,33 +230,33 @@ std::string writeAnimationFile(const SAnimFileDesc& f) {
 std::string writeSkinnedModelHeader(const SSkinnedModelDesc& m) {
     std::string out;
     for (int32_t v : m.versions) {
-        putInt(out, v);
+        skelPutInt(out, v);
     }
     appendDependencyList(out, {});
-    putInt(out, m.lodCount);
-    putInt(out, m.partCountOverride >= 0 ? m.partCountOverride : int32_t(m.parts.size()));
-    putInt(out, m.boneCount);
-    putInt(out, m.materialCountOverride >= 0 ? m.materialCountOverride : int32_t(m.materials.size()));
-    putInt(out, int32_t(m.tags.size()));
-    putInt(out, int32_t(m.palettes.size()));
-    putInt(out, int32_t(m.morphNames.size()));
+    skelPutInt(out, m.lodCount);
+    skelPutInt(out, m.partCountOverride >= 0 ? m.partCountOverride : int32_t(m.parts.size()));
+    skelPutInt(out, m.boneCount);
+    skelPutInt(out, m.materialCountOverride >= 0 ? m.materialCountOverride : int32_t(m.materials.size()));
+    skelPutInt(out, int32_t(m.tags.size()));
+    skelPutInt(out, int32_t(m.palettes.size()));
+    skelPutInt(out, int32_t(m.morphNames.size()));
     for (int i = 0; i < m.lodCount; ++i) {
-        putInt(out, 1);
-        putInt(out, 0);
+        skelPutInt(out, 1);
+        skelPutInt(out, 0);
     }
     putField(out, m.skeleton, 128);
     for (const SSkinnedPartDesc& p : m.parts) {
         putField(out, p.name, 30);
-        putInt(out, p.bone);
+        skelPutInt(out, p.bone);
         for (float f : p.box) {
-            putFloat(out, f);
+            skelPutFloat(out, f);
         }
     }
     for (const SSkinnedTagDesc& t : m.tags) {
         putField(out, t.name, 24);
-        putInt(out, t.bone);
+        skelPutInt(out, t.bone);
         for (float f : t.offset) {
-            putFloat(out, f);
+            skelPutFloat(out, f);
         }
     }
     for (const SMaterialDesc& material : m.materials) {
@@ -264,40 +264,40 @@ std::string writeSkinnedModelHeader(const SSkinnedModelDesc& m) {
     }
     for (int b = 0; b < m.boneCount; ++b) {
         for (int i = 0; i < 3; ++i) {
-            putFloat(out, size_t(b) < m.boneHome.size() ? m.boneHome[size_t(b)][size_t(i)] : 0.0f);
+            skelPutFloat(out, size_t(b) < m.boneHome.size() ? m.boneHome[size_t(b)][size_t(i)] : 0.0f);
         }
     }
     for (int b = 0; b < m.boneCount; ++b) {
         for (int i = 0; i < 6; ++i) {
-            putFloat(out, i < 3 ? -1.0f : 1.0f);
+            skelPutFloat(out, i < 3 ? -1.0f : 1.0f);
         }
     }
     for (int b = 0; b < m.boneCount; ++b) {
-        putInt(out, 0);
+        skelPutInt(out, 0);
     }
     for (int b = 0; b < m.boneCount; ++b) {
-        putInt(out, size_t(b) < m.firstChild.size() ? m.firstChild[size_t(b)] : -1);
+        skelPutInt(out, size_t(b) < m.firstChild.size() ? m.firstChild[size_t(b)] : -1);
     }
     for (const std::vector<int32_t>& palette : m.palettes) {
-        putInt(out, int32_t(palette.size()));
+        skelPutInt(out, int32_t(palette.size()));
         for (int32_t bone : palette) {
-            putInt(out, bone);
+            skelPutInt(out, bone);
         }
     }
     for (const std::string& name : m.morphNames) {
         putField(out, name, 64);
     }
     for (int l = 0; l < m.lodCount; ++l) {
-        putInt(out, int32_t(m.packets.size()));
+        skelPutInt(out, int32_t(m.packets.size()));
         for (const SBonePacketDesc& p : m.packets) {
-            putInt(out, p.version);
-            putInt(out, p.material);
-            putInt(out, p.palette);
-            putInt(out, int32_t(p.show.size()));
+            skelPutInt(out, p.version);
+            skelPutInt(out, p.material);
+            skelPutInt(out, p.palette);
+            skelPutInt(out, int32_t(p.show.size()));
             for (int16_t v : p.show) {
                 putShort(out, v);
             }
-            putInt(out, int32_t(p.hide.size()));
+            skelPutInt(out, int32_t(p.hide.size()));
             for (int16_t v : p.hide) {
                 putShort(out, v);
             }

@@ -18,7 +18,7 @@ void pushBE16(std::vector<uint8_t>& out, int v) {
     out.push_back(uint8_t(uint16_t(v) >> 8));
     out.push_back(uint8_t(v));
 }
-int quantize(float v, int fraction) {
+int packetQuantize(float v, int fraction) {
     return int(std::lround(v * float(1 << fraction)));
 }
 
@@ -79,13 +79,13 @@ std::vector<uint8_t> writeSkinnedPacket(const SSkinnedPacket& packet) {
         const int n = int(v.influences.size());
         out.push_back(uint8_t(n == 4 ? 0 : n)); // any count outside 1..3 means four
         for (float p : v.position) {
-            pushBE16(out, quantize(p, packet.positionFraction));
+            pushBE16(out, packetQuantize(p, packet.positionFraction));
         }
         for (const SSkinInfluence& i : v.influences) {
-            pushBE16(out, quantize(i.weight, packet.positionFraction));
+            pushBE16(out, packetQuantize(i.weight, packet.positionFraction));
         }
         for (float c : v.normal) {
-            pushBE16(out, std::min(32767, quantize(c, 15)));
+            pushBE16(out, std::min(32767, packetQuantize(c, 15)));
         }
         for (const SSkinInfluence& i : v.influences) {
             out.push_back(uint8_t(i.bone));

@@ -13,11 +13,11 @@
 
 namespace {
 
-void i32(std::string& out, int32_t v) {
+void waterI32(std::string& out, int32_t v) {
     out.append(reinterpret_cast<const char*>(&v), 4);
 }
 
-void f32(std::string& out, float v) {
+void waterF32(std::string& out, float v) {
     out.append(reinterpret_cast<const char*>(&v), 4);
 }
 
@@ -32,11 +32,11 @@ int8_t generatedWaveHeight(int f, int x, int z, int size) {
 std::string writeWaterAnimation(const SWaterAnimationDesc& d) {
     static_assert(sizeof(float) == 4, "the multiplier is an IEEE single");
     std::string out(d.magic, 4);
-    i32(out, d.fps);
-    i32(out, d.seconds >= 0 ? d.seconds : d.frames > 0 ? int32_t((int64_t(d.frames) + 29) / 30) : 0);
-    i32(out, d.frames);
-    i32(out, d.size);
-    f32(out, d.multiplier);
+    waterI32(out, d.fps);
+    waterI32(out, d.seconds >= 0 ? d.seconds : d.frames > 0 ? int32_t((int64_t(d.frames) + 29) / 30) : 0);
+    waterI32(out, d.frames);
+    waterI32(out, d.size);
+    waterF32(out, d.multiplier);
     const int frames = d.truncateFrames >= 0 && d.truncateFrames < d.frames ? d.truncateFrames : d.frames;
     for (int f = 0; f < frames; ++f) {
         for (int z = 0; z < d.size; ++z) {

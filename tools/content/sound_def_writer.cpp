@@ -10,7 +10,7 @@
 
 namespace {
 
-void appendName(std::string& out, const std::string& name) {
+void appendSoundName(std::string& out, const std::string& name) {
     out += name;
     out += '\0';
 }
@@ -22,7 +22,7 @@ void appendBool(std::string& out, bool value) {
 void appendNode(std::string& out, const SSoundNodeDesc& node) {
     appendLittleEndianWord(out, unsigned(node.type));
     if (node.type == 1) {
-        appendName(out, node.name);
+        appendSoundName(out, node.name);
         appendLittleEndianWord(out, unsigned(node.cacheControl));
         appendBool(out, node.loop);
     }
@@ -37,7 +37,7 @@ void appendNode(std::string& out, const SSoundNodeDesc& node) {
 }
 
 void appendCue(std::string& out, const SSoundCueDesc& cue) {
-    appendName(out, cue.name);
+    appendSoundName(out, cue.name);
     appendLittleEndianWord(out, unsigned(cue.limiterType));
     appendLittleEndianWord(out, unsigned(cue.limit));
     appendLittleEndianWord(out, unsigned(cue.channel));
@@ -81,7 +81,7 @@ std::string soundDefinitionBytes(const SSoundDefinitionDesc& desc) {
     appendLittleEndianWord(out, unsigned(desc.channels.size()));
     for (const SSoundChannelDesc& c : desc.channels) {
         appendLittleEndianWord(out, unsigned(c.id));
-        appendName(out, c.name);
+        appendSoundName(out, c.name);
         appendLittleEndianFloat(out, c.mixVolume);
         appendLittleEndianFloat(out, c.defaultVolume);
     }
@@ -89,7 +89,7 @@ std::string soundDefinitionBytes(const SSoundDefinitionDesc& desc) {
     appendLittleEndianWord(out, unsigned(desc.priorities.size()));
     for (const SSoundPriorityDesc& p : desc.priorities) {
         appendLittleEndianWord(out, unsigned(p.rank));
-        appendName(out, p.name);
+        appendSoundName(out, p.name);
         appendLittleEndianFloat(out, p.duck);
     }
     std::vector<const SSoundCueDesc*> cues;

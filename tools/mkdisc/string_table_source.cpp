@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kMaxStringId = 65535;
-constexpr size_t kMaxNameLength = 255;
+constexpr size_t kTableMaxNameLength = 255;
 // The game copies a text into a buffer of this many bytes with its terminator.
 constexpr size_t kMaxTextLength = LanguageStrMap::kStrBufferSize - 1;
 
@@ -55,7 +55,7 @@ std::vector<SDiscFile> convertStringTable(const std::string& source, const std::
             map.strings.resize(size_t(id), STestString{});
         }
         const CJsonValue nameValue = entry.at("name", "the string's name");
-        const std::string name = nameValue.text(kMaxNameLength);
+        const std::string name = nameValue.text(kTableMaxNameLength);
         if (!name.empty()) {
             auto [it, fresh] = namedAt.emplace(name, entry.path());
             if (!fresh) {

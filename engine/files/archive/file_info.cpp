@@ -35,7 +35,7 @@ void defaultNameConcatenationFcn(char* out, int size, const char* dir, const cha
     }
 }
 
-bool isSeparator(char c) {
+bool isInfoSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
@@ -59,7 +59,7 @@ bool makeDiscPath(const char* name, char* out) {
     // Reject ".." as a whole component anywhere; names like "a..b" are fine.
     for (int start = 0; start <= length;) {
         int end = start;
-        while (end < length && !isSeparator(name[end])) {
+        while (end < length && !isInfoSeparator(name[end])) {
             ++end;
         }
         if (end - start == 2 && name[start] == '.' && name[start + 1] == '.') {

@@ -22,12 +22,12 @@ char doubleByteFont[256] = {};
 
 constexpr int kFirstEntryLine = 7;
 
-bool isSpace(int c) {
+bool isMessageSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
 void skipWhitespace(CInStream& in) {
-    while (isSpace(in.peek())) {
+    while (isMessageSpace(in.peek())) {
         in.getChar();
     }
 }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kWriterMaxDepth = 16;
 
-bool isSpace(int c) {
+bool isWriterSpace(int c) {
     return c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == ' ';
 }
 
@@ -111,8 +111,8 @@ COutStream* CWriter::beginProperty(const char* name, String& err) {
 // would eat its edges, or when, in a multi-line value, it ends in '>' (the reader would take it
 // for the closing line).
 void CWriter::writeEncodedLine(const char* line, int length, bool multiLine) {
-    bool quote = length == 0 || isSpace(static_cast<unsigned char>(line[0])) ||
-                 isSpace(static_cast<unsigned char>(line[length - 1])) || (multiLine && line[length - 1] == '>');
+    bool quote = length == 0 || isWriterSpace(static_cast<unsigned char>(line[0])) ||
+                 isWriterSpace(static_cast<unsigned char>(line[length - 1])) || (multiLine && line[length - 1] == '>');
     if (quote) {
         mValue.putChar('"');
     }

@@ -23,12 +23,12 @@ int32_t directionalLightsChanged = -1;
 
 namespace {
 
-float clampUnit(float v) {
+float viewClampUnit(float v) {
     return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
 }
 
 uint8_t unitByte(float v) {
-    return uint8_t(int(255.0f * clampUnit(v)));
+    return uint8_t(int(255.0f * viewClampUnit(v)));
 }
 
 // The normal matrix of a position matrix: the transpose of its inverse (identity when singular).
@@ -124,9 +124,9 @@ int APIDLLsetLightColor(int light, float r, float g, float b) {
     if (unsigned(light) >= 8) {
         return 0; // no such light (a negative number included)
     }
-    lightR[light] = clampUnit(r);
-    lightG[light] = clampUnit(g);
-    lightB[light] = clampUnit(b);
+    lightR[light] = viewClampUnit(r);
+    lightG[light] = viewClampUnit(g);
+    lightB[light] = viewClampUnit(b);
     directionalLightsChanged |= 1 << light;
     return 1;
 }

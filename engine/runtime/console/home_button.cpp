@@ -113,7 +113,7 @@ void drawNoHomeIcon() {
     CMini3D::setARGB(colour);
 }
 
-void blankVideo() {
+void homeBlankVideo() {
     VISetBlack(true);
     VIFlush();
     VIWaitForRetrace();
@@ -221,11 +221,11 @@ void runHomeMenu() {
     disableControlPolling = false;
     if (choice == HBM_SELECT_RESET) {
         PADRecalibrate(PAD_CHAN0_BIT | PAD_CHAN1_BIT | PAD_CHAN2_BIT | PAD_CHAN3_BIT);
-        blankVideo();
+        homeBlankVideo();
         OSRestart(uint32_t(gResetCode));
     }
     if (choice == HBM_SELECT_MENU) {
-        blankVideo();
+        homeBlankVideo();
         OSReturnToMenu();
     }
 

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int16_t kBlack = 0;
+constexpr int16_t kRemoteBlack = 0;
 constexpr int16_t kRed = 1;
-constexpr int32_t kFreeBit = int32_t(0x80000000u);
+constexpr int32_t kRemoteFreeBit = int32_t(0x80000000u);
 constexpr int kMaxDescriptors = 32767; // 16-bit links
 
 ProfileTag profileTag_CRemoteHeap_allocMemory("CRemoteHeap_allocMemory");
@@ -24,7 +24,7 @@ int32_t blockSize(const SRemoteHeapBlock& b) {
     return b.size & 0x7FFFFFFF;
 }
 bool isFree(const SRemoteHeapBlock& b) {
-    return (b.size & kFreeBit) != 0;
+    return (b.size & kRemoteFreeBit) != 0;
 }
 
 } // namespace
@@ -97,14 +97,14 @@ void CRemoteHeap::reset() {
         return;
     }
     SRemoteHeapBlock* d = mDescriptors;
-    d[0] = SRemoteHeapBlock{0xFFFFFFFFu, 0, -1, -1, 0, 0, 0, kBlack};
-    d[1] = SRemoteHeapBlock{mBase, mSize | kFreeBit, -1, -1, 0, 0, 0, kBlack};
+    d[0] = SRemoteHeapBlock{0xFFFFFFFFu, 0, -1, -1, 0, 0, 0, kRemoteBlack};
+    d[1] = SRemoteHeapBlock{mBase, mSize | kRemoteFreeBit, -1, -1, 0, 0, 0, kRemoteBlack};
     mUsedTreeRoot = 0;
     mFreeTreeRoot = 1;
     mFirstBlock = 1;
     mFirstSpare = -1;
     for (int i = 2; i < mDescriptorCount; ++i) {
-        d[i] = SRemoteHeapBlock{0xFFFFFFFFu, 0, int16_t(mFirstSpare), -1, -1, -1, -1, kBlack};
+        d[i] = SRemoteHeapBlock{0xFFFFFFFFu, 0, int16_t(mFirstSpare), -1, -1, -1, -1, kRemoteBlack};
         mFirstSpare = i;
     }
     mUsedBytes = 0;
@@ -163,7 +163,7 @@ unsigned int CRemoteHeap::allocMemory(int size) {
         mFirstSpare = d[spare].next;
         SRemoteHeapBlock& rest = d[spare];
         rest.address = d[best].address + unsigned(size);
-        rest.size = extra | kFreeBit;
+        rest.size = extra | kRemoteFreeBit;
         rest.prev = int16_t(best);
         rest.next = d[best].next;
         if (rest.next != -1) {
@@ -233,7 +233,7 @@ void CRemoteHeap::freeMemory(unsigned int address) {
         deleteBlockFromBinaryTree(prev, mFreeTreeRoot);
         deleteFreeBlock(prev);
     }
-    d[block].size = size | kFreeBit;
+    d[block].size = size | kRemoteFreeBit;
     insertBlockIntoBinaryTree(block, false);
 }
 
@@ -346,7 +346,7 @@ void CRemoteHeap::insertBlockIntoBinaryTree(int z, bool byAddress) {
     d[z].right = 0;
     if (parent == 0) {
         root = z;
-        d[z].color = kBlack;
+        d[z].color = kRemoteBlack;
         return;
     }
     if (goLeft) {
@@ -363,8 +363,8 @@ void CRemoteHeap::insertBlockIntoBinaryTree(int z, bool byAddress) {
         if (p == d[g].left) {
             int uncle = d[g].right;
             if (d[uncle].color == kRed) {
-                d[p].color = kBlack;
-                d[uncle].color = kBlack;
+                d[p].color = kRemoteBlack;
+                d[uncle].color = kRemoteBlack;
                 d[g].color = kRed;
                 x = g;
                 continue;
@@ -374,14 +374,14 @@ void CRemoteHeap::insertBlockIntoBinaryTree(int z, bool byAddress) {
                 rotateLeft(x, root);
                 p = d[x].parent;
             }
-            d[p].color = kBlack;
+            d[p].color = kRemoteBlack;
             d[g].color = kRed;
             rotateRight(g, root);
         } else {
             int uncle = d[g].left;
             if (d[uncle].color == kRed) {
-                d[p].color = kBlack;
-                d[uncle].color = kBlack;
+                d[p].color = kRemoteBlack;
+                d[uncle].color = kRemoteBlack;
                 d[g].color = kRed;
                 x = g;
                 continue;
@@ -391,12 +391,12 @@ void CRemoteHeap::insertBlockIntoBinaryTree(int z, bool byAddress) {
                 rotateRight(x, root);
                 p = d[x].parent;
             }
-            d[p].color = kBlack;
+            d[p].color = kRemoteBlack;
             d[g].color = kRed;
             rotateLeft(g, root);
         }
     }
-    d[root].color = kBlack;
+    d[root].color = kRemoteBlack;
 }
 
 void CRemoteHeap::deleteBlockFromBinaryTree(int z, int& root) {
@@ -447,71 +447,71 @@ void CRemoteHeap::deleteBlockFromBinaryTree(int z, int& root) {
         }
     }
 
-    if (removedColor == kBlack) {
+    if (removedColor == kRemoteBlack) {
         repairAfterDelete(x, root);
     }
     d[z].parent = 0;
     d[z].left = 0;
     d[z].right = 0;
     d[0].parent = 0;
-    d[0].color = kBlack;
+    d[0].color = kRemoteBlack;
 }
 
 void CRemoteHeap::repairAfterDelete(int x, int& root) {
     SRemoteHeapBlock* d = mDescriptors;
-    while (x != root && d[x].color == kBlack) {
+    while (x != root && d[x].color == kRemoteBlack) {
         int p = d[x].parent;
         if (x == d[p].left) {
             int w = d[p].right;
             if (d[w].color == kRed) {
-                d[w].color = kBlack;
+                d[w].color = kRemoteBlack;
                 d[p].color = kRed;
                 rotateLeft(p, root);
                 w = d[p].right;
             }
-            if (d[d[w].left].color == kBlack && d[d[w].right].color == kBlack) {
+            if (d[d[w].left].color == kRemoteBlack && d[d[w].right].color == kRemoteBlack) {
                 d[w].color = kRed;
                 x = p;
                 continue;
             }
-            if (d[d[w].right].color == kBlack) {
-                d[d[w].left].color = kBlack;
+            if (d[d[w].right].color == kRemoteBlack) {
+                d[d[w].left].color = kRemoteBlack;
                 d[w].color = kRed;
                 rotateRight(w, root);
                 w = d[p].right;
             }
             d[w].color = d[p].color;
-            d[p].color = kBlack;
-            d[d[w].right].color = kBlack;
+            d[p].color = kRemoteBlack;
+            d[d[w].right].color = kRemoteBlack;
             rotateLeft(p, root);
             x = root;
         } else {
             int w = d[p].left;
             if (d[w].color == kRed) {
-                d[w].color = kBlack;
+                d[w].color = kRemoteBlack;
                 d[p].color = kRed;
                 rotateRight(p, root);
                 w = d[p].left;
             }
-            if (d[d[w].right].color == kBlack && d[d[w].left].color == kBlack) {
+            if (d[d[w].right].color == kRemoteBlack && d[d[w].left].color == kRemoteBlack) {
                 d[w].color = kRed;
                 x = p;
                 continue;
             }
-            if (d[d[w].left].color == kBlack) {
-                d[d[w].right].color = kBlack;
+            if (d[d[w].left].color == kRemoteBlack) {
+                d[d[w].right].color = kRemoteBlack;
                 d[w].color = kRed;
                 rotateLeft(w, root);
                 w = d[p].left;
             }
             d[w].color = d[p].color;
-            d[p].color = kBlack;
-            d[d[w].left].color = kBlack;
+            d[p].color = kRemoteBlack;
+            d[d[w].left].color = kRemoteBlack;
             rotateRight(p, root);
             x = root;
         }
     }
-    d[x].color = kBlack;
+    d[x].color = kRemoteBlack;
 }
 
 // ---- Validation -------------------------------------------------------------------------
@@ -568,7 +568,7 @@ struct STreeCheck {
             problem = "black heights differ";
             return -1;
         }
-        return leftHeight + (b.color == kBlack ? 1 : 0);
+        return leftHeight + (b.color == kRemoteBlack ? 1 : 0);
     }
 };
 
@@ -585,7 +585,7 @@ bool CRemoteHeap::validate(const char** problem) const {
         return true;
     }
     const SRemoteHeapBlock* d = mDescriptors;
-    if (d[0].color != kBlack) {
+    if (d[0].color != kRemoteBlack) {
         return fail("sentinel is not black");
     }
 
@@ -670,7 +670,7 @@ bool CRemoteHeap::validate(const char** problem) const {
         }
         int root = byAddress ? mUsedTreeRoot : mFreeTreeRoot;
         STreeCheck check{d, mDescriptorCount, byAddress};
-        if (root != 0 && (d[root].parent != 0 || d[root].color != kBlack)) {
+        if (root != 0 && (d[root].parent != 0 || d[root].color != kRemoteBlack)) {
             return fail("tree root has a parent or is red");
         }
         if (check.walk(root, 0) < 0) {

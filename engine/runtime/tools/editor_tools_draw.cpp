@@ -25,7 +25,7 @@ constexpr int kMaxConeTriangles = 2 * kMaxConeSegments + 2 * (kMaxConeSegments -
 // The largest shape fits in one batch: the scratch buffer holds 16,384 vertices.
 static_assert(kMaxSphereVertices * int(sizeof(SVertex)) <= 0x80000, "a sphere fits the scratch buffer");
 
-const ETextureStage kStage0 = ETextureStage(0);
+const ETextureStage kEditorStage0 = ETextureStage(0);
 
 unsigned short ourIndices[3 * kMaxSphereTriangles];
 
@@ -42,7 +42,7 @@ template <class Vertex> Vertex* vertexRoom() {
 class CWhiteMaterial {
   public:
     explicit CWhiteMaterial(bool lit) : mSavedLighting(CMini3D::useLighting), mSavedColour(CMini3D::constantColorARGB) {
-        CMini3D::selectWhiteTexture(kStage0);
+        CMini3D::selectWhiteTexture(kEditorStage0);
         CMini3D::setDefaultMaterialStates();
         if (!lit) {
             CMini3D::setLightEnable(0);
@@ -227,7 +227,7 @@ void CEditorTools::drawBoxCorners(const CVector& min, const CVector& max) {
             v[n++] = SD3DLVertex{end.x, end.y, end.z, 0, CMini3D::constantColorARGB, 0, 0.5f, 0.5f};
         }
     }
-    CMini3D::selectWhiteTexture(kStage0);
+    CMini3D::selectWhiteTexture(kEditorStage0);
     CMini3D::setDefaultMaterialStates();
     CMini3D::lineList(v, n, false);
 }
@@ -351,7 +351,7 @@ void CEditorTools::drawSpline(const C3DCubicSpline& spline, float tolerance) {
     tolerance = std::max(tolerance, 0.5f);
     const SDrawSplineRecursive_Point start{0.0f, spline.value(0.0f)};
     const SDrawSplineRecursive_Point end{1.0f, spline.value(1.0f)};
-    CMini3D::selectWhiteTexture(kStage0);
+    CMini3D::selectWhiteTexture(kEditorStage0);
     CMini3D::setDefaultMaterialStates();
     const int clipping = CMini3D::getClipEnable();
     drawSplineSegmentRecursive(spline, start, end, tolerance * tolerance);

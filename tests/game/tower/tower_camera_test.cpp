@@ -214,6 +214,10 @@ TEST_F(TowerCameraTest, EachRailHasItsView) {
     view(VelbinTower::eReturnRail, 3, 0.0f);
     expectNearPoint(pos, camOf(1), "return rail, its start");
     expectSameDirection(cameraForward(orient), cameraForward(platform(1)->mCamOrient), "platform 1's look");
+    view(VelbinTower::eReturnRail, 1, 0.0f); // platform 1's return segment has no length
+    EXPECT_EQ(pos, camOf(1));
+    EXPECT_TRUE(std::isfinite(orient.pitch) && std::isfinite(orient.heading) && std::isfinite(orient.bank));
+    expectSameDirection(cameraForward(orient), cameraForward(platform(1)->mCamOrient), "a point segment's look");
 
     const float rise = (camOf(2) - platform(2)->mButterflyCamPos).length();
     view(VelbinTower::eSwitchToRisingRail, 2, rise);

@@ -114,6 +114,28 @@ TEST_F(TowerCameraTest, TheRailDistanceClosesATenthOfTheGapEachFrameThenSnaps) {
     expectNearPoint(mTower->getViewPos(), camOf(1), "the view at platform 1's camera");
 }
 
+// Returning to the chute, the camera rides the return segment back to platform 1's camera and,
+// once within 0.1 of its start, goes back onto the standard rail there.
+TEST_F(TowerCameraTest, TheReturnRailHandsTheCameraBackToTheStandardRail) {
+    playColumn();
+    mTower->pauseGameplay();
+    mTower->setState(VelbinTower::eReturningToChute);
+    mTower->switchCamRail(VelbinTower::eReturnFromButterflyRail, 3);
+    float before = mTower->mCamRailPos;
+    ASSERT_GT(before, 10.0f);
+    int frame = 0;
+    for (; frame < 200 && mTower->mCamRailType != VelbinTower::eStandardRail; ++frame) {
+        before = mTower->mCamRailPos;
+        mTower->update(kCamFrame);
+    }
+    ASSERT_EQ(mTower->mCamRailType, VelbinTower::eStandardRail);
+    EXPECT_LT(before, 0.1f) << "switched only once within 0.1 of the start";
+    EXPECT_GE(before * (1.0f / 0.9f), 0.1f - 1e-4f) << "and at the first such frame";
+    EXPECT_EQ(mTower->mCamRailPlatform, 1);
+    EXPECT_FLOAT_EQ(mTower->mCamRailPos, 10.0f);
+    expectNearPoint(mTower->getViewPos(), camOf(1), "at platform 1's camera");
+}
+
 // A switch puts the camera where its rail starts for the platform; going back to the chute is
 // refused while the camera is still above platform 1 on the standard rail.
 TEST_F(TowerCameraTest, ASwitchPlacesTheCameraAndAnEarlyReturnIsRefused) {

@@ -94,11 +94,6 @@ void VelbinTower::setState(ETowerState state) {
     mStateTimer = 0.0f;
 }
 
-void VelbinTower::switchCamRail(ECamRailType rail, int platform) {
-    mCamRailType = rail;
-    mCamRailPlatform = platform;
-}
-
 void VelbinTower::updateState(float dt) {
     mStateTimer += dt;
     VelbinGameType::mPlayTime += dt;

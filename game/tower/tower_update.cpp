@@ -138,7 +138,7 @@ void VelbinTower::updateStartupPulse(float dt) {
 
 void VelbinTower::updateCamRail(float dt) {
     const bool returning = mState == eReturningToChuteFromRising || mState == eReturningToChute;
-    if (returning && std::fabs(mCamRailPos) < clampTo(-mReturnCamSpeed / 3.0f, 0.1f, 1.0f)) {
+    if (returning && std::fabs(mCamRailPos) < clampTo(-0.33333334f * mReturnCamSpeed, 0.1f, 1.0f)) {
         switchCamRail(eStandardRail, 1);
     }
     const float speed = returning ? mReturnCamSpeed : mCamSpeed;
@@ -224,13 +224,7 @@ void VelbinTower::updateAlternateResult(float dt) {
 
 // Least forms: these steps' work comes with the prompt timers, the camera rails, the
 // selection rings, the shape paths, the creatures, the attacks and race, and the hammers and nets.
-float VelbinTower::getCurRailTargetPos() const {
-    return mCamRailPos;
-}
-void VelbinTower::getCurRailView(CVector&, CEulerAngles&) const {}
-void VelbinTower::updateShapeCamera(float) {}
 void VelbinTower::scanForBlockersAndAssignToAirspaces() {}
-void VelbinTower::findSelectedPlatform() {}
 void VelbinTower::updateSlotSelectionRings(float) {}
 void VelbinTower::updateShapePaths(float) {}
 void VelbinTower::updateTimerTriggers(float) {}

@@ -138,6 +138,8 @@ void VelbinTower::resetVars() {
     mCamRailPlatform = 0;
     mCamRailPos = 0.0f;
     mTotalPlatformSplineLength = 0.0f;
+    mShapeCamPos = CVector(0.0f, 0.0f, 0.0f);
+    mShapeCamOrient = CEulerAngles(0.0f, 0.0f, 0.0f);
     mTotalShapePathLength = 0.0f;
     mShapePathMarkerDist = 0.0f;
     mShapePathMarkerPos = CVector(0.0f, 0.0f, 0.0f);
@@ -455,6 +457,7 @@ bool VelbinTower::finalizeInit() {
         mShapePathMarkerPos = current->pos - current->mCurUp * (1.1f * 0.5f);
     }
     markButterflyPathsAndTDSLocks();
+    selectPlatform(1);
     if (gPhysics) {
         gPhysics->setGravity(CVector(0.0f, mStage.mGravMag, 0.0f));
     }

@@ -180,6 +180,37 @@ class VelbinTower : public VelbinGameType {
     CVector getViewPos() const override { return mViewPos; }
     CEulerAngles getViewOrient() const override { return mViewOrient; }
 
+    // Cameras and the platform in play (tower_camera.cpp, tower_selection.cpp). The gameplay
+    // camera rides rails made of the platforms' camera segments: standard (platform above's
+    // camera to this one's), butterfly, return (from platform 1's camera) and return from the
+    // butterflies; its place on the rail is one distance in feet, mCamRailPos.
+    //
+    // Puts the camera on a rail switched for a platform and places it on that rail. A switch
+    // from the standard rail to the return rail is refused while the camera is still above
+    // platform 1.
+    void switchCamRail(ECamRailType rail, int platform);
+    // The rail distance at which the camera sits at the platform's own camera (0 for no rail).
+    float getRailPosForPlatformCam(ECamRailType rail, int platform) const;
+    // The distance the camera eases toward now: the platform in play's camera, the stack on a
+    // twirling platform, the start of a return rail.
+    float getCurRailTargetPos() const;
+    // The standard-rail distance that keeps the stack over a twirling platform in view.
+    float getStdRailPosForCurStack() const;
+    // The platform whose segment holds mCamRailPos and the parameter (0..1) within it.
+    void getCurRailPlatformandSegT(int& platform, float& t) const;
+    // The view for the rail's distance (the bonus states' poses first); no rail leaves it.
+    void getCurRailView(CVector& pos, CEulerAngles& orient) const;
+    // The debugging view that looks along the stacks over the platform in play.
+    void updateShapeCamera(float dt);
+    // The platform in play from the stacks falling now (the average of their platforms).
+    void findSelectedPlatform();
+    // Makes platform i (1 .. N-1) the one in play, raising event 28, and finds the visible one
+    // past invisible platforms in the direction of travel.
+    void selectPlatform(int i);
+    int curVisiblePlatform() const { return mVisiblePlatformIdx; }
+    // A far point 50 feet behind the view, for aims that must pass the camera.
+    CVector theVoid() const;
+
     // The tower's work of one frame after its set-up, every step in a fixed order: later steps
     // see what earlier ones did. While gameplay is paused the platforms, the camera, the
     // selection and the per-frame extras still run; the chute, stacks, states and meters stand.
@@ -198,8 +229,6 @@ class VelbinTower : public VelbinGameType {
     // The bonus stage's shot at a slot of the platform above the terminal: a stack no taller than
     // the bonus size drops whole, a taller one sends that many shapes down as a new stack.
     void shootBonusShape(PlatformSlot slot);
-    // Puts the camera on a rail for a platform (the rail positions come with the camera's work).
-    void switchCamRail(ECamRailType rail, int platform);
 
     // Null for an index outside 0 .. numPlatforms() - 1.
     VelbinPlatform* getPlatform(int i) const;
@@ -298,6 +327,8 @@ class VelbinTower : public VelbinGameType {
     int32_t mCamRailPlatform;
     float mCamRailPos;
     float mTotalPlatformSplineLength;
+    CVector mShapeCamPos; // the shape camera's pose (debug flag "UseShapeCam")
+    CEulerAngles mShapeCamOrient;
     float mTotalShapePathLength;
     float mShapePathMarkerDist;
     CVector mShapePathMarkerPos;
@@ -406,11 +437,7 @@ class VelbinTower : public VelbinGameType {
     // Steps whose work comes with the scripted animations, the camera, the selection rings, the
     // shape paths, the creatures, the attacks and race, and the thrown hammers and nets.
     void updateMiddleOfGameSAs(float dt);
-    float getCurRailTargetPos() const;
-    void getCurRailView(CVector& pos, CEulerAngles& orient) const;
-    void updateShapeCamera(float dt);
     void scanForBlockersAndAssignToAirspaces();
-    void findSelectedPlatform();
     void updateSlotSelectionRings(float dt);
     void updateShapePaths(float dt);
     void updateTimerTriggers(float dt);

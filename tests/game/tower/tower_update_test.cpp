@@ -36,10 +36,12 @@ class TowerUpdateTest : public CTowerPlayFixture {
             mTower->update(dt);
         }
     }
-    // An active play state in which no event is raised while the camera is off the standard rail.
+    // An active play state in which no event is raised while the camera is off the standard rail
+    // (held there: with no return speed it never rides back to platform 1).
     void quietActiveState() {
         mTower->mCamRailType = VelbinTower::eReturnRail;
         mTower->mCamRailPos = 50.0f;
+        mTower->mReturnCamSpeed = 0.0f;
         mTower->setState(VelbinTower::eReturningToChute);
     }
 

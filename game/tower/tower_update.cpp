@@ -222,7 +222,7 @@ void VelbinTower::updateAlternateResult(float dt) {
     }
 }
 
-// Least forms: these steps' work comes with the prompt timers, the camera rails, the
+// Least forms: these steps' work comes with the camera rails, the
 // selection rings, the shape paths, the creatures, the attacks and race, and the hammers and nets.
 float VelbinTower::getCurRailTargetPos() const {
     return mCamRailPos;
@@ -233,7 +233,6 @@ void VelbinTower::scanForBlockersAndAssignToAirspaces() {}
 void VelbinTower::findSelectedPlatform() {}
 void VelbinTower::updateSlotSelectionRings(float) {}
 void VelbinTower::updateShapePaths(float) {}
-void VelbinTower::updateTimerTriggers(float) {}
 void VelbinTower::updatePibbet(float) {}
 void VelbinTower::updateAttacks(float) {}
 void VelbinTower::updateRacePos(float) {}

@@ -167,6 +167,7 @@ void VelbinTower::resetVars() {
     mTogglePending = false;
     mToggleOnShapeLost = false;
     mToggleOnPlatformChange = false;
+    resetVetoVars();
 
     mChute = VelbinChute();
     mStage = VelbinStage();

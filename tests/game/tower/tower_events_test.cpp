@@ -77,6 +77,9 @@ TEST_F(TowerEventsTest, StateMovesByEventModeAndPlayer) {
         playTypes({kChuteE2, kStdE2, kTermE2});
         gGame->setGameMode(c.mode);
         mTower->mStage.mHasBonusLevel = c.bonusLevel;
+        for (bool& inPlay : mTower->mChute.mShapeInPlay) {
+            inPlay = false; // a level is won once its chute has no kind left
+        }
         mTower->setState(c.from);
         send(c.type, c.player, 9, 9); // platform and slot 9 name nothing
         EXPECT_EQ(mTower->getState(), c.to) << c.what;
@@ -97,7 +100,7 @@ TEST_F(TowerEventsTest, APlayerLosesOnceAndTheFullMeterEndsTheLevelOnTheNextLost
     send(eVelbinEventShapeLost, 0, 1, 0, 0);
     send(eVelbinEventLevelLost, 0);
     // The log listens after the tower, so an event the tower raises reaches it first.
-    EXPECT_EQ(log.types({53, 18, 46}), (std::vector<int>{46, 18, 53, 18})) << "the second loss raises no 46";
+    EXPECT_EQ(log.types({53, 18, 46}), (std::vector<int>{46, 18, 53})) << "the second loss is vetoed";
     EXPECT_EQ(mTower->getState(), VelbinTower::ePostGameLostWaitForCollapse);
     EXPECT_EQ(mTower->mResultTime[0].mMinutes, 1);
     EXPECT_EQ(mTower->mResultTime[0].mSeconds, 2);

@@ -95,6 +95,8 @@ void VelbinTower::knockOffTopCreature(const VelbinEvent& ev) {
     top->setAsKnockedOffPlatform();
 }
 
+void VelbinTower::towerCollapse() {}
+
 void VelbinTower::afterCollapse() {
     // The creatures' blockers come with the creatures: until then the table holds none.
     mStackMgr.blowUpAllAliveStacks();

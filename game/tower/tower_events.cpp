@@ -239,6 +239,7 @@ void VelbinTower::doEvent(const VelbinEvent& ev) {
         hammerControl(ev);
         break;
     case eVelbinEventTowerCollapses:
+        towerCollapse();
         VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::TowerCollapse);
         VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::LoseStage);
         raise(eVelbinEventAfterCollapse, me);

@@ -32,6 +32,7 @@ void VelbinTower::resetVetoVars() {
     mSATriggerTimer = 0.0f;
     mChargeBarState = 0;
     mChargeBarTimer = 0.0f;
+    mAttackCharacter.resetVars(this);
 }
 
 bool VelbinTower::anyMidAirShapesExcept(int skipA, int skipB) const {

@@ -403,6 +403,33 @@ class VelbinTower : public VelbinGameType {
     VelbinPibbet* getTopPibbet(int platform, PlatformSlot slot) const;
     // A creature due to jump onto the slot (least form until creatures come: nothing queues).
     void addToAttackQueue(int platform, PlatformSlot slot);
+    // The tower falls apart into pieces (least form until the collapse pieces come: nothing).
+    void towerCollapse();
+
+    // The character that pops up beside the camera when a timed attack starts, then slides off
+    // to the side after two seconds. Its offsets are from the camera.
+    struct PrinceAttackCharacter {
+        static constexpr float kEaseRate = 8.0f; // per second
+        static constexpr float kSlideOffTime = 2.0f;
+        static constexpr float kTilt = 0.3490658f; // 20 degrees
+        static constexpr float kNeverShown = 1.0e9f;
+
+        // Owner set, eased in at the usual rate; not shown yet.
+        void resetVars(VelbinGameType* owner);
+        // In at the camera offset with its voice and its animation from the start.
+        void showThyself();
+        // The clock, the slide-off, the model's animation and the ease toward the target.
+        void update(float dt);
+
+        VelbinGameType* mOwner = nullptr;
+        CDeformableModelInstance mModel;
+        float mAngles[2] = {0.0f, 0.0f};
+        CVector mTargetOffset = CVector(0.0f, 0.0f, 0.0f);
+        CVector mCurOffset = CVector(0.0f, 0.0f, 0.0f);
+        float mRate = kEaseRate;
+        float mTimer = kNeverShown; // seconds since shown
+    };
+    PrinceAttackCharacter mAttackCharacter;
 
     static constexpr int kScriptSATrigger = 3;
     static constexpr int kNoSATriggerFired = -1;
@@ -480,6 +507,9 @@ class VelbinTower : public VelbinGameType {
     // The difficulty group of the game's setting copied into the stage.
     void applyDifficulty();
 };
+
+// Where the attack character stands in front of the camera.
+extern const CVector kPrinceAttackCharacterOffsetFromCamera;
 
 // The tower's script natives (argument blocks as the script machine passes them).
 void VelbinTower_pauseGameplay_proxy(void* block);

@@ -8,11 +8,11 @@
 #include "game/core/velbin_input.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/game_screen_base.h"
-#include "game/screens/screen_mgr.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/game/tower/tower_test_screens.h"
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -177,27 +177,13 @@ TEST_F(TowerEventsTest, CreaturesJumpOnlyWithOddsAndTurnsOnlyForTheLocalPlayer) 
     EXPECT_EQ(log.count(eVelbinEventTurnPlatformByNotches), 1) << "no turns during the count-in";
 }
 
-// A screen manager whose game screen is the test's.
-class CEventsScreens : public VelbinScreenMgr {
-  public:
-    CEventsScreens() : mSaved(gVelbinScreenMgr) { gVelbinScreenMgr = this; }
-    ~CEventsScreens() override {
-        mCurScreen = nullptr;
-        kill();
-        gVelbinScreenMgr = mSaved;
-    }
-
-  private:
-    VelbinScreenMgr* mSaved;
-};
-
 class TowerControlEventsTest : public TowerEventsTest {
   protected:
     void SetUp() override {
         TowerEventsTest::SetUp();
         mSavedInput = *gVelbinInput;
         mSavedLevel = gGame->getCurrentLevelIndex();
-        mScreens = std::make_unique<CEventsScreens>();
+        mScreens = std::make_unique<CTowerTestScreens>();
         gGame->getCurrentPlayerInfo(0).mController = 0;
     }
     void TearDown() override {
@@ -214,7 +200,7 @@ class TowerControlEventsTest : public TowerEventsTest {
         return n;
     }
 
-    std::unique_ptr<CEventsScreens> mScreens;
+    std::unique_ptr<CTowerTestScreens> mScreens;
     VelbinInput mSavedInput;
     int mSavedLevel = 0;
 };

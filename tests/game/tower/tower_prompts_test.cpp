@@ -10,6 +10,7 @@
 #include "game/screens/screen_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/game/tower/tower_test_screens.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -22,21 +23,12 @@ constexpr int kStdP = eTowerPlatStandard;
 constexpr int kTermP = eTowerPlatTerminal;
 constexpr int kPromptController = 2;
 
-// A screen manager whose overlay is the test's tower HUD.
-class CPromptScreens : public VelbinScreenMgr {
+// The test's screens with the tower HUD as the overlay shown.
+class CPromptScreens : public CTowerTestScreens {
   public:
-    CPromptScreens() : mSaved(gVelbinScreenMgr), mHud(CreateVelbinScreen(eScrTowerHUD)) {
-        gVelbinScreenMgr = this;
-        mCurOverlay = mHud.get();
-    }
-    ~CPromptScreens() override {
-        mCurOverlay = nullptr;
-        kill();
-        gVelbinScreenMgr = mSaved;
-    }
+    CPromptScreens() : mHud(CreateVelbinScreen(eScrTowerHUD)) { mCurOverlay = mHud.get(); }
 
   private:
-    VelbinScreenMgr* mSaved;
     std::unique_ptr<VelbinBaseScreen> mHud;
 };
 

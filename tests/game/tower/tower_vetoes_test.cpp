@@ -13,6 +13,7 @@
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/game/tower/tower_test_screens.h"
 #include "tools/content/kelvo_asm.h"
 
 #include <gtest/gtest.h>
@@ -53,21 +54,6 @@ struct CVetoCineBarsAccess : CGame {
     }
 };
 
-// A screen manager of the test's own: the game screen and the overlay shown are the test's.
-class CVetoScreens : public VelbinScreenMgr {
-  public:
-    CVetoScreens() : mSaved(gVelbinScreenMgr) { gVelbinScreenMgr = this; }
-    ~CVetoScreens() override {
-        mCurScreen = nullptr;
-        mCurOverlay = nullptr;
-        kill();
-        gVelbinScreenMgr = mSaved;
-    }
-
-  private:
-    VelbinScreenMgr* mSaved;
-};
-
 class TowerVetoesTest : public CTowerPlayFixture {
   protected:
     void SetUp() override {
@@ -77,7 +63,7 @@ class TowerVetoesTest : public CTowerPlayFixture {
         mSavedCineBars = CVetoCineBarsAccess::position();
         mSavedLevel = gGame->getCurrentLevelIndex();
         mSavedInput = *gVelbinInput;
-        mScreens = std::make_unique<CVetoScreens>();
+        mScreens = std::make_unique<CTowerTestScreens>();
     }
     void TearDown() override {
         mScreens.reset();
@@ -97,7 +83,7 @@ class TowerVetoesTest : public CTowerPlayFixture {
         return playTypes({kChuteV, kStdV, kStdV, kStdV, kTermV}, {}, rows);
     }
 
-    std::unique_ptr<CVetoScreens> mScreens;
+    std::unique_ptr<CTowerTestScreens> mScreens;
     VelbinStats mSavedStats;
     VelbinInput mSavedInput;
     float mSavedCineBars = 0.0f;

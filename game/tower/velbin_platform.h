@@ -91,7 +91,8 @@ class VelbinPlatform : public VelbinActor {
     // platform, else "mTDS".
     int TDS();
     // Whether the tower may go back to the chute: the condition's answer (1) when it names a
-    // script function or is "true"; without one, unless a boss blocks it.
+    // script function or is "true"; without one, unless a boss blocks it. A script function is
+    // asked only while the script machine runs (this and TDS fall back without it).
     bool allowedToReturnToChute();
     CVector getCurUp() const { return mCurUp; }
     CVector getInitialUp() const { return mInitialUp; }

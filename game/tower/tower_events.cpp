@@ -1,7 +1,8 @@
 // The tower's reaction to the game events every listener allowed (see velbin_tower.h): the moves
 // between its states, the chute's reloads and spawns, the per-player statistics, turn and drop
-// requests, the butterflies' orders, and the ends of the level. Events raised here are delivered
-// whole, this tower included, before the handler goes on.
+// requests, the butterflies' orders, creatures, hammer throws, the race attack, and the ends of
+// the level. Events raised here are delivered whole, this tower included, before the handler
+// goes on.
 #include "engine/math/random.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"

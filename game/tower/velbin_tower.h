@@ -137,7 +137,8 @@ class VelbinTower : public VelbinGameType {
     // copied into the stage.
     bool setup(String& error, CStrList& warnings) override;
     // The game events every listener allowed: most moves between states, the statistics, turn and
-    // drop requests, and the ends of the level. In the race only this tower's player counts.
+    // drop requests, creatures, hammer throws, the race attack and the ends of the level. In the
+    // race only this tower's player counts.
     void doEvent(const VelbinEvent& ev) override;
     // The tower leaving the level gives up the current-game-type place and forgets the platforms.
     void aboutToRemoveActor(CActor* actor) override;

@@ -169,6 +169,7 @@ TEST_F(TowerEventsTest, CreaturesJumpOnlyWithOddsAndTurnsOnlyForTheLocalPlayer) 
     CTowerEventLog log;
     send(eVelbinEventTurnPlatformInPlay, 1, 1);
     EXPECT_EQ(log.count(eVelbinEventTurnPlatformByNotches), 0) << "another player's turn outside the race";
+    EXPECT_EQ(stat(eStatTurnsRight, 1), 0) << "and no turn counted for that player";
     send(eVelbinEventTurnPlatformInPlay, 0, -1);
     ASSERT_EQ(log.count(eVelbinEventTurnPlatformByNotches), 1);
     EXPECT_EQ(stat(eStatTurnsLeft), 1);

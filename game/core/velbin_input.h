@@ -64,6 +64,18 @@ class VelbinInput {
     float mSpinRate[kPlayers] = {};
     // 0 for a player outside 0..3.
     float getSpinRate(int player) const { return player >= 0 && player < kPlayers ? mSpinRate[player] : 0.0f; }
+    // The controller's turn controls turn the other way; nothing sets it yet.
+    bool mInvertTurn[kPlayers] = {};
+    // A grabbable object under the player's pointer this frame (and the frame before): the hand
+    // is busy, so no hammer leaves it.
+    bool mOpenHand[kPlayers] = {};
+    bool mOpenHandPrev[kPlayers] = {};
+    // Seconds the player's pointer shows no net model after a hammer throw.
+    float mHammerTimer[kPlayers] = {};
+    // mOpenHand or mOpenHandPrev; false for a controller outside 0..3.
+    bool isHandBusy(int controller) const {
+        return controller >= 0 && controller < kPlayers && (mOpenHand[controller] || mOpenHandPrev[controller]);
+    }
 };
 
 extern VelbinInput* gVelbinInput;

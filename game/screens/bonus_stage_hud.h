@@ -7,6 +7,8 @@ class VelbinBonusStageHUD {
     // Whether an introduction or results are still on show.
     bool isBusy() const { return false; }
     void triggerBonusIntro() {}
+    // A shape kind is complete: its icon shows (least form: nothing).
+    void triggerShapesComplete(int) {}
     // The results with the share of bonus shapes caught, 0..1.
     void triggerBonusResults(float ratio) { mResultsRatio = ratio; }
 

@@ -1,5 +1,5 @@
-// The tower HUD overlay. Only its type and its bonus-stage panel exist yet: it draws and does
-// nothing.
+// The tower HUD overlay. Only its type, its bonus-stage panel and the hand-over of its prompt
+// chain exist yet: it draws and does nothing.
 #pragma once
 
 #include "game/screens/base_screen.h"
@@ -8,6 +8,8 @@
 class VelbinTowerHudScreen : public VelbinBaseScreen {
   public:
     EVelbinScreenType getType() const override { return eScrTowerHUD; }
+    // Prompt i done, prompt i + 1 shown (least form until the prompts are drawn: nothing).
+    void fireSATrigger(int) {}
 
     VelbinBonusStageHUD mBonusStageHUD;
 };

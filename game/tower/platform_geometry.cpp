@@ -1,4 +1,5 @@
 // The platform's slot ring, its paths and the queries built on them (see velbin_platform.h).
+#include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/math/matrix.h"
 #include "engine/math/quat.h"
@@ -83,11 +84,20 @@ bool VelbinPlatform::asks(const CEventCondition& condition) {
     switch (condition.getBindKind()) {
     case CEventBase::eConstantTrue:
     case CEventBase::eNative:
-    case CEventBase::eScript:
         return true;
-    case CEventBase::eUnbound:
-        // A name not bound yet binds at its call; "false" would answer no without asking.
-        return condition.getName()[0] && strcasecmp(condition.getName(), "false") != 0;
+    case CEventBase::eScript:
+        // A script function runs only on a running machine: without one the platform falls back
+        // as if no condition were set.
+        return KelvoVirtualMachine::isInitialized();
+    case CEventBase::eUnbound: {
+        // A name not bound yet binds at its call; "false" would answer no without asking, and
+        // any name but "true" needs the machine to bind and run.
+        const char* name = condition.getName();
+        if (!name[0] || strcasecmp(name, "false") == 0) {
+            return false;
+        }
+        return strcasecmp(name, "true") == 0 || KelvoVirtualMachine::isInitialized();
+    }
     default:
         return false;
     }

@@ -179,9 +179,11 @@ void VelbinTower_unpauseGameplay_proxy(void* block) {
     }
 }
 
-// void fireScriptSATrigger(): the scripted 2D animations come with the HUD prompts.
+// void fireScriptSATrigger()
 void VelbinTower_fireScriptSATrigger_proxy(void* block) {
-    towerSelf(block, "fireScriptSATrigger");
+    if (VelbinTower* tower = towerSelf(block, "fireScriptSATrigger")) {
+        tower->fireScriptSATrigger();
+    }
 }
 
 // void setFallSpeed(float speed)

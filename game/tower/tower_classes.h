@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
+#include "game/tower/velbin_pibbet.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 
@@ -38,11 +39,6 @@ class VelbinPhysicsModel {
 };
 
 class VelbinShapePhys {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinPibbet {
   public:
     ENTITY_CLASS_MEMBERS();
 };

@@ -1,7 +1,8 @@
 // The tower's reaction to the game events every listener allowed (see velbin_tower.h): the moves
 // between its states, the chute's reloads and spawns, the per-player statistics, turn and drop
-// requests, the butterflies' orders, and the ends of the level. Events raised here are delivered
-// whole, this tower included, before the handler goes on.
+// requests, the butterflies' orders, creatures, hammer throws, the race attack, and the ends of
+// the level. Events raised here are delivered whole, this tower included, before the handler
+// goes on.
 #include "engine/math/random.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
@@ -9,7 +10,9 @@
 #include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_game.h"
+#include "game/core/velbin_input.h"
 #include "game/core/velbin_stats.h"
+#include "game/screens/tower_hud_screen.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 
@@ -17,6 +20,11 @@ namespace {
 
 constexpr int kNoRing = 5;
 constexpr float kChargeFull = 0.99f;
+constexpr int kChargeBarFiring = 3;
+constexpr int kFirstHammerLevel = 20;
+constexpr float kHammerStartDistance = 15.0f;
+constexpr float kHammerSpeed = 125.0f;
+constexpr float kHammerNoModelTime = 0.7f;
 
 void raise(int type, int player, int p0 = 0, int p1 = 0, int p2 = 0, int fieldCount = 1) {
     const VelbinEvent ev = {type, player, p0, p1, p2, uint8_t(fieldCount)};
@@ -124,6 +132,9 @@ void VelbinTower::doEvent(const VelbinEvent& ev) {
         }
         break;
     case eVelbinEventShapeKindComplete:
+        if (VelbinTowerHudScreen* hud = towerHudOverlay()) {
+            hud->mBonusStageHUD.triggerShapesComplete(ev.p0);
+        }
         mChute.doneWithShape(Velbin::EShape(ev.p0), Velbin::EShapeSet(ev.p1));
         if (mChute.getNumShapeTypesLeft() > 0) {
             break;
@@ -142,6 +153,7 @@ void VelbinTower::doEvent(const VelbinEvent& ev) {
         if (ev.player != me) {
             break;
         }
+        fireSATrigger(2);
         if (mState == eChuteActive || mState == eDropping || mState == eBonusPlaying) {
             raise(eVelbinEventPlatformDropRequest, me, mCurPlatformIdx, 0, 0, 2);
         } else if (mState == eRising) {
@@ -204,7 +216,31 @@ void VelbinTower::doEvent(const VelbinEvent& ev) {
             b.mStart = b.mPosition;
         }
         break;
+    case eVelbinEventPlaceCreature:
+        placeCreature(ev);
+        break;
+    case eVelbinEventCreatureKnockedOff:
+        knockOffTopCreature(ev);
+        break;
+    case eVelbinEventQueueCreatureAttack:
+        addToAttackQueue(ev.p0, PlatformSlot(ev.p1));
+        break;
+    case eVelbinEventAfterCollapse:
+        afterCollapse();
+        break;
+    case eVelbinEventFireRaceAttack:
+        if (mode == 3) {
+            fireRaceAttack();
+        }
+        break;
+    case eVelbinEventThrowHammer:
+        throwHammer(ev.player);
+        break;
+    case eVelbinEventPrimaryActionPressed:
+        hammerControl(ev);
+        break;
     case eVelbinEventTowerCollapses:
+        towerCollapse();
         VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::TowerCollapse);
         VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::LoseStage);
         raise(eVelbinEventAfterCollapse, me);
@@ -219,14 +255,14 @@ void VelbinTower::doEvent(const VelbinEvent& ev) {
         }
         break;
     case eVelbinEventAltActionPressed:
-    case eVelbinEventAction6Pressed: {
-        const int direction = ev.type == eVelbinEventAltActionPressed ? 1 : -1;
-        raise(eVelbinEventTurnPlatformInPlay, ev.player, direction, 0, 0, 2);
+    case eVelbinEventAction6Pressed:
+        turnControl(ev);
         break;
-    }
     case eVelbinEventDownActionPressed:
     case eVelbinEventAction5Pressed:
-        raise(eVelbinEventDropRequest, ev.player);
+        if (!isGameScreenPaused()) {
+            raise(eVelbinEventDropRequest, ev.player);
+        }
         break;
     default:
         break;
@@ -329,8 +365,80 @@ void VelbinTower::turnRequest(const VelbinEvent& ev) {
         return;
     }
     gVelbinStats.incStat(ev.p0 < 0 ? eStatTurnsLeft : eStatTurnsRight, 1, ev.player);
+    if (gVelbinStats.getStat(eStatTurnsLeft, ev.player) >= 1 && gVelbinStats.getStat(eStatTurnsRight, ev.player) >= 1) {
+        fireSATrigger(1);
+    }
     raise(eVelbinEventTurnPlatformByNotches, me, mCurPlatformIdx, ev.p0, 1, 4);
     if (mVisiblePlatformIdx != mCurPlatformIdx) {
         raise(eVelbinEventTurnPlatformByNotches, me, mVisiblePlatformIdx, ev.p0, 1, 4);
     }
+}
+
+void VelbinTower::turnControl(const VelbinEvent& ev) {
+    int direction = ev.type == eVelbinEventAltActionPressed ? 1 : -1;
+    if (gVelbinInput && ev.player >= 0 && ev.player < VelbinInput::kPlayers && gVelbinInput->mInvertTurn[ev.player]) {
+        direction = -direction;
+    }
+    raise(eVelbinEventTurnPlatformInPlay, ev.player, direction, 0, 0, 2);
+    // A shooter the player spins turns with the platform under it.
+    VelbinPlatform* current = curPlatform();
+    const VelbinPlatform* above = current ? current->getPrevPlat() : nullptr;
+    if (mPauseCount == 0 && above && above != current && above->mIsShooter && above->mPlayerSpinsShooter &&
+        !above->mTwistLock && current->tryToRotateMidAirShapesForShooter(direction)) {
+        raise(eVelbinEventTurnPlatformByNotches, getLocalPlayerIndex(), mCurPlatformIdx - 1, direction, 1, 4);
+    }
+}
+
+void VelbinTower::hammerControl(const VelbinEvent& ev) {
+    if (isGameScreenPaused()) {
+        return;
+    }
+    if (gGame->getGameMode() == 3) {
+        raise(eVelbinEventFireRaceAttack, ev.player);
+        return;
+    }
+    if ((gVelbinInput && gVelbinInput->isHandBusy(ev.player)) || mPointerClaimed) {
+        return;
+    }
+    raise(eVelbinEventThrowHammer, gGame->getPlayerIndexWithController(ev.player));
+}
+
+void VelbinTower::fireRaceAttack() {
+    const int me = getLocalPlayerIndex();
+    VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::HammerThrow);
+    gVelbinStats.setStat(eStatRaceCharge, 0, me);
+    gVelbinStats.incStat(eStatRaceAttacksFired, 1, me);
+    mChargeBarState = kChargeBarFiring;
+    mChargeBarTimer = 0.0f;
+}
+
+void VelbinTower::throwHammer(int player) {
+    const int mode = gGame->getGameMode();
+    if (mode != 2 && gGame->getCurrentLevelIndex() < kFirstHammerLevel) {
+        return;
+    }
+    if (mDisableHammer || mPointerClaimed || player < 0 || player >= kMaxControllers) {
+        return;
+    }
+    const int controller = gGame->getControllerIndexWithPlayer(player);
+    if (gVelbinInput && gVelbinInput->isHandBusy(controller)) {
+        return;
+    }
+    if ((player != gGame->getFirstPlayerController() && !mEveryoneCanThrowHammers) || mHammersAvailable[player] <= 0) {
+        return;
+    }
+    VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::HammerThrow);
+    CVector origin(0.0f, 0.0f, 0.0f);
+    CVector direction(0.0f, 0.0f, 1.0f);
+    if (gVelbinInput) {
+        gVelbinInput->mHammerTimer[player] = kHammerNoModelTime;
+        gVelbinInput->getPointerRay(origin, direction, player);
+    }
+    ThrowingHammer hammer;
+    hammer.mPos = origin + direction * kHammerStartDistance;
+    hammer.mVel = direction * kHammerSpeed;
+    hammer.mPlayer = player;
+    mThrownHammers.add(hammer);
+    --mHammersAvailable[player];
+    gVelbinStats.incStat(eStatHammersThrown, 1, player);
 }

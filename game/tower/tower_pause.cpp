@@ -1,5 +1,6 @@
-// The tower's scripted 2D animations and its pause (see velbin_tower.h): an SA pauses play until
-// the player dismisses it with the action button.
+// The tower's scripted 2D animations, its HUD prompt chain and its pause (see velbin_tower.h): an
+// SA pauses play until the player dismisses it with the action button; each prompt waits for the
+// action it asks for.
 #include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
@@ -9,11 +10,18 @@
 #include "game/core/logical_control.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"
+#include "game/screens/game_screen_base.h"
+#include "game/screens/screen_mgr.h"
+#include "game/screens/tower_hud_screen.h"
 #include "game/tower/velbin_tower.h"
 
 #include <cmath>
 
 namespace {
+
+constexpr float kPromptButtonDelay = 0.25f;
+constexpr int kActionButtonTrigger = 0;
+constexpr int kLastSATrigger = VelbinTower::kNumSATriggers - 1;
 
 bool isSAIndex(int index) {
     return index >= 0 && index < VelbinTower::kNumScriptedAnims;
@@ -84,5 +92,43 @@ void VelbinTower::updateMiddleOfGameSAs(float dt) {
     }
     for (Sprite& sa : mScriptedAnims) {
         sa.update(dt);
+    }
+}
+
+bool VelbinTower::isGameScreenPaused() const {
+    const VelbinBaseScreen* screen = gVelbinScreenMgr ? gVelbinScreenMgr->getCurrentScreen() : nullptr;
+    const auto* game = dynamic_cast<const VelbinGameScreenBase*>(screen);
+    return game && game->mPaused;
+}
+
+VelbinTowerHudScreen* VelbinTower::towerHudOverlay() {
+    VelbinBaseScreen* overlay = gVelbinScreenMgr ? gVelbinScreenMgr->getCurrentOverlay() : nullptr;
+    return overlay && overlay->getType() == eScrTowerHUD ? static_cast<VelbinTowerHudScreen*>(overlay) : nullptr;
+}
+
+void VelbinTower::fireSATrigger(int kind) {
+    VelbinTowerHudScreen* hud = towerHudOverlay();
+    if (!hud || mSATriggerIndex >= kLastSATrigger || mSATrigger[mSATriggerIndex + 1] != kind) {
+        return;
+    }
+    mSATriggerTimer = 0.0f;
+    ++mSATriggerIndex;
+    hud->fireSATrigger(mSATriggerIndex);
+}
+
+void VelbinTower::updateTimerTriggers(float dt) {
+    mSATriggerTimer += dt;
+    if (mSATriggerIndex == kLastSATrigger || mSATriggerTimer < kPromptButtonDelay) {
+        return;
+    }
+    // The players' controllers in turn; the first press counts, whatever the chain makes of it.
+    int controller = gGame->getFirstPlayerController();
+    for (int n = 0; n < gGame->getNumPlayers() && controller >= 0; ++n) {
+        const SControlInstance* controls = gGame->getControlInstance(controller);
+        if (controls && controls->justPressed(eControlActionBtn)) {
+            fireSATrigger(kActionButtonTrigger);
+            return;
+        }
+        controller = gGame->getNextActivePlayerController(controller);
     }
 }

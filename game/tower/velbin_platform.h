@@ -91,7 +91,8 @@ class VelbinPlatform : public VelbinActor {
     // platform, else "mTDS".
     int TDS();
     // Whether the tower may go back to the chute: the condition's answer (1) when it names a
-    // script function or is "true"; without one, unless a boss blocks it.
+    // script function or is "true"; without one, unless a boss blocks it. A script function is
+    // asked only while the script machine runs (this and TDS fall back without it).
     bool allowedToReturnToChute();
     CVector getCurUp() const { return mCurUp; }
     CVector getInitialUp() const { return mInitialUp; }
@@ -183,6 +184,16 @@ class VelbinPlatform : public VelbinActor {
     bool doesFlip() const { return mType == eFlipping; }
     // A flip under way (least form until flipping platforms move: never).
     bool isFlipping() const { return false; }
+    // The drawn turn still eases toward the notch asked for.
+    bool isTurning() const { return mNotchAspect.mRotating; }
+    // Springboards: the tower triggers one as it opens the trapdoors; it rises when the chute is
+    // spent and a slot holds a stack heavy enough to fall through (TDS shapes or more).
+    void triggerSpringboard();
+    bool springboardRotatingIntoPos() const { return mSpringboardState == 1; }
+    bool isSpringboardTriggered() const { return mSpringboardState != 0; }
+    // Turns the stacks held under a shooter with the player's turn (least form until shooters
+    // hold stacks: nothing turns, false).
+    bool tryToRotateMidAirShapesForShooter(int) { return false; }
     // Fires the highest stack of column r (least form until shooters fire: nothing).
     void shootShape(RadialPos r);
     bool hasClamshells() const { return mType == eClamshell; }

@@ -599,6 +599,35 @@ void VelbinStackMgr::spawnIceShardsFromStack(int i) {
     mStacks[i].mDeathType = Velbin::eShapeDeathNormal;
 }
 
+void VelbinStackMgr::blowUpAllAliveStacks() {
+    const int platforms = mTower ? mTower->numPlatforms() : 0;
+    for (int i = 0; i < kMaxStacks; ++i) {
+        VelbinStack& s = mStacks[i];
+        if (!s.mInUse) {
+            continue;
+        }
+        if (mTower && mTower->getPlatform(s.mPlatform)) {
+            for (int j = 0; j < s.mCount; ++j) {
+                spawnDeathShape(i, j);
+            }
+        }
+        s.mCount = 0;
+        s.mDisplayedCount = 0;
+        for (int p = 0; p < platforms; ++p) {
+            if (VelbinPlatform* platform = mTower->getPlatform(p)) {
+                platform->disappearMidAirStack(i);
+            }
+        }
+    }
+    for (int p = 0; p < platforms; ++p) {
+        if (VelbinPlatform* platform = mTower->getPlatform(p)) {
+            for (int32_t& landed : platform->mLandedStacks) {
+                landed = -1;
+            }
+        }
+    }
+}
+
 bool VelbinStackMgr::validate() const {
     int named[kMaxStacks] = {};
     const auto name = [&](int id) {

@@ -87,6 +87,9 @@ class VelbinStackMgr {
     void spawnDeathShape(int i, int shape);
     // A frozen stack's shapes burst into shards; the stack looks normal again.
     void spawnIceShardsFromStack(int i);
+    // The tower's collapse: every live stack bursts into death shapes and is emptied (the next
+    // update releases it); no platform keeps a stack in its air or on a slot.
+    void blowUpAllAliveStacks();
 
     // Every listed or landed stack is in use, and no landed slot or unmarked airspace entry
     // names a stack that another one names too.

@@ -169,6 +169,7 @@ void VelbinTower::resetVars() {
     mTogglePending = false;
     mToggleOnShapeLost = false;
     mToggleOnPlatformChange = false;
+    resetVetoVars();
 
     mChute = VelbinChute();
     mStage = VelbinStage();

@@ -24,6 +24,8 @@
 
 class CModel;
 class VelbinBlocker;
+class VelbinPibbet;
+class VelbinTowerHudScreen;
 class VelbinPlatform;
 class VelbinInputModels;
 
@@ -135,7 +137,8 @@ class VelbinTower : public VelbinGameType {
     // copied into the stage.
     bool setup(String& error, CStrList& warnings) override;
     // The game events every listener allowed: most moves between states, the statistics, turn and
-    // drop requests, and the ends of the level. In the race only this tower's player counts.
+    // drop requests, creatures, hammer throws, the race attack and the ends of the level. In the
+    // race only this tower's player counts.
     void doEvent(const VelbinEvent& ev) override;
     // The tower leaving the level gives up the current-game-type place and forgets the platforms.
     void aboutToRemoveActor(CActor* actor) override;
@@ -412,9 +415,83 @@ class VelbinTower : public VelbinGameType {
     CEventCommand mGameplayStarted;
     int32_t mAlternateHUDType;
 
+    // ---- Vetoes, creatures on slots, hammer throws and the HUD prompt chain ----
+    // The tower's rule book, asked once per event before any delivery: false drops the event for
+    // every listener. In the race another player's event is the other tower's to judge. Asking
+    // about event 7 may raise event 26 and trigger a springboard; nothing else changes.
+    bool allowEvent(const VelbinEvent& ev) override;
+    // The pause flag of the game screen shown; false without one.
+    bool isGameScreenPaused() const;
+    // A prompt trigger of that kind (0 action button, 1 turned both ways, 2 drop request, 3 the
+    // script) advances the tower HUD's prompt chain when the HUD is the overlay shown and the
+    // chain's next trigger is of that kind; other kinds are ignored.
+    void fireSATrigger(int kind);
+    void fireScriptSATrigger() { fireSATrigger(kScriptSATrigger); }
+    // Whether one more creature may stand on the slot: every slot during the count-in; never
+    // after a loss, on the chute, the terminal, a flipping or clamshell platform, on a pile of
+    // five, under a falling stack, or where the pile would leave less than 14.6 of the path.
+    bool pibbetAllowedOnSlot(int platform, PlatformSlot slot) const;
+    // The creature on top of the pile on the slot; none until creatures come.
+    VelbinPibbet* getTopPibbet(int platform, PlatformSlot slot) const;
+    // A creature due to jump onto the slot (least form until creatures come: nothing queues).
+    void addToAttackQueue(int platform, PlatformSlot slot);
+    // The tower falls apart into pieces (least form until the collapse pieces come: nothing).
+    void towerCollapse();
+
+    // The character that pops up beside the camera when a timed attack starts, then slides off
+    // to the side after two seconds. Its offsets are from the camera.
+    struct PrinceAttackCharacter {
+        static constexpr float kEaseRate = 8.0f; // per second
+        static constexpr float kSlideOffTime = 2.0f;
+        static constexpr float kTilt = 0.3490658f; // 20 degrees
+        static constexpr float kNeverShown = 1.0e9f;
+
+        // Owner set, eased in at the usual rate; not shown yet.
+        void resetVars(VelbinGameType* owner);
+        // In at the camera offset with its voice and its animation from the start.
+        void showThyself();
+        // The clock, the slide-off, the model's animation and the ease toward the target.
+        void update(float dt);
+
+        VelbinGameType* mOwner = nullptr;
+        CDeformableModelInstance mModel;
+        float mAngles[2] = {0.0f, 0.0f};
+        CVector mTargetOffset = CVector(0.0f, 0.0f, 0.0f);
+        CVector mCurOffset = CVector(0.0f, 0.0f, 0.0f);
+        float mRate = kEaseRate;
+        float mTimer = kNeverShown; // seconds since shown
+    };
+    PrinceAttackCharacter mAttackCharacter;
+
+    static constexpr int kScriptSATrigger = 3;
+    static constexpr int kNoSATriggerFired = -1;
+    int32_t mSATriggerIndex; // the last prompt trigger fired, -1 before the first, at most 2
+    float mSATriggerTimer;   // seconds since the chain last advanced
+    // The race charge bar: 0 charging, 1 just full, 2 full (may fire), 3 firing, 4 launch.
+    int32_t mChargeBarState;
+    float mChargeBarTimer;
+
     ENTITY_CLASS_MEMBERS();
 
   private:
+    // Vetoes and event handling of the block above.
+    void resetVetoVars();
+    bool allowActivateTrapdoors();
+    bool allowChuteSpawn(const VelbinEvent& ev) const;
+    bool allowHammerThrow(const VelbinEvent& ev) const;
+    bool allowRaceAttack(const VelbinEvent& ev) const;
+    // Mid-air shapes on any platform but the two named.
+    bool anyMidAirShapesExcept(int skipA = -1, int skipB = -1) const;
+    void placeCreature(const VelbinEvent& ev);
+    void knockOffTopCreature(const VelbinEvent& ev);
+    void afterCollapse();
+    void fireRaceAttack();
+    void turnControl(const VelbinEvent& ev);
+    void hammerControl(const VelbinEvent& ev);
+    void throwHammer(int player);
+    // The tower HUD when it is the overlay shown; null otherwise.
+    static VelbinTowerHudScreen* towerHudOverlay();
+
     // The level rules by group, in the order isValidToRun runs them.
     bool checkButterflyPaths(bool verbose);
     bool checkCameras(bool verbose);
@@ -458,6 +535,9 @@ class VelbinTower : public VelbinGameType {
     // The difficulty group of the game's setting copied into the stage.
     void applyDifficulty();
 };
+
+// Where the attack character stands in front of the camera.
+extern const CVector kPrinceAttackCharacterOffsetFromCamera;
 
 // The tower's script natives (argument blocks as the script machine passes them).
 void VelbinTower_pauseGameplay_proxy(void* block);

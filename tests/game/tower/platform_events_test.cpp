@@ -253,6 +253,7 @@ TEST_F(PlatformEventsTest, HeldRisingStacksAreReleasedWithTheirTopsLevel) {
         stack(i).mHeld = true;
     }
     platform(1)->scanForClosestStacks();
+    mTower->setState(VelbinTower::eRising); // the tower releases rising stacks only then
     gVelbinEvents.triggerEvent(ev(eVelbinEventReleaseRisingStacks, 1), false);
     EXPECT_FALSE(stack(b).mHeld) << "all held: only the shortest goes";
     EXPECT_TRUE(stack(a).mHeld);

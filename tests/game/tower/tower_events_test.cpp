@@ -1,15 +1,23 @@
 // The tower's event handler on written tower levels: the race gate, the ends of the level by mode
 // and bonus stage, a player losing once, the statistics of a landing with the charge bar's limit,
-// lost shapes with the lose meter and the creatures' jump odds, and turn requests by player.
+// lost shapes with the lose meter and the creatures' jump odds, turn requests by player, the
+// controls turned into turns, drops, hammers and race attacks, a creature that cannot be made,
+// and the collapse that blows up every stack.
 #include "engine/math/random.h"
 #include "game/core/velbin_events.h"
+#include "game/core/velbin_input.h"
 #include "game/core/velbin_stats.h"
+#include "game/screens/game_screen_base.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/game/tower/tower_test_screens.h"
+#include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -77,6 +85,9 @@ TEST_F(TowerEventsTest, StateMovesByEventModeAndPlayer) {
         playTypes({kChuteE2, kStdE2, kTermE2});
         gGame->setGameMode(c.mode);
         mTower->mStage.mHasBonusLevel = c.bonusLevel;
+        for (bool& inPlay : mTower->mChute.mShapeInPlay) {
+            inPlay = false; // a level is won once its chute has no kind left
+        }
         mTower->setState(c.from);
         send(c.type, c.player, 9, 9); // platform and slot 9 name nothing
         EXPECT_EQ(mTower->getState(), c.to) << c.what;
@@ -97,7 +108,7 @@ TEST_F(TowerEventsTest, APlayerLosesOnceAndTheFullMeterEndsTheLevelOnTheNextLost
     send(eVelbinEventShapeLost, 0, 1, 0, 0);
     send(eVelbinEventLevelLost, 0);
     // The log listens after the tower, so an event the tower raises reaches it first.
-    EXPECT_EQ(log.types({53, 18, 46}), (std::vector<int>{46, 18, 53, 18})) << "the second loss raises no 46";
+    EXPECT_EQ(log.types({53, 18, 46}), (std::vector<int>{46, 18, 53})) << "the second loss is vetoed";
     EXPECT_EQ(mTower->getState(), VelbinTower::ePostGameLostWaitForCollapse);
     EXPECT_EQ(mTower->mResultTime[0].mMinutes, 1);
     EXPECT_EQ(mTower->mResultTime[0].mSeconds, 2);
@@ -158,12 +169,197 @@ TEST_F(TowerEventsTest, CreaturesJumpOnlyWithOddsAndTurnsOnlyForTheLocalPlayer) 
     CTowerEventLog log;
     send(eVelbinEventTurnPlatformInPlay, 1, 1);
     EXPECT_EQ(log.count(eVelbinEventTurnPlatformByNotches), 0) << "another player's turn outside the race";
+    EXPECT_EQ(stat(eStatTurnsRight, 1), 0) << "and no turn counted for that player";
     send(eVelbinEventTurnPlatformInPlay, 0, -1);
     ASSERT_EQ(log.count(eVelbinEventTurnPlatformByNotches), 1);
     EXPECT_EQ(stat(eStatTurnsLeft), 1);
     mTower->setState(VelbinTower::eTowerStartup);
     send(eVelbinEventTurnPlatformInPlay, 0, 1);
     EXPECT_EQ(log.count(eVelbinEventTurnPlatformByNotches), 1) << "no turns during the count-in";
+}
+
+class TowerControlEventsTest : public TowerEventsTest {
+  protected:
+    void SetUp() override {
+        TowerEventsTest::SetUp();
+        mSavedInput = *gVelbinInput;
+        mSavedLevel = gGame->getCurrentLevelIndex();
+        mScreens = std::make_unique<CTowerTestScreens>();
+        gGame->getCurrentPlayerInfo(0).mController = 0;
+    }
+    void TearDown() override {
+        mScreens.reset();
+        gGame->setCurrentLevelIndex(mSavedLevel);
+        *gVelbinInput = mSavedInput;
+        TowerEventsTest::TearDown();
+    }
+    int actors() const {
+        int n = 0;
+        for (CActor* a = mGame->getFirstActor(); a; a = a->getNextActorInSituation()) {
+            ++n;
+        }
+        return n;
+    }
+
+    std::unique_ptr<CTowerTestScreens> mScreens;
+    VelbinInput mSavedInput;
+    int mSavedLevel = 0;
+};
+
+TEST_F(TowerControlEventsTest, ControlsBecomeTurnsDropsHammersAndRaceAttacks) {
+    playTypes({kChuteE2, kStdE2, kTermE2});
+    mTower->setState(VelbinTower::eDropping);
+    const struct {
+        const char* what;
+        int mode;
+        int type;
+        bool invert;
+        bool busy;
+        bool screenPaused;
+        int raised;    // the event the control raises, 0 for none
+        int direction; // its p0, for turns
+    } cases[] = {
+        {"turn one way", 0, eVelbinEventAltActionPressed, false, false, false, eVelbinEventTurnPlatformInPlay, 1},
+        {"turn the other way", 0, eVelbinEventAction6Pressed, false, false, false, eVelbinEventTurnPlatformInPlay, -1},
+        {"turn inverted", 0, eVelbinEventAltActionPressed, true, false, false, eVelbinEventTurnPlatformInPlay, -1},
+        {"the other turn inverted", 0, eVelbinEventAction6Pressed, true, false, false, eVelbinEventTurnPlatformInPlay,
+         1},
+        {"drop control", 0, eVelbinEventDownActionPressed, false, false, false, eVelbinEventDropRequest, 0},
+        {"the other drop control", 0, eVelbinEventAction5Pressed, false, false, false, eVelbinEventDropRequest, 0},
+        {"drop control on a paused screen", 0, eVelbinEventDownActionPressed, false, false, true, 0, 0},
+        {"hammer control", 0, eVelbinEventPrimaryActionPressed, false, false, false, eVelbinEventThrowHammer, 0},
+        {"hammer control with a busy hand", 0, eVelbinEventPrimaryActionPressed, false, true, false, 0, 0},
+        {"hammer control on a paused screen", 0, eVelbinEventPrimaryActionPressed, false, false, true, 0, 0},
+        {"attack control in the race", 3, eVelbinEventPrimaryActionPressed, false, false, false,
+         eVelbinEventFireRaceAttack, 0},
+    };
+    const std::vector<int> raised = {eVelbinEventTurnPlatformInPlay, eVelbinEventDropRequest, eVelbinEventThrowHammer,
+                                     eVelbinEventFireRaceAttack};
+    for (const auto& c : cases) {
+        gGame->setGameMode(c.mode);
+        gVelbinInput->mInvertTurn[0] = c.invert;
+        gVelbinInput->mOpenHand[0] = c.busy;
+        mTower->mChargeBarState = 2; // full: the race tower lets an attack go
+        VelbinGameScreenBase screen;
+        screen.mPaused = c.screenPaused;
+        mScreens->mCurScreen = &screen;
+        CTowerEventLog log;
+        send(c.type, 0);
+        mScreens->mCurScreen = nullptr;
+        const std::vector<int> got = log.types(raised);
+        if (c.raised == 0) {
+            EXPECT_EQ(got, std::vector<int>{}) << c.what;
+            continue;
+        }
+        ASSERT_FALSE(got.empty()) << c.what;
+        EXPECT_EQ(got.front(), c.raised) << c.what;
+        for (const VelbinEvent& ev : log.mEvents) {
+            if (ev.type == c.raised) {
+                EXPECT_EQ(ev.player, 0) << c.what;
+                if (c.raised == eVelbinEventTurnPlatformInPlay) {
+                    EXPECT_EQ(ev.p0, c.direction) << c.what;
+                }
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(TowerControlEventsTest, AHammerIsThrownAlongThePointerFromLevelTwentyOrInPartyPlay) {
+    playTypes({kChuteE2, kStdE2, kTermE2});
+    mTower->setState(VelbinTower::eDropping);
+    gVelbinInput->mPointerRayOrigin[0] = CVector(1.0f, 2.0f, 3.0f);
+    gVelbinInput->mPointerRayDir[0] = CVector(0.0f, 0.0f, 1.0f);
+    const struct {
+        const char* what;
+        int mode;
+        int level;
+        bool thrown;
+    } cases[] = {
+        {"level 19", 0, 19, false},
+        {"level 20", 0, 20, true},
+        {"party play on level 3", 2, 3, true},
+    };
+    for (const auto& c : cases) {
+        gGame->setGameMode(c.mode);
+        gGame->setCurrentLevelIndex(c.level);
+        mTower->mThrownHammers.n(0);
+        mTower->mHammersAvailable[0] = 1;
+        gVelbinStats.clearAllStats();
+        gVelbinInput->mHammerTimer[0] = 0.0f;
+        send(eVelbinEventThrowHammer, 0);
+        ASSERT_EQ(mTower->mThrownHammers.mCount, c.thrown ? 1 : 0) << c.what;
+        EXPECT_EQ(mTower->mHammersAvailable[0], c.thrown ? 0 : 1) << c.what;
+        EXPECT_EQ(stat(eStatHammersThrown), c.thrown ? 1 : 0) << c.what;
+        EXPECT_FLOAT_EQ(gVelbinInput->mHammerTimer[0], c.thrown ? 0.7f : 0.0f) << c.what;
+        if (c.thrown) {
+            const VelbinTower::ThrowingHammer& h = mTower->mThrownHammers[0];
+            EXPECT_FLOAT_EQ(h.mPos.z, 18.0f) << "15 along the ray";
+            EXPECT_FLOAT_EQ(h.mPos.y, 2.0f);
+            EXPECT_FLOAT_EQ(h.mVel.z, 125.0f);
+            EXPECT_EQ(h.mPlayer, 0);
+            send(eVelbinEventThrowHammer, 0);
+            EXPECT_EQ(mTower->mThrownHammers.mCount, 1) << "one hammer in hand";
+        }
+    }
+}
+
+TEST_F(TowerControlEventsTest, TheRaceAttackEmptiesTheChargeOfThisTowersPlayerOnly) {
+    playTypes({kChuteE2, kStdE2, kTermE2});
+    gGame->setGameMode(3);
+    mTower->setState(VelbinTower::eDropping);
+    mTower->mChargeBarState = 2;
+    gVelbinStats.setStat(eStatRaceCharge, 5, 0);
+    gVelbinStats.setStat(eStatRaceCharge, 6, 1);
+    send(eVelbinEventFireRaceAttack, 1);
+    EXPECT_EQ(mTower->mChargeBarState, 2) << "the other tower's attack";
+    EXPECT_EQ(stat(eStatRaceCharge, 1), 6);
+    mTower->mChargeBarTimer = 0.4f;
+    send(eVelbinEventFireRaceAttack, 0);
+    EXPECT_EQ(stat(eStatRaceCharge), 0);
+    EXPECT_EQ(stat(eStatRaceAttacksFired), 1);
+    EXPECT_EQ(mTower->mChargeBarState, 3);
+    EXPECT_EQ(mTower->mChargeBarTimer, 0.0f);
+    send(eVelbinEventFireRaceAttack, 0);
+    EXPECT_EQ(stat(eStatRaceAttacksFired), 1) << "the bar is no longer full";
+}
+
+TEST_F(TowerControlEventsTest, ACreatureThatCannotBeMadeIsReportedAndPlacesNothing) {
+    playTypes({kChuteE2, kStdE2, kTermE2});
+    mTower->setState(VelbinTower::eTowerStartup); // every slot takes creatures
+    const int before = actors();
+    const struct {
+        int platform;
+        int slot;
+        const char* message;
+    } cases[] = {{1, 2, "can't place a creature on platform 1 slot 2"},
+                 {1, 7, "no slot 7 on platform 1"},
+                 {8, 0, "no slot 0 on platform 8"}};
+    for (const auto& c : cases) {
+        CReportCapture report;
+        send(eVelbinEventPlaceCreature, 0, c.platform, c.slot);
+        EXPECT_NE(report.text().find(c.message), std::string::npos) << report.text();
+        EXPECT_EQ(actors(), before) << c.message;
+    }
+}
+
+TEST_F(TowerControlEventsTest, AfterTheCollapseNoStackIsLeft) {
+    playTypes({kChuteE2, kStdE2, kStdE2, kTermE2});
+    mTower->setState(VelbinTower::ePostGameLostWaitForCollapse);
+    const int falling = fallingStack(1, 0, 0, 3, 4.0f);
+    const int landed = landedStack(2, 1, 1, 2);
+    mTower->mCollapseOnLoss = false;
+    send(eVelbinEventAfterCollapse, 0);
+    EXPECT_EQ(stack(falling).mCount, 3) << "vetoed without the collapse";
+    mTower->mCollapseOnLoss = true;
+    send(eVelbinEventAfterCollapse, 0);
+    EXPECT_EQ(stack(falling).mCount, 0);
+    EXPECT_EQ(stack(landed).mCount, 0);
+    EXPECT_EQ(stack(landed).mDisplayedCount, 0);
+    EXPECT_EQ(platform(2)->mLandedStacks[1], -1);
+    const VelbinAirspace& air = platform(1)->mAirspaces[0];
+    const int entry = air.find(VelbinAirspace::eAirspaceStack, falling);
+    EXPECT_TRUE(entry < 0 || air.getObj(entry).mMarkedForRemoval) << "the falling stack leaves its column";
 }
 
 } // namespace

@@ -141,10 +141,14 @@ TEST_F(TowerStatesTest, PlayStatesRaiseTheirEventsInOrder) {
         std::vector<int> events;
         VelbinTower::ETowerState next; // where the handler moves the tower
     } cases[] = {
-        {VelbinTower::eChuteActive, 0, {1, 4, 4, 8}, VelbinTower::eDropping},
+        // The chute's burst is spent, so event 1 is vetoed; the chute's stacks drop, and once
+        // they have left it the tower may start dropping.
+        {VelbinTower::eChuteActive, 0, {4, 4, 8}, VelbinTower::eDropping},
         {VelbinTower::eDropping, 0, {6}, VelbinTower::ePrepareTrapdoors},
         {VelbinTower::ePrepareTrapdoors, 0, {7}, VelbinTower::eActivateTrapdoors},
-        {VelbinTower::eRising, 0, {31, 37}, VelbinTower::eReturningToChuteFromRising},
+        // With nothing in the air the rising ends at once: the release of rising stacks then
+        // finds the tower no longer rising.
+        {VelbinTower::eRising, 0, {31}, VelbinTower::eReturningToChuteFromRising},
         {VelbinTower::eReturningToChute, VelbinTower::eStandardRail, {10}, VelbinTower::eChuteActive},
         {VelbinTower::eReturningToChuteFromRising,
          VelbinTower::eReturnRail,
@@ -153,6 +157,7 @@ TEST_F(TowerStatesTest, PlayStatesRaiseTheirEventsInOrder) {
     };
     for (const auto& c : cases) {
         mTower->mCamRailType = c.railType;
+        gVelbinStats.clearPerFrameStats(); // each case is a frame of its own
         CTowerEventLog log;
         enter(c.state);
         run(1, 1.0f / 30.0f);
@@ -165,9 +170,6 @@ TEST_F(TowerStatesTest, PlayStatesRaiseTheirEventsInOrder) {
                 }
             }
             EXPECT_EQ(slots, (std::vector<int>{1, 3}));
-        }
-        if (c.state == VelbinTower::eRising) {
-            EXPECT_EQ(log.mEvents.back().p0, mTower->mCurPlatformIdx + 1);
         }
         EXPECT_EQ(mTower->getState(), c.next) << c.state;
     }
@@ -217,8 +219,9 @@ TEST_F(TowerStatesTest, TheTrapdoorStateFollowsTheLockTheTrampolineAndTheTermina
 TEST_F(TowerStatesTest, TheTerminalSinksEverySlotThenReturnsAndAPauseHoldsTheTrapdoors) {
     playTypes({kChuteSt, kStdSt, kTermSt});
     mTower->mCurPlatformIdx = 2;
+    // Two kinds only: the chute keeps kinds left, so the level is not won and the tower returns.
     for (int s = 0; s < 4; ++s) {
-        landedStack(2, s, s, 1);
+        landedStack(2, s, s % 2, 1);
     }
     {
         CTowerEventLog log;

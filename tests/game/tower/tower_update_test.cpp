@@ -236,4 +236,38 @@ TEST_F(TowerPauseTest, ScriptedAnimationsPauseOnceAndRefuseBadSlotsAndNames) {
     EXPECT_EQ(mTower->mPauseCount, 0) << "unpausing below 0 stays at 0";
 }
 
+TEST_F(TowerPauseTest, TheAttackCharacterComesInEasesAndSlidesOffAfterTwoSeconds) {
+    playTypes({kChuteU, kStdU, kTermU});
+    VelbinTower::PrinceAttackCharacter& c = mTower->mAttackCharacter;
+    EXPECT_EQ(c.mOwner, mTower);
+    EXPECT_FLOAT_EQ(c.mRate, 8.0f);
+    c.showThyself();
+    EXPECT_EQ(c.mTimer, 0.0f);
+    EXPECT_FLOAT_EQ(c.mAngles[0], 0.3490658f);
+    EXPECT_FLOAT_EQ(c.mAngles[1], 0.3490658f);
+    EXPECT_FLOAT_EQ(c.mTargetOffset.x, 7.0f);
+    EXPECT_FLOAT_EQ(c.mTargetOffset.y, -9.0f);
+    EXPECT_FLOAT_EQ(c.mTargetOffset.z, 15.0f);
+
+    // From the camera's position, 8 per second of the way: 0.05 s covers 0.4 of it.
+    c.mCurOffset = CVector(0.0f, 0.0f, 0.0f);
+    c.update(0.05f);
+    EXPECT_FLOAT_EQ(c.mCurOffset.x, 2.8f);
+    EXPECT_FLOAT_EQ(c.mCurOffset.z, 6.0f);
+    // A frame longer than an eighth of a second lands on the target rather than past it.
+    c.update(0.5f);
+    EXPECT_FLOAT_EQ(c.mCurOffset.x, 7.0f);
+    EXPECT_FLOAT_EQ(c.mCurOffset.y, -9.0f);
+
+    // Until two seconds have passed the target stays where it is put; then it is the slide-off
+    // place (with no model, no width to slide by).
+    c.mTargetOffset = CVector(1.0f, 1.0f, 1.0f);
+    c.update(1.0f);
+    EXPECT_FLOAT_EQ(c.mTargetOffset.x, 1.0f) << "1.55 s after it was shown";
+    c.update(0.5f);
+    EXPECT_FLOAT_EQ(c.mTargetOffset.x, 7.0f) << "2.05 s after";
+    EXPECT_FLOAT_EQ(c.mTargetOffset.y, -9.0f);
+    EXPECT_FLOAT_EQ(c.mTimer, 2.05f);
+}
+
 } // namespace

@@ -8,6 +8,7 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".mtb.json", convertMaterial},
         {".fnt.json", convertRomFont},
         {".tex.json", convertSolidTexture},
+        {".tex.png", convertPictureTexture},
         {"strings.lsm.json", convertStringTable},
         {".snb.json", convertSoundDefinition},
     };

@@ -55,11 +55,11 @@ std::vector<SDiscFile> convertSource(const std::string& source, const std::strin
         const bool whole = suffix[0] != '.';
         const std::string leaf = source.substr(source.rfind('/') == std::string::npos ? 0 : source.rfind('/') + 1);
         if (whole ? leaf == suffix : endsWith(source, suffix) && source.size() > suffix.size()) {
-            const size_t jsonSuffix = std::string(".json").size();
-            return kind.convert(source, source.substr(0, source.size() - jsonSuffix), text);
+            // The disc file is named by the source less its last extension (".json", ".png").
+            return kind.convert(source, source.substr(0, source.rfind('.')), text);
         }
     }
-    if (endsWith(source, ".json")) {
+    if (endsWith(source, ".json") || endsWith(source, ".png")) {
         std::string kinds;
         for (const SSourceKind& kind : sourceKinds()) {
             kinds += kinds.empty() ? kind.suffix : std::string(", ") + kind.suffix;

@@ -11,6 +11,8 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".tex.png", convertPictureTexture},
         {"strings.lsm.json", convertStringTable},
         {".snb.json", convertSoundDefinition},
+        {".sa.json", convertSprite},
+        {".pkg.json", nullptr, gatherPackage},
     };
     return kinds;
 }

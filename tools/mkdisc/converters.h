@@ -5,6 +5,7 @@
 // takes is a fault rather than a copy: the engine reads neither.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ struct SSourceKind {
     // (for messages), `discPath` the disc path it is named after (its last extension taken off).
     // `text` is the source's bytes as read (a picture's too).
     std::vector<SDiscFile> (*convert)(const std::string& source, const std::string& discPath, const std::string& text);
+    // Instead of `convert`, for a kind that gathers files the other sources make: `made` holds
+    // them all, by disc path.
+    std::vector<SDiscFile> (*gather)(const std::string& source, const std::string& discPath, const std::string& text,
+                                     const std::map<std::string, std::string>& made) = nullptr;
 };
 
 const std::vector<SSourceKind>& sourceKinds();
@@ -27,10 +32,13 @@ const std::vector<SSourceKind>& sourceKinds();
 std::vector<SDiscFile> convertLevelTable(const std::string& source, const std::string& discPath,
                                          const std::string& text);
 std::vector<SDiscFile> convertMaterial(const std::string& source, const std::string& discPath, const std::string& text);
+std::vector<SDiscFile> gatherPackage(const std::string& source, const std::string& discPath, const std::string& text,
+                                     const std::map<std::string, std::string>& made);
 std::vector<SDiscFile> convertPictureTexture(const std::string& source, const std::string& discPath,
                                              const std::string& bytes);
 std::vector<SDiscFile> convertSolidTexture(const std::string& source, const std::string& discPath,
                                            const std::string& text);
+std::vector<SDiscFile> convertSprite(const std::string& source, const std::string& discPath, const std::string& text);
 std::vector<SDiscFile> convertStringTable(const std::string& source, const std::string& discPath,
                                           const std::string& text);
 std::vector<SDiscFile> convertSoundDefinition(const std::string& source, const std::string& discPath,

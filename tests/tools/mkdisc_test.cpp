@@ -7,15 +7,18 @@
 #include "tools/content/font_writer.h"
 #include "tools/content/level_table_writer.h"
 #include "tools/content/material_writer.h"
+#include "tools/content/package_writer.h"
 #include "tools/content/sound_def_writer.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
+#include <png.h>
 #include <string>
 
 namespace {
@@ -50,6 +53,50 @@ std::map<std::string, std::string> treeOf(const fs::path& root) {
 }
 
 const fs::path kSampleSources = VELBIN_SOURCE_DIR "/data/sample_src";
+
+// A picture's texture: its texels as 8-bit RGBA, alpha-tested when every texel is opaque or
+// clear.
+std::string texOfPicture(const std::string& bytes) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    STestImage image;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        ADD_FAILURE() << png.message;
+        return "";
+    }
+    png.format = PNG_FORMAT_RGBA;
+    image.width = int(png.width);
+    image.height = int(png.height);
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    EXPECT_TRUE(png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) << png.message;
+    bool clear = false, between = false;
+    for (size_t i = 3; i < image.rgba.size(); i += 4) {
+        clear = clear || image.rgba[i] == 0;
+        between = between || (image.rgba[i] != 0 && image.rgba[i] != 255);
+    }
+    STexAssetOptions options;
+    options.transparency = clear && !between ? 1 : 0;
+    return makeTexFile(3, {image}, {}, options);
+}
+
+// The "1tex" chunks of a package: (name, data), up to its end chunk.
+std::vector<std::pair<std::string, std::string>> texturesOfPackage(const std::string& bytes) {
+    std::vector<std::pair<std::string, std::string>> chunks;
+    auto word = [&](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    for (size_t at = 0; at + 128 <= bytes.size();) {
+        const uint32_t tag = word(at + 4), size = word(at + 8);
+        if (tag == CPackageWriter::tagValue("NoMo") || at + 128 + size > bytes.size()) {
+            break;
+        }
+        EXPECT_EQ(tag, CPackageWriter::tagValue("1tex"));
+        chunks.emplace_back(std::string(bytes.c_str() + at + 12), bytes.substr(at + 128, size));
+        at = (at + 128 + size + 31) & ~size_t(31);
+    }
+    return chunks;
+}
 
 // The string map files of the 14 UI languages, by base name; the four with numbered files have
 // their strings in the first.
@@ -145,24 +192,40 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["art/_swatch_gray_000.tex"] = makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0x000000FFu; })});
     // The splash pictures and the effects' textures, one colour each (0xRRGGBBAA).
     const std::pair<const char*, uint32_t> solid[] = {
-        {"art/Splash/strapA_NOE_English.tex", 0x203060FFu},
-        {"art/Splash/strapB_NOE_English.tex", 0x602030FFu},
-        {"art/Splash/strapA_NOA_English.tex", 0x203060FFu},
-        {"art/Splash/strapB_NOA_English.tex", 0x602030FFu},
-        {"art/Splash/Screen1.tex", 0x2850A0FFu},
-        {"art/Splash/Screen2.tex", 0xC8A028FFu},
-        {"art/Splash/Screen3.tex", 0x28A078FFu},
-        {"art/Splash/Screen4.tex", 0xA03C8CFFu},
-        {"art/ui/NoHome.tex", 0xFFFFFFFFu},
-        {"art/ui/Button.tex", 0xFFFFFFFFu},
-        {"art/hotspot1.tex", 0xFFFFFFFFu},
-        {"art/spikeyglow.tex", 0xFFFFFFFFu},
+        {"art/Splash/Screen1.tex", 0x2850A0FFu}, {"art/Splash/Screen2.tex", 0xC8A028FFu},
+        {"art/Splash/Screen3.tex", 0x28A078FFu}, {"art/Splash/Screen4.tex", 0xA03C8CFFu},
+        {"art/ui/NoHome.tex", 0xFFFFFFFFu},      {"art/ui/Button.tex", 0xFFFFFFFFu},
+        {"art/hotspot1.tex", 0xFFFFFFFFu},       {"art/spikeyglow.tex", 0xFFFFFFFFu},
         {"art/glowSoft2.tex", 0xFFFFFFFFu},
     };
     for (const auto& file : solid) {
         const uint32_t colour = file.second;
         expected[file.first] = makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
     }
+    // The splash straps of each language a region shows in its own words, alike in colour.
+    const std::pair<const char*, std::vector<const char*>> straps[] = {
+        {"NOE", {"English", "Dutch", "French", "German", "Italian", "Spanish"}},
+        {"NOA", {"English", "French", "Spanish"}},
+    };
+    for (const auto& [region, languages] : straps) {
+        for (const char* language : languages) {
+            const std::string stem = std::string("_") + region + "_" + language + ".tex";
+            expected["art/Splash/strapA" + stem] =
+                makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0x203060FFu; })});
+            expected["art/Splash/strapB" + stem] =
+                makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0x602030FFu; })});
+        }
+    }
+    // The front end's pictures, each its PNG source as a 32-bit texture.
+    int pictures = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(kSampleSources)) {
+        const std::string source = entry.path().lexically_relative(kSampleSources).generic_string();
+        if (source.size() > 8 && source.compare(source.size() - 8, 8, ".tex.png") == 0) {
+            expected[source.substr(0, source.size() - 4)] = texOfPicture(readFile(entry.path()));
+            ++pictures;
+        }
+    }
+    EXPECT_GE(pictures, 100);
     // The main menu's title picture in each language's word, 256 x 64.
     for (const char* word :
          {"English", "French", "German", "Italian", "Japanese", "Portuguese", "Korean", "Chinese", "Spanish"}) {
@@ -172,19 +235,53 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const auto& file : stockMaterialFiles()) {
         expected[file.first] = file.second;
     }
+    // Japanese text draws with a font of its own; it holds the Roman font's glyphs.
     for (const auto& file : sampleRomanFontFiles()) {
         expected[file.first] = file.second;
+        std::string japanese = file.first;
+        japanese.replace(japanese.find("FontRoman"), 9, "FontJapanese1");
+        expected[japanese] = file.second;
     }
     for (const auto& language : kLanguageFiles) {
         STestStringMap map;
         map.strings = sampleStrings(std::string(language.first) == "EnglishUnitedStates(en-us)");
         expected[lsmPathOf(language)] = makeLsmFile(map);
     }
-    // The four channels whose volumes the front end sets, one priority, no cues yet.
+    // The four channels whose volumes the front end sets, one priority, and the front end's
+    // cues, silent so far, on the effects channel (in name order, as lookups need).
     SSoundDefinitionDesc sound;
     sound.priorityFadeTime = 0.5f;
+    for (const char* cue :
+         {"BonusPoints", "MenuHover", "MenuOkPressed", "MenuScroll", "PibbetAppear", "PickupHit", "PlatformRotate",
+          "ProfilePickUp", "ResultsScreenChime", "Swell1", "Swell2", "Swell3", "Swell4", "TutorialChime"}) {
+        SSoundCueDesc desc;
+        desc.name = cue;
+        sound.cues.push_back(desc);
+    }
     expected["sound/VelbinWii.snb"] = soundDefinitionBytes(sound);
     const std::map<std::string, std::string> written = treeOf(first);
+    // The two packages carry texture files of the disc, each under its name for the cache;
+    // the sprites' bytes are their kind's test's concern, and the check loads them.
+    for (const char* package : {"package/WII_Global.pkg", "package/WII_MainMenu.pkg"}) {
+        ASSERT_TRUE(written.count(package)) << package;
+        const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));
+        EXPECT_GE(chunks.size(), 20u) << package;
+        for (const auto& [name, bytes] : chunks) {
+            std::string file = "art/" + name.substr(0, name.size() - 4) + ".tex";
+            std::replace(file.begin(), file.end(), '\\', '/');
+            EXPECT_EQ(name.substr(name.size() - 4), ".tga") << name;
+            EXPECT_TRUE(expected.count(file) && expected[file] == bytes) << package << ": " << name;
+        }
+        expected[package] = written.at(package);
+    }
+    for (const char* sprite :
+         {"Bats", "Bubbles", "CityFaces", "Controls", "Credits", "CrownGlow", "MBaseGlow", "Snowing",
+          "UIShapesComplete", "VelgoHeadsPop", "Volcano", "VortexGlow", "Whalesquirt"}) {
+        const std::string path = std::string("data/") + sprite + ".sa";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
+        expected[path] = written.at(path);
+    }
     EXPECT_EQ(written, expected);
     EXPECT_EQ(treeOf(second), written) << "a second writing differs";
     // The build's own disc is this one.
@@ -234,7 +331,7 @@ TEST(MkdiscTest, AFaultySourceFailsWithOneLineAndLeavesNoDisc) {
          "art/a.tex.json: key color: expected four channels [red, green, blue, alpha]"},
         {"data/table.json", "{}",
          "data/table.json: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
-         "strings.lsm.json, .snb.json"},
+         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .pkg.json"},
         {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A"}]})",
          "data/strings.lsm.json: key strings[0].en-US: expected the English (United States) text, but the key is "
          "missing"},
@@ -413,6 +510,15 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     german.strings = {{"ONE", ""}, {"TWO", ""}};
     SSoundDefinitionDesc laterSound;
     laterSound.version = 12;
+    STestSprite missingTexture;
+    STestClip clip;
+    clip.textures = {"fx\\NoSuchGlow"};
+    missingTexture.clips = {clip};
+    STestSprite laterSprite;
+    laterSprite.version = 48;
+    CPackageWriter cutTexture;
+    cutTexture.addChunk("1tex", "ui\\Cut.tga", readFile(disc / "art" / "white.tex").substr(0, 40));
+    cutTexture.addEnd();
     struct SCase {
         std::string path;
         std::string bytes;
@@ -421,16 +527,23 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     const SCase cases[] = {
         {"art/white.tex", readFile(disc / "art" / "white.tex").substr(0, 40),
          "TEXTURE: Optimized version of 'white.tex' - file is legacy or corrupt"},
+        {"data/Bats.sa", makeSpriteFile(missingTexture), "its texture fx\\NoSuchGlow is not on the disc"},
         {"data/German(de).lsm", makeLsmFile(german), "Validating German(de).lsm failed!"},
         {"data/Klingon.lsm", makeLsmFile(german), "no language reads a string map of this name"},
+        {"data/Snowing.sa", makeSpriteFile(laterSprite), "the loader refused it"},
         {"data/levelprops.dat", makeLevelTable({{"t01.lvl", "NO_SUCH_KEY", 0, 0, 0}}),
          "t01.lvl failed finding string ID NO_SUCH_KEY or the LevelProps.dat is corrupt"},
         {"materials/stock/black.mtb", readFile(disc / "materials" / "stock" / "black.mtb").substr(0, 30),
          "the loader refused it"},
         {"notes.txt", "a note\n", "no loader of the program reads a file of this kind"},
+        {"package/WII_Global.pkg", cutTexture.bytes(),
+         "its texture ui\\Cut.tga does not load: TEXTURE: Optimized version of 'ui\\Cut.tga' - file is legacy or "
+         "corrupt"},
+        {"package/WII_MainMenu.pkg", std::string(128, 'x'), "File is corrupt - magic value mismatch in chunk head"},
         {"sound/VelbinWii.snb", soundDefinitionBytes(laterSound),
          "fatal stop: Wrong sound binary version 12, should be 11"},
         {"world/de/msglist.txt", "Velbin message list\n7\n", "fatal stop: Unknown message file version"},
+
     };
     std::string expected;
     for (const SCase& c : cases) {
@@ -439,7 +552,7 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     }
     const int added = 2; // the string map no language reads and the note
     expected +=
-        "velbin_mkdisc: 8 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
+        "velbin_mkdisc: 12 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
     const SToolRun run = runTool("--check " + disc.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, expected);

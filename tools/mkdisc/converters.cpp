@@ -8,8 +8,11 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".mtb.json", convertMaterial},
         {".fnt.json", convertRomFont},
         {".tex.json", convertSolidTexture},
+        {".tex.png", convertPictureTexture},
         {"strings.lsm.json", convertStringTable},
         {".snb.json", convertSoundDefinition},
+        {".sa.json", convertSprite},
+        {".pkg.json", nullptr, gatherPackage},
     };
     return kinds;
 }

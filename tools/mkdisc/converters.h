@@ -1,10 +1,11 @@
 // The kinds of source the disc tool reads. A source is named after the disc file it makes plus
 // the kind's suffix (data/sample_src/materials/stock/black.mtb.json makes
 // materials/stock/black.mtb); a file with no kind's suffix is copied to the disc as it stands
-// (text the engine reads itself, such as tweak and message files). A JSON file no kind takes is
-// a fault rather than a copy: the engine reads no JSON.
+// (text the engine reads itself, such as tweak and message files). A JSON or PNG file no kind
+// takes is a fault rather than a copy: the engine reads neither.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,13 @@ struct SDiscFile {
 struct SSourceKind {
     const char* suffix; // matched at the end of the source's name
     // Writes the disc files of one source. `source` is the source's name under the source folder
-    // (for messages), `discPath` the disc path it is named after (the suffix taken off).
+    // (for messages), `discPath` the disc path it is named after (its last extension taken off).
+    // `text` is the source's bytes as read (a picture's too).
     std::vector<SDiscFile> (*convert)(const std::string& source, const std::string& discPath, const std::string& text);
+    // Instead of `convert`, for a kind that gathers files the other sources make: `made` holds
+    // them all, by disc path.
+    std::vector<SDiscFile> (*gather)(const std::string& source, const std::string& discPath, const std::string& text,
+                                     const std::map<std::string, std::string>& made) = nullptr;
 };
 
 const std::vector<SSourceKind>& sourceKinds();
@@ -26,8 +32,13 @@ const std::vector<SSourceKind>& sourceKinds();
 std::vector<SDiscFile> convertLevelTable(const std::string& source, const std::string& discPath,
                                          const std::string& text);
 std::vector<SDiscFile> convertMaterial(const std::string& source, const std::string& discPath, const std::string& text);
+std::vector<SDiscFile> gatherPackage(const std::string& source, const std::string& discPath, const std::string& text,
+                                     const std::map<std::string, std::string>& made);
+std::vector<SDiscFile> convertPictureTexture(const std::string& source, const std::string& discPath,
+                                             const std::string& bytes);
 std::vector<SDiscFile> convertSolidTexture(const std::string& source, const std::string& discPath,
                                            const std::string& text);
+std::vector<SDiscFile> convertSprite(const std::string& source, const std::string& discPath, const std::string& text);
 std::vector<SDiscFile> convertStringTable(const std::string& source, const std::string& discPath,
                                           const std::string& text);
 std::vector<SDiscFile> convertSoundDefinition(const std::string& source, const std::string& discPath,

@@ -48,25 +48,30 @@ std::vector<std::string> listSources(const fs::path& root) {
     return names;
 }
 
-std::vector<SDiscFile> convertSource(const std::string& source, const std::string& text) {
+// The kind that takes a source; null for a file copied as it stands.
+const SSourceKind* kindOf(const std::string& source) {
+    const std::string leaf = source.substr(source.rfind('/') == std::string::npos ? 0 : source.rfind('/') + 1);
     for (const SSourceKind& kind : sourceKinds()) {
         const std::string suffix = kind.suffix;
         // A kind named by its whole file name matches only that name.
         const bool whole = suffix[0] != '.';
-        const std::string leaf = source.substr(source.rfind('/') == std::string::npos ? 0 : source.rfind('/') + 1);
         if (whole ? leaf == suffix : endsWith(source, suffix) && source.size() > suffix.size()) {
-            const size_t jsonSuffix = std::string(".json").size();
-            return kind.convert(source, source.substr(0, source.size() - jsonSuffix), text);
+            return &kind;
         }
     }
-    if (endsWith(source, ".json")) {
+    if (endsWith(source, ".json") || endsWith(source, ".png")) {
         std::string kinds;
         for (const SSourceKind& kind : sourceKinds()) {
             kinds += kinds.empty() ? kind.suffix : std::string(", ") + kind.suffix;
         }
         throw CSourceError(source, "", "a name ending in one of " + kinds);
     }
-    return {{source, text}};
+    return nullptr;
+}
+
+// The disc file is named by the source less its last extension (".json", ".png").
+std::string discPathOf(const std::string& source) {
+    return source.substr(0, source.rfind('.'));
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {
@@ -94,11 +99,12 @@ SDiscBuildResult buildDisc(const std::string& sourceDir, const std::string& outD
         if (!fs::is_directory(sourceDir, isDir)) {
             throw CSourceError(sourceDir, "", "a folder of sources");
         }
-        // Every source is read and converted before anything is written.
+        // Every source is read and converted before anything is written; the kinds that gather
+        // other sources' files (packages) come after all the others.
         std::map<std::string, std::string> files; // disc path -> bytes, in disc order
         std::map<std::string, std::string> madeBy;
-        for (const std::string& source : listSources(sourceDir)) {
-            for (SDiscFile& file : convertSource(source, readFile(fs::path(sourceDir) / source, source))) {
+        auto add = [&](const std::string& source, std::vector<SDiscFile> made) {
+            for (SDiscFile& file : made) {
                 auto [it, fresh] = madeBy.emplace(file.path, source);
                 if (!fresh) {
                     throw CSourceError(
@@ -106,6 +112,21 @@ SDiscBuildResult buildDisc(const std::string& sourceDir, const std::string& outD
                 }
                 files[file.path] = std::move(file.bytes);
             }
+        };
+        std::vector<std::pair<std::string, const SSourceKind*>> gathering;
+        for (const std::string& source : listSources(sourceDir)) {
+            const SSourceKind* kind = kindOf(source);
+            if (kind && kind->gather) {
+                gathering.emplace_back(source, kind);
+                continue;
+            }
+            const std::string text = readFile(fs::path(sourceDir) / source, source);
+            add(source,
+                kind ? kind->convert(source, discPathOf(source), text) : std::vector<SDiscFile>{{source, text}});
+        }
+        const std::map<std::string, std::string> made = files;
+        for (const auto& [source, kind] : gathering) {
+            add(source, kind->gather(source, discPathOf(source), readFile(fs::path(sourceDir) / source, source), made));
         }
         fs::create_directories(parent);
         fs::remove_all(temp);

@@ -2,6 +2,7 @@
 // program's own entry points are called, with what they log caught: a loader that says no
 // gives its error text or, when it only logs, its last line.
 #include "engine/files/archive/file_info.h"
+#include "engine/files/archive/package.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
@@ -13,6 +14,7 @@
 #include "engine/sound/sound_engine.h"
 #include "game/core/level_table.h"
 #include "game/ui/language_str_map.h"
+#include "game/ui/sprite.h"
 #include "platform/os/os.h"
 #include "tools/mkdisc/disc_check.h"
 
@@ -82,6 +84,34 @@ std::string loadTexture(const std::string& path) {
     const bool ok = entry.loadOptimized(leafOf(path).c_str(), file, false, false);
     entry.empty();
     return ok ? "" : refused(String());
+}
+
+// A package's chunks go through the package reader; each texture chunk is loaded as the
+// texture cache loads it, and the first that fails fails the package.
+std::string thePackageFault;
+
+void checkPackageTexture(int, const char* name, CInStream& stream) {
+    STextureEntry entry{};
+    const bool ok = entry.loadOptimized(name, stream, false, false);
+    entry.empty();
+    if (!ok && thePackageFault.empty()) {
+        thePackageFault = std::string("its texture ") + name + " does not load: " + refused(String());
+    }
+}
+
+std::string loadPackage(const std::string& path) {
+    if (path.rfind("package/", 0) != 0 || path.find('/', 8) != std::string::npos) {
+        return "packages are read from package/";
+    }
+    CInStreamFile file;
+    if (!file.open(discName(path).c_str(), eFileModeBinary)) {
+        return "it cannot be opened";
+    }
+    addPackageLoadHandler("1tex", checkPackageTexture);
+    char error[kPackageErrorSize];
+    const bool read = loadPackage(file, error);
+    // A texture that fails may also have read past its chunk: its own fault says more.
+    return !thePackageFault.empty() ? thePackageFault : read ? "" : error;
 }
 
 std::string loadMaterial(const std::string& path) {
@@ -173,6 +203,28 @@ std::string loadLevelTable(const std::string& path) {
     return "";
 }
 
+// A sprite is read as the game reads it (its captions looked up in the English strings), and
+// each texture its clips name must be on the disc.
+std::string loadSprite(const std::string& path) {
+    if (path.rfind("data/", 0) != 0 || path.find('/', 5) != std::string::npos) {
+        return "sprites are read from data/";
+    }
+    Velbin::Text.init();
+    theLog.clear();
+    Sprite sprite;
+    if (!sprite.load(path.substr(5).c_str(), false)) {
+        return refused(String());
+    }
+    for (int i = 0; i < sprite.getNumTextures(); ++i) {
+        const std::string name = sprite.getTextureName(i);
+        CInStreamFile texture;
+        if (!name.empty() && !texture.open(("art\\" + name + ".tex").c_str(), eFileModeBinary)) {
+            return "its texture " + name + " is not on the disc";
+        }
+    }
+    return "";
+}
+
 std::string loadMessageTable(const std::string& path) {
     const bool ok = initMessage(discName(path).c_str());
     killMessage();
@@ -200,6 +252,8 @@ const SLoader kLoaders[] = {
     {".fnt", loadFont},
     {".snb", loadSoundDefinition},
     {".lsm", loadStringMap},
+    {".sa", loadSprite},
+    {".pkg", loadPackage},
     {"data/levelprops.dat", loadLevelTable},
     {"data/tweak.txt", loadTweakFile},
     {"/msglist.txt", loadMessageTable},

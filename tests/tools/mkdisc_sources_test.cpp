@@ -1,0 +1,246 @@
+// The disc tool's picture, sprite and package sources: a PNG becomes a 32-bit texture whose
+// transparency kind follows its alpha, a sprite's JSON becomes its ".sa", and a package gathers
+// the textures other sources make; each kind's faults fail with one line and leave no disc.
+#include "tests/support/command_run.h"
+#include "tests/support/temp_disc.h"
+#include "tools/content/package_writer.h"
+#include "tools/content/texture_asset_writer.h"
+#include "tools/content/ui_file_writer.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <png.h>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+SCommandRun sourcesRunTool(const fs::path& sources, const fs::path& disc) {
+    return runCommand(std::string(VELBIN_BINARY_DIR "/tools/velbin_mkdisc ") + sources.string() + " " + disc.string());
+}
+
+void sourcesWriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::map<std::string, std::string> sourcesTreeOf(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[entry.path().lexically_relative(root).generic_string()] =
+                std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+    }
+    return files;
+}
+
+// A PNG of the image in libpng's format `format` (PNG_FORMAT_RGBA, PNG_FORMAT_GRAY, ...), from
+// RGBA texels: grey formats take the red byte.
+std::string sourcesPng(const STestImage& image, png_uint_32 format) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = format;
+    const size_t channels = PNG_IMAGE_PIXEL_CHANNELS(format);
+    std::vector<uint8_t> texels;
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        for (size_t c = 0; c < channels; ++c) {
+            texels.push_back(image.rgba[i + (channels == 2 && c == 1 ? 3 : c)]);
+        }
+    }
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&png, nullptr, &size, 0, texels.data(), 0, nullptr));
+    std::string bytes(size, '\0');
+    EXPECT_TRUE(png_image_write_to_memory(&png, bytes.data(), &size, 0, texels.data(), 0, nullptr)) << png.message;
+    bytes.resize(size);
+    return bytes;
+}
+
+std::string sourcesTex(const STestImage& image, int transparency) {
+    STexAssetOptions options;
+    options.transparency = transparency;
+    return makeTexFile(3, {image}, {}, options);
+}
+
+TEST(MkdiscSourcesTest, PicturesBecomeTexturesWithTheTransparencyTheirAlphaGives) {
+    const STestImage opaque =
+        makeTestImage(8, 4, [](int x, int y) { return 0x10203000u | uint32_t(x * 16 + y) << 8 | 0xFF; });
+    const STestImage cutOut = makeTestImage(4, 4, [](int x, int) { return x < 2 ? 0xC0FFEEFFu : 0x00000000u; });
+    const STestImage blended = makeTestImage(4, 8, [](int x, int) { return x == 0 ? 0x336699FFu : 0x33669980u; });
+    const STestImage grey = makeTestImage(4, 4, [](int x, int y) {
+        const uint32_t v = uint32_t(x * 60 + y);
+        return v << 24 | v << 16 | v << 8 | 0xFF;
+    });
+    const fs::path scratch = makeScratchDirectory("mkdisc_pictures_");
+    sourcesWriteFile(scratch / "src" / "art" / "opaque.tex.png", sourcesPng(opaque, PNG_FORMAT_RGBA));
+    sourcesWriteFile(scratch / "src" / "art" / "ui" / "cut.tex.png", sourcesPng(cutOut, PNG_FORMAT_RGBA));
+    sourcesWriteFile(scratch / "src" / "art" / "blend.tex.png", sourcesPng(blended, PNG_FORMAT_RGBA));
+    sourcesWriteFile(scratch / "src" / "art" / "grey.tex.png", sourcesPng(grey, PNG_FORMAT_GRAY));
+    const SCommandRun run = sourcesRunTool(scratch / "src", scratch / "disc");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::map<std::string, std::string> expected = {
+        {"art/opaque.tex", sourcesTex(opaque, 0)},
+        {"art/ui/cut.tex", sourcesTex(cutOut, 1)}, // every texel opaque or clear: alpha-tested
+        {"art/blend.tex", sourcesTex(blended, 0)}, // texels between: left to the material
+        {"art/grey.tex", sourcesTex(grey, 0)},     // a grey picture becomes grey RGBA
+    };
+    EXPECT_EQ(sourcesTreeOf(scratch / "disc"), expected);
+    fs::remove_all(scratch);
+}
+
+// A sprite's keys become the file's records; keys left out keep the file's defaults.
+TEST(MkdiscSourcesTest, ASpriteSourceBecomesItsFile) {
+    const fs::path scratch = makeScratchDirectory("mkdisc_sprite_");
+    sourcesWriteFile(scratch / "src" / "data" / "Glow.sa.json", R"({
+        "framesPerSecond": 20, "frameCount": 40, "canvas": [320, 240],
+        "clips": [
+          {"framesPerSecond": 10, "interpolate": ["position", "scale"], "textures": ["fx/Glow", "Plain"],
+           "frames": [{"x": 1.5, "y": -2, "texture": 1, "colour": [255, 128, 0, 64], "scaleX": 2, "scaleY": 3,
+                       "rotation": 0.5, "offsetU": 0.25, "offsetV": -1, "mirror": true, "flip": false, "caption": "TITLE_PRESS_START"},
+                      {}]},
+          {"frames": []}
+        ],
+        "layers": [{"clip": 1, "x": 10, "y": 20, "start": 0.5, "end": 2, "mode": "pingpong"}, {"clip": 0}],
+        "colours": [{"time": 1, "colour": [1, 2, 3, 4]}],
+        "cues": [{"time": 0.25, "sound": "MenuHover", "loop": true}, {"time": 1, "sound": "Swell1"}]
+    })");
+    const SCommandRun run = sourcesRunTool(scratch / "src", scratch / "disc");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    STestSprite sprite;
+    sprite.framesPerSecond = 20.0f;
+    sprite.frameCount = 40;
+    sprite.canvasWidth = 320;
+    sprite.canvasHeight = 240;
+    STestClip first;
+    first.framesPerSecond = 10.0f;
+    first.interpolation = 1 | 8;
+    first.textures = {"fx\\Glow", "Plain"};
+    STestFrame drawn;
+    drawn.x = 1.5f;
+    drawn.y = -2.0f;
+    drawn.texture = 1;
+    drawn.tags = saColour(0x40FF8000u) + saFloat('I', 2.0f) + saFloat('J', 3.0f) + saFloat('R', 0.5f) +
+                 saFloat('U', 0.25f) + saFloat('V', -1.0f) + saFlag('M') + saCaption("TITLE_PRESS_START");
+    STestFrame empty;
+    empty.texture = 255; // no texture
+    first.frames = {drawn, empty};
+    STestClip second;
+    sprite.clips = {first, second};
+    sprite.layers = {{1, 10.0f, 20.0f, 0.5f, 2.0f, 3}, {0, 0.0f, 0.0f, 0.0f, 0.0f, 1}};
+    sprite.colourKeys = {{1.0f, 0x04010203u}};
+    sprite.cues = {{0.25f, 'L', "MenuHover"}, {1.0f, 0, "Swell1"}};
+    EXPECT_EQ(sourcesTreeOf(scratch / "disc"),
+              (std::map<std::string, std::string>{{"data/Glow.sa", makeSpriteFile(sprite)}}));
+    fs::remove_all(scratch);
+}
+
+// A package carries, in its order, the textures other sources make, under the names given; the
+// textures stay on the disc as files too.
+TEST(MkdiscSourcesTest, APackageGathersTexturesOtherSourcesMake) {
+    const STestImage picture = makeTestImage(4, 4, [](int x, int y) { return uint32_t(x + 4 * y) << 24 | 0xFF; });
+    const fs::path scratch = makeScratchDirectory("mkdisc_package_");
+    sourcesWriteFile(scratch / "src" / "art" / "ui" / "Sign.tex.png", sourcesPng(picture, PNG_FORMAT_RGBA));
+    sourcesWriteFile(scratch / "src" / "art" / "white.tex.json",
+                     R"({"width": 4, "height": 4, "color": [255, 255, 255, 255]})");
+    sourcesWriteFile(scratch / "src" / "package" / "Menu.pkg.json", R"({"textures": [
+        {"name": "white.tga", "file": "art/white.tex"}, {"name": "ui/Sign.tga", "file": "art/ui/Sign.tex"}]})");
+    sourcesWriteFile(scratch / "src" / "package" / "Empty.pkg.json", R"({"textures": []})");
+    const SCommandRun run = sourcesRunTool(scratch / "src", scratch / "disc");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    const std::string sign = sourcesTex(picture, 0);
+    const std::string white = makeTexFile(3, {makeTestImage(4, 4, [](int, int) { return 0xFFFFFFFFu; })});
+    CPackageWriter menu;
+    menu.addChunk("1tex", "white.tga", white);
+    menu.addChunk("1tex", "ui\\Sign.tga", sign);
+    menu.addEnd();
+    CPackageWriter empty;
+    empty.addEnd();
+    EXPECT_EQ(sourcesTreeOf(scratch / "disc"),
+              (std::map<std::string, std::string>{{"art/ui/Sign.tex", sign},
+                                                  {"art/white.tex", white},
+                                                  {"package/Empty.pkg", empty.bytes()},
+                                                  {"package/Menu.pkg", menu.bytes()}}));
+    fs::remove_all(scratch);
+}
+
+TEST(MkdiscSourcesTest, AFaultyPictureSpriteOrPackageFailsWithOneLineAndLeavesNoDisc) {
+    const std::string picture = sourcesPng(makeTestImage(8, 8, [](int, int) { return 0x102030FFu; }), PNG_FORMAT_RGBA);
+    struct SCase {
+        const char* source; // under the source folder
+        std::string bytes;
+        const char* line; // the message after "velbin_mkdisc: "
+    };
+    const SCase cases[] = {
+        {"art/a.tex.png", "not a picture", "art/a.tex.png: expected a PNG picture (Not a PNG file)"},
+        {"art/a.tex.png", picture.substr(0, 30), "art/a.tex.png: expected a PNG picture (read beyond end of data)"},
+        {"art/a.tex.png", picture.substr(0, picture.size() - 16),
+         "art/a.tex.png: expected a PNG picture that decodes whole (read beyond end of data)"},
+        {"art/a.tex.png", sourcesPng(makeTestImage(12, 8, [](int, int) { return 0xFFu; }), PNG_FORMAT_RGBA),
+         "art/a.tex.png: expected sides that are powers of two from 4 to 1024, not 12 x 8"},
+        {"art/a.tex.png", sourcesPng(makeTestImage(2048, 4, [](int, int) { return 0xFFu; }), PNG_FORMAT_RGBA),
+         "art/a.tex.png: expected sides that are powers of two from 4 to 1024, not 2048 x 4"},
+        {"art/a.png", picture,
+         "art/a.png: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
+         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .pkg.json"},
+        {"data/a.sa.json", R"({"clips": [{"textures": ["x"], "frames": [{"texture": 1}]}]})",
+         "data/a.sa.json: key clips[0].frames[0].texture: expected a whole number from 0 to 0"},
+        {"data/a.sa.json", R"({"clips": [{"frames": [{"texture": 0}]}]})",
+         "data/a.sa.json: key clips[0].frames[0].texture: expected no texture, as the clip names none"},
+        {"data/a.sa.json", R"({"clips": [{}]})",
+         "data/a.sa.json: key clips[0].frames: expected the clip's frames, but the key is missing"},
+        {"data/a.sa.json", R"({"layers": [{"clip": 0}]})",
+         "data/a.sa.json: key layers[0].clip: expected a clip, but the sprite has none"},
+        {"data/a.sa.json", R"({"clips": [{"frames": []}], "layers": [{"clip": 0, "mode": "bounce"}]})",
+         "data/a.sa.json: key layers[0].mode: expected one of \"hold\", \"loop\", \"pingpong\""},
+        {"data/a.sa.json", R"({"clips": [{"frames": [{"colour": [1, 2, 3]}]}]})",
+         "data/a.sa.json: key clips[0].frames[0].colour: expected four channels [red, green, blue, alpha]"},
+        {"data/a.sa.json",
+         R"({"cues": [{"time": 0, "sound": "a"}, {"time": 0, "sound": "a"}, {"time": 0, "sound": "a"},
+                      {"time": 0, "sound": "a"}, {"time": 0, "sound": "a"}, {"time": 0, "sound": "a"},
+                      {"time": 0, "sound": "a"}, {"time": 0, "sound": "a"}, {"time": 0, "sound": "a"},
+                      {"time": 0, "sound": "a"}, {"time": 0, "sound": "a"}, {"time": 0, "sound": "a"},
+                      {"time": 0, "sound": "a"}, {"time": 0, "sound": "a"}, {"time": 0, "sound": "a"},
+                      {"time": 0, "sound": "a"}, {"time": 0, "sound": "a"}]})",
+         "data/a.sa.json: key cues: expected at most 16 entries"},
+        {"data/ui/a.sa.json", "{}", "data/ui/a.sa.json: expected a sprite in data/, where the game reads them"},
+        {"package/a.pkg.json", R"({"textures": [{"name": "a.tga", "file": "art/none.tex"}]})",
+         "package/a.pkg.json: key textures[0].file: expected the disc path of a .tex another source makes"},
+        {"package/a.pkg.json", R"({"textures": [{"name": "a.tga", "file": "data/levelprops.dat"}]})",
+         "package/a.pkg.json: key textures[0].file: expected the disc path of a .tex another source makes"},
+        {"package/a.pkg.json",
+         R"({"textures": [{"name": "ui/A.tga", "file": "art/w.tex"}, {"name": "UI/a.TGA", "file": "art/w.tex"}]})",
+         "package/a.pkg.json: key textures[1].name: expected a name no other texture of the package has, but "
+         "textures[0] has it"},
+        {"package/a.pkg.json",
+         "{\"textures\": [{\"name\": \"" + std::string(116, 'n') + "\", \"file\": \"art/w.tex\"}]}",
+         "package/a.pkg.json: key textures[0].name: expected a text of at most 115 printable ASCII characters"},
+        {"package/a.pkg.json", R"({"textures": [{"name": "a.tga", "file": "art/w.tex", "slot": 2}]})",
+         "package/a.pkg.json: key textures[0].slot: expected one of the keys name, file"},
+        {"pkg/a.pkg.json", R"({"textures": []})",
+         "pkg/a.pkg.json: expected a package in package/, where the game reads them"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        const fs::path scratch = makeScratchDirectory("mkdisc_sources_fault_");
+        sourcesWriteFile(scratch / "src" / "art" / "w.tex.json", R"({"width": 4, "height": 4, "color": [1, 1, 1, 1]})");
+        sourcesWriteFile(scratch / "src" / "data" / "levelprops.dat.json", R"({"levels": []})");
+        sourcesWriteFile(scratch / "src" / c.source, c.bytes);
+        const SCommandRun run = sourcesRunTool(scratch / "src", scratch / "disc");
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.output, std::string("velbin_mkdisc: ") + c.line + "\n");
+        EXPECT_FALSE(fs::exists(scratch / "disc"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 1) << "only the sources";
+        fs::remove_all(scratch);
+    }
+}
+
+} // namespace

@@ -1,0 +1,455 @@
+#!/usr/bin/env python3
+"""Draws the sample disc's front-end pictures as PNG sources (data/sample_src/art/**.tex.png).
+
+Every picture is drawn here from a few shapes and colours, so the sample disc carries no art
+from elsewhere; the disc tool turns each PNG into its ".tex". Run it again after changing the
+table: the same table always writes the same bytes.
+
+    tools/mkdisc/draw_sample_pictures.py [SOURCE_DIR]   (default: data/sample_src)
+"""
+import math
+import os
+import struct
+import sys
+import zlib
+
+
+class Canvas:
+    def __init__(self, width, height, fill=(0, 0, 0, 0)):
+        self.width, self.height = width, height
+        self.px = [list(fill) for _ in range(width * height)]
+
+    def put(self, x, y, rgba, cover=1.0):
+        if 0 <= x < self.width and 0 <= y < self.height and cover > 0:
+            dst = self.px[y * self.width + x]
+            a = rgba[3] / 255.0 * min(cover, 1.0)
+            for i in range(3):
+                dst[i] = round(rgba[i] * a + dst[i] * (1 - a))
+            dst[3] = round(255 * (a + dst[3] / 255.0 * (1 - a)))
+
+    def shade(self, rgba, inside):
+        """Covers each texel by the share of its 4 x 4 samples that `inside(x, y)` takes."""
+        for y in range(self.height):
+            for x in range(self.width):
+                hits = sum(inside(x + (i + 0.5) / 4, y + (j + 0.5) / 4) for i in range(4) for j in range(4))
+                self.put(x, y, rgba, hits / 16.0)
+
+    def png(self):
+        rows = b"".join(b"\0" + bytes(c for p in self.px[y * self.width:(y + 1) * self.width] for c in p)
+                        for y in range(self.height))
+
+        def chunk(tag, data):
+            return struct.pack(">I", len(data)) + tag + data + struct.pack(">I", zlib.crc32(tag + data))
+
+        head = struct.pack(">IIBBBBB", self.width, self.height, 8, 6, 0, 0, 0)
+        return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b"")
+
+
+def hue(index, count, light=0.55):
+    """An evenly spread colour of the wheel, as RGB."""
+    h = (index / count) % 1.0
+    out = []
+    for shift in (0.0, 2.0 / 3.0, 1.0 / 3.0):
+        v = abs(((h + shift) % 1.0) * 6.0 - 3.0) - 1.0
+        out.append(round(255 * (light + (min(max(v, 0.0), 1.0) - 0.5) * 0.7)))
+    return tuple(out)
+
+
+def rounded(w, h, r, inset=0.0):
+    def inside(x, y):
+        cx = min(max(x, r + inset), w - r - inset)
+        cy = min(max(y, r + inset), h - r - inset)
+        return (x - cx) ** 2 + (y - cy) ** 2 <= (r) ** 2 and inset <= x <= w - inset and inset <= y <= h - inset
+    return inside
+
+
+def circle(cx, cy, r):
+    return lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+def ring(cx, cy, r0, r1):
+    return lambda x, y: r0 * r0 <= (x - cx) ** 2 + (y - cy) ** 2 <= r1 * r1
+
+
+def triangle(a, b, c):
+    def side(p, q, x, y):
+        return (q[0] - p[0]) * (y - p[1]) - (q[1] - p[1]) * (x - p[0])
+
+    def inside(x, y):
+        s = (side(a, b, x, y), side(b, c, x, y), side(c, a, x, y))
+        return all(v >= 0 for v in s) or all(v <= 0 for v in s)
+    return inside
+
+
+def box(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x <= x1 and y0 <= y <= y1
+
+
+WHITE = (255, 255, 255, 255)
+INK = (30, 34, 52, 255)
+
+
+def panel(w, h, colour, alpha=255, border=WHITE):
+    c = Canvas(w, h)
+    r = min(w, h) / 4
+    c.shade(border, rounded(w, h, r))
+    c.shade(colour + (alpha,), rounded(w, h, r - 1.5, 2))
+    return c
+
+
+def arrow(size, direction, colour):
+    c = Canvas(size, size)
+    s = size
+    points = {"Up": ((s / 2, 2), (s - 3, s - 3), (3, s - 3)),
+              "Down": ((3, 3), (s - 3, 3), (s / 2, s - 2)),
+              "Left": ((2, s / 2), (s - 3, 3), (s - 3, s - 3)),
+              "Right": ((3, 3), (s - 2, s / 2), (3, s - 3))}[direction]
+    c.shade(INK, triangle(*points))
+    inner = [((p[0] - s / 2) * 0.7 + s / 2, (p[1] - s / 2) * 0.7 + s / 2) for p in points]
+    c.shade(colour + (255,), triangle(*inner))
+    return c
+
+
+def glow(size, colour):
+    c = Canvas(size, size)
+    r = size / 2
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x + 0.5 - r, y + 0.5 - r) / r
+            c.put(x, y, colour + (255,), max(0.0, 1.0 - d) ** 2)
+    return c
+
+
+def figure(size, colour):
+    """A round character standing: body, head and two eyes."""
+    c = Canvas(size, size)
+    s = size
+    c.shade(colour + (255,), circle(s / 2, s * 0.66, s * 0.3))
+    c.shade(colour + (255,), circle(s / 2, s * 0.3, s * 0.2))
+    for ex in (s * 0.42, s * 0.58):
+        c.shade(WHITE, circle(ex, s * 0.28, s * 0.05))
+        c.shade(INK, circle(ex, s * 0.29, s * 0.025))
+    return c
+
+
+def face(size, colour, index):
+    c = Canvas(size, size, colour + (255,))
+    s = size
+    c.shade((255, 224, 189, 255), circle(s / 2, s / 2, s * 0.34))
+    for ex in (s * 0.4, s * 0.6):
+        c.shade(INK, circle(ex, s * 0.44, s * 0.04))
+    smile = 0.08 + 0.02 * (index % 3)
+    c.shade(INK, lambda x, y: ring(s / 2, s * 0.5, s * 0.14, s * (0.14 + 0.035))(x, y) and y > s * (0.5 + smile))
+    return c
+
+
+def cursor(size, kind, colour):
+    c = Canvas(size, size)
+    s = size
+    if kind == "Point":
+        c.shade(INK, triangle((2, 2), (s * 0.8, s * 0.5), (s * 0.45, s * 0.85)))
+        c.shade(colour + (255,), triangle((5, 5), (s * 0.7, s * 0.5), (s * 0.45, s * 0.74)))
+    else:
+        r = s * (0.3 if kind in ("Grab", "Press") else 0.42)
+        c.shade(INK, circle(s / 2, s / 2, r + 1.5))
+        c.shade(colour + (255,), circle(s / 2, s / 2, r))
+        if kind == "Press":
+            c.shade(WHITE, circle(s / 2, s / 2, r * 0.4))
+    return c
+
+
+def reticle(size, inner):
+    c = Canvas(size, size)
+    s = size
+    if inner:
+        c.shade((255, 80, 60, 255), circle(s / 2, s / 2, s * 0.12))
+    else:
+        c.shade((255, 80, 60, 255), ring(s / 2, s / 2, s * 0.36, s * 0.46))
+        for b in (box(s * 0.47, 0, s * 0.53, s * 0.2), box(s * 0.47, s * 0.8, s * 0.53, s),
+                  box(0, s * 0.47, s * 0.2, s * 0.53), box(s * 0.8, s * 0.47, s, s * 0.53)):
+            c.shade((255, 80, 60, 255), b)
+    return c
+
+
+def checks(w, h, a, b, cell):
+    c = Canvas(w, h)
+    for y in range(h):
+        for x in range(w):
+            c.put(x, y, a if (x // cell + y // cell) % 2 == 0 else b)
+    return c
+
+
+def gradient(w, h, top, bottom, alpha=255):
+    c = Canvas(w, h)
+    for y in range(h):
+        t = y / max(h - 1, 1)
+        colour = tuple(round(top[i] * (1 - t) + bottom[i] * t) for i in range(3)) + (alpha,)
+        for x in range(w):
+            c.put(x, y, colour)
+    return c
+
+
+def button_letter(size, letter, colour):
+    """A round remote button with its mark: A a ring with a bar, B a notch, 1 a bar."""
+    c = Canvas(size, size)
+    s = size
+    c.shade(INK, circle(s / 2, s / 2, s * 0.47))
+    c.shade(colour + (255,), circle(s / 2, s / 2, s * 0.4))
+    if letter == "A":
+        c.shade(WHITE, triangle((s / 2, s * 0.22), (s * 0.72, s * 0.76), (s * 0.28, s * 0.76)))
+        c.shade(colour + (255,), triangle((s / 2, s * 0.42), (s * 0.6, s * 0.7), (s * 0.4, s * 0.7)))
+    elif letter == "B":
+        c.shade(WHITE, box(s * 0.32, s * 0.25, s * 0.62, s * 0.75))
+        c.shade(colour + (255,), box(s * 0.42, s * 0.35, s * 0.55, s * 0.45))
+        c.shade(colour + (255,), box(s * 0.42, s * 0.55, s * 0.55, s * 0.65))
+    else:
+        c.shade(WHITE, box(s * 0.44, s * 0.22, s * 0.56, s * 0.78))
+    return c
+
+
+def check_mark(size, colour):
+    c = Canvas(size, size)
+    s = size
+
+    def inside(x, y):
+        d1 = abs((y - s * 0.55) - (x - s * 0.2)) / math.sqrt(2)
+        d2 = abs((y - s * 0.75) + (x - s * 0.4)) / math.sqrt(2)
+        return (d1 < s * 0.08 and s * 0.15 < x < s * 0.42) or (d2 < s * 0.08 and s * 0.38 < x < s * 0.85)
+    c.shade(colour + (255,), inside)
+    return c
+
+
+def banner(w, h, colour, stripe):
+    c = panel(w, h, colour)
+    for i in range(4, w - 4, 12):
+        c.shade(stripe + (160,), box(i, h * 0.35, i + 5, h * 0.65))
+    return c
+
+
+def crown(w, h):
+    c = Canvas(w, h)
+    gold = (255, 205, 60, 255)
+    c.shade(gold, box(w * 0.15, h * 0.6, w * 0.85, h * 0.9))
+    for px in (0.15, 0.5, 0.85):
+        c.shade(gold, triangle((w * (px - 0.15), h * 0.62), (w * (px + 0.15), h * 0.62), (w * px, h * 0.1)))
+    c.shade((220, 40, 60, 255), circle(w * 0.5, h * 0.74, h * 0.08))
+    return c
+
+
+def lock(size):
+    c = Canvas(size, size)
+    s = size
+    c.shade((200, 200, 210, 255), ring(s / 2, s * 0.4, s * 0.16, s * 0.25))
+    c.shade((240, 190, 60, 255), box(s * 0.22, s * 0.42, s * 0.78, s * 0.9))
+    c.shade(INK, circle(s / 2, s * 0.62, s * 0.06))
+    return c
+
+
+def trashcan(size):
+    c = Canvas(size, size)
+    s = size
+    c.shade((150, 160, 170, 255), box(s * 0.2, s * 0.25, s * 0.8, s * 0.92))
+    c.shade((110, 120, 130, 255), box(s * 0.12, s * 0.15, s * 0.88, s * 0.25))
+    for x in (0.35, 0.5, 0.65):
+        c.shade((90, 100, 110, 255), box(s * (x - 0.03), s * 0.35, s * (x + 0.03), s * 0.85))
+    return c
+
+
+def scene(w, h, sky, ground, index):
+    """An environment card: a sky gradient, a hill line and a sun or moon, per environment."""
+    c = gradient(w, h, sky, tuple(min(255, v + 60) for v in sky))
+    phase = index * 1.7
+
+    def hill(x, y):
+        return y > h * (0.62 + 0.08 * math.sin(x / w * 6.28 + phase))
+    c.shade(ground + (255,), hill)
+    c.shade((255, 240, 180, 255), circle(w * (0.2 + 0.06 * (index % 4)), h * 0.25, min(w, h) * 0.09))
+    return c
+
+
+def overlay(w, h, colour):
+    c = Canvas(w, h)
+    c.shade(colour + (200,), ring(w / 2, h / 2, min(w, h) * 0.38, min(w, h) * 0.48))
+    return c
+
+
+def note(size):
+    c = Canvas(size, size)
+    s = size
+    c.shade(INK, circle(s * 0.35, s * 0.72, s * 0.14))
+    c.shade(INK, box(s * 0.45, s * 0.18, s * 0.52, s * 0.72))
+    c.shade(INK, triangle((s * 0.5, s * 0.18), (s * 0.8, s * 0.3), (s * 0.5, s * 0.36)))
+    return c
+
+
+def burst(size, colour):
+    c = Canvas(size, size)
+    s = size
+    for k in range(8):
+        a = k * math.pi / 4
+        c.shade(colour + (255,), triangle((s / 2, s / 2), (s / 2 + math.cos(a - 0.2) * s * 0.45,
+                                                          s / 2 + math.sin(a - 0.2) * s * 0.45),
+                                          (s / 2 + math.cos(a + 0.2) * s * 0.45, s / 2 + math.sin(a + 0.2) * s * 0.45)))
+    return c
+
+
+def shape_icon(size, kind, colour):
+    c = Canvas(size, size)
+    s = size
+    if kind == "Boss":
+        c.shade(colour + (255,), circle(s / 2, s / 2, s * 0.4))
+        c.shade(INK, triangle((s * 0.3, s * 0.35), (s * 0.45, s * 0.45), (s * 0.3, s * 0.5)))
+        c.shade(INK, triangle((s * 0.7, s * 0.35), (s * 0.55, s * 0.45), (s * 0.7, s * 0.5)))
+    elif kind == "Skydive":
+        c.shade(colour + (255,), lambda x, y: circle(s / 2, s * 0.55, s * 0.4)(x, y) and y < s * 0.5)
+        c.shade(INK, box(s * 0.48, s * 0.5, s * 0.52, s * 0.85))
+    elif kind == "Shape":
+        c.shade(colour + (255,), triangle((s / 2, s * 0.1), (s * 0.9, s * 0.85), (s * 0.1, s * 0.85)))
+    elif kind == "Butterfly":
+        for sx in (-1, 1):
+            c.shade(colour + (255,), circle(s / 2 + sx * s * 0.2, s * 0.4, s * 0.18))
+            c.shade(colour + (255,), circle(s / 2 + sx * s * 0.15, s * 0.68, s * 0.13))
+        c.shade(INK, box(s * 0.47, s * 0.25, s * 0.53, s * 0.8))
+    elif kind == "Handheld":
+        c.shade(INK, rounded(s, s, s * 0.1, s * 0.15))
+        c.shade(colour + (255,), box(s * 0.25, s * 0.25, s * 0.75, s * 0.48))
+        c.shade(colour + (255,), box(s * 0.25, s * 0.54, s * 0.75, s * 0.78))
+    elif kind in ("Accuracy", "GuruTime"):
+        c.shade(colour + (255,), ring(s / 2, s / 2, s * 0.3, s * 0.44))
+        if kind == "Accuracy":
+            c.shade(colour + (255,), circle(s / 2, s / 2, s * 0.14))
+        else:
+            c.shade(colour + (255,), box(s * 0.47, s * 0.2, s * 0.53, s * 0.52))
+            c.shade(colour + (255,), box(s * 0.47, s * 0.47, s * 0.72, s * 0.53))
+    return c
+
+
+def pictures():
+    """Disc path (without ".tex") to its drawing."""
+    out = {}
+    out["art/UiCrosshair"] = reticle(32, False)
+    net = Canvas(32, 32)
+    net.shade((240, 240, 240, 255), ring(16, 16, 12, 15))
+    for k in range(5):
+        net.shade((240, 240, 240, 200), box(4 + k * 6, 4, 5 + k * 6, 28))
+        net.shade((240, 240, 240, 200), box(4, 4 + k * 6, 28, 5 + k * 6))
+    out["art/CursorNet"] = net
+    out["art/ui/GreenCheck"] = check_mark(32, (60, 200, 80))
+    corner = Canvas(16, 16)
+    corner.shade(WHITE, lambda x, y: (x < 3 or y < 3) and x < 16 and y < 16)
+    out["art/ui_boxcorner"] = corner
+    out["art/ui/TargetingReticleOuter"] = reticle(64, False)
+    out["art/ui/TargetingReticleInner"] = reticle(64, True)
+    for letter, colour in (("A", (70, 120, 220)), ("B", (220, 80, 70)), ("1", (120, 120, 130))):
+        out["art/ui/WiimoteButton" + letter] = button_letter(32, letter, colour)
+    out["art/ui/YouWin"] = banner(128, 32, (240, 190, 50), (255, 255, 255))
+    out["art/ui/YouLose"] = banner(128, 32, (110, 110, 140), (60, 60, 80))
+    out["art/ui/MenuWallpaper"] = checks(64, 64, (70, 110, 190, 255), (80, 124, 205, 255), 8)
+    out["art/ui/Wallpaper"] = checks(64, 64, (90, 60, 150, 255), (102, 72, 164, 255), 16)
+    out["art/ui/MenuTop"] = gradient(128, 32, (90, 140, 230), (40, 80, 170))
+    out["art/ui/MenuBlock"] = panel(32, 32, (60, 100, 190))
+    out["art/ui/NametagSlot"] = panel(128, 32, (40, 50, 80), 160)
+    out["art/ui/Nametag"] = panel(128, 32, (250, 230, 150))
+    out["art/ui/Sidebar"] = gradient(32, 128, (50, 70, 130), (20, 30, 60), 220)
+    out["art/ui/ButtonTransparent"] = panel(64, 32, (255, 255, 255), 90)
+    out["art/ui/ButtonPressed"] = panel(64, 32, (200, 200, 210), 255, (120, 120, 140, 255))
+    out["art/ui/Sign"] = panel(64, 32, (170, 120, 70), 255, (110, 70, 40, 255))
+    out["art/ui/Trashcan"] = trashcan(32)
+    lined = Canvas(64, 64, (20, 30, 60, 140))
+    for y in range(0, 64, 8):
+        lined.shade((255, 255, 255, 60), box(0, y, 64, y + 1))
+    out["art/ui/LinedTransparentBG"] = lined
+    out["art/ui/ResultsTab"] = panel(128, 32, (230, 120, 50))
+    out["art/ui/DarkLine"] = gradient(64, 4, (20, 20, 30), (50, 50, 70))
+    out["art/ui/ProfileSelectBox"] = panel(64, 64, (255, 255, 255), 60, (255, 220, 80, 255))
+    out["art/ui/DarkBlock"] = Canvas(32, 32, (10, 10, 20, 180))
+    for i, name in enumerate(("Girl", "Pibbet", "Prince", "Velmfessor", "Velm")):
+        out["art/Sprite%sFront" % name] = figure(64, hue(i, 5))
+    rex = figure(64, (120, 180, 90))
+    rex.shade((250, 250, 250, 255), triangle((24, 30), (28, 30), (26, 35)))
+    out["art/Rex000"] = rex
+    for i in range(31):
+        out["art/ui/ProfilePics/ProfilePic%02d" % i] = face(64, hue(i, 31, 0.5), i)
+    out["art/fx/SlotSelParticle"] = glow(16, (255, 240, 160))
+    for d in ("Left", "Up", "Right", "Down"):
+        out["art/ui/UIArrow" + d] = arrow(32, d, (250, 210, 60))
+        out["art/ui/Arrow" + d] = arrow(32, d, (120, 200, 250))
+    out["art/ui/lock"] = lock(32)
+    shimmer = Canvas(64, 16)
+    for x in range(64):
+        a = max(0.0, 1.0 - abs(x - 32) / 32.0)
+        for y in range(16):
+            shimmer.put(x, y, (255, 255, 255, 255), a * 0.8)
+    out["art/ui/ResultsShimmer"] = shimmer
+    for kind in ("Grab", "Open", "Point", "Press"):
+        out["art/ui/Cursor" + kind] = cursor(32, kind, (250, 250, 250))
+    out["art/ui/OptionsIconFX"] = burst(64, (250, 170, 60))
+    music = panel(64, 64, (120, 200, 250))
+    music_mark = note(64)
+    for i, p in enumerate(music_mark.px):
+        if p[3]:
+            music.put(i % 64, i // 64, tuple(p))
+    out["art/ui/OptionsIconMusic"] = music
+    title = panel(256, 64, (255, 214, 96))
+    for k in range(6):
+        title.shade(INK, circle(40 + k * 35, 32, 10))
+    out["art/ui/TitleScreenTitle"] = title
+    out["art/ui/UIWinCrown"] = crown(64, 32)
+    buttons = Canvas(128, 32)
+    for k, (letter, colour) in enumerate((("A", (70, 120, 220)), ("B", (220, 80, 70)),
+                                          ("1", (120, 120, 130)), ("1", (90, 90, 100)))):
+        sub = button_letter(32, letter, colour)
+        for i, p in enumerate(sub.px):
+            if p[3]:
+                buttons.put(k * 32 + i % 32, i // 32, tuple(p))
+    out["art/ui/controller_buttons"] = buttons
+    out["art/ui/MessageWindow"] = panel(128, 64, (30, 40, 80), 220)
+    for kind, colour in (("Boss", (200, 70, 70)), ("Skydive", (80, 170, 240)), ("WiiDSLevel", (150, 150, 160)),
+                         ("Shape", (250, 200, 60)), ("Butterfly", (220, 120, 220))):
+        out["art/ui/StageSelect%sIcon" % kind] = shape_icon(32, "Handheld" if kind == "WiiDSLevel" else kind, colour)
+    out["art/ui/StageSelectAccuracy"] = shape_icon(32, "Accuracy", (250, 200, 60))
+    out["art/ui/StageSelectGuruTime"] = shape_icon(32, "GuruTime", (250, 200, 60))
+    out["art/ui/StageSelectAccuracyGrey"] = shape_icon(32, "Accuracy", (130, 130, 130))
+    out["art/ui/StageSelectGuruTimeGrey"] = shape_icon(32, "GuruTime", (130, 130, 130))
+    out["art/ui/EnvSelectBack"] = gradient(256, 128, (40, 70, 140), (15, 25, 60))
+    out["art/ui/Env2SelectBack"] = gradient(256, 128, (70, 40, 120), (20, 10, 50))
+    environments = (("EnvSelectGrassOverlay", (120, 190, 250), (70, 160, 60)),
+                    ("EnvSelectCavernOverlay", (60, 50, 60), (110, 90, 70)),
+                    ("EnvSelectIceOverlay", (170, 210, 240), (230, 240, 250)),
+                    ("EnvSelectAbovewaterOverlay", (110, 180, 240), (40, 110, 200)),
+                    ("EnvSelectUnderwaterOverlay", (20, 70, 140), (200, 180, 120)),
+                    ("EnvSelectWhaleOverlay", (40, 90, 160), (80, 90, 110)),
+                    ("EnvSelectLavaOverlay", (90, 30, 20), (230, 90, 20)),
+                    ("EnvSelectCityOverlay", (240, 160, 110), (70, 70, 90)),
+                    ("Env2SelectMoonbase", (10, 10, 30), (170, 170, 180)),
+                    ("Env2SelectVortex", (60, 20, 90), (150, 60, 200)),
+                    ("Env2SelectSpinningTower", (150, 190, 240), (120, 100, 90)),
+                    ("EnvSelectSpace", (5, 5, 20), (40, 40, 80)),
+                    ("Env2SelectPlanetVelm", (230, 150, 200), (120, 200, 120)))
+    for i, (name, sky, ground) in enumerate(environments):
+        picture = scene(128, 128, sky, ground, i)
+        if name.endswith("Overlay"):
+            ring_mark = overlay(128, 128, (255, 255, 255))
+            for k, p in enumerate(ring_mark.px):
+                if p[3]:
+                    picture.put(k % 128, k // 128, tuple(p))
+        out["art/ui/" + name] = picture
+    for boss in range(1, 8):
+        clear = panel(64, 32, hue(boss, 7))
+        clear.shade(WHITE, circle(16, 16, 6))
+        out["art/ui/Boss%dClear" % boss] = clear
+    return out
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "data",
+                                                               "sample_src")
+    for path, canvas in sorted(pictures().items()):
+        target = os.path.join(root, path + ".tex.png")
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        with open(target, "wb") as f:
+            f.write(canvas.png())
+
+
+if __name__ == "__main__":
+    main()

@@ -84,6 +84,10 @@ float CJsonValue::number() const {
     return mValue.get<float>();
 }
 
+float CJsonValue::numberOr(const char* key, float fallback) const {
+    return has(key) ? at(key, "").number() : fallback;
+}
+
 bool CJsonValue::boolean() const {
     if (!mValue.is_boolean()) {
         fail(std::string("true or false, not ") + kindOf(mValue));

@@ -25,6 +25,8 @@ class CJsonValue {
 
     int integer(long long min, long long max) const;
     float number() const;
+    // An object's number under `key`, or `fallback` when the key is left out.
+    float numberOr(const char* key, float fallback) const;
     bool boolean() const;
     // Printable ASCII text of at most `maxLength` characters.
     std::string text(size_t maxLength) const;

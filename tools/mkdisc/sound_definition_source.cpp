@@ -23,10 +23,6 @@ namespace {
 constexpr size_t kMaxTableEntries = 8;
 constexpr size_t kMaxNameLength = 255;
 
-float numberOr(const CJsonValue& object, const char* key, float fallback) {
-    return object.has(key) ? object.at(key, "").number() : fallback;
-}
-
 bool booleanOr(const CJsonValue& object, const char* key, bool fallback) {
     return object.has(key) ? object.at(key, "").boolean() : fallback;
 }
@@ -56,7 +52,7 @@ SSoundNodeDesc readSound(const CJsonValue& sound) {
     SSoundNodeDesc group;
     group.type = 3;
     group.crossfade = booleanOr(sound, "crossfade", false);
-    group.crossfadeTime = numberOr(sound, "crossfadeTime", 0.0f);
+    group.crossfadeTime = sound.numberOr("crossfadeTime", 0.0f);
     for (const CJsonValue& sample : sound.at("samples", "the sound's samples").items(256)) {
         sample.allowOnly({"name", "loop", "cache"});
         SSoundNodeDesc leaf;
@@ -84,12 +80,12 @@ std::vector<SDiscFile> convertSoundDefinition(const std::string& source, const s
             SSoundChannelDesc c;
             c.name = channel.at("name", "the channel's name").text(kMaxNameLength);
             c.id = channel.has("id") ? channel.at("id", "").integer(0, 1000000) : int(desc.channels.size());
-            c.mixVolume = numberOr(channel, "mixVolume", 1.0f);
-            c.defaultVolume = numberOr(channel, "defaultVolume", 1.0f);
+            c.mixVolume = channel.numberOr("mixVolume", 1.0f);
+            c.defaultVolume = channel.numberOr("defaultVolume", 1.0f);
             desc.channels.push_back(c);
         }
     }
-    desc.priorityFadeTime = numberOr(root, "priorityFadeTime", 0.0f);
+    desc.priorityFadeTime = root.numberOr("priorityFadeTime", 0.0f);
     if (root.has("priorities")) {
         desc.priorities.clear();
         for (const CJsonValue& priority : root.at("priorities", "").items(kMaxTableEntries)) {
@@ -97,7 +93,7 @@ std::vector<SDiscFile> convertSoundDefinition(const std::string& source, const s
             SSoundPriorityDesc p;
             p.name = priority.at("name", "the priority's name").text(kMaxNameLength);
             p.rank = priority.has("rank") ? priority.at("rank", "").integer(0, 1000000) : 0;
-            p.duck = numberOr(priority, "duck", 0.0f);
+            p.duck = priority.numberOr("duck", 0.0f);
             desc.priorities.push_back(p);
         }
     }
@@ -120,15 +116,15 @@ std::vector<SDiscFile> convertSoundDefinition(const std::string& source, const s
             c.priority = positionOf(cue, "priority", desc.priorities, "priorities");
             c.limit = cue.has("limit") ? cue.at("limit", "").integer(1, 256) : 1;
             c.spatial = booleanOr(cue, "spatial", false);
-            c.volume = numberOr(cue, "volume", 1.0f);
-            c.randomVolume = numberOr(cue, "randomVolume", 0.0f);
-            c.pitch = numberOr(cue, "pitch", 1.0f);
-            c.randomPitch = numberOr(cue, "randomPitch", 0.0f);
-            c.fadeIn = numberOr(cue, "fadeIn", 0.0f);
-            c.fadeOut = numberOr(cue, "fadeOut", 0.0f);
+            c.volume = cue.numberOr("volume", 1.0f);
+            c.randomVolume = cue.numberOr("randomVolume", 0.0f);
+            c.pitch = cue.numberOr("pitch", 1.0f);
+            c.randomPitch = cue.numberOr("randomPitch", 0.0f);
+            c.fadeIn = cue.numberOr("fadeIn", 0.0f);
+            c.fadeOut = cue.numberOr("fadeOut", 0.0f);
             c.stopWhenSilent = booleanOr(cue, "stopWhenSilent", true);
-            c.minDist = numberOr(cue, "minDist", 0.0f);
-            c.maxDist = numberOr(cue, "maxDist", 1000.0f);
+            c.minDist = cue.numberOr("minDist", 0.0f);
+            c.maxDist = cue.numberOr("maxDist", 1000.0f);
             if (cue.has("speakerVolumes")) {
                 const std::vector<CJsonValue> volumes = cue.at("speakerVolumes", "").items(8);
                 if (volumes.size() != 8) {

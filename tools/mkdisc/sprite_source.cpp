@@ -38,16 +38,12 @@ uint32_t argbOf(const CJsonValue& value) {
     return a << 24 | r << 16 | g << 8 | b;
 }
 
-float numberOr(const CJsonValue& object, const char* key, float otherwise) {
-    return object.has(key) ? object.at(key, "").number() : otherwise;
-}
-
 STestFrame frameOf(const CJsonValue& value, size_t textures) {
     value.allowOnly({"x", "y", "texture", "colour", "scaleX", "scaleY", "rotation", "offsetU", "offsetV", "mirror",
                      "flip", "caption"});
     STestFrame frame;
-    frame.x = numberOr(value, "x", 0.0f);
-    frame.y = numberOr(value, "y", 0.0f);
+    frame.x = value.numberOr("x", 0.0f);
+    frame.y = value.numberOr("y", 0.0f);
     frame.texture = 255;
     if (value.has("texture")) {
         const CJsonValue texture = value.at("texture", "");
@@ -81,7 +77,7 @@ STestFrame frameOf(const CJsonValue& value, size_t textures) {
 STestClip clipOf(const CJsonValue& value) {
     value.allowOnly({"framesPerSecond", "interpolate", "textures", "frames"});
     STestClip clip;
-    clip.framesPerSecond = numberOr(value, "framesPerSecond", 30.0f);
+    clip.framesPerSecond = value.numberOr("framesPerSecond", 30.0f);
     if (value.has("interpolate")) {
         for (const CJsonValue& kind : value.at("interpolate", "").items(5)) {
             clip.interpolation |= uint8_t(1u << kind.choice({"position", "rotation", "colour", "scale", "offset"}));
@@ -113,7 +109,7 @@ std::vector<SDiscFile> convertSprite(const std::string& source, const std::strin
     const CJsonValue root(source, "", doc);
     root.allowOnly({"framesPerSecond", "frameCount", "canvas", "clips", "layers", "colours", "cues"});
     STestSprite sprite;
-    sprite.framesPerSecond = numberOr(root, "framesPerSecond", 30.0f);
+    sprite.framesPerSecond = root.numberOr("framesPerSecond", 30.0f);
     if (root.has("frameCount")) {
         sprite.frameCount = int16_t(root.at("frameCount", "").integer(1, 0x7FFF));
     }
@@ -140,10 +136,10 @@ std::vector<SDiscFile> convertSprite(const std::string& source, const std::strin
                 clip.fail("a clip, but the sprite has none");
             }
             layer.clip = int16_t(clip.integer(0, static_cast<long long>(sprite.clips.size()) - 1));
-            layer.x = numberOr(value, "x", 0.0f);
-            layer.y = numberOr(value, "y", 0.0f);
-            layer.start = numberOr(value, "start", 0.0f);
-            layer.end = numberOr(value, "end", 0.0f);
+            layer.x = value.numberOr("x", 0.0f);
+            layer.y = value.numberOr("y", 0.0f);
+            layer.start = value.numberOr("start", 0.0f);
+            layer.end = value.numberOr("end", 0.0f);
             if (value.has("mode")) {
                 layer.mode = uint8_t(1 + value.at("mode", "").choice({"hold", "loop", "pingpong"}));
             }

@@ -16,10 +16,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool endsWith(const std::string& s, const std::string& end) {
-    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
-}
-
 std::string readFile(const fs::path& path, const std::string& source) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -55,11 +51,11 @@ const SSourceKind* kindOf(const std::string& source) {
         const std::string suffix = kind.suffix;
         // A kind named by its whole file name matches only that name.
         const bool whole = suffix[0] != '.';
-        if (whole ? leaf == suffix : endsWith(source, suffix) && source.size() > suffix.size()) {
+        if (whole ? leaf == suffix : source.ends_with(suffix) && source.size() > suffix.size()) {
             return &kind;
         }
     }
-    if (endsWith(source, ".json") || endsWith(source, ".png")) {
+    if (source.ends_with(".json") || source.ends_with(".png")) {
         std::string kinds;
         for (const SSourceKind& kind : sourceKinds()) {
             kinds += kinds.empty() ? kind.suffix : std::string(", ") + kind.suffix;

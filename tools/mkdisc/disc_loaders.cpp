@@ -65,11 +65,6 @@ std::string discName(const std::string& path) {
     return name;
 }
 
-bool endsWith(const std::string& s, const char* end) {
-    const std::string e = end;
-    return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
-}
-
 std::string leafOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -266,7 +261,7 @@ const SLoader kLoaders[] = {
 std::string loadDiscFile(const std::string& path) {
     for (const SLoader& loader : kLoaders) {
         const bool byEnd = loader.name[0] == '.' || loader.name[0] == '/';
-        if (byEnd ? endsWith(path, loader.name) : path == loader.name) {
+        if (byEnd ? path.ends_with(loader.name) : path == loader.name) {
             theLog.clear();
             OSSetReportHook(catchReport);
             return loader.load(path);

@@ -1,0 +1,102 @@
+// Humans' test world (see human_fixture.h).
+#include "tests/support/human_fixture.h"
+
+#include "engine/anim/skeleton.h"
+#include "engine/entity/entity_class_registry.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/runtime/game_base.h"
+
+#include <cstdio>
+#include <new>
+#include <string>
+
+CEntityClassType CTestHuman::registryEntry("CTestHuman", &CTestHuman::CreateFunc, nullptr, 1, &CHuman::registryEntry,
+                                           int(sizeof(CTestHuman)));
+
+CTestHuman::CTestHuman() {
+    charInfoFilename = ""; // no character info: the model is named by the test
+}
+
+CEntity* CTestHuman::CreateFunc() {
+    return new (std::nothrow) CTestHuman;
+}
+
+bool CTestHuman::setup(String& error, CStrList& warnings) {
+    if (!CHuman::setup(error, warnings)) {
+        return false;
+    }
+    setupAnimationTables();
+    assignMotions();
+    return true;
+}
+
+bool CTestHuman::findParts(String& error) {
+    if (!partsFound) {
+        error = "no parts";
+    }
+    return partsFound;
+}
+
+bool CTestHuman::findBones(char* error) {
+    const CSkeleton* skeleton = modelInstance.isModelLoaded() ? modelInstance.mSkeleton : nullptr;
+    int bones[eHumanBoneCount];
+    for (int i = 0; i < eHumanBoneCount; ++i) {
+        bones[i] = skeleton ? skeleton->findBoneByName(kHumanBoneNames[i]) : -1;
+        if (bones[i] < 0) {
+            std::sprintf(error, "missing bone %s", kHumanBoneNames[i]);
+            return false;
+        }
+    }
+    mPelvisBone = bones[eHumanPelvis];
+    mSpine1Bone = bones[eHumanSpine];
+    mHumanHeadBone = bones[eHumanHead];
+    mLeftUpperArmBone = bones[eHumanLeftArm];
+    mRightUpperArmBone = bones[eHumanRightArm];
+    mLeftFootBone = bones[eHumanLeftFoot];
+    mRightFootBone = bones[eHumanRightFoot];
+    return true;
+}
+
+void HumanTest::SetUp() {
+    WalkerTest::SetUp();
+    CHuman::initClass(&gActorClassRegistry);
+    registerDerivedEntityClass(&gActorClassRegistry, &CTestHuman::registryEntry);
+}
+
+void HumanTest::addFiles() {
+    addHumanFiles(mDisc);
+}
+
+CTestHuman* HumanTest::makeHuman(const char* name, const CVector& at, const char* model,
+                                 const std::function<void(CTestHuman&)>& prepare) {
+    String error;
+    auto* h = static_cast<CTestHuman*>(gActorClassRegistry.createByClassName("CTestHuman", error));
+    EXPECT_NE(h, nullptr) << static_cast<const char*>(error);
+    if (!h) {
+        return nullptr;
+    }
+    std::snprintf(h->name, sizeof(h->name), "%s", name);
+    gGameBase->addActorToList(h);
+    h->setPos(&at, nullptr);
+    h->modelInstance.setModelName(model);
+    if (prepare) {
+        prepare(*h);
+    }
+    CStrList warnings;
+    if (!h->setupGracefully(error, warnings)) {
+        mError = static_cast<const char*>(error);
+        return nullptr;
+    }
+    gGameBase->enableActor(h, true);
+    return h;
+}
+
+void HumanTest::play(CHuman& h, int anim, float frame) {
+    h.modelInstance.setAnimation(anim, frame, 0.0f, 0);
+}
+
+void HumanTest::makeHero(CCharacter* c) {
+    gHeroList[0] = c;
+    gHeroCount = 1;
+}

@@ -10,6 +10,7 @@
 #include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/kstring.h"
+#include "engine/math/quat.h"
 #include "engine/math/random.h"
 #include "engine/physics/geom.h"
 #include "engine/runtime/game_base.h"
@@ -344,6 +345,91 @@ TEST_F(HumanLifeTest, DeadHumansGoLimpWhenTheyStartProcessing) {
     dead->startProcessing();
     EXPECT_FALSE(alive->isSoftBodyActive());
     EXPECT_TRUE(dead->isSoftBodyActive());
+}
+
+TEST_F(HumanLifeTest, LyingDirectionPicksTheGetUp) {
+    CTestHuman* h = makeHuman("faller", CVector(50, 0, 50));
+    ASSERT_NE(h, nullptr) << mError;
+    h->mAnimSet.set(CAnimSet::eGetUpBackIdle, eHumanLying);
+    h->mAnimSet.set(CAnimSet::eGetUpFrontIdle, eHumanJump);
+    const float s = std::sqrt(0.5f);
+    struct SCase {
+        const char* what;
+        CQuat root;
+    };
+    // Nose up or down beyond 45° is front or back; otherwise right or left by the side x leans.
+    const SCase steep[] = {{"pitched +90", CQuat(s, s, 0, 0)}, {"pitched -90", CQuat(s, -s, 0, 0)}};
+    const SCase flat[] = {{"turned +90", CQuat(s, 0, s, 0)}, {"turned -90", CQuat(s, 0, -s, 0)}};
+    int seen[4] = {};
+    for (const SCase& c : steep) {
+        h->modelInstance.setBoneOrientInParentBoneSpace(0, c.root);
+        const int dir = h->getGetupFromSoftbodyDir();
+        EXPECT_TRUE(dir == 0 || dir == 1) << c.what << " " << dir;
+        ++seen[dir & 3];
+        float frame = -1.0f;
+        EXPECT_EQ(h->getGetupFromSoftbodyAni(frame), dir == 1 ? int(eHumanJump) : int(eHumanLying)) << c.what;
+        EXPECT_EQ(frame, 0.0f);
+    }
+    for (const SCase& c : flat) {
+        h->modelInstance.setBoneOrientInParentBoneSpace(0, c.root);
+        const int dir = h->getGetupFromSoftbodyDir();
+        EXPECT_TRUE(dir == 2 || dir == 3) << c.what << " " << dir;
+        ++seen[dir & 3];
+    }
+    for (int d = 0; d < 4; ++d) {
+        EXPECT_EQ(seen[d], 1) << "direction " << d;
+    }
+}
+
+TEST_F(HumanLifeTest, LookAtIsSuppressedUnderCinematicsAndInItsRange) {
+    CTestHuman* h = makeHuman("looker", CVector(50, 0, 50));
+    ASSERT_NE(h, nullptr) << mError;
+    play(*h, eHumanNoLook, 2.0f);
+    h->mSuppressLookAt = 0;
+    h->processPresentationPostPose(kHumanDt);
+    EXPECT_EQ(h->mSuppressLookAt, 1);
+    play(*h, eHumanStand);
+    h->mSuppressLookAt = 0;
+    h->processLookAt(kHumanDt);
+    EXPECT_EQ(h->mSuppressLookAt, 0);
+    h->actorFlags |= kActorFlag_CinematControl;
+    h->processLookAt(kHumanDt);
+    EXPECT_EQ(h->mSuppressLookAt, 1);
+    // Heroes are left alone.
+    h->mSuppressLookAt = 0;
+    makeHero(h);
+    h->processLookAt(kHumanDt);
+    EXPECT_EQ(h->mSuppressLookAt, 0);
+    h->actorFlags &= ~kActorFlag_CinematControl;
+}
+
+TEST_F(HumanLifeTest, MultiplayerFiltersTheStrafeHistoryInProcess) {
+    CTestHuman* h = makeHuman("remote", CVector(50, 0, 50));
+    ASSERT_NE(h, nullptr) << mError;
+    EXPECT_TRUE(h->shouldUpdateSimFromLastFrame());
+    h->mMoveInput = CVector(0, 0, 1);
+    h->process(kHumanDt);
+    EXPECT_EQ(h->mLaggedMoveInput, CVector(0, 0, 0));
+    gMultiplayer = true;
+    EXPECT_FALSE(h->shouldUpdateSimFromLastFrame());
+    h->mMoveInput = CVector(0, 0, 1);
+    h->process(kHumanDt);
+    gMultiplayer = false;
+    EXPECT_NEAR(h->mLaggedMoveInput.z, 1.0f, 1e-6f);
+}
+
+TEST_F(HumanLifeTest, CinematicsClearTheBlendChannels) {
+    CTestHuman* h = makeHuman("actor", CVector(50, 0, 50));
+    ASSERT_NE(h, nullptr) << mError;
+    h->modelInstance.setAnimation(eHumanWeapon, 0.0f, 0.0f, h->mHurtChannel);
+    ASSERT_EQ(h->modelInstance.mChannels[h->mHurtChannel].mAnimation, int(eHumanWeapon));
+    h->beginCinematControl();
+    EXPECT_NE(h->actorFlags & kActorFlag_CinematControl, 0u);
+    EXPECT_NE(h->modelInstance.mChannels[h->mHurtChannel].mAnimation, int(eHumanWeapon));
+    h->modelInstance.setAnimation(eHumanWeapon, 0.0f, 0.0f, h->mHurtChannel);
+    h->endCinematControl();
+    EXPECT_EQ(h->actorFlags & kActorFlag_CinematControl, 0u);
+    EXPECT_NE(h->modelInstance.mChannels[h->mHurtChannel].mAnimation, int(eHumanWeapon));
 }
 
 TEST_F(HumanLifeTest, AnimationSignals) {

@@ -33,20 +33,7 @@ class CBenchHuman : public CHuman {
     CBenchHuman() { charInfoFilename = ""; }
     bool needsSoftBody() const override { return false; }
     bool findParts(String&) override { return true; }
-    bool findBones(char* error) override {
-        const CSkeleton* skeleton = modelInstance.mSkeleton;
-        int* slots[eHumanBoneCount] = {nullptr,         &mPelvisBone,       &mSpine1Bone,
-                                       &mHumanHeadBone, &mLeftUpperArmBone, &mRightUpperArmBone,
-                                       &mLeftFootBone,  &mRightFootBone};
-        for (int i = 1; i < eHumanBoneCount; ++i) {
-            *slots[i] = skeleton ? skeleton->findBoneByName(kHumanBoneNames[i]) : -1;
-            if (*slots[i] < 0) {
-                std::sprintf(error, "missing bone %s", kHumanBoneNames[i]);
-                return false;
-            }
-        }
-        return true;
-    }
+    bool findBones(char* error) override { return findHumanBones(*this, error); }
 };
 
 struct SScene {

@@ -241,8 +241,8 @@ bool CHuman::initInventory(String&, CStrList&) {
 // ---- Small overrides -----------------------------------------------------------------------------
 
 int CHuman::getAni(int slot) {
-    // Without a character info there is no table: the slot stands for itself.
-    return mCharInfo ? mCharInfo->getAnimation(slot) : CCharacter::getAni(slot);
+    // Without a character info there is no table: no slot names an animation.
+    return mCharInfo ? mCharInfo->getAnimation(slot) : -1;
 }
 
 int CHuman::getClothFidelity() {

@@ -39,23 +39,7 @@ bool CTestHuman::findParts(String& error) {
 }
 
 bool CTestHuman::findBones(char* error) {
-    const CSkeleton* skeleton = modelInstance.isModelLoaded() ? modelInstance.mSkeleton : nullptr;
-    int bones[eHumanBoneCount];
-    for (int i = 0; i < eHumanBoneCount; ++i) {
-        bones[i] = skeleton ? skeleton->findBoneByName(kHumanBoneNames[i]) : -1;
-        if (bones[i] < 0) {
-            std::sprintf(error, "missing bone %s", kHumanBoneNames[i]);
-            return false;
-        }
-    }
-    mPelvisBone = bones[eHumanPelvis];
-    mSpine1Bone = bones[eHumanSpine];
-    mHumanHeadBone = bones[eHumanHead];
-    mLeftUpperArmBone = bones[eHumanLeftArm];
-    mRightUpperArmBone = bones[eHumanRightArm];
-    mLeftFootBone = bones[eHumanLeftFoot];
-    mRightFootBone = bones[eHumanRightFoot];
-    return true;
+    return findHumanBones(*this, error);
 }
 
 void HumanTest::SetUp() {

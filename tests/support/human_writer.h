@@ -1,9 +1,12 @@
-// The human test files: a humanoid skeleton ("human.skl": root, pelvis, spine, head, both upper
-// arms and both feet) and two models on it, "props\\human.dfm" and "main_character.dfm", each
-// with a rag-doll; its animations carry the names the human tables look for and the ranges the
-// human reads.
+// The human test files: a humanoid skeleton ("human.skl": a root and the main character's bone
+// names) and two models on it, "props\\human.dfm" and "main_character.dfm" (the latter with
+// the hand tags and the parts "hands", "legs", "torso", "head"), each with a rag-doll, and the
+// character info "main_character" whose one variant dresses the main model. The animations
+// carry the names the human tables and the main character's slot list look for and the ranges
+// both read; the skeleton has the main character's seven blend variables.
 #pragma once
 
+class CHuman;
 class CTempDisc;
 
 // The human skeleton's animations, in file order; each tweens in over 0.25 s by default.
@@ -21,20 +24,40 @@ enum EHumanAnim {
     eHumanWeapon,       // range weaponAni
     eHumanNoLook,       // range noCodeLookAt
     eHumanHurtBigFront, // "hurt_big_empty_front"
+    eHumanFlail,        // "FLAIL"
+    eHumanJumpUpStart,  // "JUMP_AIMED_GADGET_UP_START": jumpAni, noGravity
+    eHumanJumpUpEnd,    // "JUMP_AIMED_GADGET_UP_END": jumpAni, jumpHangTime, jumpLanding from 5
+    eHumanJumpRightStart,
+    eHumanJumpRightEnd,
+    eHumanBigHurtFront,  // "HURT_BIG_GADGET_FRONT", 21 frames: bigHurtAni, checkHitWall
+    eHumanHitWallBack,   // "HIT_WALL_GADGET_BACK"
+    eHumanHitWallFront,  // "HIT_WALL_GADGET_FRONT"
+    eHumanDodge,         // range dodgeAni
+    eHumanMediumHurtMid, // "hurt_medium_empty_mid_blend"
+    eHumanAmbient10,     // "amb_idle_10"
     eHumanAnimCount
 };
 // The human skeleton's bones.
 enum {
     eHumanRoot,
     eHumanPelvis,
-    eHumanSpine,
+    eHumanSpine1,
+    eHumanSpine2,
+    eHumanSpine3,
+    eHumanNeck,
     eHumanHead,
     eHumanLeftArm,
     eHumanRightArm,
-    eHumanLeftFoot,
+    eHumanRightAnkle,
     eHumanRightFoot,
+    eHumanRightToe,
+    eHumanLeftAnkle,
+    eHumanLeftFoot,
+    eHumanLeftToe,
     eHumanBoneCount
 };
+// The main model's parts, in file order.
+enum { eHumanPartHands, eHumanPartLegs, eHumanPartTorso, eHumanPartHead, eHumanPartCount };
 
 constexpr const char* kHumanModel = "props\\human.dfm";
 constexpr const char* kMainModel = "main_character.dfm";
@@ -42,5 +65,9 @@ constexpr const char* kMainModel = "main_character.dfm";
 // The human bones' names, in file order.
 extern const char* const kHumanBoneNames[eHumanBoneCount];
 
-// Adds the skeleton, its animation files, both models and their rag-dolls to the disc.
+// Adds the skeleton, its animation files, both models, their rag-dolls and the character info
+// to the disc.
 void addHumanFiles(CTempDisc& disc);
+// Fills a human's bone slots from the skeleton by the names above (the feet are "bone_R_Foot"
+// and "bone_L_Foot"); false with the first missing name in `error`.
+bool findHumanBones(CHuman& human, char* error);

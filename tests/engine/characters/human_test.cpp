@@ -160,7 +160,7 @@ TEST_F(HumanLifeTest, SetUpFailsWithoutPartsOrBones) {
     EXPECT_NE(mError.find("no parts"), std::string::npos) << mError;
     mError.clear();
     EXPECT_EQ(makeHuman("boneless", CVector(50, 0, 50), kFigureModel), nullptr);
-    EXPECT_NE(mError.find("missing bone pelvis"), std::string::npos) << mError;
+    EXPECT_NE(mError.find("missing bone bone_Pelvis"), std::string::npos) << mError;
 }
 
 TEST_F(HumanLifeTest, SpawnWithoutPartsStops) {

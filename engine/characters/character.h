@@ -494,4 +494,7 @@ class CCharacter : public CCharacterBase, public CCharacterContactView {
     void moveBy(const CVector& delta);
 };
 
+// The turn about the vertical that a rotation makes, radians.
+float headingOfRotation(const CQuat& q);
+
 extern float gCharacterForceScale; // scales the motor force of the first hero

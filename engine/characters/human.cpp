@@ -68,14 +68,23 @@ CHuman* humanReceiver(void* block, int offset, const char* method) {
     return static_cast<CHuman*>(kelvoArgReceiver(block, offset, int(sizeof(CHuman)), "CHuman", method));
 }
 
-CVector boneOrigin(const CDeformableModelInstance& model, int bone) {
-    if (bone < 0 || !model.isModelLoaded() || bone >= model.getBoneCount()) {
-        return CVector(0.0f, 0.0f, 0.0f);
-    }
-    return model.getBoneOrgInBodySpace(bone);
+} // namespace
+
+// ---- Free helpers ----------------------------------------------------------------------------------
+
+float Sign(float x) {
+    return x < 0.0f ? -1.0f : 1.0f;
 }
 
-} // namespace
+void projectSquareToCircle(float& x, float& y) {
+    const float l = std::sqrt(x * x + y * y);
+    if (l < 0.0001f) {
+        return;
+    }
+    const float scale = std::fmax(std::fabs(x), std::fabs(y)) / l;
+    x = limit(-1.0f, x * scale, 1.0f);
+    y = limit(-1.0f, y * scale, 1.0f);
+}
 
 // ---- Script natives ------------------------------------------------------------------------------
 
@@ -236,6 +245,13 @@ bool CHuman::initInventory(String&, CStrList&) {
         e = SInventoryEntry();
     }
     return true;
+}
+
+CVector CHuman::getBoneOrigin(int bone) const {
+    if (bone < 0 || !modelInstance.isModelLoaded() || bone >= modelInstance.getBoneCount()) {
+        return CVector(0.0f, 0.0f, 0.0f);
+    }
+    return modelInstance.getBoneOrgInBodySpace(bone);
 }
 
 // ---- Small overrides -----------------------------------------------------------------------------
@@ -543,7 +559,7 @@ void CHuman::dieNow() {
     mSoftBodyStartImpulse = CVector(0.0f, 0.0f, kDeathSpeed);
     mSoftBodyStartVelocity = CVector(0.0f, 0.0f, kDeathSpeed);
     const float draw = float(inlineRand()) / 2147483648.0f;
-    mSoftBodyStartPoint = boneOrigin(modelInstance, draw < kLeftArmChance ? mLeftUpperArmBone : mRightUpperArmBone);
+    mSoftBodyStartPoint = getBoneOrigin(draw < kLeftArmChance ? mLeftUpperArmBone : mRightUpperArmBone);
 }
 
 void CHuman::processAnimationSignal(const SAnimationEvent* event) {

@@ -111,6 +111,8 @@ class CHuman : public CCharacter {
     // Radians in; radians out on other models, a blend position 0..1 on the main character's.
     float interpretHeadingForAniBlend(float heading) const;
     bool isPlayingStandAni() const { return isPlayingRange(eRangeStand); }
+    // A bone's origin in body space; zero for a bone the model does not have.
+    CVector getBoneOrigin(int bone) const;
     // The heading of (x, z): forward 0, right +π/2, straight back π (also for -0 in x).
     static float headingOf(float x, float z);
 
@@ -167,3 +169,9 @@ class CHuman : public CCharacter {
 // Tweaks: the strafe debug display, and how fast a human may run straight back (0..1).
 extern bool sGVarDebugDisplacement;
 extern float sGVarBackwardsWalkRunClamp;
+
+// -1 below zero, else 1.
+float Sign(float x);
+// Scales a square stick range onto the circle: vectors of length 0.0001 or more by
+// max(|x|, |y|) / length, each then kept within -1..1.
+void projectSquareToCircle(float& x, float& y);

@@ -46,16 +46,17 @@ void HumanTest::SetUp() {
     WalkerTest::SetUp();
     CHuman::initClass(&gActorClassRegistry);
     registerDerivedEntityClass(&gActorClassRegistry, &CTestHuman::registryEntry);
+    CMainCharacter::initClass(&gActorClassRegistry);
 }
 
 void HumanTest::addFiles() {
     addHumanFiles(mDisc);
 }
 
-CTestHuman* HumanTest::makeHuman(const char* name, const CVector& at, const char* model,
-                                 const std::function<void(CTestHuman&)>& prepare) {
+CHuman* HumanTest::createHuman(const char* className, const char* name, const CVector& at,
+                               const std::function<void(CHuman&)>& prepare) {
     String error;
-    auto* h = static_cast<CTestHuman*>(gActorClassRegistry.createByClassName("CTestHuman", error));
+    auto* h = static_cast<CHuman*>(gActorClassRegistry.createByClassName(className, error));
     EXPECT_NE(h, nullptr) << static_cast<const char*>(error);
     if (!h) {
         return nullptr;
@@ -63,10 +64,7 @@ CTestHuman* HumanTest::makeHuman(const char* name, const CVector& at, const char
     std::snprintf(h->name, sizeof(h->name), "%s", name);
     gGameBase->addActorToList(h);
     h->setPos(&at, nullptr);
-    h->modelInstance.setModelName(model);
-    if (prepare) {
-        prepare(*h);
-    }
+    prepare(*h);
     CStrList warnings;
     if (!h->setupGracefully(error, warnings)) {
         mError = static_cast<const char*>(error);
@@ -74,6 +72,25 @@ CTestHuman* HumanTest::makeHuman(const char* name, const CVector& at, const char
     }
     gGameBase->enableActor(h, true);
     return h;
+}
+
+CTestHuman* HumanTest::makeHuman(const char* name, const CVector& at, const char* model,
+                                 const std::function<void(CTestHuman&)>& prepare) {
+    return static_cast<CTestHuman*>(createHuman("CTestHuman", name, at, [&](CHuman& h) {
+        h.modelInstance.setModelName(model);
+        if (prepare) {
+            prepare(static_cast<CTestHuman&>(h));
+        }
+    }));
+}
+
+CMainCharacter* HumanTest::makeMain(const char* name, const CVector& at,
+                                    const std::function<void(CMainCharacter&)>& prepare) {
+    return static_cast<CMainCharacter*>(createHuman("CMainCharacter", name, at, [&](CHuman& h) {
+        if (prepare) {
+            prepare(static_cast<CMainCharacter&>(h));
+        }
+    }));
 }
 
 void HumanTest::play(CHuman& h, int anim, float frame) {

@@ -5,6 +5,7 @@
 
 #include "engine/ai/ai_controller_base.h"
 #include "engine/characters/human.h"
+#include "engine/characters/main_character.h"
 #include "tests/support/human_writer.h"
 #include "tests/support/walker_fixture.h"
 
@@ -56,8 +57,16 @@ class HumanTest : public WalkerTest {
     // Null when set-up fails (the message in mError).
     CTestHuman* makeHuman(const char* name, const CVector& at, const char* model = kHumanModel,
                           const std::function<void(CTestHuman&)>& prepare = {});
+    // A main character created by its class name, placed and set up like makeHuman (its
+    // character info dresses it in the main model unless `prepare` clears the name).
+    CMainCharacter* makeMain(const char* name, const CVector& at,
+                             const std::function<void(CMainCharacter&)>& prepare = {});
     // Plays an animation on channel 0 at a frame, without tween.
     static void play(CHuman& h, int anim, float frame = 0.0f);
     // Makes the character the first hero (put back by TearDown).
     static void makeHero(CCharacter* c);
+
+  private:
+    CHuman* createHuman(const char* className, const char* name, const CVector& at,
+                        const std::function<void(CHuman&)>& prepare);
 };

@@ -9,6 +9,7 @@
 #include "engine/math/quat.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/physics/geom.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game_base.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -190,6 +192,112 @@ TEST_F(MainCharacterTest, TheAimStickHasADeadZoneBrakesHardAndStopsAtZero) {
     // The aim direction follows: 60° down and straight along the aim heading.
     const CVector dir = h->mAimDir;
     EXPECT_NEAR(dir.length(), 1.0f, 1e-4f);
+}
+
+// Player 0 on pad port 3 with the stick, look and jump controls mapped; everything put back.
+class CMainPad {
+  public:
+    CMainPad() : mControls(gGameBase->getControlInstance(0)), mSavedPad(gController[kPort]) {
+        mSavedPort = mControls->mPort;
+        for (int i = 0; i < mControls->mMappings.mCount; ++i) {
+            mSavedMappings.push_back(mControls->mMappings[i]);
+        }
+        mControls->mPort = kPort;
+        mControls->mMappings.n(0);
+        for (int i = 0; i < 24; ++i) {
+            mControls->mMappings.add(SControlMapping{-1, eControlUnmapped, -1});
+        }
+        mControls->mMappings[0] = SControlMapping{0, eControlButton, -1}; // jump (fire weapon)
+        for (int axis = 0; axis < 4; ++axis) {
+            mControls->mMappings[20 + axis] = SControlMapping{axis, eControlAxis, -1}; // stick X, Z, look H, P
+        }
+        gController[kPort].mType = 1;
+        for (float& a : gController[kPort].mAxis) {
+            a = 0.0f;
+        }
+        for (int& b : gController[kPort].mButton) {
+            b = 0;
+        }
+    }
+    ~CMainPad() {
+        mControls->mPort = mSavedPort;
+        mControls->mMappings.n(0);
+        for (const SControlMapping& m : mSavedMappings) {
+            mControls->mMappings.add(m);
+        }
+        gController[kPort] = mSavedPad;
+    }
+    static SController& pad() { return gController[kPort]; }
+
+  private:
+    static constexpr int kPort = 3;
+    SControlInstance* mControls;
+    SController mSavedPad;
+    int mSavedPort = -1;
+    std::vector<SControlMapping> mSavedMappings;
+};
+
+TEST_F(MainCharacterTest, ThePlayersStickLookAndJumpButton) {
+    CMainCharacter* h = makeHeroWithView("player", CVector(50, 0, 50));
+    ASSERT_NE(h, nullptr) << mError;
+    h->setLocalPlayerIndex(0);
+    CMainPad pad;
+    CMainPad::pad().mAxis[0] = 0.5f;
+    CMainPad::pad().mAxis[1] = 0.25f;
+    CMainPad::pad().mAxis[2] = 0.8f;
+    CMainPad::pad().mAxis[3] = -0.4f;
+    h->interpretAxes(kMainDt);
+    EXPECT_EQ(h->mMoveInput, CVector(0.5f, 0, -0.25f));
+    EXPECT_EQ(h->mLookInput, CVector(-0.4f, 0.4f, 0));
+    CMainPad::pad().mType = 5; // a remote: the look scales differ
+    h->interpretAxes(kMainDt);
+    EXPECT_EQ(h->mLookInput, CVector(1.25f * -0.4f, 0.25f * 0.8f, 0));
+
+    // A free player strafes and holds the gun; with hero controls off it lowers it.
+    play(*h, eHumanStand);
+    h->mControlFlags = 0;
+    h->processPlayerControls(kMainDt, true);
+    EXPECT_NE(h->mControlFlags & 0x8, 0);
+    EXPECT_EQ(h->mControlFlags & 0x10, 0);
+    EXPECT_EQ(h->mGunPoiseStage, 1);
+    EXPECT_EQ(h->mGunPoiseTimer, 1.0f);
+    gGameBase->setAllowHeroControlsEnable(false);
+    h->processPlayerControls(kMainDt, true);
+    gGameBase->setAllowHeroControlsEnable(true);
+    EXPECT_EQ(h->mGunPoiseStage, 0);
+
+    // The jump button jumps, with the stick's direction (mostly right here).
+    CMainPad::pad().mButton[0] = 1;
+    CMainPad::pad().mAxis[1] = 0.0f;
+    h->mControlFlags = 0;
+    h->processPlayerControls(kMainDt, true);
+    EXPECT_NE(h->mControlFlags & 0x10, 0);
+    EXPECT_EQ(h->mJumpDirection, 3);
+    EXPECT_EQ(h->modelInstance.mChannels[0].mAnimation, int(eHumanJumpRightStart));
+    h->setLocalPlayerIndex(-1);
+}
+
+TEST_F(MainCharacterTest, TheAIAimsAQuarterOfTheWayAndHeroesTurnFasterInABigHurt) {
+    CMainCharacter* h = makeMain("sniper", CVector(50, 0, 50));
+    ASSERT_NE(h, nullptr) << mError;
+    // The controller aims straight ahead of the eyes: heading 0, level.
+    h->mAimHeading = 1.0f;
+    h->mAimPitch = 0.0f;
+    h->processAIAim(kMainDt);
+    EXPECT_NEAR(h->mAimHeading, 0.75f, 1e-3f);
+    EXPECT_NEAR(h->mAimDir.length(), 1.0f, 1e-3f);
+    // Heroes aim with the stick instead.
+    makeHero(h);
+    h->processAIAim(kMainDt);
+    EXPECT_NEAR(h->mAimHeading, 0.75f, 1e-3f);
+    // In a big hurt (busy: the controller does not spend it) a hero may turn six times faster.
+    for (bool hero : {true, false}) {
+        gHeroList[0] = hero ? h : nullptr;
+        gHeroCount = hero ? 1 : 0;
+        play(*h, eHumanBigHurtFront, 1.0f);
+        h->processAutonomy(kMainDt);
+        EXPECT_NEAR(h->mHeadingAllowance, (hero ? 6.0f : 1.0f) * kPi * kMainDt, 1e-5f) << hero;
+    }
 }
 
 TEST_F(MainCharacterTest, JumpsLeaveByTheStick) {

@@ -27,10 +27,16 @@ constexpr float kMainDt = 0.1f;
 
 class MainCharacterTest : public HumanTest {
   protected:
+    void SetUp() override {
+        HumanTest::SetUp();
+        mSavedHeroControls = gGameBase->areHeroControlsAllowed();
+    }
     void TearDown() override {
         for (CMainCharacter* m : mViewed) {
             m->mView = nullptr;
         }
+        sGVarJumpUseVelOverride = mSavedVelOverride;
+        gGameBase->setAllowHeroControlsEnable(mSavedHeroControls);
         HumanTest::TearDown();
     }
     // A main character as the first hero, followed by a view.
@@ -49,6 +55,8 @@ class MainCharacterTest : public HumanTest {
 
     CGameView mView;
     std::vector<CMainCharacter*> mViewed;
+    bool mSavedVelOverride = sGVarJumpUseVelOverride;
+    bool mSavedHeroControls = true;
 };
 
 TEST_F(MainCharacterTest, LevelFilesCreateItAndSetUpFindsItsParts) {
@@ -263,7 +271,7 @@ TEST_F(MainCharacterTest, ThePlayersStickLookAndJumpButton) {
     EXPECT_EQ(h->mGunPoiseTimer, 1.0f);
     gGameBase->setAllowHeroControlsEnable(false);
     h->processPlayerControls(kMainDt, true);
-    gGameBase->setAllowHeroControlsEnable(true);
+    gGameBase->setAllowHeroControlsEnable(mSavedHeroControls);
     EXPECT_EQ(h->mGunPoiseStage, 0);
 
     // The jump button jumps, with the stick's direction (mostly right here).
@@ -363,7 +371,17 @@ TEST_F(MainCharacterTest, TheVelocityJumpFallsAndLandsInItsHangTime) {
     EXPECT_TRUE(h->processJumping(kMainDt));
     EXPECT_EQ(h->mJumpVelocity, CVector(0, 0, 0));
     EXPECT_EQ(h->modelInstance.mChannels[0].mAnimation, int(eHumanJumpRightEnd));
-    sGVarJumpUseVelOverride = false;
+    // Landing drops the velocity's move for the root motion: forward only, on the main model.
+    for (int direction : {1, 3}) {
+        play(*h, eHumanJumpRightEnd, 7.0f);
+        h->mJumpDirection = direction;
+        h->mJumpVelocity = CVector(0, 0, 20);
+        h->mBodyDisplacement = CVector(0, 0, 0.5f);
+        h->mWorldDisplacement = CVector(0, 0, 0);
+        EXPECT_TRUE(h->processJumping(kMainDt));
+        EXPECT_NEAR(h->mWorldDisplacement.z, direction == 1 ? 0.5f : 0.0f, 1e-5f) << direction;
+        EXPECT_EQ(h->mBodyDisplacement, CVector(0, 0, 0));
+    }
 }
 
 TEST_F(MainCharacterTest, AFallingAIGoesLimpAndAPlayerDoesNot) {

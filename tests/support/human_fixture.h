@@ -18,6 +18,7 @@ class CTestHuman : public CHuman {
     bool setup(String& error, CStrList& warnings) override;
     bool findParts(String& error) override;
     bool findBones(char* error) override;
+    int getCarryItemType() override { return carryKind; }
     void processAIControls(float) override { ++aiControls; }
     void processAIAim(float) override { ++aiAims; }
     void processPlayerControls(float, bool allowAction) override {
@@ -29,6 +30,7 @@ class CTestHuman : public CHuman {
     static CEntityClassType registryEntry;
 
     bool partsFound = true;
+    int carryKind = 0;
     int aiControls = 0;
     int aiAims = 0;
     int playerControls = 0;

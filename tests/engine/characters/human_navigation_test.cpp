@@ -285,6 +285,16 @@ TEST_F(HumanNavigationTest, ForwardToBackWaitsForTheQuadrantThenMirrorsThePhase)
     EXPECT_NEAR(channel0(*h).mTweenRate, 1.0f / 0.3f, 1e-4f);
     EXPECT_EQ(h->mLaggedMoveInput, CVector(1, 0, -1));
 
+    // A one-frame cycle has no phase to mirror: the new one starts from its far end.
+    h->mAnimSet.set(CAnimSet::eMoveForward, eHumanIdle);
+    play(*h, eHumanIdle);
+    h->mStrafeHistory = 6;
+    h->mLaggedMoveInput = CVector(0, 0, -1);
+    h->mMoveInput = CVector(0, 0, -1);
+    h->applyNavAnimation();
+    EXPECT_EQ(channel0(*h).mAnimation, int(eHumanBack));
+    EXPECT_EQ(channel0(*h).mFrame, 20.0f);
+
     // On the main character's model the same change tweens over 0.15 s.
     CTestHuman* main = makeHuman("hero", CVector(40, 0, 50), kMainModel);
     ASSERT_NE(main, nullptr) << mError;
@@ -337,6 +347,13 @@ TEST_F(HumanNavigationTest, AssigningMotionsKeepsThePreviousSet) {
     EXPECT_EQ(h->mPrevAnimSet.get(CAnimSet::eMoveForward), before.get(CAnimSet::eMoveForward));
     EXPECT_EQ(h->mAnimSet.get(CAnimSet::eMoveForward), int(eHumanWeapon));
     EXPECT_EQ(h->mAnimSet.get(CAnimSet::eStand), int(eHumanIdle));
+    // A carry kind beyond the tables' one row still takes that row.
+    h->carryKind = 1;
+    h->assignMotions();
+    EXPECT_EQ(h->mAnimSet.get(CAnimSet::eMoveForward), int(eHumanWeapon));
+    EXPECT_EQ(h->mAnimSet.get(CAnimSet::eTurnLeft), int(eHumanTurnLeft));
+    EXPECT_EQ(h->mAnimSet.get(CAnimSet::eStand), int(eHumanIdle));
+    h->carryKind = 0;
     // A missing stand entry plays animation 0.
     h->mAnimSet.set(CAnimSet::eStand, -1);
     h->mMoveInput = CVector(0, 0, 0);

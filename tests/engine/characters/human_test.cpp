@@ -12,6 +12,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/math/quat.h"
 #include "engine/math/random.h"
+#include "engine/physics/collision_std.h"
 #include "engine/physics/geom.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
@@ -143,6 +144,14 @@ TEST_F(HumanLifeTest, SetUpBuildsChannelsTablesAndTheSet) {
         EXPECT_EQ(h->mAnimSet.get(CAnimSet::EEntry(e)), -1) << e;
     }
     EXPECT_EQ(h->mWaitingToGetUpRange, 3);
+    // The ball geom: 3 ft, the character's material, on its body, switched off.
+    ASSERT_NE(h->mBallGeom, nullptr);
+    EXPECT_EQ(GeomSphereGetRadius(h->mBallGeom), 3.0f);
+    EXPECT_EQ(GeomGetMaterial(h->mBallGeom), eGeomMaterialCharacter);
+    EXPECT_EQ(GeomGetCollideBits(h->mBallGeom), 0x1u);
+    EXPECT_EQ(GeomGetBody(h->mBallGeom), h->mBody);
+    EXPECT_EQ(GeomGetActor(h->mBallGeom), h);
+    EXPECT_FALSE(GeomIsEnabled(h->mBallGeom));
     EXPECT_EQ(h->mSlamGunToHandRange, -1);
     // The eyes are the head bone's.
     const CVector eye = h->getEyeWPos();

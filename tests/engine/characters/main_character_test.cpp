@@ -294,10 +294,24 @@ TEST_F(MainCharacterTest, TheAIAimsAQuarterOfTheWayAndHeroesTurnFasterInABigHurt
     h->processAIAim(kMainDt);
     EXPECT_NEAR(h->mAimHeading, 0.75f, 1e-3f);
     EXPECT_NEAR(h->mAimDir.length(), 1.0f, 1e-3f);
+    // The aim starts at the equipped entry's origin; an item outside the one-entry table reads
+    // entry 0's, not memory beyond it.
+    h->mLastEquippedItem = 5;
+    h->mInventory[0].mAimOrigin = CVector(0, 50, 0);
+    h->mAimHeading = 0.0f;
+    h->mAimPitch = 0.0f;
+    const CVector eye = h->getEyeWPos();
+    const CVector target = eye + CVector(0, 0, 100);
+    const float pitch = delta2Orient(target - (h->pos + CVector(0, 50, 0))).pitch;
+    h->processAIAim(kMainDt);
+    EXPECT_NEAR(h->mAimPitch, 0.25f * pitch, 1e-4f);
+    EXPECT_GT(std::fabs(pitch), 0.1f);
+    h->mLastEquippedItem = -1;
     // Heroes aim with the stick instead.
     makeHero(h);
+    h->mAimHeading = 1.0f;
     h->processAIAim(kMainDt);
-    EXPECT_NEAR(h->mAimHeading, 0.75f, 1e-3f);
+    EXPECT_EQ(h->mAimHeading, 1.0f);
     // In a big hurt (busy: the controller does not spend it) a hero may turn six times faster.
     for (bool hero : {true, false}) {
         gHeroList[0] = hero ? h : nullptr;

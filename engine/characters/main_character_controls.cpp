@@ -5,7 +5,9 @@
 #include "engine/characters/main_character.h"
 #include "engine/math/matrix.h"
 #include "engine/math/scalar_helpers.h"
+#include "engine/math/xform.h"
 #include "engine/runtime/console/logical_controls.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game_base.h"
 #include "engine/scene/game_view.h"
 
@@ -354,8 +356,25 @@ void CMainCharacter::processAIAim(float) {
     mAimHeading = wrap2Pi(mAimHeading + kAiAimFraction * wrapPi(toTarget.heading - mAimHeading));
     mAimPitch = limit(kMaxPlayerAimPitchUp, mAimPitch + kAiAimFraction * wrapPi(wrapPi(toTarget.pitch) - mAimPitch),
                       kMaxPlayerAimPitchDown);
-    const CVector dir = aimDirection(mAimPitch, mAimHeading);
+    CMatrix rotation;
+    rotation.genMatrix(CEulerAngles(mAimPitch, mAimHeading, 0.0f));
+    const CVector dir = rotation.xformB2I(CVector(0.0f, 0.0f, 1.0f));
     if (std::fabs(dir.lengthSq() - 1.0f) <= 0.001f) {
         setAimDir(dir, nullptr);
+    }
+    // Debug checks: the rotation and two other readings of the same direction must agree.
+    if (rotation.isBadRotMatrix()) {
+        debugPrintf("+++++ processAIAim - isBadRotMatrix");
+    }
+    const CVector column = rotation.getBodyZAxisInInertialSpace();
+    CXForm xform;
+    xform.setupLocalToParent(CVector(0.0f, 0.0f, 0.0f), rotation);
+    const CVector row = CVector(0.0f, 0.0f, 1.0f) * xform;
+    auto differs = [&dir](const CVector& v) {
+        return std::fabs(v.x - dir.x) > 0.01f || std::fabs(v.y - dir.y) > 0.01f || std::fabs(v.z - dir.z) > 0.01f;
+    };
+    if (differs(column) || differs(row)) {
+        debugPrintf("+++++ aimDir's are dumb 0:(%f, %f, %f) 1:(%f, %f, %f) 2:(%f, %f, %f)\n", dir.x, dir.y, dir.z,
+                    column.x, column.y, column.z, row.x, row.y, row.z);
     }
 }

@@ -14,6 +14,7 @@
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
 #include "tests/support/human_fixture.h"
+#include "tests/support/report_capture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -291,7 +292,11 @@ TEST_F(MainCharacterTest, TheAIAimsAQuarterOfTheWayAndHeroesTurnFasterInABigHurt
     // The controller aims straight ahead of the eyes: heading 0, level.
     h->mAimHeading = 1.0f;
     h->mAimPitch = 0.0f;
-    h->processAIAim(kMainDt);
+    {
+        CReportCapture report;
+        h->processAIAim(kMainDt);
+        EXPECT_EQ(report.text().find("+++++"), std::string::npos) << "a sound rotation trips no debug check";
+    }
     EXPECT_NEAR(h->mAimHeading, 0.75f, 1e-3f);
     EXPECT_NEAR(h->mAimDir.length(), 1.0f, 1e-3f);
     // The aim starts at the equipped entry's origin; an item outside the one-entry table reads

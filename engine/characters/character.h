@@ -74,8 +74,23 @@ enum EVoice : int32_t { eVoiceCount = 22 };
 
 enum EBleedType : int32_t {};
 enum EPartFxType : int32_t {};
-enum EInventoryItem : int32_t {};
+enum EInventoryItem : int32_t { eInventoryInvalid = -1, eInventoryNothing = 0, kMaxInventoryItems = 1 };
 enum ENavigationAnimationSet : int32_t {};
+// What animationForControls answers: stand, the two turns, then the eight move directions
+// clockwise from forward.
+enum ENavigationAnimation : int32_t {
+    eNavStand = 0,
+    eNavTurnLeft = 1,
+    eNavTurnRight = 2,
+    eNavForward = 3,
+    eNavForwardRight = 4,
+    eNavRight = 5,
+    eNavBackRight = 6,
+    eNavBack = 7,
+    eNavBackLeft = 8,
+    eNavLeft = 9,
+    eNavForwardLeft = 10,
+};
 
 struct SCharacterPartInfo {
     int32_t mNubPart;
@@ -249,7 +264,8 @@ class CCharacter : public CCharacterBase, public CCharacterContactView {
     virtual const char* getTagNameForAiming(EInventoryItem) { return "R_hand"; }
     virtual void applyDeltaHeading();
     virtual int processControlOverride(float dt);
-    virtual float filterWalkRunPct(float pct) { return pct; }
+    // Filters the walk/run blend of the frame; characters without one do nothing.
+    virtual void filterWalkRunPct(float) {}
     virtual bool shouldStrafe() { return (mControlFlags & 0x8) != 0; }
     virtual bool processCurrentAction(float) { return getDeadState() != 0; }
     virtual void updateTimers(float dt);
@@ -477,5 +493,8 @@ class CCharacter : public CCharacterBase, public CCharacterContactView {
     void stopSyncAsSlave();
     void moveBy(const CVector& delta);
 };
+
+// The turn about the vertical that a rotation makes, radians.
+float headingOfRotation(const CQuat& q);
 
 extern float gCharacterForceScale; // scales the motor force of the first hero

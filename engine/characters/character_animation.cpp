@@ -37,8 +37,9 @@ void levelOut(CActor* actor) {
     actor->setPosEulerAngles(nullptr, &upright);
 }
 
-// The turn about the vertical that a rotation makes.
-float headingOf(const CQuat& q) {
+} // namespace
+
+float headingOfRotation(const CQuat& q) {
     CVector v(q.x, q.y, q.z);
     const float l = v.length();
     if (l == 0.0f) {
@@ -46,8 +47,6 @@ float headingOf(const CQuat& q) {
     }
     return (v.y / l) * wrapPi(2.0f * std::atan2(l, q.w));
 }
-
-} // namespace
 
 // ---- Ranges and selection ------------------------------------------------------------------------
 
@@ -284,7 +283,7 @@ int CCharacter::processControlOverride(float) {
             mScriptAnimation = mScriptAnimationUseSkelExit ? playing : -1;
         }
         if (mScriptAnimation >= 0) {
-            mDeltaHeading += headingOf(mBodyRotation);
+            mDeltaHeading += headingOfRotation(mBodyRotation);
             return 3;
         }
     }

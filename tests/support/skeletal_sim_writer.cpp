@@ -220,3 +220,13 @@ std::string writeSkeletalSimChunk(const std::string& text, uint32_t version, int
     out += text;
     return out;
 }
+
+SRagdollDesc ragdollDescOf(std::initializer_list<const char*> bones) {
+    SRagdollDesc doll;
+    for (const char* name : bones) {
+        SRagdollBoneDesc b;
+        b.name = name;
+        doll.bones.push_back(b);
+    }
+    return doll;
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ struct SRagdollDesc {
     int32_t boneCountOverride = -1, linkCountOverride = -1;
 };
 std::string writeRagdollFile(const SRagdollDesc& ragdoll);
+// A rag-doll of the named bones with default sizes, one body each, no links.
+SRagdollDesc ragdollDescOf(std::initializer_list<const char*> bones);
 
 // The chunk data: u32 header version, u32 text size (or sizeOverride), the text.
 std::string writeSkeletalSimChunk(const std::string& text, uint32_t version = 1, int64_t sizeOverride = -1);

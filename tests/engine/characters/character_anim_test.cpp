@@ -29,13 +29,7 @@ namespace {
 class CharacterAnimTest : public WalkerTest {
   protected:
     void addFiles() override {
-        SRagdollDesc doll;
-        SRagdollBoneDesc root;
-        root.name = "root";
-        SRagdollBoneDesc spine;
-        spine.name = "spine";
-        doll.bones = {root, spine};
-        mDisc.add("skeletal/props/figure.sbs", writeRagdollFile(doll));
+        mDisc.add("skeletal/props/figure.sbs", writeRagdollFile(ragdollDescOf({"root", "spine"})));
     }
     CWalker* ragdoll(const char* name, const CVector& at) {
         return make(name, at, [](CWalker& w) { w.softBody = true; });

@@ -45,7 +45,7 @@ bool sGVarAutoCycleKnockdownType = false;
 int sGVarKnockdownType = 0;
 bool sGVarShowWeaponLevels = false;
 
-constexpr float kRadToDeg = 57.2958f;
+constexpr float kMainRadToDeg = 57.2958f;
 constexpr float kBigHurtTurnRate = 3.0f * kPi; // radians per second
 constexpr float kProcessRadius = 9999.9f;
 constexpr float kDodgeAimHeight = 5.0f;
@@ -425,10 +425,10 @@ void CMainCharacter::processAnimationVariables() {
     };
     set(mMovementSpeedVar, mWalkRunPct);
     const float blend = interpretHeadingForAniBlend(mMovementHeading);
-    set(mMovementHeadingVar, mIsMainCharacterModel ? blend : blend * kRadToDeg);
-    set(mAimPitchVar, mAimPitch * kRadToDeg);
+    set(mMovementHeadingVar, mIsMainCharacterModel ? blend : blend * kMainRadToDeg);
+    set(mAimPitchVar, mAimPitch * kMainRadToDeg);
     const float freedom = sGVarMaxPlayerAimFreedomHeading;
-    set(mAimHeadingVar, limit(-freedom, wrapPi(orient.heading - mAimHeading) * kRadToDeg, freedom));
+    set(mAimHeadingVar, limit(-freedom, wrapPi(orient.heading - mAimHeading) * kMainRadToDeg, freedom));
     set(mGunPoiseAimedPctVar, mGunPoise);
 }
 
@@ -496,7 +496,7 @@ void CMainCharacter::applyHurtAnimation(SDamageInfo& damage) {
     info.mChannel = mReactionChannel;
     setAnimation(info);
     const CVector local = bodyMatrix.xformI2B(damage.wSourceOfDamage - pos);
-    const float heading = wrap2Pi(delta2Orient(local).heading) * kRadToDeg;
+    const float heading = wrap2Pi(delta2Orient(local).heading) * kMainRadToDeg;
     if (mHurtHeadingVar) {
         modelInstance.mChannels[mReactionChannel].mVars.set(mHurtHeadingVar, heading);
     }

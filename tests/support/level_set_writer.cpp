@@ -41,7 +41,7 @@ void name(std::string& out, const std::string& s, size_t n) {
     out += field;
 }
 // Zero-terminated, padded to a multiple of 4 bytes.
-void paddedString(std::string& out, const std::string& s) {
+void putPaddedString(std::string& out, const std::string& s) {
     size_t used = s.size() + 1;
     out += s;
     out.push_back('\0');
@@ -354,7 +354,7 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
     i32(out, 130);
     f32(out, 0.75f);
     i32(out, 0);
-    paddedString(out, desc.waterTexture);
+    putPaddedString(out, desc.waterTexture);
     f32(out, 8.0f);
     f32(out, 8.0f);
     f32(out, desc.extraSettingFloat);
@@ -483,12 +483,12 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
         f32(out, b.damageThreshold);
         f32(out, b.weightInLbs);
         i32(out, 1);
-        paddedString(out, b.onGetHurt);
+        putPaddedString(out, b.onGetHurt);
         i32(out, 1);
-        paddedString(out, b.onBroken);
-        paddedString(out, b.breakSound);
-        paddedString(out, b.breakEffect);
-        paddedString(out, b.crumbleSound);
+        putPaddedString(out, b.onBroken);
+        putPaddedString(out, b.breakSound);
+        putPaddedString(out, b.breakEffect);
+        putPaddedString(out, b.crumbleSound);
         i32(out, 0);
         vec(out, CVector(0, 0, 0));
         i32(out, -1);

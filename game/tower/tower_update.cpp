@@ -225,7 +225,6 @@ void VelbinTower::updateAlternateResult(float dt) {
 // Least forms: these steps' work comes with the camera rails, the
 // selection rings, the shape paths, the creatures, the attacks and race, and the hammers and nets.
 void VelbinTower::scanForBlockersAndAssignToAirspaces() {}
-void VelbinTower::updateSlotSelectionRings(float) {}
 void VelbinTower::updateShapePaths(float) {}
 void VelbinTower::updatePibbet(float) {}
 void VelbinTower::updateAttacks(float) {}

@@ -2,14 +2,22 @@
 // landing squash, the chute's slide out to the slot, the freeze creeping down, a twirling stack
 // turned over, and the column angle of a ring position.
 #include "engine/math/matrix.h"
+#include "engine/scene/display_list.h"
+#include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/support/mini3d_camera_guard.h"
+#include "tests/support/model_writer.h"
+#include "tests/support/plain_textures.h"
+#include "tests/support/temp_disc.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -197,6 +205,91 @@ TEST_F(StackPosesTest, RecordsNotInUseAndPlaceholdersKeepTheirPose) {
     stack(s).mPlatform = 1;
     stack(s).mCount = stack(s).mDisplayedCount = 3;
     posesExpectNear(stacks().getMiddleOfStack(s), posesShapePos(s, 1), "middle");
+}
+
+// Drawing with the star's model on the disc: the shapes are drawn where their poses put them,
+// the bottom pose is kept for the next frame, and a dying stack out of view is released.
+class StackDrawTest : public StackPosesTest {
+  protected:
+    void SetUp() override {
+        StackPosesTest::SetUp();
+        mSavedType = gGameTypeAssets.mLoadedType;
+        gGameTypeAssets.mLoadedType = Velbin::eGameTypeTower;
+    }
+    void TearDown() override {
+        if (mSlot >= 0) {
+            gGameTypeAssets.mModels[mSlot].setModelName(mSavedName.c_str());
+        }
+        gGameTypeAssets.mLoadedType = mSavedType;
+        StackPosesTest::TearDown();
+    }
+    // The normal star of the tower's set, a flat square, cached from the level's disc.
+    void drawStarModel() {
+        mSlot = GetShapeModelIndex(Velbin::eShapeStar, Velbin::EShapeSet(mTower->mShapeSet),
+                                   Velbin::EShapeSquishType(0), Velbin::eShapeDeathNormal);
+        ASSERT_GE(mSlot, 0);
+        CModelInstance& slot = gGameTypeAssets.mModels[mSlot];
+        mSavedName = slot.getModelName();
+        SModelDesc model;
+        model.materials = {SMaterialDesc{"", "white.tga", 0, 0}};
+        model.parts = {quadPart("star", 0, -0.5f, -0.5f, 0.5f, 0.5f, 0.0f)};
+        mLevel->disc().add("models/drawstar.smb", writeModelFile(model));
+        mLevel->disc().mount();
+        ASSERT_TRUE(slot.setModelName("drawstar.smf"));
+        String error;
+        CStrList warnings;
+        ASSERT_TRUE(slot.cache(error, warnings, false)) << static_cast<const char*>(error);
+        ASSERT_NE(GetShapeModel(Velbin::eShapeStar, Velbin::EShapeSet(mTower->mShapeSet), Velbin::EShapeSquishType(0),
+                                Velbin::eShapeDeathNormal),
+                  nullptr);
+    }
+    // A list that sees only the box.
+    static std::unique_ptr<CDisplayList> drawListSeeing(const CVector& lo, const CVector& hi) {
+        auto list = std::make_unique<CDisplayList>();
+        CBoundingBox3D box;
+        box.min = lo;
+        box.max = hi;
+        list->masterClipVolume.setToBox(box);
+        list->visibleVolume.setToBox(box);
+        return list;
+    }
+
+    int mSlot = -1;
+    std::string mSavedName;
+    Velbin::EGameType mSavedType = Velbin::EGameType(-1);
+};
+
+TEST_F(StackDrawTest, ShapesAreDrawnAtTheirPosesAndADyingStackOutOfViewIsReleased) {
+    CMini3DCameraGuard camera;
+    CCachedPlainTextures textures;
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
+    drawStarModel();
+    const int kept = landedStack(1, 0, Velbin::eShapeStar, 3);
+    stack(kept).mStateTime = 1.0f;
+    const int dying = landedStack(1, 2, Velbin::eShapeStar, 2);
+    stack(dying).mState = VelbinStack::eStackFallingToDeath;
+    stack(dying).mDying = true;
+
+    auto seen = drawListSeeing(CVector(-1000.0f, -1000.0f, -1000.0f), CVector(1000.0f, 1000.0f, 1000.0f));
+    stacks().addToDisplayList(*seen);
+    EXPECT_EQ(seen->numNodes, 5) << "every shape of both stacks";
+    EXPECT_EQ(seen->instanceDepth, 0);
+    for (int i = 0; i < seen->numNodes; ++i) {
+        const CDisplayListNode& node = seen->nodes[i];
+        const int s = i < 3 ? kept : dying;
+        const int b = i < 3 ? i : i - 3;
+        posesExpectNear(node.position, posesShapePos(s, b), "drawn at its pose");
+    }
+    posesExpectNear(stack(kept).mLastBasePos, posesShapePos(kept, 0), "the bottom pose is kept");
+    EXPECT_TRUE(stacks().isLive(dying)) << "in view: still falling";
+
+    // Out of view: the dying stack goes, the other stays.
+    auto away = drawListSeeing(CVector(5000.0f, 5000.0f, 5000.0f), CVector(5001.0f, 5001.0f, 5001.0f));
+    stacks().addToDisplayList(*away);
+    EXPECT_EQ(away->numNodes, 0);
+    EXPECT_FALSE(stacks().isLive(dying));
+    EXPECT_TRUE(stacks().isLive(kept));
+    EXPECT_EQ(platform(1)->mLandedStacks[2], -1) << "the platform forgets it";
 }
 
 } // namespace

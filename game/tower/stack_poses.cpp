@@ -146,7 +146,7 @@ void VelbinStackMgr::getShapePosandOrient(int i, int b, CVector& pos, CQuat& rot
             CVector q;
             CVector u;
             P->getShapePathPosAndUp(RadialPos(s.mRadialPos), pivotHeight, q, u);
-            CVector d = poseRotate(poseRotAbout(P->mTwirlAxis, float(int(s.mTwirlAngle))), kUnitVectorY);
+            CVector d = poseRotate(poseRotAbout(P->getTwirlAxis(), float(int(s.mTwirlAngle))), kUnitVectorY);
             d.normalize();
             const int pivot = s.mTwirlPivotCount;
             if (b < pivot) {
@@ -154,7 +154,7 @@ void VelbinStackMgr::getShapePosandOrient(int i, int b, CVector& pos, CQuat& rot
             } else {
                 pos = q + d * (m * (float(b - pivot) + 0.5f));
             }
-            rot = quatRotVectorIntoVector(kUnitVectorY, u) * poseRotAbout(P->mTwirlAxis, s.mTwirlAngle) *
+            rot = quatRotVectorIntoVector(kUnitVectorY, u) * poseRotAbout(P->getTwirlAxis(), s.mTwirlAngle) *
                   poseRotAbout(d, column);
         } else {
             CVector u;

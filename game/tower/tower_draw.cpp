@@ -14,11 +14,16 @@
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
+#include "game/core/level_helpers.h"
+#include "game/core/level_table.h"
 #include "game/core/spline_segment.h"
+#include "game/screens/velbin_overlay.h"
 #include "game/tower/tower_vectors.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
+#include "game/ui/language_str_map.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -31,6 +36,11 @@ constexpr float kDrawAttackCharacterTime = 4.0f; // seconds it stays drawn
 constexpr float kDrawPromptBelow = 0.55f;        // the shooter prompt sits this far below the shooter
 constexpr float kDrawPromptSize = 64.0f;
 constexpr float kDrawButtonSize = 48.0f;
+constexpr int kDrawTitleNameSize = 128;
+constexpr unsigned kDrawTitleColour = 0xFFFE8828u;
+constexpr unsigned kDrawTitleShadow = 0xFF751729u;
+constexpr float kDrawTitleScale = 6.0f;
+constexpr int kDrawTitleOutline = 2;
 
 CMatrix drawMatrix(const CQuat& q) {
     CMatrix m;
@@ -234,6 +244,7 @@ void VelbinTower::renderLast() {
     if (drawScreenSaver()) {
         return;
     }
+    renderStartupTitle();
     gGame->renderCineBars();
 
     if (mCurSA >= 0 && mCurSA < kNumScriptedAnims) {
@@ -263,4 +274,28 @@ void VelbinTower::renderLast() {
         }
         mSAShowing = false;
     }
+}
+
+void VelbinTower::renderStartupTitle() {
+    const int level = gGame->getCurrentLevelIndex();
+    if (mState != eTowerStartup || mSAShowing || isGameScreenPaused() || !gVelbinOverlay || level < 0 ||
+        level >= Velbin::LevelProperties.mCount) {
+        return;
+    }
+    char number[32];
+    getLevelNumberInEnvDashLevelFormat(number, level);
+    const int nameId = Velbin::LevelProperties[level].mNameStringID;
+    char name[kDrawTitleNameSize + 1];
+    std::snprintf(name, sizeof(name), "%s",
+                  static_cast<const char*>(Velbin::Text.translateSIDToLocalizedKAVString(nameId)));
+    char title[sizeof(number) + sizeof(name) + 2];
+    std::snprintf(title, sizeof(title), "%s  %s", number, name);
+    float left = 0.0f;
+    float top = 0.0f;
+    float right = 0.0f;
+    float bottom = 0.0f;
+    CMini3D::getWindow(&left, &top, &right, &bottom);
+    gVelbinOverlay->addUnlocalizedTextWithShadow(Velbin::Text.getFont(nameId), title, 0.5f * (right - left),
+                                                 0.5f * (bottom - top), kDrawTitleColour, kDrawTitleShadow,
+                                                 kDrawTitleScale * mStartupPulse, EAnchorPoint(34), kDrawTitleOutline);
 }

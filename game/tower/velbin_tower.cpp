@@ -155,7 +155,6 @@ void VelbinTower::resetVars() {
     }
     mSuppressSlotRings = false;
     mSelectedRadialPos = 0;
-    mGameScreenHoldsPause = false;
 
     for (int c = 0; c < kMaxControllers; ++c) {
         mInputModels[c] = nullptr;

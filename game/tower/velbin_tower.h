@@ -503,6 +503,9 @@ class VelbinTower : public VelbinGameType {
     int shooterPromptImage() const;
     // The 2D parts of the level view, after the scene.
     void renderLast() override;
+    // In the start-up state, unless an SA shows or the game screen holds play paused: the level's
+    // number and name queued on the overlay, pulsing.
+    void renderStartupTitle();
     // The ring texture as a 19 x 19 square in the X-Z plane of the current transform.
     void renderPlatSelRing();
     static void renderPlatSelRing(const SPlatSelRingSnapshot& ring);
@@ -523,7 +526,6 @@ class VelbinTower : public VelbinGameType {
     int32_t mShapePathDots[kNumSlotRecords];
     uint32_t mShapePathColour[kNumSlotRecords];
     int32_t mShapePathShape[kNumSlotRecords];
-    bool mGameScreenHoldsPause; // the tower game screen holds play paused: no start-up title
 
     ENTITY_CLASS_MEMBERS();
 

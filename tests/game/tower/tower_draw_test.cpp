@@ -181,6 +181,16 @@ TEST_F(TowerDrawTest, TheShooterPromptBlinksWithTheTowersToggle) {
     EXPECT_EQ(mTower->shooterPromptImage(), -1) << "the chute above never prompts";
 }
 
+// The button prompt shows for a frame each time the middle-of-game update marks an SA shown.
+TEST_F(TowerDrawTest, TheButtonPromptTakesTheSAMarkForOneFrame) {
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
+    mTower->mSAShowing = true;
+    mTower->renderLast();
+    EXPECT_FALSE(mTower->mSAShowing);
+    mTower->renderLast();
+    EXPECT_FALSE(mTower->mSAShowing);
+}
+
 // The ring and path nodes draw what the tower was when the list was built, from small copies of
 // those values: never a copy of the tower or of a widget.
 TEST_F(TowerDrawTest, RingAndPathNodesHoldSmallSnapshotsOfWhatTheyDraw) {

@@ -129,7 +129,7 @@ void VelbinTower::addToDisplayList(CDisplayList& list) {
     creatureOptions.setDefaults();
     for (int b = 0; b < mStage.mNumSlots && b < kNumButterflies; ++b) {
         const Butterfly& fly = mButterflies[b];
-        if (fly.mState == Butterfly::eParked) {
+        if (fly.mState == Butterfly::eParked || !mButterflyModel.isModelLoaded()) {
             continue;
         }
         list.instance(fly.mPosition, GenMatrix(fly.mOrientation));
@@ -158,7 +158,8 @@ void VelbinTower::addToDisplayList(CDisplayList& list) {
     }
     mSuppressSlotRings = false;
 
-    if (mAttackCharacter.mTimer <= kDrawAttackCharacterTime) {
+    // A model that did not load is not drawn: drawing it would stop the program.
+    if (mAttackCharacter.mTimer <= kDrawAttackCharacterTime && mAttackCharacter.mModel.isModelLoaded()) {
         const CMatrix view = GenMatrix(mViewOrient);
         const CEulerAngles angles(mAttackCharacter.mAngles[0], mAttackCharacter.mAngles[1], 0.0f);
         CMatrix orient;

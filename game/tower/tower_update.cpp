@@ -19,7 +19,7 @@ constexpr float kMarkerUpSnap = 0.1f;
 constexpr float kPulseLow = 1.1f;
 constexpr float kPulseHigh = 1.2f;
 
-float clampTo(float v, float lo, float hi) {
+float updateClampTo(float v, float lo, float hi) {
     return v < lo ? lo : (v > hi ? hi : v);
 }
 
@@ -127,8 +127,8 @@ void VelbinTower::update(float dt) {
 }
 
 void VelbinTower::updateStartupPulse(float dt) {
-    mStartupPulse = clampTo(approach(mStartupPulse, mStartupPulseTarget, mStartupPulseRate, dt), mStartupPulseMin,
-                            mStartupPulseMax);
+    mStartupPulse = updateClampTo(approach(mStartupPulse, mStartupPulseTarget, mStartupPulseRate, dt), mStartupPulseMin,
+                                  mStartupPulseMax);
     if (mStartupPulse >= kPulseHigh) {
         mStartupPulseTarget = mStartupPulseMin;
     } else if (mStartupPulse <= kPulseLow) {
@@ -138,7 +138,7 @@ void VelbinTower::updateStartupPulse(float dt) {
 
 void VelbinTower::updateCamRail(float dt) {
     const bool returning = mState == eReturningToChuteFromRising || mState == eReturningToChute;
-    if (returning && std::fabs(mCamRailPos) < clampTo(-0.33333334f * mReturnCamSpeed, 0.1f, 1.0f)) {
+    if (returning && std::fabs(mCamRailPos) < updateClampTo(-0.33333334f * mReturnCamSpeed, 0.1f, 1.0f)) {
         switchCamRail(eStandardRail, 1);
     }
     const float speed = returning ? mReturnCamSpeed : mCamSpeed;
@@ -201,12 +201,12 @@ void VelbinTower::updateMeters(float dt) {
         lost = float(gVelbinStats.getStat(eStatShapesLostAllPlayers, me)) -
                float(gVelbinStats.getStat(eStatShapesDumpedFromNet, -1));
     }
-    mLoseMeter = clampTo(lost / toLose, 0.0f, 1.0f);
+    mLoseMeter = updateClampTo(lost / toLose, 0.0f, 1.0f);
     int netted = 0;
     for (int player = 0; player < kMaxControllers; ++player) {
         netted += gVelbinStats.getStat(eStatShapesInNet, player);
     }
-    mNettedMeter = 100.0f * clampTo(0.5f * float(netted) / toLose, 0.0f, 1.0f);
+    mNettedMeter = 100.0f * updateClampTo(0.5f * float(netted) / toLose, 0.0f, 1.0f);
     mNettedMeterShown = approach(mNettedMeterShown, mNettedMeter, mNettedMeterShownRate, dt);
     mLoseMeterShown = approach(mLoseMeterShown, mLoseMeter, mLoseMeterShownRate, dt);
 }
@@ -225,7 +225,6 @@ void VelbinTower::updateAlternateResult(float dt) {
 // Least forms: these steps' work comes with the camera rails, the
 // selection rings, the shape paths, the creatures, the attacks and race, and the hammers and nets.
 void VelbinTower::scanForBlockersAndAssignToAirspaces() {}
-void VelbinTower::updateSlotSelectionRings(float) {}
 void VelbinTower::updateShapePaths(float) {}
 void VelbinTower::updatePibbet(float) {}
 void VelbinTower::updateAttacks(float) {}

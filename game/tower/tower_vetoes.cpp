@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kRaceGameMode = 3;
+constexpr int kVetoRaceGameMode = 3;
 constexpr int kLastRuledEvent = eVelbinEventShake;
 constexpr int kChargeBarFull = 2;
 
@@ -45,7 +45,7 @@ bool VelbinTower::anyMidAirShapesExcept(int skipA, int skipB) const {
 }
 
 bool VelbinTower::allowEvent(const VelbinEvent& ev) {
-    if (gGame->getGameMode() == kRaceGameMode && ev.player != getLocalPlayerIndex()) {
+    if (gGame->getGameMode() == kVetoRaceGameMode && ev.player != getLocalPlayerIndex()) {
         return true; // the other race tower judges its own player's events
     }
     if (ev.type > kLastRuledEvent) {
@@ -84,7 +84,7 @@ bool VelbinTower::allowEvent(const VelbinEvent& ev) {
     case eVelbinEventLevelWon:
         // A level is won by its chute running dry, unless a scripted ending or another HUD's
         // rules end it.
-        return isAlternateHUD(mAlternateHUDType) || gGame->getGameMode() == kRaceGameMode ||
+        return isAlternateHUD(mAlternateHUDType) || gGame->getGameMode() == kVetoRaceGameMode ||
                mAlternateResult != eAlternateNone || mChute.getNumShapeTypesLeft() == 0;
     case eVelbinEventLevelLost:
         return !gGame->isDebugFlagSet(eDebugFlagUseInfiniplay) &&
@@ -169,7 +169,7 @@ bool VelbinTower::allowActivateTrapdoors() {
 
 bool VelbinTower::allowRaceAttack(const VelbinEvent& ev) const {
     return mState != eTowerStartup && !isGameScreenPaused() && !isGameplayPaused() && curStateisActivePlayState() &&
-           ev.player == getLocalPlayerIndex() && gGame->getGameMode() == kRaceGameMode &&
+           ev.player == getLocalPlayerIndex() && gGame->getGameMode() == kVetoRaceGameMode &&
            mChargeBarState == kChargeBarFull;
 }
 

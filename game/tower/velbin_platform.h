@@ -198,6 +198,7 @@ class VelbinPlatform : public VelbinActor {
     void shootShape(RadialPos r);
     bool hasClamshells() const { return mType == eClamshell; }
     bool isDrillable() const { return mType == eDrillable; }
+    CVector getTwirlAxis() const { return mTwirlAxis; }
     bool isTwirlingPlatform() const {
         return mType == eTwirlingStart || mType == eTwirlingStandard || mType == eTwirlingEnd;
     }

@@ -581,8 +581,6 @@ void VelbinStackMgr::handleCollision(int stack, int type, int id) {
     }
 }
 
-void VelbinStackMgr::getShapePosandOrient(int, int, CVector&, CQuat&) const {}
-
 void VelbinStackMgr::spawnDeathShape(int, int) {}
 
 void VelbinStackMgr::spawnIceShardsFromStack(int i) {

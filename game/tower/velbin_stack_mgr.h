@@ -5,12 +5,14 @@
 
 #include "engine/math/quat.h"
 #include "engine/math/vector.h"
+#include "engine/render/model_instance.h"
 #include "game/core/level_table.h"
 #include "game/core/notch_rotation.h"
 #include "game/tower/velbin_stack.h"
 
 class CActor;
 class CDisplayList;
+class CModel;
 class CStrList;
 class String;
 class VelbinTower;
@@ -33,8 +35,10 @@ class VelbinStackMgr {
     bool finalizeInit(VelbinTower* tower);
     // Once a frame, after the blockers were listed and before the platforms update.
     void update(float dt);
-    void prepareRender(bool) {}
-    void addToDisplayList(CDisplayList&) {}
+    void prepareRender(bool b) { mShapeInstance.prepareRender(b); }
+    // Every live stack's shapes, its drill effect and its rider (stack_poses.cpp); before
+    // finalizeInit nothing. A dying stack that drew no shape is released here: it fell out of view.
+    void addToDisplayList(CDisplayList& list);
     // Deletes the loose shape actors the manager spawned.
     void deleteShapes();
 
@@ -81,9 +85,19 @@ class VelbinStackMgr {
     // The stack side of an airspace pair (type is a VelbinAirspace::EType).
     void handleCollision(int stack, int type, int id);
 
-    // Poses, death shapes and shattering (least forms where the shapes themselves are drawn or
-    // thrown: a pose leaves its outputs as given, a death shape spawns nothing).
+    // The pose of shape `shape` (0 at the bottom) by the stack's state (stack_poses.cpp); a
+    // record not in use leaves the outputs as given. Everything that looks for a shape asks this.
     void getShapePosandOrient(int i, int shape, CVector& pos, CQuat& rot) const;
+    // The shape model drawn for that shape: squashed while a landing settles, the death look
+    // (a freeze creeps down from the top one shape per 0.2 s).
+    CModel* getModelForStack(int i, int shape) const;
+    // The squash of a landed stack (1 otherwise) and its model index into {0, 1, 2, 1, 0}.
+    float getSquash(int i) const;
+    int getSquashType(int i) const;
+    // The death look shape `shape` shows now.
+    int getShapeDeathType(int i, int shape) const;
+
+    // Death shapes (least form until the loose shapes come: spawns nothing).
     void spawnDeathShape(int i, int shape);
     // A frozen stack's shapes burst into shards; the stack looks normal again.
     void spawnIceShardsFromStack(int i);
@@ -100,10 +114,13 @@ class VelbinStackMgr {
     // The record reset, its effects dropped; the tower forgets it when `tellTower`.
     void release(int i, bool tellTower);
     void updateStack(int i, float dt, bool& triggerFired);
+    // The drill effect started once, then kept at the bottom shape, turning with the drill.
+    void placeDrillEffect(int i, const CVector& bottom);
 
     VelbinTower* mTower;
     bool mInitialised;
     VelbinStack mStacks[kMaxStacks];
     int mShapeNameCounter;
     CActor* mShapeActors[kMaxStacks];
+    CModelInstance mShapeInstance; // the one instance every shape is drawn through
 };

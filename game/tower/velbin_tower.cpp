@@ -147,6 +147,14 @@ void VelbinTower::resetVars() {
     for (SlotRecord& record : mSlotRecords) {
         record = {CVector(0.0f, 0.0f, 0.0f), false, 5, CVector(0.0f, 1.0f, 0.0f)};
     }
+    for (int r = 0; r < kNumSlotRecords; ++r) {
+        mSSRs[r].resetVars();
+        mShapePathDots[r] = 0;
+        mShapePathColour[r] = 0xFFFFFFFFu;
+        mShapePathShape[r] = Velbin::eShapeNone;
+    }
+    mSuppressSlotRings = false;
+    mSelectedRadialPos = 0;
 
     for (int c = 0; c < kMaxControllers; ++c) {
         mInputModels[c] = nullptr;
@@ -456,6 +464,9 @@ bool VelbinTower::finalizeInit() {
     }
     if (const VelbinPlatform* current = curPlatform()) {
         mShapePathMarkerPos = current->pos - current->mCurUp * (1.1f * 0.5f);
+    }
+    for (VelbinSSR& ring : mSSRs) {
+        ring.finalizeInit();
     }
     markButterflyPathsAndTDSLocks();
     selectPlatform(1);

@@ -16,6 +16,7 @@
 #include "game/core/velbin_stats.h"
 #include "game/screens/underwater_cam_shaker.h"
 #include "game/tower/velbin_chute.h"
+#include "game/tower/velbin_ssr.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/ui/interval_timer.h"
 #include "game/ui/sprite.h"
@@ -23,6 +24,8 @@
 #include <cstdint>
 
 class CModel;
+class CDisplayList;
+struct SDisplayListCallbackInfo;
 class VelbinBlocker;
 class VelbinPibbet;
 class VelbinTowerHudScreen;
@@ -471,6 +474,59 @@ class VelbinTower : public VelbinGameType {
     int32_t mChargeBarState;
     float mChargeBarTimer;
 
+    // ---- Drawing and the selection rings (tower_draw.cpp, tower_rings.cpp) ----
+    // What the platform selection ring's node draws: the marker's pose it was placed at.
+    struct SPlatSelRingSnapshot {
+        CVector mMarkerPos;
+        CVector mMarkerUp;
+    };
+    // What the shape paths' node draws: the marker, the rings, their sparkles and the platforms
+    // whose trails show, as they were when the display list was built.
+    struct SShapePathsSnapshot {
+        CVector mMarkerPos;
+        CVector mMarkerUp;
+        SlotRecord mRings[kNumSlotRecords];
+        int32_t mDots[kNumSlotRecords];
+        uint32_t mColour[kNumSlotRecords];
+        int32_t mShape[kNumSlotRecords];
+        int32_t mFirstPlatform; // the current platform (below it while rising)
+        int32_t mNumPlatforms;  // |current - visible| + 1
+        int32_t mStep;          // -1 while rising, else +1
+    };
+    void prepareRender(bool prepare) override;
+    // The stacks, the butterflies, the thrown hammers, the slot rings, the platform ring and the
+    // shape paths, then the input's nodes and the attack character. Nothing in screen-saver mode.
+    void addToDisplayList(CDisplayList& list) override;
+    // The tower's own node draws nothing.
+    void basicDisplayListCallback(SDisplayListCallbackInfo* info, void* data) override;
+    // The shooter prompt's pad image now (tower image 32 or 33 with the blink), -1 for none.
+    int shooterPromptImage() const;
+    // The 2D parts of the level view, after the scene.
+    void renderLast() override;
+    // In the start-up state, unless an SA shows or the game screen holds play paused: the level's
+    // number and name queued on the overlay, pulsing.
+    void renderStartupTitle();
+    // The ring texture as a 19 x 19 square in the X-Z plane of the current transform.
+    void renderPlatSelRing();
+    static void renderPlatSelRing(const SPlatSelRingSnapshot& ring);
+    // The sparkle trails (least form until the shape paths come: nothing is drawn).
+    static void renderShapePaths(const SShapePathsSnapshot& paths);
+    SPlatSelRingSnapshot platSelRingSnapshot() const;
+    SShapePathsSnapshot shapePathsSnapshot() const;
+    // The size of stack likely to reach platform i: the chute's initial size grown, platform by
+    // platform from 2 to i, to the smallest multiple that breaks each non-zero trapdoor strength.
+    int getStackSizeLikelyToLandOnPlatformBasedOnTDS(int platform) const;
+    // Once a frame: the five rings over the active slots of the platform in view (of the next
+    // one while rising), eased toward their places; the widgets follow.
+    void updateSlotSelectionRings(float dt);
+
+    VelbinSSR mSSRs[kNumSlotRecords];
+    bool mSuppressSlotRings; // for one display-list pass
+    int32_t mSelectedRadialPos;
+    int32_t mShapePathDots[kNumSlotRecords];
+    uint32_t mShapePathColour[kNumSlotRecords];
+    int32_t mShapePathShape[kNumSlotRecords];
+
     ENTITY_CLASS_MEMBERS();
 
   private:
@@ -515,7 +571,6 @@ class VelbinTower : public VelbinGameType {
     // shape paths, the creatures, the attacks and race, and the thrown hammers and nets.
     void updateMiddleOfGameSAs(float dt);
     void scanForBlockersAndAssignToAirspaces();
-    void updateSlotSelectionRings(float dt);
     void updateShapePaths(float dt);
     void updateTimerTriggers(float dt);
     void updatePibbet(float dt);

@@ -1,0 +1,37 @@
+// VelbinSSR: a slot selection ring, the sparkle ring the tower places over a slot of the platform
+// in view. The tower owns five; it sets their place every frame and draws them from display-list
+// nodes that hold a copy of the ring's drawing values (never of the widget itself).
+// Least form: the sparkles' phase and drawing come with the widgets of the tower HUD.
+#pragma once
+
+#include "engine/math/vector.h"
+
+class VelbinSSR {
+  public:
+    // What a drawing of the ring needs, copied into its display-list node.
+    struct SDrawValues {
+        bool mActive;
+        CVector mPos;
+        CVector mAxis; // unit normal of the ring's plane
+        CVector mEye;  // the camera the sparkles face
+        float mAngle;  // degrees, [0, 360)
+        float mRadius;
+        CVector mOffset;
+    };
+
+    VelbinSSR();
+    // Inactive at the origin, axis +Y, angle 0; radius and offset stay.
+    void resetVars();
+    void finalizeInit() { mValues.mActive = true; }
+    void update(float dt);
+    void render() const { render(mValues); }
+    static void render(const SDrawValues& values);
+    void setPos(const CVector& pos) { mValues.mPos = pos; }
+    void setCamPos(const CVector& eye) { mValues.mEye = eye; }
+    // Stored normalised; a vector of no length gives the zero axis.
+    void setOrient(const CVector& axis);
+    const SDrawValues& drawValues() const { return mValues; }
+
+  private:
+    SDrawValues mValues;
+};

@@ -50,20 +50,13 @@ class VelbinInputTest : public CControlsTest {
   protected:
     void SetUp() override {
         CControlsTest::SetUp();
-        for (int k = 0; k < 4; ++k) {
-            mSavedPorts[k] = gGame->getControlInstance(k)->mPort;
-            gGame->getControlInstance(k)->mPort = k;
-        }
-        gGame->defaultControls();
+        bindPlayersToRemotes();
         mSavedMode = gGame->getGameMode();
         freshInput();
     }
     void TearDown() override {
         freshInput();
         gGame->setGameMode(mSavedMode);
-        for (int k = 0; k < 4; ++k) {
-            gGame->getControlInstance(k)->mPort = mSavedPorts[k];
-        }
         CControlsTest::TearDown();
     }
     // One presented frame, then the game's poll.
@@ -74,7 +67,6 @@ class VelbinInputTest : public CControlsTest {
         }
     }
 
-    int mSavedPorts[4];
     int mSavedMode = 0;
 };
 

@@ -197,3 +197,96 @@ TEST_F(InputModelsTest, OnlyUsableRaysMoveTheNet) {
 }
 
 } // namespace
+
+// ---- On a tower in play ----
+
+class InputModelsTowerTest : public CTowerPlayFixture {
+  protected:
+    void TearDown() override {
+        if (mTower) {
+            for (VelbinInputModels*& models : mTower->mInputModels) {
+                models = nullptr;
+            }
+        }
+        VelbinInput& in = *gVelbinInput;
+        in.mCursorX[0] = mSavedCursor[0];
+        in.mCursorY[0] = mSavedCursor[1];
+        in.mRayOrigin[0] = mSavedRay[0];
+        in.mRayDir[0] = mSavedRay[1];
+        CTowerPlayFixture::TearDown();
+    }
+    void saveInput() {
+        const VelbinInput& in = *gVelbinInput;
+        mSavedCursor[0] = in.mCursorX[0];
+        mSavedCursor[1] = in.mCursorY[0];
+        mSavedRay[0] = in.mRayOrigin[0];
+        mSavedRay[1] = in.mRayDir[0];
+    }
+
+    float mSavedCursor[2] = {};
+    CVector mSavedRay[2];
+};
+
+TEST_F(InputModelsTowerTest, TheTowerGivesItsPlatformDepthAndSetsOnlyTheModelsItHas) {
+    saveInput();
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
+    ASSERT_NE(mTower->curPlatform(), nullptr);
+    CVector depth;
+    ASSERT_TRUE(mTower->getCursorDepthPoint(depth));
+    EXPECT_EQ(depth.y, mTower->curPlatform()->pos.y);
+
+    auto owned = std::make_unique<VelbinInputModels>(); // actors live at 32-bit addresses
+    VelbinInputModels& net = *owned;
+    mTower->mInputModels[2] = &net;
+    mTower->setInputModelKind(2, VelbinInputModels::kModelNet);
+    EXPECT_EQ(net.getState(), VelbinInputModels::kModelNet);
+    mTower->setInputModelKind(1, VelbinInputModels::kModelHammer); // player 1 has no actor
+    mTower->setInputModelKind(4, VelbinInputModels::kModelHammer);
+    mTower->setInputModelKind(-1, VelbinInputModels::kModelHammer);
+    EXPECT_EQ(net.getState(), VelbinInputModels::kModelNet);
+    mTower->mInputModels[2] = nullptr;
+}
+
+TEST_F(InputModelsTowerTest, TheNetFollowsTheRayToTheCurrentPlatformLessAFortiethInTheMiddle) {
+    saveInput();
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
+    const CVector anchor = mTower->curPlatform()->pos;
+    const CVector eye = anchor - CVector(0.0f, 0.0f, 40.0f);
+    CMini3DCameraGuard camera;
+    CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    CMini3D::setZoom(1.0f, eZoomAuto);
+    CMini3D::setNearFarClippingPlane(1.0f, 5000.0f);
+    CMini3D::setViewPosition(eye);
+    CMini3D::setViewOrientation(kMatrixIdentity);
+    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+    VelbinInput& in = *gVelbinInput;
+    in.mCursorX[0] = 320.0f;
+    in.mCursorY[0] = 240.0f;
+    in.mRayOrigin[0] = eye;
+    in.mRayDir[0] = CVector(0.0f, 0.0f, 1.0f);
+
+    auto owned = std::make_unique<VelbinInputModels>();
+    VelbinInputModels& net = *owned;
+    net.mPlayer = 0;
+    net.mTower = mTower;
+    net.mModelKind = VelbinInputModels::kModelNet;
+    // At 1/10 s the smoothing takes the whole distance at once.
+    net.process(0.1f);
+    EXPECT_NEAR(net.mDist, 40.0f, 1e-4f);
+    EXPECT_NEAR(net.pos.z, eye.z + 40.0f - 0.025f * 40.0f, 1e-3f);
+    EXPECT_NEAR(net.pos.x, eye.x, 1e-4f);
+    EXPECT_EQ(net.mEffect, 0) << "an inactive net has no glow";
+
+    // A ray that is not of unit length leaves the net where it was.
+    const CVector before = net.pos;
+    in.mRayDir[0] = CVector(0.0f, 0.0f, 2.0f);
+    net.process(0.1f);
+    EXPECT_EQ(net.pos.z, before.z);
+
+    // The hammer kind places nothing.
+    in.mRayDir[0] = CVector(0.0f, 0.0f, 1.0f);
+    in.mRayOrigin[0] = eye + CVector(5.0f, 0.0f, 0.0f);
+    net.mModelKind = VelbinInputModels::kModelHammer;
+    net.process(0.1f);
+    EXPECT_EQ(net.pos.x, before.x);
+}

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 class VelbinTower;
-class CVector2D;
+struct VelbinEvent;
 
 class VelbinInputModels : public CActor {
   public:
@@ -35,8 +35,9 @@ class VelbinInputModels : public CActor {
     // Adds nothing; the glow is released while the cursor is off screen or no net is shown.
     void addToDisplayList(CDisplayList& list) override;
     void basicDisplayListCallback(SDisplayListCallbackInfo*, void*) override {}
-    virtual void doEvent() {}
-    virtual bool allowEvent() { return true; }
+    // Not on the event bus: these answer only direct calls.
+    virtual void doEvent(const VelbinEvent&) {}
+    virtual bool allowEvent(const VelbinEvent&) { return true; }
 
     // After the scene (the tower calls it): the net over everything, unless a results screen
     // is shown or the cursor is off screen.

@@ -298,6 +298,20 @@ TEST_F(VelbinInputTest, ASetCursorLookOfAMissingRemoteHidesAndZeroesIt) {
     EXPECT_EQ(in.mUICursorState[1], eUICursorPress);
 }
 
+TEST_F(VelbinInputTest, TheOpenHandOfAFrameBecomesThePreviousOneWhenTheCursorsAreDrawn) {
+    VelbinInput& in = *gVelbinInput;
+    in.mOpenHand[2] = true;
+    EXPECT_TRUE(in.isHandBusy(2));
+    in.render();
+    EXPECT_FALSE(in.mOpenHand[2]);
+    EXPECT_TRUE(in.showOpenHandCursorPrevFrameIsSet(2));
+    EXPECT_TRUE(in.isHandBusy(2)) << "busy for the frame after, too";
+    in.render();
+    EXPECT_FALSE(in.showOpenHandCursorPrevFrameIsSet(2));
+    EXPECT_FALSE(in.isHandBusy(2));
+    EXPECT_FALSE(in.isHandBusy(4)) << "a controller outside 0..3";
+}
+
 // A game type that records the pointer models it is asked for.
 class CInputModelGameType : public VelbinGameType {
   public:

@@ -4,10 +4,12 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "game/core/core_classes.h"
 #include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_game_type.h"
 #include "game/core/velbin_input.h"
+#include "tests/game/core/script_run.h"
 #include "tests/support/controls_fixture.h"
 #include "tests/support/input_script_writer.h"
 
@@ -364,6 +366,37 @@ TEST_F(VelbinInputTest, PointerToolsSetTheCursorAndTheModelOutsideTheRaceOnly) {
     EXPECT_EQ(in.mTool[0], 3) << "the tool itself still changes";
 
     gGame->disableCurrentGameType(&type);
+}
+
+TEST_F(VelbinInputTest, TheModelNativesSetTheModelOfPlayersZeroToThreeOnly) {
+    auto owned = std::make_unique<CInputModelGameType>();
+    ASSERT_TRUE(gGame->enableCurrentGameType(owned.get()));
+    gGame->setGameMode(1);
+    {
+        CScriptRun script;
+        script.exportOnce("void setNetModel(int)", VelbinInputGlobals::initClass);
+        script.run(R"K(
+            .extern N hammer "void setHammerModel(int)"
+            .extern N net "void setNetModel(int)"
+            .extern N none "void setNoModel(int)"
+            .extern N lock "void lockPlatformSpinControls(int)"
+            .func main "void main()"
+                mov [16], #3
+                call #hammer, zero, #16
+                mov [16], #4
+                call #net, zero, #16
+                mov [16], #-1
+                call #none, zero, #16
+                mov [16], #1
+                call #none, zero, #16
+                call #lock, zero, #16
+                ret
+        )K",
+                   0);
+    }
+    const std::vector<std::pair<int, int>> asked = {{3, 1}, {1, 0}};
+    EXPECT_EQ(owned->mAsked, asked);
+    gGame->disableCurrentGameType(owned.get());
 }
 
 TEST_F(VelbinInputTest, NothingIsReadWhileTheDebugMenuIsOpen) {

@@ -1,7 +1,6 @@
 // The script groups and entity classes of the game core as the start-up registers them: the
 // game actor and game type bases, the statistics' and the game types' script globals, and the
-// remote input's script group, which stands for its group until the remote input is built (it
-// exports nothing yet).
+// remote input's script globals (the pointer model natives).
 #pragma once
 
 #include "game/core/velbin_actor.h"

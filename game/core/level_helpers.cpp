@@ -4,6 +4,8 @@
 #include "engine/files/archive/file_info.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/math/vector.h"
+#include "engine/render/mini3d.h"
+#include "engine/render/vertex_types.h"
 #include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/heap.h"
@@ -242,4 +244,25 @@ Velbin::EShape GetShapeTypeForModel(const char* modelName) {
         }
     }
     return Velbin::eShapeNone;
+}
+
+bool WorldToScreen(const CVector& point, CVector2D& screen, bool always) {
+    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+    STVertex v;
+    const float p[3] = {point.x, point.y, point.z};
+    CMini3D::rotatePoint(p, &v);
+    if (v.code == 0) {
+        screen.set(v.sx, v.sy);
+        return true;
+    }
+    if (always) {
+        float x = v.x * CMini3D::screenSizeX;
+        float y = v.y * CMini3D::screenSizeY;
+        if (CMini3D::projectionMode == 0 && v.z != 0.0f) {
+            x /= v.z;
+            y /= v.z;
+        }
+        screen.set(CMini3D::screenCenterX + x, CMini3D::screenCenterY + y);
+    }
+    return false;
 }

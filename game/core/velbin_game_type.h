@@ -25,6 +25,12 @@ class VelbinGameType : public VelbinActor {
     virtual CEulerAngles getViewOrient() const = 0;
     // Drawn by the tower's HUD screen over everything else; nothing by default.
     virtual void renderLast();
+    // The world point at whose depth the players' cursors are placed (the tower's current
+    // platform); false when the game type has none.
+    virtual bool getCursorDepthPoint(CVector&) const { return false; }
+    // Sets the pointer model (0 none, 1 hammer, 2 net) of the player's input-model actor; nothing
+    // for a game type without them.
+    virtual void setInputModelKind(int, int) {}
 
     // The game view whose camera the cine-camera moves start from: view 1 for the second
     // player's game type of a two-tower race (its name begins with "MP"), else view 0.

@@ -89,7 +89,7 @@ void VelbinGameScreenBase::update(float dt, bool) {
 
 void VelbinGameScreenBase::processInput(float, bool) {
     for (int c = 0; c < 4; ++c) {
-        if (gVelbinInput->isJustPressed(VelbinInput::eMenuPause, c) && !mPauseBlocked && !mPaused) {
+        if (gVelbinInput->isJustPressed(VelbinInput::eMenuStart, c) && !mPauseBlocked && !mPaused) {
             mDimTime = 0.0f;
             mPaused = true;
             mPausingController = c;

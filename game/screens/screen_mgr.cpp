@@ -383,7 +383,7 @@ void VelbinScreenMgr::routeButtons(VelbinBaseScreen* screen, int c, bool menuRou
         return;
     }
     if (menuRouting) {
-        if (gVelbinInput->isJustReleased(VelbinInput::eMenuConfirm, c)) {
+        if (gVelbinInput->isJustReleased(VelbinInput::eMenuOk, c)) {
             screen->okPressed(c);
         } else if (gVelbinInput->isJustReleased(VelbinInput::eMenuBack, c)) {
             screen->backPressed(c);

@@ -250,27 +250,6 @@ CXForm GenXForm(const CMatrix& m) {
     return x;
 }
 
-bool WorldToScreen(const CVector& point, CVector2D& screen, bool always) {
-    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
-    STVertex v;
-    const float p[3] = {point.x, point.y, point.z};
-    CMini3D::rotatePoint(p, &v);
-    if (v.code == 0) {
-        screen.set(v.sx, v.sy);
-        return true;
-    }
-    if (always) {
-        float x = v.x * CMini3D::screenSizeX;
-        float y = v.y * CMini3D::screenSizeY;
-        if (CMini3D::projectionMode == 0 && v.z != 0.0f) {
-            x /= v.z;
-            y /= v.z;
-        }
-        screen.set(CMini3D::screenCenterX + x, CMini3D::screenCenterY + y);
-    }
-    return false;
-}
-
 bool IsPointBehindCamera(const CVector& point, const CVector& cameraPos, const CMatrix& cameraMatrix) {
     return GetNormalized(cameraPos - point) * GetZAxis(cameraMatrix) > 0.0f;
 }

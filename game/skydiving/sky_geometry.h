@@ -10,6 +10,7 @@
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
 #include "engine/math/xform.h"
+#include "game/core/level_helpers.h"
 #include "game/core/level_table.h"
 
 class CCollisionInfo;
@@ -97,6 +98,3 @@ bool IsPointBehindCamera(const CVector& point, const CVector& cameraPos, const C
 // The sky-diving set's door model of the shape ("SkyDoorStar" .. "SkyDoorHeart"); null for
 // another shape.
 CModel* GetSkyRingLockedShapeDoorModel(Velbin::EShape shape);
-// The point's projection in the current view. True when it lies on screen; a clipped point
-// gives its screen position anyway when `always` is set.
-bool WorldToScreen(const CVector& point, CVector2D& screen, bool always);

@@ -5,8 +5,6 @@
 #include "engine/physobj/physics_object.h"
 #include "game/core/core_classes.h"
 
-ENTITY_STAND_IN_CLASS(VelbinInputModels, CActor);
-
 ENTITY_STAND_IN_CLASS(VelbinShape, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinBlockingVolumeShooter, VelbinActor);

@@ -4,14 +4,10 @@
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
+#include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_pibbet.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
-
-class VelbinInputModels {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
 
 class VelbinShape {
   public:

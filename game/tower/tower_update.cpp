@@ -2,6 +2,7 @@
 // order, the play clock with its script events, the camera rail's ease, the shape-path marker,
 // the meters that end a game, and the scripted ending.
 #include "engine/runtime/game.h"
+#include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"
@@ -230,4 +231,7 @@ void VelbinTower::updatePibbet(float) {}
 void VelbinTower::updateAttacks(float) {}
 void VelbinTower::updateRacePos(float) {}
 void VelbinTower::updateChargeBarState(float) {}
-void VelbinTower::updateInputModelCollision(float) {}
+// Least form of the nets' step: the pool is filled anew each frame, so it is emptied here.
+void VelbinTower::updateInputModelCollision(float) {
+    gNettableObjectPool.clear();
+}

@@ -418,6 +418,12 @@ class VelbinTower : public VelbinGameType {
     CEventCommand mGameplayStarted;
     int32_t mAlternateHUDType;
 
+    // ---- The players' pointers: cursor depth and pointer models ----
+    // The current platform's position.
+    bool getCursorDepthPoint(CVector& point) const override;
+    // The model kind of the player's input-model actor, if it has one.
+    void setInputModelKind(int player, int kind) override;
+
     // ---- Vetoes, creatures on slots, hammer throws and the HUD prompt chain ----
     // The tower's rule book, asked once per event before any delivery: false drops the event for
     // every listener. In the race another player's event is the other tower's to judge. Asking

@@ -3,6 +3,7 @@
 
 #include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/console/logical_controls.h"
+#include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "platform/os/os.h"
 #include "platform/pad/input.h"
@@ -28,6 +29,12 @@ void CControlsTest::SetUp() {
 }
 
 void CControlsTest::TearDown() {
+    if (mPlayersBound) {
+        for (int k = 0; k < 4; ++k) {
+            gGame->getControlInstance(k)->mPort = mSavedPlayerPorts[k];
+        }
+        mPlayersBound = false;
+    }
     if (mStarted) {
         killControls();
         mStarted = false;
@@ -52,4 +59,13 @@ void CControlsTest::frames(int n) {
     for (int i = 0; i < n; ++i) {
         frame();
     }
+}
+
+void CControlsTest::bindPlayersToRemotes() {
+    for (int k = 0; k < 4; ++k) {
+        mSavedPlayerPorts[k] = gGame->getControlInstance(k)->mPort;
+        gGame->getControlInstance(k)->mPort = k;
+    }
+    gGame->defaultControls();
+    mPlayersBound = true;
 }

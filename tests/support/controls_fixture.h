@@ -17,6 +17,10 @@ class CControlsTest : public ::testing::Test {
     // One retrace, then the poll of the idle step.
     static void frame();
     static void frames(int n);
+    // Player k's controls read remote k with the default mapping; put back at tear-down.
+    void bindPlayersToRemotes();
 
     bool mStarted = false;
+    bool mPlayersBound = false;
+    int mSavedPlayerPorts[4] = {};
 };

@@ -51,7 +51,9 @@ class CScriptRun {
         EXPECT_EQ(KelvoVirtualMachine::processThreadSynchronously(slot, error), eKelvoFinished)
             << static_cast<const char*>(error);
         std::vector<int> out(size_t(words), 0);
-        std::memcpy(out.data(), KelvoVirtualMachine::dataMemory() + program->mDataBase, size_t(words) * 4);
+        if (words > 0) {
+            std::memcpy(out.data(), KelvoVirtualMachine::dataMemory() + program->mDataBase, size_t(words) * 4);
+        }
         return out;
     }
 

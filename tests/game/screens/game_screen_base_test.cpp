@@ -39,6 +39,7 @@ class GameScreenBaseTest : public CControlsTest {
             mSavedPlayers[k] = gGame->getCurrentPlayerInfo(k);
         }
         gGame->defaultControls();
+        mSavedInput = *gVelbinInput;
         mSavedMode = gGame->getGameMode();
         mSavedLevel = gGame->getCurrentLevelIndex();
         for (int i = 0; i < Velbin::LevelProperties.mCount; ++i) {
@@ -51,6 +52,7 @@ class GameScreenBaseTest : public CControlsTest {
     }
     void TearDown() override {
         mMgr.reset();
+        *gVelbinInput = mSavedInput;
         Velbin::LevelProperties.n(0);
         for (const Velbin::LevelProperty& p : mSavedTable) {
             Velbin::LevelProperties.add() = p;
@@ -82,6 +84,7 @@ class GameScreenBaseTest : public CControlsTest {
     int mSavedMode = 0;
     int mSavedLevel = -1;
     std::vector<Velbin::LevelProperty> mSavedTable;
+    VelbinInput mSavedInput;
 };
 
 TEST_F(GameScreenBaseTest, TwoPausesInOneFrameMakeTheLowerControllerThePauser) {
@@ -91,6 +94,7 @@ TEST_F(GameScreenBaseTest, TwoPausesInOneFrameMakeTheLowerControllerThePauser) {
     start(script);
     mMgr->gotoNewScreen(eScrTowerGame, 0);
     frames(3);
+    gVelbinInput->pollInput(kDt);
     mGameScreen.processInput(kDt, true);
     EXPECT_TRUE(mGameScreen.mPaused);
     EXPECT_EQ(mGameScreen.mPausingController, 1);
@@ -110,6 +114,7 @@ TEST_F(GameScreenBaseTest, TwoPausesInOneFrameMakeTheLowerControllerThePauser) {
     // A blocked pause, or one already held, opens nothing.
     mGameScreen.mPauseBlocked = true;
     frames(1);
+    gVelbinInput->pollInput(kDt);
     mGameScreen.processInput(kDt, true);
     EXPECT_EQ(topContext().mOverlayCount, 1);
 }

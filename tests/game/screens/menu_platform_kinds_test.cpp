@@ -47,7 +47,7 @@ class MenuPlatformKindsTest : public CMenuControlsTest {
         mRail = menuTestRail();
         mRail.mState = eRailAtPlatform;
         // Pointers aimed straight up, past every column, until a test aims one.
-        for (CVector& dir : gVelbinInput->mPointerRayDir) {
+        for (CVector& dir : gVelbinInput->mRayDir) {
             dir = kUnitVectorY;
         }
     }
@@ -73,8 +73,8 @@ class MenuPlatformKindsTest : public CMenuControlsTest {
     static void aim(int k, const CVector& at, float y) {
         CVector dir = at;
         dir.normalize();
-        gVelbinInput->mPointerRayOrigin[k] = kZeroVector;
-        gVelbinInput->mPointerRayDir[k] = dir;
+        gVelbinInput->mRayOrigin[k] = kZeroVector;
+        gVelbinInput->mRayDir[k] = dir;
         pointer(k, 320.0f, y);
     }
     static float userVolume(int channel) { return gSound->mChannels[channel].mUserVolume; }

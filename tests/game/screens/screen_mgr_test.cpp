@@ -287,18 +287,22 @@ class ScreenMgrInputTest : public CControlsTest {
             gGame->getControlInstance(k)->mPort = k;
         }
         gGame->defaultControls();
+        mSavedInput = *gVelbinInput;
         mMgr = std::make_unique<CRecordingMgr>();
     }
     void TearDown() override {
         mMgr.reset();
+        *gVelbinInput = mSavedInput;
         for (int k = 0; k < 4; ++k) {
             gGame->getControlInstance(k)->mPort = mSavedPorts[k];
         }
         CControlsTest::TearDown();
     }
+    // A frame as the main loop runs it: the remotes, the game's input poll, then the screens.
     void step(int n) {
         for (int i = 0; i < n; ++i) {
             frame();
+            gVelbinInput->pollInput(kDt);
             mMgr->processInput(kDt);
             mMgr->update(kDt);
         }
@@ -308,6 +312,7 @@ class ScreenMgrInputTest : public CControlsTest {
 
     std::unique_ptr<CRecordingMgr> mMgr;
     int mSavedPorts[4];
+    VelbinInput mSavedInput;
 };
 
 TEST_F(ScreenMgrInputTest, ConfirmAndBackGoToOverlayAndScreenButNeverToTheMainMenu) {

@@ -32,7 +32,7 @@ class WhoIsPlayingTest : public CMenuControlsTest {
         CMenuControlsTest::SetUp();
         mGame = mState.mGame;
         ASSERT_NE(mGame, nullptr);
-        for (CVector& dir : gVelbinInput->mPointerRayDir) {
+        for (CVector& dir : gVelbinInput->mRayDir) {
             dir = kUnitVectorY; // past every sign until a test aims
         }
         mRail = menuTestRail();
@@ -63,8 +63,8 @@ class WhoIsPlayingTest : public CMenuControlsTest {
     void frame(int k, const CVector& at, float x, float y, bool held) {
         CVector dir = at;
         dir.normalize();
-        gVelbinInput->mPointerRayOrigin[k] = kZeroVector;
-        gVelbinInput->mPointerRayDir[k] = dir;
+        gVelbinInput->mRayOrigin[k] = kZeroVector;
+        gVelbinInput->mRayDir[k] = dir;
         pointer(k, x, y);
         if (held) {
             buttons(k, {kMenuPointerButton});
@@ -208,8 +208,8 @@ TEST_F(WhoIsPlayingTest, TheHitRectangleKeepsItsSizeWhileTheBoardIsDrawnLarger) 
         sign.mHoverController = -1;
         CVector dir = sign.mCurPos + CVector(c.across, c.up, 0.0f);
         dir.normalize();
-        gVelbinInput->mPointerRayOrigin[0] = kZeroVector;
-        gVelbinInput->mPointerRayDir[0] = dir;
+        gVelbinInput->mRayOrigin[0] = kZeroVector;
+        gVelbinInput->mRayDir[0] = dir;
         EXPECT_EQ(sign.processInput(0, 0), VelbinProfileSignPost::eNothing);
         EXPECT_EQ(sign.mHoverController == 0, c.hit) << c.across << ", " << c.up;
     }

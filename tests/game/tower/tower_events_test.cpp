@@ -268,8 +268,8 @@ TEST_F(TowerControlEventsTest, ControlsBecomeTurnsDropsHammersAndRaceAttacks) {
 TEST_F(TowerControlEventsTest, AHammerIsThrownAlongThePointerFromLevelTwentyOrInPartyPlay) {
     playTypes({kChuteE2, kStdE2, kTermE2});
     mTower->setState(VelbinTower::eDropping);
-    gVelbinInput->mPointerRayOrigin[0] = CVector(1.0f, 2.0f, 3.0f);
-    gVelbinInput->mPointerRayDir[0] = CVector(0.0f, 0.0f, 1.0f);
+    gVelbinInput->mRayOrigin[0] = CVector(1.0f, 2.0f, 3.0f);
+    gVelbinInput->mRayDir[0] = CVector(0.0f, 0.0f, 1.0f);
     const struct {
         const char* what;
         int mode;

@@ -2,6 +2,7 @@
 #include "game/core/notch_rotation.h"
 
 #include <cmath>
+#include <cstdlib>
 
 int WrapNotch(int x, int n) {
     int r = x % n;
@@ -61,6 +62,13 @@ void NotchRotatingAspect::update(float dt) {
     }
     const int e = diff + 3 * (diff / 4);
     const float s = 9.0f * (dt * float(e));
+    // A frame so long that the step would carry the angle a whole gap past the target could
+    // never settle: each step would overshoot further until the angle left the int range.
+    if (std::fabs(s) >= 2.0f * float(std::abs(diff))) {
+        mCurAngle = mTargetAngle;
+        mRotating = false;
+        return;
+    }
     const int rounded = int(std::trunc(s + 0.5f));
     mCurAngle += s >= 0.0f ? rounded + 1 : rounded - 1;
 }

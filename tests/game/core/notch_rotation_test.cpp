@@ -83,6 +83,10 @@ TEST(NotchRotationTest, TheDrawnAngleEasesInWholeDegrees) {
     EXPECT_EQ(ease(to90, 1.0f / 30.0f), (std::vector<int>{48, 71, 81, 87, 89, 90}));
     // A long frame overshoots; the step from 93 lands on 90 and the next update snaps it still.
     EXPECT_EQ(ease(to90, 0.1f), (std::vector<int>{141, 63, 105, 83, 93, 90, 90}));
+    // A frame long enough that each step would overshoot further lands on the target at once
+    // instead of swinging out of range.
+    EXPECT_EQ(ease(to90, 0.15f), (std::vector<int>{90}));
+    EXPECT_EQ(ease(to90, 2.0f), (std::vector<int>{90}));
     NotchRotatingAspect back = aspectOf(5);
     back.rotate(-1);
     EXPECT_EQ(ease(back, 1.0f / 60.0f),

@@ -38,6 +38,7 @@ struct SE2eGame {
     VelbinTower::ETowerState state = VelbinTower::eTowerStartup;
     int turnsAsked = 0;
     std::vector<std::pair<int, int>> overlays; // (type, parameter) the game screen was asked for
+    int terminalLandings = 0;                  // stacks landed on the terminal's slots
 };
 
 // The statistics this test clears are put back by the tower's classes scope of the fixture.
@@ -76,6 +77,9 @@ class TowerEndToEndTest : public CTowerPlayFixture {
         }
         game.state = mTower->getState();
         game.trace = log.types();
+        for (const VelbinEvent& ev : log.mEvents) {
+            game.terminalLandings += ev.type == eVelbinEventStackLanded && ev.p1 == 1 ? 1 : 0;
+        }
         game.overlays = screens.overlays();
         // The level goes before the screens it may still point at.
         mGame->unloadLevel();
@@ -129,8 +133,8 @@ TEST_F(TowerEndToEndTest, ATerminalThatTurnsAwayLosesTheLevel) {
     }
     // The meter fills with the third shape lost; the fourth ends the level.
     EXPECT_EQ(e2eCount(first.trace, eVelbinEventShapeLost), 4);
-    EXPECT_EQ(e2eCount(first.trace, eVelbinEventStackLanded), e2eCount(first.trace, eVelbinEventShapeLost))
-        << "every stack that came down was lost";
+    EXPECT_EQ(e2eCount(first.trace, eVelbinEventStackLosesLowestShape), 4) << "each stack hit a wrong slot";
+    EXPECT_EQ(first.terminalLandings, 0);
     EXPECT_EQ(e2eCount(first.trace, eVelbinEventShapeKindComplete), 0) << "no stack sank into its own slot";
     EXPECT_EQ(e2eCount(first.trace, eVelbinEventLevelWon), 0);
     const std::vector<std::pair<int, int>> overlays = {{eScrTowerHUD, 0}, {eScrTowerResults, -1}};
@@ -149,6 +153,7 @@ TEST_F(TowerEndToEndTest, APlayerTurningTheTerminalUnderEachStackWinsTheLevel) {
     EXPECT_EQ(e2eCount(first.trace, eVelbinEventTurnPlatformByNotches), first.turnsAsked);
     // Each of the four kinds sinks into its slot once; the last one wins.
     EXPECT_EQ(e2eCount(first.trace, eVelbinEventShapeKindComplete), 4);
+    EXPECT_EQ(first.terminalLandings, 4);
     EXPECT_EQ(e2eCount(first.trace, eVelbinEventLevelWon), 1);
     std::vector<int> kindsThenWin = first.trace;
     kindsThenWin.erase(

@@ -184,6 +184,7 @@ TEST_F(TowerStatesTest, TheTrapdoorStateFollowsTheLockTheTrampolineAndTheTermina
         int statDropped;
         int statLifted;
         std::vector<int> events;
+        int tds = 0; // the trapdoor strength of the platform in play (0: as written)
     } cases[] = {
         {"all-slot lock, 3 of 4 allowed", {kChuteSt, kStdSt, kTermSt}, true, {3}, 0, 0, {9}},
         {"all-slot lock, all allowed", {kChuteSt, kStdSt, kTermSt}, true, {}, 1, 0, {3, 3, 3, 3}},
@@ -193,6 +194,8 @@ TEST_F(TowerStatesTest, TheTrapdoorStateFollowsTheLockTheTrampolineAndTheTermina
         // decides whether the trapdoors are tried.
         {"trampoline with a stack lifted back", {kChuteSt, kStopSt, kTrampSt, kTermSt}, false, {}, 0, 1, {}},
         {"trampoline with nothing lifted back", {kChuteSt, kStopSt, kTrampSt, kTermSt}, false, {}, 0, 0, {3, 3, 3, 3}},
+        // Stacks below its strength let it rise; with a stack lifted back that is all it does.
+        {"weak stacks, one lifted back", {kChuteSt, kStopSt, kTrampSt, kTermSt}, false, {}, 0, 1, {29}, 4},
     };
     for (const auto& c : cases) {
         const int inPlay = int(c.types.size()) - 2;
@@ -204,6 +207,9 @@ TEST_F(TowerStatesTest, TheTrapdoorStateFollowsTheLockTheTrampolineAndTheTermina
         mTower->mCurPlatformIdx = inPlay;
         for (int s = 0; s < 4; ++s) {
             landedStack(inPlay, s, s, 3);
+        }
+        if (c.tds != 0) {
+            platform(inPlay)->mTDS = c.tds;
         }
         gVelbinStats.setStat(eStatStacksThroughTrapdoorThisFrame, c.statDropped, 0);
         gVelbinStats.setStat(eStatStacksLiftedBackThisFrame, c.statLifted, 0);

@@ -4,6 +4,9 @@
 
 #include "game/screens/screen_mgr.h"
 
+#include <utility>
+#include <vector>
+
 class CTowerTestScreens : public VelbinScreenMgr {
   public:
     CTowerTestScreens() : mSaved(gVelbinScreenMgr) { gVelbinScreenMgr = this; }
@@ -12,6 +15,18 @@ class CTowerTestScreens : public VelbinScreenMgr {
         mCurOverlay = nullptr;
         kill();
         gVelbinScreenMgr = mSaved;
+    }
+    // The overlays asked for on the current screen so far, as (type, parameter).
+    std::vector<std::pair<int, int>> overlays() const {
+        std::vector<std::pair<int, int>> out;
+        if (mNumContexts < 1) {
+            return out;
+        }
+        const VelbinScreenContext& c = mContexts[mNumContexts - 1];
+        for (int i = 0; i < c.mOverlayCount; ++i) {
+            out.emplace_back(int(c.mOverlays[i].mType), int(c.mOverlays[i].mParam));
+        }
+        return out;
     }
     CTowerTestScreens(const CTowerTestScreens&) = delete;
     CTowerTestScreens& operator=(const CTowerTestScreens&) = delete;

@@ -58,9 +58,12 @@ TEST_F(TowerUpdateTest, APauseStopsPlayButNotThePlatforms) {
     mTower->mStage.mNumShapesToLose = 10;
     gVelbinStats.setStat(eStatShapesLostAllPlayers, 5, 0);
     const float netWaitBefore = mTower->mNetWaitTime;
+    mTower->mStage.mParTime = 10.0f;
+    mTower->mChute.mSpawnTimer = 2.0f;
 
     mTower->pauseGameplay();
     updates(10, 1.0f / 30.0f);
+    EXPECT_EQ(mTower->mChute.mSpawnTimer, 2.0f) << "the chute stands";
     EXPECT_NE(platform(1)->mNotchAspect.mCurAngle, angleBefore) << "platforms turn while paused";
     EXPECT_EQ(mTower->getActualPlayTime(), 0.0f);
     EXPECT_EQ(mTower->mStateTimer, 0.0f);
@@ -71,7 +74,8 @@ TEST_F(TowerUpdateTest, APauseStopsPlayButNotThePlatforms) {
     mTower->unpauseGameplay();
     updates(8, 0.5f);
     EXPECT_FLOAT_EQ(mTower->getActualPlayTime(), 4.0f);
-    EXPECT_FLOAT_EQ(mTower->remainingParTime(), mTower->mStage.mParTime - 4.0f);
+    EXPECT_FLOAT_EQ(mTower->remainingParTime(), 6.0f);
+    EXPECT_FLOAT_EQ(mTower->mChute.mSpawnTimer, -2.0f);
     EXPECT_LT(stack(falling).mHeight, 5.0f);
     EXPECT_FLOAT_EQ(mTower->getLoseMeterPercentFull(), 0.5f);
 }

@@ -4,6 +4,7 @@
 // controls turned into turns, drops, hammers and race attacks, a creature that cannot be made,
 // and the collapse that blows up every stack.
 #include "engine/math/random.h"
+#include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
 #include "game/core/velbin_stats.h"
@@ -363,3 +364,31 @@ TEST_F(TowerControlEventsTest, AfterTheCollapseNoStackIsLeft) {
 }
 
 } // namespace
+
+TEST_F(TowerEventsTest, TheReturnToTheChuteWaitsForAShapeStillNettableOutsideTheRace) {
+    const struct {
+        const char* what;
+        int mode;
+        bool shapeInPool;
+        VelbinTower::ETowerState to;
+    } cases[] = {
+        {"a shape still in the net pool", 0, true, VelbinTower::eWaitForNetObjects},
+        {"the race does not wait for nets", 3, true, VelbinTower::eReturningToChute},
+        {"nothing left to catch", 0, false, VelbinTower::eReturningToChute},
+    };
+    for (const auto& c : cases) {
+        playTypes({kChuteE2, kStdE2, kTermE2});
+        gGame->setGameMode(c.mode);
+        gNettableObjectPool.clear();
+        if (c.shapeInPool) {
+            ASSERT_EQ(gNettableObjectPool.Add(CVector(0.0f, 5.0f, 0.0f), 1.0f, eNettableShape, {}), 0);
+        }
+        mTower->setState(VelbinTower::eChuteActive);
+        CTowerEventLog log;
+        send(eVelbinEventReturnToChute, 0, 1);
+        EXPECT_EQ(mTower->getState(), c.to) << c.what;
+        EXPECT_EQ(log.count(eVelbinEventRandomPlatformTurn) == 0, c.to == VelbinTower::eWaitForNetObjects) << c.what;
+        gNettableObjectPool.clear();
+        gGame->setGameMode(0);
+    }
+}

@@ -14,6 +14,7 @@
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -203,8 +204,7 @@ TEST(MkdiscSourcesTest, SolidsBecomeTheModelsPartsWithTheirMaterials) {
          "material": "m"},
         {"name": "Gem", "shape": "prism", "outline": [[0, 1], [1, 0], [0, -1], [-1, 0]], "height": 0.5, "axis": "z",
          "at": [0, 0, -5], "texture": "models/Red"}]})");
-    const SCommandRun run = runCommand(std::string(VELBIN_BINARY_DIR "/tools/velbin_mkdisc ") +
-                                       (scratch / "src").string() + " " + (scratch / "disc").string());
+    const SCommandRun run = sourcesRunTool(scratch / "src", scratch / "disc");
     ASSERT_EQ(run.status, 0) << run.output;
 
     CFileSystemReset fileSystem;
@@ -246,7 +246,24 @@ TEST(MkdiscSourcesTest, SolidsBecomeTheModelsPartsWithTheirMaterials) {
         EXPECT_EQ(mesh->vertexType, kRenderPacketGX);
         EXPECT_EQ(mesh->vertexCount, parts[i].vertices);
         EXPECT_EQ(mesh->triangleCount, parts[i].triangles);
-        EXPECT_NE(mesh->data, nullptr);
+        ASSERT_NE(mesh->data, nullptr);
+        // Every vertex's normal points away from the part's middle (the solids are convex about
+        // it): the records follow the block's 32-byte head and its display list, each a 16-bit
+        // position at the head's fraction, then the normal's three bytes.
+        const unsigned char* block = mesh->data;
+        const uint32_t listBytes =
+            uint32_t(block[0]) << 24 | uint32_t(block[1]) << 16 | uint32_t(block[2]) << 8 | block[3];
+        const int stride = block[12], fraction = block[13];
+        const CVector middle = (parts[i].min + parts[i].max) * 0.5f;
+        for (int v = 0; v < mesh->vertexCount; ++v) {
+            const unsigned char* record = block + 32 + listBytes + size_t(v * stride);
+            int16_t position[3];
+            std::memcpy(position, record, sizeof(position));
+            const float scale = 1.0f / float(1 << fraction);
+            const CVector at{float(position[0]) * scale, float(position[1]) * scale, float(position[2]) * scale};
+            const CVector normal{float(int8_t(record[6])), float(int8_t(record[7])), float(int8_t(record[8]))};
+            EXPECT_GT(normal.dotProduct(at - middle), 0.0f) << "vertex " << v;
+        }
     }
     sourcesExpectBox(model.getBoundingBox(), CVector(-1, -2, -5.25f), CVector(2, 11, 3));
     model.freeMemory();

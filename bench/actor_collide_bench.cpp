@@ -9,8 +9,8 @@
 #include "engine/render/model_cache.h"
 #include "engine/render/model_instance.h"
 #include "engine/runtime/memory/scratch_memory.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -8,18 +8,13 @@
 
 #include "engine/math/bbox.h"
 #include "engine/math/vector.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/nav_mesh_writer.h"
 #include "tests/support/skybox_writer.h"
+#include "tools/content/model_writer.h"
+#include "tools/content/triangle_tree_writer.h"
 
 #include <string>
 #include <vector>
-
-struct SSetTriangle {
-    CVector a, b, c;
-    int part = 0;          // collision part index
-    unsigned features = 0; // six feature bits (edges AB, BC, CA, corners A, B, C)
-};
 
 struct SSetCollisionPart {
     std::string name = "part";
@@ -164,11 +159,6 @@ struct SLevelSetDesc {
     SNavMeshDesc navMesh; // no polygons: an empty mesh
 };
 
-// A tree record (version 3) over the triangles: leaves of at most maxFaces faces and 32
-// vertices, split at the median centroid of the longest axis.
-std::string writeTriangleTree(const std::vector<SSetTriangle>& triangles, int maxFaces = 16);
-// The console size word of a tree record (the second word).
-unsigned treeRecordSize(const std::string& record);
 // A BSP whose leaves are the rooms, each fenced by its box's six planes (space outside every
 // room is room -1). Splits between rooms on the axis of the widest spread of box centres.
 void buildBspFromRooms(SLevelSetDesc& desc);

@@ -5,7 +5,7 @@
 // fixtures' models carry.
 #pragma once
 
-#include "tests/support/model_writer.h"
+#include "tools/content/model_writer.h"
 
 #include <cstdint>
 #include <string>

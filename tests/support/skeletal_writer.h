@@ -3,7 +3,7 @@
 // whose bone packets come from the renderer's packet writer.
 #pragma once
 
-#include "tests/support/model_writer.h"
+#include "tools/content/model_writer.h"
 
 #include <cstdint>
 #include <string>

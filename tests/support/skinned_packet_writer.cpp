@@ -1,7 +1,7 @@
 // Skinned packet writer (see skinned_packet_writer.h).
 #include "tests/support/skinned_packet_writer.h"
 
-#include "tests/support/display_list_writer.h"
+#include "tools/content/display_list_writer.h"
 
 #include <algorithm>
 #include <cmath>

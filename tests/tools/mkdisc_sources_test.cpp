@@ -1,12 +1,20 @@
-// The disc tool's picture, sprite and package sources: a PNG becomes a 32-bit texture whose
-// transparency kind follows its alpha, a sprite's JSON becomes its ".sa", and a package gathers
-// the textures other sources make; each kind's faults fail with one line and leave no disc.
+// The disc tool's picture, sprite, package and model sources: a PNG becomes a 32-bit texture
+// whose transparency kind follows its alpha, a sprite's JSON becomes its ".sa", a package
+// gathers the textures other sources make, and simple solids become a model's parts; each
+// kind's faults fail with one line and leave no disc.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/render/material.h"
+#include "engine/render/model.h"
+#include "engine/render/render_packet.h"
 #include "tests/support/command_run.h"
+#include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/package_writer.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -172,7 +180,97 @@ TEST(MkdiscSourcesTest, APackageGathersTexturesOtherSourcesMake) {
     fs::remove_all(scratch);
 }
 
-TEST(MkdiscSourcesTest, AFaultyPictureSpriteOrPackageFailsWithOneLineAndLeavesNoDisc) {
+void sourcesExpectBox(const CBoundingBox3D& box, const CVector& min, const CVector& max) {
+    EXPECT_FLOAT_EQ(box.min.x, min.x);
+    EXPECT_FLOAT_EQ(box.min.y, min.y);
+    EXPECT_FLOAT_EQ(box.min.z, min.z);
+    EXPECT_FLOAT_EQ(box.max.x, max.x);
+    EXPECT_FLOAT_EQ(box.max.y, max.y);
+    EXPECT_FLOAT_EQ(box.max.z, max.z);
+}
+
+// Boxes, cylinders and prisms become the parts of a ".smb" the engine reads back with their
+// names, boxes, materials and triangles, each face fanned from its middle in both windings; a
+// prism's outline is taken either way round.
+TEST(MkdiscSourcesTest, SolidsBecomeTheModelsPartsWithTheirMaterials) {
+    const fs::path scratch = makeScratchDirectory("mkdisc_model_");
+    sourcesWriteFile(scratch / "src" / "art" / "models" / "Red.tex.json",
+                     R"({"width": 4, "height": 4, "color": [255, 0, 0, 255]})");
+    sourcesWriteFile(scratch / "src" / "materials" / "m.mtb.json", "{}");
+    // The gem's outline goes clockwise; the drum lies along x.
+    sourcesWriteFile(scratch / "src" / "models" / "Thing.smb.json", R"({"parts": [
+        {"name": "Block", "shape": "box", "size": [2, 4, 6], "at": [1, 0, 0], "texture": "models/Red"},
+        {"name": "Drum", "shape": "cylinder", "radius": 1, "height": 2, "sides": 8, "axis": "x", "at": [0, 10, 0],
+         "material": "m"},
+        {"name": "Gem", "shape": "prism", "outline": [[0, 1], [1, 0], [0, -1], [-1, 0]], "height": 0.5, "axis": "z",
+         "at": [0, 0, -5], "texture": "models/Red"}]})");
+    const SCommandRun run = sourcesRunTool(scratch / "src", scratch / "disc");
+    ASSERT_EQ(run.status, 0) << run.output;
+
+    CFileSystemReset fileSystem;
+    CTempDisc disc;
+    for (const auto& [path, bytes] : sourcesTreeOf(scratch / "disc")) {
+        disc.add(path, bytes);
+    }
+    disc.mount();
+    CModel model;
+    String error;
+    CStrList warnings;
+    ASSERT_TRUE(model.load("Thing", error, warnings)) << static_cast<const char*>(error);
+    ASSERT_EQ(model.getPartCount(), 3);
+    EXPECT_FALSE(model.isAnimated());
+    // The texture is used twice but listed once; the material goes by its name.
+    ASSERT_EQ(model.materialCount, 2);
+    ASSERT_NE(model.materialPal[0], nullptr);
+    EXPECT_STREQ(model.materialPal[0]->diffuseMap[0].name, "models\\Red");
+    ASSERT_NE(model.materialPal[1], nullptr);
+    EXPECT_STREQ(model.materialPal[1]->name, "m");
+    struct SPartCase {
+        const char* name;
+        int material;
+        CVector min, max;
+        int vertices, triangles; // each face fanned from its middle, in both windings
+    };
+    const SPartCase parts[] = {
+        {"Block", 0, CVector(0, -2, -3), CVector(2, 2, 3), 6 * 5, 6 * 4 * 2},
+        {"Drum", 1, CVector(-1, 9, -1), CVector(1, 11, 1), 2 * 9 + 8 * 5, (2 * 8 + 8 * 4) * 2},
+        {"Gem", 0, CVector(-1, -1, -5.25f), CVector(1, 1, -4.75f), 2 * 5 + 4 * 5, (2 * 4 + 4 * 4) * 2},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(parts[i].name);
+        EXPECT_STREQ(model.getNodeName(i), parts[i].name);
+        EXPECT_EQ(model.parts[size_t(i)].materialIndex, parts[i].material);
+        const CMesh* mesh = model.parts[size_t(i)].mesh;
+        ASSERT_NE(mesh, nullptr);
+        sourcesExpectBox(mesh->box, parts[i].min, parts[i].max);
+        EXPECT_EQ(mesh->vertexType, kRenderPacketGX);
+        EXPECT_EQ(mesh->vertexCount, parts[i].vertices);
+        EXPECT_EQ(mesh->triangleCount, parts[i].triangles);
+        ASSERT_NE(mesh->data, nullptr);
+        // Every vertex's normal points away from the part's middle (the solids are convex about
+        // it): the records follow the block's 32-byte head and its display list, each a 16-bit
+        // position at the head's fraction, then the normal's three bytes.
+        const unsigned char* block = mesh->data;
+        const uint32_t listBytes =
+            uint32_t(block[0]) << 24 | uint32_t(block[1]) << 16 | uint32_t(block[2]) << 8 | block[3];
+        const int stride = block[12], fraction = block[13];
+        const CVector middle = (parts[i].min + parts[i].max) * 0.5f;
+        for (int v = 0; v < mesh->vertexCount; ++v) {
+            const unsigned char* record = block + 32 + listBytes + size_t(v * stride);
+            int16_t position[3];
+            std::memcpy(position, record, sizeof(position));
+            const float scale = 1.0f / float(1 << fraction);
+            const CVector at{float(position[0]) * scale, float(position[1]) * scale, float(position[2]) * scale};
+            const CVector normal{float(int8_t(record[6])), float(int8_t(record[7])), float(int8_t(record[8]))};
+            EXPECT_GT(normal.dotProduct(at - middle), 0.0f) << "vertex " << v;
+        }
+    }
+    sourcesExpectBox(model.getBoundingBox(), CVector(-1, -2, -5.25f), CVector(2, 11, 3));
+    model.freeMemory();
+    fs::remove_all(scratch);
+}
+
+TEST(MkdiscSourcesTest, AFaultyPictureSpritePackageOrModelFailsWithOneLineAndLeavesNoDisc) {
     const std::string picture = sourcesPng(makeTestImage(8, 8, [](int, int) { return 0x102030FFu; }), PNG_FORMAT_RGBA);
     struct SCase {
         const char* source; // under the source folder
@@ -190,7 +288,7 @@ TEST(MkdiscSourcesTest, AFaultyPictureSpriteOrPackageFailsWithOneLineAndLeavesNo
          "art/a.tex.png: expected sides that are powers of two from 4 to 1024, not 2048 x 4"},
         {"art/a.png", picture,
          "art/a.png: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
-         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .pkg.json"},
+         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json"},
         {"data/a.sa.json", R"({"clips": [{"textures": ["x"], "frames": [{"texture": 1}]}]})",
          "data/a.sa.json: key clips[0].frames[0].texture: expected a whole number from 0 to 0"},
         {"data/a.sa.json", R"({"clips": [{"frames": [{"texture": 0}]}]})",
@@ -227,6 +325,65 @@ TEST(MkdiscSourcesTest, AFaultyPictureSpriteOrPackageFailsWithOneLineAndLeavesNo
          "package/a.pkg.json: key textures[0].slot: expected one of the keys name, file"},
         {"pkg/a.pkg.json", R"({"textures": []})",
          "pkg/a.pkg.json: expected a package in package/, where the game reads them"},
+        {"models/a.smb.json", R"({"parts": []})", "models/a.smb.json: key parts: expected at least one part"},
+        {"models/a.smb.json", R"({"parts": [{"name": "a", "shape": "cone", "texture": "w"}]})",
+         "models/a.smb.json: key parts[0].shape: expected one of \"box\", \"cylinder\", \"prism\""},
+        {"models/a.smb.json", R"({"parts": [{"shape": "box", "size": [1, 1, 1], "texture": "w"}]})",
+         "models/a.smb.json: key parts[0].name: expected the part's name, but the key is missing"},
+        {"models/a.smb.json", R"({"parts": [{"name": "a", "shape": "box", "size": [1, 1, 1], "texture": "none"}]})",
+         "models/a.smb.json: key parts[0].texture: expected the name of a texture another source makes "
+         "(art/none.tex)"},
+        {"models/a.smb.json", R"({"parts": [{"name": "a", "shape": "box", "size": [1, 1, 1], "material": "w"}]})",
+         "models/a.smb.json: key parts[0].material: expected the name of a material another source makes "
+         "(materials/w.mtb)"},
+        {"models/a.smb.json", R"({"parts": [{"name": "a", "shape": "box", "size": [1, 1, 1]}]})",
+         "models/a.smb.json: key parts[0]: expected one of the keys texture or material"},
+        {"models/a.smb.json", R"({"parts": [{"name": "a", "shape": "box", "size": [1, 0, 1], "texture": "w"}]})",
+         "models/a.smb.json: key parts[0].size: expected sides more than 0 and at most 2000"},
+        {"models/a.smb.json", R"({"parts": [{"name": "a", "shape": "box", "size": [1, 1], "texture": "w"}]})",
+         "models/a.smb.json: key parts[0].size: expected the box's sides [x, y, z]"},
+        {"models/a.smb.json",
+         R"({"parts": [{"name": "a", "shape": "box", "size": [1, 1, 1], "at": [1999.8, 0, 0], "texture": "w"}]})",
+         "models/a.smb.json: key parts[0]: expected a part within 2000 ft of the model's origin on every axis"},
+        {"models/a.smb.json",
+         R"({"parts": [{"name": "a", "shape": "cylinder", "radius": 1, "height": 1, "sides": 2, "texture": "w"}]})",
+         "models/a.smb.json: key parts[0].sides: expected a whole number from 3 to 64"},
+        {"models/a.smb.json",
+         R"({"parts": [{"name": "a", "shape": "cylinder", "radius": -1, "height": 1, "sides": 8, "texture": "w"}]})",
+         "models/a.smb.json: key parts[0].radius: expected the cylinder's radius, more than 0 and at most 2000"},
+        {"models/a.smb.json",
+         R"({"parts": [{"name": "a", "shape": "cylinder", "radius": 1, "height": 1, "sides": 8, "axis": "w",
+                        "texture": "w"}]})",
+         "models/a.smb.json: key parts[0].axis: expected one of \"x\", \"y\", \"z\""},
+        {"models/a.smb.json",
+         R"({"parts": [{"name": "a", "shape": "box", "size": [1, 1, 1], "radius": 1, "texture": "w"}]})",
+         "models/a.smb.json: key parts[0].radius: expected one of the keys name, shape, size, at, texture, material"},
+        // A bow tie crosses its middle; an outline twice round covers it twice; a notch down to
+        // the middle leaves fan triangles of no area.
+        {"models/a.smb.json",
+         R"({"parts": [{"name": "a", "shape": "prism", "outline": [[-1, -1], [1, 1], [1, -1], [-1, 1]],
+                        "height": 1, "texture": "w"}]})",
+         "models/a.smb.json: key parts[0].outline: expected corners going once around the outline's middle, each "
+         "seen from there"},
+        {"models/a.smb.json",
+         R"({"parts": [{"name": "a", "shape": "prism", "outline": [[1, 0], [0, 1], [-1, 0], [0, -1],
+                                                                    [1, 0], [0, 1], [-1, 0], [0, -1]],
+                        "height": 1, "texture": "w"}]})",
+         "models/a.smb.json: key parts[0].outline: expected corners going once around the outline's middle, each "
+         "seen from there"},
+        {"models/a.smb.json",
+         R"({"parts": [{"name": "a", "shape": "prism", "outline": [[1, 1], [-1, 1], [-1, -1], [1, -1], [0, 0]],
+                        "height": 1, "texture": "w"}]})",
+         "models/a.smb.json: key parts[0].outline: expected corners going once around the outline's middle, each "
+         "seen from there"},
+        {"models/a.smb.json",
+         R"({"parts": [{"name": "a", "shape": "prism", "outline": [[0, 0], [1, 0]], "height": 1, "texture": "w"}]})",
+         "models/a.smb.json: key parts[0].outline: expected at least 3 corners"},
+        {"models/a.smb.json",
+         R"({"parts": [{"name": "a", "shape": "prism", "outline": [[0, 0], [1, 0], [1]], "height": 1, "texture": "w"}]})",
+         "models/a.smb.json: key parts[0].outline[2]: expected a corner [u, v]"},
+        {"models/sub/a.smb.json", R"({"parts": []})",
+         "models/sub/a.smb.json: expected a model in models/, where the game reads them"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.source);

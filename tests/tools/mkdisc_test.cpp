@@ -282,6 +282,25 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
         expected[path] = written.at(path);
     }
+    // The front end's models, in the colours of solid textures; their bytes are their kind's
+    // test's concern, and the check loads them with their textures.
+    const std::pair<const char*, uint32_t> modelColours[] = {
+        {"Red", 0xDC2828FFu},   {"Yellow", 0xF5CD28FFu}, {"Blue", 0x326EE1FFu},  {"Green", 0x3CB950FFu},
+        {"Pink", 0xEB5AA0FFu},  {"Grey", 0x8C8C8CFFu},   {"Stone", 0xAAA091FFu}, {"Grass", 0x5AAA3CFFu},
+        {"Earth", 0x7D5532FFu}, {"Sky", 0x96C8F0FFu}};
+    for (const auto& [colour, rgba] : modelColours) {
+        const uint32_t texel = rgba;
+        expected[std::string("art/models/") + colour + ".tex"] =
+            makeTexFile(3, {makeTestImage(4, 4, [texel](int, int) { return texel; })});
+    }
+    for (const char* model : {"ShapeSquareA", "ShapeTriangleA", "ShapeStarA", "ShapeCircleA", "ShapeHeartA",
+                              "ShapeSquareAGrey", "ShapeTriangleAGrey", "ShapeStarAGrey", "ShapeCircleAGrey",
+                              "ShapeHeartAGrey", "EnvMenuBg", "EnvMenuPlat0", "EnvGrassPlat3", "EnvGrassPlat4"}) {
+        const std::string path = std::string("models/") + model + ".smb";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
     EXPECT_EQ(written, expected);
     EXPECT_EQ(treeOf(second), written) << "a second writing differs";
     // The build's own disc is this one.
@@ -331,7 +350,7 @@ TEST(MkdiscTest, AFaultySourceFailsWithOneLineAndLeavesNoDisc) {
          "art/a.tex.json: key color: expected four channels [red, green, blue, alpha]"},
         {"data/table.json", "{}",
          "data/table.json: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
-         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .pkg.json"},
+         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json"},
         {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A"}]})",
          "data/strings.lsm.json: key strings[0].en-US: expected the English (United States) text, but the key is "
          "missing"},
@@ -519,6 +538,11 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     CPackageWriter cutTexture;
     cutTexture.addChunk("1tex", "ui\\Cut.tga", readFile(disc / "art" / "white.tex").substr(0, 40));
     cutTexture.addEnd();
+    // A model whose texture no source makes.
+    std::string unknownTexture = readFile(disc / "models" / "ShapeStarA.smb");
+    const size_t textureAt = unknownTexture.find("models\\Yellow");
+    ASSERT_NE(textureAt, std::string::npos);
+    unknownTexture[textureAt + 12] = 'n';
     struct SCase {
         std::string path;
         std::string bytes;
@@ -533,8 +557,12 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
         {"data/Snowing.sa", makeSpriteFile(laterSprite), "the loader refused it"},
         {"data/levelprops.dat", makeLevelTable({{"t01.lvl", "NO_SUCH_KEY", 0, 0, 0}}),
          "t01.lvl failed finding string ID NO_SUCH_KEY or the LevelProps.dat is corrupt"},
-        {"materials/stock/black.mtb", readFile(disc / "materials" / "stock" / "black.mtb").substr(0, 30),
+        // Not a stock material: with one of those cut short, nothing that draws would load.
+        {"materials/Cut.mtb", readFile(disc / "materials" / "stock" / "black.mtb").substr(0, 30),
          "the loader refused it"},
+        {"models/EnvMenuBg.smb", readFile(disc / "models" / "EnvMenuBg.smb").substr(0, 200),
+         "CModel::loadHeader - 'EnvMenuBg.smb': Bad part count 2 (limit 0)"},
+        {"models/Extra.smb", unknownTexture, "'models\\Yellon': Error loading file"},
         {"notes.txt", "a note\n", "no loader of the program reads a file of this kind"},
         {"package/WII_Global.pkg", cutTexture.bytes(),
          "its texture ui\\Cut.tga does not load: TEXTURE: Optimized version of 'ui\\Cut.tga' - file is legacy or "
@@ -543,16 +571,15 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
         {"sound/VelbinWii.snb", soundDefinitionBytes(laterSound),
          "fatal stop: Wrong sound binary version 12, should be 11"},
         {"world/de/msglist.txt", "Velbin message list\n7\n", "fatal stop: Unknown message file version"},
-
     };
     std::string expected;
     for (const SCase& c : cases) {
         writeFile(disc / c.path, c.bytes);
         expected += "velbin_mkdisc: does not load: " + c.path + ": " + c.reason + "\n";
     }
-    const int added = 2; // the string map no language reads and the note
+    const int added = 4; // the material, the string map no language reads, the note and the model
     expected +=
-        "velbin_mkdisc: 12 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
+        "velbin_mkdisc: 14 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
     const SToolRun run = runTool("--check " + disc.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, expected);

@@ -1,7 +1,6 @@
 // The sample disc holds its boot content: each region's program, in each console language the
 // region shows, starts up on the disc the build writes, goes through the splash (strap A
-// skipped by a press) to the front end's title picture and looks for no file the disc lacks
-// but the models.
+// skipped by a press) to the front end's title picture and looks for no file the disc lacks.
 #include "tests/support/command_run.h"
 #include "tests/support/input_script_writer.h"
 #include "tests/support/temp_disc.h"
@@ -24,13 +23,6 @@ void PrintTo(const SBootCase& c, std::ostream* out) {
 
 class SampleDiscBootTest : public ::testing::TestWithParam<SBootCase> {};
 
-// The front end's models: no source kind writes models yet (their writer is still the tests'),
-// so these are the one gap the boot may show, in the order it looks for them.
-const char* const kModelsNoSourceMakesYet[] = {
-    "ShapeSquareA",     "ShapeTriangleA",     "ShapeStarA",     "ShapeCircleA",     "ShapeHeartA",
-    "ShapeSquareAGrey", "ShapeTriangleAGrey", "ShapeStarAGrey", "ShapeCircleAGrey", "ShapeHeartAGrey",
-    "EnvMenuBg",        "EnvMenuPlat0",       "EnvGrassPlat3",  "EnvGrassPlat4"};
-
 // Every "DVD: no file" line of a log, one after another.
 std::string bootMissingFiles(const std::string& log) {
     std::string missing;
@@ -50,11 +42,7 @@ TEST_P(SampleDiscBootTest, ReachesTheFrontEndMissingNoFile) {
         " --frames=1400 --time=virtual --video=none --audio=none --disc=" VELBIN_BINARY_DIR "/disc" +
         " --nand=" + (scratch / "nand").string() + " --input=" + input + " --language=" + std::to_string(c.language));
     EXPECT_EQ(run.status, 0) << run.output;
-    std::string models;
-    for (const char* model : kModelsNoSourceMakesYet) {
-        models += std::string("DVD: no file models\\") + model + ".smb on the disc\n";
-    }
-    EXPECT_EQ(bootMissingFiles(run.output), models) << run.output;
+    EXPECT_EQ(bootMissingFiles(run.output), "") << run.output;
     const size_t lastSplash = run.output.find("TEXTURE: Loading 'Splash\\Screen4'");
     ASSERT_NE(lastSplash, std::string::npos) << run.output;
     EXPECT_NE(run.output.find(std::string("TEXTURE: Loading 'ui\\TitleScreenTitle") + c.title, lastSplash),

@@ -12,6 +12,7 @@ const std::vector<SSourceKind>& sourceKinds() {
         {"strings.lsm.json", convertStringTable},
         {".snb.json", convertSoundDefinition},
         {".sa.json", convertSprite},
+        {".smb.json", nullptr, gatherModel},
         {".pkg.json", nullptr, gatherPackage},
     };
     return kinds;

@@ -34,6 +34,9 @@ std::vector<SDiscFile> convertLevelTable(const std::string& source, const std::s
 std::vector<SDiscFile> convertMaterial(const std::string& source, const std::string& discPath, const std::string& text);
 std::vector<SDiscFile> gatherPackage(const std::string& source, const std::string& discPath, const std::string& text,
                                      const std::map<std::string, std::string>& made);
+// A model checks the textures and materials it names against the files the others make.
+std::vector<SDiscFile> gatherModel(const std::string& source, const std::string& discPath, const std::string& text,
+                                   const std::map<std::string, std::string>& made);
 std::vector<SDiscFile> convertPictureTexture(const std::string& source, const std::string& discPath,
                                              const std::string& bytes);
 std::vector<SDiscFile> convertSolidTexture(const std::string& source, const std::string& discPath,

@@ -10,6 +10,7 @@
 #include "engine/files/text/tweak_vars.h"
 #include "engine/render/font.h"
 #include "engine/render/material.h"
+#include "engine/render/model.h"
 #include "engine/render/texture.h"
 #include "engine/sound/sound_engine.h"
 #include "game/core/level_table.h"
@@ -116,6 +117,25 @@ std::string loadMaterial(const std::string& path) {
     }
     CMaterial material;
     return material.loadBinary(file) ? "" : refused(String());
+}
+
+// A model is read as the game reads it, its materials and their textures through the caches
+// the game starts, and cached as a model instance caches it: a texture or material it names
+// that does not load fails it too.
+std::string loadModel(const std::string& path) {
+    if (path.rfind("models/", 0) != 0 || path.find('/', 7) != std::string::npos) {
+        return "models are read from models/";
+    }
+    initTexture(768);
+    CMaterialCache::init();
+    theLog.clear();
+    CModel model;
+    String error;
+    CStrList warnings;
+    if (!model.load(leafOf(path).c_str(), error, warnings) || !model.cache(error, warnings)) {
+        return refused(error);
+    }
+    return "";
 }
 
 std::string loadFont(const std::string& path) {
@@ -244,6 +264,7 @@ struct SLoader {
 const SLoader kLoaders[] = {
     {".tex", loadTexture},
     {".mtb", loadMaterial},
+    {".smb", loadModel},
     {".fnt", loadFont},
     {".snb", loadSoundDefinition},
     {".lsm", loadStringMap},

@@ -7,9 +7,9 @@
 #include "engine/render/model_cache.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 
 #include <cmath>
 #include <cstddef>

@@ -24,11 +24,11 @@
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/mini3d_camera_guard.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/temp_vertex_buffer.h"
+#include "tools/content/model_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <cmath>

@@ -10,8 +10,8 @@
 #include "engine/runtime/memory/scratch_memory.h"
 #include "tests/engine/entity/entity_test_classes.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

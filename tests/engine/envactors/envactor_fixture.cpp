@@ -28,10 +28,10 @@
 #include "engine/world/portal_set.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/level_set_writer.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/font_writer.h"
 #include "tools/content/material_writer.h"
+#include "tools/content/model_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <cmath>

@@ -9,9 +9,9 @@
 #include "engine/render/render_packet.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -7,8 +7,8 @@
 #include "engine/render/model_cache.h"
 #include "engine/render/model_instance.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -17,8 +17,8 @@
 #include "tests/support/back_end_reset.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/gx_textured_scene.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <cmath>

@@ -10,9 +10,9 @@
 #include "engine/world/bounding_volume.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/level_set_writer.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/asset_dependency_writer.h"
+#include "tools/content/model_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "engine/world/room.h"
 #include "engine/world/world_classes.h"
 #include "tests/support/gx_textured_scene.h"
-#include "tests/support/model_writer.h"
+#include "tools/content/model_writer.h"
 
 #include <cmath>
 #include <cstring>

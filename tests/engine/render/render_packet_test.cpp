@@ -11,7 +11,7 @@
 #include "platform/gx/gx.h"
 #include "platform/gx/gx_internal.h"
 #include "tests/support/gx_textured_scene.h"
-#include "tests/support/model_writer.h"
+#include "tools/content/model_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -10,9 +10,9 @@
 #include "engine/world/portal_set.h"
 #include "engine/world/set_chunks.h"
 #include "platform/os/os.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -22,10 +22,10 @@
 #include "tests/support/file_system_reset.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/mini3d_camera_guard.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/one_room_level.h"
 #include "tests/support/shadow_caster.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <cmath>

@@ -5,8 +5,8 @@
 #include "engine/render/model_cache.h"
 #include "engine/scene/mirror.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

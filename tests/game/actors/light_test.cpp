@@ -14,10 +14,10 @@
 #include "tests/support/entity_text.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/level_file_writer.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 
 #include <algorithm>
 #include <cmath>

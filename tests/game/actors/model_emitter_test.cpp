@@ -21,10 +21,10 @@
 #include "tests/support/file_system_reset.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/level_file_writer.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

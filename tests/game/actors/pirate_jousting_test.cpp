@@ -10,9 +10,9 @@
 #include "game/core/velbin_events.h"
 #include "tests/game/actors/level_actor_scope.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

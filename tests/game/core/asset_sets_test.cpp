@@ -17,11 +17,11 @@
 #include "game/ui/language_str_map.h"
 #include "platform/os/os.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/texture_cache_setup.h"
+#include "tools/content/model_writer.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
 

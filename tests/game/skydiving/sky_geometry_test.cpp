@@ -11,9 +11,9 @@
 #include "game/skydiving/sky_geometry.h"
 #include "tests/game/skydiving/skydiving_fixture.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/sky_level_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

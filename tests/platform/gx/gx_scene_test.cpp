@@ -1,7 +1,7 @@
 // Small scenes drawn offscreen through the host GX; each asserts pixels or regions that follow
 // from the scene's geometry and colours, never an image made by the same code.
 #include "platform/gx/gx.h"
-#include "tests/support/display_list_writer.h"
+#include "tools/content/display_list_writer.h"
 #include "tools/content/texture_encoder.h"
 
 #include <cmath>

@@ -21,11 +21,11 @@
 #include "engine/runtime/tools/memory_reports.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/level_set_writer.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/skeletal_writer.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/texture_cache_setup.h"
+#include "tools/content/model_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Model writer (see model_writer.h).
-#include "tests/support/model_writer.h"
+#include "tools/content/model_writer.h"
 
-#include "tests/support/display_list_writer.h"
-#include "tests/support/level_set_writer.h"
 #include "tools/content/asset_dependency_writer.h"
+#include "tools/content/display_list_writer.h"
+#include "tools/content/triangle_tree_writer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,22 +11,22 @@
 
 namespace {
 
-template <typename T> void put(std::string& out, T v) {
+template <typename T> void modelPut(std::string& out, T v) {
     char b[sizeof(T)];
     std::memcpy(b, &v, sizeof(T));
     out.append(b, sizeof(T));
 }
-void putName(std::string& out, const std::string& name, size_t size) {
+void modelPutName(std::string& out, const std::string& name, size_t size) {
     std::string field(size, '\0');
     std::memcpy(&field[0], name.data(), std::min(name.size(), size - 1));
     out += field;
 }
-void putBE32(std::string& out, size_t at, uint32_t v) {
+void modelPutBE32(std::string& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         out[at + size_t(i)] = char(uint8_t(v >> (24 - 8 * i)));
     }
 }
-int16_t quantize(float v, int fraction) {
+int16_t modelQuantize(float v, int fraction) {
     return int16_t(std::lround(v * float(1 << fraction)));
 }
 
@@ -75,8 +75,8 @@ std::string writeGXPacketData(const SGXPacket& packet) {
     }
     list.pad32();
     std::string block(32, '\0');
-    putBE32(block, 0, uint32_t(list.bytes().size()));
-    putBE32(block, 4, packet.vertexFlags);
+    modelPutBE32(block, 0, uint32_t(list.bytes().size()));
+    modelPutBE32(block, 4, packet.vertexFlags);
     block[12] = char(stride);
     block[13] = char(packet.positionFraction);
     block[14] = char(packet.texFraction);
@@ -87,13 +87,13 @@ std::string writeGXPacketData(const SGXPacket& packet) {
     for (const SGXVertex& v : packet.vertices) {
         std::string record(size_t(stride), '\0');
         for (int i = 0; i < 3; ++i) {
-            const int16_t p = quantize(v.position[i], packet.positionFraction);
+            const int16_t p = modelQuantize(v.position[i], packet.positionFraction);
             std::memcpy(&record[size_t(2 * i)], &p, 2);
             record[size_t(layout.offsets[1] + i)] = char(v.normal[i]);
         }
         const int tex = layout.offsets[layout.offsets.size() - 1 - ((packet.vertexFlags >> 10) & 1) -
                                        ((packet.vertexFlags >> 5) & 1) - ((packet.vertexFlags >> 6) & 1)];
-        const int16_t st[2] = {quantize(v.s, packet.texFraction), quantize(v.t, packet.texFraction)};
+        const int16_t st[2] = {modelQuantize(v.s, packet.texFraction), modelQuantize(v.t, packet.texFraction)};
         std::memcpy(&record[size_t(tex)], st, 4);
         block += record;
     }
@@ -115,12 +115,12 @@ std::string writeRenderPacketHeader(const SRenderPacketDesc& p) {
     std::string out;
     for (int32_t w : {p.version, int32_t(p.data.size()), p.vertexType, p.vertexCount, p.triangleCount, p.fifthWord,
                       int32_t(p.morphTargets.size())}) {
-        put(out, w);
+        modelPut(out, w);
     }
     for (const SMorphTargetDesc& m : p.morphTargets) {
-        put(out, m.index);
-        put(out, m.channel);
-        put(out, m.vertexCount);
+        modelPut(out, m.index);
+        modelPut(out, m.channel);
+        modelPut(out, m.vertexCount);
     }
     return out;
 }
@@ -137,9 +137,9 @@ std::string writeRenderPacketData(const SRenderPacketDesc& p) {
 
 std::string writeMeshHeader(const SMeshDesc& mesh) {
     std::string out;
-    put(out, mesh.version);
+    modelPut(out, mesh.version);
     for (float f : mesh.box) {
-        put(out, f);
+        modelPut(out, f);
     }
     return out + writeRenderPacketHeader(mesh.packet);
 }
@@ -177,15 +177,15 @@ SCollisionMeshDesc tetraCollisionMesh() {
 std::string writeCollisionMeshBlock(const SCollisionMeshDesc& mesh) {
     const int32_t V = int32_t(mesh.vertices.size() / 3), T = int32_t(mesh.triangles.size() / 3);
     std::string out;
-    put(out, mesh.version);
-    put(out, mesh.groundType);
-    put(out, mesh.vertexCountOverride >= 0 ? mesh.vertexCountOverride : V);
-    put(out, mesh.triangleCountOverride >= 0 ? mesh.triangleCountOverride : T);
+    modelPut(out, mesh.version);
+    modelPut(out, mesh.groundType);
+    modelPut(out, mesh.vertexCountOverride >= 0 ? mesh.vertexCountOverride : V);
+    modelPut(out, mesh.triangleCountOverride >= 0 ? mesh.triangleCountOverride : T);
     for (float f : mesh.vertices) {
-        put(out, f);
+        modelPut(out, f);
     }
     for (uint16_t i : mesh.triangles) {
-        put(out, i);
+        modelPut(out, i);
     }
     for (int t = 0; t < T; ++t) {
         out.push_back(char(size_t(t) < mesh.triangleBytes.size() ? mesh.triangleBytes[size_t(t)] : 0));
@@ -206,8 +206,8 @@ std::string writeMaterialReference(const SMaterialDesc& m) {
         }
         return out;
     }
-    put(out, int32_t(0));
-    put(out, int32_t(25));
+    modelPut(out, int32_t(0));
+    modelPut(out, int32_t(25));
     appendDependencyList(out, {});
     // The file holds diffuse, specular and bump of each layer, then the tenth map.
     const int slotOfFileName[10] = {0, 1, 2, 4, 5, 6, 7, 8, -1, 3};
@@ -215,29 +215,29 @@ std::string writeMaterialReference(const SMaterialDesc& m) {
         const std::string name = slot < 0                                 ? std::string()
                                  : slot == 0 && m.slotTextures[0].empty() ? m.diffuseTexture
                                                                           : m.slotTextures[slot];
-        putName(out, name, 64);
+        modelPutName(out, name, 64);
     }
-    put(out, m.transparency);
-    put(out, int32_t(0)); // clamp mode
-    put(out, m.flags);
-    put(out, 128.0f);
-    put(out, 4.0f);
-    put(out, int32_t(0x29500));
-    put(out, int32_t(1)); // ready
+    modelPut(out, m.transparency);
+    modelPut(out, int32_t(0)); // clamp mode
+    modelPut(out, m.flags);
+    modelPut(out, 128.0f);
+    modelPut(out, 4.0f);
+    modelPut(out, int32_t(0x29500));
+    modelPut(out, int32_t(1)); // ready
     // The texture transform at rest: version 1, no flags, six resting controllers, one frame.
-    put(out, int32_t(1));
-    put(out, int32_t(0));
+    modelPut(out, int32_t(1));
+    modelPut(out, int32_t(0));
     for (int c = 0; c < 6; ++c) {
-        put(out, int32_t(1));
-        put(out, int32_t(0));
-        put(out, c == 2 || c == 3 ? 1.0f : 0.0f);
-        put(out, c == 0 ? 1.0f : 0.0f);
-        put(out, c == 0 ? 0.0f : 1.0f);
-        put(out, 0.0f);
+        modelPut(out, int32_t(1));
+        modelPut(out, int32_t(0));
+        modelPut(out, c == 2 || c == 3 ? 1.0f : 0.0f);
+        modelPut(out, c == 0 ? 1.0f : 0.0f);
+        modelPut(out, c == 0 ? 0.0f : 1.0f);
+        modelPut(out, 0.0f);
     }
-    put(out, int32_t(1));
-    put(out, int32_t(1));
-    put(out, int32_t(0));
+    modelPut(out, int32_t(1));
+    modelPut(out, int32_t(1));
+    modelPut(out, int32_t(0));
     return out;
 }
 
@@ -248,36 +248,36 @@ bool isAnimatedModel(const SModelDesc& model) {
 std::string writeModelHeader(const SModelDesc& model) {
     std::string out;
     for (int32_t v : model.versions) {
-        put(out, v);
+        modelPut(out, v);
     }
     appendDependencyList(out, {"source\\model.max"});
     const size_t P = model.parts.size(), C = model.collisionMeshes.size(), T = model.tags.size();
     for (int32_t w : {int32_t(P), int32_t(C), int32_t(T), int32_t(model.materials.size()), model.frameCount}) {
-        put(out, w);
+        modelPut(out, w);
     }
-    put(out, model.frameRate);
+    modelPut(out, model.frameRate);
     for (const SMaterialDesc& m : model.materials) {
         out += writeMaterialReference(m);
     }
     for (const auto& c : model.collisionMeshes) {
-        putName(out, c.first, 48);
+        modelPutName(out, c.first, 48);
         out += writeCollisionMeshBlock(c.second);
     }
     for (const std::string& t : model.tags) {
-        putName(out, t, 48);
+        modelPutName(out, t, 48);
     }
     for (float f : model.box) {
-        put(out, f);
+        modelPut(out, f);
     }
     for (const SModelPartDesc& p : model.parts) {
-        putName(out, p.name, 48);
-        put(out, p.materialIndex);
+        modelPutName(out, p.name, 48);
+        modelPut(out, p.materialIndex);
         out += writeMeshHeader(p.mesh);
     }
     if (isAnimatedModel(model)) {
         const size_t N = P + C + T;
         for (size_t n = 0; n < N; ++n) {
-            put(out, n < model.partTree.size() ? model.partTree[n] : int16_t(0));
+            modelPut(out, n < model.partTree.size() ? model.partTree[n] : int16_t(0));
         }
         for (int f = 0; f < model.frameCount; ++f) {
             for (size_t n = 0; n < N; ++n) {
@@ -286,10 +286,10 @@ std::string writeModelHeader(const SModelDesc& model) {
                     x = model.frames[size_t(f)][n];
                 }
                 for (float v : x.rotation) {
-                    put(out, v);
+                    modelPut(out, v);
                 }
                 for (float v : x.translation) {
-                    put(out, v);
+                    modelPut(out, v);
                 }
             }
         }

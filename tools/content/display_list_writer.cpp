@@ -1,5 +1,5 @@
 // Display-list and vertex-array writers for tests (see display_list_writer.h).
-#include "tests/support/display_list_writer.h"
+#include "tools/content/display_list_writer.h"
 
 #include <cstring>
 

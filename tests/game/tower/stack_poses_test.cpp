@@ -10,9 +10,9 @@
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
 #include "tests/support/mini3d_camera_guard.h"
-#include "tests/support/model_writer.h"
 #include "tests/support/plain_textures.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -24,7 +24,7 @@ namespace {
 
 ProfileTag theBufferAllocateTag("CWiiSampleBuffer_allocate");
 ProfileTag theBufferLoadTag("CWiiSampleBuffer_beginSampleLoad");
-ProfileTag theProcessTag("CWiiSoundDevice_process");
+ProfileTag theDeviceProcessTag("CWiiSoundDevice_process");
 ProfileTag theAllocateSampleTag("CWiiSoundDevice_allocateSample");
 ProfileTag theReleaseSampleTag("CWiiSoundDevice_releaseSample");
 ProfileTag theAllocateVoiceTag("CWiiSoundDevice_allocateVoice");
@@ -381,7 +381,7 @@ void CWiiSoundDevice::kill() {
 }
 
 void CWiiSoundDevice::process(float dt) {
-    ProfileScope profile(theProcessTag);
+    ProfileScope profile(theDeviceProcessTag);
     uint32_t mask = 0;
     for (CWiiVoice& v : voices) {
         if (!v.mVpb) {

@@ -247,7 +247,11 @@ Velbin::EShape GetShapeTypeForModel(const char* modelName) {
 }
 
 bool WorldToScreen(const CVector& point, CVector2D& screen, bool always) {
-    CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
+    return worldToScreenFrom(CVector(0.0f, 0.0f, 0.0f), point, screen, always);
+}
+
+bool worldToScreenFrom(const CVector& origin, const CVector& point, CVector2D& screen, bool always) {
+    CMini3D::setOrigin(origin);
     STVertex v;
     const float p[3] = {point.x, point.y, point.z};
     CMini3D::rotatePoint(p, &v);

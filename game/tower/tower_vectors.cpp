@@ -2,7 +2,7 @@
 #include "game/tower/tower_vectors.h"
 
 #include "engine/render/mini3d.h"
-#include "engine/render/vertex_types.h"
+#include "game/core/level_helpers.h"
 
 #include <cmath>
 
@@ -40,24 +40,7 @@ CVector HalfVector(const CVector& a, const CVector& b) {
 }
 
 bool WorldToScreen(const CVector& p, CVector2D& out, bool project) {
-    CMini3D::setOrigin(CMini3D::getViewPosition());
-    STVertex v;
-    const float point[3] = {p.x, p.y, p.z};
-    CMini3D::rotatePoint(point, &v);
-    if (v.code == 0) {
-        out.set(v.sx, v.sy);
-        return true;
-    }
-    if (project) {
-        float x = v.x * CMini3D::screenSizeX;
-        float y = v.y * CMini3D::screenSizeY;
-        if (CMini3D::projectionMode == 0 && v.z != 0.0f) {
-            x /= v.z;
-            y /= v.z;
-        }
-        out.set(CMini3D::screenCenterX + x, CMini3D::screenCenterY + y);
-    }
-    return false;
+    return worldToScreenFrom(CMini3D::getViewPosition(), p, out, project);
 }
 
 } // namespace VelbinTowerMath

@@ -193,10 +193,11 @@ void VelbinTower_setFallSpeed_proxy(void* block) {
     }
 }
 
-// void spawnPhysicsShape(int shapeType, vector position, vector initialLinearVelocity): the
-// physics debris comes with the stack manager.
+// void spawnPhysicsShape(int shapeType, vector position, vector initialLinearVelocity)
 void VelbinTower_spawnPhysicsShape_proxy(void* block) {
-    towerSelf(block, "spawnPhysicsShape");
+    if (VelbinTower* tower = towerSelf(block, "spawnPhysicsShape")) {
+        tower->spawnPhysicsShape(kelvoArgInt(block, 4), argVector(block, 8), argVector(block, 20));
+    }
 }
 
 // float remainingParTime()

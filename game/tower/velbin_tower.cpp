@@ -107,6 +107,9 @@ VelbinTower::~VelbinTower() {
         }
     }
     mButterflyModel.freeMemory();
+    for (Sprite& sa : mScriptedAnims) {
+        sa.stop();
+    }
 }
 
 void VelbinTower::resetVars() {
@@ -181,6 +184,7 @@ void VelbinTower::resetVars() {
         mHammersAvailable[c] = 1;
         mSteeredHammer[c] = -1;
     }
+    mThrownHammers.n(0);
     mCoopPlayer = -1;
     mAIEnabled = false;
     mNetWaitTime = 0.0f;

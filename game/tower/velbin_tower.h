@@ -547,6 +547,10 @@ class VelbinTower : public VelbinGameType {
     // finite within +-32767.
     void spawnPhysicsShape(int shape, const CVector& position, const CVector& velocity);
 
+    // The class's own property rows, after the inherited ones; the script natives.
+    static void initProperties();
+    static void initClass_IMPL();
+
     VelbinAITowerController mAIController;
     CoopProgressBar mCoopProgressBar; // game modes 1 and 2
 

@@ -363,6 +363,15 @@ TEST_F(TowerTest, TheLocalPlayerComesFromTheGameMode) {
     }
 }
 
+TEST_F(TowerTest, ResettingLetsTheThrownHammersGo) {
+    VelbinTower* tower = placeTower();
+    ASSERT_NE(tower, nullptr);
+    tower->mThrownHammers.add(VelbinTower::ThrowingHammer());
+    tower->mThrownHammers.add(VelbinTower::ThrowingHammer());
+    tower->resetVars();
+    EXPECT_EQ(tower->mThrownHammers.mCount, 0);
+}
+
 TEST_F(TowerTest, PlatformQueriesAnswerNullOutsideTheLevelsPlatforms) {
     VelbinTower* tower = placeTower();
     ASSERT_NE(tower, nullptr);

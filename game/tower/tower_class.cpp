@@ -2,6 +2,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/envactors/property_rows.h"
+#include "engine/math/random.h"
 #include "game/tower/velbin_tower.h"
 
 ENTITY_CLASS_RECORD(VelbinTower, VelbinGameType, &VelbinTower::CreateFunc, nullptr, 1, int(sizeof(VelbinTower)));
@@ -193,10 +194,14 @@ void VelbinTower_setFallSpeed_proxy(void* block) {
     }
 }
 
-// void spawnPhysicsShape(int shapeType, vector position, vector initialLinearVelocity): the
-// physics debris comes with the stack manager.
+// void spawnPhysicsShape(int shapeType, vector position, vector initialLinearVelocity): a loose
+// rigid-body shape in a random orientation.
 void VelbinTower_spawnPhysicsShape_proxy(void* block) {
-    towerSelf(block, "spawnPhysicsShape");
+    if (VelbinTower* tower = towerSelf(block, "spawnPhysicsShape")) {
+        const CEulerAngles orient = delta2Orient(randomDirectionVector());
+        tower->mStackMgr.spawnPhysDeathShapeWithoutParent(argVector(block, 8), orient,
+                                                          Velbin::EShape(kelvoArgInt(block, 4)), argVector(block, 20));
+    }
 }
 
 // float remainingParTime()

@@ -15,6 +15,7 @@
 #include "game/core/velbin_game_type.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/underwater_cam_shaker.h"
+#include "game/tower/physics_object_pool.h"
 #include "game/tower/velbin_chute.h"
 #include "game/tower/velbin_ssr.h"
 #include "game/tower/velbin_stack_mgr.h"
@@ -532,6 +533,9 @@ class VelbinTower : public VelbinGameType {
     int32_t mShapePathDots[kNumSlotRecords];
     uint32_t mShapePathColour[kNumSlotRecords];
     int32_t mShapePathShape[kNumSlotRecords];
+
+    // ---- Loose shapes and debris: the short-lived rigid bodies (physics_object_pool.h) ----
+    VelbinPhysicsObjectPool mPhysicsObjectPool; // cleared by resetVars, updated every frame
 
     ENTITY_CLASS_MEMBERS();
 

@@ -1,0 +1,102 @@
+// Written tower levels with loose shapes (see loose_shapes_fixture.h).
+#include "tests/game/tower/loose_shapes_fixture.h"
+
+#include "engine/physobj/physics_file.h"
+#include "engine/runtime/game_base.h"
+#include "game/core/asset_names.h"
+#include "game/core/nettable_pool.h"
+#include "game/tower/physics_object_pool.h"
+#include "game/tower/velbin_physics_model.h"
+#include "tests/support/physics_def_writer.h"
+#include "tests/support/temp_disc.h"
+#include "tools/content/model_writer.h"
+
+namespace {
+
+constexpr float kLooseShapeSize[3] = {0.8f, 0.8f, 0.3f};
+
+} // namespace
+
+void CLooseShapesFixture::SetUp() {
+    CTowerPlayFixture::SetUp();
+    CPhysicsObjectBase::initClass(&gActorClassRegistry);
+    CPhysicsObject::initClass(&gActorClassRegistry);
+    VelbinShape::initClass(&gActorClassRegistry);
+    VelbinShapePhys::initClass(&gActorClassRegistry);
+    VelbinPhysicsModel::initClass(&gActorClassRegistry);
+    mSavedTransientID = CPhysicsObjectBase::nextTransientID;
+    mSavedDefinitionCount = physicsFileCacheCount;
+    gNettableObjectPool.clear();
+}
+
+void CLooseShapesFixture::TearDown() {
+    // The level's actors go first: nothing may point at a definition when it is dropped.
+    CTowerPlayFixture::TearDown();
+    for (int i = mSavedDefinitionCount; i < physicsFileCacheCount; ++i) {
+        delete physicsFileCacheList[i];
+        physicsFileCacheList[i] = nullptr;
+    }
+    physicsFileCacheCount = mSavedDefinitionCount;
+    CPhysicsObjectBase::nextTransientID = mSavedTransientID;
+    gNettableObjectPool.clear();
+}
+
+void CLooseShapesFixture::addLooseShapeFiles(const std::string& missing) {
+    CTempDisc& disc = mLevel->disc();
+    disc.add("models/looseshape.smb",
+             writeModelFile(collisionPartsModel({{"body_box", boxCollisionMesh(kOrigin, kLooseShapeSize)}})));
+    for (int i = 0; i < VelbinPhysicsObjectPool::kDefinitionCount; ++i) {
+        std::string name = VelbinPhysicsObjectPool::kDefinitions[i];
+        if (name == missing) {
+            continue;
+        }
+        name += "b"; // ".phys2" on disc is ".phys2b"
+        disc.add("physics/" + name, writePhysicsFile(singleShapeFile("looseshape", 1, kLooseShapeSize, 1.0f)));
+    }
+    for (int m = VelbinGlobalAsset::Model::ShapeSquareA; m <= VelbinGlobalAsset::Model::ShapeHeartA; ++m) {
+        SModelDesc model;
+        model.materials = {SMaterialDesc()};
+        model.parts = {quadPart("Body", 0, -0.5f, -0.5f, 0.5f, 0.5f, 0.0f)};
+        disc.add(std::string("models/") + VelbinGlobalAsset::Model::GetFileName(VelbinGlobalAsset::Model::EName(m)) +
+                     ".smb",
+                 writeModelFile(model));
+    }
+    disc.mount();
+}
+
+VelbinTower* CLooseShapesFixture::loosePlay(const std::vector<int>& types, const std::string& missing) {
+    VelbinTower* tower = playTypes(types);
+    if (tower) {
+        addLooseShapeFiles(missing);
+    }
+    return tower;
+}
+
+std::vector<VelbinPhysObject*> CLooseShapesFixture::pooled() const {
+    std::vector<VelbinPhysObject*> out;
+    for (int i = 0; i < VelbinPhysicsObjectPool::kMaxObjects; ++i) {
+        if (VelbinPhysObject* obj = mTower->mPhysicsObjectPool.get(i)) {
+            out.push_back(obj);
+        }
+    }
+    return out;
+}
+
+std::vector<VelbinShapePhys*> CLooseShapesFixture::listedShapePhys() const {
+    std::vector<VelbinShapePhys*> out;
+    for (CActor* a = gGameBase->getFirstActor(); a; a = a->nextInList) {
+        if (auto* shape = static_cast<VelbinShapePhys*>(CEntity::cast(a, VelbinShapePhys::registryEntry.nameHash))) {
+            out.push_back(shape);
+        }
+    }
+    return out;
+}
+
+bool isListedActor(const CActor* actor) {
+    for (CActor* a = gGameBase->getFirstActor(); a; a = a->nextInList) {
+        if (a == actor) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,36 @@
+// Written tower levels with loose shapes: the physics-object and loose-shape classes registered
+// beside the tower's, the shapes' physics definitions (from the physics-definition writer) and
+// models on the level's disc, and the world's transient numbering, definition cache and nets'
+// pool put back after each test.
+#pragma once
+
+#include "game/tower/velbin_phys_object.h"
+#include "game/tower/velbin_shape.h"
+#include "game/tower/velbin_shape_phys.h"
+#include "tests/game/tower/tower_play_fixture.h"
+
+#include <string>
+#include <vector>
+
+// Whether the actor is on the game's actor list.
+bool isListedActor(const CActor* actor);
+
+class CLooseShapesFixture : public CTowerPlayFixture {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The shapes' definitions (all seven the debris pool preloads, less `missing`), their
+    // collision model and the five global shape models, added to the level's disc.
+    void addLooseShapeFiles(const std::string& missing = "");
+    // The written level in play with those files on its disc.
+    VelbinTower* loosePlay(const std::vector<int>& types, const std::string& missing = "");
+
+    // The pool's objects in slot order, free slots left out.
+    std::vector<VelbinPhysObject*> pooled() const;
+    // The rigid-body shapes on the game's actor list.
+    std::vector<VelbinShapePhys*> listedShapePhys() const;
+
+    int mSavedTransientID = 0;
+    int mSavedDefinitionCount = 0;
+};

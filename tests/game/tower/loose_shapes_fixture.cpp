@@ -2,8 +2,10 @@
 #include "tests/game/tower/loose_shapes_fixture.h"
 
 #include "engine/physobj/physics_file.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game_base.h"
 #include "game/core/asset_names.h"
+#include "game/core/asset_sets.h"
 #include "game/core/nettable_pool.h"
 #include "game/tower/physics_object_pool.h"
 #include "game/tower/velbin_physics_model.h"
@@ -13,9 +15,55 @@
 
 namespace {
 
-constexpr float kLooseShapeSize[3] = {0.8f, 0.8f, 0.3f};
+constexpr float kLooseShapeSize[3] = {0.8f, 0.8f, 0.5f}; // a box geom is at least 0.5 ft a side
 
 } // namespace
+
+CLooseCatchWatch::CLooseCatchWatch(int player) : mPlayer(player) {
+    CForceFeedback& motor = gForceFeedback->mForceFeedback[player];
+    mSavedMotor = motor;
+    mSavedType = gController[player].mType;
+    motor.mPort = player;
+    motor.mEnabled = 1;
+    motor.mTimeLeft = 0.0f;
+    motor.mMotorOn = false;
+    gController[player].mType = 1; // a remote
+    const char* cue = TowerGameTypeAsset::Sound::GetFileName(TowerGameTypeAsset::Sound::SkydivePickupShape);
+    mCues = std::make_unique<CSoundCueSetup>(std::vector<std::string>{cue});
+    mSavedAssetType = gGameTypeAssets.mLoadedType;
+    gGameTypeAssets.mLoadedType = Velbin::eGameTypeTower;
+    String error;
+    CStrList warnings;
+    EXPECT_TRUE(
+        gGameTypeAssets.mSounds[TowerGameTypeAsset::Sound::SkydivePickupShape].cache(cue, error, warnings, false));
+}
+
+CLooseCatchWatch::~CLooseCatchWatch() {
+    gGameTypeAssets.mSounds[TowerGameTypeAsset::Sound::SkydivePickupShape] = -1;
+    gGameTypeAssets.mLoadedType = mSavedAssetType;
+    mCues.reset();
+    gForceFeedback->mForceFeedback[mPlayer] = mSavedMotor;
+    gController[mPlayer].mType = mSavedType;
+}
+
+float CLooseCatchWatch::rumbleTimeLeft() const {
+    return gForceFeedback->mForceFeedback[mPlayer].mTimeLeft;
+}
+
+bool CLooseCatchWatch::motorOn() const {
+    return gForceFeedback->mForceFeedback[mPlayer].mMotorOn;
+}
+
+int CLooseCatchWatch::pickUpSounds() const {
+    return CSoundCueSetup::liveInstancesOf(
+        VelbinGameTypeAssets::getSound(TowerGameTypeAsset::Sound::SkydivePickupShape));
+}
+
+void CLooseCatchWatch::forget() {
+    gForceFeedback->mForceFeedback[mPlayer].mTimeLeft = 0.0f;
+    gForceFeedback->mForceFeedback[mPlayer].mMotorOn = false;
+    CSoundCueSetup::stopAll();
+}
 
 void CLooseShapesFixture::SetUp() {
     CTowerPlayFixture::SetUp();

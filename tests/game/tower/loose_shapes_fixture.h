@@ -4,13 +4,42 @@
 // pool put back after each test.
 #pragma once
 
+#include "engine/runtime/console/controller_reading.h"
+#include "game/core/asset_names.h"
 #include "game/tower/velbin_phys_object.h"
 #include "game/tower/velbin_shape.h"
 #include "game/tower/velbin_shape_phys.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/support/sound_cue_fixture.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+// What a catch by the net does that a test can see: player `player`'s motor with a remote on its
+// port (its rumble's time left cleared) and the tower's pick-up sound as a real cue. Both are put
+// back afterwards.
+class CLooseCatchWatch {
+  public:
+    explicit CLooseCatchWatch(int player);
+    ~CLooseCatchWatch();
+    CLooseCatchWatch(const CLooseCatchWatch&) = delete;
+    CLooseCatchWatch& operator=(const CLooseCatchWatch&) = delete;
+
+    // The motor's time left (0 until a rumble) and the pick-up sounds playing.
+    float rumbleTimeLeft() const;
+    bool motorOn() const;
+    int pickUpSounds() const;
+    // Both back to none.
+    void forget();
+
+  private:
+    int mPlayer;
+    CForceFeedback mSavedMotor;
+    int mSavedType;
+    std::unique_ptr<CSoundCueSetup> mCues;
+    Velbin::EGameType mSavedAssetType;
+};
 
 // Whether the actor is on the game's actor list.
 bool isListedActor(const CActor* actor);

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr float kLooseShapeSize[3] = {0.8f, 0.8f, 0.5f}; // a box geom is at least 0.5 ft a side
+constexpr float kLooseShapeMass = 20.0f;                 // heavy enough that the launch impulses barely move it
 
 } // namespace
 
@@ -80,11 +81,7 @@ void CLooseShapesFixture::SetUp() {
 void CLooseShapesFixture::TearDown() {
     // The level's actors go first: nothing may point at a definition when it is dropped.
     CTowerPlayFixture::TearDown();
-    for (int i = mSavedDefinitionCount; i < physicsFileCacheCount; ++i) {
-        delete physicsFileCacheList[i];
-        physicsFileCacheList[i] = nullptr;
-    }
-    physicsFileCacheCount = mSavedDefinitionCount;
+    dropLooseDefinitions();
     CPhysicsObjectBase::nextTransientID = mSavedTransientID;
     gNettableObjectPool.clear();
 }
@@ -99,7 +96,8 @@ void CLooseShapesFixture::addLooseShapeFiles(const std::string& missing) {
             continue;
         }
         name += "b"; // ".phys2" on disc is ".phys2b"
-        disc.add("physics/" + name, writePhysicsFile(singleShapeFile("looseshape", 1, kLooseShapeSize, 1.0f)));
+        disc.add("physics/" + name,
+                 writePhysicsFile(singleShapeFile("looseshape", 1, kLooseShapeSize, kLooseShapeMass)));
     }
     for (int m = VelbinGlobalAsset::Model::ShapeSquareA; m <= VelbinGlobalAsset::Model::ShapeHeartA; ++m) {
         SModelDesc model;
@@ -112,8 +110,22 @@ void CLooseShapesFixture::addLooseShapeFiles(const std::string& missing) {
     disc.mount();
 }
 
-VelbinTower* CLooseShapesFixture::loosePlay(const std::vector<int>& types, const std::string& missing) {
-    VelbinTower* tower = playTypes(types);
+void CLooseShapesFixture::dropLooseDefinitions() {
+    for (int i = mSavedDefinitionCount; i < physicsFileCacheCount; ++i) {
+        delete physicsFileCacheList[i];
+        physicsFileCacheList[i] = nullptr;
+    }
+    physicsFileCacheCount = mSavedDefinitionCount;
+}
+
+VelbinTower* CLooseShapesFixture::loosePlay(const std::vector<int>& types, const std::string& missing,
+                                            const CLevelFileWriter::Pairs& towerRows,
+                                            const std::vector<std::pair<int, CLevelFileWriter::Pairs>>& platformRows) {
+    if (mGame->getFirstActor()) {
+        mGame->unloadLevel();
+    }
+    dropLooseDefinitions();
+    VelbinTower* tower = playTypes(types, towerRows, platformRows);
     if (tower) {
         addLooseShapeFiles(missing);
     }

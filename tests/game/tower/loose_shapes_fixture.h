@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What a catch by the net does that a test can see: player `player`'s motor with a remote on its
@@ -52,8 +53,13 @@ class CLooseShapesFixture : public CTowerPlayFixture {
     // The shapes' definitions (all seven the debris pool preloads, less `missing`), their
     // collision model and the five global shape models, added to the level's disc.
     void addLooseShapeFiles(const std::string& missing = "");
-    // The written level in play with those files on its disc.
-    VelbinTower* loosePlay(const std::vector<int>& types, const std::string& missing = "");
+    // The written level in play with those files on its disc (a level played before is unloaded
+    // first and the definitions it cached are dropped).
+    VelbinTower* loosePlay(const std::vector<int>& types, const std::string& missing = "",
+                           const CLevelFileWriter::Pairs& towerRows = {},
+                           const std::vector<std::pair<int, CLevelFileWriter::Pairs>>& platformRows = {});
+    // Drops the definitions cached since the test began; no object may use them any more.
+    void dropLooseDefinitions();
 
     // The pool's objects in slot order, free slots left out.
     std::vector<VelbinPhysObject*> pooled() const;

@@ -4,6 +4,7 @@
 // every frame and is retired three seconds later; with its definition missing the hit is logged
 // and play goes on.
 #include "engine/entity/entity_handle.h"
+#include "engine/math/random.h"
 #include "engine/physics/body.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/game_base.h"
@@ -21,6 +22,7 @@ namespace {
 
 constexpr float kLooseE2eFrame = 1.0f / 30.0f;
 constexpr float kLooseE2eGravity = -0.5f;
+constexpr unsigned kLooseE2eSeed = 4242u;
 // Stacks fall 3 ft a second at every difficulty.
 const CLevelFileWriter::Pairs kLooseE2eRows = {{"mStage.mGravMag", "-0.5"},
                                                {"mNormalFallSpeed", "-3.0"},
@@ -57,6 +59,7 @@ TEST_F(LooseShapesEndToEndTest, AWrongSlotHitSpawnsABodyShapeThatFallsOffersItse
                             kLooseE2ePlatforms),
                   nullptr);
         ASSERT_EQ(gPhysics->getGravityVector().y, kLooseE2eGravity) << "the stage's gravity";
+        gRandomNumber = kLooseE2eSeed; // the launch's scatter and spin (the fixture puts it back)
         mTower->mState = VelbinTower::eDropping;
         // A star over the triangle slot, just above the platform.
         const int column = ConvertToRP(PlatformSlot(Velbin::eShapeTriangle), platform(1)).val();

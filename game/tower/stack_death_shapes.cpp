@@ -56,11 +56,6 @@ CEulerAngles randomDeathSpin() {
     return CEulerAngles(pitch, heading, bank);
 }
 
-CVector unitOrZero(const CVector& v) {
-    const float length = v.length();
-    return length > 0.0f ? v / length : CVector(0.0f, 0.0f, 0.0f);
-}
-
 void startDeathShapeEffect(TowerGameTypeAsset::Effect::EName effect, const CVector& pos, const CEulerAngles& orient) {
     if (gFlarion) {
         gFlarion->startEffect(TowerGameTypeAsset::Effect::GetFileName(effect), pos, orient);
@@ -85,8 +80,10 @@ void VelbinStackMgr::spawnDeathShape(int i, int shape) {
     const int k = makeDeathShapePlaceholder(source.mShape, pos, source.mLastBaseOrient);
 
     // Outward from the platform and always along world up, whatever way the stack moved.
-    CVector d = unitOrZero(platform ? pos - platform->pos : CVector(0.0f, 0.0f, 0.0f));
-    d = unitOrZero(d + kUnitVectorY);
+    CVector d = platform ? pos - platform->pos : CVector(0.0f, 0.0f, 0.0f);
+    d.normalize(); // zero stays zero
+    d += kUnitVectorY;
+    d.normalize();
     const CVector v = d * kDeathShapeSpeed + randomDirectionVector() * kDeathShapeScatter;
     const CEulerAngles spin = randomDeathSpin();
     CMatrix r;
@@ -193,7 +190,14 @@ VelbinShape* VelbinStackMgr::spawnShapeActor(const CVector& pos, const CMatrix& 
     loose->mAngles = orient;
     loose->mAngVel = spin;
     loose->setShape(shape);
-    loose->setupUngracefully();
+    // A shape whose model does not load is dropped with a log line; it does not stop the game.
+    String error;
+    CStrList warnings;
+    if (!loose->setupGracefully(error, warnings)) {
+        debugPrintf("spawnShapeActor: %s not spawned. %s\n", loose->getName(), static_cast<const char*>(error));
+        deleteActor(loose);
+        return nullptr;
+    }
     mShapeActors[slot] = CEntityHandle<VelbinShape>(loose);
     return loose;
 }

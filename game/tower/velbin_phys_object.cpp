@@ -3,6 +3,10 @@
 
 #include "engine/runtime/game_base.h"
 
+namespace {
+constexpr unsigned kTowerBodyActorFlags = 9;
+} // namespace
+
 float VelbinPhysObject::getMaxLifespan() {
     return 0.0f;
 }
@@ -10,6 +14,15 @@ float VelbinPhysObject::getMaxLifespan() {
 void VelbinPhysObject::doEvent(const VelbinEvent&) {}
 
 bool VelbinPhysObject::allowEvent(const VelbinEvent&) {
+    return true;
+}
+
+bool VelbinPhysObject::setupAsTowerBody(String& error, CStrList& warnings) {
+    if (!CPhysicsObject::setup(error, warnings)) {
+        return false;
+    }
+    actorFlags = kTowerBodyActorFlags;
+    restOnActorValid = false;
     return true;
 }
 

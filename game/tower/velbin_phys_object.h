@@ -25,4 +25,9 @@ class VelbinPhysObject : public CPhysicsObject, public VelbinEventListener {
 
     bool mDeleteMe = false; // set by the debris pool
     float mAge = 0.0f;      // seconds, in the sense the subclass gives it
+
+  protected:
+    // The physics object's set-up, then the flags every tower body carries (9), and nothing may
+    // rest on it.
+    bool setupAsTowerBody(String& error, CStrList& warnings);
 };

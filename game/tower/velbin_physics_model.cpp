@@ -7,7 +7,6 @@
 #include <new>
 
 namespace {
-constexpr unsigned kPhysicsModelActorFlags = 9;
 constexpr float kPhysicsModelLifespan = 9999.9f;
 } // namespace
 
@@ -20,12 +19,7 @@ CEntity* VelbinPhysicsModel::CreateFunc() {
 }
 
 bool VelbinPhysicsModel::setup(String& error, CStrList& warnings) {
-    if (!CPhysicsObject::setup(error, warnings)) {
-        return false;
-    }
-    actorFlags = kPhysicsModelActorFlags;
-    restOnActorValid = false;
-    return true;
+    return setupAsTowerBody(error, warnings);
 }
 
 void VelbinPhysicsModel::process(float dt) {
@@ -46,10 +40,6 @@ void VelbinPhysicsModel::addToDisplayList(CDisplayList& list) {
 void VelbinPhysicsModel::basicDisplayListCallback(SDisplayListCallbackInfo*, void*) {}
 
 void VelbinPhysicsModel::doEvent(const VelbinEvent&) {}
-
-bool VelbinPhysicsModel::allowEvent(const VelbinEvent&) {
-    return true;
-}
 
 float VelbinPhysicsModel::getMaxLifespan() {
     return kPhysicsModelLifespan;

@@ -22,7 +22,6 @@ class VelbinPhysicsModel : public VelbinPhysObject {
     void addToDisplayList(CDisplayList& list) override;
     void basicDisplayListCallback(SDisplayListCallbackInfo* info, void* data) override;
     void doEvent(const VelbinEvent& ev) override;
-    bool allowEvent(const VelbinEvent& ev) override;
     float getMaxLifespan() override;
     virtual void aboutToRemoveActor(CActor* actor);
 

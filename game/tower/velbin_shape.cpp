@@ -43,6 +43,10 @@ float looseShapeGravity() {
 
 } // namespace
 
+bool isCatchOfLooseShape(const VelbinEvent& ev, bool netted, int32_t netId) {
+    return ev.type == eVelbinEventNetCaught && !netted && netId >= 0 && ev.p0 == netId;
+}
+
 void rumbleAndSoundForCaughtShape(int player) {
     vibrateWiimote(player, kCaughtRumble, kCaughtRumble, kCaughtRumbleTime);
     VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::SkydivePickupShape);
@@ -140,15 +144,9 @@ void VelbinShape::addToDisplayList(CDisplayList& list) {
 void VelbinShape::basicDisplayListCallback(SDisplayListCallbackInfo*, void*) {}
 
 void VelbinShape::doEvent(const VelbinEvent& ev) {
-    if (ev.type != eVelbinEventNetCaught || mNetted || mNetId < 0 || ev.p0 != mNetId) {
+    if (!isCatchOfLooseShape(ev, mNetted, mNetId)) {
         return;
     }
     mNetted = true;
     rumbleAndSoundForCaughtShape(ev.player);
 }
-
-bool VelbinShape::allowEvent(const VelbinEvent&) {
-    return true;
-}
-
-void VelbinShape::aboutToRemoveActor(CActor*) {}

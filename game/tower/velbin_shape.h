@@ -37,8 +37,6 @@ class VelbinShape : public VelbinActor {
     void basicDisplayListCallback(SDisplayListCallbackInfo* info, void* data) override;
     // A net's catch of this frame's entry (event 75).
     void doEvent(const VelbinEvent& ev) override;
-    bool allowEvent(const VelbinEvent& ev) override;
-    void aboutToRemoveActor(CActor* actor) override;
 
     void setShape(Velbin::EShape shape) { mShape = shape; }
 
@@ -61,6 +59,9 @@ class VelbinShape : public VelbinActor {
     ENTITY_CLASS_MEMBERS();
 };
 
+// Whether the event is a net's catch of a loose shape not yet caught whose entry this frame is
+// netId (-1, refused by a full pool, is never caught).
+bool isCatchOfLooseShape(const VelbinEvent& ev, bool netted, int32_t netId);
 // What both loose shapes do when a net catches them: the catcher's remote rumbles and the pick-up
 // sound plays.
 void rumbleAndSoundForCaughtShape(int player);

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr unsigned kShapePhysActorFlags = 9;
 constexpr int kShapePhysLaterCollideBits = 4;
 
 CModel* shapePhysModel(Velbin::EShape shape, Velbin::EShapeSet set) {
@@ -27,12 +26,7 @@ CEntity* VelbinShapePhys::CreateFunc() {
 }
 
 bool VelbinShapePhys::setup(String& error, CStrList& warnings) {
-    if (!CPhysicsObject::setup(error, warnings)) {
-        return false;
-    }
-    actorFlags = kShapePhysActorFlags;
-    restOnActorValid = false;
-    return true;
+    return setupAsTowerBody(error, warnings);
 }
 
 void VelbinShapePhys::setShape(Velbin::EShape shape, Velbin::EShapeSet set) {
@@ -74,17 +68,13 @@ void VelbinShapePhys::addToDisplayList(CDisplayList& list) {
 void VelbinShapePhys::basicDisplayListCallback(SDisplayListCallbackInfo*, void*) {}
 
 void VelbinShapePhys::doEvent(const VelbinEvent& ev) {
-    if (ev.type != eVelbinEventNetCaught || mNetted || mNetId < 0 || ev.p0 != mNetId) {
+    if (!isCatchOfLooseShape(ev, mNetted, mNetId)) {
         return;
     }
     mNetted = true;
     rumbleAndSoundForCaughtShape(ev.player);
     // Retired by the debris pool's next update, deleted by its own next process.
     mAge = getMaxLifespan();
-}
-
-bool VelbinShapePhys::allowEvent(const VelbinEvent&) {
-    return true;
 }
 
 float VelbinShapePhys::getMaxLifespan() {

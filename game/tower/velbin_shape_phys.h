@@ -27,7 +27,6 @@ class VelbinShapePhys : public VelbinPhysObject {
     void basicDisplayListCallback(SDisplayListCallbackInfo* info, void* data) override;
     // A net's catch of this frame's entry (event 75).
     void doEvent(const VelbinEvent& ev) override;
-    bool allowEvent(const VelbinEvent& ev) override;
     float getMaxLifespan() override;
     virtual void aboutToRemoveActor(CActor* actor);
 

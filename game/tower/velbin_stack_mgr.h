@@ -118,7 +118,7 @@ class VelbinStackMgr {
     VelbinShapePhys* spawnShapePhys(const CVector& pos, const CMatrix& rot, const CVector& vel,
                                     const CEulerAngles& spin, const CEulerAngles& orient, Velbin::EShape shape);
     // A plain flying shape actor named "Shape<n>", listed and set up, kept in the shape-actor
-    // table; null when it cannot be created or the table is full.
+    // table; null when it cannot be created or set up (its model missing), or the table is full.
     VelbinShape* spawnShapeActor(const CVector& pos, const CMatrix& rot, const CVector& vel, const CEulerAngles& spin,
                                  const CEulerAngles& orient, Velbin::EShape shape);
     // The first free entry of the shape-actor table; kMaxStacks when full.

@@ -14,12 +14,14 @@
 #include "game/tower/velbin_shape_phys.h"
 #include "tests/game/tower/loose_shapes_fixture.h"
 #include "tests/support/mini3d_camera_guard.h"
+#include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/model_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -224,6 +226,45 @@ TEST_F(VelbinShapeTest, ABodyShapeOffersItselfEachFrameAndCollidesOnBitTwoAfterA
         EXPECT_EQ(body->mNetId, 0);
     }
     EXPECT_NEAR(body->mAge, 0.27f, 1.0e-5f);
+}
+
+TEST_F(VelbinShapeTest, TheShapeTableHoldsAHundredAndTwentyEightAndAFullTableSpawnsNothing) {
+    std::vector<VelbinShape*> shapes;
+    for (int i = 0; i < VelbinStackMgr::kMaxStacks; ++i) {
+        shapes.push_back(shapeAt(CVector(float(i % 10), 1.0f, float(i / 10))));
+        ASSERT_NE(shapes.back(), nullptr) << i;
+    }
+    EXPECT_EQ(stacks().findAvailableSlot(), VelbinStackMgr::kMaxStacks);
+    EXPECT_EQ(shapeAt(CVector(0.0f, 0.0f, 0.0f)), nullptr);
+    EXPECT_EQ(gGameBase->findActorByName("Shape128"), nullptr) << "nothing made";
+    // A shape that left (here: deleted as a caught one is) frees its entry for the next.
+    deleteActor(shapes[5]);
+    EXPECT_EQ(stacks().findAvailableSlot(), 5);
+    VelbinShape* next = shapeAt(CVector(0.0f, 0.0f, 0.0f));
+    ASSERT_NE(next, nullptr);
+    EXPECT_STREQ(next->getName(), "Shape128");
+    stacks().deleteShapes();
+    EXPECT_EQ(stacks().findAvailableSlot(), 0);
+    for (int i = 0; i <= VelbinStackMgr::kMaxStacks; ++i) {
+        EXPECT_EQ(gGameBase->findActorByName(("Shape" + std::to_string(i)).c_str()), nullptr) << i;
+    }
+}
+
+// The level without the shapes' models.
+class VelbinShapeBareTest : public CLooseShapesFixture {};
+
+TEST_F(VelbinShapeBareTest, AShapeWhoseModelDoesNotLoadIsDroppedWithALogLine) {
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
+    CReportCapture report;
+    CMatrix upright;
+    upright.genMatrix(CEulerAngles(0.0f, 0.0f, 0.0f));
+    const CEulerAngles none(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(stacks().spawnShapeActor(CVector(0.0f, 0.0f, 0.0f), upright, CVector(0.0f, 0.0f, 0.0f), none, none,
+                                       Velbin::eShapeCircle),
+              nullptr);
+    EXPECT_NE(report.text().find("spawnShapeActor: Shape0 not spawned."), std::string::npos) << report.text();
+    EXPECT_EQ(gGameBase->findActorByName("Shape0"), nullptr);
+    EXPECT_EQ(stacks().findAvailableSlot(), 0);
 }
 
 class VelbinShapePhysDrawTest : public VelbinShapeTest {

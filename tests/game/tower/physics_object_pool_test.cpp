@@ -5,6 +5,7 @@
 #include "engine/entity/entity_handle.h"
 #include "engine/physobj/physics_file.h"
 #include "engine/runtime/game_base.h"
+#include "game/core/nettable_pool.h"
 #include "game/tower/physics_object_pool.h"
 #include "game/tower/velbin_phys_object.h"
 #include "game/tower/velbin_physics_model.h"
@@ -37,6 +38,13 @@ class PoolObjects {
 
   private:
     std::vector<CEntityHandleBase> mMade;
+};
+
+// The nets' pool that the shapes offer themselves to, emptied after the test as it was before.
+class PoolNetsEmptied {
+  public:
+    PoolNetsEmptied() { gNettableObjectPool.clear(); }
+    ~PoolNetsEmptied() { gNettableObjectPool.clear(); }
 };
 
 bool poolObjectAlive(const CEntityHandleBase& h) {
@@ -110,6 +118,7 @@ TEST(PhysicsObjectPoolTest, AnUpdateRetiresExactlyTheObjectsWhoseAgeReachedTheir
 }
 
 TEST(PhysicsObjectPoolTest, AFlaggedObjectLivesOnUntilItsOwnProcessAndAFrozenAgeStands) {
+    PoolNetsEmptied nets;
     PoolObjects objects;
     VelbinPhysicsObjectPool pool;
     pool.initialize();

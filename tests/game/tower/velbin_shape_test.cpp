@@ -10,6 +10,7 @@
 #include "game/core/asset_sets.h"
 #include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"
+#include "game/tower/velbin_physics_model.h"
 #include "game/tower/velbin_shape.h"
 #include "game/tower/velbin_shape_phys.h"
 #include "tests/game/tower/loose_shapes_fixture.h"
@@ -335,6 +336,30 @@ TEST_F(VelbinShapePhysDrawTest, ACaughtBodyShapeIsDrawnUntilThePoolRetiresItAndI
     body->process(kShapeTestFrame);
     EXPECT_EQ(handle.ptr(), nullptr);
     EXPECT_EQ(gNettableObjectPool.count(), 0) << "a caught shape offers itself no more";
+}
+
+TEST_F(VelbinShapePhysDrawTest, APhysicsModelDrawsTheModelItWasGivenAtItsBody) {
+    CMini3DCameraGuard camera;
+    drawCircleModel();
+    CMatrix upright;
+    upright.genMatrix(CEulerAngles(0.0f, 0.0f, 0.0f));
+    String error;
+    CStrList warnings;
+    auto* piece = static_cast<VelbinPhysicsModel*>(
+        CEntity::cast(CPhysicsObjectBase::createTransient("Platform.phys2", CVector(3.0f, 4.0f, 5.0f), upright,
+                                                          "VelbinPhysicsModel", error, warnings),
+                      VelbinPhysicsModel::registryEntry.nameHash));
+    ASSERT_NE(piece, nullptr) << static_cast<const char*>(error);
+    EXPECT_FALSE(piece->restOnActorValid);
+    const auto drawn = [piece] {
+        auto list = shapeListSeeing(-100.0f, 100.0f);
+        piece->addToDisplayList(*list);
+        EXPECT_EQ(list->instanceDepth, 0);
+        return list->numNodes > 0 ? list->nodes[0].position : CVector(-1.0f, -1.0f, -1.0f);
+    };
+    EXPECT_EQ(drawn(), CVector(-1.0f, -1.0f, -1.0f)) << "no model given: nothing drawn";
+    piece->setPhysicsModel(gGameTypeAssets.mModels[mSlot].getModelPtr());
+    EXPECT_NEAR((drawn() - piece->pos).length(), 0.0f, 1.0e-3f) << "the model at the body's place";
 }
 
 } // namespace

@@ -44,7 +44,7 @@ void VelbinShapePhys::process(float dt) {
         mNetId = offerLooseShapeToNets(pos, radius, mShape, mSpawnTime);
     }
     mSpawnTime += dt;
-    // Clear of where it started, it stops colliding with what shares its later bits.
+    // Clear of the stack it left, it collides on bit 2 again (its spawner cleared that bit).
     if (mSpawnTime > kCollideMaskDelay) {
         maskCollideBits(-1, kShapePhysLaterCollideBits);
     }

@@ -1,7 +1,7 @@
 // VelbinShapePhys: a single shape flying as a rigid body after it left its stack. The physics
-// world moves it; it offers itself to the players' nets every frame, stops colliding with
-// other debris once it is clear of where it started, and the tower's debris pool retires it
-// after 3 s. Caught by a net, it rumbles, sounds and is retired at the pool's next update.
+// world moves it; it offers itself to the players' nets every frame, collides on bit 2 again
+// once it is clear of the stack it left, and the tower's debris pool retires it after 3 s. Caught by a net, it rumbles,
+// sounds and is retired at the pool's next update.
 #pragma once
 
 #include "game/core/level_helpers.h"
@@ -10,7 +10,7 @@
 class VelbinShapePhys : public VelbinPhysObject {
   public:
     static constexpr float kLifespan = 3.0f;          // seconds
-    static constexpr float kCollideMaskDelay = 0.16f; // seconds after spawning
+    static constexpr float kCollideMaskDelay = 0.16f; // seconds after spawning until bit 2 is back
 
     VelbinShapePhys() = default;
     ~VelbinShapePhys() override = default;
@@ -19,7 +19,7 @@ class VelbinShapePhys : public VelbinPhysObject {
 
     // The physics object's set-up, then flags 9 and nothing may rest on it.
     bool setup(String& error, CStrList& warnings) override;
-    // Offered to the nets (unless caught), collide bits masked past 0.16 s, aged unless frozen;
+    // Offered to the nets (unless caught), collide bit 2 back past 0.16 s, aged unless frozen;
     // deletes itself once the pool flagged it.
     void process(float dt) override;
     // The shape model at the body's pose, while visible.

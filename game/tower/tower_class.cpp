@@ -2,6 +2,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/envactors/property_rows.h"
+#include "engine/math/random.h"
 #include "game/tower/velbin_tower.h"
 
 ENTITY_CLASS_RECORD(VelbinTower, VelbinGameType, &VelbinTower::CreateFunc, nullptr, 1, int(sizeof(VelbinTower)));

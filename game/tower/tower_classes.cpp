@@ -5,16 +5,10 @@
 #include "engine/physobj/physics_object.h"
 #include "game/core/core_classes.h"
 
-ENTITY_STAND_IN_CLASS(VelbinShape, VelbinActor);
-
 ENTITY_STAND_IN_CLASS(VelbinBlockingVolumeShooter, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinPibbetSpawn, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinHammerBlocker, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinPhysicsModel, CPhysicsObject);
-
-ENTITY_STAND_IN_CLASS(VelbinShapePhys, CPhysicsObject);
 
 ENTITY_STAND_IN_CLASS(VelbinPibbet, CPhysicsObject);

@@ -5,14 +5,12 @@
 
 #include "engine/entity/entity_class_registry.h"
 #include "game/tower/velbin_input_models.h"
+#include "game/tower/velbin_physics_model.h"
 #include "game/tower/velbin_pibbet.h"
 #include "game/tower/velbin_platform.h"
+#include "game/tower/velbin_shape.h"
+#include "game/tower/velbin_shape_phys.h"
 #include "game/tower/velbin_tower.h"
-
-class VelbinShape {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
 
 class VelbinBlockingVolumeShooter {
   public:
@@ -25,16 +23,6 @@ class VelbinPibbetSpawn {
 };
 
 class VelbinHammerBlocker {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinPhysicsModel {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinShapePhys {
   public:
     ENTITY_CLASS_MEMBERS();
 };

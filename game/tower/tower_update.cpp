@@ -107,6 +107,7 @@ void VelbinTower::update(float dt) {
     updateSlotSelectionRings(dt);
     updateShapePaths(dt);
     updateTimerTriggers(dt);
+    mPhysicsObjectPool.update();
     if (!paused) {
         updateButterflies(dt);
         updatePibbet(dt);

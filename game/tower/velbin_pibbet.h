@@ -4,12 +4,12 @@
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
-#include "engine/physobj/physics_object.h"
 #include "game/core/notch_rotation.h"
+#include "game/tower/velbin_phys_object.h"
 
 class VelbinTower;
 
-class VelbinPibbet : public CPhysicsObject {
+class VelbinPibbet : public VelbinPhysObject {
   public:
     // Binds the creature to its tower.
     void finalizeInit(VelbinTower*) {}

@@ -63,9 +63,6 @@ VelbinStackMgr::VelbinStackMgr() : mTower(nullptr), mInitialised(false), mShapeN
     for (VelbinStack& s : mStacks) {
         s.reset(0);
     }
-    for (CActor*& actor : mShapeActors) {
-        actor = nullptr;
-    }
 }
 
 VelbinStackMgr::~VelbinStackMgr() {
@@ -84,15 +81,6 @@ bool VelbinStackMgr::finalizeInit(VelbinTower* tower) {
     mTower = tower;
     mInitialised = true;
     return true;
-}
-
-void VelbinStackMgr::deleteShapes() {
-    for (CActor*& actor : mShapeActors) {
-        if (actor) {
-            deleteActor(actor);
-            actor = nullptr;
-        }
-    }
 }
 
 int VelbinStackMgr::getNewStack() {
@@ -578,56 +566,6 @@ void VelbinStackMgr::handleCollision(int stack, int type, int id) {
     }
     default: // stacks pass through each other
         break;
-    }
-}
-
-void VelbinStackMgr::spawnDeathShape(int, int) {}
-
-int VelbinStackMgr::spawnPhysDeathShapeWithoutParent(const CVector&, const CEulerAngles&, Velbin::EShape,
-                                                     const CVector&) {
-    return -1;
-}
-
-void VelbinStackMgr::spawnIceShardsFromStack(int i) {
-    if (!isIndex(i) || mStacks[i].mDeathType != Velbin::eShapeDeathFrozen) {
-        return;
-    }
-    for (int j = 0; j < mStacks[i].mCount; ++j) {
-        CVector pos(0.0f, 0.0f, 0.0f);
-        CQuat rot(1.0f, 0.0f, 0.0f, 0.0f);
-        getShapePosandOrient(i, j, pos, rot);
-        startTowerEffect(TowerGameTypeAsset::Effect::ShapeDeathFrozenShatter, pos, quat2euler_L2P(rot));
-        VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::StackIceShatter);
-    }
-    mStacks[i].mDeathType = Velbin::eShapeDeathNormal;
-}
-
-void VelbinStackMgr::blowUpAllAliveStacks() {
-    const int platforms = mTower ? mTower->numPlatforms() : 0;
-    for (int i = 0; i < kMaxStacks; ++i) {
-        VelbinStack& s = mStacks[i];
-        if (!s.mInUse) {
-            continue;
-        }
-        if (mTower && mTower->getPlatform(s.mPlatform)) {
-            for (int j = 0; j < s.mCount; ++j) {
-                spawnDeathShape(i, j);
-            }
-        }
-        s.mCount = 0;
-        s.mDisplayedCount = 0;
-        for (int p = 0; p < platforms; ++p) {
-            if (VelbinPlatform* platform = mTower->getPlatform(p)) {
-                platform->disappearMidAirStack(i);
-            }
-        }
-    }
-    for (int p = 0; p < platforms; ++p) {
-        if (VelbinPlatform* platform = mTower->getPlatform(p)) {
-            for (int32_t& landed : platform->mLandedStacks) {
-                landed = -1;
-            }
-        }
     }
 }
 

@@ -3,6 +3,7 @@
 // the dead ones, and answers the queries about them. Stacks are named by their pool index.
 #pragma once
 
+#include "engine/entity/entity_handle.h"
 #include "engine/math/quat.h"
 #include "engine/math/vector.h"
 #include "engine/render/model_instance.h"
@@ -12,9 +13,12 @@
 
 class CActor;
 class CDisplayList;
+class CMatrix;
 class CModel;
 class CStrList;
 class String;
+class VelbinShape;
+class VelbinShapePhys;
 class VelbinTower;
 
 class VelbinStackMgr {
@@ -39,7 +43,7 @@ class VelbinStackMgr {
     // Every live stack's shapes, its drill effect and its rider (stack_poses.cpp); before
     // finalizeInit nothing. A dying stack that drew no shape is released here: it fell out of view.
     void addToDisplayList(CDisplayList& list);
-    // Deletes the loose shape actors the manager spawned.
+    // Deletes the loose shape actors the manager spawned and still live.
     void deleteShapes();
 
     // A reset record (not yet in use): the first free one, else the first not in play (dead,
@@ -97,17 +101,37 @@ class VelbinStackMgr {
     // The death look shape `shape` shows now.
     int getShapeDeathType(int i, int shape) const;
 
-    // Death shapes (least form until the loose shapes come: spawns nothing).
+    // Death shapes (stack_death_shapes.cpp). Shape `shape` of stack i becomes a loose rigid-body
+    // shape in the tower's debris pool, flying outward from its platform and upward, and a
+    // one-frame placeholder record draws it where it was; the source stack is not changed (the
+    // caller lowers its count). A shape whose physics definition is missing is logged and not
+    // spawned; the placeholder is made all the same.
     void spawnDeathShape(int i, int shape);
-    // A loose shape of that kind that belongs to no stack, at that pose and velocity; the
-    // placeholder stack's index (least form until the loose shapes come: none, -1).
+    // The same for a shape of no stack, at a given pose and velocity; the placeholder's index, or
+    // -1 (nothing spawned) for a kind outside star .. heart.
     int spawnPhysDeathShapeWithoutParent(const CVector& pos, const CEulerAngles& orient, Velbin::EShape shape,
                                          const CVector& vel);
+    // A transient rigid-body shape of the kind's definition, pushed up and along vel and set
+    // spinning, not colliding on bit 2; the caller inserts it in the debris pool. Null, logged,
+    // when the definition is missing or the kind has none. `spin` and `orient` are the plain
+    // shape's; the body ignores them.
+    VelbinShapePhys* spawnShapePhys(const CVector& pos, const CMatrix& rot, const CVector& vel,
+                                    const CEulerAngles& spin, const CEulerAngles& orient, Velbin::EShape shape);
+    // A plain flying shape actor named "Shape<n>", listed and set up, kept in the shape-actor
+    // table; null when it cannot be created or set up (its model missing), or the table is full.
+    VelbinShape* spawnShapeActor(const CVector& pos, const CMatrix& rot, const CVector& vel, const CEulerAngles& spin,
+                                 const CEulerAngles& orient, Velbin::EShape shape);
+    // The first free entry of the shape-actor table; kMaxStacks when full.
+    int findAvailableSlot() const;
     // A frozen stack's shapes burst into shards; the stack looks normal again.
     void spawnIceShardsFromStack(int i);
     // The tower's collapse: every live stack bursts into death shapes and is emptied (the next
     // update releases it); no platform keeps a stack in its air or on a slot.
     void blowUpAllAliveStacks();
+    // The colour-swap attack: every live stack takes the wrong look, and back; the next update
+    // plays the look's effect once on each stack that changed.
+    void setAllStacksToWrongColor();
+    void setAllWrongColorStacksBackToNormal();
 
     // Every listed or landed stack is in use, and no landed slot or unmarked airspace entry
     // names a stack that another one names too.
@@ -120,11 +144,18 @@ class VelbinStackMgr {
     void updateStack(int i, float dt, bool& triggerFired);
     // The drill effect started once, then kept at the bottom shape, turning with the drill.
     void placeDrillEffect(int i, const CVector& bottom);
+    // A death shape's one-frame placeholder record at the shape's pose; its index.
+    int makeDeathShapePlaceholder(int shape, const CVector& pos, const CEulerAngles& orient);
+    // The rigid-body shape spawned and pooled (skipped, logged, without a definition), then the
+    // placeholder's flight spin drawn.
+    void launchDeathShape(int placeholder, const CVector& pos, const CMatrix& rot, const CVector& vel,
+                          const CEulerAngles& spin, const CEulerAngles& orient, Velbin::EShape shape);
 
     VelbinTower* mTower;
     bool mInitialised;
     VelbinStack mStacks[kMaxStacks];
     int mShapeNameCounter;
-    CActor* mShapeActors[kMaxStacks];
+    // Handles, not pointers: a caught shape deletes itself, and its entry then reads as free.
+    CEntityHandle<VelbinShape> mShapeActors[kMaxStacks];
     CModelInstance mShapeInstance; // the one instance every shape is drawn through
 };

@@ -219,6 +219,7 @@ void VelbinTower::resetVars() {
     }
     mNumBlockers = 0;
     mCurAttack = eAttackNone;
+    mPhysicsObjectPool.initialize();
 
     mBias = false;
     mUseAnimatedPibbet = true;

@@ -17,6 +17,7 @@
 #include "game/screens/coop_progress_bar.h"
 #include "game/screens/underwater_cam_shaker.h"
 #include "game/tower/velbin_ai_tower_controller.h"
+#include "game/tower/physics_object_pool.h"
 #include "game/tower/velbin_chute.h"
 #include "game/tower/velbin_ssr.h"
 #include "game/tower/velbin_stack_mgr.h"
@@ -553,6 +554,8 @@ class VelbinTower : public VelbinGameType {
 
     VelbinAITowerController mAIController;
     CoopProgressBar mCoopProgressBar; // game modes 1 and 2
+    // ---- Loose shapes and debris: the short-lived rigid bodies (physics_object_pool.h) ----
+    VelbinPhysicsObjectPool mPhysicsObjectPool; // cleared by resetVars, updated every frame
 
     ENTITY_CLASS_MEMBERS();
 

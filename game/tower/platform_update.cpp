@@ -82,6 +82,11 @@ void VelbinPlatform::update(float dt) {
         mAirspaces[k].update(dt);
     }
     findActiveSlots();
+    updateFlipping(dt);
+    updateClamshells(dt);
+    if (hasActiveAirMine()) {
+        mAirMineBlocker.mMineTime += dt;
+    }
 }
 
 void VelbinPlatform::scanForClosestStacks() {

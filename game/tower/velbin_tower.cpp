@@ -195,6 +195,9 @@ void VelbinTower::resetVars() {
     }
     mNumBlockers = 0;
     mCurAttack = eAttackNone;
+    mAttackTimer = 0.0f;
+    mAttackPlatformIdx = -1;
+    mDrillEffect = 0;
 
     mBias = false;
     mUseAnimatedPibbet = true;

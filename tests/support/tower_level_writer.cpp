@@ -186,4 +186,5 @@ void addPlatformFeatureModels(CTempDisc& disc, int environment) {
                     kTowerClamBlockHeight);
     addFeatureModel(disc, env == 9 ? "EnvBlackholeDrillHole" : "Env" + word + "DrillHole", kTowerDrillHoleHalfWidth,
                     kTowerDrillHoleHeight);
+    addFeatureModel(disc, kTowerPlatformDecoModel, kTowerPlatformDecoHalfWidth, kTowerPlatformDecoHeight);
 }

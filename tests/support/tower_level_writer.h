@@ -80,6 +80,10 @@ constexpr float kTowerClamBlockHalfWidth = 0.7f;
 constexpr float kTowerClamBlockHeight = 0.2f;
 constexpr float kTowerDrillHoleHalfWidth = 0.9f;
 constexpr float kTowerDrillHoleHeight = 0.8f;
+// A model a level can name as its platform decorator (platformDecoRows).
+constexpr const char* kTowerPlatformDecoModel = "TowerTestPlatformDeco";
+constexpr float kTowerPlatformDecoHalfWidth = 2.5f;
+constexpr float kTowerPlatformDecoHeight = 1.25f;
 
 // A flipping platform's rows: idle seconds, flip seconds and the flip axis's heading.
 CLevelFileWriter::Pairs flipperRows(float idle, float flip, float axisDegrees = 0.0f);
@@ -90,6 +94,6 @@ CLevelFileWriter::Pairs airMineAttackRows();
 CLevelFileWriter::Pairs platformDecoRows(const std::string& modelName);
 // "models/<name>.smb" as described above.
 void addFeatureModel(CTempDisc& disc, const std::string& name, float halfWidth, float height);
-// The environment's booster, butterfly platform, clamshell block and drill hole (addTowerAssets
-// writes them with the sizes above).
+// The environment's booster, butterfly platform, clamshell block and drill hole, and the
+// platform decorator (addTowerAssets writes them with the sizes above).
 void addPlatformFeatureModels(CTempDisc& disc, int environment);

@@ -338,3 +338,38 @@ TEST_F(PlatformDrawTest, TheMineIsDrawnWhereItFloatsWhileItsAttackRuns) {
 }
 
 } // namespace
+
+namespace {
+
+// A level with a flipper, a clamshell, a drillable platform and the air mine, played headless
+// through the tower's own frames and drawn each second.
+TEST_F(PlatformDrawTest, ALevelWithEveryBlockingFeaturePlaysAndDraws) {
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatFlipping, eTowerPlatClamshell, eTowerPlatDrillable,
+               eTowerPlatStandard, eTowerPlatTerminal},
+              airMineAttackRows(), {{2, flipperRows(1.0f, 0.5f)}, {3, clamshellRows(1.0f, 1.0f)}});
+    ASSERT_NE(mTower, nullptr);
+    useMineModel();
+    mTower->mCurAttack = VelbinTower::eAttackAirMine;
+    mTower->mAttackPlatformIdx = 1;
+    bool flipped = false;
+    bool shut = false;
+    const float dt = 1.0f / 30.0f;
+    for (int f = 0; f < 30 * 12; ++f) {
+        mTower->process(dt);
+        flipped = flipped || platform(2)->isFlipping();
+        shut = shut || platform(3)->mClamState == VelbinPlatform::eClamShut;
+        if (f % 30 == 0) {
+            for (int i = 0; i < mTower->numPlatforms(); ++i) {
+                draw(platform(i));
+                EXPECT_GT(mList->numNodes, 0) << i;
+            }
+        }
+    }
+    mTower->mCurAttack = VelbinTower::eAttackNone;
+    EXPECT_TRUE(flipped);
+    EXPECT_TRUE(shut);
+    EXPECT_NEAR(platform(1)->mAirMineBlocker.mMineTime, 12.0f, 0.05f) << "the mine circled all along";
+    EXPECT_TRUE(mTower->mStackMgr.validate());
+}
+
+} // namespace

@@ -69,6 +69,16 @@ class PlatformBlockersTest : public CTowerPlayFixture {
         mTower->mAttackPlatformIdx = p->getPlatformIdx();
         mTower->mAttackTimer = 12.0f;
     }
+    // The grass environment's drill effect, cached as the environment's set caches it.
+    bool cacheDrillEffect() {
+        mLevel->disc().add(effectFilePath("EnvGrassDrill"), writeEffectFile(SEffectFileDesc()));
+        mLevel->disc().mount();
+        String error;
+        CStrList warnings;
+        const bool cached = gFlarion->cacheEffect("EnvGrassDrill", error, warnings);
+        EXPECT_TRUE(cached) << static_cast<const char*>(error);
+        return cached;
+    }
     static float span(const VelbinBlocker& b, int column, bool top) {
         float t = 0.0f;
         float bottom = 0.0f;
@@ -247,12 +257,7 @@ TEST_F(PlatformBlockersTest, ADrilledThroughCapLeavesItsColumnAndTheStackLands) 
 TEST_F(PlatformBlockersTest, TwoDrillingHitsOpenACapAndBounceTheStack) {
     VelbinPlatform* p = blockerLevel(eTowerPlatDrillable);
     ASSERT_NE(p, nullptr);
-    // The environment's drill effect, cached as the environment's set caches it.
-    mLevel->disc().add(effectFilePath("EnvGrassDrill"), writeEffectFile(SEffectFileDesc()));
-    mLevel->disc().mount();
-    String error;
-    CStrList warnings;
-    ASSERT_TRUE(gFlarion->cacheEffect("EnvGrassDrill", error, warnings)) << static_cast<const char*>(error);
+    ASSERT_TRUE(cacheDrillEffect());
 
     const int column = 1;
     const int slot = ConvertToPS(RadialPos(column), p).val();
@@ -299,11 +304,7 @@ TEST_F(PlatformBlockersTest, TwoDrillingHitsOpenACapAndBounceTheStack) {
 TEST_F(PlatformBlockersTest, ASlowStackAgainstACapStopsTheDrillEffectAtOnce) {
     VelbinPlatform* p = blockerLevel(eTowerPlatDrillable);
     ASSERT_NE(p, nullptr);
-    mLevel->disc().add(effectFilePath("EnvGrassDrill"), writeEffectFile(SEffectFileDesc()));
-    mLevel->disc().mount();
-    String error;
-    CStrList warnings;
-    ASSERT_TRUE(gFlarion->cacheEffect("EnvGrassDrill", error, warnings)) << static_cast<const char*>(error);
+    ASSERT_TRUE(cacheDrillEffect());
     const int column = 0;
     const int slot = ConvertToPS(RadialPos(column), p).val();
     handOver(0, &p->mDrillableBlockers[slot]);

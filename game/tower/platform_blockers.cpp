@@ -16,8 +16,6 @@ namespace {
 
 constexpr float kBlockerDegToRad = 0.017453292f;
 constexpr float kFlipperReach = 6.65f;         // feet a flipping platform sweeps above its slots
-constexpr float kClamShellLength = 2.84f;      // feet from hinge to lip
-constexpr float kClamHingeHeight = 0.0f;       // feet above the platform
 constexpr float kClamMinReach = 0.25f;         // a closed shell still stands this high
 constexpr float kClamNowhere = -100.0f;        // a span below every stack
 constexpr float kMineHalfSpan = 1.8f;          // feet either side of the mine's height
@@ -107,8 +105,8 @@ void VelbinPlatformBlocker::getSpanForAirspace(RadialPos rp, float& top, float& 
             top = kClamNowhere;
             return;
         }
-        top =
-            std::fabs(kClamShellLength * std::sin(kBlockerDegToRad * (90.0f - mOwner->mClamAngle)) + kClamHingeHeight);
+        top = std::fabs(VelbinPlatform::kClamShellLength * std::sin(kBlockerDegToRad * (90.0f - mOwner->mClamAngle)) +
+                        VelbinPlatform::kClamHingeHeight);
         if (top < kClamMinReach) {
             top = kClamMinReach;
         }

@@ -22,9 +22,6 @@ constexpr float kDrawPi = 3.1415927f;
 constexpr float kBoosterDrop = 1.0f; // feet a springboard's booster hangs below it
 constexpr int kDrawVisible = 0x807;
 constexpr int kDrawBasicPass = 1;
-// Along the slot direction and along the up vector, from the platform's centre to a shell's hinge.
-constexpr float kClamOffsetAlongSlot = 2.84f;
-constexpr float kClamOffsetAlongUp = 0.0f;
 const CVector kDrawMinusX(-1.0f, 0.0f, 0.0f);
 
 // A fixed pick per platform index, so a platform keeps its decoration from level to level.
@@ -107,7 +104,7 @@ int VelbinPlatform::addPlatformToDisplayList(CDisplayList& list) {
         for (int k = 0; k < n; ++k) {
             CVector dir = getCurPlatformSlotPos(PlatformSlot(k)) - pos;
             dir.normalize();
-            const CVector offset = mCurUp * kClamOffsetAlongUp + dir * kClamOffsetAlongSlot;
+            const CVector offset = mCurUp * kClamHingeHeight + dir * kClamShellLength;
             const CQuat turn =
                 quatRotAxis(kDrawDegToRad * float(getCurAngle() + GetAngle(k, numSlots())), kUnitVectorY);
             pushTransform(list, open * turn * upTurn, pos + offset);

@@ -341,6 +341,10 @@ class VelbinPlatform : public VelbinActor {
 
     // ---- Flippers, clamshells, drill caps, the air mine and drawing ----
     enum EClamState : int32_t { eClamClosing = 0, eClamShut = 1, eClamOpening = 2, eClamOpen = 3 };
+    // A shell's hinge sits this far out along its slot's direction and this high above the
+    // platform; the shell reaches its length from the hinge.
+    static constexpr float kClamShellLength = 2.84f;
+    static constexpr float kClamHingeHeight = 0.0f;
     // The flip's timers: idle for "mFlipIdleDur", then one turn over in "mFlipDur" (angle 0 to
     // 360); a flip due while the tower rises, or on the platform just above the one in play, is
     // skipped. Nothing on other kinds.

@@ -5,7 +5,6 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
-#include "engine/render/texture.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
@@ -48,11 +47,7 @@ class ClamshellPictureTest : public CTowerPlayFixture {
         if (mOwnScratch) {
             killScratchMemory();
         }
-        killTexture();
-        CMini3D::setAmbientLight(mAmbient[0], mAmbient[1], mAmbient[2]);
-        CMini3D::setLightEnable(mLightEnable);
-        CMini3D::restoreVideoMode();
-        CMini3D::idleCheckOnToggle = 1;
+        tearDownRendererAfterPictures(mAmbient, mLightEnable);
     }
     // A red two-foot square standing in the shell's place, cached in the environment's slot.
     void useRedShell() {

@@ -63,7 +63,8 @@ std::string writeTowerLevel(const STowerLevelDesc& level);
 // The environment's platform base models for three, four and five slots ("Env<word>Plat3" to
 // "Plat5"), its animated models 0 to 5 (the tower's Pibbet, the butterfly, the four nets) and the
 // tower game type's attack character, on one two-bone skeleton with two looping animations; and
-// the hammer's effect "DestroyedHammer.qfx" (an effect without modules).
+// the hammer's effect "DestroyedHammer.qfx" (an effect without modules); and the platform
+// features' models (addPlatformFeatureModels, below).
 void addTowerAssets(CTempDisc& disc, int environment);
 // The level as "world/<fileName>", the one-room set "oneroom", the table "data/levelprops.dat"
 // with the level's row only, and the assets of addTowerAssets.

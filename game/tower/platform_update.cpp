@@ -83,7 +83,11 @@ void VelbinPlatform::update(float dt) {
     }
     findActiveSlots();
     updateFlipping(dt);
+    updatePickups(dt);
     updateClamshells(dt);
+    updateSpringboards(dt);
+    updateShooter(dt);
+    updateTwirling(dt);
     if (hasActiveAirMine()) {
         mAirMineBlocker.mMineTime += dt;
     }

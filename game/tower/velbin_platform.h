@@ -339,6 +339,13 @@ class VelbinPlatform : public VelbinActor {
     VelbinAirspace mAirspaces[kMaxSlots];
     VelbinPlatformBlocker mPlatformBlocker;
 
+    // ---- The frame's platform features, in the update's order (least forms until each kind of
+    // platform moves: pickups, springboards, shooters, twirling; flippers and clamshells below) ----
+    void updatePickups(float) {}
+    void updateSpringboards(float) {}
+    void updateShooter(float) {}
+    void updateTwirling(float) {}
+
     // ---- Flippers, clamshells, drill caps, the air mine and drawing ----
     enum EClamState : int32_t { eClamClosing = 0, eClamShut = 1, eClamOpening = 2, eClamOpen = 3 };
     // A shell's hinge sits this far out along its slot's direction and this high above the

@@ -1,12 +1,14 @@
 // Tower levels written by the tower-level writer, loaded and set up as the game loads them, for the
 // tests of the tower and its platforms. The world (entity classes, game base, statistics, game
-// mode, difficulty, players, gravity, the loaded environment) is put back after each test.
+// mode, difficulty, players, gravity, the scratch stack, the loaded environment) is put back after
+// each test.
 #pragma once
 
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/memory/scratch_memory.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"
@@ -38,6 +40,11 @@ class CTowerLevelFixture : public ::testing::Test {
         }
         gGame->setGameMode(0);
         gGame->setDifficulty(1);
+        // The animated models the tower poses each frame work on the scratch stack.
+        mOwnScratch = !gScratchMemory;
+        if (mOwnScratch) {
+            initScratchMemory();
+        }
         mGame = std::make_unique<VelbinGame>();
     }
     void TearDown() override {
@@ -56,6 +63,9 @@ class CTowerLevelFixture : public ::testing::Test {
         gPhysics->setGravity(mSavedGravity);
         if (mOwnWorld) {
             gPhysics->kill();
+        }
+        if (mOwnScratch) {
+            killScratchMemory();
         }
         mWorld.reset();
     }
@@ -112,4 +122,5 @@ class CTowerLevelFixture : public ::testing::Test {
     int mSavedDifficulty = 1;
     CVector mSavedGravity = CVector(0.0f, 0.0f, 0.0f);
     bool mOwnWorld = false;
+    bool mOwnScratch = false;
 };

@@ -204,15 +204,18 @@ void VelbinPlatform_setIsInvisibleToShapes_proxy(void* block) {
     }
 }
 
-// void resetDrillableBlockers(): the drillable blockers come with the platform
-// blockers.
+// void resetDrillableBlockers(): every cap intact again.
 void VelbinPlatform_resetDrillableBlockers_proxy(void* block) {
-    self(block, "resetDrillableBlockers");
+    if (VelbinPlatform* platform = self(block, "resetDrillableBlockers")) {
+        platform->setDrillStates(VelbinDrillableBlocker::eIntact);
+    }
 }
 
-// void killDrillableBlockers(): as above.
+// void killDrillableBlockers(): every cap drilled through.
 void VelbinPlatform_killDrillableBlockers_proxy(void* block) {
-    self(block, "killDrillableBlockers");
+    if (VelbinPlatform* platform = self(block, "killDrillableBlockers")) {
+        platform->setDrillStates(VelbinDrillableBlocker::eDrilledThrough);
+    }
 }
 
 // int popShapeFromLandedStack(int platformSlot)

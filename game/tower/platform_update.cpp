@@ -88,7 +88,9 @@ void VelbinPlatform::update(float dt) {
     updateSpringboards(dt);
     updateShooter(dt);
     updateTwirling(dt);
-    // The air-mine blocker's timer under the air-mine attack comes with the air mines.
+    if (hasActiveAirMine()) {
+        mAirMineBlocker.mMineTime += dt;
+    }
 }
 
 void VelbinPlatform::scanForClosestStacks() {

@@ -145,7 +145,18 @@ void VelbinPlatform::resetVars() {
     mTwirlAxis = kWorldForward;
     mPlatformEffect = 0;
     mPlatformBlocker.resetVars();
-    mPlatformBlocker.mOwner = this;
+
+    // Flippers, clamshells and the blockers; finalizeInit gives the blockers their owner.
+    mFlipping = false;
+    mFlipTime = 0.0f;
+    mClamClosed = false;
+    mClamAngle = 0.0f;
+    mClamTime = 0.0f;
+    mClamState = eClamOpen;
+    mAirMineBlocker.resetVars();
+    for (VelbinDrillableBlocker& cap : mDrillableBlockers) {
+        cap.resetVars();
+    }
 }
 
 bool VelbinPlatform::setup(String& error, CStrList& warnings) {
@@ -191,7 +202,12 @@ void VelbinPlatform::finalizeInit(VelbinTower* tower, int index) {
         mAutoSolve = true;
         mAutoSolveCorrectly = false;
     }
+    for (int k = 0; k < kMaxSlots; ++k) {
+        mDrillableBlockers[k].mSlot = k;
+        mDrillableBlockers[k].mOwner = this;
+    }
     mPlatformBlocker.mOwner = this;
+    mAirMineBlocker.mOwner = this;
     mIsInitialised = true;
 }
 

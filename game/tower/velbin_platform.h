@@ -10,6 +10,7 @@
 #include "engine/entity/eventobj.h"
 #include "engine/math/quat.h"
 #include "engine/math/vector.h"
+#include "engine/math/xform.h"
 #include "game/core/level_table.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/spline_segment.h"
@@ -19,7 +20,9 @@
 
 #include <cstdint>
 
+class CDisplayList;
 class CModel;
+struct SDisplayListCallbackInfo;
 class VelbinStackMgr;
 class VelbinTower;
 
@@ -170,6 +173,8 @@ class VelbinPlatform : public VelbinActor {
     // touching it.
     float getPickupAirspaceY() const { return 0.0f; }
     void handleStackPickupCollision(int) {}
+    bool pickupIsActive() const { return false; }
+    CXForm getPickupXForm() const { return quat2xform(quatIdentity); }
 
     // The bus: the platform's own events and its vetoes.
     void doEvent(const VelbinEvent& ev) override;
@@ -182,8 +187,8 @@ class VelbinPlatform : public VelbinActor {
     int getType() const { return mType; }
     bool isInvisible() const { return mIsInvisible; }
     bool doesFlip() const { return mType == eFlipping; }
-    // A flip under way (least form until flipping platforms move: never).
-    bool isFlipping() const { return false; }
+    // A flip under way.
+    bool isFlipping() const { return mFlipping; }
     // The drawn turn still eases toward the notch asked for.
     bool isTurning() const { return mNotchAspect.mRotating; }
     // Springboards: the tower triggers one as it opens the trapdoors; it rises when the chute is
@@ -335,13 +340,60 @@ class VelbinPlatform : public VelbinActor {
     VelbinPlatformBlocker mPlatformBlocker;
 
     // ---- The frame's platform features, in the update's order (least forms until each kind of
-    // platform moves: flippers, pickups, clamshells, springboards, shooters, twirling) ----
-    void updateFlipping(float) {}
+    // platform moves: pickups, springboards, shooters, twirling; flippers and clamshells below) ----
     void updatePickups(float) {}
-    void updateClamshells(float) {}
     void updateSpringboards(float) {}
     void updateShooter(float) {}
     void updateTwirling(float) {}
+
+    // ---- Flippers, clamshells, drill caps, the air mine and drawing ----
+    enum EClamState : int32_t { eClamClosing = 0, eClamShut = 1, eClamOpening = 2, eClamOpen = 3 };
+    // A shell's hinge sits this far out along its slot's direction and this high above the
+    // platform; the shell reaches its length from the hinge.
+    static constexpr float kClamShellLength = 2.84f;
+    static constexpr float kClamHingeHeight = 0.0f;
+    // The flip's timers: idle for "mFlipIdleDur", then one turn over in "mFlipDur" (angle 0 to
+    // 360); a flip due while the tower rises, or on the platform just above the one in play, is
+    // skipped. Nothing on other kinds.
+    void updateFlipping(float dt);
+    // The shells' timers: open for "mClamShellOpenDur", then a closed period of
+    // "mClamShellClosedDur" (0.2 s closing, shut, 0.2 s opening). Held open while a landed stack
+    // has not sunk or a stack that fell through still reaches up from the column below; never
+    // closing below 0.4 s. Nothing on other kinds.
+    void updateClamshells(float dt);
+    // Seconds until the lid next blocks; 0 while it does.
+    float getFlipperRemainingTimeOpen() const;
+    float getClamshellRemainingTimeOpen() const;
+    // The tower's air-mine attack targets this platform.
+    bool hasActiveAirMine() const;
+    // The mine's angle about the tower axis: it rests one second over a column, then circles a
+    // full turn and one column on in two.
+    float getCurAirMineAngInDeg() const;
+    // The mine's height up the column: a quarter of the core path, or above the tallest pile of
+    // creatures, kept 1.8 feet from either end, with a small bob.
+    float getAirMineHeight() const;
+    // The mine's world pose, at its height and angle round the core path.
+    void getLocalAirMinePosAndOrient(CVector& position, CEulerAngles& orientation) const;
+    // "PibbetPoof" at the mine's pose, as the attack starts and ends.
+    void startAirMinePopInEffect() const;
+    void startAirMinePopOutEffect() const;
+    // Every drill cap to that state (the script natives' reset to 0 and kill to 4).
+    void setDrillStates(int state);
+    // The base model, features, clamshell blocks, drill holes, pickup and mine this frame; the
+    // result is whether the base model was added (0 when nothing is drawn).
+    int addPlatformToDisplayList(CDisplayList& list);
+    void addToDisplayList(CDisplayList& list) override { addPlatformToDisplayList(list); }
+    // The platform's own node draws nothing.
+    void basicDisplayListCallback(SDisplayListCallbackInfo*, void*) override {}
+
+    VelbinDrillableBlocker mDrillableBlockers[kMaxSlots]; // cap k over slot k
+    VelbinAirMineBlocker mAirMineBlocker;
+    bool mFlipping;
+    float mFlipTime;    // seconds into the flip or the idle period
+    bool mClamClosed;   // the shells are in their closed period
+    float mClamAngle;   // degrees: 0 open, 90 shut
+    float mClamTime;    // seconds into the closed or open period
+    int32_t mClamState; // EClamState
 
     ENTITY_CLASS_MEMBERS();
 

@@ -559,7 +559,8 @@ void VelbinStackMgr::handleCollision(int stack, int type, int id) {
                 }
                 break;
             }
-            killEffect(s.mDrillEffect);
+            // Not spinning fast enough: the caps' shared drill effect stops at once.
+            killEffect(mTower->mDrillEffect);
         }
         blocker->handleStackCollision(stack);
         break;

@@ -220,6 +220,9 @@ void VelbinTower::resetVars() {
     mNumBlockers = 0;
     mCurAttack = eAttackNone;
     mPhysicsObjectPool.initialize();
+    mAttackTimer = 0.0f;
+    mAttackPlatformIdx = -1;
+    mDrillEffect = 0;
 
     mBias = false;
     mUseAnimatedPibbet = true;

@@ -557,6 +557,14 @@ class VelbinTower : public VelbinGameType {
     // ---- Loose shapes and debris: the short-lived rigid bodies (physics_object_pool.h) ----
     VelbinPhysicsObjectPool mPhysicsObjectPool; // cleared by resetVars, updated every frame
 
+    // ---- The air-mine attack's fields and the drill effect the platforms' drill caps share ----
+    static constexpr EMPAttack eAttackAirMine = EMPAttack(6);
+    // The running attack ends at the next attack update.
+    void clearAttack() { mAttackTimer = 0.0f; }
+    float mAttackTimer = 0.0f;       // seconds left of the running attack
+    int32_t mAttackPlatformIdx = -1; // the platform the attack was aimed at, -1 none
+    int32_t mDrillEffect = 0;        // the drill caps' effect while a stack drills, 0 none
+
     ENTITY_CLASS_MEMBERS();
 
   private:

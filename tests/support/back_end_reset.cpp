@@ -38,6 +38,14 @@ bool bringUpRendererForPictures(int textureSlots, std::string* error) {
     return true;
 }
 
+void tearDownRendererAfterPictures(const float ambient[3], int lightEnable) {
+    killTexture();
+    CMini3D::setAmbientLight(ambient[0], ambient[1], ambient[2]);
+    CMini3D::setLightEnable(lightEnable);
+    CMini3D::restoreVideoMode();
+    CMini3D::idleCheckOnToggle = 1;
+}
+
 void setPictureCamera() {
     CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
     CMini3D::setZoom(1.0f, eZoomAuto);

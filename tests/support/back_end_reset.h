@@ -12,6 +12,9 @@ void bringUpBackEndOnce();
 // renderer, without the idle check at each frame end, and the texture cache started with that
 // many slots. False with the back end's message.
 bool bringUpRendererForPictures(int textureSlots, std::string* error);
+// After such pictures: the texture cache emptied, the ambient light and the lighting switch as
+// the test found them, the video mode restored and the idle check back on.
+void tearDownRendererAfterPictures(const float ambient[3], int lightEnable);
 // The renderer's camera at the origin looking down +z over the whole 640 x 480 window, near
 // and far planes 1 and 1000.
 void setPictureCamera();

@@ -150,6 +150,7 @@ void addTowerAssets(CTempDisc& disc, int environment) {
     }
     // The hammer's effect, which set-up caches: a file without modules.
     disc.add(effectFilePath("DestroyedHammer"), writeEffectFile(SEffectFileDesc()));
+    addPlatformFeatureModels(disc, environment);
 }
 
 void addTowerLevel(CTempDisc& disc, const STowerLevelDesc& level) {
@@ -157,4 +158,43 @@ void addTowerLevel(CTempDisc& disc, const STowerLevelDesc& level) {
     disc.add("sets/oneroom.bst", writeLevelSet(generatedLevel(1, 1, 100.0f, 0, 1)));
     disc.add("data/levelprops.dat", makeLevelTable({{level.fileName, level.nameKey, 0, level.environment, 0}}));
     addTowerAssets(disc, level.environment);
+}
+
+// ---- Platform features ----
+
+CLevelFileWriter::Pairs flipperRows(float idle, float flip, float axisDegrees) {
+    return {{"mFlipIdleDur", number(idle)}, {"mFlipDur", number(flip)}, {"mFlipAxisDeg", number(axisDegrees)}};
+}
+
+CLevelFileWriter::Pairs clamshellRows(float closed, float open) {
+    return {{"mClamShellClosedDur", number(closed)}, {"mClamShellOpenDur", number(open)}};
+}
+
+CLevelFileWriter::Pairs airMineAttackRows() {
+    return {{"mPrinceAttacksEnabledOnThisLevel[6]", "1"}};
+}
+
+CLevelFileWriter::Pairs platformDecoRows(const std::string& modelName) {
+    return {{"mLevelPlatformDeco", modelName + ".smf"}};
+}
+
+void addFeatureModel(CTempDisc& disc, const std::string& name, float halfWidth, float height) {
+    SModelDesc model;
+    model.materials = {SMaterialDesc()};
+    const float box[6] = {-halfWidth, 0.0f, -halfWidth, halfWidth, height, halfWidth};
+    std::copy(box, box + 6, model.box);
+    model.parts = {quadPart("Body", 0, -halfWidth, 0.0f, halfWidth, height, 0.0f)};
+    disc.add("models/" + name + ".smb", writeModelFile(model));
+}
+
+void addPlatformFeatureModels(CTempDisc& disc, int environment) {
+    const int env = environment >= 0 && environment < kEnvironmentCount ? environment : 0;
+    const std::string word = kEnvironmentWords[env];
+    addFeatureModel(disc, "EnvBooster", kTowerBoosterHalfWidth, kTowerBoosterHeight);
+    addFeatureModel(disc, "Env" + word + "PlatButterfly", kTowerButterflyPlatHalfWidth, kTowerButterflyPlatHeight);
+    addFeatureModel(disc, env == 3 ? "EnvAbovewaterClamBlock" : "EnvClamBlock", kTowerClamBlockHalfWidth,
+                    kTowerClamBlockHeight);
+    addFeatureModel(disc, env == 9 ? "EnvBlackholeDrillHole" : "Env" + word + "DrillHole", kTowerDrillHoleHalfWidth,
+                    kTowerDrillHoleHeight);
+    addFeatureModel(disc, kTowerPlatformDecoModel, kTowerPlatformDecoHalfWidth, kTowerPlatformDecoHeight);
 }

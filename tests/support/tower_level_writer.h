@@ -64,8 +64,38 @@ std::string writeTowerLevel(const STowerLevelDesc& level);
 // "Plat5"), the nets' rim parts ("UINet1<colour>", "UINet2<colour>"), its animated models 0 to 5
 // (the tower's Pibbet, the butterfly, the four nets) and the
 // tower game type's attack character, on one two-bone skeleton with two looping animations; and
-// the hammer's effect "DestroyedHammer.qfx" (an effect without modules).
+// the hammer's effect "DestroyedHammer.qfx" (an effect without modules); and the platform
+// features' models (addPlatformFeatureModels, below).
 void addTowerAssets(CTempDisc& disc, int environment);
 // The level as "world/<fileName>", the one-room set "oneroom", the table "data/levelprops.dat"
 // with the level's row only, and the assets of addTowerAssets.
 void addTowerLevel(CTempDisc& disc, const STowerLevelDesc& level);
+
+// ---- Platform features: flippers, clamshells, drill caps, the air mine and decorations ----
+// Every feature model is one quad whose box is its own size (half `halfWidth` across x and z,
+// `height` tall from y = 0), so display-list nodes of different models show different boxes.
+constexpr float kTowerBoosterHalfWidth = 1.5f;
+constexpr float kTowerBoosterHeight = 0.5f;
+constexpr float kTowerButterflyPlatHalfWidth = 2.0f;
+constexpr float kTowerButterflyPlatHeight = 0.3f;
+constexpr float kTowerClamBlockHalfWidth = 0.7f;
+constexpr float kTowerClamBlockHeight = 0.2f;
+constexpr float kTowerDrillHoleHalfWidth = 0.9f;
+constexpr float kTowerDrillHoleHeight = 0.8f;
+// A model a level can name as its platform decorator (platformDecoRows).
+constexpr const char* kTowerPlatformDecoModel = "TowerTestPlatformDeco";
+constexpr float kTowerPlatformDecoHalfWidth = 2.5f;
+constexpr float kTowerPlatformDecoHeight = 1.25f;
+
+// A flipping platform's rows: idle seconds, flip seconds and the flip axis's heading.
+CLevelFileWriter::Pairs flipperRows(float idle, float flip, float axisDegrees = 0.0f);
+// A clamshell platform's rows: the closed period and the open period in seconds.
+CLevelFileWriter::Pairs clamshellRows(float closed, float open);
+// The tower's rows: the air-mine attack enabled, and the level's platform decorator model.
+CLevelFileWriter::Pairs airMineAttackRows();
+CLevelFileWriter::Pairs platformDecoRows(const std::string& modelName);
+// "models/<name>.smb" as described above.
+void addFeatureModel(CTempDisc& disc, const std::string& name, float halfWidth, float height);
+// The environment's booster, butterfly platform, clamshell block and drill hole, and the
+// platform decorator (addTowerAssets writes them with the sizes above).
+void addPlatformFeatureModels(CTempDisc& disc, int environment);

@@ -83,11 +83,7 @@ class GameViewPictureTest : public ::testing::Test {
         mInstance.reset();
         CModelCache::kill();
         killScratchMemory();
-        killTexture();
-        CMini3D::setAmbientLight(mAmbient[0], mAmbient[1], mAmbient[2]);
-        CMini3D::setLightEnable(mLightEnable);
-        CMini3D::restoreVideoMode();
-        CMini3D::idleCheckOnToggle = 1;
+        tearDownRendererAfterPictures(mAmbient, mLightEnable);
     }
     // The frame-buffer pixel of a virtual-screen point.
     static void toFrame(float x, float y, int* px, int* py) {

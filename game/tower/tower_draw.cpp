@@ -17,6 +17,7 @@
 #include "game/core/level_helpers.h"
 #include "game/core/level_table.h"
 #include "game/core/spline_segment.h"
+#include "game/core/velbin_input.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/tower/tower_vectors.h"
 #include "game/tower/velbin_platform.h"
@@ -157,6 +158,7 @@ void VelbinTower::addToDisplayList(CDisplayList& list) {
         list.addNodeNoTrivialReject(GetGiantBox(), RenderShapePaths, kDrawNodeFlags, int(sizeof(paths)), &paths);
     }
     mSuppressSlotRings = false;
+    gVelbinInput->addToDisplayList(list);
 
     // A model that did not load is not drawn: drawing it would stop the program.
     if (mAttackCharacter.mTimer <= kDrawAttackCharacterTime && mAttackCharacter.mModel.isModelLoaded()) {
@@ -263,6 +265,8 @@ void VelbinTower::renderLast() {
         }
     }
 
+    renderTargetCursors();
+
     if (mSAShowing) {
         if (textureStruct* button = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiWiimoteButtonA)) {
             float left = 0.0f;
@@ -275,6 +279,7 @@ void VelbinTower::renderLast() {
         }
         mSAShowing = false;
     }
+    renderInputModelOverlays();
 }
 
 void VelbinTower::renderStartupTitle() {

@@ -533,6 +533,16 @@ class VelbinTower : public VelbinGameType {
     uint32_t mShapePathColour[kNumSlotRecords];
     int32_t mShapePathShape[kNumSlotRecords];
 
+    // ---- The pointers' share of the render-last layer (tower_draw_input.cpp) ----
+    // With the targeting HUD (type 2): the environment's target image on every cursor on screen.
+    void renderTargetCursors();
+    // Whether the controller's pointer model draws over the scene: not with the net disabled, in
+    // the race, under cinematic bars, in an "MP" tower, for an inactive controller or one whose
+    // open hand shows, nor for the first player on the first two levels.
+    bool drawsInputModelOverlay(int controller) const;
+    // The pointer models of the controllers that may draw, over the scene.
+    void renderInputModelOverlays();
+
     ENTITY_CLASS_MEMBERS();
 
   private:

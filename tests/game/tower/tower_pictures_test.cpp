@@ -1,0 +1,151 @@
+// The tower drawn offscreen by the real back end on a written level whose shape models are flat
+// squares of one colour per kind: every shape of every stack shows its kind's colour where its
+// pose projects and nothing shows between them, the platform selection ring is blended over the
+// scene across the square it covers at the marker, and the cursors sit at the scripted pointer.
+#include "engine/render/mini3d.h"
+#include "engine/scene/display_list.h"
+#include "game/core/velbin_input.h"
+#include "game/tower/velbin_tower.h"
+#include "tests/game/tower/tower_picture_fixture.h"
+#include "tests/game/tower/tower_test_screens.h"
+#include "tests/support/input_script_writer.h"
+
+#include <gtest/gtest.h>
+#include <utility>
+
+namespace {
+
+using TowerPicturesTest = CTowerPictureFixture;
+
+TEST_F(TowerPicturesTest, EachStackShowsItsKindsColourWhereItsPosesProject) {
+    picPlay();
+    // Two stacks landed on the front slots of platforms 1 and 2, one falling in column 0 above
+    // platform 2: a star pair, a square and a circle pair.
+    const int star = landedStack(1, 0, Velbin::eShapeStar, 2);
+    const int square = landedStack(2, 0, Velbin::eShapeSquare, 1);
+    const int circle = fallingStack(2, 0, Velbin::eShapeCircle, 2, 3.0f);
+    for (int s : {star, square}) {
+        stack(s).mStateTime = 1.0f; // settled: no squash
+    }
+    mTower->mState = VelbinTower::ePostGameLostIdle; // no marker ring over the stacks
+    const CVector top = picShapePos(star, 1);
+    const CVector bottom = picShapePos(square, 0);
+    picRender((top + bottom) * 0.5f, 30.0f);
+
+    const SPicRGB background = picBackground();
+    const struct {
+        int stack;
+        int count;
+        Velbin::EShape kind;
+    } stacksDrawn[] = {
+        {star, 2, Velbin::eShapeStar}, {square, 1, Velbin::eShapeSquare}, {circle, 2, Velbin::eShapeCircle}};
+    for (const auto& c : stacksDrawn) {
+        const SPicRGB colour = picRGB(kPicShapeColour[c.kind]);
+        for (int b = 0; b < c.count; ++b) {
+            const CVector at = picShapePos(c.stack, b);
+            for (const CVector& offset : {CVector(0, 0, 0), CVector(0.4f, 0.4f, 0), CVector(-0.4f, -0.4f, 0)}) {
+                SRGBPixel p;
+                ASSERT_TRUE(picProject(at + offset, &p)) << "kind " << c.kind << " shape " << b;
+                EXPECT_TRUE(picNear(p, colour)) << "kind " << c.kind << " shape " << b << ": " << picText(p);
+            }
+            // Beside the square of that shape: nothing drawn.
+            SRGBPixel beside;
+            ASSERT_TRUE(picProject(at + CVector(0.9f, 0.0f, 0.0f), &beside));
+            EXPECT_TRUE(picNear(beside, background)) << "kind " << c.kind << " shape " << b << ": " << picText(beside);
+        }
+        // Above the stack's top shape.
+        SRGBPixel above;
+        ASSERT_TRUE(picProject(picShapePos(c.stack, c.count - 1) + CVector(0.0f, 0.9f, 0.0f), &above));
+        EXPECT_TRUE(picNear(above, background)) << "kind " << c.kind << ": " << picText(above);
+    }
+    // Between the falling circles and the square under them.
+    SRGBPixel gap;
+    ASSERT_TRUE(picProject((picShapePos(circle, 0) + picShapePos(square, 0)) * 0.5f, &gap));
+    EXPECT_TRUE(picNear(gap, background)) << picText(gap);
+}
+
+TEST_F(TowerPicturesTest, ThePlatformRingIsBlendedOverTheSquareAtTheMarker) {
+    picPlay();
+    const int star = landedStack(1, 0, Velbin::eShapeStar, 1);
+    stack(star).mStateTime = 1.0f;
+    mTower->mState = VelbinTower::eDropping;
+    mTower->mSuppressSlotRings = true;
+    // The marker a foot in front of the star, its up toward the camera: the ring faces it.
+    const CVector marker = picShapePos(star, 0) - CVector(0.0f, 0.0f, 1.0f);
+    mTower->mShapePathMarkerPos = marker;
+    mTower->mShapePathMarkerUp = CVector(0.0f, 0.0f, -1.0f);
+    picRender(marker, 60.0f);
+
+    const SPicRGB background = picBackground();
+    const SPicRGB red = picRGB(kPicShapeColour[Velbin::eShapeStar]);
+    const SPicRGB cyan = picRGB(kPicRingColour);
+    // Half of each: the ring over the star, and the ring over the empty scene.
+    auto blend = [&](const SPicRGB& under) {
+        return SPicRGB{(under.r + cyan.r) / 2, (under.g + cyan.g) / 2, (under.b + cyan.b) / 2};
+    };
+    SRGBPixel p;
+    ASSERT_TRUE(picProject(picShapePos(star, 0), &p));
+    EXPECT_TRUE(picNear(p, blend(red), 40)) << "over the star: " << picText(p);
+    for (const CVector& inside : {CVector(8.5f, 8.5f, 0), CVector(-8.5f, -8.5f, 0), CVector(8.5f, -8.5f, 0)}) {
+        ASSERT_TRUE(picProject(marker + inside, &p));
+        EXPECT_TRUE(picNear(p, blend(background), 40)) << "inside the square: " << picText(p);
+    }
+    for (const CVector& outside : {CVector(10.5f, 0, 0), CVector(0, -10.5f, 0), CVector(-10.5f, 10.5f, 0)}) {
+        ASSERT_TRUE(picProject(marker + outside, &p));
+        EXPECT_TRUE(picNear(p, background)) << "outside the square: " << picText(p);
+    }
+    EXPECT_EQ(mList->instanceDepth, 0);
+}
+
+// The pointers read from a written input file: the first player's crosshair centred on its
+// pointer, the second player's target image of the targeting HUD on its own.
+TEST_F(TowerPicturesTest, TheCursorsSitAtTheScriptedPointers) {
+    picPlay();
+    CScriptedControls& controls = picControls();
+    controls.bindPlayersToRemotes();
+    CInputScriptWriter script;
+    script.at(0).remote(0, "connect").remote(0, "pointer 0.5 -0.25");
+    script.at(0).remote(1, "connect").remote(1, "pointer -0.5 0.5");
+    controls.start(script);
+    for (int f = 0; f < 3; ++f) {
+        controls.frame();
+        gVelbinInput->pollInput(1.0f / 60.0f);
+    }
+    gVelbinInput->mHideCursor[0] = 0;
+    gVelbinInput->mHideCursor[1] = 1; // the second player's net stands in for its crosshair
+    CTowerTestScreens screens;        // no menu takes the pointers
+    mTower->mState = VelbinTower::ePostGameLostIdle;
+    mTower->mAlternateHUDType = 2;
+    picRender(picShapePos(landedStack(1, 0, Velbin::eShapeStar, 1), 0), 30.0f);
+    CMini3D::beginScene();
+    CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    mTower->renderLast();
+    gVelbinInput->render();
+    CMini3D::endScene();
+    const float x0 = gVelbinInput->getX2D(0), y0 = gVelbinInput->getY2D(0);
+    const float x1 = gVelbinInput->getX2D(1), y1 = gVelbinInput->getY2D(1);
+
+    // Pointer (0.5, -0.25) of the 640 x 480 screen is pixel (480, 180); (-0.5, 0.5) is (160, 360).
+    EXPECT_FLOAT_EQ(x0, 480.0f);
+    EXPECT_FLOAT_EQ(y0, 180.0f);
+    EXPECT_FLOAT_EQ(x1, 160.0f);
+    EXPECT_FLOAT_EQ(y1, 360.0f);
+    const SPicRGB white = picRGB(kPicCursorColour);
+    const SPicRGB green = picRGB(kPicTargetColour);
+    // The crosshair is 64 x 64 about its pointer.
+    for (const auto& in : {std::pair<float, float>{480, 180}, {452, 152}, {508, 208}}) {
+        const SRGBPixel p = picScreen(in.first, in.second);
+        EXPECT_TRUE(picNear(p, white)) << in.first << " " << in.second << ": " << picText(p);
+    }
+    for (const auto& out : {std::pair<float, float>{440, 180}, {480, 220}, {520, 140}}) {
+        const SRGBPixel p = picScreen(out.first, out.second);
+        EXPECT_FALSE(picNear(p, white)) << out.first << " " << out.second << ": " << picText(p);
+    }
+    // The target image at its own size (8 x 8) about the second pointer.
+    SRGBPixel p = picScreen(160.0f, 360.0f);
+    EXPECT_TRUE(picNear(p, green)) << picText(p);
+    p = picScreen(160.0f, 372.0f);
+    EXPECT_FALSE(picNear(p, green)) << picText(p);
+}
+
+} // namespace

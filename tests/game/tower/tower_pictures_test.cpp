@@ -1,16 +1,23 @@
 // The tower drawn offscreen by the real back end on a written level whose shape models are flat
 // squares of one colour per kind: every shape of every stack shows its kind's colour where its
 // pose projects and nothing shows between them, the platform selection ring is blended over the
-// scene across the square it covers at the marker, and the cursors sit at the scripted pointer.
+// scene across the square it covers at the marker, the cursors sit at the scripted pointers,
+// and a player's net is drawn over the scene while its cursor is on the screen.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/model_instance.h"
 #include "engine/scene/display_list.h"
 #include "game/core/velbin_input.h"
+#include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_picture_fixture.h"
 #include "tests/game/tower/tower_test_screens.h"
 #include "tests/support/input_script_writer.h"
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -149,3 +156,49 @@ TEST_F(TowerPicturesTest, TheCursorsSitAtTheScriptedPointers) {
 }
 
 } // namespace
+
+// A player's net drawn after the scene: its rim parts over everything, even behind a stack, and
+// nothing while the player's cursor is off the screen.
+TEST_F(TowerPicturesTest, TheNetIsDrawnOverTheSceneOnlyWhileItsCursorIsOnScreen) {
+    picPlay();
+    const int star = landedStack(1, 0, Velbin::eShapeStar, 1);
+    stack(star).mStateTime = 1.0f;
+    mTower->mState = VelbinTower::ePostGameLostIdle;
+    const CVector at = picShapePos(star, 0);
+    CTowerTestScreens screens; // no results screen holds the net back
+    auto net = std::make_unique<VelbinInputModels>();
+    net->mPlayer = 0;
+    net->mModelKind = VelbinInputModels::kModelNet;
+    net->mOrient.identity();
+    const struct {
+        CModelInstance& part;
+        Velbin::EShape look; // the flat square of that kind's colour
+    } parts[] = {{net->mNetPart1, Velbin::eShapeTriangle}, {net->mNetPart2, Velbin::eShapeHeart}};
+    for (const auto& p : parts) {
+        ASSERT_TRUE(p.part.setModelName(("picshape" + std::to_string(int(p.look)) + ".smf").c_str()));
+        String error;
+        CStrList warnings;
+        ASSERT_TRUE(p.part.cache(error, warnings, false)) << static_cast<const char*>(error);
+    }
+    net->mPart1Pos = at + CVector(0.0f, 0.0f, 3.0f); // behind the star
+    net->mPart2Pos = at + CVector(2.0f, 0.0f, 0.0f);
+    const SPicRGB red = picRGB(kPicShapeColour[Velbin::eShapeStar]);
+    const SPicRGB green = picRGB(kPicShapeColour[Velbin::eShapeTriangle]);
+    const SPicRGB magenta = picRGB(kPicShapeColour[Velbin::eShapeHeart]);
+
+    for (bool onScreen : {true, false}) {
+        gVelbinInput->mCursorX[0] = onScreen ? 320.0f : -128.0f;
+        gVelbinInput->mCursorY[0] = 240.0f;
+        picRender(at, 30.0f);
+        CMini3D::beginScene();
+        net->renderLast();
+        CMini3D::endScene();
+        SRGBPixel p;
+        ASSERT_TRUE(picProject(at, &p));
+        EXPECT_TRUE(picNear(p, onScreen ? green : red))
+            << "at the star, cursor on screen " << onScreen << ": " << picText(p);
+        ASSERT_TRUE(picProject(net->mPart2Pos, &p));
+        EXPECT_TRUE(picNear(p, onScreen ? magenta : picBackground()))
+            << "the second part, cursor on screen " << onScreen << ": " << picText(p);
+    }
+}

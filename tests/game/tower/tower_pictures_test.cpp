@@ -7,6 +7,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model_instance.h"
+#include "engine/runtime/game.h"
 #include "engine/scene/display_list.h"
 #include "game/core/velbin_input.h"
 #include "game/tower/velbin_input_models.h"
@@ -157,8 +158,8 @@ TEST_F(TowerPicturesTest, TheCursorsSitAtTheScriptedPointers) {
 
 } // namespace
 
-// A player's net drawn after the scene: its rim parts over everything, even behind a stack, and
-// nothing while the player's cursor is off the screen.
+// A player's net drawn by the tower after the scene: its rim parts over everything, even behind
+// a stack, and nothing while the player's cursor is off the screen.
 TEST_F(TowerPicturesTest, TheNetIsDrawnOverTheSceneOnlyWhileItsCursorIsOnScreen) {
     picPlay();
     const int star = landedStack(1, 0, Velbin::eShapeStar, 1);
@@ -186,12 +187,29 @@ TEST_F(TowerPicturesTest, TheNetIsDrawnOverTheSceneOnlyWhileItsCursorIsOnScreen)
     const SPicRGB green = picRGB(kPicShapeColour[Velbin::eShapeTriangle]);
     const SPicRGB magenta = picRGB(kPicShapeColour[Velbin::eShapeHeart]);
 
+    // The tower draws it as the net of the first player's controller, on a level past the
+    // first two.
+    CGame::CurrentPlayerInfo& first = gGame->getCurrentPlayerInfo(0);
+    first.mController = 0;
+    first.mIcon = 1;
+    first.mProfile = 0;
+    gGame->resetFirstPlayerController(-1);
+    struct SPicLevelBack {
+        int level = gGame->getCurrentLevelIndex();
+        ~SPicLevelBack() { gGame->setCurrentLevelIndex(level); }
+    } levelBack;
+    gGame->setCurrentLevelIndex(2);
+    mTower->mInputModels[0] = net.get();
+    struct SPicNetBack {
+        VelbinTower* tower;
+        ~SPicNetBack() { tower->mInputModels[0] = nullptr; } // before the net goes, however the test ends
+    } netBack{mTower};
     for (bool onScreen : {true, false}) {
         gVelbinInput->mCursorX[0] = onScreen ? 320.0f : -128.0f;
         gVelbinInput->mCursorY[0] = 240.0f;
         picRender(at, 30.0f);
         CMini3D::beginScene();
-        net->renderLast();
+        mTower->renderLast();
         CMini3D::endScene();
         SRGBPixel p;
         ASSERT_TRUE(picProject(at, &p));

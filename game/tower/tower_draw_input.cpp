@@ -1,5 +1,6 @@
 // The tower's render-last steps that belong to the players' pointers: the target cursors of the
 // targeting HUD and the pointer models drawn over the scene (see velbin_tower.h).
+#include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
@@ -29,8 +30,9 @@ void VelbinTower::renderTargetCursors() {
     if (mAlternateHUDType != kTargetHUDType) {
         return;
     }
+    // An image the environment did not load is not drawn.
     textureStruct* target = VelbinEnvironmentAssets::get(kTargetCursorImage);
-    if (!target) {
+    if (!target || !CMini3D::isTextureInCache(target)) {
         return;
     }
     for (int c = 0; c < kMaxControllers; ++c) {

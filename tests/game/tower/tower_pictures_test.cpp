@@ -9,6 +9,7 @@
 #include "engine/render/model_instance.h"
 #include "engine/runtime/game.h"
 #include "engine/scene/display_list.h"
+#include "game/core/asset_sets.h"
 #include "game/core/velbin_input.h"
 #include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_tower.h"
@@ -124,7 +125,8 @@ TEST_F(TowerPicturesTest, TheCursorsSitAtTheScriptedPointers) {
     CTowerTestScreens screens;        // no menu takes the pointers
     mTower->mState = VelbinTower::ePostGameLostIdle;
     mTower->mAlternateHUDType = 2;
-    picRender(picShapePos(landedStack(1, 0, Velbin::eShapeStar, 1), 0), 30.0f);
+    const int star = landedStack(1, 0, Velbin::eShapeStar, 1);
+    picRender(picShapePos(star, 0), 30.0f);
     CMini3D::beginScene();
     CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
     mTower->renderLast();

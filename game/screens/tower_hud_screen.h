@@ -1,5 +1,5 @@
-// The tower HUD overlay. Only its type, its bonus-stage panel and the hand-over of its prompt
-// chain exist yet: it draws and does nothing.
+// The tower HUD overlay. Only its type, its bonus-stage panel, its alpha and the hand-over of its
+// prompt chain exist yet: it draws and does nothing.
 #pragma once
 
 #include "game/screens/base_screen.h"
@@ -12,4 +12,5 @@ class VelbinTowerHudScreen : public VelbinBaseScreen {
     void fireSATrigger(int) {}
 
     VelbinBonusStageHUD mBonusStageHUD;
+    float mHUDAlpha = 1.0f; // the HUD's opacity, 0..1, which the tower sets
 };

@@ -82,6 +82,13 @@ void VelbinPlatform::update(float dt) {
         mAirspaces[k].update(dt);
     }
     findActiveSlots();
+    updateFlipping(dt);
+    updatePickups(dt);
+    updateClamshells(dt);
+    updateSpringboards(dt);
+    updateShooter(dt);
+    updateTwirling(dt);
+    // The air-mine blocker's timer under the air-mine attack comes with the air mines.
 }
 
 void VelbinPlatform::scanForClosestStacks() {

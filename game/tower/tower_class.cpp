@@ -23,7 +23,10 @@ CVector argVector(void* block, int offset) {
     return CVector(v[0], v[1], v[2]);
 }
 
-void addTowerRows(CEntityClassType& type) {
+} // namespace
+
+void VelbinTower::initProperties() {
+    CEntityClassType& type = registryEntry;
     typedef CEntityProperty P;
     typedef VelbinTower C;
     const unsigned chute = ENTITY_MEMBER_OFFSET(C, mChute);
@@ -133,11 +136,13 @@ void addTowerRows(CEntityClassType& type) {
     addPropertyRows(type, rows, int(sizeof(rows) / sizeof(rows[0])));
 }
 
-} // namespace
-
 void VelbinTower::initClass(CEntityClassTypeRegistry* registry) {
     registerDerivedEntityClass(registry, &registryEntry);
-    addTowerRows(registryEntry);
+    initProperties();
+    initClass_IMPL();
+}
+
+void VelbinTower::initClass_IMPL() {
     static const SKelvoNativeEntry kNatives[] = {
         {"void pauseGameplay()", VelbinTower_pauseGameplay_proxy},
         {"void unpauseGameplay()", VelbinTower_unpauseGameplay_proxy},
@@ -193,10 +198,11 @@ void VelbinTower_setFallSpeed_proxy(void* block) {
     }
 }
 
-// void spawnPhysicsShape(int shapeType, vector position, vector initialLinearVelocity): the
-// physics debris comes with the stack manager.
+// void spawnPhysicsShape(int shapeType, vector position, vector initialLinearVelocity)
 void VelbinTower_spawnPhysicsShape_proxy(void* block) {
-    towerSelf(block, "spawnPhysicsShape");
+    if (VelbinTower* tower = towerSelf(block, "spawnPhysicsShape")) {
+        tower->spawnPhysicsShape(kelvoArgInt(block, 4), argVector(block, 8), argVector(block, 20));
+    }
 }
 
 // float remainingParTime()

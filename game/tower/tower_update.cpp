@@ -99,6 +99,9 @@ void VelbinTower::update(float dt) {
     if (!paused) {
         updateState(dt);
     }
+    if (mAIEnabled) {
+        mAIController.update(dt);
+    }
     findSelectedPlatform();
     updateShapePathMarker(dt);
     updateSlotSelectionRings(dt);

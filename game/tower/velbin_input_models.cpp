@@ -119,7 +119,7 @@ bool VelbinInputModels::setup(String& error, CStrList& warnings) {
     }
     const char* own = getName();
     const bool second = own && std::strncmp(own, "MP", 2) == 0;
-    mTower = dynamic_cast<VelbinTower*>(gGame->findActorByName(second ? "MPVelbinTower0" : "VelbinTower0"));
+    mTower = dynamic_cast<VelbinTower*>(gGameBase->findActorByName(second ? "MPVelbinTower0" : "VelbinTower0"));
     return true;
 }
 

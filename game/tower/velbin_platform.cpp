@@ -2,6 +2,7 @@
 #include "game/tower/velbin_platform.h"
 
 #include "engine/files/strings/strlist.h"
+#include "engine/render/model.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "game/tower/velbin_tower.h"
@@ -181,12 +182,16 @@ void VelbinPlatform::finalizeInit(VelbinTower* tower, int index) {
     for (int k = 0; k < tower->numSlots() && k < kMaxSlots; ++k) {
         mAirspaces[k].finalizeInit(tower, index, k);
     }
+    if (const CModel* base = getBaseModel()) {
+        setBoundingBox(base->getBoundingBox());
+    }
     mAutoSolve = mType == eChute || mIsInvisible;
     const bool lastPlatform = index == tower->numPlatforms() - 1;
     if ((mSolveIncorrectly || (gGame->isDebugFlagSet(eDebugFlagUseInfiniplay) && lastPlatform)) && mType != eChute) {
         mAutoSolve = true;
         mAutoSolveCorrectly = false;
     }
+    mPlatformBlocker.mOwner = this;
     mIsInitialised = true;
 }
 

@@ -334,6 +334,15 @@ class VelbinPlatform : public VelbinActor {
     VelbinAirspace mAirspaces[kMaxSlots];
     VelbinPlatformBlocker mPlatformBlocker;
 
+    // ---- The frame's platform features, in the update's order (least forms until each kind of
+    // platform moves: flippers, pickups, clamshells, springboards, shooters, twirling) ----
+    void updateFlipping(float) {}
+    void updatePickups(float) {}
+    void updateClamshells(float) {}
+    void updateSpringboards(float) {}
+    void updateShooter(float) {}
+    void updateTwirling(float) {}
+
     ENTITY_CLASS_MEMBERS();
 
   private:

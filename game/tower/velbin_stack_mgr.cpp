@@ -583,6 +583,11 @@ void VelbinStackMgr::handleCollision(int stack, int type, int id) {
 
 void VelbinStackMgr::spawnDeathShape(int, int) {}
 
+int VelbinStackMgr::spawnPhysDeathShapeWithoutParent(const CVector&, const CEulerAngles&, Velbin::EShape,
+                                                     const CVector&) {
+    return -1;
+}
+
 void VelbinStackMgr::spawnIceShardsFromStack(int i) {
     if (!isIndex(i) || mStacks[i].mDeathType != Velbin::eShapeDeathFrozen) {
         return;

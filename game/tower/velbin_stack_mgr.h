@@ -99,6 +99,10 @@ class VelbinStackMgr {
 
     // Death shapes (least form until the loose shapes come: spawns nothing).
     void spawnDeathShape(int i, int shape);
+    // A loose shape of that kind that belongs to no stack, at that pose and velocity; the
+    // placeholder stack's index (least form until the loose shapes come: none, -1).
+    int spawnPhysDeathShapeWithoutParent(const CVector& pos, const CEulerAngles& orient, Velbin::EShape shape,
+                                         const CVector& vel);
     // A frozen stack's shapes burst into shards; the stack looks normal again.
     void spawnIceShardsFromStack(int i);
     // The tower's collapse: every live stack bursts into death shapes and is emptied (the next

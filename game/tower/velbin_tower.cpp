@@ -4,16 +4,23 @@
 #include "engine/effects/flarion.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/random.h"
+#include "engine/math/vector.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
+#include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_game.h"
+#include "game/core/velbin_input.h"
 #include "game/screens/stat_counters.h"
+#include "game/screens/tower_hud_screen.h"
+#include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_platform.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -33,6 +40,9 @@ const char* const kAmbienceNames[] = {
 
 constexpr const char* kHammerEffect = "DestroyedHammer.qfx";
 constexpr int kNetPointerTool = 3;
+constexpr int kAISkillForDebugPlayer = 5;
+constexpr int kAttackCharacterModel = 5; // the tower game type's "CharacterBossPrinceAttack"
+constexpr float kTowerCursorSize = 64.0f;
 
 // The controller belongs to a signed-in player.
 bool isActiveController(int controller) {
@@ -49,6 +59,16 @@ bool takeEnvironmentModel(CDeformableModelInstance& model, EnvironmentAsset::Ani
         return false;
     }
     model.setModelName(loaded->getModelName());
+    return model.cache(error, warnings, true);
+}
+
+// The tower game type's animated model, by its number in the game type's table, cached by name
+// (the game type's set need not be loaded: the name is the table's).
+bool takeGameTypeModel(CDeformableModelInstance& model, int which, String& error, CStrList& warnings) {
+    char file[64];
+    std::snprintf(file, sizeof(file), "%s.dfm",
+                  GetGameTypeAssetFileName(Velbin::eGameTypeTower, Velbin::eAssetAnimatedModel, which));
+    model.setModelName(file);
     return model.cache(error, warnings, true);
 }
 
@@ -87,6 +107,9 @@ VelbinTower::~VelbinTower() {
         }
     }
     mButterflyModel.freeMemory();
+    for (Sprite& sa : mScriptedAnims) {
+        sa.stop();
+    }
 }
 
 void VelbinTower::resetVars() {
@@ -161,6 +184,7 @@ void VelbinTower::resetVars() {
         mHammersAvailable[c] = 1;
         mSteeredHammer[c] = -1;
     }
+    mThrownHammers.n(0);
     mCoopPlayer = -1;
     mAIEnabled = false;
     mNetWaitTime = 0.0f;
@@ -263,13 +287,18 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
     if (!VelbinActor::setup(error, warnings)) {
         return false;
     }
+    if (!isSecondRaceTower()) {
+        createPointerActors();
+    }
     actorFlags = 0x10B;
     if (!gGameBase->enableCurrentGameType(this)) {
         return false;
     }
     // Nothing rests on the tower.
     restOnActorValid = false;
-    mStackMgr.setup(error, warnings);
+    if (!mStackMgr.setup(error, warnings)) {
+        return false;
+    }
     bool cachesOk = cacheEffects(error, warnings);
     for (CEventCommand* command : {&mLevelWon, &mPlatAboutToDrop, &mAboutToReturnToChute, &mParTimeExpired}) {
         if (!command->setup(error)) {
@@ -289,12 +318,19 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
     }
     if (gGame->isDebugFlagSet(eDebugFlagUseAIPlayer)) {
         mAIEnabled = true;
+        mAIController.setSkill(VelbinAITowerController::ESkill(kAISkillForDebugPlayer));
     }
     if (takeEnvironmentModel(mButterflyModel, EnvironmentAsset::AnimatedModel::Butterfly, error, warnings)) {
         mButterflyModel.setAnimation(1, 0.0f, -1.0f, 0);
     }
     debugPrintf("%s successfully setup.\n", getName());
     mPrinceAttackTimer.setNumSecondsPerTrigger(mNumberOfSecondsBetweenPossiblePrinceAttacks);
+    mAttackCharacter.mOwner = this;
+    if (takeGameTypeModel(mAttackCharacter.mModel, kAttackCharacterModel, error, warnings)) {
+        mAttackCharacter.mModel.setAnimation(1, 0.0f, -1.0f, 0);
+    } else {
+        cachesOk = false;
+    }
     // Levels where creatures may come count them on the HUD.
     if (mStage.mPibbetJumpOdds > 0 ||
         (mPercentChanceOfAnyPrinceAttackEachInterval != 0.0f && mPrinceAttacksEnabledOnThisLevel[2])) {
@@ -431,12 +467,14 @@ void VelbinTower::process(float dt) {
             debugPrintf("!!! Tower Init Failure !!!\n");
         }
     } else {
-        mMusic.update(dt);
         update(dt);
+        mMusic.update(dt);
+        mMusic.setEvolvedPercentage(getPercentageInPlay(getLocalPlayerIndex()));
     }
     if (hasButterflies() || hasBonusLevel()) {
         mButterflyModel.advance(dt);
     }
+    updatePerFrameExtras(dt);
 }
 
 bool VelbinTower::finalizeInit() {
@@ -465,13 +503,22 @@ bool VelbinTower::finalizeInit() {
     if (const VelbinPlatform* current = curPlatform()) {
         mShapePathMarkerPos = current->pos - current->mCurUp * (1.1f * 0.5f);
     }
-    for (VelbinSSR& ring : mSSRs) {
-        ring.finalizeInit();
-    }
     markButterflyPathsAndTDSLocks();
     selectPlatform(1);
     if (gPhysics) {
         gPhysics->setGravity(CVector(0.0f, mStage.mGravMag, 0.0f));
+    }
+    // Every signed-in player starts with the net as the pointer tool; every cursor is drawn at
+    // the tower's size.
+    for (int c = 0; c < kMaxControllers; ++c) {
+        if (isActiveController(c)) {
+            const VelbinEvent selectNet = {eVelbinEventSelectPointerTool, c, kNetPointerTool, 0, 0, 2};
+            gVelbinEvents.triggerEvent(selectNet, false);
+        }
+        if (gVelbinInput) {
+            gVelbinInput->mCursorSizeX[c] = kTowerCursorSize;
+            gVelbinInput->mCursorSizeY[c] = kTowerCursorSize;
+        }
     }
     mTotalPlatformSplineLength = 0.0f;
     mTotalShapePathLength = 0.0f;
@@ -480,18 +527,15 @@ bool VelbinTower::finalizeInit() {
         mTotalShapePathLength += mPlatforms[i]->getShapePathLength(RadialPos(5));
     }
     mShapePathMarkerDist = mTotalShapePathLength;
-    // Every signed-in player starts with the net as the pointer tool.
-    for (int c = 0; c < kMaxControllers; ++c) {
-        if (isActiveController(c)) {
-            const VelbinEvent selectNet = {eVelbinEventSelectPointerTool, c, kNetPointerTool, 0, 0, 2};
-            gVelbinEvents.triggerEvent(selectNet, false);
-        }
+    for (VelbinSSR& ring : mSSRs) {
+        ring.finalizeInit();
     }
     {
         String error;
         CStrList warnings;
         takeEnvironmentModel(mEnvModel, EnvironmentAsset::AnimatedModel::PibbetTower, error, warnings);
     }
+    mAIController.finalizeInit(this);
 
     // The meters start from the statistics: the lost shapes of all players alone, and half the
     // netted shapes of the four players.
@@ -507,10 +551,103 @@ bool VelbinTower::finalizeInit() {
     mNettedMeterShownRate = 1.0f;
     mFinalizeInitDone = true;
     const int mode = gGame->getGameMode();
+    if (mode == 1 || mode == 2) {
+        initCoopProgressBar();
+    }
     if (mode == 0 || mode == 1 || mode == 2) {
         mEveryoneCanThrowHammers = true;
     }
     return true;
+}
+
+void VelbinTower::createPointerActors() {
+    // The first two levels of the table teach the first player the turns: no net for them yet.
+    const int level = gGame->getCurrentLevelIndex();
+    const bool firstLevels = level == 0 || level == 1;
+    for (int c = 0; c < kMaxControllers; ++c) {
+        if (!isActiveController(c) || (firstLevels && c == gGame->getFirstPlayerController())) {
+            continue;
+        }
+        char why[128] = "";
+        CActor* actor = createActorOfType("VelbinInputModels", why, int(sizeof(why)));
+        auto* models = static_cast<VelbinInputModels*>(actor);
+        if (!models) {
+            debugPrintf("%s\n", why);
+            continue;
+        }
+        mInputModels[c] = models;
+        models->actorFlags |= kActorFlag_Transient;
+        gGameBase->addActorToList(models);
+        if (gVelbinInput) {
+            models->setPos(&gVelbinInput->mCursorWorld[c], nullptr);
+        }
+        std::snprintf(models->name, sizeof(models->name), "HammerNet%i", c);
+        models->mPlayer = c;
+        String error;
+        CStrList warnings;
+        models->setupGracefully(error, warnings);
+        models->mTower = this;
+        takeEnvironmentModel(models->mNetModel,
+                             EnvironmentAsset::AnimatedModel::EName(EnvironmentAsset::AnimatedModel::NetYellow + c),
+                             error, warnings);
+    }
+}
+
+void VelbinTower::initCoopProgressBar() {
+    textureStruct pictures[CoopProgressBar::kEntries];
+    int players[CoopProgressBar::kEntries];
+    int controller = getLocalPlayerIndex();
+    for (int i = 0; i < CoopProgressBar::kEntries; ++i) {
+        if (i > 0) {
+            controller = gGame->getNextActivePlayerController(controller);
+        }
+        // No controller (a tower serving every player starts with none) is skipped by asking
+        // again: controller -1 would name an empty player slot.
+        if (controller == -1) {
+            controller = gGame->getNextActivePlayerController(controller);
+        }
+        players[i] = gGame->getPlayerIndexWithController(controller);
+        const textureStruct* picture = gGame->getProfilePicForPlayer(players[i]);
+        pictures[i] = picture ? *picture : textureStruct();
+    }
+    mCoopProgressBar.init(pictures, unsigned(gGame->getNumPlayers()), players);
+}
+
+void VelbinTower::updatePerFrameExtras(float dt) {
+    // The pointer models and thrown hammers come first, with the hammers' own work.
+    mAttackCharacter.update(dt);
+    // The attack icon and the timed attacks' roll come with the attacks.
+    const int mode = gGame->getGameMode();
+    if (mode == 1 || mode == 2) {
+        mCoopProgressBar.update(dt);
+    }
+    // The party-play turn switch comes with party play.
+}
+
+void VelbinTower::setHUDAlpha(float alpha) {
+    if (VelbinTowerHudScreen* hud = towerHudOverlay()) {
+        hud->mHUDAlpha = alpha;
+    }
+}
+
+float VelbinTower::getHUDAlpha() const {
+    const VelbinTowerHudScreen* hud = towerHudOverlay();
+    return hud ? hud->mHUDAlpha : 0.0f;
+}
+
+void VelbinTower::spawnPhysicsShape(int shape, const CVector& position, const CVector& velocity) {
+    // Script input: a kind outside the five shapes or a pose off the world's grid spawns nothing.
+    if (shape < Velbin::eShapeStar || shape > Velbin::eShapeHeart || !isValidPosition(position) ||
+        !isValidPosition(velocity)) {
+        debugPrintf("VelbinTower::spawnPhysicsShape - ignoring shape %d\n", shape);
+        return;
+    }
+    const CEulerAngles angles = delta2Orient(randomDirectionVector());
+    mStackMgr.spawnPhysDeathShapeWithoutParent(position, angles, Velbin::EShape(shape), velocity);
+}
+
+int VelbinTower::getPercentageInPlay(int) const {
+    return gVelbinStats.getStat(eStatBestProgress, -1);
 }
 
 CModel* VelbinTower::getPlatformBaseModel() const {

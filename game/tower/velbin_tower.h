@@ -14,7 +14,9 @@
 #include "engine/sound/sound_classes.h"
 #include "game/core/velbin_game_type.h"
 #include "game/core/velbin_stats.h"
+#include "game/screens/coop_progress_bar.h"
 #include "game/screens/underwater_cam_shaker.h"
+#include "game/tower/velbin_ai_tower_controller.h"
 #include "game/tower/velbin_chute.h"
 #include "game/tower/velbin_ssr.h"
 #include "game/tower/velbin_stack_mgr.h"
@@ -533,6 +535,25 @@ class VelbinTower : public VelbinGameType {
     uint32_t mShapePathColour[kNumSlotRecords];
     int32_t mShapePathShape[kNumSlotRecords];
 
+    // ---- Players' pointer actors, the computer player, the co-op bar and the HUD's alpha ----
+    // The alpha of the tower HUD while it is the overlay shown; set does nothing and get answers
+    // 0 without it.
+    void setHUDAlpha(float alpha);
+    float getHUDAlpha() const;
+    // The level music's evolved percentage: statistic 55 of all players (the player is not used).
+    int getPercentageInPlay(int player) const;
+    // A loose shape of that kind at the position, flying at the velocity, turned a random way;
+    // nothing (and no random draw) for a kind outside 0..4 or a position or velocity that is not
+    // finite within +-32767.
+    void spawnPhysicsShape(int shape, const CVector& position, const CVector& velocity);
+
+    // The class's own property rows, after the inherited ones; the script natives.
+    static void initProperties();
+    static void initClass_IMPL();
+
+    VelbinAITowerController mAIController;
+    CoopProgressBar mCoopProgressBar; // game modes 1 and 2
+
     // ---- The pointers' share of the render-last layer (tower_draw_input.cpp) ----
     // With the targeting HUD (type 2): the environment's target image on every cursor on screen.
     void renderTargetCursors();
@@ -605,6 +626,12 @@ class VelbinTower : public VelbinGameType {
     void cacheLevelMusic(String& error, CStrList& warnings);
     // The difficulty group of the game's setting copied into the stage.
     void applyDifficulty();
+    // Set-up's pointer actors: "HammerNet<c>" for each signed-in controller c, with its net.
+    void createPointerActors();
+    // The first frame's co-op bar: the players from the local one on, with their pictures.
+    void initCoopProgressBar();
+    // The end of every frame's process, whatever the first-frame set-up did.
+    void updatePerFrameExtras(float dt);
 };
 
 // Where the attack character stands in front of the camera.

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -120,6 +121,15 @@ void addTowerAssets(CTempDisc& disc, int environment) {
         model.materials = {SMaterialDesc()};
         model.parts = {quadPart("Body", 0, -4, -4, 4, 4, 0)};
         disc.add(std::string("models/Env") + word + "Plat" + std::to_string(slots) + ".smb", writeModelFile(model));
+    }
+    // The nets' two rim parts of each player's colour, which the players' pointer actors cache.
+    for (const char* colour : {"Yellow", "Red", "Blue", "Green"}) {
+        for (const char* part : {"UINet1", "UINet2"}) {
+            SModelDesc model;
+            model.materials = {SMaterialDesc()};
+            model.parts = {quadPart("Rim", 0, -1, -1, 1, 1, 0)};
+            disc.add(std::string("models/") + part + colour + ".smb", writeModelFile(model));
+        }
     }
 
     SSkeletonDesc skeleton = chainSkeletonDesc(2);

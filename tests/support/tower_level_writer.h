@@ -61,7 +61,8 @@ std::vector<STowerPlatformDesc> towerPlatforms(const std::vector<int>& types);
 // The level file's text.
 std::string writeTowerLevel(const STowerLevelDesc& level);
 // The environment's platform base models for three, four and five slots ("Env<word>Plat3" to
-// "Plat5"), its animated models 0 to 5 (the tower's Pibbet, the butterfly, the four nets) and the
+// "Plat5"), the nets' rim parts ("UINet1<colour>", "UINet2<colour>"), its animated models 0 to 5
+// (the tower's Pibbet, the butterfly, the four nets) and the
 // tower game type's attack character, on one two-bone skeleton with two looping animations; and
 // the hammer's effect "DestroyedHammer.qfx" (an effect without modules).
 void addTowerAssets(CTempDisc& disc, int environment);

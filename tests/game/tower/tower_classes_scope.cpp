@@ -5,6 +5,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/runtime/game.h"
 #include "game/core/core_classes.h"
+#include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/support/placed_actor_fixture.h"
@@ -22,6 +23,7 @@ CTowerClassesScope::CTowerClassesScope() {
     VelbinGameType::initClass(&gActorClassRegistry);
     VelbinTower::initClass(&gActorClassRegistry);
     VelbinPlatform::initClass(&gActorClassRegistry);
+    VelbinInputModels::initClass(&gActorClassRegistry);
     mSavedGameBase = gGameBase;
     gGameBase = gGame;
     mSavedStats = gVelbinStats;

@@ -1,7 +1,6 @@
-// The tower tests' world while one lives: the registry holds the entity classes up to the tower
-// and its platforms, the game object is the game base, and the statistics are kept. Afterwards
-// every actor left in the game is deleted and the registry, the game base and the statistics
-// are put back.
+// The tower tests' world while one lives: the registry holds the entity classes up to the tower,
+// its platforms and the players' pointer actors, the game object is the game base, and the statistics are kept.
+// Afterwards every actor left in the game is deleted and the registry, the game base and the statistics are put back.
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"

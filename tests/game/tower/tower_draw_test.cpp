@@ -253,7 +253,8 @@ TEST_F(TowerDrawTest, RingAndPathNodesHoldSmallSnapshotsOfWhatTheyDraw) {
     mTower->addToDisplayList(*suppressed);
     EXPECT_EQ(suppressed->numNodes, list->numNodes - 5);
     EXPECT_FALSE(mTower->mSuppressSlotRings);
-    // The attack character's model did not load here: nothing is drawn for it, nothing stops.
+    // An attack character whose model did not load is not drawn, and nothing stops.
+    mTower->mAttackCharacter.mModel.setModelName("");
     ASSERT_FALSE(mTower->mAttackCharacter.mModel.isModelLoaded());
     mTower->mAttackCharacter.mTimer = 4.0f;
     auto attack = std::make_unique<CDisplayList>();

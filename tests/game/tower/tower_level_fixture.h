@@ -1,6 +1,7 @@
 // Tower levels written by the tower-level writer, loaded and set up as the game loads them, for the
 // tests of the tower and its platforms. The world (entity classes, game base, statistics, game
-// mode, difficulty, players, gravity, the loaded environment) is put back after each test.
+// mode, difficulty, players, gravity, the scratch stack, the loaded environment) is put back after
+// each test.
 #pragma once
 
 #include "engine/files/strings/kstring.h"
@@ -8,6 +9,7 @@
 #include "engine/math/bbox.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/memory/scratch_memory.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"
@@ -39,6 +41,11 @@ class CTowerLevelFixture : public ::testing::Test {
         }
         gGame->setGameMode(0);
         gGame->setDifficulty(1);
+        // The animated models the tower poses each frame work on the scratch stack.
+        mOwnScratch = !gScratchMemory;
+        if (mOwnScratch) {
+            initScratchMemory();
+        }
         mGame = std::make_unique<VelbinGame>();
     }
     void TearDown() override {
@@ -57,6 +64,9 @@ class CTowerLevelFixture : public ::testing::Test {
         gPhysics->setGravity(mSavedGravity);
         if (mOwnWorld) {
             gPhysics->kill();
+        }
+        if (mOwnScratch) {
+            killScratchMemory();
         }
         mWorld.reset();
     }
@@ -118,4 +128,5 @@ class CTowerLevelFixture : public ::testing::Test {
     bool mOwnWorld = false;
     // The set's one room spans the tower (for drawing that lights nodes by their room).
     bool mRoomAroundTower = false;
+    bool mOwnScratch = false;
 };

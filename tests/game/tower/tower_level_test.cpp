@@ -1,10 +1,12 @@
 // Tower levels written by the tower-level writer, loaded and set up as the game loads them: the
 // first frames list the platforms, finalise them and check the level rules (only the first
 // broken rule prints, every frame, and the tower stays in its start-up state), and a valid level
-// finishes its first frame with the butterfly paths, slot rings and path lengths in place.
+// finishes its first frame with the butterfly paths, slot rings, path lengths and the platforms'
+// bounds in place.
 #include "engine/entity/actor.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/bbox.h"
 #include "engine/physics/physics.h"
 #include "engine/render/model.h"
 #include "engine/runtime/game.h"
@@ -250,6 +252,16 @@ TEST_F(TowerLevelTest, TheTowerTakesTheEnvironmentsModelsAndGivesEachPlayerTheNe
         }
         EXPECT_EQ(netFor, (std::vector<int>{0, 2}));
         EXPECT_TRUE(t->mEveryoneCanThrowHammers);
+        // Each platform's bounds are its base model's, not the 6-foot cube set-up leaves.
+        const CBoundingBox3D& modelBox = t->getPlatformBaseModel()->getBoundingBox();
+        ASSERT_NE(modelBox.max.x - modelBox.min.x, 6.0f);
+        for (int i = 0; i < t->numPlatforms(); ++i) {
+            const CBoundingBox3D& box = t->getPlatform(i)->getBoundingBox();
+            EXPECT_FLOAT_EQ(box.min.x, modelBox.min.x) << i;
+            EXPECT_FLOAT_EQ(box.max.x, modelBox.max.x) << i;
+            EXPECT_FLOAT_EQ(box.min.y, modelBox.min.y) << i;
+            EXPECT_FLOAT_EQ(box.max.y, modelBox.max.y) << i;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // time's script event on every frame past it, the meters from the statistics, the scripted ending
 // raised once, and the approach rule the eased values follow.
 #include "engine/entity/script/kelvo.h"
+#include "engine/math/bbox.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_platform.h"
@@ -264,12 +265,16 @@ TEST_F(TowerPauseTest, TheAttackCharacterComesInEasesAndSlidesOffAfterTwoSeconds
     EXPECT_FLOAT_EQ(c.mCurOffset.y, -9.0f);
 
     // Until two seconds have passed the target stays where it is put; then it is the slide-off
-    // place (with no model, no width to slide by).
+    // place: twice the model's width (the model set-up gave it) to the side.
+    ASSERT_TRUE(c.mModel.isModelLoaded());
     c.mTargetOffset = CVector(1.0f, 1.0f, 1.0f);
     c.update(1.0f);
     EXPECT_FLOAT_EQ(c.mTargetOffset.x, 1.0f) << "1.55 s after it was shown";
     c.update(0.5f);
-    EXPECT_FLOAT_EQ(c.mTargetOffset.x, 7.0f) << "2.05 s after";
+    const CBoundingBox3D& box = c.mModel.getGoodBoundingBox();
+    const float width = box.max.x - box.min.x;
+    ASSERT_GT(width, 0.0f);
+    EXPECT_FLOAT_EQ(c.mTargetOffset.x, 7.0f + 2.0f * width) << "2.05 s after";
     EXPECT_FLOAT_EQ(c.mTargetOffset.y, -9.0f);
     EXPECT_FLOAT_EQ(c.mTimer, 2.05f);
 }

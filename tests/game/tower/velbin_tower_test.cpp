@@ -1,18 +1,22 @@
 // The tower actor: its property rows with their defaults and keys, set-up's difficulty groups,
-// level music and inert chute, the local player by game mode, the platform queries, the pause
-// counter and scripted endings, and its script natives on no object.
+// level music and inert chute, the local player by game mode, the platform queries, the HUD's
+// alpha, the pause counter and scripted endings, loose shapes from the script, and its script
+// natives on no object.
 #include "engine/entity/actor.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/random.h"
 #include "engine/runtime/game.h"
 #include "engine/sound/sound_classes.h"
 #include "game/actors/cine_cam.h"
 #include "game/core/core_classes.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"
+#include "game/screens/tower_hud_screen.h"
 #include "game/tower/velbin_tower.h"
+#include "tests/game/tower/tower_test_screens.h"
 #include "tests/support/entity_text.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/level_file_writer.h"
@@ -20,6 +24,7 @@
 #include "tests/support/temp_disc.h"
 #include "tests/support/tower_level_writer.h"
 
+#include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
@@ -358,6 +363,15 @@ TEST_F(TowerTest, TheLocalPlayerComesFromTheGameMode) {
     }
 }
 
+TEST_F(TowerTest, ResettingLetsTheThrownHammersGo) {
+    VelbinTower* tower = placeTower();
+    ASSERT_NE(tower, nullptr);
+    tower->mThrownHammers.add(VelbinTower::ThrowingHammer());
+    tower->mThrownHammers.add(VelbinTower::ThrowingHammer());
+    tower->resetVars();
+    EXPECT_EQ(tower->mThrownHammers.mCount, 0);
+}
+
 TEST_F(TowerTest, PlatformQueriesAnswerNullOutsideTheLevelsPlatforms) {
     VelbinTower* tower = placeTower();
     ASSERT_NE(tower, nullptr);
@@ -373,6 +387,66 @@ TEST_F(TowerTest, PlatformQueriesAnswerNullOutsideTheLevelsPlatforms) {
     tower->aboutToRemoveActor(tower);
     EXPECT_EQ(tower->numPlatforms(), 0);
     EXPECT_EQ(tower->getPlatform(0), nullptr);
+}
+
+TEST_F(TowerTest, TheHudsAlphaIsTheTowerHudOverlaysAndNothingWithoutIt) {
+    VelbinTower* tower = placeTower();
+    ASSERT_NE(tower, nullptr);
+    EXPECT_EQ(tower->getHUDAlpha(), 0.0f) << "no screen manager's overlay";
+    CTowerTestScreens screens;
+    std::unique_ptr<VelbinBaseScreen> hud(CreateVelbinScreen(eScrTowerHUD));
+    std::unique_ptr<VelbinBaseScreen> results(CreateVelbinScreen(eScrTowerResults));
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(results, nullptr);
+    auto* towerHud = static_cast<VelbinTowerHudScreen*>(hud.get());
+    screens.mCurOverlay = hud.get();
+    EXPECT_EQ(tower->getHUDAlpha(), 1.0f);
+    tower->setHUDAlpha(0.25f);
+    EXPECT_EQ(tower->getHUDAlpha(), 0.25f);
+    EXPECT_EQ(towerHud->mHUDAlpha, 0.25f);
+    // Another overlay shown: nothing is set, and the answer is 0.
+    screens.mCurOverlay = results.get();
+    tower->setHUDAlpha(0.75f);
+    EXPECT_EQ(tower->getHUDAlpha(), 0.0f);
+    EXPECT_EQ(towerHud->mHUDAlpha, 0.25f);
+    screens.mCurOverlay = nullptr;
+}
+
+TEST_F(TowerTest, ALooseShapeFromTheScriptDrawsItsTurnOnlyForAKindAndPoseInRange) {
+    VelbinTower* tower = placeTower();
+    ASSERT_NE(tower, nullptr);
+    const float nan = std::nanf("");
+    const struct {
+        int kind;
+        CVector position;
+        CVector velocity;
+        bool spawns;
+    } cases[] = {
+        {0, CVector(1.0f, 2.0f, 3.0f), CVector(0.0f, 5.0f, 0.0f), true},
+        {4, CVector(-32767.0f, 0.0f, 32767.0f), CVector(0.0f, 0.0f, 0.0f), true},
+        {-1, CVector(1.0f, 2.0f, 3.0f), CVector(0.0f, 5.0f, 0.0f), false},
+        {5, CVector(1.0f, 2.0f, 3.0f), CVector(0.0f, 5.0f, 0.0f), false},
+        {2, CVector(nan, 2.0f, 3.0f), CVector(0.0f, 5.0f, 0.0f), false},
+        {2, CVector(1.0f, 40000.0f, 3.0f), CVector(0.0f, 5.0f, 0.0f), false},
+        {2, CVector(1.0f, 2.0f, 3.0f), CVector(0.0f, nan, 0.0f), false},
+    };
+    const unsigned savedSeed = gRandomNumber;
+    for (const auto& c : cases) {
+        alignas(4) unsigned char block[32] = {};
+        kelvoSetPointer(block, 0, tower);
+        kelvoSetInt(block, 4, c.kind);
+        const float position[3] = {c.position.x, c.position.y, c.position.z};
+        const float velocity[3] = {c.velocity.x, c.velocity.y, c.velocity.z};
+        kelvoSetVector(block, 8, position);
+        kelvoSetVector(block, 20, velocity);
+        gRandomNumber = 12345;
+        KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
+        VelbinTower_spawnPhysicsShape_proxy(block);
+        EXPECT_EQ(KelvoVirtualMachine::nativeFunctionExceptionCode, 0) << c.kind;
+        // The random turn takes the generator's draws; a refused shape takes none.
+        EXPECT_EQ(gRandomNumber != 12345u, c.spawns) << c.kind << " " << c.position.y << " " << c.velocity.y;
+    }
+    gRandomNumber = savedSeed;
 }
 
 TEST_F(TowerTest, PausesCountAndScriptedEndingsArmOnce) {

@@ -563,6 +563,10 @@ class VelbinTower : public VelbinGameType {
     bool drawsInputModelOverlay(int controller) const;
     // The pointer models of the controllers that may draw, over the scene.
     void renderInputModelOverlays();
+    // In co-op and party play, with the normal HUD and a platform in view, outside the results
+    // screen: the bar is given the local player's place among the active controllers and the
+    // platform in view's anchor, icon offset and camera, then drawn.
+    void renderCoopProgressBar();
 
     ENTITY_CLASS_MEMBERS();
 

@@ -1,10 +1,13 @@
-// The pointers' share of the tower's render-last layer: which controllers' pointer models are
-// drawn over the scene, rule by rule.
+// The tower's render-last layer, rule by rule: which controllers' pointer models are drawn over
+// the scene, and what the co-op bar is given before it draws.
 #include "engine/runtime/game.h"
 #include "game/core/velbin_input.h"
+#include "game/screens/tower_results_screen.h"
+#include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_cine_bars.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/game/tower/tower_test_screens.h"
 
 #include <cstdio>
 #include <cstring>
@@ -95,3 +98,58 @@ TEST_F(TowerDrawInputTest, PointerModelsDrawOverTheSceneOnlyWhereEveryRuleAllows
 }
 
 } // namespace
+
+// The co-op bar's values come from the local player's place among the active controllers and
+// the platform in view, in co-op and party play with the normal HUDs only, never on the
+// results screen.
+TEST_F(TowerDrawInputTest, TheCoopBarTakesThePlayersPlaceAndThePlatformInViewBeforeItDraws) {
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
+    drawInputPlayers();
+    CTowerTestScreens screens;
+    VelbinTowerResultsScreen results;
+    VelbinPlatform* inView = platform(1);
+    mTower->mVisiblePlatformIdx = 1;
+    inView->mPartyPlayCurrentPlayerOffset = CVector(1.0f, 2.0f, 3.0f);
+    inView->mCamPos = CVector(4.0f, 5.0f, 6.0f);
+    inView->mCamOrient = CEulerAngles(0.1f, 0.2f, 0.3f);
+    const CVector anchor = inView->pos - inView->mCurUp * 0.55f;
+    const struct {
+        const char* what;
+        int mode;
+        int hud;
+        bool resultsShown;
+        int local;
+        int place; // -2: the bar is not touched
+    } cases[] = {
+        {"co-op, the first player", 1, 0, false, 0, 0}, {"co-op, the next active controller", 1, 0, false, 1, 1},
+        {"party play, HUD type 4", 2, 4, false, 1, 1},  {"a controller of no active player", 1, 0, false, 2, -1},
+        {"up to two players", 0, 0, false, 0, -2},      {"the race", 3, 0, false, 0, -2},
+        {"the targeting HUD", 1, 2, false, 0, -2},      {"the results screen", 1, 0, true, 0, -2},
+    };
+    for (const auto& c : cases) {
+        gGame->setGameMode(c.mode);
+        mTower->mAlternateHUDType = c.hud;
+        screens.mCurScreen = c.resultsShown ? &results : nullptr;
+        mTower->setLocalPlayerIndex(c.local);
+        mTower->mCoopProgressBar.mPlace = -2;
+        mTower->mCoopProgressBar.mAnchor = CVector(0.0f, 0.0f, 0.0f);
+        mTower->renderLast();
+        EXPECT_EQ(mTower->mCoopProgressBar.mPlace, c.place) << c.what;
+        if (c.place != -2) {
+            EXPECT_EQ(mTower->mCoopProgressBar.mAnchor, anchor) << c.what;
+            EXPECT_EQ(mTower->mCoopProgressBar.mIconOffset, inView->mPartyPlayCurrentPlayerOffset) << c.what;
+            EXPECT_EQ(mTower->mCoopProgressBar.mCamPos, inView->mCamPos) << c.what;
+            EXPECT_FLOAT_EQ(mTower->mCoopProgressBar.mCamOrient.heading, 0.2f) << c.what;
+        }
+    }
+    screens.mCurScreen = nullptr;
+    gGame->setGameMode(0);
+    // Without a platform in view the bar is left alone.
+    gGame->setGameMode(1);
+    mTower->mAlternateHUDType = 0;
+    mTower->mVisiblePlatformIdx = 17;
+    mTower->mCoopProgressBar.mPlace = -2;
+    mTower->renderLast();
+    EXPECT_EQ(mTower->mCoopProgressBar.mPlace, -2);
+    gGame->setGameMode(0);
+}

@@ -246,8 +246,8 @@ Velbin::EShape GetShapeTypeForModel(const char* modelName) {
     return Velbin::eShapeNone;
 }
 
-bool WorldToScreen(const CVector& point, CVector2D& screen, bool always) {
-    return worldToScreenFrom(CVector(0.0f, 0.0f, 0.0f), point, screen, always);
+bool WorldToScreen(const CVector& point, CVector2D& screen, bool keepBehind) {
+    return worldToScreenFrom(CVector(0.0f, 0.0f, 0.0f), point, screen, keepBehind);
 }
 
 bool worldToScreenFrom(const CVector& origin, const CVector& point, CVector2D& screen, bool always) {

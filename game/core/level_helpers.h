@@ -86,8 +86,8 @@ bool isValidPosition(const CVector& p);
 // The point's projection in the current view, with the renderer's origin at `origin`. True when
 // it lies on screen; a clipped point gives its screen position anyway when `always` is set.
 bool worldToScreenFrom(const CVector& origin, const CVector& point, CVector2D& screen, bool always);
-// The same with the origin at the world's zero.
-bool WorldToScreen(const CVector& point, CVector2D& screen, bool always);
+// The same with the origin at the world's zero; keepBehind as `always`.
+bool WorldToScreen(const CVector& point, CVector2D& screen, bool keepBehind);
 // The shape kind a model's name shows: "shapestar*" star, "shapetri*" triangle, "shapesquare*"
 // square, "shapecircle*" circle, "shapeheart*" heart (case ignored); none for anything else.
 Velbin::EShape GetShapeTypeForModel(const char* modelName);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+class CDisplayList;
 struct textureStruct;
 
 // The look of a player's menu cursor.
@@ -62,6 +63,8 @@ class VelbinInput {
     void render();
     // The player's menu cursor, rotated by roll degrees; the override is used up.
     void renderUICursor(int player, float roll, float scale);
+    // The input adds nothing to the display list: every cursor is drawn after the scene.
+    void addToDisplayList(CDisplayList&) {}
 
     // Event 40 sets the pointer tool, 70 raises the shaker's spin rate, 19 clears all four.
     void doEvent(const VelbinEvent& ev);

@@ -3,6 +3,7 @@
 // neither moves nor draws.
 #pragma once
 
+#include "engine/math/vector.h"
 #include "engine/render/texture_struct.h"
 
 class CoopProgressBar {
@@ -20,6 +21,14 @@ class CoopProgressBar {
     }
     void update(float) {}
     void render() {}
+
+    // Set by the tower before each render: the current player's place in the bar (0..3, -1 none),
+    // the world point the bar hangs from, the camera it is seen from, and the icon's offset.
+    int mPlace = -1;
+    CVector mAnchor = CVector(0.0f, 0.0f, 0.0f);
+    CEulerAngles mCamOrient = CEulerAngles(0.0f, 0.0f, 0.0f);
+    CVector mCamPos = CVector(0.0f, 0.0f, 0.0f);
+    CVector mIconOffset = CVector(0.0f, 0.0f, 0.0f);
 
     unsigned mNumPlayers = 0;
     textureStruct mPictures[kEntries];

@@ -17,6 +17,9 @@
 #include "game/core/level_helpers.h"
 #include "game/core/level_table.h"
 #include "game/core/spline_segment.h"
+#include "game/core/velbin_input.h"
+#include "game/screens/base_screen.h"
+#include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/tower/tower_vectors.h"
 #include "game/tower/velbin_platform.h"
@@ -33,7 +36,7 @@ constexpr float kDrawRingHalf = 9.5f;            // the ring is a 19 x 19 square
 constexpr float kDrawRingUVCentre = 0.99609375f; // the texture holds one quarter of the ring
 constexpr float kDrawRingUVCorner = 0.00390625f;
 constexpr float kDrawAttackCharacterTime = 4.0f; // seconds it stays drawn
-constexpr float kDrawPromptBelow = 0.55f;        // the shooter prompt sits this far below the shooter
+constexpr float kDrawPromptBelow = 0.55f;        // the shooter prompt and the co-op bar hang this far below
 constexpr float kDrawPromptSize = 64.0f;
 constexpr float kDrawButtonSize = 48.0f;
 constexpr int kDrawTitleNameSize = 128;
@@ -157,6 +160,7 @@ void VelbinTower::addToDisplayList(CDisplayList& list) {
         list.addNodeNoTrivialReject(GetGiantBox(), RenderShapePaths, kDrawNodeFlags, int(sizeof(paths)), &paths);
     }
     mSuppressSlotRings = false;
+    gVelbinInput->addToDisplayList(list);
 
     // A model that did not load is not drawn: drawing it would stop the program.
     if (mAttackCharacter.mTimer <= kDrawAttackCharacterTime && mAttackCharacter.mModel.isModelLoaded()) {
@@ -246,6 +250,7 @@ void VelbinTower::renderLast() {
         return;
     }
     renderStartupTitle();
+    renderCoopProgressBar();
     gGame->renderCineBars();
 
     if (mCurSA >= 0 && mCurSA < kNumScriptedAnims) {
@@ -263,6 +268,8 @@ void VelbinTower::renderLast() {
         }
     }
 
+    renderTargetCursors();
+
     if (mSAShowing) {
         if (textureStruct* button = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiWiimoteButtonA)) {
             float left = 0.0f;
@@ -275,6 +282,7 @@ void VelbinTower::renderLast() {
         }
         mSAShowing = false;
     }
+    renderInputModelOverlays();
 }
 
 void VelbinTower::renderStartupTitle() {
@@ -299,4 +307,30 @@ void VelbinTower::renderStartupTitle() {
     gVelbinOverlay->addUnlocalizedTextWithShadow(Velbin::Text.getFont(nameId), title, 0.5f * (right - left),
                                                  0.5f * (bottom - top), kDrawTitleColour, kDrawTitleShadow,
                                                  kDrawTitleScale * mStartupPulse, EAnchorPoint(34), kDrawTitleOutline);
+}
+
+void VelbinTower::renderCoopProgressBar() {
+    const int mode = gGame->getGameMode();
+    const VelbinBaseScreen* screen = gVelbinScreenMgr ? gVelbinScreenMgr->getCurrentScreen() : nullptr;
+    const VelbinPlatform* inView = getPlatform(mVisiblePlatformIdx);
+    if ((mode != 1 && mode != 2) || (screen && screen->getType() == eScrTowerResults) ||
+        (mAlternateHUDType != 0 && mAlternateHUDType != 4) || !inView) {
+        return;
+    }
+    // The place counts the active controllers from the first player's.
+    int place = -1;
+    int controller = gGame->getFirstPlayerController();
+    for (int step = 0; step < kMaxControllers; ++step) {
+        if (controller == getLocalPlayerIndex()) {
+            place = step;
+            break;
+        }
+        controller = gGame->getNextActivePlayerController(controller);
+    }
+    mCoopProgressBar.mPlace = place;
+    mCoopProgressBar.mAnchor = inView->pos - inView->mCurUp * kDrawPromptBelow;
+    mCoopProgressBar.mIconOffset = inView->mPartyPlayCurrentPlayerOffset;
+    mCoopProgressBar.mCamOrient = inView->mCamOrient;
+    mCoopProgressBar.mCamPos = inView->mCamPos;
+    mCoopProgressBar.render();
 }

@@ -1,10 +1,12 @@
 // The players' pointer nets (see velbin_input_models.h).
 #include "game/tower/velbin_input_models.h"
 
+#include "engine/anim/deformable_model.h"
 #include "engine/anim/skeleton.h"
 #include "engine/effects/flarion.h"
 #include "engine/math/quat.h"
 #include "engine/render/mini3d.h"
+#include "engine/render/render_context.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game.h"
 #include "engine/scene/game_view.h"
@@ -255,6 +257,15 @@ void VelbinInputModels::renderLast() {
     if (mNetPart1.getModelPtr()) {
         CMini3D::instance(mOrient, mPart1Pos);
         mNetPart1.render();
+        CMini3D::instanceRestore();
+    }
+    if (mNetModel.isModelLoaded()) {
+        CMini3D::instance(mOrient, pos);
+        SRenderContext context;
+        context.reset();
+        SDeformableModelRenderOptions options;
+        options.setDefaults();
+        mNetModel.render(context, options);
         CMini3D::instanceRestore();
     }
 }

@@ -565,6 +565,20 @@ class VelbinTower : public VelbinGameType {
     int32_t mAttackPlatformIdx = -1; // the platform the attack was aimed at, -1 none
     int32_t mDrillEffect = 0;        // the drill caps' effect while a stack drills, 0 none
 
+    // ---- The pointers' share of the render-last layer (tower_draw_input.cpp) ----
+    // With the targeting HUD (type 2): the environment's target image on every cursor on screen.
+    void renderTargetCursors();
+    // Whether the controller's pointer model draws over the scene: not with the net disabled, in
+    // the race, under cinematic bars, in an "MP" tower, for an inactive controller or one whose
+    // open hand shows, nor for the first player on the first two levels.
+    bool drawsInputModelOverlay(int controller) const;
+    // The pointer models of the controllers that may draw, over the scene.
+    void renderInputModelOverlays();
+    // In co-op and party play, with the normal HUD and a platform in view, outside the results
+    // screen: the bar is given the local player's place among the active controllers and the
+    // platform in view's anchor, icon offset and camera, then drawn.
+    void renderCoopProgressBar();
+
     ENTITY_CLASS_MEMBERS();
 
   private:

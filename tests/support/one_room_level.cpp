@@ -11,6 +11,17 @@ COneRoomLevel::COneRoomLevel() : mDisc(std::make_unique<CTempDisc>()) {
     mDisc->add("sets/oneroom.bst", writeLevelSet(generatedLevel(1, 1, 100.0f, 0, 1)));
 }
 
+void COneRoomLevel::setRoom(const CBoundingBox3D& room) {
+    SLevelSetDesc level = generatedLevel(1, 1, 100.0f, 0, 1);
+    SSetRoom& r = level.rooms[0];
+    r.box = room;
+    for (SSetCollisionPart& part : r.collisionParts) {
+        part.box = room;
+    }
+    r.triangles = boxTriangles(room, 0, true);
+    mDisc->add("sets/oneroom.bst", writeLevelSet(level));
+}
+
 COneRoomLevel::~COneRoomLevel() {
     gPortalSet->unload();
 }

@@ -9,6 +9,7 @@
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
+#include "tests/game/tower/tower_e2e_level.h"
 #include "tests/game/tower/tower_play_fixture.h"
 #include "tests/game/tower/tower_test_screens.h"
 
@@ -22,14 +23,9 @@ namespace {
 
 constexpr int kChuteE2e = eTowerPlatChute;
 constexpr int kTermE2e = eTowerPlatTerminal;
-constexpr float kE2eDt = 1.0f / 30.0f;
-constexpr int kE2eMaxFrames = 30 * 60 * 10; // ten minutes of play
-constexpr unsigned kE2eSeed = 12345u;
-// Stacks fall 3 ft a second and the third lost shape fills the meter, at every difficulty.
-const CLevelFileWriter::Pairs kE2eTowerRows = {
-    {"mNormalFallSpeed", "-3.0"},    {"mCasualFallSpeed", "-3.0"},    {"mBinVelFallSpeed", "-3.0"},
-    {"mNormalNumShapesToLose", "3"}, {"mCasualNumShapesToLose", "3"}, {"mBinVelNumShapesToLose", "3"},
-    {"mNormalParTime", "600"},       {"mCasualParTime", "600"},       {"mBinVelParTime", "600"}};
+constexpr float kE2eDt = kTowerE2eDt;
+constexpr int kE2eMaxFrames = kTowerE2eMaxFrames;
+constexpr unsigned kE2eSeed = kTowerE2eSeed;
 
 // What one game left: its frames, its event trace and where the tower ended.
 struct SE2eGame {
@@ -62,7 +58,7 @@ class TowerEndToEndTest : public CTowerPlayFixture {
         CTowerEventLog log;
         CTowerTestScreens screens;
         screens.gotoNewScreen(eScrTowerGame, 0);
-        if (!playTypes({kChuteE2e, kTermE2e}, kE2eTowerRows, rows)) {
+        if (!playTypes({kChuteE2e, kTermE2e}, towerE2eRows(), rows)) {
             return game;
         }
         for (; game.frames < kE2eMaxFrames; ++game.frames) {
@@ -70,8 +66,7 @@ class TowerEndToEndTest : public CTowerPlayFixture {
                 game.turnsAsked += turnTerminalUnderStack();
             }
             mTower->process(kE2eDt);
-            const VelbinTower::ETowerState s = mTower->getState();
-            if (s == VelbinTower::ePostGameLostIdle || s == VelbinTower::ePostGameWinIdle) {
+            if (towerE2eOver(*mTower)) {
                 break;
             }
         }

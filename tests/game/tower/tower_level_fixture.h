@@ -6,6 +6,7 @@
 
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/bbox.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/scratch_memory.h"
@@ -78,6 +79,9 @@ class CTowerLevelFixture : public ::testing::Test {
         mLevel.reset();
         mLevel = std::make_unique<COneRoomLevel>();
         addTowerLevel(mLevel->disc(), level);
+        if (mRoomAroundTower) {
+            mLevel->setRoom(CBoundingBox3D(CVector(-200.0f, -200.0f, -200.0f), CVector(200.0f, 200.0f, 200.0f)));
+        }
         std::string error;
         ASSERT_TRUE(mLevel->load(&error)) << error;
         Velbin::LoadLevelProperties();
@@ -122,5 +126,7 @@ class CTowerLevelFixture : public ::testing::Test {
     int mSavedDifficulty = 1;
     CVector mSavedGravity = CVector(0.0f, 0.0f, 0.0f);
     bool mOwnWorld = false;
+    // The set's one room spans the tower (for drawing that lights nodes by their room).
+    bool mRoomAroundTower = false;
     bool mOwnScratch = false;
 };

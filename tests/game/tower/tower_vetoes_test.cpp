@@ -12,6 +12,7 @@
 #include "game/screens/screen_mgr.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
+#include "tests/game/tower/tower_cine_bars.h"
 #include "tests/game/tower/tower_play_fixture.h"
 #include "tests/game/tower/tower_test_screens.h"
 #include "tools/content/kelvo_asm.h"
@@ -45,22 +46,13 @@ class CVetoAskLog : public VelbinEventListener {
     std::vector<VelbinEvent> mAsked;
 };
 
-// The game's cinematic-bar clock, which only the main loop moves: a pointer to the member, taken
-// where it may be named.
-struct CVetoCineBarsAccess : CGame {
-    static float& position() {
-        constexpr float CGame::*member = &CVetoCineBarsAccess::mCinemaBarPosition;
-        return gGame->*member;
-    }
-};
-
 class TowerVetoesTest : public CTowerPlayFixture {
   protected:
     void SetUp() override {
         CTowerPlayFixture::SetUp();
         mSavedStats = gVelbinStats;
         gVelbinStats.clearAllStats();
-        mSavedCineBars = CVetoCineBarsAccess::position();
+        mSavedCineBars = CTowerCineBars::position();
         mSavedLevel = gGame->getCurrentLevelIndex();
         mSavedInput = *gVelbinInput;
         mScreens = std::make_unique<CTowerTestScreens>();
@@ -69,7 +61,7 @@ class TowerVetoesTest : public CTowerPlayFixture {
         mScreens.reset();
         *gVelbinInput = mSavedInput;
         gGame->setCurrentLevelIndex(mSavedLevel);
-        CVetoCineBarsAccess::position() = mSavedCineBars;
+        CTowerCineBars::position() = mSavedCineBars;
         gGame->setGameMode(0);
         gVelbinStats = mSavedStats;
         CTowerPlayFixture::TearDown();
@@ -370,9 +362,9 @@ TEST_F(TowerVetoesTest, HammersFlyOnlyFromAFreeHandInPlayWithTheBarsAwayAndNoRes
     mTower->setState(VelbinTower::eDropping);
     gGame->getCurrentPlayerInfo(0).mController = 0;
     EXPECT_TRUE(allowed(eVelbinEventThrowHammer));
-    CVetoCineBarsAccess::position() = 0.01f;
+    CTowerCineBars::position() = 0.01f;
     EXPECT_FALSE(allowed(eVelbinEventThrowHammer)) << "the cinematic bars are coming in";
-    CVetoCineBarsAccess::position() = 0.0f;
+    CTowerCineBars::position() = 0.0f;
     gVelbinInput->mOpenHandPrev[0] = true;
     EXPECT_FALSE(allowed(eVelbinEventThrowHammer)) << "the hand held a switch last frame";
     gVelbinInput->mOpenHandPrev[0] = false;

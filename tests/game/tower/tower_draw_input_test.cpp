@@ -1,0 +1,155 @@
+// The tower's render-last layer, rule by rule: which controllers' pointer models are drawn over
+// the scene, and what the co-op bar is given before it draws.
+#include "engine/runtime/game.h"
+#include "game/core/velbin_input.h"
+#include "game/screens/tower_results_screen.h"
+#include "game/tower/velbin_platform.h"
+#include "game/tower/velbin_tower.h"
+#include "tests/game/tower/tower_cine_bars.h"
+#include "tests/game/tower/tower_play_fixture.h"
+#include "tests/game/tower/tower_test_screens.h"
+
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+class TowerDrawInputTest : public CTowerPlayFixture {
+  protected:
+    void SetUp() override {
+        CTowerPlayFixture::SetUp();
+        mSavedCineBars = CTowerCineBars::position();
+        mSavedLevel = gGame->getCurrentLevelIndex();
+        mSavedInput = *gVelbinInput;
+    }
+    void TearDown() override {
+        *gVelbinInput = mSavedInput;
+        gGame->setCurrentLevelIndex(mSavedLevel);
+        CTowerCineBars::position() = mSavedCineBars;
+        CTowerPlayFixture::TearDown();
+    }
+    // Controllers 0 and 1 belong to signed-in players (0 the first), 2 to a slot without a
+    // player, 3 to nobody.
+    static void drawInputPlayers() {
+        for (int slot = 0; slot < 4; ++slot) {
+            CGame::CurrentPlayerInfo& info = gGame->getCurrentPlayerInfo(slot);
+            info.mController = slot < 3 ? slot : -1;
+            info.mIcon = slot < 2 ? 1 : 0;
+            info.mProfile = slot < 2 ? slot : -1;
+        }
+        gGame->resetFirstPlayerController(1);
+    }
+
+    VelbinInput mSavedInput;
+    float mSavedCineBars = 0.0f;
+    int mSavedLevel = 0;
+};
+
+TEST_F(TowerDrawInputTest, PointerModelsDrawOverTheSceneOnlyWhereEveryRuleAllows) {
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
+    drawInputPlayers();
+    ASSERT_EQ(gGame->getFirstPlayerController(), 0);
+    const struct {
+        const char* what;
+        int level;
+        bool disableNet;
+        int mode;
+        float cineBars;
+        int openHand; // controller whose open hand shows, -1 none
+        bool drawn[4];
+    } cases[] = {
+        {"a later level", 2, false, 0, 0.0f, -1, {true, true, false, false}},
+        {"the first two levels keep the first player's net away", 0, false, 0, 0.0f, -1, {false, true, false, false}},
+        {"level 1 as well", 1, false, 0, 0.0f, -1, {false, true, false, false}},
+        {"the net disabled", 2, true, 0, 0.0f, -1, {false, false, false, false}},
+        {"the race", 2, false, 3, 0.0f, -1, {false, false, false, false}},
+        {"party play draws", 2, false, 2, 0.0f, -1, {true, true, false, false}},
+        {"cinematic bars at all", 2, false, 0, 0.01f, -1, {false, false, false, false}},
+        {"an open hand", 2, false, 0, 0.0f, 1, {true, false, false, false}},
+    };
+    for (const auto& c : cases) {
+        gGame->setCurrentLevelIndex(c.level);
+        mTower->mDisableNet = c.disableNet;
+        gGame->setGameMode(c.mode);
+        CTowerCineBars::position() = c.cineBars;
+        for (int k = 0; k < 4; ++k) {
+            gVelbinInput->mOpenHand[k] = k == c.openHand;
+        }
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(mTower->drawsInputModelOverlay(k), c.drawn[k]) << c.what << ", controller " << k;
+        }
+    }
+    gGame->setGameMode(0);
+    CTowerCineBars::position() = 0.0f;
+    gGame->setCurrentLevelIndex(2);
+    for (int k = 0; k < 4; ++k) {
+        gVelbinInput->mOpenHand[k] = false;
+    }
+    EXPECT_FALSE(mTower->drawsInputModelOverlay(-1));
+    EXPECT_FALSE(mTower->drawsInputModelOverlay(4));
+    // A tower of the race's second side never draws them.
+    char saved[sizeof(mTower->name)];
+    std::memcpy(saved, mTower->name, sizeof(saved));
+    std::snprintf(mTower->name, sizeof(mTower->name), "%s", "MPVelbinTower0");
+    EXPECT_FALSE(mTower->drawsInputModelOverlay(1));
+    std::memcpy(mTower->name, saved, sizeof(saved));
+    EXPECT_TRUE(mTower->drawsInputModelOverlay(1));
+}
+
+} // namespace
+
+// The co-op bar's values come from the local player's place among the active controllers and
+// the platform in view, in co-op and party play with the normal HUDs only, never on the
+// results screen.
+TEST_F(TowerDrawInputTest, TheCoopBarTakesThePlayersPlaceAndThePlatformInViewBeforeItDraws) {
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
+    drawInputPlayers();
+    CTowerTestScreens screens;
+    VelbinTowerResultsScreen results;
+    VelbinPlatform* inView = platform(1);
+    mTower->mVisiblePlatformIdx = 1;
+    inView->mPartyPlayCurrentPlayerOffset = CVector(1.0f, 2.0f, 3.0f);
+    inView->mCamPos = CVector(4.0f, 5.0f, 6.0f);
+    inView->mCamOrient = CEulerAngles(0.1f, 0.2f, 0.3f);
+    const CVector anchor = inView->pos - inView->mCurUp * 0.55f;
+    const struct {
+        const char* what;
+        int mode;
+        int hud;
+        bool resultsShown;
+        int local;
+        int place; // -2: the bar is not touched
+    } cases[] = {
+        {"co-op, the first player", 1, 0, false, 0, 0}, {"co-op, the next active controller", 1, 0, false, 1, 1},
+        {"party play, HUD type 4", 2, 4, false, 1, 1},  {"a controller of no active player", 1, 0, false, 2, -1},
+        {"up to two players", 0, 0, false, 0, -2},      {"the race", 3, 0, false, 0, -2},
+        {"the targeting HUD", 1, 2, false, 0, -2},      {"the results screen", 1, 0, true, 0, -2},
+    };
+    for (const auto& c : cases) {
+        gGame->setGameMode(c.mode);
+        mTower->mAlternateHUDType = c.hud;
+        screens.mCurScreen = c.resultsShown ? &results : nullptr;
+        mTower->setLocalPlayerIndex(c.local);
+        mTower->mCoopProgressBar.mPlace = -2;
+        mTower->mCoopProgressBar.mAnchor = CVector(0.0f, 0.0f, 0.0f);
+        mTower->renderLast();
+        EXPECT_EQ(mTower->mCoopProgressBar.mPlace, c.place) << c.what;
+        if (c.place != -2) {
+            EXPECT_EQ(mTower->mCoopProgressBar.mAnchor, anchor) << c.what;
+            EXPECT_EQ(mTower->mCoopProgressBar.mIconOffset, inView->mPartyPlayCurrentPlayerOffset) << c.what;
+            EXPECT_EQ(mTower->mCoopProgressBar.mCamPos, inView->mCamPos) << c.what;
+            EXPECT_FLOAT_EQ(mTower->mCoopProgressBar.mCamOrient.heading, 0.2f) << c.what;
+        }
+    }
+    screens.mCurScreen = nullptr;
+    gGame->setGameMode(0);
+    // Without a platform in view the bar is left alone.
+    gGame->setGameMode(1);
+    mTower->mAlternateHUDType = 0;
+    mTower->mVisiblePlatformIdx = 17;
+    mTower->mCoopProgressBar.mPlace = -2;
+    mTower->renderLast();
+    EXPECT_EQ(mTower->mCoopProgressBar.mPlace, -2);
+    gGame->setGameMode(0);
+}

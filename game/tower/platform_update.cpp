@@ -82,6 +82,11 @@ void VelbinPlatform::update(float dt) {
         mAirspaces[k].update(dt);
     }
     findActiveSlots();
+    // The platform features, in their fixed order.
+    updatePickups(dt);
+    updateSpringboards(dt);
+    updateShooter(dt);
+    updateTwirling(dt);
 }
 
 void VelbinPlatform::scanForClosestStacks() {

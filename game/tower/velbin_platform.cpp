@@ -145,6 +145,8 @@ void VelbinPlatform::resetVars() {
     mPlatformEffect = 0;
     mPlatformBlocker.resetVars();
     mPlatformBlocker.mOwner = this;
+    // Springboards, shooters, twirling and pickups.
+    resetFeatureVars();
 }
 
 bool VelbinPlatform::setup(String& error, CStrList& warnings) {

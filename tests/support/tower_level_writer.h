@@ -68,3 +68,14 @@ void addTowerAssets(CTempDisc& disc, int environment);
 // The level as "world/<fileName>", the one-room set "oneroom", the table "data/levelprops.dat"
 // with the level's row only, and the assets of addTowerAssets.
 void addTowerLevel(CTempDisc& disc, const STowerLevelDesc& level);
+
+// Platform features: the rows that make a platform a springboard (tilting over `rotationSeconds`,
+// or at once when it does not rotate), a shooter (firing `ammo` shapes a shot), the twirling End
+// (needing `twirlsRequired` twirls about an axis at `axisDegrees`) or a twirling Start (turning
+// `direction`), or give it pickups (`spawnsPerPar` a par time after `initialDelay` seconds).
+// Append them to a platform's properties.
+CLevelFileWriter::Pairs springboardRows(float rotationSeconds, bool rotates = true);
+CLevelFileWriter::Pairs shooterRows(int ammo, bool firesInSequence = false, bool playerSpins = false);
+CLevelFileWriter::Pairs twirlEndRows(int twirlsRequired, float axisDegrees = 0.0f);
+CLevelFileWriter::Pairs twirlStartRows(int direction, float axisDegrees = 0.0f);
+CLevelFileWriter::Pairs pickupRows(int spawnsPerPar, float initialDelay, int type);

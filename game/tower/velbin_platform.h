@@ -342,9 +342,8 @@ class VelbinPlatform : public VelbinActor {
     VelbinAirspace mAirspaces[kMaxSlots];
     VelbinPlatformBlocker mPlatformBlocker;
 
-    // Springboards, shooters, twirling and pickups, run by the update in that order after the
-    // platform's lids (platform_springboard.cpp, platform_shooter.cpp, platform_twirl.cpp,
-    // platform_pickups.cpp).
+    // Springboards, shooters, twirling and pickups, each run by the update once a frame
+    // (platform_springboard.cpp, platform_shooter.cpp, platform_twirl.cpp, platform_pickups.cpp).
     // A triggered springboard tilts over "mIsSpringBoardRotDur" seconds (at once without rotation
     // or without a positive duration) and stays raised while a stack top in the column below is
     // within 6.65 feet of it.

@@ -230,4 +230,23 @@ TEST_F(PlatformShooterTest, TheTurnCarriesHeldStacksToOtherColumnsOnlyWhenLoaded
     EXPECT_TRUE(stacks().validate());
 }
 
+TEST_F(PlatformShooterTest, APlayerTurnUnderAShooterTheyTurnCarriesItsHeldStacksAndTurnsIt) {
+    for (bool spins : {true, false}) {
+        SCOPED_TRACE(spins ? "the player turns the shooter" : "a shooter that stays");
+        VelbinPlatform* under = playShooter(1, {{"mPlayerSpinsShooter", spins ? "1" : "0"}}, 5);
+        ASSERT_NE(under, nullptr);
+        mTower->mCurPlatformIdx = mTower->mVisiblePlatformIdx = 2;
+        mTower->mState = VelbinTower::eDropping; // controls count from the end of start-up
+        under->mShooterState = 2;
+        const int held = fallingStack(2, 0, Velbin::eShapeStar, 2, 5.0f);
+        stack(held).mHeld = true;
+        const VelbinEvent press = {eVelbinEventAltActionPressed, 0, 0, 0, 0, 1};
+        gVelbinEvents.triggerEvent(press, false);
+        EXPECT_EQ(stack(held).mRadialPos, spins ? 4 : 0);
+        EXPECT_TRUE(under->mAirspaces[spins ? 4 : 0].containsStack(held));
+        EXPECT_EQ(under->mNotchAspect.mCurNotch, 1) << "the platform in play turns";
+        EXPECT_EQ(platform(1)->mNotchAspect.mCurNotch, spins ? 1 : 0) << "the shooter turns along";
+    }
+}
+
 } // namespace

@@ -2,6 +2,11 @@
 // every period of the par time over its spawn count, follows its slot as the platform turns, is
 // collected by a falling stack (doubling it, or not), leaves when play stops or its settings
 // forbid it, and is never placed over a slot whose column is taken.
+#include "engine/effects/effect_instance.h"
+#include "engine/effects/flarion.h"
+#include "engine/effects/particle_fx.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/math/random.h"
 #include "engine/math/xform.h"
 #include "game/core/asset_names.h"
@@ -11,6 +16,9 @@
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
 #include "tests/game/tower/tower_sound_cues.h"
+#include "tests/support/effect_writer.h"
+#include "tests/support/flarion_fixture.h"
+#include "tests/support/temp_disc.h"
 #include "tests/support/report_capture.h"
 
 #include <cmath>
@@ -220,6 +228,37 @@ TEST_F(PlatformPickupsTest, APickupLeavesWhenPlayStopsOrItsSettingsForbidIt) {
             }
         }
     }
+}
+
+TEST_F(PlatformPickupsTest, ItsEffectStartsAtThePickupFollowsItAndIsLetGoWithIt) {
+    CFlarionRun effects;
+    VelbinPlatform* p = playPickups(1, 1000.0f, TowerDef::ePickupDoubler, 5);
+    ASSERT_NE(p, nullptr);
+    const char* name = TowerGameTypeAsset::Effect::GetFileName(TowerGameTypeAsset::Effect::BonusPickup);
+    mLevel->disc().add(effectFilePath(name), writeEffectFile(SEffectFileDesc()));
+    mLevel->disc().mount();
+    String error;
+    CStrList warnings;
+    ASSERT_TRUE(CParticleFx::cacheEffect(name, error, warnings)) << static_cast<const char*>(error);
+    p->mPickupInitialSpawnDelay = 0.0f;
+    frame(kPkDt);
+    ASSERT_TRUE(p->pickupIsActive());
+    const int handle = p->mPickupEffect;
+    const CEffectInstance* instance = gFlarion->getEffectInstanceFromHandle(handle);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(instance->mState, eEffectActive);
+    const auto atPickup = [&] { return (instance->mPosition - p->getPickupXForm().extractTrans()).length() < 1e-4f; };
+    EXPECT_TRUE(atPickup());
+    p->mNotchAspect.rotate(1);
+    for (int f = 0; f < 30; ++f) {
+        frame(1.0f / 30.0f);
+        EXPECT_TRUE(atPickup()) << f;
+    }
+    mTower->mState = VelbinTower::eBonusPrep;
+    frame(kPkDt);
+    EXPECT_FALSE(p->pickupIsActive());
+    EXPECT_EQ(instance->mState, eEffectReleased) << "it finishes on its own";
+    gFlarion->killEffect(handle);
 }
 
 TEST_F(PlatformPickupsTest, ASlotWhoseColumnIsTakenUpToHalfItsHeightIsNeverChosen) {

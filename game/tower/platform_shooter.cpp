@@ -68,11 +68,14 @@ void VelbinPlatform::shootShape(RadialPos r) {
     }
     const VelbinStack before = m.stack(i);
     // The shot is split off the bottom; the rest stays where its shapes were. A full pool may hand
-    // back the fired stack's own record: then it is fired whole.
+    // back the fired stack's own record, let go from every column: then it is fired whole.
     const int shot = ammo < before.mCount ? m.getNewStack() : i;
     VelbinStack& s = m.stack(i);
     if (shot == i) {
         s = before;
+        if (!mAirspaces[k].containsStack(i)) {
+            mAirspaces[k].addObj(VelbinAirspace::eAirspaceStack, i);
+        }
         s.mHeld = false;
         s.mSpeedMode = VelbinStack::eSpeedBoost;
         return;

@@ -174,6 +174,37 @@ TEST_F(PlatformShooterTest, TheDropRequestFiresTheAmmoOffTheBottomOrTheWholeStac
     }
 }
 
+TEST_F(PlatformShooterTest, WithEveryRecordInPlayTheShotLeavesWhole) {
+    VelbinPlatform* under = playShooter(1);
+    ASSERT_NE(under, nullptr);
+    // Every record falling: the pool can only hand out record 0, which the held stack takes.
+    for (int k = 0; k < VelbinStackMgr::kMaxStacks; ++k) {
+        VelbinStack& r = stack(k);
+        r.mInUse = true;
+        r.mState = VelbinStack::eStackFalling;
+        r.mPlatform = 3;
+        r.mCount = r.mDisplayedCount = 1;
+    }
+    VelbinStack& held = stack(0);
+    held.mPlatform = 2;
+    held.mRadialPos = 1;
+    held.mCount = held.mDisplayedCount = 4;
+    held.mHeight = 3.0f;
+    held.mHeld = true;
+    under->mAirspaces[1].addObj(VelbinAirspace::eAirspaceStack, 0);
+    under->mShooterState = 2;
+    under->shootShape(RadialPos(1));
+    EXPECT_TRUE(stack(0).mInUse);
+    EXPECT_EQ(stack(0).mCount, 4);
+    EXPECT_EQ(stack(0).mHeight, 3.0f);
+    EXPECT_FALSE(stack(0).mHeld);
+    EXPECT_EQ(stack(0).mSpeedMode, VelbinStack::eSpeedBoost);
+    int listed[VelbinStackMgr::kMaxStacks];
+    int n = 0;
+    under->mAirspaces[1].getStacks(listed, n);
+    EXPECT_EQ(n, 1);
+}
+
 TEST_F(PlatformShooterTest, OnlyALoadedShooterFires) {
     VelbinPlatform* under = playShooter(1);
     ASSERT_NE(under, nullptr);

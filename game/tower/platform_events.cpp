@@ -35,8 +35,6 @@ void VelbinPlatform::turnBy(int notches) {
     mNotchAspect.rotate(notches);
 }
 
-void VelbinPlatform::shootShape(RadialPos) {}
-
 void VelbinPlatform::doEvent(const VelbinEvent& ev) {
     if (!mIsInitialised || !mOwnerTower) {
         return;

@@ -82,6 +82,7 @@ void VelbinPlatform::update(float dt) {
         mAirspaces[k].update(dt);
     }
     findActiveSlots();
+    // The platform features, in their fixed order.
     updateFlipping(dt);
     updatePickups(dt);
     updateClamshells(dt);

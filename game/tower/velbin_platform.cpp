@@ -157,6 +157,9 @@ void VelbinPlatform::resetVars() {
     for (VelbinDrillableBlocker& cap : mDrillableBlockers) {
         cap.resetVars();
     }
+    mPlatformBlocker.mOwner = this;
+    // Springboards, shooters, twirling and pickups.
+    resetFeatureVars();
 }
 
 bool VelbinPlatform::setup(String& error, CStrList& warnings) {

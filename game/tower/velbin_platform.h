@@ -23,8 +23,15 @@
 class CDisplayList;
 class CModel;
 struct SDisplayListCallbackInfo;
+class CXForm;
 class VelbinStackMgr;
 class VelbinTower;
+
+// The pickup a platform offers: none, one that doubles the collecting stack's shapes, or one that
+// is only collected.
+namespace TowerDef {
+enum EPickupType : int32_t { ePickupNone = 0, ePickupDoubler = 1, ePickupCollectOnly = 2 };
+}
 
 class VelbinPlatform : public VelbinActor {
   public:
@@ -169,12 +176,10 @@ class VelbinPlatform : public VelbinActor {
     void removeBlockersFromAllAirspaces();
     // The flipping or clamshell lid; null for other kinds.
     VelbinBlocker* getBlocker() override;
-    // Pickups (least form: the platform has none yet): where its pickup floats, and a stack
-    // touching it.
-    float getPickupAirspaceY() const { return 0.0f; }
-    void handleStackPickupCollision(int) {}
-    bool pickupIsActive() const { return false; }
-    CXForm getPickupXForm() const { return quat2xform(quatIdentity); }
+    // Pickups: the height its pickup floats at in its column (-100 without one), and a stack
+    // collecting it.
+    float getPickupAirspaceY() const;
+    void handleStackPickupCollision(int stack);
 
     // The bus: the platform's own events and its vetoes.
     void doEvent(const VelbinEvent& ev) override;
@@ -196,10 +201,11 @@ class VelbinPlatform : public VelbinActor {
     void triggerSpringboard();
     bool springboardRotatingIntoPos() const { return mSpringboardState == 1; }
     bool isSpringboardTriggered() const { return mSpringboardState != 0; }
-    // Turns the stacks held under a shooter with the player's turn (least form until shooters
-    // hold stacks: nothing turns, false).
-    bool tryToRotateMidAirShapesForShooter(int) { return false; }
-    // Fires the highest stack of column r (least form until shooters fire: nothing).
+    // Turns the stacks held under a loaded shooter by the player's turn (ring position p goes to
+    // p - notches); false, and nothing moves, unless the shooter is loaded.
+    bool tryToRotateMidAirShapesForShooter(int notches);
+    // Fires the highest stack of column r once the shooter above is loaded: the shooter's ammo
+    // split off its bottom, boosted, or the whole stack when it holds no more.
     void shootShape(RadialPos r);
     bool hasClamshells() const { return mType == eClamshell; }
     bool isDrillable() const { return mType == eDrillable; }
@@ -339,13 +345,6 @@ class VelbinPlatform : public VelbinActor {
     VelbinAirspace mAirspaces[kMaxSlots];
     VelbinPlatformBlocker mPlatformBlocker;
 
-    // ---- The frame's platform features, in the update's order (least forms until each kind of
-    // platform moves: pickups, springboards, shooters, twirling; flippers and clamshells below) ----
-    void updatePickups(float) {}
-    void updateSpringboards(float) {}
-    void updateShooter(float) {}
-    void updateTwirling(float) {}
-
     // ---- Flippers, clamshells, drill caps, the air mine and drawing ----
     enum EClamState : int32_t { eClamClosing = 0, eClamShut = 1, eClamOpening = 2, eClamOpen = 3 };
     // A shell's hinge sits this far out along its slot's direction and this high above the
@@ -394,6 +393,34 @@ class VelbinPlatform : public VelbinActor {
     float mClamAngle;   // degrees: 0 open, 90 shut
     float mClamTime;    // seconds into the closed or open period
     int32_t mClamState; // EClamState
+    // Springboards, shooters, twirling and pickups, each run by the update once a frame
+    // (platform_springboard.cpp, platform_shooter.cpp, platform_twirl.cpp, platform_pickups.cpp).
+    // A triggered springboard tilts over "mIsSpringBoardRotDur" seconds (at once without rotation
+    // or without a positive duration) and stays raised while a stack top in the column below is
+    // within 6.65 feet of it.
+    void updateSpringboards(float dt);
+    // Under a shooter: every column's lowest stack drawn up under the shooter and held; loaded
+    // once all are held.
+    void updateShooter(float dt);
+    // On a twirling platform in play: the pointer's angle handed to the lowest stack's twirl.
+    void updateTwirling(float dt);
+    // The pickup spawned, moved with its slot, and removed by the par-time period.
+    void updatePickups(float dt);
+    bool pickupIsActive() const { return mPickupActive; }
+    // The pickup's world pose, halfway up its slot's column and spinning; the tower's far point
+    // and no turn without one.
+    void getPickupPosAndOrient(CVector& position, CQuat& rot) const;
+    CXForm getPickupXForm() const;
+    // A random slot whose column is clear up to half its height; 5 after 100 misses or for a
+    // type without pickups. The platform's own type decides.
+    PlatformSlot findPickupSpawnSlot(TowerDef::EPickupType type);
+
+    float mPickupSpin;             // degrees about world up
+    float mPickupTimer;            // seconds since the last spawn
+    bool mPickupActive;            // a pickup is present
+    PlatformSlot mPickupSlot{5};   // 5: none
+    RadialPos mPickupRadialPos{5}; // the column listing it; 5: none
+    int32_t mPickupEffect;
 
     ENTITY_CLASS_MEMBERS();
 
@@ -415,6 +442,11 @@ class VelbinPlatform : public VelbinActor {
     bool allowStackPasses(int stack);
     bool allowLanding(int stack);
     bool twirlVetoes(int stack) const;
+    // Springboards, shooters, twirling and pickups.
+    void resetFeatureVars();
+    bool stackTopNearSpringboard() const;
+    void removePickup();
+    void placePickupEffect();
     // The condition names something to call: a script function, a native or the constant true
     // (a name not bound yet binds at its call).
     static bool asks(const CEventCondition& condition);

@@ -239,6 +239,8 @@ void VelbinStackMgr::updateStack(int i, float dt, bool& triggerFired) {
             }
             if (!s.mTwirling) {
                 s.mTwirlAngle = 0.0f;
+            } else {
+                turnTwirlingStack(i, dt);
             }
         } else {
             s.mTwirlAngle = 0.0f;

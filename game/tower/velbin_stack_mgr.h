@@ -83,6 +83,13 @@ class VelbinStackMgr {
     bool twirlingStackIsFacingDown(int i) const;
     void setDesiredAngleForTwirlingStack(int i, float angle);
     bool twirlingStackCanLandOK(int i) const;
+    // A twirling stack's own turn (stack_twirl.cpp): toward its desired angle the short way, at
+    // most kTwirlTurnRate degrees a second; every pass of 180 degrees, either way, counts one
+    // twirl, and the stack is unlocked once its twirling End's required twirls are counted.
+    static constexpr float kTwirlTurnRate = 720.0f;
+    void turnTwirlingStack(int i, float dt);
+    // Degrees brought into [0, 360).
+    static float wrapDegrees(float a);
 
     // The child slides onto a landed parent, whose count grows at once and shows after the merge.
     void mergeStackIntoParent(int child, int parent);

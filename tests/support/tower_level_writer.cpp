@@ -198,3 +198,30 @@ void addPlatformFeatureModels(CTempDisc& disc, int environment) {
                     kTowerDrillHoleHeight);
     addFeatureModel(disc, kTowerPlatformDecoModel, kTowerPlatformDecoHalfWidth, kTowerPlatformDecoHeight);
 }
+
+CLevelFileWriter::Pairs springboardRows(float rotationSeconds, bool rotates) {
+    return {{"mIsSpringBoard", "1"},
+            {"mShouldSpringBoardRotate", rotates ? "1" : "0"},
+            {"mIsSpringBoardRotDur", number(rotationSeconds)}};
+}
+
+CLevelFileWriter::Pairs shooterRows(int ammo, bool firesInSequence, bool playerSpins) {
+    return {{"mIsShooter", "1"},
+            {"mShooterAmmoSize", std::to_string(ammo)},
+            {"mShooterFiresInSeq", firesInSequence ? "1" : "0"},
+            {"mPlayerSpinsShooter", playerSpins ? "1" : "0"}};
+}
+
+CLevelFileWriter::Pairs twirlEndRows(int twirlsRequired, float axisDegrees) {
+    return {{"mNumTwirlsRequired", std::to_string(twirlsRequired)}, {"mTwirlAxisAngInDeg", number(axisDegrees)}};
+}
+
+CLevelFileWriter::Pairs twirlStartRows(int direction, float axisDegrees) {
+    return {{"mTwirlDir", std::to_string(direction)}, {"mTwirlAxisAngInDeg", number(axisDegrees)}};
+}
+
+CLevelFileWriter::Pairs pickupRows(int spawnsPerPar, float initialDelay, int type) {
+    return {{"mPickupSpawnCount", std::to_string(spawnsPerPar)},
+            {"mPickupInitialSpawnDelay", number(initialDelay)},
+            {"mPickupType", std::to_string(type)}};
+}

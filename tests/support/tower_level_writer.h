@@ -99,3 +99,14 @@ void addFeatureModel(CTempDisc& disc, const std::string& name, float halfWidth, 
 // The environment's booster, butterfly platform, clamshell block and drill hole, and the
 // platform decorator (addTowerAssets writes them with the sizes above).
 void addPlatformFeatureModels(CTempDisc& disc, int environment);
+
+// Platform features: the rows that make a platform a springboard (tilting over `rotationSeconds`,
+// or at once when it does not rotate), a shooter (firing `ammo` shapes a shot), the twirling End
+// (needing `twirlsRequired` twirls about an axis at `axisDegrees`) or a twirling Start (turning
+// `direction`), or give it pickups (`spawnsPerPar` a par time after `initialDelay` seconds).
+// Append them to a platform's properties.
+CLevelFileWriter::Pairs springboardRows(float rotationSeconds, bool rotates = true);
+CLevelFileWriter::Pairs shooterRows(int ammo, bool firesInSequence = false, bool playerSpins = false);
+CLevelFileWriter::Pairs twirlEndRows(int twirlsRequired, float axisDegrees = 0.0f);
+CLevelFileWriter::Pairs twirlStartRows(int direction, float axisDegrees = 0.0f);
+CLevelFileWriter::Pairs pickupRows(int spawnsPerPar, float initialDelay, int type);

@@ -94,11 +94,13 @@ void CTowerPictureFixture::TearDown() {
 }
 
 void CTowerPictureFixture::picPlay(const std::vector<int>& types, const CLevelFileWriter::Pairs& towerRows) {
-    // The tower stands inside the set's room, whose lights the drawn shapes ask for.
+    // The tower stands inside the set's room, whose lights the drawn shapes ask for. The
+    // platforms' own models stay out of the pictures: what is checked is drawn over the background.
     std::vector<std::pair<int, CLevelFileWriter::Pairs>> placed;
     for (size_t i = 0; i < types.size(); ++i) {
         const std::string y = std::to_string(kPicTowerTop - kTowerPlatformSpacing * float(i));
-        placed.push_back({int(i), {{"pos", "0, " + y + ", 0"}, {"mCamPos", "0, " + y + ", -20"}}});
+        placed.push_back(
+            {int(i), {{"pos", "0, " + y + ", 0"}, {"mCamPos", "0, " + y + ", -20"}, {"mPlatformDoesNotDraw", "1"}}});
     }
     playTypes(types, towerRows, placed);
     ASSERT_NE(mTower, nullptr);

@@ -38,6 +38,20 @@ bool bringUpRendererForPictures(int textureSlots, std::string* error) {
     return true;
 }
 
+void SPictureRendererState::save() {
+    CMini3D::getAmbientLight(&ambient[0], &ambient[1], &ambient[2]);
+    lightEnable = CMini3D::useLighting;
+}
+
+void SPictureRendererState::putBack() const {
+    killTexture();
+    CMini3D::setAmbientLight(ambient[0], ambient[1], ambient[2]);
+    CMini3D::setLightEnable(lightEnable);
+    CMini3D::restoreVideoMode();
+    CMini3D::idleCheckOnToggle = 1;
+    CMini3D::boneCacheID = 0;
+}
+
 void setPictureCamera() {
     CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
     CMini3D::setZoom(1.0f, eZoomAuto);

@@ -12,6 +12,16 @@ void bringUpBackEndOnce();
 // renderer, without the idle check at each frame end, and the texture cache started with that
 // many slots. False with the back end's message.
 bool bringUpRendererForPictures(int textureSlots, std::string* error);
+// What a picture test changes of the renderer, saved after its bring-up and put back at its end
+// (the texture cache killed, then the ambient light, the lighting switch, the video mode, the
+// idle check at each frame end and the bone cache's frame id).
+struct SPictureRendererState {
+    void save();
+    void putBack() const;
+
+    float ambient[3] = {};
+    int lightEnable = 0;
+};
 // The renderer's camera at the origin looking down +z over the whole 640 x 480 window, near
 // and far planes 1 and 1000.
 void setPictureCamera();

@@ -11,7 +11,7 @@
 #include "platform/vi/vi.h"
 #include "tests/support/input_script_writer.h"
 
-void CControlsTest::SetUp() {
+void CScriptedControls::setUpControls() {
     OSSetVirtualTime(true);
     VIInit();
     PlatformInputClear();
@@ -28,7 +28,7 @@ void CControlsTest::SetUp() {
     }
 }
 
-void CControlsTest::TearDown() {
+void CScriptedControls::tearDownControls() {
     if (mPlayersBound) {
         for (int k = 0; k < 4; ++k) {
             gGame->getControlInstance(k)->mPort = mSavedPlayerPorts[k];
@@ -43,25 +43,25 @@ void CControlsTest::TearDown() {
     wiiUsePointer = true;
 }
 
-void CControlsTest::start(const CInputScriptWriter& script) {
+void CScriptedControls::start(const CInputScriptWriter& script) {
     char error[256] = {};
     ASSERT_TRUE(PlatformInputLoadText(script.text().c_str(), "script", error, sizeof(error))) << error;
     initControls();
     mStarted = true;
 }
 
-void CControlsTest::frame() {
+void CScriptedControls::frame() {
     VIWaitForRetrace();
     pollControls();
 }
 
-void CControlsTest::frames(int n) {
+void CScriptedControls::frames(int n) {
     for (int i = 0; i < n; ++i) {
         frame();
     }
 }
 
-void CControlsTest::bindPlayersToRemotes() {
+void CScriptedControls::bindPlayersToRemotes() {
     for (int k = 0; k < 4; ++k) {
         mSavedPlayerPorts[k] = gGame->getControlInstance(k)->mPort;
         gGame->getControlInstance(k)->mPort = k;

@@ -46,6 +46,16 @@ void tearDownRendererAfterPictures(const float ambient[3], int lightEnable) {
     CMini3D::idleCheckOnToggle = 1;
 }
 
+void SPictureRendererState::save() {
+    CMini3D::getAmbientLight(&ambient[0], &ambient[1], &ambient[2]);
+    lightEnable = CMini3D::useLighting;
+}
+
+void SPictureRendererState::putBack() const {
+    tearDownRendererAfterPictures(ambient, lightEnable);
+    CMini3D::boneCacheID = 0;
+}
+
 void setPictureCamera() {
     CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
     CMini3D::setZoom(1.0f, eZoomAuto);

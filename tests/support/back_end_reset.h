@@ -15,6 +15,16 @@ bool bringUpRendererForPictures(int textureSlots, std::string* error);
 // After such pictures: the texture cache emptied, the ambient light and the lighting switch as
 // the test found them, the video mode restored and the idle check back on.
 void tearDownRendererAfterPictures(const float ambient[3], int lightEnable);
+
+// The same for tests that keep what they changed in one record: saved after the bring-up, put
+// back at the end (with the bone cache's frame id, which skinned drawing advances).
+struct SPictureRendererState {
+    void save();
+    void putBack() const;
+
+    float ambient[3] = {};
+    int lightEnable = 0;
+};
 // The renderer's camera at the origin looking down +z over the whole 640 x 480 window, near
 // and far planes 1 and 1000.
 void setPictureCamera();

@@ -3,9 +3,11 @@
 
 #include "engine/anim/skeleton.h"
 #include "engine/characters/human.h"
+#include "engine/math/vector.h"
 #include "tests/support/character_info_writer.h"
 #include "tests/support/skeletal_sim_writer.h"
 #include "tests/support/skeletal_writer.h"
+#include "tests/support/skinned_packet_writer.h"
 #include "tests/support/temp_disc.h"
 
 #include <cstdio>
@@ -53,9 +55,59 @@ SAnimationDesc humanAnimation(const char* name, int frames, std::vector<SAnimRan
     return a;
 }
 
+SKeyDesc motionKey(int frame, float x, float y, float z) {
+    SKeyDesc k;
+    k.frame = frame;
+    k.v[0] = x;
+    k.v[1] = y;
+    k.v[2] = z;
+    return k;
+}
+
+// Root motion from nothing at frame 0 to `to` at the last frame.
+SKeyListDesc straightMotion(int frames, const CVector& to) {
+    SKeyListDesc list;
+    list.keys = {motionKey(0, 0, 0, 0), motionKey(frames - 1, to.x, to.y, to.z)};
+    return list;
+}
+
+// A box standing on the root bone, each face wound both ways so that no cull mode hides it.
+SBonePacketDesc drawnBodyPacket() {
+    SSkinnedPacket box;
+    box.positionFraction = 6;
+    box.vertexFlags = 0x8 | (1u << 18); // normals and a vertex colour
+    for (int i = 0; i < 8; ++i) {
+        SSkinnedVertex v;
+        v.position[0] = (i & 1) ? 1.0f : -1.0f;
+        v.position[1] = (i & 2) ? 6.0f : 0.0f;
+        v.position[2] = (i & 4) ? 0.5f : -0.5f;
+        v.normal[0] = v.normal[1] = 0.0f;
+        v.normal[2] = -1.0f;
+        v.influences = {{0, 1.0f}};
+        v.s = v.t = 0;
+        v.color0 = 0xFFFF;
+        box.vertices.push_back(v);
+    }
+    const uint16_t faces[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 3, 7, 6}};
+    for (const auto& f : faces) {
+        for (const uint16_t t : {f[0], f[1], f[2], f[0], f[2], f[3], f[0], f[2], f[1], f[0], f[3], f[2]}) {
+            box.triangles.push_back(t);
+        }
+    }
+    const std::vector<uint8_t> bytes = writeSkinnedPacket(box);
+    SBonePacketDesc p;
+    p.palette = 0;
+    p.show = {int16_t(eHumanPartTorso)};
+    p.packet.vertexType = 4;
+    p.packet.vertexCount = int32_t(box.vertices.size());
+    p.packet.triangleCount = int32_t(box.triangles.size() / 3);
+    p.packet.data.assign(bytes.begin(), bytes.end());
+    return p;
+}
+
 } // namespace
 
-void addHumanFiles(CTempDisc& disc) {
+void addHumanFiles(CTempDisc& disc, const SHumanFileOptions& options) {
     SSkeletonDesc s;
     const int parents[eHumanBoneCount] = {-1, 0, 1, 2, 3, 4, 5, 4, 4, 1, 9, 10, 1, 12, 13};
     for (int i = 0; i < eHumanBoneCount; ++i) {
@@ -98,11 +150,37 @@ void addHumanFiles(CTempDisc& disc) {
         humanAnimation("hurt_medium_empty_mid_blend", 11),
         humanAnimation("amb_idle_10", 11),
     };
+    for (const std::string& name : options.nodeAnimations) {
+        s.animations.push_back(humanAnimation(name.c_str(), 11));
+        s.animations.back().events = {{8, 0, 400}};
+    }
+    std::vector<SAnimFileDesc> files(s.animations.size());
+    for (size_t i = 0; i < files.size(); ++i) {
+        files[i].frames = s.animations[i].frames;
+    }
+    if (options.walkSpeed != 0.0f) {
+        const struct {
+            int anim;
+            CVector direction;
+        } moves[] = {{eHumanForward, CVector(0, 0, 1)},
+                     {eHumanBack, CVector(0, 0, -1)},
+                     {eHumanRight, CVector(1, 0, 0)},
+                     {eHumanLeft, CVector(-1, 0, 0)}};
+        for (const auto& m : moves) {
+            const int frames = files[m.anim].frames;
+            const float feet = options.walkSpeed * float(frames - 1) / s.animations[m.anim].fps;
+            files[m.anim].rootMotion = straightMotion(frames, m.direction * feet);
+        }
+    }
+    if (options.jumpRise != 0.0f) {
+        files[eHumanJumpUpStart].rootMotion = straightMotion(11, CVector(0, options.jumpRise, 0));
+        files[eHumanJumpUpEnd].rootMotion = straightMotion(11, CVector(0, -options.jumpRise, 0));
+        s.animations[eHumanJumpUpStart].nextAnimation = eHumanJumpUpEnd;
+        s.animations[eHumanJumpUpEnd].nextAnimation = eHumanStand;
+    }
     disc.add("skeletal/human.skb", writeSkeletonFile(s));
-    for (const SAnimationDesc& a : s.animations) {
-        SAnimFileDesc file;
-        file.frames = a.frames;
-        disc.add("animations/" + a.fileName, writeAnimationFile(file));
+    for (size_t i = 0; i < files.size(); ++i) {
+        disc.add("animations/" + s.animations[i].fileName, writeAnimationFile(files[i]));
     }
 
     SSkinnedModelDesc model;
@@ -126,6 +204,12 @@ void addHumanFiles(CTempDisc& disc) {
     right.name = "R_Hand";
     right.bone = eHumanRightArm;
     model.tags = {left, right};
+    if (options.drawnBody) {
+        model.lodCount = 1;
+        model.materials = {SMaterialDesc{"", "", 0, 0}};
+        model.palettes = {{eHumanRoot}};
+        model.packets = {drawnBodyPacket()};
+    }
     disc.add("skeletal/main_character.bfm", writeSkinnedModelFile(model));
 
     const std::string doll = writeRagdollFile(ragdollDescOf({"root", "bone_Spine1"}));

@@ -6,6 +6,9 @@
 // both read; the skeleton has the main character's seven blend variables.
 #pragma once
 
+#include <string>
+#include <vector>
+
 class CHuman;
 class CTempDisc;
 
@@ -65,9 +68,23 @@ constexpr const char* kMainModel = "main_character.dfm";
 // The human bones' names, in file order.
 extern const char* const kHumanBoneNames[eHumanBoneCount];
 
+// What runs of whole levels add to the human files; the defaults leave the files as every other
+// test reads them (no root motion, no geometry to draw).
+struct SHumanFileOptions {
+    // Feet per second of root motion each move animation carries in its own direction.
+    float walkSpeed = 0.0f;
+    // The up jump's start rises by this many feet and its end comes down as far, the start
+    // then playing on into the end and the end into the stand animation.
+    float jumpRise = 0.0f;
+    // The main model draws a white box, 2 x 6 x 1 ft, standing on its root.
+    bool drawnBody = false;
+    // Extra animations after eHumanAnimCount, 11 frames each, firing signal 400 at frame 8.
+    std::vector<std::string> nodeAnimations;
+};
+
 // Adds the skeleton, its animation files, both models, their rag-dolls and the character info
 // to the disc.
-void addHumanFiles(CTempDisc& disc);
+void addHumanFiles(CTempDisc& disc, const SHumanFileOptions& options = {});
 // Fills a human's bone slots from the skeleton by the names above (the feet are "bone_R_Foot"
 // and "bone_L_Foot"); false with the first missing name in `error`.
 bool findHumanBones(CHuman& human, char* error);

@@ -335,17 +335,11 @@ class SkinnedPictureTest : public SkinnedDrawTest {
         SkinnedDrawTest::SetUp();
         std::string error;
         ASSERT_TRUE(bringUpRendererForPictures(8, &error)) << error;
-        CMini3D::getAmbientLight(&mAmbient[0], &mAmbient[1], &mAmbient[2]);
-        mLightEnable = CMini3D::useLighting;
+        mRendererState.save();
     }
     void TearDown() override {
         SkinnedDrawTest::TearDown();
-        killTexture();
-        CMini3D::setAmbientLight(mAmbient[0], mAmbient[1], mAmbient[2]);
-        CMini3D::setLightEnable(mLightEnable);
-        CMini3D::restoreVideoMode();
-        CMini3D::idleCheckOnToggle = 1;
-        CMini3D::boneCacheID = 0;
+        mRendererState.putBack();
     }
 
     // An arm of two bones lying along x at depth 20: the upper half from x -4 to 0 on bone 0,
@@ -421,8 +415,7 @@ class SkinnedPictureTest : public SkinnedDrawTest {
         mList.reset();
     }
 
-    float mAmbient[3];
-    int mLightEnable = 0;
+    SPictureRendererState mRendererState;
 };
 
 TEST_F(SkinnedPictureTest, ATwoBoneArmBentByAPoseCoversWhereItsBonesPutIt) {

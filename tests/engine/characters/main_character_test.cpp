@@ -4,6 +4,7 @@
 // wall impact.
 #include "engine/anim/anim_var_context.h"
 #include "engine/anim/skeletal_animation.h"
+#include "engine/anim/skeleton.h"
 #include "engine/characters/main_character.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/quat.h"
@@ -17,6 +18,7 @@
 #include "tests/support/report_capture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -123,6 +125,40 @@ TEST_F(MainCharacterTest, AModelWithoutHandTagsIsRefused) {
     });
     EXPECT_EQ(h, nullptr);
     EXPECT_NE(mError.find("Model 'props\\human.dfm' is missing tag 'L_Hand'"), std::string::npos) << mError;
+}
+
+// The skeleton's blend variables are looked up in a fixed order; the first one missing is named.
+TEST_F(MainCharacterTest, AMissingBlendVariableIsNamed) {
+    CDeformableModelInstance held; // keeps the skeleton in its cache between the characters
+    bind(held, kMainModel);
+    auto* skeleton = const_cast<CSkeleton*>(held.mSkeleton);
+    ASSERT_NE(skeleton, nullptr);
+    struct SCase {
+        std::vector<const char*> removed;
+        const char* named;
+    };
+    const SCase cases[] = {
+        {{"AimPitch"}, "AimPitch"},
+        {{"HurtHeading"}, "HurtHeading"},
+        {{"StandPct", "MovementSpeed"}, "MovementSpeed"},
+        {{"StandPct"}, "StandPct"},
+    };
+    for (const SCase& c : cases) {
+        std::vector<std::pair<SAnimationVarDef*, std::string>> renamed;
+        for (const char* name : c.removed) {
+            auto* def = const_cast<SAnimationVarDef*>(skeleton->getVariableDefByName(name));
+            ASSERT_NE(def, nullptr) << name;
+            renamed.emplace_back(def, def->mName);
+            std::snprintf(def->mName, sizeof(def->mName), "gone");
+        }
+        mError.clear();
+        CMainCharacter* h = makeMain("unblended", CVector(50, 0, 50));
+        for (const auto& [def, name] : renamed) {
+            std::snprintf(def->mName, sizeof(def->mName), "%s", name.c_str());
+        }
+        EXPECT_EQ(h, nullptr) << c.named;
+        EXPECT_EQ(mError, std::string("main_character.dfm missing animation blending variable ") + c.named);
+    }
 }
 
 TEST_F(MainCharacterTest, BlendVariablesFollowTheCharacter) {
@@ -527,6 +563,13 @@ TEST_F(MainCharacterTest, BigHurtsTurnAndMeetWalls) {
     EXPECT_EQ(h->mAnimSpeedFactor, h->mBigHurtSpeedFactor);
     EXPECT_NEAR(h->mDeltaHeading, 3.0f * kPi * kMainDt, 1e-4f) << "turns toward the big-hurt heading at 3π/s";
     EXPECT_EQ(h->mBigHurtHeading, kPi);
+    EXPECT_EQ(h->modelInstance.mChannels[0].mAnimation, int(eHumanBigHurtFront));
+
+    // Into it at a shallow angle (n · N = -0.25, above -0.3): a hit, but no impact.
+    h->mBodyDisplacement = CVector(-7.75f, 0, 2.0f);
+    h->processCurrentAction(kMainDt);
+    EXPECT_EQ(h->mBigHurtHeading, kPi);
+    EXPECT_NEAR(h->orient.heading, kHalfPi, 1e-6f);
     EXPECT_EQ(h->modelInstance.mChannels[0].mAnimation, int(eHumanBigHurtFront));
 
     // Straight into it: faces along the wall's normal and hits it.

@@ -325,6 +325,9 @@ void dxJointLimitMotor::testLimit(float x, bool rotational) {
 
 void dxJointLimitMotor::checkStops(float x, bool wrapAngle) {
     limit = 0;
+    if (lostop > histop) {
+        return;
+    }
     if (x <= lostop) {
         limit = 1;
         limitErr = x - lostop;

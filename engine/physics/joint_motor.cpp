@@ -128,7 +128,7 @@ void amotorComputeEulerAngles(dxJointAMotor* j, const float* ax0, const float* a
     cross3(ax0, ax1, t);
     j->angle[1] = -std::atan2(dot3(ax2, ax0), dot3(ax2, t));
     cross3(ax1, ax2, t);
-    j->angle[2] = -std::atan2(dot3(ax0, ref2), dot3(ax0, t));
+    j->angle[2] = -std::atan2(dot3(ref2, ax1), dot3(ref2, t));
 }
 
 void amotorGetInfo1(dxJointAMotor* j, dxJoint::Info1* info) {

@@ -467,13 +467,16 @@ TEST_F(JointTypesTest, AngularMotorAxesModesAndAngles) {
     JointSetAMotorNumAxes(e, 2);
     EXPECT_EQ(static_cast<dxJointAMotor*>(e)->num, 3);
     EXPECT_EQ(rows(e), 0);
+    // At rest every angle reads zero (a rag-doll's stops at zero hold it as it was posed).
     JointComputeAMotorAngles(e);
-    const float third = JointGetAMotorAngle(e, 2);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(JointGetAMotorAngle(e, axis), 0.0f, 1e-5f) << axis;
+    }
     setAxisAngle(b, 0, 0, 1, 0.4f);
     JointComputeAMotorAngles(e);
     EXPECT_NEAR(JointGetAMotorAngle(e, 0), 0.0f, 1e-5f);
     EXPECT_NEAR(JointGetAMotorAngle(e, 1), 0.0f, 1e-5f);
-    EXPECT_GT(std::fabs(JointGetAMotorAngle(e, 2) - third), 0.01f); // only the third angle moves
+    EXPECT_NEAR(std::fabs(JointGetAMotorAngle(e, 2)), 0.4f, 1e-4f); // only the third angle moves
     EXPECT_EQ(JointGetAMotorAngle(e, 5), JointGetAMotorAngle(e, 2));
     EXPECT_EQ(JointGetAMotorAngle(e, -3), JointGetAMotorAngle(e, 0));
 
@@ -498,6 +501,16 @@ TEST_F(JointTypesTest, AngularMotorAxesModesAndAngles) {
     ASSERT_EQ(rows(j, r0), 1);
     EXPECT_EQ(m->limot[0].limit, 1);
     EXPECT_NEAR(r0.J1a[1], 1.0f, 1e-6f);
+
+    // A low stop above the high one means no stops (as rag-doll files write "free"): no limit
+    // whatever the angle, where a wrapped error would otherwise pull the joint round.
+    JointSetAMotorParam(j, eParamHiStop, -9999.9f);
+    JointSetAMotorParam(j, eParamLoStop, 9999.9f);
+    for (float angle : {-3.0f, 0.0f, 3.0f}) {
+        m->angle[0] = angle; // user mode: the stored angle is the one checked
+        EXPECT_EQ(rows(j), 0) << angle;
+        EXPECT_EQ(m->limot[0].limit, 0) << angle;
+    }
 }
 
 TEST_F(JointTypesTest, LinearMotorPositionAndLimit) {

@@ -7,7 +7,6 @@
 #include "engine/math/vector.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_context.h"
-#include "engine/runtime/diagnostics/fatal.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/dynamic_light.h"
 #include "engine/world/portal_set.h"
@@ -164,20 +163,28 @@ void SGen2SimpleLightContext::setup(const CVector& pos, float radius, int room, 
     }
 }
 
-void SGen2SimpleLightContext::setupForNode(SDisplayListCallbackInfo& info) {
-    const int room = gPortalSet->findRoomForPoint(info.node->position);
+namespace {
+
+// The room whose lights reach a drawn node. A node whose origin dips just out of every room (a
+// character's feet a hair under the floor) takes the room its centre, a radius higher, is in;
+// one outside every room is lit without a room's lights rather than stopping the game.
+int lightingRoomForNode(const SDisplayListCallbackInfo& info) {
+    const CVector& at = info.node->position;
+    int room = gPortalSet->findRoomForPoint(at);
     if (room < 0) {
-        GTFO("SGen2SimpleLightContext::setupForPoint - invalid room index %d\n", room);
+        room = gPortalSet->findRoomForPoint(at + CVector(0.0f, info.node->radius, 0.0f));
     }
-    setup(info.node->position, info.node->radius, room, *info.displayList, false, false);
+    return room;
+}
+
+} // namespace
+
+void SGen2SimpleLightContext::setupForNode(SDisplayListCallbackInfo& info) {
+    setup(info.node->position, info.node->radius, lightingRoomForNode(info), *info.displayList, false, false);
 }
 
 void SGen2SimpleLightContext::setupForShadowNode(SDisplayListCallbackInfo& info) {
-    const int room = gPortalSet->findRoomForPoint(info.node->position);
-    if (room < 0) {
-        GTFO("SGen2SimpleLightContext::setupForPoint - invalid room index %d\n", room);
-    }
-    setup(info.node->position, info.node->radius, room, *info.displayList, false, true);
+    setup(info.node->position, info.node->radius, lightingRoomForNode(info), *info.displayList, false, true);
 }
 
 void SGen2SimpleLightContext::setRenderState(const CVector& pos, bool extraLight) {

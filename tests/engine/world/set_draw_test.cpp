@@ -602,3 +602,48 @@ TEST_F(SetDrawTest, DebugDotsMarkTheHullPointsTheCameraSeesOfDegenerateDoorwaysO
         EXPECT_EQ(dots.size(), d == 1 ? 36u : 0u) << d;
     }
 }
+
+TEST_F(SetDrawTest, ANodeJustOutOfEveryRoomIsLitByTheRoomAboveOrByNoRoomWithoutStopping) {
+    CTempDisc disc;
+    gPortalSet->unload();
+    loadTreeRoom(disc, 1, 0x0); // one room, y from -40 to 40
+    const float savedAmbient[3] = {gPortalSet->mAmbient[0], gPortalSet->mAmbient[1], gPortalSet->mAmbient[2]};
+    gPortalSet->mAmbient[0] = gPortalSet->mAmbient[1] = gPortalSet->mAmbient[2] = 0.25f;
+    // A light beside the far node only: a node outside every room still gets the dynamic lights.
+    CDynamicLightInfo& light = gDynamicLightQueue->mLights[0];
+    light.setDefaults();
+    light.lightActorFlag = 1;
+    light.lightType = eLightOmni;
+    light.position = CVector(0, -100, 20);
+    gDynamicLightQueue->mCount = 1;
+    struct Case {
+        const char* what;
+        CVector at;
+        float radius;
+        float ambient; // the room's when the node is lit as in it
+        int lights;
+    } cases[] = {
+        {"inside", CVector(0, 0, 20), 1.0f, 0.25f, 0},
+        {"feet a hair under the floor", CVector(0, -40.01f, 20), 1.0f, 0.25f, 0},
+        {"far below every room", CVector(0, -100, 20), 1.0f, 0.0f, 1},
+    };
+    for (const Case& c : cases) {
+        CDisplayListNode node{};
+        node.position = c.at;
+        node.radius = c.radius;
+        SDisplayListCallbackInfo info{};
+        info.reset();
+        info.displayList = &mList;
+        info.node = &node;
+        for (bool shadow : {false, true}) {
+            SGen2SimpleLightContext lights{};
+            shadow ? lights.setupForShadowNode(info) : lights.setupForNode(info);
+            EXPECT_EQ(lights.count, shadow ? 0 : c.lights) << c.what << (shadow ? " (shadow)" : "");
+            if (!shadow) {
+                EXPECT_FLOAT_EQ(lights.ambient[0], c.ambient) << c.what;
+            }
+        }
+    }
+    gDynamicLightQueue->mCount = 0;
+    std::copy(savedAmbient, savedAmbient + 3, gPortalSet->mAmbient);
+}

@@ -214,10 +214,6 @@ class MainCharacterEndToEndTest : public HumanTest {
         gGame->resetCollisionNotifyQueue(); // as the game loop starts: nothing queued for other actors
         gGame->buildGameViewList();
         gGameViewList[0]->reset(mPlayer); // the view follows the player, as the game loop sets it
-        // The level's collision carries them: on the physics step a walking body tips over, its
-        // angular motor holding the pitch at -45 degrees instead of 0.
-        mPlayer->setPhysicsMode(CCharacter::ePhysicsModeLocked);
-        mWalker->setPhysicsMode(CCharacter::ePhysicsModeLocked);
     }
     // One game frame: two retraces of input, then the simulation step.
     static void gameFrame() {

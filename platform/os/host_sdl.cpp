@@ -51,6 +51,8 @@ void load() {
         resolve(library, "SDL_RenderPresent", ourCalls.RenderPresent) &&
         resolve(library, "SDL_RenderReadPixels", ourCalls.RenderReadPixels) &&
         resolve(library, "SDL_GetRendererOutputSize", ourCalls.GetRendererOutputSize) &&
+        resolve(library, "SDL_GetRendererInfo", ourCalls.GetRendererInfo) &&
+        resolve(library, "SDL_GL_MakeCurrent", ourCalls.GL_MakeCurrent) &&
         resolve(library, "SDL_PollEvent", ourCalls.PollEvent) &&
         resolve(library, "SDL_PushEvent", ourCalls.PushEvent) &&
         resolve(library, "SDL_GameControllerOpen", ourCalls.GameControllerOpen) &&

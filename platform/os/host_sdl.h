@@ -27,6 +27,8 @@ struct SHostSdl {
     decltype(&SDL_RenderPresent) RenderPresent;
     decltype(&SDL_RenderReadPixels) RenderReadPixels;
     decltype(&SDL_GetRendererOutputSize) GetRendererOutputSize;
+    decltype(&SDL_GetRendererInfo) GetRendererInfo;
+    decltype(&SDL_GL_MakeCurrent) GL_MakeCurrent;
     // Events.
     decltype(&SDL_PollEvent) PollEvent;
     decltype(&SDL_PushEvent) PushEvent;

@@ -70,6 +70,23 @@ void BM_Frame_Headless(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_Headless)->Unit(benchmark::kMicrosecond);
 
+// The frame with its pixels read back from the GPU, as presenting needs them, but no window:
+// what of the window's cost is the read-back.
+void BM_Frame_ReadBack(benchmark::State& state) {
+    if (!bringUpPresent()) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    VIHostCloseWindow();
+    uint32_t n = 0;
+    for (auto _ : state) {
+        frame(0xFF000000u | (n++ * 0x10204u));
+        const GXRenderModeObj* mode = VIGetConfiguredMode();
+        GXHostFinishCopies(VIGetNextFrameBuffer(), uint32_t((mode->fbWidth + 15) / 16 * 16) * mode->xfbHeight * 2);
+    }
+}
+BENCHMARK(BM_Frame_ReadBack)->Unit(benchmark::kMicrosecond);
+
 void presentedFrames(benchmark::State& state, bool vsync) {
     if (!bringUpPresent() || !openWindow(vsync)) {
         state.SkipWithError("no window");

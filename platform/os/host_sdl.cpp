@@ -45,6 +45,8 @@ void load() {
         resolve(library, "SDL_CreateTexture", ourCalls.CreateTexture) &&
         resolve(library, "SDL_DestroyTexture", ourCalls.DestroyTexture) &&
         resolve(library, "SDL_UpdateTexture", ourCalls.UpdateTexture) &&
+        resolve(library, "SDL_LockTexture", ourCalls.LockTexture) &&
+        resolve(library, "SDL_UnlockTexture", ourCalls.UnlockTexture) &&
         resolve(library, "SDL_SetRenderDrawColor", ourCalls.SetRenderDrawColor) &&
         resolve(library, "SDL_RenderClear", ourCalls.RenderClear) &&
         resolve(library, "SDL_RenderCopy", ourCalls.RenderCopy) &&

@@ -21,6 +21,8 @@ struct SHostSdl {
     decltype(&SDL_CreateTexture) CreateTexture;
     decltype(&SDL_DestroyTexture) DestroyTexture;
     decltype(&SDL_UpdateTexture) UpdateTexture;
+    decltype(&SDL_LockTexture) LockTexture;
+    decltype(&SDL_UnlockTexture) UnlockTexture;
     decltype(&SDL_SetRenderDrawColor) SetRenderDrawColor;
     decltype(&SDL_RenderClear) RenderClear;
     decltype(&SDL_RenderCopy) RenderCopy;

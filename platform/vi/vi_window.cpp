@@ -180,10 +180,16 @@ SDL_Rect frameRect(const SHostSdl& sdl) {
 }
 
 void draw(const SHostSdl& sdl) {
-    sdl.SetRenderDrawColor(ourRenderer, 0, 0, 0, 255);
-    sdl.RenderClear(ourRenderer);
+    SDL_Rect r = frameRect(sdl);
+    int w = 0, h = 0;
+    sdl.GetRendererOutputSize(ourRenderer, &w, &h);
+    // Black bars only where the frame leaves some: a clear of the whole window costs the
+    // software renderer about as much as the copy.
+    if (!ourShowing || !ourTexture || r.w != w || r.h != h) {
+        sdl.SetRenderDrawColor(ourRenderer, 0, 0, 0, 255);
+        sdl.RenderClear(ourRenderer);
+    }
     if (ourShowing && ourTexture) {
-        SDL_Rect r = frameRect(sdl);
         sdl.RenderCopy(ourRenderer, ourTexture, nullptr, &r);
     }
 }
@@ -201,17 +207,45 @@ void pumpEvents(const SHostSdl& sdl) {
     }
 }
 
+// One row of RGB565 words (host order) as 32-bit XRGB pixels, each channel widened by
+// repeating its top bits, so that 31 and 63 become 255.
+void widenRow(const uint16_t* in, uint32_t* out, int width) {
+    for (int x = 0; x < width; ++x) {
+        uint32_t v = in[x];
+        uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+        out[x] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    }
+}
+
+// The frame into the texture. The texture has the window's own pixel format (XRGB, as X's
+// depth 24 and GL's textures are): SDL then copies it to the window as it stands, where from
+// RGB565 its general converter took most of a present's time.
+bool updateTexture(const SHostSdl& sdl, const void* xfb, int width, int height) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (sdl.LockTexture(ourTexture, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    const uint16_t* in = static_cast<const uint16_t*>(xfb);
+    for (int y = 0; y < height; ++y) {
+        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+        widenRow(in + size_t(y) * size_t(width), out, width);
+    }
+    sdl.UnlockTexture(ourTexture);
+    return true;
+}
+
 void present(const SHostSdl& sdl, const void* xfb, int width, int height) {
     CWindowContextScope scope(sdl);
     if (!ourTexture || ourTextureWidth != width || ourTextureHeight != height) {
         if (ourTexture) {
             sdl.DestroyTexture(ourTexture);
         }
-        ourTexture = sdl.CreateTexture(ourRenderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
+        ourTexture = sdl.CreateTexture(ourRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
         ourTextureWidth = ourTexture ? width : 0;
         ourTextureHeight = ourTexture ? height : 0;
     }
-    ourShowing = xfb && ourTexture && sdl.UpdateTexture(ourTexture, nullptr, xfb, width * 2) == 0;
+    ourShowing = xfb && ourTexture && updateTexture(sdl, xfb, width, height);
     draw(sdl);
     sdl.RenderPresent(ourRenderer);
 }

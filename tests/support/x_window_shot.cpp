@@ -27,8 +27,11 @@ bool shootXWindow(SXWindowShot& shot) {
             if (!attributes(display, children[i], &a) || a.map_state != IsViewable) {
                 continue;
             }
+            // What the screen shows where the window is: the root window's picture there (the
+            // window's own can be refused while the server still settles its place).
+            const int left = a.x + a.border_width, top = a.y + a.border_width;
             XImage* picture =
-                image(display, children[i], 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
+                image(display, root, left, top, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
             if (!picture) {
                 continue;
             }

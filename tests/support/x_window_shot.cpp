@@ -3,6 +3,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <cstdlib>
 #include <dlfcn.h>
 
 bool shootXWindow(SXWindowShot& shot) {
@@ -17,14 +18,18 @@ bool shootXWindow(SXWindowShot& shot) {
     auto image = reinterpret_cast<decltype(&XGetImage)>(dlsym(x11, "XGetImage"));
     auto release = reinterpret_cast<decltype(&XFree)>(dlsym(x11, "XFree"));
     Display* display = open && close && tree && attributes && image && release ? open(nullptr) : nullptr;
+    shot.why = display ? "" : "no display";
     bool found = false;
     if (display) {
         Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
         unsigned count = 0;
         tree(display, root, &root, &parent, &children, &count);
+        const char* name = std::getenv("DISPLAY");
+        shot.why = std::string("display ") + (name ? name : "(none)") + ": " + std::to_string(count) + " windows:";
         for (unsigned i = 0; i < count && !found; ++i) {
             XWindowAttributes a;
             if (!attributes(display, children[i], &a) || a.map_state != IsViewable) {
+                shot.why += " one not viewable";
                 continue;
             }
             // What the screen shows where the window is: the root window's picture there (the
@@ -33,6 +38,7 @@ bool shootXWindow(SXWindowShot& shot) {
             XImage* picture =
                 image(display, root, left, top, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
             if (!picture) {
+                shot.why += " one refused at " + std::to_string(left) + "," + std::to_string(top);
                 continue;
             }
             shot.width = a.width;

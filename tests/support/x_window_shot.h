@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct SXWindowShot {
     int width = 0, height = 0;
     std::vector<uint8_t> rgb; // rows top first
+    std::string why;          // what failed, when the shot is refused
 };
 
 // False without a display or a viewable window.

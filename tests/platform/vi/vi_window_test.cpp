@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -151,8 +152,9 @@ TEST_F(VIWindowTest, TheServersScreenshotIsTheFrameImageOfTheSameRetrace) {
     }
     VISetPreRetraceCallback(old);
     ourChangingFrame = nullptr;
+    ASSERT_TRUE(VIHostWindowIsOpen());
     SXWindowShot shot;
-    ASSERT_TRUE(shootXWindow(shot));
+    ASSERT_TRUE(shootXWindow(shot)) << shot.why;
     ASSERT_EQ(shot.width, 640);
     ASSERT_EQ(shot.height, 480);
     EXPECT_FALSE(VIHostWindowHasVsync()) << "virtual frames run as fast as they come";
@@ -194,7 +196,7 @@ TEST_F(VIWindowTest, OnTheRealClockTheWindowHasVsyncAndGXKeepsItsContext) {
     EXPECT_EQ(copied[0], 0x001F);
     EXPECT_EQ(copied.back(), 0x001F);
     SXWindowShot shot;
-    ASSERT_TRUE(shootXWindow(shot));
+    ASSERT_TRUE(shootXWindow(shot)) << shot.why;
     std::vector<std::filesystem::path> images;
     for (const auto& entry : std::filesystem::directory_iterator(scratch)) {
         images.push_back(entry.path());
@@ -205,6 +207,24 @@ TEST_F(VIWindowTest, OnTheRealClockTheWindowHasVsyncAndGXKeepsItsContext) {
     ASSERT_EQ(image.rgb.size(), shot.rgb.size());
     EXPECT_LE(viWorstDifference(shot.rgb, image.rgb), 8);
     std::filesystem::remove_all(scratch);
+}
+
+// A retrace can be run by any thread that sleeps; SDL's window calls belong to the thread that
+// opened the window, so another thread's present leaves the window as it was.
+TEST_F(VIWindowTest, OnlyTheThreadThatOpenedTheWindowPresents) {
+    PlatformOverrideSetting("video", "window");
+    showFrame(640, 480, 1);
+    ASSERT_TRUE(VIHostWindowIsOpen());
+    std::vector<uint16_t> green(640 * 480, 0x07E0);
+    std::thread other([&green] { VIHostPresent(green.data(), 640, 480); });
+    other.join();
+    std::vector<uint8_t> window(640 * 480 * 3);
+    ASSERT_TRUE(VIHostReadWindow(window.data(), 640, 480));
+    EXPECT_GT(window[(240 * 640 + 320) * 3], 247) << "still the red frame";
+    EXPECT_LT(window[(240 * 640 + 320) * 3 + 1], 8);
+    VIHostPresent(green.data(), 640, 480);
+    ASSERT_TRUE(VIHostReadWindow(window.data(), 640, 480));
+    EXPECT_GT(window[(240 * 640 + 320) * 3 + 1], 247) << "the owner presents";
 }
 
 TEST_F(VIWindowTest, WideAspectLettersTheFrameIntoTheWindow) {

@@ -591,6 +591,11 @@ void GXAdjustForOverscan(const GXRenderModeObj* in, GXRenderModeObj* out, uint16
 // True once GXInit found EGL and made its context; false: the program said so once and draws
 // nothing.
 bool GXHostHasContext();
+// Whether GX's context is this thread's current one; making it so again after a host output
+// (the window's renderer) drew on this thread with a context of its own. The context keeps its
+// GL state, so GX's caches stay right.
+bool GXHostContextIsCurrent();
+void GXHostMakeContextCurrent();
 // Display copies keep their pixels on the GPU until their memory is read: this writes out those
 // that overlap [memory, memory + bytes) (all of them for null). GXDrawDone does it for all, and
 // GX itself before it reads memory (textures) or writes it (copies); other readers of a frame

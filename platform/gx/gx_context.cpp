@@ -345,6 +345,19 @@ bool GXHostHasContext() {
     return gHasContext;
 }
 
+bool GXHostContextIsCurrent() {
+    // Another output's context may have changed the thread's bound API.
+    return gHasContext && eglQueryAPI() == EGL_OPENGL_API && gxhost::contextIsCurrent();
+}
+
+void GXHostMakeContextCurrent() {
+    using namespace gxhost;
+    if (gHasContext) {
+        eglBindAPI(EGL_OPENGL_API);
+        eglMakeCurrent(ourDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, ourContext);
+    }
+}
+
 int GXHostEFBWidth() {
     return kEfbWidth;
 }

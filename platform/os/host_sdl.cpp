@@ -45,12 +45,16 @@ void load() {
         resolve(library, "SDL_CreateTexture", ourCalls.CreateTexture) &&
         resolve(library, "SDL_DestroyTexture", ourCalls.DestroyTexture) &&
         resolve(library, "SDL_UpdateTexture", ourCalls.UpdateTexture) &&
+        resolve(library, "SDL_LockTexture", ourCalls.LockTexture) &&
+        resolve(library, "SDL_UnlockTexture", ourCalls.UnlockTexture) &&
         resolve(library, "SDL_SetRenderDrawColor", ourCalls.SetRenderDrawColor) &&
         resolve(library, "SDL_RenderClear", ourCalls.RenderClear) &&
         resolve(library, "SDL_RenderCopy", ourCalls.RenderCopy) &&
         resolve(library, "SDL_RenderPresent", ourCalls.RenderPresent) &&
         resolve(library, "SDL_RenderReadPixels", ourCalls.RenderReadPixels) &&
         resolve(library, "SDL_GetRendererOutputSize", ourCalls.GetRendererOutputSize) &&
+        resolve(library, "SDL_GetRendererInfo", ourCalls.GetRendererInfo) &&
+        resolve(library, "SDL_GL_MakeCurrent", ourCalls.GL_MakeCurrent) &&
         resolve(library, "SDL_PollEvent", ourCalls.PollEvent) &&
         resolve(library, "SDL_PushEvent", ourCalls.PushEvent) &&
         resolve(library, "SDL_GameControllerOpen", ourCalls.GameControllerOpen) &&

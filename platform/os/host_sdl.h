@@ -21,12 +21,16 @@ struct SHostSdl {
     decltype(&SDL_CreateTexture) CreateTexture;
     decltype(&SDL_DestroyTexture) DestroyTexture;
     decltype(&SDL_UpdateTexture) UpdateTexture;
+    decltype(&SDL_LockTexture) LockTexture;
+    decltype(&SDL_UnlockTexture) UnlockTexture;
     decltype(&SDL_SetRenderDrawColor) SetRenderDrawColor;
     decltype(&SDL_RenderClear) RenderClear;
     decltype(&SDL_RenderCopy) RenderCopy;
     decltype(&SDL_RenderPresent) RenderPresent;
     decltype(&SDL_RenderReadPixels) RenderReadPixels;
     decltype(&SDL_GetRendererOutputSize) GetRendererOutputSize;
+    decltype(&SDL_GetRendererInfo) GetRendererInfo;
+    decltype(&SDL_GL_MakeCurrent) GL_MakeCurrent;
     // Events.
     decltype(&SDL_PollEvent) PollEvent;
     decltype(&SDL_PushEvent) PushEvent;

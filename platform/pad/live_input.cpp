@@ -16,18 +16,25 @@ namespace {
 
 struct SKeyButton {
     SDL_Scancode key;
-    uint32_t button;
+    uint32_t remote;
+    uint16_t pad; // the keyboard is pad channel 0 too, laid out as a game controller's pad
 };
 
 // Keys by their place on the keyboard (scancodes), so the layout does not move them.
 const SKeyButton kKeys[] = {
-    {SDL_SCANCODE_LEFT, KPAD_BUTTON_LEFT},   {SDL_SCANCODE_RIGHT, KPAD_BUTTON_RIGHT},
-    {SDL_SCANCODE_UP, KPAD_BUTTON_UP},       {SDL_SCANCODE_DOWN, KPAD_BUTTON_DOWN},
-    {SDL_SCANCODE_X, KPAD_BUTTON_A},         {SDL_SCANCODE_Z, KPAD_BUTTON_B},
-    {SDL_SCANCODE_1, KPAD_BUTTON_1},         {SDL_SCANCODE_2, KPAD_BUTTON_2},
-    {SDL_SCANCODE_RETURN, KPAD_BUTTON_PLUS}, {SDL_SCANCODE_BACKSPACE, KPAD_BUTTON_MINUS},
-    {SDL_SCANCODE_H, KPAD_BUTTON_HOME},      {SDL_SCANCODE_C, KPAD_BUTTON_C},
-    {SDL_SCANCODE_V, KPAD_BUTTON_Z},
+    {SDL_SCANCODE_LEFT, KPAD_BUTTON_LEFT, PAD_BUTTON_LEFT},
+    {SDL_SCANCODE_RIGHT, KPAD_BUTTON_RIGHT, PAD_BUTTON_RIGHT},
+    {SDL_SCANCODE_UP, KPAD_BUTTON_UP, PAD_BUTTON_UP},
+    {SDL_SCANCODE_DOWN, KPAD_BUTTON_DOWN, PAD_BUTTON_DOWN},
+    {SDL_SCANCODE_X, KPAD_BUTTON_A, PAD_BUTTON_A},
+    {SDL_SCANCODE_Z, KPAD_BUTTON_B, PAD_BUTTON_B},
+    {SDL_SCANCODE_1, KPAD_BUTTON_1, PAD_BUTTON_X},
+    {SDL_SCANCODE_2, KPAD_BUTTON_2, PAD_BUTTON_Y},
+    {SDL_SCANCODE_RETURN, KPAD_BUTTON_PLUS, PAD_BUTTON_START},
+    {SDL_SCANCODE_BACKSPACE, KPAD_BUTTON_MINUS, PAD_TRIGGER_Z},
+    {SDL_SCANCODE_H, KPAD_BUTTON_HOME, 0},
+    {SDL_SCANCODE_C, KPAD_BUTTON_C, PAD_TRIGGER_L},
+    {SDL_SCANCODE_V, KPAD_BUTTON_Z, PAD_TRIGGER_R},
 };
 
 struct SControllerButton {
@@ -67,8 +74,10 @@ struct SController {
 bool ourRunning = false;
 SController ourControllers[kRemotes];
 uint32_t ourKeyHold = 0;
+uint16_t ourKeyPad = 0;
 uint32_t ourMouseHold = 0;
-bool ourKeyStick[4]; // W A S D
+bool ourKeyStick[4];  // W A S D
+bool ourKeyCStick[4]; // I J K L
 bool ourShakeKey = false;
 bool ourMouseSeen = false;
 float ourMouse[2];
@@ -86,12 +95,46 @@ int8_t padAxis(float v, float sign) {
     return int8_t(std::lround(v * sign * 127.0f));
 }
 
+// A stick from four held keys (up, left, down, right), -127 to 127, y up; 0 when none is held.
+void keyStick(const bool held[4], int8_t out[2]) {
+    int x = int(held[3]) - int(held[1]);
+    int y = int(held[0]) - int(held[2]);
+    if (x != 0 || y != 0) {
+        out[0] = int8_t(x * 127);
+        out[1] = int8_t(y * 127);
+    }
+}
+
+// The pad of channel `ch`: its controller's, and on channel 0 the keyboard's on top.
+void publishPad(int ch, const SController& c) {
+    SPlatformPadState& pad = PlatformInputLivePad(ch);
+    pad.buttons = c.padButtons;
+    if (c.axis[SDL_CONTROLLER_AXIS_TRIGGERLEFT] > 0.5f) {
+        pad.buttons |= PAD_TRIGGER_L;
+    }
+    if (c.axis[SDL_CONTROLLER_AXIS_TRIGGERRIGHT] > 0.5f) {
+        pad.buttons |= PAD_TRIGGER_R;
+    }
+    pad.stick[0] = padAxis(c.axis[SDL_CONTROLLER_AXIS_LEFTX], 1.0f);
+    pad.stick[1] = padAxis(c.axis[SDL_CONTROLLER_AXIS_LEFTY], -1.0f);
+    pad.cstick[0] = padAxis(c.axis[SDL_CONTROLLER_AXIS_RIGHTX], 1.0f);
+    pad.cstick[1] = padAxis(c.axis[SDL_CONTROLLER_AXIS_RIGHTY], -1.0f);
+    if (ch == 0) {
+        pad.buttons |= ourKeyPad;
+        keyStick(ourKeyStick, pad.stick);
+        keyStick(ourKeyCStick, pad.cstick);
+    }
+}
+
 // The remotes' and pads' state from what is held now.
 void publish() {
     for (int ch = 0; ch < kRemotes; ++ch) {
         SPlatformRemoteState& r = PlatformInputLiveRemote(ch);
         const SController& c = ourControllers[ch];
-        bool keyboard = ch == 0; // the keyboard and mouse play remote 0
+        bool keyboard = ch == 0; // the keyboard and mouse play remote 0 and pad 0
+        if (c.handle || keyboard) {
+            publishPad(ch, c);
+        }
         if (!r.connected) {
             continue;
         }
@@ -127,20 +170,6 @@ void publish() {
                 r.validity = std::fabs(ourMouse[0]) <= 1.0f && std::fabs(ourMouse[1]) <= 1.0f ? 1 : 0;
             }
             r.distance = 1.0f;
-        }
-        if (c.handle) {
-            SPlatformPadState& pad = PlatformInputLivePad(ch);
-            pad.buttons = c.padButtons;
-            if (c.axis[SDL_CONTROLLER_AXIS_TRIGGERLEFT] > 0.5f) {
-                pad.buttons |= PAD_TRIGGER_L;
-            }
-            if (c.axis[SDL_CONTROLLER_AXIS_TRIGGERRIGHT] > 0.5f) {
-                pad.buttons |= PAD_TRIGGER_R;
-            }
-            pad.stick[0] = padAxis(c.axis[SDL_CONTROLLER_AXIS_LEFTX], 1.0f);
-            pad.stick[1] = padAxis(c.axis[SDL_CONTROLLER_AXIS_LEFTY], -1.0f);
-            pad.cstick[0] = padAxis(c.axis[SDL_CONTROLLER_AXIS_RIGHTX], 1.0f);
-            pad.cstick[1] = padAxis(c.axis[SDL_CONTROLLER_AXIS_RIGHTY], -1.0f);
         }
     }
 }
@@ -183,19 +212,35 @@ void removeController(const SHostSdl& sdl, SController& c) {
     PlatformInputLivePad(ch) = SPlatformPadState{};
     if (ch != 0) {
         PlatformInputDisconnectRemote(ch);
-    } // remote 0 stays with the keyboard
+    } else {
+        PlatformInputLivePad(0).connected = true; // remote 0 and pad 0 stay with the keyboard
+    }
+}
+
+void releaseKeys() {
+    ourKeyHold = ourMouseHold = 0;
+    ourKeyPad = 0;
+    ourShakeKey = false;
+    for (int i = 0; i < 4; ++i) {
+        ourKeyStick[i] = ourKeyCStick[i] = false;
+    }
 }
 
 void onKey(SDL_Scancode key, bool down) {
     for (const SKeyButton& k : kKeys) {
         if (k.key == key) {
-            ourKeyHold = down ? ourKeyHold | k.button : ourKeyHold & ~k.button;
+            ourKeyHold = down ? ourKeyHold | k.remote : ourKeyHold & ~k.remote;
+            ourKeyPad = uint16_t(down ? ourKeyPad | k.pad : ourKeyPad & ~k.pad);
         }
     }
     const SDL_Scancode stick[4] = {SDL_SCANCODE_W, SDL_SCANCODE_A, SDL_SCANCODE_S, SDL_SCANCODE_D};
+    const SDL_Scancode cstick[4] = {SDL_SCANCODE_I, SDL_SCANCODE_J, SDL_SCANCODE_K, SDL_SCANCODE_L};
     for (int i = 0; i < 4; ++i) {
         if (stick[i] == key) {
             ourKeyStick[i] = down;
+        }
+        if (cstick[i] == key) {
+            ourKeyCStick[i] = down;
         }
     }
     if (key == SDL_SCANCODE_SPACE) {
@@ -228,11 +273,7 @@ void onEvent(const SDL_Event& event) {
         if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
             ourMouseSeen = false; // the pointer left the screen
         } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-            ourKeyHold = ourMouseHold = 0; // key releases go to the other window
-            ourShakeKey = false;
-            for (bool& held : ourKeyStick) {
-                held = false;
-            }
+            releaseKeys(); // key releases go to the other window
         }
         break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -281,6 +322,8 @@ void start() {
     sdl->InitSubSystem(SDL_INIT_GAMECONTROLLER);
     ourRunning = true;
     PlatformInputConnectRemote(0);
+    PlatformInputLivePad(0) = SPlatformPadState{};
+    PlatformInputLivePad(0).connected = true;
     VIHostSetEventHandler(onEvent);
     publish();
 }
@@ -318,11 +361,8 @@ void PlatformLiveInputStop() {
     if (sdl) {
         sdl->QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
-    ourKeyHold = ourMouseHold = 0;
-    ourShakeKey = ourMouseSeen = false;
-    for (bool& held : ourKeyStick) {
-        held = false;
-    }
+    releaseKeys();
+    ourMouseSeen = false;
     ourRunning = false;
 }
 

@@ -101,14 +101,17 @@ void writeImage(uint32_t retrace) {
     ourLastImage = retrace;
 }
 
-void onRetrace(uint32_t count) {
+// `newest`: no later retrace is due yet. Only the newest of retraces caught up at once is
+// presented: the window shows the frame of now, and a present that waits for the display
+// cannot put the retraces further behind.
+void onRetrace(uint32_t count, bool newest) {
     if (ourPreRetrace) {
         bool enabled = OSDisableInterrupts(); // as the interrupt would
         ourPreRetrace(count);
         OSRestoreInterrupts(enabled);
     }
     ourRetraceCount.store(count);
-    if (ourWindowOn) {
+    if (ourWindowOn && newest) {
         int width = 0;
         int height = 0;
         const uint8_t* frame = shownFrame(width, height);
@@ -176,7 +179,7 @@ void VIHostPoll() {
     ourPolling = true;
     uint32_t now = retracesOnClock();
     for (uint32_t count = ourRetraceCount.load() + 1; count <= now && count > ourRetraceCount.load(); ++count) {
-        onRetrace(count);
+        onRetrace(count, count == now);
     }
     ourPolling = false;
 }

@@ -1,6 +1,7 @@
 // The SDL2 window that plays the TV (see vi_window.h).
 #include "platform/vi/vi_window.h"
 
+#include "platform/gx/gx.h"
 #include "platform/os/host_sdl.h"
 #include "platform/os/os.h"
 #include "platform/os/os_alloc.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <pthread.h>
 
 namespace {
 
@@ -21,8 +23,11 @@ SDL_Renderer* ourRenderer = nullptr;
 SDL_Texture* ourTexture = nullptr;
 int ourTextureWidth = 0;
 int ourTextureHeight = 0;
-bool ourShowing = false; // the texture holds the last frame (else black)
-bool ourFailed = false;  // said once: the run stays headless
+bool ourShowing = false;     // the texture holds the last frame (else black)
+bool ourFailed = false;      // said once: the run stays headless
+bool ourAccelerated = false; // the renderer draws with a GL context of its own
+bool ourVsync = false;       // its presents wait for the display's retrace
+pthread_t ourOwner;          // the thread that opened the window: SDL's video calls stay on it
 void (*ourEventHandler)(const SDL_Event&) = nullptr;
 
 // SDL2 draws through X11 (a Wayland desktop runs XWayland and sets DISPLAY too).
@@ -65,26 +70,90 @@ const char* formatName() {
     }
 }
 
+// SDL's GL renderer makes its own context current on the thread that draws: around its calls,
+// this puts GX's back (when it was this thread's) and leaves SDL's released, so that SDL makes
+// it current again at its next call instead of drawing into GX's.
+class CWindowContextScope {
+  public:
+    explicit CWindowContextScope(const SHostSdl& sdl)
+        : mSdl(sdl), mGXWasCurrent(ourAccelerated && GXHostContextIsCurrent()) {}
+    ~CWindowContextScope() {
+        if (ourAccelerated) {
+            mSdl.GL_MakeCurrent(ourWindow, nullptr);
+            if (mGXWasCurrent) {
+                GXHostMakeContextCurrent();
+            }
+        }
+    }
+    CWindowContextScope(const CWindowContextScope&) = delete;
+    CWindowContextScope& operator=(const CWindowContextScope&) = delete;
+
+  private:
+    const SHostSdl& mSdl;
+    bool mGXWasCurrent;
+};
+
+SDL_Window* createWindow(const SHostSdl& sdl, int width, int height, uint32_t flags) {
+    char title[96];
+    windowTitle(title, sizeof title);
+    return sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
+                            SDL_WINDOW_RESIZABLE | flags);
+}
+
+// On the real clock, a GL renderer whose presents wait for the display's retrace, so that a
+// frame is never torn; through EGL, as GX's own context is (GLX refuses a thread that has an
+// EGL context current). On the virtual clock frames run as fast as they come: no vsync, and
+// SDL's software renderer, which needs no context at all.
+bool openVsync(const SHostSdl& sdl, int width, int height) {
+    ourWindow = createWindow(sdl, width, height, SDL_WINDOW_OPENGL);
+    if (!ourWindow) {
+        return false;
+    }
+    ourAccelerated = true; // the scope puts GX's context back, even when creation fails half-way
+    {
+        CWindowContextScope scope(sdl);
+        ourRenderer = sdl.CreateRenderer(ourWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    }
+    SDL_RendererInfo info{};
+    if (ourRenderer && sdl.GetRendererInfo(ourRenderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) &&
+        (info.flags & SDL_RENDERER_PRESENTVSYNC)) {
+        ourVsync = true;
+        return true;
+    }
+    OSReport("VI: no vsync (%s); the window shows frames without it\n",
+             ourRenderer ? "the renderer cannot wait for the retrace" : sdl.GetError());
+    if (ourRenderer) {
+        CWindowContextScope scope(sdl);
+        sdl.DestroyRenderer(ourRenderer);
+    }
+    ourRenderer = nullptr;
+    ourAccelerated = false;
+    sdl.DestroyWindow(ourWindow);
+    ourWindow = nullptr;
+    return false;
+}
+
 bool open(const SHostSdl& sdl, int width, int height) {
     // Nor may the window's own framebuffer go through GL (SDL reads its hints from the environment).
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    // GL through EGL (SDL's X11 video reads it as it starts).
+    setenv("SDL_VIDEO_X11_FORCE_EGL", "1", 0);
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
         fail("SDL video", sdl.GetError());
         return false;
     }
-    char title[96];
-    windowTitle(title, sizeof title);
-    ourWindow =
-        sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, SDL_WINDOW_RESIZABLE);
+    ourOwner = pthread_self();
+    if (!OSIsVirtualTime() && openVsync(sdl, width, height)) {
+        return true;
+    }
+    ourWindow = createWindow(sdl, width, height, 0);
     if (!ourWindow) {
         fail("window", sdl.GetError());
         sdl.QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    // SDL's software renderer: its GL renderers would make their context current on the thread
-    // that draws through our own EGL context, which X refuses. Pacing stays on the retrace.
-    uint32_t flags = SDL_RENDERER_SOFTWARE;
-    ourRenderer = sdl.CreateRenderer(ourWindow, -1, flags);
+    // SDL's software renderer. Pacing stays on the retrace.
+    ourRenderer = sdl.CreateRenderer(ourWindow, -1, SDL_RENDERER_SOFTWARE);
     if (!ourRenderer) {
         fail("renderer", sdl.GetError());
         VIHostCloseWindow();
@@ -111,10 +180,16 @@ SDL_Rect frameRect(const SHostSdl& sdl) {
 }
 
 void draw(const SHostSdl& sdl) {
-    sdl.SetRenderDrawColor(ourRenderer, 0, 0, 0, 255);
-    sdl.RenderClear(ourRenderer);
+    SDL_Rect r = frameRect(sdl);
+    int w = 0, h = 0;
+    sdl.GetRendererOutputSize(ourRenderer, &w, &h);
+    // Black bars only where the frame leaves some: a clear of the whole window costs the
+    // software renderer about as much as the copy.
+    if (!ourShowing || !ourTexture || r.w != w || r.h != h) {
+        sdl.SetRenderDrawColor(ourRenderer, 0, 0, 0, 255);
+        sdl.RenderClear(ourRenderer);
+    }
     if (ourShowing && ourTexture) {
-        SDL_Rect r = frameRect(sdl);
         sdl.RenderCopy(ourRenderer, ourTexture, nullptr, &r);
     }
 }
@@ -132,6 +207,49 @@ void pumpEvents(const SHostSdl& sdl) {
     }
 }
 
+// One row of RGB565 words (host order) as 32-bit XRGB pixels, each channel widened by
+// repeating its top bits, so that 31 and 63 become 255.
+void widenRow(const uint16_t* in, uint32_t* out, int width) {
+    for (int x = 0; x < width; ++x) {
+        uint32_t v = in[x];
+        uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+        out[x] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+    }
+}
+
+// The frame into the texture. The texture has the window's own pixel format (XRGB, as X's
+// depth 24 and GL's textures are): SDL then copies it to the window as it stands, where from
+// RGB565 its general converter took most of a present's time.
+bool updateTexture(const SHostSdl& sdl, const void* xfb, int width, int height) {
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (sdl.LockTexture(ourTexture, nullptr, &pixels, &pitch) != 0) {
+        return false;
+    }
+    const uint16_t* in = static_cast<const uint16_t*>(xfb);
+    for (int y = 0; y < height; ++y) {
+        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
+        widenRow(in + size_t(y) * size_t(width), out, width);
+    }
+    sdl.UnlockTexture(ourTexture);
+    return true;
+}
+
+void present(const SHostSdl& sdl, const void* xfb, int width, int height) {
+    CWindowContextScope scope(sdl);
+    if (!ourTexture || ourTextureWidth != width || ourTextureHeight != height) {
+        if (ourTexture) {
+            sdl.DestroyTexture(ourTexture);
+        }
+        ourTexture = sdl.CreateTexture(ourRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
+        ourTextureWidth = ourTexture ? width : 0;
+        ourTextureHeight = ourTexture ? height : 0;
+    }
+    ourShowing = xfb && ourTexture && updateTexture(sdl, xfb, width, height);
+    draw(sdl);
+    sdl.RenderPresent(ourRenderer);
+}
+
 } // namespace
 
 bool VIHostWantsWindow() {
@@ -145,6 +263,9 @@ void VIHostPresent(const void* xfb, int width, int height) {
     if (ourFailed || width <= 0 || height <= 0) {
         return;
     }
+    if (ourWindow && !pthread_equal(ourOwner, pthread_self())) {
+        return; // a retrace run by another thread's sleep: the owner presents the next one
+    }
     OSHostAllocScope host; // SDL's allocations are the host's
     const SHostSdl* sdl = hostSdl();
     if (!sdl) {
@@ -154,18 +275,7 @@ void VIHostPresent(const void* xfb, int width, int height) {
     if (!ourWindow && !open(*sdl, width, height)) {
         return;
     }
-    if (!ourTexture || ourTextureWidth != width || ourTextureHeight != height) {
-        if (ourTexture) {
-            sdl->DestroyTexture(ourTexture);
-        }
-        ourTexture =
-            sdl->CreateTexture(ourRenderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STREAMING, width, height);
-        ourTextureWidth = ourTexture ? width : 0;
-        ourTextureHeight = ourTexture ? height : 0;
-    }
-    ourShowing = xfb && ourTexture && sdl->UpdateTexture(ourTexture, nullptr, xfb, width * 2) == 0;
-    draw(*sdl);
-    sdl->RenderPresent(ourRenderer);
+    present(*sdl, xfb, width, height);
     pumpEvents(*sdl);
 }
 
@@ -185,6 +295,7 @@ bool VIHostReadWindow(uint8_t* rgb, int width, int height) {
     }
     // The back buffer is undefined after a present: draw the same picture again and read it.
     OSHostAllocScope host;
+    CWindowContextScope scope(*sdl);
     draw(*sdl);
     return sdl->RenderReadPixels(ourRenderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb, width * 3) == 0;
 }
@@ -213,11 +324,14 @@ void VIHostCloseWindow() {
         return;
     }
     OSHostAllocScope host;
-    if (ourTexture) {
-        sdl->DestroyTexture(ourTexture);
-    }
-    if (ourRenderer) {
-        sdl->DestroyRenderer(ourRenderer);
+    {
+        CWindowContextScope scope(*sdl);
+        if (ourTexture) {
+            sdl->DestroyTexture(ourTexture);
+        }
+        if (ourRenderer) {
+            sdl->DestroyRenderer(ourRenderer);
+        }
     }
     if (ourWindow) {
         sdl->DestroyWindow(ourWindow);
@@ -228,4 +342,9 @@ void VIHostCloseWindow() {
     ourWindow = nullptr;
     ourTextureWidth = ourTextureHeight = 0;
     ourShowing = false;
+    ourAccelerated = ourVsync = false;
+}
+
+bool VIHostWindowHasVsync() {
+    return ourVsync;
 }

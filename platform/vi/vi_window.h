@@ -1,5 +1,6 @@
 // The TV on a desktop: an SDL2 window that presents each shown frame at the render mode's size,
-// scaled to the aspect setting; pacing stays on the retrace. Closing it is the power button.
+// scaled to the aspect setting, with vsync on the real clock; pacing stays on the retrace.
+// Closing it is the power button.
 // SDL is loaded only when the window opens, so a headless run never loads it.
 #pragma once
 
@@ -14,6 +15,9 @@ bool VIHostWantsWindow();
 // headless. Also handles the window's events (closing raises the power button).
 void VIHostPresent(const void* xfb, int width, int height);
 bool VIHostWindowIsOpen();
+// Whether the window's presents wait for the display's retrace: on the real clock, where SDL
+// has a GL renderer; never on the virtual clock, whose frames run as fast as they come.
+bool VIHostWindowHasVsync();
 // Reads the window's picture as presented last, RGB rows of its output size; false without a
 // window or when the sizes differ.
 bool VIHostReadWindow(uint8_t* rgb, int width, int height);

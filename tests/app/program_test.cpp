@@ -7,8 +7,10 @@
 #include "tests/support/png_reader.h"
 #include "tests/support/start_up_disc.h"
 #include "tests/support/temp_disc.h"
+#include "tests/support/xvfb_display.h"
 #include "tools/content/texture_asset_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -271,6 +273,71 @@ TEST_F(ProgramTest, AnInputFileDrivesTheHomeMenu) {
         }
         EXPECT_EQ(run.output.find(c.absent), std::string::npos) << c.what << "\n" << run.output;
     }
+}
+
+// "video=none" on a desktop is the headless run: with a display present (a private Xvfb) the
+// same splash run writes the same log, the same output and the same frame images as with none.
+TEST_F(ProgramTest, VideoNoneWithADisplayRunsAsWithoutOne) {
+    CXvfbDisplay display;
+    if (!display.available()) {
+        // scripts/deps.sh installs Xvfb (CI runs it first): only its absence skips.
+        if (!display.installed()) {
+            GTEST_SKIP() << display.why();
+        }
+        FAIL() << display.why();
+    }
+    std::ofstream(mDisc / "data" / "levelprops.dat", std::ios::binary).write("\0\0", 2);
+    addSplashFiles();
+    std::filesystem::path input = mDisc / "input.txt";
+    ASSERT_TRUE(CInputScriptWriter().at(0).remote(0, "connect").at(150).remote(0, "press a").writeFile(input.string()));
+    struct SRunFiles {
+        SRun run;
+        std::string log;
+        std::vector<std::pair<std::string, std::string>> images; // name, bytes
+    };
+    // The outputs go beside the disc: files written into it would change what the next run finds.
+    const std::filesystem::path out = makeScratchDirectory("program_video_none_");
+    auto runWith = [&](const char* name, const std::string& environment, const std::string& video) {
+        SRunFiles r;
+        const std::filesystem::path frames = out / (std::string(name) + "_frames");
+        const std::filesystem::path log = out / (std::string(name) + ".log");
+        r.run =
+            runCommand("env " + environment + " timeout 120 " VELBIN_BINARY_DIR "/app/velbin_noe --frames=400" +
+                       " --frame-every=50 --time=virtual --frame-images=" + frames.string() + " --log=" + log.string() +
+                       " --disc=" + mDisc.string() + " --input=" + input.string() + video);
+        std::ifstream logFile(log);
+        r.log.assign(std::istreambuf_iterator<char>(logFile), std::istreambuf_iterator<char>());
+        std::vector<std::filesystem::path> paths;
+        for (const auto& entry : std::filesystem::directory_iterator(frames)) {
+            paths.push_back(entry.path());
+        }
+        std::sort(paths.begin(), paths.end());
+        for (const std::filesystem::path& path : paths) {
+            std::ifstream file(path, std::ios::binary);
+            r.images.emplace_back(path.filename().string(), std::string(std::istreambuf_iterator<char>(file), {}));
+        }
+        return r;
+    };
+    const char* desktop = std::getenv("DISPLAY");
+    ASSERT_TRUE(desktop && *desktop);
+    SRunFiles headless = runWith("headless", "DISPLAY=", "");
+    SRunFiles none = runWith("none", std::string("DISPLAY=") + desktop, " --video=none");
+    ASSERT_EQ(headless.run.status, 0) << headless.run.output;
+    ASSERT_EQ(none.run.status, 0) << none.run.output;
+    EXPECT_NE(headless.log.find("} CGame::init\n"), std::string::npos) << headless.log;
+    EXPECT_EQ(none.log, headless.log);
+    EXPECT_EQ(none.run.output, headless.run.output);
+    ASSERT_EQ(headless.images.size(), 8u);
+    ASSERT_EQ(none.images.size(), headless.images.size());
+    for (size_t i = 0; i < headless.images.size(); ++i) {
+        EXPECT_EQ(none.images[i].first, headless.images[i].first);
+        EXPECT_TRUE(none.images[i].second == headless.images[i].second) << headless.images[i].first;
+    }
+    // The run shows the splash (not black frames throughout), so equal images say something.
+    SPngImage strap;
+    ASSERT_TRUE(readPng((out / "none_frames" / "frame_000100.png").string(), strap));
+    EXPECT_EQ(centreColour(strap), "red");
+    std::filesystem::remove_all(out);
 }
 
 TEST_F(ProgramTest, AMalformedInputFileStopsWithFileLineAndStatusTwo) {

@@ -5,10 +5,12 @@
 // and programs with death tests fork.
 #include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/console/logical_controls.h"
+#include "engine/runtime/game.h"
 #include "platform/os/host_sdl.h"
 #include "platform/pad/input.h"
 #include "platform/pad/kpad.h"
 #include "platform/pad/live_input.h"
+#include "platform/pad/pad.h"
 #include "platform/pad/wpad.h"
 #include "platform/settings/settings.h"
 #include "platform/vi/vi.h"
@@ -71,30 +73,91 @@ class LiveControlsTest : public CControlsTest {
 };
 std::unique_ptr<CXvfbDisplay> LiveControlsTest::ourDisplay;
 
-TEST_F(LiveControlsTest, KeysReachTheControllerRecordsAsTheMappedButtons) {
+// The keyboard plays remote 0 and pad channel 0 (port 4) at once: each key presses its remote
+// button and its pad button, which the reading turns into the same controller-record buttons
+// and so the same logical controls of a player reading either port.
+TEST_F(LiveControlsTest, KeysReachTheLogicalControlsAsTheMappedRemoteAndPadButtons) {
     startLive();
-    SController& c = gController[0];
-    ASSERT_NE(c.mType, 0) << "the keyboard plays remote 0";
+    bindPlayersToRemotes();
+    gGame->getControlInstance(1)->mPort = 4; // player 1 reads the pad
+    SController& remote = gController[0];
+    SController& pad = gController[4];
+    ASSERT_NE(remote.mType, 0) << "the keyboard plays remote 0";
+    ASSERT_NE(pad.mType, 0) << "and pad channel 0";
+    const SControlInstance& remotePlayer = *gGame->getControlInstance(0);
+    const SControlInstance& padPlayer = *gGame->getControlInstance(1);
     struct SCase {
         SDL_Scancode key;
-        uint32_t button; // the remote's
-        int control;     // the controller record's button
+        uint32_t remoteButton; // KPAD_BUTTON_*
+        uint16_t padButton;    // PAD_*, 0 for none
+        int button;            // the controller record's, the same from either
+        int logical;           // a logical control mapped to it by default, -1 for none
     };
     const SCase cases[] = {
-        {SDL_SCANCODE_X, KPAD_BUTTON_A, 0},         {SDL_SCANCODE_Z, KPAD_BUTTON_B, 1},
-        {SDL_SCANCODE_1, KPAD_BUTTON_1, 2},         {SDL_SCANCODE_2, KPAD_BUTTON_2, 3},
-        {SDL_SCANCODE_RETURN, KPAD_BUTTON_PLUS, 4}, {SDL_SCANCODE_BACKSPACE, KPAD_BUTTON_MINUS, 5},
-        {SDL_SCANCODE_H, KPAD_BUTTON_HOME, 6},      {SDL_SCANCODE_V, KPAD_BUTTON_Z, 7},
-        {SDL_SCANCODE_C, KPAD_BUTTON_C, 8},         {SDL_SCANCODE_UP, KPAD_BUTTON_UP, 11},
+        {SDL_SCANCODE_X, KPAD_BUTTON_A, PAD_BUTTON_A, 0, 41},              // Primary Action
+        {SDL_SCANCODE_Z, KPAD_BUTTON_B, PAD_BUTTON_B, 1, 0},               // Fire Weapon
+        {SDL_SCANCODE_1, KPAD_BUTTON_1, PAD_BUTTON_X, 2, 4},               // Action1
+        {SDL_SCANCODE_2, KPAD_BUTTON_2, PAD_BUTTON_Y, 3, 5},               // Action2
+        {SDL_SCANCODE_RETURN, KPAD_BUTTON_PLUS, PAD_BUTTON_START, 4, 17},  // Start
+        {SDL_SCANCODE_BACKSPACE, KPAD_BUTTON_MINUS, PAD_TRIGGER_Z, 5, 18}, // Select
+        {SDL_SCANCODE_H, KPAD_BUTTON_HOME, 0, 6, -1},
+        {SDL_SCANCODE_V, KPAD_BUTTON_Z, PAD_TRIGGER_R, 7, 2},              // Precision Mode
+        {SDL_SCANCODE_C, KPAD_BUTTON_C, PAD_TRIGGER_L, 8, 8},              // Action5
+        {SDL_SCANCODE_LEFT, KPAD_BUTTON_LEFT, PAD_BUTTON_LEFT, 9, 10},     // Left Action
+        {SDL_SCANCODE_RIGHT, KPAD_BUTTON_RIGHT, PAD_BUTTON_RIGHT, 10, 12}, // Right Action
+        {SDL_SCANCODE_UP, KPAD_BUTTON_UP, PAD_BUTTON_UP, 11, 13},          // Up Action
+        {SDL_SCANCODE_DOWN, KPAD_BUTTON_DOWN, PAD_BUTTON_DOWN, 12, 11},    // Down Action
     };
     for (const SCase& k : cases) {
+        SCOPED_TRACE(k.button);
         key(k.key, true);
         frame(); // one frame from the event to the control
-        EXPECT_EQ(PlatformInputRemote(0).hold, k.button) << k.control;
-        EXPECT_EQ(c.mButton[k.control], 1) << k.control;
+        EXPECT_EQ(PlatformInputRemote(0).hold, k.remoteButton);
+        EXPECT_EQ(PlatformInputPad(0).buttons, k.padButton);
+        EXPECT_EQ(remote.mButton[k.button], 1);
+        EXPECT_EQ(pad.mButton[k.button], k.padButton ? 1 : 0);
+        if (k.logical >= 0) {
+            EXPECT_TRUE(remotePlayer.isPressed(k.logical));
+            EXPECT_TRUE(padPlayer.isPressed(k.logical));
+        }
         key(k.key, false);
         frame();
-        EXPECT_EQ(c.mButton[k.control], 0) << k.control;
+        EXPECT_EQ(remote.mButton[k.button], 0);
+        EXPECT_EQ(pad.mButton[k.button], 0);
+        if (k.logical >= 0) {
+            EXPECT_FALSE(remotePlayer.isPressed(k.logical));
+            EXPECT_FALSE(padPlayer.isPressed(k.logical));
+        }
+    }
+}
+
+// W A S D are the Nunchuk's stick and the pad's main stick, I J K L the pad's C stick.
+TEST_F(LiveControlsTest, KeysMoveThePadsSticks) {
+    startLive();
+    struct SCase {
+        SDL_Scancode key;
+        int axis; // of the pad's controller record: 11, 12 main stick, 8, 9 C stick
+        float value;
+    };
+    const SCase cases[] = {
+        {SDL_SCANCODE_D, 11, 1.0f},  {SDL_SCANCODE_A, 11, -1.0f}, {SDL_SCANCODE_W, 12, 1.0f},
+        {SDL_SCANCODE_S, 12, -1.0f}, {SDL_SCANCODE_L, 8, 1.0f},   {SDL_SCANCODE_J, 8, -1.0f},
+        {SDL_SCANCODE_I, 9, 1.0f},   {SDL_SCANCODE_K, 9, -1.0f},
+    };
+    SController& pad = gController[4];
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.key);
+        key(k.key, true);
+        frame();
+        EXPECT_FLOAT_EQ(pad.mAxis[k.axis], k.value);
+        for (int other : {8, 9, 11, 12}) {
+            if (other != k.axis) {
+                EXPECT_FLOAT_EQ(pad.mAxis[other], 0.0f) << other;
+            }
+        }
+        key(k.key, false);
+        frame();
+        EXPECT_FLOAT_EQ(pad.mAxis[k.axis], 0.0f);
     }
 }
 
@@ -193,7 +256,10 @@ TEST_F(LiveControlsTest, GameControllersConnectRemotesAndTheirButtonsAreMapped) 
         push(e);
         frame();
         EXPECT_EQ(gController[1].mButton[b.control], 1) << b.control;
+        // Its pad is port 5 (channel 1): the same record button, but home has none.
+        EXPECT_EQ(gController[5].mButton[b.control], b.button == SDL_CONTROLLER_BUTTON_GUIDE ? 0 : 1) << b.control;
         EXPECT_EQ(gController[0].mButton[b.control], 0) << "remote 0 is another controller";
+        EXPECT_EQ(gController[4].mButton[b.control], 0) << "pad 0 is another controller";
         e.type = SDL_CONTROLLERBUTTONUP;
         e.cbutton.state = SDL_RELEASED;
         push(e);
@@ -215,6 +281,11 @@ TEST_F(LiveControlsTest, GameControllersConnectRemotesAndTheirButtonsAreMapped) 
     ASSERT_EQ(pads.detach(first), 0);
     frames(2);
     EXPECT_TRUE(PlatformInputRemote(0).connected) << "remote 0 stays with the keyboard";
+    EXPECT_TRUE(PlatformInputPad(0).connected) << "and pad 0";
+    key(SDL_SCANCODE_X, true);
+    frame();
+    EXPECT_EQ(PlatformInputPad(0).buttons, PAD_BUTTON_A);
+    key(SDL_SCANCODE_X, false);
 }
 
 TEST_F(LiveControlsTest, AScriptWinsOverLiveInput) {
@@ -228,7 +299,9 @@ TEST_F(LiveControlsTest, AScriptWinsOverLiveInput) {
     key(SDL_SCANCODE_X, true);
     frames(2);
     EXPECT_FALSE(PlatformInputRemote(0).connected);
+    EXPECT_FALSE(PlatformInputPad(0).connected);
     EXPECT_EQ(gController[0].mType, 0);
+    EXPECT_EQ(gController[4].mType, 0);
     EXPECT_EQ(gController[1].mButton[0], 0);
     key(SDL_SCANCODE_X, false);
 }
@@ -242,6 +315,7 @@ TEST_F(LiveControlsTest, WithoutTheWindowThereIsNoLiveRemote) {
     EXPECT_FALSE(VIHostWindowIsOpen());
     EXPECT_FALSE(PlatformLiveInputRunning());
     EXPECT_FALSE(PlatformInputRemote(0).connected);
+    EXPECT_FALSE(PlatformInputPad(0).connected);
     // Closing the window stops it: its remote disconnects.
     PlatformOverrideSetting("video", "window");
     VIInit();
@@ -252,6 +326,7 @@ TEST_F(LiveControlsTest, WithoutTheWindowThereIsNoLiveRemote) {
     PlatformInputAdvance(); // (a retrace would open the window again)
     EXPECT_FALSE(PlatformLiveInputRunning());
     EXPECT_FALSE(PlatformInputRemote(0).connected);
+    EXPECT_FALSE(PlatformInputPad(0).connected);
 }
 
 } // namespace

@@ -3,18 +3,21 @@
 // "video=none" stays headless with a display present.
 #include "platform/gx/gx.h"
 #include "platform/os/host_sdl.h"
+#include "platform/os/os.h"
 #include "platform/os/os_reset.h"
 #include "platform/settings/settings.h"
 #include "platform/vi/vi.h"
 #include "platform/vi/vi_window.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_disc.h"
+#include "tests/support/x_window_shot.h"
 #include "tests/support/xvfb_display.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -22,6 +25,15 @@ namespace {
 bool ourPowered = false;
 void onPower() {
     ourPowered = true;
+}
+
+// The largest difference of two RGB pictures of one size.
+int viWorstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        worst = std::max(worst, std::abs(int(a[i]) - int(b[i])));
+    }
+    return worst;
 }
 
 class VIWindowTest : public testing::Test {
@@ -41,6 +53,7 @@ class VIWindowTest : public testing::Test {
     }
     void TearDown() override {
         VIHostCloseWindow();
+        OSSetVirtualTime(true);
         // No buffer of this test is shown after it.
         VISetNextFrameBuffer(nullptr);
         VISetBlack(true);
@@ -104,6 +117,114 @@ TEST_F(VIWindowTest, TheWindowShowsTheSamePictureAsTheFrameImage) {
     const uint8_t* green = &window[(479 * 640 + 639) * 3];
     EXPECT_GT(green[1], 247);
     std::filesystem::remove_all(scratch);
+}
+
+// Each retrace shows another picture; the X server's own screenshot of the window after
+// retrace 3 is the frame image written at retrace 3, not the one of retrace 2.
+std::vector<uint16_t>* ourChangingFrame = nullptr;
+void paintFrameOfRetrace(uint32_t count) {
+    const uint16_t colours[] = {0xF800, 0x07E0, 0x001F, 0xFFE0, 0x07FF};
+    std::vector<uint16_t>& xfb = *ourChangingFrame;
+    for (size_t i = 0; i < xfb.size(); ++i) {
+        // A bar that moves with the count, so no two frames are alike.
+        xfb[i] = (i % 640) / 64 == count % 10 ? 0xFFFF : colours[count % 5];
+    }
+}
+
+TEST_F(VIWindowTest, TheServersScreenshotIsTheFrameImageOfTheSameRetrace) {
+    const std::string scratch = makeScratchDirectory("window_shots_");
+    PlatformOverrideSetting("video", "window");
+    PlatformOverrideSetting("frame-images", scratch.c_str());
+    PlatformOverrideSetting("frame-every", "1");
+    ourChangingFrame = &mXfb;
+    mXfb.assign(640 * 480, 0);
+    VIInit();
+    VIRetraceCallback old = VISetPreRetraceCallback(paintFrameOfRetrace);
+    GXRenderModeObj mode = GXNtsc480IntDf;
+    mode.fbWidth = 640;
+    mode.xfbHeight = 480;
+    VIConfigure(&mode);
+    VISetNextFrameBuffer(mXfb.data());
+    VISetBlack(false);
+    VIFlush();
+    for (int i = 0; i < 3; ++i) {
+        VIWaitForRetrace();
+    }
+    VISetPreRetraceCallback(old);
+    ourChangingFrame = nullptr;
+    ASSERT_TRUE(VIHostWindowIsOpen());
+    SXWindowShot shot;
+    ASSERT_TRUE(shootXWindow(shot)) << shot.why;
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 480);
+    EXPECT_FALSE(VIHostWindowHasVsync()) << "virtual frames run as fast as they come";
+    SPngImage third, second;
+    ASSERT_TRUE(readPng((std::filesystem::path(scratch) / "frame_000003.png").string(), third));
+    ASSERT_TRUE(readPng((std::filesystem::path(scratch) / "frame_000002.png").string(), second));
+    ASSERT_EQ(third.rgb.size(), shot.rgb.size());
+    // Five and six bits widen to eight by rounding or by repeating bits: at most a few apart.
+    EXPECT_LE(viWorstDifference(shot.rgb, third.rgb), 8);
+    EXPECT_GT(viWorstDifference(shot.rgb, second.rgb), 200) << "the window lags a frame behind";
+    std::filesystem::remove_all(scratch);
+}
+
+// On the real clock the window presents with vsync through SDL's GL renderer, which makes a
+// context of its own current on the thread that draws GX: GX's must be current again after each
+// present, or its display copies would never reach memory. The server still shows the frame.
+TEST_F(VIWindowTest, OnTheRealClockTheWindowHasVsyncAndGXKeepsItsContext) {
+    static std::vector<uint8_t>* vsyncFifo = new std::vector<uint8_t>(0x10000);
+    GXInit(vsyncFifo->data(), uint32_t(vsyncFifo->size()));
+    ASSERT_TRUE(GXHostContextIsCurrent()) << "no EGL context: Mesa's surfaceless platform is required";
+    const std::string scratch = makeScratchDirectory("window_vsync_");
+    PlatformOverrideSetting("video", "window");
+    PlatformOverrideSetting("frame-images", scratch.c_str());
+    PlatformOverrideSetting("frame-every", "1");
+    OSSetVirtualTime(false); // (TearDown puts the virtual clock back)
+    showFrame(640, 480, 2);  // a thirtieth of a second
+    ASSERT_TRUE(VIHostWindowIsOpen());
+    EXPECT_TRUE(VIHostWindowHasVsync());
+    EXPECT_TRUE(GXHostContextIsCurrent()) << "the window's renderer kept its context current";
+    // A blue clear copied out reaches memory through GX's context.
+    std::vector<uint16_t> copied(64 * 8, 0xBEEF);
+    GXSetCopyClear(GXColor{0, 0, 255, 255}, 0xFFFFFF);
+    GXSetDispCopySrc(0, 0, 64, 8);
+    GXSetDispCopyDst(64, 8);
+    for (int i = 0; i < 2; ++i) { // the second copies the first one's clear
+        GXCopyDisp(copied.data(), true);
+    }
+    GXDrawDone();
+    EXPECT_EQ(copied[0], 0x001F);
+    EXPECT_EQ(copied.back(), 0x001F);
+    SXWindowShot shot;
+    ASSERT_TRUE(shootXWindow(shot)) << shot.why;
+    std::vector<std::filesystem::path> images;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch)) {
+        images.push_back(entry.path());
+    }
+    ASSERT_FALSE(images.empty());
+    SPngImage image; // every frame of the run shows the same picture
+    ASSERT_TRUE(readPng(images.front().string(), image));
+    ASSERT_EQ(image.rgb.size(), shot.rgb.size());
+    EXPECT_LE(viWorstDifference(shot.rgb, image.rgb), 8);
+    std::filesystem::remove_all(scratch);
+}
+
+// A retrace can be run by any thread that sleeps; SDL's window calls belong to the thread that
+// opened the window, so another thread's present leaves the window as it was.
+TEST_F(VIWindowTest, OnlyTheThreadThatOpenedTheWindowPresents) {
+    PlatformOverrideSetting("video", "window");
+    showFrame(640, 480, 1);
+    ASSERT_TRUE(VIHostWindowIsOpen());
+    std::vector<uint16_t> green(640 * 480, 0x07E0);
+    std::thread other([&green] { VIHostPresent(green.data(), 640, 480); });
+    other.join();
+    std::vector<uint8_t> window(640 * 480 * 3);
+    ASSERT_TRUE(VIHostReadWindow(window.data(), 640, 480));
+    EXPECT_GT(window[(240 * 640 + 320) * 3], 247) << "still the red frame";
+    EXPECT_LT(window[(240 * 640 + 320) * 3 + 1], 8);
+    VIHostPresent(green.data(), 640, 480);
+    ASSERT_TRUE(VIHostReadWindow(window.data(), 640, 480));
+    EXPECT_GT(window[(240 * 640 + 320) * 3 + 1], 247) << "the owner presents";
 }
 
 TEST_F(VIWindowTest, WideAspectLettersTheFrameIntoTheWindow) {

@@ -1,0 +1,115 @@
+// What showing a frame in the window adds to a frame, beside the same frame without it, in one
+// run on the virtual clock under a private Xvfb: the graphics back end's frame (a clear of the
+// EFB, the frame end with its display copy and retrace), then, as the retrace does when the
+// window is open, the shown frame read back from the GPU and presented through SDL's software
+// renderer, or through its GL renderer with vsync as on the real clock (Xvfb has no retrace to
+// wait for, so this measures the drawing and the context switches). Mesa's llvmpipe draws GX.
+#include "engine/render/backend/wiirend.h"
+#include "platform/gx/gx.h"
+#include "platform/os/os.h"
+#include "platform/settings/settings.h"
+#include "platform/vi/vi.h"
+#include "platform/vi/vi_window.h"
+#include "tests/support/xvfb_display.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<CXvfbDisplay> ourPresentDisplay;
+
+bool bringUpPresent() {
+    static bool up = false;
+    if (!up) {
+        up = true;
+        ourPresentDisplay = std::make_unique<CXvfbDisplay>();
+        OSSetVirtualTime(true);
+        // The retraces present nothing by themselves: each benchmark presents as it measures.
+        PlatformOverrideSetting("video", "none");
+        VIInit();
+        setupScreen();
+    }
+    return ourPresentDisplay->available();
+}
+
+void frame(uint32_t colour) {
+    APIDLLclear(3, colour);
+    APIDLLtoggle();
+}
+
+// The shown frame to the window, as a retrace with the window open does it.
+void present() {
+    const GXRenderModeObj* mode = VIGetConfiguredMode();
+    int width = (mode->fbWidth + 15) / 16 * 16;
+    int height = mode->xfbHeight;
+    void* xfb = VIGetNextFrameBuffer();
+    GXHostFinishCopies(xfb, uint32_t(width) * uint32_t(height) * 2);
+    VIHostPresent(xfb, width, height);
+}
+
+// Opens the window with the renderer of that clock.
+bool openWindow(bool realClock) {
+    VIHostCloseWindow();
+    OSSetVirtualTime(!realClock);
+    present();
+    OSSetVirtualTime(true);
+    return VIHostWindowIsOpen() && VIHostWindowHasVsync() == realClock;
+}
+
+void BM_Frame_Headless(benchmark::State& state) {
+    if (!bringUpPresent()) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    VIHostCloseWindow();
+    uint32_t n = 0;
+    for (auto _ : state) {
+        frame(0xFF000000u | (n++ * 0x10204u));
+    }
+}
+BENCHMARK(BM_Frame_Headless)->Unit(benchmark::kMicrosecond);
+
+// The frame with its pixels read back from the GPU, as presenting needs them, but no window:
+// what of the window's cost is the read-back.
+void BM_Frame_ReadBack(benchmark::State& state) {
+    if (!bringUpPresent()) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    VIHostCloseWindow();
+    uint32_t n = 0;
+    for (auto _ : state) {
+        frame(0xFF000000u | (n++ * 0x10204u));
+        const GXRenderModeObj* mode = VIGetConfiguredMode();
+        GXHostFinishCopies(VIGetNextFrameBuffer(), uint32_t((mode->fbWidth + 15) / 16 * 16) * mode->xfbHeight * 2);
+    }
+}
+BENCHMARK(BM_Frame_ReadBack)->Unit(benchmark::kMicrosecond);
+
+void presentedFrames(benchmark::State& state, bool vsync) {
+    if (!bringUpPresent() || !openWindow(vsync)) {
+        state.SkipWithError("no window");
+        return;
+    }
+    uint32_t n = 0;
+    for (auto _ : state) {
+        frame(0xFF000000u | (n++ * 0x10204u));
+        present();
+    }
+    VIHostCloseWindow();
+}
+
+void BM_Frame_Window(benchmark::State& state) {
+    presentedFrames(state, false);
+}
+BENCHMARK(BM_Frame_Window)->Unit(benchmark::kMicrosecond);
+
+void BM_Frame_WindowVsync(benchmark::State& state) {
+    presentedFrames(state, true);
+}
+BENCHMARK(BM_Frame_WindowVsync)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

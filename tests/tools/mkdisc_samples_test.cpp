@@ -73,6 +73,8 @@ TEST(MkdiscSamplesTest, RecordingsAndTonesBecomeTheSamplesTheBankPlays) {
 
     const SCommandRun check = runMkdisc("--check " + (scratch / "disc").string());
     EXPECT_EQ(check.status, 0) << check.output;
+    ASSERT_EQ(runMkdisc((scratch / "src").string() + " " + (scratch / "again").string()).status, 0);
+    EXPECT_EQ(discTreeOf(scratch / "again"), written) << "a second writing differs";
     fs::remove_all(scratch);
 }
 
@@ -92,6 +94,10 @@ TEST(MkdiscSamplesTest, AFaultyRecordingOrToneFailsWithOneLineAndLeavesNoDisc) {
         {"sound/a.smp.wav", samplesWav(1, 1, 22050, 16, pcm),
          "sound/a.smp.wav: expected a rate of 32000 Hz, the one the sound device plays, not 22050"},
         {"sound/a.smp.wav", samplesWav(1, 1, 32000, 16, ""), "sound/a.smp.wav: expected 1 to 16777216 samples, not 0"},
+        {"sound/a.wav", samplesWav(1, 1, 32000, 16, pcm),
+         "sound/a.wav: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
+         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, "
+         ".smp.json, .kelvo.asm, .smb.obj"},
         {"art/a.smp.wav", samplesWav(1, 1, 32000, 16, pcm),
          "art/a.smp.wav: expected a sample under sound/, where the game reads them"},
         {"sound/a.smp.json", R"({"seconds": 1})",

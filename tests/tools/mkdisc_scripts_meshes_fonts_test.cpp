@@ -111,6 +111,8 @@ f 4 1 5
     ASSERT_EQ(run.status, 0) << run.output;
     const SCommandRun check = runMkdisc("--check " + (scratch / "disc").string());
     EXPECT_EQ(check.status, 0) << check.output;
+    ASSERT_EQ(runMkdisc(src.string() + " " + (scratch / "again").string()).status, 0);
+    EXPECT_EQ(discTreeOf(scratch / "again"), discTreeOf(scratch / "disc")) << "a second writing differs";
 
     CFileSystemReset fileSystem;
     CTempDisc disc;
@@ -273,6 +275,14 @@ TEST(MkdiscKindsTest, AFaultyScriptMeshOrFontFailsWithOneLineAndLeavesNoDisc) {
          "models/a.smb.obj: object a: expected a part within 2000 ft of the model's origin on every axis"},
         {"models/sub/a.smb.obj", square + "f 1 2 3\n",
          "models/sub/a.smb.obj: expected a model in models/, where the game reads them"},
+        {"models/a.obj", square + "f 1 2 3\n",
+         "models/a.obj: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
+         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, "
+         ".smp.json, .kelvo.asm, .smb.obj"},
+        {"world/a.asm", "",
+         "world/a.asm: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, "
+         ".tex.json, .tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json, "
+         ".ani.json, .skb.json, .smp.wav, .smp.json, .kelvo.asm, .smb.obj"},
         {"data/ui/a.fnt.json", R"({"face": "Arial", "size": 12})",
          "data/ui/a.fnt.json: key face: expected one of \"DejaVuSans\", \"DejaVuSans-Bold\", \"DejaVuSansMono\", "
          "\"DejaVuSansMono-Bold\", \"DejaVuSerif\", \"DejaVuSerif-Bold\""},

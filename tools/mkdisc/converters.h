@@ -1,8 +1,8 @@
 // The kinds of source the disc tool reads. A source is named after the disc file it makes plus
 // the kind's suffix (data/sample_src/materials/stock/black.mtb.json makes
 // materials/stock/black.mtb); a file with no kind's suffix is copied to the disc as it stands
-// (text the engine reads itself, such as tweak and message files). A JSON or PNG file no kind
-// takes is a fault rather than a copy: the engine reads neither.
+// (text the engine reads itself, such as tweak and message files). A JSON, PNG, WAV, OBJ or
+// assembly file no kind takes is a fault rather than a copy: the engine reads none of them.
 #pragma once
 
 #include <map>

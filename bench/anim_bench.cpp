@@ -13,7 +13,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "tests/support/skeletal_sim_writer.h"
-#include "tests/support/skeletal_writer.h"
+#include "tools/content/skeletal_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

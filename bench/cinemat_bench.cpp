@@ -18,8 +18,8 @@
 #include "platform/dvd/dvd.h"
 #include "tests/support/cinemat_writer.h"
 #include "tests/support/level_file_writer.h"
-#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/skeletal_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

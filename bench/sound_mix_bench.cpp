@@ -6,7 +6,7 @@
 #include "platform/ax/ax.h"
 #include "platform/ax/axart.h"
 #include "platform/ax/mix.h"
-#include "tests/support/sample_writer.h"
+#include "tools/content/sample_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

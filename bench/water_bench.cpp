@@ -15,8 +15,8 @@
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/portal_set.h"
+#include "tests/support/crowd_model_writer.h"
 #include "tests/support/physics_scene.h"
-#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/water_writer.h"
 

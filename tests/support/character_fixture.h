@@ -6,8 +6,8 @@
 #pragma once
 
 #include "tests/support/file_system_reset.h"
-#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/skeletal_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

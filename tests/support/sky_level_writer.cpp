@@ -1,9 +1,9 @@
 // The sky-diving mode's files for tests and benchmarks (see sky_level_writer.h).
 #include "tests/support/sky_level_writer.h"
 
-#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/skeletal_writer.h"
 
 const char* const kSkyAnimationNames[kSkyAnimationCount] = {
     "CharacterVelbinSkydiverIdle1",  "CharacterVelbinSkydiverIdle2",   "CharacterVelbinSkydiverHit",

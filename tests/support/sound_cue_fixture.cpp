@@ -4,7 +4,7 @@
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/sound/sound_engine.h"
-#include "tests/support/sample_writer.h"
+#include "tools/content/sample_writer.h"
 #include "tools/content/sound_def_writer.h"
 
 #include <gtest/gtest.h>

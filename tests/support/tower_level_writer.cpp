@@ -3,10 +3,10 @@
 
 #include "tests/support/effect_writer.h"
 #include "tests/support/level_set_writer.h"
-#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/level_table_writer.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/skeletal_writer.h"
 
 #include <algorithm>
 #include <cstdio>

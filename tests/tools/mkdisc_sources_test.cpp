@@ -7,9 +7,9 @@
 #include "engine/render/material.h"
 #include "engine/render/model.h"
 #include "engine/render/render_packet.h"
-#include "tests/support/command_run.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"
+#include "tests/tools/mkdisc_checks.h"
 #include "tools/content/package_writer.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
@@ -26,27 +26,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-SCommandRun sourcesRunTool(const fs::path& sources, const fs::path& disc) {
-    return runCommand(std::string(VELBIN_BINARY_DIR "/tools/velbin_mkdisc ") + sources.string() + " " + disc.string());
-}
-
-void sourcesWriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::map<std::string, std::string> sourcesTreeOf(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            std::ifstream in(entry.path(), std::ios::binary);
-            files[entry.path().lexically_relative(root).generic_string()] =
-                std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        }
-    }
-    return files;
-}
 
 // A PNG of the image in libpng's format `format` (PNG_FORMAT_RGBA, PNG_FORMAT_GRAY, ...), from
 // RGBA texels: grey formats take the red byte.
@@ -87,11 +66,11 @@ TEST(MkdiscSourcesTest, PicturesBecomeTexturesWithTheTransparencyTheirAlphaGives
         return v << 24 | v << 16 | v << 8 | 0xFF;
     });
     const fs::path scratch = makeScratchDirectory("mkdisc_pictures_");
-    sourcesWriteFile(scratch / "src" / "art" / "opaque.tex.png", sourcesPng(opaque, PNG_FORMAT_RGBA));
-    sourcesWriteFile(scratch / "src" / "art" / "ui" / "cut.tex.png", sourcesPng(cutOut, PNG_FORMAT_RGBA));
-    sourcesWriteFile(scratch / "src" / "art" / "blend.tex.png", sourcesPng(blended, PNG_FORMAT_RGBA));
-    sourcesWriteFile(scratch / "src" / "art" / "grey.tex.png", sourcesPng(grey, PNG_FORMAT_GRAY));
-    const SCommandRun run = sourcesRunTool(scratch / "src", scratch / "disc");
+    writeSourceFile(scratch / "src" / "art" / "opaque.tex.png", sourcesPng(opaque, PNG_FORMAT_RGBA));
+    writeSourceFile(scratch / "src" / "art" / "ui" / "cut.tex.png", sourcesPng(cutOut, PNG_FORMAT_RGBA));
+    writeSourceFile(scratch / "src" / "art" / "blend.tex.png", sourcesPng(blended, PNG_FORMAT_RGBA));
+    writeSourceFile(scratch / "src" / "art" / "grey.tex.png", sourcesPng(grey, PNG_FORMAT_GRAY));
+    const SCommandRun run = runMkdisc((scratch / "src").string() + " " + (scratch / "disc").string());
     ASSERT_EQ(run.status, 0) << run.output;
     const std::map<std::string, std::string> expected = {
         {"art/opaque.tex", sourcesTex(opaque, 0)},
@@ -99,14 +78,14 @@ TEST(MkdiscSourcesTest, PicturesBecomeTexturesWithTheTransparencyTheirAlphaGives
         {"art/blend.tex", sourcesTex(blended, 0)}, // texels between: left to the material
         {"art/grey.tex", sourcesTex(grey, 0)},     // a grey picture becomes grey RGBA
     };
-    EXPECT_EQ(sourcesTreeOf(scratch / "disc"), expected);
+    EXPECT_EQ(discTreeOf(scratch / "disc"), expected);
     fs::remove_all(scratch);
 }
 
 // A sprite's keys become the file's records; keys left out keep the file's defaults.
 TEST(MkdiscSourcesTest, ASpriteSourceBecomesItsFile) {
     const fs::path scratch = makeScratchDirectory("mkdisc_sprite_");
-    sourcesWriteFile(scratch / "src" / "data" / "Glow.sa.json", R"({
+    writeSourceFile(scratch / "src" / "data" / "Glow.sa.json", R"({
         "framesPerSecond": 20, "frameCount": 40, "canvas": [320, 240],
         "clips": [
           {"framesPerSecond": 10, "interpolate": ["position", "scale"], "textures": ["fx/Glow", "Plain"],
@@ -119,7 +98,7 @@ TEST(MkdiscSourcesTest, ASpriteSourceBecomesItsFile) {
         "colours": [{"time": 1, "colour": [1, 2, 3, 4]}],
         "cues": [{"time": 0.25, "sound": "MenuHover", "loop": true}, {"time": 1, "sound": "Swell1"}]
     })");
-    const SCommandRun run = sourcesRunTool(scratch / "src", scratch / "disc");
+    const SCommandRun run = runMkdisc((scratch / "src").string() + " " + (scratch / "disc").string());
     ASSERT_EQ(run.status, 0) << run.output;
 
     STestSprite sprite;
@@ -145,7 +124,7 @@ TEST(MkdiscSourcesTest, ASpriteSourceBecomesItsFile) {
     sprite.layers = {{1, 10.0f, 20.0f, 0.5f, 2.0f, 3}, {0, 0.0f, 0.0f, 0.0f, 0.0f, 1}};
     sprite.colourKeys = {{1.0f, 0x04010203u}};
     sprite.cues = {{0.25f, 'L', "MenuHover"}, {1.0f, 0, "Swell1"}};
-    EXPECT_EQ(sourcesTreeOf(scratch / "disc"),
+    EXPECT_EQ(discTreeOf(scratch / "disc"),
               (std::map<std::string, std::string>{{"data/Glow.sa", makeSpriteFile(sprite)}}));
     fs::remove_all(scratch);
 }
@@ -155,13 +134,13 @@ TEST(MkdiscSourcesTest, ASpriteSourceBecomesItsFile) {
 TEST(MkdiscSourcesTest, APackageGathersTexturesOtherSourcesMake) {
     const STestImage picture = makeTestImage(4, 4, [](int x, int y) { return uint32_t(x + 4 * y) << 24 | 0xFF; });
     const fs::path scratch = makeScratchDirectory("mkdisc_package_");
-    sourcesWriteFile(scratch / "src" / "art" / "ui" / "Sign.tex.png", sourcesPng(picture, PNG_FORMAT_RGBA));
-    sourcesWriteFile(scratch / "src" / "art" / "white.tex.json",
-                     R"({"width": 4, "height": 4, "color": [255, 255, 255, 255]})");
-    sourcesWriteFile(scratch / "src" / "package" / "Menu.pkg.json", R"({"textures": [
+    writeSourceFile(scratch / "src" / "art" / "ui" / "Sign.tex.png", sourcesPng(picture, PNG_FORMAT_RGBA));
+    writeSourceFile(scratch / "src" / "art" / "white.tex.json",
+                    R"({"width": 4, "height": 4, "color": [255, 255, 255, 255]})");
+    writeSourceFile(scratch / "src" / "package" / "Menu.pkg.json", R"({"textures": [
         {"name": "white.tga", "file": "art/white.tex"}, {"name": "ui/Sign.tga", "file": "art/ui/Sign.tex"}]})");
-    sourcesWriteFile(scratch / "src" / "package" / "Empty.pkg.json", R"({"textures": []})");
-    const SCommandRun run = sourcesRunTool(scratch / "src", scratch / "disc");
+    writeSourceFile(scratch / "src" / "package" / "Empty.pkg.json", R"({"textures": []})");
+    const SCommandRun run = runMkdisc((scratch / "src").string() + " " + (scratch / "disc").string());
     ASSERT_EQ(run.status, 0) << run.output;
 
     const std::string sign = sourcesTex(picture, 0);
@@ -172,11 +151,10 @@ TEST(MkdiscSourcesTest, APackageGathersTexturesOtherSourcesMake) {
     menu.addEnd();
     CPackageWriter empty;
     empty.addEnd();
-    EXPECT_EQ(sourcesTreeOf(scratch / "disc"),
-              (std::map<std::string, std::string>{{"art/ui/Sign.tex", sign},
-                                                  {"art/white.tex", white},
-                                                  {"package/Empty.pkg", empty.bytes()},
-                                                  {"package/Menu.pkg", menu.bytes()}}));
+    EXPECT_EQ(discTreeOf(scratch / "disc"), (std::map<std::string, std::string>{{"art/ui/Sign.tex", sign},
+                                                                                {"art/white.tex", white},
+                                                                                {"package/Empty.pkg", empty.bytes()},
+                                                                                {"package/Menu.pkg", menu.bytes()}}));
     fs::remove_all(scratch);
 }
 
@@ -194,22 +172,22 @@ void sourcesExpectBox(const CBoundingBox3D& box, const CVector& min, const CVect
 // prism's outline is taken either way round.
 TEST(MkdiscSourcesTest, SolidsBecomeTheModelsPartsWithTheirMaterials) {
     const fs::path scratch = makeScratchDirectory("mkdisc_model_");
-    sourcesWriteFile(scratch / "src" / "art" / "models" / "Red.tex.json",
-                     R"({"width": 4, "height": 4, "color": [255, 0, 0, 255]})");
-    sourcesWriteFile(scratch / "src" / "materials" / "m.mtb.json", "{}");
+    writeSourceFile(scratch / "src" / "art" / "models" / "Red.tex.json",
+                    R"({"width": 4, "height": 4, "color": [255, 0, 0, 255]})");
+    writeSourceFile(scratch / "src" / "materials" / "m.mtb.json", "{}");
     // The gem's outline goes clockwise; the drum lies along x.
-    sourcesWriteFile(scratch / "src" / "models" / "Thing.smb.json", R"({"parts": [
+    writeSourceFile(scratch / "src" / "models" / "Thing.smb.json", R"({"parts": [
         {"name": "Block", "shape": "box", "size": [2, 4, 6], "at": [1, 0, 0], "texture": "models/Red"},
         {"name": "Drum", "shape": "cylinder", "radius": 1, "height": 2, "sides": 8, "axis": "x", "at": [0, 10, 0],
          "material": "m"},
         {"name": "Gem", "shape": "prism", "outline": [[0, 1], [1, 0], [0, -1], [-1, 0]], "height": 0.5, "axis": "z",
          "at": [0, 0, -5], "texture": "models/Red"}]})");
-    const SCommandRun run = sourcesRunTool(scratch / "src", scratch / "disc");
+    const SCommandRun run = runMkdisc((scratch / "src").string() + " " + (scratch / "disc").string());
     ASSERT_EQ(run.status, 0) << run.output;
 
     CFileSystemReset fileSystem;
     CTempDisc disc;
-    for (const auto& [path, bytes] : sourcesTreeOf(scratch / "disc")) {
+    for (const auto& [path, bytes] : discTreeOf(scratch / "disc")) {
         disc.add(path, bytes);
     }
     disc.mount();
@@ -272,12 +250,7 @@ TEST(MkdiscSourcesTest, SolidsBecomeTheModelsPartsWithTheirMaterials) {
 
 TEST(MkdiscSourcesTest, AFaultyPictureSpritePackageOrModelFailsWithOneLineAndLeavesNoDisc) {
     const std::string picture = sourcesPng(makeTestImage(8, 8, [](int, int) { return 0x102030FFu; }), PNG_FORMAT_RGBA);
-    struct SCase {
-        const char* source; // under the source folder
-        std::string bytes;
-        const char* line; // the message after "velbin_mkdisc: "
-    };
-    const SCase cases[] = {
+    const std::vector<SMkdiscFault> faults = {
         {"art/a.tex.png", "not a picture", "art/a.tex.png: expected a PNG picture (Not a PNG file)"},
         {"art/a.tex.png", picture.substr(0, 30), "art/a.tex.png: expected a PNG picture (read beyond end of data)"},
         {"art/a.tex.png", picture.substr(0, picture.size() - 16),
@@ -288,7 +261,8 @@ TEST(MkdiscSourcesTest, AFaultyPictureSpritePackageOrModelFailsWithOneLineAndLea
          "art/a.tex.png: expected sides that are powers of two from 4 to 1024, not 2048 x 4"},
         {"art/a.png", picture,
          "art/a.png: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
-         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json"},
+         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, "
+         ".smp.json, .kelvo.asm, .smb.obj"},
         {"data/a.sa.json", R"({"clips": [{"textures": ["x"], "frames": [{"texture": 1}]}]})",
          "data/a.sa.json: key clips[0].frames[0].texture: expected a whole number from 0 to 0"},
         {"data/a.sa.json", R"({"clips": [{"frames": [{"texture": 0}]}]})",
@@ -385,19 +359,8 @@ TEST(MkdiscSourcesTest, AFaultyPictureSpritePackageOrModelFailsWithOneLineAndLea
         {"models/sub/a.smb.json", R"({"parts": []})",
          "models/sub/a.smb.json: expected a model in models/, where the game reads them"},
     };
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.source);
-        const fs::path scratch = makeScratchDirectory("mkdisc_sources_fault_");
-        sourcesWriteFile(scratch / "src" / "art" / "w.tex.json", R"({"width": 4, "height": 4, "color": [1, 1, 1, 1]})");
-        sourcesWriteFile(scratch / "src" / "data" / "levelprops.dat.json", R"({"levels": []})");
-        sourcesWriteFile(scratch / "src" / c.source, c.bytes);
-        const SCommandRun run = sourcesRunTool(scratch / "src", scratch / "disc");
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.output, std::string("velbin_mkdisc: ") + c.line + "\n");
-        EXPECT_FALSE(fs::exists(scratch / "disc"));
-        EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 1) << "only the sources";
-        fs::remove_all(scratch);
-    }
+    expectEachFaultFails(faults, {{"art/w.tex.json", R"({"width": 4, "height": 4, "color": [1, 1, 1, 1]})"},
+                                  {"data/levelprops.dat.json", R"({"levels": []})"}});
 }
 
 } // namespace

@@ -2,12 +2,15 @@
 // bytes, the same twice over, and the build's own disc), and each kind of fault in a source
 // fails with one line naming the source, the line or key and what was expected, leaving no disc.
 // Its check loads a written disc through the program's loaders and names each file that fails.
-#include "tests/support/command_run.h"
 #include "tests/support/temp_disc.h"
+#include "tests/tools/mkdisc_checks.h"
 #include "tools/content/font_writer.h"
+#include "tools/content/kelvo_asm.h"
 #include "tools/content/level_table_writer.h"
 #include "tools/content/material_writer.h"
 #include "tools/content/package_writer.h"
+#include "tools/content/sample_writer.h"
+#include "tools/content/skeletal_writer.h"
 #include "tools/content/sound_def_writer.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
@@ -24,33 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-using SToolRun = SCommandRun;
-
-SToolRun runTool(const std::string& arguments) {
-    return runCommand(std::string(VELBIN_BINARY_DIR "/tools/velbin_mkdisc ") + arguments);
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Every file below the folder: path ('/' between folders) to bytes.
-std::map<std::string, std::string> treeOf(const fs::path& root) {
-    std::map<std::string, std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.is_regular_file()) {
-            files[entry.path().lexically_relative(root).generic_string()] = readFile(entry.path());
-        }
-    }
-    return files;
-}
 
 const fs::path kSampleSources = VELBIN_SOURCE_DIR "/data/sample_src";
 
@@ -174,18 +150,18 @@ std::vector<STestString> sampleStrings(bool english) {
 TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     const fs::path scratch = makeScratchDirectory("mkdisc_");
     const fs::path first = scratch / "first", second = scratch / "nested" / "second";
-    const SToolRun run = runTool(kSampleSources.string() + " " + first.string());
+    const SCommandRun run = runMkdisc(kSampleSources.string() + " " + first.string());
     ASSERT_EQ(run.status, 0) << run.output;
-    ASSERT_EQ(runTool(kSampleSources.string() + " " + second.string()).status, 0);
+    ASSERT_EQ(runMkdisc(kSampleSources.string() + " " + second.string()).status, 0);
 
     std::map<std::string, std::string> expected;
     expected["staging.yes"] = "";
     expected["data/levelprops.dat"] = makeLevelTable({});
-    expected["data/tweak.txt"] = readFile(kSampleSources / "data" / "tweak.txt");
+    expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
         const std::string path = std::string("world/") + language + "/msglist.txt";
-        expected[path] = readFile(kSampleSources / path);
+        expected[path] = readDiscFile(kSampleSources / path);
         EXPECT_EQ(expected[path].substr(0, 20), "Velbin message list\n") << path;
     }
     expected["art/white.tex"] = makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })});
@@ -221,7 +197,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const auto& entry : fs::recursive_directory_iterator(kSampleSources)) {
         const std::string source = entry.path().lexically_relative(kSampleSources).generic_string();
         if (source.size() > 8 && source.compare(source.size() - 8, 8, ".tex.png") == 0) {
-            expected[source.substr(0, source.size() - 4)] = texOfPicture(readFile(entry.path()));
+            expected[source.substr(0, source.size() - 4)] = texOfPicture(readDiscFile(entry.path()));
             ++pictures;
         }
     }
@@ -235,9 +211,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const auto& file : stockMaterialFiles()) {
         expected[file.first] = file.second;
     }
-    // Japanese text draws with a font of its own; it holds the Roman font's glyphs.
+    // Japanese text draws with a font of its own, the ROM font's glyphs so far; the Roman font is
+    // DejaVu Sans, whose glyphs are its kind's test's concern: here, all of ISO 8859-1 that prints.
     for (const auto& file : sampleRomanFontFiles()) {
-        expected[file.first] = file.second;
         std::string japanese = file.first;
         japanese.replace(japanese.find("FontRoman"), 9, "FontJapanese1");
         expected[japanese] = file.second;
@@ -248,7 +224,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[lsmPathOf(language)] = makeLsmFile(map);
     }
     // The four channels whose volumes the front end sets, one priority, and the front end's
-    // cues, silent so far, on the effects channel (in name order, as lookups need).
+    // cues on the effects channel (in name order, as lookups need): the pointer's hover plays a
+    // short tone, the others are silent so far.
     SSoundDefinitionDesc sound;
     sound.priorityFadeTime = 0.5f;
     for (const char* cue :
@@ -256,10 +233,39 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "ProfilePickUp", "ResultsScreenChime", "Swell1", "Swell2", "Swell3", "Swell4", "TutorialChime"}) {
         SSoundCueDesc desc;
         desc.name = cue;
+        if (desc.name == "MenuHover") {
+            desc.sounds = {soundOfSamples({"MenuHover"})};
+        }
         sound.cues.push_back(desc);
     }
     expected["sound/VelbinWii.snb"] = soundDefinitionBytes(sound);
-    const std::map<std::string, std::string> written = treeOf(first);
+    expected["sound/MenuHover.smp"] = sampleFileBytes(sineTone(880.0, 0.3f * 32767.0, 2560));
+    // The smallest skeleton with an animation: an arm that waves once a second.
+    SAnimFileDesc wave;
+    wave.frames = 30;
+    SKeyDesc still, raised, back;
+    raised.frame = 15;
+    raised.v[2] = 45.0f * 32768.0f / 180.0f; // bank, in 16-bit angle units
+    back.frame = 29;
+    wave.tracks = {{"Arm", {8, {still, raised, back}, -1}}};
+    expected["animations/Wave.ani"] = writeAnimationFile(wave);
+    SSkeletonDesc waver = chainSkeletonDesc(2);
+    waver.bones[0].name = "Root";
+    waver.bones[1].name = "Arm";
+    SAnimationDesc waving;
+    waving.name = "Wave";
+    waving.fileName = "Wave.ani";
+    waving.frames = 30;
+    waving.nextAnimation = -2;
+    waver.animations = {waving};
+    expected["skeletal/Waver.skb"] = writeSkeletonFile(waver);
+    // The program every level's script is a child of.
+    std::string global, assemblyError;
+    ASSERT_TRUE(
+        kelvoAssemble("global", readDiscFile(kSampleSources / "world" / "global.kelvo.asm"), global, assemblyError))
+        << assemblyError;
+    expected["world/global.kelvo"] = global;
+    const std::map<std::string, std::string> written = discTreeOf(first);
     // The two packages carry texture files of the disc, each under its name for the cache;
     // the sprites' bytes are their kind's test's concern, and the check loads them.
     for (const char* package : {"package/WII_Global.pkg", "package/WII_MainMenu.pkg"}) {
@@ -301,22 +307,22 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
         expected[path] = written.at(path);
     }
+    ASSERT_TRUE(written.count("data/ui/FontRoman.fnt") && written.count("art/ui/FontRoman.tex"));
+    EXPECT_NE(written.at("data/ui/FontRoman.fnt").find("\nglyphs\n191\n"), std::string::npos);
+    for (const char* font : {"data/ui/FontRoman.fnt", "art/ui/FontRoman.tex"}) {
+        expected[font] = written.at(font);
+    }
     EXPECT_EQ(written, expected);
-    EXPECT_EQ(treeOf(second), written) << "a second writing differs";
+    EXPECT_EQ(discTreeOf(second), written) << "a second writing differs";
     // The build's own disc is this one.
-    EXPECT_EQ(treeOf(VELBIN_BINARY_DIR "/disc"), written);
+    EXPECT_EQ(discTreeOf(VELBIN_BINARY_DIR "/disc"), written);
     // Nothing of the writing is left beside the disc.
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 2);
     fs::remove_all(scratch);
 }
 
 TEST(MkdiscTest, AFaultySourceFailsWithOneLineAndLeavesNoDisc) {
-    struct SCase {
-        const char* source; // under the source folder
-        const char* text;
-        const char* line; // the message after "velbin_mkdisc: "
-    };
-    const SCase cases[] = {
+    const std::vector<SMkdiscFault> faults = {
         {"data/levelprops.dat.json", R"({"levels": [{"name": "A", "gameType": "tower", "environment": "grass"}]})",
          "data/levelprops.dat.json: key levels[0].file: expected the level's file name, but the key is missing"},
         {"data/levelprops.dat.json", "{\n  \"levels\": [\n    {\"file\" \"a.lvl\"}\n  ]\n}\n",
@@ -350,7 +356,8 @@ TEST(MkdiscTest, AFaultySourceFailsWithOneLineAndLeavesNoDisc) {
          "art/a.tex.json: key color: expected four channels [red, green, blue, alpha]"},
         {"data/table.json", "{}",
          "data/table.json: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
-         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json"},
+         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, "
+         ".smp.json, .kelvo.asm, .smb.obj"},
         {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A"}]})",
          "data/strings.lsm.json: key strings[0].en-US: expected the English (United States) text, but the key is "
          "missing"},
@@ -388,22 +395,14 @@ TEST(MkdiscTest, AFaultySourceFailsWithOneLineAndLeavesNoDisc) {
          R"({"cues": [{"name": "a", "sounds": [{"samples": [{"name": "s", "cache": "ram"}]}]}]})",
          "sound/VelbinWii.snb.json: key cues[0].sounds[0].samples[0].cache: expected one of \"static\", \"stream\", "
          "\"demand\""},
+        {"sound/VelbinWii.snb.json",
+         R"({"cues": [{"name": "a", "sounds": [{"samples": [{"name": "fx\\Click.wav"}]}]}]})",
+         "sound/VelbinWii.snb.json: key cues[0].sounds[0].samples[0].name: expected the name of a sample another "
+         "source makes (sound/fx/Click.smp)"},
         {"sound/VelbinWii.snb.json", R"({"cues": [{"name": "a", "speakerVolumes": [1, 1]}]})",
          "sound/VelbinWii.snb.json: key cues[0].speakerVolumes: expected eight speaker volumes"},
     };
-    for (const SCase& c : cases) {
-        SCOPED_TRACE(c.source);
-        const fs::path scratch = makeScratchDirectory("mkdisc_fault_");
-        writeFile(scratch / "src" / "staging.yes", "");
-        writeFile(scratch / "src" / "data" / "levelprops.dat.json", R"({"levels": []})");
-        writeFile(scratch / "src" / c.source, c.text);
-        const SToolRun run = runTool((scratch / "src").string() + " " + (scratch / "disc").string());
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.output, std::string("velbin_mkdisc: ") + c.line + "\n");
-        EXPECT_FALSE(fs::exists(scratch / "disc"));
-        EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 1) << "only the sources";
-        fs::remove_all(scratch);
-    }
+    expectEachFaultFails(faults, {{"staging.yes", ""}, {"data/levelprops.dat.json", R"({"levels": []})"}});
 }
 
 // A disc is replaced whole or not at all: a fault leaves the old one as it was, a good writing
@@ -411,19 +410,19 @@ TEST(MkdiscTest, AFaultySourceFailsWithOneLineAndLeavesNoDisc) {
 TEST(MkdiscTest, AnOldDiscIsReplacedWholeOrKept) {
     const fs::path scratch = makeScratchDirectory("mkdisc_old_");
     const fs::path disc = scratch / "disc";
-    writeFile(disc / "stale.txt", "old");
-    writeFile(scratch / "src" / "notes.txt", "copied as it stands\n");
-    writeFile(scratch / "src" / "data" / "levelprops.dat.json", "{\"levels\": [}");
-    SToolRun run = runTool((scratch / "src").string() + " " + disc.string());
+    writeSourceFile(disc / "stale.txt", "old");
+    writeSourceFile(scratch / "src" / "notes.txt", "copied as it stands\n");
+    writeSourceFile(scratch / "src" / "data" / "levelprops.dat.json", "{\"levels\": [}");
+    SCommandRun run = runMkdisc((scratch / "src").string() + " " + disc.string());
     EXPECT_EQ(run.status, 2) << run.output;
-    EXPECT_EQ(treeOf(disc), (std::map<std::string, std::string>{{"stale.txt", "old"}}));
+    EXPECT_EQ(discTreeOf(disc), (std::map<std::string, std::string>{{"stale.txt", "old"}}));
 
-    writeFile(scratch / "src" / "data" / "levelprops.dat.json",
-              R"({"levels": [{"file": "t.lvl", "name": "T", "gameType": "skydiving", "environment": "lava",
+    writeSourceFile(scratch / "src" / "data" / "levelprops.dat.json",
+                    R"({"levels": [{"file": "t.lvl", "name": "T", "gameType": "skydiving", "environment": "lava",
                               "lmpr": true}]})");
-    run = runTool((scratch / "src").string() + " " + disc.string());
+    run = runMkdisc((scratch / "src").string() + " " + disc.string());
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(treeOf(disc),
+    EXPECT_EQ(discTreeOf(disc),
               (std::map<std::string, std::string>{{"notes.txt", "copied as it stands\n"},
                                                   {"data/levelprops.dat", makeLevelTable({{"t.lvl", "T", 1, 6, 1}})}}));
     EXPECT_EQ(std::distance(fs::directory_iterator(scratch), fs::directory_iterator()), 2) << "sources and disc";
@@ -436,13 +435,13 @@ TEST(MkdiscTest, AnOldDiscIsReplacedWholeOrKept) {
 // and keys left out keep the file's defaults.
 TEST(MkdiscTest, StringTablesAndSoundDefinitionsBecomeTheirDiscFiles) {
     const fs::path scratch = makeScratchDirectory("mkdisc_kinds_");
-    writeFile(
+    writeSourceFile(
         scratch / "src" / "data" / "strings.lsm.json",
         "{\"strings\": [\n"
         "  {\"id\": 0, \"name\": \"CUP\", \"en-US\": \"Caf\u00e9\\r\\nau lait\", \"de\": \"Kaffee\", \"ja\": \"k\"},\n"
         "  {\"id\": 2, \"name\": \"\", \"en-US\": \"after a gap\", \"fr-FR\": \"\u00e0 pr\u00e8s\"}\n"
         "]}\n");
-    writeFile(scratch / "src" / "sound" / "Game.snb.json", R"({
+    writeSourceFile(scratch / "src" / "sound" / "Game.snb.json", R"({
         "channels": [{"name": "Music", "id": 7, "mixVolume": 0.5}, {"name": "Voices", "defaultVolume": 0.25}],
         "priorityFadeTime": 2,
         "priorities": [{"name": "Low"}, {"name": "High", "rank": 3, "duck": 0.75}],
@@ -450,11 +449,14 @@ TEST(MkdiscTest, StringTablesAndSoundDefinitionsBecomeTheirDiscFiles) {
           {"name": "zap", "channel": "Voices", "priority": "High", "limit": 4, "spatial": true, "volume": 0.5,
            "randomVolume": 0.1, "pitch": 2, "randomPitch": 0.2, "fadeIn": 1, "fadeOut": 3,
            "stopWhenSilent": false, "minDist": 5, "maxDist": 50, "speakerVolumes": [1, 2, 3, 4, 5, 6, 7, 8],
-           "sounds": [{"samples": [{"name": "zap1"}, {"name": "zap2", "loop": true, "cache": "demand"}],
+           "sounds": [{"samples": [{"name": "zap1"}, {"name": "fx\\zap2.wav", "loop": true, "cache": "demand"}],
                        "crossfade": true, "crossfadeTime": 1.5}]},
           {"name": "Bell"}
         ]})");
-    const SToolRun run = runTool((scratch / "src").string() + " " + (scratch / "disc").string());
+    // The samples the cue plays, by the engine's names for them.
+    writeSourceFile(scratch / "src" / "sound" / "zap1.smp.json", R"({"frequency": 100, "seconds": 0.01})");
+    writeSourceFile(scratch / "src" / "sound" / "fx" / "zap2.smp.json", R"({"frequency": 200, "seconds": 0.01})");
+    const SCommandRun run = runMkdisc((scratch / "src").string() + " " + (scratch / "disc").string());
     ASSERT_EQ(run.status, 0) << run.output;
 
     std::map<std::string, std::string> expected;
@@ -496,7 +498,7 @@ TEST(MkdiscTest, StringTablesAndSoundDefinitionsBecomeTheirDiscFiles) {
     for (int i = 0; i < 8; ++i) {
         zap.speakerVolumes[i] = float(i + 1);
     }
-    SSoundNodeDesc group = soundOfSamples({"zap1", "zap2"});
+    SSoundNodeDesc group = soundOfSamples({"zap1", "fx\\zap2.wav"});
     group.children[1].loop = true;
     group.children[1].cacheControl = 2;
     group.crossfade = true;
@@ -506,16 +508,18 @@ TEST(MkdiscTest, StringTablesAndSoundDefinitionsBecomeTheirDiscFiles) {
     bell.name = "Bell";
     sound.cues = {zap, bell}; // the writer puts Bell first, as lookups need
     expected["sound/Game.snb"] = soundDefinitionBytes(sound);
-    EXPECT_EQ(treeOf(scratch / "disc"), expected);
+    expected["sound/zap1.smp"] = sampleFileBytes(sineTone(100.0, 0.5 * 32767.0, 320));
+    expected["sound/fx/zap2.smp"] = sampleFileBytes(sineTone(200.0, 0.5 * 32767.0, 320));
+    EXPECT_EQ(discTreeOf(scratch / "disc"), expected);
     fs::remove_all(scratch);
 }
 
 TEST(MkdiscTest, EveryFileOfTheBuildsDiscLoadsThroughTheProgramsLoaders) {
     const fs::path disc = VELBIN_BINARY_DIR "/disc";
-    const SToolRun run = runTool("--check " + disc.string());
+    const SCommandRun run = runMkdisc("--check " + disc.string());
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output,
-              "velbin_mkdisc: all " + std::to_string(treeOf(disc).size()) + " files in " + disc.string() + " load\n");
+    EXPECT_EQ(run.output, "velbin_mkdisc: all " + std::to_string(discTreeOf(disc).size()) + " files in " +
+                              disc.string() + " load\n");
 }
 
 // Files the program cannot read, each named with the reason its loader gives; the files beside
@@ -523,8 +527,8 @@ TEST(MkdiscTest, EveryFileOfTheBuildsDiscLoadsThroughTheProgramsLoaders) {
 TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     const fs::path scratch = makeScratchDirectory("mkdisc_check_");
     const fs::path disc = scratch / "disc";
-    ASSERT_EQ(runTool(kSampleSources.string() + " " + disc.string()).status, 0);
-    const int files = int(treeOf(disc).size());
+    ASSERT_EQ(runMkdisc(kSampleSources.string() + " " + disc.string()).status, 0);
+    const int files = int(discTreeOf(disc).size());
     STestStringMap german;
     german.strings = {{"ONE", ""}, {"TWO", ""}};
     SSoundDefinitionDesc laterSound;
@@ -536,10 +540,10 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     STestSprite laterSprite;
     laterSprite.version = 48;
     CPackageWriter cutTexture;
-    cutTexture.addChunk("1tex", "ui\\Cut.tga", readFile(disc / "art" / "white.tex").substr(0, 40));
+    cutTexture.addChunk("1tex", "ui\\Cut.tga", readDiscFile(disc / "art" / "white.tex").substr(0, 40));
     cutTexture.addEnd();
     // A model whose texture no source makes.
-    std::string unknownTexture = readFile(disc / "models" / "ShapeStarA.smb");
+    std::string unknownTexture = readDiscFile(disc / "models" / "ShapeStarA.smb");
     const size_t textureAt = unknownTexture.find("models\\Yellow");
     ASSERT_NE(textureAt, std::string::npos);
     unknownTexture[textureAt + 12] = 'n';
@@ -549,7 +553,7 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
         const char* reason;
     };
     const SCase cases[] = {
-        {"art/white.tex", readFile(disc / "art" / "white.tex").substr(0, 40),
+        {"art/white.tex", readDiscFile(disc / "art" / "white.tex").substr(0, 40),
          "TEXTURE: Optimized version of 'white.tex' - file is legacy or corrupt"},
         {"data/Bats.sa", makeSpriteFile(missingTexture), "its texture fx\\NoSuchGlow is not on the disc"},
         {"data/German(de).lsm", makeLsmFile(german), "Validating German(de).lsm failed!"},
@@ -558,9 +562,9 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
         {"data/levelprops.dat", makeLevelTable({{"t01.lvl", "NO_SUCH_KEY", 0, 0, 0}}),
          "t01.lvl failed finding string ID NO_SUCH_KEY or the LevelProps.dat is corrupt"},
         // Not a stock material: with one of those cut short, nothing that draws would load.
-        {"materials/Cut.mtb", readFile(disc / "materials" / "stock" / "black.mtb").substr(0, 30),
+        {"materials/Cut.mtb", readDiscFile(disc / "materials" / "stock" / "black.mtb").substr(0, 30),
          "the loader refused it"},
-        {"models/EnvMenuBg.smb", readFile(disc / "models" / "EnvMenuBg.smb").substr(0, 200),
+        {"models/EnvMenuBg.smb", readDiscFile(disc / "models" / "EnvMenuBg.smb").substr(0, 200),
          "CModel::loadHeader - 'EnvMenuBg.smb': Bad part count 2 (limit 0)"},
         {"models/Extra.smb", unknownTexture, "'models\\Yellon': Error loading file"},
         {"notes.txt", "a note\n", "no loader of the program reads a file of this kind"},
@@ -574,13 +578,13 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     };
     std::string expected;
     for (const SCase& c : cases) {
-        writeFile(disc / c.path, c.bytes);
+        writeSourceFile(disc / c.path, c.bytes);
         expected += "velbin_mkdisc: does not load: " + c.path + ": " + c.reason + "\n";
     }
     const int added = 4; // the material, the string map no language reads, the note and the model
     expected +=
         "velbin_mkdisc: 14 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
-    const SToolRun run = runTool("--check " + disc.string());
+    const SCommandRun run = runMkdisc("--check " + disc.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, expected);
     fs::remove_all(scratch);
@@ -589,16 +593,16 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
 TEST(MkdiscTest, WrongArgumentsExitWithStatusTwo) {
     for (const char* arguments : {"", "only_one", "a b c", "-x b", "--check", "--check a b"}) {
         SCOPED_TRACE(arguments);
-        const SToolRun run = runTool(arguments);
+        const SCommandRun run = runMkdisc(arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_NE(run.output.find("usage: velbin_mkdisc"), std::string::npos) << run.output;
     }
     const fs::path scratch = makeScratchDirectory("mkdisc_args_");
-    const SToolRun run = runTool((scratch / "absent").string() + " " + (scratch / "disc").string());
+    const SCommandRun run = runMkdisc((scratch / "absent").string() + " " + (scratch / "disc").string());
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.output, "velbin_mkdisc: " + (scratch / "absent").string() + ": expected a folder of sources\n");
     EXPECT_FALSE(fs::exists(scratch / "disc"));
-    const SToolRun check = runTool("--check " + (scratch / "absent").string());
+    const SCommandRun check = runMkdisc("--check " + (scratch / "absent").string());
     EXPECT_EQ(check.status, 2);
     EXPECT_EQ(check.output, "velbin_mkdisc: " + (scratch / "absent").string() + ": expected a disc folder\n");
     fs::remove_all(scratch);

@@ -167,3 +167,45 @@ std::vector<std::pair<std::string, std::string>> sampleRomanFontFiles() {
     makeSampleRomanFont(fnt, tex);
     return {{"data/ui/FontRoman.fnt", fnt}, {"art/ui/FontRoman.tex", tex}};
 }
+
+bool makePictureFont(const SFontPictureLayout& layout, const std::vector<SFontGlyphPicture>& glyphs, std::string& fnt,
+                     std::string& tex) {
+    const int page = layout.pageSize;
+    STestFont font;
+    font.charSpacing = layout.charSpacing;
+    font.lineHeight = layout.lineHeight;
+    font.lineGap = layout.lineGap;
+    font.maxGlyphHeight = layout.lineHeight;
+    STestImage img = makeTestImage(page, page, [](int, int) { return 0u; });
+    int x = 0, y = 0;
+    for (const SFontGlyphPicture& picture : glyphs) {
+        if (x + picture.width + 1 > page) {
+            x = 0;
+            y += layout.lineHeight + 1;
+        }
+        if (picture.width + 1 > page || y + layout.lineHeight + 1 > page) {
+            return false;
+        }
+        STestGlyph g;
+        const int c = picture.code;
+        g.code = c < 0x80 ? std::string(1, char(c)) : std::string{char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F))};
+        g.x = x;
+        g.y = y;
+        g.width = picture.width;
+        g.height = layout.lineHeight;
+        for (int row = 0; row < layout.lineHeight; ++row) {
+            for (int col = 0; col < picture.width; ++col) {
+                const uint8_t ink = picture.coverage[size_t(row) * size_t(picture.width) + size_t(col)];
+                uint8_t* p = &img.rgba[(size_t(y + row) * size_t(page) + size_t(x + col)) * 4];
+                p[0] = p[1] = p[2] = p[3] = ink;
+            }
+        }
+        font.maxGlyphWidth = std::max(font.maxGlyphWidth, picture.width);
+        font.glyphs.push_back(g);
+        x += picture.width + 1;
+    }
+    fnt = makeFntFile(3, font);
+    // An intensity page: the ink is both the colour and the coverage.
+    tex = makeTexFile(56, {img});
+    return true;
+}

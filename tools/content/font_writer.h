@@ -49,3 +49,21 @@ void makeSampleRomanFont(std::string& fnt, std::string& tex);
 // The same font as disc files: (disc path, bytes) of "data/ui/FontRoman.fnt" and its page
 // "art/ui/FontRoman.tex", for discs the game starts up on.
 std::vector<std::pair<std::string, std::string>> sampleRomanFontFiles();
+
+// A font from glyph pictures, such as a typeface's glyphs rasterised: each picture is its
+// glyph's whole cell on the line (its width the advance, its height the line height), set with a
+// pixel's gap to the right and below in rows on one square intensity page.
+struct SFontGlyphPicture {
+    int code = 0x20; // ISO 8859-1, written as UTF-8
+    int width = 0;
+    std::vector<uint8_t> coverage; // width x the line height, rows top down, 0 to 255
+};
+struct SFontPictureLayout {
+    int pageSize = 256;
+    int lineHeight = 16;
+    int charSpacing = 1, lineGap = 2;
+};
+// Fills the ".fnt" text (version 3) and the page's ".tex" bytes, the glyphs in the order given;
+// false when they do not fit the page.
+bool makePictureFont(const SFontPictureLayout& layout, const std::vector<SFontGlyphPicture>& glyphs, std::string& fnt,
+                     std::string& tex);

@@ -10,10 +10,16 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".tex.json", convertSolidTexture},
         {".tex.png", convertPictureTexture},
         {"strings.lsm.json", convertStringTable},
-        {".snb.json", convertSoundDefinition},
+        {".snb.json", nullptr, gatherSoundDefinition},
         {".sa.json", convertSprite},
         {".smb.json", nullptr, gatherModel},
         {".pkg.json", nullptr, gatherPackage},
+        {".ani.json", convertAnimation},
+        {".skb.json", nullptr, gatherSkeleton},
+        {".smp.wav", convertSampleWav},
+        {".smp.json", convertSampleTone},
+        {".kelvo.asm", convertScript},
+        {".smb.obj", nullptr, gatherObjModel},
     };
     return kinds;
 }

@@ -1,8 +1,8 @@
 // The kinds of source the disc tool reads. A source is named after the disc file it makes plus
 // the kind's suffix (data/sample_src/materials/stock/black.mtb.json makes
 // materials/stock/black.mtb); a file with no kind's suffix is copied to the disc as it stands
-// (text the engine reads itself, such as tweak and message files). A JSON or PNG file no kind
-// takes is a fault rather than a copy: the engine reads neither.
+// (text the engine reads itself, such as tweak and message files). A JSON, PNG, WAV, OBJ or
+// assembly file no kind takes is a fault rather than a copy: the engine reads none of them.
 #pragma once
 
 #include <map>
@@ -44,6 +44,26 @@ std::vector<SDiscFile> convertSolidTexture(const std::string& source, const std:
 std::vector<SDiscFile> convertSprite(const std::string& source, const std::string& discPath, const std::string& text);
 std::vector<SDiscFile> convertStringTable(const std::string& source, const std::string& discPath,
                                           const std::string& text);
-std::vector<SDiscFile> convertSoundDefinition(const std::string& source, const std::string& discPath,
-                                              const std::string& text);
+// A sound bank checks the samples its cues play against the files the others make.
+std::vector<SDiscFile> gatherSoundDefinition(const std::string& source, const std::string& discPath,
+                                             const std::string& text, const std::map<std::string, std::string>& made);
 std::vector<SDiscFile> convertRomFont(const std::string& source, const std::string& discPath, const std::string& text);
+// Key-framed animations, and the skeletons that play the animations other sources make.
+std::vector<SDiscFile> convertAnimation(const std::string& source, const std::string& discPath,
+                                        const std::string& text);
+std::vector<SDiscFile> gatherSkeleton(const std::string& source, const std::string& discPath, const std::string& text,
+                                      const std::map<std::string, std::string>& made);
+// Samples from WAV recordings and from generated tones.
+std::vector<SDiscFile> convertSampleWav(const std::string& source, const std::string& discPath,
+                                        const std::string& bytes);
+std::vector<SDiscFile> convertSampleTone(const std::string& source, const std::string& discPath,
+                                         const std::string& text);
+// Script programs from assembly.
+std::vector<SDiscFile> convertScript(const std::string& source, const std::string& discPath, const std::string& text);
+// Models from OBJ meshes; like the solids' models, they check the materials and textures they
+// name against the files the others make.
+std::vector<SDiscFile> gatherObjModel(const std::string& source, const std::string& discPath, const std::string& text,
+                                      const std::map<std::string, std::string>& made);
+// Fonts rasterised from a typeface (a font source that names a "face").
+std::vector<SDiscFile> convertTypefaceFont(const std::string& source, const std::string& discPath,
+                                           const std::string& text);

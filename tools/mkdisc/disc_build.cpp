@@ -55,7 +55,9 @@ const SSourceKind* kindOf(const std::string& source) {
             return &kind;
         }
     }
-    if (source.ends_with(".json") || source.ends_with(".png")) {
+    // The engine reads none of these as they stand: a name without its kind is a slip.
+    if (source.ends_with(".json") || source.ends_with(".png") || source.ends_with(".wav") || source.ends_with(".obj") ||
+        source.ends_with(".asm")) {
         std::string kinds;
         for (const SSourceKind& kind : sourceKinds()) {
             kinds += kinds.empty() ? kind.suffix : std::string(", ") + kind.suffix;

@@ -47,7 +47,8 @@ std::string reasonOf(int status, const std::string& output) {
         if (!line.empty() && line.back() == '\n') {
             line.pop_back();
         }
-        return line;
+        // A failure is never read as a load, whatever the child printed.
+        return line.empty() ? "the loader gave no reason" : line;
     }
     if (WIFSIGNALED(status)) {
         return WTERMSIG(status) == SIGALRM ? "the loader did not finish" : "the loader crashed";

@@ -1,6 +1,10 @@
 // The loader of each kind of disc file, as the disc check runs it (see disc_check.h). The
 // program's own entry points are called, with what they log caught: a loader that says no
 // gives its error text or, when it only logs, its last line.
+#include "engine/anim/skeletal_animation.h"
+#include "engine/anim/skeletal_animation_file.h"
+#include "engine/anim/skeletal_system.h"
+#include "engine/entity/script/kelvo.h"
 #include "engine/files/archive/file_info.h"
 #include "engine/files/archive/package.h"
 #include "engine/files/stream/stream_file.h"
@@ -12,7 +16,10 @@
 #include "engine/render/material.h"
 #include "engine/render/model.h"
 #include "engine/render/texture.h"
+#include "engine/runtime/class_registration.h"
+#include "engine/sound/sample_cache.h"
 #include "engine/sound/sound_engine.h"
+#include "engine/sound/wii_sound_device.h"
 #include "game/core/level_table.h"
 #include "game/ui/language_str_map.h"
 #include "game/ui/sprite.h"
@@ -240,6 +247,82 @@ std::string loadSprite(const std::string& path) {
     return "";
 }
 
+std::string loadAnimation(const std::string& path) {
+    if (path.rfind("animations/", 0) != 0 || path.find('/', 11) != std::string::npos) {
+        return "animations are read from animations/";
+    }
+    CSkeletalAnimationFile file;
+    String error;
+    return file.loadBinary(leafOf(path).c_str(), error) ? "" : refused(error);
+}
+
+// A skeleton is loaded through the skeleton cache as a model loads it, which caches each of its
+// animations' files: one that does not load fails the skeleton.
+std::string loadSkeleton(const std::string& path) {
+    if (path.rfind("skeletal/", 0) != 0 || path.find('/', 9) != std::string::npos) {
+        return "skeletons are read from skeletal/";
+    }
+    initSkeletalSystem();
+    const std::string leaf = leafOf(path);
+    String error;
+    CStrList messages;
+    CSkeleton* skeleton = CSkeletonCache::load(leaf.substr(0, leaf.size() - 4).c_str(), error, messages);
+    if (!skeleton) {
+        return refused(error);
+    }
+    for (int a = 0; a < skeleton->mNumAnimations; ++a) {
+        const CSkeletalAnimation& animation = skeleton->mAnimations[a];
+        if (!animation.mBlendNode && !animation.mFile) {
+            return "its animation " + std::string(static_cast<const char*>(animation.mName)) +
+                   " does not load: " + refused(String());
+        }
+    }
+    return "";
+}
+
+// A sample is cached as a cue caches a resident one: its header read and its data handed to the
+// sound device.
+std::string loadSample(const std::string& path) {
+    if (path.rfind("sound/", 0) != 0) {
+        return "samples are read from under sound/";
+    }
+    if (!wiiSoundDevice.init()) {
+        return "the sound device does not start";
+    }
+    gSampleCache->init();
+    String error;
+    CStrList errors;
+    const int slot = gSampleCache->cache(discName(path.substr(6)).c_str(), eSampleCacheControl_Static, error, errors);
+    return slot >= 0 ? "" : refused(error);
+}
+
+// A script is loaded as a level loads it: into the script machine with every class and native
+// the program registers, as a child of "global" when the disc has that program.
+std::string loadScript(const std::string& path) {
+    if (path.rfind("world/", 0) != 0 || path.find('/', 6) != std::string::npos) {
+        return "scripts are read from world/";
+    }
+    KelvoVirtualMachine::init();
+    registerStartUpClasses();
+    const std::string leaf = leafOf(path);
+    const std::string name = leaf.substr(0, leaf.size() - 6);
+    String error;
+    std::string parent;
+    if (name != "global") {
+        CInStreamFile global;
+        if (global.open("world", "global.kelvo", eFileModeText)) {
+            global.close();
+            KelvoProgram* program = KelvoVirtualMachine::createProgram("global", "", error);
+            if (!program || !program->load(error)) {
+                return "its parent global does not load: " + refused(error);
+            }
+            parent = "global";
+        }
+    }
+    KelvoProgram* program = KelvoVirtualMachine::createProgram(name.c_str(), parent.c_str(), error);
+    return program && program->load(error) ? "" : refused(error);
+}
+
 std::string loadMessageTable(const std::string& path) {
     const bool ok = initMessage(discName(path).c_str());
     killMessage();
@@ -270,6 +353,10 @@ const SLoader kLoaders[] = {
     {".lsm", loadStringMap},
     {".sa", loadSprite},
     {".pkg", loadPackage},
+    {".ani", loadAnimation},
+    {".skb", loadSkeleton},
+    {".smp", loadSample},
+    {".kelvo", loadScript},
     {"data/levelprops.dat", loadLevelTable},
     {"data/tweak.txt", loadTweakFile},
     {"/msglist.txt", loadMessageTable},
@@ -285,7 +372,15 @@ std::string loadDiscFile(const std::string& path) {
         if (byEnd ? path.ends_with(loader.name) : path == loader.name) {
             theLog.clear();
             OSSetReportHook(catchReport);
-            return loader.load(path);
+            // The reason is one line: the child's last is what the check reports, and a reason
+            // ending in a line feed (as the engine's messages often do) would leave that line
+            // empty, a failure read as a load.
+            const std::string given = loader.load(path);
+            std::string reason = given;
+            std::replace(reason.begin(), reason.end(), '\n', ' ');
+            reason.erase(reason.find_last_not_of(' ') + 1);
+            reason.erase(0, reason.find_first_not_of(' '));
+            return given.empty() ? "" : reason.empty() ? "the loader refused it" : reason;
         }
     }
     return "no loader of the program reads a file of this kind";

@@ -2,7 +2,8 @@
 //   {"scale": 2, "pageSize": 256, "charSpacing": 2, "lineGap": 4,
 //    "characters": [[32, 126], [160, 255]]}
 // The source data/ui/Name.fnt.json writes data/ui/Name.fnt and its page art/ui/Name.tex, where
-// the font cache looks for it.
+// the font cache looks for it. A source naming a "face" is a typeface's font instead
+// (typeface_font_source.cpp).
 #include "tools/content/font_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
@@ -14,6 +15,9 @@ std::vector<SDiscFile> convertRomFont(const std::string& source, const std::stri
     }
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
+    if (root.has("face")) {
+        return convertTypefaceFont(source, discPath, text);
+    }
     root.allowOnly({"scale", "pageSize", "charSpacing", "lineGap", "characters"});
     SRomFontLayout layout;
     if (root.has("scale")) {

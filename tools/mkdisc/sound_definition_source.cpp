@@ -9,12 +9,15 @@
 //              "sounds": [{"samples": [{"name": "click", "loop": false, "cache": "static"}],
 //                          "crossfade": false, "crossfadeTime": 0}]}]}
 // A cue names its channel and priority; the file holds their positions. Each sound is a group
-// whose samples playback chooses among. Cues are written in the order lookups need, whatever
-// the order of the source. Without "channels" the four the front end sets the volumes of.
+// whose samples playback chooses among; a sample is named as the engine caches it ("fx\\Click"
+// plays sound/fx/Click.smp), and another source must make it. Cues are written in the order
+// lookups need, whatever the order of the source. Without "channels" the four the front end sets
+// the volumes of.
 #include "tools/content/sound_def_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
 
+#include <algorithm>
 #include <strings.h>
 
 namespace {
@@ -47,7 +50,19 @@ int positionOf(const CJsonValue& cue, const char* key, const std::vector<Entry>&
     value.fail(std::string("the name of one of the ") + what + " " + known);
 }
 
-SSoundNodeDesc readSound(const CJsonValue& sound) {
+// The disc path of the sample file the engine caches for a name: under sound/, its extension
+// replaced by ".smp".
+std::string samplePathOf(const std::string& name) {
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    const size_t dot = path.rfind('.');
+    if (dot != std::string::npos && (path.rfind('/') == std::string::npos || dot > path.rfind('/'))) {
+        path.resize(dot);
+    }
+    return "sound/" + path + ".smp";
+}
+
+SSoundNodeDesc readSound(const CJsonValue& sound, const std::map<std::string, std::string>& made) {
     sound.allowOnly({"samples", "crossfade", "crossfadeTime"});
     SSoundNodeDesc group;
     group.type = 3;
@@ -57,9 +72,13 @@ SSoundNodeDesc readSound(const CJsonValue& sound) {
         sample.allowOnly({"name", "loop", "cache"});
         SSoundNodeDesc leaf;
         leaf.type = 1;
-        leaf.name = sample.at("name", "the sample's name").text(kMaxNameLength);
+        const CJsonValue name = sample.at("name", "the sample's name");
+        leaf.name = name.text(kMaxNameLength);
         leaf.loop = booleanOr(sample, "loop", false);
         leaf.cacheControl = sample.has("cache") ? sample.at("cache", "").choice({"static", "stream", "demand"}) : 0;
+        if (made.find(samplePathOf(leaf.name)) == made.end()) {
+            name.fail("the name of a sample another source makes (" + samplePathOf(leaf.name) + ")");
+        }
         group.children.push_back(leaf);
     }
     return group;
@@ -67,8 +86,8 @@ SSoundNodeDesc readSound(const CJsonValue& sound) {
 
 } // namespace
 
-std::vector<SDiscFile> convertSoundDefinition(const std::string& source, const std::string& discPath,
-                                              const std::string& text) {
+std::vector<SDiscFile> gatherSoundDefinition(const std::string& source, const std::string& discPath,
+                                             const std::string& text, const std::map<std::string, std::string>& made) {
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
     root.allowOnly({"channels", "priorityFadeTime", "priorities", "cues"});
@@ -136,7 +155,7 @@ std::vector<SDiscFile> convertSoundDefinition(const std::string& source, const s
             }
             if (cue.has("sounds")) {
                 for (const CJsonValue& sound : cue.at("sounds", "").items(256)) {
-                    c.sounds.push_back(readSound(sound));
+                    c.sounds.push_back(readSound(sound, made));
                 }
             }
             desc.cues.push_back(c);

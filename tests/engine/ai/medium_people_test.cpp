@@ -12,8 +12,8 @@
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
+#include "tests/support/crowd_model_writer.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 
 #include <cmath>

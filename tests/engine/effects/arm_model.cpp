@@ -5,8 +5,8 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/memory/scratch_memory.h"
-#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/skeletal_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -25,10 +25,10 @@
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/temp_vertex_buffer.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/skeletal_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <cmath>

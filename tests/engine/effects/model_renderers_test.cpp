@@ -10,8 +10,8 @@
 #include "tests/support/file_system_reset.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/skeletal_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include "engine/scene/display_list.h"
 #include "tests/engine/entity/entity_test_classes.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/skeletal_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -5,7 +5,7 @@
 #include "engine/sound/sound_engine.h"
 #include "tests/engine/sound/sound_fixture.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/sample_writer.h"
+#include "tools/content/sample_writer.h"
 
 #include <string>
 

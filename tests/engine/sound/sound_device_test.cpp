@@ -9,7 +9,8 @@
 #include "platform/dvd/dvd.h"
 #include "tests/engine/sound/sound_fixture.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/sample_writer.h"
+#include "tests/support/wav_measures.h"
+#include "tools/content/sample_writer.h"
 
 #include <cmath>
 #include <cstring>

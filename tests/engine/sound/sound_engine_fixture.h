@@ -7,7 +7,8 @@
 
 #include "engine/sound/sound_engine.h"
 #include "tests/engine/sound/sound_fixture.h"
-#include "tests/support/sample_writer.h"
+#include "tests/support/wav_measures.h"
+#include "tools/content/sample_writer.h"
 #include "tools/content/sound_def_writer.h"
 
 #include <cstdint>

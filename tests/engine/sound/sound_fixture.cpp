@@ -8,7 +8,8 @@
 #include "platform/pad/input.h"
 #include "platform/pad/wpad.h"
 #include "platform/settings/settings.h"
-#include "tests/support/sample_writer.h"
+#include "tests/support/wav_measures.h"
+#include "tools/content/sample_writer.h"
 
 void SoundFixture::SetUp() {
     OSSetVirtualTime(true);

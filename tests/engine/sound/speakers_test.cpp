@@ -5,7 +5,8 @@
 #include "platform/pad/input.h"
 #include "platform/pad/wpad.h"
 #include "tests/engine/sound/sound_fixture.h"
-#include "tests/support/sample_writer.h"
+#include "tests/support/wav_measures.h"
+#include "tools/content/sample_writer.h"
 
 namespace {
 

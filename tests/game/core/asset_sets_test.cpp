@@ -18,10 +18,10 @@
 #include "platform/os/os.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/skeletal_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/texture_cache_setup.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/skeletal_writer.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
 

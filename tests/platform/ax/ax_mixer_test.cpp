@@ -13,8 +13,9 @@
 #include "platform/settings/settings.h"
 #include "platform/vi/vi_window.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/sample_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tests/support/wav_measures.h"
+#include "tools/content/sample_writer.h"
 
 #include <chrono>
 #include <cmath>

@@ -22,10 +22,10 @@
 #include "engine/world/portal_set.h"
 #include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/skeletal_writer.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/texture_cache_setup.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/skeletal_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <cstdio>

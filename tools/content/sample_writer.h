@@ -1,7 +1,6 @@
 // Sample data the sound code reads, written from samples: the ADPCM encoder (8-byte frames of a
 // predictor/scale byte and 14 nibbles, decoded as platform/ax/README.md defines), the ".smp"
-// file and the package chunks "_smp", "ssmp" and "dsmp"; with tones to encode, and a WAV reader
-// and measures (frequency, RMS) for what the mixer writes.
+// file and the package chunks "_smp", "ssmp" and "dsmp"; with tones to encode.
 #pragma once
 
 #include <cstdint>
@@ -52,23 +51,6 @@ std::string sampleChunkBytes(const std::vector<int16_t>& pcm, const SSampleFileO
 void writeSampleFile(const std::string& discDir, const std::string& name, const std::vector<int16_t>& pcm,
                      const SSampleFileOptions& options = {});
 
-// ---- Tones and measures -------------------------------------------------------------------
+// ---- Tones ----------------------------------------------------------------------------
 // A sine of `frequency` Hz, `amplitude` peak, `samples` long at `rate`.
 std::vector<int16_t> sineTone(double frequency, double amplitude, uint32_t samples, uint32_t rate = 32000);
-
-struct SWavData {
-    bool ok = false;
-    uint32_t rate = 0;
-    uint16_t channels = 0;
-    uint32_t headerDataBytes = 0; // the data size the header claims
-    std::vector<int16_t> samples; // interleaved
-};
-SWavData readWav(const std::string& path);
-// One channel of interleaved samples.
-std::vector<int16_t> channelOf(const std::vector<int16_t>& interleaved, int channels, int channel);
-
-// Frequency by rising zero crossings between the first and last, interpolated; 0 without two.
-double measureFrequency(const std::vector<int16_t>& mono, uint32_t rate);
-double measureRms(const std::vector<int16_t>& mono);
-// The samples between the first and the last whose magnitude exceeds `threshold`.
-std::vector<int16_t> trimSilence(const std::vector<int16_t>& mono, int threshold = 0);

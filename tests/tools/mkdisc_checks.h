@@ -1,0 +1,27 @@
+// What the disc tool's tests share: running the tool, writing sources and reading discs, and the
+// check every faulty source must pass (one line, status 2, nothing left but the sources).
+#pragma once
+
+#include "tests/support/command_run.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+// velbin_mkdisc with these arguments, as the build made it.
+SCommandRun runMkdisc(const std::string& arguments);
+// Writes a file, making its folders.
+void writeSourceFile(const std::filesystem::path& path, const std::string& bytes);
+std::string readDiscFile(const std::filesystem::path& path);
+// Every file below the folder: path ('/' between folders) to bytes.
+std::map<std::string, std::string> discTreeOf(const std::filesystem::path& root);
+
+struct SMkdiscFault {
+    std::string source; // under the source folder
+    std::string bytes;
+    std::string line; // the message after "velbin_mkdisc: "
+};
+// Each fault on its own, in a scratch source folder that also holds `beside` (source path to
+// bytes): the tool fails with the fault's one line and status 2, and leaves no disc.
+void expectEachFaultFails(const std::vector<SMkdiscFault>& faults, const std::map<std::string, std::string>& beside);

@@ -18,8 +18,8 @@
 #include "tests/game/tower/tower_sound_cues.h"
 #include "tests/support/effect_writer.h"
 #include "tests/support/flarion_fixture.h"
-#include "tests/support/temp_disc.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/temp_disc.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

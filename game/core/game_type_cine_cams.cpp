@@ -2,13 +2,12 @@
 #include "engine/runtime/game.h"
 #include "engine/scene/game_view.h"
 #include "game/actors/cine_cam.h"
+#include "game/core/game_modes.h"
 #include "game/core/velbin_game_type.h"
 
 #include <cstring>
 
 namespace {
-
-constexpr int kRaceGameMode = 3;
 
 VelbinCineCam* asCineCam(CActor* actor) {
     return static_cast<VelbinCineCam*>(CEntity::cast(actor, VelbinCineCam::registryEntry.nameHash));

@@ -4,6 +4,7 @@
 #include "engine/math/random.h"
 #include "engine/runtime/game.h"
 #include "game/core/asset_sets.h"
+#include "game/core/game_modes.h"
 #include "game/core/level_helpers.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kRaceGameMode = 3;
 constexpr float kFrozenShatterShare = 0.35f; // of the core path: a frozen stack this tall breaks
 constexpr float kChuteMatchHeight = 3.725f;
 

@@ -4,6 +4,7 @@
 #include "engine/runtime/game.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
+#include "game/core/game_modes.h"
 #include "game/core/velbin_input.h"
 #include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_tower.h"
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr int kTargetHUDType = 2;
-constexpr int kRaceGameMode = 3;
 // The first two levels teach the first player without the net.
 constexpr int kLevelsWithoutFirstPlayerNet = 2;
 // Environment image 5 is the targeting HUD's cursor in every environment that has one.

@@ -11,6 +11,7 @@
 #include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tests/support/threadsafe_death_fixture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -284,16 +285,6 @@ TEST_F(LevelSetLoad, AMaterialCutShortFailsTheLoadAndKeepsNoReference) {
     EXPECT_EQ(gPortalSet->mNumMaterials, 0);
     EXPECT_EQ(CMaterialCache::getUsedCount(), materialsBefore);
 }
-
-// Death tests that mount a disc run in a re-executed child: the drive's worker thread does not
-// survive a plain fork.
-struct SThreadsafeDeathTests {
-    SThreadsafeDeathTests() : saved(GTEST_FLAG_GET(death_test_style)) {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-    }
-    ~SThreadsafeDeathTests() { GTEST_FLAG_SET(death_test_style, saved); }
-    std::string saved;
-};
 
 TEST(LevelSetLoadDeathTest, TwentyFiveDoorwaysOnARoomStop) {
     SThreadsafeDeathTests threadsafe;

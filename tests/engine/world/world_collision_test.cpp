@@ -11,6 +11,7 @@
 #include "engine/world/room.h"
 #include "tests/support/level_set_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tests/support/threadsafe_death_fixture.h"
 
 #include <algorithm>
 #include <cmath>
@@ -488,16 +489,6 @@ TEST_F(WorldCollision, AGeomsCachedLeavesAnswerBoxesInsideItsEntryUntilReleased)
         CBoundingVolumeNode::releaseGeom(&geom); // that gathering cached the blinded answer
     }
 }
-
-// Death tests that mount a disc run in a re-executed child: the drive's worker thread does not
-// survive a plain fork.
-struct SThreadsafeDeathTests {
-    SThreadsafeDeathTests() : saved(GTEST_FLAG_GET(death_test_style)) {
-        GTEST_FLAG_SET(death_test_style, "threadsafe");
-    }
-    ~SThreadsafeDeathTests() { GTEST_FLAG_SET(death_test_style, saved); }
-    std::string saved;
-};
 
 TEST(WorldCollisionDeathTest, ShortBspNodeRecordStops) {
     SThreadsafeDeathTests threadsafe;

@@ -13,6 +13,7 @@
 #include "tests/support/x_window_shot.h"
 #include "tests/support/xvfb_display.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -153,14 +154,26 @@ TEST_F(VIWindowTest, TheServersScreenshotIsTheFrameImageOfTheSameRetrace) {
     VISetPreRetraceCallback(old);
     ourChangingFrame = nullptr;
     ASSERT_TRUE(VIHostWindowIsOpen());
-    SXWindowShot shot;
-    ASSERT_TRUE(shootXWindow(shot)) << shot.why;
-    ASSERT_EQ(shot.width, 640);
-    ASSERT_EQ(shot.height, 480);
     EXPECT_FALSE(VIHostWindowHasVsync()) << "virtual frames run as fast as they come";
     SPngImage third, second;
     ASSERT_TRUE(readPng((std::filesystem::path(scratch) / "frame_000003.png").string(), third));
     ASSERT_TRUE(readPng((std::filesystem::path(scratch) / "frame_000002.png").string(), second));
+    // The screenshot comes through a connection of its own, which the server may serve before
+    // it has drawn the window's last present on a loaded machine: shoot again for a while until
+    // the last frame shows. A window that lags a frame keeps showing the one before and fails.
+    SXWindowShot shot;
+    bool shotTaken = false;
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        shot = SXWindowShot();
+        shotTaken = shootXWindow(shot);
+        if (shotTaken && shot.rgb.size() == third.rgb.size() && viWorstDifference(shot.rgb, third.rgb) <= 8) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(shotTaken) << shot.why;
+    ASSERT_EQ(shot.width, 640);
+    ASSERT_EQ(shot.height, 480);
     ASSERT_EQ(third.rgb.size(), shot.rgb.size());
     // Five and six bits widen to eight by rounding or by repeating bits: at most a few apart.
     EXPECT_LE(viWorstDifference(shot.rgb, third.rgb), 8);

@@ -158,12 +158,13 @@ TEST_F(VIWindowTest, TheServersScreenshotIsTheFrameImageOfTheSameRetrace) {
     SPngImage third, second;
     ASSERT_TRUE(readPng((std::filesystem::path(scratch) / "frame_000003.png").string(), third));
     ASSERT_TRUE(readPng((std::filesystem::path(scratch) / "frame_000002.png").string(), second));
-    // The screenshot comes through a connection of its own, which the server may serve before
-    // it has drawn the window's last present on a loaded machine: shoot again for a while until
-    // the last frame shows. A window that lags a frame keeps showing the one before and fails.
+    // The screenshot comes through a connection of its own, which the server may serve before it
+    // has mapped the window or drawn its last present on a loaded machine: shoot again, for up to
+    // ten seconds, until the last frame shows. A window that lags a frame keeps showing the one
+    // before and fails.
     SXWindowShot shot;
     bool shotTaken = false;
-    for (int attempt = 0; attempt < 40; ++attempt) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
         shot = SXWindowShot();
         shotTaken = shootXWindow(shot);
         if (shotTaken && shot.rgb.size() == third.rgb.size() && viWorstDifference(shot.rgb, third.rgb) <= 8) {

@@ -28,8 +28,10 @@ pid_t startXvfb(int number, bool& installed) {
         std::string display = ":" + std::to_string(number);
         int null = open("/dev/null", O_WRONLY);
         dup2(null, 2);
+        // No reset when the last client leaves: a test's window closing would otherwise start a
+        // reset that wipes the next test's window if it connects while the server resets.
         execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1024x768x24",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);

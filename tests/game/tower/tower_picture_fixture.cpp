@@ -84,11 +84,7 @@ void CTowerPictureFixture::TearDown() {
     mView.reset();
     CTowerPlayFixture::TearDown();
     killScratchMemory();
-    killTexture();
-    CMini3D::setAmbientLight(mAmbient[0], mAmbient[1], mAmbient[2]);
-    CMini3D::setLightEnable(mLightEnable);
-    CMini3D::restoreVideoMode();
-    CMini3D::idleCheckOnToggle = 1;
+    tearDownRendererAfterPictures(mAmbient, mLightEnable);
     mQuadVertices.reset();
     mCamera.reset();
 }

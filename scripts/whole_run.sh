@@ -37,3 +37,12 @@ whole_run() {
   rm -f "$log"
   return 1
 }
+
+# Run as a program (ctest does, once per test program): PROG whole in the order of
+# VELBIN_SHUFFLE_SEED, or of a new seed it names.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+  [ $# -ge 1 ] || { echo "usage: $0 PROGRAM [ROUNDS]" >&2; exit 2; }
+  whole_run_seed=$(pick_seed)
+  echo "whole run of $1 in the order of seed $whole_run_seed"
+  whole_run "$1" "$whole_run_seed" "${2:-2}"
+fi

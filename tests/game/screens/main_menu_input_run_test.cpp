@@ -18,6 +18,7 @@
 #include "tests/game/screens/level_select_fixture.h"
 #include "tests/game/screens/menu_picture_scene.h"
 #include "tests/game/screens/menu_test_controls.h"
+#include "tests/game/screens/screen_test_screens.h"
 #include "tests/support/controls_fixture.h"
 #include "tests/support/input_script_writer.h"
 
@@ -103,13 +104,7 @@ class MainMenuInputRunTest : public ::testing::Test {
             frame();
         }
     }
-    std::vector<int> stack() const {
-        std::vector<int> types;
-        for (int i = 0; i < mRoad->mNumContexts; ++i) {
-            types.push_back(int(mRoad->mContexts[i].mType));
-        }
-        return types;
-    }
+    std::vector<int> stack() const { return ScreenStackTypes(*mRoad); }
     VelbinMainMenuScreen* menu() const { return dynamic_cast<VelbinMainMenuScreen*>(mRoad->getCurrentScreen()); }
 
     static constexpr float kDt = 1.0f / 60.0f;

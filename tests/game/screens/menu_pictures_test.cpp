@@ -209,6 +209,25 @@ TEST_F(MenuPicturesTest, ACarriedSignFollowsThePointerAndIsDrawnLargerThanItIsHi
         expectPixel(m.x, m.y, green, "the carried board under the pointer");
     }
     expectPixel(gx, gy, kMenuPicBlack, "its home left empty");
+
+    // The signs, the progress and the trash can leave the drawing states as they found them
+    // (what is drawn after them relies on it).
+    mScene.frame([&] {
+        CMini3D::setFogEnable(1);
+        CMini3D::setPolyType(0x40);
+        CMini3D::setSrcBlend(ESourceBlend(2));
+        CMini3D::setDestBlend(3);
+        CMini3D::blendFlag = 0;
+        CMini3D::setARGB(0x80402010u);
+        platform.renderWhenPlatformIsSelected();
+        EXPECT_EQ(CMini3D::fogFlag, 1);
+        EXPECT_EQ(CMini3D::polyFlag, 0x40);
+        EXPECT_EQ(int(CMini3D::srcBlend), 2);
+        EXPECT_EQ(CMini3D::destBlendFlag, 3);
+        EXPECT_EQ(CMini3D::blendFlag, 0);
+        EXPECT_EQ(CMini3D::constantColorARGB, 0x80402010u);
+        CMini3D::setARGB(0xFFFFFFFFu);
+    });
     EXPECT_TRUE(sign.mCurOrient.heading == delta2Orient(CVector(0.0f, 0.0f, -1.0f)).heading);
 }
 

@@ -5,9 +5,11 @@
 // the join button, picks a picture on the profile creation screen and accepts it, and comes
 // back to the menu as a guest; the next button leads to the difficulty platform and its start
 // button to the environment map. The screen stack is checked at each step, and the two joined
-// players' pictures in their boxes.
+// players' pictures in their boxes. A second file turns to the extra options, goes down to the
+// settings, changes both volumes with the cross pad and comes back up with the back button.
 #include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
+#include "engine/sound/sound_engine.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
@@ -250,6 +252,63 @@ TEST_F(MainMenuInputRunTest, AnInputFileJoinsASavedProfileAndAGuestAndStartsAPar
     EXPECT_EQ(stack(), (std::vector<int>{eScrMainMenu, eScrEnvironmentSelect}));
     EXPECT_EQ(gGame->getDifficulty(), 1);
     EXPECT_EQ(gGame->getGameMode(), 2);
+}
+
+TEST_F(MainMenuInputRunTest, AnInputFileGoesToTheSettingsChangesTheVolumesAndComesBack) {
+    constexpr float kNextX = 535.0f, kNextY = 411.0f, kBackX = 105.0f, kBackY = 411.0f;
+    constexpr unsigned kExtras = 20, kOptions = 130, kVolumes = 200, kBack = 240, kMain = 320, kEnd = 400;
+    CInputScriptWriter script;
+    auto press = [&script](unsigned at, const char* button) {
+        script.at(at).remote(0, std::string("press ") + button).at(at + 2).remote(0, std::string("release ") + button);
+    };
+    auto click = [&script](unsigned at, float x, float y) {
+        script.at(at).remote(0, menuRunPointer(x, y)).at(at + 4).remote(0, "press a").at(at + 6).remote(0, "release a");
+    };
+    script.at(0).remote(0, "connect");
+    press(10, "left"); // the extra options' slot to the front
+    click(kExtras, kNextX, kNextY);
+    click(kOptions, kNextX, kNextY); // its front slot: the options
+    press(kVolumes, "up");           // music, in front first
+    press(kVolumes + 6, "up");
+    press(kVolumes + 14, "right"); // past the unused slot to the effects
+    press(kVolumes + 22, "down");
+    click(kBack, kBackX, kBackY);
+    click(kMain, kBackX, kBackY);
+    mControls.start(script);
+    gGame->getSaveSettings().mSettingA = 5;
+    gGame->getSaveSettings().mSettingB = 5;
+    mRoad->gotoNewScreen(eScrMainMenu, 0);
+
+    runTo(kExtras);
+    ASSERT_NE(menu(), nullptr);
+    EXPECT_EQ(menu()->mMainPlatform.getSelectedNotch(), 3);
+    runTo(kOptions);
+    EXPECT_EQ(menu()->getCurrentPlatform(), eMenuPlatformExtraOptions);
+    EXPECT_EQ(menu()->mRail.mState, eRailAtPlatform);
+    runTo(kVolumes);
+    EXPECT_EQ(menu()->getCurrentPlatform(), eMenuPlatformSettings);
+    EXPECT_EQ(menu()->mRail.mState, eRailAtPlatform) << "the settings platform drives its own camera";
+    EXPECT_FLOAT_EQ(menu()->mRail.mDistance, 75.0f);
+    EXPECT_EQ(menu()->mSettingsPlatform.getSelectedNotch(), 1);
+
+    runTo(kBack);
+    EXPECT_EQ(menu()->mSettingsPlatform.getSelectedNotch(), 0);
+    EXPECT_EQ(gGame->getSaveSettings().mSettingB, 7);
+    EXPECT_EQ(gGame->getSaveSettings().mSettingA, 4);
+    EXPECT_FLOAT_EQ(gSound->mChannels[2].mUserVolume, 0.7f);
+    for (int channel : {0, 1, 3}) {
+        EXPECT_FLOAT_EQ(gSound->mChannels[channel].mUserVolume, 0.4f) << channel;
+    }
+    ASSERT_TRUE(menuRunCovers(menu()->mBottomButtons[VelbinBaseScreen::eLeftButton], kBackX, kBackY));
+    EXPECT_TRUE(menu()->mBottomButtons[VelbinBaseScreen::eRightButton].mHidden) << "no next on the settings";
+
+    runTo(kMain);
+    EXPECT_EQ(menu()->getCurrentPlatform(), eMenuPlatformExtraOptions);
+    runTo(kEnd);
+    EXPECT_EQ(menu()->getCurrentPlatform(), eMenuPlatformMain);
+    EXPECT_EQ(menu()->mRail.mState, eRailAtPlatform);
+    EXPECT_EQ(stack(), (std::vector<int>{eScrMainMenu}));
+    EXPECT_EQ(gGame->getSaveSettings().mSettingB, 7) << "the volumes stay with the game";
 }
 
 } // namespace

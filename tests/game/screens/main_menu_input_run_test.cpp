@@ -42,6 +42,16 @@ std::string menuRunPointer(float x, float y) {
     return line;
 }
 
+// The remote's pointer to (x, y), then a press and a release of its A button there.
+void menuRunClick(CInputScriptWriter& script, int remote, unsigned at, float x, float y) {
+    script.at(at)
+        .remote(remote, menuRunPointer(x, y))
+        .at(at + 4)
+        .remote(remote, "press a")
+        .at(at + 6)
+        .remote(remote, "release a");
+}
+
 // Where a world point lands seen from a menu camera resting at a platform (the rail placed
 // there at once, as a screen being built places it).
 bool menuRunProjection(float railDistance, const CVector& platformPos, const CVector& point, float& x, float& y) {
@@ -148,14 +158,7 @@ TEST_F(MainMenuInputRunTest, AnInputFileJoinsASavedProfileAndAGuestAndStartsAPar
 
     constexpr unsigned kParty = 10, kCarry = 60, kJoin = 100, kPick = 120, kAccept = 140, kNext = 160, kStart = 270;
     CInputScriptWriter script;
-    auto click = [&script](int remote, unsigned at, float x, float y) {
-        script.at(at)
-            .remote(remote, menuRunPointer(x, y))
-            .at(at + 4)
-            .remote(remote, "press a")
-            .at(at + 6)
-            .remote(remote, "release a");
-    };
+    auto click = [&script](int remote, unsigned at, float x, float y) { menuRunClick(script, remote, at, x, y); };
     script.at(0).remote(0, "connect").remote(1, "connect");
     click(0, kParty, partyX, partyY);
     // The sign carried in steps to the first box and let go there.
@@ -261,9 +264,7 @@ TEST_F(MainMenuInputRunTest, AnInputFileGoesToTheSettingsChangesTheVolumesAndCom
     auto press = [&script](unsigned at, const char* button) {
         script.at(at).remote(0, std::string("press ") + button).at(at + 2).remote(0, std::string("release ") + button);
     };
-    auto click = [&script](unsigned at, float x, float y) {
-        script.at(at).remote(0, menuRunPointer(x, y)).at(at + 4).remote(0, "press a").at(at + 6).remote(0, "release a");
-    };
+    auto click = [&script](unsigned at, float x, float y) { menuRunClick(script, 0, at, x, y); };
     script.at(0).remote(0, "connect");
     press(10, "left"); // the extra options' slot to the front
     click(kExtras, kNextX, kNextY);

@@ -205,24 +205,33 @@ TEST_F(MenuPlatformKindsTest, ADraggedSliderFollowsThePointerOneStepAnUpdate) {
 
 TEST_F(MenuPlatformKindsTest, OnlyDraggingTheEffectsSliderSounds) {
     CUiTestScene screen(640, 480);
-    for (int which : {0, 1}) {
+    struct Case {
+        int which, start, value, sounds;
+    } cases[] = {
+        {0, 5, 7, 2},   // one step an update, a sound each
+        {1, 5, 7, 0},   // the music slider is silent
+        {0, 10, 10, 0}, // dragged past the top at the top: no change, no sound
+    };
+    for (const Case& c : cases) {
+        const int which = c.which;
         CSoundCueSetup::stopAll();
         SettingsPlatform p;
-        initSettings(p, 5, 5);
+        initSettings(p, c.start, c.start);
         VelbinSliderBar& slider = p.mSliders[which];
         // The column stands on its rim slot.
         const CVector foot = p.mSlots[which].mPos;
         float x, y;
-        ASSERT_TRUE(MenuPlatform::projectToScreen(foot + CVector(0.0f, 5.0f, 0.0f), x, y)) << which;
+        // The pointer above the top filled step.
+        ASSERT_TRUE(MenuPlatform::projectToScreen(foot + CVector(0.0f, float(c.start), 0.0f), x, y)) << which;
         aim(0, foot + CVector(0.0f, 2.0f, 0.0f), y - 40.0f);
         buttons(0, {});
         buttons(0, {kMenuPointerButton});
         p.updateWhenPlatformIsSelected(kMenuTestDt);
         ASSERT_TRUE(slider.mDragging) << which;
         p.updateWhenPlatformIsSelected(kMenuTestDt);
-        EXPECT_EQ(slider.mValue, 7) << which;
-        EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), which == 0 ? 2 : 0) << which;
-        EXPECT_EQ(which == 0 ? gGame->getSaveSettings().mSettingA : gGame->getSaveSettings().mSettingB, 7);
+        EXPECT_EQ(slider.mValue, c.value) << which;
+        EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), c.sounds) << which << " from " << c.start;
+        EXPECT_EQ(which == 0 ? gGame->getSaveSettings().mSettingA : gGame->getSaveSettings().mSettingB, c.value);
     }
 }
 

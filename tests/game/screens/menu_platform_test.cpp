@@ -181,6 +181,20 @@ TEST_F(MenuPlatformTest, TheTurningControlsTurnOneNotchWithTheSoundWhileTheCamer
     }
     EXPECT_EQ(p.mNotches.mCurAngle, 120);
     EXPECT_FALSE(p.mNotches.mRotating);
+    // The easing snaps to the target from within 3 degrees, and the slots with it.
+    p.mNotches.rotate(+1);
+    p.mNotches.mCurAngle = 238;
+    p.update(kMenuTestDt);
+    EXPECT_EQ(p.mNotches.mCurAngle, 240);
+    EXPECT_FALSE(p.mNotches.mRotating);
+    p.mNotches.rotate(+1);
+    p.mNotches.mCurAngle = 357;
+    p.update(kMenuTestDt);
+    EXPECT_GT(p.mNotches.mCurAngle, 357) << "3 degrees off: eased, not snapped";
+    EXPECT_LT(p.mNotches.mCurAngle, 360);
+    p.mNotches.mCurAngle = 360;
+    p.update(kMenuTestDt);
+    expectVec(p.mSlots[0].mPos, CVector(0.0f, -30.0f, -3.725f), 1e-4f, "a whole turn: slot 0 in front again");
 
     struct Case {
         EMenuRailState state;

@@ -5,6 +5,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/game.h"
 #include "engine/sound/sound_classes.h"
+#include "engine/sound/sound_engine.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/velbin_overlay.h"
@@ -102,6 +103,9 @@ CFrontEndStateGuard::CFrontEndStateGuard() : mGame(dynamic_cast<VelbinGame*>(gGa
         gGame->getProfile(i).clear();
     }
     mSettings = gGame->getSaveSettings();
+    for (int c = 0; c < 4 && gSound; ++c) {
+        mChannelVolumes[c] = gSound->mChannels[c].mUserVolume;
+    }
     mMode = gGame->getGameMode();
     mDifficulty = gGame->getDifficulty();
     mFirst = gGame->getFirstPlayerController();
@@ -129,6 +133,9 @@ CFrontEndStateGuard::~CFrontEndStateGuard() {
         gGame->getProfile(i) = mProfiles[i];
     }
     gGame->getSaveSettings() = mSettings;
+    for (int c = 0; c < 4 && gSound; ++c) {
+        gSound->setChannelVolume(c, mChannelVolumes[c]);
+    }
     gGame->setGameMode(mMode);
     gGame->setDifficulty(mDifficulty);
     if (mGame) {

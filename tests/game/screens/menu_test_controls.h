@@ -38,8 +38,8 @@ class VelbinGame;
 // The game object's front-end state for a test's lifetime: the four player entries (cleared),
 // the eight profiles (emptied), the saved settings, game mode 1, the difficulty, the first
 // player's controller, and the game's menu platform, join, profile-creation, save-read and
-// story flags (platform 0, no join, controller -1, the save counted as read, no story). All put
-// back afterwards.
+// story flags (platform 0, no join, controller -1, the save counted as read, no story), and the
+// volumes of the four sound channels the menus set. All put back afterwards.
 class CFrontEndStateGuard {
   public:
     CFrontEndStateGuard();
@@ -55,6 +55,7 @@ class CFrontEndStateGuard {
     CGame::CurrentPlayerInfo mPlayers[4];
     CGame::PlayerProfile mProfiles[CGame::kProfileCount];
     CGame::SaveSettings mSettings;
+    float mChannelVolumes[4] = {}; // the sound channels the menus set from the settings
     int mMode, mDifficulty, mFirst, mMenuState, mCreating;
     bool mJoinComplete, mProfilesLoaded, mStory;
 };

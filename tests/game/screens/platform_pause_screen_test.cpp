@@ -89,6 +89,20 @@ TEST_F(PlatformPauseTest, ThePauseControlResumesOnlyWhileTheCameraRests) {
     EXPECT_EQ(overlays(), before - 1) << "gone in the next update";
 }
 
+TEST_F(PlatformPauseTest, ChoosingResumeSendsTheCameraBackAndTheOverlayGoesNextUpdate) {
+    settle();
+    // The pointer's choice of the resume slot, as the slot pointing records it.
+    mPause.mSelectionPending = true;
+    mPause.mSelectedSlot = 0;
+    const int before = overlays();
+    mPause.update(kMenuTestDt, false);
+    EXPECT_FALSE(mGame->mPaused);
+    EXPECT_NE(mPause.mRail.mState, eRailAtPlatform) << "backing off in the same update";
+    EXPECT_EQ(overlays(), before) << "still up in that update";
+    mPause.update(kMenuTestDt, false);
+    EXPECT_EQ(overlays(), before - 1);
+}
+
 TEST_F(PlatformPauseTest, TheBottomButtonsGoBackOrResume) {
     mPause.rightSoftButtonPressed(0);
     EXPECT_FALSE(mGame->mPaused) << "the front slot is resume";

@@ -59,3 +59,11 @@ VelbinBaseScreen* CRecordingMgr::createScreen(EVelbinScreenType type) {
     const int slot = type >= 0 && type < eScrCount + 8 ? int(type) : 0;
     return new CRecordingScreen(type, mLog, mOnInit[slot], mOnUpdate[slot]);
 }
+
+std::vector<int> ScreenStackTypes(const VelbinScreenMgr& mgr) {
+    std::vector<int> types;
+    for (int i = 0; i < mgr.mNumContexts; ++i) {
+        types.push_back(int(mgr.mContexts[i].mType));
+    }
+    return types;
+}

@@ -48,3 +48,6 @@ class CRecordingMgr : public VelbinScreenMgr {
   private:
     VelbinScreenMgr* mSaved;
 };
+
+// The types of a manager's screen contexts, bottom first (for checking a whole stack at once).
+std::vector<int> ScreenStackTypes(const VelbinScreenMgr& mgr);

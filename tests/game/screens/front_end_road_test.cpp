@@ -23,16 +23,17 @@
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/world/portal_set.h"
 #include "game/core/asset_sets.h"
-#include "game/core/core_classes.h"
 #include "game/core/level_table.h"
+#include "game/core/velbin_actor.h"
 #include "game/core/velbin_game.h"
+#include "game/core/velbin_game_type.h"
 #include "game/core/velbin_input.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/environment_selection_screen.h"
 #include "game/screens/level_select_screen_overlay.h"
 #include "game/screens/main_menu_screen.h"
-#include "game/screens/profile_creation_screen.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/tower_game_screen.h"
 #include "game/screens/velbin_overlay.h"
@@ -111,6 +112,7 @@ class CRoadLevelWorld {
         VelbinInputModels::initClass(&gActorClassRegistry);
         mSavedGameBase = gGameBase;
         gGameBase = gGame;
+        mSavedGameType = int(gGameTypeAssets.mLoadedType);
         mSavedStats = gVelbinStats;
         mOwnWorld = !gPhysics->mWorld;
         if (mOwnWorld) {
@@ -129,6 +131,12 @@ class CRoadLevelWorld {
     }
     ~CRoadLevelWorld() {
         gGame->unloadLevel();
+        gPortalSet->unload();
+        // The loading screen loaded the level's sets.
+        gLevelAssets.releaseAssets();
+        if (mSavedGameType == -1) {
+            gGameTypeAssets.releaseAssets();
+        }
         KelvoVirtualMachine::killAllThreads();
         KelvoVirtualMachine::unloadAllUserPrograms();
         if (mOwnScripts) {
@@ -163,6 +171,7 @@ class CRoadLevelWorld {
     bool mOwnWorld = false;
     bool mOwnScratch = false;
     bool mOwnScripts = false;
+    int mSavedGameType = -1;
 };
 
 class FrontEndRoadTest : public CControlsTest {
@@ -199,7 +208,7 @@ class FrontEndRoadTest : public CControlsTest {
         }
         gGame->getProfile(2).mLevelDone[0] = 1;
 
-        writeDisc();
+        ASSERT_NO_FATAL_FAILURE(writeDisc());
         mWorld = std::make_unique<CRoadLevelWorld>();
         mSceneScope = std::make_unique<CLevelSelectSceneScope>(mScene.font, 256);
         // The level table as the game reads it, its names found in the language map.
@@ -259,8 +268,8 @@ class FrontEndRoadTest : public CControlsTest {
 
         // The splash's straps and pictures, the plain rectangles' white, the console's forbidden
         // icon and swatch, the effects' textures the first global load must find, the unlock
-        // screen's and the cavern's pictures, the level's fog and light textures, and every image of the global set
-        // (the screens draw the set's images wherever it has loaded).
+        // screen's and the cavern's pictures, the level's fog and light textures, and every
+        // image of the global set (the screens draw the set's images wherever it has loaded).
         for (const char* name : {"Splash/strapB_NOE_English",
                                  "Splash/Screen1",
                                  "Splash/Screen2",

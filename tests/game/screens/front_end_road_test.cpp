@@ -532,8 +532,13 @@ TEST_F(FrontEndRoadTest, AnInputFileRunsTheRoadFromTheSplashToATowerLevelsGameSc
     EXPECT_EQ(map->mCurrentArea, 0);
     EXPECT_EQ(mRoad->getCurrentOverlay(), nullptr);
     // The map's frame: the planet page over the window, the icon on the grass (its point
-    // shifted 24 right), the grass's path circle, and no circle on the locked cavern.
+    // shifted 24 right), the grass's path circle, and no circle on the locked cavern, whose
+    // white highlight is drawn dimmed (0x44444444 over the blue) while the open grass's is not
+    // drawn at all.
     drawFrame();
+    const uint32_t dimmedOverBlue = 0x1212CDFFu;
+    EXPECT_TRUE(roadColourNear(pixel(4.0f, 107.0f), dimmedOverBlue)) << roadPixelText(pixel(4.0f, 107.0f));
+    EXPECT_TRUE(roadColourNear(pixel(63.0f, 249.0f), kRoadMapColour)) << roadPixelText(pixel(63.0f, 249.0f));
     EXPECT_TRUE(roadColourNear(pixel(600.0f, 20.0f), kRoadMapColour)) << roadPixelText(pixel(600.0f, 20.0f));
     EXPECT_TRUE(roadColourNear(pixel(205.0f, 378.0f), kRoadIconColour)) << roadPixelText(pixel(205.0f, 378.0f));
     EXPECT_TRUE(roadColourNear(pixel(181.0f, 378.0f), 0xFFFFFFFFu)) << roadPixelText(pixel(181.0f, 378.0f));

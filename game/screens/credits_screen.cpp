@@ -98,6 +98,13 @@ void drawGlobal(VelbinGlobalAsset::Image::EName image, const CVector& at, float 
     }
 }
 
+void drawIfLoaded(textureStruct& texture, float x, float y, float width, float height, EHAlignment hAlign,
+                  EVAlignment vAlign, float angle) {
+    if (CMini3D::isTextureLoaded(&texture)) {
+        DrawQuad(texture, x, y, width, height, 0xFFFFFFFFu, hAlign, vAlign, angle, true);
+    }
+}
+
 } // namespace
 
 const VelbinCreditsScreen::Line* VelbinCreditsScreen::lines() {
@@ -325,11 +332,11 @@ void VelbinCreditsScreen::renderCreditsText() {
 
 void VelbinCreditsScreen::renderGameOver() {
     if (mGameOverStage == ePlaying) {
-        DrawQuad(mBackgroundTex, 0.0f, 0.0f, 640.0f, 480.0f, 0xFFFFFFFFu, eHAlignLeft, eVAlignTop, 0.0f, true);
-        DrawQuad(mFlicker ? mLines1Tex : mLines2Tex, 0.0f, 0.0f, 640.0f, 480.0f, 0xFFFFFFFFu, eHAlignLeft, eVAlignTop,
-                 0.0f, true);
-        DrawQuad(mPrinceDefeatedTex, mPicturePosition.x, mPicturePosition.y, -1.0f, -1.0f, 0xFFFFFFFFu, eHAlignCenter,
-                 eVAlignCenter, mSpinAngle, true);
+        // A picture that did not load is left out: drawing it would stop the game.
+        drawIfLoaded(mBackgroundTex, 0.0f, 0.0f, 640.0f, 480.0f, eHAlignLeft, eVAlignTop, 0.0f);
+        drawIfLoaded(mFlicker ? mLines1Tex : mLines2Tex, 0.0f, 0.0f, 640.0f, 480.0f, eHAlignLeft, eVAlignTop, 0.0f);
+        drawIfLoaded(mPrinceDefeatedTex, mPicturePosition.x, mPicturePosition.y, -1.0f, -1.0f, eHAlignCenter,
+                     eVAlignCenter, mSpinAngle);
     } else {
         mGameOverStage = eLoadTextures; // loaded by the next update, after a first frame
     }

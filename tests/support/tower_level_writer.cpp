@@ -14,8 +14,9 @@
 
 namespace {
 
-constexpr int kTowerAnimationCount = 2;
-const char* const kTowerAnimationNames[kTowerAnimationCount] = {"TowerTestIdle", "TowerTestLoop"};
+// Three: the players' nets read their third as the catch.
+constexpr int kTowerAnimationCount = 3;
+const char* const kTowerAnimationNames[kTowerAnimationCount] = {"TowerTestIdle", "TowerTestLoop", "TowerTestCatch"};
 
 // The environments' words in their asset names ("Env<word>Plat3"), by the table's environment.
 const char* const kEnvironmentWords[] = {"Grass", "Cavern", "Ice",      "Abovewater", "Underwater",   "Whale",

@@ -63,7 +63,7 @@ std::string writeTowerLevel(const STowerLevelDesc& level);
 // The environment's platform base models for three, four and five slots ("Env<word>Plat3" to
 // "Plat5"), the nets' rim parts ("UINet1<colour>", "UINet2<colour>"), its animated models 0 to 5
 // (the tower's Pibbet, the butterfly, the four nets) and the
-// tower game type's attack character, on one two-bone skeleton with two looping animations; and
+// tower game type's attack character, on one two-bone skeleton with three looping animations; and
 // the hammer's effect "DestroyedHammer.qfx" (an effect without modules); and the platform
 // features' models (addPlatformFeatureModels, below).
 void addTowerAssets(CTempDisc& disc, int environment);

@@ -3,18 +3,22 @@
 // generator draws they make. The controls screen's looping animation and its way back, and the
 // empty screens' types.
 #include "engine/math/random.h"
+#include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "game/screens/controls_screen.h"
 #include "game/screens/credits_screen.h"
 #include "game/screens/screen_mgr.h"
 #include "tests/game/screens/screen_test_screens.h"
+#include "tests/support/gx_textured_scene.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +31,9 @@ class CreditsTest : public ::testing::Test {
     void SetUp() override {
         // The plain rectangles draw with the white texture.
         mScene.disc.add("art/white.tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+        // The game-over scene's picture behind the villain: blue.
+        mScene.disc.add("art/PrinceDefeatedBG.tex",
+                        makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0x0000FFFFu; })}));
         mScene.disc.mount();
         killTexture();
         initTexture(16);
@@ -90,13 +97,28 @@ TEST_F(CreditsTest, TheGameOverSceneRunsFourAndAHalfSecondsFromBlackToWhite) {
     mCredits.update(kCreditsDt, false);
     EXPECT_EQ(mCredits.mGameOverStage, Credits::ePlaying);
     EXPECT_FLOAT_EQ(mCredits.mTime, 0.0f);
+    // The scene's frames as drawn: the first, one at 2 s and the last, each at the middle of
+    // the screen, where only the picture behind shows (blue) between the fades. It is the one
+    // picture on the disc: the three missing are left out, and the scene runs on.
     int updates = 0;
     unsigned firstColour = 0;
+    std::vector<std::string> frames;
+    auto drawn = [this] {
+        clearWholeEFB();
+        mCredits.render();
+        const SRGBPixel p = readEFBPixel(int(320 * scaleX), int(240 * scaleY));
+        return std::to_string(p.r / 16) + " " + std::to_string(p.g / 16) + " " + std::to_string(p.b / 16);
+    };
     while (mCredits.mGameOver && updates < 1000) {
+        const float before = mCredits.mTime;
+        if (updates == 0 || (before < 2.0f && before + kCreditsDt >= 2.0f) || before + kCreditsDt > 4.5f) {
+            frames.push_back(drawn());
+        }
         mCredits.update(kCreditsDt, false);
         firstColour = updates == 0 ? mCredits.mOverlayColour : firstColour;
         ++updates;
     }
+    EXPECT_EQ(frames, (std::vector<std::string>{"0 0 0", "0 0 15", "15 15 15"})) << "black, the picture, white";
     EXPECT_GE(updates, 270);
     EXPECT_LE(updates, 271);
     EXPECT_GT(firstColour >> 24, 0xF0u) << "still nearly opaque black";

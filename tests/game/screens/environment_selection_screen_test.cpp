@@ -6,6 +6,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/files/text/language.h"
 #include "engine/files/text/message_table.h"
+#include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/console/logical_controls.h"
@@ -21,12 +22,14 @@
 #include "game/ui/language_str_map.h"
 #include "platform/pad/input.h"
 #include "tests/game/screens/level_select_fixture.h"
+#include "tests/support/gx_textured_scene.h"
 #include "tests/support/quad_catcher.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -339,6 +342,86 @@ TEST_F(EnvironmentMapTest, BossBadgesFollowTheFirstPlayersBeatenBossesInSinglePl
         for (int badge = 0; badge < 7; ++badge) {
             EXPECT_EQ(mMap->mBossCleared[badge], c.badges[badge]) << badge;
         }
+    }
+}
+
+TEST_F(EnvironmentMapTest, EachBeatenBossShowsItsOwnBadgeImageAtItsPlace) {
+    // Every badge image in a colour of its own, drawn 64 x 64 from its corner.
+    const struct {
+        int nameId;
+        const char* image;
+        float x, y;
+        uint32_t colour;
+    } badges[] = {
+        {176, "ui\\Boss1Clear", 146, 201, 0xFF0000FFu}, {182, "ui\\Boss2Clear", 202, 103, 0x00FF00FFu},
+        {180, "ui\\Boss5Clear", 416, 59, 0x0000FFFFu},  {156, "ui\\Boss3Clear", 529, 114, 0xFFFF00FFu},
+        {183, "ui\\Boss4Clear", 449, 176, 0xFF00FFFFu}, {140, "ui\\Boss6Clear", 541, 265, 0x00FFFFFFu},
+        {83, "ui\\Boss7Clear", 384, 380, 0xFF8000FFu},
+    };
+    // The boss rows in another order than the badges', and a level before them.
+    setTable({levelRow(1, 0), levelRow(83, 6), levelRow(182, 1), levelRow(156, 3), levelRow(176, 0), levelRow(140, 5),
+              levelRow(183, 4), levelRow(180, 2)});
+    complete(0, {0, 1, 2}); // the badges of 83 and 182
+    for (const auto& b : badges) {
+        std::string file = std::string("art/") + b.image + ".tex";
+        file.replace(file.find('\\'), 1, "/");
+        mScene.disc.add(file, makeTexFile(3, {makeTestImage(8, 8, [&b](int, int) { return b.colour; })}));
+    }
+    ASSERT_TRUE(open());
+    struct SMenuImagesBack {
+        bool loaded = gMainMenuAssets.mLoaded;
+        ~SMenuImagesBack() {
+            for (textureStruct& image : gMainMenuAssets.mImages) {
+                image = textureStruct();
+            }
+            gMainMenuAssets.mLoaded = loaded;
+        }
+    } back;
+    gMainMenuAssets.mLoaded = true;
+    for (const auto& b : badges) {
+        int index = -1;
+        for (int i = 0; i < VelbinMainMenuAssets::kImageCount; ++i) {
+            if (std::string(VelbinMainMenuAsset::Image::GetFileName(VelbinMainMenuAsset::Image::EName(i))) == b.image) {
+                index = i;
+            }
+        }
+        ASSERT_GE(index, 0) << b.image;
+        textureStruct& image = gMainMenuAssets.mImages[index];
+        image.setName(b.image);
+        String error;
+        CStrList warnings;
+        ASSERT_TRUE(CMini3D::cacheTexture(&image, error, warnings)) << b.image;
+    }
+    auto shown = [&badges] {
+        std::vector<int> ids;
+        for (const auto& b : badges) {
+            const SRGBPixel p = readEFBPixel(int((b.x + 32.0f) * scaleX), int((b.y + 32.0f) * scaleY));
+            const int r = int(b.colour >> 24), g = int((b.colour >> 16) & 0xFF), bl = int((b.colour >> 8) & 0xFF);
+            if (std::abs(p.r - r) < 30 && std::abs(p.g - g) < 30 && std::abs(p.b - bl) < 30) {
+                ids.push_back(b.nameId);
+            }
+        }
+        return ids;
+    };
+    const struct {
+        const char* what;
+        int mode, environment;
+        std::vector<int> ids;
+    } cases[] = {
+        {"single play on the planet", 0, 0, {182, 83}},
+        {"not on the space page", 0, 9, {}},
+        {"not in co-op", 1, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mMap->kill();
+        gGame->setGameMode(c.mode);
+        game().mPendingEnvironment = c.environment;
+        ASSERT_TRUE(mMap->init(0));
+        step();
+        clearWholeEFB();
+        mMap->render();
+        EXPECT_EQ(shown(), c.ids);
     }
 }
 

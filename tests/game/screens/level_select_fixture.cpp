@@ -64,9 +64,9 @@ CGameScreenMgrScope::~CGameScreenMgrScope() {
     gVelbinScreenMgr = mSaved;
 }
 
-CLevelSelectSceneScope::CLevelSelectSceneScope(CBitFont& font) : mSavedRoman(gRomanFont) {
+CLevelSelectSceneScope::CLevelSelectSceneScope(CBitFont& font, int textureSlots) : mSavedRoman(gRomanFont) {
     killTexture();
-    initTexture(64);
+    initTexture(textureSlots);
     CMini3D::cache2DTextures();
     font.cache();
     gRomanFont = &font;

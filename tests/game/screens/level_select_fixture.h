@@ -49,7 +49,8 @@ class CGameScreenMgrScope : public VelbinScreenMgr {
 // font goes back and the link stops when it goes.
 class CLevelSelectSceneScope {
   public:
-    explicit CLevelSelectSceneScope(CBitFont& font);
+    // The cache holds that many textures (a disc with every image of the global set needs more).
+    explicit CLevelSelectSceneScope(CBitFont& font, int textureSlots = 64);
     ~CLevelSelectSceneScope();
     CLevelSelectSceneScope(const CLevelSelectSceneScope&) = delete;
     CLevelSelectSceneScope& operator=(const CLevelSelectSceneScope&) = delete;

@@ -9,11 +9,13 @@
 #include "engine/runtime/console/engine_fonts.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/level_select_screen_overlay.h"
+#include "game/screens/velbin_overlay.h"
 #include "tests/game/screens/level_select_fixture.h"
 #include "tests/support/quad_catcher.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -236,8 +238,9 @@ TEST_F(LevelListTest, RecordsComeFromEveryCurrentPlayersProfile) {
 }
 
 TEST_F(LevelListTest, RenderHidesTheGuruMedalOfSkyDivingLevelsAndDrawsATimeOnlyWhenThereIsOne) {
-    setTable({levelRow(1, 0), levelRow(2, 0, false, Velbin::eGameTypeSkydiving), levelRow(3, 0)});
-    complete(0, {0, 1});
+    // A tower level, a sky-diving level, a tower level, a shape-collecting level.
+    setTable({levelRow(1, 0), levelRow(2, 0, false, Velbin::eGameTypeSkydiving), levelRow(3, 0), levelRow(88, 0)});
+    complete(0, {0, 1, 2});
     // The medals from a global set that counts as loaded for the test.
     killTexture();
     initTexture(64);
@@ -283,6 +286,49 @@ TEST_F(LevelListTest, RenderHidesTheGuruMedalOfSkyDivingLevelsAndDrawsATimeOnlyW
     EXPECT_EQ(drawn(0), std::make_pair(true, false)) << "a tower level, no time";
     gGame->getProfile(0).mLevelLow[1] = 95;
     EXPECT_EQ(drawn(1), std::make_pair(false, true)) << "sky-diving: no guru medal; 1:35";
+    EXPECT_EQ(drawn(3), std::make_pair(false, false)) << "shape collecting: no guru medal either";
+    EXPECT_EQ(drawn(2), std::make_pair(true, false)) << "the next tower level has its medal again";
+}
+
+TEST_F(LevelListTest, ItemsAreDrawnInTheColourOfTheirState) {
+    complete(0, {0}); // the first done: the second open, the third locked, the handheld level open
+    // The items are laid out and queued in the roman font; their icons stay undrawn.
+    struct SRomanBack {
+        CBitFont* roman = gRomanFont;
+        bool globals = gGlobalAssets.mLoaded;
+        ~SRomanBack() {
+            gRomanFont = roman;
+            gGlobalAssets.mLoaded = globals;
+        }
+    } back;
+    gRomanFont = &mScene.font;
+    gGlobalAssets.mLoaded = false;
+    ASSERT_TRUE(open(0));
+    mList->update(kFrame, false);
+    gVelbinOverlay->mTexts.n(0);
+    mList->mLevelMenu.render();
+    // Each item's text is queued after its eight outline copies: its last record is the text's.
+    auto colourOf = [](const char* text) {
+        uint32_t colour = 0;
+        for (int i = 0; i < gVelbinOverlay->mTexts.mCount; ++i) {
+            if (std::strcmp(gVelbinOverlay->mTexts[i].text, text) == 0) {
+                colour = gVelbinOverlay->mTexts[i].colour;
+            }
+        }
+        return colour;
+    };
+    const struct {
+        const char* text;
+        uint32_t colour;
+    } cases[] = {
+        {"1 - 1", 0xFFF9FF41u}, // chosen
+        {"1 - 2", 0xFFFB7B24u},
+        {"1 - 3", 0xFF9C8F87u}, // locked
+        {"1 - 4", 0xFFFB7B24u}, // the handheld level, open
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(colourOf(c.text), c.colour) << c.text;
+    }
 }
 
 TEST_F(LevelListTest, TheListClosesByTheLeftButtonAndAfterAFinishedEnvironment) {

@@ -53,7 +53,7 @@ bool ownsEdgePoint(const SCollisionTri& tri, int k, bool atStart, bool atEnd) {
 
 // The face-or-direction contact both the middle and the sphere tests make: with a trusted
 // direction at Q along -N, else below the centre along n.
-bool offerContact(SCollisionInfoODE& q, const SCollisionTri& tri, const CVector& Q, const CVector& C, CVector N,
+bool offerCapsuleContact(SCollisionInfoODE& q, const SCollisionTri& tri, const CVector& Q, const CVector& C, CVector N,
                   float l, float r, bool& rejected) {
     const CVector n = tri.normal();
     bool trusted = false;
@@ -126,7 +126,7 @@ int SCollisionInfoODE::tubePenetrateTriangle_NonParallel(const SCollisionTube& t
     CVector X = tube.start + tube.axis * u;
     float l = std::fmin(std::sqrt(std::fmax(d2, 0.0f)), tube.radius);
     bool rejected;
-    bool made = offerContact(*this, tri, Q, X, Q - X, l, tube.radius, rejected);
+    bool made = offerCapsuleContact(*this, tri, Q, X, Q - X, l, tube.radius, rejected);
     if (rejected) {
         return 2;
     }
@@ -237,7 +237,7 @@ int SCollisionInfoODE::capsulePenetrateTriangle_SphereInternal(const float* cent
     CVector N = h > 0.0f ? Q - C : C - Q;
     float l = h > 0.0f ? std::fmin(dist, r) : -dist;
     bool rejected;
-    bool made = offerContact(*this, tri, Q, C, N, l, r, rejected);
+    bool made = offerCapsuleContact(*this, tri, Q, C, N, l, r, rejected);
     if (rejected) {
         return 1;
     }

@@ -29,7 +29,7 @@ constexpr float kSin60 = 0.8660254f;
 constexpr float kRimReachSq = 0.81f; // the plane meets the rim within 0.9·r
 constexpr int kLandSteps = 12;       // halvings of the landing search
 
-void offer(SAxisResult& best, int kind, const CVector& normal, float depth) {
+void offerCylinderContact(SAxisResult& best, int kind, const CVector& normal, float depth) {
     if (depth < best.depth) {
         best.kind = kind;
         best.normal = normal;
@@ -37,7 +37,7 @@ void offer(SAxisResult& best, int kind, const CVector& normal, float depth) {
     }
 }
 
-void offer(SAxisResult& best, int kind, const CVector& normal, float depth, const CVector& point) {
+void offerCylinderContact(SAxisResult& best, int kind, const CVector& normal, float depth, const CVector& point) {
     if (depth < best.depth) {
         best.kind = kind;
         best.normal = normal;
@@ -107,8 +107,8 @@ bool findAxisTriCyl(SAxisResult& res, const SSpaceTri& st, const SCollisionCylin
         if (s + 2.0f * h < tmin || tmax < s) {
             return false;
         }
-        offer(res, 2, A, tmax - s);
-        offer(res, 3, -A, (s + 2.0f * h) - tmin);
+        offerCylinderContact(res, 2, A, tmax - s);
+        offerCylinderContact(res, 3, -A, (s + 2.0f * h) - tmin);
     }
 
     // The side: the axis segment against the triangle.
@@ -123,7 +123,7 @@ bool findAxisTriCyl(SAxisResult& res, const SSpaceTri& st, const SCollisionCylin
         if (N.lengthSq() > 0.0f) {
             collide_Normalize(N);
         }
-        offer(res, 5, N, r - std::sqrt(d2), Q);
+        offerCylinderContact(res, 5, N, r - std::sqrt(d2), Q);
     } else if (res.depth > r - kMargin) {
         // The axis touches or pierces the triangle: push across the edges beside it.
         for (int i = 0; i < 3; ++i) {
@@ -141,7 +141,7 @@ bool findAxisTriCyl(SAxisResult& res, const SSpaceTri& st, const SCollisionCylin
             if (depth6 < res.depth && delta > 0.0f) {
                 CVector W = Vi - M;
                 float w = (de * (D * W) - dd * (Ei * W)) / delta;
-                offer(res, 6, -Lh, depth6, Vi + Ei * w);
+                offerCylinderContact(res, 6, -Lh, depth6, Vi + Ei * w);
             }
         }
     }
@@ -180,11 +180,11 @@ bool findAxisTriCyl(SAxisResult& res, const SSpaceTri& st, const SCollisionCylin
             if (!overlapAlong(st, cyl, V, o1, o2)) {
                 return false;
             }
-            offer(res, 7, -V, o1);
+            offerCylinderContact(res, 7, -V, o1);
             if (o2 < 0.0f) {
                 return false;
             }
-            offer(res, 7, V, o2);
+            offerCylinderContact(res, 7, V, o2);
             continue;
         }
         // An oblique edge against the cap on its side.
@@ -223,11 +223,11 @@ bool findAxisTriCyl(SAxisResult& res, const SSpaceTri& st, const SCollisionCylin
             if (!overlapAlong(st, cyl, X, o1, o2)) {
                 return false;
             }
-            offer(res, 4, -X, o1, rim);
+            offerCylinderContact(res, 4, -X, o1, rim);
             if (o2 < 0.0f) {
                 return false;
             }
-            offer(res, 4, X, o2, rim);
+            offerCylinderContact(res, 4, X, o2, rim);
         }
     }
     return true;

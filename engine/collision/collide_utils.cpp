@@ -101,7 +101,7 @@ void clipPlane(SCollidePointList& list, const CVector& n, float d) {
     clipPolyPln(list, &n.x, d);
 }
 
-CVector boxCorner(const SBaseBox& box, int k, const CVector& offset) {
+CVector cornerOfBox(const SBaseBox& box, int k, const CVector& offset) {
     CVector c;
     getBoxVertex(c.x, c.y, c.z, box, k);
     return c + offset;
@@ -846,7 +846,7 @@ void findBoxTriContactSet(SCollidePointList& list, SBoxTriAS& as, const float* v
     const SContactConfig& B = as.configB;
     CVector shift = utilVec(v) * as.tFirst;
     CVector zero(0.0f, 0.0f, 0.0f);
-    auto corner = [&](int k) { return boxCorner(box, k, shift); };
+    auto corner = [&](int k) { return cornerOfBox(box, k, shift); };
     auto faceRect = [&](int first) {
         SBaseRect r;
         for (int i = 0; i < 4; ++i) {

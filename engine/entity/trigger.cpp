@@ -65,7 +65,7 @@ bool filterHolds(int filter, bool value) {
     return filter == CTrigger::kFilterAny || (filter == 1) == value;
 }
 
-void storeWord(unsigned char* block, int offset, const void* p) {
+void storeTriggerWord(unsigned char* block, int offset, const void* p) {
     const uint32_t word = addressToWord(p);
     std::memcpy(block + offset, &word, 4);
 }
@@ -318,8 +318,8 @@ bool CTrigger::callEventCommandPassingThis(const CEventCommand& command) {
 bool CTrigger::callActorEvent(const CEventCommand& event, CActor* actor) {
     if (eventIsSet(event)) {
         unsigned char block[kEventArgSize];
-        storeWord(block, 0, this);
-        storeWord(block, 4, actor);
+        storeTriggerWord(block, 0, this);
+        storeTriggerWord(block, 4, actor);
         event.call(block, kEventArgSize, nullptr);
         if (oneShot) {
             disableMe();

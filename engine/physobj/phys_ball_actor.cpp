@@ -44,7 +44,7 @@ void updateButtonEdge(bool held, bool& latch, bool& trigger) {
     }
 }
 
-CPhysBallActor* scriptSelf(void* block, const char* method) {
+CPhysBallActor* ballSelf(void* block, const char* method) {
     CPhysBallActor* self = kelvoArgPointer<CPhysBallActor>(block, 0);
     if (!self) {
         String error;
@@ -57,7 +57,7 @@ CPhysBallActor* scriptSelf(void* block, const char* method) {
 } // namespace
 
 void CPhysBallActor_setMass_proxy(void* block) {
-    if (CPhysBallActor* self = scriptSelf(block, "setMass")) {
+    if (CPhysBallActor* self = ballSelf(block, "setMass")) {
         self->setMass(kelvoArgFloat(block, 4));
     }
 }
@@ -65,7 +65,7 @@ void CPhysBallActor_setMass_proxy(void* block) {
 // The natives that only store a tuning value.
 #define PHYS_BALL_SETTER(method, member)                                                                               \
     void CPhysBallActor_##method##_proxy(void* block) {                                                                \
-        if (CPhysBallActor* self = scriptSelf(block, #method)) {                                                       \
+        if (CPhysBallActor* self = ballSelf(block, #method)) {                                                       \
             self->member = kelvoArgFloat(block, 4);                                                                    \
         }                                                                                                              \
     }

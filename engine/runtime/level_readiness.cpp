@@ -41,7 +41,7 @@
 namespace {
 ProfileTag profileTag_CGameBase_getReady("CGameBase_getReady");
 
-float secondsSince(unsigned start) {
+float readinessSecondsSince(unsigned start) {
     return float(getTime() - start) / float(kFrameTicksPerSecond);
 }
 } // namespace
@@ -106,7 +106,7 @@ bool CGameBase::getReady(CStrList& errors, CStrList& warnings) {
     if (!setupActors(errors, warnings)) {
         return fail(false);
     }
-    debugPrintf("Time to setup actors:  %.2fs\n", secondsSince(start));
+    debugPrintf("Time to setup actors:  %.2fs\n", readinessSecondsSince(start));
     setupCinemats(errors, warnings);
     if (KelvoVirtualMachine::findExport("void main()")) {
         gPortalSet->setupEvents(warnings);

@@ -406,7 +406,7 @@ void CBreaker::setPartStatus() {
 namespace {
 
 // Natives on a null object raise the script error and do nothing.
-CBreaker* scriptSelf(void* block, int offset, const char* method) {
+CBreaker* breakerSelf(void* block, int offset, const char* method) {
     CBreaker* self = kelvoArgPointer<CBreaker>(block, offset);
     if (!self) {
         String error;
@@ -423,42 +423,42 @@ void setVectorResult(void* block, const CVector& v) {
 
 // float getCurrentDamage()
 void CBreaker_getCurrentDamage_proxy(void* block) {
-    if (CBreaker* b = scriptSelf(block, 4, "getCurrentDamage")) {
+    if (CBreaker* b = breakerSelf(block, 4, "getCurrentDamage")) {
         kelvoSetFloat(block, 0, b->currentDamage);
     }
 }
 
 // void setCurrentDamage(float amount)
 void CBreaker_setCurrentDamage_proxy(void* block) {
-    if (CBreaker* b = scriptSelf(block, 0, "setCurrentDamage")) {
+    if (CBreaker* b = breakerSelf(block, 0, "setCurrentDamage")) {
         b->setCurrentDamage(kelvoArgFloat(block, 4));
     }
 }
 
 // void fixIt()
 void CBreaker_resetState_proxy(void* block) {
-    if (CBreaker* b = scriptSelf(block, 0, "resetState")) {
+    if (CBreaker* b = breakerSelf(block, 0, "resetState")) {
         b->resetState();
     }
 }
 
 // bool isEnabled()
 void CBreaker_getMasterEnableSwitch_proxy(void* block) {
-    if (CBreaker* b = scriptSelf(block, 4, "getMasterEnableSwitch")) {
+    if (CBreaker* b = breakerSelf(block, 4, "getMasterEnableSwitch")) {
         kelvoSetBool(block, 0, b->masterEnableSwitch);
     }
 }
 
 // void enable(bool flag)
 void CBreaker_setMasterEnableSwitch_proxy(void* block) {
-    if (CBreaker* b = scriptSelf(block, 0, "setMasterEnableSwitch")) {
+    if (CBreaker* b = breakerSelf(block, 0, "setMasterEnableSwitch")) {
         b->setMasterEnableSwitch(kelvoArgBool(block, 4));
     }
 }
 
 // float getDistanceFromActor(@CActor a)
 void CBreaker_getDistanceFromActor_proxy(void* block) {
-    CBreaker* b = scriptSelf(block, 4, "getDistanceFromActor");
+    CBreaker* b = breakerSelf(block, 4, "getDistanceFromActor");
     if (!b) {
         return;
     }
@@ -474,21 +474,21 @@ void CBreaker_getDistanceFromActor_proxy(void* block) {
 
 // vector getPosAtCenter()
 void CBreaker_getPosAtCenter_proxy(void* block) {
-    if (CBreaker* b = scriptSelf(block, 12, "getPosAtCenter")) {
+    if (CBreaker* b = breakerSelf(block, 12, "getPosAtCenter")) {
         setVectorResult(block, b->bounds.center());
     }
 }
 
 // string getName()
 void CBreaker_getName_proxy(void* block) {
-    if (CBreaker* b = scriptSelf(block, 4, "getName")) {
+    if (CBreaker* b = breakerSelf(block, 4, "getName")) {
         kelvoSetString(block, 0, b->name);
     }
 }
 
 // void die()
 void CBreaker_die_proxy(void* block) {
-    if (CBreaker* b = scriptSelf(block, 0, "die")) {
+    if (CBreaker* b = breakerSelf(block, 0, "die")) {
         SDamageInfo d;
         d.reset();
         d.strength = std::fmax(b->properties.maxHitPoints, b->properties.damageThreshold);
@@ -498,7 +498,7 @@ void CBreaker_die_proxy(void* block) {
 
 // void kelvo_getHurt(@SDamageInfo info)
 void CBreaker_kelvo_getHurt_proxy(void* block) {
-    CBreaker* b = scriptSelf(block, 0, "getHurt");
+    CBreaker* b = breakerSelf(block, 0, "getHurt");
     if (!b) {
         return;
     }
@@ -513,21 +513,21 @@ void CBreaker_kelvo_getHurt_proxy(void* block) {
 
 // float getHealth()
 void CBreaker_getHealth_proxy(void* block) {
-    if (CBreaker* b = scriptSelf(block, 4, "getHealth")) {
+    if (CBreaker* b = breakerSelf(block, 4, "getHealth")) {
         kelvoSetFloat(block, 0, b->properties.maxHitPoints - b->currentDamage);
     }
 }
 
 // float getHealthPct()
 void CBreaker_getHealthPct_proxy(void* block) {
-    if (CBreaker* b = scriptSelf(block, 4, "getHealthPct")) {
+    if (CBreaker* b = breakerSelf(block, 4, "getHealthPct")) {
         kelvoSetFloat(block, 0, (b->properties.maxHitPoints - b->currentDamage) / b->properties.maxHitPoints);
     }
 }
 
 // vector getOrient()
 void CBreaker_getOrient_proxy(void* block) {
-    if (CBreaker* b = scriptSelf(block, 12, "getOrient")) {
+    if (CBreaker* b = breakerSelf(block, 12, "getOrient")) {
         setVectorResult(block, CVector(b->orient.pitch, b->orient.heading, b->orient.bank));
     }
 }

@@ -25,7 +25,7 @@ constexpr const char* kRocketeerExplosion = "SkyPibbetRocketeerExplosion";
 
 using Sound = SkydivingGameTypeAsset::Sound::EName;
 
-float segmentLength(const VelbinSkydivingGameType& gameType, int ring) {
+float creatureSegmentLength(const VelbinSkydivingGameType& gameType, int ring) {
     const VelbinSkyRing* r = ring >= 0 && ring < gameType.getNumSkyRings() ? gameType.getSkyRing(ring) : nullptr;
     return r ? r->getCorePathSegment().getLength() : 0.0f;
 }
@@ -38,7 +38,7 @@ void placeOnCorePath(const VelbinSkydivingGameType& gameType, float distance, Mo
     float before = 0.0f;
     int ring = rings > 0 ? rings - 1 : 0;
     for (int k = 0; k < rings; ++k) {
-        const float length = segmentLength(gameType, k);
+        const float length = creatureSegmentLength(gameType, k);
         if (length > left) {
             ring = k;
             break;
@@ -91,7 +91,7 @@ void PibbetRocketeer::init(const VelbinSkydivingGameType* gameType) {
     mPath.mSpeed = kRocketeerClimbSpeed;
     const int sharedRing = VelbinSkydiver::mMovementAlongCorePathAspect.getCurrentSkyRingIndex();
     const float distance = kRocketeerStartBelow + sharedDistance(*gameType) +
-                           VelbinSkydiver::GetCamerasDistanceFromVelbin() + segmentLength(*gameType, sharedRing);
+                           VelbinSkydiver::GetCamerasDistanceFromVelbin() + creatureSegmentLength(*gameType, sharedRing);
     placeOnCorePath(*gameType, distance, mPath);
     const IMovementAspect& movement = getCurrentMovementAspect();
     mJetSound =

@@ -15,7 +15,7 @@ constexpr float kTrampolineReach = -5.0f; // feet below a trampoline stop that s
 constexpr float kUnderPlatformGap = 1.1f; // feet a rising stack stays below a wrong slot
 constexpr int kNoButterfly = 5;
 
-bool isInRing(int k) {
+bool isRingSlot(int k) {
     return k >= 0 && k < VelbinPlatform::kMaxSlots;
 }
 
@@ -131,12 +131,12 @@ void VelbinPlatform::transferStack(int stack, int toPlatform, bool land) {
     const int pl = player();
     const float below = getDistToPlat(false); // the next column's length, 0 for the last
     const auto enter = [&](VelbinPlatform* platform, int r) {
-        if (isInRing(r)) {
+        if (isRingSlot(r)) {
             platform->mAirspaces[r].addObj(VelbinAirspace::eAirspaceStack, stack);
         }
     };
     const auto leave = [&](int r) {
-        if (isInRing(r)) {
+        if (isRingSlot(r)) {
             mAirspaces[r].leave(VelbinAirspace::eAirspaceStack, stack);
         }
     };
@@ -180,11 +180,11 @@ void VelbinPlatform::transferStack(int stack, int toPlatform, bool land) {
     }
     if (same && land && !landed) {
         const int r = s.mRadialPos;
-        if (!isInRing(r) || numSlots() <= 0) {
+        if (!isRingSlot(r) || numSlots() <= 0) {
             return;
         }
         const int k = ConvertToPS(RadialPos(r), this).val();
-        if (!isInRing(k)) {
+        if (!isRingSlot(k)) {
             return;
         }
         if (s.isRising()) {
@@ -210,7 +210,7 @@ void VelbinPlatform::transferStack(int stack, int toPlatform, bool land) {
         return;
     }
     const int slot = s.mRadialPos;
-    if (!isInRing(slot) || numSlots() <= 0) {
+    if (!isRingSlot(slot) || numSlots() <= 0) {
         return;
     }
     const int r = ConvertToRP(PlatformSlot(slot), this).val();
@@ -272,7 +272,7 @@ void VelbinPlatform::spawnStack(RadialPos rp, Velbin::EShape shape, int size) {
     s.mCountSyncDelay = 0.0f;
     s.mHeight = m->calcChuteStartingY();
     s.mSpeedMode = VelbinStack::eSpeedNormal;
-    if (isInRing(rp.val())) {
+    if (isRingSlot(rp.val())) {
         mAirspaces[rp.val()].addObj(VelbinAirspace::eAirspaceStack, i);
     }
 }
@@ -280,11 +280,11 @@ void VelbinPlatform::spawnStack(RadialPos rp, Velbin::EShape shape, int size) {
 void VelbinPlatform::popShapebackOnToLandedStack(PlatformSlot slot, bool withEffect) {
     VelbinStackMgr* m = stacks();
     const int k = slot.val();
-    if (!m || !isInRing(k) || numSlots() <= 0) {
+    if (!m || !isRingSlot(k) || numSlots() <= 0) {
         return;
     }
     const int r = ConvertToRP(slot, this).val();
-    if (!isInRing(r) || mAirspaces[r].getNumShapes() > 0) {
+    if (!isRingSlot(r) || mAirspaces[r].getNumShapes() > 0) {
         return;
     }
     int i = mLandedStacks[k];
@@ -409,7 +409,7 @@ void VelbinPlatform::levelBonusTransferToPrevAirspaceAndLand(int stack) {
 }
 
 void VelbinPlatform::addBonusLevelStackToAirspace(RadialPos r, int stack) {
-    if (isInRing(r.val())) {
+    if (isRingSlot(r.val())) {
         mAirspaces[r.val()].addObj(VelbinAirspace::eAirspaceStack, stack);
     }
 }
@@ -417,7 +417,7 @@ void VelbinPlatform::addBonusLevelStackToAirspace(RadialPos r, int stack) {
 int VelbinPlatform::getNumLandedShapesOnSlot(PlatformSlot slot) const {
     const VelbinStackMgr* m = stacks();
     const int k = slot.val();
-    if (!m || !isInRing(k) || !VelbinStackMgr::isIndex(mLandedStacks[k])) {
+    if (!m || !isRingSlot(k) || !VelbinStackMgr::isIndex(mLandedStacks[k])) {
         return 0;
     }
     return m->stack(mLandedStacks[k]).mCount;
@@ -440,7 +440,7 @@ int VelbinPlatform::getNumMidAirShapes() const {
 }
 
 int VelbinPlatform::getNumShapesOnSlot(RadialPos r) const {
-    if (!isInRing(r.val()) || numSlots() <= 0) {
+    if (!isRingSlot(r.val()) || numSlots() <= 0) {
         return 0;
     }
     return getNumLandedShapesOnSlot(ConvertToPS(r, this)) + mAirspaces[r.val()].getNumShapes();
@@ -485,7 +485,7 @@ int VelbinPlatform::getTallestLandedStack() const {
 float VelbinPlatform::getHeightOfLandedStack(PlatformSlot slot) const {
     const VelbinStackMgr* m = stacks();
     const int k = slot.val();
-    if (!m || !isInRing(k) || !VelbinStackMgr::isIndex(mLandedStacks[k])) {
+    if (!m || !isRingSlot(k) || !VelbinStackMgr::isIndex(mLandedStacks[k])) {
         return 0.0f;
     }
     return m->stack(mLandedStacks[k]).mHeight + m->stackHeight(mLandedStacks[k]);
@@ -518,7 +518,7 @@ bool VelbinPlatform::isMidAirStackPokingUpFromNextPlatform(PlatformSlot slot) co
     }
     const VelbinPlatform* next = mOwnerTower->getPlatform(mPlatformIdx + 1);
     const int r = ConvertToRP(slot, this).val();
-    if (!next || !isInRing(r)) {
+    if (!next || !isRingSlot(r)) {
         return false;
     }
     const int i = next->mAirspaces[r].getClosestStack();

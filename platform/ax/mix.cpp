@@ -40,7 +40,7 @@ uint16_t sendOf(float gain) {
     return uint16_t(std::clamp(std::lround(double(gain) * 32768.0), 0L, 65535L));
 }
 
-void apply(AXVPB* voice, const SMixChannel& c) {
+void applyMix(AXVPB* voice, const SMixChannel& c) {
     const float level = gainOf(c.input) * gainOf(c.fader);
     const float theta = float(std::clamp(c.pan, 0, 127)) / 127.0f * 1.5707964f;
     float left = std::cos(theta);
@@ -88,7 +88,7 @@ void MIXUpdateSettings() {
         SMixChannel& c = ourMixChannels[i];
         if (c.used && c.dirty) {
             c.dirty = false;
-            apply(AXHostVoice(i), c);
+            applyMix(AXHostVoice(i), c);
         }
     }
 }

@@ -22,7 +22,7 @@ constexpr OSTime kCatchUpLimit = OS_TIMER_CLOCK;
 
 // ---- The armed list (interrupts disabled) -------------------------------------------------
 
-void unlink(OSAlarm* alarm) {
+void unlinkAlarm(OSAlarm* alarm) {
     if (alarm->prev) {
         alarm->prev->next = alarm->next;
     } else if (ourFirst == alarm) {
@@ -71,7 +71,7 @@ void insert(OSAlarm* alarm) {
 void catchUp(OSTime floor) {
     while (ourFirst && ourFirst->fire < floor) {
         OSAlarm* alarm = ourFirst;
-        unlink(alarm);
+        unlinkAlarm(alarm);
         alarm->fire = alarm->period > 0 ? nextOnGrid(alarm, floor) : floor;
         insert(alarm);
     }
@@ -171,7 +171,7 @@ void OSCreateAlarm(OSAlarm* alarm) {
 void OSSetAbsAlarm(OSAlarm* alarm, OSTime time, OSAlarmHandler handler) {
     bool enabled = OSDisableInterrupts();
     if (isArmed(alarm)) {
-        unlink(alarm);
+        unlinkAlarm(alarm);
     }
     alarm->handler = handler;
     alarm->period = 0;
@@ -184,7 +184,7 @@ void OSSetAbsAlarm(OSAlarm* alarm, OSTime time, OSAlarmHandler handler) {
 void OSSetPeriodicAlarm(OSAlarm* alarm, OSTime start, OSTime period, OSAlarmHandler handler) {
     bool enabled = OSDisableInterrupts();
     if (isArmed(alarm)) {
-        unlink(alarm);
+        unlinkAlarm(alarm);
     }
     alarm->handler = handler;
     alarm->period = period > 0 ? period : 1;
@@ -198,7 +198,7 @@ void OSSetPeriodicAlarm(OSAlarm* alarm, OSTime start, OSTime period, OSAlarmHand
 void OSCancelAlarm(OSAlarm* alarm) {
     bool enabled = OSDisableInterrupts();
     if (isArmed(alarm)) {
-        unlink(alarm);
+        unlinkAlarm(alarm);
     }
     alarm->handler = nullptr;
     OSRestoreInterrupts(enabled);
@@ -209,7 +209,7 @@ void OSHostRunAlarmsUntil(OSTime until, void (*stepClock)(OSTime time)) {
     catchUp(until - kCatchUpLimit);
     while (ourFirst && ourFirst->fire <= until) {
         OSAlarm* alarm = ourFirst;
-        unlink(alarm);
+        unlinkAlarm(alarm);
         OSAlarmHandler handler = alarm->handler;
         if (stepClock) {
             stepClock(alarm->fire);

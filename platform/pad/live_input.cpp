@@ -91,7 +91,7 @@ float deadZone(float v) {
     return std::fabs(v) < kDeadZone ? 0.0f : v;
 }
 
-int8_t padAxis(float v, float sign) {
+int8_t livePadAxis(float v, float sign) {
     return int8_t(std::lround(v * sign * 127.0f));
 }
 
@@ -115,10 +115,10 @@ void publishPad(int ch, const SController& c) {
     if (c.axis[SDL_CONTROLLER_AXIS_TRIGGERRIGHT] > 0.5f) {
         pad.buttons |= PAD_TRIGGER_R;
     }
-    pad.stick[0] = padAxis(c.axis[SDL_CONTROLLER_AXIS_LEFTX], 1.0f);
-    pad.stick[1] = padAxis(c.axis[SDL_CONTROLLER_AXIS_LEFTY], -1.0f);
-    pad.cstick[0] = padAxis(c.axis[SDL_CONTROLLER_AXIS_RIGHTX], 1.0f);
-    pad.cstick[1] = padAxis(c.axis[SDL_CONTROLLER_AXIS_RIGHTY], -1.0f);
+    pad.stick[0] = livePadAxis(c.axis[SDL_CONTROLLER_AXIS_LEFTX], 1.0f);
+    pad.stick[1] = livePadAxis(c.axis[SDL_CONTROLLER_AXIS_LEFTY], -1.0f);
+    pad.cstick[0] = livePadAxis(c.axis[SDL_CONTROLLER_AXIS_RIGHTX], 1.0f);
+    pad.cstick[1] = livePadAxis(c.axis[SDL_CONTROLLER_AXIS_RIGHTY], -1.0f);
     if (ch == 0) {
         pad.buttons |= ourKeyPad;
         keyStick(ourKeyStick, pad.stick);

@@ -7,7 +7,7 @@
 namespace {
 
 long ourResult = -1;
-void record(long result, DVDCommandBlock*) {
+void recordDvdCheck(long result, DVDCommandBlock*) {
     ourResult = result;
 }
 
@@ -19,7 +19,7 @@ TEST(DiscCheckTest, DiscIsPresentWhenTheDirectoryExists) {
     for (const auto& c : cases) {
         PlatformOverrideSetting("disc", c.dir);
         ourResult = -1;
-        EXPECT_TRUE(DVDCheckDiskAsync(nullptr, record));
+        EXPECT_TRUE(DVDCheckDiskAsync(nullptr, recordDvdCheck));
         EXPECT_EQ(ourResult, c.result) << c.dir;
     }
     PlatformOverrideSetting("disc", nullptr);

@@ -14,7 +14,7 @@ constexpr int kTransformBytes = 20;
 constexpr int kCameraBytes = 68;
 constexpr int kRoomMaskBytes = 64;
 
-void appendShort(std::string& out, uint16_t value) {
+void appendCinematShort(std::string& out, uint16_t value) {
     out += char(value & 0xFF);
     out += char(value >> 8);
 }
@@ -23,10 +23,10 @@ void appendTransform(std::string& out, const SCinematTransformDesc& t) {
     appendLittleEndianFloat(out, t.x);
     appendLittleEndianFloat(out, t.y);
     appendLittleEndianFloat(out, t.z);
-    appendShort(out, uint16_t(t.pitch));
-    appendShort(out, uint16_t(t.heading));
-    appendShort(out, uint16_t(t.bank));
-    appendShort(out, uint16_t(t.pad));
+    appendCinematShort(out, uint16_t(t.pitch));
+    appendCinematShort(out, uint16_t(t.heading));
+    appendCinematShort(out, uint16_t(t.bank));
+    appendCinematShort(out, uint16_t(t.pad));
 }
 
 void appendMask(std::string& out, const std::vector<uint8_t>& mask) {
@@ -115,8 +115,8 @@ std::string writeCinematFile(const SCinematDesc& desc) {
             const SCinematElementDesc& e = desc.elements[i];
             const SCinematElementFrame data = i < frame.elements.size() ? frame.elements[i] : SCinematElementFrame();
             if (e.isCamera()) {
-                appendShort(out, data.zoom);
-                appendShort(out, data.ignored);
+                appendCinematShort(out, data.zoom);
+                appendCinematShort(out, data.ignored);
                 appendMask(out, data.roomMask);
             }
             appendTransform(out, data.root);

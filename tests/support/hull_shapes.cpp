@@ -19,10 +19,10 @@ D3 d3(const CVector& v) {
 D3 sub(D3 a, D3 b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
-double dot(D3 a, D3 b) {
+double hullDot(D3 a, D3 b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
-D3 cross(D3 a, D3 b) {
+D3 hullCross(D3 a, D3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
@@ -45,16 +45,16 @@ HullShape::HullShape(const std::vector<CVector>& points) : mVertices(points) {
         for (int j = i + 1; j < n; ++j) {
             for (int k = j + 1; k < n; ++k) {
                 D3 a = d3(points[i]);
-                D3 nrm = cross(sub(d3(points[j]), a), sub(d3(points[k]), a));
-                double len = std::sqrt(dot(nrm, nrm));
+                D3 nrm = hullCross(sub(d3(points[j]), a), sub(d3(points[k]), a));
+                double len = std::sqrt(hullDot(nrm, nrm));
                 if (len < 1e-9) {
                     continue;
                 }
                 nrm = {nrm.x / len, nrm.y / len, nrm.z / len};
-                double d = dot(nrm, a);
+                double d = hullDot(nrm, a);
                 bool below = true, above = true;
                 for (const CVector& p : points) {
-                    double s = dot(nrm, d3(p)) - d;
+                    double s = hullDot(nrm, d3(p)) - d;
                     below = below && s <= eps;
                     above = above && s >= -eps;
                 }
@@ -67,7 +67,7 @@ HullShape::HullShape(const std::vector<CVector>& points) : mVertices(points) {
                 }
                 bool known = false;
                 for (const Plane& q : planes) {
-                    known = known || (dot(q.n, nrm) > 1.0 - 1e-9 && std::fabs(q.d - d) < eps);
+                    known = known || (hullDot(q.n, nrm) > 1.0 - 1e-9 && std::fabs(q.d - d) < eps);
                 }
                 if (!known) {
                     planes.push_back({nrm, d});
@@ -80,7 +80,7 @@ HullShape::HullShape(const std::vector<CVector>& points) : mVertices(points) {
         std::vector<int> members;
         D3 c{0, 0, 0};
         for (int i = 0; i < n; ++i) {
-            if (std::fabs(dot(pl.n, d3(points[i])) - pl.d) <= eps) {
+            if (std::fabs(hullDot(pl.n, d3(points[i])) - pl.d) <= eps) {
                 members.push_back(i);
                 D3 p = d3(points[i]);
                 c = {c.x + p.x, c.y + p.y, c.z + p.z};
@@ -91,12 +91,12 @@ HullShape::HullShape(const std::vector<CVector>& points) : mVertices(points) {
         }
         c = {c.x / members.size(), c.y / members.size(), c.z / members.size()};
         D3 u = sub(d3(points[members[0]]), c);
-        double ul = std::sqrt(dot(u, u));
+        double ul = std::sqrt(hullDot(u, u));
         u = {u.x / ul, u.y / ul, u.z / ul};
-        D3 v = cross(pl.n, u);
+        D3 v = hullCross(pl.n, u);
         auto angle = [&](int i) {
             D3 w = sub(d3(points[i]), c);
-            return std::atan2(dot(w, v), dot(w, u));
+            return std::atan2(hullDot(w, v), hullDot(w, u));
         };
         std::sort(members.begin(), members.end(), [&](int a, int b) { return angle(a) < angle(b); });
         unsigned char list[16];
@@ -212,7 +212,7 @@ double refHullPenetration(const std::vector<CVector>& a, const std::vector<CVect
         for (size_t i = 0; i < p.size(); ++i) {
             for (size_t j = i + 1; j < p.size(); ++j) {
                 for (size_t k = j + 1; k < p.size(); ++k) {
-                    axes.push_back(cross(sub(d3(p[j]), d3(p[i])), sub(d3(p[k]), d3(p[i]))));
+                    axes.push_back(hullCross(sub(d3(p[j]), d3(p[i])), sub(d3(p[k]), d3(p[i]))));
                 }
             }
         }
@@ -230,24 +230,24 @@ double refHullPenetration(const std::vector<CVector>& a, const std::vector<CVect
     }
     for (const D3& x : da) {
         for (const D3& y : db) {
-            axes.push_back(cross(x, y));
+            axes.push_back(hullCross(x, y));
         }
     }
     double best = 1e300;
     for (D3 ax : axes) {
-        double l = std::sqrt(dot(ax, ax));
+        double l = std::sqrt(hullDot(ax, ax));
         if (l < 1e-9) {
             continue;
         }
         ax = {ax.x / l, ax.y / l, ax.z / l};
         double minA = 1e300, maxA = -1e300, minB = 1e300, maxB = -1e300;
         for (const CVector& p : a) {
-            double s = dot(ax, d3(p));
+            double s = hullDot(ax, d3(p));
             minA = std::min(minA, s);
             maxA = std::max(maxA, s);
         }
         for (const CVector& p : b) {
-            double s = dot(ax, d3(p));
+            double s = hullDot(ax, d3(p));
             minB = std::min(minB, s);
             maxB = std::max(maxB, s);
         }

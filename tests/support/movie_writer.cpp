@@ -7,7 +7,7 @@
 
 namespace {
 
-void put32(std::string& s, uint32_t v) {
+void putMovieWord(std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         s.push_back(char(uint8_t(v >> (8 * i))));
     }
@@ -57,25 +57,25 @@ std::string writeMovie(const SMovieDesc& desc) {
     }
     uint32_t count = uint32_t(desc.frames.size());
     std::string s = "VTHP";
-    put32(s, 1);
-    put32(s, uint32_t(desc.width));
-    put32(s, uint32_t(desc.height));
-    put32(s, count);
+    putMovieWord(s, 1);
+    putMovieWord(s, uint32_t(desc.width));
+    putMovieWord(s, uint32_t(desc.height));
+    putMovieWord(s, count);
     uint32_t rateBits;
     std::memcpy(&rateBits, &desc.frameRate, 4);
-    put32(s, rateBits);
-    put32(s, desc.sound ? 2 : 0);
-    put32(s, desc.sound ? 32000 : 0);
-    put32(s, desc.sound ? 16 : 0);
-    put32(s, 48);
-    put32(s, maxFrame);
-    put32(s, 0);
+    putMovieWord(s, rateBits);
+    putMovieWord(s, desc.sound ? 2 : 0);
+    putMovieWord(s, desc.sound ? 32000 : 0);
+    putMovieWord(s, desc.sound ? 16 : 0);
+    putMovieWord(s, 48);
+    putMovieWord(s, maxFrame);
+    putMovieWord(s, 0);
     uint32_t offset = 48 + 16 * count;
     for (uint32_t i = 0; i < count; ++i) {
-        put32(s, offset);
-        put32(s, uint32_t(pictures[i].size()));
-        put32(s, uint32_t(desc.frames[i].sound.size() / 2));
-        put32(s, 0);
+        putMovieWord(s, offset);
+        putMovieWord(s, uint32_t(pictures[i].size()));
+        putMovieWord(s, uint32_t(desc.frames[i].sound.size() / 2));
+        putMovieWord(s, 0);
         offset += uint32_t(pictures[i].size() + desc.frames[i].sound.size() * 2);
     }
     for (uint32_t i = 0; i < count; ++i) {

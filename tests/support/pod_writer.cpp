@@ -14,7 +14,7 @@ void podPutWord(std::string& out, uint32_t v) {
     }
 }
 
-void putText(std::string& out, const std::string& text, int size) {
+void putPodText(std::string& out, const std::string& text, int size) {
     std::string field = text.substr(0, size_t(size - 1));
     field.resize(size_t(size), '\0');
     out += field;
@@ -60,13 +60,13 @@ std::string writePod(const std::vector<SPodWriterEntry>& entries, const SPodWrit
     out += "POD";
     out.push_back(char('0' + options.version / 100));
     podPutWord(out, 0);
-    putText(out, options.text0, 80);
+    putPodText(out, options.text0, 80);
     podPutWord(out, uint32_t(entries.size()));
     podPutWord(out, 0x92);
     podPutWord(out, 0x96);
     podPutWord(out, uint32_t(options.priority));
-    putText(out, "second text", 80);
-    putText(out, "third text", 80);
+    putPodText(out, "second text", 80);
+    putPodText(out, "third text", 80);
     podPutWord(out, tableOffset);
     podPutWord(out, 0);
     podPutWord(out, uint32_t(names.size()));
@@ -74,7 +74,7 @@ std::string writePod(const std::vector<SPodWriterEntry>& entries, const SPodWrit
     podPutWord(out, 0);
     podPutWord(out, 0);
     if (options.version == 500) {
-        putText(out, options.nextPod, 80);
+        putPodText(out, options.nextPod, 80);
     }
     out += data;
     for (size_t i = 0; i < entries.size(); ++i) {

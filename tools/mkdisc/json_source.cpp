@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* kindOf(const nlohmann::json& value) {
+const char* jsonKindOf(const nlohmann::json& value) {
     return value.type_name();
 }
 
@@ -29,7 +29,7 @@ void CJsonValue::fail(const std::string& expected) const {
 
 CJsonValue CJsonValue::at(const char* key, const char* what) const {
     if (!mValue.is_object()) {
-        fail(std::string("an object, not ") + kindOf(mValue));
+        fail(std::string("an object, not ") + jsonKindOf(mValue));
     }
     const std::string path = mPath.empty() ? key : mPath + "." + key;
     auto it = mValue.find(key);
@@ -45,7 +45,7 @@ bool CJsonValue::has(const char* key) const {
 
 std::vector<std::string> CJsonValue::keys() const {
     if (!mValue.is_object()) {
-        fail(std::string("an object, not ") + kindOf(mValue));
+        fail(std::string("an object, not ") + jsonKindOf(mValue));
     }
     std::vector<std::string> out;
     for (auto it = mValue.begin(); it != mValue.end(); ++it) {
@@ -56,7 +56,7 @@ std::vector<std::string> CJsonValue::keys() const {
 
 void CJsonValue::allowOnly(std::initializer_list<const char*> keys) const {
     if (!mValue.is_object()) {
-        fail(std::string("an object, not ") + kindOf(mValue));
+        fail(std::string("an object, not ") + jsonKindOf(mValue));
     }
     for (auto it = mValue.begin(); it != mValue.end(); ++it) {
         if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return it.key() == k; })) {
@@ -79,7 +79,7 @@ int CJsonValue::integer(long long min, long long max) const {
 
 float CJsonValue::number() const {
     if (!mValue.is_number()) {
-        fail(std::string("a number, not ") + kindOf(mValue));
+        fail(std::string("a number, not ") + jsonKindOf(mValue));
     }
     return mValue.get<float>();
 }
@@ -90,14 +90,14 @@ float CJsonValue::numberOr(const char* key, float fallback) const {
 
 bool CJsonValue::boolean() const {
     if (!mValue.is_boolean()) {
-        fail(std::string("true or false, not ") + kindOf(mValue));
+        fail(std::string("true or false, not ") + jsonKindOf(mValue));
     }
     return mValue.get<bool>();
 }
 
 std::string CJsonValue::text(size_t maxLength) const {
     if (!mValue.is_string()) {
-        fail(std::string("a text in quotes, not ") + kindOf(mValue));
+        fail(std::string("a text in quotes, not ") + jsonKindOf(mValue));
     }
     const std::string& s = mValue.get_ref<const std::string&>();
     if (s.size() > maxLength || std::any_of(s.begin(), s.end(), [](char c) { return c < 0x20 || c > 0x7E; })) {
@@ -108,7 +108,7 @@ std::string CJsonValue::text(size_t maxLength) const {
 
 std::string CJsonValue::fontText(size_t maxLength) const {
     if (!mValue.is_string()) {
-        fail(std::string("a text in quotes, not ") + kindOf(mValue));
+        fail(std::string("a text in quotes, not ") + jsonKindOf(mValue));
     }
     const std::string expected = "a text of at most " + std::to_string(maxLength) +
                                  " characters from U+0020 to U+007E and U+00A0 to U+00FF, line feeds and returns";
@@ -154,7 +154,7 @@ int CJsonValue::choice(std::initializer_list<const char*> names) const {
 
 std::vector<CJsonValue> CJsonValue::items(size_t maxCount) const {
     if (!mValue.is_array()) {
-        fail(std::string("a list in brackets, not ") + kindOf(mValue));
+        fail(std::string("a list in brackets, not ") + jsonKindOf(mValue));
     }
     if (mValue.size() > maxCount) {
         fail("at most " + std::to_string(maxCount) + " entries");

@@ -27,7 +27,7 @@ CVector vectorArg(void* block, int offset) {
     return CVector(v[0], v[1], v[2]);
 }
 
-void setVector(void* block, int offset, const CVector& v) {
+void setGlobalVector(void* block, int offset, const CVector& v) {
     const float f[3] = {v.x, v.y, v.z};
     kelvoSetVector(block, offset, f);
 }
@@ -162,7 +162,7 @@ void KelvoGlobals_distance_proxy(void* block) {
 
 // vector crossProduct(vector a, vector b)
 void KelvoGlobals_crossProduct_proxy(void* block) {
-    setVector(block, 0, vectorArg(block, 12).crossProduct(vectorArg(block, 24)));
+    setGlobalVector(block, 0, vectorArg(block, 12).crossProduct(vectorArg(block, 24)));
 }
 
 // float dotProduct(vector a, vector b)
@@ -184,12 +184,12 @@ void KelvoGlobals_formatFloat_proxy(void* block) {
 
 // vector calcLaunchVelocityTime(vector launchPos, vector targetPos, float flightTime)
 void KelvoGlobals_calcLaunchVelocityTime_proxy(void* block) {
-    setVector(block, 0, calcLaunchVelocityTime(vectorArg(block, 12), vectorArg(block, 24), kelvoArgFloat(block, 36)));
+    setGlobalVector(block, 0, calcLaunchVelocityTime(vectorArg(block, 12), vectorArg(block, 24), kelvoArgFloat(block, 36)));
 }
 
 // vector calcLaunchVelocityPitch(vector launchPos, vector targetPos, float minElev, float maxElev)
 void KelvoGlobals_calcLaunchVelocityPitch_proxy(void* block) {
-    setVector(block, 0,
+    setGlobalVector(block, 0,
               calcLaunchVelocityPitch(vectorArg(block, 12), vectorArg(block, 24), kelvoArgFloat(block, 36),
                                       kelvoArgFloat(block, 40)));
 }
@@ -197,13 +197,13 @@ void KelvoGlobals_calcLaunchVelocityPitch_proxy(void* block) {
 // Vector deltaToOrient(Vector delta)
 void KelvoGlobals_deltaToOrient_proxy(void* block) {
     const CEulerAngles e = delta2Orient(vectorArg(block, 12));
-    setVector(block, 0, CVector(e.pitch, e.heading, e.bank));
+    setGlobalVector(block, 0, CVector(e.pitch, e.heading, e.bank));
 }
 
 // Vector orientToDelta(Vector orient)
 void KelvoGlobals_orientToDelta_proxy(void* block) {
     const CVector v = vectorArg(block, 12);
-    setVector(block, 0, orient2Delta(CEulerAngles(v.x, v.y, v.z)));
+    setGlobalVector(block, 0, orient2Delta(CEulerAngles(v.x, v.y, v.z)));
 }
 
 // @CDialogDatabaseEntry findDBEntry(String tag)

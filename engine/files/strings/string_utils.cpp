@@ -74,7 +74,7 @@ inline unsigned char byteAt(const char* s) {
 inline signed char lowered(unsigned char c) {
     return (signed char)gCharToLowerTable[c];
 }
-inline bool isSpace(unsigned char c) {
+inline bool isBlankChar(unsigned char c) {
     return (gCharTypeTable[c] & kCharSpace) != 0;
 }
 
@@ -121,11 +121,11 @@ void trimSpace(char* s) {
         return;
     }
     size_t length = std::strlen(s);
-    while (length > 0 && isSpace(byteAt(s + length - 1))) {
+    while (length > 0 && isBlankChar(byteAt(s + length - 1))) {
         s[--length] = 0;
     }
     size_t lead = 0;
-    while (lead < length && isSpace(byteAt(s + lead))) {
+    while (lead < length && isBlankChar(byteAt(s + lead))) {
         ++lead;
     }
     if (lead > 0) {
@@ -298,7 +298,7 @@ bool kav_strtoi(const char* s, int* out) {
     if (!s) {
         return false;
     }
-    while (isSpace(byteAt(s))) {
+    while (isBlankChar(byteAt(s))) {
         ++s;
     }
     bool negative = false;

@@ -20,10 +20,10 @@ constexpr int kMaxDescriptors = 32767; // 16-bit links
 ProfileTag profileTag_CRemoteHeap_allocMemory("CRemoteHeap_allocMemory");
 ProfileTag profileTag_CRemoteHeap_freeMemory("CRemoteHeap_freeMemory");
 
-int32_t blockSize(const SRemoteHeapBlock& b) {
+int32_t remoteBlockSize(const SRemoteHeapBlock& b) {
     return b.size & 0x7FFFFFFF;
 }
-bool isFree(const SRemoteHeapBlock& b) {
+bool isRemoteFree(const SRemoteHeapBlock& b) {
     return (b.size & kRemoteFreeBit) != 0;
 }
 
@@ -144,7 +144,7 @@ unsigned int CRemoteHeap::allocMemory(int size) {
         return 0;
     }
     SRemoteHeapBlock* d = mDescriptors;
-    int blockBytes = blockSize(d[best]);
+    int blockBytes = remoteBlockSize(d[best]);
     if (blockBytes > size && mSpareCount == 0) {
         debugPrintf("CRemoteHeap::allocMemory - out of blocks\n");
         return 0;
@@ -214,21 +214,21 @@ void CRemoteHeap::freeMemory(unsigned int address) {
         }
         deleteBlockFromBinaryTree(block, mUsedTreeRoot);
     }
-    int size = blockSize(d[block]);
+    int size = remoteBlockSize(d[block]);
     mUsedBytes -= size;
     mUsedBlocks -= 1;
     mFreeBytes += size;
     mFreeBlocks += 1;
 
     int next = d[block].next;
-    if (next != -1 && isFree(d[next])) {
-        size += blockSize(d[next]);
+    if (next != -1 && isRemoteFree(d[next])) {
+        size += remoteBlockSize(d[next]);
         deleteBlockFromBinaryTree(next, mFreeTreeRoot);
         deleteFreeBlock(next);
     }
     int prev = d[block].prev;
-    if (prev != -1 && isFree(d[prev])) {
-        size += blockSize(d[prev]);
+    if (prev != -1 && isRemoteFree(d[prev])) {
+        size += remoteBlockSize(d[prev]);
         d[block].address = d[prev].address;
         deleteBlockFromBinaryTree(prev, mFreeTreeRoot);
         deleteFreeBlock(prev);
@@ -245,7 +245,7 @@ void CRemoteHeap::findSmallestFreeBlock(int node, int size, int& best, int& best
     const SRemoteHeapBlock* d = mDescriptors;
     while (node != 0) {
         const SRemoteHeapBlock& b = d[node];
-        const int s = blockSize(b);
+        const int s = remoteBlockSize(b);
         if (s >= size && s < bestSize) {
             best = node;
             bestSize = s;
@@ -526,7 +526,7 @@ struct STreeCheck {
     uint32_t last = 0;
     const char* problem = nullptr;
 
-    uint32_t key(int i) const { return byAddress ? d[i].address : uint32_t(blockSize(d[i])); }
+    uint32_t key(int i) const { return byAddress ? d[i].address : uint32_t(remoteBlockSize(d[i])); }
 
     // Returns the black height of the subtree (sentinel counts 1), or -1 on a fault.
     int walk(int node, int parent) {
@@ -542,7 +542,7 @@ struct STreeCheck {
             problem = "tree parent link does not match";
             return -1;
         }
-        if (byAddress == isFree(b) || b.size == 0) {
+        if (byAddress == isRemoteFree(b) || b.size == 0) {
             problem = byAddress ? "address tree holds a free or spare block" : "size tree holds a used or spare block";
             return -1;
         }
@@ -605,20 +605,20 @@ bool CRemoteHeap::validate(const char** problem) const {
         if (b.address != expect) {
             return fail("address chain has a gap or overlap");
         }
-        if (blockSize(b) <= 0 || blockSize(b) % mAlignment != 0) {
+        if (remoteBlockSize(b) <= 0 || remoteBlockSize(b) % mAlignment != 0) {
             return fail("block size not a positive multiple of the alignment");
         }
-        if (isFree(b)) {
-            if (prev != -1 && isFree(d[prev])) {
+        if (isRemoteFree(b)) {
+            if (prev != -1 && isRemoteFree(d[prev])) {
                 return fail("two free blocks are neighbours");
             }
             ++freeBlocks;
-            freeBytes += blockSize(b);
+            freeBytes += remoteBlockSize(b);
         } else {
             ++usedBlocks;
-            usedBytes += blockSize(b);
+            usedBytes += remoteBlockSize(b);
         }
-        expect += uint32_t(blockSize(b));
+        expect += uint32_t(remoteBlockSize(b));
         prev = i;
     }
     if (expect != mBase + uint32_t(mSize)) {
@@ -655,7 +655,7 @@ bool CRemoteHeap::validate(const char** problem) const {
                 continue;
             }
             ++indexed;
-            if (block < 0 || block >= mDescriptorCount || isFree(d[block]) || d[block].size == 0 ||
+            if (block < 0 || block >= mDescriptorCount || isRemoteFree(d[block]) || d[block].size == 0 ||
                 d[block].address != mBase + (uint32_t(i) << mAlignShift)) {
                 return fail("index entry does not name the used block starting there");
             }

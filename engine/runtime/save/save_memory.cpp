@@ -46,13 +46,13 @@ std::atomic<int> ourStoredResult{0};
 uint32_t get32(const unsigned char* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
-void put32(unsigned char* p, uint32_t v) {
+void putSaveWord(unsigned char* p, uint32_t v) {
     p[0] = uint8_t(v >> 24);
     p[1] = uint8_t(v >> 16);
     p[2] = uint8_t(v >> 8);
     p[3] = uint8_t(v);
 }
-int roundUp(int v, int to) {
+int roundUpToBlock(int v, int to) {
     return (v + to - 1) / to * to;
 }
 uint32_t blocksFor(int bytes) {
@@ -105,7 +105,7 @@ void enterHomeDir() {
 void storeHeaderCrc() {
     SConsoleSaveFileCrc crc;
     crc.update(fileHeader, kFileHeaderCrc);
-    put32(fileHeader + kFileHeaderCrc, crc.mCrc);
+    putSaveWord(fileHeader + kFileHeaderCrc, crc.mCrc);
 }
 
 void copyField(char* dst, const char* src, int size) {
@@ -258,8 +258,8 @@ int CNAND::createFile(const SConsoleFileInfo& info, const SConsoleFileIcon& icon
     copyField(reinterpret_cast<char*>(fileHeader + kFileHeaderDescription), info.mDescription, 128);
     std::tm now{};
     getDateTime(&now);
-    put32(fileHeader + kFileHeaderTime, uint32_t(std::mktime(&now)));
-    put32(fileHeader + kFileHeaderDataLength, uint32_t(info.mSize));
+    putSaveWord(fileHeader + kFileHeaderTime, uint32_t(std::mktime(&now)));
+    putSaveWord(fileHeader + kFileHeaderDataLength, uint32_t(info.mSize));
     std::memcpy(fileHeader + kFileHeaderIcon, icon.mData, sizeof(icon.mData));
     storeHeaderCrc();
     return writeWhole(info.mName, fileHeader, kFileHeaderSize);
@@ -287,10 +287,10 @@ int CNAND::writeFile(const char* name, const void* data, int length) {
         if (NANDCheck(blocksFor((length + kFileHeaderSize + 31) & ~31), 1, &answer) == NAND_RESULT_OK && answer == 0) {
             NANDCreate(name, kFilePermissions, 0);
         }
-        put32(fileHeader + kFileHeaderDataLength, uint32_t(length));
+        putSaveWord(fileHeader + kFileHeaderDataLength, uint32_t(length));
         storeHeaderCrc(); // the length is covered: a header left unchecked would read as damaged
     }
-    int size = roundUp(length + kFileHeaderSize, 32);
+    int size = roundUpToBlock(length + kFileHeaderSize, 32);
     unsigned char* buffer = static_cast<unsigned char*>(ourMemAlign(32, size));
     if (!buffer) {
         GTFO("Out of memory trying to allocate %d-byte buffer to save %s\n", size, name);
@@ -313,7 +313,7 @@ int CNAND::readFile(const char* name, void* dst, int length) {
     if (result != NAND_RESULT_OK) {
         return failureCode(result);
     }
-    int size = roundUp(length, 512);
+    int size = roundUpToBlock(length, 512);
     void* buffer = ourMemAlign(32, size);
     if (!buffer) {
         GTFO("Out of memory allocating read buffer");
@@ -366,7 +366,7 @@ int CNAND::readFileAsync(const char* name, void* dst, int offset, int length) {
     int position = kFileHeaderSize + offset;
     mMisalignment = position % 512;
     mLength = length;
-    int size = roundUp(mMisalignment + length, 512);
+    int size = roundUpToBlock(mMisalignment + length, 512);
     mBuffer = ourMemAlign(32, size);
     if (!mBuffer) {
         GTFO("No memory to allocate read write buffer");
@@ -430,7 +430,7 @@ int CNAND::listFiles(const char* pattern, SConsoleFileInfo* out, int max) {
     if (count == 0) {
         return 0;
     }
-    int bufferSize = roundUp(int(count) * 13, 32);
+    int bufferSize = roundUpToBlock(int(count) * 13, 32);
     char* names = static_cast<char*>(ourMalloc(bufferSize));
     if (!names) {
         GTFO("Out of memory");
@@ -513,7 +513,7 @@ bool CNAND::createBanner() {
         std::memset(bytes + kBannerIconOffset, 0xff, kBannerIconSize);
     }
     banner->bytes[9] &= ~3;
-    put32(banner->bytes + 4, get32(banner->bytes + 4) | 0x10);
+    putSaveWord(banner->bytes + 4, get32(banner->bytes + 4) | 0x10);
 
     uint32_t answer = 0;
     if (NANDCheck(bannerBlocks(), 1, &answer) != NAND_RESULT_OK || answer != 0) {
@@ -656,7 +656,7 @@ void pollStorageDevices(bool) {
 }
 
 int getStorageDeviceFileSize(int, int dataLength, const SConsoleFileIcon&) {
-    return roundUp(kFileHeaderSize + roundUp(dataLength, 32), int(NAND_BLOCK_SIZE));
+    return roundUpToBlock(kFileHeaderSize + roundUpToBlock(dataLength, 32), int(NAND_BLOCK_SIZE));
 }
 
 int createStorageDeviceFileBegin(int, SConsoleFileInfo& info, const SConsoleFileIcon& icon, const void* data) {

@@ -20,7 +20,7 @@ std::vector<CVector> alignedBox(const CVector& centre, float hx, float hy, float
     return boxPoints(centre, kWorldAxes, half);
 }
 
-SCollisionBox makeBox(const CVector& centre, const CVector* axes, const float* half) {
+SCollisionBox makeHullPairBox(const CVector& centre, const CVector* axes, const float* half) {
     SCollisionBox b;
     for (int i = 0; i < 3; ++i) {
         b.rows[i].axis = axes[i];
@@ -205,7 +205,7 @@ TEST(ConvexHullPairTest, EdgePairWithoutAParallelHullEdgeGivesNoContact) {
     ASSERT_GT(refHullPenetration(ph, boxPoints(centre, axes, half)), 0.0);
     HullShape Hb(ph);
     HullQuery b(Hb.hull());
-    EXPECT_FALSE(b.q.penetrateBox(makeBox(centre, axes, half)));
+    EXPECT_FALSE(b.q.penetrateBox(makeHullPairBox(centre, axes, half)));
     EXPECT_EQ(b.count(), 0);
 }
 
@@ -289,7 +289,7 @@ TEST(ConvexHullPairTest, BoxCornerEdgeAndFaceIntoAHullFace) {
     const float cornerHeight = 0.5f * std::sqrt(3.0f);
     {
         HullQuery c(H.hull());
-        EXPECT_TRUE(c.q.penetrateBox(makeBox(CVector(0.1f, 0.9f + cornerHeight, 0.2f), down, half)));
+        EXPECT_TRUE(c.q.penetrateBox(makeHullPairBox(CVector(0.1f, 0.9f + cornerHeight, 0.2f), down, half)));
         ASSERT_EQ(c.count(), 1);
         EXPECT_TRUE(vectorNear(c.list[0].point, CVector(0.1f, 0.9f, 0.2f), 1e-4f));
         EXPECT_TRUE(vectorNear(c.list[0].normal, CVector(0, -1, 0), 1e-5f));
@@ -299,7 +299,7 @@ TEST(ConvexHullPairTest, BoxCornerEdgeAndFaceIntoAHullFace) {
         // Face down on the top face: the box face wins the tie, and the hull's top face clipped
         // to the box's footprint gives its four corners, each with its depth below the box.
         HullQuery c(H.hull());
-        EXPECT_TRUE(c.q.penetrateBox(makeBox(CVector(0.2f, 1.4f, -0.1f), kWorldAxes, half)));
+        EXPECT_TRUE(c.q.penetrateBox(makeHullPairBox(CVector(0.2f, 1.4f, -0.1f), kWorldAxes, half)));
         ASSERT_EQ(c.count(), 4);
         for (int i = 0; i < 4; ++i) {
             EXPECT_NEAR(c.list[i].point.y, 1.0f, 1e-5f);
@@ -310,7 +310,7 @@ TEST(ConvexHullPairTest, BoxCornerEdgeAndFaceIntoAHullFace) {
     }
     {
         HullQuery c(H.hull());
-        EXPECT_FALSE(c.q.penetrateBox(makeBox(CVector(0, 1.6f, 0), kWorldAxes, half)));
+        EXPECT_FALSE(c.q.penetrateBox(makeHullPairBox(CVector(0, 1.6f, 0), kWorldAxes, half)));
         EXPECT_EQ(c.count(), 0);
     }
 }
@@ -331,7 +331,7 @@ TEST(ConvexHullPairTest, RandomBoxesAgreeWithTheReference) {
         }
         HullShape H(ph);
         HullQuery c(H.hull());
-        bool hit = c.q.penetrateBox(makeBox(centre, axes, half));
+        bool hit = c.q.penetrateBox(makeHullPairBox(centre, axes, half));
         ASSERT_TRUE(c.sound()) << i;
         if (ref < 0) {
             ASSERT_FALSE(hit) << i;
@@ -366,7 +366,7 @@ TEST(ConvexHullPairTest, DegenerateShapesGiveNoNaN) {
         }
         case 2: {
             const float zero[3] = {0, 0, 0};
-            c.q.penetrateBox(makeBox(CVector(0.5f, 0.5f, 0.5f), kWorldAxes, zero));
+            c.q.penetrateBox(makeHullPairBox(CVector(0.5f, 0.5f, 0.5f), kWorldAxes, zero));
             break;
         }
         case 3:

@@ -11,7 +11,7 @@
 
 namespace {
 
-CDynamicFloat constantOf(float value) {
+CDynamicFloat floatConstantOf(float value) {
     CDynamicFloat f;
     f.mConstant = value;
     return f;
@@ -246,8 +246,8 @@ TEST(FloatVariableTest, CurveKindsFollowTheirCurves) {
     EXPECT_EQ(constant.getMin(), 1.0f);
 
     CFloatRangeCurve range;
-    range.mMinCurve = constantOf(-1.0f);
-    range.mMaxCurve = constantOf(4.0f);
+    range.mMinCurve = floatConstantOf(-1.0f);
+    range.mMaxCurve = floatConstantOf(4.0f);
     range.mMaxCurve.mTimeScaled = 1; // 4t
     const float r = upcomingUnitDraws(1)[0];
     before = gRandomNumber;
@@ -258,7 +258,7 @@ TEST(FloatVariableTest, CurveKindsFollowTheirCurves) {
 
     // A variance of 0 still costs its draw.
     CFloatVarianceCurve variance;
-    variance.mCurve = constantOf(7.25f);
+    variance.mCurve = floatConstantOf(7.25f);
     before = gRandomNumber;
     EXPECT_EQ(variance.get(0.0f, nullptr), 7.25f);
     EXPECT_EQ(drawsSince(before), 1);

@@ -40,7 +40,7 @@ struct Sent {
 };
 std::vector<Sent>* gSent = nullptr;
 
-void recordPacket(const CPacket& packet, EPacketSendKind, const CNetHost*) {
+void recordStatePacket(const CPacket& packet, EPacketSendKind, const CNetHost*) {
     if (const auto* p = dynamic_cast<const CPacket_CEntityProperty*>(&packet)) {
         gSent->push_back({p->slot, p->serial, p->propertyIndex, p->payloadSize,
                           std::vector<unsigned char>(p->value, p->value + p->payloadSize - 6)});
@@ -61,7 +61,7 @@ class ActorStateTest : public ::testing::Test {
         net.init();
         gLog = &log;
         gSent = &sent;
-        gPacketSendObserver = recordPacket;
+        gPacketSendObserver = recordStatePacket;
     }
     void TearDown() override {
         gPacketSendObserver = nullptr;

@@ -24,7 +24,7 @@ struct SentPacket {
     std::vector<uint8_t> nonce;
 };
 
-std::vector<SentPacket>* gSent = nullptr;
+std::vector<SentPacket>* gNetworkSent = nullptr;
 
 void recordPacket(const CPacket& packet, EPacketSendKind kind, const CNetHost* host) {
     SentPacket s{packet.getPacketTypeInfo()->name, kind, host, {}, {}};
@@ -37,19 +37,19 @@ void recordPacket(const CPacket& packet, EPacketSendKind kind, const CNetHost* h
     } else if (auto* found = dynamic_cast<const CPacket_LocalSessionFound*>(&packet)) {
         s.nonce.assign(found->nonce, found->nonce + 8);
     }
-    gSent->push_back(s);
+    gNetworkSent->push_back(s);
 }
 
 class NetworkTest : public ::testing::Test {
   protected:
     void SetUp() override {
         savedNetwork = gNetwork;
-        gSent = &sent;
+        gNetworkSent = &sent;
         gPacketSendObserver = recordPacket;
     }
     void TearDown() override {
         gPacketSendObserver = nullptr;
-        gSent = nullptr;
+        gNetworkSent = nullptr;
         gNetwork = savedNetwork;
         gMultiplayer = false;
     }

@@ -213,16 +213,16 @@ TEST(XFormTest, InverseIdentities) {
     }
 }
 
-CReportCapture* theCapture = nullptr;
-void printCapturedLog(const char*, bool) {
-    std::fprintf(stderr, "LOG[%s]", theCapture->text().c_str());
+CReportCapture* xformCapture = nullptr;
+void printXformCapturedLog(const char*, bool) {
+    std::fprintf(stderr, "LOG[%s]", xformCapture->text().c_str());
 }
 
 TEST(XFormDeathTest, InverseOfSingularBlockStopsAfterPrintingIt) {
     EXPECT_EXIT(
         {
-            theCapture = new CReportCapture;
-            setGTFOReportErrorHook(printCapturedLog);
+            xformCapture = new CReportCapture;
+            setGTFOReportErrorHook(printXformCapturedLog);
             CXForm x;
             x.setupScale(0);
             x.X[0] = 1;

@@ -34,7 +34,7 @@ struct Pair {
     int collide(ContactGeom* c) { return CollideCylBox(cyl, box, 5, c, kStride); }
 };
 
-void rotation(float ax, float ay, float az, float angle, float* R) {
+void cylinderBoxRotation(float ax, float ay, float az, float angle, float* R) {
     const float l = std::sqrt(ax * ax + ay * ay + az * az);
     const float s = std::sin(0.5f * angle) / l;
     const float q[4] = {std::cos(0.5f * angle), s * ax, s * ay, s * az};
@@ -86,7 +86,7 @@ TEST(CylBoxTest, CapOverAFaceEdgeKeepsItsContactsOnTheFace) {
 
 TEST(CylBoxTest, LyingOnAFaceGivesTheEndsOfItsLowestLineClippedToTheFace) {
     float R[12];
-    rotation(0, 0, 1, float(M_PI) / 2, R); // axis along x
+    cylinderBoxRotation(0, 0, 1, float(M_PI) / 2, R); // axis along x
     struct Case {
         const char* name;
         float cx;
@@ -118,8 +118,8 @@ TEST(CylBoxTest, LyingOnAFaceGivesTheEndsOfItsLowestLineClippedToTheFace) {
 TEST(CylBoxTest, BoxCornerDownOnTheCapTouchesAtTheCorner) {
     // A unit cube tipped onto a corner (body diagonal along y) sunk 0.05 into a wide flat cap.
     float R1[12], R2[12], R[12];
-    rotation(1, 0, 0, float(M_PI) / 4, R1);
-    rotation(0, 0, 1, std::atan(1.0f / std::sqrt(2.0f)), R2);
+    cylinderBoxRotation(1, 0, 0, float(M_PI) / 4, R1);
+    cylinderBoxRotation(0, 0, 1, std::atan(1.0f / std::sqrt(2.0f)), R2);
     // R = R2 · R1
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -142,7 +142,7 @@ TEST(CylBoxTest, BoxCornerDownOnTheCapTouchesAtTheCorner) {
 TEST(CylBoxTest, AnySeparationGivesNoContact) {
     const float sides[3] = {2, 2, 2}, bp[3] = {0, 0, 0};
     float tilt[12];
-    rotation(1, 1, 0, 0.6f, tilt);
+    cylinderBoxRotation(1, 1, 0, 0.6f, tilt);
     struct Case {
         float cp[3];
         const float* R;
@@ -218,7 +218,7 @@ double separation(const DShapes& s, const double* g) {
     return (ddot(s.p2, g) - box) - (ddot(s.p1, g) + cyl);
 }
 
-double reference(const DShapes& s) {
+double cylinderBoxReference(const DShapes& s) {
     double best = -1e300, bt = 0, bp = 0;
     auto tryDir = [&](double th, double ph) {
         const double g[3] = {std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
@@ -246,7 +246,7 @@ double reference(const DShapes& s) {
     return best;
 }
 
-void randomRotation(std::mt19937& rng, float* R) {
+void randomCylinderBoxRotation(std::mt19937& rng, float* R) {
     std::uniform_real_distribution<float> u(-1, 1);
     float ax[3];
     do {
@@ -254,7 +254,7 @@ void randomRotation(std::mt19937& rng, float* R) {
             x = u(rng);
         }
     } while (ax[0] * ax[0] + ax[1] * ax[1] + ax[2] * ax[2] < 0.01f);
-    rotation(ax[0], ax[1], ax[2], float(M_PI) * u(rng), R);
+    cylinderBoxRotation(ax[0], ax[1], ax[2], float(M_PI) * u(rng), R);
 }
 
 double distanceToBox(const DShapes& s, const float* P) {
@@ -290,8 +290,8 @@ TEST(CylBoxTest, RandomPosesTouchExactlyWhenTheShapesOverlap) {
         int overlapping = 0;
         for (int trial = 0; trial < 300; ++trial) {
             float R1[12], R2[12];
-            randomRotation(rng, R1);
-            randomRotation(rng, R2);
+            randomCylinderBoxRotation(rng, R1);
+            randomCylinderBoxRotation(rng, R2);
             const float cp[3] = {0, 0, 0}, bp[3] = {off(rng), off(rng), off(rng)};
             Pair p(f.r, f.l, cp, R1, f.sides, bp, R2);
             DShapes s;
@@ -308,7 +308,7 @@ TEST(CylBoxTest, RandomPosesTouchExactlyWhenTheShapesOverlap) {
             }
             s.h = 0.5 * f.l;
             s.r = f.r;
-            const double sep = reference(s);
+            const double sep = cylinderBoxReference(s);
             ContactGeom c[12];
             const int n = p.collide(c);
             ASSERT_LE(n, 12);

@@ -27,16 +27,16 @@ double support(const DCyl& c, const double* g) {
 }
 
 // Separation along unit g with cylinder 2 on g's positive side.
-double separation(const DCyl& c1, const DCyl& c2, const double* g) {
+double cylinderPairSeparation(const DCyl& c1, const DCyl& c2, const double* g) {
     return (dot(c2.p, g) - support(c2, g)) - (dot(c1.p, g) + support(c1, g));
 }
 
 // The greatest separation over all directions and its direction (from 1 toward 2).
-double reference(const DCyl& c1, const DCyl& c2, double* best) {
+double cylinderPairReference(const DCyl& c1, const DCyl& c2, double* best) {
     double bestV = -1e300;
     auto tryDir = [&](double th, double ph) {
         const double g[3] = {std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
-        const double v = separation(c1, c2, g);
+        const double v = cylinderPairSeparation(c1, c2, g);
         if (v > bestV) {
             bestV = v;
             best[0] = th;
@@ -121,7 +121,7 @@ TEST(CylCylTest, RandomPosesAgreeWithTheReference) {
             dxGeom* g1 = place(f.r1, f.l1, p1, R1, d1);
             dxGeom* g2 = place(f.r2, f.l2, p2, R2, d2);
             double dir[3];
-            const double sep = reference(d1, d2, dir);
+            const double sep = cylinderPairReference(d1, d2, dir);
             ContactGeom c[16];
             const int n = CollideCylCyl(g1, g2, 5, c, kStride);
             EXPECT_LE(n, 5);

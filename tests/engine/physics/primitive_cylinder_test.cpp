@@ -11,7 +11,7 @@
 namespace {
 
 // Rotation about an axis (0 x, 1 y, 2 z) by angle.
-void rotation(float* R, int axis, float angle) {
+void primitiveCylinderRotation(float* R, int axis, float angle) {
     const float c = std::cos(angle), s = std::sin(angle);
     float M[12] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0};
     const int i = (axis + 1) % 3, j = (axis + 2) % 3;
@@ -40,7 +40,7 @@ struct Cyl : ::testing::Test {
         dxGeom* g = keep(CreateCylinder(nullptr, r, l));
         GeomSetPosition(g, x, y, z);
         float R[12];
-        rotation(R, axis, angle);
+        primitiveCylinderRotation(R, axis, angle);
         GeomSetRotation(g, R);
         return g;
     }

@@ -26,45 +26,45 @@ struct SCall {
     int a, b;
     float f[4];
 };
-std::vector<SCall> calls;
+std::vector<SCall> textureStageCalls;
 
 int recSelectTexture(int slot, int stage) {
-    calls.push_back({"select", slot, stage, {}});
+    textureStageCalls.push_back({"select", slot, stage, {}});
     return 1;
 }
 void recDisableStage(int stage) {
-    calls.push_back({"disable", stage, 0, {}});
+    textureStageCalls.push_back({"disable", stage, 0, {}});
 }
 int recTextureTransform(const float* m, int stage) {
-    calls.push_back({"transform", m ? 1 : 0, stage, {}});
+    textureStageCalls.push_back({"transform", m ? 1 : 0, stage, {}});
     return 1;
 }
 int recMultiTextureBlend(int mode) {
-    calls.push_back({"blend", mode, 0, {}});
+    textureStageCalls.push_back({"blend", mode, 0, {}});
     return 7;
 }
 int recBeginRenderToTexture(int n, int flags) {
-    calls.push_back({"begin", n, flags, {}});
+    textureStageCalls.push_back({"begin", n, flags, {}});
     return 1;
 }
 int recEndRenderToTexture() {
-    calls.push_back({"end", 0, 0, {}});
+    textureStageCalls.push_back({"end", 0, 0, {}});
     return 1;
 }
 int recCopyBackBuffer(int n, int blend, float x0, float y0, float x1, float y1) {
-    calls.push_back({"copy", n, blend, {x0, y0, x1, y1}});
+    textureStageCalls.push_back({"copy", n, blend, {x0, y0, x1, y1}});
     return 1;
 }
 
 int recSelectRenderTexture(int n, int stage) {
-    calls.push_back({"selectRender", n, stage, {}});
+    textureStageCalls.push_back({"selectRender", n, stage, {}});
     return 1;
 }
 std::vector<SD3DTLVertex> drawnVertices;
 std::vector<uint16_t> drawnIndices;
 int drawnFlags = 0, drawnBlend = 0;
 int recPolyListD3DTL(const SD3DTLVertex* v, int vertexCount, const uint16_t* indices, int triangleCount, int flags) {
-    calls.push_back({"draw", vertexCount, triangleCount, {}});
+    textureStageCalls.push_back({"draw", vertexCount, triangleCount, {}});
     drawnVertices.assign(v, v + vertexCount);
     drawnIndices.assign(indices, indices + 3 * triangleCount);
     drawnFlags = flags;
@@ -74,7 +74,7 @@ int recPolyListD3DTL(const SD3DTLVertex* v, int vertexCount, const uint16_t* ind
 
 int count(const char* what) {
     int n = 0;
-    for (const SCall& c : calls) {
+    for (const SCall& c : textureStageCalls) {
         n += c.what == what;
     }
     return n;
@@ -101,7 +101,7 @@ class TextureStagesTest : public ::testing::Test {
         pAPIDLLendRenderToTexture = recEndRenderToTexture;
         pAPIDLLcopyBackBufferToRenderTexture = recCopyBackBuffer;
         CMini3D::resetTextureCache();
-        calls.clear();
+        textureStageCalls.clear();
     }
     void TearDown() override {
         killTexture();
@@ -129,7 +129,7 @@ TEST_F(TextureStagesTest, SelectionReachesTheBackEndOncePerStage) {
     CMini3D::texture(&a, ETextureStage(0));
     CMini3D::texture(&a, ETextureStage(0));
     ASSERT_EQ(count("select"), 1);
-    EXPECT_EQ(calls[0].a, slotList[a.slot].backEndTexture);
+    EXPECT_EQ(textureStageCalls[0].a, slotList[a.slot].backEndTexture);
     EXPECT_EQ(slotList[a.slot].lastUsedFrame, 42);
     CMini3D::texture(&a, ETextureStage(12));
     EXPECT_EQ(count("select"), 2) << "another stage";
@@ -144,13 +144,13 @@ TEST_F(TextureStagesTest, SelectionReachesTheBackEndOncePerStage) {
 TEST_F(TextureStagesTest, BlackDisablesSpecularAndTenthStages) {
     CMini3D::cache2DTextures();
     for (int stage : {6, 10, 0}) {
-        calls.clear();
+        textureStageCalls.clear();
         CMini3D::selectBlackTexture(ETextureStage(stage));
         CMini3D::selectBlackTexture(ETextureStage(stage));
         EXPECT_EQ(count("select"), 1) << stage;
         EXPECT_EQ(count("disable"), stage == 0 ? 0 : 1) << stage;
     }
-    calls.clear();
+    textureStageCalls.clear();
     CMini3D::selectWhiteTexture(ETextureStage(6));
     EXPECT_EQ(count("disable"), 0);
 }
@@ -177,7 +177,7 @@ TEST_F(TextureStagesTest, HandleOfAReusedSlotSelectsItsOwnTexture) {
     EXPECT_STREQ(slotList[a.slot].name, "a");
     EXPECT_STREQ(slotList[stale].name, "white") << "the other name keeps its slot";
     ASSERT_EQ(count("select"), 1);
-    EXPECT_EQ(calls[0].a, slotList[a.slot].backEndTexture);
+    EXPECT_EQ(textureStageCalls[0].a, slotList[a.slot].backEndTexture);
 }
 
 TEST_F(TextureStagesTest, FatalSelections) {
@@ -195,8 +195,8 @@ TEST_F(TextureStagesTest, FatalSelections) {
 TEST_F(TextureStagesTest, RenderToTextureBrackets) {
     CMini3D::beginRenderToTexture(1, 2);
     ASSERT_EQ(count("begin"), 1);
-    EXPECT_EQ(calls[0].a, 1);
-    EXPECT_EQ(calls[0].b, 2);
+    EXPECT_EQ(textureStageCalls[0].a, 1);
+    EXPECT_EQ(textureStageCalls[0].b, 2);
     EXPECT_DEATH(CMini3D::beginRenderToTexture(0, 0), "CMini3D::beginRenderToTexture - Already doing it");
     EXPECT_DEATH(CMini3D::selectRenderTexture(1, ETextureStage(0)), "Selecting render texture 1 and rendering to it");
     CMini3D::endRenderToTexture();
@@ -215,8 +215,8 @@ TEST_F(TextureStagesTest, ARenderTextureDrawnToTheScreenIsA256SquareAtTheTopLeft
     CMini3D::blendFlag = 1;
     CMini3D::renderRenderTextureToScreen(2);
     ASSERT_EQ(count("selectRender"), 1);
-    EXPECT_EQ(calls[0].a, 2);
-    EXPECT_EQ(calls[0].b, 0) << "stage 0";
+    EXPECT_EQ(textureStageCalls[0].a, 2);
+    EXPECT_EQ(textureStageCalls[0].b, 0) << "stage 0";
     ASSERT_EQ(count("draw"), 1);
     EXPECT_EQ(drawnIndices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3}));
     ASSERT_EQ(drawnVertices.size(), 4u);
@@ -250,10 +250,10 @@ TEST_F(TextureStagesTest, TransformsBlendAndWindowCopies) {
     EXPECT_EQ(count("transform"), 1);
     float m[8] = {1, 0, 0, 0, 0, 1, 0, 0};
     CMini3D::setTextureTransform(m, -1);
-    EXPECT_EQ(calls.back().b, 0) << "a negative stage is stage 0";
+    EXPECT_EQ(textureStageCalls.back().b, 0) << "a negative stage is stage 0";
     EXPECT_EQ(CMini3D::textureTransformActive, 1);
 
-    calls.clear();
+    textureStageCalls.clear();
     EXPECT_EQ(CMini3D::setMultiTextureBlend(EMultiTextureBlend(3)), 7);
     EXPECT_EQ(CMini3D::setMultiTextureBlend(EMultiTextureBlend(3)), 0);
     EXPECT_EQ(count("blend"), 1);
@@ -262,14 +262,14 @@ TEST_F(TextureStagesTest, TransformsBlendAndWindowCopies) {
     CMini3D::winY1 = 20;
     CMini3D::winX2 = 300;
     CMini3D::winY2 = 200;
-    calls.clear();
+    textureStageCalls.clear();
     CMini3D::copyBackBufferToRenderTexture(2, 0, 0, 0, 0, EMultiTextureBlend(1));
     CMini3D::copyBackBufferToRenderTexture(2, 0, 0, 5, 0, EMultiTextureBlend(1));
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].f[0], 10);
-    EXPECT_EQ(calls[0].f[3], 200);
-    EXPECT_EQ(calls[1].f[2], 5);
-    EXPECT_EQ(calls[1].f[3], 0);
+    ASSERT_EQ(textureStageCalls.size(), 2u);
+    EXPECT_EQ(textureStageCalls[0].f[0], 10);
+    EXPECT_EQ(textureStageCalls[0].f[3], 200);
+    EXPECT_EQ(textureStageCalls[1].f[2], 5);
+    EXPECT_EQ(textureStageCalls[1].f[3], 0);
 }
 
 } // namespace

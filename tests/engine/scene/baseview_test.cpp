@@ -21,7 +21,7 @@
 #include <string>
 
 namespace {
-int countOf(const std::string& text, const char* what) {
+int countInBaseview(const std::string& text, const char* what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
         ++n;
@@ -176,7 +176,7 @@ TEST_F(BaseViewTest, TheVisibleLightTableHolds128) {
         mView.checkAddVisibleLight(mList, &light);
     }
     EXPECT_EQ(mList.numActiveLights, 128);
-    EXPECT_EQ(countOf(report.text(), "WARNING - too many visible lights\n"), 2);
+    EXPECT_EQ(countInBaseview(report.text(), "WARNING - too many visible lights\n"), 2);
     const CActiveLightInfo& first = mList.activeLights[0];
     EXPECT_EQ(first.shadowSceneIndex, -1);
     EXPECT_EQ(first.litVolume.numSlabs, 3) << "inside the visible volume: its own clip volume";

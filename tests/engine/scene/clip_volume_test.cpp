@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 namespace {
-float range(SXorShift32& rng, float lo, float hi) {
+float clipRange(SXorShift32& rng, float lo, float hi) {
     return lo + (hi - lo) * float(rng.below(100001)) / 100000.0f;
 }
 
 CBoundingBox3D randomBox(SXorShift32& rng) {
-    const CVector a(range(rng, -30, 30), range(rng, -30, 30), range(rng, -30, 30));
-    const CVector s(range(rng, 0, 15), range(rng, 0, 15), range(rng, 0, 15));
+    const CVector a(clipRange(rng, -30, 30), clipRange(rng, -30, 30), clipRange(rng, -30, 30));
+    const CVector s(clipRange(rng, 0, 15), clipRange(rng, 0, 15), clipRange(rng, 0, 15));
     return CBoundingBox3D(a, a + s);
 }
 
@@ -109,12 +109,12 @@ TEST(ClipVolume, BoxTestsMatchABruteForceTest) {
         CConvexPolyhedron poly;
         poly.setToBox(CBoundingBox3D(CVector(-20, -20, -20), CVector(20, 20, 20)));
         for (int cut = 0; cut < 5; ++cut) {
-            CVector n(range(rng, -1, 1), range(rng, -1, 1), range(rng, -1, 1));
+            CVector n(clipRange(rng, -1, 1), clipRange(rng, -1, 1), clipRange(rng, -1, 1));
             n.normalize();
             if (n.length() < 0.5f) {
                 continue;
             }
-            poly.intersectHalfSpace(n, range(rng, 5, 15));
+            poly.intersectHalfSpace(n, clipRange(rng, 5, 15));
         }
         CClipVolume volume;
         ASSERT_TRUE(volume.setup(poly));
@@ -125,8 +125,8 @@ TEST(ClipVolume, BoxTestsMatchABruteForceTest) {
             ASSERT_EQ(c, bruteClassify(volume, box));
             ++seen[c + 1];
             CMatrix turn;
-            turn.genMatrix(CEulerAngles(range(rng, -3, 3), range(rng, -3, 3), range(rng, -3, 3)));
-            const CVector at(range(rng, -20, 20), range(rng, -20, 20), range(rng, -20, 20));
+            turn.genMatrix(CEulerAngles(clipRange(rng, -3, 3), clipRange(rng, -3, 3), clipRange(rng, -3, 3)));
+            const CVector at(clipRange(rng, -20, 20), clipRange(rng, -20, 20), clipRange(rng, -20, 20));
             CVector corners[8];
             for (int k = 0; k < 8; ++k) {
                 corners[k] = turn.xformB2I(box.corner(k)) + at;

@@ -21,7 +21,7 @@ class DisplayListTest : public ::testing::Test {
     CDisplayList mList;
 };
 
-bool near(const CVector& a, const CVector& b, float e = 1e-5f) {
+bool nearInDisplayList(const CVector& a, const CVector& b, float e = 1e-5f) {
     return std::fabs(a.x - b.x) <= e && std::fabs(a.y - b.y) <= e && std::fabs(a.z - b.z) <= e;
 }
 
@@ -56,8 +56,8 @@ TEST_F(DisplayListTest, PushedTransformsPlaceTheNode) {
                                                           kNodeTransparent, 0, nullptr);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->flags, kNodeTransparent) << "not world space under a transform";
-    EXPECT_TRUE(near(node->position, CVector(10, 5, 0)));
-    EXPECT_TRUE(near(node->centre, CVector(10, 5, 0) + turn.xformB2I(CVector(2, 0, 0))));
+    EXPECT_TRUE(nearInDisplayList(node->position, CVector(10, 5, 0)));
+    EXPECT_TRUE(nearInDisplayList(node->centre, CVector(10, 5, 0) + turn.xformB2I(CVector(2, 0, 0))));
     EXPECT_TRUE(node->orientation.isEqualToWithinTolerance(turn, 1e-5f));
     mList.instanceRestore();
     mList.instanceRestore();

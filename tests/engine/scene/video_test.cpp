@@ -56,7 +56,7 @@ SMovieDesc countingMovie(int frames) {
     return d;
 }
 
-bool near(int a, int b) {
+bool nearInVideo(int a, int b) {
     return std::abs(a - b) <= 6; // JPEG rounding of a flat colour
 }
 
@@ -144,7 +144,7 @@ TEST_F(VideoTest, AMovieShowsItsFramesFullScreenAndItsSoundInOrder) {
             for (auto& p : points) {
                 uint8_t rgb[3];
                 GXHostReadEFB(rgb, p[0], p[1], 1, 1);
-                EXPECT_TRUE(near(rgb[0], red(f)) && near(rgb[1], green(f)) && near(rgb[2], 128))
+                EXPECT_TRUE(nearInVideo(rgb[0], red(f)) && nearInVideo(rgb[1], green(f)) && nearInVideo(rgb[2], 128))
                     << "frame " << f << " at " << p[0] << "," << p[1] << ": " << int(rgb[0]) << " " << int(rgb[1])
                     << " " << int(rgb[2]);
             }
@@ -225,14 +225,14 @@ TEST_F(VideoTest, AFrameRenderedToATextureFillsItAndTheCallersStateComesBack) {
     CMini3D::setARGB(0xFF3C3C3Cu);
     CMini3D::clear(0x13);
     const std::vector<int> grey = middle();
-    ASSERT_TRUE(near(grey[0], 60) && near(grey[1], 60));
+    ASSERT_TRUE(nearInVideo(grey[0], 60) && nearInVideo(grey[1], 60));
     CMini3D::setARGB(0xFFFFFFFFu);           // the constant colour tints the drawn texture
     CMini3D::renderRenderTextureToScreen(0); // over the screen's top-left 256 units
     uint8_t rgb[3];
     GXHostReadEFB(rgb, int(100 * scaleX), int(100 * scaleY), 1, 1);
     const std::vector<int> shown{rgb[0], rgb[1], rgb[2]};
     EXPECT_EQ(middle(), grey) << "beside the drawn texture";
-    EXPECT_TRUE(near(shown[0], 200) && near(shown[1], 40) && near(shown[2], 90))
+    EXPECT_TRUE(nearInVideo(shown[0], 200) && nearInVideo(shown[1], 40) && nearInVideo(shown[2], 90))
         << shown[0] << " " << shown[1] << " " << shown[2];
     CMini3D::endScene();
     player.close();

@@ -18,7 +18,7 @@
 
 namespace {
 
-Velbin::LevelProperty row(const char* file, int gameType, bool lmpr) {
+Velbin::LevelProperty loadingRow(const char* file, int gameType, bool lmpr) {
     Velbin::LevelProperty p = {};
     std::snprintf(p.mFileName, sizeof(p.mFileName), "%s", file);
     p.mGameType = Velbin::EGameType(gameType);
@@ -36,8 +36,8 @@ class GameLoadingTest : public CControlsTest {
         }
         Velbin::LevelProperties.n(0);
         for (const Velbin::LevelProperty& p :
-             {row("tower", 0, false), row("race", 0, true), row("sky", 1, false), row("mini", 2, false),
-              row("strange", 7, false), row("nowhere", 0, false)}) {
+             {loadingRow("tower", 0, false), loadingRow("race", 0, true), loadingRow("sky", 1, false), loadingRow("mini", 2, false),
+              loadingRow("strange", 7, false), loadingRow("nowhere", 0, false)}) {
             Velbin::LevelProperties.add() = p;
         }
         mSavedLevel = gGame->getCurrentLevelIndex();

@@ -28,7 +28,7 @@ namespace {
 using GameType = VelbinSkydivingGameType;
 using Ring = VelbinSkyRing;
 using Sound = SkydivingGameTypeAsset::Sound::EName;
-constexpr float kFrame = 1.0f / 30.0f;
+constexpr float kSkyFrame = 1.0f / 30.0f;
 
 class SkydivingFrameTest : public SkydivingTest {
   protected:
@@ -45,7 +45,7 @@ class SkydivingFrameTest : public SkydivingTest {
         }
         GameType* type = placeGameType();
         setUpActor(type);
-        type->process(kFrame); // play starts
+        type->process(kSkyFrame); // play starts
         EXPECT_EQ(type->getState(), GameType::eInGame);
         course().mSpeed = type->mVelbinFallSpeed; // the set-up's last reset left the fall at rest
         return type;
@@ -91,8 +91,8 @@ TEST_F(SkydivingFrameTest, TheDebugFlagsWinAndLoseForTheFirstPlayer) {
         CEventRecorder events;
         gGame->toggleDebugFlag(flag);
         gGame->updateDebugMenu(4.1f); // the flag is held for 4 s before it is set
-        type->process(kFrame);
-        gGame->updateDebugMenu(kFrame); // and cleared the frame after
+        type->process(kSkyFrame);
+        gGame->updateDebugMenu(kSkyFrame); // and cleared the frame after
         const int expected = flag == eDebugFlagInstaWin ? eVelbinEventInstaWin : eVelbinEventInstaLose;
         EXPECT_EQ(events.count(expected), 1) << flag;
         EXPECT_EQ(events.count(flag == eDebugFlagInstaWin ? eVelbinEventInstaLose : eVelbinEventInstaWin), 0);
@@ -109,7 +109,7 @@ TEST_F(SkydivingFrameTest, TheCameraEffectFollowsTheViewEvenWhilePaused) {
     type->mGameplayPaused = true;
     view.mPos = CVector(1.0f, 2.0f, 3.0f);
     view.mOrient = CEulerAngles(0.0f, 1.0f, 0.0f);
-    type->process(kFrame);
+    type->process(kSkyFrame);
     EXPECT_EQ(effect->pos, view.mPos);
     EXPECT_NEAR(effect->bodyMatrix.m2, GenMatrix(view.mOrient).m2, 1e-6f);
     gGameViewList[0] = saved;
@@ -120,7 +120,7 @@ TEST_F(SkydivingFrameTest, AStickAtRestKeepsTheAngleAndATurnWrapsRoundTheRing) {
     VelbinSkydiver& player = type->mSkydivers[0];
     player.getSkydivingAspect().mAngle = 40.0f;
     stick(0.0f, true);
-    type->process(kFrame);
+    type->process(kSkyFrame);
     EXPECT_EQ(player.getSkydivingAspect().mAngle, 40.0f);
 
     // Desired 179 (a stick at 91 degrees) taken the short way from -180 is -181; half way there
@@ -140,12 +140,12 @@ TEST_F(SkydivingFrameTest, JetPackCreaturesComeOnlyOnTheFirstFrameOnARing) {
             std::strcpy(ring.mPibbetSkydiverPositions, "6");
         }
     });
-    type->process(kFrame);
+    type->process(kSkyFrame);
     ASSERT_EQ(type->mPibbetRocketeers.mCount, 2);
-    EXPECT_FLOAT_EQ(type->mPibbetRocketeers[0]->getFlyingAspect().mAngle, 3.0f * 30.0f + 180.0f + 50.0f * kFrame)
+    EXPECT_FLOAT_EQ(type->mPibbetRocketeers[0]->getFlyingAspect().mAngle, 3.0f * 30.0f + 180.0f + 50.0f * kSkyFrame)
         << "3 o'clock, turned by its first frame";
     EXPECT_EQ(type->mPibbetSkydivers.mCount, 1);
-    type->process(kFrame);
+    type->process(kSkyFrame);
     EXPECT_EQ(type->mPibbetRocketeers.mCount, 2) << "not again on the same ring";
     EXPECT_EQ(type->mPibbetSkydivers.mCount, 1);
 }
@@ -157,14 +157,14 @@ TEST_F(SkydivingFrameTest, ANewLevelSendsOutItsFirstRingsCreaturesAfterOneThatEn
         }
     };
     GameType* first = start(2, rockets);
-    first->process(kFrame);
+    first->process(kSkyFrame);
     ASSERT_EQ(first->mPibbetRocketeers.mCount, 1);
     while (CActor* a = gGameBase->getFirstActor()) {
         deleteActor(a);
     }
     mRings.clear();
     GameType* second = start(2, rockets);
-    second->process(kFrame);
+    second->process(kSkyFrame);
     EXPECT_EQ(second->mPibbetRocketeers.mCount, 1);
 }
 
@@ -225,14 +225,14 @@ TEST_F(SkydivingFrameTest, TheCourseEndsFourSecondsAfterTheBossIsDefeated) {
     auto* boss = static_cast<VelbinSkyBossBase*>(placeActor("VelbinSkyBossZeppelin", "VelbinSkyBossZeppelin0"));
     GameType* type = start(3, [](int index, Ring& ring) { ring.mFlyInBosses = index == 0; });
     ASSERT_EQ(type->mBoss, boss);
-    type->process(kFrame);
+    type->process(kSkyFrame);
     EXPECT_EQ(boss->getState(), VelbinSkyBossBase::eFlyingIn) << "its ring calls it in";
     boss->setState(VelbinSkyBossBase::eDefeated);
     boss->mTimeInState = 4.0f;
-    type->process(kFrame);
+    type->process(kSkyFrame);
     EXPECT_EQ(type->getState(), GameType::eInGame) << "4.0 s is not more than 4.0 s";
     boss->mTimeInState = 4.01f;
-    type->process(kFrame);
+    type->process(kSkyFrame);
     EXPECT_EQ(type->getState(), GameType::eCourseCompleted) << "even with rings left";
 }
 
@@ -243,7 +243,7 @@ TEST_F(SkydivingTest, WithoutRingsTheFrameSkipsTheCourse) {
     CStrList warnings;
     type->setupGracefully(error, warnings);
     for (int i = 0; i < 5; ++i) {
-        type->process(kFrame);
+        type->process(kSkyFrame);
     }
     EXPECT_EQ(type->getState(), GameType::eInGame);
     EXPECT_EQ(type->mNearbySkyRings.mCount, 0);

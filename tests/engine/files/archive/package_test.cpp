@@ -48,7 +48,7 @@ class PackageTest : public ::testing::Test {
     CFileSystemReset mReset;
 };
 
-bool load(const std::string& bytes, char* error, CInStreamMemory& stream) {
+bool loadPackageFile(const std::string& bytes, char* error, CInStreamMemory& stream) {
     stream.open(bytes.data(), int(bytes.size()));
     return loadPackage(stream, error);
 }
@@ -63,7 +63,7 @@ TEST_F(PackageTest, EndChunkOfA100ByteTextureChunkStartsAt256) {
     CReportCapture capture;
     CInStreamMemory stream;
     char error[kPackageErrorSize] = "stale";
-    ASSERT_TRUE(load(writer.bytes(), error, stream)) << error;
+    ASSERT_TRUE(loadPackageFile(writer.bytes(), error, stream)) << error;
     EXPECT_STREQ(error, "");
     EXPECT_EQ(stream.tell(), 256 + 128) << "the end chunk was read at 256";
     ASSERT_EQ(ourPackageCalls.size(), 1u);
@@ -85,7 +85,7 @@ TEST_F(PackageTest, HandlersReadAnyPartOfTheirChunkAndTheProgressCallbackFollows
     writer.addEnd();
     CInStreamMemory stream;
     char error[kPackageErrorSize];
-    ASSERT_TRUE(load(writer.bytes(), error, stream)) << error;
+    ASSERT_TRUE(loadPackageFile(writer.bytes(), error, stream)) << error;
     ASSERT_EQ(ourPackageCalls.size(), 3u);
     EXPECT_EQ(ourPackageCalls[0].firstBytes, "ABC");
     EXPECT_EQ(ourPackageCalls[1].position, 160 + 128) << "the next head is found at the aligned position";
@@ -127,14 +127,14 @@ TEST_F(PackageTest, UnknownTagsAndDamagedHeadsFail) {
     for (const auto& c : cases) {
         CInStreamMemory stream;
         char error[kPackageErrorSize] = "stale";
-        EXPECT_FALSE(load(c.bytes, error, stream)) << c.what;
+        EXPECT_FALSE(loadPackageFile(c.bytes, error, stream)) << c.what;
         EXPECT_STREQ(error, c.error) << c.what;
     }
     // A chunk claiming more than the package holds never reaches its handler.
     ourPackageCalls.clear();
     CInStreamMemory stream;
     char error[kPackageErrorSize];
-    EXPECT_FALSE(load(overrun.bytes(), error, stream));
+    EXPECT_FALSE(loadPackageFile(overrun.bytes(), error, stream));
     EXPECT_TRUE(ourPackageCalls.empty());
 }
 
@@ -146,7 +146,7 @@ TEST_F(PackageTest, AHandlerThatReadsPastItsChunkFailsTheLoad) {
     writer.addEnd();
     CInStreamMemory stream;
     char error[kPackageErrorSize];
-    EXPECT_FALSE(load(writer.bytes(), error, stream));
+    EXPECT_FALSE(loadPackageFile(writer.bytes(), error, stream));
     EXPECT_STREQ(error, "I/O error or file is corrupt");
     EXPECT_EQ(ourPackageCalls.size(), 1u);
 }
@@ -158,7 +158,7 @@ TEST_F(PackageTest, NamesAreCutTo115Characters) {
     writer.addEnd();
     CInStreamMemory stream;
     char error[kPackageErrorSize];
-    ASSERT_TRUE(load(writer.bytes(), error, stream));
+    ASSERT_TRUE(loadPackageFile(writer.bytes(), error, stream));
     ASSERT_EQ(ourPackageCalls.size(), 1u);
     EXPECT_EQ(ourPackageCalls[0].name, std::string(115, 'n'));
 }

@@ -77,7 +77,7 @@ std::string podWith(const std::vector<SMember>& members, int version) {
 }
 
 // Reads the whole stream in uneven pieces.
-std::string readAll(CInStreamFile& in) {
+std::string readAllCompressed(CInStreamFile& in) {
     std::string out;
     char piece[777];
     for (;;) {
@@ -97,7 +97,7 @@ void checkReadsLikeStored(CInStreamFile& in, const std::string& want, const std:
     const int size = int(want.size());
     ASSERT_TRUE(in.ok());
     EXPECT_EQ(in.tell(), 0);
-    EXPECT_TRUE(readAll(in) == want) << "content differs";
+    EXPECT_TRUE(readAllCompressed(in) == want) << "content differs";
     EXPECT_EQ(in.tell(), size);
     EXPECT_EQ(in.getChar(), -1);
     EXPECT_TRUE(in.eof());
@@ -223,7 +223,7 @@ TEST_F(CompressedFilesTest, KWZStagingFilesReadTransparently) {
         }
         CInStreamFile plain;
         ASSERT_TRUE(plain.open("plain.txt", eFileModeBinary));
-        EXPECT_EQ(readAll(plain), "plain");
+        EXPECT_EQ(readAllCompressed(plain), "plain");
     }
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string readAll(CInStream& in) {
+std::string readAllWritten(CInStream& in) {
     std::string s;
     for (int c = in.getChar(); c >= 0; c = in.getChar()) {
         s += char(c);
@@ -99,7 +99,7 @@ TEST(WriterTest, RoundTripOfAwkwardStrings) {
         ASSERT_TRUE(reader.beginBlock(nullptr, err)) << v;
         CInStream* value = reader.beginProperty(err);
         ASSERT_NE(value, nullptr) << v << ": " << static_cast<const char*>(err) << "\n" << text;
-        EXPECT_EQ(readAll(*value), std::string(v)) << text;
+        EXPECT_EQ(readAllWritten(*value), std::string(v)) << text;
         ASSERT_TRUE(reader.endProperty(err));
         ASSERT_TRUE(reader.endBlock(err)) << v;
     }

@@ -30,7 +30,7 @@ std::vector<SChainEntry> chain(const CRemoteHeap& heap) {
     return out;
 }
 
-void expectValid(const CRemoteHeap& heap) {
+void expectRemoteValid(const CRemoteHeap& heap) {
     const char* problem = "";
     EXPECT_TRUE(heap.validate(&problem)) << problem;
 }
@@ -43,7 +43,7 @@ TEST(RemoteHeapTest, SmallAllocationSplitsAtTheAlignedSize) {
     EXPECT_EQ(heap.mUsedBytes, 12);
     EXPECT_EQ(heap.mFreeBytes, 88);
     EXPECT_EQ(heap.mSpareCount, 8 - 2);
-    expectValid(heap);
+    expectRemoteValid(heap);
 }
 
 TEST(RemoteHeapTest, RequestsTheHeapCannotServeReturnZeroAndChangeNothing) {
@@ -60,7 +60,7 @@ TEST(RemoteHeapTest, RequestsTheHeapCannotServeReturnZeroAndChangeNothing) {
     EXPECT_EQ(heap.allocMemory(38), kRemoteBase + 60);
     EXPECT_EQ(heap.mFreeBlocks, 0);
     EXPECT_EQ(heap.allocMemory(1), 0u); // empty size tree
-    expectValid(heap);
+    expectRemoteValid(heap);
 }
 
 TEST(RemoteHeapTest, WithoutSpareDescriptorsOnlyTheWholeRangeCanBeTaken) {
@@ -70,9 +70,9 @@ TEST(RemoteHeapTest, WithoutSpareDescriptorsOnlyTheWholeRangeCanBeTaken) {
     EXPECT_EQ(heap.allocMemory(100), 0u);
     EXPECT_EQ(capture.text(), "CRemoteHeap::allocMemory - out of blocks\n");
     EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kRemoteBase, 256, true}}));
-    expectValid(heap);
+    expectRemoteValid(heap);
     EXPECT_EQ(heap.allocMemory(256), kRemoteBase);
-    expectValid(heap);
+    expectRemoteValid(heap);
     heap.freeMemory(kRemoteBase);
     EXPECT_EQ(heap.mFreeBytes, 256);
 }
@@ -93,7 +93,7 @@ TEST(RemoteHeapTest, FreeingTheMiddleBlockMergesBothNeighbours) {
     EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kRemoteBase, 300, true}, {d, 100, false}}));
     EXPECT_EQ(heap.mSpareCount, sparesBefore + 2);
     EXPECT_EQ(heap.mFreeBlocks, 1);
-    expectValid(heap);
+    expectRemoteValid(heap);
 }
 
 int depth(const CRemoteHeap& heap, int node) {
@@ -130,7 +130,7 @@ TEST(RemoteHeapTest, BestFitTakesTheSmallestSufficientBlockNearestTheRoot) {
     int de = depth(heap, descriptorAt(heap, e));
     ASSERT_NE(dc, de);
     EXPECT_EQ(heap.allocMemory(48), dc < de ? c : e);
-    expectValid(heap);
+    expectRemoteValid(heap);
 }
 
 TEST(RemoteHeapTest, FreeOfUnknownAddressesChangesNothing) {
@@ -145,7 +145,7 @@ TEST(RemoteHeapTest, FreeOfUnknownAddressesChangesNothing) {
     heap.freeMemory(a);
     heap.freeMemory(a); // already free
     EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kRemoteBase, 100, true}}));
-    expectValid(heap);
+    expectRemoteValid(heap);
 }
 
 TEST(RemoteHeapTest, ResetKillAndReinit) {
@@ -158,7 +158,7 @@ TEST(RemoteHeapTest, ResetKillAndReinit) {
     heap.reset();
     EXPECT_EQ(chain(heap), (std::vector<SChainEntry>{{kRemoteBase, 100, true}}));
     EXPECT_EQ(heap.mSpareCount, 3);
-    expectValid(heap);
+    expectRemoteValid(heap);
     heap.init(1, 50, 1, 2); // a number space starting above 0
     EXPECT_EQ(heap.allocMemory(50), 1u);
     heap.kill();

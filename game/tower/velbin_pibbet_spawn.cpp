@@ -53,6 +53,12 @@ void spawnStoreWord(unsigned char* block, int offset, const void* p) {
     std::memcpy(block + offset, &word, sizeof(word));
 }
 
+// Hands an actor to scripts: its whole engine block. The size given is one word on purpose: the
+// machine takes a size past its own data area for memory of its own and would hand nothing.
+void spawnHandToScripts(const void* actor) {
+    kelvoHandResult(actor, 4);
+}
+
 VelbinPibbetSpawn* spawnSelf(void* block, const char* method, int offset = 0) {
     return static_cast<VelbinPibbetSpawn*>(
         kelvoArgReceiver(block, offset, int(sizeof(VelbinPibbetSpawn)), "VelbinPibbetSpawn", method));
@@ -258,8 +264,8 @@ VelbinPibbet* VelbinPibbetSpawn::spawn(float walkSpeed, const char* initialAnima
     if (mSpawnEvent.getName() && mSpawnEvent.getName()[0]) {
         unsigned char block[kEventArgSize];
         // Scripts reach only what was handed to them: the new creature has not been yet.
-        kelvoHandResult(this, int(sizeof(VelbinPibbetSpawn)));
-        kelvoHandResult(creature, int(sizeof(VelbinPibbet)));
+        spawnHandToScripts(this);
+        spawnHandToScripts(creature);
         spawnStoreWord(block, 0, this);
         spawnStoreWord(block, 4, creature);
         mSpawnEvent.call(block, int(sizeof(block)), nullptr);
@@ -299,10 +305,8 @@ void VelbinPibbetSpawn::waypointHit(int waypoint, CActor* creature) {
     }
     CEntity* pibbet = creature ? CEntity::cast(creature, VelbinPibbet::registryEntry.nameHash) : nullptr;
     unsigned char block[kEventArgSize];
-    kelvoHandResult(this, int(sizeof(VelbinPibbetSpawn)));
-    if (pibbet) {
-        kelvoHandResult(pibbet, int(sizeof(VelbinPibbet)));
-    }
+    spawnHandToScripts(this);
+    spawnHandToScripts(pibbet);
     spawnStoreWord(block, 0, this);
     spawnStoreWord(block, 4, pibbet);
     command.call(block, int(sizeof(block)), nullptr);
@@ -393,17 +397,17 @@ void VelbinPibbetSpawn_kelvoGetClosestSlot_proxy(void* block) {
 // @CActor kelvoSpawnPibbet(float walkSpeed, string initialAnimation, float pauseTime = 0.0f)
 void VelbinPibbetSpawn_kelvoSpawnPibbet_proxy(void* block) {
     if (VelbinPibbetSpawn* s = spawnSelf(block, "kelvoSpawnPibbet", 4)) {
-        kelvoSetPointer(
-            block, 0,
-            s->kelvoSpawnPibbet(kelvoArgFloat(block, 8), kelvoArgString(block, 12), kelvoArgFloat(block, 16)));
+        VelbinPibbet* creature =
+            s->kelvoSpawnPibbet(kelvoArgFloat(block, 8), kelvoArgString(block, 12), kelvoArgFloat(block, 16));
+        kelvoSetPointerSized(block, 0, creature, 4); // the whole block (see spawnHandToScripts)
     }
 }
 
 // @CActor kelvoSpawnPibbetWithoutAttack(float walkSpeed, string initialAnimation, float pauseTime = 0.0f)
 void VelbinPibbetSpawn_kelvoSpawnPibbetWithoutAttack_proxy(void* block) {
     if (VelbinPibbetSpawn* s = spawnSelf(block, "kelvoSpawnPibbetWithoutAttack", 4)) {
-        kelvoSetPointer(block, 0,
-                        s->kelvoSpawnPibbetWithoutAttack(kelvoArgFloat(block, 8), kelvoArgString(block, 12),
-                                                         kelvoArgFloat(block, 16)));
+        VelbinPibbet* creature = s->kelvoSpawnPibbetWithoutAttack(kelvoArgFloat(block, 8), kelvoArgString(block, 12),
+                                                                  kelvoArgFloat(block, 16));
+        kelvoSetPointerSized(block, 0, creature, 4);
     }
 }

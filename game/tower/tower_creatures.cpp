@@ -203,6 +203,10 @@ void VelbinTower::updatePibbet(float dt) {
     }
 }
 
+int VelbinTower::getLocalCoopPlayerIndex() const {
+    return gGame ? gGame->getFirstPlayerController() : -1;
+}
+
 void VelbinTower::killPibbetsOnSlotAboveMe(int platformIdx, PlatformSlot slot, int pileIndex) {
     for (int i = 0; i < VelbinPhysicsObjectPool::kMaxObjects; ++i) {
         VelbinPibbet* creature = creatureIn(mPhysicsObjectPool.get(i));
@@ -211,7 +215,7 @@ void VelbinTower::killPibbetsOnSlotAboveMe(int platformIdx, PlatformSlot slot, i
             continue;
         }
         creature->setAsKnockedOffPlatform();
-        gVelbinStats.incStat(eStatScore, kKnockOffScore, gGame ? gGame->getFirstPlayerController() : 0);
+        gVelbinStats.incStat(eStatScore, kKnockOffScore, getLocalCoopPlayerIndex());
         gVelbinStats.incStat(eStatCreaturesKnockedOff, 1, -1);
     }
 }

@@ -354,8 +354,8 @@ void VelbinPibbet::setAsKnockedOffPlatform() {
     VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::PibbetFall);
     CVector origin(0.0f, 0.0f, 0.0f);
     CVector ray(0.0f, 0.0f, 0.0f);
-    if (gVelbinInput && gGame) {
-        const int player = gGame->getFirstPlayerController();
+    if (gVelbinInput && mTower) {
+        const int player = mTower->getLocalCoopPlayerIndex();
         if (player >= 0 && player < kPibbetPlayers) {
             gVelbinInput->getPointerRay(origin, ray, player);
         }

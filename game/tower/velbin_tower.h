@@ -554,6 +554,8 @@ class VelbinTower : public VelbinGameType {
     // Where a creature that wants (platform, slot) may go: there, another slot of that platform,
     // a random slot of the next, or anywhere; platform -1 and slot 5 when nowhere.
     void getMistakePibbetSpawnPos(int& outPlatform, PlatformSlot& outSlot, int platform, PlatformSlot slot);
+    // The local co-op player: the game's first player controller.
+    int getLocalCoopPlayerIndex() const;
     // Knocks off every creature of the slot from pile index `pileIndex` up, scoring each.
     void killPibbetsOnSlotAboveMe(int platform, PlatformSlot slot, int pileIndex);
     // The active blockers of this tower's side, in the actor list's order; the airspaces get them.

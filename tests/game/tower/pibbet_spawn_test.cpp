@@ -4,13 +4,12 @@
 // and back with the waypoint events and the pauses scripts make.
 #include "engine/math/random.h"
 #include "game/core/asset_names.h"
-#include "game/core/asset_sets.h"
 #include "game/tower/velbin_pibbet.h"
 #include "game/tower/velbin_pibbet_spawn.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/creatures_fixture.h"
-#include "tests/support/sound_cue_fixture.h"
+#include "tests/game/tower/tower_sound_cues.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -221,26 +220,15 @@ TEST_F(PibbetSpawnTest, ASpawnPointRidesItsActorAndMovesItsPathOnlyWhenItMoves) 
 TEST_F(PibbetSpawnTest, WhilePausedASpawnPlaysNoSoundButStillSpawns) {
     VelbinPibbetSpawn* spawn = spawnLevel({{"mPibbetWaypoint[0]", "Way1"}});
     ASSERT_NE(spawn, nullptr);
-    using Sound = TowerGameTypeAsset::Sound::EName;
-    const Sound sounds[] = {TowerGameTypeAsset::Sound::PibbetSound1, TowerGameTypeAsset::Sound::PibbetSound2,
-                            TowerGameTypeAsset::Sound::PibbetSound3, TowerGameTypeAsset::Sound::PibbetSound4};
-    std::vector<std::string> cues;
-    for (Sound s : sounds) {
-        cues.push_back(TowerGameTypeAsset::Sound::GetFileName(s));
-    }
-    CSoundCueSetup setup(cues);
-    const Velbin::EGameType savedType = gGameTypeAssets.mLoadedType;
-    gGameTypeAssets.mLoadedType = Velbin::eGameTypeTower;
-    for (Sound s : sounds) {
-        String error;
-        CStrList warnings;
-        ASSERT_TRUE(
-            gGameTypeAssets.mSounds[s].cache(TowerGameTypeAsset::Sound::GetFileName(s), error, warnings, false));
-    }
-    const auto playing = [&sounds] {
+    const std::vector<TowerGameTypeAsset::Sound::EName> sounds = {
+        TowerGameTypeAsset::Sound::PibbetSound1, TowerGameTypeAsset::Sound::PibbetSound2,
+        TowerGameTypeAsset::Sound::PibbetSound3, TowerGameTypeAsset::Sound::PibbetSound4};
+    CTowerSoundCues cues(sounds);
+    ASSERT_TRUE(cues.ready());
+    const auto playing = [&cues, &sounds] {
         int n = 0;
-        for (Sound s : sounds) {
-            n += CSoundCueSetup::liveInstancesOf(VelbinGameTypeAssets::getSound(s));
+        for (TowerGameTypeAsset::Sound::EName s : sounds) {
+            n += cues.plays(s);
         }
         return n;
     };
@@ -252,10 +240,6 @@ TEST_F(PibbetSpawnTest, WhilePausedASpawnPlaysNoSoundButStillSpawns) {
     mTower->unpauseGameplay();
     EXPECT_NE(spawn->kelvoSpawnPibbetWithoutAttack(kSpawnWalkSpeed, kTowerLoopAnimation, 0.0f), nullptr);
     EXPECT_EQ(playing(), 1);
-    for (Sound s : sounds) {
-        gGameTypeAssets.mSounds[s] = -1;
-    }
-    gGameTypeAssets.mLoadedType = savedType;
 }
 
 TEST_F(PibbetSpawnTest, ASpawnPointSetUpBeforeItsTowerStillSpawnsOnceTheTowerIsThere) {

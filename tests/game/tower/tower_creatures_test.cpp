@@ -248,7 +248,7 @@ TEST_F(TowerCreaturesTest, TheQueueKeepsOneEntryPerSlotAndDropsTheThirtyThird) {
         mTower->addToAttackQueue(1 + i / 16, PlatformSlot(i % 16));
     }
     EXPECT_EQ(queued(), 32);
-    mTower->addToAttackQueue(2, PlatformSlot(3) /* not queued yet? (2, 3) is entry 19 */);
+    mTower->addToAttackQueue(2, PlatformSlot(3)); // already queued: its timer restarts, no new entry
     mTower->addToAttackQueue(3, PlatformSlot(0));
     EXPECT_EQ(queued(), 32);
     for (const VelbinTower::PibbetAttackEntry& e : mTower->mAttackQueue) {

@@ -2,6 +2,9 @@
 // the slots the waypoints name, spawning (with and without attack, while paused, before the
 // tower), standing at a spawn point without a path, riding on a moving actor, and the walk out
 // and back with the waypoint events and the pauses scripts make.
+#include "engine/entity/script/kelvo.h"
+#include "engine/entity/script/kelvo_native.h"
+#include "engine/entity/script/kelvo_string.h"
 #include "engine/math/random.h"
 #include "game/core/asset_names.h"
 #include "game/tower/velbin_pibbet.h"
@@ -286,6 +289,92 @@ TEST_F(PibbetSpawnTest, ShapesAreAvailableOnlyWhereASlotHoldsMoreThanOne) {
     EXPECT_EQ(thief->mCarried.mShape, Velbin::eShapeSquare);
     EXPECT_FALSE(spawn->areShapesAvailable());
     EXPECT_FALSE(thief->popOffAnyShape(1.0f, kTowerIdleAnimation, 0.0f, 1.0f)) << "nothing more to give";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PibbetSpawnTest, EveryNativeOnNoObjectRaisesTheScriptExceptionAndDoesNothing) {
+    const struct {
+        void (*proxy)(void*);
+        int receiver; // the receiver's offset: 4 behind a result
+        const char* message;
+    } cases[] = {
+        {VelbinPibbet_kelvoSetPibbetAnimation_proxy, 0, "VelbinPibbet::kelvoSetPibbetAnimation"},
+        {VelbinPibbet_kelvoStopPibbet_proxy, 0, "VelbinPibbet::kelvoStopPibbet"},
+        {VelbinPibbet_kelvoKillPibbet_proxy, 0, "VelbinPibbet::kelvoKillPibbet"},
+        {VelbinPibbet_kelvoPibbetCarryShape_proxy, 0, "VelbinPibbet::kelvoPibbetCarryShape"},
+        {VelbinPibbet_kelvoStopPibbetNSetAnimationNPopOffShape_proxy, 0,
+         "VelbinPibbet::kelvoStopPibbetNSetAnimationNPopOffShape"},
+        {VelbinPibbet_kelvoPopOffAnyShape_proxy, 4, "VelbinPibbet::kelvoPopOffAnyShape"},
+        {VelbinPibbet_kelvoThrowShape_proxy, 4, "VelbinPibbet::kelvoThrowShape"},
+        {VelbinPibbet_kelvoSetSpeed_proxy, 0, "VelbinPibbet::kelvoSetSpeed"},
+        {VelbinPibbet_kelvoStopPibbetForever_proxy, 0, "VelbinPibbet::kelvoStopPibbetForever"},
+        {VelbinPibbet_kelvoPopOffRandShapes_proxy, 4, "VelbinPibbet::kelvoPopOffRandShapes"},
+        {VelbinPibbet_kelvoIsPibbetAlive_proxy, 4, "VelbinPibbet::kelvoIsPibbetAlive"},
+        {VelbinPibbetSpawn_kelvoAreShapesAvailable_proxy, 4, "VelbinPibbetSpawn::kelvoAreShapesAvailable"},
+        {VelbinPibbetSpawn_kelvoGetClosestSlot_proxy, 4, "VelbinPibbetSpawn::kelvoGetClosestSlot"},
+        {VelbinPibbetSpawn_kelvoSpawnPibbet_proxy, 4, "VelbinPibbetSpawn::kelvoSpawnPibbet"},
+        {VelbinPibbetSpawn_kelvoSpawnPibbetWithoutAttack_proxy, 4, "VelbinPibbetSpawn::kelvoSpawnPibbetWithoutAttack"},
+    };
+    ASSERT_NE(spawnLevel({{"mPibbetWaypoint[0]", "Way1"}}), nullptr);
+    for (const auto& c : cases) {
+        uint32_t block[8] = {0x5A5A5A5Au, 0, 0, 0, 0, 0, 0, 0};
+        block[c.receiver / 4] = 0;
+        KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
+        c.proxy(block);
+        EXPECT_STREQ(static_cast<const char*>(KelvoVirtualMachine::nativeFunctionExceptionMessage),
+                     (std::string(c.message) + " - called on NULL object").c_str());
+        if (c.receiver == 4) {
+            EXPECT_EQ(block[0], 0x5A5A5A5Au) << c.message << ": no result written";
+        }
+    }
+    KelvoVirtualMachine::nativeFunctionExceptionCode = 0;
+    EXPECT_TRUE(creatures().empty()) << "nothing spawned";
+}
+
+TEST_F(PibbetSpawnTest, TheNativesReachTheirCreatureAndSpawnPoint) {
+    VelbinPibbetSpawn* spawn = spawnLevel({{"mPibbetWaypoint[0]", "Way1"}, {"mRadialSlotPos[0]", "1"}});
+    ASSERT_NE(spawn, nullptr);
+    uint32_t block[8] = {};
+    kelvoSetPointerSized(block, 4, spawn, 4);
+    kelvoSetFloat(block, 8, kSpawnWalkSpeed);
+    kelvoStringConstruct(block + 3);
+    kelvoStringSetText(block + 3, kTowerLoopAnimation);
+    kelvoSetFloat(block, 16, 0.0f);
+    VelbinPibbetSpawn_kelvoSpawnPibbet_proxy(block);
+    kelvoStringRelease(block + 3);
+    ASSERT_EQ(creatures().size(), 1u);
+    VelbinPibbet* creature = creatures()[0];
+    EXPECT_EQ(kelvoArgObject(block, 0, 4), creature) << "the new creature, handed to scripts";
+
+    uint32_t slot[3] = {};
+    kelvoSetPointerSized(slot, 4, spawn, 4);
+    kelvoSetInt(slot, 8, 1);
+    VelbinPibbetSpawn_kelvoGetClosestSlot_proxy(slot);
+    EXPECT_EQ(int32_t(slot[0]), ConvertToPS(RadialPos(1), platform(1)).val());
+
+    uint32_t self[2] = {};
+    kelvoSetPointerSized(self, 0, creature, 4);
+    kelvoSetFloat(self, 4, 2.5f);
+    VelbinPibbet_kelvoSetSpeed_proxy(self);
+    EXPECT_FLOAT_EQ(creature->mSpeed, 2.5f);
+    kelvoSetFloat(self, 4, 0.75f);
+    VelbinPibbet_kelvoStopPibbet_proxy(self);
+    EXPECT_EQ(creature->mWalkState, VelbinPibbet::eWalkPaused);
+    EXPECT_FLOAT_EQ(creature->mPauseTime, 0.75f);
+
+    uint32_t alive[2] = {};
+    kelvoSetPointerSized(alive, 4, creature, 4);
+    VelbinPibbet_kelvoIsPibbetAlive_proxy(alive);
+    EXPECT_EQ(alive[0], 1u);
+    creature->setAsKnockedOffPlatform();
+    VelbinPibbet_kelvoIsPibbetAlive_proxy(alive);
+    EXPECT_EQ(alive[0], 0u);
+    VelbinPibbet_kelvoKillPibbet_proxy(self);
+    EXPECT_FLOAT_EQ(creature->mAge, VelbinPibbet::kLifespan);
+    EXPECT_EQ(KelvoVirtualMachine::nativeFunctionExceptionCode, 0);
 }
 
 } // namespace

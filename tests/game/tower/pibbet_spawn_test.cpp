@@ -378,3 +378,33 @@ TEST_F(PibbetSpawnTest, TheNativesReachTheirCreatureAndSpawnPoint) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PibbetSpawnTest, APauseAtSpawnHoldsTheNewCreatureAndRandomStealingTakesAsManyAsDrawn) {
+    VelbinPibbetSpawn* spawn = spawnLevel({{"mPibbetWaypoint[0]", "Way1"}});
+    ASSERT_NE(spawn, nullptr);
+    VelbinPibbet* held = spawn->spawnPibbet(kSpawnWalkSpeed, kTowerLoopAnimation, 1.0f);
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->mWalkState, VelbinPibbet::eWalkPaused);
+    frames(29);
+    EXPECT_NEAR((held->pos - spawn->pos).length(), 0.0f, 1e-3f) << "held where it stands";
+    frames(3);
+    EXPECT_GT((held->pos - spawn->pos).length(), 0.1f) << "then it walks";
+
+    for (int slot = 0; slot < 4; ++slot) {
+        landedStack(1, slot, slot, 2);
+    }
+    VelbinPibbet* thief = spawn->spawnPibbet(kSpawnWalkSpeed, kTowerLoopAnimation, 0.0f);
+    ASSERT_NE(thief, nullptr);
+    gRandomNumber = 4321;
+    EXPECT_TRUE(thief->popOffRandShapes(0.5f, kTowerIdleAnimation, 0.0f, 1.0f, 3, 3));
+    EXPECT_EQ(thief->mCarried.countActive(), 3) << "one, then two more";
+    EXPECT_EQ(gRandomNumber, (4321u * 1103515245u + 12345u) & 0x7FFFFFFFu) << "one draw for the number";
+    EXPECT_EQ(thief->mWalkState, VelbinPibbet::eWalkPaused);
+    EXPECT_TRUE(thief->popOffRandShapes(0.5f, kTowerIdleAnimation, 0.0f, 1.0f, 2, 2));
+    EXPECT_EQ(thief->mCarried.countActive(), 4) << "only one slot had a shape to give";
+    EXPECT_FALSE(thief->popOffRandShapes(0.5f, kTowerIdleAnimation, 0.0f, 1.0f, 1, 1)) << "none left";
+}
+
+} // namespace

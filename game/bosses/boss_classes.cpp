@@ -9,6 +9,10 @@ ENTITY_STAND_IN_CLASS(VelbinFlockManipulator, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinSquidBoss, VelbinActor);
 
+VelbinBlocker* VelbinSquidBoss::getWeakPoint(int) {
+    return nullptr;
+}
+
 ENTITY_STAND_IN_CLASS(VelbinVampireMonster, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinYeti, VelbinActor);

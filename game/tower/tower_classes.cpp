@@ -7,8 +7,4 @@
 
 ENTITY_STAND_IN_CLASS(VelbinBlockingVolumeShooter, VelbinActor);
 
-ENTITY_STAND_IN_CLASS(VelbinPibbetSpawn, VelbinActor);
-
 ENTITY_STAND_IN_CLASS(VelbinHammerBlocker, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinPibbet, CPhysicsObject);

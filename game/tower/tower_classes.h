@@ -7,17 +7,13 @@
 #include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_physics_model.h"
 #include "game/tower/velbin_pibbet.h"
+#include "game/tower/velbin_pibbet_spawn.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_shape.h"
 #include "game/tower/velbin_shape_phys.h"
 #include "game/tower/velbin_tower.h"
 
 class VelbinBlockingVolumeShooter {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinPibbetSpawn {
   public:
     ENTITY_CLASS_MEMBERS();
 };

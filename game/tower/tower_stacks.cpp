@@ -1,6 +1,6 @@
 // The tower's side of the stacks: their speeds, the butterflies that carry them up, the riders of
-// the anvil and feather attacks, the blocker table the airspaces read, and forgetting killed
-// stacks (see velbin_tower.h).
+// the anvil and feather attacks, reading the blocker table, and forgetting killed stacks (see
+// velbin_tower.h).
 #include "engine/math/vector.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
@@ -34,10 +34,6 @@ void VelbinTower::landedStackWasKilledSoRemoveReferences(int stack) {
 
 VelbinBlocker* VelbinTower::getBlocker(int i) const {
     return i >= 0 && i < mNumBlockers && i < kMaxBlockers ? mBlockers[i] : nullptr;
-}
-
-int VelbinTower::getNumPibbetOnPos(int, PlatformSlot) const {
-    return 0;
 }
 
 float VelbinTower::getBaseSpeed(int speedMode) const {

@@ -228,10 +228,8 @@ void VelbinTower::updateAlternateResult(float dt) {
 }
 
 // Least forms: these steps' work comes with the camera rails, the
-// selection rings, the shape paths, the creatures, the attacks and race, and the hammers and nets.
-void VelbinTower::scanForBlockersAndAssignToAirspaces() {}
+// selection rings, the shape paths, the attacks and race, and the hammers and nets.
 void VelbinTower::updateShapePaths(float) {}
-void VelbinTower::updatePibbet(float) {}
 void VelbinTower::updateAttacks(float) {}
 void VelbinTower::updateRacePos(float) {}
 void VelbinTower::updateChargeBarState(float) {}

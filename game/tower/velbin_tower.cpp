@@ -17,6 +17,7 @@
 #include "game/core/velbin_input.h"
 #include "game/screens/stat_counters.h"
 #include "game/screens/tower_hud_screen.h"
+#include "game/tower/environment_models.h"
 #include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_platform.h"
 
@@ -50,18 +51,6 @@ bool isActiveController(int controller) {
     return slot >= 0 && gGame->getCurrentPlayerInfo(slot).mIcon != 0;
 }
 
-// The environment set's animated model, by name, on the tower's own instance; false when the
-// set has none or it does not cache.
-bool takeEnvironmentModel(CDeformableModelInstance& model, EnvironmentAsset::AnimatedModel::EName which, String& error,
-                          CStrList& warnings) {
-    const CDeformableModelInstance* loaded = VelbinEnvironmentAssets::getInstance(which);
-    if (!loaded || !loaded->getModelName()[0]) {
-        return false;
-    }
-    model.setModelName(loaded->getModelName());
-    return model.cache(error, warnings, true);
-}
-
 // The tower game type's animated model, by its number in the game type's table, cached by name
 // (the game type's set need not be loaded: the name is the table's).
 bool takeGameTypeModel(CDeformableModelInstance& model, int which, String& error, CStrList& warnings) {
@@ -77,6 +66,16 @@ bool isNullCue(const char* name) {
 }
 
 } // namespace
+
+bool takeEnvironmentModel(CDeformableModelInstance& model, EnvironmentAsset::AnimatedModel::EName which, String& error,
+                          CStrList& warnings) {
+    const CDeformableModelInstance* loaded = VelbinEnvironmentAssets::getInstance(which);
+    if (!loaded || !loaded->getModelName()[0]) {
+        return false;
+    }
+    model.setModelName(loaded->getModelName());
+    return model.cache(error, warnings, true);
+}
 
 CEntity* VelbinTower::CreateFunc() {
     return new (std::nothrow) VelbinTower;
@@ -218,6 +217,9 @@ void VelbinTower::resetVars() {
         blocker = nullptr;
     }
     mNumBlockers = 0;
+    for (PibbetAttackEntry& entry : mAttackQueue) {
+        entry = PibbetAttackEntry();
+    }
     mCurAttack = eAttackNone;
     mPhysicsObjectPool.initialize();
     mAttackTimer = 0.0f;

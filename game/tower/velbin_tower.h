@@ -27,6 +27,7 @@
 #include <cstdint>
 
 class CModel;
+class CQuat;
 class CDisplayList;
 struct SDisplayListCallbackInfo;
 class VelbinBlocker;
@@ -173,7 +174,7 @@ class VelbinTower : public VelbinGameType {
     // This frame's active blocker i; null outside the table.
     VelbinBlocker* getBlocker(int i) const;
     using VelbinActorBase::getBlocker;
-    // Creatures standing on a platform's slot (none until creatures come).
+    // Creatures standing on a platform's slot.
     int getNumPibbetOnPos(int platform, PlatformSlot slot) const;
     // The stacks' speeds, feet per second, negative down: the stage's fall speed by the current
     // platform's multipliers and the running attack.
@@ -443,9 +444,10 @@ class VelbinTower : public VelbinGameType {
     // after a loss, on the chute, the terminal, a flipping or clamshell platform, on a pile of
     // five, under a falling stack, or where the pile would leave less than 14.6 of the path.
     bool pibbetAllowedOnSlot(int platform, PlatformSlot slot) const;
-    // The creature on top of the pile on the slot; none until creatures come.
+    // The creature on top of the pile on the slot, among this frame's blockers; null for none.
     VelbinPibbet* getTopPibbet(int platform, PlatformSlot slot) const;
-    // A creature due to jump onto the slot (least form until creatures come: nothing queues).
+    // A creature due to jump onto the slot a second or more from now; the same slot queued again
+    // waits afresh, and a request finding all 32 entries taken is dropped. Nothing after a loss.
     void addToAttackQueue(int platform, PlatformSlot slot);
     // The tower falls apart into pieces (least form until the collapse pieces come: nothing).
     void towerCollapse();
@@ -536,6 +538,32 @@ class VelbinTower : public VelbinGameType {
     uint32_t mShapePathColour[kNumSlotRecords];
     int32_t mShapePathShape[kNumSlotRecords];
 
+    // ---- Creatures and blockers on the tower (tower_creatures.cpp, tower_blockers.cpp) ----
+    static constexpr int kAttackQueueSize = 32;
+    static constexpr float kAttackQueueDelay = 1.0f; // seconds a queued creature waits at least
+    // A creature waiting to jump onto the tower; free with slot 5 and platform -1.
+    struct PibbetAttackEntry {
+        int32_t mSlot = 5;
+        int32_t mPlatform = -1;
+        float mTimer = 0.0f; // seconds since queued
+        bool isFree() const { return mSlot == 5 && mPlatform == -1; }
+    };
+    // Where a creature standing on its slot is and how it is turned: on the landed stack, one
+    // creature height up per creature below it; the origin and no turn off a platform.
+    void getPibbetPosAndOrient(const VelbinPibbet* creature, CVector& pos, CQuat& orient) const;
+    // Where a creature that wants (platform, slot) may go: there, another slot of that platform,
+    // a random slot of the next, or anywhere; platform -1 and slot 5 when nowhere.
+    void getMistakePibbetSpawnPos(int& outPlatform, PlatformSlot& outSlot, int platform, PlatformSlot slot);
+    // The local co-op player: the game's first player controller.
+    int getLocalCoopPlayerIndex() const;
+    // Knocks off every creature of the slot from pile index `pileIndex` up, scoring each.
+    void killPibbetsOnSlotAboveMe(int platform, PlatformSlot slot, int pileIndex);
+    // The active blockers of this tower's side, in the actor list's order; the airspaces get them.
+    void scanForBlockersAndAssignToAirspaces();
+    // The queue's clocks; a creature whose time has come and who has a place is placed (event 41).
+    void updatePibbet(float dt);
+    PibbetAttackEntry mAttackQueue[kAttackQueueSize];
+
     // ---- Players' pointer actors, the computer player, the co-op bar and the HUD's alpha ----
     // The alpha of the tower HUD while it is the overlay shown; set does nothing and get answers
     // 0 without it.
@@ -620,12 +648,10 @@ class VelbinTower : public VelbinGameType {
     void updateMeters(float dt);
     void updateAlternateResult(float dt);
     // Steps whose work comes with the scripted animations, the camera, the selection rings, the
-    // shape paths, the creatures, the attacks and race, and the thrown hammers and nets.
+    // shape paths, the attacks and race, and the thrown hammers and nets.
     void updateMiddleOfGameSAs(float dt);
-    void scanForBlockersAndAssignToAirspaces();
     void updateShapePaths(float dt);
     void updateTimerTriggers(float dt);
-    void updatePibbet(float dt);
     void updateAttacks(float dt);
     void updateRacePos(float dt);
     void updateChargeBarState(float dt);

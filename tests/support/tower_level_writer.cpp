@@ -15,8 +15,7 @@
 namespace {
 
 // Three: the players' nets read their third as the catch.
-constexpr int kTowerAnimationCount = 3;
-const char* const kTowerAnimationNames[kTowerAnimationCount] = {"TowerTestIdle", "TowerTestLoop", "TowerTestCatch"};
+const char* const kTowerAnimationNames[] = {kTowerIdleAnimation, kTowerLoopAnimation, "TowerTestCatch"};
 
 // The environments' words in their asset names ("Env<word>Plat3"), by the table's environment.
 const char* const kEnvironmentWords[] = {"Grass", "Cavern", "Ice",      "Abovewater", "Underwater",   "Whale",
@@ -33,7 +32,8 @@ std::vector<std::string> animatedModels(int environment) {
             "UiNetRed",
             "UiNetNew",
             "UiNetGreen",
-            "CharacterBossPrinceAttack"};
+            "CharacterBossPrinceAttack",
+            "CharacterPibbetPlat"};
 }
 
 std::string number(float value) {
@@ -77,6 +77,13 @@ void addSkinnedModel(CTempDisc& disc, const std::string& name) {
     SSkinnedPartDesc part;
     part.name = "body";
     model.parts = {part};
+    if (name == "CharacterPibbetTower") {
+        // Where a walking creature holds the shapes it carries.
+        SSkinnedTagDesc shapes;
+        shapes.name = "shapes";
+        shapes.offset[13] = kTowerPibbetShapesTagHeight;
+        model.tags = {shapes};
+    }
     disc.add("skeletal/" + name + ".bfm", writeSkinnedModelFile(model));
 }
 
@@ -149,6 +156,11 @@ void addTowerAssets(CTempDisc& disc, int environment) {
     for (const std::string& name : animatedModels(environment)) {
         addSkinnedModel(disc, name);
     }
+    // The editor model of the actors that show none in play (the creatures' spawn points).
+    SModelDesc placeholder;
+    placeholder.materials = {SMaterialDesc()};
+    placeholder.parts = {quadPart("Body", 0, -0.5f, -0.5f, 0.5f, 0.5f, 0.0f)};
+    disc.add("models/placeholder.smb", writeModelFile(placeholder));
     // The hammer's effect, which set-up caches: a file without modules.
     disc.add(effectFilePath("DestroyedHammer"), writeEffectFile(SEffectFileDesc()));
     addPlatformFeatureModels(disc, environment);

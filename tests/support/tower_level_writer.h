@@ -16,6 +16,11 @@ class CTempDisc;
 
 constexpr float kTowerPlatformSpacing = 10.0f;
 constexpr float kTowerCameraDistance = 20.0f;
+// The two animations of the animated models' skeleton, in its order (animation 0 and 1).
+constexpr const char* kTowerIdleAnimation = "TowerTestIdle";
+constexpr const char* kTowerLoopAnimation = "TowerTestLoop";
+// The walking creature model's tag "shapes", straight up from the creature.
+constexpr float kTowerPibbetShapesTagHeight = 8.0f;
 
 // Platform types as the level rows number them.
 enum ETowerPlatformType {
@@ -61,11 +66,12 @@ std::vector<STowerPlatformDesc> towerPlatforms(const std::vector<int>& types);
 // The level file's text.
 std::string writeTowerLevel(const STowerLevelDesc& level);
 // The environment's platform base models for three, four and five slots ("Env<word>Plat3" to
-// "Plat5"), the nets' rim parts ("UINet1<colour>", "UINet2<colour>"), its animated models 0 to 5
-// (the tower's Pibbet, the butterfly, the four nets) and the
-// tower game type's attack character, on one two-bone skeleton with three looping animations; and
-// the hammer's effect "DestroyedHammer.qfx" (an effect without modules); and the platform
-// features' models (addPlatformFeatureModels, below).
+// "Plat5"), the nets' rim parts ("UINet1<colour>", "UINet2<colour>"), its animated models 0 to 6
+// (the tower's Pibbet with its "shapes" tag, the butterfly, the four nets, the Pibbet on
+// platforms) and the tower game type's attack character, on one two-bone skeleton with three
+// looping animations; the editor model "placeholder"; the hammer's effect "DestroyedHammer.qfx"
+// (an effect without modules); and the platform features' models (addPlatformFeatureModels,
+// below).
 void addTowerAssets(CTempDisc& disc, int environment);
 // The level as "world/<fileName>", the one-room set "oneroom", the table "data/levelprops.dat"
 // with the level's row only, and the assets of addTowerAssets.

@@ -55,13 +55,16 @@ class PlatformBlockersTest : public CTowerPlayFixture {
                   {{"mStage.mNumSlots", std::to_string(slots)}}, {{2, rows}});
         return mTower ? platform(2) : nullptr;
     }
-    // Blocker `id` of the tower's table, listed in the columns it spans.
-    void handOver(int id, VelbinBlocker* blocker) {
-        mTower->mBlockers[id] = blocker;
-        if (mTower->mNumBlockers <= id) {
-            mTower->mNumBlockers = id + 1;
+    // The tower's own gathering of this frame's blockers; the blocker's entry in its table (-1
+    // when the tower did not take it).
+    int gathered(const VelbinBlocker* blocker) {
+        mTower->scanForBlockersAndAssignToAirspaces();
+        for (int i = 0; i < mTower->mNumBlockers; ++i) {
+            if (mTower->getBlocker(i) == blocker) {
+                return i;
+            }
         }
-        platform(blocker->getOwnerPlatform())->addBlockerToAirspace(id, blocker);
+        return -1;
     }
     // The platform's air mine attack running.
     void mineOn(VelbinPlatform* p) {
@@ -182,9 +185,10 @@ TEST_F(PlatformBlockersTest, AFlippingLidInAColumnMeetsTheStackFallingThroughIt)
     ASSERT_NE(p, nullptr);
     p->mFlipping = true;
     p->mFlipAngle = 90.0f;
-    handOver(0, &p->mPlatformBlocker);
+    const int id = gathered(&p->mPlatformBlocker);
+    ASSERT_GE(id, 0);
     for (int k = 0; k < 4; ++k) {
-        EXPECT_GE(p->mAirspaces[k].find(VelbinAirspace::eAirspaceBlocker, 0), 0) << "every column, " << k;
+        EXPECT_GE(p->mAirspaces[k].find(VelbinAirspace::eAirspaceBlocker, id), 0) << "every column, " << k;
     }
     CTowerEventLog log;
     const int through = fallingStack(2, 3, 0, 3, 5.0f); // 5 to 8.12: reaches into the sweep
@@ -234,8 +238,9 @@ TEST_F(PlatformBlockersTest, ADrilledThroughCapLeavesItsColumnAndTheStackLands) 
     const int column = 2;
     const int slot = ConvertToPS(RadialPos(column), p).val();
     VelbinDrillableBlocker& cap = p->mDrillableBlockers[slot];
-    handOver(0, &cap);
-    ASSERT_GE(p->mAirspaces[column].find(VelbinAirspace::eAirspaceBlocker, 0), 0);
+    const int id = gathered(&cap);
+    ASSERT_GE(id, 0);
+    ASSERT_GE(p->mAirspaces[column].find(VelbinAirspace::eAirspaceBlocker, id), 0);
     CTowerEventLog log;
     const int s = fallingStack(2, column, slot, 2, 0.5f); // inside the intact cap
     p->mAirspaces[column].update(kBlockersDt);
@@ -248,7 +253,8 @@ TEST_F(PlatformBlockersTest, ADrilledThroughCapLeavesItsColumnAndTheStackLands) 
     log.mEvents.clear();
     p->mAirspaces[column].update(kBlockersDt);
     EXPECT_EQ(log.count(eVelbinEventStackLosesLowestShape), 0);
-    EXPECT_EQ(p->mAirspaces[column].find(VelbinAirspace::eAirspaceBlocker, 0), -1) << "the cap leaves the column";
+    EXPECT_EQ(p->mAirspaces[column].find(VelbinAirspace::eAirspaceBlocker, id), -1) << "the cap leaves the column";
+    EXPECT_EQ(gathered(&cap), -1) << "and the next frame's table";
     EXPECT_NE(stack(s).mState, VelbinStack::eStackLanded) << "the cap took the contact this frame";
     p->mAirspaces[column].update(kBlockersDt);
     EXPECT_EQ(stack(s).mState, VelbinStack::eStackLanded);
@@ -307,7 +313,7 @@ TEST_F(PlatformBlockersTest, ASlowStackAgainstACapStopsTheDrillEffectAtOnce) {
     ASSERT_TRUE(cacheDrillEffect());
     const int column = 0;
     const int slot = ConvertToPS(RadialPos(column), p).val();
-    handOver(0, &p->mDrillableBlockers[slot]);
+    ASSERT_GE(gathered(&p->mDrillableBlockers[slot]), 0);
     const int s = fallingStack(2, column, slot, 2, 0.3f);
     p->scanForClosestStacks();
     stack(s).mDrilling = true;
@@ -447,9 +453,10 @@ TEST_F(PlatformBlockersTest, AStackHittingTheMineEndsTheAttack) {
     ASSERT_NE(p, nullptr);
     mineOn(p);
     p->mAirMineBlocker.mMineTime = 0.0f; // resting over column 0
-    handOver(0, &p->mAirMineBlocker);
-    EXPECT_GE(p->mAirspaces[0].find(VelbinAirspace::eAirspaceBlocker, 0), 0);
-    EXPECT_EQ(p->mAirspaces[2].find(VelbinAirspace::eAirspaceBlocker, 0), -1);
+    const int id = gathered(&p->mAirMineBlocker);
+    ASSERT_GE(id, 0);
+    EXPECT_GE(p->mAirspaces[0].find(VelbinAirspace::eAirspaceBlocker, id), 0);
+    EXPECT_EQ(p->mAirspaces[2].find(VelbinAirspace::eAirspaceBlocker, id), -1);
     CTowerEventLog log;
     const float y = p->getAirMineHeight();
     const int missed = fallingStack(2, 2, 2, 2, y);

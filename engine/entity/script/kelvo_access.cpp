@@ -151,7 +151,8 @@ int handedExtent(const void* p, int size) {
 uint8_t* ownedMemory(uint32_t word, uint32_t size) {
     uint8_t* const p = wordToPointer<uint8_t>(word);
     if (uint8_t* data = KelvoVirtualMachine::data) {
-        if (word - addressToWord(data) <= uint32_t(KELVO_DATA_BYTES) - size) {
+        // An object larger than the storage is never inside it (the difference would wrap).
+        if (size <= uint32_t(KELVO_DATA_BYTES) && word - addressToWord(data) <= uint32_t(KELVO_DATA_BYTES) - size) {
             return p;
         }
     }
@@ -160,7 +161,7 @@ uint8_t* ownedMemory(uint32_t word, uint32_t size) {
         if (offset < uint32_t(sizeof(KelvoThread) * KELVO_MAX_THREADS)) {
             const uint32_t inThread = offset % uint32_t(sizeof(KelvoThread));
             const uint32_t inStack = inThread - uint32_t(offsetof(KelvoThread, stack));
-            if (inStack <= uint32_t(KELVO_STACK_SIZE) - size) {
+            if (size <= uint32_t(KELVO_STACK_SIZE) && inStack <= uint32_t(KELVO_STACK_SIZE) - size) {
                 return p;
             }
             return inThread == offsetof(KelvoThread, timeSlice) && size <= 4 ? p : nullptr;

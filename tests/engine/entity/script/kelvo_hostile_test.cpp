@@ -75,6 +75,21 @@ TEST_F(KelvoTest, ConstantAddressOfEngineMemoryNeverHandedIsRefused) {
     EXPECT_NE(err.find("lies outside the program's data"), std::string::npos) << err;
 }
 
+// A native's result of any size is handed whole, also one larger than the machine's own storage
+// or a thread's stack (a size past either once made every address look like the machine's own,
+// so such an object was never recorded and natives refused it).
+TEST_F(KelvoTest, AResultOfAnySizeIsHandedWhole) {
+    for (int size : {48, KELVO_STACK_SIZE, KELVO_DATA_BYTES, KELVO_DATA_BYTES + 4, 25000}) {
+        std::unique_ptr<uint32_t[]> object(new uint32_t[size / 4]);
+        const uint32_t word = addressToWord(object.get());
+        EXPECT_EQ(kelvoHandedObject(word, size), nullptr) << size;
+        kelvoHandResult(object.get(), size);
+        EXPECT_EQ(kelvoHandedObject(word, size), object.get()) << size;
+        EXPECT_TRUE(kelvoInHandedRegion(word + uint32_t(size) - 4, 4)) << size;
+        EXPECT_FALSE(kelvoInHandedRegion(word - 4, 4)) << size;
+    }
+}
+
 TEST_F(KelvoTest, FixupThatWidensAnInstructionPastTheCodeIsRefused) {
     // The fixup turns the return into one with a 32-bit destination whose words are missing.
     const std::string text = "1\n0\n1\n"

@@ -17,6 +17,10 @@ std::string readDiscFile(const std::filesystem::path& path);
 // Every file below the folder: path ('/' between folders) to bytes.
 std::map<std::string, std::string> discTreeOf(const std::filesystem::path& root);
 
+// The kinds' suffixes in the order of the kinds' table, as the tool lists them for a source of
+// no kind.
+extern const char* const kMkdiscKindSuffixes;
+
 struct SMkdiscFault {
     std::string source; // under the source folder
     std::string bytes;

@@ -276,13 +276,8 @@ TEST(MkdiscKindsTest, AFaultyScriptMeshOrFontFailsWithOneLineAndLeavesNoDisc) {
         {"models/sub/a.smb.obj", square + "f 1 2 3\n",
          "models/sub/a.smb.obj: expected a model in models/, where the game reads them"},
         {"models/a.obj", square + "f 1 2 3\n",
-         "models/a.obj: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
-         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, "
-         ".smp.json, .kelvo.asm, .smb.obj"},
-        {"world/a.asm", "",
-         "world/a.asm: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, "
-         ".tex.json, .tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json, "
-         ".ani.json, .skb.json, .smp.wav, .smp.json, .kelvo.asm, .smb.obj"},
+         std::string("models/a.obj: expected a name ending in one of ") + kMkdiscKindSuffixes},
+        {"world/a.asm", "", std::string("world/a.asm: expected a name ending in one of ") + kMkdiscKindSuffixes},
         {"data/ui/a.fnt.json", R"({"face": "Arial", "size": 12})",
          "data/ui/a.fnt.json: key face: expected one of \"DejaVuSans\", \"DejaVuSans-Bold\", \"DejaVuSansMono\", "
          "\"DejaVuSansMono-Bold\", \"DejaVuSerif\", \"DejaVuSerif-Bold\""},

@@ -9,6 +9,7 @@
 #include "tools/content/level_table_writer.h"
 #include "tools/content/material_writer.h"
 #include "tools/content/package_writer.h"
+#include "tools/content/physics_def_writer.h"
 #include "tools/content/sample_writer.h"
 #include "tools/content/skeletal_writer.h"
 #include "tools/content/sound_def_writer.h"
@@ -299,13 +300,52 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("art/models/") + colour + ".tex"] =
             makeTexFile(3, {makeTestImage(4, 4, [texel](int, int) { return texel; })});
     }
-    for (const char* model : {"ShapeSquareA", "ShapeTriangleA", "ShapeStarA", "ShapeCircleA", "ShapeHeartA",
-                              "ShapeSquareAGrey", "ShapeTriangleAGrey", "ShapeStarAGrey", "ShapeCircleAGrey",
-                              "ShapeHeartAGrey", "EnvMenuBg", "EnvMenuPlat0", "EnvGrassPlat3", "EnvGrassPlat4"}) {
+    for (const char* model :
+         {"ShapeSquareA",     "ShapeTriangleA",     "ShapeStarA",     "ShapeCircleA",     "ShapeHeartA",
+          "ShapeSquareAGrey", "ShapeTriangleAGrey", "ShapeStarAGrey", "ShapeCircleAGrey", "ShapeHeartAGrey",
+          "EnvMenuBg",        "EnvMenuPlat0",       "EnvGrassPlat3",  "EnvGrassPlat4",    "shapeSquarePhys",
+          "shapeCirclePhys",  "shapeTriPhys",       "shapeStarPhys",  "shapeHeartPhys",   "CharacterPibbetTowerStatic",
+          "PlatformPhys"}) {
         const std::string path = std::string("models/") + model + ".smb";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
         expected[path] = written.at(path);
+    }
+    // The seven definitions the tower's debris pool loads: each one box-shaped body on the first
+    // collision mesh of its model (after the model's one part), the mass filling the box.
+    struct SDebrisBody {
+        const char* definition;
+        const char* model;
+        float mass;
+        float size[3];
+        float centre[3];
+    };
+    const SDebrisBody debris[] = {
+        {"ShapeSquareStatic", "shapeSquarePhys", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"ShapeCircleStatic", "shapeCirclePhys", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"ShapeTriStatic", "shapeTriPhys", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"ShapeStarStatic", "shapeStarPhys", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"ShapeHeartStatic", "shapeHeartPhys", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"CharacterPibbetStatic", "CharacterPibbetTowerStatic", 3.0f, {0.6f, 0.9f, 0.6f}, {0, 0.45f, 0}},
+        {"Platform", "PlatformPhys", 200.0f, {9, 2, 9}, {0, -1, 0}},
+    };
+    for (const SDebrisBody& body : debris) {
+        SPhysicsFileDesc file;
+        file.models = {body.model};
+        file.properties = {SPhysicsPropertiesDesc()};
+        SPhysicsDefinitionDesc definition;
+        definition.name = body.definition;
+        SPhysicsLogicalPartDesc part;
+        part.mass = boxMass(body.mass, body.centre, body.size);
+        definition.logicalParts = {part};
+        SPhysicsCollisionPartDesc shape;
+        shape.modelCollisionPart = 1;
+        std::copy(body.size, body.size + 3, shape.size);
+        std::copy(body.centre, body.centre + 3, shape.centre);
+        definition.collisionParts = {shape};
+        definition.mass = part.mass;
+        file.definitions = {definition};
+        expected[std::string("physics/") + body.definition + ".phys2b"] = writePhysicsFile(file);
     }
     ASSERT_TRUE(written.count("data/ui/FontRoman.fnt") && written.count("art/ui/FontRoman.tex"));
     EXPECT_NE(written.at("data/ui/FontRoman.fnt").find("\nglyphs\n191\n"), std::string::npos);
@@ -355,9 +395,7 @@ TEST(MkdiscTest, AFaultySourceFailsWithOneLineAndLeavesNoDisc) {
         {"art/a.tex.json", R"({"width": 8, "height": 8, "color": [1, 2, 3]})",
          "art/a.tex.json: key color: expected four channels [red, green, blue, alpha]"},
         {"data/table.json", "{}",
-         "data/table.json: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
-         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, "
-         ".smp.json, .kelvo.asm, .smb.obj"},
+         std::string("data/table.json: expected a name ending in one of ") + kMkdiscKindSuffixes},
         {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A"}]})",
          "data/strings.lsm.json: key strings[0].en-US: expected the English (United States) text, but the key is "
          "missing"},

@@ -20,6 +20,7 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".smp.json", convertSampleTone},
         {".kelvo.asm", convertScript},
         {".smb.obj", nullptr, gatherObjModel},
+        {".phys2b.json", nullptr, gatherPhysics},
     };
     return kinds;
 }

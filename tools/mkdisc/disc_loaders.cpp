@@ -12,6 +12,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/files/text/message_table.h"
 #include "engine/files/text/tweak_vars.h"
+#include "engine/physobj/physics_file.h"
 #include "engine/render/font.h"
 #include "engine/render/material.h"
 #include "engine/render/model.h"
@@ -143,6 +144,23 @@ std::string loadModel(const std::string& path) {
         return refused(error);
     }
     return "";
+}
+
+// A physics definition is loaded and cached as a transient object's definition is, its models
+// (and their materials and textures) through the caches the game starts.
+std::string loadPhysics(const std::string& path) {
+    if (path.rfind("physics/", 0) != 0 || path.find('/', 8) != std::string::npos) {
+        return "physics definitions are read from physics/";
+    }
+    initTexture(768);
+    CMaterialCache::init();
+    theLog.clear();
+    const std::string leaf = leafOf(path);
+    String error;
+    CStrList warnings;
+    // The game names them ".phys2"; the loader finds the ".phys2b" file.
+    const std::string name = leaf.substr(0, leaf.size() - 1);
+    return getPhysicsObjectDefinition(name.c_str(), error, warnings) ? "" : refused(error);
 }
 
 std::string loadFont(const std::string& path) {
@@ -348,6 +366,7 @@ const SLoader kLoaders[] = {
     {".tex", loadTexture},
     {".mtb", loadMaterial},
     {".smb", loadModel},
+    {".phys2b", loadPhysics},
     {".fnt", loadFont},
     {".snb", loadSoundDefinition},
     {".lsm", loadStringMap},

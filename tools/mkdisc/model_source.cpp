@@ -13,6 +13,9 @@
 // Texture names are art/ paths without ".tex", material names materials/ paths without ".mtb"
 // ('/' between folders). Faces are written in both windings, so they show whichever way the
 // view culls; the positions are stored as finely as the model's size lets 16-bit words.
+// Collision meshes, which physics definitions give shape with, are solids of the same kinds
+// without a texture or material, wound outward:
+//   "collision": [{"name": "Body", "shape": "box", "size": [0.8, 0.8, 0.5]}]
 #include "tools/content/model_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
@@ -218,11 +221,16 @@ int32_t modelMaterialOf(const CJsonValue& part, std::vector<SModelMaterialUse>& 
     return int32_t(uses.size() - 1);
 }
 
-std::vector<SModelFace> modelFacesOf(const CJsonValue& part) {
+// A drawn part's solid, or a collision solid's (which has no texture or material).
+std::vector<SModelFace> modelFacesOf(const CJsonValue& part, bool drawn) {
     const int shape = part.at("shape", "the part's shape").choice({"box", "cylinder", "prism"});
     switch (shape) {
     case 0:
-        part.allowOnly({"name", "shape", "size", "at", "texture", "material"});
+        if (drawn) {
+            part.allowOnly({"name", "shape", "size", "at", "texture", "material"});
+        } else {
+            part.allowOnly({"name", "shape", "size", "at"});
+        }
         {
             const CJsonValue size = part.at("size", "the box's sides [x, y, z]");
             const SModelPoint sides = modelPointOf(size, "the box's sides [x, y, z]");
@@ -234,7 +242,11 @@ std::vector<SModelFace> modelFacesOf(const CJsonValue& part) {
             return modelBox(sides);
         }
     case 1: {
-        part.allowOnly({"name", "shape", "radius", "height", "sides", "axis", "at", "texture", "material"});
+        if (drawn) {
+            part.allowOnly({"name", "shape", "radius", "height", "sides", "axis", "at", "texture", "material"});
+        } else {
+            part.allowOnly({"name", "shape", "radius", "height", "sides", "axis", "at"});
+        }
         const float radius = modelPositive(part, "radius", "the cylinder's radius");
         const float height = modelPositive(part, "height", "the cylinder's height");
         const int sides = part.at("sides", "the cylinder's number of sides").integer(3, kModelMostCorners);
@@ -246,7 +258,11 @@ std::vector<SModelFace> modelFacesOf(const CJsonValue& part) {
         return modelExtrude(outline, height, modelAxisOf(part), true);
     }
     default: {
-        part.allowOnly({"name", "shape", "outline", "height", "axis", "at", "texture", "material"});
+        if (drawn) {
+            part.allowOnly({"name", "shape", "outline", "height", "axis", "at", "texture", "material"});
+        } else {
+            part.allowOnly({"name", "shape", "outline", "height", "axis", "at"});
+        }
         const float height = modelPositive(part, "height", "the prism's height");
         const std::vector<std::array<float, 2>> outline =
             modelOutlineOf(part.at("outline", "the prism's corners [[u, v], ...]"));
@@ -303,6 +319,61 @@ SMeshDesc modelMeshOf(const std::vector<SModelFace>& faces, const SModelPoint& a
     return mesh;
 }
 
+// A collision solid's closed mesh: every face fanned from its middle, wound outward.
+SCollisionMeshDesc modelCollisionMeshOf(const std::vector<SModelFace>& faces, const SModelPoint& at) {
+    SCollisionMeshDesc mesh;
+    auto add = [&](const SModelPoint& p) {
+        for (int k = 0; k < 3; ++k) {
+            mesh.vertices.push_back(p[size_t(k)] + at[size_t(k)]);
+        }
+        return uint16_t(mesh.vertices.size() / 3 - 1);
+    };
+    for (const SModelFace& face : faces) {
+        SModelPoint middle{0, 0, 0};
+        const float n = float(face.corners.size());
+        for (const SModelPoint& c : face.corners) {
+            for (int k = 0; k < 3; ++k) {
+                middle[size_t(k)] += c[size_t(k)] / n;
+            }
+        }
+        const uint16_t centre = add(middle);
+        const uint16_t start = uint16_t(mesh.vertices.size() / 3);
+        for (const SModelPoint& c : face.corners) {
+            add(c);
+        }
+        for (size_t i = 0; i < face.corners.size(); ++i) {
+            const SModelPoint& a = face.corners[i];
+            const SModelPoint& b = face.corners[(i + 1) % face.corners.size()];
+            const float u[3] = {a[0] - middle[0], a[1] - middle[1], a[2] - middle[2]};
+            const float v[3] = {b[0] - middle[0], b[1] - middle[1], b[2] - middle[2]};
+            const float outward = (u[1] * v[2] - u[2] * v[1]) * face.normal[0] +
+                                  (u[2] * v[0] - u[0] * v[2]) * face.normal[1] +
+                                  (u[0] * v[1] - u[1] * v[0]) * face.normal[2];
+            const uint16_t ia = uint16_t(start + i), ib = uint16_t(start + (i + 1) % face.corners.size());
+            if (outward >= 0.0f) {
+                mesh.triangles.insert(mesh.triangles.end(), {centre, ia, ib});
+            } else {
+                mesh.triangles.insert(mesh.triangles.end(), {centre, ib, ia});
+            }
+            mesh.triangleBytes.push_back(0);
+        }
+    }
+    return mesh;
+}
+
+// How far a solid reaches from the model's origin on any axis.
+float modelReachOf(const std::vector<SModelFace>& faces, const SModelPoint& at) {
+    float reach = 0.0f;
+    for (const SModelFace& face : faces) {
+        for (const SModelPoint& p : face.corners) {
+            for (int k = 0; k < 3; ++k) {
+                reach = std::max(reach, std::fabs(p[size_t(k)] + at[size_t(k)]));
+            }
+        }
+    }
+    return reach;
+}
+
 } // namespace
 
 std::vector<SDiscFile> gatherModel(const std::string& source, const std::string& discPath, const std::string& text,
@@ -312,7 +383,7 @@ std::vector<SDiscFile> gatherModel(const std::string& source, const std::string&
     }
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
-    root.allowOnly({"parts"});
+    root.allowOnly({"parts", "collision"});
     const std::vector<CJsonValue> partValues = root.at("parts", "the model's parts").items(kModelMostParts);
     if (partValues.empty()) {
         root.at("parts", "").fail("at least one part");
@@ -329,15 +400,9 @@ std::vector<SDiscFile> gatherModel(const std::string& source, const std::string&
     for (const CJsonValue& part : partValues) {
         SBuilt b;
         b.name = part.at("name", "the part's name").text(kModelLongestPartName);
-        b.faces = modelFacesOf(part);
+        b.faces = modelFacesOf(part, true);
         b.at = part.has("at") ? modelPointOf(part.at("at", ""), "the part's middle [x, y, z]") : SModelPoint{0, 0, 0};
-        for (const SModelFace& face : b.faces) {
-            for (const SModelPoint& p : face.corners) {
-                for (int k = 0; k < 3; ++k) {
-                    reach = std::max(reach, std::fabs(p[size_t(k)] + b.at[size_t(k)]));
-                }
-            }
-        }
+        reach = std::max(reach, modelReachOf(b.faces, b.at));
         if (!(reach <= kModelReach)) {
             part.fail("a part within 2000 ft of the model's origin on every axis");
         }
@@ -350,6 +415,19 @@ std::vector<SDiscFile> gatherModel(const std::string& source, const std::string&
         --fraction;
     }
     SModelDesc model;
+    // Collision meshes are the model's nodes after its parts, as physics definitions count them.
+    if (root.has("collision")) {
+        for (const CJsonValue& solid : root.at("collision", "").items(kModelMostParts)) {
+            const std::string name = solid.at("name", "the collision mesh's name").text(kModelLongestPartName);
+            const std::vector<SModelFace> faces = modelFacesOf(solid, false);
+            const SModelPoint at = solid.has("at") ? modelPointOf(solid.at("at", ""), "the solid's middle [x, y, z]")
+                                                   : SModelPoint{0, 0, 0};
+            if (!(modelReachOf(faces, at) <= kModelReach)) {
+                solid.fail("a solid within 2000 ft of the model's origin on every axis");
+            }
+            model.collisionMeshes.emplace_back(name, modelCollisionMeshOf(faces, at));
+        }
+    }
     for (const SModelMaterialUse& use : uses) {
         SMaterialDesc m;
         (use.named ? m.name : m.diffuseTexture) = use.name;

@@ -137,22 +137,10 @@ SPhysicsFileDesc physCrateDesc() {
 
 TEST(MkdiscPhysicsTest, ADefinitionSourceBecomesTheFileItsWriterWrites) {
     const fs::path scratch = makeScratchDirectory("mkdisc_physics_");
-    const fs::path src = scratch / "src";
-    for (const auto& [path, bytes] : physBeside()) {
-        writeSourceFile(src / path, bytes);
-    }
-    writeSourceFile(src / "staging.yes", "");
-    fs::create_directories(src / "materials");
-    fs::copy(VELBIN_SOURCE_DIR "/data/sample_src/materials/stock", src / "materials" / "stock");
-    writeSourceFile(src / "physics" / "Crate.phys2b.json", kPhysCrate);
-    const SCommandRun run = runMkdisc(src.string() + " " + (scratch / "disc").string());
-    ASSERT_EQ(run.status, 0) << run.output;
-    const std::string written = readDiscFile(scratch / "disc" / "physics" / "Crate.phys2b");
-    EXPECT_EQ(written, writePhysicsFile(physCrateDesc()));
-    const SCommandRun check = runMkdisc("--check " + (scratch / "disc").string());
-    EXPECT_EQ(check.status, 0) << check.output;
-    ASSERT_EQ(runMkdisc(src.string() + " " + (scratch / "again").string()).status, 0);
-    EXPECT_EQ(discTreeOf(scratch / "again"), discTreeOf(scratch / "disc")) << "a second writing differs";
+    std::map<std::string, std::string> sources = physBeside();
+    sources["physics/Crate.phys2b.json"] = kPhysCrate;
+    ASSERT_TRUE(writeCheckedDisc(writeLoadableSources(scratch, sources), scratch));
+    EXPECT_EQ(readDiscFile(scratch / "disc" / "physics" / "Crate.phys2b"), writePhysicsFile(physCrateDesc()));
 
     // The crate's collision meshes follow its part as nodes, closed and wound outward: every
     // triangle faces away from the middle of its mesh.

@@ -301,18 +301,18 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
             makeTexFile(3, {makeTestImage(4, 4, [texel](int, int) { return texel; })});
     }
     for (const char* model :
-         {"ShapeSquareA",     "ShapeTriangleA",     "ShapeStarA",     "ShapeCircleA",     "ShapeHeartA",
-          "ShapeSquareAGrey", "ShapeTriangleAGrey", "ShapeStarAGrey", "ShapeCircleAGrey", "ShapeHeartAGrey",
-          "EnvMenuBg",        "EnvMenuPlat0",       "EnvGrassPlat3",  "EnvGrassPlat4",    "shapeSquarePhys",
-          "shapeCirclePhys",  "shapeTriPhys",       "shapeStarPhys",  "shapeHeartPhys",   "CharacterPibbetTowerStatic",
-          "PlatformPhys"}) {
+         {"ShapeSquareA", "ShapeTriangleA", "ShapeStarA", "ShapeCircleA", "ShapeHeartA", "ShapeSquareAGrey",
+          "ShapeTriangleAGrey", "ShapeStarAGrey", "ShapeCircleAGrey", "ShapeHeartAGrey", "EnvMenuBg", "EnvMenuPlat0",
+          "EnvGrassPlat3", "EnvGrassPlat4", "PhysShapeBody", "PhysPibbetBody", "PhysPlatformBody"}) {
         const std::string path = std::string("models/") + model + ".smb";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
         expected[path] = written.at(path);
     }
     // The seven definitions the tower's debris pool loads: each one box-shaped body on the first
-    // collision mesh of its model (after the model's one part), the mass filling the box.
+    // collision mesh of its model (after the model's one part), the mass filling the box. Their
+    // models are drawn with a stock material (the game draws shapes and creatures with models
+    // of its own), so loading them asks for no texture.
     struct SDebrisBody {
         const char* definition;
         const char* model;
@@ -321,13 +321,13 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         float centre[3];
     };
     const SDebrisBody debris[] = {
-        {"ShapeSquareStatic", "shapeSquarePhys", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
-        {"ShapeCircleStatic", "shapeCirclePhys", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
-        {"ShapeTriStatic", "shapeTriPhys", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
-        {"ShapeStarStatic", "shapeStarPhys", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
-        {"ShapeHeartStatic", "shapeHeartPhys", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
-        {"CharacterPibbetStatic", "CharacterPibbetTowerStatic", 3.0f, {0.6f, 0.9f, 0.6f}, {0, 0.45f, 0}},
-        {"Platform", "PlatformPhys", 200.0f, {9, 2, 9}, {0, -1, 0}},
+        {"ShapeSquareStatic", "PhysShapeBody", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"ShapeCircleStatic", "PhysShapeBody", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"ShapeTriStatic", "PhysShapeBody", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"ShapeStarStatic", "PhysShapeBody", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"ShapeHeartStatic", "PhysShapeBody", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"CharacterPibbetStatic", "PhysPibbetBody", 3.0f, {0.6f, 0.9f, 0.6f}, {0, 0.45f, 0}},
+        {"Platform", "PhysPlatformBody", 200.0f, {9, 2, 9}, {0, -1, 0}},
     };
     for (const SDebrisBody& body : debris) {
         SPhysicsFileDesc file;
@@ -347,6 +347,12 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         file.definitions = {definition};
         expected[std::string("physics/") + body.definition + ".phys2b"] = writePhysicsFile(file);
     }
+    // The smallest skinned model: the waving arm's skeleton carrying a body and an arm; its bytes
+    // are its kind's test's concern, and the check loads it with its skeleton and textures.
+    ASSERT_TRUE(written.count("skeletal/Waver.bfm"));
+    EXPECT_EQ(written.at("skeletal/Waver.bfm").substr(0, 16),
+              std::string("\x14\0\0\0\x19\0\0\0\x09\0\0\0\x06\0\0\0", 16));
+    expected["skeletal/Waver.bfm"] = written.at("skeletal/Waver.bfm");
     ASSERT_TRUE(written.count("data/ui/FontRoman.fnt") && written.count("art/ui/FontRoman.tex"));
     EXPECT_NE(written.at("data/ui/FontRoman.fnt").find("\nglyphs\n191\n"), std::string::npos);
     for (const char* font : {"data/ui/FontRoman.fnt", "art/ui/FontRoman.tex"}) {

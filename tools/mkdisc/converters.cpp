@@ -21,6 +21,7 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".kelvo.asm", convertScript},
         {".smb.obj", nullptr, gatherObjModel},
         {".phys2b.json", nullptr, gatherPhysics},
+        {".bfm.json", nullptr, gatherSkinnedModel},
     };
     return kinds;
 }

@@ -71,3 +71,7 @@ std::vector<SDiscFile> convertTypefaceFont(const std::string& source, const std:
 // name by number, against the files the others make.
 std::vector<SDiscFile> gatherPhysics(const std::string& source, const std::string& discPath, const std::string& text,
                                      const std::map<std::string, std::string>& made);
+// Skinned models; they check the skeleton and the textures and materials they name against the
+// files the others make.
+std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::string& discPath,
+                                          const std::string& text, const std::map<std::string, std::string>& made);

@@ -1,6 +1,7 @@
 // The loader of each kind of disc file, as the disc check runs it (see disc_check.h). The
 // program's own entry points are called, with what they log caught: a loader that says no
 // gives its error text or, when it only logs, its last line.
+#include "engine/anim/deformable_model.h"
 #include "engine/anim/skeletal_animation.h"
 #include "engine/anim/skeletal_animation_file.h"
 #include "engine/anim/skeletal_system.h"
@@ -298,6 +299,25 @@ std::string loadSkeleton(const std::string& path) {
     return "";
 }
 
+// A skinned model is loaded and cached as a model instance caches it: its skeleton (with that
+// skeleton's animations) and its materials' textures must load too.
+std::string loadSkinnedModel(const std::string& path) {
+    if (path.rfind("skeletal/", 0) != 0) {
+        return "skinned models are read from under skeletal/";
+    }
+    initSkeletalSystem();
+    initTexture(768);
+    CMaterialCache::init();
+    theLog.clear();
+    CDeformableModel model;
+    String error;
+    CStrList messages;
+    if (!model.load(discName(path.substr(9)).c_str(), error) || !model.cache(false, error, messages)) {
+        return refused(error);
+    }
+    return "";
+}
+
 // A sample is cached as a cue caches a resident one: its header read and its data handed to the
 // sound device.
 std::string loadSample(const std::string& path) {
@@ -374,6 +394,7 @@ const SLoader kLoaders[] = {
     {".pkg", loadPackage},
     {".ani", loadAnimation},
     {".skb", loadSkeleton},
+    {".bfm", loadSkinnedModel},
     {".smp", loadSample},
     {".kelvo", loadScript},
     {"data/levelprops.dat", loadLevelTable},

@@ -16,6 +16,7 @@
 #include "tools/content/physics_def_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
+#include "tools/mkdisc/made_files.h"
 #include "tools/mkdisc/source_error.h"
 
 #include <cstdint>
@@ -31,40 +32,12 @@ constexpr size_t kPhysLongestName = 63;
 constexpr float kPhysSmallestSide = 0.5f;
 constexpr float kPhysLargestSide = 99999.9f;
 
-// What a model source made that a definition may name: its part and collision mesh counts,
-// read from the file's header (five version words, the build-dependency list, then the counts).
+// What a model source made that a definition may name: its part and collision mesh counts.
 struct SPhysModel {
     std::string name;
     int parts = 0;
     int collisionMeshes = 0;
 };
-
-bool physModelCounts(const std::string& bytes, SPhysModel& model) {
-    size_t at = 20 + 16; // versions, the list's lead
-    // Each dependency: a name, its zero and 16 bytes; an empty name ends the list.
-    for (;;) {
-        const size_t end = bytes.find('\0', at);
-        if (end == std::string::npos) {
-            return false;
-        }
-        const bool named = end > at;
-        at = end + 1 + (named ? 16 : 0);
-        if (!named) {
-            break;
-        }
-    }
-    at = (at + 3) & ~size_t(3);
-    if (at + 8 > bytes.size()) {
-        return false;
-    }
-    auto word = [&](size_t p) {
-        return int32_t(uint32_t(uint8_t(bytes[p])) | uint32_t(uint8_t(bytes[p + 1])) << 8 |
-                       uint32_t(uint8_t(bytes[p + 2])) << 16 | uint32_t(uint8_t(bytes[p + 3])) << 24);
-    };
-    model.parts = word(at);
-    model.collisionMeshes = word(at + 4);
-    return true;
-}
 
 int physModelIndex(const CJsonValue& value, const std::vector<SPhysModel>& models) {
     const std::string name = value.text(kPhysLongestName);
@@ -337,7 +310,7 @@ std::vector<SDiscFile> gatherPhysics(const std::string& source, const std::strin
             model.name = value.text(kPhysLongestName);
             const auto it = made.find("models/" + model.name + ".smb");
             if (model.name.empty() || model.name.find('/') != std::string::npos || it == made.end() ||
-                !physModelCounts(it->second, model)) {
+                !readMadeModelCounts(it->second, model.parts, model.collisionMeshes)) {
                 value.fail("the name of a model another source makes in models/");
             }
             models.push_back(model);

@@ -591,6 +591,15 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     const size_t textureAt = unknownTexture.find("models\\Yellow");
     ASSERT_NE(textureAt, std::string::npos);
     unknownTexture[textureAt + 12] = 'n';
+    // Physics definitions that name a model no source makes, and a collision mesh past the
+    // model's; a skinned model posed by a skeleton no source makes.
+    SPhysicsFileDesc noBody = singleShapeFile("NoSuchBody", 1, kUnit, 1.0f);
+    SPhysicsFileDesc pastMeshes = singleShapeFile("PhysShapeBody", 1, kUnit, 1.0f);
+    pastMeshes.definitions[0].collisionParts[0].modelCollisionPart = 2;
+    SSkinnedModelDesc noSkeleton;
+    noSkeleton.skeleton = "NoSuchSkeleton";
+    noSkeleton.boneCount = 1;
+    noSkeleton.parts = {{"Body", 0, {-1, -1, -1, 1, 1, 1}}};
     struct SCase {
         std::string path;
         std::string bytes;
@@ -616,6 +625,10 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
          "its texture ui\\Cut.tga does not load: TEXTURE: Optimized version of 'ui\\Cut.tga' - file is legacy or "
          "corrupt"},
         {"package/WII_MainMenu.pkg", std::string(128, 'x'), "File is corrupt - magic value mismatch in chunk head"},
+        {"physics/Platform.phys2b", writePhysicsFile(pastMeshes), "Invalid collision part handle 2 for part"},
+        {"physics/ShapeStarStatic.phys2b", writePhysicsFile(noBody), "Can't open file models\\NoSuchBody.smb"},
+        {"skeletal/Waver.bfm", writeSkinnedModelFile(noSkeleton),
+         "Can't cache skeleton NoSuchSkeleton.  Can't open 'skeletal\\NoSuchSkeleton.skb'"},
         {"sound/VelbinWii.snb", soundDefinitionBytes(laterSound),
          "fatal stop: Wrong sound binary version 12, should be 11"},
         {"world/de/msglist.txt", "Velbin message list\n7\n", "fatal stop: Unknown message file version"},
@@ -627,7 +640,7 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     }
     const int added = 4; // the material, the string map no language reads, the note and the model
     expected +=
-        "velbin_mkdisc: 14 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
+        "velbin_mkdisc: 17 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
     const SCommandRun run = runMkdisc("--check " + disc.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, expected);

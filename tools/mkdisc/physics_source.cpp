@@ -1,18 +1,19 @@
 // Physics definitions (".phys2b", under physics/, where transient objects load them by name) from
 // JSON, written through the content library's physics definition writer:
-//   {"models": ["ShapeSquareA"],
+//   {"models": ["PhysShapeBody"],
 //    "properties": [{"gravityScale": 1, "breakSound": "", "flags": ["drawExtraPass", "randomGibs"]}],
 //    "definitions": [{"name": "ShapeSquareStatic", "properties": 0,
 //                     "logicalParts": [{"mass": 2, "size": [0.8, 0.8, 0.5]}],
-//                     "collisionParts": [{"logicalPart": 0, "model": "ShapeSquareA", "mesh": 0,
+//                     "collisionParts": [{"logicalPart": 0, "model": "PhysShapeBody", "mesh": 0,
 //                                         "shape": "box", "size": [0.8, 0.8, 0.5]}]}]}
 // "models" are models other sources make under models/; render parts name one of them and a
 // part of it by number, collision parts one of its collision meshes by number (the model
 // source's "collision" list). A logical part's mass fills a box of "size" about "at" (its
-// inertia is that box's). The first definition listed is the object the file names; a component
-// that "spawns" a definition when it breaks off names one listed after its own, as the loader
-// reads the file's blocks last to first. "gibSets" are lists of {"model", "part"}; components name them,
-// properties records and each other by number.
+// inertia is that box's); the definition's mass is its parts'. The first definition listed is
+// the object the file names; a component that "spawns" a definition when it breaks off names one
+// listed after its own, as the loader reads the file's blocks last to first. "gibSets" are lists
+// of {"model", "part"}; components name them, properties records and each other by number.
+// Collision parts are boxes, spheres, capsules or cylinders, unturned.
 #include "tools/content/physics_def_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"

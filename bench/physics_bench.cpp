@@ -27,10 +27,10 @@
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/level_set_writer.h"
-#include "tests/support/physics_def_writer.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/physics_def_writer.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

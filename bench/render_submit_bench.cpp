@@ -16,7 +16,7 @@
 #include "platform/mtx/mtx.h"
 #include "platform/os/os.h"
 #include "platform/vi/vi.h"
-#include "tests/support/skinned_packet_writer.h"
+#include "tools/content/skinned_packet_writer.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>

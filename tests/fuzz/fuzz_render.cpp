@@ -19,10 +19,10 @@
 #include "tests/fuzz/fuzz_stops.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/support/level_set_writer.h"
-#include "tests/support/physics_def_writer.h"
 #include "tools/content/font_writer.h"
 #include "tools/content/material_writer.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/physics_def_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <cstring>

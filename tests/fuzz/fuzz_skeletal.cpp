@@ -15,8 +15,8 @@
 #include "tests/fuzz/fuzz_engine.h"
 #include "tests/fuzz/fuzz_stops.h"
 #include "tests/fuzz/fuzz_target.h"
-#include "tests/support/skinned_packet_writer.h"
 #include "tools/content/skeletal_writer.h"
+#include "tools/content/skinned_packet_writer.h"
 
 #include <string>
 

@@ -6,9 +6,9 @@
 #include "engine/math/vector.h"
 #include "tests/support/character_info_writer.h"
 #include "tests/support/skeletal_sim_writer.h"
-#include "tests/support/skinned_packet_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/skeletal_writer.h"
+#include "tools/content/skinned_packet_writer.h"
 
 #include <cstdio>
 #include <string>

@@ -25,8 +25,8 @@
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "tests/support/entity_text.h"
-#include "tests/support/physics_def_writer.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/physics_def_writer.h"
 
 void PhysicalActorTest::SetUp() {
     initScratchMemory();

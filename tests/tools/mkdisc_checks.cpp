@@ -9,6 +9,10 @@
 
 namespace fs = std::filesystem;
 
+const char* const kMkdiscKindSuffixes =
+    "levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, .tex.png, strings.lsm.json, .snb.json, .sa.json, "
+    ".smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, .smp.json, .kelvo.asm, .smb.obj, .phys2b.json, .bfm.json";
+
 SCommandRun runMkdisc(const std::string& arguments) {
     return runCommand(std::string(VELBIN_BINARY_DIR "/tools/velbin_mkdisc ") + arguments);
 }
@@ -31,6 +35,36 @@ std::map<std::string, std::string> discTreeOf(const fs::path& root) {
         }
     }
     return files;
+}
+
+void addDiscFiles(CTempDisc& disc, const fs::path& root) {
+    for (const auto& [path, bytes] : discTreeOf(root)) {
+        disc.add(path, bytes);
+    }
+}
+
+fs::path writeLoadableSources(const fs::path& scratch, const std::map<std::string, std::string>& sources) {
+    const fs::path src = scratch / "src";
+    writeSourceFile(src / "staging.yes", "");
+    fs::create_directories(src / "materials");
+    fs::copy(VELBIN_SOURCE_DIR "/data/sample_src/materials/stock", src / "materials" / "stock");
+    for (const auto& [path, bytes] : sources) {
+        writeSourceFile(src / path, bytes);
+    }
+    return src;
+}
+
+bool writeCheckedDisc(const fs::path& src, const fs::path& scratch) {
+    const SCommandRun run = runMkdisc(src.string() + " " + (scratch / "disc").string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    if (run.status != 0) {
+        return false;
+    }
+    const SCommandRun check = runMkdisc("--check " + (scratch / "disc").string());
+    EXPECT_EQ(check.status, 0) << check.output;
+    EXPECT_EQ(runMkdisc(src.string() + " " + (scratch / "again").string()).status, 0);
+    EXPECT_EQ(discTreeOf(scratch / "again"), discTreeOf(scratch / "disc")) << "a second writing differs";
+    return true;
 }
 
 void expectEachFaultFails(const std::vector<SMkdiscFault>& faults, const std::map<std::string, std::string>& beside) {

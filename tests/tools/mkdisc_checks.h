@@ -4,6 +4,8 @@
 
 #include "tests/support/command_run.h"
 
+class CTempDisc;
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -16,6 +18,20 @@ void writeSourceFile(const std::filesystem::path& path, const std::string& bytes
 std::string readDiscFile(const std::filesystem::path& path);
 // Every file below the folder: path ('/' between folders) to bytes.
 std::map<std::string, std::string> discTreeOf(const std::filesystem::path& root);
+// Every file of a written disc added to `disc` (which the caller mounts).
+void addDiscFiles(CTempDisc& disc, const std::filesystem::path& root);
+
+// The kinds' suffixes in the order of the kinds' table, as the tool lists them for a source of
+// no kind.
+extern const char* const kMkdiscKindSuffixes;
+
+// A source folder the program can start its loaders on, scratch/src: read from folders, with the
+// stock materials every drawn model falls back on, and `sources` (source path to bytes).
+std::filesystem::path writeLoadableSources(const std::filesystem::path& scratch,
+                                           const std::map<std::string, std::string>& sources);
+// Writes scratch/disc from `src` and checks it: written, written again alike (to scratch/again)
+// and loading whole. False when the disc was not written at all.
+bool writeCheckedDisc(const std::filesystem::path& src, const std::filesystem::path& scratch);
 
 struct SMkdiscFault {
     std::string source; // under the source folder

@@ -95,9 +95,7 @@ TEST(MkdiscSamplesTest, AFaultyRecordingOrToneFailsWithOneLineAndLeavesNoDisc) {
          "sound/a.smp.wav: expected a rate of 32000 Hz, the one the sound device plays, not 22050"},
         {"sound/a.smp.wav", samplesWav(1, 1, 32000, 16, ""), "sound/a.smp.wav: expected 1 to 16777216 samples, not 0"},
         {"sound/a.wav", samplesWav(1, 1, 32000, 16, pcm),
-         "sound/a.wav: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
-         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, "
-         ".smp.json, .kelvo.asm, .smb.obj"},
+         std::string("sound/a.wav: expected a name ending in one of ") + kMkdiscKindSuffixes},
         {"art/a.smp.wav", samplesWav(1, 1, 32000, 16, pcm),
          "art/a.smp.wav: expected a sample under sound/, where the game reads them"},
         {"sound/a.smp.json", R"({"seconds": 1})",

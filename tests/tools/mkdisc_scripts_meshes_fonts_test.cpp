@@ -27,16 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A source folder the program can start its loaders on: read from folders, with the stock
-// materials every drawn model falls back on.
-fs::path kindsSources(const fs::path& scratch) {
-    const fs::path src = scratch / "src";
-    writeSourceFile(src / "staging.yes", "");
-    fs::create_directories(src / "materials");
-    fs::copy(VELBIN_SOURCE_DIR "/data/sample_src/materials/stock", src / "materials" / "stock");
-    return src;
-}
-
 const char* const kKindsGlobal = "; shared by every level\n";
 const char* const kKindsLevel = R"K(    .extern N clear "void clearDebug()"
     .func main "void main()"
@@ -48,7 +38,7 @@ const char* const kKindsLevel = R"K(    .extern N clear "void clearDebug()"
 // machine with the program's natives, a level's program as the child of "global".
 TEST(MkdiscScriptsTest, AssemblyBecomesTheProgramALevelLoads) {
     const fs::path scratch = makeScratchDirectory("mkdisc_scripts_");
-    const fs::path src = kindsSources(scratch);
+    const fs::path src = writeLoadableSources(scratch, {});
     writeSourceFile(src / "world" / "global.kelvo.asm", kKindsGlobal);
     writeSourceFile(src / "world" / "Level1.kelvo.asm", kKindsLevel);
     const SCommandRun run = runMkdisc(src.string() + " " + (scratch / "disc").string());
@@ -81,7 +71,7 @@ TEST(MkdiscScriptsTest, AssemblyBecomesTheProgramALevelLoads) {
 // corner's own normal is kept and one without takes its face's.
 TEST(MkdiscMeshesTest, AnObjMeshBecomesTheModelsParts) {
     const fs::path scratch = makeScratchDirectory("mkdisc_meshes_");
-    const fs::path src = kindsSources(scratch);
+    const fs::path src = writeLoadableSources(scratch, {});
     writeSourceFile(src / "art" / "models" / "Red.tex.json", R"({"width": 4, "height": 4, "color": [255, 0, 0, 255]})");
     writeSourceFile(src / "materials" / "m.mtb.json", "{}");
     writeSourceFile(src / "models" / "Rock.smb.obj", R"(# a square lying in z = 0 and a tent standing on it
@@ -116,11 +106,7 @@ f 4 1 5
 
     CFileSystemReset fileSystem;
     CTempDisc disc;
-    for (const auto& entry : fs::recursive_directory_iterator(scratch / "disc")) {
-        if (entry.is_regular_file()) {
-            disc.add(entry.path().lexically_relative(scratch / "disc").generic_string(), readDiscFile(entry.path()));
-        }
-    }
+    addDiscFiles(disc, scratch / "disc");
     disc.mount();
     CModel model;
     String error;
@@ -179,7 +165,7 @@ TEST(MkdiscFontsTest, ATypefaceBecomesAFontAndItsPage) {
     for (const SFaceCase& c : {SFaceCase{"DejaVuSans", false}, SFaceCase{"DejaVuSansMono-Bold", true}}) {
         SCOPED_TRACE(c.face);
         const fs::path scratch = makeScratchDirectory("mkdisc_fonts_");
-        const fs::path src = kindsSources(scratch);
+        const fs::path src = writeLoadableSources(scratch, {});
         writeSourceFile(src / "data" / "ui" / "Face.fnt.json",
                         std::string(R"({"face": ")") + c.face + R"(", "size": 16, "lineGap": 3})");
         const SCommandRun run = runMkdisc(src.string() + " " + (scratch / "disc").string());
@@ -276,13 +262,8 @@ TEST(MkdiscKindsTest, AFaultyScriptMeshOrFontFailsWithOneLineAndLeavesNoDisc) {
         {"models/sub/a.smb.obj", square + "f 1 2 3\n",
          "models/sub/a.smb.obj: expected a model in models/, where the game reads them"},
         {"models/a.obj", square + "f 1 2 3\n",
-         "models/a.obj: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
-         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, "
-         ".smp.json, .kelvo.asm, .smb.obj"},
-        {"world/a.asm", "",
-         "world/a.asm: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, "
-         ".tex.json, .tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json, "
-         ".ani.json, .skb.json, .smp.wav, .smp.json, .kelvo.asm, .smb.obj"},
+         std::string("models/a.obj: expected a name ending in one of ") + kMkdiscKindSuffixes},
+        {"world/a.asm", "", std::string("world/a.asm: expected a name ending in one of ") + kMkdiscKindSuffixes},
         {"data/ui/a.fnt.json", R"({"face": "Arial", "size": 12})",
          "data/ui/a.fnt.json: key face: expected one of \"DejaVuSans\", \"DejaVuSans-Bold\", \"DejaVuSansMono\", "
          "\"DejaVuSansMono-Bold\", \"DejaVuSerif\", \"DejaVuSerif-Bold\""},

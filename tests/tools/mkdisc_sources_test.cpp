@@ -259,10 +259,7 @@ TEST(MkdiscSourcesTest, AFaultyPictureSpritePackageOrModelFailsWithOneLineAndLea
          "art/a.tex.png: expected sides that are powers of two from 4 to 1024, not 12 x 8"},
         {"art/a.tex.png", sourcesPng(makeTestImage(2048, 4, [](int, int) { return 0xFFu; }), PNG_FORMAT_RGBA),
          "art/a.tex.png: expected sides that are powers of two from 4 to 1024, not 2048 x 4"},
-        {"art/a.png", picture,
-         "art/a.png: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
-         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, "
-         ".smp.json, .kelvo.asm, .smb.obj"},
+        {"art/a.png", picture, std::string("art/a.png: expected a name ending in one of ") + kMkdiscKindSuffixes},
         {"data/a.sa.json", R"({"clips": [{"textures": ["x"], "frames": [{"texture": 1}]}]})",
          "data/a.sa.json: key clips[0].frames[0].texture: expected a whole number from 0 to 0"},
         {"data/a.sa.json", R"({"clips": [{"frames": [{"texture": 0}]}]})",

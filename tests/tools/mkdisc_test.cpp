@@ -9,6 +9,7 @@
 #include "tools/content/level_table_writer.h"
 #include "tools/content/material_writer.h"
 #include "tools/content/package_writer.h"
+#include "tools/content/physics_def_writer.h"
 #include "tools/content/sample_writer.h"
 #include "tools/content/skeletal_writer.h"
 #include "tools/content/sound_def_writer.h"
@@ -299,14 +300,59 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("art/models/") + colour + ".tex"] =
             makeTexFile(3, {makeTestImage(4, 4, [texel](int, int) { return texel; })});
     }
-    for (const char* model : {"ShapeSquareA", "ShapeTriangleA", "ShapeStarA", "ShapeCircleA", "ShapeHeartA",
-                              "ShapeSquareAGrey", "ShapeTriangleAGrey", "ShapeStarAGrey", "ShapeCircleAGrey",
-                              "ShapeHeartAGrey", "EnvMenuBg", "EnvMenuPlat0", "EnvGrassPlat3", "EnvGrassPlat4"}) {
+    for (const char* model :
+         {"ShapeSquareA", "ShapeTriangleA", "ShapeStarA", "ShapeCircleA", "ShapeHeartA", "ShapeSquareAGrey",
+          "ShapeTriangleAGrey", "ShapeStarAGrey", "ShapeCircleAGrey", "ShapeHeartAGrey", "EnvMenuBg", "EnvMenuPlat0",
+          "EnvGrassPlat3", "EnvGrassPlat4", "PhysShapeBody", "PhysPibbetBody", "PhysPlatformBody"}) {
         const std::string path = std::string("models/") + model + ".smb";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
         expected[path] = written.at(path);
     }
+    // The seven definitions the tower's debris pool loads: each one box-shaped body on the first
+    // collision mesh of its model (after the model's one part), the mass filling the box. Their
+    // models are drawn with a stock material (the game draws shapes and creatures with models
+    // of its own), so loading them asks for no texture.
+    struct SDebrisBody {
+        const char* definition;
+        const char* model;
+        float mass;
+        float size[3];
+        float centre[3];
+    };
+    const SDebrisBody debris[] = {
+        {"ShapeSquareStatic", "PhysShapeBody", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"ShapeCircleStatic", "PhysShapeBody", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"ShapeTriStatic", "PhysShapeBody", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"ShapeStarStatic", "PhysShapeBody", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"ShapeHeartStatic", "PhysShapeBody", 2.0f, {0.8f, 0.8f, 0.5f}, {0, 0, 0}},
+        {"CharacterPibbetStatic", "PhysPibbetBody", 3.0f, {0.6f, 0.9f, 0.6f}, {0, 0.45f, 0}},
+        {"Platform", "PhysPlatformBody", 200.0f, {9, 2, 9}, {0, -1, 0}},
+    };
+    for (const SDebrisBody& body : debris) {
+        SPhysicsFileDesc file;
+        file.models = {body.model};
+        file.properties = {SPhysicsPropertiesDesc()};
+        SPhysicsDefinitionDesc definition;
+        definition.name = body.definition;
+        SPhysicsLogicalPartDesc part;
+        part.mass = boxMass(body.mass, body.centre, body.size);
+        definition.logicalParts = {part};
+        SPhysicsCollisionPartDesc shape;
+        shape.modelCollisionPart = 1;
+        std::copy(body.size, body.size + 3, shape.size);
+        std::copy(body.centre, body.centre + 3, shape.centre);
+        definition.collisionParts = {shape};
+        definition.mass = part.mass;
+        file.definitions = {definition};
+        expected[std::string("physics/") + body.definition + ".phys2b"] = writePhysicsFile(file);
+    }
+    // The smallest skinned model: the waving arm's skeleton carrying a body and an arm; its bytes
+    // are its kind's test's concern, and the check loads it with its skeleton and textures.
+    ASSERT_TRUE(written.count("skeletal/Waver.bfm"));
+    EXPECT_EQ(written.at("skeletal/Waver.bfm").substr(0, 16),
+              std::string("\x14\0\0\0\x19\0\0\0\x09\0\0\0\x06\0\0\0", 16));
+    expected["skeletal/Waver.bfm"] = written.at("skeletal/Waver.bfm");
     ASSERT_TRUE(written.count("data/ui/FontRoman.fnt") && written.count("art/ui/FontRoman.tex"));
     EXPECT_NE(written.at("data/ui/FontRoman.fnt").find("\nglyphs\n191\n"), std::string::npos);
     for (const char* font : {"data/ui/FontRoman.fnt", "art/ui/FontRoman.tex"}) {
@@ -355,9 +401,7 @@ TEST(MkdiscTest, AFaultySourceFailsWithOneLineAndLeavesNoDisc) {
         {"art/a.tex.json", R"({"width": 8, "height": 8, "color": [1, 2, 3]})",
          "art/a.tex.json: key color: expected four channels [red, green, blue, alpha]"},
         {"data/table.json", "{}",
-         "data/table.json: expected a name ending in one of levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, "
-         ".tex.png, strings.lsm.json, .snb.json, .sa.json, .smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, "
-         ".smp.json, .kelvo.asm, .smb.obj"},
+         std::string("data/table.json: expected a name ending in one of ") + kMkdiscKindSuffixes},
         {"data/strings.lsm.json", R"({"strings": [{"id": 0, "name": "A"}]})",
          "data/strings.lsm.json: key strings[0].en-US: expected the English (United States) text, but the key is "
          "missing"},
@@ -547,6 +591,15 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     const size_t textureAt = unknownTexture.find("models\\Yellow");
     ASSERT_NE(textureAt, std::string::npos);
     unknownTexture[textureAt + 12] = 'n';
+    // Physics definitions that name a model no source makes, and a collision mesh past the
+    // model's; a skinned model posed by a skeleton no source makes.
+    SPhysicsFileDesc noBody = singleShapeFile("NoSuchBody", 1, kUnit, 1.0f);
+    SPhysicsFileDesc pastMeshes = singleShapeFile("PhysShapeBody", 1, kUnit, 1.0f);
+    pastMeshes.definitions[0].collisionParts[0].modelCollisionPart = 2;
+    SSkinnedModelDesc noSkeleton;
+    noSkeleton.skeleton = "NoSuchSkeleton";
+    noSkeleton.boneCount = 1;
+    noSkeleton.parts = {{"Body", 0, {-1, -1, -1, 1, 1, 1}}};
     struct SCase {
         std::string path;
         std::string bytes;
@@ -572,6 +625,10 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
          "its texture ui\\Cut.tga does not load: TEXTURE: Optimized version of 'ui\\Cut.tga' - file is legacy or "
          "corrupt"},
         {"package/WII_MainMenu.pkg", std::string(128, 'x'), "File is corrupt - magic value mismatch in chunk head"},
+        {"physics/Platform.phys2b", writePhysicsFile(pastMeshes), "Invalid collision part handle 2 for part"},
+        {"physics/ShapeStarStatic.phys2b", writePhysicsFile(noBody), "Can't open file models\\NoSuchBody.smb"},
+        {"skeletal/Waver.bfm", writeSkinnedModelFile(noSkeleton),
+         "Can't cache skeleton NoSuchSkeleton.  Can't open 'skeletal\\NoSuchSkeleton.skb'"},
         {"sound/VelbinWii.snb", soundDefinitionBytes(laterSound),
          "fatal stop: Wrong sound binary version 12, should be 11"},
         {"world/de/msglist.txt", "Velbin message list\n7\n", "fatal stop: Unknown message file version"},
@@ -583,7 +640,7 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     }
     const int added = 4; // the material, the string map no language reads, the note and the model
     expected +=
-        "velbin_mkdisc: 14 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
+        "velbin_mkdisc: 17 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
     const SCommandRun run = runMkdisc("--check " + disc.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, expected);

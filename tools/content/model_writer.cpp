@@ -196,8 +196,11 @@ std::string writeCollisionMeshBlock(const SCollisionMeshDesc& mesh) {
     return out;
 }
 
-std::string writeMaterialReference(const SMaterialDesc& m) {
-    std::string out;
+std::string writeMaterialReference(const SMaterialDesc& m, size_t fileOffset) {
+    // The reader pads an embedded material's dependency list to the file's 4-byte boundaries, not
+    // the material's: the bytes before it in the file stand in for that padding's count.
+    const size_t lead = m.name.empty() ? fileOffset % 4 : 0;
+    std::string out(lead, '\0');
     if (!m.name.empty()) {
         out = m.name;
         out.push_back('\0');
@@ -238,7 +241,7 @@ std::string writeMaterialReference(const SMaterialDesc& m) {
     modelPut(out, int32_t(1));
     modelPut(out, int32_t(1));
     modelPut(out, int32_t(0));
-    return out;
+    return out.substr(lead);
 }
 
 bool isAnimatedModel(const SModelDesc& model) {
@@ -257,7 +260,7 @@ std::string writeModelHeader(const SModelDesc& model) {
     }
     modelPut(out, model.frameRate);
     for (const SMaterialDesc& m : model.materials) {
-        out += writeMaterialReference(m);
+        out += writeMaterialReference(m, out.size());
     }
     for (const auto& c : model.collisionMeshes) {
         modelPutName(out, c.first, 48);

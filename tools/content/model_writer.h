@@ -91,7 +91,8 @@ struct SMaterialDesc {
     // takes the place of diffuseTexture.
     std::string slotTextures[9] = {};
 };
-std::string writeMaterialReference(const SMaterialDesc& material);
+// `fileOffset` is where the reference starts in its file (the embedded form's padding depends on it).
+std::string writeMaterialReference(const SMaterialDesc& material, size_t fileOffset = 0);
 
 struct SNodeTransform {
     float rotation[4] = {1, 0, 0, 0}; // w, x, y, z

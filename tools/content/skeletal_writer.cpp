@@ -260,7 +260,7 @@ std::string writeSkinnedModelHeader(const SSkinnedModelDesc& m) {
         }
     }
     for (const SMaterialDesc& material : m.materials) {
-        out += writeMaterialReference(material);
+        out += writeMaterialReference(material, out.size());
     }
     for (int b = 0; b < m.boneCount; ++b) {
         for (int i = 0; i < 3; ++i) {

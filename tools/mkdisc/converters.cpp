@@ -20,6 +20,8 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".smp.json", convertSampleTone},
         {".kelvo.asm", convertScript},
         {".smb.obj", nullptr, gatherObjModel},
+        {".phys2b.json", nullptr, gatherPhysics},
+        {".bfm.json", nullptr, gatherSkinnedModel},
     };
     return kinds;
 }

@@ -67,3 +67,11 @@ std::vector<SDiscFile> gatherObjModel(const std::string& source, const std::stri
 // Fonts rasterised from a typeface (a font source that names a "face").
 std::vector<SDiscFile> convertTypefaceFont(const std::string& source, const std::string& discPath,
                                            const std::string& text);
+// Physics definitions; they check the models they name, and the parts and collision meshes they
+// name by number, against the files the others make.
+std::vector<SDiscFile> gatherPhysics(const std::string& source, const std::string& discPath, const std::string& text,
+                                     const std::map<std::string, std::string>& made);
+// Skinned models; they check the skeleton and the textures and materials they name against the
+// files the others make.
+std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::string& discPath,
+                                          const std::string& text, const std::map<std::string, std::string>& made);

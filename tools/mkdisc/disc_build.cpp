@@ -98,7 +98,7 @@ SDiscBuildResult buildDisc(const std::string& sourceDir, const std::string& outD
             throw CSourceError(sourceDir, "", "a folder of sources");
         }
         // Every source is read and converted before anything is written; the kinds that gather
-        // other sources' files (packages) come after all the others.
+        // other sources' files (packages, models, physics definitions) come after all the others.
         std::map<std::string, std::string> files; // disc path -> bytes, in disc order
         std::map<std::string, std::string> madeBy;
         auto add = [&](const std::string& source, std::vector<SDiscFile> made) {
@@ -122,9 +122,14 @@ SDiscBuildResult buildDisc(const std::string& sourceDir, const std::string& outD
             add(source,
                 kind ? kind->convert(source, discPathOf(source), text) : std::vector<SDiscFile>{{source, text}});
         }
-        const std::map<std::string, std::string> made = files;
+        // Gathering kinds go in the order of the kinds' table (a physics definition names the
+        // models the models' sources make), each kind's sources in name order, each seeing
+        // everything made before it.
+        std::stable_sort(gathering.begin(), gathering.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
         for (const auto& [source, kind] : gathering) {
-            add(source, kind->gather(source, discPathOf(source), readFile(fs::path(sourceDir) / source, source), made));
+            add(source,
+                kind->gather(source, discPathOf(source), readFile(fs::path(sourceDir) / source, source), files));
         }
         fs::create_directories(parent);
         fs::remove_all(temp);

@@ -1,6 +1,7 @@
 // The loader of each kind of disc file, as the disc check runs it (see disc_check.h). The
 // program's own entry points are called, with what they log caught: a loader that says no
 // gives its error text or, when it only logs, its last line.
+#include "engine/anim/deformable_model.h"
 #include "engine/anim/skeletal_animation.h"
 #include "engine/anim/skeletal_animation_file.h"
 #include "engine/anim/skeletal_system.h"
@@ -12,6 +13,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/files/text/message_table.h"
 #include "engine/files/text/tweak_vars.h"
+#include "engine/physobj/physics_file.h"
 #include "engine/render/font.h"
 #include "engine/render/material.h"
 #include "engine/render/model.h"
@@ -143,6 +145,23 @@ std::string loadModel(const std::string& path) {
         return refused(error);
     }
     return "";
+}
+
+// A physics definition is loaded and cached as a transient object's definition is, its models
+// (and their materials and textures) through the caches the game starts.
+std::string loadPhysics(const std::string& path) {
+    if (path.rfind("physics/", 0) != 0 || path.find('/', 8) != std::string::npos) {
+        return "physics definitions are read from physics/";
+    }
+    initTexture(768);
+    CMaterialCache::init();
+    theLog.clear();
+    const std::string leaf = leafOf(path);
+    String error;
+    CStrList warnings;
+    // The game names them ".phys2"; the loader finds the ".phys2b" file.
+    const std::string name = leaf.substr(0, leaf.size() - 1);
+    return getPhysicsObjectDefinition(name.c_str(), error, warnings) ? "" : refused(error);
 }
 
 std::string loadFont(const std::string& path) {
@@ -280,6 +299,25 @@ std::string loadSkeleton(const std::string& path) {
     return "";
 }
 
+// A skinned model is loaded and cached as a model instance caches it: its skeleton (with that
+// skeleton's animations) and its materials' textures must load too.
+std::string loadSkinnedModel(const std::string& path) {
+    if (path.rfind("skeletal/", 0) != 0) {
+        return "skinned models are read from under skeletal/";
+    }
+    initSkeletalSystem();
+    initTexture(768);
+    CMaterialCache::init();
+    theLog.clear();
+    CDeformableModel model;
+    String error;
+    CStrList messages;
+    if (!model.load(discName(path.substr(9)).c_str(), error) || !model.cache(false, error, messages)) {
+        return refused(error);
+    }
+    return "";
+}
+
 // A sample is cached as a cue caches a resident one: its header read and its data handed to the
 // sound device.
 std::string loadSample(const std::string& path) {
@@ -348,6 +386,7 @@ const SLoader kLoaders[] = {
     {".tex", loadTexture},
     {".mtb", loadMaterial},
     {".smb", loadModel},
+    {".phys2b", loadPhysics},
     {".fnt", loadFont},
     {".snb", loadSoundDefinition},
     {".lsm", loadStringMap},
@@ -355,6 +394,7 @@ const SLoader kLoaders[] = {
     {".pkg", loadPackage},
     {".ani", loadAnimation},
     {".skb", loadSkeleton},
+    {".bfm", loadSkinnedModel},
     {".smp", loadSample},
     {".kelvo", loadScript},
     {"data/levelprops.dat", loadLevelTable},

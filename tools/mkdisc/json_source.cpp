@@ -55,6 +55,10 @@ std::vector<std::string> CJsonValue::keys() const {
 }
 
 void CJsonValue::allowOnly(std::initializer_list<const char*> keys) const {
+    allowOnly(std::vector<const char*>(keys));
+}
+
+void CJsonValue::allowOnly(const std::vector<const char*>& keys) const {
     if (!mValue.is_object()) {
         fail(std::string("an object, not ") + jsonKindOf(mValue));
     }

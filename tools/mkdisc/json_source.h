@@ -22,6 +22,7 @@ class CJsonValue {
     const std::string& path() const { return mPath; }
     // Fails on any key of the object not in `keys` (a misspelt key would otherwise be ignored).
     void allowOnly(std::initializer_list<const char*> keys) const;
+    void allowOnly(const std::vector<const char*>& keys) const;
 
     int integer(long long min, long long max) const;
     float number() const;

@@ -13,251 +13,19 @@
 // Texture names are art/ paths without ".tex", material names materials/ paths without ".mtb"
 // ('/' between folders). Faces are written in both windings, so they show whichever way the
 // view culls; the positions are stored as finely as the model's size lets 16-bit words.
+// Collision meshes, which physics definitions give shape with, are solids of the same kinds
+// without a texture or material, wound outward:
+//   "collision": [{"name": "Body", "shape": "box", "size": [0.8, 0.8, 0.5]}]
 #include "tools/content/model_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
+#include "tools/mkdisc/model_solids.h"
 #include "tools/mkdisc/source_error.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
-#include <strings.h>
 
 namespace {
-
-// The reader's limits: names are 48-byte fields, texture names in a material 64 bytes.
-constexpr size_t kModelLongestPartName = 47;
-constexpr size_t kModelLongestTextureName = 63;
-constexpr size_t kModelMostParts = 256;
-constexpr int kModelMostCorners = 64;
-constexpr float kModelReach = 2000.0f; // feet from the origin: 16-bit positions at 1/16 ft
-
-using SModelPoint = std::array<float, 3>;
-
-struct SModelFace {
-    std::vector<SModelPoint> corners; // around the face; the face may be star-shaped about its middle
-    std::vector<std::array<float, 2>> uv;
-    SModelPoint normal;
-};
-
-SModelPoint modelPointOf(const CJsonValue& value, const char* what) {
-    const std::vector<CJsonValue> items = value.items(3);
-    if (items.size() != 3) {
-        value.fail(what);
-    }
-    return {items[0].number(), items[1].number(), items[2].number()};
-}
-
-float modelPositive(const CJsonValue& part, const char* key, const char* what) {
-    const CJsonValue value = part.at(key, what);
-    const float v = value.number();
-    if (!(v > 0.0f) || v > kModelReach) {
-        value.fail(std::string(what) + ", more than 0 and at most 2000");
-    }
-    return v;
-}
-
-// A solid standing on `axis`: outline point (u, v) at height h goes to the axis' two others in
-// order, h on the axis. Only a permutation, so normals map the same way.
-SModelPoint modelOnAxis(int axis, float u, float v, float h) {
-    switch (axis) {
-    case 0:
-        return {h, u, v};
-    case 1:
-        return {u, h, v};
-    default:
-        return {u, v, h};
-    }
-}
-
-// An outline's faces: the two caps and a side face per edge. The outline turns counter-clockwise
-// in (u, v).
-std::vector<SModelFace> modelExtrude(const std::vector<std::array<float, 2>>& outline, float height, int axis,
-                                     bool smoothSides) {
-    std::vector<SModelFace> faces;
-    const size_t n = outline.size();
-    float lo[2] = {outline[0][0], outline[0][1]}, hi[2] = {lo[0], lo[1]};
-    for (const auto& p : outline) {
-        for (int k = 0; k < 2; ++k) {
-            lo[k] = std::min(lo[k], p[k]);
-            hi[k] = std::max(hi[k], p[k]);
-        }
-    }
-    for (const float side : {-1.0f, 1.0f}) {
-        SModelFace cap;
-        for (const auto& p : outline) {
-            cap.corners.push_back(modelOnAxis(axis, p[0], p[1], side * height / 2));
-            cap.uv.push_back(
-                {(p[0] - lo[0]) / std::max(hi[0] - lo[0], 1e-6f), (p[1] - lo[1]) / std::max(hi[1] - lo[1], 1e-6f)});
-        }
-        cap.normal = modelOnAxis(axis, 0, 0, side);
-        faces.push_back(cap);
-    }
-    auto edgeNormal = [&](size_t i) {
-        const auto& a = outline[i];
-        const auto& b = outline[(i + 1) % n];
-        const float du = b[0] - a[0], dv = b[1] - a[1], length = std::hypot(du, dv);
-        return std::array<float, 2>{dv / length, -du / length};
-    };
-    for (size_t i = 0; i < n; ++i) {
-        const auto& a = outline[i];
-        const auto& b = outline[(i + 1) % n];
-        SModelFace face;
-        face.corners = {modelOnAxis(axis, a[0], a[1], -height / 2), modelOnAxis(axis, b[0], b[1], -height / 2),
-                        modelOnAxis(axis, b[0], b[1], height / 2), modelOnAxis(axis, a[0], a[1], height / 2)};
-        const float s0 = float(i) / float(n), s1 = float(i + 1) / float(n);
-        face.uv = {{s0, 1}, {s1, 1}, {s1, 0}, {s0, 0}};
-        // A cylinder's side is smooth: each face takes the normal of its middle, out from the axis.
-        std::array<float, 2> nrm = edgeNormal(i);
-        if (smoothSides) {
-            const float u = a[0] + b[0], v = a[1] + b[1], length = std::hypot(u, v);
-            nrm = {u / length, v / length};
-        }
-        face.normal = modelOnAxis(axis, nrm[0], nrm[1], 0);
-        faces.push_back(face);
-    }
-    return faces;
-}
-
-std::vector<SModelFace> modelBox(const SModelPoint& size) {
-    std::vector<SModelFace> faces;
-    for (int axis = 0; axis < 3; ++axis) {
-        const int u = (axis + 1) % 3, v = (axis + 2) % 3;
-        for (const float side : {-1.0f, 1.0f}) {
-            SModelFace face;
-            const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-            for (const auto& c : corners) {
-                SModelPoint p{};
-                p[size_t(axis)] = side * size[size_t(axis)] / 2;
-                p[size_t(u)] = c[0] * size[size_t(u)] / 2;
-                p[size_t(v)] = c[1] * size[size_t(v)] / 2;
-                face.corners.push_back(p);
-                face.uv.push_back({(c[0] + 1) / 2, (1 - c[1]) / 2});
-            }
-            face.normal = {0, 0, 0};
-            face.normal[size_t(axis)] = side;
-            faces.push_back(face);
-        }
-    }
-    return faces;
-}
-
-int modelAxisOf(const CJsonValue& part) {
-    return part.has("axis") ? part.at("axis", "").choice({"x", "y", "z"}) : 1;
-}
-
-// The outline of a prism, turned counter-clockwise; fails unless every corner is seen from the
-// outline's middle (its fan of triangles from there covers it once).
-std::vector<std::array<float, 2>> modelOutlineOf(const CJsonValue& value) {
-    std::vector<std::array<float, 2>> outline;
-    for (const CJsonValue& point : value.items(size_t(kModelMostCorners))) {
-        const std::vector<CJsonValue> uv = point.items(2);
-        if (uv.size() != 2) {
-            point.fail("a corner [u, v]");
-        }
-        outline.push_back({uv[0].number(), uv[1].number()});
-    }
-    if (outline.size() < 3) {
-        value.fail("at least 3 corners");
-    }
-    float mu = 0, mv = 0;
-    for (const auto& p : outline) {
-        mu += p[0] / float(outline.size());
-        mv += p[1] / float(outline.size());
-    }
-    // Seen from the middle, every edge turns the same way and the edges go around once.
-    int positive = 0, negative = 0;
-    float turned = 0.0f;
-    for (size_t i = 0; i < outline.size(); ++i) {
-        const auto& a = outline[i];
-        const auto& b = outline[(i + 1) % outline.size()];
-        const float au = a[0] - mu, av = a[1] - mv, bu = b[0] - mu, bv = b[1] - mv;
-        const float cross = au * bv - av * bu;
-        positive += cross > 1e-6f;
-        negative += cross < -1e-6f;
-        turned += std::atan2(cross, au * bu + av * bv);
-    }
-    if (positive + negative != int(outline.size()) || (positive && negative) ||
-        std::fabs(std::fabs(turned) - 2.0f * 3.14159265f) > 1e-3f) {
-        value.fail("corners going once around the outline's middle, each seen from there");
-    }
-    if (negative != 0) {
-        std::reverse(outline.begin(), outline.end());
-    }
-    return outline;
-}
-
-struct SModelMaterialUse {
-    bool named; // a material file; else a texture on an embedded material
-    std::string name;
-};
-
-// The part's texture or material, checked against what the other sources make; its index in
-// the model's list (each used once, in order of first use).
-int32_t modelMaterialOf(const CJsonValue& part, std::vector<SModelMaterialUse>& uses,
-                        const std::map<std::string, std::string>& made) {
-    const bool named = part.has("material");
-    if (named == part.has("texture")) {
-        part.fail("one of the keys texture or material");
-    }
-    const CJsonValue value = part.at(named ? "material" : "texture", "");
-    const std::string name = value.text(kModelLongestTextureName);
-    const std::string file = named ? "materials/" + name + ".mtb" : "art/" + name + ".tex";
-    if (name.empty() || made.find(file) == made.end()) {
-        value.fail(std::string("the name of a ") + (named ? "material" : "texture") + " another source makes (" + file +
-                   ")");
-    }
-    std::string gameName = name;
-    std::replace(gameName.begin(), gameName.end(), '/', '\\');
-    for (size_t i = 0; i < uses.size(); ++i) {
-        if (uses[i].named == named && strcasecmp(uses[i].name.c_str(), gameName.c_str()) == 0) {
-            return int32_t(i);
-        }
-    }
-    uses.push_back({named, gameName});
-    return int32_t(uses.size() - 1);
-}
-
-std::vector<SModelFace> modelFacesOf(const CJsonValue& part) {
-    const int shape = part.at("shape", "the part's shape").choice({"box", "cylinder", "prism"});
-    switch (shape) {
-    case 0:
-        part.allowOnly({"name", "shape", "size", "at", "texture", "material"});
-        {
-            const CJsonValue size = part.at("size", "the box's sides [x, y, z]");
-            const SModelPoint sides = modelPointOf(size, "the box's sides [x, y, z]");
-            for (float s : sides) {
-                if (!(s > 0.0f) || s > kModelReach) {
-                    size.fail("sides more than 0 and at most 2000");
-                }
-            }
-            return modelBox(sides);
-        }
-    case 1: {
-        part.allowOnly({"name", "shape", "radius", "height", "sides", "axis", "at", "texture", "material"});
-        const float radius = modelPositive(part, "radius", "the cylinder's radius");
-        const float height = modelPositive(part, "height", "the cylinder's height");
-        const int sides = part.at("sides", "the cylinder's number of sides").integer(3, kModelMostCorners);
-        std::vector<std::array<float, 2>> outline;
-        for (int i = 0; i < sides; ++i) {
-            const float angle = 2.0f * 3.14159265f * float(i) / float(sides);
-            outline.push_back({radius * std::cos(angle), radius * std::sin(angle)});
-        }
-        return modelExtrude(outline, height, modelAxisOf(part), true);
-    }
-    default: {
-        part.allowOnly({"name", "shape", "outline", "height", "axis", "at", "texture", "material"});
-        const float height = modelPositive(part, "height", "the prism's height");
-        const std::vector<std::array<float, 2>> outline =
-            modelOutlineOf(part.at("outline", "the prism's corners [[u, v], ...]"));
-        return modelExtrude(outline, height, modelAxisOf(part), false);
-    }
-    }
-}
-
-int8_t modelNormalByte(float v) {
-    return int8_t(std::lround(std::clamp(v, -1.0f, 1.0f) * 64.0f));
-}
 
 // The part's mesh: every face fanned from its middle, both windings.
 SMeshDesc modelMeshOf(const std::vector<SModelFace>& faces, const SModelPoint& at, int positionFraction) {
@@ -279,16 +47,9 @@ SMeshDesc modelMeshOf(const std::vector<SModelFace>& faces, const SModelPoint& a
             packet.vertices.push_back(v);
             return uint16_t(packet.vertices.size() - 1);
         };
-        SModelPoint middle{0, 0, 0};
-        std::array<float, 2> middleUv{0, 0};
-        const float n = float(face.corners.size());
-        for (size_t i = 0; i < face.corners.size(); ++i) {
-            for (int k = 0; k < 3; ++k) {
-                middle[size_t(k)] += face.corners[i][size_t(k)] / n;
-            }
-            middleUv[0] += face.uv[i][0] / n;
-            middleUv[1] += face.uv[i][1] / n;
-        }
+        SModelPoint middle;
+        std::array<float, 2> middleUv;
+        modelMiddleOf(face, middle, middleUv);
         const uint16_t centre = add(middle, middleUv);
         const uint16_t start = uint16_t(packet.vertices.size());
         for (size_t i = 0; i < face.corners.size(); ++i) {
@@ -303,6 +64,44 @@ SMeshDesc modelMeshOf(const std::vector<SModelFace>& faces, const SModelPoint& a
     return mesh;
 }
 
+// A collision solid's closed mesh: every face fanned from its middle, wound outward.
+SCollisionMeshDesc modelCollisionMeshOf(const std::vector<SModelFace>& faces, const SModelPoint& at) {
+    SCollisionMeshDesc mesh;
+    auto add = [&](const SModelPoint& p) {
+        for (int k = 0; k < 3; ++k) {
+            mesh.vertices.push_back(p[size_t(k)] + at[size_t(k)]);
+        }
+        return uint16_t(mesh.vertices.size() / 3 - 1);
+    };
+    for (const SModelFace& face : faces) {
+        SModelPoint middle;
+        std::array<float, 2> middleUv;
+        modelMiddleOf(face, middle, middleUv);
+        const uint16_t centre = add(middle);
+        const uint16_t start = uint16_t(mesh.vertices.size() / 3);
+        for (const SModelPoint& c : face.corners) {
+            add(c);
+        }
+        for (size_t i = 0; i < face.corners.size(); ++i) {
+            const SModelPoint& a = face.corners[i];
+            const SModelPoint& b = face.corners[(i + 1) % face.corners.size()];
+            const float u[3] = {a[0] - middle[0], a[1] - middle[1], a[2] - middle[2]};
+            const float v[3] = {b[0] - middle[0], b[1] - middle[1], b[2] - middle[2]};
+            const float outward = (u[1] * v[2] - u[2] * v[1]) * face.normal[0] +
+                                  (u[2] * v[0] - u[0] * v[2]) * face.normal[1] +
+                                  (u[0] * v[1] - u[1] * v[0]) * face.normal[2];
+            const uint16_t ia = uint16_t(start + i), ib = uint16_t(start + (i + 1) % face.corners.size());
+            if (outward >= 0.0f) {
+                mesh.triangles.insert(mesh.triangles.end(), {centre, ia, ib});
+            } else {
+                mesh.triangles.insert(mesh.triangles.end(), {centre, ib, ia});
+            }
+            mesh.triangleBytes.push_back(0);
+        }
+    }
+    return mesh;
+}
+
 } // namespace
 
 std::vector<SDiscFile> gatherModel(const std::string& source, const std::string& discPath, const std::string& text,
@@ -312,7 +111,7 @@ std::vector<SDiscFile> gatherModel(const std::string& source, const std::string&
     }
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
-    root.allowOnly({"parts"});
+    root.allowOnly({"parts", "collision"});
     const std::vector<CJsonValue> partValues = root.at("parts", "the model's parts").items(kModelMostParts);
     if (partValues.empty()) {
         root.at("parts", "").fail("at least one part");
@@ -329,32 +128,31 @@ std::vector<SDiscFile> gatherModel(const std::string& source, const std::string&
     for (const CJsonValue& part : partValues) {
         SBuilt b;
         b.name = part.at("name", "the part's name").text(kModelLongestPartName);
-        b.faces = modelFacesOf(part);
+        b.faces = modelFacesOf(part, true);
         b.at = part.has("at") ? modelPointOf(part.at("at", ""), "the part's middle [x, y, z]") : SModelPoint{0, 0, 0};
-        for (const SModelFace& face : b.faces) {
-            for (const SModelPoint& p : face.corners) {
-                for (int k = 0; k < 3; ++k) {
-                    reach = std::max(reach, std::fabs(p[size_t(k)] + b.at[size_t(k)]));
-                }
-            }
-        }
+        reach = std::max(reach, modelReachOf(b.faces, b.at));
         if (!(reach <= kModelReach)) {
             part.fail("a part within 2000 ft of the model's origin on every axis");
         }
         b.material = modelMaterialOf(part, uses, made);
         built.push_back(std::move(b));
     }
-    // The finest fixed point (of up to 10 fraction bits) that holds every position.
-    int fraction = 10;
-    while (fraction > 0 && reach * float(1 << fraction) > 32767.0f) {
-        --fraction;
-    }
+    const int fraction = modelPositionFraction(reach);
     SModelDesc model;
-    for (const SModelMaterialUse& use : uses) {
-        SMaterialDesc m;
-        (use.named ? m.name : m.diffuseTexture) = use.name;
-        model.materials.push_back(m);
+    // Collision meshes are the model's nodes after its parts, as physics definitions count them.
+    if (root.has("collision")) {
+        for (const CJsonValue& solid : root.at("collision", "").items(kModelMostParts)) {
+            const std::string name = solid.at("name", "the collision mesh's name").text(kModelLongestPartName);
+            const std::vector<SModelFace> faces = modelFacesOf(solid, false);
+            const SModelPoint at = solid.has("at") ? modelPointOf(solid.at("at", ""), "the solid's middle [x, y, z]")
+                                                   : SModelPoint{0, 0, 0};
+            if (!(modelReachOf(faces, at) <= kModelReach)) {
+                solid.fail("a solid within 2000 ft of the model's origin on every axis");
+            }
+            model.collisionMeshes.emplace_back(name, modelCollisionMeshOf(faces, at));
+        }
     }
+    model.materials = modelMaterialsOf(uses);
     for (size_t i = 0; i < built.size(); ++i) {
         SModelPartDesc part;
         part.name = built[i].name;

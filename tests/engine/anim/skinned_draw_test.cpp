@@ -21,7 +21,7 @@
 #include "tests/support/back_end_reset.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/skinned_packet_writer.h"
+#include "tools/content/skinned_packet_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <cmath>

@@ -11,8 +11,8 @@
 #include "engine/physics/primitive_cylinder.h"
 #include "engine/render/model.h"
 #include "engine/runtime/memory/scratch_memory.h"
-#include "tests/support/physics_def_writer.h"
 #include "tests/support/physics_scene.h"
+#include "tools/content/physics_def_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 #include "engine/render/model.h"
 #include "engine/render/model_cache.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/physics_def_writer.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/package_writer.h"
+#include "tools/content/physics_def_writer.h"
 
 #include <cmath>
 #include <csignal>

@@ -9,9 +9,9 @@
 #include "engine/scene/display_list.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/physical_actor_fixture.h"
-#include "tests/support/physics_def_writer.h"
 #include "tests/support/report_capture.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/physics_def_writer.h"
 
 #include <cmath>
 #include <cstring>

@@ -25,9 +25,9 @@
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
 #include "tests/support/physical_actor_fixture.h"
-#include "tests/support/physics_def_writer.h"
 #include "tests/support/water_writer.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/physics_def_writer.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -9,9 +9,9 @@
 #include "game/core/nettable_pool.h"
 #include "game/tower/physics_object_pool.h"
 #include "game/tower/velbin_physics_model.h"
-#include "tests/support/physics_def_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/physics_def_writer.h"
 
 namespace {
 

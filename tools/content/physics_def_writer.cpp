@@ -1,120 +1,108 @@
 // Physics definition file writer (see physics_def_writer.h).
-#include "tests/support/physics_def_writer.h"
+#include "tools/content/physics_def_writer.h"
 
 #include "tools/content/asset_dependency_writer.h"
 #include "tools/content/package_writer.h"
 
-#include <cstring>
-
 namespace {
 
-void putWord(std::string& out, uint32_t v) {
-    appendLittleEndianWord(out, v);
+void physPutInt(std::string& out, int32_t v) {
+    appendLittleEndianWord(out, uint32_t(v));
 }
 
-void putInt(std::string& out, int32_t v) {
-    putWord(out, uint32_t(v));
-}
-
-void putFloat(std::string& out, float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    putWord(out, v);
-}
-
-void putMass(std::string& out, const SPhysicsMassDesc& m) {
-    putFloat(out, m.mass);
+void physPutMass(std::string& out, const SPhysicsMassDesc& m) {
+    appendLittleEndianFloat(out, m.mass);
     for (int i = 0; i < 3; ++i) {
-        putWord(out, m.unusedWord);
+        appendLittleEndianWord(out, m.unusedWord);
     }
     for (float c : m.centre) {
-        putFloat(out, c);
+        appendLittleEndianFloat(out, c);
     }
-    putWord(out, m.unusedWord);
+    appendLittleEndianWord(out, m.unusedWord);
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) {
-            putFloat(out, m.inertia[3 * r + c]);
+            appendLittleEndianFloat(out, m.inertia[3 * r + c]);
         }
-        putFloat(out, 0.0f);
+        appendLittleEndianFloat(out, 0.0f);
     }
 }
 
-void putComponent(std::string& out, const SPhysicsComponentDesc& c) {
-    putInt(out, c.kind);
+void physPutComponent(std::string& out, const SPhysicsComponentDesc& c) {
+    physPutInt(out, c.kind);
     out += c.chunkDefinition;
     out += '\0'; // not padded
-    putInt(out, c.anchorMode);
-    putFloat(out, c.maxHitPoints);
-    putInt(out, c.propertiesIndex);
-    putInt(out, c.coverIndex);
-    putInt(out, c.damageLevels);
-    putInt(out, c.gibSetIndex);
-    putInt(out, int32_t(c.neighbours.size()));
+    physPutInt(out, c.anchorMode);
+    appendLittleEndianFloat(out, c.maxHitPoints);
+    physPutInt(out, c.propertiesIndex);
+    physPutInt(out, c.coverIndex);
+    physPutInt(out, c.damageLevels);
+    physPutInt(out, c.gibSetIndex);
+    physPutInt(out, int32_t(c.neighbours.size()));
     for (int32_t n : c.neighbours) {
-        putInt(out, n);
+        physPutInt(out, n);
     }
 }
 
-void putDefinition(std::string& out, const SPhysicsDefinitionDesc& d) {
+void physPutDefinition(std::string& out, const SPhysicsDefinitionDesc& d) {
     out += paddedString(d.name);
-    putInt(out, d.propertiesIndex);
-    putInt(out, int32_t(d.components.size()));
+    physPutInt(out, d.propertiesIndex);
+    physPutInt(out, int32_t(d.components.size()));
     for (const auto& c : d.components) {
-        putComponent(out, c);
+        physPutComponent(out, c);
     }
-    putInt(out, int32_t(d.logicalParts.size()));
+    physPutInt(out, int32_t(d.logicalParts.size()));
     for (const auto& p : d.logicalParts) {
-        putInt(out, p.kind);
-        putInt(out, p.componentIndex);
-        putInt(out, p.damageStage);
-        putMass(out, p.mass);
+        physPutInt(out, p.kind);
+        physPutInt(out, p.componentIndex);
+        physPutInt(out, p.damageStage);
+        physPutMass(out, p.mass);
     }
-    putInt(out, int32_t(d.renderParts.size()));
+    physPutInt(out, int32_t(d.renderParts.size()));
     for (const auto& r : d.renderParts) {
-        putInt(out, r.logicalPart);
-        putInt(out, r.model);
-        putInt(out, r.modelPart);
+        physPutInt(out, r.logicalPart);
+        physPutInt(out, r.model);
+        physPutInt(out, r.modelPart);
     }
-    putInt(out, int32_t(d.collisionParts.size()));
+    physPutInt(out, int32_t(d.collisionParts.size()));
     for (const auto& c : d.collisionParts) {
-        putInt(out, c.logicalPart);
-        putInt(out, c.model);
-        putInt(out, c.modelCollisionPart);
-        putInt(out, c.type);
+        physPutInt(out, c.logicalPart);
+        physPutInt(out, c.model);
+        physPutInt(out, c.modelCollisionPart);
+        physPutInt(out, c.type);
         for (float f : c.centre) {
-            putFloat(out, f);
+            appendLittleEndianFloat(out, f);
         }
         for (float f : c.size) {
-            putFloat(out, f);
+            appendLittleEndianFloat(out, f);
         }
         for (float f : c.rotation) {
-            putFloat(out, f);
+            appendLittleEndianFloat(out, f);
         }
-        putInt(out, c.groundType);
-        putInt(out, c.material);
+        physPutInt(out, c.groundType);
+        physPutInt(out, c.material);
     }
-    putFloat(out, d.maxHitPoints);
-    putMass(out, d.mass);
-    putInt(out, d.wholeGibMode);
+    appendLittleEndianFloat(out, d.maxHitPoints);
+    physPutMass(out, d.mass);
+    physPutInt(out, d.wholeGibMode);
 }
 
-void putProperties(std::string& out, const SPhysicsPropertiesDesc& p) {
-    putFloat(out, p.extraFloat1);
-    putFloat(out, p.gibChance);
+void physPutProperties(std::string& out, const SPhysicsPropertiesDesc& p) {
+    appendLittleEndianFloat(out, p.extraFloat1);
+    appendLittleEndianFloat(out, p.gibChance);
     for (const std::string* s :
          {&p.breakSound, &p.deathEffect, &p.slideSound, &p.rollSound, &p.impactSound, &p.secondEffect}) {
         out += paddedString(*s);
     }
-    putFloat(out, p.collisionDamageThreshold);
-    putFloat(out, p.collisionDamageScale);
-    putFloat(out, p.gravityScale);
-    putWord(out, p.flags);
-    putFloat(out, p.firstHitThreshold);
-    putInt(out, p.extraInt);
+    appendLittleEndianFloat(out, p.collisionDamageThreshold);
+    appendLittleEndianFloat(out, p.collisionDamageScale);
+    appendLittleEndianFloat(out, p.gravityScale);
+    appendLittleEndianWord(out, p.flags);
+    appendLittleEndianFloat(out, p.firstHitThreshold);
+    physPutInt(out, p.extraInt);
     out += paddedString(p.extraEffect);
-    putFloat(out, p.extraFloat2);
+    appendLittleEndianFloat(out, p.extraFloat2);
     out += paddedString(p.extraName);
-    putFloat(out, p.extraFloat3);
+    appendLittleEndianFloat(out, p.extraFloat3);
 }
 
 } // namespace
@@ -148,29 +136,29 @@ std::string paddedString(const std::string& s) {
 
 std::string writePhysicsFile(const SPhysicsFileDesc& f) {
     std::string out;
-    putInt(out, f.version);
-    putInt(out, f.basePropertiesVersion);
-    putInt(out, f.propertiesVersion);
+    physPutInt(out, f.version);
+    physPutInt(out, f.basePropertiesVersion);
+    physPutInt(out, f.propertiesVersion);
     appendDependencyList(out, f.dependencies);
-    putInt(out, int32_t(f.models.size()));
+    physPutInt(out, int32_t(f.models.size()));
     for (const auto& m : f.models) {
         out += paddedString(m);
     }
-    putInt(out, int32_t(f.gibSets.size()));
+    physPutInt(out, int32_t(f.gibSets.size()));
     for (const auto& set : f.gibSets) {
-        putInt(out, int32_t(set.size()));
+        physPutInt(out, int32_t(set.size()));
         for (const auto& g : set) {
-            putInt(out, g.model);
-            putInt(out, g.modelPart);
+            physPutInt(out, g.model);
+            physPutInt(out, g.modelPart);
         }
     }
-    putInt(out, int32_t(f.definitions.size()));
+    physPutInt(out, int32_t(f.definitions.size()));
     for (const auto& d : f.definitions) {
-        putDefinition(out, d);
+        physPutDefinition(out, d);
     }
-    putInt(out, int32_t(f.properties.size()));
+    physPutInt(out, int32_t(f.properties.size()));
     for (const auto& p : f.properties) {
-        putProperties(out, p);
+        physPutProperties(out, p);
     }
     return out;
 }

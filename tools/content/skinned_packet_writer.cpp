@@ -1,5 +1,5 @@
 // Skinned packet writer (see skinned_packet_writer.h).
-#include "tests/support/skinned_packet_writer.h"
+#include "tools/content/skinned_packet_writer.h"
 
 #include "tools/content/display_list_writer.h"
 
@@ -9,12 +9,12 @@
 
 namespace {
 
-void putBE32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+void skinnedPutBE32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) {
         out[at + size_t(i)] = uint8_t(v >> (24 - 8 * i));
     }
 }
-void pushBE16(std::vector<uint8_t>& out, int v) {
+void skinnedPushBE16(std::vector<uint8_t>& out, int v) {
     out.push_back(uint8_t(uint16_t(v) >> 8));
     out.push_back(uint8_t(v));
 }
@@ -55,9 +55,9 @@ std::vector<uint8_t> writeSkinnedPacket(const SSkinnedPacket& packet) {
     }
 
     std::vector<uint8_t> out(32, 0);
-    putBE32(out, 0, uint32_t(list.bytes().size()));
-    putBE32(out, 4, packet.vertexFlags);
-    putBE32(out, 8, uint32_t(arrays.size()));
+    skinnedPutBE32(out, 0, uint32_t(list.bytes().size()));
+    skinnedPutBE32(out, 4, packet.vertexFlags);
+    skinnedPutBE32(out, 8, uint32_t(arrays.size()));
     out[12] = uint8_t(color0 ? 6 : 4);
     out[13] = uint8_t(packet.positionFraction);
     out[14] = 10;
@@ -79,13 +79,13 @@ std::vector<uint8_t> writeSkinnedPacket(const SSkinnedPacket& packet) {
         const int n = int(v.influences.size());
         out.push_back(uint8_t(n == 4 ? 0 : n)); // any count outside 1..3 means four
         for (float p : v.position) {
-            pushBE16(out, packetQuantize(p, packet.positionFraction));
+            skinnedPushBE16(out, packetQuantize(p, packet.positionFraction));
         }
         for (const SSkinInfluence& i : v.influences) {
-            pushBE16(out, packetQuantize(i.weight, packet.positionFraction));
+            skinnedPushBE16(out, packetQuantize(i.weight, packet.positionFraction));
         }
         for (float c : v.normal) {
-            pushBE16(out, std::min(32767, packetQuantize(c, 15)));
+            skinnedPushBE16(out, std::min(32767, packetQuantize(c, 15)));
         }
         for (const SSkinInfluence& i : v.influences) {
             out.push_back(uint8_t(i.bone));

@@ -1,8 +1,8 @@
 // Writes physics definition files (".phys2b") and "phy2" package chunks from a readable
 // description of models, gib sets, definitions with their components and parts, masses and
 // properties records, in the layout the physics definition loader reads: little-endian words,
-// strings padded to 4 bytes where the format pads them. Also makes the box collision meshes the
-// fixtures' models carry.
+// strings padded to 4 bytes where the format pads them. Also makes the box collision meshes a
+// definition's models carry.
 #pragma once
 
 #include "tools/content/model_writer.h"

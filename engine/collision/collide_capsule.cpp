@@ -54,7 +54,7 @@ bool ownsEdgePoint(const SCollisionTri& tri, int k, bool atStart, bool atEnd) {
 // The face-or-direction contact both the middle and the sphere tests make: with a trusted
 // direction at Q along -N, else below the centre along n.
 bool offerCapsuleContact(SCollisionInfoODE& q, const SCollisionTri& tri, const CVector& Q, const CVector& C, CVector N,
-                  float l, float r, bool& rejected) {
+                         float l, float r, bool& rejected) {
     const CVector n = tri.normal();
     bool trusted = false;
     rejected = false;

@@ -65,7 +65,7 @@ void CPhysBallActor_setMass_proxy(void* block) {
 // The natives that only store a tuning value.
 #define PHYS_BALL_SETTER(method, member)                                                                               \
     void CPhysBallActor_##method##_proxy(void* block) {                                                                \
-        if (CPhysBallActor* self = ballSelf(block, #method)) {                                                       \
+        if (CPhysBallActor* self = ballSelf(block, #method)) {                                                         \
             self->member = kelvoArgFloat(block, 4);                                                                    \
         }                                                                                                              \
     }

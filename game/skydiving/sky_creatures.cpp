@@ -91,7 +91,8 @@ void PibbetRocketeer::init(const VelbinSkydivingGameType* gameType) {
     mPath.mSpeed = kRocketeerClimbSpeed;
     const int sharedRing = VelbinSkydiver::mMovementAlongCorePathAspect.getCurrentSkyRingIndex();
     const float distance = kRocketeerStartBelow + sharedDistance(*gameType) +
-                           VelbinSkydiver::GetCamerasDistanceFromVelbin() + creatureSegmentLength(*gameType, sharedRing);
+                           VelbinSkydiver::GetCamerasDistanceFromVelbin() +
+                           creatureSegmentLength(*gameType, sharedRing);
     placeOnCorePath(*gameType, distance, mPath);
     const IMovementAspect& movement = getCurrentMovementAspect();
     mJetSound =

@@ -184,14 +184,15 @@ void KelvoGlobals_formatFloat_proxy(void* block) {
 
 // vector calcLaunchVelocityTime(vector launchPos, vector targetPos, float flightTime)
 void KelvoGlobals_calcLaunchVelocityTime_proxy(void* block) {
-    setGlobalVector(block, 0, calcLaunchVelocityTime(vectorArg(block, 12), vectorArg(block, 24), kelvoArgFloat(block, 36)));
+    setGlobalVector(block, 0,
+                    calcLaunchVelocityTime(vectorArg(block, 12), vectorArg(block, 24), kelvoArgFloat(block, 36)));
 }
 
 // vector calcLaunchVelocityPitch(vector launchPos, vector targetPos, float minElev, float maxElev)
 void KelvoGlobals_calcLaunchVelocityPitch_proxy(void* block) {
     setGlobalVector(block, 0,
-              calcLaunchVelocityPitch(vectorArg(block, 12), vectorArg(block, 24), kelvoArgFloat(block, 36),
-                                      kelvoArgFloat(block, 40)));
+                    calcLaunchVelocityPitch(vectorArg(block, 12), vectorArg(block, 24), kelvoArgFloat(block, 36),
+                                            kelvoArgFloat(block, 40)));
 }
 
 // Vector deltaToOrient(Vector delta)

@@ -36,8 +36,8 @@ class GameLoadingTest : public CControlsTest {
         }
         Velbin::LevelProperties.n(0);
         for (const Velbin::LevelProperty& p :
-             {loadingRow("tower", 0, false), loadingRow("race", 0, true), loadingRow("sky", 1, false), loadingRow("mini", 2, false),
-              loadingRow("strange", 7, false), loadingRow("nowhere", 0, false)}) {
+             {loadingRow("tower", 0, false), loadingRow("race", 0, true), loadingRow("sky", 1, false),
+              loadingRow("mini", 2, false), loadingRow("strange", 7, false), loadingRow("nowhere", 0, false)}) {
             Velbin::LevelProperties.add() = p;
         }
         mSavedLevel = gGame->getCurrentLevelIndex();

@@ -32,19 +32,12 @@ if [ "$sanitize" = 0 ]; then
   VELBIN_SHUFFLE_SEED=$seed ctest --test-dir "$build" --output-on-failure -j "$jobs" ||
     { echo "VELBIN_SHUFFLE_SEED=$seed $0 $* repeats this order"; exit 1; }
   echo "Whole runs, shuffled and repeated: every test program passed"
-  exit 0
+else
+  # Under the sanitizers each program runs whole once (the tree's checks ran in the normal
+  # build): what a test leaves behind is caught by the normal build's second round, while the
+  # sanitizers' round still reaches every test. Through ctest, as many at a time as there are
+  # cores: all at once, the sanitizers' processes cost a third more CPU in each other's way.
+  VELBIN_WHOLE_ROUNDS=1 VELBIN_SHUFFLE_SEED=$seed ctest --test-dir "$build" -R '^test_' --output-on-failure \
+    -j "$jobs" || { echo "VELBIN_SHUFFLE_SEED=$seed $0 $* repeats this order"; exit 1; }
+  echo "Whole runs under the sanitizers: every test program passed"
 fi
-# Under the sanitizers each program runs whole once: what a test leaves behind is caught by the
-# normal build's second round, while the sanitizers' round still reaches every test.
-failed=0
-programs=0
-for program in "$build"/tests/test_*; do
-  [ -f "$program" ] && [ -x "$program" ] || continue
-  whole_run "$program" "$seed" 1 &
-  programs=$((programs + 1))
-done
-for job in $(jobs -p); do
-  wait "$job" || failed=1
-done
-[ "$failed" = 0 ] || { echo "VELBIN_SHUFFLE_SEED=$seed $0 $* repeats this order"; exit 1; }
-echo "Whole runs under the sanitizers: all $programs test programs passed"

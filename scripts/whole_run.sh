@@ -39,10 +39,11 @@ whole_run() {
 }
 
 # Run as a program (ctest does, once per test program): PROG whole in the order of
-# VELBIN_SHUFFLE_SEED, or of a new seed it names.
+# VELBIN_SHUFFLE_SEED, or of a new seed it names, ROUNDS times over (else VELBIN_WHOLE_ROUNDS,
+# else 2).
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   [ $# -ge 1 ] || { echo "usage: $0 PROGRAM [ROUNDS]" >&2; exit 2; }
   whole_run_seed=$(pick_seed)
   echo "whole run of $1 in the order of seed $whole_run_seed"
-  whole_run "$1" "$whole_run_seed" "${2:-2}"
+  whole_run "$1" "$whole_run_seed" "${2:-${VELBIN_WHOLE_ROUNDS:-2}}"
 fi

@@ -225,22 +225,41 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[lsmPathOf(language)] = makeLsmFile(map);
     }
     // The four channels whose volumes the front end sets, one priority, and the front end's
-    // cues on the effects channel (in name order, as lookups need): the pointer's hover plays a
-    // short tone, the others are silent so far.
+    // cues on the effects channel (in name order, as lookups need), each playing a short tone
+    // of its own name.
+    struct SSampleTone {
+        const char* cue;
+        double hertz;
+        uint32_t samples; // at 32000 Hz
+        float peak;       // a fraction of full scale
+    };
+    const SSampleTone tones[] = {
+        {"BonusPoints", 1318, 6400, 0.3f},
+        {"MenuHover", 880, 2560, 0.3f},
+        {"MenuOkPressed", 1046, 3200, 0.3f},
+        {"MenuScroll", 660, 1280, 0.2f},
+        {"PibbetAppear", 988, 4800, 0.3f},
+        {"PickupHit", 1175, 2560, 0.3f},
+        {"PlatformRotate", 220, 6400, 0.3f},
+        {"ProfilePickUp", 784, 3840, 0.3f},
+        {"ResultsScreenChime", 1397, 9600, 0.25f},
+        {"Swell1", 262, 12800, 0.25f},
+        {"Swell2", 330, 12800, 0.25f},
+        {"Swell3", 392, 12800, 0.25f},
+        {"Swell4", 523, 12800, 0.25f},
+        {"TutorialChime", 1568, 8000, 0.25f},
+    };
     SSoundDefinitionDesc sound;
     sound.priorityFadeTime = 0.5f;
-    for (const char* cue :
-         {"BonusPoints", "MenuHover", "MenuOkPressed", "MenuScroll", "PibbetAppear", "PickupHit", "PlatformRotate",
-          "ProfilePickUp", "ResultsScreenChime", "Swell1", "Swell2", "Swell3", "Swell4", "TutorialChime"}) {
+    for (const SSampleTone& tone : tones) {
         SSoundCueDesc desc;
-        desc.name = cue;
-        if (desc.name == "MenuHover") {
-            desc.sounds = {soundOfSamples({"MenuHover"})};
-        }
+        desc.name = tone.cue;
+        desc.sounds = {soundOfSamples({tone.cue})};
         sound.cues.push_back(desc);
+        expected[std::string("sound/") + tone.cue + ".smp"] =
+            sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples));
     }
     expected["sound/VelbinWii.snb"] = soundDefinitionBytes(sound);
-    expected["sound/MenuHover.smp"] = sampleFileBytes(sineTone(880.0, 0.3f * 32767.0, 2560));
     // The smallest skeleton with an animation: an arm that waves once a second.
     SAnimFileDesc wave;
     wave.frames = 30;
@@ -282,7 +301,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[package] = written.at(package);
     }
     for (const char* sprite :
-         {"Bats", "Bubbles", "CityFaces", "Controls", "Credits", "CrownGlow", "MBaseGlow", "Snowing",
+         {"Bats", "Bubbles", "CityFaces", "Controls", "Credits", "CrownGlow", "DefaultLoading", "MBaseGlow", "Snowing",
           "UIShapesComplete", "VelgoHeadsPop", "Volcano", "VortexGlow", "Whalesquirt"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
@@ -291,20 +310,49 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     }
     // The front end's models, in the colours of solid textures; their bytes are their kind's
     // test's concern, and the check loads them with their textures.
-    const std::pair<const char*, uint32_t> modelColours[] = {
-        {"Red", 0xDC2828FFu},   {"Yellow", 0xF5CD28FFu}, {"Blue", 0x326EE1FFu},  {"Green", 0x3CB950FFu},
-        {"Pink", 0xEB5AA0FFu},  {"Grey", 0x8C8C8CFFu},   {"Stone", 0xAAA091FFu}, {"Grass", 0x5AAA3CFFu},
-        {"Earth", 0x7D5532FFu}, {"Sky", 0x96C8F0FFu}};
+    const std::pair<const char*, uint32_t> modelColours[] = {{"Red", 0xDC2828FFu},
+                                                             {"Yellow", 0xF5CD28FFu},
+                                                             {"Blue", 0x326EE1FFu},
+                                                             {"Green", 0x3CB950FFu},
+                                                             {"Pink", 0xEB5AA0FFu},
+                                                             {"Grey", 0x8C8C8CFFu},
+                                                             {"Stone", 0xAAA091FFu},
+                                                             {"Grass", 0x5AAA3CFFu},
+                                                             {"Earth", 0x7D5532FFu},
+                                                             {"Sky", 0x96C8F0FFu},
+                                                             // the other environments' platforms
+                                                             {"Rock", 0x6E5A6EFFu},
+                                                             {"Ice", 0xDCF0FFFFu},
+                                                             {"Sand", 0xE6D296FFu},
+                                                             {"Wood", 0x8C643CFFu},
+                                                             {"Coral", 0xF0786EFFu},
+                                                             {"WhaleSkin", 0x506482FFu},
+                                                             {"Lava", 0xF0641EFFu},
+                                                             {"Basalt", 0x322828FFu},
+                                                             {"Concrete", 0xAAAAAFFFu},
+                                                             {"Brick", 0xA04632FFu},
+                                                             {"Moon", 0xC8C8CDFFu},
+                                                             {"Metal", 0x788291FFu},
+                                                             {"Vortex", 0x963CC8FFu},
+                                                             {"Dusk", 0x28143CFFu}};
     for (const auto& [colour, rgba] : modelColours) {
         const uint32_t texel = rgba;
         expected[std::string("art/models/") + colour + ".tex"] =
             makeTexFile(3, {makeTestImage(4, 4, [texel](int, int) { return texel; })});
     }
-    for (const char* model :
-         {"ShapeSquareA", "ShapeTriangleA", "ShapeStarA", "ShapeCircleA", "ShapeHeartA", "ShapeSquareAGrey",
-          "ShapeTriangleAGrey", "ShapeStarAGrey", "ShapeCircleAGrey", "ShapeHeartAGrey", "EnvMenuBg", "EnvMenuPlat0",
-          "EnvGrassPlat3", "EnvGrassPlat4", "PhysShapeBody", "PhysPibbetBody", "PhysPlatformBody"}) {
-        const std::string path = std::string("models/") + model + ".smb";
+    std::vector<std::string> models = {"ShapeSquareA",     "ShapeTriangleA",   "ShapeStarA",         "ShapeCircleA",
+                                       "ShapeHeartA",      "ShapeSquareAGrey", "ShapeTriangleAGrey", "ShapeStarAGrey",
+                                       "ShapeCircleAGrey", "ShapeHeartAGrey",  "EnvMenuBg",          "EnvMenuPlat0",
+                                       "PhysShapeBody",    "PhysPibbetBody",   "PhysPlatformBody"};
+    // Every environment's three- and four-notch platforms, which the pause screen turns.
+    for (const char* environment : {"Grass", "Cavern", "Ice", "Abovewater", "Underwater", "Whale", "Lava", "City",
+                                    "Moonbase", "Vortex", "SpinningTower"}) {
+        for (const char* notches : {"3", "4"}) {
+            models.push_back(std::string("Env") + environment + "Plat" + notches);
+        }
+    }
+    for (const std::string& model : models) {
+        const std::string path = "models/" + model + ".smb";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
         expected[path] = written.at(path);

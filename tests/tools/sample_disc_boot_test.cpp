@@ -1,10 +1,13 @@
 // The sample disc holds its boot content: each region's program, in each console language the
 // region shows, starts up on the disc the build writes, goes through the splash (strap A
 // skipped by a press) to the front end's title picture and looks for no file the disc lacks.
+// One run carries on down the front end's road with the pointer: a new profile, the difficulty,
+// the environment map and the first environment's level list, all from the disc.
 #include "tests/support/command_run.h"
 #include "tests/support/input_script_writer.h"
 #include "tests/support/temp_disc.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -15,6 +18,7 @@ struct SBootCase {
     const char* program;
     int language;      // the console setting: 0 Japanese, 1 English, 2 German, 3 French, 4 Spanish, 5 Italian, 6 Dutch
     const char* title; // the title picture that language shows
+    bool road = false; // on from the title to the first environment's level list
 };
 
 void PrintTo(const SBootCase& c, std::ostream* out) {
@@ -23,39 +27,98 @@ void PrintTo(const SBootCase& c, std::ostream* out) {
 
 class SampleDiscBootTest : public ::testing::TestWithParam<SBootCase> {};
 
-// Every "DVD: no file" line of a log, one after another.
-std::string bootMissingFiles(const std::string& log) {
+// The save banner's pictures, looked for when the new profile is saved: no source kind makes
+// them yet, and without them the banner is written blank.
+const char* const kBootBannerPictures[] = {"banner.tga", "banner.raw", "icon.tga", "icon.raw"};
+
+bool bootIsBannerPicture(const std::string& line) {
+    for (const char* name : kBootBannerPictures) {
+        if (line == std::string("DVD: no file ") + name + " on the disc\n") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every "DVD: no file" line of a log, one after another (the save banner's pictures left out
+// when `withoutBanner`).
+std::string bootMissingFiles(const std::string& log, bool withoutBanner) {
     std::string missing;
     for (size_t at = log.find("DVD: no file "); at != std::string::npos; at = log.find("DVD: no file ", at + 1)) {
-        missing += log.substr(at, log.find('\n', at) + 1 - at);
+        const std::string line = log.substr(at, log.find('\n', at) + 1 - at);
+        if (!withoutBanner || !bootIsBannerPicture(line)) {
+            missing += line;
+        }
     }
     return missing;
+}
+
+// A press and release of remote 0's A button with its pointer on (x, y) of the 640 x 480 screen.
+void bootClick(CInputScriptWriter& script, unsigned frame, float x, float y) {
+    char pointer[64];
+    std::snprintf(pointer, sizeof(pointer), "pointer %.4f %.4f", x / 320.0f - 1.0f, y / 240.0f - 1.0f);
+    script.at(frame).remote(0, pointer).at(frame + 4).remote(0, "press a").at(frame + 6).remote(0, "release a");
+}
+
+// From the title on: the main platform's next button (its front slot is the single player
+// game), the who-is-playing platform's (the empty first profile: on to the profile creation
+// screen), the first picture and the confirmation box's accept button, the who-is-playing
+// platform's next button again with the player joined, the difficulty platform's start button
+// and, on the map, the first environment's circle, where the player's icon stands.
+void bootRoadClicks(CInputScriptWriter& script) {
+    constexpr float kNextX = 535.0f, kNextY = 411.0f;
+    bootClick(script, 1140, kNextX, kNextY);
+    bootClick(script, 1190, kNextX, kNextY);
+    bootClick(script, 1240, 168.0f, 77.0f);
+    bootClick(script, 1280, 435.0f, 340.0f);
+    bootClick(script, 1340, kNextX, kNextY);
+    bootClick(script, 1420, kNextX, kNextY);
+    bootClick(script, 1500, 180.0f, 377.0f);
 }
 
 TEST_P(SampleDiscBootTest, ReachesTheFrontEndMissingNoFile) {
     const SBootCase& c = GetParam();
     const std::filesystem::path scratch = makeScratchDirectory("disc_boot_");
     const std::string input = (scratch / "input.txt").string();
-    ASSERT_TRUE(CInputScriptWriter().at(0).remote(0, "connect").at(150).remote(0, "press a").writeFile(input));
-    const SCommandRun run = runCommand(
-        std::string("timeout 120 " VELBIN_BINARY_DIR "/app/") + c.program +
-        " --frames=1400 --time=virtual --video=none --audio=none --disc=" VELBIN_BINARY_DIR "/disc" +
-        " --nand=" + (scratch / "nand").string() + " --input=" + input + " --language=" + std::to_string(c.language));
+    CInputScriptWriter script;
+    // The menus ask for a Nunchuk on the first remote.
+    script.at(0).remote(0, "connect").remote(0, "extension stick").at(150).remote(0, "press a");
+    if (c.road) {
+        script.at(156).remote(0, "release a");
+        bootRoadClicks(script);
+    }
+    ASSERT_TRUE(script.writeFile(input));
+    const SCommandRun run = runCommand(std::string("timeout 120 " VELBIN_BINARY_DIR "/app/") + c.program +
+                                       (c.road ? " --frames=1560" : " --frames=1400") +
+                                       " --time=virtual --video=none --audio=none --disc=" VELBIN_BINARY_DIR "/disc" +
+                                       " --nand=" + (scratch / "nand").string() + " --input=" + input +
+                                       " --language=" + std::to_string(c.language));
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(bootMissingFiles(run.output), "") << run.output;
+    EXPECT_EQ(bootMissingFiles(run.output, c.road), "") << run.output;
     const size_t lastSplash = run.output.find("TEXTURE: Loading 'Splash\\Screen4'");
     ASSERT_NE(lastSplash, std::string::npos) << run.output;
     EXPECT_NE(run.output.find(std::string("TEXTURE: Loading 'ui\\TitleScreenTitle") + c.title, lastSplash),
               std::string::npos)
         << run.output;
+    if (c.road) {
+        // The map's marks, then the level list's picture of the first environment.
+        const size_t map = run.output.find("TEXTURE: Loading 'ui\\SSCircle.tga'", lastSplash);
+        ASSERT_NE(map, std::string::npos) << run.output;
+        for (const char* mark : {"SSVelbin", "SSDot", "SSArrow"}) {
+            EXPECT_NE(run.output.find(std::string("TEXTURE: Loading 'ui\\") + mark + ".tga'", map), std::string::npos)
+                << mark;
+        }
+        EXPECT_NE(run.output.find("TEXTURE: Loading 'ui\\StageSelectGrass.tga'", map), std::string::npos) << run.output;
+    }
     std::filesystem::remove_all(scratch);
 }
 
 // The languages each region shows in its own words, and Japanese; the rest fall back to English.
 INSTANTIATE_TEST_SUITE_P(RegionsAndLanguages, SampleDiscBootTest,
-                         ::testing::Values(SBootCase{"velbin_noe", 1, "English"}, SBootCase{"velbin_noe", 2, "German"},
-                                           SBootCase{"velbin_noe", 3, "French"}, SBootCase{"velbin_noe", 4, "Spanish"},
-                                           SBootCase{"velbin_noe", 5, "Italian"}, SBootCase{"velbin_noe", 6, "English"},
+                         ::testing::Values(SBootCase{"velbin_noe", 1, "English", true},
+                                           SBootCase{"velbin_noe", 2, "German"}, SBootCase{"velbin_noe", 3, "French"},
+                                           SBootCase{"velbin_noe", 4, "Spanish"}, SBootCase{"velbin_noe", 5, "Italian"},
+                                           SBootCase{"velbin_noe", 6, "English"},
                                            SBootCase{"velbin_noe", 0, "Japanese"},
                                            SBootCase{"velbin_noa", 1, "English"}, SBootCase{"velbin_noa", 3, "French"},
                                            SBootCase{"velbin_noa", 4, "Spanish"},

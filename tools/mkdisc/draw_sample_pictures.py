@@ -438,6 +438,56 @@ def pictures():
         clear = panel(64, 32, hue(boss, 7))
         clear.shade(WHITE, circle(16, 16, 6))
         out["art/ui/Boss%dClear" % boss] = clear
+    out.update(road_pictures())
+    return out
+
+
+
+def road_pictures():
+    """The environment map's marks, the level lists' pictures, the handheld unlock, race list and
+    game-over pictures."""
+    out = {}
+    circle_mark = Canvas(32, 32)
+    circle_mark.shade(INK, ring(16, 16, 10, 15))
+    circle_mark.shade((250, 210, 60, 255), ring(16, 16, 11.5, 13.5))
+    out["art/ui/SSCircle"] = circle_mark
+    out["art/ui/SSVelbin"] = figure(32, (120, 200, 250))
+    dot = Canvas(8, 8)
+    dot.shade((255, 255, 255, 255), circle(4, 4, 3.5))
+    out["art/ui/SSDot"] = dot
+    out["art/ui/SSArrow"] = arrow(32, "Down", (250, 210, 60))
+    maps = (("Grass", (120, 190, 250), (70, 160, 60)), ("Cavern", (60, 50, 60), (110, 90, 70)),
+            ("Ice", (170, 210, 240), (230, 240, 250)), ("Abovewater", (110, 180, 240), (40, 110, 200)),
+            ("Underwater", (20, 70, 140), (200, 180, 120)), ("Whale", (40, 90, 160), (80, 90, 110)),
+            ("Lava", (90, 30, 20), (230, 90, 20)), ("City", (240, 160, 110), (70, 70, 90)),
+            ("Moonbase", (10, 10, 30), (170, 170, 180)), ("Blackhole", (60, 20, 90), (150, 60, 200)),
+            ("SpinningTower", (150, 190, 240), (120, 100, 90)))
+    for i, (name, sky, ground) in enumerate(maps):
+        picture = scene(256, 256, sky, ground, i)
+        outer, inner = rounded(256, 256, 40), rounded(256, 256, 36, 4)
+        picture.shade(WHITE, lambda x, y: outer(x, y) and not inner(x, y))
+        out["art/ui/StageSelect" + name] = picture
+    swap = gradient(256, 256, (60, 40, 110), (20, 10, 50))
+    # The prince in a lower corner and a handheld in an upper one: the screen's words go in the middle.
+    prince = figure(80, (250, 200, 60))
+    for k, p in enumerate(prince.px):
+        if p[3]:
+            swap.put(168 + k % 80, 172 + k // 80, tuple(p))
+    handheld = shape_icon(80, "Handheld", (150, 150, 160))
+    for k, p in enumerate(handheld.px):
+        if p[3]:
+            swap.put(16 + k % 80, 16 + k // 80, tuple(p))
+    out["art/ui/WiiSwapPrince"] = swap
+    out["art/ui/MultiplayerSelectionScreen"] = panel(256, 256, (40, 60, 120), 210)
+    defeated = figure(128, (250, 200, 60))
+    defeated.shade(INK, box(40, 30, 88, 36))
+    out["art/PrinceDefeated"] = defeated
+    out["art/PrinceDefeatedBG"] = gradient(128, 128, (30, 20, 40), (90, 30, 30))
+    for n, offset in ((1, 0), (2, 4)):
+        lines = Canvas(128, 128)
+        for y in range(offset, 128, 8):
+            lines.shade((255, 255, 255, 70), box(0, y, 128, y + 1))
+        out["art/PrinceDefeatedLines%d" % n] = lines
     return out
 
 

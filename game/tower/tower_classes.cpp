@@ -6,5 +6,3 @@
 #include "game/core/core_classes.h"
 
 ENTITY_STAND_IN_CLASS(VelbinBlockingVolumeShooter, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinHammerBlocker, VelbinActor);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
+#include "game/tower/velbin_hammer_blocker.h"
 #include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_physics_model.h"
 #include "game/tower/velbin_pibbet.h"
@@ -14,11 +15,6 @@
 #include "game/tower/velbin_tower.h"
 
 class VelbinBlockingVolumeShooter {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinHammerBlocker {
   public:
     ENTITY_CLASS_MEMBERS();
 };

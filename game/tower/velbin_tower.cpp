@@ -632,7 +632,7 @@ void VelbinTower::initCoopProgressBar() {
 }
 
 void VelbinTower::updatePerFrameExtras(float dt) {
-    // The pointer models and thrown hammers come first, with the hammers' own work.
+    updateThrownHammers(dt);
     mAttackCharacter.update(dt);
     // The attack icon and the timed attacks' roll come with the attacks.
     const int mode = gGame->getGameMode();

@@ -282,6 +282,12 @@ class VelbinTower : public VelbinGameType {
     // A thrown hammer's collision radius from the environment's hammer model: the length of its
     // box's size / 2.2 (kept when the environment has no hammer model).
     void cacheThrownHammerRadius();
+    // Thrown hammers and nets, once a frame (tower_hammers.cpp): the pointer models, the hammer
+    // each player steers, every hammer's flight in array order, and the hammers' hits on the
+    // creatures of the debris pool (one hammer per creature and frame).
+    void updateThrownHammers(float dt);
+    // Whose net is live this frame, their catches, and the nettable pool emptied at the end.
+    void updateInputModelCollision(float dt);
 
     // The script natives' work.
     void pauseGameplay() { ++mPauseCount; }
@@ -666,7 +672,13 @@ class VelbinTower : public VelbinGameType {
     void updateAttacks(float dt);
     void updateRacePos(float dt);
     void updateChargeBarState(float dt);
-    void updateInputModelCollision(float dt);
+    // Steps of the thrown hammers (tower_hammers.cpp).
+    void updateHammerPointerModels(float dt);
+    void updateHammerFlight(ThrowingHammer& hammer, int index, float dt);
+    void updateHammerHitsOnCreatures();
+    // A new hammer's orientation: the view camera's, turned so that its lean (a tenth to the
+    // side of the pointer's half of the screen) points along the throw.
+    CQuat thrownHammerOrientation(const CVector& direction, int player) const;
     // The state machine's longer states.
     void updateActivateTrapdoors();
     void updateBonusIntro(bool entered);

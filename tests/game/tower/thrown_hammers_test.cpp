@@ -1,16 +1,19 @@
 // Thrown hammers: the throw, the wind-up and flight, only the younger of a player's hammers
 // steering, a deflected hammer falling and still hitting, the hammer handed back at 65 units and
 // removed at 600, and the hits on creatures walking, standing in a pile or already knocked off.
+#include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/tower_vectors.h"
+#include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_pibbet.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/creatures_fixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -225,6 +228,73 @@ TEST_F(ThrownHammersTest, HitsOnCreaturesByTheirState) {
         EXPECT_EQ(gVelbinStats.getStat(eStatScore, local) - before, c.score);
         EXPECT_EQ(gVelbinStats.getStat(eStatCreaturesKnockedOff, -1) - beforeOff, c.knockedOff);
         mTower->mThrownHammers.n(0);
+    }
+}
+
+TEST_F(ThrownHammersTest, NetsAreLiveOnlyWhereTheLevelAndTheGameAllow) {
+    ASSERT_NE(hammerLevel(), nullptr);
+    // Players on controllers 0 (the first) and 1; every controller has a net actor.
+    for (int i = 0; i < 4; ++i) {
+        CGame::CurrentPlayerInfo& info = gGame->getCurrentPlayerInfo(i);
+        info.clear();
+        if (i < 2) {
+            info.mIcon = i + 1;
+            info.mController = i;
+            info.mProfile = i;
+        }
+    }
+    gGame->resetFirstPlayerController(-1);
+    const int first = gGame->getFirstPlayerController();
+    ASSERT_TRUE(first == 0 || first == 1);
+    const int other = 1 - first;
+    std::unique_ptr<VelbinInputModels> nets[4];
+    struct SThNetsBack {
+        VelbinTower* tower;
+        ~SThNetsBack() {
+            for (VelbinInputModels*& m : tower->mInputModels) {
+                m = nullptr;
+            }
+        }
+    } back{mTower};
+    for (int c = 0; c < 4; ++c) {
+        nets[c] = std::make_unique<VelbinInputModels>();
+        nets[c]->mPlayer = c;
+        nets[c]->mTower = mTower;
+        mTower->mInputModels[c] = nets[c].get();
+    }
+    const struct {
+        const char* what;
+        int mode;
+        int level;
+        VelbinTower::ETowerState state;
+        bool disableNet;
+        bool firstLive;
+        bool otherLive;
+    } cases[] = {
+        {"first level: not the first player's", 0, 0, VelbinTower::eDropping, false, false, true},
+        {"second level: not the first player's", 0, 1, VelbinTower::eDropping, false, false, true},
+        {"third level: both players'", 0, 2, VelbinTower::eDropping, false, true, true},
+        {"the race: none", 3, 5, VelbinTower::eDropping, false, false, false},
+        {"the count-in: none", 0, 5, VelbinTower::eTowerStartup, false, false, false},
+        {"the level turns nets off", 0, 5, VelbinTower::eDropping, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gGame->setGameMode(c.mode);
+        gGame->setCurrentLevelIndex(c.level);
+        mTower->setState(c.state);
+        mTower->mDisableNet = c.disableNet;
+        for (auto& net : nets) {
+            net->mActive = true;
+        }
+        VelbinNettableObjectsPool::Options far;
+        gNettableObjectPool.Add(CVector(0.0f, 9000.0f, 0.0f), 0.1f, eNettableOther, far);
+        mTower->updateInputModelCollision(1.0f / 30.0f);
+        EXPECT_EQ(nets[first]->mActive, c.firstLive);
+        EXPECT_EQ(nets[other]->mActive, c.otherLive);
+        EXPECT_FALSE(nets[2]->mActive) << "no player on it";
+        EXPECT_FALSE(nets[3]->mActive) << "no player on it";
+        EXPECT_EQ(gNettableObjectPool.count(), 0);
     }
 }
 

@@ -27,7 +27,7 @@ constexpr float kBlockingVolumeBounceHeight = 10.0f;
 constexpr float kBlockingVolumeBounceSpeed = 5.0f;
 
 void blockingVolumeRaise(int type, int player, int p0, int p1, int p2, int fields) {
-    const VelbinEvent ev = {type, player, p0, p1, p2, fields};
+    const VelbinEvent ev = {type, player, p0, p1, p2, uint8_t(fields)};
     gVelbinEvents.triggerEvent(ev, false);
 }
 

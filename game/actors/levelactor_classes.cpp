@@ -6,6 +6,4 @@
 
 ENTITY_STAND_IN_CLASS(VelbinSwitch, VelbinActor);
 
-ENTITY_STAND_IN_CLASS(VelbinBlockingVolume, VelbinActor);
-
 ENTITY_STAND_IN_CLASS(VelbinAnimatedTagAttachments, VelbinActor);

@@ -12,17 +12,13 @@
 #include "game/actors/model_emitter.h"
 #include "game/actors/pirate_jousting.h"
 #include "game/actors/underwater_bubbles.h"
+#include "game/actors/velbin_blocking_volume.h"
 #include "game/actors/velbin_clouds.h"
 #include "game/actors/velbin_light.h"
 #include "game/actors/velbin_pivot.h"
 #include "game/actors/velbin_prop.h"
 
 class VelbinSwitch {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinBlockingVolume {
   public:
     ENTITY_CLASS_MEMBERS();
 };

@@ -1,9 +1,9 @@
-// The script groups and entity classes of the tower game as the start-up registers them. Each
-// name stands for its class until the class itself is built: a script group exports nothing
-// yet (the script machine binds natives), an entity class only enters its name in the registry.
+// The script groups and entity classes of the tower game as the start-up registers them.
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
+#include "game/tower/velbin_blocking_volume_shooter.h"
+#include "game/tower/velbin_hammer_blocker.h"
 #include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_physics_model.h"
 #include "game/tower/velbin_pibbet.h"
@@ -12,13 +12,3 @@
 #include "game/tower/velbin_shape.h"
 #include "game/tower/velbin_shape_phys.h"
 #include "game/tower/velbin_tower.h"
-
-class VelbinBlockingVolumeShooter {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinHammerBlocker {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};

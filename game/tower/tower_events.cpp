@@ -436,8 +436,12 @@ void VelbinTower::throwHammer(int player) {
     }
     ThrowingHammer hammer;
     hammer.mPos = origin + direction * kHammerStartDistance;
+    hammer.mHead = hammer.mPos;
     hammer.mVel = direction * kHammerSpeed;
     hammer.mPlayer = player;
+    hammer.mSteerable = true;
+    hammer.mOrientation = thrownHammerOrientation(direction, player);
+    hammer.mSpin = CQuat(1.0f, 0.0f, 0.0f, 0.0f);
     mThrownHammers.add(hammer);
     --mHammersAvailable[player];
     gVelbinStats.incStat(eStatHammersThrown, 1, player);

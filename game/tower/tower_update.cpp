@@ -2,7 +2,6 @@
 // order, the play clock with its script events, the camera rail's ease, the shape-path marker,
 // the meters that end a game, and the scripted ending.
 #include "engine/runtime/game.h"
-#include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"
@@ -228,12 +227,8 @@ void VelbinTower::updateAlternateResult(float dt) {
 }
 
 // Least forms: these steps' work comes with the camera rails, the
-// selection rings, the shape paths, the attacks and race, and the hammers and nets.
+// selection rings, the shape paths, and the attacks and race.
 void VelbinTower::updateShapePaths(float) {}
 void VelbinTower::updateAttacks(float) {}
 void VelbinTower::updateRacePos(float) {}
 void VelbinTower::updateChargeBarState(float) {}
-// Least form of the nets' step: the pool is filled anew each frame, so it is emptied here.
-void VelbinTower::updateInputModelCollision(float) {
-    gNettableObjectPool.clear();
-}

@@ -285,7 +285,18 @@ VelbinTower* VelbinTower::findTowerFor(const char* actorName) {
     return static_cast<VelbinTower*>(CEntity::cast(gGameBase->findActorByName(towerName), registryEntry.nameHash));
 }
 
-void VelbinTower::ThrowingHammer::destroyHammer(bool) {
+void VelbinTower::cacheThrownHammerRadius() {
+    const CModel* hammer = VelbinEnvironmentAssets::get(EnvironmentAsset::Model::HammerG);
+    if (hammer) {
+        const CBoundingBox3D& box = hammer->getBoundingBox();
+        mThrownHammerRadius = (box.max - box.min).length() / 2.2f;
+    }
+}
+
+void VelbinTower::ThrowingHammer::destroyHammer(bool withEffect) {
+    if (withEffect && gFlarion) {
+        gFlarion->startEffect(kHammerEffect, mPos, quat2euler_L2P(mOrientation));
+    }
     mDestroyed = true;
 }
 
@@ -484,6 +495,7 @@ void VelbinTower::process(float dt) {
 }
 
 bool VelbinTower::finalizeInit() {
+    cacheThrownHammerRadius();
     cachePlatforms();
     for (int i = 0; i < mNumPlatforms; ++i) {
         VelbinPlatform* platform = mPlatforms[i];
@@ -620,7 +632,7 @@ void VelbinTower::initCoopProgressBar() {
 }
 
 void VelbinTower::updatePerFrameExtras(float dt) {
-    // The pointer models and thrown hammers come first, with the hammers' own work.
+    updateThrownHammers(dt);
     mAttackCharacter.update(dt);
     // The attack icon and the timed attacks' roll come with the attacks.
     const int mode = gGame->getGameMode();

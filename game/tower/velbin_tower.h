@@ -10,6 +10,7 @@
 #include "engine/entity/eventobj.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/kvarray.h"
+#include "engine/math/quat.h"
 #include "engine/render/model_instance.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/velbin_game_type.h"
@@ -110,17 +111,24 @@ class VelbinTower : public VelbinGameType {
     static const char* const* const LevelMusicNames;
     static const int LevelMusicNameCount;
 
-    // A thrown hammer as the level's actors see it: where it is and how it flies, who threw it,
-    // its life in seconds, whether it homes on its target, and whether it was destroyed (the
-    // tower removes destroyed hammers later). The hammers' flight comes with their own work.
+    // A thrown hammer: where it is and how it flies, its head (the spin turns it about the
+    // hammer's X axis), who threw it, its age and death timer (-1: not set), whether the pointer
+    // still steers it (cleared by whatever deflects it; it then falls), whether it was destroyed
+    // (removed in the next flight update) and whether its thrower got a hammer back for it.
     struct ThrowingHammer {
         CVector mPos;
         CVector mVel;
+        CVector mHead;
         int32_t mPlayer = 0;
-        float mLifeTimer = 0.0f;
-        bool mHoming = false;
+        CQuat mSpin{1.0f, 0.0f, 0.0f, 0.0f};
+        CQuat mOrientation{1.0f, 0.0f, 0.0f, 0.0f};
+        float mSpinAngle = 0.0f;
+        float mAge = 0.0f;
+        float mDeathTimer = -1.0f;
+        bool mSteerable = false;
         bool mDestroyed = false;
-        // Marks the hammer destroyed; its break effect comes with the hammers' own work.
+        bool mReturned = false;
+        // Marks the hammer destroyed; with the effect, its break effect starts where it is.
         void destroyHammer(bool withEffect);
     };
 
@@ -271,6 +279,15 @@ class VelbinTower : public VelbinGameType {
     static VelbinTower* findTowerFor(const char* actorName);
     // The collision radius of a thrown hammer.
     float getThrownHammerRadius() const { return mThrownHammerRadius; }
+    // A thrown hammer's collision radius from the environment's hammer model: the length of its
+    // box's size / 2.2 (kept when the environment has no hammer model).
+    void cacheThrownHammerRadius();
+    // Thrown hammers and nets, once a frame (tower_hammers.cpp): the pointer models, the hammer
+    // each player steers, every hammer's flight in array order, and the hammers' hits on the
+    // creatures of the debris pool (one hammer per creature and frame).
+    void updateThrownHammers(float dt);
+    // Whose net is live this frame, their catches, and the nettable pool emptied at the end.
+    void updateInputModelCollision(float dt);
 
     // The script natives' work.
     void pauseGameplay() { ++mPauseCount; }
@@ -350,7 +367,7 @@ class VelbinTower : public VelbinGameType {
     int32_t mHammersAvailable[kMaxControllers];
     int32_t mSteeredHammer[kMaxControllers];
     Array<ThrowingHammer> mThrownHammers; // in flight, in the order thrown
-    float mThrownHammerRadius = 0.0f;     // from the environment's hammer model, with the hammers
+    float mThrownHammerRadius = 0.0f;     // from the environment's hammer model, at finalizeInit
     int32_t mCoopPlayer;
     bool mAIEnabled;
     float mNetWaitTime;
@@ -655,7 +672,13 @@ class VelbinTower : public VelbinGameType {
     void updateAttacks(float dt);
     void updateRacePos(float dt);
     void updateChargeBarState(float dt);
-    void updateInputModelCollision(float dt);
+    // Steps of the thrown hammers (tower_hammers.cpp).
+    void updateHammerPointerModels(float dt);
+    void updateHammerFlight(ThrowingHammer& hammer, int index, float dt);
+    void updateHammerHitsOnCreatures();
+    // A new hammer's orientation: the view camera's, turned so that its lean (a tenth to the
+    // side of the pointer's half of the screen) points along the throw.
+    CQuat thrownHammerOrientation(const CVector& direction, int player) const;
     // The state machine's longer states.
     void updateActivateTrapdoors();
     void updateBonusIntro(bool entered);

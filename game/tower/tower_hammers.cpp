@@ -40,12 +40,6 @@ CVector hammerUnit(const CVector& v) {
     return length > 0.0f ? v * (1.0f / length) : CVector(0.0f, 0.0f, 0.0f);
 }
 
-// The controller belongs to a player signed in to the game.
-bool netControllerPlays(int controller) {
-    const int slot = gGame->getPlayerIndexWithController(controller);
-    return slot >= 0 && gGame->getCurrentPlayerInfo(slot).mIcon != 0;
-}
-
 } // namespace
 
 void VelbinTower::updateThrownHammers(float dt) {
@@ -196,7 +190,7 @@ void VelbinTower::updateInputModelCollision(float dt) {
     if (live) {
         for (int c = 0; c < kMaxControllers; ++c) {
             VelbinInputModels* model = mInputModels[c];
-            if (model && netControllerPlays(c) &&
+            if (model && isSignedInTowerController(c) &&
                 (gGame->getCurrentLevelIndex() >= 2 || c != gGame->getFirstPlayerController())) {
                 model->mActive = true;
                 model->updateCollisionWithNet(dt);

@@ -45,12 +45,6 @@ constexpr int kAISkillForDebugPlayer = 5;
 constexpr int kAttackCharacterModel = 5; // the tower game type's "CharacterBossPrinceAttack"
 constexpr float kTowerCursorSize = 64.0f;
 
-// The controller belongs to a signed-in player.
-bool isActiveController(int controller) {
-    const int slot = gGame->getPlayerIndexWithController(controller);
-    return slot >= 0 && gGame->getCurrentPlayerInfo(slot).mIcon != 0;
-}
-
 // The tower game type's animated model, by its number in the game type's table, cached by name
 // (the game type's set need not be loaded: the name is the table's).
 bool takeGameTypeModel(CDeformableModelInstance& model, int which, String& error, CStrList& warnings) {
@@ -66,6 +60,11 @@ bool isNullCue(const char* name) {
 }
 
 } // namespace
+
+bool isSignedInTowerController(int controller) {
+    const int slot = gGame->getPlayerIndexWithController(controller);
+    return slot >= 0 && gGame->getCurrentPlayerInfo(slot).mIcon != 0;
+}
 
 bool takeEnvironmentModel(CDeformableModelInstance& model, EnvironmentAsset::AnimatedModel::EName which, String& error,
                           CStrList& warnings) {
@@ -529,7 +528,7 @@ bool VelbinTower::finalizeInit() {
     // Every signed-in player starts with the net as the pointer tool; every cursor is drawn at
     // the tower's size.
     for (int c = 0; c < kMaxControllers; ++c) {
-        if (isActiveController(c)) {
+        if (isSignedInTowerController(c)) {
             const VelbinEvent selectNet = {eVelbinEventSelectPointerTool, c, kNetPointerTool, 0, 0, 2};
             gVelbinEvents.triggerEvent(selectNet, false);
         }
@@ -583,7 +582,7 @@ void VelbinTower::createPointerActors() {
     const int level = gGame->getCurrentLevelIndex();
     const bool firstLevels = level == 0 || level == 1;
     for (int c = 0; c < kMaxControllers; ++c) {
-        if (!isActiveController(c) || (firstLevels && c == gGame->getFirstPlayerController())) {
+        if (!isSignedInTowerController(c) || (firstLevels && c == gGame->getFirstPlayerController())) {
             continue;
         }
         char why[128] = "";

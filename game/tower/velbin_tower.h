@@ -717,3 +717,6 @@ void VelbinTower_AlternateWin_proxy(void* block);
 void VelbinTower_AlternateLose_proxy(void* block);
 void VelbinTower_loadSA_proxy(void* block);
 void VelbinTower_playSA_proxy(void* block);
+
+// Whether the player on `controller` is signed in and playing (their nets and pointer tools).
+bool isSignedInTowerController(int controller);

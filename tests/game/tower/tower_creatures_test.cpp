@@ -44,7 +44,7 @@ class CTcBlocker : public VelbinBlocker {
     bool mActive = true;
 };
 
-// A blocking volume as the level's actors will have one: a game actor offering its blocker.
+// A blocking volume reduced to what the scan needs: a game actor offering its blocker.
 class CTcVolume : public VelbinActor {
   public:
     CEntityClassType* getClassType() const override { return &registryEntry; }

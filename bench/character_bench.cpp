@@ -11,8 +11,8 @@
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/portal_set.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_set_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/collision_shapes.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_set_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <cmath>

@@ -13,9 +13,9 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/portal_set.h"
-#include "tests/support/level_set_writer.h"
-#include "tests/support/nav_mesh_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_set_writer.h"
+#include "tools/content/nav_mesh_writer.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -26,9 +26,9 @@
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/portal_set.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_set_writer.h"
 #include "tools/content/model_writer.h"
 #include "tools/content/physics_def_writer.h"
 

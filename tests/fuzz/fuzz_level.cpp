@@ -12,8 +12,8 @@
 #include "engine/world/portal_set.h"
 #include "tests/fuzz/fuzz_stops.h"
 #include "tests/fuzz/fuzz_target.h"
-#include "tests/support/level_file_writer.h"
-#include "tests/support/level_set_writer.h"
+#include "tools/content/level_file_writer.h"
+#include "tools/content/level_set_writer.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 // type and its rings (with any other actors) on the one-room set.
 #pragma once
 
-#include "tests/support/level_file_writer.h"
+#include "tools/content/level_file_writer.h"
 
 #include <string>
 #include <vector>

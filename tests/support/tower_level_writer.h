@@ -7,7 +7,7 @@
 // animated models, the attack character's animated model).
 #pragma once
 
-#include "tests/support/level_file_writer.h"
+#include "tools/content/level_file_writer.h"
 
 #include <string>
 #include <vector>

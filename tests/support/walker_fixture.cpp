@@ -11,7 +11,7 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "engine/world/portal_set.h"
-#include "tests/support/level_set_writer.h"
+#include "tools/content/level_set_writer.h"
 
 #include <cstdio>
 #include <new>

@@ -7,8 +7,8 @@
 
 #include "engine/characters/character.h"
 #include "tests/support/character_fixture.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/physics_scene.h"
+#include "tools/content/level_set_writer.h"
 
 #include <functional>
 #include <string>

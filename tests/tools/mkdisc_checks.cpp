@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 
 const char* const kMkdiscKindSuffixes =
     "levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, .tex.png, strings.lsm.json, .snb.json, .sa.json, "
-    ".smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, .smp.json, .kelvo.asm, .smb.obj, .phys2b.json, .bfm.json";
+    ".smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, .smp.json, .kelvo.asm, .smb.obj, .phys2b.json, .bfm.json, "
+    ".sec, .bst.json, .lvl";
 
 SCommandRun runMkdisc(const std::string& arguments) {
     return runCommand(std::string(VELBIN_BINARY_DIR "/tools/velbin_mkdisc ") + arguments);

@@ -140,8 +140,9 @@ std::vector<STestString> sampleStrings(bool english) {
         {232, {"BUTTON_OK", "OK"}},
         {236, {"BUTTON_PLAY", "Play"}},
         {254, {"BUTTON_UNLOCK", "Unlock"}},
+        {255, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
     };
-    std::vector<STestString> strings(255);
+    std::vector<STestString> strings(256);
     for (const auto& [id, string] : named) {
         strings[size_t(id)] = {string.name, english ? string.text : ""};
     }
@@ -157,7 +158,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
 
     std::map<std::string, std::string> expected;
     expected["staging.yes"] = "";
-    expected["data/levelprops.dat"] = makeLevelTable({});
+    // The one sample level: a tower in the grass environment.
+    expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
@@ -406,6 +408,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* font : {"data/ui/FontRoman.fnt", "art/ui/FontRoman.tex"}) {
         expected[font] = written.at(font);
     }
+    // The sample level's set (its rooms are its kind's test's concern) and its text as it stands.
+    ASSERT_TRUE(written.count("sets/SampleTower.bst"));
+    EXPECT_EQ(written.at("sets/SampleTower.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
+    expected["sets/SampleTower.bst"] = written.at("sets/SampleTower.bst");
+    expected["world/SampleTower.lvl"] = readDiscFile(kSampleSources / "world" / "SampleTower.lvl");
     EXPECT_EQ(written, expected);
     EXPECT_EQ(discTreeOf(second), written) << "a second writing differs";
     // The build's own disc is this one.
@@ -675,10 +682,16 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
         {"package/WII_MainMenu.pkg", std::string(128, 'x'), "File is corrupt - magic value mismatch in chunk head"},
         {"physics/Platform.phys2b", writePhysicsFile(pastMeshes), "Invalid collision part handle 2 for part"},
         {"physics/ShapeStarStatic.phys2b", writePhysicsFile(noBody), "Can't open file models\\NoSuchBody.smb"},
+        {"sets/SampleTower.bst", readDiscFile(disc / "sets" / "SampleTower.bst").substr(0, 60),
+         "Error loading set SampleTower. Unexpected end of file"},
         {"skeletal/Waver.bfm", writeSkinnedModelFile(noSkeleton),
          "Can't cache skeleton NoSuchSkeleton.  Can't open 'skeletal\\NoSuchSkeleton.skb'"},
         {"sound/VelbinWii.snb", soundDefinitionBytes(laterSound),
          "fatal stop: Wrong sound binary version 12, should be 11"},
+        {"world/Orphan.lvl", "version = 19\nset-filename = Nowhere\n",
+         "its set Nowhere does not load: Error loading set Nowhere. Can't open Nowhere.bst."},
+        {"world/SampleTower.lvl", "version = 19\nset-filename = SampleTower\n<actors>\n",
+         "line 4: expected the end of block <actors> before the end of the file"},
         {"world/de/msglist.txt", "Velbin message list\n7\n", "fatal stop: Unknown message file version"},
     };
     std::string expected;
@@ -686,9 +699,10 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
         writeSourceFile(disc / c.path, c.bytes);
         expected += "velbin_mkdisc: does not load: " + c.path + ": " + c.reason + "\n";
     }
-    const int added = 4; // the material, the string map no language reads, the note and the model
+    // The material, the string map no language reads, the note, the model and the level.
+    const int added = 5;
     expected +=
-        "velbin_mkdisc: 17 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
+        "velbin_mkdisc: 20 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
     const SCommandRun run = runMkdisc("--check " + disc.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, expected);

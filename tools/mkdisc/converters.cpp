@@ -22,6 +22,9 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".smb.obj", nullptr, gatherObjModel},
         {".phys2b.json", nullptr, gatherPhysics},
         {".bfm.json", nullptr, gatherSkinnedModel},
+        {".sec", convertLevelSection},
+        {".bst.json", nullptr, gatherLevelSet},
+        {".lvl", nullptr, gatherLevel},
     };
     return kinds;
 }

@@ -75,3 +75,13 @@ std::vector<SDiscFile> gatherPhysics(const std::string& source, const std::strin
 // files the others make.
 std::vector<SDiscFile> gatherSkinnedModel(const std::string& source, const std::string& discPath,
                                           const std::string& text, const std::map<std::string, std::string>& made);
+// Level sets, which check the textures and materials their meshes name against the files the
+// others make.
+std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::string& discPath, const std::string& text,
+                                      const std::map<std::string, std::string>& made);
+// Level text: sections, and levels, which check the set and the sections they name against the
+// files the others make.
+std::vector<SDiscFile> convertLevelSection(const std::string& source, const std::string& discPath,
+                                           const std::string& text);
+std::vector<SDiscFile> gatherLevel(const std::string& source, const std::string& discPath, const std::string& text,
+                                   const std::map<std::string, std::string>& made);

@@ -22,11 +22,13 @@
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sound_engine.h"
 #include "engine/sound/wii_sound_device.h"
+#include "engine/world/portal_set.h"
 #include "game/core/level_table.h"
 #include "game/ui/language_str_map.h"
 #include "game/ui/sprite.h"
 #include "platform/os/os.h"
 #include "tools/mkdisc/disc_check.h"
+#include "tools/mkdisc/level_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -361,6 +363,53 @@ std::string loadScript(const std::string& path) {
     return program && program->load(error) ? "" : refused(error);
 }
 
+// A level set is loaded as a level loads its set: every table read and checked, its materials
+// (and their textures) through the caches the game starts.
+std::string loadLevelSet(const std::string& path) {
+    if (path.rfind("sets/", 0) != 0 || path.find('/', 5) != std::string::npos) {
+        return "level sets are read from sets/";
+    }
+    initTexture(768);
+    CMaterialCache::init();
+    theLog.clear();
+    const std::string leaf = leafOf(path);
+    String error;
+    CStrList messages;
+    const bool ok = gPortalSet->load(leaf.substr(0, leaf.size() - 4).c_str(), error, messages);
+    gPortalSet->unload();
+    return ok ? "" : refused(error);
+}
+
+// Level text is walked whole by the engine's reader, and the set a level names must load.
+std::string loadLevelText(const std::string& path) {
+    if (path.rfind("world/", 0) != 0 || path.find('/', 6) != std::string::npos) {
+        return "levels and sections are read from world/";
+    }
+    CInStreamFile file;
+    if (!file.open(discName(path).c_str(), eFileModeBinary)) {
+        return "it cannot be opened";
+    }
+    std::string text(size_t(std::max(file.length(), 0)), '\0');
+    if (file.read(text.data(), int(text.size())) != int(text.size())) {
+        return "it cannot be read whole";
+    }
+    const SLevelTextWalk walk = walkLevelText(text);
+    if (!walk.ok) {
+        return "line " + std::to_string(walk.line) + ": expected " + walk.expected;
+    }
+    if (path.ends_with(".lvl")) {
+        const std::string set = walk.setName.substr(0, walk.setName.find('.'));
+        if (set.empty()) {
+            return "it names no set";
+        }
+        const std::string reason = loadLevelSet("sets/" + set + ".bst");
+        if (!reason.empty()) {
+            return "its set " + set + " does not load: " + reason;
+        }
+    }
+    return "";
+}
+
 std::string loadMessageTable(const std::string& path) {
     const bool ok = initMessage(discName(path).c_str());
     killMessage();
@@ -397,6 +446,9 @@ const SLoader kLoaders[] = {
     {".bfm", loadSkinnedModel},
     {".smp", loadSample},
     {".kelvo", loadScript},
+    {".bst", loadLevelSet},
+    {".lvl", loadLevelText},
+    {".sec", loadLevelText},
     {"data/levelprops.dat", loadLevelTable},
     {"data/tweak.txt", loadTweakFile},
     {"/msglist.txt", loadMessageTable},

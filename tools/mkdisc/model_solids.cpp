@@ -280,3 +280,39 @@ void modelMiddleOf(const SModelFace& face, SModelPoint& middle, std::array<float
         middleUv[1] += face.uv[i][1] / n;
     }
 }
+
+SMeshDesc modelMeshOf(const std::vector<SModelFace>& faces, const SModelPoint& at, int positionFraction) {
+    SGXPacket packet;
+    packet.positionFraction = positionFraction;
+    SMeshDesc mesh;
+    float* box = mesh.box;
+    bool first = true;
+    for (const SModelFace& face : faces) {
+        const int8_t normal[3] = {modelNormalByte(face.normal[0]), modelNormalByte(face.normal[1]),
+                                  modelNormalByte(face.normal[2])};
+        auto add = [&](const SModelPoint& p, const std::array<float, 2>& uv) {
+            SGXVertex v{{p[0] + at[0], p[1] + at[1], p[2] + at[2]}, {normal[0], normal[1], normal[2]}, uv[0], uv[1]};
+            for (int k = 0; k < 3; ++k) {
+                box[k] = first ? v.position[k] : std::min(box[k], v.position[k]);
+                box[k + 3] = first ? v.position[k] : std::max(box[k + 3], v.position[k]);
+            }
+            first = false;
+            packet.vertices.push_back(v);
+            return uint16_t(packet.vertices.size() - 1);
+        };
+        SModelPoint middle;
+        std::array<float, 2> middleUv;
+        modelMiddleOf(face, middle, middleUv);
+        const uint16_t centre = add(middle, middleUv);
+        const uint16_t start = uint16_t(packet.vertices.size());
+        for (size_t i = 0; i < face.corners.size(); ++i) {
+            add(face.corners[i], face.uv[i]);
+        }
+        for (size_t i = 0; i < face.corners.size(); ++i) {
+            const uint16_t a = uint16_t(start + i), b = uint16_t(start + (i + 1) % face.corners.size());
+            packet.triangles.insert(packet.triangles.end(), {centre, a, b, centre, b, a});
+        }
+    }
+    mesh.packet = gxRenderPacket(packet);
+    return mesh;
+}

@@ -52,3 +52,6 @@ float modelReachOf(const std::vector<SModelFace>& faces, const SModelPoint& at);
 int modelPositionFraction(float reach);
 // The model's materials, one for each use in order.
 std::vector<SMaterialDesc> modelMaterialsOf(const std::vector<SModelMaterialUse>& uses);
+// A drawn solid's mesh placed at `at`: every face fanned from its middle, both windings, its
+// positions stored with `positionFraction` fraction bits.
+SMeshDesc modelMeshOf(const std::vector<SModelFace>& faces, const SModelPoint& at, int positionFraction);

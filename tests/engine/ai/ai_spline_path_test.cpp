@@ -5,8 +5,8 @@
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/strlist.h"
 #include "tests/support/entity_text.h"
-#include "tests/support/level_file_writer.h"
 #include "tests/support/spline_path_fixture.h"
+#include "tools/content/level_file_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

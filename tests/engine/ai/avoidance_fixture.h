@@ -11,8 +11,8 @@
 #include "engine/physobj/box_actor.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/portal_set.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_set_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

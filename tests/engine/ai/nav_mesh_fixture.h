@@ -8,7 +8,7 @@
 #include "engine/files/stream/stream_memory.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
-#include "tests/support/nav_mesh_writer.h"
+#include "tools/content/nav_mesh_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -14,10 +14,10 @@
 #include "engine/runtime/memory/address_word.h"
 #include "engine/world/portal_set.h"
 #include "tests/engine/ai/nav_mesh_fixture.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/asset_dependency_writer.h"
+#include "tools/content/level_set_writer.h"
 
 #include <cstring>
 #include <functional>

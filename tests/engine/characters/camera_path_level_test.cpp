@@ -10,11 +10,11 @@
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/runtime_classes.h"
 #include "engine/world/portal_set.h"
-#include "tests/support/level_file_writer.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/spline_path_fixture.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/kelvo_asm.h"
+#include "tools/content/level_file_writer.h"
+#include "tools/content/level_set_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

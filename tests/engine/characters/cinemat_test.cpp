@@ -7,8 +7,8 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/text/reader.h"
 #include "engine/runtime/game.h"
-#include "tests/support/level_file_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_file_writer.h"
 
 #include <cstdio>
 #include <functional>

@@ -24,9 +24,9 @@
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/human_fixture.h"
 #include "tests/support/input_script_writer.h"
-#include "tests/support/level_file_writer.h"
-#include "tests/support/nav_mesh_writer.h"
 #include "tools/content/kelvo_asm.h"
+#include "tools/content/level_file_writer.h"
+#include "tools/content/nav_mesh_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <cmath>

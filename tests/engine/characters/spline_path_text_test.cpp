@@ -8,9 +8,9 @@
 #include "engine/files/strings/strlist.h"
 #include "tests/support/degrees.h"
 #include "tests/support/entity_text.h"
-#include "tests/support/level_file_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/spline_path_fixture.h"
+#include "tools/content/level_file_writer.h"
 
 #include <cmath>
 #include <cstring>

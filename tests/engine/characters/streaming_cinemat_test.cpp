@@ -29,12 +29,12 @@
 #include "platform/os/os.h"
 #include "tests/support/character_fixture.h"
 #include "tests/support/cinemat_writer.h"
-#include "tests/support/level_file_writer.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/subtitle_writer.h"
 #include "tools/content/kelvo_asm.h"
+#include "tools/content/level_file_writer.h"
+#include "tools/content/level_set_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -10,10 +10,10 @@
 #include "engine/runtime/game.h"
 #include "engine/world/portal_set.h"
 #include "tests/engine/entity/entity_test_classes.h"
-#include "tests/support/level_file_writer.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/kelvo_asm.h"
+#include "tools/content/level_file_writer.h"
+#include "tools/content/level_set_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

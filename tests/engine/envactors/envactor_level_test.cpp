@@ -9,7 +9,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/game.h"
 #include "tests/engine/envactors/envactor_fixture.h"
-#include "tests/support/level_file_writer.h"
+#include "tools/content/level_file_writer.h"
 
 #include <gtest/gtest.h>
 

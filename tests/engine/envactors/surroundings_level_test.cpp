@@ -13,11 +13,11 @@
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/crowd_model_writer.h"
-#include "tests/support/level_file_writer.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/water_writer.h"
 #include "tools/content/kelvo_asm.h"
+#include "tools/content/level_file_writer.h"
+#include "tools/content/level_set_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -20,10 +20,10 @@
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/physics_constants.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_set_writer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 #include "engine/render/render_packet.h"
 #include "engine/world/bounding_volume.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/asset_dependency_writer.h"
+#include "tools/content/level_set_writer.h"
 #include "tools/content/model_writer.h"
 
 #include <cmath>

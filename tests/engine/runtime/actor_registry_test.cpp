@@ -15,10 +15,10 @@
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "engine/world/portal_set.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_set_writer.h"
 
 #include <algorithm>
 #include <cstdio>

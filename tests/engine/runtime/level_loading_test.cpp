@@ -6,9 +6,9 @@
 #include "engine/entity/entity_class_registry.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/runtime/game.h"
-#include "tests/support/level_file_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_file_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

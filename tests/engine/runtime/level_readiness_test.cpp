@@ -14,12 +14,12 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/world/portal_set.h"
-#include "tests/support/level_file_writer.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/texture_cache_setup.h"
 #include "tools/content/kelvo_asm.h"
+#include "tools/content/level_file_writer.h"
+#include "tools/content/level_set_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <gtest/gtest.h>

@@ -17,8 +17,8 @@
 #include "platform/gx/gx.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/skybox_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/skybox_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <cmath>

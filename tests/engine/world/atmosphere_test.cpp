@@ -12,11 +12,11 @@
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "platform/os/os.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/still_game.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/water_writer.h"
+#include "tools/content/level_set_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

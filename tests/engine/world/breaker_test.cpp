@@ -18,10 +18,10 @@
 #include "engine/world/set_chunks.h"
 #include "tests/support/effect_writer.h"
 #include "tests/support/flarion_fixture.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/still_game.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_set_writer.h"
 
 #include <cmath>
 #include <cstdio>

@@ -6,8 +6,8 @@
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "engine/world/world_classes.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_set_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include "engine/world/portal_set.h"
 #include "engine/world/portal_visibility.h"
 #include "engine/world/room.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_set_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

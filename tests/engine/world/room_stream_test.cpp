@@ -16,10 +16,10 @@
 #include "engine/world/room_stream.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/texture_cache_setup.h"
 #include "tests/support/xorshift.h"
+#include "tools/content/level_set_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

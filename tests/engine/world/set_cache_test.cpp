@@ -15,10 +15,10 @@
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/texture_cache_setup.h"
+#include "tools/content/level_set_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <cstring>

@@ -18,10 +18,10 @@
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "engine/world/set_draw.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/plain_textures.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_set_writer.h"
 
 #include <algorithm>
 #include <cmath>

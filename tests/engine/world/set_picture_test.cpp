@@ -20,9 +20,9 @@
 #include "engine/world/portal_set.h"
 #include "engine/world/set_chunks.h"
 #include "tests/support/gx_textured_scene.h"
-#include "tests/support/level_set_writer.h"
 #include "tests/support/screen_picture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_set_writer.h"
 #include "tools/content/model_writer.h"
 #include "tools/content/texture_asset_writer.h"
 

@@ -6,8 +6,8 @@
 #include "engine/runtime/memory/heap.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/room.h"
-#include "tests/support/level_set_writer.h"
 #include "tools/content/asset_dependency_writer.h"
+#include "tools/content/level_set_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 
 #include "engine/entity/entity_class_registry.h"
 #include "game/core/velbin_stats.h"
-#include "tests/support/level_file_writer.h"
+#include "tools/content/level_file_writer.h"
 
 #include <vector>
 

@@ -13,10 +13,10 @@
 #include "tests/game/actors/level_actor_scope.h"
 #include "tests/support/entity_text.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/level_file_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_file_writer.h"
 #include "tools/content/model_writer.h"
 
 #include <algorithm>

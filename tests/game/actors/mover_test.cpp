@@ -13,7 +13,7 @@
 #include "game/actors/velbin_pivot.h"
 #include "tests/game/actors/level_actor_scope.h"
 #include "tests/support/entity_text.h"
-#include "tests/support/level_file_writer.h"
+#include "tools/content/level_file_writer.h"
 
 #include <algorithm>
 #include <cmath>

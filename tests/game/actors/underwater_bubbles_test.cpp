@@ -10,8 +10,8 @@
 #include "game/tower/velbin_tower.h"
 #include "tests/game/actors/level_actor_scope.h"
 #include "tests/support/entity_text.h"
-#include "tests/support/level_file_writer.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/level_file_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

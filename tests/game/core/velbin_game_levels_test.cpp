@@ -9,9 +9,9 @@
 #include "game/core/velbin_actor.h"
 #include "game/core/velbin_game.h"
 #include "tests/support/game_fixture.h"
-#include "tests/support/level_file_writer.h"
 #include "tests/support/one_room_level.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/level_file_writer.h"
 #include "tools/content/level_table_writer.h"
 
 #include <gtest/gtest.h>

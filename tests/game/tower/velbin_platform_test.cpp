@@ -12,7 +12,7 @@
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/support/entity_text.h"
-#include "tests/support/level_file_writer.h"
+#include "tools/content/level_file_writer.h"
 
 #include <cstdio>
 #include <gtest/gtest.h>

@@ -19,10 +19,10 @@
 #include "tests/game/tower/tower_test_screens.h"
 #include "tests/support/entity_text.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/level_file_writer.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/tower_level_writer.h"
+#include "tools/content/level_file_writer.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // The sky block writer (see skybox_writer.h).
-#include "tests/support/skybox_writer.h"
+#include "tools/content/skybox_writer.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Level and section files through CWriter (see level_file_writer.h).
-#include "tests/support/level_file_writer.h"
+#include "tools/content/level_file_writer.h"
 
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"

@@ -8,9 +8,9 @@
 
 #include "engine/math/bbox.h"
 #include "engine/math/vector.h"
-#include "tests/support/nav_mesh_writer.h"
-#include "tests/support/skybox_writer.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/nav_mesh_writer.h"
+#include "tools/content/skybox_writer.h"
 #include "tools/content/triangle_tree_writer.h"
 
 #include <string>
@@ -163,7 +163,7 @@ struct SLevelSetDesc {
 // room is room -1). Splits between rooms on the axis of the widest spread of box centres.
 void buildBspFromRooms(SLevelSetDesc& desc);
 std::string writeLevelSet(const SLevelSetDesc& desc);
-// The set's water animation file comes from tests/support/water_writer.h.
+// The set's water animation file comes from the test writers' water_writer.h.
 
 // One piece of a laid-out streamed block: where it starts in the block, its size and its
 // bytes' first value (every byte of a texture is `fill + offset within it`, modulo 256).

@@ -1,5 +1,5 @@
 // Level set files from a description (see level_set_writer.h).
-#include "tests/support/level_set_writer.h"
+#include "tools/content/level_set_writer.h"
 
 #include "engine/render/texture_format.h"
 #include "tools/content/asset_dependency_writer.h"
@@ -269,7 +269,8 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
     ourOffsets.materials = out.size();
     i32(out, int(desc.materials.size()));
     for (const SMaterialDesc& m : desc.materials) {
-        out += writeMaterialReference(m);
+        // An embedded material's padding follows its place in the file.
+        out += writeMaterialReference(m, out.size());
     }
     for (size_t i = 0; i < desc.materials.size(); ++i) {
         i16(out, int16_t(i < desc.streamedTextureMasks.size() ? desc.streamedTextureMasks[i] : 0));

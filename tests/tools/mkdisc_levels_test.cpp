@@ -1,0 +1,148 @@
+// The disc tool's levels: a level set's JSON source becomes a set the engine loads with its
+// rooms, portals and placed meshes, and level text is copied once the engine's reader has walked
+// it. Faults fail with one line naming the file and the line or key, and leave no disc.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/world/portal_set.h"
+#include "engine/world/room.h"
+#include "tests/support/file_system_reset.h"
+#include "tests/support/temp_disc.h"
+#include "tests/tools/mkdisc_checks.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kLvRed = R"({"width": 4, "height": 4, "color": [255, 0, 0, 255]})";
+
+// Two rooms side by side along x joined by a portal; the west room holds a box twice.
+const char* const kLvSet = R"({
+  "meshes": [{"name": "Crate", "shape": "box", "size": [2, 2, 2], "texture": "models/Red"}],
+  "rooms": [
+    {"name": "West", "min": [0, 0, 0], "max": [10, 20, 10], "sees": ["East"], "near": ["East"],
+     "meshes": [{"mesh": "Crate", "at": [2, 1, 2]}, {"mesh": "crate", "at": [7, 1, 7]}]},
+    {"name": "East", "min": [10, 0, 0], "max": [20, 6, 10], "outdoor": true, "sees": ["West"]}
+  ],
+  "portals": [{"front": "West", "back": "East", "hull": [[10, 0, 2], [10, 5, 2], [10, 5, 8]]}]
+})";
+
+// A level on that set reading one section.
+const char* const kLvLevel = "version = 19\nset-filename = Two\n<actor-list>\n\tBox0 = VelbinTower\n</actor-list>\n"
+                             "<section-list>\n\tpart = Extra\n</section-list>\n<actors>\n\t<Box0>\n\t\tmEnvType = 0\n"
+                             "\t</Box0>\n</actors>\n";
+const char* const kLvSection = "version = 19\n<actor-list>\n</actor-list>\n";
+
+std::map<std::string, std::string> lvBeside() {
+    return {{"art/models/Red.tex.json", kLvRed}, {"sets/Two.bst.json", kLvSet}, {"world/Extra.sec", kLvSection}};
+}
+
+TEST(MkdiscLevelsTest, ASetSourceLoadsWithItsRoomsPortalsAndMeshesAndLevelTextIsCopied) {
+    const fs::path scratch = makeScratchDirectory("mkdisc_levels_");
+    std::map<std::string, std::string> sources = lvBeside();
+    sources["world/Level.lvl"] = kLvLevel;
+    ASSERT_TRUE(writeCheckedDisc(writeLoadableSources(scratch, sources), scratch));
+    EXPECT_EQ(readDiscFile(scratch / "disc" / "world" / "Level.lvl"), kLvLevel);
+    EXPECT_EQ(readDiscFile(scratch / "disc" / "world" / "Extra.sec"), kLvSection);
+
+    CFileSystemReset fileSystem;
+    CTempDisc disc;
+    addDiscFiles(disc, scratch / "disc");
+    disc.mount();
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(gPortalSet->load("Two", error, messages)) << static_cast<const char*>(error);
+    ASSERT_EQ(gPortalSet->mNumRooms, 2);
+    EXPECT_STREQ(gPortalSet->mRooms[0]->mName, "West");
+    EXPECT_STREQ(gPortalSet->mRooms[1]->mName, "East");
+    ASSERT_EQ(gPortalSet->mRooms[0]->mNumPvsRooms, 1);
+    EXPECT_EQ(gPortalSet->mRooms[0]->mPvsRooms[0], 1);
+    // The BSP built from the boxes finds each room, and nothing outside them.
+    struct SPointCase {
+        CVector point;
+        int room;
+    } points[] = {{CVector(5, 15, 5), 0}, {CVector(15, 3, 5), 1}, {CVector(15, 8, 5), -1}, {CVector(-1, 1, 1), -1}};
+    for (const SPointCase& c : points) {
+        EXPECT_EQ(gPortalSet->findRoomForPoint(c.point), c.room) << c.point.x << ", " << c.point.y;
+    }
+    ASSERT_EQ(gPortalSet->mNumDoorways, 1);
+    EXPECT_EQ(gPortalSet->mDoorways[0].mFrontRoom, 0);
+    EXPECT_EQ(gPortalSet->mDoorways[0].mBackRoom, 1);
+    EXPECT_EQ(gPortalSet->mDoorways[0].mHullPoints[2].z, 8.0f);
+    // One mesh, placed twice (named without regard to case), with its one material.
+    EXPECT_EQ(gPortalSet->mNumHardwareBrushMeshes, 1);
+    ASSERT_EQ(gPortalSet->mNumHardwareBrushInstances, 2);
+    EXPECT_EQ(gPortalSet->mHardwareBrushInstances[1].mPos.x, 7.0f);
+    EXPECT_EQ(gPortalSet->mNumMaterials, 1);
+    EXPECT_EQ(gPortalSet->mRooms[0]->mNumRenderParts, 2);
+    EXPECT_EQ(gPortalSet->mRooms[1]->mNumRenderParts, 0);
+    gPortalSet->unload();
+    fs::remove_all(scratch);
+}
+
+TEST(MkdiscLevelsTest, AFaultySetOrLevelFailsWithOneLineAndLeavesNoDisc) {
+    const std::string set = "sets/Two.bst.json";
+    const std::string key = set + ": key ";
+    const std::string level = "world/Level.lvl";
+    // A set of the given rooms (and portals) with the crate mesh.
+    auto rooms = [](const std::string& list, const std::string& rest = "") {
+        return R"({"meshes": [{"name": "Crate", "shape": "box", "size": [2, 2, 2], "texture": "models/Red"}],
+                   "rooms": [)" +
+               list + "]" + rest + "}";
+    };
+    const std::string west = R"({"name": "West", "min": [0, 0, 0], "max": [10, 20, 10]})";
+    const std::string east = R"({"name": "East", "min": [10, 0, 0], "max": [20, 6, 10]})";
+    auto portal = [&](const std::string& p) { return rooms(west + ", " + east, R"(, "portals": [)" + p + "]"); };
+    const std::vector<SMkdiscFault> faults = {
+        {"Two.bst.json", kLvSet, "Two.bst.json: expected a level set in sets/, where levels find them"},
+        {set, rooms(""), key + "rooms: expected at least one room"},
+        {set, rooms(west + R"(, {"name": "Mid", "min": [9, 0, 0], "max": [12, 6, 10]})"),
+         key + "rooms[1]: expected a room that overlaps no other, but it overlaps rooms[0]"},
+        {set, rooms(west + R"(, {"name": "west", "min": [10, 0, 0], "max": [20, 6, 10]})"),
+         key + "rooms[1].name: expected a name no other room has (without regard to case), but rooms[0] has it"},
+        {set, rooms(R"({"name": "Flat", "min": [0, 0, 0], "max": [10, 0, 10]})"),
+         key + "rooms[0].max: expected a corner above \"min\" on every axis"},
+        {set, rooms(R"({"name": "West", "min": [0, 0, 0], "max": [10, 20, 10], "sees": ["Nowhere"]})"),
+         key + "rooms[0].sees[0]: expected the name of one of the set's rooms"},
+        {set, rooms(R"({"name": "West", "min": [0, 0, 0], "max": [10, 20, 10], "near": ["West"]})"),
+         key + "rooms[0].near[0]: expected another room, named once"},
+        {set, rooms(R"({"name": "West", "min": [0, 0, 0], "max": [10, 20, 10], "meshes": [{"mesh": "Barrel"}]})"),
+         key + "rooms[0].meshes[0].mesh: expected the name of one of the set's meshes"},
+        {set, portal(R"({"front": "West", "back": "East", "hull": [[10, 0, 2], [10, 5, 2]]})"),
+         key + "portals[0].hull: expected 3 to 11 corners"},
+        {set, portal(R"({"front": "West", "back": "west", "hull": [[10, 0, 2], [10, 5, 2], [10, 5, 8]]})"),
+         key + "portals[0].back: expected a room other than the one in front"},
+        {set,
+         R"({"meshes": [{"name": "Crate", "shape": "box", "size": [2, 2, 2], "texture": "models/Blue"}],
+                  "rooms": [)" +
+             west + "]}",
+         key + "meshes[0].texture: expected the name of a texture another source makes (art/models/Blue.tex)"},
+        // Level text: the line the engine's reader stops at.
+        {level, "version = 19\nset-filename = Two\n<actors>\n\tnothing here\n</actors>\n",
+         level + ": line 4: expected a property (Failed to read value for tag \"nothing\". End of file)"},
+        {level, "version = 19\nset-filename = Two\n<actors>\n\t<A>\n\t</A>\n",
+         level + ": line 6: expected the end of block <actors> before the end of the file"},
+        {level, "version = 19\nset-filename = Two\n</actors>\n",
+         level + ": line 3: expected a block end only inside a block"},
+        {level, "version = 20\nset-filename = Two\n", level + ": line 1: expected a level version from 9 to 19"},
+        {level, "version = 19\n\nset-filename = Three\n",
+         level + ": line 3: expected the name of a level set another source makes in sets/, not \"Three\""},
+        {level, "version = 19\n",
+         level + ": expected the name of a level set another source makes in sets/, but the level names none"},
+        {level, "version = 19\nset-filename = Two\n<section-list>\n\tpart = Missing\n</section-list>\n",
+         level + ": line 4: expected a section another source makes in world/, not \"Missing\""},
+        {"world/deep/Level.lvl", kLvLevel,
+         "world/deep/Level.lvl: expected a level in world/, where the game reads them"},
+        {"world/Bad.sec", "version = 19\n<actor-list>\n",
+         "world/Bad.sec: line 3: expected the end of block "
+         "<actor-list> before the end of the file"},
+    };
+    expectEachFaultFails(faults, lvBeside());
+}
+
+} // namespace

@@ -1,0 +1,191 @@
+// Level sets (".bst", under sets/, where a level's "set-filename" finds them) from JSON, written
+// through the content library's level set writer:
+//   {"meshes": [{"name": "Floor", "shape": "box", "size": [40, 1, 40], "texture": "models/Grass"}],
+//    "rooms": [{"name": "West", "min": [0, 0, 0], "max": [10, 20, 10], "outdoor": false,
+//               "showsSky": false, "sees": ["East"], "near": ["East"],
+//               "meshes": [{"mesh": "Floor", "at": [5, 0, 5]}]},
+//              {"name": "East", "min": [10, 0, 0], "max": [20, 6, 10]}],
+//    "portals": [{"front": "West", "back": "East", "hull": [[10, 0, 2], [10, 5, 2], [10, 5, 8]]}]}
+// A room is a box walled inside by one collision part; rooms may touch but not overlap, and the
+// set's BSP is built from their boxes. "sees" lists the rooms drawn from a room, "near" those
+// whose actors are near it. "meshes" are solids of the model sources' kinds, drawn with a
+// texture or material another source makes, each placed in rooms by name as often as wanted.
+// A portal joins two rooms through a convex hull of 3 to 11 corners.
+#include "tools/content/level_set_writer.h"
+#include "tools/mkdisc/converters.h"
+#include "tools/mkdisc/json_source.h"
+#include "tools/mkdisc/model_solids.h"
+#include "tools/mkdisc/source_error.h"
+
+#include <algorithm>
+#include <strings.h>
+
+namespace {
+
+// The loader's tables: 512 rooms, 4096 doorways and brushes; room names fill 64 bytes, part
+// names 32.
+constexpr size_t kSetMostRooms = 512;
+constexpr size_t kSetMostPortals = 4096;
+constexpr size_t kSetMostMeshes = 4096;
+constexpr size_t kSetLongestRoomName = 63;
+constexpr size_t kSetLongestMeshName = 31;
+constexpr size_t kSetMostHullCorners = 11;
+
+CVector setPointOf(const CJsonValue& value, const char* what) {
+    const SModelPoint p = modelPointOf(value, what);
+    return CVector(p[0], p[1], p[2]);
+}
+
+// The index of the named room; `what` says what the name is for.
+int setRoomIndex(const CJsonValue& value, const std::vector<SSetRoom>& rooms) {
+    const std::string name = value.text(kSetLongestRoomName);
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        if (strcasecmp(rooms[i].name.c_str(), name.c_str()) == 0) {
+            return int(i);
+        }
+    }
+    value.fail("the name of one of the set's rooms");
+}
+
+bool setBoxesOverlap(const CBoundingBox3D& a, const CBoundingBox3D& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y && a.min.z < b.max.z &&
+           b.min.z < a.max.z;
+}
+
+} // namespace
+
+std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::string& discPath, const std::string& text,
+                                      const std::map<std::string, std::string>& made) {
+    if (discPath.rfind("sets/", 0) != 0 || discPath.find('/', 5) != std::string::npos) {
+        throw CSourceError(source, "", "a level set in sets/, where levels find them");
+    }
+    const nlohmann::json doc = parseJsonSource(source, text);
+    const CJsonValue root(source, "", doc);
+    root.allowOnly({"meshes", "rooms", "portals"});
+    SLevelSetDesc set;
+
+    // The meshes first: rooms place them by name.
+    std::vector<std::string> meshNames;
+    std::vector<SModelMaterialUse> uses;
+    std::vector<int> meshMaterials;
+    if (root.has("meshes")) {
+        for (const CJsonValue& mesh : root.at("meshes", "").items(kSetMostMeshes)) {
+            const CJsonValue nameValue = mesh.at("name", "the mesh's name");
+            const std::string name = nameValue.text(kSetLongestMeshName);
+            for (size_t i = 0; i < meshNames.size(); ++i) {
+                if (strcasecmp(meshNames[i].c_str(), name.c_str()) == 0) {
+                    nameValue.fail("a name no other mesh has (without regard to case), but meshes[" +
+                                   std::to_string(i) + "] has it");
+                }
+            }
+            const std::vector<SModelFace> faces = modelFacesOf(mesh, true);
+            const SModelPoint at =
+                mesh.has("at") ? modelPointOf(mesh.at("at", ""), "the mesh's middle [x, y, z]") : SModelPoint{0, 0, 0};
+            const float reach = modelReachOf(faces, at);
+            if (!(reach <= kModelReach)) {
+                mesh.fail("a mesh within 2000 ft of its origin on every axis");
+            }
+            meshMaterials.push_back(modelMaterialOf(mesh, uses, made));
+            meshNames.push_back(name);
+            SMeshDesc built = modelMeshOf(faces, at, modelPositionFraction(reach));
+            set.brushMeshes.push_back(std::move(built));
+        }
+    }
+    set.materials = modelMaterialsOf(uses);
+
+    const std::vector<CJsonValue> roomValues = root.at("rooms", "the set's rooms").items(kSetMostRooms);
+    if (roomValues.empty()) {
+        root.at("rooms", "").fail("at least one room");
+    }
+    for (const CJsonValue& room : roomValues) {
+        room.allowOnly({"name", "min", "max", "outdoor", "showsSky", "sees", "near", "meshes"});
+        const CJsonValue nameValue = room.at("name", "the room's name");
+        const std::string name = nameValue.text(kSetLongestRoomName);
+        for (size_t i = 0; i < set.rooms.size(); ++i) {
+            if (strcasecmp(set.rooms[i].name.c_str(), name.c_str()) == 0) {
+                nameValue.fail("a name no other room has (without regard to case), but rooms[" + std::to_string(i) +
+                               "] has it");
+            }
+        }
+        const CBoundingBox3D box(
+            setPointOf(room.at("min", "the room's lowest corner"), "the room's lowest corner [x, y, z]"),
+            setPointOf(room.at("max", "the room's highest corner"), "the room's highest corner [x, y, z]"));
+        if (!(box.min.x < box.max.x && box.min.y < box.max.y && box.min.z < box.max.z)) {
+            room.at("max", "").fail("a corner above \"min\" on every axis");
+        }
+        for (size_t i = 0; i < set.rooms.size(); ++i) {
+            if (setBoxesOverlap(set.rooms[i].box, box)) {
+                room.fail("a room that overlaps no other, but it overlaps rooms[" + std::to_string(i) + "]");
+            }
+        }
+        SSetRoom built = boxRoom(name, box);
+        built.outdoor = room.has("outdoor") && room.at("outdoor", "").boolean();
+        built.showsSky = room.has("showsSky") && room.at("showsSky", "").boolean();
+        set.rooms.push_back(std::move(built));
+    }
+    // Then what rooms name of each other and of the meshes.
+    for (size_t r = 0; r < roomValues.size(); ++r) {
+        const CJsonValue& room = roomValues[r];
+        SSetRoom& built = set.rooms[r];
+        for (const char* key : {"sees", "near"}) {
+            if (!room.has(key)) {
+                continue;
+            }
+            std::vector<int>& list = key[0] == 's' ? built.pvs : built.nearRooms;
+            for (const CJsonValue& other : room.at(key, "").items(kSetMostRooms)) {
+                const int index = setRoomIndex(other, set.rooms);
+                if (size_t(index) == r || std::find(list.begin(), list.end(), index) != list.end()) {
+                    other.fail("another room, named once");
+                }
+                list.push_back(index);
+            }
+        }
+        if (room.has("meshes")) {
+            for (const CJsonValue& placed : room.at("meshes", "").items(kSetMostMeshes)) {
+                placed.allowOnly({"mesh", "at"});
+                const CJsonValue meshValue = placed.at("mesh", "the name of one of the set's meshes");
+                const std::string meshName = meshValue.text(kSetLongestMeshName);
+                const auto it = std::find_if(meshNames.begin(), meshNames.end(), [&](const std::string& n) {
+                    return strcasecmp(n.c_str(), meshName.c_str()) == 0;
+                });
+                if (it == meshNames.end()) {
+                    meshValue.fail("the name of one of the set's meshes");
+                }
+                if (set.brushInstances.size() >= kSetMostMeshes) {
+                    placed.fail("at most " + std::to_string(kSetMostMeshes) + " meshes placed in the whole set");
+                }
+                SSetBrushInstance instance;
+                instance.mesh = int(it - meshNames.begin());
+                instance.pos =
+                    placed.has("at") ? setPointOf(placed.at("at", ""), "the mesh's place [x, y, z]") : CVector(0, 0, 0);
+                SSetRenderPart part;
+                part.name = meshName;
+                part.materialIndex = meshMaterials[size_t(instance.mesh)];
+                part.brushInstance = int(set.brushInstances.size());
+                set.brushInstances.push_back(instance);
+                built.renderParts.push_back(part);
+            }
+        }
+    }
+    if (root.has("portals")) {
+        for (const CJsonValue& portal : root.at("portals", "").items(kSetMostPortals)) {
+            portal.allowOnly({"front", "back", "hull"});
+            SSetDoorway doorway;
+            doorway.front = setRoomIndex(portal.at("front", "the room in front of the portal"), set.rooms);
+            const CJsonValue back = portal.at("back", "the room behind the portal");
+            doorway.back = setRoomIndex(back, set.rooms);
+            if (doorway.back == doorway.front) {
+                back.fail("a room other than the one in front");
+            }
+            const CJsonValue hull = portal.at("hull", "the portal's corners");
+            for (const CJsonValue& corner : hull.items(kSetMostHullCorners)) {
+                doorway.hull.push_back(setPointOf(corner, "a corner [x, y, z]"));
+            }
+            if (doorway.hull.size() < 3) {
+                hull.fail("3 to " + std::to_string(kSetMostHullCorners) + " corners");
+            }
+            set.doorways.push_back(std::move(doorway));
+        }
+    }
+    return {{discPath, writeLevelSet(set)}};
+}

@@ -141,8 +141,9 @@ std::vector<STestString> sampleStrings(bool english) {
         {236, {"BUTTON_PLAY", "Play"}},
         {254, {"BUTTON_UNLOCK", "Unlock"}},
         {255, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
+        {256, {"LEVEL_SAMPLE_HANDHELD", "Sample Handheld Tower"}},
     };
-    std::vector<STestString> strings(256);
+    std::vector<STestString> strings(257);
     for (const auto& [id, string] : named) {
         strings[size_t(id)] = {string.name, english ? string.text : ""};
     }
@@ -158,8 +159,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
 
     std::map<std::string, std::string> expected;
     expected["staging.yes"] = "";
-    // The one sample level: a tower in the grass environment.
-    expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0}});
+    // The sample levels: a tower in the grass environment, and the environment's last level (the
+    // one the handheld unlocks) on the same level file.
+    expected["data/levelprops.dat"] = makeLevelTable(
+        {{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0}, {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {

@@ -40,7 +40,10 @@ CVector HalfVector(const CVector& a, const CVector& b) {
 }
 
 bool WorldToScreen(const CVector& p, CVector2D& out, bool project) {
-    return worldToScreenFrom(CMini3D::getViewPosition(), p, out, project);
+    // With the renderer's origin at the camera, points are taken relative to the camera: the
+    // world point is moved there, or every point would be seen from the world's zero.
+    const CVector camera = CMini3D::getViewPosition();
+    return worldToScreenFrom(camera, p - camera, out, project);
 }
 
 } // namespace VelbinTowerMath

@@ -14,7 +14,7 @@ float LerpTo(float from, float to, float dt, float rate);
 float AngleBetween(const CVector& a, const CVector& b);
 // The unit direction halfway between a and b (zero where there is none).
 CVector HalfVector(const CVector& a, const CVector& b);
-// The point's screen position seen from the camera; true when it lies inside the view. With
+// The world point's screen position seen from the camera; true when it lies inside the view. With
 // `project` a point outside is projected anyway.
 bool WorldToScreen(const CVector& p, CVector2D& out, bool project);
 

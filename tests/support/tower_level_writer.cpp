@@ -169,7 +169,12 @@ void addTowerAssets(CTempDisc& disc, int environment) {
 void addTowerLevel(CTempDisc& disc, const STowerLevelDesc& level) {
     disc.add("world/" + level.fileName, writeTowerLevel(level));
     disc.add("sets/oneroom.bst", writeLevelSet(generatedLevel(1, 1, 100.0f, 0, 1)));
-    disc.add("data/levelprops.dat", makeLevelTable({{level.fileName, level.nameKey, 0, level.environment, 0}}));
+    std::vector<SLevelTableRowSpec> rows;
+    for (int i = 0; i < level.tableIndex; ++i) {
+        rows.push_back({"filler" + std::to_string(i) + ".lvl", "LEVEL_FILLER", 0, level.environment, 0});
+    }
+    rows.push_back({level.fileName, level.nameKey, 0, level.environment, 0});
+    disc.add("data/levelprops.dat", makeLevelTable(rows));
     addTowerAssets(disc, level.environment);
 }
 

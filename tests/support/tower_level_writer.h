@@ -54,6 +54,7 @@ struct STowerLevelDesc {
     std::string fileName = "tower.lvl";
     std::string nameKey = "LEVEL_TOWER";
     int environment = 0; // the table row's environment, 0 to 10
+    int tableIndex = 0;  // the level's row in the table; the rows before it name other levels
     std::string towerName = "VelbinTower0";
     CLevelFileWriter::Pairs tower; // the tower's rows; "mEnvType" defaults to the environment
     std::vector<STowerPlatformDesc> platforms;
@@ -74,7 +75,8 @@ std::string writeTowerLevel(const STowerLevelDesc& level);
 // below).
 void addTowerAssets(CTempDisc& disc, int environment);
 // The level as "world/<fileName>", the one-room set "oneroom", the table "data/levelprops.dat"
-// with the level's row only, and the assets of addTowerAssets.
+// with the level's row at its table index (after rows of levels "filler<i>.lvl" of the same
+// environment), and the assets of addTowerAssets.
 void addTowerLevel(CTempDisc& disc, const STowerLevelDesc& level);
 
 // ---- Platform features: flippers, clamshells, drill caps, the air mine and decorations ----

@@ -17,6 +17,7 @@
 #include "tests/game/tower/tower_classes_scope.h"
 #include "tests/support/one_room_level.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/temp_disc.h"
 #include "tests/support/tower_level_writer.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,9 @@ class CTowerLevelFixture : public ::testing::Test {
         mLevel.reset();
         mLevel = std::make_unique<COneRoomLevel>();
         addTowerLevel(mLevel->disc(), level);
+        for (const auto& file : mLevelFiles) {
+            mLevel->disc().add(file.first, file.second);
+        }
         if (mRoomAroundTower) {
             mLevel->setRoom(CBoundingBox3D(CVector(-200.0f, -200.0f, -200.0f), CVector(200.0f, 200.0f, 200.0f)));
         }
@@ -128,5 +132,8 @@ class CTowerLevelFixture : public ::testing::Test {
     bool mOwnWorld = false;
     // The set's one room spans the tower (for drawing that lights nodes by their room).
     bool mRoomAroundTower = false;
+    // (disc path, bytes) put on the disc of every level loaded, beside the written level: the
+    // models that actors of the level name, which their set-up caches.
+    std::vector<std::pair<std::string, std::string>> mLevelFiles;
     bool mOwnScratch = false;
 };

@@ -287,7 +287,7 @@ void VelbinTower::renderLast() {
 
 void VelbinTower::renderStartupTitle() {
     const int level = gGame->getCurrentLevelIndex();
-    if (mState != eTowerStartup || mSAShowing || isGameScreenPaused() || !gVelbinOverlay || level < 0 ||
+    if (mState != eTowerStartup || mSAShowing || mStoryShowing || isGameScreenPaused() || !gVelbinOverlay || level < 0 ||
         level >= Velbin::LevelProperties.mCount) {
         return;
     }

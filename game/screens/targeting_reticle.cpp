@@ -28,7 +28,8 @@ void AnimatedReticle::updateAndRender(float dt, const CVector2D& p) {
         const bool passed = (mCurScale < mTargetScale) ? next > mTargetScale : next < mTargetScale;
         mCurScale = (k >= 1.0f || passed) ? mTargetScale : next;
     }
-    mCurScale = std::clamp(mCurScale, mMinScale, mMaxScale);
+    // Held to the range, the smallest size winning over a largest one below it.
+    mCurScale = std::max(mMinScale, std::min(mCurScale, mMaxScale));
     mAngle += kReticleTurnRate * dt;
 
     textureStruct* texture = VelbinGlobalAssets::getImage(mTexture);

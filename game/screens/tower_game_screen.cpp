@@ -38,6 +38,11 @@ bool VelbinTowerGameScreen::init(unsigned param) {
     mStoryActive = false;
     mStoryTime = 0.0f;
     VelbinGameScreenBase::init(param);
+    initStory();
+    return true;
+}
+
+void VelbinTowerGameScreen::initStory() {
     if (isStoryLevel()) {
         mStoryActive = true;
         mStoryPage = 0;
@@ -50,7 +55,6 @@ bool VelbinTowerGameScreen::init(unsigned param) {
         mStoryCue.cache(kStoryCueName, false);
         mStorySound = mStoryCue.start(nullptr, nullptr, 0, false);
     }
-    return true;
 }
 
 bool VelbinTowerGameScreen::kill() {
@@ -64,6 +68,10 @@ bool VelbinTowerGameScreen::kill() {
 void VelbinTowerGameScreen::update(float dt, bool covered) {
     mStoryTime += dt;
     VelbinGameScreenBase::update(dt, covered);
+    updatePauseBlockAndStory(dt);
+}
+
+void VelbinTowerGameScreen::updatePauseBlockAndStory(float dt) {
     if (const VelbinBaseScreen* overlay = mOwner ? mOwner->mCurOverlay : nullptr) {
         if (isResultsOverlay(overlay->getType())) {
             mPauseBlocked = true;

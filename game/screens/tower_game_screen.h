@@ -23,6 +23,11 @@ class VelbinTowerGameScreen : public VelbinGameScreenBase {
     void render() override;
     EVelbinScreenType getType() const override { return eScrTowerGame; }
 
+    // update's own part after the base's step of the world: the pause block and the bars by
+    // the overlay, then the story.
+    void updatePauseBlockAndStory(float dt);
+    // On the story level: the story active at its first page, the pages loaded, its sound on.
+    void initStory();
     // The current level is the story's.
     static bool isStoryLevel();
     // The current game-type actor as a tower; null when it is none.

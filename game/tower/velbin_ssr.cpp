@@ -3,6 +3,7 @@
 
 #include "engine/math/matrix.h"
 #include "engine/math/quat.h"
+#include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
@@ -74,9 +75,11 @@ void VelbinSSR::render(const SDrawValues& values) {
     if (!values.mActive) {
         return;
     }
+    // Without the sparkle's texture (a set not loaded, a disc without the file) there is nothing
+    // to draw with: selecting an uncached texture would stop the program.
     textureStruct* sparkle = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::FxSlotSelParticle);
-    if (!sparkle) {
-        return; // the global set is not loaded: nothing to draw with
+    if (!sparkle || !CMini3D::isTextureLoaded(sparkle)) {
+        return;
     }
     const unsigned colour = ssrInIceEnvironment() ? kSSRIceColour : 0xFFFFFFFFu;
     for (int k = 0; k < kSparkles; ++k) {

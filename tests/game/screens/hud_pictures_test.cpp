@@ -10,6 +10,7 @@
 #include "game/screens/screen_scrub.h"
 #include "game/screens/tower_lose_meter.h"
 #include "game/screens/velbin_fx_util.h"
+#include "game/tower/velbin_ssr.h"
 #include "tests/game/screens/hud_widget_world.h"
 #include "tests/game/screens/menu_picture_scene.h"
 #include "tests/support/quad_catcher.h"
@@ -193,6 +194,33 @@ TEST_F(HudPicturesTest, AWorldQuadFacingTheCameraCoversItsSquare) {
             expectPixel(cx, cy + 2.0f * s * half, kHudBlack, "above or below");
         }
     }
+}
+
+TEST_F(HudPicturesTest, TheSlotRingsSparklesFaceTheEyeRoundTheRing) {
+    mScene.image(VelbinGlobalAsset::Image::FxSlotSelParticle, 0xFFFFFFFFu);
+    load();
+    VelbinSSR ring;
+    ring.finalizeInit();
+    ring.setPos(CVector(0.0f, 0.0f, 12.0f));
+    ring.setOrient(CVector(0.0f, 0.0f, -3.0f)); // the ring's plane faces the eye
+    ring.setCamPos(CVector(0.0f, 0.0f, 0.0f));
+    mScene.frame([&] { ring.render(); });
+    const VelbinSSR::SDrawValues& v = ring.drawValues();
+    for (int k = 0; k < VelbinSSR::kSparkles; k += 5) {
+        float x, y;
+        ASSERT_TRUE(CMenuPictureScene::project(VelbinSSR::sparklePos(v, k), x, y));
+        expectPixel(x, y, kHudWhite, "a sparkle");
+    }
+    float cx, cy;
+    ASSERT_TRUE(CMenuPictureScene::project(v.mPos, cx, cy));
+    expectPixel(cx, cy, kHudBlack, "the ring's middle");
+
+    // A set whose sparkle is not cached draws nothing (and does not stop the program).
+    CMini3D::removeTextureFromCache(VelbinGlobalAssets::get(VelbinGlobalAsset::Image::FxSlotSelParticle));
+    mScene.frame([&] { ring.render(); });
+    float x, y;
+    ASSERT_TRUE(CMenuPictureScene::project(VelbinSSR::sparklePos(v, 0), x, y));
+    expectPixel(x, y, kHudBlack, "no sparkle without its texture");
 }
 
 TEST_F(HudPicturesTest, TheLoseMeterCoversTheRegionsOfItsLayout) {

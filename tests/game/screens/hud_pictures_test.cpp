@@ -292,6 +292,15 @@ TEST_F(HudPicturesTest, FrostBlobsCoverTheScreenAndARubbedPlaceShowsAHole) {
     EXPECT_LT(covered(306.0f, 226.0f, 334.0f, 254.0f), 0.1f) << "the hole where the pointer went";
     expectPixel(320.0f, 240.0f, {64, 64, 64}, "the frosted layer shows through");
     EXPECT_GT(covered(8.0f, 8.0f, 200.0f, 472.0f), 0.9f) << "the rest still frosted";
+
+    // All but one blob gone: nothing is drawn at all, not even the frosted layer.
+    for (int i = 1; i < scrub->numBlobs(); ++i) {
+        scrub->mBlobs[i].state = VelbinScreenScrub::eBlobClear;
+    }
+    scrub->mBlobs[0] = {320, 240, 0, VelbinScreenScrub::eBlobFrozen, 0.0f};
+    mScene.frame([&] { scrub->render(1.0f); });
+    expectPixel(320.0f, 240.0f, kHudBlack, "the last blob");
+    expectPixel(100.0f, 100.0f, kHudBlack, "no frosted layer");
 }
 
 } // namespace

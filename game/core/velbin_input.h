@@ -151,6 +151,9 @@ class VelbinInput {
     // A grabbable object under the player's pointer this frame (and the frame before).
     bool mOpenHand[kPlayers];
     bool mOpenHandPrev[kPlayers];
+    // A frost widget wants this player's pointer drawn as the scrubbing cursor this frame;
+    // cleared once the cursors are drawn.
+    bool mScrubCursor[kPlayers] = {};
 
   private:
     void readWiiMote();

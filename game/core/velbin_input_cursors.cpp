@@ -139,5 +139,6 @@ void VelbinInput::render() {
     for (int p = 0; p < kPlayers; ++p) {
         mOpenHandPrev[p] = mOpenHand[p];
         mOpenHand[p] = false;
+        mScrubCursor[p] = false;
     }
 }

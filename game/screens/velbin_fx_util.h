@@ -1,5 +1,4 @@
-// Drawing helpers of the game's effects. Least form until the HUD drawing utilities are built:
-// the quad is not drawn.
+// Drawing helpers of the game's effects.
 #pragma once
 
 class CVector;
@@ -7,7 +6,11 @@ struct textureStruct;
 
 class VelbinFXUtil {
   public:
-    // A textured square of the size at the position, turned to face the eye.
-    static void DrawCamAlignedWSQuad(textureStruct& texture, const CVector& eye, const CVector& position, float size,
-                                     unsigned int argb, bool, bool);
+    // A textured square 2 halfSize across, centred on the world position and turned so that its
+    // face looks at the eye, drawn at once with ordinary alpha blending in `argb` (all four
+    // corners). Depth test and depth write as asked. Call it while a scene is drawn (from a
+    // display-list callback); every render state it touches is as it was when it returns. The
+    // texture must be cached.
+    static void DrawCamAlignedWSQuad(textureStruct& texture, const CVector& eye, const CVector& position,
+                                     float halfSize, unsigned int argb, bool depthTest, bool depthWrite);
 };

@@ -287,8 +287,8 @@ void VelbinTower::renderLast() {
 
 void VelbinTower::renderStartupTitle() {
     const int level = gGame->getCurrentLevelIndex();
-    if (mState != eTowerStartup || mSAShowing || isGameScreenPaused() || !gVelbinOverlay || level < 0 ||
-        level >= Velbin::LevelProperties.mCount) {
+    if (mState != eTowerStartup || mSAShowing || mStoryShowing || isGameScreenPaused() || !gVelbinOverlay ||
+        level < 0 || level >= Velbin::LevelProperties.mCount) {
         return;
     }
     char number[32];

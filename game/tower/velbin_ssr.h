@@ -1,7 +1,7 @@
 // VelbinSSR: a slot selection ring, the sparkle ring the tower places over a slot of the platform
 // in view. The tower owns five; it sets their place every frame and draws them from display-list
-// nodes that hold a copy of the ring's drawing values (never of the widget itself).
-// Least form: the sparkles' phase and drawing come with the widgets of the tower HUD.
+// nodes that hold a copy of the ring's drawing values (never of the widget itself). The ring is
+// 16 camera-facing sparkles evenly round the axis, turning at 30 degrees a second.
 #pragma once
 
 #include "engine/math/vector.h"
@@ -23,14 +23,20 @@ class VelbinSSR {
     // Inactive at the origin, axis +Y, angle 0; radius and offset stay.
     void resetVars();
     void finalizeInit() { mValues.mActive = true; }
+    // Only while active: the phase turns 30 degrees a second, kept in [0, 360).
     void update(float dt);
+    // Only while active: the 16 sparkles, blue-tinted in the ice environment.
     void render() const { render(mValues); }
     static void render(const SDrawValues& values);
+    // Sparkle k's centre: its whole-degree phase round the axis at the radius, plus the offset.
+    static CVector sparklePos(const SDrawValues& values, int k);
     void setPos(const CVector& pos) { mValues.mPos = pos; }
     void setCamPos(const CVector& eye) { mValues.mEye = eye; }
     // Stored normalised; a vector of no length gives the zero axis.
     void setOrient(const CVector& axis);
     const SDrawValues& drawValues() const { return mValues; }
+
+    static constexpr int kSparkles = 16;
 
   private:
     SDrawValues mValues;

@@ -193,6 +193,7 @@ void VelbinTower::resetVars() {
     mCurSA = 0;
     mSATime = 0.0f;
     mSAShowing = false;
+    mStoryShowing = false;
     mRaceLost = false;
     mRaceChuteEmpty = false;
     mChuteHeld = false;

@@ -419,9 +419,10 @@ class VelbinTower : public VelbinGameType {
     bool mPrinceAttacksEnabledOnThisLevel[kNumAttackKinds];
     static constexpr int kNumScriptedAnims = 2;
     Sprite mScriptedAnims[kNumScriptedAnims];
-    int32_t mCurSA;  // shown in mid-game, 0 then 1
-    float mSATime;   // above 0 while an SA is shown
-    bool mSAShowing; // an SA has been shown: the final drawing draws it
+    int32_t mCurSA;     // shown in mid-game, 0 then 1
+    float mSATime;      // above 0 while an SA is shown
+    bool mSAShowing;    // an SA has been shown: the final drawing draws it
+    bool mStoryShowing; // the game screen's story pages are up: no level banner
     int32_t mSATrigger[kNumSATriggers];
     float mSATriggerTimers[kNumSATriggers];
     CModelInstance mLevelPlatformDeco;

@@ -544,6 +544,10 @@ class VelbinTower : public VelbinGameType {
     // The sparkle trails: on every platform from the current to the visible one, each active ring's
     // shape path dotted with its count of camera-facing sparkles of its shape and colour.
     static void renderShapePaths(const SShapePathsSnapshot& paths);
+    // Once a frame: the rings' sparkle counts from the visible platform's longest path (the one
+    // below while rising; at most 21), their shape and colour eased toward the lowest stack of
+    // their column; a column without one keeps both.
+    void updateShapePaths(float dt);
     SPlatSelRingSnapshot platSelRingSnapshot() const;
     SShapePathsSnapshot shapePathsSnapshot() const;
     // The size of stack likely to reach platform i: the chute's initial size grown, platform by
@@ -672,9 +676,6 @@ class VelbinTower : public VelbinGameType {
     // Steps whose work comes with the scripted animations, the camera, the selection rings, the
     // shape paths, the attacks and race, and the thrown hammers and nets.
     void updateMiddleOfGameSAs(float dt);
-    // The rings' sparkle counts from the visible platform's longest path (at most 21), and their
-    // shape and colour eased toward the lowest stack of their column (tower_shape_paths.cpp).
-    void updateShapePaths(float dt);
     void updateTimerTriggers(float dt);
     void updateAttacks(float dt);
     void updateRacePos(float dt);

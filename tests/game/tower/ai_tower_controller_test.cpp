@@ -187,6 +187,25 @@ TEST_F(AITowerControllerTest, ACorrectRollTurnsTheSlotUnderTheStackOntoItsShapeA
     EXPECT_EQ(mAI->mRotation.getSolveRotDir(), -2);
 }
 
+TEST_F(AITowerControllerTest, WhileTheTowerRisesTheStackBelowIsSolvedAndBoostedByThePlatformInPlay) {
+    playOn();
+    mAI->setSkill(AI::eSkill5);
+    mAI->update(0.0f);
+    // A square rising in column 2 of platform 2, under platform 1 in play at notch 1: slot 3
+    // of platform 1 is over it.
+    platform(1)->mNotchAspect.mCurNotch = 1;
+    fallingStack(2, 2, Velbin::eShapeSquare, 1, 4.0f, VelbinStack::eSpeedRising);
+    platform(2)->scanForClosestStacks();
+    mAI->mRotation.mPlayCorrectly = true;
+    mAI->mBoost.mPlayCorrectly = true;
+    EXPECT_EQ(mAI->mRotation.getSolveRotDir(), 999) << "not rising: platform 1 has no stack";
+    mTower->setState(VelbinTower::eRising);
+    EXPECT_EQ(mAI->mRotation.getSolveRotDir(), 2 - 3);
+    mAI->mBoost.mTimer = 1.0f;
+    mAI->mBoost.evaluateState(0.0f);
+    EXPECT_TRUE(mAI->mBoost.mBoostNow) << "the stack below counts for the boost too";
+}
+
 TEST_F(AITowerControllerTest, AFailedRollTurnsAwayFromTheStacksOwnSlotAndLeavesAWrongOneAlone) {
     playOn();
     mAI->setSkill(AI::eSkill4);

@@ -256,8 +256,6 @@ void VelbinTower::knockOffTopCreature(const VelbinEvent& ev) {
     top->setAsKnockedOffPlatform();
 }
 
-void VelbinTower::towerCollapse() {}
-
 void VelbinTower::afterCollapse() {
     for (int i = 0; i < mNumBlockers && i < kMaxBlockers; ++i) {
         VelbinBlocker* blocker = mBlockers[i];

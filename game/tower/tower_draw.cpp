@@ -12,6 +12,7 @@
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/game.h"
 #include "engine/scene/display_list.h"
+#include "engine/scene/game_view.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/level_helpers.h"
@@ -107,11 +108,11 @@ VelbinTower::SShapePathsSnapshot VelbinTower::shapePathsSnapshot() const {
     const int apart = mCurPlatformIdx - mVisiblePlatformIdx;
     paths.mNumPlatforms = (apart < 0 ? -apart : apart) + 1;
     paths.mStep = rising ? -1 : 1;
+    paths.mTower = this;
+    const CGameView* view = getCurrentViewForCineCams();
+    paths.mViewOrient = view ? view->mOrient : CMini3D::getViewOrientation();
     return paths;
 }
-
-// Least form until the shape paths' sparkles come with the tower's collapse and paths.
-void VelbinTower::renderShapePaths(const SShapePathsSnapshot&) {}
 
 void VelbinTower::addToDisplayList(CDisplayList& list) {
     if (drawScreenSaver()) {

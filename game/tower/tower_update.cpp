@@ -227,8 +227,7 @@ void VelbinTower::updateAlternateResult(float dt) {
 }
 
 // Least forms: these steps' work comes with the camera rails, the
-// selection rings, the shape paths, and the attacks and race.
-void VelbinTower::updateShapePaths(float) {}
+// selection rings, and the attacks and race.
 void VelbinTower::updateAttacks(float) {}
 void VelbinTower::updateRacePos(float) {}
 void VelbinTower::updateChargeBarState(float) {}

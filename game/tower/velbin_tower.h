@@ -467,7 +467,9 @@ class VelbinTower : public VelbinGameType {
     // A creature due to jump onto the slot a second or more from now; the same slot queued again
     // waits afresh, and a request finding all 32 entries taken is dropped. Nothing after a loss.
     void addToAttackQueue(int platform, PlatformSlot slot);
-    // The tower falls apart into pieces (least form until the collapse pieces come: nothing).
+    // A lost level's collapse (event 46), with "mCollapseOnLoss" set: every platform still seen
+    // becomes invisible and a "Platform.phys2" body with its base model takes its place, kicked
+    // upward and fading over 7 s. A platform whose body cannot be made is skipped with a line.
     void towerCollapse();
 
     // The character that pops up beside the camera when a timed attack starts, then slides off
@@ -518,9 +520,11 @@ class VelbinTower : public VelbinGameType {
         int32_t mDots[kNumSlotRecords];
         uint32_t mColour[kNumSlotRecords];
         int32_t mShape[kNumSlotRecords];
-        int32_t mFirstPlatform; // the current platform (below it while rising)
-        int32_t mNumPlatforms;  // |current - visible| + 1
-        int32_t mStep;          // -1 while rising, else +1
+        int32_t mFirstPlatform;    // the current platform (below it while rising)
+        int32_t mNumPlatforms;     // |current - visible| + 1
+        int32_t mStep;             // -1 while rising, else +1
+        const VelbinTower* mTower; // whose platforms' paths the trails follow
+        CEulerAngles mViewOrient;  // the view camera the sparkles face
     };
     void prepareRender(bool prepare) override;
     // The stacks, the butterflies, the thrown hammers, the slot rings, the platform ring and the
@@ -538,8 +542,13 @@ class VelbinTower : public VelbinGameType {
     // The ring texture as a 19 x 19 square in the X-Z plane of the current transform.
     void renderPlatSelRing();
     static void renderPlatSelRing(const SPlatSelRingSnapshot& ring);
-    // The sparkle trails (least form until the shape paths come: nothing is drawn).
+    // The sparkle trails: on every platform from the current to the visible one, each active ring's
+    // shape path dotted with its count of camera-facing sparkles of its shape and colour.
     static void renderShapePaths(const SShapePathsSnapshot& paths);
+    // Once a frame: the rings' sparkle counts from the visible platform's longest path (the one
+    // below while rising; at most 21), their shape and colour eased toward the lowest stack of
+    // their column; a column without one keeps both.
+    void updateShapePaths(float dt);
     SPlatSelRingSnapshot platSelRingSnapshot() const;
     SShapePathsSnapshot shapePathsSnapshot() const;
     // The size of stack likely to reach platform i: the chute's initial size grown, platform by
@@ -668,7 +677,6 @@ class VelbinTower : public VelbinGameType {
     // Steps whose work comes with the scripted animations, the camera, the selection rings, the
     // shape paths, the attacks and race, and the thrown hammers and nets.
     void updateMiddleOfGameSAs(float dt);
-    void updateShapePaths(float dt);
     void updateTimerTriggers(float dt);
     void updateAttacks(float dt);
     void updateRacePos(float dt);

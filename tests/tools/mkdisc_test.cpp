@@ -11,6 +11,7 @@
 #include "tools/content/package_writer.h"
 #include "tools/content/physics_def_writer.h"
 #include "tools/content/sample_writer.h"
+#include "tools/content/save_file_writer.h"
 #include "tools/content/skeletal_writer.h"
 #include "tools/content/sound_def_writer.h"
 #include "tools/content/texture_asset_writer.h"
@@ -22,7 +23,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
-#include <png.h>
 #include <string>
 
 namespace {
@@ -34,18 +34,7 @@ const fs::path kSampleSources = VELBIN_SOURCE_DIR "/data/sample_src";
 // A picture's texture: its texels as 8-bit RGBA, alpha-tested when every texel is opaque or
 // clear.
 std::string texOfPicture(const std::string& bytes) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    STestImage image;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        ADD_FAILURE() << png.message;
-        return "";
-    }
-    png.format = PNG_FORMAT_RGBA;
-    image.width = int(png.width);
-    image.height = int(png.height);
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    EXPECT_TRUE(png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) << png.message;
+    const STestImage image = pictureOfPng(bytes);
     bool clear = false, between = false;
     for (size_t i = 3; i < image.rgba.size(); i += 4) {
         clear = clear || image.rgba[i] == 0;
@@ -205,6 +194,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         }
     }
     EXPECT_GE(pictures, 100);
+    // The save banner's pictures, their texels in the banner's tiles.
+    for (const char* name : {"banner.tga", "icon.tga"}) {
+        expected[name] = makeBannerPicture(pictureOfPng(readDiscFile(kSampleSources / (std::string(name) + ".png"))));
+    }
     // The main menu's title picture in each language's word, 256 x 64.
     for (const char* word :
          {"English", "French", "German", "Italian", "Japanese", "Portuguese", "Korean", "Chinese", "Spanish"}) {

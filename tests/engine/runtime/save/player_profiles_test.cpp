@@ -7,7 +7,7 @@
 #include "engine/runtime/save/save_memory.h"
 #include "platform/nand/nand.h"
 #include "platform/settings/settings.h"
-#include "tests/support/save_file_writer.h"
+#include "tests/support/scratch_save_memory.h"
 #include "tests/support/temp_disc.h"
 
 #include <csignal>

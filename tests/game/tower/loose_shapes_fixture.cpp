@@ -13,6 +13,8 @@
 #include "tools/content/model_writer.h"
 #include "tools/content/physics_def_writer.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr float kLooseShapeSize[3] = {0.8f, 0.8f, 0.5f}; // a box geom is at least 0.5 ft a side
@@ -115,7 +117,9 @@ void CLooseShapesFixture::dropLooseDefinitions() {
         delete physicsFileCacheList[i];
         physicsFileCacheList[i] = nullptr;
     }
-    physicsFileCacheCount = mSavedDefinitionCount;
+    // A level's unload empties the whole cache, the definitions cached before the test too: a
+    // count put back over entries that are gone would leave the next lookup reading null ones.
+    physicsFileCacheCount = std::min(physicsFileCacheCount, mSavedDefinitionCount);
 }
 
 VelbinTower* CLooseShapesFixture::loosePlay(const std::vector<int>& types, const std::string& missing,

@@ -12,7 +12,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/memory/scratch_memory.h"
-#include "tests/support/skeletal_sim_writer.h"
+#include "tools/content/skeletal_sim_writer.h"
 #include "tools/content/skeletal_writer.h"
 
 #include <benchmark/benchmark.h>

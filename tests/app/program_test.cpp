@@ -3,11 +3,11 @@
 // refused, not the start-up), and boots on the sample disc the build writes without a file
 // missing.
 #include "tests/support/command_run.h"
-#include "tests/support/input_script_writer.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/start_up_disc.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/xvfb_display.h"
+#include "tools/content/input_script_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <algorithm>

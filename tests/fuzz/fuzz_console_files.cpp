@@ -14,9 +14,9 @@
 #include "platform/thp/thp_player.h"
 #include "platform/vi/vi.h"
 #include "tests/fuzz/fuzz_target.h"
-#include "tests/support/input_script_writer.h"
-#include "tests/support/movie_writer.h"
-#include "tests/support/save_file_writer.h"
+#include "tests/support/scratch_save_memory.h"
+#include "tools/content/input_script_writer.h"
+#include "tools/content/movie_writer.h"
 
 #include <cstring>
 #include <fstream>

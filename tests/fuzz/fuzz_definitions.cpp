@@ -12,8 +12,8 @@
 #include "engine/scene/skybox.h"
 #include "tests/fuzz/fuzz_stops.h"
 #include "tests/fuzz/fuzz_target.h"
-#include "tests/support/skeletal_sim_writer.h"
 #include "tools/content/physics_def_writer.h"
+#include "tools/content/skeletal_sim_writer.h"
 #include "tools/content/skybox_writer.h"
 
 #include <string>

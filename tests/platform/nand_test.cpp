@@ -3,7 +3,7 @@
 // asynchronous read completes on the worker, the room check counts blocks and files.
 #include "platform/nand/nand.h"
 #include "platform/settings/settings.h"
-#include "tests/support/save_file_writer.h"
+#include "tests/support/scratch_save_memory.h"
 #include "tests/support/temp_disc.h"
 
 #include <atomic>

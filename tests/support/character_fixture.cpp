@@ -13,8 +13,8 @@
 #include "engine/math/random.h"
 #include "engine/render/material.h"
 #include "engine/runtime/memory/scratch_memory.h"
-#include "tests/support/skeletal_sim_writer.h"
 #include "tools/content/material_writer.h"
+#include "tools/content/skeletal_sim_writer.h"
 
 namespace {
 

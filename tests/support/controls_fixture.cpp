@@ -9,7 +9,7 @@
 #include "platform/pad/input.h"
 #include "platform/pad/kpad.h"
 #include "platform/vi/vi.h"
-#include "tests/support/input_script_writer.h"
+#include "tools/content/input_script_writer.h"
 
 void CScriptedControls::setUp(bool freshClock) {
     if (freshClock) {

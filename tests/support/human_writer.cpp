@@ -5,8 +5,8 @@
 #include "engine/characters/human.h"
 #include "engine/math/vector.h"
 #include "tests/support/character_info_writer.h"
-#include "tests/support/skeletal_sim_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/skeletal_sim_writer.h"
 #include "tools/content/skeletal_writer.h"
 #include "tools/content/skinned_packet_writer.h"
 

@@ -6,13 +6,51 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <png.h>
 
 namespace fs = std::filesystem;
 
 const char* const kMkdiscKindSuffixes =
-    "levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, .tex.png, strings.lsm.json, .snb.json, .sa.json, "
+    "levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, .tex.png, .tga.png, strings.lsm.json, .snb.json, .sa.json, "
     ".smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, .smp.json, .kelvo.asm, .smb.obj, .phys2b.json, .bfm.json, "
     ".sec, .bst.json, .lvl";
+
+std::string sourcesPng(const STestImage& image, unsigned format) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = format;
+    const size_t channels = PNG_IMAGE_PIXEL_CHANNELS(format);
+    std::vector<uint8_t> texels;
+    for (size_t i = 0; i < image.rgba.size(); i += 4) {
+        for (size_t c = 0; c < channels; ++c) {
+            texels.push_back(image.rgba[i + (channels == 2 && c == 1 ? 3 : c)]);
+        }
+    }
+    png_alloc_size_t size = 0;
+    EXPECT_TRUE(png_image_write_to_memory(&png, nullptr, &size, 0, texels.data(), 0, nullptr));
+    std::string bytes(size, '\0');
+    EXPECT_TRUE(png_image_write_to_memory(&png, bytes.data(), &size, 0, texels.data(), 0, nullptr)) << png.message;
+    bytes.resize(size);
+    return bytes;
+}
+
+STestImage pictureOfPng(const std::string& bytes) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    STestImage image;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
+        ADD_FAILURE() << png.message;
+        return image;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    image.width = int(png.width);
+    image.height = int(png.height);
+    image.rgba.resize(PNG_IMAGE_SIZE(png));
+    EXPECT_TRUE(png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) << png.message;
+    return image;
+}
 
 SCommandRun runMkdisc(const std::string& arguments) {
     return runCommand(std::string(VELBIN_BINARY_DIR "/tools/velbin_mkdisc ") + arguments);

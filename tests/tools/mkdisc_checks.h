@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/command_run.h"
+#include "tools/content/texture_encoder.h"
 
 class CTempDisc;
 
@@ -20,6 +21,12 @@ std::string readDiscFile(const std::filesystem::path& path);
 std::map<std::string, std::string> discTreeOf(const std::filesystem::path& root);
 // Every file of a written disc added to `disc` (which the caller mounts).
 void addDiscFiles(CTempDisc& disc, const std::filesystem::path& root);
+
+// A PNG of the image in libpng's format `format` (PNG_FORMAT_RGBA, PNG_FORMAT_GRAY, ...), from
+// RGBA texels: grey formats take the red byte.
+std::string sourcesPng(const STestImage& image, unsigned format);
+// A PNG source's picture as 8-bit RGBA (a test failure, and an empty image, when it does not read).
+STestImage pictureOfPng(const std::string& bytes);
 
 // The kinds' suffixes in the order of the kinds' table, as the tool lists them for a source of
 // no kind.

@@ -27,29 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A PNG of the image in libpng's format `format` (PNG_FORMAT_RGBA, PNG_FORMAT_GRAY, ...), from
-// RGBA texels: grey formats take the red byte.
-std::string sourcesPng(const STestImage& image, png_uint_32 format) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(image.width);
-    png.height = png_uint_32(image.height);
-    png.format = format;
-    const size_t channels = PNG_IMAGE_PIXEL_CHANNELS(format);
-    std::vector<uint8_t> texels;
-    for (size_t i = 0; i < image.rgba.size(); i += 4) {
-        for (size_t c = 0; c < channels; ++c) {
-            texels.push_back(image.rgba[i + (channels == 2 && c == 1 ? 3 : c)]);
-        }
-    }
-    png_alloc_size_t size = 0;
-    EXPECT_TRUE(png_image_write_to_memory(&png, nullptr, &size, 0, texels.data(), 0, nullptr));
-    std::string bytes(size, '\0');
-    EXPECT_TRUE(png_image_write_to_memory(&png, bytes.data(), &size, 0, texels.data(), 0, nullptr)) << png.message;
-    bytes.resize(size);
-    return bytes;
-}
-
 std::string sourcesTex(const STestImage& image, int transparency) {
     STexAssetOptions options;
     options.transparency = transparency;

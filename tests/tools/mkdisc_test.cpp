@@ -11,6 +11,7 @@
 #include "tools/content/package_writer.h"
 #include "tools/content/physics_def_writer.h"
 #include "tools/content/sample_writer.h"
+#include "tools/content/save_file_writer.h"
 #include "tools/content/skeletal_writer.h"
 #include "tools/content/sound_def_writer.h"
 #include "tools/content/texture_asset_writer.h"
@@ -22,8 +23,8 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
-#include <png.h>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -34,18 +35,7 @@ const fs::path kSampleSources = VELBIN_SOURCE_DIR "/data/sample_src";
 // A picture's texture: its texels as 8-bit RGBA, alpha-tested when every texel is opaque or
 // clear.
 std::string texOfPicture(const std::string& bytes) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    STestImage image;
-    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
-        ADD_FAILURE() << png.message;
-        return "";
-    }
-    png.format = PNG_FORMAT_RGBA;
-    image.width = int(png.width);
-    image.height = int(png.height);
-    image.rgba.resize(PNG_IMAGE_SIZE(png));
-    EXPECT_TRUE(png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) << png.message;
+    const STestImage image = pictureOfPng(bytes);
     bool clear = false, between = false;
     for (size_t i = 3; i < image.rgba.size(); i += 4) {
         clear = clear || image.rgba[i] == 0;
@@ -208,6 +198,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         }
     }
     EXPECT_GE(pictures, 100);
+    // The save banner's pictures, their texels in the banner's tiles.
+    for (const char* name : {"banner.tga", "icon.tga"}) {
+        expected[name] = makeBannerPicture(pictureOfPng(readDiscFile(kSampleSources / (std::string(name) + ".png"))));
+    }
     // The main menu's title picture in each language's word, 256 x 64.
     for (const char* word :
          {"English", "French", "German", "Italian", "Japanese", "Portuguese", "Korean", "Chinese", "Spanish"}) {
@@ -284,6 +278,62 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     waving.nextAnimation = -2;
     waver.animations = {waving};
     expected["skeletal/Waver.skb"] = writeSkeletonFile(waver);
+    // The tower's skeletons: the creature's (its walking and platform models share it; the
+    // platform one plays animation 1), the net's (its rims follow the bag while animation 2 plays,
+    // the tipping out) and the shooter's plant. The game looks their animations up by name.
+    struct SSampleSkeleton {
+        const char* file;
+        std::vector<std::pair<const char*, int>> bones;            // name, parent
+        std::vector<std::tuple<const char*, int, int>> animations; // name, frames, next
+        int head;
+    };
+    const SSampleSkeleton towerSkeletons[] = {
+        {"CharacterPibbetTower",
+         {{"Root", -1}, {"Body", 0}, {"Head", 1}, {"FootL", 0}, {"FootR", 0}},
+         {{"PibbetIdle", 40, -2}, {"PibbetCheer", 30, -2}, {"PibbetWalk", 24, -2}},
+         2},
+        {"UiNet",
+         {{"Root", -1}, {"Bag", 0}},
+         {{"UINetNewIdle1", 40, -2}, {"UINetNewCatch", 20, 0}, {"UINetNewDumpShapes", 30, 0}},
+         -1},
+        {"PlantFicus", {{"Pot", -1}, {"Stem", 0}, {"Leaves", 1}}, {{"PlantFicusSway", 60, -2}}, -1},
+    };
+    for (const SSampleSkeleton& sample : towerSkeletons) {
+        SSkeletonDesc skeleton;
+        for (const auto& [name, parent] : sample.bones) {
+            SBoneDesc bone;
+            bone.name = name;
+            bone.parent = parent;
+            skeleton.bones.push_back(bone);
+        }
+        for (const auto& [name, frames, next] : sample.animations) {
+            SAnimationDesc animation;
+            animation.name = name;
+            animation.fileName = std::string(name) + ".ani";
+            animation.frames = frames;
+            animation.nextAnimation = next;
+            skeleton.animations.push_back(animation);
+        }
+        skeleton.headBone = sample.head;
+        expected[std::string("skeletal/") + sample.file + ".skb"] = writeSkeletonFile(skeleton);
+    }
+    // The net's tipping out: the bag pitched over and back, the tag "center" the rims are
+    // placed by at the bag's middle.
+    SAnimFileDesc dump;
+    dump.frames = 30;
+    SKeyDesc level, tipped, upright;
+    tipped.frame = 15;
+    tipped.v[1] = 27307.0f; // 150 degrees in 16-bit angle units, rounded
+    upright.frame = 29;
+    dump.tracks = {{"Bag", {8, {level, tipped, upright}, -1}}};
+    STagDesc centre;
+    centre.name = "center";
+    centre.bone = "Bag";
+    SKeyDesc middle;
+    middle.v[1] = -0.4f;
+    centre.position.keys = {middle};
+    dump.tags = {centre};
+    expected["animations/UINetNewDumpShapes.ani"] = writeAnimationFile(dump);
     // The program every level's script is a child of.
     std::string global, assemblyError;
     ASSERT_TRUE(
@@ -339,16 +389,25 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                                              {"Moon", 0xC8C8CDFFu},
                                                              {"Metal", 0x788291FFu},
                                                              {"Vortex", 0x963CC8FFu},
-                                                             {"Dusk", 0x28143CFFu}};
+                                                             {"Dusk", 0x28143CFFu},
+                                                             // eyes and the net's rim
+                                                             {"White", 0xFAFAFAFFu}};
     for (const auto& [colour, rgba] : modelColours) {
         const uint32_t texel = rgba;
         expected[std::string("art/models/") + colour + ".tex"] =
             makeTexFile(3, {makeTestImage(4, 4, [texel](int, int) { return texel; })});
     }
-    std::vector<std::string> models = {"ShapeSquareA",     "ShapeTriangleA",   "ShapeStarA",         "ShapeCircleA",
-                                       "ShapeHeartA",      "ShapeSquareAGrey", "ShapeTriangleAGrey", "ShapeStarAGrey",
-                                       "ShapeCircleAGrey", "ShapeHeartAGrey",  "EnvMenuBg",          "EnvMenuPlat0",
-                                       "PhysShapeBody",    "PhysPibbetBody",   "PhysPlatformBody"};
+    std::vector<std::string> models = {"ShapeSquareA", "ShapeTriangleA", "ShapeStarA", "ShapeCircleA", "ShapeHeartA",
+                                       "ShapeSquareAGrey", "ShapeTriangleAGrey", "ShapeStarAGrey", "ShapeCircleAGrey",
+                                       "ShapeHeartAGrey", "EnvMenuBg", "EnvMenuPlat0", "PhysShapeBody",
+                                       "PhysPibbetBody", "PhysPlatformBody",
+                                       // the tower's creature drawn still, and a player's hammer
+                                       "CharacterTowerPibbet", "CharacterPibbetTowerStatic", "UIHammerG"};
+    // Each player's net rim, in two parts.
+    for (const char* colour : {"Yellow", "Red", "Blue", "Green"}) {
+        models.push_back(std::string("UINet1") + colour);
+        models.push_back(std::string("UINet2") + colour);
+    }
     // Every environment's three- and four-notch platforms, which the pause screen turns.
     for (const char* environment : {"Grass", "Cavern", "Ice", "Abovewater", "Underwater", "Whale", "Lava", "City",
                                     "Moonbase", "Vortex", "SpinningTower"}) {
@@ -406,6 +465,22 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     EXPECT_EQ(written.at("skeletal/Waver.bfm").substr(0, 16),
               std::string("\x14\0\0\0\x19\0\0\0\x09\0\0\0\x06\0\0\0", 16));
     expected["skeletal/Waver.bfm"] = written.at("skeletal/Waver.bfm");
+    // The tower's skinned models (the creature walking and on a platform, each player's net and
+    // the shooter's plant) and their other animations, loaded by the check.
+    for (const char* skinned : {"CharacterPibbetTower", "CharacterPibbetPlat", "UiNetYellow", "UiNetRed", "UiNetNew",
+                                "UiNetGreen", "props/plant_ficus"}) {
+        const std::string path = std::string("skeletal/") + skinned + ".bfm";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x14\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* animation :
+         {"PibbetIdle", "PibbetCheer", "PibbetWalk", "UINetNewIdle1", "UINetNewCatch", "PlantFicusSway"}) {
+        const std::string path = std::string("animations/") + animation + ".ani";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x07\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
     ASSERT_TRUE(written.count("data/ui/FontRoman.fnt") && written.count("art/ui/FontRoman.tex"));
     EXPECT_NE(written.at("data/ui/FontRoman.fnt").find("\nglyphs\n191\n"), std::string::npos);
     for (const char* font : {"data/ui/FontRoman.fnt", "art/ui/FontRoman.tex"}) {

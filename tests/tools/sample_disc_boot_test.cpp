@@ -1,15 +1,18 @@
 // The sample disc holds its boot content: each region's program, in each console language the
 // region shows, starts up on the disc the build writes, goes through the splash (strap A
 // skipped by a press) to the front end's title picture and looks for no file the disc lacks.
-// One run carries on down the front end's road with the pointer: a new profile, the difficulty,
-// the environment map and the first environment's level list, all from the disc.
+// One run carries on down the front end's road with the pointer: a new profile (saved with the
+// disc's banner pictures), the difficulty, the environment map and the first environment's level
+// list, all from the disc.
 #include "tests/support/command_run.h"
-#include "tests/support/input_script_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/input_script_writer.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -27,30 +30,31 @@ void PrintTo(const SBootCase& c, std::ostream* out) {
 
 class SampleDiscBootTest : public ::testing::TestWithParam<SBootCase> {};
 
-// The save banner's pictures, looked for when the new profile is saved: no source kind makes
-// them yet, and without them the banner is written blank.
-const char* const kBootBannerPictures[] = {"banner.tga", "banner.raw", "icon.tga", "icon.raw"};
-
-bool bootIsBannerPicture(const std::string& line) {
-    for (const char* name : kBootBannerPictures) {
-        if (line == std::string("DVD: no file ") + name + " on the disc\n") {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Every "DVD: no file" line of a log, one after another (the save banner's pictures left out
-// when `withoutBanner`).
-std::string bootMissingFiles(const std::string& log, bool withoutBanner) {
+// Every "DVD: no file" line of a log, one after another.
+std::string bootMissingFiles(const std::string& log) {
     std::string missing;
     for (size_t at = log.find("DVD: no file "); at != std::string::npos; at = log.find("DVD: no file ", at + 1)) {
-        const std::string line = log.substr(at, log.find('\n', at) + 1 - at);
-        if (!withoutBanner || !bootIsBannerPicture(line)) {
-            missing += line;
-        }
+        missing += log.substr(at, log.find('\n', at) + 1 - at);
     }
     return missing;
+}
+
+// The bytes of the first file named `name` below `root` ("" when there is none).
+std::string bootSavedFile(const std::filesystem::path& root, const char* name) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().filename() == name) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        }
+    }
+    return "";
+}
+
+// The texels a banner picture of the sample disc holds (its block's body).
+std::string bootBannerTexels(const char* name) {
+    std::ifstream in(std::string(VELBIN_BINARY_DIR "/disc/") + name, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return file.size() > 50 ? file.substr(50) : "";
 }
 
 // A press and release of remote 0's A button with its pointer on (x, y) of the 640 x 480 screen.
@@ -94,7 +98,7 @@ TEST_P(SampleDiscBootTest, ReachesTheFrontEndMissingNoFile) {
                                        " --nand=" + (scratch / "nand").string() + " --input=" + input +
                                        " --language=" + std::to_string(c.language));
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(bootMissingFiles(run.output, c.road), "") << run.output;
+    EXPECT_EQ(bootMissingFiles(run.output), "") << run.output;
     const size_t lastSplash = run.output.find("TEXTURE: Loading 'Splash\\Screen4'");
     ASSERT_NE(lastSplash, std::string::npos) << run.output;
     EXPECT_NE(run.output.find(std::string("TEXTURE: Loading 'ui\\TitleScreenTitle") + c.title, lastSplash),
@@ -109,6 +113,11 @@ TEST_P(SampleDiscBootTest, ReachesTheFrontEndMissingNoFile) {
                 << mark;
         }
         EXPECT_NE(run.output.find("TEXTURE: Loading 'ui\\StageSelectGrass.tga'", map), std::string::npos) << run.output;
+        // Saving the new profile wrote the banner with the disc's pictures in it.
+        const std::string banner = bootSavedFile(scratch / "nand", "banner.bin");
+        ASSERT_GE(banner.size(), size_t(24736 + 4608));
+        EXPECT_EQ(banner.substr(160, 24576), bootBannerTexels("banner.tga"));
+        EXPECT_EQ(banner.substr(24736, 4608), bootBannerTexels("icon.tga"));
     }
     std::filesystem::remove_all(scratch);
 }

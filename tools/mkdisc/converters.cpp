@@ -9,6 +9,7 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".fnt.json", convertRomFont},
         {".tex.json", convertSolidTexture},
         {".tex.png", convertPictureTexture},
+        {".tga.png", convertBannerPicture},
         {"strings.lsm.json", convertStringTable},
         {".snb.json", nullptr, gatherSoundDefinition},
         {".sa.json", convertSprite},

@@ -5,6 +5,8 @@
 // assembly file no kind takes is a fault rather than a copy: the engine reads none of them.
 #pragma once
 
+#include "tools/content/texture_encoder.h"
+
 #include <map>
 #include <string>
 #include <vector>
@@ -37,8 +39,15 @@ std::vector<SDiscFile> gatherPackage(const std::string& source, const std::strin
 // A model checks the textures and materials it names against the files the others make.
 std::vector<SDiscFile> gatherModel(const std::string& source, const std::string& discPath, const std::string& text,
                                    const std::map<std::string, std::string>& made);
+// A PNG source as 8-bit RGBA, whatever its depth and colour kind; `sidesFit` says whether the
+// kind takes its sides, `sidesExpected` what it takes (for the message).
+STestImage readPictureSource(const std::string& source, const std::string& bytes,
+                             bool (*sidesFit)(unsigned width, unsigned height), const char* sidesExpected);
 std::vector<SDiscFile> convertPictureTexture(const std::string& source, const std::string& discPath,
                                              const std::string& bytes);
+// The save banner's pictures ("banner.tga", "icon.tga") from PNG pictures of their sizes.
+std::vector<SDiscFile> convertBannerPicture(const std::string& source, const std::string& discPath,
+                                            const std::string& bytes);
 std::vector<SDiscFile> convertSolidTexture(const std::string& source, const std::string& discPath,
                                            const std::string& text);
 std::vector<SDiscFile> convertSprite(const std::string& source, const std::string& discPath, const std::string& text);

@@ -19,6 +19,7 @@
 #include "engine/render/model.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/class_registration.h"
+#include "engine/runtime/save/save_memory.h"
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sound_engine.h"
 #include "engine/sound/wii_sound_device.h"
@@ -27,6 +28,7 @@
 #include "game/ui/language_str_map.h"
 #include "game/ui/sprite.h"
 #include "platform/os/os.h"
+#include "tools/content/save_file_writer.h"
 #include "tools/mkdisc/disc_check.h"
 #include "tools/mkdisc/level_text.h"
 
@@ -421,6 +423,22 @@ std::string loadTweakFile(const std::string&) {
     return gTweakFileInUse ? "" : refused(String());
 }
 
+// The save memory copies a banner picture's texels into the banner: all of them must be there.
+std::string loadBannerPicture(const std::string& path) {
+    const bool icon = path == "icon.tga";
+    const int size = 2 * (icon ? kBannerIconWidth * kBannerIconHeight : kBannerPictureWidth * kBannerPictureHeight);
+    std::string texels(size_t(size), '\0');
+    const int delivered = getTgaTexData(discName(path).c_str(), texels.data(), unsigned(size));
+    if (delivered < 0) {
+        return "the save memory reads no texel block from it";
+    }
+    if (delivered < size) {
+        return "its texel block holds " + std::to_string(delivered) + " bytes, not the " + std::to_string(size) +
+               " of the " + (icon ? "icon" : "banner");
+    }
+    return "";
+}
+
 // Their presence is what the program reads.
 std::string markerFile(const std::string&) {
     return "";
@@ -452,6 +470,8 @@ const SLoader kLoaders[] = {
     {"data/levelprops.dat", loadLevelTable},
     {"data/tweak.txt", loadTweakFile},
     {"/msglist.txt", loadMessageTable},
+    {"banner.tga", loadBannerPicture},
+    {"icon.tga", loadBannerPicture},
     {"staging.yes", markerFile},
     {"skipmip.yes", markerFile},
 };

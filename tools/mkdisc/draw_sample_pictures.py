@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
-"""Draws the sample disc's front-end pictures as PNG sources (data/sample_src/art/**.tex.png).
+"""Draws the sample disc's front-end pictures as PNG sources (data/sample_src/art/**.tex.png), and
+the save banner's two pictures (data/sample_src/banner.tga.png and icon.tga.png).
 
 Every picture is drawn here from a few shapes and colours, so the sample disc carries no art
-from elsewhere; the disc tool turns each PNG into its ".tex". Run it again after changing the
-table: the same table always writes the same bytes.
+from elsewhere; the disc tool turns each PNG into its ".tex" (or, for the banner's, its ".tga").
+Run it again after changing the table: the same table always writes the same bytes.
 
     tools/mkdisc/draw_sample_pictures.py [SOURCE_DIR]   (default: data/sample_src)
 """
@@ -491,6 +492,29 @@ def road_pictures():
     return out
 
 
+def save_banner_pictures():
+    """The save banner, 192 x 64, and its icon, 48 x 48: the prince on a sky with the tower."""
+    out = {}
+    strip = gradient(192, 64, (120, 190, 250), (40, 90, 170))
+    for k in range(5):
+        strip.shade((120, 100, 90, 255), box(136 + k * 2, 56 - k * 10, 168 - k * 2, 64 - k * 10))
+        strip.shade(INK, box(136 + k * 2, 55 - k * 10, 168 - k * 2, 56 - k * 10))
+    prince = figure(56, (250, 200, 60))
+    for k, p in enumerate(prince.px):
+        if p[3]:
+            strip.put(12 + k % 56, 6 + k // 56, tuple(p))
+    for k in range(4):
+        strip.shade(WHITE, circle(84 + k * 12, 32, 4))
+    out["banner"] = strip
+    icon = panel(48, 48, (120, 190, 250))
+    small = figure(40, (250, 200, 60))
+    for k, p in enumerate(small.px):
+        if p[3]:
+            icon.put(4 + k % 40, 6 + k // 40, tuple(p))
+    out["icon"] = icon
+    return out
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "data",
                                                                "sample_src")
@@ -498,6 +522,9 @@ def main():
         target = os.path.join(root, path + ".tex.png")
         os.makedirs(os.path.dirname(target), exist_ok=True)
         with open(target, "wb") as f:
+            f.write(canvas.png())
+    for path, canvas in sorted(save_banner_pictures().items()):
+        with open(os.path.join(root, path + ".tga.png"), "wb") as f:
             f.write(canvas.png())
 
 

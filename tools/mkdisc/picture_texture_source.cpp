@@ -12,7 +12,7 @@
 
 namespace {
 
-bool isTextureSide(png_uint_32 side) {
+bool isTextureSide(unsigned side) {
     return side >= 4 && side <= 1024 && (side & (side - 1)) == 0;
 }
 
@@ -30,8 +30,8 @@ int transparencyOf(const STestImage& image) {
 
 } // namespace
 
-std::vector<SDiscFile> convertPictureTexture(const std::string& source, const std::string& discPath,
-                                             const std::string& bytes) {
+STestImage readPictureSource(const std::string& source, const std::string& bytes,
+                             bool (*sidesFit)(unsigned width, unsigned height), const char* sidesExpected) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size())) {
@@ -39,10 +39,10 @@ std::vector<SDiscFile> convertPictureTexture(const std::string& source, const st
         png_image_free(&png);
         throw CSourceError(source, "", "a PNG picture (" + why + ")");
     }
-    if (!isTextureSide(png.width) || !isTextureSide(png.height)) {
+    if (!sidesFit(png.width, png.height)) {
         const std::string sides = std::to_string(png.width) + " x " + std::to_string(png.height);
         png_image_free(&png);
-        throw CSourceError(source, "", "sides that are powers of two from 4 to 1024, not " + sides);
+        throw CSourceError(source, "", std::string(sidesExpected) + ", not " + sides);
     }
     png.format = PNG_FORMAT_RGBA;
     STestImage image;
@@ -54,6 +54,14 @@ std::vector<SDiscFile> convertPictureTexture(const std::string& source, const st
         png_image_free(&png);
         throw CSourceError(source, "", "a PNG picture that decodes whole (" + why + ")");
     }
+    return image;
+}
+
+std::vector<SDiscFile> convertPictureTexture(const std::string& source, const std::string& discPath,
+                                             const std::string& bytes) {
+    const STestImage image = readPictureSource(
+        source, bytes, [](unsigned width, unsigned height) { return isTextureSide(width) && isTextureSide(height); },
+        "sides that are powers of two from 4 to 1024");
     STexAssetOptions options;
     options.transparency = transparencyOf(image);
     return {{discPath, makeTexFile(3, {image}, {}, options)}};

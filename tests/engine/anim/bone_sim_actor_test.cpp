@@ -14,8 +14,8 @@
 #include "engine/scene/scene_classes.h"
 #include "tests/engine/anim/rope_fixture.h"
 #include "tests/support/physics_scene.h"
-#include "tests/support/skeletal_sim_writer.h"
 #include "tests/support/spline_path_fixture.h"
+#include "tools/content/skeletal_sim_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "tests/engine/anim/rope_fixture.h"
-#include "tests/support/skeletal_sim_writer.h"
+#include "tools/content/skeletal_sim_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "tests/engine/anim/rope_fixture.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/skeletal_sim_writer.h"
+#include "tools/content/skeletal_sim_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

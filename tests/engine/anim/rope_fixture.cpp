@@ -2,7 +2,7 @@
 #include "tests/engine/anim/rope_fixture.h"
 
 #include "engine/anim/skeletal_sim_file_cache.h"
-#include "tests/support/skeletal_sim_writer.h"
+#include "tools/content/skeletal_sim_writer.h"
 
 #include <vector>
 

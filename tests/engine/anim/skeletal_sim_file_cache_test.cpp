@@ -6,8 +6,8 @@
 #include "engine/files/strings/kstring.h"
 #include "tests/engine/anim/anim_fixture.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/skeletal_sim_writer.h"
 #include "tools/content/package_writer.h"
+#include "tools/content/skeletal_sim_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>

@@ -15,9 +15,9 @@
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/skeletal_sim_writer.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/walker_fixture.h"
+#include "tools/content/skeletal_sim_writer.h"
 
 #include <cmath>
 #include <cstring>

@@ -18,7 +18,7 @@
 #include "engine/runtime/memory/address_word.h"
 #include "engine/scene/scene_classes.h"
 #include "tests/support/human_fixture.h"
-#include "tests/support/skeletal_sim_writer.h"
+#include "tools/content/skeletal_sim_writer.h"
 
 #include <cmath>
 #include <cstring>

@@ -23,7 +23,7 @@
 #include "tests/support/controls_fixture.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/human_fixture.h"
-#include "tests/support/input_script_writer.h"
+#include "tools/content/input_script_writer.h"
 #include "tools/content/kelvo_asm.h"
 #include "tools/content/level_file_writer.h"
 #include "tools/content/nav_mesh_writer.h"

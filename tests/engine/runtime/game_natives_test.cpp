@@ -28,11 +28,11 @@
 #include "engine/scene/video.h"
 #include "platform/gx/gx.h"
 #include "tests/support/back_end_reset.h"
-#include "tests/support/movie_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/kelvo_asm.h"
 #include "tools/content/material_writer.h"
+#include "tools/content/movie_writer.h"
 #include "tools/content/skeletal_writer.h"
 
 #include <cstdlib>

@@ -14,9 +14,9 @@
 #include "platform/os/os.h"
 #include "platform/settings/settings.h"
 #include "tests/support/back_end_reset.h"
-#include "tests/support/movie_writer.h"
 #include "tests/support/screen_picture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/movie_writer.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "game/core/velbin_input.h"
 #include "tests/game/core/script_run.h"
 #include "tests/support/controls_fixture.h"
-#include "tests/support/input_script_writer.h"
+#include "tools/content/input_script_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -10,7 +10,7 @@
 #include "platform/mp/mp.h"
 #include "tests/game/screens/level_select_fixture.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/save_file_writer.h"
+#include "tests/support/scratch_save_memory.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
 

@@ -7,9 +7,9 @@
 #include "tests/game/screens/screen_test_screens.h"
 #include "tests/support/controls_fixture.h"
 #include "tests/support/frame_time.h"
-#include "tests/support/input_script_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/ui_test_font.h"
+#include "tools/content/input_script_writer.h"
 #include "tools/content/ui_file_writer.h"
 
 #include <cstdio>

@@ -10,8 +10,8 @@
 #include "tests/game/screens/screen_test_screens.h"
 #include "tests/support/controls_fixture.h"
 #include "tests/support/frame_time.h"
-#include "tests/support/input_script_writer.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/input_script_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

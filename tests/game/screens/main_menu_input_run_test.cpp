@@ -22,7 +22,7 @@
 #include "tests/game/screens/menu_test_controls.h"
 #include "tests/game/screens/screen_test_screens.h"
 #include "tests/support/controls_fixture.h"
-#include "tests/support/input_script_writer.h"
+#include "tools/content/input_script_writer.h"
 
 #include <cstdio>
 #include <cstdlib>

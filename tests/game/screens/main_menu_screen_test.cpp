@@ -8,7 +8,7 @@
 #include "game/screens/main_menu_screen.h"
 #include "tests/game/screens/menu_test_controls.h"
 #include "tests/game/screens/screen_test_screens.h"
-#include "tests/support/save_file_writer.h"
+#include "tests/support/scratch_save_memory.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
 

@@ -8,7 +8,7 @@
 #include "game/screens/profile_creation_screen.h"
 #include "tests/game/screens/menu_test_controls.h"
 #include "tests/game/screens/screen_test_screens.h"
-#include "tests/support/save_file_writer.h"
+#include "tests/support/scratch_save_memory.h"
 
 #include <gtest/gtest.h>
 #include <memory>

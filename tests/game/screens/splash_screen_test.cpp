@@ -15,9 +15,9 @@
 #include "tests/support/controls_fixture.h"
 #include "tests/support/frame_time.h"
 #include "tests/support/gx_textured_scene.h"
-#include "tests/support/input_script_writer.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/ui_test_font.h"
+#include "tools/content/input_script_writer.h"
 #include "tools/content/texture_asset_writer.h"
 
 #include <gtest/gtest.h>

@@ -11,6 +11,7 @@
 #include "game/tower/velbin_physics_model.h"
 #include "game/tower/velbin_shape_phys.h"
 #include "tests/game/tower/loose_shapes_fixture.h"
+#include "tests/support/temp_disc.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -51,7 +52,11 @@ bool poolObjectAlive(const CEntityHandleBase& h) {
     return h.ptr() != nullptr;
 }
 
+// The slot tests' pools preload from an empty disc of their own: what they find is not their
+// concern, and definitions found on whatever disc the run plays (the build's sample disc, when
+// run from the tree's root) would stay cached past the test.
 TEST(PhysicsObjectPoolTest, TheObjectPastAFullPoolEvictsSlotZeroWhateverItsAge) {
+    CTempDisc disc;
     PoolObjects objects;
     auto pool = std::make_unique<VelbinPhysicsObjectPool>();
     pool->initialize();
@@ -83,6 +88,7 @@ TEST(PhysicsObjectPoolTest, TheObjectPastAFullPoolEvictsSlotZeroWhateverItsAge) 
 }
 
 TEST(PhysicsObjectPoolTest, AnUpdateRetiresExactlyTheObjectsWhoseAgeReachedTheirLifespan) {
+    CTempDisc disc;
     PoolObjects objects;
     VelbinPhysicsObjectPool pool;
     pool.initialize();
@@ -118,6 +124,7 @@ TEST(PhysicsObjectPoolTest, AnUpdateRetiresExactlyTheObjectsWhoseAgeReachedTheir
 }
 
 TEST(PhysicsObjectPoolTest, AFlaggedObjectLivesOnUntilItsOwnProcessAndAFrozenAgeStands) {
+    CTempDisc disc;
     PoolNetsEmptied nets;
     PoolObjects objects;
     VelbinPhysicsObjectPool pool;

@@ -18,9 +18,9 @@
 #include "tests/game/tower/tower_e2e_level.h"
 #include "tests/game/tower/tower_picture_fixture.h"
 #include "tests/game/tower/tower_test_screens.h"
-#include "tests/support/input_script_writer.h"
 #include "tests/support/png_reader.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/input_script_writer.h"
 
 #include <cstdio>
 #include <cstdlib>

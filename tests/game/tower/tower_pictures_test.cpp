@@ -15,7 +15,7 @@
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_picture_fixture.h"
 #include "tests/game/tower/tower_test_screens.h"
-#include "tests/support/input_script_writer.h"
+#include "tools/content/input_script_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -9,8 +9,8 @@
 #include "platform/pad/wpad.h"
 #include "platform/settings/settings.h"
 #include "platform/vi/vi.h"
-#include "tests/support/input_script_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/input_script_writer.h"
 
 #include <cstdlib>
 #include <filesystem>

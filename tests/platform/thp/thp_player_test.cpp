@@ -2,8 +2,8 @@
 // decodes its frames in order, its sound comes out in order at the asked volume, and every kind
 // of damaged file fails the open cleanly.
 #include "platform/thp/thp_player.h"
-#include "tests/support/movie_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/movie_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -16,8 +16,8 @@
 #include "platform/vi/vi.h"
 #include "platform/vi/vi_window.h"
 #include "tests/support/controls_fixture.h"
-#include "tests/support/input_script_writer.h"
 #include "tests/support/xvfb_display.h"
+#include "tools/content/input_script_writer.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>

@@ -13,8 +13,8 @@
 #include "platform/pad/wpad.h"
 #include "platform/vi/vi.h"
 #include "tests/support/controls_fixture.h"
-#include "tests/support/input_script_writer.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/input_script_writer.h"
 
 #include <cfloat>
 #include <gtest/gtest.h>

@@ -22,9 +22,9 @@
 #include "platform/vi/vi.h"
 #include "tests/support/controls_fixture.h"
 #include "tests/support/file_system_reset.h"
-#include "tests/support/input_script_writer.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/input_script_writer.h"
 
 #include <cstdio>
 #include <cstdlib>

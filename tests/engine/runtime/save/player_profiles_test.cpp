@@ -7,7 +7,7 @@
 #include "engine/runtime/save/save_memory.h"
 #include "platform/nand/nand.h"
 #include "platform/settings/settings.h"
-#include "tests/support/save_file_writer.h"
+#include "tests/support/scratch_save_memory.h"
 #include "tests/support/temp_disc.h"
 
 #include <csignal>
@@ -69,6 +69,10 @@ class ProfilesTest : public ::testing::Test {
             p.mExtraD[3] = 0x01020304 + i;
         }
     }
+    // An empty disc of the test's own: saving reads the banner's pictures from the disc, and the
+    // build's sample disc has them, which a forked child (no drive thread) would wait for ever
+    // to read.
+    CTempDisc disc;
     CScratchSaveMemory memory;
     CGame* game = nullptr;
 };

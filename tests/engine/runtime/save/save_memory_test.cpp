@@ -6,7 +6,7 @@
 #include "platform/nand/nand.h"
 #include "platform/settings/settings.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/save_file_writer.h"
+#include "tests/support/scratch_save_memory.h"
 #include "tests/support/temp_disc.h"
 
 #include <cstring>

@@ -13,7 +13,7 @@
 #include "engine/scene/render_switches.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/report_capture.h"
-#include "tests/support/save_file_writer.h"
+#include "tests/support/scratch_save_memory.h"
 
 #include <cstdio>
 #include <cstring>

@@ -13,8 +13,8 @@
 #include "engine/runtime/tools/editor_tools.h"
 #include "platform/vi/vi.h"
 #include "tests/support/controls_fixture.h"
-#include "tests/support/input_script_writer.h"
 #include "tests/support/plain_textures.h"
+#include "tools/content/input_script_writer.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Bone-simulation definition writers (see skeletal_sim_writer.h).
-#include "tests/support/skeletal_sim_writer.h"
+#include "tools/content/skeletal_sim_writer.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 // The movie writer (see movie_writer.h).
-#include "tests/support/movie_writer.h"
+#include "tools/content/movie_writer.h"
 
 #include <cstdio>
 #include <cstring>

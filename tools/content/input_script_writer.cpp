@@ -1,5 +1,5 @@
 // Scripted input files (see input_script_writer.h).
-#include "tests/support/input_script_writer.h"
+#include "tools/content/input_script_writer.h"
 
 #include <fstream>
 

@@ -1,22 +1,13 @@
-// Writers of save-memory fixtures: save files (checksummed header and data), the profile
-// payload, and the banner pictures the banner is made from (the block-chain picture file and
-// the raw ARGB file). Layouts as the save-memory code reads them; all fields big-endian.
+// Writers of the save memory's formats: save files (checksummed header and data), the profile
+// payload, and the pictures the banner is made from (the block-chain picture file and the raw
+// ARGB file). Layouts as the save-memory code reads them; all fields big-endian.
 #pragma once
+
+#include "tools/content/texture_encoder.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// A fresh save-memory directory for one test: the setting "nand" points to it, injected
-// results are forgotten and the home directory is entered; all undone on destruction.
-class CScratchSaveMemory {
-  public:
-    CScratchSaveMemory();
-    ~CScratchSaveMemory();
-    CScratchSaveMemory(const CScratchSaveMemory&) = delete;
-    CScratchSaveMemory& operator=(const CScratchSaveMemory&) = delete;
-    std::string mDir;
-};
 
 // CRC-32 as the save header uses it (polynomial 0x04C11DB7, most significant bit first, no
 // reflection, initial 0, no final XOR), computed by a table, independently of the engine.
@@ -32,10 +23,6 @@ struct SSaveFileFields {
 };
 // Header (2,560 bytes) followed by the data.
 std::string makeSaveFile(const SSaveFileFields& fields, const std::string& data);
-// Writes it into the save-memory directory under `name`.
-void writeSaveFile(const char* name, const SSaveFileFields& fields, const std::string& data);
-// The bytes of a file of the save-memory directory as the host holds them ("" when missing).
-std::string readSaveMemoryFile(const char* name);
 
 // One profile of the payload: fields the tests set; everything else zero.
 struct SProfileFields {
@@ -68,3 +55,13 @@ struct SPictureBlock {
 std::string makeBlockChainPicture(const std::vector<SPictureBlock>& blocks, int32_t firstOverride = -1);
 // width x height pixels of 4 bytes, red, green, blue, alpha, row by row.
 std::string makeRawArgbPicture(int width, int height, uint32_t (*pixel)(int x, int y));
+
+// The banner's pictures as the save banner holds them: the banner 192 x 64, the icon 48 x 48.
+constexpr int kBannerPictureWidth = 192, kBannerPictureHeight = 64;
+constexpr int kBannerIconWidth = 48, kBannerIconHeight = 48;
+// An image's texels as the banner holds them: RGB5A3 (opaque texels 1RRRRRGGGGGBBBBB, the others
+// 0AAARRRRGGGGBBBB), in 4 x 4 tiles row by row, each 16-bit texel big-endian. The sides must be
+// whole tiles.
+std::string encodeBannerTexels(const STestImage& image);
+// A picture file ("banner.tga", "icon.tga") of one texel block ("nw4r_txd") holding those texels.
+std::string makeBannerPicture(const STestImage& image);

@@ -18,9 +18,9 @@
 #include "tests/game/tower/tower_test_screens.h"
 #include "tests/support/controls_fixture.h"
 #include "tests/support/crowd_model_writer.h"
-#include "tests/support/input_script_writer.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/input_script_writer.h"
 
 #include <algorithm>
 #include <cstdio>

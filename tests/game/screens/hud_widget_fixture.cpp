@@ -19,11 +19,18 @@ void CHudWidgetTest::SetUp() {
     mSavedRoman = gRomanFont;
     gRomanFont = &mScene.font;
     gVelbinOverlay->init();
+    for (int i = 0; i < 4; ++i) {
+        mSavedPlayers[i] = gGame->getCurrentPlayerInfo(i);
+    }
 }
 
 void CHudWidgetTest::TearDown() {
     gVelbinStatCounterCollection.resetVars();
     gVelbinOverlay->init();
+    for (int i = 0; i < 4; ++i) {
+        gGame->getCurrentPlayerInfo(i) = mSavedPlayers[i];
+    }
+    gGame->resetFirstPlayerController(-1);
     gRomanFont = mSavedRoman;
     gVelbinStats = mSavedStats;
 }
@@ -35,6 +42,17 @@ void CHudWidgetTest::addTexture(const std::string& name, int width, int height, 
     mScene.disc.add("art/" + path + ".tex",
                     makeTexFile(3, {makeTestImage(width, height, [rgba](int, int) { return rgba; })}));
     mScene.disc.mount();
+}
+
+void CHudWidgetTest::firstPlayerIs(int controller) {
+    for (int i = 0; i < 4; ++i) {
+        gGame->getCurrentPlayerInfo(i).clear();
+    }
+    CGame::CurrentPlayerInfo& info = gGame->getCurrentPlayerInfo(0);
+    info.mIcon = 1;
+    info.mController = controller;
+    info.mProfile = 0;
+    gGame->resetFirstPlayerController(-1);
 }
 
 textureStruct CHudWidgetTest::cacheImage(const std::string& name) {

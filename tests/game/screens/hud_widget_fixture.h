@@ -1,12 +1,13 @@
 // For tests of the HUD widgets: a 640 x 480 screen picture with the UI test font as the roman
 // font (glyphs 10 pixels at size 12, so 5 at the HUD's size 6), textures of one colour written
-// onto its disc by name, the statistics, the overlay batch and the counter collection as the
-// test found them, and the quad lists the renderer is handed caught.
+// onto its disc by name, and the statistics, the players, the overlay batch and the counter
+// collection put back as the test found them.
 #pragma once
 
 #include "engine/render/font.h"
 #include "engine/render/texture_struct.h"
 #include "engine/render/vertex_types.h"
+#include "engine/runtime/game.h"
 #include "game/core/velbin_stats.h"
 #include "tests/support/ui_test_font.h"
 
@@ -26,10 +27,13 @@ class CHudWidgetTest : public ::testing::Test {
     void addTexture(const std::string& name, int width, int height, uint32_t rgba);
     // A texture record named and cached; the test's to give back (TearDown empties the cache).
     textureStruct cacheImage(const std::string& name);
+    // One player, with a profile, on that controller, who is then the first player.
+    static void firstPlayerIs(int controller);
 
     CUiTestScene mScene;
     VelbinStats mSavedStats;
     CBitFont* mSavedRoman = nullptr;
+    CGame::CurrentPlayerInfo mSavedPlayers[4];
 };
 
 // The left, top, right and bottom of a caught quad list's vertices.

@@ -4,6 +4,7 @@
 // display, the busy state the tower waits on, and what each display draws.
 #include "engine/files/text/language.h"
 #include "engine/files/text/message_table.h"
+#include "game/core/asset_sets.h"
 #include "game/screens/bonus_stage_hud.h"
 #include "game/screens/tower_hud_screen.h"
 #include "game/ui/language_str_map.h"
@@ -90,6 +91,37 @@ TEST(BonusStageHudTest, EachDisplayLastsItsTimeAtItsHeightAndANewTriggerRestarts
     EXPECT_NEAR(hud.mTextY, 442.5f, 0.01f) << "rising again from the start";
     hud.update(1.36f);
     EXPECT_FALSE(hud.isBusy());
+}
+
+TEST(BonusStageHudTest, ResultsAndCompletedShapesStartTheGlobalSpriteOnceTheIntroDoesNot) {
+    Sprite& sprite = *VelbinGlobalAssets::getSprite(0);
+    const float time = sprite.mTime, speed = sprite.mSpeed, fade = sprite.mFadeDuration, left = sprite.mFadeRemaining;
+    const bool loop = sprite.mLoop, hold = sprite.mHoldLastFrame;
+    Hud hud;
+    sprite.stop();
+    hud.triggerBonusIntro();
+    EXPECT_LT(sprite.mTime, 0.0f);
+    const char* const what[] = {"results", "shape"};
+    for (const char* w : what) {
+        sprite.stop();
+        sprite.mLoop = true;
+        sprite.mSpeed = 3.0f;
+        if (w == what[0]) {
+            hud.triggerBonusResults(0.7f);
+        } else {
+            hud.triggerShapesComplete(Velbin::eShapeSquare, Velbin::eShapeSetChest);
+        }
+        EXPECT_FLOAT_EQ(sprite.mTime, 0.0f) << w;
+        EXPECT_FALSE(sprite.mLoop) << w << ": once";
+        EXPECT_FLOAT_EQ(sprite.mSpeed, 1.0f) << w;
+        EXPECT_FALSE(sprite.mHoldLastFrame) << w;
+    }
+    sprite.mTime = time;
+    sprite.mSpeed = speed;
+    sprite.mFadeDuration = fade;
+    sprite.mFadeRemaining = left;
+    sprite.mLoop = loop;
+    sprite.mHoldLastFrame = hold;
 }
 
 // English strings 0 to 79, each "ab" in the UI test font (two 5-pixel glyphs at size 6).

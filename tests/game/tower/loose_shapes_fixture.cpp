@@ -115,7 +115,11 @@ void CLooseShapesFixture::dropLooseDefinitions() {
         delete physicsFileCacheList[i];
         physicsFileCacheList[i] = nullptr;
     }
-    physicsFileCacheCount = mSavedDefinitionCount;
+    // A level unloaded since the start emptied the whole cache: the count found then no longer
+    // stands for live definitions and is never put back over emptied entries.
+    if (physicsFileCacheCount > mSavedDefinitionCount) {
+        physicsFileCacheCount = mSavedDefinitionCount;
+    }
 }
 
 VelbinTower* CLooseShapesFixture::loosePlay(const std::vector<int>& types, const std::string& missing,

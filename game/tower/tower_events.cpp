@@ -133,7 +133,7 @@ void VelbinTower::doEvent(const VelbinEvent& ev) {
         break;
     case eVelbinEventShapeKindComplete:
         if (VelbinTowerHudScreen* hud = towerHudOverlay()) {
-            hud->mBonusStageHUD.triggerShapesComplete(ev.p0);
+            hud->mBonusStageHUD.triggerShapesComplete(Velbin::EShape(ev.p0), Velbin::EShapeSet(ev.p1));
         }
         mChute.doneWithShape(Velbin::EShape(ev.p0), Velbin::EShapeSet(ev.p1));
         if (mChute.getNumShapeTypesLeft() > 0) {

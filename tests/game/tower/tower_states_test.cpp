@@ -417,4 +417,22 @@ TEST_F(TowerStatesTest, BonusResultsGiveTheShareCaughtAndZeroForNoShapes) {
     }
 }
 
+TEST_F(TowerStatesTest, TheBonusStageWaitsForTheHudsDisplayToEndThenShowsItsIntroduction) {
+    playTypes({kChuteSt, kStdSt, kTermSt});
+    VelbinTowerHudScreen hud;
+    mScreens->mCurScreen = &hud;
+    hud.mBonusStageHUD.triggerShapesComplete(Velbin::eShapeStar, Velbin::eShapeSetNormal);
+    enter(VelbinTower::eBonusPrep);
+    run(2, 0.5f);
+    EXPECT_EQ(mTower->getState(), VelbinTower::eBonusPrep) << "the completed shape still shows";
+    hud.update(1.6f, false);
+    ASSERT_FALSE(hud.mBonusStageHUD.isBusy());
+    run(1, 0.5f);
+    EXPECT_EQ(mTower->getState(), VelbinTower::eBonusIntro);
+    run(1, 0.5f); // the introduction's own entry comes with its first update
+    mScreens->mCurScreen = nullptr;
+    EXPECT_EQ(hud.mBonusStageHUD.mDisplay, VelbinBonusStageHUD::eIntro);
+    EXPECT_EQ(hud.mBonusStageHUD.mStringId, 11);
+}
+
 } // namespace

@@ -1,0 +1,102 @@
+// The HUD's popping score (see score_counter.h).
+#include "game/screens/score_counter.h"
+
+#include "engine/entity/actor.h"
+#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/game.h"
+#include "game/tower/velbin_tower.h"
+
+namespace {
+
+constexpr float kScorePop = 1.5f;
+constexpr float kScorePopShrinkPerSecond = 6.0f;
+constexpr float kScoreTextSize = 6.0f;
+
+// The tower whose start-up slides this player's score in: in the race the first player's
+// controller has the first tower and the other player the second; otherwise the current one.
+VelbinTower* scoreTower(int player) {
+    if (!gGame) {
+        return nullptr;
+    }
+    CActor* actor = gGame->getGameMode() == 3 && player != gGame->getFirstPlayerController()
+                        ? gGame->getCurrent2ndPlayerGameTypeActor()
+                        : gGame->getCurrentGameTypeActor();
+    return static_cast<VelbinTower*>(CEntity::cast(actor, VelbinTower::registryEntry.nameHash));
+}
+
+} // namespace
+
+void VelbinScoreCounter::resetVars() {
+    mShownValue = 0;
+    mPopScale = 1.0f;
+    mPlayer = 0;
+    mOverrideX = 0.0f;
+    mOverrideY = 0.0f;
+    mOverrideAnchor = eAnchorTopRight;
+    mOverride = 0;
+    mStat = eStatScore;
+}
+
+void VelbinScoreCounter::finalizeInit(int player, EVelbinStat stat) {
+    mPlayer = player;
+    mStat = stat;
+}
+
+void VelbinScoreCounter::update(float dt) {
+    if (mPopScale > 1.0f) {
+        mPopScale -= kScorePopShrinkPerSecond * dt;
+        if (mPopScale < 1.0f) {
+            mPopScale = 1.0f;
+        }
+    }
+    const int value = gVelbinStats.getStat(mStat, mPlayer);
+    if (value != mShownValue) {
+        mPopScale = kScorePop;
+    }
+    mShownValue = value;
+}
+
+void VelbinScoreCounter::setOverride(float x, float y, EAnchorPoint anchor) {
+    mOverrideX = x;
+    mOverrideY = y;
+    mOverrideAnchor = anchor;
+    mOverride = 1;
+}
+
+void VelbinScoreCounter::getPosition(float& x, float& y, EAnchorPoint& anchor) const {
+    if (mOverride) {
+        x = mOverrideX;
+        y = mOverrideY;
+        anchor = mOverrideAnchor;
+        return;
+    }
+    float slide = 0.0f;
+    if (const VelbinTower* tower = scoreTower(mPlayer); tower && tower->getState() == VelbinTower::eTowerStartup) {
+        float t = tower->mStateTimer;
+        t = t < 0.0f ? 0.0f : t > 1.0f ? 1.0f : t;
+        slide = -80.0f * (1.0f - t);
+    }
+    y = float(int(float(CGameBase::getSafeAreaBorderY()) + slide));
+    const float left = float(CGameBase::getSafeAreaBorderX());
+    const float right = left + float(CGameBase::getSafeAreaSizeX());
+    if (gGame && gGame->getGameMode() == 3 && mPlayer == gGame->getFirstPlayerController()) {
+        x = left;
+        anchor = eAnchorTopLeft;
+    } else {
+        x = right;
+        anchor = eAnchorTopRight;
+    }
+}
+
+void VelbinScoreCounter::render(float alpha) {
+    if (alpha <= 0.0f) {
+        return;
+    }
+    char text[32];
+    addCommasToNumber(text, gVelbinStats.getStat(mStat, mPlayer));
+    float x, y;
+    EAnchorPoint anchor;
+    getPosition(x, y, anchor);
+    DrawUnlocalizedTextWithShadow(gRomanFont, text, x, y, AlphaColor(alpha, 0xFFECAF78u),
+                                  AlphaColor(alpha, 0xFF751729u), kScoreTextSize * mPopScale, anchor, 2);
+}

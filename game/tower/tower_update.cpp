@@ -227,8 +227,5 @@ void VelbinTower::updateAlternateResult(float dt) {
 }
 
 // Least forms: these steps' work comes with the camera rails, the
-// selection rings, the shape paths, and the attacks and race.
+// selection rings and the shape paths.
 void VelbinTower::updateShapePaths(float) {}
-void VelbinTower::updateAttacks(float) {}
-void VelbinTower::updateRacePos(float) {}
-void VelbinTower::updateChargeBarState(float) {}

@@ -342,9 +342,15 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
         mButterflyModel.setAnimation(1, 0.0f, -1.0f, 0);
     }
     debugPrintf("%s successfully setup.\n", getName());
-    // The race's first tower starts a new race: it may be decided again.
-    if (gGame->getGameMode() == kTowerRaceGameMode && !isSecondRaceTower()) {
-        gGame->setRaceDecided(false);
+    if (gGame->getGameMode() == kTowerRaceGameMode) {
+        // The constructor's reset ran before the level named the tower: only now does the second
+        // race tower know it serves the other player.
+        const int first = gGame->getFirstPlayerController();
+        setLocalPlayerIndex(isSecondRaceTower() ? gGame->getNextActivePlayerController(first) : first);
+        // The race's first tower starts a new race: it may be decided again.
+        if (!isSecondRaceTower()) {
+            gGame->setRaceDecided(false);
+        }
     }
     mPrinceAttackTimer.setNumSecondsPerTrigger(mNumberOfSecondsBetweenPossiblePrinceAttacks);
     mAttackCharacter.mOwner = this;

@@ -169,7 +169,9 @@ TEST_F(TowerAttacksTest, TheAirMinePopsOutOnThePlatformItCameTo) {
     mTower->updateAttacks(0.2f);
     at = effectPositions();
     ASSERT_EQ(at.size(), 2u) << "the pop-out";
-    EXPECT_LT((at[1] - first).length(), 1.0e-3f) << "where the attack began, not the platform in play now";
+    for (const CVector& p : at) {
+        EXPECT_LT((p - first).length(), 1.0e-3f) << "where the attack began, not the platform in play now";
+    }
     mTower->updateAttacks(kAttacksDt);
     EXPECT_EQ(effectPositions().size(), 2u) << "the clean-up repeats without popping again";
 }

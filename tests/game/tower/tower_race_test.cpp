@@ -216,13 +216,18 @@ TEST_F(TowerRaceTest, ProgressEasesByTheFractionDtAndSnapsWithinAHundredth) {
         EXPECT_FLOAT_EQ(t->mRaceProgress, c.to) << c.from;
     }
 
-    // Ring position 1: a shape landed on the standard platform, and a stack falling 12 ft over the
-    // terminal, the lowest there, takes away the share of its depth.
+    // Ring position 1: a shape landed on the standard platform, which lies the terminal's path
+    // above the bottom. Ring position 2: one landed there too, but a stack falling 12 ft over the
+    // terminal, the lowest platform, is what counts.
     landedStack(1, ConvertToPS(RadialPos(1), platform(1)).val(), 1, 1);
-    const int falling = fallingStack(2, 1, 1, 1, 12.0f);
+    landedStack(1, ConvertToPS(RadialPos(2), platform(1)).val(), 2, 1);
+    const int falling = fallingStack(2, 2, 1, 1, 12.0f);
     terminal->scanForClosestStacks();
-    ASSERT_EQ(terminal->mClosestStacks[1].mStack, falling);
-    const float target = (1.0f + (1.0f - 12.0f / total)) / 4.0f;
+    ASSERT_EQ(terminal->mClosestStacks[2].mStack, falling);
+    const float below =
+        total - platform(0)->getShapePathLength(RadialPos(5)) - platform(1)->getShapePathLength(RadialPos(5));
+    ASSERT_GT(below, 12.0f);
+    const float target = (1.0f + (1.0f - below / total) + (1.0f - 12.0f / total)) / 4.0f;
     t->mRaceProgress = 0.0f;
     t->updateRacePos(1.0f);
     EXPECT_NEAR(t->mRaceProgress, target, 1.0e-5f);

@@ -65,5 +65,5 @@ bool CTowerRaceFixture::playRace(const STowerLevelDesc& desc) {
 void CTowerRaceFixture::raceFrame(float dt) {
     mLeft->process(dt);
     mRight->process(dt);
-    mLeft->processMultiplayerRaceVictoryConditions(dt);
+    mRaceHud.update(dt, false);
 }

@@ -4,6 +4,7 @@
 // test.
 #pragma once
 
+#include "game/screens/lmpr_hud_screen.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
 
@@ -20,10 +21,11 @@ class CTowerRaceFixture : public CTowerPlayFixture {
     // The level loaded in game mode 3 and each tower's first frame run; false (with a failure)
     // when a tower is missing or did not finalise.
     bool playRace(const STowerLevelDesc& desc);
-    // One frame of the race: each tower's process, then the race HUD's verdict call.
+    // One frame of the race: each tower's process, then the race HUD's, which asks for the verdict.
     void raceFrame(float dt);
 
     VelbinTower* mLeft = nullptr;  // the first tower
     VelbinTower* mRight = nullptr; // the second
     bool mSavedRaceDecided = false;
+    VelbinLMPRHudScreen mRaceHud;
 };

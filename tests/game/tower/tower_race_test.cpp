@@ -7,6 +7,7 @@
 #include "game/core/notch_rotation.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
+#include "game/screens/lmpr_hud_screen.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_race_fixture.h"
@@ -181,6 +182,17 @@ TEST_F(TowerRaceTest, OnlyTheFirstTowerJudgesAndOnlyInTheRace) {
     }
     EXPECT_TRUE(results(log).empty()) << "outside the race";
     EXPECT_FALSE(gGame->isRaceDecided());
+}
+
+TEST_F(TowerRaceTest, TheRaceHudAsksTheFirstTowerForTheVerdictEveryFrame) {
+    ASSERT_TRUE(play());
+    fresh(0, 2);
+    CTowerEventLog log;
+    VelbinLMPRHudScreen hud;
+    hud.update(kRaceTestDt, false);
+    EXPECT_TRUE(results(log).empty());
+    hud.update(kRaceTestDt, false);
+    EXPECT_EQ(results(log), leftWins());
 }
 
 TEST_F(TowerRaceTest, ProgressEasesByTheFractionDtAndSnapsWithinAHundredth) {

@@ -18,8 +18,8 @@ namespace {
 constexpr int kExtrasRaceMode = 3;
 constexpr float kAttackIconSize = 64.0f;
 constexpr int kAlignRightBottom = 2;
-constexpr double kRandRange = 2147483648.0; // 2^31
-constexpr float kTwoPi = 6.2831853f;
+constexpr double kTimedRollRange = 2147483648.0; // 2^31
+constexpr float kIconPulseTwoPi = 6.2831853f;
 
 } // namespace
 
@@ -49,7 +49,8 @@ void VelbinTower::addAttackIcon() {
     icon.alignX = kAlignRightBottom;
     icon.alignY = kAlignRightBottom;
     // Pulses once a second of play.
-    const float pulse = 0.5f * (1.0f + std::sin(kTwoPi * (getActualPlayTime() - std::floor(getActualPlayTime()))));
+    const float pulse =
+        0.5f * (1.0f + std::sin(kIconPulseTwoPi * (getActualPlayTime() - std::floor(getActualPlayTime()))));
     icon.colour = AlphaColor(pulse, 0xFFFFFFFFu);
     gVelbinOverlay->addImage(icon);
 }
@@ -59,7 +60,7 @@ void VelbinTower::updateTimedAttacks(float dt) {
         return;
     }
     const double chance = double(mPercentChanceOfAnyPrinceAttackEachInterval) / 100.0;
-    if (!(double(inlineRand()) / kRandRange < chance)) {
+    if (!(double(inlineRand()) / kTimedRollRange < chance)) {
         return;
     }
     int kinds[kNumAttackKinds];

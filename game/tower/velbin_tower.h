@@ -721,7 +721,7 @@ class VelbinTower : public VelbinGameType {
     void updateMeters(float dt);
     void updateAlternateResult(float dt);
     // Steps whose work comes with the scripted animations, the camera, the selection rings, the
-    // shape paths, the attacks and race, and the thrown hammers and nets.
+    // shape paths and the thrown hammers and nets.
     void updateMiddleOfGameSAs(float dt);
     void updateShapePaths(float dt);
     void updateTimerTriggers(float dt);

@@ -243,6 +243,18 @@ TEST_F(TowerRaceTest, ProgressEasesByTheFractionDtAndSnapsWithinAHundredth) {
     t->mRaceProgress = 0.0f;
     t->updateRacePos(1.0f);
     EXPECT_NEAR(t->mRaceProgress, target, 1.0e-5f);
+
+    // A terminal of strength 0 divides by nothing: a landed shape counts in full, as with 1.
+    terminal->mTDS = 0;
+    t->mRaceProgress = 0.0f;
+    t->updateRacePos(1.0f);
+    EXPECT_NEAR(t->mRaceProgress, target, 1.0e-5f);
+    // Of strength 2 one shape is half-way home; ring position 2 holds two, the landed and the
+    // falling one.
+    terminal->mTDS = 2;
+    t->mRaceProgress = 0.0f;
+    t->updateRacePos(1.0f);
+    EXPECT_NEAR(t->mRaceProgress, (0.5f + 0.5f * (1.0f - below / total) + (1.0f - 12.0f / total)) / 4.0f, 1.0e-5f);
 }
 
 } // namespace

@@ -313,6 +313,9 @@ class CGame : public CGameBase {
     void setDebugMenuOpen(bool open) { mDebugMenuOpen = open; }
     void setCurrentLevelIndex(int level) { mCurrentLevelIndex = level; }
     bool isSaveDisabled() const { return mSaveDisabled; }
+    // Set once the race's towers have raised its win and loss; no second verdict until cleared.
+    bool isRaceDecided() const { return mRaceDecided; }
+    void setRaceDecided(bool decided) { mRaceDecided = decided; }
 
     // Read by tests and the debug tools.
     const SLight& getLight(int index) const { return mLights[index]; }
@@ -338,6 +341,7 @@ class CGame : public CGameBase {
     int mControllerType;
     int mGameMode; // 3: two heroes on two controllers
     int mDifficulty = 1;
+    bool mRaceDecided = false;
     CurrentPlayerInfo mCurrentPlayerInfo[kPlayerCount];
     int mFirstPlayerController;
     int mCurrentLevelIndex;

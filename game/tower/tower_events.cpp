@@ -349,8 +349,7 @@ void VelbinTower::stackLanded(const VelbinEvent& ev) {
         return;
     }
     gVelbinStats.incStat(eStatStacksLandedAllPlayersThisFrame, 1, -1);
-    const int difficulty = gGame->getDifficulty();
-    const float divisor = difficulty == 0 ? 9.0f : (difficulty == 2 ? 5.0f : 7.0f);
+    const float divisor = float(chargeDivisor(gGame->getDifficulty()));
     float charge = float(gVelbinStats.getStat(eStatRaceCharge, me)) / divisor;
     charge = charge < 0.0f ? 0.0f : (charge > 1.0f ? 1.0f : charge);
     if (charge < kChargeFull) {

@@ -225,9 +225,3 @@ void VelbinTower::updateAlternateResult(float dt) {
                        getLocalPlayerIndex());
     }
 }
-
-// Least forms: these steps' work comes with the camera rails, the
-// selection rings, and the attacks and race.
-void VelbinTower::updateAttacks(float) {}
-void VelbinTower::updateRacePos(float) {}
-void VelbinTower::updateChargeBarState(float) {}

@@ -224,6 +224,8 @@ void VelbinTower::resetVars() {
     mPhysicsObjectPool.initialize();
     mAttackTimer = 0.0f;
     mAttackPlatformIdx = -1;
+    mRaceResultTimer = 0.0f;
+    mPrevLocalPlayerIndex = -1;
     mDrillEffect = 0;
 
     mBias = false;
@@ -341,6 +343,16 @@ bool VelbinTower::setup(String& error, CStrList& warnings) {
         mButterflyModel.setAnimation(1, 0.0f, -1.0f, 0);
     }
     debugPrintf("%s successfully setup.\n", getName());
+    if (gGame->getGameMode() == kTowerRaceGameMode) {
+        // The constructor's reset ran before the level named the tower: only now does the second
+        // race tower know it serves the other player.
+        const int first = gGame->getFirstPlayerController();
+        setLocalPlayerIndex(isSecondRaceTower() ? gGame->getNextActivePlayerController(first) : first);
+        // The race's first tower starts a new race: it may be decided again.
+        if (!isSecondRaceTower()) {
+            gGame->setRaceDecided(false);
+        }
+    }
     mPrinceAttackTimer.setNumSecondsPerTrigger(mNumberOfSecondsBetweenPossiblePrinceAttacks);
     mAttackCharacter.mOwner = this;
     if (takeGameTypeModel(mAttackCharacter.mModel, kAttackCharacterModel, error, warnings)) {
@@ -629,17 +641,6 @@ void VelbinTower::initCoopProgressBar() {
         pictures[i] = picture ? *picture : textureStruct();
     }
     mCoopProgressBar.init(pictures, unsigned(gGame->getNumPlayers()), players);
-}
-
-void VelbinTower::updatePerFrameExtras(float dt) {
-    updateThrownHammers(dt);
-    mAttackCharacter.update(dt);
-    // The attack icon and the timed attacks' roll come with the attacks.
-    const int mode = gGame->getGameMode();
-    if (mode == 1 || mode == 2) {
-        mCoopProgressBar.update(dt);
-    }
-    // The party-play turn switch comes with party play.
 }
 
 void VelbinTower::setHUDAlpha(float alpha) {

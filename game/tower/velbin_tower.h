@@ -17,6 +17,7 @@
 #include "game/core/velbin_stats.h"
 #include "game/screens/coop_progress_bar.h"
 #include "game/screens/underwater_cam_shaker.h"
+#include "game/tower/mp_attack.h"
 #include "game/tower/physics_object_pool.h"
 #include "game/tower/velbin_ai_tower_controller.h"
 #include "game/tower/velbin_chute.h"
@@ -103,8 +104,15 @@ class VelbinTower : public VelbinGameType {
         CVector mPosition;
         CEulerAngles mOrientation;
     };
-    // The multiplayer attacks that change the stacks' speed.
-    enum EMPAttack : int32_t { eAttackNone = 0, eAttackAnvil = 3, eAttackFeather = 4 };
+    // The attacks thrown at the tower (mp_attack.h), by the tower's own names.
+    using EMPAttack = TowerDef::EMPAttack;
+    static constexpr EMPAttack eAttackNone = TowerDef::eMPAttackNone;
+    static constexpr EMPAttack eAttackScreenScrub = TowerDef::eMPAttackScreenScrub;
+    static constexpr EMPAttack eAttackPibbet = TowerDef::eMPAttackPibbet;
+    static constexpr EMPAttack eAttackAnvil = TowerDef::eMPAttackAnvil;
+    static constexpr EMPAttack eAttackFeather = TowerDef::eMPAttackParachute;
+    static constexpr EMPAttack eAttackColorSwap = TowerDef::eMPAttackWrongColor;
+    static constexpr EMPAttack eAttackAirMine = TowerDef::eMPAttackAirMine;
 
     // The level music: "mLevelMusicEnum" picks four consecutive entries, the layers of a piece;
     // "NULL" entries have no cue.
@@ -613,7 +621,6 @@ class VelbinTower : public VelbinGameType {
     VelbinPhysicsObjectPool mPhysicsObjectPool; // cleared by resetVars, updated every frame
 
     // ---- The air-mine attack's fields and the drill effect the platforms' drill caps share ----
-    static constexpr EMPAttack eAttackAirMine = EMPAttack(6);
     // The running attack ends at the next attack update.
     void clearAttack() { mAttackTimer = 0.0f; }
     float mAttackTimer = 0.0f;       // seconds left of the running attack
@@ -633,6 +640,55 @@ class VelbinTower : public VelbinGameType {
     // screen: the bar is given the local player's place among the active controllers and the
     // platform in view's anchor, icon offset and camera, then drawn.
     void renderCoopProgressBar();
+
+    // ---- Attacks, the race's charge bar, progress and verdict (tower_attacks.cpp, tower_race.cpp) ----
+    // Landed stacks that fill the race's charge bar: 9, 7 or 5 for difficulty 0, 1 or 2; 7 else.
+    static int chargeDivisor(int difficulty);
+    // Starts an attack on this tower unless one runs (statistic 36 of the local player = kind):
+    // kinds 1, 3 and 4 run 5 s, the colour swap 5 s with every stack wrong-coloured, the air mine
+    // 12 s on the current platform; the creature queues one over the current platform's lowest
+    // stack (or a random ring position) and ends at the next update.
+    void triggerAttack(EMPAttack kind);
+    // Every frame: riders for the anvil and feather, the colour swap held on every stack, and the
+    // attack's clock; at its end the air mine pops out where it began and the colours come back.
+    void updateAttacks(float dt);
+    // The race only: charging (statistic 33 / divisor reaching 0.99), just full, full (event 54
+    // fires), firing (0.3 s) and the launch of the next attack at the opponent's tower.
+    void updateChargeBarState(float dt);
+    // Statistic 33 of the local player / the divisor, clamped to 0..1.
+    float getMPBarChargeVal() const;
+    // The attack the local player fires next, after statistic 34 in the cycle 1..6: no creature
+    // when no slot of this tower allows one, no colour swap for a level with a shape set.
+    EMPAttack getCurMPAttack() const;
+    // The race track's place of this tower: landed shapes and the depth of the lowest stack of
+    // every ring position; eased by the fraction dt, snapped within 0.01.
+    void updateRacePos(float dt);
+    // The race's outcome of the two towers' states (0 playing, 1 won, 2 lost, 3 unknown).
+    enum ERaceOutcome : int32_t { eRaceNone = 0, eRaceLeftWins = 1, eRaceRightWins = 2, eRaceFlip = 3 };
+    static ERaceOutcome raceOutcome(int leftStatus, int rightStatus);
+    // This tower's race status: 0 playing, 1 won (chute empty), 2 lost (meter full), 3 both.
+    int raceStatus() const;
+    // The race HUD's call, every frame, on the first race tower: once an outcome has held 0.2 s,
+    // event 18 for the loser and 17 for the winner, once (the game's race-decided flag).
+    void processMultiplayerRaceVictoryConditions(float dt);
+    // Party play: the turn may pass in game mode 2 while the current platform is visible.
+    bool canTogglePlayer() const;
+    // The turn passes to the next active player's controller; the one it leaves is remembered.
+    void togglePlayer();
+    int getPrevLocalPlayerIndex() const { return mPrevLocalPlayerIndex; }
+
+    // The end of every frame's process (tower_extras.cpp). While an attack runs outside the race,
+    // its icon pulses once a second of play in the safe area's bottom right corner.
+    void addAttackIcon();
+    // Each period of the timed attacks' timer: with the level's chance, one of its enabled kinds
+    // (a random pick) starts, and the attack character shows itself.
+    void updateTimedAttacks(float dt);
+    // Party play: once the trapdoors opened and no shape is in the air over the current platform,
+    // a lost shape or a change of platform passes the turn.
+    void updateTurnSwitch();
+
+    float mRaceResultTimer = 0.0f;      // how long the race's present outcome has held
+    int32_t mPrevLocalPlayerIndex = -1; // the player whose party-play turn passed last, -1 none
 
     ENTITY_CLASS_MEMBERS();
 
@@ -675,12 +731,9 @@ class VelbinTower : public VelbinGameType {
     void updateMeters(float dt);
     void updateAlternateResult(float dt);
     // Steps whose work comes with the scripted animations, the camera, the selection rings, the
-    // shape paths, the attacks and race, and the thrown hammers and nets.
+    // shape paths and the thrown hammers and nets.
     void updateMiddleOfGameSAs(float dt);
     void updateTimerTriggers(float dt);
-    void updateAttacks(float dt);
-    void updateRacePos(float dt);
-    void updateChargeBarState(float dt);
     // Steps of the thrown hammers (tower_hammers.cpp).
     void updateHammerPointerModels(float dt);
     void updateHammerFlight(ThrowingHammer& hammer, int index, float dt);
@@ -703,8 +756,10 @@ class VelbinTower : public VelbinGameType {
     void createPointerActors();
     // The first frame's co-op bar: the players from the local one on, with their pictures.
     void initCoopProgressBar();
-    // The end of every frame's process, whatever the first-frame set-up did.
+    // The end of every frame's process, whatever the first-frame set-up did (tower_extras.cpp).
     void updatePerFrameExtras(float dt);
+    // The charge bar's launch: the next attack at the opponent's tower.
+    void launchRaceAttack();
 };
 
 // Where the attack character stands in front of the camera.

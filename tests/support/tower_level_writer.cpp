@@ -46,24 +46,24 @@ bool hasKey(const CLevelFileWriter::Pairs& pairs, const char* key) {
     return std::any_of(pairs.begin(), pairs.end(), [key](const auto& p) { return p.first == key; });
 }
 
-std::string platformName(const STowerLevelDesc& level, const STowerPlatformDesc& platform, size_t index) {
+std::string platformName(const std::string& towerName, const STowerPlatformDesc& platform, size_t index) {
     if (!platform.name.empty()) {
         return platform.name;
     }
-    const bool second = level.towerName.compare(0, 2, "MP") == 0;
+    const bool second = towerName.compare(0, 2, "MP") == 0;
     return std::string(second ? "MPVelbinPlatform" : "VelbinPlatform") + std::to_string(index);
 }
 
-// The platform's rows: its type, then the default placement for what the description leaves
-// out, then the description's own.
-CLevelFileWriter::Pairs platformRows(const STowerPlatformDesc& platform, size_t index) {
+// The platform's rows: its type, then the default placement (x along the row of towers) for
+// what the description leaves out, then the description's own.
+CLevelFileWriter::Pairs platformRows(const STowerPlatformDesc& platform, size_t index, float x = 0.0f) {
     const float y = -kTowerPlatformSpacing * float(index);
     CLevelFileWriter::Pairs rows = {{"mType", std::to_string(platform.type)}};
     if (!hasKey(platform.properties, "pos")) {
-        rows.emplace_back("pos", "0, " + number(y) + ", 0");
+        rows.emplace_back("pos", number(x) + ", " + number(y) + ", 0");
     }
     if (!hasKey(platform.properties, "mCamPos")) {
-        rows.emplace_back("mCamPos", "0, " + number(y) + ", " + number(-kTowerCameraDistance));
+        rows.emplace_back("mCamPos", number(x) + ", " + number(y) + ", " + number(-kTowerCameraDistance));
     }
     rows.insert(rows.end(), platform.properties.begin(), platform.properties.end());
     return rows;
@@ -109,9 +109,23 @@ std::string writeTowerLevel(const STowerLevelDesc& level) {
     }
     std::vector<std::pair<std::string, CLevelFileWriter::Pairs>> blocks = {{level.towerName, towerRows}};
     for (size_t i = 0; i < level.platforms.size(); ++i) {
-        const std::string name = platformName(level, level.platforms[i], i);
+        const std::string name = platformName(level.towerName, level.platforms[i], i);
         list.emplace_back(name, "VelbinPlatform");
         blocks.emplace_back(name, platformRows(level.platforms[i], i));
+    }
+    if (!level.secondPlatforms.empty()) {
+        const std::string second = "MPVelbinTower0";
+        CLevelFileWriter::Pairs secondRows = level.secondTower;
+        if (!hasKey(secondRows, "mEnvType")) {
+            secondRows.insert(secondRows.begin(), {"mEnvType", std::to_string(level.environment)});
+        }
+        list.emplace_back(second, "VelbinTower");
+        blocks.emplace_back(second, secondRows);
+        for (size_t i = 0; i < level.secondPlatforms.size(); ++i) {
+            const std::string name = platformName(second, level.secondPlatforms[i], i);
+            list.emplace_back(name, "VelbinPlatform");
+            blocks.emplace_back(name, platformRows(level.secondPlatforms[i], i, kTowerRaceSideOffset));
+        }
     }
     for (const STowerActorDesc& actor : level.actors) {
         list.emplace_back(actor.name, actor.className);

@@ -59,7 +59,13 @@ struct STowerLevelDesc {
     CLevelFileWriter::Pairs tower; // the tower's rows; "mEnvType" defaults to the environment
     std::vector<STowerPlatformDesc> platforms;
     std::vector<STowerActorDesc> actors; // after the tower and the platforms
+    // The race's second tower "MPVelbinTower0" with its rows and its platforms (named
+    // "MPVelbinPlatform<index>" unless named here), placed kTowerRaceSideOffset feet along x from
+    // the first side; no second tower without platforms.
+    CLevelFileWriter::Pairs secondTower;
+    std::vector<STowerPlatformDesc> secondPlatforms;
 };
+constexpr float kTowerRaceSideOffset = 40.0f;
 
 // Platforms of the given types, top first, placed by default.
 std::vector<STowerPlatformDesc> towerPlatforms(const std::vector<int>& types);

@@ -351,6 +351,7 @@ TEST_F(PlatformDrawTest, ALevelWithEveryBlockingFeaturePlaysAndDraws) {
     useMineModel();
     mTower->mCurAttack = VelbinTower::eAttackAirMine;
     mTower->mAttackPlatformIdx = 1;
+    mTower->mAttackTimer = 13.0f; // the attack outlasts the run
     bool flipped = false;
     bool shut = false;
     const float dt = 1.0f / 30.0f;

@@ -730,8 +730,7 @@ class VelbinTower : public VelbinGameType {
     void updateShapePathMarker(float dt);
     void updateMeters(float dt);
     void updateAlternateResult(float dt);
-    // Steps whose work comes with the scripted animations, the camera, the selection rings, the
-    // shape paths and the thrown hammers and nets.
+    // The scripted animations' mid-game triggers and the timed prompt triggers.
     void updateMiddleOfGameSAs(float dt);
     void updateTimerTriggers(float dt);
     // Steps of the thrown hammers (tower_hammers.cpp).

@@ -19,7 +19,7 @@
 #include "engine/scene/display_list.h"
 #include "tests/engine/effects/effect_run_util.h"
 #include "tests/support/back_end_reset.h"
-#include "tests/support/effect_writer.h"
+#include "tools/content/effect_writer.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/gx_textured_scene.h"

@@ -23,7 +23,7 @@
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
-#include "tests/support/effect_writer.h"
+#include "tools/content/effect_writer.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/physics_scene.h"

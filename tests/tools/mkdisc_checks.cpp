@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 const char* const kMkdiscKindSuffixes =
     "levelprops.dat.json, .mtb.json, .fnt.json, .tex.json, .tex.png, strings.lsm.json, .snb.json, .sa.json, "
     ".smb.json, .pkg.json, .ani.json, .skb.json, .smp.wav, .smp.json, .kelvo.asm, .smb.obj, .phys2b.json, .bfm.json, "
-    ".sec, .bst.json, .lvl";
+    ".sec, .bst.json, .lvl, .qfb.json";
 
 SCommandRun runMkdisc(const std::string& arguments) {
     return runCommand(std::string(VELBIN_BINARY_DIR "/tools/velbin_mkdisc ") + arguments);

@@ -468,7 +468,9 @@ std::string loadDialogLines(const std::string& path) {
 }
 
 struct SLoader {
-    const char* name; // a whole path when it has no leading '.', else the end of a name
+    // A whole path when it has no leading '.' or '/', else the end of a name; a '*' stands for
+    // what lies between a start and an end.
+    const char* name;
     std::string (*load)(const std::string& path);
 };
 
@@ -496,15 +498,22 @@ const SLoader kLoaders[] = {
     {"staging.yes", markerFile},
     {"skipmip.yes", markerFile},
     {".qfb", loadEffect},
-    {".txt", loadDialogLines},
+    {"world/*.txt", loadDialogLines},
 };
 
 } // namespace
 
 std::string loadDiscFile(const std::string& path) {
     for (const SLoader& loader : kLoaders) {
-        const bool byEnd = loader.name[0] == '.' || loader.name[0] == '/';
-        if (byEnd ? path.ends_with(loader.name) : path == loader.name) {
+        const std::string name = loader.name;
+        const size_t star = name.find('*');
+        const bool byEnd = name[0] == '.' || name[0] == '/';
+        const bool matches = star != std::string::npos
+                                 ? path.size() > name.size() - 1 && path.starts_with(name.substr(0, star)) &&
+                                       path.ends_with(name.substr(star + 1))
+                             : byEnd ? path.ends_with(name)
+                                     : path == name;
+        if (matches) {
             theLog.clear();
             OSSetReportHook(catchReport);
             // The reason is one line: the child's last is what the check reports, and a reason

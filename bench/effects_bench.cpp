@@ -17,10 +17,10 @@
 #include "engine/render/render_context.h"
 #include "engine/render/vertex_types.h"
 #include "engine/scene/display_list.h"
-#include "tests/support/effect_writer.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/temp_vertex_buffer.h"
 #include "tests/support/texture_cache_setup.h"
+#include "tools/content/effect_writer.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>

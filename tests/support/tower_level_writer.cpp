@@ -1,8 +1,8 @@
 // Tower levels for tests and tools (see tower_level_writer.h).
 #include "tests/support/tower_level_writer.h"
 
-#include "tests/support/effect_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/effect_writer.h"
 #include "tools/content/level_set_writer.h"
 #include "tools/content/level_table_writer.h"
 #include "tools/content/model_writer.h"

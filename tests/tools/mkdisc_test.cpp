@@ -4,6 +4,7 @@
 // Its check loads a written disc through the program's loaders and names each file that fails.
 #include "tests/support/temp_disc.h"
 #include "tests/tools/mkdisc_checks.h"
+#include "tools/content/effect_writer.h"
 #include "tools/content/font_writer.h"
 #include "tools/content/kelvo_asm.h"
 #include "tools/content/level_table_writer.h"
@@ -258,6 +259,73 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("sound/") + tone.cue + ".smp"] =
             sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples));
     }
+    // The sample tower's cues, each one of three tones at a pitch of its own; its music and
+    // ambience loop a quiet tone on their channels.
+    const SSampleTone levelTones[] = {{"ShapeLand", 196, 3840, 0.3f},
+                                      {"TowerChime", 880, 9600, 0.25f},
+                                      {"TowerRumble", 110, 12800, 0.3f},
+                                      {"MusicBadlands", 220, 64000, 0.08f},
+                                      {"AmbientGrass", 98, 64000, 0.05f}};
+    for (const SSampleTone& tone : levelTones) {
+        SSampleFileOptions looping;
+        looping.loop = tone.samples == 64000;
+        expected[std::string("sound/") + tone.cue + ".smp"] =
+            sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples), looping);
+    }
+    struct SLevelCue {
+        const char* cue;
+        const char* sample;
+        float pitch;
+        int channel; // 0 effects, 2 music, 3 ambience
+    };
+    const SLevelCue levelCues[] = {
+        {"ShapeLand1", "ShapeLand", 1.0f, 0},
+        {"ShapeLand2", "ShapeLand", 1.1f, 0},
+        {"ShapeLand3", "ShapeLand", 1.2f, 0},
+        {"ShapeLand4", "ShapeLand", 1.3f, 0},
+        {"ShapeLand5", "ShapeLand", 1.4f, 0},
+        {"ShapeLand6", "ShapeLand", 1.5f, 0},
+        {"ShapeBounce", "ShapeLand", 1.8f, 0},
+        {"PibbetFall", "ShapeLand", 0.7f, 0},
+        {"Sproing", "ShapeLand", 2.0f, 0},
+        {"HammerThrow", "ShapeLand", 1.6f, 0},
+        {"CompleteStar", "TowerChime", 1.0f, 0},
+        {"CompleteTriangle", "TowerChime", 1.125f, 0},
+        {"CompleteSquare", "TowerChime", 1.25f, 0},
+        {"CompleteCircle", "TowerChime", 1.333f, 0},
+        {"CompleteHeart", "TowerChime", 1.5f, 0},
+        {"WinStage", "TowerChime", 0.75f, 0},
+        {"SkydivePickupShape", "TowerChime", 1.75f, 0},
+        {"PickupSpawned", "TowerChime", 2.0f, 0},
+        {"GuruTimeFadeTick", "TowerChime", 3.0f, 0},
+        {"Switch", "TowerChime", 2.5f, 0},
+        {"LoseStage", "TowerRumble", 1.0f, 0},
+        {"TowerCollapse", "TowerRumble", 0.8f, 0},
+        {"StackIceShatter", "TowerRumble", 2.0f, 0},
+        {"Drill01", "TowerRumble", 1.5f, 0},
+        {"Drill02", "TowerRumble", 1.7f, 0},
+        {"Scrub", "TowerRumble", 2.2f, 0},
+        {"Booster", "TowerRumble", 1.2f, 0},
+        {"ShapePoofOut", "TowerRumble", 2.4f, 0},
+        {"PibbetSound1", "TowerRumble", 3.0f, 0},
+        {"PibbetSound2", "TowerRumble", 3.2f, 0},
+        {"PibbetSound3", "TowerRumble", 3.4f, 0},
+        {"PibbetSound4", "TowerRumble", 3.6f, 0},
+        {"PrinceVoice", "TowerRumble", 1.4f, 0},
+        {"MusicBadlandsA", "MusicBadlands", 1.0f, 2},
+        {"MusicBadlandsB", "MusicBadlands", 1.25f, 2},
+        {"MusicBadlandsC", "MusicBadlands", 1.5f, 2},
+        {"AmbientGrassCaveIce", "AmbientGrass", 1.0f, 3},
+    };
+    for (const SLevelCue& cue : levelCues) {
+        SSoundCueDesc desc;
+        desc.name = cue.cue;
+        desc.pitch = cue.pitch;
+        desc.channel = cue.channel;
+        desc.sounds = {soundOfSamples({cue.sample})};
+        desc.sounds[0].children[0].loop = cue.channel != 0;
+        sound.cues.push_back(desc);
+    }
     expected["sound/VelbinWii.snb"] = soundDefinitionBytes(sound);
     // The smallest skeleton with an animation: an arm that waves once a second.
     SAnimFileDesc wave;
@@ -341,23 +409,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         << assemblyError;
     expected["world/global.kelvo"] = global;
     const std::map<std::string, std::string> written = discTreeOf(first);
-    // The two packages carry texture files of the disc, each under its name for the cache;
-    // the sprites' bytes are their kind's test's concern, and the check loads them.
-    for (const char* package : {"package/WII_Global.pkg", "package/WII_MainMenu.pkg"}) {
-        ASSERT_TRUE(written.count(package)) << package;
-        const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));
-        EXPECT_GE(chunks.size(), 20u) << package;
-        for (const auto& [name, bytes] : chunks) {
-            std::string file = "art/" + name.substr(0, name.size() - 4) + ".tex";
-            std::replace(file.begin(), file.end(), '\\', '/');
-            EXPECT_EQ(name.substr(name.size() - 4), ".tga") << name;
-            EXPECT_TRUE(expected.count(file) && expected[file] == bytes) << package << ": " << name;
-        }
-        expected[package] = written.at(package);
-    }
-    for (const char* sprite :
-         {"Bats", "Bubbles", "CityFaces", "Controls", "Credits", "CrownGlow", "DefaultLoading", "MBaseGlow", "Snowing",
-          "UIShapesComplete", "VelgoHeadsPop", "Volcano", "VortexGlow", "Whalesquirt"}) {
+    // The sprites' bytes are their kind's test's concern, and the check loads them.
+    for (const char* sprite : {"Bats", "Bubbles", "CityFaces", "Controls", "Credits", "CrownGlow", "DefaultLoading",
+                               "MBaseGlow", "Snowing", "UIShapesComplete", "VelgoHeadsPop", "Volcano", "VortexGlow",
+                               "Whalesquirt", "SampleTowerSA1", "SampleTowerSA2", "SampleTowerSA3", "SampleTowerSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -415,6 +470,30 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
             models.push_back(std::string("Env") + environment + "Plat" + notches);
         }
     }
+    // The tower's: every shape in its three sizes and five looks, the shapes' physical
+    // stand-ins, the chests, the attacks, the bonus star, the placeholder and the grass
+    // environment's pieces.
+    for (const char* shape : {"Square", "Triangle", "Star", "Circle", "Heart"}) {
+        for (const char* size : {"A", "B", "C"}) {
+            for (const char* look : {"", "Grey", "Burnt", "Frozen", "Wrong"}) {
+                const std::string name = std::string("Shape") + shape + size + look;
+                if (std::string(size) != "A" || (std::string(look) != "" && std::string(look) != "Grey")) {
+                    models.push_back(name);
+                }
+            }
+        }
+    }
+    for (const char* colour : {"Gold", "Green", "Blue", "Red", "Pink"}) {
+        for (const char* size : {"", "2", "3"}) {
+            models.push_back(std::string("EnvCollChest") + colour + size);
+        }
+    }
+    for (const char* model :
+         {"shapeSquarePhys", "shapeTriPhys", "shapeStarPhys", "shapeCirclePhys", "shapeHeartPhys", "BonusStar",
+          "placeholder", "AttackAnvil", "AttackParachute", "AttackMine", "EnvGrassPlat5", "EnvBooster",
+          "EnvGrassPlatButterfly", "EnvClamBlock", "EnvGrassDrillHole", "EnvGrassBg"}) {
+        models.push_back(model);
+    }
     for (const std::string& model : models) {
         const std::string path = "models/" + model + ".smb";
         ASSERT_TRUE(written.count(path)) << path;
@@ -465,10 +544,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     EXPECT_EQ(written.at("skeletal/Waver.bfm").substr(0, 16),
               std::string("\x14\0\0\0\x19\0\0\0\x09\0\0\0\x06\0\0\0", 16));
     expected["skeletal/Waver.bfm"] = written.at("skeletal/Waver.bfm");
-    // The tower's skinned models (the creature walking and on a platform, each player's net and
-    // the shooter's plant) and their other animations, loaded by the check.
-    for (const char* skinned : {"CharacterPibbetTower", "CharacterPibbetPlat", "UiNetYellow", "UiNetRed", "UiNetNew",
-                                "UiNetGreen", "props/plant_ficus"}) {
+    // The tower's skinned models (the creature walking, on a platform and jumping on, each
+    // player's net and the shooter's plant) and their other animations, loaded by the check.
+    for (const char* skinned : {"CharacterPibbetTower", "CharacterPibbetPlat", "CharacterPibbetSkydiver", "UiNetYellow",
+                                "UiNetRed", "UiNetNew", "UiNetGreen", "props/plant_ficus"}) {
         const std::string path = std::string("skeletal/") + skinned + ".bfm";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x14\0\0\0", 4)) << path;
@@ -486,11 +565,113 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* font : {"data/ui/FontRoman.fnt", "art/ui/FontRoman.tex"}) {
         expected[font] = written.at(font);
     }
+    // The skinned models the tower shows (the prince of the timed attacks, the butterfly, the
+    // placeholder the props fall back on), with their skeletons and animations: their bytes are
+    // their kinds' tests' concern, and the check loads them.
+    for (const char* file : {"skeletal/CharacterBossPrinceAttack.bfm", "skeletal/CharacterBossPrinceAttack.skb",
+                             "skeletal/Butterfly.bfm", "skeletal/Butterfly.skb", "skeletal/placeholder.bfm",
+                             "skeletal/placeholder.skb", "animations/PrinceStand.ani", "animations/PrinceCast.ani",
+                             "animations/ButterflyRest.ani", "animations/ButterflyFlap.ani", "animations/Still.ani"}) {
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
+    }
+    // The tower's and the grass environment's pictures, one colour each (0xRRGGBBAA), and the
+    // lights' and the fog's, white.
+    const std::pair<const char*, uint32_t> levelSolid[] = {
+        {"PlatformSelectionRing", 0xFFFFFFA0u},
+        {"SparkleStar", 0xF5CD28FFu},
+        {"SparkleTriangle", 0x326EE1FFu},
+        {"SparkleSquare", 0xDC2828FFu},
+        {"SparkleCircle", 0x3CB950FFu},
+        {"SparkleHeart", 0xEB5AA0FFu},
+        {"FrostedScreen", 0xDCF0FF60u},
+        {"FrostBlob", 0xDCF0FFA0u},
+        {"placeholder", 0x8C8C8CFFu},
+        {"ui/TubeTop", 0xAAA091FFu},
+        {"ui/TubeBottom", 0xAAA091FFu},
+        {"ui/TubeEmpty", 0x28283CA0u},
+        {"ui/TubeFull", 0x5AC85AFFu},
+        {"ui/TubeNet", 0xF5CD28FFu},
+        {"ui/PibbetBonk", 0xFFFFFFFFu},
+        {"ui/TowerWin", 0xF5CD28FFu},
+        {"ui/TowerLose", 0x6E5A6EFFu},
+        {"ui/GuruTimer", 0x78C8FAFFu},
+        {"ui/MPAttackMeter1", 0x3CB950FFu},
+        {"ui/MPAttackMeter2", 0xF5CD28FFu},
+        {"ui/MPAttackMeter3", 0xF0641EFFu},
+        {"ui/MPAttackMeter4", 0xDC2828FFu},
+        {"ui/MPAttackButton", 0xFFFFFFFFu},
+        {"ui/MPAttackIconScreenScrub", 0x96C8F0FFu},
+        {"ui/MPAttackIconPibbet", 0xEB5AA0FFu},
+        {"ui/MPAttackIconAnvil", 0x788291FFu},
+        {"ui/MPAttackIconParachute", 0xDC2828FFu},
+        {"ui/MPAttackIconWrongColor", 0x28143CFFu},
+        {"ui/MPAttackIconAirMine", 0x322828FFu},
+        {"ui/MPAttackMeterLight", 0xFFFFC8FFu},
+        {"ui/MPRaceTrack", 0xAAAAAFFFu},
+        {"ui/MPRacePointer", 0xDC2828FFu},
+        {"ui/SkyPlayerBox", 0x28283CA0u},
+        {"ui/WiimoteControlPad", 0xFFFFFFFFu},
+        {"ui/WiimoteControlPadDownPressed", 0xC8C8C8FFu},
+        {"volfog", 0xFFFFFFFFu},
+        {"lights/default_spot", 0xFFFFFFFFu},
+        {"lights/default_spot_falloff", 0xFFFFFFFFu},
+        {"lights/default_omni_falloff", 0xFFFFFFFFu},
+        {"lights/default_fake_spot", 0xFFFFFFFFu},
+        {"lights/default_fake_spot_falloff", 0xFFFFFFFFu},
+        {"lights/slow_spot_falloff", 0xFFFFFFFFu},
+    };
+    for (const auto& [name, rgba] : levelSolid) {
+        const uint32_t colour = rgba;
+        expected[std::string("art/") + name + ".tex"] =
+            makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
+    }
+    // The effects the tower and the environment cache: half a second of nothing, each.
+    SEffectFileDesc quiet;
+    quiet.defaultDuration = 0.5f;
+    for (const char* effect : {"BonusPickup", "UINet", "ShapeDestroyed", "ShapePoofIn", "ShapePoofOut", "PibbetPoof",
+                               "pibbetPoofTrail", "UINetPour", "ShapeNetted", "ShapeDeathWrong", "ShapeDeathBurnt",
+                               "ShapeDeathFrozen", "ShapeDeathFrozenShatter", "ShapeDeathGrey", "DestroyedHammer",
+                               "StackConnect", "DrillMetal", "EnvGrassDrill", "EnvGrassPlatformHit"}) {
+        expected[effectFilePath(effect)] = writeEffectFile(quiet);
+    }
+    // Every language's dialog lines, for every level and for the sample tower: none yet.
+    for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
+                                 "ko", "cs", "hu", "pl", "ru", "ch"}) {
+        for (const char* program : {"global", "SampleTower"}) {
+            const std::string path = std::string("world/") + language + "/" + program + ".txt";
+            expected[path] = readDiscFile(kSampleSources / path);
+            EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
+        }
+    }
+    // The sample tower's script.
+    std::string tower;
+    ASSERT_TRUE(kelvoAssemble("SampleTower", readDiscFile(kSampleSources / "world" / "SampleTower.kelvo.asm"), tower,
+                              assemblyError))
+        << assemblyError;
+    expected["world/SampleTower.kelvo"] = tower;
     // The sample level's set (its rooms are its kind's test's concern) and its text as it stands.
     ASSERT_TRUE(written.count("sets/SampleTower.bst"));
     EXPECT_EQ(written.at("sets/SampleTower.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
     expected["sets/SampleTower.bst"] = written.at("sets/SampleTower.bst");
     expected["world/SampleTower.lvl"] = readDiscFile(kSampleSources / "world" / "SampleTower.lvl");
+    // The packages carry texture files of the disc, each under its name for the cache.
+    const std::pair<const char*, size_t> packages[] = {{"package/WII_Global.pkg", 20},
+                                                       {"package/WII_MainMenu.pkg", 20},
+                                                       {"package/WII_TowerGameType.pkg", 34},
+                                                       {"package/WII_EnvGrass.pkg", 5}};
+    for (const auto& [package, least] : packages) {
+        ASSERT_TRUE(written.count(package)) << package;
+        const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));
+        EXPECT_GE(chunks.size(), least) << package;
+        for (const auto& [name, bytes] : chunks) {
+            std::string file = "art/" + name.substr(0, name.size() - 4) + ".tex";
+            std::replace(file.begin(), file.end(), '\\', '/');
+            EXPECT_EQ(name.substr(name.size() - 4), ".tga") << name;
+            EXPECT_TRUE(expected.count(file) && expected[file] == bytes) << package << ": " << name;
+        }
+        expected[package] = written.at(package);
+    }
     EXPECT_EQ(written, expected);
     EXPECT_EQ(discTreeOf(second), written) << "a second writing differs";
     // The build's own disc is this one.

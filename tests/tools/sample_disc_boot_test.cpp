@@ -3,7 +3,8 @@
 // skipped by a press) to the front end's title picture and looks for no file the disc lacks.
 // One run carries on down the front end's road with the pointer: a new profile (saved with the
 // disc's banner pictures), the difficulty, the environment map and the first environment's level
-// list, all from the disc.
+// list, and on from its Play button into the sample tower level, which loads, sets up and plays a
+// few hundred frames, all from the disc.
 #include "tests/support/command_run.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/input_script_writer.h"
@@ -21,7 +22,7 @@ struct SBootCase {
     const char* program;
     int language;      // the console setting: 0 Japanese, 1 English, 2 German, 3 French, 4 Spanish, 5 Italian, 6 Dutch
     const char* title; // the title picture that language shows
-    bool road = false; // on from the title to the first environment's level list
+    bool road = false; // on from the title through the first environment's level list to its level
 };
 
 void PrintTo(const SBootCase& c, std::ostream* out) {
@@ -67,8 +68,9 @@ void bootClick(CInputScriptWriter& script, unsigned frame, float x, float y) {
 // From the title on: the main platform's next button (its front slot is the single player
 // game), the who-is-playing platform's (the empty first profile: on to the profile creation
 // screen), the first picture and the confirmation box's accept button, the who-is-playing
-// platform's next button again with the player joined, the difficulty platform's start button
-// and, on the map, the first environment's circle, where the player's icon stands.
+// platform's next button again with the player joined, the difficulty platform's start button,
+// on the map the first environment's circle, where the player's icon stands, and the level
+// list's Play button for its first level, the sample tower.
 void bootRoadClicks(CInputScriptWriter& script) {
     constexpr float kNextX = 535.0f, kNextY = 411.0f;
     bootClick(script, 1140, kNextX, kNextY);
@@ -78,7 +80,12 @@ void bootRoadClicks(CInputScriptWriter& script) {
     bootClick(script, 1340, kNextX, kNextY);
     bootClick(script, 1420, kNextX, kNextY);
     bootClick(script, 1500, 180.0f, 377.0f);
+    bootClick(script, 1620, 510.0f, kNextY);
 }
+
+// The frames the road runs: the level is loaded and playing by frame 1700, a few hundred more
+// are played, and every 100th is written as a picture.
+constexpr int kRoadFrames = 2000;
 
 TEST_P(SampleDiscBootTest, ReachesTheFrontEndMissingNoFile) {
     const SBootCase& c = GetParam();
@@ -92,11 +99,13 @@ TEST_P(SampleDiscBootTest, ReachesTheFrontEndMissingNoFile) {
         bootRoadClicks(script);
     }
     ASSERT_TRUE(script.writeFile(input));
+    const std::filesystem::path frames = scratch / "frames";
+    const std::string pictures = c.road ? " --frame-images=" + frames.string() + " --frame-every=100" : std::string();
     const SCommandRun run = runCommand(std::string("timeout 120 " VELBIN_BINARY_DIR "/app/") + c.program +
-                                       (c.road ? " --frames=1560" : " --frames=1400") +
+                                       (c.road ? " --frames=" + std::to_string(kRoadFrames) : " --frames=1400") +
                                        " --time=virtual --video=none --audio=none --disc=" VELBIN_BINARY_DIR "/disc" +
                                        " --nand=" + (scratch / "nand").string() + " --input=" + input +
-                                       " --language=" + std::to_string(c.language));
+                                       " --language=" + std::to_string(c.language) + pictures);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(bootMissingFiles(run.output), "") << run.output;
     const size_t lastSplash = run.output.find("TEXTURE: Loading 'Splash\\Screen4'");
@@ -112,12 +121,30 @@ TEST_P(SampleDiscBootTest, ReachesTheFrontEndMissingNoFile) {
             EXPECT_NE(run.output.find(std::string("TEXTURE: Loading 'ui\\") + mark + ".tga'", map), std::string::npos)
                 << mark;
         }
-        EXPECT_NE(run.output.find("TEXTURE: Loading 'ui\\StageSelectGrass.tga'", map), std::string::npos) << run.output;
+        const size_t list = run.output.find("TEXTURE: Loading 'ui\\StageSelectGrass.tga'", map);
+        ASSERT_NE(list, std::string::npos) << run.output;
         // Saving the new profile wrote the banner with the disc's pictures in it.
         const std::string banner = bootSavedFile(scratch / "nand", "banner.bin");
         ASSERT_GE(banner.size(), size_t(24736 + 4608));
         EXPECT_EQ(banner.substr(160, 24576), bootBannerTexels("banner.tga"));
         EXPECT_EQ(banner.substr(24736, 4608), bootBannerTexels("icon.tga"));
+        // Play: the sample tower loads, its tower and platforms set up, it gets ready, the tower
+        // passes its rules and the level's frames run, drawn to the pictures.
+        const size_t setup = run.output.find("CGameBase::setupActors {", list);
+        ASSERT_NE(setup, std::string::npos) << run.output;
+        for (const char* actor : {"VelbinTower0", "VelbinPlatform0", "VelbinPlatform1", "VelbinPlatform2"}) {
+            EXPECT_NE(run.output.find(std::string(actor) + " successfully setup.", setup), std::string::npos) << actor;
+        }
+        EXPECT_EQ(run.output.find("Unable to get ready for level"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Can't load level script"), std::string::npos) << run.output;
+        const size_t loaded = run.output.find("Level is done loading.", setup);
+        ASSERT_NE(loaded, std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("Level Is Valid To Run!", loaded), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Tower Init Failure"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("FATAL ERROR"), std::string::npos) << run.output;
+        char last[32];
+        std::snprintf(last, sizeof(last), "frame_%06d.png", kRoadFrames);
+        EXPECT_TRUE(std::filesystem::exists(frames / last)) << last;
     }
     std::filesystem::remove_all(scratch);
 }

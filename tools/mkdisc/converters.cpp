@@ -26,6 +26,7 @@ const std::vector<SSourceKind>& sourceKinds() {
         {".sec", convertLevelSection},
         {".bst.json", nullptr, gatherLevelSet},
         {".lvl", nullptr, gatherLevel},
+        {".qfb.json", convertEffect},
     };
     return kinds;
 }

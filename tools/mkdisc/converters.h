@@ -94,3 +94,5 @@ std::vector<SDiscFile> convertLevelSection(const std::string& source, const std:
                                            const std::string& text);
 std::vector<SDiscFile> gatherLevel(const std::string& source, const std::string& discPath, const std::string& text,
                                    const std::map<std::string, std::string>& made);
+// Effects: a length, a place in the draw order and the cue they play.
+std::vector<SDiscFile> convertEffect(const std::string& source, const std::string& discPath, const std::string& text);

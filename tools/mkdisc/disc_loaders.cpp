@@ -5,12 +5,15 @@
 #include "engine/anim/skeletal_animation.h"
 #include "engine/anim/skeletal_animation_file.h"
 #include "engine/anim/skeletal_system.h"
+#include "engine/effects/effect.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/archive/file_info.h"
 #include "engine/files/archive/package.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/files/text/dialog_database.h"
+#include "engine/files/text/language.h"
 #include "engine/files/text/message_table.h"
 #include "engine/files/text/tweak_vars.h"
 #include "engine/physobj/physics_file.h"
@@ -444,8 +447,48 @@ std::string markerFile(const std::string&) {
     return "";
 }
 
+// An effect is read as the effect cache reads one, whole, its module tree checked.
+std::string loadEffect(const std::string& path) {
+    if (path.rfind("fx/", 0) != 0) {
+        return "effects are read from under fx/";
+    }
+    CInStreamFile stream;
+    if (!stream.open(discName(path).c_str(), eFileModeBinary)) {
+        return "it does not open";
+    }
+    CEffect effect;
+    String error;
+    const bool ok = effect.loadBinary(stream, error);
+    stream.close();
+    return ok ? "" : refused(error);
+}
+
+// A level's dialog lines ("world/<language>/<program>.txt"). The database reads the check's own
+// language (NOE's English, en-GB), falling back to English (en-US), so the copies of those two
+// are read line by line; another language's copy is checked for its folder.
+std::string loadDialogLines(const std::string& path) {
+    const size_t slash = path.find('/', 6);
+    if (path.rfind("world/", 0) != 0 || slash == std::string::npos || path.find('/', slash + 1) != std::string::npos) {
+        return "dialog lines are read from world/<language>/";
+    }
+    const std::string language = path.substr(6, slash - 6);
+    bool known = false;
+    for (int code = eLanguageEnglish; code <= eLanguageSpanishSpain; ++code) {
+        known = known || language == getLanguageCode(ELanguage(code));
+    }
+    if (!known) {
+        return "dialog lines are read from the folder of a language code";
+    }
+    const std::string program = leafOf(path).substr(0, leafOf(path).size() - 4);
+    CDialogDatabase database;
+    String error;
+    return database.load(program.c_str(), error) ? "" : refused(error);
+}
+
 struct SLoader {
-    const char* name; // a whole path when it has no leading '.', else the end of a name
+    // A whole path when it has no leading '.' or '/', else the end of a name; a '*' stands for
+    // what lies between a start and an end.
+    const char* name;
     std::string (*load)(const std::string& path);
 };
 
@@ -474,14 +517,23 @@ const SLoader kLoaders[] = {
     {"icon.tga", loadBannerPicture},
     {"staging.yes", markerFile},
     {"skipmip.yes", markerFile},
+    {".qfb", loadEffect},
+    {"world/*.txt", loadDialogLines},
 };
 
 } // namespace
 
 std::string loadDiscFile(const std::string& path) {
     for (const SLoader& loader : kLoaders) {
-        const bool byEnd = loader.name[0] == '.' || loader.name[0] == '/';
-        if (byEnd ? path.ends_with(loader.name) : path == loader.name) {
+        const std::string name = loader.name;
+        const size_t star = name.find('*');
+        const bool byEnd = name[0] == '.' || name[0] == '/';
+        const bool matches = star != std::string::npos
+                                 ? path.size() > name.size() - 1 && path.starts_with(name.substr(0, star)) &&
+                                       path.ends_with(name.substr(star + 1))
+                             : byEnd ? path.ends_with(name)
+                                     : path == name;
+        if (matches) {
             theLog.clear();
             OSSetReportHook(catchReport);
             // The reason is one line: the child's last is what the check reports, and a reason

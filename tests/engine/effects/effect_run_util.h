@@ -14,7 +14,7 @@
 #include "engine/effects/shapes.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/math/bbox.h"
-#include "tests/support/effect_writer.h"
+#include "tools/content/effect_writer.h"
 
 #include <functional>
 #include <gtest/gtest.h>

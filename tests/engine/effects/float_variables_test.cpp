@@ -3,8 +3,8 @@
 // distributions' edge cases and code inputs.
 #include "engine/effects/float_variables.h"
 #include "tests/engine/effects/effects_test_util.h"
-#include "tests/support/effect_writer.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/effect_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

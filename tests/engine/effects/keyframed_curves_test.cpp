@@ -7,7 +7,7 @@
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "tests/engine/effects/effects_test_util.h"
-#include "tests/support/effect_writer.h"
+#include "tools/content/effect_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "engine/effects/shapes.h"
 #include "engine/math/bbox.h"
 #include "tests/engine/effects/effects_test_util.h"
-#include "tests/support/effect_writer.h"
+#include "tools/content/effect_writer.h"
 
 #include <gtest/gtest.h>
 #include <map>

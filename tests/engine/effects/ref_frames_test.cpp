@@ -10,9 +10,9 @@
 #include "engine/render/mini3d.h"
 #include "tests/engine/effects/effects_test_util.h"
 #include "tests/engine/math/math_test_util.h"
-#include "tests/support/effect_writer.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/report_capture.h"
+#include "tools/content/effect_writer.h"
 
 #include <gtest/gtest.h>
 

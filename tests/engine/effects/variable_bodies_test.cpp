@@ -5,7 +5,7 @@
 #include "engine/effects/constant_variables.h"
 #include "engine/effects/effect.h"
 #include "tests/engine/effects/effects_test_util.h"
-#include "tests/support/effect_writer.h"
+#include "tools/content/effect_writer.h"
 
 #include <gtest/gtest.h>
 

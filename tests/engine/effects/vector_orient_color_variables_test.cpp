@@ -8,7 +8,7 @@
 #include "engine/math/scalar_helpers.h"
 #include "tests/engine/effects/effects_test_util.h"
 #include "tests/engine/math/math_test_util.h"
-#include "tests/support/effect_writer.h"
+#include "tools/content/effect_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -19,10 +19,10 @@
 #include "engine/scene/scene_classes.h"
 #include "tests/engine/envactors/envactor_fixture.h"
 #include "tests/support/back_end_reset.h"
-#include "tests/support/effect_writer.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/sound_cue_fixture.h"
+#include "tools/content/effect_writer.h"
 
 #include <algorithm>
 #include <cmath>

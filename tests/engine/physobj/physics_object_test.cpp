@@ -23,13 +23,13 @@
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
-#include "tests/support/effect_writer.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/effect_writer.h"
 #include "tools/content/physics_def_writer.h"
 
 #include <cmath>

@@ -16,11 +16,11 @@
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "engine/world/set_chunks.h"
-#include "tests/support/effect_writer.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/still_game.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/effect_writer.h"
 #include "tools/content/level_set_writer.h"
 
 #include <cmath>

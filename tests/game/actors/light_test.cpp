@@ -356,6 +356,9 @@ class LightSwitchTest : public ::testing::Test {
         }
     }
 
+    // The switch's models are looked for on an empty disc, whatever disc the run would read
+    // (the build's sample disc holds the placeholder they name, with textures no cache holds here).
+    CTempDisc mDisc;
     CLevelActorScope mScope;
     CSoundCueSetup mCues{{"LightSwitch"}};
     VelbinTower* mTower = nullptr;

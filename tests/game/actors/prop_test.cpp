@@ -20,12 +20,12 @@
 #include "game/tower/velbin_tower.h"
 #include "tests/game/actors/level_actor_scope.h"
 #include "tests/support/crowd_model_writer.h"
-#include "tests/support/effect_writer.h"
 #include "tests/support/entity_text.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/effect_writer.h"
 #include "tools/content/level_file_writer.h"
 #include "tools/content/model_writer.h"
 

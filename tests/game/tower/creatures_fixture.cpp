@@ -7,8 +7,8 @@
 #include "engine/envactors/path_point.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
-#include "tests/support/effect_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/effect_writer.h"
 
 #include <cstdio>
 

@@ -16,10 +16,10 @@
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
 #include "tests/game/tower/tower_sound_cues.h"
-#include "tests/support/effect_writer.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/effect_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

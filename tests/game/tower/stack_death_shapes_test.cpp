@@ -12,11 +12,11 @@
 #include "game/tower/velbin_shape_phys.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/loose_shapes_fixture.h"
-#include "tests/support/effect_writer.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/effect_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

@@ -14,9 +14,9 @@
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_race_fixture.h"
-#include "tests/support/effect_writer.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/effect_writer.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,5 +1,5 @@
 // Effect body writer (see effect_writer.h).
-#include "tests/support/effect_writer.h"
+#include "tools/content/effect_writer.h"
 
 #include "tools/content/asset_dependency_writer.h"
 #include "tools/content/package_writer.h"

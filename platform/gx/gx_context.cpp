@@ -705,7 +705,16 @@ namespace gxhost {
 // asked (to the copy-clear colour and depth, whatever the update masks say).
 void clearEfbRect(int x, int y, int width, int height) {
     const SState& s = gState;
-    glScissor(x, y, width, height);
+    int rect[4] = {x, y, width, height};
+    const int efb[4] = {0, 0, kEfbWidth, kEfbHeight};
+    // A scissored clear is a quad drawn over the rectangle: on a software rasteriser one pixel
+    // of it is cleared and the rectangle filled with what it became.
+    const bool fill = gFlatFills && clipRect(rect, efb);
+    if (fill) {
+        glScissor(rect[0], rect[1], 1, 1);
+    } else {
+        glScissor(x, y, width, height);
+    }
     setEnabled(GL_SCISSOR_TEST, true);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -714,6 +723,17 @@ void clearEfbRect(int x, int y, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     resetGLState(); // the masks and scissor changed behind the cache
     forgetFlatColour();
+    if (fill) {
+        uint8_t rgb[3] = {};
+        GLuint depth = 0;
+        glReadPixels(rect[0], rect[1], 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        glReadPixels(rect[0], rect[1], 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &depth);
+        gCounts.readBacks += 2;
+        ++gCounts.fills;
+        depth = depth >> 8 << 8;
+        fillEfbRect(rect, rgb, &depth);
+        noteFlatColour(rect);
+    }
 }
 
 } // namespace gxhost

@@ -41,18 +41,6 @@ bool coloursAreFlat(const SShaderKey& k, const float* quad) {
     return true;
 }
 
-bool intersect(int* rect, const int* other) {
-    int x0 = rect[0] > other[0] ? rect[0] : other[0];
-    int y0 = rect[1] > other[1] ? rect[1] : other[1];
-    int x1 = rect[0] + rect[2] < other[0] + other[2] ? rect[0] + rect[2] : other[0] + other[2];
-    int y1 = rect[1] + rect[3] < other[1] + other[3] ? rect[1] + rect[3] : other[1] + other[3];
-    rect[0] = x0;
-    rect[1] = y0;
-    rect[2] = x1 - x0;
-    rect[3] = y1 - y0;
-    return rect[2] > 0 && rect[3] > 0;
-}
-
 bool contains(const int* outer, const int* inner) {
     return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[0] + inner[2] <= outer[0] + outer[2] &&
            inner[1] + inner[3] <= outer[1] + outer[3];
@@ -147,15 +135,15 @@ bool flatQuadRect(const float* quad, int* rect) {
     rect[3] = y1 - y0;
     int clip[4];
     glViewportRect(clip);
-    if (!intersect(rect, clip)) {
+    if (!clipRect(rect, clip)) {
         return false;
     }
     glScissorRect(clip);
-    if (!intersect(rect, clip)) {
+    if (!clipRect(rect, clip)) {
         return false;
     }
     const int efb[4] = {0, 0, kEfbWidth, kEfbHeight};
-    if (!intersect(rect, efb)) {
+    if (!clipRect(rect, efb)) {
         return false;
     }
     // Blending and logic operations read the EFB: it must be one colour under the quad.
@@ -194,9 +182,25 @@ void drawFlatQuad(const int* rect, void (*drawProbe)()) {
     }
     fillEfbRect(rect, s.colorUpdate ? rgb : nullptr, s.zUpdate ? &depth : nullptr);
     if (s.colorUpdate) {
-        ourFlat.valid = true;
-        std::memcpy(ourFlat.rect, rect, sizeof(ourFlat.rect));
+        noteFlatColour(rect);
     }
+}
+
+void noteFlatColour(const int* rect) {
+    ourFlat.valid = true;
+    std::memcpy(ourFlat.rect, rect, sizeof(ourFlat.rect));
+}
+
+bool clipRect(int* rect, const int* other) {
+    int x0 = rect[0] > other[0] ? rect[0] : other[0];
+    int y0 = rect[1] > other[1] ? rect[1] : other[1];
+    int x1 = rect[0] + rect[2] < other[0] + other[2] ? rect[0] + rect[2] : other[0] + other[2];
+    int y1 = rect[1] + rect[3] < other[1] + other[3] ? rect[1] + rect[3] : other[1] + other[3];
+    rect[0] = x0;
+    rect[1] = y0;
+    rect[2] = x1 - x0;
+    rect[3] = y1 - y0;
+    return rect[2] > 0 && rect[3] > 0;
 }
 
 void forgetFlatColour() {

@@ -137,6 +137,10 @@ bool flatQuadRect(const float* quad, int* rect);
 void drawFlatQuad(const int* rect, void (*drawProbe)());
 // The EFB's colour changed other than by a fill: no rectangle is known to be one colour.
 void forgetFlatColour();
+// The rectangle was just filled with one colour.
+void noteFlatColour(const int* rect);
+// Cuts the rectangle to another; false when nothing is left.
+bool clipRect(int* rect, const int* other);
 
 // gx_shader.cpp
 // A program from two sources (failures are reported; the program is then unusable).

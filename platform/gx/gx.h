@@ -627,3 +627,15 @@ int GXHostProgramCount();
 void GXHostForgetPrograms();
 // Builds the programs of the commonly used states ahead of the first frame.
 void GXHostWarmShaders();
+// What GX has asked of GL since GXInit, for measuring where a frame's time goes: primitives
+// drawn, flat quads drawn as fills (a probed pixel and a rectangle fill), shader programs
+// built, texture levels decoded and uploaded, and reads of pixels back from the GPU.
+struct SHostGXCounts {
+    long draws, fills, programs, textureUploads, readBacks;
+};
+SHostGXCounts GXHostCounts();
+// On a software rasteriser a quad that gives every pixel of a rectangle one colour and depth
+// (a clear drawn as a quad, a flat or faded picture) is drawn as one pixel and a fill of the
+// rectangle: the same pixels for a fraction of the work. Tests turn it off to compare; returns
+// the previous setting. It stays off where GL cannot fill part of a texture.
+bool GXHostSetFlatFills(bool on);

@@ -17,10 +17,13 @@ namespace gxhost {
 
 SState gState;
 bool gHasContext = false;
+SHostGXCounts gCounts;
+bool gFlatFills = false;
 
 namespace {
 
 bool ourTriedContext = false;
+bool ourCanFill = false; // a software rasteriser that clears parts of textures
 EGLDisplay ourDisplay = EGL_NO_DISPLAY;
 EGLContext ourContext = EGL_NO_CONTEXT;
 GLuint ourFbo = 0, ourColor = 0, ourDepth = 0;
@@ -83,19 +86,41 @@ bool makeContext() {
     if (ourContext == EGL_NO_CONTEXT || !eglMakeCurrent(ourDisplay, EGL_NO_SURFACE, EGL_NO_SURFACE, ourContext)) {
         return false;
     }
-    glGenRenderbuffers(1, &ourColor);
-    glBindRenderbuffer(GL_RENDERBUFFER, ourColor);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, kEfbWidth, kEfbHeight);
-    glGenRenderbuffers(1, &ourDepth);
-    glBindRenderbuffer(GL_RENDERBUFFER, ourDepth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, kEfbWidth, kEfbHeight);
+    // Textures rather than renderbuffers, so that a rectangle of them can be filled.
+    auto efbTexture = [](GLuint& id, GLint format, GLenum layout, GLenum type) {
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexImage2D(GL_TEXTURE_2D, 0, format, kEfbWidth, kEfbHeight, 0, layout, type, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    };
+    efbTexture(ourColor, GL_RGB8, GL_RGB, GL_UNSIGNED_BYTE);
+    // 24-bit depth; the stencil bits beside it are never used, but in this layout a fill takes
+    // the depth bits as they are given.
+    efbTexture(ourDepth, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glGenFramebuffers(1, &ourFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, ourFbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, ourColor);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, ourDepth);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ourColor, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, ourDepth, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         return false;
     }
+    // Fills pay off where every pixel costs processor time; a GPU draws the quad faster than
+    // it would be stalled for the probed pixel.
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    bool software = renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe"));
+    GLint glMajor = 0, glMinor = 0, extensions = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &glMajor);
+    glGetIntegerv(GL_MINOR_VERSION, &glMinor);
+    bool clearTexture = glMajor > 4 || (glMajor == 4 && glMinor >= 4);
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; i < extensions && !clearTexture; ++i) {
+        const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        clearTexture = name && std::strcmp(name, "GL_ARB_clear_texture") == 0;
+    }
+    ourCanFill = software && clearTexture;
     // Clip-space y is flipped in the vertex programs, so GL row 0 is the EFB's top line and
     // the screen's clockwise triangles are GL's counter-clockwise ones.
     glFrontFace(GL_CCW);
@@ -127,6 +152,7 @@ bool ensureContext() {
     if (!ourTriedContext) {
         ourTriedContext = true;
         gHasContext = makeContext();
+        gFlatFills = gHasContext && ourCanFill;
         if (!gHasContext) {
             OSReport("GX: no EGL display or OpenGL 3.3 context; nothing will be drawn\n");
         }
@@ -187,7 +213,8 @@ const GLenum kLogic[16] = {GL_CLEAR,         GL_AND,         GL_AND_REVERSE, GL_
 
 void setViewportAndScissor() {
     const SState& s = gState;
-    int vp[4] = {int(s.viewport[0]), int(s.viewport[1]), int(s.viewport[2]), int(s.viewport[3])};
+    int vp[4];
+    glViewportRect(vp);
     if (!ourGL.valid || std::memcmp(vp, ourGL.viewport, sizeof(vp)) != 0) {
         glViewport(vp[0], vp[1], vp[2], vp[3]);
         std::memcpy(ourGL.viewport, vp, sizeof(vp));
@@ -197,7 +224,8 @@ void setViewportAndScissor() {
         glDepthRange(range[0], range[1]);
         std::memcpy(ourGL.depthRange, range, sizeof(range));
     }
-    int sc[4] = {s.scissor[0] - s.scissorOffset[0], s.scissor[1] - s.scissorOffset[1], s.scissor[2], s.scissor[3]};
+    int sc[4];
+    glScissorRect(sc);
     if (!ourGL.valid || std::memcmp(sc, ourGL.scissor, sizeof(sc)) != 0) {
         glScissor(sc[0], sc[1], sc[2], sc[3]);
         std::memcpy(ourGL.scissor, sc, sizeof(sc));
@@ -206,6 +234,37 @@ void setViewportAndScissor() {
 }
 
 } // namespace
+
+void glViewportRect(int* rect) {
+    const SState& s = gState;
+    rect[0] = int(s.viewport[0]);
+    rect[1] = int(s.viewport[1]);
+    rect[2] = int(s.viewport[2]);
+    rect[3] = int(s.viewport[3]);
+}
+
+void glScissorRect(int* rect) {
+    const SState& s = gState;
+    rect[0] = s.scissor[0] - s.scissorOffset[0];
+    rect[1] = s.scissor[1] - s.scissorOffset[1];
+    rect[2] = s.scissor[2];
+    rect[3] = s.scissor[3];
+}
+
+void scissorToPixel(int x, int y) {
+    glScissor(x, y, 1, 1);
+    ourGL.scissor[2] = -1; // matches no rectangle: the next draw sends its own again
+}
+
+void fillEfbRect(const int* rect, const uint8_t* rgb, const uint32_t* depth) {
+    if (rgb) {
+        glClearTexSubImage(ourColor, 0, rect[0], rect[1], 0, rect[2], rect[3], 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    }
+    if (depth) {
+        glClearTexSubImage(ourDepth, 0, rect[0], rect[1], 0, rect[2], rect[3], 1, GL_DEPTH_STENCIL,
+                           GL_UNSIGNED_INT_24_8, depth);
+    }
+}
 
 void applyPixelState() {
     const SState& s = gState;
@@ -334,6 +393,8 @@ GXFifoObj* GXInit(void* base, uint32_t size) {
     }
     resetVertexState();
     resetGLState();
+    forgetFlatColour();
+    gCounts = SHostGXCounts{};
     GXInitFifoBase(&ourDefaultFifo, base, size);
     GXInitFifoPtrs(&ourDefaultFifo, base, base);
     ourCPUFifo = ourGPFifo = &ourDefaultFifo;
@@ -358,6 +419,18 @@ void GXHostMakeContextCurrent() {
     }
 }
 
+SHostGXCounts GXHostCounts() {
+    return gxhost::gCounts;
+}
+
+bool GXHostSetFlatFills(bool on) {
+    using namespace gxhost;
+    ensureContext();
+    bool was = gFlatFills;
+    gFlatFills = on && ourCanFill;
+    return was;
+}
+
 int GXHostEFBWidth() {
     return kEfbWidth;
 }
@@ -374,6 +447,7 @@ void GXHostReadEFB(uint8_t* rgb, int x, int y, int width, int height) {
     flushDraw();
     bindEfb();
     glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    ++gCounts.readBacks;
 }
 
 uint32_t GXHostReadDepth(int x, int y) {
@@ -385,6 +459,7 @@ uint32_t GXHostReadDepth(int x, int y) {
     bindEfb();
     GLuint depth = 0;
     glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &depth);
+    ++gCounts.readBacks;
     return depth >> 8;
 }
 
@@ -630,7 +705,16 @@ namespace gxhost {
 // asked (to the copy-clear colour and depth, whatever the update masks say).
 void clearEfbRect(int x, int y, int width, int height) {
     const SState& s = gState;
-    glScissor(x, y, width, height);
+    int rect[4] = {x, y, width, height};
+    const int efb[4] = {0, 0, kEfbWidth, kEfbHeight};
+    // A scissored clear is a quad drawn over the rectangle: on a software rasteriser one pixel
+    // of it is cleared and the rectangle filled with what it became.
+    const bool fill = gFlatFills && clipRect(rect, efb);
+    if (fill) {
+        glScissor(rect[0], rect[1], 1, 1);
+    } else {
+        glScissor(x, y, width, height);
+    }
     setEnabled(GL_SCISSOR_TEST, true);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -638,6 +722,18 @@ void clearEfbRect(int x, int y, int width, int height) {
     glClearDepth(double(s.copyClearZ) / double(0xFFFFFF));
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     resetGLState(); // the masks and scissor changed behind the cache
+    forgetFlatColour();
+    if (fill) {
+        uint8_t rgb[3] = {};
+        GLuint depth = 0;
+        glReadPixels(rect[0], rect[1], 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        glReadPixels(rect[0], rect[1], 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &depth);
+        gCounts.readBacks += 2;
+        ++gCounts.fills;
+        depth = depth >> 8 << 8;
+        fillEfbRect(rect, rgb, &depth);
+        noteFlatColour(rect);
+    }
 }
 
 } // namespace gxhost
@@ -649,6 +745,7 @@ bool GXHostBeginDirectGL() {
         return false;
     }
     bindEfb();
+    forgetFlatColour();
     return true;
 }
 

@@ -122,6 +122,7 @@ void writeOut(SPendingCopy& p) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glPixelStorei(GL_PACK_ROW_LENGTH, p.destWidth);
     glReadPixels(0, 0, p.cols, p.rows, GL_RED_INTEGER, GL_UNSIGNED_SHORT, p.dest);
+    ++gCounts.readBacks;
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
 
     glBindTexture(GL_TEXTURE_2D, GLuint(texture0));

@@ -12,10 +12,6 @@
 namespace gxhost {
 namespace {
 
-// Float record of one vertex.
-enum { kPos = 0, kNrm = 3, kBin = 6, kTan = 9, kClr0 = 12, kClr1 = 16, kTex = 20, kMtxIdx = 36, kFloats = 37 };
-static_assert(kFloats <= kMaxVertexFloats, "vertex record");
-
 struct SPrim {
     bool open;
     uint8_t type, format;
@@ -203,6 +199,12 @@ void drawPrimitive(int type, int count) {
     OSHostAllocScope host;
     ensureBuffers();
     std::vector<float>& v = *ourVertices;
+    // A quad that gives all its pixels one colour and depth is kept for a fill.
+    float quad[4 * kFloats];
+    const bool maybeFlat = type == GX_QUADS && count == 4 && gFlatFills;
+    if (maybeFlat) {
+        std::memcpy(quad, v.data(), sizeof(quad));
+    }
     GLenum mode = GL_TRIANGLES;
     switch (type) {
     case GX_QUADS: {
@@ -243,7 +245,16 @@ void drawPrimitive(int type, int count) {
     glBindVertexArray(ourVao);
     glBindBuffer(GL_ARRAY_BUFFER, ourVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+    int rect[4];
+    if (maybeFlat && flatQuadRect(quad, rect)) {
+        drawFlatQuad(rect, [] { glDrawArrays(GL_TRIANGLES, 0, 6); });
+        return;
+    }
     glDrawArrays(mode, 0, count);
+    ++gCounts.draws;
+    if (gState.colorUpdate) {
+        forgetFlatColour();
+    }
 }
 
 void buildOrder(SPrim& p) {

@@ -13,6 +13,20 @@ constexpr int kEfbWidth = 640;
 constexpr int kEfbHeight = 528; // the tallest mode's EFB
 constexpr int kMaxVertexFloats = 40;
 
+// Float record of one gathered vertex.
+enum EVertexRecord {
+    kPos = 0,
+    kNrm = 3,
+    kBin = 6,
+    kTan = 9,
+    kClr0 = 12,
+    kClr1 = 16,
+    kTex = 20,
+    kMtxIdx = 36,
+    kFloats = 37
+};
+static_assert(kFloats <= kMaxVertexFloats, "vertex record");
+
 struct SAttrFmt {
     uint8_t count, type, frac;
 };
@@ -88,6 +102,10 @@ struct SState {
 
 extern SState gState;
 extern bool gHasContext;
+extern SHostGXCounts gCounts;
+// Whether flat quads may be drawn as fills (gx_flat_fill.cpp): on a software rasteriser that
+// can clear part of a texture.
+extern bool gFlatFills;
 
 // gx_context.cpp
 bool ensureContext();    // false without EGL (said once)
@@ -95,10 +113,34 @@ bool contextIsCurrent(); // the context is this thread's
 void bindEfb();
 void resetGLState(); // after GXInit: forget what was sent
 void clearEfbRect(int x, int y, int width, int height);
+// The viewport and scissor rectangles as sent to GL (x, y, width, height; GL row 0 is the EFB's
+// top line).
+void glViewportRect(int* rect);
+void glScissorRect(int* rect);
+// Narrows the scissor to one pixel for the next draw; the next applyPixelState puts it back.
+void scissorToPixel(int x, int y);
+// Writes one colour (RGB bytes) and/or one depth (32-bit, the top 24 bits kept) into an EFB
+// rectangle; either may be null.
+void fillEfbRect(const int* rect, const uint8_t* rgb, const uint32_t* depth);
 
 // gx_draw.cpp
 void resetVertexState();
 void flushDraw(); // ends any open immediate primitive
+
+// gx_flat_fill.cpp
+// Whether the quad (four vertex records, the current state applied) covers a rectangle of
+// whole pixels every one of which gets the same colour and depth; its rectangle, clipped to
+// the viewport and scissor, then.
+bool flatQuadRect(const float* quad, int* rect);
+// Draws the flat quad as one probed pixel (`drawProbe` draws it through the scissor set to that
+// pixel) and a fill of its rectangle with that pixel's colour and depth.
+void drawFlatQuad(const int* rect, void (*drawProbe)());
+// The EFB's colour changed other than by a fill: no rectangle is known to be one colour.
+void forgetFlatColour();
+// The rectangle was just filled with one colour.
+void noteFlatColour(const int* rect);
+// Cuts the rectangle to another; false when nothing is left.
+bool clipRect(int* rect, const int* other);
 
 // gx_shader.cpp
 // A program from two sources (failures are reported; the program is then unusable).
@@ -111,6 +153,9 @@ void forgetCurrentProgram(); // the GL program was changed behind GX
 // gx_texture.cpp
 // Binds the textures loaded into the maps the current stages read (re-decoding stale ones).
 void bindTextures();
+// Whether every texture the current stages read holds one texel value in all its levels (so
+// that it samples the same wherever it is read); true when no stage reads one.
+bool stagesReadUniformTextures();
 void markStale(const void* addr, uint32_t size);
 void markAllStale();
 void forgetTextures();

@@ -367,6 +367,7 @@ namespace {
 SProgram build(const SShaderKey& k) {
     SProgram p{};
     p.id = linkProgram(vertexSource(k), fragmentSource(k));
+    ++gCounts.programs;
     auto at = [&](const char* name) { return glGetUniformLocation(p.id, name); };
     p.posMtx = at("uPosMtx");
     p.nrmMtx = at("uNrmMtx");

@@ -48,6 +48,7 @@ struct STexEntry {
     std::vector<uint8_t> palette; // the palette bytes the texels were decoded with
     GLuint id;
     bool stale;
+    bool uniform; // every texel of every level the same RGBA
     GLint wrapS, wrapT, minFilter, magFilter;
     float lodBias;
 };
@@ -192,9 +193,18 @@ void upload(STexEntry& e, const GXTlutObj* tlut) {
     std::vector<uint8_t> rgba(size_t(e.width) * e.height * 4);
     const uint8_t* src = e.data;
     int w = e.width, h = e.height;
+    uint8_t first[4] = {};
+    e.uniform = true;
     for (int l = 0; l < e.levels; ++l) {
         decodeTexels(src, w, h, e.format, tlut, rgba.data());
+        if (l == 0) {
+            std::memcpy(first, rgba.data(), 4);
+        }
+        for (size_t t = 0; e.uniform && t < size_t(w) * h; ++t) {
+            e.uniform = std::memcmp(rgba.data() + 4 * t, first, 4) == 0;
+        }
         glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        ++gCounts.textureUploads;
         src += levelBytes(w, h, e.format);
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
@@ -381,6 +391,26 @@ void bindTextures() {
     }
 }
 
+bool stagesReadUniformTextures() {
+    const SShaderKey& k = gState.key;
+    int stages = k.numTevStages < 1 ? 1 : k.numTevStages;
+    for (int i = 0; i < stages && i < 16; ++i) {
+        int map = k.tev[i].map;
+        if (map >= 8) {
+            continue;
+        }
+        const GXTexObj& obj = gState.maps[map];
+        if (!gState.mapLoaded[map] || !obj.data) {
+            return false; // the unit holds whatever was bound to it last
+        }
+        const GXTlutObj* tlut = obj.isCI ? &gState.tluts[obj.tlut % GX_MAX_TLUT] : nullptr;
+        if (!entryFor(obj, tlut).uniform) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void markStale(const void* addr, uint32_t size) {
     if (!ourTextures) {
         return;
@@ -415,6 +445,7 @@ void copyTextureToMemory(void* dest, bool clear) {
         flushDraw();
         bindEfb();
         glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        ++gCounts.readBacks;
     }
     uint8_t* out = static_cast<uint8_t*>(dest);
     int dw = w, dh = h;

@@ -133,8 +133,9 @@ std::vector<STestString> sampleStrings(bool english) {
         {254, {"BUTTON_UNLOCK", "Unlock"}},
         {255, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
         {256, {"LEVEL_SAMPLE_HANDHELD", "Sample Handheld Tower"}},
+        {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
     };
-    std::vector<STestString> strings(257);
+    std::vector<STestString> strings(258);
     for (const auto& [id, string] : named) {
         strings[size_t(id)] = {string.name, english ? string.text : ""};
     }
@@ -152,8 +153,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["staging.yes"] = "";
     // The sample levels: a tower in the grass environment, and the environment's last level (the
     // one the handheld unlocks) on the same level file.
-    expected["data/levelprops.dat"] = makeLevelTable(
-        {{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0}, {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0}});
+    expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
+                                                      {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
+                                                      {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
@@ -635,10 +637,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                "StackConnect", "DrillMetal", "EnvGrassDrill", "EnvGrassPlatformHit"}) {
         expected[effectFilePath(effect)] = writeEffectFile(quiet);
     }
-    // Every language's dialog lines, for every level and for the sample tower: none yet.
+    // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program : {"global", "SampleTower"}) {
+        for (const char* program : {"global", "SampleTower", "SampleRace"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -650,11 +652,18 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                               assemblyError))
         << assemblyError;
     expected["world/SampleTower.kelvo"] = tower;
+    std::string race;
+    ASSERT_TRUE(kelvoAssemble("SampleRace", readDiscFile(kSampleSources / "world" / "SampleRace.kelvo.asm"), race,
+                              assemblyError))
+        << assemblyError;
+    expected["world/SampleRace.kelvo"] = race;
     // The sample level's set (its rooms are its kind's test's concern) and its text as it stands.
     ASSERT_TRUE(written.count("sets/SampleTower.bst"));
     EXPECT_EQ(written.at("sets/SampleTower.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
     expected["sets/SampleTower.bst"] = written.at("sets/SampleTower.bst");
     expected["world/SampleTower.lvl"] = readDiscFile(kSampleSources / "world" / "SampleTower.lvl");
+    // The race: the same set, with the second tower and its platforms beside the first.
+    expected["world/SampleRace.lvl"] = readDiscFile(kSampleSources / "world" / "SampleRace.lvl");
     // The packages carry texture files of the disc, each under its name for the cache.
     const std::pair<const char*, size_t> packages[] = {{"package/WII_Global.pkg", 20},
                                                        {"package/WII_MainMenu.pkg", 20},
@@ -949,6 +958,9 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
          "fatal stop: Wrong sound binary version 12, should be 11"},
         {"world/Orphan.lvl", "version = 19\nset-filename = Nowhere\n",
          "its set Nowhere does not load: Error loading set Nowhere. Can't open Nowhere.bst."},
+        // The race level as written, on the set cut short above.
+        {"world/SampleRace.lvl", readDiscFile(disc / "world" / "SampleRace.lvl"),
+         "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
         {"world/SampleTower.lvl", "version = 19\nset-filename = SampleTower\n<actors>\n",
          "line 4: expected the end of block <actors> before the end of the file"},
         {"world/de/msglist.txt", "Velbin message list\n7\n", "fatal stop: Unknown message file version"},
@@ -961,7 +973,7 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     // The material, the string map no language reads, the note, the model and the level.
     const int added = 5;
     expected +=
-        "velbin_mkdisc: 20 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
+        "velbin_mkdisc: 21 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
     const SCommandRun run = runMkdisc("--check " + disc.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, expected);

@@ -49,19 +49,6 @@ class TowerExtrasTest : public CTowerPlayFixture {
         }
         return kind;
     }
-    // Players in slots 0.. on the controllers given.
-    static void signIn(const std::vector<int>& controllers) {
-        for (int i = 0; i < 4; ++i) {
-            CGame::CurrentPlayerInfo& info = gGame->getCurrentPlayerInfo(i);
-            info.clear();
-            if (i < int(controllers.size())) {
-                info.mIcon = i + 1;
-                info.mController = controllers[size_t(i)];
-                info.mProfile = i;
-            }
-        }
-        gGame->resetFirstPlayerController(-1);
-    }
 };
 
 TEST_F(TowerExtrasTest, TheRollRunsInEveryStatePausedOrNotAndInTheFirstFrame) {

@@ -109,6 +109,20 @@ class CTowerLevelFixture : public ::testing::Test {
         return report.text();
     }
 
+    // Players in slots 0.. on the controllers given, with pictures 1, 2, ... and profiles in slot
+    // order (the fixture puts the players back afterwards).
+    static void signIn(const std::vector<int>& controllers) {
+        for (int i = 0; i < 4; ++i) {
+            CGame::CurrentPlayerInfo& info = gGame->getCurrentPlayerInfo(i);
+            info.clear();
+            if (i < int(controllers.size())) {
+                info.mIcon = i + 1;
+                info.mController = controllers[size_t(i)];
+                info.mProfile = i;
+            }
+        }
+        gGame->resetFirstPlayerController(-1);
+    }
     // A level of the platform types, with rows for the tower and per platform (by index).
     static STowerLevelDesc level(const std::vector<int>& types, const CLevelFileWriter::Pairs& towerRows = {},
                                  const std::vector<std::pair<int, CLevelFileWriter::Pairs>>& platformRows = {}) {

@@ -40,19 +40,6 @@ class TowerPlayersTest : public CTowerLevelFixture {
         gGame->setCurrentLevelIndex(mSavedLevelIndex);
         CTowerLevelFixture::TearDown();
     }
-    // Players in slots 0.. on the controllers given, with pictures 1, 2, ... in slot order.
-    static void signIn(const std::vector<int>& controllers) {
-        for (int i = 0; i < 4; ++i) {
-            CGame::CurrentPlayerInfo& info = gGame->getCurrentPlayerInfo(i);
-            info.clear();
-            if (i < int(controllers.size())) {
-                info.mIcon = i + 1;
-                info.mController = controllers[size_t(i)];
-                info.mProfile = i;
-            }
-        }
-        gGame->resetFirstPlayerController(-1);
-    }
     static STowerLevelDesc twoPlatforms() {
         return level({eTowerPlatChute, eTowerPlatTerminal}, {}, {{1, {{"mTDS", "1"}}}});
     }

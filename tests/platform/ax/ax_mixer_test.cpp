@@ -17,8 +17,10 @@
 #include "tests/support/wav_measures.h"
 #include "tools/content/sample_writer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -480,10 +482,12 @@ TEST_F(AXMixerTest, TheWindowPlaysTheSameSamplesAsTheWavOutputWithoutASetting) {
     ASSERT_FALSE(stretches.empty());
     const std::vector<int16_t>& first = stretches.front();
     // A dry spell of the loaded driver may end the first stretch a sample short of a frame's 96;
-    // half a frame of a 700 Hz tone matched sample for sample still pins the start.
-    ASSERT_GE(first.size(), size_t(48));
-    ASSERT_GE(written.size(), first.size());
-    EXPECT_TRUE(std::equal(first.begin(), first.end(), written.begin()));
+    // half a frame of a 700 Hz tone matched sample for sample still pins the start. On a loaded
+    // host the device's thread may also have taken a few samples more than the file's sounding
+    // part holds when both are read (3,871 against 3,839 once): their common start is matched.
+    const size_t common = std::min(first.size(), written.size());
+    ASSERT_GE(common, size_t(48));
+    EXPECT_TRUE(std::equal(first.begin(), first.begin() + std::ptrdiff_t(common), written.begin()));
     EXPECT_EQ(AIHostSdlDropped(), 0u);
 }
 

@@ -3,6 +3,7 @@
 // opponent's tower.
 #include "engine/math/random.h"
 #include "engine/runtime/game.h"
+#include "game/core/game_modes.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_platform.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int kAttacksRaceMode = 3;
 constexpr float kAttackSeconds = 5.0f;
 constexpr float kAirMineSeconds = 12.0f;
 constexpr float kBarFull = 0.99f;
@@ -136,7 +136,7 @@ void VelbinTower::updateAttacks(float dt) {
 }
 
 void VelbinTower::updateChargeBarState(float dt) {
-    if (gGame->getGameMode() != kAttacksRaceMode) {
+    if (gGame->getGameMode() != kRaceGameMode) {
         return;
     }
     mChargeBarTimer += dt;

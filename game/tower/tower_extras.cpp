@@ -6,6 +6,7 @@
 #include "engine/render/hud_poly.h"
 #include "engine/runtime/game.h"
 #include "game/core/draw_2d.h"
+#include "game/core/game_modes.h"
 #include "game/screens/mp_attack_charge_bar.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/tower/velbin_platform.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kExtrasRaceMode = 3;
 constexpr float kAttackIconSize = 64.0f;
 constexpr int kAlignRightBottom = 2;
 constexpr double kTimedRollRange = 2147483648.0; // 2^31
@@ -36,7 +36,7 @@ void VelbinTower::updatePerFrameExtras(float dt) {
 }
 
 void VelbinTower::addAttackIcon() {
-    if (mCurAttack == eAttackNone || gGame->getGameMode() == kExtrasRaceMode || !gVelbinOverlay) {
+    if (mCurAttack == eAttackNone || gGame->getGameMode() == kRaceGameMode || !gVelbinOverlay) {
         return;
     }
     const EMPAttack attack = EMPAttack(mCurAttack);

@@ -3,6 +3,7 @@
 #include "engine/math/random.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
+#include "game/core/game_modes.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/velbin_events.h"
 #include "game/tower/velbin_platform.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kRaceGameModeNumber = 3;
 constexpr float kRaceSnap = 0.01f;
 constexpr float kRaceHoldSeconds = 0.2f;
 constexpr float kRaceDrawRange = 2147483648.0f;
@@ -103,7 +103,7 @@ int VelbinTower::raceStatus() const {
 }
 
 void VelbinTower::processMultiplayerRaceVictoryConditions(float dt) {
-    if (gGame->getGameMode() != kRaceGameModeNumber || gGame->isRaceDecided() || isSecondRaceTower()) {
+    if (gGame->getGameMode() != kRaceGameMode || gGame->isRaceDecided() || isSecondRaceTower()) {
         return;
     }
     const auto* other =

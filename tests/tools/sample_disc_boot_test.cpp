@@ -86,6 +86,10 @@ void bootRoadClicks(CInputScriptWriter& script) {
 // The frames the road runs: the level is loaded and playing by frame 1700, a few hundred more
 // are played, and every 100th is written as a picture.
 constexpr int kRoadFrames = 2000;
+// The other runs stop once the title screen is up (near frame 1,080): by then the front end has
+// loaded all it loads before a choice is made, and every frame after costs a 3D menu drawn in
+// software, three quarters of such a run.
+constexpr int kTitleFrames = 1120;
 
 TEST_P(SampleDiscBootTest, ReachesTheFrontEndMissingNoFile) {
     const SBootCase& c = GetParam();
@@ -102,7 +106,7 @@ TEST_P(SampleDiscBootTest, ReachesTheFrontEndMissingNoFile) {
     const std::filesystem::path frames = scratch / "frames";
     const std::string pictures = c.road ? " --frame-images=" + frames.string() + " --frame-every=100" : std::string();
     const SCommandRun run = runCommand(std::string("timeout 120 " VELBIN_BINARY_DIR "/app/") + c.program +
-                                       (c.road ? " --frames=" + std::to_string(kRoadFrames) : " --frames=1400") +
+                                       " --frames=" + std::to_string(c.road ? kRoadFrames : kTitleFrames) +
                                        " --time=virtual --video=none --audio=none --disc=" VELBIN_BINARY_DIR "/disc" +
                                        " --nand=" + (scratch / "nand").string() + " --input=" + input +
                                        " --language=" + std::to_string(c.language) + pictures);

@@ -65,7 +65,7 @@ TEST_F(HumanNavigationTest, WalkRunBlendLimits) {
     };
     int n = 0;
     for (const SCase& c : cases) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof(name), "runner%d", n++);
         CTestHuman* h = makeHuman(name, CVector(10.0f + 8.0f * n, 0, 50), c.model);
         ASSERT_NE(h, nullptr) << mError;

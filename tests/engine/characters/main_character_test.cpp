@@ -453,7 +453,7 @@ TEST_F(MainCharacterTest, AFallingAIGoesLimpAndAPlayerDoesNot) {
     };
     int n = 0;
     for (const SCase& c : cases) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof(name), "faller%d", n);
         CMainCharacter* h = makeMain(name, CVector(45.0f + 4.0f * float(n++), c.height, 50));
         ASSERT_NE(h, nullptr) << mError;

@@ -101,31 +101,52 @@ double bruteRay(const std::vector<SSetTriangle>& tris, const CVector& s, const C
     return best;
 }
 
-// Double-precision distance from p to the triangle, and the height of p above its plane.
+// Double-precision distance from p to the triangle, and the height of p above its plane. The
+// closest point is found region by region (a corner, an edge or the face), exactly: a sampled
+// search of the triangle took most of the test's time and was only as good as its grid.
 double pointTriangleDistance(const SSetTriangle& t, const CVector& p, double* height) {
-    auto sub = [](const CVector& a, const CVector& b) {
-        return std::vector<double>{double(a.x) - b.x, double(a.y) - b.y, double(a.z) - b.z};
+    struct SDouble3 {
+        double x, y, z;
     };
-    auto dot = [](const std::vector<double>& a, const std::vector<double>& b) {
-        return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+    auto of = [](const CVector& v) { return SDouble3{v.x, v.y, v.z}; };
+    auto sub = [](const SDouble3& a, const SDouble3& b) { return SDouble3{a.x - b.x, a.y - b.y, a.z - b.z}; };
+    auto dot = [](const SDouble3& a, const SDouble3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; };
+    auto along = [](const SDouble3& a, const SDouble3& d, double s) {
+        return SDouble3{a.x + s * d.x, a.y + s * d.y, a.z + s * d.z};
     };
-    std::vector<double> ab = sub(t.b, t.a), ac = sub(t.c, t.a), ap = sub(p, t.a);
-    std::vector<double> n = {ab[1] * ac[2] - ab[2] * ac[1], ab[2] * ac[0] - ab[0] * ac[2],
-                             ab[0] * ac[1] - ab[1] * ac[0]};
-    double len = std::sqrt(dot(n, n));
-    *height = dot(n, ap) / len;
-    // Closest point by sampling the barycentric region finely enough for the margins used.
-    double best = 1e30;
-    const int steps = 60;
-    for (int i = 0; i <= steps; ++i) {
-        for (int j = 0; i + j <= steps; ++j) {
-            double u = double(i) / steps, v = double(j) / steps;
-            double q[3] = {t.a.x + u * ab[0] + v * ac[0], t.a.y + u * ab[1] + v * ac[1], t.a.z + u * ab[2] + v * ac[2]};
-            double dx = q[0] - p.x, dy = q[1] - p.y, dz = q[2] - p.z;
-            best = std::fmin(best, dx * dx + dy * dy + dz * dz);
-        }
+    const SDouble3 a = of(t.a), b = of(t.b), c = of(t.c), q = of(p);
+    const SDouble3 ab = sub(b, a), ac = sub(c, a), ap = sub(q, a);
+    const SDouble3 n = {ab.y * ac.z - ab.z * ac.y, ab.z * ac.x - ab.x * ac.z, ab.x * ac.y - ab.y * ac.x};
+    *height = dot(n, ap) / std::sqrt(dot(n, n));
+    auto distanceTo = [&](const SDouble3& closest) { return std::sqrt(dot(sub(q, closest), sub(q, closest))); };
+    const double d1 = dot(ab, ap), d2 = dot(ac, ap);
+    if (d1 <= 0.0 && d2 <= 0.0) {
+        return distanceTo(a);
     }
-    return std::sqrt(best);
+    const SDouble3 bp = sub(q, b);
+    const double d3 = dot(ab, bp), d4 = dot(ac, bp);
+    if (d3 >= 0.0 && d4 <= d3) {
+        return distanceTo(b);
+    }
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) {
+        return distanceTo(along(a, ab, d1 / (d1 - d3)));
+    }
+    const SDouble3 cp = sub(q, c);
+    const double d5 = dot(ab, cp), d6 = dot(ac, cp);
+    if (d6 >= 0.0 && d5 <= d6) {
+        return distanceTo(c);
+    }
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) {
+        return distanceTo(along(a, ac, d2 / (d2 - d6)));
+    }
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0) {
+        return distanceTo(along(b, sub(c, b), (d4 - d3) / ((d4 - d3) + (d5 - d6))));
+    }
+    const double denom = 1.0 / (va + vb + vc);
+    return distanceTo(along(along(a, ab, vb * denom), ac, vc * denom));
 }
 
 struct SRandom {

@@ -208,14 +208,15 @@ TEST(CodecPlainPaths, HuffmanBlockIndexNamesTheLeaderTheWalkFinds) {
             ASSERT_NE(leaf, 0);
             tree.increment(leaf);
             leafOf[v] = leaf;
+            // From the root down, the top of the run of equal weights each node belongs to (one
+            // pass: a walk up from every node was quadratic while most weights are equal).
             const int lowest = tree.escape() ? tree.escape() : 1;
-            for (int n = lowest; n < CHuffmanTree::kRoot; n++) {
-                if (tree.isInternal(n))
-                    continue;
-                int top = n;
-                while (top < CHuffmanTree::kRoot && tree.weightWord(top + 1) == tree.weightWord(n))
-                    top++;
-                ASSERT_EQ(tree.leader(n), top) << "node " << n << " after step " << step;
+            int top = CHuffmanTree::kRoot;
+            for (int n = CHuffmanTree::kRoot - 1; n >= lowest; n--) {
+                if (tree.weightWord(n + 1) != tree.weightWord(n))
+                    top = n;
+                if (!tree.isInternal(n))
+                    ASSERT_EQ(tree.leader(n), top) << "node " << n << " after step " << step;
             }
             ASSERT_TRUE(tree.validate()) << "after step " << step;
         }

@@ -215,8 +215,9 @@ TEST(CodecPlainPaths, HuffmanBlockIndexNamesTheLeaderTheWalkFinds) {
             for (int n = CHuffmanTree::kRoot - 1; n >= lowest; n--) {
                 if (tree.weightWord(n + 1) != tree.weightWord(n))
                     top = n;
-                if (!tree.isInternal(n))
+                if (!tree.isInternal(n)) {
                     ASSERT_EQ(tree.leader(n), top) << "node " << n << " after step " << step;
+                }
             }
             ASSERT_TRUE(tree.validate()) << "after step " << step;
         }

@@ -233,8 +233,8 @@ void VelbinPibbetSpawn::prepareRender(bool prepare) {
 
 // ---- Spawning -------------------------------------------------------------------------------
 
-VelbinPibbet* VelbinPibbetSpawn::spawn(float walkSpeed, const char* initialAnimation, float pauseTime,
-                                       bool withoutAttack) {
+VelbinPibbet* VelbinPibbetSpawn::makePibbet(float walkSpeed, const char* initialAnimation, float pauseTime,
+                                            bool withoutAttack) {
     VelbinTower* owner = tower();
     if (!owner) {
         return nullptr;
@@ -274,12 +274,12 @@ VelbinPibbet* VelbinPibbetSpawn::spawn(float walkSpeed, const char* initialAnima
 }
 
 VelbinPibbet* VelbinPibbetSpawn::spawnPibbet(float walkSpeed, const char* initialAnimation, float pauseTime) {
-    return spawn(walkSpeed, initialAnimation, pauseTime, false);
+    return makePibbet(walkSpeed, initialAnimation, pauseTime, false);
 }
 
 VelbinPibbet* VelbinPibbetSpawn::spawnPibbetWithoutAttack(float walkSpeed, const char* initialAnimation,
                                                           float pauseTime) {
-    return spawn(walkSpeed, initialAnimation, pauseTime, true);
+    return makePibbet(walkSpeed, initialAnimation, pauseTime, true);
 }
 
 VelbinPibbet* VelbinPibbetSpawn::kelvoSpawnPibbet(float walkSpeed, const char* initialAnimation, float pauseTime) {

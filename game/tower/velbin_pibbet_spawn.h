@@ -94,7 +94,7 @@ class VelbinPibbetSpawn : public VelbinActor {
     ENTITY_CLASS_MEMBERS();
 
   private:
-    VelbinPibbet* spawn(float walkSpeed, const char* initialAnimation, float pauseTime, bool withoutAttack);
+    VelbinPibbet* makePibbet(float walkSpeed, const char* initialAnimation, float pauseTime, bool withoutAttack);
     void resolveTower();
 };
 

@@ -198,6 +198,12 @@ bool SParticleSurface::loadTextureAndMaterial(CInStream& stream) {
     if (!readEffectName(stream, &texture)) {
         return false;
     }
+    // A name the texture slot cannot hold refuses the file (the slot itself would stop the
+    // program over it).
+    if (std::strlen(texture) >= sizeof(mTexture.name)) {
+        debugPrintf("FLARION: Texture name '%s' is too long for a particle renderer.\n", (const char*)texture);
+        return false;
+    }
     mTexture.setName(texture);
     return readEffectFlag(stream, &mUseMaterial) && readEffectName(stream, &mMaterialName);
 }

@@ -82,12 +82,16 @@ void seeds(FuzzSeeds& out) {
 }
 
 // The stops the loaders make on a file of another version, a module or frame tree the effect
-// cannot hold, a variable reference of the wrong kind, or a dependency list that runs off.
+// cannot hold, a variable or reference frame of a type the effect has no class for (named an
+// allocation failure, as the factories report it), a variable reference of the wrong kind, or a
+// dependency list that runs off.
 const char* const kStops[] = {"Invalid effect version",
                               "Invalid effect module count",
                               "Invalid effect module type",
                               "Variable with",
                               "Reference frame",
+                              "createNewReferenceFrame() - Out of memory",
+                              "FLARION - Out of memory",
                               "Unknown Flarion shape type",
                               "Wrong CDynamicFloat binary version",
                               "Wrong CKeyFrameControl binary version",

@@ -290,6 +290,30 @@ TEST(ModuleBodyTest, ABodyCutShortRefusesTheFile) {
     }
 }
 
+TEST(ModuleBodyTest, ARendererTextureNameTheSlotCannotHoldRefusesTheFile) {
+    // 63 characters fit the texture slot with its terminator; one more is a damaged file, refused
+    // like one cut short, not a stop of the program.
+    CReportCapture quiet;
+    for (const size_t length : {size_t(63), size_t(64), size_t(300)}) {
+        SCOPED_TRACE(length);
+        SQuadRendererDesc quads;
+        quads.texture = "fx\\" + std::string(length - 3, 'g');
+        SStripRendererDesc strip;
+        strip.texture = quads.texture;
+        for (const SEffectModuleDesc& module :
+             {quadRendererModule(SModuleBaseDesc{}, quads), stripRendererModule(SModuleBaseDesc{}, strip)}) {
+            std::string error;
+            std::unique_ptr<CEffect> effect = loadEffect(fileWith(module), &error);
+            if (length == 63) {
+                ASSERT_NE(effect, nullptr) << error;
+            } else {
+                EXPECT_EQ(effect, nullptr);
+                EXPECT_EQ(error, "The effect file ends inside module 1");
+            }
+        }
+    }
+}
+
 TEST(ModuleBodyTest, DroppedVariablesFallBackToTheConstructorsConstants) {
     SEffectFileDesc file = fileWith(quadRendererModule(SModuleBaseDesc{}, [] {
         SQuadRendererDesc q;

@@ -4,17 +4,8 @@
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
+#include "game/bosses/velbin_flock.h"
 #include "game/core/velbin_actor.h"
-
-class VelbinFlock {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinFlockManipulator {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
 
 class VelbinBlocker;
 

@@ -199,6 +199,10 @@ class Flock : public VelbinEventListener {
     int towerLocalPlayer() const;
     // Whether the owner is a level flock, and its statistic and death effect.
     bool ownerIsLevelFlock() const;
+    // The first time a step that needs the tower finds none, one debug line says so.
+    void noTowerOnce(const char* what);
+
+    bool mToldNoTower = false;
 };
 
 // The closest points of segments p1-q1 and p2-q2: s on the first, t on the second; the squared

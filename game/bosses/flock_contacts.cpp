@@ -25,15 +25,6 @@ CVector contactNormalised(CVector v) {
     return v;
 }
 
-// The first time the flock misses its tower for a step that needs it, a line says so.
-void contactNoTowerOnce(const char* what) {
-    static bool told = false;
-    if (!told) {
-        told = true;
-        debugPrintf("Flock: no tower for %s\n", what);
-    }
-}
-
 } // namespace
 
 CVector ClosestPointToOOBB(const CVector& p, const CVector& centre, const CVector& halfExtents,
@@ -49,6 +40,13 @@ CVector ClosestPointToOOBB(const CVector& p, const CVector& centre, const CVecto
         q += rows[k] * t;
     }
     return q;
+}
+
+void Flock::noTowerOnce(const char* what) {
+    if (!mToldNoTower) {
+        mToldNoTower = true;
+        debugPrintf("Flock: no tower for %s\n", what);
+    }
 }
 
 int Flock::towerLocalPlayer() const {
@@ -181,7 +179,7 @@ void Flock::handleHammerBoidIntersection() {
         return;
     }
     if (!mTower) {
-        contactNoTowerOnce("hammers");
+        noTowerOnce("hammers");
         return;
     }
     const bool levelFlock = ownerIsLevelFlock();
@@ -251,7 +249,7 @@ void Flock::doEvent(const VelbinEvent& ev) {
         }
         if (!mTower) {
             // The catch's score needs the tower's player: without a tower nothing is counted.
-            contactNoTowerOnce("a net catch");
+            noTowerOnce("a net catch");
             return;
         }
         const int player = ev.player;

@@ -13,6 +13,8 @@
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"
+#include "game/tower/velbin_platform.h"
+#include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/bosses/boss_classes_scope.h"
 #include "tests/support/one_room_level.h"
@@ -107,6 +109,36 @@ class CBossLevelFixture : public ::testing::Test {
         CReportCapture report;
         t->process(1.0f / 30.0f);
         return report.text();
+    }
+
+    // The level loaded and the tower's first frame run, serving player 0; the tower.
+    VelbinTower* play(const STowerLevelDesc& desc) {
+        load(desc);
+        VelbinTower* t = tower(desc.towerName.c_str());
+        EXPECT_NE(t, nullptr);
+        if (t) {
+            t->setLocalPlayerIndex(0);
+            firstFrame(t);
+            EXPECT_TRUE(t->wasFinalizeInitCalled());
+        }
+        return t;
+    }
+    // A stack of `count` shapes falling in column r of the platform at the height, listed in
+    // that column's airspace as the platform lists one.
+    static int fallingStack(VelbinTower* t, int platformIdx, int r, int count, float height) {
+        VelbinStackMgr& m = t->mStackMgr;
+        const int i = m.getNewStack();
+        VelbinStack& s = m.stack(i);
+        s.mInUse = true;
+        s.mState = VelbinStack::eStackFalling;
+        s.mPlatform = platformIdx;
+        s.mRadialPos = r;
+        s.mShape = 0;
+        s.mCount = s.mDisplayedCount = count;
+        s.mSpeedMode = VelbinStack::eSpeedNormal;
+        s.mHeight = height;
+        t->getPlatform(platformIdx)->mAirspaces[r].addObj(VelbinAirspace::eAirspaceStack, i);
+        return i;
     }
 
     // Players in slots 0.. on the controllers given, with pictures 1, 2, ... and profiles in slot

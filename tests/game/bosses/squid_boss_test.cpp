@@ -317,3 +317,46 @@ TEST_F(SquidBossTest, TheBlockedColumnsAndTheDamagedWeakPointAgreeAsTheHeadTurns
 }
 
 } // namespace
+
+namespace {
+
+// A squid level played through the tower's and the boss's own frames on the virtual clock, with a
+// fixed seed: the chute's stacks fall onto the head's platform, every one reaches the weak point
+// of its column, and the level ends won once the four are dead.
+TEST_F(SquidBossTest, StacksFromTheChuteKillTheWeakPointsAndTheLevelIsWon) {
+    gRandomNumber = 12345u;
+    signIn({0});
+    SSquidLevelDesc desc;
+    desc.platformTypes = {eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal};
+    desc.headPlatform = 1;
+    desc.arm1Platform = 1;
+    desc.towerRows = {{"mNormalFallSpeed", "-6.0"},
+                      {"mNormalNumShapesToLose", "1000"},
+                      {"mNormalParTime", "6000"},
+                      {"mCasualNumShapesToLose", "1000"},
+                      {"mBinVelNumShapesToLose", "1000"}};
+    ASSERT_NE(playSquid(desc), nullptr);
+    ASSERT_TRUE(mSquid->mInitialized) << mFirstFrame;
+    CBossEventLog log;
+    constexpr int kMaxFrames = 30 * 60 * 10;
+    int frames = 0;
+    for (; frames < kMaxFrames; ++frames) {
+        mTower->process(kSquidFrame);
+        mSquid->process(kSquidFrame);
+        const VelbinTower::ETowerState s = mTower->getState();
+        if (s == VelbinTower::ePostGameWinIdle || s == VelbinTower::ePostGameLostIdle) {
+            break;
+        }
+    }
+    ASSERT_LT(frames, kMaxFrames);
+    EXPECT_EQ(mTower->getState(), VelbinTower::ePostGameWinIdle);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(weak(i).mHealth, 0) << i;
+        EXPECT_EQ(anim(weak(i).mModel), kSquidDeadAnim) << i;
+    }
+    // The head turned all along, one event a step for the one player.
+    EXPECT_GE(log.ofType(eVelbinEventTurnPlatformByNotches).size(), size_t(frames * kSquidFrame / 1.8f) - 1);
+    EXPECT_TRUE(log.ofType(eVelbinEventLevelLost).empty());
+}
+
+} // namespace

@@ -36,8 +36,8 @@ void addSquidModel(std::vector<std::pair<std::string, std::string>>& files, cons
 
 STowerLevelDesc squidLevel(const SSquidLevelDesc& squid) {
     STowerLevelDesc desc;
-    desc.platforms = towerPlatforms({eTowerPlatChute, eTowerPlatStandard, eTowerPlatStandard, eTowerPlatStandard,
-                                     eTowerPlatStandard, eTowerPlatStandard, eTowerPlatTerminal});
+    desc.platforms = towerPlatforms(squid.platformTypes);
+    desc.tower = squid.towerRows;
     desc.platforms.back().properties.push_back({"mTDS", "1"});
     desc.actors.push_back({"VelbinBlockingVolume0", "VelbinBlockingVolume", {{"pos", "500, 500, 500"}}});
     if (squid.secondVolume) {
@@ -52,7 +52,7 @@ STowerLevelDesc squidLevel(const SSquidLevelDesc& squid) {
         {"mBlockingArms[0].mCinematicSkeletalActor", "Arm0"},
         {"mBlockingArms[0].mBlockingPlatform", "VelbinPlatform1"},
         {"mBlockingArms[1].mCinematicSkeletalActor", "Arm1"},
-        {"mBlockingArms[1].mBlockingPlatform", "VelbinPlatform3"},
+        {"mBlockingArms[1].mBlockingPlatform", "VelbinPlatform" + std::to_string(squid.arm1Platform)},
         {"mBlockingArms[1].mDistanceBlockingVolumeIsAboveBlockingPlatform", "2"},
         {"mSquidHead.mPlatformToAttachTo", "VelbinPlatform" + std::to_string(squid.headPlatform)},
     };

@@ -19,7 +19,12 @@ constexpr int kSquidDeadAnim = 3;
 extern const char* const kSquidWeakPointModels[4];
 
 struct SSquidLevelDesc {
+    // Top first; the last one is given trapdoor strength 1.
+    std::vector<int> platformTypes = {eTowerPlatChute,    eTowerPlatStandard, eTowerPlatStandard, eTowerPlatStandard,
+                                      eTowerPlatStandard, eTowerPlatStandard, eTowerPlatTerminal};
+    CLevelFileWriter::Pairs towerRows;
     int headPlatform = 2;
+    int arm1Platform = 3;
     bool tentacles = false;
     bool secondVolume = true;
     CLevelFileWriter::Pairs squidRows; // after the defaults below, so they may replace them
@@ -27,8 +32,8 @@ struct SSquidLevelDesc {
     int weakPointWithoutDead = -1;
 };
 
-// The level; the squid is "Squid0", the arms "Arm0" and "Arm1" (on platforms 1 and 3, arm 1
-// 2 feet up), the tentacles "Tentacles".
+// The level; the squid is "Squid0", the arms "Arm0" and "Arm1" (on platform 1 and the arm-1
+// platform, arm 1 2 feet up), the tentacles "Tentacles".
 STowerLevelDesc squidLevel(const SSquidLevelDesc& squid);
 // (disc path, bytes) of the models the level names.
 std::vector<std::pair<std::string, std::string>> squidModelFiles(const SSquidLevelDesc& squid);

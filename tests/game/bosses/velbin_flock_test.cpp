@@ -6,11 +6,15 @@
 #include "game/core/velbin_stats.h"
 #include "tests/game/bosses/boss_event_log.h"
 #include "tests/game/bosses/boss_level_fixture.h"
+#include "tests/game/bosses/squid_level.h"
+#include "tests/support/flarion_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/tower_level_writer.h"
+#include "tools/content/effect_writer.h"
 #include "tools/content/model_writer.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +37,7 @@ class VelbinFlockTest : public CBossLevelFixture {
         gNettableObjectPool.clear();
         gVelbinStats = mSavedStats;
         CBossLevelFixture::TearDown();
+        mEffects.reset(); // after the level, whose flocks give their effects back
     }
     // A tower level with these actors after the tower and its platforms; the tower.
     VelbinTower* playWith(const std::vector<STowerActorDesc>& actors) {
@@ -43,6 +48,7 @@ class VelbinFlockTest : public CBossLevelFixture {
     }
     VelbinFlock* flock(const char* name) const { return static_cast<VelbinFlock*>(mGame->findActorByName(name)); }
     VelbinStats mSavedStats;
+    std::unique_ptr<CFlarionRun> mEffects;
 };
 
 TEST_F(VelbinFlockTest, SetUpReadsTheLevelAndSpawnsAtMostTheTable) {
@@ -200,6 +206,62 @@ TEST_F(VelbinFlockTest, TheManipulatorPullsTheFlocksItsHandlesNameAndLetsGo) {
     EXPECT_FALSE(pulled.mSuperAttractorActive);
     EXPECT_TRUE(pulled.mSuperAttractorPos == CVector(0, 0, 0));
     EXPECT_FLOAT_EQ(pulled.mSuperAttractorRadius, 0.0f);
+}
+
+TEST_F(VelbinFlockTest, ADeathEffectTakesThePlaceOfTheHammersBreakAndTheCatchEffect) {
+    mEffects = std::make_unique<CFlarionRun>();
+    mLevelFiles.push_back({effectFilePath("Poof"), writeEffectFile(SEffectFileDesc())});
+    VelbinTower* t = playWith({{"Bats",
+                                "VelbinFlock",
+                                {{"mModel", "bat.smf"},
+                                 {"mInitFlockSize", "2"},
+                                 {"mFlock.mBoidsAreHammerable", "1"},
+                                 {"mFlock.mBoidsAreNettable", "1"},
+                                 {"mBoidDeathFXName", "Poof"}}}});
+    VelbinFlock* f = flock("Bats");
+    ASSERT_NE(f, nullptr);
+    VelbinTower::ThrowingHammer& h = t->mThrownHammers.add();
+    h = VelbinTower::ThrowingHammer();
+    h.mPos = f->mFlock.localToWS(f->mFlock.mBoids[0].mPos);
+    f->mFlock.mBoids[1].mPos = f->mFlock.mBoids[0].mPos + CVector(50, 0, 0);
+    const int effects = CFlarionRun::liveInstances();
+    f->mFlock.handleHammerBoidIntersection();
+    EXPECT_FALSE(f->mFlock.mBoids[0].mAlive);
+    EXPECT_TRUE(t->mThrownHammers[0].mDestroyed);
+    EXPECT_EQ(CFlarionRun::liveInstances(), effects + 1); // the flock's, not the hammer's break
+    gNettableObjectPool.clear();
+    f->mFlock.handleNetBoidIntersection();
+    ASSERT_EQ(gNettableObjectPool.count(), 1);
+    EXPECT_FALSE(gNettableObjectPool[0].mPlayEffect);
+    // An effect that cannot be cached fails the set-up.
+    auto* lost = static_cast<VelbinFlock*>(CBossClassesScope::place("VelbinFlock", "Lost"));
+    lost->mBoidDeathFXName = "Nowhere";
+    String error;
+    CStrList warnings;
+    EXPECT_FALSE(lost->setup(error, warnings));
+    EXPECT_FALSE(lost->mSetupDone);
+}
+
+TEST_F(VelbinFlockTest, AnimatedBoidsUseFiveCopiesAFifthOfTheLoopApart) {
+    for (const auto& file : squidModelFiles(SSquidLevelDesc())) {
+        mLevelFiles.push_back(file);
+    }
+    playWith({{"Squids", "VelbinFlock", {{"mUseAnimModel", "1"}, {"mAnimModel", "SquidArm.dfm"}}}});
+    VelbinFlock* f = flock("Squids");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(f->mSetupDone);
+    EXPECT_EQ(f->mAnimModel.mChannels[0].mAnimation, 1);
+    EXPECT_FLOAT_EQ(f->mAnimModel.mChannels[0].mFrame, 0.0f);
+    // Animation 1 runs 4 frames at 30 a second: 0.1 s long, a fifth of it 0.6 frames.
+    for (int i = 0; i < VelbinFlock::kNumAnimCopies; ++i) {
+        EXPECT_STREQ(f->mAnimCopies[i].getModelName(), "SquidArm.dfm");
+        EXPECT_EQ(f->mAnimCopies[i].mChannels[0].mAnimation, 1);
+        EXPECT_NEAR(f->mAnimCopies[i].mChannels[0].mFrame, 0.6f * float(i), 1e-3f) << i;
+    }
+    EXPECT_GT(f->mFlock.mBoidRadius, 0.0f);
+    f->process(0.01f);
+    EXPECT_NEAR(f->mAnimModel.mChannels[0].mFrame, 0.3f, 1e-3f);
+    EXPECT_NEAR(f->mAnimCopies[1].mChannels[0].mFrame, 0.9f, 1e-3f);
 }
 
 } // namespace

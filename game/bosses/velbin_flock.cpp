@@ -327,3 +327,16 @@ void VelbinFlockManipulator::process(float dt) {
                                              mIgnoreRadius);
     }
 }
+
+void VelbinFlockManipulator::aboutToRemoveActor(CActor* actor) {
+    int kept = 0;
+    for (int i = 0; i < mNumFlocks; ++i) {
+        if (mFlocks[i] != actor) {
+            mFlocks[kept++] = mFlocks[i];
+        }
+    }
+    for (int i = kept; i < mNumFlocks; ++i) {
+        mFlocks[i] = nullptr;
+    }
+    mNumFlocks = kept;
+}

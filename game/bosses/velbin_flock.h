@@ -67,6 +67,8 @@ class VelbinFlockManipulator : public VelbinActor {
     // The attractor set on every pulled flock at this actor's position, on or off.
     void process(float dt) override;
     void addToDisplayList(CDisplayList&) override {}
+    // A pulled flock leaving the level is pulled no more.
+    void aboutToRemoveActor(CActor* actor) override;
 
     bool mSetupDone = false;
     float mTime = 0.0f;

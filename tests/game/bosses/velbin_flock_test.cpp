@@ -206,6 +206,11 @@ TEST_F(VelbinFlockTest, TheManipulatorPullsTheFlocksItsHandlesNameAndLetsGo) {
     EXPECT_FALSE(pulled.mSuperAttractorActive);
     EXPECT_TRUE(pulled.mSuperAttractorPos == CVector(0, 0, 0));
     EXPECT_FLOAT_EQ(pulled.mSuperAttractorRadius, 0.0f);
+    // A pulled flock that leaves the level is forgotten before it goes.
+    deleteActor(flock("Fish2"));
+    EXPECT_EQ(pull->mNumFlocks, 0);
+    EXPECT_EQ(pull->mFlocks[0], nullptr);
+    pull->process(0.1f);
 }
 
 TEST_F(VelbinFlockTest, ADeathEffectTakesThePlaceOfTheHammersBreakAndTheCatchEffect) {

@@ -3,6 +3,7 @@
 // stopping, and the win once all four weak points are dead.
 #include "engine/characters/cinematic_skeleton_model.h"
 #include "engine/runtime/game.h"
+#include "engine/scene/display_list.h"
 #include "game/actors/velbin_blocking_volume.h"
 #include "game/bosses/velbin_squid_boss.h"
 #include "game/core/notch_rotation.h"
@@ -16,6 +17,13 @@
 #include <vector>
 
 namespace {
+
+// A display list that sees a box 2000 feet across about the origin.
+void squidSeeAll(CDisplayList& list) {
+    CBoundingBox3D box(CVector(-1000.0f, -1000.0f, -1000.0f), CVector(1000.0f, 1000.0f, 1000.0f));
+    list.masterClipVolume.setToBox(box);
+    list.visibleVolume.setToBox(box);
+}
 
 constexpr float kSquidFrame = 1.0f / 30.0f;
 
@@ -77,6 +85,26 @@ TEST_F(SquidBossTest, FinalisationPlacesTheWeakPointsAndStartsThemOpen) {
     EXPECT_EQ(mSquid->mBlockingArms[0].mBlockingVolume, actor("VelbinBlockingVolume0"));
     EXPECT_EQ(mSquid->mBlockingArms[1].mBlockingVolume, actor("VelbinBlockingVolume1"));
     EXPECT_FLOAT_EQ(mSquid->mSquidHeadRotationIntervalTime, 1.8f);
+}
+
+TEST_F(SquidBossTest, WithoutTheHeadsPlatformTheWeakPointsAreNotDrawnAndTheLineSaysWhy) {
+    ASSERT_NE(playSquid(), nullptr);
+    mSquid->mSquidHead.mPlatformToAttachTo = CEntityHandle<CActor>();
+    CDisplayList none;
+    squidSeeAll(none);
+    CReportCapture report;
+    mSquid->addToDisplayList(none);
+    EXPECT_EQ(none.numNodes, 0);
+    EXPECT_EQ(report.text(), "Failed finding SquidHead's platform\nFailed finding SquidHead's platform\n"
+                             "Failed finding SquidHead's platform\nFailed finding SquidHead's platform\n");
+    // Nor does a stack damage anything, and the span is empty.
+    const int s = fallingStack(mTower, 2, 0, 3, 3.0f);
+    weak(2).handleStackCollision(s);
+    EXPECT_EQ(weak(2).mHealth, 5);
+    float top = -1.0f, bottom = -1.0f;
+    weak(2).getSpanForAirspace(RadialPos(0), top, bottom);
+    EXPECT_EQ(top, 0.0f);
+    EXPECT_EQ(bottom, 0.0f);
 }
 
 TEST_F(SquidBossTest, MissingPiecesAreLoggedAndFinalisationIsRetried) {

@@ -288,6 +288,21 @@ TEST_F(FlockTest, ThePhysicsStepFallsWithGravityAndDrag) {
                 1.0f, 1e-5f);
 }
 
+TEST_F(FlockTest, BodiesKeepTheirSpeedUnlessTheirClampIsOn) {
+    for (bool clamp : {false, true}) {
+        mFlock.killAllBoidsNoCallback();
+        mFlock.mDoPhysSim = true;
+        mFlock.mClampPhysSimVel = clamp;
+        mFlock.mMaxVel = 5.0f;
+        Flock::Boid& b = live(0, CVector(0, 0, 0), CVector(0, 0, 9));
+        b.mAngMomentum.zero();
+        mFlock.update(0.1f);
+        // Moved by its old velocity, no steering.
+        expectNear(b.mPos, CVector(0, 0, 0.9f));
+        EXPECT_NEAR(b.mVel.length(), clamp ? 5.0f : 9.0f, 1e-4f) << clamp;
+    }
+}
+
 TEST_F(FlockTest, BoidsFaceTheirTravelAndTheModelIsReorientedFirst) {
     Flock::Boid& b = live(0, CVector(0, 0, 0), CVector(0, 0, 3));
     b.calcAndCacheCurOrient(0.1f);

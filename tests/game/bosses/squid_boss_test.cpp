@@ -351,40 +351,76 @@ namespace {
 // A squid level played through the tower's and the boss's own frames on the virtual clock, with a
 // fixed seed: the chute's stacks fall onto the head's platform, every one reaches the weak point
 // of its column, and the level ends won once the four are dead.
-TEST_F(SquidBossTest, StacksFromTheChuteKillTheWeakPointsAndTheLevelIsWon) {
-    gRandomNumber = 12345u;
-    signIn({0});
-    SSquidLevelDesc desc;
-    desc.platformTypes = {eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal};
-    desc.headPlatform = 1;
-    desc.arm1Platform = 1;
-    desc.towerRows = {{"mNormalFallSpeed", "-6.0"},
-                      {"mNormalNumShapesToLose", "1000"},
-                      {"mNormalParTime", "6000"},
-                      {"mCasualNumShapesToLose", "1000"},
-                      {"mBinVelNumShapesToLose", "1000"}};
-    ASSERT_NE(playSquid(desc), nullptr);
-    ASSERT_TRUE(mSquid->mInitialized) << mFirstFrame;
-    CBossEventLog log;
-    constexpr int kMaxFrames = 30 * 60 * 10;
+// One game from the fixed seed: its frames and the order of the damaging hits.
+struct SSquidGame {
     int frames = 0;
-    for (; frames < kMaxFrames; ++frames) {
-        mTower->process(kSquidFrame);
-        mSquid->process(kSquidFrame);
-        const VelbinTower::ETowerState s = mTower->getState();
-        if (s == VelbinTower::ePostGameWinIdle || s == VelbinTower::ePostGameLostIdle) {
-            break;
+    std::vector<int> hits; // weak point index per damaging hit
+    int turns = 0;
+    int lost = 0;
+    bool allDead = false;
+    VelbinTower::ETowerState state = VelbinTower::eTowerStartup;
+};
+
+class SquidEndToEndTest : public SquidBossTest {
+  protected:
+    SSquidGame playGame() {
+        SSquidGame game;
+        gRandomNumber = 12345u;
+        signIn({0});
+        SSquidLevelDesc desc;
+        desc.platformTypes = {eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal};
+        desc.headPlatform = 1;
+        desc.arm1Platform = 1;
+        desc.towerRows = {{"mNormalFallSpeed", "-6.0"},
+                          {"mNormalNumShapesToLose", "1000"},
+                          {"mNormalParTime", "6000"},
+                          {"mCasualNumShapesToLose", "1000"},
+                          {"mBinVelNumShapesToLose", "1000"}};
+        if (!playSquid(desc) || !mSquid->mInitialized) {
+            ADD_FAILURE() << mFirstFrame;
+            return game;
         }
+        CBossEventLog log;
+        int health[4] = {5, 5, 5, 5};
+        constexpr int kMaxFrames = 30 * 60 * 10;
+        for (; game.frames < kMaxFrames; ++game.frames) {
+            mTower->process(kSquidFrame);
+            mSquid->process(kSquidFrame);
+            for (int i = 0; i < 4; ++i) {
+                for (; health[i] > weak(i).mHealth; --health[i]) {
+                    game.hits.push_back(i);
+                }
+            }
+            const VelbinTower::ETowerState s = mTower->getState();
+            if (s == VelbinTower::ePostGameWinIdle || s == VelbinTower::ePostGameLostIdle) {
+                break;
+            }
+        }
+        game.state = mTower->getState();
+        game.turns = int(log.ofType(eVelbinEventTurnPlatformByNotches).size());
+        game.lost = int(log.ofType(eVelbinEventLevelLost).size());
+        game.allDead = true;
+        for (int i = 0; i < 4; ++i) {
+            game.allDead = game.allDead && weak(i).mHealth == 0 && anim(weak(i).mModel) == kSquidDeadAnim;
+        }
+        return game;
     }
-    ASSERT_LT(frames, kMaxFrames);
-    EXPECT_EQ(mTower->getState(), VelbinTower::ePostGameWinIdle);
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(weak(i).mHealth, 0) << i;
-        EXPECT_EQ(anim(weak(i).mModel), kSquidDeadAnim) << i;
-    }
+};
+
+// A squid level played through the tower's and the boss's own frames on the virtual clock, with a
+// fixed seed: the chute's stacks fall onto the head's platform, every one reaches the weak point
+// of its column, and the level ends won once the four are dead. Played twice, it goes the same way.
+TEST_F(SquidEndToEndTest, StacksFromTheChuteKillTheWeakPointsAndTheLevelIsWon) {
+    const SSquidGame first = playGame();
+    EXPECT_EQ(first.state, VelbinTower::ePostGameWinIdle);
+    EXPECT_TRUE(first.allDead);
+    EXPECT_EQ(first.hits.size(), 20u);
+    EXPECT_EQ(first.lost, 0);
     // The head turned all along, one event a step for the one player.
-    EXPECT_GE(log.ofType(eVelbinEventTurnPlatformByNotches).size(), size_t(frames * kSquidFrame / 1.8f) - 1);
-    EXPECT_TRUE(log.ofType(eVelbinEventLevelLost).empty());
+    EXPECT_GE(first.turns, int(float(first.frames) * kSquidFrame / 1.8f) - 1);
+    const SSquidGame second = playGame();
+    EXPECT_EQ(second.frames, first.frames);
+    EXPECT_EQ(second.hits, first.hits);
 }
 
 } // namespace

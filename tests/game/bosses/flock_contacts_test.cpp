@@ -9,6 +9,7 @@
 #include "tests/game/bosses/boss_classes_scope.h"
 #include "tests/game/bosses/boss_event_log.h"
 #include "tests/game/bosses/boss_level_fixture.h"
+#include "tests/game/bosses/seed_keeper.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/tower_level_writer.h"
 
@@ -56,6 +57,7 @@ void expectNearVec(const CVector& got, const CVector& want, float tolerance = 1e
 }
 
 TEST(FlockSpheresTest, SixteenSlotsThenALineAndBoidsAreMovedToTheSurface) {
+    CSeedKeeper seed;
     Flock f;
     f.finalizeInit(nullptr, CVector(10, 0, 0), 0, kUnitBoidBox);
     CReportCapture report;
@@ -107,6 +109,7 @@ class FlockContactsTest : public CBossLevelFixture {
         return h;
     }
     VelbinTower* mTower = nullptr;
+    CSeedKeeper mSeed; // before the flock, which draws on construction
     Flock mFlock;
     VelbinStats mSavedStats;
 };

@@ -4,6 +4,7 @@
 #include "engine/math/bbox.h"
 #include "engine/math/random.h"
 #include "game/bosses/flock.h"
+#include "tests/game/bosses/seed_keeper.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -12,16 +13,14 @@
 
 namespace {
 
-// A flock of size 10 with no boid alive, its seed fixed and put back afterwards.
+// A flock of size 10 with no boid alive, the seed fixed and put back afterwards.
 class FlockTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        mSavedSeed = gRandomNumber;
         gRandomNumber = 12345;
         mFlock.finalizeInit(nullptr, CVector(0, 0, 0), 0,
                             CBoundingBox3D(CVector(-0.5f, -0.5f, -0.5f), CVector(0.5f, 0.5f, 0.5f)));
     }
-    void TearDown() override { gRandomNumber = mSavedSeed; }
     Flock::Boid& live(int i, const CVector& pos, const CVector& vel = CVector(0, 0, 0)) {
         Flock::Boid& b = mFlock.mBoids[i];
         b.mAlive = true;
@@ -35,8 +34,8 @@ class FlockTest : public ::testing::Test {
         EXPECT_NEAR(got.y, want.y, tolerance);
         EXPECT_NEAR(got.z, want.z, tolerance);
     }
+    CSeedKeeper mSeed; // before the flock, which draws on construction
     Flock mFlock;
-    unsigned mSavedSeed = 0;
 };
 
 TEST_F(FlockTest, ANeighbourAtTheSightDistanceIsOutWhileTheSphereTakesOneAtItsRadius) {

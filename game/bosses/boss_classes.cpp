@@ -3,16 +3,6 @@
 
 #include "game/core/core_classes.h"
 
-ENTITY_STAND_IN_CLASS(VelbinFlock, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinFlockManipulator, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinSquidBoss, VelbinActor);
-
-VelbinBlocker* VelbinSquidBoss::getWeakPoint(int) {
-    return nullptr;
-}
-
 ENTITY_STAND_IN_CLASS(VelbinVampireMonster, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinYeti, VelbinActor);

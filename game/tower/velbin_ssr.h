@@ -32,6 +32,8 @@ class VelbinSSR {
     static CVector sparklePos(const SDrawValues& values, int k);
     void setPos(const CVector& pos) { mValues.mPos = pos; }
     void setCamPos(const CVector& eye) { mValues.mEye = eye; }
+    // Added to every drawn position; the tower never resets it (a boss lifts the rings).
+    void setOffset(const CVector& offset) { mValues.mOffset = offset; }
     // Stored normalised; a vector of no length gives the zero axis.
     void setOrient(const CVector& axis);
     const SDrawValues& drawValues() const { return mValues; }

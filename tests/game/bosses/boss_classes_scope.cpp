@@ -1,0 +1,53 @@
+// The boss tests' world (see boss_classes_scope.h).
+#include "tests/game/bosses/boss_classes_scope.h"
+
+#include "engine/characters/cinematic_skeleton_model.h"
+#include "engine/entity/actor.h"
+#include "engine/math/random.h"
+#include "engine/runtime/game.h"
+#include "game/actors/velbin_blocking_volume.h"
+#include "game/bosses/boss_classes.h"
+#include "game/core/core_classes.h"
+#include "game/tower/velbin_input_models.h"
+#include "game/tower/velbin_platform.h"
+#include "game/tower/velbin_tower.h"
+#include "tests/support/placed_actor_fixture.h"
+
+CBossClassesScope::CBossClassesScope() {
+    mSavedClasses.assign(gActorClassRegistry.table, gActorClassRegistry.table + gActorClassRegistry.count);
+    gActorClassRegistry.clear();
+    CEntity::initClass(&gActorClassRegistry);
+    CActorBase::initClass(&gActorClassRegistry);
+    CActor::initClass(&gActorClassRegistry);
+    CCinematicSkeletonModel::initClass(&gActorClassRegistry);
+    VelbinActor::initClass(&gActorClassRegistry);
+    VelbinGameType::initClass(&gActorClassRegistry);
+    VelbinTower::initClass(&gActorClassRegistry);
+    VelbinPlatform::initClass(&gActorClassRegistry);
+    VelbinInputModels::initClass(&gActorClassRegistry);
+    VelbinBlockingVolume::initClass(&gActorClassRegistry);
+    VelbinFlock::initClass(&gActorClassRegistry);
+    VelbinFlockManipulator::initClass(&gActorClassRegistry);
+    VelbinSquidBoss::initClass(&gActorClassRegistry);
+    mSavedGameBase = gGameBase;
+    gGameBase = gGame;
+    mSavedStats = gVelbinStats;
+    mSavedSeed = gRandomNumber;
+}
+
+CBossClassesScope::~CBossClassesScope() {
+    while (CActor* a = gGameBase->getFirstActor()) {
+        deleteActor(a);
+    }
+    gRandomNumber = mSavedSeed;
+    gVelbinStats = mSavedStats;
+    gActorClassRegistry.clear();
+    for (CEntityClassType* type : mSavedClasses) {
+        gActorClassRegistry.registerEntityClassType(type);
+    }
+    gGameBase = mSavedGameBase;
+}
+
+CActor* CBossClassesScope::place(const char* className, const char* name) {
+    return placeActorByClassName(className, name);
+}

@@ -4,6 +4,7 @@
 #include "platform/os/os.h"
 #include "platform/os/os_alloc.h"
 #include "platform/settings/settings.h"
+#include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
 #include <atomic>
@@ -147,6 +148,19 @@ TEST(OSReportTest, ReportsAreFormattedBoundedAndHooked) {
     ourReports = nullptr;
     EXPECT_EQ(reports.substr(0, 5), "42 x\n");
     EXPECT_EQ(reports.size(), 5u + 4095u); // cut inside the 4 KB buffer
+}
+
+TEST(OSReportTest, NestedCapturesEachReceiveEveryReportWhileTheyLive) {
+    CReportCapture outer;
+    OSReport("one\n");
+    {
+        CReportCapture inner;
+        OSReport("two\n");
+        EXPECT_EQ(inner.text(), "two\n");
+    }
+    // The inner capture's end leaves the outer one capturing.
+    OSReport("three\n");
+    EXPECT_EQ(outer.text(), "one\ntwo\nthree\n");
 }
 
 TEST(OSReportDeathTest, FatalAndPanicEndTheProcess) {

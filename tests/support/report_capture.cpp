@@ -3,33 +3,37 @@
 
 #include "platform/os/os.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
-std::string* ourCaptured = nullptr;
+// The captures alive, oldest first.
+std::vector<std::string*> ourCaptures;
 void captureHook(const char* text) {
-    if (ourCaptured) {
-        ourCaptured->append(text);
+    for (std::string* captured : ourCaptures) {
+        captured->append(text);
     }
 }
 } // namespace
 
 CReportCapture::CReportCapture() {
-    ourCaptured = new std::string;
+    ourCaptures.push_back(&mText);
     OSSetReportHook(captureHook);
 }
 
 CReportCapture::~CReportCapture() {
-    OSSetReportHook(nullptr);
-    delete ourCaptured;
-    ourCaptured = nullptr;
+    ourCaptures.erase(std::remove(ourCaptures.begin(), ourCaptures.end(), &mText), ourCaptures.end());
+    if (ourCaptures.empty()) {
+        OSSetReportHook(nullptr);
+    }
 }
 
 const std::string& CReportCapture::text() const {
-    return *ourCaptured;
+    return mText;
 }
 void CReportCapture::clear() {
-    ourCaptured->clear();
+    mText.clear();
 }
 
 void reportToStandardError(const char* text) {

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr float kTestPi = 3.14159265358979f;
+constexpr float kShakerTestPi = 3.14159265358979f;
 
-void expectNear(const CVector& got, const CVector& want, float tolerance) {
+void expectShakerNear(const CVector& got, const CVector& want, float tolerance) {
     EXPECT_NEAR(got.x, want.x, tolerance);
     EXPECT_NEAR(got.y, want.y, tolerance);
     EXPECT_NEAR(got.z, want.z, tolerance);
@@ -33,24 +33,24 @@ class SkydivingShakerTest : public ::testing::Test {
 TEST(UnderwaterShakerTest, SwaysOppositeWaysAndRepeatsEveryTwoPiSquaredSeconds) {
     VelbinUnderwaterCamShaker shaker;
     shaker.resetVars();
-    expectNear(shaker.getPosOffset(), CVector(0.0f, 0.0f, 0.0f), 0.0f);
+    expectShakerNear(shaker.getPosOffset(), CVector(0.0f, 0.0f, 0.0f), 0.0f);
     shaker.update(0.0f);
-    expectNear(shaker.getPosOffset(), CVector(0.0f, 0.1f, 0.0f), 1e-6f);
-    expectNear(shaker.getTargetOffset(), CVector(0.0f, -0.175f, 0.0f), 1e-6f);
+    expectShakerNear(shaker.getPosOffset(), CVector(0.0f, 0.1f, 0.0f), 1e-6f);
+    expectShakerNear(shaker.getTargetOffset(), CVector(0.0f, -0.175f, 0.0f), 1e-6f);
 
     // A quarter sway: sin is 1, cos is 0.
-    shaker.update(kTestPi * kTestPi / 2.0f);
-    expectNear(shaker.getPosOffset(), CVector(0.04f, 0.0f, 0.0f), 1e-5f);
-    expectNear(shaker.getTargetOffset(), CVector(-0.07f, 0.0f, 0.0f), 1e-5f);
+    shaker.update(kShakerTestPi * kShakerTestPi / 2.0f);
+    expectShakerNear(shaker.getPosOffset(), CVector(0.04f, 0.0f, 0.0f), 1e-5f);
+    expectShakerNear(shaker.getTargetOffset(), CVector(-0.07f, 0.0f, 0.0f), 1e-5f);
 
     // The rest of one full sway brings it back to the start.
-    shaker.update(1.5f * kTestPi * kTestPi);
-    expectNear(shaker.getPosOffset(), CVector(0.0f, 0.1f, 0.0f), 1e-5f);
-    expectNear(shaker.getTargetOffset(), CVector(0.0f, -0.175f, 0.0f), 1e-5f);
+    shaker.update(1.5f * kShakerTestPi * kShakerTestPi);
+    expectShakerNear(shaker.getPosOffset(), CVector(0.0f, 0.1f, 0.0f), 1e-5f);
+    expectShakerNear(shaker.getTargetOffset(), CVector(0.0f, -0.175f, 0.0f), 1e-5f);
 
     shaker.resetVars();
     EXPECT_EQ(shaker.mTime, 0.0f);
-    expectNear(shaker.getTargetOffset(), CVector(0.0f, 0.0f, 0.0f), 0.0f);
+    expectShakerNear(shaker.getTargetOffset(), CVector(0.0f, 0.0f, 0.0f), 0.0f);
 }
 
 TEST_F(SkydivingShakerTest, IdleFramesDrawANewAxisAndKeepStill) {
@@ -63,12 +63,12 @@ TEST_F(SkydivingShakerTest, IdleFramesDrawANewAxisAndKeepStill) {
     }
     mShaker.shake(0.0f); // a duration of 0: stays idle
     mShaker.update(1.0f / 60.0f);
-    expectNear(mShaker.mAxis, CVector(0.1f + draws[2], 0.1f + draws[1], 0.1f + draws[0]), 1e-6f);
+    expectShakerNear(mShaker.mAxis, CVector(0.1f + draws[2], 0.1f + draws[1], 0.1f + draws[0]), 1e-6f);
     EXPECT_EQ(gRandomNumber, seed);
-    expectNear(mShaker.getPosOffset(), CVector(0.0f, 0.0f, 0.0f), 0.0f);
+    expectShakerNear(mShaker.getPosOffset(), CVector(0.0f, 0.0f, 0.0f), 0.0f);
     mShaker.update(1.0f / 60.0f);
     EXPECT_NE(gRandomNumber, seed) << "every idle frame draws again";
-    expectNear(mShaker.getTargetOffset(), CVector(0.0f, 0.0f, 0.0f), 0.0f);
+    expectShakerNear(mShaker.getTargetOffset(), CVector(0.0f, 0.0f, 0.0f), 0.0f);
 }
 
 TEST_F(SkydivingShakerTest, AJoltSwingsOnceASecondAcrossTheAxisAndFadesOut) {
@@ -94,11 +94,11 @@ TEST_F(SkydivingShakerTest, AJoltSwingsOnceASecondAcrossTheAxisAndFadesOut) {
         const CVector half = mShaker.getPosOffset();
         EXPECT_NEAR(half.length(), (2.0f * c.amount - 0.5f) * 0.1f * c.amount, 1e-3f);
         EXPECT_LT(half * start, 0.0f);
-        expectNear(mShaker.getTargetOffset(), CVector(0.0f, 0.0f, 0.0f), 0.0f);
+        expectShakerNear(mShaker.getTargetOffset(), CVector(0.0f, 0.0f, 0.0f), 0.0f);
 
         // At the end of the shake the eye is still again.
         mShaker.update(2.0f * c.amount);
-        expectNear(mShaker.getPosOffset(), CVector(0.0f, 0.0f, 0.0f), 0.0f);
+        expectShakerNear(mShaker.getPosOffset(), CVector(0.0f, 0.0f, 0.0f), 0.0f);
     }
 }
 
@@ -108,7 +108,7 @@ TEST_F(SkydivingShakerTest, ANewShakeRestartsAtFullStrength) {
     mShaker.update(1.5f);
     EXPECT_LT(mShaker.getPosOffset().length(), 0.06f);
     const float angle = mShaker.mAngle;
-    EXPECT_NEAR(angle, 1.5f * kTestPi / 180.0f, 1e-6f);
+    EXPECT_NEAR(angle, 1.5f * kShakerTestPi / 180.0f, 1e-6f);
     mShaker.shake(1.0f);
     EXPECT_EQ(mShaker.mTime, 0.0f);
     mShaker.update(1e-4f);

@@ -11,7 +11,7 @@
 
 namespace {
 
-using Panel = VelbinResultsPanel;
+using ResultsPanel = VelbinResultsPanel;
 
 class ResultsPanelTest : public CResultsTest {
   protected:
@@ -42,43 +42,43 @@ class ResultsPanelTest : public CResultsTest {
     VelbinScreenMgr mMgr;
     VelbinScreenMgr* mSavedMgr = nullptr;
     VelbinBaseScreen mOverlay;
-    Panel mPanel;
+    ResultsPanel mPanel;
 };
 
 TEST_F(ResultsPanelTest, SlidesInSettlesWaitsForAButtonAndSlidesOut) {
     mPanel.finalizeInit(nullptr, 0);
     EXPECT_TRUE(mPanel.mActive);
-    EXPECT_EQ(mPanel.getState(), Panel::eIntro);
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eIntro);
     click(1, 2); // a press in the intro is not seen
     mPanel.update(0.01f);
-    EXPECT_EQ(mPanel.getState(), Panel::eSlidingIn) << "no sprite: no intro";
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eSlidingIn) << "no sprite: no intro";
     EXPECT_EQ(mPanel.mStateTime, 0.0f);
     step(0.49f);
-    EXPECT_EQ(mPanel.getState(), Panel::eSlidingIn) << "presses while sliding in are ignored";
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eSlidingIn) << "presses while sliding in are ignored";
     step(0.01f);
-    EXPECT_EQ(mPanel.getState(), Panel::eSettling);
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eSettling);
     step(0.05f);
-    EXPECT_EQ(mPanel.getState(), Panel::eSettling) << "and while settling";
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eSettling) << "and while settling";
     step(0.01f);
-    EXPECT_EQ(mPanel.getState(), Panel::eShown);
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eShown);
     click(1, -1);
     step(2.0f);
-    EXPECT_EQ(mPanel.getState(), Panel::eShown) << "it waits for a button";
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eShown) << "it waits for a button";
     mMgr.mCurOverlay = nullptr;
     click(0, 3);
     step(0.1f);
-    EXPECT_EQ(mPanel.getState(), Panel::eShown) << "no current overlay, no button";
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eShown) << "no current overlay, no button";
     mMgr.mCurOverlay = &mOverlay;
     mOverlay.mBottomButtons[0].mHidden = true;
     step(0.1f);
-    EXPECT_EQ(mPanel.getState(), Panel::eShown) << "a hidden button is not pressed";
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eShown) << "a hidden button is not pressed";
     click(2, 3);
     mPanel.update(0.01f);
-    EXPECT_EQ(mPanel.getState(), Panel::eSlidingOut);
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eSlidingOut);
     step(0.49f);
-    EXPECT_EQ(mPanel.getState(), Panel::eSlidingOut);
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eSlidingOut);
     step(0.01f);
-    EXPECT_EQ(mPanel.getState(), Panel::eDone);
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eDone);
     mPanel.render();
     EXPECT_EQ(gVelbinOverlay->mTexts.mCount, 0) << "nothing drawn when done";
 }
@@ -94,27 +94,27 @@ TEST_F(ResultsPanelTest, AnIntroSpritePlaysOnceWithItsCaptionBeforeTheSlide) {
     EXPECT_FALSE(sprite.mLoop) << "once";
     click(0, 0);
     step(0.5f);
-    EXPECT_EQ(mPanel.getState(), Panel::eIntro) << "the sprite still plays; the press is ignored";
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eIntro) << "the sprite still plays; the press is ignored";
     mPanel.render();
     EXPECT_EQ(queuedCount(sid(81)), 9) << "the caption with its outline";
     ASSERT_NE(queued(sid(81)), nullptr);
     EXPECT_EQ(queued(sid(81))->colour, 0xFFFFA060u);
     step(0.6f); // past its tenth frame it stops
-    EXPECT_EQ(mPanel.getState(), Panel::eSlidingIn);
+    EXPECT_EQ(mPanel.getState(), ResultsPanel::eSlidingIn);
 
     // A sprite that never loaded counts as none.
     Sprite unloaded;
-    Panel other;
+    ResultsPanel other;
     other.resetVars();
     other.finalizeInit(&unloaded, 1);
     other.update(0.01f);
-    EXPECT_EQ(other.getState(), Panel::eSlidingIn);
+    EXPECT_EQ(other.getState(), ResultsPanel::eSlidingIn);
 }
 
 TEST_F(ResultsPanelTest, ValuesCountUpOverEightTenthsOfASecondAndRowsFadeInOneByOne) {
-    mPanel.addListItem(6, 0xFFFE8828u, 0xFF751729u, Panel::eFormatPlain, 3, 200, 0, -5, 99, -1, -1, -1, -1);
-    mPanel.addListItem(-1, 0xFFFE8828u, 0xFF751729u, Panel::eFormatCommas, 1, 1234567, 0, 0, 0, -1, -1, -1, -1);
-    mPanel.addListItem(7, 0xFFFE8828u, 0xFF751729u, Panel::eFormatPercent, 1, 75, 0, 0, 0, -1, -1, -1, -1);
+    mPanel.addListItem(6, 0xFFFE8828u, 0xFF751729u, ResultsPanel::eFormatPlain, 3, 200, 0, -5, 99, -1, -1, -1, -1);
+    mPanel.addListItem(-1, 0xFFFE8828u, 0xFF751729u, ResultsPanel::eFormatCommas, 1, 1234567, 0, 0, 0, -1, -1, -1, -1);
+    mPanel.addListItem(7, 0xFFFE8828u, 0xFF751729u, ResultsPanel::eFormatPercent, 1, 75, 0, 0, 0, -1, -1, -1, -1);
     EXPECT_EQ(mPanel.mRows[2].mRowIndex, 2);
     mPanel.finalizeInit(nullptr, 0);
     mPanel.update(0.4f);
@@ -127,7 +127,7 @@ TEST_F(ResultsPanelTest, ValuesCountUpOverEightTenthsOfASecondAndRowsFadeInOneBy
 
     // Shown from here: row k fades in from 0.5 + 0.1 k s over 0.2 s.
     step(0.06f);
-    ASSERT_EQ(mPanel.getState(), Panel::eShown);
+    ASSERT_EQ(mPanel.getState(), ResultsPanel::eShown);
     struct {
         float time;
         unsigned alpha0, alpha2;
@@ -155,16 +155,16 @@ TEST_F(ResultsPanelTest, ValuesCountUpOverEightTenthsOfASecondAndRowsFadeInOneBy
 }
 
 TEST_F(ResultsPanelTest, TheTitleAndTheCrownFollowTheWinner) {
-    for (unsigned winner : {0u, 2u, Panel::kNoWinner}) {
+    for (unsigned winner : {0u, 2u, ResultsPanel::kNoWinner}) {
         SCOPED_TRACE(winner);
-        Panel panel;
+        ResultsPanel panel;
         panel.resetVars();
         panel.finalizeInit(nullptr, winner);
         panel.update(0.01f);
         gVelbinOverlay->init();
         panel.render();
-        EXPECT_EQ(queuedCount(sid(243)), winner == Panel::kNoWinner ? 0 : 9);
-        EXPECT_EQ(queuedCount(sid(253)), winner == Panel::kNoWinner ? 9 : 0);
+        EXPECT_EQ(queuedCount(sid(243)), winner == ResultsPanel::kNoWinner ? 0 : 9);
+        EXPECT_EQ(queuedCount(sid(253)), winner == ResultsPanel::kNoWinner ? 9 : 0);
     }
     // The crown turns through its four quarters, one every tenth of a second (just over).
     mPanel.finalizeInit(nullptr, 0);

@@ -7,6 +7,7 @@
 #include "game/screens/tower_results_screen.h"
 #include "tests/game/screens/hud_widget_world.h"
 #include "tests/game/screens/results_fixture.h"
+#include "tests/game/screens/screen_test_screens.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -297,6 +298,72 @@ TEST_F(TowerResultsTest, BossLayoutsCrownTheBestAndALostOneSavesNothing) {
     EXPECT_EQ(gGame->getProfile(1).mLevelHigh[0], 300u);
     show(*s);
     EXPECT_FALSE(s->mBottomButtons[2].mHidden);
+}
+
+// A manager that builds the real results overlay, a game screen that only offers the base's
+// level transitions, and plain screens for the rest.
+class CResultsRoadMgr : public VelbinScreenMgr {
+  public:
+    class CLevelScreen : public VelbinGameScreenBase {
+      public:
+        bool init(unsigned) override { return true; }
+        bool kill() override { return true; }
+        void update(float, bool) override {}
+        void render() override {}
+        EVelbinScreenType getType() const override { return eScrTowerGame; }
+    };
+    CResultsRoadMgr() : mSaved(gVelbinScreenMgr) { gVelbinScreenMgr = this; }
+    ~CResultsRoadMgr() override {
+        kill();
+        gVelbinScreenMgr = mSaved;
+    }
+
+  protected:
+    VelbinBaseScreen* createScreen(EVelbinScreenType type) override {
+        if (type == eScrTowerResults) {
+            return new VelbinTowerResultsScreen;
+        }
+        if (type == eScrTowerGame) {
+            return new CLevelScreen;
+        }
+        return new VelbinBaseScreen;
+    }
+
+  private:
+    VelbinScreenMgr* mSaved;
+};
+
+TEST_F(TowerResultsTest, AWonLevelLeadsThroughTheResultsToTheNextLevelsLoadingScreen) {
+    stats(0, 10, 0, 100);
+    CResultsRoadMgr road;
+    road.gotoNewScreen(eScrEnvironmentSelect, 0);
+    road.gotoNewScreen(eScrGameLoading, 0);
+    road.gotoNewScreen(eScrTowerGame, 0);
+    road.update(1.0f / 60.0f);
+    ASSERT_NE(road.getCurrentScreen(), nullptr);
+    ASSERT_EQ(road.getCurrentScreen()->getType(), eScrTowerGame);
+    road.gotoNewOverlay(eScrTowerResults, 0); // the tower's end of the level
+    road.update(1.0f / 60.0f);
+    auto* results = dynamic_cast<TowerResults*>(road.getCurrentOverlay());
+    ASSERT_NE(results, nullptr);
+    int frames = 0;
+    while (results->mPanel.getState() != ResultsPanel::eShown && frames < 600) {
+        road.update(1.0f / 60.0f);
+        ++frames;
+    }
+    ASSERT_EQ(results->mPanel.getState(), ResultsPanel::eShown);
+    EXPECT_NEAR(frames, 34, 2) << "slide in 0.5 s and settle 0.06 s";
+    EXPECT_EQ(gGame->getProfile(0).mLevelDone[0], 1);
+    // The right button, as the manager routes it.
+    results->rightSoftButtonPressed(0);
+    results->mBottomButtons[2].mState = VelbinButton::eClicked;
+    results->mBottomButtons[2].mOwner = 0;
+    for (int i = 0; i < 60 && road.screenIsOnStack(eScrTowerGame); ++i) {
+        road.update(1.0f / 60.0f);
+    }
+    const std::vector<int> want = {eScrEnvironmentSelect, eScrGameLoading};
+    EXPECT_EQ(ScreenStackTypes(road), want);
+    EXPECT_EQ(road.mContexts[road.mNumContexts - 1].mParam, 1u) << "the next level";
 }
 
 } // namespace

@@ -124,12 +124,12 @@ void VelbinTowerHudScreen::initWidgets(int hudType, int player) {
 }
 
 void VelbinTowerHudScreen::update(float dt, bool) {
+    // Without a tower the widgets still step as HUD type 0, so a display they run also ends.
     VelbinTower* t = tower();
-    if (!t) {
-        return;
+    if (t) {
+        updatePrompts(dt, t);
     }
-    updatePrompts(dt, t);
-    updateWidgets(dt, t->mAlternateHUDType, t);
+    updateWidgets(dt, t ? t->mAlternateHUDType : 0, t);
 }
 
 void VelbinTowerHudScreen::updatePrompts(float dt, VelbinTower* t) {
@@ -196,7 +196,7 @@ void VelbinTowerHudScreen::updateWidgets(float dt, int hudType, VelbinTower* t) 
         }
         mRavoDeviHUD.update(dt);
         // Every update once timed out: the tower takes the first call.
-        if (mGuruTime.triggerTimeOut()) {
+        if (t && mGuruTime.triggerTimeOut()) {
             t->alternateWin(0.1f);
         }
         break;
@@ -219,8 +219,8 @@ void VelbinTowerHudScreen::render() {
         return;
     }
     VelbinTower* t = tower();
-    if (t && !t->mSAShowing) {
-        renderWidgets(a, t->mAlternateHUDType);
+    if (!t || !t->mSAShowing) {
+        renderWidgets(a, t ? t->mAlternateHUDType : 0);
     }
     if (t) {
         t->renderLast();

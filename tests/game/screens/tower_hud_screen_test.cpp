@@ -10,6 +10,7 @@
 #include "game/ui/sprite.h"
 #include "tests/game/screens/hud_widget_fixture.h"
 #include "tests/game/screens/hud_widget_world.h"
+#include "tests/support/quad_catcher.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -202,6 +203,34 @@ TEST_F(TowerHudTest, ScoreCornersTakeTheBoxColourByControllerAndTheScoreColourBy
             EXPECT_EQ(q.colour, q.x < 320.0f ? Velbin::kPlayerBorderColor[2] : Velbin::kPlayerBorderColor[0]);
         }
     }
+}
+
+TEST_F(TowerHudTest, TheWidgetsDrawWithTheHudsAlpha) {
+    mTower->mState = VelbinTower::ETowerState(1);
+    gVelbinStats.setStat(eStatScore, 1234, 0);
+    TowerHud hud;
+    hud.init(0);
+    hud.update(kTowerHudDt, false);
+    // The score's text is the HUD's one text colour on screen.
+    auto scoreDrawn = [&hud]() {
+        CQuadListCatcher catcher;
+        hud.render();
+        for (const auto& list : catcher.screenLists) {
+            for (const SD3DTLVertex& v : list) {
+                if ((v.color & 0x00FFFFFFu) == 0x00ECAF78u && (v.color >> 24) != 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(scoreDrawn());
+    hud.mHUDAlpha = 0.0f; // as the tower sets it
+    EXPECT_FALSE(scoreDrawn());
+    hud.mHUDAlpha = 1.0f;
+    mTower->mSAShowing = true; // a prompt shows: the widgets hide
+    EXPECT_FALSE(scoreDrawn());
+    EXPECT_FALSE(mTower->mSAShowing) << "the tower's last pass clears the flag";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "engine/files/text/language.h"
 #include "engine/files/text/message_table.h"
+#include "game/core/asset_sets.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/ui/language_str_map.h"
 #include "tools/content/ui_file_writer.h"
@@ -11,6 +12,8 @@
 
 void CResultsTest::SetUp() {
     CHudWidgetTest::SetUp();
+    mSavedGlobalsLoaded = gGlobalAssets.mLoaded;
+    gGlobalAssets.mLoaded = false;
     STestStringMap map;
     for (int i = 0; i < 260; ++i) {
         map.strings.push_back({"S" + std::to_string(i), sid(i)});
@@ -24,6 +27,7 @@ void CResultsTest::SetUp() {
 void CResultsTest::TearDown() {
     Velbin::Text.kill();
     killMessage();
+    gGlobalAssets.mLoaded = mSavedGlobalsLoaded;
     CHudWidgetTest::TearDown();
 }
 

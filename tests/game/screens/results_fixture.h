@@ -1,5 +1,6 @@
 // For tests of the results panel and the screens that own one: English strings 0 to 259, each
-// "t<id>" so that a queued text names its string id, and the queued texts looked up by text.
+// "t<id>" so that a queued text names its string id, and the queued texts looked up by text. The
+// global image set counts as not loaded (its textures are not in the test's cache).
 #pragma once
 
 #include "tests/game/screens/hud_widget_fixture.h"
@@ -18,4 +19,7 @@ class CResultsTest : public CHudWidgetTest {
     // How many queued texts read `text` (nine for one text with its shadow).
     static int queuedCount(const std::string& text);
     static std::string sid(int id) { return "t" + std::to_string(id); }
+
+  private:
+    bool mSavedGlobalsLoaded = false;
 };

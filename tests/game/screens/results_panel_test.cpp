@@ -1,6 +1,7 @@
 // The results panel: its timeline (intro, slide in, settle, shown, slide out, done), which
 // button presses count, the counting values, the rows' fade, the titles with and without a
 // winner, the crown's frames and the shimmer's sweeps.
+#include "game/core/asset_sets.h"
 #include "game/screens/results_panel.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
@@ -199,6 +200,25 @@ TEST_F(ResultsPanelTest, TheShimmerSweepsFirstAfterATenthAndThenEvery21Seconds) 
     EXPECT_EQ(s.mX, -400.0f) << "back at the left while waiting";
     step(0.02f);
     EXPECT_EQ(s.mState, VelbinShimmer::eSweeping);
+}
+
+TEST(ResultsPictureTest, OnlyPictureNumbers1To30HaveAPicture) {
+    struct SLoadedBack {
+        bool loaded = gGlobalAssets.mLoaded;
+        ~SLoadedBack() { gGlobalAssets.mLoaded = loaded; }
+    } back;
+    gGlobalAssets.mLoaded = true;
+    const struct {
+        int number;
+        bool drawn;
+    } cases[] = {{-1, false}, {0, false}, {1, true}, {17, true}, {30, true}, {31, false}, {1000, false}};
+    for (const auto& c : cases) {
+        textureStruct* picture = resultsProfilePicture(c.number);
+        EXPECT_EQ(picture != nullptr, c.drawn) << c.number;
+        if (picture) {
+            EXPECT_EQ(picture, &gGlobalAssets.mImages[VelbinGlobalAsset::Image::UiProfilePic00 + c.number]);
+        }
+    }
 }
 
 } // namespace

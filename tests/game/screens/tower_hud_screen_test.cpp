@@ -26,6 +26,9 @@ class TowerHudTest : public CHudWidgetTest {
         CHudWidgetTest::SetUp();
         mWorld = std::make_unique<CHudWidgetWorld>();
         mSavedRumble = gIsRumbleEnabled;
+        // The global set does not count as loaded (its textures are not in the test's cache).
+        mSavedGlobalsLoaded = gGlobalAssets.mLoaded;
+        gGlobalAssets.mLoaded = false;
         gGame->setGameMode(0);
         firstPlayerIs(0);
         mTower.reset(new VelbinTower);
@@ -41,6 +44,7 @@ class TowerHudTest : public CHudWidgetTest {
             TowerHud::prompt(k).kill();
         }
         gIsRumbleEnabled = mSavedRumble;
+        gGlobalAssets.mLoaded = mSavedGlobalsLoaded;
         mWorld.reset(); // puts back the game-type actor before the tower goes
         mTower.reset();
         CHudWidgetTest::TearDown();
@@ -59,6 +63,7 @@ class TowerHudTest : public CHudWidgetTest {
     std::unique_ptr<CHudWidgetWorld> mWorld;
     std::unique_ptr<VelbinTower> mTower;
     bool mSavedRumble = true;
+    bool mSavedGlobalsLoaded = false;
 };
 
 TEST_F(TowerHudTest, PromptsRepeatAndHoldPlayUntilTheLastOneEnds) {

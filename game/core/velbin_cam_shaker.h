@@ -1,5 +1,5 @@
-// The game's camera shaker: the tower's modes shake the view through it. Until those modes are
-// built it holds still, so the eye and the look point move by nothing.
+// The game's camera shaker: the base of the shakers the tower and the sky-diving mode make the
+// game's current one. The base itself holds still: its eye and look-point offsets are zero.
 #pragma once
 
 #include "engine/math/vector.h"

@@ -1,29 +1,40 @@
-// The co-op progress bar of the tower game (game modes 1 and 2): a bar with the players'
-// pictures. Least form until the HUD widgets are drawn: it keeps the players it was given and
-// neither moves nor draws.
+// The co-op progress bar of the tower game (game modes 1 and 2): a column of the players'
+// profile pictures at the bottom right of the safe area, each with its score, the player whose
+// turn it is pushed 32 units out and marked by an arrow, and a larger copy of that player's
+// picture beside a point of the scene. The tower owns it: init in its finalisation, update from
+// its process, and before each render it writes the current slot and the scene data.
 #pragma once
 
 #include "engine/math/vector.h"
 #include "engine/render/texture_struct.h"
+#include "game/screens/score_counter.h"
 
 class CoopProgressBar {
   public:
     static constexpr int kEntries = 4;
+    static constexpr float kRate = 25.0f; // of the easing, per second
+    static constexpr float kSlotStep = 64.0f;
+    static constexpr float kCurrentOut = 32.0f;
 
-    // The players in the bar's order: kEntries pictures and player indices (-1 for none), of
-    // which the first numPlayers are in play.
-    void init(const textureStruct* pictures, unsigned numPlayers, const int* playerIndices) {
-        mNumPlayers = numPlayers;
-        for (int i = 0; i < kEntries; ++i) {
-            mPictures[i] = pictures[i];
-            mPlayerIndices[i] = playerIndices[i];
-        }
-    }
-    void update(float) {}
-    void render() {}
+    struct SMotion {
+        float targetX = 0.0f, targetY = 0.0f;
+        float shownX = 0.0f, shownY = 0.0f;
+        float rate = kRate;
+    };
 
-    // Set by the tower before each render: the current player's place in the bar (0..3, -1 none),
-    // the world point the bar hangs from, the camera it is seen from, and the icon's offset.
+    // The players in the bar's order: kEntries pictures and player indices (into the game's
+    // player table), of which the first numPlayers are in play. Always true.
+    bool init(const textureStruct* pictures, unsigned numPlayers, const int* playerIndices);
+    // Eases each slot toward its target and steps its score's pop.
+    void update(float dt);
+    // Sets the targets from the current slot, then draws the slots and the floating picture.
+    void render();
+    // Where slot i stands: the safe area's bottom right, 64 up per slot, the current 32 left.
+    void slotTarget(int i, float& x, float& y) const;
+
+    // Set by the tower before each render: the current player's slot (0..3, -1 none), the world
+    // point the floating picture stands beside, the platform's orientation and origin, and an
+    // offset in the camera's axes (zero: beside the anchor, on the side that stays in view).
     int mPlace = -1;
     CVector mAnchor = CVector(0.0f, 0.0f, 0.0f);
     CEulerAngles mCamOrient = CEulerAngles(0.0f, 0.0f, 0.0f);
@@ -31,6 +42,11 @@ class CoopProgressBar {
     CVector mIconOffset = CVector(0.0f, 0.0f, 0.0f);
 
     unsigned mNumPlayers = 0;
+    VelbinScoreCounter mScores[kEntries];
+    SMotion mMotion[kEntries];
     textureStruct mPictures[kEntries];
     int mPlayerIndices[kEntries] = {-1, -1, -1, -1};
+
+  private:
+    int slotController(int i) const;
 };

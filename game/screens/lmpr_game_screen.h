@@ -1,4 +1,4 @@
-// The race game screen: plays a race tower level. Only its type exists yet: it draws and does nothing.
+// The race game screen: plays a race tower level. It is the game screen base and nothing more.
 #pragma once
 
 #include "game/screens/game_screen_base.h"

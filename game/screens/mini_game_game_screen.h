@@ -1,4 +1,4 @@
-// The mini-game screen: plays a mini-game level. Only its type exists yet: it draws and does nothing.
+// The mini-game screen: plays a mini-game level. It is the game screen base and nothing more.
 #pragma once
 
 #include "game/screens/game_screen_base.h"

@@ -59,6 +59,30 @@ float VelbinTowerReadings::getActualPlayTime(int controller) const {
     return t ? t->getActualPlayTime() : 0.0f;
 }
 
+int VelbinTowerReadings::getHUDType(int controller) const {
+    const VelbinTower* t = towerFor(controller);
+    return t ? t->mAlternateHUDType : 0;
+}
+
+bool VelbinTowerReadings::hasBonusLevel(int controller) const {
+    const VelbinTower* t = towerFor(controller);
+    return t && t->hasBonusLevel();
+}
+
+int VelbinTowerReadings::getResultSeconds(int controller) const {
+    const VelbinTower* t = towerFor(controller);
+    if (!t || controller < 0 || controller > 3) {
+        return 0;
+    }
+    return t->mResultTime[controller].mMinutes * 60 + t->mResultTime[controller].mSeconds;
+}
+
+void VelbinTowerReadings::pauseGameplay(int controller) const {
+    if (VelbinTower* t = towerFor(controller)) {
+        t->pauseGameplay();
+    }
+}
+
 float towerStartupSlide(const VelbinTowerReadings& readings, int controller, float distance) {
     if (readings.getState(controller) != 0) {
         return 0.0f;

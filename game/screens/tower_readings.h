@@ -19,6 +19,12 @@ class VelbinTowerReadings {
     virtual float getNettedLoseMeter(int controller) const; // the netted part, unclamped
     virtual float getParTime(int controller) const;         // seconds
     virtual float getActualPlayTime(int controller) const;  // seconds
+    virtual int getHUDType(int controller) const;           // the level's HUD and results layout, 0..4
+    virtual bool hasBonusLevel(int controller) const;
+    // The level time the tower kept for that controller's player, whole minutes x 60 + seconds.
+    virtual int getResultSeconds(int controller) const;
+    // Not a reading: freezes the tower's play (one more pause); nothing without a tower.
+    virtual void pauseGameplay(int controller) const;
 
     // The readings of the level's towers.
     static const VelbinTowerReadings& live();

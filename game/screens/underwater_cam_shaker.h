@@ -1,6 +1,6 @@
 // The underwater camera's slow sway: the tower owns one and makes it the game's camera shaker in
-// the underwater environment. Of it only the state is here; the sway comes with the HUD widgets,
-// and until then it holds still.
+// the underwater environment. The eye drifts one way while the look point drifts the other; one
+// sway takes 2 pi squared seconds.
 #pragma once
 
 #include "engine/math/vector.h"
@@ -14,6 +14,7 @@ class VelbinUnderwaterCamShaker : public VelbinCamShaker {
         mPosOffset = CVector(0.0f, 0.0f, 0.0f);
         mTargetOffset = CVector(0.0f, 0.0f, 0.0f);
     }
+    void update(float dt) override;
     CVector getPosOffset() const override { return mPosOffset; }
     CVector getTargetOffset() const override { return mTargetOffset; }
 

@@ -325,7 +325,8 @@ void CGame::setSaveDataForProfile(int profile, bool flagA, int low, bool flagB, 
     if (p.mLevelFlagB[level] == 0) {
         p.mLevelFlagB[level] = flagB;
     }
-    if (low < p.mLevelLow[level]) {
+    // A stored 0 is "no time yet": the first finish always records its time.
+    if (p.mLevelLow[level] == 0 || low < p.mLevelLow[level]) {
         p.mLevelLow[level] = low;
     }
     if (p.mLevelHigh[level] < unsigned(high)) {

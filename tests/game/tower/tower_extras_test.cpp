@@ -156,8 +156,11 @@ TEST_F(TowerExtrasTest, TheRunningAttacksIconPulsesInTheCornerOutsideTheRace) {
     gVelbinOverlay->init();
     mTower->addAttackIcon();
     EXPECT_EQ(gVelbinOverlay->mImages.mCount, 0) << "the race shows its attacks on its own bar";
-    EXPECT_EQ(MPAttackChargeBar::GetAttackIcon(TowerDef::eMPAttackNone), nullptr);
-    EXPECT_EQ(MPAttackChargeBar::GetAttackIcon(TowerDef::EMPAttack(7)), nullptr);
+    // Any kind outside 1..6 shows the Pibbet's icon.
+    EXPECT_EQ(MPAttackChargeBar::GetAttackIcon(TowerDef::eMPAttackNone),
+              MPAttackChargeBar::GetAttackIcon(TowerDef::eMPAttackPibbet));
+    EXPECT_EQ(MPAttackChargeBar::GetAttackIcon(TowerDef::EMPAttack(7)),
+              MPAttackChargeBar::GetAttackIcon(TowerDef::eMPAttackPibbet));
 }
 
 TEST_F(TowerExtrasTest, PartyPlayPassesTheTurnOnceTheShapesAreDownAfterALossOrAPlatformChange) {

@@ -275,13 +275,15 @@ TEST_F(ProfilesTest, FinishingALevelRecordsItIntoTheProfile) {
     EXPECT_EQ(p.mLastLevel, 1) << "level 4 not finished";
     EXPECT_EQ(p.mLevelDone[5], 1);
     EXPECT_EQ(p.mLevelFlagA[5], 1);
-    EXPECT_EQ(p.mLevelLow[5], 0) << "a low of 0 or more never replaces the zero";
+    EXPECT_EQ(p.mLevelLow[5], 50) << "a stored 0 is no time yet: the first time always goes in";
     EXPECT_EQ(p.mLevelHigh[5], 300u);
-    game->setSaveDataForProfile(2, false, -4, true, 200);
+    game->setSaveDataForProfile(2, false, 70, true, 200);
     EXPECT_EQ(p.mLevelFlagA[5], 1) << "kept from the first finish";
     EXPECT_EQ(p.mLevelFlagB[5], 1);
-    EXPECT_EQ(p.mLevelLow[5], -4);
+    EXPECT_EQ(p.mLevelLow[5], 50) << "a slower time keeps the best";
     EXPECT_EQ(p.mLevelHigh[5], 300u) << "a lower second high keeps the first";
+    game->setSaveDataForProfile(2, false, 41, false, 0);
+    EXPECT_EQ(p.mLevelLow[5], 41) << "a faster time replaces it";
     p.mLevelDone[4] = 1;
     game->setSaveDataForProfile(2, false, 0, false, 0);
     EXPECT_EQ(p.mLastLevel, 5);

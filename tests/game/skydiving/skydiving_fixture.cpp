@@ -71,6 +71,8 @@ SkydivingTest::SkydivingTest() = default;
 SkydivingTest::~SkydivingTest() = default;
 
 void SkydivingTest::SetUp() {
+    CFileSystemReset::reset();
+    mNoDisc = std::make_unique<CTempDisc>();
     mSavedClasses.assign(gActorClassRegistry.table, gActorClassRegistry.table + gActorClassRegistry.count);
     gActorClassRegistry.clear();
     CEntity::initClass(&gActorClassRegistry);

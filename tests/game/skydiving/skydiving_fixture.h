@@ -82,6 +82,9 @@ class SkydivingTest : public ::testing::Test {
     static void setUpActor(CActor* actor);
 
   private:
+    // An empty scratch disc from the start: a test never reads whatever disc the directory it
+    // runs in holds (the sample disc, from the tree's root). Declared first, it goes last.
+    std::unique_ptr<CTempDisc> mNoDisc;
     std::unique_ptr<CTempDisc> mDisc;
     std::vector<SController> mSavedControllers;
     int mSavedDifficulty = 0;

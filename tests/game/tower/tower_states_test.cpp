@@ -1,6 +1,7 @@
 // The tower's state machine on written tower levels: the count-in under a pause, the events each
 // play state raises and their order, the trapdoor state's lock, trampoline and terminal rules, the
 // ends of the game with their overlays, and the bonus stage's shot and results.
+#include "engine/runtime/os/revision.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/screen_mgr.h"
@@ -218,7 +219,7 @@ TEST_F(TowerStatesTest, TheTrapdoorStateFollowsTheLockTheTrampolineAndTheTermina
         enter(VelbinTower::eActivateTrapdoors);
         run(1, 1.0f / 30.0f);
         EXPECT_EQ(log.types({3, 9, 27, 29}), c.events) << c.what;
-        EXPECT_TRUE(mTower->mTogglePending) << c.what;
+        EXPECT_EQ(mTower->mTogglePending, !isEarlyRevision()) << c.what << ": the early build records no turn";
     }
 }
 
@@ -346,7 +347,17 @@ TEST_F(TowerStatesTest, RisingAndWaitingForNetsPutTheCameraOnTheirRails) {
     EXPECT_EQ(mTower->mButterflies[1].mState, VelbinTower::Butterfly::eParked);
 
     enter(VelbinTower::eWaitForNetObjects);
+    mTower->mNetWaitTime = 0.0f; // as the return to the chute starts the wait
     run(1, 1.0f / 30.0f);
+    if (isEarlyRevision()) {
+        // The early build waits its whole two seconds, shapes or none.
+        EXPECT_EQ(mTower->getState(), VelbinTower::eWaitForNetObjects);
+        mTower->mNetWaitTime = 1.99f;
+        run(1, 1.0f / 30.0f);
+        EXPECT_EQ(mTower->getState(), VelbinTower::eWaitForNetObjects);
+        mTower->mNetWaitTime = 2.0f;
+        run(1, 1.0f / 30.0f);
+    }
     EXPECT_EQ(mTower->getState(), VelbinTower::eReturningToChute) << "no shape left in any net";
     EXPECT_EQ(mTower->mCamRailType, VelbinTower::eReturnRail);
     EXPECT_EQ(mTower->mCamRailPlatform, 1);

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -527,6 +528,36 @@ TEST_F(TowerStatesTest, TheEarlyBuildStopsTheMusicAtTheEndOfALevel) {
         mTower->mMusic.kill();
         std::memcpy(mTower->name, saved, sizeof(saved));
         gGame->setGameMode(0);
+    }
+}
+
+// A bonus stack carried up the last platform's centre path: the release takes 2.5 s whatever the
+// speed, the early build rises at the fall speed's magnitude (a path twice as long, or a fall
+// speed half as fast, takes twice the time).
+TEST_F(TowerStatesTest, ABonusStackRisesItsPathInFixedTimeOrAtTheFallSpeed) {
+    for (const float fallSpeed : {-10.0f, -5.0f}) {
+        playTypes({kChuteSt, kStdSt, kTermSt});
+        ASSERT_NE(mTower, nullptr);
+        mTower->mStage.mFallSpeed = fallSpeed;
+        const int terminal = mTower->numPlatforms() - 1;
+        mTower->mCurPlatformIdx = terminal;
+        const float path = platform(terminal)->getShapePathLength(RadialPos(5));
+        ASSERT_GT(path, 1.0f);
+        const int s = newStack(VelbinStack::eStackFalling, terminal, 0, 0, 1, VelbinStack::eSpeedRising);
+        stack(s).mHeight = 0.0f;
+        VelbinTower::Butterfly& carrier = mTower->mButterflies[0];
+        carrier.mState = VelbinTower::Butterfly::eCarrying;
+        carrier.mStack = s;
+        enter(VelbinTower::eBonusRising);
+        const float dt = 0.01f;
+        float risen = 0.0f;
+        CTowerEventLog log;
+        for (int frame = 0; frame < 5000 && log.count(eVelbinEventButterflyLetsGo) == 0; ++frame) {
+            mTower->updateState(dt);
+            risen += dt;
+        }
+        const float expected = isEarlyRevision() ? path / -fallSpeed : 2.5f;
+        EXPECT_NEAR(risen, expected, 1.5f * dt) << fallSpeed << " over " << path << " feet";
     }
 }
 

@@ -166,7 +166,7 @@ void VelbinTower::doEvent(const VelbinEvent& ev) {
         break;
     case eVelbinEventPlatformInPlayChanged:
         if (mState != eRising) {
-            // The early build passes the turn here and then, not once the trapdoors open.
+            // The early build passes the turn at once, not once the trapdoors have opened.
             if (!isEarlyRevision()) {
                 mToggleOnPlatformChange = true;
             } else if (canTogglePlayer()) {

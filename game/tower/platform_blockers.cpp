@@ -4,6 +4,7 @@
 
 #include "engine/effects/flarion.h"
 #include "engine/render/model.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/velbin_events.h"
@@ -175,7 +176,8 @@ void VelbinDrillableBlocker::drilledUpdate(int stack) {
     const int k =
         column.val() >= 0 && column.val() < VelbinPlatform::kMaxSlots ? O->mClosestStacks[column.val()].mStack : -1;
     VelbinStack& S = T->mStackMgr.stack(stack);
-    if (mDrillState == eDrilledThrough || k == -1 || !S.mDrilling) {
+    // The early build drills for any stack that meets the cap, drilling or not.
+    if (mDrillState == eDrilledThrough || k == -1 || (!isEarlyRevision() && !S.mDrilling)) {
         releaseTowerDrillEffect(T);
         return;
     }

@@ -3,9 +3,12 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/envactors/property_rows.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/velbin_events.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
+
+#include <cstring>
 
 ENTITY_CLASS_RECORD(VelbinPlatform, VelbinActor, &VelbinPlatform::CreateFunc, nullptr, 1, int(sizeof(VelbinPlatform)));
 
@@ -25,6 +28,19 @@ int landedCount(const VelbinPlatform& platform, int slot) {
         return 0;
     }
     return platform.getNumLandedShapesOnSlot(PlatformSlot(slot));
+}
+
+// The rows the early build's platform lacks: no orbit camera, party-play icon offset or draw
+// switch (the members stay, at their defaults).
+bool isReleaseOnlyPlatformRow(const char* key) {
+    static const char* const kReleaseOnly[] = {"mOrbitCamPitch", "mOrbitCamHeading", "mOrbitCamLengthToPlat",
+                                               "mPartyPlayCurrentPlayerOffset", "mPlatformDoesNotDraw"};
+    for (const char* name : kReleaseOnly) {
+        if (std::strcmp(key, name) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -125,7 +141,15 @@ void VelbinPlatform::initClass(CEntityClassTypeRegistry* registry) {
         {P::eDataFloat, "Fall Speed Multiplier", "mFallMult", ENTITY_MEMBER_OFFSET(C, mFallMult), 4},
         {P::eDataFloat, "Fall Boost Speed Multiplier", "mFallBoostMult", ENTITY_MEMBER_OFFSET(C, mFallBoostMult), 4},
     };
-    addPropertyRows(registryEntry, rows, int(sizeof(rows) / sizeof(rows[0])));
+    constexpr int kRows = int(sizeof(rows) / sizeof(rows[0]));
+    SPropertyRow kept[kRows];
+    int count = 0;
+    for (const SPropertyRow& row : rows) {
+        if (!(isEarlyRevision() && isReleaseOnlyPlatformRow(row.key))) {
+            kept[count++] = row;
+        }
+    }
+    addPropertyRows(registryEntry, kept, count);
     static const SKelvoNativeEntry kNatives[] = {
         {"bool isInvisible()", VelbinPlatform_isInvisible_proxy},
         {"void setIsInvisible(bool isInvisible)", VelbinPlatform_setIsInvisible_proxy},

@@ -7,6 +7,7 @@
 #include "engine/render/model.h"
 #include "engine/render/model_instance.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 #include "game/core/spline_segment.h"
@@ -61,7 +62,8 @@ int VelbinPlatform::addPlatformToDisplayList(CDisplayList& list) {
     }
     int result = 0;
     pushTransform(list, mCurOrientation, pos);
-    if (!mPlatformDoesNotDraw && drawModel(list, getBaseModel())) {
+    // The early build has no switch that hides the base model.
+    if ((isEarlyRevision() || !mPlatformDoesNotDraw) && drawModel(list, getBaseModel())) {
         result = 1;
     }
     if (mIsBooster) {

@@ -3,6 +3,7 @@
 // bosses raise them too: numbers outside the tables are ignored.
 #include "engine/math/random.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/game_modes.h"
 #include "game/core/level_helpers.h"
@@ -14,7 +15,8 @@
 
 namespace {
 
-constexpr float kFrozenShatterShare = 0.35f; // of the core path: a frozen stack this tall breaks
+constexpr float kFrozenShatterShare = 0.35f;   // of the core path: a frozen stack this tall breaks
+constexpr float kEarlyFrozenDropShare = 0.75f; // the early build's frozen stack must reach this to drop
 constexpr float kChuteMatchHeight = 3.725f;
 
 bool isInRing(int k, int n) {
@@ -44,8 +46,10 @@ void VelbinPlatform::doEvent(const VelbinEvent& ev) {
         return;
     }
     if (ev.type == eVelbinEventShake) {
-        if (!mOwnerTower->isGameplayPaused() && mType == eDrillable && mOwnerTower->curPlatform() == this &&
-            ev.player == player()) {
+        // The early build drills to every gesture, paused or not, whoever made it.
+        const bool early = isEarlyRevision();
+        if ((early || !mOwnerTower->isGameplayPaused()) && mType == eDrillable && mOwnerTower->curPlatform() == this &&
+            (early || ev.player == player())) {
             VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::Drill02);
         }
         return;
@@ -182,7 +186,10 @@ void VelbinPlatform::doEvent(const VelbinEvent& ev) {
         gVelbinEvents.triggerEvent(
             event(eVelbinEventButterflyLetsGo, player(), mPlatformIdx, m.stack(stack).mRadialPos, 0, 3), false);
         transferStack(stack, mPlatformIdx, true);
-        playStackLandedSound(m.stack(stack).mCount);
+        // The early build's caught stack lands without a sound.
+        if (!isEarlyRevision()) {
+            playStackLandedSound(m.stack(stack).mCount);
+        }
         m.stack(stack).mPlatformEventFlag = true;
         gVelbinEvents.triggerEvent(
             event(eVelbinEventReturnToChute, player(), mOwnerTower->curSelectedPlatform(), 0, 0, 2), false);
@@ -296,7 +303,8 @@ void VelbinPlatform::landStack(const VelbinEvent& ev) {
                 freeze();
             }
         }
-        if (l.mDeathType == Velbin::eShapeDeathFrozen &&
+        // The early build has no height at which a landing breaks a frozen stack.
+        if (!isEarlyRevision() && l.mDeathType == Velbin::eShapeDeathFrozen &&
             incomingHeight > kFrozenShatterShare * getShapePathLength(RadialPos(5))) {
             m.spawnIceShardsFromStack(landed);
         }
@@ -462,7 +470,8 @@ bool VelbinPlatform::allowTrapdoor(const VelbinEvent& ev) {
         return false;
     }
     return !(m.stack(stack).mDeathType == Velbin::eShapeDeathFrozen &&
-             getHeightOfLandedStack(PlatformSlot(ev.p1)) < kFrozenShatterShare * getShapePathLength(RadialPos(5)));
+             getHeightOfLandedStack(PlatformSlot(ev.p1)) <
+                 (isEarlyRevision() ? kEarlyFrozenDropShare : kFrozenShatterShare) * getShapePathLength(RadialPos(5)));
 }
 
 bool VelbinPlatform::allowEvent(const VelbinEvent& ev) {
@@ -474,8 +483,9 @@ bool VelbinPlatform::allowEvent(const VelbinEvent& ev) {
         return false;
     }
     if (ev.type == eVelbinEventShake) {
+        // The early build's platforms never refuse a gesture.
         const VelbinPlatform* current = mOwnerTower->curPlatform();
-        return current && current->mType == eDrillable;
+        return isEarlyRevision() || (current && current->mType == eDrillable);
     }
     if (ev.type == eVelbinEventScriptTurnNotches) {
         return true;

@@ -2,6 +2,7 @@
 // slots, and the queries on landed and falling shapes (see velbin_platform.h).
 #include "engine/effects/flarion.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/velbin_events.h"
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr float kTrampolineReach = -5.0f; // feet below a trampoline stop that still counts
+constexpr float kEarlyTrampolineReach = -3.5f;
 constexpr float kUnderPlatformGap = 1.1f; // feet a rising stack stays below a wrong slot
 constexpr int kNoButterfly = 5;
 
@@ -93,7 +95,8 @@ void VelbinPlatform::handleStackCollision(int stack) {
     if (!s.isRising() || mType == eTrampolineStart) {
         return;
     }
-    if (mType == eTrampolineStop && s.mPlatform == mPlatformIdx && s.mHeight > kTrampolineReach) {
+    if (mType == eTrampolineStop && s.mPlatform == mPlatformIdx &&
+        s.mHeight > (isEarlyRevision() ? kEarlyTrampolineReach : kTrampolineReach)) {
         gVelbinEvents.triggerEvent(stackEvent(eVelbinEventStackAtTrampolineStop, pl, stack, 0, 0, 2), false);
         return;
     }

@@ -4,6 +4,7 @@
 #include "engine/effects/flarion.h"
 #include "engine/math/matrix.h"
 #include "engine/render/model.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
@@ -260,20 +261,21 @@ void VelbinStackMgr::placeDrillEffect(int i, const CVector& bottom) {
     if (!gFlarion || !P) {
         return;
     }
-    if (s.mDrillEffect == 0) {
+    // The early build has one effect for the manager, which ends at the last stack drawn.
+    int32_t& effect = isEarlyRevision() ? mSharedDrillEffect : s.mDrillEffect;
+    if (effect == 0) {
         const char* name = VelbinEnvironmentAssets::getEffectName(EnvironmentAsset::Effect::DrillMetal);
         if (name) {
-            s.mDrillEffect = gFlarion->startEffect(name, 0, true);
+            effect = gFlarion->startEffect(name, 0, true);
             // It runs until the stack stops drilling and releases it.
-            gFlarion->setEffectDuration(s.mDrillEffect, 0.0f);
+            gFlarion->setEffectDuration(effect, 0.0f);
         }
     }
-    if (s.mDrillEffect == 0) {
+    if (effect <= 0) {
         return;
     }
     CVector base;
     CVector up;
     P->getShapePathPosAndUp(RadialPos(s.mRadialPos), 0.0f, base, up);
-    gFlarion->setEffectPositionAndOrientation(s.mDrillEffect, bottom,
-                                              poseMatrix(poseRotAbout(up, 0.25f * s.mDrillAngle)));
+    gFlarion->setEffectPositionAndOrientation(effect, bottom, poseMatrix(poseRotAbout(up, 0.25f * s.mDrillAngle)));
 }

@@ -3,6 +3,7 @@
 // opponent's tower.
 #include "engine/math/random.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/game_modes.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/velbin_stats.h"
@@ -43,6 +44,10 @@ int VelbinTower::chargeDivisor(int difficulty) {
 
 float VelbinTower::getMPBarChargeVal() const {
     const float charge = float(gVelbinStats.getStat(eStatRaceCharge, getLocalPlayerIndex()));
+    // The early build's bar fills on one charge, whatever the game setting.
+    if (isEarlyRevision()) {
+        return attacksClamp01(charge);
+    }
     return attacksClamp01(charge / float(chargeDivisor(gGame->getDifficulty())));
 }
 

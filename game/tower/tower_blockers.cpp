@@ -4,6 +4,7 @@
 #include "engine/entity/actor.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/os/revision.h"
 #include "game/actors/levelactor_classes.h"
 #include "game/bosses/boss_classes.h"
 #include "game/tower/velbin_blocker.h"
@@ -49,7 +50,8 @@ void VelbinTower::scanForBlockersAndAssignToAirspaces() {
     bool warned = false;
     for (CActor* actor = gGameBase ? gGameBase->getFirstActor() : nullptr; actor;
          actor = actor->getNextActorInSituation()) {
-        const bool sameSide = blockersOnSameSide(name, actor->getName());
+        // The early build does not split the level between the race's towers: each takes all.
+        const bool sameSide = isEarlyRevision() || blockersOnSameSide(name, actor->getName());
         VelbinBlocker* offered = nullptr;
         VelbinPlatform* platform =
             static_cast<VelbinPlatform*>(CEntity::cast(actor, VelbinPlatform::registryEntry.nameHash));

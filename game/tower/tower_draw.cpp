@@ -11,6 +11,7 @@
 #include "engine/render/model.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "game/core/asset_sets.h"
@@ -310,25 +311,42 @@ void VelbinTower::renderStartupTitle() {
                                                  kDrawTitleScale * mStartupPulse, EAnchorPoint(34), kDrawTitleOutline);
 }
 
-void VelbinTower::renderCoopProgressBar() {
+const VelbinPlatform* VelbinTower::coopBarPlatform() const {
     const int mode = gGame->getGameMode();
     const VelbinBaseScreen* screen = gVelbinScreenMgr ? gVelbinScreenMgr->getCurrentScreen() : nullptr;
-    const VelbinPlatform* inView = getPlatform(mVisiblePlatformIdx);
     if ((mode != 1 && mode != 2) || (screen && screen->getType() == eScrTowerResults) ||
-        (mAlternateHUDType != 0 && mAlternateHUDType != 4) || !inView) {
-        return;
+        (mAlternateHUDType != 0 && mAlternateHUDType != 4)) {
+        return nullptr;
     }
+    return getPlatform(mVisiblePlatformIdx);
+}
+
+int VelbinTower::coopBarPlace() const {
     // The place counts the active controllers from the first player's.
-    int place = -1;
     int controller = gGame->getFirstPlayerController();
     for (int step = 0; step < kMaxControllers; ++step) {
         if (controller == getLocalPlayerIndex()) {
-            place = step;
-            break;
+            return step;
         }
         controller = gGame->getNextActivePlayerController(controller);
+        // The early build steps over the end of the controller list to the first active one.
+        if (isEarlyRevision() && controller == -1) {
+            controller = gGame->getNextActivePlayerController(controller);
+        }
     }
-    mCoopProgressBar.mPlace = place;
+    return -1;
+}
+
+void VelbinTower::renderCoopProgressBar() {
+    const VelbinPlatform* inView = coopBarPlatform();
+    if (!inView) {
+        return;
+    }
+    if (isEarlyRevision()) {
+        renderUICoop();
+        return;
+    }
+    mCoopProgressBar.mPlace = coopBarPlace();
     mCoopProgressBar.mAnchor = inView->pos - inView->mCurUp * kDrawPromptBelow;
     mCoopProgressBar.mIconOffset = inView->mPartyPlayCurrentPlayerOffset;
     mCoopProgressBar.mCamOrient = inView->mCamOrient;

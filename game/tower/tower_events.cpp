@@ -6,6 +6,7 @@
 #include "engine/math/random.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"
@@ -110,6 +111,9 @@ void VelbinTower::doEvent(const VelbinEvent& ev) {
             break;
         }
         gVelbinStats.setStat(eStatHasLost, 1, me);
+        if (isEarlyRevision()) {
+            stopLevelMusicAtEnd();
+        }
         splitResultTime(mStartupTimer, mResultTime[me & 3]);
         raise(eVelbinEventTowerCollapses, me);
         setState(ePostGameLostWaitForCollapse);
@@ -162,7 +166,12 @@ void VelbinTower::doEvent(const VelbinEvent& ev) {
         break;
     case eVelbinEventPlatformInPlayChanged:
         if (mState != eRising) {
-            mToggleOnPlatformChange = true;
+            // The early build passes the turn at once, not once the trapdoors have opened.
+            if (!isEarlyRevision()) {
+                mToggleOnPlatformChange = true;
+            } else if (canTogglePlayer()) {
+                togglePlayer();
+            }
         }
         break;
     case eVelbinEventStartRising:
@@ -228,6 +237,13 @@ void VelbinTower::doEvent(const VelbinEvent& ev) {
     case eVelbinEventAfterCollapse:
         afterCollapse();
         break;
+    case eVelbinEventInstaWin:
+    case eVelbinEventInstaLose:
+        // Only the early build answers the debug flags' events.
+        if (isEarlyRevision()) {
+            endLevelAtOnce(ev.type == eVelbinEventInstaWin);
+        }
+        break;
     case eVelbinEventFireRaceAttack:
         if (mode == 3) {
             fireRaceAttack();
@@ -274,11 +290,17 @@ void VelbinTower::returnToChute() {
     bool nettable = gGame->getGameMode() != 3 && gNettableObjectPool.isObjectTypeInPool(eNettableShape);
     callEventCommandPassingThis(mAboutToReturnToChute);
     const bool fromRising = gVelbinStats.getStat(eStatRisingStacksLandedThisFrame, me) != 0 || mState == eRising;
-    if (fromRising) {
+    if (isEarlyRevision()) {
+        // The early build waits after a rise too, and a second return while waiting ends the wait.
+        if (mState == eWaitForNetObjects) {
+            nettable = false;
+        }
+    } else if (fromRising) {
         nettable = false;
     }
     if (nettable) {
         mNetWaitTime = 0.0f;
+        mNetWaitFromRising = isEarlyRevision() && fromRising;
         setState(eWaitForNetObjects);
         return;
     }
@@ -317,7 +339,12 @@ void VelbinTower::shapeLost(const VelbinEvent& ev) {
     }
     VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::ShapeBounce);
     if (gGame->getGameMode() == 2) {
-        mToggleOnShapeLost = true;
+        const VelbinPlatform* current = curPlatform();
+        if (!isEarlyRevision()) {
+            mToggleOnShapeLost = true;
+        } else if (current && !current->anyMidAirShapes()) {
+            togglePlayer();
+        }
     }
 }
 
@@ -349,10 +376,7 @@ void VelbinTower::stackLanded(const VelbinEvent& ev) {
         return;
     }
     gVelbinStats.incStat(eStatStacksLandedAllPlayersThisFrame, 1, -1);
-    const float divisor = float(chargeDivisor(gGame->getDifficulty()));
-    float charge = float(gVelbinStats.getStat(eStatRaceCharge, me)) / divisor;
-    charge = charge < 0.0f ? 0.0f : (charge > 1.0f ? 1.0f : charge);
-    if (charge < kChargeFull) {
+    if (getMPBarChargeVal() < kChargeFull) {
         gVelbinStats.incStat(eStatRaceCharge, 1, me);
     }
 }
@@ -413,7 +437,10 @@ void VelbinTower::fireRaceAttack() {
 
 void VelbinTower::throwHammer(int player) {
     const int mode = gGame->getGameMode();
-    if (mode != 2 && gGame->getCurrentLevelIndex() < kFirstHammerLevel) {
+    // Before the hammer's level the early build holds back the first player only, in every mode.
+    const bool early = isEarlyRevision();
+    if ((early ? player == gGame->getFirstPlayerController() : mode != 2) &&
+        gGame->getCurrentLevelIndex() < kFirstHammerLevel) {
         return;
     }
     if (mDisableHammer || mPointerClaimed || player < 0 || player >= kMaxControllers) {

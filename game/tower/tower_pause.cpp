@@ -5,6 +5,7 @@
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/logical_control.h"
@@ -72,9 +73,15 @@ void VelbinTower::dismissSA() {
 }
 
 void VelbinTower::updateMiddleOfGameSAs(float dt) {
-    gIsRumbleEnabled = true;
+    // The early build leaves the rumble alone.
+    const bool rumble = !isEarlyRevision();
+    if (rumble) {
+        gIsRumbleEnabled = true;
+    }
     if (mSATime > 0.0f) {
-        gIsRumbleEnabled = false;
+        if (rumble) {
+            gIsRumbleEnabled = false;
+        }
         mSAShowing = true;
         Sprite& sa = mScriptedAnims[mCurSA];
         const float period = sa.mFramesPerSecond > 0.0f ? 1.0f / sa.mFramesPerSecond : 0.0f;

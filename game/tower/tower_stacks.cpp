@@ -2,6 +2,7 @@
 // the anvil and feather attacks, reading the blocker table, and forgetting killed stacks (see
 // velbin_tower.h).
 #include "engine/math/vector.h"
+#include "engine/runtime/os/revision.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 
@@ -45,12 +46,13 @@ float VelbinTower::getBaseSpeed(int speedMode) const {
     switch (speedMode) {
     case VelbinStack::eSpeedNormal:
         if (mCurAttack == eAttackAnvil) {
-            return 1.4f * f * m0;
+            // The early build's anvil takes 0.6 of the boosted speed: a boost below 1/0.6 slows.
+            return isEarlyRevision() ? 0.6f * f * m0 * boost : 1.4f * f * m0;
         }
         return mCurAttack == eAttackFeather ? 0.6f * f * m0 : f * m0;
     case VelbinStack::eSpeedBoost:
         if (mCurAttack == eAttackAnvil) {
-            return 1.1f * f * m1 * boost;
+            return (isEarlyRevision() ? 0.6f : 1.1f) * f * m1 * boost;
         }
         // The feather slows even a boosted stack: no boost at all.
         return mCurAttack == eAttackFeather ? 0.6f * f * m1 : f * m1 * boost;

@@ -5,6 +5,7 @@
 // once while the rest of the state's work in the same call still runs.
 #include "engine/math/random.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/nettable_pool.h"
@@ -26,6 +27,7 @@ constexpr float kBonusIntroTime = 1.0f;
 constexpr float kBonusRiseTime = 2.5f; // every bonus stack rises its whole path in this time
 constexpr float kBonusResultsTime = 2.0f;
 constexpr float kNetWaitLimit = 1.4f;
+constexpr float kEarlyNetWaitTime = 2.0f;
 constexpr int kBonusSlotDraws = 100;
 
 const char* const kStateNames[] = {
@@ -92,6 +94,12 @@ void VelbinTower::setState(ETowerState state) {
     }
     mState = state;
     mStateTimer = 0.0f;
+}
+
+void VelbinTower::endLevelAtOnce(bool won) {
+    pauseGameplay();
+    openOverlay(eScrTowerResults, won ? 0 : -1);
+    setState(won ? ePostGameWinIdle : ePostGameLostIdle);
 }
 
 void VelbinTower::updateState(float dt) {
@@ -183,6 +191,9 @@ void VelbinTower::updateState(float dt) {
         break;
 
     case ePostGameWinWaitToSink:
+        if (entered && isEarlyRevision()) {
+            stopLevelMusicAtEnd();
+        }
         if (entered) {
             VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::WinStage);
         }
@@ -268,11 +279,14 @@ void VelbinTower::updateState(float dt) {
         break;
 
     case eWaitForNetObjects:
-        if (mNetWaitTime < kNetWaitLimit && gNettableObjectPool.isObjectTypeInPool(eNettableShape)) {
+        // The early build waits its whole time, netted or not.
+        if (isEarlyRevision()
+                ? mNetWaitTime < kEarlyNetWaitTime
+                : mNetWaitTime < kNetWaitLimit && gNettableObjectPool.isObjectTypeInPool(eNettableShape)) {
             break;
         }
-        setState(eReturningToChute);
-        switchCamRail(eReturnRail, mCurPlatformIdx);
+        setState(mNetWaitFromRising ? eReturningToChuteFromRising : eReturningToChute);
+        switchCamRail(mNetWaitFromRising ? eReturnFromButterflyRail : eReturnRail, mCurPlatformIdx);
         break;
 
     default:
@@ -285,7 +299,7 @@ void VelbinTower::updateActivateTrapdoors() {
     const int slots = mStage.mNumSlots;
     const int platformIdx = mCurPlatformIdx;
     const VelbinPlatform* platform = curPlatform();
-    mTogglePending = true;
+    mTogglePending = !isEarlyRevision();
 
     int allowed = 0;
     for (int s = 0; s < slots; ++s) {
@@ -398,7 +412,8 @@ void VelbinTower::updateBonusRising(bool entered, float dt) {
             allReady = false;
             if (VelbinStackMgr::isIndex(b.mStack)) {
                 VelbinStack& st = mStackMgr.stack(b.mStack);
-                st.mHeight += (pathLength / kBonusRiseTime) * dt;
+                // The early build rises at the stack's own speed, so a longer path takes longer.
+                st.mHeight += (isEarlyRevision() ? getBaseSpeed(st.mSpeedMode) : pathLength / kBonusRiseTime) * dt;
                 if (st.mHeight >= pathLength) {
                     platform->levelBonusTransferToPrevAirspaceAndLand(b.mStack);
                     const VelbinEvent ev = {eVelbinEventButterflyLetsGo, me, above, s, 0, 3};

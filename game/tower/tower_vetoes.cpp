@@ -2,6 +2,7 @@
 // the return to the chute, a creature, a hammer or the end of a level may happen now. Most rules
 // look only at the state; events not named here are allowed.
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
 #include "game/core/velbin_stats.h"
@@ -123,7 +124,8 @@ bool VelbinTower::allowEvent(const VelbinEvent& ev) {
     case eVelbinEventAction6Pressed:
         return mState != eTowerStartup;
     case eVelbinEventShake:
-        return mPauseCount == 0 && !isGameScreenPaused() && mState != eTowerStartup;
+        // The early build does not wait for the game screen's pause to come in.
+        return mPauseCount == 0 && (isEarlyRevision() || !isGameScreenPaused()) && mState != eTowerStartup;
     default:
         return true;
     }
@@ -168,9 +170,10 @@ bool VelbinTower::allowActivateTrapdoors() {
 }
 
 bool VelbinTower::allowRaceAttack(const VelbinEvent& ev) const {
-    return mState != eTowerStartup && !isGameScreenPaused() && !isGameplayPaused() && curStateisActivePlayState() &&
-           ev.player == getLocalPlayerIndex() && gGame->getGameMode() == kVetoRaceGameMode &&
-           mChargeBarState == kChargeBarFull;
+    // The early build fires even while paused.
+    const bool pauseBars = !isEarlyRevision() && (isGameScreenPaused() || isGameplayPaused());
+    return mState != eTowerStartup && !pauseBars && curStateisActivePlayState() && ev.player == getLocalPlayerIndex() &&
+           gGame->getGameMode() == kVetoRaceGameMode && mChargeBarState == kChargeBarFull;
 }
 
 bool VelbinTower::allowHammerThrow(const VelbinEvent& ev) const {

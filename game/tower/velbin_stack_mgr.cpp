@@ -6,6 +6,7 @@
 #include "engine/entity/actor.h"
 #include "engine/math/matrix.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/velbin_input.h"
@@ -59,7 +60,7 @@ float spinRateOf(const VelbinTower* tower) {
 
 } // namespace
 
-VelbinStackMgr::VelbinStackMgr() : mTower(nullptr), mInitialised(false), mShapeNameCounter(0) {
+VelbinStackMgr::VelbinStackMgr() : mTower(nullptr), mInitialised(false), mSharedDrillEffect(-1), mShapeNameCounter(0) {
     for (VelbinStack& s : mStacks) {
         s.reset(0);
     }
@@ -80,6 +81,7 @@ bool VelbinStackMgr::setup(String& error, CStrList& warnings) {
 bool VelbinStackMgr::finalizeInit(VelbinTower* tower) {
     mTower = tower;
     mInitialised = true;
+    mSharedDrillEffect = 0;
     return true;
 }
 
@@ -543,6 +545,13 @@ void VelbinStackMgr::handleCollision(int stack, int type, int id) {
             }
             s.mDrillEffect = 0;
         }
+        // The early build's one effect ends when any stack gets down, whichever was drilling.
+        if (isEarlyRevision() && mSharedDrillEffect > 0) {
+            if (gFlarion) {
+                gFlarion->releaseEffect(mSharedDrillEffect);
+            }
+            mSharedDrillEffect = 0;
+        }
         break;
     case VelbinAirspace::eAirspacePickup:
         if (VelbinPlatform* platform = mTower ? mTower->getPlatform(id) : nullptr) {
@@ -561,8 +570,11 @@ void VelbinStackMgr::handleCollision(int stack, int type, int id) {
                 }
                 break;
             }
-            // Not spinning fast enough: the caps' shared drill effect stops at once.
-            killEffect(mTower->mDrillEffect);
+            // Not spinning fast enough: the caps' shared drill effect stops at once (the early
+            // build leaves it to the blocker).
+            if (!isEarlyRevision()) {
+                killEffect(mTower->mDrillEffect);
+            }
         }
         blocker->handleStackCollision(stack);
         break;

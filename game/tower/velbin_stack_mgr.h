@@ -144,6 +144,10 @@ class VelbinStackMgr {
     // names a stack that another one names too.
     bool validate() const;
 
+    // The early build's one drilling effect for all stacks: -1 until finalizeInit (none may
+    // start), then 0 or the running effect, released only when a stack reaches its platform.
+    int getSharedDrillEffect() const { return mSharedDrillEffect; }
+
   private:
     VelbinTower* owner() const { return mTower; }
     // The record reset, its effects dropped; the tower forgets it when `tellTower`.
@@ -160,6 +164,7 @@ class VelbinStackMgr {
 
     VelbinTower* mTower;
     bool mInitialised;
+    int32_t mSharedDrillEffect;
     VelbinStack mStacks[kMaxStacks];
     int mShapeNameCounter;
     // Handles, not pointers: a caught shape deletes itself, and its entry then reads as free.

@@ -186,6 +186,7 @@ void VelbinTower::resetVars() {
     mCoopPlayer = -1;
     mAIEnabled = false;
     mNetWaitTime = 0.0f;
+    mNetWaitFromRising = false;
     mPointerClaimed = false;
     for (ResultTime& t : mResultTime) {
         t = {0, 0};
@@ -390,6 +391,12 @@ bool VelbinTower::hasBonusLevel() const {
 
 void VelbinTower::startLevelMusic() {
     mMusic.init(mLevelMusic, HSound());
+}
+
+void VelbinTower::stopLevelMusicAtEnd() {
+    if (!(gGame->getGameMode() == kTowerRaceGameMode && isSecondRaceTower())) {
+        mMusic.kill();
+    }
 }
 
 void VelbinTower::cacheLevelMusic(String& error, CStrList& warnings) {

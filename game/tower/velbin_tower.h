@@ -379,6 +379,7 @@ class VelbinTower : public VelbinGameType {
     int32_t mCoopPlayer;
     bool mAIEnabled;
     float mNetWaitTime;
+    bool mNetWaitFromRising; // the early build also waits after a rise, and returns as from one
     bool mPointerClaimed;
     bool mTogglePending;
     ResultTime mResultTime[kMaxControllers]; // written when that player wins or loses
@@ -640,6 +641,21 @@ class VelbinTower : public VelbinGameType {
     // screen: the bar is given the local player's place among the active controllers and the
     // platform in view's anchor, icon offset and camera, then drawn.
     void renderCoopProgressBar();
+    // The early build's co-op HUD in the same place: the tower itself picks the side of the
+    // platform in view on which the floating player picture shows (tower_coop_hud.cpp).
+    void renderUICoop();
+    // Where the early build's picture went: 0 left of the platform, 1 right, 2 neither (then at
+    // the right point's screen position, or the screen's centre when that point lies behind the
+    // near plane), in whole pixels. The bar places the picture from these.
+    int32_t mCoopPicPosition = 2;
+    int32_t mCoopPicX = 0;
+    int32_t mCoopPicY = 0;
+    // The platform the co-op bar hangs from: the one in view, in game modes 1 and 2 with the
+    // normal HUD and outside the results screen; null otherwise.
+    const VelbinPlatform* coopBarPlatform() const;
+    // The local player's place among the active controllers from the first player's, -1 when
+    // it is not met within four steps.
+    int coopBarPlace() const;
 
     // ---- Attacks, the race's charge bar, progress and verdict (tower_attacks.cpp, tower_race.cpp) ----
     // Landed stacks that fill the race's charge bar: 9, 7 or 5 for difficulty 0, 1 or 2; 7 else.
@@ -724,6 +740,11 @@ class VelbinTower : public VelbinGameType {
     void stackLanded(const VelbinEvent& ev);
     void turnRequest(const VelbinEvent& ev);
     void startLevelMusic();
+    // The early build's end of a level stops the music, but the race's second tower leaves it to
+    // the first.
+    void stopLevelMusicAtEnd();
+    // The early build's debug win and loss: straight to the results and the idle state.
+    void endLevelAtOnce(bool won);
     // The frame update's steps.
     void updateStartupPulse(float dt);
     void updateCamRail(float dt);

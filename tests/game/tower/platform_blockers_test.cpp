@@ -6,6 +6,7 @@
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
 #include "game/tower/platform_blockers.h"
@@ -272,12 +273,6 @@ TEST_F(PlatformBlockersTest, TwoDrillingHitsOpenACapAndBounceTheStack) {
     p->scanForClosestStacks();
     ASSERT_EQ(p->mClosestStacks[column].mStack, s);
 
-    // Not drilling: nothing happens to the cap.
-    cap.drilledUpdate(s);
-    EXPECT_EQ(cap.mDrillState, VelbinDrillableBlocker::eIntact);
-    EXPECT_EQ(mTower->mDrillEffect, 0);
-    EXPECT_FALSE(stack(s).mBouncing);
-
     stack(s).mDrilling = true;
     cap.drilledUpdate(s);
     EXPECT_EQ(cap.mDrillState, VelbinDrillableBlocker::eHalfDrilled);
@@ -307,7 +302,45 @@ TEST_F(PlatformBlockersTest, TwoDrillingHitsOpenACapAndBounceTheStack) {
     EXPECT_EQ(other.mDrillState, VelbinDrillableBlocker::eIntact);
 }
 
+// A stack that is not drilling meets a reset cap twice: the release leaves the cap alone, the
+// early build drills it through all the same.
+TEST_F(PlatformBlockersTest, AStackThatIsNotDrillingOpensACapOnlyInTheEarlyBuild) {
+    const struct {
+        ERevision revision;
+        int afterFirst;
+        int afterSecond;
+        bool bounces;
+    } byRevision[] = {
+        {ERevision::Release, VelbinDrillableBlocker::eIntact, VelbinDrillableBlocker::eIntact, false},
+        {ERevision::Early, VelbinDrillableBlocker::eHalfDrilled, VelbinDrillableBlocker::eDrilledThrough, true},
+    };
+    VelbinPlatform* p = blockerLevel(eTowerPlatDrillable);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(cacheDrillEffect());
+    const int column = 1;
+    VelbinDrillableBlocker& cap = p->mDrillableBlockers[ConvertToPS(RadialPos(column), p).val()];
+    const int s = fallingStack(2, column, ConvertToPS(RadialPos(column), p).val(), 2, 0.3f);
+    p->scanForClosestStacks();
+    ASSERT_EQ(p->mClosestStacks[column].mStack, s);
+    ASSERT_FALSE(stack(s).mDrilling);
+    for (const auto& c : byRevision) {
+        if (c.revision != gBuildRevision) {
+            continue;
+        }
+        cap.drilledUpdate(s);
+        EXPECT_EQ(cap.mDrillState, c.afterFirst);
+        EXPECT_EQ(stack(s).mBouncing, c.bounces);
+        EXPECT_EQ(mTower->mDrillEffect != 0, c.bounces) << "the effect runs while the cap is drilled";
+        cap.drilledUpdate(s);
+        EXPECT_EQ(cap.mDrillState, c.afterSecond);
+        EXPECT_EQ(mTower->mDrillEffect, 0) << "none left running";
+    }
+}
+
+// Too little drill input against a cap: the release stops the cap's effect first, the early
+// build hands the stack straight to the cap and leaves the effect running.
 TEST_F(PlatformBlockersTest, ASlowStackAgainstACapStopsTheDrillEffectAtOnce) {
+    const bool early = isEarlyRevision();
     VelbinPlatform* p = blockerLevel(eTowerPlatDrillable);
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(cacheDrillEffect());
@@ -325,8 +358,8 @@ TEST_F(PlatformBlockersTest, ASlowStackAgainstACapStopsTheDrillEffectAtOnce) {
     EXPECT_EQ(p->mDrillableBlockers[slot].mDrillState, VelbinDrillableBlocker::eHalfDrilled);
     gVelbinInput->mSpinRate[player] = 11.0f;
     p->mAirspaces[column].update(kBlockersDt);
-    EXPECT_EQ(mTower->mDrillEffect, 0);
-    EXPECT_FALSE(gFlarion->isEffectActive(effect)) << "killed, not left to finish";
+    EXPECT_EQ(mTower->mDrillEffect, early ? effect : 0);
+    EXPECT_EQ(gFlarion->isEffectActive(effect), early) << "killed at release, not left to finish";
     EXPECT_EQ(p->mDrillableBlockers[slot].mDrillState, VelbinDrillableBlocker::eHalfDrilled);
 }
 

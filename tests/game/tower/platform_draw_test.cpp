@@ -5,6 +5,7 @@
 // Every model on the disc has a box of its own size, which tells its node apart.
 #include "engine/math/matrix.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 #include "game/tower/velbin_platform.h"
@@ -156,8 +157,10 @@ TEST_F(PlatformDrawTest, APlatformThatDoesNotDrawStillShowsItsFeatures) {
     useEnvModel(kDrawTrapdoor);
     p->mTDS = 1;
     p->mPlatformDoesNotDraw = true;
-    EXPECT_EQ(draw(p), 0) << "no base model";
-    EXPECT_EQ(baseNodes(), 0u);
+    // The early build has no such switch: its base model always draws.
+    const unsigned hiddenBase = isEarlyRevision() ? 1u : 0u;
+    EXPECT_EQ(draw(p), int(hiddenBase)) << "no base model at release";
+    EXPECT_EQ(baseNodes(), hiddenBase);
     EXPECT_EQ(count(kDrawTrapdoor), 1u);
     p->mPlatformDoesNotDraw = false;
     EXPECT_EQ(draw(p), 1);

@@ -2,13 +2,16 @@
 // trapdoor and rising vetoes with their trapdoor strength, random and scripted turns, frozen
 // stacks landing, sinking, boosting and releasing, and events whose numbers name nothing.
 #include "engine/math/random.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/game/tower/tower_sound_cues.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -141,6 +144,9 @@ TEST_F(PlatformEventsTest, FrozenStacksLandingFreezeMergeOrShatter) {
     playTypes({kChuteE, kStdE, kTermE});
     VelbinPlatform* p = platform(1);
     const int r = ConvertToRP(PlatformSlot(2), p).val();
+    // A stack half the core path tall: the release breaks a frozen stack it lands on, the early
+    // build has no such height rule.
+    const int halfPath = int(std::ceil(0.5f * p->getShapePathLength(RadialPos(5)) / 1.04f));
     const struct {
         const char* what;
         bool incomingFrozen;
@@ -148,18 +154,22 @@ TEST_F(PlatformEventsTest, FrozenStacksLandingFreezeMergeOrShatter) {
         bool oldFrozen;
         bool boosted;
         int incomingCount;
-        int deathType; // of the stack left on the slot
+        int deathType; // of the stack left on the slot, at release and in the early build
         bool changed;
+        int earlyDeathType;
+        bool earlyChanged;
     } cases[] = {
-        {"frozen on frozen, boosted: shatters", true, 2, true, true, 2, 0, false},
-        {"frozen on frozen: merges frozen", true, 2, true, false, 2, 2, false},
-        {"frozen on plain: freezes it", true, 2, false, false, 2, 2, true},
-        {"plain on frozen: freezes", false, 2, true, false, 2, 2, true},
-        {"plain on frozen, boosted: shatters", false, 2, true, true, 2, 0, false},
-        {"frozen on plain, boosted: freezes", true, 2, false, true, 2, 2, true},
-        {"plain on plain", false, 2, false, true, 2, 0, false},
-        {"a tall frozen stack on an empty slot shatters", true, 0, false, false, 4, 0, true},
+        {"frozen on frozen, boosted: shatters", true, 2, true, true, 2, 0, false, 0, false},
+        {"frozen on frozen: merges frozen", true, 2, true, false, 2, 2, false, 2, false},
+        {"frozen on plain: freezes it", true, 2, false, false, 2, 2, true, 2, true},
+        {"plain on frozen: freezes", false, 2, true, false, 2, 2, true, 2, true},
+        {"plain on frozen, boosted: shatters", false, 2, true, true, 2, 0, false, 0, false},
+        {"frozen on plain, boosted: freezes", true, 2, false, true, 2, 2, true, 2, true},
+        {"plain on plain", false, 2, false, true, 2, 0, false, 0, false},
+        {"a tall frozen stack on an empty slot shatters", true, 0, false, false, 4, 0, true, 2, true},
+        {"half the core path, plain on frozen", false, 2, true, false, halfPath, 0, true, 2, true},
     };
+    const bool early = isEarlyRevision();
     for (const auto& c : cases) {
         int old = -1;
         if (c.oldCount) {
@@ -173,8 +183,8 @@ TEST_F(PlatformEventsTest, FrozenStacksLandingFreezeMergeOrShatter) {
         const int left = p->mLandedStacks[2];
         ASSERT_EQ(left, c.oldCount ? old : in) << c.what;
         EXPECT_EQ(stack(left).mCount, c.oldCount + c.incomingCount) << c.what;
-        EXPECT_EQ(stack(left).mDeathType, c.deathType) << c.what;
-        EXPECT_EQ(stack(left).mDeathTypeChanged, c.changed) << c.what;
+        EXPECT_EQ(stack(left).mDeathType, early ? c.earlyDeathType : c.deathType) << c.what;
+        EXPECT_EQ(stack(left).mDeathTypeChanged, early ? c.earlyChanged : c.changed) << c.what;
         p->mLandedStacks[2] = -1;
         for (VelbinAirspace& a : p->mAirspaces) {
             a.removeAllOfType(VelbinAirspace::eAirspaceStack);
@@ -184,6 +194,77 @@ TEST_F(PlatformEventsTest, FrozenStacksLandingFreezeMergeOrShatter) {
             stack(old).reset(0);
         }
     }
+}
+
+// A frozen landed stack must be tall enough before its trapdoor opens: 0.35 of the core path at
+// release, three quarters in the early build, the limit itself allowed.
+TEST_F(PlatformEventsTest, AFrozenStackDropsOnlyOnceTallEnough) {
+    playTypes({kChuteE, kStdE, kTermE});
+    VelbinPlatform* p = platform(1);
+    const float core = p->getShapePathLength(RadialPos(5));
+    ASSERT_GT(core, 0.0f);
+    const struct {
+        float share; // of the core path
+        bool release;
+        bool early;
+    } cases[] = {
+        {0.3f, false, false}, {0.35f, true, false}, {0.5f, true, false}, {0.75f, true, true}, {0.9f, true, true}};
+    for (const auto& c : cases) {
+        const int s = landedStack(1, 1, 1, 1);
+        stack(s).mDeathType = Velbin::eShapeDeathFrozen;
+        const float target = c.share * core;
+        stack(s).mHeight = target - stacks().stackHeight(s);
+        while (p->getHeightOfLandedStack(PlatformSlot(1)) < target) {
+            stack(s).mHeight = std::nextafter(stack(s).mHeight, 1e9f);
+        }
+        EXPECT_EQ(allowed(ev(eVelbinEventOpenTrapdoor, 1, 1)), isEarlyRevision() ? c.early : c.release) << c.share;
+        stack(s).mDeathType = 0;
+        EXPECT_TRUE(allowed(ev(eVelbinEventOpenTrapdoor, 1, 1))) << c.share << ": no height rule unfrozen";
+        p->mLandedStacks[1] = -1;
+        stack(s).reset(0);
+    }
+}
+
+// A gesture drills on the drillable platform in play: at release only unpaused and from the
+// tower's own player, in the early build for every gesture; away from a drillable platform in play
+// only the release's platforms refuse it.
+TEST_F(PlatformEventsTest, AGestureOnTheDrillablePlatformInPlayPlaysTheDrill) {
+    playTypes({kChuteE, kStdE, eTowerPlatDrillable, kTermE});
+    CTowerSoundCues cues({TowerGameTypeAsset::Sound::Drill02});
+    ASSERT_TRUE(cues.ready());
+    const int me = mTower->getLocalPlayerIndex();
+    const struct {
+        const char* what;
+        int current;
+        int player;
+        bool paused;
+        int release;
+        int early;
+    } cases[] = {
+        {"the tower's own player", 2, me, false, 1, 1},
+        {"while paused", 2, me, true, 0, 1},
+        {"another player", 2, me + 1, false, 0, 1},
+        {"another platform in play", 1, me, false, 0, 0},
+    };
+    const bool early = isEarlyRevision();
+    for (const auto& c : cases) {
+        mTower->mCurPlatformIdx = c.current;
+        if (c.paused) {
+            mTower->pauseGameplay();
+        }
+        cues.clear();
+        platform(2)->doEvent({eVelbinEventShake, c.player, 0, 0, 0, 1});
+        EXPECT_EQ(cues.plays(TowerGameTypeAsset::Sound::Drill02), early ? c.early : c.release) << c.what;
+        if (c.paused) {
+            mTower->unpauseGameplay();
+        }
+    }
+    const VelbinEvent shake = {eVelbinEventShake, me, 0, 0, 0, 1};
+    mTower->mCurPlatformIdx = 1;
+    EXPECT_EQ(platform(1)->allowEvent(shake), early) << "a standard platform in play";
+    EXPECT_EQ(platform(2)->allowEvent(shake), early);
+    mTower->mCurPlatformIdx = 2;
+    EXPECT_TRUE(platform(1)->allowEvent(shake));
 }
 
 TEST_F(PlatformEventsTest, EventsNamingNothingAreIgnored) {
@@ -300,9 +381,9 @@ TEST_F(PlatformEventsTest, InTheRaceAnotherPlayersEventsAreAllowedAndIgnored) {
     EXPECT_TRUE(allowed(theirs));
     EXPECT_TRUE(gVelbinEvents.triggerEvent(theirs, false));
     EXPECT_EQ(platform(2)->mNotchAspect.mCurNotch, before) << "and left to the other tower";
-    // The gesture has no gate: its veto holds for everyone.
+    // The gesture has no gate: its veto holds for everyone (the early build's platforms have none).
     const VelbinEvent shake = {eVelbinEventShake, 1, 0, 0, 0, 1};
-    EXPECT_FALSE(allowed(shake)) << "no drillable platform in play";
+    EXPECT_EQ(allowed(shake), isEarlyRevision()) << "no drillable platform in play";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // trampoline, and stacks move between platforms, slots and air with the events that tell of it.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_events.h"
@@ -11,6 +12,7 @@
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/game/tower/tower_sound_cues.h"
 #include "tests/support/sound_cue_fixture.h"
 
 #include <gtest/gtest.h>
@@ -125,20 +127,30 @@ TEST_F(PlatformStacksTest, AStackSunkIntoAWrongSlotIsPutBackOnIt) {
     }
 }
 
+// The release catches a rising stack within five feet below the trampoline, the early build within
+// three and a half (neither at the limit itself); the early build's caught stack lands silently.
 TEST_F(PlatformStacksTest, ARisingStackStopsOnATrampolineOnlyWithinFiveFeet) {
     playTypes({kChuteT, eTowerPlatTrampolineStop, kStdT, eTowerPlatTrampolineStart, kTermT});
+    CTowerSoundCues cues({TowerGameTypeAsset::Sound::ShapeLand1});
+    ASSERT_TRUE(cues.ready());
     const int r = columnOf(1, Velbin::eShapeHeart % mTower->numSlots());
     const int shape = Velbin::eShapeHeart % mTower->numSlots();
     const struct {
         float height;
-        int stops;
-    } cases[] = {{-6.0f, 0}, {-5.0f, 0}, {-4.5f, 1}};
+        int stopsRelease;
+        int stopsEarly;
+    } cases[] = {{-6.0f, 0, 0}, {-5.0f, 0, 0}, {-4.5f, 1, 0}, {-4.0f, 1, 0}, {-3.5f, 1, 0}, {-3.0f, 1, 1}};
+    const bool early = isEarlyRevision();
+    const VelbinTower::ETowerState state = mTower->getState();
     for (const auto& c : cases) {
+        const int stops = early ? c.stopsEarly : c.stopsRelease;
         CTowerEventLog log;
+        cues.clear();
         const int s = fallingStack(1, r, shape, 1, c.height, VelbinStack::eSpeedRising);
         sweep(1, r);
-        EXPECT_EQ(log.count(eVelbinEventStackAtTrampolineStop), c.stops) << c.height;
-        if (c.stops) {
+        EXPECT_EQ(log.count(eVelbinEventStackAtTrampolineStop), stops) << c.height;
+        if (stops) {
+            EXPECT_EQ(cues.plays(TowerGameTypeAsset::Sound::ShapeLand1), early ? 0 : 1) << c.height;
             EXPECT_EQ(stack(s).mState, VelbinStack::eStackLanded);
             EXPECT_TRUE(stack(s).mPlatformEventFlag);
             EXPECT_EQ(
@@ -147,6 +159,18 @@ TEST_F(PlatformStacksTest, ARisingStackStopsOnATrampolineOnlyWithinFiveFeet) {
                                   eVelbinEventReturnToChute}));
         }
         platform(1)->mAirspaces[r].removeAllOfType(VelbinAirspace::eAirspaceStack);
+        // Each height on its own: no caught stack left on the slot, the tower back in play.
+        for (int& landed : platform(1)->mLandedStacks) {
+            if (landed >= 0) {
+                stack(landed).reset(0);
+            }
+            landed = -1;
+        }
+        stack(s).reset(0);
+        mTower->setState(state);
+        for (VelbinTower::Butterfly& b : mTower->mButterflies) {
+            b.mState = VelbinTower::Butterfly::eParked;
+        }
     }
 }
 

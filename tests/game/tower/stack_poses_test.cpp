@@ -1,17 +1,23 @@
 // Where the shapes of a stack are drawn, state by state, and which model each shape shows: the
 // landing squash, the chute's slide out to the slot, the freeze creeping down, a twirling stack
 // turned over, and the column angle of a ring position.
+#include "engine/effects/effect_instance.h"
+#include "engine/effects/flarion.h"
 #include "engine/math/matrix.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
+#include "game/tower/velbin_airspace.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/support/flarion_fixture.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/plain_textures.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/effect_writer.h"
 #include "tools/content/model_writer.h"
 
 #include <cmath>
@@ -290,6 +296,72 @@ TEST_F(StackDrawTest, ShapesAreDrawnAtTheirPosesAndADyingStackOutOfViewIsRelease
     EXPECT_FALSE(stacks().isLive(dying));
     EXPECT_TRUE(stacks().isLive(kept));
     EXPECT_EQ(platform(1)->mLandedStacks[2], -1) << "the platform forgets it";
+}
+
+// The drilling effect of drilling stacks: the release gives each stack its own, ended as soon as
+// that stack stops drilling; the early build shares one for the manager, placed at the last
+// drilling stack drawn and ended only when some stack reaches its platform.
+TEST_F(StackDrawTest, DrillingStacksShowTheirDrillingEffects) {
+    CMini3DCameraGuard camera;
+    CFlarionRun effects;
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
+    const char* name = VelbinEnvironmentAssets::getEffectName(EnvironmentAsset::Effect::DrillMetal);
+    ASSERT_NE(name, nullptr);
+    mLevel->disc().add(effectFilePath(name), writeEffectFile(SEffectFileDesc()));
+    mLevel->disc().mount();
+    String error;
+    CStrList warnings;
+    ASSERT_TRUE(gFlarion->cacheEffect(name, error, warnings)) << static_cast<const char*>(error);
+    const int first = landedStack(1, 0, Velbin::eShapeStar, 1);
+    const int last = landedStack(1, 2, Velbin::eShapeStar, 1);
+    ASSERT_LT(first, last) << "drawn in index order";
+    stack(first).mDrilling = stack(last).mDrilling = true;
+    auto seen = drawListSeeing(CVector(-1000.0f, -1000.0f, -1000.0f), CVector(1000.0f, 1000.0f, 1000.0f));
+    const int before = CFlarionRun::liveInstances();
+    stacks().addToDisplayList(*seen);
+    const bool early = isEarlyRevision();
+    EXPECT_EQ(CFlarionRun::liveInstances() - before, early ? 1 : 2);
+    const int shared = stacks().getSharedDrillEffect();
+    if (early) {
+        ASSERT_GT(shared, 0);
+        EXPECT_EQ(stack(first).mDrillEffect, 0);
+        EXPECT_EQ(stack(last).mDrillEffect, 0);
+        const CEffectInstance* effect = gFlarion->getEffectInstanceFromHandle(shared);
+        ASSERT_NE(effect, nullptr);
+        posesExpectNear(effect->mPosition, stack(last).mLastBasePos, "at the stack drawn last");
+    } else {
+        EXPECT_EQ(shared, 0);
+        ASSERT_GT(stack(first).mDrillEffect, 0);
+        ASSERT_GT(stack(last).mDrillEffect, 0);
+        EXPECT_NE(stack(first).mDrillEffect, stack(last).mDrillEffect);
+        posesExpectNear(gFlarion->getEffectInstanceFromHandle(stack(first).mDrillEffect)->mPosition,
+                        stack(first).mLastBasePos, "each at its own stack");
+    }
+    // Both stop drilling: the release's effects end, the early build's stays where it was.
+    const int firstOwn = stack(first).mDrillEffect;
+    stack(first).mDrilling = stack(last).mDrilling = false;
+    stacks().update(1.0f / 30.0f);
+    stacks().addToDisplayList(*seen);
+    EXPECT_EQ(stack(first).mDrillEffect, 0);
+    EXPECT_EQ(stacks().getSharedDrillEffect(), shared);
+    if (early) {
+        EXPECT_TRUE(gFlarion->isEffectActive(shared)) << "kept until a stack reaches its platform";
+    } else {
+        EXPECT_FALSE(gFlarion->isEffectActive(firstOwn));
+    }
+    // A stack reaching its platform ends the shared effect.
+    stacks().handleCollision(first, VelbinAirspace::eAirspacePlatform, 1);
+    EXPECT_EQ(stacks().getSharedDrillEffect(), 0);
+    if (early) {
+        // Let go: the next drilling stack starts a new one.
+        stack(last).mDrilling = true;
+        stacks().addToDisplayList(*seen);
+        EXPECT_GT(stacks().getSharedDrillEffect(), 0);
+        EXPECT_NE(stacks().getSharedDrillEffect(), shared);
+    }
+    // Before its tower binds it a manager has no effect to start.
+    VelbinStackMgr unbound;
+    EXPECT_EQ(unbound.getSharedDrillEffect(), -1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/math/random.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_names.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/velbin_events.h"
@@ -226,23 +227,27 @@ TEST_F(TowerAttacksTest, LandedStacksFillTheBarByDifficultyAndThePlayerFiresIt) 
     mLeft->setState(Tower::eChuteActive);
     const int landed = landedStack(1, 0, 0, 1);
     const int me = mLeft->getLocalPlayerIndex();
+    // The early build's bar fills on one stack, whatever the difficulty.
     const struct {
         int difficulty;
+        int divisor;
         int stacks;
-    } cases[] = {{0, 9}, {1, 7}, {2, 5}, {4, 7}};
+        int earlyStacks;
+    } cases[] = {{0, 9, 9, 1}, {1, 7, 7, 1}, {2, 5, 5, 1}, {4, 7, 7, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.difficulty);
+        const int stacks = isEarlyRevision() ? c.earlyStacks : c.stacks;
         gGame->setDifficulty(c.difficulty);
-        EXPECT_EQ(Tower::chargeDivisor(c.difficulty), c.stacks);
+        EXPECT_EQ(Tower::chargeDivisor(c.difficulty), c.divisor);
         gVelbinStats.setStat(eStatRaceCharge, 0, me);
         mLeft->mChargeBarState = 0;
-        for (int n = 1; n <= c.stacks + 2; ++n) {
+        for (int n = 1; n <= stacks + 2; ++n) {
             const VelbinEvent ev = {eVelbinEventStackLanded, me, landed, 1, 0, 3};
             gVelbinEvents.triggerEvent(ev, false);
             mLeft->updateChargeBarState(kAttacksDt);
-            EXPECT_EQ(mLeft->mChargeBarState, n < c.stacks ? 0 : (n == c.stacks ? 1 : 2)) << n;
+            EXPECT_EQ(mLeft->mChargeBarState, n < stacks ? 0 : (n == stacks ? 1 : 2)) << n;
         }
-        EXPECT_EQ(gVelbinStats.getStat(eStatRaceCharge, me), c.stacks) << "a full bar charges no more";
+        EXPECT_EQ(gVelbinStats.getStat(eStatRaceCharge, me), stacks) << "a full bar charges no more";
         EXPECT_FLOAT_EQ(mLeft->getMPBarChargeVal(), 1.0f);
     }
     // Full, the bar waits for the player's attack control (event 54), fires for 0.3 s, then

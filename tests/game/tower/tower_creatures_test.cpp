@@ -3,6 +3,7 @@
 // hits a creature, knocking creatures off, and the blocker table rebuilt every frame.
 #include "engine/entity/actor.h"
 #include "engine/math/random.h"
+#include "engine/runtime/os/revision.h"
 #include "game/actors/levelactor_classes.h"
 #include "game/bosses/boss_classes.h"
 #include "game/core/velbin_actor.h"
@@ -433,13 +434,17 @@ TEST_F(TowerCreaturesTest, TheBlockerTableFollowsTheActorListAndTheSides) {
     ASSERT_TRUE(own && other && squid);
     mTower->scanForBlockersAndAssignToAirspaces();
     // List order: the platforms' lids (only the flipper's is active), the creature made in play,
-    // then the actors placed after it.
+    // then the actors placed after it. The release leaves the other side's volume ("MP") to the
+    // race's other tower, the early build takes it too.
     std::vector<VelbinBlocker*> expected;
     if (platform(1)->getBlocker()->isActive()) {
         expected.push_back(platform(1)->getBlocker());
     }
     expected.push_back(creature->getBlocker());
     expected.push_back(&own->mBlocker);
+    if (isEarlyRevision()) {
+        expected.push_back(&other->mBlocker);
+    }
     expected.push_back(&squid->mWeak[0]);
     ASSERT_EQ(mTower->mNumBlockers, int(expected.size()));
     for (size_t i = 0; i < expected.size(); ++i) {

@@ -1,13 +1,17 @@
 // The tower's render-last layer, rule by rule: which controllers' pointer models are drawn over
 // the scene, and what the co-op bar is given before it draws.
+#include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/tower_results_screen.h"
+#include "game/tower/tower_vectors.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_cine_bars.h"
 #include "tests/game/tower/tower_play_fixture.h"
 #include "tests/game/tower/tower_test_screens.h"
+#include "tests/support/mini3d_camera_guard.h"
 
 #include <cstdio>
 #include <cstring>
@@ -135,11 +139,16 @@ TEST_F(TowerDrawInputTest, TheCoopBarTakesThePlayersPlaceAndThePlatformInViewBef
         mTower->mCoopProgressBar.mAnchor = CVector(0.0f, 0.0f, 0.0f);
         mTower->renderLast();
         EXPECT_EQ(mTower->mCoopProgressBar.mPlace, c.place) << c.what;
-        if (c.place != -2) {
+        if (c.place != -2 && !isEarlyRevision()) {
             EXPECT_EQ(mTower->mCoopProgressBar.mAnchor, anchor) << c.what;
             EXPECT_EQ(mTower->mCoopProgressBar.mIconOffset, inView->mPartyPlayCurrentPlayerOffset) << c.what;
             EXPECT_EQ(mTower->mCoopProgressBar.mCamPos, inView->mCamPos) << c.what;
             EXPECT_FLOAT_EQ(mTower->mCoopProgressBar.mCamOrient.heading, 0.2f) << c.what;
+        } else if (c.place != -2) {
+            // The early build's tower places the picture itself: the bar gets no offset or camera.
+            EXPECT_EQ(mTower->mCoopProgressBar.mAnchor, anchor) << c.what;
+            EXPECT_EQ(mTower->mCoopProgressBar.mIconOffset, CVector(0.0f, 0.0f, 0.0f)) << c.what;
+            EXPECT_EQ(mTower->mCoopProgressBar.mCamPos, CVector(0.0f, 0.0f, 0.0f)) << c.what;
         }
     }
     screens.mCurScreen = nullptr;
@@ -151,5 +160,62 @@ TEST_F(TowerDrawInputTest, TheCoopBarTakesThePlayersPlaceAndThePlatformInViewBef
     mTower->mCoopProgressBar.mPlace = -2;
     mTower->renderLast();
     EXPECT_EQ(mTower->mCoopProgressBar.mPlace, -2);
+    gGame->setGameMode(0);
+}
+
+// The early build's co-op HUD picks the picture's side itself, seen from the camera (at zero,
+// looking down +z): the point 9.975 to the view's left of the anchor when on screen, else the one
+// to its right; off screen on both sides the right point's position all the same, and the
+// screen's centre when that point lies behind the camera.
+TEST_F(TowerDrawInputTest, TheEarlyCoopPictureTakesTheSideOfThePlatformThatIsOnScreen) {
+    if (!isEarlyRevision()) {
+        GTEST_SKIP() << "the release's bar picks the side itself";
+    }
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
+    drawInputPlayers();
+    CMini3DCameraGuard camera;
+    CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    gGame->setGameMode(2);
+    mTower->mAlternateHUDType = 0;
+    mTower->setLocalPlayerIndex(1);
+    mTower->mVisiblePlatformIdx = 1;
+    VelbinPlatform* inView = platform(1);
+    const CVector savedPos = inView->pos;
+    const CVector savedUp = inView->mCurUp;
+    inView->mCurUp = CVector(0.0f, 1.0f, 0.0f);
+    const CVector toLeft(-9.975f, 0.0f, 0.0f);
+    const struct {
+        const char* what;
+        CVector platform;
+        int position;
+        bool centre; // the screen's centre rather than the right point's position
+    } cases[] = {
+        {"ahead: the left point", {0.0f, 0.0f, 40.0f}, 0, false},
+        {"the left point off screen", {-15.0f, 0.0f, 20.0f}, 1, false},
+        {"far above: neither", {0.0f, 100.0f, 20.0f}, 2, false},
+        {"behind the camera", {0.0f, 0.0f, -20.0f}, 2, true},
+    };
+    for (const auto& c : cases) {
+        inView->pos = c.platform;
+        const CVector anchor = c.platform - CVector(0.0f, 0.55f, 0.0f);
+        CVector2D expected(320.0f, 240.0f);
+        if (!c.centre) {
+            VelbinTowerMath::WorldToScreen(c.position == 0 ? anchor + toLeft : anchor - toLeft, expected, true);
+        }
+        mTower->mCoopPicPosition = -1;
+        mTower->renderLast();
+        EXPECT_EQ(mTower->mCoopPicPosition, c.position) << c.what;
+        EXPECT_EQ(mTower->mCoopPicX, int(expected.x)) << c.what;
+        EXPECT_EQ(mTower->mCoopPicY, int(expected.y)) << c.what;
+        EXPECT_EQ(mTower->mCoopProgressBar.mPlace, 1) << c.what;
+        EXPECT_EQ(mTower->mCoopProgressBar.mAnchor, anchor) << c.what;
+    }
+    // Without a platform in view nothing is placed.
+    mTower->mVisiblePlatformIdx = 17;
+    mTower->mCoopPicPosition = -1;
+    mTower->renderLast();
+    EXPECT_EQ(mTower->mCoopPicPosition, -1);
+    inView->pos = savedPos;
+    inView->mCurUp = savedUp;
     gGame->setGameMode(0);
 }

@@ -4,6 +4,7 @@
 // controls turned into turns, drops, hammers and race attacks, a creature that cannot be made,
 // and the collapse that blows up every stack.
 #include "engine/math/random.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
@@ -121,12 +122,17 @@ TEST_F(TowerEventsTest, ALandingCountsByPlatformAndTheChargeStopsAtItsLimit) {
         int platform;
         int difficulty;
         int chargeBefore;
-        int chargeAfter;
+        int chargeAfter; // at release and in the early build, whose bar is full at one
+        int earlyChargeAfter;
         bool scored;
     } cases[] = {
-        {"the chute platform", 0, 1, 0, 0, false},     {"a standard platform", 1, 1, 0, 1, true},
-        {"difficulty 1 stops at 7", 1, 1, 7, 7, true}, {"difficulty 1 below its limit", 1, 1, 6, 7, true},
-        {"difficulty 0 stops at 9", 1, 0, 9, 9, true}, {"difficulty 2 stops at 5", 1, 2, 5, 5, true},
+        {"the chute platform", 0, 1, 0, 0, 0, false},
+        {"a standard platform", 1, 1, 0, 1, 1, true},
+        {"one charge in", 1, 1, 1, 2, 1, true},
+        {"difficulty 1 stops at 7", 1, 1, 7, 7, 7, true},
+        {"difficulty 1 below its limit", 1, 1, 6, 7, 6, true},
+        {"difficulty 0 stops at 9", 1, 0, 9, 9, 9, true},
+        {"difficulty 2 stops at 5", 1, 2, 5, 5, 5, true},
     };
     for (const auto& c : cases) {
         playTypes({kChuteE2, kStdE2, kTermE2});
@@ -141,7 +147,7 @@ TEST_F(TowerEventsTest, ALandingCountsByPlatformAndTheChargeStopsAtItsLimit) {
         EXPECT_EQ(stat(eStatStacksLandedThisFrame), 1) << c.what;
         EXPECT_EQ(stat(eStatScore), c.scored ? 90 : 0) << c.what;
         EXPECT_EQ(stat(eStatStacksLandedAllPlayersThisFrame, -1), c.scored ? 1 : 0) << c.what;
-        EXPECT_EQ(stat(eStatRaceCharge), c.chargeAfter) << c.what;
+        EXPECT_EQ(stat(eStatRaceCharge), isEarlyRevision() ? c.earlyChargeAfter : c.chargeAfter) << c.what;
     }
 }
 
@@ -269,37 +275,56 @@ TEST_F(TowerControlEventsTest, ControlsBecomeTurnsDropsHammersAndRaceAttacks) {
 TEST_F(TowerControlEventsTest, AHammerIsThrownAlongThePointerFromLevelTwentyOrInPartyPlay) {
     playTypes({kChuteE2, kStdE2, kTermE2});
     mTower->setState(VelbinTower::eDropping);
-    gVelbinInput->mRayOrigin[0] = CVector(1.0f, 2.0f, 3.0f);
-    gVelbinInput->mRayDir[0] = CVector(0.0f, 0.0f, 1.0f);
+    // Two players, both allowed hammers; before level 20 the release holds back everyone outside
+    // party play, the early build the first player only, in every mode.
+    signIn({0, 1});
+    mTower->mEveryoneCanThrowHammers = true;
+    const int first = gGame->getFirstPlayerController();
+    ASSERT_TRUE(first == 0 || first == 1);
+    for (int p = 0; p < 2; ++p) {
+        gVelbinInput->mRayOrigin[p] = CVector(1.0f, 2.0f, 3.0f);
+        gVelbinInput->mRayDir[p] = CVector(0.0f, 0.0f, 1.0f);
+    }
     const struct {
         const char* what;
         int mode;
         int level;
+        bool second; // the player on the other controller than the game's first player's
         bool thrown;
+        bool earlyThrown;
     } cases[] = {
-        {"level 19", 0, 19, false},
-        {"level 20", 0, 20, true},
-        {"party play on level 3", 2, 3, true},
+        {"level 19", 0, 19, false, false, false},
+        {"level 20", 0, 20, false, true, true},
+        {"party play on level 3", 2, 3, false, true, false},
+        {"the second player on level 0", 1, 0, true, false, true},
+        {"the second player in party play on level 0", 2, 0, true, true, true},
     };
-    for (const auto& c : cases) {
+    for (const auto& raw : cases) {
+        struct {
+            const char* what;
+            int mode;
+            int level;
+            int player;
+        } c = {raw.what, raw.mode, raw.level, raw.second ? 1 - first : first};
+        const bool thrown = isEarlyRevision() ? raw.earlyThrown : raw.thrown;
         gGame->setGameMode(c.mode);
         gGame->setCurrentLevelIndex(c.level);
         mTower->mThrownHammers.n(0);
-        mTower->mHammersAvailable[0] = 1;
+        mTower->mHammersAvailable[c.player] = 1;
         gVelbinStats.clearAllStats();
-        gVelbinInput->mHammerTimer[0] = 0.0f;
-        send(eVelbinEventThrowHammer, 0);
-        ASSERT_EQ(mTower->mThrownHammers.mCount, c.thrown ? 1 : 0) << c.what;
-        EXPECT_EQ(mTower->mHammersAvailable[0], c.thrown ? 0 : 1) << c.what;
-        EXPECT_EQ(stat(eStatHammersThrown), c.thrown ? 1 : 0) << c.what;
-        EXPECT_FLOAT_EQ(gVelbinInput->mHammerTimer[0], c.thrown ? 0.7f : 0.0f) << c.what;
-        if (c.thrown) {
+        gVelbinInput->mHammerTimer[c.player] = 0.0f;
+        send(eVelbinEventThrowHammer, c.player);
+        ASSERT_EQ(mTower->mThrownHammers.mCount, thrown ? 1 : 0) << c.what;
+        EXPECT_EQ(mTower->mHammersAvailable[c.player], thrown ? 0 : 1) << c.what;
+        EXPECT_EQ(gVelbinStats.getStat(eStatHammersThrown, c.player), thrown ? 1 : 0) << c.what;
+        EXPECT_FLOAT_EQ(gVelbinInput->mHammerTimer[c.player], thrown ? 0.7f : 0.0f) << c.what;
+        if (thrown) {
             const VelbinTower::ThrowingHammer& h = mTower->mThrownHammers[0];
             EXPECT_FLOAT_EQ(h.mPos.z, 18.0f) << "15 along the ray";
             EXPECT_FLOAT_EQ(h.mPos.y, 2.0f);
             EXPECT_FLOAT_EQ(h.mVel.z, 125.0f);
-            EXPECT_EQ(h.mPlayer, 0);
-            send(eVelbinEventThrowHammer, 0);
+            EXPECT_EQ(h.mPlayer, c.player);
+            send(eVelbinEventThrowHammer, c.player);
             EXPECT_EQ(mTower->mThrownHammers.mCount, 1) << "one hammer in hand";
         }
     }
@@ -366,29 +391,79 @@ TEST_F(TowerControlEventsTest, AfterTheCollapseNoStackIsLeft) {
 } // namespace
 
 TEST_F(TowerEventsTest, TheReturnToTheChuteWaitsForAShapeStillNettableOutsideTheRace) {
+    // After a rise the release goes straight back, the early build waits as well.
     const struct {
         const char* what;
         int mode;
         bool shapeInPool;
+        VelbinTower::ETowerState from;
         VelbinTower::ETowerState to;
+        VelbinTower::ETowerState earlyTo;
     } cases[] = {
-        {"a shape still in the net pool", 0, true, VelbinTower::eWaitForNetObjects},
-        {"the race does not wait for nets", 3, true, VelbinTower::eReturningToChute},
-        {"nothing left to catch", 0, false, VelbinTower::eReturningToChute},
+        {"a shape still in the net pool", 0, true, VelbinTower::eChuteActive, VelbinTower::eWaitForNetObjects,
+         VelbinTower::eWaitForNetObjects},
+        {"the race does not wait for nets", 3, true, VelbinTower::eChuteActive, VelbinTower::eReturningToChute,
+         VelbinTower::eReturningToChute},
+        {"nothing left to catch", 0, false, VelbinTower::eChuteActive, VelbinTower::eReturningToChute,
+         VelbinTower::eReturningToChute},
+        {"a shape in the pool after a rise", 0, true, VelbinTower::eRising, VelbinTower::eReturningToChuteFromRising,
+         VelbinTower::eWaitForNetObjects},
+        {"nothing to catch after a rise", 0, false, VelbinTower::eRising, VelbinTower::eReturningToChuteFromRising,
+         VelbinTower::eReturningToChuteFromRising},
     };
     for (const auto& c : cases) {
+        const VelbinTower::ETowerState to = isEarlyRevision() ? c.earlyTo : c.to;
         playTypes({kChuteE2, kStdE2, kTermE2});
         gGame->setGameMode(c.mode);
         gNettableObjectPool.clear();
         if (c.shapeInPool) {
             ASSERT_EQ(gNettableObjectPool.Add(CVector(0.0f, 5.0f, 0.0f), 1.0f, eNettableShape, {}), 0);
         }
-        mTower->setState(VelbinTower::eChuteActive);
+        mTower->setState(c.from);
         CTowerEventLog log;
         send(eVelbinEventReturnToChute, 0, 1);
-        EXPECT_EQ(mTower->getState(), c.to) << c.what;
-        EXPECT_EQ(log.count(eVelbinEventRandomPlatformTurn) == 0, c.to == VelbinTower::eWaitForNetObjects) << c.what;
+        EXPECT_EQ(mTower->getState(), to) << c.what;
+        EXPECT_EQ(log.count(eVelbinEventRandomPlatformTurn) == 0, to == VelbinTower::eWaitForNetObjects) << c.what;
         gNettableObjectPool.clear();
         gGame->setGameMode(0);
+    }
+}
+
+// The early build's wait after a rise: two seconds however soon the shapes are netted, then back
+// as from a rise (rail 4); a second return ends the wait at once.
+TEST_F(TowerEventsTest, TheEarlyWaitAfterARiseLastsTwoSecondsOrUntilTheNextReturn) {
+    if (!isEarlyRevision()) {
+        GTEST_SKIP() << "the release never waits after a rise";
+    }
+    const struct {
+        const char* what;
+        bool secondReturn;
+        VelbinTower::ETowerState to;
+        int rail;
+    } cases[] = {
+        {"the wait runs out", false, VelbinTower::eReturningToChuteFromRising, VelbinTower::eReturnFromButterflyRail},
+        {"a second return while waiting", true, VelbinTower::eReturningToChute, VelbinTower::eReturnRail},
+    };
+    for (const auto& c : cases) {
+        playTypes({kChuteE2, kStdE2, kTermE2});
+        gNettableObjectPool.clear();
+        ASSERT_EQ(gNettableObjectPool.Add(CVector(0.0f, 5.0f, 0.0f), 1.0f, eNettableShape, {}), 0);
+        mTower->setState(VelbinTower::eRising);
+        mTower->mCamRailType = VelbinTower::eButterflyRail; // as the rise put it
+        send(eVelbinEventReturnToChute, 0, 1);
+        ASSERT_EQ(mTower->getState(), VelbinTower::eWaitForNetObjects) << c.what;
+        EXPECT_EQ(mTower->mNetWaitTime, 0.0f);
+        gNettableObjectPool.clear(); // the last shape is netted at once
+        mTower->mNetWaitTime = 1.9f;
+        mTower->updateState(0.1f);
+        EXPECT_EQ(mTower->getState(), VelbinTower::eWaitForNetObjects) << c.what;
+        if (c.secondReturn) {
+            send(eVelbinEventReturnToChute, 0, 1);
+        } else {
+            mTower->mNetWaitTime = 2.0f;
+            mTower->updateState(0.1f);
+        }
+        EXPECT_EQ(mTower->getState(), c.to) << c.what;
+        EXPECT_EQ(mTower->mCamRailType, c.rail) << c.what;
     }
 }

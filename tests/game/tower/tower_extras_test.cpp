@@ -4,6 +4,7 @@
 // came down.
 #include "engine/math/random.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/velbin_events.h"
 #include "game/screens/mp_attack_charge_bar.h"
 #include "game/screens/velbin_overlay.h"
@@ -174,33 +175,50 @@ TEST_F(TowerExtrasTest, PartyPlayPassesTheTurnOnceTheShapesAreDownAfterALossOrAP
         bool midAir;
         int event; // raised after the trapdoors opened, -1 none
         Tower::ETowerState state;
+        bool invisible; // the platform in play
         bool passes;
     } cases[] = {
-        {"a lost shape", false, eVelbinEventShapeLost, Tower::eDropping, true},
-        {"a lost shape, a stack still falls", true, eVelbinEventShapeLost, Tower::eDropping, false},
-        {"a platform change", false, eVelbinEventPlatformInPlayChanged, Tower::eDropping, true},
-        {"a platform change while rising", false, eVelbinEventPlatformInPlayChanged, Tower::eRising, false},
-        {"neither", false, -1, Tower::eDropping, false},
+        {"a lost shape", false, eVelbinEventShapeLost, Tower::eDropping, false, true},
+        {"a lost shape, a stack still falls", true, eVelbinEventShapeLost, Tower::eDropping, false, false},
+        {"a platform change", false, eVelbinEventPlatformInPlayChanged, Tower::eDropping, false, true},
+        {"a platform change while rising", false, eVelbinEventPlatformInPlayChanged, Tower::eRising, false, false},
+        {"a platform change onto an invisible one", false, eVelbinEventPlatformInPlayChanged, Tower::eDropping, true,
+         false},
+        {"neither", false, -1, Tower::eDropping, false, false},
     };
+    const bool early = isEarlyRevision();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         mTower->setLocalPlayerIndex(me);
         mTower->mPrevLocalPlayerIndex = -1;
         mTower->mToggleOnShapeLost = mTower->mToggleOnPlatformChange = false;
-        mTower->mTogglePending = true; // as the trapdoors open
+        mTower->mTogglePending = !early; // as the trapdoors open; the early build waits for none
         mTower->setState(c.state);
+        platform(1)->mIsInvisible = c.invisible;
         platform(1)->mClosestStacks[2].mStack = c.midAir ? 7 : -1;
         if (c.event >= 0) {
             const VelbinEvent ev = {c.event, me, 1, 0, 0, 3};
             gVelbinEvents.triggerEvent(ev, false);
         }
+        if (early) {
+            platform(1)->mIsInvisible = false;
+            // The early build passes the turn in the event itself and records nothing for later.
+            EXPECT_EQ(mTower->getLocalPlayerIndex(), c.passes ? 2 : me);
+            EXPECT_EQ(mTower->getPrevLocalPlayerIndex(), c.passes ? me : -1);
+            EXPECT_FALSE(mTower->mToggleOnShapeLost || mTower->mToggleOnPlatformChange || mTower->mTogglePending);
+            continue;
+        }
         mTower->updateTurnSwitch();
+        platform(1)->mIsInvisible = false;
         EXPECT_EQ(mTower->getLocalPlayerIndex(), c.passes ? 2 : me);
         EXPECT_EQ(mTower->getPrevLocalPlayerIndex(), c.passes ? me : -1);
         EXPECT_EQ(mTower->mTogglePending, !c.passes) << "the pending flag waits";
         if (c.passes) {
             EXPECT_FALSE(mTower->mToggleOnShapeLost || mTower->mToggleOnPlatformChange);
         }
+    }
+    if (early) {
+        return; // nothing is left pending to pass later
     }
     // The stack that still fell comes down: the lost shape's turn passes in the tower's frame.
     platform(1)->mClosestStacks[2].mStack = -1;

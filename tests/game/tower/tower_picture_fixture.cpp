@@ -75,6 +75,10 @@ void CTowerPictureFixture::TearDown() {
     for (const auto& slot : mShapeSlots) {
         gGameTypeAssets.mModels[slot.first].setModelName(slot.second.c_str());
     }
+    for (const auto& slot : mBaseSlots) {
+        gEnvironmentAssets.mModels[slot.first].setModelName(slot.second.c_str());
+    }
+    mBaseSlots.clear();
     gGameTypeAssets.mImages[TowerGameTypeAsset::Image::PlatformSelectionRing] = textureStruct();
     gGlobalAssets.mImages[VelbinGlobalAsset::Image::UiCrosshair] = textureStruct();
     gEnvironmentAssets.mImages[5] = textureStruct();
@@ -100,6 +104,18 @@ void CTowerPictureFixture::picPlay(const std::vector<int>& types, const CLevelFi
     }
     playTypes(types, towerRows, placed);
     ASSERT_NE(mTower, nullptr);
+    // The early build has no row that hides a platform's base model: the bases are let go.
+    for (int slot : {EnvironmentAsset::Model::Plat3, EnvironmentAsset::Model::Plat4, EnvironmentAsset::Model::Plat5}) {
+        CModelInstance& base = gEnvironmentAssets.mModels[slot];
+        bool saved = false;
+        for (const auto& s : mBaseSlots) {
+            saved = saved || s.first == slot;
+        }
+        if (!saved) {
+            mBaseSlots.emplace_back(slot, base.getModelName());
+        }
+        base.setModelName("");
+    }
     gGameTypeAssets.mLoadedType = Velbin::eGameTypeTower;
     CTempDisc& disc = mLevel->disc();
     for (int k = 0; k < 5; ++k) {

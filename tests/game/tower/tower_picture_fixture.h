@@ -62,6 +62,7 @@ class CTowerPictureFixture : public CTowerPlayFixture {
 
   private:
     std::vector<std::pair<int, std::string>> mShapeSlots; // model slot, the name it had
+    std::vector<std::pair<int, std::string>> mBaseSlots;  // the environment's platform bases
     float mAmbient[3] = {};
     int mLightEnable = 0;
     int mSavedType = -1;

@@ -4,6 +4,7 @@
 #include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/logical_control.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
@@ -165,6 +166,30 @@ TEST_F(TowerPromptsTest, TheScriptFiresOnlyItsOwnPromptsAndNothingAdvancesWithou
     mScreens.reset(); // no HUD overlay
     send(eVelbinEventDropRequest);
     EXPECT_EQ(mTower->mSATriggerIndex, -1);
+}
+
+// The release turns the rumble on every frame and off while a mid-game animation plays; the
+// early build leaves the setting as it finds it.
+TEST_F(TowerPromptsTest, MidGameAnimationsSetTheRumbleOnlyAtRelease) {
+    play(0, 0, 0);
+    const bool saved = gIsRumbleEnabled;
+    const struct {
+        const char* what;
+        float saTime;
+        bool before;
+        bool release;
+    } cases[] = {
+        {"no animation, rumble off", 0.0f, false, true},
+        {"an animation playing, rumble on", 1.0f, true, false},
+    };
+    for (const auto& c : cases) {
+        mTower->mSATime = c.saTime;
+        gIsRumbleEnabled = c.before;
+        pausedFrame(1.0f / 30.0f);
+        EXPECT_EQ(gIsRumbleEnabled, isEarlyRevision() ? c.before : c.release) << c.what;
+    }
+    mTower->mSATime = 0.0f;
+    gIsRumbleEnabled = saved;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the riders of the anvil and feather attacks, the butterflies' flights, and the chute choosing
 // kinds from the landed counts.
 #include "engine/math/random.h"
+#include "engine/runtime/os/revision.h"
 #include "game/tower/velbin_chute.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"
@@ -31,29 +32,44 @@ TEST_F(TowerStacksTest, SpeedsFollowModeAttackAndTheCurrentPlatform) {
         int attack;
         int mode;
         int current;
-        float speed;
+        float speed; // at release and in the early build, whose anvil is 0.6 of the boosted speed
+        float earlySpeed;
     } cases[] = {
-        {"normal", VelbinTower::eAttackNone, VelbinStack::eSpeedNormal, 1, f * 2.0f},
-        {"boost", VelbinTower::eAttackNone, VelbinStack::eSpeedBoost, 1, f * 4.0f * 3.0f},
-        {"anvil, normal", VelbinTower::eAttackAnvil, VelbinStack::eSpeedNormal, 1, 1.4f * f * 2.0f},
-        {"anvil, boost", VelbinTower::eAttackAnvil, VelbinStack::eSpeedBoost, 1, 1.1f * f * 4.0f * 3.0f},
-        {"feather, normal", VelbinTower::eAttackFeather, VelbinStack::eSpeedNormal, 1, 0.6f * f * 2.0f},
-        {"feather, boost: no boost", VelbinTower::eAttackFeather, VelbinStack::eSpeedBoost, 1, 0.6f * f * 4.0f},
-        {"rising", VelbinTower::eAttackAnvil, VelbinStack::eSpeedRising, 1, -f},
-        {"rising, boost", VelbinTower::eAttackFeather, VelbinStack::eSpeedRisingBoost, 1, -f * 3.0f},
-        {"landed", VelbinTower::eAttackNone, VelbinStack::eSpeedLanded, 1, 0.0f},
-        {"no current platform", VelbinTower::eAttackNone, VelbinStack::eSpeedBoost, 7, f * 3.0f},
-        {"no current platform, anvil", VelbinTower::eAttackAnvil, VelbinStack::eSpeedNormal, -1, 1.4f * f},
+        {"normal", VelbinTower::eAttackNone, VelbinStack::eSpeedNormal, 1, f * 2.0f, f * 2.0f},
+        {"boost", VelbinTower::eAttackNone, VelbinStack::eSpeedBoost, 1, f * 4.0f * 3.0f, f * 4.0f * 3.0f},
+        {"anvil, normal", VelbinTower::eAttackAnvil, VelbinStack::eSpeedNormal, 1, 1.4f * f * 2.0f,
+         0.6f * f * 2.0f * 3.0f},
+        {"anvil, boost", VelbinTower::eAttackAnvil, VelbinStack::eSpeedBoost, 1, 1.1f * f * 4.0f * 3.0f,
+         0.6f * f * 4.0f * 3.0f},
+        {"feather, normal", VelbinTower::eAttackFeather, VelbinStack::eSpeedNormal, 1, 0.6f * f * 2.0f,
+         0.6f * f * 2.0f},
+        {"feather, boost: no boost", VelbinTower::eAttackFeather, VelbinStack::eSpeedBoost, 1, 0.6f * f * 4.0f,
+         0.6f * f * 4.0f},
+        {"rising", VelbinTower::eAttackAnvil, VelbinStack::eSpeedRising, 1, -f, -f},
+        {"rising, boost", VelbinTower::eAttackFeather, VelbinStack::eSpeedRisingBoost, 1, -f * 3.0f, -f * 3.0f},
+        {"landed", VelbinTower::eAttackNone, VelbinStack::eSpeedLanded, 1, 0.0f, 0.0f},
+        {"no current platform", VelbinTower::eAttackNone, VelbinStack::eSpeedBoost, 7, f * 3.0f, f * 3.0f},
+        {"no current platform, anvil", VelbinTower::eAttackAnvil, VelbinStack::eSpeedNormal, -1, 1.4f * f,
+         0.6f * f * 3.0f},
     };
+    const bool early = isEarlyRevision();
     for (const auto& c : cases) {
+        const float speed = early ? c.earlySpeed : c.speed;
         mTower->mCurAttack = c.attack;
         mTower->mCurPlatformIdx = c.current;
-        EXPECT_FLOAT_EQ(mTower->getBaseSpeed(c.mode), c.speed) << c.what;
+        EXPECT_FLOAT_EQ(mTower->getBaseSpeed(c.mode), speed) << c.what;
         const int s = fallingStack(1, 0, 0, 1, 5.0f, c.mode);
-        EXPECT_FLOAT_EQ(mTower->getStackSpeed(s), c.speed) << c.what;
+        EXPECT_FLOAT_EQ(mTower->getStackSpeed(s), speed) << c.what;
         stack(s).reset(0);
         platform(1)->mAirspaces[0].removeAllOfType(VelbinAirspace::eAirspaceStack);
     }
+    // With a boost below 1/0.6 the early build's anvil slows a stack down.
+    mTower->mStage.mBoostMultiplier = 1.5f;
+    mTower->mCurPlatformIdx = 1;
+    mTower->mCurAttack = VelbinTower::eAttackNone;
+    const float plain = mTower->getBaseSpeed(VelbinStack::eSpeedNormal);
+    mTower->mCurAttack = VelbinTower::eAttackAnvil;
+    EXPECT_EQ(std::fabs(mTower->getBaseSpeed(VelbinStack::eSpeedNormal)) < std::fabs(plain), early);
     mTower->mCurAttack = VelbinTower::eAttackNone;
 }
 

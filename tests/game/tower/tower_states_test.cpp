@@ -1,6 +1,8 @@
 // The tower's state machine on written tower levels: the count-in under a pause, the events each
 // play state raises and their order, the trapdoor state's lock, trampoline and terminal rules, the
 // ends of the game with their overlays, and the bonus stage's shot and results.
+#include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/screen_mgr.h"
@@ -9,10 +11,14 @@
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/support/sound_cue_fixture.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -218,7 +224,7 @@ TEST_F(TowerStatesTest, TheTrapdoorStateFollowsTheLockTheTrampolineAndTheTermina
         enter(VelbinTower::eActivateTrapdoors);
         run(1, 1.0f / 30.0f);
         EXPECT_EQ(log.types({3, 9, 27, 29}), c.events) << c.what;
-        EXPECT_TRUE(mTower->mTogglePending) << c.what;
+        EXPECT_EQ(mTower->mTogglePending, !isEarlyRevision()) << c.what << ": the early build records no turn";
     }
 }
 
@@ -346,7 +352,17 @@ TEST_F(TowerStatesTest, RisingAndWaitingForNetsPutTheCameraOnTheirRails) {
     EXPECT_EQ(mTower->mButterflies[1].mState, VelbinTower::Butterfly::eParked);
 
     enter(VelbinTower::eWaitForNetObjects);
+    mTower->mNetWaitTime = 0.0f; // as the return to the chute starts the wait
     run(1, 1.0f / 30.0f);
+    if (isEarlyRevision()) {
+        // The early build waits its whole two seconds, shapes or none.
+        EXPECT_EQ(mTower->getState(), VelbinTower::eWaitForNetObjects);
+        mTower->mNetWaitTime = 1.99f;
+        run(1, 1.0f / 30.0f);
+        EXPECT_EQ(mTower->getState(), VelbinTower::eWaitForNetObjects);
+        mTower->mNetWaitTime = 2.0f;
+        run(1, 1.0f / 30.0f);
+    }
     EXPECT_EQ(mTower->getState(), VelbinTower::eReturningToChute) << "no shape left in any net";
     EXPECT_EQ(mTower->mCamRailType, VelbinTower::eReturnRail);
     EXPECT_EQ(mTower->mCamRailPlatform, 1);
@@ -433,6 +449,116 @@ TEST_F(TowerStatesTest, TheBonusStageWaitsForTheHudsDisplayToEndThenShowsItsIntr
     mScreens->mCurScreen = nullptr;
     EXPECT_EQ(hud.mBonusStageHUD.mDisplay, VelbinBonusStageHUD::eIntro);
     EXPECT_EQ(hud.mBonusStageHUD.mStringId, 11);
+}
+
+// The debug flags' win and loss: the release's tower ignores their events, the early build's
+// pauses once more, opens the results (0 won, -1 lost) and goes straight to the idle state.
+TEST_F(TowerStatesTest, TheDebugWinAndLossEndTheLevelAtOnceInTheEarlyBuild) {
+    const struct {
+        const char* what;
+        int type;
+        int param;
+        VelbinTower::ETowerState to;
+    } cases[] = {
+        {"Insta-Win", eVelbinEventInstaWin, 0, VelbinTower::ePostGameWinIdle},
+        {"Insta-Lose", eVelbinEventInstaLose, -1, VelbinTower::ePostGameLostIdle},
+    };
+    const bool early = isEarlyRevision();
+    for (const auto& c : cases) {
+        playTypes({kChuteSt, kStdSt, kTermSt});
+        mScreens.reset();
+        mScreens = std::make_unique<CStatesScreenMgr>();
+        enter(VelbinTower::eDropping);
+        const int pauses = mTower->mPauseCount;
+        const VelbinEvent ev = {c.type, mTower->getLocalPlayerIndex(), 0, 0, 0, 1};
+        EXPECT_TRUE(gVelbinEvents.triggerEvent(ev, false)) << c.what;
+        EXPECT_EQ(mTower->getState(), early ? c.to : VelbinTower::eDropping) << c.what;
+        EXPECT_EQ(mTower->mPauseCount, pauses + (early ? 1 : 0)) << c.what;
+        std::vector<std::pair<int, int>> results;
+        if (early) {
+            results.emplace_back(eScrTowerResults, c.param);
+        }
+        EXPECT_EQ(mScreens->overlays(), results) << c.what;
+        mTower->mPauseCount = pauses;
+    }
+}
+
+// The early build stops the level music when the level is lost or won, except on the race's
+// second tower, which leaves it to the first; the release's tower lets it play on.
+TEST_F(TowerStatesTest, TheEarlyBuildStopsTheMusicAtTheEndOfALevel) {
+    const struct {
+        const char* what;
+        int mode;
+        bool secondTower;
+        bool won;
+        bool earlyStops;
+    } cases[] = {
+        {"lost", 0, false, false, true},
+        {"won", 0, false, true, true},
+        {"a race lost on the first tower", 3, false, false, true},
+        {"a race lost on the second tower", 3, true, false, false},
+        {"a race won on the second tower", 3, true, true, false},
+    };
+    for (const auto& c : cases) {
+        playTypes({kChuteSt, kStdSt, kTermSt});
+        CSoundCueSetup cues({}, 64, {"TowerLayerA"}); // after the level's load, which resets the sound
+        gGame->setGameMode(c.mode);
+        char saved[sizeof(mTower->name)];
+        std::memcpy(saved, mTower->name, sizeof(saved));
+        if (c.secondTower) {
+            std::snprintf(mTower->name, sizeof(mTower->name), "%s", "MPVelbinTower0");
+        }
+        String error;
+        CStrList warnings;
+        ASSERT_TRUE(mTower->mLevelMusic[0].cache("TowerLayerA", error, warnings, true))
+            << static_cast<const char*>(error);
+        mTower->mMusic.init(mTower->mLevelMusic, HSound());
+        ASSERT_EQ(CSoundCueSetup::liveInstancesOf(mTower->mLevelMusic[0]), 1) << c.what;
+        if (c.won) {
+            enter(VelbinTower::ePostGameWinWaitToSink);
+            run(1, 1.0f / 30.0f);
+        } else {
+            enter(VelbinTower::eDropping);
+            const VelbinEvent lost = {eVelbinEventLevelLost, mTower->getLocalPlayerIndex(), 0, 0, 0, 1};
+            gVelbinEvents.triggerEvent(lost, false);
+            ASSERT_EQ(gVelbinStats.getStat(eStatHasLost, mTower->getLocalPlayerIndex()), 1) << c.what;
+        }
+        const bool stopped = isEarlyRevision() && c.earlyStops;
+        EXPECT_EQ(CSoundCueSetup::liveInstancesOf(mTower->mLevelMusic[0]), stopped ? 0 : 1) << c.what;
+        mTower->mMusic.kill();
+        std::memcpy(mTower->name, saved, sizeof(saved));
+        gGame->setGameMode(0);
+    }
+}
+
+// A bonus stack carried up the last platform's centre path: the release takes 2.5 s whatever the
+// speed, the early build rises at the fall speed's magnitude (a path twice as long, or a fall
+// speed half as fast, takes twice the time).
+TEST_F(TowerStatesTest, ABonusStackRisesItsPathInFixedTimeOrAtTheFallSpeed) {
+    for (const float fallSpeed : {-10.0f, -5.0f}) {
+        playTypes({kChuteSt, kStdSt, kTermSt});
+        ASSERT_NE(mTower, nullptr);
+        mTower->mStage.mFallSpeed = fallSpeed;
+        const int terminal = mTower->numPlatforms() - 1;
+        mTower->mCurPlatformIdx = terminal;
+        const float path = platform(terminal)->getShapePathLength(RadialPos(5));
+        ASSERT_GT(path, 1.0f);
+        const int s = newStack(VelbinStack::eStackFalling, terminal, 0, 0, 1, VelbinStack::eSpeedRising);
+        stack(s).mHeight = 0.0f;
+        VelbinTower::Butterfly& carrier = mTower->mButterflies[0];
+        carrier.mState = VelbinTower::Butterfly::eCarrying;
+        carrier.mStack = s;
+        enter(VelbinTower::eBonusRising);
+        const float dt = 0.01f;
+        float risen = 0.0f;
+        CTowerEventLog log;
+        for (int frame = 0; frame < 5000 && log.count(eVelbinEventButterflyLetsGo) == 0; ++frame) {
+            mTower->updateState(dt);
+            risen += dt;
+        }
+        const float expected = isEarlyRevision() ? path / -fallSpeed : 2.5f;
+        EXPECT_NEAR(risen, expected, 1.5f * dt) << fallSpeed << " over " << path << " feet";
+    }
 }
 
 } // namespace

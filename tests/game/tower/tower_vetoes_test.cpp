@@ -5,6 +5,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
 #include "game/core/velbin_stats.h"
@@ -421,19 +422,25 @@ TEST_F(TowerVetoesTest, TheRaceAttackAndTheRaceGate) {
     }
     mTower->setState(VelbinTower::eDropping);
     mTower->mChargeBarState = 2;
+    // A pause bars the attack at release; the early build fires it all the same, and takes a
+    // gesture while the game screen's pause is only on its way.
+    const bool early = isEarlyRevision();
     gGame->setDebugMenuOpen(true);
-    EXPECT_FALSE(allowed(eVelbinEventFireRaceAttack)) << "the debug menu pauses play";
+    EXPECT_EQ(allowed(eVelbinEventFireRaceAttack), early) << "the debug menu pauses play";
     gGame->setDebugMenuOpen(false);
     gGame->toggleDebugFlag(eDebugFlagScreenSaverMode);
     EXPECT_TRUE(mTower->isGameplayPaused()) << "the screen-saver flag pauses play";
-    EXPECT_FALSE(allowed(eVelbinEventFireRaceAttack));
+    EXPECT_EQ(allowed(eVelbinEventFireRaceAttack), early);
     gGame->toggleDebugFlag(eDebugFlagScreenSaverMode);
     VelbinGameScreenBase screen;
     screen.mPaused = true;
     mScreens->mCurScreen = &screen;
     EXPECT_TRUE(mTower->isGameScreenPaused());
-    EXPECT_FALSE(allowed(eVelbinEventFireRaceAttack)) << "the game screen is paused";
-    EXPECT_FALSE(allowed(eVelbinEventShake)) << "no gestures either";
+    EXPECT_EQ(allowed(eVelbinEventFireRaceAttack), early) << "the game screen is paused";
+    EXPECT_EQ(allowed(eVelbinEventShake), early) << "no gestures either at release";
+    mTower->pauseGameplay();
+    EXPECT_FALSE(allowed(eVelbinEventShake)) << "a pause count bars gestures in both";
+    mTower->unpauseGameplay();
     mScreens->mCurScreen = nullptr;
 
     // The other race tower judges its own player's events: this one allows them unexamined.

@@ -7,6 +7,7 @@
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/core_classes.h"
 #include "game/core/velbin_events.h"
 #include "game/tower/velbin_platform.h"
@@ -113,29 +114,50 @@ TEST_F(PlatformTest, TheCameraRotationKeyIsReadAsNothingAndNeverWritten) {
     const std::string text = writeEntityText(*p);
     // The key's line holds no value.
     EXPECT_NE(text.find("mShouldCamerasRotateWithPlatform = \"\"\n"), std::string::npos) << text;
-    // The rest in the table's order with their defaults.
-    const char* const rows[] = {"mCamPathTension = 4",
-                                "mDefaultCamAng = 45",
-                                "mOrbitCamPitch = -45",
-                                "mOrbitCamLengthToPlat = 58",
-                                "mButterflyCamPathTension = 2",
-                                "mType = 8",
-                                "mTDS = 6",
-                                "mShooterAmmoSize = 1",
-                                "mShouldSpringBoardRotate = 1",
-                                "mIsSpringBoardRotDur = 1",
-                                "mLandedEvent",
-                                "mLockTD",
-                                "mRetToChute",
-                                "mShapePathTriggerEvent",
-                                "mFallMult = 1",
-                                "mFallBoostMult = 1"};
+    // The rest in the table's order with their defaults (the early build's table has no orbit
+    // camera rows).
+    std::vector<const char*> rows = {"mCamPathTension = 4", "mDefaultCamAng = 45"};
+    if (!isEarlyRevision()) {
+        rows.insert(rows.end(), {"mOrbitCamPitch = -45", "mOrbitCamLengthToPlat = 58"});
+    }
+    rows.insert(rows.end(), {"mButterflyCamPathTension = 2", "mType = 8", "mTDS = 6", "mShooterAmmoSize = 1",
+                             "mShouldSpringBoardRotate = 1", "mIsSpringBoardRotDur = 1", "mLandedEvent", "mLockTD",
+                             "mRetToChute", "mShapePathTriggerEvent", "mFallMult = 1", "mFallBoostMult = 1"});
     size_t at = 0;
     for (const char* row : rows) {
         const size_t found = text.find(row, at);
         ASSERT_NE(found, std::string::npos) << row << "\n" << text;
         at = found + 1;
     }
+}
+
+// The release's platform has 58 rows of its own, the early build's 53: no orbit camera, party-play
+// icon offset or draw switch. A level that sets none of those reads the same at both.
+TEST_F(PlatformTest, TheEarlyBuildsPlatformLacksFiveRows) {
+    const int own = VelbinPlatform::registryEntry.numProperties - VelbinActor::registryEntry.numProperties;
+    EXPECT_EQ(own, isEarlyRevision() ? 53 : 58);
+    for (const char* key : {"mOrbitCamPitch", "mOrbitCamHeading", "mOrbitCamLengthToPlat",
+                            "mPartyPlayCurrentPlayerOffset", "mPlatformDoesNotDraw"}) {
+        EXPECT_EQ(VelbinPlatform::registryEntry.findProperty(key) == nullptr, isEarlyRevision()) << key;
+    }
+    for (const char* key : {"mDefaultCamAng", "mButterflyCamPos", "mFallBoostMult", "mIsInvisible"}) {
+        EXPECT_NE(VelbinPlatform::registryEntry.findProperty(key), nullptr) << key;
+    }
+    auto* p = static_cast<VelbinPlatform*>(place("VelbinPlatform", "VelbinPlatform0"));
+    ASSERT_NE(p, nullptr);
+    CLevelFileWriter writer;
+    writer.block("actor", {{"mTDS", "3"}, {"mDefaultCamAng", "30"}, {"mIsInvisible", "1"}, {"mFallMult", "0.5"}});
+    ASSERT_TRUE(writer.ok()) << writer.error();
+    ASSERT_EQ(readEntityText(*p, writer.text()), "");
+    EXPECT_EQ(p->mTDS, 3);
+    EXPECT_EQ(p->mDefaultCamAng, 30.0f);
+    EXPECT_TRUE(p->mIsInvisible);
+    EXPECT_EQ(p->mFallMult, 0.5f);
+    // The release-only members keep their defaults either way.
+    EXPECT_EQ(p->mOrbitCamPitch, -45.0f);
+    EXPECT_EQ(p->mOrbitCamLengthToPlat, 58.0f);
+    EXPECT_FALSE(p->mPlatformDoesNotDraw);
+    EXPECT_EQ(p->mPartyPlayCurrentPlayerOffset.x, 0.0f);
 }
 
 TEST_F(PlatformTest, ChuteAndInvisiblePlatformsTurnThemselvesToMatchAndAutoSolveIncorrectlyAvoids) {

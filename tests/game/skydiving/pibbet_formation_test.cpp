@@ -4,6 +4,8 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/random.h"
+#include "engine/render/model_instance.h"
+#include "game/core/asset_sets.h"
 #include "game/skydiving/pibbet_formation.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_ring.h"
@@ -266,6 +268,73 @@ TEST_F(PibbetFormationTest, ATagsModelGivesOnePibbetPerTagPlacedOnItsTagAndEndsW
     EXPECT_NE(f.getState(), Formation::eInactive);
     run(f, 1.0f); // the model's run is over: animation 0 again
     EXPECT_EQ(f.getState(), Formation::eInactive);
+}
+
+// The fired shapes' model slot of the sky-diving set (taken as loaded) bound to the 2-ft test quad while it lives.
+class CBulletModelSlot {
+  public:
+    CBulletModelSlot()
+        : mSlot(gGameTypeAssets.mModels[SkydivingGameTypeAsset::Model::SkyBulletShape]),
+          mSavedLoadedType(gGameTypeAssets.mLoadedType) {
+        gGameTypeAssets.mLoadedType = Velbin::eGameTypeSkydiving;
+        mSlot.setModelName("placeholder.smf");
+        String error;
+        CStrList warnings;
+        EXPECT_TRUE(mSlot.cache(error, warnings, true)) << static_cast<const char*>(error);
+    }
+    ~CBulletModelSlot() {
+        mSlot.setModelName("");
+        gGameTypeAssets.mLoadedType = mSavedLoadedType;
+    }
+
+  private:
+    CModelInstance& mSlot;
+    Velbin::EGameType mSavedLoadedType;
+};
+
+TEST_F(PibbetFormationTest, AShotOnAFormationPibbetIsUsedUpAndOnlyAKillIsCredited) {
+    GameType* type = course();
+    mountSkyAssets();
+    CBulletModelSlot bullets;
+    String error;
+    CStrList messages;
+    type->mPibbetFormationModel.setModelName("CharacterPibbetSkydiver.dfm");
+    ASSERT_TRUE(type->mPibbetFormationModel.cache(error, messages, true)) << static_cast<const char*>(error);
+    Formation& f = builtIn(type);
+    f.startFlyIn();
+    f.update(kFormationFrame);
+    Pibbet& target = f.mPibbets[2];
+    const CVector at = target.mPosition;
+    for (int i = 0; i < f.mPibbets.mCount; ++i) {
+        if (i != 2) {
+            f.mPibbets[i].setState(Pibbet::eGone); // out of the way of the shots
+        }
+    }
+    const auto fire = [&](const CVector& where) {
+        type->mBulletShapes.add() = GameType::BulletShape{0, where, CVector(0, 0, 0), kMatrixIdentity, 0};
+    };
+    const int slot = 0;
+    const int killsBefore = type->mSkydivers[slot].mStatistics.getNumberOfPibbetsKilled();
+    fire(at + CVector(0.0f, 0.0f, 50.0f)); // far off: flies on
+    fire(at);
+    fire(at); // the next shot is taken in the used one's place
+    target.mHealth = 2;
+    type->hitFormationPibbetsWithBullets();
+    EXPECT_EQ(type->mBulletShapes.mCount, 1) << "both hits used up, the miss flies on";
+    EXPECT_EQ(target.getState(), Pibbet::eShotDown);
+    EXPECT_EQ(type->mSkydivers[slot].mStatistics.getNumberOfPibbetsKilled(), killsBefore + 1)
+        << "the first hit only damaged it";
+    fire(target.mPosition);
+    type->hitFormationPibbetsWithBullets();
+    EXPECT_EQ(type->mBulletShapes.mCount, 2) << "a shot-down Pibbet is not hit again";
+    f.startFlyIn();
+    f.update(kFormationFrame);
+    f.setState(Formation::eInactive);
+    f.mPibbets[0].mState = Pibbet::eInFormation; // only the formation's state keeps it from the shot
+    type->mBulletShapes.n(0);
+    fire(f.mPibbets[0].mPosition);
+    type->hitFormationPibbetsWithBullets();
+    EXPECT_EQ(type->mBulletShapes.mCount, 1) << "an inactive formation is not tested";
 }
 
 } // namespace

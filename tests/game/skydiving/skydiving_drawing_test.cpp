@@ -1,0 +1,72 @@
+// The sky-diving game type's drawing: the reach of the targeting reticle along the shot line
+// and the pull of a hit player toward the camera.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/math/matrix.h"
+#include "game/screens/targeting_reticle.h"
+#include "game/skydiving/sky_geometry.h"
+#include "game/skydiving/skydiving_game_type.h"
+#include "tests/game/skydiving/skydiving_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using GameType = VelbinSkydivingGameType;
+
+class SkydivingDrawingTest : public SkydivingTest {};
+
+TEST_F(SkydivingDrawingTest, TheReticleReachesTargetsNearTheFiftyFootShotLine) {
+    MovementAlongCorePathAspect& course = VelbinSkydiver::mMovementAlongCorePathAspect;
+    course.mPosition = CVector(0.0f, 0.0f, 0.0f);
+    course.mOrientation.identity(); // forward as the mode reads it: -z
+    ASSERT_NEAR(GetForward(course.mOrientation).z, -1.0f, 1e-6f);
+    const struct {
+        CVector target;
+        bool inReach;
+        const char* what;
+    } cases[] = {
+        {CVector(1.2f, 0.0f, -10.0f), true, "1.2 ft beside the line"},
+        {CVector(1.3f, 0.0f, -10.0f), false, "1.3 ft beside the line"},
+        {CVector(0.0f, 1.1f, -50.6f), false, "past the end: measured to the end point (1.25 ft)"},
+        {CVector(0.0f, 0.0f, -60.0f), false, "60 ft ahead, 10 ft from the end point"},
+        {CVector(0.0f, 0.5f, 0.5f), true, "just behind the start, measured to the start"},
+        {CVector(0.0f, 0.0f, 2.0f), false, "2 ft behind the start"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameType::IsPositionInReachOfVelbinFire(c.target), c.inReach) << c.what;
+    }
+    GameType* type = straightCourse(2);
+    type->mState = GameType::eStart;
+    VelbinTargetingReticle reticle;
+    EXPECT_FALSE(type->drawTargetingReticleIfPositionIsVulnerableToVelbinFire(0.1f, CVector(0, 0, -10), reticle))
+        << "only in play";
+}
+
+TEST_F(SkydivingDrawingTest, AHitPlayerIsPulledTowardTheCameraAndBackOverOnePointSevenSeconds) {
+    setPlayers({0});
+    GameType* type = straightCourse(2);
+    VelbinSkydiver& player = type->mSkydivers[0];
+    player.getSkydivingAspect().mPosition = CVector(0.0f, 0.0f, 0.0f);
+    type->mViewPos = CVector(0.0f, 0.0f, 10.0f);
+    type->mViewOrient = CEulerAngles(0.0f, 0.0f, 0.0f); // the near point lies further along +z
+    const struct {
+        float secondsSinceHit;
+        float pull;
+    } cases[] = {
+        {0.85f, 9.7f},         // the distance less 0.3 ft
+        {0.425f, 9.7f * 0.5f}, // half way there
+        {1.275f, 9.7f * 0.5f}, // half way back
+        {1.7f, 0.0f},          // at its place again
+        {60.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        player.mSecondsSinceDamaged = c.secondsSinceHit;
+        const CVector offset = type->calculateHitPullOffset(player);
+        EXPECT_NEAR(offset.z, c.pull, 1e-3f) << c.secondsSinceHit;
+        EXPECT_NEAR(offset.x, 0.0f, 1e-5f);
+        EXPECT_NEAR(offset.y, 0.0f, 1e-5f);
+    }
+}
+
+} // namespace

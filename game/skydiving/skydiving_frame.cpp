@@ -132,6 +132,7 @@ void VelbinSkydivingGameType::processInGame(float dt) {
         setState(eCourseCompleted);
         return;
     }
+    queuePlayerPanels();
     MovementAlongCorePathAspect& course = VelbinSkydiver::mMovementAlongCorePathAspect;
     // The rest needs a ring to fall through.
     if (mSkyRings.mCount == 0) {

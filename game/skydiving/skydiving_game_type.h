@@ -117,6 +117,9 @@ class VelbinSkydivingGameType : public VelbinGameType {
     // Where a player is drawn from its place: toward the camera's near point, growing to half
     // of 1.7 s after a hit and back, kept 0.3 ft from the camera; zero otherwise.
     CVector calculateHitPullOffset(const VelbinSkydiver& player) const;
+    // Every player slot's panel queued on the game overlay in its controller's corner of the
+    // safe frame (out players keep theirs).
+    void queuePlayerPanels();
 
     CVector getViewPos() const override { return mViewPos; }
     CEulerAngles getViewOrient() const override { return mViewOrient; }

@@ -3,7 +3,10 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/matrix.h"
+#include "engine/render/hud_poly.h"
+#include "game/core/draw_2d.h"
 #include "game/screens/targeting_reticle.h"
+#include "game/screens/velbin_overlay.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/skydiving_game_type.h"
 #include "tests/game/skydiving/skydiving_fixture.h"
@@ -67,6 +70,43 @@ TEST_F(SkydivingDrawingTest, AHitPlayerIsPulledTowardTheCameraAndBackOverOnePoin
         EXPECT_NEAR(offset.x, 0.0f, 1e-5f);
         EXPECT_NEAR(offset.y, 0.0f, 1e-5f);
     }
+}
+
+TEST_F(SkydivingDrawingTest, EachPlayersPanelLiesInItsControllersCornerOfTheSafeFrame) {
+    ASSERT_NE(gVelbinOverlay, nullptr);
+    setPlayers({2, 0, 3, 1});
+    GameType* type = straightCourse(2);
+    type->mSkydivers[1].setState(VelbinSkydiver::eOut); // an out player keeps its panel
+    gVelbinOverlay->mImages.n(0);
+    type->queuePlayerPanels();
+    float left, top, right, bottom;
+    getSafeFrameCoordinates(left, top, right, bottom);
+    const struct {
+        unsigned border;
+        float x, y;
+        int alignX, alignY;
+    } corners[4] = {
+        {0xFFE2C965u, right + 16.0f, bottom + 16.0f, 2, 2},
+        {0xFFE96D53u, left - 16.0f, bottom + 16.0f, 1, 2},
+        {0xFF8ABDF6u, left - 16.0f, top - 16.0f, 1, 1},
+        {0xFF9CE266u, right + 16.0f, top - 16.0f, 2, 1},
+    };
+    for (int c = 0; c < 4; ++c) {
+        int boxes = 0;
+        for (int i = 0; i < gVelbinOverlay->mImages.mCount; ++i) {
+            const CHUDPoly& quad = gVelbinOverlay->mImages[i];
+            if (quad.colour != corners[c].border || quad.width != 64.0f) {
+                continue;
+            }
+            ++boxes;
+            EXPECT_EQ(quad.x, corners[c].x) << "controller " << c;
+            EXPECT_EQ(quad.y, corners[c].y) << "controller " << c;
+            EXPECT_EQ(quad.alignX, corners[c].alignX) << "controller " << c;
+            EXPECT_EQ(quad.alignY, corners[c].alignY) << "controller " << c;
+        }
+        EXPECT_EQ(boxes, 1) << "controller " << c;
+    }
+    gVelbinOverlay->mImages.n(0);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "game/skydiving/skydiving_results_screen.h"
 #include "game/ui/sprite.h"
 #include "tests/game/skydiving/skydiving_fixture.h"
+#include "tests/support/scratch_save_memory.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -90,6 +91,7 @@ class SkydivingScreensTest : public SkydivingTest {
 
     int mSavedLevel = 0;
     CGame::PlayerProfile mSavedProfiles[CGame::kProfileCount];
+    CScratchSaveMemory mSaveMemory; // the results save into it
 };
 
 TEST_F(SkydivingScreensTest, TheTutorialPausesPlayOnceUntilAIsReleasedOnAnyController) {

@@ -169,6 +169,7 @@ void VelbinSkydivingGameType::processInGame(float dt) {
             continue;
         }
         steerPlayer(i, dt);
+        queueRingMarkers(player, *current);
         CVector tangent;
         current->getCorePathSegment().getPosAndTangent(
             course.mDistance - VelbinSkydiver::GetCamerasDistanceFromVelbin(), target, tangent);
@@ -230,6 +231,7 @@ void VelbinSkydivingGameType::processInGame(float dt) {
     hitFormationPibbetsWithBullets();
     updatePlayerHazardsAndPickups(dt, distBefore);
     countMissedShapesAndComboLevels(distBefore);
+    queueStreakTexts();
 
     const float length = current->getCorePathSegment().getLength();
     const float t = Clamp(length > 0.0f ? course.mDistance / length : 0.0f, 0.0f, 1.0f);

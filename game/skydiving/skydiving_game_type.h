@@ -120,6 +120,11 @@ class VelbinSkydivingGameType : public VelbinGameType {
     // Every player slot's panel queued on the game overlay in its controller's corner of the
     // safe frame (out players keep theirs).
     void queuePlayerPanels();
+    // Three fading crosshairs on screen below a falling player, along the ring's up axis.
+    void queueRingMarkers(const VelbinSkydiver& player, const VelbinSkyRing& ring);
+    // The shared streak (with the combo level from level 2) at each skydiving player, fading
+    // over 1 s after its last collected shape.
+    void queueStreakTexts();
 
     CVector getViewPos() const override { return mViewPos; }
     CEulerAngles getViewOrient() const override { return mViewOrient; }

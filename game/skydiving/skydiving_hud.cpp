@@ -1,5 +1,6 @@
-// The sky-diving game type's player panels on the game overlay: each player's box, picture,
-// hearts, score and kills in its controller's corner of the safe frame.
+// The sky-diving game type's items on the game overlay: each player's panel (box, picture,
+// hearts, score and kills in its controller's corner of the safe frame), the crosshairs below a
+// falling player and the streak texts.
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/engine_fonts.h"
@@ -7,7 +8,9 @@
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
+#include "game/core/level_helpers.h"
 #include "game/screens/velbin_overlay.h"
+#include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/skydiving_game_type.h"
 
 #include <cstdio>
@@ -105,5 +108,51 @@ void VelbinSkydivingGameType::queuePlayerPanels() {
         gVelbinOverlay->addUnlocalizedText(gRomanFont, text, iconX + kPanelBoxSize * k.mSignX, iconY + 32.0f * k.mSignY,
                                            AlphaColor(a, 0xFFECAF78u), AlphaColor(a, kPanelShadow), kPanelTextScale,
                                            EAnchorPoint(k.mSignX > 0.0f ? 0x21 : 0x24));
+    }
+}
+
+void VelbinSkydivingGameType::queueRingMarkers(const VelbinSkydiver& player, const VelbinSkyRing& ring) {
+    if (!gVelbinOverlay) {
+        return;
+    }
+    static const struct {
+        float below, size;
+        unsigned colour;
+    } kMarkers[3] = {{3.0f, 48.0f, 0x44FFFFFFu}, {6.0f, 24.0f, 0x25FFFFFFu}, {10.0f, 12.0f, 0x11FFFFFFu}};
+    const CVector at = player.getCurrentMovementAspect().getWorldSpacePosition();
+    const CVector up = GetUp(ring.bodyMatrix);
+    textureStruct* crosshair = VelbinGameTypeAssets::get(SkydivingGameTypeAsset::Image::UiSkyCrosshair);
+    for (const auto& m : kMarkers) {
+        CVector2D screen;
+        if (WorldToScreen(at - up * m.below, screen, false)) {
+            queueImage(crosshair, screen.x, screen.y, m.size, m.size, 3, 3, m.colour);
+        }
+    }
+}
+
+void VelbinSkydivingGameType::queueStreakTexts() {
+    if (!gVelbinOverlay) {
+        return;
+    }
+    const unsigned streak = VelbinSkydiver::Statistics::mNumberOfShapesCollectedInARow;
+    for (int i = 0; i < mNumPlayers && i < kMaxPlayers; ++i) {
+        const VelbinSkydiver& player = mSkydivers[i];
+        if (player.getState() != VelbinSkydiver::eSkydiving) {
+            continue;
+        }
+        CVector2D screen;
+        if (!WorldToScreen(player.getCurrentMovementAspect().getWorldSpacePosition(), screen, false)) {
+            continue;
+        }
+        char text[32];
+        if (player.mScoring.mComboLevel < 2) {
+            std::snprintf(text, sizeof(text), "%i", int(streak));
+        } else {
+            std::snprintf(text, sizeof(text), "%ix%i", int(streak), int(player.mScoring.mComboLevel));
+        }
+        const float since = player.mStatistics.mTimeSinceShapeCollected;
+        const unsigned alpha = unsigned(255.0f * (1.0f - (since < 1.0f ? since : 1.0f)));
+        gVelbinOverlay->addUnlocalizedText(gRomanFont, text, screen.x, screen.y, (alpha << 24) + 0xECAF78u,
+                                           (alpha << 24) + 0x751729u, 5.0f, EAnchorPoint(0x22));
     }
 }

@@ -3,6 +3,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/matrix.h"
+#include "engine/math/random.h"
 #include "engine/render/hud_poly.h"
 #include "game/core/draw_2d.h"
 #include "game/screens/targeting_reticle.h"
@@ -10,6 +11,7 @@
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/skydiving_game_type.h"
 #include "tests/game/skydiving/skydiving_fixture.h"
+#include "tests/support/mini3d_camera_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +109,46 @@ TEST_F(SkydivingDrawingTest, EachPlayersPanelLiesInItsControllersCornerOfTheSafe
         EXPECT_EQ(boxes, 1) << "controller " << c;
     }
     gVelbinOverlay->mImages.n(0);
+}
+
+TEST_F(SkydivingDrawingTest, CrosshairsFadeBelowAPlayerOnScreenAndNoneBehindTheCamera) {
+    CMini3DCameraGuard camera; // at the origin, looking along +z
+    setPlayers({0});
+    GameType* type = straightCourse(2);
+    VelbinSkyRing& ring = *type->getSkyRing(0);
+    VelbinSkydiver& player = type->mSkydivers[0];
+    gVelbinOverlay->mImages.n(0);
+    player.getSkydivingAspect().mPosition = CVector(0.0f, 0.0f, 20.0f);
+    type->queueRingMarkers(player, ring);
+    ASSERT_EQ(gVelbinOverlay->mImages.mCount, 3);
+    const float sizes[3] = {48.0f, 24.0f, 12.0f};
+    const unsigned colours[3] = {0x44FFFFFFu, 0x25FFFFFFu, 0x11FFFFFFu};
+    for (int i = 0; i < 3; ++i) {
+        const CHUDPoly& quad = gVelbinOverlay->mImages[i];
+        EXPECT_EQ(quad.width, sizes[i]);
+        EXPECT_EQ(quad.colour, colours[i]);
+        EXPECT_EQ(quad.alignX, 3);
+    }
+    gVelbinOverlay->mImages.n(0);
+    player.getSkydivingAspect().mPosition = CVector(0.0f, 0.0f, -20.0f); // behind the camera
+    type->queueRingMarkers(player, ring);
+    EXPECT_EQ(gVelbinOverlay->mImages.mCount, 0);
+}
+
+TEST_F(SkydivingDrawingTest, TheQuiverGeneratorsDrawZThenYThenX) {
+    gRandomNumber = 12345u;
+    float expected[3];
+    for (float& e : expected) {
+        e = -0.03f + 0.06f * float(inlineRand()) / 2147483648.0f;
+    }
+    gRandomNumber = 12345u;
+    const CVector axis = GenerateQuiveringEffectMatrixAxisOffset();
+    EXPECT_FLOAT_EQ(axis.z, expected[0]);
+    EXPECT_FLOAT_EQ(axis.y, expected[1]);
+    EXPECT_FLOAT_EQ(axis.x, expected[2]);
+    const float angle = GenerateQuiveringEffectMatrixAngleOffset();
+    EXPECT_GE(angle, -0.03f);
+    EXPECT_LT(angle, 0.03f);
 }
 
 } // namespace

@@ -168,6 +168,7 @@ void VelbinSkydivingGameType::processInGame(float dt) {
         if (player.getState() != VelbinSkydiver::eSkydiving) {
             continue;
         }
+        updatePointerFeedback(i);
         steerPlayer(i, dt);
         queueRingMarkers(player, *current);
         CVector tangent;

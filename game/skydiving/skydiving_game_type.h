@@ -120,6 +120,9 @@ class VelbinSkydivingGameType : public VelbinGameType {
     // Every player slot's panel queued on the game overlay in its controller's corner of the
     // safe frame (out players keep theirs).
     void queuePlayerPanels();
+    // The slot's remote cursor 32 wide, green while its pointer ray passes through the player's
+    // sphere (the model box's size around its centre), red elsewhere.
+    void updatePointerFeedback(int slot);
     // Three fading crosshairs on screen below a falling player, along the ring's up axis.
     void queueRingMarkers(const VelbinSkydiver& player, const VelbinSkyRing& ring);
     // The shared streak (with the combo level from level 2) at each skydiving player, fading

@@ -1,6 +1,7 @@
 // The sky-diving game type's items on the game overlay: each player's panel (box, picture,
 // hearts, score and kills in its controller's corner of the safe frame), the crosshairs below a
-// falling player and the streak texts.
+// falling player, the streak texts, and the pointer's feedback on its cursor.
+#include "engine/math/geometry.h"
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/engine_fonts.h"
@@ -9,6 +10,7 @@
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/level_helpers.h"
+#include "game/core/velbin_input.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/skydiving_game_type.h"
@@ -155,4 +157,26 @@ void VelbinSkydivingGameType::queueStreakTexts() {
         gVelbinOverlay->addUnlocalizedText(gRomanFont, text, screen.x, screen.y, (alpha << 24) + 0xECAF78u,
                                            (alpha << 24) + 0x751729u, 5.0f, EAnchorPoint(0x22));
     }
+}
+
+void VelbinSkydivingGameType::updatePointerFeedback(int slot) {
+    const int c = mPlayerControllers[slot];
+    if (!gVelbinInput || c < 0 || c >= VelbinInput::kPlayers) {
+        return;
+    }
+    const VelbinSkydiver& player = mSkydivers[slot];
+    gVelbinInput->mCursorSizeX[c] = 32.0f;
+    gVelbinInput->mCursorSizeY[c] = 32.0f;
+    bool over = false;
+    if (player.mModel.isModelLoaded()) {
+        const IMovementAspect& movement = player.getCurrentMovementAspect();
+        const CBoundingBox3D& box = player.mModel.getGoodBoundingBox();
+        const CVector centre =
+            movement.getWorldSpacePosition() + movement.getWorldSpaceOrientation().xformB2I((box.min + box.max) * 0.5f);
+        CVector origin, direction;
+        gVelbinInput->getPointerRay(origin, direction, c);
+        float t = 0.0f;
+        over = rayIntersectSphere(origin, direction, centre, (box.max - box.min).length(), &t) != 0;
+    }
+    gVelbinInput->mCursorColour[c] = over ? 0xFF00E62Du : 0xFFD73232u;
 }

@@ -6,6 +6,7 @@
 #include "engine/math/random.h"
 #include "engine/render/hud_poly.h"
 #include "game/core/draw_2d.h"
+#include "game/core/velbin_input.h"
 #include "game/screens/targeting_reticle.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/skydiving/sky_geometry.h"
@@ -133,6 +134,40 @@ TEST_F(SkydivingDrawingTest, CrosshairsFadeBelowAPlayerOnScreenAndNoneBehindTheC
     player.getSkydivingAspect().mPosition = CVector(0.0f, 0.0f, -20.0f); // behind the camera
     type->queueRingMarkers(player, ring);
     EXPECT_EQ(gVelbinOverlay->mImages.mCount, 0);
+}
+
+TEST_F(SkydivingDrawingTest, ThePointerCursorIsGreenOverItsPlayerAndRedElsewhere) {
+    mountSkyAssets();
+    setPlayers({1});
+    GameType* type = straightCourse(2);
+    VelbinSkydiver& player = type->mSkydivers[0];
+    player.mModel.setModelName("CharacterVelbinSkydiverPlayer1.dfm");
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(player.mModel.cache(error, messages, true)) << static_cast<const char*>(error);
+    player.mModel.poseToAnimation();
+    player.getSkydivingAspect().mPosition = CVector(0.0f, 0.0f, 0.0f);
+    VelbinSkydiver::mMovementAlongCorePathAspect.mOrientation = GenMatrix(CEulerAngles(0.0f, 0.0f, 0.0f));
+    const VelbinInput saved = *gVelbinInput;
+    const struct {
+        CVector origin, direction;
+        unsigned colour;
+    } cases[] = {
+        {CVector(0.0f, 0.0f, -10.0f), CVector(0.0f, 0.0f, 1.0f), 0xFF00E62Du},
+        {CVector(0.0f, 0.0f, -10.0f), CVector(0.0f, 1.0f, 0.0f), 0xFFD73232u},
+        {CVector(3.0f, 0.0f, -10.0f), CVector(0.0f, 0.0f, 1.0f), 0xFFD73232u}, // 3 ft beside: the
+        // sphere's radius is the box's size, sqrt(1 + 4 + 0.25) = 2.29 ft
+    };
+    for (const auto& c : cases) {
+        gVelbinInput->mRayOrigin[1] = c.origin;
+        gVelbinInput->mRayDir[1] = c.direction;
+        gVelbinInput->mCursorSizeX[1] = 0.0f;
+        type->updatePointerFeedback(0);
+        EXPECT_EQ(gVelbinInput->mCursorColour[1], c.colour) << c.origin.x << " " << c.direction.y;
+        EXPECT_EQ(gVelbinInput->mCursorSizeX[1], 32.0f);
+        EXPECT_EQ(gVelbinInput->mCursorSizeY[1], 32.0f);
+    }
+    *gVelbinInput = saved;
 }
 
 TEST_F(SkydivingDrawingTest, TheQuiverGeneratorsDrawZThenYThenX) {

@@ -120,6 +120,8 @@ class VelbinSkydivingGameType : public VelbinGameType {
     // Every player slot's panel queued on the game overlay in its controller's corner of the
     // safe frame (out players keep theirs).
     void queuePlayerPanels();
+    // For 2.5 s after a combo level-up, the multiplier beside the player's model on screen.
+    void queueComboMultiplier(const VelbinSkydiver& player);
     // The slot's remote cursor 32 wide, green while its pointer ray passes through the player's
     // sphere (the model box's size around its centre), red elsewhere.
     void updatePointerFeedback(int slot);

@@ -26,6 +26,7 @@ constexpr float kHeartInset = 0.9f * kHeartStep;
 constexpr float kPanelTextScale = 4.5f;
 constexpr float kKillIconFade = 1.3f; // seconds
 constexpr unsigned kPanelShadow = 0xFF751729u;
+constexpr float kComboTextSeconds = 2.5f; // the multiplier shows this long after a level-up
 const unsigned kPanelPlayerColor[4] = {0xFFEFDD93u, 0xFFD3423Du, 0xFFA6A8F3u, 0xFFBDDA80u};
 const unsigned kPanelBorderColor[4] = {0xFFE2C965u, 0xFFE96D53u, 0xFF8ABDF6u, 0xFF9CE266u};
 
@@ -110,7 +111,28 @@ void VelbinSkydivingGameType::queuePlayerPanels() {
         gVelbinOverlay->addUnlocalizedText(gRomanFont, text, iconX + kPanelBoxSize * k.mSignX, iconY + 32.0f * k.mSignY,
                                            AlphaColor(a, 0xFFECAF78u), AlphaColor(a, kPanelShadow), kPanelTextScale,
                                            EAnchorPoint(k.mSignX > 0.0f ? 0x21 : 0x24));
+        queueComboMultiplier(player);
     }
+}
+
+void VelbinSkydivingGameType::queueComboMultiplier(const VelbinSkydiver& player) {
+    if (player.mScoring.mSecondsSinceComboMilestone >= kComboTextSeconds || player.mScoring.getComboMultiplier() <= 1 ||
+        !player.mModel.isModelLoaded()) {
+        return;
+    }
+    const IMovementAspect& movement = player.getCurrentMovementAspect();
+    const CMatrix& orient = movement.getWorldSpaceOrientation();
+    const CBoundingBox3D& box = player.mModel.getGoodBoundingBox();
+    const CVector corner = movement.getWorldSpacePosition() + GetRight(orient) * (0.5f * GetWidth(box)) +
+                           GetUp(orient) * (0.5f * GetHeight(box));
+    CVector2D screen;
+    if (!WorldToScreen(corner, screen, false)) {
+        return;
+    }
+    char text[16];
+    std::snprintf(text, sizeof(text), "x%i", player.mScoring.getComboMultiplier());
+    gVelbinOverlay->addUnlocalizedText(gRomanFont, text, screen.x, screen.y, 0xFF306EA9u, 0xFF92D4F4u, 5.0f,
+                                       EAnchorPoint(0x41));
 }
 
 void VelbinSkydivingGameType::queueRingMarkers(const VelbinSkydiver& player, const VelbinSkyRing& ring) {

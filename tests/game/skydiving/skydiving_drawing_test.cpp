@@ -4,7 +4,9 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/math/matrix.h"
 #include "engine/math/random.h"
+#include "engine/render/font.h"
 #include "engine/render/hud_poly.h"
+#include "engine/runtime/console/engine_fonts.h"
 #include "game/core/draw_2d.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/targeting_reticle.h"
@@ -13,6 +15,7 @@
 #include "game/skydiving/skydiving_game_type.h"
 #include "tests/game/skydiving/skydiving_fixture.h"
 #include "tests/support/mini3d_camera_guard.h"
+#include "tests/support/ui_test_font.h"
 
 #include <gtest/gtest.h>
 
@@ -168,6 +171,59 @@ TEST_F(SkydivingDrawingTest, ThePointerCursorIsGreenOverItsPlayerAndRedElsewhere
         EXPECT_EQ(gVelbinInput->mCursorSizeY[1], 32.0f);
     }
     *gVelbinInput = saved;
+}
+
+TEST_F(SkydivingDrawingTest, TheStreakShowsTheComboLevelFromTwoAndTheMultiplierShowsAfterALevelUp) {
+    CMini3DCameraGuard camera; // at the origin, looking along +z
+    mountSkyAssets();
+    CBitFont font;
+    ASSERT_TRUE(loadUiTestFont(font));
+    CBitFont* const savedFont = gRomanFont;
+    gRomanFont = &font;
+    setPlayers({0});
+    GameType* type = straightCourse(2);
+    VelbinSkydiver& player = type->mSkydivers[0];
+    player.getSkydivingAspect().mPosition = CVector(0.0f, 0.0f, 20.0f);
+    VelbinSkydiver::Statistics::mNumberOfShapesCollectedInARow = 7;
+    const struct {
+        int comboLevel;
+        const char* text;
+    } cases[] = {{0, "7"}, {1, "7"}, {2, "7x2"}};
+    for (const auto& c : cases) {
+        gVelbinOverlay->mTexts.n(0);
+        player.mScoring.mComboLevel = c.comboLevel;
+        player.mStatistics.mTimeSinceShapeCollected = 0.5f;
+        type->queueStreakTexts();
+        ASSERT_EQ(gVelbinOverlay->mTexts.mCount, 1) << c.comboLevel;
+        EXPECT_STREQ(gVelbinOverlay->mTexts[0].text, c.text);
+        EXPECT_EQ(gVelbinOverlay->mTexts[0].colour, (127u << 24) + 0xECAF78u) << "half faded";
+    }
+    player.mModel.setModelName("CharacterVelbinSkydiverPlayer1.dfm");
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(player.mModel.cache(error, messages, true)) << static_cast<const char*>(error);
+    player.mModel.poseToAnimation();
+    VelbinSkydiver::mMovementAlongCorePathAspect.mOrientation = GenMatrix(CEulerAngles(0.0f, 0.0f, 0.0f));
+    const struct {
+        float sinceLevelUp;
+        int comboLevel;
+        bool shown;
+    } combos[] = {{1.0f, 2, true}, {2.5f, 2, false}, {1.0f, 0, false}};
+    for (const auto& c : combos) {
+        gVelbinOverlay->mTexts.n(0);
+        player.mScoring.mComboLevel = c.comboLevel;
+        player.mScoring.mSecondsSinceComboMilestone = c.sinceLevelUp;
+        type->queueComboMultiplier(player);
+        ASSERT_EQ(gVelbinOverlay->mTexts.mCount, c.shown ? 1 : 0) << c.sinceLevelUp << " " << c.comboLevel;
+        if (c.shown) {
+            EXPECT_STREQ(gVelbinOverlay->mTexts[0].text, "x3");
+        }
+    }
+    gVelbinOverlay->mTexts.n(0);
+    player.setState(VelbinSkydiver::eOut);
+    type->queueStreakTexts();
+    EXPECT_EQ(gVelbinOverlay->mTexts.mCount, 0) << "only skydiving players";
+    gRomanFont = savedFont;
 }
 
 TEST_F(SkydivingDrawingTest, TheQuiverGeneratorsDrawZThenYThenX) {

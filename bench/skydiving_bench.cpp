@@ -3,8 +3,9 @@
 // of the game type, the 64 rings (door, Pibbets and obstacles turning) and a cine camera
 // blending, against the goal of 0.1 ms of the console's 16.7-ms frame; and the game type's frame
 // in play with its models loaded (two players on a course with full chains, 8 creatures and 4
-// bombs, every rule testing against them) against the goal of 1 ms. No peer does this work; the
-// times stand alone.
+// bombs, every rule testing against them) against the goal of 1 ms; and the drawing of two
+// players, the course and a formation of 8 Pibbets into the display list and the overlay against
+// the goal of 1 ms. No peer does this work; the times stand alone.
 #include "engine/anim/skeletal_system.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
@@ -14,8 +15,10 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/scene/display_list.h"
 #include "game/actors/cine_cam.h"
 #include "game/core/core_classes.h"
+#include "game/screens/velbin_overlay.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"
 #include "game/skydiving/skydiving_classes.h"
 #include "tests/support/file_system_reset.h"
@@ -231,6 +234,50 @@ void BM_SkydivingFrameInPlay(benchmark::State& state) {
     CFileSystemReset::reset();
 }
 BENCHMARK(BM_SkydivingFrameInPlay)->Unit(benchmark::kMicrosecond);
+
+// Drawing the course into the display list and the overlay: two players, 16 rings, a built-in
+// formation of 8 Pibbets flying in and the two player panels; against the goal of 1 ms.
+void BM_SkydivingDrawing(benchmark::State& state) {
+    CFileSystemReset::reset();
+    CTempDisc disc;
+    addSkyDivingAssets(disc);
+    disc.mount();
+    if (!gScratchMemory) {
+        initScratchMemory();
+    }
+    initSkeletalSystem();
+    CModelCache::init();
+    {
+        SCourse course;
+        String error;
+        CStrList warnings;
+        course.type->setupGracefully(error, warnings);
+        for (VelbinSkyRing* ring : course.rings) {
+            ring->setupGracefully(error, warnings);
+        }
+        VelbinSkydivingGameType& type = *course.type;
+        type.process(kFrame); // play starts
+        PibbetFormation& formation = type.mPibbetFormations.add();
+        formation.init(&type, course.rings[1], 0.6f, 0.377f); // 8 Pibbets
+        formation.startFlyIn();
+        formation.update(kFrame);
+        for (auto _ : state) {
+            CDisplayList list;
+            type.addToDisplayList(list);
+            for (int r = 0; r < 16; ++r) {
+                course.rings[size_t(r)]->addToDisplayList(list);
+            }
+            type.queuePlayerPanels();
+            benchmark::DoNotOptimize(list.numNodes);
+            gVelbinOverlay->mImages.n(0);
+            gVelbinOverlay->mTexts.n(0);
+        }
+        state.counters["pibbets"] = float(formation.mPibbets.mCount);
+    }
+    CModelCache::removeUnused(false);
+    CFileSystemReset::reset();
+}
+BENCHMARK(BM_SkydivingDrawing)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -140,6 +140,12 @@ void VelbinResultsPanel::finalizeInit(Sprite* sprite, unsigned winner) {
     }
 }
 
+void VelbinResultsPanel::close() {
+    if (mState == eShown) {
+        setState(eSlidingOut);
+    }
+}
+
 void VelbinResultsPanel::setState(int state) {
     mState = state;
     mStateTime = 0.0f;

@@ -30,6 +30,9 @@ class VelbinResultsPanel {
   public:
     static constexpr int kMaxRows = 10;
     static constexpr unsigned kNoWinner = 0xFFFFFFFFu;
+    // A winner that names no column: the chime plays and nothing is crowned (the sky-diving
+    // results, which crown no one).
+    static constexpr unsigned kNoRowHighlighted = 1000u;
     static constexpr unsigned kNoBorder = 0xFFFFFFFFu;
     static constexpr float kSlideTime = 0.5f; // in and out
     static constexpr float kSettleTime = 0.06f;
@@ -61,6 +64,9 @@ class VelbinResultsPanel {
     void update(float dt);
     void render();
     int getState() const { return mState; }
+    // The owner has its choice from a soft button: a shown panel slides out, as on a bottom
+    // button's click.
+    void close();
 
     bool mActive = false;
     int mState = eIntro;

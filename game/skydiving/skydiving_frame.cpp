@@ -132,6 +132,7 @@ void VelbinSkydivingGameType::processInGame(float dt) {
         setState(eCourseCompleted);
         return;
     }
+    queuePlayerPanels();
     MovementAlongCorePathAspect& course = VelbinSkydiver::mMovementAlongCorePathAspect;
     // The rest needs a ring to fall through.
     if (mSkyRings.mCount == 0) {
@@ -167,7 +168,9 @@ void VelbinSkydivingGameType::processInGame(float dt) {
         if (player.getState() != VelbinSkydiver::eSkydiving) {
             continue;
         }
+        updatePointerFeedback(i);
         steerPlayer(i, dt);
+        queueRingMarkers(player, *current);
         CVector tangent;
         current->getCorePathSegment().getPosAndTangent(
             course.mDistance - VelbinSkydiver::GetCamerasDistanceFromVelbin(), target, tangent);
@@ -191,11 +194,13 @@ void VelbinSkydivingGameType::processInGame(float dt) {
         setState(eAllPlayersOut);
     }
 
-    // A formation attacks while one of its creatures flies at the players; those creatures come
-    // with the formations.
-    const bool formationAttacking = false;
+    // A built-in formation attacks while one of its Pibbets still flies in formation.
+    bool formationAttacking = false;
     for (int i = 0; i < mPibbetFormations.mCount; ++i) {
-        mPibbetFormations[i].update(dt);
+        PibbetFormation& formation = mPibbetFormations[i];
+        formation.update(dt);
+        formationAttacking = formationAttacking || (formation.getState() != PibbetFormation::eInactive &&
+                                                    !formation.hasCustomBehavior() && formation.hasPibbetInFormation());
     }
     for (int i = 0; i < mNumPlayers && i < kMaxPlayers; ++i) {
         VelbinSkydiver& player = mSkydivers[i];
@@ -224,8 +229,10 @@ void VelbinSkydivingGameType::processInGame(float dt) {
     hitNearbyObstaclesWithBullets();
     hitLockedDoorsWithBullets();
     updateRingCreatures();
+    hitFormationPibbetsWithBullets();
     updatePlayerHazardsAndPickups(dt, distBefore);
     countMissedShapesAndComboLevels(distBefore);
+    queueStreakTexts();
 
     const float length = current->getCorePathSegment().getLength();
     const float t = Clamp(length > 0.0f ? course.mDistance / length : 0.0f, 0.0f, 1.0f);

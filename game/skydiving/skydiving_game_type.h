@@ -2,8 +2,8 @@
 // rings into one ordered course, owns up to four falling players, the shapes they fire, the
 // creatures and bombs, keeps the list of flying enemies and a pointer to the level's sky boss,
 // and decides the course's start, end and failure. This file holds its data, set-up, states,
-// events and script natives; the frame update and the hit rules are in files of their own, the
-// drawing comes with its own.
+// events and script natives; the frame update, the hit rules and the drawing are in files of
+// their own.
 #pragma once
 
 #include "engine/anim/deformable_model_instance.h"
@@ -18,6 +18,7 @@
 #include "game/skydiving/skydiver.h"
 
 class VelbinSkyBossBase;
+class VelbinTargetingReticle;
 class VelbinSkyFlyingEnemy;
 class VelbinSkyRing;
 
@@ -102,6 +103,34 @@ class VelbinSkydivingGameType : public VelbinGameType {
     void doEvent(const VelbinEvent& ev) override;
     bool allowEvent(const VelbinEvent&) override { return true; }
 
+    // Drawing: the players (pulled toward the camera for 1.7 s after a hit, with their jet
+    // packs), the shapes in flight, bombs not gone off, and the creatures.
+    void prepareRender(bool prepare) override;
+    void addToDisplayList(CDisplayList& list) override;
+    void basicDisplayListCallback(SDisplayListCallbackInfo*, void*) override {}
+    // In game, a target on screen within 1.2 ft of the 50-ft shot line ahead of the course gets
+    // the reticle drawn over it; true when it was drawn.
+    bool drawTargetingReticleIfPositionIsVulnerableToVelbinFire(float dt, const CVector& position,
+                                                                VelbinTargetingReticle& reticle);
+    // Within 1.2 ft of the segment from the course position 50 ft along its forward axis.
+    static bool IsPositionInReachOfVelbinFire(const CVector& position);
+    // Where a player is drawn from its place: toward the camera's near point, growing to half
+    // of 1.7 s after a hit and back, kept 0.3 ft from the camera; zero otherwise.
+    CVector calculateHitPullOffset(const VelbinSkydiver& player) const;
+    // Every player slot's panel queued on the game overlay in its controller's corner of the
+    // safe frame (out players keep theirs).
+    void queuePlayerPanels();
+    // For 2.5 s after a combo level-up, the multiplier beside the player's model on screen.
+    void queueComboMultiplier(const VelbinSkydiver& player);
+    // The slot's remote cursor 32 wide, green while its pointer ray passes through the player's
+    // sphere (the model box's size around its centre), red elsewhere.
+    void updatePointerFeedback(int slot);
+    // Three fading crosshairs on screen below a falling player, along the ring's up axis.
+    void queueRingMarkers(const VelbinSkydiver& player, const VelbinSkyRing& ring);
+    // The shared streak (with the combo level from level 2) at each skydiving player, fading
+    // over 1 s after its last collected shape.
+    void queueStreakTexts();
+
     CVector getViewPos() const override { return mViewPos; }
     CEulerAngles getViewOrient() const override { return mViewOrient; }
 
@@ -174,10 +203,12 @@ class VelbinSkydivingGameType : public VelbinGameType {
     void hitNearbyObstaclesWithBullets();
     void hitLockedDoorsWithBullets();
     void updateRingCreatures();
+    void hitFormationPibbetsWithBullets();
     void updatePlayerHazardsAndPickups(float dt, float distBefore);
     void countMissedShapesAndComboLevels(float distBefore);
 
   private:
+    void addPlayerToDisplayList(CDisplayList& list, VelbinSkydiver& player);
     // The frame in play, from the shared models' animation to the teleporters.
     void processInGame(float dt);
     void steerPlayer(int slot, float dt);
@@ -192,6 +223,11 @@ class VelbinSkydivingGameType : public VelbinGameType {
     void fireShape(int controller);
     void findBoss(String& error, CStrList& warnings);
 };
+
+// The ring creatures' shaking: one draw, uniform in [-0.03, 0.03).
+float GenerateQuiveringEffectMatrixAngleOffset();
+// Three draws: the first gives z, the second y, the third x.
+CVector GenerateQuiveringEffectMatrixAxisOffset();
 
 // The script natives (argument blocks as the script machine lays them out).
 void VelbinSkydivingGameType_pauseGameplay_proxy(void* block);

@@ -224,6 +224,7 @@ void VelbinSkydivingGameType::processInGame(float dt) {
     hitNearbyObstaclesWithBullets();
     hitLockedDoorsWithBullets();
     updateRingCreatures();
+    hitBossWithBullets();
     updatePlayerHazardsAndPickups(dt, distBefore);
     countMissedShapesAndComboLevels(distBefore);
 

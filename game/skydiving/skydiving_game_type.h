@@ -20,6 +20,7 @@
 class VelbinSkyBossBase;
 class VelbinSkyFlyingEnemy;
 class VelbinSkyRing;
+class VelbinTargetingReticle;
 
 class VelbinSkydivingGameType : public VelbinGameType {
   public:
@@ -115,6 +116,10 @@ class VelbinSkydivingGameType : public VelbinGameType {
     int getPercentageInPlay() const;
     // The effect actor that follows the camera ("mPlayerCameraEffect") put at the game view's eye.
     void updatePlayerCameraEffect();
+    // In play, a target on screen within 1.2 ft of the 50-ft line ahead of the players gets its
+    // reticle drawn at its screen point (true).
+    bool drawTargetingReticleIfPositionIsVulnerableToVelbinFire(float dt, const CVector& position,
+                                                                VelbinTargetingReticle& reticle);
 
     // The ring index the players last reached in their normal fall.
     static int curSkyRing;
@@ -174,6 +179,8 @@ class VelbinSkydivingGameType : public VelbinGameType {
     void hitNearbyObstaclesWithBullets();
     void hitLockedDoorsWithBullets();
     void updateRingCreatures();
+    // The boss's balloon Pibbets against the players and the shots, then its parts.
+    void hitBossWithBullets();
     void updatePlayerHazardsAndPickups(float dt, float distBefore);
     void countMissedShapesAndComboLevels(float distBefore);
 

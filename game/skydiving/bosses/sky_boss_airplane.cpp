@@ -77,8 +77,8 @@ bool VelbinSkyBossAirplane::setup(String& error, CStrList& warnings) {
     ok = StartNamedAnimation(mBodyModel, "CharacterBossBigSkyBossidle1", 0.0f, error) && ok;
     ok = StartNamedAnimation(mLargeEngineModel, "CharacterBossBigSkyBossEngineLargeIdle1", 0.0f, error) && ok;
     ok = StartNamedAnimation(mSmallEngineModel, "CharacterBossBigSkyBossEngineSmallIdle1", 0.0f, error) && ok;
-    mBulletModel.setAnimation(1, 0.0f, 0.0f, 0);
-    mDropBombModel.setAnimation(1, 0.0f, 0.0f, 0);
+    StartBossModelAnimation(mBulletModel, 1);
+    StartBossModelAnimation(mDropBombModel, 1);
     ok = gFlarion->cacheEffect(kAirplaneSmoke, error, warnings) && ok;
     ok = gFlarion->cacheEffect(kAirplaneSmokeAndFire, error, warnings) && ok;
     if (mGameType) {
@@ -101,7 +101,7 @@ bool VelbinSkyBossAirplane::setup(String& error, CStrList& warnings) {
 void VelbinSkyBossAirplane::process(float dt) {
     VelbinSkyBossBase::process(dt);
     for (CDeformableModelInstance* model : {&mSmallEngineModel, &mLargeEngineModel, &mBulletModel, &mDropBombModel}) {
-        UpdateAnimation(*model, dt);
+        AdvanceBossModel(*model, dt);
     }
 }
 

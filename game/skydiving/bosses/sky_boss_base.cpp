@@ -121,12 +121,12 @@ bool VelbinSkyBossBase::setup(String& error, CStrList& warnings) {
         }
     }
     if (mAnimatedTagsModel.isModelLoaded()) {
-        UpdateAnimation(mAnimatedTagsModel, kBossTagsModelStep);
+        AdvanceBossModel(mAnimatedTagsModel, kBossTagsModelStep);
     }
     mBombModel.setModelName(SkydivingGameTypeAsset::AnimatedModel::GetFileName(
         SkydivingGameTypeAsset::AnimatedModel::CharacterBossFokkerBomb));
     mBombModel.cache(error, warnings, true);
-    mBombModel.setAnimation(1, 0.0f, 0.0f, 0);
+    StartBossModelAnimation(mBombModel, 1);
     if (mGameType) {
         mDetachableParts.init(*mGameType);
     }
@@ -155,7 +155,7 @@ void VelbinSkyBossBase::updateStationPoint() {
 }
 
 void VelbinSkyBossBase::process(float dt) {
-    UpdateAnimation(mBombModel, dt);
+    AdvanceBossModel(mBombModel, dt);
     mTimeInState += dt;
     if (mState == eWaiting || !mGameType) {
         return;
@@ -253,7 +253,8 @@ void VelbinSkyBossBase::crash(float dt) {
     if (std::fmod(mTimeInState, kExplosionPeriod) < dt) {
         gFlarion->startEffect(
             SkydivingGameTypeAsset::Effect::GetFileName(SkydivingGameTypeAsset::Effect::SkyBigExplosion),
-            pos + mBodyModel.getGoodBoundingBox().randomPoint());
+            pos + (mBodyModel.isModelLoaded() ? mBodyModel.getGoodBoundingBox().randomPoint()
+                                              : CVector(0.0f, 0.0f, 0.0f)));
     }
 }
 

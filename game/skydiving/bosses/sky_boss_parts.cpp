@@ -40,11 +40,24 @@ float healthRatio(const HealthAspect& health) {
 
 } // namespace
 
+void StartBossModelAnimation(CDeformableModelInstance& model, int animation) {
+    if (model.isModelLoaded()) {
+        model.setAnimation(animation, 0.0f, 0.0f, 0);
+    }
+}
+
+void AdvanceBossModel(CDeformableModelInstance& model, float dt) {
+    if (model.isModelLoaded()) {
+        UpdateAnimation(model, dt);
+    }
+}
+
 template <>
 bool GetTagPositionAndOrientation<CDeformableModelInstance>(const CDeformableModelInstance& model, const char* tag,
                                                             CVector& position, CMatrix& orientation) {
     CXForm xform;
-    if (!model.getTagToBodyMatrix(tag, &xform, nullptr, 0)) {
+    // An unloaded model has no skeleton to ask, and so no tags.
+    if (!model.isModelLoaded() || !model.getTagToBodyMatrix(tag, &xform, nullptr, 0)) {
         debugPrintf("Failed finding tag %s in the model %s\n", tag, model.getModelName());
         position = CVector(0.0f, 0.0f, 0.0f);
         orientation = kMatrixIdentity;
@@ -87,7 +100,7 @@ bool DetachablePart::init(DetachablePartsAspect& owner, CDeformableModelInstance
     mExplosionEffectName = explosionEffect;
     mHitEffectName = hitEffect;
     mReticle.initAndResizeBig();
-    model.setAnimation(1, 0.0f, 0.0f, 0);
+    StartBossModelAnimation(model, 1);
     return true;
 }
 
@@ -161,7 +174,7 @@ void DetachablePart::update(float dt) {
             if (mTimeSinceDeath >= kDeadPartSmokesFor) {
                 gFlarion->killEffect(mDamagedEffect);
                 gFlarion->killEffect(mBadlyDamagedEffect);
-            } else if (mExplosionEffectName && mModel) {
+            } else if (mExplosionEffectName && mModel && mModel->isModelLoaded()) {
                 gFlarion->startEffect(mExplosionEffectName,
                                       mMovement.mPosition + mModel->getGoodBoundingBox().randomPoint());
             }

@@ -24,6 +24,11 @@ template <>
 bool GetTagPositionAndOrientation<CDeformableModelInstance>(const CDeformableModelInstance& model, const char* tag,
                                                             CVector& position, CMatrix& orientation);
 
+// A boss model's animation started at frame 0, no tween, channel 0; and its frame's advance and
+// pose. Both do nothing for a model that is not loaded (it has no skeleton to drive).
+void StartBossModelAnimation(CDeformableModelInstance& model, int animation);
+void AdvanceBossModel(CDeformableModelInstance& model, float dt);
+
 class DetachablePartsAspect;
 
 class DetachablePart : public IUseMovementAspect {

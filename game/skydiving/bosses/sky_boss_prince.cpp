@@ -69,7 +69,7 @@ bool VelbinSkyBossPrince::setup(String& error, CStrList& warnings) {
     for (const auto& m : kModels) {
         NameAfterEnvironmentModel(*m.model, m.source);
         ok = CacheModel(*m.model, error, warnings) && ok;
-        m.model->setAnimation(1, 0.0f, 0.0f, 0);
+        StartBossModelAnimation(*m.model, 1);
     }
     ok = gFlarion->cacheEffect(kPrinceSmoke, error, warnings) && ok;
     ok = gFlarion->cacheEffect(kPrinceSmokeAndFire, error, warnings) && ok;
@@ -94,7 +94,7 @@ bool VelbinSkyBossPrince::setup(String& error, CStrList& warnings) {
 void VelbinSkyBossPrince::process(float dt) {
     VelbinSkyBossBase::process(dt);
     for (CDeformableModelInstance* model : {&mFinModelA, &mFinModelB, &mSpareBombModel, &mDropBombModel}) {
-        UpdateAnimation(*model, dt);
+        AdvanceBossModel(*model, dt);
     }
 }
 

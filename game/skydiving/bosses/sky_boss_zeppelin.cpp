@@ -3,7 +3,6 @@
 
 #include "engine/anim/deformable_model.h"
 #include "engine/effects/flarion.h"
-#include "engine/math/xform.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/scene/display_list.h"
 #include "game/core/asset_names.h"
@@ -73,7 +72,7 @@ bool VelbinSkyBossZeppelin::setup(String& error, CStrList& warnings) {
         SkydivingGameTypeAsset::AnimatedModel::CharacterPibbetSkydiver));
     ok = CacheModel(mCrewModel, error, warnings) && ok;
     for (CDeformableModelInstance* model : {&mBodyModel, &mSmallEngineModel, &mLargeEngineModel, &mCrewModel}) {
-        model->setAnimation(1, 0.0f, 0.0f, 0);
+        StartBossModelAnimation(*model, 1);
     }
     for (CDeformableModelInstance* model : {&mBalloonPibbetModel, &mBalloonModel2, &mBalloonModel3}) {
         String idle;
@@ -107,17 +106,14 @@ void VelbinSkyBossZeppelin::process(float dt) {
     VelbinSkyBossBase::process(dt);
     for (CDeformableModelInstance* model : {&mSmallEngineModel, &mLargeEngineModel, &mCrewModel, &mBalloonPibbetModel,
                                             &mBalloonModel2, &mBalloonModel3}) {
-        UpdateAnimation(*model, dt);
+        AdvanceBossModel(*model, dt);
     }
     for (int i = 0; i < kEngines && i < mDetachableParts.getNumParts(); ++i) {
         const DetachablePart& engine = mDetachableParts.getPart(i);
         CVector offset(0.0f, 0.0f, 0.0f);
-        CXForm tag;
-        if (engine.mModel && engine.mModel->getTagToBodyMatrix(kExhaustTag, &tag, nullptr, 0)) {
-            offset = tag.extractPos_L2P();
-        } else {
-            debugPrintf("Failed finding tag %s in the model %s\n", kExhaustTag,
-                        engine.mModel ? engine.mModel->getModelName() : "");
+        CMatrix tagOrientation;
+        if (engine.mModel) {
+            GetTagPositionAndOrientation(*engine.mModel, kExhaustTag, offset, tagOrientation);
         }
         // Shot off, the engine flies free and its exhaust goes with it.
         const CMatrix& turned = engine.getOrientation();

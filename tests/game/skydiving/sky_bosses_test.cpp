@@ -239,7 +239,8 @@ TEST_F(SkyBossesTest, AShotAtAZeppelinsBalloonPibbetTakesABalloonNotThePibbet) {
 }
 
 TEST_F(SkyBossesTest, DestroyingABossWhileADeadPartSmokesLeavesNothingReadingIt) {
-    start(2, "VelbinSkyBossAirplane");
+    // The zeppelin keeps the smoke's effect cached when it goes, so only the part ends the smoke.
+    start(2, "VelbinSkyBossZeppelin");
     fightAtStation();
     boss()->process(kBossFrame);
     DetachablePart& engine = boss()->mDetachableParts.getPart(0);

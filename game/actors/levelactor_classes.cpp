@@ -5,5 +5,3 @@
 #include "game/core/core_classes.h"
 
 ENTITY_STAND_IN_CLASS(VelbinSwitch, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinAnimatedTagAttachments, VelbinActor);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
+#include "game/actors/animated_tag_attachments.h"
 #include "game/actors/cine_cam.h"
 #include "game/actors/environment_prop.h"
 #include "game/actors/light_switch.h"
@@ -19,11 +20,6 @@
 #include "game/actors/velbin_prop.h"
 
 class VelbinSwitch {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinAnimatedTagAttachments {
   public:
     ENTITY_CLASS_MEMBERS();
 };

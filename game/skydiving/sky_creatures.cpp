@@ -60,18 +60,6 @@ float sharedDistance(const VelbinSkydivingGameType& gameType) {
 
 } // namespace
 
-int PibbetFormation::Animation::Idle1 = -1;
-int PibbetFormation::Animation::Attack = -1;
-int PibbetFormation::Animation::Hit = -1;
-
-void PibbetFormation::init(VelbinSkydivingGameType* gameType, VelbinSkyRing* ring, float playerWidth,
-                           float pibbetWidth) {
-    mGameType = gameType;
-    mRing = ring;
-    mPlayerWidth = playerWidth;
-    mPibbetWidth = pibbetWidth;
-}
-
 // ---- Rocketeers -----------------------------------------------------------------------------
 
 PibbetRocketeer::PibbetRocketeer()

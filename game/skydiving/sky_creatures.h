@@ -2,12 +2,13 @@
 // at their rings, the jet-pack Pibbets (rocketeers) that climb the core path toward the players,
 // the Pibbets that fall past them, and the bombs the formations drop. Rocketeers and falling
 // Pibbets each keep a fall of their own along the core path and circle the ring around it; shot
-// down, they tumble in free flight. Of the formations only what the game type's set-up and frame
-// touch is here; their flight, attacks and drawing come with the formations themselves.
+// down, they tumble in free flight. The formations have a file of their own
+// (pibbet_formation.h).
 #pragma once
 
 #include "engine/files/strings/kstring.h"
 #include "engine/sound/sound_classes.h"
+#include "game/skydiving/pibbet_formation.h"
 #include "game/skydiving/sky_movement.h"
 
 #include <cstdint>
@@ -15,34 +16,6 @@
 class CDeformableModelInstance;
 class VelbinSkydivingGameType;
 class VelbinSkyRing;
-
-// The formation of one ring, held by value.
-class PibbetFormation {
-  public:
-    // The formation Pibbets' animations in the shared formation model, found by the game type's
-    // set-up ("CharacterPibbetSkydiverIdle1", "...Attack", "...Hit"); -1 until then.
-    struct Animation {
-        static int Idle1;
-        static int Attack;
-        static int Hit;
-    };
-
-    // Binds the formation to its game type and ring with the two model widths it spaces its
-    // Pibbets by.
-    void init(VelbinSkydivingGameType* gameType, VelbinSkyRing* ring, float playerWidth, float pibbetWidth);
-    // 0 while waiting for its ring; the flight that moves it on comes with the formations.
-    int getState() const { return mState; }
-    // The fly-in, the frame's flight and a behaviour of its own come with the formations.
-    void startFlyIn() {}
-    void update(float) {}
-    bool hasCustomBehavior() const { return false; }
-
-    VelbinSkydivingGameType* mGameType = nullptr;
-    float mPlayerWidth = 0.0f; // x extent of the first player's model
-    float mPibbetWidth = 0.0f; // x extent of the formation Pibbet's model
-    VelbinSkyRing* mRing = nullptr;
-    int32_t mState = 0;
-};
 
 // A jet-pack Pibbet, owned by pointer: it starts 100 ft below the players and climbs the core
 // path toward them, circling at 50 degrees a second, until shot down.

@@ -191,11 +191,13 @@ void VelbinSkydivingGameType::processInGame(float dt) {
         setState(eAllPlayersOut);
     }
 
-    // A formation attacks while one of its creatures flies at the players; those creatures come
-    // with the formations.
-    const bool formationAttacking = false;
+    // A built-in formation attacks while one of its Pibbets still flies in formation.
+    bool formationAttacking = false;
     for (int i = 0; i < mPibbetFormations.mCount; ++i) {
-        mPibbetFormations[i].update(dt);
+        PibbetFormation& formation = mPibbetFormations[i];
+        formation.update(dt);
+        formationAttacking = formationAttacking || (formation.getState() != PibbetFormation::eInactive &&
+                                                    !formation.hasCustomBehavior() && formation.hasPibbetInFormation());
     }
     for (int i = 0; i < mNumPlayers && i < kMaxPlayers; ++i) {
         VelbinSkydiver& player = mSkydivers[i];
@@ -224,6 +226,7 @@ void VelbinSkydivingGameType::processInGame(float dt) {
     hitNearbyObstaclesWithBullets();
     hitLockedDoorsWithBullets();
     updateRingCreatures();
+    hitFormationPibbetsWithBullets();
     hitBossWithBullets();
     updatePlayerHazardsAndPickups(dt, distBefore);
     countMissedShapesAndComboLevels(distBefore);

@@ -2,8 +2,8 @@
 // rings into one ordered course, owns up to four falling players, the shapes they fire, the
 // creatures and bombs, keeps the list of flying enemies and a pointer to the level's sky boss,
 // and decides the course's start, end and failure. This file holds its data, set-up, states,
-// events and script natives; the frame update and the hit rules are in files of their own, the
-// drawing comes with its own.
+// events and script natives; the frame update, the hit rules and the drawing are in files of
+// their own.
 #pragma once
 
 #include "engine/anim/deformable_model_instance.h"
@@ -18,9 +18,9 @@
 #include "game/skydiving/skydiver.h"
 
 class VelbinSkyBossBase;
+class VelbinTargetingReticle;
 class VelbinSkyFlyingEnemy;
 class VelbinSkyRing;
-class VelbinTargetingReticle;
 
 class VelbinSkydivingGameType : public VelbinGameType {
   public:
@@ -103,6 +103,21 @@ class VelbinSkydivingGameType : public VelbinGameType {
     void doEvent(const VelbinEvent& ev) override;
     bool allowEvent(const VelbinEvent&) override { return true; }
 
+    // Drawing: the players (pulled toward the camera for 1.7 s after a hit, with their jet
+    // packs), the shapes in flight, bombs not gone off, and the creatures.
+    void prepareRender(bool prepare) override;
+    void addToDisplayList(CDisplayList& list) override;
+    void basicDisplayListCallback(SDisplayListCallbackInfo*, void*) override {}
+    // In game, a target on screen within 1.2 ft of the 50-ft shot line ahead of the course gets
+    // the reticle drawn over it; true when it was drawn.
+    bool drawTargetingReticleIfPositionIsVulnerableToVelbinFire(float dt, const CVector& position,
+                                                                VelbinTargetingReticle& reticle);
+    // Within 1.2 ft of the segment from the course position 50 ft along its forward axis.
+    static bool IsPositionInReachOfVelbinFire(const CVector& position);
+    // Where a player is drawn from its place: toward the camera's near point, growing to half
+    // of 1.7 s after a hit and back, kept 0.3 ft from the camera; zero otherwise.
+    CVector calculateHitPullOffset(const VelbinSkydiver& player) const;
+
     CVector getViewPos() const override { return mViewPos; }
     CEulerAngles getViewOrient() const override { return mViewOrient; }
 
@@ -116,10 +131,6 @@ class VelbinSkydivingGameType : public VelbinGameType {
     int getPercentageInPlay() const;
     // The effect actor that follows the camera ("mPlayerCameraEffect") put at the game view's eye.
     void updatePlayerCameraEffect();
-    // In play, a target on screen within 1.2 ft of the 50-ft line ahead of the players gets its
-    // reticle drawn at its screen point (true).
-    bool drawTargetingReticleIfPositionIsVulnerableToVelbinFire(float dt, const CVector& position,
-                                                                VelbinTargetingReticle& reticle);
 
     // The ring index the players last reached in their normal fall.
     static int curSkyRing;
@@ -179,12 +190,14 @@ class VelbinSkydivingGameType : public VelbinGameType {
     void hitNearbyObstaclesWithBullets();
     void hitLockedDoorsWithBullets();
     void updateRingCreatures();
+    void hitFormationPibbetsWithBullets();
     // The boss's balloon Pibbets against the players and the shots, then its parts.
     void hitBossWithBullets();
     void updatePlayerHazardsAndPickups(float dt, float distBefore);
     void countMissedShapesAndComboLevels(float distBefore);
 
   private:
+    void addPlayerToDisplayList(CDisplayList& list, VelbinSkydiver& player);
     // The frame in play, from the shared models' animation to the teleporters.
     void processInGame(float dt);
     void steerPlayer(int slot, float dt);
@@ -199,6 +212,11 @@ class VelbinSkydivingGameType : public VelbinGameType {
     void fireShape(int controller);
     void findBoss(String& error, CStrList& warnings);
 };
+
+// The ring creatures' shaking: one draw, uniform in [-0.03, 0.03).
+float GenerateQuiveringEffectMatrixAngleOffset();
+// Three draws: the first gives z, the second y, the third x.
+CVector GenerateQuiveringEffectMatrixAxisOffset();
 
 // The script natives (argument blocks as the script machine lays them out).
 void VelbinSkydivingGameType_pauseGameplay_proxy(void* block);

@@ -261,6 +261,41 @@ void VelbinSkydivingGameType::updateRingCreatures() {
     }
 }
 
+void VelbinSkydivingGameType::hitFormationPibbetsWithBullets() {
+    for (int f = 0; f < mPibbetFormations.mCount; ++f) {
+        PibbetFormation& formation = mPibbetFormations[f];
+        if (formation.getState() == PibbetFormation::eInactive) {
+            continue;
+        }
+        CDeformableModelInstance* custom = formation.mRing ? &formation.mRing->mPibbetFormationAnimatedModel : nullptr;
+        const CDeformableModelInstance& model = custom && custom->isModelLoaded() ? *custom : mPibbetFormationModel;
+        for (int b = 0; b < mBulletShapes.mCount;) {
+            const BulletShape& bullet = mBulletShapes[b];
+            bool used = false;
+            for (int p = 0; p < formation.mPibbets.mCount; ++p) {
+                PibbetFormation::Pibbet& pibbet = formation.mPibbets[p];
+                if (pibbet.getState() != PibbetFormation::Pibbet::eInFormation ||
+                    !bulletTouches(bullet, model, pibbet.mPosition, pibbet.mOrientation)) {
+                    continue;
+                }
+                gFlarion->startEffect("SkyPibbetExplosion", pibbet.mPosition);
+                pibbet.takeDamage();
+                if (pibbet.getState() != PibbetFormation::Pibbet::eInFormation) {
+                    creditKill(bullet.mPlayerIndex);
+                }
+                gFlarion->startEffect(kPlaneHit, bullet.mPosition);
+                used = true;
+                break;
+            }
+            if (used) {
+                mBulletShapes.remove(b, 1); // the next bullet takes its place
+            } else {
+                ++b;
+            }
+        }
+    }
+}
+
 void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float distBefore) {
     MovementAlongCorePathAspect& course = VelbinSkydiver::mMovementAlongCorePathAspect;
     const int index = course.getCurrentSkyRingIndex();
@@ -316,6 +351,18 @@ void VelbinSkydivingGameType::updatePlayerHazardsAndPickups(float dt, float dist
                 if (obstacle.mIsPresent && model &&
                     ModelsIntersect(player.mModel, at, orient, *model, obstacle.getWorldSpacePosition(),
                                     obstacle.mOrientation)) {
+                    player.takeDamage();
+                }
+            }
+        }
+        // Formation Pibbets still in formation.
+        const float pibbetRadius = modelDiagonal(mPibbetFormationModel) / 7.0f;
+        for (int f = 0; f < mPibbetFormations.mCount; ++f) {
+            const PibbetFormation& formation = mPibbetFormations[f];
+            for (int c = 0; c < formation.mPibbets.mCount; ++c) {
+                const PibbetFormation::Pibbet& pibbet = formation.mPibbets[c];
+                if (pibbet.getState() == PibbetFormation::Pibbet::eInFormation &&
+                    spheresTouch(pibbet.mPosition, pibbetRadius, at, radius)) {
                     player.takeDamage();
                 }
             }

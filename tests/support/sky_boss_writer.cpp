@@ -36,8 +36,12 @@ const char* const kBossModels[] = {
     "CharacterPibbetSkyBalloon",     "CharacterPibbetSkyBalloon2",         "CharacterPibbetSkyBalloon3",
     "CharacterBossBigSkyBoss",       "CharacterBossBigSkyBossEngineSmall", "CharacterBossBigSkyBossEngineLarge",
     "CharacterBossBigSkyBossBullet", "CharacterBossBigSkyBossBomb",        "CharacterBossPrinceFokkerFinA",
-    "CharacterBossPrinceFokkerFinB", "CharacterBossPrinceFokker",          "SkyBossTags",
+    "CharacterBossPrinceFokkerFinB", "CharacterBossPrinceFokker",
 };
+
+// The tags model's own animations: one that is no behaviour, then behaviours 1 to 3.
+const char* const kTagsAnimations[] = {"SkyBossTagsIdle", "SkyBossTags1JustMoving", "SkyBossTags2NotAttacking",
+                                       "SkyBossTags3Attacking"};
 
 STagDesc tagAt(const std::string& name, const CVector& at) {
     STagDesc tag;
@@ -67,9 +71,23 @@ std::vector<STagDesc> bossTags() {
     return tags;
 }
 
-} // namespace
+void addSkinnedBox(CTempDisc& disc, const char* name, const char* skeleton) {
+    SSkinnedModelDesc model;
+    model.skeleton = skeleton;
+    model.boneCount = 1;
+    model.boneHome = {{0, 0, 0}};
+    SSkinnedPartDesc part;
+    part.name = "body";
+    part.bone = 0;
+    const float h = kSkyBossPartHalfSize;
+    const float box[6] = {-h, -h, -h, h, h, h};
+    std::copy(box, box + 6, part.box);
+    model.parts = {part};
+    disc.add(std::string("skeletal/") + name + ".bfm", writeSkinnedModelFile(model));
+}
 
-void addSkyBossAssets(CTempDisc& disc) {
+// A one-bone skeleton whose animations all carry the boss tags.
+void addTaggedSkeleton(CTempDisc& disc, const char* fileName, const char* const* animations, int count) {
     SSkeletonDesc skeleton;
     SBoneDesc root;
     root.name = "bone0";
@@ -78,7 +96,8 @@ void addSkyBossAssets(CTempDisc& disc) {
     SAnimFileDesc file;
     file.frames = 2;
     file.tags = bossTags();
-    for (const char* name : kBossAnimations) {
+    for (int i = 0; i < count; ++i) {
+        const char* name = animations[i];
         SAnimationDesc animation;
         animation.name = name;
         animation.fileName = std::string(name) + ".ani";
@@ -87,19 +106,17 @@ void addSkyBossAssets(CTempDisc& disc) {
         skeleton.animations.push_back(animation);
         disc.add("animations/" + animation.fileName, writeAnimationFile(file));
     }
-    disc.add("skeletal/skyboss.skb", writeSkeletonFile(skeleton));
+    disc.add(std::string("skeletal/") + fileName, writeSkeletonFile(skeleton));
+}
+
+} // namespace
+
+void addSkyBossAssets(CTempDisc& disc) {
+    addTaggedSkeleton(disc, "skyboss.skb", kBossAnimations, int(sizeof(kBossAnimations) / sizeof(kBossAnimations[0])));
+    addTaggedSkeleton(disc, "skybosstags.skb", kTagsAnimations,
+                      int(sizeof(kTagsAnimations) / sizeof(kTagsAnimations[0])));
     for (const char* name : kBossModels) {
-        SSkinnedModelDesc model;
-        model.skeleton = "skyboss.skl";
-        model.boneCount = 1;
-        model.boneHome = {{0, 0, 0}};
-        SSkinnedPartDesc part;
-        part.name = "body";
-        part.bone = 0;
-        const float h = kSkyBossPartHalfSize;
-        const float box[6] = {-h, -h, -h, h, h, h};
-        std::copy(box, box + 6, part.box);
-        model.parts = {part};
-        disc.add(std::string("skeletal/") + name + ".bfm", writeSkinnedModelFile(model));
+        addSkinnedBox(disc, name, "skyboss.skl");
     }
+    addSkinnedBox(disc, kSkyBossTagsModel, "skybosstags.skl");
 }

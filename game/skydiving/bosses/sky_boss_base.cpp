@@ -102,6 +102,7 @@ void VelbinSkyBossBase::resetVars() {
     mCurrentPartIndex = 0;
     mDefeatedMovement.resetVars();
     mFireTimer.zeroVars();
+    mAnimatedTags.mBehaviorPatterns.n(0);
     for (PibbetHoldingBalloons& pibbet : mPibbetsHoldingBalloons) {
         pibbet.resetVars();
     }
@@ -121,6 +122,7 @@ bool VelbinSkyBossBase::setup(String& error, CStrList& warnings) {
         }
     }
     if (mAnimatedTagsModel.isModelLoaded()) {
+        mAnimatedTags.init(mAnimatedTagsModel, true);
         AdvanceBossModel(mAnimatedTagsModel, kBossTagsModelStep);
     }
     mBombModel.setModelName(SkydivingGameTypeAsset::AnimatedModel::GetFileName(
@@ -165,6 +167,9 @@ void VelbinSkyBossBase::process(float dt) {
             pibbet.update(dt);
         }
     }
+    if (hasAnimatedTags()) {
+        mAnimatedTags.update(dt);
+    }
     updateStationPoint();
     if (mState == eFlyingIn && hasAnimatedTags()) {
         setState(eFighting);
@@ -202,11 +207,22 @@ void VelbinSkyBossBase::flyIn(float dt) {
 }
 
 bool VelbinSkyBossBase::fightByTags(float dt) {
-    // The authored path comes with the tags movement; until then the run is over at once, as
-    // for a path without behaviours.
-    (void)dt;
-    setState(eDefeated);
-    return false;
+    if (mDetachableParts.getNumLivingParts() == 0 || mAnimatedTags.calculateCurrentBehaviorIndex() == -1) {
+        setState(eDefeated);
+        return false;
+    }
+    CVector tagPosition;
+    CMatrix tagOrientation;
+    if (mAnimatedTags.tryToGetPositionAndOrientationOfTag("Pibbet1", tagPosition, tagOrientation)) {
+        // The authored path is laid out relative to the shared fall.
+        const MovementAlongCorePathAspect& core = VelbinSkydiver::mMovementAlongCorePathAspect;
+        const CVector at = core.getWorldSpacePosition() + Multiply(tagPosition, core.getWorldSpaceOrientation());
+        CMatrix turned;
+        matrixConcatonate(&turned, core.getWorldSpaceOrientation(), tagOrientation);
+        setPos(&at, &turned);
+    }
+    fireOnTimer(dt);
+    return true;
 }
 
 void VelbinSkyBossBase::fightByRingPlacement(float dt) {
@@ -241,7 +257,8 @@ void VelbinSkyBossBase::fightByRingPlacement(float dt) {
 }
 
 void VelbinSkyBossBase::fireOnTimer(float dt) {
-    const bool mayFire = true;
+    const BehaviorPattern* behavior = hasAnimatedTags() ? mAnimatedTags.currentBehavior() : nullptr;
+    const bool mayFire = !(behavior && behavior->mBehavior == BehaviorPattern::eNotAttacking);
     if (mFireTimer.update(dt) != 0 && mayFire) {
         fireProjectile();
     }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "engine/anim/deformable_model_instance.h"
+#include "game/actors/animated_tags.h"
 #include "game/core/velbin_actor.h"
 #include "game/skydiving/bosses/sky_balloon_pibbet.h"
 #include "game/skydiving/bosses/sky_boss_parts.h"
@@ -77,7 +78,8 @@ class VelbinSkyBossBase : public VelbinActor {
     CVector mRingPlacementOffset;
     int32_t mCurrentPartIndex; // the part the ring placement presents
     FreeformMovementAspect mDefeatedMovement;
-    CDeformableModelInstance mAnimatedTagsModel; // no name: the ring placement
+    AnimatedTagsForMovementAndBehavior mAnimatedTags; // bound to mAnimatedTagsModel
+    CDeformableModelInstance mAnimatedTagsModel;      // no name: the ring placement
     CDeformableModelInstance mBodyModel;
     DetachablePartsAspect mDetachableParts;
     PibbetHoldingBalloons mPibbetsHoldingBalloons[kBalloonPibbets];

@@ -1,6 +1,7 @@
 // The level actors' script natives called on no object: each raises its class and method in the
 // native-function error and does nothing.
 #include "engine/entity/script/kelvo.h"
+#include "game/actors/animated_tag_attachments.h"
 #include "game/actors/linear_actuator.h"
 #include "game/actors/model_emitter.h"
 #include "game/actors/underwater_bubbles.h"
@@ -35,6 +36,14 @@ TEST(LevelActorNativesTest, NativesOnNoObjectRaiseTheirMessages) {
          "VelbinUnderwaterBubbleEmitter::activate - called on NULL object"},
         {VelbinUnderwaterBubbleEmitter_deactivate_proxy,
          "VelbinUnderwaterBubbleEmitter::deactivate - called on NULL object"},
+        {VelbinAnimatedTagAttachments_startAnimating_proxy,
+         "VelbinAnimatedTagAttachments::startAnimating - called on NULL object"},
+        {VelbinAnimatedTagAttachments_stopAnimating_proxy,
+         "VelbinAnimatedTagAttachments::stopAnimating - called on NULL object"},
+        {VelbinAnimatedTagAttachments_toggleAnimating_proxy,
+         "VelbinAnimatedTagAttachments::toggleAnimating - called on NULL object"},
+        {VelbinAnimatedTagAttachments_resetAnimation_proxy,
+         "VelbinAnimatedTagAttachments::resetAnimation - called on NULL object"},
     };
     const int savedCode = KelvoVirtualMachine::nativeFunctionExceptionCode;
     const String savedMessage = KelvoVirtualMachine::nativeFunctionExceptionMessage;

@@ -39,6 +39,7 @@ CLevelActorScope::CLevelActorScope() {
     VelbinUnderwaterBubbleBV::initClass(&gActorClassRegistry);
     VelbinPirateShip::initClass(&gActorClassRegistry);
     VelbinPirateJoustingGameType::initClass(&gActorClassRegistry);
+    VelbinAnimatedTagAttachments::initClass(&gActorClassRegistry);
     mSavedGameBase = gGameBase;
     gGameBase = gGame;
     mSavedStats = gVelbinStats;

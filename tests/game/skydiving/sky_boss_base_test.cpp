@@ -5,6 +5,7 @@
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_ring.h"
 #include "tests/game/skydiving/sky_boss_fixture.h"
+#include "tests/support/sky_boss_writer.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -149,6 +150,38 @@ TEST_F(SkyBossBaseTest, LivingPartsGetReticlesExceptThePrinces) {
             deleteActor(a);
         }
     }
+}
+
+// The tags model's animations: 0 is no behaviour, then 1 just moving, 2 not attacking, 3 attacking.
+TEST_F(SkyBossBaseTest, WithATagsModelTheBossNeverFliesInAndFollowsThePathTag) {
+    start(2, "VelbinSkyBossAirplane", kSkyBossTagsModel);
+    ASSERT_TRUE(boss()->hasAnimatedTags());
+    EXPECT_EQ(boss()->mAnimatedTags.mBehaviorPatterns.mCount, 3);
+    const CVector far(500.0f, 0.0f, 0.0f);
+    boss()->setPos(&far, nullptr);
+    boss()->setState(Boss::eFlyingIn);
+    EXPECT_EQ(boss()->getState(), Boss::eFlyingIn);
+    boss()->process(kBossFrame);
+    EXPECT_EQ(boss()->getState(), Boss::eFighting) << "before moving";
+    const MovementAlongCorePathAspect& core = VelbinSkydiver::mMovementAlongCorePathAspect;
+    const CVector onPath = core.getWorldSpacePosition() + Multiply(kSkyBossPathTag, core.getWorldSpaceOrientation());
+    EXPECT_NEAR((boss()->pos - onPath).length(), 0.0f, 1e-3f) << "on the path tag, not part of the way in";
+}
+
+TEST_F(SkyBossBaseTest, OnATagsPathItHoldsFireWhileNotAttackingAndIsBeatenWhenTheRunEnds) {
+    GameType* type = start(2, "VelbinSkyBossPrince", kSkyBossTagsModel);
+    boss()->setState(Boss::eFlyingIn);
+    boss()->process(kBossFrame);
+    boss()->mAnimatedTagsModel.setAnimation(2, 0.0f, 0.0f, 0);
+    run(3.0f, 0.125f);
+    EXPECT_EQ(type->mBombs.mCount, 0) << "not attacking";
+    boss()->mAnimatedTagsModel.setAnimation(3, 0.0f, 0.0f, 0);
+    run(3.0f, 0.125f);
+    EXPECT_EQ(type->mBombs.mCount, 3) << "attacking: one a second";
+    EXPECT_EQ(boss()->getState(), Boss::eFighting);
+    boss()->mAnimatedTagsModel.setAnimation(0, 0.0f, 0.0f, 0);
+    boss()->process(kBossFrame);
+    EXPECT_EQ(boss()->getState(), Boss::eDefeated) << "no behaviour plays: the authored run is over";
 }
 
 TEST_F(SkyBossBaseTest, RemovingTheBossClearsTheGameTypesPointer) {

@@ -82,7 +82,7 @@ void SkyBossTest::TearDown() {
     SkydivingTest::TearDown();
 }
 
-VelbinSkydivingGameType* SkyBossTest::start(int rings, const char* bossClass) {
+VelbinSkydivingGameType* SkyBossTest::start(int rings, const char* bossClass, const char* tagsModel) {
     for (int i = rings; i >= 1; --i) {
         placeRing(CVector(0.0f, 10.0f * float(i), 0.0f));
     }
@@ -91,6 +91,9 @@ VelbinSkydivingGameType* SkyBossTest::start(int rings, const char* bossClass) {
         mEnvironment = std::make_unique<CSkyBossEnvironment>(environmentOf(bossClass));
         const std::string name = std::string(bossClass) + "0";
         mBoss = static_cast<VelbinSkyBossBase*>(placeActor(bossClass, name.c_str()));
+        if (mBoss && tagsModel) {
+            mBoss->mAnimatedTagsModel.setModelName(tagsModel);
+        }
     }
     VelbinSkydivingGameType* type = placeGameType();
     setUpActor(type);

@@ -124,15 +124,9 @@ TEST_F(SkyBossPartsTest, ABalloonDropsAlongItsOwnDownAxis) {
     EXPECT_GT(std::fabs(expected.x), 1.0f) << "not straight down the world's y";
 }
 
-// The seed whose next draw gives a fraction below one half (or not).
-unsigned seedDrawing(bool belowHalf) {
-    for (unsigned seed = 1;; ++seed) {
-        const unsigned next = (seed * 1103515245u + 12345u) & 0x7fffffffu;
-        if ((next < 0x40000000u) == belowHalf) {
-            return seed;
-        }
-    }
-}
+// Seeds whose next draw is below one half of 2^31 (2 draws 59559187) or not (1 draws 1103527590).
+constexpr unsigned kSeedDrawingBelowHalf = 2u;
+constexpr unsigned kSeedDrawingAboveHalf = 1u;
 
 TEST_F(SkyBossPartsTest, ABossPartSpinsOffOrTumblesOffAsTheGeneratorDecides) {
     for (bool spins : {true, false}) {
@@ -140,7 +134,7 @@ TEST_F(SkyBossPartsTest, ABossPartSpinsOffOrTumblesOffAsTheGeneratorDecides) {
         mParts.reset();
         DetachablePart& part = addPart(1, nullptr, nullptr, "SkyBigExplosion", nullptr);
         part.update(kBossFrame);
-        gRandomNumber = seedDrawing(spins);
+        gRandomNumber = spins ? kSeedDrawingBelowHalf : kSeedDrawingAboveHalf;
         part.mHealth.takeDamage();
         const FreeformMovementAspect& m = part.mMovement;
         const float degree = 0.0174532924f;

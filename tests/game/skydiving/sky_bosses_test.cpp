@@ -17,7 +17,7 @@ namespace {
 
 using GameType = VelbinSkydivingGameType;
 using Boss = VelbinSkyBossBase;
-using Pibbet = PibbetHoldingBalloons;
+using BalloonPibbet = PibbetHoldingBalloons;
 
 class SkyBossesTest : public SkyBossTest {
   protected:
@@ -30,7 +30,7 @@ class SkyBossesTest : public SkyBossTest {
     }
     int flying() const {
         int n = 0;
-        for (const Pibbet& p : boss()->mPibbetsHoldingBalloons) {
+        for (const BalloonPibbet& p : boss()->mPibbetsHoldingBalloons) {
             n += p.isDead() ? 0 : 1;
         }
         return n;
@@ -44,7 +44,7 @@ TEST_F(SkyBossesTest, TheZeppelinLaunchesNothingWhileAllTwelveBalloonPibbetsFly)
         boss()->fireProjectile();
         ASSERT_EQ(flying(), i);
     }
-    const Pibbet& first = boss()->mPibbetsHoldingBalloons[0];
+    const BalloonPibbet& first = boss()->mPibbetsHoldingBalloons[0];
     EXPECT_EQ(first.mBalloons.getNumParts(), 2);
     EXPECT_EQ(first.mBalloons.getPart(1).mModel, &static_cast<VelbinSkyBossZeppelin*>(boss())->mBalloonModel3);
     boss()->process(kBossFrame);
@@ -162,8 +162,8 @@ TEST_F(SkyBossesTest, ABalloonPibbetLeavesFromTheLaunchTagTheGeneratorPicks) {
     const int tag = int((seed * 1103515245u + 12345u) & 0x7fffffffu) % 17 + 1;
     gRandomNumber = seed;
     boss()->fireProjectile();
-    const Pibbet& pibbet = boss()->mPibbetsHoldingBalloons[0];
-    EXPECT_EQ(pibbet.getState(), Pibbet::eLaunching);
+    const BalloonPibbet& pibbet = boss()->mPibbetsHoldingBalloons[0];
+    EXPECT_EQ(pibbet.getState(), BalloonPibbet::eLaunching);
     const CVector expected = boss()->pos + Multiply(SkyBossLaunchTag(tag), boss()->bodyMatrix);
     EXPECT_NEAR((pibbet.getWorldSpacePosition() - expected).length(), 0.0f, 1e-4f) << "PibTop" << tag;
 }
@@ -172,15 +172,17 @@ TEST_F(SkyBossesTest, ABalloonPibbetThrowsOneBombOnlyWhileHoveringNearTheFirstPl
     GameType* type = start(2, "VelbinSkyBossZeppelin");
     fightAtStation();
     boss()->fireProjectile();
-    Pibbet& pibbet = boss()->mPibbetsHoldingBalloons[0];
+    BalloonPibbet& pibbet = boss()->mPibbetsHoldingBalloons[0];
     const CVector player = type->mSkydivers[0].getCurrentMovementAspect().getWorldSpacePosition();
     const CVector core = VelbinSkydiver::mMovementAlongCorePathAspect.getWorldSpacePosition();
     const CVector up(0.0f, 1.0f, 0.0f);
     const struct {
-        Pibbet::EState state;
+        BalloonPibbet::EState state;
         float away; // feet from the first player
         int bombs;
-    } kCases[] = {{Pibbet::eFlyingToRing, 1.0f, 0}, {Pibbet::eHovering, 18.5f, 0}, {Pibbet::eHovering, 17.5f, 1}};
+    } kCases[] = {{BalloonPibbet::eFlyingToRing, 1.0f, 0},
+                  {BalloonPibbet::eHovering, 18.5f, 0},
+                  {BalloonPibbet::eHovering, 17.5f, 1}};
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.away);
         type->mBombs.n(0);
@@ -205,20 +207,20 @@ TEST_F(SkyBossesTest, ABalloonPibbetBehindTheCameraFallsAwayAndIsFreeFiveSeconds
     GameType* type = start(2, "VelbinSkyBossZeppelin");
     fightAtStation();
     boss()->fireProjectile();
-    Pibbet& pibbet = boss()->mPibbetsHoldingBalloons[0];
+    BalloonPibbet& pibbet = boss()->mPibbetsHoldingBalloons[0];
     EXPECT_FALSE(pibbet.isDead());
     // The camera 5 ft past the Pibbet, looking on along +z.
     type->mViewPos = pibbet.getWorldSpacePosition() + CVector(0.0f, 0.0f, 5.0f);
     type->mViewOrient = CEulerAngles(0.0f, 0.0f, 0.0f);
     type->hitBossWithBullets();
     EXPECT_EQ(int(pibbet.mHealth), 0);
-    EXPECT_EQ(pibbet.getState(), Pibbet::eFallingAway);
+    EXPECT_EQ(pibbet.getState(), BalloonPibbet::eFallingAway);
     for (int i = 0; i < 299; ++i) {
         pibbet.update(kBossFrame);
     }
-    EXPECT_EQ(pibbet.getState(), Pibbet::eFallingAway);
+    EXPECT_EQ(pibbet.getState(), BalloonPibbet::eFallingAway);
     pibbet.update(kBossFrame * 2.0f);
-    EXPECT_EQ(pibbet.getState(), Pibbet::eInactive);
+    EXPECT_EQ(pibbet.getState(), BalloonPibbet::eInactive);
     EXPECT_TRUE(pibbet.isDead());
 }
 
@@ -226,7 +228,7 @@ TEST_F(SkyBossesTest, AShotAtAZeppelinsBalloonPibbetTakesABalloonNotThePibbet) {
     GameType* type = start(2, "VelbinSkyBossZeppelin");
     fightAtStation();
     boss()->fireProjectile();
-    Pibbet& pibbet = boss()->mPibbetsHoldingBalloons[0];
+    BalloonPibbet& pibbet = boss()->mPibbetsHoldingBalloons[0];
     pibbet.update(kBossFrame);
     type->mViewPos = pibbet.getWorldSpacePosition() + CVector(0.0f, 0.0f, -20.0f);
     type->mViewOrient = CEulerAngles(0.0f, 0.0f, 0.0f);

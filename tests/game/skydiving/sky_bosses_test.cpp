@@ -5,13 +5,16 @@
 #include "engine/effects/effect_instance.h"
 #include "engine/effects/flarion.h"
 #include "engine/math/random.h"
+#include "game/core/velbin_events.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"
 #include "game/skydiving/sky_geometry.h"
+#include "game/skydiving/sky_ring.h"
 #include "tests/game/skydiving/sky_boss_fixture.h"
 #include "tests/support/sky_boss_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -255,6 +258,70 @@ TEST_F(SkyBossesTest, DestroyingABossWhileADeadPartSmokesLeavesNothingReadingIt)
     mBoss = nullptr;
     EXPECT_FALSE(gFlarion->isEffectActive(trail));
     gFlarion->process(kBossFrame, 0); // under the sanitizer, a freed boss read here is caught
+}
+
+} // namespace
+
+namespace {
+
+// The whole fight on the virtual clock: the airplane flies in as the players reach its ring,
+// the first player turns to each presented engine and fires until all four are off, and the
+// course ends four seconds after the boss is beaten.
+class SkyBossStageTest : public SkyBossTest {
+  protected:
+    // The first player turned to the whole degree whose shot line passes nearest the point.
+    static void aimAt(VelbinSkydiver& player, const CVector& target) {
+        MovementAroundRingAspect& place = player.getSkydivingAspect();
+        float best = 0.0f;
+        float bestMiss = 1e30f;
+        for (int degrees = -180; degrees < 180; ++degrees) {
+            place.mAngle = float(degrees);
+            place.update(0.0f, 0.0f, 0.0f);
+            const CVector forward = GetForward(place.getWorldSpaceOrientation());
+            const CVector toTarget = target - place.getWorldSpacePosition();
+            const float along = toTarget.x * forward.x + toTarget.y * forward.y + toTarget.z * forward.z;
+            const float miss = (toTarget - forward * along).length();
+            if (miss < bestMiss) {
+                bestMiss = miss;
+                best = float(degrees);
+            }
+        }
+        place.mAngle = best;
+        place.update(0.0f, 0.0f, 0.0f);
+    }
+};
+
+TEST_F(SkyBossStageTest, ShootingOffTheAirplanesEnginesEndsTheCourseFourSecondsLater) {
+    VelbinSkyRing* first = placeRing(CVector(0.0f, 3000.0f, 0.0f));
+    placeRing(CVector(0.0f, 10.0f, 0.0f));
+    first->mFlyInBosses = true;
+    mEnvironment = std::make_unique<CSkyBossEnvironment>(Velbin::eEnvAboveWater);
+    mBoss = static_cast<Boss*>(placeActor("VelbinSkyBossAirplane", "VelbinSkyBossAirplane0"));
+    GameType* type = placeGameType();
+    setUpActor(type);
+    ASSERT_EQ(type->mBoss, mBoss);
+    VelbinSkydiver& player = type->mSkydivers[0];
+    float clock = 0.0f;
+    float defeatedAt = -1.0f;
+    for (int frame = 0; frame < 120 * 60 && type->getState() != GameType::eCourseCompleted; ++frame) {
+        type->process(kBossFrame);
+        boss()->process(kBossFrame);
+        clock += kBossFrame;
+        type->mBombs.n(0); // the players come to no harm: only the fight is timed
+        if (boss()->getState() == Boss::eFighting && frame % 6 == 0) {
+            aimAt(player, boss()->mDetachableParts.getPart(boss()->mCurrentPartIndex % 4).getPosition());
+            VelbinEvent fire = {eVelbinEventSkyFireShape, type->mPlayerControllers[0], 0, 0, 0, 1};
+            gVelbinEvents.triggerEvent(fire, false);
+        }
+        if (defeatedAt < 0.0f && boss()->getState() == Boss::eDefeated) {
+            defeatedAt = clock;
+        }
+    }
+    ASSERT_GT(defeatedAt, 0.0f) << "the engines were shot off";
+    EXPECT_EQ(boss()->mDetachableParts.getNumLivingParts(), 0);
+    EXPECT_GT(player.mScoring.mScore, 4 * 15 * 50 - 1) << "50 a hit";
+    ASSERT_EQ(type->getState(), GameType::eCourseCompleted);
+    EXPECT_NEAR(clock - defeatedAt, 4.0f, 2.5f * kBossFrame);
 }
 
 } // namespace

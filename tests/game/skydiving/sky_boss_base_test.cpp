@@ -1,6 +1,10 @@
 // The sky boss base: its fly-in to the station point, the ring placement that presents each part
 // in turn, when it fires, the defeated crash with its explosions and the reticles on its parts.
 #include "engine/effects/flarion.h"
+#include "engine/render/hud_poly.h"
+#include "engine/runtime/game_base.h"
+#include "engine/scene/display_list.h"
+#include "game/screens/velbin_overlay.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_ring.h"
@@ -182,6 +186,29 @@ TEST_F(SkyBossBaseTest, OnATagsPathItHoldsFireWhileNotAttackingAndIsBeatenWhenTh
     boss()->mAnimatedTagsModel.setAnimation(0, 0.0f, 0.0f, 0);
     boss()->process(kBossFrame);
     EXPECT_EQ(boss()->getState(), Boss::eDefeated) << "no behaviour plays: the authored run is over";
+}
+
+TEST_F(SkyBossBaseTest, AWaitingBossDrawsNothingAndAFlyingOneQueuesItsPictureAtNoSize) {
+    start(2, "VelbinSkyBossZeppelin");
+    const int imagesBefore = gVelbinOverlay->mImages.mCount;
+    CDisplayList waiting;
+    boss()->addToDisplayList(waiting);
+    EXPECT_EQ(waiting.numNodes, 0);
+    EXPECT_EQ(gVelbinOverlay->mImages.mCount, imagesBefore);
+    fightAtStation();
+    boss()->fireProjectile();
+    boss()->process(kBossFrame);
+    CDisplayList flying;
+    boss()->addToDisplayList(flying);
+    EXPECT_GT(flying.numNodes, 0);
+    ASSERT_EQ(gVelbinOverlay->mImages.mCount, imagesBefore + 1);
+    const CHUDPoly& picture = gVelbinOverlay->mImages[imagesBefore];
+    EXPECT_EQ(picture.width, 0.0f) << "nothing is seen";
+    EXPECT_EQ(picture.height, 0.0f);
+    EXPECT_EQ(picture.alignX, 3);
+    EXPECT_EQ(picture.alignY, 2);
+    EXPECT_EQ(picture.y, float(gGameBase->getSafeAreaSizeY()));
+    gVelbinOverlay->mImages.n(imagesBefore);
 }
 
 TEST_F(SkyBossBaseTest, RemovingTheBossClearsTheGameTypesPointer) {

@@ -243,6 +243,33 @@ TEST_F(SkyBossesTest, AShotAtAZeppelinsBalloonPibbetTakesABalloonNotThePibbet) {
     EXPECT_EQ(int(pibbet.mHealth), 1) << "the Pibbet itself unharmed";
 }
 
+TEST_F(SkyBossesTest, ABalloonlessPibbetIsShotDownForAKillAndOneTouchingAPlayerHurtsIt) {
+    GameType* type = start(2, "VelbinSkyBossZeppelin");
+    fightAtStation();
+    boss()->fireProjectile();
+    BalloonPibbet& pibbet = boss()->mPibbetsHoldingBalloons[0];
+    pibbet.update(kBossFrame);
+    pibbet.mBalloons.getPart(0).mHealth = 0;
+    pibbet.mBalloons.getPart(1).mHealth = 0;
+    type->mViewPos = pibbet.getWorldSpacePosition() + CVector(0.0f, 0.0f, -20.0f);
+    type->mViewOrient = CEulerAngles(0.0f, 0.0f, 0.0f);
+    GameType::BulletShape& shot = type->mBulletShapes.add();
+    shot = shotAt(pibbet.getWorldSpacePosition());
+    type->hitBossWithBullets();
+    EXPECT_EQ(type->mBulletShapes.mCount, 0);
+    EXPECT_EQ(int(pibbet.mHealth), 0) << "no balloon left to take the shot";
+    EXPECT_EQ(pibbet.getState(), BalloonPibbet::eFallingAway);
+    EXPECT_EQ(type->mSkydivers[0].mStatistics.getNumberOfPibbetsKilled(), 1) << "the zeppelin's Pibbets count";
+
+    boss()->fireProjectile();
+    BalloonPibbet& second = boss()->mPibbetsHoldingBalloons[1];
+    VelbinSkydiver& player = type->mSkydivers[0];
+    second.mPosition = player.getCurrentMovementAspect().getWorldSpacePosition();
+    const int health = player.getHealth();
+    type->hitBossWithBullets();
+    EXPECT_EQ(player.getHealth(), health - 1) << "touched by the Pibbet";
+}
+
 TEST_F(SkyBossesTest, DestroyingABossWhileADeadPartSmokesLeavesNothingReadingIt) {
     // The zeppelin keeps the smoke's effect cached when it goes, so only the part ends the smoke.
     start(2, "VelbinSkyBossZeppelin");

@@ -230,6 +230,7 @@ void VelbinSkydivingGameType::processInGame(float dt) {
     hitLockedDoorsWithBullets();
     updateRingCreatures();
     hitFormationPibbetsWithBullets();
+    hitBossWithBullets();
     updatePlayerHazardsAndPickups(dt, distBefore);
     countMissedShapesAndComboLevels(distBefore);
     queueStreakTexts();

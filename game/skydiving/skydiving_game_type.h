@@ -204,6 +204,8 @@ class VelbinSkydivingGameType : public VelbinGameType {
     void hitLockedDoorsWithBullets();
     void updateRingCreatures();
     void hitFormationPibbetsWithBullets();
+    // The boss's balloon Pibbets against the players and the shots, then its parts.
+    void hitBossWithBullets();
     void updatePlayerHazardsAndPickups(float dt, float distBefore);
     void countMissedShapesAndComboLevels(float distBefore);
 

@@ -1,0 +1,123 @@
+// The prince sky boss (see sky_boss_prince.h).
+#include "game/skydiving/bosses/sky_boss_prince.h"
+
+#include "engine/anim/deformable_model.h"
+#include "engine/effects/flarion.h"
+#include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/scene/display_list.h"
+#include "game/core/asset_names.h"
+#include "game/skydiving/sky_geometry.h"
+#include "game/skydiving/skydiving_game_type.h"
+
+#include <initializer_list>
+#include <new>
+
+namespace {
+
+constexpr float kPrinceDistanceInFront = 15.0f;
+constexpr float kPrinceFirePeriod = 2.0f;
+constexpr float kPrinceBombFuse = 100.0f;
+constexpr float kPrinceBombProximity = 2.0f;
+constexpr const char* kPrinceSmoke = "SkyPlaneSmoke.qfx";
+constexpr const char* kPrinceSmokeAndFire = "SkyPlaneSmokeAndFire.qfx";
+
+} // namespace
+
+ENTITY_CLASS_RECORD(VelbinSkyBossPrince, VelbinSkyBossBase, &VelbinSkyBossPrince::CreateFunc, nullptr, 1,
+                    int(sizeof(VelbinSkyBossPrince)));
+ENTITY_CLASS_REGISTRATION(VelbinSkyBossPrince);
+
+CEntity* VelbinSkyBossPrince::CreateFunc() {
+    VelbinSkyBossPrince* boss = new (std::nothrow) VelbinSkyBossPrince;
+    if (boss) {
+        boss->resetVars();
+    }
+    return boss;
+}
+
+VelbinSkyBossPrince::~VelbinSkyBossPrince() {
+    gFlarion->uncacheEffect(kPrinceSmoke);
+    gFlarion->uncacheEffect(kPrinceSmokeAndFire);
+}
+
+int& VelbinSkyBossPrince::NumberOfTimesFired() {
+    static int count = 0;
+    return count;
+}
+
+void VelbinSkyBossPrince::resetVars() {
+    VelbinSkyBossBase::resetVars();
+    mDistanceInFront = kPrinceDistanceInFront;
+}
+
+bool VelbinSkyBossPrince::setup(String& error, CStrList& warnings) {
+    if (!VelbinSkyBossBase::setup(error, warnings)) {
+        return false;
+    }
+    actorFlags = 9;
+    restOnActorValid = false;
+    using EnvModel = EnvironmentAsset::AnimatedModel::EName;
+    bool ok = true;
+    const struct {
+        CDeformableModelInstance* model;
+        EnvModel source;
+    } kModels[] = {{&mBodyModel, EnvModel::Boss4},
+                   {&mFinModelA, EnvModel::Boss2},
+                   {&mFinModelB, EnvModel::Boss3},
+                   {&mSpareBombModel, EnvModel::Boss1},
+                   {&mDropBombModel, EnvModel::Boss1}};
+    for (const auto& m : kModels) {
+        NameAfterEnvironmentModel(*m.model, m.source);
+        ok = CacheModel(*m.model, error, warnings) && ok;
+        StartBossModelAnimation(*m.model, 1);
+    }
+    ok = gFlarion->cacheEffect(kPrinceSmoke, error, warnings) && ok;
+    ok = gFlarion->cacheEffect(kPrinceSmokeAndFire, error, warnings) && ok;
+    if (mGameType) {
+        mDetachableParts.init(*mGameType);
+        const char* const tags[kFins] = {"fin", "fin2"};
+        CDeformableModelInstance* const fins[kFins] = {&mFinModelA, &mFinModelB};
+        for (int i = 0; i < kFins; ++i) {
+            mDetachableParts.addPart().init(mDetachableParts, *fins[i], pos, bodyMatrix, tags[i], mBodyModel,
+                                            kFinHealth, &error, kPrinceSmoke, kPrinceSmoke, "SkyBigExplosion.qfx",
+                                            "SkyPibbetExplosion.qfx");
+        }
+    }
+    if (mBodyModel.isModelLoaded()) {
+        setBoundingBox(mBodyModel.getGoodBoundingBox());
+    }
+    mFireTimer.setNumSecondsPerTrigger(kPrinceFirePeriod);
+    debugPrintf("%s successfully init'd\n", getName());
+    return ok;
+}
+
+void VelbinSkyBossPrince::process(float dt) {
+    VelbinSkyBossBase::process(dt);
+    for (CDeformableModelInstance* model : {&mFinModelA, &mFinModelB, &mSpareBombModel, &mDropBombModel}) {
+        AdvanceBossModel(*model, dt);
+    }
+}
+
+void VelbinSkyBossPrince::addToDisplayList(CDisplayList& list) {
+    VelbinSkyBossBase::addToDisplayList(list);
+    if (mState == eWaiting) {
+        return;
+    }
+    list.instance(pos, bodyMatrix);
+    SDeformableModelRenderOptions options;
+    options.setDefaults();
+    mBodyModel.addToDisplayList(list, options);
+    list.instanceRestore();
+}
+
+void VelbinSkyBossPrince::setState(EState state) {
+    if (state == eDefeated) {
+        prepareTumblingCrash();
+    }
+    VelbinSkyBossBase::setState(state);
+}
+
+void VelbinSkyBossPrince::fireProjectile() {
+    ++NumberOfTimesFired();
+    dropBomb(mDropBombModel, kPrinceBombFuse, kPrinceBombProximity);
+}

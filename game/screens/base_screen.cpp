@@ -10,6 +10,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/os_services.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/spline_segment.h"
@@ -37,6 +38,10 @@ constexpr int kNunchukType = 6;
 constexpr int kStringConnectController = 75; // + controller
 constexpr int kStringConnectNunchuk = 71;    // + controller
 constexpr int kStringDialogOk = 232;
+constexpr int kClassicType = 7;
+// The 0.8 build's own messages: a Classic Controller attached, a GameCube pad plugged in.
+constexpr int kStringRemoveClassic = 79;
+constexpr int kStringRemoveGameCube = 70;
 
 float windowWidth() {
     float x1, y1, x2, y2;
@@ -294,6 +299,10 @@ bool VelbinBaseScreen::nunchukTestDelayed() {
 }
 
 void VelbinBaseScreen::checkControllersAndShowDialogIfNecessary() {
+    if (isEarlyRevision()) {
+        checkControllersAsEarlyBuild();
+        return;
+    }
     const int players = gGame->getNumPlayers();
     if (players <= 0) {
         return;
@@ -331,6 +340,51 @@ void VelbinBaseScreen::checkControllersAndShowDialogIfNecessary() {
             } else {
                 break;
             }
+        }
+    }
+}
+
+// The 0.8 build: no settle time after a reconnection, a message of its own for a Classic
+// Controller, and a GameCube pad on any port blocks every screen, with players or without.
+void VelbinBaseScreen::checkControllersAsEarlyBuild() {
+    const int players = gGame->getNumPlayers();
+    if (players >= 1) {
+        const VelbinGame* game = dynamic_cast<VelbinGame*>(gGame);
+        const bool choosingPlayers = game && game->mMainMenuState == 1;
+        if (!choosingPlayers && getControllersPluggedInCount() > players) {
+            for (int c = 0; c < 4; ++c) {
+                bool belongs = false;
+                for (int slot = 0; slot < CGame::kPlayerCount; ++slot) {
+                    belongs = belongs || gGame->getCurrentPlayerInfo(slot).mController == c;
+                }
+                if (!belongs) {
+                    WPADDisconnect(c);
+                }
+            }
+        }
+        int controller = -1;
+        for (int i = 0; i < players; ++i) {
+            controller = gGame->getNextActivePlayerController(controller);
+            if (controller < 0 || controller >= 4) {
+                continue;
+            }
+            for (;;) {
+                const int type = gController[controller].mType;
+                if (type == 0) {
+                    dialog(kStringConnectController + controller, controller);
+                } else if (type == kClassicType) {
+                    dialog(kStringRemoveClassic, controller);
+                } else if (type != kNunchukType) {
+                    dialog(kStringConnectNunchuk + controller, controller);
+                } else {
+                    break;
+                }
+            }
+        }
+    }
+    for (int port = 4; port < 8; ++port) {
+        while (gController[port].mType != 0) {
+            dialog(kStringRemoveGameCube, -1);
         }
     }
 }

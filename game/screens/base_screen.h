@@ -106,6 +106,7 @@ class VelbinBaseScreen {
   private:
     // The Nunchuk test waits a moment after a reconnect dialog.
     bool nunchukTestDelayed();
+    void checkControllersAsEarlyBuild();
 
     bool mNunchukDelayFlag = false;
     bool mNunchukClockStarted = false;

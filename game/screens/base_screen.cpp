@@ -1,6 +1,7 @@
 // The screen base (see base_screen.h).
 #include "game/screens/base_screen.h"
 
+#include "engine/files/text/message_table.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/console_dialogs.h"
@@ -38,10 +39,10 @@ constexpr int kNunchukType = 6;
 constexpr int kStringConnectController = 75; // + controller
 constexpr int kStringConnectNunchuk = 71;    // + controller
 constexpr int kStringDialogOk = 232;
-constexpr int kClassicType = 7;
-// The 0.8 build's own messages: a Classic Controller attached, a GameCube pad plugged in.
-constexpr int kStringRemoveClassic = 79;
-constexpr int kStringRemoveGameCube = 70;
+// The 0.8 build's own messages, which the release's text table does not hold: they go through
+// the message table as the console's own dialog texts do.
+constexpr const char* kRemoveClassicText = "Please remove the Classic Controller and connect the Nunchuk.";
+constexpr const char* kRemoveGameCubeText = "Please unplug the GameCube controller.";
 
 float windowWidth() {
     float x1, y1, x2, y2;
@@ -73,6 +74,11 @@ void dialog(int stringId, int controller) {
     FastString text = Velbin::Text.translateSIDToLocalizedKAVString(stringId);
     FastString ok = Velbin::Text.translateSIDToLocalizedKAVString(kStringDialogOk);
     wiiRunDialog(text, ok, nullptr, nullptr, controller, 0);
+}
+
+void englishDialog(const char* english, int controller) {
+    FastString ok = Velbin::Text.translateSIDToLocalizedKAVString(kStringDialogOk);
+    wiiRunDialog(messageLookup(english), ok, nullptr, nullptr, controller, 0);
 }
 
 } // namespace
@@ -344,6 +350,19 @@ void VelbinBaseScreen::checkControllersAndShowDialogIfNecessary() {
     }
 }
 
+ERemoteProblem earlyRemoteProblem(int controllerType) {
+    switch (controllerType) {
+    case 0:
+        return eRemoteDisconnected;
+    case kNunchukType:
+        return eRemotePasses;
+    case 7:
+        return eRemoteWithClassic;
+    default:
+        return eRemoteWithoutNunchuk;
+    }
+}
+
 // The 0.8 build: no settle time after a reconnection, a message of its own for a Classic
 // Controller, and a GameCube pad on any port blocks every screen, with players or without.
 void VelbinBaseScreen::checkControllersAsEarlyBuild() {
@@ -369,12 +388,12 @@ void VelbinBaseScreen::checkControllersAsEarlyBuild() {
                 continue;
             }
             for (;;) {
-                const int type = gController[controller].mType;
-                if (type == 0) {
+                const ERemoteProblem problem = earlyRemoteProblem(gController[controller].mType);
+                if (problem == eRemoteDisconnected) {
                     dialog(kStringConnectController + controller, controller);
-                } else if (type == kClassicType) {
-                    dialog(kStringRemoveClassic, controller);
-                } else if (type != kNunchukType) {
+                } else if (problem == eRemoteWithClassic) {
+                    englishDialog(kRemoveClassicText, controller);
+                } else if (problem == eRemoteWithoutNunchuk) {
                     dialog(kStringConnectNunchuk + controller, controller);
                 } else {
                     break;
@@ -384,7 +403,7 @@ void VelbinBaseScreen::checkControllersAsEarlyBuild() {
     }
     for (int port = 4; port < 8; ++port) {
         while (gController[port].mType != 0) {
-            dialog(kStringRemoveGameCube, -1);
+            englishDialog(kRemoveGameCubeText, -1);
         }
     }
 }

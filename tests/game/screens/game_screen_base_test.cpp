@@ -17,6 +17,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -225,6 +226,16 @@ TEST_F(GameScreenBaseTest, AControllerOfNoPlayerIsDisconnectedEachFrameItConnect
     EXPECT_FALSE(PlatformInputRemote(2).connected);
     EXPECT_TRUE(PlatformInputRemote(0).connected);
     EXPECT_TRUE(PlatformInputRemote(1).connected);
+}
+
+TEST(ControllerCheck, TheEarlyBuildNamesEachRemoteProblem) {
+    const std::pair<int, ERemoteProblem> rows[] = {
+        {0, eRemoteDisconnected}, {1, eRemoteWithoutNunchuk}, {5, eRemoteWithoutNunchuk},
+        {6, eRemotePasses},       {7, eRemoteWithClassic},
+    };
+    for (const auto& [type, problem] : rows) {
+        EXPECT_EQ(earlyRemoteProblem(type), problem) << type;
+    }
 }
 
 TEST_F(GameScreenBaseTest, BottomButtonsFitTheirLabelsAndStayHiddenWithoutOne) {

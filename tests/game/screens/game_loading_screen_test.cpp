@@ -172,6 +172,49 @@ TEST_F(GameLoadingTest, UnloadingReturnsToItsTargetOrTheSelectOnTheStack) {
     }
 }
 
+TEST(LevelLoadingAnimation, OnlyARealThreeLetterExtensionGivesWay) {
+    struct SCase {
+        const char* file;
+        const char* animation; // null: none of its own
+    } const cases[] = {
+        {"x.lvl", "x.sa"},       {"Grass\\a1.lvl", "Grass\\a1.sa"},
+        {"tower", nullptr},      {"ab", nullptr},
+        {"abc", nullptr},        {".lvl", nullptr},
+        {"a.lv", nullptr},       {"a.b.c", nullptr},
+        {"dir.x\\lvl", nullptr}, {"", nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        char out[16] = "untouched";
+        EXPECT_EQ(levelLoadingAnimationName(c.file, out, int(sizeof(out))), c.animation != nullptr);
+        EXPECT_STREQ(out, c.animation ? c.animation : "untouched");
+    }
+    char small[5];
+    EXPECT_FALSE(levelLoadingAnimationName("abcd.lvl", small, int(sizeof(small)))) << "no room";
+}
+
+// The 0.8 build plays "data\<level>.sa" where the disc has it; the release always the default.
+TEST_F(GameLoadingTest, ALevelMayPlayItsOwnLoadingAnimationInTheEarlyBuild) {
+    Velbin::LevelProperties.n(0);
+    for (const char* file : {"x.lvl", "y.lvl", "tower"}) {
+        Velbin::LevelProperties.add() = loadingRow(file, 0, false);
+    }
+    mScene.disc.add("data/x.sa", "not a sprite");
+    mScene.disc.mount();
+    const char* const expected[3][2] = {{"DefaultLoading.sa", "x.sa"},
+                                        {"DefaultLoading.sa", "DefaultLoading.sa"},
+                                        {"DefaultLoading.sa", "DefaultLoading.sa"}};
+    for (unsigned level = 0; level < 3; ++level) {
+        SCOPED_TRACE(Velbin::LevelProperties[int(level)].mFileName);
+        VelbinGameLoadingScreen loading;
+        loading.mOwner = mMgr.get();
+        loading.mLevel = level;
+        CReportCapture quiet;
+        loading.preLoad();
+        EXPECT_STREQ(loading.mSprite.mName.c_str(), expected[level][isEarlyRevision() ? 1 : 0]);
+    }
+}
+
 TEST_F(GameLoadingTest, TheSpriteStepsAtMostASixtiethATickAndLoops) {
     STestSprite sprite;
     STestClip clip;

@@ -23,6 +23,7 @@
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/world/portal_set.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
@@ -418,9 +419,11 @@ bool buttonCovers(const VelbinButton& button, float x, float y) {
 
 TEST_F(FrontEndRoadTest, AnInputFileRunsTheRoadFromTheSplashToATowerLevelsGameScreen) {
     // The frames of the file's steps; each leaves the screens time to settle before the next.
-    constexpr unsigned kSkip = 150, kMenu = 1200, kTurns = 1350, kJoin = 1450, kBack = 1560, kGuest = 1660,
-                       kPick = 1760, kConfirm = 1800, kHarder = 1900, kStart = 2050, kGrass = 2150, kLevel = 2250,
-                       kPlay = 2300;
+    // The 0.8 build's splash pages last 5 s, not 3.75 s: everything from the menu on comes later.
+    const unsigned late = isEarlyRevision() ? 400 : 0;
+    const unsigned kSkip = 150, kMenu = 1200 + late, kTurns = 1350 + late, kJoin = 1450 + late, kBack = 1560 + late,
+                   kGuest = 1660 + late, kPick = 1760 + late, kConfirm = 1800 + late, kHarder = 1900 + late,
+                   kStart = 2050 + late, kGrass = 2150 + late, kLevel = 2250 + late, kPlay = 2300 + late;
     CInputScriptWriter script;
     auto click = [&script](unsigned at, float x, float y, int remote = 0) {
         script.at(at)

@@ -538,14 +538,18 @@ TEST_F(FrontEndRoadTest, AnInputFileRunsTheRoadFromTheSplashToATowerLevelsGameSc
     // shifted 24 right), the grass's path circle, and no circle on the locked cavern, whose
     // white highlight is drawn dimmed (0x44444444 over the blue) while the open grass's is not
     // drawn at all.
+    // The interim build's map opens the cavern too: no dimming there, and its path circle.
     drawFrame();
+    const bool interim = isInterimRevision();
     const uint32_t dimmedOverBlue = 0x1212CDFFu;
-    EXPECT_TRUE(roadColourNear(pixel(4.0f, 107.0f), dimmedOverBlue)) << roadPixelText(pixel(4.0f, 107.0f));
+    EXPECT_TRUE(roadColourNear(pixel(4.0f, 107.0f), interim ? 0x0000FFFFu : dimmedOverBlue))
+        << roadPixelText(pixel(4.0f, 107.0f));
     EXPECT_TRUE(roadColourNear(pixel(63.0f, 249.0f), kRoadMapColour)) << roadPixelText(pixel(63.0f, 249.0f));
     EXPECT_TRUE(roadColourNear(pixel(600.0f, 20.0f), kRoadMapColour)) << roadPixelText(pixel(600.0f, 20.0f));
     EXPECT_TRUE(roadColourNear(pixel(205.0f, 378.0f), kRoadIconColour)) << roadPixelText(pixel(205.0f, 378.0f));
     EXPECT_TRUE(roadColourNear(pixel(181.0f, 378.0f), 0xFFFFFFFFu)) << roadPixelText(pixel(181.0f, 378.0f));
-    EXPECT_TRUE(roadColourNear(pixel(108.0f, 233.0f), kRoadMapColour)) << roadPixelText(pixel(108.0f, 233.0f));
+    EXPECT_TRUE(roadColourNear(pixel(108.0f, 233.0f), interim ? 0xFFFFFFFFu : kRoadMapColour))
+        << roadPixelText(pixel(108.0f, 233.0f));
 
     // The click on the grass walks there and opens its list, where the joined profile's progress
     // opens the second level.

@@ -5,7 +5,6 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/os/revision.h"
-#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/velbin_menu.h"

@@ -46,7 +46,7 @@ TEST_F(SoundCachingTesterTest, ATriggerCachesUntilThreeAreHeldAndFailuresEndAfte
         for (char ch : log.text()) {
             lines += ch == '\n' ? 1 : 0;
         }
-        EXPECT_GE(lines, c.failures) << log.text();
+        EXPECT_EQ(lines, c.failures) << "one try for each missing cue: " << log.text();
         int held = 0;
         for (int i = 0; i < int(c.table.size()); ++i) {
             held += tester.loadedOk[i];

@@ -19,6 +19,7 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
+#include "engine/runtime/os/revision.h"
 
 #include <cstdio>
 #include <cstring>
@@ -177,11 +178,21 @@ CEffect* CFlarion::getEffect(const char* name) {
     return nullptr;
 }
 
+// The 0.8 build's uncache compares the name as given, extension and all, so "x.qfx" misses "x".
+CEffect* CFlarion::findEffectNamed(const char* name) {
+    for (int i = 0; i < cachedEffects.mCount; ++i) {
+        if (cachedEffects[i]->mEffectName == name) {
+            return cachedEffects[i];
+        }
+    }
+    return nullptr;
+}
+
 // A module's destructor may uncache another effect (a meta effect's child) while an effect is
 // deleted here: each entry leaves the list before its effect is deleted, so that the nested
 // removal finds the list whole and nothing is skipped or deleted twice.
 bool CFlarion::uncacheEffect(const char* name) {
-    CEffect* effect = getEffect(name);
+    CEffect* effect = isEarlyRevision() ? findEffectNamed(name) : getEffect(name);
     if (!effect) {
         return false;
     }

@@ -126,6 +126,7 @@ class CFlarion {
     int handleOf(CEffectInstance* instance) const;
     void destroyInstance(CEffectInstance* instance);
     int cachedEffectBytes() const;
+    CEffect* findEffectNamed(const char* name); // the name as given, no extension removed
 };
 
 extern CFlarion* gFlarion;

@@ -6,6 +6,7 @@
 #include "engine/effects/effect_body_read.h"
 #include "engine/effects/effect_instance.h"
 #include "engine/effects/flarion.h"
+#include "engine/runtime/os/revision.h"
 
 CMetaEffectModule::CMetaEffectModule() : mStartAt(&kFlarionConstantZeroFloat), mFollowParticle(true) {
     mAttribMask =
@@ -14,7 +15,10 @@ CMetaEffectModule::CMetaEffectModule() : mStartAt(&kFlarionConstantZeroFloat), m
 }
 
 CMetaEffectModule::~CMetaEffectModule() {
-    gFlarion->uncacheEffect(mEffectName);
+    // The 0.8 build left its children cached after their parent was gone.
+    if (!isEarlyRevision()) {
+        gFlarion->uncacheEffect(mEffectName);
+    }
 }
 
 int CMetaEffectModule::getMemorySizeInBytes() const {

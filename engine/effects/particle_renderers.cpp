@@ -14,6 +14,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/render_context.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/scene/display_list.h"
 
 #include <cmath>
@@ -161,8 +162,9 @@ void SParticleSurface::release() {
         CMaterialCache::removeReference(mMaterial);
         mMaterial = nullptr;
     }
-    // Only a reference this surface took: the name alone may be another user's.
-    if (mTextureHeld) {
+    // Only a reference this surface took: the name alone may be another user's. The 0.8 build
+    // never gave its texture reference back.
+    if (mTextureHeld && !isEarlyRevision()) {
         CMini3D::releaseTexture(&mTexture);
         mTextureHeld = false;
     }

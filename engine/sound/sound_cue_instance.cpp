@@ -8,6 +8,7 @@
 #include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sound_device.h"
 #include "engine/sound/sound_engine.h"
@@ -376,7 +377,10 @@ bool CSoundCueInstance::playSample(int sound) {
     if (!voice->setSpeakerVolumes(speakers, 5)) {
         return fail("could not set speaker volumes");
     }
-    voice->setVolume(getVolume());
+    // The 0.8 build started the voice at a new voice's volume; step 12 below sets the instance's.
+    if (!isEarlyRevision()) {
+        voice->setVolume(getVolume());
+    }
     if (!voice->start()) {
         return fail("could not start voice");
     }

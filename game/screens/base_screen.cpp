@@ -1,6 +1,7 @@
 // The screen base (see base_screen.h).
 #include "game/screens/base_screen.h"
 
+#include "engine/files/text/message_table.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/console_dialogs.h"
@@ -10,6 +11,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/os_services.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/spline_segment.h"
@@ -37,6 +39,10 @@ constexpr int kNunchukType = 6;
 constexpr int kStringConnectController = 75; // + controller
 constexpr int kStringConnectNunchuk = 71;    // + controller
 constexpr int kStringDialogOk = 232;
+// The 0.8 build's own messages, which the release's text table does not hold: they go through
+// the message table as the console's own dialog texts do.
+constexpr const char* kRemoveClassicText = "Please remove the Classic Controller and connect the Nunchuk.";
+constexpr const char* kRemoveGameCubeText = "Please unplug the GameCube controller.";
 
 float windowWidth() {
     float x1, y1, x2, y2;
@@ -68,6 +74,11 @@ void dialog(int stringId, int controller) {
     FastString text = Velbin::Text.translateSIDToLocalizedKAVString(stringId);
     FastString ok = Velbin::Text.translateSIDToLocalizedKAVString(kStringDialogOk);
     wiiRunDialog(text, ok, nullptr, nullptr, controller, 0);
+}
+
+void englishDialog(const char* english, int controller) {
+    FastString ok = Velbin::Text.translateSIDToLocalizedKAVString(kStringDialogOk);
+    wiiRunDialog(messageLookup(english), ok, nullptr, nullptr, controller, 0);
 }
 
 } // namespace
@@ -294,6 +305,10 @@ bool VelbinBaseScreen::nunchukTestDelayed() {
 }
 
 void VelbinBaseScreen::checkControllersAndShowDialogIfNecessary() {
+    if (isEarlyRevision()) {
+        checkControllersAsEarlyBuild();
+        return;
+    }
     const int players = gGame->getNumPlayers();
     if (players <= 0) {
         return;
@@ -331,6 +346,64 @@ void VelbinBaseScreen::checkControllersAndShowDialogIfNecessary() {
             } else {
                 break;
             }
+        }
+    }
+}
+
+ERemoteProblem earlyRemoteProblem(int controllerType) {
+    switch (controllerType) {
+    case 0:
+        return eRemoteDisconnected;
+    case kNunchukType:
+        return eRemotePasses;
+    case 7:
+        return eRemoteWithClassic;
+    default:
+        return eRemoteWithoutNunchuk;
+    }
+}
+
+// The 0.8 build: no settle time after a reconnection, a message of its own for a Classic
+// Controller, and a GameCube pad on any port blocks every screen, with players or without.
+void VelbinBaseScreen::checkControllersAsEarlyBuild() {
+    const int players = gGame->getNumPlayers();
+    if (players >= 1) {
+        const VelbinGame* game = dynamic_cast<VelbinGame*>(gGame);
+        const bool choosingPlayers = game && game->mMainMenuState == 1;
+        if (!choosingPlayers && getControllersPluggedInCount() > players) {
+            for (int c = 0; c < 4; ++c) {
+                bool belongs = false;
+                for (int slot = 0; slot < CGame::kPlayerCount; ++slot) {
+                    belongs = belongs || gGame->getCurrentPlayerInfo(slot).mController == c;
+                }
+                if (!belongs) {
+                    WPADDisconnect(c);
+                }
+            }
+        }
+        int controller = -1;
+        for (int i = 0; i < players; ++i) {
+            controller = gGame->getNextActivePlayerController(controller);
+            if (controller < 0 || controller >= 4) {
+                continue;
+            }
+            for (;;) {
+                const ERemoteProblem problem = earlyRemoteProblem(gController[controller].mType);
+                if (problem == eRemoteDisconnected) {
+                    dialog(kStringConnectController + controller, controller);
+                } else if (problem == eRemoteWithClassic) {
+                    englishDialog(kRemoveClassicText, controller);
+                } else if (problem == eRemoteWithoutNunchuk) {
+                    dialog(kStringConnectNunchuk + controller, controller);
+                } else {
+                    break;
+                }
+            }
+        }
+    }
+    for (int port = 4; port < 8; ++port) {
+        while (gController[port].mType != 0) {
+            englishDialog(kRemoveGameCubeText, -1);
         }
     }
 }

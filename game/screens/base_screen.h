@@ -21,6 +21,11 @@ namespace Velbin {
 enum EConfirmationState : int { eConfirmNone = 0 };
 } // namespace Velbin
 
+// What the 0.8 build's controller check asks of a player's remote of that controller type
+// (0 none, 5 remote alone, 6 with Nunchuk, 7 with Classic Controller).
+enum ERemoteProblem { eRemotePasses, eRemoteDisconnected, eRemoteWithClassic, eRemoteWithoutNunchuk };
+ERemoteProblem earlyRemoteProblem(int controllerType);
+
 class VelbinBaseScreen {
   public:
     static constexpr int kMaxHotspots = 128;
@@ -106,6 +111,7 @@ class VelbinBaseScreen {
   private:
     // The Nunchuk test waits a moment after a reconnect dialog.
     bool nunchukTestDelayed();
+    void checkControllersAsEarlyBuild();
 
     bool mNunchukDelayFlag = false;
     bool mNunchukClockStarted = false;

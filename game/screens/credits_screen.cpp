@@ -6,6 +6,7 @@
 #include "engine/math/random.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/material_textures.h"
 #include "game/screens/front_end_state.h"
@@ -36,7 +37,7 @@ const char* const kSections[] = {
     "THEHEHEHEEEHEEHEHEHEEHEHEHEHEEEEEEEEHEEEEEEEEE",
     "THEHEHE",
     "THEHEHEHE",
-    "THEHEHEHE",
+    "THEHEHEHE", // the interim build's has one heading and one entry fewer
     "THEHEHE",
     "THEHEEHEHEHE",
     "THEHEHEHE",
@@ -55,6 +56,11 @@ const char* const kEntry = "The Velbin Team";
 
 using Credits = VelbinCreditsScreen;
 
+constexpr int kInterimShortSection = 3;
+constexpr int kInterimLineCount = 148;
+constexpr int kEarlyLineCount = 129;
+constexpr int kEarlyPasses = 4;
+
 struct SStaffList {
     Credits::Line lines[Credits::kLineCount];
     SStaffList() {
@@ -63,7 +69,9 @@ struct SStaffList {
         float offset = 0.0f;
         Credits::ELineKind previous = Credits::eEntry;
         for (int section = 0; section < int(sizeof(kSections) / sizeof(kSections[0])); ++section) {
-            for (const char* kind = kSections[section]; *kind && n < Credits::kLineCount; ++kind, ++n) {
+            const bool shortened = isInterimRevision() && section == kInterimShortSection;
+            const char* const kinds = shortened ? "THEHEHE" : kSections[section];
+            for (const char* kind = kinds; *kind && n < Credits::kLineCount; ++kind, ++n) {
                 Credits::Line& line = lines[n];
                 if (*kind == 'T') {
                     line = {Credits::eSectionTitle, 0.0f, kSectionTitles[section]};
@@ -112,6 +120,21 @@ const VelbinCreditsScreen::Line* VelbinCreditsScreen::lines() {
     return list.lines;
 }
 
+int VelbinCreditsScreen::lineCount() {
+    switch (gBuildRevision) {
+    case ERevision::Interim:
+        return kInterimLineCount;
+    case ERevision::Early:
+        return kEarlyLineCount;
+    default:
+        return kLineCount;
+    }
+}
+
+int VelbinCreditsScreen::passCount() {
+    return isEarlyRevision() ? kEarlyPasses : 2;
+}
+
 VelbinCreditsScreen::~VelbinCreditsScreen() {
     kill();
 }
@@ -119,7 +142,8 @@ VelbinCreditsScreen::~VelbinCreditsScreen() {
 bool VelbinCreditsScreen::init(unsigned param) {
     initBottomButtons(VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton), kBackLabelStringId, nullptr, -1,
                       nullptr, -1, 0.0f, false);
-    mGameOver = param != 0;
+    // The 0.8 build rolls the list at once whatever it is opened with.
+    mGameOver = param != 0 && !isEarlyRevision();
     mGameOverStage = eWaitForFrame;
     mFlicker = false;
     mFlickerTime = 0.0f;
@@ -152,7 +176,8 @@ void VelbinCreditsScreen::leave() {
     if (!mOwner) {
         return;
     }
-    if (mOwner->screenIsOnStack(eScrMainMenu)) {
+    // The 0.8 build always goes back to the screen it came from.
+    if (!isEarlyRevision() && mOwner->screenIsOnStack(eScrMainMenu)) {
         mOwner->jumpToScreen(eScrMainMenu, 0);
     } else {
         mOwner->gotoPrevScreen();
@@ -204,7 +229,7 @@ void VelbinCreditsScreen::update(float dt, bool) {
         mScrollSpeed += kSecondPassSpeedUp;
         ++mPass;
     }
-    if (mPass >= 2) {
+    if (mPass >= passCount()) {
         leave();
     }
     const int wanted = int(float(kFaceCount) * clamp01(mScroll / kWrapPosition));
@@ -307,7 +332,7 @@ void VelbinCreditsScreen::render() {
         VelbinGlobalAsset::Image::SpriteVelmFront};
     for (int i = 0; i < kFaceCount; ++i) {
         if (mFaces[i].mActive) {
-            drawGlobal(mPass >= 1 ? VelbinGlobalAsset::Image::Rex000 : kFaces[i % 5], mFaces[i].mPosition,
+            drawGlobal(mPass >= passCount() - 1 ? VelbinGlobalAsset::Image::Rex000 : kFaces[i % 5], mFaces[i].mPosition,
                        mFaces[i].mAngle);
         }
     }
@@ -316,17 +341,19 @@ void VelbinCreditsScreen::render() {
 
 void VelbinCreditsScreen::renderCreditsText() {
     const Line* staff = lines();
-    for (int n = 0; n < kLineCount; ++n) {
+    const int count = lineCount();
+    for (int n = 0; n < count; ++n) {
         const Line& line = staff[n];
         const float y = mScroll + line.offset;
         const bool title = line.kind == eSectionTitle;
         const float band = title ? 12.0f : 10.0f;
-        if (y < -band || y > 480.0f + band) {
+        // The 0.8 build draws every line, far off the screen too.
+        if (!isEarlyRevision() && (y < -band || y > 480.0f + band)) {
             continue;
         }
         const unsigned colour = title ? kCreditsTitleColour : (line.kind == eHeading ? kHeadingColour : kEntryColour);
-        DrawUnlocalizedTextWithShadow(gRomanFont, mPass == 1 ? kSecondPassText : line.text, 320.0f, y, colour,
-                                      kTextShadow, title ? 6.0f : 5.0f, eAnchorCentre, 2);
+        DrawUnlocalizedTextWithShadow(gRomanFont, mPass == passCount() - 1 ? kSecondPassText : line.text, 320.0f, y,
+                                      colour, kTextShadow, title ? 6.0f : 5.0f, eAnchorCentre, 2);
     }
 }
 

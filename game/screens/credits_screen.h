@@ -45,8 +45,12 @@ class VelbinCreditsScreen : public VelbinBaseScreen {
     void updateSprites(float dt);
     void renderCreditsText();
     void renderGameOver();
-    // The staff list, line by line.
+    // The staff list, line by line: lineCount() lines (fewer in the earlier builds).
     static const Line* lines();
+    static int lineCount();
+    // How many times the list rolls (four in the 0.8 build), and the pass whose lines all read
+    // the substitute word and whose faces are the special sprite: the last one.
+    static int passCount();
     // The main menu when it is on the stack, else the screen below.
     void leave();
 

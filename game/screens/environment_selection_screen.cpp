@@ -6,6 +6,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
@@ -22,6 +23,8 @@
 #include <cstdio>
 
 namespace {
+
+constexpr int kInterimLastOpenArea = 5;
 
 using MainMenuImage = VelbinMainMenuAsset::Image::EName;
 using MainMenuSprite = VelbinMainMenuAsset::Sprite::EName;
@@ -257,6 +260,10 @@ int VelbinEnvironmentSelectionScreen::environmentToArea(Velbin::EEnvironmentType
 bool VelbinEnvironmentSelectionScreen::isAreaOpen(int area) const {
     if (area < 0 || area >= kAreaCount) {
         return false;
+    }
+    // The interim build opens the first six areas only, whatever the progress and the mode.
+    if (isInterimRevision()) {
+        return area <= kInterimLastOpenArea;
     }
     if (gGame->getGameMode() == kPartyPlayMode) {
         return true;

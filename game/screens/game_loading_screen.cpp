@@ -9,15 +9,18 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/os_services.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
 #include "engine/world/portal_set.h"
 #include "game/core/asset_sets.h"
+#include "game/core/level_helpers.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -28,9 +31,9 @@ constexpr const char* kLoadingSprite = "DefaultLoading.sa";
 constexpr int kSoundSwell1 = 9;
 constexpr int kEndingToMainMenu = 345;
 
-void startSprite(Sprite& sprite) {
+void startSprite(Sprite& sprite, const char* name = kLoadingSprite) {
     if (!sprite.mLoaded) {
-        sprite.load(kLoadingSprite, true);
+        sprite.load(name, true);
     }
     sprite.play(false, 0.0f, 1.0f, false);
 }
@@ -46,6 +49,22 @@ String firstThree(const CStrList& list) {
 }
 
 } // namespace
+
+bool levelLoadingAnimationName(const char* levelFile, char* out, int outSize) {
+    const size_t length = levelFile ? std::strlen(levelFile) : 0;
+    // Only a real three-letter extension gives way: a shorter name has none to replace.
+    if (length < 5 || levelFile[length - 4] != '.' || size_t(outSize) < length) {
+        return false;
+    }
+    for (size_t i = length - 3; i < length; ++i) {
+        if (levelFile[i] == '.' || levelFile[i] == '\\' || levelFile[i] == '/') {
+            return false;
+        }
+    }
+    std::memcpy(out, levelFile, length - 3);
+    std::strcpy(out + length - 3, "sa");
+    return true;
+}
 
 void drawLoadingSpriteFrame(Sprite& sprite, float& lastTickTime) {
     const float now = float(getTime()) / kLoadingTicksPerSecond;
@@ -89,7 +108,9 @@ bool VelbinGameLoadingScreen::init(unsigned param) {
     wiiProhibitHomeMenu();
     mLastTickTime = 0.0f;
     mLevel = param;
-    mState = eLoading;
+    // The 0.8 build's stress run hands over to the game screen without loading the level.
+    const bool stress = isEarlyRevision() && gGame->isDebugFlagSet(eDebugFlagRunLevelLoadingStressTest);
+    mState = stress ? eLoaded : eLoading;
     preLoad();
     return true;
 }
@@ -112,7 +133,14 @@ void VelbinGameLoadingScreen::preLoad() {
         std::strncpy(gLevelToLoad, Velbin::LevelProperties[int(mLevel)].mFileName, sizeof(gLevelToLoad) - 1);
         gLevelToLoad[sizeof(gLevelToLoad) - 1] = 0;
     }
-    startSprite(mSprite);
+    // The 0.8 build plays a level's own animation, "data\<level>.sa", where there is one.
+    char animation[sizeof(gLevelToLoad)];
+    char path[sizeof(gLevelToLoad) + 8];
+    const bool own = isEarlyRevision() && levelLoadingAnimationName(gLevelToLoad, animation, int(sizeof(animation)));
+    if (own) {
+        std::snprintf(path, sizeof(path), "data\\%s", animation);
+    }
+    startSprite(mSprite, own && FileExists(path) ? animation : kLoadingSprite);
     String message;
     CStrList warnings;
     LoadAssetsForLevel(int(mLevel), message, warnings);
@@ -233,6 +261,10 @@ EVelbinScreenType VelbinGameUnloadingScreen::getType() const {
 }
 
 void VelbinGameUnloadingScreen::preLoad() {
+    if (isEarlyRevision()) {
+        preLoadAsEarlyBuild();
+        return;
+    }
     gGame->loadingTickCallback();
     startSprite(mSprite);
     gGame->loadingTickCallback();
@@ -251,9 +283,33 @@ void VelbinGameUnloadingScreen::preLoad() {
     }
 }
 
+// The 0.8 build tears the level down first, without a loading tick, then starts the animation.
+void VelbinGameUnloadingScreen::preLoadAsEarlyBuild() {
+    gGame->unloadLevel();
+    gPortalSet->unload();
+    gNavMesh->empty();
+    gLevelAssets.releaseAssets();
+    gGame->resetUnused();
+    startSprite(mSprite);
+    if (!gMainMenuAssets.isLoaded()) {
+        String message;
+        CStrList warnings;
+        gMainMenuAssets.loadAssets(message, warnings);
+    }
+}
+
 void VelbinGameUnloadingScreen::update(float, bool) {
     if (mState == eJustBuilt) {
         mState = eLeaving;
+        return;
+    }
+    // The 0.8 build knows no ending rule: it unwinds to the target, or pushes it when it is gone.
+    if (isEarlyRevision()) {
+        if (mOwner->screenIsOnStack(mTarget)) {
+            mOwner->jumpToScreen(mTarget, 0);
+        } else {
+            mOwner->gotoNewScreen(mTarget, 0);
+        }
         return;
     }
     if (mTarget == eScrEnding) {

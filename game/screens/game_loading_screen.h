@@ -56,6 +56,7 @@ class VelbinGameUnloadingScreen : public VelbinBaseScreen {
     textureStruct* getLoadingScreenTexture(int index) override;
     const char* getLoadingScreenTextureName(int index) override;
     void preLoad();
+    void preLoadAsEarlyBuild();
 
     int mState = eJustBuilt;
     Sprite mSprite;
@@ -66,5 +67,8 @@ class VelbinGameUnloadingScreen : public VelbinBaseScreen {
 // One loading frame of the two screens: the sprite, looping and advanced by at most 1/60 s,
 // and the game overlay.
 void drawLoadingSpriteFrame(Sprite& sprite, float& lastTickTime);
+// The level's own loading animation: its file name with a three-letter extension turned into
+// "sa" ("x.lvl" gives "x.sa"); false for a name without such an extension or too long for out.
+bool levelLoadingAnimationName(const char* levelFile, char* out, int outSize);
 // Back to the level select still on the stack, else to the main menu.
 void returnToLevelSelectOrMainMenu(VelbinScreenMgr* manager);

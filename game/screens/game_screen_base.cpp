@@ -11,6 +11,7 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/heap.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "game/core/level_table.h"
@@ -124,7 +125,8 @@ void VelbinGameScreenBase::render() {
 }
 
 void VelbinGameScreenBase::unpause(int controller) {
-    if (controller == -1 || controller == mPausingController) {
+    // The 0.8 build had no "any controller" value: only the pausing one resumes.
+    if ((controller == -1 && !isEarlyRevision()) || controller == mPausingController) {
         mPaused = false;
     }
 }
@@ -192,7 +194,11 @@ bool VelbinPauseScreen::init(unsigned) {
 void VelbinPauseScreen::update(float dt, bool) {
     VelbinGameScreenBase* game = dynamic_cast<VelbinGameScreenBase*>(mOwner->mCurScreen);
     if (!game || !game->mPaused) {
-        mOwner->gotoPrevOverlay(eScrPause);
+        if (isEarlyRevision()) {
+            mOwner->gotoPrevOverlay();
+        } else {
+            mOwner->gotoPrevOverlay(eScrPause);
+        }
         return;
     }
     mHandOverTime += dt;

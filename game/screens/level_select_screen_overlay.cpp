@@ -7,6 +7,7 @@
 #include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/logical_control.h"
@@ -104,7 +105,8 @@ void VelbinLevelSelectScreenOverlay::fillMenu(Velbin::EEnvironmentType environme
                 locked = !unlockAll && earlierNotCompleted && level != 0 && !handheld;
             } else {
                 const bool boss = !gGame->isInPartyPlayLevel(level);
-                locked = unlockAll ? boss : boss && level != 0 && !handheld;
+                // The 0.8 build's debug flag opens every co-op and party level, bosses too.
+                locked = unlockAll ? boss && !isEarlyRevision() : boss && level != 0 && !handheld;
             }
             char text[32];
             std::snprintf(text, sizeof(text), "%i - %i", int(environment) + 1, ++position);

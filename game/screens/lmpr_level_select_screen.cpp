@@ -4,6 +4,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/material_textures.h"
@@ -15,6 +16,8 @@
 #include <cstdio>
 
 namespace {
+
+constexpr int kInterimUnlisted = 12;
 
 constexpr int kLmprTitleStringId = 14;
 constexpr unsigned kLmprNormalColour = 0xFFFB7B24u;
@@ -32,13 +35,20 @@ bool VelbinLMPRLevelSelectScreen::init(unsigned) {
         return false;
     }
     VelbinMenu& menu = mLevelMenu;
-    setUpLevelListMenu(menu, this, 8, 120.0f);
+    // The 0.8 build's list stands lower, in columns of seven.
+    if (isEarlyRevision()) {
+        setUpLevelListMenu(menu, this, 7, 153.0f);
+    } else {
+        setUpLevelListMenu(menu, this, 8, 120.0f);
+    }
     mMenu = &mLevelMenu;
 
     // The counter restarts whenever the environment differs from the last listed level's.
     int previousEnvironment = -1;
     int counter = 0;
-    for (int level = 0; level < Velbin::LevelProperties.mCount; ++level) {
+    // The interim build never lists the table's last twelve entries.
+    const int listed = Velbin::LevelProperties.mCount - (isInterimRevision() ? kInterimUnlisted : 0);
+    for (int level = 0; level < listed; ++level) {
         const Velbin::LevelProperty& row = Velbin::LevelProperties[level];
         if (!row.mIsLMPRLevel) {
             continue;

@@ -8,6 +8,7 @@
 #include "engine/render/model.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_engine.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
@@ -17,6 +18,7 @@
 #include "game/core/velbin_input.h"
 #include "game/screens/menu_ids.h"
 #include "game/screens/screen_mgr.h"
+#include "game/screens/sound_caching_tester.h"
 #include "game/screens/velbin_overlay.h"
 
 #include <cstdio>
@@ -267,6 +269,16 @@ void VelbinMainMenuScreen::drivePlatformsAndRail(float dt) {
 }
 
 void VelbinMainMenuScreen::update(float dt, bool) {
+    // The 0.8 build's debug tester, made on first use and kept for the rest of the program.
+    if (isEarlyRevision() && gGame->isDebugFlagSet(eDebugFlagBigProfileHeads)) {
+        static VelbinSoundCachingTester* tester = new VelbinSoundCachingTester();
+        bool load = false, remove = false;
+        for (int k = 0; k < kMenuPlayers; ++k) {
+            load = load || gVelbinInput->isJustPressed(VelbinInput::eMenuOne, k);
+            remove = remove || gVelbinInput->isJustPressed(VelbinInput::eMenuTwo, k);
+        }
+        tester->update(load, remove);
+    }
     gVelbinInput->setPointerRay();
     if (mPlatformChanged) {
         hideBottomButtons();

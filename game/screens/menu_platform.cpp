@@ -10,6 +10,7 @@
 #include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/logical_control.h"
@@ -26,7 +27,8 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 // Labels beside the two side slots of a four-notch platform stand off the rim by this much.
 constexpr float kSideLabelShift = 23.0f;
-constexpr float kLabelRailTolerance = 1.0f; // feet of rail from the platform's own distance
+constexpr float kEarlySideLabelShift = 15.0f; // the 0.8 build's nudge
+constexpr float kLabelRailTolerance = 1.0f;   // feet of rail from the platform's own distance
 constexpr float kLabelMaxWidth = 210.0f;
 constexpr float kFrontLabelScale = 5.5f, kOtherLabelScale = 4.5f;
 constexpr unsigned kFrontLabelColour = 0xFFFEE63B, kFrontLabelShadow = 0xFF703924;
@@ -200,10 +202,11 @@ void MenuPlatform::renderSlots() {
         if (!s.mEnabled || s.mLabelId == 0 || !projectToScreen(s.mPos, x, y)) {
             continue;
         }
+        const float shift = isEarlyRevision() ? kEarlySideLabelShift : kSideLabelShift;
         if (n == 4 && i == (front + 1) % 4) {
-            x -= kSideLabelShift;
+            x -= shift;
         } else if (n == 4 && i == (front + 3) % 4) {
-            x += kSideLabelShift;
+            x += shift;
         }
         CVector d = s.mPos - mRail->mViewPos;
         d.normalize();

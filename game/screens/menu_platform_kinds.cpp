@@ -3,6 +3,7 @@
 
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/logical_control.h"
 #include "game/screens/menu_ids.h"
@@ -50,6 +51,10 @@ void MainMenuPlatform::updateWhenPlatformIsSelected(float dt) {
             mUnlockCount = 0;
             if (!gGame->isDebugFlagSet(eDebugFlagUnlockAllLevels)) {
                 gGame->toggleDebugFlag(eDebugFlagUnlockAllLevels);
+                // The 0.8 build's sequence unlocks the handheld levels as well.
+                if (isEarlyRevision()) {
+                    gGame->getSaveSettings().mHandheldUnlocked = 1;
+                }
             }
         }
     }

@@ -5,6 +5,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/level_helpers.h"
@@ -22,6 +23,8 @@
 namespace {
 
 constexpr int kResume = 244, kRestart = 242, kQuit = 220, kOptions = 250;
+// The 0.8 build's label of the settings platform's saving button.
+constexpr int kSaveSettingsLabel = 237;
 constexpr unsigned kPauseTitleColour = 0xFFFE8828u, kPauseTitleOutline = 0xFF751729u;
 
 struct PauseSlot {
@@ -85,16 +88,36 @@ void VelbinPlatformPauseScreen::setBottomButtons() {
     textureStruct* button = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton);
     if (mCurPlatform == 0) {
         initBottomButtons(button, kBackLabelStringId, nullptr, -1, button, kNextLabelStringId, 0.0f, false);
+    } else if (isEarlyRevision()) {
+        initBottomButtons(button, kBackLabelStringId, nullptr, -1, button, kSaveSettingsLabel, 0.0f, false);
     } else {
         initBottomButtons(button, kBackLabelStringId, nullptr, -1, nullptr, -1, 0.0f, false);
     }
 }
 
-void VelbinPlatformPauseScreen::actOnLabel(int labelId) {
+bool VelbinPlatformPauseScreen::resumeAsEarlyBuild(int controller) {
+    VelbinGameScreenBase* game = gameScreen();
+    // Only the pausing controller lifts the pause there, so the overlays close only for it: closed
+    // for anyone else they would leave the game paused with no menu to resume it.
+    if (!game || controller != game->mPausingController) {
+        return false;
+    }
+    if (mOwner) {
+        mOwner->gotoPrevOverlay();
+        mOwner->gotoPrevOverlay();
+    }
+    game->unpause(controller);
+    kill();
+    return true;
+}
+
+void VelbinPlatformPauseScreen::actOnLabel(int labelId, int controller) {
     VelbinGameScreenBase* game = gameScreen();
     switch (labelId) {
     case kResume:
-        if (game) {
+        if (isEarlyRevision()) {
+            resumeAsEarlyBuild(controller);
+        } else if (game) {
             game->unpause(-1);
         }
         break;
@@ -114,7 +137,11 @@ void VelbinPlatformPauseScreen::actOnLabel(int labelId) {
 
 void VelbinPlatformPauseScreen::update(float dt, bool) {
     VelbinGameScreenBase* game = gameScreen();
-    if (!game || !game->mPaused) {
+    if (!game) {
+        return;
+    }
+    // The 0.8 build's overlay does not watch the pause: it closes itself when it resumes.
+    if (!game->mPaused && !isEarlyRevision()) {
         if (mOwner) {
             mOwner->gotoPrevOverlay(eScrPlatformPause);
         }
@@ -127,7 +154,11 @@ void VelbinPlatformPauseScreen::update(float dt, bool) {
         for (int c = 0; c < kMenuPlayers; ++c) {
             const SControlInstance* controls = gGame->getControlInstance(c);
             if (controls && controls->justPressed(eControlStart)) {
-                game->unpause(-1);
+                if (!isEarlyRevision()) {
+                    game->unpause(-1);
+                } else if (resumeAsEarlyBuild(c)) {
+                    return;
+                }
             }
             if (mCurPlatform == 0) {
                 pointing.pointFor(mPausePlatform, c);
@@ -144,7 +175,7 @@ void VelbinPlatformPauseScreen::update(float dt, bool) {
         if (mSelectionPending) {
             mSelectionPending = false;
             mRail.setState(eRailBackOff);
-            actOnLabel(mPausePlatform.mSlots[mSelectedSlot].mLabelId);
+            actOnLabel(mPausePlatform.mSlots[mSelectedSlot].mLabelId, mSelectingController);
             mSelectedSlot = 0;
         }
     }
@@ -166,8 +197,11 @@ void VelbinPlatformPauseScreen::formatLevelTitle(char* out, int outSize, const c
 }
 
 void VelbinPlatformPauseScreen::render() {
+    // The 0.8 build drew the platforms straight over the game, without a backdrop.
     mRail.setRenderViewPosAndSettings();
-    if (textureStruct* wallpaper = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiWallpaper)) {
+    textureStruct* wallpaper =
+        isEarlyRevision() ? nullptr : VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiWallpaper);
+    if (wallpaper) {
         for (int i = 0; i < 10; ++i) {
             DrawQuad(*wallpaper, 64.0f * float(i), 0.0f, 64.0f, 480.0f, 0xFFFFFFFFu, eHAlignLeft, eVAlignTop, 0.0f,
                      false);
@@ -198,9 +232,11 @@ void VelbinPlatformPauseScreen::render() {
     mPlatforms[mCurPlatform]->renderWhenPlatformIsSelected();
 }
 
-void VelbinPlatformPauseScreen::leftSoftButtonPressed(int) {
+void VelbinPlatformPauseScreen::leftSoftButtonPressed(int controller) {
     if (mCurPlatform == 0) {
-        if (VelbinGameScreenBase* game = gameScreen()) {
+        if (isEarlyRevision()) {
+            resumeAsEarlyBuild(controller);
+        } else if (VelbinGameScreenBase* game = gameScreen()) {
             game->unpause(-1);
         }
     } else {
@@ -208,10 +244,14 @@ void VelbinPlatformPauseScreen::leftSoftButtonPressed(int) {
     }
 }
 
-void VelbinPlatformPauseScreen::rightSoftButtonPressed(int) {
+void VelbinPlatformPauseScreen::rightSoftButtonPressed(int controller) {
     if (mCurPlatform == 0) {
         mRail.setState(eRailBackOff);
-        actOnLabel(mPausePlatform.mSlots[mPausePlatform.getSelectedNotch()].mLabelId);
+        actOnLabel(mPausePlatform.mSlots[mPausePlatform.getSelectedNotch()].mLabelId, controller);
+    } else if (isEarlyRevision()) {
+        // The 0.8 build's settings platform saves through its own right button.
+        gGame->saveProfiles();
+        gotoPlatform(0);
     }
 }
 
@@ -233,6 +273,9 @@ void VelbinPlatformPauseScreen::rightConfirmationButtonPressed(int) {
     } else if (state == eConfirmQuit) {
         if (game) {
             game->returnToLevelSelect();
+            if (isEarlyRevision()) {
+                gGame->setLastLevelPlayedForAllActiveProfiles();
+            }
         }
         returnFromConfirmationScreen();
     }

@@ -29,7 +29,7 @@ class VelbinPlatformPauseScreen : public VelbinBaseScreen {
     void rightConfirmationButtonPressed(int controller) override;
 
     // What a pause-platform label does: resume, ask to restart or quit, or the options.
-    void actOnLabel(int labelId);
+    void actOnLabel(int labelId, int controller = -1);
     void gotoPlatform(int k);
     // The title line's text for a level outside the race: "<number>  <name>", the name cut.
     static void formatLevelTitle(char* out, int outSize, const char* number, const char* name);
@@ -48,5 +48,8 @@ class VelbinPlatformPauseScreen : public VelbinBaseScreen {
 
   private:
     VelbinGameScreenBase* gameScreen() const;
+    // The 0.8 build's resume: for the pausing controller only, both overlays are popped, the
+    // pause lifted and this overlay killed; true when it resumed.
+    bool resumeAsEarlyBuild(int controller);
     void setBottomButtons();
 };

@@ -6,6 +6,7 @@
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/logical_control.h"
@@ -176,7 +177,8 @@ int VelbinProfileSignPost::processInput(int, int c) {
             mDragging = false;
             const int zone = gGame->getCurrentPlayerInfo(c).mState;
             if (gGame->getProfile(int(mProfile)).mIcon == 0) {
-                if (zone == WhoIsPlayingPlatform::eDropTrash) {
+                // The 0.8 build opens the profile creation from any zone.
+                if (zone == WhoIsPlayingPlatform::eDropTrash && !isEarlyRevision()) {
                     return eNothing;
                 }
                 if (VelbinGame* game = dynamic_cast<VelbinGame*>(gGame)) {
@@ -194,7 +196,8 @@ int VelbinProfileSignPost::processInput(int, int c) {
                 const int s = zone - 1;
                 // A race has two players only: the last two picture boxes take no sign.
                 const bool boxAccepts = s < 2 || gGame->getGameMode() != kRaceMode;
-                if (boxAccepts && gGame->getCurrentPlayerInfo(s).mIcon == 0) {
+                // The 0.8 build's sign posts never refuse a pick.
+                if (isEarlyRevision() || (boxAccepts && gGame->getCurrentPlayerInfo(s).mIcon == 0)) {
                     mShown = false;
                     return zone;
                 }

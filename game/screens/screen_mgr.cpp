@@ -4,8 +4,10 @@
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/controller_reading.h"
+#include "engine/runtime/console/home_button.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/spline_segment.h"
 #include "game/core/velbin_input.h"
@@ -111,15 +113,24 @@ VelbinScreenMgr::VelbinScreenContext* VelbinScreenMgr::top() {
     return mNumContexts > 0 ? &mContexts[mNumContexts - 1] : nullptr;
 }
 
-void VelbinScreenMgr::rumbleRule() {
+bool VelbinScreenMgr::transitionApplies() const {
     if (!mCurScreen || oneOf(mCurScreen->getType(), {eScrSplash, eScrGameLoading})) {
+        return false;
+    }
+    return !mCurOverlay || !oneOf(mCurOverlay->getType(), {eScrTowerResults, eScrTowerTryAgain});
+}
+
+void VelbinScreenMgr::rumbleRule() {
+    if (!transitionApplies()) {
         return;
     }
-    if (mCurOverlay && oneOf(mCurOverlay->getType(), {eScrTowerResults, eScrTowerTryAgain})) {
-        return;
-    }
-    for (int c = 0; c < 4; ++c) {
-        gForceFeedback->toggle(c, 0.0f, 0.0f, 0.0f);
+    // The 0.8 build left the rumble running and kept the home menu shut until the fade ended.
+    if (isEarlyRevision()) {
+        wiiProhibitHomeMenu();
+    } else {
+        for (int c = 0; c < 4; ++c) {
+            gForceFeedback->toggle(c, 0.0f, 0.0f, 0.0f);
+        }
     }
     mTransitionTime = 0.0f;
 }
@@ -223,6 +234,16 @@ bool VelbinScreenMgr::gotoPrevOverlay(EVelbinScreenType expectedType) {
     }
     overlay.clear();
     --context->mOverlayCount;
+    return true;
+}
+
+bool VelbinScreenMgr::gotoPrevOverlay() {
+    rumbleRule();
+    VelbinScreenContext* context = top();
+    if (context && context->mOverlayCount > 0) {
+        context->mOverlays[context->mOverlayCount - 1].clear();
+        --context->mOverlayCount;
+    }
     return true;
 }
 
@@ -478,6 +499,10 @@ void VelbinScreenMgr::render() {
                 owner->mBottomButtons[b].render();
             }
         }
+    }
+    // The 0.8 build opens the home menu again on every frame once a fade has ended.
+    if (isEarlyRevision() && transitionApplies() && getTransitionT() >= 1.0f) {
+        wiiEnableHomeMenu();
     }
     renderConfirmationScreen();
 }

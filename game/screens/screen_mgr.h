@@ -65,6 +65,9 @@ class VelbinScreenMgr {
     bool gotoPrevScreen();
     // Pops the top overlay when it has the type (eScrCount for any).
     bool gotoPrevOverlay(EVelbinScreenType expectedType);
+    // The 0.8 build's form: pops the top overlay, whatever its type, and answers true also when
+    // there is none.
+    bool gotoPrevOverlay();
     bool clearOverlays();
 
     void processInput(float dt);
@@ -113,8 +116,11 @@ class VelbinScreenMgr {
     virtual VelbinBaseScreen* createScreen(EVelbinScreenType type);
 
   private:
-    // Stops the rumble and restarts the transition clock, unless the change leaves a screen that
-    // keeps them (the splash, the loading screen, the results and try-again overlays).
+    // Whether a stack change fades: not from the splash or the loading screen, nor under the
+    // results and try-again overlays.
+    bool transitionApplies() const;
+    // Where a change fades: stops the rumble (the 0.8 build shuts the home menu instead) and
+    // restarts the transition clock.
     void rumbleRule();
     void logStack() const;
     bool switchToNewScreenAsNeeded();

@@ -13,6 +13,7 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/os_services.h"
 #include "engine/runtime/os/region.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/logical_control.h"
@@ -35,6 +36,8 @@ constexpr float kSkipAfter = 1.0f;
 constexpr float kStrapLimit = 20.0f;
 constexpr float kPrepareTime = 0.1f;
 constexpr float kPictureTime = 3.75f;
+constexpr float kEarlyPictureTime = 5.0f; // the 0.8 build's pages
+constexpr int kStringEarlySplashNotice = 320;
 constexpr int kFirstPicture = 2;
 constexpr int kLastPicture = 5;
 constexpr int kPicturesDone = 6;
@@ -47,6 +50,10 @@ constexpr int kSkipControls[] = {
     eControlActionBtn, eControlAltAction, eControlAction1,    eControlAction2,     eControlStart,    eControlSelect,
     eControlAction6,   eControlAction5,   eControlActionLeft, eControlActionRight, eControlActionUp, eControlActionDown,
 };
+
+float pictureTime() {
+    return isEarlyRevision() ? kEarlyPictureTime : kPictureTime;
+}
 
 float clockSeconds() {
     return float(getTime()) / kSplashTicksPerSecond;
@@ -162,7 +169,10 @@ bool VelbinSplashScreen::kill() {
     for (textureStruct& texture : mTextures) {
         giveBack(texture);
     }
-    wiiEnableHomeMenu();
+    // The 0.8 build's manager gives the home menu back once the next screen has faded in.
+    if (!isEarlyRevision()) {
+        wiiEnableHomeMenu();
+    }
     return true;
 }
 
@@ -233,7 +243,10 @@ void VelbinSplashScreen::update(float dt, bool) {
     case ePrepare:
         if (mStateEntered) {
             cache(mTextures[kFirstPicture]);
-            gGame->cacheFonts();
+            // The 0.8 build leaves the fonts to the flush that follows.
+            if (!isEarlyRevision()) {
+                gGame->cacheFonts();
+            }
         }
         mStateEntered = false;
         mFadeColour = 0;
@@ -250,7 +263,11 @@ void VelbinSplashScreen::update(float dt, bool) {
         String message;
         CStrList warnings;
         FlushEverythingAndLoadMinimumAssets(this, message, warnings, true);
-        // The picture clock the loading ticks advanced runs on.
+        // The picture clock the loading ticks advanced runs on; the 0.8 build times the page
+        // shown then afresh from the end of the flush.
+        if (isEarlyRevision()) {
+            mTimeInState = 0.0f;
+        }
         mState = ePictures;
         mStateEntered = true;
         break;
@@ -258,7 +275,7 @@ void VelbinSplashScreen::update(float dt, bool) {
     case ePictures:
         mStateEntered = false;
         mFadeColour = 0;
-        if (mTimeInState > kPictureTime) {
+        if (mTimeInState > pictureTime()) {
             ++mPicture;
             mTimeInState = 0.0f;
         }
@@ -274,6 +291,20 @@ void VelbinSplashScreen::update(float dt, bool) {
 void VelbinSplashScreen::loadingTick() {
     const float now = clockSeconds();
     float dt = now - mLastTickTime;
+    // The 0.8 build counts the plain clock difference, disc-error dialogs and all.
+    if (isEarlyRevision()) {
+        mTimeInState += dt;
+        mLastTickTime = now;
+        if (mPicture < kLastPicture && mTimeInState > kEarlyPictureTime) {
+            ++mPicture;
+            mTimeInState = 0.0f;
+        }
+        CMini3D::beginScene();
+        render();
+        gGame->renderPerformanceMeters();
+        CMini3D::endScene();
+        return;
+    }
     const float exitTime = float(gLastWiiDVDDialogExitTime) / kSplashTicksPerSecond;
     const float entryTime = float(gLastWiiDVDDialogEntryTime) / kSplashTicksPerSecond;
     // The time a disc-error dialog stood the frame loop still is not the pictures' time.
@@ -308,13 +339,21 @@ void VelbinSplashScreen::render() {
     const bool ready = CMini3D::isTextureLoaded(&texture) || cache(texture);
     if (ready) {
         if (picture >= kFirstPicture) {
-            DrawRect(0.0f, 0.0f, 640.0f, 480.0f, 0xFF000000u, ePolyBlendOpaque);
+            if (!isEarlyRevision()) {
+                DrawRect(0.0f, 0.0f, 640.0f, 480.0f, 0xFF000000u, ePolyBlendOpaque);
+            }
             DrawQuad(texture, (w - h) / 2.0f, 0.0f, h, h, 0xFFFFFFFFu, eHAlignLeft, eVAlignTop, 0.0f, true);
         } else {
             DrawQuad(texture, 0.0f, 0.0f, w, h, 0xFFFFFFFFu, eHAlignLeft, eVAlignTop, 0.0f, true);
         }
     }
-    if (mPicture == kFirstPicture) {
+    // The 0.8 build's caption stands on the last page, with the fonts the flush cached.
+    if (isEarlyRevision()) {
+        if (mPicture == kLastPicture) {
+            DrawTextWithShadowToFit(kStringEarlySplashNotice, w / 2.0f, 375.0f, 0xFFFEFFFFu, 0xFF000000u, 4.5f,
+                                    EAnchorPoint(0x22), float(CGameBase::getSafeAreaSizeX()), 2);
+        }
+    } else if (mPicture == kFirstPicture) {
         gGame->cacheFonts();
         DrawTextWithShadowToFit(kStringSplashNotice, w / 2.0f, 375.0f, 0xFFFEFFFFu, 0xFF000000u, 4.5f,
                                 EAnchorPoint(0x22), float(CGameBase::getSafeAreaSizeX()), 2);
@@ -337,7 +376,9 @@ const char* VelbinSplashScreen::getLoadingScreenTextureName(int index) {
 }
 
 void VelbinSplashScreen::handleHomeButton() {
-    if (mPicture >= kFirstPicture) {
+    // The earlier builds passed the press on once the splash had run a second after its fade-in.
+    const bool passed = gBuildRevision == ERevision::Release ? mPicture >= kFirstPicture : mTotalTime >= kSkipAfter;
+    if (passed) {
         VelbinBaseScreen::handleHomeButton();
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/logical_control.h"
@@ -155,14 +156,17 @@ bool VelbinMenu::addUnlocalizedItem(const char* text, bool hotspot, bool locked,
     float step = mExtraLineSpacing;
     float w = 0.0f;
     float charHeight = 0.0f;
+    float localizedHeight = 2.0f * mExtraLineSpacing; // what addItem gives an item of this font
     if (CBitFont* font = gRomanFont) {
         font->setFontSize(mHighlightedSize);
         step += float(font->lineHeight) * font->scale;
         w = float(font->getTextWidth(item.mText));
         charHeight = float(font->getTextHeight("1"));
+        localizedHeight += float(int(float(font->lineHeight) * font->scale));
     }
     place(item, w, step);
-    item.mBottom = item.mTop + charHeight;
+    // The 0.8 build's unlocalized item is as tall as a localized one, not only its digits.
+    item.mBottom = item.mTop + (isEarlyRevision() ? localizedHeight : charHeight);
     item.mHasHotspot = hotspot;
     if (hotspot && mOwner) {
         mOwner->setHotspotRect(item.mLeft, item.mTop, item.mRight, item.mBottom);

@@ -11,6 +11,7 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_hooks.h"
 #include "engine/runtime/memory/heap.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/runtime/time_factors.h"
 #include "engine/scene/post_process_fx.h"
 #include "engine/scene/render_switches.h"
@@ -59,6 +60,7 @@ constexpr int kSplashScreen = 4;
 constexpr unsigned kWhite = 0xFFFFFFFFu;
 constexpr unsigned kBlack = 0xFF000000u;
 const char* const kBuildNumber = "Build: 1.4";
+const char* const kEarlyBuildNumber = "Build: 0.8";
 
 constexpr float kHoldSeconds = 4.0f;
 // What the story-progress flag writes into every level's results, and how many levels the test
@@ -269,7 +271,7 @@ void CGame::renderDebugMenu() {
         }
         y += lineHeight;
     }
-    font.drawText(10, 10, kWhite, kBlack, kBuildNumber);
+    font.drawText(10, 10, kWhite, kBlack, isEarlyRevision() ? kEarlyBuildNumber : kBuildNumber);
 }
 
 int CGame::getPerformanceMeters(SPerfMeter out[kPerfMeterCount], int textHeight) const {

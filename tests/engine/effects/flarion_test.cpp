@@ -9,6 +9,7 @@
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/display_list_prims.h"
 #include "tests/engine/effects/effect_run_util.h"
@@ -268,7 +269,14 @@ TEST_F(FlarionTest, UncachingKillsEveryInstanceAndKeepsTheOrderOfTheRest) {
     const int b1 = gFlarion->startEffect("b", 0, true);
     const int b2 = gFlarion->startEffect("b", 1, false);
     EXPECT_FALSE(gFlarion->uncacheEffect("nothing"));
-    EXPECT_TRUE(gFlarion->uncacheEffect("B.qfx"));
+    // The 0.8 build compares the name with its extension: "B.qfx" misses "b" there.
+    if (isEarlyRevision()) {
+        EXPECT_FALSE(gFlarion->uncacheEffect("B.qfx"));
+        EXPECT_TRUE(gFlarion->isEffectActive(b1));
+        EXPECT_TRUE(gFlarion->uncacheEffect("B"));
+    } else {
+        EXPECT_TRUE(gFlarion->uncacheEffect("B.qfx"));
+    }
     EXPECT_FALSE(gFlarion->isEffectActive(b1));
     EXPECT_FALSE(gFlarion->isEffectActive(b2));
     EXPECT_TRUE(gFlarion->isEffectActive(a));

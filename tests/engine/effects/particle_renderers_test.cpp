@@ -13,6 +13,8 @@
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_context.h"
+#include "engine/render/texture_cache.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/scene/display_list.h"
 #include "tests/engine/effects/effect_run_util.h"
 #include "tests/engine/effects/effects_test_util.h"
@@ -24,6 +26,7 @@
 #include "tests/support/temp_vertex_buffer.h"
 #include "tests/support/texture_cache_setup.h"
 #include "tools/content/material_writer.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -375,6 +378,31 @@ TEST_F(ParticleMaterialTest, MaterialNamesAreCheckedAndAMissingOneIsReported) {
     surface.cache();
     EXPECT_EQ(static_cast<CMaterialCacheEntry*>(surface.mMaterial)->referenceCount, references)
         << "caching again releases what the last caching took";
+}
+
+// A surface gives its texture reference back when it caches again and when it goes; the 0.8
+// build's renderers never did, so the surface's reference outlives it.
+TEST_F(ParticleDrawingTest, ASurfaceGivesItsTextureReferenceBackInTheReleaseOnly) {
+    mTextures.add("art/spark.tex", makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+    struct SRow {
+        ERevision revision;
+        int afterTwoCachings, afterDestruction;
+    } const rows[] = {{ERevision::Release, 1, 0}, {ERevision::Interim, 1, 0}, {ERevision::Early, 1, 1}};
+    for (const SRow& row : rows) {
+        if (row.revision != gBuildRevision) {
+            continue;
+        }
+        {
+            SParticleSurface surface;
+            surface.mTexture.setName("spark.tga");
+            surface.cache();
+            ASSERT_EQ(textureCacheReferenceCount("spark.tga"), 1);
+            surface.cache();
+            EXPECT_EQ(textureCacheReferenceCount("spark.tga"), row.afterTwoCachings);
+        }
+        EXPECT_EQ(textureCacheReferenceCount("spark.tga"), row.afterDestruction);
+        setTextureCacheReferenceCount("spark.tga", 0);
+    }
 }
 
 TEST_F(ParticleMaterialTest, MaterialQuadsCarryNormalsAndTangentsAndDrawLaterOnlyWhenLitAndReflecting) {

@@ -2,6 +2,7 @@
 // clamp, fades, key-off with its release, the crossfade into the next sound, 3D positions,
 // speaker routing, demand samples, and failed plays that leave nothing behind.
 #include "engine/math/random.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_cue_instance.h"
 #include "engine/sound/wii_sound_device.h"
 #include "tests/engine/sound/sound_engine_fixture.h"
@@ -253,6 +254,39 @@ TEST_F(CueInstanceTest, OnlyA3DInstanceTakesPositions) {
     moving = CVector(7.0f, 0.0f, 0.0f);
     runFrames(1);
     EXPECT_EQ(voice(t.dereference(), 0)->mPosition, moving) << "a followed position is read each frame";
+}
+
+// The voice starts at the instance volume; the 0.8 build started it at a new voice's full volume
+// and set the instance's only after the start, which a paused instance skips.
+TEST_F(CueInstanceTest, AVoiceStartsAtTheInstanceVolumeInTheReleaseOnly) {
+    addTone("a");
+    addTone("b");
+    SSoundDefinitionDesc desc;
+    desc.cues = {cue("two", {})};
+    desc.cues[0].sounds = {soundOfSamples({"a"}), soundOfSamples({"b"})};
+    ASSERT_TRUE(start(desc));
+    HSoundInstance h = cached("two").start(nullptr, nullptr, 0, false);
+    CSoundCueInstance* instance = h.dereference();
+    ASSERT_NE(instance, nullptr);
+    h.setVolume(0.25f);
+    const int quiet = int(100.0f * std::log10(0.25f));
+    ASSERT_EQ(voice(instance, 0)->mVolumeArt.attenuation >> 16, quiet);
+    struct SRow {
+        ERevision revision;
+        int startedAt; // the second voice's attenuation while the instance is paused
+    } const rows[] = {{ERevision::Release, quiet}, {ERevision::Interim, quiet}, {ERevision::Early, kVoiceFullVolume}};
+    for (const SRow& row : rows) {
+        if (row.revision != gBuildRevision) {
+            continue;
+        }
+        ASSERT_TRUE(instance->pause(true));
+        ASSERT_TRUE(instance->playSample(1));
+        EXPECT_EQ(voice(instance, 1)->mVolumeArt.attenuation >> 16, row.startedAt);
+    }
+    HSoundInstance running = cached("two").start(nullptr, nullptr, 0, false);
+    running.setVolume(0.25f);
+    ASSERT_TRUE(running.dereference()->playSample(1));
+    EXPECT_EQ(voice(running.dereference(), 1)->mVolumeArt.attenuation >> 16, quiet) << "the same playSample sets it";
 }
 
 // Controllers 1 to 4 hear the sound by their bits, the television unless "only".

@@ -6,6 +6,7 @@
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
+#include "engine/runtime/os/revision.h"
 #include "game/screens/controls_screen.h"
 #include "game/screens/credits_screen.h"
 #include "game/screens/screen_mgr.h"
@@ -71,24 +72,58 @@ class CreditsTest : public ::testing::Test {
     Credits mCredits;
 };
 
+// Each revision's list: the release's 150 lines, the interim build's 148 (its fourth section
+// one heading and one entry shorter), the 0.8 build's first 129.
+struct SCreditsRow {
+    ERevision revision;
+    int lines;
+    int titles;
+    float lastOffset;          // 0: not checked
+    int passes;                // rolls before the credits end
+    EVelbinScreenType leaveTo; // from a stack with the main menu under a select screen
+};
+constexpr SCreditsRow kCreditsRows[] = {
+    {ERevision::Release, 150, 11, 6572.0f, 2, eScrMainMenu},
+    {ERevision::Interim, 148, 11, 6572.0f - 90.0f, 2, eScrMainMenu},
+    {ERevision::Early, 129, 10, 0.0f, 4, eScrEnvironmentSelect},
+};
+const SCreditsRow& creditsRow() {
+    for (const SCreditsRow& row : kCreditsRows) {
+        if (row.revision == gBuildRevision) {
+            return row;
+        }
+    }
+    return kCreditsRows[0];
+}
+
 TEST_F(CreditsTest, TheStaffListHasItsElevenSectionsOverSixThousandFiveHundredSeventyTwoUnits) {
+    const SCreditsRow& row = creditsRow();
+    ASSERT_EQ(Credits::lineCount(), row.lines);
     const Credits::Line* lines = Credits::lines();
     int titles = 0;
-    for (int n = 0; n < Credits::kLineCount; ++n) {
+    for (int n = 0; n < Credits::lineCount(); ++n) {
         titles += lines[n].kind == Credits::eSectionTitle ? 1 : 0;
         EXPECT_NE(lines[n].text, nullptr);
     }
-    EXPECT_EQ(titles, 11);
+    EXPECT_EQ(titles, row.titles);
     EXPECT_FLOAT_EQ(lines[0].offset, 0.0f);
     EXPECT_EQ(lines[1].kind, Credits::eHeading);
     EXPECT_FLOAT_EQ(lines[1].offset, 62.0f) << "a heading right after a title";
     EXPECT_FLOAT_EQ(lines[2].offset, 97.0f);
     EXPECT_FLOAT_EQ(lines[3].offset, 152.0f);
-    EXPECT_FLOAT_EQ(lines[Credits::kLineCount - 1].offset, 6572.0f);
+    if (row.lastOffset > 0.0f) {
+        EXPECT_FLOAT_EQ(lines[Credits::lineCount() - 1].offset, row.lastOffset);
+    }
 }
 
 TEST_F(CreditsTest, TheGameOverSceneRunsFourAndAHalfSecondsFromBlackToWhite) {
     ASSERT_TRUE(mCredits.init(1));
+    if (isEarlyRevision()) {
+        EXPECT_FALSE(mCredits.mGameOver) << "the 0.8 build rolls the list at once";
+        mCredits.update(kCreditsDt, false);
+        EXPECT_LT(mCredits.mScroll, 480.0f);
+        return;
+    }
     ASSERT_TRUE(mCredits.mGameOver);
     EXPECT_EQ(mCredits.mOverlayColour, 0xFF000000u);
     mCredits.update(kCreditsDt, false);
@@ -153,19 +188,28 @@ TEST_F(CreditsTest, FacesComeByScrollPositionAndTheSecondPassEndsTheCredits) {
     EXPECT_FLOAT_EQ(mCredits.mScrollSpeed, 505.0f);
     EXPECT_EQ(activeFaces(), 64) << "none come back or go";
     EXPECT_EQ(top().mType, eScrCredits);
-    float seconds = 0.0f;
-    while (mCredits.mPass < 2 && seconds < 60.0f) {
-        mCredits.update(kCreditsDt, false);
-        seconds += kCreditsDt;
+    // Each later pass is 480 a second faster; the last one ends the credits.
+    const int passes = creditsRow().passes;
+    for (int pass = 1; pass < passes; ++pass) {
+        float seconds = 0.0f;
+        while (mCredits.mPass == pass && seconds < 60.0f) {
+            EXPECT_EQ(top().mType, eScrCredits);
+            mCredits.update(kCreditsDt, false);
+            seconds += kCreditsDt;
+        }
+        EXPECT_NEAR(seconds, 6580.0f / (25.0f + 480.0f * float(pass)), 0.1f) << pass;
     }
-    EXPECT_NEAR(seconds, 6580.0f / 505.0f, 0.1f);
-    EXPECT_EQ(top().mType, eScrMainMenu);
+    EXPECT_EQ(mCredits.mPass, passes);
+    EXPECT_EQ(top().mType, eScrMainMenu) << "the main menu, the screen below too";
 }
 
 TEST_F(CreditsTest, TheLeftButtonGoesToTheMainMenuOrBack) {
+    mMgr->gotoPrevScreen();
+    mMgr->gotoNewScreen(eScrEnvironmentSelect, 0);
+    mMgr->gotoNewScreen(eScrCredits, 0);
     ASSERT_TRUE(mCredits.init(1));
     mCredits.leftSoftButtonPressed(0);
-    EXPECT_EQ(top().mType, eScrMainMenu) << "also during the game-over scene";
+    EXPECT_EQ(top().mType, creditsRow().leaveTo) << "also during the game-over scene";
     mMgr->mNumContexts = 0;
     mMgr->gotoNewScreen(eScrEnvironmentSelect, 0);
     mMgr->gotoNewScreen(eScrCredits, 0);

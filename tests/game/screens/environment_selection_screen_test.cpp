@@ -11,6 +11,7 @@
 #include "engine/render/texture.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
@@ -143,12 +144,18 @@ TEST_F(EnvironmentMapTest, AreasOpenByProgressAndAllInPartyPlay) {
         }
         return areas;
     };
-    EXPECT_EQ(openAreas(), std::vector<int>({1})) << "a fresh profile";
-    EXPECT_EQ(mMap->mCurrentArea, 1) << "the icon starts on the one open environment";
+    // The interim build opens areas 0 to 5, whatever the progress and the mode.
+    const bool interim = isInterimRevision();
+    const std::vector<int> firstSix = {0, 1, 2, 3, 4, 5};
+    EXPECT_EQ(openAreas(), interim ? firstSix : std::vector<int>({1})) << "a fresh profile";
+    if (!interim) {
+        EXPECT_EQ(mMap->mCurrentArea, 1) << "the icon starts on the one open environment";
+    }
     complete(0, {2, 3});
-    EXPECT_EQ(openAreas(), std::vector<int>({0, 1})) << "the next level's environment, and the finished one";
+    EXPECT_EQ(openAreas(), interim ? firstSix : std::vector<int>({0, 1}))
+        << "the next level's environment, and the finished one";
     gGame->setGameMode(2);
-    EXPECT_EQ(openAreas(), std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(openAreas(), interim ? firstSix : std::vector<int>({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 TEST_F(EnvironmentMapTest, TheStartEnvironmentAndItsFallbacks) {
@@ -238,9 +245,9 @@ TEST_F(EnvironmentMapTest, ChoosingAnOpenAreaWalksThereAndOpensItsLevelList) {
 }
 
 TEST_F(EnvironmentMapTest, LockedAreasAndPressesReleasedElsewhereDoNothing) {
-    complete(0, {0, 1}); // grass and cavern open, ice locked
+    complete(0, {0, 1}); // grass and cavern open, ice locked (the interim build: area 6)
     ASSERT_TRUE(open());
-    choose(0, 2);
+    choose(0, isInterimRevision() ? 6 : 2);
     EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuScroll), 0) << "a locked area is silent";
     EXPECT_FALSE(mMap->mOpenLevelListPending);
     EXPECT_EQ(mMap->mPressedArea[0], -1);
@@ -268,6 +275,13 @@ TEST_F(EnvironmentMapTest, ThePageLinksAndTheLeftButton) {
     gGame->setGameMode(2);
     ASSERT_TRUE(open());
     choose(0, 8);
+    // The interim build's page links are locked like every area past 5.
+    if (isInterimRevision()) {
+        EXPECT_FALSE(mMap->mSwitchToSpacePending);
+        mMap->leftSoftButtonPressed(0);
+        EXPECT_EQ(top().mType, eScrMainMenu);
+        return;
+    }
     EXPECT_TRUE(mMap->mSwitchToSpacePending);
     step(-1, false, 0.5f);
     EXPECT_EQ(mMap->mSelectionScreen, 1);
@@ -447,12 +461,13 @@ TEST_F(EnvironmentMapTest, RenderDimsLockedAreasAndHidesTheTitleUnderAList) {
     {
         CQuadListCatcher catcher;
         mMap->render();
-        EXPECT_EQ(quadsAt(catcher, 0x44444444u, 77.0f, 0.0f), 1) << "the ice, locked";
+        const bool interim = isInterimRevision(); // the ice open there, as every area up to 5
+        EXPECT_EQ(quadsAt(catcher, 0x44444444u, 77.0f, 0.0f), interim ? 0 : 1) << "the ice, locked";
         EXPECT_EQ(quadsAt(catcher, 0x44444444u, 0.0f, 103.0f), 0) << "the cavern, open";
         // Path circles (8 x 8, centred on the points): the path stops before the ice.
         EXPECT_EQ(quadsAt(catcher, 0xFFFFFFFFu, 177.0f, 374.0f), 1);
         EXPECT_EQ(quadsAt(catcher, 0xFFFFFFFFu, 104.0f, 229.0f), 1);
-        EXPECT_EQ(quadsAt(catcher, 0xFFFFFFFFu, 203.0f, 110.0f), 0);
+        EXPECT_EQ(quadsAt(catcher, 0xFFFFFFFFu, 203.0f, 110.0f), interim ? 1 : 0);
     }
     EXPECT_EQ(gVelbinOverlay->mTexts.mCount, 9) << "the title with its outline";
     gVelbinOverlay->mTexts.n(0);

@@ -23,6 +23,7 @@
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/world/portal_set.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
@@ -418,9 +419,11 @@ bool buttonCovers(const VelbinButton& button, float x, float y) {
 
 TEST_F(FrontEndRoadTest, AnInputFileRunsTheRoadFromTheSplashToATowerLevelsGameScreen) {
     // The frames of the file's steps; each leaves the screens time to settle before the next.
-    constexpr unsigned kSkip = 150, kMenu = 1200, kTurns = 1350, kJoin = 1450, kBack = 1560, kGuest = 1660,
-                       kPick = 1760, kConfirm = 1800, kHarder = 1900, kStart = 2050, kGrass = 2150, kLevel = 2250,
-                       kPlay = 2300;
+    // The 0.8 build's splash pages last 5 s, not 3.75 s: everything from the menu on comes later.
+    const unsigned late = isEarlyRevision() ? 400 : 0;
+    const unsigned kSkip = 150, kMenu = 1200 + late, kTurns = 1350 + late, kJoin = 1450 + late, kBack = 1560 + late,
+                   kGuest = 1660 + late, kPick = 1760 + late, kConfirm = 1800 + late, kHarder = 1900 + late,
+                   kStart = 2050 + late, kGrass = 2150 + late, kLevel = 2250 + late, kPlay = 2300 + late;
     CInputScriptWriter script;
     auto click = [&script](unsigned at, float x, float y, int remote = 0) {
         script.at(at)
@@ -535,14 +538,18 @@ TEST_F(FrontEndRoadTest, AnInputFileRunsTheRoadFromTheSplashToATowerLevelsGameSc
     // shifted 24 right), the grass's path circle, and no circle on the locked cavern, whose
     // white highlight is drawn dimmed (0x44444444 over the blue) while the open grass's is not
     // drawn at all.
+    // The interim build's map opens the cavern too: no dimming there, and its path circle.
     drawFrame();
+    const bool interim = isInterimRevision();
     const uint32_t dimmedOverBlue = 0x1212CDFFu;
-    EXPECT_TRUE(roadColourNear(pixel(4.0f, 107.0f), dimmedOverBlue)) << roadPixelText(pixel(4.0f, 107.0f));
+    EXPECT_TRUE(roadColourNear(pixel(4.0f, 107.0f), interim ? 0x0000FFFFu : dimmedOverBlue))
+        << roadPixelText(pixel(4.0f, 107.0f));
     EXPECT_TRUE(roadColourNear(pixel(63.0f, 249.0f), kRoadMapColour)) << roadPixelText(pixel(63.0f, 249.0f));
     EXPECT_TRUE(roadColourNear(pixel(600.0f, 20.0f), kRoadMapColour)) << roadPixelText(pixel(600.0f, 20.0f));
     EXPECT_TRUE(roadColourNear(pixel(205.0f, 378.0f), kRoadIconColour)) << roadPixelText(pixel(205.0f, 378.0f));
     EXPECT_TRUE(roadColourNear(pixel(181.0f, 378.0f), 0xFFFFFFFFu)) << roadPixelText(pixel(181.0f, 378.0f));
-    EXPECT_TRUE(roadColourNear(pixel(108.0f, 233.0f), kRoadMapColour)) << roadPixelText(pixel(108.0f, 233.0f));
+    EXPECT_TRUE(roadColourNear(pixel(108.0f, 233.0f), interim ? 0xFFFFFFFFu : kRoadMapColour))
+        << roadPixelText(pixel(108.0f, 233.0f));
 
     // The click on the grass walks there and opens its list, where the joined profile's progress
     // opens the second level.

@@ -2,6 +2,7 @@
 // loading sprite stepped by at most 1/60 s a tick, and the ways back to the level select when a
 // level cannot be played or the unloading target is gone.
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/level_table.h"
 #include "game/screens/game_loading_screen.h"
 #include "tests/game/screens/screen_test_screens.h"
@@ -137,26 +138,81 @@ TEST_F(GameLoadingTest, UnloadingReturnsToItsTargetOrTheSelectOnTheStack) {
     EXPECT_EQ(mMgr->mNumContexts, 2);
     EXPECT_EQ(topContext().mType, eScrEnvironmentSelect);
 
-    // A target that is gone: back to the select still on the stack, not up for good.
-    mMgr->gotoNewScreen(eScrGameUnloading, eScrLMPRLevelSelect);
-    VelbinGameUnloadingScreen lost;
-    lost.mOwner = mMgr.get();
-    lost.mTarget = eScrLMPRLevelSelect;
-    lost.mState = VelbinGameUnloadingScreen::eLeaving;
-    lost.update(kDt, false);
-    EXPECT_EQ(mMgr->mNumContexts, 2);
-    EXPECT_EQ(topContext().mType, eScrEnvironmentSelect);
+    // A target that is gone: the release goes back to the select still on the stack, not up for
+    // good; after the last level, to the main menu with the ending's parameter. The 0.8 build
+    // pushes whatever target is not on the stack, the ending too.
+    struct SCase {
+        EVelbinScreenType target;
+        EVelbinScreenType top[3]; // release, interim, early
+        int contexts[3];
+        unsigned param[3];
+    } const cases[] = {
+        {eScrLMPRLevelSelect,
+         {eScrEnvironmentSelect, eScrEnvironmentSelect, eScrLMPRLevelSelect},
+         {2, 2, 4},
+         {0, 0, 0}},
+        {eScrEnding, {eScrMainMenu, eScrMainMenu, eScrEnding}, {1, 1, 4}, {345, 345, 0}},
+    };
+    const int revision = int(gBuildRevision);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(getScreenTypeStr(c.target));
+        while (mMgr->mNumContexts > 2) {
+            mMgr->gotoPrevScreen();
+        }
+        ASSERT_EQ(topContext().mType, eScrEnvironmentSelect);
+        mMgr->gotoNewScreen(eScrGameUnloading, c.target);
+        VelbinGameUnloadingScreen leaving;
+        leaving.mOwner = mMgr.get();
+        leaving.mTarget = c.target;
+        leaving.mState = VelbinGameUnloadingScreen::eLeaving;
+        leaving.update(kDt, false);
+        EXPECT_EQ(mMgr->mNumContexts, c.contexts[revision]);
+        EXPECT_EQ(topContext().mType, c.top[revision]);
+        EXPECT_EQ(topContext().mParam, c.param[revision]);
+    }
+}
 
-    // After the last level: the main menu with the ending's parameter.
-    mMgr->gotoNewScreen(eScrGameUnloading, eScrEnding);
-    VelbinGameUnloadingScreen ending;
-    ending.mOwner = mMgr.get();
-    ending.mTarget = eScrEnding;
-    ending.mState = VelbinGameUnloadingScreen::eLeaving;
-    ending.update(kDt, false);
-    EXPECT_EQ(mMgr->mNumContexts, 1);
-    EXPECT_EQ(topContext().mType, eScrMainMenu);
-    EXPECT_EQ(topContext().mParam, 345u);
+TEST(LevelLoadingAnimation, OnlyARealThreeLetterExtensionGivesWay) {
+    struct SCase {
+        const char* file;
+        const char* animation; // null: none of its own
+    } const cases[] = {
+        {"x.lvl", "x.sa"},       {"Grass\\a1.lvl", "Grass\\a1.sa"},
+        {"tower", nullptr},      {"ab", nullptr},
+        {"abc", nullptr},        {".lvl", nullptr},
+        {"a.lv", nullptr},       {"a.b.c", nullptr},
+        {"dir.x\\lvl", nullptr}, {"", nullptr},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        char out[16] = "untouched";
+        EXPECT_EQ(levelLoadingAnimationName(c.file, out, int(sizeof(out))), c.animation != nullptr);
+        EXPECT_STREQ(out, c.animation ? c.animation : "untouched");
+    }
+    char small[5];
+    EXPECT_FALSE(levelLoadingAnimationName("abcd.lvl", small, int(sizeof(small)))) << "no room";
+}
+
+// The 0.8 build plays "data\<level>.sa" where the disc has it; the release always the default.
+TEST_F(GameLoadingTest, ALevelMayPlayItsOwnLoadingAnimationInTheEarlyBuild) {
+    Velbin::LevelProperties.n(0);
+    for (const char* file : {"x.lvl", "y.lvl", "tower"}) {
+        Velbin::LevelProperties.add() = loadingRow(file, 0, false);
+    }
+    mScene.disc.add("data/x.sa", "not a sprite");
+    mScene.disc.mount();
+    const char* const expected[3][2] = {{"DefaultLoading.sa", "x.sa"},
+                                        {"DefaultLoading.sa", "DefaultLoading.sa"},
+                                        {"DefaultLoading.sa", "DefaultLoading.sa"}};
+    for (unsigned level = 0; level < 3; ++level) {
+        SCOPED_TRACE(Velbin::LevelProperties[int(level)].mFileName);
+        VelbinGameLoadingScreen loading;
+        loading.mOwner = mMgr.get();
+        loading.mLevel = level;
+        CReportCapture quiet;
+        loading.preLoad();
+        EXPECT_STREQ(loading.mSprite.mName.c_str(), expected[level][isEarlyRevision() ? 1 : 0]);
+    }
 }
 
 TEST_F(GameLoadingTest, TheSpriteStepsAtMostASixtiethATickAndLoops) {

@@ -2,6 +2,7 @@
 // unpausing rule, the level transitions, the bottom buttons and the controller check.
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -102,14 +104,14 @@ TEST_F(GameScreenBaseTest, TwoPausesInOneFrameMakeTheLowerControllerThePauser) {
     EXPECT_EQ(topContext().mOverlays[0].mType, eScrPause);
     EXPECT_EQ(topContext().mOverlays[0].mParam, 1u);
 
-    // Only the pauser or -1 lifts the pause.
+    // Only the pauser or -1 lifts the pause; the 0.8 build has no -1 for any controller.
     mGameScreen.unpause(2);
     EXPECT_TRUE(mGameScreen.mPaused);
     mGameScreen.unpause(1);
     EXPECT_FALSE(mGameScreen.mPaused);
     mGameScreen.mPaused = true;
     mGameScreen.unpause(-1);
-    EXPECT_FALSE(mGameScreen.mPaused);
+    EXPECT_EQ(mGameScreen.mPaused, isEarlyRevision());
 
     // A blocked pause, or one already held, opens nothing.
     mGameScreen.mPauseBlocked = true;
@@ -224,6 +226,16 @@ TEST_F(GameScreenBaseTest, AControllerOfNoPlayerIsDisconnectedEachFrameItConnect
     EXPECT_FALSE(PlatformInputRemote(2).connected);
     EXPECT_TRUE(PlatformInputRemote(0).connected);
     EXPECT_TRUE(PlatformInputRemote(1).connected);
+}
+
+TEST(ControllerCheck, TheEarlyBuildNamesEachRemoteProblem) {
+    const std::pair<int, ERemoteProblem> rows[] = {
+        {0, eRemoteDisconnected}, {1, eRemoteWithoutNunchuk}, {5, eRemoteWithoutNunchuk},
+        {6, eRemotePasses},       {7, eRemoteWithClassic},
+    };
+    for (const auto& [type, problem] : rows) {
+        EXPECT_EQ(earlyRemoteProblem(type), problem) << type;
+    }
 }
 
 TEST_F(GameScreenBaseTest, BottomButtonsFitTheirLabelsAndStayHiddenWithoutOne) {

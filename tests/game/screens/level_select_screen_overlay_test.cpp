@@ -7,6 +7,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/level_select_screen_overlay.h"
 #include "game/screens/velbin_overlay.h"
@@ -127,7 +128,10 @@ TEST_F(LevelListTest, LocksFollowProgressInSinglePlayerAndBossesInCoopAndParty) 
         {"co-op locks the boss level", 1, {}, false, 1, {false, true, false}},
         {"party play locks it too", 2, {}, false, 0, {false, false, false, false}},
         {"with the debug flag exactly the bosses", 2, {}, true, 1, {false, true, false}},
+        {"the debug flag in co-op", 1, {}, true, 1, {false, true, false}},
     };
+    // The 0.8 build's debug flag opens every co-op and party level: no boss stays locked.
+    const std::vector<bool> earlyUnlocked = {false, false, false};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         setPlayers({0});
@@ -140,7 +144,8 @@ TEST_F(LevelListTest, LocksFollowProgressInSinglePlayerAndBossesInCoopAndParty) 
             gGame->toggleDebugFlag(eDebugFlagUnlockAllLevels);
         }
         ASSERT_TRUE(open(c.environment));
-        EXPECT_EQ(locks(), c.locks);
+        const bool earlyOpen = isEarlyRevision() && c.unlockAll && c.mode != 0;
+        EXPECT_EQ(locks(), earlyOpen ? earlyUnlocked : c.locks);
     }
 }
 

@@ -1,5 +1,6 @@
 // The race level list (labels per environment, nothing locked, the chosen level started, the
 // way back, the art it needs) and the mini-game menu (the first mini-game level, or nothing).
+#include "engine/runtime/os/revision.h"
 #include "game/screens/lmpr_level_select_screen.h"
 #include "game/screens/minigame_select_screen.h"
 #include "tests/game/screens/level_select_fixture.h"
@@ -21,9 +22,16 @@ class RaceListTest : public CLevelSelectTest {
         // Two grass races, a tower level, a cavern race, a grass race again.
         setTable(
             {levelRow(1, 0, true), levelRow(2, 0, true), levelRow(3, 0), levelRow(4, 1, true), levelRow(5, 0, true)});
+        addUnlistedTail();
         mMgr->mNumContexts = 0;
         mMgr->gotoNewScreen(eScrMainMenu, 0);
         mMgr->gotoNewScreen(eScrLMPRLevelSelect, 0);
+    }
+    // Twelve tower levels at the table's end, which the interim build's race list never reaches.
+    static void addUnlistedTail() {
+        for (int i = 0; i < 12; ++i) {
+            Velbin::LevelProperties.add() = levelRow(90 + i, 2);
+        }
     }
     void TearDown() override {
         mList.kill();
@@ -63,6 +71,55 @@ TEST_F(RaceListTest, LabelsCountPerEnvironmentAndNothingIsLocked) {
     EXPECT_EQ(mMgr->mCurScreen->mMenu, &menu) << "the manager drives the list";
     mList.update(kFrame, false);
     EXPECT_EQ(mList.mChosenNameSID, 1) << "the first item starts chosen";
+}
+
+// Fifteen races: the release lays them out in columns of eight from y 120; the 0.8 build in
+// columns of seven from y 153 (7 + 7 + 1). The interim build leaves out the table's last twelve.
+TEST_F(RaceListTest, EachRevisionLaysOutItsRaceColumns) {
+    setTable({});
+    for (int i = 0; i < 15; ++i) {
+        Velbin::LevelProperties.add() = levelRow(i + 1, 0, true);
+    }
+    addUnlistedTail();
+    writeArt(true);
+    ASSERT_TRUE(mList.init(0));
+    struct SRow {
+        ERevision revision;
+        int items;
+        std::vector<int> columns; // items per column
+        float top;
+    } const expected[] = {
+        {ERevision::Release, 15, {8, 7}, 120.0f},
+        {ERevision::Interim, 15, {8, 7}, 120.0f},
+        {ERevision::Early, 15, {7, 7, 1}, 153.0f},
+    };
+    const VelbinMenu& menu = mList.mLevelMenu;
+    for (const SRow& row : expected) {
+        if (row.revision != gBuildRevision) {
+            continue;
+        }
+        ASSERT_EQ(menu.mItemCount, row.items);
+        std::vector<int> columns;
+        for (int i = 0; i < menu.mItemCount; ++i) {
+            if (i == 0 || menu.mItems[i].mLeft != menu.mItems[i - 1].mLeft) {
+                columns.push_back(0);
+                EXPECT_EQ(menu.mItems[i].mTop, menu.mItems[0].mTop) << "each column starts at the top " << i;
+            }
+            ++columns.back();
+        }
+        EXPECT_EQ(columns, row.columns);
+        EXPECT_FLOAT_EQ(menu.mItems[0].mTop, row.top);
+    }
+    // Races among the last twelve entries are never listed by the interim build.
+    setTable({});
+    for (int i = 0; i < 15; ++i) {
+        Velbin::LevelProperties.add() = levelRow(i + 1, 0, true);
+    }
+    VelbinLMPRLevelSelectScreen shortList;
+    shortList.mOwner = mMgr.get();
+    ASSERT_TRUE(shortList.init(0));
+    EXPECT_EQ(shortList.mLevelMenu.mItemCount, isInterimRevision() ? 3 : 15);
+    shortList.kill();
 }
 
 TEST_F(RaceListTest, TheRightButtonStartsTheChosenRaceAndTheLeftGoesBack) {

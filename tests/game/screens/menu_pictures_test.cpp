@@ -5,6 +5,7 @@
 // sliders' filled and empty steps, and the profile creation grid's enlarged hover.
 #include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/main_menu_screen.h"
@@ -129,7 +130,9 @@ TEST_F(MenuPicturesTest, TheMainPlatformAndItsLabelsShowWhereTheRailsViewProject
     expectWorld(main.mPos + CVector(-1.6f, 0.0f, 0.0f), kMenuPicBlack, "beside the model");
 
     // Each label at its slot's projection, placed by its anchor: the front one hangs below its
-    // slot in the front colour, the side ones stand 23 pixels inward, the back one stands on it.
+    // slot in the front colour, the side ones stand 23 pixels inward (15 in the 0.8 build), the
+    // back one stands on it.
+    const float side = isEarlyRevision() ? 15.0f : 23.0f;
     struct Case {
         int slot;
         float dx, dy; // from the slot's projection to a point inside the label
@@ -137,9 +140,9 @@ TEST_F(MenuPicturesTest, TheMainPlatformAndItsLabelsShowWhereTheRailsViewProject
         const char* what;
     } cases[] = {
         {0, 0.0f, 2.0f, 0xFFFEE63Bu, "front label, below its slot"},
-        {1, -23.0f + 4.0f, 0.0f, 0xFFFF8E33u, "next label, 23 left and to the right of it"},
+        {1, -side + 4.0f, 0.0f, 0xFFFF8E33u, "next label, moved left and to the right of it"},
         {2, 0.0f, -2.0f, 0xFFFF8E33u, "back label, above its slot"},
-        {3, 23.0f - 4.0f, 0.0f, 0xFFFF8E33u, "last label, 23 right and to the left of it"},
+        {3, side - 4.0f, 0.0f, 0xFFFF8E33u, "last label, moved right and to the left of it"},
     };
     for (const Case& c : cases) {
         float x, y;

@@ -3,6 +3,7 @@
 // engine, the main platform's unlock sequence, the game mode platform's layouts by the number
 // of players, and the drop zones the main and difficulty platforms clear.
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_engine.h"
 #include "game/screens/menu_platform_kinds.h"
 #include "game/screens/settings_platform.h"
@@ -263,6 +264,7 @@ TEST_F(MenuPlatformKindsTest, TheUnlockSequenceIsExactlyTheCountOfRightTurnsThen
             steps.push_back('r');
         }
         steps.push_back('d');
+        gGame->getSaveSettings().mHandheldUnlocked = 0;
         MainMenuPlatform p;
         p.init(kZeroVector, 4, &mRail, 0.0f, kZeroVector);
         int player = 0;
@@ -278,6 +280,9 @@ TEST_F(MenuPlatformKindsTest, TheUnlockSequenceIsExactlyTheCountOfRightTurnsThen
         EXPECT_EQ(gGame->isDebugFlagSet(eDebugFlagUnlockAllLevels), c.unlocked) << c.what;
         EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), c.sounds) << c.what;
         EXPECT_EQ(p.mUnlockCount, c.countAfter) << c.what;
+        // The 0.8 build's sequence also unlocks the handheld levels, when it switches the flag on.
+        const bool handheld = isEarlyRevision() && c.unlocked && !c.alreadyOn;
+        EXPECT_EQ(gGame->getSaveSettings().mHandheldUnlocked, handheld ? 1 : 0) << c.what;
     }
     // Down at another count keeps the count; nothing counts while the camera moves.
     MainMenuPlatform p;

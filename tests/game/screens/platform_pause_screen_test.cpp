@@ -3,10 +3,12 @@
 // restart and quit through the confirmation box, the options platform, and the level title
 // line's cut.
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/screens/game_screen_base.h"
 #include "game/screens/platform_pause_screen.h"
 #include "tests/game/screens/menu_test_controls.h"
 #include "tests/game/screens/screen_test_screens.h"
+#include "tests/support/scratch_save_memory.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -23,6 +25,29 @@ class CPausedGameScreen : public VelbinGameScreenBase {
     int mRestarts = 0, mQuits = 0;
 };
 
+// How each revision closes the overlays on a resume: the release's overlay removes itself one
+// update after the pause is lifted; the 0.8 build's pops itself and the pause screen at once.
+struct SResumeRow {
+    ERevision revision;
+    int closedAtOnce;     // overlays gone in the resuming call
+    int closedNextUpdate; // overlays gone after one more update
+    bool othersResume;    // a controller other than the pausing one resumes too
+};
+constexpr SResumeRow kResumeRows[] = {
+    {ERevision::Release, 0, 1, true},
+    {ERevision::Interim, 0, 1, true},
+    {ERevision::Early, 2, 2, false},
+};
+const SResumeRow& resumeRow() {
+    for (const SResumeRow& row : kResumeRows) {
+        if (row.revision == gBuildRevision) {
+            return row;
+        }
+    }
+    return kResumeRows[0];
+}
+constexpr int kPauser = 2;
+
 class PlatformPauseTest : public CMenuControlsTest {
   protected:
     PlatformPauseTest() : CMenuControlsTest({VelbinGlobalAsset::Sound::PlatformRotate}) {}
@@ -35,6 +60,7 @@ class PlatformPauseTest : public CMenuControlsTest {
         mGame = new CPausedGameScreen();
         mGame->mOwner = mMgr.get();
         mGame->mPaused = true;
+        mGame->mPausingController = kPauser;
         mMgr->mCurScreen = mGame; // the manager deletes it
         mPause.mOwner = mMgr.get();
         ASSERT_TRUE(mPause.init(0));
@@ -56,6 +82,7 @@ class PlatformPauseTest : public CMenuControlsTest {
     std::unique_ptr<CRecordingMgr> mMgr;
     CPausedGameScreen* mGame = nullptr;
     VelbinPlatformPauseScreen mPause;
+    CScratchSaveMemory mSaveMemory;
 };
 
 TEST_F(PlatformPauseTest, ItOpensAtThePausePlatformWithItsFourChoices) {
@@ -72,51 +99,86 @@ TEST_F(PlatformPauseTest, ItOpensAtThePausePlatformWithItsFourChoices) {
 }
 
 TEST_F(PlatformPauseTest, ThePauseControlResumesOnlyWhileTheCameraRests) {
+    const SResumeRow& row = resumeRow();
     settle();
     mPause.actOnLabel(250); // down to the settings
     EXPECT_EQ(mPause.mCurPlatform, 1);
     EXPECT_EQ(mPause.mRail.mState, eRailBackOff);
-    buttons(2, {kMenuStartButton});
+    buttons(kPauser, {kMenuStartButton});
     mPause.update(kMenuTestDt, false);
     EXPECT_TRUE(mGame->mPaused) << "travelling: nothing";
     settle();
     EXPECT_FLOAT_EQ(mPause.mRail.mDistance, 20.0f);
-    buttons(2, {kMenuStartButton});
+    const int before = overlays();
+    buttons(1, {kMenuStartButton});
+    mPause.update(kMenuTestDt, false);
+    EXPECT_EQ(!mGame->mPaused, row.othersResume) << "another controller's pause control";
+    mGame->mPaused = true;
+    ASSERT_EQ(overlays(), before);
+    buttons(kPauser, {kMenuStartButton});
     mPause.update(kMenuTestDt, false);
     EXPECT_FALSE(mGame->mPaused) << "at the settings platform too";
-    const int before = overlays();
+    EXPECT_EQ(overlays(), before - row.closedAtOnce);
     mPause.update(kMenuTestDt, false);
-    EXPECT_EQ(overlays(), before - 1) << "gone in the next update";
+    EXPECT_EQ(overlays(), before - row.closedNextUpdate);
 }
 
-TEST_F(PlatformPauseTest, ChoosingResumeSendsTheCameraBackAndTheOverlayGoesNextUpdate) {
+TEST_F(PlatformPauseTest, ChoosingResumeSendsTheCameraBackAndClosesTheOverlay) {
+    const SResumeRow& row = resumeRow();
     settle();
     // The pointer's choice of the resume slot, as the slot pointing records it.
     mPause.mSelectionPending = true;
     mPause.mSelectedSlot = 0;
+    mPause.mSelectingController = kPauser;
     const int before = overlays();
     mPause.update(kMenuTestDt, false);
     EXPECT_FALSE(mGame->mPaused);
     EXPECT_NE(mPause.mRail.mState, eRailAtPlatform) << "backing off in the same update";
-    EXPECT_EQ(overlays(), before) << "still up in that update";
+    EXPECT_EQ(overlays(), before - row.closedAtOnce);
     mPause.update(kMenuTestDt, false);
-    EXPECT_EQ(overlays(), before - 1);
+    EXPECT_EQ(overlays(), before - row.closedNextUpdate);
+}
+
+// The 0.8 build's resume paths close both overlays, while only the pausing controller lifts the
+// pause: for any other controller they do nothing, so the game is never left paused without its
+// menu. The release resumes for any controller.
+TEST_F(PlatformPauseTest, ResumingForAnotherControllerNeverLeavesTheGamePausedWithoutTheMenu) {
+    const SResumeRow& row = resumeRow();
+    const int before = overlays();
+    mPause.actOnLabel(244, 1);
+    EXPECT_EQ(!mGame->mPaused, row.othersResume) << "the resume item";
+    mGame->mPaused = true;
+    mPause.leftSoftButtonPressed(1);
+    EXPECT_EQ(!mGame->mPaused, row.othersResume) << "the left soft button";
+    mGame->mPaused = true;
+    EXPECT_EQ(overlays(), before) << "nothing closed by the release's resume either";
+    mPause.leftSoftButtonPressed(kPauser);
+    EXPECT_FALSE(mGame->mPaused);
+    EXPECT_EQ(overlays(), before - row.closedAtOnce);
 }
 
 TEST_F(PlatformPauseTest, TheBottomButtonsGoBackOrResume) {
-    mPause.rightSoftButtonPressed(0);
+    const bool early = isEarlyRevision();
+    mPause.rightSoftButtonPressed(kPauser);
     EXPECT_FALSE(mGame->mPaused) << "the front slot is resume";
     EXPECT_EQ(mPause.mRail.mState, eRailBackOff) << "the camera backs off at once";
     mGame->mPaused = true;
     mPause.actOnLabel(250);
-    mPause.rightSoftButtonPressed(0);
-    EXPECT_TRUE(mGame->mPaused) << "nothing on the settings platform";
-    EXPECT_EQ(mPause.mCurPlatform, 1);
-    mPause.leftSoftButtonPressed(0);
+    EXPECT_EQ(readSaveMemoryFile(kSaveFileDataName), "");
+    mPause.leftSoftButtonPressed(kPauser);
     EXPECT_EQ(mPause.mCurPlatform, 0);
     EXPECT_EQ(mPause.mPrevPlatform, 1);
     EXPECT_TRUE(mGame->mPaused);
-    mPause.leftSoftButtonPressed(0);
+    EXPECT_EQ(readSaveMemoryFile(kSaveFileDataName), "") << "the left one does not save";
+    mPause.actOnLabel(250);
+    mPause.rightSoftButtonPressed(kPauser);
+    EXPECT_TRUE(mGame->mPaused);
+    EXPECT_EQ(mPause.mCurPlatform, early ? 0 : 1);
+    EXPECT_EQ(readSaveMemoryFile(kSaveFileDataName) != "", early) << "the 0.8 build's right one saves";
+    if (mPause.mCurPlatform == 1) {
+        mPause.leftSoftButtonPressed(kPauser);
+    }
+    mPause.leftSoftButtonPressed(kPauser);
     EXPECT_FALSE(mGame->mPaused);
 }
 
@@ -147,6 +209,20 @@ TEST_F(PlatformPauseTest, RestartAndQuitAskFirst) {
     // Without a box up the confirmation buttons do nothing.
     mPause.rightConfirmationButtonPressed(0);
     EXPECT_EQ(mGame->mRestarts + mGame->mQuits, 1);
+}
+
+// The 0.8 build's quit records the level as the last one played by every active player.
+TEST_F(PlatformPauseTest, QuittingRecordsTheLastLevelPlayedInTheEarlyBuildOnly) {
+    gGame->getCurrentPlayerInfo(0).mIcon = 1;
+    gGame->getCurrentPlayerInfo(0).mProfile = 3;
+    gGame->getProfile(3).mLastLevel = 0;
+    gGame->setCurrentLevelIndex(7);
+    mPause.actOnLabel(220);
+    mPause.rightConfirmationButtonPressed(0);
+    EXPECT_EQ(mGame->mQuits, 1);
+    EXPECT_EQ(gGame->getProfile(3).mLastLevel, isEarlyRevision() ? 7 : 0);
+    gGame->getCurrentPlayerInfo(0).clear();
+    gGame->setCurrentLevelIndex(-1);
 }
 
 TEST_F(PlatformPauseTest, TheLevelNameIsCutAt127Characters) {

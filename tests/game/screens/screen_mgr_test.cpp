@@ -1,7 +1,11 @@
 // The screen manager: the type names and the factory, the stack operations with the objects
 // built at the next update, switch failures, hotspot and button routing, the confirmation box,
 // the stack listing and the menu music's schedule.
+#include "engine/runtime/console/controller_reading.h"
+#include "engine/runtime/console/home_button.h"
+#include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_menu.h"
@@ -11,6 +15,7 @@
 #include "tests/support/report_capture.h"
 #include "tools/content/input_script_writer.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -86,6 +91,122 @@ TEST_F(ScreenMgrTest, ObjectsFollowTheTopContextAtTheNextUpdate) {
     mMgr->update(kDt);
     EXPECT_EQ(mMgr->mCurOverlay, nullptr);
     EXPECT_EQ(mMgr->mCurOverlaySerial, VelbinScreenMgr::kEmptySerial);
+}
+
+// What a stack change does where it fades: the release stops the rumble; the 0.8 build leaves it
+// running and shuts the home menu until the fade into the new screen has ended.
+class ScreenMgrFadeTest : public ScreenMgrTest {
+  protected:
+    void SetUp() override {
+        ScreenMgrTest::SetUp();
+        mSavedRumble = gForceFeedback->mForceFeedback[0];
+        mSavedRemoteType = gController[0].mType;
+        mSavedHomeMenu = isHomeMenuEnabled;
+        isHomeMenuEnabled = true;
+    }
+    void TearDown() override {
+        gForceFeedback->mForceFeedback[0] = mSavedRumble;
+        gController[0].mType = mSavedRemoteType;
+        isHomeMenuEnabled = mSavedHomeMenu;
+        ScreenMgrTest::TearDown();
+    }
+    // Updates and draws until the transition has run for `seconds`.
+    void runFade(float seconds) {
+        for (float t = 0.0f; t < seconds; t += kDt) {
+            mMgr->update(kDt);
+            mMgr->render();
+        }
+    }
+    // Remote 0 rumbling for five more seconds.
+    static void startRumble() {
+        gController[0].mType = 5;
+        CForceFeedback& motor = gForceFeedback->mForceFeedback[0];
+        motor.mPort = 0;
+        motor.mEnabled = 1;
+        motor.mMotorOn = true;
+        motor.mTimeLeft = 5.0f;
+    }
+    CForceFeedback mSavedRumble;
+    int mSavedRemoteType = 0;
+    bool mSavedHomeMenu = true;
+};
+
+TEST_F(ScreenMgrFadeTest, AStackChangeStopsTheRumbleOrShutsTheHomeMenuByRevision) {
+    const bool early = isEarlyRevision();
+    mMgr->gotoNewScreen(eScrCredits, 0);
+    mMgr->gotoNewScreen(eScrControls, 0);
+    mMgr->update(kDt);
+    struct SCase {
+        const char* name;
+        std::function<bool()> change;
+    } const cases[] = {
+        {"gotoNewOverlay", [this] { return mMgr->gotoNewOverlay(eScrPause, 0); }},
+        {"gotoPrevOverlay of a type", [this] { return mMgr->gotoPrevOverlay(eScrPause); }},
+        {"gotoNewScreen", [this] { return mMgr->gotoNewScreen(eScrMainMenu, 0); }},
+        {"gotoPrevScreen", [this] { return mMgr->gotoPrevScreen(); }},
+        {"jumpToScreen", [this] { return mMgr->jumpToScreen(eScrCredits, 0); }},
+        {"gotoPrevOverlay without an overlay", [this] { return mMgr->gotoPrevOverlay(); }},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(mMgr->mCurScreen->getType() == eScrSplash, false);
+        runFade(0.6f);
+        ASSERT_TRUE(isHomeMenuEnabled) << "open once the last fade has ended";
+        startRumble();
+        const int contexts = mMgr->mNumContexts;
+        ASSERT_TRUE(c.change());
+        EXPECT_EQ(mMgr->mTransitionTime, 0.0f);
+        EXPECT_EQ(gForceFeedback->isActive(0), early) << "the rumble";
+        EXPECT_EQ(gForceFeedback->mForceFeedback[0].mTimeLeft, early ? 5.0f : 0.0f);
+        EXPECT_EQ(isHomeMenuEnabled, !early);
+        if (std::string(c.name) == "gotoPrevOverlay without an overlay") {
+            EXPECT_EQ(mMgr->mNumContexts, contexts);
+            EXPECT_EQ(mMgr->mContexts[contexts - 1].mOverlayCount, 0);
+        }
+        mMgr->update(kDt);
+        runFade(0.4f);
+        EXPECT_EQ(isHomeMenuEnabled, !early) << "a home press during the fade opens nothing";
+        runFade(0.2f);
+        EXPECT_TRUE(isHomeMenuEnabled) << "after it, the menu";
+    }
+}
+
+// A screen that shuts the home menu in its init (the unloading screen) gets it back in the 0.8
+// build once its fade has ended; the splash and the loading screen neither fade nor reopen it.
+TEST_F(ScreenMgrFadeTest, OnlyFadingScreensGiveTheHomeMenuBackInTheEarlyBuild) {
+    const bool early = isEarlyRevision();
+    for (EVelbinScreenType type : {eScrGameUnloading, eScrSplash, eScrGameLoading}) {
+        mMgr->mOnInit[type] = [](CRecordingScreen&, unsigned) {
+            wiiProhibitHomeMenu();
+            return true;
+        };
+    }
+    struct SCase {
+        EVelbinScreenType type;
+        bool reopened[2]; // release, early
+    } const cases[] = {
+        {eScrGameUnloading, {false, true}},
+        {eScrSplash, {false, false}},
+        {eScrGameLoading, {false, false}},
+    };
+    mMgr->gotoNewScreen(eScrCredits, 0);
+    mMgr->update(kDt);
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(getScreenTypeStr(c.type));
+        mMgr->jumpToScreen(eScrCredits, 0);
+        mMgr->gotoNewScreen(c.type, 0);
+        runFade(0.3f);
+        EXPECT_FALSE(isHomeMenuEnabled) << "during the fade";
+        runFade(0.3f);
+        EXPECT_EQ(isHomeMenuEnabled, c.reopened[early ? 1 : 0]);
+        if (c.type != eScrGameUnloading) {
+            mMgr->mTransitionTime = 0.25f;
+            mMgr->gotoNewOverlay(eScrPause, 0);
+            EXPECT_EQ(mMgr->mTransitionTime, 0.25f) << "no fade from this screen";
+            mMgr->gotoPrevOverlay();
+        }
+        wiiEnableHomeMenu();
+    }
 }
 
 TEST_F(ScreenMgrTest, AScreenWhoseInitPushesIsDroppedInTheSameUpdate) {

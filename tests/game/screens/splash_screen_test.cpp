@@ -8,6 +8,7 @@
 #include "engine/render/texture.h"
 #include "engine/runtime/console/home_button.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/splash_screen.h"
@@ -169,28 +170,80 @@ TEST_F(SplashTest, LoadingTicksDrawThePicturesAndStopAtTheLastOne) {
     EXPECT_EQ(mMgr->mContexts[0].mType, eScrMainMenu);
 }
 
-TEST_F(SplashTest, TheHomeButtonWorksFromScreenOneOn) {
+// Each information page stays 3.75 s, 5.0 s in the 0.8 build, whose first page is timed from the
+// end of the flush whatever the loading ticks added meanwhile.
+TEST_F(SplashTest, ThePagesTurnAtTheirRevisionsPace) {
     CInputScriptWriter script;
-    script.at(0).remote(0, "connect").at(60).remote(0, "press home").at(62).remote(0, "release home");
-    script.at(120).remote(0, "press a");
-    script.at(240).remote(0, "press home").at(242).remote(0, "release home");
+    script.at(0).remote(0, "connect").at(120).remote(0, "press a");
+    start(script);
+    ASSERT_TRUE(mSplash.init(0));
+    for (int i = 0; i < 400 && mSplash.mState != VelbinSplashScreen::ePictures; ++i) {
+        run(1);
+    }
+    ASSERT_EQ(mSplash.mState, VelbinSplashScreen::ePictures);
+    ASSERT_EQ(mSplash.mPicture, 2);
+    const float page = isEarlyRevision() ? 5.0f : 3.75f;
+    EXPECT_EQ(mSplash.mTimeInState == 0.0f, isEarlyRevision()) << "just after the flush";
+    std::vector<int> turns; // the frame of each page change
+    for (int i = 1; i <= 30 * 60 && mSplash.mPicture < 6; ++i) {
+        const int before = mSplash.mPicture;
+        run(1);
+        if (mSplash.mPicture != before) {
+            turns.push_back(i);
+        }
+    }
+    ASSERT_EQ(turns.size(), 4u) << "pages 3, 4, 5, then the main menu";
+    for (size_t k = 1; k < turns.size(); ++k) {
+        EXPECT_NEAR(float(turns[k] - turns[k - 1]) * kDt, page, 2.0f * kDt) << k;
+    }
+    if (isEarlyRevision()) {
+        EXPECT_NEAR(float(turns[0]) * kDt, page, 2.0f * kDt) << "a full first page";
+    }
+    ASSERT_EQ(mMgr->mNumContexts, 1);
+    EXPECT_EQ(mMgr->mContexts[0].mType, eScrMainMenu);
+}
+
+// The release passes the home button on from Screen1; the earlier builds once the splash has run
+// a second after its fade-in (0.9 s: ignored), also while a strap is up. The 0.8 build's kill
+// leaves the home menu to the manager.
+TEST_F(SplashTest, TheHomeButtonWorksFromItsRevisionsPoint) {
+    struct SRow {
+        ERevision revision;
+        int firstIcon; // the frame of the press that first reaches the console
+        bool killReopens;
+    } const rows[] = {{ERevision::Release, 240, true}, {ERevision::Interim, 110, true}, {ERevision::Early, 110, false}};
+    CInputScriptWriter script;
+    script.at(0).remote(0, "connect");
+    // The fade-in ends after frame 30: 0.9 s later is frame 84, 1.0 s frame 90.
+    for (int at : {60, 84, 110, 240}) {
+        script.at(at).remote(0, "press home").at(at + 2).remote(0, "release home");
+        if (at == 110) {
+            script.at(130).remote(0, "press a");
+        }
+    }
     start(script);
     ASSERT_TRUE(mSplash.init(0));
     EXPECT_FALSE(isHomeMenuEnabled) << "forbidden from init";
     int firstIcon = -1;
-    for (int i = 1; i <= 260; ++i) {
+    float totalAtIcon = 0.0f;
+    for (int i = 1; i <= 260 && firstIcon < 0; ++i) {
         run(1);
         mSplash.handleHomeButton();
-        if (firstIcon < 0 && isDisplayingNoHomeIcon) {
+        if (isDisplayingNoHomeIcon) {
             firstIcon = i;
+            totalAtIcon = mSplash.mTotalTime;
         }
     }
-    // During the straps the press does nothing; from Screen1 on it reaches the console, which
-    // shows that the menu is forbidden.
-    EXPECT_GE(firstIcon, 240);
-    EXPECT_LE(firstIcon, 243);
-    mSplash.kill();
-    EXPECT_TRUE(isHomeMenuEnabled);
+    for (const SRow& row : rows) {
+        if (row.revision != gBuildRevision) {
+            continue;
+        }
+        EXPECT_GE(firstIcon, row.firstIcon);
+        EXPECT_LE(firstIcon, row.firstIcon + 3) << "at " << totalAtIcon << " s";
+        mSplash.kill();
+        EXPECT_EQ(isHomeMenuEnabled, row.killReopens);
+    }
+    wiiEnableHomeMenu();
     isDisplayingNoHomeIcon = false;
     noHomeIconDisplayFadeInStartTime = noHomeIconDisplayStartTime = 0;
 }

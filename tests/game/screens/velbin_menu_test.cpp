@@ -4,6 +4,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/velbin_menu.h"
@@ -57,6 +58,18 @@ class VelbinMenuTest : public ::testing::Test {
     VelbinBaseScreen mOwner;
     VelbinMenu mMenu;
 };
+
+// An unlocalized item is as tall as its digits in the release; in the 0.8 build as tall as a
+// localized item of the font (two spacings and the line), so a point just below its glyphs hits.
+TEST_F(VelbinMenuTest, AnUnlocalizedItemIsAsTallAsItsRevisionMakesIt) {
+    ASSERT_TRUE(mMenu.addUnlocalizedItem("1 - 2", true, false, nullptr));
+    mFont.setFontSize(mMenu.mHighlightedSize);
+    const float digits = float(mFont.getTextHeight("1"));
+    const float localized = 2.0f * mMenu.mExtraLineSpacing + float(int(float(mFont.lineHeight) * mFont.scale));
+    ASSERT_NE(digits, localized);
+    const VelbinMenu::Item& item = mMenu.mItems[0];
+    EXPECT_FLOAT_EQ(item.mBottom - item.mTop, isEarlyRevision() ? localized : digits);
+}
 
 TEST_F(VelbinMenuTest, UpAndDownMoveTheHighlightPastNoLock) {
     addItems(3);

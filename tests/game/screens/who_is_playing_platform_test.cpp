@@ -4,6 +4,7 @@
 // the starting notch, the mode's player limit, leaving by one's own box and the trash can's
 // wobble.
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/who_is_playing_platform.h"
 #include "tests/game/screens/menu_test_controls.h"
@@ -122,6 +123,8 @@ TEST_F(WhoIsPlayingTest, ASignDroppedOnAFreeBoxJoinsItsPlayerThere) {
         {3, 1, false, true}, {3, 2, false, false}, {3, 3, false, false}, // the race takes two players
         {1, 2, true, false},                                             // someone is there
     };
+    // The 0.8 build's sign posts never refuse: every drop on a box joins there.
+    const bool early = isEarlyRevision();
     for (const Case& c : cases) {
         gGame->clearCurrentPlayerInfo();
         mGame->setFirstPlayerController(-1);
@@ -136,7 +139,7 @@ TEST_F(WhoIsPlayingTest, ASignDroppedOnAFreeBoxJoinsItsPlayerThere) {
         carryAndDrop(1, 2, boxCentreX(c.box), kBoxCentreY);
         EXPECT_EQ(plays(VelbinGlobalAsset::Sound::ProfilePickUp), 1) << c.mode << " " << c.box;
         const CGame::CurrentPlayerInfo& p = gGame->getCurrentPlayerInfo(c.box);
-        if (c.joins) {
+        if (c.joins || early) {
             EXPECT_EQ(p.mIcon, 5);
             EXPECT_EQ(p.mProfile, 2);
             EXPECT_EQ(p.mController, 1);
@@ -174,10 +177,11 @@ TEST_F(WhoIsPlayingTest, ASavedProfileOnTheTrashAsksBeforeAnythingIsDeleted) {
 TEST_F(WhoIsPlayingTest, AnEmptySlotClickedOpensProfileCreationForIt) {
     start();
     ASSERT_EQ(mPlatform.getSelectedNotch(), 0);
-    // Dropped on the trash can an empty sign does nothing.
+    // Dropped on the trash can an empty sign does nothing; the 0.8 build opens the creation.
     carryAndDrop(2, 0, kTrashCentreX, kTrashCentreY);
-    EXPECT_EQ(mMgr->mNumContexts, 0);
+    EXPECT_EQ(mMgr->mNumContexts, isEarlyRevision() ? 1 : 0);
     EXPECT_EQ(mMgr->mConfirmationState, 0);
+    mMgr->mNumContexts = 0;
     // Clicked where it stands: the creation screen for slot 0, made for that controller.
     const CVector at = boardPoint(0);
     frame(2, at, 320.0f, 300.0f, false);

@@ -21,10 +21,10 @@ TEST_F(GameTest, StartUpRegistersClassesAndHandlersInOrder) {
     ASSERT_TRUE(startGame());
     // Every class a level file may name is there once, after its base, under a name and a hash
     // that find it, and its factory (if it has one) makes an object of that very class.
-    ASSERT_EQ(gActorClassRegistry.getCount(), 93);
+    ASSERT_EQ(gActorClassRegistry.getCount(), 94);
     EXPECT_STREQ(gActorClassRegistry.getClassType(0)->className, "CEntity");
     EXPECT_STREQ(gActorClassRegistry.getClassType(1)->className, "CActorBase");
-    EXPECT_STREQ(gActorClassRegistry.getClassType(92)->className, "CWindActor");
+    EXPECT_STREQ(gActorClassRegistry.getClassType(93)->className, "CWindActor");
     std::set<std::string> seen;
     for (int i = 0; i < gActorClassRegistry.getCount(); ++i) {
         CEntityClassType* type = gActorClassRegistry.getClassType(i);

@@ -5,6 +5,7 @@
 
 #include "engine/entity/entity_class_registry.h"
 #include "game/bosses/velbin_flock.h"
+#include "game/bosses/velbin_ravo_devi.h"
 #include "game/bosses/velbin_squid_boss.h"
 #include "game/core/velbin_actor.h"
 
@@ -14,11 +15,6 @@ class VelbinVampireMonster {
 };
 
 class VelbinYeti {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinRavoDevi {
   public:
     ENTITY_CLASS_MEMBERS();
 };

@@ -29,6 +29,7 @@ CBossClassesScope::CBossClassesScope() {
     VelbinFlock::initClass(&gActorClassRegistry);
     VelbinFlockManipulator::initClass(&gActorClassRegistry);
     VelbinSquidBoss::initClass(&gActorClassRegistry);
+    VelbinRavoDevi::initClass(&gActorClassRegistry);
     mSavedGameBase = gGameBase;
     gGameBase = gGame;
     mSavedStats = gVelbinStats;

@@ -14,15 +14,17 @@ const SCapsuleTagPlace kCapsuleTagPlaces[9] = {
 std::vector<std::pair<std::string, std::string>> capsuleModelFiles(const std::string& name, const char* without) {
     std::vector<std::pair<std::string, std::string>> files;
     SSkeletonDesc skeleton = chainSkeletonDesc(1);
-    SAnimationDesc idle;
-    idle.name = name + "Idle";
-    idle.fileName = idle.name + ".ani";
-    idle.frames = 4;
-    idle.nextAnimation = -2;
-    skeleton.animations.push_back(idle);
-    SAnimFileDesc file;
-    file.frames = 4;
-    files.push_back({"animations/" + idle.fileName, writeAnimationFile(file)});
+    for (const char* suffix : {"Idle", "Tower"}) {
+        SAnimationDesc animation;
+        animation.name = name + suffix;
+        animation.fileName = animation.name + ".ani";
+        animation.frames = 4;
+        animation.nextAnimation = -2;
+        skeleton.animations.push_back(animation);
+        SAnimFileDesc file;
+        file.frames = 4;
+        files.push_back({"animations/" + animation.fileName, writeAnimationFile(file)});
+    }
     files.push_back({"skeletal/" + name + ".skb", writeSkeletonFile(skeleton)});
     SSkinnedModelDesc model;
     model.skeleton = name + ".skl";

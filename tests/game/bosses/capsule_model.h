@@ -1,4 +1,5 @@
-// A skinned model for the capsule-set tests: one bone, an animation "<name>Idle" (looping) and
+// A skinned model for the capsule-set tests: one bone, animations "<name>Idle" and "<name>Tower"
+// (both looping) and
 // the nine tags the set poses from, at fixed body-space places. "blockrthand" is turned a quarter
 // turn about the up axis; every other tag has no rotation.
 #pragma once

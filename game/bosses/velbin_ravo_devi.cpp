@@ -1,10 +1,12 @@
 // The ape boss and its crashing planes (see velbin_ravo_devi.h).
 #include "game/bosses/velbin_ravo_devi.h"
 
+#include "engine/anim/deformable_model.h"
 #include "engine/effects/flarion.h"
 #include "engine/envactors/property_rows.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/random.h"
+#include "engine/render/model.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "engine/scene/display_list.h"

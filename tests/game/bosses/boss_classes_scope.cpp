@@ -30,6 +30,7 @@ CBossClassesScope::CBossClassesScope() {
     VelbinFlockManipulator::initClass(&gActorClassRegistry);
     VelbinSquidBoss::initClass(&gActorClassRegistry);
     VelbinRavoDevi::initClass(&gActorClassRegistry);
+    VelbinVampireMonster::initClass(&gActorClassRegistry);
     mSavedGameBase = gGameBase;
     gGameBase = gGame;
     mSavedStats = gVelbinStats;

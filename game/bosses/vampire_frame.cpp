@@ -96,8 +96,12 @@ void VelbinVampireMonster::process(float dt) {
         }
     }
     if (mordleCanBeHit()) {
-        const CBoundingBox3D& box = mModel.getGoodBoundingBox();
-        const float reach = 0.5f * (box.max - box.min).length() + mTower->getThrownHammerRadius();
+        // A model that did not load has no pose to measure: the hammer's own radius is the reach.
+        float reach = mTower->getThrownHammerRadius();
+        if (mModel.isModelLoaded()) {
+            const CBoundingBox3D& box = mModel.getGoodBoundingBox();
+            reach += 0.5f * (box.max - box.min).length();
+        }
         for (int h = 0; h < mTower->mThrownHammers.mCount; ++h) {
             VelbinTower::ThrowingHammer& hammer = mTower->mThrownHammers[h];
             if (hammer.mDestroyed || distance(hammer.mPos, mPoofPos) > reach) {

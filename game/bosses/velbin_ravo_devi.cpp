@@ -234,6 +234,11 @@ void VelbinRavoDevi::setupFlock() {
 }
 
 float VelbinRavoDevi::planeRadius() const {
+    // Before set-up has cached the plane, the flock's boid radius (the same measure of the box
+    // it was given) stands in.
+    if (!mPlaneModel.getModelPtr()) {
+        return mFlock.mBoidRadius;
+    }
     const CBoundingBox3D& box = mPlaneModel.getBoundingBox();
     return 0.5f * (box.max - box.min).length();
 }

@@ -113,7 +113,9 @@ void VelbinVampireMonster::process(float dt) {
         }
     }
     updateDyingShapes(dt);
-    if (CDeformableModelInstance* model = getModelForState(mState)) {
+    // Asleep, the cine model holds its first frame: its animation must not wake him.
+    CDeformableModelInstance* stateModel = mState == eAsleep ? nullptr : getModelForState(mState);
+    if (CDeformableModelInstance* model = stateModel) {
         const int playing = model->mChannels[0].mAnimation;
         bool found = false;
         for (int s = 0; s < eNumMordleStates && !found; ++s) {

@@ -7,8 +7,10 @@
 #include "tests/game/bosses/boss_classes_scope.h"
 #include "tests/game/bosses/boss_event_log.h"
 #include "tests/game/bosses/boss_level_fixture.h"
+#include "tests/game/bosses/vampire_level.h"
 #include "tests/support/report_capture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -323,6 +325,81 @@ TEST_F(VampireTest, OnlyALiveBatStealsAndAThrownShapeDiesAfterTwoPointThreeSecon
     EXPECT_FALSE(d.mVisible);
     mVamp->updateDyingShapes(0.01f);
     EXPECT_FALSE(d.mAlive);
+}
+
+class VampireLevelTest : public CBossLevelFixture {
+  protected:
+    void SetUp() override {
+        CBossLevelFixture::SetUp();
+        mSavedStats = gVelbinStats;
+    }
+    void TearDown() override {
+        gVelbinStats = mSavedStats;
+        CBossLevelFixture::TearDown();
+    }
+    VelbinStats mSavedStats;
+};
+
+TEST_F(VampireLevelTest, AWrittenLevelSetsUpPlaysTheIntroAndReachesTheFirstPhase) {
+    mLevelFiles = vampireModelFiles();
+    VelbinTower* t = play(vampireLevel());
+    ASSERT_NE(t, nullptr);
+    auto* vamp = static_cast<M*>(mGame->findActorByName("Mordle0"));
+    ASSERT_NE(vamp, nullptr);
+    EXPECT_EQ(vamp->mTower, t);
+    EXPECT_EQ(vamp->getVelbinActorType(), 10);
+    EXPECT_EQ(vamp->mStateAnims[M::eIdle], 5);
+    EXPECT_EQ(vamp->mStateAnims[M::eIntroIdle], 2);
+    EXPECT_EQ(vamp->mStateAnims[M::eAsleep], -1);
+    EXPECT_NEAR(vamp->mStateAnimLengths[M::ePoofIn], 0.5f, 1e-5f);
+    const float dt = 1.0f / 30.0f;
+    vamp->process(dt);
+    ASSERT_TRUE(vamp->mInitialized);
+    EXPECT_EQ(vamp->mFlock.getNumAliveBoids(), 100);
+    vamp->process(dt);
+    VelbinPlatform* p2 = t->getPlatform(2);
+    EXPECT_TRUE(p2->mTDSLocked);
+    EXPECT_EQ(vamp->mTimers[M::eStartMordleAwaken], -1.0f);
+    // Every slot of platform 2 gets three landed shapes: he wakes.
+    for (int k = 0; k < p2->numSlots(); ++k) {
+        VelbinStackMgr& m = t->mStackMgr;
+        const int i = m.getNewStack();
+        VelbinStack& s = m.stack(i);
+        s.mInUse = true;
+        s.mState = VelbinStack::eStackLanded;
+        s.mPlatform = 2;
+        s.mRadialPos = k;
+        s.mShape = k;
+        s.mCount = s.mDisplayedCount = 3;
+        p2->mLandedStacks[k] = i;
+    }
+    std::vector<M::EMordleState> seen;
+    for (int frame = 0; frame < 30 * 20 && vamp->mAttackPhase < 1; ++frame) {
+        vamp->process(dt);
+        if (seen.empty() || seen.back() != vamp->getCurMordleState()) {
+            seen.push_back(vamp->getCurMordleState());
+        }
+        // The player dismisses the bat tutorial as soon as it shows.
+        if (vamp->mTutorialBatsShown && t->isGameplayPaused()) {
+            t->dismissSA();
+        }
+    }
+    EXPECT_TRUE(vamp->mAwakening);
+    EXPECT_EQ(vamp->mAttackPhase, 1);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), M::eIntroGlare), seen.end());
+    EXPECT_EQ(gVelbinStats.getStat(eStatVampireAwake, 0), 1);
+    // The glare runs into the intro idle, which after 2 seconds poofs him out into his bats.
+    for (int frame = 0; frame < 30 * 4; ++frame) {
+        vamp->process(dt);
+        if (seen.back() != vamp->getCurMordleState()) {
+            seen.push_back(vamp->getCurMordleState());
+        }
+    }
+    EXPECT_NE(std::find(seen.begin(), seen.end(), M::eIntroIdle), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), M::ePoofOut), seen.end());
+    EXPECT_EQ(vamp->mBatMode, 1);
+    EXPECT_EQ(vamp->mAttractorState == M::eAttractorGather || vamp->mAttractorState == M::eAttractorLoopRight, true);
+    EXPECT_TRUE(t->getPlatform(2)->mTDSLocked);
 }
 
 } // namespace

@@ -354,6 +354,14 @@ bool VelbinVampireMonster::popHeldDyingShapeToDie() {
         return false;
     }
     DyingShape& d = mDyingShapes[mHeldDyingShape];
+    throwDyingShape(d);
+    d.mVisible = true;
+    d.mAge = 0.0f;
+    mHeldDyingShape = -1;
+    return true;
+}
+
+void VelbinVampireMonster::throwDyingShape(DyingShape& d) {
     const CVector r1 = randomDirectionVector();
     const CVector r2 = randomDirectionVector();
     d.mVel = CVector(14.0f * r1.x, 14.0f, 14.0f * r1.z) + r2 * 1.6f;
@@ -366,10 +374,44 @@ bool VelbinVampireMonster::popHeldDyingShapeToDie() {
     }
     d.mAngVel = CVector(spin[0], spin[1], spin[2]);
     d.mReleased = true;
-    d.mVisible = true;
-    d.mAge = 0.0f;
-    mHeldDyingShape = -1;
-    return true;
+}
+
+void VelbinVampireMonster::updateDrainingCineShape(float dt) {
+    if (mState != eIntroGlare && mState != eIntroIdle) {
+        return;
+    }
+    const float before = mIntroShapeTime;
+    mIntroShapeTime += dt;
+    if (mIntroShapeTime < 2.0f) {
+        mIntroShapeVisible = false;
+        return;
+    }
+    DyingShape& d = mIntroShape;
+    if (!d.mReleased) {
+        CXForm tag;
+        if (mCineModel.isModelLoaded() && mCineModel.getTagToBodyMatrix("triangle", &tag, nullptr, 0)) {
+            d.mPos = pos + bodyMatrix.xformB2I(tag.extractPos_L2P());
+            const CEulerAngles a = tag.extractPBH_L2P();
+            d.mOrient = CEulerAngles(orient.pitch + a.pitch, orient.heading + a.heading, orient.bank + a.bank);
+        } else {
+            debugPrintf("Failed finding tag %s in the model %s\n", "triangle", mCineModel.getModelName());
+            d.mPos = pos;
+            d.mOrient = orient;
+        }
+        d.mShape = 1;
+        d.mColor = LerpARGB(GetShapeColor(Velbin::EShape(1)), kBatDeadGrey,
+                            batClamp((mIntroShapeTime - 2.0f) * 0.25f, 0.0f, 1.0f));
+        mIntroShapeVisible = true;
+        if (before <= 6.0f && mIntroShapeTime > 6.0f) {
+            throwDyingShape(d);
+        }
+        return;
+    }
+    const float gravity = gPhysics ? gPhysics->getGravityVector().y : 0.0f;
+    d.mVel.y += gravity * dt;
+    d.mPos += d.mVel * dt;
+    d.mOrient = CEulerAngles(d.mOrient.pitch + d.mAngVel.x * dt, d.mOrient.heading + d.mAngVel.y * dt,
+                             d.mOrient.bank + d.mAngVel.z * dt);
 }
 
 void VelbinVampireMonster::updateDyingShapes(float dt) {

@@ -153,6 +153,7 @@ void VelbinVampireMonster::process(float dt) {
     if (mordleCanBeHit() || mWon) {
         mPoofPos = getHoverPosOnCurAttackPlat();
     }
+    updateDrainingCineShape(dt);
     for (int e = 0; e < eNumTimedEvents; ++e) {
         if (mTimers[e] >= 0.0f) {
             mTimers[e] -= dt;

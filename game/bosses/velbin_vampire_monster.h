@@ -151,6 +151,9 @@ class VelbinVampireMonster : public VelbinFlockActor {
     bool popHeldDyingShapeToDie();
     int getNewDyingShapeSlot() const;
     void updateDyingShapes(float dt);
+    // The intro's triangle (states 1 and 2): hidden for 2 s, greying at the cine model's
+    // "triangle" tag until 6 s, then thrown away.
+    void updateDrainingCineShape(float dt);
 
     CVector mCineInNetPos{0.0f, 0.0f, 0.0f};
     CEulerAngles mCineInNetOrient{0.0f, 0.0f, 0.0f};
@@ -200,6 +203,9 @@ class VelbinVampireMonster : public VelbinFlockActor {
     int32_t mShapeToPopBack = kNoShape;
     DyingShape mDyingShapes[kMaxDyingShapes];
     int32_t mHeldDyingShape = -1;
+    float mIntroShapeTime = 0.0f;
+    bool mIntroShapeVisible = false;
+    DyingShape mIntroShape; // the triangle the intro drains
     float mTimers[eNumTimedEvents];
     HSound mSndLastBat, mSndPoofIn, mSndPoofOut, mSndCoffinLand, mSndBatCaught, mSndBatWind, mSndCreak, mSndSuck,
         mSndBatGrabbedShape, mSndHit;
@@ -220,6 +226,8 @@ class VelbinVampireMonster : public VelbinFlockActor {
     int localPlayer() const;
     // A shape's pose at the model's "triangle" tag around mPoofPos.
     void placeAtTriangleTag(DyingShape& shape);
+    // The throw of a drained shape: up and away, spinning.
+    static void throwDyingShape(DyingShape& shape);
     void startPoofEffect(const char* name, const CVector& at, const CEulerAngles& orient);
     bool mHideOnPoofOut = true;
     bool mEffectsCached = false;

@@ -327,6 +327,33 @@ TEST_F(VampireTest, OnlyALiveBatStealsAndAThrownShapeDiesAfterTwoPointThreeSecon
     EXPECT_FALSE(d.mAlive);
 }
 
+TEST_F(VampireTest, TheIntroTriangleShowsGreysAndIsThrownAtSixSeconds) {
+    mVamp->mState = M::eIntroGlare;
+    CReportCapture report;
+    mVamp->mIntroShapeTime = 1.9f;
+    mVamp->updateDrainingCineShape(0.05f);
+    EXPECT_FALSE(mVamp->mIntroShapeVisible);
+    mVamp->updateDrainingCineShape(0.1f);
+    EXPECT_TRUE(mVamp->mIntroShapeVisible);
+    // No cine model, so no tag: at the actor, with the line.
+    EXPECT_NE(report.text().find("Failed finding tag triangle in the model"), std::string::npos);
+    EXPECT_LT(distance(mVamp->mIntroShape.mPos, mVamp->pos), 1e-4f);
+    EXPECT_FALSE(mVamp->mIntroShape.mReleased);
+    mVamp->mIntroShapeTime = 5.99f;
+    mVamp->updateDrainingCineShape(0.02f);
+    ASSERT_TRUE(mVamp->mIntroShape.mReleased);
+    EXPECT_EQ(mVamp->mIntroShape.mColor, 0xFF404040u);
+    EXPECT_NEAR(mVamp->mIntroShape.mVel.y, 14.0f, 1.61f);
+    const CVector thrownFrom = mVamp->mIntroShape.mPos;
+    mVamp->updateDrainingCineShape(0.1f);
+    EXPECT_FALSE(mVamp->mIntroShape.mPos == thrownFrom);
+    // Outside the intro states it is left alone.
+    mVamp->mState = M::eIdle;
+    const float t = mVamp->mIntroShapeTime;
+    mVamp->updateDrainingCineShape(0.1f);
+    EXPECT_EQ(mVamp->mIntroShapeTime, t);
+}
+
 class VampireLevelTest : public CBossLevelFixture {
   protected:
     void SetUp() override {

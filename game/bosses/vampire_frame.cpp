@@ -8,6 +8,7 @@
 #include "engine/runtime/game.h"
 #include "engine/scene/display_list.h"
 #include "game/bosses/velbin_vampire_monster.h"
+#include "game/core/level_helpers.h"
 #include "game/core/notch_rotation.h"
 #include "game/core/spline_segment.h"
 #include "game/core/velbin_events.h"
@@ -39,6 +40,20 @@ bool vampSlotsFilled(const VelbinPlatform* p, int least) {
         }
     }
     return true;
+}
+
+// One shape of the tower's set at the pose (nothing for a kind the set has no model of).
+void drawVampShape(CDisplayList& list, int shape, const VelbinTower* tower, const CVector& at, const CMatrix& turn) {
+    CModel* model = GetShapeModel(Velbin::EShape(shape), Velbin::EShapeSet(tower ? tower->mShapeSet : 0),
+                                  Velbin::eShapeSquishA, Velbin::eShapeDeathNormal);
+    if (!model) {
+        return;
+    }
+    list.instance(at, turn);
+    if (list.checkBox(model->getBoundingBox(), 0)) {
+        model->addToDisplayList(list, nullptr, SModelRenderOptions());
+    }
+    list.instanceRestore();
 }
 
 // The landed shapes every slot of the attack platform needs before a waiting swarm collapses.
@@ -435,6 +450,14 @@ void VelbinVampireMonster::addToDisplayList(CDisplayList& list) {
     if (!mInitialized) {
         return;
     }
+    for (const DyingShape& d : mDyingShapes) {
+        if (d.mAlive && d.mVisible) {
+            drawVampShape(list, d.mShape, mTower, d.mPos, GenMatrix(d.mOrient));
+        }
+    }
+    if (mIntroShapeVisible) {
+        drawVampShape(list, mIntroShape.mShape, mTower, mIntroShape.mPos, GenMatrix(mIntroShape.mOrient));
+    }
     SDeformableModelRenderOptions options;
     options.setDefaults();
     if (!mCaught) {
@@ -478,6 +501,14 @@ void VelbinVampireMonster::addToDisplayList(CDisplayList& list) {
                 list.instanceRestore();
             }
             list.instanceRestore();
+            for (const CarriedShape& c : mCarriedShapes) {
+                if (c.mActive && c.mBoid >= 0 && mFlock.mBoids[c.mBoid].mAlive) {
+                    const Flock::Boid& b = mFlock.mBoids[c.mBoid];
+                    CMatrix m;
+                    m.fromQuatL2P(b.getRenderOrient());
+                    drawVampShape(list, c.mShape, mTower, mFlock.localToWS(b.mPos) - CVector(0.0f, 0.5f, 0.0f), m);
+                }
+            }
         }
     } else if (mNetCine && mInNetModel.isModelLoaded()) {
         list.instance(mCineInNetPos, GenMatrix(mCineInNetOrient));

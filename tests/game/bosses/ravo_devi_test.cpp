@@ -1,6 +1,8 @@
 // The ape boss: set-up from the level, the planes' capsule check, scoring by distance band,
 // crashing planes (slots, timing, touches and chain kills), the boss camera and the win.
 #include "engine/effects/flarion.h"
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/scene/game_view.h"
 #include "game/actors/cine_cam.h"
 #include "game/bosses/velbin_ravo_devi.h"
@@ -13,6 +15,7 @@
 #include "tools/content/effect_writer.h"
 #include "tools/content/model_writer.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -279,6 +282,26 @@ TEST_F(RavoDeviTest, AHammerThatDownsAPlaneKeepsFlying) {
     EXPECT_FALSE(ape->mFlock.mBoids[15].mAlive);
     EXPECT_FALSE(mTower->mThrownHammers[0].mDestroyed);
     EXPECT_TRUE(ape->mPlanes[0].mActive);
+}
+
+TEST_F(RavoDeviTest, AMissingEffectFailsTheSetUpWithItsLine) {
+    // The level's disc lacks the hit explosion: the third effect cached.
+    mLevelFiles.erase(std::remove_if(mLevelFiles.begin(), mLevelFiles.end(),
+                                     [](const std::pair<std::string, std::string>& f) {
+                                         return f.first == effectFilePath("RavoDeviPlaneHitExplosion");
+                                     }),
+                      mLevelFiles.end());
+    STowerLevelDesc desc = level({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal}, {}, {{2, {{"mTDS", "1"}}}});
+    desc.environment = kApeEnvironment;
+    ASSERT_NE(play(desc), nullptr);
+    auto* other = static_cast<VelbinRavoDevi*>(CBossClassesScope::place("VelbinRavoDevi", "RavoDevi1"));
+    ASSERT_NE(other, nullptr);
+    String error;
+    CStrList warnings;
+    CReportCapture report;
+    EXPECT_FALSE(other->setup(error, warnings));
+    EXPECT_NE(report.text().find("Failed To Load Hit Explosion Effect!\n"), std::string::npos) << report.text();
+    EXPECT_EQ(report.text().find("Failed To Load Plane Smoke Effect!"), std::string::npos);
 }
 
 } // namespace

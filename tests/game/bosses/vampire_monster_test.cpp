@@ -1,6 +1,8 @@
 // Mordle: timed events, lives and idle states, the platform lock tables, hammer hits, poofing in
 // and out through the phases, the veto of the lose request, and his bats: gathering, stealing,
 // net catches and the drained shapes.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "game/bosses/velbin_vampire_monster.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
@@ -352,6 +354,17 @@ TEST_F(VampireTest, TheIntroTriangleShowsGreysAndIsThrownAtSixSeconds) {
     const float t = mVamp->mIntroShapeTime;
     mVamp->updateDrainingCineShape(0.1f);
     EXPECT_EQ(mVamp->mIntroShapeTime, t);
+}
+
+TEST_F(VampireTest, SetUpFailsWithoutMordlesModel) {
+    // The grass environment of this level has no Mordle on the disc.
+    auto* other = static_cast<M*>(CBossClassesScope::place("VelbinVampireMonster", "Mordle1"));
+    ASSERT_NE(other, nullptr);
+    String error;
+    CStrList warnings;
+    CReportCapture report;
+    EXPECT_FALSE(other->setup(error, warnings));
+    EXPECT_NE(report.text().find("Failed To Load Mordle!\n"), std::string::npos);
 }
 
 class VampireLevelTest : public CBossLevelFixture {

@@ -93,6 +93,11 @@ void VelbinVampireMonster::process(float dt) {
     if (mLastBat) {
         mLastBatTime += dt;
     }
+    // The intro, the capture and pauses hold back the players' hammers and pointer this frame.
+    const bool cinematic = mState == eIntroGlare || mState == eIntroIdle || mState == eCaptured;
+    if (mTower->isGameplayPaused() || (cinematic && !mResumedAfterNet)) {
+        mTower->mPointerClaimed = true;
+    }
     if (mWon) {
         const float alpha = 0.5f * mWonTime;
         mTower->setHUDAlpha(mTower->getHUDAlpha() < alpha ? mTower->getHUDAlpha() : alpha);

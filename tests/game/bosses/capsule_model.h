@@ -1,7 +1,6 @@
-// A skinned model for the capsule-set tests: one bone, animations "<name>Idle" and "<name>Tower"
-// (both looping) and
-// the nine tags the set poses from, at fixed body-space places. "blockrthand" is turned a quarter
-// turn about the up axis; every other tag has no rotation.
+// A skinned model for the capsule-set tests: one bone, the looping animations "<name>Idle" and
+// "<name>Tower", and the nine tags the set poses from, at fixed body-space places. "blockrthand"
+// is turned a quarter turn about the up axis; every other tag has no rotation.
 #pragma once
 
 #include "engine/math/vector.h"

@@ -356,6 +356,26 @@ TEST_F(VampireTest, TheIntroTriangleShowsGreysAndIsThrownAtSixSeconds) {
     EXPECT_EQ(mVamp->mIntroShapeTime, t);
 }
 
+TEST_F(VampireTest, TheIntroAndTheCaptureHoldBackThePlayersUntilPlayResumes) {
+    const struct {
+        M::EMordleState state;
+        bool resumed;
+        bool held;
+    } cases[] = {{M::eIntroGlare, false, true},
+                 {M::eIntroIdle, false, true},
+                 {M::eCaptured, false, true},
+                 {M::eCaptured, true, false},
+                 {M::eIdle, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.state));
+        mVamp->mState = mVamp->mTimedState = c.state;
+        mVamp->mResumedAfterNet = c.resumed;
+        mTower->mPointerClaimed = false;
+        mVamp->process(1.0f / 60.0f);
+        EXPECT_EQ(mTower->mPointerClaimed, c.held);
+    }
+}
+
 TEST_F(VampireTest, SetUpFailsWithoutMordlesModel) {
     // The grass environment of this level has no Mordle on the disc.
     auto* other = static_cast<M*>(CBossClassesScope::place("VelbinVampireMonster", "Mordle1"));

@@ -448,6 +448,10 @@ void VelbinVampireMonster::setTowerPlatformLocks(int attack) {
     }
 }
 
+CVector VelbinVampireMonster::getHoverBasePos(const VelbinPlatform& p) const {
+    return mWon ? p.pos + CVector(5.0f, 8.0f, -15.0f) : p.pos + kMordleHoverOffsets[mHoverIndex & 7] * 0.9f;
+}
+
 CVector VelbinVampireMonster::getHoverPosOnCurAttackPlat() {
     if (!mTower) {
         return mPoofPos;
@@ -456,7 +460,7 @@ CVector VelbinVampireMonster::getHoverPosOnCurAttackPlat() {
     if (!p) {
         return mPoofPos;
     }
-    CVector at = mWon ? p->pos + CVector(5.0f, 8.0f, -15.0f) : p->pos + kMordleHoverOffsets[mHoverIndex & 7] * 0.9f;
+    CVector at = getHoverBasePos(*p);
     const int tallest = p->getTallestLandedStack();
     if (tallest >= 0) {
         const VelbinStack& s = mTower->mStackMgr.stack(tallest);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+class VelbinPlatform;
 class VelbinTower;
 
 class VelbinVampireMonster : public VelbinFlockActor {
@@ -134,7 +135,10 @@ class VelbinVampireMonster : public VelbinFlockActor {
     void finallyCatchMordle();
     void nextPhase();
     void lastBatStart();
+    // Beside the platform by one of eight offsets (over the selected one once he has won), raised
+    // by its tallest stack and swaying; turns mPoofOrient to face out from the tower.
     CVector getHoverPosOnCurAttackPlat();
+    CVector getHoverBasePos(const VelbinPlatform& platform) const;
     void setTowerPlatformLocks(int attackPlatform);
 
     void setAttractorState(EAttractorState s) {

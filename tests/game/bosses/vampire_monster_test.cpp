@@ -13,6 +13,7 @@
 #include "tests/support/report_capture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -373,6 +374,40 @@ TEST_F(VampireTest, TheIntroAndTheCaptureHoldBackThePlayersUntilPlayResumes) {
         mTower->mPointerClaimed = false;
         mVamp->process(1.0f / 60.0f);
         EXPECT_EQ(mTower->mPointerClaimed, c.held);
+    }
+}
+
+TEST_F(VampireTest, HoverPointsBesideTheAttackPlatformOrOverTheSelectedOneOnceWon) {
+    struct Case {
+        const char* what;
+        int phase, hoverIndex;
+        bool won;
+        float swayTime;
+        int platform;
+        CVector offset; // from the platform, before the sway
+        CVector sway;
+    };
+    // With no landed stack the point is raised 6 feet; the sway runs a circle of radius 0.5
+    // twice every 3.6 s (at 0.45 s: 90 degrees).
+    const Case cases[] = {
+        {"phase 1, first offset", 1, 0, false, 0.0f, 2, {13.5f, 6, -1.8f}, {0.5f, 0, 0}},
+        {"offsets wrap at eight", 2, 9, false, 0.0f, 4, {-15.3f, 6, -1.8f}, {0.5f, 0, 0}},
+        {"a quarter of the sway", 3, 5, false, 0.45f, 5, {0, 6, -4.5f}, {0, 0, -0.5f}},
+        {"won: over the selected platform", 1, 3, true, 0.0f, 0, {5, 14, -15}, {0.5f, 0, 0}},
+    };
+    mTower->mCurPlatformIdx = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mVamp->mAttackPhase = c.phase;
+        mVamp->mHoverIndex = c.hoverIndex;
+        mVamp->mWon = c.won;
+        mVamp->mSwayTime = c.swayTime;
+        const CVector at = mVamp->getHoverPosOnCurAttackPlat();
+        const CVector want = mTower->getPlatform(c.platform)->pos + c.offset;
+        EXPECT_NEAR(at.x, want.x + c.sway.x, 1e-3f);
+        EXPECT_NEAR(at.y, want.y + c.sway.y, 1e-3f);
+        EXPECT_NEAR(std::fabs(at.z - want.z), std::fabs(c.sway.z), 1e-3f);
+        EXPECT_NEAR(mVamp->mPoofOrient.pitch, 0.6109f, 1e-6f);
     }
 }
 

@@ -284,6 +284,50 @@ TEST_F(RavoDeviTest, AHammerThatDownsAPlaneKeepsFlying) {
     EXPECT_TRUE(ape->mPlanes[0].mActive);
 }
 
+TEST_F(RavoDeviTest, OnePlaneAFrameIsPushedOutOfTheCapsulesAndHumsFollowLivePlanes) {
+    VelbinRavoDevi* ape = playApe();
+    ASSERT_NE(ape, nullptr);
+    // One ball of radius 5 at the flock's centre, in the set's frame (the ape is unturned).
+    ape->mBVH.mBasePos = ape->pos;
+    for (int i = 0; i < VelbinYetiBVH::eColPosCount; ++i) {
+        ape->mBVH.getColCap(i).mPosedPos = CVector(0, 0, 5000);
+    }
+    VelbinYetiBVH::ColCap& ball = ape->mBVH.mHead;
+    ball.mPosedPos = CVector(0, 30, 0);
+    ball.mOffset = CVector(0, 0, 0);
+    ball.mRadius = 5.0f;
+    ball.mMedialAxisLength = 0.0f;
+    for (int i = 0; i < 35; ++i) {
+        ape->mFlock.mBoids[i].mAlive = i == 3 || i == 7;
+    }
+    Flock::Boid& inside = ape->mFlock.mBoids[3];
+    ape->mNextBVHBoid = 0;
+    ape->mFlock.mMaxVel = 0.0f;
+    ape->mFlock.mMinVel = 0.0f;
+    inside.mPos = CVector(0, 1, 0);
+    inside.mVel = CVector(0, 0, 0);
+    ape->updateFlock(1.0f / 60.0f);
+    EXPECT_EQ(ape->mNextBVHBoid, 4);
+    // Pushed to the surface plus its own radius, straight up.
+    EXPECT_GT(inside.mPos.y, 5.0f);
+    EXPECT_NEAR(inside.mPos.x, 0.0f, 0.5f);
+    ape->updateFlock(1.0f / 60.0f);
+    EXPECT_EQ(ape->mNextBVHBoid, 8);
+    // The hums: the five slots take the live planes in turn (the search wraps round); a plane
+    // that dies frees its slots for live ones, and a slot stays empty when the search finds none.
+    ape->updateIdleSounds(1.0f / 60.0f);
+    const int first[5] = {3, 7, 3, 7, 3};
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_EQ(ape->mIdleSoundBoids[s], first[s]) << s;
+    }
+    ape->mFlock.mBoids[3].mAlive = false;
+    ape->updateIdleSounds(1.0f / 60.0f);
+    const int after[5] = {7, 7, -1, 7, 7};
+    for (int s = 0; s < 5; ++s) {
+        EXPECT_EQ(ape->mIdleSoundBoids[s], after[s]) << s;
+    }
+}
+
 TEST_F(RavoDeviTest, AMissingEffectFailsTheSetUpWithItsLine) {
     // The level's disc lacks the hit explosion: the third effect cached.
     mLevelFiles.erase(std::remove_if(mLevelFiles.begin(), mLevelFiles.end(),

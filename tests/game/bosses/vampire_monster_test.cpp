@@ -194,8 +194,10 @@ TEST_F(VampireTest, TheLoseRequestPassesWhileAsleepAndIsTurnedIntoHisWinWhileAwa
     EXPECT_LT(mVamp->mTimers[M::eMordleWins], 0.0f);
     awake(2);
     CBossEventLog log;
-    EXPECT_FALSE(mVamp->allowEvent(request));
+    // Raised on the bus, the request is refused there.
+    EXPECT_FALSE(gVelbinEvents.triggerEvent(request, false));
     EXPECT_EQ(mVamp->mTimers[M::eMordleWins], 0.5f);
+    EXPECT_FALSE(mVamp->allowEvent(request));
     float t = 0.0f;
     while (t < 2.5f) {
         mVamp->process(0.05f);

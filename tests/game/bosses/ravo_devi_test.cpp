@@ -328,6 +328,35 @@ TEST_F(RavoDeviTest, OnePlaneAFrameIsPushedOutOfTheCapsulesAndHumsFollowLivePlan
     }
 }
 
+TEST_F(RavoDeviTest, HammersDownThePlanesOneByOneUntilTheLevelIsWon) {
+    VelbinRavoDevi* ape = playApe();
+    ASSERT_NE(ape, nullptr);
+    const float dt = 1.0f / 30.0f;
+    int frames = 0;
+    for (; frames < 3000 && mTower->mAlternateResult == VelbinTower::eAlternateNone; ++frames) {
+        // One hammer in the air, aimed each frame at the next plane still flying.
+        const int next = ape->mFlock.getNextAliveBoid(0);
+        if (next >= 0) {
+            if (mTower->mThrownHammers.mCount == 0) {
+                VelbinTower::ThrowingHammer& h = mTower->mThrownHammers.add();
+                h = VelbinTower::ThrowingHammer();
+                h.mPlayer = 0;
+            }
+            VelbinTower::ThrowingHammer& h = mTower->mThrownHammers[0];
+            const Flock::Boid& b = ape->mFlock.mBoids[next];
+            h.mPos = ape->mFlock.localToWS(b.mPos + b.mVel * dt);
+            h.mVel = CVector(0, 0, 10);
+        }
+        ape->process(dt);
+    }
+    EXPECT_EQ(ape->mFlock.getNumAliveBoids(), 0);
+    EXPECT_EQ(gVelbinStats.getStat(eStatPlanesDownedAllPlayers, -1), 35);
+    EXPECT_EQ(gVelbinStats.getStat(eStatPlanesDowned, 0), 35);
+    EXPECT_EQ(mTower->mAlternateResult, VelbinTower::eAlternateWin);
+    EXPECT_FALSE(mTower->mThrownHammers[0].mDestroyed);
+    EXPECT_GE(gVelbinStats.getStat(eStatSkyPoints, 0), 35 * 100);
+}
+
 TEST_F(RavoDeviTest, AMissingEffectFailsTheSetUpWithItsLine) {
     // The level's disc lacks the hit explosion: the third effect cached.
     mLevelFiles.erase(std::remove_if(mLevelFiles.begin(), mLevelFiles.end(),

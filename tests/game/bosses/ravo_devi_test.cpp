@@ -3,6 +3,7 @@
 #include "engine/effects/flarion.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/random.h"
 #include "engine/scene/game_view.h"
 #include "game/actors/cine_cam.h"
 #include "game/bosses/velbin_ravo_devi.h"
@@ -32,6 +33,7 @@ class RavoDeviTest : public CBossLevelFixture {
   protected:
     void SetUp() override {
         CBossLevelFixture::SetUp();
+        gRandomNumber = 12345; // a fixed seed; the world scope puts the old one back
         VelbinCineCam::initClass(&gActorClassRegistry);
         mEffects = std::make_unique<CFlarionRun>();
         const auto env = Velbin::EEnvironmentType(kApeEnvironment);

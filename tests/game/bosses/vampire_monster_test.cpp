@@ -3,6 +3,7 @@
 // net catches and the drained shapes.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/random.h"
 #include "game/bosses/velbin_vampire_monster.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
@@ -25,6 +26,7 @@ class VampireTest : public CBossLevelFixture {
   protected:
     void SetUp() override {
         CBossLevelFixture::SetUp();
+        gRandomNumber = 12345; // a fixed seed; the world scope puts the old one back
         mSavedStats = gVelbinStats;
         // Chute, seven standard platforms and the terminal: one more platform than the tables.
         std::vector<int> types = {eTowerPlatChute};
@@ -428,6 +430,7 @@ class VampireLevelTest : public CBossLevelFixture {
   protected:
     void SetUp() override {
         CBossLevelFixture::SetUp();
+        gRandomNumber = 12345;
         mSavedStats = gVelbinStats;
     }
     void TearDown() override {

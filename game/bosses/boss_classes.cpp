@@ -3,10 +3,6 @@
 
 #include "game/core/core_classes.h"
 
-ENTITY_STAND_IN_CLASS(VelbinVampireMonster, VelbinActor);
-
 ENTITY_STAND_IN_CLASS(VelbinYeti, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinRavoDevi, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinRobotBoss, VelbinActor);

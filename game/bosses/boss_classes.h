@@ -5,20 +5,12 @@
 
 #include "engine/entity/entity_class_registry.h"
 #include "game/bosses/velbin_flock.h"
+#include "game/bosses/velbin_ravo_devi.h"
 #include "game/bosses/velbin_squid_boss.h"
+#include "game/bosses/velbin_vampire_monster.h"
 #include "game/core/velbin_actor.h"
 
-class VelbinVampireMonster {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
 class VelbinYeti {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinRavoDevi {
   public:
     ENTITY_CLASS_MEMBERS();
 };

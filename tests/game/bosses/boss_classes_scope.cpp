@@ -29,6 +29,8 @@ CBossClassesScope::CBossClassesScope() {
     VelbinFlock::initClass(&gActorClassRegistry);
     VelbinFlockManipulator::initClass(&gActorClassRegistry);
     VelbinSquidBoss::initClass(&gActorClassRegistry);
+    VelbinRavoDevi::initClass(&gActorClassRegistry);
+    VelbinVampireMonster::initClass(&gActorClassRegistry);
     mSavedGameBase = gGameBase;
     gGameBase = gGame;
     mSavedStats = gVelbinStats;

@@ -4,6 +4,4 @@
 #include "engine/entity/actor.h"
 #include "game/core/core_classes.h"
 
-ENTITY_STAND_IN_CLASS(VelbinSwitch, VelbinActor);
-
 ENTITY_STAND_IN_CLASS(VelbinAnimatedTagAttachments, VelbinActor);

@@ -17,11 +17,7 @@
 #include "game/actors/velbin_light.h"
 #include "game/actors/velbin_pivot.h"
 #include "game/actors/velbin_prop.h"
-
-class VelbinSwitch {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
+#include "game/bosses/velbin_switch.h"
 
 class VelbinAnimatedTagAttachments {
   public:

@@ -7,6 +7,7 @@
 #include "engine/runtime/game.h"
 #include "game/actors/velbin_blocking_volume.h"
 #include "game/bosses/boss_classes.h"
+#include "game/bosses/velbin_switch.h"
 #include "game/core/core_classes.h"
 #include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_platform.h"
@@ -29,6 +30,7 @@ CBossClassesScope::CBossClassesScope() {
     VelbinFlock::initClass(&gActorClassRegistry);
     VelbinFlockManipulator::initClass(&gActorClassRegistry);
     VelbinSquidBoss::initClass(&gActorClassRegistry);
+    VelbinSwitch::initClass(&gActorClassRegistry);
     mSavedGameBase = gGameBase;
     gGameBase = gGame;
     mSavedStats = gVelbinStats;

@@ -8,5 +8,3 @@ ENTITY_STAND_IN_CLASS(VelbinVampireMonster, VelbinActor);
 ENTITY_STAND_IN_CLASS(VelbinYeti, VelbinActor);
 
 ENTITY_STAND_IN_CLASS(VelbinRavoDevi, VelbinActor);
-
-ENTITY_STAND_IN_CLASS(VelbinRobotBoss, VelbinActor);

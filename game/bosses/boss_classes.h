@@ -5,6 +5,7 @@
 
 #include "engine/entity/entity_class_registry.h"
 #include "game/bosses/velbin_flock.h"
+#include "game/bosses/velbin_robot_boss.h"
 #include "game/bosses/velbin_squid_boss.h"
 #include "game/core/velbin_actor.h"
 
@@ -19,11 +20,6 @@ class VelbinYeti {
 };
 
 class VelbinRavoDevi {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinRobotBoss {
   public:
     ENTITY_CLASS_MEMBERS();
 };

@@ -5,6 +5,4 @@
 
 ENTITY_STAND_IN_CLASS(VelbinVampireMonster, VelbinActor);
 
-ENTITY_STAND_IN_CLASS(VelbinYeti, VelbinActor);
-
 ENTITY_STAND_IN_CLASS(VelbinRavoDevi, VelbinActor);

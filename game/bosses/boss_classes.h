@@ -7,14 +7,10 @@
 #include "game/bosses/velbin_flock.h"
 #include "game/bosses/velbin_robot_boss.h"
 #include "game/bosses/velbin_squid_boss.h"
+#include "game/bosses/velbin_yeti.h"
 #include "game/core/velbin_actor.h"
 
 class VelbinVampireMonster {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
-
-class VelbinYeti {
   public:
     ENTITY_CLASS_MEMBERS();
 };

@@ -36,6 +36,7 @@ CBossClassesScope::CBossClassesScope() {
     VelbinHammerBlocker::initClass(&gActorClassRegistry);
     VelbinCineCam::initClass(&gActorClassRegistry);
     VelbinRobotBoss::initClass(&gActorClassRegistry);
+    VelbinYeti::initClass(&gActorClassRegistry);
     mSavedGameBase = gGameBase;
     gGameBase = gGame;
     mSavedStats = gVelbinStats;

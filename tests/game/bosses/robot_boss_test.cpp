@@ -155,6 +155,7 @@ TEST_F(RobotBossTest, LimbsPowerUpSwingAndCarryTheirVolumes) {
     for (const VelbinRobotBoss::VelbotLimb& limb : mRobot->mLimbs) {
         EXPECT_EQ(limb.mState, VelbinRobotBoss::VelbotLimb::ePoweringUp);
     }
+    EXPECT_TRUE(mRobot->anyLimbPoweredOrRunning()); // the running loop is heard
     runFor(VelbinRobotBoss::kPowerUpTime + 0.02f);
     for (int i = 0; i < 3; ++i) {
         const VelbinRobotBoss::VelbotLimb& limb = mRobot->mLimbs[i];
@@ -222,6 +223,7 @@ TEST_F(RobotBossTest, TowerWinPowersEveryLimbDownEvenDuringTheIntro) {
     for (const VelbinRobotBoss::VelbotLimb& limb : mRobot->mLimbs) {
         EXPECT_EQ(limb.mState, VelbinRobotBoss::VelbotLimb::ePoweringDown);
     }
+    EXPECT_FALSE(mRobot->anyLimbPoweredOrRunning()); // the running loop is silent
     runFor(5.0f);
     ASSERT_EQ(mRobot->mMode, 2);
     for (const VelbinRobotBoss::VelbotLimb& limb : mRobot->mLimbs) {

@@ -1,6 +1,7 @@
 // The yeti boss in a written yeti level: set-up and finalisation, the intro (waiting for an
 // unpaused frame with platform 1 full), the walk's footsteps, the timed events' rules, the held
-// win and collapse, the chuckle, and the freeze off platform 3.
+// win and collapse, the chuckle, the freeze off platform 3, the landings that start the icicle
+// and the throw, and the breath on stacks after the throw.
 #include "game/bosses/velbin_yeti.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"

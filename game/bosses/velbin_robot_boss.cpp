@@ -15,6 +15,7 @@
 #include "game/actors/velbin_blocking_volume.h"
 #include "game/bosses/velbin_switch.h"
 #include "game/core/asset_sets.h"
+#include "game/core/spline_segment.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/environment_models.h"
@@ -313,6 +314,11 @@ void VelbinRobotBoss::updateBVsToTags() {
 }
 
 void VelbinRobotBoss::addToDisplayList(CDisplayList& list) {
+    // The callback node is never culled: the boss reaches far past its own box.
+    const CBoundingBox3D own = boundingBox;
+    setBoundingBox(GetGiantBox());
+    addBasicCallbackToDisplayList(list, 1, 0, nullptr, false);
+    setBoundingBox(own);
     if (mMode == 1) {
         const float b = robotClamp01(mModeTime / kIntroWalkTime);
         const CVector start = pos + CVector(bodyMatrix.m0, bodyMatrix.m1, bodyMatrix.m2) * mStartOffset;

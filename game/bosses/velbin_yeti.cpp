@@ -20,6 +20,7 @@
 #include "game/core/asset_sets.h"
 #include "game/core/level_helpers.h"
 #include "game/core/level_table.h"
+#include "game/core/spline_segment.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/environment_models.h"
@@ -901,6 +902,11 @@ void VelbinYeti::addToDisplayList(CDisplayList& list) {
     if (!mTower) {
         return;
     }
+    // The callback node is never culled: the boss reaches far past its own box.
+    const CBoundingBox3D own = boundingBox;
+    setBoundingBox(GetGiantBox());
+    addBasicCallbackToDisplayList(list, 1, 0, nullptr, false);
+    setBoundingBox(own);
     CXForm at = quat2xform(mOrient);
     at.setTrans(mPos + mHackOffset);
     list.instance(at);

@@ -2,6 +2,7 @@
 // on platform 3 (once), the intro walk's steps and the fight's start, the swing with the volumes
 // at the limbs' tags, switch-driven power down and up, the tower win, and a limb without its
 // switch.
+#include "engine/scene/display_list.h"
 #include "game/actors/velbin_blocking_volume.h"
 #include "game/bosses/velbin_robot_boss.h"
 #include "game/bosses/velbin_switch.h"
@@ -21,6 +22,16 @@ namespace {
 constexpr float kRobotFrame = 0.01f;
 const char* const kRobotSwitchNames[3] = {"RightArmSwitch", "LeftArmSwitch", "RightLegSwitch"};
 const char* const kRobotVolumeNames[3] = {"RightArmRBV", "LeftArmRBV", "RightLegRBV"};
+
+// Nodes the robot adds to a display list that sees a box 2000 feet across about the origin.
+int robotNodes(VelbinRobotBoss* robot) {
+    CDisplayList list;
+    CBoundingBox3D box(CVector(-1000.0f, -1000.0f, -1000.0f), CVector(1000.0f, 1000.0f, 1000.0f));
+    list.masterClipVolume.setToBox(box);
+    list.visibleVolume.setToBox(box);
+    robot->addToDisplayList(list);
+    return list.numNodes;
+}
 
 class RobotBossTest : public CBossLevelFixture {
   protected:
@@ -53,10 +64,12 @@ class RobotBossTest : public CBossLevelFixture {
         const VelbinEvent ev = {eVelbinEventStackLanded, 0, 0, 3, 0, 3};
         mRobot->doEvent(ev);
     }
-    // Played into the fight: the set piece started and 0.1 + 1.5 + 5.33 s run.
+    // Played into the fight: the set piece started (once) and run until the fight begins.
     void toFight() {
         landOnPlatform3();
-        runFor(0.1f + 1.5f + 5.33f + 0.02f);
+        for (int i = 0; i < 1000 && mRobot->mMode != 2; ++i) {
+            frame();
+        }
         ASSERT_EQ(mRobot->mMode, 2);
     }
 
@@ -146,6 +159,18 @@ TEST_F(RobotBossTest, IntroWalkStepsThenTheFightStarts) {
         EXPECT_TRUE(mRobot->mLimbs[i].mActive);
         EXPECT_EQ(limbSwitch(i)->mIsOff, 0) << i; // asked on, and on
     }
+}
+
+TEST_F(RobotBossTest, DrawsTheBodyOnlyInTheFight) {
+    ASSERT_NE(playRobot(), nullptr);
+    EXPECT_EQ(robotNodes(mRobot), 1); // the callback alone
+    landOnPlatform3();
+    runFor(0.1f + 1.5f + 0.02f);
+    ASSERT_EQ(mRobot->mMode, 1);
+    const int intro = robotNodes(mRobot);
+    toFight();
+    // The body's node joins (the test's skinned limbs and walker have no drawn parts).
+    EXPECT_EQ(robotNodes(mRobot), intro + 1);
 }
 
 TEST_F(RobotBossTest, LimbsPowerUpSwingAndCarryTheirVolumes) {

@@ -3,6 +3,7 @@
 // at the limbs' tags, switch-driven power down and up, the tower win, and a limb without its
 // switch.
 #include "engine/scene/display_list.h"
+#include "engine/sound/sound_cue_instance.h"
 #include "game/actors/velbin_blocking_volume.h"
 #include "game/bosses/velbin_robot_boss.h"
 #include "game/bosses/velbin_switch.h"
@@ -12,6 +13,7 @@
 #include "tests/game/bosses/boss_level_fixture.h"
 #include "tests/game/bosses/robot_level.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/sound_cue_fixture.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -171,6 +173,34 @@ TEST_F(RobotBossTest, DrawsTheBodyOnlyInTheFight) {
     toFight();
     // The body's node joins (the test's skinned limbs and walker have no drawn parts).
     EXPECT_EQ(robotNodes(mRobot), intro + 1);
+}
+
+TEST_F(RobotBossTest, StepSoundsAlternateAndTheRunningLoopIsHeardWhileALimbRuns) {
+    ASSERT_NE(playRobot(), nullptr);
+    // Real cues, cached again under the level's sound engine.
+    const std::vector<std::string> names = {"RoboWhirrA",  "RoboWhirrB",  "RoboStepA", "RoboStepB",  "RoboPowerDown",
+                                            "RoboPowerUp", "RoboBlocked", "RoboRand",  "RoboRunning"};
+    CSoundCueSetup cues(std::vector<std::string>(names.begin(), names.end() - 1), 64, {names.back()});
+    for (int i = 0; i < VelbinRobotBoss::kNumSounds; ++i) {
+        mRobot->mSounds[i].release();
+        ASSERT_TRUE(mRobot->mSounds[i].cache(names[size_t(i)].c_str(), false)) << names[size_t(i)];
+    }
+    landOnPlatform3();
+    runFor(0.1f + 1.5f + VelbinRobotBoss::kIntroWalkTime + 0.1f);
+    ASSERT_EQ(mRobot->mStepCount, 8);
+    // "RoboStepA" on the even counts, "RoboStepB" on the odd.
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(mRobot->mSounds[VelbinRobotBoss::eSoundStepA]), 4);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(mRobot->mSounds[VelbinRobotBoss::eSoundStepB]), 4);
+    toFight();
+    // The switches turn on, then the limbs power up: the frame after hears the loop.
+    runFor(3.0f * kRobotFrame);
+    const CSoundCueInstance* loop = mRobot->mRunningInstance.dereference();
+    ASSERT_NE(loop, nullptr);
+    EXPECT_FLOAT_EQ(loop->mVolume, 1.0f); // the limbs power up
+    const VelbinEvent won = {eVelbinEventLevelWon, 0, 0, 0, 0, 1};
+    mRobot->doEvent(won);
+    frame();
+    EXPECT_FLOAT_EQ(loop->mVolume, 0.0f); // every limb powers down
 }
 
 TEST_F(RobotBossTest, LimbsPowerUpSwingAndCarryTheirVolumes) {

@@ -3,9 +3,13 @@
 // tower level marking the pointer over it for the input and the tower.
 #include "engine/files/strings/strlist.h"
 #include "engine/math/bbox.h"
+#include "engine/render/mini3d.h"
 #include "game/bosses/velbin_switch.h"
+#include "game/core/level_table.h"
 #include "tests/game/bosses/boss_level_fixture.h"
 #include "tests/game/bosses/switch_clicks.h"
+#include "tests/support/mini3d_camera_guard.h"
+#include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -157,6 +161,43 @@ TEST_F(SwitchTest, PointerReachesTheSphereGrownByFourTenths) {
     mSwitch.process(kSwitchFrame);
     EXPECT_TRUE(gVelbinInput->mOpenHand[1]);
     EXPECT_EQ(mSwitch.mIsOff, 1);
+}
+
+TEST_F(SwitchTest, ReticleShrinksOnAnOnSwitchOnScreenExceptInLevel113) {
+    CMini3DCameraGuard camera; // at the origin looking down +z
+    CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
+    CMini3D::setViewPosition(CVector(0.0f, 0.0f, 0.0f));
+    CMini3D::setViewOrientation(kMatrixIdentity);
+    CReportCapture quiet;      // the reticle's images are not on the test disc
+    const int savedLevel = gGame->getCurrentLevelIndex();
+    const int savedRows = Velbin::LevelProperties.mCount;
+    std::vector<Velbin::LevelProperty> rows(Velbin::LevelProperties.mData, Velbin::LevelProperties.mData + savedRows);
+    Velbin::LevelProperties.n(1);
+    Velbin::LevelProperties[0] = Velbin::LevelProperty();
+    gGame->setCurrentLevelIndex(0);
+    struct Case {
+        int nameId;
+        bool on;
+        bool shrinks;
+    };
+    for (const Case& c : {Case{7, true, true}, Case{7, false, false}, Case{113, true, false}}) {
+        auto owned = std::make_unique<CRecordingSwitch>();
+        CRecordingSwitch& s = *owned;
+        s.pos = CVector(0.0f, 0.0f, 50.0f);
+        Velbin::LevelProperties[0].mNameStringID = c.nameId;
+        s.mReticle.initAndResizeBig(64, 64, 32, 32);
+        s.mIsOff = c.on ? 0 : 1;
+        const float big = s.mReticle.mOuter.mCurScale;
+        for (int i = 0; i < 5; ++i) {
+            s.process(kSwitchFrame);
+        }
+        EXPECT_EQ(s.mReticle.mOuter.mCurScale < big, c.shrinks) << c.nameId << " " << c.on;
+    }
+    Velbin::LevelProperties.n(savedRows);
+    for (int i = 0; i < savedRows; ++i) {
+        Velbin::LevelProperties[i] = rows[size_t(i)];
+    }
+    gGame->setCurrentLevelIndex(savedLevel);
 }
 
 class SwitchLevelTest : public CBossLevelFixture {};

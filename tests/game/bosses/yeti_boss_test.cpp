@@ -9,8 +9,10 @@
 #include "tests/game/bosses/boss_event_log.h"
 #include "tests/game/bosses/seed_keeper.h"
 #include "tests/game/bosses/yeti_boss_fixture.h"
+#include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,6 +35,39 @@ TEST_F(YetiBossTest, SetsUpAsleepWithItsAnimationsAndLockedTrapdoors) {
     EXPECT_STREQ(VelbinYeti::getBodyStateName(18), "Unknown Body State");
     EXPECT_STREQ(VelbinYeti::getTimedEventName(32), "Unknown Timed Event");
     EXPECT_STREQ(VelbinYeti::getTimedEventName(40), "eIntroCamShake");
+}
+
+TEST_F(YetiBossTest, MissingModelsAndEffectsFailSetUpWithTheirLine) {
+    struct Case {
+        const char* missing; // the disc file left out
+        const char* line;
+    };
+    const Case cases[] = {
+        {"skeletal/CharacterBossYeti1.bfm", "Failed To Load Grummet!\n"},
+        {"skeletal/CharacterBossYetiIntro.bfm", "Failed To Load Grummet!\n"},
+        {"models/EnvIceYetiIciclePlatDeco.smb", "Failed To Load Icicle Deco!\n"},
+        {"models/EnvIceYetiSnowLump.smb", "Failed To Load Snow Lump!\n"},
+        {"fx/BossYetiBreath.qfb", "Failed To Load Ice Breath Effect!\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.missing);
+        mLevelFiles.clear();
+        for (const auto& file : yetiLevelFiles()) {
+            if (file.first != c.missing) {
+                mLevelFiles.push_back(file);
+            }
+        }
+        STowerLevelDesc desc = yetiLevel(SYetiLevelDesc());
+        desc.actors.pop_back(); // the yeti is placed by hand below
+        ASSERT_NE(play(desc), nullptr);
+        auto* yeti = static_cast<VelbinYeti*>(CBossClassesScope::place("VelbinYeti", "Yeti9"));
+        ASSERT_NE(yeti, nullptr);
+        CReportCapture report;
+        String error;
+        CStrList warnings;
+        EXPECT_FALSE(yeti->setup(error, warnings));
+        EXPECT_NE(report.text().find(c.line), std::string::npos) << report.text();
+    }
 }
 
 TEST_F(YetiBossTest, IntroWaitsForAnUnpausedFrameThenCameraAwakeningAndWalk) {

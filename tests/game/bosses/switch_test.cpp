@@ -168,7 +168,7 @@ TEST_F(SwitchTest, ReticleShrinksOnAnOnSwitchOnScreenExceptInLevel113) {
     CMini3D::setWindow(0.0f, 0.0f, 640.0f, 480.0f);
     CMini3D::setViewPosition(CVector(0.0f, 0.0f, 0.0f));
     CMini3D::setViewOrientation(kMatrixIdentity);
-    CReportCapture quiet;      // the reticle's images are not on the test disc
+    CReportCapture quiet; // the reticle's images are not on the test disc
     const int savedLevel = gGame->getCurrentLevelIndex();
     const int savedRows = Velbin::LevelProperties.mCount;
     std::vector<Velbin::LevelProperty> rows(Velbin::LevelProperties.mData, Velbin::LevelProperties.mData + savedRows);

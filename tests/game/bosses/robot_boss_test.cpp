@@ -120,6 +120,15 @@ TEST_F(RobotBossTest, FirstStackOnPlatform3StartsTheSetPieceOnce) {
     EXPECT_LT(mRobot->mTimedEventTimers[VelbinRobotBoss::eRobotIntroCam], 0.0f);
 }
 
+TEST_F(RobotBossTest, HearsTheBusAndTheWinPassesIt) {
+    ASSERT_NE(playRobot(), nullptr);
+    const VelbinEvent landed = {eVelbinEventStackLanded, 0, 0, 3, 0, 3};
+    gVelbinEvents.triggerEvent(landed, true);
+    EXPECT_TRUE(mRobot->mSetPieceStarted);
+    const VelbinEvent won = {eVelbinEventLevelWon, 0, 0, 0, 0, 1};
+    EXPECT_TRUE(mRobot->allowEvent(won));
+}
+
 TEST_F(RobotBossTest, IntroWalkStepsThenTheFightStarts) {
     ASSERT_NE(playRobot(), nullptr);
     const int walkIns = gVelbinStats.getStat(eStatRobotWalkIns, 0);

@@ -135,6 +135,14 @@ TEST_F(YetiBossTest, TimersFireOnTheNextFrameAndAreNotRescheduledWhileRunning) {
     EXPECT_NEAR(mYeti->mTimedEventTimers[VelbinYeti::eSoundUpset], 0.1f - kYetiFrame, 1e-5f);
 }
 
+TEST_F(YetiBossTest, TheBusAsksTheYetiAboutTheWin) {
+    ASSERT_NE(playYeti(), nullptr);
+    mTower->mAlternateHUDType = 1; // a tower that lets a win through with shapes left
+    const VelbinEvent win = {eVelbinEventLevelWon, 0, 0, 0, 0, 1};
+    EXPECT_FALSE(gVelbinEvents.eventAllowed(win));
+    EXPECT_EQ(mYeti->mHeldWinPlayer, 0);
+}
+
 TEST_F(YetiBossTest, TowerWinIsHeldOnceAndRaisedAgainAfterTheWinCamera) {
     ASSERT_NE(playYeti(), nullptr);
     CBossEventLog log;

@@ -1,7 +1,5 @@
 // The entity classes of the level's props and machinery as the start-up registers them (the
-// tower's bosses and flocks are in game/bosses). The built classes come from their own headers;
-// each name below stands for its class until the class itself is built: an entity class only
-// enters its name in the registry.
+// tower's bosses and flocks are in game/bosses, the level switch among them).
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
@@ -18,8 +16,4 @@
 #include "game/actors/velbin_light.h"
 #include "game/actors/velbin_pivot.h"
 #include "game/actors/velbin_prop.h"
-
-class VelbinSwitch {
-  public:
-    ENTITY_CLASS_MEMBERS();
-};
+#include "game/bosses/velbin_switch.h"

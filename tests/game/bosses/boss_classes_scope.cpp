@@ -5,9 +5,12 @@
 #include "engine/entity/actor.h"
 #include "engine/math/random.h"
 #include "engine/runtime/game.h"
+#include "game/actors/cine_cam.h"
 #include "game/actors/velbin_blocking_volume.h"
 #include "game/bosses/boss_classes.h"
+#include "game/bosses/velbin_switch.h"
 #include "game/core/core_classes.h"
+#include "game/tower/velbin_hammer_blocker.h"
 #include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
@@ -31,6 +34,11 @@ CBossClassesScope::CBossClassesScope() {
     VelbinSquidBoss::initClass(&gActorClassRegistry);
     VelbinRavoDevi::initClass(&gActorClassRegistry);
     VelbinVampireMonster::initClass(&gActorClassRegistry);
+    VelbinSwitch::initClass(&gActorClassRegistry);
+    VelbinHammerBlocker::initClass(&gActorClassRegistry);
+    VelbinCineCam::initClass(&gActorClassRegistry);
+    VelbinRobotBoss::initClass(&gActorClassRegistry);
+    VelbinYeti::initClass(&gActorClassRegistry);
     mSavedGameBase = gGameBase;
     gGameBase = gGame;
     mSavedStats = gVelbinStats;

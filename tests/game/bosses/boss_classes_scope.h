@@ -1,7 +1,8 @@
 // The boss tests' world while one lives: the registry holds the entity classes up to the tower,
-// its platforms, the players' pointer actors, the blocking volumes, the arm actors, the flocks
-// and the squid; the game object is the game base; the statistics and the random seed are kept.
-// Afterwards every actor left in the game is deleted and all of these put back.
+// its platforms, the players' pointer actors, the blocking volumes, the arm actors, the flocks,
+// the squid, the switch, the hammer blockers, the cine cameras, the robot and the yeti; the
+// game object is the game base; the statistics and the random seed are kept. Afterwards every
+// actor left in the game is deleted and all of these put back.
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"

@@ -12,6 +12,7 @@
 
 void CResultsTest::SetUp() {
     CHudWidgetTest::SetUp();
+    mSaveMemory = std::make_unique<CScratchSaveMemory>();
     mSavedGlobalsLoaded = gGlobalAssets.mLoaded;
     gGlobalAssets.mLoaded = false;
     STestStringMap map;
@@ -28,6 +29,7 @@ void CResultsTest::TearDown() {
     Velbin::Text.kill();
     killMessage();
     gGlobalAssets.mLoaded = mSavedGlobalsLoaded;
+    mSaveMemory.reset();
     CHudWidgetTest::TearDown();
 }
 

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "tests/game/screens/hud_widget_fixture.h"
+#include "tests/support/scratch_save_memory.h"
 
+#include <memory>
 #include <string>
 
 struct SOverlayText;
@@ -22,4 +24,7 @@ class CResultsTest : public CHudWidgetTest {
 
   private:
     bool mSavedGlobalsLoaded = false;
+    // Saves go to a save memory of the test's own: one an earlier test left full or damaged
+    // would hold a save in the console's error dialog, which waits for a press for ever.
+    std::unique_ptr<CScratchSaveMemory> mSaveMemory;
 };

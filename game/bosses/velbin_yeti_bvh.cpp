@@ -6,6 +6,7 @@
 #include "engine/math/quat.h"
 #include "engine/math/xform.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "game/actors/tag_pose.h"
 #include "game/tower/velbin_tower.h"
 
 namespace {
@@ -44,15 +45,9 @@ const SCapsuleTags kCapsuleTags[VelbinYetiBVH::eColPosCount] = {
 // A tag's body-space position and angles in the current pose; a missing tag (or a model that
 // failed to load, which has no skeleton to ask) logs and gives the origin and no rotation.
 void capsuleTagPose(const CDeformableModelInstance& model, const char* tag, CVector& pos, CEulerAngles& orient) {
-    CXForm xform;
-    if (!model.isModelLoaded() || !model.getTagToBodyMatrix(tag, &xform, nullptr, 0)) {
-        debugPrintf("Failed finding tag %s in the model %s\n", tag, model.getModelName());
-        pos = CVector(0.0f, 0.0f, 0.0f);
-        orient = kMatrixIdentity.extractPBH();
-        return;
-    }
-    pos = xform.extractPos_L2P();
-    orient = GenMatrix(xform.extractPBH_L2P()).extractPBH();
+    CMatrix orientation;
+    GetTagPositionAndOrientation(model, tag, pos, orientation);
+    orient = orientation.extractPBH();
 }
 
 CEulerAngles addAngles(const CEulerAngles& a, const CEulerAngles& b) {

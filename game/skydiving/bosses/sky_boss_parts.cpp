@@ -52,22 +52,6 @@ void AdvanceBossModel(CDeformableModelInstance& model, float dt) {
     }
 }
 
-template <>
-bool GetTagPositionAndOrientation<CDeformableModelInstance>(const CDeformableModelInstance& model, const char* tag,
-                                                            CVector& position, CMatrix& orientation) {
-    CXForm xform;
-    // An unloaded model has no skeleton to ask, and so no tags.
-    if (!model.isModelLoaded() || !model.getTagToBodyMatrix(tag, &xform, nullptr, 0)) {
-        debugPrintf("Failed finding tag %s in the model %s\n", tag, model.getModelName());
-        position = CVector(0.0f, 0.0f, 0.0f);
-        orientation = kMatrixIdentity;
-        return false;
-    }
-    position = xform.extractPos_L2P();
-    orientation = GenMatrix(xform.extractPBH_L2P());
-    return true;
-}
-
 DetachablePart::DetachablePart()
     : mOwner(nullptr), mHealth(1), mHostPosition(nullptr), mHostOrientation(nullptr), mTimeSinceDeath(0.0f),
       mModel(nullptr), mTagName(nullptr), mHostModel(nullptr), mDamagedEffectName(nullptr), mDamagedEffect(kNoEffect),

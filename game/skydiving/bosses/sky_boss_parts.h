@@ -7,6 +7,7 @@
 #include "engine/files/strings/kvarray.h"
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
+#include "game/actors/tag_pose.h"
 #include "game/screens/targeting_reticle.h"
 #include "game/skydiving/sky_health.h"
 #include "game/skydiving/sky_movement.h"
@@ -14,15 +15,6 @@
 
 class CDeformableModelInstance;
 class String;
-
-// The tag's place on the model's body for its current pose: the translation and GenMatrix of
-// the extracted angles. A missing tag logs "Failed finding tag %s in the model %s\n" and gives
-// the zero vector and identity (false).
-template <class T>
-bool GetTagPositionAndOrientation(const T& model, const char* tag, CVector& position, CMatrix& orientation);
-template <>
-bool GetTagPositionAndOrientation<CDeformableModelInstance>(const CDeformableModelInstance& model, const char* tag,
-                                                            CVector& position, CMatrix& orientation);
 
 // A boss model's animation started at frame 0, no tween, channel 0; and its frame's advance and
 // pose. Both do nothing for a model that is not loaded (it has no skeleton to drive).

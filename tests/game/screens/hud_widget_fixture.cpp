@@ -5,6 +5,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/engine_fonts.h"
+#include "game/core/asset_sets.h"
 #include "game/screens/stat_counters.h"
 #include "game/screens/velbin_overlay.h"
 #include "tools/content/texture_asset_writer.h"
@@ -22,6 +23,8 @@ void CHudWidgetTest::SetUp() {
     for (int i = 0; i < 4; ++i) {
         mSavedPlayers[i] = gGame->getCurrentPlayerInfo(i);
     }
+    mSavedGameTypeLoaded = int(gGameTypeAssets.mLoadedType);
+    gGameTypeAssets.mLoadedType = Velbin::EGameType(-1);
 }
 
 void CHudWidgetTest::TearDown() {
@@ -33,6 +36,7 @@ void CHudWidgetTest::TearDown() {
     gGame->resetFirstPlayerController(-1);
     gRomanFont = mSavedRoman;
     gVelbinStats = mSavedStats;
+    gGameTypeAssets.mLoadedType = Velbin::EGameType(mSavedGameTypeLoaded);
 }
 
 void CHudWidgetTest::addTexture(const std::string& name, int width, int height, uint32_t rgba) {

@@ -34,6 +34,9 @@ class CHudWidgetTest : public ::testing::Test {
     VelbinStats mSavedStats;
     CBitFont* mSavedRoman = nullptr;
     CGame::CurrentPlayerInfo mSavedPlayers[4];
+    // The game type's assets count as not loaded while a widget test runs: a level an earlier test
+    // loaded leaves their handles behind, whose textures this test's cache does not hold.
+    int mSavedGameTypeLoaded = -1;
 };
 
 // The left, top, right and bottom of a caught quad list's vertices.

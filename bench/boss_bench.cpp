@@ -37,6 +37,7 @@
 #include "tests/support/tower_level_writer.h"
 #include "tests/support/yeti_level.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -199,18 +200,38 @@ void BM_YetiFrame(benchmark::State& state) {
     CBossLevel level(yetiLevel(SYetiLevelDesc()), yetiLevelFiles(true));
     auto* yeti = static_cast<VelbinYeti*>(level.find("Yeti0"));
     yeti->process(0.0f); // finalises against the finalised tower
+    {
+        // The capsules pose from the model's tags: a missing one would log every frame and the
+        // time would be the log's.
+        CReportCapture report;
+        yeti->setBodyState(VelbinYeti::eBodyWalkToTower, 0.0f);
+        yeti->process(kBossFrame);
+        if (report.text().find("Failed finding tag") != std::string::npos) {
+            stop("VelbinYeti", report.text().c_str());
+        }
+    }
     int frame = 0;
+    float farthest = -1e9f;
+    float nearest = 1e9f;
     for (auto _ : state) {
         if (frame++ % 360 == 0) {
+            // The walk's animation already playing keeps its state time: the walk is begun
+            // again by hand, footsteps and all.
             yeti->setBodyState(VelbinYeti::eBodyWalkToTower, 0.0f);
+            yeti->mStateTime = 0.0f;
+            yeti->mFootstepIndex = 0;
             yeti->schedule(VelbinYeti::eSoundIntroGrowl, 1.0f);
             yeti->schedule(VelbinYeti::eClearCineBars, 2.0f);
         }
         yeti->process(kBossFrame);
         benchmark::DoNotOptimize(yeti->mPos);
+        farthest = std::max(farthest, yeti->mPos.x);
+        nearest = std::min(nearest, yeti->mPos.x);
     }
     state.counters["walking"] = yeti->mBodyState == VelbinYeti::eBodyWalkToTower ? 1.0f : 0.0f;
-    state.counters["x"] = yeti->mPos.x; // between the start (60) and the tower (25)
+    // The walk's span along x: from near the start (60) to near the tower (25).
+    state.counters["from"] = farthest;
+    state.counters["to"] = nearest;
 }
 BENCHMARK(BM_YetiFrame)->Unit(benchmark::kMicrosecond);
 

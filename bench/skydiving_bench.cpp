@@ -237,6 +237,10 @@ void BM_SkydivingFrameInPlay(benchmark::State& state) {
                 }
             }
             type.process(kFrame);
+            // The frame's drawing empties the overlay the frame queued its panels into: kept,
+            // it grew every frame until the engine ran out of memory.
+            gVelbinOverlay->mImages.n(0);
+            gVelbinOverlay->mTexts.n(0);
         }
         state.counters["rockets"] = float(type.mPibbetRocketeers.mCount);
         state.counters["fallers"] = float(type.mPibbetSkydivers.mCount);
@@ -381,6 +385,8 @@ void BM_SkyBossFrame(benchmark::State& state) {
                 list.visibleVolume.setToBox(kSkyBossSeen);
                 boss->addToDisplayList(list);
                 benchmark::DoNotOptimize(list.numNodes);
+                gVelbinOverlay->mImages.n(0); // the boss's picture, drawn
+                gVelbinOverlay->mTexts.n(0);
                 least = std::min(least, flying());
             }
             state.counters["pibbets"] = float(least); // the fewest flying after a frame

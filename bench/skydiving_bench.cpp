@@ -375,12 +375,13 @@ void BM_SkyBossFrame(benchmark::State& state) {
                 return n;
             };
             int least = VelbinSkyBossBase::kBalloonPibbets;
+            CDisplayList list; // made once, as the renderer's is
             for (auto _ : state) {
                 for (int n = flying(); n < VelbinSkyBossBase::kBalloonPibbets; ++n) {
                     boss->fireProjectile();
                 }
                 boss->process(kFrame);
-                CDisplayList list;
+                list.reset(); // as each frame's drawing begins
                 list.masterClipVolume.setToBox(kSkyBossSeen);
                 list.visibleVolume.setToBox(kSkyBossSeen);
                 boss->addToDisplayList(list);

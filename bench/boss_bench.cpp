@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -193,9 +194,24 @@ class CBossLevel {
     bool mOwnScratch = false;
 };
 
+// Four hammers in flight each frame about the yeti, thrown afresh: at its chest and its right
+// arm as the capsule model places them, one under its hand and one far overhead.
+void throwHammersAt(VelbinTower& tower, const CVector& at) {
+    const CVector offsets[] = {CVector(0.0f, 40.0f, 0.0f), CVector(-20.0f, 40.0f, 0.0f), CVector(30.0f, 25.0f, 0.0f),
+                               CVector(0.0f, 300.0f, 0.0f)};
+    tower.mThrownHammers.n(0);
+    for (const CVector& offset : offsets) {
+        VelbinTower::ThrowingHammer& hammer = tower.mThrownHammers.add();
+        hammer = VelbinTower::ThrowingHammer();
+        hammer.mPos = at + offset;
+        hammer.mVel = CVector(0.0f, 0.0f, 40.0f);
+    }
+}
+
 // The yeti walking from (60, 0, 0) along its waypoints to the tower, started again every
 // 6 seconds (before the walk ends) with a growl and a cine-bar clearing scheduled, so each frame
-// poses the walk, walks the spline, counts its timers and tests its capsules.
+// poses the walk, walks the spline, counts its timers and tests its capsules against four
+// hammers; "bounced" counts the hammers a frame's capsules sent back.
 void BM_YetiFrame(benchmark::State& state) {
     CBossLevel level(yetiLevel(SYetiLevelDesc()), yetiLevelFiles(true));
     auto* yeti = static_cast<VelbinYeti*>(level.find("Yeti0"));
@@ -211,6 +227,8 @@ void BM_YetiFrame(benchmark::State& state) {
         }
     }
     int frame = 0;
+    VelbinTower* tower = level.tower();
+    int64_t bounced = 0;
     float farthest = -1e9f;
     float nearest = 1e9f;
     for (auto _ : state) {
@@ -223,14 +241,19 @@ void BM_YetiFrame(benchmark::State& state) {
             yeti->schedule(VelbinYeti::eSoundIntroGrowl, 1.0f);
             yeti->schedule(VelbinYeti::eClearCineBars, 2.0f);
         }
+        throwHammersAt(*tower, yeti->mPos);
         yeti->process(kBossFrame);
         benchmark::DoNotOptimize(yeti->mPos);
+        for (int h = 0; h < tower->mThrownHammers.mCount; ++h) {
+            bounced += tower->mThrownHammers[h].mDeathTimer > 0.0f ? 1 : 0;
+        }
         farthest = std::max(farthest, yeti->mPos.x);
         nearest = std::min(nearest, yeti->mPos.x);
     }
     state.counters["walking"] = yeti->mBodyState == VelbinYeti::eBodyWalkToTower ? 1.0f : 0.0f;
     // The walk's span along x: from near the start (60) to near the tower (25).
     state.counters["from"] = farthest;
+    state.counters["bounced"] = benchmark::Counter(double(bounced), benchmark::Counter::kAvgIterations);
     state.counters["to"] = nearest;
 }
 BENCHMARK(BM_YetiFrame)->Unit(benchmark::kMicrosecond);

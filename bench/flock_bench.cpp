@@ -16,6 +16,7 @@
 #include "game/core/core_classes.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -147,6 +148,21 @@ void setUpBareFlock(Flock& flock) {
     flock.finalizeInit(nullptr, CVector(0.0f, 50.0f, 0.0f), Flock::kMaxBoids, kBoidBox);
 }
 
+// One frame of the bare flock at time t: the pulls placed again (when on), then the update.
+void bareFlockFrame(Flock& flock, float t, bool withPulls) {
+    flock.mNumColSpheres = 0;
+    if (withPulls) {
+        const CVector centre = flock.mPos;
+        flock.setSuperAttractor(true, centre + CVector(15.0f * std::cos(t), 0.0f, 15.0f * std::sin(t)), 40.0f, 10.0f,
+                                2.0f);
+        for (int i = 0; i < kBareSpheres; ++i) {
+            const float a = 0.3926991f * float(i);
+            flock.addCollisionSphere(centre + CVector(20.0f * std::cos(a), 0.0f, 20.0f * std::sin(a)), 4.0f);
+        }
+    }
+    flock.update(kFrame);
+}
+
 void BM_BareFlockFrame(benchmark::State& state) {
     const bool withPulls = state.range(0) != 0;
     const unsigned seed = gRandomNumber;
@@ -155,17 +171,7 @@ void BM_BareFlockFrame(benchmark::State& state) {
     float t = 0.0f;
     for (auto _ : state) {
         t += kFrame;
-        flock->mNumColSpheres = 0;
-        if (withPulls) {
-            const CVector centre = flock->mPos;
-            flock->setSuperAttractor(true, centre + CVector(15.0f * std::cos(t), 0.0f, 15.0f * std::sin(t)), 40.0f,
-                                     10.0f, 2.0f);
-            for (int i = 0; i < kBareSpheres; ++i) {
-                const float a = 0.3926991f * float(i);
-                flock->addCollisionSphere(centre + CVector(20.0f * std::cos(a), 0.0f, 20.0f * std::sin(a)), 4.0f);
-            }
-        }
-        flock->update(kFrame);
+        bareFlockFrame(*flock, t, withPulls);
         benchmark::DoNotOptimize(flock->mBoids[0].mPos);
     }
     state.counters["boids"] = float(flock->getNumAliveBoids());
@@ -221,16 +227,21 @@ void plainBoidFrame(std::vector<SPlainBoid>& boids, std::vector<SPlainBoid>& nex
     boids.swap(next);
 }
 
+// The plain loop's boids from the bare flock's spawned ones, so both start alike.
+std::vector<SPlainBoid> plainBoidsOf(const Flock& flock) {
+    std::vector<SPlainBoid> boids(Flock::kMaxBoids);
+    for (int i = 0; i < Flock::kMaxBoids; ++i) {
+        const Flock::Boid& b = flock.mBoids[i];
+        boids[size_t(i)] = {{b.mPos.x, b.mPos.y, b.mPos.z}, {b.mVel.x, b.mVel.y, b.mVel.z}};
+    }
+    return boids;
+}
+
 void BM_PlainBoidLoopFrame(benchmark::State& state) {
-    // The same start as the bare flock's: its spawned boids, copied.
     const unsigned seed = gRandomNumber;
     auto flock = std::make_unique<Flock>();
     setUpBareFlock(*flock);
-    std::vector<SPlainBoid> boids(Flock::kMaxBoids);
-    for (int i = 0; i < Flock::kMaxBoids; ++i) {
-        const Flock::Boid& b = flock->mBoids[i];
-        boids[size_t(i)] = {{b.mPos.x, b.mPos.y, b.mPos.z}, {b.mVel.x, b.mVel.y, b.mVel.z}};
-    }
+    std::vector<SPlainBoid> boids = plainBoidsOf(*flock);
     std::vector<SPlainBoid> next(boids.size());
     for (auto _ : state) {
         plainBoidFrame(boids, next, kFrame);
@@ -240,6 +251,40 @@ void BM_PlainBoidLoopFrame(benchmark::State& state) {
     gRandomNumber = seed;
 }
 BENCHMARK(BM_PlainBoidLoopFrame)->Unit(benchmark::kMicrosecond);
+
+// The two side by side: each iteration times a frame of the flock and a frame of the plain loop
+// in turn, so that a machine busy with other work slows both alike and the ratio holds. The
+// benchmark's time is the pair's; "ours" and "plain" are each frame's mean in microseconds.
+void BM_BareFlockBesidePlainLoop(benchmark::State& state) {
+    const bool withPulls = state.range(0) != 0;
+    const unsigned seed = gRandomNumber;
+    auto flock = std::make_unique<Flock>();
+    setUpBareFlock(*flock);
+    std::vector<SPlainBoid> boids = plainBoidsOf(*flock);
+    std::vector<SPlainBoid> next(boids.size());
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{};
+    Clock::duration plain{};
+    float t = 0.0f;
+    for (auto _ : state) {
+        t += kFrame;
+        const Clock::time_point start = Clock::now();
+        bareFlockFrame(*flock, t, withPulls);
+        benchmark::DoNotOptimize(flock->mBoids[0].mPos);
+        const Clock::time_point middle = Clock::now();
+        plainBoidFrame(boids, next, kFrame);
+        benchmark::DoNotOptimize(boids[0].p[0]);
+        const Clock::time_point end = Clock::now();
+        ours += middle - start;
+        plain += end - middle;
+    }
+    const double frames = double(state.iterations());
+    state.counters["ours"] = std::chrono::duration<double, std::micro>(ours).count() / frames;
+    state.counters["plain"] = std::chrono::duration<double, std::micro>(plain).count() / frames;
+    state.counters["ratio"] = plain.count() > 0 ? double(ours.count()) / double(plain.count()) : 0.0;
+    gRandomNumber = seed;
+}
+BENCHMARK(BM_BareFlockBesidePlainLoop)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

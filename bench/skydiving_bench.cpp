@@ -5,26 +5,38 @@
 // in play with its models loaded (two players on a course with full chains, 8 creatures and 4
 // bombs, every rule testing against them) against the goal of 1 ms; and the drawing of two
 // players, the course and a formation of 8 Pibbets into the display list and the overlay against
-// the goal of 1 ms. No peer does this work; the times stand alone.
+// the goal of 1 ms; and the zeppelin fighting at its station with all 12 balloon Pibbets in the
+// air, updated and drawn into the display list, against the goal of 0.5 ms. No peer does this
+// work; the times stand alone.
 #include "engine/anim/skeletal_system.h"
+#include "engine/effects/flarion.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/bbox.h"
 #include "engine/render/model_cache.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 #include "game/actors/cine_cam.h"
+#include "game/core/asset_names.h"
+#include "game/core/asset_sets.h"
 #include "game/core/core_classes.h"
+#include "game/core/level_table.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/skydiving/bosses/sky_boss_classes.h"
 #include "game/skydiving/skydiving_classes.h"
 #include "tests/support/file_system_reset.h"
+#include "tests/support/flarion_fixture.h"
+#include "tests/support/mini3d_camera_guard.h"
+#include "tests/support/sky_boss_writer.h"
 #include "tests/support/sky_level_writer.h"
 #include "tests/support/temp_disc.h"
+#include "tools/content/effect_writer.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
@@ -225,6 +237,10 @@ void BM_SkydivingFrameInPlay(benchmark::State& state) {
                 }
             }
             type.process(kFrame);
+            // The frame's drawing empties the overlay the frame queued its panels into: kept,
+            // it grew every frame until the engine ran out of memory.
+            gVelbinOverlay->mImages.n(0);
+            gVelbinOverlay->mTexts.n(0);
         }
         state.counters["rockets"] = float(type.mPibbetRocketeers.mCount);
         state.counters["fallers"] = float(type.mPibbetSkydivers.mCount);
@@ -278,6 +294,117 @@ void BM_SkydivingDrawing(benchmark::State& state) {
     CFileSystemReset::reset();
 }
 BENCHMARK(BM_SkydivingDrawing)->Unit(benchmark::kMicrosecond);
+
+// The zeppelin of the whale environment on two rings, its models and effects on the disc, the
+// effects system running: flown to its station and fighting, its 12 balloon Pibbets launched
+// and launched again as any falls, so that every frame updates the boss, its four engines with
+// their exhausts and 12 Pibbets with two balloons each, and draws them.
+const char* const kSkyBossBenchEffects[] = {"SkyPlaneSmoke",   "SkyPlaneSmokeAndFire", "SkyJetExhaust",
+                                            "SkyBigExplosion", "SkyPibbetExplosion",   "SkyPlaneHit"};
+
+// The display list sees a box 2000 feet across about the origin.
+const CBoundingBox3D kSkyBossSeen(CVector(-1000.0f, -1000.0f, -1000.0f), CVector(1000.0f, 1000.0f, 1000.0f));
+
+void BM_SkyBossFrame(benchmark::State& state) {
+    CFileSystemReset::reset();
+    CTempDisc disc;
+    addSkyDivingAssets(disc);
+    addSkyBossAssets(disc);
+    for (const char* effect : kSkyBossBenchEffects) {
+        disc.add(effectFilePath(effect), writeEffectFile(SEffectFileDesc{}));
+    }
+    disc.mount();
+    if (!gScratchMemory) {
+        initScratchMemory();
+    }
+    initSkeletalSystem();
+    CModelCache::init();
+    const CVector savedStation = VelbinSkyBossBase::StationPoint();
+    const Velbin::EGameType savedAssetType = gGameTypeAssets.mLoadedType;
+    const Velbin::EEnvironmentType savedEnv = gEnvironmentAssets.mLoadedEnv;
+    {
+        CFlarionRun effects;
+        CMini3DCameraGuard camera;
+        String error;
+        CStrList warnings;
+        for (const char* effect : kSkyBossBenchEffects) {
+            if (!gFlarion->cacheEffect(effect, error, warnings)) {
+                std::fprintf(stderr, "%s: %s\n", effect, static_cast<const char*>(error));
+                std::abort();
+            }
+        }
+        gGameTypeAssets.mLoadedType = Velbin::eGameTypeSkydiving;
+        CModelInstance& bullet = gGameTypeAssets.mModels[SkydivingGameTypeAsset::Model::SkyBulletShape];
+        bullet.setModelName("placeholder.smf");
+        bullet.cache(error, warnings, true);
+        // The environment's animated-model slots named as the whale environment names them.
+        gEnvironmentAssets.mLoadedEnv = Velbin::eEnvWhale;
+        for (int i = 0; i < EnvironmentAsset::AnimatedModel::Count; ++i) {
+            gEnvironmentAssets.mAnimatedModels[i].setModelName(EnvironmentAsset::AnimatedModel::GetFileName(
+                Velbin::eEnvWhale, EnvironmentAsset::AnimatedModel::EName(i)));
+        }
+        {
+            SCourse course;
+            for (VelbinSkyRing* ring : course.rings) {
+                deleteActor(ring);
+            }
+            course.rings.clear();
+            for (int i = 2; i >= 1; --i) {
+                auto* ring = static_cast<VelbinSkyRing*>(place("VelbinSkyRing", nullptr));
+                const CVector pos(0.0f, 10.0f * float(i), 0.0f);
+                const CEulerAngles orient(0.0f, 0.0f, 0.0f);
+                ring->setPosEulerAngles(&pos, &orient);
+                course.rings.push_back(ring);
+            }
+            auto* boss = static_cast<VelbinSkyBossBase*>(place("VelbinSkyBossZeppelin", "VelbinSkyBossZeppelin0"));
+            if (!course.type->setupGracefully(error, warnings) || course.type->mBoss != boss) {
+                std::fprintf(stderr, "sky boss set-up: %s\n", static_cast<const char*>(error));
+                std::abort();
+            }
+            course.type->process(kFrame); // play starts
+            boss->setState(VelbinSkyBossBase::eFlyingIn);
+            boss->process(kFrame);
+            const CVector station = VelbinSkyBossBase::StationPoint();
+            boss->setPos(&station, nullptr);
+            boss->setState(VelbinSkyBossBase::eFighting);
+            auto flying = [boss]() {
+                int n = 0;
+                for (const PibbetHoldingBalloons& p : boss->mPibbetsHoldingBalloons) {
+                    n += p.isDead() ? 0 : 1;
+                }
+                return n;
+            };
+            int least = VelbinSkyBossBase::kBalloonPibbets;
+            CDisplayList list; // made once, as the renderer's is
+            for (auto _ : state) {
+                for (int n = flying(); n < VelbinSkyBossBase::kBalloonPibbets; ++n) {
+                    boss->fireProjectile();
+                }
+                boss->process(kFrame);
+                list.reset(); // as each frame's drawing begins
+                list.masterClipVolume.setToBox(kSkyBossSeen);
+                list.visibleVolume.setToBox(kSkyBossSeen);
+                boss->addToDisplayList(list);
+                benchmark::DoNotOptimize(list.numNodes);
+                gVelbinOverlay->mImages.n(0); // the boss's picture, drawn
+                gVelbinOverlay->mTexts.n(0);
+                least = std::min(least, flying());
+            }
+            state.counters["pibbets"] = float(least); // the fewest flying after a frame
+            state.counters["fighting"] = boss->getState() == VelbinSkyBossBase::eFighting ? 1.0f : 0.0f;
+        }
+        for (CDeformableModelInstance& model : gEnvironmentAssets.mAnimatedModels) {
+            model.setModelName("");
+        }
+        bullet.setModelName("");
+    }
+    gEnvironmentAssets.mLoadedEnv = savedEnv;
+    gGameTypeAssets.mLoadedType = savedAssetType;
+    VelbinSkyBossBase::StationPoint() = savedStation;
+    CModelCache::removeUnused(false);
+    CFileSystemReset::reset();
+}
+BENCHMARK(BM_SkyBossFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

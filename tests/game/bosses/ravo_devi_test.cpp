@@ -10,7 +10,7 @@
 #include "game/core/asset_names.h"
 #include "game/core/velbin_stats.h"
 #include "tests/game/bosses/boss_level_fixture.h"
-#include "tests/game/bosses/capsule_model.h"
+#include "tests/support/capsule_model.h"
 #include "tests/support/flarion_fixture.h"
 #include "tests/support/report_capture.h"
 #include "tools/content/effect_writer.h"

@@ -11,8 +11,8 @@
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_hammer_blocker.h"
 #include "tests/game/bosses/boss_level_fixture.h"
-#include "tests/game/bosses/robot_level.h"
 #include "tests/support/report_capture.h"
+#include "tests/support/robot_level.h"
 #include "tests/support/sound_cue_fixture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "game/bosses/velbin_yeti.h"
 #include "game/core/velbin_stats.h"
 #include "tests/game/bosses/boss_level_fixture.h"
-#include "tests/game/bosses/yeti_level.h"
+#include "tests/support/yeti_level.h"
 
 constexpr float kYetiFrame = 0.01f;
 

@@ -7,7 +7,7 @@
 #include "engine/math/quat.h"
 #include "game/bosses/velbin_yeti_bvh.h"
 #include "tests/game/bosses/boss_level_fixture.h"
-#include "tests/game/bosses/capsule_model.h"
+#include "tests/support/capsule_model.h"
 #include "tests/support/report_capture.h"
 
 #include <cmath>

@@ -1,5 +1,5 @@
 // The robot test level (see robot_level.h).
-#include "tests/game/bosses/robot_level.h"
+#include "tests/support/robot_level.h"
 
 #include "tools/content/model_writer.h"
 #include "tools/content/skeletal_writer.h"

@@ -31,5 +31,7 @@ struct SYetiLevelDesc {
 
 // The level; the yeti is "Yeti0", sleeping at (60, 0, 0) with waypoints toward (25, 0, 0).
 STowerLevelDesc yetiLevel(const SYetiLevelDesc& yeti);
-// (disc path, bytes) of the models and effects the yeti's environment names.
-std::vector<std::pair<std::string, std::string>> yetiLevelFiles();
+// (disc path, bytes) of the models and effects the yeti's environment names. With `capsuleTags`
+// the yeti's model also carries the capsule set's tags (capsule_model.h) beside its "breath", so
+// the set poses from the model rather than logging each missing tag.
+std::vector<std::pair<std::string, std::string>> yetiLevelFiles(bool capsuleTags = false);

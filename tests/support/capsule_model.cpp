@@ -1,5 +1,5 @@
 // The capsule-set test model (see capsule_model.h).
-#include "tests/game/bosses/capsule_model.h"
+#include "tests/support/capsule_model.h"
 
 #include "tools/content/skeletal_writer.h"
 

@@ -1,11 +1,13 @@
 // The yeti test level (see yeti_level.h).
-#include "tests/game/bosses/yeti_level.h"
+#include "tests/support/yeti_level.h"
 
+#include "tests/support/capsule_model.h"
 #include "tools/content/effect_writer.h"
 #include "tools/content/model_writer.h"
 #include "tools/content/skeletal_writer.h"
 
 #include <algorithm>
+#include <cstring>
 
 const SYetiAnim kYetiAnims[kYetiAnimCount] = {
     {"Asleep", 31, -1},            // animation 0: the sleeping pose
@@ -31,7 +33,7 @@ const float kYetiBreathTag[3] = {0.0f, 12.0f, 2.0f};
 namespace {
 
 void addYetiModel(std::vector<std::pair<std::string, std::string>>& files, const std::string& name,
-                  const std::vector<SYetiAnim>& anims, bool breathTag) {
+                  const std::vector<SYetiAnim>& anims, bool breathTag, bool capsuleTags) {
     SSkeletonDesc skeleton = chainSkeletonDesc(2);
     for (const SYetiAnim& a : anims) {
         SAnimationDesc animation;
@@ -59,6 +61,17 @@ void addYetiModel(std::vector<std::pair<std::string, std::string>>& files, const
         t.bone = 0;
         std::copy(kYetiBreathTag, kYetiBreathTag + 3, t.offset + 12);
         model.tags = {t};
+    }
+    for (const SCapsuleTagPlace& place : kCapsuleTagPlaces) {
+        if (capsuleTags && std::strcmp(place.tag, "breath") != 0) {
+            SSkinnedTagDesc t;
+            t.name = place.tag;
+            t.bone = 0;
+            t.offset[12] = place.pos.x;
+            t.offset[13] = place.pos.y;
+            t.offset[14] = place.pos.z;
+            model.tags.push_back(t);
+        }
     }
     files.push_back({"skeletal/" + name + ".bfm", writeSkinnedModelFile(model)});
 }
@@ -97,10 +110,11 @@ STowerLevelDesc yetiLevel(const SYetiLevelDesc& yeti) {
     return desc;
 }
 
-std::vector<std::pair<std::string, std::string>> yetiLevelFiles() {
+std::vector<std::pair<std::string, std::string>> yetiLevelFiles(bool capsuleTags) {
     std::vector<std::pair<std::string, std::string>> files;
-    addYetiModel(files, "CharacterBossYeti1", std::vector<SYetiAnim>(kYetiAnims, kYetiAnims + kYetiAnimCount), true);
-    addYetiModel(files, "CharacterBossYetiIntro", {{"Rest", 31, -1}, {"Awaken", 76, -1}}, false);
+    addYetiModel(files, "CharacterBossYeti1", std::vector<SYetiAnim>(kYetiAnims, kYetiAnims + kYetiAnimCount), true,
+                 capsuleTags);
+    addYetiModel(files, "CharacterBossYetiIntro", {{"Rest", 31, -1}, {"Awaken", 76, -1}}, false, false);
     for (const char* prop : {"EnvIceYetiIciclePlatDeco", "EnvIceYetiIcicle", "EnvIceYetiSnowLump"}) {
         addYetiProp(files, prop);
     }

@@ -135,8 +135,7 @@ void VelbinTowerResultsScreen::addPictureRow(const SPlayer* players, int n) {
     int frames[4] = {-1, -1, -1, -1};
     for (int i = 0; i < n; ++i) {
         pictures[i] = players[i].picture;
-        // The 0.8 panel draws no player colours.
-        frames[i] = isEarlyRevision() ? -1 : int(players[i].frame);
+        frames[i] = int(players[i].frame);
     }
     mPanel.addListItem(-1, kPlainText, kRowShadow, VelbinResultsPanel::eFormatPictures, n, pictures[0], pictures[1],
                        pictures[2], pictures[3], frames[0], frames[1], frames[2], frames[3]);

@@ -409,7 +409,7 @@ TEST_F(TowerResultsTest, AWonLevelLeadsThroughTheResultsToTheNextLevelsLoadingSc
         ++frames;
     }
     ASSERT_EQ(results->mPanel.getState(), ResultsPanel::eShown);
-    EXPECT_NEAR(frames, 34, 2) << "slide in 0.5 s and settle 0.06 s";
+    EXPECT_NEAR(frames, isEarlyRevision() ? 22 : 34, 2) << "slide in 0.5 s (the 0.8 build 0.3 s) and settle 0.06 s";
     EXPECT_EQ(gGame->getProfile(0).mLevelDone[0], 1);
     // The right button, as the manager routes it.
     results->rightSoftButtonPressed(0);

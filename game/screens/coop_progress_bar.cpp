@@ -6,6 +6,7 @@
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/screens/player_colours.h"
@@ -64,7 +65,8 @@ bool CoopProgressBar::init(const textureStruct* pictures, unsigned numPlayers, c
             continue;
         }
         mMotion[i] = SMotion{x, y, x, y, kRate};
-        mScores[i].finalizeInit(slotController(i), eStatScore);
+        // The 0.8 build reads the score of the slot number, not of the slot's controller.
+        mScores[i].finalizeInit(isEarlyRevision() ? i : slotController(i), eStatScore);
     }
     return true;
 }
@@ -77,6 +79,28 @@ int CoopProgressBar::slotController(int i) const {
 void CoopProgressBar::slotTarget(int i, float& x, float& y) const {
     x = float(CGameBase::getSafeAreaBorderX() + CGameBase::getSafeAreaSizeX()) - (i == mPlace ? kCurrentOut : 0.0f);
     y = float(CGameBase::getSafeAreaBorderY() + CGameBase::getSafeAreaSizeY()) - kSlotStep * float(i);
+}
+
+void CoopProgressBar::setPicPosition(CurrentPlayerPicPosition position) {
+    mPicPosition = position;
+    if (position == ePicLeft || position == ePicRight) {
+        mPicEase = kPicEaseStart;
+    }
+}
+
+void CoopProgressBar::stepPicPlacement(float& x, float& y) {
+    if (mPicPosition == ePicLeft || mPicPosition == ePicRight) {
+        // Beside the point, vertically centred on it.
+        mPicShownX = float(mPicX) - (mPicPosition == ePicLeft ? kPicSize : 0.0f);
+        mPicShownY = float(mPicY) - kPicSize / 2.0f;
+    } else {
+        const float cornerX = float(CGameBase::getSafeAreaBorderX());
+        const float cornerY = float(CGameBase::getSafeAreaBorderY());
+        mPicShownX += (cornerX - mPicShownX) * mPicEase;
+        mPicShownY += (cornerY - mPicShownY) * mPicEase;
+    }
+    x = mPicShownX;
+    y = mPicShownY;
 }
 
 void CoopProgressBar::update(float dt) {
@@ -122,7 +146,11 @@ void CoopProgressBar::render() {
         return;
     }
     CVector2D p;
-    calculatePlayerPicScreenPosition(mAnchor, mIconOffset, mCamPos, mCamOrient, kCoopPicSize, p);
+    if (isEarlyRevision()) {
+        stepPicPlacement(p.x, p.y);
+    } else {
+        calculatePlayerPicScreenPosition(mAnchor, mIconOffset, mCamPos, mCamOrient, kCoopPicSize, p);
+    }
     if (box) {
         DrawQuad(*box, p.x, p.y, 96.0f, 96.0f, coopBorderColour(slotController(mPlace)), eHAlignLeft, eVAlignTop, 0.0f,
                  true);

@@ -2,6 +2,7 @@
 #include "game/screens/lmpr_results_screen.h"
 
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_stats.h"
@@ -9,6 +10,7 @@
 #include "game/screens/lmpr_hud_screen.h"
 #include "game/screens/player_colours.h"
 #include "game/screens/screen_mgr.h"
+#include "game/screens/tower_readings.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/tower/velbin_tower.h"
 
@@ -20,6 +22,8 @@ constexpr unsigned kRaceRowText = 0xFFFE8828u;
 constexpr unsigned kRaceRowShadow = 0xFF751729u;
 constexpr int kRaceWinText = 81;
 constexpr int kRaceLoseText = 80;
+// The one level the 0.8 build refuses to lead on from.
+constexpr int kEarlyNoNextRaceLevel = 118;
 
 int raceStat(EVelbinStat stat, int controller) {
     return gVelbinStats.getStat(stat, controller);
@@ -56,14 +60,27 @@ bool VelbinLMPRResultsScreen::init(unsigned param) {
     if (first) {
         first->pauseGameplay();
     }
-    mLastLevel = gGame->getCurrentLevelIndex() >= Velbin::LevelProperties.mCount - 1;
+    // The 0.8 build offers the next race on every row of the table.
+    const int level = gGame->getCurrentLevelIndex();
+    const bool early = isEarlyRevision();
+    mLastLevel = level >= Velbin::LevelProperties.mCount - (early ? 0 : 1);
     textureStruct* button = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton);
     initBottomButtons(button, 220, button, 242, mLastLevel ? nullptr : button, mLastLevel ? -1 : 230, 0.0f, false);
     const int c0 = gGame->getFirstPlayerController();
     const int c1 = gGame->getNextActivePlayerController(c0);
-    mWinnerColumn = int(param) == c0 ? 0 : int(param) == c1 ? 1 : -1;
+    if (early) {
+        // The fewer shapes lost wins, whatever the parameter.
+        const int lost0 = raceStat(eStatShapesLost, c0), lost1 = raceStat(eStatShapesLost, c1);
+        mWinnerColumn = lost0 < lost1 ? 0 : lost1 < lost0 ? 1 : -1;
+    } else {
+        mWinnerColumn = int(param) == c0 ? 0 : int(param) == c1 ? 1 : -1;
+    }
     mPanel.finalizeInit(nullptr, unsigned(mWinnerColumn));
-    const int e = first ? int(first->getActualPlayTime()) : 0;
+    // The 0.8 build shows the longer of the two times the towers kept for the players.
+    const VelbinTowerReadings& readings = VelbinTowerReadings::live();
+    const int e = early   ? std::max(readings.getResultSeconds(c0), readings.getResultSeconds(c1))
+                  : first ? int(first->getActualPlayTime())
+                          : 0;
     auto row = [this](int id, VelbinResultsPanel::EStatFormat format, int v0, int v1, int b0, int b1) {
         mPanel.addListItem(id, kRaceRowText, kRaceRowShadow, format, 2, v0, v1, -1, -1, b0, b1, -1, -1);
     };
@@ -93,7 +110,8 @@ void VelbinLMPRResultsScreen::update(float dt, bool) {
             game->returnToLevelSelect();
         } else if (game && action == eActionRestart) {
             game->restartLevel();
-        } else if (game && action == eActionNextLevel && !mLastLevel) {
+        } else if (game && action == eActionNextLevel &&
+                   (isEarlyRevision() ? gGame->getCurrentLevelIndex() != kEarlyNoNextRaceLevel : !mLastLevel)) {
             game->gotoNextLevel();
         }
     } else {

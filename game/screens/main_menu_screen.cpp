@@ -28,6 +28,8 @@ namespace {
 constexpr int kFullVolume = 10;
 constexpr float kSplashFadeSeconds = 0.5f;
 constexpr int kStartLabel = kPlayLabelStringId, kJoinLabel = 222;
+// The 0.8 build's second soft button of the settings platform.
+constexpr int kEarlySettingsRightLabel = 237;
 constexpr float kTitleY = 118.0f;
 const unsigned kPlayerBorderColor[kMenuPlayers] = {0xFFE2C965u, 0xFFE96D53u, 0xFF8ABDF6u, 0xFF9CE266u};
 constexpr unsigned kEmptyBoxColour = 0xFF591129u;
@@ -137,8 +139,16 @@ void VelbinMainMenuScreen::gotoPlatform(int k) {
 }
 
 bool VelbinMainMenuScreen::init(unsigned param) {
-    gGame->setCurrentLevelIndex(-1);
-    mGoingToCredits = param == kCreditsParam;
+    // The 0.8 build leaves the level index to the loading screen, has no way on to the credits
+    // and sets the soft buttons in its first update.
+    const bool early = isEarlyRevision();
+    if (!early) {
+        gGame->setCurrentLevelIndex(-1);
+    }
+    mGoingToCredits = !early && param == kCreditsParam;
+    if (early) {
+        mPlatformChanged = true;
+    }
     mSelectingController = -1;
     // The save is read once a run: a menu built again after a level keeps the volumes and
     // profiles the game object holds.
@@ -291,7 +301,10 @@ void VelbinMainMenuScreen::update(float dt, bool) {
         }
     }
     updateMenuPlatforms(dt);
-    const bool arrived = mRail.mStateChanged && mRail.mState == eRailAtPlatform;
+    // The 0.8 build sets a platform's soft buttons as soon as the menu moves there; the release
+    // once the rail has arrived, hiding them on the way.
+    const bool early = isEarlyRevision();
+    const bool arrived = early ? mPlatformChanged : mRail.mStateChanged && mRail.mState == eRailAtPlatform;
     const int current = getCurrentPlatform();
     mPlatforms[current]->updateWhenPlatformIsSelected(dt);
     switch (current) {
@@ -320,7 +333,7 @@ void VelbinMainMenuScreen::update(float dt, bool) {
         break;
     case eMenuPlatformSettings:
         if (arrived) {
-            setBottomButtons(kBackLabelStringId, -1);
+            setBottomButtons(kBackLabelStringId, early ? kEarlySettingsRightLabel : -1);
         }
         drivePlatformsAndRail(dt);
         break;
@@ -330,7 +343,7 @@ void VelbinMainMenuScreen::update(float dt, bool) {
         }
         break;
     }
-    if (!arrived && mRail.mStateChanged && mRail.mState != eRailAtPlatform) {
+    if (!early && !arrived && mRail.mStateChanged && mRail.mState != eRailAtPlatform) {
         hideBottomButtons();
     }
     mPlatformChanged = false;
@@ -490,6 +503,10 @@ void VelbinMainMenuScreen::leftSoftButtonPressed(int) {
         break;
     case eMenuPlatformSettings:
         gotoPlatform(eMenuPlatformExtraOptions);
+        // The 0.8 build saves the settings on leaving them.
+        if (isEarlyRevision()) {
+            gGame->saveProfiles();
+        }
         break;
     case eMenuPlatformExtraOptions:
         gotoPlatform(eMenuPlatformMain);
@@ -552,6 +569,13 @@ void VelbinMainMenuScreen::rightSoftButtonPressed(int controller) {
     case eMenuPlatformDifficulty:
         processMenuSelections(front.mLabelId, controller);
         break;
+    case eMenuPlatformSettings:
+        // The 0.8 build's second settings button leaves them too, saving.
+        if (isEarlyRevision()) {
+            gotoPlatform(eMenuPlatformExtraOptions);
+            gGame->saveProfiles();
+        }
+        break;
     default:
         break;
     }
@@ -597,6 +621,10 @@ void VelbinMainMenuScreen::render() {
     switch (current) {
     case eMenuPlatformMain:
     case eMenuPlatformExtraOptions:
+        // The 0.8 build shows the title on the main platform only.
+        if (current == eMenuPlatformExtraOptions && isEarlyRevision()) {
+            break;
+        }
         DrawQuad(mTitleTexture, (CMini3D::winX2 - CMini3D::winX1) / 2.0f, kTitleY, -1.0f, -1.0f, 0xFFFFFFFFu,
                  eHAlignCenter, eVAlignCenter, 0.0f, true);
         break;
@@ -622,7 +650,8 @@ void VelbinMainMenuScreen::renderCurrentPlayerPics() {
     if (!box) {
         return;
     }
-    const int boxes = gGame->getGameMode() == kRaceMode ? 2 : 4;
+    // The 0.8 build shows four slots in every mode.
+    const int boxes = gGame->getGameMode() == kRaceMode && !isEarlyRevision() ? 2 : 4;
     const bool onSigns = getCurrentPlatform() == eMenuPlatformWhoIsPlaying;
     bool labelled = false;
     for (int i = 0; i < boxes; ++i) {

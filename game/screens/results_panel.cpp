@@ -5,6 +5,7 @@
 #include "engine/render/texture_struct.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/screens/screen_mgr.h"
@@ -23,6 +24,8 @@ constexpr unsigned kPanelOutline = 0xFF751729u;
 constexpr int kCaptionId = 81;
 constexpr int kTitleId = 243;
 constexpr int kTitleNoWinnerId = 253;
+constexpr float kLabelFitWidth = 245.0f;
+constexpr float kEarlyLabelFitWidth = 140.0f;
 
 float panelClamp01(float t) {
     return std::min(1.0f, std::max(0.0f, t));
@@ -76,6 +79,10 @@ void VelbinShimmer::render() {
     DrawPoly(*band, p[0][0], p[0][1], p[1][0], p[1][1], p[2][0], p[2][1], p[3][0], p[3][1], kPanelWhite, EPolyBlend(2));
 }
 
+float VelbinResultsPanel::slideTime() {
+    return isEarlyRevision() ? kEarlySlideTime : kSlideTime;
+}
+
 void VelbinResultsPanel::StatListItem::resetVars() {
     mStringId = 0;
     mTextColour = 0xFFFFFFFFu;
@@ -111,7 +118,7 @@ void VelbinResultsPanel::addListItem(int stringId, unsigned textColour, unsigned
     const int borders[4] = {border0, border1, border2, border3};
     for (int j = 0; j < 4; ++j) {
         item.mValues[j] = values[j];
-        item.mBorders[j] = unsigned(borders[j]);
+        item.mBorders[j] = isEarlyRevision() ? kNoBorder : unsigned(borders[j]);
         item.mShown[j] = 0.0f;
     }
     item.mRowIndex = mRowCount;
@@ -184,7 +191,7 @@ void VelbinResultsPanel::update(float dt) {
         }
         break;
     case eSlidingIn:
-        if (mStateTime >= kSlideTime) {
+        if (mStateTime >= slideTime()) {
             setState(eSettling);
         }
         break;
@@ -199,7 +206,7 @@ void VelbinResultsPanel::update(float dt) {
         }
         break;
     case eSlidingOut:
-        if (mStateTime >= kSlideTime) {
+        if (mStateTime >= slideTime()) {
             setState(eDone);
         }
         break;
@@ -239,7 +246,7 @@ void VelbinResultsPanel::render() {
     if (mState == eDone) {
         return;
     }
-    float duration = kSlideTime;
+    float duration = slideTime();
     if (mState == eSettling) {
         duration = kSettleTime;
     }
@@ -282,33 +289,35 @@ void VelbinResultsPanel::render() {
 void VelbinResultsPanel::renderStatLine(int row, float y) {
     const StatListItem& item = mRows[row];
     const float centre = y - 20.0f;
-    float spacing = 100.0f;
+    // The 0.8 build spreads the columns wider: 250, 185, 135 and 100 for one to four.
+    const bool early = isEarlyRevision();
+    float spacing = early ? 135.0f : 100.0f;
     float scale = 6.0f;
     switch (item.mCount) {
     case 1:
         spacing = 250.0f;
         break;
     case 2:
-        spacing = 150.0f;
+        spacing = early ? 185.0f : 150.0f;
         break;
     case 3:
         scale = 4.5f;
         break;
     case 4:
-        spacing = 75.0f;
+        spacing = early ? 100.0f : 75.0f;
         scale = 4.0f;
         break;
     default:
         break;
     }
-    const float start = 0.5f + 0.1f * float(item.mRowIndex);
+    const float start = slideTime() + 0.1f * float(item.mRowIndex);
     const float a = mStateTime < start ? 0.0f : std::min(1.0f, (mStateTime - start) / 0.2f);
     const float border = float(CGameBase::getSafeAreaBorderX());
     const unsigned text = AlphaColor(a, item.mTextColour);
     const unsigned shadow = AlphaColor(a, item.mShadowColour);
     if (item.mStringId != -1) {
-        DrawTextWithShadowToFit(item.mStringId, border + 16.0f, centre, text, shadow, scale, EAnchorPoint(0x21), 245.0f,
-                                2);
+        DrawTextWithShadowToFit(item.mStringId, border + 16.0f, centre, text, shadow, scale, EAnchorPoint(0x21),
+                                early ? kEarlyLabelFitWidth : kLabelFitWidth, 2);
     }
     const int n = std::min(item.mCount, 4);
     for (int j = 0; j < n; ++j) {

@@ -35,7 +35,10 @@ class VelbinResultsPanel {
     static constexpr unsigned kNoRowHighlighted = 1000u;
     static constexpr unsigned kNoBorder = 0xFFFFFFFFu;
     static constexpr float kSlideTime = 0.5f; // in and out
+    static constexpr float kEarlySlideTime = 0.3f;
     static constexpr float kSettleTime = 0.06f;
+    // The slide time of the build's revision.
+    static float slideTime();
 
     enum EStatFormat : int { eFormatCommas = 0, eFormatPercent = 1, eFormatPlain = 2, eFormatPictures = 3 };
     enum EState : int { eIntro = 0, eSlidingIn = 2, eShown = 3, eSlidingOut = 4, eSettling = 5, eDone = 6 };
@@ -55,7 +58,8 @@ class VelbinResultsPanel {
     };
 
     void resetVars();
-    // Appends a row (shown values 0); rows past the tenth are dropped.
+    // Appends a row (shown values 0); rows past the tenth are dropped. The 0.8 build's rows carry
+    // no border colours: it keeps none of the borders given.
     void addListItem(int stringId, unsigned textColour, unsigned shadowColour, EStatFormat format, int n, int value0,
                      int value1, int value2, int value3, int border0, int border1, int border2, int border3);
     // Starts the panel: the chime unless there is no winner, the sprite (not owned, may be null)

@@ -2,6 +2,7 @@
 #include "game/screens/tower_game_screen.h"
 
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/screen_mgr.h"
@@ -74,7 +75,8 @@ void VelbinTowerGameScreen::update(float dt, bool covered) {
 void VelbinTowerGameScreen::updatePauseBlockAndStory(float dt) {
     if (const VelbinBaseScreen* overlay = mOwner ? mOwner->mCurOverlay : nullptr) {
         if (isResultsOverlay(overlay->getType())) {
-            mPauseBlocked = true;
+            // The 0.8 build lets the pause through over the sky-diving results.
+            mPauseBlocked = !isEarlyRevision() || overlay->getType() != eScrSkydivingResults;
             // Bars a level's script asked for slide away under the results.
             gGame->mCinemaBarsRequested = false;
         } else {
@@ -120,7 +122,8 @@ void VelbinTowerGameScreen::updateStory(float dt) {
 }
 
 void VelbinTowerGameScreen::processInput(float dt, bool focused) {
-    const VelbinTower* tower = currentTower();
+    // The 0.8 build lets the pause through during the start-up countdown.
+    const VelbinTower* tower = isEarlyRevision() ? nullptr : currentTower();
     if (tower && tower->getState() == VelbinTower::eTowerStartup) {
         mPauseBlocked = true;
     }

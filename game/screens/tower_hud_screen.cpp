@@ -5,6 +5,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/screens/player_colours.h"
@@ -154,13 +155,19 @@ void VelbinTowerHudScreen::updatePrompts(float dt, VelbinTower* t) {
         }
         s.update(dt);
     }
-    gIsRumbleEnabled = true;
+    // The 0.8 build's prompts leave the rumble alone.
+    const bool rumbleSwitch = !isEarlyRevision();
+    if (rumbleSwitch) {
+        gIsRumbleEnabled = true;
+    }
     if (playing) {
         if (!t->isGameplayPaused()) {
             t->pauseGameplay();
         }
         t->mSAShowing = true;
-        gIsRumbleEnabled = false;
+        if (rumbleSwitch) {
+            gIsRumbleEnabled = false;
+        }
     } else if (ended && t->isGameplayPaused()) {
         t->unpauseGameplay();
     }
@@ -222,11 +229,16 @@ void VelbinTowerHudScreen::render() {
     if (!t || !t->mSAShowing) {
         renderWidgets(a, t ? t->mAlternateHUDType : 0);
     }
-    if (t) {
+    // The 0.8 build draws the tower's last layer over the prompts, the release under them.
+    const bool lastOnTop = isEarlyRevision();
+    if (t && !lastOnTop) {
         t->renderLast();
     }
     for (int k = 0; k < kPrompts; ++k) {
         prompt(k).render(a);
+    }
+    if (t && lastOnTop) {
+        t->renderLast();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "game/screens/tower_results_screen.h"
 
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_stats.h"
 #include "game/screens/game_screen_base.h"
@@ -47,6 +48,15 @@ int VelbinTowerResultsScreen::timeBonus(float parTime, float levelTime) {
     return int(std::min<long long>(200LL * d * d, 1000000LL));
 }
 
+int VelbinTowerResultsScreen::earlyTimeBonus(float parTime, int levelSeconds) {
+    const long long d = (long long)(double(parTime) - double(levelSeconds));
+    if (d < 0) {
+        return 0;
+    }
+    // The cap is reached at d = 32; long long keeps a long par from overflowing.
+    return int(std::min<long long>(1000LL * d * d, 999999LL));
+}
+
 int VelbinTowerResultsScreen::accuracyOf(int dropped, int lost) {
     if (dropped == 0) {
         return 0;
@@ -76,10 +86,13 @@ bool VelbinTowerResultsScreen::init(unsigned param) {
     SPlayer players[4];
     const int n = gatherPlayers(players);
     const int first = gGame->getFirstPlayerController();
-    mHandheldLevel = gGame->isWiiDSLevel(gGame->getCurrentLevelIndex());
+    // The 0.8 build had no handheld-link levels, so it never withholds the next-level button.
+    mHandheldLevel = !isEarlyRevision() && gGame->isWiiDSLevel(gGame->getCurrentLevelIndex());
     mReadings->pauseGameplay(first);
     mWinner = param;
-    const int bonus = timeBonus(mReadings->getParTime(first), mReadings->getActualPlayTime(first));
+    const int bonus = isEarlyRevision()
+                          ? earlyTimeBonus(mReadings->getParTime(first), mReadings->getResultSeconds(first))
+                          : timeBonus(mReadings->getParTime(first), mReadings->getActualPlayTime(first));
     const bool lost = param == kLost;
     mChosenAction = eActionNone;
     switch (mReadings->getHUDType(first)) {
@@ -134,7 +147,9 @@ void VelbinTowerResultsScreen::addPlayerRow(int stringId, unsigned colour, Velbi
     for (int i = 0; i < n && i < 4; ++i) {
         v[i] = values[i];
     }
-    mPanel.addListItem(stringId, colour, kRowShadow, format, n, v[0], v[1], v[2], v[3], -1, -1, -1, -1);
+    // The 0.8 build draws every row in the standard colour.
+    mPanel.addListItem(stringId, isEarlyRevision() ? kPlainText : colour, kRowShadow, format, n, v[0], v[1], v[2], v[3],
+                       -1, -1, -1, -1);
 }
 
 bool VelbinTowerResultsScreen::rightButtonOffered() const {

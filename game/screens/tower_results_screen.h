@@ -28,6 +28,9 @@ class VelbinTowerResultsScreen : public VelbinBaseScreen {
 
     // 200 d squared for d = par - level time in whole seconds, at most 1,000,000; 0 over par.
     static int timeBonus(float parTime, float levelTime);
+    // The 0.8 build's: 1000 d squared for d = par - level seconds truncated, at most 999,999; 0
+    // over par.
+    static int earlyTimeBonus(float parTime, int levelSeconds);
     // (dropped - lost) x 100 / dropped, at least 0; 0 when nothing was dropped.
     static int accuracyOf(int dropped, int lost);
 

@@ -3,6 +3,7 @@
 
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
@@ -96,15 +97,20 @@ void VelbinButton::update(float dt) {
     if (mState == eClicked) {
         mState = eIdle;
     }
-    if (mHidden) {
-        return;
-    }
-    mOffScreenTime += dt;
-    if (mLeft > 0.0f && mLeft < kScreenWidth && mTop > 0.0f && mTop < kScreenHeight) {
-        mOffScreenTime = 0.0f;
-    }
-    if (mOffScreenTime > kOffScreenTime) {
-        init(mInitImage, mPressedImage, mCaptionId, mAnchor, mX, mY, mWidth, mHeight, mCaptionSize);
+    // The 0.8 build leaves hidden buttons to the screen manager and has no return from off the
+    // screen: a button dragged away stays until it eases back.
+    const bool early = isEarlyRevision();
+    if (!early) {
+        if (mHidden) {
+            return;
+        }
+        mOffScreenTime += dt;
+        if (mLeft > 0.0f && mLeft < kScreenWidth && mTop > 0.0f && mTop < kScreenHeight) {
+            mOffScreenTime = 0.0f;
+        }
+        if (mOffScreenTime > kOffScreenTime) {
+            init(mInitImage, mPressedImage, mCaptionId, mAnchor, mX, mY, mWidth, mHeight, mCaptionSize);
+        }
     }
 
     for (int k = 0; k < kControllers; ++k) {
@@ -112,7 +118,8 @@ void VelbinButton::update(float dt) {
         const SControlInstance* controls = gGame->getControlInstance(k);
         const bool pressedNow = controls && controls->isPressed(eControlActionBtn);
         const bool justReleased = controls && controls->justReleased(eControlActionBtn);
-        mOver[k] = PointInQuad(cx, cy, mLeft, mTop, mLeft + mWidth, mTop + mHeight);
+        // The 0.8 build hit-tests the place the button rests at, not where it is drawn.
+        mOver[k] = early ? insideRest(cx, cy) : PointInQuad(cx, cy, mLeft, mTop, mLeft + mWidth, mTop + mHeight);
         mHighlighted = mHighlighted || mOver[k];
         mReleasedOver[k] = mOver[k] && mHeld[k] && justReleased;
         mHeld[k] = mOver[k] && pressedNow;
@@ -122,7 +129,14 @@ void VelbinButton::update(float dt) {
     if (mHighlighted) {
         for (int k = 0; k < kControllers; ++k) {
             const float cx = gVelbinInput->getX2D(k), cy = gVelbinInput->getY2D(k);
-            if (mReleasedOver[k]) {
+            if (early && mReleasedOver[k]) {
+                // One click sound, and the cursor state written as it stands.
+                gVelbinInput->mUICursorState[k] = eUICursorPoint;
+                startGlobalSound(kSoundMenuOkPressed);
+                mState = eClicked;
+                mOwner = k;
+                mPressed = false;
+            } else if (mReleasedOver[k]) {
                 gVelbinInput->setUICursor(k, eUICursorPoint);
                 if (insideRest(cx, cy)) {
                     startGlobalSound(mEnabled ? kSoundMenuOkPressed : kSoundPibbetAppear);
@@ -191,7 +205,7 @@ void VelbinButton::update(float dt) {
     if (!mPlain) {
         if (mHighlighted) {
             swing(kHoverWobbleRate, dt);
-        } else if (mNudge) {
+        } else if (mNudge && !early) { // the 0.8 build has no attention wobble
             swing(kNudgeWobbleRate, dt);
         } else {
             mWobbleAngle = decayTowardZero(mWobbleAngle, kWobbleDecayRate * dt);

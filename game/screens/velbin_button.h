@@ -1,7 +1,8 @@
 // Pointer buttons: on-screen buttons the four remotes can point at and click. A button lights
 // up and wobbles under a cursor, reports a click to the controller that made it for one update,
 // can be grabbed and dragged after a long press, eases back to its place when let go, and
-// snaps back if it stays off the screen too long. The screens own, route and draw them.
+// snaps back if it stays off the screen too long (the 0.8 build: hit-tested at its rest box, one
+// click sound, no nudge and no snap-back). The screens own, route and draw them.
 #pragma once
 
 struct textureStruct;

@@ -64,5 +64,8 @@ void VelbinTower::renderUICoop() {
     }
     mCoopPicX = int32_t(at.x);
     mCoopPicY = int32_t(at.y);
+    mCoopProgressBar.setPicPosition(CoopProgressBar::CurrentPlayerPicPosition(mCoopPicPosition));
+    mCoopProgressBar.mPicX = mCoopPicX;
+    mCoopProgressBar.mPicY = mCoopPicY;
     mCoopProgressBar.render();
 }

@@ -3,6 +3,7 @@
 // level cannot be played or the unloading target is gone.
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
+#include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
 #include "game/screens/game_loading_screen.h"
 #include "tests/game/screens/screen_test_screens.h"
@@ -46,6 +47,11 @@ class GameLoadingTest : public CControlsTest {
     }
     void TearDown() override {
         mMgr.reset();
+        // Loading a level loads its game type's set from the test's disc; those textures go with
+        // the test's cache, so the set must not stay loaded for the tests after.
+        gGameTypeAssets.releaseAssets();
+        gEnvironmentAssets.releaseAssets();
+        gLevelAssets.releaseAssets();
         Velbin::LevelProperties.n(0);
         for (const Velbin::LevelProperty& p : mSavedTable) {
             Velbin::LevelProperties.add() = p;

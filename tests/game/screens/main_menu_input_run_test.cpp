@@ -9,6 +9,7 @@
 // settings, changes both volumes with the cross pad and comes back up with the back button.
 #include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_engine.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_game.h"
@@ -22,6 +23,7 @@
 #include "tests/game/screens/menu_test_controls.h"
 #include "tests/game/screens/screen_test_screens.h"
 #include "tests/support/controls_fixture.h"
+#include "tests/support/scratch_save_memory.h"
 #include "tools/content/input_script_writer.h"
 
 #include <cstdio>
@@ -120,6 +122,8 @@ class MainMenuInputRunTest : public ::testing::Test {
     VelbinMainMenuScreen* menu() const { return dynamic_cast<VelbinMainMenuScreen*>(mRoad->getCurrentScreen()); }
 
     static constexpr float kDt = 1.0f / 60.0f;
+    // The 0.8 build saves on leaving the settings: into a save memory of the test's own.
+    CScratchSaveMemory mSaveMemory;
     CMenuPictureScene mScene;
     CScriptedControls mControls;
     CFrontEndStateGuard mState;
@@ -301,7 +305,8 @@ TEST_F(MainMenuInputRunTest, AnInputFileGoesToTheSettingsChangesTheVolumesAndCom
         EXPECT_FLOAT_EQ(gSound->mChannels[channel].mUserVolume, 0.4f) << channel;
     }
     ASSERT_TRUE(menuRunCovers(menu()->mBottomButtons[VelbinBaseScreen::eLeftButton], kBackX, kBackY));
-    EXPECT_TRUE(menu()->mBottomButtons[VelbinBaseScreen::eRightButton].mHidden) << "no next on the settings";
+    EXPECT_EQ(menu()->mBottomButtons[VelbinBaseScreen::eRightButton].mHidden, !isEarlyRevision())
+        << "no next on the settings (the 0.8 build has a second button there)";
 
     runTo(kMain);
     EXPECT_EQ(menu()->getCurrentPlatform(), eMenuPlatformExtraOptions);
@@ -310,6 +315,7 @@ TEST_F(MainMenuInputRunTest, AnInputFileGoesToTheSettingsChangesTheVolumesAndCom
     EXPECT_EQ(menu()->mRail.mState, eRailAtPlatform);
     EXPECT_EQ(stack(), (std::vector<int>{eScrMainMenu}));
     EXPECT_EQ(gGame->getSaveSettings().mSettingB, 7) << "the volumes stay with the game";
+    EXPECT_EQ(readSaveMemoryFile(kSaveFileDataName) != "", isEarlyRevision()) << "saved on leaving the settings";
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The main menu screen on written files: where it opens (from the splash, back from a level,
 // after the story), the save read once a run, the title picture it needs, what each chosen label
 // does, the bottom buttons of each platform, the who-is-playing platform's right button and join
-// button, the confirmations and the way straight to the credits.
+// button, the confirmations and the way straight to the credits; the 0.8 build's settings buttons
+// that save, its soft buttons set on the move and its lack of a way to the credits.
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_engine.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/main_menu_screen.h"
@@ -160,13 +162,55 @@ TEST_F(MainMenuTest, WithoutItsTitlePictureTheMenuFails) {
     EXPECT_FALSE(open());
 }
 
+// The 0.8 build ignores the parameter.
 TEST_F(MainMenuTest, TheCreditsParameterGoesStraightToTheCredits) {
+    const bool early = isEarlyRevision();
     join(0, 0, -1, 3);
+    gGame->setCurrentLevelIndex(4);
     ASSERT_TRUE(open(VelbinMainMenuScreen::kCreditsParam, eMenuPlatformDifficulty));
+    EXPECT_EQ(gGame->getCurrentLevelIndex(), early ? 4 : -1) << "the 0.8 build leaves it to the loading screen";
     mMenu->update(kMenuTestDt, false);
-    EXPECT_EQ(gGame->getNumPlayers(), 0);
+    EXPECT_EQ(gGame->getNumPlayers(), early ? 1 : 0);
+    if (early) {
+        EXPECT_NE(pushed(), eScrCredits);
+        return;
+    }
     EXPECT_EQ(pushed(), eScrCredits);
     EXPECT_EQ(mMgr->mContexts[mMgr->mNumContexts - 1].mParam, 1u);
+}
+
+// Both soft buttons of the 0.8 build's settings platform go back and save, once each; the
+// release has only the left one, which does not save.
+TEST_F(MainMenuTest, LeavingTheSettingsSavesInTheEarlyBuildOnly) {
+    const bool early = isEarlyRevision();
+    ASSERT_TRUE(open(0, eMenuPlatformSettings));
+    mMenu->update(kMenuTestDt, false);
+    EXPECT_EQ(mMenu->mBottomButtons[VelbinBaseScreen::eRightButton].mCaptionId, early ? 237 : -1);
+    EXPECT_EQ(mMenu->mBottomButtons[VelbinBaseScreen::eLeftButton].mCaptionId == -1, !early)
+        << "the 0.8 build sets them in its first update; the release once the rail arrives";
+    const struct {
+        bool right;
+        int to[3]; // by ERevision: release, interim, early
+        bool saves[3];
+    } cases[] = {
+        {false,
+         {eMenuPlatformExtraOptions, eMenuPlatformExtraOptions, eMenuPlatformExtraOptions},
+         {false, false, true}},
+        {true, {eMenuPlatformSettings, eMenuPlatformSettings, eMenuPlatformExtraOptions}, {false, false, true}}};
+    const int r = int(gBuildRevision);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.right ? "right" : "left");
+        CScratchSaveMemory fresh; // nothing saved yet
+        ASSERT_TRUE(open(0, eMenuPlatformSettings));
+        ASSERT_EQ(readSaveMemoryFile(kSaveFileDataName), "");
+        if (c.right) {
+            mMenu->rightSoftButtonPressed(0);
+        } else {
+            mMenu->leftSoftButtonPressed(0);
+        }
+        EXPECT_EQ(mMenu->getCurrentPlatform(), c.to[r]);
+        EXPECT_EQ(readSaveMemoryFile(kSaveFileDataName) != "", c.saves[r]);
+    }
 }
 
 TEST_F(MainMenuTest, AChosenDifficultyBacksTheCameraOffAndStartsInOneUpdate) {

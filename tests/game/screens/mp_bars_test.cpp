@@ -1,6 +1,8 @@
 // The multiplayer bars: the charge bar's fill and its drain after a launch, the race bar's
-// pointer heights, and the co-op bar's slot stack, easing, jump and score pops.
+// pointer heights, and the co-op bar's slot stack, easing, jump and score pops; the 0.8 build's
+// slot-number scores and its floating picture's placements.
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/os/revision.h"
 #include "game/screens/coop_progress_bar.h"
 #include "game/screens/mp_attack_charge_bar.h"
 #include "game/screens/mp_race_bar.h"
@@ -123,17 +125,63 @@ TEST_F(CoopBarTest, SlotsEaseAtRate25AndJumpWhenAFrameIsLongEnough) {
     EXPECT_EQ(m.shownX, mRight) << "a longer frame jumps too";
 }
 
+// Slot 0 is controller 2's, slot 1 controller 0's; the 0.8 build reads the slot numbers instead.
 TEST_F(CoopBarTest, AScorePopsWhenItsControllersScoreChanges) {
-    mBar.update(0.5f);
-    EXPECT_EQ(mBar.mScores[0].mPopScale, 1.0f);
-    gVelbinStats.setStat(eStatScore, 40, 2); // slot 0's controller, not the current slot
-    mBar.update(0.01f);
-    EXPECT_FLOAT_EQ(mBar.mScores[0].mPopScale, 1.5f);
-    EXPECT_EQ(mBar.mScores[1].mPopScale, 1.0f);
-    gVelbinStats.setStat(eStatScore, 40, 1); // no slot's controller
-    mBar.update(0.5f);
-    mBar.update(0.01f);
-    EXPECT_EQ(mBar.mScores[1].mPopScale, 1.0f);
+    const struct {
+        int controller;
+        int pops[3]; // the slot that pops, by ERevision: release, interim, early (-1 none)
+    } cases[] = {{2, {0, 0, -1}}, {1, {-1, -1, 1}}, {0, {1, 1, 0}}};
+    int score = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.controller);
+        mBar.update(0.5f);
+        ASSERT_EQ(mBar.mScores[0].mPopScale, 1.0f);
+        ASSERT_EQ(mBar.mScores[1].mPopScale, 1.0f);
+        score += 40;
+        gVelbinStats.setStat(eStatScore, score, c.controller);
+        mBar.update(0.01f);
+        const int pops = c.pops[int(gBuildRevision)];
+        for (int slot = 0; slot < 2; ++slot) {
+            EXPECT_FLOAT_EQ(mBar.mScores[slot].mPopScale, slot == pops ? 1.5f : 1.0f) << "slot " << slot;
+        }
+    }
+}
+
+// The 0.8 build's placements: beside the tower's point, or drifting into the corner, halving
+// the distance at each frame; a side placement starts the drift afresh.
+TEST_F(CoopBarTest, TheEarlyPicturePlacementsFollowThePointOrDriftToTheCorner) {
+    const float cornerX = float(CGameBase::getSafeAreaBorderX()), cornerY = float(CGameBase::getSafeAreaBorderY());
+    float x = 0.0f, y = 0.0f;
+    const struct {
+        CoopProgressBar::CurrentPlayerPicPosition position;
+        int px, py;
+        float x, y;
+    } sides[] = {{CoopProgressBar::ePicLeft, 300, 200, 204.0f, 152.0f},
+                 {CoopProgressBar::ePicRight, 300, 200, 300.0f, 152.0f}};
+    for (const auto& c : sides) {
+        mBar.setPicPosition(c.position);
+        mBar.mPicX = c.px;
+        mBar.mPicY = c.py;
+        mBar.stepPicPlacement(x, y);
+        EXPECT_FLOAT_EQ(x, c.x) << c.position;
+        EXPECT_FLOAT_EQ(y, c.y) << c.position;
+    }
+    mBar.mPicEase = 0.9f;
+    mBar.setPicPosition(CoopProgressBar::ePicCorner);
+    EXPECT_FLOAT_EQ(mBar.mPicEase, 0.9f) << "the corner keeps the easing";
+    mBar.setPicPosition(CoopProgressBar::ePicLeft);
+    EXPECT_FLOAT_EQ(mBar.mPicEase, 0.5f) << "a side restarts it";
+    mBar.stepPicPlacement(x, y); // (204, 152)
+    mBar.setPicPosition(CoopProgressBar::ePicCorner);
+    mBar.mPicX = 999; // the point no longer matters
+    mBar.stepPicPlacement(x, y);
+    EXPECT_FLOAT_EQ(x, (204.0f + cornerX) / 2.0f);
+    EXPECT_FLOAT_EQ(y, (152.0f + cornerY) / 2.0f);
+    for (int i = 0; i < 40; ++i) {
+        mBar.stepPicPlacement(x, y);
+    }
+    EXPECT_NEAR(x, cornerX, 1e-3f);
+    EXPECT_NEAR(y, cornerY, 1e-3f);
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 // The race screens: the race HUD's introduction (only in the first tower's start-up, fading
 // between 2.5 and 3.0 s of running time), and the race results: the win and lose texts and
 // hidden buttons of the first 2 s, the winner from the parameter, the rows, and the last
-// table row's missing next race.
+// table row's missing next race; the 0.8 build's winner from the lost shapes, its longer kept
+// time, its frameless pictures and its next race on every row but level 118.
+#include "engine/runtime/os/revision.h"
 #include "game/screens/game_screen_base.h"
 #include "game/screens/lmpr_hud_screen.h"
 #include "game/screens/lmpr_results_screen.h"
+#include "game/screens/player_colours.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/tower/velbin_tower.h"
@@ -102,22 +105,34 @@ TEST_F(RaceScreensTest, TheLevelNameShowsOnlyDuringTheFirstTowersStartUp) {
 }
 
 TEST_F(RaceScreensTest, ResultsShowTheTextsFor2SecondsThenThePanel) {
+    const bool early = isEarlyRevision();
+    // The second tower keeps the second player's time (the 0.8 build shows the longer one); made
+    // first, as a tower starts the statistics afresh.
+    auto second = std::make_unique<VelbinTower>();
     gVelbinStats.setStat(eStatShapesDropped, 20, 0);
     gVelbinStats.setStat(eStatShapesLost, 5, 0);
     gVelbinStats.setStat(eStatRaceAttacksFired, 3, 1);
     mFirst->mPlayTime = 83.7f;
-    auto s = open(1); // the second player won
+    second->mResultTime[1].mMinutes = 1;
+    second->mResultTime[1].mSeconds = 40;
+    mFirst->mResultTime[0].mMinutes = 1;
+    mFirst->mResultTime[0].mSeconds = 20;
+    Current2ndPlayerGameTypeActor = second.get();
+    auto s = open(1); // the second player won (and lost fewer shapes)
+    Current2ndPlayerGameTypeActor = nullptr;
     EXPECT_EQ(mFirst->mPauseCount, 1) << "the first tower is frozen";
     EXPECT_EQ(s->mWinnerColumn, 1);
     EXPECT_EQ(s->mPanel.mWinner, 1u);
     const VelbinResultsPanel::StatListItem& pictures = s->mPanel.mRows[0];
     EXPECT_EQ(pictures.mValues[0], 4);
     EXPECT_EQ(pictures.mValues[1], 9);
+    EXPECT_EQ(pictures.mBorders[1], early ? VelbinResultsPanel::kNoBorder : Velbin::kPlayerColor[1]);
     EXPECT_EQ(s->mPanel.mRows[1].mValues[0], 75);
     EXPECT_EQ(s->mPanel.mRows[1].mValues[1], 0) << "nothing dropped: 0 %";
     EXPECT_EQ(s->mPanel.mRows[3].mValues[1], 3);
-    EXPECT_EQ(s->mPanel.mRows[4].mValues[0], 83);
-    EXPECT_EQ(s->mPanel.mRows[4].mValues[1], 83) << "the same time in both columns";
+    const int time = early ? 100 : 83;
+    EXPECT_EQ(s->mPanel.mRows[4].mValues[0], time);
+    EXPECT_EQ(s->mPanel.mRows[4].mValues[1], time) << "the same time in both columns";
     s->update(1.0f, false);
     s->render();
     ASSERT_NE(textAt(160.0f), nullptr);
@@ -141,7 +156,69 @@ TEST_F(RaceScreensTest, ResultsShowTheTextsFor2SecondsThenThePanel) {
     EXPECT_EQ(mGame.calls, std::vector<std::string>{"next"});
 }
 
+// The 0.8 build takes the winner from the lost shapes, whatever the parameter.
+TEST_F(RaceScreensTest, TheWinnerColumnFollowsTheRevision) {
+    const struct {
+        unsigned param;
+        int lost0, lost1;
+        int column[3]; // by ERevision: release, interim, early
+    } cases[] = {
+        {0, 3, 7, {0, 0, 0}}, {0, 7, 3, {0, 0, 1}},   {1, 3, 7, {1, 1, 0}},
+        {1, 7, 3, {1, 1, 1}}, {3, 3, 7, {-1, -1, 0}}, {0, 5, 5, {0, 0, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.param << ": " << c.lost0 << " " << c.lost1);
+        gVelbinStats.setStat(eStatShapesLost, c.lost0, 0);
+        gVelbinStats.setStat(eStatShapesLost, c.lost1, 1);
+        auto s = open(c.param);
+        const int column = c.column[int(gBuildRevision)];
+        EXPECT_EQ(s->mWinnerColumn, column);
+        EXPECT_EQ(s->mPanel.mWinner, column < 0 ? VelbinResultsPanel::kNoWinner : unsigned(column));
+        mMgr.mCurOverlay = nullptr;
+    }
+}
+
+// The 0.8 build offers the next race on the last row too; only level 118 goes nowhere.
+TEST_F(RaceScreensTest, TheEarlyNextRaceIsRefusedOnlyOnLevel118) {
+    if (!isEarlyRevision()) {
+        GTEST_SKIP() << "the 0.8 build's rule";
+    }
+    std::vector<std::pair<int, int>> rows;
+    for (int i = 0; i < 120; ++i) {
+        rows.push_back({150, 0});
+    }
+    mWorld->levels(rows, 1);
+    const struct {
+        int level;
+        bool goes;
+    } cases[] = {{2, true}, {119, true}, {118, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        mGame.calls.clear();
+        gGame->setCurrentLevelIndex(c.level);
+        auto s = open(0);
+        EXPECT_FALSE(s->mLastLevel);
+        EXPECT_EQ(s->mBottomButtons[2].mCaptionId, 230);
+        s->update(2.1f, false);
+        s->update(0.5f, false);
+        s->update(0.06f, false);
+        ASSERT_EQ(s->mPanel.getState(), VelbinResultsPanel::eShown);
+        EXPECT_FALSE(s->mBottomButtons[2].mHidden);
+        s->rightSoftButtonPressed(0);
+        EXPECT_EQ(s->mChosenAction, RaceResults::eActionNextLevel);
+        s->mBottomButtons[2].mState = VelbinButton::eClicked;
+        s->mBottomButtons[2].mOwner = 0;
+        s->update(0.01f, false);
+        s->update(0.5f, false);
+        EXPECT_EQ(mGame.calls, c.goes ? std::vector<std::string>{"next"} : std::vector<std::string>{});
+        mMgr.mCurOverlay = nullptr;
+    }
+}
+
 TEST_F(RaceScreensTest, NoWinnerForAStrangerAndNoNextRaceAfterTheLastRow) {
+    if (isEarlyRevision()) {
+        GTEST_SKIP() << "the 0.8 build offers a next race on the last row and crowns by the lost shapes";
+    }
     gGame->setCurrentLevelIndex(2);
     auto s = open(3);
     EXPECT_EQ(s->mWinnerColumn, -1);

@@ -1,6 +1,8 @@
 // The results panel: its timeline (intro, slide in, settle, shown, slide out, done), which
 // button presses count, the counting values, the rows' fade, the titles with and without a
-// winner, the crown's frames and the shimmer's sweeps.
+// winner, the crown's frames and the shimmer's sweeps; the 0.8 build's shorter slide, wider
+// columns and rows without borders.
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/results_panel.h"
 #include "game/screens/screen_mgr.h"
@@ -54,7 +56,8 @@ TEST_F(ResultsPanelTest, SlidesInSettlesWaitsForAButtonAndSlidesOut) {
     mPanel.update(0.01f);
     EXPECT_EQ(mPanel.getState(), ResultsPanel::eSlidingIn) << "no sprite: no intro";
     EXPECT_EQ(mPanel.mStateTime, 0.0f);
-    step(0.49f);
+    const float slide = isEarlyRevision() ? 0.3f : 0.5f;
+    step(slide - 0.01f);
     EXPECT_EQ(mPanel.getState(), ResultsPanel::eSlidingIn) << "presses while sliding in are ignored";
     step(0.01f);
     EXPECT_EQ(mPanel.getState(), ResultsPanel::eSettling);
@@ -76,7 +79,7 @@ TEST_F(ResultsPanelTest, SlidesInSettlesWaitsForAButtonAndSlidesOut) {
     click(2, 3);
     mPanel.update(0.01f);
     EXPECT_EQ(mPanel.getState(), ResultsPanel::eSlidingOut);
-    step(0.49f);
+    step(slide - 0.01f);
     EXPECT_EQ(mPanel.getState(), ResultsPanel::eSlidingOut);
     step(0.01f);
     EXPECT_EQ(mPanel.getState(), ResultsPanel::eDone);
@@ -126,16 +129,17 @@ TEST_F(ResultsPanelTest, ValuesCountUpOverEightTenthsOfASecondAndRowsFadeInOneBy
     mPanel.update(0.5f);
     EXPECT_EQ(mPanel.mRows[0].mShown[0], 200.0f) << "clamped to the target";
 
-    // Shown from here: row k fades in from 0.5 + 0.1 k s over 0.2 s.
+    // Shown from here: row k fades in from 0.5 + 0.1 k s over 0.2 s (the 0.8 build: from 0.3 s).
     step(0.06f);
     ASSERT_EQ(mPanel.getState(), ResultsPanel::eShown);
+    const float early = isEarlyRevision() ? -0.2f : 0.0f;
     struct {
         float time;
         unsigned alpha0, alpha2;
     } fades[] = {{0.4f, 0, 0}, {0.6f, 127, 0}, {0.7f, 255, 0}, {0.8f, 255, 127}, {2.0f, 255, 255}};
     for (const auto& f : fades) {
         SCOPED_TRACE(f.time);
-        mPanel.mStateTime = f.time;
+        mPanel.mStateTime = f.time + early;
         gVelbinOverlay->init();
         mPanel.render();
         const SOverlayText* plain = queued("200");
@@ -153,6 +157,45 @@ TEST_F(ResultsPanelTest, ValuesCountUpOverEightTenthsOfASecondAndRowsFadeInOneBy
     gVelbinOverlay->init();
     mPanel.render();
     EXPECT_EQ(queued("200")->colour >> 24, 0u);
+}
+
+// The last column stands at the right, the others this far apart.
+TEST_F(ResultsPanelTest, TheColumnsSpreadByTheirCountAndTheRevisionsSpacing) {
+    const struct {
+        int n;
+        float spacing[3]; // by ERevision: release, interim, early
+    } cases[] = {{1, {250, 250, 250}}, {2, {150, 150, 185}}, {3, {100, 100, 135}}, {4, {75, 75, 100}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.n);
+        mPanel.resetVars();
+        mPanel.addListItem(6, 0xFFFE8828u, 0xFF751729u, ResultsPanel::eFormatPlain, c.n, -11, -12, -13, -14, -1, -1, -1,
+                           -1);
+        mPanel.finalizeInit(nullptr, ResultsPanel::kNoWinner);
+        mPanel.update(0.01f);
+        gVelbinOverlay->init();
+        mPanel.render();
+        const float spacing = c.spacing[int(gBuildRevision)];
+        const std::string last = std::to_string(-10 - c.n);
+        ASSERT_NE(queued(last), nullptr);
+        const float right = queued(last)->x;
+        if (c.n == 1) {
+            EXPECT_GT(right, 500.0f) << "one column at the right";
+        }
+        for (int j = 0; j < c.n; ++j) {
+            const std::string value = std::to_string(-11 - j);
+            ASSERT_NE(queued(value), nullptr) << value;
+            EXPECT_FLOAT_EQ(queued(value)->x, right - spacing * float(c.n - 1 - j)) << value;
+        }
+    }
+}
+
+TEST_F(ResultsPanelTest, TheEarlyRowsKeepNoBorders) {
+    mPanel.addListItem(-1, 0xFFFE8828u, 0xFF751729u, ResultsPanel::eFormatPictures, 2, 3, 4, -1, -1, int(0xFFEFDD93u),
+                       int(0xFFD3423Du), -1, -1);
+    const unsigned kept[2] = {0xFFEFDD93u, 0xFFD3423Du};
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(mPanel.mRows[0].mBorders[j], isEarlyRevision() ? ResultsPanel::kNoBorder : kept[j]) << j;
+    }
 }
 
 TEST_F(ResultsPanelTest, TheTitleAndTheCrownFollowTheWinner) {

@@ -2,8 +2,10 @@
 // skipped by any controller's action release or ended by itself, six of them ending the story
 // and freeing the tower, nothing of it while paused; the pause control blocked in the tower's
 // start-up and under the results overlays, with the letterbox bars kept off there; and the
-// try-again overlay's two buttons.
+// try-again overlay's two buttons; the 0.8 build lets the pause through in the start-up and
+// under the sky-diving results.
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/os/revision.h"
 #include "game/screens/tower_game_screen.h"
 #include "game/screens/tower_try_again_screen.h"
 #include "game/tower/velbin_tower.h"
@@ -135,12 +137,18 @@ TEST_F(TowerGameScreenTest, APageEndsByItselfAndNothingMovesWhilePaused) {
 }
 
 TEST_F(TowerGameScreenTest, ThePauseIsBlockedInStartUpAndUnderTheResultsOverlays) {
+    // The 0.8 build blocks neither in the start-up countdown nor under the sky-diving results.
+    const bool early = isEarlyRevision();
     gGame->setCurrentLevelIndex(0);
     mTower->mState = VelbinTower::eTowerStartup;
     frame();
-    EXPECT_FALSE(pressPause()) << "start-up";
+    mTower->mStartupTimer = 1.0f; // a second into the countdown
+    EXPECT_EQ(pressPause(), early) << "start-up";
+    mScreen->mPaused = false;
     mTower->mState = VelbinTower::eChuteActive;
-    EXPECT_FALSE(pressPause()) << "blocked until an overlay clears it";
+    if (!early) {
+        EXPECT_FALSE(pressPause()) << "blocked until an overlay clears it";
+    }
 
     CRecordingScreen hud(eScrTowerHUD, mLog, {}, {});
     mMgr->mCurOverlay = &hud;
@@ -148,24 +156,26 @@ TEST_F(TowerGameScreenTest, ThePauseIsBlockedInStartUpAndUnderTheResultsOverlays
     EXPECT_FALSE(mScreen->mPauseBlocked);
     struct SCase {
         EVelbinScreenType type;
-        bool blocks;
-    } cases[] = {{eScrTowerResults, true},
-                 {eScrLMPRResults, true},
-                 {eScrSkydivingResults, true},
-                 {eScrTowerTryAgain, false},
-                 {eScrTowerHUD, false}};
+        bool barsOff;
+        bool blocks[3]; // by ERevision: release, interim, early
+    } cases[] = {{eScrTowerResults, true, {true, true, true}},
+                 {eScrLMPRResults, true, {true, true, true}},
+                 {eScrSkydivingResults, true, {true, true, false}},
+                 {eScrTowerTryAgain, false, {false, false, false}},
+                 {eScrTowerHUD, false, {false, false, false}}};
     for (const SCase& c : cases) {
         SCOPED_TRACE(int(c.type));
+        const bool blocks = c.blocks[int(gBuildRevision)];
         CRecordingScreen overlay(c.type, mLog, {}, {});
         mMgr->mCurOverlay = &overlay;
         for (int f = 0; f < 3; ++f) {
             gGame->mCinemaBarsRequested = true; // the level's script asks every frame
             frame();
-            EXPECT_EQ(gGame->mCinemaBarsRequested, !c.blocks) << "bars off under results";
+            EXPECT_EQ(gGame->mCinemaBarsRequested, !c.barsOff) << "bars off under results";
         }
-        EXPECT_EQ(mScreen->mPauseBlocked, c.blocks);
+        EXPECT_EQ(mScreen->mPauseBlocked, blocks);
         mScreen->mPaused = false;
-        EXPECT_EQ(pressPause(), !c.blocks);
+        EXPECT_EQ(pressPause(), !blocks);
     }
     mMgr->mCurOverlay = nullptr;
     mScreen->mPauseBlocked = true;

@@ -1,7 +1,9 @@
 // The tower HUD overlay: the prompt cycle that holds the tower's play (repeats, the hand-over at
 // each trigger, the end of the last prompt, rumble), a level without prompts, the triggers it
-// ignores, HUD type 2's time-out, and the party score corners' colours.
+// ignores, HUD type 2's time-out, and the party score corners' colours. The 0.8 build's prompts
+// leave the rumble switch alone.
 #include "engine/runtime/console/controller_reading.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/player_colours.h"
 #include "game/screens/tower_hud_screen.h"
@@ -71,11 +73,12 @@ TEST_F(TowerHudTest, PromptsRepeatAndHoldPlayUntilTheLastOneEnds) {
     TowerHud hud;
     ASSERT_TRUE(hud.init(0));
     EXPECT_EQ(hud.mHUDAlpha, 1.0f);
+    gIsRumbleEnabled = true;
     hud.update(kTowerHudDt, false);
     EXPECT_TRUE(playing(0)) << "the first update starts prompt 0";
     EXPECT_EQ(mTower->mPauseCount, 1);
     EXPECT_TRUE(mTower->mSAShowing);
-    EXPECT_FALSE(gIsRumbleEnabled);
+    EXPECT_EQ(gIsRumbleEnabled, isEarlyRevision()) << "off while a prompt holds the play";
     for (int i = 0; i < 40; ++i) { // two and a half seconds: prompt 0 repeats
         hud.update(kTowerHudDt, false);
         ASSERT_EQ(mTower->mPauseCount, 1) << "paused once, and throughout: frame " << i;
@@ -126,12 +129,13 @@ TEST_F(TowerHudTest, APauseOfItsOwnIsNeitherAddedToNorLifted) {
     mTower->mSAShowing = false;
     TowerHud plain;
     plain.init(0);
+    gIsRumbleEnabled = false;
     for (int i = 0; i < 40; ++i) {
         plain.update(kTowerHudDt, false);
     }
     EXPECT_EQ(mTower->mPauseCount, 0);
     EXPECT_FALSE(mTower->mSAShowing);
-    EXPECT_TRUE(gIsRumbleEnabled);
+    EXPECT_EQ(gIsRumbleEnabled, !isEarlyRevision()) << "switched on at every update";
 }
 
 TEST_F(TowerHudTest, TriggersOutsideStoryModeOrTheirRangeChangeNothing) {

@@ -1,6 +1,8 @@
 // The tower results overlay: the time bonus, accuracy and score from the statistics, the won
 // and lost layouts with what each saves, the party crown, the boss layouts of HUD types 1, 2
-// and 3, the buttons it offers, and the action a button leads to once the panel has slid out.
+// and 3, the buttons it offers, and the action a button leads to once the panel has slid out;
+// the 0.8 build's bonus from the first player's clock, its plain rows and its next-level button.
+#include "engine/runtime/os/revision.h"
 #include "game/screens/game_screen_base.h"
 #include "game/screens/player_colours.h"
 #include "game/screens/screen_mgr.h"
@@ -143,26 +145,44 @@ TEST(TowerResultsMathsTest, TimeBonusAndAccuracy) {
     }
 }
 
+TEST(TowerResultsMathsTest, TheEarlyTimeBonusGrowsFiveTimesFasterUpToItsCap) {
+    const struct {
+        float par;
+        int seconds, bonus;
+    } bonuses[] = {
+        {70.0f, 60, 100000}, {65.9f, 62, 9000},   {10.5f, 0, 100000}, // d = 10.5 truncated
+        {92.0f, 60, 999999}, {91.9f, 60, 961000}, {5000.0f, 0, 999999}, {60.0f, 60, 0},
+        {59.5f, 60, 0},      {50.0f, 61, 0},      {1e9f, 0, 999999}, // no overflow
+    };
+    for (const auto& b : bonuses) {
+        EXPECT_EQ(TowerResults::earlyTimeBonus(b.par, b.seconds), b.bonus) << b.par << " " << b.seconds;
+    }
+}
+
 TEST_F(TowerResultsTest, AWonLevelScoresSavesAndOffersTheNextLevel) {
+    // The release's bonus: par 65 - play time 60 whole seconds; the 0.8 build's: 65.9 less the
+    // first player's 62 s, truncated to 3.
+    const bool early = isEarlyRevision();
+    const int bonus = early ? 9000 : 5000;
     stats(0, 50, 10, 500);
     auto s = open(0);
     EXPECT_EQ(mReadings.pauses, 1) << "the tower is frozen";
     EXPECT_EQ(labels(*s), (std::vector<int>{-1, 6, 53, 67, 7, 68, 62}));
     EXPECT_EQ(s->mPanel.mRows[0].mFormat, ResultsPanel::eFormatPictures);
     EXPECT_EQ(s->mPanel.mRows[0].mValues[0], 7);
-    EXPECT_EQ(s->mPanel.mRows[0].mBorders[0], Velbin::kPlayerColor[0]);
+    EXPECT_EQ(s->mPanel.mRows[0].mBorders[0], early ? ResultsPanel::kNoBorder : Velbin::kPlayerColor[0]);
     EXPECT_EQ(value(*s, 6), 80);
     EXPECT_EQ(value(*s, 53), 10);
     EXPECT_EQ(value(*s, 67), 60);
     EXPECT_EQ(value(*s, 7), 400);
-    EXPECT_EQ(value(*s, 68), 5000);
-    EXPECT_EQ(value(*s, 62), 5900);
+    EXPECT_EQ(value(*s, 68), bonus);
+    EXPECT_EQ(value(*s, 62), 900 + bonus);
     EXPECT_EQ(s->mPanel.mWinner, 0u);
     const CGame::PlayerProfile& p = gGame->getProfile(0);
     EXPECT_EQ(p.mLevelDone[0], 1);
     EXPECT_EQ(p.mLevelFlagA[0], 1) << "within par";
     EXPECT_EQ(p.mLevelFlagB[0], 0) << "not every shape kept";
-    EXPECT_EQ(p.mLevelHigh[0], 5900u);
+    EXPECT_EQ(p.mLevelHigh[0], unsigned(900 + bonus));
     EXPECT_EQ(p.mLevelLow[0], 62) << "the time the tower kept for the player";
 
     // The buttons show with the panel; the right one leads on once the panel has slid out.
@@ -211,15 +231,17 @@ TEST_F(TowerResultsTest, ALostLevelSavesNothingAndOffersNoNextLevel) {
     EXPECT_EQ(s->mChosenAction, TowerResults::eActionRestart);
 }
 
+// The 0.8 build has no handheld-link levels: it offers the next level there too.
 TEST_F(TowerResultsTest, AHandheldLinkLevelNeverOffersTheNextLevel) {
+    const bool offered = isEarlyRevision();
     gGame->setCurrentLevelIndex(2);
     stats(0, 10, 0, 100);
     auto s = open(0);
-    EXPECT_EQ(s->mBottomButtons[2].mCaptionId, -1);
+    EXPECT_EQ(s->mBottomButtons[2].mCaptionId, offered ? 229 : -1);
     show(*s);
-    EXPECT_TRUE(s->mBottomButtons[2].mHidden);
+    EXPECT_EQ(s->mBottomButtons[2].mHidden, !offered);
     s->rightSoftButtonPressed(0);
-    EXPECT_EQ(s->mChosenAction, TowerResults::eActionNone);
+    EXPECT_EQ(s->mChosenAction, offered ? TowerResults::eActionNextLevel : TowerResults::eActionNone);
     EXPECT_EQ(gGame->getProfile(0).mLevelDone[2], 1) << "still recorded";
 }
 
@@ -242,10 +264,45 @@ TEST_F(TowerResultsTest, ThePartyCrownGoesToTheBestScoreThenAccuracyThenTheEarli
         auto s = open(0);
         EXPECT_EQ(labels(*s), (std::vector<int>{-1, 6, 53, 67, 7, 68, 62}));
         EXPECT_EQ(s->mPanel.mRows[0].mValues[1], 9);
-        EXPECT_EQ(s->mPanel.mRows[0].mBorders[1], Velbin::kPlayerColor[1]);
+        EXPECT_EQ(s->mPanel.mRows[0].mBorders[1],
+                  isEarlyRevision() ? ResultsPanel::kNoBorder : Velbin::kPlayerColor[1]);
         EXPECT_EQ(s->mPanel.mRows[1].mValues[2], -1) << "columns past the players";
         EXPECT_EQ(value(*s, 67, 1), 60) << "the level time in every column";
         EXPECT_EQ(s->mPanel.mWinner, c.crowned);
+        mMgr.mCurOverlay = nullptr;
+    }
+}
+
+// The release draws the two bonus rows and the score rows in colours of their own; the 0.8
+// build every row in the standard colour, and no player colour on the pictures.
+TEST_F(TowerResultsTest, TheRowColoursFollowTheRevision) {
+    constexpr unsigned kPlain = 0xFFFE8828u, kBonus = 0xFF809EFFu, kScore = 0xFFFFE82Cu;
+    const bool early = isEarlyRevision();
+    gGame->setGameMode(2);
+    seat(1, 1, 9, -1);
+    stats(0, 10, 0, 100);
+    stats(1, 10, 0, 200);
+    const struct {
+        int hudType;
+        std::vector<int> labels;
+        std::vector<unsigned> colours; // the release's, row by row
+    } cases[] = {
+        {0, {-1, 6, 53, 67, 7, 68, 62}, {kPlain, kPlain, kPlain, kPlain, kBonus, kBonus, kScore}},
+        {2, {-1, 62, 59, 6}, {kPlain, kScore, kPlain, kPlain}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.hudType);
+        mReadings.hudType = c.hudType;
+        auto s = open(0);
+        ASSERT_EQ(labels(*s), c.labels);
+        for (int k = 0; k < s->mPanel.mRowCount; ++k) {
+            EXPECT_EQ(s->mPanel.mRows[k].mTextColour, early ? kPlain : c.colours[k]) << "row " << k;
+            EXPECT_EQ(s->mPanel.mRows[k].mShadowColour, 0xFF751729u) << "row " << k;
+        }
+        for (int column = 0; column < 2; ++column) {
+            EXPECT_EQ(s->mPanel.mRows[0].mBorders[column],
+                      early ? ResultsPanel::kNoBorder : Velbin::kPlayerColor[column]);
+        }
         mMgr.mCurOverlay = nullptr;
     }
 }
@@ -352,7 +409,7 @@ TEST_F(TowerResultsTest, AWonLevelLeadsThroughTheResultsToTheNextLevelsLoadingSc
         ++frames;
     }
     ASSERT_EQ(results->mPanel.getState(), ResultsPanel::eShown);
-    EXPECT_NEAR(frames, 34, 2) << "slide in 0.5 s and settle 0.06 s";
+    EXPECT_NEAR(frames, isEarlyRevision() ? 22 : 34, 2) << "slide in 0.5 s (the 0.8 build 0.3 s) and settle 0.06 s";
     EXPECT_EQ(gGame->getProfile(0).mLevelDone[0], 1);
     // The right button, as the manager routes it.
     results->rightSoftButtonPressed(0);

@@ -6,6 +6,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_input.h"
@@ -131,14 +132,16 @@ TEST_F(VelbinButtonTest, AReleaseOverTheBoxClicksForOneUpdateOnlyForTheClicker) 
     EXPECT_EQ(mButton.getButtonState(1), VelbinButton::eIdle);
 }
 
+// The 0.8 build has one click sound.
 TEST_F(VelbinButtonTest, ADisabledClickStillClicksWithTheOtherSound) {
+    const bool early = isEarlyRevision();
     mButton.mEnabled = false;
     frame(2, 180.0f, 140.0f, true);
     frame(2, 180.0f, 140.0f, true);
     frame(2, 180.0f, 140.0f, false);
     EXPECT_EQ(mButton.getButtonState(2), VelbinButton::eClicked);
-    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(5)), 1) << "\"PibbetAppear\"";
-    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(0)), 0);
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(5)), early ? 0 : 1) << "\"PibbetAppear\"";
+    EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(0)), early ? 1 : 0);
 }
 
 TEST_F(VelbinButtonTest, APressThatStartedOutsideTheBoxOrAReleaseElsewhereDoesNotClick) {
@@ -148,11 +151,13 @@ TEST_F(VelbinButtonTest, APressThatStartedOutsideTheBoxOrAReleaseElsewhereDoesNo
     frame(0, 10.0f, 10.0f, false); // released away from the box, early in the press
     EXPECT_EQ(mButton.mState, VelbinButton::eIdle);
     EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(0)), 0);
+    // The 0.8 build leaves hidden buttons to the screen manager: the button itself still acts.
+    const bool early = isEarlyRevision();
     mButton.mHidden = true;
     frame(0, 200.0f, 150.0f, true);
     frame(0, 200.0f, 150.0f, false);
-    EXPECT_EQ(mButton.mState, VelbinButton::eIdle) << "a hidden button does nothing";
-    EXPECT_FALSE(mButton.mHighlighted);
+    EXPECT_EQ(mButton.getButtonState(0), early ? VelbinButton::eClicked : VelbinButton::eIdle) << "hidden";
+    EXPECT_EQ(mButton.mHighlighted, early);
 }
 
 TEST_F(VelbinButtonTest, AHoldOfASecondDragsTheButtonAndItEasesHome) {
@@ -177,10 +182,11 @@ TEST_F(VelbinButtonTest, AHoldOfASecondDragsTheButtonAndItEasesHome) {
     frame(0, x, 400.0f, true);
     EXPECT_TRUE(mButton.mPressed);
     EXPECT_FLOAT_EQ(mButton.mTop, 380.0f) << "still dragged: 230 down";
-    // Let go at once, over the box that has just caught up: no click, and the press ends.
+    // Let go at once, over the box that has just caught up: no click, and the press ends (the
+    // 0.8 build looks only at the rest box, so the cursor is not over it there).
     frame(0, x, 400.0f, false);
     EXPECT_FALSE(mButton.mPressed);
-    EXPECT_EQ(mButton.mState, VelbinButton::eHovered);
+    EXPECT_EQ(mButton.mState, isEarlyRevision() ? VelbinButton::eIdle : VelbinButton::eHovered);
     EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(0)), 0);
     const float draggedLeft = 200.0f;
     EXPECT_FLOAT_EQ(mButton.mTop, 380.0f * (1.0f - kDt30) + 130.0f * kDt30) << "on its way home";
@@ -220,9 +226,18 @@ TEST_F(VelbinButtonTest, AButtonLeftOffTheScreenReturnsAfterSevenSeconds) {
         frame(0, x, 150.0f, true);
         offScreenUpdates += wasOff ? 1 : 0; // the updates that began off the screen
     }
-    EXPECT_FLOAT_EQ(mButton.mLeft, 150.0f) << "set up again at its place";
-    EXPECT_NEAR(float(offScreenUpdates) * kDt30, 7.0f, 2.0f * kDt30) << "after 7 s off the screen";
+    if (!isEarlyRevision()) {
+        EXPECT_FLOAT_EQ(mButton.mLeft, 150.0f) << "set up again at its place";
+        EXPECT_NEAR(float(offScreenUpdates) * kDt30, 7.0f, 2.0f * kDt30) << "after 7 s off the screen";
+        EXPECT_FALSE(mButton.mPressed);
+        return;
+    }
+    // The 0.8 build never lays it out again: it stays where it was left, then eases back.
+    EXPECT_FLOAT_EQ(mButton.mLeft, -250.0f) << "still where it was dragged";
+    EXPECT_TRUE(mButton.mPressed);
+    frame(0, x, 150.0f, false);
     EXPECT_FALSE(mButton.mPressed);
+    EXPECT_FLOAT_EQ(mButton.mLeft, -250.0f * (1.0f - kDt30) + 150.0f * kDt30) << "easing, not placed";
 }
 
 TEST_F(VelbinButtonTest, TheWobbleSwingsWhileHoveredAndDecaysWhenLeft) {
@@ -252,14 +267,47 @@ TEST_F(VelbinButtonTest, TheWobbleSwingsWhileHoveredAndDecaysWhenLeft) {
     }
     EXPECT_EQ(mButton.mWobbleAngle, 0.0f);
     // A nudge swings it slowly for one update; a plain button never wobbles.
+    // The 0.8 build has no nudge.
     mButton.mNudge = true;
     frame(3, 500.0f, 400.0f, false);
-    EXPECT_NEAR(mButton.mWobbleAngle, 65.0f * kDt30, 1e-4f);
+    EXPECT_NEAR(mButton.mWobbleAngle, isEarlyRevision() ? 0.0f : 65.0f * kDt30, 1e-4f);
     EXPECT_FALSE(mButton.mNudge);
     mButton.mWobbleAngle = 0.0f;
     mButton.mPlain = true;
     frame(3, 200.0f, 150.0f, false);
     EXPECT_EQ(mButton.mWobbleAngle, 0.0f);
+}
+
+// A button dragged away: the 0.8 build hit-tests its rest box, the release the box as drawn.
+// The click sound plays only for a click inside the rest box in either.
+TEST_F(VelbinButtonTest, AwayFromItsPlaceTheButtonIsHitWhereTheRevisionLooks) {
+    struct Case {
+        const char* where;
+        float x, y;
+        bool over[3]; // by ERevision: release, interim, early
+        bool clicks[3];
+    } cases[] = {
+        // Drawn at left 350, top 130 (350..450 x 130..170); at rest 150..250 x 130..170.
+        {"drawn box only", 400.0f, 150.0f, {true, true, false}, {false, false, false}},
+        {"rest box only", 200.0f, 150.0f, {false, false, true}, {false, false, true}},
+    };
+    const int r = int(gBuildRevision);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        mButton.init(nullptr, nullptr, -1, VelbinButton::eButtonAnchorCentre, 200.0f, 150.0f, 100.0f, 40.0f, 5.0f);
+        mButton.mLeft = mButton.mRestX + 200.0f;
+        mButton.mCaptionX = mButton.mRestCaptionX + 200.0f;
+        frame(1, c.x, c.y, false);
+        EXPECT_EQ(mButton.mHighlighted, c.over[r]);
+        EXPECT_EQ(mButton.mOver[1], c.over[r]);
+        frame(1, c.x, c.y, true);
+        EXPECT_EQ(mButton.mState == VelbinButton::ePressed, c.clicks[r]) << "a hold on the rest box presses";
+        frame(1, c.x, c.y, false);
+        EXPECT_EQ(mButton.getButtonState(1) == VelbinButton::eClicked, c.clicks[r]);
+        EXPECT_EQ(CSoundCueSetup::liveInstancesOf(*VelbinGlobalAssets::getSound(0)), c.clicks[r] ? 1 : 0);
+        CSoundCueSetup::stopAll();
+        frame(1, -100.0f, -100.0f, false);
+    }
 }
 
 // A new caption takes the largest size up to 5 (and half a step above, as the fitting helper

@@ -209,6 +209,10 @@ TEST_F(TowerDrawInputTest, TheEarlyCoopPictureTakesTheSideOfThePlatformThatIsOnS
         EXPECT_EQ(mTower->mCoopPicY, int(expected.y)) << c.what;
         EXPECT_EQ(mTower->mCoopProgressBar.mPlace, 1) << c.what;
         EXPECT_EQ(mTower->mCoopProgressBar.mAnchor, anchor) << c.what;
+        // The bar places its floating picture from what the tower handed it.
+        EXPECT_EQ(int(mTower->mCoopProgressBar.mPicPosition), c.position) << c.what;
+        EXPECT_EQ(mTower->mCoopProgressBar.mPicX, mTower->mCoopPicX) << c.what;
+        EXPECT_EQ(mTower->mCoopProgressBar.mPicY, mTower->mCoopPicY) << c.what;
     }
     // Without a platform in view nothing is placed.
     mTower->mVisiblePlatformIdx = 17;

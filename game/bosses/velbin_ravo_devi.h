@@ -58,7 +58,7 @@ class VelbinRavoDevi : public VelbinFlockActor {
     void addToDisplayList(CDisplayList& list) override;
     void basicDisplayListCallback(SDisplayListCallbackInfo* info, void* data) override;
     void doEvent(const VelbinEvent&) override {}
-    virtual bool allowEvent(const VelbinEvent&) const { return true; }
+    bool allowEvent(const VelbinEvent&) override { return true; }
 
     // The ape's placement as a rotation (the flock and the planes live in its frame).
     CMatrix rotation() const { return GenMatrix(orient); }

@@ -113,7 +113,8 @@ void VelbinScreenScrub::findClosestBlobs(int x, int y, int* found, int& count) c
         if (b.state == eBlobClear || b.state == eBlobRubbed) {
             continue;
         }
-        const int dx = b.x - x, dy = b.y - y;
+        // In 64 bits: a pointer far off the screen would overflow the squares.
+        const long long dx = (long long)b.x - x, dy = (long long)b.y - y;
         if (dx * dx + dy * dy < kRubRadiusSquared) {
             found[count++] = i;
         }

@@ -44,8 +44,9 @@ int VelbinTowerResultsScreen::timeBonus(float parTime, float levelTime) {
     if (d < 0) {
         return 0;
     }
-    // Careful: 200 d squared overflows 32 bits from d = 3,277; the cap is reached at d = 71.
-    return int(std::min<long long>(200LL * d * d, 1000000LL));
+    // The cap is reached at d = 71: beyond it the square is never needed (it would overflow for
+    // an absurd par).
+    return d >= 71 ? 1000000 : 200 * d * d;
 }
 
 int VelbinTowerResultsScreen::earlyTimeBonus(float parTime, int levelSeconds) {
@@ -53,8 +54,9 @@ int VelbinTowerResultsScreen::earlyTimeBonus(float parTime, int levelSeconds) {
     if (d < 0) {
         return 0;
     }
-    // The cap is reached at d = 32; long long keeps a long par from overflowing.
-    return int(std::min<long long>(1000LL * d * d, 999999LL));
+    // The cap is reached at d = 32: beyond it the square is never needed (it would overflow for
+    // a long par).
+    return d >= 32 ? 999999 : int(std::min<long long>(1000LL * d * d, 999999LL));
 }
 
 int VelbinTowerResultsScreen::accuracyOf(int dropped, int lost) {

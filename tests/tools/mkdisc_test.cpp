@@ -425,9 +425,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["world/global.kelvo"] = global;
     const std::map<std::string, std::string> written = discTreeOf(first);
     // The sprites' bytes are their kind's test's concern, and the check loads them.
-    for (const char* sprite : {"Bats", "Bubbles", "CityFaces", "Controls", "Credits", "CrownGlow", "DefaultLoading",
-                               "MBaseGlow", "Snowing", "UIShapesComplete", "VelgoHeadsPop", "Volcano", "VortexGlow",
-                               "Whalesquirt", "SampleTowerSA1", "SampleTowerSA2", "SampleTowerSA3", "SampleTowerSA4"}) {
+    for (const char* sprite :
+         {"Bats", "Bubbles", "CityFaces", "Controls", "Credits", "CrownGlow", "DefaultLoading", "MBaseGlow", "Snowing",
+          "UIShapesComplete", "VelgoHeadsPop", "Volcano", "VortexGlow", "Whalesquirt", "SampleTowerSA1",
+          "SampleTowerSA2", "SampleTowerSA3", "SampleTowerSA4", "SampleTower"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;

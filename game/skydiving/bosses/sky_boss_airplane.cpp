@@ -107,14 +107,7 @@ void VelbinSkyBossAirplane::process(float dt) {
 
 void VelbinSkyBossAirplane::addToDisplayList(CDisplayList& list) {
     VelbinSkyBossBase::addToDisplayList(list);
-    if (mState == eWaiting) {
-        return;
-    }
-    list.instance(pos, bodyMatrix);
-    SDeformableModelRenderOptions options;
-    options.setDefaults();
-    mBodyModel.addToDisplayList(list, options);
-    list.instanceRestore();
+    addModelAtBody(list, mBodyModel);
 }
 
 void VelbinSkyBossAirplane::setState(EState state) {

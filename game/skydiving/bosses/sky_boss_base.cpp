@@ -383,6 +383,17 @@ bool VelbinSkyBossBase::StartNamedAnimation(CDeformableModelInstance& model, con
     return true;
 }
 
+void VelbinSkyBossBase::addModelAtBody(CDisplayList& list, CDeformableModelInstance& model) {
+    if (mState == eWaiting) {
+        return;
+    }
+    list.instance(pos, bodyMatrix);
+    SDeformableModelRenderOptions options;
+    options.setDefaults();
+    model.addToDisplayList(list, options);
+    list.instanceRestore();
+}
+
 void VelbinSkyBossBase::dropBomb(CDeformableModelInstance& model, float fuseTime, float proximity) {
     if (!mGameType) {
         return;

@@ -99,6 +99,8 @@ class VelbinSkyBossBase : public VelbinActor {
     // A bomb dropped from the boss toward the first player with the fuse and the proximity
     // radius given.
     void dropBomb(CDeformableModelInstance& model, float fuseTime, float proximity);
+    // The model drawn at the boss's body place, unless the boss still waits to fly in.
+    void addModelAtBody(CDisplayList& list, CDeformableModelInstance& model);
     // The crash flight the airplane and the prince share, when the first player still skydives.
     void prepareTumblingCrash();
     // The first player's skydiver on its ring place, or null.

@@ -100,14 +100,7 @@ void VelbinSkyBossPrince::process(float dt) {
 
 void VelbinSkyBossPrince::addToDisplayList(CDisplayList& list) {
     VelbinSkyBossBase::addToDisplayList(list);
-    if (mState == eWaiting) {
-        return;
-    }
-    list.instance(pos, bodyMatrix);
-    SDeformableModelRenderOptions options;
-    options.setDefaults();
-    mBodyModel.addToDisplayList(list, options);
-    list.instanceRestore();
+    addModelAtBody(list, mBodyModel);
 }
 
 void VelbinSkyBossPrince::setState(EState state) {

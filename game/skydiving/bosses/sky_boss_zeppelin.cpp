@@ -124,14 +124,7 @@ void VelbinSkyBossZeppelin::process(float dt) {
 
 void VelbinSkyBossZeppelin::addToDisplayList(CDisplayList& list) {
     VelbinSkyBossBase::addToDisplayList(list);
-    if (mState == eWaiting) {
-        return;
-    }
-    list.instance(pos, bodyMatrix);
-    SDeformableModelRenderOptions options;
-    options.setDefaults();
-    mCrewModel.addToDisplayList(list, options);
-    list.instanceRestore();
+    addModelAtBody(list, mCrewModel);
 }
 
 void VelbinSkyBossZeppelin::setState(EState state) {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -103,32 +104,37 @@ void Flock::Boid::doFlockSim(float dt) {
             mOutOfBounds = true;
         }
     }
-    const CVector cohesion = (f.getFlockCenterOfMassForType(mType, mIndex) - mPos) * f.mCenterOfFlockInfluence;
-    int neighbours[kMaxBoids];
-    int n = 0;
-    f.getNeighbors(mIndex, neighbours, n);
-    CVector separation(0.0f, 0.0f, 0.0f);
-    for (int k = 0; k < n; ++k) {
-        separation += mPos - f.mBoids[neighbours[k]].mPos;
-    }
-    // The weight only chooses the attractor's softer separation; it does not scale the rule.
-    const bool softSeparation = f.mAvoidanceInfluence * (f.mSuperAttractorActive ? 1.0f : 0.0f) != 0.0f;
-    separation *= softSeparation ? kFlockAttractorSeparation : 1.0f;
-    const CVector alignment = f.getFlockAvgVelForType(mType, mIndex) * f.mFlockVelInfluence;
     const CVector bounds = getBoundsAvoidanceVec() * f.mBoundsAvoidanceInfluence;
-    CVector attraction(0.0f, 0.0f, 0.0f);
-    if (f.mSuperAttractorActive && f.mBoids[mIndex].mAlive) {
-        const float d = distance(mPos, f.mSuperAttractorPos);
-        if (d >= f.mSuperAttractorIgnoreRadius && d < f.mSuperAttractorRadius) {
-            attraction = flockNormalised(f.mSuperAttractorPos - mPos) * f.mSuperAttractorStrength;
-        }
-    }
+    // Each rule is worked out only where it is added: out of the box only the bounds count, and
+    // with the attractor on neither cohesion nor alignment does (the means are a pass over the
+    // flock each).
     if (mOutOfBounds) {
         mDesiredVel += bounds;
-    } else if (f.mSuperAttractorActive) {
-        mDesiredVel += bounds + attraction + separation;
     } else {
-        mDesiredVel += bounds + cohesion + separation + alignment;
+        int neighbours[kMaxBoids];
+        int n = 0;
+        f.getNeighbors(mIndex, neighbours, n);
+        CVector separation(0.0f, 0.0f, 0.0f);
+        for (int k = 0; k < n; ++k) {
+            separation += mPos - f.mBoids[neighbours[k]].mPos;
+        }
+        // The weight only chooses the attractor's softer separation; it does not scale the rule.
+        const bool softSeparation = f.mAvoidanceInfluence * (f.mSuperAttractorActive ? 1.0f : 0.0f) != 0.0f;
+        separation *= softSeparation ? kFlockAttractorSeparation : 1.0f;
+        if (f.mSuperAttractorActive) {
+            CVector attraction(0.0f, 0.0f, 0.0f);
+            if (f.mBoids[mIndex].mAlive) {
+                const float d = distance(mPos, f.mSuperAttractorPos);
+                if (d >= f.mSuperAttractorIgnoreRadius && d < f.mSuperAttractorRadius) {
+                    attraction = flockNormalised(f.mSuperAttractorPos - mPos) * f.mSuperAttractorStrength;
+                }
+            }
+            mDesiredVel += bounds + attraction + separation;
+        } else {
+            const CVector cohesion = (f.steeringCentreFor(*this) - mPos) * f.mCenterOfFlockInfluence;
+            const CVector alignment = f.steeringAvgVelFor(*this) * f.mFlockVelInfluence;
+            mDesiredVel += bounds + cohesion + separation + alignment;
+        }
     }
     if (!f.mSuperAttractorActive) {
         mDesiredVel.y -= mDesiredVel.y * f.mLimitYInfluence;
@@ -666,14 +672,49 @@ CVector Flock::getFlockAvgVelForType(EBoidType type, int exclude) const {
     return n > 0 ? sum / float(n) : CVector(0.0f, 0.0f, 0.0f);
 }
 
-void Flock::getNeighbors(int i, int* out, int& n) const {
-    n = 0;
-    const CVector& p = mBoids[i].mPos;
-    for (int j = 0; j < kMaxBoids; ++j) {
-        if (j != i && mBoids[j].mAlive && distance(p, mBoids[j].mPos) < mBoidSightDist) {
-            out[n++] = j;
-        }
+float flockSightLimitSq(float sight) {
+    if (!(sight > 0.0f)) {
+        return -1.0f; // nothing is nearer than zero (or NaN)
     }
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    float t = sight * sight;
+    if (t == kInf) {
+        t = std::numeric_limits<float>::max();
+    }
+    // sight² is within an ulp of the bound: a step or two either way finds it.
+    while (t > 0.0f && std::sqrt(t) >= sight) {
+        t = std::nextafter(t, 0.0f);
+    }
+    while (t < std::numeric_limits<float>::max() && std::sqrt(std::nextafter(t, kInf)) < sight) {
+        t = std::nextafter(t, kInf);
+    }
+    return t;
+}
+
+void Flock::getNeighbors(int i, int* out, int& n) const {
+    // Squared distances against the exact bound of the strict sight test, and no branch per
+    // pair: each index is written and kept only when the boid is in sight.
+    const float limitSq = flockSightLimitSq(mBoidSightDist);
+    const CVector p = mBoids[i].mPos;
+    int count = 0;
+    for (int j = 0; j < kMaxBoids; ++j) {
+        const Boid& b = mBoids[j];
+        const float dx = p.x - b.mPos.x;
+        const float dy = p.y - b.mPos.y;
+        const float dz = p.z - b.mPos.z;
+        const bool seen = (dx * dx + dy * dy + dz * dz <= limitSq) & b.mAlive & (j != i);
+        out[count] = j;
+        count += seen ? 1 : 0;
+    }
+    n = count;
+}
+
+CVector Flock::steeringCentreFor(const Boid& b) const {
+    return getFlockCenterOfMassForType(b.mType, b.mIndex);
+}
+
+CVector Flock::steeringAvgVelFor(const Boid& b) const {
+    return getFlockAvgVelForType(b.mType, b.mIndex);
 }
 
 void Flock::getBoidsInSphere(const CVector& centreWS, float radius, int* out, int& n) const {

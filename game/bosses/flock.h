@@ -191,6 +191,10 @@ class Flock : public VelbinEventListener {
     BoidCap mBaseCap;
 
   private:
+    // The cohesion centre and the alignment velocity one boid steers by: the flock's means of its
+    // type without it.
+    CVector steeringCentreFor(const Boid& b) const;
+    CVector steeringAvgVelFor(const Boid& b) const;
     // The owner's kill rules for one boid: asked, told, then dead; no owner: just dead.
     void killThroughOwner(int i, int player);
     // The velocity rule of step 6 for one vector.
@@ -208,6 +212,9 @@ class Flock : public VelbinEventListener {
 // The closest points of segments p1-q1 and p2-q2: s on the first, t on the second; the squared
 // distance between them.
 float mySegSegDistSq(const CVector& p1, const CVector& q1, const CVector& p2, const CVector& q2, float& s, float& t);
+// The largest squared distance whose square root is still below `sight` (-1 when none is): a
+// squared distance at most this passes the strict test of the rounded root, and no other does.
+float flockSightLimitSq(float sight);
 // The point of an oriented box (centre, half extents, Euler orientation) nearest to p.
 CVector ClosestPointToOOBB(const CVector& p, const CVector& centre, const CVector& halfExtents,
                            const CEulerAngles& orient);

@@ -8,10 +8,23 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <set>
 #include <vector>
 
 namespace {
+
+// A unit direction for boid j of the sight tests: the axes first, then spread over the sphere.
+CVector flockSightTestDirection(int j) {
+    const CVector axes[] = {CVector(1, 0, 0),  CVector(-1, 0, 0), CVector(0, 1, 0),
+                            CVector(0, -1, 0), CVector(0, 0, 1),  CVector(0, 0, -1)};
+    if (j < 6) {
+        return axes[j];
+    }
+    CVector d(std::cos(float(j) * 2.39996f), float(j % 17) / 8.0f - 1.0f, std::sin(float(j) * 1.7f));
+    d.normalize();
+    return d;
+}
 
 // A flock of size 10 with no boid alive, the seed fixed and put back afterwards.
 class FlockTest : public ::testing::Test {
@@ -61,6 +74,51 @@ TEST_F(FlockTest, ANeighbourAtTheSightDistanceIsOutWhileTheSphereTakesOneAtItsRa
     mFlock.getBoidsInSphere(mFlock.localToWS(CVector(20.0f, 0, 0)), 0.01f, out, n);
     ASSERT_EQ(n, 1);
     EXPECT_EQ(out[0], 1);
+}
+
+TEST(FlockSight, TheSquaredBoundIsTheLastSquareWhoseRootIsInSight) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float cases[] = {20.0f, 8.0f, 0.1f, 3.0f, 1e-3f, 7.3e-20f, 1.5e-45f, 1e25f, inf};
+    for (float sight : cases) {
+        const float limit = flockSightLimitSq(sight);
+        EXPECT_LT(std::sqrt(limit), sight) << sight;
+        EXPECT_GE(std::sqrt(std::nextafter(limit, inf)), sight) << sight;
+    }
+    for (float sight : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_LT(flockSightLimitSq(sight), 0.0f) << sight;
+    }
+}
+
+TEST_F(FlockTest, NeighboursAreThoseTheRoundedDistanceSees) {
+    // Boids on every side of boid 0 within a few ulps of the sight distance, at spots off the
+    // origin, some dead: the list is the one the plain distance test gives, in index order.
+    struct Case {
+        float sight;
+        CVector centre;
+    };
+    const Case cases[] = {{20.0f, CVector(0, 0, 0)}, {8.0f, CVector(13.7f, -2.1f, 40.3f)}, {0.37f, CVector(-3, 5, 1)}};
+    for (const Case& c : cases) {
+        mFlock.killAllBoidsNoCallback();
+        mFlock.mBoidSightDist = c.sight;
+        live(0, c.centre);
+        for (int j = 1; j < Flock::kMaxBoids; ++j) {
+            const CVector dir = flockSightTestDirection(j);
+            const float scale = 1.0f + float((j % 9) - 4) * 6e-8f;
+            live(j, c.centre + dir * (c.sight * scale)).mAlive = j % 11 != 0;
+        }
+        std::vector<int> expected;
+        for (int j = 1; j < Flock::kMaxBoids; ++j) {
+            if (mFlock.mBoids[j].mAlive && distance(mFlock.mBoids[0].mPos, mFlock.mBoids[j].mPos) < c.sight) {
+                expected.push_back(j);
+            }
+        }
+        int out[Flock::kMaxBoids];
+        int n = -1;
+        mFlock.getNeighbors(0, out, n);
+        EXPECT_EQ(std::vector<int>(out, out + n), expected) << c.sight;
+        EXPECT_GT(expected.size(), 10u) << c.sight;
+        EXPECT_LT(expected.size(), 100u) << c.sight;
+    }
 }
 
 TEST_F(FlockTest, SpawningFillsTheBoxAtTheInitialSpeedAndStopsAtTheTable) {

@@ -314,11 +314,7 @@ void Flock::update(float dt) {
             }
         }
     } else {
-        for (Boid& b : mBoids) {
-            if (b.mAlive) {
-                b.doFlockSim(dt);
-            }
-        }
+        steerBoids(dt);
     }
     for (Boid& b : mBoids) {
         if (b.mAlive) {
@@ -709,12 +705,58 @@ void Flock::getNeighbors(int i, int* out, int& n) const {
     n = count;
 }
 
+void Flock::steerBoids(float dt) {
+    mSteeringSums = SteeringSums{};
+    for (const Boid& b : mBoids) {
+        countInSteeringSums(b, 1);
+    }
+    mSteeringSumsOn = true;
+    for (Boid& b : mBoids) {
+        if (b.mAlive) {
+            countInSteeringSums(b, -1);
+            b.doFlockSim(dt);
+            countInSteeringSums(b, 1);
+        }
+    }
+    mSteeringSumsOn = false;
+}
+
+void Flock::countInSteeringSums(const Boid& b, int sign) {
+    if (!b.mAlive || b.mType != eBoidTypeDefault) {
+        return;
+    }
+    SteeringSums& s = mSteeringSums;
+    const double k = double(sign);
+    if (!b.mOutOfBounds) {
+        s.mPos[0] += k * double(b.mPos.x);
+        s.mPos[1] += k * double(b.mPos.y);
+        s.mPos[2] += k * double(b.mPos.z);
+        s.mNumPos += sign;
+    }
+    s.mVel[0] += k * double(b.mVel.x);
+    s.mVel[1] += k * double(b.mVel.y);
+    s.mVel[2] += k * double(b.mVel.z);
+    s.mNumVel += sign;
+}
+
 CVector Flock::steeringCentreFor(const Boid& b) const {
-    return getFlockCenterOfMassForType(b.mType, b.mIndex);
+    if (!mSteeringSumsOn || b.mType != eBoidTypeDefault) {
+        return getFlockCenterOfMassForType(b.mType, b.mIndex);
+    }
+    const SteeringSums& s = mSteeringSums;
+    const double n = double(s.mNumPos);
+    return s.mNumPos > 0 ? CVector(float(s.mPos[0] / n), float(s.mPos[1] / n), float(s.mPos[2] / n))
+                         : CVector(0.0f, 0.0f, 0.0f);
 }
 
 CVector Flock::steeringAvgVelFor(const Boid& b) const {
-    return getFlockAvgVelForType(b.mType, b.mIndex);
+    if (!mSteeringSumsOn || b.mType != eBoidTypeDefault) {
+        return getFlockAvgVelForType(b.mType, b.mIndex);
+    }
+    const SteeringSums& s = mSteeringSums;
+    const double n = double(s.mNumVel);
+    return s.mNumVel > 0 ? CVector(float(s.mVel[0] / n), float(s.mVel[1] / n), float(s.mVel[2] / n))
+                         : CVector(0.0f, 0.0f, 0.0f);
 }
 
 void Flock::getBoidsInSphere(const CVector& centreWS, float radius, int* out, int& n) const {

@@ -117,6 +117,9 @@ class Flock : public VelbinEventListener {
     // Rigid-body contacts between boids.
     bool boidsColliding(const Boid& a, const Boid& b, CVector& normal, CVector& contact, float& depth) const;
     void resolveCollisionsAndSetForces();
+    // The steering step of a frame: every live boid's doFlockSim in index order, the means of its
+    // type kept as running sums instead of a pass over the flock per boid.
+    void steerBoids(float dt);
     void wrapBoidsWithinBounds();
     void calcCOF(float dt);
 
@@ -191,10 +194,22 @@ class Flock : public VelbinEventListener {
     BoidCap mBaseCap;
 
   private:
+    // Running sums over the default type's live boids while steerBoids runs: the positions of
+    // those inside the box and the velocities of all. A boid is taken out while it steers and
+    // put back once it has moved, so later boids see its new state as the queries would. In
+    // double, the means differ from the queries' float sums by those sums' own rounding only.
+    struct SteeringSums {
+        double mPos[3];
+        double mVel[3];
+        int mNumPos;
+        int mNumVel;
+    };
     // The cohesion centre and the alignment velocity one boid steers by: the flock's means of its
-    // type without it.
+    // type without it (from the running sums while they run).
     CVector steeringCentreFor(const Boid& b) const;
     CVector steeringAvgVelFor(const Boid& b) const;
+    // One boid into (+1) or out of (-1) the running sums, by its current state.
+    void countInSteeringSums(const Boid& b, int sign);
     // The owner's kill rules for one boid: asked, told, then dead; no owner: just dead.
     void killThroughOwner(int i, int player);
     // The velocity rule of step 6 for one vector.
@@ -207,6 +222,8 @@ class Flock : public VelbinEventListener {
     void noTowerOnce(const char* what);
 
     bool mToldNoTower = false;
+    bool mSteeringSumsOn = false;
+    SteeringSums mSteeringSums{};
 };
 
 // The closest points of segments p1-q1 and p2-q2: s on the first, t on the second; the squared

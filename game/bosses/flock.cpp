@@ -668,29 +668,33 @@ CVector Flock::getFlockAvgVelForType(EBoidType type, int exclude) const {
     return n > 0 ? sum / float(n) : CVector(0.0f, 0.0f, 0.0f);
 }
 
-float flockSightLimitSq(float sight) {
-    if (!(sight > 0.0f)) {
+float flockNearerThanSq(float bound) {
+    if (!(bound > 0.0f)) {
         return -1.0f; // nothing is nearer than zero (or NaN)
     }
     constexpr float kInf = std::numeric_limits<float>::infinity();
-    float t = sight * sight;
+    float t = bound * bound;
     if (t == kInf) {
         t = std::numeric_limits<float>::max();
     }
-    // sight² is within an ulp of the bound: a step or two either way finds it.
-    while (t > 0.0f && std::sqrt(t) >= sight) {
+    // bound² is within an ulp of the bound: a step or two either way finds it.
+    while (t > 0.0f && std::sqrt(t) >= bound) {
         t = std::nextafter(t, 0.0f);
     }
-    while (t < std::numeric_limits<float>::max() && std::sqrt(std::nextafter(t, kInf)) < sight) {
+    while (t < std::numeric_limits<float>::max() && std::sqrt(std::nextafter(t, kInf)) < bound) {
         t = std::nextafter(t, kInf);
     }
     return t;
 }
 
 void Flock::getNeighbors(int i, int* out, int& n) const {
+    if (mSteeringSumsOn) {
+        getNeighborsFromCopy(i, out, n);
+        return;
+    }
     // Squared distances against the exact bound of the strict sight test, and no branch per
     // pair: each index is written and kept only when the boid is in sight.
-    const float limitSq = flockSightLimitSq(mBoidSightDist);
+    const float limitSq = flockNearerThanSq(mBoidSightDist);
     const CVector p = mBoids[i].mPos;
     int count = 0;
     for (int j = 0; j < kMaxBoids; ++j) {
@@ -707,18 +711,65 @@ void Flock::getNeighbors(int i, int* out, int& n) const {
 
 void Flock::steerBoids(float dt) {
     mSteeringSums = SteeringSums{};
-    for (const Boid& b : mBoids) {
-        countInSteeringSums(b, 1);
+    mSteeringCopy.mSightLimitSq = flockNearerThanSq(mBoidSightDist);
+    for (int i = 0; i < kMaxBoids; ++i) {
+        countInSteeringSums(mBoids[i], 1);
+        copyForSteering(i);
     }
     mSteeringSumsOn = true;
-    for (Boid& b : mBoids) {
+    for (int i = 0; i < kMaxBoids; ++i) {
+        Boid& b = mBoids[i];
         if (b.mAlive) {
             countInSteeringSums(b, -1);
             b.doFlockSim(dt);
             countInSteeringSums(b, 1);
+            copyForSteering(i);
         }
     }
     mSteeringSumsOn = false;
+}
+
+void Flock::copyForSteering(int i) {
+    const Boid& b = mBoids[i];
+    mSteeringCopy.mX[i] = b.mPos.x;
+    mSteeringCopy.mY[i] = b.mPos.y;
+    mSteeringCopy.mZ[i] = b.mPos.z;
+    mSteeringCopy.mLive[i] = b.mAlive ? -1 : 0;
+}
+
+void Flock::getNeighborsFromCopy(int i, int* out, int& n) const {
+    const SteeringCopy& c = mSteeringCopy;
+    const float px = c.mX[i];
+    const float py = c.mY[i];
+    const float pz = c.mZ[i];
+    const float limitSq = c.mSightLimitSq;
+    // Masks first, in a loop the compiler runs four lanes wide; then the indices kept, a group
+    // of eight at a time: few boids are in sight, so most groups are passed over whole.
+    int32_t seen[kMaxBoids];
+    for (int j = 0; j < kMaxBoids; ++j) {
+        const float dx = px - c.mX[j];
+        const float dy = py - c.mY[j];
+        const float dz = pz - c.mZ[j];
+        seen[j] = (dx * dx + dy * dy + dz * dz <= limitSq ? -1 : 0) & c.mLive[j];
+    }
+    seen[i] = 0;
+    constexpr int kGroup = 8;
+    static_assert(kMaxBoids % kGroup == 0, "whole groups");
+    int count = 0;
+    for (int g = 0; g < kMaxBoids; g += kGroup) {
+        int32_t any = 0;
+        for (int j = g; j < g + kGroup; ++j) {
+            any |= seen[j];
+        }
+        if (any == 0) {
+            continue;
+        }
+        for (int j = g; j < g + kGroup; ++j) {
+            out[count] = j;
+            count -= seen[j];
+        }
+    }
+    n = count;
 }
 
 void Flock::countInSteeringSums(const Boid& b, int sign) {

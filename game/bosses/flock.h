@@ -210,6 +210,18 @@ class Flock : public VelbinEventListener {
     CVector steeringAvgVelFor(const Boid& b) const;
     // One boid into (+1) or out of (-1) the running sums, by its current state.
     void countInSteeringSums(const Boid& b, int sign);
+    // The live boids' positions packed by axis while steerBoids runs, each boid's copied as it
+    // moves: the sight test of every pair reads a few cache lines instead of the whole table.
+    struct SteeringCopy {
+        float mX[kMaxBoids];
+        float mY[kMaxBoids];
+        float mZ[kMaxBoids];
+        int32_t mLive[kMaxBoids]; // -1 alive, 0 dead
+        float mSightLimitSq;
+    };
+    void copyForSteering(int i);
+    // getNeighbors from the packed copy: the same boids in the same order.
+    void getNeighborsFromCopy(int i, int* out, int& n) const;
     // The owner's kill rules for one boid: asked, told, then dead; no owner: just dead.
     void killThroughOwner(int i, int player);
     // The velocity rule of step 6 for one vector.
@@ -224,14 +236,16 @@ class Flock : public VelbinEventListener {
     bool mToldNoTower = false;
     bool mSteeringSumsOn = false;
     SteeringSums mSteeringSums{};
+    SteeringCopy mSteeringCopy{};
 };
 
 // The closest points of segments p1-q1 and p2-q2: s on the first, t on the second; the squared
 // distance between them.
 float mySegSegDistSq(const CVector& p1, const CVector& q1, const CVector& p2, const CVector& q2, float& s, float& t);
-// The largest squared distance whose square root is still below `sight` (-1 when none is): a
-// squared distance at most this passes the strict test of the rounded root, and no other does.
-float flockSightLimitSq(float sight);
+// The largest squared distance whose rounded square root is still below `bound` (-1 when none
+// is): a squared distance at most this passes the strict test distance < bound, and no other
+// does, so the root is needed only for what passes.
+float flockNearerThanSq(float bound);
 // The point of an oriented box (centre, half extents, Euler orientation) nearest to p.
 CVector ClosestPointToOOBB(const CVector& p, const CVector& centre, const CVector& halfExtents,
                            const CEulerAngles& orient);

@@ -78,16 +78,16 @@ TEST_F(FlockTest, ANeighbourAtTheSightDistanceIsOutWhileTheSphereTakesOneAtItsRa
     EXPECT_EQ(out[0], 1);
 }
 
-TEST(FlockSight, TheSquaredBoundIsTheLastSquareWhoseRootIsInSight) {
+TEST(FlockNearerThan, TheSquaredBoundIsTheLastSquareWhoseRootIsBelow) {
     const float inf = std::numeric_limits<float>::infinity();
     const float cases[] = {20.0f, 8.0f, 0.1f, 3.0f, 1e-3f, 7.3e-20f, 1.5e-45f, 1e25f, inf};
     for (float sight : cases) {
-        const float limit = flockSightLimitSq(sight);
+        const float limit = flockNearerThanSq(sight);
         EXPECT_LT(std::sqrt(limit), sight) << sight;
         EXPECT_GE(std::sqrt(std::nextafter(limit, inf)), sight) << sight;
     }
     for (float sight : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
-        EXPECT_LT(flockSightLimitSq(sight), 0.0f) << sight;
+        EXPECT_LT(flockNearerThanSq(sight), 0.0f) << sight;
     }
 }
 

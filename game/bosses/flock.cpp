@@ -688,7 +688,7 @@ float flockNearerThanSq(float bound) {
 }
 
 void Flock::getNeighbors(int i, int* out, int& n) const {
-    if (mSteeringSumsOn) {
+    if (mSteeringPassOn) {
         getNeighborsFromCopy(i, out, n);
         return;
     }
@@ -716,7 +716,7 @@ void Flock::steerBoids(float dt) {
         countInSteeringSums(mBoids[i], 1);
         copyForSteering(i);
     }
-    mSteeringSumsOn = true;
+    mSteeringPassOn = true;
     for (int i = 0; i < kMaxBoids; ++i) {
         Boid& b = mBoids[i];
         if (b.mAlive) {
@@ -726,7 +726,7 @@ void Flock::steerBoids(float dt) {
             copyForSteering(i);
         }
     }
-    mSteeringSumsOn = false;
+    mSteeringPassOn = false;
 }
 
 void Flock::copyForSteering(int i) {
@@ -791,7 +791,7 @@ void Flock::countInSteeringSums(const Boid& b, int sign) {
 }
 
 CVector Flock::steeringCentreFor(const Boid& b) const {
-    if (!mSteeringSumsOn || b.mType != eBoidTypeDefault) {
+    if (!mSteeringPassOn || b.mType != eBoidTypeDefault) {
         return getFlockCenterOfMassForType(b.mType, b.mIndex);
     }
     const SteeringSums& s = mSteeringSums;
@@ -801,7 +801,7 @@ CVector Flock::steeringCentreFor(const Boid& b) const {
 }
 
 CVector Flock::steeringAvgVelFor(const Boid& b) const {
-    if (!mSteeringSumsOn || b.mType != eBoidTypeDefault) {
+    if (!mSteeringPassOn || b.mType != eBoidTypeDefault) {
         return getFlockAvgVelForType(b.mType, b.mIndex);
     }
     const SteeringSums& s = mSteeringSums;

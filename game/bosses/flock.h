@@ -234,7 +234,7 @@ class Flock : public VelbinEventListener {
     void noTowerOnce(const char* what);
 
     bool mToldNoTower = false;
-    bool mSteeringSumsOn = false;
+    bool mSteeringPassOn = false;
     SteeringSums mSteeringSums{};
     SteeringCopy mSteeringCopy{};
 };

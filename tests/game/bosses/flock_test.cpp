@@ -176,7 +176,7 @@ TEST_F(FlockTest, RunningMeansSteerAsThePassesOverTheFlockDo) {
             outside += b.mAlive && b.mOutOfBounds ? 1 : 0;
         }
         if (c.box < 30.0f) {
-            EXPECT_GT(outside, 20); // the in-box centre leaves many out
+            EXPECT_GT(outside, 20); // who counts in the centre matters here
         }
         sums->steerBoids(1.0f / 30.0f);
         for (Flock::Boid& b : passes->mBoids) {

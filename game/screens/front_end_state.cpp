@@ -15,8 +15,9 @@
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_menu.h"
 
-CGame::PlayerProfile* getFirstPlayerProfile() {
-    const int slot = gGame->getPlayerIndexWithController(gGame->getFirstPlayerController());
+namespace {
+
+CGame::PlayerProfile* profileOfSlot(int slot) {
     if (slot < 0 || slot >= CGame::kPlayerCount) {
         return nullptr;
     }
@@ -25,6 +26,16 @@ CGame::PlayerProfile* getFirstPlayerProfile() {
         return nullptr;
     }
     return &gGame->getProfile(profile);
+}
+
+} // namespace
+
+CGame::PlayerProfile* getFirstPlayerProfile() {
+    return profileOfSlot(gGame->getPlayerIndexWithController(gGame->getFirstPlayerController()));
+}
+
+CGame::PlayerProfile* getFirstActivePlayerProfile() {
+    return profileOfSlot(gGame->getNextActivePlayerInfoIndex(-1));
 }
 
 bool isLevelInTable(int level) {

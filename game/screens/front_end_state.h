@@ -14,6 +14,8 @@ struct textureStruct;
 // The profile of the player who holds the first player controller; null when that player has
 // none (a guest, or nobody holds the controller), so that no caller reads profile -1.
 CGame::PlayerProfile* getFirstPlayerProfile();
+// The profile of the first active current-player record, null as above.
+CGame::PlayerProfile* getFirstActivePlayerProfile();
 bool isLevelInTable(int level);
 // Whether the profile has completed the level; levels beyond what a profile records never are.
 bool hasProfileCompletedLevel(const CGame::PlayerProfile* profile, int level);

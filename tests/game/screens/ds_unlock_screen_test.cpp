@@ -144,7 +144,11 @@ TEST_F(HandheldUnlockTest, TheLeftButtonLeavesAndTheMapComesBackOnTheListsEnviro
     mMgr->clearOverlays();
     mMgr->gotoNewOverlay(eScrLevelSelectOverlay, 1);
     mMgr->gotoNewScreen(eScrDSUnlock, 0);
-    game().mPendingEnvironment = 1;
+    // The 0.8 build's list leaves no environment: its map starts on the last level played's
+    // (none here, so the first open one: the cavern too, the grass holding only its handheld
+    // level).
+    const bool early = isEarlyRevision();
+    game().mPendingEnvironment = early ? -1 : 1;
     ASSERT_TRUE(mScreen.init(0));
     mScreen.leftSoftButtonPressed(0);
     EXPECT_EQ(top().mType, eScrEnvironmentSelect);

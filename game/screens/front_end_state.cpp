@@ -52,7 +52,7 @@ void playGlobalSound(VelbinGlobalAsset::Sound::EName sound) {
     }
 }
 
-void updateLevelListPressFeedback(const VelbinBaseScreen& screen, const VelbinMenu& menu) {
+void updateLevelListPressFeedback(const VelbinBaseScreen& screen, const VelbinMenu& menu, bool writeCursorDirectly) {
     const int highlighted = menu.mHighlighted;
     if (highlighted < 0 || highlighted >= menu.mItemCount || menu.mItems[highlighted].mLocked) {
         return;
@@ -63,10 +63,17 @@ void updateLevelListPressFeedback(const VelbinBaseScreen& screen, const VelbinMe
         if (!controls) {
             continue;
         }
+        auto setCursor = [p, writeCursorDirectly](EUICursorState state) {
+            if (writeCursorDirectly) {
+                gVelbinInput->mUICursorState[p] = state;
+            } else {
+                gVelbinInput->setUICursor(p, state);
+            }
+        };
         if (controls->justPressed(eControlActionBtn)) {
-            gVelbinInput->setUICursor(p, eUICursorPress);
+            setCursor(eUICursorPress);
         } else if (controls->justReleased(eControlActionBtn)) {
-            gVelbinInput->setUICursor(p, eUICursorPoint);
+            setCursor(eUICursorPoint);
             if (pointedAtChosen) {
                 playGlobalSound(VelbinGlobalAsset::Sound::MenuOkPressed);
             }

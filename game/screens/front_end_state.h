@@ -23,8 +23,10 @@ bool hasProfileCompletedLevel(const CGame::PlayerProfile* profile, int level);
 void playGlobalSound(VelbinGlobalAsset::Sound::EName sound);
 // The level lists' answer to the action button while their highlighted item is open: the
 // cursor closes on a press and opens on a release, and a release while some pointer is on the
-// chosen item plays the confirmation sound.
-void updateLevelListPressFeedback(const VelbinBaseScreen& screen, const VelbinMenu& menu);
+// chosen item plays the confirmation sound. Written directly, the cursor state ignores the
+// setter's rule for a disconnected controller.
+void updateLevelListPressFeedback(const VelbinBaseScreen& screen, const VelbinMenu& menu,
+                                  bool writeCursorDirectly = false);
 // The level lists' menu: sizes, colours, columns 128 apart from x 120, the scroll area over the
 // middle of the window, an item chosen by releasing the button on it.
 void setUpLevelListMenu(VelbinMenu& menu, VelbinBaseScreen* owner, int rowsPerColumn, float firstItemY);

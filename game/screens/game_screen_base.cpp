@@ -34,6 +34,10 @@ bool VelbinGameScreenBase::init(unsigned) {
     mPlatformPaused = false;
     mPaused = false;
     mPausingController = -1;
+    // The 0.8 build ran the stress step before the game loop started.
+    if (isEarlyRevision()) {
+        runLevelLoadStressStep();
+    }
     debugPrintf("gameLoop() {\n");
     gGame->resetCheats();
     String error;
@@ -74,6 +78,12 @@ void VelbinGameScreenBase::update(float dt, bool) {
         gGame->playQueuedVideos();
         gShouldNotHitTheDisk = true;
     }
+    if (!isEarlyRevision()) {
+        runLevelLoadStressStep();
+    }
+}
+
+void VelbinGameScreenBase::runLevelLoadStressStep() {
     if (gGame->isDebugFlagSet(eDebugFlagRunLevelLoadingStressTest) && Velbin::LevelProperties.mCount > 0) {
         debugPrintf("LEVEL_LOAD_STRESS_TEST: Level loaded.\n");
         dumpHeapStats(&gOurHeap, 5, nullptr);

@@ -1,5 +1,7 @@
 // The screen base and the game screen base: the pause control with its overlay hand-over, the
 // unpausing rule, the level transitions, the bottom buttons and the controller check.
+#include "engine/files/stream/stream_file.h"
+#include "engine/math/random.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
@@ -228,6 +230,33 @@ TEST_F(GameScreenBaseTest, BackToTheLevelSelectIsTheModesListOrInTheEarlyBuildTh
         EXPECT_EQ(topContext().mType, eScrGameUnloading);
         EXPECT_EQ(topContext().mParam, isEarlyRevision() ? c.early : c.release);
     }
+}
+
+TEST_F(GameScreenBaseTest, TheStressRunJumpsToAnotherLevelFromUpdateButNotInTheEarlyBuild) {
+    // The 0.8 build runs the step in init, before its game loop starts, instead.
+    setTable({row(10, 0), row(11, 0)});
+    mMgr->gotoNewScreen(eScrGameLoading, 0);
+    mMgr->gotoNewScreen(eScrTowerGame, 0);
+    struct SBack {
+        unsigned seed = gRandomNumber;
+        bool disk = gShouldNotHitTheDisk;
+        ~SBack() {
+            gRandomNumber = seed;
+            gShouldNotHitTheDisk = disk;
+            gGame->clearAllDebugFlags();
+        }
+    } back;
+    gGame->clearAllDebugFlags();
+    mGameScreen.mPlatformPaused = true; // no world to step
+    mGameScreen.update(kDt, false);
+    EXPECT_EQ(topContext().mType, eScrTowerGame) << "without the flag";
+    gGame->toggleDebugFlag(eDebugFlagRunLevelLoadingStressTest);
+    gRandomNumber = 1;
+    mGameScreen.update(kDt, false);
+    EXPECT_EQ(topContext().mType, isEarlyRevision() ? eScrTowerGame : eScrGameLoading);
+    const unsigned next = (1103515245u + 12345u) & 0x7FFFFFFFu;
+    EXPECT_EQ(gRandomNumber, isEarlyRevision() ? 1u : next);
+    EXPECT_EQ(topContext().mParam, isEarlyRevision() ? 0u : next % 2u) << "the level the seed picks";
 }
 
 TEST_F(GameScreenBaseTest, TheLastPeriodLeadsToTheEnding) {

@@ -17,6 +17,7 @@
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/menu_ids.h"
+#include "game/screens/model_caching_tester.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/sound_caching_tester.h"
 #include "game/screens/velbin_overlay.h"
@@ -146,13 +147,14 @@ bool VelbinMainMenuScreen::init(unsigned param) {
         gGame->setCurrentLevelIndex(-1);
     }
     mGoingToCredits = !early && param == kCreditsParam;
-    if (early) {
-        mPlatformChanged = true;
-    }
     mSelectingController = -1;
     // The save is read once a run: a menu built again after a level keeps the volumes and
     // profiles the game object holds.
     VelbinGame* game = mainMenuGame();
+    // The 0.8 build offers the storage device again to a player who declined saving.
+    if (early && game) {
+        game->enableSaving();
+    }
     if (game && !game->mProfilesLoaded) {
         game->mProfilesLoaded = true;
         if (gGame->loadProfiles() != 0) {
@@ -279,7 +281,18 @@ void VelbinMainMenuScreen::drivePlatformsAndRail(float dt) {
 }
 
 void VelbinMainMenuScreen::update(float dt, bool) {
-    // The 0.8 build's debug tester, made on first use and kept for the rest of the program.
+    // The 0.8 build's two debug testers, each made on first use and kept for the rest of the
+    // program; the model tester runs first.
+    if (isEarlyRevision() && gGame->isDebugFlagSet(eDebugFlagUseShapeCam)) {
+        static VelbinModelCachingTester* models = new VelbinModelCachingTester();
+        bool still = false, animated = false, texture = false;
+        for (int k = 0; k < kMenuPlayers; ++k) {
+            still = still || gVelbinInput->isJustPressed(VelbinInput::eMenuOne, k);
+            animated = animated || gVelbinInput->isJustPressed(VelbinInput::eMenuTwo, k);
+            texture = texture || gVelbinInput->isJustPressed(VelbinInput::eMenuBack, k);
+        }
+        models->update(still, animated, texture);
+    }
     if (isEarlyRevision() && gGame->isDebugFlagSet(eDebugFlagBigProfileHeads)) {
         static VelbinSoundCachingTester* tester = new VelbinSoundCachingTester();
         bool load = false, remove = false;
@@ -362,6 +375,7 @@ void VelbinMainMenuScreen::updateMenuPlatforms(float dt) {
     if (current == eMenuPlatformWhoIsPlaying || current == eMenuPlatformSettings) {
         return;
     }
+    bool chosenNow = false;
     if (mRail.mState == eRailAtPlatform) {
         MenuSlotPointing pointing;
         pointing.begin();
@@ -370,12 +384,13 @@ void VelbinMainMenuScreen::updateMenuPlatforms(float dt) {
         }
         pointing.finish(*mPlatforms[current]);
         if (pointing.mSelected) {
-            mSelectionPending = true;
-            mSelectedSlot = pointing.mSelectedSlot;
-            mSelectingController = pointing.mSelectingController;
+            chooseSlot(pointing.mSelectedSlot, pointing.mSelectingController);
+            chosenNow = true;
         }
     }
-    if (mSelectionPending) {
+    if (mSelectionPending && isEarlyRevision() && !chosenNow) {
+        carryOutEarlyChoice(current);
+    } else if (mSelectionPending && !isEarlyRevision()) {
         mSelectionPending = false;
         const MenuSlot& slot = mPlatforms[current]->mSlots[mSelectedSlot];
         if (slot.mTarget != eMenuPlatformStay && slot.mTarget != eMenuPlatformNone) {
@@ -387,6 +402,32 @@ void VelbinMainMenuScreen::updateMenuPlatforms(float dt) {
         mSelectedSlot = 0;
     }
     drivePlatformsAndRail(dt);
+}
+
+void VelbinMainMenuScreen::chooseSlot(int slot, int controller) {
+    mSelectionPending = true;
+    mSelectedSlot = slot;
+    mSelectingController = controller;
+    // The 0.8 build first turns the chosen item to the front; a later choice replaces it.
+    if (isEarlyRevision()) {
+        mPlatforms[getCurrentPlatform()]->mNotches.setCurrentNotch(slot);
+    }
+}
+
+void VelbinMainMenuScreen::carryOutEarlyChoice(int current) {
+    MenuPlatform& platform = *mPlatforms[current];
+    const int target = WrapNotch(platform.mNotches.mTargetAngle, 360);
+    if (platform.getWrappedAngle() != target) {
+        return;
+    }
+    mSelectionPending = false;
+    const MenuSlot& slot = platform.mSlots[platform.getSelectedNotch()];
+    if (slot.mTarget != eMenuPlatformStay && slot.mTarget != eMenuPlatformNone) {
+        changePlatform(slot.mTarget);
+    }
+    VelbinGlobalAssets::playSound(VelbinGlobalAsset::Sound::MenuOkPressed);
+    mRail.setState(eRailBackOff);
+    processMenuSelections(slot.mLabelId, mSelectingController);
 }
 
 void VelbinMainMenuScreen::startGame() {
@@ -425,7 +466,11 @@ void VelbinMainMenuScreen::processMenuSelections(int labelId, int) {
         startGame();
         break;
     case 250:
-        gotoPlatform(eMenuPlatformSettings);
+        // The 0.8 build moves there by the item's target alone, the options kept as the previous
+        // platform.
+        if (!isEarlyRevision()) {
+            gotoPlatform(eMenuPlatformSettings);
+        }
         break;
     case 215:
         if (gVelbinScreenMgr) {
@@ -567,6 +612,9 @@ void VelbinMainMenuScreen::rightSoftButtonPressed(int controller) {
     }
     case eMenuPlatformExtraOptions:
     case eMenuPlatformDifficulty:
+        if (isEarlyRevision() && front.mTarget != eMenuPlatformStay && front.mTarget != eMenuPlatformNone) {
+            gotoPlatform(front.mTarget);
+        }
         processMenuSelections(front.mLabelId, controller);
         break;
     case eMenuPlatformSettings:

@@ -72,13 +72,13 @@ void VelbinSliderBar::update(float) {
             mHoveredStep = k;
             gVelbinInput->mUICursorOverride[c] = eUICursorOpen;
             if (pressed) {
-                gVelbinInput->setUICursor(c, eUICursorGrab);
+                SetMenuCursor(c, eUICursorGrab);
                 mDragging = true;
                 mDragController = c;
             }
         }
         if (released && mDragController == c) {
-            gVelbinInput->setUICursor(c, eUICursorPoint);
+            SetMenuCursor(c, eUICursorPoint);
             mDragging = false;
             mDragController = -1;
         }

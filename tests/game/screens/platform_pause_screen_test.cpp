@@ -157,6 +157,34 @@ TEST_F(PlatformPauseTest, ResumingForAnotherControllerNeverLeavesTheGamePausedWi
     EXPECT_EQ(overlays(), before - row.closedAtOnce);
 }
 
+// A pointer's choice of a far item: the release asks at once; the 0.8 build turns the platform
+// first and asks once the item is at the front, for the last item chosen meanwhile.
+TEST_F(PlatformPauseTest, AChoiceWaitsForThePlatformsTurnInTheEarlyBuild) {
+    const bool early = isEarlyRevision();
+    settle();
+    mMgr->mConfirmationState = Velbin::eConfirmNone;
+    mPause.chooseSlot(2, kPauser); // quit
+    mPause.update(kMenuTestDt, false);
+    if (!early) {
+        EXPECT_EQ(mMgr->mConfirmationState, VelbinPlatformPauseScreen::eConfirmQuit);
+        EXPECT_EQ(mPause.mPausePlatform.getSelectedNotch(), 0) << "no turn";
+        return;
+    }
+    EXPECT_EQ(mMgr->mConfirmationState, Velbin::eConfirmNone) << "turning";
+    EXPECT_EQ(mPause.mPausePlatform.getSelectedNotch(), 2);
+    mPause.chooseSlot(1, kPauser); // restart instead
+    int updates = 0;
+    while (mMgr->mConfirmationState == Velbin::eConfirmNone && updates < 200) {
+        mPause.mRail.mState = eRailAtPlatform; // the camera resting as the turn goes on
+        mPause.update(kMenuTestDt, false);
+        ++updates;
+    }
+    EXPECT_GT(updates, 1);
+    EXPECT_EQ(mMgr->mConfirmationState, VelbinPlatformPauseScreen::eConfirmRestart);
+    EXPECT_EQ(mPause.mPausePlatform.getSelectedNotch(), 1);
+    EXPECT_FALSE(mPause.mSelectionPending);
+}
+
 TEST_F(PlatformPauseTest, TheBottomButtonsGoBackOrResume) {
     const bool early = isEarlyRevision();
     mPause.rightSoftButtonPressed(kPauser);

@@ -656,7 +656,10 @@ void VelbinMainMenuScreen::render() {
     if (mGoingToCredits) {
         return;
     }
-    mRail.setRenderViewPosAndSettings();
+    // The 0.8 build's rail has set the view in its update.
+    if (!isEarlyRevision()) {
+        mRail.setRenderViewPosAndSettings();
+    }
     CMini3D::setOrigin(kZeroVector);
     if (mBackgroundModel) {
         mBackgroundModel->render(nullptr);

@@ -213,8 +213,11 @@ void VelbinPlatformPauseScreen::formatLevelTitle(char* out, int outSize, const c
 }
 
 void VelbinPlatformPauseScreen::render() {
-    // The 0.8 build drew the platforms straight over the game, without a backdrop.
-    mRail.setRenderViewPosAndSettings();
+    // The 0.8 build drew the platforms straight over the game, without a backdrop, in the view
+    // its rail set in the update.
+    if (!isEarlyRevision()) {
+        mRail.setRenderViewPosAndSettings();
+    }
     textureStruct* wallpaper =
         isEarlyRevision() ? nullptr : VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiWallpaper);
     if (wallpaper) {

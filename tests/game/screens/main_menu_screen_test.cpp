@@ -3,6 +3,7 @@
 // does, the bottom buttons of each platform, the who-is-playing platform's right button and join
 // button, the confirmations and the way straight to the credits; the 0.8 build's settings buttons
 // that save, its soft buttons set on the move and its lack of a way to the credits.
+#include "engine/render/mini3d.h"
 #include "engine/runtime/console/console_dialogs.h"
 #include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/game.h"
@@ -459,6 +460,21 @@ TEST_F(MainMenuTest, TheDebugTestersRunByTheirFlagsTheModelTesterFirst) {
     ASSERT_NE(models, -1);
     ASSERT_NE(sounds, -1);
     EXPECT_LT(models, sounds);
+}
+
+// The release's menu sets the rail's view to draw; the 0.8 build's draws in the view its rail
+// set in the update.
+TEST_F(MainMenuTest, OnlyTheReleaseMenuSetsTheViewToDraw) {
+    ASSERT_TRUE(open());
+    mMenu->update(kMenuTestDt, false);
+    const CVector rail = mMenu->mRail.mViewPos, elsewhere(3.0f, 4.0f, 5.0f);
+    if (isEarlyRevision()) {
+        EXPECT_TRUE(CMini3D::getViewPosition() == rail) << "set by the rail's update";
+    }
+    CMini3D::setViewPosition(elsewhere);
+    mMenu->render();
+    EXPECT_TRUE(CMini3D::getViewPosition() == (isEarlyRevision() ? elsewhere : rail));
+    gVelbinOverlay->init();
 }
 
 } // namespace

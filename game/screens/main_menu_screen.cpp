@@ -29,6 +29,7 @@ namespace {
 constexpr int kFullVolume = 10;
 constexpr float kSplashFadeSeconds = 0.5f;
 constexpr int kStartLabel = kPlayLabelStringId, kJoinLabel = 222;
+constexpr int kJoinCaptionId = 57; // over the first empty player box
 // The 0.8 build's second soft button of the settings platform.
 constexpr int kEarlySettingsRightLabel = 237;
 constexpr float kTitleY = 118.0f;
@@ -608,6 +609,11 @@ void VelbinMainMenuScreen::rightSoftButtonPressed(int controller) {
         } else if ((mode == 2 && players >= 2 && players <= 4) || (mode == kRaceMode && players == 2)) {
             gotoPlatform(eMenuPlatformDifficulty);
         }
+        // The 0.8 build reports who is playing after every press of it.
+        if (isEarlyRevision()) {
+            gGame->debugPrintOutCurrentPlayers();
+            gGame->debugPrintOutPlayerProfiles();
+        }
         break;
     }
     case eMenuPlatformExtraOptions:
@@ -680,10 +686,11 @@ void VelbinMainMenuScreen::render() {
                  eHAlignCenter, eVAlignCenter, 0.0f, true);
         break;
     case eMenuPlatformWhoIsPlaying:
+        // The 0.8 build shows the join button while the camera still travels, too.
+        if ((mRail.mState == eRailAtPlatform || isEarlyRevision()) && joinButtonShown()) {
+            mJoinButton.render();
+        }
         if (mRail.mState == eRailAtPlatform) {
-            if (joinButtonShown()) {
-                mJoinButton.render();
-            }
             renderCurrentPlayerPics();
         }
         break;
@@ -702,7 +709,8 @@ void VelbinMainMenuScreen::renderCurrentPlayerPics() {
         return;
     }
     // The 0.8 build shows four slots in every mode.
-    const int boxes = gGame->getGameMode() == kRaceMode && !isEarlyRevision() ? 2 : 4;
+    const bool early = isEarlyRevision();
+    const int boxes = gGame->getGameMode() == kRaceMode && !early ? 2 : 4;
     const bool onSigns = getCurrentPlatform() == eMenuPlatformWhoIsPlaying;
     bool labelled = false;
     for (int i = 0; i < boxes; ++i) {
@@ -718,13 +726,19 @@ void VelbinMainMenuScreen::renderCurrentPlayerPics() {
         } else {
             const float size = onSigns && mWhoIsPlayingPlatform.isASignPickedUp() ? 72.0f : 24.0f;
             DrawQuad(*box, x, y, size, size, kEmptyBoxColour, eHAlignCenter, eVAlignCenter, 0.0f, true);
+            // The 0.8 build labels the box under a confirmation box too, and draws the caption at
+            // once, under the overlay batch rather than in it.
             const bool boxOpen = gGame->getNumPlayers() < gGame->getMaxPlayersForCurrentGameMode() &&
-                                 getConfirmationState() == Velbin::eConfirmNone;
+                                 (early || getConfirmationState() == Velbin::eConfirmNone);
             if (onSigns && !labelled && boxOpen) {
                 labelled = true;
                 const float tx = i == 0 ? x - 20.0f : i == 3 ? x + 20.0f : x;
                 const EAnchorPoint anchor = i == 0 ? eAnchorMiddleLeft : i == 3 ? eAnchorMiddleRight : eAnchorCentre;
-                gVelbinOverlay->addText(57, tx, 88.0f, 0xFFFB7B24u, kEmptyBoxColour, 4.5f, anchor, 2);
+                if (early) {
+                    DrawTextWithShadow(kJoinCaptionId, tx, 88.0f, 0xFFFB7B24u, kEmptyBoxColour, 4.5f, anchor, 2);
+                } else {
+                    gVelbinOverlay->addText(kJoinCaptionId, tx, 88.0f, 0xFFFB7B24u, kEmptyBoxColour, 4.5f, anchor, 2);
+                }
             }
         }
         for (int j = 0; j < kMenuPlayers; ++j) {

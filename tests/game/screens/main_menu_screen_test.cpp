@@ -15,6 +15,7 @@
 #include "platform/nand/nand.h"
 #include "tests/game/screens/menu_test_controls.h"
 #include "tests/game/screens/screen_test_screens.h"
+#include "tests/support/report_capture.h"
 #include "tests/support/scratch_save_memory.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
@@ -475,6 +476,19 @@ TEST_F(MainMenuTest, OnlyTheReleaseMenuSetsTheViewToDraw) {
     mMenu->render();
     EXPECT_TRUE(CMini3D::getViewPosition() == (isEarlyRevision() ? elsewhere : rail));
     gVelbinOverlay->init();
+}
+
+// The 0.8 build reports the players and the profiles after each press of the who-is-playing
+// platform's next button.
+TEST_F(MainMenuTest, TheEarlyNextButtonReportsThePlayers) {
+    gGame->setGameMode(2);
+    ASSERT_TRUE(open(0, eMenuPlatformWhoIsPlaying));
+    CReportCapture log;
+    mMenu->rightSoftButtonPressed(0); // too few players: nothing else happens
+    EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformWhoIsPlaying);
+    const bool reported = log.text().find("Player 0: state") != std::string::npos &&
+                          log.text().find("Profile 7: icon") != std::string::npos;
+    EXPECT_EQ(reported, isEarlyRevision()) << log.text();
 }
 
 } // namespace

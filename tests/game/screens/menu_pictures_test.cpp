@@ -10,6 +10,7 @@
 #include "game/core/velbin_game.h"
 #include "game/screens/main_menu_screen.h"
 #include "game/screens/profile_creation_screen.h"
+#include "game/screens/velbin_overlay.h"
 #include "game/screens/velbin_slider_bar.h"
 #include "tests/game/screens/menu_picture_scene.h"
 #include "tests/game/screens/menu_test_controls.h"
@@ -232,6 +233,51 @@ TEST_F(MenuPicturesTest, ACarriedSignFollowsThePointerAndIsDrawnLargerThanItIsHi
         CMini3D::setARGB(0xFFFFFFFFu);
     });
     EXPECT_TRUE(sign.mCurOrient.heading == delta2Orient(CVector(0.0f, 0.0f, -1.0f)).heading);
+}
+
+// The join button while the camera still travels to the who-is-playing platform: drawn by the
+// 0.8 build, left out by the release until the camera rests.
+TEST_F(MenuPicturesTest, TheJoinButtonShowsWhileTheCameraTravelsInTheEarlyBuildOnly) {
+    signImages();
+    load();
+    gGame->setGameMode(3); // the race: the button is offered without profiles
+    openMenu(eMenuPlatformWhoIsPlaying);
+    ASSERT_FALSE(mMenu->mJoinButton.mHidden);
+    const VelbinButton& join = mMenu->mJoinButton;
+    const float x = join.mLeft + 4.0f, y = join.mTop + join.mHeight / 2.0f;
+    expectPixel(x, y, menuPicLit(kPicWhite), "at rest: the button");
+    mMenu->mRail.mState = eRailTravel;
+    mScene.frame([this] { mMenu->render(); });
+    const SRGBPixel p = CMenuPictureScene::pixel(x, y);
+    EXPECT_EQ(menuPicNear(p, menuPicLit(kPicWhite)), isEarlyRevision()) << menuPicText(p);
+}
+
+// The caption over the first empty player box: queued on the overlay batch by the release (and
+// left out under a confirmation box); drawn at once by the 0.8 build, which queues nothing.
+TEST_F(MenuPicturesTest, TheEarlyJoinCaptionIsDrawnAtOnceNotQueued) {
+    signImages();
+    load();
+    gGame->setGameMode(1);
+    openMenu(eMenuPlatformWhoIsPlaying);
+    auto captions = [] {
+        int n = 0;
+        for (int i = 0; i < gVelbinOverlay->mTexts.mCount; ++i) {
+            n += gVelbinOverlay->mTexts[i].colour == 0xFFFB7B24u ? 1 : 0;
+        }
+        return n;
+    };
+    const struct {
+        int confirmation;
+        int queued[3]; // by ERevision: release, interim, early
+    } cases[] = {{0, {1, 1, 0}}, {2, {0, 0, 0}}};
+    for (const auto& c : cases) {
+        mMgr->mConfirmationState = Velbin::EConfirmationState(c.confirmation);
+        gVelbinOverlay->init();
+        mScene.frame([this] { mMenu->renderCurrentPlayerPics(); });
+        EXPECT_EQ(captions(), c.queued[int(gBuildRevision)]) << c.confirmation;
+    }
+    mMgr->mConfirmationState = Velbin::eConfirmNone;
+    gVelbinOverlay->init();
 }
 
 TEST_F(MenuPicturesTest, PictureNumbersPastThePicturesShowNoPicture) {

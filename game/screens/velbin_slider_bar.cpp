@@ -110,7 +110,8 @@ void VelbinSliderBar::render() {
     CMatrix orient;
     orient.fromQuatL2P(euler2quat_L2P(mOrient));
     auto place = [this](int k) { return k == mHoveredStep ? stepPos(k) - kUnitVectorZ : stepPos(k); };
-    if (mValue == 0) {
+    // The release draws an empty bar's one step apart, tinted; the 0.8 build through the loop.
+    if (mValue == 0 && !isEarlyRevision()) {
         CMini3D::setARGB(kEmptyStepTint);
         drawStep(mEmptyModel, orient, place(0));
         CMini3D::setARGB(0xFFFFFFFFu);

@@ -308,9 +308,11 @@ TEST_F(MenuPicturesTest, ASlidersStepsAreFilledUpToItsValue) {
     mScene.globalModel(VelbinGlobalAsset::Model::ShapeSquareA, kPicRed, 0.8f);
     mScene.globalModel(VelbinGlobalAsset::Model::ShapeSquareAGrey, kPicWhite, 0.8f);
     load();
+    // The 0.8 build draws a slider at 0 through the same loop: its one step filled, untinted.
     struct Case {
-        int value, filled; // steps drawn filled from the foot
-    } cases[] = {{0, 0}, {1, 2}, {4, 5}, {10, 11}};
+        int value;
+        int filled[3]; // steps drawn filled from the foot, by ERevision: release, interim, early
+    } cases[] = {{0, {0, 0, 1}}, {1, {2, 2, 2}}, {4, {5, 5, 5}}, {10, {11, 11, 11}}};
     const SMenuPicColour red = menuPicLit(kPicRed), grey = menuPicArgb(0xFFA19B83u);
     for (const Case& c : cases) {
         VelbinSliderBar slider;
@@ -323,7 +325,7 @@ TEST_F(MenuPicturesTest, ASlidersStepsAreFilledUpToItsValue) {
         });
         for (int k = 0; k <= 10; ++k) {
             const std::string what = "value " + std::to_string(c.value) + ", step " + std::to_string(k);
-            expectWorld(slider.stepPos(k), k < c.filled ? red : grey, what.c_str());
+            expectWorld(slider.stepPos(k), k < c.filled[int(gBuildRevision)] ? red : grey, what.c_str());
         }
         expectWorld(slider.stepPos(0) + CVector(0.0f, 0.5f, 0.0f), kMenuPicBlack, "between the steps");
     }

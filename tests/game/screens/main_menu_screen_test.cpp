@@ -2,7 +2,9 @@
 // after the story), the save read once a run, the title picture it needs, what each chosen label
 // does, the bottom buttons of each platform, the who-is-playing platform's right button and join
 // button, the confirmations and the way straight to the credits; the 0.8 build's settings buttons
-// that save, its soft buttons set on the move and its lack of a way to the credits.
+// that save, its soft buttons set on the move, its lack of a way to the credits, its choices that
+// wait for the platform's turn, its lifting of a declined save, its two debug testers, its
+// report of the players and the view it leaves to the rail.
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/console_dialogs.h"
 #include "engine/runtime/console/engine_fonts.h"

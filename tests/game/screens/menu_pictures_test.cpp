@@ -2,7 +2,8 @@
 // textures: the main platform and its four labels where the rail's view projects them, a sign
 // post carried by the pointer drawn under it (and drawn larger than it can be hit), the profile
 // pictures of signs and player boxes (none for a number past the pictures), the volume
-// sliders' filled and empty steps, and the profile creation grid's enlarged hover.
+// sliders' filled and empty steps, the profile creation grid's enlarged hover, and the join
+// button and its caption as each build draws them.
 #include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"

@@ -1,7 +1,8 @@
 // The platform kinds of the 3D menus: the settings platform's turning past its unused slot, its
 // sliders pressed and dragged and the volumes they hand to the game object and the sound
 // engine, the main platform's unlock sequence, the game mode platform's layouts by the number
-// of players, and the drop zones the main and difficulty platforms clear.
+// of players, and the drop zones the main and difficulty platforms clear; the 0.8 build's
+// effects volume applied every update, its hint under the slider title and its cursor states.
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_engine.h"

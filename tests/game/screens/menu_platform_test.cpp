@@ -1,7 +1,8 @@
 // The 3D menus' camera rail and platform base: the rail's trip from one platform to another,
 // the upward-look guard, the slot layout on the rim as the platform turns, the turning controls
 // with their sound, the label anchors, the first sight of a platform before its description
-// is laid out, the model each notch count gets, and choosing a slot with the pointer.
+// is laid out, the model each notch count gets, choosing a slot with the pointer, and the 0.8
+// rail's own setting of the view.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"

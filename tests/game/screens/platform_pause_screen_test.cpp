@@ -1,7 +1,7 @@
 // The platform pause overlay over a paused game screen: the pause control only while the
 // camera rests, the bottom buttons on each platform, resuming and the overlay's own removal,
-// restart and quit through the confirmation box, the options platform, and the level title
-// line's cut.
+// restart and quit through the confirmation box, the options platform, the level title line's
+// cut, and the 0.8 build's choices that wait for the platform's turn.
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "game/screens/game_screen_base.h"

@@ -1,7 +1,7 @@
 // The profile creation screen driven by the choosing player's pointer: the pictures a new
 // profile may not take, the hover, the choice on release and its confirmation box, and the
 // commit for a profile slot (stored, saved, popped) or a guest (stored only), with the refusal
-// when no player entry is free.
+// when no player entry is free; the lights and view the background is drawn in.
 #include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"

@@ -1,6 +1,6 @@
 // The text menu: the highlight walked with up and down (locks, wrapping, choose-on-release),
-// the pointer's hover, the automatic scrolling with hotspots kept for items off the area, and
-// the refusals past its room.
+// the pointer's hover, the automatic scrolling with hotspots kept for items off the area, the
+// refusals past its room, and the build's no-picture value.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/console/engine_fonts.h"

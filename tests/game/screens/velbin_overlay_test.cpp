@@ -1,4 +1,5 @@
-// The game overlay batch: images sized from their textures, texts placed by their anchors,
+// The game overlay batch: images sized from their textures, texts placed by their anchors (and
+// over-long ones cut or, in the 0.8 build, replaced by an error text),
 // outlines as nine records in order, texts of string ids, and the frame's drawing: texts held
 // by the fonts until their flush, images drawn at once, and nothing left for the next frame.
 #include "engine/files/strings/kstring.h"

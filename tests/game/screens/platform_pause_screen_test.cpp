@@ -2,6 +2,7 @@
 // camera rests, the bottom buttons on each platform, resuming and the overlay's own removal,
 // restart and quit through the confirmation box, the options platform, the level title line's
 // cut, and the 0.8 build's choices that wait for the platform's turn.
+#include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "game/screens/game_screen_base.h"
@@ -183,6 +184,22 @@ TEST_F(PlatformPauseTest, AChoiceWaitsForThePlatformsTurnInTheEarlyBuild) {
     EXPECT_EQ(mMgr->mConfirmationState, VelbinPlatformPauseScreen::eConfirmRestart);
     EXPECT_EQ(mPause.mPausePlatform.getSelectedNotch(), 1);
     EXPECT_FALSE(mPause.mSelectionPending);
+}
+
+// The release's overlay sets its rail's view to draw; the 0.8 build's draws in the view its rail
+// set in the update.
+TEST_F(PlatformPauseTest, OnlyTheReleaseOverlaySetsTheViewToDraw) {
+    settle();
+    const CVector rail = mPause.mRail.mViewPos, elsewhere(3.0f, 4.0f, 5.0f);
+    if (isEarlyRevision()) {
+        EXPECT_TRUE(CMini3D::getViewPosition() == rail) << "set by the rail's update";
+    }
+    CMini3D::setViewPosition(elsewhere);
+    const int level = gGame->getCurrentLevelIndex();
+    gGame->setCurrentLevelIndex(-1); // no title line
+    mPause.render();
+    gGame->setCurrentLevelIndex(level);
+    EXPECT_TRUE(CMini3D::getViewPosition() == (isEarlyRevision() ? elsewhere : rail));
 }
 
 TEST_F(PlatformPauseTest, TheBottomButtonsGoBackOrResume) {

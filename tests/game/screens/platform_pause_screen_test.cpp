@@ -2,14 +2,19 @@
 // camera rests, the bottom buttons on each platform, resuming and the overlay's own removal,
 // restart and quit through the confirmation box, the options platform, the level title line's
 // cut, and the 0.8 build's choices that wait for the platform's turn.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
+#include "game/core/asset_sets.h"
 #include "game/screens/game_screen_base.h"
 #include "game/screens/platform_pause_screen.h"
 #include "tests/game/screens/menu_test_controls.h"
 #include "tests/game/screens/screen_test_screens.h"
 #include "tests/support/scratch_save_memory.h"
+#include "tests/support/ui_test_font.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -189,6 +194,16 @@ TEST_F(PlatformPauseTest, AChoiceWaitsForThePlatformsTurnInTheEarlyBuild) {
 // The release's overlay sets its rail's view to draw; the 0.8 build's draws in the view its rail
 // set in the update.
 TEST_F(PlatformPauseTest, OnlyTheReleaseOverlaySetsTheViewToDraw) {
+    CUiTestScene scene(640, 480); // the window and the vertices the backdrop's quads are built in
+    // A global set an earlier test left loaded has its backdrop drawn: cached here.
+    if (textureStruct* wallpaper = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiWallpaper)) {
+        scene.disc.add("art/ui/Wallpaper.tex",
+                       makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+        scene.disc.mount();
+        String error;
+        CStrList messages;
+        ASSERT_TRUE(CMini3D::cacheTexture(wallpaper, error, messages)) << static_cast<const char*>(error);
+    }
     settle();
     const CVector rail = mPause.mRail.mViewPos, elsewhere(3.0f, 4.0f, 5.0f);
     if (isEarlyRevision()) {

@@ -65,7 +65,8 @@ std::string skyRunInput() {
     std::string input = kToTheSkyDive;
     // The chains spiral down from 20 degrees a third of the way to the second ring, 25 degrees
     // less at each shape, three shapes a ring, one ring every 1.5 s: the player's place follows
-    // 45 - 50 t degrees. A stick at d degrees asks for 270 - d (its y grows downwards).
+    // 45 - 50 t degrees. A stick the game reads at d degrees asks for 270 - d; the controller
+    // hands the game the Nunchuk stick's y negated.
     char line[96];
     for (int frame = 1906; frame <= 2260; frame += 6) {
         const double t = (frame - kFirstRingFrame) / 60.0;

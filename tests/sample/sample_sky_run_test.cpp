@@ -5,6 +5,7 @@
 #include "tests/support/sample_run.h"
 #include "tools/content/save_file_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,11 +13,15 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
+#include <string>
 
 namespace {
 
 constexpr int kSkyLevel = 3; // the sky dive's row of the level table
 
+// The sky dive is the grass environment's last level, the one the handheld unlocks, and comes
+// after the towers: a console where both happened, its first profile's picture the first.
 std::map<std::string, std::string> playedConsole() {
     SPayloadFields payload;
     payload.handheldUnlocked = 1;
@@ -111,7 +116,8 @@ TEST(SampleSkyRun, FromPowerOnThroughTheRingsToTheResultsAndBackToTheLevelList) 
     const SSampleRun run = runSampleGameFromSave("sky", playedConsole(), skyRunInput(), 2600, 40);
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log,
-                  {"Main Menu Assets loaded ok!",
+                  {"CGame::init {", "VelbinSplashScreen ctor()", "Global Assets loaded ok!",
+                   "Main Menu Assets loaded ok!",
                    // the level list's Play
                    "Loading package 'WII_SkydivingGameType.pkg'", "Game Type loaded ok!", "Environment loaded ok!",
                    "CPortalSet::load(SampleSky)", "Kelvo: Loading program SampleSky.kelvo", "Level is done loading.",

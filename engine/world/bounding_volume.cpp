@@ -455,6 +455,83 @@ inline bool sphereNodeTest(const CBoundingBox3D& box, const CVector& c, float r)
     return !(gx > r) & !(sum > rr);
 }
 
+// ---- Both children of a walk-form node at once -------------------------------------------------
+// Lanes 0 and 1 hold the two children (lanes 2 and 3 are zero and never read); every lane takes
+// the scalar tests' own operations in their order, so each child's answer is theirs to the bit.
+
+typedef float FlatLanes __attribute__((vector_size(16)));
+typedef int32_t FlatMask __attribute__((vector_size(16)));
+
+inline FlatLanes lanePair(const float (&pair)[2]) {
+    FlatLanes v = {pair[0], pair[1], 0.0f, 0.0f};
+    return v;
+}
+inline FlatLanes laneSplat(float x) {
+    FlatLanes v = {x, x, x, x};
+    return v;
+}
+// a where m, else b.
+inline FlatLanes laneSelect(FlatMask m, FlatLanes a, FlatLanes b) {
+    return FlatLanes((FlatMask(a) & m) | (FlatMask(b) & ~m));
+}
+// Bit k set where lane k's mask is set, for the two children.
+inline int childBits(FlatMask m) {
+    return (m[0] & 1) | (m[1] & 2);
+}
+
+// sphereNodeTest for both children: bit k set where child k's box meets the sphere.
+inline int sphereChildTest(const SFlatNode& n, const CVector& c, float r, float rr) {
+    FlatLanes sum = laneSplat(0.0f), gapX = sum;
+    for (int a = 0; a < 3; ++a) {
+        const FlatLanes v = laneSplat((&c.x)[a]);
+        const FlatLanes lo = lanePair(n.lo[a]), hi = lanePair(n.hi[a]);
+        const FlatLanes gap = laneSelect(v < lo, lo - v, laneSelect(v > hi, v - hi, laneSplat(0.0f)));
+        if (a == 0) {
+            gapX = gap;
+            sum = gap * gap;
+        } else {
+            sum = sum + gap * gap;
+        }
+    }
+    return childBits(~((gapX > laneSplat(r)) | (sum > laneSplat(rr))));
+}
+
+// entryFraction for both children's boxes, each grown by grow on every side (the moving
+// sphere's radius; 0 for the ray): the entry fractions into t[0] and t[1].
+inline __attribute__((always_inline)) void entryChildren(const SFlatNode& n, const CVector& start, const CVector& delta,
+                                                         const CVector& inv, float grow, float (&t)[2]) {
+    FlatLanes mn[3], mx[3], cand[3];
+    FlatMask outside = {0, 0, 0, 0};
+    for (int a = 0; a < 3; ++a) {
+        mn[a] = lanePair(n.lo[a]);
+        mx[a] = lanePair(n.hi[a]);
+        if (grow != 0.0f) {
+            mn[a] = mn[a] - laneSplat(grow);
+            mx[a] = mx[a] + laneSplat(grow);
+        }
+        const FlatLanes s = laneSplat((&start.x)[a]);
+        const FlatMask below = s < mn[a];
+        const FlatMask above = s > mx[a];
+        const FlatLanes fromMin = (mn[a] - s) * laneSplat((&inv.x)[a]);
+        const FlatLanes fromMax = (mx[a] - s) * laneSplat((&inv.x)[a]);
+        cand[a] = laneSelect(below, fromMin, laneSelect(above, fromMax, laneSplat(-1.0f)));
+        outside = outside | below | above;
+    }
+    const FlatMask pick1 = cand[1] > cand[0];
+    FlatLanes best = laneSelect(pick1, cand[1], cand[0]);
+    const FlatMask pick2 = cand[2] > best;
+    best = laneSelect(pick2, cand[2], best);
+    const FlatMask onAxis[3] = {~pick1 & ~pick2, pick1 & ~pick2, pick2};
+    FlatMask miss = ~((best >= laneSplat(0.0f)) & (best <= laneSplat(1.0f)));
+    for (int a = 0; a < 3; ++a) {
+        const FlatLanes c = laneSplat((&start.x)[a]) + laneSplat((&delta.x)[a]) * best;
+        miss = miss | (~onAxis[a] & ((c < mn[a]) | (c > mx[a])));
+    }
+    const FlatLanes out = laneSelect(outside, laneSelect(miss, laneSplat(kNoHit), best), laneSplat(0.0f));
+    t[0] = out[0];
+    t[1] = out[1];
+}
+
 void intersectSphereRecursive(CBoundingVolumeNode* node, const SBvtSphereInfo& s) {
     if (!sphereNodeTest(node->mBox, s.mCenter, s.mRadius)) {
         return;
@@ -676,42 +753,31 @@ void flatLeafIntersectTriList(const SFlatTree& flat, int leafIndex, const CBound
 // entered, when it comes up, only if it starts before the limit as it then stands. atLeaf
 // returns true to end the walk.
 // corners: the leaves' corners are what atLeaf reads first (else their cells and words).
-// atLeaf gets the leaf's index and box; rootBox is the box of the node the walk starts at.
+// entry(node, t) gives both children's entry times; atLeaf gets the leaf's index.
 template <class Entry, class Limit, class Leaf>
-void flatNearestWalk(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, bool corners, Entry entry,
-                     Limit limit, Leaf atLeaf) {
+void flatNearestWalk(const SFlatTree& flat, int root, bool corners, Entry entry, Limit limit, Leaf atLeaf) {
     struct SPending {
         int ref;
         float entry;
-        const CBoundingBox3D* box;
     };
     SPending stack[kFlatStack];
     int depth = 0;
     int cur = root;
-    const CBoundingBox3D* curBox = &rootBox;
     for (;;) {
         if (cur < 0) {
-            if (atLeaf(~cur, *curBox)) {
+            if (atLeaf(~cur)) {
                 return;
             }
         } else {
             const SFlatNode& n = flat.nodes[cur];
-            int a = n.child[0], b = n.child[1];
-            const CBoundingBox3D* boxA = &n.box[0];
-            const CBoundingBox3D* boxB = &n.box[1];
-            float t0 = entry(n.box[0]);
-            float t1 = entry(n.box[1]);
-            if (t1 < t0) {
-                std::swap(a, b);
-                std::swap(t0, t1);
-                std::swap(boxA, boxB);
-            }
-            if (!(t0 > limit())) {
+            float t[2];
+            entry(n, t);
+            const int near = t[1] < t[0] ? 1 : 0;
+            if (!(t[near] > limit())) {
                 prefetchChild(flat, n, 0, corners);
                 prefetchChild(flat, n, 1, corners);
-                stack[depth++] = {b, t1, boxB};
-                cur = a;
-                curBox = boxA;
+                stack[depth++] = {n.child[1 - near], t[1 - near]};
+                cur = n.child[near];
                 continue;
             }
         }
@@ -723,7 +789,6 @@ void flatNearestWalk(const SFlatTree& flat, int root, const CBoundingBox3D& root
             const SPending p = stack[--depth];
             if (p.entry < limit()) {
                 cur = p.ref;
-                curBox = p.box;
                 break;
             }
         }
@@ -732,15 +797,13 @@ void flatNearestWalk(const SFlatTree& flat, int root, const CBoundingBox3D& root
 
 // The ray tries each face's triangle before the filter: both only read, so the first face that
 // passes both is the same, and the filter (and the leaf's room) is read only for a nearer hit.
-void flatRaytrace(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, SBvtRayInfo& ray) {
+void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
     int last = -1;
     flatNearestWalk(
-        flat, root, rootBox, true,
-        [&](const CBoundingBox3D& box) {
-            return entryFraction(ray.mStart, ray.mDelta, ray.mInvDelta, box.min, box.max);
-        },
+        flat, root, true,
+        [&](const SFlatNode& n, float(&t)[2]) { entryChildren(n, ray.mStart, ray.mDelta, ray.mInvDelta, 0.0f, t); },
         [&] { return ray.mBestT; },
-        [&](int leaf, const CBoundingBox3D&) {
+        [&](int leaf) {
             // The leaf's faces in turn, from their records, as leafRaytrace takes them.
             const SFlatSpan l = flat.spans[leaf];
             last = leaf;
@@ -783,6 +846,7 @@ void flatRaytrace(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox
 // rootBox: the box of the node the walk starts at.
 void flatSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, CCollisionInfo* info, const CVector& c,
                 float r) {
+    const float rr = r * r;
     // A node is entered when its box meets the sphere: tested once, as a child.
     if (!sphereNodeTest(rootBox, c, r)) {
         return;
@@ -793,15 +857,11 @@ void flatSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, 
     // order a batch at a time and then tried in that order, until one stops the query: the
     // same leaves as trying each when reached, with their records asked for well before.
     constexpr int kBatch = 32;
-    struct SReached {
-        int leaf;
-        const CBoundingBox3D* box;
-    };
-    SReached batch[kBatch];
+    int batch[kBatch];
     int gathered = 0;
     auto tryBatch = [&] {
         for (int i = 0; i < gathered; ++i) {
-            flatLeafIntersectTriList(flat, batch[i].leaf, *batch[i].box, info, box);
+            flatLeafIntersectTriList(flat, batch[i], flat.leafBoxes[batch[i]], info, box);
             if (stopNow(info)) {
                 return false;
             }
@@ -809,28 +869,26 @@ void flatSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, 
         gathered = 0;
         return true;
     };
-    SReached stack[kFlatStack];
+    int stack[kFlatStack];
     int depth = 0;
     int cur = root;
-    const CBoundingBox3D* curBox = &rootBox;
     for (;;) {
         if (cur < 0) {
-            batch[gathered++] = {~cur, curBox};
+            batch[gathered++] = ~cur;
+            __builtin_prefetch(&flat.leafBoxes[~cur]);
             if (gathered == kBatch && !tryBatch()) {
                 return;
             }
         } else {
             const SFlatNode& n = flat.nodes[cur];
-            const bool first = sphereNodeTest(n.box[0], c, r);
-            const bool second = sphereNodeTest(n.box[1], c, r);
-            if (second) {
+            const int reached = sphereChildTest(n, c, r, rr);
+            if (reached & 2) {
                 prefetchChild(flat, n, 1, false);
-                stack[depth++] = {n.child[1], &n.box[1]};
+                stack[depth++] = n.child[1];
             }
-            if (first) {
+            if (reached & 1) {
                 prefetchChild(flat, n, 0, false);
                 cur = n.child[0];
-                curBox = &n.box[0];
                 continue;
             }
         }
@@ -838,20 +896,19 @@ void flatSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, 
             tryBatch();
             return;
         }
-        --depth;
-        cur = stack[depth].leaf;
-        curBox = stack[depth].box;
+        cur = stack[--depth];
     }
 }
 
-void flatMovingSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, const SBvtMovingSphereInfo& s) {
+void flatMovingSphere(const SFlatTree& flat, int root, const SBvtMovingSphereInfo& s) {
     CBoundingBox3D scratch;
     const CBoundingBox3D* box = kernelBox(s.mInfo, scratch);
     flatNearestWalk(
-        flat, root, rootBox, false, [&](const CBoundingBox3D& b) { return s.intersectAABB(b); },
+        flat, root, false,
+        [&](const SFlatNode& n, float(&t)[2]) { entryChildren(n, s.mStart, s.mDelta, s.mInvDelta, s.mRadius, t); },
         [&] { return s.mInfo->nearestT; },
-        [&](int leaf, const CBoundingBox3D& leafBox) {
-            flatLeafIntersectTriList(flat, leaf, leafBox, s.mInfo, box);
+        [&](int leaf) {
+            flatLeafIntersectTriList(flat, leaf, flat.leafBoxes[leaf], s.mInfo, box);
             return stopNow(s.mInfo);
         });
 }
@@ -863,21 +920,21 @@ void flatBoxWalk(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox,
                  Leaf atLeaf) {
     struct SPending {
         int ref;
-        const CBoundingBox3D* box;
+        CBoundingBox3D box;
     };
     SPending stack[kFlatStack];
     int depth = 0;
     int cur = root;
-    const CBoundingBox3D* curBox = &rootBox;
+    CBoundingBox3D curBox = rootBox;
     for (;;) {
-        if (enter(*curBox)) {
+        if (enter(curBox)) {
             if (cur < 0) {
-                atLeaf(~cur, *curBox);
+                atLeaf(~cur, curBox);
             } else {
                 const SFlatNode& n = flat.nodes[cur];
-                stack[depth++] = {n.child[1], &n.box[1]};
+                stack[depth++] = {n.child[1], n.box(1)};
                 cur = n.child[0];
-                curBox = &n.box[0];
+                curBox = n.box(0);
                 continue;
             }
         }
@@ -949,7 +1006,7 @@ bool CBoundingVolumeNode::raytrace(CCollisionInfo* info, const CVector& start, c
     ray.mInfo = info;
     ray.setup(start, delta, maxT);
     if (mFlat) {
-        flatRaytrace(*mFlat, mFlatIndex, mBox, ray);
+        flatRaytrace(*mFlat, mFlatIndex, ray);
     } else {
         raytraceRecursive(this, ray);
     }
@@ -1040,7 +1097,7 @@ bool CBoundingVolumeNode::intersectMovingSphere(CCollisionInfo* info, const CVec
     }
     s.mRadius = radius;
     if (mFlat) {
-        flatMovingSphere(*mFlat, mFlatIndex, mBox, s);
+        flatMovingSphere(*mFlat, mFlatIndex, s);
     } else {
         intersectMovingSphereRecursive(this, s);
     }
@@ -1259,8 +1316,9 @@ void CBoundingVolumeTree::buildFlat() {
     const size_t cellBytes = alignUp(sizeof(SFlatFaceCells) * size_t(faces));
     const size_t wordBytes = alignUp(sizeof(uint32_t) * size_t(faces));
     const size_t normalBytes = alignUp(sizeof(CVector) * size_t(faces));
+    const size_t leafBoxBytes = alignUp(sizeof(CBoundingBox3D) * size_t(leaves));
     const size_t bytes = alignof(SFlatNode) + headBytes + nodeBytes + leafBytes + spanBytes + faceBytes + cellBytes +
-                         wordBytes + normalBytes;
+                         wordBytes + normalBytes + leafBoxBytes;
     mFlatMemory = ourMalloc(int(bytes));
     if (!mFlatMemory) {
         GTFO("CBoundingVolumeTree::loadBinary - Out of memory");
@@ -1281,6 +1339,7 @@ void CBoundingVolumeTree::buildFlat() {
     flat->cells = static_cast<SFlatFaceCells*>(take(cellBytes));
     flat->words = static_cast<uint32_t*>(take(wordBytes));
     flat->normals = static_cast<CVector*>(take(normalBytes));
+    flat->leafBoxes = static_cast<CBoundingBox3D*>(take(leafBoxBytes));
     flat->nodeCount = nodes;
     flat->leafCount = leaves;
     // Depth first, an internal node's first internal child right after it; a node's reference
@@ -1304,8 +1363,13 @@ void CBoundingVolumeTree::buildFlat() {
                 *place.slot = index;
             }
             SFlatNode& f = flat->nodes[index];
-            f.box[0] = node->mFirstChild->mBox;
-            f.box[1] = node->second()->mBox;
+            const CBoundingVolumeNode* children[2] = {node->mFirstChild, node->second()};
+            for (int k = 0; k < 2; ++k) {
+                for (int a = 0; a < 3; ++a) {
+                    f.lo[a][k] = (&children[k]->mBox.min.x)[a];
+                    f.hi[a][k] = (&children[k]->mBox.max.x)[a];
+                }
+            }
             f.child[0] = f.child[1] = -1;
             f.firstFace[0] = f.firstFace[1] = 0;
             order.push_back({node->second(), &f.child[1], &f.firstFace[1]});
@@ -1320,6 +1384,7 @@ void CBoundingVolumeTree::buildFlat() {
         }
         CBoundingVolumeLeaf* data = node->leaf();
         flat->spans[leaf] = SFlatSpan{face, data->mNumFaces};
+        flat->leafBoxes[leaf] = node->mBox;
         flat->leaves[leaf++] = SFlatLeaf{node, data, face, data->mNumFaces};
         for (int k = 0; k < data->mNumFaces; ++k) {
             const uint32_t w = data->mFaces[k];

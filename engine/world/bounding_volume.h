@@ -59,10 +59,17 @@ class CBoundingVolumeNode;
 // their bounds, words and normals apart, so that the query walks run down an array without recursion,
 // test a leaf's faces only where their bounds meet the query's box, and read what they test.
 // A child is named by a reference: an internal node's index, or ~index of a leaf (negative).
+// The children's boxes are kept axis by axis, the two children side by side (lo[axis][child]),
+// so that both are tested at once with the same arithmetic, child by child, as one box at a time.
 struct alignas(64) SFlatNode {
-    CBoundingBox3D box[2]; // the children's boxes, the same floats
-    int32_t child[2];      // the children's references
-    int32_t firstFace[2];  // a leaf child's first face, so that its faces are asked for early
+    float lo[3][2];       // the children's box minima, the same floats
+    float hi[3][2];       // and maxima
+    int32_t child[2];     // the children's references
+    int32_t firstFace[2]; // a leaf child's first face, so that its faces are asked for early
+
+    CBoundingBox3D box(int k) const {
+        return CBoundingBox3D(CVector(lo[0][k], lo[1][k], lo[2][k]), CVector(hi[0][k], hi[1][k], hi[2][k]));
+    }
 };
 struct SFlatLeaf {
     CBoundingVolumeNode* node;       // the leaf node (results name it; its room is read from it)
@@ -90,12 +97,13 @@ struct SFlatFaceCells {
 struct SFlatTree {
     SFlatNode* nodes;
     SFlatLeaf* leaves;
-    SFlatSpan* spans;      // by leaf
-    SFlatFace* faces;      // every face of every leaf, leaf by leaf, face by face
-    SFlatFaceCells* cells; // their bounds as cells, in the same order
-    uint32_t* words;       // their packed words
-    CVector* normals;      // their unit normals (getTri's arithmetic), where the leaves point
-    int nodeCount;         // internal nodes
+    SFlatSpan* spans;          // by leaf
+    SFlatFace* faces;          // every face of every leaf, leaf by leaf, face by face
+    SFlatFaceCells* cells;     // their bounds as cells, in the same order
+    uint32_t* words;           // their packed words
+    CVector* normals;          // their unit normals (getTri's arithmetic), where the leaves point
+    CBoundingBox3D* leafBoxes; // by leaf: its node's box
+    int nodeCount;             // internal nodes
     int leafCount;
 };
 

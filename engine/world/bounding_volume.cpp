@@ -630,6 +630,9 @@ inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool
     }
 }
 
+typedef uint8_t CellBytes __attribute__((vector_size(16)));
+typedef int64_t CellWords __attribute__((vector_size(16)));
+
 // The faces of a leaf that its kernels must try: the leaf's list as the filter and its cache
 // give it and, when box is given, only the faces whose cells (see SFlatFaceCells) meet the
 // box's. A face outside the query's box gives its kernel nothing to find (those the list tests
@@ -655,19 +658,25 @@ STriList flatLeafList(const SFlatTree& flat, int leaf, const SFlatSpan& span, co
         }
         boxed = 0;
         const SFlatFaceCells* cells = flat.cells + span.firstFace;
-        int qlo[3], qhi[3];
+        // The query's bytes (see SFlatFaceCells) twice over, so that two faces are compared at once.
+        CellBytes query;
         for (int a = 0; a < 3; ++a) {
             const float origin = (&leafBox.min.x)[a], scale = cellScale(leafBox, a);
-            qlo[a] = cellOf((&box->min.x)[a], origin, scale);
-            qhi[a] = cellOf((&box->max.x)[a], origin, scale);
+            query[a] = query[8 + a] = uint8_t(cellOf((&box->max.x)[a], origin, scale));
+            query[4 + a] = query[12 + a] = uint8_t(255 - cellOf((&box->min.x)[a], origin, scale));
         }
-        for (int f = 0; f < span.faceCount; ++f) {
-            const SFlatFaceCells& cell = cells[f];
-            if ((cell.lo[0] <= qhi[0]) & (qlo[0] <= cell.hi[0]) & (cell.lo[1] <= qhi[1]) & (qlo[1] <= cell.hi[1]) &
-                (cell.lo[2] <= qhi[2]) & (qlo[2] <= cell.hi[2])) {
-                __builtin_prefetch(records + f);
-                __builtin_prefetch(normals + f);
-                inBox[size_t(boxed++)] = f;
+        query[3] = query[7] = query[11] = query[15] = 255;
+        // The table holds one face more than the tree, so the last pair can be read whole.
+        for (int f = 0; f < span.faceCount; f += 2) {
+            CellBytes pair;
+            std::memcpy(&pair, cells + f, sizeof pair);
+            const CellWords beyond = CellWords(pair > query);
+            for (int k = 0; k < 2; ++k) {
+                if (beyond[k] == 0 && f + k < span.faceCount) {
+                    __builtin_prefetch(records + f + k);
+                    __builtin_prefetch(normals + f + k);
+                    inBox[size_t(boxed++)] = f + k;
+                }
             }
         }
         if (boxed == 0) {
@@ -1313,7 +1322,7 @@ void CBoundingVolumeTree::buildFlat() {
     const size_t leafBytes = alignUp(sizeof(SFlatLeaf) * size_t(leaves));
     const size_t spanBytes = alignUp(sizeof(SFlatSpan) * size_t(leaves));
     const size_t faceBytes = alignUp(sizeof(SFlatFace) * size_t(faces));
-    const size_t cellBytes = alignUp(sizeof(SFlatFaceCells) * size_t(faces));
+    const size_t cellBytes = alignUp(sizeof(SFlatFaceCells) * size_t(faces + 1));
     const size_t wordBytes = alignUp(sizeof(uint32_t) * size_t(faces));
     const size_t normalBytes = alignUp(sizeof(CVector) * size_t(faces));
     const size_t leafBoxBytes = alignUp(sizeof(CBoundingBox3D) * size_t(leaves));
@@ -1337,6 +1346,7 @@ void CBoundingVolumeTree::buildFlat() {
     flat->spans = static_cast<SFlatSpan*>(take(spanBytes));
     flat->faces = static_cast<SFlatFace*>(take(faceBytes));
     flat->cells = static_cast<SFlatFaceCells*>(take(cellBytes));
+    std::memset(flat->cells + faces, 0, sizeof(SFlatFaceCells));
     flat->words = static_cast<uint32_t*>(take(wordBytes));
     flat->normals = static_cast<CVector*>(take(normalBytes));
     flat->leafBoxes = static_cast<CBoundingBox3D*>(take(leafBoxBytes));
@@ -1396,6 +1406,7 @@ void CBoundingVolumeTree::buildFlat() {
             flat->normals[face + k] = data->faceNormal(k);
             // The face's bounds as cells of the leaf's grid.
             SFlatFaceCells& cell = flat->cells[face + k];
+            cell.lo[3] = cell.fromTop[3] = 0;
             for (int a = 0; a < 3; ++a) {
                 const float v0 = (&ff.v0.x)[a], v1 = (&ff.v1.x)[a], v2 = (&ff.v2.x)[a];
                 float lo = v0 < v1 ? v0 : v1;
@@ -1404,7 +1415,7 @@ void CBoundingVolumeTree::buildFlat() {
                 hi = v2 > hi ? v2 : hi;
                 const float origin = (&node->mBox.min.x)[a], scale = cellScale(node->mBox, a);
                 cell.lo[a] = uint8_t(cellOf(lo, origin, scale));
-                cell.hi[a] = uint8_t(cellOf(hi, origin, scale));
+                cell.fromTop[a] = uint8_t(255 - cellOf(hi, origin, scale));
             }
         }
         data->mNormals = flat->normals + face;

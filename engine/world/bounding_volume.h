@@ -89,10 +89,12 @@ struct SFlatFace {
 };
 // A face's bounds (the least and greatest of its corners on each axis) as cells of a grid of
 // 256 steps over its leaf's box: cell = (coordinate - box minimum) * 255 / box size, clamped.
-// A face whose cells miss the query box's cells misses the box.
+// A face whose cells miss the query box's cells misses the box. The greatest are kept as 255 less
+// the cell, so that a face meets the query when each of its eight bytes is at most the query's
+// (its greatest cells, 255, then 255 less its least cells, 255): one compare of eight bytes.
 struct SFlatFaceCells {
-    uint8_t lo[3];
-    uint8_t hi[3];
+    uint8_t lo[4];      // x, y, z, then 0
+    uint8_t fromTop[4]; // 255 - cell of the greatest corner on x, y, z, then 0
 };
 struct SFlatTree {
     SFlatNode* nodes;

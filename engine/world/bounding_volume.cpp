@@ -346,6 +346,71 @@ inline __attribute__((always_inline)) float raytraceTriangle(const CVector& A, c
     return miss ? kNoHit : t;
 }
 
+// raytraceTriangle for the four faces of a block, lane by lane with its operations in its order:
+// each lane's answer is its to the bit.
+typedef float FaceLanes __attribute__((vector_size(16)));
+typedef int32_t FaceMask __attribute__((vector_size(16)));
+struct SFaceLanes3 {
+    FaceLanes x, y, z;
+};
+inline FaceLanes faceSplat(float v) {
+    FaceLanes l = {v, v, v, v};
+    return l;
+}
+inline SFaceLanes3 faceSplat(const CVector& v) {
+    return {faceSplat(v.x), faceSplat(v.y), faceSplat(v.z)};
+}
+inline SFaceLanes3 operator-(const SFaceLanes3& a, const SFaceLanes3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline FaceLanes dot(const SFaceLanes3& a, const SFaceLanes3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline SFaceLanes3 cross(const SFaceLanes3& a, const SFaceLanes3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline SFaceLanes3 blockCorner(const SFlatFaceBlock& b, int k) {
+    SFaceLanes3 c;
+    std::memcpy(&c.x, b.corner[k][0], sizeof c.x);
+    std::memcpy(&c.y, b.corner[k][1], sizeof c.y);
+    std::memcpy(&c.z, b.corner[k][2], sizeof c.z);
+    return c;
+}
+
+inline __attribute__((always_inline)) void raytraceBlock(const SFlatFaceBlock& block, const SBvtRayInfo& ray,
+                                                         const SFaceLanes3& start, const SFaceLanes3& delta,
+                                                         float (&out)[4]) {
+    const SFaceLanes3 A = blockCorner(block, 0), B = blockCorner(block, 1), C = blockCorner(block, 2);
+    const SFaceLanes3 e1 = C - A;
+    const SFaceLanes3 e2 = B - A;
+    const SFaceLanes3 p = cross(delta, e1);
+    const FaceLanes det = dot(e2, p);
+    const SFaceLanes3 s = start - A;
+    const SFaceLanes3 q = cross(s, e2);
+    const FaceLanes zero = faceSplat(0.0f);
+    FaceMask miss;
+    FaceLanes t;
+    if (ray.mInfo->oneSided) {
+        const FaceLanes u = dot(s, p);
+        const FaceLanes v = dot(delta, q);
+        const FaceLanes tn = dot(e1, q);
+        miss = (det < faceSplat(kDetTolerance)) | (u < zero) | (u > det) | (v < zero) | (u + v > det) | (tn < zero);
+        t = tn / det;
+    } else {
+        const FaceLanes inv = faceSplat(1.0f) / det;
+        const FaceLanes u = inv * dot(s, p);
+        const FaceLanes v = inv * dot(delta, q);
+        t = inv * dot(e1, q);
+        const FaceLanes one = faceSplat(1.0f);
+        miss = ((det > faceSplat(-kDetTolerance)) & (det < faceSplat(kDetTolerance))) | (u < zero) | (u > one) |
+               (v < zero) | (u + v > one) | (t < zero);
+    }
+    const FaceLanes answer = FaceLanes((FaceMask(faceSplat(kNoHit)) & miss) | (FaceMask(t) & ~miss));
+    for (int k = 0; k < 4; ++k) {
+        out[k] = answer[k];
+    }
+}
+
 float raytraceFace(const CBoundingVolumeLeaf* leaf, int face, const SBvtRayInfo& ray) {
     uint32_t w = leaf->mFaces[face];
     return raytraceTriangle(leaf->mVerts[faceCorner(w, 0)], leaf->mVerts[faceCorner(w, 1)],
@@ -621,8 +686,8 @@ inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool
     const int first = n.firstFace[k];
     if (corners) {
         __builtin_prefetch(&flat.spans[~ref]);
-        __builtin_prefetch(flat.faces + first);
-        __builtin_prefetch(reinterpret_cast<const char*>(flat.faces + first) + 64);
+        __builtin_prefetch(flat.blocks + first / 4);
+        __builtin_prefetch(reinterpret_cast<const char*>(flat.blocks + first / 4) + 64);
     } else {
         __builtin_prefetch(&flat.spans[~ref]);
         __builtin_prefetch(flat.cells + first);
@@ -808,22 +873,29 @@ void flatNearestWalk(const SFlatTree& flat, int root, bool corners, Entry entry,
 // passes both is the same, and the filter (and the leaf's room) is read only for a nearer hit.
 void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
     int last = -1;
+    const SFaceLanes3 start = faceSplat(ray.mStart), delta = faceSplat(ray.mDelta);
     flatNearestWalk(
         flat, root, true,
         [&](const SFlatNode& n, float(&t)[2]) { entryChildren(n, ray.mStart, ray.mDelta, ray.mInvDelta, 0.0f, t); },
         [&] { return ray.mBestT; },
         [&](int leaf) {
-            // The leaf's faces in turn, from their records, as leafRaytrace takes them.
+            // The leaf's faces in turn, four at a time from their blocks, as leafRaytrace takes
+            // them: the answers do not hang on the nearest time, which is read face by face.
             const SFlatSpan l = flat.spans[leaf];
             last = leaf;
-            const SFlatFace* records = flat.faces + l.firstFace;
-            for (int f = 4; f < l.faceCount; f += 2) {
-                __builtin_prefetch(records + f);
+            const SFlatFaceBlock* blocks = flat.blocks + l.firstFace / 4;
+            for (int f = 4; f < l.faceCount; f += 4) {
+                __builtin_prefetch(blocks + f / 4);
+                __builtin_prefetch(reinterpret_cast<const char*>(blocks + f / 4) + 64);
+                __builtin_prefetch(reinterpret_cast<const char*>(blocks + f / 4) + 128);
             }
             CBoundingVolumeNode* node = nullptr; // read on the leaf's first nearer hit
+            float answers[4];
             for (int f = 0; f < l.faceCount; ++f) {
-                const SFlatFace& r = records[f];
-                const float t = raytraceTriangle(r.v0, r.v1, r.v2, ray);
+                if ((f & 3) == 0) {
+                    raytraceBlock(blocks[f / 4], ray, start, delta, answers);
+                }
+                const float t = answers[f & 3];
                 if (!(t < ray.mBestT)) {
                     continue;
                 }
@@ -1313,7 +1385,7 @@ void CBoundingVolumeTree::buildFlat() {
             pending.push_back(node->mFirstChild);
         } else {
             ++leaves;
-            faces += node->leaf()->mNumFaces;
+            faces += (node->leaf()->mNumFaces + 3) & ~3; // each leaf's faces from a multiple of four
         }
     }
     // The nodes start on a cache line of their own: each is one line.
@@ -1325,13 +1397,15 @@ void CBoundingVolumeTree::buildFlat() {
     const size_t cellBytes = alignUp(sizeof(SFlatFaceCells) * size_t(faces + 1));
     const size_t wordBytes = alignUp(sizeof(uint32_t) * size_t(faces));
     const size_t normalBytes = alignUp(sizeof(CVector) * size_t(faces));
+    const size_t blockBytes = sizeof(SFlatFaceBlock) * size_t(faces / 4);
     const size_t leafBoxBytes = alignUp(sizeof(CBoundingBox3D) * size_t(leaves));
     const size_t bytes = alignof(SFlatNode) + headBytes + nodeBytes + leafBytes + spanBytes + faceBytes + cellBytes +
-                         wordBytes + normalBytes + leafBoxBytes;
+                         wordBytes + normalBytes + leafBoxBytes + blockBytes;
     mFlatMemory = ourMalloc(int(bytes));
     if (!mFlatMemory) {
         GTFO("CBoundingVolumeTree::loadBinary - Out of memory");
     }
+    std::memset(mFlatMemory, 0, bytes); // the places between leaves
     size_t at = 0;
     auto take = [&](size_t n) {
         void* p = static_cast<char*>(mFlatMemory) + at;
@@ -1342,11 +1416,11 @@ void CBoundingVolumeTree::buildFlat() {
     const uintptr_t nodesAt = reinterpret_cast<uintptr_t>(static_cast<char*>(mFlatMemory) + at);
     at += (alignof(SFlatNode) - nodesAt % alignof(SFlatNode)) % alignof(SFlatNode);
     flat->nodes = static_cast<SFlatNode*>(take(nodeBytes));
+    flat->blocks = static_cast<SFlatFaceBlock*>(take(blockBytes)); // on the lines after the nodes
     flat->leaves = static_cast<SFlatLeaf*>(take(leafBytes));
     flat->spans = static_cast<SFlatSpan*>(take(spanBytes));
     flat->faces = static_cast<SFlatFace*>(take(faceBytes));
     flat->cells = static_cast<SFlatFaceCells*>(take(cellBytes));
-    std::memset(flat->cells + faces, 0, sizeof(SFlatFaceCells));
     flat->words = static_cast<uint32_t*>(take(wordBytes));
     flat->normals = static_cast<CVector*>(take(normalBytes));
     flat->leafBoxes = static_cast<CBoundingBox3D*>(take(leafBoxBytes));
@@ -1403,6 +1477,13 @@ void CBoundingVolumeTree::buildFlat() {
             ff.v1 = data->mVerts[faceCorner(w, 1)];
             ff.v2 = data->mVerts[faceCorner(w, 2)];
             flat->words[face + k] = w;
+            SFlatFaceBlock& block = flat->blocks[(face + k) / 4];
+            const CVector* corners[3] = {&ff.v0, &ff.v1, &ff.v2};
+            for (int c = 0; c < 3; ++c) {
+                for (int a = 0; a < 3; ++a) {
+                    block.corner[c][a][(face + k) & 3] = (&corners[c]->x)[a];
+                }
+            }
             flat->normals[face + k] = data->faceNormal(k);
             // The face's bounds as cells of the leaf's grid.
             SFlatFaceCells& cell = flat->cells[face + k];
@@ -1419,7 +1500,7 @@ void CBoundingVolumeTree::buildFlat() {
             }
         }
         data->mNormals = flat->normals + face;
-        face += data->mNumFaces;
+        face += (data->mNumFaces + 3) & ~3;
     }
 }
 

@@ -87,6 +87,12 @@ struct SFlatSpan {
 struct SFlatFace {
     CVector v0, v1, v2;
 };
+// Four faces' corners lane by lane (corner[k][axis][lane]), so that the ray tries four faces at
+// once. Every leaf's faces start at a multiple of four in the face tables: block b holds faces
+// 4b to 4b + 3, and the places between leaves are zero (a face of no area, never hit).
+struct alignas(16) SFlatFaceBlock {
+    float corner[3][3][4];
+};
 // A face's bounds (the least and greatest of its corners on each axis) as cells of a grid of
 // 256 steps over its leaf's box: cell = (coordinate - box minimum) * 255 / box size, clamped.
 // A face whose cells miss the query box's cells misses the box. The greatest are kept as 255 less
@@ -101,6 +107,7 @@ struct SFlatTree {
     SFlatLeaf* leaves;
     SFlatSpan* spans;          // by leaf
     SFlatFace* faces;          // every face of every leaf, leaf by leaf, face by face
+    SFlatFaceBlock* blocks;    // the same faces four at a time
     SFlatFaceCells* cells;     // their bounds as cells, in the same order
     uint32_t* words;           // their packed words
     CVector* normals;          // their unit normals (getTri's arithmetic), where the leaves point

@@ -521,77 +521,99 @@ inline bool sphereNodeTest(const CBoundingBox3D& box, const CVector& c, float r)
 }
 
 // ---- Both children of a walk-form node at once -------------------------------------------------
-// Lanes 0 and 1 hold the two children (lanes 2 and 3 are zero and never read); every lane takes
-// the scalar tests' own operations in their order, so each child's answer is theirs to the bit.
+// A node's boxes are read as three vectors of four: (x0 x1 y0 y1) of the minima, then (z0 z1)
+// of the minima with (x0 x1) of the maxima, then (y0 y1 z0 z1) of the maxima. The x and y tests
+// of both children run in one vector, z's in another (its lanes 2 and 3 are never read), and
+// every lane takes the scalar tests' own operations in their order, so each child's answer is
+// theirs to the bit.
 
 typedef float FlatLanes __attribute__((vector_size(16)));
 typedef int32_t FlatMask __attribute__((vector_size(16)));
 
-inline FlatLanes lanePair(const float (&pair)[2]) {
-    FlatLanes v = {pair[0], pair[1], 0.0f, 0.0f};
-    return v;
-}
 inline FlatLanes laneSplat(float x) {
     FlatLanes v = {x, x, x, x};
+    return v;
+}
+// (a.x a.x a.y a.y), the x and y lanes' operand.
+inline FlatLanes laneXY(const CVector& a) {
+    FlatLanes v = {a.x, a.x, a.y, a.y};
     return v;
 }
 // a where m, else b.
 inline FlatLanes laneSelect(FlatMask m, FlatLanes a, FlatLanes b) {
     return FlatLanes((FlatMask(a) & m) | (FlatMask(b) & ~m));
 }
+// Lanes 2 and 3 brought to 0 and 1.
+inline FlatLanes laneHigh(FlatLanes v) {
+    return __builtin_shufflevector(v, v, 2, 3, 0, 1);
+}
+inline FlatMask laneHigh(FlatMask v) {
+    return __builtin_shufflevector(v, v, 2, 3, 0, 1);
+}
 // Bit k set where lane k's mask is set, for the two children.
 inline int childBits(FlatMask m) {
     return (m[0] & 1) | (m[1] & 2);
 }
 
+// The children's minima and maxima: x and y lanes, and z in lanes 0 and 1.
+struct SChildBoxes {
+    FlatLanes mnXY, mxXY, mnZ, mxZ;
+};
+inline SChildBoxes childBoxes(const SFlatNode& n) {
+    FlatLanes v[3];
+    std::memcpy(v, n.lo, sizeof v);
+    return {v[0], __builtin_shufflevector(v[1], v[2], 2, 3, 4, 5), v[1],
+            __builtin_shufflevector(v[2], v[2], 2, 3, 2, 3)};
+}
+
+// The gap from v to [lo, hi], lane by lane, as axisGap takes it.
+inline FlatLanes laneGap(FlatLanes v, FlatLanes lo, FlatLanes hi) {
+    return laneSelect(v < lo, lo - v, laneSelect(v > hi, v - hi, laneSplat(0.0f)));
+}
+
 // sphereNodeTest for both children: bit k set where child k's box meets the sphere.
 inline int sphereChildTest(const SFlatNode& n, const CVector& c, float r, float rr) {
-    FlatLanes sum = laneSplat(0.0f), gapX = sum;
-    for (int a = 0; a < 3; ++a) {
-        const FlatLanes v = laneSplat((&c.x)[a]);
-        const FlatLanes lo = lanePair(n.lo[a]), hi = lanePair(n.hi[a]);
-        const FlatLanes gap = laneSelect(v < lo, lo - v, laneSelect(v > hi, v - hi, laneSplat(0.0f)));
-        if (a == 0) {
-            gapX = gap;
-            sum = gap * gap;
-        } else {
-            sum = sum + gap * gap;
-        }
-    }
-    return childBits(~((gapX > laneSplat(r)) | (sum > laneSplat(rr))));
+    const SChildBoxes b = childBoxes(n);
+    const FlatLanes gapXY = laneGap(laneXY(c), b.mnXY, b.mxXY);
+    const FlatLanes gapZ = laneGap(laneSplat(c.z), b.mnZ, b.mxZ);
+    const FlatLanes sqXY = gapXY * gapXY;
+    const FlatLanes sum = (sqXY + laneHigh(sqXY)) + gapZ * gapZ;
+    return childBits(~((gapXY > laneSplat(r)) | (sum > laneSplat(rr))));
 }
 
 // entryFraction for both children's boxes, each grown by grow on every side (the moving
 // sphere's radius; 0 for the ray): the entry fractions into t[0] and t[1].
 inline __attribute__((always_inline)) void entryChildren(const SFlatNode& n, const CVector& start, const CVector& delta,
                                                          const CVector& inv, float grow, float (&t)[2]) {
-    FlatLanes mn[3], mx[3], cand[3];
-    FlatMask outside = {0, 0, 0, 0};
-    for (int a = 0; a < 3; ++a) {
-        mn[a] = lanePair(n.lo[a]);
-        mx[a] = lanePair(n.hi[a]);
-        if (grow != 0.0f) {
-            mn[a] = mn[a] - laneSplat(grow);
-            mx[a] = mx[a] + laneSplat(grow);
-        }
-        const FlatLanes s = laneSplat((&start.x)[a]);
-        const FlatMask below = s < mn[a];
-        const FlatMask above = s > mx[a];
-        const FlatLanes fromMin = (mn[a] - s) * laneSplat((&inv.x)[a]);
-        const FlatLanes fromMax = (mx[a] - s) * laneSplat((&inv.x)[a]);
-        cand[a] = laneSelect(below, fromMin, laneSelect(above, fromMax, laneSplat(-1.0f)));
-        outside = outside | below | above;
+    SChildBoxes b = childBoxes(n);
+    if (grow != 0.0f) {
+        b.mnXY = b.mnXY - laneSplat(grow);
+        b.mxXY = b.mxXY + laneSplat(grow);
+        b.mnZ = b.mnZ - laneSplat(grow);
+        b.mxZ = b.mxZ + laneSplat(grow);
     }
-    const FlatMask pick1 = cand[1] > cand[0];
-    FlatLanes best = laneSelect(pick1, cand[1], cand[0]);
-    const FlatMask pick2 = cand[2] > best;
-    best = laneSelect(pick2, cand[2], best);
-    const FlatMask onAxis[3] = {~pick1 & ~pick2, pick1 & ~pick2, pick2};
+    const FlatLanes sXY = laneXY(start), sZ = laneSplat(start.z);
+    const FlatLanes iXY = laneXY(inv), iZ = laneSplat(inv.z);
+    const FlatMask belowXY = sXY<b.mnXY, aboveXY = sXY> b.mxXY;
+    const FlatMask belowZ = sZ<b.mnZ, aboveZ = sZ> b.mxZ;
+    const FlatLanes candXY =
+        laneSelect(belowXY, (b.mnXY - sXY) * iXY, laneSelect(aboveXY, (b.mxXY - sXY) * iXY, laneSplat(-1.0f)));
+    const FlatLanes candZ =
+        laneSelect(belowZ, (b.mnZ - sZ) * iZ, laneSelect(aboveZ, (b.mxZ - sZ) * iZ, laneSplat(-1.0f)));
+    const FlatMask outXY = belowXY | aboveXY;
+    const FlatMask outside = outXY | laneHigh(outXY) | belowZ | aboveZ;
+    // The axis of the latest entry: y over x only when later, z over both only when later.
+    const FlatLanes candY = laneHigh(candXY);
+    const FlatMask pick1 = candY > candXY;
+    FlatLanes best = laneSelect(pick1, candY, candXY);
+    const FlatMask pick2 = candZ > best;
+    best = laneSelect(pick2, candZ, best);
+    const FlatMask onXY = __builtin_shufflevector(~pick1 & ~pick2, pick1 & ~pick2, 0, 1, 4, 5);
     FlatMask miss = ~((best >= laneSplat(0.0f)) & (best <= laneSplat(1.0f)));
-    for (int a = 0; a < 3; ++a) {
-        const FlatLanes c = laneSplat((&start.x)[a]) + laneSplat((&delta.x)[a]) * best;
-        miss = miss | (~onAxis[a] & ((c < mn[a]) | (c > mx[a])));
-    }
+    const FlatLanes cXY = sXY + laneXY(delta) * __builtin_shufflevector(best, best, 0, 1, 0, 1);
+    const FlatMask missXY = ~onXY & ((cXY < b.mnXY) | (cXY > b.mxXY));
+    const FlatLanes cZ = sZ + laneSplat(delta.z) * best;
+    miss = miss | missXY | laneHigh(missXY) | (~pick2 & ((cZ < b.mnZ) | (cZ > b.mxZ)));
     const FlatLanes out = laneSelect(outside, laneSelect(miss, laneSplat(kNoHit), best), laneSplat(0.0f));
     t[0] = out[0];
     t[1] = out[1];

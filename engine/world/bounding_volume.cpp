@@ -708,6 +708,7 @@ inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool
     const int first = n.firstFace[k];
     if (corners) {
         __builtin_prefetch(&flat.spans[~ref]);
+        __builtin_prefetch(&flat.leaves[~ref]);
         __builtin_prefetch(flat.blocks + first / 4);
         __builtin_prefetch(reinterpret_cast<const char*>(flat.blocks + first / 4) + 64);
     } else {
@@ -905,6 +906,8 @@ void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
             // them: the answers do not hang on the nearest time, which is read face by face.
             const SFlatSpan l = flat.spans[leaf];
             last = leaf;
+            // The leaf's node is read on a nearer hit and for the room the walk leaves.
+            __builtin_prefetch(flat.leaves[leaf].node);
             const SFlatFaceBlock* blocks = flat.blocks + l.firstFace / 4;
             for (int f = 4; f < l.faceCount; f += 4) {
                 __builtin_prefetch(blocks + f / 4);

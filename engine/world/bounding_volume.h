@@ -77,8 +77,8 @@ struct SFlatLeaf {
     int32_t firstFace;               // the leaf's first face in the face tables
     int32_t faceCount;
 };
-// A leaf's faces again, apart and dense: all that the ray's walk reads of a leaf it passes
-// through without a nearer hit.
+// A leaf's faces again, apart and dense: what the ray's walk reads of a leaf before its faces'
+// blocks.
 struct SFlatSpan {
     int32_t firstFace;
     int32_t faceCount;
@@ -106,7 +106,7 @@ struct SFlatTree {
     SFlatNode* nodes;
     SFlatLeaf* leaves;
     SFlatSpan* spans;          // by leaf
-    SFlatFace* faces;          // every face of every leaf, leaf by leaf, face by face
+    SFlatFace* faces;          // every face of every leaf, leaf by leaf from a multiple of four
     SFlatFaceBlock* blocks;    // the same faces four at a time
     SFlatFaceCells* cells;     // their bounds as cells, in the same order
     uint32_t* words;           // their packed words

@@ -594,8 +594,10 @@ inline __attribute__((always_inline)) void entryChildren(const SFlatNode& n, con
     }
     const FlatLanes sXY = laneXY(start), sZ = laneSplat(start.z);
     const FlatLanes iXY = laneXY(inv), iZ = laneSplat(inv.z);
-    const FlatMask belowXY = sXY<b.mnXY, aboveXY = sXY> b.mxXY;
-    const FlatMask belowZ = sZ<b.mnZ, aboveZ = sZ> b.mxZ;
+    const FlatMask belowXY = sXY < b.mnXY;
+    const FlatMask aboveXY = sXY > b.mxXY;
+    const FlatMask belowZ = sZ < b.mnZ;
+    const FlatMask aboveZ = sZ > b.mxZ;
     const FlatLanes candXY =
         laneSelect(belowXY, (b.mnXY - sXY) * iXY, laneSelect(aboveXY, (b.mxXY - sXY) * iXY, laneSplat(-1.0f)));
     const FlatLanes candZ =

@@ -873,8 +873,10 @@ void flatNearestWalk(const SFlatTree& flat, int root, bool corners, Entry entry,
             entry(n, t);
             const int near = t[1] < t[0] ? 1 : 0;
             if (!(t[near] > limit())) {
-                prefetchChild(flat, n, 0, corners);
-                prefetchChild(flat, n, 1, corners);
+                prefetchChild(flat, n, near, corners);
+                if (t[1 - near] < limit()) {
+                    prefetchChild(flat, n, 1 - near, corners);
+                }
                 stack[depth++] = {n.child[1 - near], t[1 - near]};
                 cur = n.child[near];
                 continue;

@@ -700,7 +700,8 @@ constexpr int kFlatStack = 600; // deeper than a loaded tree may nest (512)
 
 // Asks for a child's records ahead of its visit: the walks spend most of their time waiting on
 // memory, not on arithmetic. For a leaf, the first lines of what its walk reads: the ray's the
-// corners, the others' their cells and words.
+// corners, the others' their cells (the words are read only for the few leaves whose cells meet
+// the query: asked for at every leaf, they cost more than they saved).
 inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool corners) {
     const int ref = n.child[k];
     if (ref >= 0) {
@@ -716,7 +717,6 @@ inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool
     } else {
         __builtin_prefetch(&flat.spans[~ref]);
         __builtin_prefetch(flat.cells + first);
-        __builtin_prefetch(flat.words + first);
     }
 }
 

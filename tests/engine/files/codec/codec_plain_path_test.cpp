@@ -112,11 +112,23 @@ std::vector<SInput> inputTable() {
             table.push_back({"ramp " + tag, ramp});
         }
     }
-    // Long enough for the LZW dictionary to restart and for many pipe blocks.
-    table.push_back({"text 60000", makeTextCorpus(60000, 5)});
-    table.push_back({"asset 60000", makeAssetBuffer(60000, 5)});
-    table.push_back({"random 60000", makeRandomBytes(60000, 5)});
+    // Long enough for the LZW dictionary to restart and for several blocks of every pipe (the
+    // block-wise codec's 8 KB, the sort's 2 KB), each kind no longer: the less an input
+    // compresses, the sooner its dictionary fills, and a second restart or a tenth block takes
+    // no path the first did not, only time (most of this table's, under the sanitizers).
+    // FastAndPlainPathsGiveTheSameBytes holds each to its restart.
+    table.push_back({"text 50000", makeTextCorpus(50000, 5)});
+    table.push_back({"asset 24000", makeAssetBuffer(24000, 5)});
+    table.push_back({"random 16000", makeRandomBytes(16000, 5)});
     return table;
+}
+
+// Whether the LZW stream of data restarted its dictionary: until it is full, each code adds one
+// entry to the single bytes' 256 and takes at most 13 bits (and the last byte some padding), so
+// a longer stream holds a restart.
+bool lzwRestarts(const ByteVector& data) {
+    const size_t mostBitsOfOneDictionary = size_t(CLZWDictionary::kMaxEntries - 256 + 2) * 13;
+    return compressWithType(eCompressionLZW, data).size() * 8 > mostBitsOfOneDictionary;
 }
 
 // A few bits flipped.
@@ -225,6 +237,9 @@ TEST(CodecPlainPaths, HuffmanBlockIndexNamesTheLeaderTheWalkFinds) {
 }
 
 TEST(CodecPlainPaths, FastAndPlainPathsGiveTheSameBytes) {
+    // The big inputs reach the LZW dictionary's restart, the smaller ones do not.
+    for (const SInput& input : inputTable())
+        EXPECT_EQ(lzwRestarts(input.data), input.data.size() > 6000) << input.name;
     // LZW, Huffman, the three pipes and the block-wise best of several, both ways, whole and in small uneven spans
     // (which wrap the pipes' rings at every offset), on intact and damaged streams.
     const ECompressionType types[] = {eCompressionLZW,

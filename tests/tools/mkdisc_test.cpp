@@ -131,6 +131,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {78, {"CONNECT_REMOTE_4", "Connect remote 4."}},
         {80, {"VERSUS_LOSE", "You lose"}},
         {81, {"VERSUS_WIN", "You win!"}},
+        {176, {"LEVEL_SAMPLE_SQUID", "Sample Squid Boss"}},
         {184, {"PROFILE_PROMPT_GUEST", "Choose a picture for the guest."}},
         {185, {"PROFILE_PROMPT_NEW", "Choose a picture for your profile."}},
         {213, {"BUTTON_BACK", "Back"}},
@@ -165,10 +166,12 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     std::map<std::string, std::string> expected;
     expected["staging.yes"] = "";
     // The sample levels: a tower in the grass environment, and the environment's last level (the
-    // one the handheld unlocks) on the same level file.
+    // one the handheld unlocks) on the same level file; the squid boss's tower alone in the
+    // spinning tower's environment (the one environment whose last level is no handheld level).
     expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                                       {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
-                                                      {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1}});
+                                                      {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
+                                                      {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
@@ -280,7 +283,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"TowerChime", 880, 9600, 0.25f},
                                       {"TowerRumble", 110, 12800, 0.3f},
                                       {"MusicBadlands", 220, 64000, 0.08f},
-                                      {"AmbientGrass", 98, 64000, 0.05f}};
+                                      {"AmbientGrass", 98, 64000, 0.05f},
+                                      {"SquidBossPain", 110, 8000, 0.35f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -331,6 +335,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"MusicBadlandsB", "MusicBadlands", 1.25f, 2},
         {"MusicBadlandsC", "MusicBadlands", 1.5f, 2},
         {"AmbientGrassCaveIce", "AmbientGrass", 1.0f, 3},
+        // the squid boss's pain, and the spinning tower's ambience
+        {"SquidBossPain", "SquidBossPain", 1.0f, 0},
+        {"AmbientWind", "AmbientGrass", 0.8f, 3},
     };
     for (const SLevelCue& cue : levelCues) {
         SSoundCueDesc desc;
@@ -428,7 +435,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* sprite :
          {"Bats", "Bubbles", "CityFaces", "Controls", "Credits", "CrownGlow", "DefaultLoading", "MBaseGlow", "Snowing",
           "UIShapesComplete", "VelgoHeadsPop", "Volcano", "VortexGlow", "Whalesquirt", "SampleTowerSA1",
-          "SampleTowerSA2", "SampleTowerSA3", "SampleTowerSA4", "SampleTower"}) {
+          "SampleTowerSA2", "SampleTowerSA3", "SampleTowerSA4", "SampleTower", "SampleSquidSA1", "SampleSquidSA2",
+          "SampleSquidSA3", "SampleSquidSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -507,7 +515,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* model :
          {"shapeSquarePhys", "shapeTriPhys", "shapeStarPhys", "shapeCirclePhys", "shapeHeartPhys", "BonusStar",
           "placeholder", "AttackAnvil", "AttackParachute", "AttackMine", "EnvGrassPlat5", "EnvBooster",
-          "EnvGrassPlatButterfly", "EnvClamBlock", "EnvGrassDrillHole", "EnvGrassBg"}) {
+          "EnvGrassPlatButterfly", "EnvClamBlock", "EnvGrassDrillHole", "EnvGrassBg",
+          // the spinning tower environment's pieces the squid's level loads
+          "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole", "EnvSpinningTowerBg"}) {
         models.push_back(model);
     }
     for (const std::string& model : models) {
@@ -648,13 +658,14 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* effect : {"BonusPickup", "UINet", "ShapeDestroyed", "ShapePoofIn", "ShapePoofOut", "PibbetPoof",
                                "pibbetPoofTrail", "UINetPour", "ShapeNetted", "ShapeDeathWrong", "ShapeDeathBurnt",
                                "ShapeDeathFrozen", "ShapeDeathFrozenShatter", "ShapeDeathGrey", "DestroyedHammer",
-                               "StackConnect", "DrillMetal", "EnvGrassDrill", "EnvGrassPlatformHit"}) {
+                               "StackConnect", "DrillMetal", "EnvGrassDrill", "EnvGrassPlatformHit",
+                               "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit"}) {
         expected[effectFilePath(effect)] = writeEffectFile(quiet);
     }
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program : {"global", "SampleTower", "SampleRace"}) {
+        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSquid"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -678,11 +689,34 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["world/SampleTower.lvl"] = readDiscFile(kSampleSources / "world" / "SampleTower.lvl");
     // The race: the same set, with the second tower and its platforms beside the first.
     expected["world/SampleRace.lvl"] = readDiscFile(kSampleSources / "world" / "SampleRace.lvl");
+    // The squid boss's level on the same set, its script, and its skinned models (four weak
+    // points, the arms and the tentacles) with their skeletons and animations: their bytes are
+    // their kinds' tests' concern, and the check loads them.
+    expected["world/SampleSquid.lvl"] = readDiscFile(kSampleSources / "world" / "SampleSquid.lvl");
+    std::string squid;
+    ASSERT_TRUE(kelvoAssemble("SampleSquid", readDiscFile(kSampleSources / "world" / "SampleSquid.kelvo.asm"), squid,
+                              assemblyError))
+        << assemblyError;
+    expected["world/SampleSquid.kelvo"] = squid;
+    for (const char* skinned : {"SquidEyeL", "SquidEyeR", "SquidMouth", "SquidJewel", "SquidArm", "SquidTentacles"}) {
+        const std::string path = std::string("skeletal/") + skinned + ".bfm";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x14\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* file :
+         {"skeletal/SquidEyeL.skb", "skeletal/SquidEyeR.skb", "skeletal/SquidMouth.skb", "skeletal/SquidJewel.skb",
+          "skeletal/SquidArm.skb", "animations/SquidWeakPointOpen.ani", "animations/SquidWeakPointClosed.ani",
+          "animations/SquidWeakPointDead.ani", "animations/SquidArmSway.ani", "animations/SquidArmSlam.ani"}) {
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
+    }
     // The packages carry texture files of the disc, each under its name for the cache.
     const std::pair<const char*, size_t> packages[] = {{"package/WII_Global.pkg", 20},
                                                        {"package/WII_MainMenu.pkg", 20},
                                                        {"package/WII_TowerGameType.pkg", 34},
-                                                       {"package/WII_EnvGrass.pkg", 5}};
+                                                       {"package/WII_EnvGrass.pkg", 5},
+                                                       {"package/WII_EnvSpinningTower.pkg", 5}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));
@@ -972,8 +1006,10 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
          "fatal stop: Wrong sound binary version 12, should be 11"},
         {"world/Orphan.lvl", "version = 19\nset-filename = Nowhere\n",
          "its set Nowhere does not load: Error loading set Nowhere. Can't open Nowhere.bst."},
-        // The race level as written, on the set cut short above.
+        // The race and the squid boss's levels as written, on the set cut short above.
         {"world/SampleRace.lvl", readDiscFile(disc / "world" / "SampleRace.lvl"),
+         "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
+        {"world/SampleSquid.lvl", readDiscFile(disc / "world" / "SampleSquid.lvl"),
          "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
         {"world/SampleTower.lvl", "version = 19\nset-filename = SampleTower\n<actors>\n",
          "line 4: expected the end of block <actors> before the end of the file"},
@@ -987,7 +1023,7 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     // The material, the string map no language reads, the note, the model and the level.
     const int added = 5;
     expected +=
-        "velbin_mkdisc: 21 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
+        "velbin_mkdisc: 22 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
     const SCommandRun run = runMkdisc("--check " + disc.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, expected);

@@ -279,12 +279,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     }
     // The sample tower's cues, each one of three tones at a pitch of its own; its music and
     // ambience loop a quiet tone on their channels.
-    const SSampleTone levelTones[] = {{"ShapeLand", 196, 3840, 0.3f},
-                                      {"TowerChime", 880, 9600, 0.25f},
-                                      {"TowerRumble", 110, 12800, 0.3f},
-                                      {"MusicBadlands", 220, 64000, 0.08f},
-                                      {"AmbientGrass", 98, 64000, 0.05f},
-                                      {"SquidBossPain", 110, 8000, 0.35f}};
+    const SSampleTone levelTones[] = {{"ShapeLand", 196, 3840, 0.3f},     {"TowerChime", 880, 9600, 0.25f},
+                                      {"TowerRumble", 110, 12800, 0.3f},  {"MusicBadlands", 220, 64000, 0.08f},
+                                      {"AmbientGrass", 98, 64000, 0.05f}, {"SquidBossPain", 110, 8000, 0.35f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -433,10 +430,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     const std::map<std::string, std::string> written = discTreeOf(first);
     // The sprites' bytes are their kind's test's concern, and the check loads them.
     for (const char* sprite :
-         {"Bats", "Bubbles", "CityFaces", "Controls", "Credits", "CrownGlow", "DefaultLoading", "MBaseGlow", "Snowing",
-          "UIShapesComplete", "VelgoHeadsPop", "Volcano", "VortexGlow", "Whalesquirt", "SampleTowerSA1",
-          "SampleTowerSA2", "SampleTowerSA3", "SampleTowerSA4", "SampleTower", "SampleSquidSA1", "SampleSquidSA2",
-          "SampleSquidSA3", "SampleSquidSA4"}) {
+         {"Bats",           "Bubbles",        "CityFaces",      "Controls",         "Credits",        "CrownGlow",
+          "DefaultLoading", "MBaseGlow",      "Snowing",        "UIShapesComplete", "VelgoHeadsPop",  "Volcano",
+          "VortexGlow",     "Whalesquirt",    "SampleTowerSA1", "SampleTowerSA2",   "SampleTowerSA3", "SampleTowerSA4",
+          "SampleTower",    "SampleSquidSA1", "SampleSquidSA2", "SampleSquidSA3",   "SampleSquidSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -517,7 +514,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "placeholder", "AttackAnvil", "AttackParachute", "AttackMine", "EnvGrassPlat5", "EnvBooster",
           "EnvGrassPlatButterfly", "EnvClamBlock", "EnvGrassDrillHole", "EnvGrassBg",
           // the spinning tower environment's pieces the squid's level loads
-          "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole", "EnvSpinningTowerBg"}) {
+          "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole",
+          "EnvSpinningTowerBg"}) {
         models.push_back(model);
     }
     for (const std::string& model : models) {
@@ -655,11 +653,27 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // The effects the tower and the environment cache: half a second of nothing, each.
     SEffectFileDesc quiet;
     quiet.defaultDuration = 0.5f;
-    for (const char* effect : {"BonusPickup", "UINet", "ShapeDestroyed", "ShapePoofIn", "ShapePoofOut", "PibbetPoof",
-                               "pibbetPoofTrail", "UINetPour", "ShapeNetted", "ShapeDeathWrong", "ShapeDeathBurnt",
-                               "ShapeDeathFrozen", "ShapeDeathFrozenShatter", "ShapeDeathGrey", "DestroyedHammer",
-                               "StackConnect", "DrillMetal", "EnvGrassDrill", "EnvGrassPlatformHit",
-                               "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit"}) {
+    for (const char* effect : {"BonusPickup",
+                               "UINet",
+                               "ShapeDestroyed",
+                               "ShapePoofIn",
+                               "ShapePoofOut",
+                               "PibbetPoof",
+                               "pibbetPoofTrail",
+                               "UINetPour",
+                               "ShapeNetted",
+                               "ShapeDeathWrong",
+                               "ShapeDeathBurnt",
+                               "ShapeDeathFrozen",
+                               "ShapeDeathFrozenShatter",
+                               "ShapeDeathGrey",
+                               "DestroyedHammer",
+                               "StackConnect",
+                               "DrillMetal",
+                               "EnvGrassDrill",
+                               "EnvGrassPlatformHit",
+                               "EnvSpinningTowerDrill",
+                               "EnvSpinningTowerPlatformHit"}) {
         expected[effectFilePath(effect)] = writeEffectFile(quiet);
     }
     // Every language's dialog lines, for every level and for each sample level: none yet.

@@ -7,13 +7,25 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
                          const std::string& extraSettings) {
+    return runSampleGameOnSave(name, {}, input, frames, frameEvery, extraSettings);
+}
+
+SSampleRun runSampleGameOnSave(const std::string& name, const std::vector<SSampleNandFile>& nandFiles,
+                               const std::string& input, int frames, int frameEvery, const std::string& extraSettings) {
     SSampleRun run;
     run.dir = makeScratchDirectory(("sample_" + name + "_").c_str());
     run.frames = run.dir / "frames";
     std::filesystem::create_directories(run.frames);
+    if (!nandFiles.empty()) {
+        std::filesystem::create_directories(run.dir / "nand");
+    }
+    for (const SSampleNandFile& file : nandFiles) {
+        std::ofstream(run.dir / "nand" / file.name, std::ios::binary) << file.bytes;
+    }
     const std::filesystem::path inputFile = run.dir / "input.txt";
     std::ofstream(inputFile, std::ios::binary) << input;
     // A run that never ends is stopped (status 124) rather than holding the test up for good; the
@@ -27,6 +39,22 @@ SSampleRun runSampleGame(const std::string& name, const std::string& input, int 
     run.log = result.output;
     run.status = result.status;
     return run;
+}
+
+int sampleDiscLevelIndex(const std::string& fileName) {
+    // The table's count byte, then rows of 179 bytes, each starting with the level's file name
+    // NUL-padded to 48 bytes (tools/content/level_table_writer.h).
+    std::ifstream in(VELBIN_BINARY_DIR "/disc/data/levelprops.dat", std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr size_t kRow = 179, kFileField = 48;
+    const int count = table.empty() ? 0 : int(static_cast<unsigned char>(table[0]));
+    for (int row = 0; row < count && 1 + (size_t(row) + 1) * kRow <= table.size(); ++row) {
+        const std::string field = table.substr(1 + size_t(row) * kRow, kFileField);
+        if (field.substr(0, field.find('\0')) == fileName) {
+            return row;
+        }
+    }
+    return -1;
 }
 
 std::filesystem::path frameImage(const SSampleRun& run, int frame) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 struct SSampleRun {
     std::string log;              // standard output and error together
@@ -19,6 +20,20 @@ struct SSampleRun {
 // last) into dir/frames. `extraSettings` are more program settings ("--language=2").
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
                          const std::string& extraSettings = "");
+
+// A file the save memory holds when the run starts: its name there and its bytes.
+struct SSampleNandFile {
+    std::string name;
+    std::string bytes;
+};
+// The same run on a save memory that already holds these files, as on a console played before.
+SSampleRun runSampleGameOnSave(const std::string& name, const std::vector<SSampleNandFile>& nandFiles,
+                               const std::string& input, int frames, int frameEvery,
+                               const std::string& extraSettings = "");
+
+// The row of the built sample disc's level table that plays the level file `fileName`; -1 when
+// none does (or the table does not read).
+int sampleDiscLevelIndex(const std::string& fileName);
 
 // The frame image a run wrote at `frame`.
 std::filesystem::path frameImage(const SSampleRun& run, int frame);

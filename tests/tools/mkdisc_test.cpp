@@ -703,10 +703,13 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["world/SampleTower.lvl"] = readDiscFile(kSampleSources / "world" / "SampleTower.lvl");
     // The race: the same set, with the second tower and its platforms beside the first.
     expected["world/SampleRace.lvl"] = readDiscFile(kSampleSources / "world" / "SampleRace.lvl");
-    // The squid boss's level on the same set, its script, and its skinned models (four weak
+    // The squid boss's level on a set of its own (as small), its script, and its skinned models (four weak
     // points, the arms and the tentacles) with their skeletons and animations: their bytes are
     // their kinds' tests' concern, and the check loads them.
     expected["world/SampleSquid.lvl"] = readDiscFile(kSampleSources / "world" / "SampleSquid.lvl");
+    ASSERT_TRUE(written.count("sets/SampleSquid.bst"));
+    EXPECT_EQ(written.at("sets/SampleSquid.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
+    expected["sets/SampleSquid.bst"] = written.at("sets/SampleSquid.bst");
     std::string squid;
     ASSERT_TRUE(kelvoAssemble("SampleSquid", readDiscFile(kSampleSources / "world" / "SampleSquid.kelvo.asm"), squid,
                               assemblyError))
@@ -1020,10 +1023,8 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
          "fatal stop: Wrong sound binary version 12, should be 11"},
         {"world/Orphan.lvl", "version = 19\nset-filename = Nowhere\n",
          "its set Nowhere does not load: Error loading set Nowhere. Can't open Nowhere.bst."},
-        // The race and the squid boss's levels as written, on the set cut short above.
+        // The race level as written, on the set cut short above.
         {"world/SampleRace.lvl", readDiscFile(disc / "world" / "SampleRace.lvl"),
-         "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
-        {"world/SampleSquid.lvl", readDiscFile(disc / "world" / "SampleSquid.lvl"),
          "its set SampleTower does not load: Error loading set SampleTower. Unexpected end of file"},
         {"world/SampleTower.lvl", "version = 19\nset-filename = SampleTower\n<actors>\n",
          "line 4: expected the end of block <actors> before the end of the file"},
@@ -1037,7 +1038,7 @@ TEST(MkdiscTest, TheCheckNamesEveryFileThatDoesNotLoad) {
     // The material, the string map no language reads, the note, the model and the level.
     const int added = 5;
     expected +=
-        "velbin_mkdisc: 22 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
+        "velbin_mkdisc: 21 of " + std::to_string(files + added) + " files in " + disc.string() + " do not load\n";
     const SCommandRun run = runMkdisc("--check " + disc.string());
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, expected);

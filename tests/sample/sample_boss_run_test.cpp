@@ -65,10 +65,10 @@ const char* const kBossInput = "0 remote 0 connect\n"
 constexpr int kBossFrames = 2820;
 constexpr int kBossFrameEvery = 60;
 // The frames compared with golden pictures: the boss's level list, the fight with the weak points
-// open and then dead, the results and the map after them.
+// open, the win over the four dead, the results and the map after them.
 constexpr int kLevelListFrame = 1560;
 constexpr int kFightFrame = 2100;
-constexpr int kAllDeadFrame = 2400;
+constexpr int kWonFrame = 2580;
 constexpr int kResultsFrame = 2760;
 constexpr int kMapFrame = kBossFrames;
 
@@ -130,12 +130,12 @@ TEST(SampleBossRun, TheSquidIsBeatenFromPowerOnAndTheResultsLeadBackToTheMap) {
     const std::string saved = readWholeFile(run.dir / "nand" / "Velbin");
     ASSERT_GT(saved.size(), kSaveHeaderSize + kProfile0LevelsDone + size_t(boss));
     EXPECT_EQ(saved[kSaveHeaderSize + kProfile0LevelsDone + size_t(boss)], 1);
-    for (int frame : {kLevelListFrame, kFightFrame, kAllDeadFrame, kResultsFrame, kMapFrame}) {
+    for (int frame : {kLevelListFrame, kFightFrame, kWonFrame, kResultsFrame, kMapFrame}) {
         EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;
     }
     expectLooksLikeGolden(frameImage(run, kLevelListFrame), "boss_level_list");
     expectLooksLikeGolden(frameImage(run, kFightFrame), "boss_fight");
-    expectLooksLikeGolden(frameImage(run, kAllDeadFrame), "boss_all_dead");
+    expectLooksLikeGolden(frameImage(run, kWonFrame), "boss_won");
     expectLooksLikeGolden(frameImage(run, kResultsFrame), "boss_results");
     expectLooksLikeGolden(frameImage(run, kMapFrame), "boss_map");
 }

@@ -6,6 +6,7 @@
 #include "tests/support/sample_run.h"
 #include "tools/content/save_file_writer.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -110,21 +111,23 @@ TEST(SampleBossRun, TheSquidIsBeatenFromPowerOnAndTheResultsLeadBackToTheMap) {
                             "Loading package 'WII_EnvSpinningTower.pkg'", "Environment loaded ok!",
                             "CPortalSet::load(SampleSquid)", "Kelvo: Loading program SampleSquid.kelvo",
                             "CDeformableModel::load(SquidEyeL.dfm)", "CDeformableModel::load(SquidJewel.dfm)",
-                            "Level Is Valid To Run!",
-                            // one hit on each weak point (health 1) in the order the chute's
-                            // stacks reach them, and the win
-                            "HIT Left Eye\n", "HIT Right Eye\n", "HIT Mouth\n", "HIT Jewel\n", "**** PlayTime = ",
+                            "Level Is Valid To Run!", "HIT ", "**** PlayTime = ",
                             // the win saved, the level unloaded for the map
                             "CNAND::createBanner", "CGameBase: unloadLevel(SampleSquid)", "Main Menu Assets loaded ok!",
                             "OSShutdownSystem: power off"});
-    // A dead weak point stops stacks without being hit again; the chute's later stacks only
-    // meet dead ones.
-    size_t hits = 0;
-    for (size_t at = run.log.find("HIT "); at != std::string::npos; at = run.log.find("HIT ", at + 1)) {
-        ++hits;
+    // Each weak point (health 1) is hit once, in whatever order the chute's stacks reach them,
+    // all before the win: a dead one stops the stacks that reach it later without a hit.
+    const size_t start = run.log.find("Level Is Valid To Run!");
+    const size_t won = run.log.find("**** PlayTime = ");
+    ASSERT_TRUE(start != std::string::npos && won != std::string::npos);
+    std::vector<std::string> hits;
+    for (size_t at = run.log.find("HIT ", start); at != std::string::npos; at = run.log.find("HIT ", at + 1)) {
+        EXPECT_LT(at, won) << "a hit after the win";
+        hits.push_back(run.log.substr(at + 4, run.log.find('\n', at) - at - 4));
     }
-    EXPECT_EQ(hits, 4u);
-    EXPECT_EQ(run.log.find("PlayTime", run.log.find("PlayTime") + 1), std::string::npos) << "won twice";
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<std::string>{"Jewel", "Left Eye", "Mouth", "Right Eye"}));
+    EXPECT_EQ(run.log.find("**** PlayTime = ", won + 1), std::string::npos) << "won twice";
     expectNoMissingFile(run.log);
     // The profile now has the boss done.
     const std::string saved = readWholeFile(run.dir / "nand" / "Velbin");

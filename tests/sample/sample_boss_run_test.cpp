@@ -103,7 +103,7 @@ TEST(SampleBossRun, TheSquidIsBeatenFromPowerOnAndTheResultsLeadBackToTheMap) {
     const int boss = sampleDiscLevelIndex(kSquidLevelFile);
     ASSERT_GE(boss, 1) << "the squid's level is not in the sample disc's level table";
     const SSampleRun run =
-        runSampleGameOnSave("boss", {{"Velbin", savedUpToTheBoss(boss)}}, kBossInput, kBossFrames, kBossFrameEvery);
+        runSampleGameFromSave("boss", {{"Velbin", savedUpToTheBoss(boss)}}, kBossInput, kBossFrames, kBossFrameEvery);
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log, {// power-on and the front end
                             "CGame::init {", "Global Assets loaded ok!", "Main Menu Assets loaded ok!",

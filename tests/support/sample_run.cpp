@@ -11,20 +11,19 @@
 
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
                          const std::string& extraSettings) {
-    return runSampleGameOnSave(name, {}, input, frames, frameEvery, extraSettings);
+    return runSampleGameFromSave(name, {}, input, frames, frameEvery, extraSettings);
 }
 
-SSampleRun runSampleGameOnSave(const std::string& name, const std::vector<SSampleNandFile>& nandFiles,
-                               const std::string& input, int frames, int frameEvery, const std::string& extraSettings) {
+SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::string, std::string>& saveFiles,
+                                 const std::string& input, int frames, int frameEvery,
+                                 const std::string& extraSettings) {
     SSampleRun run;
     run.dir = makeScratchDirectory(("sample_" + name + "_").c_str());
     run.frames = run.dir / "frames";
     std::filesystem::create_directories(run.frames);
-    if (!nandFiles.empty()) {
-        std::filesystem::create_directories(run.dir / "nand");
-    }
-    for (const SSampleNandFile& file : nandFiles) {
-        std::ofstream(run.dir / "nand" / file.name, std::ios::binary) << file.bytes;
+    std::filesystem::create_directories(run.dir / "nand");
+    for (const auto& [file, bytes] : saveFiles) {
+        std::ofstream(run.dir / "nand" / file, std::ios::binary) << bytes;
     }
     const std::filesystem::path inputFile = run.dir / "input.txt";
     std::ofstream(inputFile, std::ios::binary) << input;

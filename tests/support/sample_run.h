@@ -5,8 +5,8 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
-#include <vector>
 
 struct SSampleRun {
     std::string log;              // standard output and error together
@@ -21,15 +21,11 @@ struct SSampleRun {
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
                          const std::string& extraSettings = "");
 
-// A file the save memory holds when the run starts: its name there and its bytes.
-struct SSampleNandFile {
-    std::string name;
-    std::string bytes;
-};
-// The same run on a save memory that already holds these files, as on a console played before.
-SSampleRun runSampleGameOnSave(const std::string& name, const std::vector<SSampleNandFile>& nandFiles,
-                               const std::string& input, int frames, int frameEvery,
-                               const std::string& extraSettings = "");
+// The same, on a console that has been played before: `saveFiles` (file name to bytes) lie in the
+// save memory's home directory at power-on.
+SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::string, std::string>& saveFiles,
+                                 const std::string& input, int frames, int frameEvery,
+                                 const std::string& extraSettings = "");
 
 // The row of the built sample disc's level table that plays the level file `fileName`; -1 when
 // none does (or the table does not read).

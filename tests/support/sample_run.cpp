@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
                          const std::string& extraSettings) {
@@ -37,6 +38,22 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
     run.log = result.output;
     run.status = result.status;
     return run;
+}
+
+int sampleDiscLevelIndex(const std::string& fileName) {
+    // The table's count byte, then rows of 179 bytes, each starting with the level's file name
+    // NUL-padded to 48 bytes (tools/content/level_table_writer.h).
+    std::ifstream in(VELBIN_BINARY_DIR "/disc/data/levelprops.dat", std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    constexpr size_t kRow = 179, kFileField = 48;
+    const int count = table.empty() ? 0 : int(static_cast<unsigned char>(table[0]));
+    for (int row = 0; row < count && 1 + (size_t(row) + 1) * kRow <= table.size(); ++row) {
+        const std::string field = table.substr(1 + size_t(row) * kRow, kFileField);
+        if (field.substr(0, field.find('\0')) == fileName) {
+            return row;
+        }
+    }
+    return -1;
 }
 
 std::filesystem::path frameImage(const SSampleRun& run, int frame) {

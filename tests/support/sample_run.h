@@ -27,6 +27,10 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
                                  const std::string& input, int frames, int frameEvery,
                                  const std::string& extraSettings = "");
 
+// The row of the built sample disc's level table that plays the level file `fileName`; -1 when
+// none does (or the table does not read).
+int sampleDiscLevelIndex(const std::string& fileName);
+
 // The frame image a run wrote at `frame`.
 std::filesystem::path frameImage(const SSampleRun& run, int frame);
 

@@ -131,6 +131,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {78, {"CONNECT_REMOTE_4", "Connect remote 4."}},
         {80, {"VERSUS_LOSE", "You lose"}},
         {81, {"VERSUS_WIN", "You win!"}},
+        {176, {"LEVEL_SAMPLE_SQUID", "Sample Squid Boss"}},
         {184, {"PROFILE_PROMPT_GUEST", "Choose a picture for the guest."}},
         {185, {"PROFILE_PROMPT_NEW", "Choose a picture for your profile."}},
         {213, {"BUTTON_BACK", "Back"}},
@@ -166,11 +167,14 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     std::map<std::string, std::string> expected;
     expected["staging.yes"] = "";
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
-    // race, and the sky dive (the environment's last level, the one the handheld unlocks).
+    // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
+    // squid boss's tower alone in the spinning tower's environment (the one environment whose last
+    // level is no handheld level).
     expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                                       {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                                       {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
-                                                      {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0}});
+                                                      {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
+                                                      {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
@@ -287,7 +291,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"SkyShoot", 1400, 1920, 0.2f},
                                       {"SkyHurt", 180, 8000, 0.25f},
                                       {"SkyWind", 70, 64000, 0.04f},
-                                      {"SkyBoom", 60, 12800, 0.3f}};
+                                      {"SkyBoom", 60, 12800, 0.3f},
+                                      // the squid boss's pain
+                                      {"SquidBossPain", 110, 8000, 0.35f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -359,6 +365,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"jetPackHit", "SkyHurt", 1.2f, 0},
         {"JetPackHit2", "SkyHurt", 1.4f, 0},
         {"JetPackFly", "SkyWind", 1.0f, 0},
+        // the squid boss's pain, and the spinning tower's ambience
+        {"SquidBossPain", "SquidBossPain", 1.0f, 0},
+        {"AmbientWind", "AmbientGrass", 0.8f, 3},
     };
     for (const SLevelCue& cue : levelCues) {
         SSoundCueDesc desc;
@@ -472,10 +481,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     const std::map<std::string, std::string> written = discTreeOf(first);
     // The sprites' bytes are their kind's test's concern, and the check loads them.
     for (const char* sprite :
-         {"Bats",           "Bubbles",      "CityFaces",      "Controls",         "Credits",        "CrownGlow",
-          "DefaultLoading", "MBaseGlow",    "Snowing",        "UIShapesComplete", "VelgoHeadsPop",  "Volcano",
-          "VortexGlow",     "Whalesquirt",  "SampleTowerSA1", "SampleTowerSA2",   "SampleTowerSA3", "SampleTowerSA4",
-          "SampleTower",    "SampleSkySA1", "SampleSkySA2",   "SampleSkySA3",     "SampleSkySA4"}) {
+         {"Bats",           "Bubbles",        "CityFaces",      "Controls",         "Credits",        "CrownGlow",
+          "DefaultLoading", "MBaseGlow",      "Snowing",        "UIShapesComplete", "VelgoHeadsPop",  "Volcano",
+          "VortexGlow",     "Whalesquirt",    "SampleTowerSA1", "SampleTowerSA2",   "SampleTowerSA3", "SampleTowerSA4",
+          "SampleTower",    "SampleSkySA1",   "SampleSkySA2",   "SampleSkySA3",     "SampleSkySA4",   "SampleSquidSA1",
+          "SampleSquidSA2", "SampleSquidSA3", "SampleSquidSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -554,7 +564,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* model :
          {"shapeSquarePhys", "shapeTriPhys", "shapeStarPhys", "shapeCirclePhys", "shapeHeartPhys", "BonusStar",
           "placeholder", "AttackAnvil", "AttackParachute", "AttackMine", "EnvGrassPlat5", "EnvBooster",
-          "EnvGrassPlatButterfly", "EnvClamBlock", "EnvGrassDrillHole", "EnvGrassBg"}) {
+          "EnvGrassPlatButterfly", "EnvClamBlock", "EnvGrassDrillHole", "EnvGrassBg",
+          // the spinning tower environment's pieces the squid's level loads
+          "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole",
+          "EnvSpinningTowerBg"}) {
         models.push_back(model);
     }
     // The sky dive's: the ring, the pickups, the shot, the bomb, the doors and chain shapes of
@@ -721,7 +734,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           // the sky dive's
           "SkyShapeCollectedStar", "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare", "SkyShapeCollectedCircle",
           "SkyShapeCollectedHeart", "SkyPibbetRocketeerSteam", "SkyPibbetRocketeerExplosion", "SkyPibbetExplosion",
-          "SkyHealthPack", "SkyBombFuse", "SkyAttackLevelUp", "SkyMuzzleFlash", "SkyPlaneHit", "SkyBigExplosion"}) {
+          "SkyHealthPack", "SkyBombFuse", "SkyAttackLevelUp", "SkyMuzzleFlash", "SkyPlaneHit", "SkyBigExplosion",
+          // the spinning tower environment's
+          "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit"}) {
         expected[effectFilePath(effect)] = writeEffectFile(quiet);
     }
     // The divers' jet-pack exhaust lasts a second.
@@ -731,7 +746,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky"}) {
+        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -765,12 +780,36 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     EXPECT_EQ(written.at("sets/SampleSky.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
     expected["sets/SampleSky.bst"] = written.at("sets/SampleSky.bst");
     expected["world/SampleSky.lvl"] = readDiscFile(kSampleSources / "world" / "SampleSky.lvl");
+    // The squid boss's level on a set of its own (as small), its script, and its skinned models (four weak
+    // points, the arms and the tentacles) with their skeletons and animations: their bytes are
+    // their kinds' tests' concern, and the check loads them.
+    expected["world/SampleSquid.lvl"] = readDiscFile(kSampleSources / "world" / "SampleSquid.lvl");
+    ASSERT_TRUE(written.count("sets/SampleSquid.bst"));
+    EXPECT_EQ(written.at("sets/SampleSquid.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
+    expected["sets/SampleSquid.bst"] = written.at("sets/SampleSquid.bst");
+    std::string squid;
+    ASSERT_TRUE(kelvoAssemble("SampleSquid", readDiscFile(kSampleSources / "world" / "SampleSquid.kelvo.asm"), squid,
+                              assemblyError))
+        << assemblyError;
+    expected["world/SampleSquid.kelvo"] = squid;
+    for (const char* skinned : {"SquidEyeL", "SquidEyeR", "SquidMouth", "SquidJewel", "SquidArm", "SquidTentacles"}) {
+        const std::string path = std::string("skeletal/") + skinned + ".bfm";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x14\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* file :
+         {"skeletal/SquidEyeL.skb", "skeletal/SquidEyeR.skb", "skeletal/SquidMouth.skb", "skeletal/SquidJewel.skb",
+          "skeletal/SquidArm.skb", "animations/SquidWeakPointOpen.ani", "animations/SquidWeakPointClosed.ani",
+          "animations/SquidWeakPointDead.ani", "animations/SquidArmSway.ani", "animations/SquidArmSlam.ani"}) {
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
+    }
     // The packages carry texture files of the disc, each under its name for the cache.
-    const std::pair<const char*, size_t> packages[] = {{"package/WII_Global.pkg", 20},
-                                                       {"package/WII_MainMenu.pkg", 20},
-                                                       {"package/WII_TowerGameType.pkg", 34},
-                                                       {"package/WII_EnvGrass.pkg", 5},
-                                                       {"package/WII_SkydivingGameType.pkg", 6}};
+    const std::pair<const char*, size_t> packages[] = {
+        {"package/WII_Global.pkg", 20},           {"package/WII_MainMenu.pkg", 20},
+        {"package/WII_TowerGameType.pkg", 34},    {"package/WII_EnvGrass.pkg", 5},
+        {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));

@@ -1,0 +1,146 @@
+// The sample disc's squid boss from power-on, on a console whose one profile has finished every
+// level before the boss: the title, the profile joined, the game mode and difficulty, the map
+// opening on the spinning tower's page, the boss's level list, the level played until the four
+// weak points are dead (the squid's win), the results, and the map again after "Next".
+#include "tests/support/golden_picture.h"
+#include "tests/support/sample_run.h"
+#include "tools/content/save_file_writer.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kSquidLevelFile = "SampleSquid.lvl";
+
+// The pointer positions aim at the buttons and areas of the frames the run writes (the picture's
+// edges are -1 and 1, y down).
+const char* const kBossInput = "0 remote 0 connect\n"
+                               "0 remote 0 extension stick\n"
+                               "150 remote 0 press a\n"
+                               "156 remote 0 release a\n"
+                               "# the title's OK\n"
+                               "1140 remote 0 pointer 0.6719 0.7125\n"
+                               "1144 remote 0 press a\n"
+                               "1146 remote 0 release a\n"
+                               "# the saved profile's sign carried to player 1's picture box\n"
+                               "1200 remote 0 pointer 0.0 -0.05\n"
+                               "1204 remote 0 press a\n"
+                               "1210 remote 0 pointer -0.3 -0.3\n"
+                               "1216 remote 0 pointer -0.6 -0.55\n"
+                               "1222 remote 0 pointer -0.74 -0.73\n"
+                               "1228 remote 0 release a\n"
+                               "# who is playing, the game mode and the difficulty: OK each\n"
+                               "1260 remote 0 pointer 0.6719 0.7125\n"
+                               "1264 remote 0 press a\n"
+                               "1266 remote 0 release a\n"
+                               "1344 remote 0 press a\n"
+                               "1346 remote 0 release a\n"
+                               "1424 remote 0 press a\n"
+                               "1426 remote 0 release a\n"
+                               "# the spinning tower's area on the space page opens its level list\n"
+                               "1500 remote 0 pointer -0.57 -0.47\n"
+                               "1504 remote 0 press a\n"
+                               "1506 remote 0 release a\n"
+                               "# Play\n"
+                               "1620 remote 0 pointer 0.5938 0.7125\n"
+                               "1624 remote 0 press a\n"
+                               "1626 remote 0 release a\n"
+                               "# the level's three intro prompts, each dismissed with A\n"
+                               "1760 remote 0 press a\n"
+                               "1762 remote 0 release a\n"
+                               "1800 remote 0 press a\n"
+                               "1802 remote 0 release a\n"
+                               "1840 remote 0 press a\n"
+                               "1842 remote 0 release a\n"
+                               "# the results' Next: the boss is the environment's last level\n"
+                               "2760 remote 0 pointer 0.5938 0.7125\n"
+                               "2764 remote 0 press a\n"
+                               "2766 remote 0 release a\n";
+
+constexpr int kBossFrames = 2820;
+constexpr int kBossFrameEvery = 60;
+// The frames compared with golden pictures: the boss's level list, the fight with the weak points
+// open, the win over the four dead, the results and the map after them.
+constexpr int kLevelListFrame = 1560;
+constexpr int kFightFrame = 2100;
+constexpr int kWonFrame = 2580;
+constexpr int kResultsFrame = 2760;
+constexpr int kMapFrame = kBossFrames;
+
+// Where profile 0's "level done" flags start in the save file: the header, the payload's settings
+// block, then the profile's own fields (tools/content/save_file_writer.cpp).
+constexpr size_t kSaveHeaderSize = 2560;
+constexpr size_t kProfile0LevelsDone = 28 + 24;
+
+// The save of a console played up to the boss: one profile (picture 1) that finished every level
+// before it, the boss its last one, the volumes where the game puts them.
+std::string savedUpToTheBoss(int bossLevel) {
+    SPayloadFields payload;
+    payload.settingA = 10;
+    payload.settingB = 10;
+    payload.profiles[0].icon = 1;
+    payload.profiles[0].lastLevel = bossLevel;
+    for (int level = 0; level < bossLevel; ++level) {
+        payload.profiles[0].levelsDone.push_back(level);
+    }
+    SSaveFileFields header;
+    header.title = header.secondLine = header.description = "Velbin";
+    return makeSaveFile(header, makeSavePayload(payload));
+}
+
+std::string readWholeFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(SampleBossRun, TheSquidIsBeatenFromPowerOnAndTheResultsLeadBackToTheMap) {
+    const int boss = sampleDiscLevelIndex(kSquidLevelFile);
+    ASSERT_GE(boss, 1) << "the squid's level is not in the sample disc's level table";
+    const SSampleRun run =
+        runSampleGameFromSave("boss", {{"Velbin", savedUpToTheBoss(boss)}}, kBossInput, kBossFrames, kBossFrameEvery);
+    EXPECT_EQ(run.status, 0) << run.log;
+    expectInOrder(run.log, {// power-on and the front end
+                            "CGame::init {", "Global Assets loaded ok!", "Main Menu Assets loaded ok!",
+                            // the boss's level in the spinning tower's environment
+                            "Loading package 'WII_EnvSpinningTower.pkg'", "Environment loaded ok!",
+                            "CPortalSet::load(SampleSquid)", "Kelvo: Loading program SampleSquid.kelvo",
+                            "CDeformableModel::load(SquidEyeL.dfm)", "CDeformableModel::load(SquidJewel.dfm)",
+                            "Level Is Valid To Run!", "HIT ", "**** PlayTime = ",
+                            // the win saved, the level unloaded for the map
+                            "CNAND::createBanner", "CGameBase: unloadLevel(SampleSquid)", "Main Menu Assets loaded ok!",
+                            "OSShutdownSystem: power off"});
+    // Each weak point (health 1) is hit once, in whatever order the chute's stacks reach them,
+    // all before the win: a dead one stops the stacks that reach it later without a hit.
+    const size_t start = run.log.find("Level Is Valid To Run!");
+    const size_t won = run.log.find("**** PlayTime = ");
+    ASSERT_TRUE(start != std::string::npos && won != std::string::npos);
+    std::vector<std::string> hits;
+    for (size_t at = run.log.find("HIT ", start); at != std::string::npos; at = run.log.find("HIT ", at + 1)) {
+        EXPECT_LT(at, won) << "a hit after the win";
+        hits.push_back(run.log.substr(at + 4, run.log.find('\n', at) - at - 4));
+    }
+    std::sort(hits.begin(), hits.end());
+    EXPECT_EQ(hits, (std::vector<std::string>{"Jewel", "Left Eye", "Mouth", "Right Eye"}));
+    EXPECT_EQ(run.log.find("**** PlayTime = ", won + 1), std::string::npos) << "won twice";
+    expectNoMissingFile(run.log);
+    // The profile now has the boss done.
+    const std::string saved = readWholeFile(run.dir / "nand" / "Velbin");
+    ASSERT_GT(saved.size(), kSaveHeaderSize + kProfile0LevelsDone + size_t(boss));
+    EXPECT_EQ(saved[kSaveHeaderSize + kProfile0LevelsDone + size_t(boss)], 1);
+    for (int frame : {kLevelListFrame, kFightFrame, kWonFrame, kResultsFrame, kMapFrame}) {
+        EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;
+    }
+    expectLooksLikeGolden(frameImage(run, kLevelListFrame), "boss_level_list");
+    expectLooksLikeGolden(frameImage(run, kFightFrame), "boss_fight");
+    expectLooksLikeGolden(frameImage(run, kWonFrame), "boss_won");
+    expectLooksLikeGolden(frameImage(run, kResultsFrame), "boss_results");
+    expectLooksLikeGolden(frameImage(run, kMapFrame), "boss_map");
+}
+
+} // namespace

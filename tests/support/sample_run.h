@@ -1,0 +1,30 @@
+// Runs of the built game on the sample disc the build writes, for the tests that play it from
+// power-on: each run has a scratch directory of its own (its input file, its save memory, its
+// frame images), so runs never see each other's profiles.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+struct SSampleRun {
+    std::string log;              // standard output and error together
+    int status = -1;              // exit status (124 when the run was stopped for running too long)
+    std::filesystem::path dir;    // the run's scratch directory
+    std::filesystem::path frames; // dir/frames: frame_NNNNNN.png
+};
+
+// Runs velbin_noe on build/disc on the virtual clock, headless and silent, with `input` as the
+// input file's text, for `frames` frames, writing every `frameEvery`-th frame image (and the
+// last) into dir/frames. `extraSettings` are more program settings ("--language=2").
+SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
+                         const std::string& extraSettings = "");
+
+// The frame image a run wrote at `frame`.
+std::filesystem::path frameImage(const SSampleRun& run, int frame);
+
+// Fails unless the lines appear in the log in this order.
+void expectInOrder(const std::string& log, std::initializer_list<std::string> lines);
+
+// Fails on any "DVD: no file" line: the run asked for a file the sample disc does not hold.
+void expectNoMissingFile(const std::string& log);

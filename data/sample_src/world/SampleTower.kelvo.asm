@@ -1,7 +1,22 @@
 ; The sample tower level's own script: the tower and its platforms play by themselves, so the
-; level's main thread only waits, one idle a frame, for as long as the level runs.
+; level's main thread only waits, one idle a frame, for as long as the level runs. The tower calls
+; the functions its level properties name when play starts and when the level is won; each says
+; so in the log, where a scripted run of the level reads it.
     .extern N idle "void idle()"
+    .extern N print "void debugPrint(String)"
+    .string started "SampleTower: play starts"
+    .string won "SampleTower: the tower is won"
     .func main "void main()"
     wait:
         call #idle
         jeqi wait, zero, zero
+    .func gameStarted "void SampleTower_playStarts(@VelbinTower)"
+        cstr [16]
+        movs [16], @started
+        call #print, zero, #16
+        ret
+    .func levelWon "void SampleTower_won(@VelbinTower)"
+        cstr [16]
+        movs [16], @won
+        call #print, zero, #16
+        ret

@@ -63,9 +63,9 @@ const char* const kTowerRoad = R"(# A remote with its Nunchuk; A skips the splas
 1762 remote 0 release a
 )";
 
-// Each of the two stacks drops from the chute over the middle platform's other slot: B turns the
-// platform under it, and it falls on to the terminal's slot of its shape. The second completes
-// the last kind (frame 2590); the results' Levels button goes back to the level list.
+// Twice a stack falls toward a slot of the other shape: B turns the platform in play under it in
+// time, and both reach the terminal's slots of their shapes. The second completes the last kind
+// (frame 2590); the results' Levels button goes back to the level list.
 const char* const kTowerWin = R"(2104 remote 0 press b
 2108 remote 0 release b
 2536 remote 0 press b

@@ -188,7 +188,11 @@ struct SPlainBoid {
     float v[3];
 };
 
-void plainBoidFrame(std::vector<SPlainBoid>& boids, std::vector<SPlainBoid>& next, float dt) {
+// Its start is aligned to a cache line: where the linker happened to put it moved its time by a
+// quarter between builds that changed only the flock (its loop against the fetch boundaries,
+// most likely), and the ratio with it.
+__attribute__((aligned(64), noinline)) void plainBoidFrame(std::vector<SPlainBoid>& boids,
+                                                           std::vector<SPlainBoid>& next, float dt) {
     const int n = int(boids.size());
     const float half = 0.5f * kBareBox;
     const float sight2 = kBareSight * kBareSight;

@@ -346,6 +346,71 @@ inline __attribute__((always_inline)) float raytraceTriangle(const CVector& A, c
     return miss ? kNoHit : t;
 }
 
+// raytraceTriangle for the four faces of a block, lane by lane with its operations in its order:
+// each lane's answer is its to the bit.
+typedef float FaceLanes __attribute__((vector_size(16)));
+typedef int32_t FaceMask __attribute__((vector_size(16)));
+struct SFaceLanes3 {
+    FaceLanes x, y, z;
+};
+inline FaceLanes faceSplat(float v) {
+    FaceLanes l = {v, v, v, v};
+    return l;
+}
+inline SFaceLanes3 faceSplat(const CVector& v) {
+    return {faceSplat(v.x), faceSplat(v.y), faceSplat(v.z)};
+}
+inline SFaceLanes3 operator-(const SFaceLanes3& a, const SFaceLanes3& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline FaceLanes dot(const SFaceLanes3& a, const SFaceLanes3& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline SFaceLanes3 cross(const SFaceLanes3& a, const SFaceLanes3& b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline SFaceLanes3 blockCorner(const SFlatFaceBlock& b, int k) {
+    SFaceLanes3 c;
+    std::memcpy(&c.x, b.corner[k][0], sizeof c.x);
+    std::memcpy(&c.y, b.corner[k][1], sizeof c.y);
+    std::memcpy(&c.z, b.corner[k][2], sizeof c.z);
+    return c;
+}
+
+inline __attribute__((always_inline)) void raytraceBlock(const SFlatFaceBlock& block, const SBvtRayInfo& ray,
+                                                         const SFaceLanes3& start, const SFaceLanes3& delta,
+                                                         float (&out)[4]) {
+    const SFaceLanes3 A = blockCorner(block, 0), B = blockCorner(block, 1), C = blockCorner(block, 2);
+    const SFaceLanes3 e1 = C - A;
+    const SFaceLanes3 e2 = B - A;
+    const SFaceLanes3 p = cross(delta, e1);
+    const FaceLanes det = dot(e2, p);
+    const SFaceLanes3 s = start - A;
+    const SFaceLanes3 q = cross(s, e2);
+    const FaceLanes zero = faceSplat(0.0f);
+    FaceMask miss;
+    FaceLanes t;
+    if (ray.mInfo->oneSided) {
+        const FaceLanes u = dot(s, p);
+        const FaceLanes v = dot(delta, q);
+        const FaceLanes tn = dot(e1, q);
+        miss = (det < faceSplat(kDetTolerance)) | (u < zero) | (u > det) | (v < zero) | (u + v > det) | (tn < zero);
+        t = tn / det;
+    } else {
+        const FaceLanes inv = faceSplat(1.0f) / det;
+        const FaceLanes u = inv * dot(s, p);
+        const FaceLanes v = inv * dot(delta, q);
+        t = inv * dot(e1, q);
+        const FaceLanes one = faceSplat(1.0f);
+        miss = ((det > faceSplat(-kDetTolerance)) & (det < faceSplat(kDetTolerance))) | (u < zero) | (u > one) |
+               (v < zero) | (u + v > one) | (t < zero);
+    }
+    const FaceLanes answer = FaceLanes((FaceMask(faceSplat(kNoHit)) & miss) | (FaceMask(t) & ~miss));
+    for (int k = 0; k < 4; ++k) {
+        out[k] = answer[k];
+    }
+}
+
 float raytraceFace(const CBoundingVolumeLeaf* leaf, int face, const SBvtRayInfo& ray) {
     uint32_t w = leaf->mFaces[face];
     return raytraceTriangle(leaf->mVerts[faceCorner(w, 0)], leaf->mVerts[faceCorner(w, 1)],
@@ -455,6 +520,107 @@ inline bool sphereNodeTest(const CBoundingBox3D& box, const CVector& c, float r)
     return !(gx > r) & !(sum > rr);
 }
 
+// ---- Both children of a walk-form node at once -------------------------------------------------
+// A node's boxes are read as three vectors of four: (x0 x1 y0 y1) of the minima, then (z0 z1)
+// of the minima with (x0 x1) of the maxima, then (y0 y1 z0 z1) of the maxima. The x and y tests
+// of both children run in one vector, z's in another (its lanes 2 and 3 are never read), and
+// every lane takes the scalar tests' own operations in their order, so each child's answer is
+// theirs to the bit.
+
+typedef float FlatLanes __attribute__((vector_size(16)));
+typedef int32_t FlatMask __attribute__((vector_size(16)));
+
+inline FlatLanes laneSplat(float x) {
+    FlatLanes v = {x, x, x, x};
+    return v;
+}
+// (a.x a.x a.y a.y), the x and y lanes' operand.
+inline FlatLanes laneXY(const CVector& a) {
+    FlatLanes v = {a.x, a.x, a.y, a.y};
+    return v;
+}
+// a where m, else b.
+inline FlatLanes laneSelect(FlatMask m, FlatLanes a, FlatLanes b) {
+    return FlatLanes((FlatMask(a) & m) | (FlatMask(b) & ~m));
+}
+// Lanes 2 and 3 brought to 0 and 1.
+inline FlatLanes laneHigh(FlatLanes v) {
+    return __builtin_shufflevector(v, v, 2, 3, 0, 1);
+}
+inline FlatMask laneHigh(FlatMask v) {
+    return __builtin_shufflevector(v, v, 2, 3, 0, 1);
+}
+// Bit k set where lane k's mask is set, for the two children.
+inline int childBits(FlatMask m) {
+    return (m[0] & 1) | (m[1] & 2);
+}
+
+// The children's minima and maxima: x and y lanes, and z in lanes 0 and 1.
+struct SChildBoxes {
+    FlatLanes mnXY, mxXY, mnZ, mxZ;
+};
+inline SChildBoxes childBoxes(const SFlatNode& n) {
+    FlatLanes v[3];
+    std::memcpy(v, n.lo, sizeof v);
+    return {v[0], __builtin_shufflevector(v[1], v[2], 2, 3, 4, 5), v[1],
+            __builtin_shufflevector(v[2], v[2], 2, 3, 2, 3)};
+}
+
+// The gap from v to [lo, hi], lane by lane, as axisGap takes it.
+inline FlatLanes laneGap(FlatLanes v, FlatLanes lo, FlatLanes hi) {
+    return laneSelect(v < lo, lo - v, laneSelect(v > hi, v - hi, laneSplat(0.0f)));
+}
+
+// sphereNodeTest for both children: bit k set where child k's box meets the sphere.
+inline int sphereChildTest(const SFlatNode& n, const CVector& c, float r, float rr) {
+    const SChildBoxes b = childBoxes(n);
+    const FlatLanes gapXY = laneGap(laneXY(c), b.mnXY, b.mxXY);
+    const FlatLanes gapZ = laneGap(laneSplat(c.z), b.mnZ, b.mxZ);
+    const FlatLanes sqXY = gapXY * gapXY;
+    const FlatLanes sum = (sqXY + laneHigh(sqXY)) + gapZ * gapZ;
+    return childBits(~((gapXY > laneSplat(r)) | (sum > laneSplat(rr))));
+}
+
+// entryFraction for both children's boxes, each grown by grow on every side (the moving
+// sphere's radius; 0 for the ray): the entry fractions into t[0] and t[1].
+inline __attribute__((always_inline)) void entryChildren(const SFlatNode& n, const CVector& start, const CVector& delta,
+                                                         const CVector& inv, float grow, float (&t)[2]) {
+    SChildBoxes b = childBoxes(n);
+    if (grow != 0.0f) {
+        b.mnXY = b.mnXY - laneSplat(grow);
+        b.mxXY = b.mxXY + laneSplat(grow);
+        b.mnZ = b.mnZ - laneSplat(grow);
+        b.mxZ = b.mxZ + laneSplat(grow);
+    }
+    const FlatLanes sXY = laneXY(start), sZ = laneSplat(start.z);
+    const FlatLanes iXY = laneXY(inv), iZ = laneSplat(inv.z);
+    const FlatMask belowXY = sXY < b.mnXY;
+    const FlatMask aboveXY = sXY > b.mxXY;
+    const FlatMask belowZ = sZ < b.mnZ;
+    const FlatMask aboveZ = sZ > b.mxZ;
+    const FlatLanes candXY =
+        laneSelect(belowXY, (b.mnXY - sXY) * iXY, laneSelect(aboveXY, (b.mxXY - sXY) * iXY, laneSplat(-1.0f)));
+    const FlatLanes candZ =
+        laneSelect(belowZ, (b.mnZ - sZ) * iZ, laneSelect(aboveZ, (b.mxZ - sZ) * iZ, laneSplat(-1.0f)));
+    const FlatMask outXY = belowXY | aboveXY;
+    const FlatMask outside = outXY | laneHigh(outXY) | belowZ | aboveZ;
+    // The axis of the latest entry: y over x only when later, z over both only when later.
+    const FlatLanes candY = laneHigh(candXY);
+    const FlatMask pick1 = candY > candXY;
+    FlatLanes best = laneSelect(pick1, candY, candXY);
+    const FlatMask pick2 = candZ > best;
+    best = laneSelect(pick2, candZ, best);
+    const FlatMask onXY = __builtin_shufflevector(~pick1 & ~pick2, pick1 & ~pick2, 0, 1, 4, 5);
+    FlatMask miss = ~((best >= laneSplat(0.0f)) & (best <= laneSplat(1.0f)));
+    const FlatLanes cXY = sXY + laneXY(delta) * __builtin_shufflevector(best, best, 0, 1, 0, 1);
+    const FlatMask missXY = ~onXY & ((cXY < b.mnXY) | (cXY > b.mxXY));
+    const FlatLanes cZ = sZ + laneSplat(delta.z) * best;
+    miss = miss | missXY | laneHigh(missXY) | (~pick2 & ((cZ < b.mnZ) | (cZ > b.mxZ)));
+    const FlatLanes out = laneSelect(outside, laneSelect(miss, laneSplat(kNoHit), best), laneSplat(0.0f));
+    t[0] = out[0];
+    t[1] = out[1];
+}
+
 void intersectSphereRecursive(CBoundingVolumeNode* node, const SBvtSphereInfo& s) {
     if (!sphereNodeTest(node->mBox, s.mCenter, s.mRadius)) {
         return;
@@ -534,7 +700,8 @@ constexpr int kFlatStack = 600; // deeper than a loaded tree may nest (512)
 
 // Asks for a child's records ahead of its visit: the walks spend most of their time waiting on
 // memory, not on arithmetic. For a leaf, the first lines of what its walk reads: the ray's the
-// corners, the others' their cells and words.
+// corners, the others' their cells (the words are read only for the few leaves whose cells meet
+// the query: asked for at every leaf, they cost more than they saved).
 inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool corners) {
     const int ref = n.child[k];
     if (ref >= 0) {
@@ -544,14 +711,17 @@ inline void prefetchChild(const SFlatTree& flat, const SFlatNode& n, int k, bool
     const int first = n.firstFace[k];
     if (corners) {
         __builtin_prefetch(&flat.spans[~ref]);
-        __builtin_prefetch(flat.faces + first);
-        __builtin_prefetch(reinterpret_cast<const char*>(flat.faces + first) + 64);
+        __builtin_prefetch(&flat.leaves[~ref]);
+        __builtin_prefetch(flat.blocks + first / 4);
+        __builtin_prefetch(reinterpret_cast<const char*>(flat.blocks + first / 4) + 64);
     } else {
         __builtin_prefetch(&flat.spans[~ref]);
         __builtin_prefetch(flat.cells + first);
-        __builtin_prefetch(flat.words + first);
     }
 }
+
+typedef uint8_t CellBytes __attribute__((vector_size(16)));
+typedef int64_t CellWords __attribute__((vector_size(16)));
 
 // The faces of a leaf that its kernels must try: the leaf's list as the filter and its cache
 // give it and, when box is given, only the faces whose cells (see SFlatFaceCells) meet the
@@ -578,19 +748,25 @@ STriList flatLeafList(const SFlatTree& flat, int leaf, const SFlatSpan& span, co
         }
         boxed = 0;
         const SFlatFaceCells* cells = flat.cells + span.firstFace;
-        int qlo[3], qhi[3];
+        // The query's bytes (see SFlatFaceCells) twice over, so that two faces are compared at once.
+        CellBytes query;
         for (int a = 0; a < 3; ++a) {
             const float origin = (&leafBox.min.x)[a], scale = cellScale(leafBox, a);
-            qlo[a] = cellOf((&box->min.x)[a], origin, scale);
-            qhi[a] = cellOf((&box->max.x)[a], origin, scale);
+            query[a] = query[8 + a] = uint8_t(cellOf((&box->max.x)[a], origin, scale));
+            query[4 + a] = query[12 + a] = uint8_t(255 - cellOf((&box->min.x)[a], origin, scale));
         }
-        for (int f = 0; f < span.faceCount; ++f) {
-            const SFlatFaceCells& cell = cells[f];
-            if ((cell.lo[0] <= qhi[0]) & (qlo[0] <= cell.hi[0]) & (cell.lo[1] <= qhi[1]) & (qlo[1] <= cell.hi[1]) &
-                (cell.lo[2] <= qhi[2]) & (qlo[2] <= cell.hi[2])) {
-                __builtin_prefetch(records + f);
-                __builtin_prefetch(normals + f);
-                inBox[size_t(boxed++)] = f;
+        query[3] = query[7] = query[11] = query[15] = 255;
+        // The table holds one face more than the tree, so the last pair can be read whole.
+        for (int f = 0; f < span.faceCount; f += 2) {
+            CellBytes pair;
+            std::memcpy(&pair, cells + f, sizeof pair);
+            const CellWords beyond = CellWords(pair > query);
+            for (int k = 0; k < 2; ++k) {
+                if (beyond[k] == 0 && f + k < span.faceCount) {
+                    __builtin_prefetch(records + f + k);
+                    __builtin_prefetch(normals + f + k);
+                    inBox[size_t(boxed++)] = f + k;
+                }
             }
         }
         if (boxed == 0) {
@@ -676,42 +852,33 @@ void flatLeafIntersectTriList(const SFlatTree& flat, int leafIndex, const CBound
 // entered, when it comes up, only if it starts before the limit as it then stands. atLeaf
 // returns true to end the walk.
 // corners: the leaves' corners are what atLeaf reads first (else their cells and words).
-// atLeaf gets the leaf's index and box; rootBox is the box of the node the walk starts at.
+// entry(node, t) gives both children's entry times; atLeaf gets the leaf's index.
 template <class Entry, class Limit, class Leaf>
-void flatNearestWalk(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, bool corners, Entry entry,
-                     Limit limit, Leaf atLeaf) {
+void flatNearestWalk(const SFlatTree& flat, int root, bool corners, Entry entry, Limit limit, Leaf atLeaf) {
     struct SPending {
         int ref;
         float entry;
-        const CBoundingBox3D* box;
     };
     SPending stack[kFlatStack];
     int depth = 0;
     int cur = root;
-    const CBoundingBox3D* curBox = &rootBox;
     for (;;) {
         if (cur < 0) {
-            if (atLeaf(~cur, *curBox)) {
+            if (atLeaf(~cur)) {
                 return;
             }
         } else {
             const SFlatNode& n = flat.nodes[cur];
-            int a = n.child[0], b = n.child[1];
-            const CBoundingBox3D* boxA = &n.box[0];
-            const CBoundingBox3D* boxB = &n.box[1];
-            float t0 = entry(n.box[0]);
-            float t1 = entry(n.box[1]);
-            if (t1 < t0) {
-                std::swap(a, b);
-                std::swap(t0, t1);
-                std::swap(boxA, boxB);
-            }
-            if (!(t0 > limit())) {
-                prefetchChild(flat, n, 0, corners);
-                prefetchChild(flat, n, 1, corners);
-                stack[depth++] = {b, t1, boxB};
-                cur = a;
-                curBox = boxA;
+            float t[2];
+            entry(n, t);
+            const int near = t[1] < t[0] ? 1 : 0;
+            if (!(t[near] > limit())) {
+                prefetchChild(flat, n, near, corners);
+                if (t[1 - near] < limit()) {
+                    prefetchChild(flat, n, 1 - near, corners);
+                }
+                stack[depth++] = {n.child[1 - near], t[1 - near]};
+                cur = n.child[near];
                 continue;
             }
         }
@@ -723,7 +890,6 @@ void flatNearestWalk(const SFlatTree& flat, int root, const CBoundingBox3D& root
             const SPending p = stack[--depth];
             if (p.entry < limit()) {
                 cur = p.ref;
-                curBox = p.box;
                 break;
             }
         }
@@ -732,26 +898,33 @@ void flatNearestWalk(const SFlatTree& flat, int root, const CBoundingBox3D& root
 
 // The ray tries each face's triangle before the filter: both only read, so the first face that
 // passes both is the same, and the filter (and the leaf's room) is read only for a nearer hit.
-void flatRaytrace(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, SBvtRayInfo& ray) {
+void flatRaytrace(const SFlatTree& flat, int root, SBvtRayInfo& ray) {
     int last = -1;
+    const SFaceLanes3 start = faceSplat(ray.mStart), delta = faceSplat(ray.mDelta);
     flatNearestWalk(
-        flat, root, rootBox, true,
-        [&](const CBoundingBox3D& box) {
-            return entryFraction(ray.mStart, ray.mDelta, ray.mInvDelta, box.min, box.max);
-        },
+        flat, root, true,
+        [&](const SFlatNode& n, float(&t)[2]) { entryChildren(n, ray.mStart, ray.mDelta, ray.mInvDelta, 0.0f, t); },
         [&] { return ray.mBestT; },
-        [&](int leaf, const CBoundingBox3D&) {
-            // The leaf's faces in turn, from their records, as leafRaytrace takes them.
+        [&](int leaf) {
+            // The leaf's faces in turn, four at a time from their blocks, as leafRaytrace takes
+            // them: the answers do not hang on the nearest time, which is read face by face.
             const SFlatSpan l = flat.spans[leaf];
             last = leaf;
-            const SFlatFace* records = flat.faces + l.firstFace;
-            for (int f = 4; f < l.faceCount; f += 2) {
-                __builtin_prefetch(records + f);
+            // The leaf's node is read on a nearer hit and for the room the walk leaves.
+            __builtin_prefetch(flat.leaves[leaf].node);
+            const SFlatFaceBlock* blocks = flat.blocks + l.firstFace / 4;
+            for (int f = 4; f < l.faceCount; f += 4) {
+                __builtin_prefetch(blocks + f / 4);
+                __builtin_prefetch(reinterpret_cast<const char*>(blocks + f / 4) + 64);
+                __builtin_prefetch(reinterpret_cast<const char*>(blocks + f / 4) + 128);
             }
             CBoundingVolumeNode* node = nullptr; // read on the leaf's first nearer hit
+            float answers[4];
             for (int f = 0; f < l.faceCount; ++f) {
-                const SFlatFace& r = records[f];
-                const float t = raytraceTriangle(r.v0, r.v1, r.v2, ray);
+                if ((f & 3) == 0) {
+                    raytraceBlock(blocks[f / 4], ray, start, delta, answers);
+                }
+                const float t = answers[f & 3];
                 if (!(t < ray.mBestT)) {
                     continue;
                 }
@@ -783,6 +956,7 @@ void flatRaytrace(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox
 // rootBox: the box of the node the walk starts at.
 void flatSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, CCollisionInfo* info, const CVector& c,
                 float r) {
+    const float rr = r * r;
     // A node is entered when its box meets the sphere: tested once, as a child.
     if (!sphereNodeTest(rootBox, c, r)) {
         return;
@@ -793,15 +967,11 @@ void flatSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, 
     // order a batch at a time and then tried in that order, until one stops the query: the
     // same leaves as trying each when reached, with their records asked for well before.
     constexpr int kBatch = 32;
-    struct SReached {
-        int leaf;
-        const CBoundingBox3D* box;
-    };
-    SReached batch[kBatch];
+    int batch[kBatch];
     int gathered = 0;
     auto tryBatch = [&] {
         for (int i = 0; i < gathered; ++i) {
-            flatLeafIntersectTriList(flat, batch[i].leaf, *batch[i].box, info, box);
+            flatLeafIntersectTriList(flat, batch[i], flat.leafBoxes[batch[i]], info, box);
             if (stopNow(info)) {
                 return false;
             }
@@ -809,28 +979,26 @@ void flatSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, 
         gathered = 0;
         return true;
     };
-    SReached stack[kFlatStack];
+    int stack[kFlatStack];
     int depth = 0;
     int cur = root;
-    const CBoundingBox3D* curBox = &rootBox;
     for (;;) {
         if (cur < 0) {
-            batch[gathered++] = {~cur, curBox};
+            batch[gathered++] = ~cur;
+            __builtin_prefetch(&flat.leafBoxes[~cur]);
             if (gathered == kBatch && !tryBatch()) {
                 return;
             }
         } else {
             const SFlatNode& n = flat.nodes[cur];
-            const bool first = sphereNodeTest(n.box[0], c, r);
-            const bool second = sphereNodeTest(n.box[1], c, r);
-            if (second) {
+            const int reached = sphereChildTest(n, c, r, rr);
+            if (reached & 2) {
                 prefetchChild(flat, n, 1, false);
-                stack[depth++] = {n.child[1], &n.box[1]};
+                stack[depth++] = n.child[1];
             }
-            if (first) {
+            if (reached & 1) {
                 prefetchChild(flat, n, 0, false);
                 cur = n.child[0];
-                curBox = &n.box[0];
                 continue;
             }
         }
@@ -838,20 +1006,19 @@ void flatSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, 
             tryBatch();
             return;
         }
-        --depth;
-        cur = stack[depth].leaf;
-        curBox = stack[depth].box;
+        cur = stack[--depth];
     }
 }
 
-void flatMovingSphere(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox, const SBvtMovingSphereInfo& s) {
+void flatMovingSphere(const SFlatTree& flat, int root, const SBvtMovingSphereInfo& s) {
     CBoundingBox3D scratch;
     const CBoundingBox3D* box = kernelBox(s.mInfo, scratch);
     flatNearestWalk(
-        flat, root, rootBox, false, [&](const CBoundingBox3D& b) { return s.intersectAABB(b); },
+        flat, root, false,
+        [&](const SFlatNode& n, float(&t)[2]) { entryChildren(n, s.mStart, s.mDelta, s.mInvDelta, s.mRadius, t); },
         [&] { return s.mInfo->nearestT; },
-        [&](int leaf, const CBoundingBox3D& leafBox) {
-            flatLeafIntersectTriList(flat, leaf, leafBox, s.mInfo, box);
+        [&](int leaf) {
+            flatLeafIntersectTriList(flat, leaf, flat.leafBoxes[leaf], s.mInfo, box);
             return stopNow(s.mInfo);
         });
 }
@@ -863,21 +1030,21 @@ void flatBoxWalk(const SFlatTree& flat, int root, const CBoundingBox3D& rootBox,
                  Leaf atLeaf) {
     struct SPending {
         int ref;
-        const CBoundingBox3D* box;
+        CBoundingBox3D box;
     };
     SPending stack[kFlatStack];
     int depth = 0;
     int cur = root;
-    const CBoundingBox3D* curBox = &rootBox;
+    CBoundingBox3D curBox = rootBox;
     for (;;) {
-        if (enter(*curBox)) {
+        if (enter(curBox)) {
             if (cur < 0) {
-                atLeaf(~cur, *curBox);
+                atLeaf(~cur, curBox);
             } else {
                 const SFlatNode& n = flat.nodes[cur];
-                stack[depth++] = {n.child[1], &n.box[1]};
+                stack[depth++] = {n.child[1], n.box(1)};
                 cur = n.child[0];
-                curBox = &n.box[0];
+                curBox = n.box(0);
                 continue;
             }
         }
@@ -949,7 +1116,7 @@ bool CBoundingVolumeNode::raytrace(CCollisionInfo* info, const CVector& start, c
     ray.mInfo = info;
     ray.setup(start, delta, maxT);
     if (mFlat) {
-        flatRaytrace(*mFlat, mFlatIndex, mBox, ray);
+        flatRaytrace(*mFlat, mFlatIndex, ray);
     } else {
         raytraceRecursive(this, ray);
     }
@@ -1040,7 +1207,7 @@ bool CBoundingVolumeNode::intersectMovingSphere(CCollisionInfo* info, const CVec
     }
     s.mRadius = radius;
     if (mFlat) {
-        flatMovingSphere(*mFlat, mFlatIndex, mBox, s);
+        flatMovingSphere(*mFlat, mFlatIndex, s);
     } else {
         intersectMovingSphereRecursive(this, s);
     }
@@ -1247,7 +1414,7 @@ void CBoundingVolumeTree::buildFlat() {
             pending.push_back(node->mFirstChild);
         } else {
             ++leaves;
-            faces += node->leaf()->mNumFaces;
+            faces += (node->leaf()->mNumFaces + 3) & ~3; // each leaf's faces from a multiple of four
         }
     }
     // The nodes start on a cache line of their own: each is one line.
@@ -1256,15 +1423,18 @@ void CBoundingVolumeTree::buildFlat() {
     const size_t leafBytes = alignUp(sizeof(SFlatLeaf) * size_t(leaves));
     const size_t spanBytes = alignUp(sizeof(SFlatSpan) * size_t(leaves));
     const size_t faceBytes = alignUp(sizeof(SFlatFace) * size_t(faces));
-    const size_t cellBytes = alignUp(sizeof(SFlatFaceCells) * size_t(faces));
+    const size_t cellBytes = alignUp(sizeof(SFlatFaceCells) * size_t(faces + 1));
     const size_t wordBytes = alignUp(sizeof(uint32_t) * size_t(faces));
     const size_t normalBytes = alignUp(sizeof(CVector) * size_t(faces));
+    const size_t blockBytes = sizeof(SFlatFaceBlock) * size_t(faces / 4);
+    const size_t leafBoxBytes = alignUp(sizeof(CBoundingBox3D) * size_t(leaves));
     const size_t bytes = alignof(SFlatNode) + headBytes + nodeBytes + leafBytes + spanBytes + faceBytes + cellBytes +
-                         wordBytes + normalBytes;
+                         wordBytes + normalBytes + leafBoxBytes + blockBytes;
     mFlatMemory = ourMalloc(int(bytes));
     if (!mFlatMemory) {
         GTFO("CBoundingVolumeTree::loadBinary - Out of memory");
     }
+    std::memset(mFlatMemory, 0, bytes); // the places between leaves
     size_t at = 0;
     auto take = [&](size_t n) {
         void* p = static_cast<char*>(mFlatMemory) + at;
@@ -1275,12 +1445,14 @@ void CBoundingVolumeTree::buildFlat() {
     const uintptr_t nodesAt = reinterpret_cast<uintptr_t>(static_cast<char*>(mFlatMemory) + at);
     at += (alignof(SFlatNode) - nodesAt % alignof(SFlatNode)) % alignof(SFlatNode);
     flat->nodes = static_cast<SFlatNode*>(take(nodeBytes));
+    flat->blocks = static_cast<SFlatFaceBlock*>(take(blockBytes)); // on the lines after the nodes
     flat->leaves = static_cast<SFlatLeaf*>(take(leafBytes));
     flat->spans = static_cast<SFlatSpan*>(take(spanBytes));
     flat->faces = static_cast<SFlatFace*>(take(faceBytes));
     flat->cells = static_cast<SFlatFaceCells*>(take(cellBytes));
     flat->words = static_cast<uint32_t*>(take(wordBytes));
     flat->normals = static_cast<CVector*>(take(normalBytes));
+    flat->leafBoxes = static_cast<CBoundingBox3D*>(take(leafBoxBytes));
     flat->nodeCount = nodes;
     flat->leafCount = leaves;
     // Depth first, an internal node's first internal child right after it; a node's reference
@@ -1304,8 +1476,13 @@ void CBoundingVolumeTree::buildFlat() {
                 *place.slot = index;
             }
             SFlatNode& f = flat->nodes[index];
-            f.box[0] = node->mFirstChild->mBox;
-            f.box[1] = node->second()->mBox;
+            const CBoundingVolumeNode* children[2] = {node->mFirstChild, node->second()};
+            for (int k = 0; k < 2; ++k) {
+                for (int a = 0; a < 3; ++a) {
+                    f.lo[a][k] = (&children[k]->mBox.min.x)[a];
+                    f.hi[a][k] = (&children[k]->mBox.max.x)[a];
+                }
+            }
             f.child[0] = f.child[1] = -1;
             f.firstFace[0] = f.firstFace[1] = 0;
             order.push_back({node->second(), &f.child[1], &f.firstFace[1]});
@@ -1320,6 +1497,7 @@ void CBoundingVolumeTree::buildFlat() {
         }
         CBoundingVolumeLeaf* data = node->leaf();
         flat->spans[leaf] = SFlatSpan{face, data->mNumFaces};
+        flat->leafBoxes[leaf] = node->mBox;
         flat->leaves[leaf++] = SFlatLeaf{node, data, face, data->mNumFaces};
         for (int k = 0; k < data->mNumFaces; ++k) {
             const uint32_t w = data->mFaces[k];
@@ -1328,9 +1506,17 @@ void CBoundingVolumeTree::buildFlat() {
             ff.v1 = data->mVerts[faceCorner(w, 1)];
             ff.v2 = data->mVerts[faceCorner(w, 2)];
             flat->words[face + k] = w;
+            SFlatFaceBlock& block = flat->blocks[(face + k) / 4];
+            const CVector* corners[3] = {&ff.v0, &ff.v1, &ff.v2};
+            for (int c = 0; c < 3; ++c) {
+                for (int a = 0; a < 3; ++a) {
+                    block.corner[c][a][(face + k) & 3] = (&corners[c]->x)[a];
+                }
+            }
             flat->normals[face + k] = data->faceNormal(k);
             // The face's bounds as cells of the leaf's grid.
             SFlatFaceCells& cell = flat->cells[face + k];
+            cell.lo[3] = cell.fromTop[3] = 0;
             for (int a = 0; a < 3; ++a) {
                 const float v0 = (&ff.v0.x)[a], v1 = (&ff.v1.x)[a], v2 = (&ff.v2.x)[a];
                 float lo = v0 < v1 ? v0 : v1;
@@ -1339,11 +1525,11 @@ void CBoundingVolumeTree::buildFlat() {
                 hi = v2 > hi ? v2 : hi;
                 const float origin = (&node->mBox.min.x)[a], scale = cellScale(node->mBox, a);
                 cell.lo[a] = uint8_t(cellOf(lo, origin, scale));
-                cell.hi[a] = uint8_t(cellOf(hi, origin, scale));
+                cell.fromTop[a] = uint8_t(255 - cellOf(hi, origin, scale));
             }
         }
         data->mNormals = flat->normals + face;
-        face += data->mNumFaces;
+        face += (data->mNumFaces + 3) & ~3;
     }
 }
 

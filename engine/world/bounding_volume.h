@@ -59,10 +59,17 @@ class CBoundingVolumeNode;
 // their bounds, words and normals apart, so that the query walks run down an array without recursion,
 // test a leaf's faces only where their bounds meet the query's box, and read what they test.
 // A child is named by a reference: an internal node's index, or ~index of a leaf (negative).
+// The children's boxes are kept axis by axis, the two children side by side (lo[axis][child]),
+// so that both are tested at once with the same arithmetic, child by child, as one box at a time.
 struct alignas(64) SFlatNode {
-    CBoundingBox3D box[2]; // the children's boxes, the same floats
-    int32_t child[2];      // the children's references
-    int32_t firstFace[2];  // a leaf child's first face, so that its faces are asked for early
+    float lo[3][2];       // the children's box minima, the same floats
+    float hi[3][2];       // and maxima
+    int32_t child[2];     // the children's references
+    int32_t firstFace[2]; // a leaf child's first face, so that its faces are asked for early
+
+    CBoundingBox3D box(int k) const {
+        return CBoundingBox3D(CVector(lo[0][k], lo[1][k], lo[2][k]), CVector(hi[0][k], hi[1][k], hi[2][k]));
+    }
 };
 struct SFlatLeaf {
     CBoundingVolumeNode* node;       // the leaf node (results name it; its room is read from it)
@@ -70,8 +77,8 @@ struct SFlatLeaf {
     int32_t firstFace;               // the leaf's first face in the face tables
     int32_t faceCount;
 };
-// A leaf's faces again, apart and dense: all that the ray's walk reads of a leaf it passes
-// through without a nearer hit.
+// A leaf's faces again, apart and dense: what the ray's walk reads of a leaf before its faces'
+// blocks.
 struct SFlatSpan {
     int32_t firstFace;
     int32_t faceCount;
@@ -80,22 +87,32 @@ struct SFlatSpan {
 struct SFlatFace {
     CVector v0, v1, v2;
 };
+// Four faces' corners lane by lane (corner[k][axis][lane]), so that the ray tries four faces at
+// once. Every leaf's faces start at a multiple of four in the face tables: block b holds faces
+// 4b to 4b + 3, and the places between leaves are zero (a face of no area, never hit).
+struct alignas(16) SFlatFaceBlock {
+    float corner[3][3][4];
+};
 // A face's bounds (the least and greatest of its corners on each axis) as cells of a grid of
 // 256 steps over its leaf's box: cell = (coordinate - box minimum) * 255 / box size, clamped.
-// A face whose cells miss the query box's cells misses the box.
+// A face whose cells miss the query box's cells misses the box. The greatest are kept as 255 less
+// the cell, so that a face meets the query when each of its eight bytes is at most the query's
+// (its greatest cells, 255, then 255 less its least cells, 255): one compare of eight bytes.
 struct SFlatFaceCells {
-    uint8_t lo[3];
-    uint8_t hi[3];
+    uint8_t lo[4];      // x, y, z, then 0
+    uint8_t fromTop[4]; // 255 - cell of the greatest corner on x, y, z, then 0
 };
 struct SFlatTree {
     SFlatNode* nodes;
     SFlatLeaf* leaves;
-    SFlatSpan* spans;      // by leaf
-    SFlatFace* faces;      // every face of every leaf, leaf by leaf, face by face
-    SFlatFaceCells* cells; // their bounds as cells, in the same order
-    uint32_t* words;       // their packed words
-    CVector* normals;      // their unit normals (getTri's arithmetic), where the leaves point
-    int nodeCount;         // internal nodes
+    SFlatSpan* spans;          // by leaf
+    SFlatFace* faces;          // every face of every leaf, leaf by leaf from a multiple of four
+    SFlatFaceBlock* blocks;    // the same faces four at a time
+    SFlatFaceCells* cells;     // their bounds as cells, in the same order
+    uint32_t* words;           // their packed words
+    CVector* normals;          // their unit normals (getTri's arithmetic), where the leaves point
+    CBoundingBox3D* leafBoxes; // by leaf: its node's box
+    int nodeCount;             // internal nodes
     int leafCount;
 };
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -103,32 +104,37 @@ void Flock::Boid::doFlockSim(float dt) {
             mOutOfBounds = true;
         }
     }
-    const CVector cohesion = (f.getFlockCenterOfMassForType(mType, mIndex) - mPos) * f.mCenterOfFlockInfluence;
-    int neighbours[kMaxBoids];
-    int n = 0;
-    f.getNeighbors(mIndex, neighbours, n);
-    CVector separation(0.0f, 0.0f, 0.0f);
-    for (int k = 0; k < n; ++k) {
-        separation += mPos - f.mBoids[neighbours[k]].mPos;
-    }
-    // The weight only chooses the attractor's softer separation; it does not scale the rule.
-    const bool softSeparation = f.mAvoidanceInfluence * (f.mSuperAttractorActive ? 1.0f : 0.0f) != 0.0f;
-    separation *= softSeparation ? kFlockAttractorSeparation : 1.0f;
-    const CVector alignment = f.getFlockAvgVelForType(mType, mIndex) * f.mFlockVelInfluence;
     const CVector bounds = getBoundsAvoidanceVec() * f.mBoundsAvoidanceInfluence;
-    CVector attraction(0.0f, 0.0f, 0.0f);
-    if (f.mSuperAttractorActive && f.mBoids[mIndex].mAlive) {
-        const float d = distance(mPos, f.mSuperAttractorPos);
-        if (d >= f.mSuperAttractorIgnoreRadius && d < f.mSuperAttractorRadius) {
-            attraction = flockNormalised(f.mSuperAttractorPos - mPos) * f.mSuperAttractorStrength;
-        }
-    }
+    // Each rule is worked out only where it is added: out of the box only the bounds count, and
+    // with the attractor on neither cohesion nor alignment does (the means are a pass over the
+    // flock each).
     if (mOutOfBounds) {
         mDesiredVel += bounds;
-    } else if (f.mSuperAttractorActive) {
-        mDesiredVel += bounds + attraction + separation;
     } else {
-        mDesiredVel += bounds + cohesion + separation + alignment;
+        int neighbours[kMaxBoids];
+        int n = 0;
+        f.getNeighbors(mIndex, neighbours, n);
+        CVector separation(0.0f, 0.0f, 0.0f);
+        for (int k = 0; k < n; ++k) {
+            separation += mPos - f.mBoids[neighbours[k]].mPos;
+        }
+        // The weight only chooses the attractor's softer separation; it does not scale the rule.
+        const bool softSeparation = f.mAvoidanceInfluence * (f.mSuperAttractorActive ? 1.0f : 0.0f) != 0.0f;
+        separation *= softSeparation ? kFlockAttractorSeparation : 1.0f;
+        if (f.mSuperAttractorActive) {
+            CVector attraction(0.0f, 0.0f, 0.0f);
+            if (f.mBoids[mIndex].mAlive) {
+                const float d = distance(mPos, f.mSuperAttractorPos);
+                if (d >= f.mSuperAttractorIgnoreRadius && d < f.mSuperAttractorRadius) {
+                    attraction = flockNormalised(f.mSuperAttractorPos - mPos) * f.mSuperAttractorStrength;
+                }
+            }
+            mDesiredVel += bounds + attraction + separation;
+        } else {
+            const CVector cohesion = (f.steeringCentreFor(*this) - mPos) * f.mCenterOfFlockInfluence;
+            const CVector alignment = f.steeringAvgVelFor(*this) * f.mFlockVelInfluence;
+            mDesiredVel += bounds + cohesion + separation + alignment;
+        }
     }
     if (!f.mSuperAttractorActive) {
         mDesiredVel.y -= mDesiredVel.y * f.mLimitYInfluence;
@@ -308,11 +314,7 @@ void Flock::update(float dt) {
             }
         }
     } else {
-        for (Boid& b : mBoids) {
-            if (b.mAlive) {
-                b.doFlockSim(dt);
-            }
-        }
+        steerBoids(dt);
     }
     for (Boid& b : mBoids) {
         if (b.mAlive) {
@@ -666,14 +668,146 @@ CVector Flock::getFlockAvgVelForType(EBoidType type, int exclude) const {
     return n > 0 ? sum / float(n) : CVector(0.0f, 0.0f, 0.0f);
 }
 
+float flockNearerThanSq(float bound) {
+    if (!(bound > 0.0f)) {
+        return -1.0f; // nothing is nearer than zero (or NaN)
+    }
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    float t = bound * bound;
+    if (t == kInf) {
+        t = std::numeric_limits<float>::max();
+    }
+    // bound² is within an ulp of the bound: a step or two either way finds it.
+    while (t > 0.0f && std::sqrt(t) >= bound) {
+        t = std::nextafter(t, 0.0f);
+    }
+    while (t < std::numeric_limits<float>::max() && std::sqrt(std::nextafter(t, kInf)) < bound) {
+        t = std::nextafter(t, kInf);
+    }
+    return t;
+}
+
 void Flock::getNeighbors(int i, int* out, int& n) const {
-    n = 0;
-    const CVector& p = mBoids[i].mPos;
+    if (mSteeringPassOn) {
+        getNeighborsFromCopy(i, out, n);
+        return;
+    }
+    // Squared distances against the exact bound of the strict sight test, and no branch per
+    // pair: each index is written and kept only when the boid is in sight.
+    const float limitSq = flockNearerThanSq(mBoidSightDist);
+    const CVector p = mBoids[i].mPos;
+    int count = 0;
     for (int j = 0; j < kMaxBoids; ++j) {
-        if (j != i && mBoids[j].mAlive && distance(p, mBoids[j].mPos) < mBoidSightDist) {
-            out[n++] = j;
+        const Boid& b = mBoids[j];
+        const float dx = p.x - b.mPos.x;
+        const float dy = p.y - b.mPos.y;
+        const float dz = p.z - b.mPos.z;
+        const bool seen = (dx * dx + dy * dy + dz * dz <= limitSq) & b.mAlive & (j != i);
+        out[count] = j;
+        count += seen ? 1 : 0;
+    }
+    n = count;
+}
+
+void Flock::steerBoids(float dt) {
+    mSteeringSums = SteeringSums{};
+    mSteeringCopy.mSightLimitSq = flockNearerThanSq(mBoidSightDist);
+    for (int i = 0; i < kMaxBoids; ++i) {
+        countInSteeringSums(mBoids[i], 1);
+        copyForSteering(i);
+    }
+    mSteeringPassOn = true;
+    for (int i = 0; i < kMaxBoids; ++i) {
+        Boid& b = mBoids[i];
+        if (b.mAlive) {
+            countInSteeringSums(b, -1);
+            b.doFlockSim(dt);
+            countInSteeringSums(b, 1);
+            copyForSteering(i);
         }
     }
+    mSteeringPassOn = false;
+}
+
+void Flock::copyForSteering(int i) {
+    const Boid& b = mBoids[i];
+    mSteeringCopy.mX[i] = b.mPos.x;
+    mSteeringCopy.mY[i] = b.mPos.y;
+    mSteeringCopy.mZ[i] = b.mPos.z;
+    mSteeringCopy.mLive[i] = b.mAlive ? -1 : 0;
+}
+
+void Flock::getNeighborsFromCopy(int i, int* out, int& n) const {
+    const SteeringCopy& c = mSteeringCopy;
+    const float px = c.mX[i];
+    const float py = c.mY[i];
+    const float pz = c.mZ[i];
+    const float limitSq = c.mSightLimitSq;
+    // Masks first, in a loop the compiler runs four lanes wide; then the indices kept, a group
+    // of eight at a time: few boids are in sight, so most groups are passed over whole.
+    int32_t seen[kMaxBoids];
+    for (int j = 0; j < kMaxBoids; ++j) {
+        const float dx = px - c.mX[j];
+        const float dy = py - c.mY[j];
+        const float dz = pz - c.mZ[j];
+        seen[j] = (dx * dx + dy * dy + dz * dz <= limitSq ? -1 : 0) & c.mLive[j];
+    }
+    seen[i] = 0;
+    constexpr int kGroup = 8;
+    static_assert(kMaxBoids % kGroup == 0, "whole groups");
+    int count = 0;
+    for (int g = 0; g < kMaxBoids; g += kGroup) {
+        int32_t any = 0;
+        for (int j = g; j < g + kGroup; ++j) {
+            any |= seen[j];
+        }
+        if (any == 0) {
+            continue;
+        }
+        for (int j = g; j < g + kGroup; ++j) {
+            out[count] = j;
+            count -= seen[j];
+        }
+    }
+    n = count;
+}
+
+void Flock::countInSteeringSums(const Boid& b, int sign) {
+    if (!b.mAlive || b.mType != eBoidTypeDefault) {
+        return;
+    }
+    SteeringSums& s = mSteeringSums;
+    const double k = double(sign);
+    if (!b.mOutOfBounds) {
+        s.mPos[0] += k * double(b.mPos.x);
+        s.mPos[1] += k * double(b.mPos.y);
+        s.mPos[2] += k * double(b.mPos.z);
+        s.mNumPos += sign;
+    }
+    s.mVel[0] += k * double(b.mVel.x);
+    s.mVel[1] += k * double(b.mVel.y);
+    s.mVel[2] += k * double(b.mVel.z);
+    s.mNumVel += sign;
+}
+
+CVector Flock::steeringCentreFor(const Boid& b) const {
+    if (!mSteeringPassOn || b.mType != eBoidTypeDefault) {
+        return getFlockCenterOfMassForType(b.mType, b.mIndex);
+    }
+    const SteeringSums& s = mSteeringSums;
+    const double n = double(s.mNumPos);
+    return s.mNumPos > 0 ? CVector(float(s.mPos[0] / n), float(s.mPos[1] / n), float(s.mPos[2] / n))
+                         : CVector(0.0f, 0.0f, 0.0f);
+}
+
+CVector Flock::steeringAvgVelFor(const Boid& b) const {
+    if (!mSteeringPassOn || b.mType != eBoidTypeDefault) {
+        return getFlockAvgVelForType(b.mType, b.mIndex);
+    }
+    const SteeringSums& s = mSteeringSums;
+    const double n = double(s.mNumVel);
+    return s.mNumVel > 0 ? CVector(float(s.mVel[0] / n), float(s.mVel[1] / n), float(s.mVel[2] / n))
+                         : CVector(0.0f, 0.0f, 0.0f);
 }
 
 void Flock::getBoidsInSphere(const CVector& centreWS, float radius, int* out, int& n) const {

@@ -117,6 +117,9 @@ class Flock : public VelbinEventListener {
     // Rigid-body contacts between boids.
     bool boidsColliding(const Boid& a, const Boid& b, CVector& normal, CVector& contact, float& depth) const;
     void resolveCollisionsAndSetForces();
+    // The steering step of a frame: every live boid's doFlockSim in index order, the means of its
+    // type kept as running sums instead of a pass over the flock per boid.
+    void steerBoids(float dt);
     void wrapBoidsWithinBounds();
     void calcCOF(float dt);
 
@@ -191,6 +194,34 @@ class Flock : public VelbinEventListener {
     BoidCap mBaseCap;
 
   private:
+    // Running sums over the default type's live boids while steerBoids runs: the positions of
+    // those inside the box and the velocities of all. A boid is taken out while it steers and
+    // put back once it has moved, so later boids see its new state as the queries would. In
+    // double, the means differ from the queries' float sums by those sums' own rounding only.
+    struct SteeringSums {
+        double mPos[3];
+        double mVel[3];
+        int mNumPos;
+        int mNumVel;
+    };
+    // The cohesion centre and the alignment velocity one boid steers by: the flock's means of its
+    // type without it (from the running sums while they run).
+    CVector steeringCentreFor(const Boid& b) const;
+    CVector steeringAvgVelFor(const Boid& b) const;
+    // One boid into (+1) or out of (-1) the running sums, by its current state.
+    void countInSteeringSums(const Boid& b, int sign);
+    // The live boids' positions packed by axis while steerBoids runs, each boid's copied as it
+    // moves: the sight test of every pair reads a few cache lines instead of the whole table.
+    struct SteeringCopy {
+        float mX[kMaxBoids];
+        float mY[kMaxBoids];
+        float mZ[kMaxBoids];
+        int32_t mLive[kMaxBoids]; // -1 alive, 0 dead
+        float mSightLimitSq;
+    };
+    void copyForSteering(int i);
+    // getNeighbors from the packed copy: the same boids in the same order.
+    void getNeighborsFromCopy(int i, int* out, int& n) const;
     // The owner's kill rules for one boid: asked, told, then dead; no owner: just dead.
     void killThroughOwner(int i, int player);
     // The velocity rule of step 6 for one vector.
@@ -203,11 +234,18 @@ class Flock : public VelbinEventListener {
     void noTowerOnce(const char* what);
 
     bool mToldNoTower = false;
+    bool mSteeringPassOn = false;
+    SteeringSums mSteeringSums{};
+    SteeringCopy mSteeringCopy{};
 };
 
 // The closest points of segments p1-q1 and p2-q2: s on the first, t on the second; the squared
 // distance between them.
 float mySegSegDistSq(const CVector& p1, const CVector& q1, const CVector& p2, const CVector& q2, float& s, float& t);
+// The largest squared distance whose rounded square root is still below `bound` (-1 when none
+// is): a squared distance at most this passes the strict test distance < bound, and no other
+// does, so the root is needed only for what passes.
+float flockNearerThanSq(float bound);
 // The point of an oriented box (centre, half extents, Euler orientation) nearest to p.
 CVector ClosestPointToOOBB(const CVector& p, const CVector& centre, const CVector& halfExtents,
                            const CEulerAngles& orient);

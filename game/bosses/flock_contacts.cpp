@@ -11,6 +11,8 @@
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr float kContactShapeRadius = 1.1f; // a falling shape, and a stack's capsule
@@ -68,15 +70,21 @@ void Flock::addCollisionSphere(const CVector& centreWS, float radius) {
 }
 
 void Flock::handleSphereCollisions() {
+    // Squared distances against each sphere's exact bound: the root only for a boid inside.
+    float insideSq[kMaxColSpheres];
+    for (int j = 0; j < mNumColSpheres; ++j) {
+        insideSq[j] = flockNearerThanSq(mColSphereRadii[j]);
+    }
     for (Boid& b : mBoids) {
         if (!b.mAlive) {
             continue;
         }
         for (int j = 0; j < mNumColSpheres; ++j) {
             const CVector& c = mColSphereCenters[j];
-            const float r = mColSphereRadii[j];
-            const float d = distance(b.mPos, c);
-            if (d < r) {
+            const float dSq = (b.mPos - c).lengthSq();
+            if (dSq <= insideSq[j]) {
+                const float d = std::sqrt(dSq);
+                const float r = mColSphereRadii[j];
                 b.mPos = d > 0.0f ? c + (b.mPos - c) * (r / d) : c;
             }
         }

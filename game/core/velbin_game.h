@@ -50,6 +50,9 @@ class VelbinGame : public CGame {
     // keep what the game object holds (volumes changed since, new profiles).
     bool mProfilesLoaded = false;
     void setFirstPlayerController(int controller) { mFirstPlayerController = controller; }
+    // Lifts the no-saving choice a player made after a storage error (saveProfiles sets it):
+    // the next save tries the storage device again.
+    void enableSaving() { mSaveDisabled = false; }
 
     // The camera shaker the current mode shakes the view with; null when none.
     VelbinCamShaker* mCamShaker = nullptr;

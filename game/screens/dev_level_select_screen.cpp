@@ -1,9 +1,16 @@
 // The developers' level list (see dev_level_select_screen.h).
 #include "game/screens/dev_level_select_screen.h"
 
+#include "engine/runtime/os/revision.h"
 #include "game/core/level_table.h"
 #include "game/screens/front_end_state.h"
 #include "game/screens/screen_mgr.h"
+
+namespace {
+
+constexpr int kUnnamedLevelStringId = 166;
+
+} // namespace
 
 bool VelbinDevLevelSelectScreen::init(unsigned) {
     setUpPlainListMenu(mLevelMenu, this);
@@ -12,7 +19,10 @@ bool VelbinDevLevelSelectScreen::init(unsigned) {
         if (row.mIsLMPRLevel) {
             continue;
         }
-        if (mLevelMenu.addItem(row.mNameStringID, false, false, nullptr)) {
+        // The 0.8 build's levels without a name of their own show their file name.
+        const bool byFileName = isEarlyRevision() && row.mNameStringID == kUnnamedLevelStringId;
+        if (byFileName ? mLevelMenu.addUnlocalizedItem(row.mFileName, false, false, nullptr)
+                       : mLevelMenu.addItem(row.mNameStringID, false, false, nullptr)) {
             mLevelMenu.setMenuItemValue(mLevelMenu.mItemCount - 1, level);
         }
     }

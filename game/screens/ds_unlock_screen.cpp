@@ -8,6 +8,7 @@
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/material_textures.h"
 #include "game/screens/front_end_state.h"
@@ -65,7 +66,9 @@ bool VelbinDSUnlockScreen::init(unsigned) {
     params.bottom = 393;
     FastString text = Velbin::Text.translateSIDToLocalizedKAVString(kInstructionsStringId);
     mInstructions.init(text, params, nullptr, 0, 1.0f);
-    mInstructions.mParams.fontSize = 5.0f; // drawn smaller than it was laid out
+    if (!isEarlyRevision() && !isInterimRevision()) {
+        mInstructions.mParams.fontSize = 5.0f; // drawn smaller than it was laid out
+    }
     mLinkState = eWaiting;
     initBottomButtons(VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton), kBackLabelStringId, nullptr, -1,
                       nullptr, -1, 0.0f, false);
@@ -74,6 +77,10 @@ bool VelbinDSUnlockScreen::init(unsigned) {
 
 void VelbinDSUnlockScreen::update(float dt, bool) {
     mQuietTime += dt;
+    if (isEarlyRevision()) {
+        // The 0.8 build had no link yet: the screen waits until its button is pressed.
+        return;
+    }
     char send[kMessageSize];
     std::memcpy(send, mUnlocked ? kDoneMessage : kIdleMessage, kMessageSize);
     // The handheld may fill all 16 bytes: one more keeps the text terminated.

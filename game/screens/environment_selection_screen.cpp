@@ -135,8 +135,9 @@ VelbinEnvironmentSelectionScreen::~VelbinEnvironmentSelectionScreen() {
 }
 
 Velbin::EEnvironmentType VelbinEnvironmentSelectionScreen::startEnvironment() const {
+    // The 0.8 build started on the last level played whatever level had just been played.
     const int current = gGame->getCurrentLevelIndex();
-    if (isLevelInTable(current)) {
+    if (!isEarlyRevision() && isLevelInTable(current)) {
         return Velbin::LevelProperties[current].mEnvType;
     }
     // The last level played comes from the save file: one outside the table counts as none.
@@ -163,7 +164,9 @@ bool VelbinEnvironmentSelectionScreen::init(unsigned) {
         return false;
     }
     Velbin::EEnvironmentType start = startEnvironment();
-    if (VelbinGame* game = envSelectionGame(); game && game->mPendingEnvironment != -1) {
+    // The 0.8 build kept no environment to come back to.
+    VelbinGame* pending = isEarlyRevision() ? nullptr : envSelectionGame();
+    if (VelbinGame* game = pending; game && game->mPendingEnvironment != -1) {
         start = Velbin::EEnvironmentType(game->mPendingEnvironment);
         game->mPendingEnvironment = -1;
     }
@@ -312,7 +315,7 @@ void VelbinEnvironmentSelectionScreen::update(float dt, bool) {
         if (isAreaOpen(area)) {
             if (area != mHoveredArea[p]) {
                 playGlobalSound(VelbinGlobalAsset::Sound::MenuScroll);
-                vibrateWiimote(p, 1.0f, 1.0f, 0.05f);
+                vibrateWiimote(p, 1.0f, 1.0f, isEarlyRevision() ? 0.1f : 0.05f);
             }
             const SControlInstance* controls = gGame->getControlInstance(p);
             if (controls && !overlayOpen() && !walkPending()) {
@@ -366,7 +369,8 @@ void VelbinEnvironmentSelectionScreen::update(float dt, bool) {
 }
 
 void VelbinEnvironmentSelectionScreen::updateBossBadges() {
-    if (gGame->getGameMode() != 0 || mSelectionScreen != kPlanetPage) {
+    // The 0.8 build's map had no badges.
+    if (isEarlyRevision() || gGame->getGameMode() != 0 || mSelectionScreen != kPlanetPage) {
         return;
     }
     const CGame::PlayerProfile* profile = getFirstPlayerProfile();
@@ -482,7 +486,8 @@ void VelbinEnvironmentSelectionScreen::leftSoftButtonPressed(int) {
     if (overlayOpen()) {
         return;
     }
-    if (mSelectionScreen == kSpacePage) {
+    // The 0.8 build's button led to the main menu from the space page too.
+    if (mSelectionScreen == kSpacePage && !isEarlyRevision()) {
         if (VelbinGame* game = envSelectionGame()) {
             game->mPendingEnvironment = Velbin::eEnvCity;
         }

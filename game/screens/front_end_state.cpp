@@ -15,8 +15,9 @@
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_menu.h"
 
-CGame::PlayerProfile* getFirstPlayerProfile() {
-    const int slot = gGame->getPlayerIndexWithController(gGame->getFirstPlayerController());
+namespace {
+
+CGame::PlayerProfile* profileOfSlot(int slot) {
     if (slot < 0 || slot >= CGame::kPlayerCount) {
         return nullptr;
     }
@@ -25,6 +26,16 @@ CGame::PlayerProfile* getFirstPlayerProfile() {
         return nullptr;
     }
     return &gGame->getProfile(profile);
+}
+
+} // namespace
+
+CGame::PlayerProfile* getFirstPlayerProfile() {
+    return profileOfSlot(gGame->getPlayerIndexWithController(gGame->getFirstPlayerController()));
+}
+
+CGame::PlayerProfile* getFirstActivePlayerProfile() {
+    return profileOfSlot(gGame->getNextActivePlayerInfoIndex(-1));
 }
 
 bool isLevelInTable(int level) {
@@ -41,7 +52,7 @@ void playGlobalSound(VelbinGlobalAsset::Sound::EName sound) {
     }
 }
 
-void updateLevelListPressFeedback(const VelbinBaseScreen& screen, const VelbinMenu& menu) {
+void updateLevelListPressFeedback(const VelbinBaseScreen& screen, const VelbinMenu& menu, bool writeCursorDirectly) {
     const int highlighted = menu.mHighlighted;
     if (highlighted < 0 || highlighted >= menu.mItemCount || menu.mItems[highlighted].mLocked) {
         return;
@@ -52,10 +63,17 @@ void updateLevelListPressFeedback(const VelbinBaseScreen& screen, const VelbinMe
         if (!controls) {
             continue;
         }
+        auto setCursor = [p, writeCursorDirectly](EUICursorState state) {
+            if (writeCursorDirectly) {
+                gVelbinInput->mUICursorState[p] = state;
+            } else {
+                gVelbinInput->setUICursor(p, state);
+            }
+        };
         if (controls->justPressed(eControlActionBtn)) {
-            gVelbinInput->setUICursor(p, eUICursorPress);
+            setCursor(eUICursorPress);
         } else if (controls->justReleased(eControlActionBtn)) {
-            gVelbinInput->setUICursor(p, eUICursorPoint);
+            setCursor(eUICursorPoint);
             if (pointedAtChosen) {
                 playGlobalSound(VelbinGlobalAsset::Sound::MenuOkPressed);
             }

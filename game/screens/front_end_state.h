@@ -14,6 +14,8 @@ struct textureStruct;
 // The profile of the player who holds the first player controller; null when that player has
 // none (a guest, or nobody holds the controller), so that no caller reads profile -1.
 CGame::PlayerProfile* getFirstPlayerProfile();
+// The profile of the first active current-player record, null as above.
+CGame::PlayerProfile* getFirstActivePlayerProfile();
 bool isLevelInTable(int level);
 // Whether the profile has completed the level; levels beyond what a profile records never are.
 bool hasProfileCompletedLevel(const CGame::PlayerProfile* profile, int level);
@@ -21,8 +23,10 @@ bool hasProfileCompletedLevel(const CGame::PlayerProfile* profile, int level);
 void playGlobalSound(VelbinGlobalAsset::Sound::EName sound);
 // The level lists' answer to the action button while their highlighted item is open: the
 // cursor closes on a press and opens on a release, and a release while some pointer is on the
-// chosen item plays the confirmation sound.
-void updateLevelListPressFeedback(const VelbinBaseScreen& screen, const VelbinMenu& menu);
+// chosen item plays the confirmation sound. Written directly, the cursor state ignores the
+// setter's rule for a disconnected controller.
+void updateLevelListPressFeedback(const VelbinBaseScreen& screen, const VelbinMenu& menu,
+                                  bool writeCursorDirectly = false);
 // The level lists' menu: sizes, colours, columns 128 apart from x 120, the scroll area over the
 // middle of the window, an item chosen by releasing the button on it.
 void setUpLevelListMenu(VelbinMenu& menu, VelbinBaseScreen* owner, int rowsPerColumn, float firstItemY);

@@ -34,6 +34,10 @@ bool VelbinGameScreenBase::init(unsigned) {
     mPlatformPaused = false;
     mPaused = false;
     mPausingController = -1;
+    // The 0.8 build ran the stress step before the game loop started.
+    if (isEarlyRevision()) {
+        runLevelLoadStressStep();
+    }
     debugPrintf("gameLoop() {\n");
     gGame->resetCheats();
     String error;
@@ -74,6 +78,12 @@ void VelbinGameScreenBase::update(float dt, bool) {
         gGame->playQueuedVideos();
         gShouldNotHitTheDisk = true;
     }
+    if (!isEarlyRevision()) {
+        runLevelLoadStressStep();
+    }
+}
+
+void VelbinGameScreenBase::runLevelLoadStressStep() {
     if (gGame->isDebugFlagSet(eDebugFlagRunLevelLoadingStressTest) && Velbin::LevelProperties.mCount > 0) {
         debugPrintf("LEVEL_LOAD_STRESS_TEST: Level loaded.\n");
         dumpHeapStats(&gOurHeap, 5, nullptr);
@@ -138,7 +148,10 @@ void VelbinGameScreenBase::restartLevel() {
 void VelbinGameScreenBase::gotoNextLevel() {
     const int level = gGame->getCurrentLevelIndex();
     const int count = Velbin::LevelProperties.mCount;
-    if (gGame->isWiiDSLevel(level)) {
+    // The 0.8 build went on from a handheld level as from any other, and played the bosses in
+    // party play too.
+    const bool early = isEarlyRevision();
+    if (gGame->isWiiDSLevel(level) && !early) {
         returnToLevelSelect();
     } else if (gGame->getGameMode() == 3) {
         if (level + 1 >= count) {
@@ -158,7 +171,7 @@ void VelbinGameScreenBase::gotoNextLevel() {
         }
     } else {
         int next = level + 1;
-        if (gGame->getGameMode() == 2) {
+        if (gGame->getGameMode() == 2 && !early) {
             while (next < count && isLevelABossLevel(next)) {
                 ++next;
             }
@@ -177,7 +190,13 @@ void VelbinGameScreenBase::gotoNextLevel() {
 
 void VelbinGameScreenBase::returnToLevelSelect() {
     CMini3D::clear(1);
-    mOwner->gotoNewScreen(eScrGameUnloading, gGame->getGameMode() == 3 ? eScrLMPRLevelSelect : eScrEnvironmentSelect);
+    const int mode = gGame->getGameMode();
+    EVelbinScreenType target = mode == 3 ? eScrLMPRLevelSelect : eScrEnvironmentSelect;
+    // The 0.8 build went back to the developers' list a single-player level was started from.
+    if (isEarlyRevision() && mode == 0 && mOwner->screenIsOnStack(eScrDevLevelSelect)) {
+        target = eScrDevLevelSelect;
+    }
+    mOwner->gotoNewScreen(eScrGameUnloading, target);
 }
 
 bool VelbinPauseScreen::init(unsigned) {
@@ -193,10 +212,11 @@ bool VelbinPauseScreen::init(unsigned) {
 
 void VelbinPauseScreen::update(float dt, bool) {
     VelbinGameScreenBase* game = dynamic_cast<VelbinGameScreenBase*>(mOwner->mCurScreen);
+    // The 0.8 build's overlay stays until the platform pause screen closes it, and leaves the
+    // screen fade alone.
+    const bool early = isEarlyRevision();
     if (!game || !game->mPaused) {
-        if (isEarlyRevision()) {
-            mOwner->gotoPrevOverlay();
-        } else {
+        if (!early) {
             mOwner->gotoPrevOverlay(eScrPause);
         }
         return;
@@ -204,7 +224,9 @@ void VelbinPauseScreen::update(float dt, bool) {
     mHandOverTime += dt;
     if (mHandedOver && mHandOverTime > kHandOverDelay) {
         mOwner->gotoNewOverlay(eScrPlatformPause, 0);
-        gGame->fadeFromTo(0x00FFFFFFu, 0x00FFFFFFu, 0.0f);
+        if (!early) {
+            gGame->fadeFromTo(0x00FFFFFFu, 0x00FFFFFFu, 0.0f);
+        }
         kill();
     }
     if (game->mDimTime >= VelbinGameScreenBase::kDimTime && !mHandedOver) {

@@ -31,6 +31,10 @@ class VelbinGameScreenBase : public VelbinBaseScreen {
     bool mPaused = false;
     int mPausingController = -1;
     float mDimAmount = 0.0f;
+
+  private:
+    // With the debug flag set, a jump to the loading screen of a random non-race level.
+    void runLevelLoadStressStep();
 };
 
 class VelbinPauseScreen : public VelbinBaseScreen {

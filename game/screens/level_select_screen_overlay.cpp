@@ -66,6 +66,15 @@ bool VelbinLevelSelectScreenOverlay::init(unsigned environment) {
     mHoveredLevel = mHoveredNameSID = -1;
     mEnvironment = int(environment);
     mMapTex = textureStruct();
+    if (isInterimRevision()) {
+        // The interim build opened every level, the handheld ones too (that flag's switch also
+        // flips the game's handheld unlock).
+        for (EDebugFlag flag : {eDebugFlagUnlockAllLevels, eDebugFlagUnlockWIIDSLevels}) {
+            if (!gGame->isDebugFlagSet(flag)) {
+                gGame->toggleDebugFlag(flag);
+            }
+        }
+    }
     const bool known = environment < unsigned(kEnvironmentCount);
     if (known) {
         mEnvironmentNameSID = kEnvironments[environment].nameStringId;
@@ -80,8 +89,13 @@ bool VelbinLevelSelectScreenOverlay::init(unsigned environment) {
         return false;
     }
     textureStruct* button = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton);
-    initBottomButtonsWithButtonWidth(button, kBackLabelStringId, nullptr, -1, button, kPlayLabelStringId, 160.0f, 0.0f,
-                                     false);
+    if (isEarlyRevision()) {
+        // The 0.8 build fitted each button to its label.
+        initBottomButtons(button, kBackLabelStringId, nullptr, -1, button, kPlayLabelStringId, 0.0f, false);
+    } else {
+        initBottomButtonsWithButtonWidth(button, kBackLabelStringId, nullptr, -1, button, kPlayLabelStringId, 160.0f,
+                                         0.0f, false);
+    }
     return true;
 }
 
@@ -90,7 +104,12 @@ void VelbinLevelSelectScreenOverlay::fillMenu(Velbin::EEnvironmentType environme
     const bool unlockAll = gGame->isDebugFlagSet(eDebugFlagUnlockAllLevels);
     // Without a profile nothing counts as completed: only the first level (and the handheld
     // levels, which are never locked) can be started.
-    const CGame::PlayerProfile* profile = singlePlayer ? getFirstPlayerProfile() : nullptr;
+    // The 0.8 build read the progress of the first active player rather than of the one holding
+    // the first player controller.
+    const CGame::PlayerProfile* profile = nullptr;
+    if (singlePlayer) {
+        profile = isEarlyRevision() ? getFirstActivePlayerProfile() : getFirstPlayerProfile();
+    }
     bool earlierNotCompleted = false;
     int position = 0;
     for (int level = 0; level < Velbin::LevelProperties.mCount; ++level) {
@@ -174,7 +193,9 @@ void VelbinLevelSelectScreenOverlay::update(float dt, bool) {
     mChosenLevel = chosen >= 0 && chosen < mLevelMenu.mItemCount ? mLevelMenu.getMenuItemValue(chosen) : -1;
     mChosenNameSID = nameOf(mChosenLevel);
 
-    mNeedsHandheldUnlock = gGame->isWiiDSLevel(mChosenLevel) && !gGame->getSaveSettings().mHandheldUnlocked;
+    // The interim build never led to the unlock screen.
+    mNeedsHandheldUnlock =
+        !isInterimRevision() && gGame->isWiiDSLevel(mChosenLevel) && !gGame->getSaveSettings().mHandheldUnlocked;
     mBottomButtons[eRightButton].changeSID(mNeedsHandheldUnlock ? kUnlockLabelStringId : kPlayLabelStringId);
 
     updateLevelListPressFeedback(*this, mLevelMenu);
@@ -203,7 +224,8 @@ void VelbinLevelSelectScreenOverlay::render() {
     }
     const LevelRecords records = getRecords(mChosenLevel);
     const bool skydiving = Velbin::LevelProperties[mChosenLevel].mGameType == Velbin::eGameTypeSkydiving;
-    if (!skydiving && !isLevelAShapeCollectingLevel(mChosenLevel)) {
+    // The 0.8 build shows it on the shape-collecting levels too.
+    if (!skydiving && (isEarlyRevision() || !isLevelAShapeCollectingLevel(mChosenLevel))) {
         drawGlobalImage(records.mGuruTime ? VelbinGlobalAsset::Image::UiStageSelectGuruTime
                                           : VelbinGlobalAsset::Image::UiStageSelectGuruTimeGrey,
                         386.0f, 363.0f);
@@ -226,8 +248,10 @@ void VelbinLevelSelectScreenOverlay::render() {
 
 void VelbinLevelSelectScreenOverlay::rightSoftButtonPressed(int) {
     if (mNeedsHandheldUnlock) {
-        // The map built again after the unlock screen starts on this environment, this list open.
-        if (VelbinGame* game = dynamic_cast<VelbinGame*>(gGame)) {
+        // The map built again after the unlock screen starts on this environment, this list open
+        // (the 0.8 build's map keeps no such environment).
+        VelbinGame* game = isEarlyRevision() ? nullptr : dynamic_cast<VelbinGame*>(gGame);
+        if (game) {
             game->mPendingEnvironment = mEnvironment;
         }
         if (mOwner) {

@@ -71,7 +71,8 @@ void VelbinLMPRLevelSelectScreen::update(float dt, bool) {
     const int chosen = mLevelMenu.mChosen;
     const int level = chosen >= 0 && chosen < mLevelMenu.mItemCount ? mLevelMenu.getMenuItemValue(chosen) : -1;
     mChosenNameSID = isLevelInTable(level) ? Velbin::LevelProperties[level].mNameStringID : -1;
-    updateLevelListPressFeedback(*this, mLevelMenu);
+    // The 0.8 build wrote the cursor state as it stood, a disconnected controller's too.
+    updateLevelListPressFeedback(*this, mLevelMenu, isEarlyRevision());
 }
 
 void VelbinLMPRLevelSelectScreen::render() {

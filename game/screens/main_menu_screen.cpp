@@ -17,6 +17,7 @@
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/menu_ids.h"
+#include "game/screens/model_caching_tester.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/sound_caching_tester.h"
 #include "game/screens/velbin_overlay.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr int kFullVolume = 10;
 constexpr float kSplashFadeSeconds = 0.5f;
 constexpr int kStartLabel = kPlayLabelStringId, kJoinLabel = 222;
+constexpr int kJoinCaptionId = 57; // over the first empty player box
 // The 0.8 build's second soft button of the settings platform.
 constexpr int kEarlySettingsRightLabel = 237;
 constexpr float kTitleY = 118.0f;
@@ -146,13 +148,14 @@ bool VelbinMainMenuScreen::init(unsigned param) {
         gGame->setCurrentLevelIndex(-1);
     }
     mGoingToCredits = !early && param == kCreditsParam;
-    if (early) {
-        mPlatformChanged = true;
-    }
     mSelectingController = -1;
     // The save is read once a run: a menu built again after a level keeps the volumes and
     // profiles the game object holds.
     VelbinGame* game = mainMenuGame();
+    // The 0.8 build offers the storage device again to a player who declined saving.
+    if (early && game) {
+        game->enableSaving();
+    }
     if (game && !game->mProfilesLoaded) {
         game->mProfilesLoaded = true;
         if (gGame->loadProfiles() != 0) {
@@ -279,7 +282,18 @@ void VelbinMainMenuScreen::drivePlatformsAndRail(float dt) {
 }
 
 void VelbinMainMenuScreen::update(float dt, bool) {
-    // The 0.8 build's debug tester, made on first use and kept for the rest of the program.
+    // The 0.8 build's two debug testers, each made on first use and kept for the rest of the
+    // program; the model tester runs first.
+    if (isEarlyRevision() && gGame->isDebugFlagSet(eDebugFlagUseShapeCam)) {
+        static VelbinModelCachingTester* models = new VelbinModelCachingTester();
+        bool still = false, animated = false, texture = false;
+        for (int k = 0; k < kMenuPlayers; ++k) {
+            still = still || gVelbinInput->isJustPressed(VelbinInput::eMenuOne, k);
+            animated = animated || gVelbinInput->isJustPressed(VelbinInput::eMenuTwo, k);
+            texture = texture || gVelbinInput->isJustPressed(VelbinInput::eMenuBack, k);
+        }
+        models->update(still, animated, texture);
+    }
     if (isEarlyRevision() && gGame->isDebugFlagSet(eDebugFlagBigProfileHeads)) {
         static VelbinSoundCachingTester* tester = new VelbinSoundCachingTester();
         bool load = false, remove = false;
@@ -362,6 +376,7 @@ void VelbinMainMenuScreen::updateMenuPlatforms(float dt) {
     if (current == eMenuPlatformWhoIsPlaying || current == eMenuPlatformSettings) {
         return;
     }
+    bool chosenNow = false;
     if (mRail.mState == eRailAtPlatform) {
         MenuSlotPointing pointing;
         pointing.begin();
@@ -370,12 +385,13 @@ void VelbinMainMenuScreen::updateMenuPlatforms(float dt) {
         }
         pointing.finish(*mPlatforms[current]);
         if (pointing.mSelected) {
-            mSelectionPending = true;
-            mSelectedSlot = pointing.mSelectedSlot;
-            mSelectingController = pointing.mSelectingController;
+            chooseSlot(pointing.mSelectedSlot, pointing.mSelectingController);
+            chosenNow = true;
         }
     }
-    if (mSelectionPending) {
+    if (mSelectionPending && isEarlyRevision() && !chosenNow) {
+        carryOutEarlyChoice(current);
+    } else if (mSelectionPending && !isEarlyRevision()) {
         mSelectionPending = false;
         const MenuSlot& slot = mPlatforms[current]->mSlots[mSelectedSlot];
         if (slot.mTarget != eMenuPlatformStay && slot.mTarget != eMenuPlatformNone) {
@@ -387,6 +403,32 @@ void VelbinMainMenuScreen::updateMenuPlatforms(float dt) {
         mSelectedSlot = 0;
     }
     drivePlatformsAndRail(dt);
+}
+
+void VelbinMainMenuScreen::chooseSlot(int slot, int controller) {
+    mSelectionPending = true;
+    mSelectedSlot = slot;
+    mSelectingController = controller;
+    // The 0.8 build first turns the chosen item to the front; a later choice replaces it.
+    if (isEarlyRevision()) {
+        mPlatforms[getCurrentPlatform()]->mNotches.setCurrentNotch(slot);
+    }
+}
+
+void VelbinMainMenuScreen::carryOutEarlyChoice(int current) {
+    MenuPlatform& platform = *mPlatforms[current];
+    const int target = WrapNotch(platform.mNotches.mTargetAngle, 360);
+    if (platform.getWrappedAngle() != target) {
+        return;
+    }
+    mSelectionPending = false;
+    const MenuSlot& slot = platform.mSlots[platform.getSelectedNotch()];
+    if (slot.mTarget != eMenuPlatformStay && slot.mTarget != eMenuPlatformNone) {
+        changePlatform(slot.mTarget);
+    }
+    VelbinGlobalAssets::playSound(VelbinGlobalAsset::Sound::MenuOkPressed);
+    mRail.setState(eRailBackOff);
+    processMenuSelections(slot.mLabelId, mSelectingController);
 }
 
 void VelbinMainMenuScreen::startGame() {
@@ -425,7 +467,11 @@ void VelbinMainMenuScreen::processMenuSelections(int labelId, int) {
         startGame();
         break;
     case 250:
-        gotoPlatform(eMenuPlatformSettings);
+        // The 0.8 build moves there by the item's target alone, the options kept as the previous
+        // platform.
+        if (!isEarlyRevision()) {
+            gotoPlatform(eMenuPlatformSettings);
+        }
         break;
     case 215:
         if (gVelbinScreenMgr) {
@@ -563,10 +609,18 @@ void VelbinMainMenuScreen::rightSoftButtonPressed(int controller) {
         } else if ((mode == 2 && players >= 2 && players <= 4) || (mode == kRaceMode && players == 2)) {
             gotoPlatform(eMenuPlatformDifficulty);
         }
+        // The 0.8 build reports who is playing after every press of it.
+        if (isEarlyRevision()) {
+            gGame->debugPrintOutCurrentPlayers();
+            gGame->debugPrintOutPlayerProfiles();
+        }
         break;
     }
     case eMenuPlatformExtraOptions:
     case eMenuPlatformDifficulty:
+        if (isEarlyRevision() && front.mTarget != eMenuPlatformStay && front.mTarget != eMenuPlatformNone) {
+            gotoPlatform(front.mTarget);
+        }
         processMenuSelections(front.mLabelId, controller);
         break;
     case eMenuPlatformSettings:
@@ -608,7 +662,10 @@ void VelbinMainMenuScreen::render() {
     if (mGoingToCredits) {
         return;
     }
-    mRail.setRenderViewPosAndSettings();
+    // The 0.8 build's rail has set the view in its update.
+    if (!isEarlyRevision()) {
+        mRail.setRenderViewPosAndSettings();
+    }
     CMini3D::setOrigin(kZeroVector);
     if (mBackgroundModel) {
         mBackgroundModel->render(nullptr);
@@ -629,10 +686,11 @@ void VelbinMainMenuScreen::render() {
                  eHAlignCenter, eVAlignCenter, 0.0f, true);
         break;
     case eMenuPlatformWhoIsPlaying:
+        // The 0.8 build shows the join button while the camera still travels, too.
+        if ((mRail.mState == eRailAtPlatform || isEarlyRevision()) && joinButtonShown()) {
+            mJoinButton.render();
+        }
         if (mRail.mState == eRailAtPlatform) {
-            if (joinButtonShown()) {
-                mJoinButton.render();
-            }
             renderCurrentPlayerPics();
         }
         break;
@@ -651,7 +709,8 @@ void VelbinMainMenuScreen::renderCurrentPlayerPics() {
         return;
     }
     // The 0.8 build shows four slots in every mode.
-    const int boxes = gGame->getGameMode() == kRaceMode && !isEarlyRevision() ? 2 : 4;
+    const bool early = isEarlyRevision();
+    const int boxes = gGame->getGameMode() == kRaceMode && !early ? 2 : 4;
     const bool onSigns = getCurrentPlatform() == eMenuPlatformWhoIsPlaying;
     bool labelled = false;
     for (int i = 0; i < boxes; ++i) {
@@ -667,13 +726,19 @@ void VelbinMainMenuScreen::renderCurrentPlayerPics() {
         } else {
             const float size = onSigns && mWhoIsPlayingPlatform.isASignPickedUp() ? 72.0f : 24.0f;
             DrawQuad(*box, x, y, size, size, kEmptyBoxColour, eHAlignCenter, eVAlignCenter, 0.0f, true);
+            // The 0.8 build labels the box under a confirmation box too, and draws the caption at
+            // once, under the overlay batch rather than in it.
             const bool boxOpen = gGame->getNumPlayers() < gGame->getMaxPlayersForCurrentGameMode() &&
-                                 getConfirmationState() == Velbin::eConfirmNone;
+                                 (early || getConfirmationState() == Velbin::eConfirmNone);
             if (onSigns && !labelled && boxOpen) {
                 labelled = true;
                 const float tx = i == 0 ? x - 20.0f : i == 3 ? x + 20.0f : x;
                 const EAnchorPoint anchor = i == 0 ? eAnchorMiddleLeft : i == 3 ? eAnchorMiddleRight : eAnchorCentre;
-                gVelbinOverlay->addText(57, tx, 88.0f, 0xFFFB7B24u, kEmptyBoxColour, 4.5f, anchor, 2);
+                if (early) {
+                    DrawTextWithShadow(kJoinCaptionId, tx, 88.0f, 0xFFFB7B24u, kEmptyBoxColour, 4.5f, anchor, 2);
+                } else {
+                    gVelbinOverlay->addText(kJoinCaptionId, tx, 88.0f, 0xFFFB7B24u, kEmptyBoxColour, 4.5f, anchor, 2);
+                }
             }
         }
         for (int j = 0; j < kMenuPlayers; ++j) {

@@ -34,6 +34,10 @@ class VelbinMainMenuScreen : public VelbinBaseScreen {
     void rightConfirmationButtonPressed(int controller) override;
 
     void updateMenuPlatforms(float dt);
+    // A pointer's choice of a slot of the current platform, carried out by the next platform
+    // update: at once in the release, in the 0.8 build once the platform has turned it to the
+    // front (a later choice replaces a pending one).
+    void chooseSlot(int slot, int controller);
     // What a chosen label does: the game mode, the difficulty and the start, or another screen.
     void processMenuSelections(int labelId, int controller);
     void updateWhoIsPlayingPlat(float dt);
@@ -72,4 +76,7 @@ class VelbinMainMenuScreen : public VelbinBaseScreen {
     void setBottomButtons(int leftLabel, int rightLabel);
     void hideBottomButtons();
     void drivePlatformsAndRail(float dt);
+    // The 0.8 build's pending choice, once the platform's turn has brought an item to the front:
+    // that item is carried out for the controller that chose.
+    void carryOutEarlyChoice(int current);
 };

@@ -2,6 +2,7 @@
 #include "game/screens/menu_camera_rail.h"
 
 #include "engine/render/mini3d.h"
+#include "engine/runtime/os/revision.h"
 
 namespace {
 
@@ -78,6 +79,11 @@ void MenuCameraRail::update(float dt, CVector approachOffset, CVector approachLo
     // The menus never look upwards.
     if (mViewDir * kUnitVectorY > 0.0f) {
         mViewDir = unitOrZero(CVector(0.0f, -1.0f, 4.0f));
+    }
+    // The 0.8 build's rail moves the renderer's view itself; its screens set no view to draw.
+    if (isEarlyRevision()) {
+        CMini3D::setViewPosition(mViewPos);
+        CMini3D::setViewOrientation(delta2Orient(mViewDir));
     }
 }
 

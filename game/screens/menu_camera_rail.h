@@ -18,9 +18,10 @@ class MenuCameraRail {
   public:
     // One step. `approachOffset` is where the camera stands relative to its rail point at the
     // platform, `approachLookAt` the platform it approaches, `backOffLookAt` the one it leaves;
-    // the camera looks 2 feet above either.
+    // the camera looks 2 feet above either. The 0.8 build then sets the renderer's view to the
+    // camera's.
     void update(float dt, CVector approachOffset, CVector approachLookAt, CVector backOffLookAt);
-    // The lights, lens and view of the 3D menu.
+    // The lights, lens and view of the 3D menu (the release's screens call it to draw).
     void setRenderViewPosAndSettings();
 
     // The changed flag is set only when the state differs from the current one.

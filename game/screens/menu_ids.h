@@ -6,5 +6,7 @@ constexpr int kMenuPlayers = 4;
 constexpr int kBackLabelStringId = 213;
 constexpr int kNextLabelStringId = 232;
 constexpr int kPlayLabelStringId = 236;
+// The settings platform's hint under the slider titles.
+constexpr int kSettingsHintStringId = 207;
 constexpr int kPartyPlayMode = 2;
 constexpr int kRaceMode = 3;

@@ -301,7 +301,7 @@ void MenuSlotPointing::pointFor(const MenuPlatform& platform, int p) {
             mHoveredNow[i] = true;
             mLastHoveringController = p;
             if (released && slot.mHovered) {
-                gVelbinInput->setUICursor(p, eUICursorPoint);
+                SetMenuCursor(p, eUICursorPoint);
                 mSelected = true;
                 mSelectedSlot = i;
                 mSelectingController = p;
@@ -309,8 +309,16 @@ void MenuSlotPointing::pointFor(const MenuPlatform& platform, int p) {
                 gVelbinInput->mUICursorOverride[p] = eUICursorPress;
             }
         } else if (gVelbinInput->mUICursorState[p] != eUICursorPress) {
-            gVelbinInput->setUICursor(p, eUICursorPoint);
+            SetMenuCursor(p, eUICursorPoint);
         }
+    }
+}
+
+void SetMenuCursor(int controller, EUICursorState state) {
+    if (isEarlyRevision()) {
+        gVelbinInput->mUICursorState[controller] = state;
+    } else {
+        gVelbinInput->setUICursor(controller, state);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "engine/math/vector.h"
 #include "game/core/draw_2d.h"
 #include "game/core/notch_rotation.h"
+#include "game/core/velbin_input.h"
 #include "game/screens/menu_camera_rail.h"
 #include "game/ui/hud_text.h"
 
@@ -88,6 +89,10 @@ class MenuPlatform {
     // Whether slot i shows its description: on screen, labelled, described and enabled.
     bool slotShowsDescription(int slot) const;
 };
+
+// Sets a controller's pointer-cursor state as the menus do: through the input's setter, which
+// hides the cursor of a disconnected remote, or in the 0.8 build straight into the state.
+void SetMenuCursor(int controller, EUICursorState state);
 
 // A player's turn presses this frame: either of the two controls of each way.
 struct MenuTurnPresses {

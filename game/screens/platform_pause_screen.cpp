@@ -111,6 +111,16 @@ bool VelbinPlatformPauseScreen::resumeAsEarlyBuild(int controller) {
     return true;
 }
 
+void VelbinPlatformPauseScreen::chooseSlot(int slot, int controller) {
+    mSelectionPending = true;
+    mSelectedSlot = slot;
+    mSelectingController = controller;
+    // The 0.8 build first turns the chosen item to the front; a later choice replaces it.
+    if (isEarlyRevision() && mCurPlatform == 0) {
+        mPausePlatform.mNotches.setCurrentNotch(slot);
+    }
+}
+
 void VelbinPlatformPauseScreen::actOnLabel(int labelId, int controller) {
     VelbinGameScreenBase* game = gameScreen();
     switch (labelId) {
@@ -167,16 +177,22 @@ void VelbinPlatformPauseScreen::update(float dt, bool) {
         if (mCurPlatform == 0) {
             pointing.finish(mPausePlatform);
         }
+        bool chosenNow = false;
         if (pointing.mSelected) {
-            mSelectionPending = true;
-            mSelectedSlot = pointing.mSelectedSlot;
-            mSelectingController = pointing.mSelectingController;
+            chooseSlot(pointing.mSelectedSlot, pointing.mSelectingController);
+            chosenNow = true;
         }
-        if (mSelectionPending) {
+        if (mSelectionPending && !isEarlyRevision()) {
             mSelectionPending = false;
             mRail.setState(eRailBackOff);
             actOnLabel(mPausePlatform.mSlots[mSelectedSlot].mLabelId, mSelectingController);
             mSelectedSlot = 0;
+        } else if (mSelectionPending && !chosenNow &&
+                   mPausePlatform.getWrappedAngle() == WrapNotch(mPausePlatform.mNotches.mTargetAngle, 360)) {
+            // The 0.8 build's choice, once the turn has brought it to the front.
+            mSelectionPending = false;
+            mRail.setState(eRailBackOff);
+            actOnLabel(mPausePlatform.mSlots[mPausePlatform.getSelectedNotch()].mLabelId, mSelectingController);
         }
     }
     mPausePlatform.update(dt);
@@ -197,8 +213,11 @@ void VelbinPlatformPauseScreen::formatLevelTitle(char* out, int outSize, const c
 }
 
 void VelbinPlatformPauseScreen::render() {
-    // The 0.8 build drew the platforms straight over the game, without a backdrop.
-    mRail.setRenderViewPosAndSettings();
+    // The 0.8 build drew the platforms straight over the game, without a backdrop, in the view
+    // its rail set in the update.
+    if (!isEarlyRevision()) {
+        mRail.setRenderViewPosAndSettings();
+    }
     textureStruct* wallpaper =
         isEarlyRevision() ? nullptr : VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiWallpaper);
     if (wallpaper) {

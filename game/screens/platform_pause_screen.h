@@ -30,6 +30,9 @@ class VelbinPlatformPauseScreen : public VelbinBaseScreen {
 
     // What a pause-platform label does: resume, ask to restart or quit, or the options.
     void actOnLabel(int labelId, int controller = -1);
+    // A pointer's choice of a pause-platform slot, carried out while the camera rests there: at
+    // once in the release, in the 0.8 build once the platform has turned it to the front.
+    void chooseSlot(int slot, int controller);
     void gotoPlatform(int k);
     // The title line's text for a level outside the race: "<number>  <name>", the name cut.
     static void formatLevelTitle(char* out, int outSize, const char* number, const char* name);

@@ -2,10 +2,12 @@
 #include "game/screens/profile_creation_screen.h"
 
 #include "engine/files/strings/kstring.h"
+#include "engine/math/xform.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/logical_control.h"
@@ -67,13 +69,17 @@ bool VelbinProfileCreationScreen::isSelectable(int picture) const {
 
 bool VelbinProfileCreationScreen::init(unsigned param) {
     mBackground = VelbinMainMenuAssets::getModel(kMenuBackgroundModel);
-    CMini3D::getAmbientLight(&mAmbient[0], &mAmbient[1], &mAmbient[2]);
-    CMini3D::getLightColor(&mLightColour[0], &mLightColour[1], &mLightColour[2], 0);
-    mLightDir = CMini3D::getLightVector(0);
-    mOrigin = CMini3D::getOrigin();
-    mViewPos = CMini3D::getViewPosition();
-    mViewOrient = CMini3D::getViewOrientation();
-    mFocalLength = 23.0f;
+    // The release keeps the menu's lights and view to draw its background in; the 0.8 build
+    // draws it in whatever is current.
+    if (!isEarlyRevision()) {
+        CMini3D::getAmbientLight(&mAmbient[0], &mAmbient[1], &mAmbient[2]);
+        CMini3D::getLightColor(&mLightColour[0], &mLightColour[1], &mLightColour[2], 0);
+        mLightDir = CMini3D::getLightVector(0);
+        mOrigin = CMini3D::getOrigin();
+        mViewPos = CMini3D::getViewPosition();
+        mViewOrient = CMini3D::getViewOrientation();
+        mFocalLength = 23.0f;
+    }
     mParam = param;
     for (bool& h : mHovered) {
         h = false;
@@ -117,7 +123,18 @@ void VelbinProfileCreationScreen::update(float, bool) {
     mHoveredPicture = -1;
 }
 
-void VelbinProfileCreationScreen::render() {
+void VelbinProfileCreationScreen::renderBackground() {
+    if (isEarlyRevision()) {
+        CMini3D::setOrigin(kZeroVector);
+        CXForm at;
+        at.setupTranslate(kZeroVector);
+        CMini3D::instance(at);
+        if (mBackground) {
+            mBackground->render(nullptr);
+        }
+        CMini3D::instanceRestore();
+        return;
+    }
     CMini3D::setAmbientLight(mAmbient[0], mAmbient[1], mAmbient[2]);
     CMini3D::setLightColor(mLightColour[0], mLightColour[1], mLightColour[2], 0);
     CMini3D::setLightVector(mLightDir, 0);
@@ -128,6 +145,10 @@ void VelbinProfileCreationScreen::render() {
     if (mBackground) {
         mBackground->render(nullptr);
     }
+}
+
+void VelbinProfileCreationScreen::render() {
+    renderBackground();
     // The hovered picture last, larger, over its neighbours.
     for (bool hoveredPass : {false, true}) {
         for (int i = 1; i <= kPictures; ++i) {

@@ -33,7 +33,11 @@ class VelbinProfileCreationScreen : public VelbinBaseScreen {
     // Not used by another profile or a joined player; a guest may take any.
     bool isSelectable(int picture) const;
 
+    // The menu's background model; in the release within the lights and view captured by init.
+    void renderBackground();
+
     CModel* mBackground = nullptr; // not owned
+    // The captured render state (the release's; the 0.8 build keeps none).
     float mAmbient[3] = {};
     float mLightColour[3] = {};
     CVector mLightDir = kZeroVector;

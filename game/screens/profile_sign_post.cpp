@@ -167,11 +167,11 @@ int VelbinProfileSignPost::processInput(int, int c) {
         mGrabOffset = mHomePos - grabbed;
         mCarrier = c;
         mHeld = true;
-        gVelbinInput->setUICursor(c, eUICursorGrab);
+        SetMenuCursor(c, eUICursorGrab);
         return ePickedUp;
     }
     if (released) {
-        gVelbinInput->setUICursor(c, eUICursorPoint);
+        SetMenuCursor(c, eUICursorPoint);
         if (!signDragged(false) && mCarrier == c && mHeld && mDragging) {
             mHeld = false;
             mDragging = false;

@@ -4,7 +4,10 @@
 #include "engine/entity/actor.h"
 #include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/tower/velbin_tower.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -88,12 +91,23 @@ void VelbinScoreCounter::getPosition(float& x, float& y, EAnchorPoint& anchor) c
     }
 }
 
+void VelbinScoreCounter::formatScore(int score, char* text, int size) {
+    if (isEarlyRevision()) {
+        std::snprintf(text, size_t(size), "%i", score);
+        return;
+    }
+    // The grouping takes at most 15 characters for any int.
+    char grouped[32];
+    addCommasToNumber(grouped, score);
+    std::snprintf(text, size_t(size), "%s", grouped);
+}
+
 void VelbinScoreCounter::render(float alpha) {
     if (alpha <= 0.0f) {
         return;
     }
     char text[32];
-    addCommasToNumber(text, gVelbinStats.getStat(mStat, mPlayer));
+    formatScore(gVelbinStats.getStat(mStat, mPlayer), text, int(sizeof(text)));
     float x, y;
     EAnchorPoint anchor;
     getPosition(x, y, anchor);

@@ -18,6 +18,8 @@ class VelbinScoreCounter {
     // Nothing at an alpha of 0 or below. At the top right of the safe area (in the race the
     // first player's controller at the top left), sliding down with its tower's start-up.
     void render(float alpha);
+    // The score as it is drawn: grouped by threes (the 0.8 build wrote the bare number).
+    static void formatScore(int score, char* text, int size);
     // Draws at the point with the anchor instead of the computed place.
     void setOverride(float x, float y, EAnchorPoint anchor);
 

@@ -3,6 +3,7 @@
 
 #include "engine/math/random.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/velbin_input.h"
@@ -45,7 +46,8 @@ bool VelbinScreenScrub::firstPlayersHalf() const {
 }
 
 int VelbinScreenScrub::numBlobs() const {
-    return race() ? kRaceBlobs : kMaxBlobs;
+    // The 0.8 build strewed every blob in the race too.
+    return race() && !isEarlyRevision() ? kRaceBlobs : kMaxBlobs;
 }
 
 float VelbinScreenScrub::blobDuration(int state) {

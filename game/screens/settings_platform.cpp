@@ -5,6 +5,7 @@
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_engine.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
@@ -16,7 +17,6 @@
 namespace {
 
 constexpr int kMaxVolume = 10;
-constexpr int kHintStringId = 207;
 constexpr float kHintY = 367.0f;
 // Effects play on channels 0, 3 and 1, music on channel 2.
 constexpr int kEffectsChannels[] = {0, 3, 1};
@@ -108,9 +108,14 @@ void SettingsPlatform::updateWhenPlatformIsSelected(float dt) {
         }
     }
     const int effects = mSliders[kEffectsSlider].mValue;
-    if (effects != effectsVolume()) {
+    // The 0.8 build applies the effects volume on every update, so the slider's value wins over
+    // any other change of those channels; the release only when it changed.
+    const bool early = isEarlyRevision();
+    if (early || effects != effectsVolume()) {
         effectsVolume() = effects;
-        debugPrintf("SOUND Volume: %f\n", double(float(effects) / 10.0f));
+        if (!early) {
+            debugPrintf("SOUND Volume: %f\n", double(float(effects) / 10.0f));
+        }
         for (int channel : kEffectsChannels) {
             setChannelVolume(channel, float(effects) / 10.0f);
         }
@@ -122,8 +127,12 @@ void SettingsPlatform::updateWhenPlatformIsSelected(float dt) {
 void SettingsPlatform::renderWhenPlatformIsSelected() {
     mSliders[kEffectsSlider].render();
     mSliders[kMusicSlider].render();
+    // The 0.8 build's hint goes with the slider title (VelbinSliderBar::displayTextForSlider).
+    if (isEarlyRevision()) {
+        return;
+    }
     float left, top, right, bottom;
     getSafeFrameCoordinates(left, top, right, bottom);
-    DrawTextWithShadowToFit(kHintStringId, (CMini3D::winX2 - CMini3D::winX1) / 2.0f, kHintY, 0xFFFEFFFFu, 0xFF342C2Au,
-                            4.5f, eAnchorCentre, right - left, 2);
+    DrawTextWithShadowToFit(kSettingsHintStringId, (CMini3D::winX2 - CMini3D::winX1) / 2.0f, kHintY, 0xFFFEFFFFu,
+                            0xFF342C2Au, 4.5f, eAnchorCentre, right - left, 2);
 }

@@ -8,6 +8,7 @@
 #include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/draw_2d.h"
 #include "game/core/material_textures.h"
 
@@ -70,7 +71,8 @@ void VelbinStatCounterCollection::includeStat(EVelbinStat stat) {
 }
 
 void VelbinStatCounterCollection::resetVars() {
-    for (int i = mStats.mCount - 1; i >= 0; --i) {
+    // The 0.8 build left the icons in the texture cache.
+    for (int i = isEarlyRevision() ? -1 : mStats.mCount - 1; i >= 0; --i) {
         ReleaseTextureProperly(&mStats[i].icon);
     }
     mStats.remove(0, mStats.mCount);

@@ -4,6 +4,7 @@
 #include "engine/math/vector.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
@@ -30,7 +31,10 @@ void AnimatedReticle::updateAndRender(float dt, const CVector2D& p) {
     }
     // Held to the range, the smallest size winning over a largest one below it.
     mCurScale = std::max(mMinScale, std::min(mCurScale, mMaxScale));
-    mAngle += kReticleTurnRate * dt;
+    // The 0.8 build's layers did not turn.
+    if (!isEarlyRevision()) {
+        mAngle += kReticleTurnRate * dt;
+    }
 
     textureStruct* texture = VelbinGlobalAssets::getImage(mTexture);
     if (!texture || !gVelbinOverlay) {
@@ -46,7 +50,7 @@ void AnimatedReticle::updateAndRender(float dt, const CVector2D& p) {
     quad.height = float(h) * mCurScale;
     quad.alignX = eHAlignCenter;
     quad.alignY = eVAlignCenter;
-    quad.rotation = mAngle;
+    quad.rotation = isEarlyRevision() ? 0.0f : mAngle;
     // A layer whose smallest size is the inner one's wears the inner tint.
     quad.colour = AlphaColor(kReticleAlpha, mMinScale == kInnerScale ? kReticleInnerTint : kReticleOuterTint);
     gVelbinOverlay->addImage(quad);

@@ -2,10 +2,12 @@
 #include "game/screens/tower_lose_meter.h"
 
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/tower_readings.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -50,10 +52,12 @@ SLoseMeterLayout VelbinTowerLoseMeter::layout() const {
     add(UiTubeTop, x, top, kLoseMeterCap, kLoseMeterCap, kLoseMeterCapVTop, kLoseMeterCapVBottom);
     add(UiTubeEmpty, bodyX, bodyTop, kLoseMeterBodyWidth, fill - bodyTop, 0.0f, 1.0f);
     add(UiTubeFull, bodyX, netEnd, kLoseMeterBodyWidth, bodyBottom - netEnd, 0.0f, 1.0f);
+    // The 0.8 build's net scrolls half a tile a second.
+    const float scroll = isEarlyRevision() ? 0.5f * mClock - std::floor(0.5f * mClock) : 0.0f;
     float left = nettedHeight;
     for (float y = fill; left > 0.0f; y += kNetTile, left -= kNetTile) {
         const float h = std::min(left, kNetTile);
-        add(UiTubeNet, bodyX, y, kLoseMeterBodyWidth, h, 0.0f, h / kNetTile);
+        add(UiTubeNet, bodyX, y, kLoseMeterBodyWidth, h, scroll, scroll + h / kNetTile);
     }
     add(UiTubeBottom, x, top + kLoseMeterBottomOffset, kLoseMeterCap, kLoseMeterCap, 0.0f, 1.0f);
     return out;

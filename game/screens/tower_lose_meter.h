@@ -30,9 +30,12 @@ class VelbinTowerLoseMeter {
 
     VelbinTowerLoseMeter() { resetVars(); }
     ~VelbinTowerLoseMeter() { kill(); }
-    void resetVars() { mController = 0; }
+    void resetVars() {
+        mController = 0;
+        mClock = 0.0f;
+    }
     void finalizeInit(int controller) { mController = controller; }
-    void update(float) {}
+    void update(float dt) { mClock += dt; }
     void render(float alpha);
     void kill() {}
 
@@ -41,6 +44,7 @@ class VelbinTowerLoseMeter {
     SLoseMeterLayout layout() const;
 
     int mController;
+    float mClock = 0.0f; // seconds of updates; the 0.8 build's net scrolls with it
     // Not owned; the level's towers unless a caller sets other readings.
     const VelbinTowerReadings* mReadings = nullptr;
 };

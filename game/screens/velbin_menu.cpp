@@ -75,8 +75,8 @@ void VelbinMenu::resetVars() {
         item.mStringId = -1;
         item.mTicked = false;
         item.mHasHotspot = false;
-        item.mPicture = kNoPicture;
-        item.mHighlightedPicture = kNoPicture;
+        item.mPicture = noPicture();
+        item.mHighlightedPicture = noPicture();
         item.mValue = 0;
         item.mLocked = false;
     }
@@ -110,6 +110,10 @@ void VelbinMenu::place(Item& item, float w, float step) {
     item.mRight = item.mLeft + w;
 }
 
+int VelbinMenu::noPicture() {
+    return isEarlyRevision() ? 97 : 96;
+}
+
 bool VelbinMenu::addItem(int stringId, bool hotspot, bool locked, textureStruct* icon) {
     if (mItemCount >= kMaxItems) {
         debugPrintf("VelbinMenu::addItem - the menu holds at most %d items.\n", kMaxItems);
@@ -117,7 +121,7 @@ bool VelbinMenu::addItem(int stringId, bool hotspot, bool locked, textureStruct*
     }
     Item& item = mItems[mItemCount];
     item.mStringId = stringId;
-    item.mPicture = item.mHighlightedPicture = kNoPicture;
+    item.mPicture = item.mHighlightedPicture = noPicture();
     item.mLocked = locked;
     float step = mExtraLineSpacing;
     float w = 0.0f;
@@ -151,7 +155,7 @@ bool VelbinMenu::addUnlocalizedItem(const char* text, bool hotspot, bool locked,
     }
     std::strncpy(item.mText, text, kTextSize - 1);
     item.mText[kTextSize - 1] = 0;
-    item.mPicture = item.mHighlightedPicture = kNoPicture;
+    item.mPicture = item.mHighlightedPicture = noPicture();
     item.mLocked = locked;
     float step = mExtraLineSpacing;
     float w = 0.0f;
@@ -317,10 +321,10 @@ void VelbinMenu::render() {
             drawImage(item.mIcon, left - kIconGap, cy, kIconSize, kIconSize, eHAlignCenter, eVAlignCenter);
         } else if (item.mText[0] == 0) {
             int picture = item.mPicture;
-            if (i == mHighlighted && item.mHighlightedPicture != kNoPicture) {
+            if (i == mHighlighted && item.mHighlightedPicture != noPicture()) {
                 picture = item.mHighlightedPicture;
             }
-            if (picture != kNoPicture) {
+            if (picture != noPicture()) {
                 drawImage(VelbinGlobalAssets::getImage(picture), left, top, right - left, bottom - top, eHAlignLeft,
                           eVAlignTop);
             }

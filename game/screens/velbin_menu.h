@@ -13,7 +13,9 @@ class VelbinMenu {
   public:
     static constexpr int kMaxItems = 128;
     static constexpr int kTextSize = 32; // 31 characters and the terminator
-    static constexpr int kNoPicture = 96;
+    // The value of an item's two picture indices that means none: the build's count of UI
+    // pictures, 96 (97 in the 0.8 build).
+    static int noPicture();
 
     struct Item {
         int mStringId;

@@ -3,6 +3,7 @@
 
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
+#include "engine/runtime/os/revision.h"
 #include "game/ui/hud_text.h"
 #include "game/ui/language_str_map.h"
 #include "game/ui/saved_font_state.h"
@@ -48,8 +49,14 @@ void CVelbinOverlay::addUnlocalizedText(CBitFont* font, const char* text, float 
         return;
     }
     SOverlayText& record = mTexts.add();
-    const size_t n = text ? strnlen(text, kOverlayTextSize - 1) : 0;
-    std::memcpy(record.text, text ? text : "", n);
+    if (!text) {
+        text = "";
+    }
+    if (isEarlyRevision() && strnlen(text, kOverlayTextSize + 1) > size_t(kOverlayTextSize)) {
+        text = "! ERROR: String larger than buffer !";
+    }
+    const size_t n = strnlen(text, isEarlyRevision() ? kOverlayTextSize : kOverlayTextSize - 1);
+    std::memcpy(record.text, text, n);
     record.text[n] = 0;
     if (anchor != eAnchorTopLeft) {
         SavedFontState saved(font);

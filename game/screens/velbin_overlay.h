@@ -21,8 +21,8 @@ struct SOverlayText {
     float x, y;     // top left after anchoring
     float size;     // 0 draws at the font's current size
     uint32_t colour;
-    uint32_t colour2; // handed to the font's draw call
-    char text[kOverlayTextSize];
+    uint32_t colour2;                // handed to the font's draw call
+    char text[kOverlayTextSize + 1]; // the 0.8 build keeps all of a 1,024-character text
 };
 
 class CVelbinOverlay {
@@ -39,7 +39,8 @@ class CVelbinOverlay {
     // Queues a copy of the quad; a width or height below 0 becomes the texture's own, in the
     // caller's quad as well. Returns its index in this frame's list.
     int addImage(CHUDPoly& quad);
-    // Queues a raw text (cut to 1,023 bytes), moved by the anchor (17 as given, unmeasured).
+    // Queues a raw text (cut to 1,023 bytes; in the 0.8 build one of more than 1,024 is replaced
+    // by an error text), moved by the anchor (17 as given, unmeasured).
     void addUnlocalizedText(CBitFont* font, const char* text, float x, float y, unsigned colour, unsigned colour2,
                             float size, EAnchorPoint anchor);
     // Eight copies in the shadow colour around the text at the distance (unless the shadow

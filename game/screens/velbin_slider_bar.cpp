@@ -9,11 +9,13 @@
 #include "engine/render/model.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/level_helpers.h"
 #include "game/core/logical_control.h"
 #include "game/core/velbin_input.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/menu_platform.h"
 #include "game/screens/velbin_overlay.h"
 
@@ -24,6 +26,7 @@ namespace {
 constexpr int kControllers = 4;
 constexpr unsigned kEmptyStepTint = 0xFFA19B83u;
 constexpr float kCaptionY = 335.0f;
+constexpr float kSliderHintY = kCaptionY + 32.0f;
 constexpr float kArrowOffsetX = 36.0f;
 constexpr float kArrowSize = 32.0f;
 
@@ -72,13 +75,13 @@ void VelbinSliderBar::update(float) {
             mHoveredStep = k;
             gVelbinInput->mUICursorOverride[c] = eUICursorOpen;
             if (pressed) {
-                gVelbinInput->setUICursor(c, eUICursorGrab);
+                SetMenuCursor(c, eUICursorGrab);
                 mDragging = true;
                 mDragController = c;
             }
         }
         if (released && mDragController == c) {
-            gVelbinInput->setUICursor(c, eUICursorPoint);
+            SetMenuCursor(c, eUICursorPoint);
             mDragging = false;
             mDragController = -1;
         }
@@ -107,7 +110,8 @@ void VelbinSliderBar::render() {
     CMatrix orient;
     orient.fromQuatL2P(euler2quat_L2P(mOrient));
     auto place = [this](int k) { return k == mHoveredStep ? stepPos(k) - kUnitVectorZ : stepPos(k); };
-    if (mValue == 0) {
+    // The release draws an empty bar's one step apart, tinted; the 0.8 build through the loop.
+    if (mValue == 0 && !isEarlyRevision()) {
         CMini3D::setARGB(kEmptyStepTint);
         drawStep(mEmptyModel, orient, place(0));
         CMini3D::setARGB(0xFFFFFFFFu);
@@ -133,8 +137,13 @@ void VelbinSliderBar::displayTextForSlider() {
     if (mCaptionId == -1 || !MenuPlatform::projectToScreen(stepPos(mValue), x, y)) {
         return;
     }
-    gVelbinOverlay->addText(mCaptionId, (CMini3D::winX2 - CMini3D::winX1) / 2.0f, kCaptionY, 0xFFFCE95Cu, 0xFF342C2Au,
-                            5.0f, eAnchorCentre, 2);
+    const float cx = (CMini3D::winX2 - CMini3D::winX1) / 2.0f;
+    gVelbinOverlay->addText(mCaptionId, cx, kCaptionY, 0xFFFCE95Cu, 0xFF342C2Au, 5.0f, eAnchorCentre, 2);
+    // The 0.8 build's settings hint, under the title at its full size.
+    if (isEarlyRevision()) {
+        gVelbinOverlay->addText(kSettingsHintStringId, cx, kSliderHintY, 0xFFFEFFFFu, 0xFF342C2Au, 4.5f, eAnchorCentre,
+                                2);
+    }
     CHUDPoly arrow;
     arrow.texture = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiArrowLeft);
     arrow.x = x + kArrowOffsetX;

@@ -6,6 +6,7 @@
 #include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"
 #include "game/core/level_helpers.h"
@@ -176,8 +177,10 @@ void WhoIsPlayingPlatform::processLeaving(bool joined) {
             gVelbinInput->mUICursorOverride[k] = eUICursorPress;
         }
         CGame::CurrentPlayerInfo& player = gGame->getCurrentPlayerInfo(zone - 1);
-        if (controls && controls->justReleased(eControlActionBtn) && player.mIcon != 0 && player.mController == k) {
-            gGame->resetFirstPlayerController(k);
+        // The 0.8 build lets any controller over a player's box send that player away.
+        const bool own = player.mController == k || isEarlyRevision();
+        if (controls && controls->justReleased(eControlActionBtn) && player.mIcon != 0 && own) {
+            gGame->resetFirstPlayerController(player.mController);
             VelbinGlobalAssets::playSound(VelbinGlobalAsset::Sound::PibbetAppear);
             player.mController = -1;
             player.mIcon = 0;

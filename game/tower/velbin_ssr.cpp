@@ -5,6 +5,7 @@
 #include "engine/math/quat.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
@@ -81,9 +82,18 @@ void VelbinSSR::render(const SDrawValues& values) {
     if (!sparkle || !CMini3D::isTextureLoaded(sparkle)) {
         return;
     }
-    const unsigned colour = ssrInIceEnvironment() ? kSSRIceColour : 0xFFFFFFFFu;
+    const unsigned colour = sparkleColour(ssrInIceEnvironment());
     for (int k = 0; k < kSparkles; ++k) {
         VelbinFXUtil::DrawCamAlignedWSQuad(*sparkle, values.mEye, sparklePos(values, k), kSSRSparkleHalfSize, colour,
                                            true, false);
     }
+}
+
+unsigned VelbinSSR::sparkleColour(bool iceEnvironment) {
+    return iceEnvironment && !isEarlyRevision() ? kSSRIceColour : 0xFFFFFFFFu;
+}
+
+CBoundingBox3D VelbinSSR::getBoundingBox() const {
+    const CVector reach(mValues.mRadius, mValues.mRadius, mValues.mRadius);
+    return CBoundingBox3D(mValues.mPos - reach, mValues.mPos + reach);
 }

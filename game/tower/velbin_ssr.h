@@ -4,6 +4,7 @@
 // 16 camera-facing sparkles evenly round the axis, turning at 30 degrees a second.
 #pragma once
 
+#include "engine/math/bbox.h"
 #include "engine/math/vector.h"
 
 class VelbinSSR {
@@ -25,7 +26,8 @@ class VelbinSSR {
     void finalizeInit() { mValues.mActive = true; }
     // Only while active: the phase turns 30 degrees a second, kept in [0, 360).
     void update(float dt);
-    // Only while active: the 16 sparkles, blue-tinted in the ice environment.
+    // Only while active: the 16 sparkles, blue-tinted in the ice environment (white always in the
+    // early revision).
     void render() const { render(mValues); }
     static void render(const SDrawValues& values);
     // Sparkle k's centre: its whole-degree phase round the axis at the radius, plus the offset.
@@ -37,6 +39,11 @@ class VelbinSSR {
     // Stored normalised; a vector of no length gives the zero axis.
     void setOrient(const CVector& axis);
     const SDrawValues& drawValues() const { return mValues; }
+    // The early revision's ring also answers its box: centred on its position, reaching the
+    // radius along each axis.
+    CBoundingBox3D getBoundingBox() const;
+    // The sparkles' colour: white, or the ice tint in the ice environment after the early revision.
+    static unsigned sparkleColour(bool iceEnvironment);
 
     static constexpr int kSparkles = 16;
 

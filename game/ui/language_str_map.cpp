@@ -6,6 +6,7 @@
 #include "engine/files/text/message_table.h"
 #include "engine/math/byte_order.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/os/revision.h"
 #include "game/ui/chunk_reader.h"
 
 #include <cstdio>
@@ -340,6 +341,10 @@ const LanguageStrMap::CharMapInfo* LanguageStrMap::charMapOf(EVelbinLanguage lan
 }
 
 FastString LanguageStrMap::getStr(int id) {
+    return englishText(id, false);
+}
+
+FastString LanguageStrMap::englishText(int id, bool keepCarriageReturns) {
     if (!isLoaded(eLangEnglishUS) || id < 0 || id >= mEnglishStringCount) {
         return FastString();
     }
@@ -351,7 +356,7 @@ FastString LanguageStrMap::getStr(int id) {
     std::memset(theStrBuffer, 0, sizeof(theStrBuffer));
     int n = 0;
     for (; *text && n < kStrBufferSize - 1; ++text) {
-        if (*text != '\r') {
+        if (*text != '\r' || keepCarriageReturns) {
             theStrBuffer[n++] = *text;
         }
     }
@@ -363,7 +368,8 @@ FastString LanguageStrMap::getStr(int id) {
 FastString LanguageStrMap::translateSIDToLocalizedKAVString(int id) {
     EVelbinLanguage saved = mCurrentLanguage;
     mCurrentLanguage = eLangEnglishUS;
-    FastString english = getStr(id);
+    // The 0.8 build looked the text up with its carriage returns.
+    FastString english = englishText(id, isEarlyRevision());
     mCurrentLanguage = saved;
     FastString result;
     result = messageLookup(english);

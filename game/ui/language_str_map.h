@@ -110,6 +110,8 @@ class LanguageStrMap {
     void emptyLanguage(EVelbinLanguage language);
     // The char map of the language that holds the id, or null.
     const CharMapInfo* charMapOf(EVelbinLanguage language, int id) const;
+    // The English text of the id, with its carriage returns or without.
+    FastString englishText(int id, bool keepCarriageReturns);
     bool readChunks(ChunkReader& reader, CharMapInfo& map, EVelbinLanguage language, const char* fileName);
 };
 

@@ -4,6 +4,7 @@
 
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/material_textures.h"
 #include "game/ui/hud_text.h"
 #include "game/ui/language_str_map.h"
@@ -41,19 +42,25 @@ uint32_t packARGB(const Color& c) {
     return (channel(c.a) << 24) | (channel(c.r) << 16) | (channel(c.g) << 8) | channel(c.b);
 }
 
-// The caption's font size by its string id.
-float captionSize(int id) {
-    if ((id >= 17 && id <= 22) || id == 339) {
-        return 4.5f;
-    }
-    return id == 52 ? 0.0f : 5.0f;
-}
-
 bool loaded(textureStruct* texture) {
     return texture->name[0] != 0 && texture->slot > 0 && CMini3D::isTextureLoaded(texture);
 }
 
 } // namespace
+
+float Sprite::captionFontSize(int id) {
+    if (isEarlyRevision()) {
+        if (id >= 15 && id <= 20) {
+            return 4.5f;
+        }
+        return id == 48 ? 0.0f : 5.0f;
+    }
+    // String 339 joined the small captions after the interim build.
+    if ((id >= 17 && id <= 22) || (id == 339 && !isInterimRevision())) {
+        return 4.5f;
+    }
+    return id == 52 ? 0.0f : 5.0f;
+}
 
 // ---- Clips ----------------------------------------------------------------------------------
 
@@ -138,7 +145,7 @@ void Sprite::Clip::render(float position, float x, float y, const Color& colour,
         params.anchor = eAnchorCentre;
         params.colour = kCaptionColour;
         params.shadowColour = kCaptionShadow;
-        params.fontSize = captionSize(fa.captionId);
+        params.fontSize = captionFontSize(fa.captionId);
         params.left = int(x + fa.boxLeft);
         params.top = int(kCaptionDrop + y + fa.boxTop);
         params.right = int(x + fa.boxRight);

@@ -138,6 +138,10 @@ class Sprite {
     void renderScene(float time, float alpha);
     bool loadLayerTable(BigEndianCursor& in);
 
+    // A frame caption's font size by its string id (0: the text's default 6.0). The revisions
+    // number their strings differently.
+    static float captionFontSize(int stringId);
+
     // Textures numbered across all clips in order; null outside the range.
     int getNumTextures() const;
     textureStruct* getTexture(int i);

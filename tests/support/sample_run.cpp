@@ -10,10 +10,20 @@
 
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
                          const std::string& extraSettings) {
+    return runSampleGameFromSave(name, {}, input, frames, frameEvery, extraSettings);
+}
+
+SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::string, std::string>& saveFiles,
+                                 const std::string& input, int frames, int frameEvery,
+                                 const std::string& extraSettings) {
     SSampleRun run;
     run.dir = makeScratchDirectory(("sample_" + name + "_").c_str());
     run.frames = run.dir / "frames";
     std::filesystem::create_directories(run.frames);
+    std::filesystem::create_directories(run.dir / "nand");
+    for (const auto& [file, bytes] : saveFiles) {
+        std::ofstream(run.dir / "nand" / file, std::ios::binary) << bytes;
+    }
     const std::filesystem::path inputFile = run.dir / "input.txt";
     std::ofstream(inputFile, std::ios::binary) << input;
     // A run that never ends is stopped (status 124) rather than holding the test up for good; the

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <initializer_list>
+#include <map>
 #include <string>
 
 struct SSampleRun {
@@ -19,6 +20,12 @@ struct SSampleRun {
 // last) into dir/frames. `extraSettings` are more program settings ("--language=2").
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
                          const std::string& extraSettings = "");
+
+// The same, on a console that has been played before: `saveFiles` (file name to bytes) lie in the
+// save memory's home directory at power-on.
+SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::string, std::string>& saveFiles,
+                                 const std::string& input, int frames, int frameEvery,
+                                 const std::string& extraSettings = "");
 
 // The frame image a run wrote at `frame`.
 std::filesystem::path frameImage(const SSampleRun& run, int frame);

@@ -147,8 +147,9 @@ std::vector<STestString> sampleStrings(bool english) {
         {255, {"LEVEL_SAMPLE_TOWER", "Sample Tower"}},
         {256, {"LEVEL_SAMPLE_HANDHELD", "Sample Handheld Tower"}},
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
+        {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
     };
-    std::vector<STestString> strings(258);
+    std::vector<STestString> strings(259);
     for (const auto& [id, string] : named) {
         strings[size_t(id)] = {string.name, english ? string.text : ""};
     }
@@ -164,11 +165,12 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
 
     std::map<std::string, std::string> expected;
     expected["staging.yes"] = "";
-    // The sample levels: a tower in the grass environment, and the environment's last level (the
-    // one the handheld unlocks) on the same level file.
+    // The sample levels of the grass environment: a tower, a second row on the same level file, the
+    // race, and the sky dive (the environment's last level, the one the handheld unlocks).
     expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                                       {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
-                                                      {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1}});
+                                                      {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
+                                                      {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
@@ -280,7 +282,12 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"TowerChime", 880, 9600, 0.25f},
                                       {"TowerRumble", 110, 12800, 0.3f},
                                       {"MusicBadlands", 220, 64000, 0.08f},
-                                      {"AmbientGrass", 98, 64000, 0.05f}};
+                                      {"AmbientGrass", 98, 64000, 0.05f},
+                                      // the sky dive's shot, hurt, wind and blast
+                                      {"SkyShoot", 1400, 1920, 0.2f},
+                                      {"SkyHurt", 180, 8000, 0.25f},
+                                      {"SkyWind", 70, 64000, 0.04f},
+                                      {"SkyBoom", 60, 12800, 0.3f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -331,6 +338,27 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"MusicBadlandsB", "MusicBadlands", 1.25f, 2},
         {"MusicBadlandsC", "MusicBadlands", 1.5f, 2},
         {"AmbientGrassCaveIce", "AmbientGrass", 1.0f, 3},
+        // the sky dive's
+        {"SkydiveShootShape", "SkyShoot", 1.0f, 0},
+        {"SkydiveVelbinHurt", "SkyHurt", 1.0f, 0},
+        {"SkydiveVelbinDies", "SkyHurt", 0.7f, 0},
+        {"SkydivePibbetKilled", "SkyBoom", 1.5f, 0},
+        {"SkydiveShapeDoorLockUnlocked", "TowerChime", 1.5f, 0},
+        {"SkydiveShapeDoorUnlocked", "TowerChime", 1.25f, 0},
+        {"SkydiveOutOfAmmo", "SkyShoot", 0.5f, 0},
+        {"SkydivePibbetFormationFlyIn", "SkyWind", 0.8f, 0},
+        {"SkydivePibbetFormationFlyOut", "SkyWind", 1.2f, 0},
+        {"SkydivePibbetRocketeerJetEngine", "SkyWind", 2.0f, 0},
+        {"SkydivePibbetFallsPast", "SkyWind", 1.5f, 0},
+        {"SkydiveAmbientWind", "SkyWind", 1.0f, 3},
+        {"SkyBossZeppelinNonEffectiveHit", "SkyShoot", 0.8f, 0},
+        {"SkyBossZeppelinEffectiveHit", "SkyBoom", 1.0f, 0},
+        {"SkyComboMilestone1Achieved", "TowerChime", 1.5f, 0},
+        {"SkyComboMilestone2Achieved", "TowerChime", 2.0f, 0},
+        {"SkyBombDetonation", "SkyBoom", 1.0f, 0},
+        {"jetPackHit", "SkyHurt", 1.2f, 0},
+        {"JetPackHit2", "SkyHurt", 1.4f, 0},
+        {"JetPackFly", "SkyWind", 1.0f, 0},
     };
     for (const SLevelCue& cue : levelCues) {
         SSoundCueDesc desc;
@@ -361,25 +389,43 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     waving.nextAnimation = -2;
     waver.animations = {waving};
     expected["skeletal/Waver.skb"] = writeSkeletonFile(waver);
-    // The tower's skeletons: the creature's (its walking and platform models share it; the
-    // platform one plays animation 1), the net's (its rims follow the bag while animation 2 plays,
-    // the tipping out) and the shooter's plant. The game looks their animations up by name.
+    // The tower's skeletons: the creature's (its walking and platform models share it, the
+    // platform one plays animation 1; the sky dive's creatures play its animations under the
+    // names the sky dive looks up), the net's (its rims follow the bag while animation 2 plays,
+    // the tipping out) and the shooter's plant; and the sky divers'. The game looks their
+    // animations up by name.
     struct SSampleSkeleton {
         const char* file;
-        std::vector<std::pair<const char*, int>> bones;            // name, parent
-        std::vector<std::tuple<const char*, int, int>> animations; // name, frames, next
+        std::vector<std::pair<const char*, int>> bones;                         // name, parent
+        std::vector<std::tuple<const char*, int, int, const char*>> animations; // name, frames, next, file
         int head;
     };
     const SSampleSkeleton towerSkeletons[] = {
         {"CharacterPibbetTower",
          {{"Root", -1}, {"Body", 0}, {"Head", 1}, {"FootL", 0}, {"FootR", 0}},
-         {{"PibbetIdle", 40, -2}, {"PibbetCheer", 30, -2}, {"PibbetWalk", 24, -2}},
+         {{"PibbetIdle", 40, -2, "PibbetIdle"},
+          {"PibbetCheer", 30, -2, "PibbetCheer"},
+          {"PibbetWalk", 24, -2, "PibbetWalk"},
+          {"CharacterPibbetSkydiverIdle1", 40, -2, "PibbetIdle"},
+          {"CharacterPibbetSkydiverAttack", 30, -2, "PibbetCheer"},
+          {"CharacterPibbetSkydiverHit", 30, -2, "PibbetCheer"},
+          {"CharacterPibbetSkydiverRocketeer", 24, -2, "PibbetWalk"}},
          2},
         {"UiNet",
          {{"Root", -1}, {"Bag", 0}},
-         {{"UINetNewIdle1", 40, -2}, {"UINetNewCatch", 20, 0}, {"UINetNewDumpShapes", 30, 0}},
+         {{"UINetNewIdle1", 40, -2, "UINetNewIdle1"},
+          {"UINetNewCatch", 20, 0, "UINetNewCatch"},
+          {"UINetNewDumpShapes", 30, 0, "UINetNewDumpShapes"}},
          -1},
-        {"PlantFicus", {{"Pot", -1}, {"Stem", 0}, {"Leaves", 1}}, {{"PlantFicusSway", 60, -2}}, -1},
+        {"PlantFicus", {{"Pot", -1}, {"Stem", 0}, {"Leaves", 1}}, {{"PlantFicusSway", 60, -2, "PlantFicusSway"}}, -1},
+        {"VelbinSkydiver",
+         {{"Root", -1}, {"ArmL", 0}, {"ArmR", 0}},
+         {{"CharacterVelbinSkydiverIdle1", 30, -2, "SkydiverFall"},
+          {"CharacterVelbinSkydiverIdle2", 30, -2, "SkydiverFall"},
+          {"CharacterVelbinSkydiverHit", 20, -2, "SkydiverHit"},
+          {"CharacterVelbinSkydiverHit2", 20, -2, "SkydiverHit"},
+          {"CharacterVelbinSkydiverSkyDive", 30, -2, "SkydiverFall"}},
+         -1},
     };
     for (const SSampleSkeleton& sample : towerSkeletons) {
         SSkeletonDesc skeleton;
@@ -389,10 +435,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
             bone.parent = parent;
             skeleton.bones.push_back(bone);
         }
-        for (const auto& [name, frames, next] : sample.animations) {
+        for (const auto& [name, frames, next, file] : sample.animations) {
             SAnimationDesc animation;
             animation.name = name;
-            animation.fileName = std::string(name) + ".ani";
+            animation.fileName = std::string(file) + ".ani";
             animation.frames = frames;
             animation.nextAnimation = next;
             skeleton.animations.push_back(animation);
@@ -426,9 +472,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     const std::map<std::string, std::string> written = discTreeOf(first);
     // The sprites' bytes are their kind's test's concern, and the check loads them.
     for (const char* sprite :
-         {"Bats", "Bubbles", "CityFaces", "Controls", "Credits", "CrownGlow", "DefaultLoading", "MBaseGlow", "Snowing",
-          "UIShapesComplete", "VelgoHeadsPop", "Volcano", "VortexGlow", "Whalesquirt", "SampleTowerSA1",
-          "SampleTowerSA2", "SampleTowerSA3", "SampleTowerSA4", "SampleTower"}) {
+         {"Bats",           "Bubbles",      "CityFaces",      "Controls",         "Credits",        "CrownGlow",
+          "DefaultLoading", "MBaseGlow",    "Snowing",        "UIShapesComplete", "VelgoHeadsPop",  "Volcano",
+          "VortexGlow",     "Whalesquirt",  "SampleTowerSA1", "SampleTowerSA2",   "SampleTowerSA3", "SampleTowerSA4",
+          "SampleTower",    "SampleSkySA1", "SampleSkySA2",   "SampleSkySA3",     "SampleSkySA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -510,6 +557,16 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "EnvGrassPlatButterfly", "EnvClamBlock", "EnvGrassDrillHole", "EnvGrassBg"}) {
         models.push_back(model);
     }
+    // The sky dive's: the ring, the pickups, the shot, the bomb, the doors and chain shapes of
+    // every shape, the creature drawn still, the booster and the mine.
+    for (const char* model : {"SkyRing", "SkyHealthPickup", "SkyBulletShape", "SkyBomb", "CharacterPibbetSkydiver",
+                              "SkyBooster", "SkyObstacleMine"}) {
+        models.push_back(model);
+    }
+    for (const char* shape : {"Star", "Triangle", "Square", "Circle", "Heart"}) {
+        models.push_back(std::string("SkyDoor") + shape);
+        models.push_back(std::string("SkyShape") + shape);
+    }
     for (const std::string& model : models) {
         const std::string path = "models/" + model + ".smb";
         ASSERT_TRUE(written.count(path)) << path;
@@ -562,15 +619,19 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["skeletal/Waver.bfm"] = written.at("skeletal/Waver.bfm");
     // The tower's skinned models (the creature walking, on a platform and jumping on, each
     // player's net and the shooter's plant) and their other animations, loaded by the check.
-    for (const char* skinned : {"CharacterPibbetTower", "CharacterPibbetPlat", "CharacterPibbetSkydiver", "UiNetYellow",
-                                "UiNetRed", "UiNetNew", "UiNetGreen", "props/plant_ficus"}) {
+    // The sky dive's four divers, its rocket and its bomb too.
+    for (const char* skinned :
+         {"CharacterPibbetTower", "CharacterPibbetPlat", "CharacterPibbetSkydiver", "UiNetYellow", "UiNetRed",
+          "UiNetNew", "UiNetGreen", "props/plant_ficus", "CharacterVelbinSkydiverPlayer1",
+          "CharacterVelbinSkydiverPlayer2", "CharacterVelbinSkydiverPlayer3", "CharacterVelbinSkydiverPlayer4",
+          "VelbinRocket", "CharacterBossFokkerBomb"}) {
         const std::string path = std::string("skeletal/") + skinned + ".bfm";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x14\0\0\0", 4)) << path;
         expected[path] = written.at(path);
     }
-    for (const char* animation :
-         {"PibbetIdle", "PibbetCheer", "PibbetWalk", "UINetNewIdle1", "UINetNewCatch", "PlantFicusSway"}) {
+    for (const char* animation : {"PibbetIdle", "PibbetCheer", "PibbetWalk", "UINetNewIdle1", "UINetNewCatch",
+                                  "PlantFicusSway", "SkydiverFall", "SkydiverHit"}) {
         const std::string path = std::string("animations/") + animation + ".ani";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x07\0\0\0", 4)) << path;
@@ -636,6 +697,13 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"lights/default_fake_spot", 0xFFFFFFFFu},
         {"lights/default_fake_spot_falloff", 0xFFFFFFFFu},
         {"lights/slow_spot_falloff", 0xFFFFFFFFu},
+        // the sky dive's HUD
+        {"ui/SkyGetReady", 0xFFC83CFFu},
+        {"ui/SkyCrosshair", 0xFFFFFFC8u},
+        {"ui/SkyHeartFull", 0xE62850FFu},
+        {"ui/SkyHeartEmpty", 0x5A3C46A0u},
+        {"ui/SkyBossHealthBar", 0x282828C8u},
+        {"ui/SkyBossHealthZeppelin", 0xC83C28FFu},
     };
     for (const auto& [name, rgba] : levelSolid) {
         const uint32_t colour = rgba;
@@ -645,16 +713,25 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // The effects the tower and the environment cache: half a second of nothing, each.
     SEffectFileDesc quiet;
     quiet.defaultDuration = 0.5f;
-    for (const char* effect : {"BonusPickup", "UINet", "ShapeDestroyed", "ShapePoofIn", "ShapePoofOut", "PibbetPoof",
-                               "pibbetPoofTrail", "UINetPour", "ShapeNetted", "ShapeDeathWrong", "ShapeDeathBurnt",
-                               "ShapeDeathFrozen", "ShapeDeathFrozenShatter", "ShapeDeathGrey", "DestroyedHammer",
-                               "StackConnect", "DrillMetal", "EnvGrassDrill", "EnvGrassPlatformHit"}) {
+    for (const char* effect :
+         {"BonusPickup", "UINet", "ShapeDestroyed", "ShapePoofIn", "ShapePoofOut", "PibbetPoof", "pibbetPoofTrail",
+          "UINetPour", "ShapeNetted", "ShapeDeathWrong", "ShapeDeathBurnt", "ShapeDeathFrozen",
+          "ShapeDeathFrozenShatter", "ShapeDeathGrey", "DestroyedHammer", "StackConnect", "DrillMetal", "EnvGrassDrill",
+          "EnvGrassPlatformHit",
+          // the sky dive's
+          "SkyShapeCollectedStar", "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare", "SkyShapeCollectedCircle",
+          "SkyShapeCollectedHeart", "SkyPibbetRocketeerSteam", "SkyPibbetRocketeerExplosion", "SkyPibbetExplosion",
+          "SkyHealthPack", "SkyBombFuse", "SkyAttackLevelUp", "SkyMuzzleFlash", "SkyPlaneHit", "SkyBigExplosion"}) {
         expected[effectFilePath(effect)] = writeEffectFile(quiet);
     }
+    // The divers' jet-pack exhaust lasts a second.
+    SEffectFileDesc exhaust;
+    exhaust.defaultDuration = 1.0f;
+    expected[effectFilePath("SkyVelbinRocketExhaust")] = writeEffectFile(exhaust);
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program : {"global", "SampleTower", "SampleRace"}) {
+        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -678,11 +755,22 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["world/SampleTower.lvl"] = readDiscFile(kSampleSources / "world" / "SampleTower.lvl");
     // The race: the same set, with the second tower and its platforms beside the first.
     expected["world/SampleRace.lvl"] = readDiscFile(kSampleSources / "world" / "SampleRace.lvl");
+    // The sky dive: its script, its set of one sky room, and its text as it stands.
+    std::string sky;
+    ASSERT_TRUE(
+        kelvoAssemble("SampleSky", readDiscFile(kSampleSources / "world" / "SampleSky.kelvo.asm"), sky, assemblyError))
+        << assemblyError;
+    expected["world/SampleSky.kelvo"] = sky;
+    ASSERT_TRUE(written.count("sets/SampleSky.bst"));
+    EXPECT_EQ(written.at("sets/SampleSky.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
+    expected["sets/SampleSky.bst"] = written.at("sets/SampleSky.bst");
+    expected["world/SampleSky.lvl"] = readDiscFile(kSampleSources / "world" / "SampleSky.lvl");
     // The packages carry texture files of the disc, each under its name for the cache.
     const std::pair<const char*, size_t> packages[] = {{"package/WII_Global.pkg", 20},
                                                        {"package/WII_MainMenu.pkg", 20},
                                                        {"package/WII_TowerGameType.pkg", 34},
-                                                       {"package/WII_EnvGrass.pkg", 5}};
+                                                       {"package/WII_EnvGrass.pkg", 5},
+                                                       {"package/WII_SkydivingGameType.pkg", 6}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));

@@ -13,6 +13,7 @@
 #include "tools/content/level_set_writer.h"
 
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
 #include <sstream>
@@ -176,6 +177,89 @@ TEST_F(TreeWalkForm, WalksGiveTheNodeByNodeWalksResults) {
     EXPECT_GT(hits, 300);
     EXPECT_GT(contacts, 500);
     EXPECT_GT(compared, 5000);
+}
+
+// Queries that graze each leaf from outside its box, where the node tests decide: a sphere
+// centred off each face of the box at a corner lying on that face, its radius just over and
+// just under the distance (so a contact hangs on the box tests), the same sphere sweeping past
+// the corner along the face, and a one-sided and a two-sided ray aimed just past it.
+TEST_F(TreeWalkForm, QueriesGrazingEachLeafGiveTheNodeByNodeWalksResults) {
+    ASSERT_NO_FATAL_FAILURE(loadLevel());
+    int contacts = 0;
+    auto compare = [&](CBoundingVolumeNode* root, const std::function<void(CCollisionInfo&)>& setUp) {
+        SCollisionResult flatResults[12], oldResults[12];
+        CCollisionInfo flat, old;
+        flat.setResultList(flatResults, 0, 12);
+        old.setResultList(oldResults, 0, 12);
+        setUp(flat);
+        setUp(old);
+        const bool flatHit = flat.intersectBVT(root);
+        mForm.take();
+        const bool oldHit = old.intersectBVT(root);
+        mForm.putBack();
+        contacts += flat.resultCount;
+        return outcome(flatHit, flat) == outcome(oldHit, old) ? std::string()
+                                                              : outcome(flatHit, flat) + "\n" + outcome(oldHit, old);
+    };
+    for (CBoundingVolumeNode* root : mRoots) {
+        std::vector<CBoundingVolumeNode*> leaves, pending{root};
+        while (!pending.empty()) {
+            CBoundingVolumeNode* node = pending.back();
+            pending.pop_back();
+            if (node->mFirstChild) {
+                pending.push_back(node->mFirstChild);
+                pending.push_back(node->second());
+            } else if (node->leaf()->mNumVerts > 0) {
+                leaves.push_back(node);
+            }
+        }
+        for (size_t l = 0; l < leaves.size(); l += 3) {
+            const CBoundingVolumeNode* node = leaves[l];
+            const CBoundingVolumeLeaf* leaf = node->leaf();
+            for (int side = 0; side < 6; ++side) {
+                const int axis = side % 3;
+                const bool high = side >= 3;
+                const float bound = high ? (&node->mBox.max.x)[axis] : (&node->mBox.min.x)[axis];
+                const CVector* corner = nullptr;
+                for (int v = 0; v < leaf->mNumVerts && !corner; ++v) {
+                    corner = (&leaf->mVerts[v].x)[axis] == bound ? &leaf->mVerts[v] : nullptr;
+                }
+                if (!corner) {
+                    continue;
+                }
+                CVector out(0, 0, 0), along(0, 0, 0);
+                (&out.x)[axis] = high ? 1.0f : -1.0f;
+                (&along.x)[(axis + 2) % 3] = 1.0f;
+                for (float d : {0.4f, 1.4f}) {
+                    const CVector c = *corner + out * d;
+                    for (float r : {d * 1.01f, d * 0.99f}) {
+                        const std::string trace = "leaf " + std::to_string(l) + " side " + std::to_string(side) +
+                                                  " d " + std::to_string(d) + " r " + std::to_string(r);
+                        EXPECT_EQ(compare(root, [&](CCollisionInfo& q) { q.setupSphere(c, r); }), "") << trace;
+                        EXPECT_EQ(compare(root,
+                                          [&](CCollisionInfo& q) {
+                                              q.setupMovingSphere(c - along * (2.0f * d), r, along * (4.0f * d));
+                                          }),
+                                  "")
+                            << trace;
+                        CVector past = out * (r - d);
+                        (&past.x)[(axis + 1) % 3] += r - d;
+                        for (bool oneSided : {true, false}) {
+                            EXPECT_EQ(compare(root,
+                                              [&](CCollisionInfo& q) {
+                                                  q.setupRay(c + out * d, *corner + past);
+                                                  q.oneSided = oneSided;
+                                              }),
+                                      "")
+                                << trace << " one-sided " << oneSided;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    // The grazing spheres touch their corners' faces.
+    EXPECT_GT(contacts, 300);
 }
 
 // The level's own query, room after room through its BSP, as the game and the benchmark pose

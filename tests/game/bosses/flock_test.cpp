@@ -6,12 +6,27 @@
 #include "game/bosses/flock.h"
 #include "tests/game/bosses/seed_keeper.h"
 
+#include <cfloat>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
+#include <memory>
 #include <set>
 #include <vector>
 
 namespace {
+
+// A unit direction for boid j of the sight tests: the axes first, then spread over the sphere.
+CVector flockSightTestDirection(int j) {
+    const CVector axes[] = {CVector(1, 0, 0),  CVector(-1, 0, 0), CVector(0, 1, 0),
+                            CVector(0, -1, 0), CVector(0, 0, 1),  CVector(0, 0, -1)};
+    if (j < 6) {
+        return axes[j];
+    }
+    CVector d(std::cos(float(j) * 2.39996f), float(j % 17) / 8.0f - 1.0f, std::sin(float(j) * 1.7f));
+    d.normalize();
+    return d;
+}
 
 // A flock of size 10 with no boid alive, the seed fixed and put back afterwards.
 class FlockTest : public ::testing::Test {
@@ -61,6 +76,132 @@ TEST_F(FlockTest, ANeighbourAtTheSightDistanceIsOutWhileTheSphereTakesOneAtItsRa
     mFlock.getBoidsInSphere(mFlock.localToWS(CVector(20.0f, 0, 0)), 0.01f, out, n);
     ASSERT_EQ(n, 1);
     EXPECT_EQ(out[0], 1);
+}
+
+TEST(FlockNearerThan, TheSquaredBoundIsTheLastSquareWhoseRootIsBelow) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float cases[] = {20.0f, 8.0f, 0.1f, 3.0f, 1e-3f, 7.3e-20f, 1.5e-45f, 1e25f, inf};
+    for (float sight : cases) {
+        const float limit = flockNearerThanSq(sight);
+        EXPECT_LT(std::sqrt(limit), sight) << sight;
+        EXPECT_GE(std::sqrt(std::nextafter(limit, inf)), sight) << sight;
+    }
+    for (float sight : {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_LT(flockNearerThanSq(sight), 0.0f) << sight;
+    }
+}
+
+TEST_F(FlockTest, NeighboursAreThoseTheRoundedDistanceSees) {
+    // Boids on every side of boid 0 within a few ulps of the sight distance, at spots off the
+    // origin, some dead: the list is the one the plain distance test gives, in index order.
+    struct Case {
+        float sight;
+        CVector centre;
+    };
+    const Case cases[] = {{20.0f, CVector(0, 0, 0)}, {8.0f, CVector(13.7f, -2.1f, 40.3f)}, {0.37f, CVector(-3, 5, 1)}};
+    for (const Case& c : cases) {
+        mFlock.killAllBoidsNoCallback();
+        mFlock.mBoidSightDist = c.sight;
+        live(0, c.centre);
+        for (int j = 1; j < Flock::kMaxBoids; ++j) {
+            const CVector dir = flockSightTestDirection(j);
+            const float scale = 1.0f + float((j % 9) - 4) * 6e-8f;
+            live(j, c.centre + dir * (c.sight * scale)).mAlive = j % 11 != 0;
+        }
+        std::vector<int> expected;
+        for (int j = 1; j < Flock::kMaxBoids; ++j) {
+            if (mFlock.mBoids[j].mAlive && distance(mFlock.mBoids[0].mPos, mFlock.mBoids[j].mPos) < c.sight) {
+                expected.push_back(j);
+            }
+        }
+        int out[Flock::kMaxBoids];
+        int n = -1;
+        mFlock.getNeighbors(0, out, n);
+        EXPECT_EQ(std::vector<int>(out, out + n), expected) << c.sight;
+        EXPECT_GT(expected.size(), 10u) << c.sight;
+        EXPECT_LT(expected.size(), 100u) << c.sight;
+    }
+}
+
+// A flock for the steering comparison: spawned from a fixed seed, some boids dead or of another
+// type, a few frames flown so that some have left the box.
+struct SteerCase {
+    const char* what;
+    int boids;
+    float box;
+    float sight;
+    bool attractor;
+    int deadEvery;  // 0: none
+    int otherEvery; // boids of type 1; 0: none
+    bool sameBits;  // the means are not read, or are sums of one boid
+};
+
+std::unique_ptr<Flock> makeSteerFlock(const SteerCase& c) {
+    gRandomNumber = 777;
+    auto f = std::make_unique<Flock>();
+    f->mBoundingVol = CVector(c.box, c.box, c.box);
+    f->mBoidSightDist = c.sight;
+    f->mRotVel = 360.0f;
+    f->mInitVel = 20.0f;
+    f->mMaxVel = 30.0f;
+    f->finalizeInit(nullptr, CVector(5, 40, -3), c.boids, CBoundingBox3D(CVector(-1, -0.5f, -1), CVector(1, 0.5f, 1)));
+    for (int i = 0; i < Flock::kMaxBoids; ++i) {
+        Flock::Boid& b = f->mBoids[i];
+        b.mAlive = b.mAlive && !(c.deadEvery > 0 && i % c.deadEvery == 0);
+        b.mType = c.otherEvery > 0 && i % c.otherEvery == 1 ? Flock::EBoidType(1) : Flock::eBoidTypeDefault;
+    }
+    if (c.attractor) {
+        f->setSuperAttractor(true, f->localToWS(CVector(4, 0, 2)), c.box, 15.0f, 1.0f);
+    }
+    for (int frame = 0; frame < 6; ++frame) {
+        f->update(1.0f / 30.0f);
+    }
+    return f;
+}
+
+TEST_F(FlockTest, RunningMeansSteerAsThePassesOverTheFlockDo) {
+    const SteerCase cases[] = {
+        {"a full flock, three rules", 128, 60.0f, 8.0f, false, 0, 0, false},
+        {"a crowded box, many outside", 90, 16.0f, 4.0f, false, 0, 0, false},
+        {"gaps and a second type", 128, 40.0f, 10.0f, false, 5, 4, false},
+        {"the attractor reads no mean", 128, 40.0f, 10.0f, true, 3, 0, true},
+        {"two boids: each mean is the other", 2, 30.0f, 50.0f, false, 0, 0, true},
+    };
+    for (const SteerCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<Flock> sums = makeSteerFlock(c);
+        std::unique_ptr<Flock> passes = makeSteerFlock(c);
+        int outside = 0;
+        for (const Flock::Boid& b : passes->mBoids) {
+            outside += b.mAlive && b.mOutOfBounds ? 1 : 0;
+        }
+        if (c.box < 30.0f) {
+            EXPECT_GT(outside, 20); // who counts in the centre matters here
+        }
+        sums->steerBoids(1.0f / 30.0f);
+        for (Flock::Boid& b : passes->mBoids) {
+            if (b.mAlive) {
+                b.doFlockSim(1.0f / 30.0f);
+            }
+        }
+        // The queries' float sums round at each of up to 127 additions of positions within half
+        // the box and speeds within the ceiling; the running sums hardly round. The means part by
+        // at most that rounding, which the rest of the step scales by less than one.
+        const float scale = 0.5f * c.box + passes->mMaxVel;
+        const float tolerance = c.sameBits ? 0.0f : float(Flock::kMaxBoids) * FLT_EPSILON * scale;
+        float worst = 0.0f;
+        for (int i = 0; i < Flock::kMaxBoids; ++i) {
+            const Flock::Boid& a = sums->mBoids[i];
+            const Flock::Boid& b = passes->mBoids[i];
+            const float gaps[] = {distance(a.mPos, b.mPos), distance(a.mVel, b.mVel),
+                                  distance(a.mDesiredVel, b.mDesiredVel)};
+            for (float gap : gaps) {
+                worst = gap > worst ? gap : worst;
+            }
+            EXPECT_EQ(a.mOutOfBounds, b.mOutOfBounds) << i;
+        }
+        EXPECT_LE(worst, tolerance);
+    }
 }
 
 TEST_F(FlockTest, SpawningFillsTheBoxAtTheInitialSpeedAndStopsAtTheTable) {

@@ -9,6 +9,7 @@
 #include "game/screens/environment_selection_screen.h"
 #include "platform/mp/mp.h"
 #include "tests/game/screens/level_select_fixture.h"
+#include "tests/support/at_revision.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/scratch_save_memory.h"
 #include "tests/support/ui_test_font.h"
@@ -76,12 +77,16 @@ TEST_F(HandheldUnlockTest, MessagesThatAreNotTheReplyOnlyConnectAndSilenceFallsB
     EXPECT_EQ(mScreen.mLinkState, Unlock::eWaiting);
     const int statuses[] = {Unlock::statusStringId(0), Unlock::statusStringId(1), Unlock::statusStringId(2)};
     EXPECT_EQ(std::vector<int>(std::begin(statuses), std::end(statuses)), std::vector<int>({29, 26, 30}));
+    // Drawn smaller than it was laid out, but in the interim and 0.8 builds (0: the default 6.0).
+    EXPECT_EQ(mScreen.mInstructions.mParams.fontSize, atRevision(5.0f, 0.0f, 0.0f));
     handheldSends("HELLO");
     run(5.0f);
-    EXPECT_EQ(mScreen.mLinkState, Unlock::eConnected) << "for as long as messages come";
+    // The 0.8 build's screen never talks to a handheld.
+    EXPECT_EQ(mScreen.mLinkState, atRevision(Unlock::eConnected, Unlock::eConnected, Unlock::eWaiting))
+        << "for as long as messages come";
     handheldSends(nullptr);
     run(2.9f);
-    EXPECT_EQ(mScreen.mLinkState, Unlock::eConnected);
+    EXPECT_EQ(mScreen.mLinkState, atRevision(Unlock::eConnected, Unlock::eConnected, Unlock::eWaiting));
     run(0.2f);
     EXPECT_EQ(mScreen.mLinkState, Unlock::eWaiting) << "3 s after the last message";
     EXPECT_FALSE(gGame->getSaveSettings().mHandheldUnlocked);
@@ -89,15 +94,17 @@ TEST_F(HandheldUnlockTest, MessagesThatAreNotTheReplyOnlyConnectAndSilenceFallsB
 }
 
 TEST_F(HandheldUnlockTest, TheReplyUnlocksAndSavesAndTheScreenLeavesOnlyAfterSilence) {
+    // The 0.8 build's screen keeps its first state and unlocks, saves and plays nothing.
+    const bool link = !isEarlyRevision();
     ASSERT_TRUE(mScreen.init(0));
     CReportCapture report;
     handheldSends("UNLOCK!");
     run(0.1f);
-    EXPECT_EQ(mScreen.mLinkState, Unlock::eUnlocked);
-    EXPECT_TRUE(mScreen.mUnlocked);
-    EXPECT_TRUE(gGame->getSaveSettings().mHandheldUnlocked);
-    EXPECT_NE(readSaveMemoryFile(kSaveFileDataName), "") << "saved at once";
-    EXPECT_NE(report.text().find("Message: UNLOCK!\n"), std::string::npos) << report.text();
+    EXPECT_EQ(mScreen.mLinkState, link ? Unlock::eUnlocked : Unlock::eWaiting);
+    EXPECT_EQ(mScreen.mUnlocked, link);
+    EXPECT_EQ(gGame->getSaveSettings().mHandheldUnlocked != 0, link);
+    EXPECT_EQ(readSaveMemoryFile(kSaveFileDataName) != "", link) << "saved at once";
+    EXPECT_EQ(report.text().find("Message: UNLOCK!\n") != std::string::npos, link) << report.text();
     run(6.0f);
     EXPECT_EQ(top().mType, eScrDSUnlock) << "a handheld that keeps sending keeps the screen";
     handheldSends(nullptr);
@@ -105,8 +112,15 @@ TEST_F(HandheldUnlockTest, TheReplyUnlocksAndSavesAndTheScreenLeavesOnlyAfterSil
     EXPECT_EQ(top().mType, eScrDSUnlock);
     EXPECT_EQ(plays(VelbinGlobalAsset::Sound::BonusPoints), 0);
     run(0.2f);
-    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::BonusPoints), 1);
-    EXPECT_NE(report.text().find("Return to Level Select!\n"), std::string::npos);
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::BonusPoints), link ? 1 : 0);
+    EXPECT_EQ(report.text().find("Return to Level Select!\n") != std::string::npos, link);
+    if (!link) {
+        run(10.0f);
+        EXPECT_EQ(top().mType, eScrDSUnlock) << "left only by its button";
+        EXPECT_EQ(mScreen.mLinkState, Unlock::eWaiting);
+        EXPECT_FALSE(gGame->getSaveSettings().mHandheldUnlocked);
+        return;
+    }
     EXPECT_EQ(top().mType, eScrEnvironmentSelect);
     ASSERT_EQ(top().mOverlayCount, 1) << "the list that led here opens again";
     EXPECT_EQ(top().mOverlays[0].mType, eScrLevelSelectOverlay);
@@ -117,8 +131,10 @@ TEST_F(HandheldUnlockTest, AMessageFillingAllSixteenBytesIsReadAsSixteenCharacte
     CReportCapture report;
     handheldSends("UNLOCK!", true);
     run(0.1f);
-    EXPECT_EQ(mScreen.mLinkState, Unlock::eConnected) << "the reply and more is not the reply";
-    EXPECT_NE(report.text().find("Message: UNLOCK!xxxxxxxxx\n"), std::string::npos) << report.text();
+    const bool link = !isEarlyRevision();
+    EXPECT_EQ(mScreen.mLinkState, link ? Unlock::eConnected : Unlock::eWaiting)
+        << "the reply and more is not the reply";
+    EXPECT_EQ(report.text().find("Message: UNLOCK!xxxxxxxxx\n") != std::string::npos, link) << report.text();
 }
 
 TEST_F(HandheldUnlockTest, TheLeftButtonLeavesAndTheMapComesBackOnTheListsEnvironment) {
@@ -128,7 +144,11 @@ TEST_F(HandheldUnlockTest, TheLeftButtonLeavesAndTheMapComesBackOnTheListsEnviro
     mMgr->clearOverlays();
     mMgr->gotoNewOverlay(eScrLevelSelectOverlay, 1);
     mMgr->gotoNewScreen(eScrDSUnlock, 0);
-    game().mPendingEnvironment = 1;
+    // The 0.8 build's list leaves no environment: its map starts on the last level played's
+    // (none here, so the first open one: the cavern too, the grass holding only its handheld
+    // level).
+    const bool early = isEarlyRevision();
+    game().mPendingEnvironment = early ? -1 : 1;
     ASSERT_TRUE(mScreen.init(0));
     mScreen.leftSoftButtonPressed(0);
     EXPECT_EQ(top().mType, eScrEnvironmentSelect);
@@ -176,6 +196,37 @@ TEST_F(HandheldUnlockTest, TheDevelopersListStartsAnyLevelButRaces) {
     mMgr->gotoNewScreen(eScrDevLevelSelect, 0);
     empty.okPressed(0);
     EXPECT_EQ(top().mType, eScrDevLevelSelect) << "an empty list starts nothing";
+}
+
+TEST_F(HandheldUnlockTest, TheEarlyDevelopersListShowsTheFileNamesOfLevelsNamedBy166) {
+    Velbin::LevelProperty first = levelRow(166, 0), second = levelRow(166, 1);
+    std::strcpy(first.mFileName, "TowerA.lvl");
+    std::strcpy(second.mFileName, "TowerB.lvl");
+    setTable({first, levelRow(7, 0), second});
+    VelbinDevLevelSelectScreen list;
+    list.mOwner = mMgr.get();
+    ASSERT_TRUE(list.init(0));
+    const VelbinMenu& menu = list.mLevelMenu;
+    ASSERT_EQ(menu.mItemCount, 3);
+    const bool early = isEarlyRevision();
+    const struct {
+        int item;
+        const char* fileName; // shown in the 0.8 build
+        int stringId;
+    } cases[] = {{0, "TowerA.lvl", 166}, {1, nullptr, 7}, {2, "TowerB.lvl", 166}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        const VelbinMenu::Item& item = menu.mItems[c.item];
+        if (early && c.fileName) {
+            EXPECT_EQ(item.mStringId, -1);
+            EXPECT_STREQ(item.mText, c.fileName);
+        } else {
+            EXPECT_EQ(item.mStringId, c.stringId);
+        }
+        EXPECT_FALSE(item.mHasHotspot);
+        EXPECT_FALSE(item.mLocked);
+        EXPECT_EQ(menu.getMenuItemValue(c.item), c.item);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
+#include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
@@ -160,16 +161,18 @@ TEST_F(EnvironmentMapTest, AreasOpenByProgressAndAllInPartyPlay) {
 
 TEST_F(EnvironmentMapTest, TheStartEnvironmentAndItsFallbacks) {
     complete(0, {0, 1, 4, 5}); // grass and cavern open
+    // The 0.8 build reads only the last level played, and leaves a pending environment alone.
     const struct {
         const char* what;
-        int currentLevel, lastLevel, pending, area;
+        int currentLevel, lastLevel, pending, area, earlyArea;
     } cases[] = {
-        {"the current level's", 7, 5, -1, 7},
-        {"the last level played", -1, 5, -1, 1},
-        {"a pending environment wins", 7, 5, 9, 11},
-        {"a last level outside the table is none: the first open environment", -1, 200, -1, 0},
-        {"a negative one likewise", -1, -7, -1, 0},
+        {"the current level's", 7, 5, -1, 7, 1},
+        {"the last level played", -1, 5, -1, 1, 1},
+        {"a pending environment wins", 7, 5, 9, 11, 1},
+        {"a last level outside the table is none: the first open environment", -1, 200, -1, 0, 0},
+        {"a negative one likewise", -1, -7, -1, 0, 0},
     };
+    const bool early = isEarlyRevision();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         gGame->setCurrentLevelIndex(c.currentLevel);
@@ -179,8 +182,8 @@ TEST_F(EnvironmentMapTest, TheStartEnvironmentAndItsFallbacks) {
             mMap->kill();
         }
         ASSERT_TRUE(open());
-        EXPECT_EQ(mMap->mCurrentArea, c.area);
-        EXPECT_EQ(game().mPendingEnvironment, -1);
+        EXPECT_EQ(mMap->mCurrentArea, early ? c.earlyArea : c.area);
+        EXPECT_EQ(game().mPendingEnvironment, early ? c.pending : -1);
     }
 }
 
@@ -244,6 +247,24 @@ TEST_F(EnvironmentMapTest, ChoosingAnOpenAreaWalksThereAndOpensItsLevelList) {
     EXPECT_EQ(openedOverlays(), 1);
 }
 
+TEST_F(EnvironmentMapTest, EnteringAnOpenAreaRumblesThePointersRemoteBriefly) {
+    struct SMotorBack {
+        CForceFeedback saved = gForceFeedback->mForceFeedback[0];
+        ~SMotorBack() { gForceFeedback->mForceFeedback[0] = saved; }
+    } back;
+    gController[0].mType = 5; // the fixture puts the controllers back
+    CForceFeedback& motor = gForceFeedback->mForceFeedback[0];
+    motor.mPort = 0;
+    motor.mEnabled = 1;
+    motor.mTimeLeft = 0.0f;
+    complete(0, {0, 1});
+    ASSERT_TRUE(open());
+    pointAt(0, 1);
+    step();
+    EXPECT_TRUE(motor.mMotorOn);
+    EXPECT_FLOAT_EQ(motor.mTimeLeft, isEarlyRevision() ? 0.1f : 0.05f);
+}
+
 TEST_F(EnvironmentMapTest, LockedAreasAndPressesReleasedElsewhereDoNothing) {
     complete(0, {0, 1}); // grass and cavern open, ice locked (the interim build: area 6)
     ASSERT_TRUE(open());
@@ -296,6 +317,10 @@ TEST_F(EnvironmentMapTest, ThePageLinksAndTheLeftButton) {
 
     ASSERT_TRUE(mMap->initSelectionScreen(Velbin::eEnvVortex));
     mMap->leftSoftButtonPressed(0);
+    if (isEarlyRevision()) {
+        EXPECT_EQ(top().mType, eScrMainMenu) << "the 0.8 build's space page goes back to the main menu too";
+        return;
+    }
     EXPECT_EQ(mMap->mSelectionScreen, 0) << "the space page goes back to the planet";
     EXPECT_EQ(mMap->mCurrentArea, 7);
     EXPECT_EQ(game().mPendingEnvironment, -1);
@@ -354,7 +379,7 @@ TEST_F(EnvironmentMapTest, BossBadgesFollowTheFirstPlayersBeatenBossesInSinglePl
         ASSERT_TRUE(mMap->initSelectionScreen(Velbin::EEnvironmentType(c.environment)));
         step();
         for (int badge = 0; badge < 7; ++badge) {
-            EXPECT_EQ(mMap->mBossCleared[badge], c.badges[badge]) << badge;
+            EXPECT_EQ(mMap->mBossCleared[badge], c.badges[badge] && !isEarlyRevision()) << "none in the 0.8 build";
         }
     }
 }
@@ -435,7 +460,7 @@ TEST_F(EnvironmentMapTest, EachBeatenBossShowsItsOwnBadgeImageAtItsPlace) {
         step();
         clearWholeEFB();
         mMap->render();
-        EXPECT_EQ(shown(), c.ids);
+        EXPECT_EQ(shown(), isEarlyRevision() ? std::vector<int>() : c.ids) << "none in the 0.8 build";
     }
 }
 

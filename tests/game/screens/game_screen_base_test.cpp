@@ -1,5 +1,7 @@
 // The screen base and the game screen base: the pause control with its overlay hand-over, the
 // unpausing rule, the level transitions, the bottom buttons and the controller check.
+#include "engine/files/stream/stream_file.h"
+#include "engine/math/random.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
@@ -138,17 +140,25 @@ TEST_F(GameScreenBaseTest, ThePauseOverlayHandsOverAfterTheDimAndLeavesWhenUnpau
     mGameScreen.mDimTime = VelbinGameScreenBase::kDimTime;
     pause.update(0.1f, false);
     EXPECT_TRUE(pause.mHandedOver);
+    gGame->fadeFromTo(0xFF000000u, 0xFF000000u, 2.0f); // some fade under way
     pause.update(0.3f, false);
     EXPECT_EQ(topContext().mOverlayCount, 1) << "0.35 s more first";
     pause.update(0.1f, false);
     ASSERT_EQ(topContext().mOverlayCount, 2);
     EXPECT_EQ(topContext().mOverlays[1].mType, eScrPlatformPause);
+    // The hand-over ends the fade at once, but in the 0.8 build.
+    const bool early = isEarlyRevision();
+    EXPECT_EQ(gGame->getFadeDuration(), early ? 2.0f : 0.0f);
+    EXPECT_EQ(gGame->getFadeTarget(), early ? 0xFF000000u : 0x00FFFFFFu);
+    gGame->fadeFromTo(0x00FFFFFFu, 0x00FFFFFFu, 0.0f);
 
-    // Built again after the platform pause closed, it finds the game running and removes itself.
+    // Built again after the platform pause closed, it finds the game running and removes itself;
+    // in the 0.8 build the platform pause screen removes both.
     mMgr->gotoPrevOverlay(eScrPlatformPause);
-    mGameScreen.unpause(-1);
+    mGameScreen.mPausingController = 0;
+    mGameScreen.unpause(0);
     pause.update(kDt, false);
-    EXPECT_EQ(topContext().mOverlayCount, 0);
+    EXPECT_EQ(topContext().mOverlayCount, early ? 1 : 0);
     mMgr->mCurScreen = nullptr;
 }
 
@@ -159,20 +169,26 @@ TEST_F(GameScreenBaseTest, NextLevelSkipsBossesInPartyPlayAndNeverReadsPastTheTa
     mMgr->gotoNewScreen(eScrEnvironmentSelect, 0);
     mMgr->gotoNewScreen(eScrGameLoading, 0);
     mMgr->gotoNewScreen(eScrTowerGame, 0);
+    // The 0.8 build skips no boss and goes on from a handheld level as from any other.
     struct SCase {
         int mode;
         int level;
         EVelbinScreenType top;
         unsigned param;
+        EVelbinScreenType earlyTop;
+        unsigned earlyParam;
     } cases[] = {
-        {2, 0, eScrGameLoading, 2},    // the boss level right after is skipped
-        {0, 0, eScrGameLoading, 1},    // not in free play
-        {0, 2, eScrGameUnloading, 16}, // the next level is the handheld one: end of the environment
-        {0, 3, eScrGameUnloading, 16}, // a handheld level goes back to the select
-        {0, 4, eScrGameUnloading, 16}, // the last row: no level after it
-        {3, 4, eScrGameUnloading, 19}, // the race's last row
-        {3, 1, eScrGameLoading, 2},
+        {2, 0, eScrGameLoading, 2, eScrGameLoading, 1}, // the boss level right after is skipped
+        {0, 0, eScrGameLoading, 1, eScrGameLoading, 1}, // not in free play
+        {0, 2, eScrGameUnloading, 16, eScrGameUnloading,
+         16}, // the next level is the handheld one: end of the environment
+        {0, 3, eScrGameUnloading, 16, eScrGameUnloading, 16}, // a handheld level goes back to the select
+        {3, 3, eScrGameUnloading, 19, eScrGameLoading, 4},    // even in the race
+        {0, 4, eScrGameUnloading, 16, eScrGameUnloading, 16}, // the last row: no level after it
+        {3, 4, eScrGameUnloading, 19, eScrGameUnloading, 19}, // the race's last row
+        {3, 1, eScrGameLoading, 2, eScrGameLoading, 2},
     };
+    const bool early = isEarlyRevision();
     for (const SCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " level " << c.level);
         while (mMgr->mNumContexts > 3) {
@@ -186,9 +202,61 @@ TEST_F(GameScreenBaseTest, NextLevelSkipsBossesInPartyPlayAndNeverReadsPastTheTa
         gGame->setGameMode(c.mode);
         gGame->setCurrentLevelIndex(c.level);
         mGameScreen.gotoNextLevel();
-        EXPECT_EQ(topContext().mType, c.top);
-        EXPECT_EQ(topContext().mParam, c.param);
+        EXPECT_EQ(topContext().mType, early ? c.earlyTop : c.top);
+        EXPECT_EQ(topContext().mParam, early ? c.earlyParam : c.param);
     }
+}
+
+TEST_F(GameScreenBaseTest, BackToTheLevelSelectIsTheModesListOrInTheEarlyBuildTheDevelopersList) {
+    const struct {
+        const char* what;
+        int mode;
+        bool devListOnStack;
+        unsigned release, early;
+    } cases[] = {
+        {"single player from the map", 0, false, eScrEnvironmentSelect, eScrEnvironmentSelect},
+        {"single player from the developers' list", 0, true, eScrEnvironmentSelect, eScrDevLevelSelect},
+        {"co-op from the developers' list", 1, true, eScrEnvironmentSelect, eScrEnvironmentSelect},
+        {"the race", 3, true, eScrLMPRLevelSelect, eScrLMPRLevelSelect},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mMgr->mNumContexts = 0;
+        mMgr->gotoNewScreen(eScrMainMenu, 0);
+        mMgr->gotoNewScreen(c.devListOnStack ? eScrDevLevelSelect : eScrEnvironmentSelect, 0);
+        mMgr->gotoNewScreen(eScrTowerGame, 0);
+        gGame->setGameMode(c.mode);
+        mGameScreen.returnToLevelSelect();
+        EXPECT_EQ(topContext().mType, eScrGameUnloading);
+        EXPECT_EQ(topContext().mParam, isEarlyRevision() ? c.early : c.release);
+    }
+}
+
+TEST_F(GameScreenBaseTest, TheStressRunJumpsToAnotherLevelFromUpdateButNotInTheEarlyBuild) {
+    // The 0.8 build runs the step in init, before its game loop starts, instead.
+    setTable({row(10, 0), row(11, 0)});
+    mMgr->gotoNewScreen(eScrGameLoading, 0);
+    mMgr->gotoNewScreen(eScrTowerGame, 0);
+    struct SBack {
+        unsigned seed = gRandomNumber;
+        bool disk = gShouldNotHitTheDisk;
+        ~SBack() {
+            gRandomNumber = seed;
+            gShouldNotHitTheDisk = disk;
+            gGame->clearAllDebugFlags();
+        }
+    } back;
+    gGame->clearAllDebugFlags();
+    mGameScreen.mPlatformPaused = true; // no world to step
+    mGameScreen.update(kDt, false);
+    EXPECT_EQ(topContext().mType, eScrTowerGame) << "without the flag";
+    gGame->toggleDebugFlag(eDebugFlagRunLevelLoadingStressTest);
+    gRandomNumber = 1;
+    mGameScreen.update(kDt, false);
+    EXPECT_EQ(topContext().mType, isEarlyRevision() ? eScrTowerGame : eScrGameLoading);
+    const unsigned next = (1103515245u + 12345u) & 0x7FFFFFFFu;
+    EXPECT_EQ(gRandomNumber, isEarlyRevision() ? 1u : next);
+    EXPECT_EQ(topContext().mParam, isEarlyRevision() ? 0u : next % 2u) << "the level the seed picks";
 }
 
 TEST_F(GameScreenBaseTest, TheLastPeriodLeadsToTheEnding) {

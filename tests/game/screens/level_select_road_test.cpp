@@ -3,6 +3,7 @@
 // points at an area and clicks, the icon walks, the manager opens that environment's list, the
 // player clicks a level and the right button leads to its loading screen. Then the handheld
 // level's detour through the unlock screen and back to the same list.
+#include "engine/runtime/os/revision.h"
 #include "game/screens/ds_unlock_screen.h"
 #include "game/screens/environment_selection_screen.h"
 #include "game/screens/level_select_screen_overlay.h"
@@ -117,10 +118,19 @@ TEST_F(LevelSelectRoadTest, TheHandheldLevelsDetourReturnsToTheSameList) {
     ASSERT_NE(list(), nullptr);
     const CVector2D handheld = itemAt(2);
     click(handheld.x, handheld.y);
+    if (isInterimRevision()) {
+        // The interim list unlocked the handheld levels as it opened: no detour.
+        EXPECT_FALSE(list()->mNeedsHandheldUnlock);
+        list()->rightSoftButtonPressed(0);
+        EXPECT_EQ(road().mType, eScrGameLoading);
+        EXPECT_EQ(road().mParam, 2u);
+        return;
+    }
     EXPECT_TRUE(list()->mNeedsHandheldUnlock);
     list()->rightSoftButtonPressed(0);
     EXPECT_EQ(road().mType, eScrDSUnlock);
-    EXPECT_EQ(game().mPendingEnvironment, 0);
+    // The 0.8 build's map keeps no environment: the list's entry alone brings it back.
+    EXPECT_EQ(game().mPendingEnvironment, isEarlyRevision() ? -1 : 0);
     frame();
     ASSERT_NE(dynamic_cast<VelbinDSUnlockScreen*>(mRoad->getCurrentScreen()), nullptr);
     EXPECT_EQ(list(), nullptr);

@@ -12,6 +12,7 @@
 #include "game/screens/level_select_screen_overlay.h"
 #include "game/screens/velbin_overlay.h"
 #include "tests/game/screens/level_select_fixture.h"
+#include "tests/support/at_revision.h"
 #include "tests/support/quad_catcher.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
@@ -111,27 +112,57 @@ TEST_F(LevelListTest, ItemsNumberTheEnvironmentsLevelsAndSkipRaceLevels) {
 }
 
 TEST_F(LevelListTest, LocksFollowProgressInSinglePlayerAndBossesInCoopAndParty) {
+    using Locks = std::vector<bool>;
+    const Locks none3 = {false, false, false}, none4 = {false, false, false, false};
+    // The 0.8 build's debug flag opens every co-op and party level, bosses too; the interim
+    // build's list switches the flag on itself.
     const struct {
         const char* what;
         int mode;
         std::vector<int> completed;
         bool unlockAll;
         int environment;
-        std::vector<bool> locks;
+        Locks release, interim, early;
     } cases[] = {
-        {"a fresh profile: the first level and the handheld level", 0, {}, false, 0, {false, true, true, false}},
-        {"the first done opens the second", 0, {0}, false, 0, {false, false, true, false}},
-        {"the second done opens the third past the race level", 0, {0, 1}, false, 0, {false, false, false, false}},
-        {"earlier levels of another environment lock it", 0, {0, 1}, false, 1, {true, true, false}},
-        {"all done but the handheld level", 0, {0, 1, 3}, false, 1, {false, true, false}},
-        {"the debug flag opens everything", 0, {}, true, 1, {false, false, false}},
-        {"co-op locks the boss level", 1, {}, false, 1, {false, true, false}},
-        {"party play locks it too", 2, {}, false, 0, {false, false, false, false}},
-        {"with the debug flag exactly the bosses", 2, {}, true, 1, {false, true, false}},
-        {"the debug flag in co-op", 1, {}, true, 1, {false, true, false}},
+        {"a fresh profile: the first level and the handheld level",
+         0,
+         {},
+         false,
+         0,
+         {false, true, true, false},
+         none4,
+         {false, true, true, false}},
+        {"the first done opens the second",
+         0,
+         {0},
+         false,
+         0,
+         {false, false, true, false},
+         none4,
+         {false, false, true, false}},
+        {"the second done opens the third past the race level", 0, {0, 1}, false, 0, none4, none4, none4},
+        {"earlier levels of another environment lock it",
+         0,
+         {0, 1},
+         false,
+         1,
+         {true, true, false},
+         none3,
+         {true, true, false}},
+        {"all done but the handheld level", 0, {0, 1, 3}, false, 1, {false, true, false}, none3, {false, true, false}},
+        {"the debug flag opens everything", 0, {}, true, 1, none3, none3, none3},
+        {"co-op locks the boss level",
+         1,
+         {},
+         false,
+         1,
+         {false, true, false},
+         {false, true, false},
+         {false, true, false}},
+        {"party play locks it too", 2, {}, false, 0, none4, none4, none4},
+        {"with the debug flag exactly the bosses", 2, {}, true, 1, {false, true, false}, {false, true, false}, none3},
+        {"the debug flag in co-op", 1, {}, true, 1, {false, true, false}, {false, true, false}, none3},
     };
-    // The 0.8 build's debug flag opens every co-op and party level: no boss stays locked.
-    const std::vector<bool> earlyUnlocked = {false, false, false};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         setPlayers({0});
@@ -144,8 +175,66 @@ TEST_F(LevelListTest, LocksFollowProgressInSinglePlayerAndBossesInCoopAndParty) 
             gGame->toggleDebugFlag(eDebugFlagUnlockAllLevels);
         }
         ASSERT_TRUE(open(c.environment));
-        const bool earlyOpen = isEarlyRevision() && c.unlockAll && c.mode != 0;
-        EXPECT_EQ(locks(), earlyOpen ? earlyUnlocked : c.locks);
+        EXPECT_EQ(locks(), atRevision(c.release, c.interim, c.early));
+    }
+}
+
+TEST_F(LevelListTest, TheInterimListSwitchesBothUnlockFlagsOnOnce) {
+    const struct {
+        const char* what;
+        bool allBefore, handheldBefore;
+    } cases[] = {
+        {"both off: both switched on, the handheld levels unlocked", false, false},
+        {"both on already: left alone", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        gGame->clearAllDebugFlags();
+        gGame->getSaveSettings().mHandheldUnlocked = 0;
+        if (c.allBefore) {
+            gGame->toggleDebugFlag(eDebugFlagUnlockAllLevels);
+        }
+        if (c.handheldBefore) {
+            gGame->toggleDebugFlag(eDebugFlagUnlockWIIDSLevels);
+        }
+        ASSERT_TRUE(open(0));
+        ASSERT_TRUE(open(0)) << "a second opening switches nothing back";
+        const bool interim = isInterimRevision();
+        EXPECT_EQ(gGame->isDebugFlagSet(eDebugFlagUnlockAllLevels), interim || c.allBefore);
+        EXPECT_EQ(gGame->isDebugFlagSet(eDebugFlagUnlockWIIDSLevels), interim || c.handheldBefore);
+        EXPECT_EQ(gGame->getSaveSettings().mHandheldUnlocked != 0, interim || c.handheldBefore);
+    }
+
+    // The flag on but the handheld levels locked: the interim list still starts the handheld
+    // level straight away.
+    gGame->getSaveSettings().mHandheldUnlocked = 0;
+    ASSERT_TRUE(open(0));
+    choose(3);
+    EXPECT_EQ(mList->mNeedsHandheldUnlock, !isInterimRevision());
+    EXPECT_EQ(rightLabel(), isInterimRevision() ? 236 : 254);
+    mList->rightSoftButtonPressed(0);
+    EXPECT_EQ(top().mType, isInterimRevision() ? eScrGameLoading : eScrDSUnlock);
+}
+
+TEST_F(LevelListTest, SinglePlayerProgressComesFromTheFirstControllersPlayerOrInTheEarlyBuildTheFirstPlayer) {
+    // Slot 0 has done nothing, slot 1 the grass's first two levels (which opens all four).
+    const std::vector<bool> fresh = {false, true, true, false}, twoDone = {false, false, false, false};
+    const struct {
+        const char* what;
+        int excludedController; // the first player controller is the first other one with a profile
+        std::vector<bool> release, early;
+    } cases[] = {
+        {"the first player controller with the first slot", 1, fresh, fresh},
+        {"the first player controller with the second slot", -1, twoDone, fresh},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setPlayers({0, 1});
+        complete(1, {0, 1});
+        gGame->resetFirstPlayerController(c.excludedController);
+        gGame->clearAllDebugFlags();
+        ASSERT_TRUE(open(0));
+        EXPECT_EQ(locks(), atRevision(c.release, twoDone, c.early)) << "the interim list opens everything";
     }
 }
 
@@ -155,7 +244,8 @@ TEST_F(LevelListTest, WithoutAProfileOnlyTheFirstLevelAndHandheldLevelsOpen) {
     complete(1, {0, 1, 3});
     gGame->resetFirstPlayerController(1); // the profile player gave up the first controller
     ASSERT_TRUE(open(0));
-    EXPECT_EQ(locks(), std::vector<bool>({false, true, true, false}));
+    const std::vector<bool> firstAndHandheld = {false, true, true, false}, all = {false, false, false, false};
+    EXPECT_EQ(locks(), atRevision(firstAndHandheld, all, firstAndHandheld));
 }
 
 TEST_F(LevelListTest, TheRightButtonStartsTheChosenLevelOrLeadsToTheHandheldUnlock) {
@@ -164,23 +254,30 @@ TEST_F(LevelListTest, TheRightButtonStartsTheChosenLevelOrLeadsToTheHandheldUnlo
     mList->update(kFrame, false);
     EXPECT_EQ(mList->mChosenLevel, 0);
     EXPECT_EQ(rightLabel(), 236);
+    // The 0.8 build fits both buttons to their labels.
+    for (int button : {VelbinBaseScreen::eLeftButton, VelbinBaseScreen::eRightButton}) {
+        EXPECT_EQ(mList->mBottomButtons[button].mWidth, isEarlyRevision() ? 110.0f : 160.0f);
+    }
+    // Nothing is locked in the interim list.
     choose(2);
-    EXPECT_EQ(mList->mChosenLevel, 0) << "a locked item is never chosen";
-    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), 0);
+    EXPECT_EQ(mList->mChosenLevel, atRevision(0, 3, 0)) << "a locked item is never chosen";
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), atRevision(0, 1, 0));
     choose(1);
     EXPECT_EQ(mList->mChosenLevel, 1);
     EXPECT_EQ(mList->mChosenNameSID, 2);
-    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), 1) << "released on the chosen item";
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), atRevision(1, 2, 1)) << "released on the chosen item";
     EXPECT_EQ(mList->mLevelMenu.mLockedColour, 0xFF9C8F87u);
 
     // The handheld level: label 254 until unlocked, and the button leads to the unlock screen,
-    // leaving the environment for the map that comes back.
+    // leaving the environment for the map that comes back (the 0.8 build's map keeps none).
+    // The interim list unlocked the handheld levels when it opened.
+    const bool interim = isInterimRevision();
     choose(3);
-    EXPECT_TRUE(mList->mNeedsHandheldUnlock);
-    EXPECT_EQ(rightLabel(), 254);
+    EXPECT_EQ(mList->mNeedsHandheldUnlock, !interim);
+    EXPECT_EQ(rightLabel(), interim ? 236 : 254);
     mList->rightSoftButtonPressed(0);
-    EXPECT_EQ(top().mType, eScrDSUnlock);
-    EXPECT_EQ(game().mPendingEnvironment, 0);
+    EXPECT_EQ(top().mType, interim ? eScrGameLoading : eScrDSUnlock);
+    EXPECT_EQ(game().mPendingEnvironment, atRevision(0, -1, -1));
     mMgr->gotoPrevScreen();
     EXPECT_EQ(top().mOverlayCount, 1) << "the list's entry stays on the map's context";
 
@@ -193,11 +290,15 @@ TEST_F(LevelListTest, TheRightButtonStartsTheChosenLevelOrLeadsToTheHandheldUnlo
 }
 
 TEST_F(LevelListTest, ALockedFirstItemKeepsTheRightButtonIdle) {
-    ASSERT_TRUE(open(1)); // the cavern's first level is locked for a fresh profile
+    ASSERT_TRUE(open(1)); // the cavern's first level is locked for a fresh profile, but in the interim list
     mList->update(kFrame, false);
     mList->rightSoftButtonPressed(0);
-    EXPECT_EQ(top().mType, eScrEnvironmentSelect);
-    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), 0);
+    EXPECT_EQ(top().mType, atRevision(eScrEnvironmentSelect, eScrGameLoading, eScrEnvironmentSelect));
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), atRevision(0, 1, 0));
+    if (top().mType == eScrGameLoading) {
+        EXPECT_EQ(top().mParam, 5u);
+        mMgr->gotoPrevScreen();
+    }
     gGame->getSaveSettings().mHandheldUnlocked = 1;
     choose(2);
     mList->rightSoftButtonPressed(0);
@@ -291,7 +392,8 @@ TEST_F(LevelListTest, RenderHidesTheGuruMedalOfSkyDivingLevelsAndDrawsATimeOnlyW
     EXPECT_EQ(drawn(0), std::make_pair(true, false)) << "a tower level, no time";
     gGame->getProfile(0).mLevelLow[1] = 95;
     EXPECT_EQ(drawn(1), std::make_pair(false, true)) << "sky-diving: no guru medal; 1:35";
-    EXPECT_EQ(drawn(3), std::make_pair(false, false)) << "shape collecting: no guru medal either";
+    EXPECT_EQ(drawn(3), std::make_pair(isEarlyRevision(), false))
+        << "shape collecting: no guru medal either, but in the 0.8 build";
     EXPECT_EQ(drawn(2), std::make_pair(true, false)) << "the next tower level has its medal again";
 }
 
@@ -328,8 +430,8 @@ TEST_F(LevelListTest, ItemsAreDrawnInTheColourOfTheirState) {
     } cases[] = {
         {"1 - 1", 0xFFF9FF41u}, // chosen
         {"1 - 2", 0xFFFB7B24u},
-        {"1 - 3", 0xFF9C8F87u}, // locked
-        {"1 - 4", 0xFFFB7B24u}, // the handheld level, open
+        {"1 - 3", atRevision(0xFF9C8F87u, 0xFFFB7B24u, 0xFF9C8F87u)}, // locked, but in the interim list
+        {"1 - 4", 0xFFFB7B24u},                                       // the handheld level, open
     };
     for (const auto& c : cases) {
         EXPECT_EQ(colourOf(c.text), c.colour) << c.text;

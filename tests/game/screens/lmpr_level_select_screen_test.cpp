@@ -1,6 +1,7 @@
 // The race level list (labels per environment, nothing locked, the chosen level started, the
 // way back, the art it needs) and the mini-game menu (the first mini-game level, or nothing).
 #include "engine/runtime/os/revision.h"
+#include "game/core/velbin_input.h"
 #include "game/screens/lmpr_level_select_screen.h"
 #include "game/screens/minigame_select_screen.h"
 #include "tests/game/screens/level_select_fixture.h"
@@ -139,6 +140,26 @@ TEST_F(RaceListTest, TheRightButtonStartsTheChosenRaceAndTheLeftGoesBack) {
     mMgr->gotoPrevScreen();
     mList.leftSoftButtonPressed(0);
     EXPECT_EQ(top().mType, eScrMainMenu);
+}
+
+TEST_F(RaceListTest, APressOfADisconnectedControllerHidesItsCursorButInTheEarlyBuild) {
+    writeArt(true);
+    ASSERT_TRUE(mList.init(0));
+    mList.update(kFrame, false);         // the first race highlighted
+    gVelbinInput->mConnected[0] = false; // the fixture puts the input back
+    gVelbinInput->mCursorX[0] = 200.0f;
+    const bool early = isEarlyRevision();
+    const struct {
+        bool held;
+        EUICursorState release, early;
+    } steps[] = {{true, eUICursorHidden, eUICursorPress}, {false, eUICursorHidden, eUICursorPoint}};
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.held);
+        setActionButton(0, s.held);
+        mList.update(kFrame, false);
+        EXPECT_EQ(gVelbinInput->mUICursorState[0], early ? s.early : s.release);
+        EXPECT_EQ(gVelbinInput->mCursorX[0], early ? 200.0f : 0.0f) << "the setter resets the cursor";
+    }
 }
 
 TEST_F(RaceListTest, WithoutRacesTheRightButtonDoesNothingAndWithoutItsArtInitFails) {

@@ -2,18 +2,27 @@
 // after the story), the save read once a run, the title picture it needs, what each chosen label
 // does, the bottom buttons of each platform, the who-is-playing platform's right button and join
 // button, the confirmations and the way straight to the credits; the 0.8 build's settings buttons
-// that save, its soft buttons set on the move and its lack of a way to the credits.
+// that save, its soft buttons set on the move, its lack of a way to the credits, its choices that
+// wait for the platform's turn, its lifting of a declined save, its two debug testers, its
+// report of the players and the view it leaves to the rail.
+#include "engine/render/mini3d.h"
+#include "engine/runtime/console/console_dialogs.h"
+#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_engine.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/main_menu_screen.h"
+#include "game/screens/velbin_overlay.h"
+#include "platform/nand/nand.h"
 #include "tests/game/screens/menu_test_controls.h"
 #include "tests/game/screens/screen_test_screens.h"
+#include "tests/support/report_capture.h"
 #include "tests/support/scratch_save_memory.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -94,11 +103,12 @@ TEST_F(MainMenuTest, EachLabelSetsItsModeOrDifficultyOrOpensItsScreen) {
         EXPECT_EQ(gGame->getDifficulty(), c.difficulty) << c.label;
         EXPECT_EQ(pushed(), c.screen) << c.label;
     }
-    // The options lead to the settings, the camera looking at them while it backs off.
+    // The options lead to the settings, the camera looking at them while it backs off; the 0.8
+    // build's item has no action of its own (its target moves the menu).
     mMenu->gotoPlatform(eMenuPlatformSettings);
     mMenu->processMenuSelections(250, 0);
     EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformSettings);
-    EXPECT_EQ(mMenu->mPrevPlatform, eMenuPlatformSettings);
+    EXPECT_EQ(mMenu->mPrevPlatform, isEarlyRevision() ? eMenuPlatformMain : eMenuPlatformSettings);
     EXPECT_EQ(mMenu->mRail.mState, eRailBackOff);
 }
 
@@ -217,6 +227,10 @@ TEST_F(MainMenuTest, AChosenDifficultyBacksTheCameraOffAndStartsInOneUpdate) {
     gGame->setGameMode(0);
     join(0, 0, -1, 3);
     ASSERT_TRUE(open(0, eMenuPlatformDifficulty));
+    // Chosen with label 203 at the front, so the 0.8 build has no turn to wait for.
+    NotchRotatingAspect& notches = mMenu->mPlatforms[eMenuPlatformDifficulty]->mNotches;
+    notches.setCurrentNotch(2);
+    notches.mCurAngle = notches.mTargetAngle;
     mMenu->mSelectionPending = true;
     mMenu->mSelectedSlot = 2; // label 203
     const int okBefore = plays(VelbinGlobalAsset::Sound::MenuOkPressed);
@@ -333,6 +347,150 @@ TEST_F(MainMenuTest, TheJoinButtonOpensProfileCreationForTheNextFreePlayer) {
     mMenu->updateWhoIsPlayingPlat(kMenuTestDt);
     EXPECT_FALSE(mGame->mJoinComplete);
     EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformDifficulty);
+}
+
+// A pointer's choice: the release carries it out in the same update; the 0.8 build turns the
+// platform until the item faces the camera, and a second choice meanwhile replaces the first.
+TEST_F(MainMenuTest, AChoiceOnAFarItemWaitsForThePlatformsTurnInTheEarlyBuild) {
+    const bool early = isEarlyRevision();
+    gGame->setGameMode(1);
+    ASSERT_TRUE(open());
+    MenuPlatform& main = *mMenu->mPlatforms[eMenuPlatformMain];
+    const int okBefore = plays(VelbinGlobalAsset::Sound::MenuOkPressed);
+    mMenu->chooseSlot(2, 1); // label 251, mode 3
+    mMenu->update(kMenuTestDt, false);
+    EXPECT_EQ(gGame->getGameMode(), early ? 1 : 3);
+    if (!early) {
+        EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformWhoIsPlaying);
+        EXPECT_EQ(main.getSelectedNotch(), 0) << "the release does not turn the platform";
+        return;
+    }
+    EXPECT_EQ(main.getSelectedNotch(), 2) << "turning";
+    EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformMain);
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), okBefore);
+    mMenu->chooseSlot(1, 3); // label 233, mode 2
+    int updates = 0;
+    while (gGame->getGameMode() == 1 && updates < 200) {
+        mMenu->update(kMenuTestDt, false);
+        ++updates;
+    }
+    EXPECT_GT(updates, 1) << "not before the turn is over";
+    EXPECT_EQ(gGame->getGameMode(), 2) << "the second choice";
+    EXPECT_EQ(main.getWrappedAngle(), WrapNotch(main.mNotches.mTargetAngle, 360));
+    EXPECT_EQ(main.getSelectedNotch(), 1);
+    EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformWhoIsPlaying);
+    EXPECT_EQ(mMenu->mPrevPlatform, eMenuPlatformMain);
+    EXPECT_FALSE(mMenu->mSelectionPending);
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), okBefore + 1);
+    mMenu->update(kMenuTestDt, false);
+    EXPECT_EQ(plays(VelbinGlobalAsset::Sound::MenuOkPressed), okBefore + 1) << "carried out once";
+}
+
+// The settings item of the extra options, chosen with the pointer or the right soft button: the
+// platform the menu comes back to from the settings.
+TEST_F(MainMenuTest, TheSettingsRememberTheExtraOptionsAsThePreviousPlatform) {
+    const struct {
+        bool pointer;
+        int prev[3]; // by ERevision: release, interim, early
+    } cases[] = {
+        {true, {eMenuPlatformSettings, eMenuPlatformSettings, eMenuPlatformExtraOptions}},
+        {false, {eMenuPlatformExtraOptions, eMenuPlatformExtraOptions, eMenuPlatformExtraOptions}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pointer ? "pointer" : "soft button");
+        ASSERT_TRUE(open(0, eMenuPlatformExtraOptions));
+        ASSERT_EQ(mMenu->mPlatforms[eMenuPlatformExtraOptions]->getSelectedNotch(), 0); // label 250
+        if (c.pointer) {
+            mMenu->chooseSlot(0, 2);
+            for (int i = 0; i < 3 && mMenu->getCurrentPlatform() != eMenuPlatformSettings; ++i) {
+                mMenu->update(kMenuTestDt, false);
+            }
+        } else {
+            mMenu->rightSoftButtonPressed(2);
+        }
+        EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformSettings);
+        EXPECT_EQ(mMenu->mPrevPlatform, c.prev[int(gBuildRevision)]);
+    }
+}
+
+// Declining to save after a storage error turns saving off; the 0.8 build's menu turns it on
+// again, so the next save tries the storage device.
+TEST_F(MainMenuTest, TheEarlyMenuLiftsADeclinedSave) {
+    SDialogControls controls;
+    controls.pressed = [](int, int button) { return button == 28 && wiiDialogFrames() >= 1; };
+    setDialogControls(controls);
+    NANDHostInjectCheckAnswer(NAND_CHECK_HOME_NO_SPACE);
+    gGame->saveProfiles();
+    setDialogControls(SDialogControls());
+    ASSERT_TRUE(gGame->isSaveDisabled());
+    ASSERT_TRUE(open());
+    EXPECT_EQ(gGame->isSaveDisabled(), !isEarlyRevision());
+    mGame->enableSaving();
+}
+
+// The 0.8 build's two debug testers: nothing while their flags are clear; with both set, the
+// model tester's texts come before the sound tester's in the same update.
+TEST_F(MainMenuTest, TheDebugTestersRunByTheirFlagsTheModelTesterFirst) {
+    CBitFont* const savedFont = gRomanFont;
+    gRomanFont = &mScene.font;
+    ASSERT_TRUE(open());
+    gVelbinOverlay->init();
+    mMenu->update(kMenuTestDt, false);
+    auto queued = [](const char* start) {
+        for (int i = 0; i < gVelbinOverlay->mTexts.mCount; ++i) {
+            if (std::strncmp(gVelbinOverlay->mTexts[i].text, start, std::strlen(start)) == 0) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    EXPECT_EQ(queued("Loaded "), -1);
+    EXPECT_EQ(queued("assets loaded: "), -1);
+    gGame->toggleDebugFlag(eDebugFlagUseShapeCam);
+    gGame->toggleDebugFlag(eDebugFlagBigProfileHeads);
+    gVelbinOverlay->init();
+    mMenu->update(kMenuTestDt, false);
+    const int models = queued("Loaded "), sounds = queued("assets loaded: ");
+    gGame->toggleDebugFlag(eDebugFlagUseShapeCam);
+    gGame->toggleDebugFlag(eDebugFlagBigProfileHeads);
+    gVelbinOverlay->init();
+    gRomanFont = savedFont;
+    if (!isEarlyRevision()) {
+        EXPECT_EQ(models, -1);
+        EXPECT_EQ(sounds, -1);
+        return;
+    }
+    ASSERT_NE(models, -1);
+    ASSERT_NE(sounds, -1);
+    EXPECT_LT(models, sounds);
+}
+
+// The release's menu sets the rail's view to draw; the 0.8 build's draws in the view its rail
+// set in the update.
+TEST_F(MainMenuTest, OnlyTheReleaseMenuSetsTheViewToDraw) {
+    ASSERT_TRUE(open());
+    mMenu->update(kMenuTestDt, false);
+    const CVector rail = mMenu->mRail.mViewPos, elsewhere(3.0f, 4.0f, 5.0f);
+    if (isEarlyRevision()) {
+        EXPECT_TRUE(CMini3D::getViewPosition() == rail) << "set by the rail's update";
+    }
+    CMini3D::setViewPosition(elsewhere);
+    mMenu->render();
+    EXPECT_TRUE(CMini3D::getViewPosition() == (isEarlyRevision() ? elsewhere : rail));
+    gVelbinOverlay->init();
+}
+
+// The 0.8 build reports the players and the profiles after each press of the who-is-playing
+// platform's next button.
+TEST_F(MainMenuTest, TheEarlyNextButtonReportsThePlayers) {
+    gGame->setGameMode(2);
+    ASSERT_TRUE(open(0, eMenuPlatformWhoIsPlaying));
+    CReportCapture log;
+    mMenu->rightSoftButtonPressed(0); // too few players: nothing else happens
+    EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformWhoIsPlaying);
+    const bool reported = log.text().find("Player 0: state") != std::string::npos &&
+                          log.text().find("Profile 7: icon") != std::string::npos;
+    EXPECT_EQ(reported, isEarlyRevision()) << log.text();
 }
 
 } // namespace

@@ -2,7 +2,8 @@
 // textures: the main platform and its four labels where the rail's view projects them, a sign
 // post carried by the pointer drawn under it (and drawn larger than it can be hit), the profile
 // pictures of signs and player boxes (none for a number past the pictures), the volume
-// sliders' filled and empty steps, and the profile creation grid's enlarged hover.
+// sliders' filled and empty steps, the profile creation grid's enlarged hover, and the join
+// button and its caption as each build draws them.
 #include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
@@ -10,6 +11,7 @@
 #include "game/core/velbin_game.h"
 #include "game/screens/main_menu_screen.h"
 #include "game/screens/profile_creation_screen.h"
+#include "game/screens/velbin_overlay.h"
 #include "game/screens/velbin_slider_bar.h"
 #include "tests/game/screens/menu_picture_scene.h"
 #include "tests/game/screens/menu_test_controls.h"
@@ -234,6 +236,51 @@ TEST_F(MenuPicturesTest, ACarriedSignFollowsThePointerAndIsDrawnLargerThanItIsHi
     EXPECT_TRUE(sign.mCurOrient.heading == delta2Orient(CVector(0.0f, 0.0f, -1.0f)).heading);
 }
 
+// The join button while the camera still travels to the who-is-playing platform: drawn by the
+// 0.8 build, left out by the release until the camera rests.
+TEST_F(MenuPicturesTest, TheJoinButtonShowsWhileTheCameraTravelsInTheEarlyBuildOnly) {
+    signImages();
+    load();
+    gGame->setGameMode(3); // the race: the button is offered without profiles
+    openMenu(eMenuPlatformWhoIsPlaying);
+    ASSERT_FALSE(mMenu->mJoinButton.mHidden);
+    const VelbinButton& join = mMenu->mJoinButton;
+    const float x = join.mLeft + 4.0f, y = join.mTop + join.mHeight / 2.0f;
+    expectPixel(x, y, menuPicLit(kPicWhite), "at rest: the button");
+    mMenu->mRail.mState = eRailTravel;
+    mScene.frame([this] { mMenu->render(); });
+    const SRGBPixel p = CMenuPictureScene::pixel(x, y);
+    EXPECT_EQ(menuPicNear(p, menuPicLit(kPicWhite)), isEarlyRevision()) << menuPicText(p);
+}
+
+// The caption over the first empty player box: queued on the overlay batch by the release (and
+// left out under a confirmation box); drawn at once by the 0.8 build, which queues nothing.
+TEST_F(MenuPicturesTest, TheEarlyJoinCaptionIsDrawnAtOnceNotQueued) {
+    signImages();
+    load();
+    gGame->setGameMode(1);
+    openMenu(eMenuPlatformWhoIsPlaying);
+    auto captions = [] {
+        int n = 0;
+        for (int i = 0; i < gVelbinOverlay->mTexts.mCount; ++i) {
+            n += gVelbinOverlay->mTexts[i].colour == 0xFFFB7B24u ? 1 : 0;
+        }
+        return n;
+    };
+    const struct {
+        int confirmation;
+        int queued[3]; // by ERevision: release, interim, early
+    } cases[] = {{0, {1, 1, 0}}, {2, {0, 0, 0}}};
+    for (const auto& c : cases) {
+        mMgr->mConfirmationState = Velbin::EConfirmationState(c.confirmation);
+        gVelbinOverlay->init();
+        mScene.frame([this] { mMenu->renderCurrentPlayerPics(); });
+        EXPECT_EQ(captions(), c.queued[int(gBuildRevision)]) << c.confirmation;
+    }
+    mMgr->mConfirmationState = Velbin::eConfirmNone;
+    gVelbinOverlay->init();
+}
+
 TEST_F(MenuPicturesTest, PictureNumbersPastThePicturesShowNoPicture) {
     signImages();
     load();
@@ -262,9 +309,11 @@ TEST_F(MenuPicturesTest, ASlidersStepsAreFilledUpToItsValue) {
     mScene.globalModel(VelbinGlobalAsset::Model::ShapeSquareA, kPicRed, 0.8f);
     mScene.globalModel(VelbinGlobalAsset::Model::ShapeSquareAGrey, kPicWhite, 0.8f);
     load();
+    // The 0.8 build draws a slider at 0 through the same loop: its one step filled, untinted.
     struct Case {
-        int value, filled; // steps drawn filled from the foot
-    } cases[] = {{0, 0}, {1, 2}, {4, 5}, {10, 11}};
+        int value;
+        int filled[3]; // steps drawn filled from the foot, by ERevision: release, interim, early
+    } cases[] = {{0, {0, 0, 1}}, {1, {2, 2, 2}}, {4, {5, 5, 5}}, {10, {11, 11, 11}}};
     const SMenuPicColour red = menuPicLit(kPicRed), grey = menuPicArgb(0xFFA19B83u);
     for (const Case& c : cases) {
         VelbinSliderBar slider;
@@ -277,7 +326,7 @@ TEST_F(MenuPicturesTest, ASlidersStepsAreFilledUpToItsValue) {
         });
         for (int k = 0; k <= 10; ++k) {
             const std::string what = "value " + std::to_string(c.value) + ", step " + std::to_string(k);
-            expectWorld(slider.stepPos(k), k < c.filled ? red : grey, what.c_str());
+            expectWorld(slider.stepPos(k), k < c.filled[int(gBuildRevision)] ? red : grey, what.c_str());
         }
         expectWorld(slider.stepPos(0) + CVector(0.0f, 0.5f, 0.0f), kMenuPicBlack, "between the steps");
     }

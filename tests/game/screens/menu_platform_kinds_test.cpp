@@ -1,15 +1,20 @@
 // The platform kinds of the 3D menus: the settings platform's turning past its unused slot, its
 // sliders pressed and dragged and the volumes they hand to the game object and the sound
 // engine, the main platform's unlock sequence, the game mode platform's layouts by the number
-// of players, and the drop zones the main and difficulty platforms clear.
+// of players, and the drop zones the main and difficulty platforms clear; the 0.8 build's
+// effects volume applied every update, its hint under the slider title and its cursor states.
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_engine.h"
+#include "game/screens/menu_ids.h"
 #include "game/screens/menu_platform_kinds.h"
 #include "game/screens/settings_platform.h"
+#include "game/screens/velbin_overlay.h"
+#include "game/ui/language_str_map.h"
 #include "platform/os/os.h"
 #include "tests/game/screens/menu_test_controls.h"
 #include "tests/support/ui_test_font.h"
+#include "tools/content/ui_file_writer.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -142,7 +147,8 @@ TEST_F(MenuPlatformKindsTest, UpAndDownChangeTheFrontSliderAndTheVolumesFollow) 
     p.updateWhenPlatformIsSelected(kMenuTestDt);
     EXPECT_EQ(p.mSliders[0].mValue, 9);
     EXPECT_EQ(gGame->getSaveSettings().mSettingA, 9);
-    EXPECT_NE(log.mText.find("SOUND Volume: 0.900000\n"), std::string::npos) << log.mText;
+    EXPECT_EQ(log.mText.find("SOUND Volume: 0.900000\n") != std::string::npos, !isEarlyRevision())
+        << "the 0.8 build does not log it: " << log.mText;
     for (int channel : {0, 1, 3}) {
         EXPECT_FLOAT_EQ(userVolume(channel), 0.9f) << channel;
     }
@@ -154,6 +160,64 @@ TEST_F(MenuPlatformKindsTest, UpAndDownChangeTheFrontSliderAndTheVolumesFollow) 
     buttons(3, {kMenuDownActionButton});
     p.updateWhenPlatformIsSelected(kMenuTestDt);
     EXPECT_EQ(p.mSliders[0].mValue, 0);
+}
+
+// The 0.8 build applies the effects volume on every update, so another change of its channels
+// lasts one update; the release sets them only when the slider's value changes.
+TEST_F(MenuPlatformKindsTest, TheEffectsSliderWinsOverOtherVolumeChangesInTheEarlyBuild) {
+    SettingsPlatform p;
+    initSettings(p, 6, 7);
+    buttons(0, {});
+    p.updateWhenPlatformIsSelected(kMenuTestDt);
+    for (int channel : {0, 1, 3}) {
+        gSound->setChannelVolume(channel, 0.2f);
+    }
+    p.updateWhenPlatformIsSelected(kMenuTestDt);
+    const float kept[3] = {0.2f, 0.2f, 0.6f}; // by ERevision: release, interim, early
+    for (int channel : {0, 1, 3}) {
+        EXPECT_FLOAT_EQ(userVolume(channel), kept[int(gBuildRevision)]) << channel;
+    }
+    EXPECT_EQ(gGame->getSaveSettings().mSettingA, 6);
+}
+
+// The settings hint: the 0.8 build queues it under each slider title it queues, at full size;
+// the release draws it as the platform's own line instead.
+TEST_F(MenuPlatformKindsTest, TheEarlySliderTitleCarriesTheSettingsHint) {
+    CUiTestScene scene(640, 480);
+    STestStringMap english;
+    for (int id = 0; id <= 265; ++id) {
+        english.strings.push_back({"STR_" + std::to_string(id), "t" + std::to_string(id)});
+    }
+    scene.disc.add(lsmDiscPath(gLangFileNames[eLangEnglishUS]), makeLsmFile(english));
+    scene.disc.mount();
+    ASSERT_TRUE(Velbin::Text.init());
+    Velbin::Text.setCharMapFont(eLangEnglishUS, 0, &scene.font);
+    VelbinSliderBar slider;
+    slider.init(5, 0, 10, nullptr, nullptr, nullptr, 260, 262, 265);
+    slider.mPos = CVector(0.0f, -5.0f, 20.0f);
+    gVelbinOverlay->init();
+    slider.displayTextForSlider();
+    int titles = 0, hints = 0;
+    float hintY = 0.0f;
+    for (int i = 0; i < gVelbinOverlay->mTexts.mCount; ++i) {
+        const SOverlayText& t = gVelbinOverlay->mTexts[i];
+        if (std::string(t.text) == "t265") {
+            ++titles;
+        } else if (std::string(t.text) == "t207") {
+            EXPECT_EQ(titles, 9) << "after the title and its outline";
+            ++hints;
+            hintY = t.colour == 0xFFFEFFFFu ? t.y : hintY;
+            EXPECT_FLOAT_EQ(t.size, 4.5f);
+        }
+    }
+    EXPECT_EQ(titles, 9);
+    EXPECT_EQ(hints, isEarlyRevision() ? 9 : 0);
+    if (isEarlyRevision()) {
+        scene.font.setFontSize(4.5f);
+        EXPECT_FLOAT_EQ(hintY, 367.0f - float(scene.font.maxGlyphHeight) * scene.font.scale / 2.0f) << "centred";
+    }
+    gVelbinOverlay->init();
+    Velbin::Text.kill();
 }
 
 TEST_F(MenuPlatformKindsTest, ADraggedSliderFollowsThePointerOneStepAnUpdate) {
@@ -202,6 +266,26 @@ TEST_F(MenuPlatformKindsTest, ADraggedSliderFollowsThePointerOneStepAnUpdate) {
     const int settled = slider.mValue;
     slider.update(kMenuTestDt);
     EXPECT_EQ(slider.mValue, settled) << "no longer follows";
+}
+
+// The release's cursor setter hides a disconnected remote's cursor; the 0.8 build's slider
+// writes the grab and the release straight into the state.
+TEST_F(MenuPlatformKindsTest, TheEarlySliderWritesTheCursorStateStraight) {
+    CUiTestScene screen(640, 480);
+    VelbinSliderBar slider;
+    slider.init(5, 0, 10, nullptr, nullptr, nullptr, 260, 262, 265);
+    slider.mPos = CVector(0.0f, -5.0f, 20.0f);
+    gVelbinInput->mConnected[1] = false;
+    const EUICursorState grabbed[3] = {eUICursorHidden, eUICursorHidden, eUICursorGrab}; // by ERevision
+    const EUICursorState released[3] = {eUICursorHidden, eUICursorHidden, eUICursorPoint};
+    aim(1, slider.stepPos(3), 240.0f);
+    buttons(1, {kMenuPointerButton});
+    slider.update(kMenuTestDt);
+    ASSERT_TRUE(slider.mDragging);
+    EXPECT_EQ(gVelbinInput->mUICursorState[1], grabbed[int(gBuildRevision)]);
+    buttons(1, {});
+    slider.update(kMenuTestDt);
+    EXPECT_EQ(gVelbinInput->mUICursorState[1], released[int(gBuildRevision)]);
 }
 
 TEST_F(MenuPlatformKindsTest, OnlyDraggingTheEffectsSliderSounds) {

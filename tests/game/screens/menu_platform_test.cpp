@@ -1,12 +1,14 @@
 // The 3D menus' camera rail and platform base: the rail's trip from one platform to another,
 // the upward-look guard, the slot layout on the rim as the platform turns, the turning controls
 // with their sound, the label anchors, the first sight of a platform before its description
-// is laid out, the model each notch count gets, and choosing a slot with the pointer.
+// is laid out, the model each notch count gets, choosing a slot with the pointer, and the 0.8
+// rail's own setting of the view.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_input.h"
@@ -15,6 +17,7 @@
 #include "game/screens/screen_mgr.h"
 #include "game/ui/language_str_map.h"
 #include "tests/game/screens/menu_test_controls.h"
+#include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/ui_file_writer.h"
 
@@ -125,6 +128,25 @@ TEST(MenuCameraRailTest, ARailWithoutLengthStaysPut) {
     rail.update(kMenuTestDt, kZeroVector, kZeroVector, kZeroVector);
     EXPECT_EQ(rail.mState, eRailApproach) << "already at its target distance";
     expectVec(rail.mViewPos, rail.mStart, 0.0f, "at the start");
+}
+
+// The 0.8 build's rail sets the renderer's view to its camera on every update; the release's
+// leaves the view to the screens' drawing.
+TEST(MenuCameraRailTest, TheEarlyRailSetsTheViewInItsUpdate) {
+    CMini3DCameraGuard camera;
+    const CVector elsewhere(5.0f, 6.0f, 7.0f);
+    CMini3D::setViewPosition(elsewhere);
+    CMini3D::setViewOrientation(CEulerAngles(0.0f, 0.0f, 0.0f));
+    MenuCameraRail rail = menuTestRail();
+    rail.mState = eRailApproach;
+    rail.mViewPos = CVector(0.0f, 0.0f, -19.0f);
+    rail.update(kMenuTestDt, CVector(0.0f, 0.55f, 1.85f), CVector(0.0f, -5.0f, 0.0f), CVector(0.0f, -5.0f, 0.0f));
+    const bool early = isEarlyRevision();
+    expectVec(CMini3D::getViewPosition(), early ? rail.mViewPos : elsewhere, 1e-6f, "view position");
+    const CEulerAngles want = early ? delta2Orient(rail.mViewDir) : CEulerAngles(0.0f, 0.0f, 0.0f);
+    const CEulerAngles got = CMini3D::getViewOrientation();
+    EXPECT_NEAR(got.pitch, want.pitch, 1e-4f);
+    EXPECT_NEAR(got.heading, want.heading, 1e-4f);
 }
 
 class MenuPlatformTest : public CMenuControlsTest {

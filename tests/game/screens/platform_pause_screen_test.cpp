@@ -1,14 +1,20 @@
 // The platform pause overlay over a paused game screen: the pause control only while the
 // camera rests, the bottom buttons on each platform, resuming and the overlay's own removal,
-// restart and quit through the confirmation box, the options platform, and the level title
-// line's cut.
+// restart and quit through the confirmation box, the options platform, the level title line's
+// cut, and the 0.8 build's choices that wait for the platform's turn.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
+#include "game/core/asset_sets.h"
 #include "game/screens/game_screen_base.h"
 #include "game/screens/platform_pause_screen.h"
 #include "tests/game/screens/menu_test_controls.h"
 #include "tests/game/screens/screen_test_screens.h"
 #include "tests/support/scratch_save_memory.h"
+#include "tests/support/ui_test_font.h"
+#include "tools/content/texture_asset_writer.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -155,6 +161,60 @@ TEST_F(PlatformPauseTest, ResumingForAnotherControllerNeverLeavesTheGamePausedWi
     mPause.leftSoftButtonPressed(kPauser);
     EXPECT_FALSE(mGame->mPaused);
     EXPECT_EQ(overlays(), before - row.closedAtOnce);
+}
+
+// A pointer's choice of a far item: the release asks at once; the 0.8 build turns the platform
+// first and asks once the item is at the front, for the last item chosen meanwhile.
+TEST_F(PlatformPauseTest, AChoiceWaitsForThePlatformsTurnInTheEarlyBuild) {
+    const bool early = isEarlyRevision();
+    settle();
+    mMgr->mConfirmationState = Velbin::eConfirmNone;
+    mPause.chooseSlot(2, kPauser); // quit
+    mPause.update(kMenuTestDt, false);
+    if (!early) {
+        EXPECT_EQ(mMgr->mConfirmationState, VelbinPlatformPauseScreen::eConfirmQuit);
+        EXPECT_EQ(mPause.mPausePlatform.getSelectedNotch(), 0) << "no turn";
+        return;
+    }
+    EXPECT_EQ(mMgr->mConfirmationState, Velbin::eConfirmNone) << "turning";
+    EXPECT_EQ(mPause.mPausePlatform.getSelectedNotch(), 2);
+    mPause.chooseSlot(1, kPauser); // restart instead
+    int updates = 0;
+    while (mMgr->mConfirmationState == Velbin::eConfirmNone && updates < 200) {
+        mPause.mRail.mState = eRailAtPlatform; // the camera resting as the turn goes on
+        mPause.update(kMenuTestDt, false);
+        ++updates;
+    }
+    EXPECT_GT(updates, 1);
+    EXPECT_EQ(mMgr->mConfirmationState, VelbinPlatformPauseScreen::eConfirmRestart);
+    EXPECT_EQ(mPause.mPausePlatform.getSelectedNotch(), 1);
+    EXPECT_FALSE(mPause.mSelectionPending);
+}
+
+// The release's overlay sets its rail's view to draw; the 0.8 build's draws in the view its rail
+// set in the update.
+TEST_F(PlatformPauseTest, OnlyTheReleaseOverlaySetsTheViewToDraw) {
+    CUiTestScene scene(640, 480); // the window and the vertices the backdrop's quads are built in
+    // A global set an earlier test left loaded has its backdrop drawn: cached here.
+    if (textureStruct* wallpaper = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiWallpaper)) {
+        scene.disc.add("art/ui/Wallpaper.tex",
+                       makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+        scene.disc.mount();
+        String error;
+        CStrList messages;
+        ASSERT_TRUE(CMini3D::cacheTexture(wallpaper, error, messages)) << static_cast<const char*>(error);
+    }
+    settle();
+    const CVector rail = mPause.mRail.mViewPos, elsewhere(3.0f, 4.0f, 5.0f);
+    if (isEarlyRevision()) {
+        EXPECT_TRUE(CMini3D::getViewPosition() == rail) << "set by the rail's update";
+    }
+    CMini3D::setViewPosition(elsewhere);
+    const int level = gGame->getCurrentLevelIndex();
+    gGame->setCurrentLevelIndex(-1); // no title line
+    mPause.render();
+    gGame->setCurrentLevelIndex(level);
+    EXPECT_TRUE(CMini3D::getViewPosition() == (isEarlyRevision() ? elsewhere : rail));
 }
 
 TEST_F(PlatformPauseTest, TheBottomButtonsGoBackOrResume) {

@@ -1,8 +1,10 @@
 // The profile creation screen driven by the choosing player's pointer: the pictures a new
 // profile may not take, the hover, the choice on release and its confirmation box, and the
 // commit for a profile slot (stored, saved, popped) or a guest (stored only), with the refusal
-// when no player entry is free.
+// when no player entry is free; the lights and view the background is drawn in.
+#include "engine/render/mini3d.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/velbin_game.h"
 #include "game/screens/profile_creation_screen.h"
@@ -215,6 +217,33 @@ TEST_F(ProfileCreationTest, DecliningOrHavingNoFreeEntryKeepsTheScreenAndChanges
     const int before = mMgr->mNumContexts;
     mScreen->leftSoftButtonPressed(2);
     EXPECT_EQ(mMgr->mNumContexts, before - 1);
+}
+
+// The background is drawn in the lights and view the release captured when the screen opened;
+// the 0.8 build draws it in whatever is current, at origin 0.
+TEST_F(ProfileCreationTest, TheBackgroundKeepsTheMenusViewInTheReleaseOnly) {
+    float savedAmbient[3];
+    CMini3D::getAmbientLight(&savedAmbient[0], &savedAmbient[1], &savedAmbient[2]);
+    const CVector savedOrigin = CMini3D::getOrigin();
+    const CVector menuView(1.0f, 2.0f, 3.0f), laterView(-4.0f, 5.0f, 6.0f), laterOrigin(7.0f, 8.0f, 9.0f);
+    CMini3D::setAmbientLight(0.25f, 0.25f, 0.25f);
+    CMini3D::setViewPosition(menuView);
+    CMini3D::setOrigin(kZeroVector);
+    open(0);
+    CMini3D::setAmbientLight(0.75f, 0.75f, 0.75f);
+    CMini3D::setViewPosition(laterView);
+    CMini3D::setOrigin(laterOrigin);
+    mScreen->renderBackground();
+    const bool early = isEarlyRevision();
+    float r, g, b;
+    CMini3D::getAmbientLight(&r, &g, &b);
+    EXPECT_FLOAT_EQ(r, early ? 0.75f : 0.25f);
+    EXPECT_TRUE(CMini3D::getViewPosition() == (early ? laterView : menuView));
+    if (early) {
+        EXPECT_TRUE(CMini3D::getOrigin() == kZeroVector);
+    }
+    CMini3D::setAmbientLight(savedAmbient[0], savedAmbient[1], savedAmbient[2]);
+    CMini3D::setOrigin(savedOrigin);
 }
 
 } // namespace

@@ -2,11 +2,13 @@
 // a value changing every frame holding the pop, nothing drawn at alpha 0, the top right of the safe area (the race's
 // first controller at the top left), an override, and the slide down with the player's tower's start-up.
 #include "engine/runtime/game.h"
+#include "engine/runtime/os/revision.h"
 #include "game/screens/score_counter.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/screens/hud_widget_fixture.h"
 #include "tests/support/quad_catcher.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -107,6 +109,22 @@ TEST_F(ScoreCounterTest, TheScoreStandsAtTheTopRightGroupedByThreesAndPopsInSize
     EXPECT_NEAR(text.top, 200.0f, 0.5f);
     mCounter.resetVars();
     EXPECT_EQ(mCounter.mOverride, 0);
+}
+
+TEST(ScoreText, GroupedByThreesButInTheEarlyBuild) {
+    const struct {
+        int score;
+        const char *release, *early;
+    } cases[] = {
+        {734, "734", "734"}, {1000, "1,000", "1000"}, {1234567, "1,234,567", "1234567"}, {-2500, "-2,500", "-2500"}};
+    for (const auto& c : cases) {
+        char text[32];
+        VelbinScoreCounter::formatScore(c.score, text, int(sizeof(text)));
+        EXPECT_STREQ(text, isEarlyRevision() ? c.early : c.release);
+    }
+    char small[4];
+    VelbinScoreCounter::formatScore(1234567, small, int(sizeof(small)));
+    EXPECT_STREQ(small, isEarlyRevision() ? "123" : "1,2") << "cut to the buffer";
 }
 
 TEST_F(ScoreCounterTest, InTheRaceTheFirstControllersScoreStandsAtTheLeftAndTheOthersAtTheRight) {

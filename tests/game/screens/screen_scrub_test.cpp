@@ -1,6 +1,7 @@
 // The screen-scrub frost: blobs kept to the player's half in the race, the frost's states and
 // their lengths, coverage as blobs go, rubbing only by the pointers of players in use (the
 // others' rest at the corner), appearing blobs counted but kept, and the strict rub radius.
+#include "engine/runtime/os/revision.h"
 #include "game/screens/screen_scrub.h"
 #include "tests/game/screens/hud_widget_world.h"
 
@@ -49,7 +50,7 @@ TEST_F(ScreenScrubTest, RaceBlobsStayInTheirPlayersHalfAndOnlyThatPlayerRubs) {
         SCOPED_TRACE(c.player);
         mScrub->resetVars();
         mScrub->finalizeInit(c.player);
-        EXPECT_EQ(mScrub->numBlobs(), 600);
+        EXPECT_EQ(mScrub->numBlobs(), isEarlyRevision() ? 1200 : 600) << "the 0.8 build uses every blob";
         EXPECT_EQ(mScrub->mScrubber, c.player);
         int lo = 1000, hi = -1000;
         for (int i = 0; i < mScrub->numBlobs(); ++i) {

@@ -5,6 +5,7 @@
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/pibbet_bonk_indicator.h"
 #include "game/screens/targeting_reticle.h"
@@ -90,6 +91,32 @@ TEST_F(TowerMetersTest, TheLoseMeterShowsTheLostAndNettedPartsOfItsTube) {
             EXPECT_NEAR(net[i].vBottom, last ? c.lastTile / 32.0f : 1.0f, 1e-5f);
             y += 32.0f;
         }
+    }
+}
+
+TEST_F(TowerMetersTest, TheEarlyBuildsNetScrollsHalfATileASecond) {
+    VelbinTowerLoseMeter meter;
+    meter.mReadings = &mTower;
+    meter.finalizeInit(0);
+    mTower.lose = 0.5f;
+    mTower.netted = 0.2f; // one whole tile and one of 15
+    const struct {
+        float clock;
+        float scroll; // of the 0.8 build; none in the others
+    } cases[] = {{0.0f, 0.0f}, {0.5f, 0.25f}, {1.5f, 0.75f}, {2.5f, 0.25f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clock);
+        meter.resetVars();
+        meter.finalizeInit(0);
+        meter.update(c.clock);
+        EXPECT_EQ(meter.mClock, c.clock);
+        const auto net = metersPieces(meter.layout(), TowerImage::UiTubeNet);
+        ASSERT_EQ(net.size(), 2u);
+        const float scroll = isEarlyRevision() ? c.scroll : 0.0f;
+        EXPECT_NEAR(net[0].vTop, scroll, 1e-5f);
+        EXPECT_NEAR(net[0].vBottom, scroll + 1.0f, 1e-5f);
+        EXPECT_NEAR(net[1].vTop, scroll, 1e-5f);
+        EXPECT_NEAR(net[1].vBottom, scroll + 15.0f / 32.0f, 1e-4f);
     }
 }
 
@@ -286,11 +313,19 @@ TEST_F(TowerMetersTest, TheReticleShrinksOntoItsTargetAndTintsTheLayersByTheirSm
         reticle.updateShrinkAndRender(1.0f, CVector2D(100.0f, 50.0f));
         EXPECT_EQ(reticle.mOuter.mCurScale, c.outerMin);
     }
+    // The 0.8 build's layers never turn.
+    const bool turns = !isEarlyRevision();
     const float angle = reticle.mInner.mAngle;
+    EXPECT_EQ(angle != 0.0f, turns);
     reticle.initAndResizeBig(64, 64, 64, 64);
     EXPECT_EQ(reticle.mInner.mAngle, angle) << "the turn goes on across restarts";
+    gVelbinOverlay->init();
     reticle.updateShrinkAndRender(0.5f, CVector2D(0.0f, 0.0f));
-    EXPECT_NEAR(reticle.mInner.mAngle - angle, 0.5f * 33.0f * 3.14159265f / 180.0f, 1e-5f);
+    EXPECT_NEAR(reticle.mInner.mAngle - angle, turns ? 0.5f * 33.0f * 3.14159265f / 180.0f : 0.0f, 1e-5f);
+    ASSERT_EQ(gVelbinOverlay->mImages.mCount, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(gVelbinOverlay->mImages[i].rotation, turns ? reticle.mInner.mAngle : 0.0f) << "layer " << i;
+    }
     CMini3D::screenSizeX = savedScreen;
     gGlobalAssets.mLoaded = savedLoaded;
 }

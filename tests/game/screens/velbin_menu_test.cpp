@@ -1,6 +1,6 @@
 // The text menu: the highlight walked with up and down (locks, wrapping, choose-on-release),
-// the pointer's hover, the automatic scrolling with hotspots kept for items off the area, and
-// the refusals past its room.
+// the pointer's hover, the automatic scrolling with hotspots kept for items off the area, the
+// refusals past its room, and the build's no-picture value.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/console/engine_fonts.h"
@@ -69,6 +69,21 @@ TEST_F(VelbinMenuTest, AnUnlocalizedItemIsAsTallAsItsRevisionMakesIt) {
     ASSERT_NE(digits, localized);
     const VelbinMenu::Item& item = mMenu.mItems[0];
     EXPECT_FLOAT_EQ(item.mBottom - item.mTop, isEarlyRevision() ? localized : digits);
+}
+
+// An item's pictures start at the build's no-picture value, the count of its UI pictures; a
+// picture at that value is not drawn.
+TEST_F(VelbinMenuTest, ItemsStartWithTheBuildsNoPictureValue) {
+    const int marker[3] = {96, 96, 97}; // by ERevision: release, interim, early
+    const int expected = marker[int(gBuildRevision)];
+    EXPECT_EQ(VelbinMenu::noPicture(), expected);
+    EXPECT_EQ(mMenu.mItems[5].mPicture, expected) << "from the reset";
+    ASSERT_TRUE(mMenu.addUnlocalizedItem("", false, false, nullptr));
+    ASSERT_TRUE(mMenu.addItem(1, false, false, nullptr));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(mMenu.mItems[i].mPicture, expected) << i;
+        EXPECT_EQ(mMenu.mItems[i].mHighlightedPicture, expected) << i;
+    }
 }
 
 TEST_F(VelbinMenuTest, UpAndDownMoveTheHighlightPastNoLock) {

@@ -1,4 +1,5 @@
-// The game overlay batch: images sized from their textures, texts placed by their anchors,
+// The game overlay batch: images sized from their textures, texts placed by their anchors (and
+// over-long ones cut or, in the 0.8 build, replaced by an error text),
 // outlines as nine records in order, texts of string ids, and the frame's drawing: texts held
 // by the fonts until their flush, images drawn at once, and nothing left for the next frame.
 #include "engine/files/strings/kstring.h"
@@ -7,6 +8,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/render/vertex_types.h"
+#include "engine/runtime/os/revision.h"
 #include "game/screens/velbin_overlay.h"
 #include "game/ui/language_str_map.h"
 #include "tests/support/quad_catcher.h"
@@ -100,10 +102,24 @@ TEST_F(VelbinOverlayTest, AnchorsMoveTheTextByItsMeasure) {
     gVelbinOverlay->addUnlocalizedText(&mScene.font, text, 320.0f, 240.0f, 0, 0, 6.0f, eAnchorCentre);
     EXPECT_FLOAT_EQ(gVelbinOverlay->mTexts[0].x, 295.0f);
     EXPECT_EQ(mScene.font.scale, scale);
-    // Over-long texts are cut to 1,023 bytes.
-    const std::string longText(2000, 'a');
-    gVelbinOverlay->addUnlocalizedText(&mScene.font, longText.c_str(), 0, 0, 0, 0, 0, eAnchorTopLeft);
-    EXPECT_EQ(std::string(gVelbinOverlay->mTexts[1].text).size(), 1023u);
+    // Over-long texts: the release cuts them to 1,023 bytes; the 0.8 build keeps up to 1,024
+    // and shows an error text for anything longer.
+    const std::string error = "! ERROR: String larger than buffer !";
+    const struct {
+        size_t length;
+        std::string kept[3]; // by ERevision: release, interim, early
+    } lengths[] = {
+        {1023, {std::string(1023, 'a'), std::string(1023, 'a'), std::string(1023, 'a')}},
+        {1024, {std::string(1023, 'a'), std::string(1023, 'a'), std::string(1024, 'a')}},
+        {1025, {std::string(1023, 'a'), std::string(1023, 'a'), error}},
+        {2000, {std::string(1023, 'a'), std::string(1023, 'a'), error}},
+    };
+    for (const auto& c : lengths) {
+        gVelbinOverlay->init();
+        const std::string longText(c.length, 'a');
+        gVelbinOverlay->addUnlocalizedText(&mScene.font, longText.c_str(), 0, 0, 0, 0, 0, eAnchorTopLeft);
+        EXPECT_EQ(std::string(gVelbinOverlay->mTexts[0].text), c.kept[int(gBuildRevision)]) << c.length;
+    }
 }
 
 TEST_F(VelbinOverlayTest, AnOutlineIsEightRecordsAroundTheTextInTheirOrder) {

@@ -264,21 +264,30 @@ TEST_F(WhoIsPlayingTest, APlayerLeavesByClickingTheirOwnBox) {
     join(1, 2, -1, 4); // a guest on controller 2
     start();
     ASSERT_FALSE(mPlatform.mSignPosts[3].mShown);
+    // The release lets only a player's own controller send them away; the 0.8 build any
+    // controller over the box, the first player's controller then moving off the leaver's.
     struct Case {
         int controller, box;
-        bool leaves;
-    } cases[] = {{0, 1, false}, {2, 1, true}, {0, 0, true}};
+        bool leaves[3]; // by ERevision: release, interim, early
+    } cases[] = {{0, 1, {false, false, true}}, {2, 1, {true, true, false}}, {0, 0, {true, true, true}}};
+    mGame->setFirstPlayerController(2);
+    bool gone[2] = {false, false};
     for (const Case& c : cases) {
+        const bool leaves = c.leaves[int(gBuildRevision)];
         CSoundCueSetup::stopAll();
         frame(c.controller, kUnitVectorY, boxCentreX(c.box), kBoxCentreY, true);
         EXPECT_EQ(gVelbinInput->mUICursorOverride[c.controller], eUICursorPress);
         frame(c.controller, kUnitVectorY, boxCentreX(c.box), kBoxCentreY, false);
         const CGame::CurrentPlayerInfo& p = gGame->getCurrentPlayerInfo(c.box);
-        EXPECT_EQ(p.mIcon == 0, c.leaves) << c.controller << " on " << c.box;
-        EXPECT_EQ(plays(VelbinGlobalAsset::Sound::PibbetAppear), c.leaves ? 1 : 0);
-        if (c.leaves) {
+        gone[c.box] = gone[c.box] || leaves;
+        EXPECT_EQ(p.mIcon == 0, gone[c.box]) << c.controller << " on " << c.box;
+        EXPECT_EQ(plays(VelbinGlobalAsset::Sound::PibbetAppear), leaves ? 1 : 0) << c.controller << " on " << c.box;
+        if (leaves) {
             EXPECT_EQ(p.mController, -1);
             EXPECT_EQ(p.mProfile, -1);
+        }
+        if (leaves && c.box == 1) {
+            EXPECT_EQ(gGame->getFirstPlayerController(), 0) << "moved off the guest's controller";
         }
     }
     EXPECT_TRUE(mPlatform.mSignPosts[3].mShown) << "the profile's sign stands again";

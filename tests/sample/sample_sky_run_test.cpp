@@ -1,0 +1,146 @@
+// The sample sky dive from power-on: a console whose profile has played the grass towers picks
+// that profile, walks the environment map to the grass level list, starts the sky dive, falls
+// through its rings steering onto the shape chains, and leaves the results for the level list.
+#include "tests/support/golden_picture.h"
+#include "tests/support/sample_run.h"
+#include "tools/content/save_file_writer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int kSkyLevel = 3; // the sky dive's row of the level table
+
+// The sky dive is the grass environment's last level, the one the handheld unlocks, and comes
+// after the towers: a console where both happened, its first profile's picture the first.
+std::map<std::string, std::string> playedConsole() {
+    SPayloadFields payload;
+    payload.handheldUnlocked = 1;
+    payload.profiles[0].icon = 1;
+    payload.profiles[0].levelsDone = {0, 1};
+    return {{"Velbin", makeSaveFile(SSaveFileFields{}, makeSavePayload(payload))}};
+}
+
+// The front end, as a player clicks through it (the pointer's y runs over the 448 lines shown).
+const char* const kToTheSkyDive = "0 remote 0 connect\n"
+                                  "0 remote 0 extension stick\n"
+                                  "150 remote 0 press a\n" // the title
+                                  "156 remote 0 release a\n"
+                                  "1140 remote 0 pointer 0.6719 0.7125\n" // its OK
+                                  "1144 remote 0 press a\n"
+                                  "1146 remote 0 release a\n"
+                                  // the saved profile's sign carried to the first picture box
+                                  "1200 remote 0 pointer 0.0 0.0\n"
+                                  "1204 remote 0 press a\n"
+                                  "1210 remote 0 pointer -0.3 -0.3\n"
+                                  "1216 remote 0 pointer -0.6 -0.6\n"
+                                  "1222 remote 0 pointer -0.7375 -0.75\n"
+                                  "1230 remote 0 release a\n"
+                                  "1280 remote 0 pointer 0.6719 0.7125\n" // OK
+                                  "1284 remote 0 press a\n"
+                                  "1286 remote 0 release a\n"
+                                  "1520 remote 0 pointer 0.6719 0.7125\n" // Play
+                                  "1524 remote 0 press a\n"
+                                  "1526 remote 0 release a\n"
+                                  "1620 remote 0 pointer -0.4375 0.5708\n" // the grass area of the map
+                                  "1624 remote 0 press a\n"
+                                  "1626 remote 0 release a\n"
+                                  "1700 remote 0 pointer -0.5844 -0.2812\n" // the list's third level
+                                  "1704 remote 0 press a\n"
+                                  "1706 remote 0 release a\n"
+                                  "1740 remote 0 pointer 0.6719 0.7125\n" // Play
+                                  "1744 remote 0 press a\n"
+                                  "1746 remote 0 release a\n"
+                                  "1900 remote 0 press a\n" // A let go ends the tutorial
+                                  "1902 remote 0 release a\n";
+
+// The first ring passes about 40 frames after play resumes (10 feet at 16 feet a second).
+constexpr int kFirstRingFrame = 1945;
+
+std::string skyRunInput() {
+    std::string input = kToTheSkyDive;
+    // The chains spiral down from 20 degrees a third of the way to the second ring, 25 degrees
+    // less at each shape, three shapes a ring, one ring every 1.5 s: the player's place follows
+    // 45 - 50 t degrees. A stick the game reads at d degrees asks for 270 - d; the controller
+    // hands the game the Nunchuk stick's y negated.
+    char line[96];
+    for (int frame = 1906; frame <= 2260; frame += 6) {
+        const double t = (frame - kFirstRingFrame) / 60.0;
+        const double angle = std::max(-200.0, std::min(30.0, 45.0 - 50.0 * t));
+        const double stick = (270.0 - angle) * 3.14159265358979 / 180.0;
+        std::snprintf(line, sizeof line, "%d remote 0 stick %.4f %.4f\n", frame, std::cos(stick), -std::sin(stick));
+        input += line;
+    }
+    return input + "2270 remote 0 stick 0 0\n"
+                   "2450 remote 0 pointer -0.6719 0.7098\n" // Levels
+                   "2454 remote 0 press a\n"
+                   "2456 remote 0 release a\n";
+}
+
+// What the profile holds of the sky dive after the run (the save file as the game wrote it).
+struct SSkyRecord {
+    bool done = false;
+    bool everyShape = false; // the collection was complete
+    uint32_t score = 0;
+};
+SSkyRecord readSkyRecord(const std::filesystem::path& saveFile) {
+    std::ifstream in(saveFile, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The header, the settings, then profile 0: its picture and last level, then per level the
+    // done flags, two record flags, padding and the high scores, 91 levels each.
+    const size_t profile = 2560 + 28;
+    SSkyRecord record;
+    if (bytes.size() < profile + 300 + 4 * (kSkyLevel + 1)) {
+        ADD_FAILURE() << "the save file is " << bytes.size() << " bytes";
+        return record;
+    }
+    record.done = bytes[profile + 24 + kSkyLevel] == 1;
+    record.everyShape = bytes[profile + 24 + 2 * 91 + kSkyLevel] == 1;
+    const size_t high = profile + 300 + 4 * kSkyLevel;
+    for (int i = 0; i < 4; ++i) {
+        record.score = record.score << 8 | uint8_t(bytes[high + size_t(i)]);
+    }
+    return record;
+}
+
+TEST(SampleSkyRun, FromPowerOnThroughTheRingsToTheResultsAndBackToTheLevelList) {
+    const SSampleRun run = runSampleGameFromSave("sky", playedConsole(), skyRunInput(), 2600, 40);
+    EXPECT_EQ(run.status, 0) << run.log;
+    expectInOrder(run.log,
+                  {"CGame::init {", "VelbinSplashScreen ctor()", "Global Assets loaded ok!",
+                   "Main Menu Assets loaded ok!",
+                   // the level list's Play
+                   "Loading package 'WII_SkydivingGameType.pkg'", "Game Type loaded ok!", "Environment loaded ok!",
+                   "CPortalSet::load(SampleSky)", "Kelvo: Loading program SampleSky.kelvo", "Level is done loading.",
+                   // the results save the profile
+                   "CNAND::createBanner length",
+                   // Levels: back to the front end
+                   "CGameBase: unloadLevel(SampleSky)", "Main Menu Assets loaded ok!", "OSShutdownSystem: power off"});
+    expectNoMissingFile(run.log);
+    EXPECT_EQ(run.log.find("Unable to get ready"), std::string::npos);
+
+    // All nine chain shapes collected, ten points each, and the level done.
+    const SSkyRecord record = readSkyRecord(run.dir / "nand" / "Velbin");
+    EXPECT_TRUE(record.done);
+    EXPECT_TRUE(record.everyShape);
+    EXPECT_EQ(record.score, 90u);
+
+    for (int frame : {1720, 2120, 2400, 2560}) {
+        EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;
+    }
+    expectLooksLikeGolden(frameImage(run, 1720), "sky_level_list");
+    expectLooksLikeGolden(frameImage(run, 2120), "sky_fall");
+    expectLooksLikeGolden(frameImage(run, 2400), "sky_results");
+    expectLooksLikeGolden(frameImage(run, 2560), "sky_level_list_after");
+}
+
+} // namespace

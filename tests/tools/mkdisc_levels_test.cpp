@@ -5,6 +5,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
+#include "engine/world/world_classes.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"
 #include "tests/tools/mkdisc_checks.h"
@@ -29,7 +30,11 @@ const char* const kLvSet = R"({
      "meshes": [{"mesh": "Crate", "at": [2, 1, 2]}, {"mesh": "crate", "at": [7, 1, 7]}]},
     {"name": "East", "min": [10, 0, 0], "max": [20, 6, 10], "outdoor": true, "sees": ["West"]}
   ],
-  "portals": [{"front": "West", "back": "East", "hull": [[10, 0, 2], [10, 5, 2], [10, 5, 8]]}]
+  "portals": [{"front": "West", "back": "East", "hull": [[10, 0, 2], [10, 5, 2], [10, 5, 8]]}],
+  "lights": [{"name": "Lamp", "kind": "omni", "at": [5, 10, 5], "size": [24, 30, 40], "fullTo": 4, "color": [255, 128, 1],
+              "intensity": 1.5, "rooms": ["East", "West"]},
+             {"name": "Sun", "kind": "directional", "at": [0, 5, 0], "angles": [0.5, 0, 0], "size": [30, 30, 40],
+              "rooms": ["east"]}]
 })";
 
 // A level on that set reading one section.
@@ -81,6 +86,27 @@ TEST(MkdiscLevelsTest, ASetSourceLoadsWithItsRoomsPortalsAndMeshesAndLevelTextIs
     EXPECT_EQ(gPortalSet->mNumMaterials, 1);
     EXPECT_EQ(gPortalSet->mRooms[0]->mNumRenderParts, 2);
     EXPECT_EQ(gPortalSet->mRooms[1]->mNumRenderParts, 0);
+    // The lights keep their kind, place, reach, colour and strength; each room lists the lights
+    // that name it, in the set's order.
+    ASSERT_EQ(gPortalSet->mNumLights, 2);
+    const CPortalLight& lamp = gPortalSet->mLights[0];
+    EXPECT_STREQ(lamp.name, "Lamp");
+    EXPECT_EQ(lamp.lightType, eLightOmni);
+    EXPECT_EQ(lamp.position.y, 10.0f);
+    EXPECT_EQ(lamp.innerFalloff, 4.0f);
+    EXPECT_EQ(lamp.fallOff, 12.0f); // half the box's smallest side
+    EXPECT_EQ(lamp.color, 0xff8001u);
+    EXPECT_EQ(lamp.intensity, 1.5f);
+    const CPortalLight& sun = gPortalSet->mLights[1];
+    EXPECT_EQ(sun.lightType, eLightDirectional);
+    EXPECT_EQ(sun.angles.pitch, 0.5f);
+    EXPECT_EQ(sun.fallOff, 40.0f); // the box's depth
+    EXPECT_EQ(sun.innerFalloff, 0.0f);
+    EXPECT_EQ(sun.intensity, 1.0f);
+    ASSERT_EQ(gPortalSet->mRooms[0]->mNumLights, 1);
+    EXPECT_EQ(gPortalSet->mRooms[0]->mLightIndices[0], 0);
+    ASSERT_EQ(gPortalSet->mRooms[1]->mNumLights, 2);
+    EXPECT_EQ(gPortalSet->mRooms[1]->mLightIndices[1], 1);
     gPortalSet->unload();
     fs::remove_all(scratch);
 }
@@ -98,6 +124,7 @@ TEST(MkdiscLevelsTest, AFaultySetOrLevelFailsWithOneLineAndLeavesNoDisc) {
     const std::string west = R"({"name": "West", "min": [0, 0, 0], "max": [10, 20, 10]})";
     const std::string east = R"({"name": "East", "min": [10, 0, 0], "max": [20, 6, 10]})";
     auto portal = [&](const std::string& p) { return rooms(west + ", " + east, R"(, "portals": [)" + p + "]"); };
+    auto light = [&](const std::string& l) { return rooms(west, R"(, "lights": [{"name": "Lamp", )" + l + "}]"); };
     const std::vector<SMkdiscFault> faults = {
         {"Two.bst.json", kLvSet, "Two.bst.json: expected a level set in sets/, where levels find them"},
         {set, rooms(""), key + "rooms: expected at least one room"},
@@ -122,6 +149,22 @@ TEST(MkdiscLevelsTest, AFaultySetOrLevelFailsWithOneLineAndLeavesNoDisc) {
                   "rooms": [)" +
              west + "]}",
          key + "meshes[0].texture: expected the name of a texture another source makes (art/models/Blue.tex)"},
+        {set, light(R"("kind": "sun", "at": [1, 1, 1], "rooms": ["West"])"),
+         key + "lights[0].kind: expected one of \"spot\", \"omni\", \"directional\""},
+        {set, light(R"("kind": "omni", "at": [1, 1, 1], "size": [8, 30, 30], "fullTo": 4, "rooms": ["West"])"),
+         key + "lights[0].fullTo: expected a reach of full strength from 0 up to below the light's reach (4 ft)"},
+        {set, light(R"("kind": "spot", "at": [1, 1, 1], "size": [8, 8, 0], "rooms": ["West"])"),
+         key + "lights[0].size: expected a box of positive sides"},
+        {set, light(R"("kind": "omni", "at": [1, 1, 1], "color": [255, 0], "rooms": ["West"])"),
+         key + "lights[0].color: expected three channels [red, green, blue]"},
+        {set, light(R"("kind": "omni", "at": [1, 1, 1], "intensity": 0, "rooms": ["West"])"),
+         key + "lights[0].intensity: expected an intensity above 0 and at most 8"},
+        {set, light(R"("kind": "omni", "at": [1, 1, 1], "rooms": ["West", "west"])"),
+         key + "lights[0].rooms[1]: expected another room, named once"},
+        {set, light(R"("kind": "omni", "at": [1, 1, 1], "rooms": [])"),
+         key + "lights[0].rooms: expected at least one room"},
+        {set, light(R"("kind": "omni", "rooms": ["West"])"),
+         key + "lights[0].at: expected the light's place, but the key is missing"},
         // Level text: the line the engine's reader stops at.
         {level, "version = 19\nset-filename = Two\n<actors>\n\tnothing here\n</actors>\n",
          level + ": line 4: expected a property (Failed to read value for tag \"nothing\". End of file)"},

@@ -335,18 +335,18 @@ std::string writeLevelSet(const SLevelSetDesc& input) {
     for (const SSetLight& l : desc.lights) {
         name(out, l.name, 32);
         vec(out, l.pos);
-        vec(out, CVector(0, 0, 0));
+        vec(out, l.angles);
         f32(out, 1.0f);
         i32(out, l.type);
         i32(out, l.color);
-        f32(out, 1.0f);
-        f32(out, 10.0f);
+        f32(out, l.innerFalloff);
+        f32(out, l.fallOff);
         for (int i = 0; i < 6; ++i) {
             i32(out, 1);
         }
         f32(out, 0.0f);
         vec(out, l.size);
-        f32(out, 1.0f);
+        f32(out, l.intensity);
         i32(out, int(l.rooms.size()));
         for (int r : l.rooms) {
             i32(out, r);

@@ -71,8 +71,12 @@ struct SSetDoorway {
 struct SSetLight {
     std::string name = "light";
     CVector pos{0, 0, 0};
+    CVector angles{0, 0, 0}; // pitch, heading, bank: a directional light shines along its forward axis
     int type = 0;
     int color = 0xffffff;
+    float innerFalloff = 1.0f; // full strength up to here, none past fallOff
+    float fallOff = 10.0f;
+    float intensity = 1.0f;
     std::vector<int> rooms;
     CVector size{1, 1, 1};
     std::string thirdTexture;

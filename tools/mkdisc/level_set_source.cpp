@@ -10,7 +10,14 @@
 // set's BSP is built from their boxes. "sees" lists the rooms drawn from a room, "near" those
 // whose actors are near it. "meshes" are solids of the model sources' kinds, drawn with a
 // texture or material another source makes, each placed in rooms by name as often as wanted.
-// A portal joins two rooms through a convex hull of 3 to 11 corners.
+// A portal joins two rooms through a convex hull of 3 to 11 corners. A light shines on the rooms
+// it names (the set's own lights are what its meshes and the actors in them are lit by):
+//    "lights": [{"name": "Lamp", "kind": "omni", "at": [0, 10, -30], "size": [200, 200, 200],
+//                "fullTo": 60, "color": [255, 240, 220], "intensity": 1.5, "rooms": ["West", "East"]}]
+// "kind" is "spot", "omni" or "directional"; "angles" [pitch, heading, bank] aim a spot or a
+// directional light, whose "size" [x, y, z] is the box it fills from "at" forward; an omni light
+// reaches half its box's smallest side. Within "fullTo" feet it shines at full strength, then
+// fades to nothing at its reach.
 #include "tools/content/level_set_writer.h"
 #include "tools/mkdisc/converters.h"
 #include "tools/mkdisc/json_source.h"
@@ -30,6 +37,9 @@ constexpr size_t kSetMostMeshes = 4096;
 constexpr size_t kSetLongestRoomName = 63;
 constexpr size_t kSetLongestMeshName = 31;
 constexpr size_t kSetMostHullCorners = 11;
+constexpr size_t kSetMostLights = 2000;
+constexpr size_t kSetMostLightsInRoom = 128;
+constexpr size_t kSetLongestLightName = 31;
 
 CVector setPointOf(const CJsonValue& value, const char* what) {
     const SModelPoint p = modelPointOf(value, what);
@@ -52,6 +62,70 @@ bool setBoxesOverlap(const CBoundingBox3D& a, const CBoundingBox3D& b) {
            b.min.z < a.max.z;
 }
 
+// One light of the set; the rooms it names list it as their light `index`.
+SSetLight setLightOf(const CJsonValue& light, std::vector<SSetRoom>& rooms, int index) {
+    light.allowOnly({"name", "kind", "at", "angles", "size", "fullTo", "color", "intensity", "rooms"});
+    SSetLight built;
+    built.name = light.at("name", "the light's name").text(kSetLongestLightName);
+    built.type = light.at("kind", "the light's kind").choice({"spot", "omni", "directional"});
+    built.pos = setPointOf(light.at("at", "the light's place"), "the light's place [x, y, z]");
+    if (light.has("angles")) {
+        built.angles = setPointOf(light.at("angles", ""), "the light's [pitch, heading, bank] in radians");
+    }
+    if (light.has("size")) {
+        built.size = setPointOf(light.at("size", ""), "the light's box [x, y, z]");
+    }
+    // The engine derives how far the light reaches from its box: an omni light half the box's
+    // smallest side, a spot or directional light the box's depth.
+    built.fallOff = built.type == 1 ? 0.5f * std::min({built.size.x, built.size.y, built.size.z}) : built.size.z;
+    if (!(built.fallOff > 0.0f)) {
+        (light.has("size") ? light.at("size", "") : light).fail("a box of positive sides");
+    }
+    built.innerFalloff = 0.0f;
+    if (light.has("fullTo")) {
+        const CJsonValue full = light.at("fullTo", "");
+        built.innerFalloff = full.number();
+        if (!(built.innerFalloff >= 0.0f && built.innerFalloff < built.fallOff)) {
+            full.fail("a reach of full strength from 0 up to below the light's reach (" +
+                      std::to_string(int(built.fallOff)) + " ft)");
+        }
+    }
+    if (light.has("color")) {
+        const CJsonValue color = light.at("color", "");
+        const std::vector<CJsonValue> channels = color.items(3);
+        if (channels.size() != 3) {
+            color.fail("three channels [red, green, blue]");
+        }
+        built.color = 0;
+        for (const CJsonValue& channel : channels) {
+            built.color = built.color << 8 | channel.integer(0, 255);
+        }
+    }
+    if (light.has("intensity")) {
+        const CJsonValue intensity = light.at("intensity", "");
+        built.intensity = intensity.number();
+        if (!(built.intensity > 0.0f && built.intensity <= 8.0f)) {
+            intensity.fail("an intensity above 0 and at most 8");
+        }
+    }
+    const CJsonValue lit = light.at("rooms", "the rooms the light shines on");
+    for (const CJsonValue& room : lit.items(kSetMostRooms)) {
+        const int r = setRoomIndex(room, rooms);
+        if (std::find(built.rooms.begin(), built.rooms.end(), r) != built.rooms.end()) {
+            room.fail("another room, named once");
+        }
+        if (rooms[size_t(r)].lights.size() >= kSetMostLightsInRoom) {
+            room.fail("a room with fewer than " + std::to_string(kSetMostLightsInRoom) + " lights");
+        }
+        built.rooms.push_back(r);
+        rooms[size_t(r)].lights.push_back(index);
+    }
+    if (built.rooms.empty()) {
+        lit.fail("at least one room");
+    }
+    return built;
+}
+
 } // namespace
 
 std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::string& discPath, const std::string& text,
@@ -61,7 +135,7 @@ std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::stri
     }
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);
-    root.allowOnly({"meshes", "rooms", "portals"});
+    root.allowOnly({"meshes", "rooms", "portals", "lights"});
     SLevelSetDesc set;
 
     // The meshes first: rooms place them by name.
@@ -185,6 +259,11 @@ std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::stri
                 hull.fail("3 to " + std::to_string(kSetMostHullCorners) + " corners");
             }
             set.doorways.push_back(std::move(doorway));
+        }
+    }
+    if (root.has("lights")) {
+        for (const CJsonValue& light : root.at("lights", "").items(kSetMostLights)) {
+            set.lights.push_back(setLightOf(light, set.rooms, int(set.lights.size())));
         }
     }
     return {{discPath, writeLevelSet(set)}};

@@ -1,0 +1,170 @@
+// The sample tower played from power-on: through the front end and a new profile to the first
+// level list's Play, then the level itself. The inputs were found on the virtual clock: the
+// engine-wide random generator's draws decide where each stack falls and over which slot, so a
+// change to what draws before play (or to the timings) shows here as a lost shape.
+#include "tests/support/golden_picture.h"
+#include "tests/support/sample_run.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <map>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Power-on to the sample tower's first frames of play.
+const char* const kTowerRoad = R"(# A remote with its Nunchuk; A skips the splash's straps.
+0 remote 0 connect
+0 remote 0 extension stick
+150 remote 0 press a
+156 remote 0 release a
+# The title's OK.
+1140 remote 0 pointer 0.6719 0.7125
+1144 remote 0 press a
+1146 remote 0 release a
+# Who is playing: a new profile.
+1190 remote 0 pointer 0.6719 0.7125
+1194 remote 0 press a
+1196 remote 0 release a
+# Its picture, the first of the top row, and the name offered.
+1240 remote 0 pointer -0.4750 -0.6792
+1244 remote 0 press a
+1246 remote 0 release a
+1280 remote 0 pointer 0.3594 0.4167
+1284 remote 0 press a
+1286 remote 0 release a
+# The profile's OK, then the main menu's Play.
+1340 remote 0 pointer 0.6719 0.7125
+1344 remote 0 press a
+1346 remote 0 release a
+1420 remote 0 pointer 0.6719 0.7125
+1424 remote 0 press a
+1426 remote 0 release a
+# The grass environment, then the first level list's Play: the sample tower.
+1500 remote 0 pointer -0.4375 0.5708
+1504 remote 0 press a
+1506 remote 0 release a
+1620 remote 0 pointer 0.5938 0.7125
+1624 remote 0 press a
+1626 remote 0 release a
+# The level's four prompts hold play until A dismisses each.
+1690 remote 0 pointer 0 0
+1700 remote 0 press a
+1702 remote 0 release a
+1720 remote 0 press a
+1722 remote 0 release a
+1740 remote 0 press a
+1742 remote 0 release a
+1760 remote 0 press a
+1762 remote 0 release a
+)";
+
+// Twice a stack falls toward a slot of the other shape: B turns the platform in play under it in
+// time, and both reach the terminal's slots of their shapes. The second completes the last kind
+// (frame 2590); the results' Levels button goes back to the level list.
+const char* const kTowerWin = R"(2104 remote 0 press b
+2108 remote 0 release b
+2536 remote 0 press b
+2540 remote 0 release b
+3000 remote 0 pointer -0.6719 0.7125
+3004 remote 0 press a
+3006 remote 0 release a
+)";
+
+// Nothing turns: the first stack is lost on the middle platform, which fills the lose meter, and
+// the second on the terminal, which loses the level (frame 2502). The results' Restart loads the
+// level again, whose prompts are dismissed as before.
+const char* const kTowerLoseAndRetry = R"(2850 remote 0 pointer 0 0.7125
+2854 remote 0 press a
+2856 remote 0 release a
+2870 remote 0 pointer 0 0
+3000 remote 0 press a
+3002 remote 0 release a
+3020 remote 0 press a
+3022 remote 0 release a
+3040 remote 0 press a
+3042 remote 0 release a
+3060 remote 0 press a
+3062 remote 0 release a
+)";
+
+std::string towerInput(const char* play) {
+    return std::string(kTowerRoad) + play;
+}
+
+std::string fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every frame image of a run by its file name.
+std::map<std::string, std::string> frameImages(const SSampleRun& run) {
+    std::map<std::string, std::string> images;
+    for (const fs::directory_entry& entry : fs::directory_iterator(run.frames)) {
+        images[entry.path().filename().string()] = fileBytes(entry.path());
+    }
+    return images;
+}
+
+TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinAndReturnsToTheLevelList) {
+    const SSampleRun run = runSampleGame("tower_win", towerInput(kTowerWin), 3200, 250);
+    EXPECT_EQ(run.status, 0) << run.log;
+    expectInOrder(run.log, {// power-on and the front end
+                            "CGame::init {", "VelbinSplashScreen ctor()", "Global Assets loaded ok!",
+                            "Main Menu Assets loaded ok!",
+                            // the new profile saved
+                            "CNAND::createBanner()",
+                            // loading the level
+                            "Game Type loaded ok!", "Environment loaded ok!", "CPortalSet::load(SampleTower)",
+                            "Loading 2 lights", "Level is done loading.", "Level Is Valid To Run!",
+                            // play, its win and the results saving the profile
+                            "SampleTower: play starts", "Shapes Lost = 0 ****", "SampleTower: the tower is won",
+                            "CNAND::createBanner length:",
+                            // back to the level list
+                            "CGameBase: unloadLevel(SampleTower)", "Main Menu Assets loaded ok!",
+                            "OSShutdownSystem: power off"});
+    EXPECT_EQ(run.log.find("SampleTower: the tower is lost"), std::string::npos);
+    expectNoMissingFile(run.log);
+    // The terminal's tick over the first completed kind, the results, and the level list after.
+    expectLooksLikeGolden(frameImage(run, 2250), "tower_win_kind_complete");
+    expectLooksLikeGolden(frameImage(run, 3000), "tower_win_results");
+    expectLooksLikeGolden(frameImage(run, 3200), "tower_win_level_list");
+}
+
+TEST(SampleTowerRun, TheSameInputPlaysTheSameLogAndTheSameFrameImagesTwice) {
+    // Up to the first kind completed on the terminal (frame 2242): the front end, the profile, the
+    // level's loading and two stacks of play, each drawn from the random generator.
+    const std::string input = towerInput(kTowerWin);
+    const SSampleRun first = runSampleGame("tower_repeat_a", input, 2300, 250);
+    const SSampleRun second = runSampleGame("tower_repeat_b", input, 2300, 250);
+    ASSERT_EQ(first.status, 0) << first.log;
+    ASSERT_EQ(second.status, 0) << second.log;
+    expectInOrder(first.log, {"SampleTower: play starts"});
+    EXPECT_TRUE(first.log == second.log) << "the logs differ";
+    const std::map<std::string, std::string> a = frameImages(first), b = frameImages(second);
+    EXPECT_EQ(a.size(), 10u); // frames 250 to 2250, and the last
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& [name, bytes] : a) {
+        EXPECT_TRUE(b.count(name) && b.at(name) == bytes) << name << " differs";
+    }
+}
+
+TEST(SampleTowerRun, ALostTowerShowsItsResultsAndRestartPlaysItAgain) {
+    const SSampleRun run = runSampleGame("tower_retry", towerInput(kTowerLoseAndRetry), 3500, 700);
+    EXPECT_EQ(run.status, 0) << run.log;
+    expectInOrder(run.log, {"Level Is Valid To Run!", "SampleTower: play starts", "SampleTower: the tower is lost",
+                            // Restart: the level unloaded and loaded again, and played
+                            "CGameBase: unloadLevel(SampleTower)", "CPortalSet::load(SampleTower)",
+                            "Level Is Valid To Run!", "SampleTower: play starts", "OSShutdownSystem: power off"});
+    EXPECT_EQ(run.log.find("SampleTower: the tower is won"), std::string::npos);
+    expectNoMissingFile(run.log);
+    // The results of the loss, and a stack of the second try falling from the chute.
+    expectLooksLikeGolden(frameImage(run, 2800), "tower_lost_results");
+    expectLooksLikeGolden(frameImage(run, 3500), "tower_retry_playing");
+}
+
+} // namespace

@@ -110,8 +110,12 @@ std::map<std::string, std::string> frameImages(const SSampleRun& run) {
     return images;
 }
 
-TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinAndReturnsToTheLevelList) {
-    const SSampleRun run = runSampleGame("tower_win", towerInput(kTowerWin), 3200, 250);
+// The win, played twice from the same input: the second run writes the same log and the same
+// frame images, the front end, the profile, the level's loading and every stack drawn from the
+// random generator included.
+TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) {
+    const std::string input = towerInput(kTowerWin);
+    const SSampleRun run = runSampleGame("tower_win", input, 3200, 250);
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log, {// power-on and the front end
                             "CGame::init {", "VelbinSplashScreen ctor()", "Global Assets loaded ok!",
@@ -133,20 +137,12 @@ TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinAndReturnsToTheLev
     expectLooksLikeGolden(frameImage(run, 2250), "tower_win_kind_complete");
     expectLooksLikeGolden(frameImage(run, 3000), "tower_win_results");
     expectLooksLikeGolden(frameImage(run, 3200), "tower_win_level_list");
-}
 
-TEST(SampleTowerRun, TheSameInputPlaysTheSameLogAndTheSameFrameImagesTwice) {
-    // Up to the first kind completed on the terminal (frame 2242): the front end, the profile, the
-    // level's loading and two stacks of play, each drawn from the random generator.
-    const std::string input = towerInput(kTowerWin);
-    const SSampleRun first = runSampleGame("tower_repeat_a", input, 2300, 250);
-    const SSampleRun second = runSampleGame("tower_repeat_b", input, 2300, 250);
-    ASSERT_EQ(first.status, 0) << first.log;
-    ASSERT_EQ(second.status, 0) << second.log;
-    expectInOrder(first.log, {"SampleTower: play starts"});
-    EXPECT_TRUE(first.log == second.log) << "the logs differ";
-    const std::map<std::string, std::string> a = frameImages(first), b = frameImages(second);
-    EXPECT_EQ(a.size(), 10u); // frames 250 to 2250, and the last
+    const SSampleRun again = runSampleGame("tower_win_again", input, 3200, 250);
+    ASSERT_EQ(again.status, 0) << again.log;
+    EXPECT_TRUE(run.log == again.log) << "the logs differ";
+    const std::map<std::string, std::string> a = frameImages(run), b = frameImages(again);
+    EXPECT_EQ(a.size(), 13u); // frames 250 to 3000, and the last
     ASSERT_EQ(a.size(), b.size());
     for (const auto& [name, bytes] : a) {
         EXPECT_TRUE(b.count(name) && b.at(name) == bytes) << name << " differs";

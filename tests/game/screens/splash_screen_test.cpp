@@ -38,6 +38,9 @@ class SplashTest : public CControlsTest {
     SplashTest() : mScene(kWidth, kHeight) {}
     void SetUp() override {
         CControlsTest::SetUp();
+        mSavedGlobalsLoaded = gGlobalAssets.isLoaded();
+        mSavedMenuAssetsLoaded = gMainMenuAssets.isLoaded();
+        mSavedEffectsCached = gGlobalAssets.mUngracefulTexturesCached;
         for (int k = 0; k < 4; ++k) {
             mSavedPorts[k] = gGame->getControlInstance(k)->mPort;
             gGame->getControlInstance(k)->mPort = k;
@@ -69,6 +72,15 @@ class SplashTest : public CControlsTest {
     void TearDown() override {
         mSplash.kill();
         mMgr.reset();
+        // The load flushed and reloaded the global and main-menu sets into this test's texture
+        // cache: left loaded, their handles would name slots of a cache the next test rebuilds.
+        if (!mSavedGlobalsLoaded) {
+            gGlobalAssets.releaseAssets();
+        }
+        if (!mSavedMenuAssetsLoaded) {
+            gMainMenuAssets.releaseAssets();
+        }
+        gGlobalAssets.mUngracefulTexturesCached = mSavedEffectsCached;
         for (int k = 0; k < 4; ++k) {
             gGame->getControlInstance(k)->mPort = mSavedPorts[k];
         }
@@ -100,6 +112,9 @@ class SplashTest : public CControlsTest {
     VelbinSplashScreen mSplash;
     std::vector<int> mStates;
     int mSavedPorts[4];
+    bool mSavedGlobalsLoaded = false;
+    bool mSavedMenuAssetsLoaded = false;
+    bool mSavedEffectsCached = false;
 };
 
 TEST_F(SplashTest, WithoutPressesTheStrapsShowABABAndTheLimitEndsThem) {

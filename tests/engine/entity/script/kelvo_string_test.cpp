@@ -8,7 +8,9 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,17 +57,38 @@ TEST(KelvoStringTest, CarriedLengthsAreTheMeasuredOnes) {
     EXPECT_STREQ(kelvoStringChars(wordOf(a)), "from the enginehello");
     EXPECT_EQ(kelvoStringLength(engineWord), int(std::strlen("from the engine")));
 
-    // The block of a released script string, taken again by engine code that writes fewer
-    // characters than it asked for, is measured again.
-    kelvoStringSetText(c, "0123456789");
-    const char* freed = kelvoStringChars(wordOf(c));
-    kelvoStringRelease(c);
-    char* again = String::allocFast(10);
-    ASSERT_EQ(again, freed) << "the heap hands the same block back";
-    std::strcpy(again, "abc");
-    EXPECT_EQ(fastStringLength(again), -1);
-    EXPECT_EQ(kelvoStringLength(addressToWord(again)), 3);
-    String::decRef(again);
+    // The blocks of released script strings, taken again by engine code that writes fewer
+    // characters than it asked for, are measured again. The heap is best fit and earlier code
+    // may have left holes of that size: many blocks are released and as many taken, so that
+    // some are taken again whatever holes the heap already had.
+    constexpr int kReleased = 64;
+    alignas(4) uint8_t slots[kReleased][4];
+    std::set<const char*> freed;
+    for (auto& slot : slots) {
+        kelvoStringConstruct(slot);
+        kelvoStringSetText(slot, "0123456789");
+        freed.insert(kelvoStringChars(wordOf(slot)));
+    }
+    for (auto& slot : slots) {
+        kelvoStringRelease(slot);
+    }
+    std::vector<char*> taken;
+    int reused = 0;
+    for (int i = 0; i < kReleased; ++i) {
+        char* again = String::allocFast(10);
+        ASSERT_NE(again, nullptr);
+        taken.push_back(again);
+        std::strcpy(again, "abc");
+        if (freed.count(again) != 0) {
+            ++reused;
+            EXPECT_EQ(fastStringLength(again), -1);
+            EXPECT_EQ(kelvoStringLength(addressToWord(again)), 3);
+        }
+    }
+    for (char* again : taken) {
+        String::decRef(again);
+    }
+    EXPECT_GT(reused, 0) << "the heap hands released blocks back";
     kelvoStringRelease(a);
     kelvoStringRelease(b);
 }

@@ -7,6 +7,7 @@
 #include "platform/settings/settings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -56,6 +57,7 @@ class CDrive {
     void endNextReadIn(int32_t state);
     void holdReads(bool hold);
     void waitIdle();
+    void settleForVirtualTime();
     int completedReads() {
         std::lock_guard<std::mutex> lock(mMutex);
         return mCompleted;
@@ -181,6 +183,7 @@ void CDrive::init() {
             OSMarkEngineThread();
             workerLoop();
         });
+        OSHostSetVirtualTimeBarrier([] { drive().settleForVirtualTime(); });
     }
 }
 
@@ -341,6 +344,19 @@ void CDrive::holdReads(bool hold) {
     std::lock_guard<std::mutex> lock(mMutex);
     mHold = hold;
     mWake.notify_all();
+}
+
+// On the virtual clock the drive is done with every read asked of it before the clock moves on,
+// so that a run's frames never depend on the host. Held reads and drive trouble wait for a test or
+// the player, not for the drive: they do not hold the clock. A callback that sleeps runs on the
+// worker, which never waits for itself; and a worker kept from its work (a callback waiting for a
+// lock the clock's thread holds) lets the clock go after a second rather than stop the run.
+void CDrive::settleForVirtualTime() {
+    if (std::this_thread::get_id() == mWorker.get_id()) {
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mMutex);
+    mDone.wait_for(lock, std::chrono::seconds(1), [this] { return idleLocked() || mHold || isTrouble(mDriveTrouble); });
 }
 
 void CDrive::waitIdle() {

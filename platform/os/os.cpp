@@ -209,7 +209,19 @@ void stepVirtualClock(OSTime time) {
 }
 } // namespace
 
+namespace {
+std::atomic<OSVirtualTimeBarrier> ourVirtualTimeBarrier{nullptr};
+} // namespace
+
+void OSHostSetVirtualTimeBarrier(OSVirtualTimeBarrier barrier) {
+    ourVirtualTimeBarrier.store(barrier);
+}
+
 void OSAdvanceVirtualTime(OSTime ticks) {
+    // Before the interrupts are disabled: the device's own completions may take them.
+    if (OSVirtualTimeBarrier barrier = ourVirtualTimeBarrier.load()) {
+        barrier();
+    }
     // The alarms falling due on the way fire on this thread, each at its own time, with the
     // clock and the alarm list held still by the disabled interrupts.
     bool enabled = OSDisableInterrupts();

@@ -50,6 +50,12 @@ void OSSleepTicks(OSTime ticks);
 bool OSIsVirtualTime();
 void OSSetVirtualTime(bool on);
 void OSAdvanceVirtualTime(OSTime ticks);
+// A device whose work runs on a host thread of its own (the disc drive) holds the virtual clock
+// until the work asked of it so far is done: otherwise how many frames a read took would follow
+// the host's speed and load, and a run would not repeat. Called before each advance, from any
+// thread but the device's own; one barrier.
+typedef void (*OSVirtualTimeBarrier)();
+void OSHostSetVirtualTimeBarrier(OSVirtualTimeBarrier barrier);
 
 // Devices that run beside the processor (the retrace, the graphics processor's progress) look
 // at the clock after every sleep: their hooks run after OSSleepTicks and whenever a device

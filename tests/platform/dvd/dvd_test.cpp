@@ -3,6 +3,7 @@
 // links and ".." names that must not reach outside the disc, files too long for the drive, and
 // the log of names not found.
 #include "platform/dvd/dvd.h"
+#include "platform/os/os.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/temp_disc.h"
 
@@ -338,3 +339,37 @@ TEST(DvdLargeFileTest, AFileBeyondTheReadRangeIsLeftOffAndNamedOnce) {
 }
 
 } // namespace
+
+// On the virtual clock a read asked for before the clock moves is done when it has moved, however
+// slow the host: a run's frames never follow the host's speed. Held reads and drive trouble do not
+// hold the clock.
+TEST_F(DvdTest, TheVirtualClockMovesOnlyOnceTheDriveIsDone) {
+    const bool wasVirtual = OSIsVirtualTime();
+    OSSetVirtualTime(true);
+    // Large enough that the worker is still copying it when an advance that did not wait returns.
+    const int size = 24 << 20;
+    disc.add("big.bin", std::string(size_t(size), 'x'));
+    disc.mount();
+    DVDFileInfo fi;
+    ASSERT_TRUE(DVDOpen("big.bin", &fi));
+    std::vector<unsigned char> buf(size_t(size) + 32);
+    unsigned char* aligned = buf.data() + (32 - reinterpret_cast<uintptr_t>(buf.data()) % 32) % 32;
+    for (int round = 0; round < 3; ++round) {
+        gCallbacks = 0;
+        ASSERT_TRUE(DVDReadAsyncPrio(&fi, aligned, size, 0, recordCallback, 2));
+        OSAdvanceVirtualTime(1);
+        EXPECT_EQ(gCallbacks.load(), 1) << round;
+        EXPECT_EQ(DVDGetCommandBlockStatus(&fi.cb), DVD_STATE_END) << round;
+    }
+
+    DVDHostHoldReads(true);
+    gCallbacks = 0;
+    ASSERT_TRUE(DVDReadAsyncPrio(&fi, aligned, 64, 0, recordCallback, 2));
+    OSAdvanceVirtualTime(1); // returns: a held drive waits for the test, not the clock
+    EXPECT_EQ(gCallbacks.load(), 0);
+    DVDHostHoldReads(false);
+    DVDHostWaitIdle();
+    EXPECT_EQ(gCallbacks.load(), 1);
+    DVDClose(&fi);
+    OSSetVirtualTime(wasVirtual);
+}

@@ -29,6 +29,10 @@ SSampleRun runSampleGame(const std::string& name, const std::string& input, int 
     return run;
 }
 
+std::filesystem::path sampleDiscDirectory() {
+    return VELBIN_BINARY_DIR "/disc";
+}
+
 std::filesystem::path frameImage(const SSampleRun& run, int frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", frame);

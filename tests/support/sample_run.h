@@ -20,6 +20,9 @@ struct SSampleRun {
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
                          const std::string& extraSettings = "");
 
+// The sample disc the build writes (build/disc), for tests that run on a changed copy of it.
+std::filesystem::path sampleDiscDirectory();
+
 // The frame image a run wrote at `frame`.
 std::filesystem::path frameImage(const SSampleRun& run, int frame);
 

@@ -11,9 +11,12 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <pthread.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -22,6 +25,7 @@ namespace {
 std::mutex theHoldLock;
 std::condition_variable theHoldChange;
 std::thread::id theGameThread;
+clockid_t theGameClock;    // the game thread's CPU-time clock
 uint32_t theHeldAt = 0;    // the retrace the game waits at (valid while theHolding)
 uint32_t theAllowedTo = 0; // the game is held at the first retrace at or past this one
 bool theHolding = false;
@@ -71,6 +75,7 @@ void CSampleGameRun::play(const SSampleGameSettings& settings, const std::string
         finish(1);
     }
     theGameThread = std::this_thread::get_id();
+    pthread_getcpuclockid(pthread_self(), &theGameClock);
     OSHostAddTimeHook(holdAtRetrace);
     std::thread([&run, driver] {
         {
@@ -94,7 +99,9 @@ bool CSampleGameRun::prepare(const SSampleGameSettings& settings, const std::str
     mScratch = scratch;
     const std::string input = mScratch + "/input.txt";
     std::ofstream(input, std::ios::binary) << settings.input;
+    // The save memory must exist: without it the profile's first save fails.
     const std::string nand = mScratch + "/nand";
+    ::mkdir(nand.c_str(), 0755);
     theArgs = {"velbin_noe",      "--disc=" + (settings.disc.empty() ? sampleDiscDir() : settings.disc),
                "--time=virtual",  "--video=" + settings.video,
                "--audio=none",    "--nand=" + nand,
@@ -122,6 +129,7 @@ bool CSampleGameRun::prepare(const SSampleGameSettings& settings, const std::str
     theResults = fdopen(keep, "w");
     ::dup2(log, 1);
     ::close(log);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // the log keeps up with the game, as a terminal would
     PlatformInputStart();
     return true;
 }
@@ -137,10 +145,21 @@ void CSampleGameRun::runTo(uint32_t frame) {
     theHoldChange.wait(lock, [&] { return theHolding && theHeldAt >= frame; });
 }
 
-double CSampleGameRun::step() {
+double CSampleGameRun::step(double* gameCpuSeconds) {
+    const double cpu = gameThreadCpuSeconds();
     const auto begin = std::chrono::steady_clock::now();
     runTo(frame() + 1);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    if (gameCpuSeconds) {
+        *gameCpuSeconds = gameThreadCpuSeconds() - cpu;
+    }
+    return wall;
+}
+
+double CSampleGameRun::gameThreadCpuSeconds() const {
+    timespec t{};
+    clock_gettime(theGameClock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 uint32_t CSampleGameRun::frame() const {

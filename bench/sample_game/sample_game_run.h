@@ -29,8 +29,12 @@ class CSampleGameRun {
                                   std::function<void(CSampleGameRun&)> driver);
     // Lets the game on until its retrace count is at least `frame`, and holds it there.
     void runTo(uint32_t frame);
-    // One frame: from this retrace to the next. The wall seconds it took.
-    double step();
+    // One frame: from this retrace to the next. The wall seconds it took; the CPU seconds the
+    // game's thread spent on it go to `gameCpuSeconds` when it is given (a measure that a
+    // crowded machine's waits do not inflate).
+    double step(double* gameCpuSeconds = nullptr);
+    // The CPU time the game's thread has used so far, in seconds.
+    double gameThreadCpuSeconds() const;
     // The retrace the game is held at.
     uint32_t frame() const;
     // Runs `action` on the game's thread at the retrace it is held at, before it goes on (for a

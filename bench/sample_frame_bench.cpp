@@ -1,0 +1,209 @@
+// The sample tower's frames in the built game, played on the sample disc by the front end's road
+// and held at its retraces (bench/sample_game/): each iteration is one frame of the level as the
+// game runs it.
+// - The simulation step (CGame::simulate, timed by the engine's own profile events): the time
+//   of every tower frame over a minute of play from the level's start, the busiest of them as a
+//   counter. Goal: the busiest under 1 ms, beside the console's 16.7-ms frame.
+// - The whole frame with drawing through the host GPU (headless, on llvmpipe where Mesa is the
+//   renderer; LP_NUM_THREADS=0 unless set, so it draws on the game's thread) at the game's
+//   640 x 480 TV mode: from one retrace to the next, in wall time and in the game thread's CPU
+//   time. Goal: under 16.7 ms.
+// The peer is the console's frame budget: the counters give each time's share of it.
+//
+//   build/bench/sample_frame_bench [--frames=3600] [--log=FILE] [benchmark flags]
+#include "bench/sample_game/sample_game_run.h"
+#include "engine/runtime/diagnostics/profile.h"
+#include "game/screens/base_screen.h"
+#include "game/screens/screen_mgr.h"
+
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ext/stdio_filebuf.h>
+#include <iostream>
+#include <string>
+
+namespace {
+
+constexpr double kConsoleFrameSeconds = 1.0 / 59.94;
+// The road's last press is at this retrace; the level loads soon after.
+constexpr uint32_t kRoadDone = 1630;
+constexpr uint32_t kRoadGivesUp = 3600;
+
+const char* const kRoadToTheTower = "0 remote 0 connect\n"
+                                    "0 remote 0 extension stick\n"
+                                    "150 remote 0 press a\n"
+                                    "156 remote 0 release a\n"
+                                    "1140 remote 0 pointer 0.6719 0.7125\n"
+                                    "1144 remote 0 press a\n"
+                                    "1146 remote 0 release a\n"
+                                    "1190 remote 0 pointer 0.6719 0.7125\n"
+                                    "1194 remote 0 press a\n"
+                                    "1196 remote 0 release a\n"
+                                    "1240 remote 0 pointer -0.4750 -0.6792\n"
+                                    "1244 remote 0 press a\n"
+                                    "1246 remote 0 release a\n"
+                                    "1280 remote 0 pointer 0.3594 0.4167\n"
+                                    "1284 remote 0 press a\n"
+                                    "1286 remote 0 release a\n"
+                                    "1340 remote 0 pointer 0.6719 0.7125\n"
+                                    "1344 remote 0 press a\n"
+                                    "1346 remote 0 release a\n"
+                                    "1420 remote 0 pointer 0.6719 0.7125\n"
+                                    "1424 remote 0 press a\n"
+                                    "1426 remote 0 release a\n"
+                                    "1500 remote 0 pointer -0.4375 0.5708\n"
+                                    "1504 remote 0 press a\n"
+                                    "1506 remote 0 release a\n"
+                                    "1620 remote 0 pointer 0.5938 0.7125\n"
+                                    "1624 remote 0 press a\n"
+                                    "1626 remote 0 release a\n";
+
+CSampleGameRun* theGame = nullptr;
+
+bool towerPlaying() {
+    const VelbinBaseScreen* screen = gVelbinScreenMgr->getCurrentScreen();
+    return screen && screen->getType() == eScrTowerGame;
+}
+int theFrames = 3600;
+
+int tagId(const char* name) {
+    for (ProfileTag* tag = profileTagListFirst; tag; tag = tag->mNext) {
+        if (std::strcmp(tag->mName, name) == 0) {
+            return tag->mId;
+        }
+    }
+    return -1;
+}
+
+// The seconds between the tag's first begin event and its first end event after it; negative
+// when the frame recorded no such pair.
+double taggedSeconds(int id) {
+    uint64_t begin = 0;
+    bool begun = false;
+    for (int i = 0; i < bufferInfo; ++i) {
+        const uint64_t time = uint64_t(eventBuf[i].mTimeHigh) << 32 | eventBuf[i].mTimeLow;
+        if (int(eventBuf[i].mCode) == (id | kProfileBeginEvent) && !begun) {
+            begin = time;
+            begun = true;
+        } else if (int(eventBuf[i].mCode) == (id | kProfileEndEvent) && begun) {
+            return double(time - begin) / double(profileClockRate());
+        }
+    }
+    return -1.0;
+}
+
+void reportBusiest(benchmark::State& state, double total, double busiest, uint32_t busiestFrame, int frames) {
+    state.counters["mean_ms"] = total / frames * 1e3;
+    state.counters["busiest_ms"] = busiest * 1e3;
+    state.counters["busiest_frame"] = busiestFrame;
+    state.counters["busiest_of_budget"] = busiest / kConsoleFrameSeconds;
+}
+
+void BM_SampleTowerSimulationStep(benchmark::State& state) {
+    const int simulate = tagId("CGame_simulate");
+    if (simulate < 0) {
+        state.SkipWithError("no CGame_simulate profile tag");
+        return;
+    }
+    double total = 0.0, busiest = 0.0;
+    uint32_t busiestFrame = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        profileReset();
+        profileStart();
+        theGame->step();
+        profileStop();
+        const double seconds = taggedSeconds(simulate);
+        if (seconds < 0.0) {
+            state.SkipWithError("a frame did not simulate: the level is not playing");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+        ++frames;
+        if (seconds > busiest) {
+            busiest = seconds;
+            busiestFrame = theGame->frame();
+        }
+    }
+    reportBusiest(state, total, busiest, busiestFrame, frames);
+    state.counters["goal_ratio"] = busiest / 1e-3; // the busiest step against its 1-ms goal
+}
+
+void BM_SampleTowerWholeFrame(benchmark::State& state) {
+    double total = 0.0, busiest = 0.0, totalCpu = 0.0;
+    uint32_t busiestFrame = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        double cpu = 0.0;
+        const double seconds = theGame->step(&cpu);
+        state.SetIterationTime(seconds);
+        total += seconds;
+        totalCpu += cpu;
+        ++frames;
+        if (seconds > busiest) {
+            busiest = seconds;
+            busiestFrame = theGame->frame();
+        }
+    }
+    reportBusiest(state, total, busiest, busiestFrame, frames);
+    state.counters["mean_of_budget"] = total / frames / kConsoleFrameSeconds;
+    // The game thread's own CPU time: with LP_NUM_THREADS=0 (the default here) llvmpipe draws
+    // on that thread, so this is the frame's work without the waits of a crowded machine.
+    state.counters["game_cpu_ms"] = totalCpu / frames * 1e3;
+    state.counters["game_cpu_of_budget"] = totalCpu / frames / kConsoleFrameSeconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string log = "sample_frame_game.log";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--frames=", 9) == 0) {
+            theFrames = std::max(1, std::atoi(argv[i] + 9));
+        } else if (std::strncmp(argv[i], "--log=", 6) == 0) {
+            log = argv[i] + 6;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    // llvmpipe draws on the thread that submits (the game's) unless told otherwise.
+    setenv("LP_NUM_THREADS", "0", 0);
+    benchmark::Initialize(&argc, argv);
+    // The frames of a level come one after the other: a fixed count, each timed by hand.
+    benchmark::RegisterBenchmark("BM_SampleTowerSimulationStep", BM_SampleTowerSimulationStep)
+        ->Iterations(theFrames)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_SampleTowerWholeFrame", BM_SampleTowerWholeFrame)
+        ->Iterations(theFrames)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    SSampleGameSettings settings;
+    settings.input = kRoadToTheTower;
+    CSampleGameRun::play(settings, log, [](CSampleGameRun& game) {
+        theGame = &game;
+        game.runTo(kRoadDone);
+        while (!towerPlaying() && game.frame() < kRoadGivesUp) {
+            game.step();
+        }
+        if (!towerPlaying()) {
+            std::fprintf(CSampleGameRun::results(), "the road did not reach the tower by retrace %u\n", kRoadGivesUp);
+            CSampleGameRun::finish(1);
+        }
+        std::fprintf(CSampleGameRun::results(), "the tower's game screen is up at retrace %u\n", game.frame());
+        // The game owns standard output; the results go where it was.
+        static __gnu_cxx::stdio_filebuf<char> buffer(CSampleGameRun::results(), std::ios::out);
+        static std::ostream results(&buffer);
+        benchmark::ConsoleReporter reporter;
+        reporter.SetOutputStream(&results);
+        reporter.SetErrorStream(&std::cerr);
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        results.flush();
+    });
+}

@@ -5,9 +5,9 @@
 //   of every tower frame over a minute of play from the level's start, the busiest of them as a
 //   counter. Goal: the busiest under 1 ms, beside the console's 16.7-ms frame.
 // - The whole frame with drawing through the host GPU (headless, on llvmpipe where Mesa is the
-//   renderer; LP_NUM_THREADS=0 unless set, so it draws on the game's thread) at the game's
-//   640 x 480 TV mode: from one retrace to the next, in wall time and in the game thread's CPU
-//   time. Goal: under 16.7 ms.
+//   renderer) in the game's 480-line NTSC mode (640 x 448 after its overscan): from one retrace
+//   to the next, in wall time and in the process's CPU time. Goal: under 16.7 ms.
+//   (With LP_NUM_THREADS=0 the front end's road does not reach the tower in time: leave it.)
 // The peer is the console's frame budget: the counters give each time's share of it.
 //
 //   build/bench/sample_frame_bench [--frames=3600] [--log=FILE] [benchmark flags]
@@ -151,10 +151,10 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
     }
     reportBusiest(state, total, busiest, busiestFrame, frames);
     state.counters["mean_of_budget"] = total / frames / kConsoleFrameSeconds;
-    // The game thread's own CPU time: with LP_NUM_THREADS=0 (the default here) llvmpipe draws
-    // on that thread, so this is the frame's work without the waits of a crowded machine.
-    state.counters["game_cpu_ms"] = totalCpu / frames * 1e3;
-    state.counters["game_cpu_of_budget"] = totalCpu / frames / kConsoleFrameSeconds;
+    // The process's CPU time: the frame's work, llvmpipe's threads included, without the waits
+    // of a crowded machine (it may exceed the wall time where llvmpipe draws on many cores).
+    state.counters["cpu_ms"] = totalCpu / frames * 1e3;
+    state.counters["cpu_of_budget"] = totalCpu / frames / kConsoleFrameSeconds;
 }
 
 } // namespace
@@ -172,8 +172,6 @@ int main(int argc, char** argv) {
         }
     }
     argc = kept;
-    // llvmpipe draws on the thread that submits (the game's) unless told otherwise.
-    setenv("LP_NUM_THREADS", "0", 0);
     benchmark::Initialize(&argc, argv);
     // The frames of a level come one after the other: a fixed count, each timed by hand.
     benchmark::RegisterBenchmark("BM_SampleTowerSimulationStep", BM_SampleTowerSimulationStep)

@@ -15,7 +15,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -25,7 +24,6 @@ namespace {
 std::mutex theHoldLock;
 std::condition_variable theHoldChange;
 std::thread::id theGameThread;
-clockid_t theGameClock;    // the game thread's CPU-time clock
 uint32_t theHeldAt = 0;    // the retrace the game waits at (valid while theHolding)
 uint32_t theAllowedTo = 0; // the game is held at the first retrace at or past this one
 bool theHolding = false;
@@ -75,7 +73,6 @@ void CSampleGameRun::play(const SSampleGameSettings& settings, const std::string
         finish(1);
     }
     theGameThread = std::this_thread::get_id();
-    pthread_getcpuclockid(pthread_self(), &theGameClock);
     OSHostAddTimeHook(holdAtRetrace);
     std::thread([&run, driver] {
         {
@@ -127,6 +124,7 @@ bool CSampleGameRun::prepare(const SSampleGameSettings& settings, const std::str
         return false;
     }
     theResults = fdopen(keep, "w");
+    std::setvbuf(theResults, nullptr, _IOLBF, 0); // a watcher of the results sees each line
     ::dup2(log, 1);
     ::close(log);
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // the log keeps up with the game, as a terminal would
@@ -145,20 +143,20 @@ void CSampleGameRun::runTo(uint32_t frame) {
     theHoldChange.wait(lock, [&] { return theHolding && theHeldAt >= frame; });
 }
 
-double CSampleGameRun::step(double* gameCpuSeconds) {
-    const double cpu = gameThreadCpuSeconds();
+double CSampleGameRun::step(double* cpuSeconds) {
+    const double cpu = processCpuSeconds();
     const auto begin = std::chrono::steady_clock::now();
     runTo(frame() + 1);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    if (gameCpuSeconds) {
-        *gameCpuSeconds = gameThreadCpuSeconds() - cpu;
+    if (cpuSeconds) {
+        *cpuSeconds = processCpuSeconds() - cpu;
     }
     return wall;
 }
 
-double CSampleGameRun::gameThreadCpuSeconds() const {
+double CSampleGameRun::processCpuSeconds() {
     timespec t{};
-    clock_gettime(theGameClock, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 

@@ -30,11 +30,11 @@ class CSampleGameRun {
     // Lets the game on until its retrace count is at least `frame`, and holds it there.
     void runTo(uint32_t frame);
     // One frame: from this retrace to the next. The wall seconds it took; the CPU seconds the
-    // game's thread spent on it go to `gameCpuSeconds` when it is given (a measure that a
-    // crowded machine's waits do not inflate).
-    double step(double* gameCpuSeconds = nullptr);
-    // The CPU time the game's thread has used so far, in seconds.
-    double gameThreadCpuSeconds() const;
+    // process spent on it (the game's thread, the host GPU's threads, the disc's worker) go to
+    // `cpuSeconds` when it is given: a measure that a crowded machine's waits do not inflate.
+    double step(double* cpuSeconds = nullptr);
+    // The CPU time the process has used so far, in seconds.
+    static double processCpuSeconds();
     // The retrace the game is held at.
     uint32_t frame() const;
     // Runs `action` on the game's thread at the retrace it is held at, before it goes on (for a

@@ -119,7 +119,7 @@ TEST_P(SampleDamagedDisc, GivesTheEnginesMessageAndNeverCrashes) {
     const fs::path disc = fs::path(makeScratchDirectory("damaged_disc_")) / "disc";
     fs::copy(sampleDiscDirectory(), disc, fs::copy_options::recursive);
     ASSERT_TRUE(fs::is_regular_file(disc / c.file)) << "the sample disc has no " << c.file;
-    c.damage(disc / c.file);
+    ASSERT_NO_FATAL_FAILURE(c.damage(disc / c.file));
 
     const SSampleRun run = runSampleGame(std::string("damaged_") + c.name, kRoadToTheTowerTwice, kRoadFrames,
                                          kRoadFrames, "--disc=" + disc.string());

@@ -8,10 +8,11 @@
 // start-up: a leak (used bytes or blocks higher than there) and a fragmentation trend (the
 // largest free block falling or the free blocks growing from loop to loop).
 //
-//   build/bench/soak_bench [--minutes=30] [--log=FILE]
+//   build/bench/soak_bench [--minutes=30] [--disc=DIR] [--log=FILE]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/runtime/memory/heap.h"
+#include "game/screens/base_screen.h"
 #include "game/screens/screen_mgr.h"
 
 #include <algorithm>
@@ -105,6 +106,7 @@ SHeapSample sampleHeap(SHeap* heap) {
 struct SMinute {
     int minute = 0;
     const char* phase = "";
+    int screen = -1; // the screen manager's current screen type
     SHeapSample mem1, mem2;
 };
 
@@ -116,10 +118,10 @@ const char* phaseOf(int minute) {
 }
 
 void printTable(std::FILE* out, const std::vector<SMinute>& rows) {
-    std::fprintf(out, "\n%4s %-9s | %9s %11s %9s %11s | %9s %11s %9s %11s | %s\n", "min", "phase", "MEM1 used", "bytes",
-                 "free blks", "largest", "MEM2 used", "bytes", "free blks", "largest", "valid");
+    std::fprintf(out, "\n%4s %-9s %6s | %9s %11s %9s %11s | %9s %11s %9s %11s | %s\n", "min", "phase", "screen",
+                 "MEM1 used", "bytes", "free blks", "largest", "MEM2 used", "bytes", "free blks", "largest", "valid");
     for (const SMinute& r : rows) {
-        std::fprintf(out, "%4d %-9s | %9d %11d %9d %11d | %9d %11d %9d %11d | %s\n", r.minute, r.phase,
+        std::fprintf(out, "%4d %-9s %6d | %9d %11d %9d %11d | %9d %11d %9d %11d | %s\n", r.minute, r.phase, r.screen,
                      r.mem1.usedBlocks, r.mem1.usedBytes, r.mem1.freeBlocks, r.mem1.largestFree, r.mem2.usedBlocks,
                      r.mem2.usedBytes, r.mem2.freeBlocks, r.mem2.largestFree,
                      r.mem1.valid && r.mem2.valid ? "yes" : "NO");
@@ -133,11 +135,22 @@ bool reportVerdicts(std::FILE* out, const std::vector<SMinute>& rows) {
     for (const char* bank : {"MEM1", "MEM2"}) {
         const bool one = std::strcmp(bank, "MEM1") == 0;
         for (int phase = 0; phase < kLoopMinutes; ++phase) {
-            std::vector<const SHeapSample*> series; // the same minute of loops 1, 2, ...
+            // The same minute of loops 1, 2, ... on the same screen as in loop 1: a loop whose
+            // screens came late or early is left out (and counted), not compared.
+            std::vector<const SHeapSample*> series;
+            int screen = -2, offScreen = 0;
             for (const SMinute& r : rows) {
-                if ((r.minute - 1) % kLoopMinutes == phase && r.minute > kLoopMinutes) {
-                    series.push_back(one ? &r.mem1 : &r.mem2);
+                if ((r.minute - 1) % kLoopMinutes != phase || r.minute <= kLoopMinutes) {
+                    continue;
                 }
+                if (screen == -2) {
+                    screen = r.screen;
+                }
+                if (r.screen != screen) {
+                    ++offScreen;
+                    continue;
+                }
+                series.push_back(one ? &r.mem1 : &r.mem2);
             }
             if (series.size() < 2) {
                 continue;
@@ -158,9 +171,10 @@ bool reportVerdicts(std::FILE* out, const std::vector<SMinute>& rows) {
                 rising = rising && series[i]->freeBlocks >= series[i - 1]->freeBlocks;
             }
             std::fprintf(out,
-                         "%s, minute %d of each loop (%zu loops): used bytes %+d (most above the first loop: %d), "
+                         "%s, minute %d of each loop (%zu loops on screen %d, %d on another left out): used bytes %+d "
+                         "(most above the first loop: %d), "
                          "used blocks %+d (most: %d), free blocks %d -> %d, largest free %d -> %d%s%s\n",
-                         bank, phase + 1, series.size(), last.usedBytes - first.usedBytes, grewBytes,
+                         bank, phase + 1, series.size(), screen, offScreen, last.usedBytes - first.usedBytes, grewBytes,
                          last.usedBlocks - first.usedBlocks, grewBlocks, first.freeBlocks, last.freeBlocks,
                          first.largestFree, last.largestFree, falling ? "  [largest free block falls]" : "",
                          rising ? "  [free blocks grow]" : "");
@@ -185,6 +199,8 @@ void soak(CSampleGameRun& game, int minutes, std::FILE* out) {
         SMinute row;
         row.minute = minute;
         row.phase = phaseOf(minute);
+        const VelbinBaseScreen* current = gVelbinScreenMgr->getCurrentScreen();
+        row.screen = current ? int(current->getType()) : -1;
         row.mem1 = sampleHeap(&gOurHeap);
         row.mem2 = sampleHeap(&gOurMem2Heap);
         rows.push_back(row);
@@ -202,13 +218,16 @@ void soak(CSampleGameRun& game, int minutes, std::FILE* out) {
 int main(int argc, char** argv) {
     int minutes = 30;
     std::string log = "soak_game.log";
+    std::string disc; // a copy keeps the run apart from a build that writes the disc again
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--minutes=", 10) == 0) {
             minutes = std::atoi(argv[i] + 10);
+        } else if (std::strncmp(argv[i], "--disc=", 7) == 0) {
+            disc = argv[i] + 7;
         } else if (std::strncmp(argv[i], "--log=", 6) == 0) {
             log = argv[i] + 6;
         } else {
-            std::fprintf(stderr, "usage: %s [--minutes=30] [--log=FILE]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--minutes=30] [--disc=DIR] [--log=FILE]\n", argv[0]);
             return 2;
         }
     }
@@ -218,6 +237,7 @@ int main(int argc, char** argv) {
     }
     SSampleGameSettings settings;
     settings.input = soakInput(minutes);
+    settings.disc = disc;
     CSampleGameRun::play(settings, log, [minutes, log](CSampleGameRun& game) {
         std::FILE* out = CSampleGameRun::results();
         std::fprintf(out, "soak: %d minutes of virtual time, a loop of %d (front end 1, tower %d); game log in %s\n",

@@ -10,7 +10,7 @@
 //   (With LP_NUM_THREADS=0 the front end's road does not reach the tower in time: leave it.)
 // The peer is the console's frame budget: the counters give each time's share of it.
 //
-//   build/bench/sample_frame_bench [--frames=3600] [--log=FILE] [benchmark flags]
+//   build/bench/sample_frame_bench [--frames=3600] [--disc=DIR] [--log=FILE] [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
@@ -78,6 +78,15 @@ int tagId(const char* name) {
     return -1;
 }
 
+// How many begin events of the tag the frame recorded.
+int taggedBegins(int id) {
+    int n = 0;
+    for (int i = 0; i < bufferInfo; ++i) {
+        n += int(eventBuf[i].mCode) == (id | kProfileBeginEvent) ? 1 : 0;
+    }
+    return n;
+}
+
 // The seconds between the tag's first begin event and its first end event after it; negative
 // when the frame recorded no such pair.
 double taggedSeconds(int id) {
@@ -110,6 +119,7 @@ void BM_SampleTowerSimulationStep(benchmark::State& state) {
     }
     double total = 0.0, busiest = 0.0;
     uint32_t busiestFrame = 0;
+    const uint32_t firstRetrace = theGame->frame();
     int frames = 0;
     for (auto _ : state) {
         profileReset();
@@ -131,15 +141,27 @@ void BM_SampleTowerSimulationStep(benchmark::State& state) {
     }
     reportBusiest(state, total, busiest, busiestFrame, frames);
     state.counters["goal_ratio"] = busiest / 1e-3; // the busiest step against its 1-ms goal
+    state.counters["retraces"] = theGame->frame() - firstRetrace;
 }
 
 void BM_SampleTowerWholeFrame(benchmark::State& state) {
+    // Each game frame starts with its frame time: the tag counts the game's own frames.
+    const int frameStart = tagId("CGameBase_computeFrameTime");
+    if (frameStart < 0) {
+        state.SkipWithError("no CGameBase_computeFrameTime profile tag");
+        return;
+    }
     double total = 0.0, busiest = 0.0, totalCpu = 0.0;
     uint32_t busiestFrame = 0;
-    int frames = 0;
+    const uint32_t firstRetrace = theGame->frame();
+    int frames = 0, gameFrames = 0;
     for (auto _ : state) {
         double cpu = 0.0;
+        profileReset();
+        profileStart();
         const double seconds = theGame->step(&cpu);
+        profileStop();
+        gameFrames += taggedBegins(frameStart);
         state.SetIterationTime(seconds);
         total += seconds;
         totalCpu += cpu;
@@ -155,18 +177,25 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
     // of a crowded machine (it may exceed the wall time where llvmpipe draws on many cores).
     state.counters["cpu_ms"] = totalCpu / frames * 1e3;
     state.counters["cpu_of_budget"] = totalCpu / frames / kConsoleFrameSeconds;
+    // A step is one retrace of the game; these show how many game frames and retraces the
+    // steps held (a frame that waits on the disc spans several retraces).
+    state.counters["game_frames"] = gameFrames;
+    state.counters["retraces"] = theGame->frame() - firstRetrace;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     std::string log = "sample_frame_game.log";
+    std::string disc; // a copy keeps the run apart from a build that writes the disc again
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--frames=", 9) == 0) {
             theFrames = std::max(1, std::atoi(argv[i] + 9));
         } else if (std::strncmp(argv[i], "--log=", 6) == 0) {
             log = argv[i] + 6;
+        } else if (std::strncmp(argv[i], "--disc=", 7) == 0) {
+            disc = argv[i] + 7;
         } else {
             argv[kept++] = argv[i];
         }
@@ -184,6 +213,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     SSampleGameSettings settings;
     settings.input = kRoadToTheTower;
+    settings.disc = disc;
     CSampleGameRun::play(settings, log, [](CSampleGameRun& game) {
         theGame = &game;
         game.runTo(kRoadDone);

@@ -34,7 +34,8 @@ std::vector<std::string> theArgs;
 std::vector<char*> theArgv;
 
 // A time hook of the platform: on the game's thread, once the retraces reach the allowed one,
-// the game waits here until the main thread lets it on.
+// the game waits here until the driver lets it on. The hook runs wherever the game sleeps on
+// the virtual clock: at its retrace wait, but also inside a frame that polls for the disc.
 void holdAtRetrace() {
     if (theInHook || std::this_thread::get_id() != theGameThread) {
         return;

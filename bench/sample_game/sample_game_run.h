@@ -4,6 +4,8 @@
 // retrace. A driver on a thread of its own lets it on frame by frame (or to a chosen frame) and
 // looks at it while it is held: its heaps, its profile events, the wall time a frame took.
 // Nothing of the game is changed; a held game is simply a game waiting for its next retrace.
+// A step is one retrace: usually one frame, but a frame that waits on the disc by sleeping on
+// the virtual clock spans several retraces and is held at each.
 #pragma once
 
 #include <cstdint>

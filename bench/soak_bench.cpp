@@ -5,8 +5,9 @@
 // quit takes. Every virtual minute both engine heaps' own statistics are sampled (the summary
 // of dumpHeapStats, and a full validation of each heap), and at the end the table is printed
 // with two verdicts that compare each minute with the same minute of the first loop after
-// start-up: a leak (used bytes or blocks higher than there) and a fragmentation trend (the
-// largest free block falling or the free blocks growing from loop to loop).
+// start-up: a leak (used bytes or blocks that stay higher: the last third of the loops above
+// all of the first third) and a fragmentation trend (the largest free block falling or the free
+// blocks growing from loop to loop).
 //
 //   build/bench/soak_bench [--minutes=30] [--disc=DIR] [--log=FILE]
 #include "bench/sample_game/sample_game_run.h"
@@ -16,6 +17,7 @@
 #include "game/screens/screen_mgr.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,7 +180,17 @@ bool reportVerdicts(std::FILE* out, const std::vector<SMinute>& rows) {
                          last.usedBlocks - first.usedBlocks, grewBlocks, first.freeBlocks, last.freeBlocks,
                          first.largestFree, last.largestFree, falling ? "  [largest free block falls]" : "",
                          rising ? "  [free blocks grow]" : "");
-            leak = leak || last.usedBytes > first.usedBytes || last.usedBlocks > first.usedBlocks;
+            // A leak is growth that stays: the last third of the loops all above every loop of
+            // the first third (a few bytes up and down with the same blocks is a buffer's size).
+            const size_t third = std::max<size_t>(1, series.size() / 3);
+            int earlyBytes = INT32_MIN, earlyBlocks = INT32_MIN, lateBytes = INT32_MAX, lateBlocks = INT32_MAX;
+            for (size_t i = 0; i < third; ++i) {
+                earlyBytes = std::max(earlyBytes, series[i]->usedBytes);
+                earlyBlocks = std::max(earlyBlocks, series[i]->usedBlocks);
+                lateBytes = std::min(lateBytes, series[series.size() - 1 - i]->usedBytes);
+                lateBlocks = std::min(lateBlocks, series[series.size() - 1 - i]->usedBlocks);
+            }
+            leak = leak || lateBytes > earlyBytes || lateBlocks > earlyBlocks;
             fragmenting = fragmenting || falling || rising;
         }
     }

@@ -164,7 +164,13 @@ bool CGameBase::loadLevelFromStream(CInStream& in, String& error) {
         loadingTickCallback();
         const int kind = reader.peek(tag, error);
         bool ok;
-        if (kind == eReaderEndOfFile) {
+        if (kind == eReaderEndOfFile && inside.openBlocks > 0) {
+            // A file cut short at a line's end reads cleanly up to its last line: a level whose
+            // blocks never close lost what followed, and must not load as if it were whole.
+            error.printf("Unexpected end of file inside %d open block%s", inside.openBlocks,
+                         inside.openBlocks == 1 ? "" : "s");
+            ok = false;
+        } else if (kind == eReaderEndOfFile) {
             error = "";
             return true;
         } else if (kind == eReaderProperty) {

@@ -56,6 +56,10 @@ int sampleDiscLevelIndex(const std::string& fileName) {
     return -1;
 }
 
+std::filesystem::path sampleDiscDirectory() {
+    return VELBIN_BINARY_DIR "/disc";
+}
+
 std::filesystem::path frameImage(const SSampleRun& run, int frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", frame);

@@ -31,6 +31,9 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
 // none does (or the table does not read).
 int sampleDiscLevelIndex(const std::string& fileName);
 
+// The sample disc the build writes (build/disc), for tests that run on a changed copy of it.
+std::filesystem::path sampleDiscDirectory();
+
 // The frame image a run wrote at `frame`.
 std::filesystem::path frameImage(const SSampleRun& run, int frame);
 

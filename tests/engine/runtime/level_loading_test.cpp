@@ -205,6 +205,38 @@ TEST_F(LevelLoadingTest, EveryFailureNamesItsCauseAndLeavesNoLevel) {
     }
 }
 
+// A file cut short at a line's end reads cleanly to its last line; the blocks it leaves open
+// show that the rest is missing, so it fails like any other damaged level.
+TEST_F(LevelLoadingTest, ALevelCutShortAtALineEndFails) {
+    CLevelFileWriter level;
+    level.block("actor-list", {{"Real", "CLevelProp"}, {"Other", "CLevelProp"}});
+    level.actors({{"Real", {{"processRadius", "12.5"}}}});
+    const std::string whole = level.text();
+    struct Case {
+        const char* cutBefore; // the line the file ends before
+        const char* error;
+    };
+    const Case cases[] = {
+        {"</actors>", "Unexpected end of file inside 1 open block"},
+        {"</actor-list>", "Unexpected end of file inside 1 open block"},
+    };
+    for (const Case& c : cases) {
+        const size_t at = whole.rfind(c.cutBefore);
+        ASSERT_NE(at, std::string::npos) << whole;
+        const size_t lineStart = whole.rfind('\n', at) + 1;
+        mDisc.add("world/cut.lvl", whole.substr(0, lineStart));
+        String error;
+        EXPECT_FALSE(load("cut.lvl", error)) << c.cutBefore;
+        EXPECT_STREQ(static_cast<const char*>(error), c.error) << c.cutBefore;
+        EXPECT_EQ(mGame.getFirstActor(), nullptr) << "a failed load leaves no actor";
+        EXPECT_FALSE(mGame.isLevelLoaded());
+    }
+    // The whole file still loads.
+    mDisc.add("world/whole.lvl", whole);
+    String error;
+    EXPECT_TRUE(load("whole.lvl", error)) << static_cast<const char*>(error);
+}
+
 TEST_F(LevelLoadingTest, SectionsThatLoopOrOverflowTheTableFail) {
     CLevelFileWriter self;
     self.block("section-list", {{"s", "loop"}});

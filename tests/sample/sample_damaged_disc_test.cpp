@@ -1,0 +1,193 @@
+// The sample game on a damaged copy of its disc: a level file cut short, a texture gone, a level
+// set cut short and a package cut short. The front end's road to the sample tower is played on the
+// copy; each damage must give the engine's own message and then either the level list again
+// (a second Play tries once more) or the fatal screen, never a crash or a hang.
+#include "tests/support/sample_run.h"
+#include "tests/support/temp_disc.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Power-on, the title, a new profile, the first environment and its level list's Play (the
+// level loads at about frame 1630); the pointer stays on Play, so the press at 1700 plays again
+// from the level list when the failed load brought it back.
+const char* const kRoadToTheTowerTwice = "0 remote 0 connect\n"
+                                         "0 remote 0 extension stick\n"
+                                         "150 remote 0 press a\n"
+                                         "156 remote 0 release a\n"
+                                         "1140 remote 0 pointer 0.6719 0.7125\n"
+                                         "1144 remote 0 press a\n"
+                                         "1146 remote 0 release a\n"
+                                         "1190 remote 0 pointer 0.6719 0.7125\n"
+                                         "1194 remote 0 press a\n"
+                                         "1196 remote 0 release a\n"
+                                         "1240 remote 0 pointer -0.4750 -0.6792\n"
+                                         "1244 remote 0 press a\n"
+                                         "1246 remote 0 release a\n"
+                                         "1280 remote 0 pointer 0.3594 0.4167\n"
+                                         "1284 remote 0 press a\n"
+                                         "1286 remote 0 release a\n"
+                                         "1340 remote 0 pointer 0.6719 0.7125\n"
+                                         "1344 remote 0 press a\n"
+                                         "1346 remote 0 release a\n"
+                                         "1420 remote 0 pointer 0.6719 0.7125\n"
+                                         "1424 remote 0 press a\n"
+                                         "1426 remote 0 release a\n"
+                                         "1500 remote 0 pointer -0.4375 0.5708\n"
+                                         "1504 remote 0 press a\n"
+                                         "1506 remote 0 release a\n"
+                                         "1620 remote 0 pointer 0.5938 0.7125\n"
+                                         "1624 remote 0 press a\n"
+                                         "1626 remote 0 release a\n"
+                                         "1700 remote 0 press a\n"
+                                         "1702 remote 0 release a\n";
+constexpr int kRoadFrames = 1760;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// Keeps the first `bytes` bytes of the file.
+void cutShort(const fs::path& path, size_t bytes) {
+    const std::string all = readFile(path);
+    ASSERT_GT(all.size(), bytes) << path;
+    writeFile(path, all.substr(0, bytes));
+}
+
+// Cuts a text level inside the tag of the first property line past its middle, the way a
+// short read leaves it: the reader meets a tag with no value at the end of the text. (A cut at
+// a line's end would leave a level the reader may take as whole.)
+void cutLevelInATag(const fs::path& path) {
+    const std::string text = readFile(path);
+    size_t line = text.find('\n', text.size() / 2);
+    for (; line != std::string::npos; line = text.find('\n', line + 1)) {
+        const size_t start = text.find_first_not_of(" \t", line + 1);
+        const size_t end = text.find('\n', line + 1);
+        if (start != std::string::npos && end != std::string::npos && text.find(" = ", start) < end) {
+            writeFile(path, text.substr(0, start + 2));
+            return;
+        }
+    }
+    FAIL() << "no property line past the middle of " << path;
+}
+
+enum EEnding {
+    eBackToTheLevelList, // the message twice: the level list came back and its Play tried again
+    eFatalScreen,        // the fatal screen's report and a non-zero status
+};
+
+struct SDamageCase {
+    const char* name;
+    const char* file; // on the disc
+    std::function<void(const fs::path&)> damage;
+    const char* once;                  // a line before the first try's messages only, or null
+    std::vector<std::string> messages; // in this order, on every try
+    EEnding ending;
+};
+
+void PrintTo(const SDamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SampleDamagedDisc : public ::testing::TestWithParam<SDamageCase> {};
+
+int count(const std::string& log, const std::string& needle) {
+    int n = 0;
+    for (size_t found = log.find(needle); found != std::string::npos; found = log.find(needle, found + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+TEST_P(SampleDamagedDisc, GivesTheEnginesMessageAndNeverCrashes) {
+    const SDamageCase& c = GetParam();
+    const fs::path disc = fs::path(makeScratchDirectory("damaged_disc_")) / "disc";
+    fs::copy(sampleDiscDirectory(), disc, fs::copy_options::recursive);
+    ASSERT_TRUE(fs::is_regular_file(disc / c.file)) << "the sample disc has no " << c.file;
+    ASSERT_NO_FATAL_FAILURE(c.damage(disc / c.file));
+
+    const SSampleRun run = runSampleGame(std::string("damaged_") + c.name, kRoadToTheTowerTwice, kRoadFrames,
+                                         kRoadFrames, "--disc=" + disc.string());
+
+    std::vector<std::string> expected = c.messages;
+    if (c.once) {
+        expected.insert(expected.begin(), c.once);
+    }
+    if (c.ending == eBackToTheLevelList) {
+        // The same messages again for the second try, and the power button at the run's end.
+        expected.insert(expected.end(), c.messages.begin(), c.messages.end());
+        expected.push_back("OSShutdownSystem: power off");
+    }
+    size_t at = 0;
+    for (const std::string& line : expected) {
+        const size_t found = run.log.find(line, at);
+        const size_t tail = run.log.size() > 8000 ? run.log.size() - 8000 : 0;
+        ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << line << "\n...\n"
+                                            << run.log.substr(std::min(at, tail));
+        at = found + 1;
+    }
+    if (c.ending == eBackToTheLevelList) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(count(run.log, "FATAL ERROR"), 0);
+        // Both tries began the level's load and neither went on into the level.
+        EXPECT_EQ(count(run.log, "Loading level .... "), 2);
+        EXPECT_EQ(count(run.log, "Level is done loading."), 0);
+    } else {
+        // The fatal stop's own status, not a signal's or the timeout's.
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(count(run.log, "OSShutdownSystem: power off"), 0);
+    }
+    for (const char* report : {"AddressSanitizer", "runtime error:"}) {
+        EXPECT_EQ(count(run.log, report), 0) << run.log.substr(run.log.find(report));
+    }
+}
+
+const SDamageCase kDamageCases[] = {
+    {"level_cut_short",
+     "world/SampleTower.lvl",
+     cutLevelInATag,
+     nullptr,
+     {" !! Can't load level SampleTower.lvl.\nFailed to read "},
+     eBackToTheLevelList},
+    // The disc layer names a missing file once; the texture cache fails it on every try.
+    {"texture_missing",
+     "art/volfog.tex",
+     [](const fs::path& path) { fs::remove(path); },
+     "DVD: no file art\\volfog.tex on the disc",
+     {"Unable to get ready for level 'SampleTower.lvl'", "'volfog.tga': Error loading file"},
+     eBackToTheLevelList},
+    // The set's head and a part of its settings: its records' reader meets the end.
+    {"level_set_cut_short",
+     "sets/SampleTower.bst",
+     [](const fs::path& path) { cutShort(path, 64); },
+     nullptr,
+     {"Unable to get ready for level 'SampleTower.lvl'", "Error loading set SampleTower. Unexpected end of file"},
+     eBackToTheLevelList},
+    // The loading screen's package of the tower's assets: a damaged package stops the program.
+    {"package_cut_short",
+     "package/WII_TowerGameType.pkg",
+     [](const fs::path& path) { cutShort(path, fs::file_size(path) / 2); },
+     nullptr,
+     {"Loading package 'WII_TowerGameType.pkg'", "FATAL ERROR\nMsg: Error loading WII_TowerGameType.pkg: "},
+     eFatalScreen},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, SampleDamagedDisc, ::testing::ValuesIn(kDamageCases),
+                         [](const ::testing::TestParamInfo<SDamageCase>& info) { return info.param.name; });
+
+} // namespace

@@ -356,7 +356,15 @@ void CDrive::settleForVirtualTime() {
         return;
     }
     std::unique_lock<std::mutex> lock(mMutex);
-    mDone.wait_for(lock, std::chrono::seconds(1), [this] { return idleLocked() || mHold || isTrouble(mDriveTrouble); });
+    if (!mDone.wait_for(lock, std::chrono::seconds(1),
+                        [this] { return idleLocked() || mHold || isTrouble(mDriveTrouble); })) {
+        // Said once: from here on the run's frames may follow the host again.
+        static bool said = false;
+        if (!said) {
+            said = true;
+            OSReport("DVD: a read kept the virtual clock waiting for a second; the clock goes on\n");
+        }
+    }
 }
 
 void CDrive::waitIdle() {

@@ -15,6 +15,7 @@
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
 #include "game/screens/screen_mgr.h"
+#include "tests/support/sample_road.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -32,34 +33,7 @@ constexpr double kConsoleFrameSeconds = 1.0 / 59.94;
 constexpr uint32_t kRoadDone = 1630;
 constexpr uint32_t kRoadGivesUp = 3600;
 
-const char* const kRoadToTheTower = "0 remote 0 connect\n"
-                                    "0 remote 0 extension stick\n"
-                                    "150 remote 0 press a\n"
-                                    "156 remote 0 release a\n"
-                                    "1140 remote 0 pointer 0.6719 0.7125\n"
-                                    "1144 remote 0 press a\n"
-                                    "1146 remote 0 release a\n"
-                                    "1190 remote 0 pointer 0.6719 0.7125\n"
-                                    "1194 remote 0 press a\n"
-                                    "1196 remote 0 release a\n"
-                                    "1240 remote 0 pointer -0.4750 -0.6792\n"
-                                    "1244 remote 0 press a\n"
-                                    "1246 remote 0 release a\n"
-                                    "1280 remote 0 pointer 0.3594 0.4167\n"
-                                    "1284 remote 0 press a\n"
-                                    "1286 remote 0 release a\n"
-                                    "1340 remote 0 pointer 0.6719 0.7125\n"
-                                    "1344 remote 0 press a\n"
-                                    "1346 remote 0 release a\n"
-                                    "1420 remote 0 pointer 0.6719 0.7125\n"
-                                    "1424 remote 0 press a\n"
-                                    "1426 remote 0 release a\n"
-                                    "1500 remote 0 pointer -0.4375 0.5708\n"
-                                    "1504 remote 0 press a\n"
-                                    "1506 remote 0 release a\n"
-                                    "1620 remote 0 pointer 0.5938 0.7125\n"
-                                    "1624 remote 0 press a\n"
-                                    "1626 remote 0 release a\n";
+const char* const kRoadToTheTower = kSampleRoadToTheTower;
 
 CSampleGameRun* theGame = nullptr;
 

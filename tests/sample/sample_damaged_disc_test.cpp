@@ -2,6 +2,7 @@
 // set cut short and a package cut short. The front end's road to the sample tower is played on the
 // copy; each damage must give the engine's own message and then either the level list again
 // (a second Play tries once more) or the fatal screen, never a crash or a hang.
+#include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
 #include "tests/support/temp_disc.h"
 
@@ -21,36 +22,8 @@ namespace fs = std::filesystem;
 // Power-on, the title, a new profile, the first environment and its level list's Play (the
 // level loads at about frame 1630); the pointer stays on Play, so the press at 1700 plays again
 // from the level list when the failed load brought it back.
-const char* const kRoadToTheTowerTwice = "0 remote 0 connect\n"
-                                         "0 remote 0 extension stick\n"
-                                         "150 remote 0 press a\n"
-                                         "156 remote 0 release a\n"
-                                         "1140 remote 0 pointer 0.6719 0.7125\n"
-                                         "1144 remote 0 press a\n"
-                                         "1146 remote 0 release a\n"
-                                         "1190 remote 0 pointer 0.6719 0.7125\n"
-                                         "1194 remote 0 press a\n"
-                                         "1196 remote 0 release a\n"
-                                         "1240 remote 0 pointer -0.4750 -0.6792\n"
-                                         "1244 remote 0 press a\n"
-                                         "1246 remote 0 release a\n"
-                                         "1280 remote 0 pointer 0.3594 0.4167\n"
-                                         "1284 remote 0 press a\n"
-                                         "1286 remote 0 release a\n"
-                                         "1340 remote 0 pointer 0.6719 0.7125\n"
-                                         "1344 remote 0 press a\n"
-                                         "1346 remote 0 release a\n"
-                                         "1420 remote 0 pointer 0.6719 0.7125\n"
-                                         "1424 remote 0 press a\n"
-                                         "1426 remote 0 release a\n"
-                                         "1500 remote 0 pointer -0.4375 0.5708\n"
-                                         "1504 remote 0 press a\n"
-                                         "1506 remote 0 release a\n"
-                                         "1620 remote 0 pointer 0.5938 0.7125\n"
-                                         "1624 remote 0 press a\n"
-                                         "1626 remote 0 release a\n"
-                                         "1700 remote 0 press a\n"
-                                         "1702 remote 0 release a\n";
+const std::string kRoadToTheTowerTwice = std::string(kSampleRoadToTheTower) + "1700 remote 0 press a\n"
+                                                                              "1702 remote 0 release a\n";
 constexpr int kRoadFrames = 1760;
 
 std::string readFile(const fs::path& path) {

@@ -790,24 +790,24 @@ void Flock::countInSteeringSums(const Boid& b, int sign) {
     s.mNumVel += sign;
 }
 
+// The mean of a running sum of n vectors; zero for none.
+static CVector flockSumMean(const double* sum, int n) {
+    const double d = double(n);
+    return n > 0 ? CVector(float(sum[0] / d), float(sum[1] / d), float(sum[2] / d)) : CVector(0.0f, 0.0f, 0.0f);
+}
+
 CVector Flock::steeringCentreFor(const Boid& b) const {
     if (!mSteeringPassOn || b.mType != eBoidTypeDefault) {
         return getFlockCenterOfMassForType(b.mType, b.mIndex);
     }
-    const SteeringSums& s = mSteeringSums;
-    const double n = double(s.mNumPos);
-    return s.mNumPos > 0 ? CVector(float(s.mPos[0] / n), float(s.mPos[1] / n), float(s.mPos[2] / n))
-                         : CVector(0.0f, 0.0f, 0.0f);
+    return flockSumMean(mSteeringSums.mPos, mSteeringSums.mNumPos);
 }
 
 CVector Flock::steeringAvgVelFor(const Boid& b) const {
     if (!mSteeringPassOn || b.mType != eBoidTypeDefault) {
         return getFlockAvgVelForType(b.mType, b.mIndex);
     }
-    const SteeringSums& s = mSteeringSums;
-    const double n = double(s.mNumVel);
-    return s.mNumVel > 0 ? CVector(float(s.mVel[0] / n), float(s.mVel[1] / n), float(s.mVel[2] / n))
-                         : CVector(0.0f, 0.0f, 0.0f);
+    return flockSumMean(mSteeringSums.mVel, mSteeringSums.mNumVel);
 }
 
 void Flock::getBoidsInSphere(const CVector& centreWS, float radius, int* out, int& n) const {

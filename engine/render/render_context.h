@@ -97,7 +97,9 @@ struct SGen2SimpleLightContext {
     void setup(const CVector& pos, float radius, int room, CDisplayList& list, bool forSetGeometry, bool forShadow);
     void setupForNode(SDisplayListCallbackInfo& info);
     void setupForShadowNode(SDisplayListCallbackInfo& info);
-    // Loads the list into the renderer's lights; extraLight adds the fixed fill light.
+    // Loads the list into the renderer's lights; extraLight adds the fixed fill light. The list
+    // stays as it is (the pool's lights follow it in the slots only), so a kept context may be
+    // applied again and again.
     void setRenderState(const CVector& pos, bool extraLight);
 
     // The strength, 0 to 1, of a light at a sphere; false when the light does not reach it.

@@ -233,10 +233,12 @@ void SGen2SimpleLightContext::setRenderState(const CVector& pos, bool extraLight
         CMini3D::setLightColor(0.0f, 0.0f, 0.0f, n);
         CMini3D::setLightVector(CVector(0.0f, 0.0f, 0.0f), n);
     }
+    // The pool's lights go after the list's without joining it: a level-set part keeps its
+    // context for the level and applies it every frame, and a list that grew by the pool's slots
+    // each time would soon name lights it never listed.
     char slot = char(count);
     addPoolLights(slot);
-    count = int8_t(slot);
-    for (int i = count; i < kMaxLights; ++i) {
+    for (int i = slot; i < kMaxLights; ++i) {
         CMini3D::setLightColor(0.0f, 0.0f, 0.0f, i);
         CMini3D::setLightVector(CVector(0.0f, 0.0f, 0.0f), i);
     }

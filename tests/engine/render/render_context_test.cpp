@@ -6,12 +6,14 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_packet.h"
+#include "engine/runtime/game_hooks.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/dynamic_light.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
 #include "engine/world/world_classes.h"
 #include "tests/support/gx_textured_scene.h"
+#include "tests/support/title/test_title_hooks.h"
 #include "tools/content/model_writer.h"
 
 #include <cmath>
@@ -238,6 +240,50 @@ TEST_F(LightLoadingTest, ANodeAtAnOmniLightGetsFullPriorityAndADownwardVector) {
     mList.renderOptions.setLightingMode(ELightingMode(1));
     c.setup(CVector(3, 4, 5), 1.0f, 0, mList, false, false);
     EXPECT_EQ(c.count, -2);
+}
+
+// A pool as the game's: it leaves the slot it is given free and places one light after it.
+class COnePoolLightHooks : public CTestTitleHooks {
+  public:
+    void setMini3DLightsFromPool(char& slot) override {
+        ++slot;
+        CMini3D::setLightColor(0.25f, 0.25f, 0.25f, slot);
+        CMini3D::setLightVector(CVector(1, 0, 0), slot);
+        ++slot;
+    }
+};
+
+// A level-set part sets its context up once and applies it every frame it is drawn.
+TEST_F(LightLoadingTest, AContextAppliedAgainLoadsTheSameLights) {
+    COnePoolLightHooks hooks;
+    CGameHooks* const savedHooks = gGameHooks;
+    gGameHooks = &hooks;
+    CBasicLightInfo lights[2];
+    SGen2SimpleLightContext c{};
+    for (int i = 0; i < 2; ++i) {
+        lights[i].setDefaults();
+        lights[i].lightType = eLightOmni;
+        lights[i].position = CVector(0, float(10 * (i + 1)), 0);
+        lights[i].color = 0x00FFFFFF;
+        lights[i].intensity = 1.0f;
+        c.insert(&lights[i], uint8_t(255 - 100 * i), false);
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        c.setRenderState(CVector(0, 0, 0), false);
+        EXPECT_EQ(c.count, 2) << frame;
+        EXPECT_EQ(CMini3D::lightRed[0], 1.0f) << frame;
+        EXPECT_NEAR(CMini3D::lightRed[1], 155.0f / 255.0f, 1e-6f) << frame;
+        EXPECT_EQ(CMini3D::iLightDir[1].y, -1.0f) << frame;
+        EXPECT_EQ(CMini3D::lightRed[2], 0.0f) << frame; // the pool's free slot
+        EXPECT_EQ(CMini3D::lightRed[3], 0.25f) << frame;
+        for (int i = 4; i < 8; ++i) {
+            EXPECT_EQ(CMini3D::lightRed[i], 0.0f) << frame << " " << i;
+        }
+        if (c.count != 2) {
+            break; // a list that grew names lights it never held
+        }
+    }
+    gGameHooks = savedHooks;
 }
 
 TEST_F(LightLoadingTest, WithEightLightsTheFillLightTakesTheLastSlot) {

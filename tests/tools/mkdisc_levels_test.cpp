@@ -86,6 +86,11 @@ TEST(MkdiscLevelsTest, ASetSourceLoadsWithItsRoomsPortalsAndMeshesAndLevelTextIs
     EXPECT_EQ(gPortalSet->mNumMaterials, 1);
     EXPECT_EQ(gPortalSet->mRooms[0]->mNumRenderParts, 2);
     EXPECT_EQ(gPortalSet->mRooms[1]->mNumRenderParts, 0);
+    // The disc tool bakes neither light maps nor vertex colours: the meshes are lit as they are
+    // drawn, by the set's lights (lighting type 7), or they would draw black.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(gPortalSet->mRooms[0]->mRenderParts[i].mLightingType, 7) << i;
+    }
     // The lights keep their kind, place, reach, colour and strength; each room lists the lights
     // that name it, in the set's order.
     ASSERT_EQ(gPortalSet->mNumLights, 2);

@@ -235,6 +235,9 @@ std::vector<SDiscFile> gatherLevelSet(const std::string& source, const std::stri
                 SSetRenderPart part;
                 part.name = meshName;
                 part.materialIndex = meshMaterials[size_t(instance.mesh)];
+                // Lit as drawn, by the set's lights: a light-mapped part (the writer's default)
+                // without a light map or vertex colours is drawn black.
+                part.lightingType = 7;
                 part.brushInstance = int(set.brushInstances.size());
                 set.brushInstances.push_back(instance);
                 built.renderParts.push_back(part);

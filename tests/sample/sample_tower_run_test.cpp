@@ -77,7 +77,8 @@ const char* const kTowerWin = R"(2104 remote 0 press b
 
 // Nothing turns: the first stack is lost on the middle platform, which fills the lose meter, and
 // the second on the terminal, which loses the level (frame 2502). The results' Restart loads the
-// level again, whose prompts are dismissed as before.
+// level again, whose prompts are dismissed as before. Once the count-in is over (plus is let
+// through only then) plus pauses the second try, and the pause menu's Back resumes it.
 const char* const kTowerLoseAndRetry = R"(2850 remote 0 pointer 0 0.7125
 2854 remote 0 press a
 2856 remote 0 release a
@@ -90,6 +91,12 @@ const char* const kTowerLoseAndRetry = R"(2850 remote 0 pointer 0 0.7125
 3042 remote 0 release a
 3060 remote 0 press a
 3062 remote 0 release a
+3300 remote 0 press plus
+3302 remote 0 release plus
+3520 remote 0 pointer -0.6719 0.7125
+3524 remote 0 press a
+3526 remote 0 release a
+3540 remote 0 pointer 0 0
 )";
 
 std::string towerInput(const char* play) {
@@ -149,8 +156,8 @@ TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) 
     }
 }
 
-TEST(SampleTowerRun, ALostTowerShowsItsResultsAndRestartPlaysItAgain) {
-    const SSampleRun run = runSampleGame("tower_retry", towerInput(kTowerLoseAndRetry), 3500, 700);
+TEST(SampleTowerRun, ALostTowerShowsItsResultsAndRestartPlaysItAgainThroughAPause) {
+    const SSampleRun run = runSampleGame("tower_retry", towerInput(kTowerLoseAndRetry), 3600, 700);
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log, {"Level Is Valid To Run!", "SampleTower: play starts", "SampleTower: the tower is lost",
                             // Restart: the level unloaded and loaded again, and played
@@ -158,9 +165,11 @@ TEST(SampleTowerRun, ALostTowerShowsItsResultsAndRestartPlaysItAgain) {
                             "Level Is Valid To Run!", "SampleTower: play starts", "OSShutdownSystem: power off"});
     EXPECT_EQ(run.log.find("SampleTower: the tower is won"), std::string::npos);
     expectNoMissingFile(run.log);
-    // The results of the loss, and a stack of the second try falling from the chute.
+    // The results of the loss, the second try's pause menu, and a stack of the second try falling
+    // from the chute after it.
     expectLooksLikeGolden(frameImage(run, 2800), "tower_lost_results");
-    expectLooksLikeGolden(frameImage(run, 3500), "tower_retry_playing");
+    expectLooksLikeGolden(frameImage(run, 3500), "tower_retry_paused");
+    expectLooksLikeGolden(frameImage(run, 3600), "tower_retry_playing");
 }
 
 } // namespace

@@ -59,18 +59,21 @@ const char* const kBossInput = "0 remote 0 connect\n"
                                "1840 remote 0 press a\n"
                                "1842 remote 0 release a\n"
                                "# the results' Next: the boss is the environment's last level\n"
-                               "2760 remote 0 pointer 0.5938 0.7125\n"
-                               "2764 remote 0 press a\n"
-                               "2766 remote 0 release a\n";
+                               "2880 remote 0 pointer 0.5938 0.7125\n"
+                               "2884 remote 0 press a\n"
+                               "2886 remote 0 release a\n";
 
-constexpr int kBossFrames = 2820;
+constexpr int kBossFrames = 2940;
 constexpr int kBossFrameEvery = 60;
 // The frames compared with golden pictures: the boss's level list, the fight with the weak points
-// open, the win over the four dead, the results and the map after them.
+// closed and then open (each opens for 4 s and closes for 1 s, in step, and a stack that reaches
+// a closed one is stopped without a hit, so the win takes a few stacks more than four), the win
+// over the four dead, the results and the map after them.
 constexpr int kLevelListFrame = 1560;
+constexpr int kClosedFrame = 1920;
 constexpr int kFightFrame = 2100;
-constexpr int kWonFrame = 2580;
-constexpr int kResultsFrame = 2760;
+constexpr int kWonFrame = 2700;
+constexpr int kResultsFrame = 2880;
 constexpr int kMapFrame = kBossFrames;
 
 // Where profile 0's "level done" flags start in the save file: the header, the payload's settings
@@ -133,10 +136,11 @@ TEST(SampleBossRun, TheSquidIsBeatenFromPowerOnAndTheResultsLeadBackToTheMap) {
     const std::string saved = readWholeFile(run.dir / "nand" / "Velbin");
     ASSERT_GT(saved.size(), kSaveHeaderSize + kProfile0LevelsDone + size_t(boss));
     EXPECT_EQ(saved[kSaveHeaderSize + kProfile0LevelsDone + size_t(boss)], 1);
-    for (int frame : {kLevelListFrame, kFightFrame, kWonFrame, kResultsFrame, kMapFrame}) {
+    for (int frame : {kLevelListFrame, kClosedFrame, kFightFrame, kWonFrame, kResultsFrame, kMapFrame}) {
         EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;
     }
     expectLooksLikeGolden(frameImage(run, kLevelListFrame), "boss_level_list");
+    expectLooksLikeGolden(frameImage(run, kClosedFrame), "boss_closed");
     expectLooksLikeGolden(frameImage(run, kFightFrame), "boss_fight");
     expectLooksLikeGolden(frameImage(run, kWonFrame), "boss_won");
     expectLooksLikeGolden(frameImage(run, kResultsFrame), "boss_results");

@@ -287,6 +287,35 @@ TEST_F(SquidBossTest, AClosedWeakPointStopsTheStackWithoutDamage) {
     EXPECT_EQ(ev.fieldCount, 3);
 }
 
+// The boss never switches a weak point open or shut: the model's own animations do, as they go
+// on into each other, and a stack is stopped or does damage by what the model shows then.
+TEST_F(SquidBossTest, AWeakPointOpensAndClosesAsItsAnimationsGoOnIntoEachOther) {
+    SSquidLevelDesc desc;
+    desc.openAndCloseInTurn = true;
+    ASSERT_NE(playSquid(desc), nullptr);
+    CBossEventLog log;
+    log.mVetoed = {eVelbinEventStackLosesLowestShape};
+    auto playFor = [&](int frames) {
+        for (int f = 0; f < frames; ++f) {
+            mSquid->process(kSquidFrame);
+        }
+    };
+    const struct {
+        int frames; // played before the stack arrives
+        int shown;
+        int health;
+        size_t stopped;
+    } steps[] = {{1, kSquidOpenAnim, 4, 0}, {3, kSquidClosedAnim, 4, 1}, {3, kSquidOpenAnim, 3, 1}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.shown);
+        playFor(step.frames);
+        EXPECT_EQ(anim(weak(1).mModel), step.shown);
+        weak(1).handleStackCollision(stackUnder(1));
+        EXPECT_EQ(weak(1).mHealth, step.health);
+        EXPECT_EQ(log.mRefused.size(), step.stopped);
+    }
+}
+
 TEST_F(SquidBossTest, TheLastDeathClearsEveryPlatformAndWinsUnlessTheTowerHasWon) {
     ASSERT_NE(playSquid(), nullptr);
     for (int i = 0; i < 4; ++i) {

@@ -7,7 +7,8 @@ const char* const kSquidWeakPointModels[4] = {"SquidEyeL", "SquidEyeR", "SquidMo
 
 namespace {
 
-void addSquidModel(std::vector<std::pair<std::string, std::string>>& files, const std::string& name, bool withDead) {
+void addSquidModel(std::vector<std::pair<std::string, std::string>>& files, const std::string& name, bool withDead,
+                   bool inTurn = false) {
     SSkeletonDesc skeleton = chainSkeletonDesc(2);
     const char* suffixes[] = {"Rest", "Open", "Closed", "Dead"};
     for (int k = 0; k < (withDead ? 4 : 3); ++k) {
@@ -16,6 +17,9 @@ void addSquidModel(std::vector<std::pair<std::string, std::string>>& files, cons
         animation.fileName = animation.name + ".ani";
         animation.frames = 4;
         animation.nextAnimation = k == 3 ? -1 : -2;
+        if (inTurn && (k == kSquidOpenAnim || k == kSquidClosedAnim)) {
+            animation.nextAnimation = k == kSquidOpenAnim ? kSquidClosedAnim : kSquidOpenAnim;
+        }
         skeleton.animations.push_back(animation);
         SAnimFileDesc file;
         file.frames = 4;
@@ -71,7 +75,7 @@ STowerLevelDesc squidLevel(const SSquidLevelDesc& squid) {
 std::vector<std::pair<std::string, std::string>> squidModelFiles(const SSquidLevelDesc& squid) {
     std::vector<std::pair<std::string, std::string>> files;
     for (int i = 0; i < 4; ++i) {
-        addSquidModel(files, kSquidWeakPointModels[i], i != squid.weakPointWithoutDead);
+        addSquidModel(files, kSquidWeakPointModels[i], i != squid.weakPointWithoutDead, squid.openAndCloseInTurn);
     }
     addSquidModel(files, "SquidArm", true);
     return files;

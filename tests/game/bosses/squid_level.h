@@ -2,7 +2,7 @@
 // blocking volumes the arms hold, two arm actors, optional tentacles and the squid, with the
 // skinned models they name. Each model "<name>.dfm" has a skeleton of its own whose animations
 // are, in order, "<name>Rest", "<name>Open" (looping), "<name>Closed" (looping) and "<name>Dead"
-// (held), so animation 1, which the boss starts, shows a weak point open.
+// (held), so animation 1, which the boss starts, shows a weak point open. Each lasts 3 frames.
 #pragma once
 
 #include "tests/support/tower_level_writer.h"
@@ -30,6 +30,8 @@ struct SSquidLevelDesc {
     CLevelFileWriter::Pairs squidRows; // after the defaults below, so they may replace them
     // A weak point model without its "Dead" animation (-1: none).
     int weakPointWithoutDead = -1;
+    // The weak points' "Open" goes on into "Closed" and "Closed" back into "Open".
+    bool openAndCloseInTurn = false;
 };
 
 // The level; the squid is "Squid0", the arms "Arm0" and "Arm1" (on platform 1 and the arm-1

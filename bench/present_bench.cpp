@@ -1,9 +1,11 @@
 // What showing a frame in the window adds to a frame, beside the same frame without it, in one
 // run on the virtual clock under a private Xvfb: the graphics back end's frame (a clear of the
 // EFB, the frame end with its display copy and retrace), then, as the retrace does when the
-// window is open, the shown frame read back from the GPU and presented through SDL's software
-// renderer, or through its GL renderer with vsync as on the real clock (Xvfb has no retrace to
-// wait for, so this measures the drawing and the context switches). Mesa's llvmpipe draws GX.
+// window is open, the shown frame read back from the GPU and presented straight into the
+// window's surface, or through SDL's GL renderer with vsync as on the real clock (Xvfb has no
+// retrace to wait for, so this measures the drawing, the swap and the context switches, never a
+// wait). Mesa's llvmpipe draws GX. CPU time is the whole process's (llvmpipe's threads and SDL's
+// included); the X server's own work shows in the wall time only.
 #include "engine/render/backend/wiirend.h"
 #include "platform/gx/gx.h"
 #include "platform/os/os.h"
@@ -68,7 +70,7 @@ void BM_Frame_Headless(benchmark::State& state) {
         frame(0xFF000000u | (n++ * 0x10204u));
     }
 }
-BENCHMARK(BM_Frame_Headless)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Headless)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 // The frame with its pixels read back from the GPU, as presenting needs them, but no window:
 // what of the window's cost is the read-back.
@@ -85,7 +87,7 @@ void BM_Frame_ReadBack(benchmark::State& state) {
         GXHostFinishCopies(VIGetNextFrameBuffer(), uint32_t((mode->fbWidth + 15) / 16 * 16) * mode->xfbHeight * 2);
     }
 }
-BENCHMARK(BM_Frame_ReadBack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_ReadBack)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void presentedFrames(benchmark::State& state, bool vsync) {
     if (!bringUpPresent() || !openWindow(vsync)) {
@@ -103,12 +105,12 @@ void presentedFrames(benchmark::State& state, bool vsync) {
 void BM_Frame_Window(benchmark::State& state) {
     presentedFrames(state, false);
 }
-BENCHMARK(BM_Frame_Window)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Window)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 void BM_Frame_WindowVsync(benchmark::State& state) {
     presentedFrames(state, true);
 }
-BENCHMARK(BM_Frame_WindowVsync)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_WindowVsync)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
 
 } // namespace
 

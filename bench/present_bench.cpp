@@ -4,8 +4,9 @@
 // window is open, the shown frame read back from the GPU and presented straight into the
 // window's surface, or through SDL's GL renderer with vsync as on the real clock (Xvfb has no
 // retrace to wait for, so this measures the drawing, the swap and the context switches, never a
-// wait). Mesa's llvmpipe draws GX. CPU time is the whole process's (llvmpipe's threads and SDL's
-// included); the X server's own work shows in the wall time only.
+// wait). Mesa's llvmpipe draws GX. CPU time is the frame thread's; the counter "process_ms"
+// is the whole process's (llvmpipe's threads and SDL's included); the X server's own work shows
+// in the wall time only.
 #include "engine/render/backend/wiirend.h"
 #include "platform/gx/gx.h"
 #include "platform/os/os.h"
@@ -15,6 +16,7 @@
 #include "tests/support/xvfb_display.h"
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -34,6 +36,21 @@ bool bringUpPresent() {
     }
     return ourPresentDisplay->available();
 }
+
+// The whole process's CPU time across a benchmark's loop, as milliseconds a frame.
+class CProcessCpu {
+  public:
+    CProcessCpu() { clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &mStart); }
+    void report(benchmark::State& state) const {
+        timespec end;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        double ms = double(end.tv_sec - mStart.tv_sec) * 1e3 + double(end.tv_nsec - mStart.tv_nsec) / 1e6;
+        state.counters["process_ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+    }
+
+  private:
+    timespec mStart;
+};
 
 void frame(uint32_t colour) {
     APIDLLclear(3, colour);
@@ -66,11 +83,13 @@ void BM_Frame_Headless(benchmark::State& state) {
     }
     VIHostCloseWindow();
     uint32_t n = 0;
+    CProcessCpu cpu;
     for (auto _ : state) {
         frame(0xFF000000u | (n++ * 0x10204u));
     }
+    cpu.report(state);
 }
-BENCHMARK(BM_Frame_Headless)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Frame_Headless)->Unit(benchmark::kMicrosecond);
 
 // The frame with its pixels read back from the GPU, as presenting needs them, but no window:
 // what of the window's cost is the read-back.
@@ -81,13 +100,15 @@ void BM_Frame_ReadBack(benchmark::State& state) {
     }
     VIHostCloseWindow();
     uint32_t n = 0;
+    CProcessCpu cpu;
     for (auto _ : state) {
         frame(0xFF000000u | (n++ * 0x10204u));
         const GXRenderModeObj* mode = VIGetConfiguredMode();
         GXHostFinishCopies(VIGetNextFrameBuffer(), uint32_t((mode->fbWidth + 15) / 16 * 16) * mode->xfbHeight * 2);
     }
+    cpu.report(state);
 }
-BENCHMARK(BM_Frame_ReadBack)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Frame_ReadBack)->Unit(benchmark::kMicrosecond);
 
 void presentedFrames(benchmark::State& state, bool vsync) {
     if (!bringUpPresent() || !openWindow(vsync)) {
@@ -95,22 +116,24 @@ void presentedFrames(benchmark::State& state, bool vsync) {
         return;
     }
     uint32_t n = 0;
+    CProcessCpu cpu;
     for (auto _ : state) {
         frame(0xFF000000u | (n++ * 0x10204u));
         present();
     }
+    cpu.report(state);
     VIHostCloseWindow();
 }
 
 void BM_Frame_Window(benchmark::State& state) {
     presentedFrames(state, false);
 }
-BENCHMARK(BM_Frame_Window)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Frame_Window)->Unit(benchmark::kMicrosecond);
 
 void BM_Frame_WindowVsync(benchmark::State& state) {
     presentedFrames(state, true);
 }
-BENCHMARK(BM_Frame_WindowVsync)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Frame_WindowVsync)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

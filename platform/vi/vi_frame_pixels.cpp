@@ -35,6 +35,25 @@ void widenRun(const uint16_t* in, uint32_t* out, int n, SVIChannelShifts s) {
     }
 }
 
+// The same for a scaled row: pixel i of the run is the row's pixel `columns[i]`.
+#if defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void widenPicked(const uint16_t* in, const int* columns, uint32_t* out, int n, SVIChannelShifts s) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const int* c = columns + x;
+        WidenLanes v = {in[c[0]], in[c[1]], in[c[2]], in[c[3]], in[c[4]], in[c[5]], in[c[6]], in[c[7]]};
+        WidenLanes r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+        WidenLanes o = (r << 3 | r >> 2) << uint32_t(s.red) | (g << 2 | g >> 4) << uint32_t(s.green) |
+                       (b << 3 | b >> 2) << uint32_t(s.blue);
+        std::memcpy(out + x, &o, sizeof o);
+    }
+    for (; x < n; ++x) {
+        out[x] = widenPixel(in[columns[x]], s);
+    }
+}
+
 uint32_t* rowOf(const SVIPixelTarget& t, int y) {
     return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(t.pixels) + size_t(y) * size_t(t.pitch));
 }
@@ -47,8 +66,9 @@ void VIFramePixels(const uint16_t* xfb, int width, int height, const SVIPixelTar
     const int x0 = std::max(x, 0), x1 = std::min(x + w, target.width);
     const int y0 = std::max(y, 0), y1 = std::min(y + h, target.height);
     const bool framed = xfb && width > 0 && height > 0 && x0 < x1 && y0 < y1;
-    // The source column of each target column of the rectangle (none when it is the frame's
-    // own width, the usual case: one row widens into one row).
+    // The source column of each target column of the rectangle (none when it is the frame's own
+    // width: one row widens into one row). Scaled rows are the usual case too: the 4:3
+    // rectangle of a 640 x 448 frame in its own window is 597 wide.
     std::vector<int> columns;
     if (framed && w != width) {
         columns.resize(size_t(x1 - x0));
@@ -76,9 +96,7 @@ void VIFramePixels(const uint16_t* xfb, int width, int height, const SVIPixelTar
         if (columns.empty()) {
             widenRun(in + (x0 - x), out + x0, x1 - x0, target.shifts);
         } else {
-            for (int cx = x0; cx < x1; ++cx) {
-                out[cx] = widenPixel(in[columns[size_t(cx - x0)]], target.shifts);
-            }
+            widenPicked(in, columns.data(), out + x0, x1 - x0, target.shifts);
         }
     }
 }

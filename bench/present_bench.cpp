@@ -1,9 +1,12 @@
 // What showing a frame in the window adds to a frame, beside the same frame without it, in one
 // run on the virtual clock under a private Xvfb: the graphics back end's frame (a clear of the
 // EFB, the frame end with its display copy and retrace), then, as the retrace does when the
-// window is open, the shown frame read back from the GPU and presented through SDL's software
-// renderer, or through its GL renderer with vsync as on the real clock (Xvfb has no retrace to
-// wait for, so this measures the drawing and the context switches). Mesa's llvmpipe draws GX.
+// window is open, the shown frame read back from the GPU and presented straight into the
+// window's surface, or through SDL's GL renderer with vsync as on the real clock (Xvfb has no
+// retrace to wait for, so this measures the drawing, the swap and the context switches, never a
+// wait). Mesa's llvmpipe draws GX. CPU time is the frame thread's; the counter "process_ms"
+// is the whole process's (llvmpipe's threads and SDL's included); the X server's own work shows
+// in the wall time only.
 #include "engine/render/backend/wiirend.h"
 #include "platform/gx/gx.h"
 #include "platform/os/os.h"
@@ -13,6 +16,7 @@
 #include "tests/support/xvfb_display.h"
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -32,6 +36,21 @@ bool bringUpPresent() {
     }
     return ourPresentDisplay->available();
 }
+
+// The whole process's CPU time across a benchmark's loop, as milliseconds a frame.
+class CProcessCpu {
+  public:
+    CProcessCpu() { clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &mStart); }
+    void report(benchmark::State& state) const {
+        timespec end;
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &end);
+        double ms = double(end.tv_sec - mStart.tv_sec) * 1e3 + double(end.tv_nsec - mStart.tv_nsec) / 1e6;
+        state.counters["process_ms"] = benchmark::Counter(ms, benchmark::Counter::kAvgIterations);
+    }
+
+  private:
+    timespec mStart;
+};
 
 void frame(uint32_t colour) {
     APIDLLclear(3, colour);
@@ -64,9 +83,11 @@ void BM_Frame_Headless(benchmark::State& state) {
     }
     VIHostCloseWindow();
     uint32_t n = 0;
+    CProcessCpu cpu;
     for (auto _ : state) {
         frame(0xFF000000u | (n++ * 0x10204u));
     }
+    cpu.report(state);
 }
 BENCHMARK(BM_Frame_Headless)->Unit(benchmark::kMicrosecond);
 
@@ -79,11 +100,13 @@ void BM_Frame_ReadBack(benchmark::State& state) {
     }
     VIHostCloseWindow();
     uint32_t n = 0;
+    CProcessCpu cpu;
     for (auto _ : state) {
         frame(0xFF000000u | (n++ * 0x10204u));
         const GXRenderModeObj* mode = VIGetConfiguredMode();
         GXHostFinishCopies(VIGetNextFrameBuffer(), uint32_t((mode->fbWidth + 15) / 16 * 16) * mode->xfbHeight * 2);
     }
+    cpu.report(state);
 }
 BENCHMARK(BM_Frame_ReadBack)->Unit(benchmark::kMicrosecond);
 
@@ -93,10 +116,12 @@ void presentedFrames(benchmark::State& state, bool vsync) {
         return;
     }
     uint32_t n = 0;
+    CProcessCpu cpu;
     for (auto _ : state) {
         frame(0xFF000000u | (n++ * 0x10204u));
         present();
     }
+    cpu.report(state);
     VIHostCloseWindow();
 }
 

@@ -11,8 +11,9 @@
 //
 // The output: 16-bit stereo at 32 kHz, to nothing, to the WAV file of the setting "audio-out"
 // (header kept valid, so a killed run leaves a playable file) and, with the setting "audio=sdl",
-// to SDL2's default audio device (silence when it runs dry; one message and silence when there
-// is no device).
+// to SDL2's default audio device (silence when it runs dry on the real clock; on the virtual
+// clock the device waits for the samples instead, so it plays exactly what the WAV file gets;
+// one message and silence when there is no device).
 //
 // Every call disables interrupts while it works; the DMA callback runs with them disabled.
 #pragma once
@@ -49,7 +50,7 @@ void AIHostPullDMA(int16_t* stereo, uint32_t samples);
 // Writes samples to the outputs (the WAV file is opened on first use; nothing without it).
 void AIHostWriteOutput(const int16_t* stereo, uint32_t samples);
 // Finishes the outputs: the WAV file is closed (the next samples open it afresh) and the SDL
-// device plays out what it was given (at most a second's wait) and closes.
+// device plays out what it was given (at most a second's wait on the real clock) and closes.
 void AIHostCloseOutput();
 // Samples the SDL device's queue had to drop because it was full (a virtual clock running
 // ahead of the device), and the samples it took.

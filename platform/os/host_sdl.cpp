@@ -55,6 +55,9 @@ void load() {
         resolve(library, "SDL_GetRendererOutputSize", ourCalls.GetRendererOutputSize) &&
         resolve(library, "SDL_GetRendererInfo", ourCalls.GetRendererInfo) &&
         resolve(library, "SDL_GL_MakeCurrent", ourCalls.GL_MakeCurrent) &&
+        resolve(library, "SDL_GetWindowSurface", ourCalls.GetWindowSurface) &&
+        resolve(library, "SDL_UpdateWindowSurface", ourCalls.UpdateWindowSurface) &&
+        resolve(library, "SDL_ConvertPixels", ourCalls.ConvertPixels) &&
         resolve(library, "SDL_PollEvent", ourCalls.PollEvent) &&
         resolve(library, "SDL_PushEvent", ourCalls.PushEvent) &&
         resolve(library, "SDL_GameControllerOpen", ourCalls.GameControllerOpen) &&

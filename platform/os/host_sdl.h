@@ -31,6 +31,9 @@ struct SHostSdl {
     decltype(&SDL_GetRendererOutputSize) GetRendererOutputSize;
     decltype(&SDL_GetRendererInfo) GetRendererInfo;
     decltype(&SDL_GL_MakeCurrent) GL_MakeCurrent;
+    decltype(&SDL_GetWindowSurface) GetWindowSurface;
+    decltype(&SDL_UpdateWindowSurface) UpdateWindowSurface;
+    decltype(&SDL_ConvertPixels) ConvertPixels;
     // Events.
     decltype(&SDL_PollEvent) PollEvent;
     decltype(&SDL_PushEvent) PushEvent;

@@ -33,6 +33,7 @@ bool ourPolling = false;
 long long ourFrameEvery = 60;
 const char* ourImageDir = nullptr;
 long long ourLastImage = -1; // retrace of the last image written
+long long ourImageDue = -1;  // real clock: the retrace of an image due among those caught up
 bool ourWindowOn = false;
 
 uint32_t retracesOnClock() {
@@ -118,7 +119,16 @@ void onRetrace(uint32_t count, bool newest) {
         VIHostPresent(frame, width, height);
     }
     if (ourImageDir && ourFrameEvery > 0 && count % uint64_t(ourFrameEvery) == 0) {
-        writeImage(count);
+        ourImageDue = count;
+    }
+    // On the real clock, of the retraces caught up at once (the clock ran past them while the
+    // host was busy, and they all show the frame of now) only the newest writes its image, named
+    // for the last one due: writing every one of them takes longer than a retrace on a loaded
+    // host, and the retraces would fall further behind without end. The virtual clock writes
+    // each, as its runs repeat exactly.
+    if (ourImageDue >= 0 && (newest || OSIsVirtualTime())) {
+        writeImage(uint32_t(ourImageDue));
+        ourImageDue = -1;
     }
     if (ourFrameLimit >= 0 && !ourPowerRaised && count >= uint64_t(ourFrameLimit)) {
         ourPowerRaised = true;
@@ -150,6 +160,7 @@ void VIInit() {
     ourFrameEvery = PlatformGetSettingInt("frame-every", 60, &ok);
     ourImageDir = PlatformGetSetting("frame-images");
     ourLastImage = -1;
+    ourImageDue = -1;
     ourWindowOn = VIHostWantsWindow();
     static bool registered = false;
     if (ourImageDir && !registered) {

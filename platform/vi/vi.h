@@ -2,7 +2,8 @@
 // black-out, the register flush, the vertical retrace at 60 Hz on the engine clock with its
 // pre-retrace callback, and the external frame buffer shown at each retrace. The setting
 // "frames" raises the power button after that many retraces; "frame-images" writes every
-// "frame-every"th shown frame, and the last, as a PNG file; "video" shows them in a window
+// "frame-every"th shown frame, and the last, as a PNG file (on the real clock, retraces caught
+// up at once write one, for the last of them due); "video" shows them in a window
 // (vi_window.h).
 #pragma once
 

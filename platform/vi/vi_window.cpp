@@ -8,6 +8,7 @@
 #include "platform/os/os_reset.h"
 #include "platform/settings/settings.h"
 #include "platform/vi/vi.h"
+#include "platform/vi/vi_frame_pixels.h"
 
 #include <cctype>
 #include <cerrno>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <pthread.h>
+#include <vector>
 
 namespace {
 
@@ -23,7 +25,7 @@ SDL_Renderer* ourRenderer = nullptr;
 SDL_Texture* ourTexture = nullptr;
 int ourTextureWidth = 0;
 int ourTextureHeight = 0;
-bool ourShowing = false;     // the texture holds the last frame (else black)
+bool ourShowing = false;     // the texture holds the last frame (else black); GL only
 bool ourFailed = false;      // said once: the run stays headless
 bool ourAccelerated = false; // the renderer draws with a GL context of its own
 bool ourVsync = false;       // its presents wait for the display's retrace
@@ -102,8 +104,9 @@ SDL_Window* createWindow(const SHostSdl& sdl, int width, int height, uint32_t fl
 
 // On the real clock, a GL renderer whose presents wait for the display's retrace, so that a
 // frame is never torn; through EGL, as GX's own context is (GLX refuses a thread that has an
-// EGL context current). On the virtual clock frames run as fast as they come: no vsync, and
-// SDL's software renderer, which needs no context at all.
+// EGL context current). On the virtual clock frames run as fast as they come: no vsync, and no
+// renderer either: the frame goes straight into the window's surface (shared memory with the X
+// server), which needs no context and no pass but the one that widens the frame's pixels.
 bool openVsync(const SHostSdl& sdl, int width, int height) {
     ourWindow = createWindow(sdl, width, height, SDL_WINDOW_OPENGL);
     if (!ourWindow) {
@@ -152,20 +155,29 @@ bool open(const SHostSdl& sdl, int width, int height) {
         sdl.QuitSubSystem(SDL_INIT_VIDEO);
         return false;
     }
-    // SDL's software renderer. Pacing stays on the retrace.
-    ourRenderer = sdl.CreateRenderer(ourWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!ourRenderer) {
-        fail("renderer", sdl.GetError());
+    if (!sdl.GetWindowSurface(ourWindow)) {
+        fail("window surface", sdl.GetError());
         VIHostCloseWindow();
         return false;
     }
     return true;
 }
 
+// The window's picture size: the renderer's output, or the window surface's.
+void outputSize(const SHostSdl& sdl, int* w, int* h) {
+    *w = *h = 0;
+    if (ourRenderer) {
+        sdl.GetRendererOutputSize(ourRenderer, w, h);
+    } else if (SDL_Surface* surface = ourWindow ? sdl.GetWindowSurface(ourWindow) : nullptr) {
+        *w = surface->w;
+        *h = surface->h;
+    }
+}
+
 // The frame's place in the window: the largest rectangle of the aspect setting, centred.
 SDL_Rect frameRect(const SHostSdl& sdl) {
     int w = 0, h = 0;
-    sdl.GetRendererOutputSize(ourRenderer, &w, &h);
+    outputSize(sdl, &w, &h);
     bool wide = PlatformGetSettingInt("aspect", 0) == 1;
     int num = wide ? 16 : 4, den = wide ? 9 : 3;
     SDL_Rect r{0, 0, w, h};
@@ -207,16 +219,6 @@ void pumpEvents(const SHostSdl& sdl) {
     }
 }
 
-// One row of RGB565 words (host order) as 32-bit XRGB pixels, each channel widened by
-// repeating its top bits, so that 31 and 63 become 255.
-void widenRow(const uint16_t* in, uint32_t* out, int width) {
-    for (int x = 0; x < width; ++x) {
-        uint32_t v = in[x];
-        uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
-        out[x] = (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
-    }
-}
-
 // The frame into the texture. The texture has the window's own pixel format (XRGB, as X's
 // depth 24 and GL's textures are): SDL then copies it to the window as it stands, where from
 // RGB565 its general converter took most of a present's time.
@@ -226,16 +228,62 @@ bool updateTexture(const SHostSdl& sdl, const void* xfb, int width, int height) 
     if (sdl.LockTexture(ourTexture, nullptr, &pixels, &pitch) != 0) {
         return false;
     }
-    const uint16_t* in = static_cast<const uint16_t*>(xfb);
-    for (int y = 0; y < height; ++y) {
-        uint32_t* out = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(pitch));
-        widenRow(in + size_t(y) * size_t(width), out, width);
-    }
+    SVIPixelTarget target;
+    target.pixels = pixels;
+    target.width = width;
+    target.height = height;
+    target.pitch = pitch;
+    VIFramePixels(static_cast<const uint16_t*>(xfb), width, height, target, 0, 0, width, height);
     sdl.UnlockTexture(ourTexture);
     return true;
 }
 
+// The window surface's 32-bit pixels as a target; false when its pixels are not 32-bit.
+bool surfaceTarget(SDL_Surface* surface, SVIPixelTarget* target) {
+    const SDL_PixelFormat* f = surface->format;
+    if (f->BytesPerPixel != 4) {
+        return false;
+    }
+    target->pixels = surface->pixels;
+    target->width = surface->w;
+    target->height = surface->h;
+    target->pitch = surface->pitch;
+    target->shifts.red = f->Rshift;
+    target->shifts.green = f->Gshift;
+    target->shifts.blue = f->Bshift;
+    return true;
+}
+
+// The frame straight into the window's surface, then to the server. A surface of another depth
+// (a 16-bit X server) takes XRGB pixels through SDL's converter.
+void presentSurface(const SHostSdl& sdl, const void* xfb, int width, int height) {
+    SDL_Surface* surface = sdl.GetWindowSurface(ourWindow);
+    if (!surface) {
+        return;
+    }
+    SDL_Rect r = frameRect(sdl);
+    const uint16_t* frame = static_cast<const uint16_t*>(xfb);
+    SVIPixelTarget target;
+    if (surfaceTarget(surface, &target)) {
+        VIFramePixels(frame, width, height, target, r.x, r.y, r.w, r.h);
+    } else {
+        std::vector<uint32_t> xrgb(size_t(surface->w) * size_t(surface->h));
+        target.pixels = xrgb.data();
+        target.width = surface->w;
+        target.height = surface->h;
+        target.pitch = surface->w * 4;
+        VIFramePixels(frame, width, height, target, r.x, r.y, r.w, r.h);
+        sdl.ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_RGB888, xrgb.data(), target.pitch,
+                          surface->format->format, surface->pixels, surface->pitch);
+    }
+    sdl.UpdateWindowSurface(ourWindow);
+}
+
 void present(const SHostSdl& sdl, const void* xfb, int width, int height) {
+    if (!ourRenderer) {
+        presentSurface(sdl, xfb, width, height);
+        return;
+    }
     CWindowContextScope scope(sdl);
     if (!ourTexture || ourTextureWidth != width || ourTextureHeight != height) {
         if (ourTexture) {
@@ -285,13 +333,23 @@ bool VIHostWindowIsOpen() {
 
 bool VIHostReadWindow(uint8_t* rgb, int width, int height) {
     const SHostSdl* sdl = hostSdlLoaded() ? hostSdl() : nullptr;
-    if (!sdl || !ourRenderer) {
+    if (!sdl || !ourWindow) {
         return false;
     }
     int w = 0, h = 0;
-    sdl->GetRendererOutputSize(ourRenderer, &w, &h);
+    outputSize(*sdl, &w, &h);
     if (w != width || h != height) {
         return false;
+    }
+    if (!ourRenderer) {
+        // The surface holds what was sent to the server.
+        SDL_Surface* surface = sdl->GetWindowSurface(ourWindow);
+        SVIPixelTarget target;
+        if (!surface || !surfaceTarget(surface, &target)) {
+            return false;
+        }
+        VIPixelsToRgb(target, rgb);
+        return true;
     }
     // The back buffer is undefined after a present: draw the same picture again and read it.
     OSHostAllocScope host;
@@ -306,7 +364,7 @@ void VIHostSetEventHandler(void (*handler)(const SDL_Event& event)) {
 
 bool VIHostFramePoint(int x, int y, float* fx, float* fy) {
     const SHostSdl* sdl = hostSdlLoaded() ? hostSdl() : nullptr;
-    if (!sdl || !ourRenderer) {
+    if (!sdl || !ourWindow) {
         return false;
     }
     SDL_Rect r = frameRect(*sdl);

@@ -18,7 +18,6 @@
 #include "tools/content/sample_writer.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -27,7 +26,6 @@
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -387,14 +385,6 @@ class CSdlDiskDevice {
         unsetenv("SDL_DISKAUDIOFILE");
         unsetenv("SDL_DISKAUDIODELAY");
     }
-    // Waits (up to 30 s) until the device has taken all it was given: its thread runs on the
-    // host's clock, and a busy machine may keep it waiting longer than the close's one second.
-    static void waitUntilPlayed() {
-        for (int i = 0; i < 3000 && AIHostSdlPending() > 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        EXPECT_EQ(AIHostSdlPending(), 0u);
-    }
     // The interleaved stereo samples played so far.
     std::vector<int16_t> samples() const {
         std::ifstream in(myPath, std::ios::binary);
@@ -417,9 +407,7 @@ TEST(AIHostSdlTest, SdlIsNotLoadedBeforeTheOutputAsksForIt) {
     EXPECT_EQ(hostSdlLoaded(), sdlMapped());
 }
 
-// SDL2's disk driver plays the device: the file it writes receives the tone. The driver's
-// thread runs on its own clock, so on a busy machine it may run dry and play silence between
-// queued stretches: the tone is measured on the longest stretch, and all of it must arrive.
+// SDL2's disk driver plays the device: the file it writes receives the tone, all of it.
 TEST_F(AXMixerTest, SdlDiskDriverReceivesTheToneAtItsFrequency) {
     std::vector<int16_t> samples;
     {
@@ -428,8 +416,8 @@ TEST_F(AXMixerTest, SdlDiskDriverReceivesTheToneAtItsFrequency) {
         SVoice v;
         start(v, sineTone(1000.0, 12000.0, 3200), true);
         OSAdvanceVirtualTime(framesTicks(80));
-        device.waitUntilPlayed();
         AIHostCloseOutput(); // plays out the queue
+        EXPECT_EQ(AIHostSdlPending(), 0u);
         PlatformOverrideSetting("audio", nullptr);
         samples = device.samples();
     }
@@ -448,8 +436,10 @@ TEST_F(AXMixerTest, SdlDiskDriverReceivesTheToneAtItsFrequency) {
     EXPECT_TRUE(hostSdlLoaded());
 }
 
-// With the window open and no audio setting, the device plays: it receives the same samples as
-// the WAV output of the same run (the disk driver's dry spells, runs of silence, left aside).
+// With the window open and no audio setting, the device plays: it receives exactly the samples
+// of the WAV output of the same run, with silence only before them (SDL's thread plays it while
+// the device is still paused) and after them. Its thread runs on the host's clock, the mixer on
+// the virtual one: this holds however busy the host is.
 TEST_F(AXMixerTest, TheWindowPlaysTheSameSamplesAsTheWavOutputWithoutASetting) {
     std::vector<int16_t> device;
     SWavData wav;
@@ -458,36 +448,23 @@ TEST_F(AXMixerTest, TheWindowPlaysTheSameSamplesAsTheWavOutputWithoutASetting) {
         PlatformOverrideSetting("video", "window");
         SVoice v;
         start(v, sineTone(700.0, 9000.0, 3200), true);
-        // The device's thread runs on the host's clock: on a busy machine it may not have taken
-        // the queue before the close's own wait runs out.
-        OSAdvanceVirtualTime(framesTicks(40));
-        disk.waitUntilPlayed();
-        wav = run(0);
+        wav = run(40); // closing the output plays the device's queue out
+        EXPECT_EQ(AIHostSdlPending(), 0u);
         VIHostCloseWindow(); // later tests run without it
         PlatformOverrideSetting("video", nullptr);
         device = disk.samples();
     }
-    auto sounding = [](const std::vector<int16_t>& mono) {
-        std::vector<int16_t> all;
-        for (const std::vector<int16_t>& stretch : soundingStretches(mono, 64)) {
-            all.insert(all.end(), stretch.begin(), stretch.end());
-        }
-        return all;
+    auto sounding = [](const std::vector<int16_t>& stereo) {
+        auto isSound = [](int16_t s) { return s != 0; };
+        auto first = std::find_if(stereo.begin(), stereo.end(), isSound);
+        auto last = std::find_if(stereo.rbegin(), stereo.rend(), isSound).base();
+        return first < last ? std::vector<int16_t>(first, last) : std::vector<int16_t>();
     };
-    std::vector<int16_t> played = sounding(channelOf(device, 2, 0));
-    ASSERT_GE(played.size(), size_t(39 * 96));
-    // The first stretch the device played is the file's start, sample for sample.
-    std::vector<int16_t> written = sounding(left(wav));
-    std::vector<std::vector<int16_t>> stretches = soundingStretches(channelOf(device, 2, 0), 64);
-    ASSERT_FALSE(stretches.empty());
-    const std::vector<int16_t>& first = stretches.front();
-    // A dry spell of the loaded driver may end the first stretch a sample short of a frame's 96;
-    // half a frame of a 700 Hz tone matched sample for sample still pins the start. On a loaded
-    // host the device's thread may also have taken a few samples more than the file's sounding
-    // part holds when both are read (3,871 against 3,839 once): their common start is matched.
-    const size_t common = std::min(first.size(), written.size());
-    ASSERT_GE(common, size_t(48));
-    EXPECT_TRUE(std::equal(first.begin(), first.begin() + std::ptrdiff_t(common), written.begin()));
+    std::vector<int16_t> written = sounding(wav.samples);
+    ASSERT_GE(written.size(), size_t(2 * 39 * 96));
+    std::vector<int16_t> played = sounding(device);
+    EXPECT_EQ(played.size(), written.size());
+    EXPECT_TRUE(played == written);
     EXPECT_EQ(AIHostSdlDropped(), 0u);
 }
 

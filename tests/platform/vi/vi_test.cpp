@@ -106,4 +106,41 @@ TEST(VITest, FrameImagesEveryNthShownFrameAndTheLast) {
     std::filesystem::remove_all(dir);
 }
 
+// On the real clock a host busy past several retraces catches them up at once: one image, for
+// the last one due, however many passed (each would take longer than a retrace on a loaded
+// host, and the retraces would never catch up).
+TEST(VITest, RetracesCaughtUpOnTheRealClockWriteOneImage) {
+    const std::string scratch = makeScratchDirectory("late_frames_");
+    PlatformOverrideSetting("frame-images", scratch.c_str());
+    PlatformOverrideSetting("frame-every", "2");
+    OSSetVirtualTime(false);
+    VIInit();
+    VIConfigure(&GXNtsc480IntDf);
+    std::vector<uint16_t> xfb(640 * 480, 0x07E0);
+    VISetNextFrameBuffer(xfb.data());
+    VISetBlack(false);
+    VIFlush();
+    ourSeen.clear();
+    VISetPreRetraceCallback(recordRetrace);
+    const OSTime busyUntil = OSGetTime() + 6 * kVIRetraceTicks + kVIRetraceTicks / 2;
+    while (OSGetTime() < busyUntil) {
+        // busy: nothing polls the retraces
+    }
+    VIHostPoll();
+    VISetPreRetraceCallback(nullptr);
+    OSSetVirtualTime(true);
+    PlatformOverrideSetting("frame-images", nullptr);
+    PlatformOverrideSetting("frame-every", nullptr);
+    VIInit();
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch)) {
+        names.push_back(entry.path().filename().string());
+    }
+    ASSERT_GE(ourSeen.size(), 6u);
+    char want[32];
+    std::snprintf(want, sizeof want, "frame_%06u.png", ourSeen.back() & ~1u);
+    EXPECT_EQ(names, std::vector<std::string>{want});
+    std::filesystem::remove_all(scratch);
+}
+
 } // namespace

@@ -255,6 +255,27 @@ TEST_F(VIWindowTest, WideAspectLettersTheFrameIntoTheWindow) {
     EXPECT_GT(at(320, 61)[0], 247);
 }
 
+// A frame of another size than the window's fills it, scaled by nearest pixel.
+TEST_F(VIWindowTest, ASmallerFrameIsScaledToTheWindow) {
+    PlatformOverrideSetting("video", "window");
+    showFrame(640, 480, 1);
+    ASSERT_TRUE(VIHostWindowIsOpen());
+    std::vector<uint16_t> small(320 * 240, 0x001F);
+    small[size_t(100) * 320 + 50] = 0xF800;
+    VIHostPresent(small.data(), 320, 240);
+    std::vector<uint8_t> window(640 * 480 * 3);
+    ASSERT_TRUE(VIHostReadWindow(window.data(), 640, 480));
+    auto at = [&](int x, int y) { return &window[(size_t(y) * 640 + x) * 3]; };
+    for (int y : {200, 201}) {
+        for (int x : {100, 101}) {
+            EXPECT_GT(at(x, y)[0], 247) << x << "," << y;
+            EXPECT_LT(at(x, y)[2], 8) << x << "," << y;
+        }
+    }
+    EXPECT_GT(at(102, 200)[2], 247);
+    EXPECT_GT(at(639, 479)[2], 247);
+}
+
 TEST_F(VIWindowTest, ClosingTheWindowPressesThePowerButton) {
     PlatformOverrideSetting("video", "window");
     showFrame(640, 480, 1);

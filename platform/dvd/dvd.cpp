@@ -84,6 +84,7 @@ class CDrive {
     std::condition_variable mWake; // the worker waits here
     std::condition_variable mDone; // callers wait here for commands to leave
     std::thread mWorker;
+    bool mWorkerStarted = false; // its thread has come up: no start-up of it is half done
     bool mInitialised = false;
 
     std::vector<SDiscFile> mFiles;                     // entry n is mFiles[n - 1]
@@ -115,10 +116,12 @@ CDrive::CDrive() {
 }
 
 // The fork takes the drive between commands: the lock held, and no transfer half done, so the
-// child's copy of every command block is whole.
+// child's copy of every command block is whole. Nor a reader's start: a thread that is still
+// coming up may hold the runtime's locks (the sanitizers' thread registry), which the child
+// would inherit held and wait on when it starts its own reader.
 void CDrive::prepareFork() {
     std::unique_lock<std::mutex> lock(mMutex);
-    mDone.wait(lock, [this] { return !mTransferring; });
+    mDone.wait(lock, [this] { return !mTransferring && (mWorkerStarted || !mWorker.joinable()); });
     lock.release(); // held across the fork, let go in both processes after it
 }
 
@@ -134,6 +137,7 @@ void CDrive::childAfterFork() {
     new (&mWake) std::condition_variable;
     new (&mDone) std::condition_variable;
     new (&mWorker) std::thread;
+    mWorkerStarted = false;
     // A command the parent's reader had taken (held by an injected trouble) goes back to the
     // head of its queue for this process's reader.
     if (mCurrent) {
@@ -466,6 +470,8 @@ long CDrive::transfer(const DVDCommandBlock& cb) {
 // The drive lives for the whole run, so the worker never ends.
 void CDrive::workerLoop() {
     std::unique_lock<std::mutex> lock(mMutex);
+    mWorkerStarted = true;
+    mDone.notify_all();
     for (;;) {
         mWake.wait(lock, [this] { return !mHold && !idleLocked(); });
         DVDFileInfo* fi = nullptr;

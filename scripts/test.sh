@@ -7,9 +7,12 @@ scripts/deps.sh
 sanitize=0
 [ "${1:-}" = "--sanitize" ] && sanitize=1
 jobs=$(nproc)
-# Unformatted code fails the run before anything is built.
-find app bench engine game platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
-  xargs -0 clang-format --dry-run -Werror
+# Unformatted code fails the run before anything is built: in the normal build's run, which CI
+# makes first (the sanitizers' run checks the same tree), the files in batches on every core.
+if [ "$sanitize" = 0 ]; then
+  find app bench engine game platform tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 -n 64 -P "$jobs" clang-format --dry-run -Werror
+fi
 if [ "$sanitize" = 1 ]; then
   . scripts/sanitize_config.sh
   configure_sanitize_build

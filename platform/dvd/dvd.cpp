@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -37,6 +39,7 @@ constexpr uintmax_t kMaxDiscFileLength = 0x7fffffe0u;
 
 class CDrive {
   public:
+    CDrive();
     void init();
     void ensureInit() {
         if (!mInitialised) {
@@ -62,6 +65,9 @@ class CDrive {
         std::lock_guard<std::mutex> lock(mMutex);
         return mCompleted;
     }
+    void prepareFork();
+    void parentAfterFork();
+    void childAfterFork();
 
   private:
     static bool isTrouble(int32_t state) {
@@ -70,6 +76,7 @@ class CDrive {
     bool queuedLocked(const DVDFileInfo* fi) const;
     DVDFileInfo* headLocked() const;
     bool idleLocked() const;
+    void startWorkerLocked();
     void workerLoop();
     long transfer(const DVDCommandBlock& cb);
 
@@ -77,6 +84,7 @@ class CDrive {
     std::condition_variable mWake; // the worker waits here
     std::condition_variable mDone; // callers wait here for commands to leave
     std::thread mWorker;
+    bool mWorkerStarted = false; // its thread has come up: no start-up of it is half done
     bool mInitialised = false;
 
     std::vector<SDiscFile> mFiles;                     // entry n is mFiles[n - 1]
@@ -98,6 +106,46 @@ class CDrive {
 CDrive& drive() {
     static CDrive* theDrive = new CDrive;
     return *theDrive;
+}
+
+// A forked child has no reader thread: the handlers hand it the drive with its scan, its files
+// and its queue, and the child starts a reader of its own when it next needs one (a process that
+// loads files in children, like the disc check, scans the disc once instead of once a child).
+CDrive::CDrive() {
+    pthread_atfork([] { drive().prepareFork(); }, [] { drive().parentAfterFork(); }, [] { drive().childAfterFork(); });
+}
+
+// The fork takes the drive between commands: the lock held, and no transfer half done, so the
+// child's copy of every command block is whole. Nor a reader's start: a thread that is still
+// coming up may hold the runtime's locks (the sanitizers' thread registry), which the child
+// would inherit held and wait on when it starts its own reader.
+void CDrive::prepareFork() {
+    std::unique_lock<std::mutex> lock(mMutex);
+    mDone.wait(lock, [this] { return !mTransferring && (mWorkerStarted || !mWorker.joinable()); });
+    lock.release(); // held across the fork, let go in both processes after it
+}
+
+void CDrive::parentAfterFork() {
+    mMutex.unlock();
+}
+
+void CDrive::childAfterFork() {
+    // The lock (this thread's, from prepareFork) and the condition variables, whose waiters
+    // were the parent's threads, start afresh; so does the thread record: the parent's reader
+    // is not this process's to join.
+    new (&mMutex) std::mutex;
+    new (&mWake) std::condition_variable;
+    new (&mDone) std::condition_variable;
+    new (&mWorker) std::thread;
+    mWorkerStarted = false;
+    // A command the parent's reader had taken (held by an injected trouble) goes back to the
+    // head of its queue for this process's reader.
+    if (mCurrent) {
+        mCurrent->cb.state = DVD_STATE_WAITING;
+        mQueue[mCurrent->cb.priority].push_front(mCurrent);
+        mCurrent = nullptr;
+    }
+    mCurrentCancelled = false;
 }
 
 std::string discKey(const char* path) {
@@ -178,6 +226,11 @@ void CDrive::init() {
         mEntries[key] = int32_t(mFiles.size());
     }
     mInitialised = true;
+    startWorkerLocked();
+}
+
+// The reader starts with the drive, and again in a forked child that has reads to do.
+void CDrive::startWorkerLocked() {
     if (!mWorker.joinable()) {
         mWorker = std::thread([this] {
             OSMarkEngineThread();
@@ -291,6 +344,7 @@ bool CDrive::readAsync(DVDFileInfo* fi, void* addr, int32_t length, int32_t offs
     fi->callback = cb;
     fi->cb.state = DVD_STATE_WAITING;
     mQueue[prio].push_back(fi);
+    startWorkerLocked();
     mWake.notify_all();
     return true;
 }
@@ -356,6 +410,9 @@ void CDrive::settleForVirtualTime() {
         return;
     }
     std::unique_lock<std::mutex> lock(mMutex);
+    if (!idleLocked()) {
+        startWorkerLocked();
+    }
     if (!mDone.wait_for(lock, std::chrono::seconds(1),
                         [this] { return idleLocked() || mHold || isTrouble(mDriveTrouble); })) {
         // Said once: from here on the run's frames may follow the host again.
@@ -369,6 +426,9 @@ void CDrive::settleForVirtualTime() {
 
 void CDrive::waitIdle() {
     std::unique_lock<std::mutex> lock(mMutex);
+    if (!idleLocked()) {
+        startWorkerLocked(); // reads a forked child took over from its parent
+    }
     mDone.wait(lock, [this] { return idleLocked(); });
 }
 
@@ -410,6 +470,8 @@ long CDrive::transfer(const DVDCommandBlock& cb) {
 // The drive lives for the whole run, so the worker never ends.
 void CDrive::workerLoop() {
     std::unique_lock<std::mutex> lock(mMutex);
+    mWorkerStarted = true;
+    mDone.notify_all();
     for (;;) {
         mWake.wait(lock, [this] { return !mHold && !idleLocked(); });
         DVDFileInfo* fi = nullptr;

@@ -28,6 +28,10 @@
 // finished one DVD_STATE_END; a command dropped by DVDDumpWaitingQueue is DVD_STATE_CANCELED.
 // The drive reports DVD_STATE_END when idle and DVD_STATE_BUSY while commands are queued.
 //
+// Across a fork the child keeps the drive as it was between two commands (its scan, open files
+// and queued reads, also one held by a trouble) and starts a reader thread of its own when it
+// next reads or waits: a process can scan the disc once and load files in children.
+//
 // Tests inject the drive's troubles (the DVDHost functions at the end): a drive state such as
 // no disc, wrong disc, cover open or retry holds every read until it is cleared, and the
 // command at the head of the queue reports that state, as the console's does; a number of

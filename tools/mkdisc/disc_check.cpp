@@ -76,11 +76,9 @@ std::string checkInChild(const std::string& path) {
         dup2(pipeEnds[1], STDERR_FILENO);
         close(pipeEnds[1]);
         alarm(kSecondsPerFile);
-        // The drive is started here, not in the parent: its reader thread would not come across
-        // a fork.
-        OSSetReportHook([](const char*) {}); // the start-up's log lines are not the check's
-        DVDInit();
-        initFileSystem();
+        // The drive and the file system come from the parent, scanned once for every child;
+        // the drive starts a reader of its own here (platform/dvd: its fork handlers).
+        OSSetReportHook([](const char*) {}); // a loader's log lines are not the check's
         const std::string reason = loadDiscFile(path);
         if (reason.empty()) {
             std::fflush(stdout);
@@ -128,6 +126,9 @@ SDiscCheckResult checkDisc(const std::string& discDir) {
         result.error = discDir + ": expected a disc folder that can be read (" + e.code().message() + ")";
         return result;
     }
+    // The drive's scan and the file system, once for every child.
+    DVDInit();
+    initFileSystem();
     for (const std::string& path : files) {
         ++result.files;
         const std::string reason = checkInChild(path);

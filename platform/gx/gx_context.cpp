@@ -270,7 +270,9 @@ void applyPixelState() {
     const SState& s = gState;
     setViewportAndScissor();
     // Depth
-    setEnabled(GL_DEPTH_TEST, s.zEnable || s.zUpdate);
+    // A test that always passes and writes nothing is no test: off, so that a rasteriser
+    // neither reads nor writes the depth buffer for it.
+    setEnabled(GL_DEPTH_TEST, (s.zEnable && s.zFunc != GX_ALWAYS) || s.zUpdate);
     GLenum func = s.zEnable ? kCompare[s.zFunc & 7] : GL_ALWAYS;
     if (!ourGL.valid || func != ourGL.depthFunc) {
         glDepthFunc(func);

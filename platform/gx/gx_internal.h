@@ -49,7 +49,8 @@ struct STevStage {
 struct SShaderKey {
     uint8_t numChans, numTexGens, numTevStages;
     uint8_t alphaComp0, alphaComp1, alphaOp;
-    uint8_t fogType, pad;
+    uint8_t fogType;
+    uint8_t constMaps;  // bit per map: its texture holds one texel value, read as a constant
     SChanCtrl chans[4]; // colour 0, colour 1, alpha 0, alpha 1
     STexGen texGens[8];
     STevStage tev[16];
@@ -156,6 +157,9 @@ void bindTextures();
 // Whether every texture the current stages read holds one texel value in all its levels (so
 // that it samples the same wherever it is read); true when no stage reads one.
 bool stagesReadUniformTextures();
+// Whether the texture loaded into the map holds one texel value in all its levels; that value
+// (RGBA bytes) then. Decodes a stale texture, as binding it would.
+bool uniformTexel(int map, uint8_t* rgba);
 void markStale(const void* addr, uint32_t size);
 void markAllStale();
 void forgetTextures();

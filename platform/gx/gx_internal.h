@@ -121,8 +121,12 @@ void glScissorRect(int* rect);
 // Narrows the scissor to one pixel for the next draw; the next applyPixelState puts it back.
 void scissorToPixel(int x, int y);
 // Writes one colour (RGB bytes) and/or one depth (32-bit, the top 24 bits kept) into an EFB
-// rectangle; either may be null.
+// rectangle; either may be null. The fill is held until landFills: a later fill that covers it
+// (a frame's clears drawn one over the other) replaces it unwritten.
 void fillEfbRect(const int* rect, const uint8_t* rgb, const uint32_t* depth);
+// Writes the held fills into the EFB: called before anything reads the EFB or draws into it
+// other than through a fill or a probed pixel that reads nothing of it.
+void landFills();
 
 // gx_draw.cpp
 void resetVertexState();

@@ -461,6 +461,7 @@ void copyTextureToMemory(void* dest, bool clear) {
     if (ensureContext()) {
         flushDraw();
         bindEfb();
+        landFills();
         glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         ++gCounts.readBacks;
     }

@@ -7,7 +7,8 @@
 // - The whole frame with drawing through the host GPU (headless, on llvmpipe where Mesa is the
 //   renderer) in the game's 480-line NTSC mode (640 x 448 after its overscan): from one retrace
 //   to the next, in wall time and in the process's CPU time. Goal: under 16.7 ms.
-//   (With LP_NUM_THREADS=0 the front end's road does not reach the tower in time: leave it.)
+//   On the virtual clock each step is one frame of work; LP_NUM_THREADS=0 draws on the game's
+//   thread, as the tests do (about the same wall time, half the CPU of llvmpipe's threads).
 // The peer is the console's frame budget: the counters give each time's share of it.
 //
 //   build/bench/sample_frame_bench [--frames=3600] [--disc=DIR] [--log=FILE] [benchmark flags]

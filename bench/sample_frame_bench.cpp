@@ -7,7 +7,8 @@
 // - The whole frame with drawing through the host GPU (headless, on llvmpipe where Mesa is the
 //   renderer) in the game's 480-line NTSC mode (640 x 448 after its overscan): from one retrace
 //   to the next, in wall time and in the process's CPU time. Goal: under 16.7 ms.
-//   (With LP_NUM_THREADS=0 the front end's road does not reach the tower in time: leave it.)
+//   On the virtual clock each step is one frame of work; LP_NUM_THREADS=0 draws on the game's
+//   thread, as the tests do (about the same wall time, half the CPU of llvmpipe's threads).
 // The peer is the console's frame budget: the counters give each time's share of it.
 //
 //   build/bench/sample_frame_bench [--frames=3600] [--disc=DIR] [--log=FILE] [benchmark flags]
@@ -25,6 +26,7 @@
 #include <ext/stdio_filebuf.h>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -85,6 +87,15 @@ void reportBusiest(benchmark::State& state, double total, double busiest, uint32
     state.counters["busiest_of_budget"] = busiest / kConsoleFrameSeconds;
 }
 
+// The value below which the given share of the sorted times lie.
+double sampleFrameQuantile(std::vector<double> times, double share) {
+    if (times.empty()) {
+        return 0.0;
+    }
+    std::sort(times.begin(), times.end());
+    return times[size_t(share * double(times.size() - 1) + 0.5)];
+}
+
 void BM_SampleTowerSimulationStep(benchmark::State& state) {
     const int simulate = tagId("CGame_simulate");
     if (simulate < 0) {
@@ -128,14 +139,23 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
     double total = 0.0, busiest = 0.0, totalCpu = 0.0;
     uint32_t busiestFrame = 0;
     const uint32_t firstRetrace = theGame->frame();
-    int frames = 0, gameFrames = 0;
+    int frames = 0, gameFrames = 0, heldLonger = 0;
+    std::vector<double> oneFrameSteps; // the steps of one game frame over one retrace
+    oneFrameSteps.reserve(size_t(theFrames));
     for (auto _ : state) {
         double cpu = 0.0;
+        const uint32_t before = theGame->frame();
         profileReset();
         profileStart();
         const double seconds = theGame->step(&cpu);
         profileStop();
-        gameFrames += taggedBegins(frameStart);
+        const int begun = taggedBegins(frameStart);
+        gameFrames += begun;
+        if (begun == 1 && theGame->frame() == before + 1) {
+            oneFrameSteps.push_back(seconds);
+        } else {
+            ++heldLonger;
+        }
         state.SetIterationTime(seconds);
         total += seconds;
         totalCpu += cpu;
@@ -155,6 +175,11 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
     // steps held (a frame that waits on the disc spans several retraces).
     state.counters["game_frames"] = gameFrames;
     state.counters["retraces"] = theGame->frame() - firstRetrace;
+    // A mean over the steps mixes in the few that held several frames or retraces (a frame
+    // waiting on the disc, the game catching up): the steps of one frame each, apart.
+    state.counters["frame_median_ms"] = sampleFrameQuantile(oneFrameSteps, 0.5) * 1e3;
+    state.counters["frame_p90_ms"] = sampleFrameQuantile(oneFrameSteps, 0.9) * 1e3;
+    state.counters["other_steps"] = heldLonger;
 }
 
 } // namespace

@@ -115,6 +115,10 @@ bool CSampleGameRun::prepare(const SSampleGameSettings& settings, const std::str
         std::fprintf(stderr, "the game's settings: %s\n", error);
         return false;
     }
+    // The clock was chosen before main, from this program's own command line, by the game's
+    // static objects (they read the time): without this the game ran on the real clock, its
+    // frames paced by real retraces and its inputs landing wherever the host's speed put them.
+    OSSetVirtualTime(PlatformSettingIs("time", "virtual"));
     // The game's output goes to the log; the program's own stays where standard output was.
     std::fflush(stdout);
     mLogFile = logFile;

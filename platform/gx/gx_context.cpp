@@ -256,21 +256,69 @@ void scissorToPixel(int x, int y) {
     ourGL.scissor[2] = -1; // matches no rectangle: the next draw sends its own again
 }
 
+namespace {
+
+// A fill of one EFB texture not yet written: a software rasteriser writes every byte of it and
+// waits for its drawing first, so one covered by the next fill is better never written.
+struct SHeldFill {
+    bool held;
+    int rect[4];
+    uint8_t rgb[3];
+    uint32_t depth;
+};
+SHeldFill ourHeldColour, ourHeldDepth;
+
+bool rectCovers(const int* outer, const int* inner) {
+    return inner[0] >= outer[0] && inner[1] >= outer[1] && inner[0] + inner[2] <= outer[0] + outer[2] &&
+           inner[1] + inner[3] <= outer[1] + outer[3];
+}
+
+void landFill(SHeldFill& f, bool colour) {
+    if (!f.held) {
+        return;
+    }
+    f.held = false;
+    const int* r = f.rect;
+    if (colour) {
+        glClearTexSubImage(ourColor, 0, r[0], r[1], 0, r[2], r[3], 1, GL_RGB, GL_UNSIGNED_BYTE, f.rgb);
+    } else {
+        glClearTexSubImage(ourDepth, 0, r[0], r[1], 0, r[2], r[3], 1, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8, &f.depth);
+    }
+}
+
+void holdFill(SHeldFill& f, bool colour, const int* rect) {
+    if (f.held && !rectCovers(rect, f.rect)) {
+        landFill(f, colour); // partly left showing: written first
+    }
+    f.held = true;
+    std::memcpy(f.rect, rect, sizeof(f.rect));
+}
+
+} // namespace
+
 void fillEfbRect(const int* rect, const uint8_t* rgb, const uint32_t* depth) {
     if (rgb) {
-        glClearTexSubImage(ourColor, 0, rect[0], rect[1], 0, rect[2], rect[3], 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        holdFill(ourHeldColour, true, rect);
+        std::memcpy(ourHeldColour.rgb, rgb, 3);
     }
     if (depth) {
-        glClearTexSubImage(ourDepth, 0, rect[0], rect[1], 0, rect[2], rect[3], 1, GL_DEPTH_STENCIL,
-                           GL_UNSIGNED_INT_24_8, depth);
+        holdFill(ourHeldDepth, false, rect);
+        ourHeldDepth.depth = *depth;
     }
+}
+
+void landFills() {
+    landFill(ourHeldColour, true);
+    landFill(ourHeldDepth, false);
 }
 
 void applyPixelState() {
     const SState& s = gState;
     setViewportAndScissor();
     // Depth
-    setEnabled(GL_DEPTH_TEST, s.zEnable || s.zUpdate);
+    // A test that always passes and writes nothing is no test: off, so that a rasteriser
+    // neither reads nor writes the depth buffer for it.
+    setEnabled(GL_DEPTH_TEST, (s.zEnable && s.zFunc != GX_ALWAYS) || s.zUpdate);
     GLenum func = s.zEnable ? kCompare[s.zFunc & 7] : GL_ALWAYS;
     if (!ourGL.valid || func != ourGL.depthFunc) {
         glDepthFunc(func);
@@ -446,6 +494,7 @@ void GXHostReadEFB(uint8_t* rgb, int x, int y, int width, int height) {
     OSHostAllocScope host;
     flushDraw();
     bindEfb();
+    landFills();
     glReadPixels(x, y, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb);
     ++gCounts.readBacks;
 }
@@ -457,6 +506,7 @@ uint32_t GXHostReadDepth(int x, int y) {
     OSHostAllocScope host;
     flushDraw();
     bindEfb();
+    landFills();
     GLuint depth = 0;
     glReadPixels(x, y, 1, 1, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &depth);
     ++gCounts.readBacks;
@@ -713,6 +763,7 @@ void clearEfbRect(int x, int y, int width, int height) {
     if (fill) {
         glScissor(rect[0], rect[1], 1, 1);
     } else {
+        landFills();
         glScissor(x, y, width, height);
     }
     setEnabled(GL_SCISSOR_TEST, true);
@@ -745,6 +796,7 @@ bool GXHostBeginDirectGL() {
         return false;
     }
     bindEfb();
+    landFills();
     forgetFlatColour();
     return true;
 }

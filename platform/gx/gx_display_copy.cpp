@@ -207,6 +207,7 @@ void copyDisplay(void* dest, bool clear) {
     bindEfb();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c.snapshotFbo);
     glDisable(GL_SCISSOR_TEST);
+    landFills();
     glBlitFramebuffer(x, y, x + w, y + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     resetGLState();
     kept->pending = true;

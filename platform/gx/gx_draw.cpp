@@ -250,6 +250,7 @@ void drawPrimitive(int type, int count) {
         drawFlatQuad(rect, [] { glDrawArrays(GL_TRIANGLES, 0, 6); });
         return;
     }
+    landFills();
     glDrawArrays(mode, 0, count);
     ++gCounts.draws;
     if (gState.colorUpdate) {

@@ -161,6 +161,9 @@ void drawFlatQuad(const int* rect, void (*drawProbe)()) {
     if (!ourQuery) {
         glGenQueries(1, &ourQuery);
     }
+    if (s.blendType != GX_BM_NONE) {
+        landFills(); // the probed pixel reads the EFB under it
+    }
     scissorToPixel(x, y);
     glBeginQuery(GL_ANY_SAMPLES_PASSED, ourQuery);
     drawProbe();

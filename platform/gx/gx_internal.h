@@ -49,7 +49,8 @@ struct STevStage {
 struct SShaderKey {
     uint8_t numChans, numTexGens, numTevStages;
     uint8_t alphaComp0, alphaComp1, alphaOp;
-    uint8_t fogType, pad;
+    uint8_t fogType;
+    uint8_t constMaps;  // bit per map: its texture holds one texel value, read as a constant
     SChanCtrl chans[4]; // colour 0, colour 1, alpha 0, alpha 1
     STexGen texGens[8];
     STevStage tev[16];
@@ -120,8 +121,12 @@ void glScissorRect(int* rect);
 // Narrows the scissor to one pixel for the next draw; the next applyPixelState puts it back.
 void scissorToPixel(int x, int y);
 // Writes one colour (RGB bytes) and/or one depth (32-bit, the top 24 bits kept) into an EFB
-// rectangle; either may be null.
+// rectangle; either may be null. The fill is held until landFills: a later fill that covers it
+// (a frame's clears drawn one over the other) replaces it unwritten.
 void fillEfbRect(const int* rect, const uint8_t* rgb, const uint32_t* depth);
+// Writes the held fills into the EFB: called before anything reads the EFB or draws into it
+// other than through a fill or a probed pixel that reads nothing of it.
+void landFills();
 
 // gx_draw.cpp
 void resetVertexState();
@@ -156,6 +161,9 @@ void bindTextures();
 // Whether every texture the current stages read holds one texel value in all its levels (so
 // that it samples the same wherever it is read); true when no stage reads one.
 bool stagesReadUniformTextures();
+// Whether the texture loaded into the map holds one texel value in all its levels; that value
+// (RGBA bytes) then. Decodes a stale texture, as binding it would.
+bool uniformTexel(int map, uint8_t* rgba);
 void markStale(const void* addr, uint32_t size);
 void markAllStale();
 void forgetTextures();

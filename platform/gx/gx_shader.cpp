@@ -32,17 +32,20 @@ struct SUniformSource {
     uint8_t alphaRef0, alphaRef1;
     float fog[4];
     GXColor fogColor;
+    float texel[8][4];
 };
 
 struct SProgram {
     GLuint id;
     GLint posMtx, nrmMtx, texMtx, proj, amb, mat, lightColor, lightPos, lightDir, lightA, lightK, regs, kcolors,
-        alphaRefs, fog, fogColor, maps;
+        alphaRefs, fog, fogColor, maps, texel;
     SUniformSource* last; // owned; what the uniforms hold
 };
 
 std::unordered_map<std::string, SProgram>* ourPrograms = nullptr;
 const SProgram* ourCurrent = nullptr;
+// The texels of the maps the current key reads as constants (uTexel), as floats.
+float ourTexel[8][4];
 
 const char* kVertexHead = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
@@ -124,6 +127,7 @@ uniform ivec2 uAlphaRef;
 uniform vec4 uFog;
 uniform vec3 uFogColor;
 uniform sampler2D uMap[8];
+uniform vec4 uTexel[8];
 out vec4 fragColor;
 vec2 stOf(vec3 tc) {
     return tc.z != 0.0 ? tc.xy / tc.z : tc.xy;
@@ -242,7 +246,11 @@ const char* kComp = "rgba";
 
 void emitStage(std::string& s, const SShaderKey& k, int i) {
     const STevStage& t = k.tev[i];
-    if (t.map != GX_TEXMAP_NULL && t.map < 8) {
+    if (t.map < 8 && (k.constMaps >> t.map & 1)) {
+        // One texel value everywhere: every filter and coordinate reads that value.
+        const uint8_t* sw = k.swapTable[t.texSwap & 3];
+        append(s, "    tex = uTexel[%d].%c%c%c%c;\n", t.map, kComp[sw[0]], kComp[sw[1]], kComp[sw[2]], kComp[sw[3]]);
+    } else if (t.map != GX_TEXMAP_NULL && t.map < 8) {
         const uint8_t* sw = k.swapTable[t.texSwap & 3];
         int coord = t.coord < 8 ? t.coord : 0;
         append(s, "    tex = texture(uMap[%d], stOf(vTex[%d])).%c%c%c%c;\n", t.map, coord, kComp[sw[0]], kComp[sw[1]],
@@ -300,6 +308,23 @@ std::string vertexSource(const SShaderKey& k) {
     return s;
 }
 
+// Whether the alpha compare keeps every fragment: then the program has no discard, which lets a
+// rasteriser test and write depth before shading.
+bool alphaTestKeepsAll(const SShaderKey& k) {
+    const bool always0 = k.alphaComp0 == GX_ALWAYS, always1 = k.alphaComp1 == GX_ALWAYS;
+    const bool never0 = k.alphaComp0 == GX_NEVER, never1 = k.alphaComp1 == GX_NEVER;
+    switch (k.alphaOp & 3) {
+    case GX_AOP_AND:
+        return always0 && always1;
+    case GX_AOP_OR:
+        return always0 || always1;
+    case GX_AOP_XOR:
+        return (always0 && never1) || (never0 && always1);
+    default: // XNOR
+        return (always0 && always1) || (never0 && never1);
+    }
+}
+
 std::string fragmentSource(const SShaderKey& k) {
     std::string s = kFragmentHead;
     s.reserve(8192);
@@ -308,10 +333,12 @@ std::string fragmentSource(const SShaderKey& k) {
         emitStage(s, k, i);
     }
     const char* ops[4] = {"&&", "||", "!=", "=="};
-    append(s,
-           "    int a8 = int(floor(clamp(prev.a, 0.0, 1.0) * 255.0 + 0.5));\n"
-           "    if (!(alphaTest(%d, a8, uAlphaRef.x) %s alphaTest(%d, a8, uAlphaRef.y))) discard;\n",
-           k.alphaComp0, ops[k.alphaOp & 3], k.alphaComp1);
+    if (!alphaTestKeepsAll(k)) {
+        append(s,
+               "    int a8 = int(floor(clamp(prev.a, 0.0, 1.0) * 255.0 + 0.5));\n"
+               "    if (!(alphaTest(%d, a8, uAlphaRef.x) %s alphaTest(%d, a8, uAlphaRef.y))) discard;\n",
+               k.alphaComp0, ops[k.alphaOp & 3], k.alphaComp1);
+    }
     if (k.fogType != GX_FOG_NONE) {
         int fn = k.fogType & 7;
         s += "    float fx = clamp((vEyeZ - uFog.x) / max(uFog.y - uFog.x, 1e-6), 0.0, 1.0);\n";
@@ -386,6 +413,7 @@ SProgram build(const SShaderKey& k) {
     p.fog = at("uFog");
     p.fogColor = at("uFogColor");
     p.maps = at("uMap");
+    p.texel = at("uTexel");
     glUseProgram(p.id);
     GLint units[8] = {0, 1, 2, 3, 4, 5, 6, 7};
     glUniform1iv(p.maps, 8, units);
@@ -411,6 +439,10 @@ SShaderKey normalisedKey() {
     }
     if (k.fogType == GX_FOG_NONE) {
         k.fogType = 0;
+    }
+    if (alphaTestKeepsAll(k)) {
+        k.alphaComp0 = k.alphaComp1 = GX_ALWAYS;
+        k.alphaOp = GX_AOP_AND;
     }
     return k;
 }
@@ -496,6 +528,9 @@ void loadUniforms(const SProgram& p) {
     if (combiner) {
         loadCombinerUniforms(p);
     }
+    if (changed(last.texel, ourTexel, valid)) {
+        glUniform4fv(p.texel, 8, &ourTexel[0][0]);
+    }
     if (fogChanged) {
         glUniform4f(p.fog, s.fogStart, s.fogEnd, s.fogNear, s.fogFar);
         glUniform3f(p.fogColor, s.fogColor.r / 255.0f, s.fogColor.g / 255.0f, s.fogColor.b / 255.0f);
@@ -550,8 +585,32 @@ void loadCombinerUniforms(const SProgram& p) {
 
 } // namespace
 
+namespace {
+
+// The maps the key's stages read whose textures hold one texel value; their values go to
+// ourTexel.
+uint8_t constantMaps(const SShaderKey& k) {
+    uint8_t mask = 0;
+    const int stages = k.numTevStages < 1 ? 1 : k.numTevStages > 16 ? 16 : k.numTevStages;
+    for (int i = 0; i < stages; ++i) {
+        const int map = k.tev[i].map;
+        uint8_t rgba[4];
+        if (map < 8 && !(mask >> map & 1) && uniformTexel(map, rgba)) {
+            mask = uint8_t(mask | 1u << map);
+            for (int c = 0; c < 4; ++c) {
+                ourTexel[map][c] = rgba[c] / 255.0f;
+            }
+        }
+    }
+    return mask;
+}
+
+} // namespace
+
 void useProgramForState() {
-    const SProgram& p = programFor(normalisedKey());
+    SShaderKey k = normalisedKey();
+    k.constMaps = constantMaps(k);
+    const SProgram& p = programFor(k);
     if (ourCurrent != &p) {
         glUseProgram(p.id);
         ourCurrent = &p;

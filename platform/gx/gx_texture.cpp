@@ -48,7 +48,8 @@ struct STexEntry {
     std::vector<uint8_t> palette; // the palette bytes the texels were decoded with
     GLuint id;
     bool stale;
-    bool uniform; // every texel of every level the same RGBA
+    bool uniform;     // every texel of every level the same RGBA
+    uint8_t texel[4]; // that RGBA, when uniform
     GLint wrapS, wrapT, minFilter, magFilter;
     float lodBias;
 };
@@ -210,6 +211,7 @@ void upload(STexEntry& e, const GXTlutObj* tlut) {
         h = h > 1 ? h / 2 : 1;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, e.levels - 1);
+    std::memcpy(e.texel, first, 4);
     e.palette.clear();
     if (tlut && tlut->data) {
         const uint8_t* p = static_cast<const uint8_t*>(tlut->data);
@@ -391,6 +393,21 @@ void bindTextures() {
     }
 }
 
+bool uniformTexel(int map, uint8_t* rgba) {
+    if (map < 0 || map >= 8 || !gState.mapLoaded[map] || !gState.maps[map].data) {
+        return false; // the unit holds whatever was bound to it last
+    }
+    const GXTexObj& obj = gState.maps[map];
+    const GXTlutObj* tlut = obj.isCI ? &gState.tluts[obj.tlut % GX_MAX_TLUT] : nullptr;
+    // A decode binds the texture to the active unit: the map's own, as when it is bound.
+    glActiveTexture(GL_TEXTURE0 + map);
+    const STexEntry& e = entryFor(obj, tlut);
+    if (e.uniform) {
+        std::memcpy(rgba, e.texel, 4);
+    }
+    return e.uniform;
+}
+
 bool stagesReadUniformTextures() {
     const SShaderKey& k = gState.key;
     int stages = k.numTevStages < 1 ? 1 : k.numTevStages;
@@ -444,6 +461,7 @@ void copyTextureToMemory(void* dest, bool clear) {
     if (ensureContext()) {
         flushDraw();
         bindEfb();
+        landFills();
         glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
         ++gCounts.readBacks;
     }

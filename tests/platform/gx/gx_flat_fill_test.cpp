@@ -204,6 +204,37 @@ TEST_F(GXFlatFillTest, FillsGiveThePixelsAndDepthsOfTheDrawnQuads) {
              quad(8, 8, 40, 36, 0.5f, half);
              quad(40, 8, 80, 36, 0.5f, orange);
          }},
+        {"fills over fills: covered whole, partly, and by depth alone", true,
+         [&] {
+             triangle(half); // drawn: what is under the fills is not the picture of the scene
+             quad(0, 0, 96, 64, 0.75f, orange);
+             GXSetColorUpdate(false);
+             quad(0, 0, 96, 64, 0.25f, orange);
+             quad(0, 0, 96, 64, 0.5f, orange);
+             GXSetColorUpdate(true);
+             quad(0, 0, 96, 64, 0.5f, half);     // covers the first colour fill
+             quad(8, 8, 40, 36, 0.125f, orange); // covers part of it
+             GXSetZMode(true, GX_LEQUAL, true);
+             triangle(half);
+         }},
+        {"a texture copy of filled pixels, drawn back", true,
+         [&] {
+             static std::vector<uint8_t>* copied = new std::vector<uint8_t>(32 * 32 * 4);
+             quad(0, 0, 96, 64, 0.5f, orange);
+             quad(0, 0, 16, 32, 0.5f, half);
+             GXSetTexCopySrc(0, 0, 32, 32);
+             GXSetTexCopyDst(32, 32, GX_TF_RGBA8, false);
+             GXCopyTex(copied->data(), false);
+             static GXTexObj obj;
+             GXInitTexObj(&obj, copied->data(), 32, 32, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+             GXInitTexObjLOD(&obj, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+             GXLoadTexObj(&obj, GX_TEXMAP0);
+             GXSetNumTexGens(1);
+             GXSetTexCoordGen(GX_TEXCOORD0, GX_TG_MTX2x4, GX_TG_TEX0, GX_IDENTITY);
+             GXSetTevOrder(GX_TEVSTAGE0, GX_TEXCOORD0, GX_TEXMAP0, GX_COLOR0A0);
+             GXSetTevOp(GX_TEVSTAGE0, GX_REPLACE);
+             quad(48, 0, 80, 32, 0.5f, orange); // its texture repeated: the copy's two halves
+         }},
         {"copy clears of two rectangles at odd depths", true,
          [&] {
              copyClear(GXColor{10, 20, 30, 255}, 0x4CB84B, 0, 0, 96, 64);

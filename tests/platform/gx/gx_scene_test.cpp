@@ -179,6 +179,52 @@ TEST_F(GXSceneTest, AlphaCompareDiscards) {
     expectNear(pixel(10, 10), SRGB{0, 255, 0}, 0, "alpha 100 < 101");
 }
 
+TEST_F(GXSceneTest, AlphaComparesThatKeepOrDropEveryFragment) {
+    struct SCase {
+        GXCompare comp0;
+        GXAlphaOp op;
+        GXCompare comp1;
+        bool drawn;
+    };
+    const SCase cases[] = {
+        {GX_ALWAYS, GX_AOP_AND, GX_ALWAYS, true},  {GX_ALWAYS, GX_AOP_AND, GX_NEVER, false},
+        {GX_NEVER, GX_AOP_OR, GX_ALWAYS, true},    {GX_NEVER, GX_AOP_OR, GX_NEVER, false},
+        {GX_ALWAYS, GX_AOP_XOR, GX_NEVER, true},   {GX_NEVER, GX_AOP_XOR, GX_ALWAYS, true},
+        {GX_ALWAYS, GX_AOP_XOR, GX_ALWAYS, false}, {GX_NEVER, GX_AOP_XNOR, GX_NEVER, true},
+        {GX_ALWAYS, GX_AOP_XNOR, GX_ALWAYS, true}, {GX_ALWAYS, GX_AOP_XNOR, GX_NEVER, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "compare " << c.comp0 << " op " << c.op << " compare " << c.comp1);
+        GXSetAlphaCompare(GX_ALWAYS, 0, GX_AOP_AND, GX_ALWAYS, 0);
+        quad(0, 0, kSize, kSize, 0.5f, GXColor{0, 0, 0, 255});
+        const int programs = GXHostProgramCount();
+        GXSetAlphaCompare(c.comp0, 77, c.op, c.comp1, 200);
+        quad(0, 0, kSize, kSize, 0.5f, GXColor{250, 120, 30, 128});
+        expectNear(pixel(20, 20), c.drawn ? SRGB{250, 120, 30} : SRGB{0, 0, 0}, 0, "the quad");
+        // Every compare that keeps all is the program of no compare, which drew the black quad.
+        if (c.drawn) {
+            EXPECT_EQ(GXHostProgramCount(), programs);
+        }
+    }
+}
+
+TEST_F(GXSceneTest, DepthCompareAlwaysWritesOnlyWithTheUpdate) {
+    quad(0, 0, kSize, kSize, 0.25f, GXColor{255, 0, 0, 255});
+    GXSetZMode(true, GX_ALWAYS, false);
+    quad(0, 0, kSize, kSize, 0.75f, GXColor{0, 255, 0, 255});
+    expectNear(pixel(20, 20), SRGB{0, 255, 0}, 0, "drawn behind the nearer quad");
+    GXSetZMode(true, GX_LEQUAL, true);
+    quad(0, 0, kSize, kSize, 0.5f, GXColor{0, 0, 255, 255});
+    expectNear(pixel(20, 20), SRGB{0, 255, 0}, 0, "the depth is still the nearer quad's");
+    EXPECT_NEAR(double(GXHostReadDepth(20, 20)), 0.25 * 0xFFFFFF, 2.0);
+    // With the update on, the farther depth is written over it.
+    GXSetZMode(true, GX_ALWAYS, true);
+    quad(0, 0, kSize, kSize, 0.75f, GXColor{255, 255, 0, 255});
+    GXSetZMode(true, GX_LEQUAL, true);
+    quad(0, 0, kSize, kSize, 0.5f, GXColor{0, 0, 255, 255});
+    expectNear(pixel(20, 20), SRGB{0, 0, 255}, 0, "in front of the written depth");
+}
+
 TEST_F(GXSceneTest, CullModesOnBothWindings) {
     // Clockwise on screen (y down) is the front face.
     auto triangle = [](bool clockwise) {
@@ -407,6 +453,53 @@ TEST_F(GXTextureTest, MinifiedPicksAMip) {
     expectNear(pixel(4, 4), SRGB{0, 255, 0}, 0, "minified");
     texturedQuad(16, 16, 48, 48); // magnified: level 0
     expectNear(pixel(30, 30), SRGB{255, 0, 0}, 0, "magnified");
+}
+
+TEST_F(GXTextureTest, TexturesOfOneTexelValueReadAsThatValue) {
+    texturedSetUp();
+    auto image = [](SRGB left, SRGB right) {
+        STestImage img;
+        img.width = img.height = 16;
+        img.rgba.resize(16 * 16 * 4);
+        for (int i = 0; i < 16 * 16; ++i) {
+            const SRGB& c = i % 16 < 8 ? left : right;
+            const uint8_t texel[4] = {uint8_t(c.r), uint8_t(c.g), uint8_t(c.b), 255};
+            std::memcpy(&img.rgba[size_t(i) * 4], texel, 4);
+        }
+        return encodeTexture(eTexRGBA8, {img});
+    };
+    const SRGB orange{200, 100, 50}, green{10, 220, 90}, red{255, 0, 0}, blue{0, 0, 255};
+    std::vector<uint8_t> first = image(orange, orange), second = image(green, green);
+    DCFlushRange(first.data(), uint32_t(first.size()));
+    DCFlushRange(second.data(), uint32_t(second.size()));
+    GXTexObj nearest, linear;
+    GXInitTexObj(&nearest, first.data(), 16, 16, GX_TF_RGBA8, GX_CLAMP, GX_CLAMP, false);
+    GXInitTexObjLOD(&nearest, GX_NEAR, GX_NEAR, 0, 0, 0, false, false, GX_ANISO_1);
+    GXInitTexObj(&linear, second.data(), 16, 16, GX_TF_RGBA8, GX_REPEAT, GX_REPEAT, false);
+    GXInitTexObjLOD(&linear, GX_LINEAR, GX_LINEAR, 0, 0, 0, false, false, GX_ANISO_1);
+    GXLoadTexObj(&nearest, GX_TEXMAP0);
+    texturedQuad(0, 0, 16, 16);
+    expectNear(pixel(8, 8), orange, 0, "one texel value");
+    // Another texture of one value under the same program: its own value.
+    GXLoadTexObj(&linear, GX_TEXMAP0);
+    texturedQuad(32, 0, 48, 16);
+    expectNear(pixel(40, 8), green, 0, "the second texture");
+    expectNear(pixel(8, 8), orange, 0, "the first quad kept");
+    // The stage's swap table applies to it as to a sampled texel.
+    GXLoadTexObj(&nearest, GX_TEXMAP0);
+    GXSetTevSwapModeTable(GX_TEV_SWAP1, GX_CH_BLUE, GX_CH_GREEN, GX_CH_RED, GX_CH_ALPHA);
+    GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP1);
+    texturedQuad(16, 0, 32, 16);
+    expectNear(pixel(24, 8), SRGB{orange.b, orange.g, orange.r}, 0, "swapped");
+    GXSetTevSwapMode(GX_TEVSTAGE0, GX_TEV_SWAP0, GX_TEV_SWAP0);
+    // The first texture's bytes rewritten with two values: sampled again.
+    std::vector<uint8_t> two = image(red, blue);
+    std::memcpy(first.data(), two.data(), first.size());
+    DCFlushRange(first.data(), uint32_t(first.size()));
+    GXLoadTexObj(&nearest, GX_TEXMAP0);
+    texturedQuad(0, 16, 16, 32);
+    expectNear(pixel(2, 24), red, 0, "left half of the rewritten texture");
+    expectNear(pixel(13, 24), blue, 0, "right half of the rewritten texture");
 }
 
 TEST_F(GXTextureTest, CopyIntoAliasedMemoryRefreshesTheTexture) {

@@ -182,9 +182,9 @@ TEST_F(VIWindowTest, TheServersScreenshotIsTheFrameImageOfTheSameRetrace) {
     std::filesystem::remove_all(scratch);
 }
 
-// On the real clock the window presents with vsync through SDL's GL renderer, which makes a
-// context of its own current on the thread that draws GX: GX's must be current again after each
-// present, or its display copies would never reach memory. The server still shows the frame.
+// On the real clock the window presents with vsync through a GL context of its own, made
+// current on the thread that draws GX: GX's must be current again after each present, or its
+// display copies would never reach memory. The server still shows the frame.
 TEST_F(VIWindowTest, OnTheRealClockTheWindowHasVsyncAndGXKeepsItsContext) {
     static std::vector<uint8_t>* vsyncFifo = new std::vector<uint8_t>(0x10000);
     GXInit(vsyncFifo->data(), uint32_t(vsyncFifo->size()));
@@ -197,7 +197,7 @@ TEST_F(VIWindowTest, OnTheRealClockTheWindowHasVsyncAndGXKeepsItsContext) {
     showFrame(640, 480, 2);  // a thirtieth of a second
     ASSERT_TRUE(VIHostWindowIsOpen());
     EXPECT_TRUE(VIHostWindowHasVsync());
-    EXPECT_TRUE(GXHostContextIsCurrent()) << "the window's renderer kept its context current";
+    EXPECT_TRUE(GXHostContextIsCurrent()) << "the window kept its context current";
     // A blue clear copied out reaches memory through GX's context.
     std::vector<uint16_t> copied(64 * 8, 0xBEEF);
     GXSetCopyClear(GXColor{0, 0, 255, 255}, 0xFFFFFF);

@@ -90,6 +90,15 @@ class VIWindowTest : public testing::Test {
     }
     std::vector<uint16_t> mXfb;
 
+    // The window opened again with the present of that clock, showing the frame of `showFrame`.
+    void showOnClock(bool realClock) {
+        VIHostCloseWindow();
+        OSSetVirtualTime(!realClock);
+        showFrame(640, 480, 1);
+        ASSERT_TRUE(VIHostWindowIsOpen());
+        EXPECT_EQ(VIHostWindowHasVsync(), realClock);
+    }
+
     static std::unique_ptr<CXvfbDisplay> ourDisplay;
 };
 std::unique_ptr<CXvfbDisplay> VIWindowTest::ourDisplay;
@@ -262,11 +271,7 @@ TEST_F(VIWindowTest, WideAspectLettersTheFrameIntoTheWindow) {
     PlatformOverrideSetting("aspect", "1");
     for (bool realClock : {false, true}) {
         SCOPED_TRACE(realClock ? "real clock" : "virtual clock");
-        VIHostCloseWindow();
-        OSSetVirtualTime(!realClock);
-        showFrame(640, 480, 1);
-        ASSERT_TRUE(VIHostWindowIsOpen());
-        EXPECT_EQ(VIHostWindowHasVsync(), realClock);
+        ASSERT_NO_FATAL_FAILURE(showOnClock(realClock));
         std::vector<uint8_t> window(640 * 480 * 3);
         ASSERT_TRUE(VIHostReadWindow(window.data(), 640, 480));
         // 16:9 in a 640x480 window: 360 lines in the middle, black bars of 60 above and below.
@@ -286,10 +291,7 @@ TEST_F(VIWindowTest, ASmallerFrameIsScaledToTheWindow) {
     PlatformOverrideSetting("video", "window");
     for (bool realClock : {false, true}) {
         SCOPED_TRACE(realClock ? "real clock" : "virtual clock");
-        VIHostCloseWindow();
-        OSSetVirtualTime(!realClock);
-        showFrame(640, 480, 1);
-        ASSERT_TRUE(VIHostWindowIsOpen());
+        ASSERT_NO_FATAL_FAILURE(showOnClock(realClock));
         std::vector<uint16_t> small(320 * 240, 0x001F);
         small[size_t(100) * 320 + 50] = 0xF800;
         VIHostPresent(small.data(), 320, 240);

@@ -77,8 +77,9 @@ const char* formatName() {
 }
 
 // The window's GL context is made current on the thread that draws GX: around the window's
-// calls, this makes it current and afterwards puts GX's back (when it was this thread's), leaving
-// the window's released so that nothing of GX's is ever drawn into it.
+// calls, this makes it current, then releases it and puts GX's back (when it was this thread's).
+// The release tells SDL too: it skips making current the context it believes still is, and the
+// window's calls would then draw into GX's.
 class CWindowContextScope {
   public:
     explicit CWindowContextScope(const SHostSdl& sdl)

@@ -2,9 +2,9 @@
 // run on the virtual clock under a private Xvfb: the graphics back end's frame (a clear of the
 // EFB, the frame end with its display copy and retrace), then, as the retrace does when the
 // window is open, the shown frame read back from the GPU and presented straight into the
-// window's surface, or through SDL's GL renderer with vsync as on the real clock (Xvfb has no
-// retrace to wait for, so this measures the drawing, the swap and the context switches, never a
-// wait). Mesa's llvmpipe draws GX. CPU time is the frame thread's; the counter "process_ms"
+// window's surface, or through the window's GL context with vsync as on the real clock (Xvfb has
+// no retrace to wait for, so this measures the upload, the blit, the swap and the context
+// switches, never a wait). Mesa's llvmpipe draws GX. CPU time is the frame thread's; the counter "process_ms"
 // is the whole process's (llvmpipe's threads and SDL's included); the X server's own work shows
 // in the wall time only.
 #include "engine/render/backend/wiirend.h"
@@ -67,7 +67,7 @@ void present() {
     VIHostPresent(xfb, width, height);
 }
 
-// Opens the window with the renderer of that clock.
+// Opens the window with the present of that clock.
 bool openWindow(bool realClock) {
     VIHostCloseWindow();
     OSSetVirtualTime(!realClock);

@@ -40,21 +40,13 @@ void load() {
         resolve(library, "SDL_CloseAudioDevice", ourCalls.CloseAudioDevice) &&
         resolve(library, "SDL_CreateWindow", ourCalls.CreateWindow) &&
         resolve(library, "SDL_DestroyWindow", ourCalls.DestroyWindow) &&
-        resolve(library, "SDL_CreateRenderer", ourCalls.CreateRenderer) &&
-        resolve(library, "SDL_DestroyRenderer", ourCalls.DestroyRenderer) &&
-        resolve(library, "SDL_CreateTexture", ourCalls.CreateTexture) &&
-        resolve(library, "SDL_DestroyTexture", ourCalls.DestroyTexture) &&
-        resolve(library, "SDL_UpdateTexture", ourCalls.UpdateTexture) &&
-        resolve(library, "SDL_LockTexture", ourCalls.LockTexture) &&
-        resolve(library, "SDL_UnlockTexture", ourCalls.UnlockTexture) &&
-        resolve(library, "SDL_SetRenderDrawColor", ourCalls.SetRenderDrawColor) &&
-        resolve(library, "SDL_RenderClear", ourCalls.RenderClear) &&
-        resolve(library, "SDL_RenderCopy", ourCalls.RenderCopy) &&
-        resolve(library, "SDL_RenderPresent", ourCalls.RenderPresent) &&
-        resolve(library, "SDL_RenderReadPixels", ourCalls.RenderReadPixels) &&
-        resolve(library, "SDL_GetRendererOutputSize", ourCalls.GetRendererOutputSize) &&
-        resolve(library, "SDL_GetRendererInfo", ourCalls.GetRendererInfo) &&
+        resolve(library, "SDL_GL_SetAttribute", ourCalls.GL_SetAttribute) &&
+        resolve(library, "SDL_GL_CreateContext", ourCalls.GL_CreateContext) &&
+        resolve(library, "SDL_GL_DeleteContext", ourCalls.GL_DeleteContext) &&
         resolve(library, "SDL_GL_MakeCurrent", ourCalls.GL_MakeCurrent) &&
+        resolve(library, "SDL_GL_SetSwapInterval", ourCalls.GL_SetSwapInterval) &&
+        resolve(library, "SDL_GL_SwapWindow", ourCalls.GL_SwapWindow) &&
+        resolve(library, "SDL_GL_GetDrawableSize", ourCalls.GL_GetDrawableSize) &&
         resolve(library, "SDL_GetWindowSurface", ourCalls.GetWindowSurface) &&
         resolve(library, "SDL_UpdateWindowSurface", ourCalls.UpdateWindowSurface) &&
         resolve(library, "SDL_ConvertPixels", ourCalls.ConvertPixels) &&

@@ -16,21 +16,13 @@ struct SHostSdl {
     // The window (platform/vi).
     decltype(&SDL_CreateWindow) CreateWindow;
     decltype(&SDL_DestroyWindow) DestroyWindow;
-    decltype(&SDL_CreateRenderer) CreateRenderer;
-    decltype(&SDL_DestroyRenderer) DestroyRenderer;
-    decltype(&SDL_CreateTexture) CreateTexture;
-    decltype(&SDL_DestroyTexture) DestroyTexture;
-    decltype(&SDL_UpdateTexture) UpdateTexture;
-    decltype(&SDL_LockTexture) LockTexture;
-    decltype(&SDL_UnlockTexture) UnlockTexture;
-    decltype(&SDL_SetRenderDrawColor) SetRenderDrawColor;
-    decltype(&SDL_RenderClear) RenderClear;
-    decltype(&SDL_RenderCopy) RenderCopy;
-    decltype(&SDL_RenderPresent) RenderPresent;
-    decltype(&SDL_RenderReadPixels) RenderReadPixels;
-    decltype(&SDL_GetRendererOutputSize) GetRendererOutputSize;
-    decltype(&SDL_GetRendererInfo) GetRendererInfo;
+    decltype(&SDL_GL_SetAttribute) GL_SetAttribute;
+    decltype(&SDL_GL_CreateContext) GL_CreateContext;
+    decltype(&SDL_GL_DeleteContext) GL_DeleteContext;
     decltype(&SDL_GL_MakeCurrent) GL_MakeCurrent;
+    decltype(&SDL_GL_SetSwapInterval) GL_SetSwapInterval;
+    decltype(&SDL_GL_SwapWindow) GL_SwapWindow;
+    decltype(&SDL_GL_GetDrawableSize) GL_GetDrawableSize;
     decltype(&SDL_GetWindowSurface) GetWindowSurface;
     decltype(&SDL_UpdateWindowSurface) UpdateWindowSurface;
     decltype(&SDL_ConvertPixels) ConvertPixels;

@@ -1,4 +1,5 @@
 // The SDL2 window that plays the TV (see vi_window.h).
+#define GL_GLEXT_PROTOTYPES
 #include "platform/vi/vi_window.h"
 
 #include "platform/gx/gx.h"
@@ -10,6 +11,8 @@
 #include "platform/vi/vi.h"
 #include "platform/vi/vi_frame_pixels.h"
 
+#include <GL/gl.h>
+#include <GL/glext.h>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -21,15 +24,16 @@
 namespace {
 
 SDL_Window* ourWindow = nullptr;
-SDL_Renderer* ourRenderer = nullptr;
-SDL_Texture* ourTexture = nullptr;
+SDL_GLContext ourWindowContext = nullptr; // the window's own GL context (real clock only)
+GLuint ourTexture = 0;                    // the window's picture, window-sized, in that context
+GLuint ourWindowFramebuffer = 0;          // reads the texture for the blit to the window
 int ourTextureWidth = 0;
 int ourTextureHeight = 0;
-bool ourShowing = false;     // the texture holds the last frame (else black); GL only
-bool ourFailed = false;      // said once: the run stays headless
-bool ourAccelerated = false; // the renderer draws with a GL context of its own
-bool ourVsync = false;       // its presents wait for the display's retrace
-pthread_t ourOwner;          // the thread that opened the window: SDL's video calls stay on it
+std::vector<uint32_t>* ourWindowPicture = nullptr; // the picture's XRGB pixels on their way to the texture
+bool ourFailed = false;                            // said once: the run stays headless
+bool ourAccelerated = false;                       // the window presents through its GL context
+bool ourVsync = false;                             // its presents wait for the display's retrace
+pthread_t ourOwner;                                // the thread that opened the window: SDL's video calls stay on it
 void (*ourEventHandler)(const SDL_Event&) = nullptr;
 
 // SDL2 draws through X11 (a Wayland desktop runs XWayland and sets DISPLAY too).
@@ -72,13 +76,18 @@ const char* formatName() {
     }
 }
 
-// SDL's GL renderer makes its own context current on the thread that draws: around its calls,
-// this puts GX's back (when it was this thread's) and leaves SDL's released, so that SDL makes
-// it current again at its next call instead of drawing into GX's.
+// The window's GL context is made current on the thread that draws GX: around the window's
+// calls, this makes it current, then releases it and puts GX's back (when it was this thread's).
+// The release tells SDL too: it skips making current the context it believes still is, and the
+// window's calls would then draw into GX's.
 class CWindowContextScope {
   public:
     explicit CWindowContextScope(const SHostSdl& sdl)
-        : mSdl(sdl), mGXWasCurrent(ourAccelerated && GXHostContextIsCurrent()) {}
+        : mSdl(sdl), mGXWasCurrent(ourAccelerated && GXHostContextIsCurrent()) {
+        if (ourAccelerated && ourWindowContext) {
+            mSdl.GL_MakeCurrent(ourWindow, ourWindowContext);
+        }
+    }
     ~CWindowContextScope() {
         if (ourAccelerated) {
             mSdl.GL_MakeCurrent(ourWindow, nullptr);
@@ -102,34 +111,41 @@ SDL_Window* createWindow(const SHostSdl& sdl, int width, int height, uint32_t fl
                             SDL_WINDOW_RESIZABLE | flags);
 }
 
-// On the real clock, a GL renderer whose presents wait for the display's retrace, so that a
-// frame is never torn; through EGL, as GX's own context is (GLX refuses a thread that has an
-// EGL context current). On the virtual clock frames run as fast as they come: no vsync, and no
-// renderer either: the frame goes straight into the window's surface (shared memory with the X
-// server), which needs no context and no pass but the one that widens the frame's pixels.
+// On the real clock, a GL context of the window's own whose swaps wait for the display's
+// retrace, so that a frame is never torn; through EGL, as GX's own context is (GLX refuses a
+// thread that has an EGL context current). On the virtual clock frames run as fast as they
+// come: no vsync, and no context either: the frame goes straight into the window's surface
+// (shared memory with the X server), which needs no pass but the one that widens its pixels.
 bool openVsync(const SHostSdl& sdl, int width, int height) {
+    sdl.GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl.GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    sdl.GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    sdl.GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl.GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0); // only ever blitted into
     ourWindow = createWindow(sdl, width, height, SDL_WINDOW_OPENGL);
     if (!ourWindow) {
         return false;
     }
     ourAccelerated = true; // the scope puts GX's context back, even when creation fails half-way
+    const char* why = nullptr;
     {
         CWindowContextScope scope(sdl);
-        ourRenderer = sdl.CreateRenderer(ourWindow, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        ourWindowContext = sdl.GL_CreateContext(ourWindow); // and makes it current
+        if (!ourWindowContext) {
+            why = sdl.GetError();
+        } else if (sdl.GL_SetSwapInterval(1) != 0) {
+            why = "the context cannot wait for the retrace";
+        }
     }
-    SDL_RendererInfo info{};
-    if (ourRenderer && sdl.GetRendererInfo(ourRenderer, &info) == 0 && (info.flags & SDL_RENDERER_ACCELERATED) &&
-        (info.flags & SDL_RENDERER_PRESENTVSYNC)) {
+    if (!why) {
         ourVsync = true;
         return true;
     }
-    OSReport("VI: no vsync (%s); the window shows frames without it\n",
-             ourRenderer ? "the renderer cannot wait for the retrace" : sdl.GetError());
-    if (ourRenderer) {
-        CWindowContextScope scope(sdl);
-        sdl.DestroyRenderer(ourRenderer);
+    OSReport("VI: no vsync (%s); the window shows frames without it\n", why);
+    if (ourWindowContext) {
+        sdl.GL_DeleteContext(ourWindowContext);
     }
-    ourRenderer = nullptr;
+    ourWindowContext = nullptr;
     ourAccelerated = false;
     sdl.DestroyWindow(ourWindow);
     ourWindow = nullptr;
@@ -163,11 +179,11 @@ bool open(const SHostSdl& sdl, int width, int height) {
     return true;
 }
 
-// The window's picture size: the renderer's output, or the window surface's.
+// The window's picture size: its GL drawable's, or the window surface's.
 void outputSize(const SHostSdl& sdl, int* w, int* h) {
     *w = *h = 0;
-    if (ourRenderer) {
-        sdl.GetRendererOutputSize(ourRenderer, w, h);
+    if (ourWindowContext) {
+        sdl.GL_GetDrawableSize(ourWindow, w, h);
     } else if (SDL_Surface* surface = ourWindow ? sdl.GetWindowSurface(ourWindow) : nullptr) {
         *w = surface->w;
         *h = surface->h;
@@ -191,19 +207,37 @@ SDL_Rect frameRect(const SHostSdl& sdl) {
     return r;
 }
 
-void draw(const SHostSdl& sdl) {
-    SDL_Rect r = frameRect(sdl);
-    int w = 0, h = 0;
-    sdl.GetRendererOutputSize(ourRenderer, &w, &h);
-    // Black bars only where the frame leaves some: a clear of the whole window costs the
-    // software renderer about as much as the copy.
-    if (!ourShowing || !ourTexture || r.w != w || r.h != h) {
-        sdl.SetRenderDrawColor(ourRenderer, 0, 0, 0, 255);
-        sdl.RenderClear(ourRenderer);
+// The texture to the window's back buffer. Mesa keeps a window's rows top first, as the
+// texture's are: a blit that turns the picture over is a straight copy of its memory, where
+// one that keeps GL's orientation, or any draw, is a pass of llvmpipe's shaders over every
+// pixel (more than a millisecond). So the picture is scaled and framed before, into the texture.
+void blitToWindow() {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ourWindowFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, ourTextureWidth, ourTextureHeight, 0, ourTextureHeight, ourTextureWidth, 0,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+}
+
+// A texture of the window's size, kept until the window changes size. Unsized RGBA with BGRA
+// bytes: Mesa then holds it as B8G8R8A8, the window's own layout, so that its upload and the
+// blit both copy (a sized RGBA8 is held the other way round and converted pixel by pixel).
+bool ensureTexture(int w, int h) {
+    if (ourTexture && ourTextureWidth == w && ourTextureHeight == h) {
+        return true;
     }
-    if (ourShowing && ourTexture) {
-        sdl.RenderCopy(ourRenderer, ourTexture, nullptr, &r);
+    if (!ourTexture) {
+        glGenTextures(1, &ourTexture);
+        glGenFramebuffers(1, &ourWindowFramebuffer);
     }
+    glBindTexture(GL_TEXTURE_2D, ourTexture);
+    // Only ever blitted from, never sampled: no filter or mipmap state is needed.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, ourWindowFramebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ourTexture, 0);
+    bool ok = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    ourTextureWidth = ok ? w : 0;
+    ourTextureHeight = ok ? h : 0;
+    return ok;
 }
 
 void pumpEvents(const SHostSdl& sdl) {
@@ -217,25 +251,6 @@ void pumpEvents(const SHostSdl& sdl) {
             ourEventHandler(event);
         }
     }
-}
-
-// The frame into the texture. The texture has the window's own pixel format (XRGB, as X's
-// depth 24 and GL's textures are): SDL then copies it to the window as it stands, where from
-// RGB565 its general converter took most of a present's time.
-bool updateTexture(const SHostSdl& sdl, const void* xfb, int width, int height) {
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (sdl.LockTexture(ourTexture, nullptr, &pixels, &pitch) != 0) {
-        return false;
-    }
-    SVIPixelTarget target;
-    target.pixels = pixels;
-    target.width = width;
-    target.height = height;
-    target.pitch = pitch;
-    VIFramePixels(static_cast<const uint16_t*>(xfb), width, height, target, 0, 0, width, height);
-    sdl.UnlockTexture(ourTexture);
-    return true;
 }
 
 // The window surface's 32-bit pixels as a target; false when its pixels are not 32-bit.
@@ -279,23 +294,38 @@ void presentSurface(const SHostSdl& sdl, const void* xfb, int width, int height)
     sdl.UpdateWindowSurface(ourWindow);
 }
 
-void present(const SHostSdl& sdl, const void* xfb, int width, int height) {
-    if (!ourRenderer) {
-        presentSurface(sdl, xfb, width, height);
+// The frame widened, scaled and framed into the window's picture on the processor (one pass,
+// as for the window's surface), then to the texture and the window, which both only copy it.
+void presentGL(const SHostSdl& sdl, const void* xfb, int width, int height) {
+    CWindowContextScope scope(sdl);
+    int w = 0, h = 0;
+    outputSize(sdl, &w, &h);
+    if (w <= 0 || h <= 0 || !ensureTexture(w, h)) {
         return;
     }
-    CWindowContextScope scope(sdl);
-    if (!ourTexture || ourTextureWidth != width || ourTextureHeight != height) {
-        if (ourTexture) {
-            sdl.DestroyTexture(ourTexture);
-        }
-        ourTexture = sdl.CreateTexture(ourRenderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-        ourTextureWidth = ourTexture ? width : 0;
-        ourTextureHeight = ourTexture ? height : 0;
+    if (!ourWindowPicture) {
+        ourWindowPicture = new std::vector<uint32_t>;
     }
-    ourShowing = xfb && ourTexture && updateTexture(sdl, xfb, width, height);
-    draw(sdl);
-    sdl.RenderPresent(ourRenderer);
+    ourWindowPicture->resize(size_t(w) * size_t(h));
+    SVIPixelTarget target;
+    target.pixels = ourWindowPicture->data();
+    target.width = w;
+    target.height = h;
+    target.pitch = w * 4;
+    SDL_Rect r = frameRect(sdl);
+    VIFramePixels(static_cast<const uint16_t*>(xfb), width, height, target, r.x, r.y, r.w, r.h);
+    glBindTexture(GL_TEXTURE_2D, ourTexture);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, ourWindowPicture->data());
+    blitToWindow();
+    sdl.GL_SwapWindow(ourWindow);
+}
+
+void present(const SHostSdl& sdl, const void* xfb, int width, int height) {
+    if (ourWindowContext) {
+        presentGL(sdl, xfb, width, height);
+    } else {
+        presentSurface(sdl, xfb, width, height);
+    }
 }
 
 } // namespace
@@ -341,7 +371,7 @@ bool VIHostReadWindow(uint8_t* rgb, int width, int height) {
     if (w != width || h != height) {
         return false;
     }
-    if (!ourRenderer) {
+    if (!ourWindowContext) {
         // The surface holds what was sent to the server.
         SDL_Surface* surface = sdl->GetWindowSurface(ourWindow);
         SVIPixelTarget target;
@@ -351,11 +381,23 @@ bool VIHostReadWindow(uint8_t* rgb, int width, int height) {
         VIPixelsToRgb(target, rgb);
         return true;
     }
-    // The back buffer is undefined after a present: draw the same picture again and read it.
+    // The back buffer is undefined after a swap: blit the same picture again and read it (GL's
+    // rows bottom first).
     OSHostAllocScope host;
     CWindowContextScope scope(*sdl);
-    draw(*sdl);
-    return sdl->RenderReadPixels(ourRenderer, nullptr, SDL_PIXELFORMAT_RGB24, rgb, width * 3) == 0;
+    if (!ourTexture || ourTextureWidth != width || ourTextureHeight != height) {
+        return false;
+    }
+    blitToWindow();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    std::vector<uint8_t> rows(size_t(width) * size_t(height) * 3);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
+    const size_t row = size_t(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(rgb + size_t(y) * row, rows.data() + size_t(height - 1 - y) * row, row);
+    }
+    return glGetError() == GL_NO_ERROR;
 }
 
 void VIHostSetEventHandler(void (*handler)(const SDL_Event& event)) {
@@ -382,24 +424,28 @@ void VIHostCloseWindow() {
         return;
     }
     OSHostAllocScope host;
-    {
-        CWindowContextScope scope(*sdl);
-        if (ourTexture) {
-            sdl->DestroyTexture(ourTexture);
+    if (ourWindowContext) {
+        {
+            CWindowContextScope scope(*sdl);
+            if (ourTexture) {
+                glDeleteFramebuffers(1, &ourWindowFramebuffer);
+                glDeleteTextures(1, &ourTexture);
+            }
         }
-        if (ourRenderer) {
-            sdl->DestroyRenderer(ourRenderer);
-        }
+        sdl->GL_DeleteContext(ourWindowContext);
     }
     if (ourWindow) {
         sdl->DestroyWindow(ourWindow);
         sdl->QuitSubSystem(SDL_INIT_VIDEO);
     }
-    ourTexture = nullptr;
-    ourRenderer = nullptr;
+    ourTexture = ourWindowFramebuffer = 0;
+    ourWindowContext = nullptr;
     ourWindow = nullptr;
     ourTextureWidth = ourTextureHeight = 0;
-    ourShowing = false;
+    if (ourWindowPicture) {
+        delete ourWindowPicture;
+        ourWindowPicture = nullptr;
+    }
     ourAccelerated = ourVsync = false;
 }
 

@@ -15,8 +15,9 @@ bool VIHostWantsWindow();
 // headless. Also handles the window's events (closing raises the power button).
 void VIHostPresent(const void* xfb, int width, int height);
 bool VIHostWindowIsOpen();
-// Whether the window's presents wait for the display's retrace: on the real clock, where SDL
-// has a GL renderer; never on the virtual clock, whose frames run as fast as they come.
+// Whether the window's presents wait for the display's retrace: on the real clock, where the
+// window has a GL context of its own; never on the virtual clock, whose frames run as fast as
+// they come.
 bool VIHostWindowHasVsync();
 // Reads the window's picture as presented last, RGB rows of its output size; false without a
 // window or when the sizes differ.

@@ -90,6 +90,15 @@ class VIWindowTest : public testing::Test {
     }
     std::vector<uint16_t> mXfb;
 
+    // The window opened again with the present of that clock, showing the frame of `showFrame`.
+    void showOnClock(bool realClock) {
+        VIHostCloseWindow();
+        OSSetVirtualTime(!realClock);
+        showFrame(640, 480, 1);
+        ASSERT_TRUE(VIHostWindowIsOpen());
+        EXPECT_EQ(VIHostWindowHasVsync(), realClock);
+    }
+
     static std::unique_ptr<CXvfbDisplay> ourDisplay;
 };
 std::unique_ptr<CXvfbDisplay> VIWindowTest::ourDisplay;
@@ -182,9 +191,9 @@ TEST_F(VIWindowTest, TheServersScreenshotIsTheFrameImageOfTheSameRetrace) {
     std::filesystem::remove_all(scratch);
 }
 
-// On the real clock the window presents with vsync through SDL's GL renderer, which makes a
-// context of its own current on the thread that draws GX: GX's must be current again after each
-// present, or its display copies would never reach memory. The server still shows the frame.
+// On the real clock the window presents with vsync through a GL context of its own, made
+// current on the thread that draws GX: GX's must be current again after each present, or its
+// display copies would never reach memory. The server still shows the frame.
 TEST_F(VIWindowTest, OnTheRealClockTheWindowHasVsyncAndGXKeepsItsContext) {
     static std::vector<uint8_t>* vsyncFifo = new std::vector<uint8_t>(0x10000);
     GXInit(vsyncFifo->data(), uint32_t(vsyncFifo->size()));
@@ -197,7 +206,7 @@ TEST_F(VIWindowTest, OnTheRealClockTheWindowHasVsyncAndGXKeepsItsContext) {
     showFrame(640, 480, 2);  // a thirtieth of a second
     ASSERT_TRUE(VIHostWindowIsOpen());
     EXPECT_TRUE(VIHostWindowHasVsync());
-    EXPECT_TRUE(GXHostContextIsCurrent()) << "the window's renderer kept its context current";
+    EXPECT_TRUE(GXHostContextIsCurrent()) << "the window kept its context current";
     // A blue clear copied out reaches memory through GX's context.
     std::vector<uint16_t> copied(64 * 8, 0xBEEF);
     GXSetCopyClear(GXColor{0, 0, 255, 255}, 0xFFFFFF);
@@ -220,6 +229,20 @@ TEST_F(VIWindowTest, OnTheRealClockTheWindowHasVsyncAndGXKeepsItsContext) {
     ASSERT_TRUE(readPng(images.front().string(), image));
     ASSERT_EQ(image.rgb.size(), shot.rgb.size());
     EXPECT_LE(viWorstDifference(shot.rgb, image.rgb), 8);
+    // A channel at its five- or six-bit maximum shows at 255, as in the frame image, and the
+    // picture stands the right way up (the blue pixel near the top left, the green bottom right).
+    struct SPixel {
+        int x, y;
+        uint8_t rgb[3];
+    };
+    for (const SPixel& p :
+         {SPixel{320, 240, {255, 0, 0}}, SPixel{20, 10, {0, 0, 255}}, SPixel{639, 479, {0, 255, 0}}}) {
+        const uint8_t* at = &shot.rgb[(size_t(p.y) * 640 + p.x) * 3];
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(at[c], p.rgb[c]) << p.x << "," << p.y << " channel " << c;
+            EXPECT_EQ(image.rgb[(size_t(p.y) * 640 + p.x) * 3 + c], p.rgb[c]) << p.x << "," << p.y << " channel " << c;
+        }
+    }
     std::filesystem::remove_all(scratch);
 }
 
@@ -241,39 +264,50 @@ TEST_F(VIWindowTest, OnlyTheThreadThatOpenedTheWindowPresents) {
     EXPECT_GT(window[(240 * 640 + 320) * 3 + 1], 247) << "the owner presents";
 }
 
+// The window frames and scales the picture itself on both clocks: into its surface on the
+// virtual one, into its GL texture on the real one.
 TEST_F(VIWindowTest, WideAspectLettersTheFrameIntoTheWindow) {
     PlatformOverrideSetting("video", "window");
     PlatformOverrideSetting("aspect", "1");
-    showFrame(640, 480, 1);
-    std::vector<uint8_t> window(640 * 480 * 3);
-    ASSERT_TRUE(VIHostReadWindow(window.data(), 640, 480));
-    // 16:9 in a 640x480 window: 360 lines in the middle, black bars of 60 above and below.
-    auto at = [&](int x, int y) { return &window[(size_t(y) * 640 + x) * 3]; };
-    EXPECT_EQ(at(320, 30)[0], 0);
-    EXPECT_EQ(at(320, 449)[0], 0);
-    EXPECT_GT(at(320, 240)[0], 247);
-    EXPECT_GT(at(320, 61)[0], 247);
+    for (bool realClock : {false, true}) {
+        SCOPED_TRACE(realClock ? "real clock" : "virtual clock");
+        ASSERT_NO_FATAL_FAILURE(showOnClock(realClock));
+        std::vector<uint8_t> window(640 * 480 * 3);
+        ASSERT_TRUE(VIHostReadWindow(window.data(), 640, 480));
+        // 16:9 in a 640x480 window: 360 lines in the middle, black bars of 60 above and below.
+        auto at = [&](int x, int y) { return &window[(size_t(y) * 640 + x) * 3]; };
+        EXPECT_EQ(at(320, 30)[0], 0);
+        EXPECT_EQ(at(320, 449)[0], 0);
+        EXPECT_EQ(at(320, 59)[0], 0);
+        EXPECT_EQ(at(320, 240)[0], 255);
+        EXPECT_EQ(at(320, 60)[0], 255);
+        EXPECT_EQ(at(320, 419)[0], 255);
+        EXPECT_EQ(at(320, 420)[0], 0);
+    }
 }
 
 // A frame of another size than the window's fills it, scaled by nearest pixel.
 TEST_F(VIWindowTest, ASmallerFrameIsScaledToTheWindow) {
     PlatformOverrideSetting("video", "window");
-    showFrame(640, 480, 1);
-    ASSERT_TRUE(VIHostWindowIsOpen());
-    std::vector<uint16_t> small(320 * 240, 0x001F);
-    small[size_t(100) * 320 + 50] = 0xF800;
-    VIHostPresent(small.data(), 320, 240);
-    std::vector<uint8_t> window(640 * 480 * 3);
-    ASSERT_TRUE(VIHostReadWindow(window.data(), 640, 480));
-    auto at = [&](int x, int y) { return &window[(size_t(y) * 640 + x) * 3]; };
-    for (int y : {200, 201}) {
-        for (int x : {100, 101}) {
-            EXPECT_GT(at(x, y)[0], 247) << x << "," << y;
-            EXPECT_LT(at(x, y)[2], 8) << x << "," << y;
+    for (bool realClock : {false, true}) {
+        SCOPED_TRACE(realClock ? "real clock" : "virtual clock");
+        ASSERT_NO_FATAL_FAILURE(showOnClock(realClock));
+        std::vector<uint16_t> small(320 * 240, 0x001F);
+        small[size_t(100) * 320 + 50] = 0xF800;
+        VIHostPresent(small.data(), 320, 240);
+        std::vector<uint8_t> window(640 * 480 * 3);
+        ASSERT_TRUE(VIHostReadWindow(window.data(), 640, 480));
+        auto at = [&](int x, int y) { return &window[(size_t(y) * 640 + x) * 3]; };
+        for (int y : {200, 201}) {
+            for (int x : {100, 101}) {
+                EXPECT_GT(at(x, y)[0], 247) << x << "," << y;
+                EXPECT_LT(at(x, y)[2], 8) << x << "," << y;
+            }
         }
+        EXPECT_GT(at(102, 200)[2], 247);
+        EXPECT_GT(at(100, 202)[2], 247);
+        EXPECT_GT(at(639, 479)[2], 247);
     }
-    EXPECT_GT(at(102, 200)[2], 247);
-    EXPECT_GT(at(639, 479)[2], 247);
 }
 
 TEST_F(VIWindowTest, ClosingTheWindowPressesThePowerButton) {

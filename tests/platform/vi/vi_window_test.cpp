@@ -218,6 +218,7 @@ TEST_F(VIWindowTest, OnTheRealClockTheWindowHasVsyncAndGXKeepsItsContext) {
     GXDrawDone();
     EXPECT_EQ(copied[0], 0x001F);
     EXPECT_EQ(copied.back(), 0x001F);
+    VIHostFinishPresents(); // the window's thread has swapped the last frame to the server
     SXWindowShot shot;
     ASSERT_TRUE(shootXWindow(shot)) << shot.why;
     std::vector<std::filesystem::path> images;

@@ -187,8 +187,8 @@ void CPresenter::finish() {
 }
 
 bool CPresenter::read(uint8_t* rgb, int width, int height) {
+    // The thread shows a frame handed before it takes a read: the read sees the last one.
     std::unique_lock<std::mutex> lock(mMutex);
-    mDone.wait(lock, [this] { return mShown >= mHanded || !mRunning; });
     if (!mRunning) {
         return false;
     }
@@ -221,8 +221,12 @@ void CPresenter::run() {
     }
     mDone.notify_all();
     if (!made) {
+        mSdl->TLSCleanup();
         return;
     }
+    // Named as tests and profilers find it; after the context, whose driver threads would
+    // inherit the name.
+    pthread_setname_np(pthread_self(), "vi-present");
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
         mWake.wait(lock, [this] { return mStop || mPending >= 0 || mReadTo; });
@@ -246,6 +250,7 @@ void CPresenter::run() {
     mRunning = false;
     lock.unlock();
     deleteContext();
+    mSdl->TLSCleanup();
 }
 
 // Through EGL, as GX's own context is (GLX refuses a thread that has an EGL context current).

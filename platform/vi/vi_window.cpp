@@ -213,6 +213,11 @@ void CPresenter::run() {
     // Not a thread of the engine's: global new serves it from the host's allocator.
     std::string why;
     bool made = makeContext(&why);
+    if (made) {
+        // Named as tests and profilers find it, before the owner goes on; after the context,
+        // whose driver threads would inherit the name.
+        pthread_setname_np(pthread_self(), "vi-present");
+    }
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mStarted = true;
@@ -224,9 +229,6 @@ void CPresenter::run() {
         mSdl->TLSCleanup();
         return;
     }
-    // Named as tests and profilers find it; after the context, whose driver threads would
-    // inherit the name.
-    pthread_setname_np(pthread_self(), "vi-present");
     std::unique_lock<std::mutex> lock(mMutex);
     for (;;) {
         mWake.wait(lock, [this] { return mStop || mPending >= 0 || mReadTo; });

@@ -290,7 +290,12 @@ TEST_F(VIWindowTest, OnlyTheRealClocksOpenWindowHasAPresentingThread) {
         ASSERT_NO_FATAL_FAILURE(showOnClock(true));
         EXPECT_EQ(viPresentingThreads(), 1) << "real clock";
         VIHostCloseWindow();
-        EXPECT_EQ(viPresentingThreads(), 0) << "closed";
+        // Joined, the thread leaves the kernel's list a moment later: a leaked one stays.
+        int left = 1;
+        for (int look = 0; look < 100 && (left = viPresentingThreads()) != 0; ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(left, 0) << "closed";
         EXPECT_FALSE(VIHostWindowHasVsync());
     }
 }

@@ -42,7 +42,14 @@ int viWorstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 
 class VIWindowTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() { ourDisplay = std::make_unique<CXvfbDisplay>(); }
+    static void SetUpTestSuite() {
+        ourDisplay = std::make_unique<CXvfbDisplay>();
+        // GX's context holds Mesa's driver loaded, as it does in the game: a window's display
+        // that unloaded the driver last would lose the driver's one-time set-up, which the
+        // sanitizers' leak check then reports.
+        static std::vector<uint8_t>* fifo = new std::vector<uint8_t>(0x10000);
+        GXInit(fifo->data(), uint32_t(fifo->size()));
+    }
     static void TearDownTestSuite() { ourDisplay.reset(); }
 
     void SetUp() override {
@@ -304,8 +311,6 @@ TEST_F(VIWindowTest, OnlyTheRealClocksOpenWindowHasAPresentingThread) {
 // current on the thread that draws GX: GX's must be current again after each present, or its
 // display copies would never reach memory. The server still shows the frame.
 TEST_F(VIWindowTest, OnTheRealClockTheWindowHasVsyncAndGXKeepsItsContext) {
-    static std::vector<uint8_t>* vsyncFifo = new std::vector<uint8_t>(0x10000);
-    GXInit(vsyncFifo->data(), uint32_t(vsyncFifo->size()));
     ASSERT_TRUE(GXHostContextIsCurrent()) << "no EGL context: Mesa's surfaceless platform is required";
     const std::string scratch = makeScratchDirectory("window_vsync_");
     PlatformOverrideSetting("video", "window");

@@ -110,7 +110,8 @@ void BM_Frame_ReadBack(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_ReadBack)->Unit(benchmark::kMicrosecond);
 
-void presentedFrames(benchmark::State& state, bool vsync) {
+// `shown`: each frame waited for until the window shows it.
+void presentedFrames(benchmark::State& state, bool vsync, bool shown) {
     if (!bringUpPresent() || !openWindow(vsync)) {
         state.SkipWithError("no window");
         return;
@@ -120,37 +121,28 @@ void presentedFrames(benchmark::State& state, bool vsync) {
     for (auto _ : state) {
         frame(0xFF000000u | (n++ * 0x10204u));
         present();
+        if (shown) {
+            VIHostFinishPresents();
+        }
     }
     cpu.report(state);
     VIHostCloseWindow();
 }
 
 void BM_Frame_Window(benchmark::State& state) {
-    presentedFrames(state, false);
+    presentedFrames(state, false, false);
 }
 BENCHMARK(BM_Frame_Window)->Unit(benchmark::kMicrosecond);
 
 void BM_Frame_WindowVsync(benchmark::State& state) {
-    presentedFrames(state, true);
+    presentedFrames(state, true, false);
 }
 BENCHMARK(BM_Frame_WindowVsync)->Unit(benchmark::kMicrosecond);
 
 // The same, each frame waited for until the presenting thread has swapped it: the frame and its
 // present one after the other, as if the frame thread still presented it itself.
 void BM_Frame_WindowVsyncShown(benchmark::State& state) {
-    if (!bringUpPresent() || !openWindow(true)) {
-        state.SkipWithError("no window");
-        return;
-    }
-    uint32_t n = 0;
-    CProcessCpu cpu;
-    for (auto _ : state) {
-        frame(0xFF000000u | (n++ * 0x10204u));
-        present();
-        VIHostFinishPresents();
-    }
-    cpu.report(state);
-    VIHostCloseWindow();
+    presentedFrames(state, true, true);
 }
 BENCHMARK(BM_Frame_WindowVsyncShown)->Unit(benchmark::kMicrosecond);
 

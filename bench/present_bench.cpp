@@ -2,11 +2,11 @@
 // run on the virtual clock under a private Xvfb: the graphics back end's frame (a clear of the
 // EFB, the frame end with its display copy and retrace), then, as the retrace does when the
 // window is open, the shown frame read back from the GPU and presented straight into the
-// window's surface, or through the window's GL context with vsync as on the real clock (Xvfb has
-// no retrace to wait for, so this measures the upload, the blit, the swap and the context
-// switches, never a wait). Mesa's llvmpipe draws GX. CPU time is the frame thread's; the counter "process_ms"
-// is the whole process's (llvmpipe's threads and SDL's included); the X server's own work shows
-// in the wall time only.
+// window's surface, or handed to the window's presenting thread, which uploads, blits and swaps
+// with vsync as on the real clock (Xvfb has no retrace to wait for, so this measures the work,
+// never a wait). Mesa's llvmpipe draws GX. CPU time is the frame thread's; the counter
+// "process_ms" is the whole process's (llvmpipe's threads, the presenting thread and SDL's
+// included); the X server's own work shows in the wall time only.
 #include "engine/render/backend/wiirend.h"
 #include "platform/gx/gx.h"
 #include "platform/os/os.h"
@@ -110,7 +110,8 @@ void BM_Frame_ReadBack(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_ReadBack)->Unit(benchmark::kMicrosecond);
 
-void presentedFrames(benchmark::State& state, bool vsync) {
+// `shown`: each frame waited for until the window shows it.
+void presentedFrames(benchmark::State& state, bool vsync, bool shown) {
     if (!bringUpPresent() || !openWindow(vsync)) {
         state.SkipWithError("no window");
         return;
@@ -120,20 +121,47 @@ void presentedFrames(benchmark::State& state, bool vsync) {
     for (auto _ : state) {
         frame(0xFF000000u | (n++ * 0x10204u));
         present();
+        if (shown) {
+            VIHostFinishPresents();
+        }
     }
     cpu.report(state);
     VIHostCloseWindow();
 }
 
 void BM_Frame_Window(benchmark::State& state) {
-    presentedFrames(state, false);
+    presentedFrames(state, false, false);
 }
 BENCHMARK(BM_Frame_Window)->Unit(benchmark::kMicrosecond);
 
 void BM_Frame_WindowVsync(benchmark::State& state) {
-    presentedFrames(state, true);
+    presentedFrames(state, true, false);
 }
 BENCHMARK(BM_Frame_WindowVsync)->Unit(benchmark::kMicrosecond);
+
+// The same, each frame waited for until the presenting thread has swapped it: the frame and its
+// present one after the other, as if the frame thread still presented it itself.
+void BM_Frame_WindowVsyncShown(benchmark::State& state) {
+    presentedFrames(state, true, true);
+}
+BENCHMARK(BM_Frame_WindowVsyncShown)->Unit(benchmark::kMicrosecond);
+
+// What handing the shown frame to the presenting thread costs the frame thread alone (the
+// thread swaps what it can of them; the newest replaces one not yet taken).
+void BM_Present_Hand(benchmark::State& state) {
+    if (!bringUpPresent() || !openWindow(true)) {
+        state.SkipWithError("no window");
+        return;
+    }
+    frame(0xFF00FF00u);
+    CProcessCpu cpu;
+    for (auto _ : state) {
+        present();
+    }
+    cpu.report(state);
+    VIHostCloseWindow();
+}
+BENCHMARK(BM_Present_Hand)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

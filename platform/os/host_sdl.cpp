@@ -47,6 +47,7 @@ void load() {
         resolve(library, "SDL_GL_SetSwapInterval", ourCalls.GL_SetSwapInterval) &&
         resolve(library, "SDL_GL_SwapWindow", ourCalls.GL_SwapWindow) &&
         resolve(library, "SDL_GL_GetDrawableSize", ourCalls.GL_GetDrawableSize) &&
+        resolve(library, "SDL_TLSCleanup", ourCalls.TLSCleanup) &&
         resolve(library, "SDL_GetWindowSurface", ourCalls.GetWindowSurface) &&
         resolve(library, "SDL_UpdateWindowSurface", ourCalls.UpdateWindowSurface) &&
         resolve(library, "SDL_ConvertPixels", ourCalls.ConvertPixels) &&

@@ -23,6 +23,7 @@ struct SHostSdl {
     decltype(&SDL_GL_SetSwapInterval) GL_SetSwapInterval;
     decltype(&SDL_GL_SwapWindow) GL_SwapWindow;
     decltype(&SDL_GL_GetDrawableSize) GL_GetDrawableSize;
+    decltype(&SDL_TLSCleanup) TLSCleanup; // a thread SDL did not start frees SDL's data of it
     decltype(&SDL_GetWindowSurface) GetWindowSurface;
     decltype(&SDL_UpdateWindowSurface) UpdateWindowSurface;
     decltype(&SDL_ConvertPixels) ConvertPixels;

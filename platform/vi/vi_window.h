@@ -15,10 +15,13 @@ bool VIHostWantsWindow();
 // headless. Also handles the window's events (closing raises the power button).
 void VIHostPresent(const void* xfb, int width, int height);
 bool VIHostWindowIsOpen();
-// Whether the window's presents wait for the display's retrace: on the real clock, where the
-// window has a GL context of its own; never on the virtual clock, whose frames run as fast as
-// they come.
+// Whether the window's presents wait for the display's retrace: on the real clock, where a
+// thread of the window's own presents through its GL context; never on the virtual clock, whose
+// frames run as fast as they come.
 bool VIHostWindowHasVsync();
+// Returns once the frames presented so far are on the window (the real clock's thread has
+// swapped them to the X server); at once on the virtual clock, whose presents are done on return.
+void VIHostFinishPresents();
 // Reads the window's picture as presented last, RGB rows of its output size; false without a
 // window or when the sizes differ.
 bool VIHostReadWindow(uint8_t* rgb, int width, int height);

@@ -14,10 +14,13 @@
 #include "tests/support/xvfb_display.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,7 +42,14 @@ int viWorstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>&
 
 class VIWindowTest : public testing::Test {
   protected:
-    static void SetUpTestSuite() { ourDisplay = std::make_unique<CXvfbDisplay>(); }
+    static void SetUpTestSuite() {
+        ourDisplay = std::make_unique<CXvfbDisplay>();
+        // GX's context holds Mesa's driver loaded, as it does in the game: a window's display
+        // that unloaded the driver last would lose the driver's one-time set-up, which the
+        // sanitizers' leak check then reports.
+        static std::vector<uint8_t>* fifo = new std::vector<uint8_t>(0x10000);
+        GXInit(fifo->data(), uint32_t(fifo->size()));
+    }
     static void TearDownTestSuite() { ourDisplay.reset(); }
 
     void SetUp() override {
@@ -129,74 +139,178 @@ TEST_F(VIWindowTest, TheWindowShowsTheSamePictureAsTheFrameImage) {
     std::filesystem::remove_all(scratch);
 }
 
-// Each retrace shows another picture; the X server's own screenshot of the window after
-// retrace 3 is the frame image written at retrace 3, not the one of retrace 2.
+// Each retrace shows another picture; the X server's own screenshot of the window after the
+// last retrace is the frame image written at that retrace, not the one of the retrace before.
 std::vector<uint16_t>* ourChangingFrame = nullptr;
+uint32_t ourLastPainted = 0;
+const uint16_t kRetraceColours[] = {0xF800, 0x07E0, 0x001F, 0xFFE0, 0x07FF};
 void paintFrameOfRetrace(uint32_t count) {
-    const uint16_t colours[] = {0xF800, 0x07E0, 0x001F, 0xFFE0, 0x07FF};
     std::vector<uint16_t>& xfb = *ourChangingFrame;
     for (size_t i = 0; i < xfb.size(); ++i) {
         // A bar that moves with the count, so no two frames are alike.
-        xfb[i] = (i % 640) / 64 == count % 10 ? 0xFFFF : colours[count % 5];
+        xfb[i] = (i % 640) / 64 == count % 10 ? 0xFFFF : kRetraceColours[count % 5];
+    }
+    ourLastPainted = count;
+}
+
+// The channels of a colour of kRetraceColours, each at its five- or six-bit maximum or zero.
+bool viShowsColour(const uint8_t* rgb, uint16_t colour) {
+    const bool full[3] = {(colour & 0xF800) != 0, (colour & 0x07E0) != 0, (colour & 0x001F) != 0};
+    for (int c = 0; c < 3; ++c) {
+        if (full[c] ? rgb[c] < 248 : rgb[c] > 7) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// On the virtual clock the window's surface goes to the server as the retrace presents it; on
+// the real clock the window's thread swaps it, and the sync point waits for that swap: one
+// shot then, with no second chance that would hide a window lagging a frame.
+TEST_F(VIWindowTest, TheServersScreenshotIsTheFrameImageOfTheSameRetrace) {
+    PlatformOverrideSetting("video", "window");
+    PlatformOverrideSetting("frame-every", "1");
+    for (bool realClock : {false, true}) {
+        SCOPED_TRACE(realClock ? "real clock" : "virtual clock");
+        const std::string scratch = makeScratchDirectory("window_shots_");
+        PlatformOverrideSetting("frame-images", scratch.c_str());
+        VIHostCloseWindow();
+        OSSetVirtualTime(!realClock);
+        ourChangingFrame = &mXfb;
+        mXfb.assign(640 * 480, 0);
+        VIInit();
+        VIRetraceCallback old = VISetPreRetraceCallback(paintFrameOfRetrace);
+        GXRenderModeObj mode = GXNtsc480IntDf;
+        mode.fbWidth = 640;
+        mode.xfbHeight = 480;
+        VIConfigure(&mode);
+        VISetNextFrameBuffer(mXfb.data());
+        VISetBlack(false);
+        VIFlush();
+        for (int i = 0; i < 3; ++i) {
+            VIWaitForRetrace();
+        }
+        VISetPreRetraceCallback(old);
+        ourChangingFrame = nullptr;
+        const uint32_t last = ourLastPainted;
+        ASSERT_TRUE(VIHostWindowIsOpen());
+        EXPECT_EQ(VIHostWindowHasVsync(), realClock);
+        SXWindowShot shot;
+        bool shotTaken = false;
+        if (realClock) {
+            VIHostFinishPresents();
+            shotTaken = shootXWindow(shot);
+        } else {
+            // The screenshot comes through a connection of its own, which the server may serve
+            // before it has mapped the window or drawn its last present on a loaded machine:
+            // shoot again, for up to ten seconds, until the last frame shows. A window that lags
+            // a frame keeps showing the one before and fails.
+            const size_t middle = (240 * 640 + 320) * 3;
+            for (int attempt = 0; attempt < 200; ++attempt) {
+                shot = SXWindowShot();
+                shotTaken = shootXWindow(shot);
+                if (shotTaken && shot.rgb.size() == 640 * 480 * 3 &&
+                    viShowsColour(&shot.rgb[middle + ((last % 10) == 5 ? 64 * 3 : 0)], kRetraceColours[last % 5])) {
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        ASSERT_TRUE(shotTaken) << shot.why;
+        ASSERT_EQ(shot.width, 640);
+        ASSERT_EQ(shot.height, 480);
+        SPngImage image;
+        char name[32];
+        std::snprintf(name, sizeof name, "frame_%06u.png", last);
+        ASSERT_TRUE(readPng((std::filesystem::path(scratch) / name).string(), image)) << name;
+        ASSERT_EQ(image.rgb.size(), shot.rgb.size());
+        // Five and six bits widen to eight by rounding or by repeating bits: at most a few apart.
+        EXPECT_LE(viWorstDifference(shot.rgb, image.rgb), 8) << name;
+        // A column of neither this frame's bar nor the one before's shows this frame's colour.
+        int x = 0;
+        while (x / 64 == int(last % 10) || x / 64 == int((last + 9) % 10)) {
+            x += 64;
+        }
+        const uint8_t* at = &shot.rgb[(size_t(240) * 640 + x) * 3];
+        EXPECT_TRUE(viShowsColour(at, kRetraceColours[last % 5])) << "frame " << last;
+        EXPECT_FALSE(viShowsColour(at, kRetraceColours[(last + 4) % 5])) << "the window lags a frame behind";
+        std::filesystem::remove_all(scratch);
     }
 }
 
-TEST_F(VIWindowTest, TheServersScreenshotIsTheFrameImageOfTheSameRetrace) {
-    const std::string scratch = makeScratchDirectory("window_shots_");
+// The real clock's present returns before the window shows the frame: frames handed faster than
+// the window's thread swaps replace one another, the newest wins, and once the presents finish
+// the server shows it; each frame waited for shows on its own.
+TEST_F(VIWindowTest, OnTheRealClockTheServerShowsTheNewestFrameOnceThePresentsFinish) {
     PlatformOverrideSetting("video", "window");
-    PlatformOverrideSetting("frame-images", scratch.c_str());
-    PlatformOverrideSetting("frame-every", "1");
-    ourChangingFrame = &mXfb;
-    mXfb.assign(640 * 480, 0);
-    VIInit();
-    VIRetraceCallback old = VISetPreRetraceCallback(paintFrameOfRetrace);
-    GXRenderModeObj mode = GXNtsc480IntDf;
-    mode.fbWidth = 640;
-    mode.xfbHeight = 480;
-    VIConfigure(&mode);
-    VISetNextFrameBuffer(mXfb.data());
-    VISetBlack(false);
-    VIFlush();
-    for (int i = 0; i < 3; ++i) {
-        VIWaitForRetrace();
+    ASSERT_NO_FATAL_FAILURE(showOnClock(true));
+    std::vector<std::vector<uint16_t>> frames;
+    for (uint16_t colour : kRetraceColours) {
+        frames.emplace_back(640 * 480, colour);
     }
-    VISetPreRetraceCallback(old);
-    ourChangingFrame = nullptr;
-    ASSERT_TRUE(VIHostWindowIsOpen());
-    EXPECT_FALSE(VIHostWindowHasVsync()) << "virtual frames run as fast as they come";
-    SPngImage third, second;
-    ASSERT_TRUE(readPng((std::filesystem::path(scratch) / "frame_000003.png").string(), third));
-    ASSERT_TRUE(readPng((std::filesystem::path(scratch) / "frame_000002.png").string(), second));
-    // The screenshot comes through a connection of its own, which the server may serve before it
-    // has mapped the window or drawn its last present on a loaded machine: shoot again, for up to
-    // ten seconds, until the last frame shows. A window that lags a frame keeps showing the one
-    // before and fails.
-    SXWindowShot shot;
-    bool shotTaken = false;
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        shot = SXWindowShot();
-        shotTaken = shootXWindow(shot);
-        if (shotTaken && shot.rgb.size() == third.rgb.size() && viWorstDifference(shot.rgb, third.rgb) <= 8) {
-            break;
+    struct SCase {
+        const char* name;
+        bool waitEach; // for each frame's present before the next is handed
+    };
+    for (const SCase& c : {SCase{"one after another", true}, SCase{"handed at once", false}}) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 4; ++round) {
+            for (size_t i = 0; i < frames.size(); ++i) {
+                const size_t f = (i + size_t(round)) % frames.size();
+                VIHostPresent(frames[f].data(), 640, 480);
+                if (!c.waitEach && i + 1 < frames.size()) {
+                    continue;
+                }
+                VIHostFinishPresents();
+                SXWindowShot shot;
+                ASSERT_TRUE(shootXWindow(shot)) << shot.why;
+                ASSERT_EQ(shot.rgb.size(), size_t(640 * 480 * 3));
+                for (size_t at : {size_t(0), size_t(240 * 640 + 320), size_t(640 * 480 - 1)}) {
+                    EXPECT_TRUE(viShowsColour(&shot.rgb[at * 3], kRetraceColours[f]))
+                        << "frame " << f << " pixel " << at;
+                }
+            }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    ASSERT_TRUE(shotTaken) << shot.why;
-    ASSERT_EQ(shot.width, 640);
-    ASSERT_EQ(shot.height, 480);
-    ASSERT_EQ(third.rgb.size(), shot.rgb.size());
-    // Five and six bits widen to eight by rounding or by repeating bits: at most a few apart.
-    EXPECT_LE(viWorstDifference(shot.rgb, third.rgb), 8);
-    EXPECT_GT(viWorstDifference(shot.rgb, second.rgb), 200) << "the window lags a frame behind";
-    std::filesystem::remove_all(scratch);
+}
+
+// The window's thread lives as long as the window on the real clock, and only there.
+int viPresentingThreads() {
+    int n = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        n += name == "vi-present";
+    }
+    return n;
+}
+
+TEST_F(VIWindowTest, OnlyTheRealClocksOpenWindowHasAPresentingThread) {
+    PlatformOverrideSetting("video", "none");
+    showFrame(640, 480, 2);
+    EXPECT_EQ(viPresentingThreads(), 0) << "headless";
+    PlatformOverrideSetting("video", "window");
+    ASSERT_NO_FATAL_FAILURE(showOnClock(false));
+    EXPECT_EQ(viPresentingThreads(), 0) << "virtual clock";
+    for (int open = 0; open < 2; ++open) { // and again after a close
+        ASSERT_NO_FATAL_FAILURE(showOnClock(true));
+        EXPECT_EQ(viPresentingThreads(), 1) << "real clock";
+        VIHostCloseWindow();
+        // Joined, the thread leaves the kernel's list a moment later: a leaked one stays.
+        int left = 1;
+        for (int look = 0; look < 100 && (left = viPresentingThreads()) != 0; ++look) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(left, 0) << "closed";
+        EXPECT_FALSE(VIHostWindowHasVsync());
+    }
 }
 
 // On the real clock the window presents with vsync through a GL context of its own, made
 // current on the thread that draws GX: GX's must be current again after each present, or its
 // display copies would never reach memory. The server still shows the frame.
 TEST_F(VIWindowTest, OnTheRealClockTheWindowHasVsyncAndGXKeepsItsContext) {
-    static std::vector<uint8_t>* vsyncFifo = new std::vector<uint8_t>(0x10000);
-    GXInit(vsyncFifo->data(), uint32_t(vsyncFifo->size()));
     ASSERT_TRUE(GXHostContextIsCurrent()) << "no EGL context: Mesa's surfaceless platform is required";
     const std::string scratch = makeScratchDirectory("window_vsync_");
     PlatformOverrideSetting("video", "window");
@@ -218,6 +332,7 @@ TEST_F(VIWindowTest, OnTheRealClockTheWindowHasVsyncAndGXKeepsItsContext) {
     GXDrawDone();
     EXPECT_EQ(copied[0], 0x001F);
     EXPECT_EQ(copied.back(), 0x001F);
+    VIHostFinishPresents(); // the window's thread has swapped the last frame to the server
     SXWindowShot shot;
     ASSERT_TRUE(shootXWindow(shot)) << shot.why;
     std::vector<std::filesystem::path> images;

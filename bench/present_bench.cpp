@@ -110,8 +110,15 @@ void BM_Frame_ReadBack(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame_ReadBack)->Unit(benchmark::kMicrosecond);
 
-// `shown`: each frame waited for until the window shows it.
-void presentedFrames(benchmark::State& state, bool vsync, bool shown) {
+// How a benchmark's frames follow each other on the presenting thread.
+enum class EPresents {
+    Overlapping, // back to back: the thread is still busy with one frame as the next comes
+    Shown,       // each waited for, inside the frame, until the window shows it
+    Paced,       // each waited for outside the frame's time, as at 60 Hz, where a frame takes
+                 // far longer than its present and the thread is idle when the next comes
+};
+
+void presentedFrames(benchmark::State& state, bool vsync, EPresents presents) {
     if (!bringUpPresent() || !openWindow(vsync)) {
         state.SkipWithError("no window");
         return;
@@ -121,8 +128,12 @@ void presentedFrames(benchmark::State& state, bool vsync, bool shown) {
     for (auto _ : state) {
         frame(0xFF000000u | (n++ * 0x10204u));
         present();
-        if (shown) {
+        if (presents == EPresents::Shown) {
             VIHostFinishPresents();
+        } else if (presents == EPresents::Paced) {
+            state.PauseTiming();
+            VIHostFinishPresents();
+            state.ResumeTiming();
         }
     }
     cpu.report(state);
@@ -130,19 +141,24 @@ void presentedFrames(benchmark::State& state, bool vsync, bool shown) {
 }
 
 void BM_Frame_Window(benchmark::State& state) {
-    presentedFrames(state, false, false);
+    presentedFrames(state, false, EPresents::Overlapping);
 }
 BENCHMARK(BM_Frame_Window)->Unit(benchmark::kMicrosecond);
 
 void BM_Frame_WindowVsync(benchmark::State& state) {
-    presentedFrames(state, true, false);
+    presentedFrames(state, true, EPresents::Overlapping);
 }
 BENCHMARK(BM_Frame_WindowVsync)->Unit(benchmark::kMicrosecond);
+
+void BM_Frame_WindowVsyncPaced(benchmark::State& state) {
+    presentedFrames(state, true, EPresents::Paced);
+}
+BENCHMARK(BM_Frame_WindowVsyncPaced)->Unit(benchmark::kMicrosecond);
 
 // The same, each frame waited for until the presenting thread has swapped it: the frame and its
 // present one after the other, as if the frame thread still presented it itself.
 void BM_Frame_WindowVsyncShown(benchmark::State& state) {
-    presentedFrames(state, true, true);
+    presentedFrames(state, true, EPresents::Shown);
 }
 BENCHMARK(BM_Frame_WindowVsyncShown)->Unit(benchmark::kMicrosecond);
 

@@ -76,7 +76,21 @@ bool openWindow(bool realClock) {
     return VIHostWindowIsOpen() && VIHostWindowHasVsync() == realClock;
 }
 
-void BM_Frame_Headless(benchmark::State& state) {
+// The pause between paced frames, outside their time: as the wait for the next retrace at 60 Hz,
+// long enough for the presenting thread to finish a frame before the next comes. Waking from it
+// costs a frame its warm caches, with the window or without, so paced rows compare with each
+// other.
+void pause(benchmark::State& state) {
+    state.PauseTiming();
+    VIHostFinishPresents();
+    const timespec wait{0, 2000000};
+    nanosleep(&wait, nullptr);
+    state.ResumeTiming();
+}
+
+// `readBack`: the frame's pixels read back from the GPU, as presenting needs them, but no window:
+// what of the window's cost is the read-back.
+void headlessFrames(benchmark::State& state, bool readBack, bool paced) {
     if (!bringUpPresent()) {
         state.SkipWithError("no Xvfb");
         return;
@@ -86,36 +100,43 @@ void BM_Frame_Headless(benchmark::State& state) {
     CProcessCpu cpu;
     for (auto _ : state) {
         frame(0xFF000000u | (n++ * 0x10204u));
+        if (readBack) {
+            const GXRenderModeObj* mode = VIGetConfiguredMode();
+            GXHostFinishCopies(VIGetNextFrameBuffer(), uint32_t((mode->fbWidth + 15) / 16 * 16) * mode->xfbHeight * 2);
+        }
+        if (paced) {
+            pause(state);
+        }
     }
     cpu.report(state);
+}
+
+void BM_Frame_Headless(benchmark::State& state) {
+    headlessFrames(state, false, false);
 }
 BENCHMARK(BM_Frame_Headless)->Unit(benchmark::kMicrosecond);
 
-// The frame with its pixels read back from the GPU, as presenting needs them, but no window:
-// what of the window's cost is the read-back.
+void BM_Frame_HeadlessPaced(benchmark::State& state) {
+    headlessFrames(state, false, true);
+}
+BENCHMARK(BM_Frame_HeadlessPaced)->Unit(benchmark::kMicrosecond);
+
 void BM_Frame_ReadBack(benchmark::State& state) {
-    if (!bringUpPresent()) {
-        state.SkipWithError("no Xvfb");
-        return;
-    }
-    VIHostCloseWindow();
-    uint32_t n = 0;
-    CProcessCpu cpu;
-    for (auto _ : state) {
-        frame(0xFF000000u | (n++ * 0x10204u));
-        const GXRenderModeObj* mode = VIGetConfiguredMode();
-        GXHostFinishCopies(VIGetNextFrameBuffer(), uint32_t((mode->fbWidth + 15) / 16 * 16) * mode->xfbHeight * 2);
-    }
-    cpu.report(state);
+    headlessFrames(state, true, false);
 }
 BENCHMARK(BM_Frame_ReadBack)->Unit(benchmark::kMicrosecond);
+
+void BM_Frame_ReadBackPaced(benchmark::State& state) {
+    headlessFrames(state, true, true);
+}
+BENCHMARK(BM_Frame_ReadBackPaced)->Unit(benchmark::kMicrosecond);
 
 // How a benchmark's frames follow each other on the presenting thread.
 enum class EPresents {
     Overlapping, // back to back: the thread is still busy with one frame as the next comes
     Shown,       // each waited for, inside the frame, until the window shows it
-    Paced,       // each waited for outside the frame's time, as at 60 Hz, where a frame takes
-                 // far longer than its present and the thread is idle when the next comes
+    Paced,       // each followed by pause(), as at 60 Hz, where a frame takes far longer than
+                 // its present and the thread is idle when the next comes
 };
 
 void presentedFrames(benchmark::State& state, bool vsync, EPresents presents) {
@@ -131,9 +152,7 @@ void presentedFrames(benchmark::State& state, bool vsync, EPresents presents) {
         if (presents == EPresents::Shown) {
             VIHostFinishPresents();
         } else if (presents == EPresents::Paced) {
-            state.PauseTiming();
-            VIHostFinishPresents();
-            state.ResumeTiming();
+            pause(state);
         }
     }
     cpu.report(state);

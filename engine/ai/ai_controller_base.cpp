@@ -363,8 +363,12 @@ void CAiControllerBase::computeMovementFromPathFind(float dt, bool strafe) {
 // ---- Aim and look-at ---------------------------------------------------------------------------
 
 CVector CAiControllerBase::getWDesiredAimPoint() {
-    // Straight ahead of the eyes: the eye's own world position, not the character's feet raised by it.
-    return mCharacter->getEyeWPos() + mCharacter->bodyMatrix.getBodyZAxisInInertialSpace() * kAimDistance;
+    // From the character's position raised along its up axis by the eye's world height (not
+    // its height above the feet), 100 ft along the forward axis.
+    CCharacter& ch = *mCharacter;
+    const float eyeHeight = ch.getEyeWPos().y;
+    return ch.pos + ch.bodyMatrix.getBodyYAxisInInertialSpace() * eyeHeight +
+           ch.bodyMatrix.getBodyZAxisInInertialSpace() * kAimDistance;
 }
 
 bool CAiControllerBase::getWLookAtPos(CVector& out) const {

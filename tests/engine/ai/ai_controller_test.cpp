@@ -450,16 +450,57 @@ TEST_F(AiControllerTest, AGoToWithAnActorFiresItsEventWithTheActorsName) {
     EXPECT_EQ(theArrivals[1].second, "");
 }
 
-TEST_F(AiControllerTest, TheAimPointLiesAheadOfTheEyes) {
+// At the point the character still turns to the heading asked, one allowance a frame, and only
+// then does the goal complete; a frame without allowance neither turns nor completes.
+TEST_F(AiControllerTest, AGoToWithAFacingCompletesOnlyOnceTurned) {
+    CWalker* w = aiWalker("guard", CVector(50, 0, 50));
+    ASSERT_NE(w, nullptr) << mError;
+    CTestController& c = ai(w);
+    w->mReachedRallyPointNameEvent.setFunctionAddress(kelvoNativeAddress(recordArrival));
+    CAiControllerBase::SCommand go = goTo(CVector(50, 0, 51), true, 3.0f);
+    go.mOrient = CEulerAngles(0.0f, -1.5707964f, 0.0f);
+    go.mFacingTol = 1.0f; // degrees
+    c.setCommand(go);
+    w->mHeadingAllowance = 0.0f;
+    frame(w); // arrives
+    ASSERT_TRUE(c.atDest());
+    frame(w);
+    EXPECT_EQ(w->mDeltaHeading, 0.0f) << "no allowance: no turn";
+    EXPECT_TRUE(theArrivals.empty()) << "nor completion";
+
+    // Turn by what the controller asks, as the body step would; 0.5 rad a frame.
+    const float expected[] = {-0.5f, -0.5f, -0.5f, -0.0707964f};
+    for (float step : expected) {
+        SCOPED_TRACE(step);
+        w->mHeadingAllowance = 0.5f;
+        w->mDeltaHeading = 0.0f;
+        frame(w);
+        EXPECT_TRUE(theArrivals.empty()) << "still turning";
+        EXPECT_EQ(c.mCommandLevel, CAiControllerBase::kLevelScript);
+        EXPECT_NEAR(w->mDeltaHeading, step, 1e-5f);
+        EXPECT_NEAR(w->mMoveInput.x, step / 0.5f, 1e-4f);
+        EXPECT_EQ(w->mHeadingAllowance, 0.0f) << "the turn used the frame's allowance";
+        w->orient.heading += w->mDeltaHeading;
+        w->bodyMatrix.genMatrix(w->orient);
+    }
+    w->mHeadingAllowance = 0.5f;
+    frame(w);
+    ASSERT_EQ(theArrivals.size(), 1u) << "facing the heading asked, it completes";
+    EXPECT_EQ(c.mCommandLevel, 0);
+    EXPECT_EQ(w->mHeadingAllowance, 0.5f) << "no turn on the completing frame";
+}
+
+TEST_F(AiControllerTest, TheAimPointLiesAheadOfTheFeetRaisedByTheEyesWorldHeight) {
     CWalker* w = aiWalker("guard", CVector(50, 3, 50));
     ASSERT_NE(w, nullptr) << mError;
     w->orient = CEulerAngles(0.0f, 1.5707964f, 0.0f); // facing +x
     w->bodyMatrix.genMatrix(w->orient);
     const CVector eye = w->getEyeWPos();
+    ASSERT_GT(eye.y, 3.0f);
     const CVector aim = ai(w).getWDesiredAimPoint();
-    EXPECT_NEAR(aim.x, eye.x + 100.0f, 1e-3f);
-    EXPECT_NEAR(aim.y, eye.y, 1e-3f) << "the eye's height, not the feet raised by it";
-    EXPECT_NEAR(aim.z, eye.z, 1e-3f);
+    EXPECT_NEAR(aim.x, 50.0f + 100.0f, 1e-3f) << "ahead of the character, not of the eye";
+    EXPECT_NEAR(aim.y, 3.0f + eye.y, 1e-3f) << "the eye's world height, counted from the feet";
+    EXPECT_NEAR(aim.z, 50.0f, 1e-3f);
 }
 
 // In flight mode the flight controller steers, stops, faces and says whether the flight arrived.

@@ -154,7 +154,7 @@ void CActorGroup_add_proxy(void* block) {
 }
 
 void CActorGroup_kelvo_removeByIndex_proxy(void* block) {
-    if (CActorGroup* g = scriptGroup(block, 0, "removeByIndex")) {
+    if (CActorGroup* g = scriptGroup(block, 0, "kelvo_removeByIndex")) {
         const int index = kelvoArgInt(block, 4);
         if (validIndex(*g, index, "removeByIndex")) {
             g->removeByIndex(index);

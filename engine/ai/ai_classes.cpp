@@ -1,6 +1,7 @@
 // Start-up registration of AI and navigation (see ai_classes.h).
 #include "engine/ai/ai_classes.h"
 
+#include "engine/ai/ai_controller_base.h"
 #include "engine/characters/character_classes.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/script/kelvo.h"
@@ -14,4 +15,5 @@ void AIGlobals::initClass() {
     KelvoVirtualMachine::exportEnumValue("EMood", "eMoodNormal", 0);
     KelvoVirtualMachine::exportEnumValue("EMood", "eMoodAware", 1);
     KelvoVirtualMachine::exportEnumValue("EMood", "eMoodAggressive", 2);
+    CAiControllerBase::registerDebugSwitches();
 }

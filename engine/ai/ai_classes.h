@@ -10,7 +10,7 @@
 #include "engine/ai/obstacle_avoidance.h"
 #include "engine/entity/entity_class_registry.h"
 
-// The AI's script enumerations: "ECommandPosture" and "EMood".
+// The AI's script enumerations, "ECommandPosture" and "EMood", and the AI's debug switches.
 class AIGlobals {
   public:
     static void initClass();

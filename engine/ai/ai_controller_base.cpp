@@ -4,9 +4,11 @@
 #include "engine/ai/ai_goals.h"
 #include "engine/ai/flight_controller.h"
 #include "engine/characters/character.h"
+#include "engine/files/text/tweak_vars.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game_base.h"
+#include "engine/runtime/tools/editor_tools.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/display_list_prims.h"
 
@@ -24,6 +26,32 @@ bool sGVarRenderDebugAiNavigationDataFlag = false;
 bool sGVarRenderDebugAiNavigationPathFlag = false;
 bool sGVarRenderDebugAiGraphicsFlag = false;
 
+bool aiDebugDisplayOn() {
+    return sGVarRenderDebugAiNameFlag || sGVarRenderDebugAiPhysicalFlag || sGVarRenderDebugAiGoalsFlag ||
+           sGVarRenderDebugAiCombatDataFlag || sGVarRenderDebugAiCombatVolumeFlag ||
+           sGVarRenderDebugAiNavigationDataFlag || sGVarRenderDebugAiNavigationPathFlag ||
+           sGVarRenderDebugAiGraphicsFlag;
+}
+
+void CAiControllerBase::registerDebugSwitches() {
+    static const struct {
+        const char* label;
+        bool* value;
+    } kSwitches[] = {
+        {"Render Debug Name", &sGVarRenderDebugAiNameFlag},
+        {"Render Debug Physical", &sGVarRenderDebugAiPhysicalFlag},
+        {"Render Debug Goals", &sGVarRenderDebugAiGoalsFlag},
+        {"Render Debug Combat Data", &sGVarRenderDebugAiCombatDataFlag},
+        {"Render Debug Combat Volume", &sGVarRenderDebugAiCombatVolumeFlag},
+        {"Render Debug Navigation Data", &sGVarRenderDebugAiNavigationDataFlag},
+        {"Render Debug Navigation Path", &sGVarRenderDebugAiNavigationPathFlag},
+        {"Render Debug Graphics", &sGVarRenderDebugAiGraphicsFlag},
+    };
+    for (const auto& entry : kSwitches) {
+        gGVars->insertBool("AI", entry.label, entry.value);
+    }
+}
+
 namespace {
 
 constexpr float kQuarterPi = 0.785398f;
@@ -31,6 +59,9 @@ constexpr float kRightAngle = 1.5708f; // the heading error past which the chara
 constexpr float kNoHeadingError = 9999.9f;
 constexpr float kDegreesToRadians = 0.0174533f;
 constexpr float kAimDistance = 100.0f;
+constexpr float kPathPointRadius = 0.5f;
+constexpr unsigned kPathColour = 0xffffff00u;     // yellow
+constexpr unsigned kWaypointColour = 0xff00ffffu; // cyan
 
 } // namespace
 
@@ -363,8 +394,12 @@ void CAiControllerBase::computeMovementFromPathFind(float dt, bool strafe) {
 // ---- Aim and look-at ---------------------------------------------------------------------------
 
 CVector CAiControllerBase::getWDesiredAimPoint() {
-    // Straight ahead of the eyes: the eye's own world position, not the character's feet raised by it.
-    return mCharacter->getEyeWPos() + mCharacter->bodyMatrix.getBodyZAxisInInertialSpace() * kAimDistance;
+    // From the character's position raised along its up axis by the eye's world height (not
+    // its height above the feet), 100 ft along the forward axis.
+    CCharacter& ch = *mCharacter;
+    const float eyeHeight = ch.getEyeWPos().y;
+    return ch.pos + ch.bodyMatrix.getBodyYAxisInInertialSpace() * eyeHeight +
+           ch.bodyMatrix.getBodyZAxisInInertialSpace() * kAimDistance;
 }
 
 bool CAiControllerBase::getWLookAtPos(CVector& out) const {
@@ -396,10 +431,7 @@ void debugLine(CDisplayList& list, CDisplayListPrim_Text3DPos& text, const char*
 } // namespace
 
 void CAiControllerBase::addDebugToDisplayList(CDisplayList& list) {
-    if (!sGVarRenderDebugAiNameFlag && !sGVarRenderDebugAiPhysicalFlag && !sGVarRenderDebugAiGoalsFlag &&
-        !sGVarRenderDebugAiCombatDataFlag && !sGVarRenderDebugAiCombatVolumeFlag &&
-        !sGVarRenderDebugAiNavigationDataFlag && !sGVarRenderDebugAiNavigationPathFlag &&
-        !sGVarRenderDebugAiGraphicsFlag) {
+    if (!aiDebugDisplayOn()) {
         return;
     }
     CCharacter& ch = *mCharacter;
@@ -452,6 +484,21 @@ void CAiControllerBase::addDebugNavigationToDisplayList(CDisplayList& list, CDis
             debugLine(list, text, "%s", kFailures[mPathQuery.mStatus - 1]);
         }
         break;
+    }
+    if (!gEd) {
+        return;
+    }
+    // The last path asked for: a sphere at each point, a line along each leg, and a line to the
+    // point being steered toward; queued for the next frame.
+    const int count = mPathQuery.mPathCount < kNavMaxPathPoints ? mPathQuery.mPathCount : kNavMaxPathPoints;
+    for (int i = 0; i < count; ++i) {
+        gEd->queueSphere(mPathQuery.mPath[i], kPathPointRadius, 1, kPathColour, 1, nullptr);
+        if (i > 0) {
+            gEd->queueLine(mPathQuery.mPath[i - 1], mPathQuery.mPath[i], kPathColour, 1, nullptr);
+        }
+    }
+    if (mNavStatus == ePathfindingInRoute) {
+        gEd->queueLine(mCharacter->pos, mWaypoint, kWaypointColour, 1, nullptr);
     }
 }
 

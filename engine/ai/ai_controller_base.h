@@ -116,6 +116,9 @@ class CAiControllerBase {
     CVector getWDesiredAimPoint();
     bool getWLookAtPos(CVector& out) const;
 
+    // Enters the debug switches below in the tweak variables (at start-up).
+    static void registerDebugSwitches();
+
     // The character's name for the debug lines.
     const char* characterName() const;
 
@@ -169,7 +172,8 @@ class CAiControllerBase {
     int ownComponent();
 };
 
-// Debug display switches of the AI (all off).
+// Debug display switches of the AI (all off), in the tweak group "AI"; any one of them shows
+// the debug display: the text, the path and the avoidance probes.
 extern bool sGVarRenderDebugAiNameFlag;
 extern bool sGVarRenderDebugAiPhysicalFlag;
 extern bool sGVarRenderDebugAiGoalsFlag;
@@ -179,3 +183,4 @@ extern bool sGVarRenderDebugAiNavigationDataFlag;
 extern bool sGVarRenderDebugAiNavigationPathFlag;
 extern bool sGVarRenderDebugAiGraphicsFlag;
 extern float sGVarObstacleAvoidanceDist; // 2.0
+bool aiDebugDisplayOn();

@@ -161,40 +161,59 @@ void CGoToPointGoal::leave() {
     mHasPoint = false;
 }
 
+CGoToPointGoal::EFacing CGoToPointGoal::turnToFace() {
+    if (mFacingTol >= 1e30f) {
+        return eFacingDone; // no facing asked
+    }
+    CCharacter& ch = *mCharacter;
+    const float error = wrapPi(mOrient.heading - ch.orient.heading);
+    if (std::fabs(error) <= mFacingTol) {
+        return eFacingDone;
+    }
+    const float allowance = ch.mHeadingAllowance;
+    if (allowance <= 0.0f) {
+        return eFacingBlocked;
+    }
+    ch.mDeltaHeading = clampAngularDisplacement(error, allowance);
+    const float x = ch.mDeltaHeading / allowance;
+    ch.mMoveInput.x = x < -1.0f ? -1.0f : x > 1.0f ? 1.0f : x;
+    ch.mHeadingAllowance = 0.0f;
+    return eFacingTurning;
+}
+
 void CGoToPointGoal::process(float) {
     CAiControllerBase& c = *mController;
     CCharacter& ch = *mCharacter;
     if (c.atDest()) {
-        if (mFacingTol < 1e30f) {
-            const float error = wrapPi(mOrient.heading - ch.orient.heading);
-            if (std::fabs(error) > mFacingTol) {
-                const float allowance = ch.mHeadingAllowance;
-                if (allowance <= 0.0f) {
-                    return;
-                }
-                ch.mDeltaHeading = clampAngularDisplacement(error, allowance);
-                const float x = ch.mDeltaHeading / allowance;
-                ch.mMoveInput.x = x < -1.0f ? -1.0f : x > 1.0f ? 1.0f : x;
-                ch.mHeadingAllowance = 0.0f;
-            }
+        const EFacing facing = turnToFace();
+        if (facing == eFacingBlocked) {
+            return; // no turn left this frame
         }
-        c.mCommandLevel = CAiControllerBase::kLevelSelection;
-        if (mActor) {
-            ch.callEventCommandPassingThisAndDestName(ch.mReachedRallyPointNameEvent, mActor->getName());
-            mActor = nullptr;
-        } else {
-            // The event takes the character and a name: called with the character alone its
-            // argument block would not match and it would never fire.
-            ch.callEventCommandPassingThisAndDestName(ch.mReachedRallyPointNameEvent, "");
+        if (facing == eFacingDone) {
+            complete();
+            return;
         }
-        mHasPoint = false;
-        debugTextFunc(DEBUG_CHANNEL_AI, "CAiControllerBase::CGoToPointGoal", "[%s] Completed\n", c.characterName());
-        return;
     }
     const CVector d = ch.pos - mDest;
     if (d.lengthSq() < mRunDistTol * mRunDistTol) {
         ch.mControlFlags |= 0x2;
     }
+}
+
+void CGoToPointGoal::complete() {
+    CAiControllerBase& c = *mController;
+    CCharacter& ch = *mCharacter;
+    c.mCommandLevel = CAiControllerBase::kLevelSelection;
+    if (mActor) {
+        ch.callEventCommandPassingThisAndDestName(ch.mReachedRallyPointNameEvent, mActor->getName());
+        mActor = nullptr;
+    } else {
+        // The event takes the character and a name: called with the character alone its
+        // argument block would not match and it would never fire.
+        ch.callEventCommandPassingThisAndDestName(ch.mReachedRallyPointNameEvent, "");
+    }
+    mHasPoint = false;
+    debugTextFunc(DEBUG_CHANNEL_AI, "CAiControllerBase::CGoToPointGoal", "[%s] Completed\n", c.characterName());
 }
 
 void CGoToPointGoal::notifyPathfindFailed(EPathfindingResult result) {

@@ -92,6 +92,13 @@ class CGoToPointGoal : public CAIGoal {
     uint32_t getPropertyColor() override { return 0xff800080u; }
     float getPriority() override { return priority; }
 
+    // At the destination: done once the character faces mOrient's heading within mFacingTol;
+    // until then one turning step a frame, or none when the frame allows no turn.
+    enum EFacing { eFacingDone, eFacingTurning, eFacingBlocked };
+    EFacing turnToFace();
+    // Releases the command and fires the reached event.
+    void complete();
+
     static const char* name;
     static float priority;
     CActor* mActor; // destination actor

@@ -15,6 +15,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/runtime/tools/editor_tools.h"
 #include "engine/world/portal_set.h"
 
 #include <cmath>
@@ -41,6 +42,21 @@ constexpr float kSideTurn = 1.309f; // 75 degrees
 
 bool sameExactly(const CVector& a, const CVector& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+// Probe colours of the debug display.
+constexpr unsigned kProbeBlocked = 0xffff0000u; // red: the forward probe hit
+constexpr unsigned kProbeRight = 0xff00ff00u;   // green: the right attempt was taken
+constexpr unsigned kProbeLeft = 0xff0000ffu;    // blue: the left attempt was taken
+constexpr unsigned kProbeSideHit = 0xffffffffu; // white: an attempt hit something
+
+// With the AI debug display on, a probe as a sphere where it ends and a line along its sweep.
+void drawProbe(const CVector& start, const CVector& delta, float radius, unsigned colour) {
+    if (!gEd || !aiDebugDisplayOn()) {
+        return;
+    }
+    gEd->queueSphere(start + delta, radius, 1, colour, 1, nullptr);
+    gEd->queueLine(start, start + delta, colour, 1, nullptr);
 }
 
 } // namespace
@@ -404,6 +420,7 @@ bool CAiControllerBase::processSimpleNavMeshObstacleAvoidance(CVector& waypoint)
     if (!gPortalSet->collisionDetection(*query) || query->resultCount <= 0) {
         return true;
     }
+    drawProbe(start, delta, r, kProbeBlocked);
     const SCollisionResult& hit = query->resultList[query->resultCount - 1];
     CActor* obstacle = hit.context.actor;
     if (obstacle && obstacle->isOfTypeHash(CPhysicsObject::registryEntry.nameHash)) {
@@ -417,15 +434,16 @@ bool CAiControllerBase::processSimpleNavMeshObstacleAvoidance(CVector& waypoint)
     const int component = ownComponent();
     struct SSide {
         float turn;
+        unsigned colour;
         const char* avoided;
         const char* offMesh;
         const char* collided;
     };
     static const SSide kSides[] = {
-        {kSideTurn, "[%s] Avoiding Obstacle: %s by going to my right\n", "[%s] Right Attempt failed not on poly\n",
-         "[%s] Right Attempt failed collided with: %s\n"},
-        {-kSideTurn, "[%s] Avoiding Obstacle: %s by going to my left\n", "[%s] Left Attempt failed not on poly\n",
-         "[%s] Left Attempt failed collided with: %s\n"},
+        {kSideTurn, kProbeRight, "[%s] Avoiding Obstacle: %s by going to my right\n",
+         "[%s] Right Attempt failed not on poly\n", "[%s] Right Attempt failed collided with: %s\n"},
+        {-kSideTurn, kProbeLeft, "[%s] Avoiding Obstacle: %s by going to my left\n",
+         "[%s] Left Attempt failed not on poly\n", "[%s] Left Attempt failed collided with: %s\n"},
     };
     for (const SSide& side : kSides) {
         CEulerAngles heading = delta2Orient(delta);
@@ -436,6 +454,7 @@ bool CAiControllerBase::processSimpleNavMeshObstacleAvoidance(CVector& waypoint)
         query->setupMovingSphere(start, r, turned);
         query->ignoreActor(mCharacter);
         if (gPortalSet->collisionDetection(*query) && query->resultCount > 0) {
+            drawProbe(start, turned, r, kProbeSideHit);
             CActor* blocker = query->resultList[query->resultCount - 1].context.actor;
             debugTextFunc(DEBUG_CHANNEL_NAVIGATION, kLabel, side.collided, who, blocker ? blocker->getName() : "");
             continue;
@@ -450,6 +469,7 @@ bool CAiControllerBase::processSimpleNavMeshObstacleAvoidance(CVector& waypoint)
         info.mTerrainMask = mTerrainMask;
         info.mUse3D = false;
         if (gNavMesh->findClosestPoly(info)) {
+            drawProbe(start, turned, r, side.colour);
             waypoint = info.mResultPoint;
             debugTextFunc(DEBUG_CHANNEL_NAVIGATION, kLabel, side.avoided, who, obstacleName);
             return true;

@@ -269,7 +269,9 @@ void CMediumPeople::setupModelInstance(CDeformableModelInstance& instance, bool)
     String error;
     CStrList deps;
     if (!instance.cache(error, deps, true)) {
-        GTFO("CMediumPeople::setupModelInstance - Cannot cache");
+        gtfoSourceFile = "medium_people";
+        gtfoSourceLine = 490;
+        reallyGTFO("CMediumPeople::setupModelInstance - Cannot cache");
     }
     // The outfit: the draws come in this order.
     const int k = iRand(0, 2);
@@ -364,7 +366,9 @@ bool CMediumPeople::setup(String& error, CStrList& warnings) {
     mGrid = new (std::nothrow) unsigned char[size_t(mCellsX) * size_t(mCellsZ)];
     mPeople = count > 0 ? new (std::nothrow) CRatPerson[size_t(count)] : nullptr;
     if (!mGrid || (count > 0 && !mPeople)) {
-        GTFO("CMediumPeople::allocMemory - Out of it");
+        gtfoSourceFile = "medium_people";
+        gtfoSourceLine = 284;
+        reallyGTFO("CMediumPeople::allocMemory - Out of it");
     }
     mPeopleCount = count;
     std::memset(mGrid, kFreeCell, size_t(mCellsX) * size_t(mCellsZ));
@@ -765,7 +769,9 @@ CVector CMediumPeople::simplePathFind(const CVector& from, const CVector& to) {
     while (true) {
         const int code = pathMap[z * 256 + x];
         if (code == 0) {
-            GTFO("path hosed");
+            gtfoSourceFile = "medium_people";
+            gtfoSourceLine = 1152;
+            reallyGTFO("path hosed");
         }
         const int px = x - pathX[code], pz = z - pathZ[code];
         if (px == yourx && pz == yourz) {

@@ -137,7 +137,7 @@ CCharacter::CCharacter()
     for (int32_t& r : mAniRanges) {
         r = -1;
     }
-    setChannelStatus(DEBUG_CHANNEL_CHARACTER, 1);
+    setChannelStatus(DEBUG_CHANNEL_CHARACTER, CHANNEL_STATUS_SEND);
     init();
 }
 

@@ -122,7 +122,9 @@ bool CCinematicSkeletonModel::setup(String& error, CStrList& warnings) {
             if (!mClothSim) {
                 mClothSim = new (std::nothrow) CClothSim;
                 if (!mClothSim) {
-                    GTFO("CCinematicSkeletonModel::setup - Out of memory allocating cloth sim");
+                    gtfoSourceFile = "csmodel";
+                    gtfoSourceLine = 256;
+                    reallyGTFO("CCinematicSkeletonModel::setup - Out of memory allocating cloth sim");
                 }
             }
             char name[kPathBufferSize];
@@ -178,7 +180,9 @@ void CCinematicSkeletonModel::processClothSim(float dt) {
         movement = CVector(0.0f, 0.0f, 0.0f);
     }
     if (!stepClothSim(*mClothSim, mClothFidelity, dt, modelInstance, movement, pos, bodyMatrix)) {
-        GTFO("CCharacter::processClothSim - Don't know how to handle cloth sim");
+        gtfoSourceFile = "csmodel";
+        gtfoSourceLine = 416;
+        reallyGTFO("CCharacter::processClothSim - Don't know how to handle cloth sim");
     }
     // The next step measures from here: a model that stops has stopped moving.
     mLastPos = pos;

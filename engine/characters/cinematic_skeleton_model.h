@@ -60,6 +60,8 @@ class CCinematicSkeletonModel : public CActor, public IDeformableModelPoser {
     String charInfoVariantName;
     CDeformableModelInstance modelInstance;
     int32_t useCollision;
+    // Signal 1's hook, "void <actor>_onSignal(@CCinematicSkeletonModel csm)": scripts name the
+    // model by the one script class it has.
     CEventCommand eventToRaiseAtSignal;
     bool castShadows;
     CCinematicSkeletonModel* mSyncMaster;

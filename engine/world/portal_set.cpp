@@ -44,6 +44,8 @@ CPortalSet thePortalSet;
 
 const char* const kSetDirectory = "sets";
 constexpr int kNavigationVersion = 62;
+// The set reader's one end-of-file message (set_reader.h).
+const char* const kEndOfDataMessage = "Unexpected end of file";
 
 struct SVersionWord {
     int required;
@@ -598,8 +600,22 @@ bool CPortalSet::loadNavBinary(CSetReader& in) {
         GTFO("Bad Navigation data file version. Current version is %d", kNavigationVersion);
     }
     debugPrintf("LOADING: navigation mesh\n");
-    // A damaged block or a mesh without memory fails the set's load with the mesh's reason.
-    return in.ok() && gNavMesh->loadBinary(in);
+    if (!in.ok()) {
+        return false;
+    }
+    // The block reads through a reader of its own: a damaged block or a mesh without memory
+    // leaves the mesh empty and the level runs on without navigation. A file that ends inside
+    // the block is short as a whole, and fails the set as any short file does.
+    CSetReader block(in.stream());
+    if (gNavMesh->loadBinary(block)) {
+        return true;
+    }
+    if (std::strcmp(block.message(), kEndOfDataMessage) == 0) {
+        in.endOfData();
+    } else {
+        debugPrintf("LOADING: no navigation for this set: %s\n", block.message());
+    }
+    return false;
 }
 
 bool CPortalSet::shouldRenderGlobalWater() const {

@@ -90,6 +90,12 @@ const char* const kProgram = R"K(
         mov [24], zero
         call #get, zero, #16
         ret
+
+    .func nobodyRemoves "void nobodyRemoves()"
+        mov [16], zero
+        mov [20], zero
+        call #rmi, zero, #16
+        ret
 )K";
 
 class ActorGroupNativesTest : public ::testing::Test {
@@ -137,11 +143,21 @@ TEST_F(ActorGroupNativesTest, ScriptGroupKeepsOrderAndRefusesBadIndexes) {
 }
 
 TEST_F(ActorGroupNativesTest, NullGroupRaisesTheNativeException) {
-    String error;
-    const int slot = KelvoVirtualMachine::createThread("void nobody()", 0, mProgram, error);
-    ASSERT_GE(slot, 0) << error;
-    EXPECT_EQ(KelvoVirtualMachine::processThreadSynchronously(slot, error), eKelvoNativeException);
-    EXPECT_NE(std::string(error).find("CActorGroup::kelvo_get - called on NULL object"), std::string::npos) << error;
+    const struct {
+        const char* function;
+        const char* message;
+    } cases[] = {
+        {"void nobody()", "CActorGroup::kelvo_get - called on NULL object"},
+        {"void nobodyRemoves()", "CActorGroup::kelvo_removeByIndex - called on NULL object"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        String error;
+        const int slot = KelvoVirtualMachine::createThread(c.function, 0, mProgram, error);
+        ASSERT_GE(slot, 0) << error;
+        EXPECT_EQ(KelvoVirtualMachine::processThreadSynchronously(slot, error), eKelvoNativeException);
+        EXPECT_NE(std::string(error).find(c.message), std::string::npos) << error;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The AI controller on a walker in a written room with a navigation mesh: its goals and their
 // selection, commands and their levels, steering from root motion, arrival, the stuck warp,
 // and the goals' own rules.
+#include "engine/ai/ai_classes.h"
 #include "engine/ai/ai_controller_base.h"
 #include "engine/ai/ai_goals.h"
 #include "engine/ai/flight_controller.h"
@@ -9,11 +10,15 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_string.h"
+#include "engine/files/text/tweak_vars.h"
 #include "engine/math/random.h"
 #include "engine/render/frame_number.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
+#include "engine/runtime/tools/editor_tools.h"
+#include "engine/scene/display_list.h"
+#include "engine/scene/display_list_prims.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/walker_fixture.h"
 
@@ -52,6 +57,7 @@ class CTestController : public CAiControllerBase {
     }
     using CAiControllerBase::processNavMeshNavigation;
     using CAiControllerBase::processSeparation;
+    using CAiControllerBase::processSimpleNavMeshObstacleAvoidance;
 };
 
 // The reached-point event's calls: the character's word and the destination name.
@@ -450,16 +456,57 @@ TEST_F(AiControllerTest, AGoToWithAnActorFiresItsEventWithTheActorsName) {
     EXPECT_EQ(theArrivals[1].second, "");
 }
 
-TEST_F(AiControllerTest, TheAimPointLiesAheadOfTheEyes) {
+// At the point the character still turns to the heading asked, one allowance a frame, and only
+// then does the goal complete; a frame without allowance neither turns nor completes.
+TEST_F(AiControllerTest, AGoToWithAFacingCompletesOnlyOnceTurned) {
+    CWalker* w = aiWalker("guard", CVector(50, 0, 50));
+    ASSERT_NE(w, nullptr) << mError;
+    CTestController& c = ai(w);
+    w->mReachedRallyPointNameEvent.setFunctionAddress(kelvoNativeAddress(recordArrival));
+    CAiControllerBase::SCommand go = goTo(CVector(50, 0, 51), true, 3.0f);
+    go.mOrient = CEulerAngles(0.0f, -1.5707964f, 0.0f);
+    go.mFacingTol = 1.0f; // degrees
+    c.setCommand(go);
+    w->mHeadingAllowance = 0.0f;
+    frame(w); // arrives
+    ASSERT_TRUE(c.atDest());
+    frame(w);
+    EXPECT_EQ(w->mDeltaHeading, 0.0f) << "no allowance: no turn";
+    EXPECT_TRUE(theArrivals.empty()) << "nor completion";
+
+    // Turn by what the controller asks, as the body step would; 0.5 rad a frame.
+    const float expected[] = {-0.5f, -0.5f, -0.5f, -0.0707964f};
+    for (float step : expected) {
+        SCOPED_TRACE(step);
+        w->mHeadingAllowance = 0.5f;
+        w->mDeltaHeading = 0.0f;
+        frame(w);
+        EXPECT_TRUE(theArrivals.empty()) << "still turning";
+        EXPECT_EQ(c.mCommandLevel, CAiControllerBase::kLevelScript);
+        EXPECT_NEAR(w->mDeltaHeading, step, 1e-5f);
+        EXPECT_NEAR(w->mMoveInput.x, step / 0.5f, 1e-4f);
+        EXPECT_EQ(w->mHeadingAllowance, 0.0f) << "the turn used the frame's allowance";
+        w->orient.heading += w->mDeltaHeading;
+        w->bodyMatrix.genMatrix(w->orient);
+    }
+    w->mHeadingAllowance = 0.5f;
+    frame(w);
+    ASSERT_EQ(theArrivals.size(), 1u) << "facing the heading asked, it completes";
+    EXPECT_EQ(c.mCommandLevel, 0);
+    EXPECT_EQ(w->mHeadingAllowance, 0.5f) << "no turn on the completing frame";
+}
+
+TEST_F(AiControllerTest, TheAimPointLiesAheadOfTheFeetRaisedByTheEyesWorldHeight) {
     CWalker* w = aiWalker("guard", CVector(50, 3, 50));
     ASSERT_NE(w, nullptr) << mError;
     w->orient = CEulerAngles(0.0f, 1.5707964f, 0.0f); // facing +x
     w->bodyMatrix.genMatrix(w->orient);
     const CVector eye = w->getEyeWPos();
+    ASSERT_GT(eye.y, 3.0f);
     const CVector aim = ai(w).getWDesiredAimPoint();
-    EXPECT_NEAR(aim.x, eye.x + 100.0f, 1e-3f);
-    EXPECT_NEAR(aim.y, eye.y, 1e-3f) << "the eye's height, not the feet raised by it";
-    EXPECT_NEAR(aim.z, eye.z, 1e-3f);
+    EXPECT_NEAR(aim.x, 50.0f + 100.0f, 1e-3f) << "ahead of the character, not of the eye";
+    EXPECT_NEAR(aim.y, 3.0f + eye.y, 1e-3f) << "the eye's world height, counted from the feet";
+    EXPECT_NEAR(aim.z, 50.0f, 1e-3f);
 }
 
 // In flight mode the flight controller steers, stops, faces and says whether the flight arrived.
@@ -582,6 +629,150 @@ TEST_F(AiControllerTest, TheCharactersNativesCommandItsController) {
     CCharacter_setCommandGoToPoint_proxy(block);
     EXPECT_EQ(report.text(), "");
     EXPECT_EQ(KelvoVirtualMachine::nativeFunctionExceptionCode, 0);
+}
+
+// ---- Debug display ----------------------------------------------------------------------------
+
+struct SDebugSwitch {
+    const char* label;
+    bool* value;
+};
+const SDebugSwitch kDebugSwitches[] = {
+    {"Render Debug Name", &sGVarRenderDebugAiNameFlag},
+    {"Render Debug Physical", &sGVarRenderDebugAiPhysicalFlag},
+    {"Render Debug Goals", &sGVarRenderDebugAiGoalsFlag},
+    {"Render Debug Combat Data", &sGVarRenderDebugAiCombatDataFlag},
+    {"Render Debug Combat Volume", &sGVarRenderDebugAiCombatVolumeFlag},
+    {"Render Debug Navigation Data", &sGVarRenderDebugAiNavigationDataFlag},
+    {"Render Debug Navigation Path", &sGVarRenderDebugAiNavigationPathFlag},
+    {"Render Debug Graphics", &sGVarRenderDebugAiGraphicsFlag},
+};
+
+// Every switch off again, and the editor tools' queue empty, however the test ends.
+struct SDebugSwitchesOff {
+    SDebugSwitchesOff() { gEd->clearQueuedRenderCalls(); }
+    ~SDebugSwitchesOff() {
+        for (const SDebugSwitch& s : kDebugSwitches) {
+            *s.value = false;
+        }
+        gEd->clearQueuedRenderCalls();
+    }
+};
+
+std::vector<const SQueuedRenderCall*> queuedOfKind(int kind) {
+    std::vector<const SQueuedRenderCall*> out;
+    for (int i = 0; i < CEditorTools::queuedRenderCalls.mCount; ++i) {
+        if (CEditorTools::queuedRenderCalls[i].mPrim.mKind == kind) {
+            out.push_back(&CEditorTools::queuedRenderCalls[i]);
+        }
+    }
+    return out;
+}
+
+// The switches stand in the tweak group "AI" from start-up, and each one alone shows the text
+// near the character and queues the last path: a sphere at each point, a line along each leg
+// and one to the point steered toward.
+TEST_F(AiControllerTest, EachDebugSwitchIsRegisteredAndShowsTheTextAndThePath) {
+    SDebugSwitchesOff off;
+    for (const SDebugSwitch& s : kDebugSwitches) {
+        gGVars->remove("AI", s.label);
+    }
+    AIGlobals::initClass();
+    for (const SDebugSwitch& s : kDebugSwitches) {
+        CGlobalVariable* v = gGVars->findMember("AI", s.label);
+        ASSERT_NE(v, nullptr) << s.label;
+        EXPECT_EQ(v->mValue, s.value) << s.label;
+        EXPECT_EQ(v->mType, eGlobalVarBool) << s.label;
+    }
+
+    CWalker* w = aiWalker("guard", CVector(85, 0, 30));
+    ASSERT_NE(w, nullptr) << mError;
+    CTestController& c = ai(w);
+    CAiControllerBase::SCommand go = goTo(CVector(85, 0, 85), true);
+    c.setCommand(go);
+    frame(w);
+    ASSERT_EQ(c.mNavStatus, ePathfindingInRoute);
+    const int points = c.mPathQuery.mPathCount;
+    ASSERT_GE(points, 2);
+    {
+        CDisplayList list;
+        c.addDebugToDisplayList(list);
+        EXPECT_EQ(list.numNodes2D, 0) << "all switches off: no text";
+        EXPECT_EQ(CEditorTools::queuedRenderCalls.mCount, 0) << "and no path";
+    }
+    for (const SDebugSwitch& s : kDebugSwitches) {
+        SCOPED_TRACE(s.label);
+        *s.value = true;
+        CDisplayList list;
+        c.addDebugToDisplayList(list);
+        *s.value = false;
+        ASSERT_GT(list.numNodes2D, 0);
+        bool inRoute = false;
+        for (int n = 0; n < list.numNodes2D; ++n) {
+            const auto* text = static_cast<const CDisplayListPrim_Text3DPos*>(list.nodes2D[n].userData);
+            inRoute = inRoute || std::strcmp(text->mText, "Pathfinding Status: In Route\n") == 0;
+        }
+        EXPECT_TRUE(inRoute);
+        const auto spheres = queuedOfKind(CDisplayListPrim_Sphere::kKind);
+        const auto lines = queuedOfKind(CDisplayListPrim_Line3D::kKind);
+        ASSERT_EQ(int(spheres.size()), points);
+        ASSERT_EQ(int(lines.size()), points - 1 + 1);
+        for (int i = 0; i < points; ++i) {
+            EXPECT_EQ(spheres[size_t(i)]->mPrim.mSphere.mPosition, c.mPathQuery.mPath[i]) << i;
+            EXPECT_EQ(spheres[size_t(i)]->mFramesLeft, 1);
+        }
+        EXPECT_EQ(lines[0]->mPrim.mLine3D.mA, c.mPathQuery.mPath[0]);
+        EXPECT_EQ(lines[0]->mPrim.mLine3D.mB, c.mPathQuery.mPath[1]);
+        EXPECT_EQ(lines.back()->mPrim.mLine3D.mA, w->pos);
+        EXPECT_EQ(lines.back()->mPrim.mLine3D.mB, c.mWaypoint);
+        gEd->clearQueuedRenderCalls();
+    }
+    for (const SDebugSwitch& s : kDebugSwitches) {
+        gGVars->remove("AI", s.label);
+    }
+}
+
+// The simple avoidance's probes, each a sphere where it ends and a line along it: red for the
+// blocked forward probe, green for the right attempt taken, blue for the left one, white for an
+// attempt that hit something; nothing while every switch is off.
+TEST_F(AiControllerTest, TheAvoidanceProbesAreDrawnInTheirColoursWithADebugSwitchOn) {
+    SDebugSwitchesOff off;
+    struct SCase {
+        const char* what;
+        CVector at;
+        std::vector<unsigned> colours;
+    } cases[] = {
+        {"the high block ahead", CVector(57, 0, 30), {0xffff0000u, 0xff00ff00u}},
+        {"a corner of the room ahead and to the right", CVector(97, 0, 3), {0xffff0000u, 0xffffffffu, 0xff0000ffu}},
+        {"open floor ahead", CVector(45, 0, 70), {}},
+    };
+    for (const SCase& k : cases) {
+        SCOPED_TRACE(k.what);
+        CWalker* w = aiWalker("guard", k.at);
+        ASSERT_NE(w, nullptr) << mError;
+        CTestController& c = ai(w);
+        c.mPathQuery.mStart = w->pos;
+        for (bool on : {false, true}) {
+            sGVarRenderDebugAiGraphicsFlag = on;
+            CVector waypoint = w->pos + CVector(5, 0, 0);
+            c.processSimpleNavMeshObstacleAvoidance(waypoint);
+            const auto spheres = queuedOfKind(CDisplayListPrim_Sphere::kKind);
+            const auto lines = queuedOfKind(CDisplayListPrim_Line3D::kKind);
+            if (!on) {
+                EXPECT_EQ(CEditorTools::queuedRenderCalls.mCount, 0);
+                continue;
+            }
+            ASSERT_EQ(spheres.size(), k.colours.size());
+            ASSERT_EQ(lines.size(), k.colours.size());
+            for (size_t i = 0; i < k.colours.size(); ++i) {
+                EXPECT_EQ(spheres[i]->mPrim.mSphere.mColor, k.colours[i]) << i;
+                EXPECT_EQ(lines[i]->mPrim.mLine3D.mColor, k.colours[i]) << i;
+                EXPECT_EQ(lines[i]->mPrim.mLine3D.mB, spheres[i]->mPrim.mSphere.mPosition) << i;
+            }
+            gEd->clearQueuedRenderCalls();
+        }
+        deleteActor(w);
+    }
 }
 
 } // namespace

@@ -202,6 +202,19 @@ TEST_F(CrowdTest, CrowdsThatCannotBeRecordedOrDressedAreRefused) {
     crowd([](CMediumPeople& m) { m.ratModelInstance.setModelName("other"); });
 }
 
+using CrowdDeathTest = CrowdTest;
+
+// Without the people's model on the disc a person cannot be dressed: the stop names the crowd's
+// source and line.
+TEST_F(CrowdDeathTest, APersonsInstanceThatCannotBeCachedStopsNamingItsSource) {
+    EXPECT_DEATH(
+        {
+            CDeformableModelInstance instance;
+            CMediumPeople::setupModelInstance(instance, false);
+        },
+        "Msg: CMediumPeople::setupModelInstance - Cannot cache\nFile: medium_people\nLine: 490\n");
+}
+
 TEST_F(CrowdTest, PeopleAreClampedToTheFreeCellsAndTheMarkersAndTheGridToItsLimits) {
     mount();
     struct SCase {

@@ -1,6 +1,7 @@
 // The navigation mesh's data: the block read field by field, the runtime polygon data, every
-// count, index and link of a damaged block refused with a message (also through the level set's
-// load), the part switches with their dirty list, reset, empty and the script natives.
+// count, index and link of a damaged block refused with a message (through the level set's
+// load: a level without navigation), the part switches with their dirty list, reset, empty and
+// the script natives.
 #include "engine/ai/nav_mesh.h"
 #include "engine/ai/obstacle_avoidance.h"
 #include "engine/entity/script/kelvo.h"
@@ -254,14 +255,18 @@ SLevelSetDesc oneRoomWithMesh() {
     return d;
 }
 
-bool loadSet(CTempDisc& disc, const SLevelSetDesc& d, std::string* error) {
-    disc.add("sets/navset.bst", writeLevelSet(d));
+bool loadSetFile(CTempDisc& disc, const std::string& file, std::string* error) {
+    disc.add("sets/navset.bst", file);
     disc.mount();
     String message;
     CStrList messages;
     const bool ok = gPortalSet->load("navset", message, messages);
     *error = static_cast<const char*>(message);
     return ok;
+}
+
+bool loadSet(CTempDisc& disc, const SLevelSetDesc& d, std::string* error) {
+    return loadSetFile(disc, writeLevelSet(d), error);
 }
 
 TEST_F(NavMeshLoad, TheLevelSetLoadsTheMeshAndEveryUnloadEmptiesIt) {
@@ -281,14 +286,48 @@ TEST_F(NavMeshLoad, TheLevelSetLoadsTheMeshAndEveryUnloadEmptiesIt) {
     EXPECT_EQ(gPortalSet->mNumRooms, 0);
 }
 
-TEST_F(NavMeshLoad, ADamagedBlockFailsTheLevelSetLoad) {
+// A block that its checks refuse, or whose mesh cannot have its memory, leaves the mesh empty
+// and the level without navigation; the set itself loads, and the reason is printed.
+TEST_F(NavMeshLoad, ABlockThatDoesNotLoadLeavesTheLevelWithoutNavigation) {
+    struct SCase {
+        const char* what;
+        std::function<void(std::string& file, size_t block)> damage;
+        const char* reason;
+    } cases[] = {
+        {"a vertex beyond the table", nullptr, "Bad navigation mesh: polygon 1 names vertex 9"},
+        {"memory that cannot be had",
+         [](std::string& file, size_t block) {
+             const char words[4] = {char(0x00), char(0x5A), char(0x62), char(0x02)}; // 40000000
+             file.replace(block + 8, 4, words, 4);
+         },
+         "Not enough memory for the navigation mesh (5 vertices, 40000000 polygons)"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        SLevelSetDesc d = oneRoomWithMesh();
+        if (!c.damage) {
+            d.navMesh.polygons[1].vertices[2] = 9;
+        }
+        std::string file = writeLevelSet(d);
+        if (c.damage) {
+            c.damage(file, lastLevelSetOffsets().navigation);
+        }
+        CTempDisc disc;
+        CReportCapture report;
+        std::string error;
+        EXPECT_TRUE(loadSetFile(disc, file, &error)) << error;
+        EXPECT_EQ(gPortalSet->mNumRooms, 1) << "the set stays";
+        EXPECT_TRUE(meshIsEmpty());
+        EXPECT_NE(report.text().find(c.reason), std::string::npos) << report.text();
+        gPortalSet->unload();
+    }
+    // A file that ends inside the block is short as a whole: the set fails as short files do.
+    const std::string whole = writeLevelSet(oneRoomWithMesh());
     CTempDisc disc;
-    SLevelSetDesc d = oneRoomWithMesh();
-    d.navMesh.polygons[1].vertices[2] = 9;
     std::string error;
-    EXPECT_FALSE(loadSet(disc, d, &error));
-    EXPECT_NE(error.find("Bad navigation mesh: polygon 1 names vertex 9"), std::string::npos) << error;
-    EXPECT_EQ(gPortalSet->mNumRooms, 0) << "nothing of the set stays";
+    EXPECT_FALSE(loadSetFile(disc, whole.substr(0, lastLevelSetOffsets().navigation + 30), &error));
+    EXPECT_NE(error.find("Unexpected end of file"), std::string::npos) << error;
+    EXPECT_EQ(gPortalSet->mNumRooms, 0);
     EXPECT_TRUE(meshIsEmpty());
 }
 

@@ -8,6 +8,7 @@
 #include "engine/physics/geom.h"
 #include "engine/physics/mass.h"
 #include "engine/physics/physics.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game_base.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
@@ -54,6 +55,20 @@ TEST_F(CharacterLifeTest, SetUpWithoutAModelTakesTheCapsuleBox) {
     // Not live: dead.
     gGameBase->enableActor(w, false);
     EXPECT_EQ(w->getDeadState(), 2);
+}
+
+// A new character opens the "CHARACTER" channel for sending: its lines are no longer printed
+// until printing is switched on again.
+TEST_F(CharacterLifeTest, ConstructionOpensTheCharacterChannelForSending) {
+    setChannelStatus(DEBUG_CHANNEL_CHARACTER, CHANNEL_STATUS_PRINT);
+    CReportCapture report;
+    debugText(DEBUG_CHANNEL_CHARACTER, "before the character\n");
+    CWalker* w = make("chatty", CVector(50, 0, 50));
+    ASSERT_NE(w, nullptr) << mError;
+    debugText(DEBUG_CHANNEL_CHARACTER, "after the character\n");
+    EXPECT_NE(report.text().find("before the character"), std::string::npos) << report.text();
+    EXPECT_EQ(report.text().find("after the character"), std::string::npos) << report.text();
+    resetDebugChannels();
 }
 
 TEST_F(CharacterLifeTest, VariantsAndVoices) {

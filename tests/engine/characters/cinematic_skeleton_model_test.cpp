@@ -289,6 +289,20 @@ TEST_F(CinematicModelTest, TheClothIgnoresJumpsOfMoreThanAFoot) {
     EXPECT_NEAR(distance(still->mClothSim->mSims[0].mPoint, jumped->mClothSim->mSims[0].mPoint), 0.0f, 1e-5f);
 }
 
+using CinematicModelDeathTest = CinematicModelTest;
+
+// The stop names the model's own source and line.
+TEST_F(CinematicModelDeathTest, AnUnknownClothFidelityStopsNamingItsSource) {
+    CCinematicSkeletonModel* m = make("Cloaked", CVector(0, 0, 0), [](CCinematicSkeletonModel& c) {
+        c.charInfoFilename = "npc";
+        c.charInfoVariantName = "cloaked";
+    });
+    ASSERT_NE(m, nullptr) << mError;
+    m->mClothFidelity = 4;
+    EXPECT_DEATH(m->processClothSim(1.0f / 30.0f),
+                 "Msg: CCharacter::processClothSim - Don't know how to handle cloth sim\nFile: csmodel\nLine: 416\n");
+}
+
 TEST_F(CinematicModelTest, TheClassAndItsNatives) {
     const char* keys[] = {"charInfoFilename", "modelInstance", "useCollision", "eventToRaiseAtSignal", "castShadows"};
     const CEntityClassType& type = CCinematicSkeletonModel::registryEntry;

@@ -671,8 +671,8 @@ void CGame::simEndFrame() {
 
 void CGame::processSound() {
     gSound->setListener(&gMainView->mPos, nullptr, &gMainView->mOrient, 0);
-    // The room that holds the listener gives the master reverb its kind; the set file gives a
-    // room no reverb kind of its own, so a room's is none. Outside every room it stays as it was.
+    // The room that holds the listener gives the master reverb its kind. The set file gives rooms
+    // no reverb kind, so every room's is none; outside every room the reverb stays as it was.
     if (gPortalSet->isLoaded() && gPortalSet->findRoomForPoint(gMainView->mPos) >= 0) {
         gSound->setMasterReverb(eReverbType_None);
     }

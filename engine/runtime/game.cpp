@@ -671,11 +671,10 @@ void CGame::simEndFrame() {
 
 void CGame::processSound() {
     gSound->setListener(&gMainView->mPos, nullptr, &gMainView->mOrient, 0);
-    if (gPortalSet->isLoaded()) {
-        // The master reverb would take this room's reverb kind, but the set file gives a room
-        // no reverb kind: the master reverb stays as the sound engine has it.
-        int room = gPortalSet->findRoomForPoint(CVector(0.0f, 0.0f, 0.0f));
-        (void)room;
+    // The room that holds the listener gives the master reverb its kind. The set file gives rooms
+    // no reverb kind, so every room's is none; outside every room the reverb stays as it was.
+    if (gPortalSet->isLoaded() && gPortalSet->findRoomForPoint(gMainView->mPos) >= 0) {
+        gSound->setMasterReverb(eReverbType_None);
     }
     gSound->process(mGameFrameTime);
 }

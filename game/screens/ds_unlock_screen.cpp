@@ -104,7 +104,8 @@ void VelbinDSUnlockScreen::update(float dt, bool) {
             mLinkState = eWaiting;
         } else if (mLinkState == eUnlocked) {
             playGlobalSound(VelbinGlobalAsset::Sound::BonusPoints);
-            debugPrintf("Return to Level Select!\n");
+            // No line feed: the next log line carries on from it.
+            debugPrintf("Return to Level Select!");
             if (mOwner) {
                 mOwner->gotoPrevScreen();
             }

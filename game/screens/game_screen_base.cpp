@@ -12,6 +12,7 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/os/revision.h"
+#include "engine/runtime/tools/editor_tools.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "game/core/level_table.h"
@@ -39,6 +40,9 @@ bool VelbinGameScreenBase::init(unsigned) {
         runLevelLoadStressStep();
     }
     debugPrintf("gameLoop() {\n");
+    char memoryInfo[256];
+    gEd->getMemUsageInfo(memoryInfo);
+    debugPrintf("%s\n", memoryInfo);
     gGame->resetCheats();
     String error;
     if (!gGame->gameLoopStart(false, error)) {

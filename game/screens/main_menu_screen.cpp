@@ -581,11 +581,9 @@ void VelbinMainMenuScreen::rightSoftButtonPressed(int controller) {
     case eMenuPlatformWhoIsPlaying: {
         const int players = gGame->getNumPlayers();
         const int mode = gGame->getGameMode();
-        if (mode == 0) {
-            if (players > 0) {
-                gotoPlatform(eMenuPlatformDifficulty);
-                break;
-            }
+        if (mode == 0 && players > 0) {
+            gotoPlatform(eMenuPlatformDifficulty);
+        } else if (mode == 0) {
             const int notch = platform.getSelectedNotch();
             const CGame::PlayerProfile& profile = gGame->getProfile(notch);
             VelbinGame* game = mainMenuGame();

@@ -184,14 +184,10 @@ int VelbinScreenMgr::getOverlayType() const {
 }
 
 bool VelbinScreenMgr::jumpToScreen(EVelbinScreenType type, unsigned param) {
-    // A type that is not on the stack would empty it and leave the next update without a top.
-    if (!screenIsOnStack(type)) {
-        debugPrintf("VelbinScreenMgr::jumpToScreen - %s is not on the stack.\n",
-                    getScreenTypeStr(type) ? getScreenTypeStr(type) : "that screen");
-        return false;
-    }
     rumbleRule();
-    top()->clearOverlays();
+    if (VelbinScreenContext* context = top()) {
+        context->clearOverlays();
+    }
     while (VelbinScreenContext* context = top()) {
         if (context->mType == type) {
             context->mParam = param;
@@ -204,6 +200,7 @@ bool VelbinScreenMgr::jumpToScreen(EVelbinScreenType type, unsigned param) {
         context->clear();
         --mNumContexts;
     }
+    // Callers ask screenIsOnStack first or know the type is there: a miss unwinds everything.
     return false;
 }
 

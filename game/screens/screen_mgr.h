@@ -58,8 +58,8 @@ class VelbinScreenMgr {
     bool gotoNewScreen(EVelbinScreenType type, unsigned param);
     bool gotoNewOverlay(EVelbinScreenType type, unsigned param);
     // Unwinds to the topmost context of the type and gives it the parameter (and, when its
-    // screen is up now, a new serial, so that it is built again). False, the stack untouched but
-    // for the top context's overlays, when no context has the type.
+    // screen is up now, a new serial, so that it is built again). False, with the stack emptied,
+    // when no context has the type.
     bool jumpToScreen(EVelbinScreenType type, unsigned param);
     // Refused (false, with a message) on the last context.
     bool gotoPrevScreen();

@@ -97,25 +97,14 @@ bool VelbinTowerResultsScreen::init(unsigned param) {
                           : timeBonus(mReadings->getParTime(first), mReadings->getActualPlayTime(first));
     const bool lost = param == kLost;
     mChosenAction = eActionNone;
+    // The boss layouts show, save and crown the same way whether the level was won or lost.
     switch (mReadings->getHUDType(first)) {
     case 1:
-    case 3: {
-        const bool boids = mReadings->getHUDType(first) == 3;
-        if (lost) {
-            // A lost level is neither recorded nor crowned, whatever the layout.
-            const int stat = boids ? eStatBoidsNetted : eStatShapesNetted;
-            int values[4];
-            for (int i = 0; i < n; ++i) {
-                values[i] = resultsStat(EVelbinStat(stat), players[i].controller);
-            }
-            addPictureRow(players, n);
-            addPlayerRow(boids ? 13 : 63, kPlainText, VelbinResultsPanel::eFormatCommas, n, values);
-            startPanel(false, kLost);
-        } else {
-            initAlternateResults(players, n, boids ? 13 : 63, boids ? eStatBoidsNetted : eStatShapesNetted);
-        }
+        initAlternateResults(players, n, 63, eStatShapesNetted);
         return true;
-    }
+    case 3:
+        initAlternateResults(players, n, 13, eStatBoidsNetted);
+        return true;
     case 2:
         initRavoDeviResults(players, n);
         return true;

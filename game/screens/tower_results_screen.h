@@ -3,7 +3,8 @@
 // bonus and score from the statistics, records and saves a won level in the players' profiles,
 // fills a results panel with a row per figure and a column per player, and offers three buttons:
 // the level select, the level again and the next level. The boss and special levels (the
-// tower's HUD types 1, 2 and 3) have row sets of their own.
+// tower's HUD types 1, 2 and 3) have row sets of their own, and record, save and crown the best
+// player whether the level was won or lost.
 #pragma once
 
 #include "game/screens/base_screen.h"

@@ -1,5 +1,5 @@
-// The game object: frame clock, light pool, simulation step, loading tick, start-up order and
-// the entry's handling of a failed start-up.
+// The game object: frame clock, light pool, simulation step, the sound step's reverb, loading
+// tick, start-up order and the entry's handling of a failed start-up.
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/script/kelvo.h"
@@ -17,6 +17,9 @@
 #include "engine/runtime/program_entry.h"
 #include "engine/runtime/time_factors.h"
 #include "engine/scene/dynamic_light.h"
+#include "engine/scene/game_view.h"
+#include "engine/sound/sound_engine.h"
+#include "engine/world/portal_set.h"
 #include "platform/os/os.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/game_fixture.h"
@@ -24,6 +27,7 @@
 #include "tests/support/start_up_disc.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/kelvo_asm.h"
+#include "tools/content/level_set_writer.h"
 
 #include <cmath>
 #include <cstdio>
@@ -414,6 +418,42 @@ TEST_F(GameTest, GameLoopStartNeedsAGameTypeActor) {
 
 TEST_F(GameTest, GameLoopWithoutTowersIsAFatalStop) {
     EXPECT_EXIT(gGame->gameLoop(), ::testing::ExitedWithCode(1), "Can't start game loop\\.  No towers in level\\.");
+}
+
+// The sound step takes the master reverb from the room that holds the listener, the main view,
+// and leaves it alone while the listener is in no room, wherever the world's origin lies.
+TEST_F(GameTest, TheListenersRoomGivesTheMasterReverb) {
+    CTempDisc disc;
+    disc.add("sets/rooms.bst", writeLevelSet(twoBoxRooms()));
+    disc.mount();
+    CStrList messages;
+    String error;
+    ASSERT_TRUE(gPortalSet->load("rooms", error, messages)) << static_cast<const char*>(error);
+    struct SBack {
+        CVector position = gMainView->mPos;
+        int32_t reverb = gSound->mReverbType;
+        ~SBack() {
+            gMainView->mPos = position;
+            gSound->mReverbType = reverb;
+            gPortalSet->unload();
+        }
+    } back;
+    ASSERT_EQ(gPortalSet->findRoomForPoint(CVector(0, 0, 0)), 0) << "the origin lies in the west room";
+    const struct {
+        const char* name;
+        CVector listener;
+        int reverb;
+    } cases[] = {
+        {"in the east room", CVector(15, 3, 5), eReverbType_None},
+        {"in no room", CVector(50, 50, 50), eReverbType_Lobby},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSound->mReverbType = eReverbType_Lobby;
+        gMainView->mPos = c.listener;
+        gGame->processSound();
+        EXPECT_EQ(gSound->mReverbType, c.reverb);
+    }
 }
 
 // The hook reports only whether 16 KB can still be had: fill MEM1 to below that and ask again.

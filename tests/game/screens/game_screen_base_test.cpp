@@ -9,6 +9,7 @@
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/game_screen_base.h"
+#include "platform/os/os.h"
 #include "platform/pad/input.h"
 #include "tests/game/screens/screen_test_screens.h"
 #include "tests/support/controls_fixture.h"
@@ -326,11 +327,19 @@ TEST_F(GameScreenBaseTest, BottomButtonsFitTheirLabelsAndStayHiddenWithoutOne) {
     EXPECT_FALSE(screen.mBand);
 }
 
-// No level is loaded: the game loop cannot start, and the game screen stops the program.
+// No level is loaded: the game loop cannot start, and the game screen stops the program, after
+// it has logged the loop's start and the memory line.
 TEST(GameScreenBaseDeathTest, AGameLoopThatCannotStartIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     VelbinGameScreenBase screen;
-    EXPECT_DEATH(screen.init(0), "Can't start game loop.  No towers in level.");
+    EXPECT_DEATH(
+        {
+            OSSetReportHook(reportToStandardError);
+            screen.init(0);
+        },
+        "gameLoop\\(\\) \\{\n"
+        "No memory debug info available for this compiler\\.\n"
+        ".*Can't start game loop\\.  No towers in level\\.");
 }
 
 } // namespace

@@ -481,16 +481,45 @@ TEST_F(MainMenuTest, OnlyTheReleaseMenuSetsTheViewToDraw) {
 }
 
 // The 0.8 build reports the players and the profiles after each press of the who-is-playing
-// platform's next button.
+// platform's next button, whichever way the press goes.
 TEST_F(MainMenuTest, TheEarlyNextButtonReportsThePlayers) {
-    gGame->setGameMode(2);
-    ASSERT_TRUE(open(0, eMenuPlatformWhoIsPlaying));
-    CReportCapture log;
-    mMenu->rightSoftButtonPressed(0); // too few players: nothing else happens
-    EXPECT_EQ(mMenu->getCurrentPlatform(), eMenuPlatformWhoIsPlaying);
-    const bool reported = log.text().find("Player 0: state") != std::string::npos &&
-                          log.text().find("Profile 7: icon") != std::string::npos;
-    EXPECT_EQ(reported, isEarlyRevision()) << log.text();
+    const struct {
+        const char* name;
+        int mode;
+        bool joined;
+        int frontIcon;
+        int platform; // where the press leads; -1: it pushes profile creation
+    } cases[] = {
+        {"party play, too few players", 2, false, 0, eMenuPlatformWhoIsPlaying},
+        {"one player who has joined", 0, true, 0, eMenuPlatformDifficulty},
+        {"one player, a profile in front", 0, false, 6, eMenuPlatformDifficulty},
+        {"one player, an empty slot in front", 0, false, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        gGame->clearCurrentPlayerInfo();
+        gGame->resetFirstPlayerController(-1);
+        gGame->setGameMode(c.mode);
+        if (c.joined) {
+            join(0, 0, 2, 5);
+        }
+        gGame->getProfile(5).mIcon = c.frontIcon;
+        ASSERT_TRUE(open(0, eMenuPlatformWhoIsPlaying));
+        mMenu->mPlatforms[1]->mNotches.setCurrentNotch(5);
+        const int before = mMgr->mNumContexts;
+        CReportCapture log;
+        mMenu->rightSoftButtonPressed(0);
+        if (c.platform < 0) {
+            EXPECT_EQ(pushed(), eScrProfileCreation);
+            EXPECT_EQ(mMgr->mNumContexts, before + 1);
+        } else {
+            EXPECT_EQ(mMenu->getCurrentPlatform(), c.platform);
+            EXPECT_EQ(mMgr->mNumContexts, before);
+        }
+        const bool reported = log.text().find("Player 0: state") != std::string::npos &&
+                              log.text().find("Profile 7: icon") != std::string::npos;
+        EXPECT_EQ(reported, isEarlyRevision()) << log.text();
+    }
 }
 
 } // namespace

@@ -218,36 +218,46 @@ TEST_F(ScreenMgrTest, AScreenWhoseInitPushesIsDroppedInTheSameUpdate) {
     EXPECT_TRUE(inOrder(mMgr->mLog, {"init 26 0", "kill 26", "delete 26", "init 27 9", "update 27"}));
 }
 
-TEST_F(ScreenMgrTest, JumpingRebuildsTheTargetAndRefusesATypeNotOnTheStack) {
+TEST_F(ScreenMgrTest, JumpingRebuildsTheTargetAndATypeNotOnTheStackEmptiesIt) {
     mMgr->gotoNewScreen(eScrEnvironmentSelect, 1);
     mMgr->gotoNewScreen(eScrGameLoading, 3);
     mMgr->update(kDt);
-    VelbinBaseScreen* first = mMgr->mCurScreen;
     mMgr->mLog.clear();
     // To the current screen's own type: built again with the new parameter.
     EXPECT_TRUE(mMgr->jumpToScreen(eScrGameLoading, 4));
     mMgr->update(kDt);
     EXPECT_TRUE(inOrder(mMgr->mLog, {"kill 2", "delete 2", "init 2 4"}));
     EXPECT_EQ(screen()->mParam, 4u);
-    (void)first;
-
-    // A type that is not on the stack: refused, nothing popped, the next update goes on as before.
-    mMgr->gotoNewOverlay(eScrPause, 0);
-    mMgr->update(kDt);
-    EXPECT_FALSE(mMgr->jumpToScreen(eScrCredits, 0));
-    EXPECT_EQ(mMgr->mNumContexts, 2);
-    EXPECT_EQ(mMgr->mContexts[1].mOverlayCount, 1);
-    mMgr->mLog.clear();
-    mMgr->update(kDt);
-    EXPECT_EQ(screen()->mType, eScrGameLoading);
-    EXPECT_TRUE(inOrder(mMgr->mLog, {"update 2 covered", "update 12"}));
 
     // To a lower context: the ones above go, the target is built with its new parameter.
+    mMgr->gotoNewScreen(eScrGameLoading, 3);
+    mMgr->gotoNewOverlay(eScrPause, 0);
+    mMgr->update(kDt);
     EXPECT_TRUE(mMgr->jumpToScreen(eScrEnvironmentSelect, 7));
     mMgr->update(kDt);
     EXPECT_EQ(mMgr->mNumContexts, 1);
     EXPECT_EQ(screen()->mType, eScrEnvironmentSelect);
     EXPECT_EQ(screen()->mParam, 7u);
+    EXPECT_EQ(mMgr->mCurOverlay, nullptr);
+
+    // A type that is not on the stack: every context and overlay goes. The objects stay, as no
+    // context replaces them: the screen is still updated, the overlay, with no entry, is not.
+    mMgr->gotoNewScreen(eScrGameLoading, 3);
+    mMgr->gotoNewOverlay(eScrPause, 0);
+    mMgr->update(kDt);
+    EXPECT_FALSE(mMgr->jumpToScreen(eScrCredits, 0));
+    EXPECT_TRUE(ScreenStackTypes(*mMgr).empty());
+    EXPECT_EQ(mMgr->mContexts[0].mType, eScrNull);
+    EXPECT_EQ(mMgr->mContexts[1].mOverlayCount, 0);
+    mMgr->mLog.clear();
+    mMgr->update(kDt);
+    EXPECT_EQ(mMgr->mLog, (Log{"update 2 covered"}));
+    EXPECT_EQ(mMgr->mSwitchError, nullptr);
+    // A screen pushed on the empty stack replaces both objects at the next update.
+    EXPECT_TRUE(mMgr->gotoNewScreen(eScrCredits, 5));
+    mMgr->update(kDt);
+    EXPECT_EQ(mMgr->mNumContexts, 1);
+    EXPECT_EQ(screen()->mType, eScrCredits);
     EXPECT_EQ(mMgr->mCurOverlay, nullptr);
 }
 

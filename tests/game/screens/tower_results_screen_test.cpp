@@ -2,15 +2,18 @@
 // and lost layouts with what each saves, the party crown, the boss layouts of HUD types 1, 2
 // and 3, the buttons it offers, and the action a button leads to once the panel has slid out;
 // the 0.8 build's bonus from the first player's clock, its plain rows and its next-level button.
+#include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "game/screens/game_screen_base.h"
 #include "game/screens/player_colours.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/tower_results_screen.h"
+#include "platform/nand/nand.h"
 #include "tests/game/screens/hud_widget_world.h"
 #include "tests/game/screens/results_fixture.h"
 #include "tests/game/screens/screen_test_screens.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -307,7 +310,7 @@ TEST_F(TowerResultsTest, TheRowColoursFollowTheRevision) {
     }
 }
 
-TEST_F(TowerResultsTest, BossLayoutsCrownTheBestAndALostOneSavesNothing) {
+TEST_F(TowerResultsTest, BossLayoutsSaveAndCrownTheBestWhetherWonOrLost) {
     // The first player is the last seated with a profile: controller 1 is column 0.
     seat(1, 1, 9, 1);
     ASSERT_EQ(gGame->getFirstPlayerController(), 1);
@@ -315,29 +318,44 @@ TEST_F(TowerResultsTest, BossLayoutsCrownTheBestAndALostOneSavesNothing) {
     mReadings.resultSeconds[0] = 90;
     gVelbinStats.setStat(eStatShapesNetted, 12, 0);
     gVelbinStats.setStat(eStatShapesNetted, 12, 1);
+    gVelbinStats.setStat(eStatBoidsNetted, 5, 0);
+    gVelbinStats.setStat(eStatBoidsNetted, 8, 1);
     const struct {
         int hudType;
         unsigned param;
         int label;
-        bool saved;
-    } cases[] = {{1, 0, 63, true}, {1, TowerResults::kLost, 63, false}, {3, TowerResults::kLost, 13, false}};
+        int values[2]; // by column
+        unsigned winner;
+    } cases[] = {
+        {1, 0, 63, {12, 12}, 1}, // equal values: the later player
+        {1, TowerResults::kLost, 63, {12, 12}, 1},
+        {3, 0, 13, {8, 5}, 0},
+        {3, TowerResults::kLost, 13, {8, 5}, 0},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.hudType * 10 + int(c.param & 1));
         for (int i = 0; i < CGame::kProfileCount; ++i) {
             gGame->getProfile(i).clear();
         }
+        std::remove(NANDHostPath(kSaveFileDataName));
         mReadings.hudType = c.hudType;
         auto s = open(c.param);
         EXPECT_EQ(labels(*s), (std::vector<int>{-1, c.label}));
-        EXPECT_EQ(s->mPanel.mWinner, c.saved ? 1u : ResultsPanel::kNoWinner) << "equal values: the later player";
-        EXPECT_EQ(gGame->getProfile(0).mLevelDone[0], c.saved ? 1 : 0);
-        if (c.saved) {
-            EXPECT_EQ(value(*s, 63, 1), 12);
-            EXPECT_EQ(gGame->getProfile(1).mLevelLow[0], 40);
-            EXPECT_EQ(gGame->getProfile(0).mLevelLow[0], 90) << "the longest time so far";
-        }
+        EXPECT_EQ(value(*s, c.label, 0), c.values[0]);
+        EXPECT_EQ(value(*s, c.label, 1), c.values[1]);
+        EXPECT_EQ(s->mPanel.mWinner, c.winner);
+        EXPECT_NE(s->mPanel.mSprite, nullptr) << "the intro";
+        // Column 0 is profile 1, column 1 profile 0; each keeps the longest time so far.
+        EXPECT_EQ(gGame->getProfile(1).mLevelDone[0], 1);
+        EXPECT_EQ(gGame->getProfile(1).mLevelHigh[0], unsigned(c.values[0]));
+        EXPECT_EQ(gGame->getProfile(1).mLevelLow[0], 40);
+        EXPECT_EQ(gGame->getProfile(0).mLevelHigh[0], unsigned(c.values[1]));
+        EXPECT_EQ(gGame->getProfile(0).mLevelLow[0], 90);
+        EXPECT_NE(readSaveMemoryFile(kSaveFileDataName), "") << "saved";
         show(*s);
-        EXPECT_EQ(s->mBottomButtons[2].mHidden, !c.saved);
+        EXPECT_FALSE(s->mBottomButtons[2].mHidden) << "the next level";
+        s->rightSoftButtonPressed(0);
+        EXPECT_EQ(s->mChosenAction, TowerResults::eActionNextLevel);
         mMgr.mCurOverlay = nullptr;
     }
 

@@ -1,8 +1,10 @@
-// A screen manager of a tower test's own, the game's while it lives: the screen and the overlay
-// it shows are the test's to set (mCurScreen, mCurOverlay) and are never deleted by it.
+// Screen managers of the tower tests' own, the game's while they live. CTowerTestScreens: the
+// screen and the overlay it shows are the test's to set (mCurScreen, mCurOverlay) and are never
+// deleted by it.
 #pragma once
 
 #include "game/screens/screen_mgr.h"
+#include "game/screens/tower_game_screen.h"
 
 #include <utility>
 #include <vector>
@@ -32,5 +34,38 @@ class CTowerTestScreens : public VelbinScreenMgr {
     CTowerTestScreens& operator=(const CTowerTestScreens&) = delete;
 
   private:
+    VelbinScreenMgr* mSaved;
+};
+
+// The screens as play builds them: the tower game screen at the bottom of the stack, and every
+// overlay the tower opens on it built and updated by the manager's own update. The test steps
+// the world itself, so the game screen stands in quietly: it neither starts the game loop nor
+// runs its frames.
+class CTowerPlayScreens : public VelbinScreenMgr {
+  public:
+    CTowerPlayScreens() : mSaved(gVelbinScreenMgr) {
+        gVelbinScreenMgr = this;
+        gotoNewScreen(eScrTowerGame, 0);
+    }
+    ~CTowerPlayScreens() override {
+        kill();
+        gVelbinScreenMgr = mSaved;
+    }
+    CTowerPlayScreens(const CTowerPlayScreens&) = delete;
+    CTowerPlayScreens& operator=(const CTowerPlayScreens&) = delete;
+
+  protected:
+    VelbinBaseScreen* createScreen(EVelbinScreenType type) override {
+        return type == eScrTowerGame ? new CQuietGameScreen : VelbinScreenMgr::createScreen(type);
+    }
+
+  private:
+    class CQuietGameScreen : public VelbinTowerGameScreen {
+      public:
+        bool init(unsigned) override { return true; }
+        bool kill() override { return true; }
+        void update(float, bool) override {}
+    };
+
     VelbinScreenMgr* mSaved;
 };

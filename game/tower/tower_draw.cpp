@@ -336,8 +336,7 @@ const VelbinPlatform* VelbinTower::coopBarPlatform() const {
     const int mode = gGame->getGameMode();
     // The results are an overlay over the tower game screen, as the tower opens them.
     const bool results = gVelbinScreenMgr && gVelbinScreenMgr->getOverlayType() == eScrTowerResults;
-    if ((mode != 1 && mode != 2) || results ||
-        (mAlternateHUDType != 0 && mAlternateHUDType != 4)) {
+    if ((mode != 1 && mode != 2) || results || (mAlternateHUDType != 0 && mAlternateHUDType != 4)) {
         return nullptr;
     }
     return getPlatform(mVisiblePlatformIdx);

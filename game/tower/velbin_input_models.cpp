@@ -377,9 +377,9 @@ void VelbinInputModels::dumpShapes() {
     if (gFlarion) {
         CMatrix view;
         CMini3D::getViewOrientation(&view);
-        withSortBias(gFlarion->startEffect(towerEffect(TowerGameTypeAsset::Effect::UINetPour), pos, view,
-                                           pourScale(shapes)),
-                     thePourEffectSortBias);
+        withSortBias(
+            gFlarion->startEffect(towerEffect(TowerGameTypeAsset::Effect::UINetPour), pos, view, pourScale(shapes)),
+            thePourEffectSortBias);
     }
     gVelbinStats.incStat(eStatShapesDumpedFromNet, int(0.5f * float(shapes)), -1);
     gVelbinStats.clearStat(eStatShapesInNet, -1);

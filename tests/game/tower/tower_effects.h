@@ -34,16 +34,3 @@ inline CEffectInstance* towerNewestEffect(const char* name) {
     }
     return nullptr;
 }
-
-// How many running instances there are of that effect.
-inline int towerRunningEffects(const char* name) {
-    int count = 0;
-    for (CEffectInstance* i = effectInstances.getFirst(); i; i = effectInstances.getNext(i)) {
-        char base[kPathBufferSize];
-        count += i->mEffect && flarionBaseName(name, base) &&
-                         strcasecmp(static_cast<const char*>(i->mEffect->mEffectName), base) == 0
-                     ? 1
-                     : 0;
-    }
-    return count;
-}

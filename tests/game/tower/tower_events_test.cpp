@@ -182,14 +182,9 @@ TEST_F(TowerEventsTest, ALandingStartsThePlatformHitEffectAtItsSlot) {
         EXPECT_NEAR((effect->mPosition - p->getCurPlatformSlotPos(PlatformSlot(c.slot))).length(), 0.0f, 1e-4f)
             << c.what;
         const CMatrix turned = GenMatrix(p->orient);
-        EXPECT_NEAR((effect->mOrientation.xformB2I(kUnitVectorY) - turned.xformB2I(kUnitVectorY)).length(), 0.0f,
-                    1e-5f)
-            << c.what;
-        EXPECT_NEAR((effect->mOrientation.xformB2I(CVector(0.0f, 0.0f, 1.0f)) -
-                     turned.xformB2I(CVector(0.0f, 0.0f, 1.0f)))
-                        .length(),
-                    0.0f, 1e-5f)
-            << c.what;
+        for (const CVector& axis : {kUnitVectorY, CVector(0.0f, 0.0f, 1.0f)}) {
+            EXPECT_NEAR((effect->mOrientation.xformB2I(axis) - turned.xformB2I(axis)).length(), 0.0f, 1e-5f) << c.what;
+        }
     }
 }
 

@@ -177,12 +177,7 @@ TEST_F(HammerBlockerTest, AHammerOnTheAxisStopsDead) {
 TEST_F(HammerBlockerTest, ItsOneNodeSetsTheDrawingColourFromTheConstantColour) {
     VelbinHammerBlocker* b = blockerLevel({});
     ASSERT_NE(b, nullptr);
-    auto list = std::make_unique<CDisplayList>();
-    CBoundingBox3D all;
-    all.min = CVector(-1000.0f, -1000.0f, -1000.0f);
-    all.max = CVector(1000.0f, 1000.0f, 1000.0f);
-    list->masterClipVolume.setToBox(all);
-    list->visibleVolume.setToBox(all);
+    auto list = displayListSeeing(CVector(-1000.0f, -1000.0f, -1000.0f), CVector(1000.0f, 1000.0f, 1000.0f));
     const CBoundingBox3D ownBox = b->getBoundingBox();
     b->addToDisplayList(*list);
     ASSERT_EQ(list->numNodes, 1);

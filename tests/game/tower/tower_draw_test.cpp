@@ -225,12 +225,7 @@ TEST_F(TowerDrawTest, HammersInFlightAreOnTheDisplayListSpinningAboutTheirOwnAxi
         h.mOrientation = orientation;
         h.mSpin = spin;
     }
-    auto list = std::make_unique<CDisplayList>();
-    CBoundingBox3D all;
-    all.min = CVector(-1000.0f, -1000.0f, -1000.0f);
-    all.max = CVector(1000.0f, 1000.0f, 1000.0f);
-    list->masterClipVolume.setToBox(all);
-    list->visibleVolume.setToBox(all);
+    auto list = displayListSeeing(CVector(-1000.0f, -1000.0f, -1000.0f), CVector(1000.0f, 1000.0f, 1000.0f));
     mTower->addToDisplayList(*list);
     EXPECT_EQ(list->instanceDepth, 0);
 

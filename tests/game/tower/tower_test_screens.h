@@ -41,18 +41,11 @@ class CTowerTestScreens : public VelbinScreenMgr {
 // overlay the tower opens on it built and updated by the manager's own update. The test steps
 // the world itself, so the game screen stands in quietly: it neither starts the game loop nor
 // runs its frames.
-class CTowerPlayScreens : public VelbinScreenMgr {
+class CTowerPlayScreens : public CTowerTestScreens {
   public:
-    CTowerPlayScreens() : mSaved(gVelbinScreenMgr) {
-        gVelbinScreenMgr = this;
-        gotoNewScreen(eScrTowerGame, 0);
-    }
-    ~CTowerPlayScreens() override {
-        kill();
-        gVelbinScreenMgr = mSaved;
-    }
-    CTowerPlayScreens(const CTowerPlayScreens&) = delete;
-    CTowerPlayScreens& operator=(const CTowerPlayScreens&) = delete;
+    CTowerPlayScreens() { gotoNewScreen(eScrTowerGame, 0); }
+    // What it built goes before the base lets go of its pointers.
+    ~CTowerPlayScreens() override { kill(); }
 
   protected:
     VelbinBaseScreen* createScreen(EVelbinScreenType type) override {
@@ -66,6 +59,4 @@ class CTowerPlayScreens : public VelbinScreenMgr {
         bool kill() override { return true; }
         void update(float, bool) override {}
     };
-
-    VelbinScreenMgr* mSaved;
 };

@@ -468,6 +468,27 @@ TEST_F(TowerStatesTest, TheBonusStageWaitsForTheHudsDisplayToEndThenShowsItsIntr
     EXPECT_TRUE(hud->mBonusStageHUD.isBusy()) << "the introduction plays";
 }
 
+// The HUD's alpha is that of the HUD the count-in opened; under the results a loss opens there is
+// none to set, and the answer is 0.
+TEST_F(TowerStatesTest, TheHudsAlphaIsTheOneOfTheHudTheCountInOpened) {
+    playTypes({kChuteSt, kStdSt, kTermSt});
+    mScreens.reset();
+    CTowerPlayScreens screens;
+    VelbinTowerHudScreen* hud = openHudAsInPlay(screens);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(mTower->getHUDAlpha(), 1.0f);
+    mTower->setHUDAlpha(0.25f);
+    EXPECT_EQ(hud->mHUDAlpha, 0.25f);
+    EXPECT_EQ(mTower->getHUDAlpha(), 0.25f);
+    mTower->mCollapseOnLoss = false;
+    enter(VelbinTower::ePostGameLostWaitForCollapse);
+    run(1, 0.0f);
+    screens.update(0.0f);
+    ASSERT_EQ(screens.getOverlayType(), eScrTowerResults);
+    mTower->setHUDAlpha(0.75f);
+    EXPECT_EQ(mTower->getHUDAlpha(), 0.0f);
+}
+
 // The debug flags' win and loss: the release's tower ignores their events, the early build's
 // pauses once more, opens the results (0 won, -1 lost) and goes straight to the idle state.
 TEST_F(TowerStatesTest, TheDebugWinAndLossEndTheLevelAtOnceInTheEarlyBuild) {

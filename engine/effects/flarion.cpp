@@ -315,6 +315,12 @@ int CFlarion::startEffect(const char* name, const CVector& position, const CMatr
     return handle;
 }
 
+int CFlarion::startEffect(const char* name, const CVector& position, const CMatrix& orientation, float duration) {
+    const int handle = startEffect(name, position, orientation);
+    setEffectDuration(handle, duration);
+    return handle;
+}
+
 int CFlarion::startEffectForEver(const char* name, const CVector& position, const CEulerAngles& angles) {
     return startEffect(name, position, angles, 0.0f);
 }

@@ -71,6 +71,7 @@ class CFlarion {
     int startEffect(const char* name, const CVector& position, const CEulerAngles& angles);
     int startEffect(const char* name, const CVector& position, const CEulerAngles& angles, float duration);
     int startEffect(const char* name, const CVector& position, const CMatrix& orientation);
+    int startEffect(const char* name, const CVector& position, const CMatrix& orientation, float duration);
     int startEffectForEver(const char* name, const CVector& position, const CEulerAngles& angles);
 
     bool killEffect(int handle);    // destroyed at once

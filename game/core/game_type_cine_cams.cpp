@@ -1,4 +1,5 @@
-// The game types' scripted camera moves (see velbin_game_type.h).
+// The game types' scripted camera moves and what rides with their view (see velbin_game_type.h).
+#include "engine/math/matrix.h"
 #include "engine/runtime/game.h"
 #include "engine/scene/game_view.h"
 #include "game/actors/cine_cam.h"
@@ -18,6 +19,14 @@ VelbinCineCam* asCineCam(CActor* actor) {
 CGameView* VelbinGameType::getCurrentViewForCineCams() const {
     const bool secondRacer = gGame->getGameMode() == kRaceGameMode && std::strncmp(name, "MP", 2) == 0;
     return gGameViewList[secondRacer ? 1 : 0];
+}
+
+void VelbinGameType::placeAtCurrentView(CActor* actor) const {
+    const CGameView* view = getCurrentViewForCineCams();
+    if (actor && view) {
+        const CMatrix orientation = GenMatrix(view->mOrient);
+        actor->setPos(&view->mPos, &orientation);
+    }
 }
 
 void VelbinGameType::jumpToCineCam(CActor* newCam) {

@@ -5,7 +5,8 @@ VelbinNettableObjectsPool gNettableObjectPool;
 
 int VelbinNettableObjectsPool::Add(const CVector& position, float radius, ENettableObjectTypes type,
                                    const Options& options) {
-    if (mObjects.mCount >= kMaxObjects) {
+    // Full only once it holds more than kMaxObjects: ids run 0 to kMaxObjects.
+    if (mObjects.mCount > kMaxObjects) {
         return -1;
     }
     NettableObject& object = mObjects.add();

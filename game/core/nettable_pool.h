@@ -42,8 +42,8 @@ class VelbinNettableObjectsPool {
         bool mPlayEffect = true;
     };
 
-    // The object's id for this frame (0 to 999); -1, storing nothing, when the pool is full, so
-    // no catch can ever name a refused object.
+    // The object's id for this frame (0 to kMaxObjects); -1, storing nothing, once the pool holds
+    // more than kMaxObjects, so no catch can ever name a refused object.
     int Add(const CVector& position, float radius, ENettableObjectTypes type, const Options& options);
     // Whether an object of the type is registered this frame.
     bool isObjectTypeInPool(ENettableObjectTypes type) const;

@@ -35,6 +35,9 @@ class VelbinGameType : public VelbinActor {
     // The game view whose camera the cine-camera moves start from: view 1 for the second
     // player's game type of a two-tower race (its name begins with "MP"), else view 0.
     CGameView* getCurrentViewForCineCams() const;
+    // Puts an actor (a level's camera-attached emitter) at that view's eye, turned as the view;
+    // nothing without the actor or the view.
+    void placeAtCurrentView(CActor* actor) const;
     // The scripted camera moves every game type offers its level script: cut or blend to a
     // cine camera (an actor that is none is ignored), blend the recording camera to a pose,
     // and hand the view back to gameplay through the view's cine camera.

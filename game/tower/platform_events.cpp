@@ -48,8 +48,8 @@ void VelbinPlatform::doEvent(const VelbinEvent& ev) {
     if (ev.type == eVelbinEventShake) {
         // The early build drills to every gesture, paused or not, whoever made it.
         const bool early = isEarlyRevision();
-        if ((early || !mOwnerTower->isGameplayPaused()) && mType == eDrillable && mOwnerTower->curPlatform() == this &&
-            (early || ev.player == player())) {
+        if ((early || !mOwnerTower->isGameScreenPaused()) && mType == eDrillable &&
+            mOwnerTower->curPlatform() == this && (early || ev.player == player())) {
             VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::Drill02);
         }
         return;

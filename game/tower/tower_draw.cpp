@@ -1,5 +1,5 @@
-// What the tower draws for the whole tower: the stacks, the butterflies, the slot and platform
-// selection rings, the shape paths, the attack character, and the 2D parts of the level view
+// What the tower draws for the whole tower: the stacks, the butterflies, the thrown hammers, the
+// slot and platform selection rings, the shape paths, the attack character, and the 2D parts of the level view
 // drawn after the scene (see velbin_tower.h).
 //
 // The rings' and paths' display-list nodes carry small plain snapshots of what their callbacks
@@ -46,6 +46,7 @@ constexpr unsigned kDrawTitleColour = 0xFFFE8828u;
 constexpr unsigned kDrawTitleShadow = 0xFF751729u;
 constexpr float kDrawTitleScale = 6.0f;
 constexpr int kDrawTitleOutline = 2;
+constexpr float kDrawHammerSortBias = 1000.0f; // added to a flying hammer's sort distance
 
 CMatrix drawMatrix(const CQuat& q) {
     CMatrix m;
@@ -142,6 +143,8 @@ void VelbinTower::addToDisplayList(CDisplayList& list) {
         list.instanceRestore();
     }
 
+    addThrownHammersToDisplayList(list);
+
     if (!mSuppressSlotRings) {
         for (const VelbinSSR& ring : mSSRs) {
             list.addNode(GetGiantBox(), RenderSlotSelectionRing, kDrawNodeFlags, int(sizeof(VelbinSSR::SDrawValues)),
@@ -172,6 +175,24 @@ void VelbinTower::addToDisplayList(CDisplayList& list) {
         matrixConcatonate(&orient, view, GenMatrix(angles));
         list.instance(mViewPos + view.xformB2I(mAttackCharacter.mCurOffset), orient);
         mAttackCharacter.mModel.addToDisplayList(list, creatureOptions);
+        list.instanceRestore();
+    }
+}
+
+void VelbinTower::addThrownHammersToDisplayList(CDisplayList& list) const {
+    const CModel* hammer = VelbinEnvironmentAssets::get(EnvironmentAsset::Model::HammerG);
+    if (!hammer) {
+        return;
+    }
+    SModelRenderOptions options;
+    options.setDefaults();
+    for (int i = 0; i < mThrownHammers.mCount; ++i) {
+        const ThrowingHammer& h = mThrownHammers[i];
+        // The spin turns about the hammer's own X axis, so it comes before the orientation.
+        list.instance(h.mPos, drawMatrix(h.mSpin * h.mOrientation));
+        if (CDisplayListNode* node = hammer->addToDisplayList(list, nullptr, options)) {
+            node->sortBias = kDrawHammerSortBias;
+        }
         list.instanceRestore();
     }
 }
@@ -313,9 +334,9 @@ void VelbinTower::renderStartupTitle() {
 
 const VelbinPlatform* VelbinTower::coopBarPlatform() const {
     const int mode = gGame->getGameMode();
-    const VelbinBaseScreen* screen = gVelbinScreenMgr ? gVelbinScreenMgr->getCurrentScreen() : nullptr;
-    if ((mode != 1 && mode != 2) || (screen && screen->getType() == eScrTowerResults) ||
-        (mAlternateHUDType != 0 && mAlternateHUDType != 4)) {
+    // The results are an overlay over the tower game screen, as the tower opens them.
+    const bool results = gVelbinScreenMgr && gVelbinScreenMgr->getOverlayType() == eScrTowerResults;
+    if ((mode != 1 && mode != 2) || results || (mAlternateHUDType != 0 && mAlternateHUDType != 4)) {
         return nullptr;
     }
     return getPlatform(mVisiblePlatformIdx);

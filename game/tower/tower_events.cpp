@@ -3,6 +3,7 @@
 // requests, the butterflies' orders, creatures, hammer throws, the race attack, and the ends of
 // the level. Events raised here are delivered whole, this tower included, before the handler
 // goes on.
+#include "engine/effects/flarion.h"
 #include "engine/math/random.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
@@ -355,6 +356,11 @@ void VelbinTower::stackLanded(const VelbinEvent& ev) {
     const int me = getLocalPlayerIndex();
     const VelbinStack& st = mStackMgr.stack(ev.p0);
     VelbinPlatform* platform = getPlatform(st.mPlatform);
+    if (platform && gFlarion) {
+        // A landed stack's radial field holds its platform slot.
+        gFlarion->startEffect(VelbinEnvironmentAssets::getEffectName(EnvironmentAsset::Effect::PlatformHit),
+                              platform->getCurPlatformSlotPos(PlatformSlot(st.mRadialPos)), platform->orient);
+    }
     if (isInBonusLevelState()) {
         VelbinPlatform* last = getPlatform(mNumPlatforms - 1);
         if (platform && platform == last) {

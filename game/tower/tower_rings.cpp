@@ -47,7 +47,9 @@ void VelbinTower::updateSlotSelectionRings(float dt) {
     using VelbinTowerMath::LerpTo;
     VelbinPlatform* P = getPlatform(mVisiblePlatformIdx);
     const bool rising = goingUp();
-    const VelbinPlatform* Q = getPlatform(rising ? mVisiblePlatformIdx + 1 : mVisiblePlatformIdx - 1);
+    // The columns the rings mark: the platform below's while rising (the butterflies lift its
+    // stacks), else the columns falling onto P itself.
+    const VelbinPlatform* columns = rising ? getPlatform(mVisiblePlatformIdx + 1) : P;
     const CVector up = P ? ringsRotated(P->getCurBaseOrientation(), kUnitVectorY) : kUnitVectorY;
     const bool springboard = P && P->isSpringboardTriggered();
 
@@ -73,7 +75,7 @@ void VelbinTower::updateSlotSelectionRings(float dt) {
         }
         if (!springboard) {
             ring.mActive = true;
-            ring.mRadialPos = Q ? Q->findNthActiveSlot(n) : kRingsNone;
+            ring.mRadialPos = columns ? columns->findNthActiveSlot(n) : kRingsNone;
         }
         if (ring.mRadialPos == kRingsNone || ringsHidden(mState)) {
             ring.mActive = false;

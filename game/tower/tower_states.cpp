@@ -52,15 +52,6 @@ const char* const kStateNames[] = {
     "eBonusResults",
 };
 
-// The bonus-stage panel of the tower HUD when that HUD is the current screen.
-VelbinBonusStageHUD* currentBonusHUD() {
-    VelbinBaseScreen* screen = gVelbinScreenMgr ? gVelbinScreenMgr->getCurrentScreen() : nullptr;
-    if (!screen || screen->getType() != eScrTowerHUD) {
-        return nullptr;
-    }
-    return &static_cast<VelbinTowerHudScreen*>(screen)->mBonusStageHUD;
-}
-
 void openOverlay(EVelbinScreenType type, int param) {
     if (gVelbinScreenMgr) {
         gVelbinScreenMgr->gotoNewOverlay(type, unsigned(param));
@@ -240,8 +231,9 @@ void VelbinTower::updateState(float dt) {
         if (mStackMgr.areAnyStacksSinking()) {
             break;
         }
-        const VelbinBonusStageHUD* hud = currentBonusHUD();
-        if (hud && hud->isBusy()) {
+        // The HUD is the overlay the count-in opened.
+        const VelbinTowerHudScreen* hud = towerHudOverlay();
+        if (hud && hud->mBonusStageHUD.isBusy()) {
             break;
         }
         setState(eBonusIntro);
@@ -269,8 +261,8 @@ void VelbinTower::updateState(float dt) {
             const float ratio = caught + lost > 0 ? float(caught) / float(caught + lost) : 0.0f;
             debugPrintf("Less Cool Bonus Results!\n");
             debugPrintf("Catches = %i, Lost = %i\n", caught, lost);
-            if (VelbinBonusStageHUD* hud = currentBonusHUD()) {
-                hud->triggerBonusResults(ratio);
+            if (VelbinTowerHudScreen* hud = towerHudOverlay()) {
+                hud->mBonusStageHUD.triggerBonusResults(ratio);
             }
         }
         if (mStateTimer > kBonusResultsTime) {
@@ -363,8 +355,8 @@ void VelbinTower::updateBonusIntro(bool entered) {
             st.mHeight =
                 -(0.1f + GetShapeHeight(Velbin::EShape(st.mShape), Velbin::EShapeSet(st.mShapeSet)) * float(size));
         }
-        if (VelbinBonusStageHUD* hud = currentBonusHUD()) {
-            hud->triggerBonusIntro();
+        if (VelbinTowerHudScreen* hud = towerHudOverlay()) {
+            hud->mBonusStageHUD.triggerBonusIntro();
         }
     }
     if (mStateTimer > kBonusIntroTime) {

@@ -1,6 +1,6 @@
 // The tower's frame update (see velbin_tower.h): every sub-system of the tower game in a fixed
 // order, the play clock with its script events, the camera rail's ease, the shape-path marker,
-// the meters that end a game, and the scripted ending.
+// the meters that end a game, the emitter that rides with the camera, and the scripted ending.
 #include "engine/runtime/game.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_game.h"
@@ -125,6 +125,7 @@ void VelbinTower::update(float dt) {
         updateMeters(dt);
     }
     updateInputModelCollision(dt);
+    placeAtCurrentView(mPlayerCameraEffect.get());
     mNetWaitTime += dt;
     mPointerClaimed = false;
     updateAlternateResult(dt);

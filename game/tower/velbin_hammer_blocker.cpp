@@ -3,6 +3,7 @@
 
 #include "engine/math/bbox.h"
 #include "engine/math/matrix.h"
+#include "engine/render/mini3d.h"
 #include "game/core/spline_segment.h"
 #include "game/tower/velbin_tower.h"
 
@@ -132,4 +133,9 @@ void VelbinHammerBlocker::addToDisplayList(CDisplayList& list) {
     setBoundingBox(GetGiantBox());
     addBasicCallbackToDisplayList(list, kHammerBlockerDrawPass, 0, nullptr, true);
     setBoundingBox(ownBox);
+}
+
+void VelbinHammerBlocker::basicDisplayListCallback(SDisplayListCallbackInfo*, void*) {
+    // Invisible: its node only sets the drawing colour from the constant colour.
+    CMini3D::setARGB(CMini3D::constantColorARGB);
 }

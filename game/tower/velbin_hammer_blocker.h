@@ -21,6 +21,8 @@ class VelbinHammerBlocker : public VelbinActor {
     // Every hammer of the tower against the capsule, while enabled.
     void process(float dt) override;
     void addToDisplayList(CDisplayList& list) override;
+    // Sets the drawing colour to the constant colour and draws nothing.
+    void basicDisplayListCallback(SDisplayListCallbackInfo* info, void* data) override;
 
     // A sphere against the capsule (its axis the actor's local y, ends at +-mMedialAxisRadius):
     // true when it touches from outside (or, in inside mode, reaches the wall from within); then

@@ -9,6 +9,7 @@
 #include "engine/render/render_context.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game.h"
+#include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "game/core/asset_names.h"
 #include "game/core/draw_2d.h"
@@ -38,8 +39,24 @@ constexpr float kDumpLeft = 0.0f, kDumpTop = 85.0f, kDumpRight = 81.0f, kDumpBot
 constexpr int kTowerResultsScreen = 13;
 constexpr int kRaceResultsScreen = 23;
 
+// Added to the sort distances of the net's effects' display-list nodes.
+const float theNetEffectSortBias = 1000.0f;
+const float thePourEffectSortBias = 99999.0f;
+
 const char* towerEffect(TowerGameTypeAsset::Effect::EName effect) {
     return TowerGameTypeAsset::Effect::GetFileName(effect);
+}
+
+void netEffectSortBias(CDisplayList&, CDisplayListNode* node, void* data) {
+    if (node && data) {
+        node->sortBias = *static_cast<const float*>(data);
+    }
+}
+
+// The effect's nodes take the bias from now on; a handle of 0 takes nothing.
+int withSortBias(int handle, const float& bias) {
+    gFlarion->setEffectSetupDisplayListChainDataCallback(handle, netEffectSortBias, const_cast<float*>(&bias));
+    return handle;
 }
 
 // The world rotation that takes unit vector a onto unit vector b.
@@ -217,7 +234,8 @@ void VelbinInputModels::updateGlow() {
         return;
     }
     if (mEffect == 0) {
-        mEffect = gFlarion->startEffect(towerEffect(TowerGameTypeAsset::Effect::UINet), pos, mOrient);
+        mEffect = withSortBias(gFlarion->startEffect(towerEffect(TowerGameTypeAsset::Effect::UINet), pos, mOrient),
+                               theNetEffectSortBias);
         return;
     }
     const bool handShown = gVelbinInput->showOpenHandCursorPrevFrameIsSet(mPlayer);
@@ -316,7 +334,9 @@ void VelbinInputModels::catchObjects(const CVector& e) {
             gVelbinStats.incStat(eStatShapesInNet, 1, mPlayer);
             gVelbinStats.setStat(eStatLastCaughtShapeKindThisFrame, int(object.mShape) + 1, mPlayer);
             if (object.mPlayEffect && gFlarion) {
-                const int h = gFlarion->startEffect(towerEffect(TowerGameTypeAsset::Effect::ShapeNetted), pos, mOrient);
+                const int h = withSortBias(
+                    gFlarion->startEffect(towerEffect(TowerGameTypeAsset::Effect::ShapeNetted), pos, mOrient),
+                    theNetEffectSortBias);
                 gFlarion->setEffectCodeInput(h, "colorFromCode", Velbin::GetShapeColor(object.mShape));
             }
             break;
@@ -329,7 +349,9 @@ void VelbinInputModels::catchObjects(const CVector& e) {
             if (mNetTimer >= kOtherEffectGap) {
                 mNetTimer = 0.0f;
                 if (object.mPlayEffect && gFlarion) {
-                    gFlarion->startEffect(towerEffect(TowerGameTypeAsset::Effect::ShapeNetted), pos, mOrient);
+                    withSortBias(
+                        gFlarion->startEffect(towerEffect(TowerGameTypeAsset::Effect::ShapeNetted), pos, mOrient),
+                        theNetEffectSortBias);
                 }
             }
             break;
@@ -353,10 +375,11 @@ void VelbinInputModels::dumpShapes() {
     }
     playNetAnimation("UINetNewDumpShapes");
     if (gFlarion) {
-        // The engine's effects take no scale yet: pourScale gives the one the pour asks for.
         CMatrix view;
         CMini3D::getViewOrientation(&view);
-        gFlarion->startEffect(towerEffect(TowerGameTypeAsset::Effect::UINetPour), pos, view);
+        withSortBias(
+            gFlarion->startEffect(towerEffect(TowerGameTypeAsset::Effect::UINetPour), pos, view, pourScale(shapes)),
+            thePourEffectSortBias);
     }
     gVelbinStats.incStat(eStatShapesDumpedFromNet, int(0.5f * float(shapes)), -1);
     gVelbinStats.clearStat(eStatShapesInNet, -1);

@@ -167,6 +167,8 @@ bool VelbinPlatform::setup(String& error, CStrList& warnings) {
         return false;
     }
     actorFlags = 9;
+    // Nothing rests on a platform, as on the other game actors.
+    restOnActorValid = false;
     if (!mLandedEvent.setup(error) || !mShapePathTriggerEvent.setup(error)) {
         return false;
     }

@@ -539,6 +539,9 @@ class VelbinTower : public VelbinGameType {
     // The stacks, the butterflies, the thrown hammers, the slot rings, the platform ring and the
     // shape paths, then the input's nodes and the attack character. Nothing in screen-saver mode.
     void addToDisplayList(CDisplayList& list) override;
+    // Every hammer in flight: the environment's hammer model at its place, turned by its spin and
+    // orientation, each node with the hammers' sort bias.
+    void addThrownHammersToDisplayList(CDisplayList& list) const;
     // The tower's own node draws nothing.
     void basicDisplayListCallback(SDisplayListCallbackInfo* info, void* data) override;
     // The shooter prompt's pad image now (tower image 32 or 33 with the blink), -1 for none.

@@ -411,6 +411,12 @@ TEST_F(FlarionTest, TheStartFormsPlaceTurnAndTimeTheInstance) {
     EXPECT_EQ(i->mOrientation, kMatrixIdentity);
     i = gFlarion->getEffectInstanceFromHandle(gFlarion->startEffect("plain", at, turned));
     EXPECT_EQ(i->mOrientation, turned);
+    i = gFlarion->getEffectInstanceFromHandle(gFlarion->startEffect("plain", at, turned, 0.4f));
+    ASSERT_NE(i, nullptr);
+    EXPECT_EQ(i->mPosition, at);
+    EXPECT_EQ(i->mOrientation, turned);
+    EXPECT_EQ(i->mDuration, 0.4f);
+    EXPECT_EQ(gFlarion->startEffect("absent", at, turned, 1.0f), 0);
     i = gFlarion->getEffectInstanceFromHandle(gFlarion->startEffectForEver("plain", at, angles));
     EXPECT_EQ(i->mDuration, 0.0f);
     EXPECT_EQ(gFlarion->startEffect("absent", at, angles, 1.0f), 0) << "0 names no instance";

@@ -436,12 +436,15 @@ TEST_F(NettablePoolTest, IdsCountFromZeroAndAFullPoolRefusesWithMinusOne) {
     EXPECT_TRUE(gNettableObjectPool.isObjectTypeInPool(eNettableShape));
     EXPECT_FALSE(gNettableObjectPool.isObjectTypeInPool(eNettablePenalty));
 
-    for (int i = 1; i < VelbinNettableObjectsPool::kMaxObjects; ++i) {
+    for (int i = 1; i < 1000; ++i) {
         ASSERT_EQ(gNettableObjectPool.Add(CVector(0.0f, 0.0f, 0.0f), 1.0f, eNettableOther, options), i);
     }
-    EXPECT_EQ(gNettableObjectPool.count(), 1000);
+    // Full only once it holds more than 1000: the 1001st object is stored under id 1000.
+    EXPECT_EQ(gNettableObjectPool.Add(CVector(0.0f, 0.0f, 0.0f), 1.0f, eNettableOther, options), 1000);
+    EXPECT_EQ(gNettableObjectPool.count(), 1001);
+    EXPECT_EQ(gNettableObjectPool[1000].mId, 1000);
     EXPECT_EQ(gNettableObjectPool.Add(CVector(0.0f, 0.0f, 0.0f), 1.0f, eNettablePenalty, options), -1);
-    EXPECT_EQ(gNettableObjectPool.count(), 1000) << "a refused object is not stored";
+    EXPECT_EQ(gNettableObjectPool.count(), 1001) << "a refused object is not stored";
     EXPECT_FALSE(gNettableObjectPool.isObjectTypeInPool(eNettablePenalty));
 
     gNettableObjectPool.clear();

@@ -1,7 +1,10 @@
 // The hammer blocker: the capsule test (side, end caps, a sphere, the axis itself, inside mode, a
 // turned blocker) and what it does to the tower's hammers: put back on the surface and bounced
 // along the normal, or broken; nothing while disabled.
+#include "engine/math/bbox.h"
 #include "engine/math/matrix.h"
+#include "engine/render/mini3d.h"
+#include "engine/scene/display_list.h"
 #include "game/tower/tower_classes.h"
 #include "game/tower/velbin_hammer_blocker.h"
 #include "game/tower/velbin_tower.h"
@@ -168,6 +171,33 @@ TEST_F(HammerBlockerTest, AHammerOnTheAxisStopsDead) {
     hbExpectNear(h.mPos, b->pos + CVector(0.0f, 0.4f, 0.0f));
     EXPECT_FALSE(h.mSteerable);
     mTower->mThrownHammers.n(0);
+}
+
+// The blocker is invisible: its one node only sets the drawing colour from the constant colour.
+TEST_F(HammerBlockerTest, ItsOneNodeSetsTheDrawingColourFromTheConstantColour) {
+    VelbinHammerBlocker* b = blockerLevel({});
+    ASSERT_NE(b, nullptr);
+    auto list = displayListSeeing(CVector(-1000.0f, -1000.0f, -1000.0f), CVector(1000.0f, 1000.0f, 1000.0f));
+    const CBoundingBox3D ownBox = b->getBoundingBox();
+    b->addToDisplayList(*list);
+    ASSERT_EQ(list->numNodes, 1);
+    EXPECT_EQ(b->getBoundingBox().max, ownBox.max) << "its own box comes back";
+
+    const uint32_t savedColour = CMini3D::constantColorARGB;
+    const int savedOpacity = gOpacity;
+    // The packed word alone, as a caller may leave it: the drawing colour is not that yet.
+    CMini3D::constantColorARGB = 0x80402010u;
+    gOpacity = 255;
+    CMini3D::constantColorR = 0.0f;
+    SDisplayListCallbackInfo info{};
+    info.node = &list->nodes[0];
+    info.displayList = list.get();
+    list->nodes[0].callback(&info);
+    EXPECT_EQ(gOpacity, 0x80);
+    EXPECT_NEAR(CMini3D::constantColorR, float(0x40) / 255.0f, 1e-6f);
+    EXPECT_EQ(CMini3D::constantColorARGB, 0x80402010u);
+    CMini3D::setARGB(savedColour);
+    gOpacity = savedOpacity;
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 #include "engine/runtime/os/revision.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
+#include "game/screens/game_screen_base.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
 #include "tests/game/tower/tower_sound_cues.h"
+#include "tests/game/tower/tower_test_screens.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -237,27 +239,34 @@ TEST_F(PlatformEventsTest, AGestureOnTheDrillablePlatformInPlayPlaysTheDrill) {
         const char* what;
         int current;
         int player;
-        bool paused;
+        bool screenPaused; // the game screen's own pause
+        bool gameplayPaused;
         int release;
         int early;
     } cases[] = {
-        {"the tower's own player", 2, me, false, 1, 1},
-        {"while paused", 2, me, true, 0, 1},
-        {"another player", 2, me + 1, false, 0, 1},
-        {"another platform in play", 1, me, false, 0, 0},
+        {"the tower's own player", 2, me, false, false, 1, 1},
+        {"while the game screen is paused", 2, me, true, false, 0, 1},
+        {"while only gameplay is paused", 2, me, false, true, 1, 1},
+        {"another player", 2, me + 1, false, false, 0, 1},
+        {"another platform in play", 1, me, false, false, 0, 0},
     };
     const bool early = isEarlyRevision();
+    CTowerTestScreens screens;
     for (const auto& c : cases) {
         mTower->mCurPlatformIdx = c.current;
-        if (c.paused) {
+        VelbinGameScreenBase screen;
+        screen.mPaused = c.screenPaused;
+        screens.mCurScreen = &screen;
+        if (c.gameplayPaused) {
             mTower->pauseGameplay();
         }
         cues.clear();
         platform(2)->doEvent({eVelbinEventShake, c.player, 0, 0, 0, 1});
         EXPECT_EQ(cues.plays(TowerGameTypeAsset::Sound::Drill02), early ? c.early : c.release) << c.what;
-        if (c.paused) {
+        if (c.gameplayPaused) {
             mTower->unpauseGameplay();
         }
+        screens.mCurScreen = nullptr;
     }
     const VelbinEvent shake = {eVelbinEventShake, me, 0, 0, 0, 1};
     mTower->mCurPlatformIdx = 1;

@@ -249,16 +249,6 @@ class StackDrawTest : public StackPosesTest {
                                 Velbin::eShapeDeathNormal),
                   nullptr);
     }
-    // A list that sees only the box.
-    static std::unique_ptr<CDisplayList> drawListSeeing(const CVector& lo, const CVector& hi) {
-        auto list = std::make_unique<CDisplayList>();
-        CBoundingBox3D box;
-        box.min = lo;
-        box.max = hi;
-        list->masterClipVolume.setToBox(box);
-        list->visibleVolume.setToBox(box);
-        return list;
-    }
 
     int mSlot = -1;
     std::string mSavedName;
@@ -276,7 +266,7 @@ TEST_F(StackDrawTest, ShapesAreDrawnAtTheirPosesAndADyingStackOutOfViewIsRelease
     stack(dying).mState = VelbinStack::eStackFallingToDeath;
     stack(dying).mDying = true;
 
-    auto seen = drawListSeeing(CVector(-1000.0f, -1000.0f, -1000.0f), CVector(1000.0f, 1000.0f, 1000.0f));
+    auto seen = displayListSeeing(CVector(-1000.0f, -1000.0f, -1000.0f), CVector(1000.0f, 1000.0f, 1000.0f));
     stacks().addToDisplayList(*seen);
     EXPECT_EQ(seen->numNodes, 5) << "every shape of both stacks";
     EXPECT_EQ(seen->instanceDepth, 0);
@@ -290,7 +280,7 @@ TEST_F(StackDrawTest, ShapesAreDrawnAtTheirPosesAndADyingStackOutOfViewIsRelease
     EXPECT_TRUE(stacks().isLive(dying)) << "in view: still falling";
 
     // Out of view: the dying stack goes, the other stays.
-    auto away = drawListSeeing(CVector(5000.0f, 5000.0f, 5000.0f), CVector(5001.0f, 5001.0f, 5001.0f));
+    auto away = displayListSeeing(CVector(5000.0f, 5000.0f, 5000.0f), CVector(5001.0f, 5001.0f, 5001.0f));
     stacks().addToDisplayList(*away);
     EXPECT_EQ(away->numNodes, 0);
     EXPECT_FALSE(stacks().isLive(dying));
@@ -316,7 +306,7 @@ TEST_F(StackDrawTest, DrillingStacksShowTheirDrillingEffects) {
     const int last = landedStack(1, 2, Velbin::eShapeStar, 1);
     ASSERT_LT(first, last) << "drawn in index order";
     stack(first).mDrilling = stack(last).mDrilling = true;
-    auto seen = drawListSeeing(CVector(-1000.0f, -1000.0f, -1000.0f), CVector(1000.0f, 1000.0f, 1000.0f));
+    auto seen = displayListSeeing(CVector(-1000.0f, -1000.0f, -1000.0f), CVector(1000.0f, 1000.0f, 1000.0f));
     const int before = CFlarionRun::liveInstances();
     stacks().addToDisplayList(*seen);
     const bool early = isEarlyRevision();

@@ -4,7 +4,6 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "game/core/velbin_input.h"
-#include "game/screens/tower_results_screen.h"
 #include "game/tower/tower_vectors.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
@@ -109,8 +108,6 @@ TEST_F(TowerDrawInputTest, PointerModelsDrawOverTheSceneOnlyWhereEveryRuleAllows
 TEST_F(TowerDrawInputTest, TheCoopBarTakesThePlayersPlaceAndThePlatformInViewBeforeItDraws) {
     playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
     drawInputPlayers();
-    CTowerTestScreens screens;
-    VelbinTowerResultsScreen results;
     VelbinPlatform* inView = platform(1);
     mTower->mVisiblePlatformIdx = 1;
     inView->mPartyPlayCurrentPlayerOffset = CVector(1.0f, 2.0f, 3.0f);
@@ -121,19 +118,17 @@ TEST_F(TowerDrawInputTest, TheCoopBarTakesThePlayersPlaceAndThePlatformInViewBef
         const char* what;
         int mode;
         int hud;
-        bool resultsShown;
         int local;
         int place; // -2: the bar is not touched
     } cases[] = {
-        {"co-op, the first player", 1, 0, false, 0, 0}, {"co-op, the next active controller", 1, 0, false, 1, 1},
-        {"party play, HUD type 4", 2, 4, false, 1, 1},  {"a controller of no active player", 1, 0, false, 2, -1},
-        {"up to two players", 0, 0, false, 0, -2},      {"the race", 3, 0, false, 0, -2},
-        {"the targeting HUD", 1, 2, false, 0, -2},      {"the results screen", 1, 0, true, 0, -2},
+        {"co-op, the first player", 1, 0, 0, 0}, {"co-op, the next active controller", 1, 0, 1, 1},
+        {"party play, HUD type 4", 2, 4, 1, 1},  {"a controller of no active player", 1, 0, 2, -1},
+        {"up to two players", 0, 0, 0, -2},      {"the race", 3, 0, 0, -2},
+        {"the targeting HUD", 1, 2, 0, -2},
     };
     for (const auto& c : cases) {
         gGame->setGameMode(c.mode);
         mTower->mAlternateHUDType = c.hud;
-        screens.mCurScreen = c.resultsShown ? &results : nullptr;
         mTower->setLocalPlayerIndex(c.local);
         mTower->mCoopProgressBar.mPlace = -2;
         mTower->mCoopProgressBar.mAnchor = CVector(0.0f, 0.0f, 0.0f);
@@ -151,7 +146,6 @@ TEST_F(TowerDrawInputTest, TheCoopBarTakesThePlayersPlaceAndThePlatformInViewBef
             EXPECT_EQ(mTower->mCoopProgressBar.mCamPos, CVector(0.0f, 0.0f, 0.0f)) << c.what;
         }
     }
-    screens.mCurScreen = nullptr;
     gGame->setGameMode(0);
     // Without a platform in view the bar is left alone.
     gGame->setGameMode(1);
@@ -160,6 +154,38 @@ TEST_F(TowerDrawInputTest, TheCoopBarTakesThePlayersPlaceAndThePlatformInViewBef
     mTower->mCoopProgressBar.mPlace = -2;
     mTower->renderLast();
     EXPECT_EQ(mTower->mCoopProgressBar.mPlace, -2);
+    gGame->setGameMode(0);
+}
+
+// The results are the overlay the tower opens on its game screen when the level ends: under
+// them the bar is not drawn, over the HUD it is.
+TEST_F(TowerDrawInputTest, TheCoopBarIsNotDrawnUnderTheResultsTheTowerOpens) {
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
+    drawInputPlayers();
+    gGame->setGameMode(1);
+    mTower->mAlternateHUDType = 0;
+    mTower->mVisiblePlatformIdx = 1;
+    mTower->setLocalPlayerIndex(0);
+    CTowerPlayScreens screens;
+    const struct {
+        const char* what;
+        VelbinTower::ETowerState state; // entered, then one frame of the state machine
+        int overlay;
+        int place;
+    } cases[] = {
+        {"over the HUD of the count-in", VelbinTower::eTowerStartup, eScrTowerHUD, 0},
+        {"under the results of a loss", VelbinTower::ePostGameLostWaitForCollapse, eScrTowerResults, -2},
+    };
+    for (const auto& c : cases) {
+        mTower->mCollapseOnLoss = false;
+        mTower->setState(c.state);
+        mTower->updateState(0.0f);
+        screens.update(0.0f);
+        ASSERT_EQ(screens.getOverlayType(), c.overlay) << c.what;
+        mTower->mCoopProgressBar.mPlace = -2;
+        mTower->renderLast();
+        EXPECT_EQ(mTower->mCoopProgressBar.mPlace, c.place) << c.what;
+    }
     gGame->setGameMode(0);
 }
 

@@ -1,12 +1,20 @@
 // The tower's drawing and selection rings on written levels: the stack size the trapdoors are
-// likely to see, the slot rings over the active columns, the shooter prompt's blink, and the
-// display-list nodes of the rings and paths holding small snapshots of what they draw.
+// likely to see, the slot rings over the active columns, the shooter prompt's blink, the hammers
+// in flight, and the display-list nodes of the rings and paths holding small snapshots of what
+// they draw.
+#include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
+#include "engine/math/matrix.h"
 #include "engine/scene/display_list.h"
+#include "game/core/asset_sets.h"
 #include "game/tower/tower_vectors.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/support/temp_disc.h"
+#include "tests/support/tower_level_writer.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -14,19 +22,19 @@ namespace {
 
 class TowerDrawTest : public CTowerPlayFixture {
   protected:
-    // Dropping with platform 1 in view: the rings show the columns of the chute above it.
+    // Dropping with platform 1 in view: the rings show the columns falling onto it.
     VelbinPlatform* drawDropping() {
         mTower->mState = VelbinTower::eDropping;
         mTower->mCurPlatformIdx = 1;
         mTower->mVisiblePlatformIdx = 1;
-        return platform(0);
+        return platform(1);
     }
-    void drawActiveColumns(VelbinPlatform* above, std::initializer_list<int> columns) {
-        for (bool& active : above->mActiveSlots) {
+    void drawActiveColumns(VelbinPlatform* columnsOf, std::initializer_list<int> columns) {
+        for (bool& active : columnsOf->mActiveSlots) {
             active = false;
         }
         for (int r : columns) {
-            above->mActiveSlots[r] = true;
+            columnsOf->mActiveSlots[r] = true;
         }
     }
     void drawSettle() {
@@ -65,8 +73,11 @@ TEST_F(TowerDrawTest, LikelyStackSizesGrowToBreakEachTrapdoor) {
 
 TEST_F(TowerDrawTest, ThreeActiveColumnsShowThreeRingsAndParkTheOthersInTheVoid) {
     playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal}, {{"mStage.mNumSlots", "5"}});
-    VelbinPlatform* above = drawDropping();
-    drawActiveColumns(above, {1, 3, 4});
+    VelbinPlatform* inView = drawDropping();
+    drawActiveColumns(inView, {1, 3, 4});
+    // The columns over the platforms on either side are not the ones shown.
+    drawActiveColumns(platform(0), {0, 2});
+    drawActiveColumns(platform(2), {2});
     drawSettle();
     const int radial[3] = {1, 3, 4};
     for (int n = 0; n < 3; ++n) {
@@ -92,8 +103,17 @@ TEST_F(TowerDrawTest, ThreeActiveColumnsShowThreeRingsAndParkTheOthersInTheVoid)
     EXPECT_NEAR((mTower->mSlotRecords[1].mPos - (slot + platform(1)->mCurUp * (2.0f * 1.04f + 0.5f))).length(), 0.0f,
                 1.0e-3f);
 
+    // While rising the rings mark the columns the butterflies lift from the platform below, under P.
+    mTower->mState = VelbinTower::eRising;
+    drawSettle();
+    EXPECT_TRUE(mTower->mSlotRecords[0].mActive);
+    EXPECT_EQ(mTower->mSlotRecords[0].mRadialPos, 2);
+    EXPECT_FALSE(mTower->mSlotRecords[1].mActive);
+    const CVector lifted = platform(1)->getCurPlatformSlotPos(ConvertToPS(RadialPos(2), platform(1)));
+    EXPECT_NEAR((mTower->mSlotRecords[0].mPos - (lifted - platform(1)->mCurUp * 1.6f)).length(), 0.0f, 1.0e-3f);
+
     // No column in play: ring 0 marks the selected position; while returning to the chute too.
-    drawActiveColumns(above, {});
+    drawActiveColumns(inView, {});
     mTower->mSelectedRadialPos = 2;
     mTower->mState = VelbinTower::eReturningToChute;
     drawSettle();
@@ -104,7 +124,7 @@ TEST_F(TowerDrawTest, ThreeActiveColumnsShowThreeRingsAndParkTheOthersInTheVoid)
     }
     // After a loss nothing shows.
     mTower->mState = VelbinTower::ePostGameLostIdle;
-    drawActiveColumns(above, {0});
+    drawActiveColumns(inView, {0});
     drawSettle();
     for (int n = 0; n < 5; ++n) {
         EXPECT_FALSE(mTower->mSlotRecords[n].mActive) << n;
@@ -113,8 +133,8 @@ TEST_F(TowerDrawTest, ThreeActiveColumnsShowThreeRingsAndParkTheOthersInTheVoid)
 
 TEST_F(TowerDrawTest, ARingWithinATenthOfAFootSnapsOntoItsPlace) {
     playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
-    VelbinPlatform* above = drawDropping();
-    drawActiveColumns(above, {0});
+    VelbinPlatform* inView = drawDropping();
+    drawActiveColumns(inView, {0});
     drawSettle();
     const CVector place = mTower->mSlotRecords[0].mPos;
     const float dt = 1.0f / 30.0f;
@@ -181,6 +201,57 @@ TEST_F(TowerDrawTest, TheShooterPromptBlinksWithTheTowersToggle) {
     EXPECT_EQ(mTower->shooterPromptImage(), -1) << "the chute above never prompts";
 }
 
+// Every hammer in flight is the environment's hammer model at its place, turned by its spin about
+// its own X axis and then by its orientation, sorted with a bias of 1000.
+TEST_F(TowerDrawTest, HammersInFlightAreOnTheDisplayListSpinningAboutTheirOwnAxis) {
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
+    constexpr float kHalf = 0.35f;
+    constexpr float kHeight = 1.7f;
+    addFeatureModel(mLevel->disc(), "DrawTestHammer", kHalf, kHeight);
+    mLevel->disc().mount();
+    CModelInstance& slot = gEnvironmentAssets.mModels[EnvironmentAsset::Model::HammerG];
+    ASSERT_TRUE(slot.setModelName("DrawTestHammer.smf"));
+    String error;
+    CStrList warnings;
+    ASSERT_TRUE(slot.cache(error, warnings, false)) << static_cast<const char*>(error);
+
+    const CVector places[2] = {CVector(1.0f, 2.0f, 3.0f), CVector(-4.0f, 5.0f, -6.0f)};
+    const CQuat orientation = quatRotAxis(0.6f, kUnitVectorY);
+    const CQuat spin = quatRotAxis(1.1f, CVector(1.0f, 0.0f, 0.0f));
+    for (const CVector& at : places) {
+        VelbinTower::ThrowingHammer& h = mTower->mThrownHammers.add();
+        h = VelbinTower::ThrowingHammer();
+        h.mPos = at;
+        h.mOrientation = orientation;
+        h.mSpin = spin;
+    }
+    auto list = displayListSeeing(CVector(-1000.0f, -1000.0f, -1000.0f), CVector(1000.0f, 1000.0f, 1000.0f));
+    mTower->addToDisplayList(*list);
+    EXPECT_EQ(list->instanceDepth, 0);
+
+    CMatrix turn;
+    turn.fromQuatL2P(orientation);
+    CMatrix roll;
+    roll.fromQuatL2P(spin);
+    // The hammer's own axes: X only turned, Y rolled about X first.
+    const CVector wantX = turn.xformB2I(CVector(1.0f, 0.0f, 0.0f));
+    const CVector wantY = turn.xformB2I(roll.xformB2I(kUnitVectorY));
+    int found = 0;
+    for (int i = 0; i < list->numNodes; ++i) {
+        const CDisplayListNode& n = list->nodes[i];
+        if (std::fabs(n.halfExtents.x - kHalf) > 1.0e-4f || std::fabs(n.halfExtents.y - 0.5f * kHeight) > 1.0e-4f) {
+            continue;
+        }
+        ASSERT_LT(found, 2);
+        EXPECT_EQ(n.position, places[found]) << "in the order thrown";
+        EXPECT_NEAR((n.orientation.xformB2I(CVector(1.0f, 0.0f, 0.0f)) - wantX).length(), 0.0f, 1.0e-5f);
+        EXPECT_NEAR((n.orientation.xformB2I(kUnitVectorY) - wantY).length(), 0.0f, 1.0e-5f);
+        EXPECT_EQ(n.sortBias, 1000.0f);
+        ++found;
+    }
+    EXPECT_EQ(found, 2);
+}
+
 // The button prompt shows for a frame each time the middle-of-game update marks an SA shown.
 TEST_F(TowerDrawTest, TheButtonPromptTakesTheSAMarkForOneFrame) {
     playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
@@ -195,8 +266,8 @@ TEST_F(TowerDrawTest, TheButtonPromptTakesTheSAMarkForOneFrame) {
 // those values: never a copy of the tower or of a widget.
 TEST_F(TowerDrawTest, RingAndPathNodesHoldSmallSnapshotsOfWhatTheyDraw) {
     playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
-    VelbinPlatform* above = drawDropping();
-    drawActiveColumns(above, {0, 2});
+    VelbinPlatform* inView = drawDropping();
+    drawActiveColumns(inView, {0, 2});
     drawSettle();
     mTower->mShapePathMarkerPos = CVector(1.0f, 2.0f, 3.0f);
     mTower->mShapePathMarkerUp = CVector(0.0f, 1.0f, 0.0f);

@@ -1,10 +1,12 @@
 // The tower's event handler on written tower levels: the race gate, the ends of the level by mode
-// and bonus stage, a player losing once, the statistics of a landing with the charge bar's limit,
-// lost shapes with the lose meter and the creatures' jump odds, turn requests by player, the
-// controls turned into turns, drops, hammers and race attacks, a creature that cannot be made,
-// and the collapse that blows up every stack.
+// and bonus stage, a player losing once, the statistics of a landing with the charge bar's limit
+// and its platform-hit effect, lost shapes with the lose meter and the creatures' jump odds, turn
+// requests by player, the controls turned into turns, drops, hammers and race attacks, a creature
+// that cannot be made, and the collapse that blows up every stack.
+#include "engine/math/matrix.h"
 #include "engine/math/random.h"
 #include "engine/runtime/os/revision.h"
+#include "game/core/asset_sets.h"
 #include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
@@ -13,8 +15,10 @@
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
+#include "tests/game/tower/tower_effects.h"
 #include "tests/game/tower/tower_play_fixture.h"
 #include "tests/game/tower/tower_test_screens.h"
+#include "tests/support/flarion_fixture.h"
 #include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +152,39 @@ TEST_F(TowerEventsTest, ALandingCountsByPlatformAndTheChargeStopsAtItsLimit) {
         EXPECT_EQ(stat(eStatScore), c.scored ? 90 : 0) << c.what;
         EXPECT_EQ(stat(eStatStacksLandedAllPlayersThisFrame, -1), c.scored ? 1 : 0) << c.what;
         EXPECT_EQ(stat(eStatRaceCharge), isEarlyRevision() ? c.earlyChargeAfter : c.chargeAfter) << c.what;
+    }
+}
+
+// A landing starts the environment's platform-hit effect at the slot it landed on, turned as the
+// platform, in play and in the bonus stage alike.
+TEST_F(TowerEventsTest, ALandingStartsThePlatformHitEffectAtItsSlot) {
+    CFlarionRun effects;
+    playTypes({kChuteE2, kStdE2, kTermE2});
+    const char* hit = VelbinEnvironmentAssets::getEffectName(EnvironmentAsset::Effect::PlatformHit);
+    ASSERT_NE(hit, nullptr);
+    String error;
+    ASSERT_TRUE(towerCacheTestEffect(mLevel->disc(), hit, error)) << static_cast<const char*>(error);
+    VelbinPlatform* p = platform(1);
+    p->orient = CEulerAngles(0.2f, 0.7f, -0.1f);
+    const struct {
+        const char* what;
+        VelbinTower::ETowerState state;
+        int slot;
+    } cases[] = {{"in play", VelbinTower::eDropping, 2}, {"in the bonus stage", VelbinTower::eBonusPlaying, 1}};
+    for (const auto& c : cases) {
+        mTower->setState(c.state);
+        const int s = landedStack(1, c.slot, 1, 3);
+        const int before = CFlarionRun::liveInstances();
+        send(eVelbinEventStackLanded, 0, s, 1, c.slot);
+        EXPECT_EQ(CFlarionRun::liveInstances(), before + 1) << c.what;
+        const CEffectInstance* effect = towerNewestEffect(hit);
+        ASSERT_NE(effect, nullptr) << c.what;
+        EXPECT_NEAR((effect->mPosition - p->getCurPlatformSlotPos(PlatformSlot(c.slot))).length(), 0.0f, 1e-4f)
+            << c.what;
+        const CMatrix turned = GenMatrix(p->orient);
+        for (const CVector& axis : {kUnitVectorY, CVector(0.0f, 0.0f, 1.0f)}) {
+            EXPECT_NEAR((effect->mOrientation.xformB2I(axis) - turned.xformB2I(axis)).length(), 0.0f, 1e-5f) << c.what;
+        }
     }
 }
 

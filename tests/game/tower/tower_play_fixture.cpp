@@ -1,6 +1,7 @@
 // A written tower level in play (see tower_play_fixture.h).
 #include "tests/game/tower/tower_play_fixture.h"
 
+#include "engine/math/bbox.h"
 #include "engine/math/random.h"
 #include "game/core/velbin_input.h"
 
@@ -90,4 +91,14 @@ void CTowerPlayFixture::frame(float dt) {
     for (int i = 0; i < mTower->numPlatforms(); ++i) {
         platform(i)->update(dt);
     }
+}
+
+std::unique_ptr<CDisplayList> CTowerPlayFixture::displayListSeeing(const CVector& lo, const CVector& hi) {
+    auto list = std::make_unique<CDisplayList>();
+    CBoundingBox3D box;
+    box.min = lo;
+    box.max = hi;
+    list->masterClipVolume.setToBox(box);
+    list->visibleVolume.setToBox(box);
+    return list;
 }

@@ -2,12 +2,14 @@
 // way the chute and the platforms put them there. Event logs record what the bus delivers.
 #pragma once
 
+#include "engine/scene/display_list.h"
 #include "game/core/velbin_events.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_level_fixture.h"
 
+#include <memory>
 #include <vector>
 
 // Every delivered event, and vetoes of the listed types.
@@ -44,6 +46,8 @@ class CTowerPlayFixture : public CTowerLevelFixture {
     int newStack(int state, int platformIdx, int place, int shape, int count, int speedMode);
     // One frame of the stacks: the manager, then every platform.
     void frame(float dt = 1.0f / 30.0f);
+    // A display list that sees only the box from lo to hi.
+    static std::unique_ptr<CDisplayList> displayListSeeing(const CVector& lo, const CVector& hi);
 
     VelbinTower* mTower = nullptr;
     float mSavedSpinRate[4] = {};

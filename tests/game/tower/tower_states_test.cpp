@@ -11,6 +11,7 @@
 #include "game/tower/velbin_stack_mgr.h"
 #include "game/tower/velbin_tower.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/game/tower/tower_test_screens.h"
 #include "tests/support/sound_cue_fixture.h"
 
 #include <cmath>
@@ -87,6 +88,13 @@ class TowerStatesTest : public CTowerPlayFixture {
     }
     // The tower put in a state as the handler puts it there.
     void enter(VelbinTower::ETowerState state) { mTower->setState(state); }
+    // The count-in's first frame opens the HUD, which the screens build at their next update.
+    VelbinTowerHudScreen* openHudAsInPlay(CTowerPlayScreens& screens) {
+        run(1, 0.0f);
+        screens.update(0.0f);
+        VelbinBaseScreen* overlay = screens.getCurrentOverlay();
+        return overlay && overlay->getType() == eScrTowerHUD ? static_cast<VelbinTowerHudScreen*>(overlay) : nullptr;
+    }
 
     std::unique_ptr<CStatesScreenMgr> mScreens;
     VelbinStats mSavedStats;
@@ -416,16 +424,18 @@ TEST_F(TowerStatesTest, BonusResultsGiveTheShareCaughtAndZeroForNoShapes) {
     } cases[] = {{0, 0, 0.0f}, {3, 1, 0.75f}, {0, 4, 0.0f}};
     for (const auto& c : cases) {
         playTypes({kChuteSt, kStdSt, kTermSt});
-        VelbinTowerHudScreen hud;
-        hud.mBonusStageHUD.mResultsRatio = -1.0f;
-        mScreens->mCurScreen = &hud;
+        mScreens.reset();
+        CTowerPlayScreens screens;
+        VelbinTowerHudScreen* hud = openHudAsInPlay(screens);
+        ASSERT_NE(hud, nullptr);
+        hud->mBonusStageHUD.mResultsRatio = -1.0f;
         gVelbinStats.setStat(eStatBonusShapesLanded, c.caught, 0);
         gVelbinStats.setStat(eStatBonusShapesLost, c.lost, 0);
         enter(VelbinTower::eBonusResults);
         run(1, 0.5f);
-        mScreens->mCurScreen = nullptr;
-        EXPECT_FALSE(std::isnan(hud.mBonusStageHUD.mResultsRatio)) << c.caught << "/" << c.lost;
-        EXPECT_FLOAT_EQ(hud.mBonusStageHUD.mResultsRatio, c.ratio) << c.caught << "/" << c.lost;
+        EXPECT_FALSE(std::isnan(hud->mBonusStageHUD.mResultsRatio)) << c.caught << "/" << c.lost;
+        EXPECT_FLOAT_EQ(hud->mBonusStageHUD.mResultsRatio, c.ratio) << c.caught << "/" << c.lost;
+        EXPECT_EQ(hud->mBonusStageHUD.mDisplay, VelbinBonusStageHUD::eResults) << c.caught << "/" << c.lost;
         run(3, 0.5f);
         EXPECT_EQ(mTower->getState(), VelbinTower::eBonusResults) << "2.0 s is not past 2.0 s";
         run(1, 0.5f);
@@ -433,22 +443,50 @@ TEST_F(TowerStatesTest, BonusResultsGiveTheShareCaughtAndZeroForNoShapes) {
     }
 }
 
+// The HUD is the overlay the count-in opened on the tower game screen, not a screen of its own:
+// the bonus stage finds it there, waits for its display and plays the introduction on it.
 TEST_F(TowerStatesTest, TheBonusStageWaitsForTheHudsDisplayToEndThenShowsItsIntroduction) {
     playTypes({kChuteSt, kStdSt, kTermSt});
-    VelbinTowerHudScreen hud;
-    mScreens->mCurScreen = &hud;
-    hud.mBonusStageHUD.triggerShapesComplete(Velbin::eShapeStar, Velbin::eShapeSetNormal);
+    mScreens.reset();
+    CTowerPlayScreens screens;
+    VelbinTowerHudScreen* hud = openHudAsInPlay(screens);
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(screens.getCurrentScreen(), nullptr);
+    EXPECT_EQ(screens.getCurrentScreen()->getType(), eScrTowerGame);
+    hud->mBonusStageHUD.triggerShapesComplete(Velbin::eShapeStar, Velbin::eShapeSetNormal);
     enter(VelbinTower::eBonusPrep);
     run(2, 0.5f);
     EXPECT_EQ(mTower->getState(), VelbinTower::eBonusPrep) << "the completed shape still shows";
-    hud.update(1.6f, false);
-    ASSERT_FALSE(hud.mBonusStageHUD.isBusy());
+    screens.update(1.6f); // the HUD's own update ends the display
+    ASSERT_EQ(screens.getCurrentOverlay(), hud);
+    ASSERT_FALSE(hud->mBonusStageHUD.isBusy());
     run(1, 0.5f);
     EXPECT_EQ(mTower->getState(), VelbinTower::eBonusIntro);
     run(1, 0.5f); // the introduction's own entry comes with its first update
-    mScreens->mCurScreen = nullptr;
-    EXPECT_EQ(hud.mBonusStageHUD.mDisplay, VelbinBonusStageHUD::eIntro);
-    EXPECT_EQ(hud.mBonusStageHUD.mStringId, 11);
+    EXPECT_EQ(hud->mBonusStageHUD.mDisplay, VelbinBonusStageHUD::eIntro);
+    EXPECT_EQ(hud->mBonusStageHUD.mStringId, 11);
+    EXPECT_TRUE(hud->mBonusStageHUD.isBusy()) << "the introduction plays";
+}
+
+// The HUD's alpha is that of the HUD the count-in opened; under the results a loss opens there is
+// none to set, and the answer is 0.
+TEST_F(TowerStatesTest, TheHudsAlphaIsTheOneOfTheHudTheCountInOpened) {
+    playTypes({kChuteSt, kStdSt, kTermSt});
+    mScreens.reset();
+    CTowerPlayScreens screens;
+    VelbinTowerHudScreen* hud = openHudAsInPlay(screens);
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(mTower->getHUDAlpha(), 1.0f);
+    mTower->setHUDAlpha(0.25f);
+    EXPECT_EQ(hud->mHUDAlpha, 0.25f);
+    EXPECT_EQ(mTower->getHUDAlpha(), 0.25f);
+    mTower->mCollapseOnLoss = false;
+    enter(VelbinTower::ePostGameLostWaitForCollapse);
+    run(1, 0.0f);
+    screens.update(0.0f);
+    ASSERT_EQ(screens.getOverlayType(), eScrTowerResults);
+    mTower->setHUDAlpha(0.75f);
+    EXPECT_EQ(mTower->getHUDAlpha(), 0.0f);
 }
 
 // The debug flags' win and loss: the release's tower ignores their events, the early build's

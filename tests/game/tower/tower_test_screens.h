@@ -1,8 +1,10 @@
-// A screen manager of a tower test's own, the game's while it lives: the screen and the overlay
-// it shows are the test's to set (mCurScreen, mCurOverlay) and are never deleted by it.
+// Screen managers of the tower tests' own, the game's while they live. CTowerTestScreens: the
+// screen and the overlay it shows are the test's to set (mCurScreen, mCurOverlay) and are never
+// deleted by it.
 #pragma once
 
 #include "game/screens/screen_mgr.h"
+#include "game/screens/tower_game_screen.h"
 
 #include <utility>
 #include <vector>
@@ -33,4 +35,28 @@ class CTowerTestScreens : public VelbinScreenMgr {
 
   private:
     VelbinScreenMgr* mSaved;
+};
+
+// The screens as play builds them: the tower game screen at the bottom of the stack, and every
+// overlay the tower opens on it built and updated by the manager's own update. The test steps
+// the world itself, so the game screen stands in quietly: it neither starts the game loop nor
+// runs its frames.
+class CTowerPlayScreens : public CTowerTestScreens {
+  public:
+    CTowerPlayScreens() { gotoNewScreen(eScrTowerGame, 0); }
+    // What it built goes before the base lets go of its pointers.
+    ~CTowerPlayScreens() override { kill(); }
+
+  protected:
+    VelbinBaseScreen* createScreen(EVelbinScreenType type) override {
+        return type == eScrTowerGame ? new CQuietGameScreen : VelbinScreenMgr::createScreen(type);
+    }
+
+  private:
+    class CQuietGameScreen : public VelbinTowerGameScreen {
+      public:
+        bool init(unsigned) override { return true; }
+        bool kill() override { return true; }
+        void update(float, bool) override {}
+    };
 };

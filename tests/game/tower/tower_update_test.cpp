@@ -1,8 +1,12 @@
 // The tower's frame update on written tower levels: what a pause stops and what goes on, the par
 // time's script event on every frame past it, the meters from the statistics, the scripted ending
-// raised once, and the approach rule the eased values follow.
+// raised once, the emitter that rides with the camera, and the approach rule the eased values
+// follow.
 #include "engine/entity/script/kelvo.h"
+#include "engine/envactors/emitter.h"
 #include "engine/math/bbox.h"
+#include "engine/math/matrix.h"
+#include "engine/scene/game_view.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_platform.h"
@@ -79,6 +83,49 @@ TEST_F(TowerUpdateTest, APauseStopsPlayButNotThePlatforms) {
     EXPECT_FLOAT_EQ(mTower->mChute.mSpawnTimer, -2.0f);
     EXPECT_LT(stack(falling).mHeight, 5.0f);
     EXPECT_FLOAT_EQ(mTower->getLoseMeterPercentFull(), 0.5f);
+}
+
+// The level's camera-attached emitter is put at the game view's eye, turned as the view, every
+// frame, paused or not; an unnamed one is no fault.
+TEST_F(TowerUpdateTest, TheCameraEmitterRidesWithTheGameViewEvenWhilePaused) {
+    CEmitter::initClass(&gActorClassRegistry);
+    STowerLevelDesc desc = level({kChuteU, kStdU, kTermU}, {}, {{2, {{"mTDS", "1"}}}});
+    desc.actors = {{"CameraEmitter", "CEmitter", {{"pos", "0, 0, 0"}}}};
+    ASSERT_NE(play(desc), nullptr);
+    CActor* emitter = mGame->findActorByName("CameraEmitter");
+    ASSERT_NE(emitter, nullptr);
+    CGameView view;
+    struct SKeepView {
+        CGameView* const saved = gGameViewList[0];
+        ~SKeepView() { gGameViewList[0] = saved; }
+    } keep;
+    gGameViewList[0] = &view;
+    mTower->update(1.0f / 30.0f); // no emitter named yet
+    mTower->mPlayerCameraEffect = CEntityHandle<CActor>(emitter);
+    const struct {
+        CVector at;
+        CEulerAngles facing;
+        bool paused;
+    } cases[] = {
+        {CVector(1.0f, 2.0f, 3.0f), CEulerAngles(0.0f, 1.0f, 0.0f), false},
+        {CVector(-40.0f, 7.5f, 12.0f), CEulerAngles(-0.3f, 2.5f, 0.1f), true},
+    };
+    for (const auto& c : cases) {
+        view.mPos = c.at;
+        view.mOrient = c.facing;
+        if (c.paused) {
+            mTower->pauseGameplay();
+        }
+        mTower->update(1.0f / 30.0f);
+        if (c.paused) {
+            mTower->unpauseGameplay();
+        }
+        EXPECT_EQ(emitter->pos, c.at) << c.paused;
+        const CMatrix want = GenMatrix(c.facing);
+        for (const CVector& axis : {CVector(1.0f, 0.0f, 0.0f), kUnitVectorY, CVector(0.0f, 0.0f, 1.0f)}) {
+            EXPECT_NEAR((emitter->bodyMatrix.xformB2I(axis) - want.xformB2I(axis)).length(), 0.0f, 1e-5f) << c.paused;
+        }
+    }
 }
 
 TEST_F(TowerUpdateTest, TheParTimeEventComesOnEveryActiveUnpausedFramePastIt) {

@@ -1,14 +1,20 @@
 // The players' nets: where a net sits on the pointer ray, which pool records it catches and
-// what each catch counts, the dump zone, and the glow released while the cursor is off screen.
+// what each catch counts, the dump zone, what their effects carry, and the glow released while
+// the cursor is off screen.
+#include "engine/effects/effect_instance.h"
+#include "engine/effects/flarion.h"
 #include "engine/math/matrix.h"
 #include "engine/render/mini3d.h"
 #include "engine/scene/display_list.h"
+#include "game/core/asset_names.h"
 #include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"
 #include "game/core/velbin_input.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_input_models.h"
+#include "tests/game/tower/tower_effects.h"
 #include "tests/game/tower/tower_play_fixture.h"
+#include "tests/support/flarion_fixture.h"
 #include "tests/support/mini3d_camera_guard.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +168,58 @@ TEST_F(InputModelsTest, DumpingInTheZonePoursHalfTheShapesIntoStatistic29) {
     EXPECT_EQ(gVelbinStats.getStat(eStatShapesDumpedFromNet, -1), 0);
 }
 
+// What the effects of a catch and of a pour carry: the sort bias their display-list nodes take
+// (1000 for a catch, 99999 for the pour) and the pour's scale, which it keeps as its duration.
+TEST_F(InputModelsTest, CatchAndPourEffectsCarryTheirSortBiasesAndThePourItsScale) {
+    CFlarionRun effects;
+    CTempDisc disc;
+    const char* netted = TowerGameTypeAsset::Effect::GetFileName(TowerGameTypeAsset::Effect::ShapeNetted);
+    const char* pour = TowerGameTypeAsset::Effect::GetFileName(TowerGameTypeAsset::Effect::UINetPour);
+    String error;
+    ASSERT_TRUE(towerCacheTestEffect(disc, netted, error)) << static_cast<const char*>(error);
+    ASSERT_TRUE(towerCacheTestEffect(disc, pour, error)) << static_cast<const char*>(error);
+    // What the effect's node takes from the instance's chain callback.
+    const auto biasOf = [](const CEffectInstance* effect) {
+        CDisplayListNode node{};
+        auto list = std::make_unique<CDisplayList>();
+        if (effect && effect->mChainCallback) {
+            effect->mChainCallback(*list, &node, effect->mChainData);
+        }
+        return node.sortBias;
+    };
+
+    VelbinNettableObjectsPool::Options shown;
+    shown.mPlayEffect = true;
+    const struct {
+        const char* what;
+        ENettableObjectTypes type;
+    } catches[] = {{"a shape", eNettableShape}, {"another object", eNettableOther}};
+    for (const auto& c : catches) {
+        gNettableObjectPool.clear();
+        gNettableObjectPool.Add(CVector(0.0f, 0.0f, kNetDepth), 0.5f, c.type, shown);
+        mNet->mNetTimer = 1.0f; // past the gap between effects of other objects
+        mNet->updateCollisionWithNet(1.0f / 30.0f);
+        const CEffectInstance* effect = towerNewestEffect(netted);
+        ASSERT_NE(effect, nullptr) << c.what;
+        EXPECT_EQ(biasOf(effect), 1000.0f) << c.what;
+    }
+
+    gNettableObjectPool.clear();
+    mNet->pos = underScreen(40.0f, 130.0f);
+    const struct {
+        int inNet;
+        float scale;
+    } pours[] = {{3, 1.2f}, {8, 2.0f}, {1, 0.4f}};
+    for (const auto& c : pours) {
+        gVelbinStats.setStat(eStatShapesInNet, c.inNet, kPlayer);
+        mNet->updateCollisionWithNet(1.0f / 30.0f);
+        const CEffectInstance* effect = towerNewestEffect(pour);
+        ASSERT_NE(effect, nullptr) << c.inNet;
+        EXPECT_NEAR(effect->mDuration, c.scale, 1e-6f) << c.inNet;
+        EXPECT_EQ(biasOf(effect), 99999.0f) << c.inNet;
+    }
+}
+
 TEST_F(InputModelsTest, OffScreenTheGlowIsReleased) {
     VelbinInput& in = *gVelbinInput;
     CDisplayList list;
@@ -245,6 +303,33 @@ TEST_F(InputModelsTowerTest, TheTowerGivesItsPlatformDepthAndSetsOnlyTheModelsIt
     mTower->setInputModelKind(-1, VelbinInputModels::kModelHammer);
     EXPECT_EQ(net.getState(), VelbinInputModels::kModelNet);
     mTower->mInputModels[2] = nullptr;
+}
+
+// A net that may act keeps its glow, sorted with a bias of 1000; one that may not has none.
+TEST_F(InputModelsTowerTest, TheGlowOfANetThatMayActSortsWithItsBias) {
+    CFlarionRun effects;
+    saveInput();
+    playTypes({eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal});
+    const char* glow = TowerGameTypeAsset::Effect::GetFileName(TowerGameTypeAsset::Effect::UINet);
+    String error;
+    ASSERT_TRUE(towerCacheTestEffect(mLevel->disc(), glow, error)) << static_cast<const char*>(error);
+    auto owned = std::make_unique<VelbinInputModels>();
+    VelbinInputModels& net = *owned;
+    net.mPlayer = 0;
+    net.mTower = mTower;
+    net.mActive = true;
+    net.process(0.1f);
+    ASSERT_NE(net.mEffect, 0);
+    const CEffectInstance* effect = gFlarion->getEffectInstanceFromHandle(net.mEffect);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_NE(effect->mChainCallback, nullptr);
+    CDisplayListNode node{};
+    auto list = std::make_unique<CDisplayList>();
+    effect->mChainCallback(*list, &node, effect->mChainData);
+    EXPECT_EQ(node.sortBias, 1000.0f);
+    net.mActive = false;
+    net.process(0.1f);
+    EXPECT_EQ(net.mEffect, 0);
 }
 
 TEST_F(InputModelsTowerTest, TheNetFollowsTheRayToTheCurrentPlatformLessAFortiethInTheMiddle) {

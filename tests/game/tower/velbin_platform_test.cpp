@@ -6,6 +6,7 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/kstring.h"
+#include "engine/files/strings/strlist.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "game/core/core_classes.h"
@@ -129,6 +130,19 @@ TEST_F(PlatformTest, TheCameraRotationKeyIsReadAsNothingAndNeverWritten) {
         ASSERT_NE(found, std::string::npos) << row << "\n" << text;
         at = found + 1;
     }
+}
+
+// Set up, a platform is a game actor the engine never processes (flags 9) and on which nothing
+// rests, as the other game actors clear that flag after their set-up.
+TEST_F(PlatformTest, SetUpGivesTheEngineFlagsOfAnUnprocessedGameActor) {
+    auto* p = static_cast<VelbinPlatform*>(place("VelbinPlatform", "VelbinPlatform0"));
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(p->restOnActorValid) << "as every actor starts";
+    String error;
+    CStrList warnings;
+    ASSERT_TRUE(p->setup(error, warnings)) << static_cast<const char*>(error);
+    EXPECT_EQ(p->actorFlags, 9u);
+    EXPECT_FALSE(p->restOnActorValid);
 }
 
 // The release's platform has 58 rows of its own, the early build's 53: no orbit camera, party-play

@@ -12,8 +12,10 @@
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/portal_set.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 const CBoundingBox3D kOADefVoxelBounds(CVector(-0.5f, -0.5f, -0.5f), CVector(0.5f, 0.5f, 0.5f));
 const CBoundingBox3D kOADefGridBounds(CVector(-16.0f, -0.5f, -16.0f), CVector(16.0f, 0.5f, 16.0f));
@@ -50,6 +52,13 @@ int row(int16_t v) {
 
 float clampAngle(float a, float limit) {
     return a < -limit ? -limit : (a > limit ? limit : a);
+}
+
+// start + i·step, worked out in doubles so that a step far along a long wall lands where it
+// should.
+CVector stepAlong(const CVector& start, const CVector& step, int i) {
+    return CVector(float(double(start.x) + double(step.x) * i), float(double(start.y) + double(step.y) * i),
+                   float(double(start.z) + double(step.z) * i));
 }
 
 // The integer part plus a whole number of quarters of the fraction (both toward zero).
@@ -366,6 +375,38 @@ bool CVoxelGrid::insert(CActor* actor) {
 
 // ---- Walls -------------------------------------------------------------------------------------
 
+void CVoxelGrid::walkWithinGrid(const CVector& start, const CVector& step, int* first, int* end) const {
+    // The steps' grid-frame x and z, in doubles: far along a long wall a float would not tell
+    // one step from the next.
+    const float* X = mWorldToLocal.X;
+    const double origin[2] = {double(start.x) * X[0] + double(start.y) * X[4] + double(start.z) * X[8] + X[12],
+                              double(start.x) * X[2] + double(start.y) * X[6] + double(start.z) * X[10] + X[14]};
+    const double along[2] = {double(step.x) * X[0] + double(step.y) * X[4] + double(step.z) * X[8],
+                             double(step.x) * X[2] + double(step.y) * X[6] + double(step.z) * X[10]};
+    constexpr double kReach = 17.0; // the grid's half side and a foot, for rounding
+    for (int axis = 0; axis < 2 && *first < *end; ++axis) {
+        if (std::fabs(along[axis]) < 1e-9) {
+            if (!(std::fabs(origin[axis]) <= kReach)) {
+                *end = *first; // the wall runs beside the grid
+            }
+            continue;
+        }
+        double lo = (-kReach - origin[axis]) / along[axis];
+        double hi = (kReach - origin[axis]) / along[axis];
+        if (lo > hi) {
+            std::swap(lo, hi);
+        }
+        lo = std::floor(lo) - 1.0;
+        hi = std::ceil(hi) + 2.0;
+        if (lo > double(*first)) {
+            *first = lo >= double(*end) ? *end : int(lo);
+        }
+        if (hi < double(*end)) {
+            *end = hi <= double(*first) ? *first : int(hi);
+        }
+    }
+}
+
 bool CVoxelGrid::insert(const SCollisionTri& triangle) {
     if (std::fabs(triangle.ny) > 0.1f) {
         return false;
@@ -388,13 +429,16 @@ bool CVoxelGrid::insert(const SCollisionTri& triangle) {
         b = *v[2];
     }
     const float length = distance(a, b);
-    if (length == 0.0f) {
-        return true;
+    if (length == 0.0f || !(length <= FLT_MAX)) {
+        return true; // a point, or an edge past any float, has no steps to take
     }
     const CVector u = (b - a) * (1.0f / length);
     const int count = mathf::truncToInt32(length + 2.5f);
-    CVector point = a - u;
-    for (int i = 0; i < count; ++i, point += u) {
+    int first = 0;
+    int end = count;
+    walkWithinGrid(a - u, u, &first, &end);
+    CVector point = first == 0 ? a - u : stepAlong(a - u, u, first);
+    for (int i = first; i < end; ++i, point += u) {
         const int16_t voxel = getVoxelForPoint(point);
         if (voxel < 0) {
             continue;

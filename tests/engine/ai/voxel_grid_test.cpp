@@ -136,6 +136,13 @@ TEST_F(VoxelGridTest, AWallFarLongerThanTheGridMarksOnlyItsCrossing) {
         EXPECT_EQ(costs[1], costs[0]) << heading;
         EXPECT_GE(std::count(costs[1].begin(), costs[1].end(), 1.0f), heading == 0.0f ? 96 : 80) << heading;
     }
+    // A wall standing over the grid far higher than any level marks the cells under it, walked
+    // only over the heights a level holds.
+    placeGrid();
+    SCollisionTri tower = wall(CVector(0, 0, 0.5f), CVector(1, -5.6e15f, 0.5f), 0.0f);
+    tower.V2 = CVector(0, 3, 0.5f);
+    EXPECT_TRUE(grid->insert(tower));
+    EXPECT_EQ(marked(), 9);
     // Running beside the grid, or from far off toward it and ending short, marks nothing.
     placeGrid();
     EXPECT_TRUE(grid->insert(wall(CVector(-2e9f, 0, 18), CVector(2e9f, 0, 18), 0.0f)));

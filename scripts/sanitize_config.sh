@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The one clang build under AddressSanitizer and UBSan (build-asan), sourced by scripts/test.sh
-# (--sanitize) and scripts/fuzz.sh: the engine's objects carry the fuzzer's coverage (the
-# loaders live there), so the same objects make both the test programs and the loaders' fuzz
-# targets, and -O1 runs them fast enough to run whole. No benchmarks here: they measure nothing
-# under the sanitizers.
+# (--sanitize) and scripts/fuzz.sh: the engine's and the game's objects carry the fuzzer's
+# coverage (the loaders live there), so the same objects make both the test programs and the
+# loaders' fuzz targets, and -O1 runs them fast enough to run whole. No benchmarks here: they
+# measure nothing under the sanitizers.
 sanitize_build=build-asan
 
 configure_sanitize_build() {

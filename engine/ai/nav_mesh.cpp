@@ -16,6 +16,16 @@
 
 const CVector kUnusedSlot(FLT_MAX, FLT_MAX, FLT_MAX);
 
+namespace {
+// Feet either way on every axis: no actor stands farther out, and edges between vertices within
+// it have lengths (and clearance samples along them) that stay numbers.
+constexpr float kWorldLimit = 32767.0f;
+
+bool isWithinWorld(const CVector& v) {
+    return std::fabs(v.x) <= kWorldLimit && std::fabs(v.y) <= kWorldLimit && std::fabs(v.z) <= kWorldLimit;
+}
+} // namespace
+
 // The cache first: the mesh empties it from its destructor at exit, so it must outlive the mesh.
 StaticHeap<SNavPoly*, kNavPolyCacheSize> CNavMesh::polyCache;
 CNavMesh theNavMesh;
@@ -273,6 +283,9 @@ bool CNavMesh::loadBinary(CSetReader& in) {
     }
     for (int i = 0; in.ok() && i < vertices; ++i) {
         mVertices[i] = in.vec();
+        if (in.ok() && !isWithinWorld(mVertices[i])) {
+            in.fail("Bad navigation mesh: vertex %d lies outside the world", i);
+        }
     }
     mVertexCount = vertices;
     for (int i = 0; in.ok() && i < polys; ++i) {

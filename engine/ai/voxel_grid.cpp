@@ -12,8 +12,10 @@
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/portal_set.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 const CBoundingBox3D kOADefVoxelBounds(CVector(-0.5f, -0.5f, -0.5f), CVector(0.5f, 0.5f, 0.5f));
 const CBoundingBox3D kOADefGridBounds(CVector(-16.0f, -0.5f, -16.0f), CVector(16.0f, 0.5f, 16.0f));
@@ -35,7 +37,9 @@ namespace {
 constexpr float kMaxTilt = kPi / 4.0f;
 constexpr float kActorMargin = 1.25f; // grown onto every side of an actor's box
 constexpr float kMaxStretchSpeed = 5.0f;
-constexpr float kPassableCost = 0.95f; // a cost above this blocks the search
+constexpr float kPassableCost = 0.95f;  // a cost above this blocks the search
+constexpr double kGridReach = 17.0;     // the grid's half side and a foot
+constexpr double kWorldReach = 32768.0; // the world's 32767 feet either way and a foot
 
 // The column and row steps of the eight neighbour codes.
 constexpr int kStepColumn[8] = {0, 1, 1, 1, 0, -1, -1, -1};
@@ -50,6 +54,40 @@ int row(int16_t v) {
 
 float clampAngle(float a, float limit) {
     return a < -limit ? -limit : (a > limit ? limit : a);
+}
+
+// start + i·step, worked out in doubles so that a step far along a long wall lands where it
+// should.
+CVector stepAlong(const CVector& start, const CVector& step, int i) {
+    return CVector(float(double(start.x) + double(step.x) * i), float(double(start.y) + double(step.y) * i),
+                   float(double(start.z) + double(step.z) * i));
+}
+
+// Narrows the steps [first, end) of a walk origin + i·along to those within reach either side of
+// 0, and a step or two more for rounding.
+void keepStepsWithin(double origin, double along, double reach, int* first, int* end) {
+    if (*first >= *end) {
+        return;
+    }
+    if (std::fabs(along) < 1e-9) {
+        if (!(std::fabs(origin) <= reach)) {
+            *end = *first; // the walk runs beside the range
+        }
+        return;
+    }
+    double lo = (-reach - origin) / along;
+    double hi = (reach - origin) / along;
+    if (lo > hi) {
+        std::swap(lo, hi);
+    }
+    lo = std::floor(lo) - 1.0;
+    hi = std::ceil(hi) + 2.0;
+    if (lo > double(*first)) {
+        *first = lo >= double(*end) ? *end : int(lo);
+    }
+    if (hi < double(*end)) {
+        *end = hi <= double(*first) ? *first : int(hi);
+    }
 }
 
 // The integer part plus a whole number of quarters of the fraction (both toward zero).
@@ -366,6 +404,21 @@ bool CVoxelGrid::insert(CActor* actor) {
 
 // ---- Walls -------------------------------------------------------------------------------------
 
+void CVoxelGrid::walkWithinGrid(const CVector& start, const CVector& step, int* first, int* end) const {
+    // The steps' grid-frame x and z, in doubles: far along a long wall a float would not tell
+    // one step from the next.
+    const float* X = mWorldToLocal.X;
+    keepStepsWithin(double(start.x) * X[0] + double(start.y) * X[4] + double(start.z) * X[8] + X[12],
+                    double(step.x) * X[0] + double(step.y) * X[4] + double(step.z) * X[8], kGridReach, first, end);
+    keepStepsWithin(double(start.x) * X[2] + double(start.y) * X[6] + double(start.z) * X[10] + X[14],
+                    double(step.x) * X[2] + double(step.y) * X[6] + double(step.z) * X[10], kGridReach, first, end);
+    // A wall standing over the grid marks the same cells at every height: only the heights (and
+    // places) a level can hold are walked.
+    keepStepsWithin(start.x, step.x, kWorldReach, first, end);
+    keepStepsWithin(start.y, step.y, kWorldReach, first, end);
+    keepStepsWithin(start.z, step.z, kWorldReach, first, end);
+}
+
 bool CVoxelGrid::insert(const SCollisionTri& triangle) {
     if (std::fabs(triangle.ny) > 0.1f) {
         return false;
@@ -388,13 +441,16 @@ bool CVoxelGrid::insert(const SCollisionTri& triangle) {
         b = *v[2];
     }
     const float length = distance(a, b);
-    if (length == 0.0f) {
-        return true;
+    if (length == 0.0f || !(length <= FLT_MAX)) {
+        return true; // a point, or an edge past any float, has no steps to take
     }
     const CVector u = (b - a) * (1.0f / length);
     const int count = mathf::truncToInt32(length + 2.5f);
-    CVector point = a - u;
-    for (int i = 0; i < count; ++i, point += u) {
+    int first = 0;
+    int end = count;
+    walkWithinGrid(a - u, u, &first, &end);
+    CVector point = first == 0 ? a - u : stepAlong(a - u, u, first);
+    for (int i = first; i < end; ++i, point += u) {
         const int16_t voxel = getVoxelForPoint(point);
         if (voxel < 0) {
             continue;

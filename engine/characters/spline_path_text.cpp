@@ -9,6 +9,7 @@
 #include "engine/files/text/writer.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
@@ -17,6 +18,11 @@ namespace {
 constexpr const char* kKeysTag = "Keys";
 constexpr const char* kKeyCountTag = "KeyCount";
 constexpr int kKeyTagSize = 32;
+// No key block is shorter than ten characters ("<Key_0>" and its closing tag).
+constexpr int kSmallestKeyBlock = 10;
+// The longest a key may last, in seconds (some eleven days): the sum of the durations of as many
+// keys as a file can hold stays a number, and so does every time along the path.
+constexpr float kMaxKeyDuration = 1e6f;
 
 bool sameName(const char* a, const char* b) {
     return __kav_stricmp(a, b) == 0;
@@ -42,8 +48,13 @@ bool CSplinePath::readBlockText(const char* tag, CReader& reader, String& error)
                 return false;
             }
             // A negative count, or one whose records would not fit an allocation, would leave
-            // the key array and its table sized wrong.
-            if (count < 0 || count > 0x7FFFFFFF / keySize) {
+            // the key array and its table sized wrong. Nor can a path have more keys than its
+            // file has room for key blocks: the array, its set-up and every search along the path
+            // would grow with a number the file merely names.
+            const int length = reader.textLength();
+            const int limit =
+                length < 0 ? 0x7FFFFFFF / keySize : std::min(length / kSmallestKeyBlock, 0x7FFFFFFF / keySize);
+            if (count < 0 || count > limit) {
                 error.printf("Invalid key count %d", count);
                 return false;
             }
@@ -127,6 +138,10 @@ bool CSplinePath::readKeyProperty(int key, const char* propertyName, CReader& re
     if (sameName(propertyName, "duration")) {
         float seconds = 0.0f;
         if (!reader.read_float(nullptr, &seconds, error)) {
+            return false;
+        }
+        if (seconds > kMaxKeyDuration) {
+            error.printf("Invalid key duration %g", double(seconds));
             return false;
         }
         setKeyDuration(key, seconds);

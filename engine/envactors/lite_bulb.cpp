@@ -99,7 +99,17 @@ bool CLiteBulb::readPropertyText(const char* key, CInStream& in, String& error) 
         return CRWBase::readText_textureStruct(in, &goboList[gobo], error);
     }
     if (strcasecmp(key, "lightInfo.lightMode") == 0) {
-        return CRWBase::readText_int(in, &lightInfo.lightType, error);
+        // Only the five light types have a shape: any other would stop the light's set-up.
+        int mode = 0;
+        if (!CRWBase::readText_int(in, &mode, error)) {
+            return false;
+        }
+        if (mode < eLightSpot || mode > eLightFakeSpot) {
+            error.printf("Invalid light mode %d", mode);
+            return false;
+        }
+        lightInfo.lightType = mode;
+        return true;
     }
     float* const floats[] = {&lightInfo.innerFalloff, &lightInfo.fallOff, &lightInfo.focalLength, &lightInfo.nearClip};
     const char* const names[] = {"lightInfo.innerFalloff", "lightInfo.fallOff", "lightInfo.focalLength",

@@ -44,6 +44,9 @@ constexpr int kStillTriCapacity = 800;
 constexpr int kPatchVertsMax = (CWater::kPatchCells + 1) * (CWater::kPatchCells + 1);
 constexpr float kRefractiveIndexSquared = 1.77689f;
 constexpr float kStillReach = 640.0f; // the far mesh's cell, and the distance its opacity looks at
+// Feet a height step at most: the highest wave of 128 steps then stays within the world's 32767
+// feet, and so do the normals and reflections worked out from it.
+constexpr float kMaxHeightStep = 256.0f;
 
 // Built once a frame for the patch being drawn; the water draws on the main thread only.
 SVertexBasis ourPatchVerts[kPatchVertsMax];
@@ -309,10 +312,21 @@ bool CWater::readAnimation(CInStream& stream, String& error) {
         return false;
     }
     // No frame, or a grid that is not a power of two, leaves nothing to animate or wrap over; a
-    // table beyond 32 bits of bytes could not be allocated as asked.
-    const long long bytes = (long long)frames * size * size;
-    if (frames < 1 || size < 1 || (size & (size - 1)) != 0 || bytes > INT_MAX) {
+    // table beyond 32 bits of bytes could not be allocated as asked (worked out for a size known
+    // to be a grid's, so that the product holds).
+    if (frames < 1 || size < 1 || (size & (size - 1)) != 0 || (long long)frames * size * size > INT_MAX) {
         error.printf("CWater::loadBinary - Invalid WDF file.  %d frames of size %d", int(frames), int(size));
+        return false;
+    }
+    if (!(std::fabs(multiplier) <= kMaxHeightStep)) {
+        error.printf("CWater::loadBinary - Invalid WDF file.  Height multiplier %g", double(multiplier));
+        return false;
+    }
+    // Frames the file cannot hold are not asked for: the table is sized by the count alone.
+    const int length = stream.length();
+    const int position = stream.tell();
+    if (length >= 0 && position >= 0 && (long long)frames * size * size > length - position) {
+        error = "CWater::loadBinary - Unexpected end of WDF file";
         return false;
     }
     allocMemory(frames, size);

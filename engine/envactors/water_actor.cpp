@@ -21,6 +21,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/render/vertex_types.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
@@ -39,6 +40,12 @@ textureStruct CWaterActorBase::waterTex[CWaterActorBase::kWaterTextures];
 namespace {
 
 constexpr float kWakeRadius = 2.0f; // feet about the point ahead of a wading character
+
+// The grid side set-up keeps for one asked for: clamped before rounding up to whole blocks, so
+// no grid is empty or beyond what a frame can draw.
+int keptGridSide(int asked) {
+    return (std::clamp(asked, CWaterActorBase::kMinGrid, CWaterActorBase::kMaxGrid) + 7) & 0xFFF8;
+}
 constexpr int kBlockVerts = (CWaterActorBase::kBlockCells + 1) * (CWaterActorBase::kBlockCells + 1); // 81
 constexpr int kBlockTris = 2 * CWaterActorBase::kBlockCells * CWaterActorBase::kBlockCells;          // 128
 
@@ -297,6 +304,12 @@ void CWaterActorBase::allocMemory() {
 
 bool CWaterActorBase::readPropertyText(const char* key, CInStream& in, String& error) {
     if (__kav_stricmp(key, "waterShadow") == 0) {
+        // Set-up makes the grids afresh for a size it does not keep, so a shadow of such a grid
+        // is not the level's; nor is a size the file may give any number a size to allocate.
+        if (keptGridSide(maxWaterX) != maxWaterX || keptGridSide(maxWaterZ) != maxWaterZ) {
+            debugPrintf("Ignoring the water shadow of a %d x %d grid\n", maxWaterX, maxWaterZ);
+            return true;
+        }
         allocMemory();
         const int cells = maxWaterX * maxWaterZ;
         for (int i = 0; i < cells; ++i) {
@@ -342,9 +355,8 @@ bool CWaterActorBase::writeText(CWriter& writer, String& error) {
 // ---- Set-up -------------------------------------------------------------------------------------
 
 bool CWaterActorBase::setup(String& error, CStrList& warnings) {
-    // Clamped before rounding, so no grid is empty or beyond what a frame can draw.
-    maxWaterX = (std::clamp(maxWaterX, kMinGrid, kMaxGrid) + 7) & 0xFFF8;
-    maxWaterZ = (std::clamp(maxWaterZ, kMinGrid, kMaxGrid) + 7) & 0xFFF8;
+    maxWaterX = keptGridSide(maxWaterX);
+    maxWaterZ = keptGridSide(maxWaterZ);
     if (!CActor::setup(error, warnings)) {
         return false;
     }

@@ -8,6 +8,18 @@ namespace {
 constexpr int kMaxTextLength = 64;
 constexpr int kDegreesPerHour = 30;
 constexpr int kDegreesAtNoHour = 180;
+constexpr long kHoursAsWritten = 24; // either way
+constexpr long kHoursPerTurn = 12;
+
+// An hour names a place on the clock face: one more than a day either way is taken round the face
+// by whole turns, so that its degrees stay within a few turns however many digits it has. (Hours
+// within a day keep their degrees, -6 with its 0 that ends the list.)
+long hourOnTheFace(long hour) {
+    if (hour >= -kHoursAsWritten && hour <= kHoursAsWritten) {
+        return hour;
+    }
+    return (hour % kHoursPerTurn + kHoursPerTurn) % kHoursPerTurn;
+}
 } // namespace
 
 bool BuildArrayOfDegreesFromClockFormattedString(int (&degrees)[kMaxClockPositions], const char* text) {
@@ -33,7 +45,7 @@ bool BuildArrayOfDegreesFromClockFormattedString(int (&degrees)[kMaxClockPositio
         }
         const char saved = *end;
         *end = 0;
-        degrees[count++] = std::atoi(cursor) * kDegreesPerHour + kDegreesAtNoHour;
+        degrees[count++] = int(hourOnTheFace(std::strtol(cursor, nullptr, 10))) * kDegreesPerHour + kDegreesAtNoHour;
         *end = saved;
         cursor = end;
     }

@@ -1,5 +1,6 @@
 // The clock strings of the sky rings: a level places things around a ring by clock hours
-// separated by blanks ("12 3 6 9"), which read as degrees around the ring (hour × 30 + 180).
+// separated by blanks ("12 3 6 9"), which read as degrees around the ring (hour × 30 + 180; an
+// hour beyond a day either way first goes round the face by whole turns of twelve).
 #pragma once
 
 constexpr int kMaxClockPositions = 13;

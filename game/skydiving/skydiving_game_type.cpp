@@ -403,6 +403,12 @@ void VelbinSkydivingGameType::deleteThis() {
             }
         }
     }
+    // So does the boss, with its parts and balloon Pibbets; a level's unload deletes its actors
+    // without telling the others, and the boss, deleted later, would reach back to this one.
+    if (mBoss) {
+        mBoss->aboutToRemoveActor(this);
+        mBoss = nullptr;
+    }
     VelbinGameType::deleteThis();
 }
 

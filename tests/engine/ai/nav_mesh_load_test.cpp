@@ -174,6 +174,12 @@ TEST_F(NavMeshLoad, DamagedBlocksAreRefusedWithTheirReason) {
         {"a component beyond the count", [](SNavMeshDesc& d) { d.polygons[0].component = 1; },
          "polygon 0 names component 1"},
         {"five spawn rules", [](SNavMeshDesc& d) { d.parts[0].writtenRuleCount = 5; }, "part 0 has 5 spawn rules"},
+        {"a vertex outside the world", [](SNavMeshDesc& d) { d.vertices[2].x = 32768.0f; },
+         "vertex 2 lies outside the world"},
+        {"a vertex beyond any float", [](SNavMeshDesc& d) { d.vertices[1].z = -INFINITY; },
+         "vertex 1 lies outside the world"},
+        {"a vertex that is no number", [](SNavMeshDesc& d) { d.vertices[0].y = NAN; },
+         "vertex 0 lies outside the world"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -186,6 +192,11 @@ TEST_F(NavMeshLoad, DamagedBlocksAreRefusedWithTheirReason) {
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
         EXPECT_TRUE(meshIsEmpty());
     }
+    // The world's edge itself is within it.
+    SNavMeshDesc edge = squareAndTriangle();
+    edge.vertices[4].y = -32767.0f;
+    mustLoad(edge);
+    EXPECT_EQ(gNavMesh->mVertices[4].y, -32767.0f);
     // A negative count, in the block's words.
     std::string block = writeNavMeshBlock(squareAndTriangle());
     block[4] = char(0xFF), block[5] = char(0xFF), block[6] = char(0xFF), block[7] = char(0xFF);

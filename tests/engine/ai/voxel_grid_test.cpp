@@ -120,6 +120,37 @@ TEST_F(VoxelGridTest, SteepTrianglesMarkALineOfVoxels) {
     EXPECT_EQ(marked(), 0) << "a new placement makes every cost stale";
 }
 
+// A wall two billion feet long is walked only where it crosses the grid: it marks what a wall
+// just wider than the grid marks, stepped on the same whole feet, in a turned grid too.
+TEST_F(VoxelGridTest, AWallFarLongerThanTheGridMarksOnlyItsCrossing) {
+    for (float heading : {0.0f, 0.7f}) {
+        std::vector<float> costs[2];
+        for (int wide = 0; wide < 2; ++wide) {
+            const float reach = wide ? 1073741824.0f : 100.0f;
+            placeGrid(CVector(0, 0, 0), heading);
+            EXPECT_TRUE(grid->insert(wall(CVector(-reach, 0, 0.5f), CVector(reach, 0, 0.5f), 0.0f)));
+            for (int16_t v = 0; v < kVoxelCount; ++v) {
+                costs[wide].push_back(grid->getZCostOfVoxel(v));
+            }
+        }
+        EXPECT_EQ(costs[1], costs[0]) << heading;
+        EXPECT_GE(std::count(costs[1].begin(), costs[1].end(), 1.0f), heading == 0.0f ? 96 : 80) << heading;
+    }
+    // A wall standing over the grid far higher than any level marks the cells under it, walked
+    // only over the heights a level holds.
+    placeGrid();
+    SCollisionTri tower = wall(CVector(0, 0, 0.5f), CVector(1, -5.6e15f, 0.5f), 0.0f);
+    tower.V2 = CVector(0, 3, 0.5f);
+    EXPECT_TRUE(grid->insert(tower));
+    EXPECT_EQ(marked(), 9);
+    // Running beside the grid, or from far off toward it and ending short, marks nothing.
+    placeGrid();
+    EXPECT_TRUE(grid->insert(wall(CVector(-2e9f, 0, 18), CVector(2e9f, 0, 18), 0.0f)));
+    EXPECT_TRUE(grid->insert(wall(CVector(-1073741824.0f, 0, 0), CVector(-100, 0, 0), 0.0f)));
+    EXPECT_TRUE(grid->insert(wall(CVector(-3e38f, 0, 0), CVector(3e38f, 0, 0), 0.0f))) << "past any float";
+    EXPECT_EQ(marked(), 0);
+}
+
 TEST_F(VoxelGridTest, ActorOutlinesAreGrownAndStretchedByMotion) {
     CObstacleActor* actor = obstacleAt(CVector(0, 0, 0));
     placeGrid();

@@ -185,6 +185,17 @@ TEST_F(LiteBulbTest, FramesListedBeforeTheCountAreLostAndTheWrittenTextReadsBack
     EXPECT_EQ(copy->lightInfo.fallOff, 12.5f);
 }
 
+TEST_F(LiteBulbTest, ALightModeOutsideTheFiveTypesIsRefusedAndKeepsTheType) {
+    for (const char* mode : {"-1", "5", "2147483647"}) {
+        auto b = std::make_unique<CLiteBulb>();
+        CInStreamMemory in(mode, int(std::strlen(mode)));
+        String error;
+        EXPECT_FALSE(b->readPropertyText("lightInfo.lightMode", in, error)) << mode;
+        EXPECT_EQ(std::string(error), std::string("Invalid light mode ") + mode);
+        EXPECT_EQ(b->lightInfo.lightType, eLightOmni) << mode;
+    }
+}
+
 TEST_F(LiteBulbTest, SwitchingOffSwapsThePartsAtOnceAndTheLightIsGoneTheNextFrame) {
     CLiteBulb* b = bulb([](CLiteBulb& l) {
         l.modelInstance.setModelName("bulb.smf");

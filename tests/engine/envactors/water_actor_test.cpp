@@ -390,6 +390,40 @@ TEST_F(WaterVolumeTest, TheTextFormCarriesShadowsAndColourBytes) {
     EXPECT_EQ(read->color, 0x11AABBCCu);
 }
 
+// A shadow is read for a grid set-up keeps; any other size, however large or below zero, sizes
+// nothing, and set-up makes its grids with every cell in light.
+TEST_F(WaterVolumeTest, AShadowOfAGridSetUpWouldNotKeepSizesNothing) {
+    const struct { int x, z; } cases[] = {{100000, 100000}, {-8, 8}, {8, INT32_MIN}, {13, 8}, {8, 136}};
+    const std::string values = "0.5\n0.5\n";
+    for (const auto& c : cases) {
+        auto w = volume(CVector(0, 0, 0), [&](CWaterActor& a) {
+            a.maxWaterX = c.x;
+            a.maxWaterZ = c.z;
+            CInStreamMemory in(values.data(), int(values.size()));
+            String error;
+            EXPECT_TRUE(a.readPropertyText("waterShadow", in, error)) << static_cast<const char*>(error);
+            EXPECT_EQ(a.waterShadow, nullptr) << c.x << " x " << c.z;
+        });
+        const int cells = w->maxWaterX * w->maxWaterZ;
+        ASSERT_LE(cells, 128 * 128);
+        for (int i = 0; i < cells; ++i) {
+            ASSERT_EQ(w->waterShadow[i], 1.0f) << c.x << " x " << c.z;
+        }
+    }
+    // A kept size reads its cells.
+    auto read = std::make_unique<CWaterActor>();
+    read->maxWaterX = 16;
+    std::string all;
+    for (int i = 0; i < 16 * 8; ++i) {
+        all += "0.25\n";
+    }
+    CInStreamMemory in(all.data(), int(all.size()));
+    String error;
+    ASSERT_TRUE(read->readPropertyText("waterShadow", in, error)) << static_cast<const char*>(error);
+    EXPECT_EQ(read->mAllocX, 16);
+    EXPECT_EQ(read->waterShadow[16 * 8 - 1], 0.25f);
+}
+
 TEST_F(WaterVolumeTest, QueriesHitTheBoxOnlyForTheirPurposesAndLearnTheGround) {
     auto w = volume(CVector(0, 0, 0), [](CWaterActor& a) { a.groundType = 9; });
     for (int purpose : {0, 4, 5, 7, 8}) {

@@ -94,6 +94,16 @@ TEST_F(WaterTest, BadFilesAreRefusedWithTheirFaultAndLeaveNoAnimation) {
     huge.frames = 0x7FFFFFFF;
     huge.size = 128;
     huge.truncateFrames = 0;
+    SWaterAnimationDesc negative = huge; // nor can a grid below 1, whatever its frames times it make
+    negative.size = INT32_MIN;
+    SWaterAnimationDesc unheld; // 2^24 frames of 8 x 8, a gigabyte, in a file holding one
+    unheld.frames = 1 << 24;
+    unheld.size = 8;
+    unheld.truncateFrames = 1;
+    SWaterAnimationDesc steep; // heights that would reach past the world, or are no number
+    steep.multiplier = 257.0f;
+    SWaterAnimationDesc noNumber;
+    noNumber.multiplier = NAN;
     struct SCase {
         std::string bytes;
         const char* message;
@@ -109,6 +119,11 @@ TEST_F(WaterTest, BadFilesAreRefusedWithTheirFaultAndLeaveNoAnimation) {
         {writeWaterAnimation(2, 0, 0.1f), "CWater::loadBinary - Invalid WDF file.  2 frames of size 0"},
         {writeWaterAnimation(2, -4, 0.1f), "CWater::loadBinary - Invalid WDF file.  2 frames of size -4"},
         {writeWaterAnimation(huge), "CWater::loadBinary - Invalid WDF file.  2147483647 frames of size 128"},
+        {writeWaterAnimation(negative),
+         "CWater::loadBinary - Invalid WDF file.  2147483647 frames of size -2147483648"},
+        {writeWaterAnimation(unheld), "CWater::loadBinary - Unexpected end of WDF file"},
+        {writeWaterAnimation(steep), "CWater::loadBinary - Invalid WDF file.  Height multiplier 257"},
+        {writeWaterAnimation(noNumber), "CWater::loadBinary - Invalid WDF file.  Height multiplier nan"},
     };
     for (const SCase& c : cases) {
         loadWaves(2, 8, 0.1f); // a good animation first: a refused file leaves none behind
@@ -118,11 +133,16 @@ TEST_F(WaterTest, BadFilesAreRefusedWithTheirFaultAndLeaveNoAnimation) {
         EXPECT_EQ(gWater.getNumFrames(), 0) << c.message;
         EXPECT_EQ(CWater::precomp, nullptr) << c.message;
     }
-    // The largest grid and a single-cell one load.
+    // The largest grid and a single-cell one load, and so do the steepest waves either way.
     for (int size : {128, 1}) {
         String error;
         EXPECT_TRUE(load(writeWaterAnimation(1, size, 0.1f), error)) << size;
         EXPECT_EQ(gWater.getSize(), size);
+    }
+    for (float multiplier : {256.0f, -256.0f}) {
+        String error;
+        EXPECT_TRUE(load(writeWaterAnimation(2, 4, multiplier), error)) << multiplier;
+        EXPECT_EQ(CWater::pcMult, multiplier);
     }
 }
 

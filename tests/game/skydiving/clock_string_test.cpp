@@ -53,4 +53,22 @@ TEST(ClockString, AnHourMakingZeroEndsTheList) {
     EXPECT_EQ(CountClockPositions(degrees), 1);
 }
 
+// Hours of any size keep their place on the face: past a day either way they go round by whole
+// turns instead of multiplying out of range, and never into the 0 that ends the list.
+TEST(ClockString, FarHoursGoRoundTheFaceByWholeTurns) {
+    const struct {
+        const char* hour;
+        int degrees;
+    } cases[] = {
+        {"24", 900},          {"-24", -540},        {"25", 210},         {"-30", 360},
+        {"99999999999", 270}, {"-2147483649", 270}, {"2147483648", 420}, {"99999999999999999999999", 390},
+    };
+    for (const auto& c : cases) {
+        int degrees[kMaxClockPositions];
+        ASSERT_TRUE(BuildArrayOfDegreesFromClockFormattedString(degrees, c.hour));
+        EXPECT_EQ(degrees[0], c.degrees) << c.hour;
+        EXPECT_EQ(CountClockPositions(degrees), 1) << c.hour;
+    }
+}
+
 } // namespace

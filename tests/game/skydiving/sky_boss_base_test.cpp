@@ -228,4 +228,19 @@ TEST_F(SkyBossBaseTest, TheGameTypeLeavingFirstLeavesTheBossNothingToRead) {
     boss()->process(kBossFrame);
 }
 
+// A level's unload deletes its actors in list order without telling the others: the game type
+// going first still leaves its boss, its parts and its balloon Pibbets nothing of it to read.
+TEST_F(SkyBossBaseTest, TheGameTypeDeletedUnannouncedLeavesTheBossNothingToRead) {
+    GameType* type = start(2, "VelbinSkyBossZeppelin");
+    fightAtStation();
+    ASSERT_EQ(boss()->mGameType, type);
+    gGameBase->disableCurrentGameType(type); // as the unload forgets it
+    type->deleteThis();
+    EXPECT_EQ(boss()->mGameType, nullptr);
+    EXPECT_EQ(boss()->mDetachableParts.mGameType, nullptr);
+    for (const PibbetHoldingBalloons& pibbet : boss()->mPibbetsHoldingBalloons) {
+        EXPECT_EQ(pibbet.mGameType, nullptr);
+    }
+}
+
 } // namespace

@@ -4,8 +4,10 @@
 #include "engine/entity/actor.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/geometry.h"
 #include "engine/math/quat.h"
 #include "engine/math/random.h"
+#include "engine/render/mini3d.h"
 #include "engine/scene/display_list.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_ring.h"
@@ -340,6 +342,27 @@ TEST_F(SkyRingTest, AnInvisibleRingHidesOnlyItsModel) {
     r->addToDisplayList(invisible);
     EXPECT_EQ(invisible.numNodes, 3);
     EXPECT_EQ(invisible.instanceDepth, 0);
+}
+
+// The ring's node callback draws nothing but leaves the renderer at the ring's own place and
+// turn in place of the node's frame, one frame above the base as before.
+TEST_F(SkyRingTest, TheRingsCallbackPutsTheRendererAtTheRingInPlaceOfTheNode) {
+    CMini3DCameraGuard camera;
+    VelbinSkyRing* r = placeRing(CVector(5, -3, 12), CEulerAngles(0.5f, 1.0f, 0.25f));
+    CMini3D::setOrigin(CVector(0, 0, 0));
+    const int base = CMini3D::iptr;
+    CMini3D::instance(kMatrixIdentity, CVector(100, 0, 0)); // the node's own frame
+    r->basicDisplayListCallback(nullptr, nullptr);
+    EXPECT_EQ(CMini3D::iptr, base + 1);
+    const CVector v(0.5f, -1.0f, 2.0f);
+    float world[3];
+    transformVectorBy4x4Matrix(world, &v.x, CMini3D::getObjectToWorldMatrix());
+    const CVector expected = r->bodyMatrix.xformB2I(v) + r->pos;
+    EXPECT_NEAR(world[0], expected.x, 1e-3f);
+    EXPECT_NEAR(world[1], expected.y, 1e-3f);
+    EXPECT_NEAR(world[2], expected.z, 1e-3f);
+    CMini3D::instanceRestore();
+    EXPECT_EQ(CMini3D::iptr, base);
 }
 
 TEST_F(SkyRingTest, ADeletedRingRelinksTheCourse) {

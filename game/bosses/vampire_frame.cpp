@@ -12,6 +12,7 @@
 #include "game/core/notch_rotation.h"
 #include "game/core/spline_segment.h"
 #include "game/core/velbin_events.h"
+#include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
@@ -97,6 +98,7 @@ void VelbinVampireMonster::process(float dt) {
     const bool cinematic = mState == eIntroGlare || mState == eIntroIdle || mState == eCaptured;
     if (mTower->isGameplayPaused() || (cinematic && !mResumedAfterNet)) {
         mTower->mPointerClaimed = true;
+        BlockPointerActionsThisFrame();
     }
     if (mWon) {
         const float alpha = 0.5f * mWonTime;

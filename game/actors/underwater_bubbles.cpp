@@ -111,11 +111,9 @@ bool VelbinUnderwaterBubbles::addBlocker(UnderwaterBubbleBlockerBase* blocker) {
 
 void VelbinUnderwaterBubbles::process(float dt) {
     if (!mInitialized) {
+        // Kept even when there is none: the bubbles move without a tower, only their drawing needs it.
         mTower = VelbinTower::findTowerFor(getName());
         mInitialized = true;
-    }
-    if (!mTower) {
-        return;
     }
     for (Bubble& b : mBubbles) {
         if (b.isAlive()) {

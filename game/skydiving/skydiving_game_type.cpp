@@ -231,6 +231,8 @@ bool VelbinSkydivingGameType::setup(String& error, CStrList& warnings) {
         return false;
     }
     actorFlags = 0x10B;
+    // Nothing rests on the game type.
+    restOnActorValid = false;
     {
         // A play-start function the script lacks only leaves play without it.
         String ignored;

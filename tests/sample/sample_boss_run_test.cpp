@@ -59,21 +59,23 @@ const char* const kBossInput = "0 remote 0 connect\n"
                                "1840 remote 0 press a\n"
                                "1842 remote 0 release a\n"
                                "# the results' Next: the boss is the environment's last level\n"
-                               "2880 remote 0 pointer 0.5938 0.7125\n"
-                               "2884 remote 0 press a\n"
-                               "2886 remote 0 release a\n";
+                               "3960 remote 0 pointer 0.5938 0.7125\n"
+                               "3964 remote 0 press a\n"
+                               "3966 remote 0 release a\n";
 
-constexpr int kBossFrames = 2940;
+constexpr int kBossFrames = 4020;
 constexpr int kBossFrameEvery = 60;
 // The frames compared with golden pictures: the boss's level list, the fight with the weak points
 // closed and then open (each opens for 4 s and closes for 1 s, in step, and a stack that reaches
-// a closed one is stopped without a hit, so the win takes a few stacks more than four), the win
-// over the four dead, the results and the map after them.
+// a closed one is stopped without a hit; the weak points block only the ring positions of their
+// slot numbers, and the chute's stacks fall through four unseen platforms to the head's, so the
+// win takes many stacks more than four), the win over the four dead, the results and the map
+// after them.
 constexpr int kLevelListFrame = 1560;
 constexpr int kClosedFrame = 1920;
 constexpr int kFightFrame = 2100;
-constexpr int kWonFrame = 2700;
-constexpr int kResultsFrame = 2880;
+constexpr int kWonFrame = 3780;
+constexpr int kResultsFrame = 3960;
 constexpr int kMapFrame = kBossFrames;
 
 // Where profile 0's "level done" flags start in the save file: the header, the payload's settings

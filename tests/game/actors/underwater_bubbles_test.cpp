@@ -167,15 +167,24 @@ TEST_F(BubblesTest, AnEmitterWithoutABubbleSystemFailsItsSetUp) {
     EXPECT_NE(report.text().find("Could Not Find VelbinUnderwaterBubbles0! \n"), std::string::npos);
 }
 
-TEST_F(BubblesTest, ABubbleSystemWithoutATowerStaysIdle) {
+TEST_F(BubblesTest, WithoutATowerTheBubblesStillRiseAndArePushedOutOfVolumes) {
     auto* s = actor<VelbinUnderwaterBubbles>("VelbinUnderwaterBubbles", "VelbinUnderwaterBubbles0");
     ASSERT_TRUE(setUp(s));
+    auto* volume = actor<VelbinUnderwaterBubbleBV>("VelbinUnderwaterBubbleBV", "Volume0", {{"mRadius", "1, 1, 1"}});
+    const CVector centre(10, 0, 0);
+    volume->setPosEulerAngles(&centre, nullptr);
+    ASSERT_TRUE(setUp(volume));
+    ASSERT_TRUE(volume->mRegistered);
     s->emit(CVector(0, 0, 0), CVector(0, 1, 0), CVector(0, 0, 0), 10.0f, 1.0f);
+    s->emit(centre + CVector(0.5f, 0, 0), CVector(0, 0, 0), CVector(0, 0, 0), 10.0f, 1.0f);
     s->process(1.0f);
     EXPECT_EQ(s->mTower, nullptr);
     EXPECT_TRUE(s->mInitialized);
-    EXPECT_FLOAT_EQ(s->mBubbles[0].mPos.y, 0.0f);
-    EXPECT_FLOAT_EQ(s->mBubbles[0].mAge, 0.0f);
+    EXPECT_FLOAT_EQ(s->mBubbles[0].mPos.y, 1.0f);
+    EXPECT_FLOAT_EQ(s->mBubbles[0].mAge, 1.0f);
+    EXPECT_NEAR(s->mBubbles[1].mPos.x, 11.0f, kBubbleTolerance) << "on the volume's surface";
+    // Drawn without a tower there is no eye to face: nothing is drawn, and nothing breaks.
+    s->basicDisplayListCallback(nullptr, nullptr);
 }
 
 TEST_F(BubblesTest, AnEmitterIdlesThenBubblesAtItsRateWithGapsAroundTheMean) {

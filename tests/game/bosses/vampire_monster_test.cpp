@@ -6,6 +6,7 @@
 #include "engine/math/random.h"
 #include "game/bosses/velbin_vampire_monster.h"
 #include "game/core/velbin_events.h"
+#include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"
 #include "tests/game/bosses/boss_classes_scope.h"
 #include "tests/game/bosses/boss_event_log.h"
@@ -376,8 +377,10 @@ TEST_F(VampireTest, TheIntroAndTheCaptureHoldBackThePlayersUntilPlayResumes) {
         mVamp->mState = mVamp->mTimedState = c.state;
         mVamp->mResumedAfterNet = c.resumed;
         mTower->mPointerClaimed = false;
+        CBossClassesScope::clearPointerBlock();
         mVamp->process(1.0f / 60.0f);
         EXPECT_EQ(mTower->mPointerClaimed, c.held);
+        EXPECT_EQ(ArePointerActionsBlocked(), c.held) << "the game's block byte beside the tower's";
     }
 }
 

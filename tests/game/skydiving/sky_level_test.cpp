@@ -26,10 +26,12 @@ namespace {
 TEST_F(SkyLevelTest, ATwoRingLevelLoadsIntoOneCourseAndStartsPlay) {
     setPlayers({0, 1});
     CEventRecorder events;
-    load(skyCourse({{"mVelbinFallSpeed", "12"}, {"mCameraDistanceFromVelbin", "0.5"}}, {"0, 60, 0", "2, 30, 0"},
-                   {{"mShapeChainInitialNumShapes", "3"}}));
+    load(skyCourse({{"mVelbinFallSpeed", "12"}, {"mCameraDistanceFromVelbin", "0.5"}, {"restOnActorValid", "1"}},
+                   {"0, 60, 0", "2, 30, 0"}, {{"mShapeChainInitialNumShapes", "3"}}));
     VelbinSkydivingGameType* type = gameType();
     ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->actorFlags, 0x10Bu);
+    EXPECT_FALSE(type->restOnActorValid) << "nothing rests on the game type, whatever the level says";
     EXPECT_EQ(type->mVelbinFallSpeed, 12.0f);
     EXPECT_EQ(type->mCameraDistanceFromVelbin, 0.5f);
     EXPECT_EQ(mGame->getCurrentGameTypeActor(), type);

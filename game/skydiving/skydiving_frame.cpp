@@ -98,12 +98,7 @@ void VelbinSkydivingGameType::process(float dt) {
 }
 
 void VelbinSkydivingGameType::updatePlayerCameraEffect() {
-    CActor* effect = mPlayerCameraEffect.get();
-    const CGameView* view = getCurrentViewForCineCams();
-    if (effect && view) {
-        const CMatrix orientation = GenMatrix(view->mOrient);
-        effect->setPos(&view->mPos, &orientation);
-    }
+    placeAtCurrentView(mPlayerCameraEffect.get());
 }
 
 void VelbinSkydivingGameType::processInGame(float dt) {

@@ -31,6 +31,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 const char* const kCinematDirectory = "cinemats";
@@ -661,7 +662,8 @@ void CStreamingCinemat::packageHandler__cin(int, const char* name, CInStream& st
         debugPrintf("Streaming cinemat cache full.  (Size is %d)\n", gStreamingCinematCount);
         return;
     }
-    auto* scene = new (std::nothrow) CStreamingCinemat;
+    // Owned until it is listed, the stop below included.
+    std::unique_ptr<CStreamingCinemat> scene(new (std::nothrow) CStreamingCinemat);
     if (!scene) {
         GTFO("Out of memory");
     }
@@ -669,7 +671,7 @@ void CStreamingCinemat::packageHandler__cin(int, const char* name, CInStream& st
     if (!scene->loadHeader(stream, error, key)) {
         GTFO("%s", error);
     }
-    gStreamingCinematList[gStreamingCinematCount++] = scene;
+    gStreamingCinematList[gStreamingCinematCount++] = scene.release();
 }
 
 // ---- Script functions ------------------------------------------------------------------------

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kMaxTargets = 64;
+constexpr int kMaxTargets = 128;
 const SFuzzTarget* ourTargets[kMaxTargets];
 int ourTargetCount = 0;
 const SFuzzTarget* ourTarget = nullptr;

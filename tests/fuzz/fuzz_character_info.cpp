@@ -124,11 +124,7 @@ void seedsCharacterInfo(FuzzSeeds& out) {
 // A variant of another version and a material or decal that cannot be loaded are meant to
 // stop the program; so is a dependency list that runs off its end, and a material file that
 // is itself damaged.
-const char* const kCharacterInfoStops[] = {"CCharacterInfoVariant::loadBinary - Bad version",
-                                           "Can't load material ",
-                                           "Can't load decal ",
-                                           FUZZ_DEPENDENCY_STOPS,
-                                           FUZZ_MATERIAL_STOPS,
+const char* const kCharacterInfoStops[] = {FUZZ_CHARACTER_INFO_STOPS, FUZZ_DEPENDENCY_STOPS, FUZZ_MATERIAL_STOPS,
                                            nullptr};
 const SFuzzTarget kCharacterInfo = {"character_info",   initCharacterInfo,   runCharacterInfo,
                                     seedsCharacterInfo, kCharacterInfoStops, releaseCharacterInfos};

@@ -53,6 +53,7 @@ constexpr int kStreamBufferAlignment = 32; // disc transfers land straight in al
 constexpr int kStreamBufferBlocks = 16;
 constexpr float kStreamPi = 3.14159265358979f;
 constexpr float kStopMargin = 0.01f; // a script stop leaves this much of the scene to play
+constexpr float kMinFramesPerSecond = 0.001f;
 constexpr float kMaxFramesPerSecond = 1000.0f;
 
 // The stream buffer the read-ahead buffers are cut from; streamBufferDynamic owns it and frees
@@ -337,8 +338,8 @@ bool CStreamingCinemat::loadHeader(CInStream& in, char* error, const char* key) 
         return false;
     }
     // The clock divides by the rate and seeks by the frame count; a rate beyond any recording's
-    // would make the clock's frame numbers overflow.
-    if (mNumFrames < 1 || !(mFps > 0.0f) || !(mFps <= kMaxFramesPerSecond)) {
+    // would make the clock's frame numbers overflow, one far below it a scene without end.
+    if (mNumFrames < 1 || !(mFps >= kMinFramesPerSecond && mFps <= kMaxFramesPerSecond)) {
         std::snprintf(error, kErrorSize, "Could not load cinemat %s. Bad frame count %d or rate %g.", mName, mNumFrames,
                       double(mFps));
         return false;

@@ -243,17 +243,17 @@ TEST_F(StreamingCinematTest, HeadersOfEveryVersionAndTheirRefusals) {
     EXPECT_EQ(exceptionText(), "Can't cache cinemat 'absent'.  Could not open cinemat file");
 }
 
-// The clock turns time into frame numbers by the rate: a rate beyond any recording's is
-// refused with the header, and a time far past the scene (a sound track running on) still
-// names its last frame.
+// The clock turns time into frame numbers by the rate: a rate beyond any recording's (too fast
+// for the frame numbers, too slow for the scene ever to end) is refused with the header, and a
+// time far past the scene (a sound track running on) still names its last frame.
 TEST_F(StreamingCinematTest, RatesBeyondAnyRecordingAreRefused) {
     loadStage();
     const struct {
         float fps;
         bool cached;
     } cases[] = {
-        {1000.0f, true},   {0.001f, true}, {1000.5f, false}, {1e30f, false},
-        {INFINITY, false}, {NAN, false},   {0.0f, false},
+        {1000.0f, true},  {0.001f, true},  {1000.5f, false}, {1e30f, false}, {INFINITY, false},
+        {0.0009f, false}, {1e-40f, false}, {NAN, false},     {0.0f, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fps);

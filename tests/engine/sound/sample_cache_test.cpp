@@ -178,12 +178,14 @@ struct SPatchedSample {
 
 // The header's start and end nibbles are where a resident or demand voice plays: both must
 // lie in the sample's own data, whichever way it is cached, or the mixer reads the memory past
-// it. An end that wraps below the start, one past the data, and a start past the end.
+// it. A start that wraps below the data (the voice would begin before it), an end that wraps
+// below the start, one past the data, and a start past the end.
 TEST_F(SampleCacheTest, AddressesOutsideTheSamplesDataAreRefused) {
     struct {
         uint32_t start, end;
         const char* error;
     } cases[] = {
+        {0xFFFFFF00u, 319, "plays nibbles 4294967040 to 319, outside its 160 bytes of data"},
         {0, 0xFFFFFFF0u, "plays nibbles 0 to 4294967280, outside its 160 bytes of data"},
         {0, 320, "plays nibbles 0 to 320, outside its 160 bytes of data"},
         {200, 100, "plays nibbles 200 to 100, outside its 160 bytes of data"},

@@ -6,6 +6,7 @@
 #include "engine/characters/character_classes.h"
 #include "engine/characters/cinemat.h"
 #include "engine/entity/actor.h"
+#include "engine/entity/actor_base.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/archive/file_info.h"
@@ -30,6 +31,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 const char* const kCinematDirectory = "cinemats";
@@ -51,6 +53,8 @@ constexpr int kStreamBufferAlignment = 32; // disc transfers land straight in al
 constexpr int kStreamBufferBlocks = 16;
 constexpr float kStreamPi = 3.14159265358979f;
 constexpr float kStopMargin = 0.01f; // a script stop leaves this much of the scene to play
+constexpr float kMinFramesPerSecond = 0.001f;
+constexpr float kMaxFramesPerSecond = 1000.0f;
 
 // The stream buffer the read-ahead buffers are cut from; streamBufferDynamic owns it and frees
 // it with the program.
@@ -280,14 +284,12 @@ void CStreamingCinemat::freeHeader() {
 }
 
 int CStreamingCinemat::getCurrentFrame() const {
-    int frame = int(std::floor(mTime * mFps));
-    if (frame < 0) {
-        frame = 0;
+    // Clamped before it becomes a whole number: a sound track may run on past the scene's end.
+    const float frame = std::floor(mTime * mFps);
+    if (!(frame > 0.0f)) {
+        return 0;
     }
-    if (frame > mNumFrames - 1) {
-        frame = mNumFrames - 1;
-    }
-    return frame;
+    return frame < float(mNumFrames - 1) ? int(frame) : mNumFrames - 1;
 }
 
 float CStreamingCinemat::getDuration() const {
@@ -335,8 +337,9 @@ bool CStreamingCinemat::loadHeader(CInStream& in, char* error, const char* key) 
         std::snprintf(error, kErrorSize, "Could not load cinemat %s. Unexpected end of data.", mName);
         return false;
     }
-    // The clock divides by the rate and seeks by the frame count.
-    if (mNumFrames < 1 || !(mFps > 0.0f) || !std::isfinite(mFps)) {
+    // The clock divides by the rate and seeks by the frame count; a rate beyond any recording's
+    // would make the clock's frame numbers overflow, one far below it a scene without end.
+    if (mNumFrames < 1 || !(mFps >= kMinFramesPerSecond && mFps <= kMaxFramesPerSecond)) {
         std::snprintf(error, kErrorSize, "Could not load cinemat %s. Bad frame count %d or rate %g.", mName, mNumFrames,
                       double(mFps));
         return false;
@@ -506,33 +509,35 @@ void CStreamingCinemat::play() {
     CMini3D::lockManagedTextureCache(true);
 }
 
-bool CStreamingCinemat::readFrame(bool current) {
-    uint8_t bytes[kCameraBytes + kTransformBytes];
-    if (framesCarryVectors(mVersion) && mStream->read(bytes, kFrameVectorBytes) != kFrameVectorBytes) {
-        return false;
+bool CStreamingCinemat::takeFrame(const uint8_t*& p, bool current, bool store) {
+    if (framesCarryVectors(mVersion)) {
+        p += kFrameVectorBytes;
     }
     for (int e = 0; e < mElements.mCount; ++e) {
         CElement& element = mElements[e];
-        const bool camera = element.mType == CElement::eCamera;
-        const int head = (camera ? kCameraBytes : 0) + kTransformBytes;
-        if (mStream->read(bytes, head) != head) {
+        if (element.mType == CElement::eCamera) {
+            if (store && current) {
+                mZoom = float(uint16_t(shortAt(p))) / 2048.0f;
+                std::memcpy(mRoomMask, p + 4, kRoomMaskBytes);
+            }
+            p += kCameraBytes;
+        }
+        const SCinematTransform root = transformAt(p);
+        p += kTransformBytes;
+        if (!isPositionInWorld(root.getPos())) {
             return false;
         }
-        const uint8_t* record = bytes;
-        if (camera) {
-            if (current) {
-                mZoom = float(uint16_t(shortAt(bytes))) / 2048.0f;
-                std::memcpy(mRoomMask, bytes + 4, kRoomMaskBytes);
-            }
-            record += kCameraBytes;
+        if (store) {
+            (current ? element.mCurrent : element.mNext) = root;
         }
-        (current ? element.mCurrent : element.mNext) = transformAt(record);
-        for (int p = 0; p < element.mParts.mCount; ++p) {
-            if (mStream->read(bytes, kTransformBytes) != kTransformBytes) {
+        for (int i = 0; i < element.mParts.mCount; ++i) {
+            const SCinematTransform part = transformAt(p);
+            p += kTransformBytes;
+            if (current && !isPositionInWorld(part.getPos())) {
                 return false;
             }
-            if (current) {
-                element.mParts[p].mTransform = transformAt(bytes);
+            if (store && current) {
+                element.mParts[i].mTransform = part;
             }
         }
     }
@@ -548,9 +553,22 @@ bool CStreamingCinemat::read() {
         debugPrintf("WARNING!  Streaming fell behind for cinemat %s\n", mName);
         return false;
     }
-    // Two frames are buffered, so both reads complete.
-    readFrame(true);
-    readFrame(false);
+    // Both records are read whole and checked before any is taken: a frame that would place
+    // something outside the world (or at no number at all) keeps the poses of the last read.
+    // Two frames fit the read-ahead, and so this buffer.
+    static uint8_t frames[kStreamingCinematInputBufferSize];
+    const int bytes = 2 * mFrameSize;
+    if (bytes > int(sizeof(frames)) || mStream->read(frames, bytes) != bytes) {
+        return false;
+    }
+    const uint8_t* check = frames;
+    if (!takeFrame(check, true, false) || !takeFrame(check, false, false)) {
+        debugPrintf("CINEMAT: Frame %d of cinemat %s places something outside the world\n", getCurrentFrame(), mName);
+        return false;
+    }
+    const uint8_t* take = frames;
+    takeFrame(take, true, true);
+    takeFrame(take, false, true);
     return true;
 }
 
@@ -645,7 +663,8 @@ void CStreamingCinemat::packageHandler__cin(int, const char* name, CInStream& st
         debugPrintf("Streaming cinemat cache full.  (Size is %d)\n", gStreamingCinematCount);
         return;
     }
-    auto* scene = new (std::nothrow) CStreamingCinemat;
+    // Owned until it is listed, the stop below included.
+    std::unique_ptr<CStreamingCinemat> scene(new (std::nothrow) CStreamingCinemat);
     if (!scene) {
         GTFO("Out of memory");
     }
@@ -653,7 +672,7 @@ void CStreamingCinemat::packageHandler__cin(int, const char* name, CInStream& st
     if (!scene->loadHeader(stream, error, key)) {
         GTFO("%s", error);
     }
-    gStreamingCinematList[gStreamingCinematCount++] = scene;
+    gStreamingCinematList[gStreamingCinematCount++] = scene.release();
 }
 
 // ---- Script functions ------------------------------------------------------------------------

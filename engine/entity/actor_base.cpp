@@ -475,12 +475,6 @@ ProfileTag ourPositionAttachedTag("actor_positionAttachedActors");
 
 constexpr float kWorldLimit = 32767.0f;
 
-// Within the world's range on every axis; NaN fails every comparison and so is invalid.
-bool isValidPosition(const CVector& p) {
-    return p.x >= -kWorldLimit && p.x <= kWorldLimit && p.y >= -kWorldLimit && p.y <= kWorldLimit &&
-           p.z >= -kWorldLimit && p.z <= kWorldLimit;
-}
-
 bool rotationIsOrthonormal(const float* R) {
     // Rows of the body's 3x4 rotation: unit length and mutually perpendicular.
     constexpr float kTol = 0.01f;
@@ -516,6 +510,12 @@ void reportBadBodyMove(const CActorBase* actor, const CVector& to, dxBody* body)
 }
 } // namespace
 
+// NaN fails every comparison and so is outside.
+bool isPositionInWorld(const CVector& p) {
+    return p.x >= -kWorldLimit && p.x <= kWorldLimit && p.y >= -kWorldLimit && p.y <= kWorldLimit &&
+           p.z >= -kWorldLimit && p.z <= kWorldLimit;
+}
+
 void CActorBase::setPos(const CVector* newPos, const CMatrix* matrix) {
     ProfileScope scope(ourSetPosTag);
     const CVector oldPos = pos;
@@ -523,7 +523,7 @@ void CActorBase::setPos(const CVector* newPos, const CMatrix* matrix) {
     CVector target;
     if (newPos) {
         target = *newPos;
-        if (!isValidPosition(target)) {
+        if (!isPositionInWorld(target)) {
             dxBody* body = getODEBody(nullptr);
             if (!body) {
                 GTFO("\n**WARNING**\nActor %s tried to move to invalid position %g,%g,%g actor pos %g,%g,%g\n\n", name,

@@ -47,12 +47,7 @@ class SetLoad {
         mMem2Before = getAvailableMemoryOnMemBlockTwo();
     }
 
-    // "WII_<package>.pkg"; its result is not used: what it does not supply the caches look for.
-    void package(const char* name) {
-        char file[128];
-        std::snprintf(file, sizeof(file), "%s_%s.pkg", getPlatformCode(ePlatformWii), name);
-        loadPackage(file);
-    }
+    void package(const char* name) { loadAssetSetPackage(name); }
     void model(CModelInstance& model, const char* name) {
         char file[128];
         std::snprintf(file, sizeof(file), "%s.%s", name, "smf");
@@ -111,6 +106,25 @@ class SetLoad {
     int mMem2Before;
     bool mOk = true;
 };
+
+} // namespace
+
+// Its result is not used: what the package does not supply the caches look for, and so a
+// damaged one is reported, not a stop.
+bool loadAssetSetPackage(const char* name) {
+    char file[128];
+    std::snprintf(file, sizeof(file), "%s_%s.pkg", getPlatformCode(ePlatformWii), name);
+    char error[kPackageErrorSize];
+    if (loadPackage(file, error)) {
+        return true;
+    }
+    if (error[0]) {
+        debugPrintf("Error loading %s: %s\n", file, error);
+    }
+    return false;
+}
+
+namespace {
 
 void releaseModels(CModelInstance* models, int count) {
     for (int i = 0; i < count; ++i) {

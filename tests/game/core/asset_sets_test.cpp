@@ -2,6 +2,7 @@
 // missing assets (logged, loading goes on, the set still loaded), the level sprites with their
 // names kept below "data", the global set's one-time textures and its fatal stop, the language
 // files and the fonts of their char maps.
+#include "engine/files/archive/package.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/files/text/message_table.h"
@@ -21,6 +22,7 @@
 #include "tests/support/temp_disc.h"
 #include "tests/support/texture_cache_setup.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/package_writer.h"
 #include "tools/content/skeletal_writer.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
@@ -170,6 +172,53 @@ TEST_F(AssetSetsTest, AMissingAssetIsLoggedAndTheRestStillLoad) {
     EXPECT_EQ(report.text(), "");
     // Playing a sound of a set without it starts nothing.
     EXPECT_FALSE(bool(VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::Switch)));
+}
+
+// A set's package only saves the caches their lookups: a damaged one is reported, what it
+// held before the damage stays loaded, and the set loads its assets as without it.
+TEST_F(AssetSetsTest, ADamagedPackageIsReportedAndTheSetStillLoads) {
+    addModel("ShapeStarA");
+    static int handled;
+    addPackageLoadHandler("txt ", [](int, const char*, CInStream&) { ++handled; });
+    std::string wrongMagic = []() {
+        CPackageWriter p;
+        p.addEnd();
+        return p.bytes();
+    }();
+    wrongMagic[0] ^= 1;
+    const struct {
+        const char* what;
+        std::string bytes;
+        int handled;
+        const char* error;
+    } cases[] = {
+        {"cut short", "abc", 0, "I/O error or file is corrupt"},
+        {"wrong magic", wrongMagic, 0, "File is corrupt - magic value mismatch in chunk head"},
+        {"unknown tag after a chunk",
+         []() {
+             CPackageWriter p;
+             p.addChunk("txt ", "a.txt", "hello");
+             p.addChunk("what", "b.bin", "x");
+             p.addEnd();
+             return p.bytes();
+         }(),
+         1, "Unknown tag 'what', name 'b.bin'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        handled = 0;
+        mTextures->add("package/WII_TowerGameType.pkg", c.bytes);
+        CReportCapture report;
+        gGameTypeAssets.loadAssets(Velbin::eGameTypeTower, mError, mWarnings);
+        EXPECT_NE(report.text().find(std::string("Error loading WII_TowerGameType.pkg: ") + c.error + "\n"),
+                  std::string::npos)
+            << report.text();
+        EXPECT_EQ(handled, c.handled);
+        EXPECT_EQ(gGameTypeAssets.mLoadedType, Velbin::eGameTypeTower);
+        EXPECT_NE(VelbinGameTypeAssets::get(TowerGameTypeAsset::Model::ShapeStarA), nullptr);
+        gGameTypeAssets.releaseAssets();
+    }
+    clearPackageLoadHandlers();
 }
 
 TEST_F(AssetSetsTest, LevelSpritesLoadWhereTheDataHasThem) {

@@ -440,6 +440,7 @@ def pictures():
         clear.shade(WHITE, circle(16, 16, 6))
         out["art/ui/Boss%dClear" % boss] = clear
     out.update(road_pictures())
+    out.update(boss_pictures())
     return out
 
 
@@ -489,6 +490,79 @@ def road_pictures():
         for y in range(offset, 128, 8):
             lines.shade((255, 255, 255, 70), box(0, y, 128, y + 1))
         out["art/PrinceDefeatedLines%d" % n] = lines
+    return out
+
+
+def mordle(size, weakness):
+    """The vampire's face, paler and more worn at each of his four stages."""
+    c = Canvas(size, size)
+    s = size
+    cape = (80 - 10 * weakness, 30, 95 - 10 * weakness)
+    c.shade(cape + (255,), triangle((s * 0.08, s * 0.95), (s * 0.5, s * 0.3), (s * 0.92, s * 0.95)))
+    skin = (235 - 20 * weakness, 225 - 25 * weakness, 200 - 25 * weakness, 255)
+    c.shade(skin, rounded(s, s, s * 0.12, s * 0.22))
+    c.shade((35, 25, 45, 255), box(s * 0.22, s * 0.2, s * 0.78, s * 0.32))
+    for sx in (-1, 1):
+        c.shade(skin, triangle((s / 2 + sx * s * 0.2, s * 0.22), (s / 2 + sx * s * 0.34, s * 0.22),
+                               (s / 2 + sx * s * 0.3, s * 0.06)))
+        eye = s * (0.08 - 0.012 * weakness)
+        c.shade((220, 40, 40, 255), circle(s / 2 + sx * s * 0.14, s * 0.45, eye))
+    c.shade(INK, box(s * 0.36, s * 0.62, s * 0.64, s * 0.66))
+    for sx in (-1, 1):
+        c.shade(WHITE, triangle((s / 2 + sx * s * 0.1, s * 0.65), (s / 2 + sx * s * 0.05, s * 0.65),
+                                (s / 2 + sx * s * 0.075, s * 0.72)))
+    return c
+
+
+def bat_net(size):
+    c = Canvas(size, size)
+    s = size
+    c.shade((35, 25, 45, 255), circle(s / 2, s / 2, s * 0.12))
+    for sx in (-1, 1):
+        c.shade((80, 30, 95, 255), triangle((s / 2, s * 0.45), (s / 2 + sx * s * 0.42, s * 0.35),
+                                            (s / 2 + sx * s * 0.3, s * 0.62)))
+    c.shade((240, 240, 240, 255), ring(s / 2, s / 2, s * 0.4, s * 0.46))
+    for k in range(1, 4):
+        c.shade((240, 240, 240, 160), box(s * (0.1 + 0.2 * k) - 1, s * 0.1, s * (0.1 + 0.2 * k) + 1, s * 0.9))
+        c.shade((240, 240, 240, 160), box(s * 0.1, s * (0.1 + 0.2 * k) - 1, s * 0.9, s * (0.1 + 0.2 * k) + 1))
+    return c
+
+
+def ape_and_plane(w, h):
+    """The ape's panel: the ape's head beside a biplane."""
+    c = panel(w, h, (240, 160, 110), 220)
+    fur = (110, 70, 40, 255)
+    c.shade(fur, circle(h * 0.55, h * 0.5, h * 0.38))
+    c.shade((215, 170, 130, 255), circle(h * 0.55, h * 0.6, h * 0.22))
+    for sx in (-1, 1):
+        c.shade(INK, circle(h * 0.55 + sx * h * 0.12, h * 0.4, h * 0.05))
+    c.shade(INK, box(h * 0.45, h * 0.68, h * 0.65, h * 0.72))
+    x0 = h * 1.2
+    c.shade((220, 40, 40, 255), box(x0, h * 0.45, x0 + h * 0.9, h * 0.58))
+    c.shade((245, 205, 40, 255), box(x0 + h * 0.3, h * 0.25, x0 + h * 0.45, h * 0.8))
+    c.shade((245, 205, 40, 255), box(x0 + h * 0.05, h * 0.38, x0 + h * 0.12, h * 0.64))
+    return c
+
+
+def boss_pictures():
+    """The boss panels of the tower's HUD and the vampire's two tutorials."""
+    out = {}
+    for stage in range(4):
+        out["art/ui/BossVampireState%d" % (stage + 1)] = mordle(64, stage)
+    out["art/ui/BossVampireBatNet"] = bat_net(64)
+    out["art/ui/DoriRiveZA"] = ape_and_plane(128, 64)
+    net = panel(128, 128, (40, 30, 70), 220)
+    for k, p in enumerate(bat_net(128).px):
+        if p[3]:
+            net.put(k % 128, k // 128, tuple(p))
+    out["art/ui/TutNetBat"] = net
+    hammer = panel(128, 128, (40, 30, 70), 220)
+    for k, p in enumerate(mordle(64, 0).px):
+        if p[3]:
+            hammer.put(56 + k % 64, 16 + k // 64, tuple(p))
+    hammer.shade((140, 100, 60, 255), box(20, 60, 30, 112))
+    hammer.shade((120, 130, 145, 255), box(8, 44, 42, 64))
+    out["art/ui/TutVampireHammer"] = hammer
     return out
 
 

@@ -445,6 +445,15 @@ bool VelbinPlatform::allowTrapdoor(const VelbinEvent& ev) {
     if (mType == eChute) {
         return true;
     }
+    // A platform that matches its neighbour on the drop opens only once it does. The tower turns
+    // it while it asks for the trapdoors (event 7); a lock lifted while the tower already waits on
+    // them would otherwise drop the stacks onto the neighbour's slots of other kinds.
+    if (mRotToMatch != 0) {
+        const VelbinPlatform* other = mOwnerTower->getPlatform(mRotToMatch == 1 ? mPlatformIdx - 1 : mPlatformIdx + 1);
+        if (other && other != this && other->mNotchAspect.mCurNotch != mNotchAspect.mCurNotch) {
+            return false;
+        }
+    }
     const VelbinStackMgr& m = mOwnerTower->mStackMgr;
     const int n = numSlots();
     if (!isInRing(ev.p1, n)) {

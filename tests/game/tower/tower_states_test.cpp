@@ -236,6 +236,53 @@ TEST_F(TowerStatesTest, TheTrapdoorStateFollowsTheLockTheTrampolineAndTheTermina
     }
 }
 
+// A boss may lift a platform's lock while the tower already waits on its trapdoors: a platform
+// that matches the platform below on the drop still drops only once the next ask of the trapdoors
+// has turned it, so every stack reaches the slot of its own kind.
+TEST_F(TowerStatesTest, ALockLiftedWhileWaitingDropsOnlyOnceThePlatformMatchesItsNeighbour) {
+    playTypes({kChuteSt, kStdSt, kStdSt, kTermSt}, {}, {{1, {{"mRotToMatch", "2"}}}});
+    VelbinPlatform* p = platform(1);
+    VelbinPlatform* below = platform(2);
+    mTower->mCurPlatformIdx = 1;
+    for (int s = 0; s < 4; ++s) {
+        landedStack(1, s, s, 2);
+    }
+    below->mNotchAspect.rotate(1);
+    ASSERT_NE(p->mNotchAspect.mCurNotch, below->mNotchAspect.mCurNotch);
+    // Locked, with the return to the chute blocked as the boss holds it: the tower waits.
+    p->mTDSLocked = true;
+    p->mReturnToChuteBlocked = true;
+    enter(VelbinTower::eActivateTrapdoors);
+    run(1, 1.0f / 30.0f);
+    p->mTDSLocked = false;
+    {
+        CTowerEventLog log;
+        run(3, 1.0f / 30.0f);
+        EXPECT_EQ(log.count(eVelbinEventOpenTrapdoor), 0) << "unlocked but turned away from the platform below";
+        EXPECT_EQ(mTower->getState(), VelbinTower::eActivateTrapdoors);
+        EXPECT_EQ(p->getNumLandedShapes(), 8);
+    }
+    // The tower asks again: the platform turns to the one below, and its stacks then drop.
+    enter(VelbinTower::ePrepareTrapdoors);
+    CTowerEventLog log;
+    for (int i = 0; i < 120 && mTower->getState() != VelbinTower::eDropping; ++i) {
+        run(1, 1.0f / 30.0f);
+        frame();
+    }
+    EXPECT_EQ(p->mNotchAspect.mCurNotch, below->mNotchAspect.mCurNotch);
+    EXPECT_EQ(log.count(eVelbinEventOpenTrapdoor), 4);
+    EXPECT_EQ(p->getNumLandedShapes(), 0);
+    int dropped = 0;
+    for (int i = 0; i < VelbinStackMgr::kMaxStacks; ++i) {
+        const VelbinStack& s = stack(i);
+        if (s.mInUse && s.mPlatform == 2) {
+            ++dropped;
+            EXPECT_EQ(ConvertToPS(RadialPos(s.mRadialPos), below).val(), s.mShape) << "stack " << i;
+        }
+    }
+    EXPECT_EQ(dropped, 4);
+}
+
 TEST_F(TowerStatesTest, TheTerminalSinksEverySlotThenReturnsAndAPauseHoldsTheTrapdoors) {
     playTypes({kChuteSt, kStdSt, kTermSt});
     mTower->mCurPlatformIdx = 2;

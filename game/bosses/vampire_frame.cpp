@@ -158,13 +158,7 @@ void VelbinVampireMonster::process(float dt) {
             if (getModelForState(s) == model && mStateAnims[s] >= 0 && mStateAnims[s] == playing) {
                 found = true;
                 mState = EMordleState(s);
-                if (mTimedState != mState) {
-                    mTimedState = mState;
-                    mTimeInState = 0.0f;
-                    if (mState == eIsBats && mLastBat) {
-                        vampFramePlay(mSndLastBat);
-                    }
-                }
+                enterTimedState(mState);
             }
         }
         if (!found && model->isModelLoaded()) {
@@ -213,7 +207,9 @@ void VelbinVampireMonster::process(float dt) {
                 startTimedEvent(eStartMordleAwaken, 0.1f);
             }
         }
-    } else {
+    } else if (!mResumedAfterNet) {
+        // Once play resumes after the capture the phases are over: platform 5, opened then,
+        // stays open for its stacks to reach the terminal.
         const int attack = getAttackPlatform();
         setTowerPlatformLocks(attack);
         if (mAttractorState == eAttractorWait && vampSlotsFilled(mTower->getPlatform(attack), vampWaitFill(attack))) {
@@ -278,6 +274,7 @@ void VelbinVampireMonster::hitByHammer() {
 }
 
 void VelbinVampireMonster::handleTimedEvent(ETimedEvent e) {
+    debugPrintf("Mordle: %s\n", getTimedEventName(e));
     const EMordleState idle = getIdleStateForLives();
     switch (e) {
     case ePoofToBats:

@@ -299,12 +299,18 @@ void VelbinVampireMonster::setState(EMordleState s) {
         }
     }
     mState = s;
-    if (mTimedState != s) {
-        mTimedState = s;
-        mTimeInState = 0.0f;
-        if (s == eIsBats && mLastBat) {
-            mordlePlay(mSndLastBat);
-        }
+    enterTimedState(s);
+}
+
+void VelbinVampireMonster::enterTimedState(EMordleState s) {
+    if (mTimedState == s) {
+        return;
+    }
+    mTimedState = s;
+    mTimeInState = 0.0f;
+    debugPrintf("Mordle: %s\n", getMordleStateName(s));
+    if (s == eIsBats && mLastBat) {
+        mordlePlay(mSndLastBat);
     }
 }
 

@@ -233,6 +233,9 @@ class VelbinVampireMonster : public VelbinFlockActor {
     // The throw of a drained shape: up and away, spinning.
     static void throwDyingShape(DyingShape& shape);
     void startPoofEffect(const char* name, const CVector& at, const CEulerAngles& orient);
+    // The state whose time runs becomes s (its time from 0 when it changes, said in the debug
+    // output with the state's name); the last bat's cue as it becomes bats.
+    void enterTimedState(EMordleState s);
     bool mHideOnPoofOut = true;
     bool mEffectsCached = false;
 };

@@ -126,6 +126,24 @@ TEST_F(VampireTest, LockTablesCoverPlatformsZeroToSixOnly) {
     EXPECT_EQ(mTower->getPlatform(7)->mTDS, 77);
 }
 
+// The capture ends the phases: once play resumes after the net's cinematic, platform 5 stays open
+// (no lock, strength 0, the chute reachable) so that its stacks can reach the terminal.
+TEST_F(VampireTest, AfterTheCapturePlatformFiveStaysOpenOncePlayResumes) {
+    awake(3, 1);
+    VelbinPlatform* p5 = mTower->getPlatform(5);
+    mVamp->finallyCatchMordle();
+    for (int i = 0; i < 60; ++i) {
+        mVamp->process(0.1f);
+        if (i == 10) {
+            EXPECT_TRUE(p5->mTDSLocked) << "the phase holds its platform through the cinematic";
+        }
+    }
+    ASSERT_TRUE(mVamp->mResumedAfterNet);
+    EXPECT_FALSE(p5->mTDSLocked);
+    EXPECT_EQ(p5->mTDS, 0);
+    EXPECT_FALSE(p5->mReturnToChuteBlocked);
+}
+
 TEST_F(VampireTest, HammerHitsWithoutAShapeCountDownThenPoofAway) {
     awake(1);
     mVamp->mPoofPos = mVamp->getHoverPosOnCurAttackPlat();

@@ -551,6 +551,17 @@ def boss_pictures():
         out["art/ui/BossVampireState%d" % (stage + 1)] = mordle(64, stage)
     out["art/ui/BossVampireBatNet"] = bat_net(64)
     out["art/ui/DoriRiveZA"] = ape_and_plane(128, 64)
+    plane = Canvas(64, 32)
+    plane.shade((220, 40, 40, 255), box(8, 13, 56, 19))
+    plane.shade((245, 205, 40, 255), box(26, 2, 34, 30))
+    plane.shade((245, 205, 40, 255), box(8, 9, 12, 23))
+    out["art/ui/BossPlanesUI"] = plane
+    out["art/UITarget"] = reticle(32, False)
+    gull = Canvas(32, 32)
+    gull.shade((240, 240, 240, 255), triangle((2, 12), (16, 18), (10, 22)))
+    gull.shade((240, 240, 240, 255), triangle((30, 12), (16, 18), (22, 22)))
+    gull.shade((245, 205, 40, 255), box(15, 18, 17, 22))
+    out["art/ui/CounterSeagull"] = gull
     net = panel(128, 128, (40, 30, 70), 220)
     for k, p in enumerate(bat_net(128).px):
         if p[3]:

@@ -8,8 +8,8 @@
 #include "engine/math/bbox.h"
 #include "engine/math/xform.h"
 #include "engine/render/render_context.h"
-#include "engine/scene/clip_volume.h"
 #include "engine/scene/dynamic_light.h"
+#include "engine/world/clip_volume.h"
 #include "engine/world/convex_polyhedron.h"
 #include "engine/world/portal_visibility.h"
 

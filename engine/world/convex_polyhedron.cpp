@@ -4,7 +4,7 @@
 #include "engine/world/convex_polyhedron.h"
 
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/scene/clip_volume.h"
+#include "engine/world/clip_volume.h"
 
 #include <cmath>
 

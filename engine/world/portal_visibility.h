@@ -5,7 +5,7 @@
 // visible volume.
 #pragma once
 
-#include "engine/scene/clip_volume.h"
+#include "engine/world/clip_volume.h"
 #include "engine/world/visibility_camera.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Clip volumes (see clip_volume.h).
-#include "engine/scene/clip_volume.h"
+#include "engine/world/clip_volume.h"
 
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"

@@ -67,7 +67,7 @@ CVector fastNormalised(const CVector& v) {
 
 // Integer cell of a coordinate: truncated, one lower for a negative value (an exact negative
 // multiple thus lands one cell lower).
-int cellOf(float coordinate, float cellSize) {
+int seaCellOf(float coordinate, float cellSize) {
     const int cell = int(coordinate / cellSize);
     return coordinate < 0.0f ? cell - 1 : cell;
 }
@@ -434,8 +434,8 @@ float CWater::getDynamicHeight(const CVector* point) const {
     if (!gPortalSet->getWaterEnable() || !precomp) {
         return gPortalSet->mBoundingBox.min.y;
     }
-    const int cx = cellOf(point->x, kCellSize);
-    const int cz = cellOf(point->z, kCellSize);
+    const int cx = seaCellOf(point->x, kCellSize);
+    const int cz = seaCellOf(point->z, kCellSize);
     const float u = (point->x - kCellSize * float(cx)) / kCellSize;
     const float w = (point->z - kCellSize * float(cz)) / kCellSize;
     const float b = float(sample(cx, cz)) * (1.0f - u) * (1.0f - w) + float(sample(cx + 1, cz)) * u * (1.0f - w) +
@@ -483,8 +483,8 @@ void CWater::render(CDisplayList& dl, CDisplayListScene* scene) {
 }
 
 void CWater::selectPatches(SPatchInfo* infos, const CVector& camera) {
-    mCameraCellX = cellOf(camera.x, kCellSize);
-    mCameraCellZ = cellOf(camera.z, kCellSize);
+    mCameraCellX = seaCellOf(camera.x, kCellSize);
+    mCameraCellZ = seaCellOf(camera.z, kCellSize);
     mPatchOriginX = patchOfCell(mCameraCellX) - kBlockPatches / 2;
     mPatchOriginZ = patchOfCell(mCameraCellZ) - kBlockPatches / 2;
     for (int r = 0; r < kBlockPatches; ++r) {

@@ -1,7 +1,6 @@
 // The floating vehicle (see boat.h).
 #include "engine/physobj/boat.h"
 
-#include "engine/envactors/water.h"
 #include "engine/physics/body.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/joint_types.h"
@@ -15,6 +14,7 @@
 #include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
+#include "engine/world/water.h"
 
 #include <cmath>
 #include <cstddef>

@@ -4,7 +4,6 @@
 
 #include "engine/collision/collide_main.h"
 #include "engine/effects/particle_fx.h"
-#include "engine/envactors/water.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/files/text/value_text.h"
@@ -23,6 +22,7 @@
 #include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
+#include "engine/world/water.h"
 
 #include <cmath>
 #include <cstddef>

@@ -3,7 +3,6 @@
 // and cheap shadows), and the 2D nodes by layer (see baseview.h). The renderer's state is
 // global, so every pass that changes blending, fog, lighting, poly flags or the constant
 // colour puts them back as it found them.
-#include "engine/envactors/water.h"
 #include "engine/math/matrix.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
@@ -18,6 +17,7 @@
 #include "engine/scene/render_switches.h"
 #include "engine/scene/rtt_gizmo.h"
 #include "engine/world/portal_set.h"
+#include "engine/world/water.h"
 
 #include <algorithm>
 #include <cstdlib>

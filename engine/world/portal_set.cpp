@@ -4,7 +4,6 @@
 #include "engine/world/portal_set.h"
 
 #include "engine/ai/ai_classes.h"
-#include "engine/envactors/water.h"
 #include "engine/envactors/wind.h"
 #include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/set_reader.h"
@@ -28,6 +27,7 @@
 #include "engine/world/breaker.h"
 #include "engine/world/room.h"
 #include "engine/world/room_stream.h"
+#include "engine/world/water.h"
 #include "engine/world/world_classes.h"
 
 #include <cmath>

@@ -3,7 +3,6 @@
 #include "engine/world/set_chunks.h"
 
 #include "engine/collision/collide_main.h"
-#include "engine/envactors/water.h"
 #include "engine/math/matrix.h"
 #include "engine/math/quat.h"
 #include "engine/math/random.h"
@@ -18,6 +17,7 @@
 #include "engine/world/breaker.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
+#include "engine/world/water.h"
 
 #include <cmath>
 #include <initializer_list>

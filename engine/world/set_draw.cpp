@@ -6,7 +6,6 @@
 #include "engine/world/set_draw.h"
 
 #include "engine/entity/actor.h"
-#include "engine/envactors/water.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_context.h"
@@ -24,6 +23,7 @@
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
+#include "engine/world/water.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // The level's water surface (see water.h).
-#include "engine/envactors/water.h"
+#include "engine/world/water.h"
 
 #include "engine/files/stream/little_endian_read.h"
 #include "engine/files/stream/stream.h"

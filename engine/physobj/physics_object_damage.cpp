@@ -11,10 +11,10 @@
 #include "engine/physobj/physics_object_base.h"
 #include "engine/physobj/physics_object_packets.h"
 #include "engine/render/model.h"
-#include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game_base.h"
 #include "engine/scene/scene_classes.h"
+#include "engine/world/debris_chunks.h"
 
 #include <cmath>
 

@@ -31,7 +31,6 @@
 #include "engine/runtime/class_registration.h"
 #include "engine/runtime/console/console_services.h"
 #include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
@@ -52,6 +51,7 @@
 #include "engine/scene/rtt_gizmo.h"
 #include "engine/scene/video.h"
 #include "engine/sound/sound_engine.h"
+#include "engine/world/debris_chunks.h"
 #include "engine/world/portal_set.h"
 #include "platform/settings/settings.h"
 

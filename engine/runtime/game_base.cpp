@@ -34,7 +34,6 @@
 #include "engine/runtime/console/console_services.h"
 #include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/float_constants.h"
@@ -44,6 +43,7 @@
 #include "engine/runtime/os/region.h"
 #include "engine/scene/post_process_fx.h"
 #include "engine/sound/sound_engine.h"
+#include "engine/world/debris_chunks.h"
 #include "engine/world/portal_set.h"
 #include "platform/os/os.h"
 

@@ -25,7 +25,6 @@
 #include "engine/render/model_cache.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/console/console_services.h"
-#include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
@@ -36,6 +35,7 @@
 #include "engine/scene/overlay.h"
 #include "engine/scene/post_process_fx.h"
 #include "engine/sound/sound_engine.h"
+#include "engine/world/debris_chunks.h"
 #include "engine/world/portal_set.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Debris chunks (see debris_chunks.h): the record pool, the lists and their expiry.
-#include "engine/runtime/debris_chunks.h"
+#include "engine/world/debris_chunks.h"
 
 #include "engine/math/xform.h"
 #include "engine/render/model.h"

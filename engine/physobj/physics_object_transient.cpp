@@ -2,7 +2,7 @@
 // recycled when they die) and the physics objects' network packets.
 #include "engine/entity/entity_handle.h"
 #include "engine/entity/network.h"
-#include "engine/entity/object_factory.h"
+#include "engine/physobj/object_factory.h"
 #include "engine/physobj/physics_file.h"
 #include "engine/physobj/physics_object.h"
 #include "engine/physobj/physics_object_base.h"

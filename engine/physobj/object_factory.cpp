@@ -1,5 +1,5 @@
 // Object factory synchronisation (see object_factory.h).
-#include "engine/entity/object_factory.h"
+#include "engine/physobj/object_factory.h"
 
 #include "engine/entity/actor.h"
 #include "engine/entity/actor_base.h"

@@ -39,7 +39,7 @@
 #include "engine/runtime/job_queue.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/memory_budget.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 #include "engine/runtime/tools/dev_menu.h"
 #include "engine/runtime/tools/editor_tools.h"
 #include "engine/scene/display_list.h"

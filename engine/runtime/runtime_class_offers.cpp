@@ -3,7 +3,7 @@
 // orders them).
 #include "engine/entity/script/class_offers.h"
 #include "engine/runtime/runtime_classes.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 #include "engine/runtime/tools/editor_tools.h"
 
 void registerRuntimeClasses() {

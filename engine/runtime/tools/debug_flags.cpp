@@ -12,7 +12,7 @@
 #include "engine/runtime/game_hooks.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/os/revision.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 #include "engine/scene/post_process_fx.h"
 #include "engine/scene/render_switches.h"
 #include "engine/world/portal_set.h"

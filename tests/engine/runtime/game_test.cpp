@@ -15,7 +15,7 @@
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/program_entry.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 #include "engine/scene/dynamic_light.h"
 #include "platform/os/os.h"
 #include "tests/support/file_system_reset.h"

@@ -1,5 +1,5 @@
 // Time factors (see time_factors.h).
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"

@@ -11,9 +11,9 @@
 #include "engine/files/text/dialog_database.h"
 #include "engine/files/text/reader.h"
 #include "engine/files/text/writer.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
-#include "engine/runtime/tools/editor_tools.h"
 #include "engine/scene/overlay.h"
 
 #include <cstdio>

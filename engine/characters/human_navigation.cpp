@@ -8,8 +8,8 @@
 #include "engine/characters/human.h"
 #include "engine/characters/main_character.h"
 #include "engine/math/scalar_helpers.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/tools/editor_tools.h"
 
 #include <cmath>
 #include <cstdio>

@@ -9,8 +9,8 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/runtime/tools/editor_tools.h"
 #include "engine/scene/display_list.h"
 
 #include <algorithm>

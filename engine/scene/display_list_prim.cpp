@@ -4,8 +4,8 @@
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/runtime/tools/editor_tools.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/display_list_prims.h"
 

@@ -10,7 +10,7 @@
 #include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/tools/editor_tools.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "platform/vi/vi.h"
 #include "tests/support/controls_fixture.h"
 #include "tests/support/plain_textures.h"

@@ -6,7 +6,7 @@
 #include "engine/math/vector.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/tools/editor_tools.h"
+#include "engine/runtime/editor/editor_tools.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,9 +6,9 @@
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model_instance.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game_base.h"
 #include "engine/scene/scene_classes.h"
 

@@ -5,8 +5,8 @@
 #include "engine/files/text/message_table.h"
 #include "engine/render/font.h"
 #include "engine/render/hud_poly.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game_base.h"
 
 #include <cctype>

@@ -3,8 +3,8 @@
 
 #include "engine/files/strings/path_utils.h"
 #include "engine/render/font.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game_base.h"
 #include "engine/sound/sound_device.h"
 #include "engine/sound/sound_engine.h"

@@ -10,10 +10,10 @@
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/scene/display_list.h"
 #include "platform/pad/input.h"
 

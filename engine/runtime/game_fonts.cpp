@@ -1,11 +1,10 @@
 // The game object's fonts (see engine_fonts.h).
-#include "engine/runtime/console/engine_fonts.h"
-
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/font.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_hooks.h"
 

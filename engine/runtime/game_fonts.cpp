@@ -1,4 +1,4 @@
-// The game object's fonts (see engine_fonts.h).
+// The game object loads, caches, scales and frees the engine fonts (engine/runtime/fonts/engine_fonts.h).
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/backend/wiirend.h"
@@ -12,25 +12,6 @@
 #include <cstdio>
 #include <iterator>
 #include <new>
-
-CBitFont* gRomanFont = nullptr;
-CBitFont* gTraditionalChineseFonts = nullptr;
-CBitFont* gKoreanFonts = nullptr;
-CBitFont* gJapaneseFonts = nullptr;
-CBitFont* gDebugFont = nullptr;
-CBitFont* gTitleFont = nullptr;
-CBitFont* gHudFont = nullptr;
-CBitFont* gMediumFont = nullptr;
-CBitFont* gSmallFont = nullptr;
-CBitFont* gMatrixFont = nullptr;
-CBitFont* gEdFont = nullptr;
-
-const char* kRomanFontName = "ui\\FontRoman";
-const char* kTraditionalChineseFontName = "ui\\FontChinese";
-const char* kKoreanFontName = "ui\\FontKorean";
-const char* kJapaneseFontName = "ui\\FontJapanese";
-
-float gFontScale = 1.0f;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "engine/collision/collide_main.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/entity/actor.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/network.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/stream/stream.h"
@@ -27,7 +28,6 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
@@ -174,7 +174,7 @@ bool readName(CInStream& in, char (&name)[32], String& error, const char* messag
     return true;
 }
 CActor* findNamedActor(const char* name) {
-    return gGameBase ? gGameBase->findActorByName(name) : nullptr;
+    return gGameBase ? findActorByName(name) : nullptr;
 }
 } // namespace
 
@@ -213,7 +213,7 @@ void CActorBase::releaseLinks() {
     releaseRiders();
     // Through the game object, so its name index and frame lists forget the actor too.
     if (gGameBase && listLink) {
-        gGameBase->removeActorFromList(asActor(this));
+        removeActorFromList(asActor(this));
     } else {
         detachFromList();
     }
@@ -389,7 +389,7 @@ void CActorBase::onEnabled(bool on) {
 
 void CActorBase::enable(bool on) {
     if (gGameBase) {
-        gGameBase->enableActor(asActor(this), on);
+        enableActor(asActor(this), on);
     }
 }
 
@@ -915,7 +915,7 @@ void CActorBase::standardActorODEContactNotify(void* actor, const dxJointContact
         report.velocitiesValid = true; // from a rigid-body contact
         report.flag1 = false;          // the physics already responded
         if (gGameBase) {
-            gGameBase->queueCollisionNotify(report);
+            queueCollisionNotify(report);
         }
     }
 }
@@ -968,7 +968,7 @@ bool CActorBase::convertDamageToCollision(SDamageInfo& damage) {
         return false;
     }
     if (gGameBase) {
-        gGameBase->queueCollisionNotify(damage.collision);
+        queueCollisionNotify(damage.collision);
     }
     return true;
 }
@@ -1515,13 +1515,13 @@ CActor* createActorOfType(const char* className, CVector wPos) {
     }
     CActor* actor = static_cast<CActor*>(entity);
     if (gGameBase) {
-        gGameBase->giveActorUniqueName(actor);
-        gGameBase->addActorToList(actor);
+        giveActorUniqueName(actor);
+        addActorToList(actor);
     }
     CStrList warnings;
     if (!actor->setupGracefully(error, warnings)) {
         if (gGameBase) {
-            gGameBase->aboutToRemoveActor(actor);
+            aboutToRemoveActor(actor);
         }
         actor->deleteThis();
         debugPrintf("Can't setup actor.  %s\n", static_cast<const char*>(error));
@@ -1545,7 +1545,7 @@ void deleteActor(CActor* actor) {
         return;
     }
     if (gGameBase) {
-        gGameBase->aboutToRemoveActor(actor);
+        aboutToRemoveActor(actor);
     }
     actor->deleteThis();
 }

@@ -6,7 +6,6 @@
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/world/portal_set.h"
 

@@ -4,12 +4,12 @@
 
 #include "engine/characters/character_classes.h"
 #include "engine/collision/collide_main.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
@@ -233,7 +233,7 @@ void CTrigger::collectCandidates() {
     if (!gGameBase) {
         return;
     }
-    for (CActor* a = gGameBase->getFirstActor(); a; a = a->getNextActorInSituation()) {
+    for (CActor* a = getFirstActor(); a; a = a->getNextActorInSituation()) {
         if (!a->isOfType(allowedActorClasses)) {
             continue;
         }
@@ -276,7 +276,7 @@ bool CTrigger::isValidOriginator(CActor* actor) const {
     if (std::strcmp(filterBaseName, "*") != 0 && !simplePatternMatch(filterBaseName, actor->getName(), false)) {
         return false;
     }
-    if (!filterHolds(filterHeroExclusive, gGameBase && gGameBase->isHero(actor))) {
+    if (!filterHolds(filterHeroExclusive, gGameBase && isHero(actor))) {
         return false;
     }
     if (actor->isOfTypeHash(CCharacter::registryEntry.nameHash)) {
@@ -298,7 +298,7 @@ bool CTrigger::cameraInside() const {
 
 void CTrigger::disableMe() {
     if (gGameBase) {
-        gGameBase->enableActor(this, false);
+        enableActor(this, false);
     } else {
         onEnabled(false);
     }
@@ -595,7 +595,7 @@ bool CTrigger::getHurt(SDamageInfo& damage) {
         return false;
     }
     float strength = damage.strength;
-    if (gGameBase && !gGameBase->actorDamagedByAttack(this, damage.attackId)) {
+    if (gGameBase && !actorDamagedByAttack(this, damage.attackId)) {
         strength = 0.0f; // this attack has hurt the trigger already
     }
     if (!CActor::getHurt(damage)) {
@@ -635,14 +635,14 @@ void enableInside(CTrigger* trigger, const char* classes, const char* nameFilter
     if (!gGameBase) {
         return;
     }
-    for (CActor* a = gGameBase->getFirstActor(); a; a = a->getNextActorInSituation()) {
+    for (CActor* a = getFirstActor(); a; a = a->getNextActorInSituation()) {
         if (a == trigger || a->isEnabled() || !a->isOfType(classes) || trigger->codePoint(a->pos) != 0) {
             continue;
         }
         if (nameFilter && *nameFilter && !simplePatternMatch(nameFilter, a->getName(), false)) {
             continue;
         }
-        gGameBase->enableActor(a, true);
+        enableActor(a, true);
     }
 }
 
@@ -666,7 +666,7 @@ void CTrigger_deleteAllActorsInside_proxy(void* block) {
     for (int i = 0; i < n; ++i) {
         // Disabled, not deleted: scripts may still hold the actors.
         if (found[i] != t && t->codePoint(found[i]->pos) == 0 && gGameBase) {
-            gGameBase->enableActor(found[i], false);
+            enableActor(found[i], false);
         }
     }
 }

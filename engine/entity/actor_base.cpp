@@ -174,7 +174,7 @@ bool readName(CInStream& in, char (&name)[32], String& error, const char* messag
     return true;
 }
 CActor* findNamedActor(const char* name) {
-    return gGameBase ? findActorByName(name) : nullptr;
+    return findActorByName(name);
 }
 } // namespace
 

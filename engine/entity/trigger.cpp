@@ -276,7 +276,7 @@ bool CTrigger::isValidOriginator(CActor* actor) const {
     if (std::strcmp(filterBaseName, "*") != 0 && !simplePatternMatch(filterBaseName, actor->getName(), false)) {
         return false;
     }
-    if (!filterHolds(filterHeroExclusive, gGameBase && isHero(actor))) {
+    if (!filterHolds(filterHeroExclusive, isHero(actor))) {
         return false;
     }
     if (actor->isOfTypeHash(CCharacter::registryEntry.nameHash)) {

@@ -6,6 +6,7 @@
 #include "engine/world/set_draw.h"
 
 #include "engine/entity/actor.h"
+#include "engine/entity/level_actors.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_context.h"
@@ -15,7 +16,6 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/editor/editor_tools.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/render_switches.h"
 #include "engine/scene/skybox.h"
@@ -345,7 +345,7 @@ void CPortalSet::addActorsToDisplayList(CDisplayList& list) {
     ProfileScope scope(tagAddActors);
     CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
     const CVector eye = main.mPos;
-    for (CActor* actor = gGameBase->getFirstActor(); actor; actor = actor->getNextActorInSituation()) {
+    for (CActor* actor = getFirstActor(); actor; actor = actor->getNextActorInSituation()) {
         if (!(actor->actorFlags & kActorDrawable)) {
             continue;
         }

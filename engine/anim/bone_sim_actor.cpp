@@ -6,6 +6,7 @@
 #include "engine/anim/ragdoll.h"
 #include "engine/characters/character_classes.h"
 #include "engine/collision/collide_main.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/kstring.h"
@@ -14,7 +15,6 @@
 #include "engine/physics/body.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
 
@@ -171,7 +171,7 @@ void CBoneSimActorBase::process(float dt) {
         wind.y = fRand(mMinWind.y, mMaxWind.y);
         wind.z = fRand(mMinWind.z, mMaxWind.z);
         CVector worldWind = vzero;
-        if (gGameBase && gGameBase->getWindVel(pos, &worldWind)) {
+        if (getWindVel(pos, &worldWind)) {
             const CVector push = worldWind * dt;
             if (!(push == vzero)) {
                 mCloth->applyForceToSystem(push);
@@ -240,7 +240,7 @@ void CBoneSimActorBase::followPath(float dt) {
 
 bool CBoneSimActorBase::getHurt(SDamageInfo& damage) {
     // One attack hurts the actor once.
-    if (gGameBase && !gGameBase->actorDamagedByAttack(this, damage.attackId)) {
+    if (gGameBase && !actorDamagedByAttack(this, damage.attackId)) {
         damage.strength = 0.0f;
     }
     const CVector contact = damage.collision.result.point;

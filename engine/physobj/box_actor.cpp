@@ -15,11 +15,11 @@
 #include "engine/physics/mass.h"
 #include "engine/physics/physics.h"
 #include "engine/physobj/damped_spring.h"
+#include "engine/physobj/physics_switches.h"
 #include "engine/render/model.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/world/water.h"
@@ -635,7 +635,7 @@ bool CBoxActor::isAIObstacle(CActor*) {
 
 void CBoxActor::addToDisplayList(CDisplayList& list) {
     ProfileScope profile(profileTag_CBoxActor_render);
-    if (gGameBase && gGameBase->getPhysicsDebugDraw()) {
+    if (getPhysicsDebugDraw()) {
         return;
     }
     instance(list);

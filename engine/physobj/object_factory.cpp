@@ -3,12 +3,12 @@
 
 #include "engine/entity/actor.h"
 #include "engine/entity/actor_base.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/network.h"
 #include "engine/physobj/physics_file.h"
 #include "engine/physobj/physics_object.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 
 #include <cstring>
 
@@ -108,7 +108,7 @@ void CObjectFactory::setupPhysicsObject(CPhysicsObject* object, int definitionFi
     object->definitionName.empty();
     object->definition = &file->definitions[definitionIndex];
     if (gGameBase) {
-        gGameBase->addActorToList(object);
+        addActorToList(object);
     }
     object->setPosEulerAngles(&position, &orientation);
     setTransferGeomsFromParentDuringSetup(parent);

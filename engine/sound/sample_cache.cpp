@@ -11,7 +11,7 @@
 #include "engine/render/font.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/fonts/engine_fonts.h"
-#include "engine/runtime/game_base.h"
+#include "engine/scene/safe_area.h"
 #include "engine/sound/sample_stream.h"
 #include "engine/sound/sound_cache.h"
 #include "engine/sound/sound_device.h"
@@ -545,8 +545,8 @@ void CSampleCache::memoryUsageReport(COutStream& out, bool verbose) {
 }
 
 void CSampleCache::renderDebug(CDisplayList* list) {
-    const int x = CGameBase::getSafeAreaBorderX();
-    int y = CGameBase::getSafeAreaBorderY();
+    const int x = kSafeAreaBorderX;
+    int y = kSafeAreaBorderY;
     const int line = gDebugFont ? gDebugFont->lineHeight : 16;
     gSoundDevice->renderText(list, x, y, gDebugFont, 0xFF2040F0u, 0xFF000000u, "Sample cache");
     y += line;

@@ -3,7 +3,7 @@
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/time/frame_time.h"
 
 #include <cmath>
 
@@ -151,7 +151,7 @@ float CLocalTimeFactor::getTimeFactor() {
 }
 
 float CLocalTimeFactor::getDt() {
-    return gGameBase->getGameFrameTime() * getTimeFactor();
+    return getGameFrameTime() * getTimeFactor();
 }
 
 // ---- Script natives ---------------------------------------------------------------------------

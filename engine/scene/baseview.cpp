@@ -3,17 +3,19 @@
 #include "engine/scene/baseview.h"
 
 #include "engine/effects/particle_fx.h"
+#include "engine/entity/level_actors.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/physics/physics.h"
+#include "engine/physobj/physics_switches.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_packet.h"
 #include "engine/render/texture_struct.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/editor/editor_tools.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/tools/debug_actor_names.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/mirror_gizmo.h"
 #include "engine/scene/rate_limit.h"
@@ -302,11 +304,11 @@ void CBaseView::addDebugToDisplayList(CDisplayList& dl) {
     if (!gGameBase) {
         return;
     }
-    if (gGameBase->getPhysicsDebugDraw() && gPhysics && gPhysics->mSpace) {
+    if (getPhysicsDebugDraw() && gPhysics && gPhysics->mSpace) {
         gPhysics->addDebug3DToDisplayList(dl, gPhysics->mSpace);
     }
-    if (gGameBase->getDebugActorNames()) {
-        gGameBase->addDebugActorName3DToDisplayList(dl);
+    if (getDebugActorNames()) {
+        addDebugActorName3DToDisplayList(dl);
     }
 }
 

@@ -11,7 +11,7 @@
 #include "engine/physobj/phys_ball_actor.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/overlay.h"
 #include "engine/scene/post_process_fx.h"
 #include "engine/world/portal_set.h"
@@ -201,7 +201,7 @@ void CGameView::applyStreamingCinemat(const CVector& pos, const CEulerAngles& an
 }
 
 void CGameView::addToDisplayList(CDisplayList& dl) {
-    gOverlay->process(gGameBase ? gGameBase->getGameFrameTime() : 0.0f);
+    gOverlay->process(getGameFrameTime());
     CBaseView::addToDisplayList(dl);
     addDebugToDisplayList(dl);
 }

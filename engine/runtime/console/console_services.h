@@ -43,6 +43,9 @@ extern float videoVolume;                            // movie-sound volume facto
 // ---- Reset and power ---------------------------------------------------------------------
 void resetButtonPressedCallback(); // installed with OSSetResetCallback; reset is polled instead
 void powerButtonPressedCallback(); // installed with OSSetPowerCallback; sets shouldPowerOff
+// Set by the program's entry once its main loop has begun (the game object defines it): the home
+// button's menu powers off only then.
+extern bool mainProgramStarted;
 [[noreturn]] void gameCubeReset(); // restart, or return to the menu during disc errors
 [[noreturn]] void wiiPowerOff();   // shut down
 void DVDCheckDiskAsyncCallback(long result, DVDCommandBlock* block);

@@ -11,9 +11,9 @@
 #include "engine/math/random.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/os/os_services.h"
 #include "engine/scene/scene_classes.h"
 
 #include <algorithm>

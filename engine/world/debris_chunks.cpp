@@ -3,10 +3,10 @@
 
 #include "engine/math/xform.h"
 #include "engine/render/model.h"
-#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/os/os_services.h"
 #include "engine/scene/display_list.h"
 #include "engine/world/portal_set.h"
 

@@ -15,7 +15,7 @@
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/float_constants.h"
+#include "engine/runtime/os/float_constants.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/render_switches.h"
 #include "engine/scene/skybox.h"

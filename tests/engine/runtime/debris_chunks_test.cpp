@@ -5,7 +5,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/render/model.h"
 #include "engine/runtime/console/console_services.h"
-#include "engine/runtime/float_constants.h"
+#include "engine/runtime/os/float_constants.h"
 #include "engine/world/debris_chunks.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/set_chunks.h"

@@ -1,5 +1,5 @@
 // The float unit (see float_constants.h).
-#include "engine/runtime/float_constants.h"
+#include "engine/runtime/os/float_constants.h"
 
 #include <bit>
 #include <cstdint>

@@ -5,7 +5,6 @@
 
 #include "engine/ai/ai_classes.h"
 #include "engine/entity/level_actors.h"
-#include "engine/envactors/wind.h"
 #include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
@@ -26,6 +25,7 @@
 #include "engine/scene/skybox.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/breaker.h"
+#include "engine/world/global_wind.h"
 #include "engine/world/level_notices.h"
 #include "engine/world/room.h"
 #include "engine/world/room_stream.h"

@@ -25,7 +25,3 @@ class GameBaseGlobals {
 // again, so it stays cached until unused assets are freed. A name no skeleton knows, or a file
 // that cannot be loaded, raises a script exception.
 void cacheSkeletalAnimationByName(const char* name);
-
-// A script-created damage record starts as a reset one; its destruction frees nothing.
-void SDamageInfo_constructor_proxy(void* block);
-void SDamageInfo_destructor_proxy(void* block);

@@ -2,8 +2,8 @@
 // script natives.
 #include "engine/entity/trigger.h"
 
-#include "engine/characters/character_classes.h"
 #include "engine/collision/collide_main.h"
+#include "engine/entity/entity_class_registry.h"
 #include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
@@ -37,6 +37,12 @@ constexpr int kEventArgSize = 8;
 constexpr unsigned kAnyActorFlags = 0xFFFFFFFFu; // the vicinity search's "every actor" mask
 
 bool ourTooManyWarned = false;
+
+// The characters stand above the actors: a trigger knows their class by its name's hash.
+int characterClassHash() {
+    static const int hash = CEntityClassTypeRegistry::computeHash("CCharacter");
+    return hash;
+}
 
 bool eventIsSet(const CEventCommand& event) {
     return event.isBound() || *event.getName();
@@ -279,7 +285,7 @@ bool CTrigger::isValidOriginator(CActor* actor) const {
     if (!filterHolds(filterHeroExclusive, isHero(actor))) {
         return false;
     }
-    if (actor->isOfTypeHash(CCharacter::registryEntry.nameHash)) {
+    if (actor->isOfTypeHash(characterClassHash())) {
         if (!filterHolds(filterDeadExclusive, actor->getDeadState() != 0)) {
             return false;
         }
@@ -528,7 +534,7 @@ void CTrigger::addToDisplayList(CDisplayList& list) {
     }
     for (int h = 0; h < gHeroCount; ++h) {
         CActor* hero = gHeroList[h];
-        if (!hero || !hero->isOfTypeHash(CCharacter::registryEntry.nameHash)) {
+        if (!hero || !hero->isOfTypeHash(characterClassHash())) {
             continue;
         }
         CGameView* view = nullptr;

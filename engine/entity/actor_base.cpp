@@ -7,6 +7,7 @@
 #include "engine/collision/collide_main.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/entity/actor.h"
+#include "engine/entity/actor_level_set.h"
 #include "engine/entity/level_actors.h"
 #include "engine/entity/network.h"
 #include "engine/entity/script/kelvo.h"
@@ -34,7 +35,6 @@
 #include "engine/scene/display_list_prims.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/sound/sound_classes.h"
-#include "engine/world/portal_set.h"
 
 #include <cmath>
 #include <cstddef>
@@ -313,7 +313,7 @@ bool CActorBase::setup(String& error, CStrList& warnings) {
     bodyMatrix.genMatrix(orient);
     wBoundsCenter = pos + bodyMatrix.xformB2I(boundingBox.center());
     if (bspNode >= 0) {
-        gPortalSet->putActorIntoBsp(asActor(this));
+        putActorIntoLevelBsp(asActor(this));
     }
     if (CActor* parent = attachParent) {
         // Attached in a level or a saved state: link up with the parent again. A parent read from
@@ -380,7 +380,7 @@ void CActorBase::onEnabled(bool on) {
     }
     if ((on || CEntity::editorMode) && setupState == 2) {
         if (bspNode == -1) {
-            gPortalSet->putActorIntoBsp(asActor(this));
+            putActorIntoLevelBsp(asActor(this));
         }
     } else {
         removeFromBsp();
@@ -394,18 +394,18 @@ void CActorBase::enable(bool on) {
 }
 
 void CActorBase::insertIntoBsp() {
-    gPortalSet->putActorIntoBsp(asActor(this));
+    putActorIntoLevelBsp(asActor(this));
 }
 
 void CActorBase::reinsertIntoBsp() {
     if (bspNode != -1) {
-        gPortalSet->putActorIntoBsp(asActor(this));
+        putActorIntoLevelBsp(asActor(this));
     }
 }
 
 void CActorBase::removeFromBsp() {
     if (bspNode >= 0) {
-        gPortalSet->removeActorFromBsp(asActor(this));
+        removeActorFromLevelBsp(asActor(this));
     }
     bspNode = -1;
     bspRoom = -1;
@@ -609,7 +609,7 @@ void CActorBase::setBoundingBox(const CBoundingBox3D& box) {
     boundingSphereRadius = (boundingBox.max - boundingBox.min).length() * 0.5f;
     wBoundsCenter = pos + bodyMatrix.xformB2I(boundingBox.center());
     if (bspNode != -1) {
-        gPortalSet->putActorIntoBsp(asActor(this));
+        putActorIntoLevelBsp(asActor(this));
     }
 }
 
@@ -710,7 +710,7 @@ float CActorBase::getFloorHeight() {
     query.setupRay(start, end);
     query.ignoreActor(asActor(this));
     query.purpose = kPurposeFloorProbe;
-    if (gPortalSet->collisionDetection(query)) {
+    if (levelCollisionDetection(query)) {
         return start.y - kFloorProbeDepth * query.nearestT;
     }
     return start.y - kFloorProbeDepth;

@@ -3,6 +3,7 @@
 #include "engine/entity/trigger.h"
 
 #include "engine/collision/collide_main.h"
+#include "engine/entity/actor_level_set.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
@@ -14,7 +15,6 @@
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
-#include "engine/world/portal_set.h"
 
 #include <cctype>
 #include <cmath>
@@ -369,9 +369,9 @@ int CTrigger::gatherCandidates(CActor** out, int max, float searchRadius) {
         }
     } else if (gPortalSet) {
         const bool anyActor = std::strcmp(allowedActorClasses, "CActor") == 0;
-        n = gPortalSet->findActorsInVicinity(pos, searchRadius, out, max,
-                                             anyActor ? nullptr : static_cast<const char*>(allowedActorClasses),
-                                             kAnyActorFlags);
+        n = findActorsInLevelVicinity(pos, searchRadius, out, max,
+                                      anyActor ? nullptr : static_cast<const char*>(allowedActorClasses),
+                                      kAnyActorFlags);
     }
     return n;
 }
@@ -570,7 +570,7 @@ void CTrigger::addToDisplayList(CDisplayList& list) {
         CCollisionInfo level;
         level.setupRay(view->mPos, view->mPos + forward * box.nearestT);
         level.ignoreAllActors();
-        if (!gPortalSet || !gPortalSet->collisionDetection(level)) {
+        if (!levelCollisionDetection(level)) {
             focusNow = true;
         }
     }
@@ -667,8 +667,8 @@ void CTrigger_deleteAllActorsInside_proxy(void* block) {
         return;
     }
     CActor* found[kMaxDeleteInside];
-    const int n = gPortalSet->findActorsInVicinity(t->pos, t->reach, found, kMaxDeleteInside, kelvoArgString(block, 4),
-                                                   kAnyActorFlags);
+    const int n =
+        findActorsInLevelVicinity(t->pos, t->reach, found, kMaxDeleteInside, kelvoArgString(block, 4), kAnyActorFlags);
     for (int i = 0; i < n; ++i) {
         // Disabled, not deleted: scripts may still hold the actors.
         if (found[i] != t && t->codePoint(found[i]->pos) == 0 && gGameBase) {

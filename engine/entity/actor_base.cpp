@@ -5,6 +5,7 @@
 #include "engine/anim/deformable_model.h"
 #include "engine/anim/deformable_model_instance.h"
 #include "engine/collision/collide_main.h"
+#include "engine/collision/level_query.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/actor_level_set.h"

@@ -3,6 +3,7 @@
 #include "engine/entity/trigger.h"
 
 #include "engine/collision/collide_main.h"
+#include "engine/collision/level_query.h"
 #include "engine/entity/actor_level_set.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/level_actors.h"

@@ -1,5 +1,7 @@
 // The level set's answers to the calls the actors and the scene declare below it
-// (engine/entity/actor_level_set.h, engine/scene/scene_level_set.h): each forwards to gPortalSet.
+// (engine/collision/level_query.h, engine/entity/actor_level_set.h, engine/scene/scene_level_set.h): each forwards to
+// gPortalSet.
+#include "engine/collision/level_query.h"
 #include "engine/entity/actor_level_set.h"
 #include "engine/scene/scene_level_set.h"
 #include "engine/world/portal_set.h"

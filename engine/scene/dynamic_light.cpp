@@ -14,7 +14,7 @@
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/scene/rate_limit.h"
-#include "engine/world/clip_volume.h"
+#include "engine/world/visibility/clip_volume.h"
 
 #include <cstring>
 

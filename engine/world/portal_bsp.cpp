@@ -12,8 +12,8 @@
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
-#include "engine/world/portal_visibility.h"
 #include "engine/world/room.h"
+#include "engine/world/visibility/portal_visibility.h"
 #include "engine/world/water.h"
 
 #include <cmath>

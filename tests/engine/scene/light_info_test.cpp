@@ -3,7 +3,7 @@
 #include "engine/render/texture_struct.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/scene/dynamic_light.h"
-#include "engine/world/clip_volume.h"
+#include "engine/world/visibility/clip_volume.h"
 #include "platform/os/os.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/xorshift.h"

@@ -5,8 +5,8 @@
 // visible volume.
 #pragma once
 
-#include "engine/world/clip_volume.h"
-#include "engine/world/visibility_camera.h"
+#include "engine/world/visibility/clip_volume.h"
+#include "engine/world/visibility/visibility_camera.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // The visibility camera: projection, view and window kept as the renderer has them.
-#include "engine/world/visibility_camera.h"
+#include "engine/world/visibility/visibility_camera.h"
 
 #include "engine/math/geometry.h"
 #include "engine/render/mini3d.h"
-#include "engine/world/convex_polyhedron.h"
+#include "engine/world/visibility/convex_polyhedron.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // boxes with view volumes this way; views turn the results into clip volumes.
 #pragma once
 
-#include "engine/world/winged_edge.h"
+#include "engine/world/visibility/winged_edge.h"
 
 class CClipVolume;
 

@@ -1,10 +1,10 @@
 // Cutting convex polyhedra by planes and clip volumes, and growing them by points. All scratch
 // state lives in the marks and distances of the model's records; lists of edges gathered
 // during an operation use fixed arrays, since the pools bound how many there can be.
-#include "engine/world/convex_polyhedron.h"
+#include "engine/world/visibility/convex_polyhedron.h"
 
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/world/clip_volume.h"
+#include "engine/world/visibility/clip_volume.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 // Clip volumes (see clip_volume.h).
-#include "engine/world/clip_volume.h"
+#include "engine/world/visibility/clip_volume.h"
 
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/world/convex_polyhedron.h"
+#include "engine/world/visibility/convex_polyhedron.h"
 
 #include <cfloat>
 #include <cmath>

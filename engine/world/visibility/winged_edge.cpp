@@ -1,5 +1,5 @@
 // The winged-edge pools and the construction and clean-up operations on models.
-#include "engine/world/winged_edge.h"
+#include "engine/world/visibility/winged_edge.h"
 
 #include "engine/math/bbox.h"
 #include "engine/runtime/diagnostics/fatal.h"

@@ -2,7 +2,7 @@
 #include "engine/ai/ai_goals.h"
 
 #include "engine/ai/flight_controller.h"
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/characters/character.h"
 #include "engine/entity/level_actors.h"
 #include "engine/files/strings/string_utils.h"

@@ -4,7 +4,7 @@
 #include "engine/ai/ai_controller_base.h"
 #include "engine/ai/ai_goals.h"
 #include "engine/ai/flight_controller.h"
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/ai/obstacle_avoidance.h"
 #include "engine/characters/character.h"
 #include "engine/collision/collide_main.h"

@@ -3,7 +3,7 @@
 // read against the end of the file: a damaged set fails with a message naming what was wrong.
 #include "engine/world/portal_set.h"
 
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/entity/level_actors.h"
 #include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/set_reader.h"

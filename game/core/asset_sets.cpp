@@ -1,7 +1,7 @@
 // The game's asset sets (see asset_sets.h).
 #include "game/core/asset_sets.h"
 
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/effects/flarion.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/files/archive/package.h"

@@ -1,7 +1,7 @@
 // The navigation mesh's data: the block read field by field, the runtime polygon data, every
 // count, index and link of a damaged block refused with a message (also through the level set's
 // load), the part switches with their dirty list, reset, empty and the script natives.
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/ai/obstacle_avoidance.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_access.h"

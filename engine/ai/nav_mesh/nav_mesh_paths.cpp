@@ -3,8 +3,8 @@
 // radius), its 3D form for agents inside altitude bands (a second, vertical funnel over the
 // crossings), and the refinement of the A* mode that smooths the path's first stretch and pushes
 // it away from walls.
-#include "engine/ai/nav_mesh.h"
-#include "engine/ai/nav_mesh_query.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh_query.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 
 #include <cfloat>

@@ -2,8 +2,8 @@
 // the queries on them, and the clearance of each shared edge per terrain mask, recomputed near
 // the parts that changed. Also the x-z segment crossing the path builders and embedPointInPoly
 // use.
-#include "engine/ai/nav_mesh.h"
-#include "engine/ai/nav_mesh_query.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh_query.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 
 #include <cfloat>

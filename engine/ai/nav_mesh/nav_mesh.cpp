@@ -1,8 +1,8 @@
 // The navigation mesh's data: the stored block, the arrays it fills, the runtime polygon data,
 // the part switches and terrain types, reset and empty (see nav_mesh.h).
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 
-#include "engine/ai/nav_mesh_query.h"
+#include "engine/ai/nav_mesh/nav_mesh_query.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/runtime/diagnostics/debug_print.h"

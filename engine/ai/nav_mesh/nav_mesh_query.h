@@ -3,7 +3,7 @@
 // answers them (nav_mesh.h); requests keep no state in the mesh between calls.
 #pragma once
 
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 
 constexpr int kNavMaxPathPoints = 64;
 

@@ -1,6 +1,6 @@
 // The navigation mesh as scripts see it: the global "@CNavMesh gNavMesh", the part switches and
 // terrain types, and the "STerrainTypeInfo" structure the terrain native takes.
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_native.h"

@@ -3,8 +3,8 @@
 // polygon positions (from the goal toward the start) and the walk along precomputed links.
 // Nothing here allocates: the open list is sized with the mesh and results go to the caller's
 // records.
-#include "engine/ai/nav_mesh.h"
-#include "engine/ai/nav_mesh_query.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh_query.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 
 #include <cfloat>

@@ -1,5 +1,5 @@
 // The animated model actor (see animated_model.h).
-#include "engine/anim/animated_model.h"
+#include "engine/anim/actors/animated_model.h"
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"

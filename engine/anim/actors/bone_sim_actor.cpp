@@ -1,5 +1,5 @@
 // Bone-simulation actors (see bone_sim_actor.h).
-#include "engine/anim/bone_sim_actor.h"
+#include "engine/anim/actors/bone_sim_actor.h"
 
 #include "engine/anim/cloth_sim.h"
 #include "engine/anim/deformable_model.h"

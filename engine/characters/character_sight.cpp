@@ -1,8 +1,8 @@
 // What a character offers its surroundings: eyes and sight, aim, following a camera path,
 // talking, interaction nodes and its player's button queries (see character.h).
 #include "engine/ai/ai_classes.h"
-#include "engine/characters/camera_path_actor.h"
 #include "engine/characters/character.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/collision/collide_main.h"
 #include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"

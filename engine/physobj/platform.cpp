@@ -1,7 +1,7 @@
 // The moving platform (see platform.h).
 #include "engine/physobj/platform.h"
 
-#include "engine/characters/camera_path_actor.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/collision/collide_main.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"

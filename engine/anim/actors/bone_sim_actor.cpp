@@ -4,7 +4,7 @@
 #include "engine/anim/cloth_sim.h"
 #include "engine/anim/deformable_model.h"
 #include "engine/anim/ragdoll.h"
-#include "engine/characters/camera_path_actor.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/collision/collide_main.h"
 #include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"

@@ -1,7 +1,7 @@
 // Spline paths in level files and scripts (see spline_path.h): the "Keys" block with its
 // "KeyCount" and "Key_%d" blocks, the class's registration and property rows, and the natives
 // through which level scripts read and move keys and search the path.
-#include "engine/characters/spline_path.h"
+#include "engine/characters/paths/spline_path.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/string_utils.h"

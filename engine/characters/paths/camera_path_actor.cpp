@@ -1,5 +1,5 @@
 // Camera paths and their followers (see camera_path_actor.h).
-#include "engine/characters/camera_path_actor.h"
+#include "engine/characters/paths/camera_path_actor.h"
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"

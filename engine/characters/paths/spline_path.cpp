@@ -1,6 +1,6 @@
 // Spline paths: keys, set-up, the key time table and evaluation (see spline_path.h). The key
 // text, registration and script natives are in spline_path_text.cpp.
-#include "engine/characters/spline_path.h"
+#include "engine/characters/paths/spline_path.h"
 
 #include "engine/math/bbox.h"
 #include "engine/math/matrix.h"

@@ -5,7 +5,7 @@
 // when followers reach the start or the end. Moving the path re-places every follower.
 #pragma once
 
-#include "engine/characters/spline_path.h"
+#include "engine/characters/paths/spline_path.h"
 #include "engine/entity/eventobj.h"
 
 // A camera path key: the spline key and the camera's focal length there.

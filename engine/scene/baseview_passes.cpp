@@ -12,10 +12,10 @@
 #include "engine/runtime/memory/address_word.h"
 #include "engine/scene/baseview.h"
 #include "engine/scene/display_list.h"
-#include "engine/scene/mirror_gizmo.h"
+#include "engine/scene/gizmos/mirror_gizmo.h"
+#include "engine/scene/gizmos/rtt_gizmo.h"
 #include "engine/scene/post_process_fx.h"
 #include "engine/scene/render_switches.h"
-#include "engine/scene/rtt_gizmo.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/water.h"
 

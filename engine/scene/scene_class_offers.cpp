@@ -2,10 +2,10 @@
 // engine/entity/script/class_offers.h; engine/runtime/class_registration.cpp orders them).
 #include "engine/entity/script/class_offers.h"
 #include "engine/scene/game_view.h"
-#include "engine/scene/mirror.h"
-#include "engine/scene/mirror_gizmo.h"
+#include "engine/scene/gizmos/mirror.h"
+#include "engine/scene/gizmos/mirror_gizmo.h"
+#include "engine/scene/gizmos/rtt_gizmo.h"
 #include "engine/scene/post_process_fx.h"
-#include "engine/scene/rtt_gizmo.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/scene/skybox.h"
 #include "engine/scene/tagged_text_globals.h"

@@ -1,5 +1,5 @@
 // Mirror gizmos (see mirror_gizmo.h).
-#include "engine/scene/mirror_gizmo.h"
+#include "engine/scene/gizmos/mirror_gizmo.h"
 
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/text/value_text.h"
@@ -9,7 +9,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/scene/baseview.h"
 #include "engine/scene/display_list.h"
-#include "engine/scene/pointer_list.h"
+#include "engine/scene/gizmos/pointer_list.h"
 #include "engine/world/portal_set.h"
 
 #include <cstddef>

@@ -1,11 +1,11 @@
 // Render-to-texture gizmos (see rtt_gizmo.h).
-#include "engine/scene/rtt_gizmo.h"
+#include "engine/scene/gizmos/rtt_gizmo.h"
 
 #include "engine/render/texture.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/scene/baseview.h"
 #include "engine/scene/display_list.h"
-#include "engine/scene/pointer_list.h"
+#include "engine/scene/gizmos/pointer_list.h"
 #include "engine/world/portal_set.h"
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Mirrors (see mirror.h).
-#include "engine/scene/mirror.h"
+#include "engine/scene/gizmos/mirror.h"
 
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
@@ -7,7 +7,7 @@
 #include "engine/render/model.h"
 #include "engine/render/render_packet.h"
 #include "engine/scene/display_list.h"
-#include "engine/scene/mirror_gizmo.h"
+#include "engine/scene/gizmos/mirror_gizmo.h"
 
 #include <cstddef>
 #include <cstring>

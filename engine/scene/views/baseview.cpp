@@ -1,5 +1,5 @@
 // The view's frame set-up, visibility, lights, shadow scenes and the per-scene cull and sort
-// (see baseview.h).
+// (see engine/scene/baseview.h).
 #include "engine/scene/baseview.h"
 
 #include "engine/effects/particle_fx.h"

@@ -1,8 +1,8 @@
 // The view's render passes: the scenes in render order (render-to-texture scenes, the main
 // scene with its opaque pass, water and transparent pass, the moon's shadow scene with node
-// and cheap shadows), and the 2D nodes by layer (see baseview.h). The renderer's state is
-// global, so every pass that changes blending, fog, lighting, poly flags or the constant
-// colour puts them back as it found them.
+// and cheap shadows), and the 2D nodes by layer (see engine/scene/baseview.h). The renderer's
+// state is global, so every pass that changes blending, fog, lighting, poly flags or the
+// constant colour puts them back as it found them.
 #include "engine/math/matrix.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"

@@ -1,4 +1,5 @@
-// Game views (see game_view.h). CGame::buildGameViewList lives here with the views it builds.
+// Game views (see engine/scene/game_view.h). CGame::buildGameViewList lives here with the views it
+// builds.
 #include "engine/scene/game_view.h"
 
 #include "engine/characters/character_classes.h"

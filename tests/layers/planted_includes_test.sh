@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The layer check must name the file and line of each planted wrong-way include, and pass
-# includes that go the right way.
+# The layer check must name the file and line of each planted wrong-way include, and of both
+# includes of two folders of one floor planted to include each other both ways, and pass includes
+# that go the right way.
 set -uo pipefail
 check="$1"
 work="$(mktemp -d)"

@@ -1,14 +1,14 @@
 // The AI controller: goals, commands, steering and debug text (see ai_controller_base.h).
 #include "engine/ai/ai_controller_base.h"
 
+#include "engine/ai/ai_cheats.h"
 #include "engine/ai/ai_goals.h"
 #include "engine/ai/flight_controller.h"
 #include "engine/characters/character.h"
 #include "engine/files/text/tweak_vars.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/tools/editor_tools.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/display_list_prims.h"
 
@@ -195,7 +195,7 @@ void CAiControllerBase::updateTimers(float dt) {
 }
 
 void CAiControllerBase::process(float dt) {
-    if (gGameBase->isAiFrozen()) {
+    if (isAiFrozen()) {
         return;
     }
     if (!mScriptAiControl) {

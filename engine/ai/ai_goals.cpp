@@ -2,12 +2,12 @@
 #include "engine/ai/ai_goals.h"
 
 #include "engine/ai/flight_controller.h"
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/characters/character.h"
+#include "engine/entity/level_actors.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/display_list_prims.h"
 
@@ -282,7 +282,7 @@ int patrolPointNameSortFunc(const void* a, const void* b) {
 
 bool CPatrolGoal::buildPatrolList() {
     mPointCount = 0;
-    for (CActor* a = gGameBase->getFirstActor(); a && mPointCount < kMaxPoints; a = a->nextInList) {
+    for (CActor* a = getFirstActor(); a && mPointCount < kMaxPoints; a = a->nextInList) {
         if (simplePatternMatch(mRoutePattern, a->name, false)) {
             mPoints[mPointCount++] = a;
         }

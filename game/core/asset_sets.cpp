@@ -1,7 +1,7 @@
 // The game's asset sets (see asset_sets.h).
 #include "game/core/asset_sets.h"
 
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/effects/flarion.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/files/archive/package.h"
@@ -12,8 +12,8 @@
 #include "engine/math/vector.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/world/portal_set.h"

@@ -1,7 +1,7 @@
 // The game loading and unloading screens (see game_loading_screen.h).
 #include "game/screens/game_loading_screen.h"
 
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"

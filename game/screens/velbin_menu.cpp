@@ -3,9 +3,9 @@
 
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"

@@ -1,7 +1,7 @@
 // Navigation mesh queries: the closest polygon with its limits, score and cache, placing a point
 // inside a polygon, and path requests with every status, in the A* and precomputed modes.
-#include "engine/ai/nav_mesh.h"
-#include "engine/ai/nav_mesh_query.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh_query.h"
 #include "tests/engine/ai/nav_mesh_fixture.h"
 #include "tests/support/report_capture.h"
 

@@ -1,8 +1,8 @@
 // What a character offers its surroundings: sight of actors (field of view, walls, the near
 // rule) and of points, the aim direction, the walk record, following a camera path, talking and
 // the button queries of a character without a player.
-#include "engine/characters/camera_path_actor.h"
 #include "engine/characters/character.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/world/portal_set.h"

@@ -11,7 +11,7 @@
 #include "engine/render/model_cache.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game_base.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"

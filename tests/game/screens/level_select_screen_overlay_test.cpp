@@ -6,7 +6,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/level_select_screen_overlay.h"

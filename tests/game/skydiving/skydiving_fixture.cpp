@@ -2,7 +2,7 @@
 #include "tests/game/skydiving/skydiving_fixture.h"
 
 #include "engine/anim/skeletal_system.h"
-#include "engine/characters/camera_path_actor.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/strings/kstring.h"

@@ -291,12 +291,35 @@ void CGame::kill() {
 void CGame::runAutorunBatch() {
     ::mkdir("automation", 0777);
     startAutorun();
+    // A level is played only when one of its actors is its game type: the game loop cannot start
+    // without it, and a stop naming no towers would not say what the level lacks.
+    // The game may refuse a level without a word (one its level table does not list).
+    auto refused = [this](const String& error) {
+        if (!error.isEmpty()) {
+            updateAutorunLog("%s\n", static_cast<const char*>(error));
+        } else {
+            updateAutorunLog("Level %s could not be loaded.\n", gLevelToLoad);
+        }
+    };
+    auto playable = [this]() {
+        if (getCurrentGameTypeActor()) {
+            return true;
+        }
+        updateAutorunLog("Level %s cannot be played: it has no game-type actor set up (a tower or a sky-diving "
+                         "game type).\n",
+                         gLevelToLoad);
+        unloadLevel();
+        return false;
+    };
     for (;;) {
         int step = processAutorunFile();
         if (step == 2) {
             String error;
             if (!loadLevel(gLevelToLoad, error)) {
-                updateAutorunLog("%s\n", static_cast<const char*>(error));
+                refused(error);
+                continue;
+            }
+            if (!playable()) {
                 continue;
             }
             gameLoop(); // steps the commands each frame; leaves on a load, unload or exit
@@ -308,7 +331,10 @@ void CGame::runAutorunBatch() {
                 }
                 String loadError;
                 if (!loadLevel(gLevelToLoad, loadError)) {
-                    updateAutorunLog("%s\n", static_cast<const char*>(loadError));
+                    refused(loadError);
+                    break;
+                }
+                if (!playable()) {
                     break;
                 }
                 gameLoop();

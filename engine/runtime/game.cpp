@@ -105,7 +105,8 @@ float gStartTime = 0.0f;
 // ---- Construction --------------------------------------------------------------------------------
 
 CGame::CGame() {
-    gStartTime = float(getTime()) / float(kFrameTicksPerSecond);
+    // The game object is built before main, when the settings have not yet chosen the clock:
+    // the entry point takes gStartTime.
     mControllerType = 1;
     mGameMode = 0;
     for (CurrentPlayerInfo& info : mCurrentPlayerInfo) {

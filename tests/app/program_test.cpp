@@ -188,6 +188,27 @@ TEST(ProgramAutorunTest, ALevelWithoutAGameTypeActorIsNamedAndSkipped) {
     std::filesystem::remove_all(dir);
 }
 
+// The clock is chosen by the settings: nothing may read it before main applies them. Before main
+// the settings come from the kernel's copy of the command line, which holds only its first 16 KB:
+// a run whose --time=virtual lies beyond that must still run on the virtual clock, timing the
+// splash as a short command line does.
+TEST_F(ProgramTest, TheClockIsReadOnlyOnceTheSettingsHaveChosenIt) {
+    addSplashFiles();
+    auto splashTime = [this](const std::string& before) {
+        const SRun run = runGame(before + "--frames=10 --time=virtual --disc=" + mDisc.string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        const size_t at = run.output.find("Time from CGame ctor() to VelbinSplashScreen ctor() = ");
+        return at == std::string::npos ? std::string("none") : run.output.substr(at, run.output.find('\n', at) - at);
+    };
+    std::string padding;
+    while (padding.size() < 20000) {
+        padding += "--frames=10 ";
+    }
+    const std::string plain = splashTime("");
+    ASSERT_NE(plain, "none");
+    EXPECT_EQ(splashTime(padding), plain);
+}
+
 // The disc drive names each file a run looks for and does not find, once.
 TEST_F(ProgramTest, MissingLevelTableStillRunsTheGame) {
     SRun run = runGame("--frames=10 --time=virtual --disc=" + mDisc.string());

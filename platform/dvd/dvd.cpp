@@ -80,6 +80,8 @@ class CDrive {
     bool idleLocked() const;
     bool startWorkerLocked();
     void ensureReaderLocked();
+    // Ends every queued command (not one being read) in `state`.
+    void endQueuedLocked(int32_t state);
     void workerLoop();
     long transfer(const DVDCommandBlock& cb);
 
@@ -203,12 +205,7 @@ void CDrive::init() {
     // Leftovers of an earlier run are dropped; a transfer under way is let finish.
     mDriveTrouble = DVD_STATE_END;
     mHold = false;
-    for (auto& q : mQueue) {
-        for (DVDFileInfo* fi : q) {
-            fi->cb.state = DVD_STATE_CANCELED;
-        }
-        q.clear();
-    }
+    endQueuedLocked(DVD_STATE_CANCELED);
     mWake.notify_all();
     mDone.wait(lock, [this] { return !mCurrent; });
     mFiles.clear();
@@ -266,13 +263,17 @@ void CDrive::ensureReaderLocked() {
         return;
     }
     mReaderLost = true;
+    endQueuedLocked(DVD_STATE_FATAL_ERROR);
+    mDone.notify_all();
+}
+
+void CDrive::endQueuedLocked(int32_t state) {
     for (auto& q : mQueue) {
         for (DVDFileInfo* fi : q) {
-            fi->cb.state = DVD_STATE_FATAL_ERROR;
+            fi->cb.state = state;
         }
         q.clear();
     }
-    mDone.notify_all();
 }
 
 int32_t CDrive::entryOf(const char* path) {
@@ -409,12 +410,7 @@ int32_t CDrive::driveStatus() {
 
 void CDrive::dumpWaiting() {
     std::lock_guard<std::mutex> lock(mMutex);
-    for (auto& q : mQueue) {
-        for (DVDFileInfo* fi : q) {
-            fi->cb.state = DVD_STATE_CANCELED;
-        }
-        q.clear();
-    }
+    endQueuedLocked(DVD_STATE_CANCELED);
     mDone.notify_all();
 }
 

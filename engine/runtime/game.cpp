@@ -105,7 +105,8 @@ float gStartTime = 0.0f;
 // ---- Construction --------------------------------------------------------------------------------
 
 CGame::CGame() {
-    gStartTime = float(getTime()) / float(kFrameTicksPerSecond);
+    // The game object is built before main, when the settings have not yet chosen the clock:
+    // the entry point takes gStartTime.
     mControllerType = 1;
     mGameMode = 0;
     for (CurrentPlayerInfo& info : mCurrentPlayerInfo) {
@@ -291,12 +292,35 @@ void CGame::kill() {
 void CGame::runAutorunBatch() {
     ::mkdir("automation", 0777);
     startAutorun();
+    // A level is played only when one of its actors is its game type: the game loop cannot start
+    // without it, and a stop naming no towers would not say what the level lacks.
+    // The game may refuse a level without a word (one its level table does not list).
+    auto refused = [this](const String& error) {
+        if (!error.isEmpty()) {
+            updateAutorunLog("%s\n", static_cast<const char*>(error));
+        } else {
+            updateAutorunLog("Level %s could not be loaded.\n", gLevelToLoad);
+        }
+    };
+    auto playable = [this]() {
+        if (getCurrentGameTypeActor()) {
+            return true;
+        }
+        updateAutorunLog("Level %s cannot be played: it has no game-type actor set up (a tower or a sky-diving "
+                         "game type).\n",
+                         gLevelToLoad);
+        unloadLevel();
+        return false;
+    };
     for (;;) {
         int step = processAutorunFile();
         if (step == 2) {
             String error;
             if (!loadLevel(gLevelToLoad, error)) {
-                updateAutorunLog("%s\n", static_cast<const char*>(error));
+                refused(error);
+                continue;
+            }
+            if (!playable()) {
                 continue;
             }
             gameLoop(); // steps the commands each frame; leaves on a load, unload or exit
@@ -308,7 +332,10 @@ void CGame::runAutorunBatch() {
                 }
                 String loadError;
                 if (!loadLevel(gLevelToLoad, loadError)) {
-                    updateAutorunLog("%s\n", static_cast<const char*>(loadError));
+                    refused(loadError);
+                    break;
+                }
+                if (!playable()) {
                     break;
                 }
                 gameLoop();

@@ -18,6 +18,7 @@
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
+#include "game/screens/front_end_state.h"
 #include "game/screens/screen_mgr.h"
 
 #include <algorithm>
@@ -194,13 +195,7 @@ void VelbinGameScreenBase::gotoNextLevel() {
 
 void VelbinGameScreenBase::returnToLevelSelect() {
     CMini3D::clear(1);
-    const int mode = gGame->getGameMode();
-    EVelbinScreenType target = mode == 3 ? eScrLMPRLevelSelect : eScrEnvironmentSelect;
-    // The 0.8 build went back to the developers' list a single-player level was started from.
-    if (isEarlyRevision() && mode == 0 && mOwner->screenIsOnStack(eScrDevLevelSelect)) {
-        target = eScrDevLevelSelect;
-    }
-    mOwner->gotoNewScreen(eScrGameUnloading, target);
+    mOwner->gotoNewScreen(eScrGameUnloading, levelSelectAfterALevel(*mOwner));
 }
 
 bool VelbinPauseScreen::init(unsigned) {

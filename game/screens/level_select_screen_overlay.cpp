@@ -63,6 +63,7 @@ VelbinLevelSelectScreenOverlay::~VelbinLevelSelectScreenOverlay() {
 bool VelbinLevelSelectScreenOverlay::init(unsigned environment) {
     mNeedsHandheldUnlock = false;
     mMenu = &mLevelMenu;
+    mUpdatesOwnMenu = true;
     mHoveredLevel = mHoveredNameSID = -1;
     mEnvironment = int(environment);
     mMapTex = textureStruct();

@@ -7,6 +7,8 @@
 #include "tools/content/save_file_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -133,7 +135,25 @@ TEST(SampleBossRun, TheSquidIsBeatenFromPowerOnAndTheResultsLeadBackToTheMap) {
     std::sort(hits.begin(), hits.end());
     EXPECT_EQ(hits, (std::vector<std::string>{"Jewel", "Left Eye", "Mouth", "Right Eye"}));
     EXPECT_EQ(run.log.find("**** PlayTime = ", won + 1), std::string::npos) << "won twice";
-    expectNoMissingFile(run.log);
+    expectNoFaultLines(run.log);
+    // The results show what the play logged and what the profile keeps: the stacks lost as the
+    // win's line counts them, the time and the score, and an accuracy of a fight in which some
+    // stacks hit and others were stopped.
+    auto onlyRow = [&](const char* label) {
+        const std::vector<std::vector<int>> rows = resultsRows(run.log, label);
+        EXPECT_EQ(rows.size(), 1u) << label;
+        return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0] : -1;
+    };
+    const size_t lostAt = run.log.find("Shapes Lost = ", won);
+    ASSERT_NE(lostAt, std::string::npos);
+    const int lost = std::atoi(run.log.c_str() + lostAt + std::strlen("Shapes Lost = "));
+    EXPECT_EQ(onlyRow("Shapes lost"), lost);
+    const int accuracy = onlyRow("Accuracy");
+    EXPECT_TRUE(accuracy > 0 && accuracy < 100) << accuracy << ": some stacks hit, some did not";
+    const SSavedLevel record = savedLevel(run, boss);
+    EXPECT_TRUE(record.done);
+    EXPECT_EQ(int(record.high), onlyRow("Score"));
+    EXPECT_EQ(record.low, onlyRow("Time"));
     // The profile now has the boss done.
     const std::string saved = readWholeFile(run.dir / "nand" / "Velbin");
     ASSERT_GT(saved.size(), kSaveHeaderSize + kProfile0LevelsDone + size_t(boss));

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -139,7 +140,22 @@ TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) 
                             "CGameBase: unloadLevel(SampleTower)", "Main Menu Assets loaded ok!",
                             "OSShutdownSystem: power off"});
     EXPECT_EQ(run.log.find("SampleTower: the tower is lost"), std::string::npos);
-    expectNoMissingFile(run.log);
+    expectNoFaultLines(run.log);
+    // What the win showed and saved: every stack turned onto its slot (full accuracy, none lost),
+    // its time and bonuses, and the score, which the profile keeps with the time.
+    auto row = [&](const char* label) { return resultsRows(run.log, label); };
+    EXPECT_EQ(row("Accuracy"), (std::vector<std::vector<int>>{{100}}));
+    EXPECT_EQ(row("Shapes lost"), (std::vector<std::vector<int>>{{0}}));
+    EXPECT_EQ(row("Time"), (std::vector<std::vector<int>>{{10}}));
+    EXPECT_EQ(row("Accuracy bonus"), (std::vector<std::vector<int>>{{120}}));
+    EXPECT_EQ(row("Time bonus"), (std::vector<std::vector<int>>{{0}}));
+    EXPECT_EQ(row("Score"), (std::vector<std::vector<int>>{{240}}));
+    const SSavedLevel saved = savedLevel(run, 0);
+    EXPECT_TRUE(saved.done);
+    EXPECT_FALSE(saved.flagA) << "not within par";
+    EXPECT_TRUE(saved.flagB) << "full accuracy";
+    EXPECT_EQ(saved.low, 10) << "the time";
+    EXPECT_EQ(saved.high, 240u) << "the score";
     // The terminal's tick over the first completed kind, the results, and the level list after.
     expectLooksLikeGolden(frameImage(run, 2250), "tower_win_kind_complete");
     expectLooksLikeGolden(frameImage(run, 3000), "tower_win_results");
@@ -164,7 +180,16 @@ TEST(SampleTowerRun, ALostTowerShowsItsResultsAndRestartPlaysItAgainThroughAPaus
                             "CGameBase: unloadLevel(SampleTower)", "CPortalSet::load(SampleTower)",
                             "Level Is Valid To Run!", "SampleTower: play starts", "OSShutdownSystem: power off"});
     EXPECT_EQ(run.log.find("SampleTower: the tower is won"), std::string::npos);
-    expectNoMissingFile(run.log);
+    expectNoFaultLines(run.log);
+    // The loss showed both lost stacks and nothing turned onto a slot, and the profile records no
+    // finish of the level; the second try played on without a second loss.
+    EXPECT_EQ(resultsRows(run.log, "Shapes lost"), (std::vector<std::vector<int>>{{2}}));
+    EXPECT_EQ(resultsRows(run.log, "Accuracy"), (std::vector<std::vector<int>>{{0}}));
+    EXPECT_EQ(resultsRows(run.log, "Time"), (std::vector<std::vector<int>>{{8}}));
+    EXPECT_TRUE(resultsRows(run.log, "Score").empty()) << "a loss shows no score";
+    const size_t lost = run.log.find("SampleTower: the tower is lost");
+    EXPECT_EQ(run.log.find("SampleTower: the tower is lost", lost + 1), std::string::npos) << "lost once";
+    EXPECT_FALSE(savedLevel(run, 0).done);
     // The results of the loss, the second try's pause menu, and a stack of the second try falling
     // from the chute after it.
     expectLooksLikeGolden(frameImage(run, 2800), "tower_lost_results");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
                          const std::string& extraSettings) {
@@ -85,4 +86,59 @@ void expectNoMissingFile(const std::string& log) {
     if (at != std::string::npos) {
         ADD_FAILURE() << "the run missed a file: " << log.substr(at, log.find('\n', at) - at);
     }
+}
+
+void expectNoFaultLines(const std::string& log) {
+    expectNoMissingFile(log);
+    for (const char* fault : {"FATAL", "Out of memory", "Unable to allocate"}) {
+        const size_t at = log.find(fault);
+        if (at != std::string::npos) {
+            const size_t start = log.rfind('\n', at);
+            const size_t from = start == std::string::npos ? 0 : start + 1;
+            ADD_FAILURE() << "the run logged a fault: " << log.substr(from, log.find('\n', at) - from);
+        }
+    }
+}
+
+std::vector<std::vector<int>> resultsRows(const std::string& log, const std::string& label) {
+    std::vector<std::vector<int>> rows;
+    const std::string key = "Results row '" + label + "':";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        std::istringstream values(log.substr(at + key.size(), log.find('\n', at) - at - key.size()));
+        std::vector<int> row;
+        for (int value = 0; values >> value;) {
+            row.push_back(value);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+SSavedLevel savedLevel(const SSampleRun& run, int level) {
+    std::ifstream in(run.dir / "nand" / "Velbin", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The file's header, the payload's magic, version and settings, then profile 0: per level
+    // the done flags at 24, the two record flags at 115 and 206, the highs at 300 and the lows
+    // at 664, 91 levels each, big-endian words (tools/content/save_file_writer.cpp).
+    constexpr size_t kProfile = 2560 + 28;
+    constexpr size_t kLevels = 91;
+    SSavedLevel record;
+    if (level < 0 || size_t(level) >= kLevels || bytes.size() < kProfile + 664 + 4 * kLevels) {
+        ADD_FAILURE() << "no record of level " << level << " in a save file of " << bytes.size() << " bytes";
+        return record;
+    }
+    auto word = [&](size_t at) {
+        uint32_t w = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            w = w << 8 | uint8_t(bytes[at + i]);
+        }
+        return w;
+    };
+    const size_t l = size_t(level);
+    record.done = bytes[kProfile + 24 + l] == 1;
+    record.flagA = bytes[kProfile + 115 + l] == 1;
+    record.flagB = bytes[kProfile + 206 + l] == 1;
+    record.high = word(kProfile + 300 + 4 * l);
+    record.low = int32_t(word(kProfile + 664 + 4 * l));
+    return record;
 }

@@ -3,10 +3,12 @@
 // frame images), so runs never see each other's profiles.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 struct SSampleRun {
     std::string log;              // standard output and error together
@@ -42,3 +44,22 @@ void expectInOrder(const std::string& log, std::initializer_list<std::string> li
 
 // Fails on any "DVD: no file" line: the run asked for a file the sample disc does not hold.
 void expectNoMissingFile(const std::string& log);
+// Fails on each line that tells of a fault no sample run may meet: a missing file, a fatal stop,
+// memory that ran out ("Out of memory", "Unable to allocate").
+void expectNoFaultLines(const std::string& log);
+
+// The value columns the results screens logged for the row of that label ("Score"), one list per
+// results screen in the order they came.
+std::vector<std::vector<int>> resultsRows(const std::string& log, const std::string& label);
+
+// The first profile's record of a level in the save file the run left: done, the two record
+// flags (within par, the level's own mark: all collected or full accuracy), its low (a time)
+// and high (a score) values.
+struct SSavedLevel {
+    bool done = false;
+    bool flagA = false;
+    bool flagB = false;
+    int32_t low = 0;
+    uint32_t high = 0;
+};
+SSavedLevel savedLevel(const SSampleRun& run, int level);

@@ -37,6 +37,7 @@ enum ESolveStatus : int32_t {
     eSolveNoGoalPoly = 3,
     eSolveNoStartAndGoalPoly = 4,
     eSolveDifferentComponents = 5,
+    eSolveBusy = 6, // refused: another search was running (the search's storage is one for all)
 };
 
 struct SNavMeshPathQuery {

@@ -2,13 +2,38 @@
 // placing a point inside a polygon, and path requests in their two modes, the A* search over
 // polygon positions (from the goal toward the start) and the walk along precomputed links.
 // Nothing here allocates: the open list is sized with the mesh and results go to the caller's
-// records.
+// records. That storage, with the polygons' search records and the closest-polygon cache, is one
+// for every caller: a search asked for while one runs is refused.
 #include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/ai/nav_mesh/nav_mesh_query.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 
+#include <atomic>
 #include <cfloat>
 #include <cmath>
+
+namespace {
+
+std::atomic<bool> theSearchRunning{false};
+
+// Holds the search's storage for one search; false when another search holds it.
+class CSearchClaim {
+  public:
+    CSearchClaim() : mHeld(!theSearchRunning.exchange(true)) {}
+    ~CSearchClaim() {
+        if (mHeld) {
+            theSearchRunning = false;
+        }
+    }
+    CSearchClaim(const CSearchClaim&) = delete;
+    CSearchClaim& operator=(const CSearchClaim&) = delete;
+    bool held() const { return mHeld; }
+
+  private:
+    bool mHeld;
+};
+
+} // namespace
 
 float SNavMeshPathQuery::defaultDesiredRadius = 4.0f;
 float SNavMeshPathQuery::defaultMinimumRadius = 2.0f;
@@ -337,6 +362,15 @@ SNavPoly* CNavMesh::openListPop() {
 // ---- Path requests -----------------------------------------------------------------------------
 
 void CNavMesh::solve(SNavMeshPathQuery* query) {
+    const CSearchClaim claim;
+    if (!claim.held()) {
+        // Interleaved, the two would reset each other's open list and polygon states.
+        debugPrintf("CNavMesh::solve - a search is already running; this one is refused\n");
+        query->mStatus = eSolveBusy;
+        query->mPathCount = 0;
+        query->mPathPolyCount = 0;
+        return;
+    }
     if (mClearancesDirty) {
         recalculateClearances();
     }

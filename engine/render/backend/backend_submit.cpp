@@ -411,7 +411,11 @@ int APIDLLpolyListGCBoneVertex(void* packetData, int vertexCount, uint16_t*, int
             skinned = static_cast<float*>(block);
         } else {
             skinned = static_cast<float*>(CMini3D::tempVertexBuffer);
-            reportCacheFull();
+            // Without a pose key (an immediate draw) the cache is never asked: the shared buffer
+            // is the way such draws go, not a sign that the cache ran out.
+            if (key != 0) {
+                reportCacheFull();
+            }
             if (!skinned) {
                 return 0;
             }

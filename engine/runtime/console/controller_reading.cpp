@@ -8,7 +8,9 @@
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/remote_heap.h"
 #include "engine/runtime/time/frame_time.h"
+#include "platform/pad/input.h"
 #include "platform/pad/kpad.h"
+#include "platform/pad/live_input.h"
 #include "platform/pad/pad.h"
 #include "platform/pad/wpad.h"
 
@@ -244,6 +246,10 @@ int addController(int port) {
 }
 
 // ---- Per frame ---------------------------------------------------------------------------------
+
+bool controllerInputCanArrive() {
+    return PlatformInputHasPendingLines() || PlatformLiveInputRunning();
+}
 
 void pollControls() {
     if (disableControlPolling) {

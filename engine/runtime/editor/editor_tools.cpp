@@ -10,12 +10,12 @@
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
+#include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/scene/display_list.h"
-#include "platform/pad/input.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -251,7 +251,7 @@ void CEditorTools::messageUI(const char* title, const char* text, unsigned int t
     clearInput();
     // Without a renderer there is no screen to show the message on; when the host's input has
     // nothing more to give, nobody can confirm it and the wait would never end.
-    if (!APImode || !PlatformInputHasPendingLines()) {
+    if (!APImode || !controllerInputCanArrive()) {
         return;
     }
     closeOpenRendering();
@@ -283,7 +283,7 @@ void CEditorTools::messageUI(const char* title, const char* text, unsigned int t
         if (gKey->debounce(kKeyEnter) || gKey->debounce(kKeyEscape)) {
             break;
         }
-        if (!PlatformInputHasPendingLines()) {
+        if (!controllerInputCanArrive()) {
             break; // shown; no press can come any more
         }
     }

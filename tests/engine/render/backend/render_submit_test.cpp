@@ -630,9 +630,13 @@ TEST_F(SkinnedPacketTest, RefusedPackets) {
     APIDLLtoggle();
 }
 
+// The message tells of a cache that ran out (here the frame's 1.5 MiB are spent): at most once a
+// second. A draw without a pose key never asks the cache and says nothing, however many come.
 TEST_F(SkinnedPacketTest, TheCacheMessageAppearsAtMostOncePerInterval) {
     build();
-    CMini3D::boneCacheID = 0;
+    CMini3D::boneCacheID = 7;
+    static const int theFrameHog = 0;
+    ASSERT_NE(addSkeletalRenderCacheEntry(7, const_cast<int*>(&theFrameHog), 0x180001), nullptr);
     const char* kMessage = "Unable to allocate on skeletal render cache.\n";
     auto count = [&](const std::string& text) {
         int n = 0;
@@ -657,6 +661,16 @@ TEST_F(SkinnedPacketTest, TheCacheMessageAppearsAtMostOncePerInterval) {
     OSAdvanceVirtualTime(interval);
     draw();
     EXPECT_EQ(count(capture.text()), 2);
+    EXPECT_EQ(findSkeletalRenderCacheEntry(7, data), nullptr) << "skinned into the shared buffer";
+
+    CMini3D::boneCacheID = 0;
+    for (int i = 0; i < 3; ++i) {
+        OSAdvanceVirtualTime(2 * interval);
+        ASSERT_EQ(draw(), 1);
+    }
+    EXPECT_EQ(count(capture.text()), 2) << "no cache asked, no message";
+    APIDLLtoggle();
+    APIDLLtoggle();
 }
 
 TEST_F(SkinnedPacketTest, DirectPositionsLastForTheOneDrawThatAskedForThem) {

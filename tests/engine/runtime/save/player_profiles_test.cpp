@@ -6,6 +6,7 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/save/save_memory.h"
 #include "platform/nand/nand.h"
+#include "platform/pad/input.h"
 #include "platform/settings/settings.h"
 #include "tests/support/scratch_save_memory.h"
 #include "tests/support/temp_disc.h"
@@ -221,6 +222,25 @@ TEST_F(ProfilesTest, ADeclinedFailedSaveTurnsSavingOff) {
     EXPECT_FALSE(doesStorageDeviceFileExist(kSaveFileDataName));
     EXPECT_EQ(game->saveProfiles(), 1) << "no further save is tried";
     EXPECT_FALSE(doesStorageDeviceFileExist(kSaveFileDataName));
+}
+
+// The logical controls with no input to come (no script, no live devices): nobody can answer the
+// error dialog, which takes its first line, going on without saving; waiting for a press would
+// hold the game for ever, which the child's alarm ends.
+TEST_F(ProfilesTest, AFailedSaveThatNoInputCanAnswerGoesOnWithoutSaving) {
+    setDialogControls(defaultDialogControls());
+    PlatformInputClear();
+    NANDHostInjectCheckAnswer(NAND_CHECK_HOME_NO_SPACE);
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            const int result = game->saveProfiles();
+            _exit(result == 1 && game->isSaveDisabled() && wiiDialogsBegun() > 0 &&
+                          !doesStorageDeviceFileExist(kSaveFileDataName)
+                      ? 0
+                      : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ProfilesTest, ASavedGameSurvivesTheEndOfTheProgramThatSavedIt) {

@@ -103,6 +103,8 @@ void SSolverInstance::setup(dxWorld* w, dxBody** bs, int nb, dxJoint** js, int n
     size += roundUp(12 * nb * int(sizeof(float)), 16);
     size += 2 * roundUp(bound * int(sizeof(float)), 16);
     size += roundUp(4 * kMaxJointRows * int(sizeof(float)), 16);
+    size += roundUp(bound * int(sizeof(SSolverRun)), 16);
+    size += roundUp(nb * int(sizeof(int32_t)), 16);
     blockSize = size;
     block = ourMemAlign(128, size);
     if (!block) {
@@ -126,6 +128,8 @@ void SSolverInstance::setup(dxWorld* w, dxBody** bs, int nb, dxJoint** js, int n
     lambda = reinterpret_cast<float*>(carve(bound * int(sizeof(float))));
     cfm = reinterpret_cast<float*>(carve(bound * int(sizeof(float))));
     scratch = reinterpret_cast<float*>(carve(4 * kMaxJointRows * int(sizeof(float))));
+    runs = reinterpret_cast<SSolverRun*>(carve(bound * int(sizeof(SSolverRun))));
+    lastWave = reinterpret_cast<int32_t*>(carve(nb * int(sizeof(int32_t))));
     maxJointRows = kMaxJointRows;
 
     std::memcpy(bodies, bs, nb * sizeof(dxBody*));
@@ -409,6 +413,42 @@ void SSolverInstance::computeJacobianArray(int first, int end) {
 }
 
 void SSolverInstance::computeConstrainedVelocities(int first, int end) {
+    const int jointEnd = end < firstContactRow ? end : firstContactRow;
+    int contactFirst = first > firstContactRow ? first : firstContactRow;
+    contactFirst += (3 - (contactFirst - firstContactRow) % 3) % 3;
+    // The runs one sweep goes through, cut as the sweep in row order cuts them.
+    int count = 0;
+    for (int r = first; r < jointEnd;) {
+        int len = rows[r].runLength > 0 ? rows[r].runLength : 1;
+        if (r + len > jointEnd) {
+            len = jointEnd - r;
+        }
+        for (int k = r; k < r + len; ++k) {
+            const int f = rows[k].findex;
+            if (f >= 0 && (f < r || f >= r + len)) {
+                computeConstrainedVelocitiesInOrder(first, end);
+                return;
+            }
+        }
+        runs[count++] = {r, r + len, rows[r].body1, rows[r].body2};
+        r += len;
+    }
+    for (int r = contactFirst; r + 3 <= end;) {
+        int len = rows[r].runLength > 0 ? rows[r].runLength : 3;
+        if (r + len > end) {
+            len = end - r;
+        }
+        len -= len % 3;
+        if (len < 3) {
+            break;
+        }
+        runs[count++] = {r, r + len, rows[r].body1, rows[r].body2};
+        r += len;
+    }
+    solveSweepsInWaves({runs, count, iterations, firstContactRow, rows, lambda, vConstraint, lastWave, bodyCount});
+}
+
+void SSolverInstance::computeConstrainedVelocitiesInOrder(int first, int end) {
     const int jointEnd = end < firstContactRow ? end : firstContactRow;
     int contactFirst = first > firstContactRow ? first : firstContactRow;
     // Contacts go as normal-plus-friction triples; a range must not start inside one.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/physics/joint.h"
+#include "engine/physics/solver_waves.h"
 
 // One constraint row, one 128-byte line. The J blocks are stored already divided by the row's
 // effective mass (plus mixing), the M⁻¹J blocks as they are.
@@ -51,7 +52,9 @@ struct SSolverInstance {
     SSolverRow* rows;
     float* lambda;
     float* cfm;
-    float* scratch; // c, lo, hi and findex of the joint being asked for its rows
+    float* scratch;    // c, lo, hi and findex of the joint being asked for its rows
+    SSolverRun* runs;  // the sweep's runs of same-pair rows, in order
+    int32_t* lastWave; // per body, while the sweeps are scheduled
     int maxJointRows;
     float erp;
     float worldCfm;
@@ -68,7 +71,12 @@ struct SSolverInstance {
 
     void computeUnconstrainedVelocities();
     void computeJacobianArray(int first, int end);
+    // The sweeps, solved in waves of runs with no body in common (solver_waves.h); what the
+    // sweeps in row order give, bit for bit.
     void computeConstrainedVelocities(int first, int end);
+    // The same sweeps row after row; also taken when a joint row's friction index names a row
+    // outside its own run.
+    void computeConstrainedVelocitiesInOrder(int first, int end);
     void velocityUpdate();
     void stepBodies();
 

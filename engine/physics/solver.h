@@ -82,6 +82,12 @@ struct SSolverInstance {
 
   private:
     void estimateStackHeight();
+    // The runs of rows [first, end) into `runs` as one sweep goes through them (joint runs, then
+    // contact runs of whole triples); the count. boundElsewhere: some joint row's friction index
+    // names a row outside its own run.
+    int cutRuns(int first, int end, bool* boundElsewhere);
+    // `iterations` sweeps over the first `count` runs, run after run.
+    void sweepRunsInOrder(int count);
 };
 
 void dxStepBody(dxBody* b, float h);

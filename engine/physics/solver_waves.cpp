@@ -3,7 +3,6 @@
 
 #include "engine/physics/solver.h"
 
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -30,10 +29,6 @@ __attribute__((always_inline)) inline void loadBlocks(RowLanes& v, const float* 
     std::memcpy(&v, p, sizeof v);
     const RowLaneBits keep = {-1, -1, -1, 0, -1, -1, -1, 0};
     v = RowLanes(RowLaneBits(v) & keep);
-}
-
-__attribute__((always_inline)) inline float boundBy(float lo, float impulse) {
-    return impulse == 0.0f ? 0.0f : std::fabs(lo * impulse);
 }
 
 // The row update of the sweep in row order with the pair's velocities in lanes: the same
@@ -110,7 +105,7 @@ void solveRing(const SSolverSweeps& s, const SWaveRing& ring) {
                 // joint row by the row its friction index names.
                 const int by = pos[l] > 0 ? k[l] - pos[l] : (pos[l] < 0 ? row.findex : -1);
                 if (by >= 0) {
-                    hi = boundBy(row.lo, s.lambda[by]);
+                    hi = frictionBound(row.lo, s.lambda[by]);
                     lo = -hi;
                 }
                 updateRowLanes(row, s.lambda[k[l]], lo, hi, ca[l], cb[l]);

@@ -58,14 +58,8 @@ void swap3(float* a, float* b) {
 
 // The projected Gauss-Seidel update of one row against the pair's constraint velocities.
 void updateRow(const SSolverRow& row, float& lambda, float lo, float hi, float* ca, float* cb) {
-    float n = lambda + row.rhs - lambda * row.scaledCfm -
-              (dot3(row.J1l, ca) + dot3(row.J1a, ca + 4) + dot3(row.J2l, cb) + dot3(row.J2a, cb + 4));
-    if (n < lo) {
-        n = lo;
-    }
-    if (n > hi) {
-        n = hi;
-    }
+    const float jc = dot3(row.J1l, ca) + dot3(row.J1a, ca + 4) + dot3(row.J2l, cb) + dot3(row.J2a, cb + 4);
+    const float n = steppedImpulse(row, lambda, jc, lo, hi);
     const float d = n - lambda;
     lambda = n;
     for (int i = 0; i < 3; ++i) {

@@ -7,6 +7,8 @@
 #include "engine/physics/joint.h"
 #include "engine/physics/solver_waves.h"
 
+#include <cmath>
+
 // One constraint row, one 128-byte line. The J blocks are stored already divided by the row's
 // effective mass (plus mixing), the M⁻¹J blocks as they are.
 struct SSolverRow {
@@ -27,6 +29,25 @@ struct SSolverRow {
     float MJ2a[3];
     float scaledCfm;
 };
+
+// A row bounded by another row's impulse: ±|lo × impulse|, the row's lo the coefficient; a zero
+// impulse gives no bound at all (and no infinity × 0).
+inline float frictionBound(float lo, float impulse) {
+    return impulse == 0.0f ? 0.0f : std::fabs(lo * impulse);
+}
+
+// The projected Gauss-Seidel step of a row's impulse: from the old one and jc, the row's J
+// against the pair's constraint velocities, clamped to at least lo, then to at most hi.
+inline float steppedImpulse(const SSolverRow& row, float lambda, float jc, float lo, float hi) {
+    float n = lambda + row.rhs - lambda * row.scaledCfm - jc;
+    if (n < lo) {
+        n = lo;
+    }
+    if (n > hi) {
+        n = hi;
+    }
+    return n;
+}
 
 struct SSolverInstance {
     struct SJointInfo {

@@ -45,13 +45,7 @@ __attribute__((always_inline)) inline void updateRowLanes(const SSolverRow& row,
     const RowLanes z = __builtin_shufflevector(p1, p2, 2, 10, 3, 11, 6, 14, 7, 15);
     const RowLanes dots = (xy + __builtin_shufflevector(xy, xy, 2, 3, 0, 1, 6, 7, 4, 5)) + z;
     const float jc = ((dots[0] + dots[4]) + dots[1]) + dots[5];
-    float n = lambda + row.rhs - lambda * row.scaledCfm - jc;
-    if (n < lo) {
-        n = lo;
-    }
-    if (n > hi) {
-        n = hi;
-    }
+    const float n = steppedImpulse(row, lambda, jc, lo, hi);
     const float d = n - lambda;
     lambda = n;
     RowLanes m1, m2;

@@ -6,16 +6,9 @@
 // done with this one.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 struct SSolverRow;
-
-// A row bounded by another row's impulse: ±|lo × impulse|, the row's lo the coefficient; a zero
-// impulse gives no bound at all (and no infinity × 0).
-inline float frictionBound(float lo, float impulse) {
-    return impulse == 0.0f ? 0.0f : std::fabs(lo * impulse);
-}
 
 // Rows [first, end) with one body pair; contact runs (first at or after the first contact row)
 // are normal-and-friction triples.

@@ -433,6 +433,7 @@ int SSolverInstance::cutRuns(int first, int end, bool* boundElsewhere) {
         runs[count++] = {r, r + len, rows[r].body1, rows[r].body2};
         r += len;
     }
+    runCount = count;
     return count;
 }
 

@@ -1,6 +1,7 @@
 // Triangle lists filtered in vector lanes: a list query gives what its kernel gives triangle by
 // triangle in list order, bit for bit, whatever the list's length and wherever the hits fall.
 #include "engine/collision/collide_main.h"
+#include "engine/collision/collide_tri_lanes.h"
 #include "tests/support/collision_shapes.h"
 
 #include <bit>
@@ -141,4 +142,35 @@ TEST(TriListLanesTest, RaysGiveWhatTheKernelGivesTriangleByTriangle) {
     // The cases reach hits as well as misses.
     EXPECT_GT(hits, compared / 8);
     EXPECT_LT(hits, compared - compared / 8);
+}
+
+TEST(TriListLanesTest, RayFilterKeepsEveryTriangleTheKernelHitsInBothBuilds) {
+    const std::vector<SCollisionTri> tris = rayTargets();
+    // Spans of the list: below a lane group, groups with a part, a whole span; from the start
+    // and from odd places.
+    const int spans[][2] = {{0, 7}, {3, 13}, {0, 64}, {40, 64}, {int(tris.size()) - 29, 29}};
+    int kept = 0, left = 0;
+    for (const SRayCase& ray : rayCases(tris)) {
+        CCollisionInfo q;
+        q.setupRay(ray.start, ray.end);
+        for (const auto& span : spans) {
+            const SCollisionTri* first = tris.data() + span[0];
+            const uint64_t widest = rayTriangleCandidates(q.getRay(), q.nearestT, first, span[1], ETriLanes::kWidest);
+            ASSERT_EQ(widest, rayTriangleCandidates(q.getRay(), q.nearestT, first, span[1], ETriLanes::kBaseline));
+            for (int i = 0; i < span[1]; ++i) {
+                CCollisionInfo one;
+                one.setupRay(ray.start, ray.end);
+                const bool hit = one.rayIntersectTriangle(one.getRay(), first[i]);
+                const bool candidate = (widest >> i) & 1;
+                ASSERT_TRUE(candidate || !hit) << "triangle " << span[0] + i << " hit but filtered out";
+                kept += candidate ? 1 : 0;
+                left += candidate ? 0 : 1;
+            }
+            if (span[1] < 64) {
+                EXPECT_EQ(widest >> span[1], 0u) << "bits past the span";
+            }
+        }
+    }
+    // The filter leaves most triangles out, so the kernel is not simply run on all of them.
+    EXPECT_GT(left, 3 * kept);
 }

@@ -2,6 +2,7 @@
 #include "engine/collision/collide_tri_lanes.h"
 
 #include "engine/collision/collide_primitive.h"
+#include "engine/collision/vector_lanes.h"
 
 #include <cstring>
 
@@ -116,8 +117,13 @@ __attribute__((always_inline)) inline uint32_t rayEight(const SRayLanes& r, cons
     return laneBits(ok);
 }
 
-__attribute__((always_inline)) inline uint64_t raySpanIn(const SCollisionRay& ray, float nearestT,
-                                                         const SCollisionTri* tris, int count) {
+// Built for AVX2 only: without it the 256-bit lanes are split element by element, slower than
+// the kernel on every triangle.
+#if defined(__x86_64__)
+__attribute__((target("avx2")))
+#endif
+uint64_t
+raySpan(const SCollisionRay& ray, float nearestT, const SCollisionTri* tris, int count) {
     SRayLanes r;
     splat(r.sx, ray.start.x);
     splat(r.sy, ray.start.y);
@@ -138,31 +144,12 @@ __attribute__((always_inline)) inline uint64_t raySpanIn(const SCollisionRay& ra
     return bits;
 }
 
-// The same operations built for AVX2, chosen where the processor has it, and for every x86-64.
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) uint64_t raySpanAvx2(const SCollisionRay& ray, float nearestT,
-                                                     const SCollisionTri* tris, int count) {
-    return raySpanIn(ray, nearestT, tris, count);
-}
-#endif
-uint64_t raySpanBaseline(const SCollisionRay& ray, float nearestT, const SCollisionTri* tris, int count) {
-    return raySpanIn(ray, nearestT, tris, count);
-}
-
 } // namespace
 
-uint64_t rayTriangleCandidates(const SCollisionRay& ray, float nearestT, const SCollisionTri* tris, int count,
-                               ETriLanes lanes) {
-    if (count < kLanes) {
-        // Too few to fill the lanes: all of them go to the kernel.
-        return count <= 0 ? 0 : (uint64_t(1) << count) - 1;
+uint64_t rayTriangleCandidates(const SCollisionRay& ray, float nearestT, const SCollisionTri* tris, int count) {
+    if (count < kLanes || !avx2LanesAvailable()) {
+        // Too few to fill the lanes, or no lanes: all of them go to the kernel.
+        return count <= 0 ? 0 : count >= 64 ? ~uint64_t(0) : (uint64_t(1) << count) - 1;
     }
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (lanes == ETriLanes::kWidest && avx2) {
-        return raySpanAvx2(ray, nearestT, tris, count);
-    }
-#endif
-    (void)lanes;
-    return raySpanBaseline(ray, nearestT, tris, count);
+    return raySpan(ray, nearestT, tris, count);
 }

@@ -10,12 +10,8 @@ struct SCollisionTri;
 
 constexpr int kTriFilterSpan = 64; // triangles per filter call
 
-// Which build of the lanes filters: the widest the processor runs (AVX2 where it has it), or the
-// one every x86-64 runs. Both give the same bits.
-enum class ETriLanes { kWidest, kBaseline };
-
 // Bit i set: the one-sided ray meets tris[i] inside it before `nearestT` (every test
 // CCollisionInfo::rayIntersectTriangle makes before it records); clear: that kernel returns false
-// for it and changes nothing. count is at most kTriFilterSpan; below eight every bit is set.
-uint64_t rayTriangleCandidates(const SCollisionRay& ray, float nearestT, const SCollisionTri* tris, int count,
-                               ETriLanes lanes = ETriLanes::kWidest);
+// for it and changes nothing. count is at most kTriFilterSpan; below eight, or without the AVX2
+// lanes (vector_lanes.h), every bit is set.
+uint64_t rayTriangleCandidates(const SCollisionRay& ray, float nearestT, const SCollisionTri* tris, int count);

@@ -1,6 +1,7 @@
 // The constraint solver (see solver.h).
 #include "engine/physics/solver.h"
 
+#include "engine/collision/vector_lanes.h"
 #include "engine/math/rigid_rotation.h"
 #include "engine/physics/contact_joint.h"
 #include "engine/physics/contact_process.h"
@@ -440,7 +441,7 @@ int SSolverInstance::cutRuns(int first, int end, bool* boundElsewhere) {
 void SSolverInstance::computeConstrainedVelocities(int first, int end) {
     bool boundElsewhere;
     const int count = cutRuns(first, end, &boundElsewhere);
-    if (boundElsewhere) {
+    if (boundElsewhere || !avx2LanesAvailable()) {
         sweepRunsInOrder(count);
         return;
     }

@@ -97,7 +97,7 @@ struct SSolverInstance {
     // sweeps in row order give, bit for bit.
     void computeConstrainedVelocities(int first, int end);
     // The same sweeps row after row; also taken when a joint row's friction index names a row
-    // outside its own run.
+    // outside its own run, and where the processor lacks the lanes.
     void computeConstrainedVelocitiesInOrder(int first, int end);
     void velocityUpdate();
     void stepBodies();

@@ -56,7 +56,12 @@ __attribute__((always_inline)) inline void updateRowLanes(const SSolverRow& row,
 }
 
 // The ring's waves in order; within a wave its runs go row by row side by side.
-__attribute__((always_inline)) inline void solveRingIn(const SSolverSweeps& s, const SWaveRing& ring) {
+// Built for AVX2 only: without it the 256-bit lanes are split element by element, slower than
+// the sweep in row order.
+#if defined(__x86_64__)
+__attribute__((target("avx2")))
+#endif
+void solveRing(const SSolverSweeps& s, const SWaveRing& ring) {
     for (int w = 0; w < ring.used; ++w) {
         const int lanes = ring.fill[w];
         RowLanes ca[kWaveLanes], cb[kWaveLanes];
@@ -119,39 +124,15 @@ __attribute__((always_inline)) inline void solveRingIn(const SSolverSweeps& s, c
     }
 }
 
-// The same operations built for AVX2, chosen where the processor has it, and for every x86-64.
-#if defined(__x86_64__)
-__attribute__((target("avx2"))) void solveRingAvx2(const SSolverSweeps& s, const SWaveRing& ring) {
-    solveRingIn(s, ring);
-}
-#endif
-void solveRingBaseline(const SSolverSweeps& s, const SWaveRing& ring) {
-    solveRingIn(s, ring);
-}
-
-using RingSolver = void (*)(const SSolverSweeps&, const SWaveRing&);
-
-RingSolver ringSolver(ESolverLanes lanes) {
-#if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (lanes == ESolverLanes::kWidest && avx2) {
-        return solveRingAvx2;
-    }
-#endif
-    (void)lanes;
-    return solveRingBaseline;
-}
-
 } // namespace
 
-void solveSweepsInWaves(const SSolverSweeps& s, ESolverLanes lanes) {
+void solveSweepsInWaves(const SSolverSweeps& s) {
     if (s.runCount < 1 || s.iterations < 1) {
         return;
     }
     for (int b = 0; b < s.bodyCount; ++b) {
         s.lastWave[b] = -1;
     }
-    const RingSolver solveRing = ringSolver(lanes);
     SWaveRing ring;
     std::memset(ring.fill, 0, sizeof ring.fill);
     ring.used = 0;

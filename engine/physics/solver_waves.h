@@ -31,10 +31,6 @@ struct SSolverSweeps {
     int bodyCount;
 };
 
-// Which build of the lanes solves: the widest the processor runs (AVX2 where it has it), or the
-// one every x86-64 runs. Both give the same bits.
-enum class ESolverLanes { kWidest, kBaseline };
-
-// `iterations` sweeps over the runs in order, each body's runs in sequence. The friction index
-// of a joint row must name a row of its own run.
-void solveSweepsInWaves(const SSolverSweeps& sweeps, ESolverLanes lanes = ESolverLanes::kWidest);
+// `iterations` sweeps over the runs in order, each body's runs in sequence; only where the AVX2
+// lanes run (vector_lanes.h). The friction index of a joint row must name a row of its own run.
+void solveSweepsInWaves(const SSolverSweeps& sweeps);

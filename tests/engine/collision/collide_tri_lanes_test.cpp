@@ -2,6 +2,7 @@
 // triangle in list order, bit for bit, whatever the list's length and wherever the hits fall.
 #include "engine/collision/collide_main.h"
 #include "engine/collision/collide_tri_lanes.h"
+#include "engine/collision/vector_lanes.h"
 #include "tests/support/collision_shapes.h"
 
 #include <bit>
@@ -144,7 +145,7 @@ TEST(TriListLanesTest, RaysGiveWhatTheKernelGivesTriangleByTriangle) {
     EXPECT_LT(hits, compared - compared / 8);
 }
 
-TEST(TriListLanesTest, RayFilterKeepsEveryTriangleTheKernelHitsInBothBuilds) {
+TEST(TriListLanesTest, RayFilterKeepsEveryTriangleTheKernelHits) {
     const std::vector<SCollisionTri> tris = rayTargets();
     // Spans of the list: below a lane group, groups with a part, a whole span; from the start
     // and from odd places.
@@ -155,22 +156,23 @@ TEST(TriListLanesTest, RayFilterKeepsEveryTriangleTheKernelHitsInBothBuilds) {
         q.setupRay(ray.start, ray.end);
         for (const auto& span : spans) {
             const SCollisionTri* first = tris.data() + span[0];
-            const uint64_t widest = rayTriangleCandidates(q.getRay(), q.nearestT, first, span[1], ETriLanes::kWidest);
-            ASSERT_EQ(widest, rayTriangleCandidates(q.getRay(), q.nearestT, first, span[1], ETriLanes::kBaseline));
+            const uint64_t bits = rayTriangleCandidates(q.getRay(), q.nearestT, first, span[1]);
             for (int i = 0; i < span[1]; ++i) {
                 CCollisionInfo one;
                 one.setupRay(ray.start, ray.end);
                 const bool hit = one.rayIntersectTriangle(one.getRay(), first[i]);
-                const bool candidate = (widest >> i) & 1;
+                const bool candidate = (bits >> i) & 1;
                 ASSERT_TRUE(candidate || !hit) << "triangle " << span[0] + i << " hit but filtered out";
                 kept += candidate ? 1 : 0;
                 left += candidate ? 0 : 1;
             }
             if (span[1] < 64) {
-                EXPECT_EQ(widest >> span[1], 0u) << "bits past the span";
+                EXPECT_EQ(bits >> span[1], 0u) << "bits past the span";
             }
         }
     }
-    // The filter leaves most triangles out, so the kernel is not simply run on all of them.
-    EXPECT_GT(left, 3 * kept);
+    // Where the lanes run they leave most triangles out: the kernel is not simply run on all.
+    if (avx2LanesAvailable()) {
+        EXPECT_GT(left, 3 * kept);
+    }
 }

@@ -429,16 +429,6 @@ void expectWavesMatchRowOrder(dxWorld* w, const std::vector<dxBody*>& bodies, st
         const SSweepState inOrder(s);
         EXPECT_FALSE(inOrder.sameBits(start)) << what << " " << range[0] << ".." << range[1];
         EXPECT_TRUE(waves.sameBits(inOrder)) << what << " " << range[0] << ".." << range[1];
-        // The lanes built for every x86-64 and the widest build agree on the same runs (also on
-        // runs the solver would have left to the sweep in row order).
-        const SSolverSweeps sweeps{s.runs,   s.runCount,    s.iterations, s.firstContactRow, s.rows,
-                                   s.lambda, s.vConstraint, s.lastWave,   s.bodyCount};
-        start.restore(s);
-        solveSweepsInWaves(sweeps, ESolverLanes::kWidest);
-        const SSweepState widest(s);
-        start.restore(s);
-        solveSweepsInWaves(sweeps, ESolverLanes::kBaseline);
-        EXPECT_TRUE(SSweepState(s).sameBits(widest)) << what << " " << range[0] << ".." << range[1];
     }
     s.freeMemory();
     WorldStepFast1(w, kH, 1);

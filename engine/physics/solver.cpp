@@ -434,7 +434,6 @@ int SSolverInstance::cutRuns(int first, int end, bool* boundElsewhere) {
         runs[count++] = {r, r + len, rows[r].body1, rows[r].body2};
         r += len;
     }
-    runCount = count;
     return count;
 }
 

@@ -75,7 +75,6 @@ struct SSolverInstance {
     float* cfm;
     float* scratch;    // c, lo, hi and findex of the joint being asked for its rows
     SSolverRun* runs;  // the sweep's runs of same-pair rows, in order
-    int runCount;      // of the range last cut
     int32_t* lastWave; // per body, while the sweeps are scheduled
     int maxJointRows;
     float erp;

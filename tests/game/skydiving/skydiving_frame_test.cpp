@@ -302,6 +302,29 @@ TEST_F(SkydivingShapesTest, PassingAShapeAtTheAngleCollectsItAndTheMilestoneSoun
     EXPECT_EQ(player.mScoring.mComboLevel, 2);
 }
 
+// The last ring's first shape sits at the very end of the course: the frame that falls past the
+// end collects it, and ends the course.
+TEST_F(SkydivingFrameTest, TheShapeAtTheEndOfTheLastRingIsCollectedAsTheCourseEnds) {
+    GameType* type = start(3, [](int index, Ring& ring) {
+        if (index == 2) {
+            ring.mShapeChainInitialNumShapes = 2;
+        }
+    });
+    Array<Ring::Shape>& last = type->getSkyRing(2)->mShapeChains[0].mObjects;
+    ASSERT_EQ(last.mCount, 2);
+    for (int j = 0; j < last.mCount; ++j) {
+        last[j].mAngle = 0.0f;
+    }
+    VelbinSkydiver& player = type->mSkydivers[0];
+    course().mCurrentSkyRingIndex = 2;
+    course().mDistance = 9.0f;
+    type->process(0.1f); // course distance 29 -> 30.6, past the end at 30
+    EXPECT_EQ(type->getState(), GameType::eCourseCompleted);
+    EXPECT_FALSE(last[0].mIsPresent) << "the shape at the end";
+    EXPECT_EQ(player.mStatistics.mNumberOfShapesCollected, 1);
+    EXPECT_EQ(VelbinSkydiver::Statistics::mNumberOfShapesMissed, 0);
+}
+
 TEST_F(SkydivingShapesTest, AShapeOutOfReachIsMissedAndTheStreakEnds) {
     GameType* type = startWithShapes();
     shapes(type)[1].mAngle = 72.0f; // exactly 72 degrees away is out of reach

@@ -128,13 +128,17 @@ void VelbinSkydivingGameType::updateBombs(float dt) {
         const CDeformableModelInstance* model = bomb.getModel();
         for (int p = 0; model && model->isModelLoaded() && p < mNumPlayers && p < kMaxPlayers; ++p) {
             VelbinSkydiver& player = mSkydivers[p];
+            // A player knocked off or out is past harm: a bomb does not knock it off again.
+            if (player.getState() != VelbinSkydiver::eSkydiving) {
+                continue;
+            }
             const IMovementAspect& movement = player.getCurrentMovementAspect();
             bool hurt = false;
             if (bomb.getState() == 1) {
                 hurt = player.mModel.isModelLoaded() &&
                        BoundingBoxesIntersect(model->getGoodBoundingBox(), at, player.mModel.getGoodBoundingBox(),
                                               movement.getWorldSpacePosition());
-            } else if (player.getState() == VelbinSkydiver::eSkydiving) {
+            } else {
                 hurt = ModelsIntersect(*model, at, bomb.mFlight.getWorldSpaceOrientation(), player.mModel,
                                        movement.getWorldSpacePosition(), movement.getWorldSpaceOrientation());
             }

@@ -409,4 +409,31 @@ TEST_F(SkydivingFrameTest, ABombBehindTheCameraGoesWithoutHurtingAndOneAtThePlay
     EXPECT_EQ(player.getHealth(), health - 1);
 }
 
+// A bomb that has gone off hurts the players falling in its box, not one already knocked off.
+TEST_F(SkydivingFrameTest, AGoneOffBombHurtsOnlyPlayersStillFalling) {
+    for (bool knockedOff : {false, true}) {
+        SCOPED_TRACE(knockedOff ? "knocked off" : "falling");
+        GameType* type = start(3);
+        type->process(0.01f);
+        VelbinSkydiver& player = type->mSkydivers[0];
+        player.mHealth = 3;
+        if (knockedOff) {
+            // Tumbling at rest in front of the camera, where the bomb stays in play.
+            player.setState(VelbinSkydiver::eKnockedOff);
+            player.mFreeFlight.resetVars();
+            player.mFreeFlight.mPosition = type->mViewPos + GetZAxis(GenMatrix(type->mViewOrient)) * 3.0f;
+        }
+        player.mSecondsSinceDamaged = 10.0f; // past the last hit's grace
+        Bomb& bomb = type->mBombs.add();
+        bomb.init(*type);
+        bomb.mFlight.mPosition = player.getCurrentMovementAspect().getWorldSpacePosition();
+        bomb.mState = 1;
+        type->process(0.001f);
+        ASSERT_EQ(type->mBombs.mCount, 1) << "in front of the camera";
+        EXPECT_EQ(player.getHealth(), knockedOff ? 3 : 2);
+        EXPECT_EQ(player.getState(), knockedOff ? VelbinSkydiver::eKnockedOff : VelbinSkydiver::eSkydiving);
+        type->mBombs.n(0);
+    }
+}
+
 } // namespace

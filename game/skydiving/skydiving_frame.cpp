@@ -345,5 +345,11 @@ void VelbinSkydivingGameType::teleport(const VelbinSkyRing* previous, const Velb
     }
     MovementAlongCorePathAspect& course = VelbinSkydiver::mMovementAlongCorePathAspect;
     course.jumpToSkyRing(this, target);
-    gGame->fadeFromTo(kWhite, kClear, mSkyRings[target]->getCorePathSegment().getLength() / course.mSpeed);
+    // The white fades over the time the fall takes through the target's segment; a fall at rest
+    // would take for ever, and the screen would stay white: it clears at once instead.
+    if (course.mSpeed > 0.0f) {
+        gGame->fadeFromTo(kWhite, kClear, mSkyRings[target]->getCorePathSegment().getLength() / course.mSpeed);
+    } else {
+        gGame->fadeFromTo(kClear, kClear, 0.0f);
+    }
 }

@@ -206,6 +206,25 @@ TEST_F(SkydivingFrameTest, ATeleporterJumpsOnceItIsBehindAndFadesFromWhite) {
     EXPECT_NEAR(gGame->getFadeDuration(), 10.0f / course().mSpeed, 1e-4f) << "the target segment's travel time";
 }
 
+// A teleport with the fall at rest has no travel time to fade over: the screen clears at once
+// rather than staying white for ever.
+TEST_F(SkydivingFrameTest, ATeleportAtRestClearsTheScreenAtOnce) {
+    GameType* type = start(4, [](int index, Ring& ring) {
+        if (index == 1) {
+            ring.mIsTeleporter = true;
+            ring.mSkyRingIndexToTeleportTo = 3;
+        }
+    });
+    course().mCurrentSkyRingIndex = 2; // just past the teleporter
+    course().mDistance = 1.0f;
+    type->mVelbinFallSpeed = 0.0f; // the fall eases toward it
+    course().mSpeed = 0.0f;
+    type->process(0.1f);
+    ASSERT_EQ(course().getCurrentSkyRingIndex(), 3);
+    EXPECT_EQ(gGame->getFadeColor(), 0x00FFFFFFu);
+    EXPECT_TRUE(std::isfinite(gGame->getFadeDuration()));
+}
+
 TEST_F(SkydivingFrameTest, ATeleporterToNoRingIsIgnoredWithADebugLine) {
     GameType* type = start(3, [](int index, Ring& ring) {
         if (index == 1) {

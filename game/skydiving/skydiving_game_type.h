@@ -224,7 +224,7 @@ class VelbinSkydivingGameType : public VelbinGameType {
     bool cacheSharedModels(String& error, CStrList& warnings);
     void layOutRingContents(int ringIndex);
     void fireShape(int controller);
-    void findBoss(String& error, CStrList& warnings);
+    void findBoss();
 };
 
 // The ring creatures' shaking: one draw, uniform in [-0.03, 0.03).

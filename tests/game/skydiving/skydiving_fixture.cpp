@@ -252,12 +252,15 @@ void SkyLevelTest::TearDown() {
     SkydivingTest::TearDown();
 }
 
-void SkyLevelTest::load(const std::vector<SSkyActorSpec>& actors) {
+void SkyLevelTest::load(const std::vector<SSkyActorSpec>& actors, const std::function<void(CTempDisc&)>& addFiles) {
     if (mGame->getFirstActor()) {
         mGame->unloadLevel();
     }
     mLevel = std::make_unique<COneRoomLevel>();
     addSkyDivingAssets(mLevel->disc());
+    if (addFiles) {
+        addFiles(mLevel->disc());
+    }
     mLevel->disc().add("world/sky.lvl", writeSkyLevel(actors));
     mLevel->disc().add("data/levelprops.dat", makeLevelTable({{"sky.lvl", "LEVEL_SKY", 1, 3, 0}}));
     std::string error;

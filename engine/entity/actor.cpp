@@ -3,7 +3,7 @@
 
 #include "engine/anim/deformable_model.h"
 #include "engine/anim/deformable_model_instance.h"
-#include "engine/runtime/collision_notify.h"
+#include "engine/entity/level_actors.h"
 #include "engine/scene/display_list.h"
 
 namespace {

@@ -3,6 +3,7 @@
 
 #include "engine/collision/collide_main.h"
 #include "engine/entity/actor.h"
+#include "engine/entity/level_actors.h"
 #include "engine/physics/body.h"
 #include "engine/physics/geom.h"
 #include "engine/runtime/diagnostics/profile.h"

@@ -19,10 +19,5 @@ extern int collisionNotifyQueueCount;
 extern SActorDamageHistoryEntry actorDamageHistoryList[kActorDamageHistorySize];
 extern int actorDamageHistoryPtr; // the next pair to write
 
-// An actor going away: its queued records are delivered to nobody, the records of others no
-// longer name it as the other side, and its attack pairs are forgotten (a later actor at the
-// same address is a new one). Safe while the queue is being delivered.
-void forgetCollisionNotifyActor(const CActor* actor);
-
 // Sort order of the queue: the notified actor's address, ascending.
 int compareCollisionNotifyByActor(const void* a, const void* b);

@@ -149,8 +149,16 @@ std::vector<STestString> sampleStrings(bool english) {
         {256, {"LEVEL_SAMPLE_HANDHELD", "Sample Handheld Tower"}},
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
         {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
+        {272, {"SAVE_KEEP_DAMAGED_DATA", "Keep the save data"}},
+        {273, {"SAVE_CONTINUE_WITHOUT_SAVING", "Continue without saving"}},
+        {275, {"SAVE_DELETE_DAMAGED_DATA", "Delete the save data"}},
+        {286, {"SAVE_NOT_ENOUGH_SPACE", "There is not enough room in the save memory. %s must be free to save."}},
+        {287, {"SAVE_TOO_MANY_FILES", "There are too many files in the save memory to save."}},
+        {291, {"SAVE_MANAGE_DATA", "Manage save data"}},
+        {297, {"SAVE_MEMORY_CORRUPTED", "The save memory is corrupted."}},
     };
-    std::vector<STestString> strings(259);
+    // The table runs to the highest id named.
+    std::vector<STestString> strings(size_t(std::end(named)[-1].first) + 1);
     for (const auto& [id, string] : named) {
         strings[size_t(id)] = {string.name, english ? string.text : ""};
     }

@@ -7,8 +7,9 @@
 #   ground up: ground (diagnostics, memory, the OS calls, math, strings and containers), files,
 #   the script machine, collision (with the triangle tree's header), render, physics, and the
 #   level with its actors and the game object;
-#   inside the game, the core includes no mode, the modes (the tower with its bosses, sky-diving)
-#   include no other mode, and the UI library includes nothing of the screens;
+#   inside the game, the core and the sound tables (audio) include no mode, the modes (the tower
+#   with its bosses, sky-diving) include no other mode, and the UI library includes nothing of the
+#   screens;
 #   the program's layers (platform/, engine/, game/) include nothing of tools/; the content
 #   pipeline (tools/) includes nothing of tests/, and its writer library (tools/content)
 #   nothing of game/ (tests of the engine use it without the game).
@@ -89,6 +90,8 @@ while IFS=: read -r file line target; do
       game_mode "$file"
       if [ -n "$to" ] && [[ "$file" =~ ^game/core/ ]]; then
         rule="the game's core includes no mode"
+      elif [ -n "$to" ] && [[ "$file" =~ ^game/audio/ ]]; then
+        rule="the game's sound tables include no mode"
       elif [ -n "$to" ] && [ -n "$mode" ] && [ "$to" != "$mode" ]; then
         rule="a mode of the game includes no other mode"
       elif [[ "$file" =~ ^game/ui/ ]] && [[ "$target" =~ ^game/screens/ ]]; then

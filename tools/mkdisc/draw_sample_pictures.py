@@ -356,9 +356,9 @@ def pictures():
     out["art/ui/ButtonPressed"] = panel(64, 32, (200, 200, 210), 255, (120, 120, 140, 255))
     out["art/ui/Sign"] = panel(64, 32, (170, 120, 70), 255, (110, 70, 40, 255))
     out["art/ui/Trashcan"] = trashcan(32)
-    lined = Canvas(64, 64, (20, 30, 60, 140))
+    lined = Canvas(64, 64, (20, 30, 60, 225))
     for y in range(0, 64, 8):
-        lined.shade((255, 255, 255, 60), box(0, y, 64, y + 1))
+        lined.shade((255, 255, 255, 40), box(0, y, 64, y + 1))
     out["art/ui/LinedTransparentBG"] = lined
     out["art/ui/ResultsTab"] = panel(128, 32, (230, 120, 50))
     out["art/ui/DarkLine"] = gradient(64, 4, (20, 20, 30), (50, 50, 70))

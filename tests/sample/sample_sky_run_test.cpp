@@ -141,11 +141,14 @@ TEST(SampleSkyRun, FromPowerOnThroughTheRingsToTheResultsAndBackToTheLevelList) 
     // entry) from the start of the fall, before the first ring.
     expectHeard(run, 1780, 1880, 294.0, "the sky dive's music");
 
-    for (int frame : {1720, 2120, 2400, 2560}) {
+    for (int frame : {1720, 2120, 2160, 2400, 2560}) {
         EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;
     }
     expectLooksLikeGolden(frameImage(run, 1720), "sky_level_list");
     expectLooksLikeGolden(frameImage(run, 2120), "sky_fall");
+    // Beside the course, the script's blasts in flight: sparks, the stars each carries off and the
+    // tumbling pibbets, by a bomb's burning fuse.
+    expectLooksLikeGolden(frameImage(run, 2160), "sky_blasts");
     expectLooksLikeGolden(frameImage(run, 2400), "sky_results");
     expectLooksLikeGolden(frameImage(run, 2560), "sky_level_list_after");
 }

@@ -140,8 +140,11 @@ TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) 
                             "OSShutdownSystem: power off"});
     EXPECT_EQ(run.log.find("SampleTower: the tower is lost"), std::string::npos);
     expectNoMissingFile(run.log);
-    // The terminal's tick over the first completed kind, the results, and the level list after.
+    // The terminal's tick over the first completed kind; the last shape's landing there, which
+    // wins the tower, with the dust rings and sparks the level's script raises still in flight;
+    // the results, and the level list after.
     expectLooksLikeGolden(frameImage(run, 2250), "tower_win_kind_complete");
+    expectLooksLikeGolden(frameImage(run, 2750), "tower_win_landing");
     expectLooksLikeGolden(frameImage(run, 3000), "tower_win_results");
     expectLooksLikeGolden(frameImage(run, 3200), "tower_win_level_list");
 

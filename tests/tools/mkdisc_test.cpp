@@ -727,26 +727,51 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("art/") + name + ".tex"] =
             makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
     }
-    // The effects the tower and the environment cache: half a second of nothing, each.
-    SEffectFileDesc quiet;
-    quiet.defaultDuration = 0.5f;
-    for (const char* effect :
-         {"BonusPickup", "UINet", "ShapeDestroyed", "ShapePoofIn", "ShapePoofOut", "PibbetPoof", "pibbetPoofTrail",
-          "UINetPour", "ShapeNetted", "ShapeDeathWrong", "ShapeDeathBurnt", "ShapeDeathFrozen",
-          "ShapeDeathFrozenShatter", "ShapeDeathGrey", "DestroyedHammer", "StackConnect", "DrillMetal", "EnvGrassDrill",
-          "EnvGrassPlatformHit",
-          // the sky dive's
-          "SkyShapeCollectedStar", "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare", "SkyShapeCollectedCircle",
-          "SkyShapeCollectedHeart", "SkyPibbetRocketeerSteam", "SkyPibbetRocketeerExplosion", "SkyPibbetExplosion",
-          "SkyHealthPack", "SkyBombFuse", "SkyAttackLevelUp", "SkyMuzzleFlash", "SkyPlaneHit", "SkyBigExplosion",
-          // the spinning tower environment's
-          "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit"}) {
-        expected[effectFilePath(effect)] = writeEffectFile(quiet);
+    // The effects the tower, the environment and the sky dive cache (their trees are the effect
+    // sources' own test's concern): each an effect of version 5 with modules of its own.
+    for (const char* effect : {"BonusPickup",
+                               "UINet",
+                               "ShapeDestroyed",
+                               "ShapePoofIn",
+                               "ShapePoofOut",
+                               "PibbetPoof",
+                               "pibbetPoofTrail",
+                               "UINetPour",
+                               "ShapeNetted",
+                               "ShapeDeathWrong",
+                               "ShapeDeathBurnt",
+                               "ShapeDeathFrozen",
+                               "ShapeDeathFrozenShatter",
+                               "ShapeDeathGrey",
+                               "DestroyedHammer",
+                               "StackConnect",
+                               "DrillMetal",
+                               "EnvGrassDrill",
+                               "EnvGrassPlatformHit",
+                               "SkyShapeCollectedStar",
+                               "SkyShapeCollectedTriangle",
+                               "SkyShapeCollectedSquare",
+                               "SkyShapeCollectedCircle",
+                               "SkyShapeCollectedHeart",
+                               "SkyPibbetRocketeerSteam",
+                               "SkyPibbetRocketeerExplosion",
+                               "SkyPibbetExplosion",
+                               "SkyHealthPack",
+                               "SkyBombFuse",
+                               "SkyAttackLevelUp",
+                               "SkyMuzzleFlash",
+                               "SkyPlaneHit",
+                               "SkyBigExplosion",
+                               "EnvSpinningTowerDrill",
+                               "EnvSpinningTowerPlatformHit",
+                               "SkyVelbinRocketExhaust"}) {
+        const std::string path = effectFilePath(effect);
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x05\0\0\0", 4)) << path;
+        EXPECT_GT(written.at(path).size(), writeEffectFile(SEffectFileDesc{}).size() + 100)
+            << path << " holds no module";
+        expected[path] = written.at(path);
     }
-    // The divers' jet-pack exhaust lasts a second.
-    SEffectFileDesc exhaust;
-    exhaust.defaultDuration = 1.0f;
-    expected[effectFilePath("SkyVelbinRocketExhaust")] = writeEffectFile(exhaust);
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {

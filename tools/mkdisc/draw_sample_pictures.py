@@ -121,6 +121,52 @@ def glow(size, colour):
     return c
 
 
+def puff(size, grow=1.0):
+    """A soft white cloud of three lobes, for smoke and dust; `grow` spreads the lobes."""
+    c = Canvas(size, size)
+    r = size / 2
+    lobes = ((0.0, 0.0, 0.55), (-0.3 * grow, 0.15, 0.4), (0.3 * grow, 0.1, 0.42))
+    for y in range(size):
+        for x in range(size):
+            u, v = (x + 0.5 - r) / r, (y + 0.5 - r) / r
+            cover = max(max(0.0, 1.0 - math.hypot(u - lx, v - ly) / lr) for lx, ly, lr in lobes)
+            c.put(x, y, (255, 255, 255, 255), min(1.0, cover * 1.6) ** 1.5)
+    return c
+
+
+def soft_ring(size, width):
+    c = Canvas(size, size)
+    r = size / 2
+    for y in range(size):
+        for x in range(size):
+            d = math.hypot(x + 0.5 - r, y + 0.5 - r) / r
+            c.put(x, y, (255, 255, 255, 255), max(0.0, 1.0 - abs(d - (1.0 - width)) / width))
+    return c
+
+
+def star(size):
+    c = Canvas(size, size)
+    r = size / 2
+    points = []
+    for k in range(10):
+        a = -math.pi / 2 + k * math.pi / 5
+        rr = r * (0.95 if k % 2 == 0 else 0.42)
+        points.append((r + rr * math.cos(a), r + rr * math.sin(a)))
+    for k in range(10):
+        c.shade((255, 255, 255, 255), triangle((r, r), points[k], points[(k + 1) % 10]))
+    return c
+
+
+def trail(width, length):
+    """A ribbon's texture: bright along its middle, fading to its edges (u across the ribbon)."""
+    c = Canvas(width, length)
+    for y in range(length):
+        for x in range(width):
+            u = abs((x + 0.5) / width * 2.0 - 1.0)
+            c.put(x, y, (255, 255, 255, 255), max(0.0, 1.0 - u) ** 1.5)
+    return c
+
+
 def figure(size, colour):
     """A round character standing: body, head and two eyes."""
     c = Canvas(size, size)
@@ -329,6 +375,19 @@ def pictures():
     """Disc path (without ".tex") to its drawing."""
     out = {}
     out["art/UiCrosshair"] = reticle(32, False)
+    # The effects' particles: white, so that each particle's colour tints them.
+    out["art/fx/Spark"] = glow(32, (255, 255, 255))
+    out["art/fx/Puff"] = puff(32)
+    out["art/fx/Ring"] = soft_ring(64, 0.25)
+    out["art/fx/Star"] = star(32)
+    out["art/fx/Trail"] = trail(16, 32)
+    # Four frames of a puff spreading, side by side, for animated quads.
+    frames = Canvas(128, 32)
+    for k in range(4):
+        frame = puff(32, 0.6 + 0.3 * k)
+        for i, px in enumerate(frame.px):
+            frames.px[(i // 32) * 128 + k * 32 + i % 32] = list(px)
+    out["art/fx/PuffFrames"] = frames
     net = Canvas(32, 32)
     net.shade((240, 240, 240, 255), ring(16, 16, 12, 15))
     for k in range(5):

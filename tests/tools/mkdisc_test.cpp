@@ -665,7 +665,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* file : {"skeletal/CharacterBossPrinceAttack.bfm", "skeletal/CharacterBossPrinceAttack.skb",
                              "skeletal/Butterfly.bfm", "skeletal/Butterfly.skb", "skeletal/placeholder.bfm",
                              "skeletal/placeholder.skb", "animations/PrinceStand.ani", "animations/PrinceCast.ani",
-                             "animations/ButterflyRest.ani", "animations/ButterflyFlap.ani", "animations/Still.ani"}) {
+                             "animations/ButterflyRest.ani", "animations/ButterflyFlap.ani", "animations/Still.ani",
+                             // and the sky dive's kite, whose flutter starts its glow
+                             "skeletal/SkyKite.bfm", "skeletal/SkyKite.skb", "animations/KiteFlutter.ani"}) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
@@ -764,7 +766,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                "SkyBigExplosion",
                                "EnvSpinningTowerDrill",
                                "EnvSpinningTowerPlatformHit",
-                               "SkyVelbinRocketExhaust"}) {
+                               "SkyVelbinRocketExhaust",
+                               "SkyKiteGlow"}) {
         const std::string path = effectFilePath(effect);
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x05\0\0\0", 4)) << path;

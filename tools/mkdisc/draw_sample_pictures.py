@@ -111,14 +111,18 @@ def arrow(size, direction, colour):
     return c
 
 
-def glow(size, colour):
+def radial(size, colour, cover):
+    """Each pixel in `colour`, covered by `cover` of its distance from the middle (1 at the edge)."""
     c = Canvas(size, size)
     r = size / 2
     for y in range(size):
         for x in range(size):
-            d = math.hypot(x + 0.5 - r, y + 0.5 - r) / r
-            c.put(x, y, colour + (255,), max(0.0, 1.0 - d) ** 2)
+            c.put(x, y, colour + (255,), cover(math.hypot(x + 0.5 - r, y + 0.5 - r) / r))
     return c
+
+
+def glow(size, colour):
+    return radial(size, colour, lambda d: max(0.0, 1.0 - d) ** 2)
 
 
 def puff(size, grow=1.0):
@@ -135,13 +139,7 @@ def puff(size, grow=1.0):
 
 
 def soft_ring(size, width):
-    c = Canvas(size, size)
-    r = size / 2
-    for y in range(size):
-        for x in range(size):
-            d = math.hypot(x + 0.5 - r, y + 0.5 - r) / r
-            c.put(x, y, (255, 255, 255, 255), max(0.0, 1.0 - abs(d - (1.0 - width)) / width))
-    return c
+    return radial(size, (255, 255, 255), lambda d: max(0.0, 1.0 - abs(d - (1.0 - width)) / width))
 
 
 def star(size):

@@ -49,16 +49,22 @@ constexpr SEffectVariableKind kEffectVariableKinds[] = {
     {"colourCode", EEffectValueKind::eColour, 31},
 };
 
-std::vector<float> numbersOf(const CJsonValue& value, size_t count, const char* what) {
+// Exactly `count` items, each read by `read`; `what` says what the list holds.
+template <typename T, typename Read>
+std::vector<T> exactlyOf(const CJsonValue& value, size_t count, const char* what, Read read) {
     const std::vector<CJsonValue> items = value.items(count);
     if (items.size() != count) {
         value.fail(what);
     }
-    std::vector<float> out;
+    std::vector<T> out;
     for (const CJsonValue& item : items) {
-        out.push_back(item.number());
+        out.push_back(read(item));
     }
     return out;
+}
+
+std::vector<float> numbersOf(const CJsonValue& value, size_t count, const char* what) {
+    return exactlyOf<float>(value, count, what, [](const CJsonValue& item) { return item.number(); });
 }
 
 void appendTriple(std::vector<float>& out, const CJsonValue& value, float scale = 1.0f) {
@@ -70,15 +76,7 @@ void appendTriple(std::vector<float>& out, const CJsonValue& value, float scale 
 }
 
 std::vector<SDynamicFloatDesc> curvesOf(const CJsonValue& value, size_t count, const char* what) {
-    const std::vector<CJsonValue> items = value.items(count);
-    if (items.size() != count) {
-        value.fail(what);
-    }
-    std::vector<SDynamicFloatDesc> out;
-    for (const CJsonValue& item : items) {
-        out.push_back(effectCurveOf(item));
-    }
-    return out;
+    return exactlyOf<SDynamicFloatDesc>(value, count, what, effectCurveOf);
 }
 
 std::string codeNameOf(const CJsonValue& value) {

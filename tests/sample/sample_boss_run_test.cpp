@@ -4,7 +4,6 @@
 // weak points are dead (the squid's win), the results, and the map again after "Next".
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_run.h"
-#include "tools/content/save_file_writer.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -85,22 +84,6 @@ constexpr int kMapFrame = kBossFrames;
 constexpr size_t kSaveHeaderSize = 2560;
 constexpr size_t kProfile0LevelsDone = 28 + 24;
 
-// The save of a console played up to the boss: one profile (picture 1) that finished every level
-// before it, the boss its last one, the volumes where the game puts them.
-std::string savedUpToTheBoss(int bossLevel) {
-    SPayloadFields payload;
-    payload.settingA = 10;
-    payload.settingB = 10;
-    payload.profiles[0].icon = 1;
-    payload.profiles[0].lastLevel = bossLevel;
-    for (int level = 0; level < bossLevel; ++level) {
-        payload.profiles[0].levelsDone.push_back(level);
-    }
-    SSaveFileFields header;
-    header.title = header.secondLine = header.description = "Velbin";
-    return makeSaveFile(header, makeSavePayload(payload));
-}
-
 std::string readWholeFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -110,7 +93,7 @@ TEST(SampleBossRun, TheSquidIsBeatenFromPowerOnAndTheResultsLeadBackToTheMap) {
     const int boss = sampleDiscLevelIndex(kSquidLevelFile);
     ASSERT_GE(boss, 1) << "the squid's level is not in the sample disc's level table";
     const SSampleRun run =
-        runSampleGameFromSave("boss", {{"Velbin", savedUpToTheBoss(boss)}}, kBossInput, kBossFrames, kBossFrameEvery);
+        runSampleGameFromSave("boss", {{"Velbin", savedUpToLevel(boss)}}, kBossInput, kBossFrames, kBossFrameEvery);
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log, {// power-on and the front end
                             "CGame::init {", "Global Assets loaded ok!", "Main Menu Assets loaded ok!",

@@ -133,10 +133,13 @@ TEST(SampleBossRun, TheSquidIsBeatenFromPowerOnAndTheResultsLeadBackToTheMap) {
     EXPECT_EQ(onlyRow("Shapes lost"), lost);
     const int accuracy = onlyRow("Accuracy");
     EXPECT_TRUE(accuracy > 0 && accuracy < 100) << accuracy << ": some stacks hit, some did not";
+    // The row shows the play time's whole seconds; the record keeps the time the tower rounded.
+    const float playTime = float(std::atof(run.log.c_str() + won + std::strlen("**** PlayTime = ")));
+    EXPECT_EQ(onlyRow("Time"), int(playTime));
     const SSavedLevel record = savedLevel(run, boss);
     EXPECT_TRUE(record.done);
     EXPECT_EQ(int(record.high), onlyRow("Score"));
-    EXPECT_EQ(record.low, onlyRow("Time"));
+    EXPECT_EQ(record.low, int(playTime + 0.5f));
     // The profile now has the boss done.
     const std::string saved = readWholeFile(run.dir / "nand" / "Velbin");
     ASSERT_GT(saved.size(), kSaveHeaderSize + kProfile0LevelsDone + size_t(boss));

@@ -3,6 +3,7 @@
 // opening on the spinning tower's page, the boss's level list, the level played until the four
 // weak points are dead (the squid's win), the results, and the map again after "Next".
 #include "tests/support/golden_picture.h"
+#include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
 
 #include <algorithm>
@@ -21,44 +22,10 @@ const char* const kSquidLevelFile = "SampleSquid.lvl";
 
 // The pointer positions aim at the buttons and areas of the frames the run writes (the picture's
 // edges are -1 and 1, y down).
-const char* const kBossInput = "0 remote 0 connect\n"
-                               "0 remote 0 extension stick\n"
-                               "150 remote 0 press a\n"
-                               "156 remote 0 release a\n"
-                               "# the title's OK\n"
-                               "1140 remote 0 pointer 0.6719 0.7125\n"
-                               "1144 remote 0 press a\n"
-                               "1146 remote 0 release a\n"
-                               "# the saved profile's sign carried to player 1's picture box\n"
-                               "1200 remote 0 pointer 0.0 -0.05\n"
-                               "1204 remote 0 press a\n"
-                               "1210 remote 0 pointer -0.3 -0.3\n"
-                               "1216 remote 0 pointer -0.6 -0.55\n"
-                               "1222 remote 0 pointer -0.74 -0.73\n"
-                               "1228 remote 0 release a\n"
-                               "# who is playing, the game mode and the difficulty: OK each\n"
-                               "1260 remote 0 pointer 0.6719 0.7125\n"
-                               "1264 remote 0 press a\n"
-                               "1266 remote 0 release a\n"
-                               "1344 remote 0 press a\n"
-                               "1346 remote 0 release a\n"
-                               "1424 remote 0 press a\n"
-                               "1426 remote 0 release a\n"
+const std::string kBossInput = std::string(kSampleRoadToTheMap) +
                                "# the spinning tower's area on the space page opens its level list\n"
-                               "1500 remote 0 pointer -0.57 -0.47\n"
-                               "1504 remote 0 press a\n"
-                               "1506 remote 0 release a\n"
-                               "# Play\n"
-                               "1620 remote 0 pointer 0.5938 0.7125\n"
-                               "1624 remote 0 press a\n"
-                               "1626 remote 0 release a\n"
-                               "# the level's three intro prompts, each dismissed with A\n"
-                               "1760 remote 0 press a\n"
-                               "1762 remote 0 release a\n"
-                               "1800 remote 0 press a\n"
-                               "1802 remote 0 release a\n"
-                               "1840 remote 0 press a\n"
-                               "1842 remote 0 release a\n"
+                               "1500 remote 0 pointer -0.57 -0.47\n" +
+                               kSampleRoadIntoTheBossLevel +
                                "# the results' Next: the boss is the environment's last level\n"
                                "3960 remote 0 pointer 0.5938 0.7125\n"
                                "3964 remote 0 press a\n"

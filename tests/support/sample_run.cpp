@@ -4,6 +4,7 @@
 #include "tests/support/command_run.h"
 #include "tests/support/temp_disc.h"
 #include "tests/support/wav_measures.h"
+#include "tools/content/save_file_writer.h"
 
 #include <cstdio>
 #include <fstream>
@@ -42,6 +43,20 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
     run.log = result.output;
     run.status = result.status;
     return run;
+}
+
+std::string savedUpToLevel(int level) {
+    SPayloadFields payload;
+    payload.settingA = 10;
+    payload.settingB = 10;
+    payload.profiles[0].icon = 1;
+    payload.profiles[0].lastLevel = level;
+    for (int done = 0; done < level; ++done) {
+        payload.profiles[0].levelsDone.push_back(done);
+    }
+    SSaveFileFields header;
+    header.title = header.secondLine = header.description = "Velbin";
+    return makeSaveFile(header, makeSavePayload(payload));
 }
 
 int sampleDiscLevelIndex(const std::string& fileName) {

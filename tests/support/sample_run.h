@@ -31,6 +31,10 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
                                  const std::string& input, int frames, int frameEvery,
                                  const std::string& extraSettings = "");
 
+// The save file of a console played up to `level`: one profile (picture 1) that finished every
+// level before it, that level its last one, the volumes where the game puts them.
+std::string savedUpToLevel(int level);
+
 // The row of the built sample disc's level table that plays the level file `fileName`; -1 when
 // none does (or the table does not read).
 int sampleDiscLevelIndex(const std::string& fileName);

@@ -497,6 +497,39 @@ def pictures():
         clear.shade(WHITE, circle(16, 16, 6))
         out["art/ui/Boss%dClear" % boss] = clear
     out.update(road_pictures())
+    out.update(boss_hud_pictures())
+    return out
+
+
+def boss_hud_pictures():
+    """The boss HUDs' pictures: the robot whole and each of its limbs alone on a canvas of the same
+    size (the HUD lays them over each other, a limb showing as it powers down), and the yeti's
+    face in its four moods."""
+    out = {}
+    size = 64
+    grey, dark = (150, 156, 168, 255), (60, 64, 72, 255)
+    base = Canvas(size, size)
+    base.shade(dark, box(23, 27, 41, 47))         # torso
+    base.shade(grey, box(27, 15, 37, 25))         # head
+    base.shade((230, 60, 50, 255), box(29, 19, 35, 21))
+    base.shade(dark, box(33, 47, 39, 61))         # the left leg, no limb of the fight
+    out["art/ui/BossVelbotBaseUI"] = base
+    limbs = {"BossVelbotRtArm": box(5, 29, 23, 35), "BossVelbotLtArm": box(41, 29, 59, 35),
+             "BossVelbotRtLeg": box(25, 47, 31, 61)}
+    for name, shape in limbs.items():
+        limb = Canvas(size, size)
+        limb.shade((255, 200, 60, 255), shape)
+        out["art/ui/" + name] = limb
+    moods = ((235, 240, 250), (170, 210, 250), (120, 160, 240), (90, 100, 220))
+    for k, fur in enumerate(moods):
+        yeti = Canvas(size, size)
+        yeti.shade(fur + (255,), circle(32, 33, 25))
+        for eye in (23, 41):
+            yeti.shade((30, 30, 40, 255), circle(eye, 28 + k, 3.5))
+        # the mouth turns from a smile to a frown with each stage
+        bend = 5 - 4 * k
+        yeti.shade((30, 30, 40, 255), lambda x, y: 20 < x < 44 and abs(y - (44 + bend * (1 - ((x - 32) / 12) ** 2))) < 1.8)
+        out["art/ui/BossYetiState%d" % (k + 1)] = yeti
     return out
 
 
@@ -538,7 +571,7 @@ def road_pictures():
     out["art/ui/WiiSwapPrince"] = swap
     out["art/ui/MultiplayerSelectionScreen"] = panel(256, 256, (40, 60, 120), 210)
     defeated = figure(128, (250, 200, 60))
-    defeated.shade(INK, box(40, 30, 88, 36))
+    defeated.shade(INK, box(27, 20, 59, 24))
     out["art/PrinceDefeated"] = defeated
     out["art/PrinceDefeatedBG"] = gradient(128, 128, (30, 20, 40), (90, 30, 30))
     for n, offset in ((1, 0), (2, 4)):

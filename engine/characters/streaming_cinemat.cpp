@@ -4,9 +4,11 @@
 #include "engine/anim/deformable_model_instance.h"
 #include "engine/anim/skeleton.h"
 #include "engine/characters/character_classes.h"
+#include "engine/characters/character_settings.h"
 #include "engine/characters/cinemat.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/actor_base.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/archive/file_info.h"
@@ -20,9 +22,9 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/heap.h"
+#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/game_view.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
@@ -179,10 +181,10 @@ bool CStreamingCinemat::CElement::loadHeaderBinary(CInStream& in, char* error) {
         mParts[i].mBoneIndex = int32_t(wordAt(bytes + 4));
         mFrameSize += kTransformBytes;
     }
-    if (!gGameBase || !gGameBase->isLevelLoaded()) {
+    if (!isLevelLoaded()) {
         return true; // bound when cached again with a level
     }
-    if (CActor* actor = gGameBase->findActorByName(name)) {
+    if (CActor* actor = findActorByName(name)) {
         mActor = actor;
         mType = actor->getDFMInstancePtr() ? eSkinnedActor : eActor;
     } else if ((mBreaker = gPortalSet->findBreakerByName(name)) >= 0) {
@@ -599,7 +601,7 @@ void CStreamingCinemat::apply() {
         float duration = 0.0f;
         const char* tag = mSubtitles.getCurrentDbTag(&duration);
         if (gGameBase) {
-            gGameBase->setSubtitle(tag ? tag : "", duration);
+            setSubtitle(tag ? tag : "", duration);
         }
     }
 }

@@ -10,9 +10,9 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/math/byte_order.h"
 #include "engine/render/font.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/fonts/engine_fonts.h"
+#include "engine/scene/safe_area.h"
 #include "engine/sound/sample_stream.h"
 #include "engine/sound/sound_cache.h"
 #include "engine/sound/sound_device.h"
@@ -588,8 +588,8 @@ void CSampleCache::memoryUsageReport(COutStream& out, bool verbose) {
 }
 
 void CSampleCache::renderDebug(CDisplayList* list) {
-    const int x = CGameBase::getSafeAreaBorderX();
-    int y = CGameBase::getSafeAreaBorderY();
+    const int x = kSafeAreaBorderX;
+    int y = kSafeAreaBorderY;
     const int line = gDebugFont ? gDebugFont->lineHeight : 16;
     gSoundDevice->renderText(list, x, y, gDebugFont, 0xFF2040F0u, 0xFF000000u, "Sample cache");
     y += line;

@@ -11,7 +11,7 @@
 #include "engine/render/model_cache.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game_base.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
@@ -274,6 +274,30 @@ TEST_F(AssetSetsTest, TheGlobalSetLoadsOnceWithItsEffectTextures) {
     gGlobalAssets.releaseAssets();
     EXPECT_EQ(textureCacheReferenceCount("ui\\StageSelectBossIcon.tga"), 0);
     EXPECT_EQ(VelbinGlobalAssets::getImage(87), nullptr);
+    gGlobalAssets.mUngracefulTexturesCached = savedOnce;
+}
+
+// An image that failed to load is not handed out: its record names a texture the cache does not
+// hold, which a draw would try to cache again and stop the program on.
+TEST_F(AssetSetsTest, TheGlobalSetHandsOutOnlyTheImagesThatLoaded) {
+    for (const char* name : {"hotspot1", "spikeyglow", "glowSoft2"}) {
+        addTexture(name);
+    }
+    addTexture("ui\\StageSelectBossIcon");
+    const bool savedOnce = gGlobalAssets.mUngracefulTexturesCached;
+    CReportCapture report;
+    EXPECT_FALSE(gGlobalAssets.loadAssets(mError, mWarnings));
+    EXPECT_NE(report.text().find("Failed Loading ui\\Button.tga\n"), std::string::npos) << report.text();
+    textureStruct* icon = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiStageSelectBossIcon);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon, &gGlobalAssets.mImages[VelbinGlobalAsset::Image::UiStageSelectBossIcon]);
+    EXPECT_EQ(VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton), nullptr);
+    EXPECT_EQ(VelbinGlobalAssets::getImage(VelbinGlobalAsset::Image::UiProfilePic00 + 3), nullptr);
+    // After a release and a load that finds the button, it is handed out again.
+    gGlobalAssets.releaseAssets();
+    addTexture("ui\\Button");
+    gGlobalAssets.loadAssets(mError, mWarnings);
+    EXPECT_NE(VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton), nullptr);
     gGlobalAssets.mUngracefulTexturesCached = savedOnce;
 }
 

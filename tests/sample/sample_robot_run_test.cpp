@@ -2,7 +2,8 @@
 // level before it: the map opening on the planet's page, the lava's level list, the level played
 // through the robot's walk-in (the first stack to land on platform 3 starts it), the fight in
 // which its swinging limbs knock shapes off the stacks and the player turns the three limbs'
-// switches off, the tower's win that powers every limb down, the results, and the map again.
+// switches off, the tower's win that powers every limb down, the results, and the level list of
+// the next environment that has levels.
 #include "tests/support/golden_picture.h"
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
@@ -49,7 +50,7 @@ constexpr int kRobotFrameEvery = 60;
 constexpr int kRobotFightFrame = 3000;
 constexpr int kRobotHitFrame = 3300;
 constexpr int kRobotBeatenFrame = 3540;
-constexpr int kRobotMapFrame = kRobotFrames;
+constexpr int kRobotNextLevelsFrame = kRobotFrames;
 
 size_t robotLinesOf(const std::string& log, const std::string& line) {
     size_t count = 0;
@@ -83,7 +84,7 @@ TEST(SampleRobotRun, TheRobotIsBeatenFromPowerOnWithItsLimbsSwitchedOff) {
                   "SampleRobot: a switch is off", "Velbot limb 0: ePoweringDown", "dur = ", "Velbot limb 0: eDown",
                   // the tower's win
                   "**** PlayTime = ",
-                  // the win saved, the level unloaded for the map
+                  // the win saved, the level unloaded for the next environment's level list
                   "CNAND::createBanner", "CGameBase: unloadLevel(SampleRobot)", "Main Menu Assets loaded ok!",
                   "OSShutdownSystem: power off"});
     expectNoFaultLines(run.log);
@@ -129,13 +130,13 @@ TEST(SampleRobotRun, TheRobotIsBeatenFromPowerOnWithItsLimbsSwitchedOff) {
     EXPECT_TRUE(record.done);
     EXPECT_EQ(int(record.high), onlyRow("Score"));
     EXPECT_EQ(record.low, int(playTime + 0.5f));
-    for (int frame : {kRobotFightFrame, kRobotHitFrame, kRobotBeatenFrame, kRobotMapFrame}) {
+    for (int frame : {kRobotFightFrame, kRobotHitFrame, kRobotBeatenFrame, kRobotNextLevelsFrame}) {
         EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;
     }
     expectLooksLikeGolden(frameImage(run, kRobotFightFrame), "robot_fight");
     expectLooksLikeGolden(frameImage(run, kRobotHitFrame), "robot_switched_off");
     expectLooksLikeGolden(frameImage(run, kRobotBeatenFrame), "robot_beaten");
-    expectLooksLikeGolden(frameImage(run, kRobotMapFrame), "robot_map");
+    expectLooksLikeGolden(frameImage(run, kRobotNextLevelsFrame), "robot_next_levels");
 }
 
 } // namespace

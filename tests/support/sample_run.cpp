@@ -45,6 +45,13 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
     return run;
 }
 
+std::string sampleRunInput(const std::string& name) {
+    std::ifstream in(std::filesystem::path(VELBIN_SOURCE_DIR) / "tests" / "sample" / "input" / (name + ".txt"));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(text.empty()) << "no input " << name;
+    return text;
+}
+
 std::string savedUpToLevel(int level) {
     SPayloadFields payload;
     payload.settingA = 10;

@@ -31,6 +31,10 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
                                  const std::string& input, int frames, int frameEvery,
                                  const std::string& extraSettings = "");
 
+// The text of a run's input kept beside the runs (tests/sample/input/<name>.txt): the long
+// stretches of play, aimed frame by frame; empty when the file does not read.
+std::string sampleRunInput(const std::string& name);
+
 // The save file of a console played up to `level`: one profile (picture 1) that finished every
 // level before it, that level its last one, the volumes where the game puts them.
 std::string savedUpToLevel(int level);

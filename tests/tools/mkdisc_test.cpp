@@ -131,8 +131,10 @@ std::vector<STestString> sampleStrings(bool english) {
         {78, {"CONNECT_REMOTE_4", "Connect remote 4."}},
         {80, {"VERSUS_LOSE", "You lose"}},
         {81, {"VERSUS_WIN", "You win!"}},
+        {83, {"LEVEL_SAMPLE_APE", "Sample Ape Boss"}},
         {140, {"LEVEL_SAMPLE_ROBOT", "Sample Robot Boss"}},
         {176, {"LEVEL_SAMPLE_SQUID", "Sample Squid Boss"}},
+        {180, {"LEVEL_SAMPLE_VAMPIRE", "Sample Vampire Boss"}},
         {184, {"PROFILE_PROMPT_GUEST", "Choose a picture for the guest."}},
         {185, {"PROFILE_PROMPT_NEW", "Choose a picture for your profile."}},
         {213, {"BUTTON_BACK", "Back"}},
@@ -151,6 +153,7 @@ std::vector<STestString> sampleStrings(bool english) {
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
         {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
         {259, {"LEVEL_SAMPLE_LAVA_HANDHELD", "Sample Lava Handheld Tower"}},
+        {260, {"LEVEL_SAMPLE_PRACTICE", "Sample Practice Tower"}},
         {272, {"SAVE_KEEP_DAMAGED_DATA", "Keep the save data"}},
         {273, {"SAVE_CONTINUE_WITHOUT_SAVING", "Continue without saving"}},
         {275, {"SAVE_DELETE_DAMAGED_DATA", "Delete the save data"}},
@@ -178,15 +181,25 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["staging.yes"] = "";
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
-    // squid boss's tower alone in the spinning tower's environment (the one environment whose last
-    // level is no handheld level).
-    expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
-                                                      {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
-                                                      {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
-                                                      {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
-                                                      {"SampleRobot.lvl", "LEVEL_SAMPLE_ROBOT", 0, 6, 0},
-                                                      {"SampleRobot.lvl", "LEVEL_SAMPLE_LAVA_HANDHELD", 0, 6, 0},
-                                                      {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
+    // robot's level and its handheld row in the lava's; the practice towers of the water and the
+    // whale environments, which bring the vampire's level (the cavern's) and the ape's (the
+    // city's), each with a handheld row, to the hammer's levels; the squid boss's tower alone in
+    // the spinning tower's environment (the one environment whose last level is no handheld level).
+    std::vector<SLevelTableRowSpec> rows = {
+        {"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0}, {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
+        {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},   {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
+        {"SampleRobot.lvl", "LEVEL_SAMPLE_ROBOT", 0, 6, 0}, {"SampleRobot.lvl", "LEVEL_SAMPLE_LAVA_HANDHELD", 0, 6, 0}};
+    for (const auto& [environment, practices] : {std::pair{3, 6}, std::pair{4, 5}, std::pair{5, 5}}) {
+        for (int k = 0; k < practices; ++k) {
+            rows.push_back({"SampleTower.lvl", "LEVEL_SAMPLE_PRACTICE", 0, environment, 0});
+        }
+    }
+    rows.insert(rows.end(), {{"SampleVampire.lvl", "LEVEL_SAMPLE_VAMPIRE", 0, 1, 0},
+                             {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 1, 0},
+                             {"SampleApe.lvl", "LEVEL_SAMPLE_APE", 0, 7, 0},
+                             {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 7, 0},
+                             {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
+    expected["data/levelprops.dat"] = makeLevelTable(rows);
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
@@ -312,7 +325,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"RoboPowerUp", 300, 16000, 0.2f},
                                       {"RoboBlocked", 520, 4800, 0.2f},
                                       {"RoboRand", 440, 8000, 0.2f},
-                                      {"RoboRunning", 55, 64000, 0.2f}};
+                                      {"RoboRunning", 55, 64000, 0.2f},
+                                      // the vampire's hiss, his bats' wings, and the ape's planes' engines
+                                      {"VampireHiss", 330, 9600, 0.3f},
+                                      {"BatWings", 180, 16000, 0.15f},
+                                      {"PlaneEngine", 140, 16000, 0.1f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -323,7 +340,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         const char* cue;
         const char* sample;
         float pitch;
-        int channel; // 0 effects, 2 music, 3 ambience
+        int channel;       // 0 effects, 2 music, 3 ambience
+        bool loop = false; // the music and the ambience loop in any case
     };
     const SLevelCue levelCues[] = {
         {"ShapeLand1", "ShapeLand", 1.0f, 0},
@@ -405,6 +423,21 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"RoboRand", "RoboRand", 1.0f, 0},
         {"RoboRunning", "RoboRunning", 1.0f, 0},
         {"AmbientLava", "AmbientGrass", 0.6f, 3},
+        // the vampire's and his bats', then the ape's planes'
+        {"VampLastBat", "VampireHiss", 0.7f, 0},
+        {"VampPoofIn", "VampireHiss", 1.2f, 0},
+        {"VampPoofOut", "VampireHiss", 0.9f, 0},
+        {"VampCoffinLand", "TowerRumble", 0.6f, 0},
+        {"VampBatCaught", "BatWings", 1.6f, 0},
+        {"BatWind", "BatWings", 1.0f, 0, true},
+        {"VampCreak", "VampireHiss", 0.5f, 0},
+        {"VampSuck", "VampireHiss", 0.8f, 0},
+        {"VampBatGrabbedShape", "BatWings", 2.0f, 0},
+        {"VampHit", "VampireHiss", 1.5f, 0},
+        {"PlaneExplosion", "SkyBoom", 0.6f, 0},
+        {"PlaneIdle", "PlaneEngine", 1.0f, 0, true},
+        {"PlaneDive", "SkyWind", 1.8f, 0},
+        {"PlaneHit", "SkyBoom", 1.3f, 0},
     };
     for (const SLevelCue& cue : levelCues) {
         SSoundCueDesc desc;
@@ -412,7 +445,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         desc.pitch = cue.pitch;
         desc.channel = cue.channel;
         desc.sounds = {soundOfSamples({cue.sample})};
-        desc.sounds[0].children[0].loop = cue.channel != 0;
+        desc.sounds[0].children[0].loop = cue.channel != 0 || cue.loop;
         sound.cues.push_back(desc);
     }
     expected["sound/VelbinWii.snb"] = soundDefinitionBytes(sound);
@@ -517,13 +550,47 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["world/global.kelvo"] = global;
     const std::map<std::string, std::string> written = discTreeOf(first);
     // The sprites' bytes are their kind's test's concern, and the check loads them.
-    for (const char* sprite :
-         {"Bats",           "Bubbles",        "CityFaces",      "Controls",         "Credits",        "CrownGlow",
-          "DefaultLoading", "MBaseGlow",      "Snowing",        "UIShapesComplete", "VelgoHeadsPop",  "Volcano",
-          "VortexGlow",     "Whalesquirt",    "SampleTowerSA1", "SampleTowerSA2",   "SampleTowerSA3", "SampleTowerSA4",
-          "SampleTower",    "SampleSkySA1",   "SampleSkySA2",   "SampleSkySA3",     "SampleSkySA4",   "SampleSquidSA1",
-          "SampleSquidSA2", "SampleSquidSA3", "SampleSquidSA4", "SampleRobotSA1",   "SampleRobotSA2", "SampleRobotSA3",
-          "SampleRobotSA4"}) {
+    for (const char* sprite : {"Bats",
+                               "Bubbles",
+                               "CityFaces",
+                               "Controls",
+                               "Credits",
+                               "CrownGlow",
+                               "DefaultLoading",
+                               "MBaseGlow",
+                               "Snowing",
+                               "UIShapesComplete",
+                               "VelgoHeadsPop",
+                               "Volcano",
+                               "VortexGlow",
+                               "Whalesquirt",
+                               "SampleTowerSA1",
+                               "SampleTowerSA2",
+                               "SampleTowerSA3",
+                               "SampleTowerSA4",
+                               "SampleTower",
+                               "SampleSkySA1",
+                               "SampleSkySA2",
+                               "SampleSkySA3",
+                               "SampleSkySA4",
+                               "SampleSquidSA1",
+                               "SampleSquidSA2",
+                               "SampleSquidSA3",
+                               "SampleSquidSA4",
+                               "SampleRobotSA1",
+                               "SampleRobotSA2",
+                               "SampleRobotSA3",
+                               "SampleRobotSA4",
+                               "SampleVampireSA1",
+                               "SampleVampireSA2",
+                               "SampleVampireSA3",
+                               "SampleVampireSA4",
+                               "TutVampireHammer",
+                               "TutNetBat",
+                               "SampleApeSA1",
+                               "SampleApeSA2",
+                               "SampleApeSA3",
+                               "SampleApeSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -607,7 +674,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole", "EnvSpinningTowerBg",
           // the lava environment's, the robot's body and the switches of its limbs
           "EnvLavaPlat5", "EnvLavaPlatButterfly", "EnvLavaDrillHole", "EnvLavaScene", "CharacterBossRobotStatic",
-          "RobotSwitchBase", "RobotSwitchBlade"}) {
+          "RobotSwitchBase", "RobotSwitchBlade",
+          // the cavern's, the vampire's coffin; the city's, the ape's plane
+          "EnvCavernPlat5", "EnvCavernPlatButterfly", "EnvCavernDrillHole", "EnvCavernBg", "VampireCoffin",
+          "EnvCityPlat5", "EnvCityPlatButterfly", "EnvCityDrillHole", "EnvCityBg", "RavoDeviFokker"}) {
         models.push_back(model);
     }
     // The sky dive's: the ring, the pickups, the shot, the bomb, the doors and chain shapes of
@@ -816,7 +886,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot"}) {
+        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleRobot",
+                                    "SampleVampire", "SampleApe"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -890,6 +961,76 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
+    // The vampire's and the ape's levels the same way: their sets, scripts, skinned models and
+    // animations; the models' plain colours; the cavern's and the city's effects, and the planes',
+    // which so far only time a sound (or nothing).
+    for (const char* level : {"SampleVampire", "SampleApe"}) {
+        expected[std::string("world/") + level + ".lvl"] =
+            readDiscFile(kSampleSources / "world" / (std::string(level) + ".lvl"));
+        std::string program;
+        ASSERT_TRUE(kelvoAssemble(level, readDiscFile(kSampleSources / "world" / (std::string(level) + ".kelvo.asm")),
+                                  program, assemblyError))
+            << assemblyError;
+        expected[std::string("world/") + level + ".kelvo"] = program;
+    }
+    for (const char* file : {"sets/SampleVampire.bst",
+                             "sets/SampleApe.bst",
+                             "skeletal/CharacterBossVampire.bfm",
+                             "skeletal/CharacterBossVampire.skb",
+                             "skeletal/CharacterBossVampireIntro.bfm",
+                             "skeletal/CharacterBossVampireIntro.skb",
+                             "skeletal/CharacterBossVampireNetCine.bfm",
+                             "skeletal/CharacterBossVampireNetCine.skb",
+                             "skeletal/CharacterBossVampireTaunt.bfm",
+                             "skeletal/CharacterBossVampireTaunt.skb",
+                             "skeletal/Bat.bfm",
+                             "skeletal/Bat.skb",
+                             "skeletal/CharacterYetiRavoDevi.bfm",
+                             "skeletal/CharacterYetiRavoDevi.skb",
+                             "skeletal/CharacterBossPrinceFokker.bfm",
+                             "skeletal/CharacterBossPrinceFokkerFinA.bfm",
+                             "skeletal/CharacterBossPrinceFokkerFinB.bfm",
+                             "skeletal/CitySeagull.bfm",
+                             "animations/BatFlap.ani",
+                             "animations/BatRest.ani",
+                             "animations/VampireIdle.ani",
+                             "animations/VampireIdleWeak.ani",
+                             "animations/VampireIdleWeakest.ani",
+                             "animations/VampireInNet.ani",
+                             "animations/VampireIntroAsleep.ani",
+                             "animations/VampireIntroGlare.ani",
+                             "animations/VampireIntroIdle.ani",
+                             "animations/VampireIsBats.ani",
+                             "animations/VampireJustHit.ani",
+                             "animations/VampirePoofIn.ani",
+                             "animations/VampirePoofOut.ani",
+                             "animations/VampireRest.ani",
+                             "animations/VampireSuckingShape.ani",
+                             "animations/VampireWins.ani",
+                             "animations/ApeStand.ani",
+                             "animations/ApeSwat.ani"}) {
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
+    }
+    const std::pair<const char*, uint32_t> bossColours[] = {{"Ivory", 0xEBE1C8FFu},
+                                                            {"Night", 0x23192DFFu},
+                                                            {"Plum", 0x501E5FFFu},
+                                                            {"Fur", 0x694428FFu},
+                                                            {"Tan", 0xD7AA82FFu}};
+    for (const auto& [colour, rgba] : bossColours) {
+        const uint32_t texel = rgba;
+        expected[std::string("art/models/") + colour + ".tex"] =
+            makeTexFile(3, {makeTestImage(4, 4, [texel](int, int) { return texel; })});
+    }
+    for (const char* effect :
+         {"EnvCavernDrill", "EnvCavernPlatformHit", "VampirePoofIn", "VampirePoofOut", "EnvCityDrill",
+          "EnvCityPlatformHit", "RavoDeviPlaneSmokeAndFire", "RavoDeviPlaneDeathExplosion", "RavoDeviPlaneHitExplosion",
+          "RavoDeviPointEffectFar", "RavoDeviPointEffectMiddle", "RavoDeviPointEffectNear", "SeagullFeathers"}) {
+        const std::string path = effectFilePath(effect);
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x05\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
     // The packages carry texture files of the disc, each under its name for the cache.
     const std::pair<const char*, size_t> packages[] = {{"package/WII_Global.pkg", 20},
                                                        {"package/WII_MainMenu.pkg", 20},
@@ -897,7 +1038,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                                        {"package/WII_EnvGrass.pkg", 5},
                                                        {"package/WII_SkydivingGameType.pkg", 6},
                                                        {"package/WII_EnvSpinningTower.pkg", 5},
-                                                       {"package/WII_EnvLava.pkg", 5}};
+                                                       {"package/WII_EnvLava.pkg", 5},
+                                                       {"package/WII_EnvCavern.pkg", 7},
+                                                       {"package/WII_EnvCity.pkg", 6}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));

@@ -10,21 +10,31 @@
 //   On the virtual clock each step is one frame of work; LP_NUM_THREADS=0 draws on the game's
 //   thread, as the tests do (about the same wall time, half the CPU of llvmpipe's threads).
 // The peer is the console's frame budget: the counters give each time's share of it.
+// With --boss=vampire or --boss=ape the same two measures time a boss level instead: the save
+// of a console played up to it, the map, the level's list and its fight as its sample run plays
+// it (tests/sample/input/), from the level's start over its busiest stretch (the vampire's waking,
+// his bats, the hits and his win; the ape's planes downed by the hammers).
 //
-//   build/bench/sample_frame_bench [--frames=3600] [--disc=DIR] [--log=FILE] [benchmark flags]
+//   build/bench/sample_frame_bench [--frames=3600] [--boss=vampire|ape] [--disc=DIR] [--log=FILE]
+//                                  [benchmark flags]
 #include "bench/sample_game/sample_game_run.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "game/screens/base_screen.h"
 #include "game/screens/screen_mgr.h"
 #include "tests/support/sample_road.h"
+#include "tools/content/level_table_writer.h"
+#include "tools/content/save_file_writer.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ext/stdio_filebuf.h>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -36,6 +46,25 @@ constexpr uint32_t kRoadDone = 1630;
 constexpr uint32_t kRoadGivesUp = 3600;
 
 const char* const kRoadToTheTower = kSampleRoadToTheTower;
+// A boss level's road: its last prompt is dismissed at this retrace.
+constexpr uint32_t kBossRoadDone = 1842;
+
+// A boss level the bench can play: its level file, the map's area of its environment and its
+// sample run's fight.
+struct SBossLevel {
+    const char* name;
+    const char* levelFile;
+    const char* area;
+    const char* fight;
+    int frames; // the level's busiest stretch from its start, split between the two measures
+};
+const SBossLevel kBossLevels[] = {{"vampire", "SampleVampire.lvl", kSampleMapCavernArea, "vampire_fights", 1500},
+                                  {"ape", "SampleApe.lvl", kSampleMapCityArea, "ape_fight", 480}};
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 CSampleGameRun* theGame = nullptr;
 
@@ -44,6 +73,7 @@ bool towerPlaying() {
     return screen && screen->getType() == eScrTowerGame;
 }
 int theFrames = 3600;
+uint32_t theRoadDone = kRoadDone;
 
 int tagId(const char* name) {
     for (ProfileTag* tag = profileTagListFirst; tag; tag = tag->mNext) {
@@ -187,10 +217,21 @@ void BM_SampleTowerWholeFrame(benchmark::State& state) {
 int main(int argc, char** argv) {
     std::string log = "sample_frame_game.log";
     std::string disc; // a copy keeps the run apart from a build that writes the disc again
+    const SBossLevel* boss = nullptr;
+    bool framesGiven = false;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--frames=", 9) == 0) {
             theFrames = std::max(1, std::atoi(argv[i] + 9));
+            framesGiven = true;
+        } else if (std::strncmp(argv[i], "--boss=", 7) == 0) {
+            for (const SBossLevel& level : kBossLevels) {
+                boss = std::strcmp(argv[i] + 7, level.name) == 0 ? &level : boss;
+            }
+            if (!boss) {
+                std::fprintf(stderr, "no boss level %s (vampire, ape)\n", argv[i] + 7);
+                return 1;
+            }
         } else if (std::strncmp(argv[i], "--log=", 6) == 0) {
             log = argv[i] + 6;
         } else if (std::strncmp(argv[i], "--disc=", 7) == 0) {
@@ -201,29 +242,48 @@ int main(int argc, char** argv) {
     }
     argc = kept;
     benchmark::Initialize(&argc, argv);
-    // The frames of a level come one after the other: a fixed count, each timed by hand.
-    benchmark::RegisterBenchmark("BM_SampleTowerSimulationStep", BM_SampleTowerSimulationStep)
-        ->Iterations(theFrames)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SampleTowerWholeFrame", BM_SampleTowerWholeFrame)
-        ->Iterations(theFrames)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
     SSampleGameSettings settings;
     settings.input = kRoadToTheTower;
     settings.disc = disc;
+    uint32_t roadDone = kRoadDone;
+    std::string level = "Tower";
+    if (boss) {
+        const std::string discDir = disc.empty() ? sampleDiscDir() : disc;
+        const int row = levelTableRowOf(fileText(discDir + "/data/levelprops.dat"), boss->levelFile);
+        const std::string fight =
+            fileText(VELBIN_SOURCE_DIR "/tests/sample/input/" + std::string(boss->fight) + ".txt");
+        if (row < 0 || fight.empty()) {
+            std::fprintf(stderr, "no %s level on the disc, or no input for its fight\n", boss->name);
+            return 1;
+        }
+        settings.saveFiles = {{"Velbin", makeSaveFilePlayedUpTo(row)}};
+        settings.input = std::string(kSampleRoadToTheMap) + boss->area + kSampleRoadIntoTheBossLevel + fight;
+        roadDone = kBossRoadDone;
+        level = boss->name;
+        level[0] = char(std::toupper(level[0]));
+        theFrames = framesGiven ? theFrames : boss->frames;
+    }
+    // The frames of a level come one after the other: a fixed count, each timed by hand.
+    benchmark::RegisterBenchmark(("BM_Sample" + level + "SimulationStep").c_str(), BM_SampleTowerSimulationStep)
+        ->Iterations(theFrames)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("BM_Sample" + level + "WholeFrame").c_str(), BM_SampleTowerWholeFrame)
+        ->Iterations(theFrames)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    theRoadDone = roadDone;
     CSampleGameRun::play(settings, log, [](CSampleGameRun& game) {
         theGame = &game;
-        game.runTo(kRoadDone);
+        game.runTo(theRoadDone);
         while (!towerPlaying() && game.frame() < kRoadGivesUp) {
             game.step();
         }
         if (!towerPlaying()) {
-            std::fprintf(CSampleGameRun::results(), "the road did not reach the tower by retrace %u\n", kRoadGivesUp);
+            std::fprintf(CSampleGameRun::results(), "the road did not reach the level by retrace %u\n", kRoadGivesUp);
             CSampleGameRun::finish(1);
         }
-        std::fprintf(CSampleGameRun::results(), "the tower's game screen is up at retrace %u\n", game.frame());
+        std::fprintf(CSampleGameRun::results(), "the level's game screen is up at retrace %u\n", game.frame());
         // The game owns standard output; the results go where it was.
         static __gnu_cxx::stdio_filebuf<char> buffer(CSampleGameRun::results(), std::ios::out);
         static std::ostream results(&buffer);

@@ -20,10 +20,8 @@ const char* const kApeLevelFile = "SampleApe.lvl";
 // The pointer positions aim at the buttons, the map's areas and the planes as the frames show
 // them (the picture's edges are -1 and 1, y down).
 std::string apeInput() {
-    return std::string(kSampleRoadToTheMap) +
-           "# the city's area on the map's page opens its level list\n"
-           "1500 remote 0 pointer 0.666 0.533\n" +
-           kSampleRoadIntoTheBossLevel + sampleRunInput("ape_fight") +
+    return std::string(kSampleRoadToTheMap) + "# the city's area on the map's page opens its level list\n" +
+           kSampleMapCityArea + kSampleRoadIntoTheBossLevel + sampleRunInput("ape_fight") +
            "# the results' Next: the ape is the last level of the city the game plays\n"
            "3300 remote 0 pointer 0.5938 0.7125\n"
            "3304 remote 0 press a\n"

@@ -21,10 +21,8 @@ const char* const kVampireLevelFile = "SampleVampire.lvl";
 // The pointer positions aim at the buttons, the map's areas, the vampire and his bats as the
 // frames show them (the picture's edges are -1 and 1, y down).
 std::string vampireInput() {
-    return std::string(kSampleRoadToTheMap) +
-           "# the cavern's area on the map's page opens its level list\n"
-           "1500 remote 0 pointer -0.656 0.0\n" +
-           kSampleRoadIntoTheBossLevel + sampleRunInput("vampire_fights");
+    return std::string(kSampleRoadToTheMap) + "# the cavern's area on the map's page opens its level list\n" +
+           kSampleMapCavernArea + kSampleRoadIntoTheBossLevel + sampleRunInput("vampire_fights");
 }
 
 constexpr int kVampireFrames = 16800;
@@ -47,13 +45,14 @@ TEST(SampleVampireRun, TheVampireWinsOnceAndIsBeatenAfterTheRestart) {
     expectInOrder(run.log,
                   {// power-on and the front end
                    "CGame::init {", "Global Assets loaded ok!", "Main Menu Assets loaded ok!",
-                   // the vampire's level in the cavern, his four models and his bats
-                   "Loading package 'WII_EnvCavern.pkg'", "CDeformableModel::load(CharacterBossVampire.dfm)",
+                   // the vampire's level in the cavern, his bats and his four models
+                   "Loading package 'WII_EnvCavern.pkg'", "CDeformableModel::load(Bat.dfm)",
+                   "CDeformableModel::load(CharacterBossVampire.dfm)",
                    "CDeformableModel::load(CharacterBossVampireIntro.dfm)",
                    "CDeformableModel::load(CharacterBossVampireTaunt.dfm)",
                    "CDeformableModel::load(CharacterBossVampireNetCine.dfm)", "Environment loaded ok!",
                    "CPortalSet::load(SampleVampire)", "Kelvo: Loading program SampleVampire.kelvo",
-                   "CDeformableModel::load(Bat.dfm)", "Level Is Valid To Run!", "SampleVampire: play starts",
+                   "Level Is Valid To Run!", "SampleVampire: play starts",
                    // the first fight: his waking, his bats, a hit, the drained stacks and his win
                    "Mordle: eStartMordleAwaken", "Mordle: eAwakenMordle", "Mordle: eIntroGlare", "Mordle: eIntroIdle",
                    "Mordle: eResumeGameplayAfterAwaken", "Mordle: ePoofToBats", "Mordle: eIsBats", "Mordle: ePoofIn",

@@ -56,6 +56,10 @@ constexpr const char* kSampleRoadToTheMap = "0 remote 0 connect\n"
                                             "1346 remote 0 release a\n"
                                             "1424 remote 0 press a\n"
                                             "1426 remote 0 release a\n";
+// The areas of the map the boss runs point at, at frame 1500: the cavern's (the vampire's level)
+// and the city's (the ape's).
+constexpr const char* kSampleMapCavernArea = "1500 remote 0 pointer -0.656 0.0\n";
+constexpr const char* kSampleMapCityArea = "1500 remote 0 pointer 0.666 0.533\n";
 // From an area of the map pressed at frame 1504: its level list's Play, then the three intro
 // prompts of a boss level, each dismissed with A, up to frame 1842.
 constexpr const char* kSampleRoadIntoTheBossLevel = "1504 remote 0 press a\n"

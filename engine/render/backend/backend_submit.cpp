@@ -406,12 +406,16 @@ int APIDLLpolyListGCBoneVertex(void* packetData, int vertexCount, uint16_t*, int
         if (!bonesInRange(records, vertexCount, boneCount)) {
             return 0;
         }
-        block = addSkeletalRenderCacheEntry(key, packetData, 24 * vertexCount);
+        // Key 0 asks for no entry at all (a pose drawn once, outside the display list): only an
+        // entry the cache refused is worth reporting.
+        block = key ? addSkeletalRenderCacheEntry(key, packetData, 24 * vertexCount) : nullptr;
         if (block) {
             skinned = static_cast<float*>(block);
         } else {
             skinned = static_cast<float*>(CMini3D::tempVertexBuffer);
-            reportCacheFull();
+            if (key) {
+                reportCacheFull();
+            }
             if (!skinned) {
                 return 0;
             }

@@ -632,7 +632,13 @@ TEST_F(SkinnedPacketTest, RefusedPackets) {
 
 TEST_F(SkinnedPacketTest, TheCacheMessageAppearsAtMostOncePerInterval) {
     build();
-    CMini3D::boneCacheID = 0;
+    APIDLLtoggle();
+    APIDLLtoggle();
+    // The frame's share of the skinning memory spent, every pose that asks for an entry is refused.
+    static char owner;
+    while (addSkeletalRenderCacheEntry(1, &owner, 0x40000)) {
+    }
+    CMini3D::boneCacheID = 2;
     const char* kMessage = "Unable to allocate on skeletal render cache.\n";
     auto count = [&](const std::string& text) {
         int n = 0;
@@ -657,6 +663,15 @@ TEST_F(SkinnedPacketTest, TheCacheMessageAppearsAtMostOncePerInterval) {
     OSAdvanceVirtualTime(interval);
     draw();
     EXPECT_EQ(count(capture.text()), 2);
+    // A pose that asks for no entry (key 0) is drawn without a word, however long it goes on.
+    CMini3D::boneCacheID = 0;
+    for (int i = 0; i < 3; ++i) {
+        OSAdvanceVirtualTime(interval);
+        ASSERT_EQ(draw(), 1);
+    }
+    EXPECT_EQ(count(capture.text()), 2);
+    APIDLLtoggle();
+    APIDLLtoggle();
 }
 
 TEST_F(SkinnedPacketTest, DirectPositionsLastForTheOneDrawThatAskedForThem) {

@@ -7,6 +7,7 @@
 #include "engine/anim/skeletal_system.h"
 #include "engine/effects/effect.h"
 #include "engine/entity/script/kelvo.h"
+#include "engine/envactors/water.h"
 #include "engine/files/archive/file_info.h"
 #include "engine/files/archive/package.h"
 #include "engine/files/stream/stream_file.h"
@@ -385,6 +386,21 @@ std::string loadLevelSet(const std::string& path) {
     return ok ? "" : refused(error);
 }
 
+// The level water's animation is read as the water reads it, beside its set.
+std::string loadWaterAnimation(const std::string& path) {
+    if (path.rfind("sets/", 0) != 0 || path.find('/', 5) != std::string::npos) {
+        return "water animations are read from sets/";
+    }
+    CInStreamFile stream;
+    if (!stream.open(discName(path).c_str(), eFileModeBinary)) {
+        return "it does not open";
+    }
+    String error;
+    const bool ok = gWater.loadBinary(stream, error);
+    gWater.kill();
+    return ok ? "" : refused(error);
+}
+
 // Level text is walked whole by the engine's reader, and the set a level names must load.
 std::string loadLevelText(const std::string& path) {
     if (path.rfind("world/", 0) != 0 || path.find('/', 6) != std::string::npos) {
@@ -518,6 +534,7 @@ const SLoader kLoaders[] = {
     {"staging.yes", markerFile},
     {"skipmip.yes", markerFile},
     {".qfb", loadEffect},
+    {".wdf", loadWaterAnimation},
     {"world/*.txt", loadDialogLines},
 };
 

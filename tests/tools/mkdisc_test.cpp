@@ -17,6 +17,7 @@
 #include "tools/content/sound_def_writer.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
+#include "tools/content/water_animation_writer.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -149,8 +150,10 @@ std::vector<STestString> sampleStrings(bool english) {
         {256, {"LEVEL_SAMPLE_HANDHELD", "Sample Handheld Tower"}},
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
         {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
+        {280, {"LEVEL_SAMPLE_WORLD", "Sample Harbour"}},
+        {281, {"LEVEL_SAMPLE_WORLD_HANDHELD", "Sample Handheld Harbour"}},
     };
-    std::vector<STestString> strings(259);
+    std::vector<STestString> strings(282);
     for (const auto& [id, string] : named) {
         strings[size_t(id)] = {string.name, english ? string.text : ""};
     }
@@ -168,12 +171,15 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     expected["staging.yes"] = "";
     // The sample levels of the grass environment: a tower, a second row on the same level file, the
     // race, and the sky dive (the environment's last level, the one the handheld unlocks); the
-    // squid boss's tower alone in the spinning tower's environment (the one environment whose last
-    // level is no handheld level).
+    // harbour above the water, and a second row on its file (the handheld one of that
+    // environment); the squid boss's tower alone in the spinning tower's environment (the one
+    // environment whose last level is no handheld level).
     expected["data/levelprops.dat"] = makeLevelTable({{"SampleTower.lvl", "LEVEL_SAMPLE_TOWER", 0, 0, 0},
                                                       {"SampleTower.lvl", "LEVEL_SAMPLE_HANDHELD", 0, 0, 0},
                                                       {"SampleRace.lvl", "LEVEL_SAMPLE_RACE", 0, 0, 1},
                                                       {"SampleSky.lvl", "LEVEL_SAMPLE_SKY", 1, 0, 0},
+                                                      {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD", 0, 3, 0},
+                                                      {"SampleWorld.lvl", "LEVEL_SAMPLE_WORLD_HANDHELD", 0, 3, 0},
                                                       {"SampleSquid.lvl", "LEVEL_SAMPLE_SQUID", 0, 10, 0}});
     expected["data/tweak.txt"] = readDiscFile(kSampleSources / "data" / "tweak.txt");
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
@@ -293,7 +299,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"SkyWind", 70, 64000, 0.04f},
                                       {"SkyBoom", 60, 12800, 0.3f},
                                       // the squid boss's pain
-                                      {"SquidBossPain", 110, 8000, 0.35f}};
+                                      {"SquidBossPain", 110, 8000, 0.35f},
+                                      // the harbour's sea
+                                      {"AmbientSea", 73, 64000, 0.05f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -368,6 +376,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         // the squid boss's pain, and the spinning tower's ambience
         {"SquidBossPain", "SquidBossPain", 1.0f, 0},
         {"AmbientWind", "AmbientGrass", 0.8f, 3},
+        // the above-water environment's ambience
+        {"AmbientAbovewater", "AmbientSea", 1.0f, 3},
     };
     for (const SLevelCue& cue : levelCues) {
         SSoundCueDesc desc;
@@ -485,7 +495,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "DefaultLoading", "MBaseGlow",      "Snowing",        "UIShapesComplete", "VelgoHeadsPop",  "Volcano",
           "VortexGlow",     "Whalesquirt",    "SampleTowerSA1", "SampleTowerSA2",   "SampleTowerSA3", "SampleTowerSA4",
           "SampleTower",    "SampleSkySA1",   "SampleSkySA2",   "SampleSkySA3",     "SampleSkySA4",   "SampleSquidSA1",
-          "SampleSquidSA2", "SampleSquidSA3", "SampleSquidSA4"}) {
+          "SampleSquidSA2", "SampleSquidSA3", "SampleSquidSA4", "SampleWorldSA1",   "SampleWorldSA2", "SampleWorldSA3",
+          "SampleWorldSA4"}) {
         const std::string path = std::string("data/") + sprite + ".sa";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 8), std::string("SASF\0\0\0\x2F", 8)) << path;
@@ -566,8 +577,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "placeholder", "AttackAnvil", "AttackParachute", "AttackMine", "EnvGrassPlat5", "EnvBooster",
           "EnvGrassPlatButterfly", "EnvClamBlock", "EnvGrassDrillHole", "EnvGrassBg",
           // the spinning tower environment's pieces the squid's level loads
-          "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole",
-          "EnvSpinningTowerBg"}) {
+          "EnvSpinningTowerPlat5", "EnvSpinningTowerPlatButterfly", "EnvSpinningTowerDrillHole", "EnvSpinningTowerBg",
+          // the above-water environment's pieces the harbour loads
+          "EnvAbovewaterPlat5", "EnvAbovewaterPlatButterfly", "EnvAbovewaterClamBlock", "EnvAbovewaterDrillHole",
+          "EnvAbovewaterBg"}) {
         models.push_back(model);
     }
     // The sky dive's: the ring, the pickups, the shot, the bomb, the doors and chain shapes of
@@ -637,7 +650,10 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
          {"CharacterPibbetTower", "CharacterPibbetPlat", "CharacterPibbetSkydiver", "UiNetYellow", "UiNetRed",
           "UiNetNew", "UiNetGreen", "props/plant_ficus", "CharacterVelbinSkydiverPlayer1",
           "CharacterVelbinSkydiverPlayer2", "CharacterVelbinSkydiverPlayer3", "CharacterVelbinSkydiverPlayer4",
-          "VelbinRocket", "CharacterBossFokkerBomb"}) {
+          "VelbinRocket", "CharacterBossFokkerBomb",
+          // the above-water environment's big sky boss, its engines and its shots, all stand-ins
+          "CharacterBossBigSkyBoss", "CharacterBossBigSkyBossEngineSmall", "CharacterBossBigSkyBossEngineLarge",
+          "CharacterBossBigSkyBossBullet", "CharacterBossBigSkyBossBomb"}) {
         const std::string path = std::string("skeletal/") + skinned + ".bfm";
         ASSERT_TRUE(written.count(path)) << path;
         EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x14\0\0\0", 4)) << path;
@@ -736,7 +752,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
           "SkyShapeCollectedHeart", "SkyPibbetRocketeerSteam", "SkyPibbetRocketeerExplosion", "SkyPibbetExplosion",
           "SkyHealthPack", "SkyBombFuse", "SkyAttackLevelUp", "SkyMuzzleFlash", "SkyPlaneHit", "SkyBigExplosion",
           // the spinning tower environment's
-          "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit"}) {
+          "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit",
+          // the above-water environment's
+          "EnvAbovewaterDrill", "EnvAbovewaterPlatformHit"}) {
         expected[effectFilePath(effect)] = writeEffectFile(quiet);
     }
     // The divers' jet-pack exhaust lasts a second.
@@ -746,7 +764,7 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
-        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid"}) {
+        for (const char* program : {"global", "SampleTower", "SampleRace", "SampleSky", "SampleSquid", "SampleWorld"}) {
             const std::string path = std::string("world/") + language + "/" + program + ".txt";
             expected[path] = readDiscFile(kSampleSources / path);
             EXPECT_EQ(expected[path].substr(0, 3), "// ") << path;
@@ -809,7 +827,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     const std::pair<const char*, size_t> packages[] = {
         {"package/WII_Global.pkg", 20},           {"package/WII_MainMenu.pkg", 20},
         {"package/WII_TowerGameType.pkg", 34},    {"package/WII_EnvGrass.pkg", 5},
-        {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5}};
+        {"package/WII_SkydivingGameType.pkg", 6}, {"package/WII_EnvSpinningTower.pkg", 5},
+        {"package/WII_EnvAboveWater.pkg", 6}};
     for (const auto& [package, least] : packages) {
         ASSERT_TRUE(written.count(package)) << package;
         const std::vector<std::pair<std::string, std::string>> chunks = texturesOfPackage(written.at(package));
@@ -822,6 +841,24 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         }
         expected[package] = written.at(package);
     }
+    // The harbour: its level text as it stands, its script, its set with a sea (its rooms are
+    // its kind's test's concern) and the sea's animation, three swells that loop over four
+    // seconds.
+    expected["world/SampleWorld.lvl"] = readDiscFile(kSampleSources / "world" / "SampleWorld.lvl");
+    std::string harbour;
+    ASSERT_TRUE(kelvoAssemble("SampleWorld", readDiscFile(kSampleSources / "world" / "SampleWorld.kelvo.asm"), harbour,
+                              assemblyError))
+        << assemblyError;
+    expected["world/SampleWorld.kelvo"] = harbour;
+    ASSERT_TRUE(written.count("sets/SampleWorld.bst"));
+    EXPECT_EQ(written.at("sets/SampleWorld.bst").substr(0, 4), std::string("\x7f\0\0\0", 4));
+    expected["sets/SampleWorld.bst"] = written.at("sets/SampleWorld.bst");
+    SWaterAnimationDesc sea;
+    sea.frames = 120;
+    sea.size = 32;
+    sea.multiplier = 0.012f;
+    sea.swells = {{60, 1, 0, 2}, {35, 1, 2, -3}, {20, -3, 1, 5}};
+    expected["sets/SampleWorld.wdf"] = writeWaterAnimation(sea);
     EXPECT_EQ(written, expected);
     EXPECT_EQ(discTreeOf(second), written) << "a second writing differs";
     // The build's own disc is this one.

@@ -69,8 +69,9 @@ SCollisionMeshDesc modelCollisionMeshOf(const std::vector<SModelFace>& faces, co
 
 std::vector<SDiscFile> gatherModel(const std::string& source, const std::string& discPath, const std::string& text,
                                    const std::map<std::string, std::string>& made) {
-    if (discPath.rfind("models/", 0) != 0 || discPath.find('/', 7) != std::string::npos) {
-        throw CSourceError(source, "", "a model in models/, where the game reads them");
+    // The game reads models from folders below models/ too (the car's wheels, the grass's blades).
+    if (discPath.rfind("models/", 0) != 0) {
+        throw CSourceError(source, "", "a model under models/, where the game reads them");
     }
     const nlohmann::json doc = parseJsonSource(source, text);
     const CJsonValue root(source, "", doc);

@@ -140,16 +140,19 @@ std::string loadMaterial(const std::string& path) {
 // the game starts, and cached as a model instance caches it: a texture or material it names
 // that does not load fails it too.
 std::string loadModel(const std::string& path) {
-    if (path.rfind("models/", 0) != 0 || path.find('/', 7) != std::string::npos) {
+    if (path.rfind("models/", 0) != 0) {
         return "models are read from models/";
     }
     initTexture(768);
     CMaterialCache::init();
     theLog.clear();
+    // By the name the game gives it: its folders below models/ and its leaf.
+    std::string name = path.substr(7);
+    std::replace(name.begin(), name.end(), '/', '\\');
     CModel model;
     String error;
     CStrList warnings;
-    if (!model.load(leafOf(path).c_str(), error, warnings) || !model.cache(error, warnings)) {
+    if (!model.load(name.c_str(), error, warnings) || !model.cache(error, warnings)) {
         return refused(error);
     }
     return "";

@@ -300,8 +300,16 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
                                       {"SkyBoom", 60, 12800, 0.3f},
                                       // the squid boss's pain
                                       {"SquidBossPain", 110, 8000, 0.35f},
-                                      // the harbour's sea
-                                      {"AmbientSea", 73, 64000, 0.05f}};
+                                      // the harbour's sea, and its knocks, breaks and machines
+                                      {"AmbientSea", 73, 64000, 0.05f},
+                                      {"HarbourThud", 90, 4800, 0.3f},
+                                      {"HarbourScrape", 400, 6400, 0.15f},
+                                      {"HarbourRumble", 70, 64000, 0.15f},
+                                      {"HarbourShatter", 2200, 9600, 0.25f},
+                                      {"HarbourClick", 1500, 1600, 0.25f},
+                                      {"HarbourWhirr", 300, 64000, 0.1f},
+                                      {"HarbourHum", 150, 64000, 0.08f},
+                                      {"HarbourCreak", 250, 64000, 0.1f}};
     for (const SSampleTone& tone : levelTones) {
         SSampleFileOptions looping;
         looping.loop = tone.samples == 64000;
@@ -378,14 +386,38 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"AmbientWind", "AmbientGrass", 0.8f, 3},
         // the above-water environment's ambience
         {"AmbientAbovewater", "AmbientSea", 1.0f, 3},
+        // the harbour's crates, glass, switches, fan, lift, hinges, beacon and barrel
+        {"CrateImpact", "HarbourThud", 1.0f, 0},
+        {"CrateScrape", "HarbourScrape", 1.0f, 0},
+        {"CrateTumble", "HarbourRumble", 1.0f, 0},
+        {"GlassBreak", "HarbourShatter", 1.0f, 0},
+        {"glass/break", "HarbourShatter", 1.5f, 0},
+        {"LightSwitch", "HarbourClick", 1.0f, 0},
+        {"FanSpinUp", "HarbourWhirr", 0.7f, 0},
+        {"FanLoop", "HarbourWhirr", 1.0f, 0},
+        {"FanSpinDown", "HarbourWhirr", 0.5f, 0},
+        {"LiftStart", "HarbourClick", 0.8f, 0},
+        {"LiftStop", "HarbourClick", 0.6f, 0},
+        {"LiftMove", "HarbourHum", 1.0f, 0},
+        {"HingeBend", "HarbourCreak", 1.0f, 0},
+        {"HingeClick", "HarbourClick", 1.2f, 0},
+        {"BeaconHum", "HarbourHum", 1.5f, 0},
+        {"BarrelBreak", "HarbourShatter", 0.5f, 0},
+        {"levels/0physics_demo2/gravity_pull_1", "HarbourRumble", 0.8f, 0},
+        {"levels/0physics_demo2/gravity_pull_2", "HarbourRumble", 1.2f, 0},
     };
+    // The harbour's looping effects' cues (on the effects channel).
+    const char* const loopingEffects[] = {"CrateTumble", "FanLoop", "LiftMove", "HingeBend", "BeaconHum"};
     for (const SLevelCue& cue : levelCues) {
         SSoundCueDesc desc;
         desc.name = cue.cue;
         desc.pitch = cue.pitch;
         desc.channel = cue.channel;
         desc.sounds = {soundOfSamples({cue.sample})};
-        desc.sounds[0].children[0].loop = cue.channel != 0;
+        desc.sounds[0].children[0].loop =
+            cue.channel != 0 || std::find_if(std::begin(loopingEffects), std::end(loopingEffects), [&](const char* n) {
+                                    return std::string(n) == cue.cue;
+                                }) != std::end(loopingEffects);
         sound.cues.push_back(desc);
     }
     expected["sound/VelbinWii.snb"] = soundDefinitionBytes(sound);
@@ -859,6 +891,46 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     sea.multiplier = 0.012f;
     sea.swells = {{60, 1, 0, 2}, {35, 1, 2, -3}, {20, -3, 1, 5}};
     expected["sets/SampleWorld.wdf"] = writeWaterAnimation(sea);
+    // The harbour's models (the car's below a folder of its own), its flag pole with its two
+    // animations, its door and barrel, and its effects: their bytes are their kinds' tests'
+    // concern, and the check loads them.
+    for (const char* model : {"HarbourQuay",        "HarbourPool", "HarbourTug",    "HarbourCrate",
+                              "HarbourHammer",      "HarbourLamp", "HarbourBulb",   "HarbourSwitchBase",
+                              "HarbourSwitchBlade", "HarbourBoom", "HarbourFan",    "HarbourLift",
+                              "HarbourDoor",        "HarbourRamp", "HarbourCloud",  "HarbourFish",
+                              "HarbourFlag",        "HarbourBall", "HarbourBarrel", "HarbourGate",
+                              "HarbourBoard",       "GrassTuft",   "box",           "vehicles/LTD_Red/LTD_Red"}) {
+        const std::string path = std::string("models/") + model + ".smb";
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x13\0\0\0", 4)) << path;
+        expected[path] = written.at(path);
+    }
+    for (const char* file :
+         {"skeletal/HarbourFlagPole.bfm", "skeletal/HarbourFlagPole.skb", "animations/FlagPoleIdle.ani",
+          "animations/FlagPoleHoist.ani", "physics/HarbourDoor.phys2b", "physics/HarbourBarrel.phys2b"}) {
+        ASSERT_TRUE(written.count(file)) << file;
+        expected[file] = written.at(file);
+    }
+    for (const char* effect :
+         {"HarbourShards", "HarbourSparks", "HarbourBeacon", "HarbourSplash", "HarbourPuff", "HarbourFishGone"}) {
+        expected[effectFilePath(effect)] = writeEffectFile(quiet);
+    }
+    // Its pictures, one colour each in 4 x 4 texels: the pane, its reflections, the light
+    // shaft's and the lights' spots, and the sea's sixteen frames (a
+    // cycle of eight shades, twice).
+    std::vector<std::pair<std::string, uint32_t>> harbourSolid = {
+        {"GlassPane", 0x78BEE6FFu},      {"default_refmap", 0x5A8CC8FFu},  {"reflect", 0x3C506EFFu},
+        {"vollite_square", 0xFFFFFFFFu}, {"fx/dust_vollite", 0xFFFAE6FFu}, {"lights/default_light", 0xFFFFFFFFu}};
+    for (int frame = 0; frame < 16; ++frame) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "water/water%02d", frame);
+        const uint32_t green = 110 + 5 * uint32_t(frame % 8), blue = 170 + 7 * uint32_t(frame % 8);
+        harbourSolid.push_back({name, 0x28000000u | green << 16 | blue << 8 | 0xFFu});
+    }
+    for (const auto& [name, rgba] : harbourSolid) {
+        const uint32_t colour = rgba;
+        expected["art/" + name + ".tex"] = makeTexFile(3, {makeTestImage(4, 4, [colour](int, int) { return colour; })});
+    }
     EXPECT_EQ(written, expected);
     EXPECT_EQ(discTreeOf(second), written) << "a second writing differs";
     // The build's own disc is this one.

@@ -3,8 +3,8 @@
 // vertices, beside Detour (Debian's librecast-dev, when it is installed) doing the same job on
 // the same polygons: findNearestPoly for both points, findPath and findStraightPath. Also one
 // obstacle-avoidance solve among 10 actors, against its budget of 0.5 ms in a 16.7 ms frame.
-#include "engine/ai/nav_mesh.h"
-#include "engine/ai/nav_mesh_query.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh_query.h"
 #include "engine/ai/obstacle_avoidance.h"
 #include "engine/entity/actor.h"
 #include "engine/files/stream/set_reader.h"

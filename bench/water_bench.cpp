@@ -4,7 +4,6 @@
 // console's 16.7-ms frame.
 #include "engine/ai/medium_people.h"
 #include "engine/anim/skeletal_system.h"
-#include "engine/envactors/water.h"
 #include "engine/envactors/water_actor.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
@@ -15,6 +14,7 @@
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/world/portal_set.h"
+#include "engine/world/water.h"
 #include "tests/support/crowd_model_writer.h"
 #include "tests/support/physics_scene.h"
 #include "tests/support/temp_disc.h"

@@ -5,10 +5,16 @@
 #   engine/ includes nothing of game/;
 #   inside the engine, a file includes only its own floor and the floors below it, from the
 #   ground up: ground (diagnostics, memory, the OS calls, math, strings and containers), files,
-#   the script machine, collision (with the triangle tree's header), render, physics, and the
-#   level with its actors and the game object;
-#   inside the game, the core includes no mode, the modes (the tower with its bosses, sky-diving)
-#   include no other mode, and the UI library includes nothing of the screens;
+#   the script machine, collision (with the triangle tree's header), render, physics, the game
+#   object's services (its clock and time factors, the fonts), the level's visibility geometry,
+#   the scene, sound with animation and effects, the console with the editor tools, the actors,
+#   the level, the placed objects, the characters with the AI, the environment actors, and the
+#   game object with the views that draw its frame;
+#   two folders on one floor never include each other both ways, besides the pairs listed below
+#   with docs/architecture.md's reasons;
+#   inside the game, the core and the sound tables (audio) include no mode, the modes (the tower
+#   with its bosses, sky-diving) include no other mode, and the UI library includes nothing of the
+#   screens;
 #   the program's layers (platform/, engine/, game/) include nothing of tools/; the content
 #   pipeline (tools/) includes nothing of tests/, and its writer library (tools/content)
 #   nothing of game/ (tests of the engine use it without the game).
@@ -18,7 +24,8 @@ root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
 
 # The engine's floors, bottom up: a path's floor is the first whose pattern matches it.
-floor_names=(ground files script collision render physics level)
+floor_names=(ground files script collision render physics services visibility scene media console actors level
+  objects characters environment game)
 floor_patterns=(
   '^engine/(runtime/(diagnostics|memory|os)|math|files/strings)/'
   '^engine/files/'
@@ -26,7 +33,24 @@ floor_patterns=(
   '^engine/(collision/|world/bounding_volume\.h$)'
   '^engine/render/'
   '^engine/physics/'
+  '^engine/runtime/(time|fonts)/'
+  '^engine/world/visibility/'
+  '^engine/scene/[^/]*$'
+  '^engine/(sound/|effects/|anim/[^/]*$)'
+  '^engine/runtime/(console|editor)/'
+  '^engine/(entity/|envactors/property_rows\.)'
+  '^engine/(world/|ai/nav_mesh/)'
+  '^engine/(physobj/|anim/actors/|characters/paths/|scene/gizmos/)'
+  '^engine/(characters/|ai/)'
+  '^engine/envactors/'
   '^engine/'
+)
+
+# The folders of one floor that still include each other both ways ("floor:folder:folder",
+# folders in name order); docs/architecture.md gives each its reason.
+allowed_pairs=(
+  "collision:collision:world"
+  "characters:ai:characters"
 )
 
 # Sets floor to the index of the path's engine floor.
@@ -39,6 +63,12 @@ engine_floor() {
     fi
   done
   floor=-1
+}
+
+# The engine folder a path lies in (engine/<folder>/...).
+engine_folder() {
+  folder="${1#engine/}"
+  folder="${folder%%/*}"
 }
 
 # The game's modes, by folder; a mode includes no other mode and the core includes none.
@@ -58,6 +88,8 @@ includes() {
 }
 
 bad=0
+# Includes between two folders of one floor: "floor:from:to" -> the first "file:line:target".
+declare -A same_floor=()
 while IFS=: read -r file line target; do
   rule=""
   if [[ "$file" =~ ^(platform|engine|game)/ ]] && [[ "$target" =~ ^tools/ ]]; then
@@ -81,6 +113,14 @@ while IFS=: read -r file line target; do
         engine_floor "$target"
         if [ "$floor" -gt "$from" ]; then
           rule="the ${floor_names[$from]} floor includes nothing of the ${floor_names[$floor]} floor above it"
+        elif [ "$floor" -eq "$from" ]; then
+          engine_folder "$file"
+          a=$folder
+          engine_folder "$target"
+          key="${floor_names[$from]}:$a:$folder"
+          if [ "$a" != "$folder" ] && [ -z "${same_floor[$key]:-}" ]; then
+            same_floor[$key]="$file:$line:$target"
+          fi
         fi
       fi ;;
     game/*)
@@ -89,6 +129,8 @@ while IFS=: read -r file line target; do
       game_mode "$file"
       if [ -n "$to" ] && [[ "$file" =~ ^game/core/ ]]; then
         rule="the game's core includes no mode"
+      elif [ -n "$to" ] && [[ "$file" =~ ^game/audio/ ]]; then
+        rule="the game's sound tables include no mode"
       elif [ -n "$to" ] && [ -n "$mode" ] && [ "$to" != "$mode" ]; then
         rule="a mode of the game includes no other mode"
       elif [[ "$file" =~ ^game/ui/ ]] && [[ "$target" =~ ^game/screens/ ]]; then
@@ -100,6 +142,23 @@ while IFS=: read -r file line target; do
     bad=1
   fi
 done < <(includes platform engine game tools)
+
+# Two folders of one floor that include each other both ways: each way's first include is named.
+for key in "${!same_floor[@]}"; do
+  IFS=: read -r name a b <<<"$key"
+  back="$name:$b:$a"
+  [ -n "${same_floor[$back]:-}" ] && [[ "$a" < "$b" ]] || continue
+  allowed=0
+  for pair in "${allowed_pairs[@]}"; do
+    [ "$pair" = "$key" ] && allowed=1
+  done
+  [ "$allowed" -eq 1 ] && continue
+  for way in "$key" "$back"; do
+    IFS=: read -r file line target <<<"${same_floor[$way]}"
+    echo "$file:$line: includes \"$target\": the $a and $b folders of the $name floor include each other both ways"
+  done
+  bad=1
+done
 
 if [ "$bad" -ne 0 ]; then
   echo "layer check: wrong-way includes found" >&2

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/ai/ai_node.h"
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/ai/obstacle_avoidance.h"
 #include "engine/entity/entity_class_registry.h"
 

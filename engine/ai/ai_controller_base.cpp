@@ -1,14 +1,14 @@
 // The AI controller: goals, commands, steering and debug text (see ai_controller_base.h).
 #include "engine/ai/ai_controller_base.h"
 
+#include "engine/ai/ai_cheats.h"
 #include "engine/ai/ai_goals.h"
 #include "engine/ai/flight_controller.h"
 #include "engine/characters/character.h"
 #include "engine/files/text/tweak_vars.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/tools/editor_tools.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/display_list_prims.h"
 
@@ -195,7 +195,7 @@ void CAiControllerBase::updateTimers(float dt) {
 }
 
 void CAiControllerBase::process(float dt) {
-    if (gGameBase->isAiFrozen()) {
+    if (isAiFrozen()) {
         return;
     }
     if (!mScriptAiControl) {
@@ -274,10 +274,20 @@ void CAiControllerBase::setCommand(SCommand& command) {
                       "[%s] Didn't find a goal to satisfy command!!!\n", who);
         return;
     }
+    const int level = command.mFromScript ? kLevelScript : kLevelAi;
     if (index == mCurrentGoal) {
+        // A go-to for the go-to in hand (one under way, or one that has just completed and not
+        // yet given way) sets out on the new route: kept as data only, it would be lost. A
+        // command in hand keeps its level; a completed one has given it up, and this one holds
+        // the goal as a new command would.
+        if (command.mType == eGoalGoToPoint && level >= mCommandLevel) {
+            mGoals[index]->enter();
+            if (mCommandLevel == kLevelSelection) {
+                mCommandLevel = level;
+            }
+        }
         return;
     }
-    const int level = command.mFromScript ? kLevelScript : kLevelAi;
     if (level < mCommandLevel) {
         return;
     }

@@ -6,7 +6,7 @@
 // and its steering turns that point into the character's inputs and world displacement.
 #pragma once
 
-#include "engine/ai/nav_mesh_query.h"
+#include "engine/ai/nav_mesh/nav_mesh_query.h"
 #include "engine/files/strings/kvarray.h"
 #include "engine/math/vector.h"
 

@@ -2,12 +2,12 @@
 #include "engine/ai/ai_goals.h"
 
 #include "engine/ai/flight_controller.h"
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/characters/character.h"
+#include "engine/entity/level_actors.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/display_list_prims.h"
 
@@ -204,16 +204,14 @@ void CGoToPointGoal::complete() {
     CAiControllerBase& c = *mController;
     CCharacter& ch = *mCharacter;
     c.mCommandLevel = CAiControllerBase::kLevelSelection;
-    if (mActor) {
-        ch.callEventCommandPassingThisAndDestName(ch.mReachedRallyPointNameEvent, mActor->getName());
-        mActor = nullptr;
-    } else {
-        // The event takes the character and a name: called with the character alone its
-        // argument block would not match and it would never fire.
-        ch.callEventCommandPassingThisAndDestName(ch.mReachedRallyPointNameEvent, "");
-    }
+    // Done before the event: its handler may give the next go-to at once, which must stand.
+    CActor* reached = mActor;
+    mActor = nullptr;
     mHasPoint = false;
     debugTextFunc(DEBUG_CHANNEL_AI, "CAiControllerBase::CGoToPointGoal", "[%s] Completed\n", c.characterName());
+    // The event takes the character and a name: called with the character alone its argument
+    // block would not match and it would never fire.
+    ch.callEventCommandPassingThisAndDestName(ch.mReachedRallyPointNameEvent, reached ? reached->getName() : "");
 }
 
 void CGoToPointGoal::notifyPathfindFailed(EPathfindingResult result) {
@@ -282,7 +280,7 @@ int patrolPointNameSortFunc(const void* a, const void* b) {
 
 bool CPatrolGoal::buildPatrolList() {
     mPointCount = 0;
-    for (CActor* a = gGameBase->getFirstActor(); a && mPointCount < kMaxPoints; a = a->nextInList) {
+    for (CActor* a = getFirstActor(); a && mPointCount < kMaxPoints; a = a->nextInList) {
         if (simplePatternMatch(mRoutePattern, a->name, false)) {
             mPoints[mPointCount++] = a;
         }

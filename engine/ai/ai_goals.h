@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/ai/ai_controller_base.h"
-#include "engine/ai/nav_mesh_query.h"
+#include "engine/ai/nav_mesh/nav_mesh_query.h"
 #include "engine/math/vector.h"
 
 #include <cstdint>

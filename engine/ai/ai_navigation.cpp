@@ -4,18 +4,18 @@
 #include "engine/ai/ai_controller_base.h"
 #include "engine/ai/ai_goals.h"
 #include "engine/ai/flight_controller.h"
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/ai/obstacle_avoidance.h"
 #include "engine/characters/character.h"
 #include "engine/collision/collide_main.h"
+#include "engine/entity/level_actors.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/physics/body.h"
 #include "engine/physobj/physics_object.h"
 #include "engine/render/frame_number.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "engine/runtime/memory/scratch_memory.h"
-#include "engine/runtime/tools/editor_tools.h"
 #include "engine/world/portal_set.h"
 
 #include <cmath>
@@ -375,9 +375,9 @@ void CAiControllerBase::calcObstacleAvoidanceOffset(CVector& waypoint) {
 
 CVector CAiControllerBase::processSeparation() {
     CVector force(0.0f, 0.0f, 0.0f);
-    const int count = gGameBase->getCharacterCount();
+    const int count = getCharacterCount();
     for (int i = 0; i < count; ++i) {
-        CActor* a = gGameBase->getCharacter(i);
+        CActor* a = getCharacter(i);
         if (!a) {
             break;
         }

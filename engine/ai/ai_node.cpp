@@ -3,6 +3,7 @@
 #include "engine/ai/ai_node.h"
 
 #include "engine/characters/character.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_string.h"
 #include "engine/envactors/property_rows.h"
@@ -11,9 +12,8 @@
 #include "engine/files/text/dialog_database.h"
 #include "engine/files/text/reader.h"
 #include "engine/files/text/writer.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "engine/runtime/memory/address_word.h"
-#include "engine/runtime/tools/editor_tools.h"
 #include "engine/scene/overlay.h"
 
 #include <cstdio>
@@ -113,7 +113,7 @@ bool CAINode::isAvailable(const CCharacter* character) const {
     }
     bool classOk = false;
     bool nameOk = false;
-    if (heroCanUseMeFlag && gGameBase && gGameBase->isHero(character)) {
+    if (heroCanUseMeFlag && isHero(character)) {
         classOk = nameOk = true;
     } else {
         classOk = __kav_stricmp(allowedClasses, "*") == 0 || character->isOfType(allowedClasses);
@@ -122,9 +122,9 @@ bool CAINode::isAvailable(const CCharacter* character) const {
     if (!classOk || !nameOk || !gGameBase) {
         return classOk && nameOk;
     }
-    const int count = gGameBase->getCharacterCount();
+    const int count = getCharacterCount();
     for (int i = 0; i < count; ++i) {
-        const CActor* other = gGameBase->getCharacter(i);
+        const CActor* other = getCharacter(i);
         if (!other) {
             break;
         }
@@ -183,13 +183,13 @@ void CAINode::processProximity(float) {
     if (!heroCanUseMeFlag || !gGameBase) {
         return;
     }
-    const int count = gGameBase->getCharacterCount();
+    const int count = getCharacterCount();
     for (int i = 0; i < count; ++i) {
-        CActor* a = gGameBase->getCharacter(i);
+        CActor* a = getCharacter(i);
         if (!a) {
             break;
         }
-        if (!gGameBase->isHero(a)) {
+        if (!isHero(a)) {
             continue;
         }
         const auto* hero = static_cast<const CCharacter*>(a);

@@ -4,7 +4,7 @@
 // path is occupied always hear no.
 #pragma once
 
-#include "engine/characters/spline_path.h"
+#include "engine/characters/paths/spline_path.h"
 
 class CAiSplinePath : public CSplinePath {
   public:

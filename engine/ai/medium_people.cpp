@@ -6,6 +6,7 @@
 #include "engine/anim/skeleton.h"
 #include "engine/characters/character_classes.h"
 #include "engine/collision/collide_main.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/kstring.h"
@@ -20,7 +21,6 @@
 #include "engine/render/render_context.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 
 #include <algorithm>
@@ -143,7 +143,7 @@ void CMediumPeople_findVantagePoint_proxy(void* block) {
 }
 
 CActor* closestHero(const CVector& pos) {
-    return gGameBase ? gGameBase->getClosestHero(pos) : nullptr;
+    return getClosestHero(pos);
 }
 
 } // namespace
@@ -512,7 +512,7 @@ void CMediumPeople::processPath(float dt) {
     }
     if (walking == 0) {
         if (gGameBase) {
-            gGameBase->enableActor(this, false);
+            enableActor(this, false);
         }
     } else {
         computeBoundingBox();

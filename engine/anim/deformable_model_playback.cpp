@@ -37,6 +37,18 @@ int firstEventFrom(const CSkeletalAnimation& anim, float frame) {
     return i;
 }
 
+// Whether the skeleton has the animation; otherwise says so. Callers name animations by number
+// (1 for a model's first real one), and a model of fewer animations is content, not a fault to
+// stop for.
+bool hasAnimation(const CSkeleton* skeleton, int animation, const char* what, const char* modelName) {
+    if (animation >= 0 && animation < skeleton->mNumAnimations) {
+        return true;
+    }
+    debugPrintf("**ERROR** CDeformableModelInstance::%s - model %s has no animation %d (it has 0..%d)\n", what,
+                modelName, animation, skeleton->mNumAnimations - 1);
+    return false;
+}
+
 } // namespace
 
 CBlendChannel& CDeformableModelInstance::channelAt(int channel, const char* what) {
@@ -47,7 +59,11 @@ CBlendChannel& CDeformableModelInstance::channelAt(int channel, const char* what
 }
 
 CSkeletalAnimation* CDeformableModelInstance::getAnimationPtr(int animation) const {
-    return const_cast<CSkeletalAnimation*>(&animationOf(getSkeletonPtr(), animation, "getAnimationPtr"));
+    const CSkeleton* skeleton = getSkeletonPtr();
+    if (!hasAnimation(skeleton, animation, "getAnimationPtr", mModelName)) {
+        return nullptr;
+    }
+    return &skeleton->mAnimations[animation];
 }
 
 CSkeletalAnimation* CDeformableModelInstance::getCurrentAnimationPtr(int channel) const {
@@ -79,7 +95,11 @@ void CDeformableModelInstance::setAnimation(const CAnimInfo& info) {
 void CDeformableModelInstance::_setAnimation(const CAnimInfo& info) {
     const CSkeleton* skeleton = getSkeletonPtr();
     CBlendChannel& ch = channelAt(info.mChannel, "_setAnimation");
-    const CSkeletalAnimation& anim = animationOf(skeleton, info.mAnimation, "_setAnimation");
+    // The channel plays on as it was.
+    if (!hasAnimation(skeleton, info.mAnimation, "_setAnimation", mModelName)) {
+        return;
+    }
+    const CSkeletalAnimation& anim = skeleton->mAnimations[info.mAnimation];
     float frame = info.mFrame;
     if (frame > float(anim.mNumFrames - 1)) {
         debugPrintf("Bad frame number %f, set for animation %s in model %s\n", double(frame), (const char*)anim.mName,

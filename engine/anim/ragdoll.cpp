@@ -5,7 +5,6 @@
 #include "engine/anim/skeletal_sim_file_cache.h"
 #include "engine/anim/skeleton.h"
 #include "engine/collision/collide_main.h"
-#include "engine/entity/actor.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
@@ -14,6 +13,7 @@
 #include "engine/math/xform.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
+#include "engine/physics/contact_actors.h"
 #include "engine/physics/geom.h"
 #include "engine/physics/geom_container.h"
 #include "engine/physics/joint.h"
@@ -720,14 +720,14 @@ void CSoftBodySim::startSBS(CActor* actor, CDeformableModelInstance* instance, c
     const CMatrix r = orient ? *orient : kMatrixIdentity;
     mLastPos = t;
     mLastRot = r;
-    const char* name = actor ? actor->getName() : "";
+    const char* name = actor ? physicsActorName(actor) : "";
     if (mNumSimBones <= 0) {
         debugPrintf("CSoftBodySim::startSBS - %s doesn't have an initialized softBody.  Why are you tring to start "
                     "me?\n",
                     name);
         return;
     }
-    if (actor && !actor->isEnabled()) {
+    if (actor && !physicsActorIsEnabled(actor)) {
         debugPrintf("CSoftBodySim::startSBS - Actor '%s' is disabled.  Why are you tring to start me?\n", name);
         stopSBS();
         return;

@@ -7,7 +7,7 @@
 
 #include "engine/math/matrix.h"
 #include "engine/math/vector.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 
 #include <cstdint>
 

@@ -2,9 +2,9 @@
 #include "engine/anim/skeleton.h"
 
 #include "engine/anim/anim_bytes.h"
+#include "engine/anim/anim_effects.h"
 #include "engine/anim/anim_var_context.h"
 #include "engine/anim/skeletal_animation.h"
-#include "engine/effects/particle_fx.h"
 #include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
@@ -359,7 +359,7 @@ bool CSkeleton::cache(String&, CStrList& messages) {
         }
         for (int i = 0; i < anim.mNumEffects; ++i) {
             String error;
-            if (!CParticleFx::cacheEffect(anim.mEffects[i].mEffectName, error, messages)) {
+            if (!cacheAnimationEffect(anim.mEffects[i].mEffectName, error, messages)) {
                 messages.add(error);
             }
         }

@@ -10,6 +10,7 @@
 #include "engine/characters/character_info.h"
 #include "engine/characters/model_event_playback.h"
 #include "engine/entity/entity_class_registry.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/strings/path_utils.h"
 #include "engine/files/strings/string_utils.h"
@@ -21,7 +22,6 @@
 #include "engine/render/frame_number.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
@@ -460,11 +460,11 @@ void CCharacter::spawn(const CVector&, const CEulerAngles&) {
 }
 
 bool CCharacter::canSpawn() {
-    return spawnType != 0 && !gGameBase->isHero(this);
+    return spawnType != 0 && !isHero(this);
 }
 
 void CCharacter::unspawn() {
-    gGameBase->enableActor(this, false);
+    enableActor(this, false);
 }
 
 void CCharacter::onEnabled(bool on) {
@@ -582,7 +582,7 @@ bool CCharacter::getHurt(SDamageInfo& damage) {
     if (isSyncing() || isPlayingRange(eRangeMasterSync) || isPlayingRange(eRangeSlaveSync)) {
         return false;
     }
-    if (!gGameBase->actorDamagedByAttack(this, damage.attackId)) {
+    if (!actorDamagedByAttack(this, damage.attackId)) {
         damage.strength = 0.0f;
     }
     if (!CActorBase::getHurt(damage)) {
@@ -604,17 +604,17 @@ int CCharacter::getDeadState() {
 // ---- Save state ------------------------------------------------------------------------------
 
 int CCharacter::getSaveStateSize() {
-    return gGameBase->isHero(this) ? CActorBase::getSaveStateSize() : 0;
+    return isHero(this) ? CActorBase::getSaveStateSize() : 0;
 }
 
 void CCharacter::saveState(COutStream& out) {
-    if (gGameBase->isHero(this)) {
+    if (isHero(this)) {
         CActorBase::saveState(out);
     }
 }
 
 bool CCharacter::loadState(CInStream& in, String& error) {
-    if (!gGameBase->isHero(this)) {
+    if (!isHero(this)) {
         return true;
     }
     // The actor-level answer stands: a failed read is a failed load.

@@ -8,13 +8,14 @@
 #include "engine/characters/character.h"
 #include "engine/characters/model_event_playback.h"
 #include "engine/effects/particle_fx.h"
+#include "engine/entity/level_actors.h"
 #include "engine/math/random.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/math/xform.h"
 #include "engine/physics/body.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/game_view.h"
 
 #include <cmath>
@@ -141,7 +142,7 @@ void CCharacter::advanceAnimation(float dt) {
     if (mSyncMaster || dt <= 0.0f) {
         return;
     }
-    if (!gGameBase->isHero(this)) {
+    if (!isHero(this)) {
         mLookatController.process(dt);
     }
     if (modelInstance.isModelLoaded()) {
@@ -347,7 +348,7 @@ void CCharacter::endCinematControl() {
 void CCharacter::onCinematApplied() {
     CActorBase::onCinematApplied();
     setBoundsFromModel();
-    processClothSim(gGameBase->getGameFrameTime());
+    processClothSim(getGameFrameTime());
 }
 
 // ---- Syncing -----------------------------------------------------------------------------------

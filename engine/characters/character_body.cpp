@@ -3,7 +3,9 @@
 // and which characters may overlap (see character.h).
 #include "engine/anim/ragdoll.h"
 #include "engine/characters/character.h"
+#include "engine/characters/character_settings.h"
 #include "engine/collision/collide_main.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/network.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/physics/body.h"
@@ -18,8 +20,8 @@
 #include "engine/physobj/box_actor.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/runtime/time/frame_time.h"
 #include "engine/world/portal_set.h"
 
 #include <cfloat>
@@ -434,7 +436,7 @@ void CCharacter::addGravity(float dt, float scale) {
     if (isCollisionDisabled() || !shouldAddGravity()) {
         return;
     }
-    mVelocity.y -= scale * dt * gGameBase->getCharacterGravity();
+    mVelocity.y -= scale * dt * getCharacterGravity();
 }
 
 void CCharacter::handleCollisionDetection(float dt, bool force) {
@@ -491,7 +493,7 @@ void CCharacter::collisionDetection(CVector& disp) {
     if (std::fabs(dy) > kDropTolerance) {
         bumpAround(CVector(0.0f, dy, 0.0f), 3);
     }
-    const float frameTime = gGameBase->getGameFrameTime();
+    const float frameTime = getGameFrameTime();
     if (mGravitySuspended == 0 && !restingOnActor && !grounded && mPhysicsMode == ePhysicsModeLocked &&
         heightAboveFloor() >= kFloorSlack && frameTime > 0.0f) {
         const CVector v = bodyMatrix.xformI2B((pos - start) * (1.0f / frameTime));
@@ -499,14 +501,14 @@ void CCharacter::collisionDetection(CVector& disp) {
     } else {
         mVelocity = CVector(0.0f, 0.0f, 0.0f);
     }
-    const float killHeight = gGameBase->getFallOutHeight();
+    const float killHeight = getFallOutHeight();
     if (pos.y < killHeight) {
         if (getDeadState() == 0) {
             setDeadState(2);
             dieNow();
         }
         if (pos.y < killHeight - kKillDrop) {
-            gGameBase->enableActor(this, false);
+            enableActor(this, false);
         }
     }
 }
@@ -555,11 +557,11 @@ void CCharacter::bumpAround(CVector disp, int n) {
             note.other.actor = this;
             note.other.room = -1;
             note.other.breaker = -1;
-            const float frameTime = gGameBase->getGameFrameTime();
+            const float frameTime = getGameFrameTime();
             note.otherVelocity = frameTime > 0.0f ? V * (1.0f / frameTime) : CVector(0.0f, 0.0f, 0.0f);
             note.invEffectiveMass = 1.0f / CPhysics::convertLbsToMass(kCharacterPounds);
             note.velocitiesValid = true;
-            gGameBase->queueCollisionNotify(note);
+            queueCollisionNotify(note);
         }
         const CVector R = disp * (1.0f - tPrime);
         float s = 1.01f * (N * R);
@@ -740,9 +742,9 @@ void CCharacter::disableCharacterCollision(bool off) {
     }
     mCharCollisionDisabled = false;
     mOverlappingCount = 0;
-    const int count = gGameBase->getCharacterCount();
+    const int count = getCharacterCount();
     for (int i = 0; i < count && i < 24; ++i) {
-        CActor* a = gGameBase->getCharacter(i);
+        CActor* a = getCharacter(i);
         if (!a) {
             break;
         }

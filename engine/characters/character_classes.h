@@ -2,10 +2,10 @@
 // registers them: the script groups here, the entity classes through their own headers.
 #pragma once
 
-#include "engine/characters/camera_path_actor.h"
 #include "engine/characters/character.h"
 #include "engine/characters/human.h"
 #include "engine/characters/main_character.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"

@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 const char* const kCharacterInfoDirectory = "data";
@@ -491,8 +492,9 @@ CCharacterInfo* CCharacterInfoManager::find(const char* name) {
 
 namespace {
 
-CCharacterInfo* newInfo() {
-    CCharacterInfo* info = new (std::nothrow) CCharacterInfo;
+// Owned until it is listed: a stop on the way (a variant the file cannot hold) takes it along.
+std::unique_ptr<CCharacterInfo> newInfo() {
+    std::unique_ptr<CCharacterInfo> info(new (std::nothrow) CCharacterInfo);
     if (!info) {
         GTFO("Character info manager - out of memory");
     }
@@ -512,21 +514,20 @@ CCharacterInfo* CCharacterInfoManager::getCharacterInfo(const char* name, const 
         char fileName[kPathBufferSize];
         std::snprintf(fileName, sizeof(fileName), "%s", name);
         changeExtension(fileName, "cib");
-        info = newInfo();
+        std::unique_ptr<CCharacterInfo> read = newInfo();
         CInStreamFile file;
         if (!file.open(kCharacterInfoDirectory, fileName, eFileModeBinary)) {
             error.printf("Can't open %s", fileName);
-            delete info;
             return nullptr;
         }
         debugPrintf("CCharacterInfo: Loading %s...\n", fileName);
-        const bool loaded = info->loadBinary(file, error);
+        const bool loaded = read->loadBinary(file, error);
         file.close();
         if (!loaded) {
-            delete info;
             return nullptr;
         }
-        copyName(info->mRequestedName, name);
+        copyName(read->mRequestedName, name);
+        info = read.release();
         infoList[infoCount++] = info;
     }
     if (count > 0 && !info->setupAnimations(animationNames, count, error)) {
@@ -542,13 +543,13 @@ void CCharacterInfoManager::packageHandler__cib(int, const char* name, CInStream
     if (infoCount >= kMaxCharacterInfos) {
         GTFO("Character info manager is full.  (Size is %d)", kMaxCharacterInfos);
     }
-    CCharacterInfo* info = newInfo();
+    std::unique_ptr<CCharacterInfo> info = newInfo();
     String error;
     if (!info->loadBinary(stream, error)) {
         GTFO("Character info manager - can't load %s: %s", name, static_cast<const char*>(error));
     }
     copyName(info->mRequestedName, name);
-    infoList[infoCount++] = info;
+    infoList[infoCount++] = info.release();
 }
 
 void CCharacterInfoManager::reset() {

@@ -4,8 +4,8 @@
 #include "engine/ai/ai_controller_base.h"
 #include "engine/characters/character.h"
 #include "engine/collision/collide_main.h"
+#include "engine/entity/level_actors.h"
 #include "engine/math/random.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/game_view.h"
 #include "engine/world/portal_set.h"
 
@@ -79,9 +79,9 @@ int CCharacterLookatController::scoreSortCmpFunc(const void* a, const void* b) {
 int CCharacterLookatController::buildObjectList() {
     SLookatObject candidates[kMaxObjects];
     int count = 0;
-    const int characters = gGameBase->getCharacterCount();
+    const int characters = getCharacterCount();
     for (int i = 0; i < characters && count < kMaxObjects; ++i) {
-        auto* other = static_cast<CCharacter*>(gGameBase->getCharacter(i));
+        auto* other = static_cast<CCharacter*>(getCharacter(i));
         if (!other) {
             break;
         }

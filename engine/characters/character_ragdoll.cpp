@@ -14,8 +14,8 @@
 #include "engine/physobj/conveyor_belt.h"
 #include "engine/physobj/platform.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/world/portal_set.h"
 
@@ -317,7 +317,7 @@ void CCharacter::processNotifyContactCallBack(const dxJointContactGroup* group) 
             }
         }
     } else if (otherBody && isPlatform(otherBody->actor)) {
-        mExtraDeltaHeading = BodyGetAngularVel(otherBody)[1] * gGameBase->getGameFrameTime();
+        mExtraDeltaHeading = BodyGetAngularVel(otherBody)[1] * getGameFrameTime();
         float v[3];
         BodyGetPointVel(otherBody, pos.x, pos.y, pos.z, v);
         mSupportVelocity = toVector(v);

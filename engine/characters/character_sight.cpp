@@ -1,15 +1,15 @@
 // What a character offers its surroundings: eyes and sight, aim, following a camera path,
 // talking, interaction nodes and its player's button queries (see character.h).
 #include "engine/ai/ai_classes.h"
-#include "engine/characters/camera_path_actor.h"
 #include "engine/characters/character.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/collision/collide_main.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_string.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/world/portal_set.h"
 
@@ -192,7 +192,7 @@ SControlInstance* playerControls(const CCharacter& c, const char* nonPlayerText)
         KelvoVirtualMachine::nativeFunctionException(nonPlayerText, eKelvoNativeException);
         return nullptr;
     }
-    return gGameBase->getControlInstance(player);
+    return getControlInstance(player);
 }
 
 } // namespace
@@ -222,5 +222,5 @@ bool CCharacter::justPressed(int control) {
 void CCharacter::setNewSpawnName(const char* prefix) {
     name[0] = 0;
     // makeUniqueActorName marks the name index for rebuilding, so lookups find the new name.
-    gGameBase->makeUniqueActorName(name, prefix);
+    makeUniqueActorName(name, prefix);
 }

@@ -12,6 +12,7 @@
 #include "engine/characters/character_info.h"
 #include "engine/collision/collide_main.h"
 #include "engine/entity/entity_class_registry.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/network.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
@@ -24,7 +25,7 @@
 #include "engine/physics/geom.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/scene_classes.h"
 
 #include <cmath>
@@ -237,7 +238,7 @@ void CHuman::startProcessing() {
     CVector still2(0.0f, 0.0f, 0.0f);
     startSoftBodySim(&still, &still2, -1);
     CVector zero(0.0f, 0.0f, 0.0f);
-    mSoftBodySim->process(gGameBase->getGameFrameTime(), &modelInstance, &zero, &pos, &bodyMatrix, 0, 0);
+    mSoftBodySim->process(getGameFrameTime(), &modelInstance, &zero, &pos, &bodyMatrix, 0, 0);
 }
 
 bool CHuman::initInventory(String&, CStrList&) {
@@ -381,7 +382,7 @@ void CHuman::processControls(float dt) {
         break;
     }
     case 4:
-        mAiControlled = !gGameBase->isHero(this);
+        mAiControlled = !isHero(this);
         break;
     case 5:
         syncAnimation(dt);
@@ -396,7 +397,7 @@ void CHuman::processControls(float dt) {
 
 bool CHuman::processCurrentAction(float) {
     if (getDeadState() != 0 || isSoftBodyActive() || mSyncMaster || isPlayingLockedTransAni() || isPlayingHurtAni() ||
-        isJumping() || isDodging() || (!gGameBase->isHero(this) && isPlayingWeaponHandlingAni())) {
+        isJumping() || isDodging() || (!isHero(this) && isPlayingWeaponHandlingAni())) {
         return true;
     }
     if (!isPlayingGetUpAni()) {
@@ -422,7 +423,7 @@ void CHuman::processPresentationPostPose(float dt) {
 }
 
 void CHuman::processLookAt(float dt) {
-    if (gGameBase->isHero(this)) {
+    if (isHero(this)) {
         return;
     }
     if (mSuppressLookAt == 0 && ((actorFlags & kActorFlag_CinematControl) || isPlayingRange(eRangeNoCodeLookAt))) {
@@ -451,9 +452,9 @@ void CHuman::processLookAt(float dt) {
 
 bool CHuman::isOtherInTheWayOfGetUp() {
     bool metMyself = false;
-    const int count = gGameBase->getCharacterCount();
+    const int count = getCharacterCount();
     for (int i = 0; i < count && i < kMaxListedCharacters; ++i) {
-        CActor* a = gGameBase->getCharacter(i);
+        CActor* a = getCharacter(i);
         if (!a) {
             break;
         }
@@ -613,7 +614,7 @@ void CHuman::setGunPoiseStage(int stage, float time) {
 }
 
 void CHuman::processGunPoiseStage(float dt) {
-    const bool hero = gGameBase->isHero(this);
+    const bool hero = isHero(this);
     if (mGunPoiseStage == 1 && mGunPoiseTimer <= 0.0f) {
         mGunPoiseStage = 0;
         mGunPoiseTimer = 0.0f;

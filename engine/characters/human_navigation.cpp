@@ -7,9 +7,9 @@
 #include "engine/anim/skeleton.h"
 #include "engine/characters/human.h"
 #include "engine/characters/main_character.h"
+#include "engine/entity/level_actors.h"
 #include "engine/math/scalar_helpers.h"
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/tools/editor_tools.h"
+#include "engine/runtime/editor/editor_tools.h"
 
 #include <cmath>
 #include <cstdio>
@@ -172,7 +172,7 @@ void CHuman::applyNavAnimation() {
         const bool turnN = n == mAnimSet.get(CAnimSet::eTurnLeft) || n == mAnimSet.get(CAnimSet::eTurnRight);
         const bool turnNow =
             current == mAnimSet.get(CAnimSet::eTurnLeft) || current == mAnimSet.get(CAnimSet::eTurnRight);
-        if (gGameBase->isHero(this) && n != current && ((current == stand && turnN) || (turnNow && n == stand))) {
+        if (isHero(this) && n != current && ((current == stand && turnN) || (turnNow && n == stand))) {
             setAnimation(n, 0.0f, 0.0f, 0);
         } else {
             selectAnimation(n, 0);

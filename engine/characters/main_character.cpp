@@ -11,12 +11,12 @@
 #include "engine/characters/character_info.h"
 #include "engine/collision/collide_main.h"
 #include "engine/entity/entity_class_registry.h"
+#include "engine/entity/level_actors.h"
 #include "engine/files/text/tweak_vars.h"
 #include "engine/math/random.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/physics/geom.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
@@ -173,7 +173,7 @@ bool CMainCharacter::setup(String& error, CStrList& warnings) {
         return false;
     }
     mLookatController.init(this);
-    if (gGameBase->isHero(this)) {
+    if (isHero(this)) {
         --processPriority;
     }
     const CDeformableModel* model = modelInstance.getModelPtr();
@@ -408,7 +408,7 @@ void CMainCharacter::process(float dt) {
 }
 
 void CMainCharacter::processAutonomy(float dt) {
-    const bool bigHurtHero = gGameBase->isHero(this) && isPlayingBigHurtAni();
+    const bool bigHurtHero = isHero(this) && isPlayingBigHurtAni();
     mHeadingAllowance = (bigHurtHero ? 6.0f * kPi : kPi) * dt;
     CHuman::processAutonomy(dt);
 }

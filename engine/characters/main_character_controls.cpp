@@ -2,13 +2,14 @@
 // animation, jumps (animation-driven on the main model, by velocity elsewhere), and the AI's
 // controls (with the flail of a fall) and aim (see main_character.h).
 #include "engine/ai/ai_controller_base.h"
+#include "engine/characters/character_settings.h"
 #include "engine/characters/main_character.h"
+#include "engine/entity/level_actors.h"
 #include "engine/math/matrix.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/math/xform.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/game_view.h"
 
 #include <cmath>
@@ -74,7 +75,7 @@ void CMainCharacter::processPlayerControls(float dt, bool allowAction) {
     const bool node = inNodeInteractionMode();
     const bool equipped = isAnythingEquipped();
     const bool blocked = weapon || node || equipped || (!allowAction && !isPlayingHurtAni()) || isPlayingBigHurtAni() ||
-                         !gGameBase->areHeroControlsAllowed();
+                         !areHeroControlsAllowed();
     if (blocked) {
         setAimMode(false);
         if (!weapon) {
@@ -85,7 +86,7 @@ void CMainCharacter::processPlayerControls(float dt, bool allowAction) {
         setGunPoiseStage(1, 1.0f);
     }
     mControlFlags |= 0x8;
-    const SControlInstance* controls = gGameBase->getControlInstance(getLocalPlayerIndex());
+    const SControlInstance* controls = getControlInstance(getLocalPlayerIndex());
     if (controls && controls->isPressed(kControlFireWeapon) && !node && !isJumping() && !isPlayingLockedTransAni() &&
         !isPlayingBigHurtAni() && !isPlayingGetUpAni() && !equipped) {
         mControlFlags |= 0x10;
@@ -108,8 +109,7 @@ void CMainCharacter::processPlayerControls(float dt, bool allowAction) {
 }
 
 void CMainCharacter::interpretAxes(float) {
-    const SControlInstance* controls =
-        getLocalPlayerIndex() >= 0 ? gGameBase->getControlInstance(getLocalPlayerIndex()) : nullptr;
+    const SControlInstance* controls = getLocalPlayerIndex() >= 0 ? getControlInstance(getLocalPlayerIndex()) : nullptr;
     if (isJumping()) {
         static const CVector kJumpInput[5] = {CVector(0, 0, 0), CVector(0, 0, 1), CVector(0, 0, -1), CVector(1, 0, 0),
                                               CVector(-1, 0, 0)};
@@ -130,7 +130,7 @@ void CMainCharacter::interpretAxes(float) {
 }
 
 void CMainCharacter::processPlayerAim(float dt) {
-    if (!gGameBase->isHero(this)) {
+    if (!isHero(this)) {
         return;
     }
     if (inNodeInteractionMode()) {
@@ -190,12 +190,12 @@ void CMainCharacter::processPlayerHeading(float dt) {
         }
         return;
     }
-    const float rate = gGameBase->isHero(this) ? std::fmax(kPi, 2.0f * std::fabs(mAimYawRate)) : 2.0f * kPi;
+    const float rate = isHero(this) ? std::fmax(kPi, 2.0f * std::fabs(mAimYawRate)) : 2.0f * kPi;
     mDeltaHeading = limit(-rate * dt, d, rate * dt);
 }
 
 int CMainCharacter::shouldFireTurnAni() {
-    if (!gGameBase->isHero(this)) {
+    if (!isHero(this)) {
         return CHuman::shouldFireTurnAni();
     }
     if (!mIsMainCharacterModel || !isZero(mLaggedMoveInput) || !(std::fabs(mLookInput.y) >= kTurnLookThreshold)) {
@@ -247,7 +247,7 @@ bool CMainCharacter::processJumpingTestUsingVel(float dt) {
         }
         return false;
     }
-    mJumpVelocity.y -= gGameBase->getCharacterGravity() * dt;
+    mJumpVelocity.y -= getCharacterGravity() * dt;
     mWorldDisplacement = mWorldDisplacement + bodyMatrix.xformB2I(mJumpVelocity * dt);
     if (mJumpLandingRange >= 0 && modelInstance.isInRange(mJumpLandingRange, 0)) {
         // Landing: the animation's own root motion carries the character.
@@ -345,7 +345,7 @@ void CMainCharacter::processAIControls(float) {
 }
 
 void CMainCharacter::processAIAim(float) {
-    if (!mOwnedAiController || gGameBase->isHero(this)) {
+    if (!mOwnedAiController || isHero(this)) {
         return;
     }
     // The equipped item names an entry only when it is inside the one-entry table.

@@ -4,8 +4,11 @@
 #include "engine/anim/deformable_model_instance.h"
 #include "engine/anim/skeleton.h"
 #include "engine/characters/character_classes.h"
+#include "engine/characters/character_settings.h"
 #include "engine/characters/cinemat.h"
 #include "engine/entity/actor.h"
+#include "engine/entity/actor_base.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/archive/file_info.h"
@@ -19,9 +22,9 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/heap.h"
+#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/game_view.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
@@ -30,6 +33,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 const char* const kCinematDirectory = "cinemats";
@@ -51,6 +55,8 @@ constexpr int kStreamBufferAlignment = 32; // disc transfers land straight in al
 constexpr int kStreamBufferBlocks = 16;
 constexpr float kStreamPi = 3.14159265358979f;
 constexpr float kStopMargin = 0.01f; // a script stop leaves this much of the scene to play
+constexpr float kMinFramesPerSecond = 0.001f;
+constexpr float kMaxFramesPerSecond = 1000.0f;
 
 // The stream buffer the read-ahead buffers are cut from; streamBufferDynamic owns it and frees
 // it with the program.
@@ -175,10 +181,10 @@ bool CStreamingCinemat::CElement::loadHeaderBinary(CInStream& in, char* error) {
         mParts[i].mBoneIndex = int32_t(wordAt(bytes + 4));
         mFrameSize += kTransformBytes;
     }
-    if (!gGameBase || !gGameBase->isLevelLoaded()) {
+    if (!isLevelLoaded()) {
         return true; // bound when cached again with a level
     }
-    if (CActor* actor = gGameBase->findActorByName(name)) {
+    if (CActor* actor = findActorByName(name)) {
         mActor = actor;
         mType = actor->getDFMInstancePtr() ? eSkinnedActor : eActor;
     } else if ((mBreaker = gPortalSet->findBreakerByName(name)) >= 0) {
@@ -280,14 +286,12 @@ void CStreamingCinemat::freeHeader() {
 }
 
 int CStreamingCinemat::getCurrentFrame() const {
-    int frame = int(std::floor(mTime * mFps));
-    if (frame < 0) {
-        frame = 0;
+    // Clamped before it becomes a whole number: a sound track may run on past the scene's end.
+    const float frame = std::floor(mTime * mFps);
+    if (!(frame > 0.0f)) {
+        return 0;
     }
-    if (frame > mNumFrames - 1) {
-        frame = mNumFrames - 1;
-    }
-    return frame;
+    return frame < float(mNumFrames - 1) ? int(frame) : mNumFrames - 1;
 }
 
 float CStreamingCinemat::getDuration() const {
@@ -335,8 +339,9 @@ bool CStreamingCinemat::loadHeader(CInStream& in, char* error, const char* key) 
         std::snprintf(error, kErrorSize, "Could not load cinemat %s. Unexpected end of data.", mName);
         return false;
     }
-    // The clock divides by the rate and seeks by the frame count.
-    if (mNumFrames < 1 || !(mFps > 0.0f) || !std::isfinite(mFps)) {
+    // The clock divides by the rate and seeks by the frame count; a rate beyond any recording's
+    // would make the clock's frame numbers overflow, one far below it a scene without end.
+    if (mNumFrames < 1 || !(mFps >= kMinFramesPerSecond && mFps <= kMaxFramesPerSecond)) {
         std::snprintf(error, kErrorSize, "Could not load cinemat %s. Bad frame count %d or rate %g.", mName, mNumFrames,
                       double(mFps));
         return false;
@@ -506,33 +511,35 @@ void CStreamingCinemat::play() {
     CMini3D::lockManagedTextureCache(true);
 }
 
-bool CStreamingCinemat::readFrame(bool current) {
-    uint8_t bytes[kCameraBytes + kTransformBytes];
-    if (framesCarryVectors(mVersion) && mStream->read(bytes, kFrameVectorBytes) != kFrameVectorBytes) {
-        return false;
+bool CStreamingCinemat::takeFrame(const uint8_t*& p, bool current, bool store) {
+    if (framesCarryVectors(mVersion)) {
+        p += kFrameVectorBytes;
     }
     for (int e = 0; e < mElements.mCount; ++e) {
         CElement& element = mElements[e];
-        const bool camera = element.mType == CElement::eCamera;
-        const int head = (camera ? kCameraBytes : 0) + kTransformBytes;
-        if (mStream->read(bytes, head) != head) {
+        if (element.mType == CElement::eCamera) {
+            if (store && current) {
+                mZoom = float(uint16_t(shortAt(p))) / 2048.0f;
+                std::memcpy(mRoomMask, p + 4, kRoomMaskBytes);
+            }
+            p += kCameraBytes;
+        }
+        const SCinematTransform root = transformAt(p);
+        p += kTransformBytes;
+        if (!isPositionInWorld(root.getPos())) {
             return false;
         }
-        const uint8_t* record = bytes;
-        if (camera) {
-            if (current) {
-                mZoom = float(uint16_t(shortAt(bytes))) / 2048.0f;
-                std::memcpy(mRoomMask, bytes + 4, kRoomMaskBytes);
-            }
-            record += kCameraBytes;
+        if (store) {
+            (current ? element.mCurrent : element.mNext) = root;
         }
-        (current ? element.mCurrent : element.mNext) = transformAt(record);
-        for (int p = 0; p < element.mParts.mCount; ++p) {
-            if (mStream->read(bytes, kTransformBytes) != kTransformBytes) {
+        for (int i = 0; i < element.mParts.mCount; ++i) {
+            const SCinematTransform part = transformAt(p);
+            p += kTransformBytes;
+            if (current && !isPositionInWorld(part.getPos())) {
                 return false;
             }
-            if (current) {
-                element.mParts[p].mTransform = transformAt(bytes);
+            if (store && current) {
+                element.mParts[i].mTransform = part;
             }
         }
     }
@@ -548,9 +555,22 @@ bool CStreamingCinemat::read() {
         debugPrintf("WARNING!  Streaming fell behind for cinemat %s\n", mName);
         return false;
     }
-    // Two frames are buffered, so both reads complete.
-    readFrame(true);
-    readFrame(false);
+    // Both records are read whole and checked before any is taken: a frame that would place
+    // something outside the world (or at no number at all) keeps the poses of the last read.
+    // Two frames fit the read-ahead, and so this buffer.
+    static uint8_t frames[kStreamingCinematInputBufferSize];
+    const int bytes = 2 * mFrameSize;
+    if (bytes > int(sizeof(frames)) || mStream->read(frames, bytes) != bytes) {
+        return false;
+    }
+    const uint8_t* check = frames;
+    if (!takeFrame(check, true, false) || !takeFrame(check, false, false)) {
+        debugPrintf("CINEMAT: Frame %d of cinemat %s places something outside the world\n", getCurrentFrame(), mName);
+        return false;
+    }
+    const uint8_t* take = frames;
+    takeFrame(take, true, true);
+    takeFrame(take, false, true);
     return true;
 }
 
@@ -581,7 +601,7 @@ void CStreamingCinemat::apply() {
         float duration = 0.0f;
         const char* tag = mSubtitles.getCurrentDbTag(&duration);
         if (gGameBase) {
-            gGameBase->setSubtitle(tag ? tag : "", duration);
+            setSubtitle(tag ? tag : "", duration);
         }
     }
 }
@@ -645,7 +665,8 @@ void CStreamingCinemat::packageHandler__cin(int, const char* name, CInStream& st
         debugPrintf("Streaming cinemat cache full.  (Size is %d)\n", gStreamingCinematCount);
         return;
     }
-    auto* scene = new (std::nothrow) CStreamingCinemat;
+    // Owned until it is listed, the stop below included.
+    std::unique_ptr<CStreamingCinemat> scene(new (std::nothrow) CStreamingCinemat);
     if (!scene) {
         GTFO("Out of memory");
     }
@@ -653,7 +674,7 @@ void CStreamingCinemat::packageHandler__cin(int, const char* name, CInStream& st
     if (!scene->loadHeader(stream, error, key)) {
         GTFO("%s", error);
     }
-    gStreamingCinematList[gStreamingCinematCount++] = scene;
+    gStreamingCinematList[gStreamingCinematCount++] = scene.release();
 }
 
 // ---- Script functions ------------------------------------------------------------------------

@@ -131,7 +131,9 @@ class CStreamingCinemat {
   private:
     void freeHeader();
     void applyRoomMask() const;
-    bool readFrame(bool current);
+    // One frame record at p, moved past it: the current frame's or the next one's poses, stored
+    // when `store`; false when a position lies outside the world.
+    bool takeFrame(const uint8_t*& p, bool current, bool store);
 };
 
 // The cache, filled from slot 0 without gaps.

@@ -6,13 +6,13 @@
 #include "engine/effects/flarion_pool.h"
 #include "engine/files/stream/stream.h"
 #include "engine/render/font.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/display_list_prims.h"
+#include "engine/scene/safe_area.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -92,8 +92,8 @@ void CFlarion::addDebugToDisplayList(CDisplayList& list) {
     CBitFont* font = gDebugFont;
     const int line = font ? int(float(font->lineHeight) * font->scale) : 16;
     const int column = font ? int(float(font->maxGlyphWidth) * font->scale) : 8;
-    const int x = CGameBase::getSafeAreaBorderX();
-    int y = CGameBase::getSafeAreaBorderY();
+    const int x = kSafeAreaBorderX;
+    int y = kSafeAreaBorderY;
 
     int live = 0;
     int heapBytes = 0;

@@ -2,13 +2,13 @@
 #include "engine/effects/particle_collisions.h"
 
 #include "engine/collision/collide_main.h"
+#include "engine/collision/level_query.h"
 #include "engine/effects/constant_variables.h"
 #include "engine/effects/effect.h"
 #include "engine/effects/effect_body_read.h"
 #include "engine/effects/effect_instance.h"
 #include "engine/effects/flarion.h"
 #include "engine/files/stream/little_endian_read.h"
-#include "engine/world/portal_set.h"
 
 #include <cmath>
 
@@ -24,7 +24,7 @@ void startContactEffect(const DynamicString& name, CEffectInstance* instance, co
 
 // The level set's answer; none without a level set.
 bool queryLevel(CCollisionInfo& query) {
-    return gPortalSet && gPortalSet->collisionDetection(query);
+    return levelCollisionDetection(query);
 }
 
 // The last result of a query that hit; null when it recorded none.

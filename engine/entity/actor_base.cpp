@@ -5,8 +5,11 @@
 #include "engine/anim/deformable_model.h"
 #include "engine/anim/deformable_model_instance.h"
 #include "engine/collision/collide_main.h"
+#include "engine/collision/level_query.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/entity/actor.h"
+#include "engine/entity/actor_level_set.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/network.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/stream/stream.h"
@@ -27,14 +30,12 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/display_list_prims.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/sound/sound_classes.h"
-#include "engine/world/portal_set.h"
 
 #include <cmath>
 #include <cstddef>
@@ -174,7 +175,7 @@ bool readName(CInStream& in, char (&name)[32], String& error, const char* messag
     return true;
 }
 CActor* findNamedActor(const char* name) {
-    return gGameBase ? gGameBase->findActorByName(name) : nullptr;
+    return findActorByName(name);
 }
 } // namespace
 
@@ -213,7 +214,7 @@ void CActorBase::releaseLinks() {
     releaseRiders();
     // Through the game object, so its name index and frame lists forget the actor too.
     if (gGameBase && listLink) {
-        gGameBase->removeActorFromList(asActor(this));
+        removeActorFromList(asActor(this));
     } else {
         detachFromList();
     }
@@ -313,7 +314,7 @@ bool CActorBase::setup(String& error, CStrList& warnings) {
     bodyMatrix.genMatrix(orient);
     wBoundsCenter = pos + bodyMatrix.xformB2I(boundingBox.center());
     if (bspNode >= 0) {
-        gPortalSet->putActorIntoBsp(asActor(this));
+        putActorIntoLevelBsp(asActor(this));
     }
     if (CActor* parent = attachParent) {
         // Attached in a level or a saved state: link up with the parent again. A parent read from
@@ -380,7 +381,7 @@ void CActorBase::onEnabled(bool on) {
     }
     if ((on || CEntity::editorMode) && setupState == 2) {
         if (bspNode == -1) {
-            gPortalSet->putActorIntoBsp(asActor(this));
+            putActorIntoLevelBsp(asActor(this));
         }
     } else {
         removeFromBsp();
@@ -389,23 +390,23 @@ void CActorBase::onEnabled(bool on) {
 
 void CActorBase::enable(bool on) {
     if (gGameBase) {
-        gGameBase->enableActor(asActor(this), on);
+        enableActor(asActor(this), on);
     }
 }
 
 void CActorBase::insertIntoBsp() {
-    gPortalSet->putActorIntoBsp(asActor(this));
+    putActorIntoLevelBsp(asActor(this));
 }
 
 void CActorBase::reinsertIntoBsp() {
     if (bspNode != -1) {
-        gPortalSet->putActorIntoBsp(asActor(this));
+        putActorIntoLevelBsp(asActor(this));
     }
 }
 
 void CActorBase::removeFromBsp() {
     if (bspNode >= 0) {
-        gPortalSet->removeActorFromBsp(asActor(this));
+        removeActorFromLevelBsp(asActor(this));
     }
     bspNode = -1;
     bspRoom = -1;
@@ -475,12 +476,6 @@ ProfileTag ourPositionAttachedTag("actor_positionAttachedActors");
 
 constexpr float kWorldLimit = 32767.0f;
 
-// Within the world's range on every axis; NaN fails every comparison and so is invalid.
-bool isValidPosition(const CVector& p) {
-    return p.x >= -kWorldLimit && p.x <= kWorldLimit && p.y >= -kWorldLimit && p.y <= kWorldLimit &&
-           p.z >= -kWorldLimit && p.z <= kWorldLimit;
-}
-
 bool rotationIsOrthonormal(const float* R) {
     // Rows of the body's 3x4 rotation: unit length and mutually perpendicular.
     constexpr float kTol = 0.01f;
@@ -516,6 +511,12 @@ void reportBadBodyMove(const CActorBase* actor, const CVector& to, dxBody* body)
 }
 } // namespace
 
+// NaN fails every comparison and so is outside.
+bool isPositionInWorld(const CVector& p) {
+    return p.x >= -kWorldLimit && p.x <= kWorldLimit && p.y >= -kWorldLimit && p.y <= kWorldLimit &&
+           p.z >= -kWorldLimit && p.z <= kWorldLimit;
+}
+
 void CActorBase::setPos(const CVector* newPos, const CMatrix* matrix) {
     ProfileScope scope(ourSetPosTag);
     const CVector oldPos = pos;
@@ -523,7 +524,7 @@ void CActorBase::setPos(const CVector* newPos, const CMatrix* matrix) {
     CVector target;
     if (newPos) {
         target = *newPos;
-        if (!isValidPosition(target)) {
+        if (!isPositionInWorld(target)) {
             dxBody* body = getODEBody(nullptr);
             if (!body) {
                 GTFO("\n**WARNING**\nActor %s tried to move to invalid position %g,%g,%g actor pos %g,%g,%g\n\n", name,
@@ -609,7 +610,7 @@ void CActorBase::setBoundingBox(const CBoundingBox3D& box) {
     boundingSphereRadius = (boundingBox.max - boundingBox.min).length() * 0.5f;
     wBoundsCenter = pos + bodyMatrix.xformB2I(boundingBox.center());
     if (bspNode != -1) {
-        gPortalSet->putActorIntoBsp(asActor(this));
+        putActorIntoLevelBsp(asActor(this));
     }
 }
 
@@ -710,7 +711,7 @@ float CActorBase::getFloorHeight() {
     query.setupRay(start, end);
     query.ignoreActor(asActor(this));
     query.purpose = kPurposeFloorProbe;
-    if (gPortalSet->collisionDetection(query)) {
+    if (levelCollisionDetection(query)) {
         return start.y - kFloorProbeDepth * query.nearestT;
     }
     return start.y - kFloorProbeDepth;
@@ -915,7 +916,7 @@ void CActorBase::standardActorODEContactNotify(void* actor, const dxJointContact
         report.velocitiesValid = true; // from a rigid-body contact
         report.flag1 = false;          // the physics already responded
         if (gGameBase) {
-            gGameBase->queueCollisionNotify(report);
+            queueCollisionNotify(report);
         }
     }
 }
@@ -968,7 +969,7 @@ bool CActorBase::convertDamageToCollision(SDamageInfo& damage) {
         return false;
     }
     if (gGameBase) {
-        gGameBase->queueCollisionNotify(damage.collision);
+        queueCollisionNotify(damage.collision);
     }
     return true;
 }
@@ -1515,13 +1516,13 @@ CActor* createActorOfType(const char* className, CVector wPos) {
     }
     CActor* actor = static_cast<CActor*>(entity);
     if (gGameBase) {
-        gGameBase->giveActorUniqueName(actor);
-        gGameBase->addActorToList(actor);
+        giveActorUniqueName(actor);
+        addActorToList(actor);
     }
     CStrList warnings;
     if (!actor->setupGracefully(error, warnings)) {
         if (gGameBase) {
-            gGameBase->aboutToRemoveActor(actor);
+            aboutToRemoveActor(actor);
         }
         actor->deleteThis();
         debugPrintf("Can't setup actor.  %s\n", static_cast<const char*>(error));
@@ -1545,7 +1546,7 @@ void deleteActor(CActor* actor) {
         return;
     }
     if (gGameBase) {
-        gGameBase->aboutToRemoveActor(actor);
+        aboutToRemoveActor(actor);
     }
     actor->deleteThis();
 }

@@ -307,6 +307,10 @@ bool collideModelCollisionMeshesAt(CCollisionInfo& query, const CModel& model, c
 bool collideSkeletalModelAt(CCollisionInfo& query, const CDeformableModelInstance& dfm, const CVector& pos,
                             const CMatrix& orient);
 
+// Within the world's range on every axis, where an actor may be placed (NaN is not): a move
+// anywhere else is a fatal stop for an actor without a physics body.
+bool isPositionInWorld(const CVector& p);
+
 // The node callback of addBasicCallbackToDisplayList.
 void actorBaseBasicDisplayListCallback(SDisplayListCallbackInfo* info);
 

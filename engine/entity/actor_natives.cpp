@@ -3,12 +3,11 @@
 // the result back into the argument block.
 #include "engine/entity/actor.h"
 #include "engine/entity/actor_base.h"
+#include "engine/entity/actor_level_set.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/scene_classes.h"
-#include "engine/world/portal_set.h"
 
 #include <cmath>
 
@@ -166,12 +165,12 @@ void CActorBase_kelvo_getRoom_proxy(void* block) {
         return;
     }
     const int room = a->bspRoom;
-    if (room < 0 || !gPortalSet || room >= gPortalSet->mNumRooms) {
+    if (room < 0 || room >= getLevelRoomCount()) {
         debugPrintf("CActor::getRoom() - '%s' is not in the BSP (actor probably is not enabled)\n", a->name);
         kelvoSetPointer(block, 0, static_cast<const void*>(nullptr));
         return;
     }
-    kelvoSetPointer(block, 0, static_cast<const void*>(gPortalSet->mRooms[room]));
+    kelvoSetPointer(block, 0, static_cast<const void*>(getLevelRoom(room)));
 }
 
 void CActorBase_attachToActor_proxy(void* block) {

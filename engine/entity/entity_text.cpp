@@ -1,8 +1,6 @@
 // The entity's property text forms (see entity.h): an entity block of a level file is read row
 // by row through the class's property table, and the savable rows are written back the same
 // way. Each row's data type picks the value form of CRWBase.
-#include "engine/anim/deformable_model_instance.h"
-#include "engine/effects/keyframed_curves.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity.h"
 #include "engine/entity/eventobj.h"

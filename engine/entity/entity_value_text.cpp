@@ -4,9 +4,9 @@
 // events' data.
 #include "engine/entity/actor.h"
 #include "engine/entity/eventobj.h"
+#include "engine/entity/level_actors.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/text/value_text.h"
-#include "engine/runtime/game_base.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ bool CRWBase::readText_HActor(CInStream& in, CEntityHandle<CActor>* out, String&
         return true;
     }
     // Without a game object there is no actor list to find the name in.
-    CActor* actor = gGameBase ? gGameBase->findActorByName(name) : nullptr;
+    CActor* actor = findActorByName(name);
     if (!actor) {
         err.printf("Failed to find actor (%s)", name); // a line is under 2,048 characters
         return false;

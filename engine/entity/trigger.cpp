@@ -2,19 +2,20 @@
 // script natives.
 #include "engine/entity/trigger.h"
 
-#include "engine/characters/character_classes.h"
 #include "engine/collision/collide_main.h"
+#include "engine/collision/level_query.h"
+#include "engine/entity/actor_level_set.h"
+#include "engine/entity/entity_class_registry.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
-#include "engine/world/portal_set.h"
 
 #include <cctype>
 #include <cmath>
@@ -37,6 +38,12 @@ constexpr int kEventArgSize = 8;
 constexpr unsigned kAnyActorFlags = 0xFFFFFFFFu; // the vicinity search's "every actor" mask
 
 bool ourTooManyWarned = false;
+
+// The characters stand above the actors: a trigger knows their class by its name's hash.
+int characterClassHash() {
+    static const int hash = CEntityClassTypeRegistry::computeHash("CCharacter");
+    return hash;
+}
 
 bool eventIsSet(const CEventCommand& event) {
     return event.isBound() || *event.getName();
@@ -233,7 +240,7 @@ void CTrigger::collectCandidates() {
     if (!gGameBase) {
         return;
     }
-    for (CActor* a = gGameBase->getFirstActor(); a; a = a->getNextActorInSituation()) {
+    for (CActor* a = getFirstActor(); a; a = a->getNextActorInSituation()) {
         if (!a->isOfType(allowedActorClasses)) {
             continue;
         }
@@ -276,10 +283,10 @@ bool CTrigger::isValidOriginator(CActor* actor) const {
     if (std::strcmp(filterBaseName, "*") != 0 && !simplePatternMatch(filterBaseName, actor->getName(), false)) {
         return false;
     }
-    if (!filterHolds(filterHeroExclusive, gGameBase && gGameBase->isHero(actor))) {
+    if (!filterHolds(filterHeroExclusive, isHero(actor))) {
         return false;
     }
-    if (actor->isOfTypeHash(CCharacter::registryEntry.nameHash)) {
+    if (actor->isOfTypeHash(characterClassHash())) {
         if (!filterHolds(filterDeadExclusive, actor->getDeadState() != 0)) {
             return false;
         }
@@ -298,7 +305,7 @@ bool CTrigger::cameraInside() const {
 
 void CTrigger::disableMe() {
     if (gGameBase) {
-        gGameBase->enableActor(this, false);
+        enableActor(this, false);
     } else {
         onEnabled(false);
     }
@@ -363,9 +370,9 @@ int CTrigger::gatherCandidates(CActor** out, int max, float searchRadius) {
         }
     } else if (gPortalSet) {
         const bool anyActor = std::strcmp(allowedActorClasses, "CActor") == 0;
-        n = gPortalSet->findActorsInVicinity(pos, searchRadius, out, max,
-                                             anyActor ? nullptr : static_cast<const char*>(allowedActorClasses),
-                                             kAnyActorFlags);
+        n = findActorsInLevelVicinity(pos, searchRadius, out, max,
+                                      anyActor ? nullptr : static_cast<const char*>(allowedActorClasses),
+                                      kAnyActorFlags);
     }
     return n;
 }
@@ -528,7 +535,7 @@ void CTrigger::addToDisplayList(CDisplayList& list) {
     }
     for (int h = 0; h < gHeroCount; ++h) {
         CActor* hero = gHeroList[h];
-        if (!hero || !hero->isOfTypeHash(CCharacter::registryEntry.nameHash)) {
+        if (!hero || !hero->isOfTypeHash(characterClassHash())) {
             continue;
         }
         CGameView* view = nullptr;
@@ -564,7 +571,7 @@ void CTrigger::addToDisplayList(CDisplayList& list) {
         CCollisionInfo level;
         level.setupRay(view->mPos, view->mPos + forward * box.nearestT);
         level.ignoreAllActors();
-        if (!gPortalSet || !gPortalSet->collisionDetection(level)) {
+        if (!levelCollisionDetection(level)) {
             focusNow = true;
         }
     }
@@ -595,7 +602,7 @@ bool CTrigger::getHurt(SDamageInfo& damage) {
         return false;
     }
     float strength = damage.strength;
-    if (gGameBase && !gGameBase->actorDamagedByAttack(this, damage.attackId)) {
+    if (gGameBase && !actorDamagedByAttack(this, damage.attackId)) {
         strength = 0.0f; // this attack has hurt the trigger already
     }
     if (!CActor::getHurt(damage)) {
@@ -635,14 +642,14 @@ void enableInside(CTrigger* trigger, const char* classes, const char* nameFilter
     if (!gGameBase) {
         return;
     }
-    for (CActor* a = gGameBase->getFirstActor(); a; a = a->getNextActorInSituation()) {
+    for (CActor* a = getFirstActor(); a; a = a->getNextActorInSituation()) {
         if (a == trigger || a->isEnabled() || !a->isOfType(classes) || trigger->codePoint(a->pos) != 0) {
             continue;
         }
         if (nameFilter && *nameFilter && !simplePatternMatch(nameFilter, a->getName(), false)) {
             continue;
         }
-        gGameBase->enableActor(a, true);
+        enableActor(a, true);
     }
 }
 
@@ -661,12 +668,12 @@ void CTrigger_deleteAllActorsInside_proxy(void* block) {
         return;
     }
     CActor* found[kMaxDeleteInside];
-    const int n = gPortalSet->findActorsInVicinity(t->pos, t->reach, found, kMaxDeleteInside, kelvoArgString(block, 4),
-                                                   kAnyActorFlags);
+    const int n =
+        findActorsInLevelVicinity(t->pos, t->reach, found, kMaxDeleteInside, kelvoArgString(block, 4), kAnyActorFlags);
     for (int i = 0; i < n; ++i) {
         // Disabled, not deleted: scripts may still hold the actors.
         if (found[i] != t && t->codePoint(found[i]->pos) == 0 && gGameBase) {
-            gGameBase->enableActor(found[i], false);
+            enableActor(found[i], false);
         }
     }
 }

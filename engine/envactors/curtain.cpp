@@ -3,6 +3,7 @@
 
 #include "engine/characters/character_classes.h"
 #include "engine/collision/collide_main.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/envactors/property_rows.h"
@@ -10,10 +11,9 @@
 #include "engine/math/random.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/os/os_services.h"
 #include "engine/scene/scene_classes.h"
 
 #include <algorithm>
@@ -277,9 +277,9 @@ void CCurtain::process(float dt) {
     }
 
     crashCount = 0;
-    const int characters = gGameBase ? gGameBase->getCharacterCount() : 0;
+    const int characters = getCharacterCount();
     for (int i = 0; i < characters; ++i) {
-        auto* who = static_cast<CCharacterBase*>(gGameBase->getCharacter(i));
+        auto* who = static_cast<CCharacterBase*>(getCharacter(i));
         if (who->getDeadState() != 0) {
             continue;
         }

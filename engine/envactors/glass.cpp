@@ -4,6 +4,7 @@
 #include "engine/characters/character_classes.h"
 #include "engine/collision/collide_main.h"
 #include "engine/effects/particle_fx.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/envactors/property_rows.h"
@@ -20,7 +21,6 @@
 #include "engine/render/frame_number.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/world/portal_set.h"
@@ -676,7 +676,7 @@ void CGlass::process(float) {
         }
     }
     if (!activeList && !waitingList && gGameBase) {
-        gGameBase->enableActor(this, false);
+        enableActor(this, false);
     }
 }
 

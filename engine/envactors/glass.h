@@ -13,7 +13,7 @@
 #include "engine/math/vector.h"
 #include "engine/render/texture_struct.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 #include "engine/sound/sound_classes.h"
 
 #include <cstdint>

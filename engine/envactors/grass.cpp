@@ -2,13 +2,13 @@
 #include "engine/envactors/grass.h"
 
 #include "engine/collision/collide_main.h"
+#include "engine/entity/level_actors.h"
 #include "engine/envactors/property_rows.h"
 #include "engine/math/random.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/math/xform.h"
 #include "engine/render/frame_number.h"
 #include "engine/render/model.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/world/portal_set.h"
 
@@ -90,7 +90,7 @@ void CGrass::process(float) {
         placeBlades();
     }
     if (blades.mCount == 0 && gGameBase) {
-        gGameBase->enableActor(this, false);
+        enableActor(this, false);
     }
 }
 

@@ -9,7 +9,7 @@
 #include "engine/render/frame_number.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/scene/display_list.h"
 
 #include <cstddef>

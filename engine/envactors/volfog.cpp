@@ -1,6 +1,7 @@
 // Volumetric fog (see volfog.h).
 #include "engine/envactors/volfog.h"
 
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/envactors/property_rows.h"
@@ -12,7 +13,6 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 
@@ -186,7 +186,7 @@ void CVolFog::process(float dt) {
                 fadeState = 1;
             }
             if (gGameBase) {
-                gGameBase->enableActor(this, false);
+                enableActor(this, false);
             }
             return;
         }

@@ -1,6 +1,7 @@
 // Volumetric light shafts (see vollite.h).
 #include "engine/envactors/vollite.h"
 
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/envactors/property_rows.h"
@@ -11,7 +12,6 @@
 #include "engine/math/scalar_helpers.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/dynamic_light.h"
 #include "engine/scene/skybox.h"
@@ -382,7 +382,7 @@ void CVolLite::processFade(float dt) {
             fadeMode = 0;
             fadeTimer = 0.0f;
             if (gGameBase) {
-                gGameBase->enableActor(this, false);
+                enableActor(this, false);
             }
         }
     } else if (fadeMode == 1) {

@@ -23,7 +23,7 @@
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
 
@@ -693,7 +693,7 @@ bool CWaterActorBase::getHurt(SDamageInfo& damage) {
     const float A = 0.3f * std::min(damage.strength, 20.0f) + damage.continuousStrength;
     const float u1 = fRand(0.0f, 1.0f);
     const float u2 = fRand(0.0f, 1.0f);
-    const float t = gGameBase ? gGameBase->getGameFrameTime() : 0.0f;
+    const float t = getGameFrameTime();
     if (t <= 0.0f) {
         return true; // no time passes: the ripple's amounts are all zero
     }

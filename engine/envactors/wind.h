@@ -1,12 +1,14 @@
 // Winds: CWindActor, a placed wind volume with a direction given by two angles in degrees and a
 // strength drawn at random between two magnitudes every frame and every query; and CWind, the
 // level-independent global wind the level set's natives steer, stepped by the level set each
-// frame and asked when no wind actor answers.
+// frame and asked when no wind actor answers (declared with the level set, world/global_wind.h;
+// defined here in wind.cpp).
 #pragma once
 
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
+#include "engine/world/global_wind.h"
 
 class CDisplayList;
 
@@ -46,28 +48,3 @@ class CWindActor : public CActor {
   private:
     void computeDirection();
 };
-
-// The level's global wind. Scripts steer it through the setters; the level set steps it every
-// frame and the game asks it for the wind while no wind actor answers. It is never set up and
-// keeps its values across levels.
-class CWind {
-  public:
-    bool getWindVel(const CVector& point, CVector* vel);
-    void process(float dt);
-
-    void setHeading(float degrees); // 0 to 360
-    void setPitch(float degrees);   // -180 to 180
-    void setMagnitudeMax(float magnitude);
-    void setMagnitudeMin(float magnitude);
-
-    float heading = 0.0f;
-    float pitch = 0.0f;
-    float magMax = 0.0f;
-    float magMin = 0.0f;
-    CVector mWindVel{0.0f, 0.0f, 0.0f}; // along the angles, of length magMax after a setter
-
-  private:
-    void computeDirection();
-};
-
-extern CWind gWind;

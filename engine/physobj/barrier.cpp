@@ -2,12 +2,12 @@
 #include "engine/physobj/barrier.h"
 
 #include "engine/collision/collide_main.h"
+#include "engine/entity/level_actors.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/text/value_text.h"
 #include "engine/physics/geom_container.h"
 #include "engine/physics/physics.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 
 #include <cstddef>
 #include <new>
@@ -132,7 +132,7 @@ bool CBarrier::letsPass(CActor* actor) const {
     if (filterBaseName[0] && !simplePatternMatch(filterBaseName, actor->getName(), false)) {
         return true;
     }
-    return ignoreHeroes && gGameBase && gGameBase->isHero(actor);
+    return ignoreHeroes && isHero(actor);
 }
 
 bool CBarrier::collideFilter(void* context, dxGeom*, dxGeom* other) {

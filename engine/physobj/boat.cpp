@@ -1,7 +1,7 @@
 // The floating vehicle (see boat.h).
 #include "engine/physobj/boat.h"
 
-#include "engine/envactors/water.h"
+#include "engine/entity/level_actors.h"
 #include "engine/physics/body.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/joint_types.h"
@@ -12,9 +12,9 @@
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
+#include "engine/world/water.h"
 
 #include <cmath>
 #include <cstddef>
@@ -217,7 +217,7 @@ void CBoat::process(float) {
     float steer = 0.0f;
     float thrust = 0.0f;
     if (localPlayerIndex >= 0 && gGameBase) {
-        if (const SControlInstance* controls = gGameBase->getControlInstance(localPlayerIndex)) {
+        if (const SControlInstance* controls = getControlInstance(localPlayerIndex)) {
             steer = controls->getControlState(kControlCharacterTurn);
             thrust = controls->getControlState(kControlCharacterZ);
         }

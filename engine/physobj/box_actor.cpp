@@ -4,7 +4,6 @@
 
 #include "engine/collision/collide_main.h"
 #include "engine/effects/particle_fx.h"
-#include "engine/envactors/water.h"
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/files/text/value_text.h"
@@ -16,13 +15,14 @@
 #include "engine/physics/mass.h"
 #include "engine/physics/physics.h"
 #include "engine/physobj/damped_spring.h"
+#include "engine/physobj/physics_switches.h"
 #include "engine/render/model.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
+#include "engine/world/water.h"
 
 #include <cmath>
 #include <cstddef>
@@ -635,7 +635,7 @@ bool CBoxActor::isAIObstacle(CActor*) {
 
 void CBoxActor::addToDisplayList(CDisplayList& list) {
     ProfileScope profile(profileTag_CBoxActor_render);
-    if (gGameBase && gGameBase->getPhysicsDebugDraw()) {
+    if (getPhysicsDebugDraw()) {
         return;
     }
     instance(list);

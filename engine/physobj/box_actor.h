@@ -8,7 +8,7 @@
 #include "engine/entity/entity_handle.h"
 #include "engine/physobj/physics_object.h"
 #include "engine/render/model_instance.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 #include "engine/sound/sound_classes.h"
 
 class CGeomContainer;

@@ -2,6 +2,7 @@
 #include "engine/physobj/box_test.h"
 
 #include "engine/collision/collide_main.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/math/random.h"
@@ -16,7 +17,6 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
@@ -363,7 +363,7 @@ bool CBoxTest::getHurt(SDamageInfo& d) {
             BodyEnable(boxes[i].body);
         }
     }
-    if (gGameBase && !gGameBase->actorDamagedByAttack(this, d.attackId)) {
+    if (gGameBase && !actorDamagedByAttack(this, d.attackId)) {
         return false;
     }
     d.hitTaken = true;

@@ -1,6 +1,7 @@
 // The four-wheeled vehicle (see car.h).
 #include "engine/physobj/car.h"
 
+#include "engine/entity/level_actors.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/scalar_helpers.h"
@@ -15,7 +16,6 @@
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
 
@@ -296,7 +296,7 @@ void CCar::applyDrive() {
 void CCar::process(float) {
     ProfileScope scope(ourCarProcessTag);
     if (localPlayerIndex >= 0 && gGameBase) {
-        if (const SControlInstance* controls = gGameBase->getControlInstance(localPlayerIndex)) {
+        if (const SControlInstance* controls = getControlInstance(localPlayerIndex)) {
             steer = controls->getControlState(kCarControlCharacterTurn);
             throttle = kThrottleScale * controls->getControlState(kCarControlCharacterZ);
         }

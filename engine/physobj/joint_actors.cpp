@@ -1,6 +1,7 @@
 // The hinge, universal and fixed joint actors (see joint_actors.h).
 #include "engine/physobj/joint_actors.h"
 
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/files/strings/strlist.h"
@@ -10,7 +11,6 @@
 #include "engine/physics/joint_types.h"
 #include "engine/physics/physics.h"
 #include "engine/physobj/physics_object.h"
-#include "engine/runtime/game_base.h"
 
 #include <cmath>
 #include <cstddef>
@@ -85,7 +85,7 @@ void CJointActorBase::breakJoint() {
         JointAttach(springJoint, nullptr, nullptr);
     }
     if (gGameBase) {
-        gGameBase->enableActor(this, false);
+        enableActor(this, false);
     }
 }
 

@@ -1,6 +1,7 @@
 // The rolling ball vehicle (see phys_ball_actor.h).
 #include "engine/physobj/phys_ball_actor.h"
 
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/physics/body.h"
@@ -9,7 +10,6 @@
 #include "engine/render/model.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 
@@ -103,7 +103,13 @@ CPhysBallActor::CPhysBallActor()
     modelInstance.setModelName(kPhysBallDefualtModel);
 }
 
-CPhysBallActor::~CPhysBallActor() = default;
+CPhysBallActor::~CPhysBallActor() {
+    // The view following the ball must not be left with it as its target.
+    if (view) {
+        view->reset(nullptr);
+        view = nullptr;
+    }
+}
 
 CEntity* CPhysBallActor::CreateFunc() {
     return new (std::nothrow) CPhysBallActor;
@@ -177,7 +183,7 @@ CVector CPhysBallActor::getCameraHeading() {
 void CPhysBallActor::process(float) {
     ProfileScope scope(ourBallProcessTag);
     if (localPlayerIndex >= 0 && gGameBase) {
-        if (const SControlInstance* controls = gGameBase->getControlInstance(localPlayerIndex)) {
+        if (const SControlInstance* controls = getControlInstance(localPlayerIndex)) {
             inputX = controls->getControlState(kControlCharacterX);
             inputZ = controls->getControlState(kBallControlCharacterZ);
             jumpHeld = controls->isPressed(kControlAction3);

@@ -11,8 +11,8 @@
 #include "engine/math/xform.h"
 #include "engine/render/model.h"
 #include "engine/render/model_cache.h"
-#include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/world/debris_chunks.h"
 
 #include <cstdio>
 #include <cstring>

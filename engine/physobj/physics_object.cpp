@@ -2,6 +2,7 @@
 // physics_object.h).
 #include "engine/physobj/physics_object.h"
 
+#include "engine/entity/level_actors.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
 #include "engine/math/xform.h"
@@ -12,7 +13,6 @@
 #include "engine/physobj/physics_file.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/scene/scene_classes.h"
@@ -249,7 +249,7 @@ bool CPhysicsObject::getHurt(SDamageInfo& d) {
         return CPhysicsObjectBase::getHurt(d);
     }
     d.hitTaken = true;
-    if (gGameBase && !gGameBase->actorDamagedByAttack(this, d.attackId)) {
+    if (gGameBase && !actorDamagedByAttack(this, d.attackId)) {
         d.strength = 0.0f;
     }
     firstHitTally += d.strength + d.continuousStrength;

@@ -3,6 +3,7 @@
 // physics_object_base.h).
 #include "engine/physobj/physics_object_base.h"
 
+#include "engine/entity/level_actors.h"
 #include "engine/entity/network.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
@@ -18,7 +19,6 @@
 #include "engine/physobj/physics_object.h"
 #include "engine/physobj/physics_object_packets.h"
 #include "engine/render/model.h"
-#include "engine/runtime/game_base.h"
 
 #include <cmath>
 #include <cstddef>
@@ -696,7 +696,7 @@ void CPhysicsObjectBase::die() {
     hitPoints = 0.0f;
     removeAllJoints();
     if (gGameBase) {
-        gGameBase->enableActor(this, false);
+        enableActor(this, false);
     }
     if (gMultiplayer && gNetwork && gNetwork->isSessionMaster()) {
         CPacket_CPhysicsObjectBase_die::send(this);
@@ -708,7 +708,7 @@ void CPhysicsObjectBase::die() {
 
 void CPhysicsObjectBase::addToTransientRecycler() {
     if ((actorFlags & kActorFlag_Transient) && gGameBase) {
-        gGameBase->addActorToTransientRecycler(this);
+        addActorToTransientRecycler(this);
     }
 }
 

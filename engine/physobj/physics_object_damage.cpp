@@ -3,6 +3,7 @@
 // anchor fall away.
 #include "engine/collision/collide_main.h"
 #include "engine/effects/particle_fx.h"
+#include "engine/entity/level_actors.h"
 #include "engine/math/random.h"
 #include "engine/physics/body.h"
 #include "engine/physics/physics.h"
@@ -11,10 +12,9 @@
 #include "engine/physobj/physics_object_base.h"
 #include "engine/physobj/physics_object_packets.h"
 #include "engine/render/model.h"
-#include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 #include "engine/scene/scene_classes.h"
+#include "engine/world/debris_chunks.h"
 
 #include <cmath>
 
@@ -48,7 +48,7 @@ int& CPhysicsObjectBase::workState(int component) {
 
 bool CPhysicsObjectBase::getHurt(SDamageInfo& d) {
     d.hitTaken = true;
-    if (gGameBase && !gGameBase->actorDamagedByAttack(this, d.attackId)) {
+    if (gGameBase && !actorDamagedByAttack(this, d.attackId)) {
         d.strength = 0.0f;
     }
     if (!CActor::getHurt(d) || !definition) {

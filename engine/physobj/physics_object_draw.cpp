@@ -4,10 +4,10 @@
 #include "engine/physics/geom_container.h"
 #include "engine/physobj/physics_file.h"
 #include "engine/physobj/physics_object_base.h"
+#include "engine/physobj/physics_switches.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 
@@ -72,7 +72,7 @@ void CPhysicsObjectBase::planDrawing(SPhysicsObjectDrawPlan* plan, signed char* 
 }
 
 CDisplayListNode* CPhysicsObjectBase::addPartsToDisplayList(CDisplayList& list) {
-    if (!gRenderPhysicsObjects || !definition || (gGameBase && gGameBase->arePhysicsObjectsHidden())) {
+    if (!gRenderPhysicsObjects || !definition || arePhysicsObjectsHidden()) {
         return nullptr;
     }
     CMatrix m = bodyMatrix;

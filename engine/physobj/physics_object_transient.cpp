@@ -1,14 +1,14 @@
 // Transient physics objects (spawned from a definition at run time, named "TPO" and a number,
 // recycled when they die) and the physics objects' network packets.
 #include "engine/entity/entity_handle.h"
+#include "engine/entity/level_actors.h"
 #include "engine/entity/network.h"
-#include "engine/entity/object_factory.h"
+#include "engine/physobj/object_factory.h"
 #include "engine/physobj/physics_file.h"
 #include "engine/physobj/physics_object.h"
 #include "engine/physobj/physics_object_base.h"
 #include "engine/physobj/physics_object_packets.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,7 +26,7 @@ CPhysicsObjectBase* CPhysicsObjectBase::createTransient(const CPhysicsObjectDefi
     if (!className) {
         className = "CPhysicsObject";
     }
-    CActor* actor = gGameBase ? gGameBase->getActorFromTransientRecycler(className) : nullptr;
+    CActor* actor = getActorFromTransientRecycler(className);
     const bool recycled = actor != nullptr;
     if (!actor) {
         actor = createActorOfType(className, nullptr, 0);
@@ -41,7 +41,7 @@ CPhysicsObjectBase* CPhysicsObjectBase::createTransient(const CPhysicsObjectDefi
     if (!recycled) {
         std::snprintf(object->name, sizeof(object->name), "TPO%d", nextTransientID++);
         if (gGameBase) {
-            gGameBase->addActorToList(object);
+            addActorToList(object);
         }
     }
     object->setPos(&p, &matrix);

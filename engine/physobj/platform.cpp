@@ -1,7 +1,7 @@
 // The moving platform (see platform.h).
 #include "engine/physobj/platform.h"
 
-#include "engine/characters/character_classes.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/collision/collide_main.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
@@ -17,7 +17,7 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/scene_classes.h"
 
@@ -209,7 +209,7 @@ void CPlatform::positionPlatform() {
         setPosEulerAngles(&key.position, &key.orient);
         return;
     }
-    driveTowards(key.position, key.orient, gGameBase ? gGameBase->getGameFrameTime() : 0.0f);
+    driveTowards(key.position, key.orient, getGameFrameTime());
 }
 
 void CPlatform::driveTowards(const CVector& target, const CEulerAngles& angles, float dt) {

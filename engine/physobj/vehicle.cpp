@@ -2,6 +2,7 @@
 #include "engine/physobj/vehicle.h"
 
 #include "engine/collision/collide_main.h"
+#include "engine/entity/level_actors.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/physics/body.h"
 #include "engine/physics/physics.h"
@@ -9,7 +10,6 @@
 #include "engine/render/model_instance.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
 
 #include <cmath>
 #include <cstddef>
@@ -49,7 +49,7 @@ CVehicle::CVehicle()
 
 CVehicle::~CVehicle() {
     if (gGameBase) {
-        gGameBase->removeHero(this);
+        removeHero(this);
     }
     if (body) {
         BodyDestroy(body);

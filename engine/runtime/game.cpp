@@ -31,27 +31,27 @@
 #include "engine/runtime/class_registration.h"
 #include "engine/runtime/console/console_services.h"
 #include "engine/runtime/console/logical_controls.h"
-#include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/diagnostics/revision.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "engine/runtime/game_hooks.h"
 #include "engine/runtime/job_queue.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/memory_budget.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 #include "engine/runtime/tools/dev_menu.h"
-#include "engine/runtime/tools/editor_tools.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/dynamic_light.h"
 #include "engine/scene/game_view.h"
-#include "engine/scene/mirror_gizmo.h"
+#include "engine/scene/gizmos/mirror_gizmo.h"
+#include "engine/scene/gizmos/rtt_gizmo.h"
 #include "engine/scene/overlay.h"
 #include "engine/scene/post_process_fx.h"
-#include "engine/scene/rtt_gizmo.h"
 #include "engine/scene/video.h"
 #include "engine/sound/sound_engine.h"
+#include "engine/world/debris_chunks.h"
 #include "engine/world/portal_set.h"
 #include "platform/settings/settings.h"
 
@@ -105,7 +105,8 @@ float gStartTime = 0.0f;
 // ---- Construction --------------------------------------------------------------------------------
 
 CGame::CGame() {
-    gStartTime = float(getTime()) / float(kFrameTicksPerSecond);
+    // The game object is built before main, when the settings have not yet chosen the clock:
+    // the entry point takes gStartTime.
     mControllerType = 1;
     mGameMode = 0;
     for (CurrentPlayerInfo& info : mCurrentPlayerInfo) {
@@ -291,12 +292,35 @@ void CGame::kill() {
 void CGame::runAutorunBatch() {
     ::mkdir("automation", 0777);
     startAutorun();
+    // A level is played only when one of its actors is its game type: the game loop cannot start
+    // without it, and a stop naming no towers would not say what the level lacks.
+    // The game may refuse a level without a word (one its level table does not list).
+    auto refused = [this](const String& error) {
+        if (!error.isEmpty()) {
+            updateAutorunLog("%s\n", static_cast<const char*>(error));
+        } else {
+            updateAutorunLog("Level %s could not be loaded.\n", gLevelToLoad);
+        }
+    };
+    auto playable = [this]() {
+        if (getCurrentGameTypeActor()) {
+            return true;
+        }
+        updateAutorunLog("Level %s cannot be played: it has no game-type actor set up (a tower or a sky-diving "
+                         "game type).\n",
+                         gLevelToLoad);
+        unloadLevel();
+        return false;
+    };
     for (;;) {
         int step = processAutorunFile();
         if (step == 2) {
             String error;
             if (!loadLevel(gLevelToLoad, error)) {
-                updateAutorunLog("%s\n", static_cast<const char*>(error));
+                refused(error);
+                continue;
+            }
+            if (!playable()) {
                 continue;
             }
             gameLoop(); // steps the commands each frame; leaves on a load, unload or exit
@@ -308,7 +332,10 @@ void CGame::runAutorunBatch() {
                 }
                 String loadError;
                 if (!loadLevel(gLevelToLoad, loadError)) {
-                    updateAutorunLog("%s\n", static_cast<const char*>(loadError));
+                    refused(loadError);
+                    break;
+                }
+                if (!playable()) {
                     break;
                 }
                 gameLoop();

@@ -419,7 +419,6 @@ typedef textureStruct* (*GlobalAssetImageHook)(int image);
 void setGlobalAssetImageHook(GlobalAssetImageHook hook);
 extern int gSaveGameId;
 extern int gCheckpointId;
-extern bool mainProgramStarted;
 extern float gStartTime;
 
 // Starts a flash light in the pool: the script native "addLight" forwards here.

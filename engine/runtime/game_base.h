@@ -3,8 +3,11 @@
 // game layer derives its own game object from CGame.
 #pragma once
 
+#include "engine/entity/level_actors.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/kvarray.h"
+#include "engine/runtime/time/frame_time.h"
+#include "engine/scene/safe_area.h"
 
 class CActor;
 class CActorGroup;
@@ -22,16 +25,6 @@ class SControlInstance;
 struct SCollisionNotify;
 enum ELanguage : int;
 enum EPlatform : int;
-
-// ---- Frame-time globals -----------------------------------------------------------------
-// 16.16 fixed-point seconds: 65536 is one second.
-extern int deltaT;        // scaled by the global time factor after CGame::computeFrameTime
-extern int prevDeltaT;    // deltaT of the previous frame
-extern int clipDeltaT;    // upper bound of deltaT: 4096 (1/16 s)
-extern float videoDeltaT; // float seconds, before time factors
-
-// Engine ticks per second of the frame code: ticks / 18 is 16.16 fixed point.
-constexpr int kFrameTicksPerSecond = 1179648;
 
 class CGameBase {
   public:
@@ -197,10 +190,10 @@ class CGameBase {
     // ---- Screen overlays: brightness, the screen saver's turn and the safe area ----
     void renderBrightness();  // a full-screen grey quad brightening or darkening the frame
     void renderScreenSaver(); // the safe-area frame when shown, then the brightness again
-    static int getSafeAreaSizeX() { return 540; }
-    static int getSafeAreaSizeY() { return 388; }
-    static int getSafeAreaBorderX() { return 50; }
-    static int getSafeAreaBorderY() { return 46; }
+    static int getSafeAreaSizeX() { return kSafeAreaSizeX; }
+    static int getSafeAreaSizeY() { return kSafeAreaSizeY; }
+    static int getSafeAreaBorderX() { return kSafeAreaBorderX; }
+    static int getSafeAreaBorderY() { return kSafeAreaBorderY; }
     int mSafeAreaDisplay = 0; // non-zero: the safe-area frame is drawn
     float getLetterboxPosition() const { return mLetterboxPosition; }
     // Frees the cached assets that nothing uses any more; unlike resetCaches it keeps fonts,
@@ -434,10 +427,8 @@ class CGameBase {
 extern CGameBase* gGameBase;
 extern float gameBrightness; // 0 to 1; 0.5 draws no correction
 extern CActor* gSimActor;    // the actor whose process step is running; null between actors
-extern CActor* gHeroList[2]; // the heroes, null when empty; both are used in game mode 3
 extern CActor* CurrentGameTypeActor;
 extern CActor* Current2ndPlayerGameTypeActor;
-extern int gHeroCount; // heroes listed, 0 to 2
 extern char gLevelToLoad[64];
 extern bool gQuitFlag; // a quit was requested: loading stops early
 

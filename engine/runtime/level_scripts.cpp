@@ -10,8 +10,8 @@
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "engine/runtime/game_base.h"
-#include "engine/runtime/tools/editor_tools.h"
 #include "engine/world/portal_set.h"
 
 #include <cstdio>

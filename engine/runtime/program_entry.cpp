@@ -10,6 +10,7 @@
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/memory_budget.h"
 #include "engine/runtime/memory/scratch_memory.h"
+#include "engine/runtime/os/os_services.h"
 #include "engine/runtime/tools/memory_reports.h"
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
@@ -37,6 +38,9 @@ void mainProgram(int, char**) {
 }
 
 int programMain(int, char**) {
+    // The first reading of the clock: the settings have chosen it by now (nothing built before
+    // main reads it).
+    gStartTime = float(getTime()) / float(kFrameTicksPerSecond);
     OSReport("Starting up the application...\n");
     gLargestAvailableMemoryBlockAtProgramStartup = getLargestAvailableMemoryBlock(32768);
     gLargestAvailableMemoryBlockAtProgramStartupMem2 = getLargestAvailableMemoryBlockOnMem2(32768);

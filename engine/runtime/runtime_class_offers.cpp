@@ -2,9 +2,9 @@
 // registers (see engine/entity/script/class_offers.h; engine/runtime/class_registration.cpp
 // orders them).
 #include "engine/entity/script/class_offers.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "engine/runtime/runtime_classes.h"
-#include "engine/runtime/time_factors.h"
-#include "engine/runtime/tools/editor_tools.h"
+#include "engine/runtime/time/time_factors.h"
 
 void registerRuntimeClasses() {
     offerClass("GameGlobals", &GameGlobals::initClass);

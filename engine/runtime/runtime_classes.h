@@ -3,7 +3,7 @@
 // cinematics, videos, tweak variables, material animation). The start-up registers both.
 #pragma once
 
-class CActor;
+#include "engine/entity/level_actors.h"
 
 // The game object's global natives for level scripts.
 class GameGlobals {
@@ -21,13 +21,7 @@ class GameBaseGlobals {
     static void initClass_IMPL();
 };
 
-// The game object's actor lookup, for code without the game object at hand; null when absent.
-CActor* findActorByName(const char* name);
 // Loads the animation file of the first cached skeleton animation of that name and releases it
 // again, so it stays cached until unused assets are freed. A name no skeleton knows, or a file
 // that cannot be loaded, raises a script exception.
 void cacheSkeletalAnimationByName(const char* name);
-
-// A script-created damage record starts as a reset one; its destruction frees nothing.
-void SDamageInfo_constructor_proxy(void* block);
-void SDamageInfo_destructor_proxy(void* block);

@@ -10,7 +10,7 @@
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/scene/rate_limit.h"
-#include "engine/world/portal_set.h"
+#include "engine/scene/scene_level_set.h"
 
 #include <cstring>
 
@@ -55,8 +55,8 @@ bool CDisplayListScene::cullNode(const CDisplayListNode& node) const {
     if (skipPortalCulling) {
         return false;
     }
-    return gPortalSet->cullOrientedBoxWithPortalVisibility(node.centre, node.orientation, node.halfExtents, node.radius,
-                                                           &visibility);
+    return cullOrientedBoxWithLevelVisibility(node.centre, node.orientation, node.halfExtents, node.radius,
+                                              &visibility);
 }
 
 void SDisplayListChainData::chain(SDisplayListCallbackInfo* info) const {

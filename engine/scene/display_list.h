@@ -8,10 +8,10 @@
 #include "engine/math/bbox.h"
 #include "engine/math/xform.h"
 #include "engine/render/render_context.h"
-#include "engine/scene/clip_volume.h"
 #include "engine/scene/dynamic_light.h"
-#include "engine/world/convex_polyhedron.h"
-#include "engine/world/portal_visibility.h"
+#include "engine/world/visibility/clip_volume.h"
+#include "engine/world/visibility/convex_polyhedron.h"
+#include "engine/world/visibility/portal_visibility.h"
 
 struct CDisplayListPrim;
 struct CDisplayListPrim2D;

@@ -2,12 +2,12 @@
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/runtime/tools/editor_tools.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/display_list_prims.h"
+#include "engine/scene/prim_shapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -351,14 +351,14 @@ void CDisplayListPrim_X2D_callback(SDisplayListCallbackInfo2D* info) {
     const auto& p = record<CDisplayListPrim_X2D>(info);
     CSavedColour saved;
     CMini3D::setARGB(p.mColor);
-    gEd->drawAnX(p.mX, p.mY, p.mSize);
+    drawAnX(p.mX, p.mY, p.mSize);
 }
 
 void CDisplayListPrim_X3DPos_callback(SDisplayListCallbackInfo2D* info) {
     const auto& p = record<CDisplayListPrim_X3DPos>(info);
     CSavedColour saved;
     CMini3D::setARGB(p.mColor);
-    gEd->drawAnX3D(p.mPosition, p.mSize);
+    drawAnX3D(p.mPosition, p.mSize);
 }
 
 void CDisplayListPrim_Text2D_callback(SDisplayListCallbackInfo2D* info) {
@@ -465,27 +465,27 @@ void CDisplayListPrim_Gauge2D_callback(SDisplayListCallbackInfo2D* info) {
 void CDisplayListPrim_Axis_callback(SDisplayListCallbackInfo* info) {
     const auto& p = record<CDisplayListPrim_Axis>(info);
     CPrimState state(p.mPolyType, &p.mColor);
-    gEd->drawAxis(p.mLength);
+    drawAxis(p.mLength);
 }
 
 void CDisplayListPrim_ColoredAxis_callback(SDisplayListCallbackInfo* info) {
     const auto& p = record<CDisplayListPrim_ColoredAxis>(info);
     CPrimState state(p.mPolyType, nullptr);
-    gEd->drawColoredAxis(p.mLength);
+    drawColoredAxis(p.mLength);
 }
 
 void CDisplayListPrim_Sphere_callback(SDisplayListCallbackInfo* info) {
     const auto& p = record<CDisplayListPrim_Sphere>(info);
     CPrimState state(p.mPolyType, &p.mColor);
     CPrimLighting lighting(p.mUnlit);
-    gEd->drawSphere(p.mRadius, p.mDetail);
+    drawSphere(p.mRadius, p.mDetail);
 }
 
 void CDisplayListPrim_Ellipsoid_callback(SDisplayListCallbackInfo* info) {
     const auto& p = record<CDisplayListPrim_Ellipsoid>(info);
     CPrimState state(p.mPolyType, &p.mColor);
     CPrimLighting lighting(p.mUnlit);
-    gEd->drawEllipsoid(p.mRadiusX, p.mRadiusY, p.mRadiusZ, p.mSegments);
+    drawEllipsoid(p.mRadiusX, p.mRadiusY, p.mRadiusZ, p.mSegments);
 }
 
 void CDisplayListPrim_BoxSolid3D_callback(SDisplayListCallbackInfo* info) {
@@ -493,13 +493,13 @@ void CDisplayListPrim_BoxSolid3D_callback(SDisplayListCallbackInfo* info) {
     CMini3D::setDefaultMaterialStates();
     CPrimState state(p.mPolyType, &p.mColor);
     CPrimLighting lighting(p.mUnlit);
-    gEd->drawBoxSolid(p.mBox);
+    drawBoxSolid(p.mBox);
 }
 
 void CDisplayListPrim_Cross3D_callback(SDisplayListCallbackInfo* info) {
     const auto& p = record<CDisplayListPrim_Cross3D>(info);
     CPrimState state(p.mPolyType, nullptr);
-    gEd->draw3DCross(p.mCentre, p.mSize, p.mColor);
+    draw3DCross(p.mCentre, p.mSize, p.mColor);
 }
 
 void CDisplayListPrim_Line3D_callback(SDisplayListCallbackInfo* info) {
@@ -511,38 +511,38 @@ void CDisplayListPrim_Line3D_callback(SDisplayListCallbackInfo* info) {
 void CDisplayListPrim_Circle3D_callback(SDisplayListCallbackInfo* info) {
     const auto& p = record<CDisplayListPrim_Circle3D>(info);
     CPrimState state(p.mPolyType, &p.mColor);
-    gEd->drawCircle(p.mCentre, p.mNormal, p.mRadius, p.mTolerance);
+    drawCircle(p.mCentre, p.mNormal, p.mRadius, p.mTolerance);
 }
 
 void CDisplayListPrim_Ellipse3D_callback(SDisplayListCallbackInfo* info) {
     const auto& p = record<CDisplayListPrim_Ellipse3D>(info);
     CPrimState state(p.mPolyType, &p.mColor);
-    gEd->drawEllipse(p.mCentre, p.mAxisA, p.mAxisB, p.mTolerance);
+    drawEllipse(p.mCentre, p.mAxisA, p.mAxisB, p.mTolerance);
 }
 
 void CDisplayListPrim_BoxCorners_callback(SDisplayListCallbackInfo* info) {
     const auto& p = record<CDisplayListPrim_BoxCorners>(info);
     CPrimState state(p.mPolyType, &p.mColor);
-    gEd->drawBoxCorners(p.mBox);
+    drawBoxCorners(p.mBox);
 }
 
 void CDisplayListPrim_Cylinder_callback(SDisplayListCallbackInfo* info) {
     const auto& p = record<CDisplayListPrim_Cylinder>(info);
     CPrimState state(p.mPolyType, &p.mColor);
-    gEd->drawCylinder(p.mEnd0, p.mEnd1, p.mRadius, p.mCap0, p.mCap1, curvedSegments(p.mSegments), !p.mUnlit);
+    drawCylinder(p.mEnd0, p.mEnd1, p.mRadius, p.mCap0, p.mCap1, curvedSegments(p.mSegments), !p.mUnlit);
 }
 
 void CDisplayListPrim_EllipticCylinder_callback(SDisplayListCallbackInfo* info) {
     const auto& p = record<CDisplayListPrim_EllipticCylinder>(info);
     CPrimState state(p.mPolyType, &p.mColor);
-    gEd->drawElliptalCylinder(p.mEnd0, p.mEnd1, p.mAxisA, p.mAxisB, p.mCap0, p.mCap1, curvedSegments(p.mSegments),
-                              !p.mUnlit);
+    drawElliptalCylinder(p.mEnd0, p.mEnd1, p.mAxisA, p.mAxisB, p.mCap0, p.mCap1, curvedSegments(p.mSegments),
+                         !p.mUnlit);
 }
 
 void CDisplayListPrim_Cone_callback(SDisplayListCallbackInfo* info) {
     const auto& p = record<CDisplayListPrim_Cone>(info);
     CPrimState state(p.mPolyType, &p.mColor);
-    gEd->drawCone(p.mEnd0, p.mEnd1, p.mRadius0, p.mRadius1, p.mCap0, p.mCap1, curvedSegments(p.mSegments), !p.mUnlit);
+    drawCone(p.mEnd0, p.mEnd1, p.mRadius0, p.mRadius1, p.mCap0, p.mCap1, curvedSegments(p.mSegments), !p.mUnlit);
 }
 
 // Faces whose vertex count or indices fall outside the record are skipped whole: the record
@@ -601,7 +601,7 @@ void CDisplayListPrim_SimpleMesh_callback(SDisplayListCallbackInfo* info) {
             const int n = data[faces[f]];
             const int* idx = data + faces[f] + 1;
             for (int k = 0; k < n; ++k) {
-                gEd->drawLine(p.mVertices[idx[k]], p.mVertices[idx[(k + 1) % n]], p.mOutlineColor);
+                drawLine(p.mVertices[idx[k]], p.mVertices[idx[(k + 1) % n]], p.mOutlineColor);
             }
         }
     }

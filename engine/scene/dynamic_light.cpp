@@ -13,8 +13,8 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/scene/clip_volume.h"
 #include "engine/scene/rate_limit.h"
+#include "engine/world/visibility/clip_volume.h"
 
 #include <cstring>
 

@@ -6,10 +6,10 @@
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/model_instance.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/fonts/engine_fonts.h"
+#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/scene_classes.h"
 
 namespace {
@@ -214,7 +214,7 @@ void COverlay::kill() {
 }
 
 void COverlay::process(float dt) {
-    if (!gGameBase || !gGameBase->isInGameLoop()) {
+    if (!isInGameLoop()) {
         return;
     }
     ProfileScope scope(tagProcess);
@@ -222,7 +222,7 @@ void COverlay::process(float dt) {
 }
 
 bool COverlay::isShown() const {
-    return gGameBase && gGameBase->isInGameLoop() && gGameBase->getHudHidden() == 0;
+    return isInGameLoop() && getHudHidden() == 0;
 }
 
 void COverlay::render() {

@@ -121,6 +121,10 @@ class COverlay {
 
 extern COverlay* gOverlay;
 
+// The scripts' HUD switch as the overlay reads it of the game object, which defines it
+// (engine/runtime/game_object_calls.cpp): non-zero while the overlay draws nothing; 0 without one.
+int getHudHidden();
+
 void OverlayGlobals_displayHudModel_proxy(void* block);
 void OverlayGlobals_setHudModelLight_proxy(void* block);
 void OverlayGlobals_setHudModelAmbient_proxy(void* block);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "engine/collision/collide_main.h"
-#include "engine/entity/entity_class_registry.h"
 #include "engine/math/vector.h"
 
 class CActor;
@@ -59,3 +58,9 @@ class SDamageInfo {
     bool hitTaken = false; // set by the receiver's getHurt when it took the hit
     CActor* weapon = nullptr;
 };
+
+// The record's script constructor and destructor, which the game object's natives define
+// (engine/runtime/game_base_natives.cpp): a script-created record starts as a reset one; its
+// destruction frees nothing.
+void SDamageInfo_constructor_proxy(void* block);
+void SDamageInfo_destructor_proxy(void* block);

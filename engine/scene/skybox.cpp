@@ -15,7 +15,7 @@
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/world/portal_set.h"
+#include "engine/scene/scene_level_set.h"
 
 #include <cmath>
 #include <cstring>
@@ -432,8 +432,8 @@ bool CSkyBox::readLayers(CSetReader& in, CStrList& warnings) {
     if (in.failed()) {
         return false;
     }
-    gPortalSet->setMoonDir(moonDir);
-    gPortalSet->setMoonColor(moon[0], moon[1], moon[2]);
+    setLevelMoonDir(moonDir);
+    setLevelMoonColor(moon[0], moon[1], moon[2]);
     return true;
 }
 

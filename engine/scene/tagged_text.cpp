@@ -5,9 +5,8 @@
 #include "engine/files/text/message_table.h"
 #include "engine/render/font.h"
 #include "engine/render/hud_poly.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 
 #include <cctype>
 #include <cstdio>
@@ -275,11 +274,11 @@ bool CTaggedTextParser::parse(const char* text, int width, char* error, int erro
             } else {
                 char wrapped[kTaggedTextMaxTagName + 5];
                 std::snprintf(wrapped, sizeof wrapped, "@@%s@@", name);
-                int axis = gGameBase ? gGameBase->getAxisMappingForLogicalControl(wrapped, 0) : -1;
+                int axis = getAxisMappingForLogicalControl(wrapped, 0);
                 int button = -1;
                 if (axis >= 0) {
                     fillInPhysicalAxisElement(axis, &e);
-                } else if ((button = gGameBase ? gGameBase->getButtonMappingForLogicalControl(wrapped, 0) : -1) >= 0) {
+                } else if ((button = getButtonMappingForLogicalControl(wrapped, 0)) >= 0) {
                     fillInPhysicalButtonElement(button, &e);
                 } else {
                     elements.remove(elements.mCount - 1, 1);

@@ -72,3 +72,9 @@ class CTaggedTextParser {
 // The glyph atlas of the controller icons; nothing in the system loads it, so glyph images draw
 // as plain colour.
 extern textureStruct controllerIconsTexture;
+
+// The pad axis or button a logical control (by its parser tag) is mapped to for a player, as the
+// text's control glyphs ask the game object, which defines these
+// (engine/runtime/game_object_calls.cpp); -1 for none, and without a game object.
+int getAxisMappingForLogicalControl(const char* tag, int player);
+int getButtonMappingForLogicalControl(const char* tag, int player);

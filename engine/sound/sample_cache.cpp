@@ -8,10 +8,11 @@
 #include "engine/files/strings/path_utils.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/byte_order.h"
 #include "engine/render/font.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/fonts/engine_fonts.h"
+#include "engine/scene/safe_area.h"
 #include "engine/sound/sample_stream.h"
 #include "engine/sound/sound_cache.h"
 #include "engine/sound/sound_device.h"
@@ -29,6 +30,35 @@ CSampleCache ourSampleCache;
 
 const char* controlName(int control) {
     return control >= 0 && control < 3 ? cacheControlNames[control] : "unknown";
+}
+
+uint32_t headerWord(const uint8_t* header, int at) {
+    uint32_t word;
+    std::memcpy(&word, header + at, 4);
+    FixBytes<uint32_t>(word);
+    return word;
+}
+
+// A resident or demand voice plays the header's start to end nibble, counted from the data's
+// first byte: both must lie in the sample's own data, or the mixer reads whatever memory
+// follows it. A sample without data, or of another format, gets no buffer to play.
+bool addressesInData(const CSample& s, const char* smpName, String& error) {
+    if (s.mFormat.mType != kSampleFormatDSPADPCM || s.mDataSize < 1) {
+        return true;
+    }
+    const uint32_t start = headerWord(s.mFormat.mHeader, 16);
+    const uint32_t end = headerWord(s.mFormat.mHeader, 20);
+    if (start <= end && uint64_t(end) < 2 * uint64_t(s.mDataSize)) {
+        return true;
+    }
+    error.printf("Sample '%s' plays nibbles %u to %u, outside its %d bytes of data", smpName, start, end, s.mDataSize);
+    return false;
+}
+
+// A demand sample's data is read from its file when it first plays: it must lie inside it.
+bool dataInFile(const CSample& s, const SFileInfo& file) {
+    return s.mDataOffset >= 0 && s.mDataSize >= 0 &&
+           int64_t(s.mDataOffset) + int64_t(s.mDataSize) <= int64_t(file.unpackedSize);
 }
 
 } // namespace
@@ -345,7 +375,14 @@ int CSampleCache::loadFromFile(const char* smpName, ESampleCacheControl control,
         error.printf("Could not find file '%s'", path);
         return -1;
     }
-    if (!scratch.getSampleInfoFromFile(info, error, errors)) {
+    if (!scratch.getSampleInfoFromFile(info, error, errors) || !addressesInData(scratch, smpName, error)) {
+        return -1;
+    }
+    if (control == eSampleCacheControl_Demand && !dataInFile(scratch, info)) {
+        debugTextFunc(DEBUG_CHANNEL_SOUND, "CSampleCache::load",
+                      "SOUND: Sample '%s' wants %d bytes from %d of its %d-byte file\n", smpName, scratch.mDataSize,
+                      scratch.mDataOffset, info.unpackedSize);
+        error.printf("Could not load sample '%s'", smpName);
         return -1;
     }
     if (control == eSampleCacheControl_Static && !loadStaticData(scratch, smpName, &info, nullptr, error)) {
@@ -364,7 +401,7 @@ int CSampleCache::loadFromStream(CInStream& stream, const char* smpName, ESample
     CSample scratch;
     scratch.mName = smpName;
     scratch.mCacheControl = control;
-    if (!scratch.readSmpHeader(stream, error, errors)) {
+    if (!scratch.readSmpHeader(stream, error, errors) || !addressesInData(scratch, smpName, error)) {
         return -1;
     }
     if (control == eSampleCacheControl_Static && !loadStaticData(scratch, smpName, nullptr, &stream, error)) {
@@ -433,14 +470,20 @@ bool CSampleCache::beginDemandStreaming(HSample sample) {
                       "Can not begin demand streaming sample '%s', could not get filename\n", name);
         return false;
     }
+    // A sample cached from a package chunk was never looked up on the disc.
+    SFileInfo info;
+    info.setName(nullptr, path);
+    if (!info.name[0] || !getFileInfo(&info) || !dataInFile(*s, info)) {
+        debugTextFunc(DEBUG_CHANNEL_SOUND, "CSampleCache::beginDemandStreaming",
+                      "Can not begin demand streaming sample '%s', its data is not in file '%s'\n", name, path);
+        return false;
+    }
     s->mBuffer = gSoundDevice->allocateSample(&s->mFormat, s->mDataSize, false);
     if (!s->mBuffer) {
         debugTextFunc(DEBUG_CHANNEL_SOUND, "CSampleCache::beginDemandStreaming",
                       "Can not begin demand streaming sample '%s', could not allocate buffer\n", name);
         return false;
     }
-    SFileInfo info;
-    info.setName(nullptr, path);
     SSampleAsyncLoadInfo load;
     load.mTotalBytes = s->mDataSize;
     load.mFinal = true;
@@ -545,8 +588,8 @@ void CSampleCache::memoryUsageReport(COutStream& out, bool verbose) {
 }
 
 void CSampleCache::renderDebug(CDisplayList* list) {
-    const int x = CGameBase::getSafeAreaBorderX();
-    int y = CGameBase::getSafeAreaBorderY();
+    const int x = kSafeAreaBorderX;
+    int y = kSafeAreaBorderY;
     const int line = gDebugFont ? gDebugFont->lineHeight : 16;
     gSoundDevice->renderText(list, x, y, gDebugFont, 0xFF2040F0u, 0xFF000000u, "Sample cache");
     y += line;

@@ -3,9 +3,9 @@
 
 #include "engine/files/strings/path_utils.h"
 #include "engine/render/font.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/fonts/engine_fonts.h"
+#include "engine/scene/safe_area.h"
 #include "engine/sound/sound_device.h"
 #include "engine/sound/sound_engine.h"
 #include "engine/sound/wii_sound_device.h"
@@ -395,8 +395,8 @@ void CStreamManager::kill() {
 
 void CStreamManager::renderDebug(CDisplayList* list) {
     const int line = gDebugFont ? gDebugFont->lineHeight : 16;
-    const int x = CGameBase::getSafeAreaBorderX();
-    int y = CGameBase::getSafeAreaBorderY() + 4 * line; // two lines below the sample cache's two
+    const int x = kSafeAreaBorderX;
+    int y = kSafeAreaBorderY + 4 * line; // two lines below the sample cache's two
     const unsigned flags = 0xFF000000u;
     gSoundDevice->renderText(list, x, y, gDebugFont, 0xFF2040F0u, flags, "Streams");
     y += line;

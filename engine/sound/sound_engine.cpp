@@ -9,13 +9,14 @@
 #include "engine/files/strings/string_utils.h"
 #include "engine/math/matrix.h"
 #include "engine/render/font.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/os/os_services.h"
+#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/display_list.h"
+#include "engine/scene/safe_area.h"
 #include "engine/sound/sample_cache.h"
 #include "engine/sound/sound_cache.h"
 
@@ -513,8 +514,8 @@ void CSoundEngine::addDebugToDisplayList(CDisplayList& list) {
 }
 
 void CSoundEngine::renderDebug(CDisplayList* list) {
-    const int x = CGameBase::getSafeAreaBorderX();
-    const int y = CGameBase::getSafeAreaBorderY();
+    const int x = kSafeAreaBorderX;
+    const int y = kSafeAreaBorderY;
     switch (mDebugMode) {
     case 0:
         return;
@@ -547,7 +548,7 @@ void CSoundEngine::renderInstances(CDisplayList* list, int x, int y) {
         gSoundDevice->renderText(list, x + at[i], y, gDebugFont, white, flags, "%s", columns[i]);
     }
     y += line;
-    const int bottom = CGameBase::getSafeAreaBorderY() + CGameBase::getSafeAreaSizeY();
+    const int bottom = kSafeAreaBorderY + kSafeAreaSizeY;
     for (int slot = kMaxSoundInstances - 1; slot >= 0 && y + line <= bottom; --slot) {
         if (mInstances[slot].mHandle != 0) {
             mInstances[slot].renderDebug(list, x, y);
@@ -669,7 +670,7 @@ void CSoundEngine::applyEngineMessage(int id, CInStream& in) {
     char* status = debugMessageStatus;
     const size_t statusSize = sizeof debugMessageStatus;
     if (id == 1) {
-        if (gGameBase && gGameBase->isLevelLoaded()) {
+        if (isLevelLoaded()) {
             std::snprintf(status, statusSize, "Can not reload sounds while a level is loaded");
         } else {
             mReloadPending = true;

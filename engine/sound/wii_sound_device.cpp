@@ -5,14 +5,14 @@
 #include "engine/files/archive/file_info.h"
 #include "engine/files/stream/stream_file.h"
 #include "engine/render/font.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/remote_heap.h"
+#include "engine/scene/safe_area.h"
 #include "platform/ax/ai.h"
 #include "platform/ax/mix.h"
 #include "platform/os/os_thread.h"
@@ -509,8 +509,8 @@ void CWiiSoundDevice::getMemoryUsage(int* voiceBytes, int* bufferBytes, int* hea
 }
 
 void CWiiSoundDevice::renderDebug(CDisplayList* list) {
-    const int x = CGameBase::getSafeAreaBorderX();
-    int y = CGameBase::getSafeAreaBorderY();
+    const int x = kSafeAreaBorderX;
+    int y = kSafeAreaBorderY;
     const int line = gDebugFont ? gDebugFont->lineHeight : 16;
     const unsigned white = 0xFFFFFFFFu, heading = 0xFF2040F0u, flags = 0xFF000000u;
     int voicesUsed = 0, samplesUsed = 0;

@@ -10,8 +10,8 @@
 #include "engine/scene/display_list.h"
 #include "engine/scene/rate_limit.h"
 #include "engine/world/portal_set.h"
-#include "engine/world/portal_visibility.h"
 #include "engine/world/room.h"
+#include "engine/world/visibility/portal_visibility.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,6 @@
 #include "engine/collision/collide_main.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
-#include "engine/envactors/water.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
 #include "engine/math/byte_order.h"
@@ -13,8 +12,9 @@
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/portal_set.h"
-#include "engine/world/portal_visibility.h"
 #include "engine/world/room.h"
+#include "engine/world/visibility/portal_visibility.h"
+#include "engine/world/water.h"
 
 #include <cmath>
 #include <cstring>

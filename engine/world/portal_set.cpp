@@ -3,9 +3,8 @@
 // read against the end of the file: a damaged set fails with a message naming what was wrong.
 #include "engine/world/portal_set.h"
 
-#include "engine/ai/ai_classes.h"
-#include "engine/envactors/water.h"
-#include "engine/envactors/wind.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
+#include "engine/entity/level_actors.h"
 #include "engine/files/archive/asset_dependency_list.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream.h"
@@ -20,14 +19,17 @@
 #include "engine/render/render_packet.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/dynamic_light.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/scene/skybox.h"
 #include "engine/world/bounding_volume.h"
 #include "engine/world/breaker.h"
+#include "engine/world/global_wind.h"
+#include "engine/world/level_notices.h"
 #include "engine/world/room.h"
 #include "engine/world/room_stream.h"
+#include "engine/world/water.h"
 #include "engine/world/world_classes.h"
 
 #include <cmath>
@@ -180,7 +182,7 @@ void CPortalSet::kill() {
 }
 
 void CPortalSet::process() {
-    const float dt = gGameBase ? gGameBase->getGameFrameTime() : 0.0f;
+    const float dt = getGameFrameTime();
     processAtmosphere(dt);
     processVolFog(dt);
     if (getWaterEnable()) {
@@ -198,7 +200,7 @@ bool CPortalSet::getWaterEnable() const {
 bool CPortalSet::load(const char* path, String& error, CStrList&) {
     unload();
     if (gGameBase) {
-        gGameBase->updateLevelIndicator("Loading set geometry");
+        updateLevelIndicator("Loading set geometry");
     }
     String local;
     if (!loadBst(path, local)) {

@@ -1,13 +1,13 @@
 // Portal visibility: the flood from the eye room through doorways, narrowing a screen
 // rectangle at each, and the trivial and PVS-only computations.
-#include "engine/world/portal_visibility.h"
+#include "engine/world/visibility/portal_visibility.h"
 
 #include "engine/math/bbox.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/world/convex_polyhedron.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
+#include "engine/world/visibility/convex_polyhedron.h"
 
 namespace {
 

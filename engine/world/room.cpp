@@ -1,6 +1,7 @@
 // Rooms, parts and doorways (see room.h).
 #include "engine/world/room.h"
 
+#include "engine/entity/level_actors.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
@@ -13,8 +14,8 @@
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 #include "engine/world/bounding_volume.h"
+#include "engine/world/level_notices.h"
 #include "engine/world/portal_set.h"
 
 #include <cmath>
@@ -382,7 +383,7 @@ int CRoom::enableParts(const char* name, int flag) {
     }
     if (renderChanged || collisionChanged) {
         if (gGameBase) {
-            gGameBase->notifySetGeometryPartStatusChanged(this, renderChanged, collisionChanged);
+            notifySetGeometryPartStatusChanged(this, renderChanged, collisionChanged);
         }
         if (collisionChanged) {
             invalidateCollisionCache();

@@ -2,6 +2,7 @@
 // out over its parts and textures, eviction, the compaction callback and the per-frame pass.
 #include "engine/world/room_stream.h"
 
+#include "engine/entity/level_actors.h"
 #include "engine/files/archive/file_info.h"
 #include "engine/files/stream/async_disc.h"
 #include "engine/files/strings/kstring.h"
@@ -11,12 +12,12 @@
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
 #include "engine/render/texture_format.h"
-#include "engine/runtime/console/console_services.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/garbage_heap.h"
+#include "engine/runtime/os/os_services.h"
+#include "engine/runtime/time/frame_time.h"
 #include "engine/scene/game_view.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
@@ -434,7 +435,7 @@ void CPortalSet::processStreamingGeometry() {
     roomPrioritiesValid = true;
     const bool outdoor = mLargeAllOutdoorSet != 0 || mNumDoorways == 0;
 
-    const float dt = gGameBase ? gGameBase->getGameFrameTime() : 0.0f;
+    const float dt = getGameFrameTime();
     if (demand) {
         roomBytesUpdateTimer = kStatisticsPeriod;
         roomBytesLoaded = roomBytesFreed = 0;
@@ -730,7 +731,7 @@ void CPortalSet::processStreamingGeometry() {
     }
 
     if (loops > 1 && gGameBase) {
-        gGameBase->initFrameTime();
+        initFrameTime();
     }
     if (demand) {
         debugPrintf("PORTAL: Finished demanding streaming geometry\n");

@@ -3,7 +3,6 @@
 #include "engine/world/set_chunks.h"
 
 #include "engine/collision/collide_main.h"
-#include "engine/envactors/water.h"
 #include "engine/math/matrix.h"
 #include "engine/math/quat.h"
 #include "engine/math/random.h"
@@ -12,12 +11,13 @@
 #include "engine/physics/geom.h"
 #include "engine/physics/mass.h"
 #include "engine/physics/physics.h"
-#include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/scene/scene_classes.h"
 #include "engine/world/breaker.h"
+#include "engine/world/debris_chunks.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
+#include "engine/world/water.h"
 
 #include <cmath>
 #include <initializer_list>

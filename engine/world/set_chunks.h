@@ -7,7 +7,7 @@
 #include "engine/math/bbox.h"
 #include "engine/math/vector.h"
 #include "engine/math/xform.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 
 class CBreaker;
 struct CModelChunk;

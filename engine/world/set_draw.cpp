@@ -6,24 +6,24 @@
 #include "engine/world/set_draw.h"
 
 #include "engine/entity/actor.h"
-#include "engine/envactors/water.h"
+#include "engine/entity/level_actors.h"
 #include "engine/render/material.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/render_context.h"
 #include "engine/render/render_packet.h"
 #include "engine/render/texture_struct.h"
-#include "engine/runtime/console/console_services.h"
-#include "engine/runtime/debris_chunks.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
-#include "engine/runtime/tools/editor_tools.h"
+#include "engine/runtime/editor/editor_tools.h"
+#include "engine/runtime/os/os_services.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/render_switches.h"
 #include "engine/scene/skybox.h"
 #include "engine/world/bounding_volume.h"
+#include "engine/world/debris_chunks.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
+#include "engine/world/water.h"
 
 #include <cstring>
 
@@ -345,7 +345,7 @@ void CPortalSet::addActorsToDisplayList(CDisplayList& list) {
     ProfileScope scope(tagAddActors);
     CMini3D::setOrigin(CVector(0.0f, 0.0f, 0.0f));
     const CVector eye = main.mPos;
-    for (CActor* actor = gGameBase->getFirstActor(); actor; actor = actor->getNextActorInSituation()) {
+    for (CActor* actor = getFirstActor(); actor; actor = actor->getNextActorInSituation()) {
         if (!(actor->actorFlags & kActorDrawable)) {
             continue;
         }

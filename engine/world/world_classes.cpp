@@ -4,7 +4,6 @@
 
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
-#include "engine/envactors/wind.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
@@ -12,6 +11,7 @@
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/scene/skybox.h"
+#include "engine/world/global_wind.h"
 #include "engine/world/portal_set.h"
 
 #include <cstring>

@@ -148,9 +148,13 @@ void addMoverModelToDisplayList(const CActor& mover, const CModelInstance& model
         return;
     }
     mover.instance(list);
-    SModelRenderOptions options;
-    options.setDefaults();
-    model.addToDisplayList(list, options);
+    // One box test decides, and the node keeps the flags it passed with.
+    const int flags = list.checkBox(model.getBoundingBox(), model.getDisplayListFlags());
+    if (flags & kNodeAnyPass) {
+        SModelRenderOptions options;
+        options.setDefaults();
+        model.addToDisplayListNoTrivialReject(list, flags, options);
+    }
     list.instanceRestore();
 }
 

@@ -126,6 +126,10 @@ void VelbinPirateJoustingGameType::process(float) {
         mHasStarted = true;
         return;
     }
+    // A ship removed from the level leaves the camera where it last followed it.
+    if (!mPirateShip) {
+        return;
+    }
     const CVector heading = mPirateShip->getHeadingVector();
     const CVector& ship = mPirateShip->pos;
     mViewPos = ship + CVector(0.0f, kCameraHeight, 0.0f) - heading * kCameraBehind;

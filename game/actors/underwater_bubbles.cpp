@@ -87,6 +87,14 @@ VelbinUnderwaterBubbles::VelbinUnderwaterBubbles() {
     }
 }
 
+VelbinUnderwaterBubbles::~VelbinUnderwaterBubbles() {
+    for (int i = 0; i < mNumBlockers; ++i) {
+        mBlockers[i]->bubbleSystemGone();
+        mBlockers[i] = nullptr;
+    }
+    mNumBlockers = 0;
+}
+
 bool VelbinUnderwaterBubbles::setup(String& error, CStrList& warnings) {
     if (!VelbinActor::setup(error, warnings)) {
         return false;
@@ -109,13 +117,23 @@ bool VelbinUnderwaterBubbles::addBlocker(UnderwaterBubbleBlockerBase* blocker) {
     return true;
 }
 
+void VelbinUnderwaterBubbles::removeBlocker(UnderwaterBubbleBlockerBase* blocker) {
+    for (int i = 0; i < mNumBlockers; ++i) {
+        if (mBlockers[i] == blocker) {
+            for (int k = i + 1; k < mNumBlockers; ++k) {
+                mBlockers[k - 1] = mBlockers[k];
+            }
+            mBlockers[--mNumBlockers] = nullptr;
+            return;
+        }
+    }
+}
+
 void VelbinUnderwaterBubbles::process(float dt) {
     if (!mInitialized) {
+        // Kept even when there is none: the bubbles move without a tower, only their drawing needs it.
         mTower = VelbinTower::findTowerFor(getName());
         mInitialized = true;
-    }
-    if (!mTower) {
-        return;
     }
     for (Bubble& b : mBubbles) {
         if (b.isAlive()) {
@@ -323,6 +341,18 @@ void VelbinUnderwaterBubbleBV::initClass(CEntityClassTypeRegistry* registry) {
          int(sizeof(CVector))},
     };
     addPropertyRows(registryEntry, rows, 1);
+}
+
+VelbinUnderwaterBubbleBV::~VelbinUnderwaterBubbleBV() {
+    if (mBubbles && mRegistered) {
+        mBubbles->removeBlocker(this);
+    }
+    bubbleSystemGone();
+}
+
+void VelbinUnderwaterBubbleBV::bubbleSystemGone() {
+    mBubbles = nullptr;
+    mRegistered = false;
 }
 
 CEntity* VelbinUnderwaterBubbleBV::CreateFunc() {

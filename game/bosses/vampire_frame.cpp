@@ -3,6 +3,7 @@
 #include "engine/effects/flarion.h"
 #include "engine/math/matrix.h"
 #include "engine/math/random.h"
+#include "engine/render/mini3d.h"
 #include "engine/render/model.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
@@ -12,6 +13,7 @@
 #include "game/core/notch_rotation.h"
 #include "game/core/spline_segment.h"
 #include "game/core/velbin_events.h"
+#include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_platform.h"
 #include "game/tower/velbin_tower.h"
@@ -56,6 +58,19 @@ void drawVampShape(CDisplayList& list, int shape, const VelbinTower* tower, cons
     list.instanceRestore();
 }
 
+// One drained shape drawn at once in its colour at the pose, from the world frame.
+void drawVampShapeInColour(int shape, const VelbinTower* tower, const CVector& at, const CMatrix& turn,
+                           uint32_t colour) {
+    CModel* model = GetShapeModel(Velbin::EShape(shape), Velbin::EShapeSet(tower ? tower->mShapeSet : 0),
+                                  Velbin::eShapeSquishA, Velbin::eShapeDeathNormal);
+    if (!model) {
+        return;
+    }
+    CMini3D::setARGB(colour);
+    CMini3D::setOriginAndInstance(at, turn);
+    model->render(nullptr);
+}
+
 // The landed shapes every slot of the attack platform needs before a waiting swarm collapses.
 int vampWaitFill(int platform) {
     switch (platform) {
@@ -97,6 +112,7 @@ void VelbinVampireMonster::process(float dt) {
     const bool cinematic = mState == eIntroGlare || mState == eIntroIdle || mState == eCaptured;
     if (mTower->isGameplayPaused() || (cinematic && !mResumedAfterNet)) {
         mTower->mPointerClaimed = true;
+        BlockPointerActionsThisFrame();
     }
     if (mWon) {
         const float alpha = 0.5f * mWonTime;
@@ -455,14 +471,6 @@ void VelbinVampireMonster::addToDisplayList(CDisplayList& list) {
     if (!mInitialized) {
         return;
     }
-    for (const DyingShape& d : mDyingShapes) {
-        if (d.mAlive && d.mVisible) {
-            drawVampShape(list, d.mShape, mTower, d.mPos, GenMatrix(d.mOrient));
-        }
-    }
-    if (mIntroShapeVisible) {
-        drawVampShape(list, mIntroShape.mShape, mTower, mIntroShape.mPos, GenMatrix(mIntroShape.mOrient));
-    }
     SDeformableModelRenderOptions options;
     options.setDefaults();
     if (!mCaught) {
@@ -522,4 +530,23 @@ void VelbinVampireMonster::addToDisplayList(CDisplayList& list) {
     }
 }
 
-void VelbinVampireMonster::basicDisplayListCallback(SDisplayListCallbackInfo*, void*) {}
+// The drained shapes turn grey while Mordle holds them: drawn here, each in its own colour, and
+// the intro's triangle after them.
+void VelbinVampireMonster::basicDisplayListCallback(SDisplayListCallbackInfo*, void*) {
+    if (!mInitialized) {
+        return;
+    }
+    const uint32_t keepColour = CMini3D::constantColorARGB;
+    for (const DyingShape& d : mDyingShapes) {
+        if (d.mAlive && d.mVisible) {
+            drawVampShapeInColour(d.mShape, mTower, d.mPos, GenMatrix(d.mOrient), d.mColor);
+        }
+    }
+    if (mIntroShapeVisible) {
+        drawVampShapeInColour(mIntroShape.mShape, mTower, mIntroShape.mPos, GenMatrix(mIntroShape.mOrient),
+                              mIntroShape.mColor);
+    }
+    // Back to the node's own frame and colour, as the display list set them.
+    CMini3D::setOriginAndInstance(pos, bodyMatrix);
+    CMini3D::setARGB(keepColour);
+}

@@ -17,6 +17,7 @@
 #include "game/core/asset_sets.h"
 #include "game/core/spline_segment.h"
 #include "game/core/velbin_events.h"
+#include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/environment_models.h"
 #include "game/tower/velbin_hammer_blocker.h"
@@ -261,6 +262,7 @@ void VelbinRobotBoss::process(float dt) {
         if (mTower) {
             mTower->mPointerClaimed = true;
         }
+        BlockPointerActionsThisFrame();
         gGame->mCinemaBarsRequested = true;
     }
     if (mMode == 1) {

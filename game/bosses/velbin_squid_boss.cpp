@@ -35,6 +35,8 @@ constexpr float kSquidHammerBounce = 0.8f;
 constexpr float kSquidHammerLife = 3.0f;
 constexpr float kSquidWinDelay = 0.25f;
 constexpr int kSquidStopKind = 4;
+// The weak points block and clear the airspaces of this platform, whichever one carries the head.
+constexpr int kSquidWeakPointPlatform = 5;
 const CVector kSquidParked(-100.0f, -100.0f, -100.0f);
 const CVector kSquidRingLift(0.0f, 10.0f, 0.0f);
 const char* const kSquidNoHeadPlatform = "Failed finding SquidHead's platform\n";
@@ -287,13 +289,10 @@ void VelbinSquidBoss::SquidHead::update(float dt) {
         }
         w.mModel.advance(dt);
         w.mModel.poseToAnimation();
+        // The box is taken as it stands, in the model's own space.
         const CBoundingBox3D& box = w.mModel.getGoodBoundingBox();
-        CVector centre = (box.min + box.max) * 0.5f;
+        const CVector centre = (box.min + box.max) * 0.5f;
         const float radius = 0.5f * (box.max - box.min).length();
-        // The model lives in the platform's frame; hammers fly in the world.
-        if (plat) {
-            centre = plat->pos + squidQuatMatrix(plat->mCurOrientation).xformB2I(centre);
-        }
         for (int h = 0; h < tower->mThrownHammers.mCount; ++h) {
             VelbinTower::ThrowingHammer& hammer = tower->mThrownHammers[h];
             if (distance(hammer.mPos, centre) >= radius + tower->getThrownHammerRadius()) {
@@ -348,13 +347,12 @@ bool VelbinSquidBoss::SquidHead::WeakPoint::isOpen() const {
 }
 
 int VelbinSquidBoss::SquidHead::WeakPoint::getOwnerPlatform() const {
-    const VelbinPlatform* plat = mHead ? mHead->platform() : nullptr;
-    return plat ? plat->getPlatformIdx() : -1;
+    return kSquidWeakPointPlatform;
 }
 
 bool VelbinSquidBoss::SquidHead::WeakPoint::isInAirspace(RadialPos rp) const {
-    const VelbinPlatform* plat = mHead ? mHead->platform() : nullptr;
-    return plat && ConvertToRP(PlatformSlot(mSlot), plat).val() == rp.val();
+    // The slot number is the ring position: the head's turn does not move the blocked column.
+    return rp.val() == mSlot;
 }
 
 void VelbinSquidBoss::SquidHead::WeakPoint::getSpanForAirspace(RadialPos, float& top, float& bottom) const {
@@ -404,13 +402,12 @@ void VelbinSquidBoss::SquidHead::WeakPoint::takeDamage(int stack) {
         if (mHealth == 0) {
             mModel.setAnimation(mDeadAnim, 0.0f, -1.0f, 0);
         } else {
-            // The stack vanishes from the platform whose airspace it falls in.
+            // The stack vanishes from the weak points' platform (none on a shorter tower).
             VelbinStack& s = stacks.stack(stack);
-            const int platformIdx = s.mPlatform;
             s.mCount = 0;
             s.mDisplayedCount = 0;
-            if (VelbinPlatform* own = tower->getPlatform(platformIdx)) {
-                own->disappearMidAirStack(stack);
+            if (VelbinPlatform* blocked = tower->getPlatform(kSquidWeakPointPlatform)) {
+                blocked->disappearMidAirStack(stack);
             }
         }
         mOwner->mPainSound.start(nullptr, nullptr, 0, false);

@@ -44,18 +44,19 @@ class VelbinSquidBoss : public VelbinActor {
             int getType() const override { return eBlockerWeakPoint; }
             // Dead ones too: a stack that reaches one is stopped.
             bool isActive() const override { return true; }
-            // The head's platform (-1 while it does not resolve).
+            // Platform 5, whichever platform carries the head.
             int getOwnerPlatform() const override;
-            // The ring position its slot of the head's platform is at now.
+            // The ring position equal to its slot number, plain numbers compared: the head's
+            // turn does not move it.
             bool isInAirspace(RadialPos rp) const override;
             void getSpanForAirspace(RadialPos rp, float& top, float& bottom) const override;
             // The weak point in the stack's column takes the hit.
             void handleStackCollision(int stack) override;
             VelbinBlocker* getBlocker() { return this; }
 
-            // Open and alive: one health less, the stack removed (or, on the last point, left
-            // falling with the dead animation); otherwise the stack is stopped (event 14). Then
-            // the win check.
+            // Open and alive: one health less, the stack removed from platform 5 (or, on the
+            // last point, left falling with the dead animation); otherwise the stack is stopped
+            // (event 14). Then the win check.
             void takeDamage(int stack);
             // "Left Eye", "Right Eye", "Mouth", "Jewel", else "Unknown".
             const char* getName() const;

@@ -13,6 +13,7 @@
 #include "game/core/level_helpers.h"
 #include "game/core/level_table.h"
 #include "game/core/logical_control.h"
+#include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
 #include "game/tower/velbin_tower.h"
 
@@ -163,6 +164,7 @@ bool VelbinSwitch::updatePointers() {
         if (tower) {
             tower->mPointerClaimed = true;
         }
+        BlockPointerActionsThisFrame();
         const SControlInstance* controls = gGame->getControlInstance(p);
         if (controls && controls->justReleased(eControlActionBtn)) {
             clicked = true;

@@ -1,7 +1,7 @@
 // The game's asset sets (see asset_sets.h).
 #include "game/core/asset_sets.h"
 
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/effects/flarion.h"
 #include "engine/effects/particle_fx.h"
 #include "engine/files/archive/package.h"
@@ -12,8 +12,8 @@
 #include "engine/math/vector.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/world/portal_set.h"
@@ -22,6 +22,7 @@
 #include "game/core/material_textures.h"
 #include "game/ui/language_str_map.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -47,12 +48,7 @@ class SetLoad {
         mMem2Before = getAvailableMemoryOnMemBlockTwo();
     }
 
-    // "WII_<package>.pkg"; its result is not used: what it does not supply the caches look for.
-    void package(const char* name) {
-        char file[128];
-        std::snprintf(file, sizeof(file), "%s_%s.pkg", getPlatformCode(ePlatformWii), name);
-        loadPackage(file);
-    }
+    void package(const char* name) { loadAssetSetPackage(name); }
     void model(CModelInstance& model, const char* name) {
         char file[128];
         std::snprintf(file, sizeof(file), "%s.%s", name, "smf");
@@ -65,12 +61,14 @@ class SetLoad {
         model.setModelName(file);
         done(model.cache(mErr, mWarnings, true), file);
     }
-    void image(textureStruct& image, const char* name) {
+    bool image(textureStruct& image, const char* name) {
         char file[128];
         std::snprintf(file, sizeof(file), "%s.%s", name, "tga");
         image = textureStruct();
         image.setName(file);
-        done(CMini3D::cacheTexture(&image, mErr, mWarnings), file);
+        const bool ok = CMini3D::cacheTexture(&image, mErr, mWarnings);
+        done(ok, file);
+        return ok;
     }
     void sprite(Sprite& sprite, const char* name) {
         char file[128];
@@ -111,6 +109,25 @@ class SetLoad {
     int mMem2Before;
     bool mOk = true;
 };
+
+} // namespace
+
+// Its result is not used: what the package does not supply the caches look for, and so a
+// damaged one is reported, not a stop.
+bool loadAssetSetPackage(const char* name) {
+    char file[128];
+    std::snprintf(file, sizeof(file), "%s_%s.pkg", getPlatformCode(ePlatformWii), name);
+    char error[kPackageErrorSize];
+    if (loadPackage(file, error)) {
+        return true;
+    }
+    if (error[0]) {
+        debugPrintf("Error loading %s: %s\n", file, error);
+    }
+    return false;
+}
+
+namespace {
 
 void releaseModels(CModelInstance* models, int count) {
     for (int i = 0; i < count; ++i) {
@@ -213,7 +230,7 @@ bool VelbinGlobalAssets::loadAssets(String& err, CStrList& warnings) {
         load.sound(mSounds[i], GetGlobalAssetFileName(Velbin::eAssetSound, i));
     }
     for (int i = 0; i < GetNumGlobalAssets(Velbin::eAssetImage); ++i) {
-        load.image(mImages[i], GetGlobalAssetFileName(Velbin::eAssetImage, i));
+        mImageFailed[i] = !load.image(mImages[i], GetGlobalAssetFileName(Velbin::eAssetImage, i));
     }
     for (int i = 0; i < GetNumGlobalAssets(Velbin::eAssetSprite); ++i) {
         load.sprite(mSprites[i], GetGlobalAssetFileName(Velbin::eAssetSprite, i));
@@ -243,11 +260,16 @@ void VelbinGlobalAssets::releaseAssets() {
     releaseModels(mModels, kModelCount);
     releaseSounds(mSounds, kSoundCount);
     releaseImages(mImages, kImageCount);
+    std::fill(mImageFailed, mImageFailed + kImageCount, false);
     mLoaded = false;
 }
 
 textureStruct* VelbinGlobalAssets::getImage(int image) {
-    return gGlobalAssets.mLoaded && image >= 0 && image < kImageCount ? &gGlobalAssets.mImages[image] : nullptr;
+    // An image that failed to load names a texture the cache does not hold: drawing it would
+    // stop the program, so it is handed out as no image.
+    return gGlobalAssets.mLoaded && image >= 0 && image < kImageCount && !gGlobalAssets.mImageFailed[image]
+               ? &gGlobalAssets.mImages[image]
+               : nullptr;
 }
 
 HSound* VelbinGlobalAssets::getSound(int sound) {

@@ -51,7 +51,8 @@ class VelbinGlobalAssets {
     // Every loaded char map of every language gets its script's font (none for Russian).
     static void applyLoadedFontsToLangaugeCharacterMaps();
 
-    // The loaded set's image by number; null outside the table or while the set is not loaded.
+    // The loaded set's image by number; null outside the table, while the set is not loaded, or
+    // when that image failed to load.
     static textureStruct* getImage(int image);
     static textureStruct* get(VelbinGlobalAsset::Image::EName image) { return getImage(image); }
     // The set's sound slot by number (uncached until the set loads it); null outside the table.
@@ -67,6 +68,7 @@ class VelbinGlobalAssets {
     bool mLoaded = false;
     HSound mSounds[kSoundCount];
     textureStruct mImages[kImageCount];
+    bool mImageFailed[kImageCount] = {}; // the last load could not cache the image
     Sprite mSprites[kSpriteCount];
     CModelInstance mModels[kModelCount];
     int mMem2Used = 0;                      // MEM2 bytes the last load took
@@ -192,6 +194,10 @@ extern VelbinGameTypeAssets gGameTypeAssets;
 extern VelbinEnvironmentAssets gEnvironmentAssets;
 extern VelbinLevelAssets gLevelAssets;
 
+// The set's package "WII_<name>.pkg" from "package", handed chunk by chunk to the registered
+// handlers: true when it was there and whole. A damaged package is logged ("Error loading
+// <file>: <why>") after the chunks before the damage were handled; loading goes on.
+bool loadAssetSetPackage(const char* name);
 // Before a level of the table loads: the engine's level, level set and navigation mesh go, the
 // main-menu set and the level sprites are released, the game-type and environment sets are kept
 // when the level's match, and the level's sets are loaded. Failures show in `err`, `warnings`

@@ -56,3 +56,14 @@ bool VelbinGame::loadLevel(const char* name, String& error) {
     }
     return CGameBase::loadLevel(name, error);
 }
+
+void BlockPointerActionsThisFrame() {
+    if (VelbinGame* game = dynamic_cast<VelbinGame*>(gGame)) {
+        game->mPointerBlockedThisFrame = true;
+    }
+}
+
+bool ArePointerActionsBlocked() {
+    const VelbinGame* game = dynamic_cast<const VelbinGame*>(gGame);
+    return game && game->mPointerBlockedThisFrame;
+}

@@ -57,6 +57,15 @@ class VelbinGame : public CGame {
     // The camera shaker the current mode shakes the view with; null when none.
     VelbinCamShaker* mCamShaker = nullptr;
 
+    // The per-frame block byte: bosses and switches set it in a frame that holds back the
+    // players' pointer actions; the next input poll heeds it and the game then clears it.
+    bool mPointerBlockedThisFrame = false;
+
   private:
     bool mUnloadingLevel = false;
 };
+
+// Sets the game object's per-frame block byte (nothing when the game object is not the game's).
+void BlockPointerActionsThisFrame();
+// The byte as the game object holds it; false when the game object is not the game's.
+bool ArePointerActionsBlocked();

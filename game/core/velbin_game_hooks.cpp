@@ -30,7 +30,13 @@ class VelbinGameHooks : public CGameHooks {
         gVelbinScreenMgr->init();
         gVelbinScreenMgr->gotoNewScreen(eScrSplash, 0);
     }
-    void pollInput(float dt) override { gVelbinInput->pollInput(dt); }
+    void pollInput(float dt) override {
+        gVelbinInput->pollInput(dt);
+        // The poll heeded the block byte of the frame before; this frame's actors set it anew.
+        if (VelbinGame* game = dynamic_cast<VelbinGame*>(gGame)) {
+            game->mPointerBlockedThisFrame = false;
+        }
+    }
     void updateScreens(float dt) override {
         gVelbinScreenMgr->processInput(dt);
         gVelbinScreenMgr->update(dt);

@@ -7,6 +7,7 @@
 #include "engine/runtime/game.h"
 #include "engine/scene/game_view.h"
 #include "game/core/logical_control.h"
+#include "game/core/velbin_game.h"
 #include "game/core/velbin_game_type.h"
 
 #include <cmath>
@@ -292,6 +293,11 @@ bool VelbinInput::isJustPressed(int button, int player) const {
 
 bool VelbinInput::isJustReleased(int button, int player) const {
     return button >= 0 && button < kMenuButtons && player >= 0 && player < kPlayers && mJustReleased[button][player];
+}
+
+bool VelbinInput::isHandBusy(int controller) const {
+    return controller >= 0 && controller < kPlayers &&
+           (mOpenHand[controller] || mOpenHandPrev[controller] || ArePointerActionsBlocked());
 }
 
 void VelbinInput::setPointerRay() {

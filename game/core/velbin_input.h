@@ -101,10 +101,9 @@ class VelbinInput {
     EUICursorState uiCursorLook(int player) const;
     // 0 for a player outside 0..3.
     float getSpinRate(int player) const { return player >= 0 && player < kPlayers ? mSpinRate[player] : 0.0f; }
-    // mOpenHand or mOpenHandPrev; false for a controller outside 0..3.
-    bool isHandBusy(int controller) const {
-        return controller >= 0 && controller < kPlayers && (mOpenHand[controller] || mOpenHandPrev[controller]);
-    }
+    // mOpenHand or mOpenHandPrev, or the game holding back pointer actions this frame; false for
+    // a controller outside 0..3.
+    bool isHandBusy(int controller) const;
 
     bool mInitialised = false;
     int32_t mCurPlayer = 0;

@@ -102,6 +102,9 @@ class VelbinBaseScreen {
     bool mBand;
     VelbinScreenMgr* mOwner;
     VelbinMenu* mMenu; // not owned: the screen's own member, when it wants the manager to drive it
+    // The screen's own update updates mMenu before it reads it: the manager leaves it alone, so
+    // that the menu is updated once a frame.
+    bool mUpdatesOwnMenu = false;
     CGame* mGame;
     int mHotspotCount;
     int mHotspotPointCounts[kMaxHotspots];

@@ -3,7 +3,7 @@
 
 #include "engine/entity/actor.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "game/bosses/boss_classes.h"
 #include "game/core/asset_sets.h"

@@ -5,7 +5,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/math/random.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/core/material_textures.h"

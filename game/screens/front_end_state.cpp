@@ -5,6 +5,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/logical_controls.h"
+#include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
@@ -124,6 +125,14 @@ void startChosenLevel(VelbinScreenMgr* owner, int level) {
     if (level >= 0 && owner) {
         owner->gotoNewScreen(eScrGameLoading, unsigned(level));
     }
+}
+
+EVelbinScreenType levelSelectAfterALevel(const VelbinScreenMgr& manager) {
+    const int mode = gGame->getGameMode();
+    if (isEarlyRevision() && mode == 0 && manager.screenIsOnStack(eScrDevLevelSelect)) {
+        return eScrDevLevelSelect;
+    }
+    return mode == 3 ? eScrLMPRLevelSelect : eScrEnvironmentSelect;
 }
 
 void getWindowSize(float& width, float& height) {

@@ -5,6 +5,7 @@
 
 #include "engine/runtime/game.h"
 #include "game/core/asset_names.h"
+#include "game/screens/screen_type.h"
 
 class VelbinBaseScreen;
 class VelbinMenu;
@@ -35,6 +36,10 @@ void setUpLevelListMenu(VelbinMenu& menu, VelbinBaseScreen* owner, int rowsPerCo
 void setUpPlainListMenu(VelbinMenu& menu, VelbinBaseScreen* owner);
 // Plays the confirmation and, for a level (0 or more), goes to its loading screen.
 void startChosenLevel(VelbinScreenMgr* owner, int level);
+// The screen a level is left for: the race list in game mode 3, the environment map otherwise;
+// in the 0.8 build the developers' list a single-player level was started from, when it is on
+// the stack.
+EVelbinScreenType levelSelectAfterALevel(const VelbinScreenMgr& manager);
 void getWindowSize(float& width, float& height);
 // Names the texture and caches it; false when it cannot be.
 bool cacheNamedTexture(textureStruct& texture, const char* name);

@@ -1,7 +1,7 @@
 // The game loading and unloading screens (see game_loading_screen.h).
 #include "game/screens/game_loading_screen.h"
 
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
@@ -16,6 +16,7 @@
 #include "game/core/level_helpers.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"
+#include "game/screens/front_end_state.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
 
@@ -163,7 +164,13 @@ EVelbinScreenType VelbinGameLoadingScreen::gameScreenType() const {
 void VelbinGameLoadingScreen::giveUp() {
     gGame->unloadLevel();
     gGame->setCurrentLevelIndex(-1);
-    returnToLevelSelectOrMainMenu(mOwner);
+    // Back where leaving a level goes: the map (with the list it had open) or the race list.
+    const EVelbinScreenType target = levelSelectAfterALevel(*mOwner);
+    if (mOwner->screenIsOnStack(target)) {
+        mOwner->jumpToScreen(target, 0);
+    } else {
+        returnToLevelSelectOrMainMenu(mOwner);
+    }
 }
 
 void VelbinGameLoadingScreen::update(float, bool) {

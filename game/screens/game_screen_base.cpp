@@ -9,15 +9,16 @@
 #include "engine/render/mini3d.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/os/revision.h"
-#include "engine/runtime/tools/editor_tools.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
 #include "game/core/level_table.h"
 #include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
+#include "game/screens/front_end_state.h"
 #include "game/screens/screen_mgr.h"
 
 #include <algorithm>
@@ -194,13 +195,7 @@ void VelbinGameScreenBase::gotoNextLevel() {
 
 void VelbinGameScreenBase::returnToLevelSelect() {
     CMini3D::clear(1);
-    const int mode = gGame->getGameMode();
-    EVelbinScreenType target = mode == 3 ? eScrLMPRLevelSelect : eScrEnvironmentSelect;
-    // The 0.8 build went back to the developers' list a single-player level was started from.
-    if (isEarlyRevision() && mode == 0 && mOwner->screenIsOnStack(eScrDevLevelSelect)) {
-        target = eScrDevLevelSelect;
-    }
-    mOwner->gotoNewScreen(eScrGameUnloading, target);
+    mOwner->gotoNewScreen(eScrGameUnloading, levelSelectAfterALevel(*mOwner));
 }
 
 bool VelbinPauseScreen::init(unsigned) {

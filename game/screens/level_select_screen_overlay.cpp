@@ -4,8 +4,8 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/console/logical_controls.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
@@ -63,6 +63,7 @@ VelbinLevelSelectScreenOverlay::~VelbinLevelSelectScreenOverlay() {
 bool VelbinLevelSelectScreenOverlay::init(unsigned environment) {
     mNeedsHandheldUnlock = false;
     mMenu = &mLevelMenu;
+    mUpdatesOwnMenu = true;
     mHoveredLevel = mHoveredNameSID = -1;
     mEnvironment = int(environment);
     mMapTex = textureStruct();

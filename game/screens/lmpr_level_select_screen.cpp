@@ -42,6 +42,7 @@ bool VelbinLMPRLevelSelectScreen::init(unsigned) {
         setUpLevelListMenu(menu, this, 8, 120.0f);
     }
     mMenu = &mLevelMenu;
+    mUpdatesOwnMenu = true;
 
     // The counter restarts whenever the environment differs from the last listed level's.
     int previousEnvironment = -1;

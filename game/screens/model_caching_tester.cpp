@@ -6,7 +6,7 @@
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "game/core/draw_2d.h"
 #include "game/screens/velbin_overlay.h"
 

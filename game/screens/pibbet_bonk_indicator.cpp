@@ -2,7 +2,7 @@
 #include "game/screens/pibbet_bonk_indicator.h"
 
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "game/core/asset_sets.h"
 #include "game/core/draw_2d.h"

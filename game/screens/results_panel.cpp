@@ -3,6 +3,7 @@
 
 #include "engine/render/mini3d.h"
 #include "engine/render/texture_struct.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/os/revision.h"
@@ -10,6 +11,7 @@
 #include "game/core/draw_2d.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
+#include "game/ui/language_str_map.h"
 #include "game/ui/sprite.h"
 
 #include <algorithm>
@@ -126,6 +128,20 @@ void VelbinResultsPanel::addListItem(int stringId, unsigned textColour, unsigned
 }
 
 void VelbinResultsPanel::finalizeInit(Sprite* sprite, unsigned winner) {
+    // The rows go to the log as well: a run can be checked for the scores and counts it showed.
+    for (int i = 0; i < mRowCount; ++i) {
+        const StatListItem& item = mRows[i];
+        char line[160];
+        int at =
+            std::snprintf(line, sizeof(line), "Results row '%s':",
+                          item.mStringId >= 0
+                              ? static_cast<const char*>(Velbin::Text.translateSIDToLocalizedKAVString(item.mStringId))
+                              : "");
+        for (int j = 0; j < item.mCount && j < 4 && at > 0 && at < int(sizeof(line)); ++j) {
+            at += std::snprintf(line + at, sizeof(line) - size_t(at), " %d", item.mValues[j]);
+        }
+        debugPrintf("%s\n", line);
+    }
     mShimmer.mState = VelbinShimmer::eWaiting;
     mShimmer.mSweepTime = 0.38f;
     mShimmer.mWaitTime = 21.0f;

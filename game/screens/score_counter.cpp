@@ -2,7 +2,7 @@
 #include "game/screens/score_counter.h"
 
 #include "engine/entity/actor.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "game/tower/velbin_tower.h"

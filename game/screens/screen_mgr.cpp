@@ -339,7 +339,7 @@ void VelbinScreenMgr::updateObject(VelbinBaseScreen* screen, float dt, bool cove
             button.update(dt);
         }
     }
-    if (screen->mMenu) {
+    if (screen->mMenu && !screen->mUpdatesOwnMenu) {
         screen->mMenu->update(dt);
     }
 }

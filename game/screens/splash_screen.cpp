@@ -120,6 +120,9 @@ const char* titleLanguage(ELanguage language) {
     }
 }
 
+// The strap that failed to load last, named once.
+char theLastStrapFailure[VelbinSplashScreen::kNameSize] = {};
+
 // Once only: the destructor gives back again what kill gave back.
 void giveBack(textureStruct& texture) {
     ReleaseTextureProperly(&texture);
@@ -150,9 +153,18 @@ bool VelbinSplashScreen::init(unsigned) {
         mTextures[i] = textureStruct();
         mTextures[i].setName(mNames[i]);
     }
-    if (!cache(mTextures[0])) {
+    String error;
+    CStrList messages;
+    if (!CMini3D::cacheTexture(&mTextures[0], error, messages)) {
+        // Named as a failed asset is; the manager builds this screen again every update, so once
+        // until a strap loads again.
+        if (std::strcmp(theLastStrapFailure, mNames[0]) != 0) {
+            std::snprintf(theLastStrapFailure, sizeof(theLastStrapFailure), "%s", mNames[0]);
+            debugPrintf("Failed Loading %s\n%s\n", mNames[0], static_cast<const char*>(error));
+        }
         return false;
     }
+    theLastStrapFailure[0] = 0;
     const float now = clockSeconds();
     debugPrintf("Time from CGame ctor() to VelbinSplashScreen ctor() = %f\n", double(now - gStartTime));
     mLastTickTime = now;

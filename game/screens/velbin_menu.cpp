@@ -3,9 +3,10 @@
 
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
+#include "engine/runtime/diagnostics/profile.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
@@ -25,6 +26,8 @@ constexpr unsigned kDefaultColour = 0xFFFE8828u;
 constexpr unsigned kDefaultOutline = 0xFF661C1Bu;
 constexpr float kIconSize = 32.0f;
 constexpr float kIconGap = 20.0f;
+
+ProfileTag theMenuUpdateTag("VelbinMenu_update");
 
 void playScroll() {
     if (HSound* cue = VelbinGlobalAssets::getSound(kSoundMenuScroll)) {
@@ -227,6 +230,7 @@ bool VelbinMenu::inArea(const Item& item) const {
 }
 
 void VelbinMenu::update(float) {
+    ProfileScope scope(theMenuUpdateTag);
     if (!mActive) {
         return;
     }

@@ -3,8 +3,8 @@
 
 #include "engine/math/matrix.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/console/logical_controls.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"

@@ -325,15 +325,23 @@ CMatrix PibbetFormation::CalculatePibbetOrientation(const CMatrix& core, CVector
 
 // ---- One Pibbet ---------------------------------------------------------------------------------
 
+PibbetFormation::Pibbet::~Pibbet() {
+    endEffectsAndSound();
+}
+
+void PibbetFormation::Pibbet::endEffectsAndSound() {
+    gFlarion->killEffect(mBurningEffect);
+    gFlarion->killEffect(mSmokingEffect);
+    mBurningEffect = mSmokingEffect = kNoEffect;
+    mEngineSound.stop(false);
+    mEngineSound = HSoundInstance();
+}
+
 void PibbetFormation::Pibbet::setState(EState state) {
     if (state == eShotDown) {
         shootDown();
     } else if (state == eGone) {
-        gFlarion->killEffect(mBurningEffect);
-        gFlarion->killEffect(mSmokingEffect);
-        mBurningEffect = mSmokingEffect = kNoEffect;
-        mEngineSound.stop(false);
-        mEngineSound = HSoundInstance();
+        endEffectsAndSound();
     }
     mState = state;
     mSecondsInState = 0.0f;

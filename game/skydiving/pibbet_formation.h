@@ -50,6 +50,12 @@ class PibbetFormation {
             eGone = 2,
         };
 
+        Pibbet() = default;
+        // Its effects follow it by pointer: they end with it, and so does its engine sound.
+        ~Pibbet();
+        Pibbet(const Pibbet&) = delete;
+        Pibbet& operator=(const Pibbet&) = delete;
+
         void setState(EState state);
         EState getState() const { return mState; }
         // Shot down it tumbles (gone after 10 s); in formation it takes its place and, while
@@ -74,6 +80,7 @@ class PibbetFormation {
         EState mState = eInFormation;
 
       private:
+        void endEffectsAndSound();
         void place(int index);
         void attack(float dt, int index);
         void dropBomb(int target);

@@ -198,6 +198,11 @@ const IMovementAspect& PibbetSkydiver::getCurrentMovementAspect() const {
 
 // ---- Bombs ----------------------------------------------------------------------------------
 
+Bomb::~Bomb() {
+    gFlarion->killEffect(mTrailEffect);
+    gFlarion->killEffect(mFlakEffect);
+}
+
 void Bomb::init(VelbinSkydivingGameType& gameType) {
     mGameType = &gameType;
     mSeconds = 0.0f;

@@ -93,6 +93,10 @@ class Bomb {
     static constexpr int kNoEffect = 2147483647;
 
     Bomb() = default;
+    // Effects still running go with the bomb.
+    ~Bomb();
+    Bomb(const Bomb&) = delete;
+    Bomb& operator=(const Bomb&) = delete;
 
     // Armed, flight reset, no effects, no flak, detonating 0.7 s from now, no shake, no model.
     void init(VelbinSkydivingGameType& gameType);

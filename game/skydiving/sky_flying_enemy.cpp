@@ -1,7 +1,7 @@
 // The sky flying enemy and the spline placeholder (see sky_flying_enemy.h).
 #include "game/skydiving/sky_flying_enemy.h"
 
-#include "engine/characters/camera_path_actor.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/render/model.h"
 #include "engine/runtime/game.h"
 #include "engine/scene/display_list.h"

@@ -7,6 +7,7 @@
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/random.h"
+#include "engine/render/mini3d.h"
 #include "engine/render/model.h"
 #include "engine/runtime/game.h"
 #include "engine/scene/display_list.h"
@@ -336,6 +337,11 @@ void VelbinSkyRing::process(float dt) {
             obstacle.mOrientation = facingOutward(obstacle.mOffset);
         }
     }
+}
+
+void VelbinSkyRing::basicDisplayListCallback(SDisplayListCallbackInfo*, void*) {
+    CMini3D::instanceRestore();
+    CMini3D::instance(bodyMatrix, pos);
 }
 
 void VelbinSkyRing::addToDisplayList(CDisplayList& list) {

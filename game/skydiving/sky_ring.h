@@ -189,7 +189,8 @@ class VelbinSkyRing : public VelbinActor {
     void process(float dt) override;
     void prepareRender(bool prepare) override { mModel.prepareRender(prepare); }
     void addToDisplayList(CDisplayList& list) override;
-    void basicDisplayListCallback(SDisplayListCallbackInfo*, void*) override {}
+    // Draws nothing: it leaves the renderer at the ring's own place and turn instead of the node's.
+    void basicDisplayListCallback(SDisplayListCallbackInfo* info, void* data) override;
     void aboutToRemoveActor(CActor* actor) override;
     // Deletes the ring; a game type that linked it rebuilds the course without it, unless the
     // level is unloading.

@@ -7,6 +7,7 @@
 #include "game/core/asset_sets.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_ring.h"
+#include "game/skydiving/skydiving_game_type.h"
 
 namespace {
 constexpr float kSkyRingObjectsDegToRad = 0.0174532924f;
@@ -160,8 +161,12 @@ CMatrix VelbinSkyRing::SkyRingPibbet::getOrientation() const {
         return getWorldSpaceOrientation();
     }
     const CMatrix& ring = mRing->bodyMatrix;
+    // Drawn afresh at every call, so that a Pibbet on the ring trembles: the angle first, then the axis.
+    const float quiverAngle = GenerateQuiveringEffectMatrixAngleOffset();
+    const CVector quiverAxis = GenerateQuiveringEffectMatrixAxisOffset();
     CMatrix m;
-    m.fromQuatL2P(quatRotAxis(kSkyRingObjectsDegToRad * (180.0f + mAngle), CVector(ring.m3, ring.m4, ring.m5)));
+    m.fromQuatL2P(quatRotAxis(kSkyRingObjectsDegToRad * (180.0f + mAngle) + quiverAngle,
+                              CVector(ring.m3, ring.m4, ring.m5) + quiverAxis));
     return m;
 }
 

@@ -4,7 +4,7 @@
 #include "engine/math/geometry.h"
 #include "engine/render/hud_poly.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "game/core/asset_names.h"
 #include "game/core/asset_sets.h"

@@ -18,6 +18,9 @@ constexpr uint32_t kResultsOrange = 0xFFFF8828u;
 constexpr uint32_t kResultsYellow = 0xFFFFE82Cu;
 constexpr uint32_t kResultsBlue = 0xFF809EFFu;
 
+// The global results sprite.
+constexpr int kResultsSprite = 0;
+
 // Button labels.
 constexpr int kLevelSelectLabel = 220;
 constexpr int kRetryLabel = 242;
@@ -110,11 +113,11 @@ bool VelbinSkydivingResultsScreen::init(unsigned param) {
     addRow(64, kResultsOrange, VelbinResultsPanel::eFormatCommas, misses, none);
     addRow(48, kResultsBlue, VelbinResultsPanel::eFormatCommas, streaks, none);
 
-    // A lost stage does not count as done: only a finished course is saved. A finished one
-    // plays the chime and crowns no one.
+    // A finished course shows the results picture, plays the chime and crowns no one.
     const bool finished = mGameType && mGameType->getState() == VelbinSkydivingGameType::eCourseCompleted;
     if (finished) {
-        mResultsPanel.finalizeInit(nullptr, VelbinResultsPanel::kNoRowHighlighted);
+        mResultsPanel.finalizeInit(VelbinGlobalAssets::getSprite(kResultsSprite),
+                                   VelbinResultsPanel::kNoRowHighlighted);
     } else {
         mResultsPanel.finalizeInit(nullptr, VelbinResultsPanel::kNoWinner);
         mHighlight = -1;
@@ -122,12 +125,11 @@ bool VelbinSkydivingResultsScreen::init(unsigned param) {
     textureStruct* button = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton);
     initBottomButtons(button, kLevelSelectLabel, button, kRetryLabel, mHandheldLinkLevel ? nullptr : button,
                       mHandheldLinkLevel ? -1 : kNextLevelLabel, 0.0f, false);
-    if (finished) {
-        for (int i = 0; i < n; ++i) {
-            gGame->setSaveDataForProfile(players[i].mProfile, false, 0, percent[i] == 100, scores[i]);
-        }
-        gGame->saveProfiles();
+    // Finished or lost, every player's course goes to its profile.
+    for (int i = 0; i < n; ++i) {
+        gGame->setSaveDataForProfile(players[i].mProfile, false, 0, percent[i] == 100, scores[i]);
     }
+    gGame->saveProfiles();
     return true;
 }
 

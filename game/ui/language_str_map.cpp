@@ -220,7 +220,7 @@ bool LanguageStrMap::load(EVelbinLanguage language) {
     }
     if (!isLoaded(language)) {
         debugPrintf("Loading %s failed!\n", fileName);
-        return false;
+        return dropLanguage(language);
     }
     const LangInfo& lang = mLanguages[language];
     int64_t expected = 0;
@@ -231,7 +231,7 @@ bool LanguageStrMap::load(EVelbinLanguage language) {
                         "   starting index was = %d \n   should have been = %d\n",
                         k + 1, map.firstIndex, int(expected));
             debugPrintf("Validating %s failed!\n", fileName);
-            return false;
+            return dropLanguage(language);
         }
         expected += map.count;
     }
@@ -240,9 +240,19 @@ bool LanguageStrMap::load(EVelbinLanguage language) {
             "Total string count not equal to english version.\n   stringCount = %d\n   englishStringCount = %d \n",
             int(expected), mEnglishStringCount);
         debugPrintf("Validating %s failed!\n", fileName);
-        return false;
+        return dropLanguage(language);
     }
     return true;
+}
+
+bool LanguageStrMap::dropLanguage(EVelbinLanguage language) {
+    // Lookups trust a language's char maps to tile the ids: one that failed keeps none of them
+    // (nor, for English, the string count its files gave).
+    emptyLanguage(language);
+    if (language == eLangEnglishUS) {
+        mEnglishStringCount = 0;
+    }
+    return false;
 }
 
 bool LanguageStrMap::loadFromLSM(EVelbinLanguage language, const char* directory, const char* fileName) {

@@ -108,6 +108,8 @@ class LanguageStrMap {
 
   private:
     void emptyLanguage(EVelbinLanguage language);
+    // Empties a language that failed to load or validate; false.
+    bool dropLanguage(EVelbinLanguage language);
     // The char map of the language that holds the id, or null.
     const CharMapInfo* charMapOf(EVelbinLanguage language, int id) const;
     // The English text of the id, with its carriage returns or without.

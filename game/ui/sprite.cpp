@@ -34,8 +34,23 @@ Color lerp(const Color& a, const Color& b, float t) {
     return Color{lerp(a.r, b.r, t), lerp(a.g, b.g, t), lerp(a.b, b.b, t), lerp(a.a, b.a, t)};
 }
 
+// A colour channel of 0..1 as a byte; anything beyond (or not a number) saturates.
 uint32_t channel(float v) {
-    return uint32_t(v * 255.0f + 0.5f) & 0xFF;
+    if (!(v > 0.0f)) {
+        return 0;
+    }
+    return v < 1.0f ? uint32_t(v * 255.0f + 0.5f) : 255;
+}
+
+// The blend between two keys: only ever from the one to the other.
+float unitFraction(float t) {
+    return t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+}
+
+// floor(seconds x rate) as a frame number; -1, which no frame is, where it has none.
+int frameAt(float seconds, float rate) {
+    const float frame = std::floor(seconds * rate);
+    return frame >= 0.0f && frame < 2147483648.0f ? int(frame) : -1;
 }
 
 uint32_t packARGB(const Color& c) {
@@ -285,15 +300,15 @@ void Sprite::renderScene(float time, float alpha) {
     const Color colourAfter = after >= 0 ? mColorLayer.keys[after] : kSuperWhite;
     const float timeAfter = after >= 0 ? mColorLayer.times[after] : float(mFrameCount) / mFramesPerSecond;
     Color colour = timeBefore != timeAfter
-                       ? lerp(colourBefore, colourAfter, (time - timeBefore) / (timeAfter - timeBefore))
+                       ? lerp(colourBefore, colourAfter, unitFraction((time - timeBefore) / (timeAfter - timeBefore)))
                        : colourBefore;
     colour.a *= alpha;
 
     if (mSoundsEnabled) {
-        const int frame = int(std::floor(time * mFramesPerSecond));
+        const int frame = frameAt(time, mFramesPerSecond);
         if (frame != mSoundLayer.lastFrame) {
             for (int i = 0; i < mSoundLayer.count; ++i) {
-                if (int(std::floor(mSoundLayer.times[i] * mFramesPerSecond)) == frame) {
+                if (frame >= 0 && frameAt(mSoundLayer.times[i], mFramesPerSecond) == frame) {
                     mSoundLayer.sounds[i].start(nullptr, nullptr, 0, false);
                 }
             }

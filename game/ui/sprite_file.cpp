@@ -38,6 +38,22 @@ bool readString(BigEndianCursor& in, char* out, int longest) {
     return true;
 }
 
+// A screen offset or a time of the file: drawing turns them into whole pixels and frame
+// numbers, so a value beyond any screen's or timeline's (or not a number) is refused, leaving
+// the field as it was and failing the record.
+bool readBounded(BigEndianCursor& in, float& out) {
+    const float v = in.f32();
+    if (in.failed()) {
+        return false;
+    }
+    if (!(v >= -kLargestTableValue && v <= kLargestTableValue)) {
+        debugPrintf("The sprite holds the value %g where at most %g fits\n", double(v), double(kLargestTableValue));
+        return false;
+    }
+    out = v;
+    return true;
+}
+
 Color colourOfARGB(uint32_t argb) {
     return Color{float((argb >> 16) & 0xFF) / 255.0f, float((argb >> 8) & 0xFF) / 255.0f, float(argb & 0xFF) / 255.0f,
                  float(argb >> 24) / 255.0f};
@@ -162,16 +178,16 @@ bool Sprite::Clip::loadFrame(BigEndianCursor& in, Frame& frame) {
             frame.captionAnchor = anchorOfGrid(in.u16());
             break;
         case 'X':
-            frame.boxLeft = in.f32();
+            ok = readBounded(in, frame.boxLeft) && ok;
             break;
         case 'Y':
-            frame.boxTop = in.f32();
+            ok = readBounded(in, frame.boxTop) && ok;
             break;
         case 'x':
-            frame.boxRight = in.f32();
+            ok = readBounded(in, frame.boxRight) && ok;
             break;
         case 'y':
-            frame.boxBottom = in.f32();
+            ok = readBounded(in, frame.boxBottom) && ok;
             break;
         case 'Q':
             frame.captionValues[0] = in.u32();
@@ -193,8 +209,9 @@ bool Sprite::Clip::loadFrame(BigEndianCursor& in, Frame& frame) {
 
 bool Sprite::Layer::load(BigEndianCursor& in, int clipCount) {
     const int16_t clip = in.s16();
-    x = in.f32();
-    y = in.f32();
+    // A layer's point is where its frames' captions are boxed, in whole pixels.
+    bool ok = readBounded(in, x);
+    ok = readBounded(in, y) && ok;
     startTime = in.f32();
     endTime = in.f32();
     const uint8_t mode = in.u8();
@@ -208,7 +225,7 @@ bool Sprite::Layer::load(BigEndianCursor& in, int clipCount) {
         return false;
     }
     clipIndex = clip;
-    return true;
+    return ok;
 }
 
 bool Sprite::loadLayerTable(BigEndianCursor& in) {
@@ -276,7 +293,8 @@ bool Sprite::SoundLayer::load(Sprite* sprite, BigEndianCursor& in) {
     }
     bool ok = true;
     for (int i = 0; i < cueCount && in.ok(); ++i) {
-        times[i] = in.f32();
+        times[i] = -1.0f; // fires at no frame unless its time is one
+        ok = readBounded(in, times[i]) && ok;
         loopMarks[i] = in.u8() == 'L' ? 1 : 0;
         char name[kMaxStringLength + 1];
         if (!readString(in, name, kMaxStringLength)) {

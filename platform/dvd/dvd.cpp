@@ -18,6 +18,7 @@
 #include <pthread.h>
 #include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -59,6 +60,7 @@ class CDrive {
     void failNextReads(int count);
     void endNextReadIn(int32_t state);
     void holdReads(bool hold);
+    void refuseReader(bool refuse);
     void waitIdle();
     void settleForVirtualTime();
     int completedReads() {
@@ -76,7 +78,10 @@ class CDrive {
     bool queuedLocked(const DVDFileInfo* fi) const;
     DVDFileInfo* headLocked() const;
     bool idleLocked() const;
-    void startWorkerLocked();
+    bool startWorkerLocked();
+    void ensureReaderLocked();
+    // Ends every queued command (not one being read) in `state`.
+    void endQueuedLocked(int32_t state);
     void workerLoop();
     long transfer(const DVDCommandBlock& cb);
 
@@ -85,6 +90,8 @@ class CDrive {
     std::condition_variable mDone; // callers wait here for commands to leave
     std::thread mWorker;
     bool mWorkerStarted = false; // its thread has come up: no start-up of it is half done
+    bool mReaderRefused = false; // the host would give the reader no thread (tests)
+    bool mReaderLost = false;    // a reader was needed and could not be started
     bool mInitialised = false;
 
     std::vector<SDiscFile> mFiles;                     // entry n is mFiles[n - 1]
@@ -198,12 +205,7 @@ void CDrive::init() {
     // Leftovers of an earlier run are dropped; a transfer under way is let finish.
     mDriveTrouble = DVD_STATE_END;
     mHold = false;
-    for (auto& q : mQueue) {
-        for (DVDFileInfo* fi : q) {
-            fi->cb.state = DVD_STATE_CANCELED;
-        }
-        q.clear();
-    }
+    endQueuedLocked(DVD_STATE_CANCELED);
     mWake.notify_all();
     mDone.wait(lock, [this] { return !mCurrent; });
     mFiles.clear();
@@ -212,6 +214,7 @@ void CDrive::init() {
     mFailReads = 0;
     mEndNextIn = DVD_STATE_END;
     mCompleted = 0;
+    mReaderLost = false;
 
     const char* root = PlatformGetSetting("disc");
     std::vector<std::pair<std::string, SDiscFile>> found;
@@ -229,14 +232,47 @@ void CDrive::init() {
     startWorkerLocked();
 }
 
-// The reader starts with the drive, and again in a forked child that has reads to do.
-void CDrive::startWorkerLocked() {
+// The reader starts with the drive, and again in a forked child that has reads to do. False
+// when the host gives it no thread.
+bool CDrive::startWorkerLocked() {
+    if (mWorker.joinable()) {
+        return true;
+    }
+    if (!mReaderRefused) {
+        try {
+            mWorker = std::thread([this] {
+                OSMarkEngineThread();
+                workerLoop();
+            });
+        } catch (const std::system_error&) {
+        }
+    }
     if (!mWorker.joinable()) {
-        mWorker = std::thread([this] {
-            OSMarkEngineThread();
-            workerLoop();
-        });
-        OSHostSetVirtualTimeBarrier([] { drive().settleForVirtualTime(); });
+        return false;
+    }
+    mReaderLost = false;
+    OSHostSetVirtualTimeBarrier([] { drive().settleForVirtualTime(); });
+    return true;
+}
+
+// Queued commands need a reader: a forked child starts its own here, whichever call of the
+// drive comes first (a caller may only poll a command's state). Without a thread no command
+// could ever end: each ends in the drive's fatal error instead of waiting for ever.
+void CDrive::ensureReaderLocked() {
+    if (idleLocked() || startWorkerLocked()) {
+        return;
+    }
+    mReaderLost = true;
+    endQueuedLocked(DVD_STATE_FATAL_ERROR);
+    mDone.notify_all();
+}
+
+void CDrive::endQueuedLocked(int32_t state) {
+    for (auto& q : mQueue) {
+        for (DVDFileInfo* fi : q) {
+            fi->cb.state = state;
+        }
+        q.clear();
     }
 }
 
@@ -344,13 +380,14 @@ bool CDrive::readAsync(DVDFileInfo* fi, void* addr, int32_t length, int32_t offs
     fi->callback = cb;
     fi->cb.state = DVD_STATE_WAITING;
     mQueue[prio].push_back(fi);
-    startWorkerLocked();
+    ensureReaderLocked();
     mWake.notify_all();
     return true;
 }
 
 int32_t CDrive::commandStatus(const DVDCommandBlock* block) {
     std::lock_guard<std::mutex> lock(mMutex);
+    ensureReaderLocked();
     DVDFileInfo* head = headLocked();
     // A held-up drive shows its trouble on the command it is stuck on.
     if (isTrouble(mDriveTrouble) && head && &head->cb == block && !(mCurrent == head && mTransferring)) {
@@ -361,20 +398,19 @@ int32_t CDrive::commandStatus(const DVDCommandBlock* block) {
 
 int32_t CDrive::driveStatus() {
     std::lock_guard<std::mutex> lock(mMutex);
+    ensureReaderLocked();
     if (isTrouble(mDriveTrouble)) {
         return mDriveTrouble;
+    }
+    if (mReaderLost) {
+        return DVD_STATE_FATAL_ERROR;
     }
     return idleLocked() ? DVD_STATE_END : DVD_STATE_BUSY;
 }
 
 void CDrive::dumpWaiting() {
     std::lock_guard<std::mutex> lock(mMutex);
-    for (auto& q : mQueue) {
-        for (DVDFileInfo* fi : q) {
-            fi->cb.state = DVD_STATE_CANCELED;
-        }
-        q.clear();
-    }
+    endQueuedLocked(DVD_STATE_CANCELED);
     mDone.notify_all();
 }
 
@@ -400,6 +436,11 @@ void CDrive::holdReads(bool hold) {
     mWake.notify_all();
 }
 
+void CDrive::refuseReader(bool refuse) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mReaderRefused = refuse;
+}
+
 // On the virtual clock the drive is done with every read asked of it before the clock moves on,
 // so that a run's frames never depend on the host. Held reads and drive trouble wait for a test or
 // the player, not for the drive: they do not hold the clock. A callback that sleeps runs on the
@@ -410,9 +451,7 @@ void CDrive::settleForVirtualTime() {
         return;
     }
     std::unique_lock<std::mutex> lock(mMutex);
-    if (!idleLocked()) {
-        startWorkerLocked();
-    }
+    ensureReaderLocked();
     if (!mDone.wait_for(lock, std::chrono::seconds(1),
                         [this] { return idleLocked() || mHold || isTrouble(mDriveTrouble); })) {
         // Said once: from here on the run's frames may follow the host again.
@@ -426,9 +465,7 @@ void CDrive::settleForVirtualTime() {
 
 void CDrive::waitIdle() {
     std::unique_lock<std::mutex> lock(mMutex);
-    if (!idleLocked()) {
-        startWorkerLocked(); // reads a forked child took over from its parent
-    }
+    ensureReaderLocked(); // reads a forked child took over from its parent
     mDone.wait(lock, [this] { return idleLocked(); });
 }
 
@@ -578,6 +615,9 @@ void DVDHostEndNextReadIn(int32_t state) {
 }
 void DVDHostHoldReads(bool hold) {
     drive().holdReads(hold);
+}
+void DVDHostRefuseReader(bool refuse) {
+    drive().refuseReader(refuse);
 }
 void DVDHostWaitIdle() {
     drive().waitIdle();

@@ -29,8 +29,10 @@
 // The drive reports DVD_STATE_END when idle and DVD_STATE_BUSY while commands are queued.
 //
 // Across a fork the child keeps the drive as it was between two commands (its scan, open files
-// and queued reads, also one held by a trouble) and starts a reader thread of its own when it
-// next reads or waits: a process can scan the disc once and load files in children.
+// and queued reads, also one held by a trouble) and starts a reader thread of its own at its
+// next call of the drive that finds commands queued (a read, a wait, or only a status query): a
+// process can scan the disc once and load files in children. A command that no reader can take
+// (the host gives no thread) ends in the drive's fatal error rather than waiting for ever.
 //
 // Tests inject the drive's troubles (the DVDHost functions at the end): a drive state such as
 // no disc, wrong disc, cover open or retry holds every read until it is cleared, and the
@@ -123,6 +125,10 @@ void DVDHostFailNextReads(int count);
 void DVDHostEndNextReadIn(int32_t state);
 // While held, queued reads stay queued (state DVD_STATE_WAITING).
 void DVDHostHoldReads(bool hold);
+// While set, the host gives the drive no reader thread (as when it can create none): a command
+// that needs a reader ends in DVD_STATE_FATAL_ERROR without its callback, and the drive reports
+// DVD_STATE_FATAL_ERROR until a reader runs again.
+void DVDHostRefuseReader(bool refuse);
 // Waits until no command is queued or being read (not while held or with an injected state).
 void DVDHostWaitIdle();
 // Reads completed since DVDInit (transfers that moved data).

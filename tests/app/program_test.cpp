@@ -161,6 +161,54 @@ TEST(ProgramSampleDiscTest, BothRegionsBootOnTheWrittenDiscMissingNoFile) {
     }
 }
 
+// Autorun on the sample disc: a level that has no game-type actor set up (the batch loads the
+// level alone) is named in the log as such and skipped, and a level the game refuses without a
+// word is named too; the batch goes on to its exit through the power path instead of a fatal stop that
+// speaks of towers.
+TEST(ProgramAutorunTest, ALevelWithoutAGameTypeActorIsNamedAndSkipped) {
+    const std::filesystem::path dir = makeScratchDirectory("autorun_");
+    const std::filesystem::path disc = dir / "disc";
+    std::filesystem::copy(VELBIN_BINARY_DIR "/disc", disc, std::filesystem::copy_options::recursive);
+    std::ofstream(disc / "autorun.txt") << "loadLevel(levelname=SampleTower.lvl)\n"
+                                           "loadLevel(levelname=Nowhere.lvl)\n"
+                                           "exit()\n";
+    std::filesystem::create_directories(dir / "nand");
+    const SRun run = runCommand("cd " + dir.string() +
+                                " && timeout 120 " VELBIN_BINARY_DIR
+                                "/app/velbin_noe --time=virtual --video=none --audio=none --autorun=on --frames=600"
+                                " --disc=" +
+                                disc.string() + " --nand=" + (dir / "nand").string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    expectInOrder(run.output, {"Loading level->SampleTower.lvl",
+                               "Level SampleTower.lvl cannot be played: it has no game-type actor set up",
+                               "Loading level->Nowhere.lvl", "Level Nowhere.lvl could not be loaded.",
+                               "OSShutdownSystem: power off"});
+    EXPECT_EQ(run.output.find("No towers in level"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("FATAL"), std::string::npos) << run.output;
+    std::filesystem::remove_all(dir);
+}
+
+// The clock is chosen by the settings: nothing may read it before main applies them. Before main
+// the settings come from the kernel's copy of the command line, which holds only its first 16 KB:
+// a run whose --time=virtual lies beyond that must still run on the virtual clock, timing the
+// splash as a short command line does.
+TEST_F(ProgramTest, TheClockIsReadOnlyOnceTheSettingsHaveChosenIt) {
+    addSplashFiles();
+    auto splashTime = [this](const std::string& before) {
+        const SRun run = runGame(before + "--frames=10 --time=virtual --disc=" + mDisc.string());
+        EXPECT_EQ(run.status, 0) << run.output;
+        const size_t at = run.output.find("Time from CGame ctor() to VelbinSplashScreen ctor() = ");
+        return at == std::string::npos ? std::string("none") : run.output.substr(at, run.output.find('\n', at) - at);
+    };
+    std::string padding;
+    while (padding.size() < 20000) {
+        padding += "--frames=10 ";
+    }
+    const std::string plain = splashTime("");
+    ASSERT_NE(plain, "none");
+    EXPECT_EQ(splashTime(padding), plain);
+}
+
 // The disc drive names each file a run looks for and does not find, once.
 TEST_F(ProgramTest, MissingLevelTableStillRunsTheGame) {
     SRun run = runGame("--frames=10 --time=virtual --disc=" + mDisc.string());

@@ -8,7 +8,7 @@
 // A level loads or is refused with its message and leaves nothing behind.
 #include "engine/ai/ai_node.h"
 #include "engine/ai/ai_spline_path.h"
-#include "engine/characters/camera_path_actor.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/entity/actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/script/kelvo.h"

@@ -19,3 +19,8 @@
 
 // A build dependency list that runs off its end.
 #define FUZZ_DEPENDENCY_STOPS "Corrupt skipping asset build dependency list"
+
+// A character info's variant of another version, or a material or decal it names that cannot
+// be loaded.
+#define FUZZ_CHARACTER_INFO_STOPS                                                                                      \
+    "CCharacterInfoVariant::loadBinary - Bad version", "Can't load material ", "Can't load decal "

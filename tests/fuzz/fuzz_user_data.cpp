@@ -69,10 +69,9 @@ void seeds(FuzzSeeds& out) {
     out.push_back({"long_string", header(1) + stringItem("name", std::string(300, 'x'))});
 }
 
-// Blocks of another version, with an impossible count or shorter than their count are meant to
-// stop the program.
-const char* const kStops[] = {"CUserDataList - Bad file version", "CUserDataList - Bad item count",
-                              "CUserDataList - the block ends", nullptr};
+// Blocks of another version or with an impossible count are meant to stop the program; one
+// shorter than its count is read as far as it goes.
+const char* const kStops[] = {"CUserDataList - Bad file version", "CUserDataList - Bad item count", nullptr};
 const SFuzzTarget kTarget = {"user_data", init, run, seeds, kStops, forget};
 const CFuzzRegistration theRegistration(kTarget);
 

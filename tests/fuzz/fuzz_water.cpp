@@ -1,7 +1,6 @@
 // The level water's animation ("sets\*.wdf"): the input is the file. It loads or is refused with
 // its message and leaves no animation; one that loads steps its frames, answers heights under
 // points and is drawn about a camera above the sea by the real back end.
-#include "engine/envactors/water.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/math/matrix.h"
@@ -10,6 +9,7 @@
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 #include "engine/world/portal_set.h"
+#include "engine/world/water.h"
 #include "tests/fuzz/fuzz_target.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/water_writer.h"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The layer check must name the file and line of each planted wrong-way include, and pass
-# includes that go the right way.
+# The layer check must name the file and line of each planted wrong-way include, and of both
+# includes of two folders of one floor planted to include each other both ways, and pass includes
+# that go the right way.
 set -uo pipefail
 check="$1"
 work="$(mktemp -d)"
@@ -26,11 +27,39 @@ cases=(
   "engine/world/bounding_volume.h|engine/world/room.h|refuse"
   "engine/render/model.cpp|engine/scene/display_list.h|refuse"
   "engine/render/render_context.cpp|engine/world/portal_set.h|refuse"
-  "engine/render/backend/texture_table.cpp|engine/envactors/water.h|refuse"
+  "engine/render/backend/texture_table.cpp|engine/world/water.h|refuse"
   "engine/render/mini3d.cpp|engine/physics/geom.h|refuse"
   "engine/physics/primitive_set.cpp|engine/world/set_draw.h|refuse"
   "engine/physics/physics.cpp|engine/entity/actor.h|refuse"
   "engine/physics/physics.cpp|engine/runtime/game_base.h|refuse"
+  "engine/physics/physics.cpp|engine/runtime/time/frame_time.h|refuse"
+  "engine/runtime/time/time_factors.cpp|engine/world/visibility/clip_volume.h|refuse"
+  "engine/runtime/time/time_factors.cpp|engine/runtime/game_base.h|refuse"
+  "engine/runtime/fonts/engine_fonts.cpp|engine/runtime/game.h|refuse"
+  "engine/world/visibility/convex_polyhedron.cpp|engine/scene/display_list.h|refuse"
+  "engine/world/visibility/portal_visibility.h|engine/world/portal_set.h|refuse"
+  "engine/scene/display_list.cpp|engine/sound/sound_engine.h|refuse"
+  "engine/scene/display_list.h|engine/scene/gizmos/mirror_gizmo.h|refuse"
+  "engine/scene/overlay.cpp|engine/runtime/game_base.h|refuse"
+  "engine/sound/sound_engine.cpp|engine/runtime/console/console_services.h|refuse"
+  "engine/anim/skeleton.cpp|engine/anim/actors/bone_sim_actor.h|refuse"
+  "engine/effects/particle_collisions.cpp|engine/world/portal_set.h|refuse"
+  "engine/sound/sample_cache.cpp|engine/runtime/game_base.h|refuse"
+  "engine/runtime/console/home_button.cpp|engine/entity/actor.h|refuse"
+  "engine/runtime/console/home_button.cpp|engine/runtime/game.h|refuse"
+  "engine/runtime/editor/editor_tools.cpp|engine/runtime/game_base.h|refuse"
+  "engine/entity/actor_base.cpp|engine/world/portal_set.h|refuse"
+  "engine/entity/trigger.cpp|engine/runtime/game_base.h|refuse"
+  "engine/world/breaker.cpp|engine/physobj/physics_object.h|refuse"
+  "engine/ai/nav_mesh/nav_mesh.cpp|engine/ai/ai_controller_base.h|refuse"
+  "engine/world/room.cpp|engine/runtime/game_base.h|refuse"
+  "engine/physobj/platform.cpp|engine/characters/character.h|refuse"
+  "engine/characters/paths/spline_path.cpp|engine/characters/character.h|refuse"
+  "engine/physobj/box_actor.cpp|engine/runtime/game_base.h|refuse"
+  "engine/characters/character_body.cpp|engine/envactors/glass.h|refuse"
+  "engine/ai/ai_node.cpp|engine/envactors/water_actor.h|refuse"
+  "engine/characters/character.cpp|engine/runtime/game_base.h|refuse"
+  "engine/envactors/curtain.cpp|engine/runtime/game.h|refuse"
   "engine/math/matrix.cpp|engine/runtime/diagnostics/fatal.h|accept"
   "engine/math/closest_point.cpp|engine/runtime/os/os_services.h|accept"
   "engine/files/strings/kvarray.h|engine/runtime/memory/heap.h|accept"
@@ -42,10 +71,24 @@ cases=(
   "engine/render/model.cpp|engine/collision/collision_mesh.h|accept"
   "engine/physics/geom_container.cpp|engine/render/model.h|accept"
   "engine/world/set_draw.cpp|engine/physics/geom.h|accept"
-  "engine/scene/baseview.cpp|engine/runtime/game_base.h|accept"
+  "engine/scene/views/baseview.cpp|engine/runtime/game_base.h|accept"
+  "engine/world/visibility/portal_visibility.h|engine/world/visibility/clip_volume.h|accept"
+  "engine/scene/display_list.h|engine/world/visibility/portal_visibility.h|accept"
+  "engine/anim/skeleton.cpp|engine/sound/sound_classes.h|accept"
+  "engine/effects/particle_system.cpp|engine/anim/deformable_model_instance.h|accept"
+  "engine/runtime/editor/editor_tools.cpp|engine/runtime/console/logical_controls.h|accept"
+  "engine/entity/trigger.cpp|engine/scene/game_view.h|accept"
+  "engine/ai/ai_node.cpp|engine/envactors/property_rows.h|accept"
+  "engine/world/portal_set.cpp|engine/ai/nav_mesh/nav_mesh.h|accept"
+  "engine/physobj/platform.cpp|engine/characters/paths/camera_path_actor.h|accept"
+  "engine/envactors/curtain.cpp|engine/characters/character.h|accept"
+  "engine/scene/views/game_view.cpp|engine/runtime/game.h|accept"
+  "engine/runtime/game.cpp|engine/scene/gizmos/mirror_gizmo.h|accept"
+  "engine/runtime/tools/autorun.cpp|engine/runtime/game_base.h|accept"
   "game/core/velbin_game.cpp|engine/runtime/game.h|accept"
   "game/core/velbin_game_hooks.cpp|game/tower/tower_classes.h|refuse"
   "game/core/level_table.cpp|game/skydiving/skydiving_classes.h|refuse"
+  "game/audio/music_names.cpp|game/tower/velbin_tower.h|refuse"
   "game/tower/tower_classes.cpp|game/skydiving/skydiving_classes.h|refuse"
   "game/skydiving/skydiving_classes.cpp|game/bosses/boss_classes.h|refuse"
   "game/ui/cobrisk_2d.cpp|game/screens/screen_mgr.h|refuse"
@@ -54,6 +97,7 @@ cases=(
   "game/game_classes.cpp|game/tower/tower_classes.h|accept"
   "game/screens/screen_mgr.cpp|game/ui/cobrisk_2d.h|accept"
   "game/tower/tower_classes.cpp|game/core/core_classes.h|accept"
+  "game/skydiving/skydiving_game_type.cpp|game/audio/music_names.h|accept"
   "engine/render/material.cpp|tools/content/material_writer.h|refuse"
   "game/core/level_table.cpp|tools/content/level_table_writer.h|refuse"
   "tools/content/font_writer.cpp|tests/support/temp_disc.h|refuse"
@@ -80,6 +124,41 @@ for c in "${cases[@]}"; do
     fi
   elif [ $status -ne 0 ]; then
     echo "FAIL: $file including $target was refused: $out"
+    fail=1
+  fi
+done
+
+# Each pair case: two planted includes, one each way between two folders of one floor, and whether
+# the check must refuse them, naming both files and lines, or pass them (a pair the plan allows, or
+# two parts of one folder).
+pair_cases=(
+  "engine/physobj/prop.cpp|engine/anim/actors/animated_model.h|engine/anim/actors/animated_model.cpp|engine/physobj/prop.h|refuse"
+  "engine/sound/sound_engine.cpp|engine/anim/skeleton.h|engine/anim/skeleton.cpp|engine/sound/sound_classes.h|refuse"
+  "engine/world/portal_set.cpp|engine/ai/nav_mesh/nav_mesh.h|engine/ai/nav_mesh/nav_mesh.cpp|engine/world/room.h|refuse"
+  "engine/runtime/tools/dev_menu.cpp|engine/scene/views/view_list.h|engine/scene/views/game_view.cpp|engine/runtime/game.h|refuse"
+  "engine/runtime/editor/editor_tools.cpp|engine/runtime/console/logical_controls.h|engine/runtime/console/logical_controls.cpp|engine/runtime/editor/editor_tools.h|accept"
+  "engine/ai/ai_node.cpp|engine/characters/character.h|engine/characters/human.cpp|engine/ai/ai_node.h|accept"
+  "engine/collision/collide_set.cpp|engine/world/bounding_volume.h|engine/world/bounding_volume.h|engine/collision/collide_primitive.h|accept"
+)
+
+for c in "${pair_cases[@]}"; do
+  IFS='|' read -r file1 target1 file2 target2 verdict <<<"$c"
+  tree="$work/tree"
+  rm -rf "$tree"
+  mkdir -p "$tree/$(dirname "$file1")" "$tree/$(dirname "$file2")" "$tree/platform" "$tree/engine" "$tree/game" \
+    "$tree/tools"
+  printf '// planted\n\n#include "%s"\n' "$target1" >"$tree/$file1"
+  printf '// planted\n\n#include "%s"\n' "$target2" >"$tree/$file2"
+  out="$(bash "$check" "$tree" 2>&1)"
+  status=$?
+  if [ "$verdict" = refuse ]; then
+    if [ $status -eq 0 ] || ! grep -q "^$file1:3: includes \"$target1\"" <<<"$out" ||
+      ! grep -q "^$file2:3: includes \"$target2\"" <<<"$out"; then
+      echo "FAIL: $file1 and $file2 including each other's folders were not refused with both files and lines: $out"
+      fail=1
+    fi
+  elif [ $status -ne 0 ]; then
+    echo "FAIL: $file1 and $file2 including each other's folders were refused: $out"
     fail=1
   fi
 done

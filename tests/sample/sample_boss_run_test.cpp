@@ -7,6 +7,8 @@
 #include "tools/content/save_file_writer.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -59,21 +61,23 @@ const char* const kBossInput = "0 remote 0 connect\n"
                                "1840 remote 0 press a\n"
                                "1842 remote 0 release a\n"
                                "# the results' Next: the boss is the environment's last level\n"
-                               "2880 remote 0 pointer 0.5938 0.7125\n"
-                               "2884 remote 0 press a\n"
-                               "2886 remote 0 release a\n";
+                               "3960 remote 0 pointer 0.5938 0.7125\n"
+                               "3964 remote 0 press a\n"
+                               "3966 remote 0 release a\n";
 
-constexpr int kBossFrames = 2940;
+constexpr int kBossFrames = 4020;
 constexpr int kBossFrameEvery = 60;
 // The frames compared with golden pictures: the boss's level list, the fight with the weak points
 // closed and then open (each opens for 4 s and closes for 1 s, in step, and a stack that reaches
-// a closed one is stopped without a hit, so the win takes a few stacks more than four), the win
-// over the four dead, the results and the map after them.
+// a closed one is stopped without a hit; the weak points block only the ring positions of their
+// slot numbers, and the chute's stacks fall through four unseen platforms to the head's, so the
+// win takes many stacks more than four), the win over the four dead, the results and the map
+// after them.
 constexpr int kLevelListFrame = 1560;
 constexpr int kClosedFrame = 1920;
 constexpr int kFightFrame = 2100;
-constexpr int kWonFrame = 2700;
-constexpr int kResultsFrame = 2880;
+constexpr int kWonFrame = 3780;
+constexpr int kResultsFrame = 3960;
 constexpr int kMapFrame = kBossFrames;
 
 // Where profile 0's "level done" flags start in the save file: the header, the payload's settings
@@ -131,7 +135,25 @@ TEST(SampleBossRun, TheSquidIsBeatenFromPowerOnAndTheResultsLeadBackToTheMap) {
     std::sort(hits.begin(), hits.end());
     EXPECT_EQ(hits, (std::vector<std::string>{"Jewel", "Left Eye", "Mouth", "Right Eye"}));
     EXPECT_EQ(run.log.find("**** PlayTime = ", won + 1), std::string::npos) << "won twice";
-    expectNoMissingFile(run.log);
+    expectNoFaultLines(run.log);
+    // The results show what the play logged and what the profile keeps: the stacks lost as the
+    // win's line counts them, the time and the score, and an accuracy of a fight in which some
+    // stacks hit and others were stopped.
+    auto onlyRow = [&](const char* label) {
+        const std::vector<std::vector<int>> rows = resultsRows(run.log, label);
+        EXPECT_EQ(rows.size(), 1u) << label;
+        return rows.size() == 1 && rows[0].size() == 1 ? rows[0][0] : -1;
+    };
+    const size_t lostAt = run.log.find("Shapes Lost = ", won);
+    ASSERT_NE(lostAt, std::string::npos);
+    const int lost = std::atoi(run.log.c_str() + lostAt + std::strlen("Shapes Lost = "));
+    EXPECT_EQ(onlyRow("Shapes lost"), lost);
+    const int accuracy = onlyRow("Accuracy");
+    EXPECT_TRUE(accuracy > 0 && accuracy < 100) << accuracy << ": some stacks hit, some did not";
+    const SSavedLevel record = savedLevel(run, boss);
+    EXPECT_TRUE(record.done);
+    EXPECT_EQ(int(record.high), onlyRow("Score"));
+    EXPECT_EQ(record.low, onlyRow("Time"));
     // The profile now has the boss done.
     const std::string saved = readWholeFile(run.dir / "nand" / "Velbin");
     ASSERT_GT(saved.size(), kSaveHeaderSize + kProfile0LevelsDone + size_t(boss));

@@ -1,7 +1,8 @@
 // The sample game on a damaged copy of its disc: a level file cut short, a texture gone, a level
 // set cut short and a package cut short. The front end's road to the sample tower is played on the
-// copy; each damage must give the engine's own message and then either the level list again
-// (a second Play tries once more) or the fatal screen, never a crash or a hang.
+// copy; each damage must give the engine's own message and then the level list again (a second
+// Play tries once more), the fatal screen, or the level from what the disc has besides, never a
+// crash or a hang.
 #include "tests/support/sample_road.h"
 #include "tests/support/sample_run.h"
 #include "tests/support/temp_disc.h"
@@ -62,6 +63,7 @@ void cutLevelInATag(const fs::path& path) {
 enum EEnding {
     eBackToTheLevelList, // the message twice: the level list came back and its Play tried again
     eFatalScreen,        // the fatal screen's report and a non-zero status
+    eLevelPlays,         // the message once, and the level loads from what the disc has besides
 };
 
 struct SDamageCase {
@@ -105,6 +107,9 @@ TEST_P(SampleDamagedDisc, GivesTheEnginesMessageAndNeverCrashes) {
         // The same messages again for the second try, and the power button at the run's end.
         expected.insert(expected.end(), c.messages.begin(), c.messages.end());
         expected.push_back("OSShutdownSystem: power off");
+    } else if (c.ending == eLevelPlays) {
+        expected.push_back("Level is done loading.");
+        expected.push_back("OSShutdownSystem: power off");
     }
     size_t at = 0;
     for (const std::string& line : expected) {
@@ -120,6 +125,11 @@ TEST_P(SampleDamagedDisc, GivesTheEnginesMessageAndNeverCrashes) {
         // Both tries began the level's load and neither went on into the level.
         EXPECT_EQ(count(run.log, "Loading level .... "), 2);
         EXPECT_EQ(count(run.log, "Level is done loading."), 0);
+    } else if (c.ending == eLevelPlays) {
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(count(run.log, "FATAL ERROR"), 0);
+        EXPECT_EQ(count(run.log, "Loading level .... "), 1);
+        EXPECT_EQ(count(run.log, "Level is done loading."), 1);
     } else {
         // The fatal stop's own status, not a signal's or the timeout's.
         EXPECT_EQ(run.status, 1);
@@ -151,13 +161,15 @@ const SDamageCase kDamageCases[] = {
      nullptr,
      {"Unable to get ready for level 'SampleTower.lvl'", "Error loading set SampleTower. Unexpected end of file"},
      eBackToTheLevelList},
-    // The loading screen's package of the tower's assets: a damaged package stops the program.
+    // The loading screen's package of the tower's assets: a damaged package is reported, and the
+    // game type's assets it no longer supplies come from their own files.
     {"package_cut_short",
      "package/WII_TowerGameType.pkg",
      [](const fs::path& path) { cutShort(path, fs::file_size(path) / 2); },
      nullptr,
-     {"Loading package 'WII_TowerGameType.pkg'", "FATAL ERROR\nMsg: Error loading WII_TowerGameType.pkg: "},
-     eFatalScreen},
+     {"Loading package 'WII_TowerGameType.pkg'", "Error loading WII_TowerGameType.pkg: I/O error or file is corrupt\n",
+      "MODEL: Loading 'ShapeStarB.smf'"},
+     eLevelPlays},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, SampleDamagedDisc, ::testing::ValuesIn(kDamageCases),

@@ -16,7 +16,7 @@ TEST(SampleFrontEndRun, PowerOnShowsTheSplashAndComesToTheTitleMissingNoFile) {
     EXPECT_EQ(run.status, 0) << run.log;
     expectInOrder(run.log, {"CGame::init {", "VelbinSplashScreen ctor()", "Global Assets loaded ok!",
                             "Main Menu Assets loaded ok!", "OSShutdownSystem: power off"});
-    expectNoMissingFile(run.log);
+    expectNoFaultLines(run.log);
     expectLooksLikeGolden(frameImage(run, 300), "front_end_splash");
     expectLooksLikeGolden(frameImage(run, 1200), "front_end_title");
 }

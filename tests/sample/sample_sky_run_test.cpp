@@ -15,15 +15,19 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kSkyLevel = 3; // the sky dive's row of the level table
 
 // The sky dive is the grass environment's last level, the one the handheld unlocks, and comes
-// after the towers: a console where both happened, its first profile's picture the first.
+// after the towers: a console where both happened, its first profile's picture the first, the
+// volumes where the game puts them.
 std::map<std::string, std::string> playedConsole() {
     SPayloadFields payload;
+    payload.settingA = 10;
+    payload.settingB = 10;
     payload.handheldUnlocked = 1;
     payload.profiles[0].icon = 1;
     payload.profiles[0].levelsDone = {0, 1};
@@ -86,32 +90,6 @@ std::string skyRunInput() {
                    "2456 remote 0 release a\n";
 }
 
-// What the profile holds of the sky dive after the run (the save file as the game wrote it).
-struct SSkyRecord {
-    bool done = false;
-    bool everyShape = false; // the collection was complete
-    uint32_t score = 0;
-};
-SSkyRecord readSkyRecord(const std::filesystem::path& saveFile) {
-    std::ifstream in(saveFile, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    // The header, the settings, then profile 0: its picture and last level, then per level the
-    // done flags, two record flags, padding and the high scores, 91 levels each.
-    const size_t profile = 2560 + 28;
-    SSkyRecord record;
-    if (bytes.size() < profile + 300 + 4 * (kSkyLevel + 1)) {
-        ADD_FAILURE() << "the save file is " << bytes.size() << " bytes";
-        return record;
-    }
-    record.done = bytes[profile + 24 + kSkyLevel] == 1;
-    record.everyShape = bytes[profile + 24 + 2 * 91 + kSkyLevel] == 1;
-    const size_t high = profile + 300 + 4 * kSkyLevel;
-    for (int i = 0; i < 4; ++i) {
-        record.score = record.score << 8 | uint8_t(bytes[high + size_t(i)]);
-    }
-    return record;
-}
-
 TEST(SampleSkyRun, FromPowerOnThroughTheRingsToTheResultsAndBackToTheLevelList) {
     const SSampleRun run = runSampleGameFromSave("sky", playedConsole(), skyRunInput(), 2600, 40);
     EXPECT_EQ(run.status, 0) << run.log;
@@ -125,20 +103,34 @@ TEST(SampleSkyRun, FromPowerOnThroughTheRingsToTheResultsAndBackToTheLevelList) 
                    "CNAND::createBanner length",
                    // Levels: back to the front end
                    "CGameBase: unloadLevel(SampleSky)", "Main Menu Assets loaded ok!", "OSShutdownSystem: power off"});
-    expectNoMissingFile(run.log);
+    expectNoFaultLines(run.log);
     EXPECT_EQ(run.log.find("Unable to get ready"), std::string::npos);
 
-    // All nine chain shapes collected, ten points each, and the level done.
-    const SSkyRecord record = readSkyRecord(run.dir / "nand" / "Velbin");
+    // All nine chain shapes collected in one unbroken streak, ten points each, none missed; the
+    // results show it and the profile keeps the level done, complete, with its score.
+    auto row = [&](const char* label) { return resultsRows(run.log, label); };
+    EXPECT_EQ(row("Score"), (std::vector<std::vector<int>>{{90}}));
+    EXPECT_EQ(row("Accuracy"), (std::vector<std::vector<int>>{{100}}));
+    EXPECT_EQ(row("Shapes collected"), (std::vector<std::vector<int>>{{9}}));
+    EXPECT_EQ(row("Shapes missed"), (std::vector<std::vector<int>>{{0}}));
+    EXPECT_EQ(row("Best streak"), (std::vector<std::vector<int>>{{9}}));
+    const SSavedLevel record = savedLevel(run, kSkyLevel);
     EXPECT_TRUE(record.done);
-    EXPECT_TRUE(record.everyShape);
-    EXPECT_EQ(record.score, 90u);
+    EXPECT_TRUE(record.flagB) << "every shape collected";
+    EXPECT_EQ(record.high, 90u);
 
-    for (int frame : {1720, 2120, 2400, 2560}) {
+    // The level's music from the game's music table (MusicSkyfallA, its first piece's second
+    // entry) from the start of the fall, before the first ring.
+    expectHeard(run, 1780, 1880, 294.0, "the sky dive's music");
+
+    for (int frame : {1720, 2120, 2160, 2400, 2560}) {
         EXPECT_TRUE(std::filesystem::exists(frameImage(run, frame))) << frame;
     }
     expectLooksLikeGolden(frameImage(run, 1720), "sky_level_list");
     expectLooksLikeGolden(frameImage(run, 2120), "sky_fall");
+    // Beside the course, the script's blasts in flight: sparks, the stars each carries off and the
+    // tumbling pibbets, by a bomb's burning fuse.
+    expectLooksLikeGolden(frameImage(run, 2160), "sky_blasts");
     expectLooksLikeGolden(frameImage(run, 2400), "sky_results");
     expectLooksLikeGolden(frameImage(run, 2560), "sky_level_list_after");
 }

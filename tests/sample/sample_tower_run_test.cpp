@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,9 +118,9 @@ std::map<std::string, std::string> frameImages(const SSampleRun& run) {
     return images;
 }
 
-// The win, played twice from the same input: the second run writes the same log and the same
-// frame images, the front end, the profile, the level's loading and every stack drawn from the
-// random generator included.
+// The win, played twice from the same input: the second run writes the same log, the same
+// frame images and the same sound, the front end, the profile, the level's loading and every
+// stack drawn from the random generator included.
 TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) {
     const std::string input = towerInput(kTowerWin);
     const SSampleRun run = runSampleGame("tower_win", input, 3200, 250);
@@ -139,15 +140,44 @@ TEST(SampleTowerRun, PowerOnToANewProfilePlaysTheTowerToItsWinTheSameEveryTime) 
                             "CGameBase: unloadLevel(SampleTower)", "Main Menu Assets loaded ok!",
                             "OSShutdownSystem: power off"});
     EXPECT_EQ(run.log.find("SampleTower: the tower is lost"), std::string::npos);
-    expectNoMissingFile(run.log);
-    // The terminal's tick over the first completed kind, the results, and the level list after.
+    expectNoFaultLines(run.log);
+    // What the win showed and saved: every stack turned onto its slot (full accuracy, none lost),
+    // its time and bonuses, and the score, which the profile keeps with the time.
+    auto row = [&](const char* label) { return resultsRows(run.log, label); };
+    EXPECT_EQ(row("Accuracy"), (std::vector<std::vector<int>>{{100}}));
+    EXPECT_EQ(row("Shapes lost"), (std::vector<std::vector<int>>{{0}}));
+    EXPECT_EQ(row("Time"), (std::vector<std::vector<int>>{{10}}));
+    EXPECT_EQ(row("Accuracy bonus"), (std::vector<std::vector<int>>{{120}}));
+    EXPECT_EQ(row("Time bonus"), (std::vector<std::vector<int>>{{0}}));
+    EXPECT_EQ(row("Score"), (std::vector<std::vector<int>>{{240}}));
+    const SSavedLevel saved = savedLevel(run, 0);
+    EXPECT_TRUE(saved.done);
+    EXPECT_FALSE(saved.flagA) << "not within par";
+    EXPECT_TRUE(saved.flagB) << "full accuracy";
+    EXPECT_EQ(saved.low, 10) << "the time";
+    EXPECT_EQ(saved.high, 240u) << "the score";
+    // The terminal's tick over the first completed kind; the last shape's landing there, which
+    // wins the tower, with the dust rings and sparks the level's script raises still in flight;
+    // the results, and the level list after.
     expectLooksLikeGolden(frameImage(run, 2250), "tower_win_kind_complete");
+    expectLooksLikeGolden(frameImage(run, 2750), "tower_win_landing");
     expectLooksLikeGolden(frameImage(run, 3000), "tower_win_results");
     expectLooksLikeGolden(frameImage(run, 3200), "tower_win_level_list");
+
+    // What is heard: the front end's music (its second layer, Swell2) between the profile's OK and
+    // the main menu's Play, the tower's music at its second layer once a third of play is done,
+    // and the results' chime as the results come up.
+    expectHeard(run, 1360, 1400, 330.0, "the menu music");
+    expectHeard(run, 2280, 2340, 275.0, "the tower's music");
+    expectHeard(run, 2826, 2838, 1397.0, "the results' chime");
 
     const SSampleRun again = runSampleGame("tower_win_again", input, 3200, 250);
     ASSERT_EQ(again.status, 0) << again.log;
     EXPECT_TRUE(run.log == again.log) << "the logs differ";
+    // The same samples, every one of them, from power-on to power-off.
+    const std::string sound = fileBytes(run.audio), soundAgain = fileBytes(again.audio);
+    EXPECT_GT(sound.size(), size_t(3000 / 60 * 32000 * 4)) << "the sound stops short";
+    EXPECT_TRUE(sound == soundAgain) << "the sound differs";
     const std::map<std::string, std::string> a = frameImages(run), b = frameImages(again);
     EXPECT_EQ(a.size(), 13u); // frames 250 to 3000, and the last
     ASSERT_EQ(a.size(), b.size());
@@ -164,7 +194,16 @@ TEST(SampleTowerRun, ALostTowerShowsItsResultsAndRestartPlaysItAgainThroughAPaus
                             "CGameBase: unloadLevel(SampleTower)", "CPortalSet::load(SampleTower)",
                             "Level Is Valid To Run!", "SampleTower: play starts", "OSShutdownSystem: power off"});
     EXPECT_EQ(run.log.find("SampleTower: the tower is won"), std::string::npos);
-    expectNoMissingFile(run.log);
+    expectNoFaultLines(run.log);
+    // The loss showed both lost stacks and nothing turned onto a slot, and the profile records no
+    // finish of the level; the second try played on without a second loss.
+    EXPECT_EQ(resultsRows(run.log, "Shapes lost"), (std::vector<std::vector<int>>{{2}}));
+    EXPECT_EQ(resultsRows(run.log, "Accuracy"), (std::vector<std::vector<int>>{{0}}));
+    EXPECT_EQ(resultsRows(run.log, "Time"), (std::vector<std::vector<int>>{{8}}));
+    EXPECT_TRUE(resultsRows(run.log, "Score").empty()) << "a loss shows no score";
+    const size_t lost = run.log.find("SampleTower: the tower is lost");
+    EXPECT_EQ(run.log.find("SampleTower: the tower is lost", lost + 1), std::string::npos) << "lost once";
+    EXPECT_FALSE(savedLevel(run, 0).done);
     // The results of the loss, the second try's pause menu, and a stack of the second try falling
     // from the chute after it.
     expectLooksLikeGolden(frameImage(run, 2800), "tower_lost_results");

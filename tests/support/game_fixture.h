@@ -8,7 +8,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/texture.h"
 #include "engine/runtime/game.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 #include "platform/os/os.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/start_up_disc.h"

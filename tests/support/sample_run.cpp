@@ -3,11 +3,13 @@
 
 #include "tests/support/command_run.h"
 #include "tests/support/temp_disc.h"
+#include "tests/support/wav_measures.h"
 
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sstream>
 
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
                          const std::string& extraSettings) {
@@ -20,6 +22,7 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
     SSampleRun run;
     run.dir = makeScratchDirectory(("sample_" + name + "_").c_str());
     run.frames = run.dir / "frames";
+    run.audio = run.dir / "audio.wav";
     std::filesystem::create_directories(run.frames);
     std::filesystem::create_directories(run.dir / "nand");
     for (const auto& [file, bytes] : saveFiles) {
@@ -33,7 +36,8 @@ SSampleRun runSampleGameFromSave(const std::string& name, const std::map<std::st
                                             "/disc --time=virtual --video=none --audio=none --nand=") +
                                 (run.dir / "nand").string() + " --input=" + inputFile.string() +
                                 " --frames=" + std::to_string(frames) + " --frame-images=" + run.frames.string() +
-                                " --frame-every=" + std::to_string(frameEvery) + " " + extraSettings;
+                                " --frame-every=" + std::to_string(frameEvery) + " --audio-out=" + run.audio.string() +
+                                " " + extraSettings;
     const SCommandRun result = runCommand(command);
     run.log = result.output;
     run.status = result.status;
@@ -66,6 +70,29 @@ std::filesystem::path frameImage(const SSampleRun& run, int frame) {
     return run.frames / name;
 }
 
+std::vector<int16_t> runAudio(const SSampleRun& run, int first, int last) {
+    const SWavData wav = readWav(run.audio.string());
+    if (!wav.ok || wav.channels != 2 || last < first) {
+        return {};
+    }
+    // Stereo words from the frame's start: a frame is a sixtieth of the rate's samples.
+    const size_t from = size_t(first) * wav.rate / 60 * 2, to = size_t(last) * wav.rate / 60 * 2;
+    std::vector<int16_t> left;
+    for (size_t i = from; i < to && i < wav.samples.size(); i += 2) {
+        left.push_back(wav.samples[i]);
+    }
+    return left;
+}
+
+void expectHeard(const SSampleRun& run, int first, int last, double hertz, const std::string& what) {
+    const std::vector<int16_t> heard = runAudio(run, first, last);
+    ASSERT_FALSE(heard.empty()) << what << ": no sound from frame " << first << " to " << last << " in " << run.audio;
+    // The quietest music of the sample disc peaks at 8 % of full scale: an RMS of some 1900.
+    EXPECT_GT(measureRms(heard), 300.0) << what << ": silence from frame " << first << " to " << last;
+    const int pitch = dominantFrequency(heard, 32000, int(hertz / 2.0), int(hertz * 2.0));
+    EXPECT_NEAR(pitch, hertz, hertz * 0.02) << what << " from frame " << first << " to " << last;
+}
+
 void expectInOrder(const std::string& log, std::initializer_list<std::string> lines) {
     size_t at = 0;
     for (const std::string& line : lines) {
@@ -85,4 +112,59 @@ void expectNoMissingFile(const std::string& log) {
     if (at != std::string::npos) {
         ADD_FAILURE() << "the run missed a file: " << log.substr(at, log.find('\n', at) - at);
     }
+}
+
+void expectNoFaultLines(const std::string& log) {
+    expectNoMissingFile(log);
+    for (const char* fault : {"FATAL", "Out of memory", "Unable to allocate"}) {
+        const size_t at = log.find(fault);
+        if (at != std::string::npos) {
+            const size_t start = log.rfind('\n', at);
+            const size_t from = start == std::string::npos ? 0 : start + 1;
+            ADD_FAILURE() << "the run logged a fault: " << log.substr(from, log.find('\n', at) - from);
+        }
+    }
+}
+
+std::vector<std::vector<int>> resultsRows(const std::string& log, const std::string& label) {
+    std::vector<std::vector<int>> rows;
+    const std::string key = "Results row '" + label + "':";
+    for (size_t at = log.find(key); at != std::string::npos; at = log.find(key, at + 1)) {
+        std::istringstream values(log.substr(at + key.size(), log.find('\n', at) - at - key.size()));
+        std::vector<int> row;
+        for (int value = 0; values >> value;) {
+            row.push_back(value);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+SSavedLevel savedLevel(const SSampleRun& run, int level) {
+    std::ifstream in(run.dir / "nand" / "Velbin", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The file's header, the payload's magic, version and settings, then profile 0: per level
+    // the done flags at 24, the two record flags at 115 and 206, the highs at 300 and the lows
+    // at 664, 91 levels each, big-endian words (tools/content/save_file_writer.cpp).
+    constexpr size_t kProfile = 2560 + 28;
+    constexpr size_t kLevels = 91;
+    SSavedLevel record;
+    if (level < 0 || size_t(level) >= kLevels || bytes.size() < kProfile + 664 + 4 * kLevels) {
+        ADD_FAILURE() << "no record of level " << level << " in a save file of " << bytes.size() << " bytes";
+        return record;
+    }
+    auto word = [&](size_t at) {
+        uint32_t w = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            w = w << 8 | uint8_t(bytes[at + i]);
+        }
+        return w;
+    };
+    const size_t l = size_t(level);
+    record.done = bytes[kProfile + 24 + l] == 1;
+    record.flagA = bytes[kProfile + 115 + l] == 1;
+    record.flagB = bytes[kProfile + 206 + l] == 1;
+    record.high = word(kProfile + 300 + 4 * l);
+    record.low = int32_t(word(kProfile + 664 + 4 * l));
+    return record;
 }

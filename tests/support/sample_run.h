@@ -3,21 +3,25 @@
 // frame images), so runs never see each other's profiles.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
 #include <string>
+#include <vector>
 
 struct SSampleRun {
     std::string log;              // standard output and error together
     int status = -1;              // exit status (124 when the run was stopped for running too long)
     std::filesystem::path dir;    // the run's scratch directory
     std::filesystem::path frames; // dir/frames: frame_NNNNNN.png
+    std::filesystem::path audio;  // dir/audio.wav: everything the run played, from power-on
 };
 
 // Runs velbin_noe on build/disc on the virtual clock, headless and silent, with `input` as the
 // input file's text, for `frames` frames, writing every `frameEvery`-th frame image (and the
-// last) into dir/frames. `extraSettings` are more program settings ("--language=2").
+// last) into dir/frames and its sound into dir/audio.wav. `extraSettings` are more program
+// settings ("--language=2").
 SSampleRun runSampleGame(const std::string& name, const std::string& input, int frames, int frameEvery,
                          const std::string& extraSettings = "");
 
@@ -37,8 +41,36 @@ std::filesystem::path sampleDiscDirectory();
 // The frame image a run wrote at `frame`.
 std::filesystem::path frameImage(const SSampleRun& run, int frame);
 
+// The left channel of the run's sound from frame `first` to frame `last` (60 frames a second from
+// power-on); empty when the file does not read.
+std::vector<int16_t> runAudio(const SSampleRun& run, int first, int last);
+
+// Fails unless the run's sound from frame `first` to frame `last` is heard (well above the
+// mixer's noise) and its loudest pitch from half to twice `hertz` is `hertz` within 2 % (a
+// semitone is 6 %): `what` names the sound in the failure.
+void expectHeard(const SSampleRun& run, int first, int last, double hertz, const std::string& what);
+
 // Fails unless the lines appear in the log in this order.
 void expectInOrder(const std::string& log, std::initializer_list<std::string> lines);
 
 // Fails on any "DVD: no file" line: the run asked for a file the sample disc does not hold.
 void expectNoMissingFile(const std::string& log);
+// Fails on each line that tells of a fault no sample run may meet: a missing file, a fatal stop,
+// memory that ran out ("Out of memory", "Unable to allocate").
+void expectNoFaultLines(const std::string& log);
+
+// The value columns the results screens logged for the row of that label ("Score"), one list per
+// results screen in the order they came.
+std::vector<std::vector<int>> resultsRows(const std::string& log, const std::string& label);
+
+// The first profile's record of a level in the save file the run left: done, the two record
+// flags (within par, the level's own mark: all collected or full accuracy), its low (a time)
+// and high (a score) values.
+struct SSavedLevel {
+    bool done = false;
+    bool flagA = false;
+    bool flagB = false;
+    int32_t low = 0;
+    uint32_t high = 0;
+};
+SSavedLevel savedLevel(const SSampleRun& run, int level);

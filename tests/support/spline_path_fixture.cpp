@@ -2,7 +2,7 @@
 #include "tests/support/spline_path_fixture.h"
 
 #include "engine/ai/ai_spline_path.h"
-#include "engine/characters/camera_path_actor.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_access.h"

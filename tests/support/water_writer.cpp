@@ -1,10 +1,10 @@
 // The flat sea of the tests (see water_writer.h).
 #include "tests/support/water_writer.h"
 
-#include "engine/envactors/water.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/world/portal_set.h"
+#include "engine/world/water.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -150,10 +150,18 @@ std::vector<STestString> sampleStrings(bool english) {
         {256, {"LEVEL_SAMPLE_HANDHELD", "Sample Handheld Tower"}},
         {257, {"LEVEL_SAMPLE_RACE", "Sample Race"}},
         {258, {"LEVEL_SAMPLE_SKY", "Sample Sky Dive"}},
+        {272, {"SAVE_KEEP_DAMAGED_DATA", "Keep the save data"}},
+        {273, {"SAVE_CONTINUE_WITHOUT_SAVING", "Continue without saving"}},
+        {275, {"SAVE_DELETE_DAMAGED_DATA", "Delete the save data"}},
         {280, {"LEVEL_SAMPLE_WORLD", "Sample Harbour"}},
         {281, {"LEVEL_SAMPLE_WORLD_HANDHELD", "Sample Handheld Harbour"}},
+        {286, {"SAVE_NOT_ENOUGH_SPACE", "There is not enough room in the save memory. %s must be free to save."}},
+        {287, {"SAVE_TOO_MANY_FILES", "There are too many files in the save memory to save."}},
+        {291, {"SAVE_MANAGE_DATA", "Manage save data"}},
+        {297, {"SAVE_MEMORY_CORRUPTED", "The save memory is corrupted."}},
     };
-    std::vector<STestString> strings(282);
+    // The table runs to the highest id named.
+    std::vector<STestString> strings(size_t(std::end(named)[-1].first) + 1);
     for (const auto& [id, string] : named) {
         strings[size_t(id)] = {string.name, english ? string.text : ""};
     }
@@ -261,20 +269,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         float peak;       // a fraction of full scale
     };
     const SSampleTone tones[] = {
-        {"BonusPoints", 1318, 6400, 0.3f},
-        {"MenuHover", 880, 2560, 0.3f},
-        {"MenuOkPressed", 1046, 3200, 0.3f},
-        {"MenuScroll", 660, 1280, 0.2f},
-        {"PibbetAppear", 988, 4800, 0.3f},
-        {"PickupHit", 1175, 2560, 0.3f},
-        {"PlatformRotate", 220, 6400, 0.3f},
-        {"ProfilePickUp", 784, 3840, 0.3f},
-        {"ResultsScreenChime", 1397, 9600, 0.25f},
-        {"Swell1", 262, 12800, 0.25f},
-        {"Swell2", 330, 12800, 0.25f},
-        {"Swell3", 392, 12800, 0.25f},
-        {"Swell4", 523, 12800, 0.25f},
-        {"TutorialChime", 1568, 8000, 0.25f},
+        {"BonusPoints", 1318, 6400, 0.3f},         {"MenuHover", 880, 2560, 0.3f},
+        {"MenuOkPressed", 1046, 3200, 0.3f},       {"MenuScroll", 660, 1280, 0.2f},
+        {"PibbetAppear", 988, 4800, 0.3f},         {"PickupHit", 1175, 2560, 0.3f},
+        {"PlatformRotate", 220, 6400, 0.3f},       {"ProfilePickUp", 784, 3840, 0.3f},
+        {"ResultsScreenChime", 1397, 9600, 0.25f}, {"TutorialChime", 1568, 8000, 0.25f},
     };
     SSoundDefinitionDesc sound;
     sound.priorityFadeTime = 0.5f;
@@ -286,9 +285,15 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("sound/") + tone.cue + ".smp"] =
             sampleFileBytes(sineTone(tone.hertz, tone.peak * 32767.0, tone.samples));
     }
-    // The sample tower's cues, each one of three tones at a pitch of its own; its music and
-    // ambience loop a quiet tone on their channels.
-    const SSampleTone levelTones[] = {{"ShapeLand", 196, 3840, 0.3f},
+    // The sample tower's cues, each one of three tones at a pitch of its own; the music (the
+    // front end's four layers, the tower's and the sky dive's) and the ambience loop a quiet tone
+    // on their channels.
+    const SSampleTone levelTones[] = {{"Swell1", 262, 64000, 0.08f},
+                                      {"Swell2", 330, 64000, 0.08f},
+                                      {"Swell3", 392, 64000, 0.08f},
+                                      {"Swell4", 523, 64000, 0.08f},
+                                      {"MusicSkyfall", 294, 64000, 0.08f},
+                                      {"ShapeLand", 196, 3840, 0.3f},
                                       {"TowerChime", 880, 9600, 0.25f},
                                       {"TowerRumble", 110, 12800, 0.3f},
                                       {"MusicBadlands", 220, 64000, 0.08f},
@@ -359,6 +364,13 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         {"MusicBadlandsA", "MusicBadlands", 1.0f, 2},
         {"MusicBadlandsB", "MusicBadlands", 1.25f, 2},
         {"MusicBadlandsC", "MusicBadlands", 1.5f, 2},
+        {"MusicSkyfallA", "MusicSkyfall", 1.0f, 2},
+        {"MusicSkyfallB", "MusicSkyfall", 1.2f, 2},
+        {"MusicSkyfallC", "MusicSkyfall", 1.5f, 2},
+        {"Swell1", "Swell1", 1.0f, 2},
+        {"Swell2", "Swell2", 1.0f, 2},
+        {"Swell3", "Swell3", 1.0f, 2},
+        {"Swell4", "Swell4", 1.0f, 2},
         {"AmbientGrassCaveIce", "AmbientGrass", 1.0f, 3},
         // the sky dive's
         {"SkydiveShootShape", "SkyShoot", 1.0f, 0},
@@ -709,7 +721,9 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     for (const char* file : {"skeletal/CharacterBossPrinceAttack.bfm", "skeletal/CharacterBossPrinceAttack.skb",
                              "skeletal/Butterfly.bfm", "skeletal/Butterfly.skb", "skeletal/placeholder.bfm",
                              "skeletal/placeholder.skb", "animations/PrinceStand.ani", "animations/PrinceCast.ani",
-                             "animations/ButterflyRest.ani", "animations/ButterflyFlap.ani", "animations/Still.ani"}) {
+                             "animations/ButterflyRest.ani", "animations/ButterflyFlap.ani", "animations/Still.ani",
+                             // and the sky dive's kite, whose flutter starts its glow
+                             "skeletal/SkyKite.bfm", "skeletal/SkyKite.skb", "animations/KiteFlutter.ani"}) {
         ASSERT_TRUE(written.count(file)) << file;
         expected[file] = written.at(file);
     }
@@ -771,28 +785,26 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
         expected[std::string("art/") + name + ".tex"] =
             makeTexFile(3, {makeTestImage(8, 8, [colour](int, int) { return colour; })});
     }
-    // The effects the tower and the environment cache: half a second of nothing, each.
-    SEffectFileDesc quiet;
-    quiet.defaultDuration = 0.5f;
+    // The effects the tower, the environment and the sky dive cache (their trees are the effect
+    // sources' own test's concern): each an effect of version 5 with modules of its own.
     for (const char* effect :
          {"BonusPickup", "UINet", "ShapeDestroyed", "ShapePoofIn", "ShapePoofOut", "PibbetPoof", "pibbetPoofTrail",
           "UINetPour", "ShapeNetted", "ShapeDeathWrong", "ShapeDeathBurnt", "ShapeDeathFrozen",
           "ShapeDeathFrozenShatter", "ShapeDeathGrey", "DestroyedHammer", "StackConnect", "DrillMetal", "EnvGrassDrill",
-          "EnvGrassPlatformHit",
-          // the sky dive's
-          "SkyShapeCollectedStar", "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare", "SkyShapeCollectedCircle",
-          "SkyShapeCollectedHeart", "SkyPibbetRocketeerSteam", "SkyPibbetRocketeerExplosion", "SkyPibbetExplosion",
-          "SkyHealthPack", "SkyBombFuse", "SkyAttackLevelUp", "SkyMuzzleFlash", "SkyPlaneHit", "SkyBigExplosion",
-          // the spinning tower environment's
-          "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit",
+          "EnvGrassPlatformHit", "SkyShapeCollectedStar", "SkyShapeCollectedTriangle", "SkyShapeCollectedSquare",
+          "SkyShapeCollectedCircle", "SkyShapeCollectedHeart", "SkyPibbetRocketeerSteam", "SkyPibbetRocketeerExplosion",
+          "SkyPibbetExplosion", "SkyHealthPack", "SkyBombFuse", "SkyAttackLevelUp", "SkyMuzzleFlash", "SkyPlaneHit",
+          "SkyBigExplosion", "EnvSpinningTowerDrill", "EnvSpinningTowerPlatformHit", "SkyVelbinRocketExhaust",
+          "SkyKiteGlow",
           // the above-water environment's
           "EnvAbovewaterDrill", "EnvAbovewaterPlatformHit"}) {
-        expected[effectFilePath(effect)] = writeEffectFile(quiet);
+        const std::string path = effectFilePath(effect);
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_EQ(written.at(path).substr(0, 4), std::string("\x05\0\0\0", 4)) << path;
+        EXPECT_GT(written.at(path).size(), writeEffectFile(SEffectFileDesc{}).size() + 100)
+            << path << " holds no module";
+        expected[path] = written.at(path);
     }
-    // The divers' jet-pack exhaust lasts a second.
-    SEffectFileDesc exhaust;
-    exhaust.defaultDuration = 1.0f;
-    expected[effectFilePath("SkyVelbinRocketExhaust")] = writeEffectFile(exhaust);
     // Every language's dialog lines, for every level and for each sample level: none yet.
     for (const char* language : {"en-US", "en-GB", "fr-FR", "fr-CA", "es-MX", "es-ES", "it", "de", "ja", "pt", "nl",
                                  "ko", "cs", "hu", "pl", "ru", "ch"}) {
@@ -892,7 +904,8 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     sea.swells = {{60, 1, 0, 2}, {35, 1, 2, -3}, {20, -3, 1, 5}};
     expected["sets/SampleWorld.wdf"] = writeWaterAnimation(sea);
     // The harbour's models (the car's below a folder of its own), its flag pole with its two
-    // animations, its door and barrel, and its effects: their bytes are their kinds' tests'
+    // animations, its door and barrel, and its effects (shards, sparks, the beacon's glow, splashes
+    // and puffs): their bytes are their kinds' tests'
     // concern, and the check loads them.
     for (const char* model : {"HarbourQuay",        "HarbourPool", "HarbourTug",    "HarbourCrate",
                               "HarbourHammer",      "HarbourLamp", "HarbourBulb",   "HarbourSwitchBase",
@@ -913,7 +926,11 @@ TEST(MkdiscTest, TheSampleSourcesWriteTheSampleDiscTheSameEveryTime) {
     }
     for (const char* effect :
          {"HarbourShards", "HarbourSparks", "HarbourBeacon", "HarbourSplash", "HarbourPuff", "HarbourFishGone"}) {
-        expected[effectFilePath(effect)] = writeEffectFile(quiet);
+        const std::string path = effectFilePath(effect);
+        ASSERT_TRUE(written.count(path)) << path;
+        EXPECT_GT(written.at(path).size(), writeEffectFile(SEffectFileDesc{}).size() + 100)
+            << path << " holds no module";
+        expected[path] = written.at(path);
     }
     // Its pictures, one colour each in 4 x 4 texels: the pane, its reflections, the light
     // shaft's and the lights' spots, and the sea's sixteen frames (a

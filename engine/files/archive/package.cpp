@@ -128,7 +128,8 @@ bool loadPackage(CInStream& stream, char* error) {
     }
 }
 
-bool loadPackage(const char* fileName) {
+bool loadPackage(const char* fileName, char* error) {
+    error[0] = 0;
     profileBegin(profileTag_PACKAGE_loadPackage);
     debugPrintf("Loading package '%s' {\n", fileName);
     debugPrintIndent(1);
@@ -139,15 +140,25 @@ bool loadPackage(const char* fileName) {
         profileEnd(profileTag_PACKAGE_loadPackage);
         return false;
     }
-    char error[kPackageErrorSize];
-    if (!loadPackage(file, error)) {
-        GTFO("Error loading %s: %s", fileName, error);
-    }
+    const bool loaded = loadPackage(file, error);
     file.close();
     debugPrintIndent(-1);
-    debugPrintf("} Loaded package '%s' OK\n", fileName);
+    if (loaded) {
+        debugPrintf("} Loaded package '%s' OK\n", fileName);
+    }
     profileEnd(profileTag_PACKAGE_loadPackage);
-    return true;
+    return loaded;
+}
+
+bool loadPackage(const char* fileName) {
+    char error[kPackageErrorSize];
+    if (loadPackage(fileName, error)) {
+        return true;
+    }
+    if (error[0]) {
+        GTFO("Error loading %s: %s", fileName, error);
+    }
+    return false;
 }
 
 void addPackageLoadHandler(const char* tag, PackageLoadHandler handler) {

@@ -33,6 +33,10 @@ extern int packageLoadHandlerCount;
 // Loads "package\<fileName>"; false when there is no such file; a damaged package is a fatal
 // stop.
 bool loadPackage(const char* fileName);
+// The same for a caller that goes on without a damaged package: false with the error
+// (kPackageErrorSize bytes) saying what was wrong, the chunks before the damage handed to their
+// handlers; false with the error empty when there is no such file.
+bool loadPackage(const char* fileName, char* error);
 // Loads the chunks of a stream positioned at the package's first byte (position 0). On
 // failure fills error (kPackageErrorSize bytes; cleared at the start) and answers false.
 bool loadPackage(CInStream& stream, char* error);

@@ -4,6 +4,7 @@
 #include "engine/files/stream/stream.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/string_utils.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/runtime/memory/heap.h"
 
@@ -23,8 +24,12 @@ constexpr int kMaxItems = int(0x7fffffff / sizeof(CUserDataItem));
 // the block holds costs no more memory than the block itself.
 constexpr int kFirstItems = 16;
 
-[[noreturn]] void blockEndsEarly(int read, uint32_t count) {
-    GTFO("CUserDataList - the block ends in item %d of its %u", read + 1, count);
+// A block cut short is read as far as it goes: the items read whole are kept, the one cut is
+// dropped, and nothing past the data is taken for zeros. The owner's own reads after the block
+// meet the same end and report it.
+void blockEndsEarly(CUserDataList& list, int read, uint32_t count) {
+    debugPrintf("CUserDataList - the block ends in item %d of its %u\n", read + 1, count);
+    list.n(read);
 }
 
 } // namespace
@@ -111,7 +116,8 @@ void CUserDataList::loadBinary(CInStream& stream) {
     }
     uint32_t count = 0;
     if (!readLittleEndianWord(stream, &count)) {
-        GTFO("CUserDataList - the block ends before its item count");
+        debugPrintf("CUserDataList - the block ends before its item count\n");
+        return;
     }
     if (count > uint32_t(kMaxItems)) {
         GTFO("CUserDataList - Bad item count %u", count);
@@ -123,7 +129,8 @@ void CUserDataList::loadBinary(CInStream& stream) {
         CUserDataItem& item = mItems[i];
         uint32_t type = 0;
         if (!readLittleEndianWord(stream, &item.mKey) || !readLittleEndianWord(stream, &type)) {
-            blockEndsEarly(i, count);
+            blockEndsEarly(*this, i, count);
+            return;
         }
         item.mType = int(type);
         switch (item.mType) {
@@ -131,7 +138,8 @@ void CUserDataList::loadBinary(CInStream& stream) {
         case eUserDataFloat: {
             uint32_t word = 0;
             if (!readLittleEndianWord(stream, &word)) {
-                blockEndsEarly(i, count);
+                blockEndsEarly(*this, i, count);
+                return;
             }
             std::memcpy(&item.mInt, &word, 4);
             break;
@@ -140,7 +148,8 @@ void CUserDataList::loadBinary(CInStream& stream) {
             item.mString = nullptr;
             FastString text;
             if (!text.readBinary(stream, -4)) {
-                blockEndsEarly(i, count);
+                blockEndsEarly(*this, i, count);
+                return;
             }
             item.setString(text);
             break;

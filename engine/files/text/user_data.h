@@ -40,7 +40,8 @@ class CUserDataList {
     void n(int count);
     // Empties the list and reads a user-data block: version 1 (anything else is a fatal stop),
     // the item count, then per item its key, type and value, little-endian. A block that ends
-    // before its count of items (a word, string or padding cut short) is a fatal stop as well.
+    // before its count of items (a word, string or padding cut short) keeps the items read
+    // whole and logs where it ended.
     void loadBinary(CInStream& stream);
 
     // The text of the first item with this name, or null when there is none or it is no string.

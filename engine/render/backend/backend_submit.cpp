@@ -406,14 +406,14 @@ int APIDLLpolyListGCBoneVertex(void* packetData, int vertexCount, uint16_t*, int
         if (!bonesInRange(records, vertexCount, boneCount)) {
             return 0;
         }
-        // Key 0 asks for no entry at all (a pose drawn once, outside the display list): only an
-        // entry the cache refused is worth reporting.
-        block = key ? addSkeletalRenderCacheEntry(key, packetData, 24 * vertexCount) : nullptr;
+        block = addSkeletalRenderCacheEntry(key, packetData, 24 * vertexCount);
         if (block) {
             skinned = static_cast<float*>(block);
         } else {
             skinned = static_cast<float*>(CMini3D::tempVertexBuffer);
-            if (key) {
+            // Without a pose key (an immediate draw) the cache is never asked: the shared buffer
+            // is the way such draws go, not a sign that the cache ran out.
+            if (key != 0) {
                 reportCacheFull();
             }
             if (!skinned) {

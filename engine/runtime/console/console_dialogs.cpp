@@ -10,9 +10,11 @@
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/console_services.h"
+#include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/console/home_button.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/console/rom_font.h"
+#include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
 #include "engine/sound/sound_engine.h"
 #include "platform/os/os.h"
@@ -46,16 +48,6 @@ bool latchedPress(int controller, int button) {
     }
     gController[controller].mLatched[button] = 0;
     return true;
-}
-
-SDialogControls defaultDialogControls() {
-    SDialogControls c;
-    c.pressed = latchedPress;
-    c.getMode = [](int port) { return gController[port].mMode; };
-    c.setMode = [](int port, int mode) { gController[port].mMode = mode; };
-    c.debounceAll = debounceAllControls;
-    c.handleHomeButton = wiiHandleHomeButton;
-    return c;
 }
 
 SDialogControls ourControls = defaultDialogControls();
@@ -282,6 +274,17 @@ const char* getPublisherName() {
 
 // ---- Dialog --------------------------------------------------------------------------------------
 
+SDialogControls defaultDialogControls() {
+    SDialogControls c;
+    c.pressed = latchedPress;
+    c.getMode = [](int port) { return gController[port].mMode; };
+    c.setMode = [](int port, int mode) { gController[port].mMode = mode; };
+    c.debounceAll = debounceAllControls;
+    c.handleHomeButton = wiiHandleHomeButton;
+    c.inputCanArrive = controllerInputCanArrive;
+    return c;
+}
+
 void setDialogControls(const SDialogControls& controls) {
     ourControls = controls;
 }
@@ -386,6 +389,12 @@ int wiiRunDialog(const char* message, const char* choice0, const char* choice1, 
         ++ourFrames;
         CMini3D::toggle();
         if (accept) {
+            break;
+        }
+        // Shown, but nobody can answer any more: the highlighted line is the answer, so that a
+        // save error, say, goes on without saving rather than holding the game for good.
+        if (ourControls.inputCanArrive && !ourControls.inputCanArrive()) {
+            debugPrintf("wiiRunDialog - no input can answer \"%s\": line %d taken\n", message, selection);
             break;
         }
     }

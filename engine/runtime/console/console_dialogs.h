@@ -20,7 +20,7 @@ const char* getLocalizedProductTitle(int language);
 // The publisher's name: the banner's second line in every language.
 const char* getPublisherName();
 
-// The input the dialog reads. Until the logical controls are wired in, nothing is ever pressed.
+// The input the dialog reads.
 struct SDialogControls {
     // Reads and clears the latch of `button` on `controller` (negative: any controller).
     bool (*pressed)(int controller, int button) = nullptr;
@@ -30,8 +30,13 @@ struct SDialogControls {
     void (*debounceAll)() = nullptr;
     // The home-button menu's turn, once per frame.
     bool (*handleHomeButton)(bool force, bool respectProhibition) = nullptr;
+    // Whether a press can still come; when it answers false the dialog takes the highlighted
+    // line instead of waiting for ever. Null: always wait.
+    bool (*inputCanArrive)() = nullptr;
 };
 void setDialogControls(const SDialogControls& controls);
+// The controls the dialog reads unless a caller installs its own: the logical controls.
+SDialogControls defaultDialogControls();
 
 // What the dialog drew last, for tests: its fade alpha and the highlighted line.
 int wiiDialogLastAlpha();

@@ -1,10 +1,12 @@
 // The console services: reset and power, the disc check, the idle step, the worker threads'
 // records and the movie-sound DMA callback. The engine's calls over the console OS below them
 // (language, clock, processor, mutexes, threads, calendar) are engine/runtime/os/os_services.h;
-// the turns the lower floors give the console are declared in engine/runtime/os/console_turns.h.
+// the turns the lower floors give the console are declared in engine/runtime/os/console_turns.h,
+// and the movie-sound DMA in engine/runtime/os/movie_sound.h.
 #pragma once
 
 #include "engine/runtime/os/console_turns.h"
+#include "engine/runtime/os/movie_sound.h"
 #include "engine/runtime/os/os_services.h"
 #include "platform/os/os_thread.h"
 
@@ -25,8 +27,6 @@ struct SThreadData {
 };
 
 constexpr int kThreadListSize = 8;
-constexpr int kSoundBufferHalfSize = 960; // bytes: 240 stereo 16-bit samples
-constexpr int kSoundBufferSamples = 240;
 
 // Interrupt-level flags polled by the main thread. Atomic on the host because the callbacks
 // come from signal handlers and other threads.
@@ -36,16 +36,13 @@ extern std::atomic<bool> dvdCheckDiskFlag; // last disc check completed
 extern int gResetCode;                     // handed to OSRestart; only ever 0
 extern bool gDisableTheDamnResetButton;    // while set the reset button is ignored
 extern SThreadData threadList[kThreadListSize];
-extern uint8_t soundBuffer[2][kSoundBufferHalfSize]; // movie-sound double buffer for the DMA
-extern int soundBufferNumber;                        // half being filled: 0 or 1
-extern float videoVolume;                            // movie-sound volume factor, 1.0
 
 // ---- Reset and power ---------------------------------------------------------------------
 void resetButtonPressedCallback(); // installed with OSSetResetCallback; reset is polled instead
 void powerButtonPressedCallback(); // installed with OSSetPowerCallback; sets shouldPowerOff
+// Set by the program's entry once its main loop has begun (the game object defines it): the home
+// button's menu powers off only then.
+extern bool mainProgramStarted;
 [[noreturn]] void gameCubeReset(); // restart, or return to the menu during disc errors
 [[noreturn]] void wiiPowerOff();   // shut down
 void DVDCheckDiskAsyncCallback(long result, DVDCommandBlock* block);
-
-// ---- Movie sound -------------------------------------------------------------------------
-void AudioCallback(); // audio DMA completion during movie playback

@@ -4,11 +4,13 @@
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/debug_print.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/memory/remote_heap.h"
+#include "engine/runtime/time/frame_time.h"
+#include "platform/pad/input.h"
 #include "platform/pad/kpad.h"
+#include "platform/pad/live_input.h"
 #include "platform/pad/pad.h"
 #include "platform/pad/wpad.h"
 
@@ -244,6 +246,10 @@ int addController(int port) {
 }
 
 // ---- Per frame ---------------------------------------------------------------------------------
+
+bool controllerInputCanArrive() {
+    return PlatformInputHasPendingLines() || PlatformLiveInputRunning();
+}
 
 void pollControls() {
     if (disableControlPolling) {

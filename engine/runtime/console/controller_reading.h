@@ -58,6 +58,9 @@ extern bool wiiUsePointer;         // newly added remotes get their pointer swit
 void initControls();
 void killControls();
 void pollControls();
+// Whether a press can still reach the controllers: the input script has lines to come, or
+// live devices run. Without either, a wait for a press would never end.
+bool controllerInputCanArrive();
 // Makes `port` a connected controller; the previous value of gControllerListState.
 int addController(int port);
 void readController(int port, KPADStatus* status);

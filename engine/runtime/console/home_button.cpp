@@ -10,7 +10,6 @@
 #include "engine/runtime/console/controller_reading.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/diagnostics/fatal.h"
-#include "engine/runtime/game.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/sound/sound_engine.h"
 #include "platform/ax/ax.h"

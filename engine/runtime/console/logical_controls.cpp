@@ -3,7 +3,7 @@
 
 #include "engine/render/backend/wiirend.h"
 #include "engine/runtime/diagnostics/profile.h"
-#include "engine/runtime/game_base.h"
+#include "engine/runtime/time/frame_time.h"
 #include "platform/pad/kpad.h"
 
 #include <cfloat>

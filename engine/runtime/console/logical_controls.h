@@ -88,6 +88,10 @@ class SControlInstance {
     int mPort; // gController port, -1 for none
 };
 
+// A player's controls as the game object keeps them (it defines this,
+// engine/runtime/game_object_calls.cpp); null without one.
+SControlInstance* getControlInstance(int player);
+
 // ---- Keys, mouse and timers ----------------------------------------------------------------
 extern float gKeyboardIdleTimer;
 extern float gMouseIdleTimer;

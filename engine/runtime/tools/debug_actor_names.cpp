@@ -9,8 +9,8 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/quad_builder.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/console/engine_fonts.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game_base.h"
 #include "engine/scene/display_list.h"
 

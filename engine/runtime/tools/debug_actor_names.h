@@ -28,3 +28,8 @@ struct SActorNameDisplayListData {
 const SActorNameDisplayListData& setupActorNameDisplayListData(CDisplayList& list);
 void actorNameDisplayListCallback(SDisplayListCallbackInfo* info);
 void renderActorNameDebug3d(const SActorNameDisplayListData* data);
+
+// The game object's developer switch for the labels, and its node of them for a view's display
+// list (CGameBase::addDebugActorName3DToDisplayList); off, and no node, without a game object.
+bool getDebugActorNames();
+void addDebugActorName3DToDisplayList(CDisplayList& list);

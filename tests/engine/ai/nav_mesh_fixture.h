@@ -2,8 +2,8 @@
 // the one mesh through its own block reader, and the mesh is emptied again after each test.
 #pragma once
 
-#include "engine/ai/nav_mesh.h"
-#include "engine/ai/nav_mesh_query.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh_query.h"
 #include "engine/files/stream/set_reader.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/runtime/game.h"

@@ -2,7 +2,7 @@
 // count, index and link of a damaged block refused with a message (through the level set's
 // load: a level without navigation), the part switches with their dirty list, reset, empty and
 // the script natives.
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/ai/obstacle_avoidance.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_access.h"

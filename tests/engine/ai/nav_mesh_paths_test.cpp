@@ -1,8 +1,8 @@
 // Path building from a chain of polygons: portals, the funnel and its limits, the 3D funnel with
 // its altitude bands, the refinement that pushes the path away from walls, and on generated
 // meshes, paths that stay inside their chains.
-#include "engine/ai/nav_mesh.h"
-#include "engine/ai/nav_mesh_query.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh_query.h"
 #include "tests/engine/ai/nav_mesh_fixture.h"
 #include "tests/support/report_capture.h"
 

@@ -1,7 +1,7 @@
 // Navigation mesh queries: the closest polygon with its limits, score and cache, placing a point
 // inside a polygon, and path requests with every status, in the A* and precomputed modes.
-#include "engine/ai/nav_mesh.h"
-#include "engine/ai/nav_mesh_query.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh_query.h"
 #include "tests/engine/ai/nav_mesh_fixture.h"
 #include "tests/support/report_capture.h"
 
@@ -256,6 +256,48 @@ TEST_F(NavMeshSearch, ASearchFindsTheCheapestChainAroundAHole) {
     EXPECT_TRUE(right);
     EXPECT_EQ(query.mPath[0], query.mStart);
     EXPECT_EQ(query.mPath[query.mPathCount - 1], query.mGoal);
+}
+
+// A second search asked for while one runs (here from inside the first, through the open list's
+// ordering) is refused with its own status; the first finds the same path as when alone.
+SNavMeshPathQuery* theInnerQuery = nullptr;
+bool reenteringCompare(SNavObject* a, SNavObject* b) {
+    if (SNavMeshPathQuery* inner = theInnerQuery) {
+        theInnerQuery = nullptr;
+        gNavMesh->solve(inner);
+    }
+    return CNavMesh::compFuncAStar(a, b);
+}
+
+TEST_F(NavMeshSearch, ASearchAskedForWhileOneRunsIsRefusedAndTheFirstIsUntouched) {
+    mustLoad(gridNavMesh(5, 5, 4.0f, {11, 12, 13}));
+    SNavMeshPathQuery alone = request(CVector(10, 0, 6), CVector(14.5f, 0, 14), 1.0f, 1.0f);
+    gNavMesh->solve(&alone);
+    ASSERT_EQ(alone.mStatus, eSolveOk);
+
+    SNavMeshPathQuery outer = request(CVector(10, 0, 6), CVector(14.5f, 0, 14), 1.0f, 1.0f);
+    SNavMeshPathQuery inner = request(CVector(2, 0, 2), CVector(18, 0, 18), 1.0f, 1.0f);
+    theInnerQuery = &inner;
+    gNavMesh->mOpenCompare = reenteringCompare;
+    CReportCapture report;
+    gNavMesh->solve(&outer);
+    gNavMesh->mOpenCompare = CNavMesh::compFuncAStar;
+    EXPECT_EQ(theInnerQuery, nullptr) << "the ordering was asked during the search";
+    EXPECT_EQ(inner.mStatus, eSolveBusy);
+    EXPECT_EQ(inner.mPathCount, 0);
+    EXPECT_NE(report.text().find("a search is already running"), std::string::npos) << report.text();
+    ASSERT_EQ(outer.mStatus, eSolveOk);
+    ASSERT_EQ(outer.mPathPolyCount, alone.mPathPolyCount);
+    for (int i = 0; i < alone.mPathPolyCount; ++i) {
+        EXPECT_EQ(outer.mPathPolys[i], alone.mPathPolys[i]) << i;
+    }
+    ASSERT_EQ(outer.mPathCount, alone.mPathCount);
+    for (int i = 0; i < alone.mPathCount; ++i) {
+        EXPECT_EQ(outer.mPath[i], alone.mPath[i]) << i;
+    }
+    // Once the first is over, the second may search.
+    gNavMesh->solve(&inner);
+    EXPECT_EQ(inner.mStatus, eSolveOk);
 }
 
 TEST_F(NavMeshSearch, AChainCutAt64EndsInItsLastPolygon) {

@@ -1,8 +1,8 @@
 // The mesh's walls and clearances: the x-z segment crossing, the closest wall and the walls in a
 // box, the clearance of a shared edge per terrain mask (odd sample counts, the 10-ft cap, terrain
 // that does not match), and recomputation near changed parts against the writer's brute force.
-#include "engine/ai/nav_mesh.h"
-#include "engine/ai/nav_mesh_query.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh_query.h"
 #include "tests/engine/ai/nav_mesh_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The animated model actor: each play pattern against its formula, speed ramps and stops, the
 // one-frame model, frames set by script, and the class's property rows.
-#include "engine/anim/animated_model.h"
+#include "engine/anim/actors/animated_model.h"
 #include "engine/entity/entity_class_registry.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"

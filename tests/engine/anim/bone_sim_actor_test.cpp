@@ -1,7 +1,7 @@
 // Bone-simulation actors: definitions named after the model, hits pushing rag-doll bodies,
 // wind on the cloth, camera-path following (refused for bad bones, pulling along a keyed path),
 // and the class's rows.
-#include "engine/anim/bone_sim_actor.h"
+#include "engine/anim/actors/bone_sim_actor.h"
 #include "engine/anim/cloth_sim.h"
 #include "engine/anim/ragdoll.h"
 #include "engine/anim/skeletal_sim_file_cache.h"

@@ -362,10 +362,30 @@ TEST_F(PlaybackTest, RangeQueries) {
     EXPECT_GE(mInstance->getMemoryUsage(), int(sizeof(CDeformableModelInstance)) + 2 * int(sizeof(SPoseBone)));
 }
 
+// Callers start a model's first real animation as number 1; a skinned model with its rest pose
+// alone has none. The request is refused with a line that names the model, and the channel
+// plays on as it was.
+TEST_F(PlaybackTest, AnAnimationTheModelLacksIsRefusedAndTheChannelPlaysOn) {
+    build({});
+    mInstance->setAnimation(0, 0.0f, 0.0f, 0);
+    for (int animation : {1, 2, -1}) {
+        SCOPED_TRACE(animation);
+        CReportCapture report;
+        mInstance->setAnimation(animation, 0.0f, -1.0f, 0);
+        EXPECT_EQ(channel().mAnimation, 0);
+        EXPECT_EQ(channel().mTweenWeight, 0.0f) << "no tween toward nothing";
+        EXPECT_EQ(mInstance->getAnimationPtr(animation), nullptr);
+        const std::string line = "has no animation " + std::to_string(animation) + " (it has 0..0)";
+        EXPECT_NE(report.text().find(line), std::string::npos) << report.text();
+        EXPECT_NE(report.text().find(mInstance->getModelName()), std::string::npos) << report.text();
+    }
+    mInstance->advance(0.1f);
+    mInstance->poseToAnimation();
+    EXPECT_EQ(mInstance->getAnimationPtr(0), &mInstance->getSkeletonPtr()->mAnimations[0]);
+}
+
 TEST_F(PlaybackDeathTest, IndicesFromCallersAreChecked) {
     build({anim("walk", 11)});
-    EXPECT_DEATH(mInstance->setAnimation(2, 0.0f, 0.0f, 0), "animation 2 out of range 0..1");
-    EXPECT_DEATH(mInstance->setAnimation(-1, 0.0f, 0.0f, 0), "animation -1 out of range");
     EXPECT_DEATH(mInstance->setAnimation(1, 0.0f, 0.0f, 9), "channel 9 out of range 0..8");
     EXPECT_DEATH(mInstance->getCurrentAnimationPtr(-2), "channel -2 out of range");
     EXPECT_DEATH(mInstance->isInRange(0, 9), "channel 9 out of range");

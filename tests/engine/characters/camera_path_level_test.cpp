@@ -1,7 +1,7 @@
 // A written level with a looping camera path whose script makes a camera and a moving platform
 // follow it, run frame by frame: the path goes before its followers, every follower stands at the
 // path's pose of its time, and the level's end event fires once per follower and lap.
-#include "engine/characters/camera_path_actor.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/files/strings/strlist.h"

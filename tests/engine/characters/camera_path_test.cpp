@@ -1,7 +1,7 @@
 // Camera paths: world evaluation with the focal length, followers joining and leaving (their
 // priorities, the limit of 32), the frame step with its events for every loop type, pausing,
 // moving the path, and the follower natives with their refusals and null receivers.
-#include "engine/characters/camera_path_actor.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_native.h"

@@ -1,7 +1,7 @@
 // Spline paths: set-up (re-basing, end keys, tangents, follow-path angles), the key time table,
 // evaluation with its loop types and orientation blends, velocity, the closest-time search on
 // random paths, and refused durations.
-#include "engine/characters/camera_path_actor.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/scalar_helpers.h"
 #include "engine/math/xform.h"

@@ -1,7 +1,7 @@
 // Spline paths in level text and scripts: the "Keys" block (its order, its key blocks, unknown
 // and capitalised properties, degrees, refused counts and durations), writing and reading back,
 // the property rows, and the key natives with their refusals and null receivers.
-#include "engine/characters/camera_path_actor.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_access.h"
 #include "engine/entity/script/kelvo_native.h"

@@ -243,6 +243,88 @@ TEST_F(StreamingCinematTest, HeadersOfEveryVersionAndTheirRefusals) {
     EXPECT_EQ(exceptionText(), "Can't cache cinemat 'absent'.  Could not open cinemat file");
 }
 
+// The clock turns time into frame numbers by the rate: a rate beyond any recording's (too fast
+// for the frame numbers, too slow for the scene ever to end) is refused with the header, and a
+// time far past the scene (a sound track running on) still names its last frame.
+TEST_F(StreamingCinematTest, RatesBeyondAnyRecordingAreRefused) {
+    loadStage();
+    const struct {
+        float fps;
+        bool cached;
+    } cases[] = {
+        {1000.0f, true},  {0.001f, true},  {1000.5f, false}, {1e30f, false}, {INFINITY, false},
+        {0.0009f, false}, {1e-40f, false}, {NAN, false},     {0.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fps);
+        addScene("r", scene(4, c.fps));
+        cacheStreamingCinemat("r");
+        CStreamingCinemat* s = findStreamingCinemat("r");
+        if (!c.cached) {
+            EXPECT_EQ(s, nullptr);
+            EXPECT_EQ(exceptionText().rfind("Can't cache cinemat 'r'.  Could not load cinemat r.cinemat. Bad frame "
+                                            "count 4 or rate ",
+                                            0),
+                      0u)
+                << exceptionText();
+            clearException();
+            continue;
+        }
+        ASSERT_NE(s, nullptr) << exceptionText();
+        for (float t : {1e30f, 1e9f, INFINITY}) {
+            s->mTime = t;
+            EXPECT_EQ(s->getCurrentFrame(), 3) << t;
+        }
+        s->mTime = -1e30f;
+        EXPECT_EQ(s->getCurrentFrame(), 0);
+        resetStreamingCinematCache();
+    }
+}
+
+// A frame record that would move something outside the world (a recording gone wrong, a
+// damaged file) is not taken: the scene keeps the poses of the last frame it read, says so,
+// and goes on with the frames after it.
+TEST_F(StreamingCinematTest, AFrameOutsideTheWorldKeepsThePosesBefore) {
+    loadStage();
+    const struct {
+        int element; // 0 camera, 1 Hero, 2 Marker
+        int part;    // -1: the root
+        float x, z;
+    } cases[] = {
+        {1, -1, 0.0f, -1.6e29f},
+        {2, -1, NAN, 2.0f},
+        {0, -1, 40000.0f, 0.0f},
+        {1, 0, 0.0f, INFINITY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.element << "/" << c.part);
+        SCinematDesc desc = scene(6, 10.0f);
+        SCinematTransformDesc& bad = c.part < 0 ? desc.frames[2].elements[size_t(c.element)].root
+                                                : desc.frames[2].elements[size_t(c.element)].parts[size_t(c.part)];
+        bad.x = c.x;
+        bad.z = c.z;
+        addScene("bad", desc);
+        CStreamingCinemat* s = start("bad");
+        ASSERT_NE(s, nullptr);
+        CReportCapture capture;
+        // Frames 1 and 2 are read at frame 1 (a root's record of frame 2 is its next one), 2 and
+        // 3 at frame 2 (a part's record of frame 2 is its current one).
+        step(0.1f);
+        step(0.1f);
+        EXPECT_NE(capture.text().find("CINEMAT: Frame 2 of cinemat bad.cinemat places something outside the world\n"),
+                  std::string::npos)
+            << capture.text();
+        EXPECT_LE(s->mElements[1].mCurrent.z, 2.0f) << "frame 1's records at most";
+        EXPECT_TRUE(std::isfinite(mMarker->pos.x) && std::isfinite(mHero->pos.z));
+        step(0.1f); // frames 3 and 4
+        EXPECT_EQ(s->mElements[1].mCurrent.z, 6.0f);
+        EXPECT_EQ(s->mElements[2].mCurrent.z, 3.0f);
+        EXPECT_NEAR(mMarker->pos.z, 3.0f, 1e-3f);
+        stopStreamingCinemats();
+        resetStreamingCinematCache();
+    }
+}
+
 TEST_F(StreamingCinematTest, ElementsBindToActorsBreakersAndTheCamera) {
     loadStage();
     SCinematDesc desc = scene(2);

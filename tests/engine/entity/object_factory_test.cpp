@@ -2,8 +2,8 @@
 // a sender's object under the sender's handle, refusing records no sender could have made.
 #include "engine/entity/actor.h"
 #include "engine/entity/network.h"
-#include "engine/entity/object_factory.h"
 #include "engine/physics/mass.h"
+#include "engine/physobj/object_factory.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "tests/engine/entity/entity_test_classes.h"

@@ -20,7 +20,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/model_cache.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/game_base.h"
 #include "engine/runtime/memory/scratch_memory.h"

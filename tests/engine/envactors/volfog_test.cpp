@@ -8,7 +8,7 @@
 #include "engine/render/vertex_types.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
-#include "engine/scene/mirror_gizmo.h"
+#include "engine/scene/gizmos/mirror_gizmo.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/named_textures.h"
 #include "tests/support/quad_catcher.h"

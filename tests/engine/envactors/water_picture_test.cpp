@@ -1,7 +1,6 @@
 // The level water drawn by the real back end: from above, the sea covers the screen below the
 // horizon and leaves the sky above it; the plane over the sky box is the fog's colour from above,
 // and from below a dark plane overhead with the fog as a backdrop beyond it.
-#include "engine/envactors/water.h"
 #include "engine/envactors/water_actor.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
@@ -14,6 +13,7 @@
 #include "engine/scene/display_list.h"
 #include "engine/scene/render_switches.h"
 #include "engine/world/portal_set.h"
+#include "engine/world/water.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/gx_textured_scene.h"

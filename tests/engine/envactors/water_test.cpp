@@ -1,7 +1,6 @@
 // The level water: its animation file and faults, the patch index lists and the far mesh built
 // from it, the animated heights under a point, and the frame stepping over the file's frame
 // count.
-#include "engine/envactors/water.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
@@ -11,6 +10,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
 #include "engine/world/portal_set.h"
+#include "engine/world/water.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/mini3d_camera_guard.h"
 #include "tests/support/temp_disc.h"

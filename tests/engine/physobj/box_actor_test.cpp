@@ -2,7 +2,6 @@
 // remote warps, the anchor and script joints, mobility and the script natives.
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
-#include "engine/envactors/water.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/physics/body.h"
@@ -16,6 +15,7 @@
 #include "engine/physics/physics.h"
 #include "engine/physobj/box_actor.h"
 #include "engine/runtime/game_base.h"
+#include "engine/world/water.h"
 #include "tests/support/physical_actor_fixture.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/water_writer.h"

@@ -1,7 +1,7 @@
 // The moving platform on a camera path with keys: driving to the end, the loop wrap, the one-shot
 // arrival, the key moves, the velocity along the path, the attach search, and the body driven
 // towards the path's pose.
-#include "engine/characters/camera_path_actor.h"
+#include "engine/characters/paths/camera_path_actor.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/physobj/platform.h"

@@ -5,7 +5,6 @@
 #include "engine/collision/collide_main.h"
 #include "engine/entity/script/kelvo.h"
 #include "engine/entity/script/kelvo_native.h"
-#include "engine/envactors/water.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/physics/body.h"
 #include "engine/physics/collision_std.h"
@@ -24,6 +23,7 @@
 #include "engine/runtime/game_base.h"
 #include "engine/scene/game_view.h"
 #include "engine/scene/scene_classes.h"
+#include "engine/world/water.h"
 #include "tests/support/physical_actor_fixture.h"
 #include "tests/support/water_writer.h"
 #include "tools/content/model_writer.h"
@@ -805,6 +805,26 @@ TEST_F(VehicleTest, AViewFollowingTheBallIsTheBallsView) {
     CGameView other;
     other.reset(nullptr);
     EXPECT_EQ(b->view, &follower);
+}
+
+// A view and the ball it follows let go of each other, whichever goes first; a view turned to
+// another target lets go of the ball too.
+TEST_F(VehicleTest, AFollowingViewAndItsBallLetGoOfEachOther) {
+    CPhysBallActor* b = placeBall(CVector(0.0f, 0.0f, 0.0f));
+    {
+        CGameView gone;
+        gone.reset(b);
+    }
+    EXPECT_EQ(b->view, nullptr) << "the view went first";
+    CGameView turned;
+    turned.reset(b);
+    turned.reset(nullptr);
+    EXPECT_EQ(b->view, nullptr) << "the view follows something else";
+    CGameView follower;
+    follower.reset(b);
+    ball.reset();                   // the ball goes first
+    follower.process(1.0f / 30.0f); // under the sanitizer, the deleted ball read here is caught
+    EXPECT_EQ(follower.mTarget, nullptr);
 }
 
 TEST_F(VehicleTest, TheBallsNativesSetItsTuningAndRefuseANullReceiver) {

@@ -15,7 +15,7 @@
 #include "engine/runtime/memory/address_word.h"
 #include "engine/runtime/memory/heap.h"
 #include "engine/runtime/program_entry.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 #include "engine/scene/dynamic_light.h"
 #include "engine/scene/game_view.h"
 #include "engine/sound/sound_engine.h"

@@ -1,7 +1,7 @@
 // Time factors: geometric ramps, the ramp to and from 0, the global ramp's end and the cheat.
 #include "engine/entity/script/kelvo.h"
 #include "engine/files/strings/kstring.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 #include "tools/content/kelvo_asm.h"
 
 #include <cmath>

@@ -16,7 +16,7 @@
 #include "engine/runtime/memory/scratch_memory.h"
 #include "engine/scene/display_list.h"
 #include "engine/scene/game_view.h"
-#include "engine/scene/mirror_gizmo.h"
+#include "engine/scene/gizmos/mirror_gizmo.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/file_system_reset.h"

@@ -3,8 +3,8 @@
 #include "engine/render/texture.h"
 #include "engine/scene/baseview.h"
 #include "engine/scene/display_list.h"
-#include "engine/scene/mirror_gizmo.h"
-#include "engine/scene/rtt_gizmo.h"
+#include "engine/scene/gizmos/mirror_gizmo.h"
+#include "engine/scene/gizmos/rtt_gizmo.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/mini3d_camera_guard.h"
 

@@ -2,8 +2,8 @@
 // slots, assignment, and the dynamic light queue.
 #include "engine/render/texture_struct.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/scene/clip_volume.h"
 #include "engine/scene/dynamic_light.h"
+#include "engine/world/visibility/clip_volume.h"
 #include "platform/os/os.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/xorshift.h"

@@ -5,9 +5,9 @@
 #include "engine/files/text/writer.h"
 #include "engine/render/backend/api_table.h"
 #include "engine/render/mini3d.h"
-#include "engine/scene/mirror.h"
-#include "engine/scene/mirror_gizmo.h"
-#include "engine/scene/rtt_gizmo.h"
+#include "engine/scene/gizmos/mirror.h"
+#include "engine/scene/gizmos/mirror_gizmo.h"
+#include "engine/scene/gizmos/rtt_gizmo.h"
 #include "tests/support/plain_textures.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/render/model.h"
 #include "engine/render/model_cache.h"
-#include "engine/scene/mirror.h"
+#include "engine/scene/gizmos/mirror.h"
 #include "tests/support/file_system_reset.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/model_writer.h"

@@ -1,6 +1,7 @@
 // Cue instances: which sample plays, random volume and pitch, the instance volume and its
 // clamp, fades, key-off with its release, the crossfade into the next sound, 3D positions,
 // speaker routing, demand samples, and failed plays that leave nothing behind.
+#include "engine/files/stream/stream_memory.h"
 #include "engine/math/random.h"
 #include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_cue_instance.h"
@@ -331,6 +332,38 @@ TEST_F(CueInstanceTest, ADemandSampleStartsWhenItsDataHasCome) {
     std::vector<int16_t> left = trimSilence(output(0));
     EXPECT_NEAR(measureFrequency(left, 32000), 1000.0, 5.0);
     EXPECT_NEAR(double(left.size()), 16000.0, 2.0 * 96);
+}
+
+// A demand sample from a package chunk finds its data on the disc only when it plays: a file
+// too short for it, or none, fails the play with a message, and nothing is left waiting.
+TEST_F(CueInstanceTest, ADemandSampleWhoseFileLacksItsDataDoesNotPlay) {
+    SSoundDefinitionDesc desc;
+    desc.cues = {cue("d", {})};
+    desc.cues[0].sounds = {soundOfSamples({"demand"}, false, eSampleCacheControl_Demand)};
+    const std::string whole = sampleFileBytes(sineTone(1000.0, 8000.0, 16000));
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present ? "a short file" : "no file");
+        ASSERT_TRUE(start(desc));
+        if (present) {
+            mDisc->add("sound/demand.smp", whole.substr(0, whole.size() / 2));
+            mDisc->mount();
+        }
+        const std::string chunk = sampleChunkBytes(sineTone(1000.0, 8000.0, 16000));
+        CInStreamMemory stream(chunk.data(), int(chunk.size()));
+        CSoundEngine::packageHandler_dsmp(int(chunk.size()), "demand", stream);
+        HSound d = cached("d");
+        CReportCapture capture;
+        HSoundInstance h = d.start(nullptr, nullptr, 0, false);
+        runFrames(4);
+        EXPECT_FALSE(h);
+        EXPECT_EQ(allocatedVoices(), 0);
+        EXPECT_NE(capture.text().find("Can not begin demand streaming sample 'demand.smp', its data is not in file "
+                                      "'sound\\demand.smp'"),
+                  std::string::npos)
+            << capture.text();
+        d.release();
+        gSound->kill();
+    }
 }
 
 // A streamed one-shot shorter than a buffer plays its data once: the ring of one buffer ends

@@ -154,6 +154,112 @@ TEST_F(SampleCacheTest, PackageChunksCacheByTheirControl) {
         << capture.text();
 }
 
+// The bytes of a 280-sample tone (20 frames, 160 bytes of data) with words of its header
+// replaced: a ".smp" file or a package chunk, which lay the header out alike.
+struct SPatchedSample {
+    static constexpr int kDataBytes = 160;
+    std::string bytes;
+    size_t format; // the 108-byte format header; the seven words end there
+    SPatchedSample(bool chunk) {
+        const std::vector<int16_t> pcm = sineTone(440.0, 4000.0, 280);
+        bytes = chunk ? sampleChunkBytes(pcm) : sampleFileBytes(pcm);
+        format = sampleChunkBytes(pcm).size() - kDataBytes - kSampleFormatHeaderSize;
+    }
+    void put(size_t at, uint32_t word) {
+        for (int i = 0; i < 4; ++i) {
+            bytes[at + i] = char(word >> (8 * i));
+        }
+    }
+    void addresses(uint32_t start, uint32_t end) {
+        put(format + 16, start);
+        put(format + 20, end);
+    }
+};
+
+// The header's start and end nibbles are where a resident or demand voice plays: both must
+// lie in the sample's own data, whichever way it is cached, or the mixer reads the memory past
+// it. A start that wraps below the data (the voice would begin before it), an end that wraps
+// below the start, one past the data, and a start past the end.
+TEST_F(SampleCacheTest, AddressesOutsideTheSamplesDataAreRefused) {
+    struct {
+        uint32_t start, end;
+        const char* error;
+    } cases[] = {
+        {0xFFFFFF00u, 319, "plays nibbles 4294967040 to 319, outside its 160 bytes of data"},
+        {0, 0xFFFFFFF0u, "plays nibbles 0 to 4294967280, outside its 160 bytes of data"},
+        {0, 320, "plays nibbles 0 to 320, outside its 160 bytes of data"},
+        {200, 100, "plays nibbles 200 to 100, outside its 160 bytes of data"},
+        {0, 319, nullptr},
+        {2, 2, nullptr},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        for (ESampleCacheControl control : {eSampleCacheControl_Static, eSampleCacheControl_Demand}) {
+            for (bool chunk : {false, true}) {
+                SCOPED_TRACE(testing::Message() << c.start << ".." << c.end << " " << cacheControlNames[control]
+                                                << (chunk ? " chunk" : " file"));
+                SPatchedSample sample(chunk);
+                sample.addresses(c.start, c.end);
+                const std::string name = "s" + std::to_string(n++);
+                mError = "";
+                int index;
+                if (chunk) {
+                    CInStreamMemory stream(sample.bytes.data(), int(sample.bytes.size()));
+                    index = gSampleCache->cache(stream, name.c_str(), control, mError, mErrors);
+                } else {
+                    mDisc->add("sound/" + name + ".smp", sample.bytes);
+                    mDisc->mount();
+                    index = cache(name.c_str(), control);
+                }
+                if (c.error) {
+                    EXPECT_EQ(index, -1);
+                    EXPECT_EQ(error(), "Sample '" + name + ".smp' " + c.error);
+                } else {
+                    EXPECT_GE(index, 0) << error();
+                }
+            }
+        }
+    }
+    gSampleCache->removeUnused();
+    int bytes = 0, used = 0;
+    gSampleCache->getMemoryUsage(&bytes, &used);
+    EXPECT_EQ(used, 0) << "a refused sample takes no slot";
+}
+
+// A demand sample reads its data from its file when it first plays: data that lies past the
+// file's end fails the caching with a message, as a static sample's failed read does.
+TEST_F(SampleCacheTest, ADemandSampleWhoseDataLiesPastItsFileIsRefused) {
+    const size_t words = SPatchedSample(false).format - 28; // sample count, offset, size, ...
+    const int fileSize = int(SPatchedSample(false).bytes.size());
+    struct {
+        int offset, size;
+        bool cached;
+    } cases[] = {
+        {fileSize - 160, 160, true}, {fileSize - 160, 161, false},    {fileSize, 160, false},
+        {-16, 160, false},           {0x7FFFFF00, 0x7FFFFF00, false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size << " bytes at " << c.offset);
+        SPatchedSample sample(false);
+        sample.put(words + 4, uint32_t(c.offset));
+        sample.put(words + 8, uint32_t(c.size));
+        const std::string name = "d" + std::to_string(n++);
+        mDisc->add("sound/" + name + ".smp", sample.bytes);
+        mDisc->mount();
+        CReportCapture capture;
+        const int index = cache(name.c_str(), eSampleCacheControl_Demand);
+        if (c.cached) {
+            EXPECT_GE(index, 0) << error();
+        } else {
+            EXPECT_EQ(index, -1);
+            EXPECT_EQ(error(), "Could not load sample '" + name + ".smp'");
+            EXPECT_NE(capture.text().find("SOUND: Sample '" + name + ".smp' wants"), std::string::npos)
+                << capture.text();
+        }
+    }
+}
+
 TEST_F(SampleCacheTest, TheMemoryReportListsSamplesAndErrors) {
     addSample("one.smp", 280);
     mDisc->mount();

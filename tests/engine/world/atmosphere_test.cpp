@@ -1,6 +1,5 @@
 // The set's fog with its ramp, the ambient light of rooms, the moon light, the volumetric fog
 // sprites, and the set's frame step carrying the sky and the water along.
-#include "engine/envactors/water.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/random.h"
@@ -11,6 +10,7 @@
 #include "engine/scene/skybox.h"
 #include "engine/world/portal_set.h"
 #include "engine/world/room.h"
+#include "engine/world/water.h"
 #include "platform/os/os.h"
 #include "tests/support/report_capture.h"
 #include "tests/support/still_game.h"

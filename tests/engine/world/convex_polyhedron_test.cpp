@@ -1,9 +1,9 @@
 // Winged-edge models and convex polyhedra: construction, copying, pools, plane and slab cuts,
 // growth by points, and random cuts checked against an independent double-precision clipper.
 #include "engine/math/bbox.h"
-#include "engine/scene/clip_volume.h"
-#include "engine/world/convex_polyhedron.h"
-#include "engine/world/winged_edge.h"
+#include "engine/world/visibility/clip_volume.h"
+#include "engine/world/visibility/convex_polyhedron.h"
+#include "engine/world/visibility/winged_edge.h"
 
 #include <algorithm>
 #include <array>

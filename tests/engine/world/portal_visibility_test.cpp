@@ -3,10 +3,10 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
-#include "engine/world/convex_polyhedron.h"
 #include "engine/world/portal_set.h"
-#include "engine/world/portal_visibility.h"
 #include "engine/world/room.h"
+#include "engine/world/visibility/convex_polyhedron.h"
+#include "engine/world/visibility/portal_visibility.h"
 #include "tests/support/temp_disc.h"
 #include "tools/content/level_set_writer.h"
 

@@ -1,7 +1,7 @@
 // Caching a loaded level set (which texture slots are cached whole, which only by header, which
 // not at all, and how failures are reported), the rooms' memory statistics and the set's
 // memory report.
-#include "engine/ai/nav_mesh.h"
+#include "engine/ai/nav_mesh/nav_mesh.h"
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"

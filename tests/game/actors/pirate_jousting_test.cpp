@@ -135,4 +135,21 @@ TEST_F(PirateJoustingTest, RowingEventsMoveTheShipAndTheCameraFollowsItsHeading)
     EXPECT_EQ(gGameBase->getCurrentGameTypeActor(), nullptr);
 }
 
+TEST_F(PirateJoustingTest, ARemovedShipLeavesTheCameraWhereItLastFollowedIt) {
+    VelbinPirateShip* s = ship();
+    auto* type = static_cast<VelbinPirateJoustingGameType*>(
+        CLevelActorScope::place("VelbinPirateJoustingGameType", "VelbinPirateJoustingGameType0"));
+    ASSERT_TRUE(setUp(type));
+    type->process(kFrame);
+    type->process(kFrame);
+    const CVector followed = type->getViewPos();
+    EXPECT_NEAR(followed.y, 70.0f, kJoustTolerance);
+    deleteActor(s);
+    EXPECT_EQ(type->mPirateShip, nullptr);
+    type->process(kFrame);
+    EXPECT_TRUE(type->getViewPos() == followed);
+    VelbinEvent forward = {63, 0, 0, 0, 0, 1};
+    gVelbinEvents.triggerEvent(forward, false); // no ship to row
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "game/bosses/boss_classes.h"
 #include "game/bosses/velbin_switch.h"
 #include "game/core/core_classes.h"
+#include "game/core/velbin_game.h"
 #include "game/tower/velbin_hammer_blocker.h"
 #include "game/tower/velbin_input_models.h"
 #include "game/tower/velbin_platform.h"
@@ -43,6 +44,7 @@ CBossClassesScope::CBossClassesScope() {
     gGameBase = gGame;
     mSavedStats = gVelbinStats;
     mSavedSeed = gRandomNumber;
+    clearPointerBlock();
 }
 
 CBossClassesScope::~CBossClassesScope() {
@@ -56,6 +58,13 @@ CBossClassesScope::~CBossClassesScope() {
         gActorClassRegistry.registerEntityClassType(type);
     }
     gGameBase = mSavedGameBase;
+    clearPointerBlock();
+}
+
+void CBossClassesScope::clearPointerBlock() {
+    if (VelbinGame* game = dynamic_cast<VelbinGame*>(gGame)) {
+        game->mPointerBlockedThisFrame = false;
+    }
 }
 
 CActor* CBossClassesScope::place(const char* className, const char* name) {

@@ -1,8 +1,9 @@
 // The boss tests' world while one lives: the registry holds the entity classes up to the tower,
 // its platforms, the players' pointer actors, the blocking volumes, the arm actors, the flocks,
 // the squid, the switch, the hammer blockers, the cine cameras, the robot and the yeti; the
-// game object is the game base; the statistics and the random seed are kept. Afterwards every
-// actor left in the game is deleted and all of these put back.
+// game object is the game base; the statistics and the random seed are kept, and the game's
+// per-frame block byte starts and ends clear. Afterwards every actor left in the game is deleted
+// and all of these put back.
 #pragma once
 
 #include "engine/entity/entity_class_registry.h"
@@ -22,6 +23,8 @@ class CBossClassesScope {
 
     // An actor of the class, named and listed with the game; not set up.
     static CActor* place(const char* className, const char* name);
+    // The game's per-frame block byte cleared, as the game clears it once a frame.
+    static void clearPointerBlock();
 
   private:
     std::vector<CEntityClassType*> mSavedClasses;

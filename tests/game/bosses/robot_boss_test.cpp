@@ -8,6 +8,7 @@
 #include "game/bosses/velbin_robot_boss.h"
 #include "game/bosses/velbin_switch.h"
 #include "game/core/velbin_events.h"
+#include "game/core/velbin_game.h"
 #include "game/core/velbin_stats.h"
 #include "game/tower/velbin_hammer_blocker.h"
 #include "tests/game/bosses/boss_level_fixture.h"
@@ -48,6 +49,7 @@ class RobotBossTest : public CBossLevelFixture {
     }
     // One frame of the robot, then of the switches (as the actor list orders them).
     void frame(float dt = kRobotFrame) {
+        CBossClassesScope::clearPointerBlock(); // as the game clears it once a frame
         mRobot->process(dt);
         for (int i = 0; i < 3; ++i) {
             if (VelbinSwitch* s = limbSwitch(i)) {
@@ -117,6 +119,7 @@ TEST_F(RobotBossTest, FirstStackOnPlatform3StartsTheSetPieceOnce) {
     EXPECT_NEAR(mRobot->mTimedEventTimers[VelbinRobotBoss::eRobotIntroCam], 0.05f, 1e-4f);
     runFor(0.06f);
     EXPECT_TRUE(mRobot->mCineBarsOn);
+    EXPECT_TRUE(ArePointerActionsBlocked()) << "the game holds back pointer actions while the bars are on";
     EXPECT_LT(mRobot->mTimedEventTimers[VelbinRobotBoss::eRobotIntroCam], 0.0f);
 }
 
@@ -148,6 +151,7 @@ TEST_F(RobotBossTest, IntroWalkStepsThenTheFightStarts) {
         // The camera goes back to gameplay 2.0 s into the walk.
         if (mRobot->mModeTime > 2.02f && mRobot->mMode == 1) {
             EXPECT_FALSE(mRobot->mCineBarsOn);
+            EXPECT_FALSE(ArePointerActionsBlocked());
         }
     }
     // A step in the walk's first frame, then every 0.5325 s for the 4.26 s of the walk.

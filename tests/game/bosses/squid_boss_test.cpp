@@ -216,15 +216,22 @@ TEST_F(SquidBossTest, TheTentaclesTakeThePlatformsTurnAndWithoutThemNothingIsSai
     EXPECT_EQ(report.text(), "");
 }
 
-TEST_F(SquidBossTest, HammersBounceOffTheWeakPoints) {
+// The weak points' boxes are taken in their models' own space, where they sit about the origin,
+// wherever the head's platform stands: a hammer there bounces, one at the platform does not.
+TEST_F(SquidBossTest, HammersBounceOffTheWeakPointsBoxesAsTheyStand) {
     ASSERT_NE(playSquid(), nullptr);
     mTower->mThrownHammerRadius = 0.5f;
-    const CVector centre = head()->pos; // the weak points' boxes sit at the platform's origin
-    VelbinTower::ThrowingHammer& h = mTower->mThrownHammers.add();
-    h = VelbinTower::ThrowingHammer();
-    h.mPos = centre + CVector(0, 0, 1.0f);
-    h.mVel = CVector(0, 0, -10);
-    h.mSteerable = true;
+    const CBoundingBox3D& box = weak(0).mModel.getGoodBoundingBox();
+    const CVector centre = (box.min + box.max) * 0.5f;
+    ASSERT_GT(distance(head()->pos, centre), 10.0f) << "the head's platform stands away from the origin";
+    const CVector places[2] = {centre + CVector(0, 0, 1.0f), head()->pos + CVector(0, 0, 1.0f)};
+    for (const CVector& at : places) {
+        VelbinTower::ThrowingHammer& h = mTower->mThrownHammers.add();
+        h = VelbinTower::ThrowingHammer();
+        h.mPos = at;
+        h.mVel = CVector(0, 0, -10);
+        h.mSteerable = true;
+    }
     VelbinTower::ThrowingHammer& far = mTower->mThrownHammers.add();
     far = VelbinTower::ThrowingHammer();
     far.mPos = centre + CVector(0, 0, 50.0f);
@@ -238,7 +245,10 @@ TEST_F(SquidBossTest, HammersBounceOffTheWeakPoints) {
     EXPECT_FALSE(bounced.mSteerable);
     EXPECT_FLOAT_EQ(bounced.mDeathTimer, 3.0f);
     EXPECT_FALSE(bounced.mDestroyed);
-    EXPECT_TRUE(mTower->mThrownHammers[1].mVel == CVector(0, 0, -10));
+    const VelbinTower::ThrowingHammer& atPlatform = mTower->mThrownHammers[1];
+    EXPECT_TRUE(atPlatform.mVel == CVector(0, 0, -10)) << "the box is not carried to the platform";
+    EXPECT_TRUE(atPlatform.mSteerable);
+    EXPECT_TRUE(mTower->mThrownHammers[2].mVel == CVector(0, 0, -10));
 }
 
 TEST_F(SquidBossTest, FourHitsRemoveTheirStacksAndTheFifthKillsAndLeavesIt) {
@@ -346,30 +356,49 @@ TEST_F(SquidBossTest, TheLastDeathClearsEveryPlatformAndWinsUnlessTheTowerHasWon
     }
 }
 
-TEST_F(SquidBossTest, TheBlockedColumnsAndTheDamagedWeakPointAgreeAsTheHeadTurns) {
+// The weak points belong to platform 5 whichever platform carries the head: each blocks the ring
+// position equal to its slot number however the head has turned, and a hit stack leaves platform
+// 5's airspace, not the airspace of the platform it was listed on.
+TEST_F(SquidBossTest, TheWeakPointsBlockPlatformFiveByTheirSlotNumbersAndHitStacksLeaveIt) {
     for (int headPlatform : {2, 5}) {
         SCOPED_TRACE(headPlatform);
         SSquidLevelDesc desc;
         desc.headPlatform = headPlatform;
         ASSERT_NE(playSquid(desc), nullptr);
         ASSERT_TRUE(mSquid->mInitialized);
+        VelbinPlatform* five = mTower->getPlatform(5);
+        ASSERT_NE(five, nullptr);
         for (int notch : {0, 1, 3}) {
+            SCOPED_TRACE(notch);
             head()->mNotchAspect.mCurNotch = notch;
             for (int i = 0; i < 4; ++i) {
-                EXPECT_EQ(weak(i).getOwnerPlatform(), headPlatform);
-                const int column = ConvertToRP(PlatformSlot(weak(i).mSlot), head()).val();
-                for (int r = 0; r < 4; ++r) {
-                    EXPECT_EQ(weak(i).isInAirspace(RadialPos(r)), r == column) << i << " " << r;
+                EXPECT_EQ(weak(i).getOwnerPlatform(), 5);
+                for (int r = 0; r < 5; ++r) {
+                    EXPECT_EQ(weak(i).isInAirspace(RadialPos(r)), r == weak(i).mSlot) << i << " " << r;
                 }
             }
-            // The tower offers the stack to the weak point whose airspace it is in; the hit lands
-            // on that one, and the stack leaves its own platform.
-            const int s = stackUnder(1);
+            // The stack in weak point 1's column of the head is hit; on platform 5 it is marked to
+            // leave that platform's airspace.
+            const int column = ConvertToRP(PlatformSlot(weak(1).mSlot), head()).val();
+            const int s = fallingStack(mTower, 5, column, 3, 3.0f);
             weak(1).handleStackCollision(s);
             EXPECT_EQ(mTower->mStackMgr.stack(s).mCount, 0);
+            const int listed = five->mAirspaces[column].find(VelbinAirspace::eAirspaceStack, s);
+            ASSERT_GE(listed, 0);
+            EXPECT_TRUE(five->mAirspaces[column].getObj(listed).mMarkedForRemoval);
         }
         EXPECT_EQ(weak(1).mHealth, 2);
         EXPECT_EQ(weak(0).mHealth + weak(2).mHealth + weak(3).mHealth, 15);
+        if (headPlatform != 5) {
+            // A stack hit on the head's own platform has its shapes cleared but stays listed there.
+            const int column = ConvertToRP(PlatformSlot(weak(1).mSlot), head()).val();
+            const int s = stackUnder(1);
+            weak(1).handleStackCollision(s);
+            EXPECT_EQ(mTower->mStackMgr.stack(s).mCount, 0);
+            const int listed = head()->mAirspaces[column].find(VelbinAirspace::eAirspaceStack, s);
+            ASSERT_GE(listed, 0);
+            EXPECT_FALSE(head()->mAirspaces[column].getObj(listed).mMarkedForRemoval);
+        }
     }
 }
 
@@ -378,8 +407,8 @@ TEST_F(SquidBossTest, TheBlockedColumnsAndTheDamagedWeakPointAgreeAsTheHeadTurns
 namespace {
 
 // A squid level played through the tower's and the boss's own frames on the virtual clock, with a
-// fixed seed: the chute's stacks fall onto the head's platform, every one reaches the weak point
-// of its column, and the level ends won once the four are dead.
+// fixed seed: the chute's stacks fall through four unseen platforms onto the head's, platform 5,
+// every one reaches the weak point of its column, and the level ends won once the four are dead.
 // One game from the fixed seed: its frames and the order of the damaging hits.
 struct SSquidGame {
     int frames = 0;
@@ -396,10 +425,14 @@ class SquidEndToEndTest : public SquidBossTest {
         SSquidGame game;
         gRandomNumber = 12345u;
         signIn({0});
+        // The head on platform 5, where the weak points block; the four platforms above it let
+        // every stack through unseen.
         SSquidLevelDesc desc;
-        desc.platformTypes = {eTowerPlatChute, eTowerPlatStandard, eTowerPlatTerminal};
-        desc.headPlatform = 1;
-        desc.arm1Platform = 1;
+        desc.headPlatform = 5;
+        desc.arm1Platform = 5;
+        for (int i = 1; i <= 4; ++i) {
+            desc.platformRows.push_back({i, {{"mIsInvisible", "1"}, {"mIsInvisibleToShapes", "1"}}});
+        }
         desc.towerRows = {{"mNormalFallSpeed", "-6.0"},
                           {"mNormalNumShapesToLose", "1000"},
                           {"mNormalParTime", "6000"},
@@ -437,8 +470,9 @@ class SquidEndToEndTest : public SquidBossTest {
 };
 
 // A squid level played through the tower's and the boss's own frames on the virtual clock, with a
-// fixed seed: the chute's stacks fall onto the head's platform, every one reaches the weak point
-// of its column, and the level ends won once the four are dead. Played twice, it goes the same way.
+// fixed seed: the chute's stacks fall through four unseen platforms onto the head's, platform 5,
+// every one reaches the weak point of its column, and the level ends won once the four are dead.
+// Played twice, it goes the same way.
 TEST_F(SquidEndToEndTest, StacksFromTheChuteKillTheWeakPointsAndTheLevelIsWon) {
     const SSquidGame first = playGame();
     EXPECT_EQ(first.state, VelbinTower::ePostGameWinIdle);

@@ -43,6 +43,10 @@ STowerLevelDesc squidLevel(const SSquidLevelDesc& squid) {
     desc.platforms = towerPlatforms(squid.platformTypes);
     desc.tower = squid.towerRows;
     desc.platforms.back().properties.push_back({"mTDS", "1"});
+    for (const auto& rows : squid.platformRows) {
+        CLevelFileWriter::Pairs& to = desc.platforms.at(size_t(rows.first)).properties;
+        to.insert(to.end(), rows.second.begin(), rows.second.end());
+    }
     desc.actors.push_back({"VelbinBlockingVolume0", "VelbinBlockingVolume", {{"pos", "500, 500, 500"}}});
     if (squid.secondVolume) {
         desc.actors.push_back({"VelbinBlockingVolume1", "VelbinBlockingVolume", {{"pos", "500, 500, 500"}}});

@@ -23,6 +23,8 @@ struct SSquidLevelDesc {
     std::vector<int> platformTypes = {eTowerPlatChute,    eTowerPlatStandard, eTowerPlatStandard, eTowerPlatStandard,
                                       eTowerPlatStandard, eTowerPlatStandard, eTowerPlatTerminal};
     CLevelFileWriter::Pairs towerRows;
+    // More rows for platforms, by index (after the defaults).
+    std::vector<std::pair<int, CLevelFileWriter::Pairs>> platformRows;
     int headPlatform = 2;
     int arm1Platform = 3;
     bool tentacles = false;

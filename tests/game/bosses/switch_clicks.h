@@ -1,12 +1,14 @@
 // Pointer rays and action-button releases for players 0 and 1 while one lives: each player's
 // controls read button 0 of the port of the player's number as the action control. The input's
-// rays, the mappings, ports and pads come back afterwards.
+// rays, the mappings, ports and pads come back afterwards, and the game's per-frame block byte is
+// left clear.
 #pragma once
 
 #include "engine/math/vector.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
 #include "game/core/logical_control.h"
+#include "game/core/velbin_game.h"
 #include "game/core/velbin_input.h"
 
 #include <vector>
@@ -30,6 +32,7 @@ class CSwitchClicks {
             gController[p].resetState();
             aimAway(p);
         }
+        clearPointerBlock();
     }
     ~CSwitchClicks() {
         for (int p = 0; p < kPlayers; ++p) {
@@ -42,10 +45,17 @@ class CSwitchClicks {
             gController[p] = mSavedPad[p];
         }
         *gVelbinInput = mSavedInput;
+        clearPointerBlock();
     }
     CSwitchClicks(const CSwitchClicks&) = delete;
     CSwitchClicks& operator=(const CSwitchClicks&) = delete;
 
+    // The game's per-frame block byte cleared, as the game clears it once a frame.
+    static void clearPointerBlock() {
+        if (VelbinGame* game = dynamic_cast<VelbinGame*>(gGame)) {
+            game->mPointerBlockedThisFrame = false;
+        }
+    }
     // The player's ray from 100 feet in front of the point (along -z) straight at it.
     static void aimAt(int p, const CVector& point) {
         gVelbinInput->mRayOrigin[p] = point + CVector(0.0f, 0.0f, -100.0f);

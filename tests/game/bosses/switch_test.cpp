@@ -6,6 +6,7 @@
 #include "engine/render/mini3d.h"
 #include "game/bosses/velbin_switch.h"
 #include "game/core/level_table.h"
+#include "game/core/velbin_game.h"
 #include "tests/game/bosses/boss_level_fixture.h"
 #include "tests/game/bosses/switch_clicks.h"
 #include "tests/support/mini3d_camera_guard.h"
@@ -218,11 +219,13 @@ TEST_F(SwitchLevelTest, LevelSwitchClaimsTheTowersPointerAndFlips) {
     t->mPointerClaimed = false;
     s->process(kSwitchFrame);
     EXPECT_FALSE(t->mPointerClaimed);
+    EXPECT_FALSE(ArePointerActionsBlocked());
     EXPECT_FLOAT_EQ(s->mBladeAngle, 90.0f); // 180 capped to the off angle at once
     CSwitchClicks::aimAt(0, s->wBoundsCenter);
     CSwitchClicks::release(0, true);
     s->process(kSwitchFrame);
     EXPECT_TRUE(t->mPointerClaimed);
+    EXPECT_TRUE(ArePointerActionsBlocked()) << "beside the tower's claim";
     EXPECT_EQ(s->mIsOff, 0);
 }
 

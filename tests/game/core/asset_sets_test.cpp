@@ -2,6 +2,7 @@
 // missing assets (logged, loading goes on, the set still loaded), the level sprites with their
 // names kept below "data", the global set's one-time textures and its fatal stop, the language
 // files and the fonts of their char maps.
+#include "engine/files/archive/package.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/files/text/message_table.h"
@@ -10,7 +11,7 @@
 #include "engine/render/model_cache.h"
 #include "engine/render/texture.h"
 #include "engine/render/texture_cache.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game_base.h"
 #include "game/core/asset_sets.h"
 #include "game/core/level_table.h"
@@ -21,6 +22,7 @@
 #include "tests/support/temp_disc.h"
 #include "tests/support/texture_cache_setup.h"
 #include "tools/content/model_writer.h"
+#include "tools/content/package_writer.h"
 #include "tools/content/skeletal_writer.h"
 #include "tools/content/texture_asset_writer.h"
 #include "tools/content/ui_file_writer.h"
@@ -172,6 +174,53 @@ TEST_F(AssetSetsTest, AMissingAssetIsLoggedAndTheRestStillLoad) {
     EXPECT_FALSE(bool(VelbinGameTypeAssets::playSound(TowerGameTypeAsset::Sound::Switch)));
 }
 
+// A set's package only saves the caches their lookups: a damaged one is reported, what it
+// held before the damage stays loaded, and the set loads its assets as without it.
+TEST_F(AssetSetsTest, ADamagedPackageIsReportedAndTheSetStillLoads) {
+    addModel("ShapeStarA");
+    static int handled;
+    addPackageLoadHandler("txt ", [](int, const char*, CInStream&) { ++handled; });
+    std::string wrongMagic = []() {
+        CPackageWriter p;
+        p.addEnd();
+        return p.bytes();
+    }();
+    wrongMagic[0] ^= 1;
+    const struct {
+        const char* what;
+        std::string bytes;
+        int handled;
+        const char* error;
+    } cases[] = {
+        {"cut short", "abc", 0, "I/O error or file is corrupt"},
+        {"wrong magic", wrongMagic, 0, "File is corrupt - magic value mismatch in chunk head"},
+        {"unknown tag after a chunk",
+         []() {
+             CPackageWriter p;
+             p.addChunk("txt ", "a.txt", "hello");
+             p.addChunk("what", "b.bin", "x");
+             p.addEnd();
+             return p.bytes();
+         }(),
+         1, "Unknown tag 'what', name 'b.bin'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        handled = 0;
+        mTextures->add("package/WII_TowerGameType.pkg", c.bytes);
+        CReportCapture report;
+        gGameTypeAssets.loadAssets(Velbin::eGameTypeTower, mError, mWarnings);
+        EXPECT_NE(report.text().find(std::string("Error loading WII_TowerGameType.pkg: ") + c.error + "\n"),
+                  std::string::npos)
+            << report.text();
+        EXPECT_EQ(handled, c.handled);
+        EXPECT_EQ(gGameTypeAssets.mLoadedType, Velbin::eGameTypeTower);
+        EXPECT_NE(VelbinGameTypeAssets::get(TowerGameTypeAsset::Model::ShapeStarA), nullptr);
+        gGameTypeAssets.releaseAssets();
+    }
+    clearPackageLoadHandlers();
+}
+
 TEST_F(AssetSetsTest, LevelSpritesLoadWhereTheDataHasThem) {
     addRow("grass01.lvl", Velbin::eGameTypeTower, Velbin::eEnvGrass);
     addRow("lvl", Velbin::eGameTypeTower, Velbin::eEnvGrass);
@@ -225,6 +274,30 @@ TEST_F(AssetSetsTest, TheGlobalSetLoadsOnceWithItsEffectTextures) {
     gGlobalAssets.releaseAssets();
     EXPECT_EQ(textureCacheReferenceCount("ui\\StageSelectBossIcon.tga"), 0);
     EXPECT_EQ(VelbinGlobalAssets::getImage(87), nullptr);
+    gGlobalAssets.mUngracefulTexturesCached = savedOnce;
+}
+
+// An image that failed to load is not handed out: its record names a texture the cache does not
+// hold, which a draw would try to cache again and stop the program on.
+TEST_F(AssetSetsTest, TheGlobalSetHandsOutOnlyTheImagesThatLoaded) {
+    for (const char* name : {"hotspot1", "spikeyglow", "glowSoft2"}) {
+        addTexture(name);
+    }
+    addTexture("ui\\StageSelectBossIcon");
+    const bool savedOnce = gGlobalAssets.mUngracefulTexturesCached;
+    CReportCapture report;
+    EXPECT_FALSE(gGlobalAssets.loadAssets(mError, mWarnings));
+    EXPECT_NE(report.text().find("Failed Loading ui\\Button.tga\n"), std::string::npos) << report.text();
+    textureStruct* icon = VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiStageSelectBossIcon);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon, &gGlobalAssets.mImages[VelbinGlobalAsset::Image::UiStageSelectBossIcon]);
+    EXPECT_EQ(VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton), nullptr);
+    EXPECT_EQ(VelbinGlobalAssets::getImage(VelbinGlobalAsset::Image::UiProfilePic00 + 3), nullptr);
+    // After a release and a load that finds the button, it is handed out again.
+    gGlobalAssets.releaseAssets();
+    addTexture("ui\\Button");
+    gGlobalAssets.loadAssets(mError, mWarnings);
+    EXPECT_NE(VelbinGlobalAssets::get(VelbinGlobalAsset::Image::UiButton), nullptr);
     gGlobalAssets.mUngracefulTexturesCached = savedOnce;
 }
 

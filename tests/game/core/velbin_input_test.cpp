@@ -1,12 +1,15 @@
 // The remote input: written input files on the virtual clock turned into game events and menu
 // flags, the shake detector and spin meter, the cursor history and screen queries, the menu
-// cursor's one-frame override, the pointer-model natives, and the nettable pool's bounds.
+// cursor's one-frame override, the hands held back by the game's block byte, the pointer-model
+// natives, and the nettable pool's bounds.
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/logical_controls.h"
 #include "engine/runtime/game.h"
+#include "engine/runtime/game_hooks.h"
 #include "game/core/core_classes.h"
 #include "game/core/nettable_pool.h"
 #include "game/core/velbin_events.h"
+#include "game/core/velbin_game.h"
 #include "game/core/velbin_game_type.h"
 #include "game/core/velbin_input.h"
 #include "tests/game/core/script_run.h"
@@ -312,6 +315,25 @@ TEST_F(VelbinInputTest, TheOpenHandOfAFrameBecomesThePreviousOneWhenTheCursorsAr
     EXPECT_FALSE(in.showOpenHandCursorPrevFrameIsSet(2));
     EXPECT_FALSE(in.isHandBusy(2));
     EXPECT_FALSE(in.isHandBusy(4)) << "a controller outside 0..3";
+}
+
+// Bosses and switches hold back the players' pointer actions for a frame through the game
+// object's block byte: every hand is busy until the game's next input poll, which clears it.
+TEST_F(VelbinInputTest, WhileTheGameHoldsBackPointerActionsEveryHandIsBusyUntilTheNextPoll) {
+    VelbinInput& in = *gVelbinInput;
+    ASSERT_FALSE(ArePointerActionsBlocked());
+    BlockPointerActionsThisFrame();
+    EXPECT_TRUE(ArePointerActionsBlocked());
+    for (int p = 0; p < VelbinInput::kPlayers; ++p) {
+        EXPECT_TRUE(in.isHandBusy(p)) << p;
+    }
+    EXPECT_FALSE(in.isHandBusy(4)) << "a controller outside 0..3";
+    frame();
+    gGameHooks->pollInput(kInputTestDt);
+    EXPECT_FALSE(ArePointerActionsBlocked()) << "cleared once the poll heeded it";
+    for (int p = 0; p < VelbinInput::kPlayers; ++p) {
+        EXPECT_FALSE(in.isHandBusy(p)) << p;
+    }
 }
 
 // A game type that records the pointer models it is asked for.

@@ -129,6 +129,43 @@ TEST_F(GameLoadingTest, ALevelThatCannotBePlayedGoesBackToTheSelectOnTheStack) {
     EXPECT_EQ(topContext().mType, eScrMainMenu);
 }
 
+// A level that cannot be loaded goes back where leaving a level goes (the map in game modes 0 to
+// 2, the race list in mode 3), not to whichever list lies highest on the stack; only when that
+// screen is not on the stack does the highest list, or the main menu, take it.
+TEST_F(GameLoadingTest, ALevelThatCannotBeLoadedGoesWhereLeavingALevelGoes) {
+    struct SCase {
+        int mode;
+        std::vector<EVelbinScreenType> below; // above the main menu, under the loading screen
+        EVelbinScreenType expected;
+    } cases[] = {
+        {0, {eScrEnvironmentSelect, eScrMinigameSelect}, eScrEnvironmentSelect},
+        {2, {eScrEnvironmentSelect, eScrMinigameSelect}, eScrEnvironmentSelect},
+        {0,
+         {eScrEnvironmentSelect, eScrDevLevelSelect},
+         isEarlyRevision() ? eScrDevLevelSelect : eScrEnvironmentSelect},
+        {1, {eScrEnvironmentSelect, eScrDevLevelSelect}, eScrEnvironmentSelect},
+        {3, {eScrLMPRLevelSelect, eScrEnvironmentSelect}, eScrLMPRLevelSelect},
+        {0, {eScrMinigameSelect}, eScrMinigameSelect},
+    };
+    const int savedMode = gGame->getGameMode();
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << ", " << c.below.size() << " below");
+        gGame->setGameMode(c.mode);
+        mMgr->mNumContexts = 0;
+        mMgr->gotoNewScreen(eScrMainMenu, 0);
+        for (EVelbinScreenType type : c.below) {
+            mMgr->gotoNewScreen(type, 0);
+        }
+        mMgr->gotoNewScreen(eScrGameLoading, 5);
+        VelbinGameLoadingScreen loading;
+        loading.mOwner = mMgr.get();
+        loading.mLevel = 5; // "nowhere": no such file
+        loading.update(kDt, false);
+        EXPECT_EQ(topContext().mType, c.expected);
+    }
+    gGame->setGameMode(savedMode);
+}
+
 TEST_F(GameLoadingTest, UnloadingReturnsToItsTargetOrTheSelectOnTheStack) {
     mMgr->gotoNewScreen(eScrMainMenu, 0);
     mMgr->gotoNewScreen(eScrEnvironmentSelect, 3);

@@ -4,7 +4,7 @@
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/stat_counters.h"
 #include "game/screens/velbin_overlay.h"

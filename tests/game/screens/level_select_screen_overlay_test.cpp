@@ -6,7 +6,7 @@
 #include "engine/files/strings/strlist.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/level_select_screen_overlay.h"
@@ -225,7 +225,7 @@ TEST_F(LevelListTest, SinglePlayerProgressComesFromTheFirstControllersPlayerOrIn
         std::vector<bool> release, early;
     } cases[] = {
         {"the first player controller with the first slot", 1, fresh, fresh},
-        {"the first player controller with the second slot", -1, twoDone, fresh},
+        {"the first player controller with the second slot", 0, twoDone, fresh},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,10 +1,14 @@
 // The race level list (labels per environment, nothing locked, the chosen level started, the
-// way back, the art it needs) and the mini-game menu (the first mini-game level, or nothing).
+// way back, the art it needs), the mini-game menu (the first mini-game level, or nothing), and
+// the menus of both level lists updated once a frame under the manager.
+#include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/os/revision.h"
 #include "game/core/velbin_input.h"
+#include "game/screens/level_select_screen_overlay.h"
 #include "game/screens/lmpr_level_select_screen.h"
 #include "game/screens/minigame_select_screen.h"
 #include "tests/game/screens/level_select_fixture.h"
+#include "tests/game/screens/screen_test_screens.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/texture_asset_writer.h"
 
@@ -215,6 +219,82 @@ TEST_F(RaceListTest, TheMiniGameMenuStartsTheFirstMiniGameLevel) {
         EXPECT_EQ(top().mType, eScrMainMenu);
         mMgr->gotoNewScreen(eScrLMPRLevelSelect, 0);
     }
+}
+
+// A manager that builds the two real level lists and recording screens for the rest.
+class CLevelListMgr : public CRecordingMgr {
+  protected:
+    VelbinBaseScreen* createScreen(EVelbinScreenType type) override {
+        if (type == eScrLMPRLevelSelect) {
+            return new VelbinLMPRLevelSelectScreen;
+        }
+        if (type == eScrLevelSelectOverlay) {
+            return new VelbinLevelSelectScreenOverlay;
+        }
+        return CRecordingMgr::createScreen(type);
+    }
+};
+
+// The menu updates recorded by the profiler while `step` runs.
+template <typename Step> int menuUpdatesDuring(Step step) {
+    int id = -1;
+    for (ProfileTag* tag = profileTagListFirst; tag; tag = tag->mNext) {
+        if (std::string(tag->mName) == "VelbinMenu_update") {
+            id = tag->mId;
+        }
+    }
+    EXPECT_GE(id, 0) << "the menu's update has no profile tag";
+    profileReset();
+    profileStart();
+    step();
+    profileStop();
+    int count = 0;
+    for (int i = 0; i < bufferInfo; ++i) {
+        count += eventBuf[i].mCode == uint32_t(id | kProfileBeginEvent);
+    }
+    profileReset();
+    return count;
+}
+
+// Both lists update their menu in their own update before they read it; the manager, which
+// updates the menus of the screens it drives, must not update theirs a second time.
+TEST_F(RaceListTest, EachLevelListsMenuIsUpdatedOnceAFrame) {
+    writeArt(true);
+    mScene.disc.add("art/ui/StageSelectGrass.tex",
+                    makeTexFile(3, {makeTestImage(8, 8, [](int, int) { return 0xFFFFFFFFu; })}));
+    mScene.disc.mount();
+    mMgr->mCurScreen = nullptr;
+    CLevelListMgr mgr;
+    // A screen of another kind whose menu the manager drives: once as well.
+    mgr.mOnInit[eScrCredits] = [](CRecordingScreen& screen, unsigned) {
+        screen.mMenu = &screen.mOwnMenu;
+        return true;
+    };
+    struct SCase {
+        const char* what;
+        EVelbinScreenType screen;
+        bool listOverlay;
+    } cases[] = {
+        {"race list", eScrLMPRLevelSelect, false},
+        {"level list over the map", eScrEnvironmentSelect, true},
+        {"a driven menu", eScrCredits, false},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        mgr.mNumContexts = 0;
+        mgr.gotoNewScreen(eScrMainMenu, 0);
+        mgr.gotoNewScreen(c.screen, 0);
+        if (c.listOverlay) {
+            mgr.gotoNewOverlay(eScrLevelSelectOverlay, 0);
+        }
+        mgr.update(kFrame); // builds them
+        VelbinBaseScreen* listed = c.listOverlay ? mgr.mCurOverlay : mgr.mCurScreen;
+        ASSERT_NE(listed, nullptr);
+        ASSERT_NE(listed->mMenu, nullptr);
+        EXPECT_EQ(menuUpdatesDuring([&] { mgr.update(kFrame); }), 1);
+    }
+    mgr.mNumContexts = 0;
+    mgr.update(kFrame);
 }
 
 } // namespace

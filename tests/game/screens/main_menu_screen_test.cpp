@@ -7,7 +7,7 @@
 // report of the players and the view it leaves to the rail.
 #include "engine/render/mini3d.h"
 #include "engine/runtime/console/console_dialogs.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_engine.h"

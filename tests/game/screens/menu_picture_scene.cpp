@@ -7,7 +7,7 @@
 #include "engine/render/mini3d.h"
 #include "engine/render/texture.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/memory/scratch_memory.h"
 #include "game/core/asset_sets.h"
 #include "game/ui/language_str_map.h"

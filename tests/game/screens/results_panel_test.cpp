@@ -7,8 +7,10 @@
 #include "game/screens/results_panel.h"
 #include "game/screens/screen_mgr.h"
 #include "game/screens/velbin_overlay.h"
+#include "game/ui/language_str_map.h"
 #include "game/ui/sprite.h"
 #include "tests/game/screens/results_fixture.h"
+#include "tests/support/report_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +162,18 @@ TEST_F(ResultsPanelTest, ValuesCountUpOverEightTenthsOfASecondAndRowsFadeInOneBy
 }
 
 // The last column stands at the right, the others this far apart.
+// The rows go to the log when the panel opens, each with its label and one value per column, so
+// that a run's log holds the scores and counts its results showed.
+TEST_F(ResultsPanelTest, EveryRowIsLoggedWithItsLabelAndItsColumns) {
+    mPanel.addListItem(6, 0xFFFE8828u, 0xFF751729u, ResultsPanel::eFormatPlain, 3, 200, 0, -5, 99, -1, -1, -1, -1);
+    mPanel.addListItem(-1, 0xFFFE8828u, 0xFF751729u, ResultsPanel::eFormatCommas, 1, 1234567, 8, 8, 8, -1, -1, -1, -1);
+    CReportCapture report;
+    mPanel.finalizeInit(nullptr, 0);
+    const std::string label(static_cast<const char*>(Velbin::Text.translateSIDToLocalizedKAVString(6)));
+    const std::string expected = "Results row '" + label + "': 200 0 -5\nResults row '': 1234567\n";
+    EXPECT_NE(report.text().find(expected), std::string::npos) << report.text();
+}
+
 TEST_F(ResultsPanelTest, TheColumnsSpreadByTheirCountAndTheRevisionsSpacing) {
     const struct {
         int n;

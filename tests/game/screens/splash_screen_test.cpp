@@ -16,6 +16,7 @@
 #include "tests/support/controls_fixture.h"
 #include "tests/support/frame_time.h"
 #include "tests/support/gx_textured_scene.h"
+#include "tests/support/report_capture.h"
 #include "tests/support/sound_cue_fixture.h"
 #include "tests/support/ui_test_font.h"
 #include "tools/content/input_script_writer.h"
@@ -116,6 +117,29 @@ class SplashTest : public CControlsTest {
     bool mSavedMenuAssetsLoaded = false;
     bool mSavedEffectsCached = false;
 };
+
+// The manager builds the splash again on every update while its first strap cannot be loaded:
+// the log names the file and the cache's reason once, not once a frame.
+TEST_F(SplashTest, AStrapThatCannotBeLoadedIsNamedOnce) {
+    ASSERT_TRUE(mSplash.init(0));
+    mSplash.kill();
+    mScene.disc.add("art/Splash/strapA_NOE_English.tex", "not a texture");
+    mScene.disc.mount();
+    killTexture();
+    initTexture(16);
+    CReportCapture report;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        VelbinSplashScreen again;
+        again.mOwner = mMgr.get();
+        again.mGame = gGame;
+        EXPECT_FALSE(again.init(0));
+    }
+    const std::string named =
+        "Failed Loading Splash\\strapA_NOE_English\n'Splash\\strapA_NOE_English': Error loading file";
+    const size_t at = report.text().find(named);
+    EXPECT_NE(at, std::string::npos) << report.text();
+    EXPECT_EQ(report.text().find(named, at + 1), std::string::npos) << report.text();
+}
 
 TEST_F(SplashTest, WithoutPressesTheStrapsShowABABAndTheLimitEndsThem) {
     start(CInputScriptWriter().at(0).remote(0, "connect"));

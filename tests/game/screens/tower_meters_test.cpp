@@ -4,7 +4,7 @@
 // and tints; the slot selection ring's turn and its sparkles' whole-degree phases.
 #include "engine/render/font.h"
 #include "engine/render/mini3d.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/os/revision.h"
 #include "game/core/asset_sets.h"
 #include "game/screens/pibbet_bonk_indicator.h"

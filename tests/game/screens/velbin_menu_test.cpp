@@ -3,7 +3,7 @@
 // refusals past its room, and the build's no-picture value.
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "engine/runtime/os/revision.h"
 #include "engine/sound/sound_classes.h"
 #include "game/core/asset_sets.h"

@@ -1,6 +1,10 @@
 // The Pibbet formations: how many fly and where, the built-in pattern's timing, bombs by fire
-// delay and target, damage and smoke, and the tags model's own layout and end.
+// delay and target, damage and smoke, the effects that end with the game type, and the tags
+// model's own layout and end.
 #include "engine/anim/deformable_model_instance.h"
+#include "engine/effects/flarion.h"
+#include "engine/effects/particle_fx.h"
+#include "engine/entity/actor_base.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
 #include "engine/math/random.h"
@@ -226,6 +230,42 @@ TEST_F(PibbetFormationTest, DamageSmokesOnceEnoughHitsAreTakenAndTheLastHitShoot
         EXPECT_EQ(p.mSmokingEffect, Formation::kNoEffect) << "gone: its effects end";
         type->mPibbetFormations.n(0);
     }
+}
+
+// A formation Pibbet's smoke follows it by pointer and a bomb's effects follow it by handle:
+// when the game type goes, they go too, before their owners' memory does.
+TEST_F(PibbetFormationTest, FormationAndBombEffectsEndWithTheGameType) {
+    GameType* type = course();
+    CTempDisc& disc = mountSkyAssets();
+    disc.add(effectFilePath("Smoke"), writeEffectFile(SEffectFileDesc{}));
+    disc.mount();
+    CFlarionRun effects;
+    String error;
+    CStrList messages;
+    ASSERT_TRUE(gFlarion->cacheEffect("Smoke", error, messages)) << static_cast<const char*>(error);
+    mRing->mPibbetFormationDamagedEffectFileName = "Smoke";
+    Formation& f = builtIn(type);
+    f.startFlyIn();
+    f.mPibbets[0].takeDamage();
+    const int smoke = f.mPibbets[0].mSmokingEffect;
+    ASSERT_TRUE(gFlarion->isEffectActive(smoke));
+    Bomb& bomb = type->mBombs.add();
+    bomb.init(*type);
+    bomb.mTrailEffect = gFlarion->startEffect("Smoke", CVector(0, 0, 0));
+    bomb.mFlakEffect = gFlarion->startEffect("Smoke", CVector(0, 0, 0));
+    const int trail = bomb.mTrailEffect;
+    const int flak = bomb.mFlakEffect;
+    ASSERT_TRUE(gFlarion->isEffectActive(trail));
+    ASSERT_TRUE(gFlarion->isEffectActive(flak));
+    ASSERT_EQ(CFlarionRun::liveInstances(), 3);
+
+    deleteActor(type);
+    EXPECT_FALSE(gFlarion->isEffectActive(smoke));
+    EXPECT_FALSE(gFlarion->isEffectActive(trail));
+    EXPECT_FALSE(gFlarion->isEffectActive(flak));
+    EXPECT_EQ(CFlarionRun::liveInstances(), 0);
+    // An effect left behind would read its owner's freed position here.
+    CParticleFx::process(1.0f / 30.0f, 0);
 }
 
 TEST_F(PibbetFormationTest, AllShotDownWhileAttackingTheFormationEndsInTheUpdateTheLastGoes) {

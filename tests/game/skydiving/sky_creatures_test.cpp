@@ -109,8 +109,9 @@ TEST_F(SkyCreaturesTest, ABombGoesOffAtItsFuseOnceAndOnlyWithAFlakEffect) {
     EXPECT_EQ(bomb.getModel(), &type->mBombModel) << "without a model of its own";
     bomb.mFlakEffectName = "SkyFlak";
     bomb.mCameraShake = 2.0f;
-    Bomb quiet = bomb;
-    quiet.mFlakEffectName = "";
+    Bomb quiet; // the same bomb without a flak effect (a bomb owns its effects and is not copied)
+    quiet.init(*type);
+    quiet.mCameraShake = 2.0f;
     for (int i = 0; i < 2; ++i) {
         bomb.update(0.25f);
         quiet.update(0.25f);

@@ -4,6 +4,10 @@
 #include "engine/entity/actor.h"
 #include "engine/files/strings/kstring.h"
 #include "engine/files/strings/strlist.h"
+#include "engine/math/geometry.h"
+#include "engine/math/quat.h"
+#include "engine/math/random.h"
+#include "engine/render/mini3d.h"
 #include "engine/scene/display_list.h"
 #include "game/skydiving/sky_geometry.h"
 #include "game/skydiving/sky_ring.h"
@@ -188,6 +192,39 @@ TEST_F(SkyRingTest, RingPibbetsAndObstaclesTurnInWholeDegreeSteps) {
     EXPECT_TRUE(near(r->mSkyRingPibbets[0].getPosition(), from + CVector(0.0f, -1.0f, 0.0f)));
 }
 
+// On the ring a Pibbet trembles: each time its orientation is asked, four draws of the engine's
+// generator jitter its angle (the first) and its axis (z, y, x); knocked off, it draws none.
+TEST_F(SkyRingTest, ARingPibbetTremblesOnTheRingWithFourDrawsEachTime) {
+    VelbinSkyRing* r = placeRing(CVector(5, 0, 0), CEulerAngles(0.5f, 1.0f, 0.25f));
+    VelbinSkyRing::SkyRingPibbet& p = r->mSkyRingPibbets.add();
+    p.init(30.0f, r);
+    const CMatrix& ring = r->bodyMatrix;
+    auto draw = [] { return -0.03f + 0.06f * float(inlineRand()) / 2147483648.0f; };
+    std::vector<CMatrix> seen;
+    gRandomNumber = 4242u;
+    for (int call = 0; call < 2; ++call) {
+        const unsigned seed = gRandomNumber;
+        const float angle = draw();
+        const float z = draw();
+        const float y = draw();
+        const float x = draw();
+        const unsigned after = gRandomNumber;
+        CMatrix expected;
+        expected.fromQuatL2P(
+            quatRotAxis(kDeg * (180.0f + 30.0f) + angle, CVector(ring.m3 + x, ring.m4 + y, ring.m5 + z)));
+        gRandomNumber = seed;
+        const CMatrix m = p.getOrientation();
+        EXPECT_EQ(gRandomNumber, after) << "four draws, call " << call;
+        EXPECT_TRUE(m.isEqualToWithinTolerance(expected, 1e-6f)) << call;
+        seen.push_back(m);
+    }
+    EXPECT_FALSE(seen[0].isEqualToWithinTolerance(seen[1], 1e-7f)) << "a new tremble at every call";
+    p.setState(VelbinSkyRing::SkyRingPibbet::eKnockedOff);
+    const unsigned before = gRandomNumber;
+    p.getOrientation();
+    EXPECT_EQ(gRandomNumber, before) << "flying free it does not tremble";
+}
+
 TEST_F(SkyRingTest, ObstaclesFacingOutwardTurnWithTheirPlace) {
     VelbinSkyRing* r = placeRing(CVector(0, 0, 0));
     r->mSkyRingObstaclesOrientsOutward = true;
@@ -305,6 +342,27 @@ TEST_F(SkyRingTest, AnInvisibleRingHidesOnlyItsModel) {
     r->addToDisplayList(invisible);
     EXPECT_EQ(invisible.numNodes, 3);
     EXPECT_EQ(invisible.instanceDepth, 0);
+}
+
+// The ring's node callback draws nothing but leaves the renderer at the ring's own place and
+// turn in place of the node's frame, one frame above the base as before.
+TEST_F(SkyRingTest, TheRingsCallbackPutsTheRendererAtTheRingInPlaceOfTheNode) {
+    CMini3DCameraGuard camera;
+    VelbinSkyRing* r = placeRing(CVector(5, -3, 12), CEulerAngles(0.5f, 1.0f, 0.25f));
+    CMini3D::setOrigin(CVector(0, 0, 0));
+    const int base = CMini3D::iptr;
+    CMini3D::instance(kMatrixIdentity, CVector(100, 0, 0)); // the node's own frame
+    r->basicDisplayListCallback(nullptr, nullptr);
+    EXPECT_EQ(CMini3D::iptr, base + 1);
+    const CVector v(0.5f, -1.0f, 2.0f);
+    float world[3];
+    transformVectorBy4x4Matrix(world, &v.x, CMini3D::getObjectToWorldMatrix());
+    const CVector expected = r->bodyMatrix.xformB2I(v) + r->pos;
+    EXPECT_NEAR(world[0], expected.x, 1e-3f);
+    EXPECT_NEAR(world[1], expected.y, 1e-3f);
+    EXPECT_NEAR(world[2], expected.z, 1e-3f);
+    CMini3D::instanceRestore();
+    EXPECT_EQ(CMini3D::iptr, base);
 }
 
 TEST_F(SkyRingTest, ADeletedRingRelinksTheCourse) {

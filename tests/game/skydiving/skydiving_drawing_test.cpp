@@ -6,7 +6,7 @@
 #include "engine/math/random.h"
 #include "engine/render/font.h"
 #include "engine/render/hud_poly.h"
-#include "engine/runtime/console/engine_fonts.h"
+#include "engine/runtime/fonts/engine_fonts.h"
 #include "game/core/draw_2d.h"
 #include "game/core/velbin_input.h"
 #include "game/screens/targeting_reticle.h"

@@ -188,7 +188,7 @@ TEST_F(SkydivingScreensTest, TheRowsListEachPlayersResultsInControllerOrder) {
     }
 }
 
-TEST_F(SkydivingScreensTest, AFinishedCourseSavesAndHighlightsNoRowALostOneSavesNothing) {
+TEST_F(SkydivingScreensTest, EitherEndSavesOnlyAFinishedCourseShowsThePictureAndHighlightsNoRow) {
     for (GameType::EState state : {GameType::eCourseCompleted, GameType::eAllPlayersOut}) {
         GameType* type = gameTypeIn(state);
         skydiverOf(type, 0).mScoring.mScore = 1234;
@@ -207,12 +207,14 @@ TEST_F(SkydivingScreensTest, AFinishedCourseSavesAndHighlightsNoRowALostOneSaves
                   finished ? VelbinResultsPanel::kNoRowHighlighted : VelbinResultsPanel::kNoWinner);
         EXPECT_NE(VelbinResultsPanel::kNoRowHighlighted, VelbinResultsPanel::kNoWinner);
         EXPECT_GE(VelbinResultsPanel::kNoRowHighlighted, unsigned(results.mResultsPanel.mRowCount));
+        EXPECT_EQ(results.mResultsPanel.mSprite, finished ? &gGlobalAssets.mSprites[0] : nullptr)
+            << "the results picture, state " << state;
         for (int p = 0; p < 2; ++p) {
             const CGame::PlayerProfile& profile = gGame->getProfile(p);
-            EXPECT_EQ(profile.mLevelDone[2], finished ? 1 : 0) << "profile " << p << ", state " << state;
-            EXPECT_EQ(profile.mLevelFlagB[2], finished ? 1 : 0) << "profile " << p << ": every shape collected";
+            EXPECT_EQ(profile.mLevelDone[2], 1) << "profile " << p << ", state " << state;
+            EXPECT_EQ(profile.mLevelFlagB[2], 1) << "profile " << p << ": every shape collected";
         }
-        EXPECT_EQ(gGame->getProfile(0).mLevelHigh[2], finished ? 1234u : 0u);
+        EXPECT_EQ(gGame->getProfile(0).mLevelHigh[2], 1234u) << state;
         deleteActor(type);
     }
 }

@@ -147,7 +147,7 @@ TEST_F(TowerLevelTest, WrittenLevelsMeetOrBreakTheRulesInOrder) {
     }
 }
 
-TEST_F(TowerLevelTest, ThirtyOnePlatformsPassAndThirtyTwoFailAfterBothWarnings) {
+TEST_F(TowerLevelTest, ThirtyOnePlatformsPassUnwarnedAndThirtyTwoFailAfterTheWarning) {
     for (int count : {31, 32}) {
         SCOPED_TRACE(count);
         std::vector<int> types(size_t(count), kStd);
@@ -155,13 +155,16 @@ TEST_F(TowerLevelTest, ThirtyOnePlatformsPassAndThirtyTwoFailAfterBothWarnings) 
         types.back() = kTerm;
         load(level(types, {}, {{count - 1, {{"mTDS", "1"}}}}));
         const std::string printed = firstFrame(tower());
-        EXPECT_NE(printed.find("Too many platforms have been added, only 32 are supported, and there are 31"),
-                  std::string::npos);
+        // The count warning says how many run and how many there are, and only when too many are.
+        const size_t warned = printed.find("Too many platforms have been added");
         if (count == 31) {
+            EXPECT_EQ(warned, std::string::npos) << printed;
             EXPECT_NE(printed.find("Level Is Valid To Run!"), std::string::npos) << printed;
         } else {
-            EXPECT_NE(printed.find("Too many platforms have been added, only 32 are supported, and there are 32"),
-                      std::string::npos);
+            EXPECT_NE(printed.find("Too many platforms have been added, only 31 are supported, and there are 32"),
+                      std::string::npos)
+                << printed;
+            EXPECT_EQ(printed.find("Too many platforms have been added", warned + 1), std::string::npos) << "once";
             EXPECT_NE(printed.find(ruleLine("Too many platforms! Max = 32")), std::string::npos) << printed;
         }
     }

@@ -118,7 +118,7 @@ TEST_F(LanguageStrMapTest, MissingFilesAndChunksFailTheLanguageWithTheirMessages
     EXPECT_FALSE(mMap->init());
     EXPECT_EQ(mReport.text(), "Loading EnglishUnitedStates(en-us).lsm failed.\n"
                               "Loading EnglishUnitedStates(en-us).lsm failed!\n");
-    EXPECT_EQ(mMap->getCharMapCount(eLangEnglishUS), 1) << "the failed file's char map stays, incomplete";
+    EXPECT_EQ(mMap->getCharMapCount(eLangEnglishUS), 0) << "the failed language keeps no char map";
     EXPECT_FALSE(mMap->isLoaded(eLangEnglishUS));
     EXPECT_EQ(mMap->getFont(0), nullptr);
 }
@@ -153,6 +153,41 @@ TEST_F(LanguageStrMapTest, NumberedFilesBecomeCharMapsThatMustTileTheIds) {
     EXPECT_EQ(mReport.text(), "Char map #2 starting index doesn't align with previous char map's last index.\n"
                               "   starting index was = 3 \n   should have been = 2\n"
                               "Validating Japanese(ja)8.lsm failed!\n");
+}
+
+// A language that fails its checks keeps nothing: the lookups trust a loaded language's char
+// maps to tile the ids from 0, and a first index near the largest id would carry a name's id
+// past it. English falls back to nothing; another language leaves English to draw.
+TEST_F(LanguageStrMapTest, ALanguageThatFailsItsChecksIsEmptied) {
+    const std::vector<STestString> two = {{"A", "aa"}, {"B", "bb"}};
+    const struct {
+        EVelbinLanguage language;
+        int32_t first;
+        int strings; // of the failed language's file
+        const char* reason;
+    } cases[] = {
+        {eLangEnglishUS, 0x7FFFFFFF, 2, "Char map #1 starting index doesn't align"},
+        {eLangGerman, 0x7FFFFFFF, 2, "Char map #1 starting index doesn't align"},
+        {eLangGerman, 0, 1, "Total string count not equal to english version."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(gLangFileNames[c.language]);
+        addEnglish(two);
+        ASSERT_TRUE(mMap->init());
+        addMap(c.language, 0, {{"A", "x"}, {"B", "y"}}, c.first);
+        if (c.strings == 1) {
+            addMap(c.language, 0, {{"A", "x"}}, c.first);
+        }
+        mReport.clear();
+        EXPECT_FALSE(mMap->load(c.language));
+        EXPECT_TRUE(contains(c.reason)) << mReport.text();
+        EXPECT_EQ(mMap->getCharMapCount(c.language), 0);
+        mMap->mCurrentLanguage = c.language;
+        const bool english = c.language == eLangEnglishUS;
+        EXPECT_EQ(mMap->searchForStrId("B"), english ? -1 : 1);
+        EXPECT_STREQ(mMap->getStr(1), english ? "" : "bb");
+        EXPECT_EQ(mMap->mEnglishStringCount, english ? 0 : 2);
+    }
 }
 
 TEST_F(LanguageStrMapTest, AnEmptyTextOfTheLanguageIsDrawnInTheEnglishFont) {
@@ -276,10 +311,12 @@ TEST_F(LanguageStrMapTest, RepeatedChunksReplaceAndCharMapsReachOnlyTheirOwnIds)
             {{1, 0, "zz"}, {1, 0, lsmTextsChunk(two)}, {2, 0, lsmOffsetsChunk(two)}, {3, 0, lsmNamesChunk(two)}}));
     ASSERT_TRUE(mMap->init()) << mReport.text();
     EXPECT_STREQ(mMap->getStr(1), "bb");
-    // An unvalidated language whose char maps leave gaps: an id in a gap finds no char map.
+    // An unvalidated language whose char maps leave gaps (its files read one by one, as load
+    // reads them before it validates): an id in a gap finds no char map.
     addMap(eLangKorean, 1, {{"K0", "a"}}, 0);
     addMap(eLangKorean, 2, {{"K5", "f"}}, 5);
-    EXPECT_FALSE(mMap->load(eLangKorean));
+    ASSERT_TRUE(mMap->loadFromLSM(eLangKorean, "data", "Korean(ko)1.lsm"));
+    ASSERT_TRUE(mMap->loadFromLSM(eLangKorean, "data", "Korean(ko)2.lsm"));
     CBitFont roman, hangul;
     mMap->setCharMapFont(eLangEnglishUS, 0, &roman);
     mMap->setCharMapFont(eLangKorean, 0, &hangul);

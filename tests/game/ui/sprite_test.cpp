@@ -241,6 +241,70 @@ TEST_F(SpriteTest, TheLayerTableKeepsItsDefaultsForValuesOutOfRange) {
     EXPECT_EQ(mSprite->mLayerCount, 0);
 }
 
+// A caption box and a layer's point become whole pixels, a cue's time a frame number: a value
+// beyond any screen's or timeline's (or no number at all) fails the load and is not kept.
+TEST_F(SpriteTest, OffsetsAndTimesBeyondAnyScreenOrTimelineFailTheLoad) {
+    CSoundCueSetup cues({"Chime"});
+    const float huge = 1e10f;
+    struct Case {
+        const char* what;
+        std::string tags;
+        float layerX, layerY, cueTime;
+        bool ok;
+    } cases[] = {
+        {"box left", saFloat('X', huge), 0, 0, 0, false},
+        {"box top", saFloat('Y', -huge), 0, 0, 0, false},
+        {"box right", saFloat('x', NAN), 0, 0, 0, false},
+        {"box bottom", saFloat('y', INFINITY), 0, 0, 0, false},
+        {"layer x", "", huge, 0, 0, false},
+        {"layer y", "", 0, NAN, 0, false},
+        {"cue time", "", 0, 0, 1e30f, false},
+        {"cue time not a number", "", 0, 0, NAN, false},
+        {"the largest values", saFloat('X', -999999.0f) + saFloat('y', 999999.0f), 999999.0f, -999999.0f, 999999.0f,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        STestFrame f;
+        f.tags = c.tags;
+        STestSprite s = oneClip({f});
+        s.layers[0].x = c.layerX;
+        s.layers[0].y = c.layerY;
+        s.cues = {{c.cueTime, 0, "Chime"}};
+        EXPECT_EQ(load(s), c.ok) << log();
+        const Sprite::Clip::Frame& frame = mSprite->mClips[0].mFrames[0];
+        for (float v : {frame.boxLeft, frame.boxTop, frame.boxRight, frame.boxBottom, mSprite->mLayers[0].x,
+                        mSprite->mLayers[0].y, mSprite->mSoundLayer.times[0]}) {
+            EXPECT_TRUE(v >= -999999.0f && v <= 999999.0f) << v;
+        }
+        EXPECT_EQ(mSprite->mSoundLayer.count, 1) << "the cue is kept, at a time that is no frame's";
+    }
+}
+
+// Frame numbers past an int's range name no frame: a cue so late, or a rate so slow that the
+// timeline's end is at no time, fires nothing.
+TEST_F(SpriteTest, FrameNumbersBeyondAnIntFireNoCue) {
+    CSoundCueSetup cues({"Chime"});
+    struct Case {
+        float rate, cueTime, time;
+    } cases[] = {
+        {998000.0f, 999000.0f, 999000.0f}, // the cue's frame, and the time's, beyond an int
+        {1e-40f, 0.0f, -1.0f},             // stopped: drawn at its last frame, at no time
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rate);
+        STestSprite s = oneClip({{}});
+        s.framesPerSecond = c.rate;
+        s.frameCount = 30;
+        s.cues = {{c.cueTime, 0, "Chime"}};
+        ASSERT_TRUE(load(s)) << log();
+        ASSERT_EQ(mSprite->mFramesPerSecond, c.rate);
+        const int before = CSoundCueSetup::liveInstancesOf(mSprite->mSoundLayer.sounds[0]);
+        mSprite->renderScene(c.time, 1.0f);
+        EXPECT_EQ(CSoundCueSetup::liveInstancesOf(mSprite->mSoundLayer.sounds[0]), before);
+    }
+}
+
 TEST_F(SpriteTest, AnUnknownTagFailsTheLoadButTheRestIsRead) {
     STestFrame odd;
     odd.tags = "Z" + saFloat('I', 3.0f);
@@ -517,6 +581,32 @@ TEST_F(SpriteDrawTest, SwitchedPropertiesBlendAndTheOthersHoldTheirFrame) {
             EXPECT_FLOAT_EQ(x, 105.0f) << "a quarter of the way";
             EXPECT_EQ(q.colour, 0xFF404040u);
         }
+    }
+}
+
+// The colour track blends only from the key before to the key after: past the timeline's end
+// it holds the end's white instead of running on, and a key at no finite time gives its colour.
+TEST_F(SpriteDrawTest, TheColourTrackNeverRunsPastItsKeys) {
+    struct Case {
+        float keyTime;
+        uint32_t key;
+        float time;
+        uint32_t drawn;
+    } cases[] = {
+        {0.0f, 0xFF000000u, 1.0f, 0xFF808080u}, // half way to the end's white
+        {0.0f, 0xFF000000u, 5.0f, 0xFFFFFFFFu}, // past the end (2 s): white, not 2.5 times the way
+        {-INFINITY, 0xFF000000u, 1.0f, 0xFF000000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.time);
+        STestSprite s = oneClip({{}, {}}, 1.0f);
+        s.framesPerSecond = 1.0f;
+        s.colourKeys = {{c.keyTime, c.key}};
+        ASSERT_TRUE(loadCached(s));
+        CQuadListCatcher catcher;
+        mSprite->renderScene(c.time, 1.0f);
+        ASSERT_EQ(catcher.screenLists.size(), 1u);
+        EXPECT_EQ(quadOf(catcher.screenLists[0]).colour, c.drawn);
     }
 }
 

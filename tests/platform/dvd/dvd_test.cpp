@@ -1,7 +1,7 @@
 // The host disc drive: entry table, opens, prioritised asynchronous reads on the worker,
 // zero fill past the end, drive and command states, the waiting queue and injected troubles;
-// links and ".." names that must not reach outside the disc, files too long for the drive, and
-// the log of names not found.
+// links and ".." names that must not reach outside the disc, files too long for the drive, the
+// log of names not found, and a forked child's reads that only poll their state.
 #include "platform/dvd/dvd.h"
 #include "platform/os/os.h"
 #include "tests/support/report_capture.h"
@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +101,57 @@ TEST_F(DvdTest, ReadCompletesThroughTheCallbackThenEnds) {
         EXPECT_EQ(buf[i], 0) << i;
     }
     DVDClose(&fi);
+}
+
+// A child forked with a read queued has no reader: polling the command, as the engine's loads
+// do, must start one, or end the read in the drive's error when the host gives no thread. A
+// read that waited for ever would run into the child's alarm.
+TEST_F(DvdTest, AReadPolledInAForkedChildEndsWithOrWithoutAReader) {
+    struct SCase {
+        const char* what;
+        bool refuseReader;
+        int32_t endState;
+        int32_t driveState;
+        int callbacks;
+    } cases[] = {
+        {"a reader of its own", false, DVD_STATE_END, DVD_STATE_END, 1},
+        {"no thread for a reader", true, DVD_STATE_FATAL_ERROR, DVD_STATE_FATAL_ERROR, 0},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DVDFileInfo fi;
+        ASSERT_TRUE(DVDOpen("a.bin", &fi));
+        alignas(32) unsigned char buf[128] = {};
+        DVDHostHoldReads(true);
+        ASSERT_TRUE(DVDReadAsyncPrio(&fi, buf, 96, 0, recordCallback, 2));
+        gCallbacks = 0;
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            alarm(20);
+            DVDHostRefuseReader(c.refuseReader);
+            DVDHostHoldReads(false);
+            int32_t state = DVDGetCommandBlockStatus(&fi.cb);
+            while (state == DVD_STATE_WAITING || state == DVD_STATE_BUSY) {
+                std::this_thread::yield();
+                state = DVDGetCommandBlockStatus(&fi.cb);
+            }
+            const bool read = std::memcmp(buf, CTempDisc::pattern(100).data(), 96) == 0;
+            const bool ok = state == c.endState && DVDGetDriveStatus() == c.driveState &&
+                            gCallbacks.load() == c.callbacks && read == (c.endState == DVD_STATE_END);
+            _exit(ok ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        // The parent's drive is untouched by the child's: its reader reads the held command.
+        DVDHostHoldReads(false);
+        DVDHostWaitIdle();
+        EXPECT_EQ(DVDGetCommandBlockStatus(&fi.cb), DVD_STATE_END);
+        EXPECT_EQ(gCallbacks.load(), 1);
+        DVDClose(&fi);
+    }
 }
 
 TEST_F(DvdTest, BadRangesAreRefused) {

@@ -4,7 +4,7 @@
 #include "engine/entity/script/kelvo_globals.h"
 #include "engine/entity/script/kelvo_string.h"
 #include "engine/math/random.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 #include "tests/engine/entity/script/kelvo_fixture.h"
 #include "tests/support/report_capture.h"
 

@@ -1,8 +1,9 @@
 // User data: blocks written field by field here, read back, looked up by name; string padding,
-// resizing, damaged blocks and the fatal stops.
+// resizing, damaged blocks (a short one read as far as it goes) and the fatal stops.
 #include "engine/files/stream/stream_memory.h"
 #include "engine/files/strings/string_utils.h"
 #include "engine/files/text/user_data.h"
+#include "tests/support/report_capture.h"
 
 #include <cstdint>
 #include <cstring>
@@ -161,13 +162,14 @@ TEST(UserDataDeathTest, BadBlocksStop) {
         ::testing::ExitedWithCode(1), "CUserDataList::n - bad count -1");
 }
 
-// A block that holds fewer items than its count stops with a message, whatever field is cut:
-// nothing past the data is read as zeros.
-TEST(UserDataDeathTest, ABlockShorterThanItsCountStops) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+// A block that holds fewer items than its count is read as far as it goes, whatever field is
+// cut: the items read whole are kept, the cut one is dropped (nothing past the data is read as
+// zeros), and the log says where the block ended; the load goes on.
+TEST(UserDataTest, ABlockShorterThanItsCountKeepsTheItemsReadWhole) {
     struct SCase {
         const char* what;
         SBlock block;
+        int kept;
         const char* message;
     };
     SBlock whole;
@@ -187,27 +189,33 @@ TEST(UserDataDeathTest, ABlockShorterThanItsCountStops) {
     SBlock noCount;
     noCount.word(1).word(0).bytes.resize(6);
     const SCase cases[] = {
-        {"cut key", cutKey, "CUserDataList - the block ends in item 2 of its 2"},
-        {"cut value", cutValue, "CUserDataList - the block ends in item 2 of its 2"},
-        {"cut string", cutString, "CUserDataList - the block ends in item 1 of its 1"},
-        {"cut padding", cutPadding, "CUserDataList - the block ends in item 1 of its 1"},
-        {"count far beyond the data", millions, "CUserDataList - the block ends in item 2 of its 40000000"},
-        {"cut count", noCount, "CUserDataList - the block ends before its item count"},
+        {"cut key", cutKey, 1, "CUserDataList - the block ends in item 2 of its 2\n"},
+        {"cut value", cutValue, 1, "CUserDataList - the block ends in item 2 of its 2\n"},
+        {"cut string", cutString, 0, "CUserDataList - the block ends in item 1 of its 1\n"},
+        {"cut padding", cutPadding, 0, "CUserDataList - the block ends in item 1 of its 1\n"},
+        {"count far beyond the data", millions, 1, "CUserDataList - the block ends in item 2 of its 40000000\n"},
+        {"cut count", noCount, 0, "CUserDataList - the block ends before its item count\n"},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EXIT(
-            {
-                CUserDataList list;
-                load(list, c.block);
-            },
-            ::testing::ExitedWithCode(1), c.message);
+        CReportCapture report;
+        CUserDataList list;
+        load(list, c.block);
+        EXPECT_EQ(list.getCount(), c.kept);
+        EXPECT_NE(report.text().find(c.message), std::string::npos) << report.text();
+        for (int i = 0; i < list.getCount(); ++i) {
+            EXPECT_EQ(list.getItem(i).mType, int(eUserDataString)) << "only the whole string items";
+        }
+        float value = 0.0f;
+        EXPECT_FALSE(list.getFloat("b", &value)) << "the cut item is not there";
     }
-    // The whole block loads.
+    // The whole block loads, and says nothing.
+    CReportCapture report;
     CUserDataList list;
     load(list, whole);
     EXPECT_EQ(list.getCount(), 2);
     EXPECT_STREQ(list.getString("a"), "abc");
+    EXPECT_EQ(report.text().find("CUserDataList"), std::string::npos);
 }
 
 } // namespace

@@ -630,15 +630,13 @@ TEST_F(SkinnedPacketTest, RefusedPackets) {
     APIDLLtoggle();
 }
 
+// The message tells of a cache that ran out (here the frame's 1.5 MiB are spent): at most once a
+// second. A draw without a pose key never asks the cache and says nothing, however many come.
 TEST_F(SkinnedPacketTest, TheCacheMessageAppearsAtMostOncePerInterval) {
     build();
-    APIDLLtoggle();
-    APIDLLtoggle();
-    // The frame's share of the skinning memory spent, every pose that asks for an entry is refused.
-    static char owner;
-    while (addSkeletalRenderCacheEntry(1, &owner, 0x40000)) {
-    }
-    CMini3D::boneCacheID = 2;
+    CMini3D::boneCacheID = 7;
+    static const int theFrameHog = 0;
+    ASSERT_NE(addSkeletalRenderCacheEntry(7, const_cast<int*>(&theFrameHog), 0x180001), nullptr);
     const char* kMessage = "Unable to allocate on skeletal render cache.\n";
     auto count = [&](const std::string& text) {
         int n = 0;
@@ -663,13 +661,14 @@ TEST_F(SkinnedPacketTest, TheCacheMessageAppearsAtMostOncePerInterval) {
     OSAdvanceVirtualTime(interval);
     draw();
     EXPECT_EQ(count(capture.text()), 2);
-    // A pose that asks for no entry (key 0) is drawn without a word, however long it goes on.
+    EXPECT_EQ(findSkeletalRenderCacheEntry(7, data), nullptr) << "skinned into the shared buffer";
+
     CMini3D::boneCacheID = 0;
     for (int i = 0; i < 3; ++i) {
-        OSAdvanceVirtualTime(interval);
+        OSAdvanceVirtualTime(2 * interval);
         ASSERT_EQ(draw(), 1);
     }
-    EXPECT_EQ(count(capture.text()), 2);
+    EXPECT_EQ(count(capture.text()), 2) << "no cache asked, no message";
     APIDLLtoggle();
     APIDLLtoggle();
 }

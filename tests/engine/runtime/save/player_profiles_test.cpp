@@ -6,6 +6,7 @@
 #include "engine/runtime/game.h"
 #include "engine/runtime/save/save_memory.h"
 #include "platform/nand/nand.h"
+#include "platform/pad/input.h"
 #include "platform/settings/settings.h"
 #include "tests/support/scratch_save_memory.h"
 #include "tests/support/temp_disc.h"
@@ -223,6 +224,25 @@ TEST_F(ProfilesTest, ADeclinedFailedSaveTurnsSavingOff) {
     EXPECT_FALSE(doesStorageDeviceFileExist(kSaveFileDataName));
 }
 
+// The logical controls with no input to come (no script, no live devices): nobody can answer the
+// error dialog, which takes its first line, going on without saving; waiting for a press would
+// hold the game for ever, which the child's alarm ends.
+TEST_F(ProfilesTest, AFailedSaveThatNoInputCanAnswerGoesOnWithoutSaving) {
+    setDialogControls(defaultDialogControls());
+    PlatformInputClear();
+    NANDHostInjectCheckAnswer(NAND_CHECK_HOME_NO_SPACE);
+    EXPECT_EXIT(
+        {
+            alarm(20);
+            const int result = game->saveProfiles();
+            _exit(result == 1 && game->isSaveDisabled() && wiiDialogsBegun() > 0 &&
+                          !doesStorageDeviceFileExist(kSaveFileDataName)
+                      ? 0
+                      : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ProfilesTest, ASavedGameSurvivesTheEndOfTheProgramThatSavedIt) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -328,10 +348,20 @@ TEST_F(ProfilesTest, PlayerSlotsAndLimits) {
     CGame::CurrentPlayerInfo& three = game->getCurrentPlayerInfo(3);
     three.mController = 7;
     three.mProfile = 5;
+    // The first qualifying slot in table order: 0 (controller 4), then 2 when 4 is leaving; a
+    // slot without a profile never qualifies.
+    const struct {
+        int excluded;
+        int first;
+    } firsts[] = {{-1, 4}, {7, 4}, {4, 6}};
+    for (const auto& f : firsts) {
+        game->resetFirstPlayerController(f.excluded);
+        EXPECT_EQ(game->getFirstPlayerController(), f.first) << f.excluded;
+    }
+    zero.mProfile = 8;
     game->resetFirstPlayerController(-1);
-    EXPECT_EQ(game->getFirstPlayerController(), 7) << "the last qualifying slot";
-    game->resetFirstPlayerController(7);
-    EXPECT_EQ(game->getFirstPlayerController(), 6);
+    EXPECT_EQ(game->getFirstPlayerController(), 6) << "slot 0 has no profile";
+    zero.mProfile = 0;
     EXPECT_TRUE(game->doesAPlayerHaveAProfile());
     const int limits[][3] = {{0, 2, 1}, {1, 4, 2}, {2, 4, 2}, {3, 2, 2}, {4, -1, -1}};
     for (const auto& l : limits) {

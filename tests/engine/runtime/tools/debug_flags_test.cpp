@@ -9,7 +9,7 @@
 #include "engine/runtime/diagnostics/profile.h"
 #include "engine/runtime/game.h"
 #include "engine/runtime/memory/heap.h"
-#include "engine/runtime/time_factors.h"
+#include "engine/runtime/time/time_factors.h"
 #include "engine/scene/render_switches.h"
 #include "engine/world/portal_set.h"
 #include "tests/support/report_capture.h"

@@ -7,7 +7,7 @@
 #include "engine/render/backend/wiirend.h"
 #include "engine/render/mini3d.h"
 #include "engine/render/vertex_types.h"
-#include "engine/runtime/tools/editor_tools.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "tests/support/back_end_reset.h"
 #include "tests/support/gx_textured_scene.h"
 #include "tests/support/plain_textures.h"

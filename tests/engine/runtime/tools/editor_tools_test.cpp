@@ -5,8 +5,8 @@
 #include "engine/files/text/tweak_vars.h"
 #include "engine/math/vector.h"
 #include "engine/runtime/diagnostics/fatal.h"
+#include "engine/runtime/editor/editor_tools.h"
 #include "engine/runtime/memory/address_word.h"
-#include "engine/runtime/tools/editor_tools.h"
 #include "tests/support/report_capture.h"
 #include "tools/content/kelvo_asm.h"
 

@@ -185,129 +185,171 @@
         cstr [20]
         cstr [60]
         cstr [140]
-    waitForPlay:
-        call #idle
-        jeqi waitForPlay, @playing, zero
+        ; the actors found while the prompts are up, one a frame: each find hands the actor to the
+        ; script machine, a search of the heap
         movs [20], @nTug
         call #find, zero, #16
         mov @aTug, [16]
+        call #idle
         movs [20], @nTugLine
         call #find, zero, #16
         mov @aTugLine, [16]
+        call #idle
         movs [20], @nSeaCrate
         call #find, zero, #16
         mov @aSeaCrate, [16]
+        call #idle
         movs [20], @nPoolCrate
         call #find, zero, #16
         mov @aPoolCrate, [16]
+        call #idle
         movs [20], @nAwning
         call #find, zero, #16
         mov @aAwning, [16]
+        call #idle
         movs [20], @nHarbourCam
         call #find, zero, #16
         mov @aHarbourCam, [16]
+        call #idle
         movs [20], @nPane
         call #find, zero, #16
         mov @aPane, [16]
+        call #idle
         movs [20], @nHammer
         call #find, zero, #16
         mov @aHammer, [16]
+        call #idle
         movs [20], @nGlassCam
         call #find, zero, #16
         mov @aGlassCam, [16]
+        call #idle
         movs [20], @nLampA
         call #find, zero, #16
         mov @aLampA, [16]
+        call #idle
         movs [20], @nLampB
         call #find, zero, #16
         mov @aLampB, [16]
+        call #idle
         movs [20], @nBulb
         call #find, zero, #16
         mov @aBulb, [16]
+        call #idle
         movs [20], @nLampCam
         call #find, zero, #16
         mov @aLampCam, [16]
+        call #idle
         movs [20], @nCrane
         call #find, zero, #16
         mov @aCrane, [16]
+        call #idle
         movs [20], @nBelt
         call #find, zero, #16
         mov @aBelt, [16]
+        call #idle
         movs [20], @nCarBelt
         call #find, zero, #16
         mov @aCarBelt, [16]
+        call #idle
         movs [20], @nFan
         call #find, zero, #16
         mov @aFan, [16]
+        call #idle
         movs [20], @nLift
         call #find, zero, #16
         mov @aLift, [16]
+        call #idle
         movs [20], @nDoor
         call #find, zero, #16
         mov @aDoor, [16]
+        call #idle
         movs [20], @nYardCam
         call #find, zero, #16
         mov @aYardCam, [16]
+        call #idle
         movs [20], @nSign
         call #find, zero, #16
         mov @aSign, [16]
+        call #idle
         movs [20], @nShaft
         call #find, zero, #16
         mov @aShaft, [16]
+        call #idle
         movs [20], @nFlash
         call #find, zero, #16
         mov @aFlash, [16]
+        call #idle
         movs [20], @nFishJumps
         call #find, zero, #16
         mov @aFishJumps, [16]
+        call #idle
         movs [20], @nFlagPole
         call #find, zero, #16
         mov @aFlagPole, [16]
+        call #idle
         movs [20], @nQuayCam
         call #find, zero, #16
         mov @aQuayCam, [16]
+        call #idle
         movs [20], @nBall
         call #find, zero, #16
         mov @aBall, [16]
+        call #idle
         movs [20], @nBoom
         call #find, zero, #16
         mov @aBoom, [16]
+        call #idle
         movs [20], @nSeaFog
         call #find, zero, #16
         mov @aSeaFog, [16]
+        call #idle
         movs [20], @nPoolBubbles
         call #find, zero, #16
         mov @aPoolBubbles, [16]
+        call #idle
         movs [20], @nWindlass
         call #find, zero, #16
         mov @aWindlass, [16]
+        call #idle
         movs [20], @nWindlassPin
         call #find, zero, #16
         mov @aWindlassPin, [16]
+        call #idle
         movs [20], @nCraneHook
         call #find, zero, #16
         mov @aCraneHook, [16]
+        call #idle
         movs [20], @nBoomFlag
         call #find, zero, #16
         mov @aBoomFlag, [16]
+        call #idle
         movs [20], @nBarrel
         call #find, zero, #16
         mov @aBarrel, [16]
+        call #idle
         movs [20], @nBarrelTie
         call #find, zero, #16
         mov @aBarrelTie, [16]
+        call #idle
         movs [20], @nSwingBoard
         call #find, zero, #16
         mov @aSwingBoard, [16]
+        call #idle
         movs [20], @nLantern
         call #find, zero, #16
         mov @aLantern, [16]
+        call #idle
         movs [20], @nSparks
         call #find, zero, #16
         mov @aSparks, [16]
+        call #idle
         movs [20], @nBeacon
         call #find, zero, #16
         mov @aBeacon, [16]
+        call #idle
+    waitForPlay:
+        call #idle
+        jeqi waitForPlay, @playing, zero
         ; the sea and the pool: the crates woken, the tug sailing its line, the wind over the quay
         mov [100], @aSeaCrate
         mov [104], one
